@@ -1,0 +1,47 @@
+# The two commands of the README: `make run` and `make test`.
+# Also: `make bench`, `make asan`, `make fuzz`.
+JOBS ?= $(shell nproc)
+CCACHE := $(shell command -v ccache 2>/dev/null)
+LAUNCHER := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
+PDF ?=
+
+.PHONY: all deps build run test bench asan fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+
+build: deps build/build.ninja
+	cmake --build build -j $(JOBS)
+
+run: build
+	@scripts/run-main "$(PDF)"
+
+test: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@scripts/run-bench
+
+asan: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTAVRO_SANITIZE=ON -DTAVRO_BENCH=OFF $(LAUNCHER)
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTAVRO_FUZZ=ON -DTAVRO_BENCH=OFF $(LAUNCHER)
+	cmake --build build-fuzz -j $(JOBS)
+	@scripts/run-fuzz build-fuzz
+
+clean:
+	rm -rf build build-asan build-fuzz out

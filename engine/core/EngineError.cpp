@@ -1,0 +1,34 @@
+#include "core/EngineError.h"
+
+#include <atomic>
+
+#include "core/DynString.h"
+
+namespace {
+
+// Registered once at start-up and read from any thread.
+std::atomic<EngineErrorCallbackFn> errorCallback{nullptr};
+std::atomic<void *> errorCallbackData{nullptr};
+
+}  // namespace
+
+void SetEngineErrorCallback(EngineErrorCallbackFn fn, void *data) {
+    errorCallbackData.store(data, std::memory_order_release);
+    errorCallback.store(fn, std::memory_order_release);
+}
+
+EngineErrorCallbackFn GetEngineErrorCallback(void **data) {
+    EngineErrorCallbackFn fn = errorCallback.load(std::memory_order_acquire);
+    if (data) *data = errorCallbackData.load(std::memory_order_acquire);
+    return fn;
+}
+
+void EmitEngineErrorV(int category, int64_t position, const char *format, const tavro::FmtArg *args, int count) {
+    void *data = nullptr;
+    EngineErrorCallbackFn fn = GetEngineErrorCallback(&data);
+    // Without a callback the message would be dropped; skip formatting it.
+    if (!fn) return;
+    DynString *msg = DynString::formatV(format, args, count);
+    fn(data, category, position, msg->getCString());
+    DeleteDynString(msg);
+}

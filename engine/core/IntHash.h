@@ -1,0 +1,45 @@
+#pragma once
+// Chained hash table keyed by a 32-bit integer. Values are not owned.
+#include <cstdint>
+
+struct IntHashNode {
+    int32_t key;
+    void *value;
+    IntHashNode *next;
+};
+
+struct IntHashIter {
+    int bucket;  // -1 before the first entry
+    IntHashNode *node;
+    // Read ahead, so that the entry just returned may be removed.
+    IntHashNode *next;
+};
+
+class IntHash {
+public:
+    IntHash();
+    ~IntHash();
+    IntHash(const IntHash &) = delete;
+    IntHash &operator=(const IntHash &) = delete;
+
+    // No duplicate check: the newest entry of a key is found first.
+    void add(int32_t key, void *value);
+    void *lookup(int32_t key) const;
+    void *remove(int32_t key);
+    void expand();
+
+    void startIteration(IntHashIter **iter) const;
+    // False at the end, where the iterator is freed and set to null.
+    bool nextEntry(IntHashIter **iter, int32_t *key, void **value) const;
+    void endIteration(IntHashIter **iter) const;
+
+    int getLength() const { return entryCount; }
+    int getBucketCount() const { return bucketCount; }
+
+private:
+    uint32_t bucketOf(int32_t key) const;
+
+    int32_t bucketCount;
+    int32_t entryCount;
+    IntHashNode **buckets;
+};

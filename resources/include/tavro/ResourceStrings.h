@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace tavro {
+
+struct ResourceStringEntry {
+    int id;
+    const char *text;  // UTF-8
+};
+
+// The English table compiled into the program (ends with a null text).
+extern const ResourceStringEntry kEnglishStrings[];
+
+// The UTF-8 text of a string resource, or null when there is none.
+// A language table loaded with LoadStringTable takes precedence.
+const char *FindResourceString(int id);
+
+// Reads an outside "id<TAB>text" table (the Korean resource file) and
+// uses it before the built-in English one. Returns false when the file
+// cannot be read; the built-in table stays in use.
+bool LoadStringTable(const std::string &path);
+void UnloadStringTable();
+
+// The program's resource folder ("Resource" beside the executable).
+std::string ProgramResourceDir();
+
+}  // namespace tavro

@@ -1,0 +1,27 @@
+#pragma once
+
+// Where tests find the source tree and the outside reference tools.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace tavro::test {
+
+// A path inside the source tree: SourcePath("tests/data/x.pdf").
+std::string SourcePath(const char *rel);
+
+// True if an executable of that name is on PATH (or the path names one).
+bool HaveTool(const char *name);
+
+// One argument quoted for /bin/sh, so file names and strings pass unchanged.
+std::string ShellQuote(std::string_view arg);
+// The arguments quoted and joined with spaces.
+std::string CommandLine(std::initializer_list<std::string_view> args);
+
+// Runs a shell command line and collects its standard output (append
+// " 2>&1" to collect errors too). Returns the exit status, 128 + the signal
+// if it was killed, or -1 if it could not be started.
+int RunTool(const std::string &cmdline, std::string *out);
+
+}  // namespace tavro::test
