@@ -1,0 +1,164 @@
+#include "raster/RasterCore.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Memory.h"
+#include "raster/GlyphBitmap.h"
+#include "raster/RasterClipRegion.h"
+#include "raster/RasterHalftone.h"
+#include "raster/RasterPixmap.h"
+
+void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCheck abortCheckA, void *abortCheckDataA) {
+    bitmap = bitmapA;
+    componentsPerPixel = tavro::RasterComponents(bitmap->mode);
+    state = nullptr;
+    rowShape = static_cast<uint8_t *>(AllocMem(bitmap->width));
+    groupBackdrop = nullptr;
+    groupBackdropX = groupBackdropY = 0;
+    coverageBuffer = nullptr;
+    memset(coverageAlpha, 0, sizeof(coverageAlpha));
+    if (vectorAntialiasA) {
+        // One pixel row at 4 x 4 samples: 4 * width one-bit columns.
+        const int64_t samples = 4 * static_cast<int64_t>(bitmap->width);
+        coverageBuffer = new RasterPixmap(samples <= INT32_MAX ? static_cast<int>(samples) : -1, 4, 1, tavro::kRasterMono1, false, true);
+        for (int i = 0; i <= 16; ++i)
+            coverageAlpha[i] = static_cast<uint8_t>(std::floor(255.0 * std::pow(i / 16.0, 1.5) + 0.5));
+    }
+    minLineWidth = 0;
+    touchedXMin = bitmap->width;
+    touchedYMin = bitmap->height;
+    touchedXMax = touchedYMax = -1;
+    vectorAntialias = vectorAntialiasA;
+    patternPainting = 0;
+    glyphBatch = nullptr;
+    abortCheck = abortCheckA;
+    abortCheckData = abortCheckDataA;
+    flattenPoints0 = flattenPoints1 = nullptr;
+    flattenLevels = nullptr;
+}
+
+RasterCore::RasterCore(RasterPixmap *bitmapA, int vectorAntialiasA, const RasterHalftoneParams *halftoneParams,
+                       RasterAbortCheck abortCheckA, void *abortCheckDataA) {
+    init(bitmapA, vectorAntialiasA, abortCheckA, abortCheckDataA);
+    state = new RasterDrawParams(bitmap->width, bitmap->height, vectorAntialias, halftoneParams);
+}
+
+RasterCore::RasterCore(RasterPixmap *bitmapA, int vectorAntialiasA, const RasterHalftone &halftone,
+                       RasterAbortCheck abortCheckA, void *abortCheckDataA) {
+    init(bitmapA, vectorAntialiasA, abortCheckA, abortCheckDataA);
+    state = new RasterDrawParams(bitmap->width, bitmap->height, vectorAntialias, halftone);
+}
+
+RasterCore::~RasterCore() {
+    while (restoreState() == resultOk) {
+    }
+    delete state;
+    free(rowShape);
+    delete coverageBuffer;
+    free(flattenPoints0);
+    free(flattenPoints1);
+    free(flattenLevels);
+    if (glyphBatch) {
+        if (glyphBatch->freeData) free(glyphBatch->data);
+        delete glyphBatch;
+    }
+}
+
+void RasterCore::saveState() {
+    RasterDrawParams *saved = state->copy();
+    saved->next = state;
+    state = saved;
+}
+
+int RasterCore::restoreState() {
+    RasterDrawParams *popped = state;
+    if (!popped->next) return resultNothingSaved;
+    state = popped->next;
+    // Drop the clip paths added since the save.
+    RasterClipRegion *clip = state->clip;
+    while (clip->paths->count > clip->pathCount) clip->paths->removeLast();
+    delete popped;
+    return resultOk;
+}
+
+void RasterCore::clear(const uint8_t *color) {
+    const int h = bitmap->height;
+    const int absRow = bitmap->rowSize < 0 ? -bitmap->rowSize : bitmap->rowSize;
+    // Lowest address of the data block, whichever way the rows run.
+    uint8_t *base = bitmap->rowSize < 0 && h > 0 ? bitmap->data + static_cast<ptrdiff_t>(bitmap->rowSize) * (h - 1) : bitmap->data;
+    const size_t total = static_cast<size_t>(absRow) * static_cast<size_t>(h);
+    if (base && total) {
+        switch (bitmap->mode) {
+        case tavro::kRasterMono1: memset(base, (color[0] & 0x80) ? 0xFF : 0x00, total); break;
+        case tavro::kRasterMono8: memset(base, color[0], total); break;
+        case tavro::kRasterRGB8:
+        case tavro::kRasterBGR8: {
+            if (color[0] == color[1] && color[1] == color[2]) {
+                memset(base, color[0], total);
+                break;
+            }
+            uint8_t px[3];
+            if (bitmap->mode == tavro::kRasterRGB8) {
+                px[0] = color[0], px[1] = color[1], px[2] = color[2];
+            } else {
+                px[0] = color[2], px[1] = color[1], px[2] = color[0];
+            }
+            // Fill the first row pixel by pixel, then copy it to the others.
+            const int w = bitmap->width;
+            uint8_t *first = base;
+            for (int x = 0; x < w; ++x) memcpy(first + 3 * static_cast<size_t>(x), px, 3);
+            for (int y = 1; y < h; ++y) memcpy(base + static_cast<size_t>(y) * absRow, first, 3 * static_cast<size_t>(w));
+            break;
+        }
+        default: break;
+        }
+    }
+    if (bitmap->alpha) memset(bitmap->alpha, 0, static_cast<size_t>(bitmap->width) * static_cast<size_t>(h));
+    if (touchedXMin > 0) touchedXMin = 0;
+    if (touchedYMin > 0) touchedYMin = 0;
+    if (touchedXMax < bitmap->width - 1) touchedXMax = bitmap->width - 1;
+    if (touchedYMax < bitmap->height - 1) touchedYMax = bitmap->height - 1;
+}
+
+void RasterCore::setFillColor(const uint8_t *color) {
+    if (memcmp(state->fillColor, color, 3) != 0) {
+        flushGlyphBatch();
+        memcpy(state->fillColor, color, 3);
+    }
+}
+
+void RasterCore::setFillAlpha(double alpha) {
+    if (state->fillAlpha != alpha) {
+        flushGlyphBatch();
+        state->fillAlpha = alpha;
+    }
+}
+
+void RasterCore::setLineDash(double phase, const double *array, int count) {
+    free(state->dashArray);
+    state->dashArray = nullptr;
+    if (count > 0 && array) {
+        state->dashArray = static_cast<double *>(AllocArray(count, sizeof(double)));
+        memcpy(state->dashArray, array, sizeof(double) * count);
+    }
+    state->dashCount = state->dashArray ? count : 0;
+    state->dashPhase = phase;
+}
+
+void RasterCore::setSoftMask(RasterPixmap *mask) {
+    if (state->ownsSoftMask && state->softMask != mask) delete state->softMask;
+    state->softMask = mask;
+    state->ownsSoftMask = 1;
+}
+
+void RasterCore::flushGlyphBatch() {
+    if (!glyphBatch) return;
+    // Drawing the merged mask joins here with the glyph drawing operations.
+    if (glyphBatch->freeData) free(glyphBatch->data);
+    glyphBatch->data = nullptr;
+    glyphBatch->x = glyphBatch->y = glyphBatch->w = glyphBatch->h = 0;
+    glyphBatch->freeData = true;
+    glyphBatch->aa = true;
+}
