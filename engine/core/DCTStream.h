@@ -1,0 +1,32 @@
+#pragma once
+// The DCTDecode filter over libjpeg's decompressor.
+#include "core/Stream.h"
+
+class DCTStream : public FilterStream {
+public:
+    // colorTransform: the "ColorTransform" parameter, -1 to decide from the
+    // image.
+    DCTStream(Stream *source, int colorTransform);
+    ~DCTStream() override;
+    Stream *duplicate() override;
+    int getKind() override { return StreamKind::DCT; }
+    void rewind() override;
+    void close() override;
+    int readByte() override;
+    int peekByte() override;
+    int readBlock(char *buffer, int count) override;
+    DynString *makePSFilterText(int level, const char *indent) override;
+    // 3 after the decoder could not be set up; it stays set.
+    int getErrorCode() override { return errorCode; }
+
+    struct Decoder;
+
+private:
+    bool haveDecoder() const;
+    bool nextRow();
+    void freeDecoder();
+
+    int colorTransform;
+    int errorCode = 0;
+    Decoder *dec = nullptr;
+};

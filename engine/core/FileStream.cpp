@@ -1,0 +1,301 @@
+#include "core/FileStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/EngineFiles.h"
+#include "core/Memory.h"
+
+namespace {
+
+constexpr int kCopyBlock = 40960;
+
+void ReleaseShared(SharedStreamFile *shared) {
+    bool last;
+    {
+        std::lock_guard<std::recursive_mutex> guard(shared->lock);
+        last = --shared->refCount == 0;
+    }
+    if (!last)
+        return;
+    if (shared->closeFile && shared->file)
+        fclose(shared->file);
+    if (shared->name)
+        DeleteDynString(shared->name);
+    delete shared;
+}
+
+// Writes all of buf; false (errno kept) on a short write.
+bool WriteAll(FILE *f, const char *buf, size_t n) { return fwrite(buf, 1, n, f) == n; }
+
+}  // namespace
+
+FileStream::FileStream(FILE *file, PDFValue dictValue)
+    : BaseStream(dictValue), shared(new SharedStreamFile), start(0), limited(false), length(0) {
+    shared->file = file;
+    bufPtr = bufEnd = buf;
+    bufPos = 0;
+}
+
+FileStream::FileStream(SharedStreamFile *sharedFile, int startA, bool limitedA, int lengthA, PDFValue dictValue)
+    : BaseStream(dictValue), shared(sharedFile), start(startA), limited(limitedA), length(lengthA) {
+    bufPtr = bufEnd = buf;
+    bufPos = start;
+}
+
+FileStream *FileStream::fromNamedFile(FILE *file, DynString *name, PDFValue dictValue) {
+    FileStream *s = new FileStream(file, dictValue);
+    s->shared->name = name;
+    s->shared->closeFile = true;
+    return s;
+}
+
+FileStream::~FileStream() { ReleaseShared(shared); }
+
+void FileStream::replaceFile(FILE *file, DynString *name) {
+    std::lock_guard<std::recursive_mutex> guard(shared->lock);
+    if (shared->closeFile && shared->file && shared->file != file)
+        fclose(shared->file);
+    if (shared->name && shared->name != name)
+        DeleteDynString(shared->name);
+    shared->file = file;
+    shared->name = name;
+    shared->closeFile = true;
+}
+
+Stream *FileStream::duplicate() {
+    PDFValue d;
+    dict.copyTo(&d);
+    return makeSubStream(start, limited, length, d);
+}
+
+Stream *FileStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(shared->lock);
+        ++shared->refCount;
+    }
+    return new FileStream(shared, startA, limitedA, lengthA, dictValue);
+}
+
+void FileStream::rewind() {
+    bufPtr = bufEnd = buf;
+    bufPos = start;
+}
+
+bool FileStream::fillBuf() {
+    // Offsets are 32-bit: the data ends where they would overflow.
+    const int64_t next = int64_t(bufPos) + (bufEnd - buf);
+    if (next > 0x7fffffff - kBufSize)
+        return false;
+    bufPos = static_cast<int>(next);
+    bufPtr = bufEnd = buf;
+    int64_t want = kBufSize;
+    if (limited) {
+        const int64_t end = int64_t(start) + length;
+        if (bufPos >= end)
+            return false;
+        if (end - bufPos < want)
+            want = end - bufPos;
+    }
+    if (bufPos < 0)
+        return false;
+    size_t got = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(shared->lock);
+        FILE *f = shared->file;
+        if (f && fseeko(f, static_cast<off_t>(bufPos), SEEK_SET) == 0)
+            got = fread(buf, 1, static_cast<size_t>(want), f);
+    }
+    bufEnd = buf + got;
+    return got > 0;
+}
+
+int FileStream::readByte() {
+    if (bufPtr >= bufEnd && !fillBuf())
+        return -1;
+    return *bufPtr++ & 0xff;
+}
+
+int FileStream::peekByte() {
+    if (bufPtr >= bufEnd && !fillBuf())
+        return -1;
+    return *bufPtr & 0xff;
+}
+
+int FileStream::readBlock(char *buffer, int count) {
+    int n = 0;
+    while (n < count) {
+        if (bufPtr >= bufEnd && !fillBuf())
+            break;
+        int chunk = static_cast<int>(bufEnd - bufPtr);
+        if (chunk > count - n)
+            chunk = count - n;
+        memcpy(buffer + n, bufPtr, static_cast<size_t>(chunk));
+        bufPtr += chunk;
+        n += chunk;
+    }
+    return n;
+}
+
+int FileStream::fileSize() {
+    std::lock_guard<std::recursive_mutex> guard(shared->lock);
+    FILE *f = shared->file;
+    if (!f || fseeko(f, 0, SEEK_END) != 0)
+        return 0;
+    off_t size = ftello(f);
+    if (size < 0)
+        return 0;
+    return size > 0x7fffffff ? 0x7fffffff : static_cast<int>(size);
+}
+
+void FileStream::setPos(int pos, int direction) {
+    if (direction < 0) {
+        const int64_t size = fileSize();
+        const int64_t p = pos > size ? 0 : size - pos;
+        pos = p > 0x7fffffff ? 0x7fffffff : static_cast<int>(p);
+    }
+    bufPtr = bufEnd = buf;
+    bufPos = pos;
+}
+
+int FileStream::getLength() {
+    if (limited)
+        return length;
+    if (PDFDict *d = getDict()) {
+        tavro::ScopedValue v;
+        d->getResolved("Length", &v);
+        if (v->isInt())
+            return v->getInt();
+    }
+    return fileSize();
+}
+
+void FileStream::moveStart(int delta) {
+    start += delta;
+    rewind();
+}
+
+bool FileStream::rewriteFrom(int pos, Stream *source) {
+    if (!shared->name)
+        return false;
+    int code;
+    {
+        std::lock_guard<std::recursive_mutex> guard(shared->lock);
+        code = rewriteLocked(pos, source);
+    }
+    bufPtr = bufEnd = buf;
+    return code == 0;
+}
+
+// The new contents go to a temporary file beside the original, which is
+// flushed to disk and then renamed over it: a failed write leaves the
+// original file whole. Gives 0, 1 (cannot open) or 10 (cannot write).
+int FileStream::rewriteLocked(int pos, Stream *source) {
+    const char *name = shared->name->getCString();
+    // Replace the target of a link, not the link.
+    std::string target = name;
+    if (char *real = realpath(name, nullptr)) {
+        target = real;
+        free(real);
+    }
+    struct stat st;
+    FILE *orig = OpenFileUtf8(target.c_str(), "rb");
+    if (!orig || fstat(fileno(orig), &st) != 0) {
+        SetLastSystemErrorCode(errno);
+        if (orig)
+            fclose(orig);
+        return 1;
+    }
+    std::string tempName = target + ".XXXXXX";
+    int fd = mkstemp(tempName.data());
+    if (fd < 0) {
+        SetLastSystemErrorCode(errno);
+        fclose(orig);
+        return 1;
+    }
+    fchmod(fd, st.st_mode & 07777);
+    FILE *out = fdopen(fd, "wb");
+    if (!out) {
+        SetLastSystemErrorCode(errno);
+        ::close(fd);
+        unlink(tempName.c_str());
+        fclose(orig);
+        return 1;
+    }
+
+    int code = 0;
+    char *block = static_cast<char *>(AllocMem(kCopyBlock));
+    // The bytes before pos stay as they are.
+    if (pos < 0 || pos > st.st_size) {
+        SetLastSystemErrorCode(EINVAL);
+        code = 10;
+    }
+    for (int left = pos; code == 0 && left > 0;) {
+        size_t want = left < kCopyBlock ? static_cast<size_t>(left) : kCopyBlock;
+        size_t got = fread(block, 1, want, orig);
+        if (got != want || !WriteAll(out, block, got)) {
+            SetLastSystemErrorCode(got != want && !ferror(orig) ? EIO : errno);
+            code = 10;
+        }
+        left -= static_cast<int>(got);
+    }
+    fclose(orig);
+    if (code == 0 && source) {
+        source->rewind();
+        for (;;) {
+            int n = source->readBlock(block, kCopyBlock);
+            if (n <= 0)
+                break;
+            if (!WriteAll(out, block, static_cast<size_t>(n))) {
+                SetLastSystemErrorCode(errno);
+                code = 10;
+                break;
+            }
+        }
+        source->close();
+    }
+    free(block);
+    if (code == 0 && (fflush(out) != 0 || fsync(fileno(out)) != 0)) {
+        SetLastSystemErrorCode(errno);
+        code = 10;
+    }
+    if (fclose(out) != 0 && code == 0) {
+        SetLastSystemErrorCode(errno);
+        code = 10;
+    }
+    if (code == 0 && rename(tempName.c_str(), target.c_str()) != 0) {
+        SetLastSystemErrorCode(errno);
+        code = 10;
+    }
+    if (code != 0) {
+        unlink(tempName.c_str());
+        return code;
+    }
+    // Make the rename itself durable.
+    const size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        ::close(dirFd);
+    }
+
+    if (shared->closeFile && shared->file)
+        fclose(shared->file);
+    shared->file = OpenFileUtf8(name, "rb");
+    shared->closeFile = true;
+    if (!shared->file) {
+        EmitEngineError(errIO, -1, "Couldn't open file '{0:t}'", static_cast<const DynString *>(shared->name));
+        return 1;
+    }
+    SetLastSystemErrorCode(0);
+    return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A stream over an open file; sub-streams of one document file share the
+// file and a lock, so different threads may read them.
+#include <cstdio>
+#include <mutex>
+
+#include "core/Stream.h"
+
+// The open file that a FileStream and all its sub-streams share.
+struct SharedStreamFile {
+    FILE *file = nullptr;
+    DynString *name = nullptr;  // UTF-8, or null
+    bool closeFile = false;     // close the file when the last user goes
+    int refCount = 1;
+    std::recursive_mutex lock;
+};
+
+class FileStream : public BaseStream {
+public:
+    static constexpr int kBufSize = 4096;
+
+    // The whole of a file that the caller keeps open.
+    FileStream(FILE *file, PDFValue dictValue);
+    // The whole of a file that the stream owns from now on; takes over name.
+    static FileStream *fromNamedFile(FILE *file, DynString *name, PDFValue dictValue);
+    ~FileStream() override;
+
+    // Installs a reopened file (and name, taken over) for all sharers.
+    void replaceFile(FILE *file, DynString *name);
+
+    Stream *duplicate() override;
+    int getKind() override { return StreamKind::File; }
+    void rewind() override;
+    int readByte() override;
+    int peekByte() override;
+    int readBlock(char *buffer, int count) override;
+    int getPos() override { return bufPos + static_cast<int>(bufPtr - buf); }
+    void setPos(int pos, int direction = 0) override;
+    int getLength() override;
+
+    Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
+    DynString *getFileName() override { return shared->name; }
+    int getStart() override { return start; }
+    void moveStart(int delta) override;
+    bool canRewrite() override { return shared->name != nullptr; }
+    bool rewriteFrom(int pos, Stream *source) override;
+
+private:
+    FileStream(SharedStreamFile *sharedFile, int start, bool limited, int length, PDFValue dictValue);
+    bool fillBuf();
+    int fileSize();
+    int rewriteLocked(int pos, Stream *source);
+
+    SharedStreamFile *shared;
+    int start;
+    bool limited;
+    int length;
+    char buf[kBufSize];
+    char *bufPtr;
+    char *bufEnd;
+    int bufPos;  // file offset of buf[0]
+};

@@ -1,0 +1,384 @@
+#include "core/JPXStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DynString.h"
+#include "core/StreamTestSupport.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+using namespace tavro::test;
+
+namespace {
+
+struct JpxCase {
+    const char *name;
+    int width, height, comps, bits;
+    bool isSigned;
+    std::vector<int> dx, dy;  // per component, empty for none
+};
+
+int CompWidth(const JpxCase &c, int i) { return c.dx.empty() ? c.width : (c.width + c.dx[i] - 1) / c.dx[i]; }
+int CompHeight(const JpxCase &c, int i) { return c.dy.empty() ? c.height : (c.height + c.dy[i] - 1) / c.dy[i]; }
+
+// Planar samples of each component at its own size.
+std::vector<std::vector<int>> MakeSamples(const JpxCase &c, uint32_t seed) {
+    std::vector<std::vector<int>> planes(static_cast<size_t>(c.comps));
+    const int64_t range = int64_t(1) << c.bits;
+    for (int i = 0; i < c.comps; ++i) {
+        int n = CompWidth(c, i) * CompHeight(c, i);
+        for (int k = 0; k < n; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            int64_t v = (seed >> 4) % range;
+            // Corners at the extremes of the range.
+            if (k == 0)
+                v = 0;
+            if (k == 1)
+                v = range - 1;
+            if (c.isSigned)
+                v -= range / 2;
+            planes[i].push_back(static_cast<int>(v));
+        }
+    }
+    return planes;
+}
+
+// The raw input of opj_compress: planar, big-endian above 8 bits.
+std::string RawBytes(const JpxCase &c, const std::vector<std::vector<int>> &planes) {
+    std::string raw;
+    for (const auto &plane : planes)
+        for (int v : plane) {
+            if (c.bits > 8)
+                raw.push_back(static_cast<char>((v >> 8) & 0xff));
+            raw.push_back(static_cast<char>(v & 0xff));
+        }
+    return raw;
+}
+
+// OpenJPEG's own encoder into memory: the tool's raw input cannot give
+// components of different sizes.
+struct MemSink {
+    std::string bytes;
+    size_t pos = 0;
+};
+
+OPJ_SIZE_T SinkWrite(void *buffer, OPJ_SIZE_T n, void *data) {
+    MemSink *m = static_cast<MemSink *>(data);
+    if (m->pos + n > m->bytes.size())
+        m->bytes.resize(m->pos + n);
+    memcpy(&m->bytes[m->pos], buffer, n);
+    m->pos += n;
+    return n;
+}
+
+OPJ_OFF_T SinkSkip(OPJ_OFF_T n, void *data) {
+    MemSink *m = static_cast<MemSink *>(data);
+    m->pos += static_cast<size_t>(n);
+    return n;
+}
+
+OPJ_BOOL SinkSeek(OPJ_OFF_T p, void *data) {
+    static_cast<MemSink *>(data)->pos = static_cast<size_t>(p);
+    return OPJ_TRUE;
+}
+
+std::string EncodeWithLibrary(const JpxCase &c, const std::vector<std::vector<int>> &planes, bool jp2,
+                              int levels) {
+    std::vector<opj_image_cmptparm_t> parms(static_cast<size_t>(c.comps));
+    for (int i = 0; i < c.comps; ++i) {
+        opj_image_cmptparm_t &p = parms[i];
+        memset(&p, 0, sizeof p);
+        p.dx = static_cast<OPJ_UINT32>(c.dx.empty() ? 1 : c.dx[i]);
+        p.dy = static_cast<OPJ_UINT32>(c.dy.empty() ? 1 : c.dy[i]);
+        p.w = static_cast<OPJ_UINT32>(CompWidth(c, i));
+        p.h = static_cast<OPJ_UINT32>(CompHeight(c, i));
+        p.prec = static_cast<OPJ_UINT32>(c.bits);
+        p.sgnd = c.isSigned ? 1 : 0;
+    }
+    opj_image_t *image =
+        opj_image_create(static_cast<OPJ_UINT32>(c.comps), parms.data(), c.comps == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SYCC);
+    image->x1 = static_cast<OPJ_UINT32>(c.width);
+    image->y1 = static_cast<OPJ_UINT32>(c.height);
+    for (int i = 0; i < c.comps; ++i)
+        for (size_t k = 0; k < planes[i].size(); ++k)
+            image->comps[i].data[k] = planes[i][k];
+    opj_cparameters_t params;
+    opj_set_default_encoder_parameters(&params);
+    params.tcp_numlayers = 1;
+    params.tcp_rates[0] = 0;
+    params.cp_disto_alloc = 1;
+    params.numresolution = levels;
+    params.tcp_mct = 0;
+    opj_codec_t *codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    MemSink sink;
+    opj_stream_t *out = opj_stream_create(1 << 16, OPJ_FALSE);
+    opj_stream_set_user_data(out, &sink, nullptr);
+    opj_stream_set_write_function(out, SinkWrite);
+    opj_stream_set_skip_function(out, SinkSkip);
+    opj_stream_set_seek_function(out, SinkSeek);
+    bool ok = opj_setup_encoder(codec, &params, image) && opj_start_compress(codec, image, out) &&
+              opj_encode(codec, out) && opj_end_compress(codec, out);
+    opj_stream_destroy(out);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    return ok ? sink.bytes : std::string();
+}
+
+// A codestream (.j2k) or JP2 file (.jp2), lossless: made with opj_compress,
+// or with the library when components differ in size.
+std::string Encode(const JpxCase &c, const std::vector<std::vector<int>> &planes, const char *ext) {
+    TempDir dir;
+    std::string in = dir.writeFile("in.raw", RawBytes(c, planes));
+    std::string out = dir.file(std::string("out.") + ext);
+    std::string format = std::to_string(c.width) + "," + std::to_string(c.height) + "," + std::to_string(c.comps) +
+                         "," + std::to_string(c.bits) + "," + (c.isSigned ? "s" : "u");
+    if (!c.dx.empty()) {
+        format += "@";
+        for (int i = 0; i < c.comps; ++i)
+            format += (i ? ":" : "") + std::to_string(c.dx[i]) + "x" + std::to_string(c.dy[i]);
+    }
+    // As many resolution levels as the smallest component allows.
+    int minSide = c.width < c.height ? c.width : c.height;
+    for (int i = 0; i < c.comps; ++i)
+        minSide = std::min({minSide, CompWidth(c, i), CompHeight(c, i)});
+    int levels = 1;
+    while (levels < 4 && (1 << levels) <= minSide)
+        ++levels;
+    if (!c.dx.empty())
+        return EncodeWithLibrary(c, planes, std::string(ext) == "jp2", levels);
+    std::string log;
+    int rc = RunTool(CommandLine({"opj_compress", "-i", in, "-o", out, "-F", format, "-mct", "0", "-n",
+                                  std::to_string(levels)}) +
+                         " 2>&1",
+                     &log);
+    std::string bytes;
+    if (rc != 0 || !ReadFileBytes(out, &bytes))
+        return {};
+    return bytes;
+}
+
+int Normalize(int v, int bits, bool isSigned) {
+    int64_t s = v;
+    if (isSigned)
+        s += int64_t(1) << (bits - 1);
+    if (bits > 8)
+        s = (s >> (bits - 8)) + ((s >> (bits - 9)) & 1);
+    else if (bits < 8)
+        s = s * 255 / ((int64_t(1) << bits) - 1);
+    return static_cast<int>(s > 255 ? 255 : s);
+}
+
+// Pixel-interleaved 8-bit samples, each component sampled on its own grid.
+std::string Expected(const JpxCase &c, const std::vector<std::vector<int>> &planes) {
+    std::string out;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            for (int i = 0; i < c.comps; ++i) {
+                int w = CompWidth(c, i), h = CompHeight(c, i);
+                int cx = static_cast<int>(int64_t(x) * w / c.width);
+                int cy = static_cast<int>(int64_t(y) * h / c.height);
+                out.push_back(static_cast<char>(Normalize(planes[i][cy * w + cx], c.bits, c.isSigned)));
+            }
+    return out;
+}
+
+class JPXDecode : public ::testing::TestWithParam<JpxCase> {};
+
+TEST_P(JPXDecode, CodestreamAndJP2DecodeToEightBits) {
+    if (!HaveTool("opj_compress"))
+        GTEST_SKIP() << "opj_compress not installed";
+    const JpxCase &c = GetParam();
+    auto planes = MakeSamples(c, static_cast<uint32_t>(c.width * 31 + c.bits));
+    const std::string expected = Expected(c, planes);
+    for (const char *ext : {"j2k", "jp2"}) {
+        std::string data = Encode(c, planes, ext);
+        ASSERT_FALSE(data.empty()) << c.name << " " << ext;
+        for (bool filtered : {false, true}) {
+            ErrorLog log;
+            // Through another filter the data is collected before decoding;
+            // raw data is read in place.
+            std::string body = data;
+            PDFValue filter = Name("JPXDecode");
+            if (filtered) {
+                static const char digits[] = "0123456789abcdef";
+                body.clear();
+                for (unsigned char ch : data) {
+                    body.push_back(digits[ch >> 4]);
+                    body.push_back(digits[ch & 15]);
+                }
+                filter = Arr({Name("ASCIIHexDecode"), Name("JPXDecode")});
+            }
+            std::unique_ptr<Stream> s(MakeChain(body, Dict({{"Filter", filter}})));
+            ASSERT_EQ(s->getKind(), StreamKind::JPX);
+            int bpc = -1, mode = 0;
+            s->queryImageParams(&bpc, &mode);
+            EXPECT_EQ(bpc, c.bits) << c.name << " " << ext;
+            EXPECT_EQ(mode, c.comps == 1 ? 1 : 2) << c.name << " " << ext;
+            for (int blockSize : {4096, 0}) {
+                std::string got = ReadAll(s.get(), blockSize);
+                EXPECT_TRUE(got == expected) << c.name << " " << ext << " filtered " << filtered << " size "
+                                             << got.size() << " of " << expected.size();
+            }
+            EXPECT_TRUE(log.entries.empty()) << log.all();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, JPXDecode,
+    ::testing::Values(JpxCase{"gray8", 17, 11, 1, 8, false, {}, {}}, JpxCase{"rgb8", 13, 9, 3, 8, false, {}, {}},
+                      JpxCase{"gray8signed", 9, 7, 1, 8, true, {}, {}},
+                      JpxCase{"gray16", 15, 6, 1, 16, false, {}, {}},
+                      JpxCase{"rgb16signed", 7, 5, 3, 16, true, {}, {}},
+                      JpxCase{"gray12", 10, 10, 1, 12, false, {}, {}}, JpxCase{"gray1", 8, 3, 1, 1, false, {}, {}},
+                      JpxCase{"gray4", 6, 5, 1, 4, false, {}, {}},
+                      JpxCase{"ycc420", 17, 11, 3, 8, false, {1, 2, 2}, {1, 2, 2}},
+                      JpxCase{"ycc422_16", 9, 6, 3, 16, false, {1, 2, 2}, {1, 1, 1}}),
+    [](const ::testing::TestParamInfo<JpxCase> &info) { return std::string(info.param.name); });
+
+TEST(JPXStream, InterleavedReadAndPeekAtTheEnd) {
+    if (!HaveTool("opj_compress"))
+        GTEST_SKIP() << "opj_compress not installed";
+    JpxCase c{"rgb2x1", 2, 1, 3, 8, false, {}, {}};
+    std::vector<std::vector<int>> planes = {{10, 11}, {20, 21}, {30, 31}};
+    std::string data = Encode(c, planes, "j2k");
+    ASSERT_FALSE(data.empty());
+    JPXStream s(MakeMemStream(data));
+    s.rewind();
+    EXPECT_EQ(s.getWidth(), 2);
+    EXPECT_EQ(s.getComponentCount(), 3);
+    std::vector<int> got;
+    for (int i = 0; i < 5; ++i)
+        got.push_back(s.readByte());
+    EXPECT_EQ(got, (std::vector<int>{10, 20, 30, 11, 21}));
+    EXPECT_EQ(s.peekByte(), 31);
+    // A second rewind keeps the decoded image and starts over.
+    s.rewind();
+    EXPECT_EQ(s.readByte(), 10);
+    char buf[8];
+    EXPECT_EQ(s.readBlock(buf, 8), 5);
+    EXPECT_EQ(s.readByte(), -1);
+    EXPECT_EQ(s.peekByte(), -1);
+    s.close();
+    std::unique_ptr<DynString> ps(s.makePSFilterText(3, ""));
+    EXPECT_FALSE(ps);
+}
+
+TEST(JPXStream, DetectFormat) {
+    struct Case {
+        std::string head;
+        int format;
+    } cases[] = {
+        {std::string("\x00\x00\x00\x0C\x6A\x50\x20\x20\x0D\x0A\x87\x0A", 12), 2},
+        {std::string("\x0D\x0A\x87\x0A", 4), 2},
+        {std::string("\xFF\x4F\xFF\x51\x00\x2F", 6), 0},
+        {std::string("\xFF\x4F\xFF\x52", 4), -1},
+        {"", -1},
+        {"%PDF-1.7", -1},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<Stream> s(MakeMemStream(c.head));
+        EXPECT_EQ(JPXStream::detectFormat(s.get()), c.format) << c.head.size();
+    }
+}
+
+TEST(JPXStream, OtherDataReadsEmptyWithoutReport) {
+    ErrorLog log;
+    JPXStream s(MakeMemStream("not a JPEG 2000 image"));
+    EXPECT_EQ(ReadAll(&s), "");
+    EXPECT_TRUE(log.entries.empty()) << log.all();
+}
+
+TEST(JPXStream, DamagedCodestreamReportsAndReadsEmpty) {
+    ErrorLog log;
+    // SOC and the start of a SIZ segment that claims a huge image and ends.
+    std::string data("\xFF\x4F\xFF\x51\x00\x29\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 16);
+    JPXStream s(MakeMemStream(data));
+    EXPECT_EQ(ReadAll(&s), "");
+    EXPECT_EQ(log.count("JPXStream: failed to read the header"), 1u) << log.all();
+}
+
+TEST(JPXStream, TruncatedImageNeverReadsOutOfBounds) {
+    if (!HaveTool("opj_compress"))
+        GTEST_SKIP() << "opj_compress not installed";
+    JpxCase c{"ycc", 33, 21, 3, 8, false, {1, 2, 2}, {1, 2, 2}};
+    std::string data = Encode(c, MakeSamples(c, 5), "jp2");
+    ASSERT_FALSE(data.empty());
+    for (size_t cut : {data.size() / 2, data.size() - 10, size_t(60)}) {
+        ErrorLog log;
+        JPXStream s(MakeMemStream(data.substr(0, cut)));
+        std::string got = ReadAll(&s);
+        EXPECT_TRUE(got.empty() || got.size() == size_t(33 * 21 * 3)) << cut;
+    }
+}
+
+// Hand-made JP2 header boxes: what queryImageParams reads without decoding.
+std::string Box(const char *type, const std::string &body) {
+    std::string b;
+    uint32_t len = static_cast<uint32_t>(body.size() + 8);
+    for (int i = 3; i >= 0; --i)
+        b.push_back(static_cast<char>((len >> (8 * i)) & 0xff));
+    return b + type + body;
+}
+
+std::string Colr(int method, int precedence, uint32_t space) {
+    std::string b;
+    b.push_back(static_cast<char>(method));
+    b.push_back(static_cast<char>(precedence));
+    b.push_back(0);
+    if (method == 1)
+        for (int i = 3; i >= 0; --i)
+            b.push_back(static_cast<char>((space >> (8 * i)) & 0xff));
+    else
+        b += "ICCPROFILE";
+    return Box("colr", b);
+}
+
+const std::string kSignature("\x00\x00\x00\x0C\x6A\x50\x20\x20\x0D\x0A\x87\x0A", 12);
+const std::string kIhdr7 = Box("ihdr", std::string("\x00\x00\x00\x10\x00\x00\x00\x10\x00\x03\x07\x07\x00\x00", 14));
+const std::string kSizFourComps =
+    std::string("\xFF\x4F\xFF\x51\x00\x2F\x00\x00", 8) + std::string(32, '\x01') + std::string("\x00\x04\x0B", 3);
+
+TEST(JPXStream, QueryImageParamsFromHeaderBoxes) {
+    struct Case {
+        const char *what;
+        std::string data;
+        int bpc, mode;
+    } cases[] = {
+        {"ihdr and enumerated sRGB", kSignature + Box("jp2h", kIhdr7 + Colr(1, 0, 16)), 8, 2},
+        {"gray", kSignature + Box("jp2h", kIhdr7 + Colr(1, 0, 17)), 8, 1},
+        {"CMYK", kSignature + Box("jp2h", kIhdr7 + Colr(1, 0, 12)), 8, 3},
+        {"later colr of higher precedence", kSignature + Box("jp2h", kIhdr7 + Colr(1, 0, 17) + Colr(1, 2, 16)), 8, 2},
+        {"later colr of equal precedence", kSignature + Box("jp2h", kIhdr7 + Colr(1, 0, 17) + Colr(1, 0, 16)), 8, 1},
+        {"ICC profile leaves the codestream's count",
+         kSignature + Box("jp2h", kIhdr7 + Colr(2, 0, 0)) + Box("jp2c", kSizFourComps), 8, 3},
+        {"bare codestream", kSizFourComps, 12, 3},
+        {"no boxes", "garbage!", -1, 0},
+    };
+    for (const Case &c : cases) {
+        ErrorLog log;
+        JPXStream s(MakeMemStream(c.data));
+        int bpc = -1, mode = 0;
+        s.queryImageParams(&bpc, &mode);
+        EXPECT_EQ(bpc, c.bpc) << c.what;
+        EXPECT_EQ(mode, c.mode) << c.what;
+        EXPECT_TRUE(log.entries.empty()) << log.all();
+    }
+    // A 64-bit box length above 2^32 stops the scan with a report.
+    ErrorLog log;
+    std::string big = kSignature + std::string("\x00\x00\x00\x01jp2h\x00\x00\x00\x01\x00\x00\x00\x00", 16) + kIhdr7;
+    JPXStream s(MakeMemStream(big));
+    int bpc = -1, mode = 0;
+    s.queryImageParams(&bpc, &mode);
+    EXPECT_EQ(bpc, -1);
+    EXPECT_EQ(log.count("JPX stream contains a box larger than 2^32 bytes"), 1u) << log.all();
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// Streams over bytes in memory, and over a bounded part of another stream.
+#include "core/Stream.h"
+
+class MemStream : public BaseStream {
+public:
+    // Reads buffer[start, start + length); frees the buffer (with free())
+    // when destroyed if freeBuffer is set. Takes over dictValue.
+    MemStream(char *buffer, int start, int length, PDFValue dictValue, bool freeBuffer);
+    ~MemStream() override;
+
+    Stream *duplicate() override;
+    int getKind() override { return StreamKind::Memory; }
+    void rewind() override { bufPtr = buf + start; }
+    int readByte() override { return bufPtr < bufEnd ? (*bufPtr++ & 0xff) : -1; }
+    int peekByte() override { return bufPtr < bufEnd ? (*bufPtr & 0xff) : -1; }
+    int readBlock(char *buffer, int count) override;
+    int getPos() override { return static_cast<int>(bufPtr - buf); }
+    void setPos(int pos, int direction = 0) override;
+    int getLength() override { return length; }
+
+    Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
+    int getStart() override { return start; }
+    void moveStart(int delta) override;
+
+private:
+    char *buf;
+    int start;
+    int length;
+    char *bufEnd;
+    char *bufPtr;
+    bool needFree;
+};
+
+// Reads another stream in place (not owned), limited to a number of bytes:
+// the members of an object stream.
+class EmbedStream : public BaseStream {
+public:
+    EmbedStream(Stream *source, PDFValue dictValue, bool limited, int length);
+
+    Stream *duplicate() override;
+    int getKind() override { return str->getKind(); }
+    bool isInlineData() override { return true; }
+    // The source is positioned by its owner: rewind and close leave it.
+    void rewind() override {}
+    void close() override {}
+    int readByte() override;
+    int peekByte() override;
+    int readBlock(char *buffer, int count) override;
+    int getPos() override { return str->getPos(); }
+    void setPos(int pos, int direction = 0) override;
+
+    Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
+    int getStart() override;
+    void moveStart(int delta) override;
+
+private:
+    Stream *str;
+    bool limited;
+    int length;
+};

@@ -1,0 +1,6 @@
+// Fuzzes the FlateDecode filter with fuzzed decode parameters.
+#include "FilterFuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    return tavro::fuzz::RunFilter("FlateDecode", data, size);
+}

@@ -1,0 +1,40 @@
+// CFF reader: INDEX structures, DICTs, charset, FDSelect, encoding and the
+// CID-to-glyph map, plus identification of the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "content/FontIdentify.h"
+#include "content/FontProgType1C.h"
+#include "core/MemStream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > (1 << 20)) return 0;
+    if (size > 0) {
+        char *copy = static_cast<char *>(malloc(size));
+        memcpy(copy, data, size);
+        MemStream stream(copy, 0, int(size), PDFValue(), true);
+        stream.rewind();
+        IdentifyFontStream(&stream);
+    }
+
+    std::vector<uint8_t> bytes(data, data + size);
+    FontProgType1C *ff = FontProgType1C::makeFromBuffer(bytes.data(), int(bytes.size()));
+    if (!ff) return 0;
+    int n;
+    int *map = ff->getCidToGidMap(&n);
+    free(map);
+    if (const char *const *enc = ff->getEncoding()) {
+        size_t total = 0;
+        for (int i = 0; i < 256; ++i)
+            if (enc[i]) total += strlen(enc[i]);
+        (void)total;
+    }
+    for (int g = 0; g < ff->getGlyphCount() && g < 1000; ++g) {
+        ff->getPrivateDict(ff->getFdOfGlyph(g));
+        ff->getCharsetValue(g);
+    }
+    delete ff;
+    return 0;
+}
