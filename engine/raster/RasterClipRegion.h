@@ -3,7 +3,9 @@
 // paths. Copies along the state stack share one list of clip paths.
 #include <cstdint>
 
+class RasterPixmap;
 class RasterSpanScanner;
+class RasterVectorPath;
 
 // The clip paths of one chain of clips; a clip owns its first pathCount.
 struct RasterClipPathList {
@@ -30,7 +32,17 @@ public:
 
     RasterClipRegion *copy() const;
     void clipToRect(double x0, double y0, double x1, double y1);
+    int clipToPath(const RasterVectorPath *path, const double *matrix, int evenOdd, double flatness);
     bool isEmpty() const { return pixelXMin > pixelXMax || pixelYMin > pixelYMax; }
+    enum : int { rectInside = 0, rectOutside = 1, rectPartial = 2 };
+    // An integer pixel rectangle with inclusive corners against the clip.
+    int classifyRect(int x0, int y0, int x1, int y1) const;
+    bool test(int x, int y) const;
+    // Clears rowShape[x0..x1] outside the clip; true when anything is left.
+    bool trimSpan(uint8_t *rowShape, int y, int x0, int x1) const;
+    // Clears the samples of an anti-aliased row outside the clip and trims
+    // the pixel range to it.
+    void maskCoverageRow(RasterPixmap *coverageBuffer, int &x0, int &x1, int y) const;
     // Stores a finished clip path at index pathCount of the shared list.
     void addPath(RasterSpanScanner *scanner, int evenOddFlag);
 

@@ -9,6 +9,7 @@ class RasterHalftone;
 class RasterPixmap;
 struct GlyphBitmap;
 struct RasterHalftoneParams;
+class RasterVectorPath;
 
 // The device's abort callback: nonzero stops long image work.
 typedef int (*RasterAbortCheck)(void *data);
@@ -38,6 +39,13 @@ public:
     void setLineDash(double phase, const double *array, int count);
     void setSoftMask(RasterPixmap *mask);
     void flushGlyphBatch();
+
+    // Path geometry (user space in, user space out; the caller deletes).
+    RasterVectorPath *flattenCurves(const RasterVectorPath *path, double flatness, const double *matrix);
+    RasterVectorPath *buildDashedPath(const RasterVectorPath *path);
+    RasterVectorPath *buildStrokeOutline(const RasterVectorPath *path, double lineWidth);
+    // Narrows the current state's clip, copying a borrowed one first.
+    int clipToPath(const RasterVectorPath *path, int evenOdd);
 
     RasterDrawParams *getState() const { return state; }
     RasterPixmap *getBitmap() const { return bitmap; }

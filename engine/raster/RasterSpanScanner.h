@@ -1,6 +1,18 @@
 #pragma once
-// Scan converter of paths into per-row spans. Clip regions keep finished
-// scanners as their clip paths.
+// Scan converter of paths and wide strokes into per-row intersection lists:
+// spans of a row, 4 x 4 anti-aliased coverage rows, point tests. Clip regions
+// keep finished scanners as their clip paths.
+#include <cstdint>
+
+#include "raster/RasterVectorPath.h"
+
+class RasterPixmap;
+
+// On row y the boundary covers columns x0..x1 (x1 = x0 - 1 when it lies
+// exactly on a column boundary); count is its winding share.
+struct RasterIntersection {
+    int y, x0, x1, count;
+};
 
 class RasterSpanScanner {
 public:
@@ -10,9 +22,64 @@ public:
     RasterSpanScanner(const RasterSpanScanner &) = delete;
     RasterSpanScanner &operator=(const RasterSpanScanner &) = delete;
 
+    void addPath(const RasterVectorPath *path, double flatness, const double *matrix);
+    void addStroke(const RasterVectorPath *path, const double *matrix, int lineCap, int lineJoin, int strokeAdjust,
+                   double flatness, double lineWidth, double miterLimit);
+    // Device pixels; scaled to samples here when anti-aliased.
+    void addSegment(double x0, double y0, double x1, double y1);
+    void addCurve(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3);
+    void finish();
+
+    void coverageBounds(int &x0, int &y0, int &x1, int &y1) const;
+    // Scanner units (samples when anti-aliased).
+    bool test(int x, int y) const;
+    bool containsPixel(int x, int y) const { return test(x, y); }
+    bool nextSpan(int y, int &x0, int &x1);
+    void fillCoverageRow(RasterPixmap *coverageBuffer, int &x0, int &x1, int y) const;
+    void maskCoverageRow(RasterPixmap *coverageBuffer, int &x0, int &x1, int y) const;
+    bool trimSpan(uint8_t *rowShape, int y, int x0, int x1) const;
+
     int evenOdd;
     int antialias;
     int xMin, yMin, xMax, yMax;  // what was added, in scanner units; empty when xMin > xMax
     int clipYMin, clipYMax, clipXMin, clipXMax;  // in scanner units
     int pixelClipYMin, pixelClipYMax, pixelClipXMin, pixelClipXMax;
+    RasterIntersection *intersections;
+    int intersectionCount;
+    int intersectionCapacity;
+    int *rowStart;
+    int cursorRow, cursorIndex, cursorCount;
+    double *curveXs;
+    double *curveYs;
+    int *curveNext;
+
+    // Wide-stroke state.
+    double strokeMatrix[6];
+    double flatness;  // of the path or stroke being added
+    double strokeWidth;
+    int strokeCap, strokeJoin, strokeAdjustOn;
+    double strokeMiterLimit;
+    double strokeExtent;
+
+private:
+    inline bool inside(int count) const { return evenOdd ? (count & 1) != 0 : count != 0; }
+    inline void addIntersection(int y, int x0, int x1, int count);
+    inline void extendBox(int x, int y);
+    template <class F> void walkRow(int y, F &&f) const;
+
+    struct StrokeSegment;
+    void strokeSubpath(const RasterPathPoint *pts, int n, bool closed);
+    void strokeJoinAt(const StrokeSegment &prev, const StrokeSegment &cur);
+    void strokeDot(double x, double y);
+    bool strokeCulled(double x0, double y0, double x1, double y1) const;
+    void toDevice(double x, double y, double &dx, double &dy) const {
+        dx = strokeMatrix[0] * x + strokeMatrix[2] * y + strokeMatrix[4];
+        dy = strokeMatrix[1] * x + strokeMatrix[3] * y + strokeMatrix[5];
+    }
+    void addPolygon(const double *xy, int n);
+
+    int bbXMin, bbYMin, bbXMax, bbYMax;
+    bool full;  // stopped taking intersections (size bound)
+    RasterPathPoint *strokePoints;  // one flattened subpath, reused
+    int strokePointCapacity;
 };

@@ -1,0 +1,68 @@
+// The span scanner on a large filled path and a wide stroke: adding,
+// finishing, and walking the rows as the fill loop does.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "raster/RasterPixmap.h"
+#include "raster/RasterSpanScanner.h"
+#include "raster/RasterVectorPath.h"
+
+namespace {
+
+constexpr int kPageW = 1240, kPageH = 1754;  // A4 at 150 dpi
+const double kIdentity[6] = {1, 0, 0, 1, 0, 0};
+
+// A star polygon of many spikes over most of the page: long slanted edges,
+// many crossings per row.
+void Star(RasterVectorPath &p, int spikes) {
+    const double cx = kPageW / 2.0, cy = kPageH / 2.0;
+    for (int i = 0; i < 2 * spikes; ++i) {
+        const double a = M_PI * i / spikes, r = (i & 1) ? 200 : 600;
+        const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+        if (i == 0) p.moveTo(x, y);
+        else p.lineTo(x, y);
+    }
+    p.close(0);
+}
+
+void BM_ScanLargeFill(benchmark::State &state) {
+    const int aa = static_cast<int>(state.range(0));
+    RasterVectorPath p;
+    Star(p, 200);
+    RasterPixmap cov(4 * kPageW, 4, 1, tavro::kRasterMono1, false, true);
+    for (auto _ : state) {
+        RasterSpanScanner s(0, aa, 0, kPageH - 1, 0, kPageW - 1);
+        s.addPath(&p, 1, kIdentity);
+        s.finish();
+        int x0, x1;
+        long sum = 0;
+        for (int y = 0; y < kPageH; ++y) {
+            if (aa) {
+                s.fillCoverageRow(&cov, x0, x1, y);
+                sum += x1 - x0;
+            } else {
+                while (s.nextSpan(y, x0, x1)) sum += x1 - x0;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kPageH);
+}
+BENCHMARK(BM_ScanLargeFill)->Arg(0)->Arg(1);
+
+void BM_ScanWideStroke(benchmark::State &state) {
+    RasterVectorPath p;
+    p.moveTo(50, 50);
+    for (int i = 1; i <= 400; ++i) p.lineTo(50 + (i % 2) * 1100 + 0.3 * i, 50 + i * 4.1);
+    const int join = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        RasterSpanScanner s(0, 1, 0, kPageH - 1, 0, kPageW - 1);
+        s.addStroke(&p, kIdentity, join == 1 ? 1 : 0, join, 0, 1, 3, 10);
+        s.finish();
+        benchmark::DoNotOptimize(s.intersectionCount);
+    }
+}
+BENCHMARK(BM_ScanWideStroke)->Arg(0)->Arg(1)->Arg(2);  // miter, round, bevel
+
+}  // namespace
