@@ -1,3 +1,839 @@
 #include "core/XRefTable.h"
 
-PDFValue *XRefTable::fetch(int32_t, int32_t, PDFValue *out, int) { return out->initNull(); }
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "content/Function.h"
+#include "core/CachedBlockStream.h"
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/EngineFiles.h"
+#include "core/MemStream.h"
+#include "core/Memory.h"
+#include "core/ObjParser.h"
+#include "core/PendingEdits.h"
+#include "core/RefKeyedCache.h"
+#include "core/Stream.h"
+#include "core/TokenLexer.h"
+
+namespace {
+
+const int kStartXrefWindow = 4096;
+const int kSectionPeek = 100;
+const int kEntrySize = 20;
+const int kEntryChunk = 1024;
+const int kRebuildLine = 256;
+const int kObjStmCopyPiece = 10240;
+const int32_t kMaxObjStmMembers = 1000000;
+const int32_t kMaxInt = 0x7fffffff;
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+XRefEntry UnsetEntry() { return XRefEntry{-1, 0, xrefFree, 0, 0, 0}; }
+
+int32_t Saturate(uint64_t v) { return v > uint64_t(kMaxInt) ? kMaxInt : int32_t(v); }
+
+// A parser over str from the absolute position pos on; the parser owns its
+// lexer, which owns the sub-stream.
+ObjParser *ParserAt(BaseStream *str, int64_t pos, XRefTable *xref, bool allowStreams) {
+    if (pos < 0 || pos > kMaxInt) return nullptr;
+    PDFValue none;
+    Stream *sub = str->makeSubStream(int(pos), false, 0, none);
+    if (!sub) return nullptr;
+    return new ObjParser(xref, new TokenLexer(xref, sub), allowStreams);
+}
+
+// Reads "num gen obj" through the parser; false unless it is such a header.
+bool ParseObjectHeader(ObjParser *parser, int32_t *num, int32_t *gen) {
+    tavro::ScopedValue n, g, kw;
+    parser->getObject(&n, true);
+    parser->getObject(&g, true);
+    parser->getObject(&kw, true);
+    if (!n->isInt() || !g->isInt() || !kw->isCmd("obj")) return false;
+    *num = n->getInt();
+    *gen = g->getInt();
+    return true;
+}
+
+// Reads what remains of the stream the parser's lexer is on, so that the
+// next read of the underlying data starts after this view.
+void DrainParser(ObjParser *parser) {
+    if (Stream *s = parser->getLexer()->getStream()) {
+        char buf[256];
+        while (s->readBlock(buf, int(sizeof buf)) > 0) {
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// XRefPosSet
+
+XRefPosSet::XRefPosSet() : capacity(16), count(0) {
+    buf = static_cast<int32_t *>(AllocArray(capacity, sizeof(int32_t)));
+}
+
+XRefPosSet::~XRefPosSet() { free(buf); }
+
+int XRefPosSet::find(int32_t pos) const {
+    return int(std::lower_bound(buf, buf + count, pos) - buf);
+}
+
+bool XRefPosSet::check(int32_t pos) const {
+    int i = find(pos);
+    return i < count && buf[i] == pos;
+}
+
+void XRefPosSet::add(int32_t pos) {
+    int i = find(pos);
+    if (i < count && buf[i] == pos) return;
+    if (count == capacity) {
+        if (capacity > 0x3fffffff / 2) FatalMemError("Integer overflow in XRefPosSet::add()");
+        capacity *= 2;
+        buf = static_cast<int32_t *>(ReallocArray(buf, capacity, sizeof(int32_t)));
+    }
+    std::memmove(buf + i + 1, buf + i, size_t(count - i) * sizeof(int32_t));
+    buf[i] = pos;
+    ++count;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+XRefTable::XRefTable() : str(nullptr), start(0) {}
+
+XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *folder) : str(baseStream) {
+    if (folder) tempFolder = DynString::fromCStr(folder);
+
+    objStmStore = CStreamCache::create(this);
+    objStmCache = new RefKeyedCache<ObjStmReader>();
+    objStmCache->setCountLimit(objStmStore->getCountLimit());
+    objStmCache->setByteLimit(0);
+    functionCache = new RefKeyedCache<Function>();
+    // The caches of fonts, shadings, patterns, colour spaces (with the four
+    // device spaces put in), extended graphics states, XObjects, recorded
+    // operator lists and renditions are made here with their resource
+    // types; until then they are absent.
+
+    start = str->getStart();
+    str->setPos(0, -1);
+    const int64_t dataLength = std::max<int64_t>(0, int64_t(str->getPos()) - start);
+    // No table entry can be backed by less than one byte of the file.
+    maxEntries = std::min<int64_t>(std::max<int64_t>(dataLength + 1, kEntryChunk),
+                                   tavro::kMaxInputAllocation / int64_t(sizeof(XRefEntry)));
+
+    if (rebuildAtOnce) {
+        if (!rebuild()) {
+            ok = false;
+            errorCode = 3;
+            return;
+        }
+        rebuilt = true;
+    } else {
+        int32_t offset = findStartXref();
+        if (offset == 0) {
+            ok = false;
+            errorCode = 3;
+            return;
+        }
+        XRefPosSet visited;
+        while (readXRefAt(&offset, &visited)) {
+        }
+        if (!ok) {
+            errorCode = 3;
+            return;
+        }
+        tavro::ScopedValue rootRef;
+        if (trailer.isDict()) trailer.dictGetRaw("Root", &rootRef);
+        if (rootRef->isRef()) {
+            root = rootRef->getRef();
+        } else {
+            if (!rebuild()) {
+                ok = false;
+                errorCode = 3;
+                return;
+            }
+            rebuilt = true;
+        }
+    }
+
+    // The trailer was parsed before the table could resolve references.
+    if (trailer.isDict()) trailer.getDict()->setXRef(this);
+    markObjectStreams();
+}
+
+void XRefTable::markObjectStreams() {
+    for (int32_t i = 1; i <= lastObjNum; ++i) {
+        const XRefEntry &e = entries[i];
+        if (e.type == xrefCompressed && e.offset >= 1 && e.offset <= lastObjNum)
+            entries[e.offset].flags |= xrefHoldsObjStm;
+    }
+}
+
+XRefTable::~XRefTable() {
+    free(entries);
+    trailer.clear();
+    // The readers' data lives in the store: the cache goes first.
+    delete objStmCache;
+    delete objStmStore;
+    delete functionCache;
+    DeleteDynString(tempFolder);
+}
+
+// ---------------------------------------------------------------------------
+// Reading the sections
+
+int32_t XRefTable::findStartXref() {
+    char buf[kStartXrefWindow + 1];
+    str->setPos(kStartXrefWindow, -1);
+    int n = str->readBlock(buf, kStartXrefWindow);
+    if (n < 0) n = 0;
+    buf[n] = '\0';
+    int32_t offset = 0;
+    for (int i = n - 9; i >= 0; --i) {
+        if (std::memcmp(buf + i, "startxref", 9) != 0) continue;
+        int p = i + 9;
+        while (p < n && IsPDFWhitespace(static_cast<unsigned char>(buf[p]))) ++p;
+        while (p < n && IsDigit(buf[p])) {
+            const int d = buf[p] - '0';
+            if (offset > (kMaxInt - d) / 10) break;
+            offset = offset * 10 + d;
+            ++p;
+        }
+        break;
+    }
+    lastSectionOffset = offset;
+    return offset;
+}
+
+bool XRefTable::readXRefAt(int32_t *offset, XRefPosSet *visited) {
+    const int64_t pos = int64_t(start) + *offset;
+    if (*offset < 0 || pos > kMaxInt) {
+        ok = false;
+        return false;
+    }
+    // Every section is read once, whatever its form: a Prev chain that comes
+    // back to a section ends there.
+    if (visited->check(*offset)) {
+        EmitEngineError(errSyntaxWarning, -1, "Infinite loop in xref table");
+        return false;
+    }
+    visited->add(*offset);
+
+    char buf[kSectionPeek];
+    str->setPos(int(pos));
+    const int n = str->readBlock(buf, kSectionPeek);
+    int i = 0;
+    while (i < n && IsPDFWhitespace(static_cast<unsigned char>(buf[i]))) ++i;
+
+    if (n - i >= 5 && std::memcmp(buf + i, "xref", 4) == 0 && IsPDFWhitespace(static_cast<unsigned char>(buf[i + 4]))) {
+        int32_t prev = 0;
+        const bool more = readXRefTable(*offset, int32_t(pos - start) + i + 4, visited, &prev);
+        if (more) *offset = prev;
+        return more;
+    }
+    if (i < n && IsDigit(buf[i])) {
+        ObjParser *parser = ParserAt(str, pos + i, nullptr, true);
+        if (!parser) {
+            ok = false;
+            return false;
+        }
+        int32_t num = 0, gen = 0;
+        tavro::ScopedValue obj;
+        if (ParseObjectHeader(parser, &num, &gen)) parser->getObject(&obj);
+        delete parser;
+        if (obj->isStream()) {
+            int32_t prev = 0;
+            const bool more = readXRefStream(obj->getStream(), &prev);
+            if (ok && num >= 0 && num <= lastObjNum) entries[num].flags |= xrefIsXRefStream;
+            if (more && ok) {
+                *offset = prev;
+                return true;
+            }
+            return false;
+        }
+    }
+    ok = false;
+    return false;
+}
+
+bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, int32_t *prevOffset) {
+    const int64_t pos = int64_t(start) + position;
+    if (pos > kMaxInt) {
+        ok = false;
+        return false;
+    }
+    str->setPos(int(pos));
+    std::vector<char> chunk;
+    for (;;) {
+        int c = str->peekByte();
+        while (IsPDFWhitespace(c)) {
+            str->readByte();
+            c = str->peekByte();
+        }
+        if (c == 't') {
+            char word[7];
+            if (str->readBlock(word, 7) != 7 || std::memcmp(word, "trailer", 7) != 0) break;
+            ObjParser *parser = ParserAt(str, str->getPos(), nullptr, true);
+            if (!parser) break;
+            tavro::ScopedValue dict;
+            parser->getObject(&dict);
+            delete parser;
+            if (!dict->isDict()) break;
+            bool more = false;
+            tavro::ScopedValue prev;
+            dict->dictGetRaw("Prev", &prev);
+            if (prev->isInt()) {
+                *prevOffset = prev->getInt();
+                more = true;
+            } else if (prev->isRef()) {
+                *prevOffset = prev->getRefNum();
+                more = true;
+            }
+            if (trailer.isNone()) {
+                dict->copyTo(&trailer);
+                trailer.getDict()->remove("Type");
+                trailerIsStream = false;
+            }
+            tavro::ScopedValue xrefStm;
+            dict->dictGetRaw("XRefStm", &xrefStm);
+            if (xrefStm->isInt()) {
+                // One section only: its Prev is the table's own chain.
+                int32_t stmOffset = xrefStm->getInt();
+                readXRefAt(&stmOffset, visited);
+                if (!ok) return false;
+            }
+            return more;
+        }
+        if (!IsDigit(c)) break;
+
+        // Subsection header: first count
+        int64_t first = 0, count = 0;
+        bool bad = false;
+        while (IsDigit(c = str->peekByte())) {
+            first = first * 10 + (str->readByte() - '0');
+            if (first > kMaxInt) bad = true, first = kMaxInt;
+        }
+        if (bad || !IsPDFWhitespace(str->readByte())) break;
+        while (IsPDFWhitespace(str->peekByte())) str->readByte();
+        if (!IsDigit(str->peekByte())) break;
+        while (IsDigit(c = str->peekByte())) {
+            count = count * 10 + (str->readByte() - '0');
+            if (count > kMaxInt) bad = true, count = kMaxInt;
+        }
+        if (bad || !IsPDFWhitespace(str->readByte())) break;
+        if (first + count > kMaxInt) break;
+        if (count > 0) {
+            while (IsPDFWhitespace(str->peekByte())) str->readByte();
+        }
+        if (!growEntries(first + count)) break;
+
+        // Body, read in chunks; sections come newest first, so an entry
+        // already set keeps its value.
+        int64_t objBase = first;
+        bool failed = false;
+        for (int64_t done = 0; done < count && !failed;) {
+            const int take = int(std::min<int64_t>(kEntryChunk, count - done));
+            chunk.resize(size_t(take) * kEntrySize);
+            if (str->readBlock(chunk.data(), int(chunk.size())) != int(chunk.size())) {
+                failed = true;
+                break;
+            }
+            for (int k = 0; k < take; ++k) {
+                const int64_t num = objBase + done + k;
+                XRefEntry &e = entries[num];
+                if (!e.isUnset()) continue;
+                const char *p = chunk.data() + size_t(k) * kEntrySize;
+                if (p[10] != ' ' || p[16] != ' ' || (p[18] != ' ' && p[18] != '\r' && p[18] != '\n') ||
+                    (p[17] != 'n' && p[17] != 'f')) {
+                    failed = true;
+                    break;
+                }
+                int64_t offset = 0;
+                int32_t gen = 0;
+                for (int j = 0; j < 10 && !failed; ++j) {
+                    if (!IsDigit(p[j])) failed = true;
+                    offset = offset * 10 + (p[j] - '0');
+                }
+                for (int j = 11; j < 16 && !failed; ++j) {
+                    if (!IsDigit(p[j])) failed = true;
+                    gen = gen * 10 + (p[j] - '0');
+                }
+                if (failed) break;
+                e.offset = Saturate(uint64_t(offset));
+                e.gen = gen;
+                e.type = p[17] == 'n' ? xrefUncompressed : xrefFree;
+                e.flags = 0;
+                e.writerNum = e.writerGen = 0;
+                // A table that numbers its first entry (the free head of
+                // the list) as object 1 is read as starting at 0.
+                if (num == 1 && first == 1 && done + k == 0 && e.type == xrefFree && e.offset == 0 &&
+                    e.gen == 65535) {
+                    if (entries[0].isUnset()) entries[0] = e;
+                    e = UnsetEntry();
+                    objBase = 0;  // entry k of this subsection is object k
+                    if (lastObjNum < 0) lastObjNum = 0;
+                    continue;
+                }
+                if (num > lastObjNum) lastObjNum = int32_t(num);
+            }
+            done += take;
+        }
+        if (failed) break;
+    }
+    ok = false;
+    return false;
+}
+
+bool XRefTable::readXRefStream(Stream *xrefStream, int32_t *prevOffset) {
+    PDFDict *dict = xrefStream->getDict();
+    if (!dict) {
+        ok = false;
+        return false;
+    }
+    tavro::ScopedValue size, w, index, prev;
+    dict->getRaw("Size", &size);
+    if (!size->isInt() || size->getInt() < 0 || (size->getInt() > capacity && !growEntriesTo(size->getInt()))) {
+        ok = false;
+        return false;
+    }
+    dict->getRaw("W", &w);
+    int32_t widths[3];
+    if (!w->isArray() || w->arrayGetLength() <= 2) {
+        ok = false;
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        tavro::ScopedValue wi;
+        w->arrayGetRaw(i, &wi);
+        if (!wi->isInt()) {
+            ok = false;
+            return false;
+        }
+        widths[i] = wi->getInt();
+    }
+    if (widths[0] < 0 || widths[0] > 4 || widths[1] < 0 || widths[1] > 8 || widths[2] < 0 || widths[2] > 4) {
+        ok = false;
+        return false;
+    }
+
+    xrefStream->rewind();
+    dict->getRaw("Index", &index);
+    if (index->isArray()) {
+        const int n = index->arrayGetLength();
+        for (int i = 0; i + 1 < n; i += 2) {
+            tavro::ScopedValue first, count;
+            index->arrayGetRaw(i, &first);
+            index->arrayGetRaw(i + 1, &count);
+            if (!first->isInt() || !count->isInt() || first->getInt() < 0 || count->getInt() < 0 ||
+                !readXRefStreamRows(xrefStream, widths, first->getInt(), count->getInt())) {
+                xrefStream->close();
+                ok = false;
+                return false;
+            }
+        }
+    } else if (!readXRefStreamRows(xrefStream, widths, 0, size->getInt())) {
+        xrefStream->close();
+        ok = false;
+        return false;
+    }
+    xrefStream->close();
+
+    bool more = false;
+    dict->getRaw("Prev", &prev);
+    if (prev->isInt()) {
+        *prevOffset = prev->getInt();
+        more = true;
+    }
+    if (trailer.isNone()) {
+        dict->addRef();
+        trailer.initDictTake(dict);
+        trailerIsStream = true;
+    }
+    return more;
+}
+
+bool XRefTable::readXRefStreamRows(Stream *xrefStream, const int32_t *w, int32_t first, int32_t count) {
+    if (int64_t(first) + count > kMaxInt) return false;
+    if (!growEntries(int64_t(first) + count)) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t num = first + i;
+        uint64_t fields[3];
+        for (int f = 0; f < 3; ++f) {
+            uint64_t v = 0;
+            for (int b = 0; b < w[f]; ++b) {
+                const int c = xrefStream->readByte();
+                if (c < 0) return false;
+                v = (v << 8) | uint64_t(c);
+            }
+            fields[f] = v;
+        }
+        if (w[0] == 0) fields[0] = 1;
+        XRefEntry &e = entries[num];
+        if (!e.isUnset()) continue;
+        switch (fields[0]) {
+        case 0:
+            e.type = xrefFree;
+            break;
+        case 1:
+            e.type = xrefUncompressed;
+            break;
+        case 2:
+            e.type = xrefCompressed;
+            break;
+        default:
+            return false;
+        }
+        e.offset = Saturate(fields[1]);
+        e.gen = Saturate(fields[2]);
+        e.flags = 0;
+        e.writerNum = e.writerGen = 0;
+        if (num > lastObjNum) lastObjNum = num;
+    }
+    return true;
+}
+
+bool XRefTable::growEntries(int64_t needed) {
+    if (needed <= capacity) return true;
+    int64_t newCapacity = capacity == 0 ? kEntryChunk : capacity;
+    while (newCapacity < needed) newCapacity *= 2;
+    if (needed > maxEntries) return false;
+    return growEntriesTo(std::min(newCapacity, maxEntries));
+}
+
+bool XRefTable::growEntriesTo(int64_t size) {
+    if (size <= capacity) return true;
+    if (size > maxEntries) return false;
+    auto *grown = static_cast<XRefEntry *>(realloc(entries, size_t(size) * sizeof(XRefEntry)));
+    if (!grown) return false;
+    for (int64_t i = capacity; i < size; ++i) grown[i] = UnsetEntry();
+    entries = grown;
+    capacity = int32_t(size);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reconstruction
+
+void XRefTable::recordStreamEnd(int32_t pos) {
+    if (streamEnds.size() == streamEnds.capacity()) streamEnds.reserve(streamEnds.size() + 64);
+    streamEnds.push_back(pos);
+}
+
+bool XRefTable::rebuild() {
+    free(entries);
+    entries = nullptr;
+    capacity = 0;
+    lastObjNum = -1;
+    streamEnds.clear();
+    str->rewind();
+
+    bool trailerFound = false;
+    char line[kRebuildLine];
+    for (;;) {
+        const int32_t pieceStart = str->getPos();
+        if (!str->readLine(line, kRebuildLine)) break;
+        const char *p = line;
+        while (*p && IsPDFWhitespace(static_cast<unsigned char>(*p))) ++p;
+        const int32_t at = pieceStart + int32_t(p - line);
+
+        if (std::strncmp(p, "trailer", 7) == 0) {
+            const int32_t resume = str->getPos();
+            ObjParser *parser = ParserAt(str, int64_t(at) + 7, nullptr, false);
+            if (parser) {
+                tavro::ScopedValue dict;
+                parser->getObject(&dict);
+                delete parser;
+                tavro::ScopedValue rootRef;
+                if (dict->isDict()) dict->dictGetRaw("Root", &rootRef);
+                if (rootRef->isRef()) {
+                    root = rootRef->getRef();
+                    trailer.clear();
+                    trailer = dict.release();
+                    trailerIsStream = false;
+                    trailerFound = true;
+                }
+            }
+            str->setPos(resume);
+        } else if (IsDigit(*p)) {
+            // "num gen obj"
+            const char *q = p;
+            int64_t num = 0, gen = 0;
+            while (IsDigit(*q) && num <= kMaxInt) num = num * 10 + (*q++ - '0');
+            if (num <= 0 || num > kMaxInt || !IsPDFWhitespace(static_cast<unsigned char>(*q))) continue;
+            while (*q && IsPDFWhitespace(static_cast<unsigned char>(*q))) ++q;
+            if (!IsDigit(*q)) continue;
+            while (IsDigit(*q) && gen <= kMaxInt) gen = gen * 10 + (*q++ - '0');
+            if (gen > kMaxInt || !IsPDFWhitespace(static_cast<unsigned char>(*q))) continue;
+            while (*q && IsPDFWhitespace(static_cast<unsigned char>(*q))) ++q;
+            if (std::strncmp(q, "obj", 3) != 0) continue;
+            if (num >= capacity) {
+                const int64_t size = (num + 256) / 256 * 256;
+                // An object number the file's length cannot hold is
+                // skipped, not allowed to size the table.
+                if (size > maxEntries || !growEntriesTo(size)) {
+                    EmitEngineError(errSyntaxError, -1, "Bad object number");
+                    continue;
+                }
+            }
+            XRefEntry &e = entries[num];
+            if (e.type == xrefFree || gen >= e.gen) {
+                e.offset = at - start;
+                e.gen = int32_t(gen);
+                e.type = xrefUncompressed;
+                e.flags = 0;
+                e.writerNum = e.writerGen = 0;
+                if (num > lastObjNum) lastObjNum = int32_t(num);
+            }
+        } else if (std::strncmp(p, "endstream", 9) == 0) {
+            recordStreamEnd(pieceStart);
+        }
+    }
+
+    if (!trailerFound) {
+        EmitEngineError(errSyntaxError, -1, "Couldn't find trailer dictionary");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Fetching
+
+PDFValue *XRefTable::fetch(int32_t num, int32_t gen, PDFValue *out, int recursion) {
+    if (writer) {
+        if (gen < 0 && num > lastObjNum) return writer->GetObjectValue(num, gen, out);
+        if (num >= 0 && num <= lastObjNum) {
+            const int32_t flags = entries[num].flags;
+            if (flags & xrefDeleted) return out->initNull();
+            if (flags & xrefChanged) return writer->GetObjectValue(num, gen, out);
+        }
+    }
+    if (!ok || !str || str->getErrorCode() != 0 || num < 0 || num > lastObjNum || recursion > kMaxFetchDepth)
+        return out->initNull();
+    const XRefEntry &e = entries[num];
+    if (e.type == xrefUncompressed) {
+        if (gen != e.gen) return out->initNull();
+        return parseIndirect(num, gen, e.offset, true, out, recursion);
+    }
+    if (e.type == xrefCompressed) {
+        if (e.offset < 0 || e.offset > lastObjNum || entries[e.offset].type != xrefUncompressed) {
+            EmitEngineError(errSyntaxError, -1, "Invalid object stream");
+            return out->initNull();
+        }
+        return fetchCompressed(e.offset, e.gen, num, out, recursion);
+    }
+    return out->initNull();
+}
+
+PDFValue *XRefTable::parseIndirect(int32_t num, int32_t gen, int32_t offset, bool checkHeader, PDFValue *out,
+                                   int recursion) {
+    ObjParser *parser = offset >= 0 ? ParserAt(str, int64_t(start) + offset, this, true) : nullptr;
+    if (!parser) return out->initNull();
+    int32_t hNum = 0, hGen = 0;
+    if (!ParseObjectHeader(parser, &hNum, &hGen) || (checkHeader && (hNum != num || hGen != gen))) {
+        delete parser;
+        return out->initNull();
+    }
+    parser->getObject(out, false, encrypted ? fileKey : nullptr, encAlgorithm, keyLength, hNum, hGen, recursion + 1);
+    delete parser;
+    return out;
+}
+
+PDFValue *XRefTable::fetchAtOffset(int32_t offset, PDFValue *out) {
+    if (!str) return out->initNull();
+    return parseIndirect(0, 0, offset, false, out, 0);
+}
+
+PDFValue *XRefTable::fetchCompressed(int32_t streamNum, int32_t index, int32_t num, PDFValue *out, int recursion) {
+    std::lock_guard<std::recursive_mutex> hold(objStmLock);
+    const ObjRef key = {streamNum, 0};
+    ObjStmReader *reader = objStmCache->find(key);
+    if (!reader) {
+        reader = new ObjStmReader(this, streamNum, recursion + 1);
+        if (!reader->isOk()) {
+            reader->release();
+            return out->initNull();
+        }
+        objStmCache->insert(reader);
+    }
+    reader->getObject(index, num, out);
+    reader->release();
+    return out;
+}
+
+PDFValue *XRefTable::makeRef(int32_t num, int32_t gen, PDFValue *out) {
+    const bool inTable = num >= 0 && num <= lastObjNum;
+    if (writer && ((gen < 0 && !inTable) || (inTable && (entries[num].flags & xrefChanged)))) {
+        if (gen < 0 && inTable) gen = entries[num].type == xrefCompressed ? 0 : entries[num].gen;
+        return writer->MakeObjectRef(num, gen, out);
+    }
+    if (gen < 0 && inTable) gen = entries[num].type == xrefCompressed ? 0 : entries[num].gen;
+    return out->initRef(num, gen);
+}
+
+bool XRefTable::findStreamEnd(int32_t streamStart, int32_t *end) const {
+    auto it = std::lower_bound(streamEnds.begin(), streamEnds.end(), streamStart);
+    if (it == streamEnds.end()) return false;
+    *end = *it;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Security, folders, locks, caches
+
+void XRefTable::setEncryption(int32_t permFlagsA, int32_t ownerOk, const uint8_t *key, int32_t length,
+                              int32_t version, int32_t algorithm) {
+    permFlags = permFlagsA;
+    ownerPasswordOk = ownerOk;
+    keyLength = std::clamp(length, 0, 32);
+    if (key && keyLength > 0) std::memcpy(fileKey, key, size_t(keyLength));
+    encVersion = version;
+    encAlgorithm = algorithm;
+    encrypted = true;
+}
+
+int32_t XRefTable::getFileKey(uint8_t *buffer, int32_t *algorithm) const {
+    if (buffer && keyLength > 0) std::memcpy(buffer, fileKey, size_t(keyLength));
+    if (algorithm) *algorithm = encAlgorithm;
+    return keyLength;
+}
+
+const char *XRefTable::getTempFolder() const {
+    if (tempFolder) return tempFolder->getCString();
+    const char *engineFolder = tavro::GetEngineTempDir();
+    return engineFolder ? engineFolder : "";
+}
+
+void XRefTable::lock() {
+    if (fetchLock) fetchLock->lock();
+}
+
+void XRefTable::unlock() {
+    if (fetchLock) fetchLock->unlock();
+}
+
+void XRefTable::dropCachedObject(ObjRef) {
+    // The XObject and operator-list caches come with their resource types;
+    // nothing is cached under an object's reference before then.
+}
+
+bool IsObjectNumberFree(XRefTable *xref, int32_t num, int32_t gen) {
+    tavro::PendingEdits *writer = xref ? xref->getWriter() : nullptr;
+    if (gen < 0) return !(writer && writer->HoldsLiveObject(num, gen));
+    const XRefEntry *e = xref ? xref->getEntry(num) : nullptr;
+    return !e || (e->flags & xrefDeleted);
+}
+
+// ---------------------------------------------------------------------------
+// ObjStmReader
+
+ObjStmReader::ObjStmReader(XRefTable *xrefA, int32_t streamNumA, int recursion)
+    : streamNum(streamNumA), xref(xrefA), key{streamNumA, 0} {
+    tavro::ScopedValue obj;
+    xref->fetch(streamNum, 0, &obj, recursion);
+    if (!obj->isStream()) return;
+    Stream *s = obj->getStream();
+    PDFDict *dict = s->getDict();
+    if (!dict) return;
+    tavro::ScopedValue nValue, firstValue;
+    dict->getResolved("N", &nValue, recursion);
+    dict->getResolved("First", &firstValue, recursion);
+    if (!nValue->isInt() || nValue->getInt() <= 0 || !firstValue->isInt() || firstValue->getInt() < 0) return;
+    if (nValue->getInt() > kMaxObjStmMembers) {
+        EmitEngineError(errSyntaxError, -1, "Too many objects in an object stream");
+        return;
+    }
+    const int32_t count = nValue->getInt();
+    const int32_t first = firstValue->getInt();
+
+    s->rewind();
+    {
+        PDFValue none;
+        ObjParser header(nullptr, new TokenLexer(nullptr, new EmbedStream(s, none, true, first)), false);
+        // Grown as pairs are read: a count the header cannot back sizes
+        // nothing.
+        for (int32_t i = 0; i < count; ++i) {
+            tavro::ScopedValue num, off;
+            header.getObject(&num, true);
+            header.getObject(&off, true);
+            if (!num->isInt() || !off->isInt() || num->getInt() < 0 || off->getInt() < 0 ||
+                (i > 0 && off->getInt() < memberOffsets.back())) {
+                memberNums.clear();
+                memberOffsets.clear();
+                s->close();
+                return;
+            }
+            memberNums.push_back(num->getInt());
+            memberOffsets.push_back(off->getInt());
+        }
+        DrainParser(&header);
+    }
+    n = count;
+    s->skipBytes(memberOffsets[0]);
+
+    CFileBlockCache *store = xref->objStmStore ? xref->objStmStore->getBlockStore() : nullptr;
+    if (store) {
+        PDFValue none;
+        CachedBlockStream *kept = CachedBlockStream::fromSharedCache(store, none);
+        char piece[kObjStmCopyPiece];
+        int got;
+        while ((got = s->readBlock(piece, kObjStmCopyPiece)) > 0) {
+            kept->write(piece, got);
+            dataSize += got;
+        }
+        data = kept;
+        const int32_t base = memberOffsets[0];
+        for (int32_t &off : memberOffsets) off -= base;
+    } else {
+        members = new PDFValue[size_t(count)];
+        for (int32_t i = 0; i < count; ++i) {
+            const bool last = i == count - 1;
+            const int32_t length = last ? 0 : memberOffsets[size_t(i) + 1] - memberOffsets[size_t(i)];
+            PDFValue none;
+            ObjParser parser(xref, new TokenLexer(xref, new EmbedStream(s, none, !last, length)), false);
+            parser.getObject(&members[i]);
+            if (!last) DrainParser(&parser);
+        }
+    }
+    ok = true;
+    s->close();
+}
+
+ObjStmReader::~ObjStmReader() {
+    if (members) {
+        for (int32_t i = 0; i < n; ++i) members[i].clear();
+        delete[] members;
+    }
+    delete data;
+}
+
+void ObjStmReader::addRef() {
+    std::lock_guard<std::mutex> hold(lock);
+    ++refCount;
+}
+
+void ObjStmReader::release() {
+    bool last;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        last = --refCount == 0;
+    }
+    if (last) delete this;
+}
+
+PDFValue *ObjStmReader::getObject(int32_t index, int32_t num, PDFValue *out) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (index < 0 || index >= n || memberNums[size_t(index)] != num) return out->initNull();
+    if (members) return members[index].copyTo(out);
+    if (!data) return out->initNull();
+    PDFValue none;
+    Stream *sub = data->makeSubStream(memberOffsets[size_t(index)], false, 0, none);
+    if (!sub) return out->initNull();
+    // The object stream was deciphered as a whole: members are plain.
+    ObjParser parser(xref, new TokenLexer(xref, sub), false);
+    parser.getObject(out);
+    return out;
+}

@@ -1,14 +1,269 @@
 #pragma once
-// The cross-reference table of one open document.
-// (The table itself is filled in with the cross-reference reader; until then
-// this declares what values need to resolve references.)
+// The cross-reference table of one open document: the way to every
+// indirect object, read from the file's cross-reference sections (or
+// rebuilt by scanning a damaged file), with the writer's pending edits laid
+// over it and the document's caches of parsed resources.
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "core/PDFValue.h"
 
+class BaseStream;
+class CStreamCache;
+class DynString;
+class ObjStmReader;
+class Function;
+class GfxColorSpace;
+class GfxExtGState;
+class GfxFont;
+class GfxOpList;
+class GfxPattern;
+class GfxShading;
+class GfxXObject;
+class OptContentConfig;
+class Rendition;
+class Stream;
+template <class T>
+class RefKeyedCache;
+
+namespace tavro {
+class PendingEdits;
+}
+
+// Entry flags: the writer's marks, then those set when the table is read.
+enum XRefEntryFlags : int32_t {
+    xrefDeleted = 0x2,     // deleted by the writer: reads as null
+    xrefChanged = 0x4,     // changed: the writer holds the current value
+    xrefRedirected = 0x8,  // renumbered: writerNum/writerGen hold the target
+    xrefHoldsObjStm = 0x80,
+    xrefIsXRefStream = 0x100,
+};
+
+enum XRefEntryType : int32_t {
+    xrefFree = 0,
+    xrefUncompressed = 1,
+    xrefCompressed = 2,
+};
+
+struct XRefEntry {
+    // Type 1: offset from the start of the PDF data; type 2: the object
+    // number of the containing object stream; -1 while unset.
+    int32_t offset;
+    // Type 0 and 1: generation; type 2: index inside the object stream.
+    int32_t gen;
+    int32_t type;
+    int32_t flags;
+    // Owned by the writer (output number and generation, or the target of
+    // a redirect).
+    int32_t writerNum;
+    int32_t writerGen;
+
+    bool isUnset() const { return offset == -1 && type == xrefFree && gen == 0 && flags == 0; }
+};
+
+// Sorted set of section offsets already read, to stop loops in the Prev
+// chain.
+class XRefPosSet {
+public:
+    XRefPosSet();
+    ~XRefPosSet();
+    XRefPosSet(const XRefPosSet &) = delete;
+    XRefPosSet &operator=(const XRefPosSet &) = delete;
+
+    void add(int32_t pos);
+    bool check(int32_t pos) const;
+    int getLength() const { return count; }
+
+private:
+    int find(int32_t pos) const;  // index of the first element >= pos
+
+    int32_t *buf;
+    int32_t capacity;
+    int32_t count;
+};
+
 class XRefTable {
 public:
-    virtual ~XRefTable() {}
-    // The object (num, gen), or null when it does not exist.
+    // Reads the table of the PDF data in str (not owned), which starts at
+    // str->getStart(). With rebuildAtOnce the file is scanned instead of
+    // read through its sections. tempFolder may be null. Check isOk().
+    XRefTable(BaseStream *str, bool rebuildAtOnce, const char *tempFolder);
+    virtual ~XRefTable();
+    XRefTable(const XRefTable &) = delete;
+    XRefTable &operator=(const XRefTable &) = delete;
+
+    // The object (num, gen) of the document as edited, or null.
     virtual PDFValue *fetch(int32_t num, int32_t gen, PDFValue *out, int recursion = 0);
+    // A reference value for the object; a negative generation is taken
+    // from the table. With a writer, its new and changed objects come back
+    // as xpdobj values (null when the writer holds none).
+    PDFValue *makeRef(int32_t num, int32_t gen, PDFValue *out);
+    // The object whose header ("num gen obj") stands at offset, without the
+    // table; null when there is none.
+    PDFValue *fetchAtOffset(int32_t offset, PDFValue *out);
+    // The first recorded "endstream" at or after streamStart (absolute
+    // stream positions; recorded only by reconstruction).
+    bool findStreamEnd(int32_t streamStart, int32_t *end) const;
+
+    void setEncryption(int32_t permFlags, int32_t ownerPasswordOk, const uint8_t *key, int32_t keyLength,
+                       int32_t encVersion, int32_t encAlgorithm);
+    // Copies the file key (up to 32 bytes) and gives its length.
+    int32_t getFileKey(uint8_t *buffer, int32_t *algorithm) const;
+    // The folder for this document's temporary files ("" when none is set).
+    const char *getTempFolder() const;
+
+    void lock();
+    void unlock();
+    void setFetchLock(std::recursive_mutex *m) { fetchLock = m; }
+
+    // Forgets the parsed XObject and operator list of an edited object.
+    void dropCachedObject(ObjRef ref);
+
+    // --- reading state
+    bool isOk() const { return ok; }
+    int32_t getErrorCode() const { return errorCode; }
+    bool isRebuilt() const { return rebuilt; }
+    PDFValue *getTrailerDict() { return &trailer; }
+    bool isTrailerStream() const { return trailerIsStream; }
+    ObjRef getRoot() const { return root; }
+    int32_t getRootNum() const { return root.num; }
+    int32_t getRootGen() const { return root.gen; }
+    int32_t getLastObjNum() const { return lastObjNum; }
+    int32_t getLastSectionOffset() const { return lastSectionOffset; }
+    // The entry of an object number, null beyond the table. The writer
+    // sets its flags and words here.
+    XRefEntry *getEntry(int32_t num) { return num >= 0 && num <= lastObjNum ? &entries[num] : nullptr; }
+    int32_t getStart() const { return start; }
+    BaseStream *getBaseStream() const { return str; }
+    // Moves the table to another base stream over the same bytes.
+    void setBaseStream(BaseStream *s, int32_t newStart) {
+        str = s;
+        start = newStart;
+    }
+
+    // --- security
+    bool isEncrypted() const { return encrypted; }
+    int32_t getPermissionFlags() const { return permFlags; }
+    int32_t getOwnerPasswordOk() const { return ownerPasswordOk; }
+    int32_t getEncVersion() const { return encVersion; }
+    int32_t getEncAlgorithm() const { return encAlgorithm; }
+
+    // --- edits and configuration
+    tavro::PendingEdits *getWriter() const { return writer; }
+    void setWriter(tavro::PendingEdits *w) { writer = w; }
+    OptContentConfig *getOptContentConfig() const { return optContent; }
+    void setOptContentConfig(OptContentConfig *config) { optContent = config; }
+
+    // --- caches (a cache whose type is not built yet is absent)
+    RefKeyedCache<ObjStmReader> *getObjStmCache() const { return objStmCache; }
+    CStreamCache *getObjStmStore() const { return objStmStore; }
+    RefKeyedCache<GfxFont> *getFontCache() const { return fontCache; }
+    RefKeyedCache<GfxShading> *getShadingCache() const { return shadingCache; }
+    RefKeyedCache<GfxPattern> *getPatternCache() const { return patternCache; }
+    RefKeyedCache<GfxColorSpace> *getColorSpaceCache() const { return colorSpaceCache; }
+    RefKeyedCache<GfxExtGState> *getExtGStateCache() const { return extGStateCache; }
+    RefKeyedCache<Function> *getFunctionCache() const { return functionCache; }
+    RefKeyedCache<GfxXObject> *getXObjectCache() const { return xObjectCache; }
+    RefKeyedCache<GfxOpList> *getOpListCache() const { return opListCache; }
+    RefKeyedCache<Rendition> *getRenditionCache() const { return renditionCache; }
+
+    // Longest chain of nested fetches (indirect lengths, object streams).
+    static constexpr int kMaxFetchDepth = 500;
+
+protected:
+    // An empty table over no data, for stand-ins in tests.
+    XRefTable();
+
+private:
+    friend class ObjStmReader;
+
+    int32_t findStartXref();
+    bool readXRefAt(int32_t *offset, XRefPosSet *visited);
+    bool readXRefTable(int32_t offset, int32_t pos, XRefPosSet *visited, int32_t *prevOffset);
+    bool readXRefStream(Stream *xrefStream, int32_t *prevOffset);
+    bool readXRefStreamRows(Stream *xrefStream, const int32_t *w, int32_t first, int32_t count);
+    bool rebuild();
+    bool growEntries(int64_t needed);
+    bool growEntriesTo(int64_t size);
+    void markObjectStreams();
+    PDFValue *fetchCompressed(int32_t streamNum, int32_t index, int32_t num, PDFValue *out, int recursion);
+    PDFValue *parseIndirect(int32_t num, int32_t gen, int32_t offset, bool checkHeader, PDFValue *out,
+                            int recursion);
+    void recordStreamEnd(int32_t pos);
+
+    BaseStream *str;
+    int32_t start;
+    XRefEntry *entries = nullptr;
+    int32_t capacity = 0;
+    int32_t lastObjNum = -1;
+    ObjRef root = {0, 0};
+    bool ok = true;
+    int32_t errorCode = 0;
+    bool rebuilt = false;
+    PDFValue trailer;
+    int32_t lastSectionOffset = 0;
+    std::vector<int32_t> streamEnds;
+    std::recursive_mutex objStmLock;
+    bool encrypted = false;
+    int32_t permFlags = 0xfffc;
+    int32_t ownerPasswordOk = 0;
+    uint8_t fileKey[32] = {};
+    int32_t keyLength = 0;
+    int32_t encVersion = 0;
+    int32_t encAlgorithm = 0;
+    DynString *tempFolder = nullptr;
+    bool trailerIsStream = false;
+    CStreamCache *objStmStore = nullptr;
+    RefKeyedCache<ObjStmReader> *objStmCache = nullptr;
+    RefKeyedCache<GfxFont> *fontCache = nullptr;
+    RefKeyedCache<GfxShading> *shadingCache = nullptr;
+    RefKeyedCache<GfxPattern> *patternCache = nullptr;
+    RefKeyedCache<GfxColorSpace> *colorSpaceCache = nullptr;
+    RefKeyedCache<GfxExtGState> *extGStateCache = nullptr;
+    RefKeyedCache<Function> *functionCache = nullptr;
+    RefKeyedCache<GfxXObject> *xObjectCache = nullptr;
+    RefKeyedCache<GfxOpList> *opListCache = nullptr;
+    RefKeyedCache<Rendition> *renditionCache = nullptr;
+    OptContentConfig *optContent = nullptr;
+    tavro::PendingEdits *writer = nullptr;
+    std::recursive_mutex *fetchLock = nullptr;
+    // Largest object number a size read from the file may ask for: bounded
+    // by the length of the data.
+    int64_t maxEntries = 0;
+};
+
+// One parsed object stream, shared between the document's object-stream
+// cache and the fetches that use it.
+class ObjStmReader {
+public:
+    ObjStmReader(XRefTable *xref, int32_t streamNum, int recursion);
+    ObjStmReader(const ObjStmReader &) = delete;
+    ObjStmReader &operator=(const ObjStmReader &) = delete;
+
+    bool isOk() const { return ok; }
+    ObjRef getCacheKey() const { return key; }
+    int64_t getCacheSize() const { return dataSize; }
+    int32_t getCount() const { return n; }
+    void addRef();
+    void release();
+
+    // The member at index when its number is num, else null.
+    PDFValue *getObject(int32_t index, int32_t num, PDFValue *out);
+
+private:
+    ~ObjStmReader();
+
+    int32_t streamNum;
+    int32_t n = 0;
+    PDFValue *members = nullptr;   // parsed members, or null in block mode
+    std::vector<int32_t> memberNums;
+    std::vector<int32_t> memberOffsets;  // empty after a failed header
+    BaseStream *data = nullptr;    // the decoded data kept in the store
+    int64_t dataSize = 0;
+    XRefTable *xref;
+    ObjRef key;
+    bool ok = false;
+    int32_t refCount = 1;
+    std::mutex lock;
 };

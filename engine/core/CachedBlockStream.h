@@ -1,0 +1,96 @@
+#pragma once
+// A writable, growable base stream whose bytes live in a block store
+// (CFileBlockCache): a bounded number of blocks in memory, the rest in a
+// temporary file. A stream owns a private store, or shares one with other
+// streams through its own block map; sub-streams share their parent's.
+#include <cstdint>
+#include <mutex>
+
+#include "core/Stream.h"
+
+class CFileBlockCache;
+class CFileBlockMap;
+class DynString;
+
+class CachedBlockStream : public BaseStream {
+public:
+    static constexpr int kDefaultBlockSize = 10240;
+    static constexpr int kDefaultMemoryBlocks = 100;
+
+    // A stream with its own store, holding a copy of the initial data (or
+    // dataLength bytes that read as the end of the data when data is null).
+    // tempPath: where evicted blocks go (null: kept in memory). Takes over
+    // dictValue. blockSize and memoryBlocks of 0 or less take the defaults.
+    CachedBlockStream(const char *initialData, int dataLength, const char *tempPath, PDFValue dictValue,
+                      int cipherMode, int memoryBlocks, int blockSize);
+    // An empty stream over a shared store, with a block map of its own.
+    static CachedBlockStream *fromSharedCache(CFileBlockCache *store, PDFValue dictValue);
+    ~CachedBlockStream() override;
+
+    Stream *duplicate() override;
+    int getKind() override { return StreamKind::CachedBlock; }
+    void rewind() override { seekTo(start); }
+    void close() override { seekTo(start); }
+    int readByte() override;
+    int peekByte() override;
+    int readBlock(char *buffer, int count) override;
+    int getPos() override { return bufPos + static_cast<int>(curPtr - readBuf); }
+    void setPos(int pos, int direction = 0) override;
+    int getLength() override { return windowLength; }
+    int getErrorCode() override { return errorCode; }
+    const char *getErrorText() override;
+    void setError(int code, const char *text) override;
+
+    Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
+    int getStart() override { return start; }
+    void moveStart(int delta) override;
+    bool canRewrite() override { return true; }
+    bool rewriteFrom(int pos, Stream *source) override;
+
+    // Gives the position reached.
+    int seekTo(int pos);
+    void loadBlockAt(int pos);
+    bool fillBuffer();
+    int write(const char *data, int n);
+    // Writes at pos (negative: at the end) without moving the position or
+    // changing the read buffer; the window is not applied.
+    int writeAt(const char *data, int n, int pos);
+    int setLength(int n);
+    int resizeBlocks(int n);
+    bool isCacheHealthy();
+
+    bool hasBlock(int i);
+    bool storeBlock(int i, const uint8_t *data, bool markStale);
+    bool fetchBlock(int i, uint8_t *out);
+
+    int getTotalLength() const { return totalLength; }
+    int getBlockCount() const { return blockCount; }
+    CFileBlockCache *getStore() { return store; }
+
+private:
+    // A sub-stream of parent.
+    CachedBlockStream(CachedBlockStream *parent, int start, bool limited, int length, PDFValue dictValue);
+    // Over a shared store with a new map.
+    CachedBlockStream(CFileBlockCache *store, PDFValue dictValue);
+    // Bytes the window and the data allow from pos.
+    int64_t readableFrom(int64_t pos) const;
+    int writeBlocks(const char *data, int n, int64_t pos, uint8_t *scratch);
+
+    CFileBlockMap *blockMap = nullptr;
+    int start = 0;
+    bool limited = false;
+    int windowLength = 0;
+    uint8_t *curPtr = nullptr;
+    uint8_t *endPtr = nullptr;
+    int bufPos = 0;
+    int blockCount = 0;
+    uint8_t *readBuf = nullptr;
+    uint8_t *writeBuf = nullptr;
+    int totalLength = 0;
+    CFileBlockCache *store = nullptr;
+    int blockSize = kDefaultBlockSize;
+    std::recursive_mutex mutex;
+    int errorCode = 0;
+    DynString *errorText = nullptr;
+    bool healthy = false;
+};

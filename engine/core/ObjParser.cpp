@@ -1,0 +1,339 @@
+#include "core/ObjParser.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/DecryptStream.h"
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/MemStream.h"
+#include "core/Memory.h"
+#include "core/Stream.h"
+#include "core/TokenLexer.h"
+#include "core/XRefTable.h"
+
+namespace {
+
+// Stream objects being made on this thread, outermost first. Resolving a
+// stream's Length or filter entries may fetch further objects; a stream
+// object met again while its own entries are resolved is a loop, and the
+// streams made inside one outermost stream are bounded in depth and in
+// number, so that shared references cannot multiply the work either.
+struct StreamInProgress {
+    int num;
+    int gen;
+};
+thread_local StreamInProgress streamsInProgress[ObjParser::kMaxStreamNesting];
+thread_local int streamNesting = 0;
+thread_local int nestedStreamsMade = 0;  // inside the current outermost one
+
+class StreamNestingGuard {
+public:
+    enum Result { Entered, Loop, TooMany };
+
+    Result enter(int num, int gen) {
+        if (num > 0) {
+            for (int i = 0; i < streamNesting; ++i)
+                if (streamsInProgress[i].num == num && streamsInProgress[i].gen == gen)
+                    return Loop;
+        }
+        if (streamNesting == 0)
+            nestedStreamsMade = 0;
+        else if (streamNesting >= ObjParser::kMaxStreamNesting || ++nestedStreamsMade > ObjParser::kMaxNestedStreams)
+            return TooMany;
+        streamsInProgress[streamNesting++] = {num, gen};
+        entered = true;
+        return Entered;
+    }
+    ~StreamNestingGuard() {
+        if (entered)
+            --streamNesting;
+    }
+
+private:
+    bool entered = false;
+};
+
+constexpr int kEndCheckMax = 100;  // white space allowed before "endstream"
+constexpr int kScanLineMax = 128;  // line pieces read when searching the end
+
+// One line piece of at most kScanLineMax - 1 bytes (binary safe); the line
+// end is consumed and not stored. Gives the byte count, -1 at the end.
+int ReadLinePiece(Stream *s, char *buf) {
+    if (s->peekByte() < 0)
+        return -1;
+    int n = 0;
+    while (n < kScanLineMax - 1) {
+        int c = s->readByte();
+        if (c < 0 || c == '\n')
+            break;
+        if (c == '\r') {
+            if (s->peekByte() == '\n')
+                s->readByte();
+            break;
+        }
+        buf[n++] = static_cast<char>(c);
+    }
+    return n;
+}
+
+const char *FindBytes(const char *hay, int n, const char *needle) {
+    const void *p = memmem(hay, static_cast<size_t>(n), needle, strlen(needle));
+    return static_cast<const char *>(p);
+}
+
+}  // namespace
+
+ObjParser::ObjParser(XRefTable *xrefA, TokenLexer *lexerA, bool allowStreamsA)
+    : xref(xrefA), lexer(lexerA), allowStreams(allowStreamsA) {
+    lexer->nextToken(&buf1);
+    lexer->nextToken(&buf2);
+}
+
+ObjParser::~ObjParser() {
+    buf1.clear();
+    buf2.clear();
+    delete lexer;
+}
+
+int ObjParser::getPos() { return lexer->getPos(); }
+
+void ObjParser::shift() {
+    if (inlineImg > 0) {
+        // A damaged content stream may put "ID" inside a dictionary.
+        inlineImg = inlineImg < 2 ? inlineImg + 1 : 0;
+    } else if (buf2.isCmd("ID")) {
+        lexer->readChar();  // the byte after "ID"
+        inlineImg = 1;
+    }
+    buf1.clear();
+    buf1 = buf2;
+    buf2.initNone();
+    if (inlineImg > 0)
+        buf2.initNull();  // the image data is not tokenised
+    else
+        lexer->nextToken(&buf2);
+}
+
+PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fileKey, int encAlgorithm,
+                               int keyLength, int objNum, int objGen, int depth) {
+    if (inlineImg == 2) {
+        buf1.clear();
+        buf2.clear();
+        lexer->nextToken(&buf1);
+        lexer->nextToken(&buf2);
+        inlineImg = 0;
+    }
+
+    if (!simpleOnly && depth < kMaxDepth) {
+        if (buf1.isCmd("[")) {
+            shift();
+            out->initArray(xref);
+            while (!buf1.isCmd("]") && !buf1.isEOF()) {
+                PDFValue v;
+                getObject(&v, false, fileKey, encAlgorithm, keyLength, objNum, objGen, depth + 1);
+                out->arrayAppend(v);
+            }
+            if (buf1.isEOF())
+                EmitEngineError(errSyntaxError, getPos(), "End of file inside array");
+            shift();
+            return out;
+        }
+        if (buf1.isCmd("<<")) {
+            shift();
+            out->initDict(xref);
+            while (!buf1.isCmd(">>") && !buf1.isEOF()) {
+                if (!buf1.isName()) {
+                    EmitEngineError(errSyntaxError, getPos(), "Dictionary key must be a name object");
+                    shift();
+                    continue;
+                }
+                char *key = DupCString(buf1.getName());
+                shift();
+                if (buf1.isEOF() || buf1.isError()) {
+                    free(key);
+                    break;
+                }
+                PDFValue v;
+                getObject(&v, false, fileKey, encAlgorithm, keyLength, objNum, objGen, depth + 1);
+                out->getDict()->setOwnedKey(key, v);
+            }
+            if (buf1.isEOF())
+                EmitEngineError(errSyntaxError, getPos(), "End of file inside dictionary");
+            if (allowStreams && buf2.isCmd("stream")) {
+                Stream *str = makeStream(out, fileKey, encAlgorithm, keyLength, objNum, objGen, depth);
+                if (str) {
+                    out->initStream(str);
+                } else {
+                    out->clear();
+                    out->initError();
+                }
+                // The look-ahead goes on after the stream data: past ">>"
+                // and "stream", and past "endstream" when it follows.
+                shift();
+                shift();
+                if (buf1.isCmd("endstream"))
+                    shift();
+            } else {
+                shift();
+            }
+            return out;
+        }
+    }
+
+    if (buf1.isInt()) {
+        int32_t num = buf1.getInt();
+        shift();
+        if (buf1.isInt() && buf2.isCmd("R")) {
+            out->initRef(num, buf1.getInt());
+            shift();
+            shift();
+        } else {
+            out->initInt(num);
+        }
+        return out;
+    }
+
+    if (buf1.isString() && fileKey) {
+        DynString *s = buf1.getString();
+        PDFValue noDict;
+        noDict.initNull();
+        Stream *dec = new DecryptStream(new MemStream(s->getMutableChars(), 0, s->getLength(), noDict, false),
+                                        fileKey, encAlgorithm, keyLength, objNum, objGen);
+        DynString *plain = new DynString();
+        dec->rewind();
+        char chunk[1024];
+        for (int n; (n = dec->readBlock(chunk, sizeof chunk)) > 0;)
+            plain->appendBytes(chunk, n);
+        dec->close();
+        delete dec;
+        out->initString(plain);
+        shift();
+        return out;
+    }
+
+    // Any other token is handed over as it is.
+    *out = buf1;
+    buf1.initNone();
+    shift();
+    return out;
+}
+
+Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlgorithm, int keyLength, int objNum,
+                              int objGen, int depth) {
+    // The data starts on the line after "stream".
+    for (;;) {
+        int c = lexer->readChar();
+        if (c < 0 || c == '\n')
+            break;
+        if (c == '\r') {
+            if (lexer->peekChar() == '\n')
+                lexer->readChar();
+            break;
+        }
+    }
+    Stream *str = lexer->getStream();
+    if (!str || !dict->isDict())
+        return nullptr;
+    const int pos = str->getPos();
+
+    StreamNestingGuard guard;
+    switch (guard.enter(objNum, objGen)) {
+    case StreamNestingGuard::Entered:
+        break;
+    case StreamNestingGuard::Loop:
+        EmitEngineError(errSyntaxError, pos, "Loop detected in stream objects");
+        return nullptr;
+    case StreamNestingGuard::TooMany:
+        EmitEngineError(errSyntaxError, pos, "Too many nested stream objects");
+        return nullptr;
+    }
+
+    // Each object fetched while resolving counts as one level of depth.
+    int64_t length;
+    int recordedEnd = 0;
+    if (xref && xref->findStreamEnd(pos, &recordedEnd) && recordedEnd >= pos) {
+        length = int64_t(recordedEnd) - pos;
+    } else {
+        tavro::ScopedValue len;
+        dict->getDict()->getResolved("Length", &len, depth + 1);
+        if (len->isInt() && len->getInt() >= 0) {
+            length = len->getInt();
+        } else {
+            EmitEngineError(errSyntaxError, getPos(), "Bad 'Length' attribute in stream");
+            length = 100;
+        }
+    }
+    if (length > int64_t(INT_MAX) - pos)
+        length = int64_t(INT_MAX) - pos;
+
+    BaseStream *base = str->getBaseStream();
+    Stream *data = base->makeSubStream(pos, true, static_cast<int>(length), *dict);
+    dict->initNone();
+
+    str->setPos(static_cast<int>(pos + length));
+    int c = -1;
+    for (int i = 0; i < kEndCheckMax; ++i) {
+        c = str->readByte();
+        if (!IsPDFWhitespace(c))
+            break;
+    }
+    bool good = false;
+    if (c == 'e') {
+        char rest[8];
+        int n = 0;
+        while (n < 8) {
+            int d = str->readByte();
+            if (d < 0)
+                break;
+            rest[n++] = static_cast<char>(d);
+        }
+        good = n == 8 && memcmp(rest, "ndstream", 8) == 0;
+    }
+
+    if (!good) {
+        EmitEngineError(errSyntaxError, getPos(), "Missing 'endstream'");
+        if (str->peekByte() >= 0) {
+            // Search the real end from the start of the data, line by line,
+            // on a stream of its own so the lexer's position stays put.
+            PDFValue none;
+            none.initNull();
+            Stream *scan = base->makeSubStream(pos, false, 0, none);
+            scan->setPos(pos);
+            int end = -1;
+            char line[kScanLineMax];
+            for (;;) {
+                int lineStart = scan->getPos();
+                int n = ReadLinePiece(scan, line);
+                if (n < 0)
+                    break;
+                if (const char *p = FindBytes(line, n, "endstream")) {
+                    end = lineStart + static_cast<int>(p - line);
+                    break;
+                }
+                if (FindBytes(line, n, " obj") || FindBytes(line, n, "endobj")) {
+                    end = lineStart;
+                    break;
+                }
+            }
+            if (end < 0)
+                end = scan->getPos();
+            delete scan;
+            if (end < pos)
+                end = pos;
+
+            PDFValue dictCopy;
+            data->getBaseStream()->getDictValue()->copyTo(&dictCopy);
+            delete data;
+            data = base->makeSubStream(pos, true, end - pos, dictCopy);
+            // The lexer goes on at the end found ("endstream" or the next
+            // object).
+            str->setPos(end);
+        }
+    }
+
+    if (fileKey)
+        data = new DecryptStream(data, fileKey, encAlgorithm, keyLength, objNum, objGen);
+    return Stream::buildFilterChain(data, data->getDict(), depth + 1);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// What the cross-reference table asks of the incremental writer attached to
+// it. The writer derives from this; the table reads the writer's marks in
+// its entries (deleted, changed) and asks here for the objects it holds.
+#include <cstdint>
+
+#include "core/PDFValue.h"
+
+class XRefTable;
+
+namespace tavro {
+
+class PendingEdits {
+public:
+    virtual ~PendingEdits() = default;
+
+    // A copy of the current value of the writer's live object (number,
+    // generation), or null when it holds none or the object has no value.
+    // A negative generation asks for a new object (no source document).
+    virtual PDFValue *GetObjectValue(int32_t num, int32_t gen, PDFValue *out) = 0;
+    // An xpdobj value pointing at that live writer object, or null.
+    virtual PDFValue *MakeObjectRef(int32_t num, int32_t gen, PDFValue *out) = 0;
+    // True when the writer holds a live object with that number and
+    // generation (of its document when the generation is 0 or more).
+    virtual bool HoldsLiveObject(int32_t num, int32_t gen) = 0;
+};
+
+}  // namespace tavro
+
+// True when the object number is free in the document as edited: for a
+// negative generation when the writer holds no live object of that number;
+// otherwise when the number is negative, beyond the table, or deleted by a
+// pending edit.
+bool IsObjectNumberFree(XRefTable *xref, int32_t num, int32_t gen);

@@ -1,0 +1,216 @@
+#include "core/RefKeyedCache.h"
+
+#include <cstring>
+
+#include "core/DynString.h"
+#include "core/EngineFiles.h"
+#include "core/FileBlockCache.h"
+#include "core/StrHash.h"
+#include "core/XRefTable.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr int kKeyBuckets = 509;
+
+// The 8 key bytes: number, then generation, in memory order.
+struct KeyBytes {
+    unsigned char b[8];
+    explicit KeyBytes(ObjRef r) {
+        static_assert(sizeof(ObjRef) == 8, "ObjRef is two 32-bit words");
+        memcpy(b, &r, 8);
+    }
+};
+
+}  // namespace
+
+RefKeyedCacheCore::RefKeyedCacheCore(const CacheValueOps *opsA) : ops(opsA), keys(new StrHash(true, kKeyBuckets)) {}
+
+RefKeyedCacheCore::~RefKeyedCacheCore() {
+    clear();
+    delete keys;
+}
+
+void RefKeyedCacheCore::unlink(Node *n) {
+    if (n->newer)
+        n->newer->older = n->older;
+    else
+        newest = n->older;
+    if (n->older)
+        n->older->newer = n->newer;
+    else
+        oldest = n->newer;
+    n->older = n->newer = nullptr;
+}
+
+void RefKeyedCacheCore::linkNewest(Node *n) {
+    n->newer = nullptr;
+    n->older = newest;
+    if (newest)
+        newest->newer = n;
+    newest = n;
+    if (!oldest)
+        oldest = n;
+}
+
+RefKeyedCacheCore::Node *RefKeyedCacheCore::evictOldest() {
+    Node *n = oldest;
+    KeyBytes k(ops->getKey(n->value));
+    keys->removeBytes(k.b, 8);
+    byteTotal -= n->size + kEntryOverhead;
+    --count;
+    unlink(n);
+    return n;
+}
+
+void RefKeyedCacheCore::releaseChain(const CacheValueOps *ops, Node *chain) {
+    while (chain) {
+        Node *next = chain->older;
+        ops->release(chain->value);
+        delete chain;
+        chain = next;
+    }
+}
+
+void *RefKeyedCacheCore::find(ObjRef key) {
+    KeyBytes k(key);
+    std::lock_guard<std::recursive_mutex> g(lock);
+    Node *n = static_cast<Node *>(keys->lookupBytes(k.b, 8));
+    if (!n)
+        return nullptr;
+    if (n != newest) {
+        unlink(n);
+        linkNewest(n);
+    }
+    ops->addRef(n->value);
+    return n->value;
+}
+
+void *RefKeyedCacheCore::insert(void *value) {
+    if (!value)
+        return nullptr;
+    KeyBytes k(ops->getKey(value));
+    Node *evicted = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock);
+        if (keys->lookupBytes(k.b, 8))
+            return value;
+        int64_t size = ops->getSize(value);
+        Node *n = new Node{value, size < 0 ? 0 : size, nullptr, nullptr};
+        linkNewest(n);
+        keys->add(DynString::fromBytes(k.b, 8), n);
+        ++count;
+        byteTotal += n->size + kEntryOverhead;
+        ops->addRef(value);
+
+        // Evicted nodes are chained through their older links.
+        Node *last = nullptr;
+        auto take = [&]() {
+            Node *e = evictOldest();
+            if (last)
+                last->older = e;
+            else
+                evicted = e;
+            last = e;
+        };
+        if (count > 1) {
+            if (countLimit > 0)
+                while (count > countLimit)
+                    take();
+            if (byteLimit > 0)
+                while (count > 1 && byteTotal > byteLimit)
+                    take();
+        }
+    }
+    // Released outside the lock: a value's destructor may use caches.
+    releaseChain(ops, evicted);
+    return value;
+}
+
+void RefKeyedCacheCore::remove(ObjRef key) {
+    KeyBytes k(key);
+    Node *n;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock);
+        n = static_cast<Node *>(keys->removeBytes(k.b, 8));
+        if (!n)
+            return;
+        byteTotal -= n->size + kEntryOverhead;
+        --count;
+        unlink(n);
+    }
+    releaseChain(ops, n);
+}
+
+void RefKeyedCacheCore::clear() {
+    Node *chain;
+    StrHash *oldKeys;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock);
+        chain = newest;
+        newest = oldest = nullptr;
+        oldKeys = keys;
+        keys = new StrHash(true, kKeyBuckets);
+        byteTotal = 0;
+        count = 0;
+    }
+    releaseChain(ops, chain);
+    delete oldKeys;
+}
+
+void RefKeyedCacheCore::setByteLimit(int32_t limit) {
+    std::lock_guard<std::recursive_mutex> g(lock);
+    byteLimit = limit;
+}
+
+void RefKeyedCacheCore::setCountLimit(int32_t limit) {
+    std::lock_guard<std::recursive_mutex> g(lock);
+    countLimit = limit;
+}
+
+int32_t RefKeyedCacheCore::getByteLimit() {
+    std::lock_guard<std::recursive_mutex> g(lock);
+    return byteLimit;
+}
+
+int32_t RefKeyedCacheCore::getCountLimit() {
+    std::lock_guard<std::recursive_mutex> g(lock);
+    return countLimit;
+}
+
+int RefKeyedCacheCore::getCount() {
+    std::lock_guard<std::recursive_mutex> g(lock);
+    return count;
+}
+
+int64_t RefKeyedCacheCore::getByteTotal() {
+    std::lock_guard<std::recursive_mutex> g(lock);
+    return byteTotal;
+}
+
+}  // namespace tavro
+
+// ------------------------------------------------------------ CStreamCache
+
+CStreamCache *CStreamCache::create(XRefTable *xref) {
+    if (!xref)
+        return new CStreamCache();
+    return createInFolder(xref->getTempFolder());
+}
+
+CStreamCache *CStreamCache::createInFolder(const char *folder) {
+    CStreamCache *c = new CStreamCache();
+    DynString *path = MakeTempFileName(folder, "_objstm_", c);
+    // Always enciphered on disk: whether the document is encrypted is known
+    // only after the store is made, and its decoded objects are plaintext.
+    c->blockStore = new CFileBlockCache(path->getCString(), 0, kMemoryBlocks, CFileBlockCache::CipherAES, kBlockSize);
+    DeleteDynString(path);
+    return c;
+}
+
+CStreamCache::~CStreamCache() {
+    // Streams still reading the store hold references of their own.
+    if (blockStore)
+        blockStore->release();
+}

@@ -1,0 +1,216 @@
+#include "core/TokenLexer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/DynString.h"
+#include "core/MemStream.h"
+#include "support/EngineMessages.h"
+
+namespace {
+
+using tavro::test::EngineMessages;
+
+std::string Describe(const PDFValue &v) {
+    char buf[64];
+    switch (v.getType()) {
+    case pdfBool:
+        return v.getBool() ? "true" : "false";
+    case pdfInt:
+        return "int:" + std::to_string(v.getInt());
+    case pdfReal:
+        snprintf(buf, sizeof buf, "real:%.10g", v.getReal());
+        return buf;
+    case pdfString:
+        return "str:" + v.getString()->toStdString();
+    case pdfName:
+        return std::string("name:") + v.getName();
+    case pdfNull:
+        return "null";
+    case pdfCmd:
+        return std::string("cmd:") + v.getCmd();
+    case pdfError:
+        return "error";
+    case pdfEOF:
+        return "eof";
+    default:
+        return std::string("?") + v.getTypeName();
+    }
+}
+
+Stream *MemOver(const std::string &bytes) {
+    PDFValue none;
+    none.initNull();
+    return new MemStream(const_cast<char *>(bytes.data()), 0, static_cast<int>(bytes.size()), none, false);
+}
+
+// Every token up to and without the end.
+std::vector<std::string> Tokens(const std::string &input) {
+    TokenLexer lexer(nullptr, MemOver(input));
+    std::vector<std::string> out;
+    for (int guard = 0; guard < 1000; ++guard) {
+        PDFValue t;
+        lexer.nextToken(&t);
+        bool end = t.isEOF();
+        if (!end)
+            out.push_back(Describe(t));
+        t.clear();
+        if (end)
+            break;
+    }
+    return out;
+}
+
+struct LexCase {
+    std::string input;
+    std::vector<std::string> tokens;
+    std::string message;  // one message expected, or none
+};
+
+TEST(TokenLexer, EdgeCases) {
+    const std::string letters130(130, 'k');
+    const std::string longName(300, 'n');
+    const std::vector<LexCase> cases = {
+        // literal strings
+        {"(a(b)c)", {"str:a(b)c"}, ""},
+        {"(x\\101y)", {"str:xAy"}, ""},
+        {"(a\\\nb)", {"str:ab"}, ""},
+        {"(a\\\r\nb)", {"str:ab"}, ""},
+        {"(a\\\rb)", {"str:ab"}, ""},
+        {"(\\n\\r\\t\\b\\f)", {"str:\n\r\t\b\f"}, ""},
+        {"(\\)\\(\\\\\\q)", {"str:)(\\q"}, ""},
+        {"(\\0053)", {"str:\x05" "3"}, ""},
+        {"(\\777)", {"str:\xff"}, ""},
+        {"(\\7x)", {"str:\x07x"}, ""},
+        {"(abc", {"str:abc"}, "Unterminated string"},
+        {"(abc\\", {"str:abc"}, "Unterminated string"},
+        // hexadecimal strings
+        {"<41 42 4>", {"str:AB\x40"}, ""},
+        {"<>", {"str:"}, ""},
+        {"<4G>", {"str:\x40"}, "Illegal character <47> in hex string"},
+        {"<414", {"str:A\x40"}, "Unterminated hex string"},
+        // names
+        {"/A#42", {"name:AB"}, ""},
+        {"/A#4 /B", {"name:A\x40", "name:B"}, "Illegal digit in hex char in name"},
+        {"/A#", {"name:A#"}, ""},
+        {"/A#G", {"name:A#G"}, ""},
+        {"/A#00B", {"name:A"}, ""},
+        {"/", {"name:"}, ""},
+        {"/" + longName, {"name:" + longName}, ""},
+        {"/a/b(c)", {"name:a", "name:b", "str:c"}, ""},
+        // numbers
+        {"12 0 R", {"int:12", "int:0", "cmd:R"}, ""},
+        {"-.5", {"real:-0.5"}, ""},
+        {"1.-5", {"real:1.5"}, "Badly formatted number"},
+        {"3.14159265358979", {"real:3.141592653"}, ""},
+        {"- x", {"int:0", "cmd:x"}, ""},
+        {". 5.", {"real:0", "real:5"}, ""},
+        {"-12 +3", {"int:-12", "cmd:+3"}, ""},
+        {"5-3", {"int:5", "int:-3"}, ""},
+        {"-2147483648 2147483647", {"int:-2147483648", "int:2147483647"}, ""},
+        {"2147483648", {"real:2147483648"}, ""},
+        {"99999999999999999999", {"real:1e+20"}, ""},
+        // keywords and delimiters
+        {"true false null", {"true", "false", "null"}, ""},
+        {letters130, {"cmd:" + letters130.substr(0, 127), "cmd:kk"}, "Command token too long"},
+        {"<< >> [ ]", {"cmd:<<", "cmd:>>", "cmd:[", "cmd:]"}, ""},
+        {"<<>>[]", {"cmd:<<", "cmd:>>", "cmd:[", "cmd:]"}, ""},
+        {")", {"error"}, "Illegal character ')'"},
+        {"{", {"error"}, "Illegal character '{'"},
+        {"}", {"error"}, "Illegal character '}'"},
+        {"> 1", {"error", "int:1"}, "Illegal character '>'"},
+        {"abc/def", {"cmd:abc", "name:def"}, ""},
+        // white space and comments
+        {"% comment\r7", {"int:7"}, ""},
+        {"%only", {}, ""},
+        {std::string("\0\t\n\f\r 8", 7), {"int:8"}, ""},
+    };
+    for (const LexCase &c : cases) {
+        EngineMessages msgs;
+        EXPECT_EQ(Tokens(c.input), c.tokens) << "input: " << c.input;
+        if (c.message.empty())
+            EXPECT_TRUE(msgs.all().empty()) << "input: " << c.input << " gave " << msgs.joined();
+        else
+            EXPECT_EQ(msgs.joined(), c.message) << "input: " << c.input;
+    }
+}
+
+TEST(TokenLexer, MessageCategories) {
+    EngineMessages msgs;
+    Tokens("1.-5 )");
+    ASSERT_EQ(msgs.all().size(), 2u);
+    EXPECT_EQ(msgs.all()[0].category, errSyntaxWarning);
+    EXPECT_EQ(msgs.all()[1].category, errSyntaxError);
+    EXPECT_GE(msgs.all()[1].position, 0);
+}
+
+TEST(TokenLexer, StringsLongerThanTheTokenBuffer) {
+    std::string body;
+    for (int i = 0; i < 1000; ++i)
+        body += static_cast<char>('a' + i % 26);
+    EXPECT_EQ(Tokens("(" + body + ")"), std::vector<std::string>{"str:" + body});
+    std::string hex;
+    for (char ch : body) {
+        char b[3];
+        snprintf(b, sizeof b, "%02x", static_cast<unsigned char>(ch));
+        hex += b;
+    }
+    EXPECT_EQ(Tokens("<" + hex + ">"), std::vector<std::string>{"str:" + body});
+}
+
+TEST(TokenLexer, CharacterClasses) {
+    for (int c = 0; c < 256; ++c) {
+        bool white = c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+        EXPECT_EQ(IsPDFWhitespace(c), white) << c;
+    }
+    EXPECT_FALSE(IsPDFWhitespace(-1));
+    for (char d : std::string("%()/<>[]{}"))
+        EXPECT_EQ(PDFCharClass[static_cast<unsigned char>(d)], 2) << d;
+}
+
+// Strings and comments run on into the next stream of an array; names,
+// numbers and keywords end at a stream boundary.
+TEST(TokenLexer, StreamArrays) {
+    const std::string a = "(ab 12 /Na % x";
+    const std::string b = "\n34 me) 56";
+    const std::string c = "78";
+    auto run = [&](const std::vector<const std::string *> &parts) {
+        PDFValue arr;
+        arr.initArray(nullptr);
+        for (const std::string *p : parts) {
+            PDFValue s;
+            s.initStream(MemOver(*p));
+            arr.arrayAppend(s);
+        }
+        PDFValue notStream;
+        notStream.initInt(3);
+        arr.getArray()->insert(1, notStream);  // passed over
+        TokenLexer lexer(nullptr, arr.getArray());
+        arr.clear();
+        std::vector<std::string> out;
+        for (PDFValue t; !lexer.nextToken(&t)->isEOF(); t.clear())
+            out.push_back(Describe(t));
+        EXPECT_EQ(lexer.getPos(), -1);
+        EXPECT_EQ(lexer.readChar(), -1);
+        return out;
+    };
+    EXPECT_EQ(run({&a, &b, &c}), (std::vector<std::string>{"str:ab 12 /Na % x\n34 me", "int:56", "int:78"}));
+    const std::string d = "12 /Na % x";
+    EXPECT_EQ(run({&d, &b}), (std::vector<std::string>{"int:12", "name:Na", "int:34", "cmd:me", "error", "int:56"}));
+}
+
+TEST(TokenLexer, PeekStaysInTheCurrentStream) {
+    const std::string one = "x";
+    TokenLexer lexer(nullptr, MemOver(one));
+    EXPECT_EQ(lexer.peekChar(), 'x');
+    EXPECT_EQ(lexer.getPos(), 0);
+    EXPECT_EQ(lexer.readChar(), 'x');
+    EXPECT_EQ(lexer.peekChar(), -1);
+    EXPECT_NE(lexer.getStream(), nullptr);
+    EXPECT_EQ(lexer.readChar(), -1);
+    EXPECT_EQ(lexer.getStream(), nullptr);
+}
+
+}  // namespace
