@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         runs.push_back('\x80');
         body.swap(runs);
+        filter.clear();
         filter = Arr({Name("RunLengthDecode"), Name("JPXDecode")});
     }
     std::unique_ptr<Stream> s(MakeChain(body, Dict({{"Filter", filter}})));

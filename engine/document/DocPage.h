@@ -1,0 +1,121 @@
+#pragma once
+// One page of an open document: its attributes (the page boxes, Rotate,
+// Resources and the other page-level entries, inherited down the page
+// tree) and its Annots, B and Contents entries as stored.
+#include <cstdint>
+
+#include "core/PDFValue.h"
+
+class EngineDocument;
+class StrHash;
+class XRefTable;
+
+// Reads a box entry: an array of exactly four numbers, stored with x1 <= x2
+// and y1 <= y2. Anything else leaves box unchanged and gives false.
+bool ReadPageBox(const PDFValue *dict, const char *key, double *box);
+
+class PageProperties {
+public:
+    // Attributes of dict over the inherited ones (none at the top of the tree).
+    PageProperties(const PageProperties *inherited, const PDFValue *dict);
+    // The attributes of a placeholder page: every box [0 0 50 50].
+    static PageProperties *makeDefault();
+    ~PageProperties();
+    PageProperties(const PageProperties &) = delete;
+    PageProperties &operator=(const PageProperties &) = delete;
+
+    // Clamps the other four boxes into the MediaBox.
+    void clipTo();
+
+    double mediaBox[4];
+    double cropBox[4];
+    int haveCropBox;
+    double bleedBox[4];
+    double trimBox[4];
+    double artBox[4];
+    int rotate;
+    // The page's own entries only (null when absent).
+    PDFValue lastModified;
+    PDFValue boxColorInfo;
+    PDFValue group;
+    PDFValue metadata;
+    PDFValue pieceInfo;
+    PDFValue separationInfo;
+    // A dictionary or null; inherited.
+    PDFValue resources;
+    // The resource scope made from Resources is kept here once the content
+    // interpreter builds scopes; DocPage::setResources drops it.
+    int32_t pageNum = 0;
+    int32_t pageGen = 0;
+    PDFValue vp;
+    PDFValue firstViewport;
+    PDFValue measure;
+
+private:
+    PageProperties();
+};
+
+class DocPage {
+public:
+    // Takes over props. dict is the page dictionary (not kept).
+    DocPage(EngineDocument *document, int pageNumber, const PDFValue *dict, PageProperties *props, int32_t num,
+            int32_t gen);
+    // An empty placeholder page for a broken page-tree entry.
+    static DocPage *makeEmpty(EngineDocument *document, int pageNumber);
+    ~DocPage();
+    DocPage(const DocPage &) = delete;
+    DocPage &operator=(const DocPage &) = delete;
+
+    bool isOk() const { return ok; }
+    int getNumber() const { return number; }
+    // Renumbers the page (and, once it exists, its annotation list).
+    void setNumber(int n);
+    PageProperties *getProperties() const { return props; }
+    const double *getMediaBox() const { return props->mediaBox; }
+    const double *getCropBox() const { return props->cropBox; }
+    bool hasCropBox() const { return props->haveCropBox != 0; }
+    const double *getBleedBox() const { return props->bleedBox; }
+    const double *getTrimBox() const { return props->trimBox; }
+    const double *getArtBox() const { return props->artBox; }
+    int getRotate() const { return props->rotate; }
+
+    // Resources when it is a dictionary, else null (not a copy).
+    const PDFValue *getResourceDict() const;
+    void setResources(const PDFValue *value);
+    void setMetadata(const PDFValue *value);
+
+    // The raw entries as stored (not copies).
+    const PDFValue *getAnnots() const { return &annots; }
+    const PDFValue *getBeads() const { return &beads; }
+    const PDFValue *getContents() const { return &contents; }
+    void setAnnotsValue(const PDFValue *value);
+    void setContents(const PDFValue *value);
+
+    // A copy of the raw Annots element that refers to object num, or null.
+    PDFValue *findAnnotEntry(int32_t num, PDFValue *out);
+    // The value the table maps to the Subtype of the first annotation whose
+    // Subtype is a key of it; 0 when none.
+    intptr_t findAnnotSubtypeIn(const StrHash *names);
+    // True when some annotation's Subtype is not a key of the table.
+    bool hasAnnotNotIn(const StrHash *names);
+
+    EngineDocument *getDocument() const { return document; }
+
+private:
+    DocPage(EngineDocument *document, int pageNumber);
+    // Calls fn(Subtype name) for each annotation dictionary with a Subtype
+    // name until fn returns true; gives whether it did.
+    template <class Fn>
+    bool forEachAnnotSubtype(Fn fn);
+
+    EngineDocument *document;
+    XRefTable *xref;
+    int number;
+    PageProperties *props;
+    PDFValue annots;
+    PDFValue beads;
+    PDFValue contents;
+    bool ok = true;
+    // The annotation list is built here lazily once annotation objects exist;
+    // the display operations join it with the content interpreter.
+};

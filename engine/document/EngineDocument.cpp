@@ -1,0 +1,352 @@
+#include "document/EngineDocument.h"
+
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/EngineFiles.h"
+#include "core/FileStream.h"
+#include "core/PDFValue.h"
+#include "core/Stream.h"
+#include "core/XRefTable.h"
+#include "document/DocCatalog.h"
+#include "document/DocPage.h"
+
+namespace {
+
+constexpr int kHeaderScan = 1024;
+const char kHeaderTag[] = "%PDF-";
+constexpr int kHeaderTagLength = 5;
+
+bool IsHeaderSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The leading number of a version token ("1.7", "2.0"), read without the
+// locale; 0 when it has none.
+double ParseVersion(std::string_view token) {
+    double v = 0;
+    const char *end = token.data() + token.size();
+    if (std::from_chars(token.data(), end, v, std::chars_format::fixed).ec != std::errc()) return 0;
+    return v;
+}
+
+}  // namespace
+
+EngineDocument::EngineDocument(DynString *path, const DynString *ownerPassword, const DynString *userPassword,
+                               const DynString *tempFolder) {
+    openFile(path, ownerPassword, userPassword, tempFolder);
+}
+
+EngineDocument::EngineDocument(DynString *path, SecurityHandler *handler, const DynString *tempFolder) {
+    securityHandler = handler;
+    openFile(path, nullptr, nullptr, tempFolder);
+}
+
+EngineDocument::EngineDocument(BaseStream *stream, const DynString *tempFolder) {
+    baseStream = stream;
+    if (DynString *name = stream->getFileName()) fileName = DynString::copy(name);
+    setup(nullptr, nullptr, tempFolder);
+}
+
+void EngineDocument::openFile(DynString *path, const DynString *ownerPassword, const DynString *userPassword,
+                              const DynString *tempFolder) {
+    fileName = path;
+    FILE *file = path ? OpenFileUtf8(path->getCString(), "rb") : nullptr;
+    if (!file) {
+        EmitEngineError(errIO, -1, "Couldn't open file '{0:t}'", static_cast<const DynString *>(path));
+        errorCode = docErrOpenFile;
+        return;
+    }
+    PDFValue noDict;
+    noDict.initNull();
+    baseStream = FileStream::fromNamedFile(file, DynString::copy(path), noDict);
+    setup(ownerPassword, userPassword, tempFolder);
+}
+
+EngineDocument::~EngineDocument() {
+    // The optional-content configuration and the outline go first, once
+    // they are built at open.
+    delete catalog;
+    delete xref;
+    delete baseStream;
+    DeleteDynString(fileName);
+    delete securityHandler;
+    DeleteDynString(fileId1);
+    DeleteDynString(fileId2);
+}
+
+void EngineDocument::setup(const DynString *ownerPassword, const DynString *userPassword,
+                           const DynString *tempFolder) {
+    baseStream->rewind();
+    checkHeader();
+    if (!buildXRefAndCatalog(ownerPassword, userPassword, false, tempFolder)) {
+        if (errorCode != docErrCatalog && errorCode != docErrXRef) return;
+        EmitEngineError(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
+        if (!buildXRefAndCatalog(ownerPassword, userPassword, true, tempFolder)) return;
+    }
+    errorCode = docErrNone;
+    // The outline (from the catalog's Outlines) and the optional-content
+    // configuration (handed to the xref as well) are made here.
+    ok = true;
+}
+
+void EngineDocument::checkHeader() {
+    pdfVersion = 0;
+    char buf[kHeaderScan];
+    for (int i = 0; i < kHeaderScan; ++i) {
+        const int c = baseStream->readByte();
+        buf[i] = char(c < 0 ? 0xff : c);
+    }
+    int at = -1;
+    for (int i = 0; i <= kHeaderScan - kHeaderTagLength - 1; ++i) {
+        if (std::memcmp(buf + i, kHeaderTag, kHeaderTagLength) == 0) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0) {
+        EmitEngineError(errSyntaxWarning, -1, "May not be a PDF file (continuing anyway)");
+        return;
+    }
+    baseStream->moveStart(at);
+    int p = at + kHeaderTagLength;
+    const bool digitFirst = p < kHeaderScan && buf[p] >= '0' && buf[p] <= '9';
+    while (p < kHeaderScan && IsHeaderSpace(buf[p])) ++p;
+    const int tokenStart = p;
+    while (p < kHeaderScan && !IsHeaderSpace(buf[p])) ++p;
+    const std::string token(buf + tokenStart, size_t(p - tokenStart));
+    if (token.empty()) {
+        EmitEngineError(errSyntaxWarning, -1, "May not be a PDF file (continuing anyway)");
+        return;
+    }
+    pdfVersion = ParseVersion(token);
+    if (!digitFirst || pdfVersion > 1.7001)
+        EmitEngineError(errSyntaxWarning, -1, "PDF version {0:s} -- pellix supports version {1:s} (continuing anyway)",
+                        token.c_str(), "1.7");
+}
+
+bool EngineDocument::buildXRefAndCatalog(const DynString *ownerPassword, const DynString *userPassword,
+                                         bool rebuild, const DynString *tempFolder) {
+    delete catalog;
+    catalog = nullptr;
+    delete xref;
+    xref = new XRefTable(baseStream, rebuild, tempFolder ? tempFolder->getCString() : nullptr);
+    if (!xref->isOk()) {
+        EmitEngineError(errSyntaxError, -1, "Couldn't read xref table");
+        errorCode = xref->getErrorCode() ? xref->getErrorCode() : docErrXRef;
+        delete xref;
+        xref = nullptr;
+        return false;
+    }
+    if (!setupEncryption(ownerPassword, userPassword)) {
+        errorCode = docErrEncrypted;
+        delete xref;
+        xref = nullptr;
+        return false;
+    }
+    catalog = new DocCatalog(this);
+    if (!catalog->isOk()) {
+        EmitEngineError(errSyntaxError, -1, "Couldn't read page catalog");
+        errorCode = docErrCatalog;
+        delete catalog;
+        catalog = nullptr;
+        delete xref;
+        xref = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void EngineDocument::copyEncryptionToXRef() {
+    SecurityHandler *h = securityHandler;
+    xref->setEncryption(h->getPermissionFlags(), h->getOwnerPasswordOk(), h->getFileKey(), h->getFileKeyLength(),
+                        h->getEncVersion(), h->getEncAlgorithm());
+}
+
+bool EngineDocument::setupEncryption(const DynString *ownerPassword, const DynString *userPassword) {
+    bool result = true;
+    tavro::ScopedValue encrypt;
+    PDFValue *trailer = xref->getTrailerDict();
+    if (trailer->isDict()) trailer->dictGetResolved("Encrypt", &encrypt);
+    if (encrypt->isDict()) {
+        if (securityHandler) {
+            copyEncryptionToXRef();
+        } else if (SecurityHandler *h = SecurityHandler::create(this, &encrypt.get())) {
+            if (h->isUnencrypted()) {
+                delete h;
+            } else {
+                // Kept after a failure too: its error code and text say why.
+                securityHandler = h;
+                if (h->authenticate(ownerPassword, userPassword))
+                    copyEncryptionToXRef();
+                else
+                    result = false;
+            }
+        } else {
+            result = false;
+        }
+    }
+    tavro::ScopedValue id;
+    if (trailer->isDict()) trailer->dictGetResolved("ID", &id);
+    if (id->isArray()) {
+        tavro::ScopedValue a, b;
+        id->arrayGetResolved(0, &a);
+        id->arrayGetResolved(1, &b);
+        if (a->isString()) {
+            DeleteDynString(fileId1);
+            fileId1 = DynString::copy(a->getString());
+        }
+        if (b->isString()) {
+            DeleteDynString(fileId2);
+            fileId2 = DynString::copy(b->getString());
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+
+void EngineDocument::lock() {
+    if (documentLock) documentLock->lock();
+}
+
+void EngineDocument::unlock() {
+    if (documentLock) documentLock->unlock();
+}
+
+int EngineDocument::getPageCount() const { return catalog ? catalog->getPageCount() : 0; }
+
+DocPage *EngineDocument::getPage(int n) const { return catalog ? catalog->getPage(n) : nullptr; }
+
+int EngineDocument::getPageStreamStatus(int) {
+    const int code = baseStream ? baseStream->getErrorCode() : 0;
+    return code ? -code : 0;
+}
+
+int EngineDocument::writeToBaseStream(int position, Stream *source) {
+    if (baseStream && baseStream->canRewrite() && baseStream->rewriteFrom(position, source)) return 0;
+    return 1;
+}
+
+int EngineDocument::reopenFile(const char *path) {
+    if (!path || !*path) return 0;
+    // Exact comparison: names differing in letter case are other files.
+    if (fileName && std::strcmp(fileName->getCString(), path) == 0) return 0;
+    FILE *file = OpenFileUtf8(path, "rb");
+    if (!file) return 1;
+    DeleteDynString(fileName);
+    fileName = DynString::fromCStr(path);
+    if (auto *fs = dynamic_cast<FileStream *>(baseStream)) {
+        const int pos = fs->getPos();
+        fs->replaceFile(file, DynString::fromCStr(path));
+        fs->setPos(pos);
+        return 0;
+    }
+    // Keep the header offset: the new file holds the same bytes.
+    const int oldStart = baseStream ? baseStream->getStart() : 0;
+    delete baseStream;
+    PDFValue noDict;
+    noDict.initNull();
+    FileStream *fs = FileStream::fromNamedFile(file, DynString::fromCStr(path), noDict);
+    if (oldStart > 0) fs->moveStart(oldStart);
+    fs->rewind();
+    baseStream = fs;
+    if (xref) xref->setBaseStream(fs, fs->getStart());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Geospatial measures
+
+const PDFValue *EngineDocument::pageMeasure(int page, const PDFValue **viewport) {
+    DocPage *p = getPage(page);
+    if (!p) return nullptr;
+    const PageProperties *props = p->getProperties();
+    if (viewport) *viewport = &props->firstViewport;
+    return props->measure.isDict() ? &props->measure : nullptr;
+}
+
+namespace {
+
+// Exactly n numbers of an array entry of dict; non-numbers read as 0.
+bool ReadNumbers(const PDFValue *dict, const char *key, int n, double *out) {
+    tavro::ScopedValue a;
+    dict->dictGetResolved(key, &a);
+    if (!a->isArray() || a->arrayGetLength() != n) return false;
+    for (int i = 0; i < n; ++i) {
+        tavro::ScopedValue e;
+        a->arrayGetResolved(i, &e);
+        out[i] = e->isNumber() ? e->getNum() : 0;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool EngineDocument::getMeasureBBox(int page, double *x0, double *y0, double *x1, double *y1) {
+    lock();
+    const PDFValue *viewport = nullptr;
+    pageMeasure(page, &viewport);
+    double box[4];
+    const bool found = viewport && viewport->isDict() && ReadNumbers(viewport, "BBox", 4, box);
+    if (found) {
+        *x0 = box[0];
+        *y0 = box[1];
+        *x1 = box[2];
+        *y1 = box[3];
+    }
+    unlock();
+    return found;
+}
+
+bool EngineDocument::getGeoPoints(int page, double *points) {
+    lock();
+    const PDFValue *measure = pageMeasure(page, nullptr);
+    const bool found = measure && ReadNumbers(measure, "GPTS", 8, points);
+    unlock();
+    return found;
+}
+
+int EngineDocument::getGeoKind(int page) {
+    lock();
+    int kind = 0;
+    const PDFValue *measure = pageMeasure(page, nullptr);
+    tavro::ScopedValue gpts;
+    if (measure) measure->dictGetResolved("GPTS", &gpts);
+    if (gpts->isArray()) {
+        kind = 1;
+    } else if (catalog) {
+        if (DynString *meta = catalog->readMetadata()) {
+            if (meta->view().find("OnMapScale") != std::string_view::npos) kind = 2;
+            DeleteDynString(meta);
+        }
+    }
+    unlock();
+    return kind;
+}
+
+int EngineDocument::getMapScale() {
+    lock();
+    int scale = 0;
+    DynString *meta = catalog ? catalog->readMetadata() : nullptr;
+    if (meta) {
+        const std::string_view text = meta->view();
+        size_t at = text.find("OnMapScale");
+        if (at != std::string_view::npos) at = text.find('>', at);
+        if (at != std::string_view::npos) {
+            const size_t end = text.find('<', at + 1);
+            std::string_view digits = text.substr(at + 1, end == std::string_view::npos ? std::string_view::npos
+                                                                                        : end - at - 1);
+            while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t' || digits.front() == '\n' ||
+                                       digits.front() == '\r'))
+                digits.remove_prefix(1);
+            int v = 0;
+            if (std::from_chars(digits.data(), digits.data() + digits.size(), v).ec == std::errc()) scale = v;
+        }
+        DeleteDynString(meta);
+    }
+    unlock();
+    return scale;
+}

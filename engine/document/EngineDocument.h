@@ -1,0 +1,99 @@
+#pragma once
+// One opened PDF document: the base stream with the file's bytes, the
+// cross-reference table, the catalog with the page table and the security
+// handler. Construct, then check isOk() and getErrorCode().
+#include <cstdint>
+#include <mutex>
+
+#include "core/SecurityHandler.h"
+
+class BaseStream;
+class DocCatalog;
+class DocPage;
+class DynString;
+class Stream;
+class XRefTable;
+
+enum EngineDocumentError : int32_t {
+    docErrNone = 0,
+    docErrOpenFile = 1,  // the file could not be opened
+    docErrCatalog = 2,   // the page catalog could not be read
+    docErrXRef = 3,      // the cross-reference table could not be read
+    docErrEncrypted = 4, // encrypted and not authorised
+};
+
+class EngineDocument : public tavro::SecuredDocument {
+public:
+    // path (UTF-8) is taken over; passwords and folder may be null and stay
+    // the caller's.
+    EngineDocument(DynString *path, const DynString *ownerPassword, const DynString *userPassword,
+                   const DynString *tempFolder);
+    // With the handler of an earlier opening of the same file (taken over),
+    // which is used instead of authorising again; null creates one.
+    EngineDocument(DynString *path, SecurityHandler *handler, const DynString *tempFolder);
+    // Over a stream that the document takes over.
+    EngineDocument(BaseStream *stream, const DynString *tempFolder);
+    ~EngineDocument() override;
+    EngineDocument(const EngineDocument &) = delete;
+    EngineDocument &operator=(const EngineDocument &) = delete;
+
+    // tavro::SecuredDocument
+    XRefTable *getXRef() override { return xref; }
+    const DynString *getFileName() override { return fileName; }
+
+    void lock();
+    void unlock();
+    void setDocumentLock(std::recursive_mutex *m) { documentLock = m; }
+
+    // 0, or minus the base stream's error code when it reports one.
+    int getPageStreamStatus(int page);
+    // 0 when the base stream took source's bytes from position on, else 1.
+    int writeToBaseStream(int position, Stream *source);
+    // Moves the base stream to another file with the same content: 0 when
+    // done or nothing to do, 1 when the file cannot be opened. Paths compare
+    // exactly.
+    int reopenFile(const char *path);
+
+    // Geospatial measures of page n's first viewport.
+    bool getMeasureBBox(int page, double *x0, double *y0, double *x1, double *y1);
+    bool getGeoPoints(int page, double *points);
+    int getGeoKind(int page);
+    int getMapScale();
+
+    DocCatalog *getCatalog() const { return catalog; }
+    BaseStream *getBaseStream() const { return baseStream; }
+    SecurityHandler *getSecurityHandler() const { return securityHandler; }
+    double getPDFVersion() const { return pdfVersion; }
+    bool isOk() const { return ok; }
+    int32_t getErrorCode() const { return errorCode; }
+    const DynString *getFileId1() const { return fileId1; }
+    const DynString *getFileId2() const { return fileId2; }
+    int getPageCount() const;
+    DocPage *getPage(int n) const;
+
+private:
+    void openFile(DynString *path, const DynString *ownerPassword, const DynString *userPassword,
+                  const DynString *tempFolder);
+    void setup(const DynString *ownerPassword, const DynString *userPassword, const DynString *tempFolder);
+    void checkHeader();
+    bool buildXRefAndCatalog(const DynString *ownerPassword, const DynString *userPassword, bool rebuild,
+                             const DynString *tempFolder);
+    bool setupEncryption(const DynString *ownerPassword, const DynString *userPassword);
+    void copyEncryptionToXRef();
+    // Page n's first viewport's Measure dictionary, or null (not a copy).
+    const PDFValue *pageMeasure(int page, const PDFValue **viewport);
+
+    DynString *fileName = nullptr;
+    BaseStream *baseStream = nullptr;
+    double pdfVersion = 0;
+    XRefTable *xref = nullptr;
+    DocCatalog *catalog = nullptr;
+    // The outline and the optional-content configuration are owned here
+    // once they are read at open (after the catalog, in setup).
+    bool ok = false;
+    int32_t errorCode = docErrNone;
+    SecurityHandler *securityHandler = nullptr;
+    DynString *fileId1 = nullptr;
+    DynString *fileId2 = nullptr;
+    std::recursive_mutex *documentLock = nullptr;
+};

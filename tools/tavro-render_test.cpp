@@ -1,0 +1,162 @@
+// Runs the tavro-render program on files made here and by the reference
+// tools.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+
+using tavro::test::CommandLine;
+using tavro::test::HaveTool;
+using tavro::test::PdfBuilder;
+using tavro::test::RunTool;
+using tavro::test::TempDir;
+
+namespace {
+
+int Info(const std::string &path, std::string *out, const char *password = nullptr) {
+    std::string cmd = password ? CommandLine({TAVRO_RENDER_PATH, "--info", path, "--password", password})
+                               : CommandLine({TAVRO_RENDER_PATH, "--info", path});
+    return RunTool(cmd + " 2>&1", out);
+}
+
+// Pages of different sizes, an inherited crop box and rotation, labels.
+std::string LabelledDocument() {
+    PdfBuilder b;
+    b.setVersion("1.5");
+    const int content = b.addStream("", "0 0 m 100 100 l S", true);
+    const int pages = b.addObject("");
+    const int mid = b.addObject("");
+    const std::string parentMid = "/Parent " + std::to_string(mid) + " 0 R";
+    const int p1 = b.addObject("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /Contents " +
+                               std::to_string(content) + " 0 R >>");
+    const int p2 = b.addObject("<< /Type /Page " + parentMid + " /Contents " + std::to_string(content) + " 0 R >>");
+    const int p3 = b.addObject("<< /Type /Page " + parentMid + " /Rotate -90 /MediaBox [0 0 200.5 100.125] >>");
+    b.addObjectAt(mid, 0,
+                  "<< /Type /Pages /Parent " + std::to_string(pages) + " 0 R /Kids [" + std::to_string(p2) +
+                      " 0 R " + std::to_string(p3) + " 0 R] /Count 2 /CropBox [10 10 310.333 410] /Rotate 180 >>");
+    b.addObjectAt(pages, 0,
+                  "<< /Type /Pages /Kids [" + std::to_string(p1) + " 0 R " + std::to_string(mid) +
+                      " 0 R] /Count 3 /MediaBox [0 0 612 792] >>");
+    const int cat = b.addObject("<< /Type /Catalog /Pages " + std::to_string(pages) +
+                                " 0 R /PageLabels << /Nums [0 << /S /R >> 1 << /P <FEFF00DF002D> /S /a >>] >> >>");
+    b.setTrailer("Root", std::to_string(cat) + " 0 R");
+    return b.build();
+}
+
+const char kLabelledInfo[] =
+    "pages: 3\n"
+    "page 1: 612 x 792 rotate 0 label I\n"
+    "page 2: 300.33 x 400 rotate 180 label \xc3\x9f-a\n"
+    "page 3: 190.5 x 90.13 rotate 270 label \xc3\x9f-b\n"
+    "encrypted: no\n";
+
+TEST(TavroRenderInfo, BundledSample) {
+    std::string out;
+    ASSERT_EQ(Info(tavro::test::SourcePath("resources/samples/sample.pdf"), &out), 0) << out;
+    EXPECT_EQ(out,
+              "pages: 3\n"
+              "page 1: 612 x 792 rotate 0 label i\n"
+              "page 2: 612 x 792 rotate 0 label A-1\n"
+              "page 3: 595.28 x 841.89 rotate 90 label A-2\n"
+              "encrypted: no\n"
+              "repaired: no\n");
+    EXPECT_EQ(RunTool(CommandLine({TAVRO_RENDER_PATH, "--can-open"}), &out), 0);
+}
+
+TEST(TavroRenderInfo, OwnFilesAndDamage) {
+    TempDir dir;
+    std::string out;
+    const std::string doc = dir.writeFile("labels.pdf", LabelledDocument());
+    ASSERT_EQ(Info(doc, &out), 0) << out;
+    EXPECT_EQ(out, std::string(kLabelledInfo) + "repaired: no\n");
+
+    PdfBuilder b;
+    b.addPageTree(2, "");
+    b.corruptXrefOffsets(5);
+    ASSERT_EQ(Info(dir.writeFile("damaged.pdf", b.build()), &out), 0) << out;
+    EXPECT_EQ(out,
+              "pages: 2\n"
+              "page 1: 612 x 792 rotate 0 label -\n"
+              "page 2: 612 x 792 rotate 0 label -\n"
+              "encrypted: no\n"
+              "repaired: yes\n");
+}
+
+TEST(TavroRenderInfo, NotAPdf) {
+    TempDir dir;
+    std::string out;
+    EXPECT_EQ(Info(dir.writeFile("notes.txt", "Just some words.\n"), &out), 1);
+    EXPECT_EQ(out,
+              "error: cannot read the cross-reference table (not a PDF file, or badly damaged) (Couldn't read xref "
+              "table)\n");
+    EXPECT_EQ(Info(dir.file("missing.pdf"), &out), 1);
+    EXPECT_EQ(out.rfind("error: cannot open the file (Couldn't open file '", 0), 0u) << out;
+    EXPECT_EQ(RunTool(CommandLine({TAVRO_RENDER_PATH}) + " 2>&1", &out), 2);
+}
+
+TEST(TavroRenderInfo, GhostscriptOutput) {
+    if (!HaveTool("gs")) GTEST_SKIP() << "Ghostscript not installed";
+    TempDir dir;
+    const std::string ps = dir.writeFile("pages.ps",
+                                         "%!PS\n"
+                                         "<< /PageSize [300 400] >> setpagedevice\n"
+                                         "newpath 10 10 moveto 290 390 lineto stroke showpage\n"
+                                         "<< /PageSize [595 842] >> setpagedevice\n"
+                                         "/Helvetica findfont 20 scalefont setfont 72 700 moveto (A4) show showpage\n"
+                                         "<< /PageSize [612 792] >> setpagedevice showpage\n");
+    const std::string pdf = dir.file("gs.pdf");
+    std::string out;
+    ASSERT_EQ(RunTool(CommandLine({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dAutoRotatePages=/None",
+                                   "-sDEVICE=pdfwrite", "-o", pdf, ps}) +
+                          " 2>&1",
+                      &out),
+              0)
+        << out;
+    ASSERT_EQ(Info(pdf, &out), 0) << out;
+    EXPECT_EQ(out,
+              "pages: 3\n"
+              "page 1: 300 x 400 rotate 0 label -\n"
+              "page 2: 595 x 842 rotate 0 label -\n"
+              "page 3: 612 x 792 rotate 0 label -\n"
+              "encrypted: no\n"
+              "repaired: no\n");
+}
+
+TEST(TavroRenderInfo, QpdfRewrites) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+    TempDir dir;
+    const std::string doc = dir.writeFile("labels.pdf", LabelledDocument());
+    struct {
+        const char *name;
+        std::vector<std::string> args;
+        const char *password;
+        const char *encrypted;
+    } cases[] = {
+        {"qdf", {"--qdf"}, nullptr, "no"},
+        {"object streams", {"--object-streams=generate"}, nullptr, "no"},
+        {"aes-256", {"--encrypt", "u", "o", "256", "--"}, "u", "yes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string outPath = dir.file(std::string(c.name) + ".pdf");
+        std::string cmd = "qpdf";
+        for (const std::string &a : c.args) cmd += " " + tavro::test::ShellQuote(a);
+        cmd += " " + CommandLine({doc, outPath}) + " 2>&1";
+        std::string out;
+        ASSERT_EQ(RunTool(cmd, &out), 0) << out;
+        ASSERT_EQ(Info(outPath, &out, c.password), 0) << out;
+        std::string expected = kLabelledInfo;
+        expected.replace(expected.rfind("no"), 2, c.encrypted);
+        EXPECT_EQ(out, expected + "repaired: no\n");
+        if (c.password) {
+            EXPECT_EQ(Info(outPath, &out, "wrong"), 1);
+            EXPECT_EQ(out,
+                      "error: the document is encrypted and the password is missing or wrong (Incorrect password)\n");
+        }
+    }
+}
+
+}  // namespace
