@@ -202,6 +202,16 @@ TEST_F(QpdfFiles, OpenWithUserAndOwnerPasswords) {
             doc.xref->setEncryption(h->getPermissionFlags(), h->getOwnerPasswordOk(), h->getFileKey(),
                                     h->getFileKeyLength(), h->getEncVersion(), h->getEncAlgorithm());
             ExpectReadable(doc.xref);
+            // The encryption dictionary reads the same once the table deciphers,
+            // so a handler can be made again from an opened document.
+            {
+                SecurityHandler *again = SecurityHandler::create(&doc, doc.encryptDict());
+                ASSERT_NE(again, nullptr);
+                DynString *pw2 = Str(asOwner ? "owner-pw" : "user-pw");
+                EXPECT_TRUE(asOwner ? again->authenticate(pw2, nullptr) : again->authenticate(nullptr, pw2));
+                DeleteDynString(pw2);
+                delete again;
+            }
             // Printing and changing were refused; copying was not.
             EXPECT_EQ(h->getPermissionFlags() & 0x4, 0);
             EXPECT_EQ(h->mayPrint(), asOwner == 1);

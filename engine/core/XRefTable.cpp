@@ -637,7 +637,14 @@ PDFValue *XRefTable::parseIndirect(int32_t num, int32_t gen, int32_t offset, boo
         delete parser;
         return out->initNull();
     }
-    parser->getObject(out, false, encrypted ? fileKey : nullptr, encAlgorithm, keyLength, hNum, hGen, recursion + 1);
+    // The strings of the encryption dictionary itself are never enciphered.
+    bool decipher = encrypted;
+    if (decipher && trailer.isDict()) {
+        PDFDictEntry *enc = trailer.getDict()->findEntry("Encrypt");
+        if (enc && enc->value.isRef() && enc->value.getRefNum() == hNum && enc->value.getRefGen() == hGen)
+            decipher = false;
+    }
+    parser->getObject(out, false, decipher ? fileKey : nullptr, encAlgorithm, keyLength, hNum, hGen, recursion + 1);
     delete parser;
     return out;
 }
