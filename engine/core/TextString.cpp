@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/Memory.h"
 #include "core/OutputEncodingMap.h"
@@ -66,7 +67,10 @@ DynString *MakePDFTextString(const char16_t *wide, const char *encodingName) {
     const char *name = encodingName;
     if (!name)
         name = IsPDFDocEncodable(wide, n) ? "PDFDOC" : "UCS-2";
-    OutputEncodingMap *map = tavro::FindBuiltinOutputEncodingMap(name);
+    // The configuration's resident maps once it exists; the built-in pair
+    // serves the text strings made before it (and in tools without one).
+    EngineConfig *config = tavro::GetEngineConfig();
+    OutputEncodingMap *map = config ? config->getOutputEncodingMap(name) : tavro::FindBuiltinOutputEncodingMap(name);
     DynString *out = new DynString();
     if (!map)
         return out;

@@ -1,0 +1,158 @@
+#include "book/EngineStartup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "base/PrivateTempFolder.h"
+#include "book/AppUtils.h"
+#include "content/EngineConfig.h"
+#include "core/EngineError.h"
+#include "core/EngineFiles.h"
+#include "tavro/ResourceStrings.h"
+
+namespace {
+
+std::mutex gStartLock;
+int gStartCount = 0;
+std::atomic<bool> gQuiet{false};
+
+// Folders nested deeper than this are left alone when cleaning.
+constexpr int kMaxCleanDepth = 64;
+
+void ReplaceBackslashes(std::string &s) {
+    for (char &c : s)
+        if (c == '\\')
+            c = '/';
+}
+
+// Written into this instance's private folder, created exclusively and
+// readable only by the user, so no other local user can swap it before
+// the configuration reads it.
+std::string WriteConfigFile(const std::string &text) {
+    std::string folder = GetAppTempFolder();
+    if (folder.empty())
+        return {};
+    char name[32];
+    snprintf(name, sizeof name, "/tavro-%04x.cfg", static_cast<unsigned>(getpid()));
+    std::string path = folder + name;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        EmitEngineError(errConfig, -1, "Couldn't create the engine configuration file '{0:s}'", path.c_str());
+        return {};
+    }
+    FILE *f = fdopen(fd, "w");
+    if (!f) {
+        close(fd);
+        unlink(path.c_str());
+        return {};
+    }
+    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = fclose(f) == 0 && ok;
+    if (!ok) {
+        unlink(path.c_str());
+        return {};
+    }
+    return path;
+}
+
+bool CleanFolder(const std::string &folder, int depth) {
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (struct dirent *e = readdir(dir)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        std::string path = folder + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth < kMaxCleanDepth && CleanFolder(path, depth + 1))
+                rmdir(path.c_str());
+        } else {
+            unlink(path.c_str());  // files that cannot be removed are skipped
+        }
+    }
+    closedir(dir);
+    return true;
+}
+
+}  // namespace
+
+namespace tavro {
+
+void SetEngineQuietOption(bool quiet) { gQuiet.store(quiet); }
+
+int EngineStartCount() {
+    std::lock_guard<std::mutex> hold(gStartLock);
+    return gStartCount;
+}
+
+std::string MakeEngineConfigText(const std::string &resourceDir) {
+    std::string r = resourceDir;
+    ReplaceBackslashes(r);
+    const std::string cmap = "\"" + r + "/CMap\"\n";
+    std::string t = "toUnicodeDir\t" + cmap;
+    for (const char *c : {"Adobe-Korea1", "Adobe-Japan1", "Vestral-HWP2002", "Adobe-CNS1", "Adobe-GB1"})
+        t += std::string("cMapDir\t") + c + "\t" + cmap;
+    for (const char *c : {"Adobe-Korea1", "Adobe-GB1", "Adobe-CNS1", "Adobe-Japan1"})
+        t += std::string("cidToUnicode\t") + c + "\t\"" + r + "/ToUnicode/" + c + ".cidToUnicode\"\n";
+    t += "minLineWidth\t0.5\n";
+    return t;
+}
+
+}  // namespace tavro
+
+std::string GetAppTempFolder() { return plat::ProcessTempFolder().instanceFolder(); }
+
+bool DeleteFolderContents(const char *folder) {
+    if (!folder || std::strlen(folder) <= 4)
+        return false;
+    CleanFolder(folder, 0);
+    return true;
+}
+
+int InitEngineGlobals(const char *programFolder, void *resourceModule) {
+    (void)resourceModule;  // resources are compiled in
+    std::lock_guard<std::mutex> hold(gStartLock);
+    const std::string temp = GetAppTempFolder();
+    if (!temp.empty())
+        SetEngineTempDir(temp.c_str());
+    if (programFolder && *programFolder)
+        tavro::SetEngineHomeDir(programFolder);
+
+    if (gStartCount == 0 && !tavro::GetEngineConfig()) {
+        SetEngineErrorCallback(EngineErrorCallback, nullptr);
+        std::string resourceDir =
+            programFolder && *programFolder ? std::string(programFolder) + "/Resource" : tavro::ProgramResourceDir();
+        std::string path = WriteConfigFile(tavro::MakeEngineConfigText(resourceDir));
+        // Without the file the configuration keeps its defaults.
+        EngineConfig *config = new EngineConfig(path.empty() ? nullptr : path.c_str());
+        if (!path.empty())
+            unlink(path.c_str());
+        tavro::SetEngineConfig(config);
+        if (gQuiet.load()) {
+            std::lock_guard<std::recursive_mutex> lock(config->configLock);
+            config->errQuiet = true;
+        }
+    }
+    ++gStartCount;
+    return 1;
+}
+
+int ShutdownEngineGlobals() {
+    std::lock_guard<std::mutex> hold(gStartLock);
+    if (gStartCount > 0 && --gStartCount == 0) {
+        EngineConfig *config = tavro::GetEngineConfig();
+        tavro::SetEngineConfig(nullptr);
+        delete config;
+    }
+    return 1;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The engine's life in the application: the process-wide start-up and
+// shut-down of the engine globals, the application temporary folder and
+// its cleaning.
+#include <string>
+
+// Starts the engine globals (nested calls count); the first call writes the
+// engine configuration file, creates the configuration from it and deletes
+// the file. programFolder: the program's folder (UTF-8); resourceModule
+// may be null. Returns 1.
+int InitEngineGlobals(const char *programFolder, void *resourceModule);
+// Ends one start; the last one destroys the configuration. Returns 1.
+int ShutdownEngineGlobals();
+
+// This instance's private temporary folder (empty when it cannot be made).
+std::string GetAppTempFolder();
+
+// Removes everything inside the folder (links are removed, never
+// followed); the folder stays. False for paths of 4 characters or fewer.
+bool DeleteFolderContents(const char *folder);
+
+namespace tavro {
+
+// The application's quiet option; read by InitEngineGlobals.
+void SetEngineQuietOption(bool quiet);
+
+// The text of the configuration file written at start, for a resource
+// folder (backslashes become slashes).
+std::string MakeEngineConfigText(const std::string &resourceDir);
+
+// Number of InitEngineGlobals calls not yet matched by a shut-down.
+int EngineStartCount();
+
+}  // namespace tavro

@@ -1,0 +1,113 @@
+#include "book/EngineStartup.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/PrivateTempFolder.h"
+#include "content/EngineConfig.h"
+#include "core/DynString.h"
+#include "core/EngineFiles.h"
+#include "core/PtrList.h"
+#include "core/StrHash.h"
+#include "support/EngineMessages.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using tavro::test::TempDir;
+
+TEST(EngineStartup, ConfigFileTextNamesTheResourceFolderWithSlashes) {
+    const std::string text = tavro::MakeEngineConfigText("C:\\Program Files\\X/Resource");
+    const std::string r = "\"C:/Program Files/X/Resource";
+    EXPECT_EQ(text, "toUnicodeDir\t" + r + "/CMap\"\n"
+                    "cMapDir\tAdobe-Korea1\t" + r + "/CMap\"\n"
+                    "cMapDir\tAdobe-Japan1\t" + r + "/CMap\"\n"
+                    "cMapDir\tVestral-HWP2002\t" + r + "/CMap\"\n"
+                    "cMapDir\tAdobe-CNS1\t" + r + "/CMap\"\n"
+                    "cMapDir\tAdobe-GB1\t" + r + "/CMap\"\n"
+                    "cidToUnicode\tAdobe-Korea1\t" + r + "/ToUnicode/Adobe-Korea1.cidToUnicode\"\n"
+                    "cidToUnicode\tAdobe-GB1\t" + r + "/ToUnicode/Adobe-GB1.cidToUnicode\"\n"
+                    "cidToUnicode\tAdobe-CNS1\t" + r + "/ToUnicode/Adobe-CNS1.cidToUnicode\"\n"
+                    "cidToUnicode\tAdobe-Japan1\t" + r + "/ToUnicode/Adobe-Japan1.cidToUnicode\"\n"
+                    "minLineWidth\t0.5\n");
+}
+
+int CountConfigFiles(const std::string &folder) {
+    int n = 0;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (struct dirent *e = readdir(d))
+            n += std::string(e->d_name).rfind("tavro-", 0) == 0;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST(EngineStartup, StartWritesReadsAndDeletesTheConfigFileAndNests) {
+    TempDir program;
+    const std::string folder = GetAppTempFolder();
+    ASSERT_FALSE(folder.empty());
+    tavro::SetEngineQuietOption(true);
+
+    ASSERT_EQ(InitEngineGlobals(program.path().c_str(), nullptr), 1);
+    EngineConfig *config = tavro::GetEngineConfig();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->getMinLineWidth(), 0.5);
+    EXPECT_TRUE(config->errQuiet);
+    ASSERT_EQ(config->toUnicodeDirs->getLength(), 1);
+    EXPECT_EQ(static_cast<DynString *>(config->toUnicodeDirs->get(0))->toStdString(),
+              program.path() + "/Resource/CMap");
+    EXPECT_EQ(config->cMapDirs->getLength(), 5);
+    EXPECT_EQ(config->cidToUnicodeFiles->getLength(), 4);
+    EXPECT_EQ(CountConfigFiles(folder), 0);
+    EXPECT_EQ(std::string(tavro::GetEngineTempDir()), folder);
+    DynString *home = GetHomeDir();
+    EXPECT_EQ(home->toStdString(), program.path());
+    DeleteDynString(home);
+
+    // Nested starts share one configuration; the last shut-down ends it.
+    ASSERT_EQ(InitEngineGlobals(program.path().c_str(), nullptr), 1);
+    EXPECT_EQ(tavro::GetEngineConfig(), config);
+    EXPECT_EQ(tavro::EngineStartCount(), 2);
+    ShutdownEngineGlobals();
+    EXPECT_EQ(tavro::GetEngineConfig(), config);
+    ShutdownEngineGlobals();
+    EXPECT_EQ(tavro::GetEngineConfig(), nullptr);
+    EXPECT_EQ(tavro::EngineStartCount(), 0);
+    ShutdownEngineGlobals();  // unmatched: stays at 0
+    EXPECT_EQ(tavro::EngineStartCount(), 0);
+
+    tavro::SetEngineQuietOption(false);
+    tavro::SetEngineHomeDir("");
+    plat::ProcessTempFolder().clean();
+}
+
+TEST(EngineStartup, DeleteFolderContentsEmptiesWithoutFollowingLinks) {
+    TempDir dir, outside;
+    dir.writeFile("a.txt", "a");
+    dir.writeFile("sub/deeper/b.txt", "b");
+    outside.writeFile("keep.txt", "k");
+    ASSERT_EQ(symlink(outside.path().c_str(), dir.file("link").c_str()), 0);
+
+    EXPECT_FALSE(DeleteFolderContents("/tmp"));
+    EXPECT_FALSE(DeleteFolderContents(nullptr));
+    EXPECT_TRUE(DeleteFolderContents(dir.path().c_str()));
+
+    struct stat st;
+    EXPECT_EQ(stat(dir.path().c_str(), &st), 0);  // the folder stays
+    DIR *d = opendir(dir.path().c_str());
+    ASSERT_NE(d, nullptr);
+    int entries = 0;
+    while (struct dirent *e = readdir(d))
+        entries += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    closedir(d);
+    EXPECT_EQ(entries, 0);
+    std::string kept;
+    EXPECT_TRUE(outside.readFile("keep.txt", &kept));
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#pragma once
+// The engine's process-wide settings: the reference-count lock, the glyph
+// name tables, the resident output encodings, the settings of the text
+// configuration file, the font and CMap folder tables and small caches of
+// Unicode maps and CMaps. One object is created at start-up before any other
+// engine object and destroyed after all of them.
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+#include "content/NameToUnicodeTable.h"
+
+class CodeToUnicodeMap;
+class CodeToCidMap;
+class CodeToCidMapCache;
+class CodeToUnicodeMapCache;
+class DynString;
+class OutputEncodingMap;
+class PtrList;
+class StrHash;
+
+namespace tavro {
+class RefCountLock;
+}
+
+struct FontFileEntry {
+    DynString *path;
+    int faceIndex;
+};
+
+struct PSResidentFont16 {
+    DynString *fontName;
+    int writingMode;  // 0 horizontal, 1 vertical
+    DynString *psFontName;
+    DynString *encoding;
+};
+
+struct KeyBinding {
+    int code;     // a character, or one of the key codes of EngineConfig.cpp
+    int mods;     // KeyModShift | KeyModCtrl | KeyModAlt
+    int context;  // KeyContext bits; 0 = any
+    PtrList *cmds;  // DynString commands
+};
+
+enum KeyModifier { KeyModShift = 1, KeyModCtrl = 2, KeyModAlt = 4 };
+
+enum PSLevel { psLevel1 = 0, psLevel1Sep, psLevel2, psLevel2Sep, psLevel3, psLevel3Sep };
+
+class EngineConfig {
+public:
+    // configFileName: UTF-8 path, may be null or empty (then "pellixrc" in
+    // the home folder and beside the executable are tried).
+    explicit EngineConfig(const char *configFileName);
+    ~EngineConfig();
+    EngineConfig(const EngineConfig &) = delete;
+    EngineConfig &operator=(const EngineConfig &) = delete;
+
+    bool getEnableFreeType();
+    bool getDisableFreeTypeHinting();
+    bool getAntialias();
+    bool setAntialias(const char *text);
+    double getMinLineWidth();
+    bool getMapUnknownCharNames();
+    bool getPrintCommands();
+    bool getHostFlag();
+    bool setHostFlag(const char *text);
+
+    // Unicode value of a glyph name, 0 when unknown.
+    uint32_t mapNameToUnicode(const char *glyphName) const;
+    // One more reference for the caller, or null.
+    OutputEncodingMap *getOutputEncodingMap(const char *encodingName);
+
+    FILE *findCMapFile(const DynString *collection, const DynString *cMapName);
+    FILE *findToUnicodeFile(const DynString *name);
+    CodeToUnicodeMap *getCidToUnicode(const DynString *collection);
+    CodeToUnicodeMap *getUnicodeToUnicode(const DynString *fontName);
+    CodeToCidMap *getCodeToCidMap(const DynString *collection, const DynString *cMapName);
+
+    // Guards every field below except the CMap cache.
+    std::recursive_mutex configLock;
+    std::recursive_mutex cMapCacheLock;
+
+    // --- name tables
+    NameToUnicodeTable macRomanCodes;
+    NameToUnicodeTable nameToUnicode;
+
+    // --- file and folder tables
+    StrHash *cidToUnicodeFiles;      // collection -> DynString
+    StrHash *unicodeToUnicodeFiles;  // font-name fragment -> DynString
+    StrHash *residentEncodings;      // name -> OutputEncodingMap
+    StrHash *unicodeMapFiles;        // encoding name -> DynString
+    StrHash *cMapDirs;               // collection -> PtrList of DynString
+    PtrList *toUnicodeDirs;          // DynString
+    StrHash *fontFiles;              // font name -> FontFileEntry
+    PtrList *fontDirs;               // DynString
+    StrHash *collectionFontFiles;    // key -> FontFileEntry
+    void *systemFonts = nullptr;     // the system font table, filled by the font scan
+
+    // --- settings without a configuration command
+    bool hostFlag = false;
+    bool zapfDingbatsUsable = false;
+    DynString *mediaLanguage;
+    PtrList *keyBindings;  // KeyBinding
+
+    // --- PostScript output
+    DynString *psFile = nullptr;
+    int psPaperWidth = 612, psPaperHeight = 792;
+    int psImageableLLX = 0, psImageableLLY = 0, psImageableURX = 612, psImageableURY = 792;
+    bool psCrop = true, psExpandSmaller = false, psShrinkLarger = true, psCenter = true, psDuplex = false;
+    StrHash *psResidentFonts;    // font name -> DynString PostScript name
+    PtrList *psResidentFonts16;  // PSResidentFont16
+    PtrList *psResidentFontsCC;  // PSResidentFont16
+    bool psEmbedType1 = true, psEmbedTrueType = true, psEmbedCIDPostScript = true, psEmbedCIDTrueType = true;
+    bool psFontPassthrough = false, psPreload = false, psOPI = false, psASCIIHex = false;
+    bool psUncompressPreloadedImages = false, psRasterMono = false, psAlwaysRasterize = false;
+    double psRasterResolution = 300;
+    int psLevel = psLevel2;
+
+    // --- text output
+    DynString *textEncoding;
+    int textEOL = 1;  // 0 unix, 1 dos, 2 mac
+    bool textPageBreaks = true, textKeepTinyChars = false;
+
+    // --- viewer and rendering
+    DynString *initialZoom;
+    bool continuousView = false;
+    bool enableT1lib = true, enableFreeType = true, disableFreeTypeHinting = false;
+    bool antialias = true, vectorAntialias = true, antialiasPrinting = false;
+    bool strokeAdjust = false;
+    int screenType = 0;  // 1 dispersed, 2 clustered, 3 stochastic clustered
+    int screenSize = -1, screenDotRadius = -1;
+    double screenGamma = 1.0, screenBlackThreshold = 0.0, screenWhiteThreshold = 1.0;
+    double minLineWidth = 0.0;
+    bool drawAnnotations = true, overprintPreview = false;
+    bool mapNumericCharNames = true, mapUnknownCharNames = false;
+    DynString *launchCommand = nullptr, *urlCommand = nullptr, *movieCommand = nullptr;
+    bool printCommands = false, errQuiet = false;
+
+private:
+    class Parser;
+    friend class Parser;
+
+    void readConfigFile(FILE *file, const DynString *fileName);
+    void loadGlyphNames();
+
+    OutputEncodingMap *encodingCache[4] = {};
+    CodeToUnicodeMapCache *cidToUnicodeCache;
+    CodeToUnicodeMapCache *unicodeToUnicodeCache;
+    CodeToCidMapCache *cMapCache;
+    tavro::RefCountLock *refCountLock;
+};
+
+namespace tavro {
+
+// The process-wide configuration every engine component reads; null until
+// the application publishes it.
+EngineConfig *GetEngineConfig();
+void SetEngineConfig(EngineConfig *config);
+
+}  // namespace tavro

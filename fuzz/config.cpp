@@ -1,0 +1,48 @@
+// The engine configuration file parser over arbitrary bytes.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "content/EngineConfig.h"
+#include "core/EngineError.h"
+#include "core/EngineFiles.h"
+
+namespace {
+
+void Quiet(void *, int, int64_t, const char *) {}
+
+// One scratch folder per fuzzing process; the home setting points there so
+// no real "pellixrc" is read.
+const std::string &ScratchFolder() {
+    static std::string folder = [] {
+        char tmpl[] = "/tmp/fuzz-config-XXXXXX";
+        const char *d = mkdtemp(tmpl);
+        return std::string(d ? d : "/tmp");
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > 1 << 16)
+        return 0;
+    SetEngineErrorCallback(Quiet, nullptr);
+    const std::string &dir = ScratchFolder();
+    tavro::SetEngineHomeDir(dir.c_str());
+    const std::string path = dir + "/input.cfg";
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    fwrite(data, 1, size, f);
+    fclose(f);
+    // The input may name itself in an include line.
+    EngineConfig *config = new EngineConfig(path.c_str());
+    delete config;
+    SetEngineTempDir(dir.c_str());
+    return 0;
+}
