@@ -1,154 +1,116 @@
 #include "raster/ImageCacheStore.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <vector>
+#include <climits>
 
-#include "core/EngineError.h"
-#include "core/Memory.h"
+#include "base/PrivateTempFolder.h"
+#include "core/CachedBlockStream.h"
+#include "core/DynString.h"
+#include "core/EngineFiles.h"
+#include "core/FileBlockCache.h"
 
 namespace tavro {
 namespace {
 
-class MemoryStore : public ImageCacheStore, public std::enable_shared_from_this<MemoryStore> {
-public:
-    MemoryStore(int64_t initialBlocks, int64_t blockSizeA)
-        : blockSize(blockSizeA > 0 ? blockSizeA : 10240), capacity(std::max<int64_t>(initialBlocks, 0)) {}
+int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, INT_MAX)); }
 
-    std::unique_ptr<ImageCacheStream> makeStream() override;
-    int getErrorCode() const override {
-        std::lock_guard<std::mutex> g(lock);
-        return error;
+// Reads the store's error under its lock: render threads write it.
+int StoreError(CFileBlockCache *store) {
+    store->lock();
+    const int e = store->getErrorCode();
+    store->unlock();
+    return e;
+}
+
+class FileStream : public ImageCacheStream {
+public:
+    explicit FileStream(CachedBlockStream *s) : stream(s) {}
+
+    void seekTo(int64_t position) override { stream->seekTo(ClampInt(position)); }
+    int64_t write(const void *bytes, int64_t count) override {
+        return stream->write(static_cast<const char *>(bytes), ClampInt(count));
     }
-    int64_t getBlockSize() const override { return blockSize; }
+    int64_t readBlock(void *buffer, int64_t count) override {
+        return stream->readBlock(static_cast<char *>(buffer), ClampInt(count));
+    }
+    void setLength(int64_t length) override { stream->setLength(ClampInt(length)); }
+    int64_t getLength() const override { return stream->getLength(); }
+    // The stream was made over a healthy store, and store errors stay set.
+    bool isCacheHealthy() const override { return StoreError(stream->getStore()) == 0; }
+    int getErrorCode() const override {
+        const int own = stream->getErrorCode();
+        return own ? own : StoreError(stream->getStore());
+    }
+
+private:
+    // Holds its own reference to the store, so the file lives while any
+    // entry still reads from it.
+    std::unique_ptr<CachedBlockStream> stream;
+};
+
+class FileStore : public ImageCacheStore {
+public:
+    explicit FileStore(CFileBlockCache *s) : store(s) {}
+    ~FileStore() override { store->release(); }
+    FileStore(const FileStore &) = delete;
+    FileStore &operator=(const FileStore &) = delete;
+
+    std::unique_ptr<ImageCacheStream> makeStream() override {
+        PDFValue noDict;
+        noDict.initNull();
+        auto s = std::unique_ptr<CachedBlockStream>(CachedBlockStream::fromSharedCache(store, noDict));
+        return std::make_unique<FileStream>(s.release());
+    }
+    int getErrorCode() const override { return StoreError(store); }
+    int64_t getBlockSize() const override { return store->getBlockSize(); }
     int64_t getUsedBlocks() const override {
-        std::lock_guard<std::mutex> g(lock);
-        return used;
+        store->lock();
+        // Logical block 0 is never handed to a stream of a shared store.
+        const int count = store->getBlockCount();
+        const int64_t used = int64_t(count) - store->getFreeCount() - (count > 0 ? 1 : 0);
+        store->unlock();
+        return std::max<int64_t>(used, 0);
     }
     int64_t getFreeBlocks() const override {
-        std::lock_guard<std::mutex> g(lock);
-        return capacity > used ? capacity - used : 0;
+        store->lock();
+        const int64_t room = int64_t(store->getMemoryCapacity()) - store->getMemoryInUse();
+        store->unlock();
+        return std::max<int64_t>(room, 0);
     }
     bool growBlockTable(int64_t blocks) override {
-        std::lock_guard<std::mutex> g(lock);
-        if (blocks > capacity) capacity = blocks;
-        return true;
+        store->lock();
+        const int capacity = store->growBlockTable(ClampInt(blocks));
+        store->unlock();
+        return capacity >= 0;
     }
-
-    // Null (and the store's error set) when no block can be had.
-    uint8_t *takeBlock() {
-        std::lock_guard<std::mutex> g(lock);
-        if (error) return nullptr;
-        uint8_t *b = static_cast<uint8_t *>(TryAllocArray(1, blockSize, blockSize));
-        if (!b) {
-            error = -8;
-            EmitEngineError(errIO, -1, "File Block Cache Error({0:d})", error);
-            return nullptr;
-        }
-        ++used;
-        return b;
-    }
-    void giveBlock(uint8_t *b) {
-        if (!b) return;
-        free(b);
-        std::lock_guard<std::mutex> g(lock);
-        --used;
-    }
-    bool healthy() const {
-        std::lock_guard<std::mutex> g(lock);
-        return error == 0;
-    }
-
-    const int64_t blockSize;
 
 private:
-    mutable std::mutex lock;
-    int64_t capacity;
-    int64_t used = 0;
-    int error = 0;
+    CFileBlockCache *store;
 };
 
-class MemoryStream : public ImageCacheStream {
-public:
-    explicit MemoryStream(std::shared_ptr<MemoryStore> s) : store(std::move(s)) {}
-    ~MemoryStream() override { setLength(0); }
-
-    void seekTo(int64_t position) override { pos = std::clamp<int64_t>(position, 0, length); }
-
-    int64_t write(const void *bytes, int64_t count) override {
-        const uint8_t *p = static_cast<const uint8_t *>(bytes);
-        const int64_t bs = store->blockSize;
-        int64_t done = 0;
-        while (done < count) {
-            const size_t index = static_cast<size_t>(pos / bs);
-            if (index >= blocks.size()) blocks.resize(index + 1, nullptr);
-            if (!blocks[index] && !(blocks[index] = store->takeBlock())) break;
-            const int64_t at = pos % bs;
-            const int64_t n = std::min(count - done, bs - at);
-            memcpy(blocks[index] + at, p + done, static_cast<size_t>(n));
-            done += n;
-            pos += n;
-        }
-        length = std::max(length, pos);
-        return done;
-    }
-
-    int64_t readBlock(void *buffer, int64_t count) override {
-        uint8_t *out = static_cast<uint8_t *>(buffer);
-        const int64_t bs = store->blockSize;
-        int64_t done = 0;
-        while (done < count && pos < length) {
-            const size_t index = static_cast<size_t>(pos / bs);
-            const int64_t at = pos % bs;
-            const int64_t n = std::min({count - done, bs - at, length - pos});
-            if (index < blocks.size() && blocks[index]) memcpy(out + done, blocks[index] + at, static_cast<size_t>(n));
-            else memset(out + done, 0, static_cast<size_t>(n));
-            done += n;
-            pos += n;
-        }
-        return done;
-    }
-
-    void setLength(int64_t newLength) override {
-        newLength = std::max<int64_t>(newLength, 0);
-        const int64_t bs = store->blockSize;
-        const size_t keep = static_cast<size_t>((newLength + bs - 1) / bs);
-        for (size_t i = keep; i < blocks.size(); ++i) store->giveBlock(blocks[i]);
-        if (blocks.size() > keep) blocks.resize(keep);
-        length = newLength;
-        pos = std::min(pos, length);
-    }
-
-    int64_t getLength() const override { return length; }
-    bool isCacheHealthy() const override { return store->healthy(); }
-    int getErrorCode() const override { return store->getErrorCode(); }
-
-private:
-    std::shared_ptr<MemoryStore> store;
-    std::vector<uint8_t *> blocks;
-    int64_t pos = 0;
-    int64_t length = 0;
-};
-
-std::unique_ptr<ImageCacheStream> MemoryStore::makeStream() {
-    return std::make_unique<MemoryStream>(shared_from_this());
+// The engine's temporary folder when one is set, else this instance's
+// private one; empty when neither exists.
+std::string TempFolder() {
+    const char *engine = GetEngineTempDir();
+    if (engine && *engine) return engine;
+    return plat::ProcessTempFolder().instanceFolder();
 }
 
 }  // namespace
 
-std::shared_ptr<ImageCacheStore> MakeMemoryImageCacheStore(int64_t initialBlocks, int64_t blockSize) {
-    return std::make_shared<MemoryStore>(initialBlocks, blockSize);
-}
-
-std::shared_ptr<ImageCacheStore> CreateImageCacheStore(const DynString *docName, int cipherMode, int64_t initialBlocks,
-                                                       int64_t blockSize) {
-    // The temporary-file block store takes the document name (prefix "_im_")
-    // and the cipher mode once it exists.
-    (void)docName;
-    (void)cipherMode;
-    return MakeMemoryImageCacheStore(initialBlocks, blockSize);
+std::shared_ptr<ImageCacheStore> CreateImageCacheStore(int cipherMode, int64_t memoryBlocks, int64_t blockSize) {
+    const int blocks = static_cast<int>(std::clamp<int64_t>(memoryBlocks, 0, INT_MAX));
+    const int size = blockSize > 0 && blockSize <= CFileBlockCache::kChunkBytes ? static_cast<int>(blockSize)
+                                                                               : CFileBlockCache::kDefaultBlockSize;
+    // The file is named here and created by the store itself, exclusively
+    // and readable by the user only, when the first block spills. Without a
+    // private folder the blocks stay in memory (the byte limit still bounds
+    // them) rather than go to a shared place.
+    const std::string folder = TempFolder();
+    DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_im_", nullptr);
+    auto *store = new CFileBlockCache(path ? path->getCString() : nullptr, 0, blocks, cipherMode, size);
+    DeleteDynString(path);
+    return std::make_shared<FileStore>(store);
 }
 
 }  // namespace tavro

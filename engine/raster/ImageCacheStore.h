@@ -1,13 +1,11 @@
 #pragma once
 // What the decoded-image cache needs of a block store: streams that share one
 // store and report its errors, counts of used and free blocks, and a way to
-// make room. The temporary-file block store of the object core plugs in
-// here (CreateImageCacheStore); until then the cache keeps its blocks in
-// memory with the same accounting.
+// make room. CreateImageCacheStore gives the object core's temporary-file
+// block store behind it; tests put a double in front of that to inject
+// failures.
 #include <cstdint>
 #include <memory>
-
-class DynString;
 
 namespace tavro {
 
@@ -41,12 +39,14 @@ public:
     virtual bool growBlockTable(int64_t blocks) = 0;
 };
 
-// The store of one document's image cache (temporary file named from the
-// document, blocks of blockSize bytes, initialBlocks held at first).
-std::shared_ptr<ImageCacheStore> CreateImageCacheStore(const DynString *docName, int cipherMode, int64_t initialBlocks,
-                                                       int64_t blockSize);
+// The most bytes one stream of the store holds.
+constexpr int64_t kImageCacheStreamMax = INT32_MAX;
 
-// A store that keeps its blocks in memory; used until the file store is in.
-std::shared_ptr<ImageCacheStore> MakeMemoryImageCacheStore(int64_t initialBlocks, int64_t blockSize);
+// The store of one document's image cache: blocks of blockSize bytes,
+// memoryBlocks of them held in memory, the rest in a temporary file ("_im_"
+// prefix) in the engine's private temporary folder, created exclusively on
+// the first spill and deleted with the store; cipherMode goes to the block
+// store unchanged (non-zero enciphers the file).
+std::shared_ptr<ImageCacheStore> CreateImageCacheStore(int cipherMode, int64_t memoryBlocks, int64_t blockSize);
 
 }  // namespace tavro

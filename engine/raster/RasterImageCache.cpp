@@ -16,7 +16,8 @@ inline int32_t ItemKey(void *item) { return static_cast<int32_t>(reinterpret_cas
 int64_t RowBytesFor(int width, int height, int bitsPerPixel) {
     if (width <= 0 || height <= 0 || bitsPerPixel <= 0) return -1;
     const int64_t rowBytes = (static_cast<int64_t>(width) * bitsPerPixel + 7) / 8;
-    if (!tavro::SizeFits(height, rowBytes)) return -1;
+    // One stream holds the whole image.
+    if (!tavro::SizeFits(height, rowBytes) || height * rowBytes > tavro::kImageCacheStreamMax) return -1;
     return rowBytes;
 }
 
@@ -40,7 +41,7 @@ bool RasterImageCacheEntry::store(const uint8_t *rows, int w, int h, int bpp) {
     const int64_t size = static_cast<int64_t>(rowBytes) * height;
     if (rows) {
         stream->seekTo(0);
-        stream->write(rows, size);
+        if (stream->write(rows, size) != size) return false;
     }
     filled = true;
     stream->setLength(size);
@@ -81,7 +82,7 @@ RasterImageCache::RasterImageCache(const char *docName, int cipherModeA, std::sh
                                    int capacityA, int64_t byteLimitA)
     : capacity(capacityA), recent(new PtrList()), entries(new IntHash()), name(DynString::fromCStr(docName ? docName : "")),
       byteLimit(byteLimitA), cipherMode(cipherModeA), store(std::move(storeA)), referenceCount(1) {
-    if (!store) store = tavro::CreateImageCacheStore(name, cipherMode, kInitialBlocks, kBlockSize);
+    if (!store) store = tavro::CreateImageCacheStore(cipherMode, kInitialBlocks, kBlockSize);
 }
 
 RasterImageCache::~RasterImageCache() {

@@ -2,21 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "support/TempDir.h"
+#include "base/PrivateTempFolder.h"
+#include "core/EngineFiles.h"
 
 using tavro::ImageCacheStore;
 using tavro::ImageCacheStream;
 
 namespace {
 
-// A store over the memory store whose used blocks can be inflated and which
-// can be made to fail, as a temporary-file store does when its disk fails.
+// A store over the file block store (4 blocks of 100 bytes in memory, so
+// entries spill to the temporary file early) whose used blocks can be
+// inflated and which can be made to fail, as it does when its disk fails.
 class TestStore : public ImageCacheStore {
 public:
-    std::shared_ptr<ImageCacheStore> inner = tavro::MakeMemoryImageCacheStore(4, 100);
+    std::shared_ptr<ImageCacheStore> inner = tavro::CreateImageCacheStore(0, 4, 100);
     std::atomic<int64_t> extraUsed{0};
     std::atomic<int64_t> freeBlocks{1 << 20};
     std::atomic<int> error{0};
@@ -130,31 +139,39 @@ TEST(RasterImageCache, ByteLimitEvictsBelowTheCountButNeverTheLastEntry) {
 
 TEST(RasterImageCache, EntryEvictedWhileInUseStaysValid) {
     Fixture f;
-    RasterImageCacheEntry *held = f.cache->lookup(1000, 2, 2, 8);
-    const uint8_t rows[4] = {1, 2, 3, 4};
-    ASSERT_TRUE(held->store(rows, 0, 0, 0));
-    for (int k = 0; k < 60; ++k) f.touch(k);
+    // 1000 bytes, most of them in the temporary file once the others churn.
+    RasterImageCacheEntry *held = f.cache->lookup(1000, 100, 10, 8);
+    std::vector<uint8_t> rows(1000), other(300, 0xEE);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 13 + 1);
+    ASSERT_TRUE(held->store(rows.data(), 0, 0, 0));
+    for (int k = 0; k < 60; ++k) {
+        RasterImageCacheEntry *e = f.cache->lookup(k, 30, 10, 8);
+        ASSERT_TRUE(e->store(other.data(), 0, 0, 0));
+        e->release();
+    }
     EXPECT_EQ(held->getReferenceCount(), 1);  // only the caller's is left
-    uint8_t back[4] = {};
-    held->lockStream()->readBlock(back, 4);
+    std::vector<uint8_t> back(1000);
+    EXPECT_EQ(held->lockStream()->readBlock(back.data(), 1000), 1000);
     held->unlockStream();
-    EXPECT_EQ(memcmp(back, rows, 4), 0);
-    RasterImageCacheEntry *fresh = f.cache->lookup(1000, 2, 2, 8);
+    EXPECT_EQ(back, rows);
+    RasterImageCacheEntry *fresh = f.cache->lookup(1000, 100, 10, 8);
     EXPECT_NE(fresh, held);
+    EXPECT_FALSE(fresh->filled);
     fresh->release();
     held->release();
 
     // Also across clear and the end of the cache itself.
-    RasterImageCacheEntry *last = f.cache->lookup(5000, 2, 2, 8);
-    ASSERT_TRUE(last->store(rows, 0, 0, 0));
+    RasterImageCacheEntry *last = f.cache->lookup(5000, 100, 10, 8);
+    ASSERT_TRUE(last->store(rows.data(), 0, 0, 0));
     f.cache->clear();
     EXPECT_EQ(f.cache->getEntryCount(), 0);
     EXPECT_EQ(last->getReferenceCount(), 1);
     delete f.cache;  // what the last release does
     f.cache = new RasterImageCache("x", 0, f.store);
-    last->lockStream()->readBlock(back, 4);
+    std::fill(back.begin(), back.end(), 0);
+    EXPECT_EQ(last->lockStream()->readBlock(back.data(), 1000), 1000);
     last->unlockStream();
-    EXPECT_EQ(back[3], 4);
+    EXPECT_EQ(back, rows);
     last->release();
 }
 
@@ -203,6 +220,9 @@ TEST(RasterImageCache, ReferenceCountOfTheCache) {
     EXPECT_TRUE(p->store(rows.data(), 0, 0, 0));
     EXPECT_EQ(plain.getStore()->getUsedBlocks(), 3);  // 30000 bytes in blocks of 10240
     p->release();
+    EXPECT_EQ(plain.getStore()->getUsedBlocks(), 3);  // still the cache's
+    plain.clear();
+    EXPECT_EQ(plain.getStore()->getUsedBlocks(), 0);
 }
 
 TEST(RasterImageCache, RenderJobsShareTheCacheAcrossThreads) {
@@ -231,4 +251,99 @@ TEST(RasterImageCache, RenderJobsShareTheCacheAcrossThreads) {
     }
     for (auto &j : jobs) j.join();
     EXPECT_LE(f.cache->getEntryCount(), 50);
+}
+
+namespace {
+
+// Where the image cache's temporary files go in this process.
+std::string CacheFolder() {
+    const char *engine = tavro::GetEngineTempDir();
+    return engine && *engine ? engine : plat::ProcessTempFolder().instanceFolder();
+}
+
+std::vector<std::string> CacheFiles() {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(CacheFolder(), ec))
+        if (e.path().filename().string().rfind("_im_", 0) == 0) found.push_back(e.path().string());
+    return found;
+}
+
+}  // namespace
+
+// Rows larger than the memory slots go to an exclusive temporary file (plain
+// or enciphered as the cipher mode says), read back whole, and the file goes
+// with the last user of the store.
+TEST(RasterImageCache, RowsSpillToATemporaryFileThatGoesWithTheCache) {
+    ASSERT_FALSE(CacheFolder().empty());
+    const std::string marker = "decoded-image-rows|";
+    std::vector<uint8_t> a(2000), b(2000);
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = static_cast<uint8_t>(marker[i % marker.size()]);
+        b[i] = static_cast<uint8_t>(i * 31 + 7);
+    }
+    for (int cipherMode : {0, 1}) {
+        SCOPED_TRACE(cipherMode);
+        ASSERT_TRUE(CacheFiles().empty());
+        auto *cache = new RasterImageCache("doc.pdf", cipherMode, tavro::CreateImageCacheStore(cipherMode, 4, 100));
+        RasterImageCacheEntry *ea = cache->lookup(1, 100, 20, 8);
+        RasterImageCacheEntry *eb = cache->lookup(2, 100, 20, 8);
+        ASSERT_TRUE(ea && eb);
+        EXPECT_TRUE(CacheFiles().empty());  // nothing has spilled yet
+        ASSERT_TRUE(ea->store(a.data(), 0, 0, 0));
+        ASSERT_TRUE(eb->store(b.data(), 0, 0, 0));
+
+        const std::vector<std::string> files = CacheFiles();
+        ASSERT_EQ(files.size(), 1u);
+        struct stat st;
+        ASSERT_EQ(lstat(files[0].c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        std::string disk;
+        ASSERT_TRUE(tavro::test::ReadFileBytes(files[0], &disk));
+        EXPECT_GE(disk.size(), 3600u);  // 40 blocks, 4 of them in memory
+        EXPECT_EQ(disk.find(marker + marker) != std::string::npos, cipherMode == 0);
+
+        std::vector<uint8_t> back(2000);
+        for (auto [entry, want] : {std::pair{ea, &a}, std::pair{eb, &b}, std::pair{ea, &a}}) {
+            std::fill(back.begin(), back.end(), 0);
+            EXPECT_EQ(entry->lockStream()->readBlock(back.data(), 4000), 2000);
+            entry->unlockStream();
+            EXPECT_EQ(back, *want);
+        }
+        ea->release();
+        cache->release();
+        // The entry still held keeps the store, and its file, alive.
+        EXPECT_EQ(CacheFiles().size(), 1u);
+        std::fill(back.begin(), back.end(), 0);
+        EXPECT_EQ(eb->lockStream()->readBlock(back.data(), 2000), 2000);
+        eb->unlockStream();
+        EXPECT_EQ(back, b);
+        eb->release();
+        EXPECT_TRUE(CacheFiles().empty());
+    }
+}
+
+// The byte limit counts the blocks the entries really hold in the store, and
+// evicting an entry gives its blocks back.
+TEST(RasterImageCache, ByteLimitFollowsTheStoresBlocks) {
+    auto *cache = new RasterImageCache("doc.pdf", 0, tavro::CreateImageCacheStore(0, 4, 100), RasterImageCache::kCapacity, 1000);
+    std::vector<uint8_t> rows(600, 9);
+    for (int k = 1; k <= 3; ++k) {
+        RasterImageCacheEntry *e = cache->lookup(k, 60, 10, 8);
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->store(rows.data(), 0, 0, 0));
+        e->release();
+    }
+    // The third insertion found 1200 bytes held and dropped the first entry.
+    std::vector<int> keys;
+    for (int i = 0; i < cache->getEntryCount(); ++i) keys.push_back(cache->getRecentKey(i));
+    EXPECT_EQ(keys, std::vector<int>({3, 2}));
+    EXPECT_EQ(cache->getStore()->getUsedBlocks(), 12);
+    RasterImageCacheEntry *e = cache->lookup(4, 1, 1, 8);  // over the limit again: 2 goes
+    e->release();
+    EXPECT_EQ(cache->getEntryCount(), 2);
+    EXPECT_EQ(cache->getStore()->getUsedBlocks(), 6);
+    cache->release();
+    EXPECT_TRUE(CacheFiles().empty());
 }
