@@ -10,6 +10,7 @@
 #include "core/EngineFiles.h"
 #include "core/FilterDecoders.h"
 #include "core/FlateStream.h"
+#include "core/JBIG2Stream.h"
 #include "core/JPXStream.h"
 #include "core/Memory.h"
 
@@ -196,7 +197,13 @@ Stream *Stream::makeFilter(const char *name, Stream *source, const PDFValue *par
                                   param("Columns", 1728), param("Rows", 0), flag("EndOfBlock", true),
                                   flag("BlackIs1", false));
     }
-    // JBIG2Decode takes its place here when its decoder joins the engine.
+    if (!strcmp(name, "JBIG2Decode")) {
+        PDFValue globals;
+        globals.initNull();
+        if (haveParams)
+            params->dictGetResolved("JBIG2Globals", &globals, recursion);
+        return new JBIG2Stream(source, globals);
+    }
     if (!strcmp(name, "DCTDecode") || !strcmp(name, "DCT"))
         return new DCTStream(source, param("ColorTransform", -1));
     if (!strcmp(name, "FlateDecode") || !strcmp(name, "Fl"))

@@ -1,0 +1,126 @@
+#pragma once
+// The JBIG2Decode filter: the embedded JBIG2 segments of one page, after
+// those of the JBIG2Globals stream, are decoded whole at each rewind into
+// the page bitmap, which is then served inverted (PDF's 0 is black).
+#include <cstdint>
+#include <vector>
+
+#include "core/JBIG2ArithmeticDecoder.h"
+#include "core/JBIG2Bitmap.h"
+#include "core/JBIG2HuffmanDecoder.h"
+#include "core/JBIG2MMRDecoder.h"
+#include "core/Stream.h"
+
+class PtrList;
+
+// A user Huffman table from a code-table segment.
+class JBIG2CodeTable : public JBIG2Segment {
+public:
+    // Takes over lines (allocated with new[], ended by an end line).
+    JBIG2CodeTable(uint32_t segNumA, JBIG2HuffLine *linesA) : JBIG2Segment(segNumA), lines(linesA) {}
+    ~JBIG2CodeTable() override { delete[] lines; }
+    int getKind() override { return jbig2SegCodeTable; }
+    const JBIG2HuffLine *getLines() const { return lines; }
+
+private:
+    JBIG2HuffLine *lines;
+};
+
+class JBIG2Stream : public FilterStream {
+public:
+    // Takes over globals (only a stream value is used).
+    JBIG2Stream(Stream *source, PDFValue globals);
+    ~JBIG2Stream() override;
+    Stream *duplicate() override;
+    int getKind() override { return StreamKind::JBIG2; }
+    void rewind() override;
+    void close() override;
+    int readByte() override;
+    int peekByte() override;
+    int readBlock(char *buffer, int count) override;
+    DynString *makePSFilterText(int level, const char *indent) override;
+    bool isBinaryData(bool last = true) override { return true; }
+
+    // The global segments first, then the page's, each in order.
+    JBIG2Segment *lookupSegment(uint32_t segNum);
+    // Removes (does not delete) the first segment with that number.
+    void dropSegment(uint32_t segNum);
+
+    // The page as decoded at the last rewind (null without a page).
+    const JBIG2Bitmap *getPageBitmap() const { return pageBitmap; }
+    uint32_t getPageWidth() const { return pageW; }
+    uint32_t getPageHeight() const { return pageH; }
+
+    void parseGenericRegion(uint32_t segNum, bool imm, bool lossless, uint32_t length);
+    void parseRefinementRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs);
+    JBIG2Bitmap *decodeGenericBitmap(bool mmr, int w, int h, int templ, bool tpgdOn, bool useSkip,
+                                     const JBIG2Bitmap *skip, const int *atx, const int *aty, int64_t mmrDataLength);
+    JBIG2Bitmap *decodeRefinementBitmap(int w, int h, int templ, bool tpgrOn, const JBIG2Bitmap *refBitmap,
+                                        int refDX, int refDY, const int *atx, const int *aty);
+    void placeRegion(const JBIG2Bitmap *bitmap, int64_t x, int64_t y, int combOp);
+
+private:
+    void freeSegments();
+    void readSegments();
+    bool readPageInfo();
+    void readCodeTableSeg(uint32_t segNum, uint32_t length);
+    // A segment type whose decoder this filter does not have: its data is
+    // skipped whole. False when the data ends early.
+    bool skipSegmentData(uint32_t length);
+    bool readRegionInfo(uint32_t *w, uint32_t *h, uint32_t *x, uint32_t *y, uint8_t *flags);
+    bool resetGenericStats(int templ);
+    bool resetRefinementStats(int templ);
+    void startArith();
+    void growPageFor(int64_t bottom);
+    void addSegment(JBIG2Segment *seg);
+    int64_t remainingData() const;
+    void eofError();
+
+    void decodeGenericArith(JBIG2Bitmap *bm, int templ, bool tpgdOn, const JBIG2Bitmap *skip, const int *atx,
+                            const int *aty);
+    void decodeGenericMmr(JBIG2Bitmap *bm, int64_t mmrDataLength);
+
+    bool readUByte(uint32_t *x);
+    bool readSByte(int *x);
+    bool readUWord(uint32_t *x);
+    bool readULong(uint32_t *x);
+    bool readLong(int32_t *x);
+    int64_t errPos();
+
+    PDFValue globalsStream;
+    uint32_t pageW = 0;
+    uint32_t pageH = 0;
+    uint32_t curPageH = 0;
+    int pageDefPixel = 0;
+    int pageDefCombOp = 0;
+    JBIG2Bitmap *pageBitmap = nullptr;
+    PtrList *segments = nullptr;
+    PtrList *globalSegments = nullptr;
+    PtrList *curSegments = nullptr;
+    Stream *curStr = nullptr;
+    const uint8_t *dataPtr = nullptr;
+    const uint8_t *dataEnd = nullptr;
+    int64_t byteCounter = 0;
+    // The current segment's data length (-1 when open).
+    int64_t segDataLength = -1;
+    JBIG2ArithReader arithDecoder;
+    JBIG2ArithStats genericRegionStats{2};
+    JBIG2ArithStats refinementRegionStats{2};
+    // The integer procedures of the text and symbol decoding.
+    JBIG2ArithStats iadhStats{512};
+    JBIG2ArithStats iadwStats{512};
+    JBIG2ArithStats iaexStats{512};
+    JBIG2ArithStats iaaiStats{512};
+    JBIG2ArithStats iadtStats{512};
+    JBIG2ArithStats iaitStats{512};
+    JBIG2ArithStats iafsStats{512};
+    JBIG2ArithStats iadsStats{512};
+    JBIG2ArithStats iardxStats{512};
+    JBIG2ArithStats iardyStats{512};
+    JBIG2ArithStats iardwStats{512};
+    JBIG2ArithStats iardhStats{512};
+    JBIG2ArithStats iariStats{512};
+    JBIG2ArithStats iaidStats{2};
+    JBIG2HuffReader huffDecoder;
+    JBIG2MmrReader mmrDecoder;
+};
