@@ -45,9 +45,15 @@ void SetRun(uint8_t *row, int a, int b) {
 // The context of the typical-prediction pseudo-pixel per template.
 constexpr uint32_t kGenericSltp[4] = {0x9b25, 0x0795, 0x00e5, 0x0195};
 
-template <int Templ>
-void DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitmap *bm, bool tpgdOn,
-                       const JBIG2Bitmap *skip, const int *atx, const int *aty) {
+// Decoding work per row beyond its pixels or bytes (tall, narrow bitmaps
+// are mostly this).
+constexpr int64_t kRowWork = 32;
+
+// False when spendRow refused a row (the rows after it stay 0); a row that
+// typical prediction copies costs a byte copy, a decoded one each pixel.
+template <int Templ, typename SpendRow>
+bool DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitmap *bm, bool tpgdOn,
+                       const JBIG2Bitmap *skip, const int *atx, const int *aty, SpendRow &&spendRow) {
     using tavro::JBIG2PixelCursor;
     const int w = bm->getWidth();
     const int h = bm->getHeight();
@@ -60,16 +66,22 @@ void DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitma
     const int w2Pre = Templ == 1 ? 3 : 2;
     const uint32_t w2Mask = Templ == 1 ? 15 : 7;
     int ltp = 0;
+    const int64_t copyCost = bm->getLineSize() + kRowWork;
+    const int64_t rowCost = w + kRowWork;
     for (int y = 0; y < h; ++y) {
         uint8_t *row = bm->getRow(y);
         if (tpgdOn) {
             ltp ^= dec.readBit(kGenericSltp[Templ], stats);
+            if (!spendRow(ltp ? copyCost : rowCost))
+                return false;
             if (ltp) {
                 if (y > 0)
                     memcpy(row, row - bm->getLineSize(), static_cast<size_t>(bm->getLineSize()));
                 continue;
             }
         }
+        if (!tpgdOn && !spendRow(rowCost))
+            return false;
         JBIG2PixelCursor c1 = bm->rowCursor(w1Start, y - 1);
         uint32_t w1 = 0;
         for (int i = 0; i < w1Pre; ++i)
@@ -116,6 +128,7 @@ void DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitma
             w0 = (w0 << 1) | static_cast<uint32_t>(bit);
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -153,6 +166,8 @@ void JBIG2Stream::rewind() {
     freeSegments();
     pageW = pageH = curPageH = 0;
     pageDefPixel = pageDefCombOp = 0;
+    workUsed = workBytesBefore = 0;
+    workOut = false;
 
     auto useStream = [this](Stream *s) {
         curStr = s;
@@ -338,16 +353,23 @@ void JBIG2Stream::readSegments() {
         case 53:
             readCodeTableSeg(segNum, length);
             break;
-        case 0:   // symbol dictionary
-        case 4:   // text regions
+        case 0:
+            if (!readSymbolDictSeg(segNum, length, refSegs))
+                return;
+            break;
+        case 4:
         case 6:
         case 7:
-        case 16:  // pattern dictionary
-        case 20:  // halftone regions
+            parseTextRegion(segNum, type != 4, refSegs);
+            break;
+        case 16:
+            readPatternDictSeg(segNum, length);
+            break;
+        case 20:
         case 22:
         case 23:
-            // Their decoders are not part of this filter yet: the segment
-            // is passed over like any segment this filter cannot use.
+            parseHalftoneRegion(segNum, type != 20, refSegs);
+            break;
         default:
             EmitEngineError(errSyntaxError, errPos(), "Unknown segment type in JBIG2 stream");
             if (!skipSegmentData(length)) {
@@ -357,6 +379,8 @@ void JBIG2Stream::readSegments() {
             break;
         }
 
+        if (workOut)
+            return;
         if (!(type == 38 && length == kUnknownLength)) {
             const int64_t used = byteCounter + arithDecoder.getByteCount() + huffDecoder.getByteCount() +
                                  mmrDecoder.getByteCount();
@@ -368,6 +392,8 @@ void JBIG2Stream::readSegments() {
             if (left > 0)
                 curStr->skipBytes(left);
         }
+        workBytesBefore += byteCounter + arithDecoder.getByteCount() + huffDecoder.getByteCount() +
+                           mmrDecoder.getByteCount();
         if (type == 51)
             return;
     }
@@ -572,20 +598,24 @@ void JBIG2Stream::decodeGenericArith(JBIG2Bitmap *bm, int templ, bool tpgdOn, co
     const int need = templ == 0 ? 1 << 16 : templ == 1 ? 1 << 13 : 1 << 10;
     if (genericRegionStats.getContextCount() < need)
         return;
+    auto spendRow = [this](int64_t units) { return spendWork(units); };
+    bool done;
     switch (templ) {
     case 0:
-        DecodeGenericRows<0>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty);
+        done = DecodeGenericRows<0>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
         break;
     case 1:
-        DecodeGenericRows<1>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty);
+        done = DecodeGenericRows<1>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
         break;
     case 2:
-        DecodeGenericRows<2>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty);
+        done = DecodeGenericRows<2>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
         break;
     default:
-        DecodeGenericRows<3>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty);
+        done = DecodeGenericRows<3>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
         break;
     }
+    if (!done)
+        eofError();
 }
 
 void JBIG2Stream::decodeGenericMmr(JBIG2Bitmap *bm, int64_t mmrDataLength) {
@@ -607,6 +637,14 @@ void JBIG2Stream::decodeGenericMmr(JBIG2Bitmap *bm, int64_t mmrDataLength) {
     int nRef = 0;
     ref[0] = ref[1] = ref[2] = w;
     for (int y = 0; y < h; ++y) {
+        // The codes of a row are bounded by its data; the row itself is
+        // filled a byte at a time.
+        if (!spendWork(bm->getLineSize() + kRowWork)) {
+            free(ref);
+            free(cod);
+            eofError();
+            return;
+        }
         int nc = 0;
         int64_t a0 = -1;
         int color = 0;
@@ -767,6 +805,10 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinementBitmap(int w, int h, int templ, bool t
     JBIG2ArithStats *stats = &refinementRegionStats;
     int ltp = 0;
     for (int y = 0; y < h; ++y) {
+        if (!spendWork(w + kRowWork)) {
+            eofError();
+            return bm;
+        }
         if (tpgrOn)
             ltp ^= arithDecoder.readBit(templ == 0 ? 0x100 : 0x040, stats);
         uint8_t *row = bm->getRow(y);

@@ -58,12 +58,37 @@ public:
     JBIG2Bitmap *decodeRefinementBitmap(int w, int h, int templ, bool tpgrOn, const JBIG2Bitmap *refBitmap,
                                         int refDX, int refDY, const int *atx, const int *aty);
     void placeRegion(const JBIG2Bitmap *bitmap, int64_t x, int64_t y, int combOp);
+    void parseTextRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs);
+    void parseHalftoneRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs);
+    // symCodeTab null: symbol numbers are symCodeLen bits (Huffman).
+    JBIG2Bitmap *decodeTextBitmap(bool huff, bool refine, int w, int h, uint32_t numInstances, uint32_t strips,
+                                  uint32_t numSyms, const JBIG2HuffLine *symCodeTab, int symCodeLen,
+                                  JBIG2Bitmap **syms, bool transposed, int refCorner, int sOffset, int defPixel,
+                                  int combOp, const JBIG2HuffLine *huffFSTable, const JBIG2HuffLine *huffDSTable,
+                                  const JBIG2HuffLine *huffDTTable, const JBIG2HuffLine *huffRDWTable,
+                                  const JBIG2HuffLine *huffRDHTable, const JBIG2HuffLine *huffRDXTable,
+                                  const JBIG2HuffLine *huffRDYTable, const JBIG2HuffLine *huffRSizeTable, int templ,
+                                  const int *atx, const int *aty);
 
 private:
     void freeSegments();
     void readSegments();
     bool readPageInfo();
     void readCodeTableSeg(uint32_t segNum, uint32_t length);
+    // False when the dictionary failed (parsing stops).
+    bool readSymbolDictSeg(uint32_t segNum, uint32_t length, const std::vector<uint32_t> &refSegs);
+    void readPatternDictSeg(uint32_t segNum, uint32_t length);
+    // The symbol code lengths of a Huffman text region (null when the table
+    // cannot be allocated); freed with free().
+    JBIG2HuffLine *readSymbolCodeTable(uint32_t numSyms);
+    // A refinement of ref; with Huffman its arithmetic data is the next
+    // bmSize bytes, which are consumed whole.
+    JBIG2Bitmap *decodeRefinedSymbol(bool huff, int32_t bmSize, int w, int h, int templ, const JBIG2Bitmap *ref,
+                                     int64_t refDX, int64_t refDY, const int *atx, const int *aty);
+    // Counts decoding work (about one unit per pixel decoded or byte
+    // copied) against what the bytes consumed so far allow; false, for
+    // good, once that is exhausted.
+    bool spendWork(int64_t units);
     // A segment type whose decoder this filter does not have: its data is
     // skipped whole. False when the data ends early.
     bool skipSegmentData(uint32_t length);
@@ -123,4 +148,9 @@ private:
     JBIG2ArithStats iaidStats{2};
     JBIG2HuffReader huffDecoder;
     JBIG2MmrReader mmrDecoder;
+    // Work done since the rewind, the bytes of the segments before the
+    // current one, and whether the allowance ran out (parsing stops).
+    int64_t workUsed = 0;
+    int64_t workBytesBefore = 0;
+    bool workOut = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,10 +269,12 @@ TEST(JBIG2StreamTest, GlobalsStreamSegments) {
     const std::string page = Page(20, 12) + Segment(10, 38, GenericData(first, 0, 0, 0, 0, false, DefaultAT(0)));
     ExpectPage(page, globals, first, "page with globals");
     DecodeOurs(page, globals, [](JBIG2Stream *j) {
-        ASSERT_NE(j->lookupSegment(9), nullptr);
-        EXPECT_EQ(j->lookupSegment(9)->getKind(), jbig2SegCodeTable);
+        JBIG2Segment *seg = j->lookupSegment(9);
+        ASSERT_NE(seg, nullptr);
+        EXPECT_EQ(seg->getKind(), jbig2SegCodeTable);
         j->dropSegment(9);
         EXPECT_EQ(j->lookupSegment(9), nullptr);
+        delete seg;  // dropping leaves the segment to the caller
     });
     ErrorLog log;
     DecodeOurs(page, Segment(9, 36, GenericData(first, 0, 0, 0, 0, false, DefaultAT(0))));
@@ -293,9 +296,9 @@ TEST(JBIG2StreamTest, UnknownSegmentsAreSkipped) {
     const TestBitmap img = MakeTestImage(20, 10, 91);
     ErrorLog log;
     // Type 33 (unused, with seven referred-to segments in the long form),
-    // end of page (49) and a symbol dictionary (0) whose decoder is not
-    // here are skipped; the region after them is decoded.
-    std::string s = Page(24, 12) + Segment(1, 33, "xyz", {0, 0, 0, 0, 0, 0, 0}) + Segment(2, 0, "abcdef") +
+    // end of page (49) and the unused type 1 are skipped; the region after
+    // them is decoded.
+    std::string s = Page(24, 12) + Segment(1, 33, "xyz", {0, 0, 0, 0, 0, 0, 0}) + Segment(2, 1, "abcdef") +
                     Segment(3, 38, GenericData(img, 2, 1, 0, 0, false, DefaultAT(0))) + Segment(4, 49, "");
     Result r = DecodeOurs(s);
     EXPECT_EQ(log.count("Unknown segment type in JBIG2 stream"), 3u) << log.all();
@@ -353,6 +356,70 @@ TEST(JBIG2StreamTest, HostileSizes) {
     log.entries.clear();
     DecodeOurs(Page(20, 10) + std::string("\0\0\0\1\x26", 5));
     EXPECT_EQ(log.count("Unexpected EOF in JBIG2 stream"), 1u) << log.all();
+}
+
+// Arithmetic data of an all-white region with typical prediction: every
+// row is typical, so a page of any size takes a few bytes.
+std::string WhiteTpgdData(uint32_t w, uint32_t h, int op) {
+    MQEncoder enc(size_t(1) << 16);
+    enc.encode(0x0195, 1);
+    for (uint32_t y = 1; y < h; ++y)
+        enc.encode(0x0195, 0);
+    std::string d = RegionInfo(w, h, 0, 0, op);
+    d.push_back(static_cast<char>((3 << 1) | 8));
+    d += std::string("\x02\xff", 2);  // template 3's one AT pixel
+    return d + enc.finish();
+}
+
+TEST(JBIG2StreamTest, DecodingWorkIsBoundedByTheData) {
+    struct Case {
+        const char *what;
+        uint32_t pageW, pageH;
+        std::string region;
+        int type;
+        bool cut;
+    } cases[] = {
+        // Blank pages of real sizes decode whole from a few bytes; rows
+        // copied by typical prediction cost only their bytes.
+        {"blank letter page at 600 dpi", 5100, 6600, WhiteTpgdData(5100, 6600, 0), 38, false},
+        {"blank large page", 12000, 12000, WhiteTpgdData(12000, 12000, 0), 38, false},
+        {"810 million copied pixels", 100, 100, WhiteTpgdData(30000, 27000, 0), 38, false},
+        {"810 million blank MMR pixels", 100, 100, RegionInfo(30000, 27000, 0, 0, 0) + std::string("\x01\xff\xff", 3),
+         38, false},
+        // 810 million pixels to decode, declared by a few bytes of data.
+        {"generic", 100, 100, RegionInfo(30000, 27000, 0, 0, 0) + std::string("\x06\x02\xff\x12\x34", 5), 38,
+         true},
+        // Rows cost more than their pixels.
+        {"tall and narrow", 100, 100, RegionInfo(2, 1u << 25, 0, 0, 0) + std::string("\x06\x02\xff\x12\x34", 5), 38,
+         true},
+        {"refinement of the page", 100, 100, RegionInfo(30000, 27000, 0, 0, 0) + std::string("\x01\x12\x34", 3),
+         42, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ErrorLog log;
+        // A region after the cut is not reached.
+        const std::string page = Page(c.pageW, c.pageH) + Segment(1, c.type, c.region) +
+                                 Segment(2, 38, WhiteTpgdData(1, 1, 0));
+        std::unique_ptr<Stream> s(Stream::makeFilter("JBIG2Decode", MakeMemStream(page), nullptr));
+        auto *j = dynamic_cast<JBIG2Stream *>(s.get());
+        ASSERT_TRUE(j);
+        s->rewind();
+        const JBIG2Bitmap *bm = j->getPageBitmap();
+        ASSERT_TRUE(bm);
+        EXPECT_EQ(bm->getWidth(), static_cast<int>(c.pageW));
+        EXPECT_EQ(log.count("Unexpected EOF in JBIG2 stream"), c.cut ? 1u : 0u) << log.all();
+        if (c.cut)
+            EXPECT_EQ(log.entries.size(), 1u) << log.all();
+        else
+            EXPECT_TRUE(log.entries.empty()) << log.all();
+        if (!c.cut) {
+            const uint8_t *p = bm->getDataPtr();
+            EXPECT_EQ(std::count(p, p + static_cast<int64_t>(bm->getLineSize()) * bm->getHeight(), 0),
+                      static_cast<int64_t>(bm->getLineSize()) * bm->getHeight());
+        }
+        s->close();
+    }
 }
 
 TEST(JBIG2StreamTest, MMRDataErrorsKeepDecoding) {
