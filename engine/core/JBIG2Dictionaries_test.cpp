@@ -242,8 +242,8 @@ TEST(JBIG2DictionariesTest, TextRegionRefinementOfInstances) {
             const TestBitmap region = ExpectedText(100, 80, syms, inst, o);
             const std::string page =
                 PageSeg(100, 80) + dict + Segment(2, 6, TextRegionData(100, 80, 0, 0, 0, syms, 4, inst, o), {1});
-            // jbig2dec reads Huffman refinements differently (see the note
-            // on the issue); ours is checked against the encoder.
+            // jbig2dec reads Huffman refinements differently (it skips the
+            // refinement AT pairs); ours is checked against the encoder.
             ExpectPage(page, {}, region, !huff);
         }
 }
