@@ -9,6 +9,7 @@
 #include "core/EngineError.h"
 #include "core/PDFValue.h"
 #include "core/Stream.h"
+#include "core/HexDigit.h"
 
 namespace {
 
@@ -27,23 +28,13 @@ struct DepthGuard {
     ~DepthGuard() { --gUseCMapDepth; }
 };
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // A "<...>" token of at most 4 code bytes: its value and byte count.
 bool ParseHexCode(const char *tok, int len, uint32_t *value, int *bytes) {
     if (len < 4 || len > 10 || (len & 1) || tok[0] != '<' || tok[len - 1] != '>')
         return false;
     uint32_t v = 0;
     for (int i = 1; i < len - 1; ++i) {
-        int d = HexDigit(tok[i]);
+        int d = tavro::HexDigitValue(tok[i]);
         if (d < 0)
             return false;
         v = (v << 4) | static_cast<uint32_t>(d);

@@ -11,6 +11,7 @@
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/Memory.h"
+#include "core/HexDigit.h"
 
 namespace {
 
@@ -30,22 +31,12 @@ constexpr size_t kMaxCidLines = size_t(1) << 24;
 
 thread_local int gUseCMapDepth = 0;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Hexadecimal digits (empty reads as 0); values past 32 bits saturate
 // above 0xFFFFFFFF so that they stay out of range.
 bool ParseHexDigits(const char *s, int n, uint64_t *value) {
     uint64_t v = 0;
     for (int i = 0; i < n; ++i) {
-        int d = HexDigit(s[i]);
+        int d = tavro::HexDigitValue(s[i]);
         if (d < 0)
             return false;
         v = v > 0xFFFFFFFFull ? v : (v << 4) | static_cast<uint64_t>(d);
@@ -69,13 +60,13 @@ bool ScanHexLine(const char *p, uint32_t *value) {
     bool neg = false;
     if (*p == '+' || *p == '-')
         neg = *p++ == '-';
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigit(p[2]) >= 0)
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && tavro::HexDigitValue(p[2]) >= 0)
         p += 2;
-    if (HexDigit(*p) < 0)
+    if (tavro::HexDigitValue(*p) < 0)
         return false;
     uint32_t v = 0;
-    for (; HexDigit(*p) >= 0; ++p)
-        v = (v << 4) | static_cast<uint32_t>(HexDigit(*p));
+    for (; tavro::HexDigitValue(*p) >= 0; ++p)
+        v = (v << 4) | static_cast<uint32_t>(tavro::HexDigitValue(*p));
     *value = neg ? 0u - v : v;
     return true;
 }

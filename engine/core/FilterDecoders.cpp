@@ -5,18 +5,9 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/RowPredictor.h"
+#include "core/HexDigit.h"
 
 namespace {
-
-int HexDigit(int c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool IsHexSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -62,7 +53,7 @@ int ASCIIHexStream::peekByte() {
     }
 
     int x;
-    int d1 = HexDigit(c1);
+    int d1 = tavro::HexDigitValue(c1);
     if (d1 >= 0) {
         x = d1 << 4;
     } else if (c1 < 0) {
@@ -72,7 +63,7 @@ int ASCIIHexStream::peekByte() {
         EmitEngineError(errSyntaxError, getPos(), "Illegal character <{0:02x}> in ASCIIHex stream", c1);
         x = 0;
     }
-    int d2 = HexDigit(c2);
+    int d2 = tavro::HexDigitValue(c2);
     if (d2 >= 0) {
         x += d2;
     } else if (c2 < 0) {
@@ -178,22 +169,10 @@ bool ASCII85Stream::isBinaryData(bool last) {
 
 LZWStream::LZWStream(Stream *source, int predictor, int columns, int colors, int bits, int earlyChange)
     : FilterStream(source), early(earlyChange) {
-    predParams[0] = 1;
-    predParams[1] = columns;
-    predParams[2] = colors;
-    predParams[3] = bits;
-    if (predictor != 1) {
-        pred = new RowPredictor(this, predictor, columns, colors, bits);
-        if (pred->isValid()) {
-            pred->setRawReader([](Stream *self, char *buffer, int count) {
-                return static_cast<LZWStream *>(self)->readRaw(buffer, count);
-            });
-            predParams[0] = predictor;
-        } else {
-            delete pred;
-            pred = nullptr;
-        }
-    }
+    pred = RowPredictor::createFor(
+        this, predictor, columns, colors, bits,
+        [](Stream *self, char *buffer, int count) { return static_cast<LZWStream *>(self)->readRaw(buffer, count); },
+        predParams);
     memset(table, 0, sizeof table);
     memset(seqBuf, 0, sizeof seqBuf);
     clearTable();

@@ -21,22 +21,10 @@ const char *ZMessage(const z_stream &zs, int ret) { return zs.msg ? zs.msg : zEr
 }  // namespace
 
 FlateStream::FlateStream(Stream *source, int predictor, int columns, int colors, int bits) : FilterStream(source) {
-    predParams[0] = 1;
-    predParams[1] = columns;
-    predParams[2] = colors;
-    predParams[3] = bits;
-    if (predictor != 1) {
-        pred = new RowPredictor(this, predictor, columns, colors, bits);
-        if (pred->isValid()) {
-            pred->setRawReader([](Stream *self, char *buffer, int count) {
-                return static_cast<FlateStream *>(self)->readRaw(buffer, count);
-            });
-            predParams[0] = predictor;
-        } else {
-            delete pred;
-            pred = nullptr;
-        }
-    }
+    pred = RowPredictor::createFor(
+        this, predictor, columns, colors, bits,
+        [](Stream *self, char *buffer, int count) { return static_cast<FlateStream *>(self)->readRaw(buffer, count); },
+        predParams);
 }
 
 FlateStream::~FlateStream() {

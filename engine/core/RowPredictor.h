@@ -19,6 +19,12 @@ public:
     // of one getRawChar call per byte.
     using RawReader = int (*)(Stream *filter, char *buffer, int count);
     void setRawReader(RawReader reader) { rawReader = reader; }
+    // The predictor a filter reads through, or null when it names none or
+    // its parameters are invalid. params records what the filter passes on
+    // when duplicated: the predictor in use (1 for none), columns, colors
+    // and bits.
+    static RowPredictor *createFor(Stream *filter, int predictor, int columns, int colors, int bits,
+                                   RawReader reader, int params[4]);
     void reset();
     int readByte();
     int peekByte();

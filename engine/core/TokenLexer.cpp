@@ -7,6 +7,7 @@
 #include "core/EngineError.h"
 #include "core/Memory.h"
 #include "core/Stream.h"
+#include "core/HexDigit.h"
 
 // clang-format off
 const uint8_t PDFCharClass[256] = {
@@ -30,16 +31,6 @@ const uint8_t PDFCharClass[256] = {
 // clang-format on
 
 namespace {
-
-int HexValue(int c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -246,7 +237,7 @@ PDFValue *TokenLexer::readHexString(PDFValue *out) {
         }
         if (IsPDFWhitespace(c))
             continue;
-        int v = HexValue(c);
+        int v = tavro::HexDigitValue(c);
         if (v < 0) {
             EmitEngineError(errSyntaxError, getPos(), "Illegal character <{0:02x}> in hex string", c);
             v = 0;
@@ -362,13 +353,13 @@ PDFValue *TokenLexer::readName(PDFValue *out) {
     for (int c = peekChar(); !EndsToken(c); c = peekChar()) {
         readChar();
         if (c == '#') {
-            int h1 = HexValue(peekChar());
+            int h1 = tavro::HexDigitValue(peekChar());
             if (h1 >= 0) {
                 readChar();
                 int second = peekChar();
                 if (second >= 0)
                     readChar();
-                int h2 = HexValue(second);
+                int h2 = tavro::HexDigitValue(second);
                 if (h2 < 0) {
                     EmitEngineError(errSyntaxError, getPos(), "Illegal digit in hex char in name");
                     h2 = 0;
