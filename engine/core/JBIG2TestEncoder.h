@@ -84,11 +84,14 @@ inline TestBitmap MakeTestImage(int w, int h, uint32_t seed) {
 
 // ------------------------------------------------------------ MQ coder
 
-class MQEncoder {
-public:
-    explicit MQEncoder(size_t contexts) : stats(contexts, 0) { out.push_back(0); }
+using Stats = std::vector<uint8_t>;
 
-    void encode(uint32_t cx, int bit) {
+// The MQ coder, the statistics passed per decision.
+class MQCoder {
+public:
+    MQCoder() { out.push_back(0); }
+
+    void encode(Stats &st, uint32_t cx, int bit) {
         static const uint32_t qe[47] = {
             0x5601, 0x3401, 0x1801, 0x0AC1, 0x0521, 0x0221, 0x5601, 0x5401, 0x4801, 0x3801, 0x3001, 0x2401,
             0x1C01, 0x1601, 0x5601, 0x5401, 0x5101, 0x4801, 0x3801, 0x3401, 0x3001, 0x2801, 0x2401, 0x2201,
@@ -100,9 +103,11 @@ public:
         static const uint8_t nlps[47] = {1,  6,  9,  12, 29, 33, 6,  14, 14, 14, 17, 18, 20, 21, 14, 14,
                                          15, 16, 17, 18, 19, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
                                          30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 46};
-        uint8_t &s = stats[cx];
+        if (st.size() <= cx)
+            st.resize(cx + 1, 0);
+        uint8_t &s = st[cx];
         int index = s >> 1, mps = s & 1;
-        uint32_t q = qe[index];
+        const uint32_t q = qe[index];
         a -= q;
         if (bit == mps) {
             if (a & 0x8000) {
@@ -133,11 +138,14 @@ public:
     }
 
     // The integer procedure; oob codes the out-of-band value.
-    void encodeInt(int32_t v, bool oob = false) {
-        prev = 1;
-        const int sign = oob || v < 0;
-        uint32_t m = oob ? 0 : (v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v));
-        bit(sign);
+    void encodeInt(Stats &st, int32_t v, bool oob = false) {
+        uint32_t prev = 1;
+        auto bit = [&](int b) {
+            encode(st, prev, b);
+            prev = prev < 256 ? (prev << 1) | b : (((prev << 1) | b) & 511) | 256;
+        };
+        const uint32_t m = oob ? 0 : (v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v));
+        bit(oob || v < 0);
         static const struct {
             uint32_t limit;
             int prefix, bits;
@@ -150,11 +158,20 @@ public:
                     bit(1);
                 if (r.prefix < 5)
                     bit(0);
-                const uint32_t d = m - r.offset;
                 for (int i = r.bits - 1; i >= 0; --i)
-                    bit((d >> i) & 1);
+                    bit(((m - r.offset) >> i) & 1);
                 return;
             }
+        }
+    }
+    void encodeOOB(Stats &st) { encodeInt(st, 0, true); }
+
+    void encodeIAID(Stats &st, int codeLen, uint32_t id) {
+        uint32_t p = 1;
+        for (int i = codeLen - 1; i >= 0; --i) {
+            const int b = (id >> i) & 1;
+            encode(st, p, b);
+            p = (p << 1) | static_cast<uint32_t>(b);
         }
     }
 
@@ -175,10 +192,6 @@ public:
     }
 
 private:
-    void bit(int b) {
-        encode(prev, b);
-        prev = prev < 256 ? (prev << 1) | b : (((prev << 1) | b) & 511) | 256;
-    }
     void byteOut() {
         uint8_t &b = out.back();
         if (b == 0xff) {
@@ -204,11 +217,23 @@ private:
         }
     }
 
-    std::vector<uint8_t> stats;
     std::vector<uint8_t> out;
     uint32_t a = 0x8000, c = 0;
     int ct = 12;
-    uint32_t prev = 1;
+};
+
+// A coder with one statistics table of its own, shared by the bit and
+// integer procedures.
+class MQEncoder {
+public:
+    explicit MQEncoder(size_t contexts) : stats(contexts, 0) {}
+    void encode(uint32_t cx, int bit) { coder.encode(stats, cx, bit); }
+    void encodeInt(int32_t v, bool oob = false) { coder.encodeInt(stats, v, oob); }
+    std::string finish() { return coder.finish(); }
+
+private:
+    Stats stats;
+    MQCoder coder;
 };
 
 // Adaptive pixel offsets (x, y pairs); the defaults per template.
