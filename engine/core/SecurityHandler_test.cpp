@@ -17,6 +17,7 @@
 #include "core/TextString.h"
 #include "core/XRefTable.h"
 #include "support/Fixtures.h"
+#include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -25,27 +26,7 @@ using tavro::test::PdfBuilder;
 
 namespace {
 
-class ErrorLog {
-public:
-    ErrorLog() {
-        prev = GetEngineErrorCallback(&prevData);
-        SetEngineErrorCallback(&ErrorLog::record, this);
-    }
-    ~ErrorLog() { SetEngineErrorCallback(prev, prevData); }
-    int count(const std::string &text) const {
-        int n = 0;
-        for (const auto &m : messages) n += m == text;
-        return n;
-    }
-    std::vector<std::string> messages;
-
-private:
-    static void record(void *data, int, int64_t, const char *message) {
-        static_cast<ErrorLog *>(data)->messages.push_back(message);
-    }
-    EngineErrorCallbackFn prev;
-    void *prevData;
-};
+using ErrorLog = tavro::test::EngineMessages;
 
 // Answers the password prompt from a script; an empty optional cancels.
 class ScriptedPrompt {

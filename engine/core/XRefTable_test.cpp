@@ -14,6 +14,7 @@
 #include "core/RefKeyedCache.h"
 #include "core/Stream.h"
 #include "core/XPDObjBase.h"
+#include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -23,28 +24,7 @@ using XRefForm = tavro::test::PdfBuilder::XRefForm;
 
 namespace {
 
-// Collects the engine's messages while a test runs.
-class ErrorLog {
-public:
-    ErrorLog() {
-        prev = GetEngineErrorCallback(&prevData);
-        SetEngineErrorCallback(&ErrorLog::record, this);
-    }
-    ~ErrorLog() { SetEngineErrorCallback(prev, prevData); }
-    int count(const std::string &text) const {
-        int n = 0;
-        for (const auto &m : messages) n += m == text;
-        return n;
-    }
-    std::vector<std::string> messages;
-
-private:
-    static void record(void *data, int, int64_t, const char *message) {
-        static_cast<ErrorLog *>(data)->messages.push_back(message);
-    }
-    EngineErrorCallbackFn prev;
-    void *prevData;
-};
+using ErrorLog = tavro::test::EngineMessages;
 
 // A table over PDF bytes held in memory.
 class Doc {
