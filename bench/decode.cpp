@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/EngineError.h"
-#include "core/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 namespace tavro::fuzz {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/MemStream.h"
-#include "core/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 #include "core/XRefTable.h"
 #include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"

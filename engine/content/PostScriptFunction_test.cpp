@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 #include "support/EngineMessages.h"
 
 using namespace tavro::test;

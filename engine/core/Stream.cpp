@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/CCITTFaxStream.h"
-#include "core/DCTStream.h"
+#include "core/decode/CCITTFaxStream.h"
+#include "core/decode/DCTStream.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
-#include "core/FilterDecoders.h"
-#include "core/FlateStream.h"
-#include "core/JBIG2Stream.h"
-#include "core/JPXStream.h"
+#include "core/decode/FilterDecoders.h"
+#include "core/decode/FlateStream.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
+#include "core/decode/JPXStream.h"
 #include "core/Memory.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/FileStream.h"
 #include "core/ImageSampleReader.h"
 #include "core/MemStream.h"
-#include "core/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;

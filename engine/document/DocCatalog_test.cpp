@@ -9,7 +9,7 @@
 #include "core/StrHash.h"
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
-#include "document/DocumentTestUtil.h"
+#include "support/DocumentTestUtil.h"
 #include "document/EngineDocument.h"
 #include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"

@@ -11,7 +11,7 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
-#include "document/DocumentTestUtil.h"
+#include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"

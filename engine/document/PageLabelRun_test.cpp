@@ -9,7 +9,7 @@
 #include "core/DynString.h"
 #include "core/PtrList.h"
 #include "document/DocCatalog.h"
-#include "document/DocumentTestUtil.h"
+#include "support/DocumentTestUtil.h"
 #include "document/EngineDocument.h"
 #include "support/PdfBuilder.h"
 

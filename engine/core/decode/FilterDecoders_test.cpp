@@ -1,4 +1,4 @@
-#include "core/FilterDecoders.h"
+#include "core/decode/FilterDecoders.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/DynString.h"
-#include "core/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/JBIG2HuffmanDecoder.h"
-#include "core/JBIG2TestEncoder.h"
+#include "core/decode/jbig2/JBIG2HuffmanDecoder.h"
+#include "support/JBIG2TestEncoder.h"
 
 namespace tavro::test::jbig2 {
 

@@ -1,4 +1,4 @@
-#include "core/DCTStream.h"
+#include "core/decode/DCTStream.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <jpeglib.h>
 
 #include "core/DynString.h"
-#include "core/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 

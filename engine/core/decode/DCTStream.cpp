@@ -1,4 +1,4 @@
-#include "core/DCTStream.h"
+#include "core/decode/DCTStream.h"
 
 #include <csetjmp>
 #include <cstdio>

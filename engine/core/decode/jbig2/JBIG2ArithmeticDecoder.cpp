@@ -1,4 +1,4 @@
-#include "core/JBIG2ArithmeticDecoder.h"
+#include "core/decode/jbig2/JBIG2ArithmeticDecoder.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/JBIG2ArithmeticDecoder.h"
-#include "core/JBIG2Bitmap.h"
-#include "core/JBIG2HuffmanDecoder.h"
-#include "core/JBIG2MMRDecoder.h"
+#include "core/decode/jbig2/JBIG2ArithmeticDecoder.h"
+#include "core/decode/jbig2/JBIG2Bitmap.h"
+#include "core/decode/jbig2/JBIG2HuffmanDecoder.h"
+#include "core/decode/jbig2/JBIG2MMRDecoder.h"
 #include "core/Stream.h"
 
 class PtrList;

@@ -1,4 +1,4 @@
-#include "core/JBIG2Stream.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/JBIG2TestEncoder.h"
-#include "core/StreamTestSupport.h"
+#include "support/JBIG2TestEncoder.h"
+#include "support/StreamTestSupport.h"
 #include "support/Fixtures.h"
 
 using namespace tavro::test;

@@ -1,4 +1,4 @@
-#include "core/JBIG2Stream.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
 
 #include <cstdlib>
 #include <cstring>

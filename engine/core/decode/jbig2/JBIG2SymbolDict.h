@@ -3,8 +3,8 @@
 // later dictionaries refer to, with the coding contexts it retained.
 #include <cstdint>
 
-#include "core/JBIG2ArithmeticDecoder.h"
-#include "core/JBIG2Bitmap.h"
+#include "core/decode/jbig2/JBIG2ArithmeticDecoder.h"
+#include "core/decode/jbig2/JBIG2Bitmap.h"
 
 class JBIG2SymbolDict : public JBIG2Segment {
 public:

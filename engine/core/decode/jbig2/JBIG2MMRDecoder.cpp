@@ -1,4 +1,4 @@
-#include "core/JBIG2MMRDecoder.h"
+#include "core/decode/jbig2/JBIG2MMRDecoder.h"
 
 #include "core/EngineError.h"
 #include "core/Stream.h"

@@ -1,15 +1,15 @@
-#include "core/JBIG2Bitmap.h"
+#include "core/decode/jbig2/JBIG2Bitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "core/JBIG2ArithmeticDecoder.h"
-#include "core/JBIG2HuffmanDecoder.h"
-#include "core/JBIG2MMRDecoder.h"
-#include "core/JBIG2TestEncoder.h"
-#include "core/StreamTestSupport.h"
+#include "core/decode/jbig2/JBIG2ArithmeticDecoder.h"
+#include "core/decode/jbig2/JBIG2HuffmanDecoder.h"
+#include "core/decode/jbig2/JBIG2MMRDecoder.h"
+#include "support/JBIG2TestEncoder.h"
+#include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 

@@ -1,4 +1,4 @@
-#include "core/FlateStream.h"
+#include "core/decode/FlateStream.h"
 
 #include <zlib.h>
 
@@ -8,7 +8,7 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
-#include "core/RowPredictor.h"
+#include "core/decode/RowPredictor.h"
 
 struct FlateStream::Inflater {
     z_stream zs;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/EngineError.h"
-#include "core/JBIG2PatternDict.h"
-#include "core/JBIG2Stream.h"
+#include "core/decode/jbig2/JBIG2PatternDict.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
 #include "core/Memory.h"
 
 void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs) {

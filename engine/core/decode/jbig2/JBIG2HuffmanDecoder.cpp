@@ -1,4 +1,4 @@
-#include "core/JBIG2HuffmanDecoder.h"
+#include "core/decode/jbig2/JBIG2HuffmanDecoder.h"
 
 #include <algorithm>
 #include <vector>

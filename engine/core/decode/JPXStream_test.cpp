@@ -1,4 +1,4 @@
-#include "core/JPXStream.h"
+#include "core/decode/JPXStream.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/DynString.h"
-#include "core/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/EngineError.h"
-#include "core/JBIG2Stream.h"
-#include "core/JBIG2SymbolDict.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
+#include "core/decode/jbig2/JBIG2SymbolDict.h"
 #include "core/Memory.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "core/JBIG2PatternDict.h"
+#include "core/decode/jbig2/JBIG2PatternDict.h"
 
 #include <cstdlib>
 
 #include "core/EngineError.h"
-#include "core/JBIG2Stream.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
 #include "core/Memory.h"
 
 JBIG2PatternDict::JBIG2PatternDict(uint32_t segNumA, uint32_t sizeA) : JBIG2Segment(segNumA) {

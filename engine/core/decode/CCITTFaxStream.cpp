@@ -1,4 +1,4 @@
-#include "core/CCITTFaxStream.h"
+#include "core/decode/CCITTFaxStream.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 // regions place by gray value.
 #include <cstdint>
 
-#include "core/JBIG2Bitmap.h"
+#include "core/decode/jbig2/JBIG2Bitmap.h"
 
 class JBIG2PatternDict : public JBIG2Segment {
 public:

@@ -1,4 +1,4 @@
-#include "core/JBIG2Bitmap.h"
+#include "core/decode/jbig2/JBIG2Bitmap.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "core/FilterDecoders.h"
+#include "core/decode/FilterDecoders.h"
 
 #include <cstring>
 
 #include "core/DynString.h"
 #include "core/EngineError.h"
-#include "core/RowPredictor.h"
+#include "core/decode/RowPredictor.h"
 #include "core/HexDigit.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/JPXStream.h"
+#include "core/decode/JPXStream.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "core/JBIG2SymbolDict.h"
+#include "core/decode/jbig2/JBIG2SymbolDict.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/EngineError.h"
-#include "core/JBIG2Stream.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
 #include "core/Memory.h"
 
 JBIG2SymbolDict::JBIG2SymbolDict(uint32_t segNumA, uint32_t sizeA) : JBIG2Segment(segNumA) {

@@ -1,4 +1,4 @@
-#include "core/FlateStream.h"
+#include "core/decode/FlateStream.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/DynString.h"
-#include "core/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 

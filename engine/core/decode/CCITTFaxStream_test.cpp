@@ -1,4 +1,4 @@
-#include "core/CCITTFaxStream.h"
+#include "core/decode/CCITTFaxStream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/DynString.h"
-#include "core/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 

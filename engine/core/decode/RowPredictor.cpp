@@ -1,4 +1,4 @@
-#include "core/RowPredictor.h"
+#include "core/decode/RowPredictor.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/JBIG2DictTestEncoder.h"
-#include "core/JBIG2PatternDict.h"
-#include "core/JBIG2Stream.h"
-#include "core/JBIG2SymbolDict.h"
-#include "core/StreamTestSupport.h"
+#include "support/JBIG2DictTestEncoder.h"
+#include "core/decode/jbig2/JBIG2PatternDict.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
+#include "core/decode/jbig2/JBIG2SymbolDict.h"
+#include "support/StreamTestSupport.h"
 #include "support/Fixtures.h"
 
 using namespace tavro::test;
