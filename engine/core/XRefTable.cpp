@@ -10,6 +10,7 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
+#include "core/LockedRefCount.h"
 #include "core/MemStream.h"
 #include "core/Memory.h"
 #include "core/ObjParser.h"
@@ -815,18 +816,10 @@ ObjStmReader::~ObjStmReader() {
     delete data;
 }
 
-void ObjStmReader::addRef() {
-    std::lock_guard<std::mutex> hold(lock);
-    ++refCount;
-}
+void ObjStmReader::addRef() { tavro::LockedAddRef(lock, refCount); }
 
 void ObjStmReader::release() {
-    bool last;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        last = --refCount == 0;
-    }
-    if (last) delete this;
+    if (tavro::LockedRelease(lock, refCount)) delete this;
 }
 
 PDFValue *ObjStmReader::getObject(int32_t index, int32_t num, PDFValue *out) {
