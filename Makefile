@@ -1,19 +1,21 @@
 # The two commands of the README: `make run` and `make test`.
-# Also: `make bench`, `make asan`, `make fuzz`.
+# Also: `make bench`, `make asan`, `make tsan`, `make fuzz`.
 JOBS ?= $(shell nproc)
+# Warnings are errors in every build (as in CI); `make WERROR=OFF` relaxes it.
+WERROR ?= ON
 CCACHE := $(shell command -v ccache 2>/dev/null)
 LAUNCHER := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 PDF ?=
 
-.PHONY: all deps build run test bench asan fuzz clean
+.PHONY: all deps build run test bench asan tsan fuzz clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-build/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+build/build.ninja: CMakeLists.txt Makefile | deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_WERROR=$(WERROR) $(LAUNCHER)
 
 build: deps build/build.ninja
 	cmake --build build -j $(JOBS)
@@ -30,18 +32,28 @@ bench: build
 asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DTAVRO_SANITIZE=ON -DTAVRO_BENCH=OFF $(LAUNCHER)
+	  -DTAVRO_SANITIZE=ON -DTAVRO_BENCH=OFF -DTAVRO_WERROR=$(WERROR) $(LAUNCHER)
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0 \
+	cd build-asan && ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer over the engine's tests (documents shared between threads).
+tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTAVRO_TSAN=ON -DTAVRO_BENCH=OFF -DTAVRO_WERROR=$(WERROR) $(LAUNCHER)
+	cmake --build build-tsan -j $(JOBS) --target engine_tests
+	cd build-tsan/bin && for t in ./engine_*_tests; do \
+	  echo "== $$t"; TSAN_OPTIONS=allocator_may_return_null=1:halt_on_error=1:second_deadlock_stack=1 $$t --gtest_brief=1 || exit 1; \
+	done
 
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DTAVRO_FUZZ=ON -DTAVRO_BENCH=OFF $(LAUNCHER)
+	  -DTAVRO_FUZZ=ON -DTAVRO_BENCH=OFF -DTAVRO_WERROR=$(WERROR) $(LAUNCHER)
 	cmake --build build-fuzz -j $(JOBS)
 	@scripts/run-fuzz build-fuzz
 
 clean:
-	rm -rf build build-asan build-fuzz out
+	rm -rf build build-asan build-tsan build-fuzz out

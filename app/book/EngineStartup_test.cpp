@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "base/PrivateTempFolder.h"
@@ -93,7 +94,19 @@ TEST(EngineStartup, DeleteFolderContentsEmptiesWithoutFollowingLinks) {
     outside.writeFile("keep.txt", "k");
     ASSERT_EQ(symlink(outside.path().c_str(), dir.file("link").c_str()), 0);
 
-    EXPECT_FALSE(DeleteFolderContents("/tmp"));
+    // Short paths are refused. The probe is a folder of our own named by a
+    // short relative path, so a broken guard empties nothing but it.
+    TempDir shortParent;
+    shortParent.writeFile("abcd/keep.txt", "k");
+    char *cwd = getcwd(nullptr, 0);
+    ASSERT_NE(cwd, nullptr);
+    ASSERT_EQ(chdir(shortParent.path().c_str()), 0);
+    const bool shortRefused = !DeleteFolderContents("abcd");
+    EXPECT_EQ(chdir(cwd), 0);
+    free(cwd);
+    EXPECT_TRUE(shortRefused);
+    std::string shortKept;
+    EXPECT_TRUE(shortParent.readFile("abcd/keep.txt", &shortKept));
     EXPECT_FALSE(DeleteFolderContents(nullptr));
     EXPECT_TRUE(DeleteFolderContents(dir.path().c_str()));
 

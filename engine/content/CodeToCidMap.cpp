@@ -7,9 +7,10 @@
 #include "content/ResourceFiles.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
+#include "core/HexDigit.h"
+#include "core/LockedRefCount.h"
 #include "core/PDFValue.h"
 #include "core/Stream.h"
-#include "core/HexDigit.h"
 
 namespace {
 
@@ -77,19 +78,10 @@ CodeToCidMap::~CodeToCidMap() {
         DeleteDynString(name);
 }
 
-void CodeToCidMap::addRef() {
-    std::lock_guard<std::mutex> hold(lock);
-    ++refCount;
-}
+void CodeToCidMap::addRef() { tavro::LockedAddRef(lock, refCount); }
 
 void CodeToCidMap::release() {
-    bool last;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        last = --refCount == 0;
-    }
-    if (last)
-        delete this;
+    if (tavro::LockedRelease(lock, refCount)) delete this;
 }
 
 bool CodeToCidMap::matches(const DynString *coll, const DynString *nm) const {

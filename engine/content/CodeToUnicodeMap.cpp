@@ -10,8 +10,9 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
-#include "core/Memory.h"
 #include "core/HexDigit.h"
+#include "core/LockedRefCount.h"
+#include "core/Memory.h"
 
 namespace {
 
@@ -129,19 +130,10 @@ CodeToUnicodeMap::~CodeToUnicodeMap() {
     free(multi);
 }
 
-void CodeToUnicodeMap::addRef() {
-    std::lock_guard<std::mutex> hold(lock);
-    ++refCount;
-}
+void CodeToUnicodeMap::addRef() { tavro::LockedAddRef(lock, refCount); }
 
 void CodeToUnicodeMap::release() {
-    bool last;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        last = --refCount == 0;
-    }
-    if (last)
-        delete this;
+    if (tavro::LockedRelease(lock, refCount)) delete this;
 }
 
 bool CodeToUnicodeMap::hasTag(const DynString *key) const { return tag && key && tag->compare(key) == 0; }

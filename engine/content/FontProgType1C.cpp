@@ -250,18 +250,21 @@ void FontProgType1C::pushItem(const Operand &item) {
     if (operandCount < kMaxOperands) operands[operandCount++] = item;
 }
 
-void FontProgType1C::readTopDict(int64_t pos, int len, bool *ok) {
-    int64_t end = pos + len;
+int FontProgType1C::nextDictOp(int64_t *pos, int64_t end, bool *ok) {
     operandCount = 0;
-    while (pos < end) {
+    while (*pos < end) {
         Operand item;
-        pos = readDictItem(pos, &item, ok);
-        if (!*ok) return;
-        if (item.isNumber) {
-            pushItem(item);
-            continue;
-        }
-        int op = static_cast<int>(item.value);
+        *pos = readDictItem(*pos, &item, ok);
+        if (!*ok) return -1;
+        if (!item.isNumber) return static_cast<int>(item.value);
+        pushItem(item);
+    }
+    return -1;
+}
+
+void FontProgType1C::readTopDict(int64_t pos, int len, bool *ok) {
+    const int64_t end = pos + len;
+    for (int op; (op = nextDictOp(&pos, end, ok)) >= 0;) {
         if (topDict.firstOp < 0) topDict.firstOp = op;
         int n = operandCount;
         auto arg = [&](int i) { return toInt(operands[i].value); };
@@ -310,7 +313,6 @@ void FontProgType1C::readTopDict(int64_t pos, int len, bool *ok) {
         case 12 * 256 + 37: if (n >= 1) topDict.fdSelectOffset = arg(0); break;
         default: break;
         }
-        operandCount = 0;
     }
 }
 
@@ -318,17 +320,8 @@ void FontProgType1C::readFontDict(int64_t pos, int len, CffPrivateDict *pd, bool
     double matrix[6];
     bool hasMatrix = false;
     int privSize = 0, privOffset = 0;
-    int64_t end = pos + len;
-    operandCount = 0;
-    while (pos < end) {
-        Operand item;
-        pos = readDictItem(pos, &item, ok);
-        if (!*ok) return;
-        if (item.isNumber) {
-            pushItem(item);
-            continue;
-        }
-        int op = static_cast<int>(item.value);
+    const int64_t end = pos + len;
+    for (int op; (op = nextDictOp(&pos, end, ok)) >= 0;) {
         if (op == 12 * 256 + 7 && operandCount >= 6) {
             for (int i = 0; i < 6; ++i) matrix[i] = operands[i].value;
             hasMatrix = true;
@@ -341,8 +334,8 @@ void FontProgType1C::readFontDict(int64_t pos, int len, CffPrivateDict *pd, bool
             privOffset = toInt(operands[1].value);
             break;
         }
-        operandCount = 0;
     }
+    if (!*ok) return;
     readPrivateDict(privOffset, privSize, pd, ok);
     if (hasMatrix) {
         memcpy(pd->fontMatrix, matrix, sizeof(matrix));
@@ -352,8 +345,8 @@ void FontProgType1C::readFontDict(int64_t pos, int len, CffPrivateDict *pd, bool
 
 void FontProgType1C::readPrivateDict(int64_t offset, int size, CffPrivateDict *pd, bool *ok) {
     if (offset == 0 || size == 0) return;
-    int64_t pos = offset, end = offset + size;
-    operandCount = 0;
+    int64_t pos = offset;
+    const int64_t end = offset + size;
     // Delta-coded arrays: each value is the running sum of the operands.
     auto deltaInts = [&](int *out, int max) {
         double sum = 0;
@@ -373,15 +366,7 @@ void FontProgType1C::readPrivateDict(int64_t offset, int size, CffPrivateDict *p
         }
         return n;
     };
-    while (pos < end) {
-        Operand item;
-        pos = readDictItem(pos, &item, ok);
-        if (!*ok) return;
-        if (item.isNumber) {
-            pushItem(item);
-            continue;
-        }
-        int op = static_cast<int>(item.value);
+    for (int op; (op = nextDictOp(&pos, end, ok)) >= 0;) {
         bool has = operandCount >= 1;
         double v = has ? operands[0].value : 0;
         switch (op) {
@@ -431,7 +416,6 @@ void FontProgType1C::readPrivateDict(int64_t offset, int size, CffPrivateDict *p
         case 12 * 256 + 19: if (has) pd->initialRandomSeed = toInt(v); break;
         default: break;
         }
-        operandCount = 0;
     }
 }
 

@@ -122,6 +122,10 @@ private:
     // The bytes of entry i: [*entryPos, *entryPos + *entryLen).
     void readIndexEntry(const CffIndex &index, int i, int64_t *entryPos, int *entryLen, bool *ok) const;
     int64_t readDictItem(int64_t pos, Operand *item, bool *ok) const;
+    // Gathers the operands up to the next operator of the DICT data from
+    // *pos to end into operands and gives the operator; -1 at the end, or
+    // with *ok false on damaged data.
+    int nextDictOp(int64_t *pos, int64_t end, bool *ok);
     void readTopDict(int64_t pos, int len, bool *ok);
     void readFontDict(int64_t pos, int len, CffPrivateDict *pd, bool *ok);
     void readPrivateDict(int64_t offset, int size, CffPrivateDict *pd, bool *ok);

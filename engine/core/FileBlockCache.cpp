@@ -15,6 +15,7 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
+#include "core/LockedRefCount.h"
 #include "crypto/CryptoUtil.h"
 
 namespace {
@@ -119,19 +120,10 @@ CFileBlockCache::~CFileBlockCache() {
     memset(diskKey, 0, sizeof diskKey);
 }
 
-void CFileBlockCache::addRef() {
-    std::lock_guard<std::recursive_mutex> g(mutex);
-    ++refCount;
-}
+void CFileBlockCache::addRef() { tavro::LockedAddRef(mutex, refCount); }
 
 void CFileBlockCache::release() {
-    int n;
-    {
-        std::lock_guard<std::recursive_mutex> g(mutex);
-        n = --refCount;
-    }
-    if (n == 0)
-        delete this;
+    if (tavro::LockedRelease(mutex, refCount)) delete this;
 }
 
 void CFileBlockCache::setError(int code) {
@@ -446,18 +438,10 @@ CFileBlockMap::~CFileBlockMap() {
     free(table);
 }
 
-void CFileBlockMap::addRef() {
-    store->lock();
-    ++refCount;
-    store->unlock();
-}
+void CFileBlockMap::addRef() { tavro::LockedAddRef(*store, refCount); }
 
 void CFileBlockMap::release() {
-    store->lock();
-    int n = --refCount;
-    store->unlock();
-    if (n == 0)
-        delete this;
+    if (tavro::LockedRelease(*store, refCount)) delete this;
 }
 
 bool CFileBlockMap::resize(int n) {

@@ -12,6 +12,7 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
+#include "core/LockedRefCount.h"
 #include "core/Memory.h"
 
 namespace {
@@ -19,13 +20,7 @@ namespace {
 constexpr int kCopyBlock = 40960;
 
 void ReleaseShared(SharedStreamFile *shared) {
-    bool last;
-    {
-        std::lock_guard<std::recursive_mutex> guard(shared->lock);
-        last = --shared->refCount == 0;
-    }
-    if (!last)
-        return;
+    if (!tavro::LockedRelease(shared->lock, shared->refCount)) return;
     if (shared->closeFile && shared->file)
         fclose(shared->file);
     if (shared->name)
@@ -78,10 +73,7 @@ Stream *FileStream::duplicate() {
 }
 
 Stream *FileStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
-    {
-        std::lock_guard<std::recursive_mutex> guard(shared->lock);
-        ++shared->refCount;
-    }
+    tavro::LockedAddRef(shared->lock, shared->refCount);
     return new FileStream(shared, startA, limitedA, lengthA, dictValue);
 }
 

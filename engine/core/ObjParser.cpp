@@ -1,8 +1,10 @@
 #include "core/ObjParser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/DecryptStream.h"
 #include "core/DynString.h"
@@ -83,6 +85,39 @@ const char *FindBytes(const char *hay, int n, const char *needle) {
     return static_cast<const char *>(p);
 }
 
+// The data of a stream whose "endstream" is not where its Length says,
+// made again from pos up to the real end: the first "endstream", else the
+// start of the line where the next object begins, else the end of the
+// file. The search runs line by line on a stream of its own so the
+// lexer's position stays put; *end receives the end found.
+std::unique_ptr<Stream> RepairStreamEnd(BaseStream *base, int pos, Stream *data, int *end) {
+    PDFValue none;
+    none.initNull();
+    std::unique_ptr<Stream> scan(base->makeSubStream(pos, false, 0, none));
+    scan->setPos(pos);
+    int found = -1;
+    char line[kScanLineMax];
+    for (;;) {
+        int lineStart = scan->getPos();
+        int n = ReadLinePiece(scan.get(), line);
+        if (n < 0) break;
+        if (const char *p = FindBytes(line, n, "endstream")) {
+            found = lineStart + static_cast<int>(p - line);
+            break;
+        }
+        if (FindBytes(line, n, " obj") || FindBytes(line, n, "endobj")) {
+            found = lineStart;
+            break;
+        }
+    }
+    if (found < 0) found = scan->getPos();
+    *end = std::max(found, pos);
+
+    PDFValue dictCopy;
+    data->getBaseStream()->getDictValue()->copyTo(&dictCopy);
+    return std::unique_ptr<Stream>(base->makeSubStream(pos, true, *end - pos, dictCopy));
+}
+
 }  // namespace
 
 ObjParser::ObjParser(XRefTable *xrefA, TokenLexer *lexerA, bool allowStreamsA)
@@ -94,7 +129,6 @@ ObjParser::ObjParser(XRefTable *xrefA, TokenLexer *lexerA, bool allowStreamsA)
 ObjParser::~ObjParser() {
     buf1.clear();
     buf2.clear();
-    delete lexer;
 }
 
 int ObjParser::getPos() { return lexer->getPos(); }
@@ -199,15 +233,15 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
         DynString *s = buf1.getString();
         PDFValue noDict;
         noDict.initNull();
-        Stream *dec = new DecryptStream(new MemStream(s->getMutableChars(), 0, s->getLength(), noDict, false),
-                                        fileKey, encAlgorithm, keyLength, objNum, objGen);
+        auto dec =
+            std::make_unique<DecryptStream>(new MemStream(s->getMutableChars(), 0, s->getLength(), noDict, false),
+                                            fileKey, encAlgorithm, keyLength, objNum, objGen);
         DynString *plain = new DynString();
         dec->rewind();
         char chunk[1024];
         for (int n; (n = dec->readBlock(chunk, sizeof chunk)) > 0;)
             plain->appendBytes(chunk, n);
         dec->close();
-        delete dec;
         out->initString(plain);
         shift();
         return out;
@@ -269,7 +303,7 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
         length = int64_t(INT_MAX) - pos;
 
     BaseStream *base = str->getBaseStream();
-    Stream *data = base->makeSubStream(pos, true, static_cast<int>(length), *dict);
+    std::unique_ptr<Stream> data(base->makeSubStream(pos, true, static_cast<int>(length), *dict));
     dict->initNone();
 
     str->setPos(static_cast<int>(pos + length));
@@ -295,45 +329,15 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
     if (!good) {
         EmitEngineError(errSyntaxError, getPos(), "Missing 'endstream'");
         if (str->peekByte() >= 0) {
-            // Search the real end from the start of the data, line by line,
-            // on a stream of its own so the lexer's position stays put.
-            PDFValue none;
-            none.initNull();
-            Stream *scan = base->makeSubStream(pos, false, 0, none);
-            scan->setPos(pos);
-            int end = -1;
-            char line[kScanLineMax];
-            for (;;) {
-                int lineStart = scan->getPos();
-                int n = ReadLinePiece(scan, line);
-                if (n < 0)
-                    break;
-                if (const char *p = FindBytes(line, n, "endstream")) {
-                    end = lineStart + static_cast<int>(p - line);
-                    break;
-                }
-                if (FindBytes(line, n, " obj") || FindBytes(line, n, "endobj")) {
-                    end = lineStart;
-                    break;
-                }
-            }
-            if (end < 0)
-                end = scan->getPos();
-            delete scan;
-            if (end < pos)
-                end = pos;
-
-            PDFValue dictCopy;
-            data->getBaseStream()->getDictValue()->copyTo(&dictCopy);
-            delete data;
-            data = base->makeSubStream(pos, true, end - pos, dictCopy);
+            int end = pos;
+            data = RepairStreamEnd(base, pos, data.get(), &end);
             // The lexer goes on at the end found ("endstream" or the next
             // object).
             str->setPos(end);
         }
     }
 
-    if (fileKey)
-        data = new DecryptStream(data, fileKey, encAlgorithm, keyLength, objNum, objGen);
-    return Stream::buildFilterChain(data, data->getDict(), depth + 1);
+    Stream *chain = data.release();
+    if (fileKey) chain = new DecryptStream(chain, fileKey, encAlgorithm, keyLength, objNum, objGen);
+    return Stream::buildFilterChain(chain, chain->getDict(), depth + 1);
 }

@@ -4,6 +4,7 @@
 // stream objects, whose data it locates (repairing a wrong Length),
 // deciphers and wraps in the decoding filters.
 #include <cstdint>
+#include <memory>
 
 #include "core/PDFValue.h"
 
@@ -49,13 +50,13 @@ public:
     // Advances the look-ahead by one token.
     void shift();
 
-    TokenLexer *getLexer() { return lexer; }
+    TokenLexer *getLexer() { return lexer.get(); }
     // Lexer position (for messages), -1 at the end.
     int getPos();
 
 private:
     XRefTable *xref;
-    TokenLexer *lexer;
+    std::unique_ptr<TokenLexer> lexer;
     bool allowStreams;
     PDFValue buf1;
     PDFValue buf2;

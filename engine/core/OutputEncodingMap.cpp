@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/DynString.h"
+#include "core/LockedRefCount.h"
 #include "core/PDFDocEncoding.h"
 
 namespace {
@@ -24,19 +25,10 @@ OutputEncodingMap::~OutputEncodingMap() {
         DeleteDynString(name);
 }
 
-void OutputEncodingMap::addRef() {
-    std::lock_guard<std::mutex> hold(refLock);
-    ++refCount;
-}
+void OutputEncodingMap::addRef() { tavro::LockedAddRef(refLock, refCount); }
 
 void OutputEncodingMap::release() {
-    bool last;
-    {
-        std::lock_guard<std::mutex> hold(refLock);
-        last = --refCount == 0;
-    }
-    if (last)
-        delete this;
+    if (tavro::LockedRelease(refLock, refCount)) delete this;
 }
 
 void OutputEncodingMap::setExtraEntries(const OutputEncodingExtra *entries, int count) {

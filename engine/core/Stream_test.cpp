@@ -13,6 +13,7 @@
 #include "core/FileStream.h"
 #include "core/ImageSampleReader.h"
 #include "core/MemStream.h"
+#include "support/EngineMessages.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 
@@ -77,11 +78,11 @@ TEST(Stream, SkipBytesStopsAtTheEnd) {
 }
 
 TEST(Stream, DefaultsOfTheInterface) {
-    ErrorLog log;
+    EngineMessages log;
     std::unique_ptr<Stream> s(MakeMemStream("abc", Dict({{"Length", Int(77)}})));
     EXPECT_EQ(s->getRawChar(), -1);
     EXPECT_EQ(log.count("Called getRawChar() on non-predictor stream"), 1u);
-    EXPECT_EQ(log.entries[0].category, errInternal);
+    EXPECT_EQ(log.all()[0].category, errInternal);
     EXPECT_EQ(s->getLength(), 3);  // a memory stream knows its length
     EXPECT_EQ(s->getKind(), StreamKind::Memory);
     EXPECT_EQ(s->getBaseStream(), s.get());
@@ -132,7 +133,7 @@ TEST(MemStream, WindowsAndPositions) {
 }
 
 TEST(EmbedStream, ReadsInPlaceWithinItsLimit) {
-    ErrorLog log;
+    EngineMessages log;
     std::unique_ptr<Stream> src(MakeMemStream("abcdefgh"));
     src->rewind();
     src->readByte();
@@ -290,7 +291,7 @@ TEST(BaseStream, SaveToFile) {
 TEST(FilterChain, NamesArraysAndAbbreviations) {
     const std::string text = "hello, filters";
     const std::string hexOfFlate = Hex(Deflate(text));
-    ErrorLog log;
+    EngineMessages log;
     struct Case {
         const char *what;
         PDFValue dict;
@@ -317,31 +318,31 @@ TEST(FilterChain, NamesArraysAndAbbreviations) {
         std::unique_ptr<Stream> s(MakeChain(c.data, c.dict));
         EXPECT_EQ(ReadAll(s.get()), c.expected) << c.what;
     }
-    EXPECT_TRUE(log.entries.empty()) << log.all();
+    EXPECT_TRUE(log.all().empty()) << log.joined();
 }
 
 TEST(FilterChain, BadFiltersReportAndGiveNoOrUndecodedData) {
     const std::string text = "68656c6c6f>";
     {
-        ErrorLog log;
+        EngineMessages log;
         std::unique_ptr<Stream> s(MakeChain(text, Dict({{"Filter", Name("Fancy")}})));
         EXPECT_EQ(ReadAll(s.get()), "");
-        ASSERT_EQ(log.entries.size(), 1u);
-        EXPECT_EQ(log.entries[0].text, "Unknown filter 'Fancy'");
-        EXPECT_EQ(log.entries[0].category, errSyntaxError);
+        ASSERT_EQ(log.all().size(), 1u);
+        EXPECT_EQ(log.all()[0].text, "Unknown filter 'Fancy'");
+        EXPECT_EQ(log.all()[0].category, errSyntaxError);
         EXPECT_EQ(s->getKind(), StreamKind::Memory);
         EXPECT_FALSE(s->isBinaryData());
         EXPECT_EQ(s->makePSFilterText(3, ""), nullptr);
     }
     {
         // Names compare exactly.
-        ErrorLog log;
+        EngineMessages log;
         std::unique_ptr<Stream> s(MakeChain(text, Dict({{"Filter", Name("asciihexdecode")}})));
         EXPECT_EQ(ReadAll(s.get()), "");
         EXPECT_EQ(log.count("Unknown filter 'asciihexdecode'"), 1u);
     }
     {
-        ErrorLog log;
+        EngineMessages log;
         std::unique_ptr<Stream> s(MakeChain(text, Dict({{"Filter", Int(5)}})));
         EXPECT_EQ(ReadAll(s.get()), text);
         EXPECT_EQ(log.count("Bad 'Filter' attribute in stream"), 1u);
@@ -349,7 +350,7 @@ TEST(FilterChain, BadFiltersReportAndGiveNoOrUndecodedData) {
     {
         // A bad element stops the data from there on, with the filters
         // around it still in place.
-        ErrorLog log;
+        EngineMessages log;
         std::unique_ptr<Stream> s(MakeChain(text, Dict({{"Filter", Arr({Name("AHx"), Int(3), Name("RL")})}})));
         EXPECT_EQ(ReadAll(s.get()), "");
         EXPECT_EQ(log.count("Bad filter name"), 1u);
@@ -360,7 +361,7 @@ TEST(FilterChain, BadFiltersReportAndGiveNoOrUndecodedData) {
 }
 
 TEST(FilterChain, FilterStreamCommonOperations) {
-    ErrorLog log;
+    EngineMessages log;
     std::unique_ptr<Stream> s(MakeChain(Hex(Hex("abc")), Dict({{"Filter", Arr({Name("AHx"), Name("AHx")})}})));
     BaseStream *base = s->getBaseStream();
     EXPECT_EQ(s->getSource()->getSource(), base);

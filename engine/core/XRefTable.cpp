@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "content/Function.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
+#include "core/LockedRefCount.h"
 #include "core/MemStream.h"
 #include "core/Memory.h"
 #include "core/ObjParser.h"
@@ -36,12 +38,12 @@ int32_t Saturate(uint64_t v) { return v > uint64_t(kMaxInt) ? kMaxInt : int32_t(
 
 // A parser over str from the absolute position pos on; the parser owns its
 // lexer, which owns the sub-stream.
-ObjParser *ParserAt(BaseStream *str, int64_t pos, XRefTable *xref, bool allowStreams) {
+std::unique_ptr<ObjParser> ParserAt(BaseStream *str, int64_t pos, XRefTable *xref, bool allowStreams) {
     if (pos < 0 || pos > kMaxInt) return nullptr;
     PDFValue none;
     Stream *sub = str->makeSubStream(int(pos), false, 0, none);
     if (!sub) return nullptr;
-    return new ObjParser(xref, new TokenLexer(xref, sub), allowStreams);
+    return std::make_unique<ObjParser>(xref, new TokenLexer(xref, sub), allowStreams);
 }
 
 // Reads "num gen obj" through the parser; false unless it is such a header.
@@ -235,15 +237,15 @@ bool XRefTable::readXRefAt(int32_t *offset, XRefPosSet *visited) {
         return more;
     }
     if (i < n && IsDigit(buf[i])) {
-        ObjParser *parser = ParserAt(str, pos + i, nullptr, true);
+        std::unique_ptr<ObjParser> parser = ParserAt(str, pos + i, nullptr, true);
         if (!parser) {
             ok = false;
             return false;
         }
         int32_t num = 0, gen = 0;
         tavro::ScopedValue obj;
-        if (ParseObjectHeader(parser, &num, &gen)) parser->getObject(&obj);
-        delete parser;
+        if (ParseObjectHeader(parser.get(), &num, &gen)) parser->getObject(&obj);
+        parser.reset();
         if (obj->isStream()) {
             int32_t prev = 0;
             const bool more = readXRefStream(obj->getStream(), &prev);
@@ -276,11 +278,11 @@ bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, in
         if (c == 't') {
             char word[7];
             if (str->readBlock(word, 7) != 7 || std::memcmp(word, "trailer", 7) != 0) break;
-            ObjParser *parser = ParserAt(str, str->getPos(), nullptr, true);
+            std::unique_ptr<ObjParser> parser = ParserAt(str, str->getPos(), nullptr, true);
             if (!parser) break;
             tavro::ScopedValue dict;
             parser->getObject(&dict);
-            delete parser;
+            parser.reset();
             if (!dict->isDict()) break;
             bool more = false;
             tavro::ScopedValue prev;
@@ -541,11 +543,11 @@ bool XRefTable::rebuild() {
 
         if (std::strncmp(p, "trailer", 7) == 0) {
             const int32_t resume = str->getPos();
-            ObjParser *parser = ParserAt(str, int64_t(at) + 7, nullptr, false);
+            std::unique_ptr<ObjParser> parser = ParserAt(str, int64_t(at) + 7, nullptr, false);
             if (parser) {
                 tavro::ScopedValue dict;
                 parser->getObject(&dict);
-                delete parser;
+                parser.reset();
                 tavro::ScopedValue rootRef;
                 if (dict->isDict()) dict->dictGetRaw("Root", &rootRef);
                 if (rootRef->isRef()) {
@@ -630,13 +632,11 @@ PDFValue *XRefTable::fetch(int32_t num, int32_t gen, PDFValue *out, int recursio
 
 PDFValue *XRefTable::parseIndirect(int32_t num, int32_t gen, int32_t offset, bool checkHeader, PDFValue *out,
                                    int recursion) {
-    ObjParser *parser = offset >= 0 ? ParserAt(str, int64_t(start) + offset, this, true) : nullptr;
+    std::unique_ptr<ObjParser> parser = offset >= 0 ? ParserAt(str, int64_t(start) + offset, this, true) : nullptr;
     if (!parser) return out->initNull();
     int32_t hNum = 0, hGen = 0;
-    if (!ParseObjectHeader(parser, &hNum, &hGen) || (checkHeader && (hNum != num || hGen != gen))) {
-        delete parser;
+    if (!ParseObjectHeader(parser.get(), &hNum, &hGen) || (checkHeader && (hNum != num || hGen != gen)))
         return out->initNull();
-    }
     // The strings of the encryption dictionary itself are never enciphered.
     bool decipher = encrypted;
     if (decipher && trailer.isDict()) {
@@ -645,7 +645,6 @@ PDFValue *XRefTable::parseIndirect(int32_t num, int32_t gen, int32_t offset, boo
             decipher = false;
     }
     parser->getObject(out, false, decipher ? fileKey : nullptr, encAlgorithm, keyLength, hNum, hGen, recursion + 1);
-    delete parser;
     return out;
 }
 
@@ -817,18 +816,10 @@ ObjStmReader::~ObjStmReader() {
     delete data;
 }
 
-void ObjStmReader::addRef() {
-    std::lock_guard<std::mutex> hold(lock);
-    ++refCount;
-}
+void ObjStmReader::addRef() { tavro::LockedAddRef(lock, refCount); }
 
 void ObjStmReader::release() {
-    bool last;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        last = --refCount == 0;
-    }
-    if (last) delete this;
+    if (tavro::LockedRelease(lock, refCount)) delete this;
 }
 
 PDFValue *ObjStmReader::getObject(int32_t index, int32_t num, PDFValue *out) {

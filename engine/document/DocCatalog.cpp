@@ -224,8 +224,8 @@ int DocCatalog::readPageTreeNode(const PDFValue *kid, const PageProperties *inhe
             ok = 0;
             return -1;
         }
-        pages[counted] = page;
         if (kid->isReference()) pageRefs[counted] = ObjRef{num, gen};
+        setSlot(counted, page);
         return counted + 1;
     }
 
@@ -234,7 +234,7 @@ int DocCatalog::readPageTreeNode(const PDFValue *kid, const PageProperties *inhe
     return counted;
 }
 
-DocPage *DocCatalog::getPage(int n) const { return n >= 1 && n <= pageCount ? pages[n - 1] : nullptr; }
+DocPage *DocCatalog::getPage(int n) const { return n >= 1 && n <= pageCount ? slot(n - 1) : nullptr; }
 
 const ObjRef *DocCatalog::getPageRef(int n) const {
     return n >= 1 && n <= pageCount ? &pageRefs[n - 1] : nullptr;
@@ -242,9 +242,9 @@ const ObjRef *DocCatalog::getPageRef(int n) const {
 
 int DocCatalog::findPage(int32_t num, int32_t gen) {
     for (int i = 0; i < pageCount; ++i) {
-        if (!pages[i]) {
+        if (!slot(i)) {
             std::lock_guard<std::recursive_mutex> guard(lock);
-            if (!pages[i]) loadPage(i + 1);
+            if (!slot(i)) loadPage(i + 1);
         }
         if (pageRefs[i].num == num && pageRefs[i].gen == gen) return i + 1;
     }
@@ -253,12 +253,13 @@ int DocCatalog::findPage(int32_t num, int32_t gen) {
 
 bool DocCatalog::isPageLoaded(int n) {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    return n >= 1 && n <= pageCount && pages[n - 1] != nullptr;
+    return n >= 1 && n <= pageCount && slot(n - 1) != nullptr;
 }
 
 void DocCatalog::storePlaceholder(int n) {
-    delete pages[n - 1];
-    pages[n - 1] = DocPage::makeEmpty(document, n);
+    DocPage *old = slot(n - 1);
+    setSlot(n - 1, DocPage::makeEmpty(document, n));
+    delete old;
 }
 
 void DocCatalog::loadPage(int n) {
@@ -327,9 +328,14 @@ void DocCatalog::loadPageFromTree(int n, int i, PageTreeNode *node, int depth) {
         } else {
             pageRefs[n - 1] = ObjRef{node->num, node->gen};
             auto *page = new DocPage(document, n, &dict.get(), props, node->num, node->gen);
-            delete pages[n - 1];
-            pages[n - 1] = page;
-            if (!page->isOk()) storePlaceholder(n);
+            DocPage *old = slot(n - 1);
+            if (page->isOk()) {
+                setSlot(n - 1, page);
+            } else {
+                setSlot(n - 1, DocPage::makeEmpty(document, n));
+                delete page;
+            }
+            delete old;
             return;
         }
     }

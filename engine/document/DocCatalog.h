@@ -3,6 +3,7 @@
 // open), page lookup by number and by reference, named destinations, the
 // base URI, the document's attachments, the page labels and the catalog
 // entries other parts of the engine read.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -100,6 +101,11 @@ private:
     void addEmbeddedFile(const PDFValue *fileSpec, const PDFValue *key);
     int readPageLabelNode(PtrList *list, const PDFValue *node, IntHash *visited, int depth);
     PDFValue *lookupNameTreeNode(const PDFValue *node, const DynString *key, PDFValue *out, int depth);
+    // Page slots are filled under the lock and read without it by render
+    // threads, so every access is atomic: a reader that sees a page also
+    // sees the page's fields and its reference.
+    DocPage *slot(int i) const { return std::atomic_ref<DocPage *>(pages[i]).load(std::memory_order_acquire); }
+    void setSlot(int i, DocPage *page) { std::atomic_ref<DocPage *>(pages[i]).store(page, std::memory_order_release); }
 
     EngineDocument *document;
     XRefTable *xref;

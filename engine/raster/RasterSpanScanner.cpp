@@ -67,11 +67,8 @@ constexpr double kArc = 0.55228475;  // quarter-circle control offset per radius
 
 }  // namespace
 
-struct RasterSpanScanner::StrokeSegment {
-    double ax, ay, bx, by;  // user space
-    double ux, uy;          // unit direction
-    double ox, oy;          // half-width offset to the left of the direction
-    double c[8];            // device corners A+o, A-o, B-o, B+o
+struct RasterSpanScanner::StrokeSegment : tavro::StrokeFrame {
+    double c[8];  // device corners A+o, A-o, B-o, B+o
 };
 
 RasterSpanScanner::RasterSpanScanner(int evenOddA, int antialiasA, int yMinA, int yMaxA, int xMinA, int xMaxA)
@@ -602,17 +599,18 @@ void RasterSpanScanner::strokeSubpath(const RasterPathPoint *pts, int n, bool cl
             prevValid = false;
             continue;
         }
-        StrokeSegment s;
-        s.ax = A.x, s.ay = A.y, s.bx = B.x, s.by = B.y;
-        const double dx = B.x - A.x, dy = B.y - A.y;
-        const double len = dy == 0 ? std::fabs(dx) : std::sqrt(dx * dx + dy * dy);
-        s.ux = dx / len, s.uy = dy / len;
-        s.ox = -h * s.uy, s.oy = h * s.ux;
+        StrokeSegment s{tavro::MakeStrokeFrame(A, B, h), {}};
         const bool startCap = !closed && k == 0, endCap = !closed && k == segs - 1;
         double sax = A.x, say = A.y, sbx = B.x, sby = B.y;
         if (strokeCap == 2) {
-            if (startCap) sax -= h * s.ux, say -= h * s.uy;
-            if (endCap) sbx += h * s.ux, sby += h * s.uy;
+            if (startCap) {
+                sax -= h * s.ux;
+                say -= h * s.uy;
+            }
+            if (endCap) {
+                sbx += h * s.ux;
+                sby += h * s.uy;
+            }
         }
         toDevice(sax + s.ox, say + s.oy, s.c[0], s.c[1]);
         toDevice(sax - s.ox, say - s.oy, s.c[2], s.c[3]);

@@ -277,9 +277,7 @@ RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, d
         out->curveTo(x + k, y - h, x + h, y - k, x + h, y);
         out->close(0);
     };
-    struct Seg {
-        double ax, ay, bx, by, ux, uy, ox, oy;
-    };
+    using Seg = tavro::StrokeFrame;
     auto join2 = [&](const Seg &p, const Seg &s) {
         if (join == 1) {
             circle(s.ax, s.ay);
@@ -328,12 +326,7 @@ RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, d
                 prevValid = false;
                 continue;
             }
-            Seg s;
-            s.ax = A.x, s.ay = A.y, s.bx = B.x, s.by = B.y;
-            const double dx = B.x - A.x, dy = B.y - A.y;
-            const double len = dy == 0 ? std::fabs(dx) : std::sqrt(dx * dx + dy * dy);
-            s.ux = dx / len, s.uy = dy / len;
-            s.ox = -h * s.uy, s.oy = h * s.ux;
+            const Seg s = tavro::MakeStrokeFrame(A, B, h);
             const double hux = h * s.ux, huy = h * s.uy;
             const bool startCap = !closed && i == 0, endCap = !closed && i == segs - 1;
             const int start = out->length;

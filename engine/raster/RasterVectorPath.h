@@ -1,10 +1,39 @@
 #pragma once
 // The rasterizer's path: a flat list of points with one flag byte each.
+#include <cmath>
 #include <cstdint>
 
 struct RasterPathPoint {
     double x, y;
 };
+
+namespace tavro {
+
+// One straight piece of a stroke in user space, as both the span scanner
+// and the stroke outline build it.
+struct StrokeFrame {
+    double ax, ay, bx, by;  // the ends
+    double ux, uy;          // unit direction
+    double ox, oy;          // half-width offset to the left of the direction
+};
+
+// The frame of the segment from a to b for half the line width.
+inline StrokeFrame MakeStrokeFrame(const RasterPathPoint &a, const RasterPathPoint &b, double halfWidth) {
+    StrokeFrame f;
+    f.ax = a.x;
+    f.ay = a.y;
+    f.bx = b.x;
+    f.by = b.y;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len = dy == 0 ? std::fabs(dx) : std::sqrt(dx * dx + dy * dy);
+    f.ux = dx / len;
+    f.uy = dy / len;
+    f.ox = -halfWidth * f.uy;
+    f.oy = halfWidth * f.ux;
+    return f;
+}
+
+}  // namespace tavro
 
 // Two parallel device-axis edges (segments edge0 and edge1) whose points
 // firstPoint..lastPoint are snapped to pixel boundaries by stroke adjustment.

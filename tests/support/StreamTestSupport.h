@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the stream and filter tests and fuzz targets: values and
 // dictionaries built in code, memory streams over test bytes, reading a
-// whole stream, and capturing engine messages.
+// whole stream.
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -91,39 +91,5 @@ inline std::string ReadAll(Stream *s, int blockSize = 4096, size_t limit = size_
     s->close();
     return out;
 }
-
-// Collects engine messages while it lives.
-class ErrorLog {
-public:
-    struct Entry {
-        int category;
-        int64_t position;
-        std::string text;
-    };
-    ErrorLog() { SetEngineErrorCallback(&ErrorLog::capture, this); }
-    ~ErrorLog() { SetEngineErrorCallback(nullptr, nullptr); }
-    ErrorLog(const ErrorLog &) = delete;
-    ErrorLog &operator=(const ErrorLog &) = delete;
-
-    std::vector<Entry> entries;
-    size_t count(const std::string &text) const {
-        size_t n = 0;
-        for (const Entry &e : entries)
-            n += e.text == text;
-        return n;
-    }
-    // The texts, one a line (for failure output).
-    std::string all() const {
-        std::string s;
-        for (const Entry &e : entries)
-            s += std::to_string(e.category) + ": " + e.text + "\n";
-        return s;
-    }
-
-private:
-    static void capture(void *data, int category, int64_t position, const char *message) {
-        static_cast<ErrorLog *>(data)->entries.push_back({category, position, message});
-    }
-};
 
 }  // namespace tavro::test

@@ -7,9 +7,15 @@
 #include "core/EngineError.h"
 #include "core/Memory.h"
 
+struct tavro::CCITTCodeEntry {
+    int16_t length;  // 0: no code
+    int16_t value;
+};
+
 namespace {
 
 constexpr int kEOF = -1;
+constexpr int kNoCode = -2;  // the bits begin no code of the table
 constexpr int kMaxColumns = 0x7ffffffc;
 constexpr int kMaxErrors = 1000;
 
@@ -84,10 +90,7 @@ const CodeDef kTwoDimCodes[] = {
     {"0000011", kVertR3}, {"010", kVertL1},    {"000010", kVertL2},  {"0000010", kVertL3},
 };
 
-struct TableEntry {
-    int16_t length;  // 0: no code
-    int16_t value;
-};
+using TableEntry = tavro::CCITTCodeEntry;
 
 // Lookup tables indexed by the next 12 (white), 13 (black) or 7 (modes)
 // bits: every index whose leading bits are a code holds that code.
@@ -213,32 +216,33 @@ void CCITTFaxStream::eatBits(int n) {
 
 // ---------------------------------------------------------------- codes
 
-int CCITTFaxStream::getWhiteCode() {
-    const TableEntry *table = Tables().white;
-    int code = 0;
+int CCITTFaxStream::readCode(const tavro::CCITTCodeEntry *table, int width, int *code) {
     if (endOfBlock) {
-        code = lookBits(12);
-        if (code == kEOF)
-            return 1;
-        if (table[code].length > 0) {
-            eatBits(table[code].length);
-            return table[code].value;
+        *code = lookBits(width);
+        if (*code == kEOF) return kEOF;
+        if (table[*code].length > 0) {
+            eatBits(table[*code].length);
+            return table[*code].value;
         }
-    } else {
-        // Growing reads never look past the code that ends the data.
-        for (int n = 1; n <= 12; ++n) {
-            if (n == 10)
-                continue;  // no white code has 10 bits
-            code = lookBits(n);
-            if (code == kEOF)
-                return 1;
-            const TableEntry &e = table[code << (12 - n)];
-            if (e.length == n) {
-                eatBits(n);
-                return e.value;
-            }
+        return kNoCode;
+    }
+    // Growing reads never look past the code that ends the data.
+    for (int n = 1; n <= width; ++n) {
+        *code = lookBits(n);
+        if (*code == kEOF) return kEOF;
+        const TableEntry &e = table[*code << (width - n)];
+        if (e.length == n) {
+            eatBits(n);
+            return e.value;
         }
     }
+    return kNoCode;
+}
+
+int CCITTFaxStream::getWhiteCode() {
+    int code = 0;
+    const int value = readCode(Tables().white, 12, &code);
+    if (value != kNoCode) return value == kEOF ? 1 : value;
     EmitEngineError(errSyntaxError, getPos(), "Bad white code ({0:04x}) in CCITTFax stream", code);
     countError();
     eatBits(1);
@@ -246,28 +250,9 @@ int CCITTFaxStream::getWhiteCode() {
 }
 
 int CCITTFaxStream::getBlackCode() {
-    const TableEntry *table = Tables().black;
     int code = 0;
-    if (endOfBlock) {
-        code = lookBits(13);
-        if (code == kEOF)
-            return 1;
-        if (table[code].length > 0) {
-            eatBits(table[code].length);
-            return table[code].value;
-        }
-    } else {
-        for (int n = 2; n <= 13; ++n) {
-            code = lookBits(n);
-            if (code == kEOF)
-                return 1;
-            const TableEntry &e = table[code << (13 - n)];
-            if (e.length == n) {
-                eatBits(n);
-                return e.value;
-            }
-        }
-    }
+    const int value = readCode(Tables().black, 13, &code);
+    if (value != kNoCode) return value == kEOF ? 1 : value;
     EmitEngineError(errSyntaxError, getPos(), "Bad black code ({0:04x}) in CCITTFax stream", code);
     countError();
     eatBits(1);
@@ -275,28 +260,9 @@ int CCITTFaxStream::getBlackCode() {
 }
 
 int CCITTFaxStream::getTwoDimCode() {
-    const TableEntry *table = Tables().twoDim;
     int code = 0;
-    if (endOfBlock) {
-        code = lookBits(7);
-        if (code == kEOF)
-            return kEOF;
-        if (table[code].length > 0) {
-            eatBits(table[code].length);
-            return table[code].value;
-        }
-    } else {
-        for (int n = 1; n <= 7; ++n) {
-            code = lookBits(n);
-            if (code == kEOF)
-                return kEOF;
-            const TableEntry &e = table[code << (7 - n)];
-            if (e.length == n) {
-                eatBits(n);
-                return e.value;
-            }
-        }
-    }
+    const int value = readCode(Tables().twoDim, 7, &code);
+    if (value != kNoCode) return value;
     EmitEngineError(errSyntaxError, getPos(), "Bad two dim code ({0:04x}) in CCITTFax stream", code);
     countError();
     return kEOF;

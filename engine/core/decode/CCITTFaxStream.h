@@ -5,6 +5,10 @@
 
 #include "core/Stream.h"
 
+namespace tavro {
+struct CCITTCodeEntry;
+}
+
 class CCITTFaxStream : public FilterStream {
 public:
     // k < 0: pure two-dimensional (Group 4); 0: one-dimensional; > 0: mixed.
@@ -32,6 +36,10 @@ private:
 
     int lookBits(int n);
     void eatBits(int n);
+    // The value of the next code of table (indexed by the next width bits),
+    // -1 at the end of the data, -2 when the bits begin no code (*code
+    // then holds the bits looked at).
+    int readCode(const tavro::CCITTCodeEntry *table, int width, int *code);
     int getWhiteCode();
     int getBlackCode();
     int getTwoDimCode();

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "core/DynString.h"
-#include "support/StreamTestSupport.h"
+#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
+#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -218,7 +219,7 @@ TEST_P(CCITTFaxLibtiff, DecodesBitExactly) {
         ASSERT_FALSE(data.empty()) << c.compression;
         for (bool blackIs1 : {false, true}) {
             for (int blockSize : {4096, 0, 7}) {
-                ErrorLog log;
+                EngineMessages log;
                 FaxParams p;
                 p.k = c.k;
                 p.byteAlign = c.byteAlign;
@@ -227,11 +228,11 @@ TEST_P(CCITTFaxLibtiff, DecodesBitExactly) {
                 auto s = MakeFax(data, p);
                 EXPECT_TRUE(ReadAll(s.get(), blockSize) == Expected(rows, size.width, blackIs1))
                     << c.compression << " " << size.width << "x" << size.height << " BlackIs1 " << blackIs1;
-                EXPECT_TRUE(log.entries.empty()) << log.all();
+                EXPECT_TRUE(log.all().empty()) << log.joined();
             }
         }
         // The row count ends data without an end-of-block marker.
-        ErrorLog log;
+        EngineMessages log;
         FaxParams p;
         p.k = c.k;
         p.byteAlign = c.byteAlign;
@@ -240,7 +241,7 @@ TEST_P(CCITTFaxLibtiff, DecodesBitExactly) {
         p.rows = size.height;
         auto s = MakeFax(data, p);
         EXPECT_TRUE(ReadAll(s.get()) == Expected(rows, size.width, false)) << c.compression << " EndOfBlock false";
-        EXPECT_TRUE(log.entries.empty()) << log.all();
+        EXPECT_TRUE(log.all().empty()) << log.joined();
     }
 }
 
@@ -276,10 +277,10 @@ TEST(CCITTFaxStream, ByteAlignedRowsWithoutEOL) {
             p.rows = 2;
             p.endOfBlock = endOfBlock;
             p.blackIs1 = blackIs1;
-            ErrorLog log;
+            EngineMessages log;
             auto s = MakeFax(data, p);
             EXPECT_EQ(Hex(ReadAll(s.get())), blackIs1 ? "003F1FFF" : "FFC0E000") << endOfBlock;
-            EXPECT_TRUE(log.entries.empty()) << log.all();
+            EXPECT_TRUE(log.all().empty()) << log.joined();
         }
     }
 }
@@ -318,11 +319,11 @@ TEST(CCITTFaxStream, LongRowIsCutAndReportedOnce) {
     p.columns = 10;
     p.endOfBlock = false;
     p.rows = 1;
-    ErrorLog log;
+    EngineMessages log;
     auto s = MakeFax(Bits("10011 0011"), p);
     EXPECT_EQ(Hex(ReadAll(s.get())), "FF00");
-    EXPECT_EQ(log.count("CCITTFax row is wrong length (13)"), 1u) << log.all();
-    EXPECT_EQ(log.entries.size(), 1u) << log.all();
+    EXPECT_EQ(log.count("CCITTFax row is wrong length (13)"), 1u) << log.joined();
+    EXPECT_EQ(log.all().size(), 1u) << log.joined();
 }
 
 TEST(CCITTFaxStream, TruncatedCodeEndsWithoutOverreading) {
@@ -331,21 +332,21 @@ TEST(CCITTFaxStream, TruncatedCodeEndsWithoutOverreading) {
     p.columns = 16;
     p.endOfBlock = false;
     p.rows = 4;
-    ErrorLog log;
+    EngineMessages log;
     auto s = MakeFax(Bits("10011 00"), p);
     // The padding bits are no code (one run of 1 each, alternating); then
     // the end of the data gives runs of 1 and ends the stream after the row.
     EXPECT_EQ(Hex(ReadAll(s.get())), "FF55");
-    EXPECT_EQ(log.count("CCITTFax row is wrong length (17)"), 0u) << log.all();
+    EXPECT_EQ(log.count("CCITTFax row is wrong length (17)"), 0u) << log.joined();
 }
 
 TEST(CCITTFaxStream, HostileColumnsGiveAnErrorAndNoData) {
-    ErrorLog log;
+    EngineMessages log;
     FaxParams p;
     p.columns = 0x7fffffff;
     auto s = MakeFax(Bits("10011"), p);
     EXPECT_EQ(ReadAll(s.get()), "");
-    EXPECT_EQ(log.entries.size(), 1u) << log.all();
+    EXPECT_EQ(log.all().size(), 1u) << log.joined();
     EXPECT_EQ(static_cast<CCITTFaxStream *>(s.get())->getColumns(), 0x7ffffffc);
 }
 
@@ -357,16 +358,16 @@ TEST(CCITTFaxStream, ErrorLimitAbortsAndStaysAfterRewind) {
         data += Bits("000000000001 000000000001");
     FaxParams p;
     p.columns = 200000;
-    ErrorLog log;
+    EngineMessages log;
     auto s = MakeFax(data, p);
     std::string first = ReadAll(s.get());
     // Damaged rows are delivered until the limit is passed at a row's end.
     EXPECT_EQ(first.size() % 25000, 0u);
     const std::string abort = "Too many errors in CCITTFaxStream - aborting decode";
     EXPECT_EQ(log.count(abort), 1u);
-    EXPECT_EQ(log.entries.back().text, abort);
-    EXPECT_EQ(log.entries.back().category, errSyntaxError);
-    EXPECT_GT(log.entries.size(), 1000u);
+    EXPECT_EQ(log.all().back().text, abort);
+    EXPECT_EQ(log.all().back().category, errSyntaxError);
+    EXPECT_GT(log.all().size(), 1000u);
     EXPECT_EQ(ReadAll(s.get()).size(), 0u);
     EXPECT_EQ(log.count(abort), 2u);
 }

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "core/DynString.h"
+#include "support/EngineMessages.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
@@ -88,7 +89,7 @@ constexpr int kTolerance = 6;
 }  // namespace
 
 TEST(DCTStream, GrayGradientRowsInOrder) {
-    ErrorLog log;
+    EngineMessages log;
     JpegSpec spec;
     spec.width = 40;
     spec.height = 24;
@@ -103,7 +104,7 @@ TEST(DCTStream, GrayGradientRowsInOrder) {
         EXPECT_LE(MaxDiff(ReadAll(s.get(), block), px), kTolerance) << block;
     EXPECT_EQ(s->getErrorCode(), 0);
     EXPECT_EQ(s->getKind(), StreamKind::DCT);
-    EXPECT_TRUE(log.entries.empty()) << log.all();
+    EXPECT_TRUE(log.all().empty()) << log.joined();
 }
 
 TEST(DCTStream, ColorTransformRules) {
@@ -129,7 +130,7 @@ TEST(DCTStream, ColorTransformRules) {
         {"YCCK, Adobe transform 2", 4, JCS_CMYK, JCS_YCCK, true, 0, true},
         {"CMYK, Adobe transform 0", 4, JCS_CMYK, JCS_CMYK, true, 1, true},
     };
-    ErrorLog log;
+    EngineMessages log;
     for (const Case &c : cases) {
         JpegSpec spec;
         spec.comps = c.comps;
@@ -145,7 +146,7 @@ TEST(DCTStream, ColorTransformRules) {
         else
             EXPECT_GT(MaxDiff(got, px), 40) << c.what;
     }
-    EXPECT_TRUE(log.entries.empty()) << log.all();
+    EXPECT_TRUE(log.all().empty()) << log.joined();
 }
 
 TEST(DCTStream, ProgressiveAndDuplicate) {
@@ -167,7 +168,7 @@ TEST(DCTStream, ProgressiveAndDuplicate) {
 }
 
 TEST(DCTStream, DataEndingEarlyCompletesTheImage) {
-    ErrorLog log;
+    EngineMessages log;
     JpegSpec spec;
     spec.width = 64;
     spec.height = 64;
@@ -178,7 +179,7 @@ TEST(DCTStream, DataEndingEarlyCompletesTheImage) {
     std::unique_ptr<Stream> s(Dct(jpeg.substr(0, jpeg.size() / 2)));
     EXPECT_EQ(ReadAll(s.get()).size(), px.size());
     EXPECT_EQ(s->getErrorCode(), 0);
-    EXPECT_TRUE(log.entries.empty()) << log.all();
+    EXPECT_TRUE(log.all().empty()) << log.joined();
 }
 
 TEST(DCTStream, CorruptHeaderFailsForGood) {
@@ -188,16 +189,16 @@ TEST(DCTStream, CorruptHeaderFailsForGood) {
         std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x00\x00\x00\x01\x01\x11\x00\xFF\xD9", 17),  // zero size
     };
     for (const std::string &data : bad) {
-        ErrorLog log;
+        EngineMessages log;
         std::unique_ptr<Stream> s(Dct(data));
         EXPECT_EQ(ReadAll(s.get()), "");
-        ASSERT_EQ(log.entries.size(), 1u) << log.all();
-        EXPECT_EQ(log.entries[0].text.rfind("libjpeg error:", 0), 0u);
-        EXPECT_EQ(log.entries[0].category, errSyntaxError);
+        ASSERT_EQ(log.all().size(), 1u) << log.joined();
+        EXPECT_EQ(log.all()[0].text.rfind("libjpeg error:", 0), 0u);
+        EXPECT_EQ(log.all()[0].category, errSyntaxError);
         EXPECT_EQ(s->getErrorCode(), 3);
         EXPECT_EQ(ReadAll(s.get()), "");
         EXPECT_EQ(s->getErrorCode(), 3);
-        EXPECT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.all().size(), 1u);
     }
 }
 
@@ -222,9 +223,9 @@ TEST(DCTStream, HugeProgressiveImageFailsWithoutExhaustingMemory) {
     ASSERT_NE(sof, std::string::npos);
     const char huge[4] = {'\xEA', '\x60', '\xEA', '\x60'};
     jpeg.replace(sof + 5, 4, huge, 4);
-    ErrorLog log;
+    EngineMessages log;
     std::unique_ptr<Stream> s(Dct(jpeg));
     EXPECT_EQ(ReadAll(s.get(), 4096, 1 << 20), "");
     EXPECT_EQ(s->getErrorCode(), 3);
-    EXPECT_EQ(log.entries.size(), 1u) << log.all();
+    EXPECT_EQ(log.all().size(), 1u) << log.joined();
 }

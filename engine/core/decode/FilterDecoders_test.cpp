@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/DynString.h"
+#include "support/EngineMessages.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
@@ -237,24 +238,24 @@ TEST(ASCIIHexStream, Cases) {
         {">", ""},
         {"", std::string(1, '\0')},
     };
-    ErrorLog log;
+    EngineMessages log;
     for (const Case &c : cases) {
         std::unique_ptr<Stream> s(MakeChain(c.in, Dict({{"Filter", Name("ASCIIHexDecode")}})));
         EXPECT_EQ(ReadAll(s.get(), 0), c.out) << c.in;
         EXPECT_EQ(ReadAll(s.get(), 3), c.out) << c.in;
     }
-    EXPECT_TRUE(log.entries.empty()) << log.all();
+    EXPECT_TRUE(log.all().empty()) << log.joined();
 }
 
 TEST(ASCIIHexStream, IllegalCharacters) {
-    ErrorLog log;
+    EngineMessages log;
     // An illegal first digit counts 0; an illegal second one is dropped.
     std::unique_ptr<Stream> s(MakeChain(Bytes({'x', '4', '4', 0, '7', '1', '>'}), Dict({{"Filter", Name("AHx")}})));
     EXPECT_EQ(ReadAll(s.get()), Bytes({0x04, 0x40, 0x71}));
-    ASSERT_EQ(log.entries.size(), 2u);
-    EXPECT_EQ(log.entries[0].text, "Illegal character <78> in ASCIIHex stream");
-    EXPECT_EQ(log.entries[1].text, "Illegal character <00> in ASCIIHex stream");
-    EXPECT_EQ(log.entries[1].category, errSyntaxError);
+    ASSERT_EQ(log.all().size(), 2u);
+    EXPECT_EQ(log.all()[0].text, "Illegal character <78> in ASCIIHex stream");
+    EXPECT_EQ(log.all()[1].text, "Illegal character <00> in ASCIIHex stream");
+    EXPECT_EQ(log.all()[1].category, errSyntaxError);
 }
 
 TEST(ASCII85Stream, Cases) {
@@ -278,7 +279,7 @@ TEST(ASCII85Stream, Cases) {
         {"~>9jqo^", ""},
         {"s8W-\"~>", value("s8W-\"")},  // wraps modulo 2^32 without a report
     };
-    ErrorLog log;
+    EngineMessages log;
     for (const Case &c : cases) {
         std::unique_ptr<Stream> s(MakeChain(c.in, Dict({{"Filter", Name("A85")}})));
         EXPECT_EQ(ReadAll(s.get(), 0), c.out) << c.in;
@@ -286,7 +287,7 @@ TEST(ASCII85Stream, Cases) {
     const std::string data = Noise(1001, 256) + std::string(8, '\0') + "x";
     std::unique_ptr<Stream> s(MakeChain(Ascii85(data), Dict({{"Filter", Name("ASCII85Decode")}})));
     EXPECT_EQ(ReadAll(s.get(), 0), data);
-    EXPECT_TRUE(log.entries.empty()) << log.all();
+    EXPECT_TRUE(log.all().empty()) << log.joined();
 }
 
 TEST(LZWStream, PublishedExample) {
@@ -296,7 +297,7 @@ TEST(LZWStream, PublishedExample) {
 }
 
 TEST(LZWStream, RoundTripsWithBothEarlyChanges) {
-    ErrorLog log;
+    EngineMessages log;
     const std::string data = Noise(300000, 6) + std::string(5000, 'q') + Noise(50000, 200, 7);
     for (int early : {0, 1}) {
         LzwEncoder enc;
@@ -306,15 +307,15 @@ TEST(LZWStream, RoundTripsWithBothEarlyChanges) {
         EXPECT_EQ(Decode("LZWDecode", encoded, parms), data) << early;
         // Read byte by byte too.
         EXPECT_EQ(Decode("LZW", encoded, Dict({{"EarlyChange", Int(early)}}), 0), data) << early;
-        EXPECT_TRUE(log.entries.empty()) << log.all();
+        EXPECT_TRUE(log.all().empty()) << log.joined();
         // The other EarlyChange reads the widths wrong.
         EXPECT_NE(Decode("LZW", encoded, Dict({{"EarlyChange", Int(1 - early)}})), data) << early;
-        log.entries.clear();
+        log.clear();
     }
 }
 
 TEST(LZWStream, TableOverflowWithoutClearCode) {
-    ErrorLog log;
+    EngineMessages log;
     LzwEncoder enc;
     enc.clears = false;
     const std::string data = Noise(200000, 8, 3);
@@ -325,7 +326,7 @@ TEST(LZWStream, TableOverflowWithoutClearCode) {
 }
 
 TEST(LZWStream, UnexpectedCodeEndsTheData) {
-    ErrorLog log;
+    EngineMessages log;
     BitWriter w;
     w.put(256, 9);
     w.put('A', 9);
@@ -334,7 +335,7 @@ TEST(LZWStream, UnexpectedCodeEndsTheData) {
     w.put('C', 9);
     EXPECT_EQ(Decode("LZWDecode", w.finish(), Dict({})), "AB");
     EXPECT_EQ(log.count("Bad LZW stream - unexpected code"), 1u);
-    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.all().size(), 1u);
 }
 
 TEST(LZWStream, PSFilterText) {
@@ -438,13 +439,13 @@ TEST(RowPredictor, ShortRowsAndBadParameters) {
         {12, 2, 1, 0},
         {12, 0x7ffffff0, 1, 1},  // within the rules, but a 256 MiB row
     };
-    ErrorLog log;
+    EngineMessages log;
     for (const auto &b : bad) {
         EXPECT_EQ(Decode("Fl", Deflate(tagged), PredictorParms(b[0], b[1], b[2], b[3])), tagged) << b[1];
         LzwEncoder enc;
         EXPECT_EQ(Decode("LZW", enc.encode(tagged), PredictorParms(b[0], b[1], b[2], b[3])), tagged) << b[1];
     }
-    EXPECT_TRUE(log.entries.empty()) << log.all();
+    EXPECT_TRUE(log.all().empty()) << log.joined();
 
     // Predictor numbers 3 to 9 deliver the rows as they are; tags above 4
     // store the bytes unchanged.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "support/EngineMessages.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
@@ -36,7 +37,7 @@ Stream *Flate(const std::string &compressed) { return MakeChain(compressed, Dict
 }  // namespace
 
 TEST(FlateStream, DecodesByBlocksAndBytes) {
-    ErrorLog log;
+    EngineMessages log;
     // Larger than the window several times over, and empty.
     for (size_t n : {size_t(0), size_t(1), size_t(32768), size_t(200001)}) {
         const std::string data = Data(n);
@@ -52,7 +53,7 @@ TEST(FlateStream, DecodesByBlocksAndBytes) {
     EXPECT_EQ(s->readByte(), 'y');
     EXPECT_EQ(s->readByte(), -1);
     EXPECT_EQ(s->getKind(), StreamKind::Flate);
-    EXPECT_TRUE(log.entries.empty()) << log.all();
+    EXPECT_TRUE(log.all().empty()) << log.joined();
 }
 
 TEST(FlateStream, NothingBeforeRewindOrAfterClose) {
@@ -70,27 +71,27 @@ TEST(FlateStream, CutShortDeliversTheBytesUpToTheCut) {
     const std::string data = Data(100000);
     const std::string whole = Deflate(data, 1);
     for (size_t cut : {whole.size() / 3, whole.size() / 2, whole.size() * 9 / 10}) {
-        ErrorLog log;
+        EngineMessages log;
         std::unique_ptr<Stream> s(Flate(whole.substr(0, cut)));
         const std::string got = ReadAll(s.get());
         EXPECT_GT(got.size(), 0u);
         EXPECT_LT(got.size(), data.size());
         EXPECT_EQ(got, data.substr(0, got.size()));
-        ASSERT_EQ(log.entries.size(), 1u) << log.all();
-        EXPECT_EQ(log.entries[0].text, "Unexpected end of data in flate stream");
-        EXPECT_EQ(log.entries[0].category, errSyntaxWarning);
+        ASSERT_EQ(log.all().size(), 1u) << log.joined();
+        EXPECT_EQ(log.all()[0].text, "Unexpected end of data in flate stream");
+        EXPECT_EQ(log.all()[0].category, errSyntaxWarning);
     }
 }
 
 TEST(FlateStream, DamagedData) {
     {
         // Not a zlib header: zlib's own message, no data.
-        ErrorLog log;
+        EngineMessages log;
         std::unique_ptr<Stream> s(Flate("\x12\x34" + Deflate("hello").substr(2)));
         EXPECT_EQ(ReadAll(s.get()), "");
-        ASSERT_EQ(log.entries.size(), 1u);
-        EXPECT_EQ(log.entries[0].text, "Flate stream error: incorrect header check");
-        EXPECT_EQ(log.entries[0].category, errSyntaxError);  // input was left
+        ASSERT_EQ(log.all().size(), 1u);
+        EXPECT_EQ(log.all()[0].text, "Flate stream error: incorrect header check");
+        EXPECT_EQ(log.all()[0].category, errSyntaxError);  // input was left
     }
     {
         // Damage in the middle of a long stream, with input left: a hard
@@ -99,22 +100,22 @@ TEST(FlateStream, DamagedData) {
         std::string z = Deflate(data, 1);
         for (size_t i = 2000; i < 2100; ++i)
             z[i] = static_cast<char>(z[i] ^ 0x5a);
-        ErrorLog log;
+        EngineMessages log;
         std::unique_ptr<Stream> s(Flate(z));
         const std::string got = ReadAll(s.get());
         EXPECT_LT(got.size(), data.size());
-        ASSERT_EQ(log.entries.size(), 1u) << log.all();
-        EXPECT_EQ(log.entries[0].text.rfind("Flate stream error: ", 0), 0u);
-        EXPECT_EQ(log.entries[0].category, errSyntaxError);
+        ASSERT_EQ(log.all().size(), 1u) << log.joined();
+        EXPECT_EQ(log.all()[0].text.rfind("Flate stream error: ", 0), 0u);
+        EXPECT_EQ(log.all()[0].category, errSyntaxError);
     }
     {
         // A wrong checksum comes after all the data.
         std::string z = Deflate("checksum");
         z.back() = static_cast<char>(z.back() ^ 1);
-        ErrorLog log;
+        EngineMessages log;
         std::unique_ptr<Stream> s(Flate(z));
         EXPECT_EQ(ReadAll(s.get()), "checksum");
-        EXPECT_EQ(log.count("Flate stream error: incorrect data check"), 1u) << log.all();
+        EXPECT_EQ(log.count("Flate stream error: incorrect data check"), 1u) << log.joined();
     }
 }
 

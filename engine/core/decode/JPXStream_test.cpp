@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "core/DynString.h"
-#include "support/StreamTestSupport.h"
+#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
+#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -201,11 +202,10 @@ TEST_P(JPXDecode, CodestreamAndJP2DecodeToEightBits) {
         std::string data = Encode(c, planes, ext);
         ASSERT_FALSE(data.empty()) << c.name << " " << ext;
         for (bool filtered : {false, true}) {
-            ErrorLog log;
+            EngineMessages log;
             // Through another filter the data is collected before decoding;
             // raw data is read in place.
             std::string body = data;
-            PDFValue filter = Name("JPXDecode");
             if (filtered) {
                 static const char digits[] = "0123456789abcdef";
                 body.clear();
@@ -213,8 +213,9 @@ TEST_P(JPXDecode, CodestreamAndJP2DecodeToEightBits) {
                     body.push_back(digits[ch >> 4]);
                     body.push_back(digits[ch & 15]);
                 }
-                filter = Arr({Name("ASCIIHexDecode"), Name("JPXDecode")});
             }
+            // Made once: a PDFValue assigned over is not freed.
+            PDFValue filter = filtered ? Arr({Name("ASCIIHexDecode"), Name("JPXDecode")}) : Name("JPXDecode");
             std::unique_ptr<Stream> s(MakeChain(body, Dict({{"Filter", filter}})));
             ASSERT_EQ(s->getKind(), StreamKind::JPX);
             int bpc = -1, mode = 0;
@@ -226,7 +227,7 @@ TEST_P(JPXDecode, CodestreamAndJP2DecodeToEightBits) {
                 EXPECT_TRUE(got == expected) << c.name << " " << ext << " filtered " << filtered << " size "
                                              << got.size() << " of " << expected.size();
             }
-            EXPECT_TRUE(log.entries.empty()) << log.all();
+            EXPECT_TRUE(log.all().empty()) << log.joined();
         }
     }
 }
@@ -290,19 +291,19 @@ TEST(JPXStream, DetectFormat) {
 }
 
 TEST(JPXStream, OtherDataReadsEmptyWithoutReport) {
-    ErrorLog log;
+    EngineMessages log;
     JPXStream s(MakeMemStream("not a JPEG 2000 image"));
     EXPECT_EQ(ReadAll(&s), "");
-    EXPECT_TRUE(log.entries.empty()) << log.all();
+    EXPECT_TRUE(log.all().empty()) << log.joined();
 }
 
 TEST(JPXStream, DamagedCodestreamReportsAndReadsEmpty) {
-    ErrorLog log;
+    EngineMessages log;
     // SOC and the start of a SIZ segment that claims a huge image and ends.
     std::string data("\xFF\x4F\xFF\x51\x00\x29\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 16);
     JPXStream s(MakeMemStream(data));
     EXPECT_EQ(ReadAll(&s), "");
-    EXPECT_EQ(log.count("JPXStream: failed to read the header"), 1u) << log.all();
+    EXPECT_EQ(log.count("JPXStream: failed to read the header"), 1u) << log.joined();
 }
 
 TEST(JPXStream, TruncatedImageNeverReadsOutOfBounds) {
@@ -312,7 +313,7 @@ TEST(JPXStream, TruncatedImageNeverReadsOutOfBounds) {
     std::string data = Encode(c, MakeSamples(c, 5), "jp2");
     ASSERT_FALSE(data.empty());
     for (size_t cut : {data.size() / 2, data.size() - 10, size_t(60)}) {
-        ErrorLog log;
+        EngineMessages log;
         JPXStream s(MakeMemStream(data.substr(0, cut)));
         std::string got = ReadAll(&s);
         EXPECT_TRUE(got.empty() || got.size() == size_t(33 * 21 * 3)) << cut;
@@ -363,22 +364,22 @@ TEST(JPXStream, QueryImageParamsFromHeaderBoxes) {
         {"no boxes", "garbage!", -1, 0},
     };
     for (const Case &c : cases) {
-        ErrorLog log;
+        EngineMessages log;
         JPXStream s(MakeMemStream(c.data));
         int bpc = -1, mode = 0;
         s.queryImageParams(&bpc, &mode);
         EXPECT_EQ(bpc, c.bpc) << c.what;
         EXPECT_EQ(mode, c.mode) << c.what;
-        EXPECT_TRUE(log.entries.empty()) << log.all();
+        EXPECT_TRUE(log.all().empty()) << log.joined();
     }
     // A 64-bit box length above 2^32 stops the scan with a report.
-    ErrorLog log;
+    EngineMessages log;
     std::string big = kSignature + std::string("\x00\x00\x00\x01jp2h\x00\x00\x00\x01\x00\x00\x00\x00", 16) + kIhdr7;
     JPXStream s(MakeMemStream(big));
     int bpc = -1, mode = 0;
     s.queryImageParams(&bpc, &mode);
     EXPECT_EQ(bpc, -1);
-    EXPECT_EQ(log.count("JPX stream contains a box larger than 2^32 bytes"), 1u) << log.all();
+    EXPECT_EQ(log.count("JPX stream contains a box larger than 2^32 bytes"), 1u) << log.joined();
 }
 
 }  // namespace

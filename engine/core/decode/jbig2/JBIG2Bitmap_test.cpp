@@ -8,6 +8,7 @@
 #include "core/decode/jbig2/JBIG2ArithmeticDecoder.h"
 #include "core/decode/jbig2/JBIG2HuffmanDecoder.h"
 #include "core/decode/jbig2/JBIG2MMRDecoder.h"
+#include "support/EngineMessages.h"
 #include "support/JBIG2TestEncoder.h"
 #include "support/StreamTestSupport.h"
 
@@ -295,7 +296,7 @@ TEST(JBIG2MmrTest, ModesAndRuns) {
     w.put(0b0000000, 7);       // not a mode code
     std::unique_ptr<MemStream> s(MakeMemStream(w.bytes));
     s->rewind();
-    ErrorLog log;
+    EngineMessages log;
     JBIG2MmrReader r;
     r.setStream(s.get());
     r.reset();
@@ -318,7 +319,7 @@ TEST(JBIG2MmrTest, BadRunCodesDropOneBit) {
     w.put(0b0111, 4);
     std::unique_ptr<MemStream> s(MakeMemStream(w.bytes));
     s->rewind();
-    ErrorLog log;
+    EngineMessages log;
     JBIG2MmrReader r;
     r.setStream(s.get());
     r.reset();

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "support/JBIG2DictTestEncoder.h"
 #include "core/decode/jbig2/JBIG2PatternDict.h"
 #include "core/decode/jbig2/JBIG2Stream.h"
 #include "core/decode/jbig2/JBIG2SymbolDict.h"
-#include "support/StreamTestSupport.h"
+#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
+#include "support/JBIG2DictTestEncoder.h"
+#include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 using namespace tavro::test::jbig2;
@@ -68,11 +69,11 @@ std::string Diff(const TestBitmap &a, const TestBitmap &b) {
 // Our page and jbig2dec's both equal the expected one.
 void ExpectPage(const std::string &page, const std::string &globals, const TestBitmap &expected,
                 bool withJbig2dec = true) {
-    ErrorLog log;
+    EngineMessages log;
     Decoded ours = Decode(page, globals);
     ASSERT_TRUE(ours.page);
     EXPECT_TRUE(ours.bitmap == expected) << "ours differs at " << Diff(ours.bitmap, expected);
-    EXPECT_TRUE(log.entries.empty()) << log.entries[0].text;
+    EXPECT_TRUE(log.all().empty()) << log.all()[0].text;
     if (!withJbig2dec || !HaveTool("jbig2dec"))
         return;
     TestBitmap theirs;
@@ -277,7 +278,7 @@ TEST(JBIG2DictionariesTest, InvalidSymbolNumbersPlaceNothing) {
     const TestBitmap region = ExpectedText(100, 80, syms, inst, o);
     const std::string page =
         PageSeg(100, 80) + dict + Segment(2, 6, TextRegionData(100, 80, 0, 0, 0, syms, 3, inst, o), {1});
-    ErrorLog log;
+    EngineMessages log;
     Decoded r = Decode(page);
     ASSERT_TRUE(r.page);
     EXPECT_TRUE(r.bitmap == region) << Diff(r.bitmap, region);
@@ -346,10 +347,10 @@ TEST(JBIG2DictionariesTest, SymbolDictionaryFailuresStopParsing) {
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
-        ErrorLog log;
+        EngineMessages log;
         Decoded r = Decode(PageSeg(20, 10) + c.dict + later);
         ASSERT_TRUE(r.page);
-        EXPECT_EQ(log.count(c.message), 1u) << (log.entries.empty() ? "" : log.entries[0].text);
+        EXPECT_EQ(log.count(c.message), 1u) << (log.all().empty() ? "" : log.all()[0].text);
         EXPECT_TRUE(r.bitmap == TestBitmap(20, 10)) << "a later segment was decoded";
     }
     // Huffman data ending inside a height class, before its symbols are
@@ -359,7 +360,7 @@ TEST(JBIG2DictionariesTest, SymbolDictionaryFailuresStopParsing) {
     const std::string data = SymbolDictData(syms, 0, d);
     for (size_t cut = 11; cut < data.size(); ++cut) {
         SCOPED_TRACE(cut);
-        ErrorLog log;
+        EngineMessages log;
         Decoded r = Decode(PageSeg(20, 10) + Segment(1, 0, data.substr(0, cut)));
         ASSERT_TRUE(r.page);
         EXPECT_TRUE(r.bitmap == TestBitmap(20, 10));
@@ -386,7 +387,7 @@ TEST(JBIG2DictionariesTest, TextRegionHeaderFailures) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
-        ErrorLog log;
+        EngineMessages log;
         Decoded r = Decode(PageSeg(60, 50) + c.segs);
         ASSERT_TRUE(r.page);
         EXPECT_EQ(log.count(c.message), 1u);
@@ -523,10 +524,10 @@ TEST(JBIG2DictionariesTest, PatternAndHalftoneFailures) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
-        ErrorLog log;
+        EngineMessages log;
         Decoded r = Decode(PageSeg(16, 16) + c.segs);
         ASSERT_TRUE(r.page);
-        EXPECT_EQ(log.count(c.message), 1u) << (log.entries.empty() ? "" : log.entries[0].text);
+        EXPECT_EQ(log.count(c.message), 1u) << (log.all().empty() ? "" : log.all()[0].text);
         EXPECT_TRUE(r.bitmap == TestBitmap(16, 16));
     }
 }

@@ -12,13 +12,10 @@ void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vect
     uint32_t w, h, x, y, flags, gridW, gridH, stepX, stepY;
     int32_t gridX, gridY;
     uint8_t segInfoFlags;
-    if (!readRegionInfo(&w, &h, &x, &y, &segInfoFlags) || !readUByte(&flags) || !readULong(&gridW) ||
-        !readULong(&gridH) || !readLong(&gridX) || !readLong(&gridY) || !readUWord(&stepX) || !readUWord(&stepY)) {
+    if (!readRegionInfo(&w, &h, &x, &y, &segInfoFlags, "Bad bitmap size in JBIG2 halftone segment")) return;
+    if (!readUByte(&flags) || !readULong(&gridW) || !readULong(&gridH) || !readLong(&gridX) || !readLong(&gridY) ||
+        !readUWord(&stepX) || !readUWord(&stepY)) {
         eofError();
-        return;
-    }
-    if (w == 0 || h == 0 || w >= 0x7fffffffu / h || !tavro::JBIG2BitmapSizeOK(w, h)) {
-        EmitEngineError(errSyntaxError, errPos(), "Bad bitmap size in JBIG2 halftone segment");
         return;
     }
     if (gridW == 0 || gridH == 0 || gridW >= 0x7fffffffu / gridH || !tavro::JBIG2BitmapSizeOK(gridW, gridH)) {

@@ -494,11 +494,19 @@ void JBIG2Stream::readCodeTableSeg(uint32_t segNum, uint32_t length) {
 
 // -------------------------------------------------------------- regions
 
-bool JBIG2Stream::readRegionInfo(uint32_t *w, uint32_t *h, uint32_t *x, uint32_t *y, uint8_t *flags) {
+bool JBIG2Stream::readRegionInfo(uint32_t *w, uint32_t *h, uint32_t *x, uint32_t *y, uint8_t *flags,
+                                 const char *badSize) {
     uint32_t f;
-    if (!readULong(w) || !readULong(h) || !readULong(x) || !readULong(y) || !readUByte(&f))
+    if (!readULong(w) || !readULong(h) || !readULong(x) || !readULong(y) || !readUByte(&f)) {
+        eofError();
         return false;
+    }
     *flags = static_cast<uint8_t>(f);
+    // Every region becomes a bitmap of its size, so the bitmap's bound holds.
+    if (!tavro::JBIG2BitmapSizeOK(*w, *h)) {
+        EmitEngineError(errSyntaxError, errPos(), badSize);
+        return false;
+    }
     return true;
 }
 
@@ -519,14 +527,7 @@ void JBIG2Stream::startArith() {
 void JBIG2Stream::parseGenericRegion(uint32_t segNum, bool imm, bool lossless, uint32_t length) {
     uint32_t w, h, x, y, flags;
     uint8_t segInfoFlags;
-    if (!readRegionInfo(&w, &h, &x, &y, &segInfoFlags)) {
-        eofError();
-        return;
-    }
-    if (w == 0 || h == 0 || !tavro::JBIG2BitmapSizeOK(w, h)) {
-        EmitEngineError(errSyntaxError, errPos(), "Bad bitmap size in JBIG2 generic region segment");
-        return;
-    }
+    if (!readRegionInfo(&w, &h, &x, &y, &segInfoFlags, "Bad bitmap size in JBIG2 generic region segment")) return;
     if (!readUByte(&flags)) {
         eofError();
         return;
@@ -725,14 +726,7 @@ void JBIG2Stream::decodeGenericMmr(JBIG2Bitmap *bm, int64_t mmrDataLength) {
 void JBIG2Stream::parseRefinementRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs) {
     uint32_t w, h, x, y, flags;
     uint8_t segInfoFlags;
-    if (!readRegionInfo(&w, &h, &x, &y, &segInfoFlags)) {
-        eofError();
-        return;
-    }
-    if (w == 0 || h == 0 || !tavro::JBIG2BitmapSizeOK(w, h)) {
-        EmitEngineError(errSyntaxError, errPos(), "Bad size in JBIG2 generic refinement region segment");
-        return;
-    }
+    if (!readRegionInfo(&w, &h, &x, &y, &segInfoFlags, "Bad size in JBIG2 generic refinement region segment")) return;
     if (!readUByte(&flags)) {
         eofError();
         return;

@@ -92,7 +92,10 @@ private:
     // A segment type whose decoder this filter does not have: its data is
     // skipped whole. False when the data ends early.
     bool skipSegmentData(uint32_t length);
-    bool readRegionInfo(uint32_t *w, uint32_t *h, uint32_t *x, uint32_t *y, uint8_t *flags);
+    // The region segment information field. False, reported, when the data
+    // ends first or when the region is empty or larger than a bitmap may be
+    // (badSize names the segment in that message).
+    bool readRegionInfo(uint32_t *w, uint32_t *h, uint32_t *x, uint32_t *y, uint8_t *flags, const char *badSize);
     bool resetGenericStats(int templ);
     bool resetRefinementStats(int templ);
     void startArith();

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "support/EngineMessages.h"
+#include "support/Fixtures.h"
 #include "support/JBIG2TestEncoder.h"
 #include "support/StreamTestSupport.h"
-#include "support/Fixtures.h"
 
 using namespace tavro::test;
 using namespace tavro::test::jbig2;
@@ -220,7 +221,7 @@ TEST(JBIG2StreamTest, RefinementOfAnIntermediateRegion) {
 
     // An intermediate refinement is kept; a reference that is no bitmap
     // or more than one reference ignores the segment.
-    ErrorLog log;
+    EngineMessages log;
     std::string t = Page(50, 40) + Segment(1, 36, GenericData(first, 4, 9, 0, 1, false, DefaultAT(1))) +
                     Segment(2, 40, RefinementData(refined, first, 4, 9, 0, 1, false, {}), {1}) +
                     Segment(3, 42, RefinementData(refined, first, 4, 9, 0, 1, false, {}), {7}) +
@@ -231,8 +232,8 @@ TEST(JBIG2StreamTest, RefinementOfAnIntermediateRegion) {
         EXPECT_EQ(j->lookupSegment(2)->getKind(), jbig2SegBitmap);
     });
     EXPECT_TRUE(r.bitmap == TestBitmap(50, 40));
-    EXPECT_EQ(log.count("Bad bitmap reference in JBIG2 generic refinement segment"), 1u) << log.all();
-    EXPECT_EQ(log.count("Bad reference in JBIG2 generic refinement segment"), 1u) << log.all();
+    EXPECT_EQ(log.count("Bad bitmap reference in JBIG2 generic refinement segment"), 1u) << log.joined();
+    EXPECT_EQ(log.count("Bad reference in JBIG2 generic refinement segment"), 1u) << log.joined();
 }
 
 // ----------------------------------------------------------- page rules
@@ -250,7 +251,7 @@ TEST(JBIG2StreamTest, StripedPageGrowsToItsRealHeight) {
     // A region far below asks for more than a bitmap may have: the page
     // keeps its height.
     std::string s = Page(48, 0xffffffffu, 0, 64) + Segment(1, 38, GenericData(a, 0, 0x7fff0000, 0, 0, false, DefaultAT(0)));
-    ErrorLog log;
+    EngineMessages log;
     Result r = DecodeOurs(s);
     ASSERT_TRUE(r.page);
     EXPECT_EQ(r.bitmap.h, 64);
@@ -276,13 +277,13 @@ TEST(JBIG2StreamTest, GlobalsStreamSegments) {
         EXPECT_EQ(j->lookupSegment(9), nullptr);
         delete seg;  // dropping leaves the segment to the caller
     });
-    ErrorLog log;
+    EngineMessages log;
     DecodeOurs(page, Segment(9, 36, GenericData(first, 0, 0, 0, 0, false, DefaultAT(0))));
     EXPECT_EQ(log.count("First JBIG2 segment associated with a page must be a page information segment"), 1u);
 }
 
 TEST(JBIG2StreamTest, StreamStartingWithARegion) {
-    ErrorLog log;
+    EngineMessages log;
     const TestBitmap img = MakeTestImage(20, 10, 81);
     Result r = DecodeOurs(Segment(1, 38, GenericData(img, 0, 0, 0, 0, false, DefaultAT(0))) + Page(20, 10));
     EXPECT_FALSE(r.page);
@@ -294,19 +295,19 @@ TEST(JBIG2StreamTest, StreamStartingWithARegion) {
 
 TEST(JBIG2StreamTest, UnknownSegmentsAreSkipped) {
     const TestBitmap img = MakeTestImage(20, 10, 91);
-    ErrorLog log;
+    EngineMessages log;
     // Type 33 (unused, with seven referred-to segments in the long form),
     // end of page (49) and the unused type 1 are skipped; the region after
     // them is decoded.
     std::string s = Page(24, 12) + Segment(1, 33, "xyz", {0, 0, 0, 0, 0, 0, 0}) + Segment(2, 1, "abcdef") +
                     Segment(3, 38, GenericData(img, 2, 1, 0, 0, false, DefaultAT(0))) + Segment(4, 49, "");
     Result r = DecodeOurs(s);
-    EXPECT_EQ(log.count("Unknown segment type in JBIG2 stream"), 3u) << log.all();
+    EXPECT_EQ(log.count("Unknown segment type in JBIG2 stream"), 3u) << log.joined();
     EXPECT_TRUE(r.bitmap == Place(TestBitmap(24, 12), img, 2, 1, 0));
     // An unknown segment cut short ends the parsing.
-    log.entries.clear();
+    log.clear();
     r = DecodeOurs(Page(24, 12) + Segment(1, 33, "xyz", {}, 10));
-    EXPECT_EQ(log.count("Unexpected EOF in JBIG2 stream"), 1u) << log.all();
+    EXPECT_EQ(log.count("Unexpected EOF in JBIG2 stream"), 1u) << log.joined();
     EXPECT_TRUE(r.page);
 }
 
@@ -319,7 +320,7 @@ TEST(JBIG2StreamTest, SegmentLengthRules) {
         bool nextDecoded;
     } cases[] = {{100, true}, {65536, true}, {70000, false}};
     for (const Case &c : cases) {
-        ErrorLog log;
+        EngineMessages log;
         std::string s = Page(20, 10) + Segment(2, 38, region + std::string(c.leftOver, '\x55')) + next;
         Result r = DecodeOurs(s);
         // Decoded twice with XOR the region cancels out.
@@ -328,13 +329,13 @@ TEST(JBIG2StreamTest, SegmentLengthRules) {
         EXPECT_EQ(log.count("Invalid segment length in JBIG2 stream"), c.nextDecoded ? 0u : 1u) << c.leftOver;
     }
     // A segment that claims less than its header uses stops the parsing.
-    ErrorLog log;
+    EngineMessages log;
     DecodeOurs(Page(20, 10) + Segment(2, 38, region, {}, 10) + next);
-    EXPECT_EQ(log.count("Invalid segment length in JBIG2 stream"), 1u) << log.all();
+    EXPECT_EQ(log.count("Invalid segment length in JBIG2 stream"), 1u) << log.joined();
 }
 
 TEST(JBIG2StreamTest, HostileSizes) {
-    ErrorLog log;
+    EngineMessages log;
     // Page too large for a bitmap.
     Result r = DecodeOurs(Segment(0, 48, PageInfo(0x7ffffff0u, 0x7ffffff0u)));
     EXPECT_FALSE(r.page);
@@ -346,16 +347,16 @@ TEST(JBIG2StreamTest, HostileSizes) {
     std::string bad = RegionInfo(0x7fffffffu, 0x7fffffffu, 0, 0, 0) + std::string(9, '\0');
     std::string zero = RegionInfo(0, 10, 0, 0, 0) + std::string(9, '\0');
     std::string refine = RegionInfo(0x40000000u, 0x40000000u, 0, 0, 0) + std::string(5, '\0');
-    log.entries.clear();
+    log.clear();
     r = DecodeOurs(Page(20, 10) + Segment(1, 38, bad) + Segment(2, 38, zero) + Segment(3, 42, refine) +
                    Segment(4, 38, GenericData(img, 0, 0, 0, 0, false, DefaultAT(0))));
-    EXPECT_EQ(log.count("Bad bitmap size in JBIG2 generic region segment"), 2u) << log.all();
-    EXPECT_EQ(log.count("Bad size in JBIG2 generic refinement region segment"), 1u) << log.all();
+    EXPECT_EQ(log.count("Bad bitmap size in JBIG2 generic region segment"), 2u) << log.joined();
+    EXPECT_EQ(log.count("Bad size in JBIG2 generic refinement region segment"), 1u) << log.joined();
     EXPECT_TRUE(r.bitmap == img);
     // A short header.
-    log.entries.clear();
+    log.clear();
     DecodeOurs(Page(20, 10) + std::string("\0\0\0\1\x26", 5));
-    EXPECT_EQ(log.count("Unexpected EOF in JBIG2 stream"), 1u) << log.all();
+    EXPECT_EQ(log.count("Unexpected EOF in JBIG2 stream"), 1u) << log.joined();
 }
 
 // Arithmetic data of an all-white region with typical prediction: every
@@ -397,7 +398,7 @@ TEST(JBIG2StreamTest, DecodingWorkIsBoundedByTheData) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ErrorLog log;
+        EngineMessages log;
         // A region after the cut is not reached.
         const std::string page = Page(c.pageW, c.pageH) + Segment(1, c.type, c.region) +
                                  Segment(2, 38, WhiteTpgdData(1, 1, 0));
@@ -408,11 +409,11 @@ TEST(JBIG2StreamTest, DecodingWorkIsBoundedByTheData) {
         const JBIG2Bitmap *bm = j->getPageBitmap();
         ASSERT_TRUE(bm);
         EXPECT_EQ(bm->getWidth(), static_cast<int>(c.pageW));
-        EXPECT_EQ(log.count("Unexpected EOF in JBIG2 stream"), c.cut ? 1u : 0u) << log.all();
+        EXPECT_EQ(log.count("Unexpected EOF in JBIG2 stream"), c.cut ? 1u : 0u) << log.joined();
         if (c.cut)
-            EXPECT_EQ(log.entries.size(), 1u) << log.all();
+            EXPECT_EQ(log.all().size(), 1u) << log.joined();
         else
-            EXPECT_TRUE(log.entries.empty()) << log.all();
+            EXPECT_TRUE(log.all().empty()) << log.joined();
         if (!c.cut) {
             const uint8_t *p = bm->getDataPtr();
             EXPECT_EQ(std::count(p, p + static_cast<int64_t>(bm->getLineSize()) * bm->getHeight(), 0),
@@ -429,11 +430,11 @@ TEST(JBIG2StreamTest, MMRDataErrorsKeepDecoding) {
     // Row 1: horizontal, white 3, black 20 (past the width of 16).
     // Row 2: seven 0 bits (no mode code).
     d += std::string("\x30\x1a\x00\x00", 4);
-    ErrorLog log;
+    EngineMessages log;
     Result r = DecodeOurs(Page(16, 3) + Segment(1, 38, d));
     ASSERT_TRUE(r.page);
-    EXPECT_GE(log.count("JBIG2 MMR row is wrong length (23)"), 1u) << log.all();
-    EXPECT_GE(log.count("Bad two dim code in JBIG2 MMR stream"), 1u) << log.all();
+    EXPECT_GE(log.count("JBIG2 MMR row is wrong length (23)"), 1u) << log.joined();
+    EXPECT_GE(log.count("Bad two dim code in JBIG2 MMR stream"), 1u) << log.joined();
     for (int x = 3; x < 16; ++x)
         EXPECT_EQ(r.bitmap.at(x, 0), 1) << x;
     EXPECT_EQ(r.bitmap.at(2, 0), 0);
@@ -477,10 +478,10 @@ TEST(JBIG2StreamTest, CodeTableSegment) {
         EXPECT_FALSE(r.readInt(t, &v));
     });
     // A table cut short adds nothing.
-    ErrorLog log;
+    EngineMessages log;
     DecodeOurs(Page(8, 8) + Segment(5, 53, d.substr(0, 5)), {},
                [](JBIG2Stream *j) { EXPECT_EQ(j->lookupSegment(5), nullptr); });
-    EXPECT_EQ(log.count("Unexpected EOF in JBIG2 stream"), 1u) << log.all();
+    EXPECT_EQ(log.count("Unexpected EOF in JBIG2 stream"), 1u) << log.joined();
 }
 
 TEST(JBIG2StreamTest, DuplicateAndRewindDecodeAgain) {

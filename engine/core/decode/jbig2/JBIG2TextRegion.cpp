@@ -68,12 +68,9 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinedSymbol(bool huff, int32_t bmSize, int w, 
 void JBIG2Stream::parseTextRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs) {
     uint32_t w, h, x, y, flags;
     uint8_t segInfoFlags;
-    if (!readRegionInfo(&w, &h, &x, &y, &segInfoFlags) || !readUWord(&flags)) {
+    if (!readRegionInfo(&w, &h, &x, &y, &segInfoFlags, "Bad size in JBIG2 text region segment")) return;
+    if (!readUWord(&flags)) {
         eofError();
-        return;
-    }
-    if (w == 0 || h == 0 || !tavro::JBIG2BitmapSizeOK(w, h)) {
-        EmitEngineError(errSyntaxError, errPos(), "Bad size in JBIG2 text region segment");
         return;
     }
     const bool huff = flags & 1;
