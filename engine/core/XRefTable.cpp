@@ -370,8 +370,8 @@ bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, in
                     gen = gen * 10 + (p[j] - '0');
                 }
                 if (failed) break;
-                const XRefEntry read = {Saturate(uint64_t(offset)), gen,
-                                        p[17] == 'n' ? xrefUncompressed : xrefFree, 0, 0, 0};
+                const XRefEntry read = {
+                    Saturate(uint64_t(offset)), gen, p[17] == 'n' ? xrefUncompressed : xrefFree, 0, 0, 0};
                 // A table that numbers its first entry (the free head of
                 // the list) as object 1 is read as starting at 0.
                 if (num == 1 && first == 1 && done + k == 0 && read.type == xrefFree && read.offset == 0 &&
