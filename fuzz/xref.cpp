@@ -38,6 +38,7 @@ void FetchAll(XRefTable *xref) {
     const int32_t last = xref->getLastObjNum();
     for (int32_t i = 0; i <= last && i < 100000; ++i) {
         const XRefEntry *e = xref->getEntry(i);
+        if (!e) continue;
         tavro::ScopedValue v;
         xref->fetch(i, e->type == xrefCompressed ? 0 : e->gen, &v);
         if (v->isStream()) {

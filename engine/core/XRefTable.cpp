@@ -29,6 +29,12 @@ const int kRebuildLine = 256;
 const int kObjStmCopyPiece = 10240;
 const int32_t kMaxObjStmMembers = 1000000;
 const int32_t kMaxInt = 0x7fffffff;
+// Object numbers below this always go into the array; above it the array
+// grows only while it stays about half full.
+const int64_t kDenseFloor = 65536;
+// Memory of an entry in the map, with the map's own overhead.
+const int64_t kSparseEntryBytes = 64;
+const int64_t kMaxEntries = tavro::kMaxInputAllocation / kSparseEntryBytes;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -122,9 +128,7 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     start = str->getStart();
     str->setPos(0, -1);
     const int64_t dataLength = std::max<int64_t>(0, int64_t(str->getPos()) - start);
-    // No table entry can be backed by less than one byte of the file.
-    maxEntries = std::min<int64_t>(std::max<int64_t>(dataLength + 1, kEntryChunk),
-                                   tavro::kMaxInputAllocation / int64_t(sizeof(XRefEntry)));
+    maxUnbackedEntries = std::max<int64_t>(dataLength + 1, kEntryChunk);
 
     if (rebuildAtOnce) {
         if (!rebuild()) {
@@ -167,10 +171,13 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
 }
 
 void XRefTable::markObjectStreams() {
-    for (int32_t i = 1; i <= lastObjNum; ++i) {
-        const XRefEntry &e = entries[i];
-        if (e.type == xrefCompressed && e.offset >= 1 && e.offset <= lastObjNum)
-            entries[e.offset].flags |= xrefHoldsObjStm;
+    std::vector<int32_t> holders;
+    forEachEntry([&](int32_t num, const XRefEntry &e) {
+        if (num >= 1 && e.type == xrefCompressed && e.offset >= 1 && e.offset <= lastObjNum)
+            holders.push_back(e.offset);
+    });
+    for (int32_t h : holders) {
+        if (XRefEntry *e = entrySlot(h)) e->flags |= xrefHoldsObjStm;
     }
 }
 
@@ -249,7 +256,9 @@ bool XRefTable::readXRefAt(int32_t *offset, XRefPosSet *visited) {
         if (obj->isStream()) {
             int32_t prev = 0;
             const bool more = readXRefStream(obj->getStream(), &prev);
-            if (ok && num >= 0 && num <= lastObjNum) entries[num].flags |= xrefIsXRefStream;
+            if (ok && num >= 0 && num <= lastObjNum) {
+                if (XRefEntry *e = entrySlot(num)) e->flags |= xrefIsXRefStream;
+            }
             if (more && ok) {
                 *offset = prev;
                 return true;
@@ -330,7 +339,6 @@ bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, in
         if (count > 0) {
             while (IsPDFWhitespace(str->peekByte())) str->readByte();
         }
-        if (!growEntries(first + count)) break;
 
         // Body, read in chunks; sections come newest first, so an entry
         // already set keeps its value.
@@ -345,8 +353,8 @@ bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, in
             }
             for (int k = 0; k < take; ++k) {
                 const int64_t num = objBase + done + k;
-                XRefEntry &e = entries[num];
-                if (!e.isUnset()) continue;
+                const XRefEntry *old = findEntry(int32_t(num));
+                if (old && !old->isUnset()) continue;
                 const char *p = chunk.data() + size_t(k) * kEntrySize;
                 if (p[10] != ' ' || p[16] != ' ' || (p[18] != ' ' && p[18] != '\r' && p[18] != '\n') ||
                     (p[17] != 'n' && p[17] != 'f')) {
@@ -364,21 +372,24 @@ bool XRefTable::readXRefTable(int32_t, int32_t position, XRefPosSet *visited, in
                     gen = gen * 10 + (p[j] - '0');
                 }
                 if (failed) break;
-                e.offset = Saturate(uint64_t(offset));
-                e.gen = gen;
-                e.type = p[17] == 'n' ? xrefUncompressed : xrefFree;
-                e.flags = 0;
-                e.writerNum = e.writerGen = 0;
+                const XRefEntry read = {
+                    Saturate(uint64_t(offset)), gen, p[17] == 'n' ? xrefUncompressed : xrefFree, 0, 0, 0};
                 // A table that numbers its first entry (the free head of
                 // the list) as object 1 is read as starting at 0.
-                if (num == 1 && first == 1 && done + k == 0 && e.type == xrefFree && e.offset == 0 &&
-                    e.gen == 65535) {
-                    if (entries[0].isUnset()) entries[0] = e;
-                    e = UnsetEntry();
+                if (num == 1 && first == 1 && done + k == 0 && read.type == xrefFree && read.offset == 0 &&
+                    read.gen == 65535) {
+                    XRefEntry *zero = entrySlot(0);
+                    if (zero && zero->isUnset() && claimEntry(true)) *zero = read;
                     objBase = 0;  // entry k of this subsection is object k
                     if (lastObjNum < 0) lastObjNum = 0;
                     continue;
                 }
+                XRefEntry *e = entrySlot(int32_t(num));
+                if (!e || !claimEntry(true)) {
+                    failed = true;
+                    break;
+                }
+                *e = read;
                 if (num > lastObjNum) lastObjNum = int32_t(num);
             }
             done += take;
@@ -397,10 +408,12 @@ bool XRefTable::readXRefStream(Stream *xrefStream, int32_t *prevOffset) {
     }
     tavro::ScopedValue size, w, index, prev;
     dict->getRaw("Size", &size);
-    if (!size->isInt() || size->getInt() < 0 || (size->getInt() > capacity && !growEntriesTo(size->getInt()))) {
+    if (!size->isInt() || size->getInt() < 0) {
         ok = false;
         return false;
     }
+    // Size only says how far the numbers go: the rows make the entries.
+    growDense(size->getInt());
     dict->getRaw("W", &w);
     int32_t widths[3];
     if (!w->isArray() || w->arrayGetLength() <= 2) {
@@ -459,7 +472,7 @@ bool XRefTable::readXRefStream(Stream *xrefStream, int32_t *prevOffset) {
 
 bool XRefTable::readXRefStreamRows(Stream *xrefStream, const int32_t *w, int32_t first, int32_t count) {
     if (int64_t(first) + count > kMaxInt) return false;
-    if (!growEntries(int64_t(first) + count)) return false;
+    const bool backed = w[0] + w[1] + w[2] > 0;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t num = first + i;
         uint64_t fields[3];
@@ -473,47 +486,54 @@ bool XRefTable::readXRefStreamRows(Stream *xrefStream, const int32_t *w, int32_t
             fields[f] = v;
         }
         if (w[0] == 0) fields[0] = 1;
-        XRefEntry &e = entries[num];
-        if (!e.isUnset()) continue;
-        switch (fields[0]) {
-        case 0:
-            e.type = xrefFree;
-            break;
-        case 1:
-            e.type = xrefUncompressed;
-            break;
-        case 2:
-            e.type = xrefCompressed;
-            break;
-        default:
-            return false;
-        }
-        e.offset = Saturate(fields[1]);
-        e.gen = Saturate(fields[2]);
-        e.flags = 0;
-        e.writerNum = e.writerGen = 0;
+        if (fields[0] > xrefCompressed) return false;
+        const XRefEntry *old = findEntry(num);
+        if (old && !old->isUnset()) continue;
+        XRefEntry *e = entrySlot(num);
+        if (!e || !claimEntry(backed)) return false;
+        *e = XRefEntry{Saturate(fields[1]), Saturate(fields[2]), int32_t(fields[0]), 0, 0, 0};
         if (num > lastObjNum) lastObjNum = num;
     }
     return true;
 }
 
-bool XRefTable::growEntries(int64_t needed) {
-    if (needed <= capacity) return true;
-    int64_t newCapacity = capacity == 0 ? kEntryChunk : capacity;
-    while (newCapacity < needed) newCapacity *= 2;
-    if (needed > maxEntries) return false;
-    return growEntriesTo(std::min(newCapacity, maxEntries));
+bool XRefTable::claimEntry(bool backedByData) {
+    if (storedEntries >= kMaxEntries) return false;
+    if (!backedByData) {
+        if (unbackedEntries >= maxUnbackedEntries) return false;
+        ++unbackedEntries;
+    }
+    ++storedEntries;
+    return true;
 }
 
-bool XRefTable::growEntriesTo(int64_t size) {
-    if (size <= capacity) return true;
-    if (size > maxEntries) return false;
+bool XRefTable::growDense(int64_t needed) {
+    if (needed <= capacity) return true;
+    // The array holds the low numbers while it stays about half full, so
+    // its memory follows the entries present, not the highest number.
+    const int64_t limit = std::max(kDenseFloor, 2 * storedEntries + kEntryChunk);
+    if (needed > limit) return false;
+    const int64_t size = std::min(limit, std::max({needed, int64_t(capacity) * 2, int64_t(kEntryChunk)}));
     auto *grown = static_cast<XRefEntry *>(realloc(entries, size_t(size) * sizeof(XRefEntry)));
     if (!grown) return false;
     for (int64_t i = capacity; i < size; ++i) grown[i] = UnsetEntry();
     entries = grown;
     capacity = int32_t(size);
+    for (auto it = sparseEntries.begin(); it != sparseEntries.end();) {
+        if (it->first < capacity) {
+            entries[it->first] = it->second;
+            it = sparseEntries.erase(it);
+        } else {
+            ++it;
+        }
+    }
     return true;
+}
+
+XRefEntry *XRefTable::entrySlot(int32_t num) {
+    if (num < 0) return nullptr;
+    if (num < capacity || growDense(int64_t(num) + 1)) return &entries[num];
+    return &sparseEntries.try_emplace(num, UnsetEntry()).first->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -528,6 +548,8 @@ bool XRefTable::rebuild() {
     free(entries);
     entries = nullptr;
     capacity = 0;
+    sparseEntries.clear();
+    storedEntries = unbackedEntries = 0;
     lastObjNum = -1;
     streamEnds.clear();
     str->rewind();
@@ -571,22 +593,14 @@ bool XRefTable::rebuild() {
             if (gen > kMaxInt || !IsPDFWhitespace(static_cast<unsigned char>(*q))) continue;
             while (*q && IsPDFWhitespace(static_cast<unsigned char>(*q))) ++q;
             if (std::strncmp(q, "obj", 3) != 0) continue;
-            if (num >= capacity) {
-                const int64_t size = (num + 256) / 256 * 256;
-                // An object number the file's length cannot hold is
-                // skipped, not allowed to size the table.
-                if (size > maxEntries || !growEntriesTo(size)) {
-                    EmitEngineError(errSyntaxError, -1, "Bad object number");
-                    continue;
-                }
+            XRefEntry *e = entrySlot(int32_t(num));
+            const bool fresh = e && e->isUnset();
+            if (!e || (fresh && !claimEntry(true))) {
+                EmitEngineError(errSyntaxError, -1, "Bad object number");
+                continue;
             }
-            XRefEntry &e = entries[num];
-            if (e.type == xrefFree || gen >= e.gen) {
-                e.offset = at - start;
-                e.gen = int32_t(gen);
-                e.type = xrefUncompressed;
-                e.flags = 0;
-                e.writerNum = e.writerGen = 0;
+            if (e->type == xrefFree || gen >= e->gen) {
+                *e = XRefEntry{at - start, int32_t(gen), xrefUncompressed, 0, 0, 0};
                 if (num > lastObjNum) lastObjNum = int32_t(num);
             }
         } else if (std::strncmp(p, "endstream", 9) == 0) {
@@ -608,24 +622,27 @@ PDFValue *XRefTable::fetch(int32_t num, int32_t gen, PDFValue *out, int recursio
     if (writer) {
         if (gen < 0 && num > lastObjNum) return writer->GetObjectValue(num, gen, out);
         if (num >= 0 && num <= lastObjNum) {
-            const int32_t flags = entries[num].flags;
+            const XRefEntry *e = findEntry(num);
+            const int32_t flags = e ? e->flags : 0;
             if (flags & xrefDeleted) return out->initNull();
             if (flags & xrefChanged) return writer->GetObjectValue(num, gen, out);
         }
     }
     if (!ok || !str || str->getErrorCode() != 0 || num < 0 || num > lastObjNum || recursion > kMaxFetchDepth)
         return out->initNull();
-    const XRefEntry &e = entries[num];
-    if (e.type == xrefUncompressed) {
-        if (gen != e.gen) return out->initNull();
-        return parseIndirect(num, gen, e.offset, true, out, recursion);
+    const XRefEntry *e = findEntry(num);
+    if (!e) return out->initNull();
+    if (e->type == xrefUncompressed) {
+        if (gen != e->gen) return out->initNull();
+        return parseIndirect(num, gen, e->offset, true, out, recursion);
     }
-    if (e.type == xrefCompressed) {
-        if (e.offset < 0 || e.offset > lastObjNum || entries[e.offset].type != xrefUncompressed) {
+    if (e->type == xrefCompressed) {
+        const XRefEntry *holder = findEntry(e->offset);
+        if (e->offset < 0 || e->offset > lastObjNum || !holder || holder->type != xrefUncompressed) {
             EmitEngineError(errSyntaxError, -1, "Invalid object stream");
             return out->initNull();
         }
-        return fetchCompressed(e.offset, e.gen, num, out, recursion);
+        return fetchCompressed(e->offset, e->gen, num, out, recursion);
     }
     return out->initNull();
 }
@@ -672,11 +689,14 @@ PDFValue *XRefTable::fetchCompressed(int32_t streamNum, int32_t index, int32_t n
 
 PDFValue *XRefTable::makeRef(int32_t num, int32_t gen, PDFValue *out) {
     const bool inTable = num >= 0 && num <= lastObjNum;
-    if (writer && ((gen < 0 && !inTable) || (inTable && (entries[num].flags & xrefChanged)))) {
-        if (gen < 0 && inTable) gen = entries[num].type == xrefCompressed ? 0 : entries[num].gen;
+    const XRefEntry *e = inTable ? findEntry(num) : nullptr;
+    const XRefEntry unset = UnsetEntry();
+    if (inTable && !e) e = &unset;
+    if (writer && ((gen < 0 && !inTable) || (inTable && (e->flags & xrefChanged)))) {
+        if (gen < 0 && inTable) gen = e->type == xrefCompressed ? 0 : e->gen;
         return writer->MakeObjectRef(num, gen, out);
     }
-    if (gen < 0 && inTable) gen = entries[num].type == xrefCompressed ? 0 : entries[num].gen;
+    if (gen < 0 && inTable) gen = e->type == xrefCompressed ? 0 : e->gen;
     return out->initRef(num, gen);
 }
 

@@ -5,6 +5,7 @@
 // over it and the document's caches of parsed resources.
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "core/PDFValue.h"
@@ -130,10 +131,13 @@ public:
     int32_t getRootNum() const { return root.num; }
     int32_t getRootGen() const { return root.gen; }
     int32_t getLastObjNum() const { return lastObjNum; }
+    // Entries the table holds: object numbers can be far apart, so this
+    // (not the last number) is what the file really lists.
+    int64_t getEntryCount() const { return storedEntries; }
     int32_t getLastSectionOffset() const { return lastSectionOffset; }
     // The entry of an object number, null beyond the table. The writer
     // sets its flags and words here.
-    XRefEntry *getEntry(int32_t num) { return num >= 0 && num <= lastObjNum ? &entries[num] : nullptr; }
+    XRefEntry *getEntry(int32_t num) { return num >= 0 && num <= lastObjNum ? entrySlot(num) : nullptr; }
     int32_t getStart() const { return start; }
     BaseStream *getBaseStream() const { return str; }
     // Moves the table to another base stream over the same bytes.
@@ -184,8 +188,27 @@ private:
     bool readXRefStream(Stream *xrefStream, int32_t *prevOffset);
     bool readXRefStreamRows(Stream *xrefStream, const int32_t *w, int32_t first, int32_t count);
     bool rebuild();
-    bool growEntries(int64_t needed);
-    bool growEntriesTo(int64_t size);
+    // The stored entry of num, or null when it is unset.
+    const XRefEntry *findEntry(int32_t num) const {
+        if (num >= 0 && num < capacity) return &entries[num];
+        if (sparseEntries.empty()) return nullptr;
+        auto it = sparseEntries.find(num);
+        return it == sparseEntries.end() ? nullptr : &it->second;
+    }
+    // The entry of num, made unset when absent; null when the table may not
+    // hold another entry.
+    XRefEntry *entrySlot(int32_t num);
+    // Counts an entry that was unset and is now set.
+    bool claimEntry(bool backedByData);
+    bool growDense(int64_t needed);
+    // Calls f(num, entry) for every entry that is set, the array's first.
+    template <class F>
+    void forEachEntry(F &&f) const {
+        for (int32_t i = 0; i < capacity && i <= lastObjNum; ++i)
+            if (!entries[i].isUnset()) f(i, entries[i]);
+        for (const auto &[num, e] : sparseEntries)
+            if (!e.isUnset()) f(num, e);
+    }
     void markObjectStreams();
     PDFValue *fetchCompressed(int32_t streamNum, int32_t index, int32_t num, PDFValue *out, int recursion);
     PDFValue *parseIndirect(int32_t num, int32_t gen, int32_t offset, bool checkHeader, PDFValue *out,
@@ -194,8 +217,13 @@ private:
 
     BaseStream *str;
     int32_t start;
+    // Low object numbers in one array; numbers far beyond what the file
+    // lists in a map, so that a few huge numbers cost a few entries.
     XRefEntry *entries = nullptr;
     int32_t capacity = 0;
+    std::unordered_map<int32_t, XRefEntry> sparseEntries;
+    int64_t storedEntries = 0;
+    int64_t unbackedEntries = 0;
     int32_t lastObjNum = -1;
     ObjRef root = {0, 0};
     bool ok = true;
@@ -228,9 +256,10 @@ private:
     OptContentConfig *optContent = nullptr;
     tavro::PendingEdits *writer = nullptr;
     std::recursive_mutex *fetchLock = nullptr;
-    // Largest object number a size read from the file may ask for: bounded
-    // by the length of the data.
-    int64_t maxEntries = 0;
+    // Entries not backed by bytes of their own (rows of zero width,
+    // headers found by the scan) are bounded by the length of the data;
+    // all entries together by memory.
+    int64_t maxUnbackedEntries = 0;
 };
 
 // One parsed object stream, shared between the document's object-stream

@@ -331,25 +331,51 @@ TEST(XRefTable, BadSectionsFailTheRead) {
     }
 }
 
-TEST(XRefTable, SizesFromTheFileAreBoundedByItsLength) {
-    // A cross-reference stream claiming two billion objects.
-    PdfBuilder b;
-    b.setXRefForm(XRefForm::Stream);
-    b.addObject("<< /Type /Catalog >>");
-    b.setTrailer("Root", "1 0 R");
-    b.setTrailer("Size", "2000000000");
-    Doc d(b.build());
-    EXPECT_FALSE(d.xref->isOk());
+TEST(XRefTable, SparseObjectNumbersStaySparse) {
+    // Object numbers far beyond what a small file could list, in each form
+    // of cross-reference data and in reconstruction: the table holds the
+    // entries present, not every number up to the highest.
+    for (XRefForm form : {XRefForm::Table, XRefForm::Stream}) {
+        SCOPED_TRACE(form == XRefForm::Table ? "table" : "stream");
+        PdfBuilder b;
+        b.setXRefForm(form);
+        b.addObject("<< /Type /Catalog >>");
+        b.setTrailer("Root", "1 0 R");
+        b.addObjectAt(8801, 0, "8901");
+        b.addObjectAt(2147483646, 0, "77");
+        if (form == XRefForm::Stream) b.setTrailer("Size", "156342");
+        Doc d(b.build());
+        ASSERT_TRUE(d.xref->isOk());
+        EXPECT_EQ(d.fetchInt(8801), 8901);
+        EXPECT_EQ(d.fetchInt(2147483646), 77);
+        EXPECT_EQ(d.fetchInt(5000), -1);
+        EXPECT_EQ(d.xref->getLastObjNum(), 2147483646);
+        EXPECT_LE(d.xref->getEntryCount(), 5);
+    }
 
-    // Reconstruction skips an object number the file cannot hold.
     ErrorLog log;
-    Doc r("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n2000000000 0 obj 5 endobj\n3 0 obj 103 endobj\n"
+    Doc r("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n2147483647 0 obj 5 endobj\n3 0 obj 103 endobj\n"
           "trailer << /Root 1 0 R >>\n",
           true);
     ASSERT_TRUE(r.xref->isOk());
-    EXPECT_EQ(log.count("Bad object number"), 1);
+    EXPECT_EQ(log.count("Bad object number"), 0);
     EXPECT_EQ(r.fetchInt(3), 103);
-    EXPECT_LT(r.xref->getLastObjNum(), 1000);
+    EXPECT_EQ(r.fetchInt(2147483647), 5);
+    EXPECT_EQ(r.xref->getEntryCount(), 3);
+}
+
+TEST(XRefTable, EntriesNotBackedByDataAreBoundedByTheLength) {
+    // Rows of zero width take no bytes: two billion of them would be made
+    // from nothing, so the read fails instead of filling memory.
+    PdfBuilder b;
+    b.setXRefForm(XRefForm::Stream);
+    b.compressStructures(false);
+    b.addObject("<< /Type /Catalog >>");
+    b.setTrailer("Root", "1 0 R");
+    b.setXRefWidths(0, 0, 0);
+    b.replaceAll("/Index [", "/Index [0 2000000000 ");
+    Doc d(b.build());
+    EXPECT_FALSE(d.xref->isOk());
 }
 
 TEST(XRefTable, FetchChecksGenerationAndHeader) {

@@ -156,7 +156,7 @@ bool DocCatalog::readPageTree(const PDFValue *catalog) {
     // Every page is an object of its own, so the file cannot hold more pages
     // than object numbers: a larger (or negative) Count sizes nothing, and
     // the tables grow as pages are found.
-    const int64_t objects = int64_t(xref->getLastObjNum()) + 1;
+    const int64_t objects = xref->getEntryCount();
     const int64_t initial = std::clamp<int64_t>(expected, 0, std::clamp<int64_t>(objects, 1, kMaxInitialPages));
     growTables(std::max<int64_t>(initial, 1));
 
