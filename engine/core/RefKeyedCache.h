@@ -96,6 +96,8 @@ public:
     // present already, in which case nothing changes; may evict the least
     // recently used entries past the limits. Gives value.
     T *insert(T *value) { return static_cast<T *>(core.insert(value)); }
+    // The colour-space cache's name for insert.
+    T *addColorSpace(T *space) { return insert(space); }
     void remove(ObjRef key) { core.remove(key); }
     void clear() { core.clear(); }
 

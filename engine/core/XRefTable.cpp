@@ -6,6 +6,9 @@
 #include <memory>
 
 #include "content/Function.h"
+#include "content/GfxColorSpace.h"
+#include "content/GfxPattern.h"
+#include "content/GfxShading.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
@@ -120,8 +123,14 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     objStmCache->setCountLimit(objStmStore->getCountLimit());
     objStmCache->setByteLimit(0);
     functionCache = new RefKeyedCache<Function>();
-    // The caches of fonts, shadings, patterns, colour spaces (with the four
-    // device spaces put in), extended graphics states, XObjects, recorded
+    shadingCache = new RefKeyedCache<GfxShading>();
+    patternCache = new RefKeyedCache<GfxPattern>();
+    colorSpaceCache = new RefKeyedCache<GfxColorSpace>();
+    // The shared device spaces exist from the start; the cache keeps the
+    // one reference left.
+    for (int kind : {csDeviceGray, csDeviceRGB, csDeviceCMYK, csPattern})
+        GfxColorSpace::getDeviceSpace(this, kind)->release();
+    // The caches of fonts, extended graphics states, XObjects, recorded
     // operator lists and renditions are made here with their resource
     // types; until then they are absent.
 
@@ -182,6 +191,13 @@ void XRefTable::markObjectStreams() {
 }
 
 XRefTable::~XRefTable() {
+    // Parsed resources go first, while what they hold can still be
+    // released. Patterns hold shadings, which hold colour spaces and
+    // functions: each holder releases its own references, so their order
+    // does not matter.
+    delete patternCache;
+    delete shadingCache;
+    delete colorSpaceCache;
     free(entries);
     trailer.clear();
     // The readers' data lives in the store: the cache goes first.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "content/GfxColorSpace.h"
+
 namespace {
 
 inline int Components(int mode) { return mode >= 2 ? 3 : 1; }
@@ -200,57 +202,6 @@ void InvertedCmykToGrayRow(const uint8_t *src, uint8_t *dst, int count) {
     }
 }
 
-namespace {
-
-// R, G, B of the 16 corners of the CMYK cube, indexed by
-// (cyan << 3) | (magenta << 2) | (yellow << 1) | black.
-const uint8_t kCmykCorners[16][3] = {
-    {255, 255, 255}, {35, 31, 32}, {255, 243, 0}, {28, 26, 0}, {237, 0, 141}, {36, 0, 0}, {238, 28, 36}, {34, 0, 0},
-    {0, 174, 240},   {0, 15, 36},  {0, 167, 80},  {0, 19, 0},  {46, 49, 147}, {0, 0, 2}, {54, 54, 57},  {0, 0, 0},
-};
-
-// A corner adds w for a value of 255 and (w >> 8) * v otherwise; written as
-// (w >> 8) * mul + (w & mask) with mul 256 and mask 0xFF for 255, the sum
-// needs no branch and vectorises.
-struct CornerTerms {
-    uint32_t mul[3][16];
-    uint32_t mask[3][16];
-    CornerTerms() {
-        for (int c = 0; c < 16; ++c) {
-            for (int ch = 0; ch < 3; ++ch) {
-                const uint32_t v = kCmykCorners[c][ch];
-                mul[ch][c] = v == 255 ? 256 : v;
-                mask[ch][c] = v == 255 ? 0xFF : 0;
-            }
-        }
-    }
-};
-const CornerTerms kTerms;
-
-void CmykPixelToRgb(int c, int m, int y, int k, uint8_t *out) {
-    if (k == 0 && c == 0 && m == 0 && y == 0) {
-        out[0] = out[1] = out[2] = 255;
-        return;
-    }
-    if (k == 255) {
-        out[0] = out[1] = out[2] = 0;
-        return;
-    }
-    const uint32_t C = c + (c >> 7), Mm = m + (m >> 7), K = k + (k >> 7), H = (y + (y >> 7)) >> 1;
-    // Weights: products of the cyan-magenta and yellow-black factor pairs.
-    const uint32_t cm[4] = {(256 - C) * (256 - Mm), (256 - C) * Mm, C * (256 - Mm), C * Mm};
-    const uint32_t yk[4] = {(128 - H) * (256 - K), (128 - H) * K, H * (256 - K), H * K};
-    uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = cm[i >> 2] * yk[i & 3];
-    for (int ch = 0; ch < 3; ++ch) {
-        uint32_t acc = 0;
-        for (int i = 0; i < 16; ++i) acc += (w[i] >> 8) * kTerms.mul[ch][i] + (w[i] & kTerms.mask[ch][i]);
-        out[ch] = static_cast<uint8_t>((acc - (acc >> 8)) >> 23);
-    }
-}
-
-}  // namespace
-
 void InvertedCmykToRgbRow(const uint8_t *src, uint8_t *dst, int count) {
     uint8_t prev[4];
     for (int i = 0; i < count; ++i, src += 4, dst += 3) {
@@ -261,6 +212,6 @@ void InvertedCmykToRgbRow(const uint8_t *src, uint8_t *dst, int count) {
             continue;
         }
         memcpy(prev, src, 4);
-        CmykPixelToRgb(255 - src[0], 255 - src[1], 255 - src[2], 255 - src[3], dst);
+        tavro::CmykPixelToRgb(255 - src[0], 255 - src[1], 255 - src[2], 255 - src[3], dst);
     }
 }

@@ -1,0 +1,385 @@
+#pragma once
+// Colour spaces: parsed once from their PDF description, shared by
+// reference count through the document's colour-space cache, and immutable
+// afterwards. Every space converts its colours to gray, RGB and CMYK for the
+// output devices; there is no colour management (calibrated and ICC-based
+// spaces go through fixed formulas or their alternate space).
+#include <cstdint>
+#include <memory>
+
+#include "core/PDFValue.h"
+#include "core/RefKeyedCache.h"
+
+class DynString;
+class Function;
+class XRefTable;
+
+// A colour component in fixed point with 16 fraction bits (1.0 = 0x10000).
+typedef int32_t FixedColorComp;
+
+constexpr int kMaxColorComps = 32;
+constexpr FixedColorComp kColorCompOne = 0x10000;
+
+struct ColorValue {
+    FixedColorComp c[kMaxColorComps];
+};
+
+struct RGBValue {
+    FixedColorComp r, g, b;
+};
+
+struct CMYKValue {
+    FixedColorComp c, m, y, k;
+};
+
+enum ColorSpaceKind : int {
+    csDeviceGray = 0,
+    csCalGray = 1,
+    csDeviceRGB = 2,
+    csCalRGB = 3,
+    csDeviceCMYK = 4,
+    csLab = 5,
+    csICCBased = 6,
+    csIndexed = 7,
+    csSeparation = 8,
+    csDeviceN = 9,
+    csPattern = 10,
+};
+
+namespace tavro {
+
+// x truncated toward zero, saturated to 32 bits; NaN gives 0 (values from
+// files can be anything).
+inline int32_t TruncToInt(double x) {
+    if (x != x) return 0;
+    if (x <= -2147483648.0) return INT32_MIN;
+    if (x >= 2147483647.0) return INT32_MAX;
+    return int32_t(x);
+}
+// Limits to 0..0x10000.
+inline FixedColorComp ClampColorComp(FixedColorComp x) { return x < 0 ? 0 : x > kColorCompOne ? kColorCompOne : x; }
+// x in fixed point, truncated.
+inline FixedColorComp DoubleToColorComp(double x) { return TruncToInt(x * 65536.0); }
+inline double ColorCompToDouble(FixedColorComp x) { return x / 65536.0; }
+
+}  // namespace tavro
+
+class GfxColorSpace {
+public:
+    // Deepest nesting of base, alternate and underlying spaces (levels 0 to 8).
+    static constexpr int kMaxDepth = 8;
+    // Bytes a space counts for in the colour-space cache.
+    static constexpr int64_t kCacheSize = 64;
+
+    // The space that value (as stored, unresolved) describes, with one
+    // reference for the caller; null after reporting why. xref may be null
+    // (no caching); depth is 0 for outside callers.
+    static GfxColorSpace *parse(const PDFValue *value, XRefTable *xref, int depth = 0);
+    // The document's shared DeviceGray, DeviceRGB, DeviceCMYK or Pattern
+    // space (kinds 0, 2, 4, 10) with one reference; with a null xref a fresh
+    // instance; null for other kinds.
+    static GfxColorSpace *getDeviceSpace(XRefTable *xref, int kind);
+
+    virtual ~GfxColorSpace();
+    GfxColorSpace(const GfxColorSpace &) = delete;
+    GfxColorSpace &operator=(const GfxColorSpace &) = delete;
+
+    // An equal space with one reference of its own and no cache key.
+    virtual GfxColorSpace *clone() const = 0;
+    virtual ColorSpaceKind getKind() const = 0;
+    virtual void toGray(const ColorValue *color, FixedColorComp *gray) const = 0;
+    virtual void toRGB(const ColorValue *color, RGBValue *rgb) const = 0;
+    virtual void toCMYK(const ColorValue *color, CMYKValue *cmyk) const = 0;
+    virtual int getComponentCount() const = 0;
+    virtual void getDefaultColor(ColorValue *color) const = 0;
+    // The ranges an image without Decode maps its samples onto: sample s
+    // becomes low + s * range / maxImagePixel.
+    virtual void getDefaultRanges(double *low, double *range, int maxImagePixel) const;
+    virtual bool isNonMarking() const { return false; }
+
+    // Reference counting under the process-wide reference-count lock; the
+    // last release deletes the space. Both accept being called on null
+    // through the helpers below.
+    void addRef();
+    void release();
+    int32_t getRefCount() const { return refCount; }
+
+    ObjRef getCacheKey() const { return cacheKey; }
+    void setCacheKey(ObjRef key) { cacheKey = key; }
+    int64_t getCacheSize() const { return kCacheSize; }
+    // Bit 0 cyan, 1 magenta, 2 yellow, 3 black.
+    int32_t getOverprintMask() const { return overprintMask; }
+
+protected:
+    GfxColorSpace() = default;
+
+    int32_t refCount = 1;
+    ObjRef cacheKey{0, 0};
+    int32_t overprintMask = 15;
+};
+
+// ---------------------------------------------------------------------------
+// Device and calibrated spaces
+
+class GfxDeviceGrayColorSpace : public GfxColorSpace {
+public:
+    GfxColorSpace *clone() const override { return new GfxDeviceGrayColorSpace(); }
+    ColorSpaceKind getKind() const override { return csDeviceGray; }
+    void toGray(const ColorValue *color, FixedColorComp *gray) const override;
+    void toRGB(const ColorValue *color, RGBValue *rgb) const override;
+    void toCMYK(const ColorValue *color, CMYKValue *cmyk) const override;
+    int getComponentCount() const override { return 1; }
+    void getDefaultColor(ColorValue *color) const override { color->c[0] = 0; }
+};
+
+class GfxCalGrayColorSpace : public GfxDeviceGrayColorSpace {
+public:
+    // array is the resolved [/CalGray dict]; null after reporting.
+    static GfxCalGrayColorSpace *parse(const PDFValue &array);
+    GfxColorSpace *clone() const override;
+    ColorSpaceKind getKind() const override { return csCalGray; }
+
+    double getWhiteX() const { return whiteX; }
+    double getWhiteY() const { return whiteY; }
+    double getWhiteZ() const { return whiteZ; }
+    double getBlackX() const { return blackX; }
+    double getBlackY() const { return blackY; }
+    double getBlackZ() const { return blackZ; }
+    double getGamma() const { return gamma; }
+
+private:
+    double whiteX = 1, whiteY = 1, whiteZ = 1;
+    double blackX = 0, blackY = 0, blackZ = 0;
+    double gamma = 1;
+};
+
+class GfxDeviceRGBColorSpace : public GfxColorSpace {
+public:
+    GfxColorSpace *clone() const override { return new GfxDeviceRGBColorSpace(); }
+    ColorSpaceKind getKind() const override { return csDeviceRGB; }
+    void toGray(const ColorValue *color, FixedColorComp *gray) const override;
+    void toRGB(const ColorValue *color, RGBValue *rgb) const override;
+    void toCMYK(const ColorValue *color, CMYKValue *cmyk) const override;
+    int getComponentCount() const override { return 3; }
+    void getDefaultColor(ColorValue *color) const override;
+};
+
+class GfxCalRGBColorSpace : public GfxDeviceRGBColorSpace {
+public:
+    static GfxCalRGBColorSpace *parse(const PDFValue &array);
+    GfxColorSpace *clone() const override;
+    ColorSpaceKind getKind() const override { return csCalRGB; }
+    void toGray(const ColorValue *color, FixedColorComp *gray) const override;
+
+    double getWhiteX() const { return whiteX; }
+    double getWhiteY() const { return whiteY; }
+    double getWhiteZ() const { return whiteZ; }
+    double getBlackX() const { return blackX; }
+    double getBlackY() const { return blackY; }
+    double getBlackZ() const { return blackZ; }
+    double getGammaR() const { return gammaR; }
+    double getGammaG() const { return gammaG; }
+    double getGammaB() const { return gammaB; }
+    const double *getMatrix() const { return mat; }
+
+private:
+    double whiteX = 1, whiteY = 1, whiteZ = 1;
+    double blackX = 0, blackY = 0, blackZ = 0;
+    double gammaR = 1, gammaG = 1, gammaB = 1;
+    double mat[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
+class GfxDeviceCMYKColorSpace : public GfxColorSpace {
+public:
+    GfxColorSpace *clone() const override { return new GfxDeviceCMYKColorSpace(); }
+    ColorSpaceKind getKind() const override { return csDeviceCMYK; }
+    void toGray(const ColorValue *color, FixedColorComp *gray) const override;
+    void toRGB(const ColorValue *color, RGBValue *rgb) const override;
+    void toCMYK(const ColorValue *color, CMYKValue *cmyk) const override;
+    int getComponentCount() const override { return 4; }
+    void getDefaultColor(ColorValue *color) const override;
+};
+
+class GfxLabColorSpace : public GfxColorSpace {
+public:
+    static GfxLabColorSpace *parse(const PDFValue &array);
+    GfxColorSpace *clone() const override;
+    ColorSpaceKind getKind() const override { return csLab; }
+    void toGray(const ColorValue *color, FixedColorComp *gray) const override;
+    void toRGB(const ColorValue *color, RGBValue *rgb) const override;
+    void toCMYK(const ColorValue *color, CMYKValue *cmyk) const override;
+    int getComponentCount() const override { return 3; }
+    void getDefaultColor(ColorValue *color) const override;
+    void getDefaultRanges(double *low, double *range, int maxImagePixel) const override;
+
+    double getWhiteX() const { return whiteX; }
+    double getWhiteY() const { return whiteY; }
+    double getWhiteZ() const { return whiteZ; }
+    double getAMin() const { return aMin; }
+    double getAMax() const { return aMax; }
+    double getBMin() const { return bMin; }
+    double getBMax() const { return bMax; }
+
+private:
+    void computeScales();
+
+    double whiteX = 1, whiteY = 1, whiteZ = 1;
+    double blackX = 0, blackY = 0, blackZ = 0;
+    double aMin = -100, aMax = 100, bMin = -100, bMax = 100;
+    double kr = 1, kg = 1, kb = 1;
+};
+
+// ---------------------------------------------------------------------------
+// Special spaces
+
+class GfxICCBasedColorSpace : public GfxColorSpace {
+public:
+    static constexpr int kMaxComps = 4;
+
+    static GfxICCBasedColorSpace *parse(const PDFValue &array, XRefTable *xref, int depth);
+    // Takes over alt.
+    GfxICCBasedColorSpace(int n, GfxColorSpace *alt, ObjRef profileRef);
+    ~GfxICCBasedColorSpace() override;
+    GfxColorSpace *clone() const override;
+    ColorSpaceKind getKind() const override { return csICCBased; }
+    void toGray(const ColorValue *color, FixedColorComp *gray) const override;
+    void toRGB(const ColorValue *color, RGBValue *rgb) const override;
+    void toCMYK(const ColorValue *color, CMYKValue *cmyk) const override;
+    int getComponentCount() const override { return nComps; }
+    void getDefaultColor(ColorValue *color) const override;
+    void getDefaultRanges(double *low, double *range, int maxImagePixel) const override;
+
+    GfxColorSpace *getAlt() const { return alt; }
+    ObjRef getProfileRef() const { return profileRef; }
+    double getRangeMin(int i) const { return rangeMin[i]; }
+    double getRangeMax(int i) const { return rangeMax[i]; }
+
+private:
+    int nComps;
+    GfxColorSpace *alt;
+    double rangeMin[kMaxComps] = {0, 0, 0, 0};
+    double rangeMax[kMaxComps] = {1, 1, 1, 1};
+    ObjRef profileRef;
+};
+
+class GfxIndexedColorSpace : public GfxColorSpace {
+public:
+    static constexpr int kMaxHival = 255;
+
+    static GfxIndexedColorSpace *parse(const PDFValue &array, XRefTable *xref, int depth);
+    // Takes over base; the lookup table has room for all entries up to hival.
+    GfxIndexedColorSpace(GfxColorSpace *base, int hival);
+    ~GfxIndexedColorSpace() override;
+    GfxColorSpace *clone() const override;
+    ColorSpaceKind getKind() const override { return csIndexed; }
+    void toGray(const ColorValue *color, FixedColorComp *gray) const override;
+    void toRGB(const ColorValue *color, RGBValue *rgb) const override;
+    void toCMYK(const ColorValue *color, CMYKValue *cmyk) const override;
+    int getComponentCount() const override { return 1; }
+    void getDefaultColor(ColorValue *color) const override { color->c[0] = 0; }
+    void getDefaultRanges(double *low, double *range, int maxImagePixel) const override;
+
+    GfxColorSpace *getBase() const { return base; }
+    // The highest valid index (-1 when a short lookup stream left none).
+    int getHival() const { return hival; }
+    const uint8_t *getLookup() const { return lookup; }
+    // The base-space colour of the palette colour in color.
+    void mapToBase(const ColorValue *color, ColorValue *baseColor) const;
+
+private:
+    GfxColorSpace *base;
+    int hival;
+    uint8_t *lookup;
+};
+
+class GfxSeparationColorSpace : public GfxColorSpace {
+public:
+    static GfxSeparationColorSpace *parse(const PDFValue &array, XRefTable *xref, int depth);
+    // Takes over name, alt and func.
+    GfxSeparationColorSpace(DynString *name, GfxColorSpace *alt, Function *func);
+    ~GfxSeparationColorSpace() override;
+    GfxColorSpace *clone() const override;
+    ColorSpaceKind getKind() const override { return csSeparation; }
+    void toGray(const ColorValue *color, FixedColorComp *gray) const override;
+    void toRGB(const ColorValue *color, RGBValue *rgb) const override;
+    void toCMYK(const ColorValue *color, CMYKValue *cmyk) const override;
+    int getComponentCount() const override { return 1; }
+    void getDefaultColor(ColorValue *color) const override { color->c[0] = kColorCompOne; }
+    bool isNonMarking() const override { return nonMarking; }
+
+    const DynString *getName() const { return name; }
+    GfxColorSpace *getAlt() const { return alt; }
+    Function *getFunction() const { return func; }
+
+private:
+    DynString *name;
+    GfxColorSpace *alt;
+    Function *func;
+    bool nonMarking = false;
+};
+
+class GfxDeviceNColorSpace : public GfxColorSpace {
+public:
+    static GfxDeviceNColorSpace *parse(const PDFValue &array, XRefTable *xref, int depth);
+    // Takes over alt, func and the first n names.
+    GfxDeviceNColorSpace(int n, DynString **names, GfxColorSpace *alt, Function *func);
+    ~GfxDeviceNColorSpace() override;
+    GfxColorSpace *clone() const override;
+    ColorSpaceKind getKind() const override { return csDeviceN; }
+    void toGray(const ColorValue *color, FixedColorComp *gray) const override;
+    void toRGB(const ColorValue *color, RGBValue *rgb) const override;
+    void toCMYK(const ColorValue *color, CMYKValue *cmyk) const override;
+    int getComponentCount() const override { return nComps; }
+    void getDefaultColor(ColorValue *color) const override;
+    bool isNonMarking() const override { return nonMarking; }
+
+    const DynString *getColorantName(int i) const { return names[i]; }
+    GfxColorSpace *getAlt() const { return alt; }
+    Function *getFunction() const { return func; }
+
+private:
+    int nComps;
+    DynString *names[kMaxColorComps] = {};
+    GfxColorSpace *alt;
+    Function *func;
+    bool nonMarking = false;
+};
+
+class GfxPatternColorSpace : public GfxColorSpace {
+public:
+    static GfxPatternColorSpace *parse(const PDFValue &array, XRefTable *xref, int depth);
+    // Takes over under (may be null).
+    explicit GfxPatternColorSpace(GfxColorSpace *under);
+    ~GfxPatternColorSpace() override;
+    GfxColorSpace *clone() const override;
+    ColorSpaceKind getKind() const override { return csPattern; }
+    void toGray(const ColorValue *color, FixedColorComp *gray) const override;
+    void toRGB(const ColorValue *color, RGBValue *rgb) const override;
+    void toCMYK(const ColorValue *color, CMYKValue *cmyk) const override;
+    int getComponentCount() const override { return 0; }
+    void getDefaultColor(ColorValue *) const override {}
+
+    GfxColorSpace *getUnder() const { return under; }
+
+private:
+    GfxColorSpace *under;
+};
+
+// Converts 8-bit CMYK pixels (C M Y K) into 8-bit RGB pixels (R G B) through
+// the 16 corners of the CMYK cube.
+void convertCMYKRowToRGB(const uint8_t *src, uint8_t *dst, int count);
+
+namespace tavro {
+
+// One pixel of convertCMYKRowToRGB.
+void CmykPixelToRgb(int c, int m, int y, int k, uint8_t *out);
+
+// Releases a colour space held by a std::unique_ptr.
+struct ColorSpaceReleaser {
+    void operator()(GfxColorSpace *space) const {
+        if (space) space->release();
+    }
+};
+using ColorSpacePtr = std::unique_ptr<GfxColorSpace, ColorSpaceReleaser>;
+
+}  // namespace tavro

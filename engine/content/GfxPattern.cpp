@@ -1,0 +1,148 @@
+#include "content/GfxPattern.h"
+
+#include "content/GfxParseUtil.h"
+#include "content/GfxResourceScope.h"
+#include "content/GfxShading.h"
+#include "content/ResourceParseGuard.h"
+#include "core/EngineError.h"
+#include "core/Stream.h"
+#include "core/XRefTable.h"
+
+using tavro::ScopedValue;
+
+GfxPattern *GfxPattern::parse(const PDFValue *value, XRefTable *xref) {
+    const ObjRef key = tavro::ResourceCacheKey(value, -1);
+    RefKeyedCache<GfxPattern> *cache = xref ? xref->getPatternCache() : nullptr;
+    const bool caching = cache && key.num > 0;
+    if (caching) {
+        if (GfxPattern *hit = cache->find(key)) return hit;
+    }
+
+    ScopedValue obj;
+    value->resolve(xref, &obj);
+    PDFDict *dict = nullptr;
+    if (obj->isDict())
+        dict = obj->getDict();
+    else if (obj->isStream())
+        dict = obj->getStream()->getDict();
+    if (!dict) return nullptr;
+    ScopedValue typeValue;
+    dict->getResolved("PatternType", &typeValue);
+    if (!typeValue->isInt()) return nullptr;
+    GfxPattern *pattern = nullptr;
+    if (typeValue->getInt() == 1 && obj->isStream())
+        pattern = GfxTilingPattern::parse(obj.get(), xref, key);
+    else if (typeValue->getInt() == 2 && obj->isDict())
+        pattern = GfxShadingPattern::parse(obj.get(), xref);
+    if (pattern && caching) {
+        pattern->setCacheKey(key);
+        cache->insert(pattern);
+    }
+    return pattern;
+}
+
+void GfxPattern::addRef() { RefCountAdd(&refCount, 1); }
+
+void GfxPattern::release() {
+    if (RefCountAdd(&refCount, -1) == 1) delete this;
+}
+
+// ---------------------------------------------------------------------------
+// Tiling patterns
+
+GfxTilingPattern *GfxTilingPattern::parse(const PDFValue &value, XRefTable *xref, ObjRef key) {
+    // The pattern's resources may hold the pattern itself.
+    tavro::ResourceParseGuard guard(xref, key);
+    if (!guard.isOk()) return nullptr;
+    PDFDict *dict = value.getStream()->getDict();
+    auto *p = new GfxTilingPattern();
+
+    ScopedValue v;
+    dict->getResolved("PaintType", &v);
+    if (v->isInt()) {
+        p->paintType = v->getInt();
+    } else {
+        EmitEngineError(errSyntaxWarning, -1, "Invalid or missing PaintType in pattern");
+    }
+    v.get().clear();
+    dict->getResolved("TilingType", &v);
+    if (v->isInt()) {
+        p->tilingType = v->getInt();
+    } else {
+        EmitEngineError(errSyntaxWarning, -1, "Invalid or missing TilingType in pattern");
+    }
+    v.get().clear();
+    dict->getResolved("BBox", &v);
+    if (!tavro::ReadNumberArrayOver(v.get(), 4, p->bbox))
+        EmitEngineError(errSyntaxError, -1, "Invalid or missing BBox in pattern");
+    v.get().clear();
+    dict->getResolved("XStep", &v);
+    if (v->isNumber())
+        p->xStep = v->getNum();
+    else
+        EmitEngineError(errSyntaxError, -1, "Invalid or missing XStep in pattern");
+    v.get().clear();
+    dict->getResolved("YStep", &v);
+    if (v->isNumber())
+        p->yStep = v->getNum();
+    else
+        EmitEngineError(errSyntaxError, -1, "Invalid or missing YStep in pattern");
+    v.get().clear();
+    dict->getResolved("Resources", &v);
+    if (v->isDict()) {
+        p->resources = new GfxResourceScope(xref, v->getDict(), nullptr, nullptr);
+    } else {
+        EmitEngineError(errSyntaxError, -1, "Invalid or missing Resources in pattern");
+        p->resources = new GfxResourceScope(xref, nullptr, nullptr, nullptr);
+    }
+    v.get().clear();
+    dict->getResolved("Matrix", &v);
+    tavro::ReadNumberArrayOver(v.get(), 6, p->matrix);
+    value.copyTo(&p->content);
+    return p;
+}
+
+GfxTilingPattern::~GfxTilingPattern() {
+    if (resources) resources->release();
+    content.clear();
+}
+
+GfxPattern *GfxTilingPattern::clone() const {
+    auto *p = new GfxTilingPattern();
+    p->paintType = paintType;
+    p->tilingType = tilingType;
+    for (int i = 0; i < 4; ++i) p->bbox[i] = bbox[i];
+    p->xStep = xStep;
+    p->yStep = yStep;
+    p->resources = resources;
+    if (resources) resources->addRef();
+    for (int i = 0; i < 6; ++i) p->matrix[i] = matrix[i];
+    content.copyTo(&p->content);
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// Shading patterns
+
+GfxShadingPattern *GfxShadingPattern::parse(const PDFValue &dict, XRefTable *xref) {
+    ScopedValue raw;
+    dict.dictGetRaw("Shading", &raw);
+    GfxShading *shading = GfxShading::parse(&raw.get(), xref);
+    if (!shading) return nullptr;
+    auto *p = new GfxShadingPattern();
+    p->shading = shading;
+    ScopedValue m;
+    dict.dictGetResolved("Matrix", &m);
+    tavro::ReadNumberArrayOver(m.get(), 6, p->matrix);
+    return p;
+}
+
+GfxShadingPattern::~GfxShadingPattern() { Function::Release(shading); }
+
+GfxPattern *GfxShadingPattern::clone() const {
+    auto *p = new GfxShadingPattern();
+    p->shading = shading;
+    Function::AddRef(shading);
+    for (int i = 0; i < 6; ++i) p->matrix[i] = matrix[i];
+    return p;
+}

@@ -1,0 +1,107 @@
+#include "content/GfxResourceScope.h"
+
+#include <cstring>
+
+#include "content/GfxColorSpace.h"
+#include "content/GfxPattern.h"
+#include "content/GfxShading.h"
+#include "core/DynString.h"
+#include "core/StrHash.h"
+
+using tavro::ScopedValue;
+
+namespace {
+
+constexpr int kTableBuckets = 7;
+
+// Builds the table of one sub-dictionary: make(raw value) gives an object
+// with one reference or null (left out). Null when the sub-dictionary is
+// absent or empty.
+template <class Make>
+StrHash *BuildTable(PDFDict *resDict, const char *key, Make make) {
+    ScopedValue sub;
+    resDict->getResolved(key, &sub);
+    if (!sub->isDict() || sub->getDict()->getLength() == 0) return nullptr;
+    PDFDict *dict = sub->getDict();
+    auto *table = new StrHash(true, kTableBuckets);
+    for (int i = 0; i < dict->getLength(); ++i) {
+        const PDFValue &raw = dict->getValueAt(i);
+        if (void *object = make(&raw)) table->add(DynString::fromCStr(dict->getKey(i)), object);
+    }
+    return table;
+}
+
+// Releases every value of a table with release, then frees the table.
+void FreeTable(StrHash *table, void (*release)(void *)) {
+    if (!table) return;
+    StrHashIter *iter = nullptr;
+    DynString *key;
+    void *value;
+    table->startIteration(&iter);
+    while (table->nextEntry(&iter, &key, &value)) release(value);
+    delete table;
+}
+
+void *Lookup(const StrHash *table, const char *name) { return table ? table->lookupCStr(name) : nullptr; }
+
+}  // namespace
+
+GfxResourceScope::GfxResourceScope(XRefTable *xrefA, PDFDict *resDict, const ObjRef *ownerRef, StrHash *formSet)
+    : xref(xrefA) {
+    (void)formSet;
+    if (ownerRef) {
+        owner = *ownerRef;
+        hasOwnerRef = true;
+    }
+    if (!resDict) return;
+    // The font table is made here once the font code provides it.
+    colorSpaces = BuildTable(resDict, "ColorSpace",
+                             [this](const PDFValue *raw) -> void * { return GfxColorSpace::parse(raw, xref, 0); });
+    patterns =
+        BuildTable(resDict, "Pattern", [this](const PDFValue *raw) -> void * { return GfxPattern::parse(raw, xref); });
+    shadings =
+        BuildTable(resDict, "Shading", [this](const PDFValue *raw) -> void * { return GfxShading::parse(raw, xref); });
+}
+
+GfxResourceScope::~GfxResourceScope() {
+    FreeTable(colorSpaces, [](void *v) { static_cast<GfxColorSpace *>(v)->release(); });
+    FreeTable(patterns, [](void *v) { static_cast<GfxPattern *>(v)->release(); });
+    FreeTable(shadings, [](void *v) { Function::Release(static_cast<GfxShading *>(v)); });
+}
+
+void GfxResourceScope::addRef() { RefCountAdd(&refCount, 1); }
+
+void GfxResourceScope::release() {
+    if (RefCountAdd(&refCount, -1) == 1) delete this;
+}
+
+GfxColorSpace *GfxResourceScope::lookupColorSpace(const char *name) const {
+    if (!strcmp(name, "DeviceGray") || !strcmp(name, "DeviceRGB") || !strcmp(name, "DeviceCMYK")) return nullptr;
+    auto *space = static_cast<GfxColorSpace *>(Lookup(colorSpaces, name));
+    if (space) space->addRef();
+    return space;
+}
+
+GfxXObject *GfxResourceScope::findXObject(const char *name) const {
+    return static_cast<GfxXObject *>(Lookup(xObjects, name));
+}
+
+GfxColorSpace *GfxResourceScope::findColorSpace(const char *name) const {
+    return static_cast<GfxColorSpace *>(Lookup(colorSpaces, name));
+}
+
+GfxPattern *GfxResourceScope::findPattern(const char *name) const {
+    return static_cast<GfxPattern *>(Lookup(patterns, name));
+}
+
+GfxShading *GfxResourceScope::findShading(const char *name) const {
+    return static_cast<GfxShading *>(Lookup(shadings, name));
+}
+
+GfxExtGState *GfxResourceScope::findExtGState(const char *name) const {
+    return static_cast<GfxExtGState *>(Lookup(extGStates, name));
+}
+
+OptContentMembership *GfxResourceScope::findProperties(const char *name) const {
+    return static_cast<OptContentMembership *>(Lookup(properties, name));
+}

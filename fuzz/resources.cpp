@@ -1,0 +1,122 @@
+// Arbitrary bytes opened as a document's cross-reference table; every
+// object is then parsed as each kind of pre-parsed resource (colour space,
+// pattern, shading, XObject, extended graphics state and resource
+// dictionary), both by reference and as the direct value, and what was
+// built is queried the way the output devices do.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "content/GfxColorSpace.h"
+#include "content/GfxPattern.h"
+#include "content/GfxResourceScope.h"
+#include "content/GfxShading.h"
+#include "content/ImageColorLookup.h"
+#include "core/EngineError.h"
+#include "core/MemStream.h"
+#include "core/PDFValue.h"
+#include "core/XRefTable.h"
+
+namespace {
+
+void Quiet(void *, int, int64_t, const char *) {}
+
+void ExerciseSpace(GfxColorSpace *cs) {
+    if (!cs) return;
+    ColorValue c = {};
+    cs->getDefaultColor(&c);
+    FixedColorComp gray;
+    RGBValue rgb;
+    CMYKValue cmyk;
+    for (int round = 0; round < 3; ++round) {
+        cs->toGray(&c, &gray);
+        cs->toRGB(&c, &rgb);
+        cs->toCMYK(&c, &cmyk);
+        for (int i = 0; i < kMaxColorComps; ++i) c.c[i] = round == 0 ? kColorCompOne : 300 * kColorCompOne;
+    }
+    double low[kMaxColorComps], range[kMaxColorComps];
+    cs->getDefaultRanges(low, range, 255);
+    for (int bits : {1, 8, 16}) {
+        cs->addRef();
+        ImageColorLookup lookup(bits, nullptr, cs);
+        if (!lookup.isOk()) continue;
+        uint8_t px[kMaxColorComps];
+        memset(px, lookup.getMaxPixel(), sizeof px);
+        lookup.getRGB(px, &rgb);
+        lookup.getGray(px, &gray);
+    }
+    cs->clone()->release();
+}
+
+void ExerciseShading(GfxShading *s) {
+    if (!s) return;
+    ColorValue c;
+    switch (s->getType()) {
+        case 1: static_cast<GfxFunctionShading *>(s)->getColor(0.5, 0.5, &c); break;
+        case 2: static_cast<GfxAxialShading *>(s)->getColor(0.5, &c); break;
+        case 3: static_cast<GfxRadialShading *>(s)->getColor(0.5, &c); break;
+        case 4:
+        case 5: {
+            auto *g = static_cast<GfxGouraudTriangleShading *>(s);
+            double x, y;
+            ColorValue c1, c2;
+            for (int i = 0; i < g->getTriangleCount() && i < 64; ++i)
+                g->getTriangle(i, &x, &y, &c, &x, &y, &c1, &x, &y, &c2);
+            break;
+        }
+        default: {
+            auto *p = static_cast<GfxPatchMeshShading *>(s);
+            if (p->getPatchCount() > 0 && s->getFunctionCount() > 0)
+                p->getParameterizedColor(p->getPatch(0)->color[0][0].c[0] / 65536.0, &c);
+            break;
+        }
+    }
+    ExerciseSpace(s->getColorSpace());
+    Function::Release(s->clone());
+}
+
+void ParseAll(const PDFValue *value, XRefTable *xref) {
+    GfxColorSpace *cs = GfxColorSpace::parse(value, xref, 0);
+    ExerciseSpace(cs);
+    if (cs) cs->release();
+    GfxShading *s = GfxShading::parse(value, xref);
+    ExerciseShading(s);
+    Function::Release(s);
+    if (GfxPattern *p = GfxPattern::parse(value, xref)) {
+        p->clone()->release();
+        p->release();
+    }
+    tavro::ScopedValue resolved;
+    value->resolve(xref, &resolved);
+    if (resolved->isDict()) {
+        auto *scope = new GfxResourceScope(xref, resolved->getDict(), nullptr, nullptr);
+        scope->release();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    SetEngineErrorCallback(Quiet, nullptr);
+    char *buf = static_cast<char *>(malloc(size + 1));
+    if (size) memcpy(buf, data, size);
+    PDFValue none;
+    none.initNull();
+    auto *stream = new MemStream(buf, 0, int(size), none, true);
+    auto *xref = new XRefTable(stream, false, nullptr);
+    if (xref->isOk()) {
+        const int32_t last = xref->getLastObjNum();
+        for (int32_t i = 1; i <= last && i < 2000; ++i) {
+            PDFValue ref;
+            ref.initRef(i, xref->getEntry(i)->type == xrefCompressed ? 0 : xref->getEntry(i)->gen);
+            ParseAll(&ref, xref);
+            tavro::ScopedValue direct;
+            ref.resolve(xref, &direct);
+            ParseAll(&direct.get(), xref);
+        }
+    }
+    delete xref;
+    delete stream;
+    return 0;
+}
