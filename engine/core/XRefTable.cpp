@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "content/Function.h"
+#include "content/GfxFont.h"
+#include "content/GfxFontTable.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
@@ -112,6 +114,8 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     objStmCache->setCountLimit(objStmStore->getCountLimit());
     objStmCache->setByteLimit(0);
     functionCache = new RefKeyedCache<Function>();
+    fontCache = new RefKeyedCache<GfxFont>();
+    directFontKeys = new tavro::DirectFontKeys();
     // The caches of fonts, shadings, patterns, colour spaces (with the four
     // device spaces put in), extended graphics states, XObjects, recorded
     // operator lists and renditions are made here with their resource
@@ -179,6 +183,8 @@ XRefTable::~XRefTable() {
     delete objStmCache;
     delete objStmStore;
     delete functionCache;
+    delete fontCache;
+    delete directFontKeys;
     DeleteDynString(tempFolder);
 }
 
