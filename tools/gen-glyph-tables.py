@@ -9,6 +9,8 @@ Tables written:
 - the Zapf Dingbats glyph list;
 - the engine's MacRomanEncoding (the Mac OS Roman set with names at the
   15 codes the standard table leaves empty);
+- the WinAnsi, MacExpert, Symbol and ZapfDingbats font encodings (256
+  glyph names each);
 - the Symbol and ZapfDingbats output encodings as Unicode range rows:
   each code of the font's built-in encoding is mapped from the Unicode value
   of its glyph name, and runs of consecutive values with consecutive codes
@@ -108,11 +110,15 @@ def main():
     w("};")
     w("const int kZapfDingbatsNameCount = %d;" % len(zapf))
     w("")
-    w("const char *const kMacRomanEncoding[256] = {")
-    for i in range(0, 256, 4):
-        w("    " + " ".join((c_str(n) if n else "nullptr") + "," for n in mac[i:i + 4]))
-    w("};")
-    w("")
+    winansi = read_encoding(os.path.join(data, "encodings", "WinAnsiEncoding.tsv"))
+    expert = read_encoding(os.path.join(data, "encodings", "MacExpertEncoding.tsv"))
+    for label, table in (("MacRoman", mac), ("WinAnsi", winansi), ("MacExpert", expert),
+                         ("Symbol", symbol), ("ZapfDingbats", dingbats)):
+        w("const char *const k%sEncoding[256] = {" % label)
+        for i in range(0, 256, 4):
+            w("    " + " ".join((c_str(n) if n else "nullptr") + "," for n in table[i:i + 4]))
+        w("};")
+        w("")
     for label, rows in (("Symbol", symbol_rows), ("ZapfDingbats", dingbat_rows)):
         w("const OutputEncodingRange k%sOutputRanges[] = {" % label)
         for a, b, c in rows:

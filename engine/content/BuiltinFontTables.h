@@ -30,6 +30,33 @@ int FindBuiltinFontIndex(const char *fontName);
 
 void FreeBuiltinFontTables();
 
+// One row of the standard 14 font table: the font's built-in encoding and
+// metrics in thousandths.
+struct StandardFontMetrics {
+    const char *name;
+    const char *const *encoding;  // 256 glyph names
+    int ascent;
+    int descent;
+    int bbox[4];
+};
+extern const StandardFontMetrics kStandardFonts[kBuiltinFontCount];
+
+// Names that stand for a standard font ("Arial,Bold" for Helvetica-Bold).
+struct StandardFontAlias {
+    const char *alias;
+    const char *name;
+};
+constexpr int kStandardFontAliasCount = 65;
+// Sorted by alias in byte order.
+extern const StandardFontAlias kStandardFontAliases[kStandardFontAliasCount];
+// Binary search over the aliases; null when the name is none of them.
+const StandardFontAlias *FindStandardFontAlias(const char *name);
+
+// The standard font that stands in for a font by class: index = class
+// (0 fixed pitch, 4 sans, 8 serif) + 2 x bold + italic.
+constexpr int kSubstituteFontCount = 12;
+extern const char *const kSubstituteFontNames[kSubstituteFontCount];
+
 }  // namespace tavro
 
 // Builds the 14 width hashes (the engine configuration's constructor calls it).

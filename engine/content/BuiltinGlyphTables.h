@@ -21,6 +21,12 @@ extern const int kZapfDingbatsNameCount;
 
 // MacRomanEncoding as the engine uses it: null where a code has no glyph.
 extern const char *const kMacRomanEncoding[256];
+// The other standard encodings of simple fonts, and the built-in encodings
+// of the Symbol and ZapfDingbats fonts.
+extern const char *const kWinAnsiEncoding[256];
+extern const char *const kMacExpertEncoding[256];
+extern const char *const kSymbolEncoding[256];
+extern const char *const kZapfDingbatsEncoding[256];
 
 // Unicode to the built-in encodings of the Symbol and ZapfDingbats fonts.
 extern const OutputEncodingRange kSymbolOutputRanges[];

@@ -16,6 +16,7 @@
 #include "content/CodeToUnicodeMap.h"
 #include "content/ResidentEncodings.h"
 #include "content/ResourceFiles.h"
+#include "content/SystemFontTable.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
@@ -803,6 +804,7 @@ EngineConfig::EngineConfig(const char *configFileName) {
     fontFiles = new StrHash(true, 7);
     fontDirs = new PtrList();
     collectionFontFiles = new StrHash(true, 7);
+    systemFonts = new SystemFontTable();
 
     psResidentFonts = new StrHash(true, 7);
     psResidentFonts16 = new PtrList();
@@ -920,6 +922,7 @@ EngineConfig::~EngineConfig() {
     DeleteFontFileTable(fontFiles);
     DeleteStringList(fontDirs);
     DeleteFontFileTable(collectionFontFiles);
+    delete systemFonts;
     DeleteStringTable(psResidentFonts);
     DeleteResidentFontList(psResidentFonts16);
     DeleteResidentFontList(psResidentFontsCC);
@@ -1111,3 +1114,5 @@ EngineConfig *GetEngineConfig() { return gEngineConfig.load(); }
 void SetEngineConfig(EngineConfig *config) { gEngineConfig.store(config); }
 
 }  // namespace tavro
+
+std::vector<std::string> tavro::TokenizeConfigLine(const char *line) { return Tokenize(line); }

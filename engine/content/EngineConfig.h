@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "content/NameToUnicodeTable.h"
 
@@ -18,6 +20,8 @@ class DynString;
 class OutputEncodingMap;
 class PtrList;
 class StrHash;
+class SystemFontTable;
+struct FT_LibraryRec_;
 
 namespace tavro {
 class RefCountLock;
@@ -36,9 +40,9 @@ struct PSResidentFont16 {
 };
 
 struct KeyBinding {
-    int code;     // a character, or one of the key codes of EngineConfig.cpp
-    int mods;     // KeyModShift | KeyModCtrl | KeyModAlt
-    int context;  // KeyContext bits; 0 = any
+    int code;       // a character, or one of the key codes of EngineConfig.cpp
+    int mods;       // KeyModShift | KeyModCtrl | KeyModAlt
+    int context;    // KeyContext bits; 0 = any
     PtrList *cmds;  // DynString commands
 };
 
@@ -76,6 +80,26 @@ public:
     CodeToUnicodeMap *getUnicodeToUnicode(const DynString *fontName);
     CodeToCidMap *getCodeToCidMap(const DynString *collection, const DynString *cMapName);
 
+    // --- font files and installed fonts. Paths come back as new UTF-8
+    // strings for the caller.
+    // Maps the standard 14 fonts, indexes the installed fonts and puts the
+    // program's font folder (may be null) first in fontDirs.
+    void addSystemFontDirs(const char *folder);
+    // Takes both strings; a name already present keeps its file.
+    void addFontFile(DynString *fontName, DynString *path);
+    // Indexes the font folders, reads their FontMap files and chooses the
+    // CJK defaults, once.
+    void scanSystemFonts();
+    DynString *findFontFileByName(const char *fontName, int *faceIndexOut);
+    DynString *findSystemFont(const char *fontName, int *kindOut, int *faceIndexOut);
+    DynString *findSystemFontByPsName(const char *psName, int *kindOut, int *faceIndexOut);
+    // The entry's name, with its style (outputs may be null).
+    DynString *findSystemFontDetails(const char *fontName, bool *boldOut, bool *italicOut);
+    DynString *findSystemFontPsName(const char *fontName);
+    // The font stored for a collection key ("Adobe-Korea1-SANS"); face 0 and
+    // null when there is none.
+    DynString *findCollectionFont(const char *key, int *faceIndexOut);
+
     // Guards every field below except the CMap cache.
     std::recursive_mutex configLock;
     std::recursive_mutex cMapCacheLock;
@@ -94,7 +118,7 @@ public:
     StrHash *fontFiles;              // font name -> FontFileEntry
     PtrList *fontDirs;               // DynString
     StrHash *collectionFontFiles;    // key -> FontFileEntry
-    void *systemFonts = nullptr;     // the system font table, filled by the font scan
+    SystemFontTable *systemFonts;    // installed and program fonts
 
     // --- settings without a configuration command
     bool hostFlag = false;
@@ -141,6 +165,13 @@ private:
     friend class Parser;
 
     void readConfigFile(FILE *file, const DynString *fileName);
+    void mapStandardFonts(const char *folder);
+    void pickCollectionFonts(FT_LibraryRec_ *library, const char *collection, const char *const *candidates,
+                             const char16_t *sample);
+    void pickCollectionTrueType(FT_LibraryRec_ *library, const char *collection, const char *const *candidates,
+                                const char16_t *sample);
+    // Replaces the collectionFontFiles entry of key.
+    void setCollectionFont(const std::string &key, const std::string &path, int faceIndex);
     void loadGlyphNames();
 
     OutputEncodingMap *encodingCache[4] = {};
@@ -156,5 +187,8 @@ namespace tavro {
 // the application publishes it.
 EngineConfig *GetEngineConfig();
 void SetEngineConfig(EngineConfig *config);
+
+// The tokens of one configuration-file line (also the FontMap files' form).
+std::vector<std::string> TokenizeConfigLine(const char *line);
 
 }  // namespace tavro

@@ -7,6 +7,8 @@
 
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
+#include "content/GfxFont.h"
+#include "content/GfxFontTable.h"
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
 #include "core/CachedBlockStream.h"
@@ -130,7 +132,9 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     // one reference left.
     for (int kind : {csDeviceGray, csDeviceRGB, csDeviceCMYK, csPattern})
         GfxColorSpace::getDeviceSpace(this, kind)->release();
-    // The caches of fonts, extended graphics states, XObjects, recorded
+    fontCache = new RefKeyedCache<GfxFont>();
+    directFontKeys = new tavro::DirectFontKeys();
+    // The caches of extended graphics states, XObjects, recorded
     // operator lists and renditions are made here with their resource
     // types; until then they are absent.
 
@@ -195,6 +199,8 @@ XRefTable::~XRefTable() {
     // released. Patterns hold shadings, which hold colour spaces and
     // functions: each holder releases its own references, so their order
     // does not matter.
+    delete fontCache;
+    delete directFontKeys;
     delete patternCache;
     delete shadingCache;
     delete colorSpaceCache;

@@ -3,6 +3,7 @@
 // indirect object, read from the file's cross-reference sections (or
 // rebuilt by scanning a damaged file), with the writer's pending edits laid
 // over it and the document's caches of parsed resources.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -29,6 +30,7 @@ template <class T>
 class RefKeyedCache;
 
 namespace tavro {
+class DirectFontKeys;
 class PendingEdits;
 }
 
@@ -171,6 +173,11 @@ public:
     RefKeyedCache<GfxXObject> *getXObjectCache() const { return xObjectCache; }
     RefKeyedCache<GfxOpList> *getOpListCache() const { return opListCache; }
     RefKeyedCache<Rendition> *getRenditionCache() const { return renditionCache; }
+    // Keys of fonts whose dictionaries have no object of their own.
+    tavro::DirectFontKeys *getDirectFontKeys() const { return directFontKeys; }
+    // Fonts entered in the font cache under synthetic keys.
+    void noteSyntheticFont() { syntheticFontCount.fetch_add(1, std::memory_order_relaxed); }
+    int32_t getSyntheticFontCount() const { return syntheticFontCount.load(std::memory_order_relaxed); }
 
     // Longest chain of nested fetches (indirect lengths, object streams).
     static constexpr int kMaxFetchDepth = 500;
@@ -253,6 +260,8 @@ private:
     RefKeyedCache<GfxXObject> *xObjectCache = nullptr;
     RefKeyedCache<GfxOpList> *opListCache = nullptr;
     RefKeyedCache<Rendition> *renditionCache = nullptr;
+    tavro::DirectFontKeys *directFontKeys = nullptr;
+    std::atomic<int32_t> syntheticFontCount{0};
     OptContentConfig *optContent = nullptr;
     tavro::PendingEdits *writer = nullptr;
     std::recursive_mutex *fetchLock = nullptr;

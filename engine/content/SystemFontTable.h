@@ -1,0 +1,121 @@
+#pragma once
+// The index of installed and program font faces: every face of every
+// TrueType or OpenType file, under the names of its "name" table, with the
+// lookups font substitution, the font engine, the writer and the font list
+// make. It lives inside the engine configuration and is used under its
+// configLock.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FT_LibraryRec_;
+
+// One indexed name of one face.
+struct SystemFontEntry {
+    std::string name;  // UTF-8, from MakeFaceName
+    bool hasName = false;
+    std::string normalizedName;
+    int language = 0;  // Windows language id of the names; 0 English, -1 none found
+    bool bold = false;
+    bool italic = false;
+    std::string path;  // UTF-8
+    int kind = 2;      // 2 single-font file, 3 collection
+    int faceIndex = 0;
+    std::string psName;
+    bool hasPsName = false;
+    std::string normalizedPsName;
+};
+
+// A face the system's font configuration lists.
+struct InstalledFontFace {
+    std::string path;
+    int faceIndex;
+    std::string format;  // "TrueType", "CFF", "Type 1", ...
+    std::string psName;
+};
+
+// (kind, face name, language, PostScript name, bold, italic, user data);
+// false stops the walk.
+typedef bool (*SystemFontCallback)(int kind, const char *name, int language, const char *psName, bool bold, bool italic,
+                                   void *userData);
+
+class SystemFontTable {
+public:
+    SystemFontTable() = default;
+    SystemFontTable(const SystemFontTable &) = delete;
+    SystemFontTable &operator=(const SystemFontTable &) = delete;
+
+    // Indexes one face of a TrueType or OpenType file.
+    void addFace(const char *path, int faceIndex, int kind, int language);
+    // Indexes every face of a file whose header is a known sfnt version.
+    void addFontFileFaces(const char *path, int language);
+    // Indexes the faces the system's font configuration lists (in place of
+    // the Windows fonts folders); runs once.
+    void scanInstalledFonts(int language);
+    // Indexes every file of a folder (not its sub-folders), once.
+    void scanFolder(const std::string &folder, int marker);
+    // Aliases from a FontMap file; gives the number added.
+    int readFontMap(const char *path);
+
+    // Exact or relaxed search; null when nothing matches.
+    const SystemFontEntry *find(const char *name, bool relaxed) const;
+    // Calls back for every entry with a name and a PostScript name, after
+    // dropping entries whose file no longer opens; gives the number of calls.
+    int forEachFont(SystemFontCallback callback, void *userData);
+    void sortEntries();
+
+    // The installed files (the system's font configuration, read once).
+    const std::vector<InstalledFontFace> &getInstalledFaces();
+    // An installed file whose name (without folders) is fileName, or null.
+    const InstalledFontFace *findInstalledFile(const std::string &fileName);
+    // An installed Type 1 face with that PostScript name, or null.
+    const InstalledFontFace *findInstalledType1(const std::string &psName);
+
+    void setAlias(const std::string &from, const std::string &to) { aliases[from] = to; }
+
+    std::vector<std::unique_ptr<SystemFontEntry>> entries;
+    bool scanned = false;
+    std::map<std::string, int> scannedFolders;  // folder -> 1 system, 2 program font folder
+    std::map<std::string, std::string> aliases;
+
+    // The marker under which the system's own font list is recorded.
+    static constexpr const char *kInstalledFontsKey = "fontconfig:";
+
+private:
+    void addEntry(const std::string &family, const std::string &style, bool haveStyle, int language, const char *path,
+                  int faceIndex, int kind, const std::string *psName);
+
+    std::vector<InstalledFontFace> installed;
+    bool installedRead = false;
+};
+
+// The comparison form of a font name and the style its suffixes give.
+std::string NormalizeFontName(const std::string &name, bool *boldOut, bool *italicOut);
+// An entry's name and style flags from a family and a style name.
+std::string MakeFaceName(const std::string &family, const std::string *style, bool *boldOut, bool *italicOut);
+// Whether the face has a glyph for every character of the zero-terminated
+// UTF-16 sample; flagsOut (may be null) gets PDF font flags for the face.
+bool FontHasGlyphs(FT_LibraryRec_ *library, const char *path, int faceIndex, const char16_t *sample, int *flagsOut);
+
+namespace tavro {
+
+// The system's default language as a Windows language id (from the locale).
+int SystemDefaultLanguage();
+
+// FreeType's library for the duration of a scope; get() is null when it
+// could not be made.
+class FreeTypeLibrary {
+public:
+    FreeTypeLibrary();
+    ~FreeTypeLibrary();
+    FreeTypeLibrary(const FreeTypeLibrary &) = delete;
+    FreeTypeLibrary &operator=(const FreeTypeLibrary &) = delete;
+    FT_LibraryRec_ *get() const { return library; }
+
+private:
+    FT_LibraryRec_ *library = nullptr;
+};
+
+}  // namespace tavro
