@@ -72,12 +72,16 @@ public:
     void paintSpanMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
     void paintSpanRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
     void paintSpanBGR(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
-    void paintSpanOpaqueMono1(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
-    void paintSpanOpaqueMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanOpaqueMono1(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                              const uint8_t *colors);
+    void paintSpanOpaqueMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                              const uint8_t *colors);
     void paintSpanOpaqueRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
     void paintSpanOpaqueBGR(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
-    void paintSpanShapedMono1(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
-    void paintSpanShapedMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanShapedMono1(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                              const uint8_t *colors);
+    void paintSpanShapedMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                              const uint8_t *colors);
     void paintSpanShapedRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
     void paintSpanShapedBGR(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
     void paintSpanShapedAlphaMono1(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
@@ -90,7 +94,8 @@ public:
                                  const uint8_t *colors);
     void paintSpanSoftMaskMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
                                 const uint8_t *colors);
-    void paintSpanSoftMaskRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanSoftMaskRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                              const uint8_t *colors);
     void paintSpanSoftMaskAlphaMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
                                      const uint8_t *colors);
     void paintSpanSoftMaskAlphaRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
