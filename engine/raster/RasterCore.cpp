@@ -155,7 +155,12 @@ void RasterCore::setSoftMask(RasterPixmap *mask) {
 
 void RasterCore::flushGlyphBatch() {
     if (!glyphBatch) return;
-    // Drawing the merged mask joins here with the glyph drawing operations.
+    if (glyphBatch->data && glyphBatch->w > 0 && glyphBatch->h > 0) {
+        // The batch's x and y are the device position of its top-left pixel.
+        GlyphBitmap merged = *glyphBatch;
+        merged.x = merged.y = 0;
+        drawGlyphBitmap(glyphBatch->x, glyphBatch->y, &merged);
+    }
     if (glyphBatch->freeData) free(glyphBatch->data);
     glyphBatch->data = nullptr;
     glyphBatch->x = glyphBatch->y = glyphBatch->w = glyphBatch->h = 0;

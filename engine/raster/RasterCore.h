@@ -4,9 +4,12 @@
 #include <cstdint>
 
 #include "raster/RasterDrawParams.h"
+#include "raster/RasterPaintPipe.h"
 
+class RasterFont;
 class RasterHalftone;
 class RasterPixmap;
+class RasterSpanScanner;
 struct GlyphBitmap;
 struct RasterHalftoneParams;
 class RasterVectorPath;
@@ -14,9 +17,21 @@ class RasterVectorPath;
 // The device's abort callback: nonzero stops long image work.
 typedef int (*RasterAbortCheck)(void *data);
 
+// Reads the next row of a one-bit mask as w bytes (1 paints); false when the
+// mask has no more rows (the buffer is then left alone).
+typedef bool (*RasterStencilRowReader)(void *data, uint8_t *row);
+struct RasterStencilWindow;
+
 class RasterCore {
 public:
-    enum : int { resultOk = 0, resultNothingSaved = 4 };
+    enum : int {
+        resultOk = 0,
+        resultEmptyPath = 2,
+        resultNothingSaved = 4,
+        resultNoGlyph = 6,
+        resultModeMismatch = 7,
+        resultSingularMatrix = 8
+    };
 
     RasterCore(RasterPixmap *bitmap, int vectorAntialias, const RasterHalftoneParams *halftoneParams,
                RasterAbortCheck abortCheck, void *abortCheckData);
@@ -47,6 +62,76 @@ public:
     // Narrows the current state's clip, copying a borrowed one first.
     int clipToPath(const RasterVectorPath *path, int evenOdd);
 
+    // Pixel pipes. color is three bytes or null (the spans then bring
+    // colour rows); the painters below are what `run` may hold.
+    void initPaintPipe(RasterPaintPipe *pipe, const uint8_t *color, uint8_t sourceAlpha, bool usesShape,
+                       bool compositesNonIsolated);
+    void paintCoverageRow(RasterPaintPipe *pipe, int x0, int x1, int y);
+    bool clipCoverageRow(uint8_t *shapeRow, int y, int x0, int x1);
+    void paintSpanMono1(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanBGR(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanOpaqueMono1(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                              const uint8_t *colors);
+    void paintSpanOpaqueMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                              const uint8_t *colors);
+    void paintSpanOpaqueRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanOpaqueBGR(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanShapedMono1(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                              const uint8_t *colors);
+    void paintSpanShapedMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                              const uint8_t *colors);
+    void paintSpanShapedRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanShapedBGR(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape, const uint8_t *colors);
+    void paintSpanShapedAlphaMono1(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                                   const uint8_t *colors);
+    void paintSpanShapedAlphaMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                                   const uint8_t *colors);
+    void paintSpanShapedAlphaRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                                 const uint8_t *colors);
+    void paintSpanShapedAlphaBGR(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                                 const uint8_t *colors);
+    void paintSpanSoftMaskMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                                const uint8_t *colors);
+    void paintSpanSoftMaskRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                              const uint8_t *colors);
+    void paintSpanSoftMaskAlphaMono8(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                                     const uint8_t *colors);
+    void paintSpanSoftMaskAlphaRGB(RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                                   const uint8_t *colors);
+
+    // Whole pixmaps: a finished group or tile through the pipes, the page
+    // over its paper colour, a backdrop into a new group pixmap.
+    int compositePixmap(RasterPixmap *src, int xDest, int yDest, int width, int height, bool compositesNonIsolated);
+    void flattenOverColor(const uint8_t *color);
+    int copyBackdrop(RasterPixmap *src, int xSrc, int ySrc, int width, int height);
+
+    // Vector painting and text. Fill adjustment may add hints to the path.
+    int fillPath(RasterVectorPath *path, int evenOdd);
+    int fillWithColor(RasterVectorPath *path, int evenOdd, const uint8_t *color, double alpha);
+    int strokePath(RasterVectorPath *path);
+    int fillChar(double x, double y, int code, RasterFont *font);
+    // Pre-tests that let the device skip invisible objects (matrix null:
+    // the state's own).
+    bool isBoxVisible(bool stroke, const double *matrix, double x0, double y0, double x1, double y1) const;
+    bool isGlyphVisible(double x, double y, const RasterFont *font) const;
+    bool isPixelBoxVisible(int x, int y, int w, int h) const;
+
+    // Stencils: one-bit masks through the image matrix mat (unit square to
+    // device pixels) and rendered glyphs at a device pixel.
+    int fillImageMask(RasterStencilRowReader reader, void *readerData, int w, int h, const double *mat, bool glyphMode);
+    bool isImageVisible(const double *mat) const;
+    // The mask resampled to scaledWidth x scaledHeight coverage bytes, or only
+    // the window of it given (null when the result cannot be allocated).
+    static RasterPixmap *resampleStencil(RasterStencilRowReader reader, void *readerData, int srcWidth, int srcHeight,
+                                         int64_t scaledWidth, int64_t scaledHeight,
+                                         const RasterStencilWindow *window = nullptr);
+    int drawGlyphBitmap(int x, int y, const GlyphBitmap *glyph);
+    // Reverses the rows of an image of width x height (components bytes a
+    // pixel) and of its alpha plane.
+    static void flipImageRows(RasterPixmap *image, int width, int height, int components);
+
     RasterDrawParams *getState() const { return state; }
     RasterPixmap *getBitmap() const { return bitmap; }
 
@@ -71,5 +156,13 @@ public:
     int *flattenLevels;
 
 private:
+    void strokeThin(RasterVectorPath *path);
+    void strokeThick(RasterVectorPath *path, double width);
+    void fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uint8_t alpha, bool antialias);
+    bool adjustFill(RasterVectorPath *path, RasterVectorPath *&replacement) const;
+    void addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph);
+    void fillStencilTransformed(RasterStencilRowReader reader, void *readerData, int w, int h, const double *mat,
+                                bool glyphMode);
+    void drawStencilCoverage(RasterPixmap *stencil, int xDest, int yDest, int clipResult);
     void init(RasterPixmap *bitmap, int vectorAntialias, RasterAbortCheck abortCheck, void *abortCheckData);
 };

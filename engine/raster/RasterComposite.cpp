@@ -1,0 +1,109 @@
+// Whole-pixmap operations: compositing a finished group or tile through the
+// pipes, flattening over a solid colour, copying a group's backdrop.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "raster/RasterClipRegion.h"
+#include "raster/RasterCore.h"
+#include "raster/RasterPixmap.h"
+
+using tavro::kRasterMono1;
+
+using tavro::Mono1Bit;
+using tavro::SetMono1Bit;
+
+int RasterCore::compositePixmap(RasterPixmap *src, int xDest, int yDest, int width, int height,
+                                bool compositesNonIsolated) {
+    if (src->mode != bitmap->mode) return resultModeMismatch;
+    const int a = std::min(255, RasterRound(state->fillAlpha * 255));
+    if (a <= 0) return resultOk;
+    // The source region never reaches past the source itself.
+    width = std::min(width, src->width);
+    height = std::min(height, src->height);
+    const RasterClipRegion *clip = state->clip;
+    const int x0 = std::max(xDest, clip->pixelXMin);
+    const int x1 = static_cast<int>(std::min<int64_t>(int64_t(xDest) + width - 1, clip->pixelXMax));
+    const int y0 = std::max(yDest, clip->pixelYMin);
+    const int y1 = static_cast<int>(std::min<int64_t>(int64_t(yDest) + height - 1, clip->pixelYMax));
+    if (x0 > x1 || y0 > y1) return resultOk;
+
+    const bool plainRect = clip->pathCount == 0;
+    RasterPaintPipe pipe;
+    initPaintPipe(&pipe, nullptr, static_cast<uint8_t>(a), !plainRect || src->alpha, compositesNonIsolated);
+    const int n = x1 - x0 + 1;
+    const int sx = x0 - xDest;
+    // One-bit pixmaps hand the pipe one byte per pixel.
+    std::vector<uint8_t> mono1Row(src->mode == kRasterMono1 ? static_cast<size_t>(n) : 0);
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t *colors;
+        if (src->mode == kRasterMono1) {
+            const uint8_t *row = src->getRow(y - yDest);
+            for (int i = 0; i < n; ++i) mono1Row[static_cast<size_t>(i)] = Mono1Bit(row, sx + i) ? 255 : 0;
+            colors = mono1Row.data();
+        } else {
+            colors = src->getRow(y - yDest) + static_cast<ptrdiff_t>(sx) * componentsPerPixel;
+        }
+        const uint8_t *alphaRow = src->alpha ? src->getAlphaRow(y - yDest) + sx : nullptr;
+        if (plainRect) {
+            (this->*pipe.run)(&pipe, x0, x1, y, alphaRow, colors);
+            continue;
+        }
+        bool inside;
+        if (alphaRow) {
+            memcpy(rowShape + x0, alphaRow, static_cast<size_t>(n));
+            inside = vectorAntialias ? clipCoverageRow(rowShape, y, x0, x1) : clip->trimSpan(rowShape, y, x0, x1);
+        } else {
+            memset(rowShape + x0, 255, static_cast<size_t>(n));
+            inside = clip->trimSpan(rowShape, y, x0, x1);
+        }
+        if (inside) (this->*pipe.run)(&pipe, x0, x1, y, rowShape + x0, colors);
+    }
+    return resultOk;
+}
+
+void RasterCore::flattenOverColor(const uint8_t *color) {
+    if (!bitmap->alpha) return;
+    const int w = bitmap->width, h = bitmap->height;
+    const int n = componentsPerPixel;
+    for (int y = 0; y < h; ++y) {
+        uint8_t *row = bitmap->getRow(y);
+        const uint8_t *alpha = bitmap->getAlphaRow(y);
+        for (int x = 0; x < w; ++x) {
+            const int a = alpha[x];
+            if (bitmap->mode == kRasterMono1) {
+                const int v = Mono1Bit(row, x) ? 255 : 0;
+                SetMono1Bit(row, x, ScaleDown255(v * a + (255 - a) * color[0]) >= 128);
+                continue;
+            }
+            if (a == 255) continue;
+            uint8_t *p = row + static_cast<ptrdiff_t>(x) * n;
+            for (int k = 0; k < n; ++k)
+                p[k] = static_cast<uint8_t>(a == 0 ? color[k] : ScaleDown255((255 - a) * color[k] + p[k] * a));
+        }
+    }
+    memset(bitmap->alpha, 255, static_cast<size_t>(w) * static_cast<size_t>(h));
+}
+
+int RasterCore::copyBackdrop(RasterPixmap *src, int xSrc, int ySrc, int width, int height) {
+    if (src->mode != bitmap->mode) return resultModeMismatch;
+    // Callers pass a block inside both pixmaps; anything beyond them is
+    // left out rather than read or written.
+    if (xSrc < 0 || ySrc < 0) return resultOk;
+    width = static_cast<int>(std::min<int64_t>({width, bitmap->width, int64_t(src->width) - xSrc}));
+    height = static_cast<int>(std::min<int64_t>({height, bitmap->height, int64_t(src->height) - ySrc}));
+    if (width <= 0 || height <= 0) return resultOk;
+    const int n = componentsPerPixel;
+    for (int i = 0; i < height; ++i) {
+        const uint8_t *from = src->getRow(ySrc + i);
+        uint8_t *to = bitmap->getRow(i);
+        if (bitmap->mode == kRasterMono1) {
+            for (int j = 0; j < width; ++j) SetMono1Bit(to, j, Mono1Bit(from, xSrc + j));
+        } else {
+            memcpy(to, from + static_cast<ptrdiff_t>(xSrc) * n, static_cast<size_t>(width) * n);
+        }
+    }
+    if (bitmap->alpha)
+        for (int i = 0; i < height; ++i) memset(bitmap->getAlphaRow(i), 0, static_cast<size_t>(width));
+    return resultOk;
+}

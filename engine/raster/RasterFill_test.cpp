@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/Memory.h"
+#include "raster/GlyphBitmap.h"
+#include "raster/RasterBlend.h"
+#include "raster/RasterClipRegion.h"
+#include "raster/RasterCore.h"
+#include "raster/RasterFont.h"
+#include "raster/RasterPixmap.h"
+#include "raster/RasterVectorPath.h"
+#include "support/RasterTestSupport.h"
+
+using namespace tavro;
+
+namespace {
+
+const uint8_t kBlack[3] = {0, 0, 0};
+
+void Rect(RasterVectorPath &p, double x0, double y0, double x1, double y1) {
+    p.moveTo(x0, y0);
+    p.lineTo(x1, y0);
+    p.lineTo(x1, y1);
+    p.lineTo(x0, y1);
+    p.close(0);
+}
+
+// A white RGB page with an alpha plane, painting in black.
+TestRaster WhitePage(int w, int h, bool aa) {
+    TestRaster r(w, h, kRasterRGB8, true, aa);
+    r.fill(255, 255);
+    r->setFillColor(kBlack);
+    memcpy(r->state->strokeColor, kBlack, 3);
+    return r;
+}
+
+// Rows of a page as strings: '#' black, '.' white, '+' anything between.
+std::vector<std::string> Picture(const TestRaster &r) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < r.pixmap->height; ++y) {
+        std::string s;
+        for (int x = 0; x < r.pixmap->width; ++x) {
+            const uint8_t v = r.pixel(x, y)[0];
+            s += v == 0 ? '#' : v == 255 ? '.' : '+';
+        }
+        rows.push_back(s);
+    }
+    return rows;
+}
+
+// Glyphs of a fixed w x h box; anti-aliased ones are all 200, one-bit ones
+// all set. glyphCache stands for a cache only by being non-null.
+class TestFont : public RasterFont {
+public:
+    TestFont(bool aaA, bool cached) {
+        antialias = aaA;
+        glyphCache = cached ? reinterpret_cast<RasterGlyphCache *>(this) : nullptr;
+        xMin = 0, yMin = -4, xMax = 3, yMax = 0;
+    }
+    bool renderGlyph(int code, int, int, GlyphBitmap *out) override {
+        if (code == 0) return false;
+        out->x = 0, out->y = 4, out->w = 3, out->h = 4;
+        out->aa = antialias;
+        const size_t size = antialias ? 12 : 4;
+        out->data = static_cast<uint8_t *>(AllocMem(static_cast<long long>(size)));
+        memset(out->data, antialias ? 200 : 0xE0, size);
+        out->freeData = true;
+        return true;
+    }
+    RasterVectorPath *glyphOutline(int code) override {
+        if (code == 0) return nullptr;
+        auto *p = new RasterVectorPath();
+        Rect(*p, 0, -2, 2, 0);
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST(RasterFill, NothingToDraw) {
+    TestRaster r = WhitePage(8, 8, false);
+    RasterVectorPath box, empty;
+    Rect(box, 1, 1, 5, 5);
+    r->state->fillAlpha = 0.4 / 255;
+    EXPECT_EQ(r->fillPath(&box, 0), RasterCore::resultOk);
+    r->state->strokeAlpha = 0.4 / 255;
+    EXPECT_EQ(r->strokePath(&box), RasterCore::resultOk);
+    r->state->fillAlpha = r->state->strokeAlpha = 1;
+    EXPECT_EQ(r->fillPath(&empty, 0), RasterCore::resultEmptyPath);
+    EXPECT_EQ(r->strokePath(&empty), RasterCore::resultEmptyPath);
+    RasterVectorPath far;
+    Rect(far, 20, 20, 30, 30);
+    EXPECT_EQ(r->fillPath(&far, 0), RasterCore::resultOk);
+    EXPECT_GT(r->touchedXMin, r->touchedXMax);
+}
+
+TEST(RasterFill, InvisibleBlendsSkipTheFill) {
+    for (int blue : {254, 253}) {
+        TestRaster r = WhitePage(4, 4, false);
+        r.fill(100, 255);
+        r->state->blendFunction = BlendMultiply;
+        RasterVectorPath box;
+        Rect(box, 0, 0, 4, 4);
+        const uint8_t color[3] = {255, static_cast<uint8_t>(blue), 255};
+        r->fillWithColor(&box, 0, color, 1.0);
+        EXPECT_EQ(r->touchedXMax >= 0, blue == 253);
+        EXPECT_EQ(r.pixel(1, 1)[1], blue == 254 ? 100 : ScaleDown255(100 * 253));
+    }
+}
+
+TEST(RasterFill, RectanglesNonzeroAndEvenOdd) {
+    TestRaster r = WhitePage(8, 6, false);
+    RasterVectorPath box;
+    Rect(box, 1, 1, 4, 3);
+    r->fillPath(&box, 0);
+    EXPECT_EQ(Picture(r),
+              (std::vector<std::string>{"........", ".###....", ".###....", "........", "........", "........"}));
+    TestRaster nested = WhitePage(8, 8, false);
+    RasterVectorPath rings;
+    Rect(rings, 0, 0, 8, 8);
+    Rect(rings, 2, 2, 6, 6);
+    nested->fillPath(&rings, 1);
+    EXPECT_EQ(nested.pixel(4, 4)[0], 255);
+    EXPECT_EQ(nested.pixel(1, 1)[0], 0);
+    nested->fillPath(&rings, 0);
+    EXPECT_EQ(nested.pixel(4, 4)[0], 0);
+}
+
+TEST(RasterFill, AntialiasedEdgeCoverage) {
+    TestRaster r = WhitePage(6, 3, true);
+    RasterVectorPath box;
+    Rect(box, 1.5, 0, 4, 3);
+    r->fillPath(&box, 0);
+    EXPECT_EQ(r.pixel(0, 1)[0], 255);
+    EXPECT_EQ(r.pixel(1, 1)[0], 255 - r->coverageAlpha[8]);  // half the samples
+    EXPECT_EQ(r.pixel(2, 1)[0], 0);
+    EXPECT_EQ(r.pixel(4, 1)[0], 255);
+}
+
+TEST(RasterFill, ClipPathLimitsTheFill) {
+    for (bool aa : {false, true}) {
+        TestRaster r = WhitePage(8, 8, aa);
+        RasterVectorPath tri, box;
+        tri.moveTo(0, 0);
+        tri.lineTo(8, 0);
+        tri.lineTo(0, 8);
+        tri.close(0);
+        r->clipToPath(&tri, 0);
+        Rect(box, 0, 0, 8, 8);
+        r->fillPath(&box, 0);
+        EXPECT_EQ(r.pixel(1, 1)[0], 0) << aa;
+        EXPECT_EQ(r.pixel(6, 6)[0], 255) << aa;
+    }
+}
+
+TEST(RasterFill, HairlinesAndWideStrokes) {
+    // A zero width is a hairline: pixels 2..9 of row 5.
+    TestRaster thin = WhitePage(12, 8, true);
+    RasterVectorPath line;
+    line.moveTo(2.7, 5.5);
+    line.lineTo(9.2, 5.5);
+    thin->strokePath(&line);
+    EXPECT_EQ(Picture(thin)[5], "..########..");
+    EXPECT_EQ(thin.countDifferent(255), 8);
+
+    // Width 0.5 at scale 1 is a wide stroke: partial coverage.
+    TestRaster wide = WhitePage(12, 8, true);
+    wide->state->lineWidth = 0.5;
+    RasterVectorPath mid;
+    mid.moveTo(1, 5);
+    mid.lineTo(10, 5);
+    wide->strokePath(&mid);
+    const uint8_t v4 = wide.pixel(5, 4)[0], v5 = wide.pixel(5, 5)[0];
+    EXPECT_GT(std::min(v4, v5), 0);
+    EXPECT_LT(std::min(v4, v5), 255);
+
+    // minLineWidth 1 under scale 2 strokes a 0.1 line 0.5 wide (one pixel).
+    TestRaster raised = WhitePage(12, 8, true), direct = WhitePage(12, 8, true);
+    for (TestRaster *t : {&raised, &direct}) {
+        t->core->state->matrix[0] = t->core->state->matrix[3] = 2;
+        RasterVectorPath l;
+        l.moveTo(0.5, 1.9);
+        l.lineTo(5, 1.9);
+        t->core->state->lineWidth = t == &raised ? 0.1 : 0.5;
+        t->core->minLineWidth = t == &raised ? 1 : 0;
+        t->core->strokePath(&l);
+    }
+    EXPECT_EQ(raised.data(), direct.data());
+    EXPECT_GT(raised.countDifferent(255), 0);
+}
+
+TEST(RasterFill, SlantedAndDashedHairlines) {
+    TestRaster r = WhitePage(8, 5, false);
+    RasterVectorPath diag;
+    diag.moveTo(0.5, 0.5);
+    diag.lineTo(6.5, 3.5);
+    r->strokePath(&diag);
+    // Each row continues where the one above ended.
+    EXPECT_EQ(Picture(r), (std::vector<std::string>{"#.......", ".##.....", "...##...", ".....##.", "........"}));
+
+    TestRaster d = WhitePage(12, 2, false);
+    const double dash[2] = {2, 2};
+    d->setLineDash(0, dash, 2);
+    RasterVectorPath l;
+    l.moveTo(0, 0.5);
+    l.lineTo(10, 0.5);
+    d->strokePath(&l);
+    EXPECT_EQ(Picture(d)[0], "###.###.###.");
+}
+
+TEST(RasterFill, StrokeAdjustedDegenerateRectangle) {
+    for (int adjust : {0, 1}) {
+        TestRaster r = WhitePage(10, 6, true);
+        r->state->strokeAdjust = adjust;
+        RasterVectorPath flat;
+        Rect(flat, 1, 3, 8, 3);
+        r->fillPath(&flat, 0);
+        if (!adjust) {
+            EXPECT_EQ(r.countDifferent(255), 0);
+            continue;
+        }
+        const auto pic = Picture(r);
+        EXPECT_EQ(pic[2], "..........");
+        EXPECT_EQ(pic[4], "..........");
+        EXPECT_EQ(pic[3].substr(2, 5), "#####");
+    }
+}
+
+TEST(RasterFill, GlyphsBatchAlongALine) {
+    TestRaster r = WhitePage(40, 40, true);
+    TestFont font(true, true);
+    EXPECT_EQ(r->fillChar(10, 10, 1, &font), RasterCore::resultOk);
+    EXPECT_EQ(r->fillChar(13, 10, 1, &font), RasterCore::resultOk);
+    ASSERT_NE(r->glyphBatch, nullptr);
+    EXPECT_EQ(r->glyphBatch->w, 6);  // one mask for both
+    EXPECT_EQ(r.countDifferent(255), 0);
+    // The next line cannot join: the pending glyphs are drawn first.
+    r->fillChar(10, 30, 1, &font);
+    EXPECT_EQ(r.countDifferent(255), 24);
+    EXPECT_EQ(r.pixel(12, 7)[0], 255 - 200);
+    EXPECT_EQ(r.pixel(13, 6)[0], 255 - 200);
+    r->flushGlyphBatch();
+    EXPECT_EQ(r.countDifferent(255), 36);
+    EXPECT_EQ(r.pixel(10, 26)[0], 255 - 200);
+    EXPECT_EQ(r->fillChar(10, 10, 0, &font), RasterCore::resultNoGlyph);
+}
+
+TEST(RasterFill, OneBitAndOutlineGlyphs) {
+    TestRaster r = WhitePage(20, 20, false);
+    TestFont bits(false, true);
+    r->fillChar(5, 5, 1, &bits);  // drawn at once
+    EXPECT_EQ(r.countDifferent(255), 12);
+    EXPECT_EQ(r.pixel(5, 1)[0], 0);
+    EXPECT_EQ(r->glyphBatch, nullptr);
+
+    TestRaster o = WhitePage(20, 20, false);
+    TestFont outline(false, false);
+    EXPECT_EQ(o->fillChar(5, 5, 1, &outline), RasterCore::resultOk);
+    EXPECT_EQ(o.countDifferent(255), 4);
+    EXPECT_EQ(o.pixel(6, 4)[0], 0);
+    EXPECT_EQ(o->fillChar(5, 5, 0, &outline), RasterCore::resultNoGlyph);
+}
+
+TEST(RasterFill, VisibilityPretests) {
+    TestRaster r = WhitePage(100, 100, false);
+    EXPECT_TRUE(r->isBoxVisible(false, nullptr, 10, 10, 20, 20));
+    EXPECT_FALSE(r->isBoxVisible(false, nullptr, -5, 10, -1.5, 20));
+    r->state->lineWidth = 4;  // round joins: grows by 4 * 0.5 + 1
+    r->state->lineJoin = 1;
+    EXPECT_TRUE(r->isBoxVisible(true, nullptr, -5, 10, -1.5, 20));
+    EXPECT_FALSE(r->isBoxVisible(true, nullptr, -9, 10, -4.5, 20));
+    const double shift[6] = {1, 0, 0, 1, 200, 0};
+    EXPECT_FALSE(r->isBoxVisible(false, shift, 10, 10, 20, 20));
+
+    TestFont font(true, true);
+    EXPECT_TRUE(r->isGlyphVisible(102, 50, &font));  // within the margin
+    EXPECT_FALSE(r->isGlyphVisible(120, 50, &font));
+    r->state->matrix[4] = 50;
+    EXPECT_TRUE(r->isPixelBoxVisible(40, 10, 20, 5));
+    EXPECT_FALSE(r->isPixelBoxVisible(50, 10, 20, 5));
+
+    r->state->clip->clipToRect(5, 5, 5, 6);  // nothing left
+    EXPECT_FALSE(r->isBoxVisible(false, nullptr, 0, 0, 100, 100));
+    EXPECT_FALSE(r->isPixelBoxVisible(-50, 0, 100, 100));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Rasters over small pixmaps for the rasterizer's tests and benchmarks
+// (header only: users link the engine).
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "raster/RasterCore.h"
+#include "raster/RasterPixmap.h"
+
+namespace tavro {
+
+struct TestRaster {
+    std::unique_ptr<RasterPixmap> pixmap;
+    std::unique_ptr<RasterCore> core;
+
+    TestRaster(int w, int h, int mode, bool alpha, bool antialias = false)
+        : pixmap(std::make_unique<RasterPixmap>(w, h, 1, mode, alpha, true)),
+          core(std::make_unique<RasterCore>(pixmap.get(), antialias ? 1 : 0,
+                                            static_cast<const RasterHalftoneParams *>(nullptr), nullptr, nullptr)) {}
+
+    RasterCore &operator*() const { return *core; }
+    RasterCore *operator->() const { return core.get(); }
+
+    // Pixel (x, y) in red-green-blue order (one byte for mono modes).
+    std::vector<uint8_t> pixel(int x, int y) const {
+        uint8_t c[3] = {};
+        pixmap->getPixel(x, y, c);
+        return std::vector<uint8_t>(c, c + RasterComponents(pixmap->mode));
+    }
+    uint8_t alpha(int x, int y) const { return pixmap->alpha[static_cast<size_t>(y) * pixmap->width + x]; }
+    std::vector<uint8_t> data() const {
+        return std::vector<uint8_t>(pixmap->data, pixmap->data + static_cast<size_t>(pixmap->rowSize) * pixmap->height);
+    }
+    std::vector<uint8_t> alphaPlane() const {
+        if (!pixmap->alpha) return {};
+        return std::vector<uint8_t>(pixmap->alpha, pixmap->alpha + static_cast<size_t>(pixmap->width) * pixmap->height);
+    }
+    void fill(uint8_t value, uint8_t alphaValue) {
+        memset(pixmap->data, value, static_cast<size_t>(pixmap->rowSize) * pixmap->height);
+        if (pixmap->alpha) memset(pixmap->alpha, alphaValue, static_cast<size_t>(pixmap->width) * pixmap->height);
+    }
+    // Painted pixels: those whose first byte differs from `background`.
+    int countDifferent(uint8_t background) const {
+        int n = 0;
+        for (int y = 0; y < pixmap->height; ++y)
+            for (int x = 0; x < pixmap->width; ++x) n += pixel(x, y)[0] != background;
+        return n;
+    }
+};
+
+inline void FillRandom(uint8_t *p, size_t n, std::mt19937 &rng) {
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(rng());
+}
+
+}  // namespace tavro
