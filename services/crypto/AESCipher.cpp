@@ -27,10 +27,10 @@ int CAESCipher::Init(int mode, int direction, const uint8_t *key, int keyType, c
         std::memset(iv_, 0, 16);
     size_t keyLength;
     switch (keyType) {
-    case Key128: keyLength = 16; break;  // 10 rounds
-    case Key192: keyLength = 24; break;  // 12 rounds
-    case Key256: keyLength = 32; break;  // 14 rounds
-    default: return ErrKeyType;
+        case Key128: keyLength = 16; break;  // 10 rounds
+        case Key192: keyLength = 24; break;  // 12 rounds
+        case Key256: keyLength = 32; break;  // 14 rounds
+        default: return ErrKeyType;
     }
     if (!key) return ErrNoKey;
     if (direction == DirEncrypt)
@@ -63,8 +63,7 @@ void CAESCipher::decryptRun(const uint8_t *in, int blocks, uint8_t *out, uint8_t
     if (blocks <= 0) return;
     const size_t length = size_t(blocks) * 16;
     if (mode_ == ModeECB) {
-        cipher_->AdvancedProcessBlocks(in, nullptr, out, length,
-                                       CryptoPP::BlockTransformation::BT_AllowParallel);
+        cipher_->AdvancedProcessBlocks(in, nullptr, out, length, CryptoPP::BlockTransformation::BT_AllowParallel);
         return;
     }
     uint8_t lastIn[16];

@@ -24,11 +24,10 @@ Bytes Seq(int n, int start = 0) {
 int KeyTypeFor(size_t keyBytes) { return keyBytes == 16 ? 0 : keyBytes == 24 ? 1 : 2; }
 
 // NIST SP 800-38A, F.1 and F.2: the four-block example message.
-const char *kSp800Plain =
-    "6bc1bee22e409f96e93d7e117393172a"
-    "ae2d8a571e03ac9c9eb76fac45af8e51"
-    "30c81c46a35ce411e5fbc1191a0a52ef"
-    "f69f2445df4f9b17ad2b417be66c3710";
+const char *kSp800Plain = "6bc1bee22e409f96e93d7e117393172a"
+                          "ae2d8a571e03ac9c9eb76fac45af8e51"
+                          "30c81c46a35ce411e5fbc1191a0a52ef"
+                          "f69f2445df4f9b17ad2b417be66c3710";
 const char *kSp800Iv = "000102030405060708090a0b0c0d0e0f";
 
 struct Vector {
@@ -44,8 +43,8 @@ const Vector kVectors[] = {
     // FIPS 197, appendix C
     {"fips197-c1", 0, "000102030405060708090a0b0c0d0e0f", nullptr, "00112233445566778899aabbccddeeff",
      "69c4e0d86a7b0430d8cdb78070b4c55a"},
-    {"fips197-c2", 0, "000102030405060708090a0b0c0d0e0f1011121314151617", nullptr,
-     "00112233445566778899aabbccddeeff", "dda97ca4864cdfe06eaf70a0ec0d7191"},
+    {"fips197-c2", 0, "000102030405060708090a0b0c0d0e0f1011121314151617", nullptr, "00112233445566778899aabbccddeeff",
+     "dda97ca4864cdfe06eaf70a0ec0d7191"},
     {"fips197-c3", 0, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", nullptr,
      "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"},
     // SP 800-38A F.1.1, F.2.1, F.2.5
@@ -55,8 +54,7 @@ const Vector kVectors[] = {
     {"sp800-cbc128", 1, "2b7e151628aed2a6abf7158809cf4f3c", kSp800Iv, kSp800Plain,
      "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
      "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
-    {"sp800-cbc256", 1, "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4", kSp800Iv,
-     kSp800Plain,
+    {"sp800-cbc256", 1, "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4", kSp800Iv, kSp800Plain,
      "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
      "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"},
 };
@@ -132,7 +130,7 @@ TEST(AESCipher, ResultCodes) {
         bool key;
         int expect;
     } inits[] = {
-        {2, 0, 0, true, -1}, {-1, 0, 0, true, -1}, {0, 2, 0, true, -2}, {1, -1, 0, true, -2},
+        {2, 0, 0, true, -1}, {-1, 0, 0, true, -1}, {0, 2, 0, true, -2},  {1, -1, 0, true, -2},
         {0, 0, 3, true, -3}, {0, 0, -1, true, -3}, {0, 0, 0, false, -4}, {1, 1, 2, false, -4},
     };
     for (const InitCase &c : inits) {
