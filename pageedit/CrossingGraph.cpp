@@ -78,7 +78,14 @@ double DirectionDegrees(TFPoint d, TFPoint at) {
     return TAngle::FromVector(d.x - at.x, d.y - at.y).radians * 180 / std::numbers::pi;
 }
 
-int WholeDegrees(double deg) { return static_cast<int>(deg + 0.5); }
+// Whole degrees in [0, 360): rounded to nearest, so that directions a hair
+// either side of the -180/180 seam (as scaled coordinates give them) compare
+// equal.
+int WholeDegrees(double deg) {
+    constexpr int kFullTurn = 360;
+    int d = static_cast<int>(std::floor(deg + 0.5)) % kFullTurn;
+    return d < 0 ? d + kFullTurn : d;
+}
 
 // Whether p lies strictly left of the line from a to b.
 bool StrictlyLeft(TFPoint p, TFPoint a, TFPoint b) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) > 0; }

@@ -1,7 +1,11 @@
 #include "pageedit/PolygonOps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <unordered_map>
+
+#include "pageedit/BezierSeg.h"
 
 namespace {
 
@@ -310,6 +314,173 @@ void Trace(TPathList &result, TPathList &A, TPathList &B, PolygonEdge *start, co
     result.InsertPath(std::move(out), 0);
 }
 
+// --- Union where outlines touch or run along each other ---------------------
+//
+// Labels that alternate along each outline presume that every record is a
+// true crossing. Where outlines touch, or share collinear stretches (the
+// quads of words on one text line), that parity breaks and a union would
+// lose area. There each piece of outline between two records is classified
+// on its own, by its middle point against the other area, and the union is
+// traced through the kept pieces.
+
+constexpr double kOnBoundary = 0.05;  // at the working scale
+constexpr int kFlattenSteps = 16;
+
+struct Segment2 {
+    TFPoint a, b;
+};
+
+void FlattenPath(const TPath &p, std::vector<Segment2> &out) {
+    for (int i = 1; i < p.count(); ++i) {
+        const TPathPoint &q = p.points[i];
+        if (q.kind() == PK_LINE) {
+            out.push_back({{p.points[i - 1].x, p.points[i - 1].y}, {q.x, q.y}});
+        } else if (q.kind() == PK_CURVE && i >= 3) {
+            TBezierSeg c({p.points[i - 3].x, p.points[i - 3].y}, {p.points[i - 2].x, p.points[i - 2].y},
+                         {p.points[i - 1].x, p.points[i - 1].y}, {q.x, q.y});
+            TFPoint prev = c.p0;
+            for (int k = 1; k <= kFlattenSteps; ++k) {
+                TFPoint next = c.PointAt(double(k) / kFlattenSteps);
+                out.push_back({prev, next});
+                prev = next;
+            }
+        }
+    }
+}
+
+std::vector<Segment2> FlattenList(const TPathList &L) {
+    std::vector<Segment2> out;
+    for (int i = 0; i < L.count(); ++i) FlattenPath(*L.path(i), out);
+    return out;
+}
+
+enum class PieceSide { Inside, Outside, OnSame, OnOpposite };
+
+// Where m lies against an area (even-odd), and for a point on its outline
+// whether dir runs with the outline or against it.
+PieceSide ClassifyPoint(const std::vector<Segment2> &area, TFPoint m, TFPoint dir) {
+    double best = INFINITY;
+    TFPoint bestDir{0, 0};
+    bool inside = false;
+    for (const Segment2 &s : area) {
+        double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+        double len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? std::clamp(((m.x - s.a.x) * dx + (m.y - s.a.y) * dy) / len2, 0.0, 1.0) : 0;
+        double d = PointDistance(m.x, m.y, s.a.x + dx * t, s.a.y + dy * t);
+        if (d < best) {
+            best = d;
+            bestDir = {dx, dy};
+        }
+        if ((s.a.y > m.y) != (s.b.y > m.y) && m.x < dx * (m.y - s.a.y) / dy + s.a.x) inside = !inside;
+    }
+    if (best < kOnBoundary)
+        return dir.x * bestDir.x + dir.y * bestDir.y >= 0 ? PieceSide::OnSame : PieceSide::OnOpposite;
+    return inside ? PieceSide::Inside : PieceSide::Outside;
+}
+
+// Length of the outline from vertex v forward to vertex w (a whole lap when
+// they are equal).
+double PieceLength(const TPath &p, int v, int w) {
+    double len = 0;
+    int cur = v;
+    for (int steps = 0; steps <= p.count(); ++steps) {
+        int next = p.segmentEndAfter(cur);
+        if (next < 0) break;
+        len += p.segmentLength(next, 1);
+        cur = next;
+        if (cur == w || (p.closed && w == 0 && cur == p.count() - 1)) break;
+    }
+    return len;
+}
+
+bool KeepPiece(const TPath &p, int v, int w, const std::vector<Segment2> &other, bool sideA) {
+    double len = PieceLength(p, v, w);
+    if (!(len > 0)) return false;
+    TFPoint m = p.PointAlong(len / 2, v, 1.0);
+    TFPoint ahead = p.PointAlong(len / 2 + kOnBoundary, v, 1.0);
+    TFPoint back = p.PointAlong(len / 2 - kOnBoundary, v, 1.0);
+    PieceSide side = ClassifyPoint(other, m, {ahead.x - back.x, ahead.y - back.y});
+    // A stretch both outlines share in the same direction is kept once, from A.
+    return side == PieceSide::Outside || (sideA && side == PieceSide::OnSame);
+}
+
+bool HasTouchingRecords(const PolygonEdgeList &crossings) {
+    for (const auto &c : crossings)
+        if (c->flags & (TOUCH_LEFT_A | TOUCH_LEFT_B)) return true;
+    return false;
+}
+
+std::unique_ptr<TPathList> BuildUnionByPieces(TPathList &A, TPathList &B, PolygonEdgeList &crossings) {
+    auto result = std::make_unique<TPathList>();
+    std::vector<Segment2> flatA = FlattenList(A), flatB = FlattenList(B);
+    std::vector<PolygonEdge *> real;
+    for (auto &c : crossings)
+        if (!IsPlaceholder(*c)) real.push_back(c.get());
+    std::unordered_map<const PolygonEdge *, size_t> index;
+    for (size_t i = 0; i < real.size(); ++i) index[real[i]] = i;
+    // Per record and side (0 A, 1 B): whether the piece after it is kept,
+    // and whether it is traced already.
+    std::vector<std::array<bool, 2>> keep(real.size()), used(real.size());
+    for (size_t i = 0; i < real.size(); ++i) {
+        PolygonEdge &e = *real[i];
+        const TPath &pa = *A.path(PathOfKey(e.keyA));
+        const TPath &pb = *B.path(PathOfKey(e.keyB));
+        keep[i][0] = e.nextA && KeepPiece(pa, PointOfKey(e.keyA), PointOfKey(e.nextA->keyA), flatB, true);
+        keep[i][1] = e.nextB && KeepPiece(pb, PointOfKey(e.keyB), PointOfKey(e.nextB->keyB), flatA, false);
+        used[i] = {false, false};
+    }
+    size_t bound = 2 * real.size() + 2;
+    for (size_t s = 0; s < real.size(); ++s) {
+        for (int side0 = 0; side0 < 2; ++side0) {
+            if (!keep[s][side0] || used[s][side0]) continue;
+            auto out = std::make_unique<TPath>();
+            size_t cur = s;
+            int side = side0;
+            const TPath *src = side ? B.path(PathOfKey(real[cur]->keyB)) : A.path(PathOfKey(real[cur]->keyA));
+            const TPathPoint &first = src->points[VertexOn(*real[cur], side == 0)];
+            out->MoveTo(first.x, first.y);
+            for (size_t n = 0; n < bound; ++n) {
+                used[cur][side] = true;
+                PolygonEdge &e = *real[cur];
+                PolygonEdge *next = side ? e.nextB : e.nextA;
+                src = side ? B.path(PathOfKey(e.keyB)) : A.path(PathOfKey(e.keyA));
+                AppendForward(*out, *src, VertexOn(e, side == 0), VertexOn(*next, side == 0));
+                ClearSpareAndMarkVertex(out->points.back());
+                auto it = index.find(next);
+                if (it == index.end()) break;
+                size_t ni = it->second;
+                // Stay on the outline where both go on outside (a touch from
+                // outside keeps two loops); switch where only the other does.
+                if (keep[ni][side] && !used[ni][side]) {
+                    cur = ni;
+                } else if (keep[ni][side ^ 1] && !used[ni][side ^ 1]) {
+                    cur = ni;
+                    side ^= 1;
+                } else {
+                    break;
+                }
+            }
+            ClearSpareAndMarkVertex(out->points.front());
+            out->EnsureClosed();
+            result->InsertPath(std::move(out), 0);
+        }
+    }
+    // Outlines without crossings come whole, as their placeholders' labels
+    // say.
+    for (auto &c : crossings) {
+        if (IsPlaceholderA(*c) && (c->flags & LBL_A_OUT)) result->InsertPath(A.path(PathOfKey(c->keyA))->Clone(), 0);
+        if (IsPlaceholderB(*c) && (c->flags & LBL_B_OUT)) result->InsertPath(B.path(PathOfKey(c->keyB))->Clone(), 0);
+    }
+    result->GetBounds();
+    return result;
+}
+
+// The union of A and B by the labels, or by pieces where outlines touch.
+std::unique_ptr<TPathList> BuildUnion(TPathList &A, TPathList &B, PolygonEdgeList &crossings) {
+    if (HasTouchingRecords(crossings)) return BuildUnionByPieces(A, B, crossings);
+    return BuildResult(A, B, crossings, RESULT_UNION);
+}
+
 }  // namespace
 
 std::unique_ptr<TPathList> BuildResult(TPathList &A, TPathList &B, PolygonEdgeList &crossings, int mode) {
@@ -549,7 +720,7 @@ int TPathList::XorOverlaps(OverlapRule rule) {
             ClassifyCrossings(R, Q, nestR, nestQ, crossings);
             std::unique_ptr<TPathList> next;
             if (rule == OverlapRule::Union) {
-                next = BuildResult(R, Q, crossings, RESULT_UNION);
+                next = BuildUnion(R, Q, crossings);
             } else {
                 next = BuildResult(R, Q, crossings, RESULT_B_MINUS_A);
                 std::unique_ptr<TPathList> other = BuildResult(R, Q, crossings, RESULT_A_MINUS_B);
@@ -590,7 +761,7 @@ std::unique_ptr<TPathList> UnionPathLists(TPathList &A, TPathList &B) {
         PolygonEdgeList crossings = FindCrossings(A, B);
         InsertCrossings(A, B, crossings);
         ClassifyCrossings(A, B, nestA, nestB, crossings);
-        result = BuildResult(A, B, crossings, RESULT_UNION);
+        result = BuildUnion(A, B, crossings);
         result->Simplify(kSimplifyTol);
         if (scaled) {
             UnscaleAbout(A, dx, dy, s);

@@ -104,6 +104,56 @@ TEST(PolygonOpsTest, UnionOfSquares) {
     }
 }
 
+// Quads of words on one text line share their top and bottom lines; lines
+// that overlap share their sides.
+TEST(PolygonOpsTest, UnionOfQuadsWithCollinearEdges) {
+    struct Case {
+        const char *what;
+        double ax, ay, aw, ah, bx, by, bw, bh;
+        double area;
+    } cases[] = {
+        {"words overlapping on a line", 0, 0, 52, 9, 50, 0, 52, 9, 102 * 9},
+        {"lines overlapping, same sides", 0, 0, 50, 9, 0, 7, 50, 9, 50 * 16},
+        {"same height, one inside the other's span", 0, 0, 100, 9, 20, 0, 30, 9, 900},
+        {"corner overlap with one shared line", 0, 0, 52, 9, 50, 0, 52, 12, 52 * 9 + 52 * 12 - 2 * 9},
+    };
+    for (const Case &c : cases) {
+        TPathList a, b;
+        a.AddRect(c.ax, c.ay, c.ax + c.aw, c.ay + c.ah);
+        a.GetBounds();
+        b.AddRect(c.bx, c.by, c.bx + c.bw, c.by + c.bh);
+        b.GetBounds();
+        auto r = UnionPathLists(a, b);
+        EXPECT_NEAR(TotalSignedArea(*r), c.area, 0.01 * c.area) << c.what;
+    }
+    // Two lines of overlapping word quads, united one by one as search hits
+    // are: nothing a quad covers is lost, and little is added.
+    std::unique_ptr<TPathList> region;
+    std::vector<std::vector<Poly>> inputs;
+    for (int q = 0; q < 20; ++q) {
+        TPathList area;
+        double x = 50 + (q % 10) * 50.0, y = 50 + (q / 10) * 7.0;
+        area.AddRect(x, y, x + 52, y + 9);
+        area.GetBounds();
+        inputs.push_back({Poly{{x, y, x + 52, y, x + 52, y + 9, x, y + 9}}});
+        if (!region) {
+            region = std::make_unique<TPathList>();
+            region->Assign(area);
+        } else {
+            region = UnionPathLists(*region, area);
+        }
+    }
+    std::vector<Poly> result = Polys(*region);
+    auto insideAnyOutline = [&](double x, double y) {
+        for (const Poly &p : result)
+            if (InsideEvenOdd({p}, x, y)) return true;
+        return false;
+    };
+    auto counts = CompareSamples(
+        40, 40, 560, 76, 0.5, [&](double x, double y) { return InsideAny(inputs, x, y); }, insideAnyOutline);
+    EXPECT_LT(static_cast<double>(counts.differ), 0.01 * counts.inside);
+}
+
 TEST(PolygonOpsTest, SmallAreaFarFromALargeOneSurvivesTheUnion) {
     auto A = SquareList(0, 0, 700);
     auto B = SquareList(2000, 2000, 3);
