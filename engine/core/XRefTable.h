@@ -210,6 +210,12 @@ private:
             if (!e.isUnset()) f(num, e);
     }
     void markObjectStreams();
+    // Recovery steps of reconstruction.
+    void parseTrailerAt(int64_t pos, PDFValue *out);
+    int64_t filePosition(int32_t num) const;
+    void indexObjectStreams(const std::vector<int32_t> &objStreams);
+    bool recoverTrailer(const std::vector<int32_t> &xrefStreams, const std::vector<int32_t> &catalogs,
+                        const std::vector<int32_t> &objStreams);
     PDFValue *fetchCompressed(int32_t streamNum, int32_t index, int32_t num, PDFValue *out, int recursion);
     PDFValue *parseIndirect(int32_t num, int32_t gen, int32_t offset, bool checkHeader, PDFValue *out,
                             int recursion);
@@ -274,6 +280,7 @@ public:
     ObjRef getCacheKey() const { return key; }
     int64_t getCacheSize() const { return dataSize; }
     int32_t getCount() const { return n; }
+    int32_t getMemberNum(int32_t index) const { return memberNums[size_t(index)]; }
     void addRef();
     void release();
 
