@@ -195,12 +195,13 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
         return out;
     }
 
-    if (buf1.isString() && fileKey) {
+    const int stringAlgorithm = xref ? xref->getCryptAlgorithm(cryptStrings) : encAlgorithm;
+    if (buf1.isString() && fileKey && stringAlgorithm != kCryptIdentity) {
         DynString *s = buf1.getString();
         PDFValue noDict;
         noDict.initNull();
-        Stream *dec = new DecryptStream(new MemStream(s->getMutableChars(), 0, s->getLength(), noDict, false),
-                                        fileKey, encAlgorithm, keyLength, objNum, objGen);
+        Stream *dec = new DecryptStream(new MemStream(s->getMutableChars(), 0, s->getLength(), noDict, false), fileKey,
+                                        stringAlgorithm, keyLength, objNum, objGen);
         DynString *plain = new DynString();
         dec->rewind();
         char chunk[1024];
@@ -333,7 +334,14 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
         }
     }
 
-    if (fileKey)
-        data = new DecryptStream(data, fileKey, encAlgorithm, keyLength, objNum, objGen);
+    if (fileKey) {
+        // Embedded files may have a crypt filter of their own.
+        tavro::ScopedValue type;
+        if (data->getDict()) data->getDict()->getRaw("Type", &type);
+        const int algorithm =
+            xref ? xref->getCryptAlgorithm(type->isName("EmbeddedFile") ? cryptEmbeddedFiles : cryptStreams)
+                 : encAlgorithm;
+        if (algorithm != kCryptIdentity) data = new DecryptStream(data, fileKey, algorithm, keyLength, objNum, objGen);
+    }
     return Stream::buildFilterChain(data, data->getDict(), depth + 1);
 }

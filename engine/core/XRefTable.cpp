@@ -866,6 +866,7 @@ void XRefTable::setEncryption(int32_t permFlagsA, int32_t ownerOk, const uint8_t
     if (key && keyLength > 0) std::memcpy(fileKey, key, size_t(keyLength));
     encVersion = version;
     encAlgorithm = algorithm;
+    setCryptAlgorithms(algorithm, algorithm, algorithm);
     encrypted = true;
 }
 
