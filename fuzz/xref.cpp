@@ -67,9 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (encrypt->isDict()) {
             FuzzDocument doc(&xref);
             if (SecurityHandler *h = SecurityHandler::create(&doc, &encrypt.get())) {
-                if (!h->isUnencrypted() && h->authenticate(nullptr, nullptr))
+                if (!h->isUnencrypted() && h->authenticate(nullptr, nullptr)) {
                     xref.setEncryption(h->getPermissionFlags(), h->getOwnerPasswordOk(), h->getFileKey(),
                                        h->getFileKeyLength(), h->getEncVersion(), h->getEncAlgorithm());
+                    int32_t strings = 0, streams = 0, files = 0;
+                    h->getCryptAlgorithms(&strings, &streams, &files);
+                    xref.setCryptAlgorithms(strings, streams, files);
+                }
                 delete h;
             }
         }

@@ -229,13 +229,14 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
         return out;
     }
 
-    if (buf1.isString() && fileKey) {
+    const int stringAlgorithm = xref ? xref->getCryptAlgorithm(cryptStrings) : encAlgorithm;
+    if (buf1.isString() && fileKey && stringAlgorithm != kCryptIdentity) {
         DynString *s = buf1.getString();
         PDFValue noDict;
         noDict.initNull();
         auto dec =
             std::make_unique<DecryptStream>(new MemStream(s->getMutableChars(), 0, s->getLength(), noDict, false),
-                                            fileKey, encAlgorithm, keyLength, objNum, objGen);
+                                            fileKey, stringAlgorithm, keyLength, objNum, objGen);
         DynString *plain = new DynString();
         dec->rewind();
         char chunk[1024];
@@ -338,6 +339,14 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
     }
 
     Stream *chain = data.release();
-    if (fileKey) chain = new DecryptStream(chain, fileKey, encAlgorithm, keyLength, objNum, objGen);
+    if (fileKey) {
+        // Embedded files may have a crypt filter of their own.
+        tavro::ScopedValue type;
+        if (chain->getDict()) chain->getDict()->getRaw("Type", &type);
+        const int algorithm =
+            xref ? xref->getCryptAlgorithm(type->isName("EmbeddedFile") ? cryptEmbeddedFiles : cryptStreams)
+                 : encAlgorithm;
+        if (algorithm != kCryptIdentity) chain = new DecryptStream(chain, fileKey, algorithm, keyLength, objNum, objGen);
+    }
     return Stream::buildFilterChain(chain, chain->getDict(), depth + 1);
 }

@@ -94,6 +94,62 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+// P as the 32 bits it stands for: some writers give it unsigned
+// (4294967292 for -4), which parses as a real.
+bool ReadPermissions(const PDFValue *p, int32_t *out) {
+    if (p->isInt()) {
+        *out = p->getInt();
+        return true;
+    }
+    if (!p->isReal()) return false;
+    const double v = p->getReal();
+    if (!(v >= double(INT32_MIN) && v <= double(UINT32_MAX)) || v != double(int64_t(v))) return false;
+    *out = int32_t(uint32_t(int64_t(v) & 0xffffffff));
+    return true;
+}
+
+// Applies the crypt filter `name` of CF as the standard security runs it:
+// V2 is RC4 and AESV2 AES-128 (both as version 2, revision 3), AESV3
+// AES-256; its Length, in bytes, replaces the key length. False, with
+// nothing changed, for another CFM.
+bool ApplyCryptFilter(const PDFValue *cf, const char *name, int32_t *version, int32_t *revision, int32_t *algorithm,
+                      int32_t *keyLength) {
+    tavro::ScopedValue filterDict, cfm;
+    cf->dictGetResolved(name, &filterDict);
+    if (!filterDict->isDict()) return false;
+    filterDict->dictGetResolved("CFM", &cfm);
+    if (cfm->isName("V2") || cfm->isName("AESV2")) {
+        *version = 2;
+        *revision = 3;
+        *algorithm = cfm->isName("V2") ? 0 : 1;
+    } else if (cfm->isName("AESV3")) {
+        *version = 5;
+        if (*revision != 5 && *revision != 6) *revision = 6;
+        *algorithm = 2;
+    } else {
+        return false;
+    }
+    tavro::ScopedValue length;
+    filterDict->dictGetResolved("Length", &length);
+    if (length->isInt()) *keyLength = length->getInt();
+    return true;
+}
+
+// The cipher of one kind of data whose crypt filter is `name`: none for
+// Identity (and CFM None), else that of its CFM; an unknown CFM keeps the
+// handler's own.
+int32_t CryptFilterAlgorithm(const PDFValue *cf, const char *name, int32_t handlerAlgorithm) {
+    if (std::strcmp(name, "Identity") == 0) return kCryptIdentity;
+    tavro::ScopedValue filterDict, cfm;
+    cf->dictGetResolved(name, &filterDict);
+    if (filterDict->isDict()) filterDict->dictGetResolved("CFM", &cfm);
+    if (cfm->isName("None")) return kCryptIdentity;
+    if (cfm->isName("V2")) return 0;
+    if (cfm->isName("AESV2")) return 1;
+    if (cfm->isName("AESV3")) return 2;
+    return handlerAlgorithm;
+}
+
 }  // namespace
 
 namespace tavro {
@@ -377,7 +433,8 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
     displayName = LoadResourceGString(kResStandardSecurity);
     detailText = new DynString();
 
-    if (!v->isInt() || !r->isInt() || !p->isInt() || !o->isString() || !u->isString()) {
+    int32_t permissions = 0;
+    if (!v->isInt() || !r->isInt() || !ReadPermissions(&p.get(), &permissions) || !o->isString() || !u->isString()) {
         EmitEngineError(errSyntaxError, -1, "Weird encryption info");
         errorCode = -1;
         setErrorText(LoadResourceGString(kResBadSecurityInfo));
@@ -406,42 +463,29 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
     encryptMetadata = 1;
 
     if ((version == 4 || version == 5) && revision >= 4 && revision <= 6) {
-        tavro::ScopedValue cf, stmF, strF;
+        tavro::ScopedValue cf, stmF, strF, eff;
         encryptDict->dictGetResolved("CF", &cf);
         encryptDict->dictGetResolved("StmF", &stmF);
         encryptDict->dictGetResolved("StrF", &strF);
-        if (cf->isDict() && stmF->isName() && strF->isName() && std::strcmp(stmF->getName(), strF->getName()) == 0) {
-            if (stmF->isName("Identity")) {
+        encryptDict->dictGetResolved("EFF", &eff);
+        if (cf->isDict() && stmF->isName() && strF->isName()) {
+            // Embedded files use the streams' filter unless EFF names one.
+            const char *effName = eff->isName() ? eff->getName() : stmF->getName();
+            const bool same = std::strcmp(stmF->getName(), strF->getName()) == 0;
+            const bool identity = std::strcmp(stmF->getName(), "Identity") == 0;
+            if (same && identity && std::strcmp(effName, "Identity") == 0) {
                 version = -1;
                 revision = -1;
             } else {
-                tavro::ScopedValue filterDict;
-                cf->dictGetResolved(stmF->getName(), &filterDict);
-                if (filterDict->isDict()) {
-                    tavro::ScopedValue cfm;
-                    filterDict->dictGetResolved("CFM", &cfm);
-                    bool known = true;
-                    if (cfm->isName("V2")) {
-                        version = 2;
-                        revision = 3;
-                        algorithm = 0;
-                    } else if (cfm->isName("AESV2")) {
-                        version = 2;
-                        revision = 3;
-                        algorithm = 1;
-                    } else if (cfm->isName("AESV3")) {
-                        version = 5;
-                        if (revision != 5 && revision != 6) revision = 6;
-                        algorithm = 2;
-                    } else {
-                        known = false;
-                    }
-                    if (known) {
-                        tavro::ScopedValue cfLength;
-                        filterDict->dictGetResolved("Length", &cfLength);
-                        if (cfLength->isInt()) keyLength = cfLength->getInt();
-                    }
-                }
+                // The first filter that enciphers sets the cipher and the key;
+                // each kind of data then keeps its own filter's cipher.
+                const char *primary = !identity                                       ? stmF->getName()
+                                      : std::strcmp(strF->getName(), "Identity") != 0 ? strF->getName()
+                                                                                      : effName;
+                ApplyCryptFilter(&cf.get(), primary, &version, &revision, &algorithm, &keyLength);
+                stringAlgorithm = CryptFilterAlgorithm(&cf.get(), strF->getName(), algorithm);
+                streamAlgorithm = CryptFilterAlgorithm(&cf.get(), stmF->getName(), algorithm);
+                embeddedFileAlgorithm = CryptFilterAlgorithm(&cf.get(), effName, algorithm);
             }
         }
         tavro::ScopedValue metadata;
@@ -449,7 +493,7 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
         if (metadata->isBool()) encryptMetadata = metadata->getBool() ? 1 : 0;
     }
 
-    permissionFlags = p->getInt();
+    permissionFlags = permissions;
     ownerKey = DynString::copy(o->getString());
     userKey = DynString::copy(u->getString());
 

@@ -56,6 +56,12 @@ public:
     virtual int32_t getFileKeyLength() = 0;
     virtual int32_t getEncVersion() = 0;
     virtual int32_t getEncAlgorithm() = 0;
+    // The ciphers of strings, streams and embedded files when their crypt
+    // filters differ (kCryptIdentity: plain); by default all use the
+    // handler's algorithm.
+    virtual void getCryptAlgorithms(int32_t *strings, int32_t *streams, int32_t *embeddedFiles) {
+        *strings = *streams = *embeddedFiles = getEncAlgorithm();
+    }
 
     // Print hooks: the page-list text, first and last page, the range list
     // and its count, and the copies of the print request.
@@ -121,6 +127,11 @@ public:
     int32_t getEncAlgorithm() override { return algorithm; }
     bool mayFillForms() override;
     bool mayAssemble() override;
+    void getCryptAlgorithms(int32_t *strings, int32_t *streams, int32_t *embeddedFiles) override {
+        *strings = stringAlgorithm == kSameCipher ? algorithm : stringAlgorithm;
+        *streams = streamAlgorithm == kSameCipher ? algorithm : streamAlgorithm;
+        *embeddedFiles = embeddedFileAlgorithm == kSameCipher ? algorithm : embeddedFileAlgorithm;
+    }
 
     int32_t getEncRevision() const { return revision; }
     bool getEncryptMetadata() const { return encryptMetadata != 0; }
@@ -134,6 +145,12 @@ private:
     int32_t revision = 0;
     int32_t algorithm = 0;
     int32_t encryptMetadata = 1;
+    // Ciphers of the kinds of data whose crypt filters differ from the
+    // handler's (kCryptIdentity: plain).
+    static constexpr int32_t kSameCipher = -2;
+    int32_t stringAlgorithm = kSameCipher;
+    int32_t streamAlgorithm = kSameCipher;
+    int32_t embeddedFileAlgorithm = kSameCipher;
     DynString *ownerKey = nullptr;    // O
     DynString *userKey = nullptr;     // U
     DynString *ownerEncKey = nullptr;  // OE

@@ -419,7 +419,10 @@ TEST(StandardSecurityHandler, ReadsTheDictionary) {
         {"AESV3", 5, 6, "StdCF", "StdCF", "AESV3", 32, 256, true, false, 5, 6, 2, 32},
         {"AESV3 R5", 5, 5, "StdCF", "StdCF", "AESV3", 32, 256, true, false, 5, 5, 2, 32},
         {"identity filters", 4, 4, "Identity", "Identity", "AESV2", 16, 128, false, true, -1, -1, 0, 16},
-        {"different filters", 4, 4, "StdCF", "Other", "AESV2", 16, 128, false, false, 4, 4, 0, 16},
+        // Streams and strings with filters of their own: the first that
+        // enciphers sets the cipher (an unknown name keeps it).
+        {"different filters", 4, 4, "StdCF", "Other", "AESV2", 16, 128, true, false, 2, 3, 1, 16},
+        {"strings only", 4, 4, "Identity", "StdCF", "V2", 16, 128, true, false, 2, 3, 0, 16},
         {"unknown CFM", 4, 4, "StdCF", "StdCF", "Fancy", 16, 128, false, false, 4, 4, 0, 16},
         {"unknown V", 3, 3, nullptr, nullptr, nullptr, 0, 128, false, false, 3, 3, 0, 16},
     };

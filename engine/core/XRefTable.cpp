@@ -31,6 +31,9 @@ const int kSectionPeek = 100;
 const int kEntrySize = 20;
 const int kEntryChunk = 1024;
 const int kRebuildLine = 256;
+// How far past "trailer" a damaged file may hold other bytes before its
+// dictionary.
+const int kTrailerJunkWindow = 1024;
 const int kObjStmCopyPiece = 10240;
 const int32_t kMaxObjStmMembers = 1000000;
 const int32_t kMaxInt = 0x7fffffff;
@@ -577,6 +580,10 @@ bool XRefTable::rebuild() {
     str->rewind();
 
     bool trailerFound = false;
+    // Objects whose text names one of the structure types the recovery
+    // below looks for, in file order; checked by parsing them later.
+    std::vector<int32_t> typed;
+    int32_t lastHeader = -1;
     char line[kRebuildLine];
     for (;;) {
         const int32_t pieceStart = str->getPos();
@@ -587,20 +594,16 @@ bool XRefTable::rebuild() {
 
         if (std::strncmp(p, "trailer", 7) == 0) {
             const int32_t resume = str->getPos();
-            std::unique_ptr<ObjParser> parser = ParserAt(str, int64_t(at) + 7, nullptr, false);
-            if (parser) {
-                tavro::ScopedValue dict;
-                parser->getObject(&dict);
-                parser.reset();
-                tavro::ScopedValue rootRef;
-                if (dict->isDict()) dict->dictGetRaw("Root", &rootRef);
-                if (rootRef->isRef()) {
-                    root = rootRef->getRef();
-                    trailer.clear();
-                    trailer = dict.release();
-                    trailerIsStream = false;
-                    trailerFound = true;
-                }
+            tavro::ScopedValue dict;
+            parseTrailerAt(int64_t(at) + 7, &dict);
+            tavro::ScopedValue rootRef;
+            if (dict->isDict()) dict->dictGetRaw("Root", &rootRef);
+            if (rootRef->isRef()) {
+                root = rootRef->getRef();
+                trailer.clear();
+                trailer = dict.release();
+                trailerIsStream = false;
+                trailerFound = true;
             }
             str->setPos(resume);
         } else if (IsDigit(*p)) {
@@ -625,15 +628,158 @@ bool XRefTable::rebuild() {
                 *e = XRefEntry{at - start, int32_t(gen), xrefUncompressed, 0, 0, 0};
                 if (num > lastObjNum) lastObjNum = int32_t(num);
             }
+            lastHeader = int32_t(num);
         } else if (std::strncmp(p, "endstream", 9) == 0) {
             recordStreamEnd(pieceStart);
         }
+        if (lastHeader > 0 && (typed.empty() || typed.back() != lastHeader) &&
+            (std::strstr(p, "/XRef") || std::strstr(p, "/ObjStm") || std::strstr(p, "/Catalog")))
+            typed.push_back(lastHeader);
     }
 
+    std::vector<int32_t> xrefStreams, objStreams, catalogs;
+    for (int32_t num : typed) {
+        const XRefEntry *e = findEntry(num);
+        if (!e || e->type != xrefUncompressed) continue;
+        tavro::ScopedValue obj, type;
+        fetch(num, e->gen, &obj);
+        if (obj->isStream() && obj->getStream()->getDict()) {
+            obj->getStream()->getDict()->getRaw("Type", &type);
+            if (type->isName("XRef")) xrefStreams.push_back(num);
+            if (type->isName("ObjStm")) objStreams.push_back(num);
+        } else if (obj->isDict()) {
+            obj->dictGetRaw("Type", &type);
+            if (type->isName("Catalog")) catalogs.push_back(num);
+        }
+    }
+    indexObjectStreams(objStreams);
+    if (!trailerFound) trailerFound = recoverTrailer(xrefStreams, catalogs, objStreams);
     if (!trailerFound) {
         EmitEngineError(errSyntaxError, -1, "Couldn't find trailer dictionary");
         return false;
     }
+    return true;
+}
+
+void XRefTable::parseTrailerAt(int64_t pos, PDFValue *out) {
+    std::unique_ptr<ObjParser> parser(ParserAt(str, pos, nullptr, false));
+    if (parser) parser->getObject(out);
+    if (out->isDict() || pos > kMaxInt) return;
+    // Other bytes between the keyword and the dictionary: the dictionary
+    // is the first "<<" after them.
+    char window[kTrailerJunkWindow];
+    str->setPos(int(pos));
+    const int n = str->readBlock(window, kTrailerJunkWindow);
+    for (int i = 0; i + 1 < n; ++i) {
+        if (window[i] != '<' || window[i + 1] != '<') continue;
+        out->clear();
+        parser = ParserAt(str, pos + i, nullptr, false);
+        if (parser) parser->getObject(out);
+        return;
+    }
+}
+
+// Where an object stands in the file: its own offset, or its object
+// stream's for a compressed one; -1 when unknown.
+int64_t XRefTable::filePosition(int32_t num) const {
+    const XRefEntry *e = findEntry(num);
+    if (!e) return -1;
+    if (e->type == xrefUncompressed) return e->offset;
+    if (e->type != xrefCompressed || e->offset == num) return -1;
+    const XRefEntry *holder = findEntry(e->offset);
+    return holder && holder->type == xrefUncompressed ? holder->offset : -1;
+}
+
+void XRefTable::indexObjectStreams(const std::vector<int32_t> &objStreams) {
+    // In file order, so that of two copies of a member the later one wins;
+    // a plain object written after the object stream wins over its member.
+    std::vector<int32_t> order = objStreams;
+    std::sort(order.begin(), order.end(),
+              [this](int32_t a, int32_t b) { return findEntry(a)->offset < findEntry(b)->offset; });
+    for (int32_t streamNum : order) {
+        if (findEntry(streamNum)->type != xrefUncompressed) continue;  // replaced by a member meanwhile
+        const int64_t streamPos = findEntry(streamNum)->offset;
+        auto *reader = new ObjStmReader(this, streamNum, 0);
+        if (!reader->isOk()) {
+            reader->release();
+            continue;
+        }
+        for (int32_t i = 0; i < reader->getCount(); ++i) {
+            const int32_t num = reader->getMemberNum(i);
+            if (num <= 0 || num == streamNum) continue;
+            const XRefEntry *old = findEntry(num);
+            const bool fresh = !old || old->isUnset();
+            if (!fresh && old->type != xrefFree && filePosition(num) > streamPos) continue;
+            XRefEntry *e = entrySlot(num);
+            if (!e || (fresh && !claimEntry(true))) continue;
+            *e = XRefEntry{streamNum, i, xrefCompressed, 0, 0, 0};
+            if (num > lastObjNum) lastObjNum = num;
+        }
+        objStmCache->insert(reader);
+        reader->release();
+    }
+}
+
+bool XRefTable::recoverTrailer(const std::vector<int32_t> &xrefStreams, const std::vector<int32_t> &catalogs,
+                               const std::vector<int32_t> &objStreams) {
+    // The dictionary of the last cross-reference stream stands for the
+    // trailer it replaces.
+    tavro::ScopedValue streamTrailer;
+    int64_t bestPos = -1;
+    for (int32_t num : xrefStreams) {
+        tavro::ScopedValue obj, rootRef;
+        fetch(num, findEntry(num)->gen, &obj);
+        if (!obj->isStream() || filePosition(num) < bestPos) continue;
+        PDFDict *dict = obj->getStream()->getDict();
+        dict->getRaw("Root", &rootRef);
+        if (!rootRef->isRef() && streamTrailer->isDict()) continue;
+        dict->addRef();
+        streamTrailer->clear();
+        streamTrailer->initDictTake(dict);
+        bestPos = filePosition(num);
+        if (rootRef->isRef()) root = rootRef->getRef();
+    }
+    if (streamTrailer->isDict()) {
+        tavro::ScopedValue rootRef;
+        streamTrailer->dictGetRaw("Root", &rootRef);
+        trailer.clear();
+        trailer = streamTrailer.release();
+        trailerIsStream = true;
+        if (rootRef->isRef()) return true;
+    }
+
+    // Failing that, the last catalog in the file is the root, written
+    // plainly or inside an object stream.
+    std::vector<int32_t> candidates = catalogs;
+    if (!objStreams.empty()) {
+        forEachEntry([&](int32_t num, const XRefEntry &e) {
+            if (e.type == xrefCompressed) candidates.push_back(num);
+        });
+    }
+    int32_t best = -1;
+    bestPos = -1;
+    for (int32_t num : candidates) {
+        const XRefEntry *e = findEntry(num);
+        const int64_t pos = filePosition(num);
+        if (!e || pos < bestPos) continue;
+        tavro::ScopedValue obj, type;
+        fetch(num, e->type == xrefCompressed ? 0 : e->gen, &obj);
+        if (obj->isDict()) obj->dictGetRaw("Type", &type);
+        if (!type->isName("Catalog")) continue;
+        best = num;
+        bestPos = pos;
+    }
+    if (best < 0) return false;
+    const XRefEntry *e = findEntry(best);
+    root = ObjRef{best, e->type == xrefCompressed ? 0 : e->gen};
+    if (!trailer.isDict()) {
+        trailer.clear();
+        trailer.initDict(nullptr);
+        trailerIsStream = false;
+    }
+    PDFValue rootRef;
+    rootRef.initRef(root.num, root.gen);
+    trailer.getDict()->set("Root", rootRef);
     return true;
 }
 
@@ -740,6 +886,7 @@ void XRefTable::setEncryption(int32_t permFlagsA, int32_t ownerOk, const uint8_t
     if (key && keyLength > 0) std::memcpy(fileKey, key, size_t(keyLength));
     encVersion = version;
     encAlgorithm = algorithm;
+    setCryptAlgorithms(algorithm, algorithm, algorithm);
     encrypted = true;
 }
 

@@ -43,6 +43,11 @@ enum XRefEntryFlags : int32_t {
     xrefIsXRefStream = 0x100,
 };
 
+// Kinds of enciphered data, each with the cipher of its own crypt filter.
+enum XRefCryptKind { cryptStrings, cryptStreams, cryptEmbeddedFiles, cryptKinds };
+// The cipher of a kind whose crypt filter is Identity: the data is plain.
+constexpr int32_t kCryptIdentity = -1;
+
 enum XRefEntryType : int32_t {
     xrefFree = 0,
     xrefUncompressed = 1,
@@ -111,6 +116,14 @@ public:
 
     void setEncryption(int32_t permFlags, int32_t ownerPasswordOk, const uint8_t *key, int32_t keyLength,
                        int32_t encVersion, int32_t encAlgorithm);
+    // Ciphers per kind of data when the crypt filters differ; setEncryption
+    // gives every kind its algorithm.
+    void setCryptAlgorithms(int32_t strings, int32_t streams, int32_t embeddedFiles) {
+        cryptAlgorithms[cryptStrings] = strings;
+        cryptAlgorithms[cryptStreams] = streams;
+        cryptAlgorithms[cryptEmbeddedFiles] = embeddedFiles;
+    }
+    int32_t getCryptAlgorithm(XRefCryptKind kind) const { return cryptAlgorithms[kind]; }
     // Copies the file key (up to 32 bytes) and gives its length.
     int32_t getFileKey(uint8_t *buffer, int32_t *algorithm) const;
     // The folder for this document's temporary files ("" when none is set).
@@ -217,6 +230,12 @@ private:
             if (!e.isUnset()) f(num, e);
     }
     void markObjectStreams();
+    // Recovery steps of reconstruction.
+    void parseTrailerAt(int64_t pos, PDFValue *out);
+    int64_t filePosition(int32_t num) const;
+    void indexObjectStreams(const std::vector<int32_t> &objStreams);
+    bool recoverTrailer(const std::vector<int32_t> &xrefStreams, const std::vector<int32_t> &catalogs,
+                        const std::vector<int32_t> &objStreams);
     PDFValue *fetchCompressed(int32_t streamNum, int32_t index, int32_t num, PDFValue *out, int recursion);
     PDFValue *parseIndirect(int32_t num, int32_t gen, int32_t offset, bool checkHeader, PDFValue *out,
                             int recursion);
@@ -247,6 +266,7 @@ private:
     int32_t keyLength = 0;
     int32_t encVersion = 0;
     int32_t encAlgorithm = 0;
+    int32_t cryptAlgorithms[cryptKinds] = {};
     DynString *tempFolder = nullptr;
     bool trailerIsStream = false;
     CStreamCache *objStmStore = nullptr;
@@ -283,6 +303,7 @@ public:
     ObjRef getCacheKey() const { return key; }
     int64_t getCacheSize() const { return dataSize; }
     int32_t getCount() const { return n; }
+    int32_t getMemberNum(int32_t index) const { return memberNums[size_t(index)]; }
     void addRef();
     void release();
 

@@ -27,6 +27,12 @@ void *const kSeen = reinterpret_cast<void *>(1);
 // Most page slots made before any page is found (16 MiB of tables).
 constexpr int64_t kMaxInitialPages = int64_t(1) << 20;
 
+// Page-tree nodes walked at open: at least this many, and up to this many
+// per object of the file (a page object listed in several places counts
+// each time).
+constexpr int64_t kMinTreeNodes = 1 << 16;
+constexpr int64_t kTreeNodesPerObject = 64;
+
 // Largest Metadata stream read into memory.
 constexpr int kMaxMetadataBytes = 64 << 20;
 
@@ -160,9 +166,13 @@ bool DocCatalog::readPageTree(const PDFValue *catalog) {
     const int64_t initial = std::clamp<int64_t>(expected, 0, std::clamp<int64_t>(objects, 1, kMaxInitialPages));
     growTables(std::max<int64_t>(initial, 1));
 
-    IntHash visited;
-    visited.add(ref->getRefNum(), kSeen);
-    pageCount = readPageTreeNode(&ref.get(), nullptr, 0, &visited, 0);
+    IntHash path;
+    path.add(ref->getRefNum(), kSeen);
+    // One page object may be listed in several places (each is a page), so
+    // a tree that lists its nodes again and again grows exponentially: the
+    // nodes walked are bounded by the objects the file holds.
+    nodesLeft = std::max<int64_t>(kMinTreeNodes, kTreeNodesPerObject * xref->getEntryCount());
+    pageCount = readPageTreeNode(&ref.get(), nullptr, 0, &path, 0);
     if (pageCount < 0) {
         pageCount = 0;
         return false;
@@ -172,15 +182,22 @@ bool DocCatalog::readPageTree(const PDFValue *catalog) {
     return pageCount > 0;
 }
 
-int DocCatalog::readPageTreeNode(const PDFValue *kid, const PageProperties *inherited, int counted,
-                                 IntHash *visited, int depth) {
+int DocCatalog::readPageTreeNode(const PDFValue *kid, const PageProperties *inherited, int counted, IntHash *path,
+                                 int depth) {
     tavro::ScopedValue dict;
     kid->resolve(xref, &dict);
+    if (dict->isStream() && dict->getStream()->getDict()) {
+        // A page written as a stream object: its dictionary is the page.
+        PDFDict *d = dict->getStream()->getDict();
+        d->addRef();
+        dict->clear();
+        dict->initDictTake(d);
+    }
     if (!dict->isDict()) {
+        // Skipped: the pages found elsewhere in the tree stay.
         EmitEngineError(errSyntaxError, -1, "Kid object (page {0:d}) is wrong type ({1:s})", counted + 1,
                         dict->getTypeName());
-        ok = 0;
-        return -1;
+        return counted;
     }
     tavro::ScopedValue type, kids;
     dict->dictGetResolved("Type", &type);
@@ -192,17 +209,25 @@ int DocCatalog::readPageTreeNode(const PDFValue *kid, const PageProperties *inhe
         for (int i = 0; i < n; ++i) {
             tavro::ScopedValue element;
             kids->arrayGetRaw(i, &element);
-            if (!element->isReference()) continue;
-            if (visited->lookup(element->getRefNum())) {
+            // A page dictionary may stand in Kids itself.
+            if (!element->isReference() && !element->isDict()) continue;
+            // Only a node's own ancestors make a loop.
+            if (element->isReference() && path->lookup(element->getRefNum())) {
                 EmitEngineError(errSyntaxError, -1, "Loop in Pages tree");
                 continue;
             }
-            visited->add(element->getRefNum(), kSeen);
             if (depth + 1 >= kMaxTreeDepth) {
                 EmitEngineError(errSyntaxError, -1, "Pages tree is too deep");
                 continue;
             }
-            counted = readPageTreeNode(&element.get(), &props, counted, visited, depth + 1);
+            if (nodesLeft <= 0) {
+                EmitEngineError(errSyntaxError, -1, "Pages tree is too large");
+                return counted;
+            }
+            --nodesLeft;
+            if (element->isReference()) path->add(element->getRefNum(), kSeen);
+            counted = readPageTreeNode(&element.get(), &props, counted, path, depth + 1);
+            if (element->isReference()) path->remove(element->getRefNum());
             if (counted < 0) return -1;
         }
         return counted;

@@ -90,8 +90,7 @@ public:
 
 private:
     bool readPageTree(const PDFValue *catalog);
-    int readPageTreeNode(const PDFValue *kid, const PageProperties *inherited, int counted, IntHash *visited,
-                         int depth);
+    int readPageTreeNode(const PDFValue *kid, const PageProperties *inherited, int counted, IntHash *path, int depth);
     void loadPageFromTree(int n, int i, PageTreeNode *node, int depth);
     void storePlaceholder(int n);
     bool growTables(int64_t newCapacity);
@@ -127,4 +126,5 @@ private:
     int ok = 1;
     PtrList *pageLabels = nullptr;
     std::recursive_mutex lock;
+    int64_t nodesLeft = 0;  // page-tree nodes the walk at open may still visit
 };

@@ -66,30 +66,56 @@ TEST(DocCatalogPageTree, CountsLoopsAndMissingKids) {
         }
     }
     {
-        // The same kid twice, and a kid pointing back to the top.
+        // One page object listed twice is two pages; only a kid naming its
+        // own ancestor is a loop.
         TreeBuilder t;
         const int p3 = t.page();
         const int mid = t.b.addObject("<< /Type /Pages /Parent 2 0 R /Kids [" + R(p3) + " 2 0 R] /Count 1 >>");
         const int p5 = t.page();
         EngineMessages msgs;
-        auto doc = OpenPdfBytes(t.build("<< /Type /Pages /Kids [" + R(mid) + " " + R(p5) + " " + R(p5) +
-                                        " 17 (x)] /Count 2 >>"));
+        auto doc = OpenPdfBytes(t.build("<< /Type /Pages /Kids [" + R(mid) + " " + R(p5) + " " + R(mid) + " " + R(p5) +
+                                        " 17 (x)] /Count 5 >>"));
         ASSERT_TRUE(doc->isOk()) << msgs.joined();
-        EXPECT_EQ(doc->getPageCount(), 2);
+        EXPECT_EQ(doc->getPageCount(), 4);
         EXPECT_EQ(msgs.count("Loop in Pages tree"), 2) << msgs.joined();
         EXPECT_EQ(doc->getCatalog()->findPage(p5, 0), 2);
         EXPECT_EQ(doc->getCatalog()->findPage(p5, 1), 0);
         EXPECT_EQ(doc->getCatalog()->findPage(p3, 0), 1);
+        EXPECT_EQ(doc->getCatalog()->getPageRef(3)->num, p3);
     }
     {
-        // A kid that names a missing object stops the open.
+        // Kids that are not dictionaries (a missing object, a number) are
+        // skipped with a message; a page written directly in Kids or as a
+        // stream object is a page.
         TreeBuilder t;
         const int p = t.page();
+        const int streamPage = t.b.addStream("/Type /Page /Parent 2 0 R /Rotate 90", "");
+        const int number = t.b.addObject("7");
         EngineMessages msgs;
-        auto doc = OpenPdfBytes(t.build("<< /Type /Pages /Kids [" + R(p) + " 99 0 R] /Count 2 >>"));
-        EXPECT_FALSE(doc->isOk());
-        EXPECT_EQ(doc->getErrorCode(), docErrCatalog);
+        auto doc = OpenPdfBytes(t.build("<< /Type /Pages /Kids [" + R(p) + " 99 0 R " + R(number) +
+                                        " << /Type /Page /Rotate 180 >> " + R(streamPage) + "] /Count 3 >>"));
+        ASSERT_TRUE(doc->isOk()) << msgs.joined();
+        EXPECT_EQ(doc->getPageCount(), 3);
         EXPECT_TRUE(msgs.has("Kid object (page 2) is wrong type (null)")) << msgs.joined();
+        EXPECT_TRUE(msgs.has("Kid object (page 2) is wrong type (integer)")) << msgs.joined();
+        EXPECT_EQ(doc->getPage(2)->getRotate(), 180);
+        EXPECT_EQ(doc->getCatalog()->getPageRef(2)->num, -1);
+        EXPECT_EQ(doc->getPage(3)->getRotate(), 90);
+        EXPECT_EQ(doc->getCatalog()->getPageRef(3)->num, streamPage);
+    }
+    {
+        // A tree that lists one node twice at every level would make 2^40
+        // pages: the walk stops at a bound and keeps what it found.
+        TreeBuilder t;
+        const int levels = 40;
+        for (int i = 0; i < levels; ++i)
+            t.b.addObjectAt(3 + i, 0, "<< /Type /Pages /Kids [" + R(4 + i) + " " + R(4 + i) + "] >>");
+        t.b.addObjectAt(3 + levels, 0, "<< /Type /Page >>");
+        EngineMessages msgs;
+        auto doc = OpenPdfBytes(t.build("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"));
+        ASSERT_TRUE(doc->isOk()) << msgs.joined();
+        EXPECT_GT(doc->getPageCount(), 1000);
+        EXPECT_TRUE(msgs.has("Pages tree is too large"));
     }
     {
         // A nameless node with empty Kids adds no page; one with Type
@@ -132,6 +158,16 @@ TEST(DocCatalogPageTree, DeepTreeIsBounded) {
     ASSERT_TRUE(doc->isOk()) << msgs.joined();
     EXPECT_EQ(doc->getPageCount(), 1);
     EXPECT_TRUE(msgs.has("Pages tree is too deep"));
+
+    // A chain with a page at every level keeps the pages above the bound.
+    TreeBuilder chain;
+    for (int i = 0; i < depth; ++i)
+        chain.b.addObjectAt(3 + 2 * i, 0,
+                            "<< /Type /Pages /Kids [" + R(4 + 2 * i) + " " + R(5 + 2 * i) + "] /Count 1 >>");
+    for (int i = 0; i < depth; ++i) chain.b.addObjectAt(4 + 2 * i, 0, "<< /Type /Page >>");
+    auto deep = OpenPdfBytes(chain.build("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"));
+    ASSERT_TRUE(deep->isOk()) << msgs.joined();
+    EXPECT_EQ(deep->getPageCount(), DocCatalog::kMaxTreeDepth - 2);
 }
 
 TEST(DocCatalogPageTree, BadPageEntries) {

@@ -163,6 +163,9 @@ void EngineDocument::copyEncryptionToXRef() {
     SecurityHandler *h = securityHandler;
     xref->setEncryption(h->getPermissionFlags(), h->getOwnerPasswordOk(), h->getFileKey(), h->getFileKeyLength(),
                         h->getEncVersion(), h->getEncAlgorithm());
+    int32_t strings = 0, streams = 0, embeddedFiles = 0;
+    h->getCryptAlgorithms(&strings, &streams, &embeddedFiles);
+    xref->setCryptAlgorithms(strings, streams, embeddedFiles);
 }
 
 bool EngineDocument::setupEncryption(const DynString *ownerPassword, const DynString *userPassword) {

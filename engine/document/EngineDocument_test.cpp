@@ -15,6 +15,7 @@
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/Rc4Security.h"
 #include "support/TempDir.h"
 
 using tavro::test::EngineMessages;
@@ -259,6 +260,64 @@ TEST_F(EngineDocumentEncrypted, HandlerOfEarlierOpeningIsReused) {
     EXPECT_EQ(second.getSecurityHandler(), handler);
     // Strings come out deciphered with the handler's key.
     EXPECT_EQ(second.getPageCount(), 2);
+}
+
+// The data of a stream object, or "<not a stream>".
+std::string StreamText(XRefTable *xref, int num) {
+    tavro::ScopedValue v;
+    xref->fetch(num, 0, &v);
+    if (!v->isStream()) return "<not a stream>";
+    Stream *s = v->getStream();
+    s->rewind();
+    std::string out;
+    for (int c; (c = s->readByte()) >= 0;) out.push_back(char(c));
+    s->close();
+    return out;
+}
+
+TEST(EngineDocumentCryptFilters, EachKindOfDataUsesItsOwnFilter) {
+    struct Case {
+        const char *name;
+        const char *stmF, *strF, *eff, *p;
+        bool streams, strings, files;  // enciphered in the file
+    } cases[] = {
+        {"P written unsigned", "StdCF", "StdCF", "", "4294967292", true, true, true},
+        {"streams only", "StdCF", "Identity", "", "-4", true, false, true},
+        {"strings only", "Identity", "StdCF", "", "-4", false, true, false},
+        {"attachments only", "Identity", "Identity", "StdCF", "-4", false, false, true},
+    };
+    const std::string content = "BT /F1 12 Tf (hello) Tj ET";
+    const std::string attached = "attached bytes";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const tavro::test::Rc4Security sec("0123456789abcdef", -4);
+        PdfBuilder b;
+        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >>");
+        b.addStreamAt(4, 0, "", c.streams ? sec.crypt(4, 0, content) : content);
+        b.addStreamAt(5, 0, "/Type /EmbeddedFile", c.files ? sec.crypt(5, 0, attached) : attached);
+        b.addObjectAt(6, 0, "<< /Title " + (c.strings ? sec.string(6, 0, "Quarterly") : "(Quarterly)") + " >>");
+        b.addObjectAt(7, 0, sec.dictionary(c.stmF, c.strF, c.eff, c.p));
+        b.setTrailer("Root", "1 0 R");
+        b.setTrailer("Info", "6 0 R");
+        b.setTrailer("Encrypt", "7 0 R");
+        b.setTrailer("ID", sec.idEntry());
+        EngineMessages msgs;
+        auto doc = OpenPdfBytes(b.build());
+        ASSERT_TRUE(doc->isOk()) << msgs.joined();
+        XRefTable *xref = doc->getXRef();
+        EXPECT_TRUE(xref->isEncrypted());
+        EXPECT_EQ(xref->getPermissionFlags(), -4);
+        EXPECT_EQ(doc->getPageCount(), 1);
+        EXPECT_EQ(StreamText(xref, 4), content);
+        EXPECT_EQ(StreamText(xref, 5), attached);
+        tavro::ScopedValue info, title;
+        xref->fetch(6, 0, &info);
+        info->dictGetResolved("Title", &title);
+        ASSERT_TRUE(title->isString());
+        EXPECT_EQ(title->getString()->toStdString(), "Quarterly");
+    }
 }
 
 TEST(EngineDocumentReopen, ComparesPathsExactly) {

@@ -43,6 +43,9 @@ bool Inflate(std::string_view data, std::string *out)
 
 namespace {
 
+// Highest /Size whose first section lists every number below it.
+constexpr int kMaxListedNumbers = 1 << 20;
+
 std::string Num(long v)
 {
     return std::to_string(v);
@@ -396,6 +399,14 @@ std::string PdfBuilder::build()
 
         auto allNumbers = [&]() {
             std::vector<int> nums;
+            // Numbers a million apart or more: only those written (and the
+            // head of the free list), as files with sparse numbers do.
+            if (size > kMaxListedNumbers) {
+                nums.push_back(0);
+                for (const auto &kv : xe)
+                    if (kv.first != 0) nums.push_back(kv.first);
+                return nums;
+            }
             for (int n = 0; n < size; ++n)
                 nums.push_back(n);
             return nums;
