@@ -1,21 +1,27 @@
-// Arbitrary bytes opened as a document's cross-reference table; every
+// Arbitrary bytes opened as a document (with its optional content); every
 // object is then parsed as each kind of pre-parsed resource (colour space,
-// pattern, shading, XObject, extended graphics state and resource
-// dictionary), both by reference and as the direct value, and what was
-// built is queried the way the output devices do.
+// pattern, shading, XObject, extended graphics state, optional-content
+// membership and resource dictionary), both by reference and as the direct
+// value, and what was built is queried the way the output devices do.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxExtGState.h"
 #include "content/GfxPattern.h"
 #include "content/GfxResourceScope.h"
 #include "content/GfxShading.h"
+#include "content/GfxXObject.h"
 #include "content/ImageColorLookup.h"
+#include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
+#include "document/EngineDocument.h"
+#include "document/OptContentConfig.h"
 
 namespace {
 
@@ -86,6 +92,34 @@ void ParseAll(const PDFValue *value, XRefTable *xref) {
         p->clone()->release();
         p->release();
     }
+    if (GfxXObject *x = GfxXObject::create(value, xref, nullptr)) {
+        if (x->getKind() == xobjImage) {
+            auto *img = static_cast<GfxImageXObject *>(x);
+            if (ImageColorLookup *lookup = img->getColorLookup()) {
+                uint8_t px[kMaxColorComps] = {};
+                RGBValue rgb;
+                lookup->getRGB(px, &rgb);
+            }
+        } else if (x->getKind() == xobjForm) {
+            // A form's box and matrix drive a state as the interpreter would.
+            auto *form = static_cast<GfxFormXObject *>(x);
+            GfxDrawState state(form->getBBox(), 90, true, xref, 72, 72);
+            const double *m = form->getMatrix();
+            state.concatCTM(m[0], m[1], m[2], m[3], m[4], m[5]);
+            state.clipToRect(form->getBBox()[0], form->getBBox()[1], form->getBBox()[2], form->getBBox()[3]);
+            double box[4];
+            state.getUserClipBox(box, box + 1, box + 2, box + 3);
+        }
+        Function::Release(x->clone());
+        Function::Release(x);
+    }
+    Function::Release(GfxExtGState::parse(value, xref));
+    if (OptContentConfig *config = xref->getOptContentConfig()) {
+        if (OptContentMembership *m = config->getMembership(value)) {
+            m->isVisible();
+            m->release();
+        }
+    }
     tavro::ScopedValue resolved;
     value->resolve(xref, &resolved);
     if (resolved->isDict()) {
@@ -103,20 +137,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size) memcpy(buf, data, size);
     PDFValue none;
     none.initNull();
-    auto *stream = new MemStream(buf, 0, int(size), none, true);
-    auto *xref = new XRefTable(stream, false, nullptr);
-    if (xref->isOk()) {
-        const int32_t last = xref->getLastObjNum();
-        for (int32_t i = 1; i <= last && i < 2000; ++i) {
-            PDFValue ref;
-            ref.initRef(i, xref->getEntry(i)->type == xrefCompressed ? 0 : xref->getEntry(i)->gen);
-            ParseAll(&ref, xref);
-            tavro::ScopedValue direct;
-            ref.resolve(xref, &direct);
-            ParseAll(&direct.get(), xref);
-        }
+    EngineDocument doc(new MemStream(buf, 0, int(size), none, true), nullptr);
+    if (!doc.isOk()) return 0;
+    XRefTable *xref = doc.getXRef();
+    if (OptContentConfig *config = doc.getOptContentConfig()) {
+        config->applyUsage("Print");
+        DynString *bits = config->saveStates();
+        config->restoreStates(bits);
+        DeleteDynString(bits);
     }
-    delete xref;
-    delete stream;
+    const int32_t last = xref->getLastObjNum();
+    for (int32_t i = 1; i <= last && i < 2000; ++i) {
+        PDFValue ref;
+        ref.initRef(i, xref->getEntry(i)->type == xrefCompressed ? 0 : xref->getEntry(i)->gen);
+        ParseAll(&ref, xref);
+        tavro::ScopedValue direct;
+        ref.resolve(xref, &direct);
+        ParseAll(&direct.get(), xref);
+    }
     return 0;
 }

@@ -3,10 +3,14 @@
 #include <cstring>
 
 #include "content/GfxColorSpace.h"
+#include "content/GfxExtGState.h"
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
+#include "content/GfxXObject.h"
 #include "core/DynString.h"
 #include "core/StrHash.h"
+#include "core/XRefTable.h"
+#include "document/OptContentConfig.h"
 
 using tavro::ScopedValue;
 
@@ -48,25 +52,37 @@ void *Lookup(const StrHash *table, const char *name) { return table ? table->loo
 
 GfxResourceScope::GfxResourceScope(XRefTable *xrefA, PDFDict *resDict, const ObjRef *ownerRef, StrHash *formSet)
     : xref(xrefA) {
-    (void)formSet;
     if (ownerRef) {
         owner = *ownerRef;
         hasOwnerRef = true;
     }
     if (!resDict) return;
     // The font table is made here once the font code provides it.
+    xObjects = BuildTable(resDict, "XObject", [this, formSet](const PDFValue *raw) -> void * {
+        return GfxXObject::create(raw, xref, formSet);
+    });
     colorSpaces = BuildTable(resDict, "ColorSpace",
                              [this](const PDFValue *raw) -> void * { return GfxColorSpace::parse(raw, xref, 0); });
     patterns =
         BuildTable(resDict, "Pattern", [this](const PDFValue *raw) -> void * { return GfxPattern::parse(raw, xref); });
     shadings =
         BuildTable(resDict, "Shading", [this](const PDFValue *raw) -> void * { return GfxShading::parse(raw, xref); });
+    extGStates = BuildTable(resDict, "ExtGState",
+                            [this](const PDFValue *raw) -> void * { return GfxExtGState::parse(raw, xref); });
+    OptContentConfig *config = xref ? xref->getOptContentConfig() : nullptr;
+    if (config) {
+        properties = BuildTable(resDict, "Properties",
+                                [config](const PDFValue *raw) -> void * { return config->getMembership(raw); });
+    }
 }
 
 GfxResourceScope::~GfxResourceScope() {
+    FreeTable(xObjects, [](void *v) { Function::Release(static_cast<GfxXObject *>(v)); });
     FreeTable(colorSpaces, [](void *v) { static_cast<GfxColorSpace *>(v)->release(); });
     FreeTable(patterns, [](void *v) { static_cast<GfxPattern *>(v)->release(); });
     FreeTable(shadings, [](void *v) { Function::Release(static_cast<GfxShading *>(v)); });
+    FreeTable(extGStates, [](void *v) { Function::Release(static_cast<GfxExtGState *>(v)); });
+    FreeTable(properties, [](void *v) { static_cast<OptContentMembership *>(v)->release(); });
 }
 
 void GfxResourceScope::addRef() { RefCountAdd(&refCount, 1); }

@@ -160,11 +160,14 @@ bool GfxShading::readFunctions(PDFDict *dict, XRefTable *xref, bool required) {
     return true;
 }
 
-void GfxShading::evalFunctions(const double *in, ColorValue *out) const {
-    // Function i writes from position i on, up to 32 outputs (the identity
-    // function writes 32 whatever its place).
+void GfxShading::evalFunctions(const double *in, int count, ColorValue *out) const {
+    // Functions read up to 32 inputs; function i writes from position i on,
+    // up to 32 outputs (the identity function reads and writes 32 whatever
+    // its place).
+    double inputs[Function::kMaxInputs] = {};
+    for (int i = 0; i < count; ++i) inputs[i] = in[i];
     double scratch[kMaxFunctions + Function::kMaxOutputs] = {};
-    for (int i = 0; i < nFuncs; ++i) funcs[i]->transform(in, scratch + i);
+    for (int i = 0; i < nFuncs; ++i) funcs[i]->transform(inputs, scratch + i);
     for (int i = 0; i < kMaxColorComps; ++i) out->c[i] = tavro::DoubleToColorComp(scratch[i]);
 }
 
@@ -193,7 +196,7 @@ GfxFunctionShading *GfxFunctionShading::parse(PDFDict *dict, XRefTable *xref) {
 
 void GfxFunctionShading::getColor(double x, double y, ColorValue *color) const {
     const double in[2] = {x, y};
-    evalFunctions(in, color);
+    evalFunctions(in, 2, color);
 }
 
 namespace {
@@ -251,7 +254,7 @@ GfxAxialShading *GfxAxialShading::parse(PDFDict *dict, XRefTable *xref) {
     return s;
 }
 
-void GfxAxialShading::getColor(double t, ColorValue *color) const { evalFunctions(&t, color); }
+void GfxAxialShading::getColor(double t, ColorValue *color) const { evalFunctions(&t, 1, color); }
 
 GfxRadialShading *GfxRadialShading::parse(PDFDict *dict, XRefTable *xref) {
     double c[6];
@@ -270,4 +273,4 @@ GfxRadialShading *GfxRadialShading::parse(PDFDict *dict, XRefTable *xref) {
     return s;
 }
 
-void GfxRadialShading::getColor(double t, ColorValue *color) const { evalFunctions(&t, color); }
+void GfxRadialShading::getColor(double t, ColorValue *color) const { evalFunctions(&t, 1, color); }

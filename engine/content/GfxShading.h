@@ -64,9 +64,9 @@ protected:
     // Reads Function: false when the shading fails. required: a missing
     // function fails too.
     bool readFunctions(PDFDict *dict, XRefTable *xref, bool required);
-    // Evaluates function i on in, writing at position i of a zeroed scratch
-    // array, and gives all 32 components in fixed point.
-    void evalFunctions(const double *in, ColorValue *out) const;
+    // Evaluates function i on the count inputs, writing at position i of a
+    // zeroed scratch array, and gives all 32 components in fixed point.
+    void evalFunctions(const double *in, int count, ColorValue *out) const;
 
     int type;
     GfxColorSpace *colorSpace = nullptr;
@@ -210,6 +210,6 @@ using ShadingPtr = std::unique_ptr<GfxShading, ShadingReleaser>;
 
 // Largest decoded mesh (vertex, triangle and patch arrays together) read from
 // a shading stream: a small compressed stream can expand to far more.
-constexpr int64_t kMaxShadingMeshBytes = int64_t(1) << 26;
+constexpr int64_t kMaxShadingMeshBytes = int64_t(1) << 25;
 
 }  // namespace tavro

@@ -220,7 +220,7 @@ void GfxGouraudTriangleShading::vertexColor(const ShadingVertex &v, ColorValue *
         return;
     }
     const double t = tavro::ColorCompToDouble(v.color.c[0]);
-    evalFunctions(&t, color);
+    evalFunctions(&t, 1, color);
 }
 
 void GfxGouraudTriangleShading::getTriangle(int i, double *x0, double *y0, ColorValue *color0, double *x1, double *y1,
@@ -327,4 +327,4 @@ GfxPatchMeshShading *GfxPatchMeshShading::parse(int type, PDFDict *dict, Stream 
     return s;
 }
 
-void GfxPatchMeshShading::getParameterizedColor(double t, ColorValue *color) const { evalFunctions(&t, color); }
+void GfxPatchMeshShading::getParameterizedColor(double t, ColorValue *color) const { evalFunctions(&t, 1, color); }

@@ -7,10 +7,12 @@
 
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
+#include "content/GfxExtGState.h"
 #include "content/GfxFont.h"
 #include "content/GfxFontTable.h"
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
+#include "content/GfxXObject.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
@@ -131,15 +133,16 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     shadingCache = new RefKeyedCache<GfxShading>();
     patternCache = new RefKeyedCache<GfxPattern>();
     colorSpaceCache = new RefKeyedCache<GfxColorSpace>();
+    extGStateCache = new RefKeyedCache<GfxExtGState>();
+    xObjectCache = new RefKeyedCache<GfxXObject>();
     // The shared device spaces exist from the start; the cache keeps the
     // one reference left.
     for (int kind : {csDeviceGray, csDeviceRGB, csDeviceCMYK, csPattern})
         GfxColorSpace::getDeviceSpace(this, kind)->release();
     fontCache = new RefKeyedCache<GfxFont>();
     directFontKeys = new tavro::DirectFontKeys();
-    // The caches of extended graphics states, XObjects, recorded
-    // operator lists and renditions are made here with their resource
-    // types; until then they are absent.
+    // The caches of recorded operator lists and renditions are made here
+    // with their resource types; until then they are absent.
 
     start = str->getStart();
     str->setPos(0, -1);
@@ -199,11 +202,13 @@ void XRefTable::markObjectStreams() {
 
 XRefTable::~XRefTable() {
     // Parsed resources go first, while what they hold can still be
-    // released. Patterns hold shadings, which hold colour spaces and
-    // functions: each holder releases its own references, so their order
-    // does not matter.
+    // released. XObjects, fonts and patterns hold scopes, shadings, colour
+    // spaces and functions: each holder releases its own references, so
+    // their order does not matter.
     delete fontCache;
     delete directFontKeys;
+    delete xObjectCache;
+    delete extGStateCache;
     delete patternCache;
     delete shadingCache;
     delete colorSpaceCache;
@@ -910,9 +915,10 @@ void XRefTable::unlock() {
     if (fetchLock) fetchLock->unlock();
 }
 
-void XRefTable::dropCachedObject(ObjRef) {
-    // The XObject and operator-list caches come with their resource types;
-    // nothing is cached under an object's reference before then.
+void XRefTable::dropCachedObject(ObjRef ref) {
+    // The operator-list cache comes with recorded operator lists.
+    if (xObjectCache)
+        xObjectCache->remove(ref);
 }
 
 bool IsObjectNumberFree(XRefTable *xref, int32_t num, int32_t gen) {

@@ -14,6 +14,7 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
+#include "document/OptContentConfig.h"
 
 namespace {
 
@@ -66,8 +67,11 @@ void EngineDocument::openFile(DynString *path, const DynString *ownerPassword, c
 }
 
 EngineDocument::~EngineDocument() {
-    // The optional-content configuration and the outline go first, once
-    // they are built at open.
+    // The optional-content configuration goes first; the outline too, once
+    // it is built at open.
+    delete optContent;
+    for (OptContentConfig *old : retiredOptContent)
+        delete old;
     delete catalog;
     delete xref;
     delete baseStream;
@@ -87,9 +91,19 @@ void EngineDocument::setup(const DynString *ownerPassword, const DynString *user
         if (!buildXRefAndCatalog(ownerPassword, userPassword, true, tempFolder)) return;
     }
     errorCode = docErrNone;
-    // The outline (from the catalog's Outlines) and the optional-content
-    // configuration (handed to the xref as well) are made here.
+    // The outline (from the catalog's Outlines) is made here too.
+    optContent = new OptContentConfig(this);
+    xref->setOptContentConfig(optContent);
     ok = true;
+}
+
+OptContentConfig *EngineDocument::reloadOptionalContent() {
+    if (optContent)
+        retiredOptContent.push_back(optContent);
+    optContent = new OptContentConfig(this);
+    if (xref)
+        xref->setOptContentConfig(optContent);
+    return optContent;
 }
 
 void EngineDocument::checkHeader() {

@@ -4,6 +4,7 @@
 // handler. Construct, then check isOk() and getErrorCode().
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "core/SecurityHandler.h"
 
@@ -11,6 +12,7 @@ class BaseStream;
 class DocCatalog;
 class DocPage;
 class DynString;
+class OptContentConfig;
 class Stream;
 class XRefTable;
 
@@ -61,6 +63,10 @@ public:
     int getMapScale();
 
     DocCatalog *getCatalog() const { return catalog; }
+    OptContentConfig *getOptContentConfig() const { return optContent; }
+    // Builds the optional-content configuration anew (after edits of the
+    // OCProperties) and gives it to the xref as well.
+    OptContentConfig *reloadOptionalContent();
     BaseStream *getBaseStream() const { return baseStream; }
     SecurityHandler *getSecurityHandler() const { return securityHandler; }
     double getPDFVersion() const { return pdfVersion; }
@@ -88,8 +94,12 @@ private:
     double pdfVersion = 0;
     XRefTable *xref = nullptr;
     DocCatalog *catalog = nullptr;
-    // The outline and the optional-content configuration are owned here
-    // once they are read at open (after the catalog, in setup).
+    // The outline is owned here once it is read at open (after the
+    // catalog, in setup).
+    OptContentConfig *optContent = nullptr;
+    // Configurations replaced by reloadOptionalContent: parsed resources
+    // of the document still hold memberships that point at their groups.
+    std::vector<OptContentConfig *> retiredOptContent;
     bool ok = false;
     int32_t errorCode = docErrNone;
     SecurityHandler *securityHandler = nullptr;

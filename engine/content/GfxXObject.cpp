@@ -1,0 +1,445 @@
+#include "content/GfxXObject.h"
+
+#include <cstring>
+
+#include "content/GfxParseUtil.h"
+#include "content/GfxResourceScope.h"
+#include "content/ImageColorLookup.h"
+#include "content/ResourceParseGuard.h"
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/StrHash.h"
+#include "core/Stream.h"
+#include "core/XRefTable.h"
+#include "document/OptContentConfig.h"
+
+using tavro::ScopedValue;
+
+namespace {
+
+// The private form set made for a chain that starts without one.
+constexpr int kFormSetBuckets = 7;
+constexpr int kRefKeyBytes = int(sizeof(ObjRef));
+
+// The membership of an OC entry (unresolved), or null.
+OptContentMembership *MembershipOf(PDFDict *dict, XRefTable *xref) {
+    OptContentConfig *config = xref ? xref->getOptContentConfig() : nullptr;
+    ScopedValue oc;
+    dict->getRaw("OC", &oc);
+    if (!config || oc->isNone() || oc->isNull()) return nullptr;
+    return config->getMembership(&oc.get());
+}
+
+// Entry key of dict, or abbr when key is absent and abbr is given.
+void GetEntry(PDFDict *dict, const char *key, const char *abbr, PDFValue *out, bool raw) {
+    if (raw)
+        dict->getRaw(key, out);
+    else
+        dict->getResolved(key, out);
+    if (abbr && (out->isNone() || out->isNull())) {
+        out->clear();
+        if (raw)
+            dict->getRaw(abbr, out);
+        else
+            dict->getResolved(abbr, out);
+    }
+}
+
+bool IsAbsent(const PDFValue &v) { return v.isNone() || v.isNull(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The shared base
+
+GfxXObject::GfxXObject(XRefTable *xrefA, const PDFValue *valueA) : xref(xrefA) {
+    setCacheKey(ObjRef{-1, -1});
+    if (valueA)
+        valueA->copyTo(&value);
+    else
+        value.initNull();
+}
+
+GfxXObject::GfxXObject(const GfxXObject &other) : tavro::SharedResource(other), xref(other.xref) {
+    setCacheKey(ObjRef{-1, -1});
+    other.value.copyTo(&value);
+}
+
+GfxXObject::~GfxXObject() { value.clear(); }
+
+GfxXObject *GfxXObject::create(const PDFValue *value, XRefTable *xref, StrHash *formSet) {
+    const ObjRef key = tavro::ResourceCacheKey(value, -1);
+    RefKeyedCache<GfxXObject> *cache = xref ? xref->getXObjectCache() : nullptr;
+    const bool caching = cache && key.num > 0;
+    if (caching) {
+        if (GfxXObject *hit = cache->find(key)) return hit;
+    }
+
+    ScopedValue obj;
+    value->resolve(xref, &obj);
+    if (!obj->isStream()) return nullptr;
+    PDFDict *dict = obj->getStream()->getDict();
+    ScopedValue subtype;
+    if (dict) dict->getResolved("Subtype", &subtype);
+    GfxXObject *x = nullptr;
+    if (!subtype->isName()) {
+        EmitEngineError(errSyntaxError, -1, "XObject subtype is missing or wrong type");
+    } else if (subtype->isName("Image")) {
+        x = GfxImageXObject::parse(value, obj.get(), xref);
+    } else if (subtype->isName("Form")) {
+        x = GfxFormXObject::parse(value, obj.get(), xref, key, formSet);
+    } else if (subtype->isName("PS")) {
+        x = GfxPSXObject::parse(value, obj.get(), xref);
+    } else {
+        EmitEngineError(errSyntaxError, -1, "Unknown XObject subtype '{0:s}'", subtype->getName());
+    }
+    if (!x) return new GfxXObject(xref, value);
+    if (caching) {
+        x->setCacheKey(key);
+        cache->insert(x);
+    }
+    return x;
+}
+
+// ---------------------------------------------------------------------------
+// Images
+
+GfxImageXObject::GfxImageXObject(const GfxImageXObject &other) : GfxXObject(other) {
+    inlineImage = other.inlineImage;
+    membership = other.membership;
+    if (membership) membership->addRef();
+    interpolate = other.interpolate;
+    imageMask = other.imageMask;
+    maskDecodeInverted = other.maskDecodeInverted;
+    width = other.width;
+    height = other.height;
+    bits = other.bits;
+    colorLookup = other.colorLookup;
+    if (colorLookup) colorLookup->addRef();
+    format = other.format;
+    colorKeyMask = other.colorKeyMask;
+    memcpy(colorKeyRanges, other.colorKeyRanges, sizeof colorKeyRanges);
+    colorKeyCount = other.colorKeyCount;
+    explicitMask = other.explicitMask;
+    softMask = other.softMask;
+    matte = other.matte;
+    memcpy(matteColor, other.matteColor, sizeof matteColor);
+    maskImage = other.maskImage;
+    Function::AddRef(maskImage);
+}
+
+GfxImageXObject::~GfxImageXObject() {
+    if (colorLookup) colorLookup->release();
+    Function::Release(maskImage);
+    if (membership) membership->release();
+}
+
+GfxImageXObject *GfxImageXObject::parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref) {
+    // An image's masks can name the image again.
+    tavro::ResourceParseGuard guard(xref, tavro::ResourceCacheKey(value, -1));
+    if (!guard.isOk()) return nullptr;
+    Stream *stream = obj.getStream();
+    auto *image = new GfxImageXObject(xref, value);
+    tavro::XObjectPtr holder(image);
+    if (!image->readCommon(stream->getDict(), stream, false, nullptr)) {
+        EmitEngineError(errSyntaxError, -1, "Bad image parameters");
+        return nullptr;
+    }
+    image->membership = MembershipOf(stream->getDict(), xref);
+    if (!image->imageMask) image->readMasks(stream->getDict());
+    holder.release();
+    return image;
+}
+
+GfxImageXObject *GfxImageXObject::parseInline(Stream *stream, XRefTable *xref, GfxResourceScope *scope) {
+    auto *image = new GfxImageXObject(xref, nullptr);
+    tavro::XObjectPtr holder(image);
+    image->inlineImage = true;
+    if (!stream->getDict() || !image->readCommon(stream->getDict(), stream, true, scope)) {
+        EmitEngineError(errSyntaxError, -1, "Bad image parameters");
+        return nullptr;
+    }
+    holder.release();
+    return image;
+}
+
+bool GfxImageXObject::readCommon(PDFDict *dict, Stream *stream, bool abbreviated, GfxResourceScope *scope) {
+    const int kind = stream->getKind();
+    if (kind == StreamKind::CCITTFax)
+        format = imgFormatCCITT;
+    else if (kind == StreamKind::DCT)
+        format = imgFormatDCT;
+    else if (!abbreviated && kind == StreamKind::JBIG2)
+        format = imgFormatJBIG2;
+    else if (!abbreviated && kind == StreamKind::JPX)
+        format = imgFormatJPX;
+    int streamBits = 0, colorSpaceMode = 0;
+    stream->queryImageParams(&streamBits, &colorSpaceMode);
+
+    ScopedValue v;
+    GetEntry(dict, "Width", abbreviated ? "W" : nullptr, &v, false);
+    if (!v->isNumber()) return false;
+    width = tavro::TruncToInt(v->getNum());
+    v.get().clear();
+    GetEntry(dict, "Height", abbreviated ? "H" : nullptr, &v, false);
+    if (!v->isNumber()) return false;
+    height = tavro::TruncToInt(v->getNum());
+    v.get().clear();
+    if (width < 1 || height < 1) return false;
+
+    GetEntry(dict, "ImageMask", abbreviated ? "IM" : nullptr, &v, false);
+    if (v->isBool())
+        imageMask = v->getBool();
+    else if (!IsAbsent(v.get()))
+        return false;
+    v.get().clear();
+
+    if (streamBits > 0) {
+        bits = streamBits;
+    } else {
+        GetEntry(dict, "BitsPerComponent", abbreviated ? "BPC" : nullptr, &v, false);
+        if (v->isInt() && v->getInt() >= 1 && v->getInt() <= 16)
+            bits = v->getInt();
+        else if (IsAbsent(v.get()) && imageMask)
+            bits = 1;
+        else
+            return false;
+        v.get().clear();
+    }
+
+    GetEntry(dict, "Interpolate", abbreviated ? "I" : nullptr, &v, false);
+    if (v->isBool()) interpolate = v->getBool();
+    v.get().clear();
+
+    ScopedValue decode;
+    GetEntry(dict, "Decode", abbreviated ? "D" : nullptr, &decode, false);
+    if (imageMask) {
+        if (bits != 1) return false;
+        if (decode->isArray()) {
+            ScopedValue first;
+            if (decode->arrayGetLength() > 0) decode->arrayGetResolved(0, &first);
+            maskDecodeInverted = first->isNumber() && first->getNum() == 1;
+        } else if (!IsAbsent(decode.get())) {
+            return false;
+        }
+        return true;
+    }
+
+    ScopedValue csRaw;
+    GetEntry(dict, "ColorSpace", abbreviated ? "CS" : nullptr, &csRaw, true);
+    GfxColorSpace *cs = nullptr;
+    if (!IsAbsent(csRaw.get())) {
+        if (abbreviated && scope && csRaw->isName()) cs = scope->lookupColorSpace(csRaw->getName());
+        if (!cs) cs = GfxColorSpace::parse(&csRaw.get(), xref, 0);
+    } else if (colorSpaceMode >= 1 && colorSpaceMode <= 3) {
+        static const int kModeKinds[4] = {0, csDeviceGray, csDeviceRGB, csDeviceCMYK};
+        cs = GfxColorSpace::getDeviceSpace(xref, kModeKinds[colorSpaceMode]);
+    }
+    if (!cs) return false;
+    colorLookup = new ImageColorLookup(bits, &decode.get(), cs);
+    return colorLookup->isOk();
+}
+
+void GfxImageXObject::readMasks(PDFDict *dict) {
+    ScopedValue smaskRaw;
+    dict->getRaw("SMask", &smaskRaw);
+    if (!IsAbsent(smaskRaw.get())) {
+        tavro::XObjectPtr sm(GfxXObject::create(&smaskRaw.get(), xref, nullptr));
+        auto *smImage = sm && sm->getKind() == xobjImage ? static_cast<GfxImageXObject *>(sm.get()) : nullptr;
+        if (!smImage || !smImage->colorLookup || smImage->colorLookup->getColorSpace()->getKind() != csDeviceGray)
+            return;
+        ScopedValue smStream;
+        smaskRaw->resolve(xref, &smStream);
+        ScopedValue matteValue;
+        if (smStream->isStream() && smStream->getStream()->getDict())
+            smStream->getStream()->getDict()->getResolved("Matte", &matteValue);
+        if (matteValue->isArray()) {
+            const int n = colorLookup->getComponentCount();
+            if (matteValue->arrayGetLength() == n) {
+                // The mask image is shared with every user of its object:
+                // the matte colour of this image goes on a copy of its own.
+                auto *copy = static_cast<GfxImageXObject *>(smImage->clone());
+                for (int i = 0; i < n; ++i) {
+                    ScopedValue c;
+                    matteValue->arrayGetResolved(i, &c);
+                    if (c->isNumber()) {
+                        copy->matteColor[i] = c->getNum();
+                    } else {
+                        EmitEngineError(errSyntaxError, -1, "Invalid Matte entry in soft mask");
+                        copy->matteColor[i] = 0;
+                    }
+                }
+                copy->matte = true;
+                sm.reset(copy);
+                smImage = copy;
+            } else {
+                EmitEngineError(errSyntaxError, -1, "Invalid Matte entry in soft mask");
+            }
+        }
+        maskImage = smImage;
+        sm.release();
+        softMask = true;
+        return;
+    }
+
+    ScopedValue maskRaw;
+    dict->getRaw("Mask", &maskRaw);
+    ScopedValue mask;
+    maskRaw->resolve(xref, &mask);
+    if (mask->isArray()) {
+        const int len = mask->arrayGetLength();
+        const int32_t maxValue = (int32_t(1) << bits) - 1;
+        int pairs = len / 2;
+        if (pairs > kMaxColorKeyPairs) pairs = kMaxColorKeyPairs;
+        bool ok = len >= 2;
+        for (int i = 0; i < pairs && ok; ++i) {
+            ScopedValue lo, hi;
+            mask->arrayGetResolved(2 * i, &lo);
+            mask->arrayGetResolved(2 * i + 1, &hi);
+            ok = lo->isInt() && hi->isInt() && lo->getInt() >= 0 && hi->getInt() <= maxValue &&
+                 hi->getInt() >= lo->getInt();
+            if (ok) {
+                colorKeyRanges[2 * i] = lo->getInt();
+                colorKeyRanges[2 * i + 1] = hi->getInt();
+            }
+        }
+        colorKeyMask = ok;
+        colorKeyCount = ok ? pairs : 0;
+    } else if (mask->isStream()) {
+        tavro::XObjectPtr m(GfxXObject::create(&maskRaw.get(), xref, nullptr));
+        if (m && m->getKind() == xobjImage && static_cast<GfxImageXObject *>(m.get())->imageMask) {
+            maskImage = static_cast<GfxImageXObject *>(m.release());
+            explicitMask = true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Forms
+
+GfxFormXObject::GfxFormXObject(const GfxFormXObject &other) : GfxXObject(other) {
+    membership = other.membership;
+    if (membership) membership->addRef();
+    transpGroup = other.transpGroup;
+    isolated = other.isolated;
+    knockout = other.knockout;
+    groupColorSpace = other.groupColorSpace;
+    if (groupColorSpace) groupColorSpace->addRef();
+    memcpy(matrix, other.matrix, sizeof matrix);
+    memcpy(bbox, other.bbox, sizeof bbox);
+    resources = other.resources;
+    if (resources) resources->addRef();
+}
+
+GfxFormXObject::~GfxFormXObject() {
+    // The recorded operator list cached under the form's key belongs to the
+    // document's operator-list cache, which drops it with the document.
+    if (groupColorSpace) groupColorSpace->release();
+    if (resources) resources->release();
+    if (membership) membership->release();
+}
+
+GfxFormXObject *GfxFormXObject::parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref, ObjRef key,
+                                      StrHash *formSet) {
+    std::unique_ptr<StrHash> privateSet;
+    if (!formSet) {
+        privateSet = std::make_unique<StrHash>(true, kFormSetBuckets);
+        formSet = privateSet.get();
+    }
+    const bool keyed = key.num > 0;
+    // A form inside its own resources (on this chain): the nested use is a
+    // placeholder.
+    if (keyed && formSet->lookupBytes(&key, kRefKeyBytes)) return nullptr;
+    tavro::ResourceParseGuard guard(xref, key);
+    if (!guard.isOk()) return nullptr;
+    PDFDict *dict = obj.getStream()->getDict();
+    if (!dict) return nullptr;
+
+    auto *form = new GfxFormXObject(xref, value);
+    tavro::XObjectPtr holder(form);
+    form->setCacheKey(key);
+    if (keyed) formSet->add(DynString::fromBytes(&key, kRefKeyBytes), form);
+    struct LeaveSet {
+        StrHash *set;
+        ObjRef key;
+        bool keyed;
+        ~LeaveSet() {
+            if (keyed) set->removeBytes(&key, kRefKeyBytes);
+        }
+    } leave{formSet, key, keyed};
+
+    ScopedValue v;
+    dict->getResolved("FormType", &v);
+    if (!IsAbsent(v.get()) && !(v->isInt() && v->getInt() == 1))
+        EmitEngineError(errSyntaxError, -1, "Unknown form type");
+    v.get().clear();
+    form->membership = MembershipOf(dict, xref);
+
+    dict->getResolved("BBox", &v);
+    if (!v->isArray()) {
+        EmitEngineError(errSyntaxError, -1, "Bad form bounding box");
+        return nullptr;
+    }
+    // Missing or non-numeric entries of a short box are 0.
+    for (int i = 0; i < 4 && i < v->arrayGetLength(); ++i) {
+        ScopedValue n;
+        v->arrayGetResolved(i, &n);
+        form->bbox[i] = n->isNumber() ? n->getNum() : 0;
+    }
+    v.get().clear();
+    dict->getResolved("Matrix", &v);
+    if (v->isArray()) {
+        // Missing entries keep the identity's.
+        for (int i = 0; i < 6 && i < v->arrayGetLength(); ++i) {
+            ScopedValue n;
+            v->arrayGetResolved(i, &n);
+            if (n->isNumber()) form->matrix[i] = n->getNum();
+        }
+    }
+    v.get().clear();
+
+    dict->getResolved("Resources", &v);
+    form->resources = new GfxResourceScope(xref, v->isDict() ? v->getDict() : nullptr, keyed ? &key : nullptr, formSet);
+    v.get().clear();
+
+    dict->getResolved("Group", &v);
+    if (v->isDict()) {
+        ScopedValue s;
+        v->dictGetResolved("S", &s);
+        if (s->isName("Transparency")) {
+            form->transpGroup = true;
+            ScopedValue csRaw;
+            v->dictGetRaw("CS", &csRaw);
+            if (!IsAbsent(csRaw.get())) form->groupColorSpace = GfxColorSpace::parse(&csRaw.get(), xref, 0);
+            ScopedValue flag;
+            v->dictGetResolved("I", &flag);
+            form->isolated = flag->isBool() && flag->getBool();
+            flag.get().clear();
+            v->dictGetResolved("K", &flag);
+            form->knockout = flag->isBool() && flag->getBool();
+        }
+    }
+    holder.release();
+    return form;
+}
+
+// ---------------------------------------------------------------------------
+// PostScript XObjects
+
+GfxPSXObject::GfxPSXObject(const GfxPSXObject &other) : GfxXObject(other) { other.level1.copyTo(&level1); }
+
+GfxPSXObject::~GfxPSXObject() { level1.clear(); }
+
+GfxPSXObject *GfxPSXObject::parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref) {
+    auto *ps = new GfxPSXObject(xref, value);
+    ps->level1.initNull();
+    PDFDict *dict = obj.getStream()->getDict();
+    if (dict) {
+        ScopedValue raw;
+        dict->getRaw("Level1", &raw);
+        ScopedValue resolved;
+        raw->resolve(xref, &resolved);
+        if (resolved->isStream()) raw->copyTo(&ps->level1);
+    }
+    return ps;
+}

@@ -1,0 +1,512 @@
+#include "document/OptContentConfig.h"
+
+#include <cstring>
+
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/PtrList.h"
+#include "core/XRefTable.h"
+#include "document/DocCatalog.h"
+#include "document/EngineDocument.h"
+
+using tavro::ScopedValue;
+
+namespace {
+
+int32_t UsageStateOf(PDFDict *usage, const char *sub, const char *key) {
+    ScopedValue d;
+    usage->getResolved(sub, &d);
+    if (!d->isDict()) return OptContentGroup::usageUnset;
+    ScopedValue v;
+    d->getDict()->getResolved(key, &v);
+    if (!v->isName()) return OptContentGroup::usageUnset;
+    return v->isName("ON") ? OptContentGroup::usageOn : OptContentGroup::usageOff;
+}
+
+void DeleteStrings(PtrList *list) {
+    if (!list) return;
+    for (int i = 0; i < list->getLength(); ++i) DeleteDynString(static_cast<DynString *>(list->get(i)));
+    DeletePtrList(list);
+}
+
+// The default configuration dictionary D of the OCProperties of doc.
+void DefaultConfig(EngineDocument *doc, PDFValue *out) {
+    const PDFValue *props = doc && doc->getCatalog() ? doc->getCatalog()->getOCProperties() : nullptr;
+    if (props && props->isDict()) props->dictGetResolved("D", out);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Groups
+
+OptContentGroup::OptContentGroup(ObjRef refA, DynString *nameA) : ref(refA), name(nameA) {}
+
+OptContentGroup::~OptContentGroup() { DeleteDynString(name); }
+
+OptContentGroup *OptContentGroup::make(ObjRef ref, const PDFValue &dict) {
+    ScopedValue name;
+    if (dict.isDict()) dict.dictGetResolved("Name", &name);
+    if (!name->isString()) {
+        EmitEngineError(errSyntaxError, -1, "Missing or invalid Name in OCG");
+        return nullptr;
+    }
+    auto *group = new OptContentGroup(ref, DynString::copy(name->getString()));
+    ScopedValue usage;
+    dict.dictGetResolved("Usage", &usage);
+    if (usage->isDict()) {
+        group->viewState = UsageStateOf(usage->getDict(), "View", "ViewState");
+        group->printState = UsageStateOf(usage->getDict(), "Print", "PrintState");
+        group->exportState = UsageStateOf(usage->getDict(), "Export", "ExportState");
+    }
+    return group;
+}
+
+// ---------------------------------------------------------------------------
+// Expressions and memberships
+
+OCVisExpr::OCVisExpr(Kind kindA) : kind(kindA), operands(new PtrList()) {}
+
+OCVisExpr::~OCVisExpr() {
+    if (kind != exprGroup) {
+        for (int i = 0; i < operands->getLength(); ++i) delete static_cast<OCVisExpr *>(operands->get(i));
+    }
+    DeletePtrList(operands);
+}
+
+bool OCVisExpr::isVisible() const {
+    switch (kind) {
+        case exprGroup: return static_cast<OptContentGroup *>(operands->get(0))->getState();
+        case exprNot: return !static_cast<OCVisExpr *>(operands->get(0))->isVisible();
+        case exprAnd:
+            for (int i = 0; i < operands->getLength(); ++i) {
+                if (!static_cast<OCVisExpr *>(operands->get(i))->isVisible()) return false;
+            }
+            return true;
+        case exprOr:
+            for (int i = 0; i < operands->getLength(); ++i) {
+                if (static_cast<OCVisExpr *>(operands->get(i))->isVisible()) return true;
+            }
+            return false;
+    }
+    return true;
+}
+
+OptContentMembership::OptContentMembership(ObjRef refA) : ref(refA) {}
+
+OptContentMembership::~OptContentMembership() {
+    DeletePtrList(groups);
+    delete expr;
+}
+
+void OptContentMembership::addRef() { RefCountAdd(&refCount, 1); }
+
+void OptContentMembership::release() {
+    if (RefCountAdd(&refCount, -1) == 1) delete this;
+}
+
+bool OptContentMembership::isVisible() const {
+    if (expr) return expr->isVisible();
+    if (!groups || groups->getLength() == 0) return true;
+    const int n = groups->getLength();
+    int on = 0;
+    for (int i = 0; i < n; ++i) on += static_cast<OptContentGroup *>(groups->get(i))->getState() ? 1 : 0;
+    switch (policy) {
+        case policyAllOn: return on == n;
+        case policyAnyOff: return on < n;
+        case policyAllOff: return on == 0;
+        default: return on > 0;
+    }
+}
+
+OCUsageApp::~OCUsageApp() {
+    DeleteDynString(event);
+    DeleteStrings(categories);
+    DeletePtrList(groups);
+}
+
+OCOrderNode::OCOrderNode(DynString *labelA, OptContentGroup *groupA) : label(labelA), group(groupA) {}
+
+OCOrderNode::~OCOrderNode() {
+    DeleteDynString(label);
+    if (kids) {
+        for (int i = 0; i < kids->getLength(); ++i) delete static_cast<OCOrderNode *>(kids->get(i));
+        DeletePtrList(kids);
+    }
+}
+
+int OCOrderNode::getKidCount() const { return kids ? kids->getLength() : 0; }
+
+OCOrderNode *OCOrderNode::getKid(int i) const { return static_cast<OCOrderNode *>(kids->get(i)); }
+
+void OCOrderNode::appendKid(OCOrderNode *kid) {
+    if (!kids) kids = new PtrList();
+    kids->append(kid);
+}
+
+// ---------------------------------------------------------------------------
+// The configuration
+
+OptContentConfig::OptContentConfig(EngineDocument *doc)
+    : xref(doc ? doc->getXRef() : nullptr), groups(new PtrList()), memberships(new PtrList()) {
+    const PDFValue *props = doc && doc->getCatalog() ? doc->getCatalog()->getOCProperties() : nullptr;
+    if (props && props->isDict()) {
+        ScopedValue ocgs;
+        props->dictGetResolved("OCGs", &ocgs);
+        if (ocgs->isArray()) {
+            for (int i = 0; i < ocgs->arrayGetLength(); ++i) {
+                ScopedValue raw;
+                ocgs->arrayGetRaw(i, &raw);
+                if (!raw->isReference()) continue;
+                ScopedValue dict;
+                raw->resolve(xref, &dict);
+                if (OptContentGroup *g = OptContentGroup::make(raw->getRef(), dict.get())) groups->append(g);
+            }
+        }
+        ScopedValue d;
+        props->dictGetResolved("D", &d);
+        if (!d->isDict()) {
+            EmitEngineError(errSyntaxError, -1, "Missing or invalid default viewing OCCD");
+        } else {
+            applyOffArray(d.get(), true);
+            ScopedValue orderValue;
+            d->dictGetResolved("Order", &orderValue);
+            if (orderValue->isArray()) {
+                int budget = kMaxOrderNodes;
+                order = parseOrder(orderValue.get(), 0, &budget);
+            }
+            ScopedValue as;
+            d->dictGetResolved("AS", &as);
+            if (as->isArray()) {
+                for (int i = 0; i < as->arrayGetLength(); ++i) {
+                    ScopedValue app;
+                    as->arrayGetResolved(i, &app);
+                    if (!app->isDict()) continue;
+                    if (OCUsageApp *u = makeUsageApp(app.get())) {
+                        if (!usageApps) usageApps = new PtrList();
+                        usageApps->append(u);
+                    }
+                }
+            }
+        }
+    }
+    if (!order) order = new OCOrderNode(nullptr, nullptr);
+}
+
+OptContentConfig::~OptContentConfig() {
+    for (int i = 0; i < groups->getLength(); ++i) delete static_cast<OptContentGroup *>(groups->get(i));
+    DeletePtrList(groups);
+    for (int i = 0; i < memberships->getLength(); ++i)
+        static_cast<OptContentMembership *>(memberships->get(i))->release();
+    DeletePtrList(memberships);
+    if (usageApps) {
+        for (int i = 0; i < usageApps->getLength(); ++i) delete static_cast<OCUsageApp *>(usageApps->get(i));
+        DeletePtrList(usageApps);
+    }
+    delete order;
+}
+
+void OptContentConfig::applyOffArray(const PDFValue &defaultConfig, bool report) {
+    ScopedValue off;
+    defaultConfig.dictGetResolved("OFF", &off);
+    if (!off->isArray()) return;
+    for (int i = 0; i < off->arrayGetLength(); ++i) {
+        ScopedValue raw;
+        off->arrayGetRaw(i, &raw);
+        if (!raw->isReference()) continue;
+        if (OptContentGroup *g = findGroupLocked(raw->getRef()))
+            g->setState(false);
+        else if (report)
+            EmitEngineError(errSyntaxError, -1, "Invalid OCG reference in OFF array in default viewing OCCD");
+    }
+}
+
+int OptContentConfig::getGroupCount() const {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    return groups->getLength();
+}
+
+OptContentGroup *OptContentConfig::getGroup(int i) const {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    return static_cast<OptContentGroup *>(groups->get(i));
+}
+
+OptContentGroup *OptContentConfig::findGroupLocked(ObjRef ref) const {
+    for (int i = 0; i < groups->getLength(); ++i) {
+        auto *g = static_cast<OptContentGroup *>(groups->get(i));
+        if (g->getRef() == ref) return g;
+    }
+    return nullptr;
+}
+
+OptContentGroup *OptContentConfig::findGroup(int32_t num, int32_t gen) const {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    return findGroupLocked(ObjRef{num, gen});
+}
+
+OptContentGroup *OptContentConfig::groupOf(const PDFValue &value) const {
+    return value.isReference() ? findGroupLocked(value.getRef()) : nullptr;
+}
+
+OptContentMembership *OptContentConfig::getMembership(const PDFValue *value) {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    const bool indirect = value->isReference() && value->getRef().num > 0;
+    if (indirect) {
+        const ObjRef ref = value->getRef();
+        for (int i = 0; i < memberships->getLength(); ++i) {
+            auto *m = static_cast<OptContentMembership *>(memberships->get(i));
+            if (m->ref == ref) {
+                m->addRef();
+                return m;
+            }
+        }
+    }
+    OptContentMembership *m = makeMembership(value);
+    if (m && indirect) {
+        m->addRef();
+        memberships->append(m);
+    }
+    return m;
+}
+
+OptContentMembership *OptContentConfig::makeMembership(const PDFValue *value) {
+    const ObjRef ref = value->isReference() ? value->getRef() : ObjRef{-1, -1};
+    if (OptContentGroup *g = groupOf(*value)) {
+        auto *m = new OptContentMembership(ref);
+        m->groups = new PtrList();
+        m->groups->append(g);
+        return m;
+    }
+    ScopedValue obj;
+    value->resolve(xref, &obj);
+    if (!obj->isDict()) return nullptr;
+    if (obj->isDictOfType("OCMD")) {
+        auto *m = new OptContentMembership(ref);
+        ScopedValue ve;
+        obj->dictGetRaw("VE", &ve);
+        if (ve->isArray()) {
+            int budget = kMaxVisExprNodes;
+            m->expr = parseVisExpr(ve.get(), 0, &budget);
+            return m;
+        }
+        ScopedValue p;
+        obj->dictGetResolved("P", &p);
+        if (p->isName("AllOn"))
+            m->policy = OptContentMembership::policyAllOn;
+        else if (p->isName("AnyOff"))
+            m->policy = OptContentMembership::policyAnyOff;
+        else if (p->isName("AllOff"))
+            m->policy = OptContentMembership::policyAllOff;
+        ScopedValue ocgsRaw;
+        obj->dictGetRaw("OCGs", &ocgsRaw);
+        if (OptContentGroup *g = groupOf(ocgsRaw.get())) {
+            m->groups = new PtrList();
+            m->groups->append(g);
+        } else {
+            ScopedValue ocgs;
+            ocgsRaw->resolve(xref, &ocgs);
+            if (ocgs->isArray()) {
+                m->groups = new PtrList();
+                for (int i = 0; i < ocgs->arrayGetLength(); ++i) {
+                    ScopedValue raw;
+                    ocgs->arrayGetRaw(i, &raw);
+                    if (OptContentGroup *g2 = groupOf(raw.get())) m->groups->append(g2);
+                }
+            }
+        }
+        return m;
+    }
+    if (obj->isDictOfType("OCG")) {
+        // A group that OCGs does not list still switches what it marks.
+        OptContentGroup *g = OptContentGroup::make(ref, obj.get());
+        if (!g) return nullptr;
+        groups->append(g);
+        auto *m = new OptContentMembership(ref);
+        m->groups = new PtrList();
+        m->groups->append(g);
+        return m;
+    }
+    return nullptr;
+}
+
+OCVisExpr *OptContentConfig::parseVisExpr(const PDFValue &value, int depth, int *budget) {
+    if (depth > kMaxDepth || --*budget < 0) {
+        if (*budget >= -1 || depth > kMaxDepth)
+            EmitEngineError(errSyntaxError, -1, "Loop detected in optional content visibility expression");
+        return nullptr;
+    }
+    if (OptContentGroup *g = groupOf(value)) {
+        auto *node = new OCVisExpr(OCVisExpr::exprGroup);
+        node->operands->append(g);
+        return node;
+    }
+    ScopedValue arr;
+    value.resolve(xref, &arr);
+    ScopedValue op;
+    if (arr->isArray() && arr->arrayGetLength() > 0) arr->arrayGetResolved(0, &op);
+    OCVisExpr::Kind kind;
+    if (op->isName("Not"))
+        kind = OCVisExpr::exprNot;
+    else if (op->isName("And"))
+        kind = OCVisExpr::exprAnd;
+    else if (op->isName("Or"))
+        kind = OCVisExpr::exprOr;
+    else {
+        EmitEngineError(errSyntaxError, -1, "Invalid optional content visibility expression");
+        return nullptr;
+    }
+    if (kind == OCVisExpr::exprNot && arr->arrayGetLength() != 2) {
+        EmitEngineError(errSyntaxError, -1, "Invalid optional content visibility expression");
+        return nullptr;
+    }
+    auto *node = new OCVisExpr(kind);
+    for (int i = 1; i < arr->arrayGetLength(); ++i) {
+        ScopedValue raw;
+        arr->arrayGetRaw(i, &raw);
+        if (OCVisExpr *sub = parseVisExpr(raw.get(), depth + 1, budget)) node->operands->append(sub);
+    }
+    if (node->operands->getLength() == 0) {
+        delete node;
+        return nullptr;
+    }
+    return node;
+}
+
+OCOrderNode *OptContentConfig::parseOrder(const PDFValue &value, int depth, int *budget) {
+    if (depth > kMaxDepth || --*budget < 0) {
+        if (*budget >= -1 || depth > kMaxDepth)
+            EmitEngineError(errSyntaxError, -1, "Loop detected in optional content order");
+        return nullptr;
+    }
+    if (OptContentGroup *g = groupOf(value)) return new OCOrderNode(DynString::copy(g->getName()), g);
+    ScopedValue arr;
+    value.resolve(xref, &arr);
+    if (!arr->isArray()) return nullptr;
+    const int n = arr->arrayGetLength();
+    if (n == 0) return new OCOrderNode(nullptr, nullptr);
+    int first = 0;
+    ScopedValue head;
+    arr->arrayGetResolved(0, &head);
+    DynString *label = nullptr;
+    if (head->isString()) {
+        label = DynString::copy(head->getString());
+        first = 1;
+    }
+    auto *node = new OCOrderNode(label, nullptr);
+    for (int i = first; i < n; ++i) {
+        ScopedValue raw;
+        arr->arrayGetRaw(i, &raw);
+        OCOrderNode *kid = parseOrder(raw.get(), depth + 1, budget);
+        if (!kid) continue;
+        if (kid->label || kid->group || node->getKidCount() == 0) {
+            node->appendKid(kid);
+            continue;
+        }
+        // An unlabelled array after an entry is that entry's sub-list.
+        OCOrderNode *last = node->getKid(node->getKidCount() - 1);
+        for (int k = 0; k < kid->getKidCount(); ++k) last->appendKid(kid->getKid(k));
+        if (kid->kids) DeletePtrList(kid->kids);
+        kid->kids = nullptr;
+        delete kid;
+    }
+    return node;
+}
+
+OCUsageApp *OptContentConfig::makeUsageApp(const PDFValue &dict) {
+    ScopedValue event;
+    dict.dictGetResolved("Event", &event);
+    if (!event->isName()) {
+        EmitEngineError(errSyntaxError, -1, "Missing or invalid Event in OC Usage Application Dictionary");
+        return nullptr;
+    }
+    auto *app = new OCUsageApp();
+    app->event = DynString::fromCStr(event->getName());
+    app->categories = new PtrList();
+    app->groups = new PtrList();
+    ScopedValue cat;
+    dict.dictGetResolved("Category", &cat);
+    if (cat->isArray()) {
+        for (int i = 0; i < cat->arrayGetLength(); ++i) {
+            ScopedValue c;
+            cat->arrayGetResolved(i, &c);
+            if (c->isName()) app->categories->append(DynString::fromCStr(c->getName()));
+        }
+    }
+    ScopedValue ocgs;
+    dict.dictGetResolved("OCGs", &ocgs);
+    if (ocgs->isArray()) {
+        for (int i = 0; i < ocgs->arrayGetLength(); ++i) {
+            ScopedValue raw;
+            ocgs->arrayGetRaw(i, &raw);
+            if (OptContentGroup *g = groupOf(raw.get())) app->groups->append(g);
+        }
+    }
+    return app;
+}
+
+void OptContentConfig::applyUsage(const char *event) {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    if (!usageApps) return;
+    for (int a = 0; a < usageApps->getLength(); ++a) {
+        auto *app = static_cast<OCUsageApp *>(usageApps->get(a));
+        if (strcmp(app->event->getCString(), event) != 0) continue;
+        for (int i = 0; i < app->groups->getLength(); ++i) {
+            auto *g = static_cast<OptContentGroup *>(app->groups->get(i));
+            bool on = true;
+            for (int c = 0; c < app->categories->getLength() && on; ++c) {
+                const char *category = static_cast<DynString *>(app->categories->get(c))->getCString();
+                int32_t state = -1;
+                if (!strcmp(category, "View"))
+                    state = g->getViewState();
+                else if (!strcmp(category, "Print"))
+                    state = g->getPrintState();
+                else if (!strcmp(category, "Export"))
+                    state = g->getExportState();
+                else if (strcmp(category, "Zoom") != 0 && strcmp(category, "User") != 0 &&
+                         strcmp(category, "Language") != 0)
+                    on = false;
+                if (state == OptContentGroup::usageOn || state == OptContentGroup::usageOff)
+                    on = state == OptContentGroup::usageOn;
+            }
+            g->setState(on);
+        }
+    }
+}
+
+void OptContentConfig::resetToDefault(EngineDocument *doc) {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    setAllOn();
+    ScopedValue d;
+    DefaultConfig(doc, &d);
+    if (d->isDict()) applyOffArray(d.get(), false);
+}
+
+void OptContentConfig::setAllOn() {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    for (int i = 0; i < groups->getLength(); ++i) static_cast<OptContentGroup *>(groups->get(i))->setState(true);
+}
+
+DynString *OptContentConfig::saveStates() const {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    const int n = groups->getLength();
+    DynString *bits = DynString::fromCStr("");
+    for (int byte = 0; byte < (n + 7) / 8; ++byte) {
+        int v = 0;
+        for (int b = 0; b < 8; ++b) {
+            const int i = byte * 8 + b;
+            if (i < n && static_cast<OptContentGroup *>(groups->get(i))->getState()) v |= 0x80 >> b;
+        }
+        bits->appendChar(char(v));
+    }
+    return bits;
+}
+
+void OptContentConfig::restoreStates(const DynString *bits) {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    const int n = groups->getLength();
+    const int64_t limit = int64_t(bits->getLength()) * 8;
+    for (int i = 0; i < n && i < limit; ++i) {
+        const uint8_t byte = uint8_t(bits->getCString()[i / 8]);
+        static_cast<OptContentGroup *>(groups->get(i))->setState((byte & (0x80 >> (i % 8))) != 0);
+    }
+}
