@@ -339,7 +339,9 @@ TEST_F(FontTest, BrokenCompositeFontsFailWithTheirMessages) {
     for (size_t i = 0; i < nums.size(); ++i) {
         msgs.clear();
         FontPtr f = font(nums[i]);
-        if (f) EXPECT_FALSE(f->isValid) << i;
+        if (f) {
+            EXPECT_FALSE(f->isValid) << i;
+        }
         EXPECT_TRUE(msgs.has(cases[i].message)) << i << ": " << msgs.joined();
     }
 }
