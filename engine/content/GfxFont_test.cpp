@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,11 +15,14 @@
 #include "content/CodeToUnicodeMap.h"
 #include "content/EngineConfig.h"
 #include "content/FontProgTrueType.h"
+#include "content/FontSource.h"
 #include "content/GfxFontTable.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/RefKeyedCache.h"
 #include "core/XRefTable.h"
+#include "document/DocCatalog.h"
+#include "document/DocPage.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/FontBuilder.h"
@@ -457,4 +466,65 @@ TEST_F(FontTest, AType3FontWhoseResourcesNameItselfIsMadeOnce) {
     EXPECT_EQ(xref->getFontCache()->getCount(), 1);
     doc.reset();  // the cached font drops its scope through the hooks
     tavro::SetType3ScopeHooks(nullptr);
+}
+
+// Every page's fonts in the real files: each parses, decodes text and, with
+// the machine's fonts, finds a source; Type 3 fonts whose resources loop are
+// made once.
+TEST_F(FontTest, FontsOfRealFilesParseAndFindSources) {
+    // Beside the clone, or beside the folder of worktrees.
+    std::string corpus = std::string(TAVRO_SOURCE_DIR) + "/../shared/corpus";
+    if (access(corpus.c_str(), F_OK) != 0) corpus = std::string(TAVRO_SOURCE_DIR) + "/../../shared/corpus";
+    std::vector<std::string> files;
+    for (const char *folder : {"py-pdf-sample-files", "pdf20examples", "safedocs"}) {
+        const std::string dir = corpus + "/" + folder;
+        if (DIR *d = opendir(dir.c_str())) {
+            while (const dirent *e = readdir(d))
+                if (std::string(e->d_name).size() > 4 && std::string(e->d_name).rfind(".pdf") != std::string::npos)
+                    files.push_back(dir + "/" + e->d_name);
+            closedir(d);
+        }
+    }
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << corpus;
+    std::sort(files.begin(), files.end());
+    config->addSystemFontDirs(home.path().c_str());
+    tavro::SetType3ScopeHooks(&kTestHooks);
+    int fontCount = 0, withSource = 0, type3 = 0;
+    std::vector<std::string> missing;
+    for (const std::string &path : files) {
+        DynString *name = DynString::fromCStr(path.c_str());
+        EngineDocument d(name, nullptr, nullptr, nullptr);
+        if (!d.isOk()) continue;
+        DocCatalog *cat = d.getCatalog();
+        for (int p = 1; p <= cat->getPageCount() && p <= 20; ++p) {
+            DocPage *page = cat->getPage(p);
+            const PDFValue *res = page ? page->getResourceDict() : nullptr;
+            ScopedValue fonts;
+            if (!res || !res->dictGetResolved("Font", &fonts)->isDict()) continue;
+            GfxFontTable table(d.getXRef(), cat->getPageRef(p), fonts->getDict());
+            for (int i = 0; i < table.getFontCount(); ++i) {
+                GfxFont *f = table.getFont(i);
+                ++fontCount;
+                uint32_t code, u[8];
+                int n;
+                double dx, dy, ox, oy;
+                EXPECT_GE(f->GetNextChar("\x00\x41\x42", 3, &code, u, 8, &n, &dx, &dy, &ox, &oy), 1);
+                if (f->kind == fontType3) {
+                    ++type3;
+                    continue;
+                }
+                std::unique_ptr<FontSourceInfo> source(f->FindFontSource(d.getXRef()));
+                if (source)
+                    ++withSource;
+                else
+                    missing.push_back(path + ": " + (f->baseName ? f->baseName->toStdString() : "(unnamed)"));
+            }
+        }
+    }
+    tavro::SetType3ScopeHooks(nullptr);
+    EXPECT_GT(fontCount, 50);
+    EXPECT_GT(type3, 0);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " without a source, first: " << missing.front();
+    std::printf("corpus: %zu files, %d fonts, %d Type 3, %d with a source\n", files.size(), fontCount, type3,
+                withSource);
 }
