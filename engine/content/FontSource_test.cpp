@@ -15,6 +15,7 @@
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/FontBuilder.h"
+#include "support/FontTestUtil.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -23,12 +24,6 @@ using tavro::ScopedValue;
 
 namespace {
 
-struct FontRelease {
-    void operator()(GfxFont *f) const {
-        if (f) f->Release();
-    }
-};
-using FontPtr = std::unique_ptr<GfxFont, FontRelease>;
 using SourcePtr = std::unique_ptr<FontSourceInfo>;
 
 const char kType1[] = "%!PS-AdobeFont-1.0: Stand-in\n";

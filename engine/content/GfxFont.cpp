@@ -103,17 +103,17 @@ double DescriptorMetric(const PDFValue &v) {
     return v.getNum() * kThousandth;
 }
 
-const tavro::Type3ScopeHooks *gType3Hooks = nullptr;
+std::atomic<const tavro::Type3ScopeHooks *> gType3Hooks{nullptr};
 
 }  // namespace
 
 namespace tavro {
-void SetType3ScopeHooks(const Type3ScopeHooks *hooks) { gType3Hooks = hooks; }
-const Type3ScopeHooks *GetType3ScopeHooks() { return gType3Hooks; }
+void SetType3ScopeHooks(const Type3ScopeHooks *hooks) { gType3Hooks.store(hooks); }
+const Type3ScopeHooks *GetType3ScopeHooks() { return gType3Hooks.load(); }
 }  // namespace tavro
 
 GfxFont::GfxFont(const char *fontTag, ObjRef id, DynString *name, GfxFontKind fontKind, ObjRef embedded)
-    : baseName(name), kind(fontKind), embeddedFileRef(embedded) {
+    : baseName(name), kind(fontKind), embeddedFileRef(Pack(embedded)) {
     tag = DynString::fromCStr(fontTag ? fontTag : "");
     objectId = id;
 }

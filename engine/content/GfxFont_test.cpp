@@ -26,6 +26,7 @@
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/FontBuilder.h"
+#include "support/FontTestUtil.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -33,13 +34,6 @@ using namespace tavro::test;
 using tavro::ScopedValue;
 
 namespace {
-
-struct FontRelease {
-    void operator()(GfxFont *f) const {
-        if (f) f->Release();
-    }
-};
-using FontPtr = std::unique_ptr<GfxFont, FontRelease>;
 
 std::string TrueTypeProgram(const std::vector<CmapSubtable> &cmaps, const SfntTables &extra = {}) {
     SfntTables tables = {{"cmap", CmapTable(cmaps)}};
@@ -235,6 +229,7 @@ TEST_F(FontTest, KindFollowsTheEmbeddedProgram) {
         {"Type0", "CIDFontType0", "FontFile3", "/Subtype /CIDFontType0C", BuildCff(cidSpec), fontCIDType0C, nullptr},
         {"Type0", "CIDFontType2", "FontFile2", "", TrueTypeProgram({}), fontCIDType2, nullptr},
         {"Foo", "", "", "", "", fontUnknown, "Unknown font type: 'Foo'"},
+        {"MMType1", "", "FontFile", "", "%!FontType1-1.0: X\n", fontType1, nullptr},
     };
     std::vector<int> nums;
     for (const Case &c : cases) {
@@ -397,11 +392,13 @@ TEST_F(FontTest, FontTablesShareFontsThroughTheCacheAndKeepItBounded) {
     EXPECT_EQ(t1->lookup("F1")->objectId, (ObjRef{indirect, 0}));
     EXPECT_EQ(t1->lookup("F2")->objectId, (ObjRef{0x7FFFFF + fontDict, 100001}));
     EXPECT_EQ(t1->lookup("F9"), nullptr);
-    GfxFontTable *t2 = new GfxFontTable(xref, &owner, fonts);
-    EXPECT_EQ(t2->lookup("F2"), t1->lookup("F2"));
+    // Re-reading the page's resources keys each font as before.
+    for (int i = 0; i < 1000; ++i) {
+        GfxFontTable again(xref, &owner, fonts);
+        ASSERT_EQ(again.lookup("F2"), t1->lookup("F2"));
+    }
     EXPECT_EQ(cache->getCount(), 2);
     delete t1;
-    delete t2;
 
     // A direct Font dictionary without an owner: each rebuilt dictionary is
     // new, yet the cache holds only the fonts of the living ones.
