@@ -16,7 +16,6 @@
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
-#include "document/EngineDocument.h"
 
 namespace {
 
@@ -57,10 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size) memcpy(copy, data, size);
     PDFValue noDict;
     noDict.initNull();
-    auto *stream = new MemStream(copy, 0, int(size), noDict, true);
-    EngineDocument doc(stream, nullptr);
-    XRefTable *xref = doc.getXRef();
-    if (!xref || !xref->isOk()) return 0;
+    MemStream stream(copy, 0, int(size), noDict, true);
+    // The table alone: the catalog and page tree have targets of their own.
+    std::unique_ptr<XRefTable> table(new XRefTable(&stream, false, nullptr));
+    if (!table->isOk()) table.reset(new XRefTable(&stream, true, nullptr));
+    XRefTable *xref = table.get();
+    if (!xref->isOk()) return 0;
     const int last = xref->getLastObjNum() < kMaxObjects ? xref->getLastObjNum() : kMaxObjects;
     for (int num = 1; num <= last; ++num) {
         tavro::ScopedValue v;
