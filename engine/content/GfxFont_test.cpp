@@ -400,16 +400,30 @@ TEST_F(FontTest, FontTablesShareFontsThroughTheCacheAndKeepItBounded) {
     EXPECT_EQ(cache->getCount(), 2);
     delete t1;
 
+    // The first key given to an ownerless direct font never meets the key of
+    // entry 0 of a Font dictionary owned by object 1.
+    auto directFonts = [&](const char *baseFont) {
+        PDFValue fontsValue, f, sub, name;
+        fontsValue.initDict(xref);
+        f.initDict(xref);
+        f.getDict()->set("Subtype", *sub.initName("Type1"));
+        f.getDict()->set("BaseFont", *name.initName(baseFont));
+        fontsValue.getDict()->set("F1", f);
+        return fontsValue;
+    };
+    PDFValue owned = directFonts("Courier"), ownerless = directFonts("Symbol");
+    const ObjRef first{1, 0};
+    GfxFontTable ownedTable(xref, &first, owned.getDict());
+    GfxFontTable ownerlessTable(xref, nullptr, ownerless.getDict());
+    EXPECT_STREQ(ownedTable.getFont(0)->baseName->getCString(), "Courier");
+    EXPECT_STREQ(ownerlessTable.getFont(0)->baseName->getCString(), "Symbol");
+    owned.clear();
+    ownerless.clear();
+
     // A direct Font dictionary without an owner: each rebuilt dictionary is
     // new, yet the cache holds only the fonts of the living ones.
     for (int i = 0; i < 1000; ++i) {
-        PDFValue fontsValue, f;
-        fontsValue.initDict(xref);
-        f.initDict(xref);
-        PDFValue sub, name;
-        f.getDict()->set("Subtype", *sub.initName("Type1"));
-        f.getDict()->set("BaseFont", *name.initName("Times-Roman"));
-        fontsValue.getDict()->set("F1", f);
+        PDFValue fontsValue = directFonts("Times-Roman");
         GfxFontTable table(xref, nullptr, fontsValue.getDict());
         ASSERT_EQ(table.getFontCount(), 1);
         // The same living dictionary reuses its font.
@@ -417,8 +431,11 @@ TEST_F(FontTest, FontTablesShareFontsThroughTheCacheAndKeepItBounded) {
         EXPECT_EQ(again.getFont(0), table.getFont(0));
         fontsValue.clear();
     }
-    EXPECT_EQ(cache->getCount(), 3);
+    // The page's two, the owned Courier and the last Times: the Symbol
+    // font left with its dictionary (its table still holds the font).
+    EXPECT_EQ(cache->getCount(), 4);
     EXPECT_EQ(xref->getDirectFontKeys()->getCount(), 1);
+    EXPECT_STREQ(ownerlessTable.getFont(0)->baseName->getCString(), "Symbol");
 }
 
 namespace {
