@@ -332,13 +332,24 @@ TEST_F(SystemFontTest, OnThisMachineEveryStandardFontHasAFileAndKoreanGetsAHangu
     }
     EXPECT_TRUE(config->zapfDingbatsUsable);
 
-    int face = -1;
-    DynString *korean = config->findCollectionFont("Adobe-Korea1", &face);
-    ASSERT_NE(korean, nullptr);
+    // Each collection's default face has the collection's sample characters
+    // (fonts-noto-cjk covers Japanese and Chinese).
+    const bool haveNoto = stat("/usr/share/fonts/opentype/noto", &st) == 0;
+    const struct {
+        const char *collection;
+        const char16_t *sample;
+    } collections[] = {{"Adobe-Korea1", u"\uAC01\uB09C\uB2EB\uB784"},
+                       {"Adobe-Japan1", u"\u3042\u3044\u3046\u3048\u304A\u97D3\u56FD"},
+                       {"Adobe-CNS1", u"\u97D3\u570B"},
+                       {"Adobe-GB1", u"\u97E9\u56FD"}};
     tavro::FreeTypeLibrary library;
-    EXPECT_TRUE(FontHasGlyphs(library.get(), korean->getCString(), face, u"\uAC01\uB09C\uB2EB\uB784", nullptr))
-        << korean->getCString();
-    DeleteDynString(korean);
+    for (const auto &c : collections) {
+        if (!haveNoto && std::string(c.collection) != "Adobe-Korea1") continue;
+        int face = -1;
+        const std::string path = Str(config->findCollectionFont(c.collection, &face));
+        EXPECT_TRUE(FontHasGlyphs(library.get(), path.c_str(), face, c.sample, nullptr))
+            << c.collection << ": " << path;
+    }
 
     std::vector<std::string> list;
     {
