@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/CodeToUnicodeMap.h"
@@ -541,4 +544,42 @@ TEST_F(FontTest, FontsOfRealFilesParseAndFindSources) {
     EXPECT_TRUE(missing.empty()) << missing.size() << " without a source, first: " << missing.front();
     std::printf("corpus: %zu files, %d fonts, %d Type 3, %d with a source\n", files.size(), fontCount, type3,
                 withSource);
+}
+
+// Render threads read the same resources at once: each gets valid fonts and
+// the cache ends with one font per dictionary.
+TEST_F(FontTest, ThreadsShareTheFontCache) {
+    std::string entries;
+    for (int i = 0; i < 8; ++i)
+        entries += "/F" + std::to_string(i) + " " +
+                   std::to_string(b.addObject("<< /Subtype /Type1 /BaseFont /Times-Roman /FirstChar 65 /LastChar 65 "
+                                              "/Widths [ " +
+                                              std::to_string(500 + i) + " ] >>")) +
+                   " 0 R ";
+    const int fontDict = b.addObject("<< " + entries + ">>");
+    open();
+    // As the renderer does: its document lock guards the fetches.
+    std::recursive_mutex documentLock;
+    xref->setFetchLock(&documentLock);
+    PDFValue fd;
+    PDFDict *fonts = dictOf(fontDict, &fd);
+    std::vector<std::thread> threads;
+    std::atomic<int> bad{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 50; ++round) {
+                GfxFontTable table(xref, nullptr, fonts);
+                for (int i = 0; i < table.getFontCount(); ++i) {
+                    auto *f = static_cast<Gfx8BitFont *>(table.getFont(i));
+                    if (!f->isValid || f->getWidth('A') != (500 + i) * 0.001) ++bad;
+                }
+                if (table.getFontCount() != 8) ++bad;
+            }
+        });
+    }
+    for (std::thread &t : threads) t.join();
+    fd.clear();
+    xref->setFetchLock(nullptr);
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(xref->getFontCache()->getCount(), 8);
 }
