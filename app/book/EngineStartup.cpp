@@ -28,8 +28,7 @@ constexpr int kMaxCleanDepth = 64;
 
 void ReplaceBackslashes(std::string &s) {
     for (char &c : s)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
 }
 
 // Written into this instance's private folder, created exclusively and
@@ -37,8 +36,7 @@ void ReplaceBackslashes(std::string &s) {
 // the configuration reads it.
 std::string WriteConfigFile(const std::string &text) {
     std::string folder = GetAppTempFolder();
-    if (folder.empty())
-        return {};
+    if (folder.empty()) return {};
     char name[32];
     snprintf(name, sizeof name, "/tavro-%04x.cfg", static_cast<unsigned>(getpid()));
     std::string path = folder + name;
@@ -64,18 +62,14 @@ std::string WriteConfigFile(const std::string &text) {
 
 bool CleanFolder(const std::string &folder, int depth) {
     DIR *dir = opendir(folder.c_str());
-    if (!dir)
-        return false;
+    if (!dir) return false;
     while (struct dirent *e = readdir(dir)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
         std::string path = folder + "/" + e->d_name;
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0)
-            continue;
+        if (lstat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (depth < kMaxCleanDepth && CleanFolder(path, depth + 1))
-                rmdir(path.c_str());
+            if (depth < kMaxCleanDepth && CleanFolder(path, depth + 1)) rmdir(path.c_str());
         } else {
             unlink(path.c_str());  // files that cannot be removed are skipped
         }
@@ -113,8 +107,7 @@ std::string MakeEngineConfigText(const std::string &resourceDir) {
 std::string GetAppTempFolder() { return plat::ProcessTempFolder().instanceFolder(); }
 
 bool DeleteFolderContents(const char *folder) {
-    if (!folder || std::strlen(folder) <= 4)
-        return false;
+    if (!folder || std::strlen(folder) <= 4) return false;
     CleanFolder(folder, 0);
     return true;
 }
@@ -123,10 +116,8 @@ int InitEngineGlobals(const char *programFolder, void *resourceModule) {
     (void)resourceModule;  // resources are compiled in
     std::lock_guard<std::mutex> hold(gStartLock);
     const std::string temp = GetAppTempFolder();
-    if (!temp.empty())
-        SetEngineTempDir(temp.c_str());
-    if (programFolder && *programFolder)
-        tavro::SetEngineHomeDir(programFolder);
+    if (!temp.empty()) SetEngineTempDir(temp.c_str());
+    if (programFolder && *programFolder) tavro::SetEngineHomeDir(programFolder);
 
     if (gStartCount == 0 && !tavro::GetEngineConfig()) {
         SetEngineErrorCallback(EngineErrorCallback, nullptr);
@@ -135,13 +126,18 @@ int InitEngineGlobals(const char *programFolder, void *resourceModule) {
         std::string path = WriteConfigFile(tavro::MakeEngineConfigText(resourceDir));
         // Without the file the configuration keeps its defaults.
         EngineConfig *config = new EngineConfig(path.empty() ? nullptr : path.c_str());
-        if (!path.empty())
-            unlink(path.c_str());
+        if (!path.empty()) unlink(path.c_str());
         tavro::SetEngineConfig(config);
         if (gQuiet.load()) {
             std::lock_guard<std::recursive_mutex> lock(config->configLock);
             config->errQuiet = true;
         }
+        // The program's font folders: the one it was started for, then the
+        // executable's own when that is another.
+        const std::string fonts = resourceDir + "/fonts";
+        const std::string ownFonts = tavro::ProgramResourceDir() + "/fonts";
+        config->addSystemFontDirs(fonts.c_str());
+        if (ownFonts != fonts) config->addSystemFontDirs(ownFonts.c_str());
     }
     ++gStartCount;
     return 1;

@@ -23,10 +23,6 @@
 
 using tavro::ScopedValue;
 
-namespace tavro {
-const Type3ScopeHooks *GetType3ScopeHooks();
-}
-
 namespace {
 
 constexpr double kThousandth = 0.001;

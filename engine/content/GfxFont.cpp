@@ -103,17 +103,17 @@ double DescriptorMetric(const PDFValue &v) {
     return v.getNum() * kThousandth;
 }
 
-const tavro::Type3ScopeHooks *gType3Hooks = nullptr;
+std::atomic<const tavro::Type3ScopeHooks *> gType3Hooks{nullptr};
 
 }  // namespace
 
 namespace tavro {
-void SetType3ScopeHooks(const Type3ScopeHooks *hooks) { gType3Hooks = hooks; }
-const Type3ScopeHooks *GetType3ScopeHooks() { return gType3Hooks; }
+void SetType3ScopeHooks(const Type3ScopeHooks *hooks) { gType3Hooks.store(hooks); }
+const Type3ScopeHooks *GetType3ScopeHooks() { return gType3Hooks.load(); }
 }  // namespace tavro
 
 GfxFont::GfxFont(const char *fontTag, ObjRef id, DynString *name, GfxFontKind fontKind, ObjRef embedded)
-    : baseName(name), kind(fontKind), embeddedFileRef(embedded) {
+    : baseName(name), kind(fontKind), embeddedFileRef(Pack(embedded)) {
     tag = DynString::fromCStr(fontTag ? fontTag : "");
     objectId = id;
 }
@@ -224,8 +224,13 @@ GfxFont *GfxFont::Create(XRefTable *xref, const char *tag, int32_t objectNumber,
     ObjRef embedded;
     const GfxFontKind kind = DetectKind(xref, fontDict, &embedded);
     const ObjRef id{objectNumber, objectGeneration};
+    // A Type 0 font whose descendant cannot be read still has multi-byte
+    // codes: it is made as a composite font, which then fails with the
+    // reason, rather than read as a simple font.
+    ScopedValue subtype;
+    const bool type0 = fontDict->getResolved("Subtype", &subtype)->isName("Type0");
     GfxFont *font;
-    if (IsCIDFontKind(kind))
+    if (IsCIDFontKind(kind) || type0)
         font = new GfxCIDFont(xref, tag, id, name, kind, embedded, fontDict);
     else
         font = new Gfx8BitFont(xref, tag, id, name, kind, embedded, fontDict);

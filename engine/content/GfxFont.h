@@ -50,6 +50,7 @@ enum GfxFontFlag : int {
 };
 
 namespace tavro {
+struct Type3ScopeHooks;
 // The substitute table's index (kSubstituteFontNames) for descriptor flags:
 // the class (0 fixed pitch, 8 serif, 4 otherwise) + 2 x bold + italic.
 inline int SubstituteFontIndex(int32_t fontFlags) {
@@ -91,9 +92,9 @@ public:
 
     // The embedded program's stream; number -1 when there is none. The font
     // engine clears it when the program proves empty.
-    ObjRef getEmbeddedFileRef() const { return embeddedFileRef.load(); }
-    void clearEmbeddedFileRef() { embeddedFileRef.store(ObjRef{-1, 0}); }
-    bool hasEmbeddedFile() const { return embeddedFileRef.load().num >= 0; }
+    ObjRef getEmbeddedFileRef() const { return Unpack(embeddedFileRef.load()); }
+    void clearEmbeddedFileRef() { embeddedFileRef.store(Pack(ObjRef{-1, 0})); }
+    bool hasEmbeddedFile() const { return getEmbeddedFileRef().num >= 0; }
 
     // What the document's cache needs.
     ObjRef getCacheKey() const { return objectId; }
@@ -122,7 +123,11 @@ protected:
     // Identity-H and -V give a new identity map; null without ToUnicode.
     CodeToUnicodeMap *ReadToUnicode(PDFDict *fontDict, int codeBits, CodeToUnicodeMap *map);
 
-    std::atomic<ObjRef> embeddedFileRef;
+    // Number and generation in one word, so that reads and the font
+    // engine's clearing need no lock.
+    static uint64_t Pack(ObjRef r) { return uint64_t(uint32_t(r.num)) << 32 | uint32_t(r.gen); }
+    static ObjRef Unpack(uint64_t v) { return ObjRef{int32_t(uint32_t(v >> 32)), int32_t(uint32_t(v))}; }
+    std::atomic<uint64_t> embeddedFileRef;
 
 private:
     int32_t refCount = 1;
@@ -184,6 +189,9 @@ private:
     void buildUnicodeMap(PDFDict *fontDict);
     void readWidths(PDFDict *fontDict);
     void setGlyphName(int code, const char *name, bool owned);
+
+    // The hooks that made type3Resources, which also drop it.
+    const tavro::Type3ScopeHooks *scopeHooks = nullptr;
 };
 
 struct GfxCIDWidthRange {
@@ -256,5 +264,6 @@ struct Type3ScopeHooks {
     void (*release)(GfxResourceScope *scope);
 };
 void SetType3ScopeHooks(const Type3ScopeHooks *hooks);
+const Type3ScopeHooks *GetType3ScopeHooks();
 
 }  // namespace tavro

@@ -65,7 +65,7 @@ GfxFontTable::GfxFontTable(XRefTable *xref, const ObjRef *fontDictRef, PDFDict *
             key = raw->getRef();
         } else if (!(fontDictRef && OwnedEntryKey(*fontDictRef, i, &key))) {
             key = xref && xref->getDirectFontKeys() ? xref->getDirectFontKeys()->keyFor(value->getDict(), cache)
-                                                    : ObjRef{kSyntheticNumberBase, kSyntheticGenerationBase};
+                                                    : ObjRef{kSyntheticNumberBase, kSyntheticGenerationBase - 1};
         }
 
         const char *tag = fontDict->getKey(i);
@@ -122,7 +122,9 @@ ObjRef DirectFontKeys::keyFor(PDFDict *fontDict, RefKeyedCache<GfxFont> *cache) 
     }
     const int32_t room = std::numeric_limits<int32_t>::max() - GfxFontTable::kSyntheticNumberBase;
     if (nextNumber >= room) nextNumber = 1;  // the dictionaries of the first keys are long gone
-    const ObjRef key{GfxFontTable::kSyntheticNumberBase + nextNumber++, GfxFontTable::kSyntheticGenerationBase};
+    // A generation below every entry-index key's and above every real
+    // object's: these keys never meet the keys of owned Font dictionaries.
+    const ObjRef key{GfxFontTable::kSyntheticNumberBase + nextNumber++, kGeneration};
     fontDict->addRef();
     keys.emplace(fontDict, key);
     return key;

@@ -65,6 +65,7 @@ private:
     // Below this many dictionaries every new one sweeps; above, sweeps run
     // when the count has doubled.
     static constexpr size_t kEagerSweepLimit = 256;
+    static constexpr int32_t kGeneration = GfxFontTable::kSyntheticGenerationBase - 1;
 
     std::mutex lock;
     std::unordered_map<PDFDict *, ObjRef> keys;

@@ -70,13 +70,16 @@ struct FaceNames {
 };
 
 // The family and style of a face; the full name replaces a family that
-// neither it nor family + style spells.
+// neither it nor family + style spells. A localized family is compared only
+// with a full name of the same language, never with the English fallback.
 FaceNames ReadFaceNames(const TrueTypeNameTable *table, int language) {
     FaceNames n;
-    bool hasFull;
     n.family = Utf8Name(table, language, kFamilyNameId, &n.hasFamily);
     n.style = Utf8Name(table, language, kStyleNameId, &n.hasStyle);
-    const std::string full = Utf8Name(table, language, kFullNameId, &hasFull);
+    DynString *localFull = language ? GetTrueTypeNameRecord(table, 3, 1, language, kFullNameId) : nullptr;
+    bool hasFull = !language || localFull;
+    if (localFull) DeleteDynString(localFull);
+    const std::string full = hasFull ? Utf8Name(table, language, kFullNameId, &hasFull) : std::string();
     if (n.hasFamily && n.hasStyle && hasFull && n.family != full && n.family + " " + n.style != full) n.family = full;
     return n;
 }

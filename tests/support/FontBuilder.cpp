@@ -120,7 +120,8 @@ std::string CmapFormat6(int first, const std::vector<int> &glyphs) {
 }
 
 std::string CmapFormat12(const std::vector<std::vector<uint32_t>> &groups) {
-    std::string t = BE16(12) + BE16(0) + BE32(16 + 12 * uint32_t(groups.size())) + BE32(0) + BE32(uint32_t(groups.size()));
+    std::string t =
+        BE16(12) + BE16(0) + BE32(16 + 12 * uint32_t(groups.size())) + BE32(0) + BE32(uint32_t(groups.size()));
     for (const auto &g : groups) t += BE32(g[0]) + BE32(g[1]) + BE32(g[2]);
     return t;
 }
@@ -132,6 +133,35 @@ std::string PostTable2(const std::vector<int> &indices, const std::vector<std::s
     for (int i : indices) t += BE16(i);
     for (const auto &n : extraNames) t += static_cast<char>(n.size()) + n;
     return t;
+}
+
+std::string NameTable(const std::vector<NameRecord> &records) {
+    std::string head = BE16(0) + BE16(int(records.size())) + BE16(6 + 12 * int(records.size()));
+    std::string strings;
+    for (const NameRecord &r : records) {
+        head += BE16(r.platform) + BE16(r.encoding) + BE16(r.language) + BE16(r.nameId) + BE16(int(r.text.size())) +
+                BE16(int(strings.size()));
+        strings += r.text;
+    }
+    return head + strings;
+}
+
+std::string Utf16BE(const std::u16string &text) {
+    std::string out;
+    for (char16_t u : text) {
+        out.push_back(static_cast<char>(u >> 8));
+        out.push_back(static_cast<char>(u & 0xFF));
+    }
+    return out;
+}
+
+std::vector<NameRecord> EnglishNames(const std::string &family, const std::string &style, const std::string &ps) {
+    auto wide = [](const std::string &s) { return Utf16BE(std::u16string(s.begin(), s.end())); };
+    std::vector<NameRecord> r = {{3, 1, 1033, 1, wide(family)},
+                                 {3, 1, 1033, 2, wide(style)},
+                                 {3, 1, 1033, 4, wide(style == "Regular" ? family : family + " " + style)}};
+    if (!ps.empty()) r.push_back({3, 1, 1033, 6, wide(ps)});
+    return r;
 }
 
 SfntTables TrueTypeFace(int glyphCount, const SfntTables &extra) {
@@ -195,13 +225,17 @@ std::string CffReal(const std::string &text) {
     std::vector<int> nibbles;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c >= '0' && c <= '9') nibbles.push_back(c - '0');
-        else if (c == '.') nibbles.push_back(0xA);
+        if (c >= '0' && c <= '9')
+            nibbles.push_back(c - '0');
+        else if (c == '.')
+            nibbles.push_back(0xA);
         else if ((c == 'e' || c == 'E') && i + 1 < text.size() && text[i + 1] == '-') {
             nibbles.push_back(0xC);
             ++i;
-        } else if (c == 'e' || c == 'E') nibbles.push_back(0xB);
-        else if (c == '-') nibbles.push_back(0xE);
+        } else if (c == 'e' || c == 'E')
+            nibbles.push_back(0xB);
+        else if (c == '-')
+            nibbles.push_back(0xE);
     }
     nibbles.push_back(0xF);
     if (nibbles.size() % 2) nibbles.push_back(0xF);
@@ -222,8 +256,8 @@ std::string BuildCff(const CffSpec &spec) {
     std::string charStrings = CffIndexBytes(glyphs);
 
     // The Top DICT has a fixed size whatever the offsets, so lay out first.
-    auto topDict = [&](int charsetAt, int encodingAt, int charStringsAt, int privateSize, int privateAt,
-                       int fdArrayAt, int fdSelectAt) {
+    auto topDict = [&](int charsetAt, int encodingAt, int charStringsAt, int privateSize, int privateAt, int fdArrayAt,
+                       int fdSelectAt) {
         std::string d = spec.topDictPrefix + spec.topDictExtra;
         d += CffInt32(charsetAt) + CffOp(15);
         d += CffInt32(encodingAt) + CffOp(16);
@@ -258,8 +292,8 @@ std::string BuildCff(const CffSpec &spec) {
     }
     int fdArrayAt = fds.empty() ? 0 : place(CffIndexBytes(fds));
 
-    std::string top = CffIndexBytes({topDict(charsetAt, encodingAt, charStringsAt, int(spec.privateDict.size()), privateAt,
-                                        fdArrayAt, fdSelectAt)});
+    std::string top = CffIndexBytes({topDict(charsetAt, encodingAt, charStringsAt, int(spec.privateDict.size()),
+                                             privateAt, fdArrayAt, fdSelectAt)});
     return spec.header + nameIndex + top + stringIndex + gsubrIndex + tail;
 }
 

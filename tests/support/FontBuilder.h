@@ -49,15 +49,26 @@ std::string CmapFormat12(const std::vector<std::vector<uint32_t>> &groups);  // 
 std::string PostTable2(const std::vector<int> &indices, const std::vector<std::string> &extraNames);
 std::string PostTableHeader(uint32_t version);  // the 32-byte header alone
 
+// A name table (format 0) of the given records; text is stored as given
+// (UTF-16BE for platforms 0 and 3: see Utf16BE).
+struct NameRecord {
+    int platform, encoding, language, nameId;
+    std::string text;
+};
+std::string NameTable(const std::vector<NameRecord> &records);
+std::string Utf16BE(const std::u16string &text);
+// Windows (3, 1, 1033) records for family, style, full and PostScript names.
+std::vector<NameRecord> EnglishNames(const std::string &family, const std::string &style, const std::string &ps);
+
 // A TrueType face (loca and glyf included) with the given extra tables.
 SfntTables TrueTypeFace(int glyphCount, const SfntTables &extra = {});
 
 // CFF pieces.
 std::string CffIndexBytes(const std::vector<std::string> &entries, int offSize = 0);  // 0: smallest that fits
-std::string CffInt(int v);        // the shortest DICT integer form
-std::string CffInt32(int v);      // the 5-byte form, for offsets patched later
-std::string CffOp(int op);        // a one-byte operator
-std::string CffEsc(int op);       // the escaped operator 12 op
+std::string CffInt(int v);                                                            // the shortest DICT integer form
+std::string CffInt32(int v);                   // the 5-byte form, for offsets patched later
+std::string CffOp(int op);                     // a one-byte operator
+std::string CffEsc(int op);                    // the escaped operator 12 op
 std::string CffReal(const std::string &text);  // "1.25", "-2.5e-3"
 
 // A whole CFF program. Offsets in the DICTs are written in the 5-byte form.
@@ -69,16 +80,16 @@ struct CffSpec {
     std::vector<std::string> strings;
     std::vector<std::string> globalSubrs;
     int glyphCount = 3;
-    std::string charset;       // its bytes; empty for the predefined charset below
+    std::string charset;  // its bytes; empty for the predefined charset below
     int charsetOffset = 0;
-    std::string encoding;      // its bytes; empty for the predefined encoding below
+    std::string encoding;  // its bytes; empty for the predefined encoding below
     int encodingOffset = 0;
-    std::string privateDict;   // name-keyed fonts; empty for none
+    std::string privateDict;  // name-keyed fonts; empty for none
     // CID-keyed fonts: with fontDicts the FDArray is written, each entry
     // followed by a Private operator for its private DICT when that is given.
     std::vector<std::string> fontDicts;
     std::vector<std::string> fdPrivates;
-    std::string fdSelect;      // its bytes; empty for none
+    std::string fdSelect;  // its bytes; empty for none
 };
 std::string BuildCff(const CffSpec &spec);
 

@@ -1,0 +1,39 @@
+// A font file's bytes indexed as the system font table does: the header and
+// collection directory, the name table of each face, names in their
+// languages, the style rules and the searches over the entries.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "content/SystemFontTable.h"
+#include "content/TrueTypeNameTable.h"
+#include "core/DynString.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > (1 << 20)) return 0;
+    char path[] = "/tmp/fuzz-font-names-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return 0;
+    const bool written = size == 0 || write(fd, data, size) == ssize_t(size);
+    close(fd);
+    if (written) {
+        SystemFontTable table;
+        table.addFontFileFaces(path, 0);
+        table.addFontFileFaces(path, 0x412);
+        for (int face = 0; face < 3; ++face) {
+            bool bold, italic;
+            if (DynString *s = ReadTrueTypeFontNames(path, face, 0x411, &bold, &italic)) DeleteDynString(s);
+        }
+        table.sortEntries();
+        for (const auto &e : table.entries) {
+            table.find(e->name.c_str(), false);
+            table.find(e->name.c_str(), true);
+            table.find((e->psName + "-Bold").c_str(), true);
+        }
+    }
+    unlink(path);
+    return 0;
+}
