@@ -1,13 +1,13 @@
 // Flate and DCT decoding through the engine's filter streams.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/Deflate.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
@@ -24,14 +24,6 @@ std::string ContentLike(size_t n) {
     }
     s.resize(n);
     return s;
-}
-
-std::string Deflate(const std::string &data) {
-    uLongf n = compressBound(data.size());
-    std::string out(n, '\0');
-    compress2(reinterpret_cast<Bytef *>(out.data()), &n, reinterpret_cast<const Bytef *>(data.data()), data.size(), 6);
-    out.resize(n);
-    return out;
 }
 
 // A photo-like RGB JPEG (smooth gradients with noise) of w x h pixels.

@@ -188,16 +188,6 @@ std::string Bits(const char *bits) {
     return out;
 }
 
-std::string Hex(const std::string &s) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string h;
-    for (unsigned char c : s) {
-        h.push_back(digits[c >> 4]);
-        h.push_back(digits[c & 15]);
-    }
-    return h;
-}
-
 struct EncodingCase {
     const char *compression;
     int k;
@@ -279,7 +269,7 @@ TEST(CCITTFaxStream, ByteAlignedRowsWithoutEOL) {
             p.blackIs1 = blackIs1;
             EngineMessages log;
             auto s = MakeFax(data, p);
-            EXPECT_EQ(Hex(ReadAll(s.get())), blackIs1 ? "003F1FFF" : "FFC0E000") << endOfBlock;
+            EXPECT_EQ(Hex(ReadAll(s.get())), blackIs1 ? "003f1fff" : "ffc0e000") << endOfBlock;
             EXPECT_TRUE(log.all().empty()) << log.joined();
         }
     }
@@ -302,7 +292,7 @@ TEST(CCITTFaxStream, LeadingEOLSwitchesEndOfLineOn) {
     p.columns = 8;
     // EOL, then a Group 4 row: V0 against the empty reference line.
     auto s = MakeFax(Bits("000000000001 1"), p);
-    EXPECT_EQ(Hex(ReadAll(s.get())), "FF");
+    EXPECT_EQ(Hex(ReadAll(s.get())), "ff");
     EXPECT_TRUE(static_cast<CCITTFaxStream *>(s.get())->getEndOfLine());
     std::unique_ptr<DynString> ps(s->makePSFilterText(2, " "));
     ASSERT_TRUE(ps);
@@ -321,7 +311,7 @@ TEST(CCITTFaxStream, LongRowIsCutAndReportedOnce) {
     p.rows = 1;
     EngineMessages log;
     auto s = MakeFax(Bits("10011 0011"), p);
-    EXPECT_EQ(Hex(ReadAll(s.get())), "FF00");
+    EXPECT_EQ(Hex(ReadAll(s.get())), "ff00");
     EXPECT_EQ(log.count("CCITTFax row is wrong length (13)"), 1u) << log.joined();
     EXPECT_EQ(log.all().size(), 1u) << log.joined();
 }
@@ -336,7 +326,7 @@ TEST(CCITTFaxStream, TruncatedCodeEndsWithoutOverreading) {
     auto s = MakeFax(Bits("10011 00"), p);
     // The padding bits are no code (one run of 1 each, alternating); then
     // the end of the data gives runs of 1 and ends the stream after the row.
-    EXPECT_EQ(Hex(ReadAll(s.get())), "FF55");
+    EXPECT_EQ(Hex(ReadAll(s.get())), "ff55");
     EXPECT_EQ(log.count("CCITTFax row is wrong length (17)"), 0u) << log.joined();
 }
 
@@ -389,7 +379,7 @@ TEST(CCITTFaxStream, FactoryReadsParameters) {
                                                  }()}})}});
     std::unique_ptr<Stream> s(MakeChain(Bits("00111 00111"), dict));
     EXPECT_EQ(s->getKind(), StreamKind::CCITTFax);
-    EXPECT_EQ(Hex(ReadAll(s.get())), "003F");
+    EXPECT_EQ(Hex(ReadAll(s.get())), "003f");
     std::unique_ptr<DynString> ps(s->makePSFilterText(2, ""));
     ASSERT_TRUE(ps);
     EXPECT_EQ(ps->toStdString(), "<< /Columns 10 /Rows 1 /EndOfBlock false /BlackIs1 true >> /CCITTFaxDecode filter\n");

@@ -1,7 +1,6 @@
 #include "core/decode/FilterDecoders.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <map>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "core/DynString.h"
+#include "support/Deflate.h"
 #include "support/EngineMessages.h"
 #include "support/StreamTestSupport.h"
 
@@ -32,14 +32,6 @@ std::string Noise(size_t n, unsigned alphabet, uint32_t seed = 1) {
         s.push_back(static_cast<char>('a' + (seed >> 16) % alphabet));
     }
     return s;
-}
-
-std::string Deflate(const std::string &data) {
-    uLongf n = compressBound(data.size());
-    std::string out(n, '\0');
-    compress2(reinterpret_cast<Bytef *>(out.data()), &n, reinterpret_cast<const Bytef *>(data.data()), data.size(), 6);
-    out.resize(n);
-    return out;
 }
 
 class BitWriter {
