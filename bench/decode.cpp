@@ -1,13 +1,13 @@
 // Flate and DCT decoding through the engine's filter streams.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/Deflate.h"
+#include "support/FilterTestEncoders.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
@@ -26,14 +26,6 @@ std::string ContentLike(size_t n) {
     return s;
 }
 
-std::string Deflate(const std::string &data) {
-    uLongf n = compressBound(data.size());
-    std::string out(n, '\0');
-    compress2(reinterpret_cast<Bytef *>(out.data()), &n, reinterpret_cast<const Bytef *>(data.data()), data.size(), 6);
-    out.resize(n);
-    return out;
-}
-
 // A photo-like RGB JPEG (smooth gradients with noise) of w x h pixels.
 std::string MakeJpeg(int w, int h) {
     std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
@@ -46,29 +38,11 @@ std::string MakeJpeg(int w, int h) {
             p[1] = static_cast<unsigned char>(y * 255 / h + (x >> 28));
             p[2] = static_cast<unsigned char>((i + y) & 0xff);
         }
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char *mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = static_cast<JDIMENSION>(w);
-    c.image_height = static_cast<JDIMENSION>(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = &px[static_cast<size_t>(c.next_scanline) * w * 3];
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::string out(reinterpret_cast<char *>(mem), size);
-    free(mem);
-    return out;
+    JpegSpec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.quality = 85;
+    return EncodeJpeg(spec, px);
 }
 
 void Decode(benchmark::State &state, const std::string &encoded, PDFValue (*dict)()) {

@@ -6,32 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "support/Hex.h"
+
 namespace {
 
+using tavro::test::FromHex;
+using tavro::test::Hex;
 using Bytes = std::vector<uint8_t>;
-
-Bytes Hex(const std::string &s) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) out.push_back(uint8_t(std::stoi(s.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-std::string ToHex(const uint8_t *p, size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
 
 typedef void (*DigestFn)(const uint8_t *, int, uint8_t *);
 
 std::string DigestHex(DigestFn fn, size_t size, const std::string &msg) {
     uint8_t out[64];
     fn(reinterpret_cast<const uint8_t *>(msg.data()), int(msg.size()), out);
-    return ToHex(out, size);
+    return Hex(out, size);
 }
 
 struct DigestCase {
@@ -115,20 +103,20 @@ TEST(Digests, OutputMayOverlapInputAndBadLengthsDigestNothing) {
         const std::string expect = DigestHex(f.fn, f.size, msg);
         Bytes buf(msg.begin(), msg.end());
         f.fn(buf.data(), int(buf.size()), buf.data());
-        EXPECT_EQ(expect, ToHex(buf.data(), f.size));
+        EXPECT_EQ(expect, Hex(buf.data(), f.size));
 
         uint8_t a[64], b[64];
         f.fn(buf.data(), -5, a);
         f.fn(nullptr, 0, b);
-        EXPECT_EQ(DigestHex(f.fn, f.size, ""), ToHex(a, f.size));
-        EXPECT_EQ(DigestHex(f.fn, f.size, ""), ToHex(b, f.size));
+        EXPECT_EQ(DigestHex(f.fn, f.size, ""), Hex(a, f.size));
+        EXPECT_EQ(DigestHex(f.fn, f.size, ""), Hex(b, f.size));
     }
 }
 
 TEST(Rc4Primitives, ByteAndBufferFormsAgree) {
     const uint8_t key[] = {1, 2, 3, 4, 5};
     // RFC 6229, 40-bit key, keystream at offset 0
-    const Bytes expect = Hex("b2396305f03dc027ccc3524a0a1118a8");
+    const Bytes expect = FromHex("b2396305f03dc027ccc3524a0a1118a8");
 
     uint8_t perm[256];
     Rc4Init(key, 5, perm);
@@ -156,23 +144,21 @@ const char *kSp800Plain =
 
 TEST(AesSteps, MatchSp800Vectors) {
     // NIST SP 800-38A F.2.1, in two calls chained through the caller's value.
-    const Bytes key128 = Hex("2b7e151628aed2a6abf7158809cf4f3c"), plain = Hex(kSp800Plain);
-    const Bytes cipher128 = Hex(
-        "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
-        "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7");
-    Bytes chain = Hex("000102030405060708090a0b0c0d0e0f"), out(64);
+    const Bytes key128 = FromHex("2b7e151628aed2a6abf7158809cf4f3c"), plain = FromHex(kSp800Plain);
+    const Bytes cipher128 = FromHex("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+                                    "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7");
+    Bytes chain = FromHex("000102030405060708090a0b0c0d0e0f"), out(64);
     EXPECT_EQ(16, tavro::Aes128CbcEncrypt(key128.data(), chain.data(), plain.data(), 16, out.data()));
     EXPECT_EQ(48, tavro::Aes128CbcEncrypt(key128.data(), chain.data(), plain.data() + 16, 50, out.data() + 16));
     EXPECT_EQ(cipher128, out);
     EXPECT_EQ(Bytes(cipher128.end() - 16, cipher128.end()), chain);
 
     // F.2.6, in place.
-    const Bytes key256 = Hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
-    Bytes buf = Hex(
-        "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
-        "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b");
+    const Bytes key256 = FromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+    Bytes buf = FromHex("f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
+                        "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b");
     const Bytes lastIn(buf.end() - 16, buf.end());
-    chain = Hex("000102030405060708090a0b0c0d0e0f");
+    chain = FromHex("000102030405060708090a0b0c0d0e0f");
     EXPECT_EQ(32, tavro::Aes256CbcDecrypt(key256.data(), chain.data(), buf.data(), 32, buf.data()));
     EXPECT_EQ(32, tavro::Aes256CbcDecrypt(key256.data(), chain.data(), buf.data() + 32, 32, buf.data() + 32));
     EXPECT_EQ(plain, buf);

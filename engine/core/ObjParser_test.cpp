@@ -13,75 +13,18 @@
 #include "core/TokenLexer.h"
 #include "core/XRefTable.h"
 #include "support/EngineMessages.h"
+#include "support/StreamTestSupport.h"
 
 namespace {
 
+using tavro::test::Describe;
 using tavro::test::EngineMessages;
-
-std::string Describe(const PDFValue &v);
-
-std::string DescribeStreamData(Stream *s) {
-    std::string data;
-    s->rewind();
-    for (int c; (c = s->readByte()) >= 0;)
-        data += static_cast<char>(c);
-    s->close();
-    return data;
-}
-
-std::string Describe(const PDFValue &v) {
-    char buf[64];
-    switch (v.getType()) {
-    case pdfBool:
-        return v.getBool() ? "true" : "false";
-    case pdfInt:
-        return std::to_string(v.getInt());
-    case pdfReal:
-        snprintf(buf, sizeof buf, "%g", v.getReal());
-        return buf;
-    case pdfString:
-        return "(" + v.getString()->toStdString() + ")";
-    case pdfName:
-        return std::string("/") + v.getName();
-    case pdfNull:
-        return "null";
-    case pdfArray: {
-        std::string s = "[";
-        for (int i = 0; i < v.arrayGetLength(); ++i)
-            s += (i ? " " : "") + Describe(v.getArray()->at(i));
-        return s + "]";
-    }
-    case pdfDict: {
-        std::string s = "<<";
-        PDFDict *d = v.getDict();
-        for (int i = 0; i < d->getLength(); ++i)
-            s += std::string(" /") + d->getKey(i) + " " + Describe(d->getValueAt(i));
-        return s + " >>";
-    }
-    case pdfStream:
-        return "stream{" + DescribeStreamData(v.getStream()) + "}";
-    case pdfRef:
-        return std::to_string(v.getRefNum()) + " " + std::to_string(v.getRefGen()) + " R";
-    case pdfCmd:
-        return std::string("cmd:") + v.getCmd();
-    case pdfError:
-        return "error";
-    case pdfEOF:
-        return "eof";
-    default:
-        return std::string("?") + v.getTypeName();
-    }
-}
-
-Stream *MemOver(const std::string &bytes) {
-    PDFValue none;
-    none.initNull();
-    return new MemStream(const_cast<char *>(bytes.data()), 0, static_cast<int>(bytes.size()), none, false);
-}
+using tavro::test::MakeMemStream;
+using tavro::test::ReadAll;
 
 // Every object of the input, described, up to the end.
 std::vector<std::string> Objects(const std::string &input, bool allowStreams = false, XRefTable *xref = nullptr) {
-    ObjParser parser(xref, new TokenLexer(xref, MemOver(input)), allowStreams);
+    ObjParser parser(xref, new TokenLexer(xref, MakeMemStream(input)), allowStreams);
     std::vector<std::string> out;
     for (int guard = 0; guard < 1000; ++guard) {
         PDFValue v;
@@ -110,7 +53,7 @@ public:
         auto it = objects.find(num);
         if (it == objects.end() || gen != 0)
             return out->initNull();
-        ObjParser parser(this, new TokenLexer(this, MemOver(it->second)), true);
+        ObjParser parser(this, new TokenLexer(this, MakeMemStream(it->second)), true);
         return parser.getObject(out, false, nullptr, 0, 0, num, gen, recursion + 1);
     }
 };
@@ -148,7 +91,7 @@ TEST(ObjParser, Objects) {
 
 TEST(ObjParser, SimpleOnlyGivesDelimiters) {
     const std::string in = "[ 1 ] << >>";
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(in)), false);
+    ObjParser parser(nullptr, new TokenLexer(nullptr, MakeMemStream(in)), false);
     std::vector<std::string> got;
     for (PDFValue v; !parser.getObject(&v, true)->isEOF(); v.clear())
         got.push_back(Describe(v));
@@ -169,7 +112,7 @@ TEST(ObjParser, NestingIsBounded) {
     // Far deeper than the bound: the levels past it come back as tokens
     // and the parse neither recurses further nor overflows the stack.
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(deep)), false);
+    ObjParser parser(nullptr, new TokenLexer(nullptr, MakeMemStream(deep)), false);
     PDFValue v;
     parser.getObject(&v);
     ASSERT_TRUE(v.isArray());
@@ -187,7 +130,7 @@ TEST(ObjParser, NestingIsBounded) {
         return s;
     }();
     EngineMessages msgs;
-    ObjParser p2(nullptr, new TokenLexer(nullptr, MemOver(dicts)), false);
+    ObjParser p2(nullptr, new TokenLexer(nullptr, MakeMemStream(dicts)), false);
     p2.getObject(&v);
     EXPECT_TRUE(v.isDict());
     v.clear();
@@ -195,7 +138,7 @@ TEST(ObjParser, NestingIsBounded) {
 
 TEST(ObjParser, InlineImageDataIsNotTokenised) {
     const std::string in = "BI /W 2 ID \x01(\x02 EI Q";
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(in)), false);
+    ObjParser parser(nullptr, new TokenLexer(nullptr, MakeMemStream(in)), false);
     std::vector<std::string> got;
     PDFValue v;
     for (int i = 0; i < 4; ++i) {
@@ -337,7 +280,7 @@ TEST(ObjParser, LengthLoopsEnd) {
         xref.fetch(first, 0, &v, 0);
         EXPECT_TRUE(v.isStream()) << c.what;
         if (v.isStream()) {
-            EXPECT_EQ(DescribeStreamData(v.getStream()), c.data) << c.what;
+            EXPECT_EQ(ReadAll(v.getStream(), 0), c.data) << c.what;
         }
         v.clear();
         EXPECT_TRUE(msgs.has(c.message)) << c.what << ": " << msgs.joined();
@@ -348,7 +291,7 @@ TEST(ObjParser, LengthLoopsEnd) {
 
 TEST(ObjParser, DataStartsOnTheLineAfterStream) {
     const std::string in = "<< /Length 4 >>\nstream\nabcd\nendstream";
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(in)), true);
+    ObjParser parser(nullptr, new TokenLexer(nullptr, MakeMemStream(in)), true);
     PDFValue v;
     parser.getObject(&v);
     ASSERT_TRUE(v.isStream());
@@ -359,8 +302,8 @@ TEST(ObjParser, DataStartsOnTheLineAfterStream) {
 // RC4 is its own inverse: running the decrypting stream over plaintext
 // gives the enciphered bytes.
 std::string Rc4For(const std::string &plain, const uint8_t *key, int keyLength, int num, int gen) {
-    Stream *s = new DecryptStream(MemOver(plain), key, DecryptStream::AlgRC4, keyLength, num, gen);
-    std::string out = DescribeStreamData(s);
+    Stream *s = new DecryptStream(MakeMemStream(plain), key, DecryptStream::AlgRC4, keyLength, num, gen);
+    std::string out = ReadAll(s, 0);
     delete s;
     return out;
 }
@@ -377,7 +320,7 @@ TEST(ObjParser, DeciphersStringsAndStreams) {
     }
     const std::string in = "[<" + hex + "> /Name] << /Length " + std::to_string(enc.size()) + " >>\nstream\n" +
                            enc + "\nendstream\n";
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(in)), true);
+    ObjParser parser(nullptr, new TokenLexer(nullptr, MakeMemStream(in)), true);
     PDFValue v;
     parser.getObject(&v, false, key, DecryptStream::AlgRC4, 5, 7, 0, 0);
     EXPECT_EQ(Describe(v), "[(" + secret + ") /Name]");

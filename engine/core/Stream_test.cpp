@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <csignal>
 #include <string>
@@ -13,6 +12,7 @@
 #include "core/FileStream.h"
 #include "core/ImageSampleReader.h"
 #include "core/MemStream.h"
+#include "support/Deflate.h"
 #include "support/EngineMessages.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
@@ -20,24 +20,6 @@
 using namespace tavro::test;
 
 namespace {
-
-std::string Deflate(const std::string &data) {
-    uLongf n = compressBound(data.size());
-    std::string out(n, '\0');
-    compress2(reinterpret_cast<Bytef *>(out.data()), &n, reinterpret_cast<const Bytef *>(data.data()), data.size(), 9);
-    out.resize(n);
-    return out;
-}
-
-std::string Hex(const std::string &data) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : data) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out + ">";
-}
 
 std::vector<std::string> Lines(const std::string &bytes, int size) {
     std::unique_ptr<Stream> s(MakeMemStream(bytes));
@@ -290,7 +272,7 @@ TEST(BaseStream, SaveToFile) {
 
 TEST(FilterChain, NamesArraysAndAbbreviations) {
     const std::string text = "hello, filters";
-    const std::string hexOfFlate = Hex(Deflate(text));
+    const std::string hexOfFlate = Hex(Deflate(text)) + ">";
     EngineMessages log;
     struct Case {
         const char *what;
@@ -308,8 +290,8 @@ TEST(FilterChain, NamesArraysAndAbbreviations) {
     cases.push_back({"single DecodeParms", Dict({{"Filter", Arr({Name("ASCIIHexDecode"), Name("FlateDecode")})},
                                                  {"DecodeParms", Dict({{"Predictor", Int(12)}, {"Columns", Int(2)}})}}),
                      hexOfFlate, text});
-    cases.push_back({"F when Filter is absent", Dict({{"F", Name("AHx")}}), Hex(text), text});
-    cases.push_back({"F when Filter is null", Dict({{"Filter", Null()}, {"F", Name("AHx")}}), Hex(text), text});
+    cases.push_back({"F when Filter is absent", Dict({{"F", Name("AHx")}}), Hex(text) + ">", text});
+    cases.push_back({"F when Filter is null", Dict({{"Filter", Null()}, {"F", Name("AHx")}}), Hex(text) + ">", text});
     cases.push_back({"no filter", Dict({}), text, text});
     cases.push_back({"real Predictor is absent",
                      Dict({{"Filter", Name("Fl")}, {"DP", Dict({{"Predictor", Real(12)}, {"Columns", Int(2)}})}}),
@@ -362,7 +344,8 @@ TEST(FilterChain, BadFiltersReportAndGiveNoOrUndecodedData) {
 
 TEST(FilterChain, FilterStreamCommonOperations) {
     EngineMessages log;
-    std::unique_ptr<Stream> s(MakeChain(Hex(Hex("abc")), Dict({{"Filter", Arr({Name("AHx"), Name("AHx")})}})));
+    std::unique_ptr<Stream> s(
+        MakeChain(Hex(Hex("abc") + ">") + ">", Dict({{"Filter", Arr({Name("AHx"), Name("AHx")})}})));
     BaseStream *base = s->getBaseStream();
     EXPECT_EQ(s->getSource()->getSource(), base);
     EXPECT_EQ(s->getUndecodedStream(), base);

@@ -8,47 +8,17 @@
 #include "core/DynString.h"
 #include "core/MemStream.h"
 #include "support/EngineMessages.h"
+#include "support/StreamTestSupport.h"
 
 namespace {
 
+using tavro::test::Describe;
 using tavro::test::EngineMessages;
-
-std::string Describe(const PDFValue &v) {
-    char buf[64];
-    switch (v.getType()) {
-    case pdfBool:
-        return v.getBool() ? "true" : "false";
-    case pdfInt:
-        return "int:" + std::to_string(v.getInt());
-    case pdfReal:
-        snprintf(buf, sizeof buf, "real:%.10g", v.getReal());
-        return buf;
-    case pdfString:
-        return "str:" + v.getString()->toStdString();
-    case pdfName:
-        return std::string("name:") + v.getName();
-    case pdfNull:
-        return "null";
-    case pdfCmd:
-        return std::string("cmd:") + v.getCmd();
-    case pdfError:
-        return "error";
-    case pdfEOF:
-        return "eof";
-    default:
-        return std::string("?") + v.getTypeName();
-    }
-}
-
-Stream *MemOver(const std::string &bytes) {
-    PDFValue none;
-    none.initNull();
-    return new MemStream(const_cast<char *>(bytes.data()), 0, static_cast<int>(bytes.size()), none, false);
-}
+using tavro::test::MakeMemStream;
 
 // Every token up to and without the end.
 std::vector<std::string> Tokens(const std::string &input) {
-    TokenLexer lexer(nullptr, MemOver(input));
+    TokenLexer lexer(nullptr, MakeMemStream(input));
     std::vector<std::string> out;
     for (int guard = 0; guard < 1000; ++guard) {
         PDFValue t;
@@ -74,44 +44,47 @@ TEST(TokenLexer, EdgeCases) {
     const std::string longName(300, 'n');
     const std::vector<LexCase> cases = {
         // literal strings
-        {"(a(b)c)", {"str:a(b)c"}, ""},
-        {"(x\\101y)", {"str:xAy"}, ""},
-        {"(a\\\nb)", {"str:ab"}, ""},
-        {"(a\\\r\nb)", {"str:ab"}, ""},
-        {"(a\\\rb)", {"str:ab"}, ""},
-        {"(\\n\\r\\t\\b\\f)", {"str:\n\r\t\b\f"}, ""},
-        {"(\\)\\(\\\\\\q)", {"str:)(\\q"}, ""},
-        {"(\\0053)", {"str:\x05" "3"}, ""},
-        {"(\\777)", {"str:\xff"}, ""},
-        {"(\\7x)", {"str:\x07x"}, ""},
-        {"(abc", {"str:abc"}, "Unterminated string"},
-        {"(abc\\", {"str:abc"}, "Unterminated string"},
+        {"(a(b)c)", {"(a(b)c)"}, ""},
+        {"(x\\101y)", {"(xAy)"}, ""},
+        {"(a\\\nb)", {"(ab)"}, ""},
+        {"(a\\\r\nb)", {"(ab)"}, ""},
+        {"(a\\\rb)", {"(ab)"}, ""},
+        {"(\\n\\r\\t\\b\\f)", {"(\n\r\t\b\f)"}, ""},
+        {"(\\)\\(\\\\\\q)", {"()(\\q)"}, ""},
+        {"(\\0053)",
+         {"(\x05"
+          "3)"},
+         ""},
+        {"(\\777)", {"(\xff)"}, ""},
+        {"(\\7x)", {"(\x07x)"}, ""},
+        {"(abc", {"(abc)"}, "Unterminated string"},
+        {"(abc\\", {"(abc)"}, "Unterminated string"},
         // hexadecimal strings
-        {"<41 42 4>", {"str:AB\x40"}, ""},
-        {"<>", {"str:"}, ""},
-        {"<4G>", {"str:\x40"}, "Illegal character <47> in hex string"},
-        {"<414", {"str:A\x40"}, "Unterminated hex string"},
+        {"<41 42 4>", {"(AB\x40)"}, ""},
+        {"<>", {"()"}, ""},
+        {"<4G>", {"(\x40)"}, "Illegal character <47> in hex string"},
+        {"<414", {"(A\x40)"}, "Unterminated hex string"},
         // names
-        {"/A#42", {"name:AB"}, ""},
-        {"/A#4 /B", {"name:A\x40", "name:B"}, "Illegal digit in hex char in name"},
-        {"/A#", {"name:A#"}, ""},
-        {"/A#G", {"name:A#G"}, ""},
-        {"/A#00B", {"name:A"}, ""},
-        {"/", {"name:"}, ""},
-        {"/" + longName, {"name:" + longName}, ""},
-        {"/a/b(c)", {"name:a", "name:b", "str:c"}, ""},
+        {"/A#42", {"/AB"}, ""},
+        {"/A#4 /B", {"/A\x40", "/B"}, "Illegal digit in hex char in name"},
+        {"/A#", {"/A#"}, ""},
+        {"/A#G", {"/A#G"}, ""},
+        {"/A#00B", {"/A"}, ""},
+        {"/", {"/"}, ""},
+        {"/" + longName, {"/" + longName}, ""},
+        {"/a/b(c)", {"/a", "/b", "(c)"}, ""},
         // numbers
-        {"12 0 R", {"int:12", "int:0", "cmd:R"}, ""},
-        {"-.5", {"real:-0.5"}, ""},
-        {"1.-5", {"real:1.5"}, "Badly formatted number"},
-        {"3.14159265358979", {"real:3.141592653"}, ""},
-        {"- x", {"int:0", "cmd:x"}, ""},
-        {". 5.", {"real:0", "real:5"}, ""},
-        {"-12 +3", {"int:-12", "cmd:+3"}, ""},
-        {"5-3", {"int:5", "int:-3"}, ""},
-        {"-2147483648 2147483647", {"int:-2147483648", "int:2147483647"}, ""},
-        {"2147483648", {"real:2147483648"}, ""},
-        {"99999999999999999999", {"real:1e+20"}, ""},
+        {"12 0 R", {"12", "0", "cmd:R"}, ""},
+        {"-.5", {"-0.5"}, ""},
+        {"1.-5", {"1.5"}, "Badly formatted number"},
+        {"3.14159265358979", {"3.141592653"}, ""},
+        {"- x", {"0", "cmd:x"}, ""},
+        {". 5.", {"0.0", "5.0"}, ""},
+        {"-12 +3", {"-12", "cmd:+3"}, ""},
+        {"5-3", {"5", "-3"}, ""},
+        {"-2147483648 2147483647", {"-2147483648", "2147483647"}, ""},
+        {"2147483648", {"2147483648.0"}, ""},
+        {"99999999999999999999", {"1e+20"}, ""},
         // keywords and delimiters
         {"true false null", {"true", "false", "null"}, ""},
         {letters130, {"cmd:" + letters130.substr(0, 127), "cmd:kk"}, "Command token too long"},
@@ -120,12 +93,12 @@ TEST(TokenLexer, EdgeCases) {
         {")", {"error"}, "Illegal character ')'"},
         {"{", {"error"}, "Illegal character '{'"},
         {"}", {"error"}, "Illegal character '}'"},
-        {"> 1", {"error", "int:1"}, "Illegal character '>'"},
-        {"abc/def", {"cmd:abc", "name:def"}, ""},
+        {"> 1", {"error", "1"}, "Illegal character '>'"},
+        {"abc/def", {"cmd:abc", "/def"}, ""},
         // white space and comments
-        {"% comment\r7", {"int:7"}, ""},
+        {"% comment\r7", {"7"}, ""},
         {"%only", {}, ""},
-        {std::string("\0\t\n\f\r 8", 7), {"int:8"}, ""},
+        {std::string("\0\t\n\f\r 8", 7), {"8"}, ""},
     };
     for (const LexCase &c : cases) {
         EngineMessages msgs;
@@ -150,14 +123,14 @@ TEST(TokenLexer, StringsLongerThanTheTokenBuffer) {
     std::string body;
     for (int i = 0; i < 1000; ++i)
         body += static_cast<char>('a' + i % 26);
-    EXPECT_EQ(Tokens("(" + body + ")"), std::vector<std::string>{"str:" + body});
+    EXPECT_EQ(Tokens("(" + body + ")"), std::vector<std::string>{"(" + body + ")"});
     std::string hex;
     for (char ch : body) {
         char b[3];
         snprintf(b, sizeof b, "%02x", static_cast<unsigned char>(ch));
         hex += b;
     }
-    EXPECT_EQ(Tokens("<" + hex + ">"), std::vector<std::string>{"str:" + body});
+    EXPECT_EQ(Tokens("<" + hex + ">"), std::vector<std::string>{"(" + body + ")"});
 }
 
 TEST(TokenLexer, CharacterClasses) {
@@ -181,7 +154,7 @@ TEST(TokenLexer, StreamArrays) {
         arr.initArray(nullptr);
         for (const std::string *p : parts) {
             PDFValue s;
-            s.initStream(MemOver(*p));
+            s.initStream(MakeMemStream(*p));
             arr.arrayAppend(s);
         }
         PDFValue notStream;
@@ -196,14 +169,14 @@ TEST(TokenLexer, StreamArrays) {
         EXPECT_EQ(lexer.readChar(), -1);
         return out;
     };
-    EXPECT_EQ(run({&a, &b, &c}), (std::vector<std::string>{"str:ab 12 /Na % x\n34 me", "int:56", "int:78"}));
+    EXPECT_EQ(run({&a, &b, &c}), (std::vector<std::string>{"(ab 12 /Na % x\n34 me)", "56", "78"}));
     const std::string d = "12 /Na % x";
-    EXPECT_EQ(run({&d, &b}), (std::vector<std::string>{"int:12", "name:Na", "int:34", "cmd:me", "error", "int:56"}));
+    EXPECT_EQ(run({&d, &b}), (std::vector<std::string>{"12", "/Na", "34", "cmd:me", "error", "56"}));
 }
 
 TEST(TokenLexer, PeekStaysInTheCurrentStream) {
     const std::string one = "x";
-    TokenLexer lexer(nullptr, MemOver(one));
+    TokenLexer lexer(nullptr, MakeMemStream(one));
     EXPECT_EQ(lexer.peekChar(), 'x');
     EXPECT_EQ(lexer.getPos(), 0);
     EXPECT_EQ(lexer.readChar(), 'x');

@@ -9,6 +9,8 @@
 #include "raster/RasterSpanScanner.h"
 #include "raster/RasterVectorPath.h"
 
+using tavro::kAASize;
+
 namespace {
 // floor / ceil into int, held to the int range.
 int FloorToInt(double v) {
@@ -116,7 +118,7 @@ bool RasterClipRegion::test(int x, int y) const {
     if (isEmpty() || x < pixelXMin || x > pixelXMax || y < pixelYMin || y > pixelYMax) return false;
     for (int i = 0; i < pathCount; ++i) {
         const RasterSpanScanner *s = paths->scanners[i];
-        if (!(antialias ? s->containsPixel(4 * x, 4 * y) : s->containsPixel(x, y))) return false;
+        if (!(antialias ? s->containsPixel(kAASize * x, kAASize * y) : s->containsPixel(x, y))) return false;
     }
     return true;
 }
@@ -145,26 +147,26 @@ bool RasterClipRegion::trimSpan(uint8_t *rowShape, int y, int x0, int x1) const 
 
 void RasterClipRegion::maskCoverageRow(RasterPixmap *buf, int &x0, int &x1, int y) const {
     const int bw = buf->width;
-    auto clear = [&](int a, int b) {  // samples a..b of all four rows
+    auto clear = [&](int a, int b) {  // samples a..b of all the sample rows
         if (a < 0) a = 0;
         if (b >= bw) b = bw - 1;
         if (a > b) return;
-        for (int r = 0; r < 4; ++r) {
+        for (int r = 0; r < kAASize; ++r) {
             uint8_t *row = buf->data + static_cast<ptrdiff_t>(r) * buf->rowSize;
             for (int s = a; s <= b; ++s) row[s >> 3] &= static_cast<uint8_t>(~(0x80 >> (s & 7)));
         }
     };
-    const int left = FloorToInt(4 * xMin);
-    if (4 * x0 < left) {
-        clear(4 * x0, left - 1);
+    const int left = FloorToInt(kAASize * xMin);
+    if (kAASize * x0 < left) {
+        clear(kAASize * x0, left - 1);
         x0 = FloorToInt(xMin);
     }
     // The sample that starts exactly on the right edge is outside: the
     // rectangle excludes its maximum, and at the pixmap's edge that column
     // does not exist.
-    const int right = FloorToInt(std::ceil(4 * xMax)) > 0 ? FloorToInt(std::ceil(4 * xMax)) : 0;
-    if (right <= 4 * x1 + 3) {
-        clear(right, 4 * x1 + 3);
+    const int right = FloorToInt(std::ceil(kAASize * xMax)) > 0 ? FloorToInt(std::ceil(kAASize * xMax)) : 0;
+    if (right <= kAASize * x1 + kAASize - 1) {
+        clear(right, kAASize * x1 + kAASize - 1);
         if (x1 > pixelXMax) x1 = pixelXMax;
     }
     for (int i = 0; i < pathCount; ++i) paths->scanners[i]->maskCoverageRow(buf, x0, x1, y);

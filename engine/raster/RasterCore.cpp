@@ -9,6 +9,7 @@
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterHalftone.h"
 #include "raster/RasterPixmap.h"
+#include "raster/RasterSpanScanner.h"
 
 void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCheck abortCheckA, void *abortCheckDataA) {
     bitmap = bitmapA;
@@ -20,11 +21,15 @@ void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCh
     coverageBuffer = nullptr;
     memset(coverageAlpha, 0, sizeof(coverageAlpha));
     if (vectorAntialiasA) {
-        // One pixel row at 4 x 4 samples: 4 * width one-bit columns.
-        const int64_t samples = 4 * static_cast<int64_t>(bitmap->width);
-        coverageBuffer = new RasterPixmap(samples <= INT32_MAX ? static_cast<int>(samples) : -1, 4, 1, tavro::kRasterMono1, false, true);
-        for (int i = 0; i <= 16; ++i)
-            coverageAlpha[i] = static_cast<uint8_t>(std::floor(255.0 * std::pow(i / 16.0, 1.5) + 0.5));
+        // One pixel row of samples: kAASize one-bit rows of kAASize * width columns.
+        const int64_t samples = tavro::kAASize * static_cast<int64_t>(bitmap->width);
+        coverageBuffer = new RasterPixmap(samples <= INT32_MAX ? static_cast<int>(samples) : -1, tavro::kAASize, 1,
+                                          tavro::kRasterMono1, false, true);
+        // An alpha for every count of covered samples, 0 to all of them.
+        constexpr int kSamples = tavro::kAASize * tavro::kAASize;
+        static_assert(sizeof(coverageAlpha) == kSamples + 1);
+        for (int i = 0; i <= kSamples; ++i)
+            coverageAlpha[i] = static_cast<uint8_t>(std::floor(255.0 * std::pow(double(i) / kSamples, 1.5) + 0.5));
     }
     minLineWidth = 0;
     touchedXMin = bitmap->width;

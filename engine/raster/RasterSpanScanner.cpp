@@ -12,6 +12,9 @@
 
 namespace {
 
+using tavro::kAAShift;
+using tavro::kAASize;
+
 // Scanner coordinates are held well inside the int range, so hostile
 // coordinates cannot overflow the row and column arithmetic.
 constexpr double kCoordLimit = 536870912.0;  // 2^29
@@ -88,10 +91,10 @@ RasterSpanScanner::RasterSpanScanner(int evenOddA, int antialiasA, int yMinA, in
     pixelClipXMin = clampPixel(pixelClipXMin);
     pixelClipXMax = clampPixel(pixelClipXMax);
     if (antialias) {
-        clipYMin = pixelClipYMin * 4;
-        clipYMax = pixelClipYMax * 4 + 3;
-        clipXMin = pixelClipXMin * 4;
-        clipXMax = pixelClipXMax * 4 + 3;
+        clipYMin = pixelClipYMin * kAASize;
+        clipYMax = pixelClipYMax * kAASize + kAASize - 1;
+        clipXMin = pixelClipXMin * kAASize;
+        clipXMax = pixelClipXMax * kAASize + kAASize - 1;
     } else {
         clipYMin = pixelClipYMin;
         clipYMax = pixelClipYMax;
@@ -143,7 +146,10 @@ inline void RasterSpanScanner::addIntersection(int y, int x0, int x1, int count)
 // follow the same rule.
 void RasterSpanScanner::addSegment(double x0, double y0, double x1, double y1) {
     if (antialias) {
-        x0 *= 4, y0 *= 4, x1 *= 4, y1 *= 4;
+        x0 *= kAASize;
+        y0 *= kAASize;
+        x1 *= kAASize;
+        y1 *= kAASize;
     }
     x0 = ClampCoord(x0), y0 = ClampCoord(y0), x1 = ClampCoord(x1), y1 = ClampCoord(y1);
     if (y0 == y1) {
@@ -256,7 +262,7 @@ void RasterSpanScanner::finish() {
     }
     if (intersectionCount == 0 || yMin > yMax) {
         yMin = 0;
-        yMax = antialias ? -4 : -1;
+        yMax = antialias ? -kAASize : -1;
         return;
     }
     // Bucket by row (which also builds the row index), then sort each row by x0.
@@ -318,7 +324,7 @@ void RasterSpanScanner::finish() {
 
 // Pixels of an anti-aliased scanner (the plain box of one without).
 void RasterSpanScanner::coverageBounds(int &x0, int &y0, int &x1, int &y1) const {
-    const int d = antialias ? 4 : 1;
+    const int d = antialias ? kAASize : 1;
     x0 = xMin / d;
     y0 = yMin / d;
     x1 = xMax / d;
@@ -392,11 +398,11 @@ bool RasterSpanScanner::test(int x, int y) const {
 void RasterSpanScanner::fillCoverageRow(RasterPixmap *buf, int &x0, int &x1, int y) const {
     const int bw = buf->width;
     const int rs = buf->rowSize;
-    memset(buf->data, 0, static_cast<size_t>(rs) * 4);
+    memset(buf->data, 0, static_cast<size_t>(rs) * kAASize);
     int minBit = INT_MAX, maxBit = -1;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kAASize; ++i) {
         uint8_t *row = buf->data + static_cast<ptrdiff_t>(i) * rs;
-        walkRow(4 * y + i, [&](int a, int b) {
+        walkRow(kAASize * y + i, [&](int a, int b) {
             if (a < 0) a = 0;
             if (b >= bw) b = bw - 1;
             if (a > b) return;
@@ -409,21 +415,21 @@ void RasterSpanScanner::fillCoverageRow(RasterPixmap *buf, int &x0, int &x1, int
         x0 = 0;
         x1 = -1;
     } else {
-        x0 = minBit >> 2;
-        x1 = maxBit >> 2;
+        x0 = minBit >> kAAShift;
+        x1 = maxBit >> kAAShift;
     }
 }
 
 void RasterSpanScanner::maskCoverageRow(RasterPixmap *buf, int &x0, int &x1, int y) const {
     const int bw = buf->width;
-    int lo = 4 * x0, hi = 4 * x1 + 3;
+    int lo = kAASize * x0, hi = kAASize * x1 + kAASize - 1;
     if (lo < 0) lo = 0;
     if (hi >= bw) hi = bw - 1;
     if (lo > hi) return;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kAASize; ++i) {
         uint8_t *row = buf->data + static_cast<ptrdiff_t>(i) * buf->rowSize;
         int p = lo;
-        walkRow(4 * y + i, [&](int a, int b) {
+        walkRow(kAASize * y + i, [&](int a, int b) {
             if (p > hi) return;
             if (a > p) ClearBits(row, p, a - 1 < hi ? a - 1 : hi);
             if (b + 1 > p) p = b + 1;
@@ -434,7 +440,7 @@ void RasterSpanScanner::maskCoverageRow(RasterPixmap *buf, int &x0, int &x1, int
 
 bool RasterSpanScanner::trimSpan(uint8_t *rowShape, int y, int x0, int x1) const {
     if (x0 > x1) return false;
-    const int sy = antialias ? 4 * y : y;
+    const int sy = antialias ? kAASize * y : y;
     if (sy < yMin || sy > yMax || !rowStart) {
         memset(rowShape + x0, 0, static_cast<size_t>(x1 - x0 + 1));
         return false;
@@ -529,8 +535,8 @@ void RasterSpanScanner::addStroke(const RasterVectorPath *path, const double *ma
         strokeExtent = 0;
     } else {
         double f = 1;
-        if (lineJoin == 0 && miterLimit > 1) f = miterLimit;
-        if (lineCap == 2 && f < 1.414) f = 1.414;
+        if (lineJoin == tavro::kLineJoinMiter && miterLimit > 1) f = miterLimit;
+        if (lineCap == tavro::kLineCapProjecting && f < tavro::kProjectingCapReach) f = tavro::kProjectingCapReach;
         strokeExtent = f * lineWidth;
     }
     const int n = path->length;
@@ -582,7 +588,7 @@ void RasterSpanScanner::strokeSubpath(const RasterPathPoint *pts, int n, bool cl
     const double h = strokeWidth * 0.5;
     const double ext = strokeExtent;
     if (n == 1) {
-        if (strokeCap == 1) strokeDot(pts[0].x, pts[0].y);
+        if (strokeCap == tavro::kLineCapRound) strokeDot(pts[0].x, pts[0].y);
         return;
     }
     // A closed subpath whose last point is not its first gets that segment.
@@ -602,7 +608,7 @@ void RasterSpanScanner::strokeSubpath(const RasterPathPoint *pts, int n, bool cl
         StrokeSegment s{tavro::MakeStrokeFrame(A, B, h), {}};
         const bool startCap = !closed && k == 0, endCap = !closed && k == segs - 1;
         double sax = A.x, say = A.y, sbx = B.x, sby = B.y;
-        if (strokeCap == 2) {
+        if (strokeCap == tavro::kLineCapProjecting) {
             if (startCap) {
                 sax -= h * s.ux;
                 say -= h * s.uy;
@@ -639,7 +645,7 @@ void RasterSpanScanner::strokeSubpath(const RasterPathPoint *pts, int n, bool cl
                 }
         }
         addPolygon(s.c, 4);
-        if (strokeCap == 1 && (startCap || endCap)) {
+        if (strokeCap == tavro::kLineCapRound && (startCap || endCap)) {
             auto disk = [&](double x, double y, double sign) {
                 HalfDisk hd(x, y, s.ux, s.uy, s.ox, s.oy, h, sign);
                 double d[14];
@@ -674,7 +680,7 @@ void RasterSpanScanner::strokeJoinAt(const StrokeSegment &p, const StrokeSegment
         if (r < 1) r = 1;
         e = std::sqrt(r - 1);
     }
-    if (strokeJoin == 1) {
+    if (strokeJoin == tavro::kLineJoinRound) {
         // Corners closer than 0.3 of the width: a bevel covers the gap.
         const double sx = s.c[0] - s.c[2], sy = s.c[1] - s.c[3];
         const double gx = p.c[6] - s.c[0], gy = p.c[7] - s.c[1];
@@ -688,7 +694,7 @@ void RasterSpanScanner::strokeJoinAt(const StrokeSegment &p, const StrokeSegment
             return;
         }
     }
-    const bool miter = strokeJoin == 0 && dot <= 0.9999 && std::sqrt(r) <= strokeMiterLimit;
+    const bool miter = strokeJoin == tavro::kLineJoinMiter && dot <= 0.9999 && std::sqrt(r) <= strokeMiterLimit;
     const double cross = p.ux * s.uy - p.uy * s.ux;
     double poly[8];
     int np = 0;

@@ -8,6 +8,15 @@
 
 class RasterPixmap;
 
+namespace tavro {
+
+// Anti-aliased scanning samples every pixel on a kAASize x kAASize grid.
+constexpr int kAASize = 4;
+constexpr int kAAShift = 2;
+static_assert(kAASize == 1 << kAAShift);
+
+}  // namespace tavro
+
 // On row y the boundary covers columns x0..x1 (x1 = x0 - 1 when it lies
 // exactly on a column boundary); count is its winding share.
 struct RasterIntersection {

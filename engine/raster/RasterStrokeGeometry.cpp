@@ -120,14 +120,14 @@ RasterVectorPath *RasterCore::buildDashedPath(const RasterVectorPath *path) {
     // stroke's reach in device pixels.
     const double *m = st->matrix;
     double reach = st->lineWidth;
-    if (st->lineJoin == 0 && st->miterLimit > 1) reach *= st->miterLimit;
-    if (st->lineCap == 2) reach *= 1.414;
+    if (st->lineJoin == tavro::kLineJoinMiter && st->miterLimit > 1) reach *= st->miterLimit;
+    if (st->lineCap == tavro::kLineCapProjecting) reach *= tavro::kProjectingCapReach;
     const double norm = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[3] * m[3]);
     double grow = reach * norm + minLineWidth + 2;
     if (!std::isfinite(grow)) grow = 1e300;
     const double rx0 = clip->xMin - grow, ry0 = clip->yMin - grow, rx1 = clip->xMax + grow, ry1 = clip->yMax + grow;
     const double period = (n & 1) ? 2 * sum : sum;
-    const bool solidDrawsSomething = onSum > 0 || st->lineCap == 1;
+    const bool solidDrawsSomething = onSum > 0 || st->lineCap == tavro::kLineCapRound;
     int64_t budget = static_cast<int64_t>(clip->pixelXMax - clip->pixelXMin + 1) *
                          static_cast<int64_t>(clip->pixelYMax - clip->pixelYMin + 1) +
                      kDashBaseBudget;
@@ -249,8 +249,8 @@ RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, d
     double b = 0;
     if (lineWidth != 0) {
         double f = 1;
-        if (st->lineJoin == 0 && st->miterLimit > 1) f = st->miterLimit;
-        if (st->lineCap == 2 && f < 1.414) f = 1.414;
+        if (st->lineJoin == tavro::kLineJoinMiter && st->miterLimit > 1) f = st->miterLimit;
+        if (st->lineCap == tavro::kLineCapProjecting && f < tavro::kProjectingCapReach) f = tavro::kProjectingCapReach;
         b = f * lineWidth;
     }
     const double *m = st->matrix;
@@ -279,7 +279,7 @@ RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, d
     };
     using Seg = tavro::StrokeFrame;
     auto join2 = [&](const Seg &p, const Seg &s) {
-        if (join == 1) {
+        if (join == tavro::kLineJoinRound) {
             circle(s.ax, s.ay);
             return;
         }
@@ -292,7 +292,7 @@ RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, d
             r = std::max(1.0, 2 / (1 - dot));
             e = std::sqrt(r - 1);
         }
-        const bool miter = join == 0 && std::sqrt(r) <= st->miterLimit;
+        const bool miter = join == tavro::kLineJoinMiter && std::sqrt(r) <= st->miterLimit;
         const double vx = s.ax, vy = s.ay;
         const double cross = p.ux * s.uy - p.uy * s.ux;
         out->moveTo(vx, vy);
@@ -313,7 +313,7 @@ RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, d
         const int n = static_cast<int>(pts.size());
         if (n == 0) return;
         if (n == 1) {
-            if (cap == 1) circle(pts[0].x, pts[0].y);
+            if (cap == tavro::kLineCapRound) circle(pts[0].x, pts[0].y);
             return;
         }
         if (closed && (pts[n - 1].x != pts[0].x || pts[n - 1].y != pts[0].y)) pts.push_back(pts[0]);
@@ -333,12 +333,12 @@ RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, d
             // Edges paired by stroke-adjust hints: the two cross edges and the two sides.
             int crossStart = start, sideMinus = start + 1, crossEnd = -1, sidePlus = -1;
             out->moveTo(A.x + s.ox, A.y + s.oy);
-            if (startCap && cap == 1) {
+            if (startCap && cap == tavro::kLineCapRound) {
                 out->curveTo(A.x + s.ox - k * s.ux, A.y + s.oy - k * s.uy, A.x - hux + k * s.ox / h,
                              A.y - huy + k * s.oy / h, A.x - hux, A.y - huy);
                 out->curveTo(A.x - hux - k * s.ox / h, A.y - huy - k * s.oy / h, A.x - s.ox - k * s.ux,
                              A.y - s.oy - k * s.uy, A.x - s.ox, A.y - s.oy);
-            } else if (startCap && cap == 2) {
+            } else if (startCap && cap == tavro::kLineCapProjecting) {
                 out->lineTo(A.x + s.ox - hux, A.y + s.oy - huy);
                 crossStart = out->length - 1;
                 out->lineTo(A.x - s.ox - hux, A.y - s.oy - huy);
@@ -349,12 +349,12 @@ RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, d
             }
             out->lineTo(B.x - s.ox, B.y - s.oy);
             crossEnd = out->length - 1;
-            if (endCap && cap == 1) {
+            if (endCap && cap == tavro::kLineCapRound) {
                 out->curveTo(B.x - s.ox + k * s.ux, B.y - s.oy + k * s.uy, B.x + hux - k * s.ox / h,
                              B.y + huy - k * s.oy / h, B.x + hux, B.y + huy);
                 out->curveTo(B.x + hux + k * s.ox / h, B.y + huy + k * s.oy / h, B.x + s.ox + k * s.ux,
                              B.y + s.oy + k * s.uy, B.x + s.ox, B.y + s.oy);
-            } else if (endCap && cap == 2) {
+            } else if (endCap && cap == tavro::kLineCapProjecting) {
                 out->lineTo(B.x - s.ox + hux, B.y - s.oy + huy);
                 crossEnd = out->length - 1;
                 out->lineTo(B.x + s.ox + hux, B.y + s.oy + huy);
@@ -365,7 +365,7 @@ RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, d
             }
             if (sidePlus < 0) sidePlus = out->length - 1;
             out->close(adjust ? 1 : 0);
-            if (adjust && !(cap == 1 && (startCap || endCap))) {
+            if (adjust && !(cap == tavro::kLineCapRound && (startCap || endCap))) {
                 out->addHint(crossStart, crossEnd, start, out->length - 1);
                 out->addHint(sideMinus, sidePlus, start, out->length - 1);
             }

@@ -9,6 +9,13 @@ struct RasterPathPoint {
 
 namespace tavro {
 
+// Line cap and line join styles, numbered as PDF numbers them.
+enum RasterLineCap { kLineCapButt = 0, kLineCapRound = 1, kLineCapProjecting = 2 };
+enum RasterLineJoin { kLineJoinMiter = 0, kLineJoinRound = 1, kLineJoinBevel = 2 };
+// How far a projecting cap's corner reaches, in half line widths (about
+// the square root of 2).
+constexpr double kProjectingCapReach = 1.414;
+
 // One straight piece of a stroke in user space, as both the span scanner
 // and the stroke outline build it.
 struct StrokeFrame {

@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/Hex.h"
+
 namespace {
 
+using tavro::test::FromHex;
 using Bytes = std::vector<uint8_t>;
-
-Bytes Hex(const std::string &s) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) out.push_back(uint8_t(std::stoi(s.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 Bytes Seq(int n, int start = 0) {
     Bytes out(n);
@@ -62,8 +59,8 @@ const Vector kVectors[] = {
 TEST(AESCipher, KnownAnswersBothDirections) {
     for (const Vector &v : kVectors) {
         SCOPED_TRACE(v.name);
-        Bytes key = Hex(v.key), plain = Hex(v.plain), cipher = Hex(v.cipher);
-        Bytes iv = v.iv ? Hex(v.iv) : Bytes();
+        Bytes key = FromHex(v.key), plain = FromHex(v.plain), cipher = FromHex(v.cipher);
+        Bytes iv = v.iv ? FromHex(v.iv) : Bytes();
         const uint8_t *ivp = v.iv ? iv.data() : nullptr;
         const int n = int(plain.size());
 

@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/Hex.h"
+
 namespace {
 
+using tavro::test::FromHex;
 using Bytes = std::vector<uint8_t>;
-
-Bytes Hex(const std::string &s) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) out.push_back(uint8_t(std::stoi(s.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 Bytes Rc4(const Bytes &key, const Bytes &in) {
     EncRc4State st;
@@ -30,13 +27,13 @@ Bytes Rc4(const Bytes &key, const Bytes &in) {
 Bytes Text(const char *s) { return Bytes(s, s + std::strlen(s)); }
 
 TEST(EncRc4, KnownVectors) {
-    EXPECT_EQ(Hex("bbf316e8d940af0ad3"), Rc4(Text("Key"), Text("Plaintext")));
-    EXPECT_EQ(Hex("1021bf0420"), Rc4(Text("Wiki"), Text("pedia")));
-    EXPECT_EQ(Hex("45a01f645fc35b383552544b9bf5"), Rc4(Text("Secret"), Text("Attack at dawn")));
+    EXPECT_EQ(FromHex("bbf316e8d940af0ad3"), Rc4(Text("Key"), Text("Plaintext")));
+    EXPECT_EQ(FromHex("1021bf0420"), Rc4(Text("Wiki"), Text("pedia")));
+    EXPECT_EQ(FromHex("45a01f645fc35b383552544b9bf5"), Rc4(Text("Secret"), Text("Attack at dawn")));
     // RFC 6229, 40-bit key 0x0102030405: keystream at offsets 0 and 240.
-    Bytes stream = Rc4(Hex("0102030405"), Bytes(256, 0));
-    EXPECT_EQ(Hex("b2396305f03dc027ccc3524a0a1118a8"), Bytes(stream.begin(), stream.begin() + 16));
-    EXPECT_EQ(Hex("28cb1132c96ce286421dcaadb8b69eae"), Bytes(stream.begin() + 240, stream.end()));
+    Bytes stream = Rc4(FromHex("0102030405"), Bytes(256, 0));
+    EXPECT_EQ(FromHex("b2396305f03dc027ccc3524a0a1118a8"), Bytes(stream.begin(), stream.begin() + 16));
+    EXPECT_EQ(FromHex("28cb1132c96ce286421dcaadb8b69eae"), Bytes(stream.begin() + 240, stream.end()));
 }
 
 TEST(EncRc4, SplitCallsAndInPlaceContinueOneKeystream) {

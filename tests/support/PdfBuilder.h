@@ -16,11 +16,9 @@
 #include <utility>
 #include <vector>
 
-namespace tavro::test {
+#include "support/Deflate.h"
 
-// zlib's deflate/inflate, for fixtures and for checks on stream data.
-std::string Deflate(std::string_view data);
-bool Inflate(std::string_view data, std::string *out);
+namespace tavro::test {
 
 class PdfBuilder {
 public:

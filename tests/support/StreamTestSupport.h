@@ -1,7 +1,8 @@
 #pragma once
 // Helpers for the stream and filter tests and fuzz targets: values and
 // dictionaries built in code, memory streams over test bytes, reading a
-// whole stream.
+// whole stream, values and bytes as text.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -9,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
 #include "core/Memory.h"
 #include "core/PDFValue.h"
 #include "core/Stream.h"
+#include "support/Hex.h"
 
 namespace tavro::test {
 
@@ -90,6 +93,45 @@ inline std::string ReadAll(Stream *s, int blockSize = 4096, size_t limit = size_
     }
     s->close();
     return out;
+}
+
+// A value as text for comparisons: PDF syntax for numbers, strings, names,
+// arrays, dictionaries and references (reals always with a point or an
+// exponent, so 5.0 and 5 differ), "stream{data}" for a stream's decoded
+// data, and "cmd:word", "null", "error", "eof" for the other kinds.
+inline std::string Describe(const PDFValue &v) {
+    char buf[64];
+    switch (v.getType()) {
+        case pdfBool: return v.getBool() ? "true" : "false";
+        case pdfInt: return std::to_string(v.getInt());
+        case pdfReal: {
+            snprintf(buf, sizeof buf, "%.10g", v.getReal());
+            std::string text = buf;
+            if (text.find_first_of(".en") == std::string::npos) text += ".0";
+            return text;
+        }
+        case pdfString: return "(" + v.getString()->toStdString() + ")";
+        case pdfName: return std::string("/") + v.getName();
+        case pdfNull: return "null";
+        case pdfArray: {
+            std::string s = "[";
+            for (int i = 0; i < v.arrayGetLength(); ++i) s += (i ? " " : "") + Describe(v.getArray()->at(i));
+            return s + "]";
+        }
+        case pdfDict: {
+            std::string s = "<<";
+            PDFDict *d = v.getDict();
+            for (int i = 0; i < d->getLength(); ++i)
+                s += std::string(" /") + d->getKey(i) + " " + Describe(d->getValueAt(i));
+            return s + " >>";
+        }
+        case pdfStream: return "stream{" + ReadAll(v.getStream(), 0) + "}";
+        case pdfRef: return std::to_string(v.getRefNum()) + " " + std::to_string(v.getRefGen()) + " R";
+        case pdfCmd: return std::string("cmd:") + v.getCmd();
+        case pdfError: return "error";
+        case pdfEOF: return "eof";
+        default: return std::string("?") + v.getTypeName();
+    }
 }
 
 }  // namespace tavro::test

@@ -9,6 +9,7 @@
 
 #include "core/DynString.h"
 #include "support/EngineMessages.h"
+#include "support/FilterTestEncoders.h"
 #include "support/Fixtures.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
@@ -16,95 +17,6 @@
 using namespace tavro::test;
 
 namespace {
-
-// ------------------------------------------------- fax data from libtiff
-
-void Put16(std::string &s, int v) {
-    s.push_back(static_cast<char>(v & 0xff));
-    s.push_back(static_cast<char>((v >> 8) & 0xff));
-}
-
-void Put32(std::string &s, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-// An uncompressed one-strip bilevel TIFF, 0 bits white.
-std::string MakeBilevelTiff(int width, int height, const std::string &rows) {
-    std::string t = "II*";
-    t.push_back(0);
-    Put32(t, 8);
-    struct Entry {
-        int tag, type;
-        uint32_t value;
-    };
-    const uint32_t dataOffset = 8 + 2 + 9 * 12 + 4;
-    const Entry entries[] = {
-        {256, 4, uint32_t(width)}, {257, 4, uint32_t(height)}, {258, 3, 1}, {259, 3, 1}, {262, 3, 0},
-        {273, 4, dataOffset},      {277, 3, 1},                {278, 4, uint32_t(height)},
-        {279, 4, uint32_t(rows.size())},
-    };
-    Put16(t, 9);
-    for (const Entry &e : entries) {
-        Put16(t, e.tag);
-        Put16(t, e.type);
-        Put32(t, 1);
-        if (e.type == 3) {
-            Put16(t, static_cast<int>(e.value));
-            Put16(t, 0);
-        } else {
-            Put32(t, e.value);
-        }
-    }
-    Put32(t, 0);
-    return t + rows;
-}
-
-uint32_t Get(const std::string &s, size_t pos, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(s[pos + i]);
-    return v;
-}
-
-// The bytes of the single strip of a little-endian TIFF, empty on failure.
-std::string StripBytes(const std::string &tiff) {
-    if (tiff.size() < 8 || tiff.compare(0, 2, "II") != 0)
-        return {};
-    size_t ifd = Get(tiff, 4, 4);
-    int n = static_cast<int>(Get(tiff, ifd, 2));
-    uint32_t offset = 0, count = 0;
-    int strips = 0;
-    for (int i = 0; i < n; ++i) {
-        size_t e = ifd + 2 + 12 * i;
-        int tag = static_cast<int>(Get(tiff, e, 2));
-        int size = Get(tiff, e + 2, 2) == 3 ? 2 : 4;
-        uint32_t value = Get(tiff, e + 8, size);
-        if (tag == 273) {
-            offset = value;
-            strips = static_cast<int>(Get(tiff, e + 4, 4));
-        } else if (tag == 279) {
-            count = value;
-        }
-    }
-    if (strips != 1 || size_t(offset) + count > tiff.size())
-        return {};
-    return tiff.substr(offset, count);
-}
-
-// The source image encoded by tiffcp with the given compression option.
-std::string EncodeFax(int width, int height, const std::string &rows, const char *compression) {
-    TempDir dir;
-    std::string in = dir.writeFile("in.tif", MakeBilevelTiff(width, height, rows));
-    std::string out = dir.file("out.tif");
-    std::string log;
-    int rc = RunTool(CommandLine({"tiffcp", "-c", compression, "-r", std::to_string(height), in, out}) + " 2>&1",
-                     &log);
-    std::string tiff;
-    if (rc != 0 || !ReadFileBytes(out, &tiff))
-        return {};
-    return StripBytes(tiff);
-}
 
 // Rows of runs with varied lengths, long ones among them (make-up and
 // extended codes), and rows that repeat the row above (vertical modes).
@@ -188,16 +100,6 @@ std::string Bits(const char *bits) {
     return out;
 }
 
-std::string Hex(const std::string &s) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string h;
-    for (unsigned char c : s) {
-        h.push_back(digits[c >> 4]);
-        h.push_back(digits[c & 15]);
-    }
-    return h;
-}
-
 struct EncodingCase {
     const char *compression;
     int k;
@@ -279,7 +181,7 @@ TEST(CCITTFaxStream, ByteAlignedRowsWithoutEOL) {
             p.blackIs1 = blackIs1;
             EngineMessages log;
             auto s = MakeFax(data, p);
-            EXPECT_EQ(Hex(ReadAll(s.get())), blackIs1 ? "003F1FFF" : "FFC0E000") << endOfBlock;
+            EXPECT_EQ(Hex(ReadAll(s.get())), blackIs1 ? "003f1fff" : "ffc0e000") << endOfBlock;
             EXPECT_TRUE(log.all().empty()) << log.joined();
         }
     }
@@ -302,7 +204,7 @@ TEST(CCITTFaxStream, LeadingEOLSwitchesEndOfLineOn) {
     p.columns = 8;
     // EOL, then a Group 4 row: V0 against the empty reference line.
     auto s = MakeFax(Bits("000000000001 1"), p);
-    EXPECT_EQ(Hex(ReadAll(s.get())), "FF");
+    EXPECT_EQ(Hex(ReadAll(s.get())), "ff");
     EXPECT_TRUE(static_cast<CCITTFaxStream *>(s.get())->getEndOfLine());
     std::unique_ptr<DynString> ps(s->makePSFilterText(2, " "));
     ASSERT_TRUE(ps);
@@ -321,7 +223,7 @@ TEST(CCITTFaxStream, LongRowIsCutAndReportedOnce) {
     p.rows = 1;
     EngineMessages log;
     auto s = MakeFax(Bits("10011 0011"), p);
-    EXPECT_EQ(Hex(ReadAll(s.get())), "FF00");
+    EXPECT_EQ(Hex(ReadAll(s.get())), "ff00");
     EXPECT_EQ(log.count("CCITTFax row is wrong length (13)"), 1u) << log.joined();
     EXPECT_EQ(log.all().size(), 1u) << log.joined();
 }
@@ -336,7 +238,7 @@ TEST(CCITTFaxStream, TruncatedCodeEndsWithoutOverreading) {
     auto s = MakeFax(Bits("10011 00"), p);
     // The padding bits are no code (one run of 1 each, alternating); then
     // the end of the data gives runs of 1 and ends the stream after the row.
-    EXPECT_EQ(Hex(ReadAll(s.get())), "FF55");
+    EXPECT_EQ(Hex(ReadAll(s.get())), "ff55");
     EXPECT_EQ(log.count("CCITTFax row is wrong length (17)"), 0u) << log.joined();
 }
 
@@ -389,7 +291,7 @@ TEST(CCITTFaxStream, FactoryReadsParameters) {
                                                  }()}})}});
     std::unique_ptr<Stream> s(MakeChain(Bits("00111 00111"), dict));
     EXPECT_EQ(s->getKind(), StreamKind::CCITTFax);
-    EXPECT_EQ(Hex(ReadAll(s.get())), "003F");
+    EXPECT_EQ(Hex(ReadAll(s.get())), "003f");
     std::unique_ptr<DynString> ps(s->makePSFilterText(2, ""));
     ASSERT_TRUE(ps);
     EXPECT_EQ(ps->toStdString(), "<< /Columns 10 /Rows 1 /EndOfBlock false /BlackIs1 true >> /CCITTFaxDecode filter\n");

@@ -11,54 +11,12 @@
 
 #include "core/DynString.h"
 #include "support/EngineMessages.h"
+#include "support/FilterTestEncoders.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 
 namespace {
-
-struct JpegSpec {
-    int width = 16;
-    int height = 16;
-    int comps = 3;
-    J_COLOR_SPACE input = JCS_RGB;
-    J_COLOR_SPACE stored = JCS_YCbCr;
-    bool adobe = false;
-    bool progressive = false;
-};
-
-// A JPEG of the given pixels made with libjpeg's compressor.
-std::string EncodeJpeg(const JpegSpec &spec, const std::vector<unsigned char> &pixels) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char *mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = static_cast<JDIMENSION>(spec.width);
-    c.image_height = static_cast<JDIMENSION>(spec.height);
-    c.input_components = spec.comps;
-    c.in_color_space = spec.input;
-    jpeg_set_defaults(&c);
-    jpeg_set_colorspace(&c, spec.stored);
-    c.write_Adobe_marker = spec.adobe ? TRUE : FALSE;
-    c.write_JFIF_header = FALSE;
-    jpeg_set_quality(&c, 100, TRUE);
-    if (spec.progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    const size_t stride = static_cast<size_t>(spec.width) * spec.comps;
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<unsigned char *>(pixels.data()) + c.next_scanline * stride;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::string out(reinterpret_cast<char *>(mem), size);
-    free(mem);
-    return out;
-}
 
 std::vector<unsigned char> Solid(const JpegSpec &spec, std::vector<unsigned char> color) {
     std::vector<unsigned char> px;

@@ -1,26 +1,17 @@
 #include "core/decode/FlateStream.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 
 #include "core/DynString.h"
+#include "support/Deflate.h"
 #include "support/EngineMessages.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 
 namespace {
-
-std::string Deflate(const std::string &data, int level = 6) {
-    uLongf n = compressBound(data.size());
-    std::string out(n, '\0');
-    compress2(reinterpret_cast<Bytef *>(out.data()), &n, reinterpret_cast<const Bytef *>(data.data()), data.size(),
-              level);
-    out.resize(n);
-    return out;
-}
 
 std::string Data(size_t n) {
     std::string s;

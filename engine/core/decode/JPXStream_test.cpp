@@ -205,15 +205,7 @@ TEST_P(JPXDecode, CodestreamAndJP2DecodeToEightBits) {
             EngineMessages log;
             // Through another filter the data is collected before decoding;
             // raw data is read in place.
-            std::string body = data;
-            if (filtered) {
-                static const char digits[] = "0123456789abcdef";
-                body.clear();
-                for (unsigned char ch : data) {
-                    body.push_back(digits[ch >> 4]);
-                    body.push_back(digits[ch & 15]);
-                }
-            }
+            const std::string body = filtered ? Hex(data) : data;
             // Made once: a PDFValue assigned over is not freed.
             PDFValue filter = filtered ? Arr({Name("ASCIIHexDecode"), Name("JPXDecode")}) : Name("JPXDecode");
             std::unique_ptr<Stream> s(MakeChain(body, Dict({{"Filter", filter}})));
