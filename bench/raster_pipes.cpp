@@ -80,29 +80,11 @@ void BM_PainterSpans(benchmark::State &state) {
 }
 BENCHMARK(BM_PainterSpans)->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}});
 
-void Rect(RasterVectorPath &p, double x0, double y0, double x1, double y1) {
-    p.moveTo(x0, y0);
-    p.lineTo(x1, y0);
-    p.lineTo(x1, y1);
-    p.lineTo(x0, y1);
-    p.close(0);
-}
-
-void Ellipse(RasterVectorPath &p) {
-    const double cx = kPageW / 2.0, cy = kPageH / 2.0, rx = 550, ry = 800, k = 0.55228475;
-    p.moveTo(cx + rx, cy);
-    p.curveTo(cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry);
-    p.curveTo(cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy);
-    p.curveTo(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
-    p.curveTo(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
-    p.close(0);
-}
-
 // A full-page opaque rectangle without anti-aliasing: the transfer copy.
 void BM_SolidOpaqueFill(benchmark::State &state) {
     TestRaster r(kPageW, kPageH, kRasterRGB8, true, false);
     RasterVectorPath p;
-    Rect(p, 0, 0, kPageW, kPageH);
+    AppendRect(p, 0, 0, kPageW, kPageH);
     const uint8_t color[3] = {20, 120, 220};
     r->setFillColor(color);
     for (auto _ : state) {
@@ -119,7 +101,7 @@ void BM_AntialiasedFill(benchmark::State &state) {
     TestRaster r(kPageW, kPageH, kRasterRGB8, true, true);
     r.fill(255, 255);
     RasterVectorPath p;
-    Ellipse(p);
+    AppendEllipse(p, kPageW / 2.0, kPageH / 2.0, 550, 800);
     const uint8_t color[3] = {20, 120, 220};
     r->setFillColor(color);
     r->setFillAlpha(static_cast<double>(state.range(0)) / 100);
@@ -155,7 +137,10 @@ void BM_GlyphBlits(benchmark::State &state) {
     std::mt19937 rng(3);
     for (auto &v : data) v = aa ? static_cast<uint8_t>(rng() % 4 == 0 ? rng() : (rng() & 1) * 255) : rng();
     GlyphBitmap g;
-    g.w = kGw, g.h = kGh, g.aa = aa, g.data = data.data();
+    g.w = kGw;
+    g.h = kGh;
+    g.aa = aa;
+    g.data = data.data();
     int glyphs = 0;
     for (auto _ : state) {
         glyphs = 0;
@@ -174,10 +159,15 @@ public:
     BoxFont() {
         antialias = true;
         glyphCache = reinterpret_cast<RasterGlyphCache *>(this);  // stands for a cache
-        xMax = 12, yMin = -14;
+        xMax = 12;
+        yMin = -14;
     }
     bool renderGlyph(int, int, int, GlyphBitmap *out) override {
-        out->x = 0, out->y = 14, out->w = 12, out->h = 14, out->aa = true;
+        out->x = 0;
+        out->y = 14;
+        out->w = 12;
+        out->h = 14;
+        out->aa = true;
         out->data = static_cast<uint8_t *>(AllocMem(12 * 14));
         memset(out->data, 160, 12 * 14);
         out->freeData = true;

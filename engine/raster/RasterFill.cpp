@@ -58,7 +58,10 @@ void DeviceBox(const double *m, double x0, double y0, double x1, double y1, int 
         if (i == 0 || ty < ly) ly = ty;
         if (i == 0 || ty > hy) hy = ty;
     }
-    bx0 = RasterFloor(lx), by0 = RasterFloor(ly), bx1 = RasterFloor(hx), by1 = RasterFloor(hy);
+    bx0 = RasterFloor(lx);
+    by0 = RasterFloor(ly);
+    bx1 = RasterFloor(hx);
+    by1 = RasterFloor(hy);
 }
 
 }  // namespace
@@ -87,8 +90,10 @@ int RasterCore::fillWithColor(RasterVectorPath *path, int evenOdd, const uint8_t
 
     double ux0 = path->points[0].x, uy0 = path->points[0].y, ux1 = ux0, uy1 = uy0;
     for (int i = 1; i < path->length; ++i) {
-        ux0 = std::min(ux0, path->points[i].x), ux1 = std::max(ux1, path->points[i].x);
-        uy0 = std::min(uy0, path->points[i].y), uy1 = std::max(uy1, path->points[i].y);
+        ux0 = std::min(ux0, path->points[i].x);
+        ux1 = std::max(ux1, path->points[i].x);
+        uy0 = std::min(uy0, path->points[i].y);
+        uy1 = std::max(uy1, path->points[i].y);
     }
     int bx0, by0, bx1, by1;
     DeviceBox(st->matrix, ux0, uy0, ux1, uy1, bx0, by0, bx1, by1);
@@ -163,8 +168,10 @@ void RasterCore::fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uin
     if (r == RasterClipRegion::rectOutside) return;
     int rowMin = y0, rowMax = y1, colMin = x0, colMax = x1;
     if (r == RasterClipRegion::rectPartial) {
-        rowMin = std::max(y0, clip->pixelYMin), rowMax = std::min(y1, clip->pixelYMax);
-        colMin = clip->pixelXMin, colMax = clip->pixelXMax;
+        rowMin = std::max(y0, clip->pixelYMin);
+        rowMax = std::min(y1, clip->pixelYMax);
+        colMin = clip->pixelXMin;
+        colMax = clip->pixelXMax;
         if (clip->pathCount == 0) r = RasterClipRegion::rectInside;
     }
     const bool clipPaths = r == RasterClipRegion::rectPartial;
@@ -175,13 +182,15 @@ void RasterCore::fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uin
             int ax0, ax1;
             scanner->fillCoverageRow(coverageBuffer, ax0, ax1, y);
             if (clipPaths) clip->maskCoverageRow(coverageBuffer, ax0, ax1, y);
-            ax0 = std::max(ax0, colMin), ax1 = std::min(ax1, colMax);
+            ax0 = std::max(ax0, colMin);
+            ax1 = std::min(ax1, colMax);
             if (ax0 <= ax1) paintCoverageRow(&pipe, ax0, ax1, y);
             continue;
         }
         int sx0, sx1;
         while (scanner->nextSpan(y, sx0, sx1)) {
-            sx0 = std::max(sx0, colMin), sx1 = std::min(sx1, colMax);
+            sx0 = std::max(sx0, colMin);
+            sx1 = std::min(sx1, colMax);
             if (sx0 > sx1) continue;
             if (!clipPaths) {
                 (this->*pipe.run)(&pipe, sx0, sx1, y, nullptr, nullptr);
@@ -242,7 +251,8 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
     int test = RasterClipRegion::rectOutside;
     auto span = [&](int sa, int sb, int y) {
         if (sa > sb) std::swap(sa, sb);
-        sa = std::max(sa, clip->pixelXMin), sb = std::min(sb, clip->pixelXMax);
+        sa = std::max(sa, clip->pixelXMin);
+        sb = std::min(sb, clip->pixelXMax);
         if (sa > sb) return;
         memset(rowShape + sa, 255, static_cast<size_t>(sb - sa + 1));
         if (test == RasterClipRegion::rectInside || clip->trimSpan(rowShape, y, sa, sb))
@@ -357,7 +367,10 @@ void RasterCore::addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph) {
                 if (b->freeData) free(b->data);
                 b->data = grown;
                 b->freeData = true;
-                b->x = static_cast<int>(ux0), b->y = static_cast<int>(uy0), b->w = nw, b->h = nh;
+                b->x = static_cast<int>(ux0);
+                b->y = static_cast<int>(uy0);
+                b->w = nw;
+                b->h = nh;
             }
             const int64_t dx = gx - b->x, dy = gy - b->y;
             for (int r = 0; r < glyph->h; ++r) {
@@ -370,7 +383,10 @@ void RasterCore::addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph) {
     }
     if (!glyphBatch) glyphBatch = new GlyphBitmap();
     b = glyphBatch;
-    b->x = static_cast<int>(gx), b->y = static_cast<int>(gy), b->w = glyph->w, b->h = glyph->h;
+    b->x = static_cast<int>(gx);
+    b->y = static_cast<int>(gy);
+    b->w = glyph->w;
+    b->h = glyph->h;
     b->aa = true;
     if (glyph->freeData) {
         // Take over the glyph's own copy instead of copying it again.

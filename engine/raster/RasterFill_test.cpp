@@ -21,14 +21,6 @@ namespace {
 
 const uint8_t kBlack[3] = {0, 0, 0};
 
-void Rect(RasterVectorPath &p, double x0, double y0, double x1, double y1) {
-    p.moveTo(x0, y0);
-    p.lineTo(x1, y0);
-    p.lineTo(x1, y1);
-    p.lineTo(x0, y1);
-    p.close(0);
-}
-
 // A white RGB page with an alpha plane, painting in black.
 TestRaster WhitePage(int w, int h, bool aa) {
     TestRaster r(w, h, kRasterRGB8, true, aa);
@@ -59,11 +51,17 @@ public:
     TestFont(bool aaA, bool cached) {
         antialias = aaA;
         glyphCache = cached ? reinterpret_cast<RasterGlyphCache *>(this) : nullptr;
-        xMin = 0, yMin = -4, xMax = 3, yMax = 0;
+        xMin = 0;
+        yMin = -4;
+        xMax = 3;
+        yMax = 0;
     }
     bool renderGlyph(int code, int, int, GlyphBitmap *out) override {
         if (code == 0) return false;
-        out->x = 0, out->y = 4, out->w = 3, out->h = 4;
+        out->x = 0;
+        out->y = 4;
+        out->w = 3;
+        out->h = 4;
         out->aa = antialias;
         const size_t size = antialias ? 12 : 4;
         out->data = static_cast<uint8_t *>(AllocMem(static_cast<long long>(size)));
@@ -74,7 +72,7 @@ public:
     RasterVectorPath *glyphOutline(int code) override {
         if (code == 0) return nullptr;
         auto *p = new RasterVectorPath();
-        Rect(*p, 0, -2, 2, 0);
+        AppendRect(*p, 0, -2, 2, 0);
         return p;
     }
 };
@@ -84,7 +82,7 @@ public:
 TEST(RasterFill, NothingToDraw) {
     TestRaster r = WhitePage(8, 8, false);
     RasterVectorPath box, empty;
-    Rect(box, 1, 1, 5, 5);
+    AppendRect(box, 1, 1, 5, 5);
     r->state->fillAlpha = 0.4 / 255;
     EXPECT_EQ(r->fillPath(&box, 0), RasterCore::resultOk);
     r->state->strokeAlpha = 0.4 / 255;
@@ -93,7 +91,7 @@ TEST(RasterFill, NothingToDraw) {
     EXPECT_EQ(r->fillPath(&empty, 0), RasterCore::resultEmptyPath);
     EXPECT_EQ(r->strokePath(&empty), RasterCore::resultEmptyPath);
     RasterVectorPath far;
-    Rect(far, 20, 20, 30, 30);
+    AppendRect(far, 20, 20, 30, 30);
     EXPECT_EQ(r->fillPath(&far, 0), RasterCore::resultOk);
     EXPECT_GT(r->touchedXMin, r->touchedXMax);
 }
@@ -104,7 +102,7 @@ TEST(RasterFill, InvisibleBlendsSkipTheFill) {
         r.fill(100, 255);
         r->state->blendFunction = BlendMultiply;
         RasterVectorPath box;
-        Rect(box, 0, 0, 4, 4);
+        AppendRect(box, 0, 0, 4, 4);
         const uint8_t color[3] = {255, static_cast<uint8_t>(blue), 255};
         r->fillWithColor(&box, 0, color, 1.0);
         EXPECT_EQ(r->touchedXMax >= 0, blue == 253);
@@ -115,14 +113,14 @@ TEST(RasterFill, InvisibleBlendsSkipTheFill) {
 TEST(RasterFill, RectanglesNonzeroAndEvenOdd) {
     TestRaster r = WhitePage(8, 6, false);
     RasterVectorPath box;
-    Rect(box, 1, 1, 4, 3);
+    AppendRect(box, 1, 1, 4, 3);
     r->fillPath(&box, 0);
     EXPECT_EQ(Picture(r),
               (std::vector<std::string>{"........", ".###....", ".###....", "........", "........", "........"}));
     TestRaster nested = WhitePage(8, 8, false);
     RasterVectorPath rings;
-    Rect(rings, 0, 0, 8, 8);
-    Rect(rings, 2, 2, 6, 6);
+    AppendRect(rings, 0, 0, 8, 8);
+    AppendRect(rings, 2, 2, 6, 6);
     nested->fillPath(&rings, 1);
     EXPECT_EQ(nested.pixel(4, 4)[0], 255);
     EXPECT_EQ(nested.pixel(1, 1)[0], 0);
@@ -133,7 +131,7 @@ TEST(RasterFill, RectanglesNonzeroAndEvenOdd) {
 TEST(RasterFill, AntialiasedEdgeCoverage) {
     TestRaster r = WhitePage(6, 3, true);
     RasterVectorPath box;
-    Rect(box, 1.5, 0, 4, 3);
+    AppendRect(box, 1.5, 0, 4, 3);
     r->fillPath(&box, 0);
     EXPECT_EQ(r.pixel(0, 1)[0], 255);
     EXPECT_EQ(r.pixel(1, 1)[0], 255 - r->coverageAlpha[8]);  // half the samples
@@ -145,12 +143,9 @@ TEST(RasterFill, ClipPathLimitsTheFill) {
     for (bool aa : {false, true}) {
         TestRaster r = WhitePage(8, 8, aa);
         RasterVectorPath tri, box;
-        tri.moveTo(0, 0);
-        tri.lineTo(8, 0);
-        tri.lineTo(0, 8);
-        tri.close(0);
+        AppendTriangle(tri, 0, 0, 8, 0, 0, 8);
         r->clipToPath(&tri, 0);
-        Rect(box, 0, 0, 8, 8);
+        AppendRect(box, 0, 0, 8, 8);
         r->fillPath(&box, 0);
         EXPECT_EQ(r.pixel(1, 1)[0], 0) << aa;
         EXPECT_EQ(r.pixel(6, 6)[0], 255) << aa;
@@ -217,7 +212,7 @@ TEST(RasterFill, StrokeAdjustedDegenerateRectangle) {
         TestRaster r = WhitePage(10, 6, true);
         r->state->strokeAdjust = adjust;
         RasterVectorPath flat;
-        Rect(flat, 1, 3, 8, 3);
+        AppendRect(flat, 1, 3, 8, 3);
         r->fillPath(&flat, 0);
         if (!adjust) {
             EXPECT_EQ(r.countDifferent(255), 0);

@@ -48,10 +48,14 @@ inline void ReadColor(const uint8_t *row, int x, int *c) {
         c[0] = row[x];
     } else if constexpr (Mode == kRasterRGB8) {
         const uint8_t *p = row + 3 * x;
-        c[0] = p[0], c[1] = p[1], c[2] = p[2];
+        c[0] = p[0];
+        c[1] = p[1];
+        c[2] = p[2];
     } else {
         const uint8_t *p = row + 3 * x;
-        c[0] = p[2], c[1] = p[1], c[2] = p[0];
+        c[0] = p[2];
+        c[1] = p[1];
+        c[2] = p[0];
     }
 }
 
@@ -70,9 +74,13 @@ inline void WriteColor(const RasterDrawParams *st, uint8_t *row, int x, int y, c
         const uint8_t b = static_cast<uint8_t>(raw ? c[2] : st->transferBlue[c[2]]);
         uint8_t *p = row + 3 * x;
         if constexpr (Mode == kRasterRGB8) {
-            p[0] = r, p[1] = g, p[2] = b;
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
         } else {
-            p[0] = b, p[1] = g, p[2] = r;
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
         }
     }
 }
@@ -80,7 +88,10 @@ inline void WriteColor(const RasterDrawParams *st, uint8_t *row, int x, int y, c
 template <int Mode>
 inline void LoadSource(const uint8_t *src, int *c) {
     c[0] = src[0];
-    if constexpr (kComponents<Mode> == 3) c[1] = src[1], c[2] = src[2];
+    if constexpr (kComponents<Mode> == 3) {
+        c[1] = src[1];
+        c[2] = src[2];
+    }
 }
 
 // The leading run of zero shape bytes, with the colour source kept in step.
@@ -256,7 +267,7 @@ void PaintOpaque(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int
             if (px[0] == px[1] && px[1] == px[2]) {
                 memset(p, px[0], 3 * count);
             } else {
-                for (size_t i = 0; i < count; ++i, p += 3) p[0] = px[0], p[1] = px[1], p[2] = px[2];
+                for (size_t i = 0; i < count; ++i, p += 3) memcpy(p, px, 3);
             }
         }
     } else {

@@ -62,8 +62,10 @@ Painted PaintedBox(const TestRaster &r) {
     for (int y = 0; y < r.pixmap->height; ++y)
         for (int x = 0; x < r.pixmap->width; ++x)
             if (r.pixel(x, y)[0] != 255) {
-                p.x0 = std::min(p.x0, x), p.y0 = std::min(p.y0, y);
-                p.x1 = std::max(p.x1, x), p.y1 = std::max(p.y1, y);
+                p.x0 = std::min(p.x0, x);
+                p.y0 = std::min(p.y0, y);
+                p.x1 = std::max(p.x1, x);
+                p.y1 = std::max(p.y1, y);
                 ++p.count;
             }
     return p;
@@ -123,8 +125,10 @@ TEST(RasterStencil, WindowsMatchTheWholeResample) {
             for (auto &v : row) v = rng() & 1;
         const std::vector<uint8_t> whole = Resampled(mask, sw, sh);
         RasterStencilWindow win;
-        win.x = rng() % sw, win.y = rng() % sh;
-        win.w = 1 + static_cast<int>(rng() % (sw - win.x)), win.h = 1 + static_cast<int>(rng() % (sh - win.y));
+        win.x = rng() % sw;
+        win.y = rng() % sh;
+        win.w = 1 + static_cast<int>(rng() % (sw - win.x));
+        win.h = 1 + static_cast<int>(rng() % (sh - win.y));
         const std::vector<uint8_t> part = Resampled(mask, sw, sh, &win);
         for (int y = 0; y < win.h; ++y)
             for (int x = 0; x < win.w; ++x)
@@ -193,10 +197,7 @@ TEST(RasterStencil, ClippedMasks) {
     for (bool aa : {false, true}) {
         TestRaster r = WhitePage(10, 10, aa);
         RasterVectorPath tri;
-        tri.moveTo(0, 0);
-        tri.lineTo(10, 0);
-        tri.lineTo(0, 10);
-        tri.close(0);
+        AppendTriangle(tri, 0, 0, 10, 0, 0, 10);
         r->clipToPath(&tri, 0);
         MaskRows mask = Solid(2, 2);
         const double m[6] = {10, 0, 0, 10, 0, 0};
@@ -250,7 +251,9 @@ TEST(RasterStencil, OneBitGlyphs) {
     TestRaster r = WhitePage(16, 4);
     uint8_t data[4] = {0xFF, 0x80, 0x00, 0x80};  // width 9: two bytes a row
     GlyphBitmap g;
-    g.w = 9, g.h = 2, g.data = data;
+    g.w = 9;
+    g.h = 2;
+    g.data = data;
     EXPECT_EQ(r->drawGlyphBitmap(2, 1, &g), RasterCore::resultOk);
     for (int x = 0; x < 16; ++x) {
         EXPECT_EQ(r.pixel(x, 1)[0], x >= 2 && x <= 10 ? 0 : 255) << x;
@@ -261,7 +264,9 @@ TEST(RasterStencil, OneBitGlyphs) {
     c->state->clip->clipToRect(4, 0, 16, 4);
     uint8_t alt[2] = {0xAA, 0x80};  // columns 0, 2, 4, 6, 8
     GlyphBitmap h;
-    h.w = 9, h.h = 1, h.data = alt;
+    h.w = 9;
+    h.h = 1;
+    h.data = alt;
     c->drawGlyphBitmap(2, 0, &h);
     for (int x = 0; x < 12; ++x) EXPECT_EQ(c.pixel(x, 0)[0], x >= 4 && x % 2 == 0 ? 0 : 255) << x;
 }
@@ -270,7 +275,12 @@ TEST(RasterStencil, AntialiasedGlyphsAndClipPaths) {
     uint8_t data[16];
     memset(data, 200, sizeof(data));
     GlyphBitmap g;
-    g.w = 4, g.h = 4, g.aa = true, g.x = 1, g.y = 3, g.data = data;
+    g.w = 4;
+    g.h = 4;
+    g.aa = true;
+    g.x = 1;
+    g.y = 3;
+    g.data = data;
     TestRaster plain = WhitePage(8, 8, true);
     plain->state->clip->clipToRect(0, 0, 8, 2);  // a rectangle: rows straight from the data
     plain->drawGlyphBitmap(3, 3, &g);
@@ -279,10 +289,7 @@ TEST(RasterStencil, AntialiasedGlyphsAndClipPaths) {
 
     TestRaster clipped = WhitePage(8, 8, true);
     RasterVectorPath tri;
-    tri.moveTo(0, 0);
-    tri.lineTo(8, 0);
-    tri.lineTo(0, 8);
-    tri.close(0);
+    AppendTriangle(tri, 0, 0, 8, 0, 0, 8);
     clipped->clipToPath(&tri, 0);
     clipped->drawGlyphBitmap(3, 3, &g);
     EXPECT_EQ(clipped.pixel(2, 0)[0], 55);   // inside the triangle
