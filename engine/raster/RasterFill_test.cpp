@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/Memory.h"
@@ -13,7 +15,10 @@
 #include "raster/RasterFont.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterVectorPath.h"
+#include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
 #include "support/RasterTestSupport.h"
+#include "support/TempDir.h"
 
 using namespace tavro;
 
@@ -281,4 +286,100 @@ TEST(RasterFill, VisibilityPretests) {
     r->state->clip->clipToRect(5, 5, 5, 6);  // nothing left
     EXPECT_FALSE(r->isBoxVisible(false, nullptr, 0, 0, 100, 100));
     EXPECT_FALSE(r->isPixelBoxVisible(-50, 0, 100, 100));
+}
+
+namespace {
+
+// Gray pixels of a binary PGM ("P5"), empty when it is not one.
+std::vector<uint8_t> ReadPgm(const std::string &bytes, int &w, int &h) {
+    std::istringstream in(bytes);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> w >> h >> maxValue;
+    in.get();
+    if (magic != "P5" || maxValue != 255 || w <= 0 || h <= 0) return {};
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h);
+    in.read(reinterpret_cast<char *>(px.data()), static_cast<std::streamsize>(px.size()));
+    return in ? px : std::vector<uint8_t>();
+}
+
+}  // namespace
+
+// Fills and strokes of a small page, drawn here and by mutool at 72 dpi:
+// the anti-aliased edges differ (our coverage curve is not linear), the
+// rest must agree.
+TEST(RasterFill, MatchesReferenceRenderer) {
+    if (!test::HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    constexpr int kW = 120, kH = 100;
+    const std::string content =
+        "0 g 60 60 m 60 69.94 48.81 78 35 78 c 21.19 78 10 69.94 10 60 c 10 50.06 21.19 42 35 42 c "
+        "48.81 42 60 50.06 60 60 c f\n"
+        "90 95 m 101.76 58.82 70.98 81.18 109.02 81.18 c 78.24 58.82 l h f*\n"
+        "4 w 1 J 1 j 70 20 m 110 40 l 80 50 l S\n"
+        "2 w 0 J [6 3] 0 d 10 10 m 110 14 l S\n";
+    test::PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 120 100] /Contents 4 0 R >>");
+    b.addStreamAt(4, 0, "", content);
+    b.setTrailer("Root", "1 0 R");
+    test::TempDir dir;
+    const std::string pdf = dir.writeFile("shapes.pdf", b.build());
+    const std::string pgm = dir.file("shapes.pgm");
+    std::string log, bytes;
+    ASSERT_EQ(test::RunTool(test::CommandLine({"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", pgm, pdf, "1"}) +
+                                " 2>&1",
+                            &log),
+              0)
+        << log;
+    ASSERT_TRUE(test::ReadFileBytes(pgm, &bytes));
+    int w = 0, h = 0;
+    const std::vector<uint8_t> reference = ReadPgm(bytes, w, h);
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+
+    TestRaster r = WhitePage(kW, kH, true);
+    const double flip[6] = {1, 0, 0, -1, 0, kH};
+    memcpy(r->state->matrix, flip, sizeof(flip));
+    RasterVectorPath ellipse, star, bend, dashed;
+    AppendEllipse(ellipse, 35, 60, 25, 18);
+    r->fillPath(&ellipse, 0);
+    star.moveTo(90, 95);
+    star.curveTo(101.76, 58.82, 70.98, 81.18, 109.02, 81.18);
+    star.lineTo(78.24, 58.82);
+    star.close(0);
+    r->fillPath(&star, 1);
+    r->state->lineWidth = 4;
+    r->state->lineCap = r->state->lineJoin = 1;
+    bend.moveTo(70, 20);
+    bend.lineTo(110, 40);
+    bend.lineTo(80, 50);
+    r->strokePath(&bend);
+    r->state->lineWidth = 2;
+    r->state->lineCap = 0;
+    const double dash[2] = {6, 3};
+    r->setLineDash(0, dash, 2);
+    dashed.moveTo(10, 10);
+    dashed.lineTo(110, 14);
+    r->strokePath(&dashed);
+
+    double sum = 0;
+    int far = 0, inked = 0, worst = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int ours = r.pixel(x, y)[0], theirs = reference[static_cast<size_t>(y) * kW + x];
+            sum += std::abs(ours - theirs);
+            far += std::abs(ours - theirs) > 96;
+            worst = std::max(worst, std::abs(ours - theirs));
+            inked += theirs < 128;
+        }
+    const double mean = sum / (kW * kH);
+    EXPECT_GT(inked, 1500);  // the shapes are there at all
+    // Measured: mean 0.86, no pixel more than 96 apart.
+    EXPECT_LT(mean, 1.5);
+    EXPECT_EQ(far, 0) << "worst difference " << worst;
+    // Exact probes well inside and well outside the shapes.
+    EXPECT_EQ(r.pixel(35, 40)[0], 0);
+    EXPECT_EQ(reference[40 * kW + 35], 0);
+    EXPECT_EQ(r.pixel(5, 5)[0], 255);
 }
