@@ -295,3 +295,33 @@ TEST(RasterStencil, AntialiasedGlyphsAndClipPaths) {
     EXPECT_EQ(clipped.pixel(2, 0)[0], 55);   // inside the triangle
     EXPECT_EQ(clipped.pixel(5, 3)[0], 255);  // outside it
 }
+
+// Drawing under a clip rectangle gives, inside it, exactly the pixels of
+// the unclipped drawing (the mask is resampled only where the clip lets it
+// show), for upright, flipped, turned and sheared matrices.
+TEST(RasterStencil, ClippedDrawingMatchesTheUnclippedOne) {
+    std::mt19937 rng(11);
+    const double matrices[][6] = {
+        {37, 0, 0, 23, 3.3, 4.6}, {41, 0, 0, -29, 2.5, 33.2}, {0, 30, -25, 0, 31, 2}, {30, 8, -6, 25, 6, 1.5}};
+    for (const auto &m : matrices) {
+        for (int round = 0; round < 12; ++round) {
+            const int w = 1 + static_cast<int>(rng() % 12), h = 1 + static_cast<int>(rng() % 12);
+            MaskRows mask{std::vector<std::vector<uint8_t>>(h, std::vector<uint8_t>(w))};
+            for (auto &row : mask.rows)
+                for (auto &v : row) v = rng() & 1;
+            const int cx0 = static_cast<int>(rng() % 30), cy0 = static_cast<int>(rng() % 30);
+            const int cx1 = cx0 + 1 + static_cast<int>(rng() % 15), cy1 = cy0 + 1 + static_cast<int>(rng() % 15);
+            TestRaster whole = WhitePage(48, 48), clipped = WhitePage(48, 48);
+            MaskRows a = mask, b = mask;
+            whole->fillImageMask(&MaskRows::read, &a, w, h, m, false);
+            clipped->state->clip->clipToRect(cx0, cy0, cx1, cy1);
+            clipped->fillImageMask(&MaskRows::read, &b, w, h, m, false);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    const bool in = x >= cx0 && x < cx1 && y >= cy0 && y < cy1;
+                    ASSERT_EQ(clipped.pixel(x, y)[0], in ? whole.pixel(x, y)[0] : 255)
+                        << "matrix " << m[0] << " " << m[1] << " round " << round << " at " << x << "," << y;
+                }
+        }
+    }
+}
