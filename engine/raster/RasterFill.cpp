@@ -357,24 +357,28 @@ void RasterCore::addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph) {
             flushGlyphBatch();
         } else {
             const int nw = static_cast<int>(ux1 - ux0), nh = static_cast<int>(uy1 - uy0);
-            if (nw != b->w || nh != b->h) {
-                uint8_t *grown = static_cast<uint8_t *>(calloc(static_cast<size_t>(nw) * nh, 1));
+            const int64_t dxOld = b->x - ux0, dyOld = b->y - uy0;
+            // Rows keep room to the right, where a line of text grows; a
+            // batch that grows any other way is laid out anew.
+            if (dxOld != 0 || dyOld != 0 || nh != b->h || nw > glyphBatchStride) {
+                const int stride = dxOld == 0 && dyOld == 0 && nh == b->h ? 2 * nw : nw;
+                uint8_t *grown = static_cast<uint8_t *>(calloc(static_cast<size_t>(stride) * nh, 1));
                 if (!grown) FatalMemError("Out of memory");
-                const int64_t dx = b->x - ux0, dy = b->y - uy0;
                 for (int r = 0; r < b->h; ++r)
-                    memcpy(grown + (dy + r) * nw + dx, b->data + static_cast<size_t>(r) * b->w,
+                    memcpy(grown + (dyOld + r) * stride + dxOld, b->data + static_cast<size_t>(r) * glyphBatchStride,
                            static_cast<size_t>(b->w));
                 if (b->freeData) free(b->data);
                 b->data = grown;
                 b->freeData = true;
-                b->x = static_cast<int>(ux0);
-                b->y = static_cast<int>(uy0);
-                b->w = nw;
-                b->h = nh;
+                glyphBatchStride = stride;
             }
+            b->x = static_cast<int>(ux0);
+            b->y = static_cast<int>(uy0);
+            b->w = nw;
+            b->h = nh;
             const int64_t dx = gx - b->x, dy = gy - b->y;
             for (int r = 0; r < glyph->h; ++r) {
-                uint8_t *to = b->data + (dy + r) * b->w + dx;
+                uint8_t *to = b->data + (dy + r) * glyphBatchStride + dx;
                 const uint8_t *from = glyph->data + static_cast<size_t>(r) * glyph->w;
                 for (int c = 0; c < glyph->w; ++c) to[c] = std::max(to[c], from[c]);
             }
@@ -388,6 +392,7 @@ void RasterCore::addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph) {
     b->w = glyph->w;
     b->h = glyph->h;
     b->aa = true;
+    glyphBatchStride = glyph->w;
     if (glyph->freeData) {
         // Take over the glyph's own copy instead of copying it again.
         b->data = glyph->data;

@@ -249,6 +249,26 @@ TEST(RasterFill, GlyphsBatchAlongALine) {
     EXPECT_EQ(r->fillChar(10, 10, 0, &font), RasterCore::resultNoGlyph);
 }
 
+// A line of glyphs that rises and falls: the batch grows right and in both
+// directions, and draws what drawing the glyphs one by one draws (they do
+// not overlap).
+TEST(RasterFill, GlyphBatchMatchesSeparateDraws) {
+    TestRaster batched = WhitePage(60, 20, true), separate = WhitePage(60, 20, true);
+    TestFont font(true, true);
+    for (int k = 0; k < 15; ++k) {
+        const int x = 5 + 3 * k, y = 10 + (k % 3 == 0 ? 0 : k % 3 == 1 ? 2 : -1);
+        batched->fillChar(x, y, 1, &font);
+        GlyphBitmap g;
+        ASSERT_TRUE(font.fetchGlyph(1, 0, 0, &g));
+        separate->drawGlyphBitmap(x, y, &g);
+        free(g.data);
+    }
+    EXPECT_EQ(batched.countDifferent(255), 0);
+    batched->flushGlyphBatch();
+    EXPECT_EQ(batched.data(), separate.data());
+    EXPECT_EQ(batched.alphaPlane(), separate.alphaPlane());
+}
+
 TEST(RasterFill, OneBitAndOutlineGlyphs) {
     TestRaster r = WhitePage(20, 20, false);
     TestFont bits(false, true);
