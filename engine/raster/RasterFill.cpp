@@ -223,7 +223,9 @@ int RasterCore::strokePath(RasterVectorPath *path) {
     const double *m = state->matrix;
     const double s = std::fabs(m[0] * m[3]) >= std::fabs(m[1] * m[2]) ? std::min(std::fabs(m[0]), std::fabs(m[3]))
                                                                       : std::min(std::fabs(m[1]), std::fabs(m[2]));
-    const double w = state->lineWidth;
+    // A width that is not a number (from a broken matrix or state) strokes a
+    // hairline rather than flattening every join and cap to the limit.
+    const double w = std::isfinite(state->lineWidth) ? state->lineWidth : 0;
     // Below this width (in device pixels) a 1-bit stroke is a hairline.
     constexpr double kMono1Hairline = 1.001;
     if (s > 0 && w * s < minLineWidth)

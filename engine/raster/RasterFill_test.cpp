@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -191,6 +192,12 @@ TEST(RasterFill, HairlinesAndWideStrokes) {
     }
     EXPECT_EQ(raised.data(), direct.data());
     EXPECT_GT(raised.countDifferent(255), 0);
+
+    // A width that is not a number strokes a hairline.
+    TestRaster nan = WhitePage(12, 8, true);
+    nan->state->lineWidth = NAN;
+    nan->strokePath(&line);
+    EXPECT_EQ(nan.data(), thin.data());
 }
 
 TEST(RasterFill, SlantedAndDashedHairlines) {

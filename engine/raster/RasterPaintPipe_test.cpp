@@ -54,6 +54,7 @@ TEST(RasterPaintPipe, NumericHelpers) {
     EXPECT_EQ(stencilLower(true, 2.6), 3);
     EXPECT_EQ(stencilUpper(false, 2.5), 3);
     EXPECT_EQ(stencilUpper(true, 12.5), 12);
+    EXPECT_EQ(stencilUpper(false, 1e300), INT32_MAX);  // saturates, never overflows
 }
 
 // The painter and result rule chosen for each state and pixmap.

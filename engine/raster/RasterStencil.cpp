@@ -24,6 +24,14 @@ constexpr double kSameRow = 0.000001;
 constexpr uint32_t kFull = 255u << 23;
 constexpr int kFullShift = 23;
 
+// A matrix with an infinite or NaN entry maps the image nowhere sensible; it
+// counts as singular.
+inline bool Singular(const double *m) {
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(m[i])) return true;
+    return !(std::fabs(m[0] * m[3] - m[1] * m[2]) >= kSingular);
+}
+
 inline int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX)); }
 
 // One direction of a resampling from src samples to scaled pixels. Output k
@@ -161,8 +169,7 @@ void RasterCore::flipImageRows(RasterPixmap *image, int width, int height, int c
 
 int RasterCore::fillImageMask(RasterStencilRowReader reader, void *readerData, int w, int h, const double *mat,
                               bool glyphMode) {
-    const double det = mat[0] * mat[3] - mat[1] * mat[2];
-    if (!(std::fabs(det) >= kSingular)) return resultSingularMatrix;
+    if (Singular(mat)) return resultSingularMatrix;
     if (w <= 0 || h <= 0) return resultOk;
     const bool axisAligned = mat[1] == 0 && mat[2] == 0;
     if (!(mat[0] > 0 && axisAligned)) {
@@ -404,7 +411,7 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
 }
 
 bool RasterCore::isImageVisible(const double *mat) const {
-    if (!(std::fabs(mat[0] * mat[3] - mat[1] * mat[2]) >= kSingular)) return false;
+    if (Singular(mat)) return false;
     const bool rot = std::fabs(mat[1]) > std::fabs(mat[0]);
     double xScale, yScale, xShear, yShear;
     if (rot) {
@@ -436,8 +443,10 @@ bool RasterCore::isImageVisible(const double *mat) const {
     }
     const int64_t W = std::llabs(tx2 - tx), H = std::llabs(ty2 - ty);
     const int64_t xSign = xScale < 0 ? -1 : 1, ySign = yScale < 0 ? -1 : 1;
-    auto trunc = [](double v) { return static_cast<int64_t>(std::clamp(std::trunc(v), -9e18, 9e18)); };
-    auto round = [](double v) { return static_cast<int64_t>(std::clamp(std::floor(v + 0.5), -9e18, 9e18)); };
+    // Extreme shears saturate (and a NaN counts as 0) instead of overflowing.
+    auto toInt64 = [](double v) { return v == v ? static_cast<int64_t>(std::clamp(v, -4e18, 4e18)) : int64_t(0); };
+    auto trunc = [&](double v) { return toInt64(std::trunc(v)); };
+    auto round = [&](double v) { return toInt64(std::floor(v + 0.5)); };
     const int64_t ox[4] = {0, xSign * W, round(xShear * ySign * H), xSign * W + round(xShear * ySign * H)};
     int64_t oy[4];
     oy[0] = 0;

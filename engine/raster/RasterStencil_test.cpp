@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -233,6 +234,9 @@ TEST(RasterStencil, EnormousMatricesStayCheap) {
     MaskRows mask = Solid(1, 1);
     const double singular[6] = {1, 1, 1, 1, 0, 0};
     EXPECT_EQ(r->fillImageMask(&MaskRows::read, &mask, 1, 1, singular, false), RasterCore::resultSingularMatrix);
+    const double infinite[6] = {1, 0, 0, 1, HUGE_VAL, 0};
+    EXPECT_EQ(r->fillImageMask(&MaskRows::read, &mask, 1, 1, infinite, false), RasterCore::resultSingularMatrix);
+    EXPECT_FALSE(r->isImageVisible(infinite));
 }
 
 TEST(RasterStencil, ImageVisibility) {
