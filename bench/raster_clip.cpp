@@ -10,21 +10,14 @@
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
 #include "raster/RasterVectorPath.h"
+#include "support/RasterTestSupport.h"
 
 namespace {
 
 constexpr int kPageW = 1240, kPageH = 1754;
 const double kIdentity[6] = {1, 0, 0, 1, 0, 0};
 
-void Ellipse(RasterVectorPath &p) {
-    const double cx = kPageW / 2.0, cy = kPageH / 2.0, rx = 550, ry = 800, k = 0.55228475;
-    p.moveTo(cx + rx, cy);
-    p.curveTo(cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry);
-    p.curveTo(cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy);
-    p.curveTo(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
-    p.curveTo(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
-    p.close(0);
-}
+void Ellipse(RasterVectorPath &p) { tavro::AppendEllipse(p, kPageW / 2.0, kPageH / 2.0, 550, 800); }
 
 void BM_ClipToPath(benchmark::State &state) {
     const int aa = static_cast<int>(state.range(0));

@@ -19,7 +19,9 @@ std::unique_ptr<RasterPixmap> NumberedPixmap(int w, int h, int a) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint8_t *px = p->getRow(y) + 3 * x;
-            px[0] = static_cast<uint8_t>(x), px[1] = static_cast<uint8_t>(y), px[2] = 100;
+            px[0] = static_cast<uint8_t>(x);
+            px[1] = static_cast<uint8_t>(y);
+            px[2] = 100;
             if (a >= 0) p->getAlphaRow(y)[x] = static_cast<uint8_t>(a);
         }
     return p;
@@ -83,10 +85,7 @@ TEST(RasterComposite, ClipPathsAndSourceAlpha) {
         TestRaster r(8, 8, kRasterRGB8, true, aa);
         r.fill(0, 255);
         RasterVectorPath tri;
-        tri.moveTo(0, 0);
-        tri.lineTo(8, 0);
-        tri.lineTo(0, 8);
-        tri.close(0);
+        AppendTriangle(tri, 0, 0, 8, 0, 0, 8);
         r->clipToPath(&tri, 0);
         auto src = NumberedPixmap(8, 8, 128);
         r->compositePixmap(src.get(), 0, 0, 8, 8, false);

@@ -38,6 +38,7 @@ void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCh
     vectorAntialias = vectorAntialiasA;
     patternPainting = 0;
     glyphBatch = nullptr;
+    glyphBatchStride = 0;
     abortCheck = abortCheckA;
     abortCheckData = abortCheckDataA;
     flattenPoints0 = flattenPoints1 = nullptr;
@@ -162,6 +163,10 @@ void RasterCore::flushGlyphBatch() {
     if (!glyphBatch) return;
     if (glyphBatch->data && glyphBatch->w > 0 && glyphBatch->h > 0) {
         // The batch's x and y are the device position of its top-left pixel.
+        // Rows of a batch that kept room to the right close up first.
+        for (int r = 1; glyphBatchStride > glyphBatch->w && r < glyphBatch->h; ++r)
+            memmove(glyphBatch->data + static_cast<size_t>(r) * glyphBatch->w,
+                    glyphBatch->data + static_cast<size_t>(r) * glyphBatchStride, static_cast<size_t>(glyphBatch->w));
         GlyphBitmap merged = *glyphBatch;
         merged.x = merged.y = 0;
         drawGlyphBitmap(glyphBatch->x, glyphBatch->y, &merged);

@@ -148,6 +148,7 @@ public:
     int vectorAntialias;
     int patternPainting;
     GlyphBitmap *glyphBatch;
+    int glyphBatchStride;  // bytes between the batch's rows (at least its width)
     RasterAbortCheck abortCheck;
     void *abortCheckData;
     // Curve flattening scratch: two of 1025 x 3 doubles, one of 1025 ints.

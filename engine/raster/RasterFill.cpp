@@ -58,7 +58,10 @@ void DeviceBox(const double *m, double x0, double y0, double x1, double y1, int 
         if (i == 0 || ty < ly) ly = ty;
         if (i == 0 || ty > hy) hy = ty;
     }
-    bx0 = RasterFloor(lx), by0 = RasterFloor(ly), bx1 = RasterFloor(hx), by1 = RasterFloor(hy);
+    bx0 = RasterFloor(lx);
+    by0 = RasterFloor(ly);
+    bx1 = RasterFloor(hx);
+    by1 = RasterFloor(hy);
 }
 
 }  // namespace
@@ -87,8 +90,10 @@ int RasterCore::fillWithColor(RasterVectorPath *path, int evenOdd, const uint8_t
 
     double ux0 = path->points[0].x, uy0 = path->points[0].y, ux1 = ux0, uy1 = uy0;
     for (int i = 1; i < path->length; ++i) {
-        ux0 = std::min(ux0, path->points[i].x), ux1 = std::max(ux1, path->points[i].x);
-        uy0 = std::min(uy0, path->points[i].y), uy1 = std::max(uy1, path->points[i].y);
+        ux0 = std::min(ux0, path->points[i].x);
+        ux1 = std::max(ux1, path->points[i].x);
+        uy0 = std::min(uy0, path->points[i].y);
+        uy1 = std::max(uy1, path->points[i].y);
     }
     int bx0, by0, bx1, by1;
     DeviceBox(st->matrix, ux0, uy0, ux1, uy1, bx0, by0, bx1, by1);
@@ -163,8 +168,10 @@ void RasterCore::fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uin
     if (r == RasterClipRegion::rectOutside) return;
     int rowMin = y0, rowMax = y1, colMin = x0, colMax = x1;
     if (r == RasterClipRegion::rectPartial) {
-        rowMin = std::max(y0, clip->pixelYMin), rowMax = std::min(y1, clip->pixelYMax);
-        colMin = clip->pixelXMin, colMax = clip->pixelXMax;
+        rowMin = std::max(y0, clip->pixelYMin);
+        rowMax = std::min(y1, clip->pixelYMax);
+        colMin = clip->pixelXMin;
+        colMax = clip->pixelXMax;
         if (clip->pathCount == 0) r = RasterClipRegion::rectInside;
     }
     const bool clipPaths = r == RasterClipRegion::rectPartial;
@@ -175,13 +182,15 @@ void RasterCore::fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uin
             int ax0, ax1;
             scanner->fillCoverageRow(coverageBuffer, ax0, ax1, y);
             if (clipPaths) clip->maskCoverageRow(coverageBuffer, ax0, ax1, y);
-            ax0 = std::max(ax0, colMin), ax1 = std::min(ax1, colMax);
+            ax0 = std::max(ax0, colMin);
+            ax1 = std::min(ax1, colMax);
             if (ax0 <= ax1) paintCoverageRow(&pipe, ax0, ax1, y);
             continue;
         }
         int sx0, sx1;
         while (scanner->nextSpan(y, sx0, sx1)) {
-            sx0 = std::max(sx0, colMin), sx1 = std::min(sx1, colMax);
+            sx0 = std::max(sx0, colMin);
+            sx1 = std::min(sx1, colMax);
             if (sx0 > sx1) continue;
             if (!clipPaths) {
                 (this->*pipe.run)(&pipe, sx0, sx1, y, nullptr, nullptr);
@@ -214,7 +223,9 @@ int RasterCore::strokePath(RasterVectorPath *path) {
     const double *m = state->matrix;
     const double s = std::fabs(m[0] * m[3]) >= std::fabs(m[1] * m[2]) ? std::min(std::fabs(m[0]), std::fabs(m[3]))
                                                                       : std::min(std::fabs(m[1]), std::fabs(m[2]));
-    const double w = state->lineWidth;
+    // A width that is not a number (from a broken matrix or state) strokes a
+    // hairline rather than flattening every join and cap to the limit.
+    const double w = std::isfinite(state->lineWidth) ? state->lineWidth : 0;
     // Below this width (in device pixels) a 1-bit stroke is a hairline.
     constexpr double kMono1Hairline = 1.001;
     if (s > 0 && w * s < minLineWidth)
@@ -242,7 +253,8 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
     int test = RasterClipRegion::rectOutside;
     auto span = [&](int sa, int sb, int y) {
         if (sa > sb) std::swap(sa, sb);
-        sa = std::max(sa, clip->pixelXMin), sb = std::min(sb, clip->pixelXMax);
+        sa = std::max(sa, clip->pixelXMin);
+        sb = std::min(sb, clip->pixelXMax);
         if (sa > sb) return;
         memset(rowShape + sa, 255, static_cast<size_t>(sb - sa + 1));
         if (test == RasterClipRegion::rectInside || clip->trimSpan(rowShape, y, sa, sb))
@@ -347,21 +359,28 @@ void RasterCore::addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph) {
             flushGlyphBatch();
         } else {
             const int nw = static_cast<int>(ux1 - ux0), nh = static_cast<int>(uy1 - uy0);
-            if (nw != b->w || nh != b->h) {
-                uint8_t *grown = static_cast<uint8_t *>(calloc(static_cast<size_t>(nw) * nh, 1));
+            const int64_t dxOld = b->x - ux0, dyOld = b->y - uy0;
+            // Rows keep room to the right, where a line of text grows; a
+            // batch that grows any other way is laid out anew.
+            if (dxOld != 0 || dyOld != 0 || nh != b->h || nw > glyphBatchStride) {
+                const int stride = dxOld == 0 && dyOld == 0 && nh == b->h ? 2 * nw : nw;
+                uint8_t *grown = static_cast<uint8_t *>(calloc(static_cast<size_t>(stride) * nh, 1));
                 if (!grown) FatalMemError("Out of memory");
-                const int64_t dx = b->x - ux0, dy = b->y - uy0;
                 for (int r = 0; r < b->h; ++r)
-                    memcpy(grown + (dy + r) * nw + dx, b->data + static_cast<size_t>(r) * b->w,
+                    memcpy(grown + (dyOld + r) * stride + dxOld, b->data + static_cast<size_t>(r) * glyphBatchStride,
                            static_cast<size_t>(b->w));
                 if (b->freeData) free(b->data);
                 b->data = grown;
                 b->freeData = true;
-                b->x = static_cast<int>(ux0), b->y = static_cast<int>(uy0), b->w = nw, b->h = nh;
+                glyphBatchStride = stride;
             }
+            b->x = static_cast<int>(ux0);
+            b->y = static_cast<int>(uy0);
+            b->w = nw;
+            b->h = nh;
             const int64_t dx = gx - b->x, dy = gy - b->y;
             for (int r = 0; r < glyph->h; ++r) {
-                uint8_t *to = b->data + (dy + r) * b->w + dx;
+                uint8_t *to = b->data + (dy + r) * glyphBatchStride + dx;
                 const uint8_t *from = glyph->data + static_cast<size_t>(r) * glyph->w;
                 for (int c = 0; c < glyph->w; ++c) to[c] = std::max(to[c], from[c]);
             }
@@ -370,8 +389,12 @@ void RasterCore::addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph) {
     }
     if (!glyphBatch) glyphBatch = new GlyphBitmap();
     b = glyphBatch;
-    b->x = static_cast<int>(gx), b->y = static_cast<int>(gy), b->w = glyph->w, b->h = glyph->h;
+    b->x = static_cast<int>(gx);
+    b->y = static_cast<int>(gy);
+    b->w = glyph->w;
+    b->h = glyph->h;
     b->aa = true;
+    glyphBatchStride = glyph->w;
     if (glyph->freeData) {
         // Take over the glyph's own copy instead of copying it again.
         b->data = glyph->data;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/Memory.h"
@@ -13,21 +16,16 @@
 #include "raster/RasterFont.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterVectorPath.h"
+#include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
 #include "support/RasterTestSupport.h"
+#include "support/TempDir.h"
 
 using namespace tavro;
 
 namespace {
 
 const uint8_t kBlack[3] = {0, 0, 0};
-
-void Rect(RasterVectorPath &p, double x0, double y0, double x1, double y1) {
-    p.moveTo(x0, y0);
-    p.lineTo(x1, y0);
-    p.lineTo(x1, y1);
-    p.lineTo(x0, y1);
-    p.close(0);
-}
 
 // A white RGB page with an alpha plane, painting in black.
 TestRaster WhitePage(int w, int h, bool aa) {
@@ -59,11 +57,17 @@ public:
     TestFont(bool aaA, bool cached) {
         antialias = aaA;
         glyphCache = cached ? reinterpret_cast<RasterGlyphCache *>(this) : nullptr;
-        xMin = 0, yMin = -4, xMax = 3, yMax = 0;
+        xMin = 0;
+        yMin = -4;
+        xMax = 3;
+        yMax = 0;
     }
     bool renderGlyph(int code, int, int, GlyphBitmap *out) override {
         if (code == 0) return false;
-        out->x = 0, out->y = 4, out->w = 3, out->h = 4;
+        out->x = 0;
+        out->y = 4;
+        out->w = 3;
+        out->h = 4;
         out->aa = antialias;
         const size_t size = antialias ? 12 : 4;
         out->data = static_cast<uint8_t *>(AllocMem(static_cast<long long>(size)));
@@ -74,7 +78,7 @@ public:
     RasterVectorPath *glyphOutline(int code) override {
         if (code == 0) return nullptr;
         auto *p = new RasterVectorPath();
-        Rect(*p, 0, -2, 2, 0);
+        AppendRect(*p, 0, -2, 2, 0);
         return p;
     }
 };
@@ -84,7 +88,7 @@ public:
 TEST(RasterFill, NothingToDraw) {
     TestRaster r = WhitePage(8, 8, false);
     RasterVectorPath box, empty;
-    Rect(box, 1, 1, 5, 5);
+    AppendRect(box, 1, 1, 5, 5);
     r->state->fillAlpha = 0.4 / 255;
     EXPECT_EQ(r->fillPath(&box, 0), RasterCore::resultOk);
     r->state->strokeAlpha = 0.4 / 255;
@@ -93,7 +97,7 @@ TEST(RasterFill, NothingToDraw) {
     EXPECT_EQ(r->fillPath(&empty, 0), RasterCore::resultEmptyPath);
     EXPECT_EQ(r->strokePath(&empty), RasterCore::resultEmptyPath);
     RasterVectorPath far;
-    Rect(far, 20, 20, 30, 30);
+    AppendRect(far, 20, 20, 30, 30);
     EXPECT_EQ(r->fillPath(&far, 0), RasterCore::resultOk);
     EXPECT_GT(r->touchedXMin, r->touchedXMax);
 }
@@ -104,7 +108,7 @@ TEST(RasterFill, InvisibleBlendsSkipTheFill) {
         r.fill(100, 255);
         r->state->blendFunction = BlendMultiply;
         RasterVectorPath box;
-        Rect(box, 0, 0, 4, 4);
+        AppendRect(box, 0, 0, 4, 4);
         const uint8_t color[3] = {255, static_cast<uint8_t>(blue), 255};
         r->fillWithColor(&box, 0, color, 1.0);
         EXPECT_EQ(r->touchedXMax >= 0, blue == 253);
@@ -115,14 +119,14 @@ TEST(RasterFill, InvisibleBlendsSkipTheFill) {
 TEST(RasterFill, RectanglesNonzeroAndEvenOdd) {
     TestRaster r = WhitePage(8, 6, false);
     RasterVectorPath box;
-    Rect(box, 1, 1, 4, 3);
+    AppendRect(box, 1, 1, 4, 3);
     r->fillPath(&box, 0);
     EXPECT_EQ(Picture(r),
               (std::vector<std::string>{"........", ".###....", ".###....", "........", "........", "........"}));
     TestRaster nested = WhitePage(8, 8, false);
     RasterVectorPath rings;
-    Rect(rings, 0, 0, 8, 8);
-    Rect(rings, 2, 2, 6, 6);
+    AppendRect(rings, 0, 0, 8, 8);
+    AppendRect(rings, 2, 2, 6, 6);
     nested->fillPath(&rings, 1);
     EXPECT_EQ(nested.pixel(4, 4)[0], 255);
     EXPECT_EQ(nested.pixel(1, 1)[0], 0);
@@ -133,7 +137,7 @@ TEST(RasterFill, RectanglesNonzeroAndEvenOdd) {
 TEST(RasterFill, AntialiasedEdgeCoverage) {
     TestRaster r = WhitePage(6, 3, true);
     RasterVectorPath box;
-    Rect(box, 1.5, 0, 4, 3);
+    AppendRect(box, 1.5, 0, 4, 3);
     r->fillPath(&box, 0);
     EXPECT_EQ(r.pixel(0, 1)[0], 255);
     EXPECT_EQ(r.pixel(1, 1)[0], 255 - r->coverageAlpha[8]);  // half the samples
@@ -145,12 +149,9 @@ TEST(RasterFill, ClipPathLimitsTheFill) {
     for (bool aa : {false, true}) {
         TestRaster r = WhitePage(8, 8, aa);
         RasterVectorPath tri, box;
-        tri.moveTo(0, 0);
-        tri.lineTo(8, 0);
-        tri.lineTo(0, 8);
-        tri.close(0);
+        AppendTriangle(tri, 0, 0, 8, 0, 0, 8);
         r->clipToPath(&tri, 0);
-        Rect(box, 0, 0, 8, 8);
+        AppendRect(box, 0, 0, 8, 8);
         r->fillPath(&box, 0);
         EXPECT_EQ(r.pixel(1, 1)[0], 0) << aa;
         EXPECT_EQ(r.pixel(6, 6)[0], 255) << aa;
@@ -191,6 +192,12 @@ TEST(RasterFill, HairlinesAndWideStrokes) {
     }
     EXPECT_EQ(raised.data(), direct.data());
     EXPECT_GT(raised.countDifferent(255), 0);
+
+    // A width that is not a number strokes a hairline.
+    TestRaster nan = WhitePage(12, 8, true);
+    nan->state->lineWidth = NAN;
+    nan->strokePath(&line);
+    EXPECT_EQ(nan.data(), thin.data());
 }
 
 TEST(RasterFill, SlantedAndDashedHairlines) {
@@ -217,7 +224,7 @@ TEST(RasterFill, StrokeAdjustedDegenerateRectangle) {
         TestRaster r = WhitePage(10, 6, true);
         r->state->strokeAdjust = adjust;
         RasterVectorPath flat;
-        Rect(flat, 1, 3, 8, 3);
+        AppendRect(flat, 1, 3, 8, 3);
         r->fillPath(&flat, 0);
         if (!adjust) {
             EXPECT_EQ(r.countDifferent(255), 0);
@@ -247,6 +254,26 @@ TEST(RasterFill, GlyphsBatchAlongALine) {
     EXPECT_EQ(r.countDifferent(255), 36);
     EXPECT_EQ(r.pixel(10, 26)[0], 255 - 200);
     EXPECT_EQ(r->fillChar(10, 10, 0, &font), RasterCore::resultNoGlyph);
+}
+
+// A line of glyphs that rises and falls: the batch grows right and in both
+// directions, and draws what drawing the glyphs one by one draws (they do
+// not overlap).
+TEST(RasterFill, GlyphBatchMatchesSeparateDraws) {
+    TestRaster batched = WhitePage(60, 20, true), separate = WhitePage(60, 20, true);
+    TestFont font(true, true);
+    for (int k = 0; k < 15; ++k) {
+        const int x = 5 + 3 * k, y = 10 + (k % 3 == 0 ? 0 : k % 3 == 1 ? 2 : -1);
+        batched->fillChar(x, y, 1, &font);
+        GlyphBitmap g;
+        ASSERT_TRUE(font.fetchGlyph(1, 0, 0, &g));
+        separate->drawGlyphBitmap(x, y, &g);
+        free(g.data);
+    }
+    EXPECT_EQ(batched.countDifferent(255), 0);
+    batched->flushGlyphBatch();
+    EXPECT_EQ(batched.data(), separate.data());
+    EXPECT_EQ(batched.alphaPlane(), separate.alphaPlane());
 }
 
 TEST(RasterFill, OneBitAndOutlineGlyphs) {
@@ -286,4 +313,100 @@ TEST(RasterFill, VisibilityPretests) {
     r->state->clip->clipToRect(5, 5, 5, 6);  // nothing left
     EXPECT_FALSE(r->isBoxVisible(false, nullptr, 0, 0, 100, 100));
     EXPECT_FALSE(r->isPixelBoxVisible(-50, 0, 100, 100));
+}
+
+namespace {
+
+// Gray pixels of a binary PGM ("P5"), empty when it is not one.
+std::vector<uint8_t> ReadPgm(const std::string &bytes, int &w, int &h) {
+    std::istringstream in(bytes);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> w >> h >> maxValue;
+    in.get();
+    if (magic != "P5" || maxValue != 255 || w <= 0 || h <= 0) return {};
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h);
+    in.read(reinterpret_cast<char *>(px.data()), static_cast<std::streamsize>(px.size()));
+    return in ? px : std::vector<uint8_t>();
+}
+
+}  // namespace
+
+// Fills and strokes of a small page, drawn here and by mutool at 72 dpi:
+// the anti-aliased edges differ (our coverage curve is not linear), the
+// rest must agree.
+TEST(RasterFill, MatchesReferenceRenderer) {
+    if (!test::HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    constexpr int kW = 120, kH = 100;
+    const std::string content =
+        "0 g 60 60 m 60 69.94 48.81 78 35 78 c 21.19 78 10 69.94 10 60 c 10 50.06 21.19 42 35 42 c "
+        "48.81 42 60 50.06 60 60 c f\n"
+        "90 95 m 101.76 58.82 70.98 81.18 109.02 81.18 c 78.24 58.82 l h f*\n"
+        "4 w 1 J 1 j 70 20 m 110 40 l 80 50 l S\n"
+        "2 w 0 J [6 3] 0 d 10 10 m 110 14 l S\n";
+    test::PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 120 100] /Contents 4 0 R >>");
+    b.addStreamAt(4, 0, "", content);
+    b.setTrailer("Root", "1 0 R");
+    test::TempDir dir;
+    const std::string pdf = dir.writeFile("shapes.pdf", b.build());
+    const std::string pgm = dir.file("shapes.pgm");
+    std::string log, bytes;
+    ASSERT_EQ(test::RunTool(test::CommandLine({"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", pgm, pdf, "1"}) +
+                                " 2>&1",
+                            &log),
+              0)
+        << log;
+    ASSERT_TRUE(test::ReadFileBytes(pgm, &bytes));
+    int w = 0, h = 0;
+    const std::vector<uint8_t> reference = ReadPgm(bytes, w, h);
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+
+    TestRaster r = WhitePage(kW, kH, true);
+    const double flip[6] = {1, 0, 0, -1, 0, kH};
+    memcpy(r->state->matrix, flip, sizeof(flip));
+    RasterVectorPath ellipse, star, bend, dashed;
+    AppendEllipse(ellipse, 35, 60, 25, 18);
+    r->fillPath(&ellipse, 0);
+    star.moveTo(90, 95);
+    star.curveTo(101.76, 58.82, 70.98, 81.18, 109.02, 81.18);
+    star.lineTo(78.24, 58.82);
+    star.close(0);
+    r->fillPath(&star, 1);
+    r->state->lineWidth = 4;
+    r->state->lineCap = r->state->lineJoin = 1;
+    bend.moveTo(70, 20);
+    bend.lineTo(110, 40);
+    bend.lineTo(80, 50);
+    r->strokePath(&bend);
+    r->state->lineWidth = 2;
+    r->state->lineCap = 0;
+    const double dash[2] = {6, 3};
+    r->setLineDash(0, dash, 2);
+    dashed.moveTo(10, 10);
+    dashed.lineTo(110, 14);
+    r->strokePath(&dashed);
+
+    double sum = 0;
+    int far = 0, inked = 0, worst = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int ours = r.pixel(x, y)[0], theirs = reference[static_cast<size_t>(y) * kW + x];
+            sum += std::abs(ours - theirs);
+            far += std::abs(ours - theirs) > 96;
+            worst = std::max(worst, std::abs(ours - theirs));
+            inked += theirs < 128;
+        }
+    const double mean = sum / (kW * kH);
+    EXPECT_GT(inked, 1500);  // the shapes are there at all
+    // Measured: mean 0.86, no pixel more than 96 apart.
+    EXPECT_LT(mean, 1.5);
+    EXPECT_EQ(far, 0) << "worst difference " << worst;
+    // Exact probes well inside and well outside the shapes.
+    EXPECT_EQ(r.pixel(35, 40)[0], 0);
+    EXPECT_EQ(reference[40 * kW + 35], 0);
+    EXPECT_EQ(r.pixel(5, 5)[0], 255);
 }

@@ -48,10 +48,14 @@ inline void ReadColor(const uint8_t *row, int x, int *c) {
         c[0] = row[x];
     } else if constexpr (Mode == kRasterRGB8) {
         const uint8_t *p = row + 3 * x;
-        c[0] = p[0], c[1] = p[1], c[2] = p[2];
+        c[0] = p[0];
+        c[1] = p[1];
+        c[2] = p[2];
     } else {
         const uint8_t *p = row + 3 * x;
-        c[0] = p[2], c[1] = p[1], c[2] = p[0];
+        c[0] = p[2];
+        c[1] = p[1];
+        c[2] = p[0];
     }
 }
 
@@ -70,9 +74,13 @@ inline void WriteColor(const RasterDrawParams *st, uint8_t *row, int x, int y, c
         const uint8_t b = static_cast<uint8_t>(raw ? c[2] : st->transferBlue[c[2]]);
         uint8_t *p = row + 3 * x;
         if constexpr (Mode == kRasterRGB8) {
-            p[0] = r, p[1] = g, p[2] = b;
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
         } else {
-            p[0] = b, p[1] = g, p[2] = r;
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
         }
     }
 }
@@ -80,7 +88,10 @@ inline void WriteColor(const RasterDrawParams *st, uint8_t *row, int x, int y, c
 template <int Mode>
 inline void LoadSource(const uint8_t *src, int *c) {
     c[0] = src[0];
-    if constexpr (kComponents<Mode> == 3) c[1] = src[1], c[2] = src[2];
+    if constexpr (kComponents<Mode> == 3) {
+        c[1] = src[1];
+        c[2] = src[2];
+    }
 }
 
 // The leading run of zero shape bytes, with the colour source kept in step.
@@ -256,7 +267,7 @@ void PaintOpaque(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int
             if (px[0] == px[1] && px[1] == px[2]) {
                 memset(p, px[0], 3 * count);
             } else {
-                for (size_t i = 0; i < count; ++i, p += 3) p[0] = px[0], p[1] = px[1], p[2] = px[2];
+                for (size_t i = 0; i < count; ++i, p += 3) memcpy(p, px, 3);
             }
         }
     } else {
@@ -295,6 +306,20 @@ void PaintShaped(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int
     uint8_t *alpha = Mode == kRasterMono1 ? nullptr : bm->getAlphaRow(y) + x0;
     const uint8_t *mask = usesMask ? st->softMask->getRow(y) + x0 : nullptr;
     const int sourceAlpha = pipe->sourceAlpha;
+    // A constant paint is transferred once; fully covered pixels take it as is.
+    int constant[3] = {};
+    if (!colors) {
+        const int c[3] = {pipe->sourceColor[0], pipe->sourceColor[1], pipe->sourceColor[2]};
+        constant[0] = n == 1 ? st->transferGray[c[0]] : st->transferRed[c[0]];
+        constant[1] = st->transferGreen[c[1]];
+        constant[2] = st->transferBlue[c[2]];
+    }
+    auto writeSource = [&](int x, const int *cSrc) {
+        if (colors)
+            WriteColor<Mode>(st, row, x, y, cSrc);
+        else
+            WriteColor<Mode>(st, row, x, y, constant, true);
+    };
     int last = x0;
     for (int x = x0, i = 0; x <= x1; ++x, ++i, src += srcStep) {
         const int s = shape[i];
@@ -315,9 +340,13 @@ void PaintShaped(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int
         LoadSource<Mode>(src, cSrc);
         if constexpr (Mode == kRasterMono1) {
             // No alpha plane: the result is opaque.
+            if (aSrc == 255) {
+                writeSource(x, cSrc);
+                continue;
+            }
             int cDest[3] = {};
-            if (aSrc != 255) ReadColor<Mode>(row, x, cDest);
-            const int c[1] = {aSrc == 255 ? cSrc[0] : Mix(aSrc, cDest[0], cSrc[0])};
+            ReadColor<Mode>(row, x, cDest);
+            const int c[1] = {Mix(aSrc, cDest[0], cSrc[0])};
             WriteColor<Mode>(st, row, x, y, c);
             continue;
         } else {
@@ -330,18 +359,17 @@ void PaintShaped(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int
                 continue;
             }
             if (aResult == aSrc) {
-                WriteColor<Mode>(st, row, x, y, cSrc);
+                writeSource(x, cSrc);
                 continue;
             }
             int cDest[3] = {};
             ReadColor<Mode>(row, x, cDest);
             int c[3] = {};
-            for (int k = 0; k < n; ++k) {
-                // The BGR painters divide by 255 also at full result alpha.
-                if (aResult == 255 && Mode != kRasterBGR8)
-                    c[k] = Mix(aSrc, cDest[k], cSrc[k]);
-                else
-                    c[k] = Over(aResult, aSrc, cDest[k], cSrc[k]);
+            // The BGR painters divide by 255 also at full result alpha.
+            if (aResult == 255 && Mode != kRasterBGR8) {
+                for (int k = 0; k < n; ++k) c[k] = Mix(aSrc, cDest[k], cSrc[k]);
+            } else {
+                for (int k = 0; k < n; ++k) c[k] = Over(aResult, aSrc, cDest[k], cSrc[k]);
             }
             WriteColor<Mode>(st, row, x, y, c);
         }

@@ -52,8 +52,13 @@ inline double RasterHypot(double dx, double dy) { return dx == 0 ? std::fabs(dy)
 // Pixel extents of image masks: an extent from a to b covers the pixels
 // stencilLower(a) .. stencilUpper(b) - 1. In glyph mode both round to the
 // nearest pixel with halves going down, so a glyph keeps its rounded size.
-inline int stencilLower(bool glyphMode, double v) { return glyphMode ? RasterCeil(v + 0.5) - 1 : RasterFloor(v); }
-inline int stencilUpper(bool glyphMode, double v) { return glyphMode ? RasterCeil(v + 0.5) - 1 : RasterFloor(v) + 1; }
+// Both saturate like the conversions they build on.
+inline int stencilLower(bool glyphMode, double v) {
+    return glyphMode ? RasterSaturate(std::ceil(v + 0.5) - 1) : RasterFloor(v);
+}
+inline int stencilUpper(bool glyphMode, double v) {
+    return RasterSaturate(glyphMode ? std::ceil(v + 0.5) - 1 : std::floor(v) + 1);
+}
 
 namespace tavro {
 // One-bit rows: column 0 is bit 7 of the first byte.

@@ -24,6 +24,14 @@ constexpr double kSameRow = 0.000001;
 constexpr uint32_t kFull = 255u << 23;
 constexpr int kFullShift = 23;
 
+// A matrix with an infinite or NaN entry maps the image nowhere sensible; it
+// counts as singular.
+inline bool Singular(const double *m) {
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(m[i])) return true;
+    return !(std::fabs(m[0] * m[3] - m[1] * m[2]) >= kSingular);
+}
+
 inline int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX)); }
 
 // One direction of a resampling from src samples to scaled pixels. Output k
@@ -161,8 +169,7 @@ void RasterCore::flipImageRows(RasterPixmap *image, int width, int height, int c
 
 int RasterCore::fillImageMask(RasterStencilRowReader reader, void *readerData, int w, int h, const double *mat,
                               bool glyphMode) {
-    const double det = mat[0] * mat[3] - mat[1] * mat[2];
-    if (!(std::fabs(det) >= kSingular)) return resultSingularMatrix;
+    if (Singular(mat)) return resultSingularMatrix;
     if (w <= 0 || h <= 0) return resultOk;
     const bool axisAligned = mat[1] == 0 && mat[2] == 0;
     if (!(mat[0] > 0 && axisAligned)) {
@@ -256,6 +263,13 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
         int64_t y0, y1;
         int ia0, ia1, ib0, ib1;
         double xa0, ya0, dxdya, xb0, yb0, dxdyb;
+        // Left edge from vertex a0 to a1, right edge from b0 to b1.
+        void setEdges(int a0, int a1, int b0, int b1) {
+            ia0 = a0;
+            ia1 = a1;
+            ib0 = b0;
+            ib1 = b1;
+        }
     };
     Section sections[3];
     int sectionCount;
@@ -273,9 +287,9 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
         s.y0 = RasterRound(vy[i]);
         s.y1 = int64_t(RasterRound(vy[i2])) - 1;
         if (vx[i] < vx[i1]) {
-            s.ia0 = i, s.ia1 = i3, s.ib0 = i1, s.ib1 = i2;
+            s.setEdges(i, i3, i1, i2);
         } else {
-            s.ia0 = i1, s.ia1 = i2, s.ib0 = i, s.ib1 = i3;
+            s.setEdges(i1, i2, i, i3);
         }
     } else {
         sectionCount = 3;
@@ -293,17 +307,17 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
             s1.y0 = stencilLower(glyphMode, vy[i1]);
             s2.y0 = stencilUpper(glyphMode, vy[i3]);
             if (leftIsI1) {
-                s1.ia0 = i1, s1.ia1 = i2, s1.ib0 = i, s1.ib1 = i3;
+                s1.setEdges(i1, i2, i, i3);
             } else {
-                s1.ia0 = i, s1.ia1 = i3, s1.ib0 = i1, s1.ib1 = i2;
+                s1.setEdges(i, i3, i1, i2);
             }
         } else {
             s1.y0 = stencilLower(glyphMode, vy[i3]);
             s2.y0 = stencilUpper(glyphMode, vy[i1]);
             if (leftIsI1) {
-                s1.ia0 = i, s1.ia1 = i1, s1.ib0 = i3, s1.ib1 = i2;
+                s1.setEdges(i, i1, i3, i2);
             } else {
-                s1.ia0 = i3, s1.ia1 = i2, s1.ib0 = i, s1.ib1 = i1;
+                s1.setEdges(i3, i2, i, i1);
             }
         }
         s0.y1 = s1.y0 - 1;
@@ -311,9 +325,11 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
     }
     for (int k = 0; k < sectionCount; ++k) {
         Section &s = sections[k];
-        s.xa0 = vx[s.ia0], s.ya0 = vy[s.ia0];
+        s.xa0 = vx[s.ia0];
+        s.ya0 = vy[s.ia0];
         s.dxdya = (vx[s.ia1] - s.xa0) / (vy[s.ia1] - s.ya0);
-        s.xb0 = vx[s.ib0], s.yb0 = vy[s.ib0];
+        s.xb0 = vx[s.ib0];
+        s.yb0 = vy[s.ib0];
         s.dxdyb = (vx[s.ib1] - s.xb0) / (vy[s.ib1] - s.yb0);
     }
     if (sectionCount == 1 && sections[0].y0 == sections[0].y1) {
@@ -395,7 +411,7 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
 }
 
 bool RasterCore::isImageVisible(const double *mat) const {
-    if (!(std::fabs(mat[0] * mat[3] - mat[1] * mat[2]) >= kSingular)) return false;
+    if (Singular(mat)) return false;
     const bool rot = std::fabs(mat[1]) > std::fabs(mat[0]);
     double xScale, yScale, xShear, yShear;
     if (rot) {
@@ -412,19 +428,25 @@ bool RasterCore::isImageVisible(const double *mat) const {
     constexpr double kSlack = 0.01;
     int64_t tx, tx2, ty, ty2;
     if (xScale >= 0) {
-        tx = RasterFloor(mat[4] - kSlack), tx2 = RasterFloor(mat[4] + xScale + kSlack);
+        tx = RasterFloor(mat[4] - kSlack);
+        tx2 = RasterFloor(mat[4] + xScale + kSlack);
     } else {
-        tx = RasterFloor(mat[4] + kSlack), tx2 = RasterFloor(mat[4] + xScale - kSlack);
+        tx = RasterFloor(mat[4] + kSlack);
+        tx2 = RasterFloor(mat[4] + xScale - kSlack);
     }
     if (yScale >= 0) {
-        ty = RasterFloor(mat[5] - kSlack), ty2 = RasterFloor(mat[5] + yScale + kSlack);
+        ty = RasterFloor(mat[5] - kSlack);
+        ty2 = RasterFloor(mat[5] + yScale + kSlack);
     } else {
-        ty = RasterFloor(mat[5] + kSlack), ty2 = RasterFloor(mat[5] + yScale - kSlack);
+        ty = RasterFloor(mat[5] + kSlack);
+        ty2 = RasterFloor(mat[5] + yScale - kSlack);
     }
     const int64_t W = std::llabs(tx2 - tx), H = std::llabs(ty2 - ty);
     const int64_t xSign = xScale < 0 ? -1 : 1, ySign = yScale < 0 ? -1 : 1;
-    auto trunc = [](double v) { return static_cast<int64_t>(std::clamp(std::trunc(v), -9e18, 9e18)); };
-    auto round = [](double v) { return static_cast<int64_t>(std::clamp(std::floor(v + 0.5), -9e18, 9e18)); };
+    // Extreme shears saturate (and a NaN counts as 0) instead of overflowing.
+    auto toInt64 = [](double v) { return v == v ? static_cast<int64_t>(std::clamp(v, -4e18, 4e18)) : int64_t(0); };
+    auto trunc = [&](double v) { return toInt64(std::trunc(v)); };
+    auto round = [&](double v) { return toInt64(std::floor(v + 0.5)); };
     const int64_t ox[4] = {0, xSign * W, round(xShear * ySign * H), xSign * W + round(xShear * ySign * H)};
     int64_t oy[4];
     oy[0] = 0;
@@ -435,8 +457,10 @@ bool RasterCore::isImageVisible(const double *mat) const {
     for (int k = 0; k < 4; ++k) {
         const int64_t cx = rot ? tx + oy[k] : tx + ox[k];
         const int64_t cy = rot ? ty - ox[k] : ty + oy[k];
-        cx0 = std::min(cx0, cx), cx1 = std::max(cx1, cx);
-        cy0 = std::min(cy0, cy), cy1 = std::max(cy1, cy);
+        cx0 = std::min(cx0, cx);
+        cx1 = std::max(cx1, cx);
+        cy0 = std::min(cy0, cy);
+        cy1 = std::max(cy1, cy);
     }
     return state->clip->classifyRect(ClampToInt(cx0), ClampToInt(cy0), ClampToInt(cx1), ClampToInt(cy1)) !=
            RasterClipRegion::rectOutside;
@@ -460,8 +484,10 @@ int RasterCore::drawGlyphBitmap(int x, int y, const GlyphBitmap *glyph) {
     };
     int64_t vx0 = xStart, vx1 = xEnd, vy0 = yStart, vy1 = yEnd;
     if (r != RasterClipRegion::rectInside) {
-        vx0 = std::max<int64_t>(xStart, clip->pixelXMin), vx1 = std::min<int64_t>(xEnd, clip->pixelXMax);
-        vy0 = std::max<int64_t>(yStart, clip->pixelYMin), vy1 = std::min<int64_t>(yEnd, clip->pixelYMax);
+        vx0 = std::max<int64_t>(xStart, clip->pixelXMin);
+        vx1 = std::min<int64_t>(xEnd, clip->pixelXMax);
+        vy0 = std::max<int64_t>(yStart, clip->pixelYMin);
+        vy1 = std::min<int64_t>(yEnd, clip->pixelYMax);
         if (vx0 > vx1 || vy0 > vy1) return resultOk;
     }
     const bool clipRows = r != RasterClipRegion::rectInside && clip->pathCount > 0;

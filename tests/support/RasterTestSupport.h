@@ -9,6 +9,7 @@
 
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
+#include "raster/RasterVectorPath.h"
 
 namespace tavro {
 
@@ -50,6 +51,31 @@ struct TestRaster {
         return n;
     }
 };
+
+// Closed subpaths: an axis-parallel rectangle, an ellipse of four cubics,
+// a triangle.
+inline void AppendRect(RasterVectorPath &p, double x0, double y0, double x1, double y1) {
+    p.moveTo(x0, y0);
+    p.lineTo(x1, y0);
+    p.lineTo(x1, y1);
+    p.lineTo(x0, y1);
+    p.close(0);
+}
+inline void AppendEllipse(RasterVectorPath &p, double cx, double cy, double rx, double ry) {
+    const double k = 0.55228475;  // control distance of a quarter circle
+    p.moveTo(cx + rx, cy);
+    p.curveTo(cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry);
+    p.curveTo(cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy);
+    p.curveTo(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
+    p.curveTo(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
+    p.close(0);
+}
+inline void AppendTriangle(RasterVectorPath &p, double x0, double y0, double x1, double y1, double x2, double y2) {
+    p.moveTo(x0, y0);
+    p.lineTo(x1, y1);
+    p.lineTo(x2, y2);
+    p.close(0);
+}
 
 inline void FillRandom(uint8_t *p, size_t n, std::mt19937 &rng) {
     for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(rng());
