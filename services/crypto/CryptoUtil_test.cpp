@@ -99,10 +99,10 @@ Bytes Sha1(const Bytes &data, const std::vector<size_t> &pieces = {}) {
 }
 
 TEST(EncDigests, KnownAnswersAndSplitUpdates) {
-    EXPECT_EQ(Hex("900150983cd24fb0d6963f7d28e17f72"), Md5(Text("abc")));
-    EXPECT_EQ(Hex("d41d8cd98f00b204e9800998ecf8427e"), Md5({}));
-    EXPECT_EQ(Hex("a9993e364706816aba3e25717850c26c9cd0d89d"), Sha1(Text("abc")));
-    EXPECT_EQ(Hex("84983e441c3bd26ebaae4aa1f95129e5e54670f1"),
+    EXPECT_EQ(FromHex("900150983cd24fb0d6963f7d28e17f72"), Md5(Text("abc")));
+    EXPECT_EQ(FromHex("d41d8cd98f00b204e9800998ecf8427e"), Md5({}));
+    EXPECT_EQ(FromHex("a9993e364706816aba3e25717850c26c9cd0d89d"), Sha1(Text("abc")));
+    EXPECT_EQ(FromHex("84983e441c3bd26ebaae4aa1f95129e5e54670f1"),
               Sha1(Text("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")));
     // Lengths around the padding boundary and the block size, fed whole and
     // in odd pieces (a full buffer waits for the next call).
@@ -127,7 +127,7 @@ TEST(EncDigests, KnownAnswersAndSplitUpdates) {
     Bytes d(16);
     EncMd5Final(d.data(), &ctx);
     EXPECT_EQ(Md5(block), d);
-    EXPECT_EQ(Hex("014842d480b571495a4a0363793f7367"), d);
+    EXPECT_EQ(FromHex("014842d480b571495a4a0363793f7367"), d);
 }
 
 std::string Base64(const Bytes &b) {
@@ -172,7 +172,7 @@ TEST(EncBase64, EncodesAndDecodesLeniently) {
 }
 
 TEST(EncHex, EncodesAndDecodesWithTheErrorCodes) {
-    Owned<char> hex(EncBytesToHex(Hex("00ab7f10").data(), 4));
+    Owned<char> hex(EncBytesToHex(FromHex("00ab7f10").data(), 4));
     EXPECT_STREQ("00AB7F10", hex.get());
     Owned<char> none(EncBytesToHex(nullptr, 0));
     EXPECT_STREQ("", none.get());
@@ -200,7 +200,7 @@ TEST(EncHex, EncodesAndDecodesWithTheErrorCodes) {
         EXPECT_EQ(c.length, length);
         if (c.length > 0) {
             ASSERT_TRUE(p);
-            EXPECT_EQ(Hex(c.bytes), Bytes(p.get(), p.get() + length));
+            EXPECT_EQ(FromHex(c.bytes), Bytes(p.get(), p.get() + length));
         } else {
             EXPECT_FALSE(p);
         }
@@ -260,7 +260,7 @@ TEST(EncRandomId, HexFormAndAlloc) {
 using AesFn = uint8_t *(*)(const uint8_t *, const uint8_t *, int32_t, int32_t *);
 
 TEST(EncAesBuffers, PaddedRoundTripsAndCodes) {
-    const Bytes key = Hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    const Bytes key = FromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
     const struct {
         AesFn enc, dec;
     } pairs[] = {{EncAes128Encrypt, EncAes128Decrypt}, {EncAes256Encrypt, EncAes256Decrypt}};
@@ -292,9 +292,9 @@ TEST(EncAesBuffers, PaddedRoundTripsAndCodes) {
     // FIPS-197 C.1 through the one-call function: the first block is the
     // ECB cipher text, the second the full pad block.
     int32_t n = 0;
-    Owned<uint8_t> known(EncAes128Encrypt(key.data(), Hex("00112233445566778899aabbccddeeff").data(), 16, &n));
+    Owned<uint8_t> known(EncAes128Encrypt(key.data(), FromHex("00112233445566778899aabbccddeeff").data(), 16, &n));
     ASSERT_EQ(32, n);
-    EXPECT_EQ(Hex("69c4e0d86a7b0430d8cdb78070b4c55a"), Bytes(known.get(), known.get() + 16));
+    EXPECT_EQ(FromHex("69c4e0d86a7b0430d8cdb78070b4c55a"), Bytes(known.get(), known.get() + 16));
     // A last block whose pad bytes are wrong.
     Bytes bad(16, 0);
     Owned<uint8_t> sealedBad(EncAes256Encrypt(key.data(), bad.data(), 16, &n));
