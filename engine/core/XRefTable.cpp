@@ -16,6 +16,7 @@
 #include "core/RefKeyedCache.h"
 #include "core/Stream.h"
 #include "core/TokenLexer.h"
+#include "document/MediaAction.h"
 
 namespace {
 
@@ -112,10 +113,11 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     objStmCache->setCountLimit(objStmStore->getCountLimit());
     objStmCache->setByteLimit(0);
     functionCache = new RefKeyedCache<Function>();
+    renditionCache = new RefKeyedCache<Rendition>();
     // The caches of fonts, shadings, patterns, colour spaces (with the four
-    // device spaces put in), extended graphics states, XObjects, recorded
-    // operator lists and renditions are made here with their resource
-    // types; until then they are absent.
+    // device spaces put in), extended graphics states, XObjects and
+    // recorded operator lists are made here with their resource types;
+    // until then they are absent.
 
     start = str->getStart();
     str->setPos(0, -1);
@@ -179,6 +181,7 @@ XRefTable::~XRefTable() {
     delete objStmCache;
     delete objStmStore;
     delete functionCache;
+    delete renditionCache;
     DeleteDynString(tempFolder);
 }
 

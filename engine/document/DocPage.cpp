@@ -5,6 +5,7 @@
 #include "core/EngineError.h"
 #include "core/StrHash.h"
 #include "document/EngineDocument.h"
+#include "document/PageLink.h"
 
 namespace {
 
@@ -273,4 +274,10 @@ intptr_t DocPage::findAnnotSubtypeIn(const StrHash *names) {
 
 bool DocPage::hasAnnotNotIn(const StrHash *names) {
     return forEachAnnotSubtype([&](const char *subtype) { return names->lookupCStr(subtype) == nullptr; });
+}
+
+PageLinkList *DocPage::getLinks() {
+    tavro::ScopedValue list;
+    annots.resolve(xref, &list);
+    return new PageLinkList(document, &list.get(), number);
 }

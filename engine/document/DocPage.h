@@ -7,6 +7,7 @@
 #include "core/PDFValue.h"
 
 class EngineDocument;
+class PageLinkList;
 class StrHash;
 class XRefTable;
 
@@ -100,6 +101,8 @@ public:
     bool hasAnnotNotIn(const StrHash *names);
 
     EngineDocument *getDocument() const { return document; }
+    // A new list of the page's links (the caller owns it).
+    PageLinkList *getLinks();
 
 private:
     DocPage(EngineDocument *document, int pageNumber);

@@ -14,6 +14,7 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
+#include "document/OutlineTree.h"
 
 namespace {
 
@@ -66,8 +67,9 @@ void EngineDocument::openFile(DynString *path, const DynString *ownerPassword, c
 }
 
 EngineDocument::~EngineDocument() {
-    // The optional-content configuration and the outline go first, once
-    // they are built at open.
+    // The optional-content configuration goes first too, once it is built
+    // at open.
+    delete outline;
     delete catalog;
     delete xref;
     delete baseStream;
@@ -87,8 +89,9 @@ void EngineDocument::setup(const DynString *ownerPassword, const DynString *user
         if (!buildXRefAndCatalog(ownerPassword, userPassword, true, tempFolder)) return;
     }
     errorCode = docErrNone;
-    // The outline (from the catalog's Outlines) and the optional-content
-    // configuration (handed to the xref as well) are made here.
+    outline = new OutlineTree(catalog->getOutlines(), this);
+    // The optional-content configuration (handed to the xref as well) is
+    // made here.
     ok = true;
 }
 

@@ -11,6 +11,8 @@ class BaseStream;
 class DocCatalog;
 class DocPage;
 class DynString;
+class LinkAction;
+class OutlineTree;
 class Stream;
 class XRefTable;
 
@@ -70,6 +72,11 @@ public:
     const DynString *getFileId2() const { return fileId2; }
     int getPageCount() const;
     DocPage *getPage(int n) const;
+    // The outline read at open (never null once the document is ok).
+    OutlineTree *getOutline() const { return outline; }
+    // The page an action leads to: 1..page count, or for GoToR the page of
+    // the other file; 0 when unknown.
+    int getActionPage(const LinkAction *action);
 
 private:
     void openFile(DynString *path, const DynString *ownerPassword, const DynString *userPassword,
@@ -88,8 +95,9 @@ private:
     double pdfVersion = 0;
     XRefTable *xref = nullptr;
     DocCatalog *catalog = nullptr;
-    // The outline and the optional-content configuration are owned here
-    // once they are read at open (after the catalog, in setup).
+    OutlineTree *outline = nullptr;
+    // The optional-content configuration is owned here once it is read at
+    // open (after the catalog, in setup).
     bool ok = false;
     int32_t errorCode = docErrNone;
     SecurityHandler *securityHandler = nullptr;

@@ -5,8 +5,11 @@
 
 #include "core/DynString.h"
 #include "core/MemStream.h"
+#include "core/ObjParser.h"
 #include "core/PDFValue.h"
+#include "core/TokenLexer.h"
 #include "document/EngineDocument.h"
+#include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
 namespace tavro::test {
@@ -31,5 +34,32 @@ inline std::unique_ptr<EngineDocument> OpenPdfBytes(const std::string &bytes) {
     auto *stream = new MemStream(copy, 0, int(bytes.size()), noDict, true);
     return std::make_unique<EngineDocument>(stream, nullptr);
 }
+
+// Parses PDF source text ("<< /S /GoTo /D [0 /Fit] >>") into out, with
+// references bound to xref (may be null).
+inline PDFValue *ParseValueText(XRefTable *xref, const std::string &text, PDFValue *out) {
+    char *copy = static_cast<char *>(malloc(text.size() + 1));
+    memcpy(copy, text.data(), text.size());
+    PDFValue noDict;
+    noDict.initNull();
+    auto *stream = new MemStream(copy, 0, int(text.size()), noDict, true);
+    // The lexer takes over the stream, the parser the lexer.
+    ObjParser parser(xref, new TokenLexer(xref, stream), false);
+    return parser.getObject(out);
+}
+
+// A document of `pages` pages: catalog 1, Pages 2, font 3, contents 4 and
+// page k as object 4 + k; objects the test adds take numbers after them.
+// build() gives the catalog the extra entries.
+struct PagedDocBuilder {
+    PdfBuilder b;
+    explicit PagedDocBuilder(int pages) { b.addPageTree(pages, "0 0 m 10 10 l S"); }
+    static int pageObj(int k) { return 4 + k; }
+    static std::string pageRef(int k) { return std::to_string(pageObj(k)) + " 0 R"; }
+    std::string build(const std::string &catalogExtra = "") {
+        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>");
+        return b.build();
+    }
+};
 
 }  // namespace tavro::test
