@@ -12,10 +12,12 @@
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "core/PtrList.h"
+#include "core/XRefTable.h"
 #include "document/ArticleThread.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "document/FormFieldTree.h"
 #include "document/LinkAction.h"
 #include "document/OutlineTree.h"
 #include "document/PageLabelRun.h"
@@ -78,6 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         delete links;
     }
     ArticleThreadList threads(cat->getThreads(), cat);
+    FormFieldTree form(&doc);
+    for (int i = 0; i < form.getCount() && i < 200; ++i) {
+        FormFieldNode *field = form.getField(i);
+        tavro::ScopedValue dict, da;
+        doc.getXRef()->fetch(field->getRef().num, field->getRef().gen, &dict);
+        DeleteDynString(field->getValue(&dict.get()));
+        field->lookupEntry("DA", &da, 2);
+        field->getSelectedIndices(&dict.get(), nullptr, 0);
+    }
     cat->findPage(1, 0);
     for (const char *name : {"a", "Chapter1", "\xfe\xff\0a"}) {
         DynString *key = DynString::fromBytes(name, name[0] == '\xfe' ? 4 : int(strlen(name)));

@@ -82,6 +82,8 @@ public:
     const PDFValue *getStructTreeRoot() const { return &structTreeRoot; }
     const PDFValue *getOutlines() const { return &outlines; }
     const PDFValue *getAcroForm() const { return &acroForm; }
+    // The held AcroForm, for the form tree's purge to keep in step.
+    PDFValue *getAcroFormForEdit() { return &acroForm; }
     const PDFValue *getThreads() const { return &threads; }
     const PDFValue *getOCProperties() const { return &ocProperties; }
     std::recursive_mutex &getLock() { return lock; }
