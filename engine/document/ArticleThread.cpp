@@ -1,34 +1,26 @@
 #include "document/ArticleThread.h"
 
-#include <algorithm>
 #include <set>
 
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/StrHash.h"
+#include "document/DictEntries.h"
 #include "document/DocCatalog.h"
 
 namespace {
 
 constexpr int kInfoBuckets = 7;
-constexpr int kRectLength = 4;
 
 }  // namespace
 
 ArticleBead::ArticleBead(const PDFValue *dict, ObjRef refA, DocCatalog *catalog) : ref(refA) {
-    tavro::ScopedValue r;
-    dict->dictGetResolved("R", &r);
-    if (r->isArray() && r->arrayGetLength() == kRectLength) {
-        double v[kRectLength] = {0, 0, 0, 0};
-        for (int i = 0; i < kRectLength; ++i) {
-            tavro::ScopedValue e;
-            r->arrayGetResolved(i, &e);
-            if (e->isNumber()) v[i] = e->getNum();
-        }
-        x1 = std::min(v[0], v[2]);
-        x2 = std::max(v[0], v[2]);
-        y1 = std::min(v[1], v[3]);
-        y2 = std::max(v[1], v[3]);
+    double rect[4];
+    if (tavro::ReadRectEntry(dict, "R", rect)) {
+        x1 = rect[0];
+        y1 = rect[1];
+        x2 = rect[2];
+        y2 = rect[3];
     } else {
         EmitEngineError(errSyntaxError, -1, "Bad bounding box for bead");
         ok = false;

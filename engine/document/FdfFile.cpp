@@ -1,6 +1,5 @@
 #include "document/FdfFile.h"
 
-#include <algorithm>
 #include <set>
 
 #include "core/DynString.h"
@@ -10,6 +9,7 @@
 #include "core/PDFValue.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
+#include "document/DictEntries.h"
 #include "document/FieldName.h"
 #include "document/FileHeader.h"
 
@@ -18,13 +18,6 @@ namespace {
 const char kFdfTag[] = "%FDF-";
 constexpr double kNewestVersion = 1.7001;
 constexpr int kIdCount = 2;
-constexpr int kRectLength = 4;
-
-DynString *StringEntry(const PDFValue *dict, const char *key) {
-    tavro::ScopedValue v;
-    dict->dictGetResolved(key, &v);
-    return v->isString() ? DynString::copy(v->getString()) : nullptr;
-}
 
 DynString *HexText(const DynString *bytes) {
     DynString *out = new DynString();
@@ -102,8 +95,8 @@ void FdfFile::read(const DynString *tempFolder) {
     xref->fetch(xref->getRootNum(), xref->getRootGen(), &root);
     if (root->isDict()) root->dictGetResolved("FDF", &fdf);
     if (fdf->isDict()) {
-        targetFile = StringEntry(&fdf.get(), "UF");
-        if (!targetFile) targetFile = StringEntry(&fdf.get(), "F");
+        targetFile = tavro::CopyStringEntry(&fdf.get(), "UF");
+        if (!targetFile) targetFile = tavro::CopyStringEntry(&fdf.get(), "F");
         tavro::ScopedValue id, fields, annots;
         fdf->dictGetResolved("ID", &id);
         if (id->isArray() && id->arrayGetLength() == kIdCount) {
@@ -152,7 +145,7 @@ void FdfFile::walkField(const PDFValue *dict, const DynString *nameSoFar, int de
     }
     auto field = std::make_unique<FdfField>();
     field->fullName = name;
-    field->value = StringEntry(dict, "V");
+    field->value = tavro::CopyStringEntry(dict, "V");
     if (!field->value) field->value = new DynString();
     fieldList->fields.push_back(std::move(field));
 }
@@ -170,24 +163,18 @@ void FdfFile::readAnnots(const PDFValue *annots) {
             a->num = raw->getRefNum();
             a->gen = raw->getRefGen();
         }
-        tavro::ScopedValue subtype, rect, f, page;
+        tavro::ScopedValue subtype, f, page;
         dict->dictGetResolved("Subtype", &subtype);
         if (subtype->isName()) {
             a->subtype = DynString::fromCStr(subtype->getName());
             a->valid = true;
         }
-        dict->dictGetResolved("Rect", &rect);
-        if (rect->isArray() && rect->arrayGetLength() == kRectLength) {
-            double v[kRectLength] = {0, 0, 0, 0};
-            for (int k = 0; k < kRectLength; ++k) {
-                tavro::ScopedValue e;
-                rect->arrayGetResolved(k, &e);
-                if (e->isNumber()) v[k] = e->getNum();
-            }
-            a->x1 = std::min(v[0], v[2]);
-            a->x2 = std::max(v[0], v[2]);
-            a->y1 = std::min(v[1], v[3]);
-            a->y2 = std::max(v[1], v[3]);
+        double rect[4];
+        if (tavro::ReadRectEntry(&dict.get(), "Rect", rect)) {
+            a->x1 = rect[0];
+            a->y1 = rect[1];
+            a->x2 = rect[2];
+            a->y2 = rect[3];
         } else {
             EmitEngineError(errSyntaxError, -1, "Bad bounding box for annotation");
             a->valid = false;
@@ -196,8 +183,8 @@ void FdfFile::readAnnots(const PDFValue *annots) {
         if (f->isInt()) a->flags = f->getInt();
         dict->dictGetResolved("Page", &page);
         if (page->isInt() && page->getInt() < INT32_MAX) a->page = page->getInt() + 1;
-        a->name = StringEntry(&dict.get(), "NM");
-        a->inReplyTo = StringEntry(&dict.get(), "IRT");
+        a->name = tavro::CopyStringEntry(&dict.get(), "NM");
+        a->inReplyTo = tavro::CopyStringEntry(&dict.get(), "IRT");
         if (a->valid) annotList->annots.push_back(std::move(a));
     }
 }

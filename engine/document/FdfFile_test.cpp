@@ -8,11 +8,15 @@
 #include "core/DynString.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
+#include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/TempDir.h"
 
 using tavro::test::EngineMessages;
 using tavro::test::TempDir;
+
+using tavro::test::TextOf;
+using tavro::test::Utf16BE;
 
 namespace {
 
@@ -32,18 +36,6 @@ std::unique_ptr<FdfFile> Read(const std::string &bytes) {
     return std::make_unique<FdfFile>(new MemStream(copy, 0, int(bytes.size()), none, true), nullptr);
 }
 
-// UTF-16BE with the mark, from ASCII.
-std::string Ucs2(const std::string &ascii) {
-    std::string s = "\xFE\xFF";
-    for (char c : ascii) {
-        s += '\0';
-        s += c;
-    }
-    return s;
-}
-
-std::string Text(const DynString *s) { return s ? s->toStdString() : "<null>"; }
-
 TEST(FdfFile, FieldsAnnotationsAndTheFdfDictionary) {
     EngineMessages msgs;
     auto fdf = Read(Fdf(
@@ -51,7 +43,7 @@ TEST(FdfFile, FieldsAnnotationsAndTheFdfDictionary) {
         {
             "<< /FDF << /F (form.pdf) /UF (form-u.pdf) /ID [<0A1BFF> (ab)] "
             "/Fields [ << /T (name) /Kids [ << /T (first) /V (Ann) >> << /T <FEFF006C006100730074> /V (Lee) >> ] >> "
-            "<< /T (agree) /V /Yes >> 2 0 R << /T () /Kids [ << /T (x) >> ] >> ] "
+            "<< /T (agree) /V /Yes >> 2 0 R << /T () /Kids [ << /T (x) /V [(a) (b)] >> ] >> ] "
             "/Annots [ 3 0 R << /Subtype /Square /Rect [0 0 1 1] >> << /Subtype /Text /Rect [1 2 3] >> "
             "<< /Rect [0 0 1 1] >> ] >> >>",
             "<< /T (ref) /V (by reference) >>",
@@ -59,23 +51,24 @@ TEST(FdfFile, FieldsAnnotationsAndTheFdfDictionary) {
         }));
     ASSERT_TRUE(fdf->isOk()) << msgs.joined();
     EXPECT_EQ(fdf->getVersion(), 1.2);
-    EXPECT_EQ(Text(fdf->getTargetFile()), "form-u.pdf");
-    EXPECT_EQ(Text(fdf->getFirstId()), "0a1bff");
-    EXPECT_EQ(Text(fdf->getSecondId()), "6162");
+    EXPECT_EQ(TextOf(fdf->getTargetFile()), "form-u.pdf");
+    EXPECT_EQ(TextOf(fdf->getFirstId()), "0a1bff");
+    EXPECT_EQ(TextOf(fdf->getSecondId()), "6162");
 
     const FdfFieldList *fields = fdf->getFields();
     ASSERT_NE(fields, nullptr);
     ASSERT_EQ(fields->getCount(), 5);
     // The parent gets no record; a UTF-16 T gives the same name as PDFDoc.
-    EXPECT_EQ(Text(fields->getField(0)->fullName), Ucs2("name.first"));
-    EXPECT_EQ(Text(fields->getField(0)->value), "Ann");
-    EXPECT_EQ(Text(fields->getField(1)->fullName), Ucs2("name.last"));
+    EXPECT_EQ(TextOf(fields->getField(0)->fullName), Utf16BE("name.first"));
+    EXPECT_EQ(TextOf(fields->getField(0)->value), "Ann");
+    EXPECT_EQ(TextOf(fields->getField(1)->fullName), Utf16BE("name.last"));
     // Only string values are kept.
-    EXPECT_EQ(Text(fields->getField(2)->fullName), Ucs2("agree"));
-    EXPECT_EQ(Text(fields->getField(2)->value), "");
-    EXPECT_EQ(Text(fields->getField(3)->value), "by reference");
+    EXPECT_EQ(TextOf(fields->getField(2)->fullName), Utf16BE("agree"));
+    EXPECT_EQ(TextOf(fields->getField(2)->value), "");
+    EXPECT_EQ(TextOf(fields->getField(3)->value), "by reference");
     // An empty partial name adds nothing.
-    EXPECT_EQ(Text(fields->getField(4)->fullName), Ucs2("x"));
+    EXPECT_EQ(TextOf(fields->getField(4)->fullName), Utf16BE("x"));
+    EXPECT_EQ(TextOf(fields->getField(4)->value), "");
 
     const FdfAnnotList *annots = fdf->getAnnots();
     ASSERT_NE(annots, nullptr);
@@ -83,14 +76,14 @@ TEST(FdfFile, FieldsAnnotationsAndTheFdfDictionary) {
     const FdfAnnot *a = annots->getAnnot(0);
     EXPECT_EQ(a->num, 3);
     EXPECT_EQ(a->gen, 0);
-    EXPECT_EQ(Text(a->subtype), "Text");
+    EXPECT_EQ(TextOf(a->subtype), "Text");
     EXPECT_EQ(a->x1, 100);
     EXPECT_EQ(a->y1, 50);
     EXPECT_EQ(a->x2, 200);
     EXPECT_EQ(a->y2, 300);
     EXPECT_EQ(a->page, 1);
-    EXPECT_EQ(Text(a->name), "id-1");
-    EXPECT_EQ(Text(a->inReplyTo), "id-0");
+    EXPECT_EQ(TextOf(a->name), "id-1");
+    EXPECT_EQ(TextOf(a->inReplyTo), "id-0");
     EXPECT_EQ(a->flags, 4);
     EXPECT_EQ(annots->getAnnot(1)->num, -1);
     EXPECT_EQ(annots->getAnnot(1)->gen, -1);
@@ -161,7 +154,7 @@ TEST(FdfFile, OpensFilesByPath) {
     DynString *p = DynString::fromCStr(path.c_str());
     FdfFile fdf(p, nullptr);
     EXPECT_TRUE(fdf.isOk());
-    EXPECT_EQ(Text(fdf.getTargetFile()), "x.pdf");
+    EXPECT_EQ(TextOf(fdf.getTargetFile()), "x.pdf");
     DeleteDynString(p);
 
     EngineMessages msgs;

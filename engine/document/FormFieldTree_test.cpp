@@ -8,6 +8,7 @@
 #include "core/DynString.h"
 #include "core/PtrList.h"
 #include "core/TextString.h"
+#include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
@@ -20,21 +21,13 @@ using tavro::test::OpenPdfBytes;
 using tavro::test::PagedDocBuilder;
 using tavro::test::TestWriter;
 
+using tavro::test::TextOf;
+using tavro::test::Utf16BE;
+
 namespace {
 
-std::string Ucs2(const std::string &ascii) {
-    std::string s = "\xFE\xFF";
-    for (char c : ascii) {
-        s += '\0';
-        s += c;
-    }
-    return s;
-}
-
-std::string Text(const DynString *s) { return s ? s->toStdString() : "<null>"; }
-
 std::string TakeText(DynString *s) {
-    std::string t = Text(s);
+    std::string t = TextOf(s);
     DeleteDynString(s);
     return t;
 }
@@ -50,7 +43,7 @@ std::string FormDocument() {
            "/Annots [9 0 R 11 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R 19 0 R 22 0 R 24 0 R]");
     obj(6, "/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [12 0 R]");
     // a.b.c, a text field at the bottom of a chain.
-    obj(7, "/T (a) /FT /Tx /Kids [8 0 R]");
+    obj(7, "/T (a) /FT /Tx /V (from a) /Kids [8 0 R]");
     obj(8, "/T (b) /Parent 7 0 R /Kids [9 0 R] /Ff 2");
     obj(9, w + " /T (c) /Parent 8 0 R /P 5 0 R /AA << /K << /S /JavaScript /JS (k()) >> /X 5 >>");
     // A text field with two nameless widgets (the second found through
@@ -84,7 +77,7 @@ struct Form {
     std::unique_ptr<EngineDocument> doc = OpenPdfBytes(FormDocument());
     std::unique_ptr<FormFieldTree> tree = std::make_unique<FormFieldTree>(doc.get());
     FormFieldNode *field(const std::string &name) {
-        DynString *n = DynString::fromBytes(Ucs2(name).data(), int(Ucs2(name).size()));
+        DynString *n = DynString::fromBytes(Utf16BE(name).data(), int(Utf16BE(name).size()));
         FormFieldNode *f = tree->getField(tree->findFieldByName(n));
         DeleteDynString(n);
         return f;
@@ -104,7 +97,7 @@ TEST(FormFieldTree, NamesTypesAndWidgets) {
     ASSERT_TRUE(f.doc->isOk());
     ASSERT_EQ(f.tree->getCount(), 9);
     // Discovery order follows Fields.
-    EXPECT_EQ(Text(f.tree->getField(0)->getFullName()), std::string("\xFE\xFF\0a\0.\0b\0.\0c", 12));
+    EXPECT_EQ(TextOf(f.tree->getField(0)->getFullName()), std::string("\xFE\xFF\0a\0.\0b\0.\0c", 12));
     FormFieldNode *c = f.tree->getField(0);
     EXPECT_TRUE(c->isType("Tx"));
     EXPECT_EQ(c->getFlags(), 2);
@@ -152,12 +145,14 @@ TEST(FormFieldTree, InheritedEntriesAndValues) {
     v->clear();
     EXPECT_TRUE(name->lookupEntry("DA", &v, 1)->isNull());
     v->clear();
-    EXPECT_EQ(Text(name->lookupEntry("DA", &v, 2)->getString()), "/Helv 0 Tf 0 g");
+    EXPECT_EQ(TextOf(name->lookupEntry("DA", &v, 2)->getString()), "/Helv 0 Tf 0 g");
     v->clear();
     FormFieldNode *c = f.tree->getField(0);
     EXPECT_EQ(std::string(c->lookupEntry("FT", &v, 0)->getName()), "Tx");
 
     EXPECT_EQ(f.valueOf(name), "John");
+    // V inherited down the Parent chain.
+    EXPECT_EQ(f.valueOf(c), "from a");
     FormFieldNode *radio = f.field("r");
     EXPECT_EQ(f.valueOf(radio), "No");
     EXPECT_EQ(f.valueOf(f.field("cb")), "On");
@@ -239,14 +234,14 @@ TEST(FormFieldTree, SettingValues) {
         ASSERT_EQ(arr.arrayGetLength(), 1);
         tavro::ScopedValue e;
         arr.arrayGetResolved(0, &e);
-        EXPECT_EQ(Text(e->getString()), "e3");
+        EXPECT_EQ(TextOf(e->getString()), "e3");
         arr.clear();
         PDFValue ti = v(d, "TI");
         EXPECT_EQ(ti.getInt(), 1);
         const int32_t one[1] = {1};
         ch->setSelectedIndices(&d.get(), one, 1, -1);
         PDFValue single = v(d, "V");
-        EXPECT_EQ(Text(single.getString()), "two");
+        EXPECT_EQ(TextOf(single.getString()), "two");
         single.clear();
         EXPECT_FALSE(d->getDict()->hasKey("TI"));
 
@@ -254,9 +249,9 @@ TEST(FormFieldTree, SettingValues) {
         EXPECT_EQ(ch->getOptions(&exports, &displays), 4);
         // A PDFDocEncoding option matches its wide text.
         EXPECT_EQ(ch->findOption(u"Caf\u00e9"), 3);
-        EXPECT_EQ(Text(static_cast<DynString *>(exports.get(0))), "e1");
-        EXPECT_EQ(Text(static_cast<DynString *>(displays.get(0))), "Display 1");
-        EXPECT_EQ(Text(static_cast<DynString *>(displays.get(1))), "two");
+        EXPECT_EQ(TextOf(static_cast<DynString *>(exports.get(0))), "e1");
+        EXPECT_EQ(TextOf(static_cast<DynString *>(displays.get(0))), "Display 1");
+        EXPECT_EQ(TextOf(static_cast<DynString *>(displays.get(1))), "two");
         EXPECT_EQ(ch->findOption(u"e3"), 2);
         EXPECT_EQ(ch->findOption(u""), -1);
         EXPECT_EQ(ch->findOption(u"Display 1"), -1);
@@ -269,6 +264,19 @@ TEST(FormFieldTree, SettingValues) {
         for (PtrList *l : {&exports, &displays})
             for (int i = 0; i < l->getLength(); ++i) DeleteDynString(static_cast<DynString *>(l->get(i)));
     }
+}
+
+TEST(FormFieldTree, ValuesSetThroughTheWriterShowToReaders) {
+    Form f;
+    TestWriter writer(f.doc->getXRef());
+    FormFieldNode *name = f.field("name");
+    XPDObjBase *edit = writer.EditObject(10, 0);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(name->setValue(&edit->value, u"Edited"), 1);
+    // Every later read goes through the table, which shows the edit.
+    EXPECT_EQ(f.valueOf(name), "Edited");
+    tavro::ScopedValue v;
+    EXPECT_EQ(TextOf(name->lookupEntry("V", &v, 0)->getString()), "Edited");
 }
 
 TEST(FormFieldTree, PurgeDeletedFieldsThroughTheWriter) {

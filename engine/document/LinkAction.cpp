@@ -11,6 +11,7 @@
 #include "core/PtrList.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
+#include "document/DictEntries.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/MediaAction.h"
@@ -58,26 +59,6 @@ void ReadTargets(const PDFValue *dict, const char *key, ActionTargetList *out, b
     }
 }
 
-bool ReadBool(const PDFValue *dict, const char *key, int32_t *out) {
-    tavro::ScopedValue v;
-    dict->dictGetResolved(key, &v);
-    if (!v->isBool()) return false;
-    *out = v->getBool() ? 1 : 0;
-    return true;
-}
-
-void ReadInt(const PDFValue *dict, const char *key, int32_t *out) {
-    tavro::ScopedValue v;
-    dict->dictGetResolved(key, &v);
-    if (v->isInt()) *out = v->getInt();
-}
-
-ObjRef RawRef(const PDFValue *dict, const char *key) {
-    tavro::ScopedValue raw;
-    dict->dictGetRaw(key, &raw);
-    return raw->isReference() ? raw->getRef() : ObjRef{0, 0};
-}
-
 LinkAction *ParseLaunch(const PDFValue *action) {
     auto *a = new LinkLaunch();
     tavro::ScopedValue f, win;
@@ -94,7 +75,7 @@ LinkAction *ParseLaunch(const PDFValue *action) {
     } else {
         EmitEngineError(errSyntaxWarning, -1, "Bad launch-type link action");
     }
-    ReadBool(action, "NewWindow", &a->newWindow);
+    tavro::ReadBoolEntry(action, "NewWindow", &a->newWindow);
     return a;
 }
 
@@ -105,14 +86,14 @@ LinkAction *ParseArticle(const PDFValue *action) {
     if (f->isString() || f->isDict()) a->fileName.reset(GetFileSpecName(&f.get()));
     action->dictGetResolved("D", &d);
     if (d->isDict())
-        a->threadRef = RawRef(action, "D");
+        a->threadRef = tavro::RawRefEntry(action, "D");
     else if (d->isInt())
         a->threadIndex = d->getInt();
     else if (d->isString())
         a->threadTitle = DynString::copy(d->getString());
     action->dictGetResolved("B", &b);
     if (b->isDict())
-        a->beadRef = RawRef(action, "B");
+        a->beadRef = tavro::RawRefEntry(action, "B");
     else if (b->isInt())
         a->beadIndex = b->getInt();
     return a;
@@ -124,7 +105,7 @@ LinkAction *ParseMovieAction(const PDFValue *action) {
     if (!annot->isDict()) return nullptr;
     annot->dictGetResolved("Movie", &movie);
     if (!movie->isDict()) return nullptr;
-    const ObjRef annotRef = RawRef(action, "Annotation");
+    const ObjRef annotRef = tavro::RawRefEntry(action, "Annotation");
     action->dictGetResolved("Operation", &op);
     DynString *operation = op->isString() ? DynString::copy(op->getString())
                            : op->isName() ? DynString::fromCStr(op->getName())
@@ -173,7 +154,7 @@ LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *acti
         a->fileName.reset(GetFileSpecName(&f.get()));
         action->dictGetResolved("D", &d);
         ReadDestination(&d.get(), &a->dest, &a->namedDest);
-        ReadBool(action, "NewWindow", &a->newWindow);
+        tavro::ReadBoolEntry(action, "NewWindow", &a->newWindow);
         return a;
     }
     if (!std::strcmp(s, "Launch")) return ParseLaunch(action);
@@ -213,7 +194,7 @@ LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *acti
             cmd->dictGetRaw("C", &c);
             if (c->isString()) a->command = DynString::copy(c->getString());
         }
-        a->targetAnnot = RawRef(action, "TA");
+        a->targetAnnot = tavro::RawRefEntry(action, "TA");
         return a;
     }
     if (!std::strcmp(s, "JavaScript")) {
@@ -225,7 +206,7 @@ LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *acti
     }
     if (!std::strcmp(s, "Hide")) {
         auto *a = new LinkHide();
-        ReadBool(action, "H", &a->hide);
+        tavro::ReadBoolEntry(action, "H", &a->hide);
         ReadTargets(action, "T", &a->targets, true);
         return a;
     }
@@ -239,13 +220,13 @@ LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *acti
             if (url->isString()) a->url.reset(DynString::copy(url->getString()));
         }
         ReadTargets(action, "Fields", &a->fields, false);
-        ReadInt(action, "Flags", &a->flags);
+        tavro::ReadIntEntry(action, "Flags", &a->flags);
         return a;
     }
     if (!std::strcmp(s, "ResetForm")) {
         auto *a = new LinkResetForm();
         ReadTargets(action, "Fields", &a->fields, false);
-        ReadInt(action, "Flags", &a->flags);
+        tavro::ReadIntEntry(action, "Flags", &a->flags);
         return a;
     }
     if (!std::strcmp(s, "SetOCGState")) {
@@ -253,7 +234,7 @@ LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *acti
         tavro::ScopedValue state;
         action->dictGetResolved("State", &state);
         if (state->isArray() && state->arrayGetLength() > 1) a->state = state.release();
-        ReadBool(action, "PreserveRB", &a->preserveRB);
+        tavro::ReadBoolEntry(action, "PreserveRB", &a->preserveRB);
         return a;
     }
     auto *a = new LinkUnknown();

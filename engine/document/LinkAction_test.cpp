@@ -17,6 +17,9 @@ using tavro::test::EngineMessages;
 using tavro::test::OpenPdfBytes;
 using tavro::test::PagedDocBuilder;
 
+using tavro::test::TextOf;
+using tavro::test::Utf16BE;
+
 namespace {
 
 using ActionPtr = std::unique_ptr<LinkAction, LinkActionRelease>;
@@ -28,8 +31,6 @@ ActionPtr ParseObject(EngineDocument *doc, int num) {
     stored->initRef(num, 0);
     return ActionPtr(LinkAction::Parse(doc, &dict.get(), &stored.get(), nullptr, 0));
 }
-
-std::string Text(const DynString *s) { return s ? s->toStdString() : "<null>"; }
 
 struct Parsed {
     std::unique_ptr<EngineDocument> doc;
@@ -107,12 +108,12 @@ TEST(LinkAction, FieldValuesAndDefaults) {
         Parsed p = ParseOne("<< /S /GoTo /D /Chapter1 >>");
         auto *a = static_cast<LinkGoTo *>(p.action.get());
         EXPECT_EQ(a->dest, nullptr);
-        EXPECT_EQ(Text(a->namedDest), "Chapter1");
+        EXPECT_EQ(TextOf(a->namedDest), "Chapter1");
     }
     {
         Parsed p = ParseOne("<< /S /GoToR /F << /DOS (d.pdf) /UF (u.pdf) >> /D [6 /Fit] >>");
         auto *a = static_cast<LinkGoToR *>(p.action.get());
-        EXPECT_EQ(Text(a->fileName.get()), "d.pdf");
+        EXPECT_EQ(TextOf(a->fileName.get()), "d.pdf");
         ASSERT_NE(a->dest, nullptr);
         EXPECT_EQ(a->dest->getPageNum(), 7);
         EXPECT_EQ(a->newWindow, 0);
@@ -122,8 +123,8 @@ TEST(LinkAction, FieldValuesAndDefaults) {
     {
         Parsed p = ParseOne("<< /S /Launch /Win << /F (notepad.exe) /P (readme.txt) >> >>");
         auto *a = static_cast<LinkLaunch *>(p.action.get());
-        EXPECT_EQ(Text(a->fileName.get()), "notepad.exe");
-        EXPECT_EQ(Text(a->parameters.get()), "readme.txt");
+        EXPECT_EQ(TextOf(a->fileName.get()), "notepad.exe");
+        EXPECT_EQ(TextOf(a->parameters.get()), "readme.txt");
         EXPECT_EQ(a->newWindow, 1);
         Parsed q = ParseOne("<< /S /Launch /F (a.pdf) /NewWindow false >>");
         EXPECT_EQ(static_cast<LinkLaunch *>(q.action.get())->newWindow, 0);
@@ -134,7 +135,7 @@ TEST(LinkAction, FieldValuesAndDefaults) {
         ASSERT_NE(p.action, nullptr);
         auto *a = static_cast<LinkArticle *>(p.action.get());
         EXPECT_EQ(a->threadRef, (ObjRef{8, 0}));
-        EXPECT_EQ(Text(a->fileName.get()), "t.pdf");
+        EXPECT_EQ(TextOf(a->fileName.get()), "t.pdf");
         EXPECT_EQ(a->threadIndex, -1);
         EXPECT_EQ(a->beadIndex, 2);
     }
@@ -149,7 +150,7 @@ TEST(LinkAction, FieldValuesAndDefaults) {
         Parsed q = ParseOne("<< /S /Hide /T [(a) 3 0 R 7 /n] >>");
         auto *b = static_cast<LinkHide *>(q.action.get());
         ASSERT_EQ(b->getTargetCount(), 2);
-        EXPECT_EQ(Text(b->getTarget(0)->getString()), "a");
+        EXPECT_EQ(TextOf(b->getTarget(0)->getString()), "a");
         EXPECT_EQ(b->hide, 1);
     }
     {
@@ -159,7 +160,7 @@ TEST(LinkAction, FieldValuesAndDefaults) {
         EXPECT_EQ(a->flags, 0);
         Parsed q = ParseOne("<< /S /SubmitForm /F << /F (http://x/) >> /Fields [(a.b) 3 0 R 5] /Flags 4 >>");
         auto *s = static_cast<LinkSubmitForm *>(q.action.get());
-        EXPECT_EQ(Text(s->url.get()), "http://x/");
+        EXPECT_EQ(TextOf(s->url.get()), "http://x/");
         EXPECT_EQ(s->fields.getCount(), 2);
         EXPECT_EQ(s->flags, 4);
     }
@@ -171,7 +172,7 @@ TEST(LinkAction, FieldValuesAndDefaults) {
     }
     {
         Parsed p = ParseOne("<< /S /GoTo3DView >>");
-        EXPECT_EQ(Text(static_cast<LinkUnknown *>(p.action.get())->name), "GoTo3DView");
+        EXPECT_EQ(TextOf(static_cast<LinkUnknown *>(p.action.get())->name), "GoTo3DView");
     }
 }
 
@@ -184,7 +185,7 @@ TEST(LinkAction, ScriptStreamsAreReadWhole) {
     auto doc = OpenPdfBytes(p.build());
     ActionPtr a = ParseObject(doc.get(), action);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(Text(static_cast<LinkJavaScript *>(a.get())->script.get()), script);
+    EXPECT_EQ(TextOf(static_cast<LinkJavaScript *>(a.get())->script.get()), script);
 }
 
 TEST(LinkAction, DestinationsFromDestEntries) {
@@ -192,7 +193,7 @@ TEST(LinkAction, DestinationsFromDestEntries) {
     name->initName("Here");
     std::unique_ptr<LinkGoTo, LinkActionRelease> a(LinkGoTo::FromDest(&name.get()));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(Text(a->namedDest), "Here");
+    EXPECT_EQ(TextOf(a->namedDest), "Here");
     EngineMessages msgs;
     tavro::ScopedValue bad;
     bad->initInt(3);
@@ -216,7 +217,7 @@ TEST(LinkAction, NextChainsInOrderAndLoopsEnd) {
     std::string order;
     for (int i = 0; i < list.getLength(); ++i) {
         auto *a = static_cast<LinkNamed *>(list.get(i));
-        order += Text(a->name);
+        order += TextOf(a->name);
         a->release();
     }
     EXPECT_EQ(order, "BDC");

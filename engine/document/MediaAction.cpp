@@ -14,6 +14,7 @@
 #include "core/Stream.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
+#include "document/DictEntries.h"
 #include "document/EngineDocument.h"
 #include "document/PageLink.h"
 #include "document/WaveMaker.h"
@@ -26,45 +27,13 @@ constexpr int kNumbersPerQuad = 8;
 // Sound samples read at most: the WAVE sizes are 32-bit fields.
 constexpr int64_t kMaxWaveData = int64_t(1) << 30;
 
-DynString *StringEntry(const PDFValue *dict, const char *key) {
-    tavro::ScopedValue v;
-    dict->dictGetResolved(key, &v);
-    return v->isString() ? DynString::copy(v->getString()) : nullptr;
-}
-
-bool NameEntryIs(const PDFValue *dict, const char *key, const char *name) {
-    tavro::ScopedValue v;
-    dict->dictGetResolved(key, &v);
-    return v->isName(name);
-}
-
-bool IntEntry(const PDFValue *dict, const char *key, int32_t *out) {
-    tavro::ScopedValue v;
-    dict->dictGetResolved(key, &v);
-    if (!v->isInt()) return false;
-    *out = v->getInt();
-    return true;
-}
-
-void BoolEntry(const PDFValue *dict, const char *key, int32_t *out) {
-    tavro::ScopedValue v;
-    dict->dictGetResolved(key, &v);
-    if (v->isBool()) *out = v->getBool() ? 1 : 0;
-}
-
-ObjRef RawRefEntry(const PDFValue *dict, const char *key) {
-    tavro::ScopedValue raw;
-    dict->dictGetRaw(key, &raw);
-    return raw->isReference() ? raw->getRef() : ObjRef{0, 0};
-}
-
 // A time span dictionary (S /T with a T dictionary of S /S and a number V):
 // its seconds, or false.
 bool ReadSeconds(const PDFValue *span, double *seconds) {
-    if (!span->isDict() || !NameEntryIs(span, "S", "T")) return false;
+    if (!span->isDict() || !tavro::NameEntryIs(span, "S", "T")) return false;
     tavro::ScopedValue t, v;
     span->dictGetResolved("T", &t);
-    if (!t->isDict() || !NameEntryIs(&t.get(), "S", "S")) return false;
+    if (!t->isDict() || !tavro::NameEntryIs(&t.get(), "S", "S")) return false;
     t->dictGetResolved("V", &v);
     if (!v->isNumber()) return false;
     *seconds = v->getNum();
@@ -98,7 +67,7 @@ MultimediaFile::MultimediaFile(const PDFValue *value, const DynString *mime, con
             if (f->isStream()) {
                 readStreamParams(&f.get());
                 if (objNum < 0) {
-                    const ObjRef r = RawRefEntry(&ef.get(), "F");
+                    const ObjRef r = tavro::RawRefEntry(&ef.get(), "F");
                     if (r.num > 0) {
                         objNum = r.num;
                         objGen = r.gen;
@@ -106,10 +75,10 @@ MultimediaFile::MultimediaFile(const PDFValue *value, const DynString *mime, con
                 }
             }
         }
-        DynString *name = StringEntry(value, "UF");
-        if (!name) name = StringEntry(value, "F");
+        DynString *name = tavro::CopyStringEntry(value, "UF");
+        if (!name) name = tavro::CopyStringEntry(value, "F");
         fileName.reset(name);
-        description = StringEntry(value, "Desc");
+        description = tavro::CopyStringEntry(value, "Desc");
     }
 }
 
@@ -125,9 +94,9 @@ void MultimediaFile::readStreamParams(const PDFValue *streamValue) {
     tavro::ScopedValue params;
     dict->getResolved("Params", &params);
     if (!params->isDict()) return;
-    modDate = StringEntry(&params.get(), "ModDate");
-    creationDate = StringEntry(&params.get(), "CreationDate");
-    IntEntry(&params.get(), "Size", &size);
+    modDate = tavro::CopyStringEntry(&params.get(), "ModDate");
+    creationDate = tavro::CopyStringEntry(&params.get(), "CreationDate");
+    tavro::ReadIntEntry(&params.get(), "Size", &size);
 }
 
 MultimediaFile::~MultimediaFile() {
@@ -150,12 +119,12 @@ const char *MultimediaFile::getMimeText() const { return mimeType ? mimeType->ge
 
 MediaClipData::MediaClipData(const PDFValue *clip, const PDFValue *stored) {
     if (stored && stored->isReference()) ref = stored->getRef();
-    name = StringEntry(clip, "N");
+    name = tavro::CopyStringEntry(clip, "N");
     tavro::ScopedValue d;
     clip->dictGetResolved("D", &d);
     // A file specification: a dictionary, or the plain string form.
-    if (NameEntryIs(clip, "S", "MCD") && (d->isDict() || d->isString())) {
-        DynString *contentType = StringEntry(clip, "CT");
+    if (tavro::NameEntryIs(clip, "S", "MCD") && (d->isDict() || d->isString())) {
+        DynString *contentType = tavro::CopyStringEntry(clip, "CT");
         tavro::ScopedValue raw;
         clip->dictGetRaw("D", &raw);
         file = std::make_unique<MultimediaFile>(&d.get(), contentType, &raw.get());
@@ -163,7 +132,7 @@ MediaClipData::MediaClipData(const PDFValue *clip, const PDFValue *stored) {
     }
     tavro::ScopedValue p;
     clip->dictGetResolved("P", &p);
-    if (p->isDict()) tempFilePolicy = StringEntry(&p.get(), "TF");
+    if (p->isDict()) tempFilePolicy = tavro::CopyStringEntry(&p.get(), "TF");
 }
 
 MediaClipData::~MediaClipData() {
@@ -194,7 +163,7 @@ MediaSubtitleInfo::~MediaSubtitleInfo() { DeleteDynString(title); }
 // ---------------------------------------------------------------------------
 // Rendition
 
-Rendition::Rendition(ObjRef refA) : ref(refA) {}
+Rendition::Rendition(ObjRef refA) : ref(refA) { reset(); }
 
 Rendition::~Rendition() { reset(); }
 
@@ -238,7 +207,7 @@ bool Rendition::Parse(const PDFValue *dict) {
 
 bool Rendition::ParseRendition(const PDFValue *dict, int depth) {
     if (!dict->isDict() || depth > kMaxSelectorDepth) return false;
-    if (NameEntryIs(dict, "S", "SR")) {
+    if (tavro::NameEntryIs(dict, "S", "SR")) {
         tavro::ScopedValue r;
         dict->dictGetResolved("R", &r);
         if (!r->isArray()) return false;
@@ -249,8 +218,8 @@ bool Rendition::ParseRendition(const PDFValue *dict, int depth) {
         }
         return false;
     }
-    if (!NameEntryIs(dict, "S", "MR")) return false;
-    if (DynString *n = StringEntry(dict, "N")) {
+    if (!tavro::NameEntryIs(dict, "S", "MR")) return false;
+    if (DynString *n = tavro::CopyStringEntry(dict, "N")) {
         DeleteDynString(name);
         name = n;
     }
@@ -268,10 +237,10 @@ bool Rendition::ParseRendition(const PDFValue *dict, int depth) {
     dict->dictGetResolved("P", &p);
     if (p->isDict()) readPlayParams(&p.get());
     readSubtitles(dict);
-    animation = RawRefEntry(dict, "TAVRO_ANIMATION");
-    IntEntry(dict, "TAVRO_ANIMATION_DURATION", &animationDuration);
-    completeAnimation = RawRefEntry(dict, "TAVRO_COMPLETE_ANIMATION");
-    IntEntry(dict, "TAVRO_COMPLETE_ANIMATION_DURATION", &completeAnimationDuration);
+    animation = tavro::RawRefEntry(dict, "TAVRO_ANIMATION");
+    tavro::ReadIntEntry(dict, "TAVRO_ANIMATION_DURATION", &animationDuration);
+    completeAnimation = tavro::RawRefEntry(dict, "TAVRO_COMPLETE_ANIMATION");
+    tavro::ReadIntEntry(dict, "TAVRO_COMPLETE_ANIMATION_DURATION", &completeAnimationDuration);
     return IsOk();
 }
 
@@ -283,11 +252,11 @@ void Rendition::readClipChain(const PDFValue *clipDict) {
             EmitEngineError(errSyntaxError, -1, "Loop detected in media clip chain");
             return;
         }
-        if (NameEntryIs(&current.get(), "S", "MCD")) {
+        if (tavro::NameEntryIs(&current.get(), "S", "MCD")) {
             clip = std::make_unique<MediaClipData>(&current.get(), &currentRaw.get());
             return;
         }
-        if (!NameEntryIs(&current.get(), "S", "MCS")) return;
+        if (!tavro::NameEntryIs(&current.get(), "S", "MCS")) return;
         tavro::ScopedValue be;
         current->dictGetResolved("BE", &be);
         if (be->isDict()) {
@@ -313,7 +282,7 @@ void Rendition::readScreenParams(const PDFValue *sp) {
     tavro::ScopedValue be;
     sp->dictGetResolved("BE", &be);
     if (!be->isDict()) return;
-    IntEntry(&be.get(), "W", &windowType);
+    tavro::ReadIntEntry(&be.get(), "W", &windowType);
     tavro::ScopedValue b;
     be->dictGetResolved("B", &b);
     if (b->isArray() && b->arrayGetLength() == 3) {
@@ -345,12 +314,12 @@ void Rendition::readScreenParams(const PDFValue *sp) {
             floatHeight = h->getInt();
         }
     }
-    IntEntry(&f.get(), "P", &floatPosition);
-    BoolEntry(&f.get(), "T", &titleBar);
-    IntEntry(&f.get(), "RT", &resizeType);
-    IntEntry(&f.get(), "R", &relativeTo);
+    tavro::ReadIntEntry(&f.get(), "P", &floatPosition);
+    tavro::ReadBoolEntry(&f.get(), "T", &titleBar);
+    tavro::ReadIntEntry(&f.get(), "RT", &resizeType);
+    tavro::ReadIntEntry(&f.get(), "R", &relativeTo);
     if (!titleBar) return;
-    BoolEntry(&f.get(), "UC", &closeButton);
+    tavro::ReadBoolEntry(&f.get(), "UC", &closeButton);
     tavro::ScopedValue tt;
     f->dictGetResolved("TT", &tt);
     if (tt->isArray() && tt->arrayGetLength() > 1) readWindowTitle(&tt.get());
@@ -388,18 +357,18 @@ void Rendition::readPlayParams(const PDFValue *p) {
     tavro::ScopedValue be;
     p->dictGetResolved("BE", &be);
     if (!be->isDict()) return;
-    IntEntry(&be.get(), "V", &volume);
-    BoolEntry(&be.get(), "C", &showControls);
-    BoolEntry(&be.get(), "A", &autoPlay);
+    tavro::ReadIntEntry(&be.get(), "V", &volume);
+    tavro::ReadBoolEntry(&be.get(), "C", &showControls);
+    tavro::ReadBoolEntry(&be.get(), "A", &autoPlay);
     tavro::ScopedValue rc, d;
     be->dictGetResolved("RC", &rc);
     if (rc->isNumber()) repeatCount = rc->getNum();
     be->dictGetResolved("D", &d);
     if (!d->isDict()) return;
     double seconds = 0;
-    if (NameEntryIs(&d.get(), "S", "I"))
+    if (tavro::NameEntryIs(&d.get(), "S", "I"))
         duration = 0;
-    else if (NameEntryIs(&d.get(), "S", "F"))
+    else if (tavro::NameEntryIs(&d.get(), "S", "F"))
         duration = -1;
     else if (ReadSeconds(&d.get(), &seconds))
         duration = seconds;
@@ -434,11 +403,11 @@ void Rendition::readSubtitles(const PDFValue *dict) {
                 for (int k = 0; k < used; k += 2) points.push_back({numbers[size_t(k)], numbers[size_t(k) + 1]});
         }
         int32_t color = -1, animationDur = 0;
-        IntEntry(&e.get(), "Color", &color);
-        IntEntry(&e.get(), "AnimationDuration", &animationDur);
+        tavro::ReadIntEntry(&e.get(), "Color", &color);
+        tavro::ReadIntEntry(&e.get(), "AnimationDuration", &animationDur);
         areas.push_back(std::make_unique<MediaSubtitleInfo>(
-            r0->getInt(), r1->getInt(), StringEntry(&e.get(), "Title"), RawRefEntry(&e.get(), "Page"), points.data(),
-            int(points.size()), RawRefEntry(&e.get(), "Animation").num, animationDur, color));
+            r0->getInt(), r1->getInt(), tavro::CopyStringEntry(&e.get(), "Title"), tavro::RawRefEntry(&e.get(), "Page"),
+            points.data(), int(points.size()), tavro::RawRefEntry(&e.get(), "Animation").num, animationDur, color));
     }
 }
 
@@ -557,10 +526,10 @@ int LinkSound::buildWaveFile(CachedBlockStream *output) {
 }
 
 LinkRendition::LinkRendition(EngineDocument *doc, const PDFValue *action) {
-    screenAnnot = RawRefEntry(action, "AN");
+    screenAnnot = tavro::RawRefEntry(action, "AN");
     playSettings->screenAnnot = screenAnnot;
-    renditionRef = RawRefEntry(action, "R");
-    IntEntry(action, "OP", &operation);
+    renditionRef = tavro::RawRefEntry(action, "R");
+    tavro::ReadIntEntry(action, "OP", &operation);
     tavro::ScopedValue js;
     action->dictGetResolved("JS", &js);
     script.reset(tavro::ReadScriptValue(&js.get()));
@@ -692,7 +661,7 @@ void ApplyRichMediaWindow(const PDFValue *annot, LinkMovie *movie) {
         *sizes[i] = 0;
         tavro::ScopedValue d;
         window->dictGetResolved(keys[i], &d);
-        if (d->isDict()) IntEntry(&d.get(), "Default", sizes[i]);
+        if (d->isDict()) tavro::ReadIntEntry(&d.get(), "Default", sizes[i]);
     }
 }
 

@@ -114,31 +114,32 @@ public:
     static constexpr int64_t kCacheSize = 40;
     int64_t getCacheSize() const { return kCacheSize; }
 
+    // The defaults are set by reset().
     ObjRef ref;
-    int32_t windowType = 3;
+    int32_t windowType;
     std::unique_ptr<MediaClipData> clip;
-    double clipStart = 0;
-    double clipEnd = 0;
+    double clipStart;
+    double clipEnd;
     DynString *name = nullptr;
-    int32_t bgRed = -1, bgGreen = -1, bgBlue = -1;
-    int32_t floatPosition = 4;
-    int32_t floatWidth = 100, floatHeight = 20;
-    int32_t titleBar = 1;
-    int32_t resizeType = 0;
-    int32_t relativeTo = 0;
+    int32_t bgRed, bgGreen, bgBlue;  // 0..255, -1 when none
+    int32_t floatPosition;
+    int32_t floatWidth, floatHeight;
+    int32_t titleBar;
+    int32_t resizeType;
+    int32_t relativeTo;
     DynString *windowTitle = nullptr;
-    int32_t closeButton = 1;
-    int32_t volume = 100;
-    int32_t showControls = 0;
-    int32_t playerValue = 5;  // read by the media players
-    double duration = 0;      // 0 intrinsic, -1 forever, else seconds
-    int32_t autoPlay = 1;
-    double repeatCount = 1.0;
+    int32_t closeButton;
+    int32_t volume;
+    int32_t showControls;
+    int32_t playerValue;  // read by the media players
+    double duration;      // 0 intrinsic, -1 forever, else seconds
+    int32_t autoPlay;
+    double repeatCount;
     std::vector<std::unique_ptr<MediaSubtitleInfo>> areas;
-    ObjRef animation = {0, 0};
-    int32_t animationDuration = 0;
-    ObjRef completeAnimation = {0, 0};
-    int32_t completeAnimationDuration = 0;
+    ObjRef animation;
+    int32_t animationDuration;
+    ObjRef completeAnimation;
+    int32_t completeAnimationDuration;
 
     // Deepest selector nesting and longest media clip chain followed.
     static constexpr int kMaxSelectorDepth = 16;

@@ -24,6 +24,9 @@ using tavro::test::PagedDocBuilder;
 using tavro::test::RunTool;
 using tavro::test::TempDir;
 
+using tavro::test::TextOf;
+using tavro::test::Utf16BE;
+
 namespace {
 
 using ActionPtr = std::unique_ptr<LinkAction, LinkActionRelease>;
@@ -44,8 +47,6 @@ ActionDoc MakeDoc(const std::vector<std::string> &objects) {
     for (const std::string &o : objects) p.b.addObject(o);
     return ActionDoc{OpenPdfBytes(p.build())};
 }
-
-std::string Text(const DynString *s) { return s ? s->toStdString() : "<null>"; }
 
 TEST(LinkRendition, UsableWhenItCanPlayOrHasAScript) {
     ActionDoc d = MakeDoc({"<< /Subtype /Screen /Rect [0 0 1 1] >>"});  // object 6
@@ -103,13 +104,13 @@ TEST(Rendition, SelectorsClipSectionsAndParameters) {
     auto *r = static_cast<LinkRendition *>(a.get());
     const Rendition *rend = r->rendition;
     ASSERT_NE(rend, nullptr);
-    EXPECT_EQ(Text(rend->name), "second");
+    EXPECT_EQ(TextOf(rend->name), "second");
     EXPECT_EQ(rend->clipStart, 2);
     EXPECT_EQ(rend->clipEnd, 10);
-    EXPECT_EQ(Text(rend->clip->tempFilePolicy), "TEMPALWAYS");
+    EXPECT_EQ(TextOf(rend->clip->tempFilePolicy), "TEMPALWAYS");
     // "zip" content that names none of the program's kinds is a slide show.
     EXPECT_STREQ(r->GetMediaFile()->getMimeText(), "application/vnd.tavro.zip-slideshow");
-    EXPECT_EQ(Text(r->GetMediaFile()->fileName.get()), "clip.zip");
+    EXPECT_EQ(TextOf(r->GetMediaFile()->fileName.get()), "clip.zip");
     EXPECT_EQ(r->GetWindowType(), 0);
     EXPECT_EQ(rend->bgRed, 255);
     EXPECT_EQ(rend->bgGreen, 0);
@@ -119,7 +120,7 @@ TEST(Rendition, SelectorsClipSectionsAndParameters) {
     EXPECT_EQ(rend->floatPosition, 7);
     EXPECT_EQ(rend->resizeType, 1);
     EXPECT_EQ(rend->closeButton, 0);
-    EXPECT_EQ(Text(rend->windowTitle), "Hello");
+    EXPECT_EQ(TextOf(rend->windowTitle), "Hello");
     EXPECT_EQ(rend->volume, 50);
     EXPECT_EQ(rend->showControls, 1);
     EXPECT_EQ(rend->autoPlay, 0);
@@ -128,7 +129,7 @@ TEST(Rendition, SelectorsClipSectionsAndParameters) {
     // Areas: a non-integer range is skipped; points are all numbers or none.
     ASSERT_EQ(r->GetAreaCount(), 2);
     EXPECT_EQ(r->GetArea(0)->start, 100);
-    EXPECT_EQ(Text(r->GetArea(0)->title), "A");
+    EXPECT_EQ(TextOf(r->GetArea(0)->title), "A");
     EXPECT_EQ(r->GetArea(0)->color, 255);
     EXPECT_EQ(r->GetArea(0)->points.size(), 4u);
     EXPECT_EQ(r->GetArea(1)->points.size(), 0u);
@@ -207,7 +208,7 @@ TEST(LinkAction, MoviesAndSoundsFromActions) {
     ASSERT_NE(movie, nullptr);
     auto *m = static_cast<LinkMovie *>(movie.get());
     EXPECT_EQ(m->GetScreenAnnotRef(), (ObjRef{annot, 0}));
-    EXPECT_EQ(Text(m->operation), "Stop");
+    EXPECT_EQ(TextOf(m->operation), "Stop");
     EXPECT_EQ(m->GetWindowType(), 3);
     EXPECT_EQ(d.parse("<< /S /Movie /T (title) >>"), nullptr);
 
@@ -349,14 +350,16 @@ TEST(WaveMaker, SamplesInWaveFormAsSoxReadsThem) {
         std::string out;
         ASSERT_EQ(RunTool(CommandLine({"soxi", "-c", path}) + " 2>&1", &out), 0) << out;
         EXPECT_EQ(std::stoi(out), c.channels);
-        ASSERT_EQ(RunTool(CommandLine({"sox", "-V1", path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"}),
-                          &out),
-                  0);
+        // -D: no dither, so 32-bit samples come out exact.
+        ASSERT_EQ(
+            RunTool(CommandLine({"sox", "-V1", "-D", path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"}),
+                    &out),
+            0);
         std::vector<int> got;
         for (size_t i = 0; i + 1 < out.size(); i += 2)
             got.push_back(int16_t(uint8_t(out[i]) | uint8_t(out[i + 1]) << 8));
         if (std::string(c.entries).find("Law") != std::string::npos) {
-            // Companded codes: the signs and the silence code are what matter.
+            // Companded codes: the signs are what matter.
             ASSERT_EQ(got.size(), c.sox16.size());
             for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i] > 0, c.sox16[i] > 0) << i;
         } else {

@@ -5,13 +5,13 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/XRefTable.h"
+#include "document/DictEntries.h"
 #include "document/EngineDocument.h"
 
 namespace {
 
 // Longest Parent chain followed for inherited entries.
 constexpr int kMaxParentChain = 64;
-constexpr int kRectLength = 4;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ PDFValue *LookupInheritedEntry(const PDFValue *dict, const PDFValue *fallback, c
 
 PageAnnotation::PageAnnotation(EngineDocument *docA, const PDFValue *dict, ObjRef refA, int page, bool)
     : doc(docA), xref(docA ? docA->getXRef() : nullptr), ref(refA), pageNumber(page) {
-    tavro::ScopedValue st, r, f, as, ap, subj, toggle;
+    tavro::ScopedValue st, f, as, ap, subj, toggle;
     dict->dictGetResolved("Subtype", &st);
     if (st->isName()) {
         subtype = DynString::fromCStr(st->getName());
@@ -41,16 +41,7 @@ PageAnnotation::PageAnnotation(EngineDocument *docA, const PDFValue *dict, ObjRe
         valid = 0;
         EmitEngineError(errSyntaxError, -1, "Missing 'Subtype' entry in annotation dictionary");
     }
-    dict->dictGetResolved("Rect", &r);
-    if (r->isArray() && r->arrayGetLength() == kRectLength) {
-        for (int i = 0; i < kRectLength; ++i) {
-            tavro::ScopedValue e;
-            r->arrayGetResolved(i, &e);
-            if (e->isNumber()) rect[i] = e->getNum();
-        }
-        if (rect[0] > rect[2]) std::swap(rect[0], rect[2]);
-        if (rect[1] > rect[3]) std::swap(rect[1], rect[3]);
-    } else {
+    if (!tavro::ReadRectEntry(dict, "Rect", rect)) {
         EmitEngineError(errSyntaxError, -1, "Bad bounding box for annotation");
         valid = 0;
     }

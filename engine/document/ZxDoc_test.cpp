@@ -10,15 +10,17 @@
 #include "core/PtrList.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
+#include "support/DocumentTestUtil.h"
 #include "support/TempDir.h"
+
+using tavro::test::TextOf;
+using tavro::test::Utf16BE;
 
 namespace {
 
 std::unique_ptr<ZxDoc> Parse(const std::string &text) {
     return std::unique_ptr<ZxDoc>(ZxDoc::parse(text.data(), uint32_t(text.size())));
 }
-
-std::string Text(const DynString *s) { return s ? s->toStdString() : "<null>"; }
 
 TEST(ZxDoc, NodesOfEveryKind) {
     auto doc = Parse("<?xml version='1.1' encoding=\"UTF-8\" standalone='yes'?>\n"
@@ -32,11 +34,11 @@ TEST(ZxDoc, NodesOfEveryKind) {
                      "<!-- after -->trailing junk <x>");
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->getXMLDecl(), nullptr);
-    EXPECT_EQ(Text(doc->getXMLDecl()->getVersion()), "1.1");
-    EXPECT_EQ(Text(doc->getXMLDecl()->getEncoding()), "UTF-8");
+    EXPECT_EQ(TextOf(doc->getXMLDecl()->getVersion()), "1.1");
+    EXPECT_EQ(TextOf(doc->getXMLDecl()->getEncoding()), "UTF-8");
     EXPECT_TRUE(doc->getXMLDecl()->getStandalone());
     ASSERT_NE(doc->getDocTypeDecl(), nullptr);
-    EXPECT_EQ(Text(doc->getDocTypeDecl()->getName()), "note");
+    EXPECT_EQ(TextOf(doc->getDocTypeDecl()->getName()), "note");
 
     // The document's children in order: declaration, comment, document
     // type, instruction, root, comment.
@@ -52,26 +54,26 @@ TEST(ZxDoc, NodesOfEveryKind) {
 
     ZxElement *note = doc->getRoot();
     ASSERT_TRUE(note->isElementNamed("note"));
-    EXPECT_EQ(Text(note->findAttr("id")->getValue()), "n1");
-    EXPECT_EQ(Text(note->findAttr("title")->getValue()), "say \"hi\"");
-    EXPECT_EQ(Text(note->findAttr("empty")->getValue()), "");
+    EXPECT_EQ(TextOf(note->findAttr("id")->getValue()), "n1");
+    EXPECT_EQ(TextOf(note->findAttr("title")->getValue()), "say \"hi\"");
+    EXPECT_EQ(TextOf(note->findAttr("empty")->getValue()), "");
     EXPECT_EQ(note->findAttr("broken"), nullptr);
-    EXPECT_EQ(Text(note->getFirstAttr()->getNextAttr()->getName()), "title");
+    EXPECT_EQ(TextOf(note->getFirstAttr()->getNextAttr()->getName()), "title");
 
     ZxElement *to = note->findElement("to");
     ASSERT_NE(to, nullptr);
     // &#Xe9; (upper-case X) is no hexadecimal reference: a zero byte, then
     // the text as it stands.
-    EXPECT_EQ(Text(to->getText()), std::string("Caf\xC3\xA9 \xC3\xA9 <>&'\" &nbsp; \0Xe9;", 27));
+    EXPECT_EQ(TextOf(to->getText()), std::string("Caf\xC3\xA9 \xC3\xA9 <>&'\" &nbsp; \0Xe9;", 27));
     ZxElement *body = note->findElement("body");
     ZxNode *cdata = body->getFirstChild();
     ASSERT_TRUE(cdata->isCharData());
     EXPECT_FALSE(static_cast<ZxCharData *>(cdata)->isParsed());
-    EXPECT_EQ(Text(static_cast<ZxCharData *>(cdata)->getData()), "a <b> & c");
-    EXPECT_EQ(Text(static_cast<ZxComment *>(cdata->getNextSibling())->getText()), "inner");
+    EXPECT_EQ(TextOf(static_cast<ZxCharData *>(cdata)->getData()), "a <b> & c");
+    EXPECT_EQ(TextOf(static_cast<ZxComment *>(cdata->getNextSibling())->getText()), "inner");
     auto *pi = static_cast<ZxPI *>(cdata->getNextSibling()->getNextSibling());
-    EXPECT_EQ(Text(pi->getTarget()), "pi");
-    EXPECT_EQ(Text(pi->getText()), "data");
+    EXPECT_EQ(TextOf(pi->getTarget()), "pi");
+    EXPECT_EQ(TextOf(pi->getText()), "data");
     EXPECT_TRUE(body->getLastChild()->isCharData());
     // White space between elements is kept as character data.
     std::unique_ptr<PtrList> kids(note->findChildElements("to"));
@@ -82,10 +84,10 @@ TEST(ZxDoc, NodesOfEveryKind) {
 TEST(ZxDoc, DeclarationDefaultsAndSearchOrder) {
     auto doc = Parse("<?xml encoding='x' standalone='no'?><a><b><c id='deep'/></b><c id='late'/></a>");
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(Text(doc->getXMLDecl()->getVersion()), "1.0");
+    EXPECT_EQ(TextOf(doc->getXMLDecl()->getVersion()), "1.0");
     EXPECT_FALSE(doc->getXMLDecl()->getStandalone());
     // The nested element comes before a later sibling's.
-    EXPECT_EQ(Text(doc->findElement("c")->findAttr("id")->getValue()), "deep");
+    EXPECT_EQ(TextOf(doc->findElement("c")->findAttr("id")->getValue()), "deep");
     EXPECT_EQ(doc->findElement("zz"), nullptr);
     std::unique_ptr<PtrList> cs(doc->getRoot()->findChildElements("c"));
     EXPECT_EQ(cs->getLength(), 1);
@@ -121,12 +123,12 @@ TEST(ZxDoc, MalformedInput) {
     auto open = Parse("<a><b>x</b><c>y");
     ASSERT_NE(open, nullptr);
     EXPECT_NE(open->findElement("c"), nullptr);
-    EXPECT_EQ(Text(open->findElement("c")->getText()), "y");
+    EXPECT_EQ(TextOf(open->findElement("c")->getText()), "y");
     // An unterminated comment gives no node; an unterminated CDATA keeps the rest.
     auto comment = Parse("<a>t<!-- never closed");
     EXPECT_TRUE(comment->getRoot()->getLastChild()->isCharData());
     auto cdata = Parse("<a><![CDATA[rest of it");
-    EXPECT_EQ(Text(static_cast<ZxCharData *>(cdata->getRoot()->getFirstChild())->getData()), "rest of it");
+    EXPECT_EQ(TextOf(static_cast<ZxCharData *>(cdata->getRoot()->getFirstChild())->getData()), "rest of it");
     // An end tag that only begins with the element's name is not its end.
     auto longer = Parse("<a><ab>1</ab>2</a>");
     EXPECT_EQ(longer->getRoot()->getLastChild()->isCharData(), true);

@@ -35,6 +35,19 @@ inline std::unique_ptr<EngineDocument> OpenPdfBytes(const std::string &bytes) {
     return std::make_unique<EngineDocument>(stream, nullptr);
 }
 
+// The bytes of a string, "<null>" for none.
+inline std::string TextOf(const DynString *s) { return s ? s->toStdString() : "<null>"; }
+
+// ASCII text as a UTF-16BE text string with the FE FF mark.
+inline std::string Utf16BE(const std::string &ascii) {
+    std::string s = "\xFE\xFF";
+    for (char c : ascii) {
+        s += '\0';
+        s += c;
+    }
+    return s;
+}
+
 // Parses PDF source text ("<< /S /GoTo /D [0 /Fit] >>") into out, with
 // references bound to xref (may be null).
 inline PDFValue *ParseValueText(XRefTable *xref, const std::string &text, PDFValue *out) {
