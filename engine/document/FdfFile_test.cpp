@@ -14,7 +14,6 @@
 
 using tavro::test::EngineMessages;
 using tavro::test::TempDir;
-
 using tavro::test::TextOf;
 using tavro::test::Utf16BE;
 

@@ -20,7 +20,6 @@
 using tavro::test::OpenPdfBytes;
 using tavro::test::PagedDocBuilder;
 using tavro::test::TestWriter;
-
 using tavro::test::TextOf;
 using tavro::test::Utf16BE;
 

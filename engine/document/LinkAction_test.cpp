@@ -13,16 +13,13 @@
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 
+using tavro::test::ActionPtr;
 using tavro::test::EngineMessages;
 using tavro::test::OpenPdfBytes;
 using tavro::test::PagedDocBuilder;
-
 using tavro::test::TextOf;
-using tavro::test::Utf16BE;
 
 namespace {
-
-using ActionPtr = std::unique_ptr<LinkAction, LinkActionRelease>;
 
 // The action stored as object num, parsed as an annotation's A would be.
 ActionPtr ParseObject(EngineDocument *doc, int num) {

@@ -16,6 +16,7 @@
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
+using tavro::test::ActionPtr;
 using tavro::test::CommandLine;
 using tavro::test::EngineMessages;
 using tavro::test::HaveTool;
@@ -23,21 +24,13 @@ using tavro::test::OpenPdfBytes;
 using tavro::test::PagedDocBuilder;
 using tavro::test::RunTool;
 using tavro::test::TempDir;
-
 using tavro::test::TextOf;
-using tavro::test::Utf16BE;
 
 namespace {
 
-using ActionPtr = std::unique_ptr<LinkAction, LinkActionRelease>;
-
 struct ActionDoc {
     std::unique_ptr<EngineDocument> doc;
-    ActionPtr parse(const std::string &text) {
-        tavro::ScopedValue v;
-        tavro::test::ParseValueText(doc->getXRef(), text, &v);
-        return ActionPtr(LinkAction::Parse(doc.get(), &v.get(), nullptr, nullptr, 0));
-    }
+    ActionPtr parse(const std::string &text) { return tavro::test::ParseActionText(doc.get(), text); }
 };
 
 // A document whose objects 5 on are the given bodies (1-4 and the page

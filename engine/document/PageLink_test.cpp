@@ -243,9 +243,7 @@ TEST(EngineDocumentActions, ActionPagesAndNamedDestinations) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
-        tavro::ScopedValue v;
-        tavro::test::ParseValueText(doc->getXRef(), c.action, &v);
-        std::unique_ptr<LinkAction, LinkActionRelease> a(LinkAction::Parse(doc.get(), &v.get(), nullptr, nullptr, 0));
+        tavro::test::ActionPtr a = tavro::test::ParseActionText(doc.get(), c.action);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(doc->getActionPage(a.get()), c.page);
     }

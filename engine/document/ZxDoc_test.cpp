@@ -14,7 +14,6 @@
 #include "support/TempDir.h"
 
 using tavro::test::TextOf;
-using tavro::test::Utf16BE;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/PDFValue.h"
 #include "core/TokenLexer.h"
 #include "document/EngineDocument.h"
+#include "document/LinkAction.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -59,6 +60,15 @@ inline PDFValue *ParseValueText(XRefTable *xref, const std::string &text, PDFVal
     // The lexer takes over the stream, the parser the lexer.
     ObjParser parser(xref, new TokenLexer(xref, stream), false);
     return parser.getObject(out);
+}
+
+using ActionPtr = std::unique_ptr<LinkAction, LinkActionRelease>;
+
+// An action parsed from PDF source text as an annotation's A would be.
+inline ActionPtr ParseActionText(EngineDocument *doc, const std::string &text) {
+    tavro::ScopedValue v;
+    ParseValueText(doc->getXRef(), text, &v);
+    return ActionPtr(LinkAction::Parse(doc, &v.get(), nullptr, nullptr, 0));
 }
 
 // A document of `pages` pages: catalog 1, Pages 2, font 3, contents 4 and
