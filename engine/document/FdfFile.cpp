@@ -63,7 +63,6 @@ FdfFile::~FdfFile() {
     delete xref;
     delete stream;
     DeleteDynString(fileName);
-    DeleteDynString(targetFile);
     DeleteDynString(firstId);
     DeleteDynString(secondId);
 }
@@ -95,8 +94,8 @@ void FdfFile::read(const DynString *tempFolder) {
     xref->fetch(xref->getRootNum(), xref->getRootGen(), &root);
     if (root->isDict()) root->dictGetResolved("FDF", &fdf);
     if (fdf->isDict()) {
-        targetFile = tavro::CopyStringEntry(&fdf.get(), "UF");
-        if (!targetFile) targetFile = tavro::CopyStringEntry(&fdf.get(), "F");
+        DynString *target = tavro::CopyStringEntry(&fdf.get(), "UF");
+        targetFile.reset(target ? target : tavro::CopyStringEntry(&fdf.get(), "F"));
         tavro::ScopedValue id, fields, annots;
         fdf->dictGetResolved("ID", &id);
         if (id->isArray() && id->arrayGetLength() == kIdCount) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "document/DocumentText.h"
+
 class BaseStream;
 class DynString;
 class PDFValue;
@@ -65,8 +67,9 @@ public:
     int32_t getErrorCode() const { return errorCode; }
     double getVersion() const { return version; }
     XRefTable *getXRef() const { return xref; }
-    // The UF or F string of the FDF dictionary, or null.
-    const DynString *getTargetFile() const { return targetFile; }
+    // The UF or F string of the FDF dictionary (the document the data is
+    // for), or null: text from the file, to compare, never to open.
+    const DynString *getTargetFile() const { return targetFile.get(); }
     const DynString *getFirstId() const { return firstId; }
     const DynString *getSecondId() const { return secondId; }
     const FdfFieldList *getFields() const { return fieldList.get(); }
@@ -85,7 +88,7 @@ private:
     XRefTable *xref = nullptr;
     int32_t ok = 0;
     int32_t errorCode = 0;
-    DynString *targetFile = nullptr;
+    tavro::DocumentText targetFile;
     DynString *firstId = nullptr;
     DynString *secondId = nullptr;
     std::unique_ptr<FdfFieldList> fieldList;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "document/LinkAction.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 using tavro::test::EngineMessages;
 using tavro::test::OpenPdfBytes;
@@ -196,6 +200,49 @@ TEST(OutlineTree, InsertAndRemoveKids) {
     EXPECT_FALSE(tree->removeEntry(k));
     EXPECT_EQ(tree->insertEntry(99, k), 2);
     EXPECT_EQ(Titles(tree->getItems()), "PQm");
+}
+
+}  // namespace
+
+namespace {
+
+int CountEntries(PtrList *list, int depth) {
+    int n = 0;
+    for (int i = 0; list && i < list->getLength() && depth < OutlineEntry::kMaxDepth; ++i) {
+        auto *e = static_cast<OutlineEntry *>(list->get(i));
+        e->openKids();
+        n += 1 + CountEntries(e->getKids(), depth + 1);
+    }
+    return n;
+}
+
+// Outlines of real files: as many entries as mutool lists.
+TEST(OutlineTree, RealFilesAgreeWithMutool) {
+    std::filesystem::path corpus = std::filesystem::path(TAVRO_SOURCE_DIR) / ".." / "shared" / "corpus";
+    if (!std::filesystem::is_directory(corpus))
+        corpus = std::filesystem::path(TAVRO_SOURCE_DIR) / ".." / ".." / "shared" / "corpus";
+    if (!std::filesystem::is_directory(corpus) || !tavro::test::HaveTool("mutool")) GTEST_SKIP();
+    int withOutline = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (entry.path().extension() != ".pdf") continue;
+        // Only files that name an outline (in the clear) are worth asking.
+        std::string bytes;
+        if (!tavro::test::ReadFileBytes(entry.path().string(), &bytes) || bytes.find("/Outlines") == std::string::npos)
+            continue;
+        std::string listing;
+        if (tavro::test::RunTool(tavro::test::CommandLine({"mutool", "show", entry.path().string(), "outline"}) +
+                                     " 2>/dev/null",
+                                 &listing) != 0)
+            continue;
+        const int expected = int(std::count(listing.begin(), listing.end(), '\n'));
+        if (expected == 0) continue;
+        SCOPED_TRACE(entry.path().string());
+        EngineDocument doc(DynString::fromCStr(entry.path().c_str()), nullptr, nullptr, nullptr);
+        ASSERT_TRUE(doc.isOk());
+        EXPECT_EQ(CountEntries(doc.getOutline()->getItems(), 0), expected);
+        ++withOutline;
+    }
+    EXPECT_GT(withOutline, 2);
 }
 
 }  // namespace
