@@ -1,6 +1,8 @@
 // Arbitrary bytes opened as a document (header check, cross-reference table
 // with the retry by reconstruction, catalog, page tree, name trees, page
-// labels), then every page, label, attachment and the metadata read.
+// labels), then every page, label, attachment and the metadata read, with
+// the outline, the links of each page, the article threads and the pages
+// their actions lead to.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,14 +12,30 @@
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "core/PtrList.h"
+#include "core/XRefTable.h"
+#include "document/ArticleThread.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "document/FormFieldTree.h"
+#include "document/LinkAction.h"
+#include "document/OutlineTree.h"
 #include "document/PageLabelRun.h"
+#include "document/PageLink.h"
 
 namespace {
 
 void Quiet(void *, int, int64_t, const char *) {}
+
+// Opens every outline entry (a bounded number) and asks for its page.
+void WalkOutline(EngineDocument *doc, PtrList *list, int *budget) {
+    for (int i = 0; list && i < list->getLength() && *budget > 0; ++i, --*budget) {
+        auto *e = static_cast<OutlineEntry *>(list->get(i));
+        if (e->getAction()) doc->getActionPage(e->getAction());
+        e->updateOpenCount();
+        WalkOutline(doc, e->getKids(), budget);
+    }
+}
 
 }  // namespace
 
@@ -43,6 +61,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         tavro::ScopedValue annot;
         cat->getPage(i)->findAnnotEntry(1, &annot);
+    }
+    int budget = 2000;
+    WalkOutline(&doc, doc.getOutline()->getItems(), &budget);
+    for (int i = 1; i <= pages && i <= 50; ++i) {
+        PageLinkList *links = cat->getPage(i)->getLinks();
+        for (int k = 0; k < links->getCount(); ++k) {
+            links->getLink(k)->contains(10, 10);
+            PtrList next;
+            tavro::CollectNextActions(&doc, links->getLink(k)->getAction(), &next);
+            for (int n = 0; n < next.getLength(); ++n) {
+                auto *a = static_cast<LinkAction *>(next.get(n));
+                doc.getActionPage(a);
+                a->release();
+            }
+            doc.getActionPage(links->getLink(k)->getAction());
+        }
+        delete links;
+    }
+    ArticleThreadList threads(cat->getThreads(), cat);
+    FormFieldTree form(&doc);
+    for (int i = 0; i < form.getCount() && i < 200; ++i) {
+        FormFieldNode *field = form.getField(i);
+        tavro::ScopedValue dict, da;
+        doc.getXRef()->fetch(field->getRef().num, field->getRef().gen, &dict);
+        DeleteDynString(field->getValue(&dict.get()));
+        field->lookupEntry("DA", &da, 2);
+        field->getSelectedIndices(&dict.get(), nullptr, 0);
     }
     cat->findPage(1, 0);
     for (const char *name : {"a", "Chapter1", "\xfe\xff\0a"}) {

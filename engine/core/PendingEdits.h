@@ -6,6 +6,7 @@
 
 #include "core/PDFValue.h"
 
+class XPDObjBase;
 class XRefTable;
 
 namespace tavro {
@@ -23,6 +24,16 @@ public:
     // True when the writer holds a live object with that number and
     // generation (of its document when the generation is 0 or more).
     virtual bool HoldsLiveObject(int32_t num, int32_t gen) = 0;
+
+    // What the document model's editing asks of the writer (the form tree's
+    // purge): a writer without them edits nothing.
+    // The writer object for a document object, made from the table's entry
+    // on first edit and marked changed; its value is the editable copy.
+    virtual XPDObjBase *EditObject(int32_t, int32_t) { return nullptr; }
+    // A new empty object with the writer's next number (generation -1).
+    virtual XPDObjBase *NewObject() { return nullptr; }
+    // Marks the object deleted: its entry reads as null from then on.
+    virtual void MarkDeleted(XPDObjBase *) {}
 };
 
 }  // namespace tavro

@@ -25,6 +25,7 @@
 #include "core/RefKeyedCache.h"
 #include "core/Stream.h"
 #include "core/TokenLexer.h"
+#include "document/MediaAction.h"
 
 namespace {
 
@@ -141,8 +142,9 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
         GfxColorSpace::getDeviceSpace(this, kind)->release();
     fontCache = new RefKeyedCache<GfxFont>();
     directFontKeys = new tavro::DirectFontKeys();
-    // The caches of recorded operator lists and renditions are made here
-    // with their resource types; until then they are absent.
+    renditionCache = new RefKeyedCache<Rendition>();
+    // The cache of recorded operator lists is made here with its type;
+    // until then it is absent.
 
     start = str->getStart();
     str->setPos(0, -1);
@@ -218,6 +220,7 @@ XRefTable::~XRefTable() {
     delete objStmCache;
     delete objStmStore;
     delete functionCache;
+    delete renditionCache;
     DeleteDynString(tempFolder);
 }
 

@@ -18,6 +18,7 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "document/PageDestination.h"
 #include "document/PageLabelRun.h"
 
 namespace {
@@ -593,4 +594,13 @@ void DocCatalog::reloadMetadata() {
         catalog->dictGetResolved("Metadata", &metadata);
     else
         metadata.initNull();
+}
+
+PageDestination *DocCatalog::findDest(const DynString *name) {
+    tavro::ScopedValue array;
+    if (!name || !lookupDestArray(name, &array)->isArray()) return nullptr;
+    auto *dest = new PageDestination(&array.get());
+    if (dest->isOk()) return dest;
+    delete dest;
+    return nullptr;
 }

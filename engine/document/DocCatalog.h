@@ -13,6 +13,7 @@ class DocPage;
 class DynString;
 class EngineDocument;
 class IntHash;
+class PageDestination;
 class PageLabelRun;
 class PageProperties;
 class PtrList;
@@ -59,9 +60,10 @@ public:
     const double *getPageCropBox(int n) const;
     int getPageRotate(int n) const;
 
-    // The destination array of a named destination, or null. The document's
-    // findDest wraps it into a page destination once destinations exist.
+    // The destination array of a named destination, or null.
     PDFValue *lookupDestArray(const DynString *name, PDFValue *out);
+    // The named destination as a new page destination, or null.
+    PageDestination *findDest(const DynString *name);
     // The value stored under a text-string key in a name tree, or null.
     PDFValue *lookupNameTree(const PDFValue *tree, const DynString *key, PDFValue *out);
     // The bytes of the Metadata stream (a new string), or null.
@@ -81,6 +83,8 @@ public:
     const PDFValue *getStructTreeRoot() const { return &structTreeRoot; }
     const PDFValue *getOutlines() const { return &outlines; }
     const PDFValue *getAcroForm() const { return &acroForm; }
+    // The held AcroForm, for the form tree's purge to keep in step.
+    PDFValue *getAcroFormForEdit() { return &acroForm; }
     const PDFValue *getThreads() const { return &threads; }
     const PDFValue *getOCProperties() const { return &ocProperties; }
     std::recursive_mutex &getLock() { return lock; }

@@ -4,7 +4,10 @@
 
 #include "core/EngineError.h"
 #include "core/StrHash.h"
+#include "core/Stream.h"
 #include "document/EngineDocument.h"
+#include "document/PageAnnotation.h"
+#include "document/PageLink.h"
 
 namespace {
 
@@ -181,6 +184,7 @@ DocPage *DocPage::makeEmpty(EngineDocument *doc, int pageNumber) {
 }
 
 DocPage::~DocPage() {
+    delete annotList;
     delete props;
     annots.clear();
     beads.clear();
@@ -190,6 +194,7 @@ DocPage::~DocPage() {
 void DocPage::setNumber(int n) {
     if (n == number) return;
     number = n;
+    if (annotList) annotList->setPageNumber(n);
 }
 
 const PDFValue *DocPage::getResourceDict() const { return props->resources.isDict() ? &props->resources : nullptr; }
@@ -273,4 +278,23 @@ intptr_t DocPage::findAnnotSubtypeIn(const StrHash *names) {
 
 bool DocPage::hasAnnotNotIn(const StrHash *names) {
     return forEachAnnotSubtype([&](const char *subtype) { return names->lookupCStr(subtype) == nullptr; });
+}
+
+PageLinkList *DocPage::getLinks() {
+    tavro::ScopedValue list;
+    annots.resolve(xref, &list);
+    return new PageLinkList(document, &list.get(), number);
+}
+
+PageAnnotationList *DocPage::getAnnotList(bool build) {
+    if (annotList || !build) return annotList;
+    tavro::ScopedValue list;
+    annots.resolve(xref, &list);
+    annotList = new PageAnnotationList(document, &list.get(), number, false);
+    BaseStream *base = document ? document->getBaseStream() : nullptr;
+    if (base && base->getErrorCode() != 0) {
+        delete annotList;
+        annotList = nullptr;
+    }
+    return annotList;
 }

@@ -7,6 +7,8 @@
 #include "core/PDFValue.h"
 
 class EngineDocument;
+class PageAnnotationList;
+class PageLinkList;
 class StrHash;
 class XRefTable;
 
@@ -100,6 +102,11 @@ public:
     bool hasAnnotNotIn(const StrHash *names);
 
     EngineDocument *getDocument() const { return document; }
+    // A new list of the page's links (the caller owns it).
+    PageLinkList *getLinks();
+    // The page's annotation list, built on first use when build is set;
+    // null without one (or when the file's data failed while building).
+    PageAnnotationList *getAnnotList(bool build);
 
 private:
     DocPage(EngineDocument *document, int pageNumber);
@@ -116,6 +123,7 @@ private:
     PDFValue beads;
     PDFValue contents;
     bool ok = true;
-    // The annotation list is built here lazily once annotation objects exist;
-    // the display operations join it with the content interpreter.
+    // Built lazily; the display operations join it with the content
+    // interpreter.
+    PageAnnotationList *annotList = nullptr;
 };

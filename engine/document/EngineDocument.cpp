@@ -14,24 +14,13 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
+#include "document/FileHeader.h"
 #include "document/OptContentConfig.h"
+#include "document/OutlineTree.h"
 
 namespace {
 
-constexpr int kHeaderScan = 1024;
 const char kHeaderTag[] = "%PDF-";
-constexpr int kHeaderTagLength = 5;
-
-bool IsHeaderSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The leading number of a version token ("1.7", "2.0"), read without the
-// locale; 0 when it has none.
-double ParseVersion(std::string_view token) {
-    double v = 0;
-    const char *end = token.data() + token.size();
-    if (std::from_chars(token.data(), end, v, std::chars_format::fixed).ec != std::errc()) return 0;
-    return v;
-}
 
 }  // namespace
 
@@ -67,8 +56,8 @@ void EngineDocument::openFile(DynString *path, const DynString *ownerPassword, c
 }
 
 EngineDocument::~EngineDocument() {
-    // The optional-content configuration goes first; the outline too, once
-    // it is built at open.
+    // The optional-content configuration and the outline go first.
+    delete outline;
     delete optContent;
     for (OptContentConfig *old : retiredOptContent)
         delete old;
@@ -91,7 +80,7 @@ void EngineDocument::setup(const DynString *ownerPassword, const DynString *user
         if (!buildXRefAndCatalog(ownerPassword, userPassword, true, tempFolder)) return;
     }
     errorCode = docErrNone;
-    // The outline (from the catalog's Outlines) is made here too.
+    outline = new OutlineTree(catalog->getOutlines(), this);
     optContent = new OptContentConfig(this);
     xref->setOptContentConfig(optContent);
     ok = true;
@@ -108,37 +97,15 @@ OptContentConfig *EngineDocument::reloadOptionalContent() {
 
 void EngineDocument::checkHeader() {
     pdfVersion = 0;
-    char buf[kHeaderScan];
-    for (int i = 0; i < kHeaderScan; ++i) {
-        const int c = baseStream->readByte();
-        buf[i] = char(c < 0 ? 0xff : c);
-    }
-    int at = -1;
-    for (int i = 0; i <= kHeaderScan - kHeaderTagLength - 1; ++i) {
-        if (std::memcmp(buf + i, kHeaderTag, kHeaderTagLength) == 0) {
-            at = i;
-            break;
-        }
-    }
-    if (at < 0) {
+    const tavro::FileHeader header = tavro::ReadFileHeader(baseStream, kHeaderTag);
+    if (!header.found || header.token.empty()) {
         EmitEngineError(errSyntaxWarning, -1, "May not be a PDF file (continuing anyway)");
         return;
     }
-    baseStream->moveStart(at);
-    int p = at + kHeaderTagLength;
-    const bool digitFirst = p < kHeaderScan && buf[p] >= '0' && buf[p] <= '9';
-    while (p < kHeaderScan && IsHeaderSpace(buf[p])) ++p;
-    const int tokenStart = p;
-    while (p < kHeaderScan && !IsHeaderSpace(buf[p])) ++p;
-    const std::string token(buf + tokenStart, size_t(p - tokenStart));
-    if (token.empty()) {
-        EmitEngineError(errSyntaxWarning, -1, "May not be a PDF file (continuing anyway)");
-        return;
-    }
-    pdfVersion = ParseVersion(token);
-    if (!digitFirst || pdfVersion > 1.7001)
+    pdfVersion = header.version;
+    if (!header.digitFirst || pdfVersion > 1.7001)
         EmitEngineError(errSyntaxWarning, -1, "PDF version {0:s} -- pellix supports version {1:s} (continuing anyway)",
-                        token.c_str(), "1.7");
+                        header.token.c_str(), "1.7");
 }
 
 bool EngineDocument::buildXRefAndCatalog(const DynString *ownerPassword, const DynString *userPassword,

@@ -12,7 +12,9 @@ class BaseStream;
 class DocCatalog;
 class DocPage;
 class DynString;
+class LinkAction;
 class OptContentConfig;
+class OutlineTree;
 class Stream;
 class XRefTable;
 
@@ -76,6 +78,11 @@ public:
     const DynString *getFileId2() const { return fileId2; }
     int getPageCount() const;
     DocPage *getPage(int n) const;
+    // The outline read at open (never null once the document is ok).
+    OutlineTree *getOutline() const { return outline; }
+    // The page an action leads to: 1..page count, or for GoToR the page of
+    // the other file; 0 when unknown.
+    int getActionPage(const LinkAction *action);
 
 private:
     void openFile(DynString *path, const DynString *ownerPassword, const DynString *userPassword,
@@ -94,8 +101,7 @@ private:
     double pdfVersion = 0;
     XRefTable *xref = nullptr;
     DocCatalog *catalog = nullptr;
-    // The outline is owned here once it is read at open (after the
-    // catalog, in setup).
+    OutlineTree *outline = nullptr;
     OptContentConfig *optContent = nullptr;
     // Configurations replaced by reloadOptionalContent: parsed resources
     // of the document still hold memberships that point at their groups.

@@ -5,8 +5,12 @@
 
 #include "core/DynString.h"
 #include "core/MemStream.h"
+#include "core/ObjParser.h"
 #include "core/PDFValue.h"
+#include "core/TokenLexer.h"
 #include "document/EngineDocument.h"
+#include "document/LinkAction.h"
+#include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
 namespace tavro::test {
@@ -31,5 +35,54 @@ inline std::unique_ptr<EngineDocument> OpenPdfBytes(const std::string &bytes) {
     auto *stream = new MemStream(copy, 0, int(bytes.size()), noDict, true);
     return std::make_unique<EngineDocument>(stream, nullptr);
 }
+
+// The bytes of a string, "<null>" for none.
+inline std::string TextOf(const DynString *s) { return s ? s->toStdString() : "<null>"; }
+
+// ASCII text as a UTF-16BE text string with the FE FF mark.
+inline std::string Utf16BE(const std::string &ascii) {
+    std::string s = "\xFE\xFF";
+    for (char c : ascii) {
+        s += '\0';
+        s += c;
+    }
+    return s;
+}
+
+// Parses PDF source text ("<< /S /GoTo /D [0 /Fit] >>") into out, with
+// references bound to xref (may be null).
+inline PDFValue *ParseValueText(XRefTable *xref, const std::string &text, PDFValue *out) {
+    char *copy = static_cast<char *>(malloc(text.size() + 1));
+    memcpy(copy, text.data(), text.size());
+    PDFValue noDict;
+    noDict.initNull();
+    auto *stream = new MemStream(copy, 0, int(text.size()), noDict, true);
+    // The lexer takes over the stream, the parser the lexer.
+    ObjParser parser(xref, new TokenLexer(xref, stream), false);
+    return parser.getObject(out);
+}
+
+using ActionPtr = std::unique_ptr<LinkAction, LinkActionRelease>;
+
+// An action parsed from PDF source text as an annotation's A would be.
+inline ActionPtr ParseActionText(EngineDocument *doc, const std::string &text) {
+    tavro::ScopedValue v;
+    ParseValueText(doc->getXRef(), text, &v);
+    return ActionPtr(LinkAction::Parse(doc, &v.get(), nullptr, nullptr, 0));
+}
+
+// A document of `pages` pages: catalog 1, Pages 2, font 3, contents 4 and
+// page k as object 4 + k; objects the test adds take numbers after them.
+// build() gives the catalog the extra entries.
+struct PagedDocBuilder {
+    PdfBuilder b;
+    explicit PagedDocBuilder(int pages) { b.addPageTree(pages, "0 0 m 10 10 l S"); }
+    static int pageObj(int k) { return 4 + k; }
+    static std::string pageRef(int k) { return std::to_string(pageObj(k)) + " 0 R"; }
+    std::string build(const std::string &catalogExtra = "") {
+        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>");
+        return b.build();
+    }
+};
 
 }  // namespace tavro::test

@@ -1,0 +1,24 @@
+#include "document/DocumentText.h"
+
+#include "core/TextString.h"
+
+namespace tavro {
+
+DynString *DocumentText::lastPathComponent() const {
+    DynString *out = new DynString();
+    if (!text) return out;
+    DynString *utf8 = TextStringToUtf8(text);
+    // UTF-8 never has '/' or '\\' inside a multi-byte character.
+    const std::string_view all = utf8->view();
+    const size_t cut = all.find_last_of("/\\");
+    const std::string_view last = cut == std::string_view::npos ? all : all.substr(cut + 1);
+    for (const char c : last) {
+        // Control characters (and NUL) never reach a file name.
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out->appendChar(c);
+    }
+    DeleteDynString(utf8);
+    if (out->view() == "." || out->view() == "..") out->clear();
+    return out;
+}
+
+}  // namespace tavro

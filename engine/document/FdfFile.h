@@ -1,0 +1,96 @@
+#pragma once
+// A Forms Data Format file: its header, its objects through a table of its
+// own (always rebuilt by scanning, as FDF files often have none), and from
+// the FDF dictionary the target file name, the file identifiers, the form
+// fields with their values and the annotations. The target file name is
+// data for the importer to compare; nothing here opens it.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "document/DocumentText.h"
+
+class BaseStream;
+class DynString;
+class PDFValue;
+class XRefTable;
+
+struct FdfField {
+    ~FdfField();
+    DynString *fullName = nullptr;  // UTF-16BE with FE FF, parts joined by "."
+    DynString *value = nullptr;     // the V string, or empty
+    int32_t valid = 1;
+};
+
+class FdfFieldList {
+public:
+    int getCount() const { return int(fields.size()); }
+    const FdfField *getField(int i) const { return i >= 0 && i < getCount() ? fields[size_t(i)].get() : nullptr; }
+    std::vector<std::unique_ptr<FdfField>> fields;
+};
+
+struct FdfAnnot {
+    ~FdfAnnot();
+    int32_t num = -1;  // -1, -1 for a dictionary held directly
+    int32_t gen = -1;
+    XRefTable *xref = nullptr;
+    bool valid = false;
+    DynString *subtype = nullptr;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int32_t page = 0;  // Page + 1; 0 when none
+    DynString *name = nullptr;
+    DynString *inReplyTo = nullptr;
+    int32_t flags = 0;
+};
+
+class FdfAnnotList {
+public:
+    explicit FdfAnnotList(XRefTable *x) : xref(x) {}
+    int getCount() const { return int(annots.size()); }
+    const FdfAnnot *getAnnot(int i) const { return i >= 0 && i < getCount() ? annots[size_t(i)].get() : nullptr; }
+    XRefTable *xref;
+    std::vector<std::unique_ptr<FdfAnnot>> annots;
+};
+
+class FdfFile {
+public:
+    // path: UTF-8; tempFolder (may be null) goes to the table's caches.
+    FdfFile(const DynString *path, const DynString *tempFolder);
+    // Takes over the stream.
+    FdfFile(BaseStream *stream, const DynString *tempFolder);
+    ~FdfFile();
+    FdfFile(const FdfFile &) = delete;
+    FdfFile &operator=(const FdfFile &) = delete;
+
+    bool isOk() const { return ok != 0; }
+    int32_t getErrorCode() const { return errorCode; }
+    double getVersion() const { return version; }
+    XRefTable *getXRef() const { return xref; }
+    // The UF or F string of the FDF dictionary (the document the data is
+    // for), or null: text from the file, to compare, never to open.
+    const DynString *getTargetFile() const { return targetFile.get(); }
+    const DynString *getFirstId() const { return firstId; }
+    const DynString *getSecondId() const { return secondId; }
+    const FdfFieldList *getFields() const { return fieldList.get(); }
+    const FdfAnnotList *getAnnots() const { return annotList.get(); }
+
+private:
+    void read(const DynString *tempFolder);
+    void checkHeader();
+    void readFields(const PDFValue *fields);
+    void walkField(const PDFValue *dict, const DynString *nameSoFar, int depth);
+    void readAnnots(const PDFValue *annots);
+
+    DynString *fileName = nullptr;
+    BaseStream *stream = nullptr;
+    double version = 0;
+    XRefTable *xref = nullptr;
+    int32_t ok = 0;
+    int32_t errorCode = 0;
+    tavro::DocumentText targetFile;
+    DynString *firstId = nullptr;
+    DynString *secondId = nullptr;
+    std::unique_ptr<FdfFieldList> fieldList;
+    std::unique_ptr<FdfAnnotList> annotList;
+};

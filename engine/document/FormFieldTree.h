@@ -1,0 +1,131 @@
+#pragma once
+// The interactive form's fields as a flat list of terminal fields, each
+// with its fully qualified name, its inherited type, flags and options, its
+// additional actions and the widget annotations that show it. Values are
+// never cached here: reads go to the dictionaries through the xref (which
+// shows pending edits) and writes go into a dictionary the caller stores
+// through the writer.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "core/PDFValue.h"
+
+class DynString;
+class EngineDocument;
+class LinkAction;
+class PageAnnotation;
+class PtrList;
+class StrHash;
+class XRefTable;
+
+// Ff bits the tree reads.
+enum FormFieldFlags : int32_t {
+    fieldFlagRadio = 0x8000,
+    fieldFlagPushButton = 0x10000,
+};
+
+class FormFieldNode {
+public:
+    // name is taken over. aaSource holds the AA entry; fieldDict the FT,
+    // Ff and Opt, which fall back to the inherited ones (inheritedType and
+    // inheritedOpt may be null).
+    FormFieldNode(EngineDocument *doc, DynString *name, const PDFValue *aaSource, const PDFValue *fieldDict, ObjRef ref,
+                  const char *inheritedType, int32_t inheritedFlags, const PDFValue *inheritedOpt);
+    ~FormFieldNode();
+    FormFieldNode(const FormFieldNode &) = delete;
+    FormFieldNode &operator=(const FormFieldNode &) = delete;
+
+    // "Tx", "Btn", "Ch", "Sig", "Pen" or "UNKNOWN".
+    const DynString *getType() const { return type; }
+    bool isType(const char *name) const;
+    int32_t getFlags() const { return flags; }
+    // UTF-16BE with the FE FF mark; empty when no node on the path had a T.
+    const DynString *getFullName() const { return fullName; }
+    ObjRef getRef() const { return ref; }
+    bool isPushButton() const { return (flags & fieldFlagPushButton) && !(flags & fieldFlagRadio); }
+
+    int getWidgetCount() const { return int(widgets.size()); }
+    PageAnnotation *getWidget(int i) const;
+    int findWidget(ObjRef r) const;
+    PageAnnotation *getWidgetByRef(ObjRef r) const;
+    void addWidget(PageAnnotation *w) { widgets.push_back(w); }
+
+    // The action for an AA trigger ("K", "F", "V", "C", "Fo", "Bl", ...), or null.
+    LinkAction *getAction(const char *trigger) const;
+
+    // A field entry as the field sees it: a widget's own entry, the field's,
+    // its Parent chain's and, for level 2 or more, the AcroForm's.
+    PDFValue *lookupEntry(const char *key, PDFValue *out, int level);
+    // The value text (a new string), or null.
+    DynString *getValue(const PDFValue *dict) const;
+    // Writes V (and I for choice fields) into dict; 1 when handled, 0 for
+    // kinds without a settable value. text may be null (no value).
+    int setValue(PDFValue *dict, const char16_t *text);
+    int getSelectedIndices(const PDFValue *dict, int32_t *buffer, int size) const;
+    int setSelectedIndices(PDFValue *dict, const int32_t *indices, int count, int topIndex);
+    // Appends copies of the option texts (DynString) to the lists given;
+    // gives the option count.
+    int getOptions(PtrList *exports, PtrList *displays) const;
+    // Writes Opt from the lists (DynString; displays may be null) and
+    // re-reads the options; gives the number written.
+    int setOptions(PDFValue *dict, const PtrList *exports, const PtrList *displays);
+    // The option whose export text equals text; -1 for "" or none.
+    int findOption(const char16_t *text) const;
+    int getOptionCount() const;
+
+    // Filled by the form model (owned keys, DynString values).
+    StrHash *strings;
+    int32_t active = 1;
+
+private:
+    void readOptions(const PDFValue *opt);
+    const DynString *exportText(int i) const;
+    const DynString *displayText(int i) const;
+    DynString *onStateText(const PageAnnotation *w) const;
+
+    DynString *type;
+    int32_t flags = 0;
+    DynString *fullName;
+    EngineDocument *doc;
+    XRefTable *xref;
+    ObjRef ref;
+    std::vector<PageAnnotation *> widgets;  // owned by the pages' lists
+    StrHash *actions = nullptr;             // trigger -> LinkAction
+    int32_t optionLayout = 0;               // 0 none, 1 texts, 2 export/display pairs
+    std::vector<DynString *> options;
+};
+
+class FormFieldTree {
+public:
+    explicit FormFieldTree(EngineDocument *doc);
+    ~FormFieldTree();
+    FormFieldTree(const FormFieldTree &) = delete;
+    FormFieldTree &operator=(const FormFieldTree &) = delete;
+
+    int getCount() const { return int(fields.size()); }
+    FormFieldNode *getField(int i) const;
+    // -2 or lower as generation matches any; -1 only -1.
+    int findFieldByRef(ObjRef r) const;
+    int findFieldByName(const DynString *name) const;
+    int findFieldOfWidget(ObjRef r) const;
+    int removeField(int i);
+    // Drops fields and widgets whose objects were deleted from the AcroForm
+    // arrays through the writer; gives the number of fields removed.
+    int purgeDeletedFields(EngineDocument *doc);
+
+private:
+    struct Inherited {
+        const char *type;
+        int32_t flags;
+        const PDFValue *opt;
+    };
+    void addField(const DynString *name, const PDFValue *node, ObjRef nodeRef, const PDFValue *parent,
+                  const ObjRef *parentRef, Inherited inherited, int depth);
+    void registerWidget(FormFieldNode *field, const PDFValue *node, ObjRef nodeRef);
+    bool purgeKids(const PDFValue *node, ObjRef nodeRef, int depth);
+
+    EngineDocument *doc;
+    std::vector<std::unique_ptr<FormFieldNode>> fields;
+};
