@@ -57,7 +57,7 @@ inline int stencilLower(bool glyphMode, double v) {
     return glyphMode ? RasterSaturate(std::ceil(v + 0.5) - 1) : RasterFloor(v);
 }
 inline int stencilUpper(bool glyphMode, double v) {
-    return RasterSaturate(glyphMode ? std::ceil(v + 0.5) - 1 : std::floor(v) + 1);
+    return RasterSaturate(glyphMode ? std::ceil(v + 0.5) - 1 : std::ceil(v));
 }
 
 namespace tavro {
