@@ -251,10 +251,11 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
     const RasterClipRegion *clip = st->clip;
 
     int test = RasterClipRegion::rectOutside;
-    auto span = [&](int sa, int sb, int y) {
-        if (sa > sb) std::swap(sa, sb);
-        sa = std::max(sa, clip->pixelXMin);
-        sb = std::min(sb, clip->pixelXMax);
+    // Columns in 64 bits: saturated coordinates may still step by one.
+    auto span = [&](int64_t a, int64_t b, int y) {
+        if (a > b) std::swap(a, b);
+        const int sa = static_cast<int>(std::max<int64_t>(a, clip->pixelXMin));
+        const int sb = static_cast<int>(std::min<int64_t>(b, clip->pixelXMax));
         if (sa > sb) return;
         memset(rowShape + sa, 255, static_cast<size_t>(sb - sa + 1));
         if (test == RasterClipRegion::rectInside || clip->trimSpan(rowShape, y, sa, sb))
@@ -266,8 +267,8 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
         const double xa = flipped ? seg.x1 : seg.x0, ya = flipped ? seg.y1 : seg.y0;
         const double xb = flipped ? seg.x0 : seg.x1, yb = flipped ? seg.y0 : seg.y1;
         const int y0 = RasterFloor(ya), y1 = RasterFloor(yb);
-        int x0 = RasterFloor(xa), x1 = RasterFloor(xb);
-        test = clip->classifyRect(std::min(x0, x1), y0, std::max(x0, x1), y1);
+        int64_t x0 = RasterFloor(xa), x1 = RasterFloor(xb);
+        test = clip->classifyRect(static_cast<int>(std::min(x0, x1)), y0, static_cast<int>(std::max(x0, x1)), y1);
         if (test == RasterClipRegion::rectOutside) continue;
         if (y0 == y1) {
             span(x0, x1, y0);
@@ -284,9 +285,9 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
             x1 = RasterFloor(xa + (ye - ya) * dxdy);
         }
         const bool right = xb >= xa;
-        int cur = x0;
+        int64_t cur = x0;
         for (int y = ys; y <= ye; ++y) {
-            const int next = y < ye ? RasterFloor(xa + (y + 1 - ya) * dxdy) : (right ? x1 + 1 : x1 - 1);
+            const int64_t next = y < ye ? RasterFloor(xa + (y + 1 - ya) * dxdy) : (right ? x1 + 1 : x1 - 1);
             if (next == cur)
                 span(cur, cur, y);
             else if (right)
