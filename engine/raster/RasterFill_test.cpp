@@ -193,6 +193,15 @@ TEST(RasterFill, HairlinesAndWideStrokes) {
     EXPECT_EQ(raised.data(), direct.data());
     EXPECT_GT(raised.countDifferent(255), 0);
 
+    // Far-off ends saturate; the visible part of the row is still drawn.
+    TestRaster far = WhitePage(12, 8, false);
+    RasterVectorPath across;
+    across.moveTo(-1e12, 2.5);
+    across.lineTo(1e12, 3.5);
+    far->strokePath(&across);
+    EXPECT_EQ(Picture(far)[2], "............");
+    EXPECT_EQ(Picture(far)[3], "############");
+
     // A width that is not a number strokes a hairline.
     TestRaster nan = WhitePage(12, 8, true);
     nan->state->lineWidth = NAN;
