@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,8 @@
 #include "raster/RasterPixmap.h"
 #include "raster/RasterVectorPath.h"
 #include "support/Fixtures.h"
-#include "support/PdfBuilder.h"
+#include "support/MutoolRender.h"
 #include "support/RasterTestSupport.h"
-#include "support/TempDir.h"
 
 using namespace tavro;
 
@@ -346,32 +344,11 @@ TEST(RasterStencil, MatchesReferenceRenderer) {
     const std::string image =
         "BI /IM true /W 8 /H 6 /BPC 1 ID " + std::string(reinterpret_cast<const char *>(bits), 6) + " EI";
     const std::string content = "q 40 0 0 30 20 10 cm " + image + " Q\nq 0 16 -24 0 100 50 cm " + image + " Q\n";
-    test::PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 120 100] /Contents 4 0 R >>");
-    b.addStreamAt(4, 0, "", content);
-    b.setTrailer("Root", "1 0 R");
-    test::TempDir dir;
-    const std::string pdf = dir.writeFile("masks.pdf", b.build());
-    const std::string pgm = dir.file("masks.pgm");
-    std::string log, bytes;
-    ASSERT_EQ(test::RunTool(test::CommandLine({"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", pgm, pdf, "1"}) +
-                                " 2>&1",
-                            &log),
-              0)
-        << log;
-    ASSERT_TRUE(test::ReadFileBytes(pgm, &bytes));
-    std::istringstream in(bytes);
-    std::string magic;
-    int w = 0, h = 0, maxValue = 0;
-    in >> magic >> w >> h >> maxValue;
-    in.get();
-    ASSERT_EQ(magic, "P5");
-    ASSERT_EQ(w, kW);
-    ASSERT_EQ(h, kH);
-    std::vector<uint8_t> reference(static_cast<size_t>(w) * h);
-    in.read(reinterpret_cast<char *>(reference.data()), static_cast<std::streamsize>(reference.size()));
+    test::GrayImage reference;
+    std::string log;
+    ASSERT_TRUE(test::MutoolGrayPage(content, kW, kH, 72, &reference, &log)) << log;
+    ASSERT_EQ(reference.width, kW);
+    ASSERT_EQ(reference.height, kH);
 
     TestRaster r = WhitePage(kW, kH);
     MaskRows mask{std::vector<std::vector<uint8_t>>(6, std::vector<uint8_t>(8))};
@@ -388,7 +365,7 @@ TEST(RasterStencil, MatchesReferenceRenderer) {
     int differ = 0, inked = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const bool ours = r.pixel(x, y)[0] < 128, theirs = reference[static_cast<size_t>(y) * kW + x] < 128;
+            const bool ours = r.pixel(x, y)[0] < 128, theirs = reference.at(x, y) < 128;
             differ += ours != theirs;
             inked += theirs;
         }
