@@ -16,7 +16,7 @@ using tavro::SetMono1Bit;
 int RasterCore::compositePixmap(RasterPixmap *src, int xDest, int yDest, int width, int height,
                                 bool compositesNonIsolated) {
     if (src->mode != bitmap->mode) return resultModeMismatch;
-    const int a = std::min(255, RasterRound(state->fillAlpha * 255));
+    const int a = tavro::AlphaToByte(state->fillAlpha);
     if (a <= 0) return resultOk;
     // The source region never reaches past the source itself.
     width = std::min(width, src->width);

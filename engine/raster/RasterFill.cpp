@@ -15,6 +15,8 @@
 #include "raster/RasterSpanScanner.h"
 #include "raster/RasterVectorPath.h"
 
+using tavro::AlphaToByte;
+using tavro::ClampToInt;
 using tavro::kRasterMono1;
 using tavro::kRasterMono8;
 using tavro::kRasterRGB8;
@@ -32,10 +34,6 @@ constexpr int64_t kMaxGlyphBatchBytes = int64_t(1) << 24;
 // Line cap and join codes that the visibility test looks at.
 constexpr int kProjectingCap = 2;
 constexpr int kMiterJoin = 0;
-
-inline int ToAlphaByte(double alpha) { return std::clamp(RasterFloor(alpha * 255 + 0.5), 0, 255); }
-
-inline int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX)); }
 
 inline bool SamePoint(const RasterPathPoint &a, const RasterPathPoint &b) {
     return std::fabs(a.x - b.x) <= kSamePoint && std::fabs(a.y - b.y) <= kSamePoint;
@@ -67,12 +65,12 @@ void DeviceBox(const double *m, double x0, double y0, double x1, double y1, int 
 }  // namespace
 
 int RasterCore::fillPath(RasterVectorPath *path, int evenOdd) {
-    if (ToAlphaByte(state->fillAlpha) == 0) return resultOk;
+    if (AlphaToByte(state->fillAlpha) == 0) return resultOk;
     return fillWithColor(path, evenOdd, state->fillColor, state->fillAlpha);
 }
 
 int RasterCore::fillWithColor(RasterVectorPath *path, int evenOdd, const uint8_t *color, double alpha) {
-    const int a = ToAlphaByte(alpha);
+    const int a = AlphaToByte(alpha);
     if (a == 0) return resultOk;
     const RasterDrawParams *st = state;
     // Blends that cannot change the backdrop.
@@ -218,7 +216,7 @@ RasterVectorPath *DashedForStroke(RasterCore &r, const RasterVectorPath *path) {
 }  // namespace
 
 int RasterCore::strokePath(RasterVectorPath *path) {
-    if (ToAlphaByte(state->strokeAlpha) == 0) return resultOk;
+    if (AlphaToByte(state->strokeAlpha) == 0) return resultOk;
     if (path->length == 0) return resultEmptyPath;
     const double *m = state->matrix;
     const double s = std::fabs(m[0] * m[3]) >= std::fabs(m[1] * m[2]) ? std::min(std::fabs(m[0]), std::fabs(m[3]))
@@ -247,14 +245,15 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
     RasterEdgeTable edges(dashed ? dashed : path, st->matrix, st->flatness);
     delete dashed;
     RasterPaintPipe pipe;
-    initPaintPipe(&pipe, st->strokeColor, static_cast<uint8_t>(ToAlphaByte(st->strokeAlpha)), true, false);
+    initPaintPipe(&pipe, st->strokeColor, static_cast<uint8_t>(AlphaToByte(st->strokeAlpha)), true, false);
     const RasterClipRegion *clip = st->clip;
 
     int test = RasterClipRegion::rectOutside;
-    auto span = [&](int sa, int sb, int y) {
-        if (sa > sb) std::swap(sa, sb);
-        sa = std::max(sa, clip->pixelXMin);
-        sb = std::min(sb, clip->pixelXMax);
+    // Columns in 64 bits: saturated coordinates may still step by one.
+    auto span = [&](int64_t a, int64_t b, int y) {
+        if (a > b) std::swap(a, b);
+        const int sa = static_cast<int>(std::max<int64_t>(a, clip->pixelXMin));
+        const int sb = static_cast<int>(std::min<int64_t>(b, clip->pixelXMax));
         if (sa > sb) return;
         memset(rowShape + sa, 255, static_cast<size_t>(sb - sa + 1));
         if (test == RasterClipRegion::rectInside || clip->trimSpan(rowShape, y, sa, sb))
@@ -266,8 +265,8 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
         const double xa = flipped ? seg.x1 : seg.x0, ya = flipped ? seg.y1 : seg.y0;
         const double xb = flipped ? seg.x0 : seg.x1, yb = flipped ? seg.y0 : seg.y1;
         const int y0 = RasterFloor(ya), y1 = RasterFloor(yb);
-        int x0 = RasterFloor(xa), x1 = RasterFloor(xb);
-        test = clip->classifyRect(std::min(x0, x1), y0, std::max(x0, x1), y1);
+        int64_t x0 = RasterFloor(xa), x1 = RasterFloor(xb);
+        test = clip->classifyRect(static_cast<int>(std::min(x0, x1)), y0, static_cast<int>(std::max(x0, x1)), y1);
         if (test == RasterClipRegion::rectOutside) continue;
         if (y0 == y1) {
             span(x0, x1, y0);
@@ -284,9 +283,9 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
             x1 = RasterFloor(xa + (ye - ya) * dxdy);
         }
         const bool right = xb >= xa;
-        int cur = x0;
+        int64_t cur = x0;
         for (int y = ys; y <= ye; ++y) {
-            const int next = y < ye ? RasterFloor(xa + (y + 1 - ya) * dxdy) : (right ? x1 + 1 : x1 - 1);
+            const int64_t next = y < ye ? RasterFloor(xa + (y + 1 - ya) * dxdy) : (right ? x1 + 1 : x1 - 1);
             if (next == cur)
                 span(cur, cur, y);
             else if (right)
@@ -312,7 +311,7 @@ void RasterCore::strokeThick(RasterVectorPath *path, double width) {
                       width, st->miterLimit);
     scanner.finish();
     delete dashed;
-    fillSpans(&scanner, st->strokeColor, static_cast<uint8_t>(ToAlphaByte(st->strokeAlpha)), antialias);
+    fillSpans(&scanner, st->strokeColor, static_cast<uint8_t>(AlphaToByte(st->strokeAlpha)), antialias);
 }
 
 int RasterCore::fillChar(double x, double y, int code, RasterFont *font) {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,8 @@
 #include "raster/RasterPixmap.h"
 #include "raster/RasterVectorPath.h"
 #include "support/Fixtures.h"
-#include "support/PdfBuilder.h"
+#include "support/MutoolRender.h"
 #include "support/RasterTestSupport.h"
-#include "support/TempDir.h"
 
 using namespace tavro;
 
@@ -193,6 +191,15 @@ TEST(RasterFill, HairlinesAndWideStrokes) {
     EXPECT_EQ(raised.data(), direct.data());
     EXPECT_GT(raised.countDifferent(255), 0);
 
+    // Far-off ends saturate; the visible part of the row is still drawn.
+    TestRaster far = WhitePage(12, 8, false);
+    RasterVectorPath across;
+    across.moveTo(-1e12, 2.5);
+    across.lineTo(1e12, 3.5);
+    far->strokePath(&across);
+    EXPECT_EQ(Picture(far)[2], "............");
+    EXPECT_EQ(Picture(far)[3], "############");
+
     // A width that is not a number strokes a hairline.
     TestRaster nan = WhitePage(12, 8, true);
     nan->state->lineWidth = NAN;
@@ -315,23 +322,6 @@ TEST(RasterFill, VisibilityPretests) {
     EXPECT_FALSE(r->isPixelBoxVisible(-50, 0, 100, 100));
 }
 
-namespace {
-
-// Gray pixels of a binary PGM ("P5"), empty when it is not one.
-std::vector<uint8_t> ReadPgm(const std::string &bytes, int &w, int &h) {
-    std::istringstream in(bytes);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> w >> h >> maxValue;
-    in.get();
-    if (magic != "P5" || maxValue != 255 || w <= 0 || h <= 0) return {};
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h);
-    in.read(reinterpret_cast<char *>(px.data()), static_cast<std::streamsize>(px.size()));
-    return in ? px : std::vector<uint8_t>();
-}
-
-}  // namespace
-
 // Fills and strokes of a small page, drawn here and by mutool at 72 dpi:
 // the anti-aliased edges differ (our coverage curve is not linear), the
 // rest must agree.
@@ -344,26 +334,11 @@ TEST(RasterFill, MatchesReferenceRenderer) {
         "90 95 m 101.76 58.82 70.98 81.18 109.02 81.18 c 78.24 58.82 l h f*\n"
         "4 w 1 J 1 j 70 20 m 110 40 l 80 50 l S\n"
         "2 w 0 J [6 3] 0 d 10 10 m 110 14 l S\n";
-    test::PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 120 100] /Contents 4 0 R >>");
-    b.addStreamAt(4, 0, "", content);
-    b.setTrailer("Root", "1 0 R");
-    test::TempDir dir;
-    const std::string pdf = dir.writeFile("shapes.pdf", b.build());
-    const std::string pgm = dir.file("shapes.pgm");
-    std::string log, bytes;
-    ASSERT_EQ(test::RunTool(test::CommandLine({"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", pgm, pdf, "1"}) +
-                                " 2>&1",
-                            &log),
-              0)
-        << log;
-    ASSERT_TRUE(test::ReadFileBytes(pgm, &bytes));
-    int w = 0, h = 0;
-    const std::vector<uint8_t> reference = ReadPgm(bytes, w, h);
-    ASSERT_EQ(w, kW);
-    ASSERT_EQ(h, kH);
+    test::GrayImage reference;
+    std::string log;
+    ASSERT_TRUE(test::MutoolGrayPage(content, kW, kH, 72, &reference, &log)) << log;
+    ASSERT_EQ(reference.width, kW);
+    ASSERT_EQ(reference.height, kH);
 
     TestRaster r = WhitePage(kW, kH, true);
     const double flip[6] = {1, 0, 0, -1, 0, kH};
@@ -394,7 +369,7 @@ TEST(RasterFill, MatchesReferenceRenderer) {
     int far = 0, inked = 0, worst = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const int ours = r.pixel(x, y)[0], theirs = reference[static_cast<size_t>(y) * kW + x];
+            const int ours = r.pixel(x, y)[0], theirs = reference.at(x, y);
             sum += std::abs(ours - theirs);
             far += std::abs(ours - theirs) > 96;
             worst = std::max(worst, std::abs(ours - theirs));
@@ -407,6 +382,6 @@ TEST(RasterFill, MatchesReferenceRenderer) {
     EXPECT_EQ(far, 0) << "worst difference " << worst;
     // Exact probes well inside and well outside the shapes.
     EXPECT_EQ(r.pixel(35, 40)[0], 0);
-    EXPECT_EQ(reference[40 * kW + 35], 0);
+    EXPECT_EQ(reference.at(35, 40), 0);
     EXPECT_EQ(r.pixel(5, 5)[0], 255);
 }

@@ -290,13 +290,14 @@ enum class SourceAlphaKind {
 
 // Painters with a shape row over a pixmap with an alpha plane (mono 1-bit:
 // without one); the source alpha comes from Kind.
-template <int Mode, SourceAlphaKind Kind>
-void PaintShaped(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
-                 const uint8_t *colors) {
+// WithRow: a colour row is given (else the pipe's constant colour).
+template <int Mode, SourceAlphaKind Kind, bool WithRow>
+void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                    const uint8_t *colors) {
     constexpr int n = kComponents<Mode>;
     constexpr bool usesMask = Kind == SourceAlphaKind::mask || Kind == SourceAlphaKind::maskAlpha;
-    const uint8_t *src = colors ? colors : pipe->sourceColor;
-    const int srcStep = colors ? n : 0;
+    const uint8_t *src = WithRow ? colors : pipe->sourceColor;
+    constexpr int srcStep = WithRow ? n : 0;
     SkipZeroShape(x0, x1, shape, src, srcStep);
     if (x0 > x1) return;
     Touch(r, x0, y);
@@ -308,14 +309,14 @@ void PaintShaped(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int
     const int sourceAlpha = pipe->sourceAlpha;
     // A constant paint is transferred once; fully covered pixels take it as is.
     int constant[3] = {};
-    if (!colors) {
+    if constexpr (!WithRow) {
         const int c[3] = {pipe->sourceColor[0], pipe->sourceColor[1], pipe->sourceColor[2]};
         constant[0] = n == 1 ? st->transferGray[c[0]] : st->transferRed[c[0]];
         constant[1] = st->transferGreen[c[1]];
         constant[2] = st->transferBlue[c[2]];
     }
     auto writeSource = [&](int x, const int *cSrc) {
-        if (colors)
+        if constexpr (WithRow)
             WriteColor<Mode>(st, row, x, y, cSrc);
         else
             WriteColor<Mode>(st, row, x, y, constant, true);
@@ -375,6 +376,15 @@ void PaintShaped(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int
         }
     }
     Touch(r, last, y);
+}
+
+template <int Mode, SourceAlphaKind Kind>
+void PaintShaped(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t *shape,
+                 const uint8_t *colors) {
+    if (colors)
+        PaintShapedRow<Mode, Kind, true>(r, pipe, x0, x1, y, shape, colors);
+    else
+        PaintShapedRow<Mode, Kind, false>(r, pipe, x0, x1, y, shape, colors);
 }
 
 // Set bits of the high and of the low nibble of a byte.

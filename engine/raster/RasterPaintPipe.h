@@ -57,10 +57,20 @@ inline int stencilLower(bool glyphMode, double v) {
     return glyphMode ? RasterSaturate(std::ceil(v + 0.5) - 1) : RasterFloor(v);
 }
 inline int stencilUpper(bool glyphMode, double v) {
-    return RasterSaturate(glyphMode ? std::ceil(v + 0.5) - 1 : std::floor(v) + 1);
+    return RasterSaturate(glyphMode ? std::ceil(v + 0.5) - 1 : std::ceil(v));
 }
 
 namespace tavro {
+// An opacity 0..1 as the pipes' source alpha byte.
+inline int AlphaToByte(double alpha) {
+    const int a = RasterRound(alpha * 255);
+    return a < 0 ? 0 : (a > 255 ? 255 : a);
+}
+// A 64-bit pixel coordinate held to the int range of the conversions above.
+inline int ClampToInt(int64_t v) {
+    return v < -2147483647 ? -2147483647 : (v > 2147483647 ? 2147483647 : static_cast<int>(v));
+}
+
 // One-bit rows: column 0 is bit 7 of the first byte.
 inline bool Mono1Bit(const uint8_t *row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 inline void SetMono1Bit(uint8_t *row, int x, bool on) {

@@ -229,6 +229,9 @@ TEST(RasterPaintPipe, CompositingValues) {
         {"knockout over backdrop", kRasterRGB8, {9, 9, 9}, 50, {200, 200, 200}, 128, -1, nullptr, 1, 1, {60, 60, 60}, 100, false, {160, 160, 160}, 128},
         {"group correction", kRasterRGB8, {100, 100, 100}, 64, {200, 200, 200}, 255, 128, nullptr, 0, 0, {}, -1, true, {199, 199, 199}, 160},
         {"mono 8-bit", kRasterMono8, {0}, 128, {100}, 128, -1, nullptr, 0, 0, {}, -1, false, {66}, 192},
+        {"opaque blend mono", kRasterMono8, {200}, 255, {128}, 255, -1, BlendMultiply, 0, 0, {}, -1, false, {100}, 255},
+        {"opaque blend, partial dest", kRasterMono8, {200}, 100, {128}, 255, -1, BlendMultiply, 0, 0, {}, -1, false, {117}, 255},
+        {"alpha blend mono", kRasterMono8, {200}, 100, {128}, 128, -1, BlendMultiply, 0, 0, {}, -1, false, {140}, 178},
         // clang-format on
     };
     for (const Case &c : cases) {

@@ -14,6 +14,9 @@
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
 
+using tavro::AlphaToByte;
+using tavro::ClampToInt;
+
 namespace {
 
 // Determinants below this mean the matrix flattens the image to nothing.
@@ -31,8 +34,6 @@ inline bool Singular(const double *m) {
         if (!std::isfinite(m[i])) return true;
     return !(std::fabs(m[0] * m[3] - m[1] * m[2]) >= kSingular);
 }
-
-inline int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX)); }
 
 // One direction of a resampling from src samples to scaled pixels. Output k
 // averages `count` samples from `first` when shrinking (the extra sample of
@@ -207,8 +208,7 @@ int RasterCore::fillImageMask(RasterStencilRowReader reader, void *readerData, i
 
 void RasterCore::drawStencilCoverage(RasterPixmap *stencil, int xDest, int yDest, int clipResult) {
     RasterPaintPipe pipe;
-    initPaintPipe(&pipe, state->fillColor,
-                  static_cast<uint8_t>(std::clamp(RasterRound(state->fillAlpha * 255), 0, 255)), true, false);
+    initPaintPipe(&pipe, state->fillColor, static_cast<uint8_t>(AlphaToByte(state->fillAlpha)), true, false);
     const int sw = stencil->width, sh = stencil->height;
     if (clipResult == RasterClipRegion::rectInside) {
         for (int r = 0; r < sh; ++r)
@@ -372,8 +372,7 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
     if (!stencil) return;
 
     RasterPaintPipe pipe;
-    initPaintPipe(&pipe, state->fillColor,
-                  static_cast<uint8_t>(std::clamp(RasterRound(state->fillAlpha * 255), 0, 255)), true, false);
+    initPaintPipe(&pipe, state->fillColor, static_cast<uint8_t>(AlphaToByte(state->fillAlpha)), true, false);
     const int width = bitmap->width;
     for (int k = 0; k < sectionCount; ++k) {
         const Section &s = sections[k];
@@ -475,8 +474,7 @@ int RasterCore::drawGlyphBitmap(int x, int y, const GlyphBitmap *glyph) {
     const int r = clip->classifyRect(ClampToInt(xStart), ClampToInt(yStart), ClampToInt(xEnd), ClampToInt(yEnd));
     if (r == RasterClipRegion::rectOutside) return resultOk;
     RasterPaintPipe pipe;
-    initPaintPipe(&pipe, state->fillColor,
-                  static_cast<uint8_t>(std::clamp(RasterRound(state->fillAlpha * 255), 0, 255)), true, false);
+    initPaintPipe(&pipe, state->fillColor, static_cast<uint8_t>(AlphaToByte(state->fillAlpha)), true, false);
     const size_t rowBytes = glyph->aa ? static_cast<size_t>(w) : static_cast<size_t>(w + 7) / 8;
     // Columns cx0..cx1 of the glyph's bit row into rowShape from dx0.
     auto expand = [this](const uint8_t *bits, int cx0, int cx1, int dx0) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "raster/GlyphBitmap.h"
@@ -13,6 +14,8 @@
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterVectorPath.h"
+#include "support/Fixtures.h"
+#include "support/MutoolRender.h"
 #include "support/RasterTestSupport.h"
 
 using namespace tavro;
@@ -139,16 +142,16 @@ TEST(RasterStencil, WindowsMatchTheWholeResample) {
 }
 
 TEST(RasterStencil, FlippedAndRotatedMasks) {
-    // The first row read ends up at the bottom of a flipped mask (which
-    // covers every pixel it touches: rows and columns 0..4).
+    // The first row read ends up at the bottom of a flipped mask; edges on
+    // pixel boundaries take no pixel beyond them.
     TestRaster flipped = WhitePage(8, 8);
     MaskRows top{{{1}, {0}}};
     const double flip[6] = {4, 0, 0, -4, 0, 4};
     flipped->fillImageMask(&MaskRows::read, &top, 1, 2, flip, false);
     Painted p = PaintedBox(flipped);
-    EXPECT_EQ(p.y0, 3);
-    EXPECT_EQ(p.y1, 4);
-    EXPECT_EQ(p.count, 10);
+    EXPECT_EQ(p.y0, 2);
+    EXPECT_EQ(p.y1, 3);
+    EXPECT_EQ(p.count, 8);
 
     // Rotated a quarter turn: the mask's first column runs down rows 0..1.
     TestRaster rotated = WhitePage(8, 8);
@@ -157,10 +160,10 @@ TEST(RasterStencil, FlippedAndRotatedMasks) {
     rotated->fillImageMask(&MaskRows::read, &left, 2, 1, rot, false);
     p = PaintedBox(rotated);
     EXPECT_EQ(p.x0, 0);
-    EXPECT_EQ(p.x1, 4);
+    EXPECT_EQ(p.x1, 3);
     EXPECT_EQ(p.y0, 0);
     EXPECT_EQ(p.y1, 1);
-    EXPECT_EQ(p.count, 10);
+    EXPECT_EQ(p.count, 8);
 
     // A sheared parallelogram (three sections): every pixel whose centre
     // lies inside is painted, none far outside.
@@ -328,4 +331,44 @@ TEST(RasterStencil, ClippedDrawingMatchesTheUnclippedOne) {
                 }
         }
     }
+}
+
+// Image masks drawn here and by mutool at 72 dpi, upright and turned a
+// quarter: the same pixels. (The sizes divide evenly: where they do not, the
+// longer runs of a grown mask fall where our step accumulator overflows,
+// which need not be where mutool puts them.)
+TEST(RasterStencil, MatchesReferenceRenderer) {
+    if (!test::HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    constexpr int kW = 120, kH = 100;
+    const uint8_t bits[6] = {0xF0, 0x99, 0x55, 0x3C, 0xC3, 0x81};  // 0 paints (Decode [0 1])
+    const std::string image =
+        "BI /IM true /W 8 /H 6 /BPC 1 ID " + std::string(reinterpret_cast<const char *>(bits), 6) + " EI";
+    const std::string content = "q 40 0 0 30 20 10 cm " + image + " Q\nq 0 16 -24 0 100 50 cm " + image + " Q\n";
+    test::GrayImage reference;
+    std::string log;
+    ASSERT_TRUE(test::MutoolGrayPage(content, kW, kH, 72, &reference, &log)) << log;
+    ASSERT_EQ(reference.width, kW);
+    ASSERT_EQ(reference.height, kH);
+
+    TestRaster r = WhitePage(kW, kH);
+    MaskRows mask{std::vector<std::vector<uint8_t>>(6, std::vector<uint8_t>(8))};
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) mask.rows[y][x] = ((bits[y] >> (7 - x)) & 1) ? 0 : 1;
+    // Device matrices of the two images: the page flipped to rows going
+    // down, and the image's first row at the top of its unit square.
+    const double upright[6] = {40, 0, 0, 30, 20, 60};
+    const double turned[6] = {0, -16, 24, 0, 76, 50};
+    for (const double *m : {upright, turned}) {
+        MaskRows rows = mask;
+        r->fillImageMask(&MaskRows::read, &rows, 8, 6, m, false);
+    }
+    int differ = 0, inked = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool ours = r.pixel(x, y)[0] < 128, theirs = reference.at(x, y) < 128;
+            differ += ours != theirs;
+            inked += theirs;
+        }
+    EXPECT_GT(inked, 800);
+    EXPECT_EQ(differ, 0);
 }
