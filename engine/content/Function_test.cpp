@@ -12,6 +12,7 @@
 #include "core/XRefTable.h"
 #include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
+#include "support/ResourceTestDoc.h"
 
 using namespace tavro::test;
 using tavro::FunctionPtr;
@@ -83,20 +84,7 @@ double Eval2(Function *f, double x, double y, int output = 0) {
 }
 
 // A table of PDF objects read through a real cross-reference table.
-class Doc {
-public:
-    explicit Doc(PdfBuilder &builder) : bytes(builder.build()) {
-        stream = new MemStream(bytes.data(), 0, int(bytes.size()), PDFValue(), false);
-        xref = new XRefTable(stream, false, nullptr);
-    }
-    ~Doc() {
-        delete xref;
-        delete stream;
-    }
-    std::string bytes;
-    MemStream *stream;
-    XRefTable *xref;
-};
+using Doc = XRefTestDoc;
 
 PDFValue Ref(int num) {
     PDFValue v;

@@ -21,17 +21,6 @@ PDFDict *CalibrationDict(const PDFValue &array, PDFValue *holder) {
     return holder->isDict() ? holder->getDict() : nullptr;
 }
 
-void ReadPoint(PDFDict *dict, const char *key, double *x, double *y, double *z) {
-    ScopedValue v;
-    dict->getResolved(key, &v);
-    double p[3];
-    if (tavro::ReadNumberArray(v.get(), 3, p)) {
-        *x = p[0];
-        *y = p[1];
-        *z = p[2];
-    }
-}
-
 // The shared device space that a family name stands for, or -1.
 int DeviceKindForName(const char *name) {
     if (!strcmp(name, "DeviceGray") || !strcmp(name, "G")) return csDeviceGray;
@@ -103,12 +92,8 @@ GfxColorSpace *GfxColorSpace::parse(const PDFValue *value, XRefTable *xref, int 
         EmitEngineError(errSyntaxError, -1, "Loop detected in color space objects");
         return nullptr;
     }
-    const ObjRef key = tavro::ResourceCacheKey(value, 0);
-    RefKeyedCache<GfxColorSpace> *cache = xref ? xref->getColorSpaceCache() : nullptr;
-    const bool caching = cache && key.num > 0;
-    if (caching) {
-        if (GfxColorSpace *hit = cache->find(key)) return hit;
-    }
+    const tavro::ResourceCacheSlot<GfxColorSpace> slot(xref ? xref->getColorSpaceCache() : nullptr, value, 0);
+    if (GfxColorSpace *hit = slot.find()) return hit;
 
     ScopedValue obj;
     value->resolve(xref, &obj);
@@ -128,11 +113,8 @@ GfxColorSpace *GfxColorSpace::parse(const PDFValue *value, XRefTable *xref, int 
     } else {
         EmitEngineError(errSyntaxError, -1, "Bad color space - expected name or array");
     }
-    if (space && caching && !shared) {
-        space->setCacheKey(key);
-        cache->insert(space);
-    }
-    return space;
+    // A shared device space keeps its own key.
+    return shared ? space : slot.insert(space);
 }
 
 GfxColorSpace *GfxColorSpace::getDeviceSpace(XRefTable *xref, int kind) {
@@ -165,6 +147,23 @@ void GfxColorSpace::getDefaultRanges(double *low, double *range, int) const {
     }
 }
 
+void tavro::CieCalibrated::readPoints(PDFDict *dict) {
+    double p[3];
+    ScopedValue white, black;
+    dict->getResolved("WhitePoint", &white);
+    if (tavro::ReadNumberArray(white.get(), 3, p)) {
+        whiteX = p[0];
+        whiteY = p[1];
+        whiteZ = p[2];
+    }
+    dict->getResolved("BlackPoint", &black);
+    if (tavro::ReadNumberArray(black.get(), 3, p)) {
+        blackX = p[0];
+        blackY = p[1];
+        blackZ = p[2];
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Gray
 
@@ -189,8 +188,7 @@ GfxCalGrayColorSpace *GfxCalGrayColorSpace::parse(const PDFValue &array) {
         return nullptr;
     }
     auto *cs = new GfxCalGrayColorSpace();
-    ReadPoint(dict, "WhitePoint", &cs->whiteX, &cs->whiteY, &cs->whiteZ);
-    ReadPoint(dict, "BlackPoint", &cs->blackX, &cs->blackY, &cs->blackZ);
+    cs->readPoints(dict);
     ScopedValue gamma;
     dict->getResolved("Gamma", &gamma);
     if (gamma->isNumber()) cs->gamma = gamma->getNum();
@@ -199,12 +197,7 @@ GfxCalGrayColorSpace *GfxCalGrayColorSpace::parse(const PDFValue &array) {
 
 GfxColorSpace *GfxCalGrayColorSpace::clone() const {
     auto *cs = new GfxCalGrayColorSpace();
-    cs->whiteX = whiteX;
-    cs->whiteY = whiteY;
-    cs->whiteZ = whiteZ;
-    cs->blackX = blackX;
-    cs->blackY = blackY;
-    cs->blackZ = blackZ;
+    static_cast<tavro::CieCalibrated &>(*cs) = *this;
     cs->gamma = gamma;
     return cs;
 }
@@ -237,8 +230,7 @@ GfxCalRGBColorSpace *GfxCalRGBColorSpace::parse(const PDFValue &array) {
         return nullptr;
     }
     auto *cs = new GfxCalRGBColorSpace();
-    ReadPoint(dict, "WhitePoint", &cs->whiteX, &cs->whiteY, &cs->whiteZ);
-    ReadPoint(dict, "BlackPoint", &cs->blackX, &cs->blackY, &cs->blackZ);
+    cs->readPoints(dict);
     ScopedValue v;
     dict->getResolved("Gamma", &v);
     double g[3];
@@ -255,12 +247,7 @@ GfxCalRGBColorSpace *GfxCalRGBColorSpace::parse(const PDFValue &array) {
 
 GfxColorSpace *GfxCalRGBColorSpace::clone() const {
     auto *cs = new GfxCalRGBColorSpace();
-    cs->whiteX = whiteX;
-    cs->whiteY = whiteY;
-    cs->whiteZ = whiteZ;
-    cs->blackX = blackX;
-    cs->blackY = blackY;
-    cs->blackZ = blackZ;
+    static_cast<tavro::CieCalibrated &>(*cs) = *this;
     cs->gammaR = gammaR;
     cs->gammaG = gammaG;
     cs->gammaB = gammaB;
@@ -376,8 +363,7 @@ GfxLabColorSpace *GfxLabColorSpace::parse(const PDFValue &array) {
         return nullptr;
     }
     auto *cs = new GfxLabColorSpace();
-    ReadPoint(dict, "WhitePoint", &cs->whiteX, &cs->whiteY, &cs->whiteZ);
-    ReadPoint(dict, "BlackPoint", &cs->blackX, &cs->blackY, &cs->blackZ);
+    cs->readPoints(dict);
     ScopedValue v;
     dict->getResolved("Range", &v);
     double r[4];
@@ -399,12 +385,7 @@ void GfxLabColorSpace::computeScales() {
 
 GfxColorSpace *GfxLabColorSpace::clone() const {
     auto *cs = new GfxLabColorSpace();
-    cs->whiteX = whiteX;
-    cs->whiteY = whiteY;
-    cs->whiteZ = whiteZ;
-    cs->blackX = blackX;
-    cs->blackY = blackY;
-    cs->blackZ = blackZ;
+    static_cast<tavro::CieCalibrated &>(*cs) = *this;
     cs->aMin = aMin;
     cs->aMax = aMax;
     cs->bMin = bMin;

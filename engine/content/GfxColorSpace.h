@@ -11,6 +11,7 @@
 #include "core/RefKeyedCache.h"
 
 class DynString;
+class PDFDict;
 class Function;
 class XRefTable;
 
@@ -121,6 +122,29 @@ protected:
 // ---------------------------------------------------------------------------
 // Device and calibrated spaces
 
+namespace tavro {
+
+// The white and black points that the calibrated spaces carry (kept for
+// the devices; only Lab's white point enters a conversion).
+class CieCalibrated {
+public:
+    double getWhiteX() const { return whiteX; }
+    double getWhiteY() const { return whiteY; }
+    double getWhiteZ() const { return whiteZ; }
+    double getBlackX() const { return blackX; }
+    double getBlackY() const { return blackY; }
+    double getBlackZ() const { return blackZ; }
+
+protected:
+    // WhitePoint and BlackPoint when they are arrays of exactly 3 numbers.
+    void readPoints(PDFDict *dict);
+
+    double whiteX = 1, whiteY = 1, whiteZ = 1;
+    double blackX = 0, blackY = 0, blackZ = 0;
+};
+
+}  // namespace tavro
+
 class GfxDeviceGrayColorSpace : public GfxColorSpace {
 public:
     GfxColorSpace *clone() const override { return new GfxDeviceGrayColorSpace(); }
@@ -132,24 +156,16 @@ public:
     void getDefaultColor(ColorValue *color) const override { color->c[0] = 0; }
 };
 
-class GfxCalGrayColorSpace : public GfxDeviceGrayColorSpace {
+class GfxCalGrayColorSpace : public GfxDeviceGrayColorSpace, public tavro::CieCalibrated {
 public:
     // array is the resolved [/CalGray dict]; null after reporting.
     static GfxCalGrayColorSpace *parse(const PDFValue &array);
     GfxColorSpace *clone() const override;
     ColorSpaceKind getKind() const override { return csCalGray; }
 
-    double getWhiteX() const { return whiteX; }
-    double getWhiteY() const { return whiteY; }
-    double getWhiteZ() const { return whiteZ; }
-    double getBlackX() const { return blackX; }
-    double getBlackY() const { return blackY; }
-    double getBlackZ() const { return blackZ; }
     double getGamma() const { return gamma; }
 
 private:
-    double whiteX = 1, whiteY = 1, whiteZ = 1;
-    double blackX = 0, blackY = 0, blackZ = 0;
     double gamma = 1;
 };
 
@@ -164,27 +180,19 @@ public:
     void getDefaultColor(ColorValue *color) const override;
 };
 
-class GfxCalRGBColorSpace : public GfxDeviceRGBColorSpace {
+class GfxCalRGBColorSpace : public GfxDeviceRGBColorSpace, public tavro::CieCalibrated {
 public:
     static GfxCalRGBColorSpace *parse(const PDFValue &array);
     GfxColorSpace *clone() const override;
     ColorSpaceKind getKind() const override { return csCalRGB; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
 
-    double getWhiteX() const { return whiteX; }
-    double getWhiteY() const { return whiteY; }
-    double getWhiteZ() const { return whiteZ; }
-    double getBlackX() const { return blackX; }
-    double getBlackY() const { return blackY; }
-    double getBlackZ() const { return blackZ; }
     double getGammaR() const { return gammaR; }
     double getGammaG() const { return gammaG; }
     double getGammaB() const { return gammaB; }
     const double *getMatrix() const { return mat; }
 
 private:
-    double whiteX = 1, whiteY = 1, whiteZ = 1;
-    double blackX = 0, blackY = 0, blackZ = 0;
     double gammaR = 1, gammaG = 1, gammaB = 1;
     double mat[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
@@ -200,7 +208,7 @@ public:
     void getDefaultColor(ColorValue *color) const override;
 };
 
-class GfxLabColorSpace : public GfxColorSpace {
+class GfxLabColorSpace : public GfxColorSpace, public tavro::CieCalibrated {
 public:
     static GfxLabColorSpace *parse(const PDFValue &array);
     GfxColorSpace *clone() const override;
@@ -212,9 +220,6 @@ public:
     void getDefaultColor(ColorValue *color) const override;
     void getDefaultRanges(double *low, double *range, int maxImagePixel) const override;
 
-    double getWhiteX() const { return whiteX; }
-    double getWhiteY() const { return whiteY; }
-    double getWhiteZ() const { return whiteZ; }
     double getAMin() const { return aMin; }
     double getAMax() const { return aMax; }
     double getBMin() const { return bMin; }
@@ -223,8 +228,6 @@ public:
 private:
     void computeScales();
 
-    double whiteX = 1, whiteY = 1, whiteZ = 1;
-    double blackX = 0, blackY = 0, blackZ = 0;
     double aMin = -100, aMax = 100, bMin = -100, bMax = 100;
     double kr = 1, kg = 1, kb = 1;
 };

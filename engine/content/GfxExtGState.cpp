@@ -59,14 +59,10 @@ GfxExtGState::~GfxExtGState() {
 }
 
 GfxExtGState *GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
-    const ObjRef key = tavro::ResourceCacheKey(value, -1);
-    RefKeyedCache<GfxExtGState> *cache = xref ? xref->getExtGStateCache() : nullptr;
-    const bool caching = cache && key.num > 0;
-    if (caching) {
-        if (GfxExtGState *hit = cache->find(key)) return hit;
-    }
+    const tavro::ResourceCacheSlot<GfxExtGState> slot(xref ? xref->getExtGStateCache() : nullptr, value, -1);
+    if (GfxExtGState *hit = slot.find()) return hit;
     // A soft mask's group can hold this state in its resources.
-    tavro::ResourceParseGuard guard(xref, key);
+    tavro::ResourceParseGuard guard(xref, slot.getKey());
     if (!guard.isOk()) return nullptr;
     ScopedValue obj;
     value->resolve(xref, &obj);
@@ -201,11 +197,7 @@ GfxExtGState *GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
     s->readTransfer(dict, xref);
     s->readSoftMask(dict, xref);
 
-    if (caching) {
-        s->setCacheKey(key);
-        cache->insert(s);
-    }
-    return s;
+    return slot.insert(s);
 }
 
 void GfxExtGState::readTransfer(PDFDict *dict, XRefTable *xref) {

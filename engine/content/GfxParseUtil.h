@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/PDFValue.h"
+#include "core/RefKeyedCache.h"
 
 namespace tavro {
 
@@ -18,5 +19,37 @@ bool ReadNumberArray(const PDFValue &value, int count, double *out);
 // elements replaces its entry of out; false (out unchanged) for any other
 // value.
 bool ReadNumberArrayOver(const PDFValue &value, int count, double *out);
+
+}  // namespace tavro
+
+namespace tavro {
+
+// The lookup-or-create flow of the document's resource caches: the key of
+// the value as stored, a lookup when it names an indirect object, and the
+// insertion of what was made under that key.
+template <class T>
+class ResourceCacheSlot {
+public:
+    // none is the key number of a direct object.
+    ResourceCacheSlot(RefKeyedCache<T> *cacheA, const PDFValue *raw, int32_t none)
+        : key(ResourceCacheKey(raw, none)), cache(key.num > 0 ? cacheA : nullptr) {}
+
+    ObjRef getKey() const { return key; }
+    // The cached object with one more reference, or null.
+    T *find() const { return cache ? cache->find(key) : nullptr; }
+    // Gives object the key and enters it (the cache takes its own
+    // reference); gives object.
+    T *insert(T *object) const {
+        if (object && cache) {
+            object->setCacheKey(key);
+            cache->insert(object);
+        }
+        return object;
+    }
+
+private:
+    ObjRef key;
+    RefKeyedCache<T> *cache;
+};
 
 }  // namespace tavro

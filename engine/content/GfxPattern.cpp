@@ -11,12 +11,8 @@
 using tavro::ScopedValue;
 
 GfxPattern *GfxPattern::parse(const PDFValue *value, XRefTable *xref) {
-    const ObjRef key = tavro::ResourceCacheKey(value, -1);
-    RefKeyedCache<GfxPattern> *cache = xref ? xref->getPatternCache() : nullptr;
-    const bool caching = cache && key.num > 0;
-    if (caching) {
-        if (GfxPattern *hit = cache->find(key)) return hit;
-    }
+    const tavro::ResourceCacheSlot<GfxPattern> slot(xref ? xref->getPatternCache() : nullptr, value, -1);
+    if (GfxPattern *hit = slot.find()) return hit;
 
     ScopedValue obj;
     value->resolve(xref, &obj);
@@ -31,14 +27,10 @@ GfxPattern *GfxPattern::parse(const PDFValue *value, XRefTable *xref) {
     if (!typeValue->isInt()) return nullptr;
     GfxPattern *pattern = nullptr;
     if (typeValue->getInt() == 1 && obj->isStream())
-        pattern = GfxTilingPattern::parse(obj.get(), xref, key);
+        pattern = GfxTilingPattern::parse(obj.get(), xref, slot.getKey());
     else if (typeValue->getInt() == 2 && obj->isDict())
         pattern = GfxShadingPattern::parse(obj.get(), xref);
-    if (pattern && caching) {
-        pattern->setCacheKey(key);
-        cache->insert(pattern);
-    }
-    return pattern;
+    return slot.insert(pattern);
 }
 
 void GfxPattern::addRef() { RefCountAdd(&refCount, 1); }

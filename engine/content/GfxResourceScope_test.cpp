@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxExtGState.h"
@@ -115,4 +119,70 @@ TEST(GfxResourceScope, CorpusPagesPreParse) {
     EXPECT_GT(pages, 0);
     EXPECT_GT(xobjects, 0);
     EXPECT_EQ(placeholders, 0) << unusable;
+}
+
+// Render threads build and drop scopes under the document's lock (the
+// document's dictionaries are not shared across threads otherwise) and use
+// the parsed objects without it, all at once.
+TEST(GfxResourceScope, ScopesOfOneDocumentOnSeveralThreads) {
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [4 0 R] /D << >> >> >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources 5 0 R >>");
+    b.addObject("<< /Type /OCG /Name (L) >>");
+    b.addObject("<< /XObject << /Im 6 0 R /Fm 7 0 R >> /ColorSpace << /CS 8 0 R >> /Shading << /Sh 9 0 R >> "
+                "/ExtGState << /GS 10 0 R >> /Properties << /MC 4 0 R >> >>");                               // 5
+    b.addStream("/Subtype /Image /Width 1 /Height 1 /ColorSpace 8 0 R /BitsPerComponent 8 /OC 4 0 R", "x");  // 6
+    b.addStream("/Subtype /Form /BBox [0 0 1 1] /Resources 5 0 R", "");                                      // 7
+    b.addObject("[/Separation /Spot /DeviceRGB 11 0 R]");                                                    // 8
+    b.addObject("<< /ShadingType 2 /ColorSpace 8 0 R /Coords [0 0 1 0] /Function /Identity >>");             // 9
+    b.addObject("<< /SMask << /S /Luminosity /G 7 0 R >> /CA 0.5 >>");                                       // 10
+    // A sampled tint transform: its evaluation cache is shared by the threads.
+    b.addStream("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 8",
+                std::string("\xff\xff\xff\xff\x00\x00", 6));  // 11
+    b.setTrailer("Root", "1 0 R");
+    auto doc = OpenPdfBytes(b.build());
+    ASSERT_TRUE(doc->isOk());
+    const PDFValue *res = doc->getPage(1)->getResourceDict();
+    ASSERT_NE(res, nullptr);
+    EngineMessages quiet;
+    std::atomic<int> failures{0};
+    std::atomic<bool> stop{false};
+    OptContentGroup *layer = doc->getOptContentConfig()->findGroup(4, 0);
+    std::thread toggler([&] {
+        for (int i = 0; !stop; ++i) layer->setState(i % 2 == 0);
+    });
+    std::mutex documentLock;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round) {
+                std::unique_lock<std::mutex> hold(documentLock);
+                ResourceScopePtr scope(new GfxResourceScope(doc->getXRef(), res->getDict(), nullptr, nullptr));
+                hold.unlock();
+                GfxXObject *im = scope->findXObject("Im");
+                GfxColorSpace *cs = scope->findColorSpace("CS");
+                if (!im || im->getKind() != xobjImage || !cs || !scope->findShading("Sh") ||
+                    !scope->findExtGState("GS") || !scope->findProperties("MC")) {
+                    ++failures;
+                } else {
+                    ColorValue c = {};
+                    c.c[0] = kColorCompOne;
+                    RGBValue rgb;
+                    cs->toRGB(&c, &rgb);
+                    if (rgb.r != kColorCompOne) ++failures;
+                    scope->findProperties("MC")->isVisible();
+                }
+                hold.lock();
+                scope.reset();
+            }
+        });
+    }
+    for (std::thread &t : threads) t.join();
+    stop = true;
+    toggler.join();
+    EXPECT_EQ(failures, 0);
+    // The caches hold one entry per object.
+    EXPECT_EQ(doc->getXRef()->getXObjectCache()->getCount(), 2);
+    EXPECT_EQ(doc->getXRef()->getExtGStateCache()->getCount(), 1);
 }

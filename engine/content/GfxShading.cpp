@@ -13,12 +13,8 @@ using tavro::ScopedValue;
 // Parsing and the shared base
 
 GfxShading *GfxShading::parse(const PDFValue *value, XRefTable *xref) {
-    const ObjRef key = tavro::ResourceCacheKey(value, -1);
-    RefKeyedCache<GfxShading> *cache = xref ? xref->getShadingCache() : nullptr;
-    const bool caching = cache && key.num > 0;
-    if (caching) {
-        if (GfxShading *hit = cache->find(key)) return hit;
-    }
+    const tavro::ResourceCacheSlot<GfxShading> slot(xref ? xref->getShadingCache() : nullptr, value, -1);
+    if (GfxShading *hit = slot.find()) return hit;
 
     ScopedValue obj;
     value->resolve(xref, &obj);
@@ -64,12 +60,7 @@ GfxShading *GfxShading::parse(const PDFValue *value, XRefTable *xref) {
             break;
         default: EmitEngineError(errSyntaxError, -1, "Unknown shading type {0:d}", type); return nullptr;
     }
-    if (!shading) return nullptr;
-    if (caching) {
-        shading->setCacheKey(key);
-        cache->insert(shading);
-    }
-    return shading;
+    return slot.insert(shading);
 }
 
 GfxShading::GfxShading(int typeA) : type(typeA) { setCacheKey(ObjRef{-1, -1}); }

@@ -68,12 +68,8 @@ GfxXObject::GfxXObject(const GfxXObject &other) : tavro::SharedResource(other), 
 GfxXObject::~GfxXObject() { value.clear(); }
 
 GfxXObject *GfxXObject::create(const PDFValue *value, XRefTable *xref, StrHash *formSet) {
-    const ObjRef key = tavro::ResourceCacheKey(value, -1);
-    RefKeyedCache<GfxXObject> *cache = xref ? xref->getXObjectCache() : nullptr;
-    const bool caching = cache && key.num > 0;
-    if (caching) {
-        if (GfxXObject *hit = cache->find(key)) return hit;
-    }
+    const tavro::ResourceCacheSlot<GfxXObject> slot(xref ? xref->getXObjectCache() : nullptr, value, -1);
+    if (GfxXObject *hit = slot.find()) return hit;
 
     ScopedValue obj;
     value->resolve(xref, &obj);
@@ -87,18 +83,15 @@ GfxXObject *GfxXObject::create(const PDFValue *value, XRefTable *xref, StrHash *
     } else if (subtype->isName("Image")) {
         x = GfxImageXObject::parse(value, obj.get(), xref);
     } else if (subtype->isName("Form")) {
-        x = GfxFormXObject::parse(value, obj.get(), xref, key, formSet);
+        x = GfxFormXObject::parse(value, obj.get(), xref, slot.getKey(), formSet);
     } else if (subtype->isName("PS")) {
         x = GfxPSXObject::parse(value, obj.get(), xref);
     } else {
         EmitEngineError(errSyntaxError, -1, "Unknown XObject subtype '{0:s}'", subtype->getName());
     }
+    // The placeholder is never cached: the object is parsed again next time.
     if (!x) return new GfxXObject(xref, value);
-    if (caching) {
-        x->setCacheKey(key);
-        cache->insert(x);
-    }
-    return x;
+    return slot.insert(x);
 }
 
 // ---------------------------------------------------------------------------

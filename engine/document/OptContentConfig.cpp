@@ -271,17 +271,15 @@ OptContentMembership *OptContentConfig::getMembership(const PDFValue *value) {
 
 OptContentMembership *OptContentConfig::makeMembership(const PDFValue *value) {
     const ObjRef ref = value->isReference() ? value->getRef() : ObjRef{-1, -1};
+    auto *m = new OptContentMembership(ref);
     if (OptContentGroup *g = groupOf(*value)) {
-        auto *m = new OptContentMembership(ref);
         m->groups = new PtrList();
         m->groups->append(g);
         return m;
     }
     ScopedValue obj;
     value->resolve(xref, &obj);
-    if (!obj->isDict()) return nullptr;
     if (obj->isDictOfType("OCMD")) {
-        auto *m = new OptContentMembership(ref);
         ScopedValue ve;
         obj->dictGetRaw("VE", &ve);
         if (ve->isArray()) {
@@ -307,26 +305,29 @@ OptContentMembership *OptContentConfig::makeMembership(const PDFValue *value) {
             ocgsRaw->resolve(xref, &ocgs);
             if (ocgs->isArray()) {
                 m->groups = new PtrList();
-                for (int i = 0; i < ocgs->arrayGetLength(); ++i) {
-                    ScopedValue raw;
-                    ocgs->arrayGetRaw(i, &raw);
-                    if (OptContentGroup *g2 = groupOf(raw.get())) m->groups->append(g2);
-                }
+                appendGroupsOf(ocgs.get(), m->groups);
             }
         }
         return m;
     }
-    if (obj->isDictOfType("OCG")) {
-        // A group that OCGs does not list still switches what it marks.
-        OptContentGroup *g = OptContentGroup::make(ref, obj.get());
-        if (!g) return nullptr;
-        groups->append(g);
-        auto *m = new OptContentMembership(ref);
-        m->groups = new PtrList();
-        m->groups->append(g);
-        return m;
+    // A group that OCGs does not list still switches what it marks.
+    OptContentGroup *g = obj->isDictOfType("OCG") ? OptContentGroup::make(ref, obj.get()) : nullptr;
+    if (!g) {
+        m->release();
+        return nullptr;
     }
-    return nullptr;
+    groups->append(g);
+    m->groups = new PtrList();
+    m->groups->append(g);
+    return m;
+}
+
+void OptContentConfig::appendGroupsOf(const PDFValue &array, PtrList *list) const {
+    for (int i = 0; i < array.arrayGetLength(); ++i) {
+        ScopedValue raw;
+        array.arrayGetRaw(i, &raw);
+        if (OptContentGroup *g = groupOf(raw.get())) list->append(g);
+    }
 }
 
 OCVisExpr *OptContentConfig::parseVisExpr(const PDFValue &value, int depth, int *budget) {
@@ -434,13 +435,7 @@ OCUsageApp *OptContentConfig::makeUsageApp(const PDFValue &dict) {
     }
     ScopedValue ocgs;
     dict.dictGetResolved("OCGs", &ocgs);
-    if (ocgs->isArray()) {
-        for (int i = 0; i < ocgs->arrayGetLength(); ++i) {
-            ScopedValue raw;
-            ocgs->arrayGetRaw(i, &raw);
-            if (OptContentGroup *g = groupOf(raw.get())) app->groups->append(g);
-        }
-    }
+    if (ocgs->isArray()) appendGroupsOf(ocgs.get(), app->groups);
     return app;
 }
 

@@ -182,6 +182,8 @@ public:
 private:
     OptContentGroup *findGroupLocked(ObjRef ref) const;
     OptContentGroup *groupOf(const PDFValue &value) const;
+    // Appends the known groups that the references of array name.
+    void appendGroupsOf(const PDFValue &array, PtrList *list) const;
     OptContentMembership *makeMembership(const PDFValue *value);
     OCVisExpr *parseVisExpr(const PDFValue &value, int depth, int *budget);
     OCOrderNode *parseOrder(const PDFValue &value, int depth, int *budget);

@@ -3,6 +3,8 @@
 // value, and a table of objects read through a real cross-reference table
 // (with the document's caches). Header only: the engine's tests include it,
 // the support library does not.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/MemStream.h"
