@@ -281,7 +281,8 @@ void GfxImageXObject::readMasks(PDFDict *dict) {
     maskRaw->resolve(xref, &mask);
     if (mask->isArray()) {
         const int len = mask->arrayGetLength();
-        const int32_t maxValue = (int32_t(1) << bits) - 1;
+        // A decoder may report deeper samples than the entry allows.
+        const int32_t maxValue = bits >= 31 ? INT32_MAX : (int32_t(1) << bits) - 1;
         int pairs = len / 2;
         if (pairs > kMaxColorKeyPairs) pairs = kMaxColorKeyPairs;
         bool ok = len >= 2;
