@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/EngineError.h"
 #include "core/SecurityHandler.h"
 
 class BaseStream;
@@ -13,14 +14,6 @@ class DocPage;
 class DynString;
 class Stream;
 class XRefTable;
-
-enum EngineDocumentError : int32_t {
-    docErrNone = 0,
-    docErrOpenFile = 1,  // the file could not be opened
-    docErrCatalog = 2,   // the page catalog could not be read
-    docErrXRef = 3,      // the cross-reference table could not be read
-    docErrEncrypted = 4, // encrypted and not authorised
-};
 
 class EngineDocument : public tavro::SecuredDocument {
 public:
