@@ -110,17 +110,36 @@ void FilterSeeds() {
     Seed("lzw", "early0", Prefix(0, 0, 1, 3, 0) + late.encode(text));
     Seed("lzw", "png", Prefix(5, 16) + lzw.encode(PngRows(16, 12)));
 
-    // Two filters of the chain target: its first byte picks them.
+    // The chain target: its first byte picks one to three of these names.
     static const char *const names[] = {"AHx", "A85", "LZW", "RL", "Fl", "DCT", "FlateDecode", "Bogus"};
-    auto pick = [](const char *a, const char *b) {
-        for (int p = 0; p < 256; ++p)
-            if (p % 3 == 1 && !strcmp(names[((p >> 2) & 7) % 8], a) && !strcmp(names[(((p >> 4) & 7) + 1) % 8], b))
-                return static_cast<char>(p);
-        return '\0';
+    auto pick = [](std::vector<std::string> want) {
+        for (int p = 0; p < 256; ++p) {
+            if (static_cast<size_t>(1 + p % 3) != want.size()) continue;
+            bool all = true;
+            for (size_t i = 0; i < want.size(); ++i) all = all && want[i] == names[(((p >> (2 + 2 * i)) & 7) + i) % 8];
+            if (all) return std::string(1, static_cast<char>(p));
+        }
+        return std::string();
     };
-    Seed("filter_chain", "hex-flate", pick("AHx", "Fl") + Prefix() + Hex(Deflate(text)) + ">");
-    Seed("filter_chain", "a85-lzw", pick("A85", "LZW") + Prefix() + Ascii85(lzw.encode(text)));
-    Seed("filter_chain", "rl-flate", pick("RL", "FlateDecode") + Prefix() + RunLength(Deflate(text)));
+    auto chain = [&](const std::string &name, std::vector<std::string> filters, const std::string &body) {
+        const std::string first = pick(filters);
+        if (!first.empty()) Seed("filter_chain", name, first + Prefix() + body);
+    };
+    JpegSpec small;
+    const std::string jpeg = EncodeJpeg(small, std::vector<unsigned char>(16 * 16 * 3, 128));
+    chain("hex", {"AHx"}, Hex(text) + ">");
+    chain("a85", {"A85"}, Ascii85(text));
+    chain("lzw", {"LZW"}, lzw.encode(text));
+    chain("rl", {"RL"}, RunLength(binary));
+    chain("fl", {"Fl"}, Deflate(text));
+    chain("dct", {"DCT"}, jpeg);
+    chain("bogus", {"Bogus"}, text);
+    chain("hex-flate", {"AHx", "Fl"}, Hex(Deflate(text)) + ">");
+    chain("a85-lzw", {"A85", "LZW"}, Ascii85(lzw.encode(text)));
+    chain("rl-flate", {"RL", "FlateDecode"}, RunLength(Deflate(text)));
+    chain("hex-dct", {"AHx", "DCT"}, Hex(jpeg) + ">");
+    chain("hex-a85-flate", {"AHx", "A85", "Fl"}, Hex(Ascii85(Deflate(text))) + ">");
+    chain("lzw-rl-flate", {"LZW", "RL", "FlateDecode"}, lzw.encode(RunLength(Deflate(text))));
 }
 
 std::vector<unsigned char> Gradient(int w, int h, int comps) {
@@ -260,10 +279,23 @@ std::string SfntTable(const std::string &font, const char *tag) {
 }
 
 void FontSeeds(const TempDir &work) {
-    const std::string type1 = "/usr/share/fonts/type1/urw-base35/";
-    for (const char *name : {"StandardSymbolsPS.t1", "D050000L.t1"}) {
-        std::string bytes;
-        if (ReadFileBytes(type1 + name, &bytes)) Seed("font_type1", name, bytes);
+    // Type 1: a whole font, its clear-text part alone (quick to run), and
+    // that part with a little of the encrypted part in PFB segments.
+    std::string t1;
+    if (ReadFileBytes("/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1", &t1)) {
+        Seed("font_type1", "symbol.t1", t1);
+        const size_t eexec = t1.find("eexec");
+        if (eexec != std::string::npos) {
+            const std::string clear = t1.substr(0, eexec + 6);
+            Seed("font_type1", "symbol-clear.t1", clear);
+            const std::string binary = t1.substr(eexec + 6, 2048);
+            auto segment = [](int type, const std::string &data) {
+                std::string seg{static_cast<char>(0x80), static_cast<char>(type)};
+                for (int i = 0; i < 4; ++i) seg.push_back(static_cast<char>(data.size() >> (8 * i)));
+                return seg + data;
+            };
+            Seed("font_type1", "symbol.pfb", segment(1, clear) + segment(2, binary) + "\x80\x03");
+        }
     }
     // Small subsets of installed fonts keep the seeds quick to run.
     struct Font {
