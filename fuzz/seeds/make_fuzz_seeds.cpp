@@ -125,21 +125,25 @@ void FilterSeeds() {
         const std::string first = pick(filters);
         if (!first.empty()) Seed("filter_chain", name, first + Prefix() + body);
     };
-    JpegSpec small;
-    const std::string jpeg = EncodeJpeg(small, std::vector<unsigned char>(16 * 16 * 3, 128));
-    chain("hex", {"AHx"}, Hex(text) + ">");
-    chain("a85", {"A85"}, Ascii85(text));
-    chain("lzw", {"LZW"}, lzw.encode(text));
-    chain("rl", {"RL"}, RunLength(binary));
-    chain("fl", {"Fl"}, Deflate(text));
+    // Short bodies keep the chain target's runs quick.
+    const std::string small = Sample(200, 5);
+    JpegSpec gray;
+    gray.comps = 1;
+    gray.input = gray.stored = JCS_GRAYSCALE;
+    const std::string jpeg = EncodeJpeg(gray, std::vector<unsigned char>(16 * 16, 128));
+    chain("hex", {"AHx"}, Hex(small) + ">");
+    chain("a85", {"A85"}, Ascii85(small));
+    chain("lzw", {"LZW"}, lzw.encode(small));
+    chain("rl", {"RL"}, RunLength(small + std::string(20, '\0')));
+    chain("fl", {"Fl"}, Deflate(small));
     chain("dct", {"DCT"}, jpeg);
-    chain("bogus", {"Bogus"}, text);
-    chain("hex-flate", {"AHx", "Fl"}, Hex(Deflate(text)) + ">");
-    chain("a85-lzw", {"A85", "LZW"}, Ascii85(lzw.encode(text)));
-    chain("rl-flate", {"RL", "FlateDecode"}, RunLength(Deflate(text)));
+    chain("bogus", {"Bogus"}, small);
+    chain("hex-flate", {"AHx", "Fl"}, Hex(Deflate(small)) + ">");
+    chain("a85-lzw", {"A85", "LZW"}, Ascii85(lzw.encode(small)));
+    chain("rl-flate", {"RL", "FlateDecode"}, RunLength(Deflate(small)));
     chain("hex-dct", {"AHx", "DCT"}, Hex(jpeg) + ">");
-    chain("hex-a85-flate", {"AHx", "A85", "Fl"}, Hex(Ascii85(Deflate(text))) + ">");
-    chain("lzw-rl-flate", {"LZW", "RL", "FlateDecode"}, lzw.encode(RunLength(Deflate(text))));
+    chain("hex-a85-flate", {"AHx", "A85", "Fl"}, Hex(Ascii85(Deflate(small))) + ">");
+    chain("lzw-rl-flate", {"LZW", "RL", "FlateDecode"}, lzw.encode(RunLength(Deflate(small))));
 }
 
 std::vector<unsigned char> Gradient(int w, int h, int comps) {
