@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "content/CodeToCidMap.h"
 #include "content/CodeToUnicodeMap.h"
 #include "content/EngineConfig.h"
@@ -42,11 +43,8 @@ void RemoveDir() {
 
 void Setup() {
     SetEngineErrorCallback(Quiet, nullptr);
-    char tmpl[] = "/tmp/fuzz_cmap_XXXXXX";
-    const char *dir = mkdtemp(tmpl);
-    if (!dir)
-        abort();
-    const std::string d(dir);
+    const std::string d = tavro::fuzz::MakeScratchFolder("fuzz-cmap");
+    if (d.empty()) abort();
     gDir = d;
     atexit(RemoveDir);
     WriteFile(d + "/Base-H", "1 begincidrange <8140> <817e> 633 endcidrange 1 begincidchar <20> 1 endcidchar");

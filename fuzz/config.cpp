@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "content/EngineConfig.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
@@ -19,9 +20,8 @@ void Quiet(void *, int, int64_t, const char *) {}
 // no real "pellixrc" is read.
 const std::string &ScratchFolder() {
     static std::string folder = [] {
-        char tmpl[] = "/tmp/fuzz-config-XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        return std::string(d ? d : "/tmp");
+        const std::string d = tavro::fuzz::MakeScratchFolder("fuzz-config");
+        return d.empty() ? std::string("/tmp") : d;
     }();
     return folder;
 }

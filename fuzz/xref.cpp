@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
@@ -27,9 +28,8 @@ public:
 
 const char *Folder() {
     static std::string folder = [] {
-        char pattern[] = "/tmp/fuzz-xref-XXXXXX";
-        const char *made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
+        const std::string made = tavro::fuzz::MakeScratchFolder("fuzz-xref");
+        return made.empty() ? std::string("/tmp") : made;
     }();
     return folder.c_str();
 }

@@ -16,6 +16,16 @@ enum EngineErrorCategory {
     errInternal = 7,
 };
 
+// Why a document did not open (EngineDocument::getErrorCode); the
+// cross-reference table sets docErrXRef itself.
+enum EngineDocumentError : int32_t {
+    docErrNone = 0,
+    docErrOpenFile = 1,  // the file could not be opened
+    docErrCatalog = 2,   // the page catalog could not be read
+    docErrXRef = 3,      // the cross-reference table could not be read
+    docErrEncrypted = 4, // encrypted and not authorised
+};
+
 // data, category, position (stream offset or -1), message
 typedef void (*EngineErrorCallbackFn)(void *data, int category, int64_t position, const char *message);
 

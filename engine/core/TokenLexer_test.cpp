@@ -14,11 +14,11 @@ namespace {
 
 using tavro::test::Describe;
 using tavro::test::EngineMessages;
-using tavro::test::MakeMemStream;
+using tavro::test::MemOver;
 
 // Every token up to and without the end.
 std::vector<std::string> Tokens(const std::string &input) {
-    TokenLexer lexer(nullptr, MakeMemStream(input));
+    TokenLexer lexer(nullptr, MemOver(input));
     std::vector<std::string> out;
     for (int guard = 0; guard < 1000; ++guard) {
         PDFValue t;
@@ -154,7 +154,7 @@ TEST(TokenLexer, StreamArrays) {
         arr.initArray(nullptr);
         for (const std::string *p : parts) {
             PDFValue s;
-            s.initStream(MakeMemStream(*p));
+            s.initStream(MemOver(*p));
             arr.arrayAppend(s);
         }
         PDFValue notStream;
@@ -176,7 +176,7 @@ TEST(TokenLexer, StreamArrays) {
 
 TEST(TokenLexer, PeekStaysInTheCurrentStream) {
     const std::string one = "x";
-    TokenLexer lexer(nullptr, MakeMemStream(one));
+    TokenLexer lexer(nullptr, MemOver(one));
     EXPECT_EQ(lexer.peekChar(), 'x');
     EXPECT_EQ(lexer.getPos(), 0);
     EXPECT_EQ(lexer.readChar(), 'x');

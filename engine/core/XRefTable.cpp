@@ -154,7 +154,7 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     if (rebuildAtOnce) {
         if (!rebuild()) {
             ok = false;
-            errorCode = 3;
+            errorCode = docErrXRef;
             return;
         }
         rebuilt = true;
@@ -162,14 +162,14 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
         int32_t offset = findStartXref();
         if (offset == 0) {
             ok = false;
-            errorCode = 3;
+            errorCode = docErrXRef;
             return;
         }
         XRefPosSet visited;
         while (readXRefAt(&offset, &visited)) {
         }
         if (!ok) {
-            errorCode = 3;
+            errorCode = docErrXRef;
             return;
         }
         tavro::ScopedValue rootRef;
@@ -179,7 +179,7 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
         } else {
             if (!rebuild()) {
                 ok = false;
-                errorCode = 3;
+                errorCode = docErrXRef;
                 return;
             }
             rebuilt = true;

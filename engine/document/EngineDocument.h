@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/EngineError.h"
 #include "core/SecurityHandler.h"
 
 class BaseStream;
@@ -17,14 +18,6 @@ class OptContentConfig;
 class OutlineTree;
 class Stream;
 class XRefTable;
-
-enum EngineDocumentError : int32_t {
-    docErrNone = 0,
-    docErrOpenFile = 1,  // the file could not be opened
-    docErrCatalog = 2,   // the page catalog could not be read
-    docErrXRef = 3,      // the cross-reference table could not be read
-    docErrEncrypted = 4, // encrypted and not authorised
-};
 
 class EngineDocument : public tavro::SecuredDocument {
 public:

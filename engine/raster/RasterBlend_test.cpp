@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 using tavro::BlendFunctionForMode;
@@ -75,12 +78,59 @@ TEST(RasterBlend, NonSeparableModes) {
     }
 }
 
-TEST(RasterBlend, TableFollowsThePdfOrder) {
-    const RasterBlendFunc expect[16] = {nullptr,         BlendMultiply,   BlendScreen,    BlendOverlay,
-                                        BlendDarken,     BlendLighten,    BlendColorDodge, BlendColorBurn,
-                                        BlendHardLight,  BlendSoftLight,  BlendDifference, BlendExclusion,
-                                        BlendHue,        BlendSaturation, BlendColor,      BlendLuminosity};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(BlendFunctionForMode(i), expect[i]) << i;
+TEST(RasterBlend, ModeNumbersPickTheirPdfBlendModes) {
+    // Each number is checked by what its function does, against the PDF
+    // formulas on components away from the edge cases, so a misplaced or
+    // repeated entry shows.
+    auto hardLight = [](double s, double d) { return s <= 0.5 ? d * 2 * s : d + (2 * s - 1) - d * (2 * s - 1); };
+    auto softLight = [](double s, double d) {
+        if (s <= 0.5) return d - (1 - 2 * s) * d * (1 - d);
+        const double dd = d <= 0.25 ? ((16 * d - 12) * d + 4) * d : std::sqrt(d);
+        return d + (2 * s - 1) * (dd - d);
+    };
+    std::function<double(double, double)> separable[12] = {
+        nullptr,
+        [](double s, double d) { return s * d; },
+        [](double s, double d) { return s + d - s * d; },
+        [&](double s, double d) { return hardLight(d, s); },
+        [](double s, double d) { return std::min(s, d); },
+        [](double s, double d) { return std::max(s, d); },
+        [](double s, double d) { return std::min(1.0, d / (1 - s)); },
+        [](double s, double d) { return 1 - std::min(1.0, (1 - d) / s); },
+        hardLight,
+        softLight,
+        [](double s, double d) { return std::fabs(s - d); },
+        [](double s, double d) { return s + d - 2 * s * d; },
+    };
+    const uint8_t src[3] = {200, 100, 30}, dst[3] = {50, 150, 220};
+    EXPECT_EQ(BlendFunctionForMode(0), nullptr);  // Normal needs no function
+    for (int mode = 1; mode < 12; ++mode) {
+        RasterBlendFunc f = BlendFunctionForMode(mode);
+        ASSERT_NE(f, nullptr) << mode;
+        uint8_t out[3];
+        f(src, dst, out, 2);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(out[i], 255 * separable[mode](src[i] / 255.0, dst[i] / 255.0), 1.0) << mode << " " << i;
+    }
+    // Hue, Saturation, Color, Luminosity: their results on pairs the
+    // non-separable test works out.
+    struct Case {
+        int mode;
+        uint8_t s[3], d[3];
+        std::vector<int> expect;
+    } cases[] = {
+        {12, {255, 0, 0}, {100, 150, 200}, {209, 109, 109}},
+        {13, {255, 0, 0}, {100, 150, 200}, {63, 158, 255}},
+        {14, {255, 0, 0}, {128, 128, 128}, {255, 74, 74}},
+        {15, {255, 0, 0}, {0, 0, 255}, {56, 56, 255}},
+    };
+    for (const Case &c : cases) {
+        RasterBlendFunc f = BlendFunctionForMode(c.mode);
+        ASSERT_NE(f, nullptr) << c.mode;
+        uint8_t out[3];
+        f(c.s, c.d, out, 2);
+        EXPECT_EQ(std::vector<int>({out[0], out[1], out[2]}), c.expect) << c.mode;
+    }
     EXPECT_EQ(BlendFunctionForMode(-1), nullptr);
     EXPECT_EQ(BlendFunctionForMode(16), nullptr);
 }

@@ -67,6 +67,13 @@ inline MemStream *MakeMemStream(const std::string &bytes, PDFValue dictValue = N
     return new MemStream(buf, 0, static_cast<int>(bytes.size()), dictValue, true);
 }
 
+// A memory stream over bytes the caller keeps alive, not copied, so that
+// streams parsed out of it still read them after it is gone (a lexer
+// deletes its stream at the end); takes over dictValue.
+inline MemStream *MemOver(const std::string &bytes, PDFValue dictValue = Null()) {
+    return new MemStream(const_cast<char *>(bytes.data()), 0, static_cast<int>(bytes.size()), dictValue, false);
+}
+
 // The filter chain that dictValue names over bytes; the base stream owns
 // the dictionary.
 inline Stream *MakeChain(const std::string &bytes, PDFValue dictValue) {

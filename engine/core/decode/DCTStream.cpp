@@ -192,7 +192,7 @@ void DCTStream::rewind() {
     dec->cinfo.client_data = dec;
     if (!StartDecoder(dec, colorTransform)) {
         dec->failed = true;
-        errorCode = 3;
+        errorCode = kErrorNoDecoder;
         return;
     }
     int64_t rowSize = static_cast<int64_t>(dec->cinfo.output_width) * dec->cinfo.output_components;

@@ -16,7 +16,8 @@ public:
     int peekByte() override;
     int readBlock(char *buffer, int count) override;
     DynString *makePSFilterText(int level, const char *indent) override;
-    // 3 after the decoder could not be set up; it stays set.
+    // kErrorNoDecoder after the decoder could not be set up; it stays set.
+    static constexpr int kErrorNoDecoder = 3;
     int getErrorCode() override { return errorCode; }
 
     struct Decoder;

@@ -153,9 +153,9 @@ TEST(DCTStream, CorruptHeaderFailsForGood) {
         ASSERT_EQ(log.all().size(), 1u) << log.joined();
         EXPECT_EQ(log.all()[0].text.rfind("libjpeg error:", 0), 0u);
         EXPECT_EQ(log.all()[0].category, errSyntaxError);
-        EXPECT_EQ(s->getErrorCode(), 3);
+        EXPECT_EQ(s->getErrorCode(), DCTStream::kErrorNoDecoder);
         EXPECT_EQ(ReadAll(s.get()), "");
-        EXPECT_EQ(s->getErrorCode(), 3);
+        EXPECT_EQ(s->getErrorCode(), DCTStream::kErrorNoDecoder);
         EXPECT_EQ(log.all().size(), 1u);
     }
 }
@@ -184,6 +184,6 @@ TEST(DCTStream, HugeProgressiveImageFailsWithoutExhaustingMemory) {
     EngineMessages log;
     std::unique_ptr<Stream> s(Dct(jpeg));
     EXPECT_EQ(ReadAll(s.get(), 4096, 1 << 20), "");
-    EXPECT_EQ(s->getErrorCode(), 3);
+    EXPECT_EQ(s->getErrorCode(), DCTStream::kErrorNoDecoder);
     EXPECT_EQ(log.all().size(), 1u) << log.joined();
 }
