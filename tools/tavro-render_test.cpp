@@ -1,6 +1,8 @@
 // Runs the tavro-render program on files made here and by the reference
 // tools.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -52,6 +54,30 @@ const char kLabelledInfo[] =
     "page 2: 300.33 x 400 rotate 180 label \xc3\x9f-a\n"
     "page 3: 190.5 x 90.13 rotate 270 label \xc3\x9f-b\n"
     "encrypted: no\n";
+
+TEST(TavroRenderInfo, RunsLeaveNoTemporaryFolderBehind) {
+    TempDir tmp;
+    const std::string pdf = tmp.writeFile("doc.pdf", PdfBuilder::minimalDocument(1, "0 0 m 5 5 l S"));
+    const std::string user = tmp.path() + "/tavro-" + std::to_string(geteuid());
+    // A folder of an instance that is gone (no such process), as a killed
+    // run leaves it: the next run's start sweeps it.
+    ASSERT_EQ(RunTool("mkdir -p " + CommandLine({user + "/999999999-abcdef"}), nullptr), 0);
+    // Half of the runs end in an error (a file that is no PDF).
+    const std::string junk = tmp.writeFile("junk.pdf", "no PDF here\n");
+    for (int i = 0; i < 20; ++i) {
+        std::string out;
+        RunTool("TMPDIR=" + CommandLine({tmp.path()}) + " " +
+                    CommandLine({TAVRO_RENDER_PATH, "--info", i % 2 ? junk : pdf}) + " 2>&1",
+                &out);
+    }
+    std::vector<std::string> left;
+    if (DIR *d = opendir(user.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.') left.push_back(e->d_name);
+        closedir(d);
+    }
+    EXPECT_TRUE(left.empty()) << left.front();
+}
 
 TEST(TavroRenderInfo, BundledSample) {
     std::string out;
