@@ -1,5 +1,6 @@
 #include "document/EngineDocument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -94,11 +95,10 @@ void EngineDocument::setup(const DynString *ownerPassword, const DynString *user
 
 void EngineDocument::checkHeader() {
     pdfVersion = 0;
+    // Read as one block; bytes past the end of a short file read as 0xff.
     char buf[kHeaderScan];
-    for (int i = 0; i < kHeaderScan; ++i) {
-        const int c = baseStream->readByte();
-        buf[i] = char(c < 0 ? 0xff : c);
-    }
+    const int got = std::max(0, baseStream->readBlock(buf, kHeaderScan));
+    std::memset(buf + got, 0xff, size_t(kHeaderScan - got));
     int at = -1;
     for (int i = 0; i <= kHeaderScan - kHeaderTagLength - 1; ++i) {
         if (std::memcmp(buf + i, kHeaderTag, kHeaderTagLength) == 0) {
