@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
@@ -77,6 +80,43 @@ TEST(TavroRenderInfo, RunsLeaveNoTemporaryFolderBehind) {
         closedir(d);
     }
     EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// The shared corpus of real files beside the clone (or beside the folder
+// of worktrees); empty when neither is there.
+std::string CorpusFolder() {
+    for (const char *rel : {"/../shared/corpus", "/../../shared/corpus"}) {
+        const std::string dir = std::string(TAVRO_SOURCE_DIR) + rel;
+        struct stat st;
+        if (stat((dir + "/pages.tsv").c_str(), &st) == 0) return dir;
+    }
+    return {};
+}
+
+TEST(TavroRenderInfo, CorpusPageCountsMatchMutool) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "the shared corpus is not here";
+    // mutool opens this file with no page at all; a document whose page
+    // tree yields no page is not opened here.
+    const std::string noPages = "py-pdf-sample-files/017-unreadable-meta-data_unreadablemetadata.pdf";
+    std::ifstream tsv(corpus + "/pages.tsv");
+    std::string line;
+    std::getline(tsv, line);  // header
+    int checked = 0;
+    while (std::getline(tsv, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string file = line.substr(0, tab), count = line.substr(tab + 1);
+        if (count == "ERR" || file == noPages) continue;
+        SCOPED_TRACE(file);
+        std::string out;
+        EXPECT_EQ(Info(corpus + "/" + file, &out), 0) << out;
+        const size_t at = out.find("pages: ");
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(std::stoi(out.substr(at + 7)), std::stoi(count));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST(TavroRenderInfo, BundledSample) {
