@@ -90,9 +90,11 @@ void BM_PngUpPredictor(benchmark::State &state) {
     uint32_t x = 1;
     for (int y = 0; y < rows; ++y) {
         raw.push_back(2);  // Up
+        // Mostly zero differences (a smooth image): Flate inflates these
+        // fast, so the predictor's own loop shows.
         for (int i = 0; i < columns * colors; ++i) {
             x = x * 1103515245u + 12345u;
-            raw.push_back(static_cast<char>((x >> 24) & 3));
+            raw.push_back(static_cast<char>(i % 64 ? 0 : (x >> 24) & 3));
         }
     }
     const std::string data = Deflate(raw);
