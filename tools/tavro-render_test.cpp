@@ -1,8 +1,13 @@
 // Runs the tavro-render program on files made here and by the reference
 // tools.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
@@ -52,6 +57,67 @@ const char kLabelledInfo[] =
     "page 2: 300.33 x 400 rotate 180 label \xc3\x9f-a\n"
     "page 3: 190.5 x 90.13 rotate 270 label \xc3\x9f-b\n"
     "encrypted: no\n";
+
+TEST(TavroRenderInfo, RunsLeaveNoTemporaryFolderBehind) {
+    TempDir tmp;
+    const std::string pdf = tmp.writeFile("doc.pdf", PdfBuilder::minimalDocument(1, "0 0 m 5 5 l S"));
+    const std::string user = tmp.path() + "/tavro-" + std::to_string(geteuid());
+    // A folder of an instance that is gone (no such process), as a killed
+    // run leaves it: the next run's start sweeps it.
+    ASSERT_EQ(RunTool("mkdir -p " + CommandLine({user + "/999999999-abcdef"}), nullptr), 0);
+    // Half of the runs end in an error (a file that is no PDF).
+    const std::string junk = tmp.writeFile("junk.pdf", "no PDF here\n");
+    for (int i = 0; i < 20; ++i) {
+        std::string out;
+        RunTool("TMPDIR=" + CommandLine({tmp.path()}) + " " +
+                    CommandLine({TAVRO_RENDER_PATH, "--info", i % 2 ? junk : pdf}) + " 2>&1",
+                &out);
+    }
+    std::vector<std::string> left;
+    if (DIR *d = opendir(user.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.') left.push_back(e->d_name);
+        closedir(d);
+    }
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// The shared corpus of real files beside the clone (or beside the folder
+// of worktrees); empty when neither is there.
+std::string CorpusFolder() {
+    for (const char *rel : {"/../shared/corpus", "/../../shared/corpus"}) {
+        const std::string dir = std::string(TAVRO_SOURCE_DIR) + rel;
+        struct stat st;
+        if (stat((dir + "/pages.tsv").c_str(), &st) == 0) return dir;
+    }
+    return {};
+}
+
+TEST(TavroRenderInfo, CorpusPageCountsMatchMutool) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "the shared corpus is not here";
+    // mutool opens this file with no page at all; a document whose page
+    // tree yields no page is not opened here.
+    const std::string noPages = "py-pdf-sample-files/017-unreadable-meta-data_unreadablemetadata.pdf";
+    std::ifstream tsv(corpus + "/pages.tsv");
+    std::string line;
+    std::getline(tsv, line);  // header
+    int checked = 0;
+    while (std::getline(tsv, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string file = line.substr(0, tab), count = line.substr(tab + 1);
+        if (count == "ERR" || file == noPages) continue;
+        SCOPED_TRACE(file);
+        std::string out;
+        EXPECT_EQ(Info(corpus + "/" + file, &out), 0) << out;
+        const size_t at = out.find("pages: ");
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(std::stoi(out.substr(at + 7)), std::stoi(count));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
 
 TEST(TavroRenderInfo, BundledSample) {
     std::string out;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/DynString.h"
 #include "core/Memory.h"
@@ -295,10 +297,49 @@ void PDFDict::grow() {
     capacity = n;
 }
 
+namespace tavro {
+
+// Entry positions by key; the keys are the entries' own strings.
+struct DictKeyIndex {
+    std::unordered_map<std::string_view, int32_t> positions;
+};
+
+}  // namespace tavro
+
+namespace {
+
+// Dictionaries this long get a key index: below it a scan is as fast.
+constexpr int32_t kIndexedDictLength = 24;
+
+}  // namespace
+
 PDFDictEntry *PDFDict::findEntry(const char *key) const {
+    if (index) {
+        auto it = index->positions.find(key);
+        return it == index->positions.end() ? nullptr : &entries[it->second];
+    }
     for (int i = 0; i < length; ++i)
         if (strcmp(entries[i].key, key) == 0) return &entries[i];
     return nullptr;
+}
+
+void PDFDict::append(char *key, PDFValue value) {
+    if (length == capacity) grow();
+    entries[length].key = key;
+    entries[length].value = value;
+    ++length;
+    if (index) {
+        index->positions.emplace(key, length - 1);
+    } else if (length >= kIndexedDictLength) {
+        rebuildIndex();
+    }
+}
+
+void PDFDict::rebuildIndex() {
+    delete index;
+    index = new tavro::DictKeyIndex();
+    index->positions.reserve(size_t(length) * 2);
+    for (int32_t i = 0; i < length; ++i) index->positions.emplace(entries[i].key, i);
 }
 
 void PDFDict::set(const char *key, PDFValue value) {
@@ -307,10 +348,7 @@ void PDFDict::set(const char *key, PDFValue value) {
         e->value = value;
         return;
     }
-    if (length == capacity) grow();
-    entries[length].key = DupCString(key);
-    entries[length].value = value;
-    ++length;
+    append(DupCString(key), value);
 }
 
 void PDFDict::setOwnedKey(char *key, PDFValue value) {
@@ -320,22 +358,21 @@ void PDFDict::setOwnedKey(char *key, PDFValue value) {
         e->value = value;
         return;
     }
-    if (length == capacity) grow();
-    entries[length].key = key;
-    entries[length].value = value;
-    ++length;
+    append(key, value);
 }
 
 void PDFDict::remove(const char *key) {
-    for (int i = 0; i < length; ++i) {
-        if (strcmp(entries[i].key, key) == 0) {
-            free(entries[i].key);
-            entries[i].value.clear();
-            memmove(entries + i, entries + i + 1, sizeof(PDFDictEntry) * static_cast<size_t>(length - i - 1));
-            --length;
-            return;
-        }
-    }
+    PDFDictEntry *e = findEntry(key);
+    if (!e) return;
+    const int i = int(e - entries);
+    // The positions after it move: the index is made again when needed.
+    delete index;
+    index = nullptr;
+    free(entries[i].key);
+    entries[i].value.clear();
+    memmove(entries + i, entries + i + 1, sizeof(PDFDictEntry) * static_cast<size_t>(length - i - 1));
+    --length;
+    if (length >= kIndexedDictLength) rebuildIndex();
 }
 
 PDFValue *PDFDict::getResolved(const char *key, PDFValue *out, int recursion) const {
@@ -353,6 +390,7 @@ PDFValue *PDFDict::getRaw(const char *key, PDFValue *out) const {
 PDFValue *PDFDict::getRawAt(int i, PDFValue *out) const { return entries[i].value.copyTo(out); }
 
 void PDFDict::destroy() {
+    delete index;
     for (int i = 0; i < length; ++i) {
         free(entries[i].key);
         entries[i].value.clear();

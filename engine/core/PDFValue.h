@@ -208,6 +208,10 @@ struct PDFDictEntry {
     PDFValue value;
 };
 
+namespace tavro {
+struct DictKeyIndex;
+}
+
 class PDFDict {
 public:
     explicit PDFDict(XRefTable *xref);
@@ -237,12 +241,17 @@ public:
 private:
     ~PDFDict() = default;
     void grow();
+    void append(char *key, PDFValue value);
+    void rebuildIndex();
 
     XRefTable *xref;
     PDFDictEntry *entries;
     int32_t capacity;
     int32_t length;
     int32_t refCount;
+    // Large dictionaries (page tables, name maps, font widths written as
+    // keys) find keys through a hash index instead of comparing each.
+    tavro::DictKeyIndex *index = nullptr;
 };
 
 // The process-wide reference-count lock of shared engine resources: null

@@ -89,6 +89,38 @@ TEST(PDFDict, SetKeepsPositionAndCountOnExistingKey) {
     d.clear();
 }
 
+TEST(PDFDict, LargeDictionariesKeepTheSameRules) {
+    // Past a few dozen keys lookups go through an index: replacing, the
+    // parser's later-key-wins, removal and order must read the same.
+    PDFValue d;
+    d.initDict(nullptr);
+    PDFDict *dict = d.getDict();
+    const int n = 300;
+    for (int i = 0; i < n; ++i) dict->set(("K" + std::to_string(i)).c_str(), intVal(i));
+    dict->setOwnedKey(DupCString("K7"), intVal(-7));
+    dict->set("K8", intVal(-8));
+    ASSERT_EQ(dict->getLength(), n);
+    EXPECT_EQ(dict->findEntry("K7")->value.getInt(), -7);
+    EXPECT_STREQ(dict->getKey(8), "K8");
+    EXPECT_EQ(dict->getValueAt(8).getInt(), -8);
+    for (int i : {0, 5, n - 1}) {
+        dict->remove(("K" + std::to_string(i)).c_str());
+        EXPECT_EQ(dict->findEntry(("K" + std::to_string(i)).c_str()), nullptr);
+    }
+    ASSERT_EQ(dict->getLength(), n - 3);
+    EXPECT_STREQ(dict->getKey(0), "K1");
+    for (int i = 1; i < n - 1; ++i) {
+        if (i == 5) continue;
+        const PDFDictEntry *e = dict->findEntry(("K" + std::to_string(i)).c_str());
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(std::abs(e->value.getInt()), i);
+    }
+    dict->set("new", intVal(1));
+    EXPECT_STREQ(dict->getKey(dict->getLength() - 1), "new");
+    EXPECT_EQ(dict->findEntry("new")->value.getInt(), 1);
+    d.clear();
+}
+
 TEST(PDFValue, CopiesAreIndependentAndContainersShared) {
     PDFValue d;
     d.initDict(nullptr);

@@ -39,6 +39,8 @@ const int kRebuildLine = 256;
 const int kTrailerJunkWindow = 1024;
 const int kObjStmCopyPiece = 10240;
 const int32_t kMaxObjStmMembers = 1000000;
+// Object-stream readers kept per document.
+const int kKeptObjectStreams = 4096;
 const int32_t kMaxInt = 0x7fffffff;
 // Object numbers below this always go into the array; above it the array
 // grows only while it stays about half full.
@@ -128,7 +130,10 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
 
     objStmStore = CStreamCache::create(this);
     objStmCache = new RefKeyedCache<ObjStmReader>();
-    objStmCache->setCountLimit(objStmStore->getCountLimit());
+    // The readers' data lives in the block store (most of it on disk), so
+    // keeping every reader a document uses is cheap; with the store's 40 a
+    // file of more object streams rebuilds them over and over.
+    objStmCache->setCountLimit(std::max(objStmStore->getCountLimit(), kKeptObjectStreams));
     objStmCache->setByteLimit(0);
     functionCache = new RefKeyedCache<Function>();
     shadingCache = new RefKeyedCache<GfxShading>();

@@ -501,7 +501,7 @@ TEST(XRefTable, ObjectStreamsReadManyMembersThroughTheCache) {
     for (int i = 2; i <= 3000; ++i) b.addCompressedObjectAt(i, "<< /N " + std::to_string(i) + " /Ref 1 0 R >>");
     Doc d(b.build());
     ASSERT_TRUE(d.xref->isOk());
-    // More object streams than the cache keeps, read twice in two orders.
+    // More object streams than the store's 40, read twice in two orders.
     for (int pass = 0; pass < 2; ++pass) {
         for (int k = 2; k <= 3000; ++k) {
             const int i = pass ? 3002 - k : k;
@@ -515,7 +515,9 @@ TEST(XRefTable, ObjectStreamsReadManyMembersThroughTheCache) {
             EXPECT_TRUE(cat->isDict());
         }
     }
-    EXPECT_LE(d.xref->getObjStmCache()->getCount(), 40);
+    // Every reader the document used is kept (their data is in the block
+    // store), so none was built twice.
+    EXPECT_EQ(d.xref->getObjStmCache()->getCount(), 60);
     // A member asked for with the wrong number is null.
     XRefEntry *e = d.xref->getEntry(5);
     e->gen += 1;

@@ -1,5 +1,6 @@
 #include "document/EngineDocument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>

@@ -16,6 +16,7 @@
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/Rc4Security.h"
+#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 
 using tavro::test::EngineMessages;
@@ -266,13 +267,7 @@ TEST_F(EngineDocumentEncrypted, HandlerOfEarlierOpeningIsReused) {
 std::string StreamText(XRefTable *xref, int num) {
     tavro::ScopedValue v;
     xref->fetch(num, 0, &v);
-    if (!v->isStream()) return "<not a stream>";
-    Stream *s = v->getStream();
-    s->rewind();
-    std::string out;
-    for (int c; (c = s->readByte()) >= 0;) out.push_back(char(c));
-    s->close();
-    return out;
+    return v->isStream() ? tavro::test::ReadAll(v->getStream()) : "<not a stream>";
 }
 
 TEST(EngineDocumentCryptFilters, EachKindOfDataUsesItsOwnFilter) {

@@ -1,6 +1,7 @@
 #include "document/FileHeader.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -28,11 +29,10 @@ namespace tavro {
 FileHeader ReadFileHeader(BaseStream *stream, const char *tag) {
     FileHeader h;
     const int tagLength = int(std::strlen(tag));
+    // Read as one block; bytes past the end of a short file read as 0xff.
     char buf[kHeaderScan];
-    for (int i = 0; i < kHeaderScan; ++i) {
-        const int c = stream->readByte();
-        buf[i] = char(c < 0 ? 0xff : c);
-    }
+    const int got = std::max(0, stream->readBlock(buf, kHeaderScan));
+    std::memset(buf + got, 0xff, size_t(kHeaderScan - got));
     int at = -1;
     for (int i = 0; i <= kHeaderScan - tagLength - 1; ++i) {
         if (std::memcmp(buf + i, tag, size_t(tagLength)) == 0) {

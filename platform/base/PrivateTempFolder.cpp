@@ -197,7 +197,13 @@ int PrivateTempFolder::cleanStale() {
 PrivateTempFolder &ProcessTempFolder() {
     static PrivateTempFolder *folder = [] {
         auto *f = new PrivateTempFolder();
+        // The folders of instances that ended without removing theirs
+        // (killed, crashed) go first.
+        f->cleanStale();
         f->open();
+        // Removed at exit, also when an error ends the program through
+        // exit(); a killed process leaves it to the next start's sweep.
+        std::atexit([] { ProcessTempFolder().clean(); });
         return f;
     }();
     return *folder;

@@ -46,7 +46,8 @@ private:
 };
 
 // This process's folder, opened on first use (an empty instance folder when
-// it could not be made).
+// it could not be made) after the folders of gone instances are swept, and
+// removed when the process exits.
 PrivateTempFolder &ProcessTempFolder();
 
 }  // namespace plat

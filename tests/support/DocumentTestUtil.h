@@ -1,5 +1,7 @@
 #pragma once
 // Opening test documents from bytes, for the document model's tests.
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 

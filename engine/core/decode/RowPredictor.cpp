@@ -1,5 +1,6 @@
 #include "core/decode/RowPredictor.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,6 +69,26 @@ int RowPredictor::readBlock(char *buffer, int count) {
     return n;
 }
 
+namespace {
+
+// cur[i] += above[i] for i in [from, end), eight bytes at a time: the low
+// seven bits of each byte are added, the top bit is the XOR of both tops
+// and the carry, so no carry crosses into the next byte.
+void AddRowBytes(unsigned char *cur, const unsigned char *above, int from, int end) {
+    constexpr uint64_t kTopBits = 0x8080808080808080ull;
+    int i = from;
+    for (; i + 8 <= end; i += 8) {
+        uint64_t a, b;
+        memcpy(&a, cur + i, 8);
+        memcpy(&b, above + i, 8);
+        const uint64_t sum = ((a & ~kTopBits) + (b & ~kTopBits)) ^ ((a ^ b) & kTopBits);
+        memcpy(cur + i, &sum, 8);
+    }
+    for (; i < end; ++i) cur[i] = static_cast<unsigned char>(cur[i] + above[i]);
+}
+
+}  // namespace
+
 bool RowPredictor::readRow() {
     if (!valid)
         return false;
@@ -107,8 +128,7 @@ bool RowPredictor::readRow() {
             cur[i] = static_cast<unsigned char>(cur[i] + cur[i - bpp]);
         break;
     case 12:  // Up
-        for (int i = bpp; i < end; ++i)
-            cur[i] = static_cast<unsigned char>(cur[i] + above[i]);
+        AddRowBytes(cur, above, bpp, end);
         break;
     case 13:  // Average
         for (int i = bpp; i < end; ++i)

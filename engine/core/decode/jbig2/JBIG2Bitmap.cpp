@@ -33,7 +33,9 @@ bool JBIG2Bitmap::allocate(int widthA, int heightA) {
     if (!tavro::JBIG2BitmapSizeOK(widthA, heightA))
         return false;
     int lineA = (widthA + 7) >> 3;
-    data = static_cast<uint8_t *>(tavro::TryAllocArray(static_cast<int64_t>(lineA) * heightA + 1, 1));
+    // Zeroed by calloc: fresh pages are only touched (and paid for) when
+    // rows are written, so a region that its data cuts short costs little.
+    data = static_cast<uint8_t *>(calloc(static_cast<size_t>(static_cast<int64_t>(lineA) * heightA + 1), 1));
     if (!data)
         return false;
     w = widthA;

@@ -64,9 +64,8 @@ bool JBIG2BitmapSizeOK(int64_t width, int64_t height);
 // column of a row are kept 0.
 class JBIG2Bitmap : public JBIG2Segment {
 public:
-    // The data is not cleared: the caller fills it. A size outside the
-    // limits, or one that cannot be allocated, gives a bitmap with no data
-    // (isOk false) that is 0 by 0.
+    // The data starts all 0. A size outside the limits, or one that cannot
+    // be allocated, gives a bitmap with no data (isOk false) that is 0 by 0.
     JBIG2Bitmap(uint32_t segNumA, int widthA, int heightA);
     // The copy has no data when it cannot be allocated.
     JBIG2Bitmap(const JBIG2Bitmap &other);

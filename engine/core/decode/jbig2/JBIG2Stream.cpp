@@ -66,7 +66,7 @@ bool DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitma
     const int w2Pre = Templ == 1 ? 3 : 2;
     const uint32_t w2Mask = Templ == 1 ? 15 : 7;
     int ltp = 0;
-    const int64_t copyCost = bm->getLineSize() + kRowWork;
+    const int64_t copyCost = bm->getLineSize() / JBIG2Stream::kCopyBytesPerUnit + kRowWork;
     const int64_t rowCost = w + kRowWork;
     for (int y = 0; y < h; ++y) {
         uint8_t *row = bm->getRow(y);
@@ -427,23 +427,21 @@ bool JBIG2Stream::readPageInfo() {
     curPageH = initH;
     pageDefPixel = (flags >> 2) & 1;
     pageDefCombOp = (flags >> 3) & 3;
-    if (pageDefPixel)
-        pageBitmap->fillOne();
-    else
-        pageBitmap->fillZero();
+    if (pageDefPixel) pageBitmap->fillOne();
     return true;
 }
 
 void JBIG2Stream::growPageFor(int64_t bottom) {
     if (pageBitmap && pageH == 0xffffffffu && bottom > curPageH) {
-        if (pageBitmap->growHeight(bottom, pageDefPixel))
+        if (spendFill(pageW, bottom - curPageH) && pageBitmap->growHeight(bottom, pageDefPixel))
             curPageH = static_cast<uint32_t>(pageBitmap->getHeight());
     }
 }
 
 void JBIG2Stream::placeRegion(const JBIG2Bitmap *bitmap, int64_t x, int64_t y, int combOp) {
-    if (!pageBitmap || !bitmap)
-        return;
+    // A region cut short by the work bound is dropped: merging it would
+    // cost what its data never paid for.
+    if (!pageBitmap || !bitmap || workOut) return;
     growPageFor(y + bitmap->getHeight());
     pageBitmap->merge(bitmap, x, y, combOp);
 }
@@ -586,7 +584,6 @@ JBIG2Bitmap *JBIG2Stream::decodeGenericBitmap(bool mmr, int w, int h, int templ,
         delete bm;
         return nullptr;
     }
-    bm->fillZero();
     if (mmr)
         decodeGenericMmr(bm, mmrDataLength);
     else
@@ -640,7 +637,7 @@ void JBIG2Stream::decodeGenericMmr(JBIG2Bitmap *bm, int64_t mmrDataLength) {
     for (int y = 0; y < h; ++y) {
         // The codes of a row are bounded by its data; the row itself is
         // filled a byte at a time.
-        if (!spendWork(bm->getLineSize() + kRowWork)) {
+        if (!spendWork(bm->getLineSize() / kCopyBytesPerUnit + kRowWork)) {
             free(ref);
             free(cod);
             eofError();
@@ -793,7 +790,6 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinementBitmap(int w, int h, int templ, bool t
         delete bm;
         return nullptr;
     }
-    bm->fillZero();
     if (refinementRegionStats.getContextCount() < (templ == 0 ? 1 << 13 : 1 << 10))
         return bm;
     JBIG2ArithStats *stats = &refinementRegionStats;

@@ -28,6 +28,14 @@ private:
 
 class JBIG2Stream : public FilterStream {
 public:
+    // Decoding work (about one unit per pixel decoded) the stream may do:
+    // a small allowance plus a share per byte of data read.
+    static constexpr int64_t kWorkAllowance = int64_t(1) << 20;
+    static constexpr int64_t kWorkPerByte = int64_t(1) << 14;
+    // Bytes of fresh memory a row copy or fill writes in the time one pixel
+    // is decoded.
+    static constexpr int64_t kCopyBytesPerUnit = 64;
+
     // Takes over globals (only a stream value is used).
     JBIG2Stream(Stream *source, PDFValue globals);
     ~JBIG2Stream() override;
@@ -85,10 +93,13 @@ private:
     // bmSize bytes, which are consumed whole.
     JBIG2Bitmap *decodeRefinedSymbol(bool huff, int32_t bmSize, int w, int h, int templ, const JBIG2Bitmap *ref,
                                      int64_t refDX, int64_t refDY, const int *atx, const int *aty);
-    // Counts decoding work (about one unit per pixel decoded or byte
-    // copied) against what the bytes consumed so far allow; false, for
-    // good, once that is exhausted.
+    // Counts decoding work (about one unit per pixel decoded) against what
+    // the bytes consumed so far allow: a small allowance plus a share per
+    // byte. False, for good, once that is exhausted.
     bool spendWork(int64_t units);
+    // The work of filling rows of a bitmap of that width; reports the end
+    // of the data when it is refused.
+    bool spendFill(int64_t width, int64_t height);
     // A segment type whose decoder this filter does not have: its data is
     // skipped whole. False when the data ends early.
     bool skipSegmentData(uint32_t length);

@@ -384,17 +384,18 @@ TEST(JBIG2StreamTest, DecodingWorkIsBoundedByTheData) {
         // copied by typical prediction cost only their bytes.
         {"blank letter page at 600 dpi", 5100, 6600, WhiteTpgdData(5100, 6600, 0), 38, false},
         {"blank large page", 12000, 12000, WhiteTpgdData(12000, 12000, 0), 38, false},
-        {"810 million copied pixels", 100, 100, WhiteTpgdData(30000, 27000, 0), 38, false},
+        // 810 million pixels from a few dozen bytes is beyond what the
+        // bytes pay for, even when every row is a copy.
+        {"810 million copied pixels", 100, 100, WhiteTpgdData(30000, 27000, 0), 38, true},
         {"810 million blank MMR pixels", 100, 100, RegionInfo(30000, 27000, 0, 0, 0) + std::string("\x01\xff\xff", 3),
-         38, false},
+         38, true},
         // 810 million pixels to decode, declared by a few bytes of data.
-        {"generic", 100, 100, RegionInfo(30000, 27000, 0, 0, 0) + std::string("\x06\x02\xff\x12\x34", 5), 38,
-         true},
+        {"generic", 100, 100, RegionInfo(30000, 27000, 0, 0, 0) + std::string("\x06\x02\xff\x12\x34", 5), 38, true},
         // Rows cost more than their pixels.
         {"tall and narrow", 100, 100, RegionInfo(2, 1u << 25, 0, 0, 0) + std::string("\x06\x02\xff\x12\x34", 5), 38,
          true},
-        {"refinement of the page", 100, 100, RegionInfo(30000, 27000, 0, 0, 0) + std::string("\x01\x12\x34", 3),
-         42, true},
+        {"refinement of the page", 100, 100, RegionInfo(30000, 27000, 0, 0, 0) + std::string("\x01\x12\x34", 3), 42,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

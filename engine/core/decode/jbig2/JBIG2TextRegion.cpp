@@ -27,14 +27,20 @@ int TextCodeLength(uint32_t numSyms, bool huff) {
 
 bool JBIG2Stream::spendWork(int64_t units) {
     // Damaged or hostile data can announce far more pixels, symbols,
-    // instances or cells than its bytes could code; the work allowed grows
-    // with the bytes actually consumed, over the whole stream.
+    // instances or cells than its bytes could code; the work allowed is in
+    // proportion to the bytes actually consumed, over the whole stream.
     const int64_t used = workBytesBefore + byteCounter + arithDecoder.getByteCount() + huffDecoder.getByteCount() +
                          mmrDecoder.getByteCount();
     workUsed += units;
-    if (workUsed > (int64_t(1) << 27) + (used << 14))
-        workOut = true;
+    if (workUsed > kWorkAllowance + used * kWorkPerByte) workOut = true;
     return !workOut;
+}
+
+bool JBIG2Stream::spendFill(int64_t width, int64_t height) {
+    const bool wasOut = workOut;
+    if (spendWork(1 + (width + 7) / 8 * height / kCopyBytesPerUnit)) return true;
+    if (!wasOut) eofError();
+    return false;
 }
 
 JBIG2Bitmap *JBIG2Stream::decodeRefinedSymbol(bool huff, int32_t bmSize, int w, int h, int templ,
@@ -264,10 +270,7 @@ JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h,
         delete bm;
         return nullptr;
     }
-    if (defPixel)
-        bm->fillOne();
-    else
-        bm->fillZero();
+    if (defPixel) bm->fillOne();
     if (numInstances == 0)
         return bm;
     int logStrips = 0;
