@@ -373,7 +373,7 @@ Stream *XTavroWriter::CompressPlainStream(XPDObj *obj) {
     Stream *s = v->getStream();
     s->getDict()->addRef();
     dictValue.initDictTake(s->getDict());
-    const bool eligible = filter->isNone() && length->isInt() && length->getInt() > kSmallPlainStream &&
+    const bool eligible = (filter->isNull() || filter->isNone()) && length->isInt() && length->getInt() > kSmallPlainStream &&
                           !dictValue.dictHasType("Metadata");
     dictValue.clear();
     if (!eligible) return nullptr;
