@@ -143,7 +143,9 @@ TEST(XTavroWriter, RewritesEveryFormIntoAFileOthersAccept) {
         for (bool compacting : {false, true}) {
             const std::string out = dir.file("out.pdf");
             ASSERT_EQ(Rewrite(in, out, compacting ? Compacting() : Options()), xwOk) << f.name;
-            if (HaveTool("qpdf")) EXPECT_EQ(QpdfProblems(out), "") << f.name << compacting;
+            if (HaveTool("qpdf")) {
+                EXPECT_EQ(QpdfProblems(out), "") << f.name << compacting;
+            }
             auto src = Open(in);
             auto doc = Open(out);
             ASSERT_TRUE(doc->isOk()) << f.name;
@@ -194,7 +196,9 @@ TEST(XTavroWriter, TableSubsectionsNumbersAndOrder) {
     EXPECT_NE(d.find("xref\n0 5\n"), std::string::npos);
     EXPECT_NE(d.find("/Size 5"), std::string::npos);
     EXPECT_NE(d.find("/X 4 0 R"), std::string::npos);
-    if (HaveTool("qpdf")) EXPECT_EQ(QpdfProblems(dir.file("dense.pdf")), "");
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(dir.file("dense.pdf")), "");
+    }
 }
 
 TEST(XTavroWriter, EditsShowThroughTheTableAndSurviveTheSave) {
@@ -406,7 +410,9 @@ TEST(XTavroWriter, LargeOffsetsWidenTheCrossReferenceStream) {
     ASSERT_EQ(Rewrite(in, dir.file("out.pdf"), o), xwOk);
     const std::string bytes = Read(dir.file("out.pdf"));
     EXPECT_NE(bytes.find("/W[1 3 1]"), std::string::npos);
-    if (HaveTool("qpdf")) EXPECT_EQ(QpdfProblems(dir.file("out.pdf")), "");
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(dir.file("out.pdf")), "");
+    }
 }
 
 TEST(XTavroWriter, LinearizationIsDropped) {
@@ -420,6 +426,137 @@ TEST(XTavroWriter, LinearizationIsDropped) {
     EXPECT_EQ(QpdfProblems(dir.file("out.pdf")), "");
     RunTool(CommandLine({"qpdf", "--check-linearization", dir.file("out.pdf")}) + " 2>&1", &out);
     EXPECT_NE(out.find("not linearized"), std::string::npos) << out;
+}
+
+// ---------------------------------------------------------------------------
+// Security
+
+struct Algorithm {
+    const char *name;
+    int algorithm;
+    int bits;
+    const char *qpdfArgs;  // key length and options for qpdf --encrypt
+};
+
+const Algorithm kAlgorithms[] = {
+    {"rc4-40", encRC4, 40, "40"},
+    {"rc4-128", encRC4, 128, "128 --use-aes=n"},
+    {"aes-128", encAES128, 128, "128 --use-aes=y"},
+    {"aes-256", encAES256, 256, "256"},
+};
+
+// A sample with a stream large enough to be enciphered through a block file.
+std::string SecuritySample() {
+    PdfBuilder b = SampleDocument(XRefForm::Table, false);
+    std::string big(1100000, 0);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 31 % 253);
+    b.addStreamAt(12, 0, "", big);
+    b.addObjectAt(13, 0, "<< /Big 12 0 R /Note (note \\ text) >>");
+    b.setTrailer("Extra", "13 0 R");
+    return b.build();
+}
+
+// The document opens with the password and holds the source's strings and streams.
+void ExpectSameContent(const std::string &path, const char *password, EngineDocument *source) {
+    auto doc = Open(path, password);
+    ASSERT_TRUE(doc->isOk()) << path << " " << (password ? password : "(none)");
+    XRefTable *x = source->getXRef();
+    for (int num = 1; num <= x->getLastObjNum(); ++num) {
+        const XRefEntry *e = x->getEntry(num);
+        if (e->type == xrefFree || (e->flags & (int32_t(xrefHoldsObjStm) | int32_t(xrefIsXRefStream)))) continue;
+        ScopedValue v;
+        x->fetch(num, e->type == xrefCompressed ? 0 : e->gen, &v);
+        if (v->isDict() && v->getDict()->hasKey("Filter") && v->getDict()->hasKey("O")) continue;  // Encrypt
+        const std::string got = ObjectText(doc.get(), num);
+        const std::string want = ObjectText(source, num);
+        EXPECT_TRUE(got == want) << num << ": " << got.substr(0, 60) << " / " << want.substr(0, 60);
+    }
+}
+
+TEST(XTavroWriter, NewEncryptionOpensWithEachPasswordElsewhere) {
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", SecuritySample());
+    auto source = Open(in);
+    struct Passwords {
+        const char *user;
+        const char *owner;
+    };
+    const Passwords cases[] = {{"üser", "Öwner"}, {"only-user", nullptr}, {nullptr, "only-owner"}};
+    for (const Algorithm &a : kAlgorithms) {
+        for (const Passwords &p : cases) {
+            XTavroWriter w;
+            ASSERT_EQ(w.AttachDocument(Open(in).release()), xwOk);
+            auto security = std::make_unique<XPDEncrypt>();
+            security->Setup(a.bits, -4, p.owner, p.user, a.algorithm, true);
+            w.InstallSecurity(std::move(security));
+            const std::string out = dir.file("enc.pdf");
+            ASSERT_EQ(w.WriteToFile(out.c_str()), xwOk) << a.name;
+            const std::string userPw = p.user ? p.user : "";
+            for (const char *pw : {p.user, p.owner}) {
+                if (pw) ExpectSameContent(out, pw, source.get());
+            }
+            if (!p.user) ExpectSameContent(out, nullptr, source.get());
+            if (HaveTool("qpdf")) {
+                EXPECT_EQ(QpdfProblems(out, userPw), "") << a.name;
+                std::string info;
+                RunTool("qpdf --show-encryption " + ShellQuote("--password=" + std::string(p.owner ? p.owner : userPw.c_str())) +
+                            " " + ShellQuote(out) + " 2>&1",
+                        &info);
+                EXPECT_NE(info.find("Supplied password is owner password"), std::string::npos) << a.name << info;
+                if (a.algorithm == encAES256) {
+                    EXPECT_NE(info.find("R = 6"), std::string::npos) << info;
+                }
+            }
+            if (HaveTool("mutool")) {
+                std::string shown;
+                const int status = RunTool(CommandLine({"mutool", "show", "-p", userPw, out, "7"}) + " 2>&1", &shown);
+                EXPECT_EQ(status, 0) << shown;
+                // The deciphered bytes, shown in hex (the string holds a byte above 0x7F).
+                EXPECT_NE(shown.find("<6120737472696E6720287769746829206573636170657320E9>"), std::string::npos)
+                    << a.name << shown;
+            }
+        }
+    }
+}
+
+TEST(XTavroWriter, EncryptedSourceKeepsItsPasswordsOrIsDecrypted) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+    TempDir dir;
+    const std::string plain = dir.writeFile("plain.pdf", SecuritySample());
+    for (const Algorithm &a : kAlgorithms) {
+        const std::string in = dir.file("in.pdf");
+        std::string out;
+        ASSERT_EQ(RunTool("qpdf --allow-weak-crypto --encrypt u o " + std::string(a.qpdfArgs) + " -- " +
+                              ShellQuote(plain) + " " + ShellQuote(in) + " 2>&1",
+                          &out),
+                  0)
+            << out;
+        // qpdf numbers the objects anew: the encrypted file, opened, is the reference.
+        auto encrypted = Open(in, "u");
+        ASSERT_TRUE(encrypted->isOk());
+        EngineDocument *reference = encrypted.get();
+        for (bool compacting : {false, true}) {
+            // Numbers kept, so that objects compare one by one.
+            Options packed = Compacting();
+            packed.renumber = false;
+            const std::string kept = dir.file("kept.pdf");
+            ASSERT_EQ(Rewrite(in, kept, compacting ? packed : Options(), "o"), xwOk) << a.name;
+            EXPECT_EQ(QpdfProblems(kept, "u"), "") << a.name << compacting;
+            ExpectSameContent(kept, "u", reference);
+            ExpectSameContent(kept, "o", reference);
+            EXPECT_FALSE(Open(kept)->isOk()) << a.name;  // still needs its password
+        }
+        // Written plain on request.
+        XTavroWriter w;
+        ASSERT_EQ(w.AttachDocument(Open(in, "u").release()), xwOk);
+        w.RemoveSecurity();
+        const std::string decrypted = dir.file("plain-out.pdf");
+        ASSERT_EQ(w.WriteToFile(decrypted.c_str()), xwOk);
+        EXPECT_EQ(QpdfProblems(decrypted), "") << a.name;
+        ExpectSameContent(decrypted, nullptr, reference);
+        EXPECT_FALSE(Open(decrypted)->getXRef()->isEncrypted());
+        EXPECT_EQ(Read(decrypted).find("/Encrypt"), std::string::npos);
+    }
 }
 
 }  // namespace
