@@ -23,9 +23,8 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 }
 
 int usage() {
-    fprintf(stderr,
-            "usage: tavro-write IN OUT [--password PW] [--compact] [--decrypt]\n"
-            "                  [--encrypt rc4-40|rc4-128|aes-128|aes-256 --user U --owner O]\n");
+    fprintf(stderr, "usage: tavro-write IN OUT [--password PW] [--compact] [--decrypt]\n"
+                    "                  [--encrypt rc4-40|rc4-128|aes-128|aes-256 --user U --owner O]\n");
     return 2;
 }
 
@@ -38,10 +37,8 @@ bool ParseAlgorithm(const char *name, int *algorithm, int *bits) {
         int algorithm;
         int bits;
     };
-    static const Choice kChoices[] = {{"rc4-40", encRC4, 40},
-                                      {"rc4-128", encRC4, 128},
-                                      {"aes-128", encAES128, 128},
-                                      {"aes-256", encAES256, 256}};
+    static const Choice kChoices[] = {
+        {"rc4-40", encRC4, 40}, {"rc4-128", encRC4, 128}, {"aes-128", encAES128, 128}, {"aes-256", encAES256, 256}};
     for (const Choice &c : kChoices) {
         if (std::strcmp(c.name, name) == 0) {
             *algorithm = c.algorithm;
@@ -54,12 +51,12 @@ bool ParseAlgorithm(const char *name, int *algorithm, int *bits) {
 
 const char *ResultText(int code) {
     switch (code) {
-    case xwCannotOpen: return "cannot create the output file";
-    case xwBadDocument: return "the document is not usable";
-    case xwCannotEncrypt: return "the document cannot be re-encrypted";
-    case xwWriteFailed: return "writing the output failed";
-    case xwStopped: return "stopped";
-    default: return "cannot write the document";
+        case xwCannotOpen: return "cannot create the output file";
+        case xwBadDocument: return "the document is not usable";
+        case xwCannotEncrypt: return "the document cannot be re-encrypted";
+        case xwWriteFailed: return "writing the output failed";
+        case xwStopped: return "stopped";
+        default: return "cannot write the document";
     }
 }
 
@@ -109,8 +106,8 @@ int main(int argc, char **argv) {
     XTavroWriter writer;
     const int attached = writer.AttachDocument(doc);
     if (attached != xwOk) {
-        printf("error: cannot open the document%s%s%s\n", lastMessage.empty() ? "" : " (",
-               lastMessage.c_str(), lastMessage.empty() ? "" : ")");
+        printf("error: cannot open the document%s%s%s\n", lastMessage.empty() ? "" : " (", lastMessage.c_str(),
+               lastMessage.empty() ? "" : ")");
         return 1;
     }
     if (decrypt) writer.RemoveSecurity();

@@ -7,8 +7,8 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
-#include "crypto/AESCipher.h"
 #include "core/CachedBlockStream.h"
+#include "crypto/AESCipher.h"
 #include "writer/XBuffer.h"
 
 // ---------------------------------------------------------------------------
@@ -344,8 +344,8 @@ int CCITT4Encoder::Begin() {
     memory->InitMemory(4096, 4096);
     TIFFSetErrorHandler(TiffSilent);
     TIFFSetWarningHandler(TiffSilent);
-    TIFF *t = TIFFClientOpen("BMP2TIFF", "w", memory.get(), TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
-                             TiffMap, TiffUnmap);
+    TIFF *t = TIFFClientOpen("BMP2TIFF", "w", memory.get(), TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                             TiffUnmap);
     if (!t || width <= 0 || height <= 0) {
         if (t) TIFFClose(t);
         error = 1;
@@ -373,7 +373,8 @@ int CCITT4Encoder::Begin() {
 int CCITT4Encoder::Put(const uint8_t *bytes, int count) {
     if (!started || error || !tiff) return 0;
     rows.put(bytes, count, [this](const uint8_t *line) {
-        if (row < height && TIFFWriteScanline(static_cast<TIFF *>(tiff), const_cast<uint8_t *>(line), uint32_t(row), 0) < 0)
+        if (row < height &&
+            TIFFWriteScanline(static_cast<TIFF *>(tiff), const_cast<uint8_t *>(line), uint32_t(row), 0) < 0)
             error = 1;
         ++row;
     });
@@ -424,7 +425,9 @@ int CCITT4Encoder::End() {
 
 CAESEncrypter::CAESEncrypter(CEncoder *nextA, int mode, const uint8_t *key, int keyLength, const uint8_t *iv)
     : CEncoder(nextA), cipher(std::make_unique<CAESCipher>()) {
-    const int keyType = keyLength == 32 ? CAESCipher::Key256 : keyLength == 24 ? CAESCipher::Key192 : CAESCipher::Key128;
+    const int keyType = keyLength == 32   ? CAESCipher::Key256
+                        : keyLength == 24 ? CAESCipher::Key192
+                                          : CAESCipher::Key128;
     ready = cipher->Init(mode, CAESCipher::DirEncrypt, key, keyType, iv) == 0;
     if (!ready) error = 1;
 }

@@ -36,7 +36,7 @@ std::string Encode(const std::string &input, size_t piece, MakeChain make) {
                            : std::string();
 }
 
-std::string Decode(const std::string &data, PDFValue dict) { 
+std::string Decode(const std::string &data, PDFValue dict) {
     std::unique_ptr<Stream> s(MakeChain(data, dict));
     return ReadAll(s.get());
 }
@@ -98,9 +98,9 @@ TEST(Encoders, CCITTGroup4RoundTrips) {
     auto g4 = [&](CEncoder *next) { return new CCITT4Encoder(next, w, h); };
     const std::string coded = Encode(bits, bits.size(), g4);
     EXPECT_EQ(Encode(bits, 3, g4), coded);
-    PDFValue dict = Dict({{"Filter", Name("CCITTFaxDecode")},
-                          {"DecodeParms", Dict({{"K", Int(-1)}, {"Columns", Int(w)}, {"Rows", Int(h)},
-                                                {"BlackIs1", Bool(true)}})}});
+    PDFValue dict = Dict(
+        {{"Filter", Name("CCITTFaxDecode")},
+         {"DecodeParms", Dict({{"K", Int(-1)}, {"Columns", Int(w)}, {"Rows", Int(h)}, {"BlackIs1", Bool(true)}})}});
     std::string decoded = Decode(coded, dict);
     ASSERT_EQ(decoded.size(), bits.size());
     // The bits after the last column of a row are not part of the image.
@@ -114,9 +114,8 @@ TEST(Encoders, AESAndSinks) {
     const uint8_t iv[16] = {9};
     for (size_t n : {0u, 5u, 16u, 33u, 1000u}) {
         const std::string data = Pattern(n, 1);
-        const std::string enc = Encode(data, 7, [&](CEncoder *next) {
-            return new CAESEncrypter(next, CAESCipher::ModeCBC, key, 16, iv);
-        });
+        const std::string enc =
+            Encode(data, 7, [&](CEncoder *next) { return new CAESEncrypter(next, CAESCipher::ModeCBC, key, 16, iv); });
         EXPECT_EQ(enc.size(), n / 16 * 16 + 16);
         CAESCipher reference;
         reference.Init(CAESCipher::ModeCBC, CAESCipher::DirEncrypt, key, CAESCipher::Key128, iv);
@@ -179,10 +178,11 @@ TEST(Encoders, OutsideRendererReadsTheImages) {
         b.setTrailer("Root", "1 0 R");
         const std::string pdf = dir.writeFile("img.pdf", b.build());
         std::string out;
-        ASSERT_EQ(RunTool(CommandLine({"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o",
-                                       dir.file("img.pgm"), pdf}) + " 2>&1",
-                          &out),
-                  0)
+        ASSERT_EQ(
+            RunTool(CommandLine({"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", dir.file("img.pgm"), pdf}) +
+                        " 2>&1",
+                    &out),
+            0)
             << out;
         std::string pgm;
         ASSERT_TRUE(dir.readFile("img.pgm", &pgm));

@@ -64,9 +64,9 @@ void XBuffer::InitCallback(XBufferSink *sink) {
 void XBuffer::Close() {
     if (owns && target) {
         switch (mode) {
-        case xbufMemory: free(target); break;
-        case xbufFile: fclose(static_cast<FILE *>(target)); break;
-        default: delete static_cast<XBufferSink *>(target); break;
+            case xbufMemory: free(target); break;
+            case xbufFile: fclose(static_cast<FILE *>(target)); break;
+            default: delete static_cast<XBufferSink *>(target); break;
         }
     }
     target = nullptr;
@@ -185,8 +185,7 @@ void XBuffer::Rewind() {
 // ---------------------------------------------------------------------------
 // Numbers
 
-void FormatNumber(char *buffer, int decimals, bool trim, bool keepZero, const char **text, int *lengthOut,
-                  double x) {
+void FormatNumber(char *buffer, int decimals, bool trim, bool keepZero, const char **text, int *lengthOut, double x) {
     const int size = tavro::kNumberBufferSize;
     if (std::isnan(x) || (x >= -kTinyNumber && x <= kTinyNumber)) {
         x = 0;

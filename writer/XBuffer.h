@@ -61,8 +61,7 @@ public:
     void PutNumberOp(const char *prefix, const char *suffix, int decimals, double a);
     void PutNumberOp2(const char *prefix, const char *suffix, int decimals, double a, double b);
     void PutNumberOp3(const char *suffix, double a, double b, double c);
-    void PutNumberOp4(const char *prefix, const char *suffix, int decimals, double a, double b, double c,
-                      double d);
+    void PutNumberOp4(const char *prefix, const char *suffix, int decimals, double a, double b, double c, double d);
 
     int32_t getMode() const { return mode; }
     void *getTarget() const { return target; }
@@ -114,8 +113,7 @@ private:
 // zeros dropped with trim; "0" for a value without digits with keepZero),
 // never with an exponent, independent of the locale. buffer holds 65
 // bytes; *text points into it, *length bytes long (no NUL).
-void FormatNumber(char *buffer, int decimals, bool trim, bool keepZero, const char **text, int *length,
-                  double value);
+void FormatNumber(char *buffer, int decimals, bool trim, bool keepZero, const char **text, int *length, double value);
 // A PDF real: "0.0" for 0, else 5 trimmed decimals keeping at least one.
 void WriteReal(XBuffer *buffer, double value);
 

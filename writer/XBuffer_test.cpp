@@ -29,16 +29,11 @@ TEST(FormatNumber, FixedPointWithoutExponentOrLocale) {
         const char *expected;
     };
     const Case cases[] = {
-        {1e-39, 3, true, false, "0"},
-        {-2.5, 1, true, false, "-2.5"},
-        {3.14159, 3, true, false, "3.142"},
-        {0.001, 3, true, false, "0.001"},
-        {7, 1, false, true, "7.0"},
-        {1.4, 1, false, true, "1.4"},
-        {2.0, 3, true, false, "2"},
-        {0.996, 2, true, false, "1"},
-        {-0.0001, 3, true, false, "-0"},
-        {123456789.0, 0, true, false, "123456789"},
+        {1e-39, 3, true, false, "0"},       {-2.5, 1, true, false, "-2.5"},
+        {3.14159, 3, true, false, "3.142"}, {0.001, 3, true, false, "0.001"},
+        {7, 1, false, true, "7.0"},         {1.4, 1, false, true, "1.4"},
+        {2.0, 3, true, false, "2"},         {0.996, 2, true, false, "1"},
+        {-0.0001, 3, true, false, "-0"},    {123456789.0, 0, true, false, "123456789"},
         {-1.5, 0, true, false, "-2"},
     };
     for (const Case &c : cases) EXPECT_EQ(Format(c.x, c.decimals, c.trim, c.keepZero), c.expected) << c.x;

@@ -15,27 +15,17 @@
 #include "crypto/CryptoUtil.h"
 #include "writer/Encoders.h"
 #include "writer/XBuffer.h"
+#include "writer/XPDObj.h"
 
 namespace {
 
-const uint8_t kPasswordPad[32] = {0x28, 0xbf, 0x4e, 0x5e, 0x4e, 0x75, 0x8a, 0x41, 0x64, 0x00, 0x4e,
-                                  0x56, 0xff, 0xfa, 0x01, 0x08, 0x2e, 0x2e, 0x00, 0xb6, 0xd0, 0x68,
-                                  0x3e, 0x80, 0x2f, 0x0c, 0xa9, 0xfe, 0x64, 0x53, 0x69, 0x7a};
+const uint8_t *const kPasswordPad = tavro::kStandardPasswordPad;
 constexpr int kCopyBlock = 40960;
 constexpr int kMaxPassword = 127;
 constexpr int kMd5Rounds = 50;
 
 void PadPassword(const std::string &password, uint8_t *out) {
-    const size_t n = std::min<size_t>(password.size(), 32);
-    std::memcpy(out, password.data(), n);
-    std::memcpy(out + n, kPasswordPad, 32 - n);
-}
-
-void Rc4(const uint8_t *key, int keyLength, uint8_t *data, int length) {
-    tavro::Rc4State state;
-    Rc4Init(key, keyLength, state.perm);
-    state.x = state.y = 0;
-    Rc4CryptBuffer(&state, data, data, length);
+    tavro::PadStandardPassword(reinterpret_cast<const uint8_t *>(password.data()), int(password.size()), out);
 }
 
 // The 19 further RC4 passes of revision 3 on, with the key XOR 1 .. 19.
@@ -43,7 +33,7 @@ void Rc4Passes(const uint8_t *key, int keyLength, uint8_t *data, int length) {
     uint8_t round[16];
     for (int i = 1; i <= 19; ++i) {
         for (int j = 0; j < keyLength; ++j) round[j] = uint8_t(key[j] ^ i);
-        Rc4(round, keyLength, data, length);
+        tavro::Rc4InPlace(round, keyLength, data, length);
     }
 }
 
@@ -75,31 +65,11 @@ void Aes256Blocks(const uint8_t *key, int mode, const uint8_t *in, int length, u
     aes.EncryptBlocks(in, length, out);
 }
 
-PDFValue StringValue(const uint8_t *bytes, int n) {
-    PDFValue v;
-    v.initString(DynString::fromBytes(bytes, n));
-    return v;
-}
-
-PDFValue NameValue(const char *name) {
-    PDFValue v;
-    v.initName(name);
-    return v;
-}
-
-PDFValue IntValue(int32_t i) {
-    PDFValue v;
-    v.initInt(i);
-    return v;
-}
-
 }  // namespace
 
 XPDEncrypt::XPDEncrypt() { Setup(128, kDefaultPermissions, nullptr, nullptr, encRC4, true); }
 
-XPDEncrypt::~XPDEncrypt() {
-    std::memset(fileKey, 0, sizeof fileKey);
-}
+XPDEncrypt::~XPDEncrypt() { std::memset(fileKey, 0, sizeof fileKey); }
 
 void XPDEncrypt::MakeFileId() {
     EncRandomId(fileId);
@@ -107,13 +77,9 @@ void XPDEncrypt::MakeFileId() {
 }
 
 void XPDEncrypt::SetFileId(const uint8_t *id) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::memmove(fileId, id, 16);
-    for (int i = 0; i < 16; ++i) {
-        fileIdHex[2 * i] = kHex[fileId[i] >> 4];
-        fileIdHex[2 * i + 1] = kHex[fileId[i] & 15];
-    }
-    fileIdHex[32] = 0;
+    const std::string hex = tavro::HexText(fileId, 16);
+    std::memcpy(fileIdHex, hex.c_str(), hex.size() + 1);
 }
 
 void XPDEncrypt::Setup(int keyBits, int32_t p, const char *ownerPassword, const char *userPassword, int algorithmA,
@@ -151,14 +117,7 @@ void XPDEncrypt::Setup(int keyBits, int32_t p, const char *ownerPassword, const 
             // Nobody may open with owner rights when no owner password is given.
             uint8_t random[16];
             EncRandomId(random);
-            char hex[33];
-            static const char kHex[] = "0123456789ABCDEF";
-            for (int i = 0; i < 16; ++i) {
-                hex[2 * i] = kHex[random[i] >> 4];
-                hex[2 * i + 1] = kHex[random[i] & 15];
-            }
-            hex[32] = 0;
-            owner = hex;
+            owner = tavro::HexText(random, 16);
         }
     }
     const auto *o = reinterpret_cast<const uint8_t *>(owner.data());
@@ -184,7 +143,7 @@ void XPDEncrypt::computeRc4Entries(const uint8_t *owner, int ownerLength, const 
         for (int i = 0; i < kMd5Rounds; ++i) MD5Digest(digest, 16, digest);
     }
     PadPassword(userText, ownerEntry);
-    Rc4(digest, keyLength, ownerEntry, 32);
+    tavro::Rc4InPlace(digest, keyLength, ownerEntry, 32);
     if (revision >= 3) Rc4Passes(digest, keyLength, ownerEntry, 32);
 
     // The file key.
@@ -204,12 +163,12 @@ void XPDEncrypt::computeRc4Entries(const uint8_t *owner, int ownerLength, const 
     // U.
     if (revision == 2) {
         std::memcpy(userEntry, kPasswordPad, 32);
-        Rc4(fileKey, keyLength, userEntry, 32);
+        tavro::Rc4InPlace(fileKey, keyLength, userEntry, 32);
     } else {
         std::vector<uint8_t> check(kPasswordPad, kPasswordPad + 32);
         check.insert(check.end(), fileId, fileId + 16);
         MD5Digest(check.data(), int(check.size()), userEntry);
-        Rc4(fileKey, keyLength, userEntry, 16);
+        tavro::Rc4InPlace(fileKey, keyLength, userEntry, 16);
         Rc4Passes(fileKey, keyLength, userEntry, 16);
         RandomBytes(userEntry + 16, 16);
     }
@@ -302,7 +261,7 @@ int32_t XPDEncrypt::EncryptString(XBuffer *buffer, int32_t num, int32_t gen) {
     const int n = buffer->getLength();
     if (algorithm == encRC4) {
         const int length = objectKey(num, gen, key);
-        if (n > 0) Rc4(key, length, buffer->getData(), n);
+        if (n > 0) tavro::Rc4InPlace(key, length, buffer->getData(), n);
         return n;
     }
     if (algorithm != encAES128 && algorithm != encAES256) return n;
@@ -311,8 +270,8 @@ int32_t XPDEncrypt::EncryptString(XBuffer *buffer, int32_t num, int32_t gen) {
     EncRandomId(iv);
     std::vector<uint8_t> out(size_t(n) / 16 * 16 + 16);
     CAESCipher aes;
-    aes.Init(CAESCipher::ModeCBC, CAESCipher::DirEncrypt, key,
-             length == 32 ? CAESCipher::Key256 : CAESCipher::Key128, iv);
+    aes.Init(CAESCipher::ModeCBC, CAESCipher::DirEncrypt, key, length == 32 ? CAESCipher::Key256 : CAESCipher::Key128,
+             iv);
     const int produced = aes.EncryptPadded(n > 0 ? buffer->getData() : iv, n, out.data());
     buffer->Rewind();
     buffer->PutData(iv, 16);
@@ -355,34 +314,34 @@ PDFValue XPDEncrypt::MakeEncryptDict(XRefTable *xref) const {
     PDFValue dict;
     dict.initDict(xref);
     PDFDict *d = dict.getDict();
-    d->set("Filter", NameValue("Standard"));
-    d->set("V", IntValue(version));
-    d->set("R", IntValue(revision));
-    d->set("Length", IntValue(keyLength * 8));
-    d->set("P", IntValue(permissions));
+    d->set("Filter", tavro::NameValue("Standard"));
+    d->set("V", tavro::IntValue(version));
+    d->set("R", tavro::IntValue(revision));
+    d->set("Length", tavro::IntValue(keyLength * 8));
+    d->set("P", tavro::IntValue(permissions));
     const int entryLength = revision >= 5 ? 48 : 32;
-    d->set("O", StringValue(ownerEntry, entryLength));
-    d->set("U", StringValue(userEntry, entryLength));
+    d->set("O", tavro::StringValue(ownerEntry, entryLength));
+    d->set("U", tavro::StringValue(userEntry, entryLength));
     if (version >= 4) {
         PDFValue filter;
         filter.initDict(xref);
-        filter.getDict()->set("AuthEvent", NameValue("DocOpen"));
-        filter.getDict()->set("CFM", NameValue(algorithm == encAES256 ? "AESV3" : "AESV2"));
-        filter.getDict()->set("Length", IntValue(keyLength));
+        filter.getDict()->set("AuthEvent", tavro::NameValue("DocOpen"));
+        filter.getDict()->set("CFM", tavro::NameValue(algorithm == encAES256 ? "AESV3" : "AESV2"));
+        filter.getDict()->set("Length", tavro::IntValue(keyLength));
         PDFValue cf;
         cf.initDict(xref);
         cf.getDict()->set("StdCF", filter);
         d->set("CF", cf);
-        d->set("StmF", NameValue("StdCF"));
-        d->set("StrF", NameValue("StdCF"));
+        d->set("StmF", tavro::NameValue("StdCF"));
+        d->set("StrF", tavro::NameValue("StdCF"));
         PDFValue metadata;
         metadata.initBool(encryptMetadata);
         d->set("EncryptMetadata", metadata);
     }
     if (revision >= 5) {
-        d->set("OE", StringValue(ownerEncEntry, 32));
-        d->set("UE", StringValue(userEncEntry, 32));
-        d->set("Perms", StringValue(permsEntry, 16));
+        d->set("OE", tavro::StringValue(ownerEncEntry, 32));
+        d->set("UE", tavro::StringValue(userEncEntry, 32));
+        d->set("Perms", tavro::StringValue(permsEntry, 16));
     }
     return dict;
 }

@@ -60,8 +60,7 @@ private:
     int objectKey(int32_t num, int32_t gen, uint8_t *key) const;
     void computeRc4Entries(const uint8_t *owner, int ownerLength, const uint8_t *user, int userLength);
     void computeAes256Entries(const uint8_t *owner, int ownerLength, const uint8_t *user, int userLength);
-    void passwordHash(const uint8_t *password, int length, const uint8_t *salt, const uint8_t *u,
-                      uint8_t *out) const;
+    void passwordHash(const uint8_t *password, int length, const uint8_t *salt, const uint8_t *u, uint8_t *out) const;
 
     int32_t algorithm = encRC4;
     int32_t revision = 3;

@@ -162,21 +162,21 @@ void XPDObj::WriteValue(XBuffer *buffer, const PDFValue &v, bool space) {
     if (buffer->getStatus() != 0) return;
     const char *sp = space ? " " : "";
     switch (v.getType()) {
-    case pdfBool: buffer->Printf("%s%s", sp, v.getBool() ? "true" : "false"); break;
-    case pdfInt: buffer->Printf("%s%d", sp, v.getInt()); break;
-    case pdfReal:
-        if (space) buffer->PutData(" ", 1);
-        WriteReal(buffer, v.getReal());
-        break;
-    case pdfString: WriteString(buffer, v); break;
-    case pdfName: WriteName(buffer, v.getName()); break;
-    case pdfArray: WriteArray(buffer, v); break;
-    case pdfDict: WriteDict(buffer, v.getDict()); break;
-    case pdfStream: WriteStream(buffer, v); break;
-    case pdfRef: WriteRef(buffer, v, space); break;
-    case pdfCmd: buffer->Printf(" %s\n", v.getCmd()); break;
-    case pdfXPDObj: WriteObjectRef(buffer, static_cast<XPDObj *>(v.getXPDObj()), space); break;
-    default: buffer->Printf("%snull", sp); break;
+        case pdfBool: buffer->Printf("%s%s", sp, v.getBool() ? "true" : "false"); break;
+        case pdfInt: buffer->Printf("%s%d", sp, v.getInt()); break;
+        case pdfReal:
+            if (space) buffer->PutData(" ", 1);
+            WriteReal(buffer, v.getReal());
+            break;
+        case pdfString: WriteString(buffer, v); break;
+        case pdfName: WriteName(buffer, v.getName()); break;
+        case pdfArray: WriteArray(buffer, v); break;
+        case pdfDict: WriteDict(buffer, v.getDict()); break;
+        case pdfStream: WriteStream(buffer, v); break;
+        case pdfRef: WriteRef(buffer, v, space); break;
+        case pdfCmd: buffer->Printf(" %s\n", v.getCmd()); break;
+        case pdfXPDObj: WriteObjectRef(buffer, static_cast<XPDObj *>(v.getXPDObj()), space); break;
+        default: buffer->Printf("%snull", sp); break;
     }
 }
 
@@ -190,10 +190,8 @@ void WriteName(XBuffer *buffer, const char *name) {
         if (IsRegularNameChar(*p)) {
             out.push_back(char(*p));
         } else {
-            static const char kHex[] = "0123456789ABCDEF";
             out.push_back('#');
-            out.push_back(kHex[*p >> 4]);
-            out.push_back(kHex[*p & 15]);
+            out += tavro::HexText(p, 1);
         }
     }
     buffer->PutData(out.data(), int32_t(out.size()));
@@ -225,18 +223,18 @@ void XPDObj::WriteString(XBuffer *buffer, const PDFValue &v) {
             continue;
         }
         switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '(':
-        case ')':
-        case '\\':
-            out.push_back('\\');
-            out.push_back(char(c));
-            break;
-        default: out.push_back(char(c)); break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '(':
+            case ')':
+            case '\\':
+                out.push_back('\\');
+                out.push_back(char(c));
+                break;
+            default: out.push_back(char(c)); break;
         }
     }
     out.push_back(')');
@@ -365,8 +363,8 @@ void XPDObj::WriteStream(XBuffer *buffer, const PDFValue &v) {
             WriteDictEntry(buffer, dict, i);
         }
     }
-    const bool encipher = buffer->stringHookData && buffer->stringHook &&
-                          !(buffer->plainMetadata && dictValue.dictHasType("Metadata"));
+    const bool encipher =
+        buffer->stringHookData && buffer->stringHook && !(buffer->plainMetadata && dictValue.dictHasType("Metadata"));
     dictValue.clear();
     if (buffer->getStatus() != 0) return;
 
@@ -400,6 +398,35 @@ void XPDObj::WriteStream(XBuffer *buffer, const PDFValue &v) {
 
 namespace tavro {
 
+PDFValue NameValue(const char *name) {
+    PDFValue v;
+    v.initName(name);
+    return v;
+}
+
+PDFValue IntValue(int32_t i) {
+    PDFValue v;
+    v.initInt(i);
+    return v;
+}
+
+PDFValue StringValue(const void *bytes, int length) {
+    PDFValue v;
+    v.initString(DynString::fromBytes(bytes, length));
+    return v;
+}
+
+std::string HexText(const uint8_t *bytes, int length) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(size_t(std::max(length, 0)) * 2);
+    for (int i = 0; i < length; ++i) {
+        out.push_back(kHex[bytes[i] >> 4]);
+        out.push_back(kHex[bytes[i] & 15]);
+    }
+    return out;
+}
+
 namespace {
 
 enum DigestTag : uint8_t {
@@ -416,16 +443,16 @@ enum DigestTag : uint8_t {
 
 uint8_t TagOf(const PDFValue &v) {
     switch (v.getType()) {
-    case pdfNull: return tagNull;
-    case pdfInt: return tagInt;
-    case pdfReal: return tagReal;
-    case pdfBool: return tagBool;
-    case pdfName: return tagName;
-    case pdfString: return tagString;
-    case pdfDict: return tagDict;
-    case pdfArray: return tagArray;
-    case pdfStream: return tagStream;
-    default: return tagNull;
+        case pdfNull: return tagNull;
+        case pdfInt: return tagInt;
+        case pdfReal: return tagReal;
+        case pdfBool: return tagBool;
+        case pdfName: return tagName;
+        case pdfString: return tagString;
+        case pdfDict: return tagDict;
+        case pdfArray: return tagArray;
+        case pdfStream: return tagStream;
+        default: return tagNull;
     }
 }
 
@@ -510,7 +537,8 @@ private:
         std::vector<uint8_t> bytes;
         std::vector<char> block(kCopyBlock);
         raw->rewind();
-        for (int n; (n = raw->readBlock(block.data(), kCopyBlock)) > 0;) bytes.insert(bytes.end(), block.begin(), block.begin() + n);
+        for (int n; (n = raw->readBlock(block.data(), kCopyBlock)) > 0;)
+            bytes.insert(bytes.end(), block.begin(), block.begin() + n);
         raw->close();
         feedCount(uint32_t(bytes.size()));
         if (!bytes.empty()) feed(bytes.data(), bytes.size());
@@ -520,76 +548,76 @@ private:
     // is a value this digester owns (fetched) that v points into.
     void visit(const PDFValue &v, PDFValue held = PDFValue()) {
         switch (v.getType()) {
-        case pdfNull: feedTag(tagNull); break;
-        case pdfInt:
-            feedTag(tagInt);
-            feedCount(uint32_t(v.getInt()));
-            break;
-        case pdfReal:
-            feedTag(tagReal);
-            feedCount(uint32_t(int32_t(v.getReal() * 10000 + 0.5)));
-            break;
-        case pdfBool: {
-            feedTag(tagBool);
-            const uint8_t b = v.getBool() ? 1 : 0;
-            feed(&b, 1);
-            break;
-        }
-        case pdfName: {
-            feedTag(tagName);
-            const size_t n = std::strlen(v.getName());
-            feedCount(uint32_t(n));
-            feed(v.getName(), n);
-            break;
-        }
-        case pdfString:
-            feedTag(tagString);
-            feedCount(uint32_t(v.getString()->getLength()));
-            feed(v.getString()->getCString(), size_t(v.getString()->getLength()));
-            break;
-        case pdfDict: {
-            feedTag(tagDict);
-            if (held.isNone()) v.copyTo(&held);
-            pushDict(held, v.getDict(), nullptr);
-            return;
-        }
-        case pdfArray: {
-            feedTag(tagArray);
-            if (held.isNone()) v.copyTo(&held);
-            Frame f;
-            f.held = held;
-            f.array = v.getArray();
-            f.count = f.array->getLength();
-            feedCount(uint32_t(f.count));
-            frames.push_back(std::move(f));
-            return;
-        }
-        case pdfStream: {
-            feedTag(tagStream);
-            if (held.isNone()) v.copyTo(&held);
-            PDFDict *d = held.getStream()->getDict();
-            if (d) {
-                pushDict(held, d, held.getStream());
-            } else {
-                feedCount(0);
-                feedStreamData(held.getStream());
-                held.clear();
-            }
-            return;
-        }
-        case pdfRef: visitRef(v.getRefNum(), v.getRefGen()); break;
-        case pdfXPDObj: {
-            const XPDObj *o = static_cast<const XPDObj *>(v.getXPDObj());
-            if (o->state == xpdDeleted) {
-                feedTag(tagNull);
+            case pdfNull: feedTag(tagNull); break;
+            case pdfInt:
+                feedTag(tagInt);
+                feedCount(uint32_t(v.getInt()));
+                break;
+            case pdfReal:
+                feedTag(tagReal);
+                feedCount(uint32_t(int32_t(v.getReal() * 10000 + 0.5)));
+                break;
+            case pdfBool: {
+                feedTag(tagBool);
+                const uint8_t b = v.getBool() ? 1 : 0;
+                feed(&b, 1);
                 break;
             }
-            PDFValue resolved;
-            v.resolve(xref, &resolved);
-            visitObject(o->srcNum, resolved);
-            return;
-        }
-        default: break;
+            case pdfName: {
+                feedTag(tagName);
+                const size_t n = std::strlen(v.getName());
+                feedCount(uint32_t(n));
+                feed(v.getName(), n);
+                break;
+            }
+            case pdfString:
+                feedTag(tagString);
+                feedCount(uint32_t(v.getString()->getLength()));
+                feed(v.getString()->getCString(), size_t(v.getString()->getLength()));
+                break;
+            case pdfDict: {
+                feedTag(tagDict);
+                if (held.isNone()) v.copyTo(&held);
+                pushDict(held, v.getDict(), nullptr);
+                return;
+            }
+            case pdfArray: {
+                feedTag(tagArray);
+                if (held.isNone()) v.copyTo(&held);
+                Frame f;
+                f.held = held;
+                f.array = v.getArray();
+                f.count = f.array->getLength();
+                feedCount(uint32_t(f.count));
+                frames.push_back(std::move(f));
+                return;
+            }
+            case pdfStream: {
+                feedTag(tagStream);
+                if (held.isNone()) v.copyTo(&held);
+                PDFDict *d = held.getStream()->getDict();
+                if (d) {
+                    pushDict(held, d, held.getStream());
+                } else {
+                    feedCount(0);
+                    feedStreamData(held.getStream());
+                    held.clear();
+                }
+                return;
+            }
+            case pdfRef: visitRef(v.getRefNum(), v.getRefGen()); break;
+            case pdfXPDObj: {
+                const XPDObj *o = static_cast<const XPDObj *>(v.getXPDObj());
+                if (o->state == xpdDeleted) {
+                    feedTag(tagNull);
+                    break;
+                }
+                PDFValue resolved;
+                v.resolve(xref, &resolved);
+                visitObject(o->srcNum, resolved);
+                return;
+            }
+            default: break;
         }
         held.clear();
     }

@@ -4,6 +4,7 @@
 // current value. The serializers turn values into PDF syntax on an XBuffer,
 // mapping references of the source document to output numbers.
 #include <cstdint>
+#include <string>
 
 #include "core/PDFValue.h"
 #include "core/XPDObjBase.h"
@@ -85,6 +86,13 @@ public:
 void WriteName(XBuffer *buffer, const char *name);
 
 namespace tavro {
+// Small values for building dictionaries.
+PDFValue NameValue(const char *name);
+PDFValue IntValue(int32_t i);
+PDFValue StringValue(const void *bytes, int length);
+// Upper-case hexadecimal digits of the bytes.
+std::string HexText(const uint8_t *bytes, int length);
+
 // Feeds a SHA-1 digest with the canonical form of a value (independent of
 // dictionary key order) and gives the 20 bytes. References are followed
 // through xref (may be null) with an explicit work list; an object met

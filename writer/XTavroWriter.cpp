@@ -32,14 +32,7 @@ constexpr int kTempBlocks = 102;
 constexpr int kTempBlockSize = 10240;
 
 std::string ToHex(const DynString *s) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < s->getLength(); ++i) {
-        const uint8_t c = uint8_t(s->getChar(i));
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 15]);
-    }
-    return out;
+    return tavro::HexText(reinterpret_cast<const uint8_t *>(s->getCString()), s->getLength());
 }
 
 std::string RandomIdHex() {
@@ -61,8 +54,8 @@ bool CompareObjectsForOutput(const XPDObj *a, const XPDObj *b) {
 
 // Trailer keys that a rewrite makes anew or drops.
 bool IsRewrittenTrailerKey(const char *key) {
-    static const char *const kKeys[] = {"ID", "Size", "Prev", "XRefStm", "Filter", "DecodeParms",
-                                        "Type", "W", "Index", "Length"};
+    static const char *const kKeys[] = {"ID",          "Size", "Prev", "XRefStm", "Filter",
+                                        "DecodeParms", "Type", "W",    "Index",   "Length"};
     for (const char *k : kKeys) {
         if (std::strcmp(k, key) == 0) return true;
     }
@@ -150,14 +143,8 @@ int XTavroWriter::AttachDocument(EngineDocument *doc) {
         if (length <= 0 || length > 32) return xwCannotEncrypt;
         security = std::make_unique<XPDEncrypt>();
         security->Setup(length * 8, XPDEncrypt::kDefaultPermissions, nullptr, nullptr, algorithm, true);
-        static const char kHex[] = "0123456789ABCDEF";
-        char hex[65];
-        for (int i = 0; i < length; ++i) {
-            hex[2 * i] = kHex[key[i] >> 4];
-            hex[2 * i + 1] = kHex[key[i] & 15];
-        }
-        hex[2 * length] = 0;
-        security->SetFileKey(hex, algorithm);
+        const std::string hex = tavro::HexText(key, length);
+        security->SetFileKey(hex.c_str(), algorithm);
         std::memset(key, 0, sizeof key);
     }
     if (!x->getWriter()) x->setWriter(this);
@@ -195,7 +182,8 @@ int XTavroWriter::CollectObjects() {
     }
     for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
         XRefEntry *e = x->getEntry(num);
-        if (num == encNum || e->type == xrefFree || (e->flags & (int32_t(xrefHoldsObjStm) | int32_t(xrefIsXRefStream)))) continue;
+        if (num == encNum || e->type == xrefFree || (e->flags & (int32_t(xrefHoldsObjStm) | int32_t(xrefIsXRefStream))))
+            continue;
         auto *obj = new XPDObj;
         obj->srcNum = num;
         obj->document = document;
@@ -272,8 +260,7 @@ XPDObj *XTavroWriter::FindObject(int32_t num, int32_t gen, EngineDocument *doc, 
     if (doc && doc != document) {
         for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
             XPDObj *o = *it;
-            if (o->document == doc && o->srcNum == num && o->srcGen == gen && (includeDeleted || o->isLive()))
-                return o;
+            if (o->document == doc && o->srcNum == num && o->srcGen == gen && (includeDeleted || o->isLive())) return o;
         }
         return nullptr;
     }
@@ -412,7 +399,8 @@ void XTavroWriter::ClearWriteState() {
         for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
             XRefEntry *e = x->getEntry(num);
             if (e->flags & xrefDeleted) continue;
-            e->flags &= ~(int32_t(xrefReached) | int32_t(xrefKeepOutOfObjStm) | int32_t(xrefInObjStm) | int32_t(xrefIsStream));
+            e->flags &=
+                ~(int32_t(xrefReached) | int32_t(xrefKeepOutOfObjStm) | int32_t(xrefInObjStm) | int32_t(xrefIsStream));
             e->writerNum = e->writerGen = 0;
         }
     }
@@ -471,8 +459,8 @@ Stream *XTavroWriter::EncryptStream(Stream *raw, int32_t num, int32_t gen) {
     const std::string folder = GetTempFolder();
     DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_tmpencstm_", this);
     // The temp file itself stays enciphered.
-    auto *target = new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, none, 1, kTempBlocks,
-                                         kTempBlockSize);
+    auto *target =
+        new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, none, 1, kTempBlocks, kTempBlockSize);
     DeleteDynString(path);
     if (security->EncryptStream(raw, num, gen, target) > 0 && target->getErrorCode() == 0) {
         target->rewind();

@@ -33,7 +33,7 @@ constexpr int kMaxRedirects = 64;
 // list so that the file cannot decide the depth of any recursion.
 class ReachWalk {
 public:
-    ReachWalk(XTavroWriter *w, XRefTable *x, int32_t *counterA) : writer(w), xref(x), counter(counterA) {}
+    ReachWalk(XRefTable *x, int32_t *counterA) : xref(x), counter(counterA) {}
     ~ReachWalk() {
         for (Frame &f : frames) f.held.clear();
     }
@@ -98,25 +98,25 @@ private:
     // held, when not none, is owned by the walk and v refers to it.
     void visit(const PDFValue &v, PDFValue held) {
         switch (v.getType()) {
-        case pdfArray: {
-            Frame f;
-            f.held = held;
-            f.array = v.getArray();
-            f.count = f.array->getLength();
-            frames.push_back(f);
-            return;
-        }
-        case pdfDict: pushDict(v.getDict(), held); return;
-        case pdfStream: {
-            PDFDict *d = v.getStream()->getDict();
-            if (!d) break;
-            if (PDFDictEntry *length = d->findEntry("Length")) keepOut(length->value);
-            pushDict(d, held);
-            return;
-        }
-        case pdfRef: visitRef(v.getRefNum(), v.getRefGen()); break;
-        case pdfXPDObj: visitObject(static_cast<XPDObj *>(v.getXPDObj())); break;
-        default: break;
+            case pdfArray: {
+                Frame f;
+                f.held = held;
+                f.array = v.getArray();
+                f.count = f.array->getLength();
+                frames.push_back(f);
+                return;
+            }
+            case pdfDict: pushDict(v.getDict(), held); return;
+            case pdfStream: {
+                PDFDict *d = v.getStream()->getDict();
+                if (!d) break;
+                if (PDFDictEntry *length = d->findEntry("Length")) keepOut(length->value);
+                pushDict(d, held);
+                return;
+            }
+            case pdfRef: visitRef(v.getRefNum(), v.getRefGen()); break;
+            case pdfXPDObj: visitObject(static_cast<XPDObj *>(v.getXPDObj())); break;
+            default: break;
         }
         held.clear();
     }
@@ -155,7 +155,6 @@ private:
         visit(current, current);
     }
 
-    XTavroWriter *writer;
     XRefTable *xref;
     int32_t *counter;
     std::vector<Frame> frames;
@@ -165,7 +164,8 @@ private:
 // walking it (pages: their contents are walked in page order later).
 void ReachPlain(XRefTable *xref, const PDFValue &v) {
     if (v.isRef()) {
-        if (XRefEntry *e = xref->getEntry(v.getRefNum())) e->flags |= int32_t(xrefReached) | int32_t(xrefKeepOutOfObjStm);
+        if (XRefEntry *e = xref->getEntry(v.getRefNum()))
+            e->flags |= int32_t(xrefReached) | int32_t(xrefKeepOutOfObjStm);
     } else if (v.isXPDObj()) {
         XPDObj *o = static_cast<XPDObj *>(v.getXPDObj());
         o->flags |= xpdSelected | xpdKeepOutOfObjStm;
@@ -183,18 +183,6 @@ void EncoderSinkReset(void *context) {
         sink->getStream()->setLength(0);
         sink->getStream()->seekTo(0);
     }
-}
-
-PDFValue NameValue(const char *name) {
-    PDFValue v;
-    v.initName(name);
-    return v;
-}
-
-PDFValue IntValue(int32_t i) {
-    PDFValue v;
-    v.initInt(i);
-    return v;
 }
 
 // The bytes needed for value (at least 1).
@@ -226,18 +214,18 @@ int XTavroWriter::PrepareCompaction() {
     tavro::ScopedValue root;
     x->makeRef(x->getRootNum(), x->getRootGen(), &root);
     if (root->isReference()) {
-        ReachWalk(this, x, &counter).walk(root.get());
+        ReachWalk(x, &counter).walk(root.get());
         ReachPlain(x, root.get());
         tavro::ScopedValue catalogDict, metadata;
         root->resolve(x, &catalogDict);
         catalogDict->dictGetRaw("Metadata", &metadata);
         ReachPlain(x, metadata.get());
     }
-    ReachWalk(this, x, &counter).walk(*x->getTrailerDict());
+    ReachWalk(x, &counter).walk(*x->getTrailerDict());
     for (auto &entry : trailerEntries) {
         // Objects named in the trailer (Info, Encrypt) stay plain; what
         // they refer to is kept too.
-        ReachWalk(this, x, &counter).walk(entry.second);
+        ReachWalk(x, &counter).walk(entry.second);
         ReachPlain(x, entry.second);
     }
     for (int n = 1; n <= pages; ++n) {
@@ -245,7 +233,7 @@ int XTavroWriter::PrepareCompaction() {
         if (!ref) continue;
         tavro::ScopedValue page;
         x->fetch(ref->num, ref->gen, &page);
-        ReachWalk(this, x, &counter).walk(page.get());
+        ReachWalk(x, &counter).walk(page.get());
         tavro::ScopedValue held;
         x->makeRef(ref->num, ref->gen, &held);
         XRefEntry *e = x->getEntry(ref->num);
@@ -285,8 +273,8 @@ int XTavroWriter::PrepareCompaction() {
 CachedBlockStream *XTavroWriter::NewTempStream(const char *prefix, PDFValue dict) {
     const std::string folder = GetTempFolder();
     DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), prefix, this);
-    auto *s = new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, dict, 0, kTempBlocks,
-                                    kTempBlockSize);
+    auto *s =
+        new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, dict, 0, kTempBlocks, kTempBlockSize);
     DeleteDynString(path);
     return s;
 }
@@ -296,7 +284,7 @@ namespace {
 CEncoder *OpenStreamWriter(CachedBlockStream *stream, bool flate) {
     CEncoder *head = new CBlockCacheWriter(stream);
     if (flate) {
-        stream->getDict()->set("Filter", NameValue("FlateDecode"));
+        stream->getDict()->set("Filter", tavro::NameValue("FlateDecode"));
         head = new CFlateEncoder(head, -1);
     }
     head->Begin();
@@ -316,7 +304,7 @@ Stream *XTavroWriter::FinishTempStream(CEncoder *chain) {
         return nullptr;
     }
     PDFDict *dict = stream->getDict();
-    dict->set("Length", IntValue(stream->getLength()));
+    dict->set("Length", tavro::IntValue(stream->getLength()));
     stream->rewind();
     if (!dict->hasKey("Filter")) return stream;
     return Stream::buildFilterChain(stream, dict);
@@ -373,8 +361,8 @@ Stream *XTavroWriter::CompressPlainStream(XPDObj *obj) {
     Stream *s = v->getStream();
     s->getDict()->addRef();
     dictValue.initDictTake(s->getDict());
-    const bool eligible = (filter->isNull() || filter->isNone()) && length->isInt() && length->getInt() > kSmallPlainStream &&
-                          !dictValue.dictHasType("Metadata");
+    const bool eligible = (filter->isNull() || filter->isNone()) && length->isInt() &&
+                          length->getInt() > kSmallPlainStream && !dictValue.dictHasType("Metadata");
     dictValue.clear();
     if (!eligible) return nullptr;
     CachedBlockStream *temp =
@@ -393,7 +381,8 @@ Stream *XTavroWriter::DecodeFlateStream(XPDObj *obj) {
     d->getResolved("Filter", &filter);
     d->getResolved("Subtype", &subtype);
     if (!filter->isName("FlateDecode") || subtype->isName("Image")) return nullptr;
-    CachedBlockStream *temp = NewTempStream("_tmpplainstrm_", CopyDictExcept(d, xref(), {"Filter", "Length", "DecodeParms"}));
+    CachedBlockStream *temp =
+        NewTempStream("_tmpplainstrm_", CopyDictExcept(d, xref(), {"Filter", "Length", "DecodeParms"}));
     CEncoder *chain = OpenStreamWriter(temp, false);
     CopyAll(v->getStream(), chain, kCopyBlock);
     return FinishTempStream(chain);
@@ -483,9 +472,9 @@ XPDObj *XTavroWriter::WriteObjectStream(std::vector<XPDObj *> &pending) {
     if (bodyStream) CopyAll(bodyStream, chain, kTempBlockSize);
     delete bodyStream;
     PDFDict *d = final->getDict();
-    d->set("Type", NameValue("ObjStm"));
-    d->set("N", IntValue(int32_t(pending.size())));
-    d->set("First", IntValue(header.getLength()));
+    d->set("Type", tavro::NameValue("ObjStm"));
+    d->set("N", tavro::IntValue(int32_t(pending.size())));
+    d->set("First", tavro::IntValue(header.getLength()));
     Stream *s = FinishTempStream(chain);
     if (!s || !bodyStream) {
         delete s;

@@ -16,6 +16,7 @@
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
+#include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
@@ -127,10 +128,8 @@ struct Form {
 };
 
 const Form kForms[] = {
-    {"classic", XRefForm::Table, false, false},
-    {"xref stream", XRefForm::Stream, false, false},
-    {"object streams", XRefForm::Stream, true, false},
-    {"hybrid", XRefForm::Hybrid, true, false},
+    {"classic", XRefForm::Table, false, false},        {"xref stream", XRefForm::Stream, false, false},
+    {"object streams", XRefForm::Stream, true, false}, {"hybrid", XRefForm::Hybrid, true, false},
     {"damaged offsets", XRefForm::Table, false, true},
 };
 
@@ -153,7 +152,8 @@ TEST(XTavroWriter, RewritesEveryFormIntoAFileOthersAccept) {
             EXPECT_EQ(doc->getPageCount(), 2);
             if (!compacting) {
                 // Numbers are kept: every object reads the same.
-                for (int num : {7, 8, 9, 10}) EXPECT_EQ(ObjectText(doc.get(), num), ObjectText(src.get(), num)) << f.name << num;
+                for (int num : {7, 8, 9, 10})
+                    EXPECT_EQ(ObjectText(doc.get(), num), ObjectText(src.get(), num)) << f.name << num;
                 const std::string bytes = Read(out);
                 EXPECT_EQ(bytes.find("/Prev"), std::string::npos);
                 EXPECT_EQ(bytes.find("/XRefStm"), std::string::npos);
@@ -180,10 +180,10 @@ TEST(XTavroWriter, TableSubsectionsNumbersAndOrder) {
     ASSERT_EQ(w.WriteToFile(dir.file("out.pdf").c_str()), xwOk);
     const std::string out = Read(dir.file("out.pdf"));
     EXPECT_NE(out.find("xref\n0 4\n0000000000 65535 f\r\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("\n5 2\n"), std::string::npos) << out;  // 5, and the new object 6
-    EXPECT_NE(out.find("5 0 obj\n(five)"), std::string::npos);  // generation 0
+    EXPECT_NE(out.find("\n5 2\n"), std::string::npos) << out;       // 5, and the new object 6
+    EXPECT_NE(out.find("5 0 obj\n(five)"), std::string::npos);      // generation 0
     EXPECT_NE(out.find("6 0 obj\n77\nendobj"), std::string::npos);  // unreferenced, still written
-    EXPECT_LT(out.find("6 0 obj"), out.find("1 0 obj"));  // new objects first, then file order
+    EXPECT_LT(out.find("6 0 obj"), out.find("1 0 obj"));            // new objects first, then file order
     EXPECT_LT(out.find("1 0 obj"), out.find("5 0 obj"));
     EXPECT_NE(out.find("/Size 7"), std::string::npos);
     EXPECT_EQ(out.substr(0, 9), "%PDF-1.7\n");
@@ -499,8 +499,9 @@ TEST(XTavroWriter, NewEncryptionOpensWithEachPasswordElsewhere) {
             if (HaveTool("qpdf")) {
                 EXPECT_EQ(QpdfProblems(out, userPw), "") << a.name;
                 std::string info;
-                RunTool("qpdf --show-encryption " + ShellQuote("--password=" + std::string(p.owner ? p.owner : userPw.c_str())) +
-                            " " + ShellQuote(out) + " 2>&1",
+                RunTool("qpdf --show-encryption " +
+                            ShellQuote("--password=" + std::string(p.owner ? p.owner : userPw.c_str())) + " " +
+                            ShellQuote(out) + " 2>&1",
                         &info);
                 EXPECT_NE(info.find("Supplied password is owner password"), std::string::npos) << a.name << info;
                 if (a.algorithm == encAES256) {
@@ -557,6 +558,89 @@ TEST(XTavroWriter, EncryptedSourceKeepsItsPasswordsOrIsDecrypted) {
         EXPECT_FALSE(Open(decrypted)->getXRef()->isEncrypted());
         EXPECT_EQ(Read(decrypted).find("/Encrypt"), std::string::npos);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Files made by other programs
+
+// Page count, boxes and rotation as our engine reads them.
+std::string PageSummary(EngineDocument *doc) {
+    std::string s = std::to_string(doc->getPageCount());
+    for (int i = 1; i <= doc->getPageCount(); ++i) {
+        const DocPage *page = doc->getCatalog()->getPage(i);
+        char line[160];
+        const double *m = page->getMediaBox();
+        const double *c = page->getCropBox();
+        snprintf(line, sizeof line, "|%.2f %.2f %.2f %.2f/%.2f %.2f %.2f %.2f r%d", m[0], m[1], m[2], m[3], c[0], c[1],
+                 c[2], c[3], page->getRotate());
+        s += line;
+    }
+    return s;
+}
+
+// Every page drawn by mutool at a low resolution, one image after another
+// (some test files make it loop: it is given 20 seconds).
+// Gives false when mutool did not finish.
+bool Rendering(const TempDir &dir, const std::string &path, const std::string &password, std::string *all) {
+    std::string out;
+    const std::string pattern = dir.file("page%d.pnm");
+    const int status = RunTool("rm -f " + ShellQuote(dir.path()) + "/page*.pnm; timeout 20 mutool draw -q " +
+                                   (password.empty() ? "" : "-p " + ShellQuote(password) + " ") + "-r 20 -o " +
+                                   ShellQuote(pattern) + " " + ShellQuote(path) + " > /dev/null 2>&1",
+                               &out);
+    all->clear();
+    for (int i = 1;; ++i) {
+        std::string page;
+        if (!dir.readFile("page" + std::to_string(i) + ".pnm", &page)) break;
+        *all += page;
+    }
+    return status != 124;
+}
+
+TEST(XTavroWriter, CorpusFilesRewriteCleanly) {
+    // Beside the clone, or beside the folder of worktrees.
+    std::string corpus = TAVRO_SOURCE_DIR "/../shared/corpus";
+    if (Listing(corpus).empty()) corpus = TAVRO_SOURCE_DIR "/../../shared/corpus";
+    std::vector<std::string> files;
+    for (const char *folder : {"py-pdf-sample-files", "pdf20examples", "safedocs"}) {
+        for (const std::string &name : Listing(corpus + "/" + folder)) {
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".pdf")
+                files.push_back(corpus + "/" + folder + "/" + name);
+        }
+    }
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << corpus;
+    const bool tools = HaveTool("qpdf") && HaveTool("mutool");
+    TempDir dir;
+    int rewritten = 0;
+    for (const std::string &path : files) {
+        const std::string password =
+            path.find("libreoffice-writer-password") != std::string::npos ? "openpassword" : "";
+        auto source = Open(path, password.empty() ? nullptr : password.c_str());
+        if (!source->isOk()) continue;
+        const std::string summary = PageSummary(source.get());
+        const bool sourceClean = tools && QpdfProblems(path, password).empty();
+        std::string sourceImage, image;
+        const bool renders = tools && Rendering(dir, path, password, &sourceImage);
+        for (bool compacting : {false, true}) {
+            const std::string out = dir.file("out.pdf");
+            ASSERT_EQ(Rewrite(path, out, compacting ? Compacting() : Options(),
+                              password.empty() ? nullptr : password.c_str()),
+                      xwOk)
+                << path;
+            auto doc = Open(out, password.empty() ? nullptr : password.c_str());
+            ASSERT_TRUE(doc->isOk()) << path;
+            EXPECT_EQ(PageSummary(doc.get()), summary) << path << compacting;
+            if (!tools) continue;
+            if (sourceClean) {
+                EXPECT_EQ(QpdfProblems(out, password), "") << path << compacting;
+            }
+            if (renders) {
+                EXPECT_TRUE(Rendering(dir, out, password, &image) && image == sourceImage) << path << compacting;
+            }
+        }
+        ++rewritten;
+    }
+    EXPECT_GT(rewritten, 40);
 }
 
 }  // namespace

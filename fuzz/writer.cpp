@@ -1,0 +1,43 @@
+// Arbitrary bytes opened as a document and written anew into memory by the
+// full writer: once keeping numbers with a classic table, once compacted
+// into object streams with a cross-reference stream (the reachability walk
+// over whatever graph the file makes).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/EngineError.h"
+#include "core/MemStream.h"
+#include "core/PDFValue.h"
+#include "document/EngineDocument.h"
+#include "writer/XBuffer.h"
+#include "writer/XTavroWriter.h"
+
+namespace {
+
+void Quiet(void *, int, int64_t, const char *) {}
+
+EngineDocument *OpenBytes(const uint8_t *data, size_t size) {
+    char *copy = static_cast<char *>(malloc(size + 1));
+    if (size) memcpy(copy, data, size);
+    PDFValue noDict;
+    noDict.initNull();
+    return new EngineDocument(new MemStream(copy, 0, int(size), noDict, true), nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    SetEngineErrorCallback(&Quiet, nullptr);
+    for (int compacting = 0; compacting < 2; ++compacting) {
+        XTavroWriter writer;
+        if (writer.AttachDocument(OpenBytes(data, size)) != xwOk) return 0;
+        writer.compact = writer.useXRefStream = writer.useObjectStreams = writer.renumber = compacting != 0;
+        writer.compressPlainStreams = compacting;
+        auto *out = new XBuffer;
+        out->InitMemory(0, 0);
+        writer.SetOutput(out);
+        writer.Write();
+    }
+    return 0;
+}
