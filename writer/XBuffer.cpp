@@ -1,5 +1,6 @@
 #include "writer/XBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -202,11 +203,11 @@ void FormatNumber(char *buffer, int decimals, bool trim, bool keepZero, const ch
     int i = size;
     auto digitOf = [](double value, double *quotient) {
         const double q = std::floor((value + 0.5) * 0.1);
-        int d = int(std::floor(value - 10 * q + 0.5));
-        if (d < 0) d = 0;
-        if (d > 9) d = 9;
+        // Huge values lose their low digits: the difference is clamped
+        // before it becomes a digit.
+        const double d = std::clamp(std::floor(value - 10 * q + 0.5), 0.0, 9.0);
         *quotient = q;
-        return d;
+        return int(d);
     };
     if (decimals > 0) {
         for (int j = 0; j < decimals && i > 1; ++j) {

@@ -129,7 +129,7 @@ EngineDocument *XTavroWriter::DetachDocument() {
     return doc;
 }
 
-int XTavroWriter::AttachDocument(EngineDocument *doc) {
+int XTavroWriter::BindDocument(EngineDocument *doc) {
     Reset();
     document = doc;
     ownsDocument = doc != nullptr;
@@ -148,8 +148,14 @@ int XTavroWriter::AttachDocument(EngineDocument *doc) {
         std::memset(key, 0, sizeof key);
     }
     if (!x->getWriter()) x->setWriter(this);
-    const int result = CollectObjects();
+    return xwOk;
+}
+
+int XTavroWriter::AttachDocument(EngineDocument *doc) {
+    int result = BindDocument(doc);
+    if (result == xwOk) result = CollectObjects();
     if (result != xwOk || !security) return result;
+    XRefTable *x = xref();
 
     // The output is enciphered with the source's key, so the source's
     // encryption dictionary (its passwords, crypt filters and
@@ -664,7 +670,7 @@ void XTavroWriter::WriteTrailerEntries() {
             const char *key = d->getKey(i);
             if (!key || !*key || IsRewrittenTrailerKey(key) || inEntries(key)) continue;
             const PDFValue &v = d->getValueAt(i);
-            if (v.isRef() && !HoldsLiveObject(v.getRefNum(), v.getRefGen())) continue;
+            if (v.isRef() && !keepSourceReferences && !HoldsLiveObject(v.getRefNum(), v.getRefGen())) continue;
             WriteName(output.get(), key);
             bound.WriteValue(output.get(), v, true);
         }
@@ -694,7 +700,7 @@ void XTavroWriter::WriteTrailerEntries() {
 
 int XTavroWriter::WriteTrailer(int32_t xrefStart) {
     if (useXRefStream) return WriteXRefStream(xrefStart);
-    output->Printf("trailer\n<</Size %d", highest + 1);
+    output->Printf("trailer\n<</Size %d", std::max(highest + 1, minimumSize));
     WriteTrailerEntries();
     output->Printf(">>\nstartxref\n%d\n%%%%EOF\n", xrefStart);
     return output->getStatus();

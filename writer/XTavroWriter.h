@@ -119,6 +119,9 @@ public:
     bool renumber = false;
 
 protected:
+    // Reset, then the document and, for an encrypted one, the handler that
+    // enciphers with its key; the table sees this writer.
+    int BindDocument(EngineDocument *doc);
     void PrepareFileId();
     void DropLinearization();
     XRefTable *xref() const;
@@ -127,6 +130,18 @@ protected:
     bool progressStop(int32_t index, int32_t total);
     int WriteObjectsPacked();
     int WriteXRefStream(int32_t xrefStart);
+    // One row of a cross-reference stream.
+    struct XRefRow {
+        int32_t num;
+        int type;
+        int64_t field2;
+        int64_t field3;
+    };
+    // The cross-reference stream object numbered highest + 1 at xrefStart
+    // (relative to the output; base is added to offsets written), with
+    // the trailer entries, prev (none when 0) and the rows, which are
+    // sorted by number; the stream's own row is added.
+    int WriteXRefStreamRows(std::vector<XRefRow> rows, int32_t xrefStart, int64_t base, int64_t prev);
     void WriteTrailerEntries();
     void WriteOneObject(XPDObj *obj);
     // A temp stream in the writer's folder, with dict (taken over).
@@ -168,6 +183,11 @@ protected:
     XPDObj *encryptDictObject = nullptr;
     bool plainMetadata = false;
     int32_t nextNumber = 1;
+    // Source trailer references are all kept (an update), not only those
+    // to objects the writer holds.
+    bool keepSourceReferences = false;
+    // The trailer's /Size is at least this (an update keeps the previous size).
+    int32_t minimumSize = 0;
     int (*progressFn)(void *, int32_t, int32_t) = nullptr;
     void *progressData = nullptr;
     uint32_t tempTag = 0;

@@ -548,12 +548,40 @@ int XTavroWriter::WriteObjectsPacked() {
 // The cross-reference stream
 
 int XTavroWriter::WriteXRefStream(int32_t xrefStart) {
-    auto *self = new XPDObj;
-    self->outNum = ++highest;
-    self->offset = xrefStart;
-    objects.push_back(self);
-    output->Printf("%d 0 obj\n", self->outNum);
-    output->Printf("<</Size %d", highest + 1);
+    std::vector<XPDObj *> live;
+    for (XPDObj *o : objects) {
+        if (o->isLive() && o->outNum > 0) live.push_back(o);
+    }
+    std::stable_sort(live.begin(), live.end(), [](const XPDObj *a, const XPDObj *b) { return a->outNum < b->outNum; });
+    std::vector<XRefRow> rows;
+    int32_t expectedNum = 1;
+    for (const XPDObj *o : live) {
+        if (o->outNum < expectedNum) continue;  // a number given twice keeps its first object
+        for (; expectedNum < o->outNum; ++expectedNum) rows.push_back({expectedNum, 0, 0, 1});
+        rows.push_back({o->outNum, (o->flags & xpdInObjStm) ? 2 : 1, uint32_t(o->offset), uint32_t(o->outGen)});
+        ++expectedNum;
+    }
+    const int result = WriteXRefStreamRows(std::move(rows), xrefStart, 0, 0);
+    // The object streams made for this save are gone with it.
+    for (size_t i = objects.size(); i-- > 0;) {
+        XPDObj *o = objects[i];
+        if (o->flags & xpdIsObjStm) {
+            objects.erase(objects.begin() + long(i));
+            delete o;
+        }
+    }
+    return result;
+}
+
+int XTavroWriter::WriteXRefStreamRows(std::vector<XRefRow> rows, int32_t xrefStart, int64_t base, int64_t prev) {
+    const int32_t selfNum = ++highest;
+    for (const XRefRow &r : rows) {
+        if (r.num >= selfNum) return xwBadDocument;
+    }
+    rows.push_back({selfNum, 1, base + xrefStart, 0});
+    output->Printf("%d 0 obj\n", selfNum);
+    output->Printf("<</Size %d", std::max(highest + 1, minimumSize));
+    if (prev > 0) output->Printf("/Prev %lld", static_cast<long long>(prev));
     {
         // Strings of the cross-reference stream's dictionary are never enciphered.
         auto saved = output->stringHook;
@@ -561,66 +589,48 @@ int XTavroWriter::WriteXRefStream(int32_t xrefStart) {
         WriteTrailerEntries();
         output->stringHook = saved;
     }
-
-    std::vector<XPDObj *> live;
-    for (XPDObj *o : objects) {
-        if (o->isLive() && o->outNum > 0) live.push_back(o);
-    }
-    std::stable_sort(live.begin(), live.end(), [](const XPDObj *a, const XPDObj *b) { return a->outNum < b->outNum; });
     // Field widths from the largest value of each column.
     int64_t maxField2 = 0;
     int64_t maxField3 = 1;
-    for (const XPDObj *o : live) {
-        maxField2 = std::max<int64_t>(maxField2, uint32_t(o->offset));
-        maxField3 = std::max<int64_t>(maxField3, uint32_t(o->outGen));
+    for (const XRefRow &r : rows) {
+        maxField2 = std::max(maxField2, r.field2);
+        maxField3 = std::max(maxField3, r.field3);
     }
     const int w2 = ByteWidth(maxField2);
     const int w3 = ByteWidth(maxField3);
     const int rowLength = 1 + w2 + w3;
 
-    XBuffer rows;
-    rows.InitMemory(1024, XBuffer::kDefaultGrowStep);
-    CFlateEncoder flate(new CXBufferWriter(&rows), 9);
+    XBuffer data;
+    data.InitMemory(1024, XBuffer::kDefaultGrowStep);
+    CFlateEncoder flate(new CXBufferWriter(&data), 9);
     flate.Begin();
     const size_t rowBytes = static_cast<size_t>(rowLength);
     std::vector<uint8_t> previous(rowBytes, 0), row(rowBytes), filtered(rowBytes + 1);
-    auto putRow = [&](int type, int64_t f2, int64_t f3) {
-        row[0] = uint8_t(type);
-        for (int b = 0; b < w2; ++b) row[size_t(1 + b)] = uint8_t(f2 >> (8 * (w2 - 1 - b)));
-        for (int b = 0; b < w3; ++b) row[size_t(1 + w2 + b)] = uint8_t(f3 >> (8 * (w3 - 1 - b)));
+    std::string index;
+    size_t runStart = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const XRefRow &r = rows[i];
+        row[0] = uint8_t(r.type);
+        for (int b = 0; b < w2; ++b) row[size_t(1 + b)] = uint8_t(r.field2 >> (8 * (w2 - 1 - b)));
+        for (int b = 0; b < w3; ++b) row[size_t(1 + w2 + b)] = uint8_t(r.field3 >> (8 * (w3 - 1 - b)));
         // PNG Up predictor.
         filtered[0] = 2;
         for (int c = 0; c < rowLength; ++c) filtered[size_t(c + 1)] = uint8_t(row[size_t(c)] - previous[size_t(c)]);
         flate.Put(filtered.data(), rowLength + 1);
         previous = row;
-    };
-    int32_t expectedNum = 1;
-    for (const XPDObj *o : live) {
-        if (o->outNum < expectedNum) continue;  // a number given twice keeps its first object
-        for (; expectedNum < o->outNum; ++expectedNum) putRow(0, 0, 1);
-        if (o->flags & xpdInObjStm) {
-            putRow(2, uint32_t(o->offset), uint32_t(o->outGen));
-        } else {
-            putRow(1, uint32_t(o->offset), uint32_t(o->outGen));
+        if (i + 1 == rows.size() || rows[i + 1].num != r.num + 1) {
+            if (!index.empty()) index += ' ';
+            index += std::to_string(rows[runStart].num) + " " + std::to_string(i - runStart + 1);
+            runStart = i + 1;
         }
-        ++expectedNum;
     }
-    for (; expectedNum <= highest; ++expectedNum) putRow(0, 0, 1);
     flate.End();
 
-    output->Printf("/W[1 %d %d]/Index[1 %d]/DecodeParms<</Columns %d/Predictor 12>>/Filter/FlateDecode/Length %d"
+    output->Printf("/W[1 %d %d]/Index[%s]/DecodeParms<</Columns %d/Predictor 12>>/Filter/FlateDecode/Length %d"
                    "/Type/XRef>>\nstream\r\n",
-                   w2, w3, highest, rowLength, rows.getLength());
-    output->PutData(rows.getData(), rows.getLength());
+                   w2, w3, index.c_str(), rowLength, data.getLength());
+    output->PutData(data.getData(), data.getLength());
     output->PutString("\r\nendstream\nendobj\n");
-    output->Printf("startxref\n%d\n%%%%EOF\n", xrefStart);
-    // The streams made for this save are gone with it.
-    for (size_t i = objects.size(); i-- > 0;) {
-        XPDObj *o = objects[i];
-        if (o == self || (o->flags & xpdIsObjStm)) {
-            objects.erase(objects.begin() + long(i));
-            delete o;
-        }
-    }
+    output->Printf("startxref\n%lld\n%%%%EOF\n", static_cast<long long>(base + xrefStart));
     return output->getStatus();
 }
