@@ -85,38 +85,10 @@ XPDObj *XTavroIncrementalWriter::EditObject(int32_t num, int32_t gen) {
     return obj;
 }
 
-namespace {
-
-void Drop(XPDObj *obj) {
-    obj->SetValue(PDFValue());
-    if (obj->state == xpdNew) {
-        obj->state = xpdDeleted;
-    } else {
-        obj->MarkDeleted();
-    }
-}
-
-}  // namespace
-
-int XTavroIncrementalWriter::DeleteObject(const PDFValue &v) {
-    if (v.isXPDObj()) {
-        XPDObj *obj = static_cast<XPDObj *>(v.getXPDObj());
-        if (!obj->isLive()) return 0;
-        Drop(obj);
-        return 1;
-    }
-    if (v.isRef()) return DeleteObjectByNumber(v.getRefNum(), v.getRefGen());
-    return 0;
-}
-
-int XTavroIncrementalWriter::DeleteObjectByNumber(int32_t num, int32_t gen) {
-    if (XPDObj *live = FindObject(num, gen, gen < 0 ? nullptr : document, false)) {
-        Drop(live);
-        return 1;
-    }
-    if (gen < 0 || FindObject(num, gen, document, true)) return 0;
+XPDObj *XTavroIncrementalWriter::deletedSourceObject(int32_t num, int32_t gen) {
+    if (gen < 0 || FindObject(num, gen, document, true)) return nullptr;
     XRefEntry *e = xref() && num > 0 ? xref()->getEntry(num) : nullptr;
-    if (!InUse(e) || (e->flags & xrefDeleted)) return 0;
+    if (!InUse(e) || (e->flags & xrefDeleted)) return nullptr;
     auto *obj = new XPDObj;
     obj->srcNum = num;
     obj->srcGen = e->type == xrefUncompressed ? e->gen : 0;
@@ -124,27 +96,23 @@ int XTavroIncrementalWriter::DeleteObjectByNumber(int32_t num, int32_t gen) {
     obj->state = xpdDeleted;
     e->flags |= xrefDeleted;
     addObject(obj);
-    return 1;
+    return obj;
+}
+
+int XTavroIncrementalWriter::DeleteObjectByNumber(int32_t num, int32_t gen) {
+    if (XPDObj *live = FindObject(num, gen, gen < 0 ? nullptr : document, false)) {
+        DropObject(live);
+        return 1;
+    }
+    return deletedSourceObject(num, gen) ? 1 : 0;
 }
 
 int XTavroIncrementalWriter::RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen) {
     if (FindObject(num, gen, gen < 0 ? nullptr : document, false))
         return XTavroWriter::RedirectObject(num, gen, targetNum, targetGen);
-    if (gen < 0 || FindObject(num, gen, document, true)) return 0;
-    XRefEntry *e = xref() && num > 0 ? xref()->getEntry(num) : nullptr;
-    if (!e || (e->flags & xrefDeleted)) return 0;
-    auto *obj = new XPDObj;
-    obj->srcNum = num;
-    obj->srcGen = e->type == xrefUncompressed ? e->gen : 0;
-    obj->document = document;
-    obj->state = xpdDeleted;
-    obj->flags |= xpdRedirected;
-    obj->outNum = targetNum;
-    obj->outGen = targetGen;
-    e->flags |= int32_t(xrefDeleted) | int32_t(xrefRedirected);
-    e->writerNum = targetNum;
-    e->writerGen = targetGen;
-    addObject(obj);
+    XPDObj *obj = deletedSourceObject(num, gen);
+    if (!obj) return 0;
+    MarkRedirected(obj, targetNum, targetGen);
     return 1;
 }
 

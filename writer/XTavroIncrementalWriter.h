@@ -22,7 +22,6 @@ public:
     int WriteXRefTable() override;
     int WriteTrailer(int32_t xrefStart) override;
     XPDObj *EditObject(int32_t num, int32_t gen) override;
-    int DeleteObject(const PDFValue &v) override;
     int DeleteObjectByNumber(int32_t num, int32_t gen) override;
     int RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen) override;
     virtual int CopyBaseFile();
@@ -38,6 +37,9 @@ public:
     int32_t getBaseLength() const { return baseLength; }
 
 private:
+    // A deleted writer object for a source object the writer does not hold
+    // yet (its entry marked deleted), or null.
+    XPDObj *deletedSourceObject(int32_t num, int32_t gen);
     bool sourceIsXRefStream() const;
     void MarkReferencedObjects(const PDFValue &root);
     // Selected objects in output-number order, deleted ones included.

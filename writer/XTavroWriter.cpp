@@ -319,11 +319,9 @@ XPDObj *XTavroWriter::NewObject() {
     return obj;
 }
 
-namespace {
-
 // A deleted new object stays in the list (values elsewhere may still point
 // at it) and is never written.
-void DeleteHeld(XPDObj *obj) {
+void XTavroWriter::DropObject(XPDObj *obj) {
     obj->SetValue(PDFValue());
     if (obj->state == xpdNew) {
         obj->state = xpdDeleted;
@@ -332,13 +330,22 @@ void DeleteHeld(XPDObj *obj) {
     }
 }
 
-}  // namespace
+void XTavroWriter::MarkRedirected(XPDObj *obj, int32_t targetNum, int32_t targetGen) {
+    if (XRefEntry *e = obj->sourceEntry()) {
+        e->flags |= int32_t(xrefDeleted) | int32_t(xrefRedirected);
+        e->writerNum = targetNum;
+        e->writerGen = targetGen;
+    }
+    obj->flags |= xpdRedirected;
+    obj->outNum = targetNum;
+    obj->outGen = targetGen;
+}
 
 int XTavroWriter::DeleteObject(const PDFValue &v) {
     if (v.isXPDObj()) {
         XPDObj *obj = static_cast<XPDObj *>(v.getXPDObj());
         if (!obj->isLive()) return 0;
-        DeleteHeld(obj);
+        DropObject(obj);
         return 1;
     }
     if (v.isRef()) return DeleteObjectByNumber(v.getRefNum(), v.getRefGen());
@@ -348,22 +355,15 @@ int XTavroWriter::DeleteObject(const PDFValue &v) {
 int XTavroWriter::DeleteObjectByNumber(int32_t num, int32_t gen) {
     XPDObj *obj = FindObject(num, gen, gen < 0 ? nullptr : document, false);
     if (!obj) return 0;
-    DeleteHeld(obj);
+    DropObject(obj);
     return 1;
 }
 
 int XTavroWriter::RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen) {
     XPDObj *obj = FindObject(num, gen, gen < 0 ? nullptr : document, false);
     if (!obj) return 0;
-    DeleteHeld(obj);
-    if (XRefEntry *e = obj->sourceEntry()) {
-        e->flags |= xrefRedirected;
-        e->writerNum = targetNum;
-        e->writerGen = targetGen;
-    }
-    obj->flags |= xpdRedirected;
-    obj->outNum = targetNum;
-    obj->outGen = targetGen;
+    DropObject(obj);
+    MarkRedirected(obj, targetNum, targetGen);
     return 1;
 }
 
@@ -423,7 +423,7 @@ void XTavroWriter::ClearWriteState() {
 void XTavroWriter::RemoveSecurity() {
     security.reset();
     plainMetadata = false;
-    if (encryptDictObject) DeleteHeld(encryptDictObject);
+    if (encryptDictObject) DropObject(encryptDictObject);
     encryptDictObject = nullptr;
     for (auto it = trailerEntries.begin(); it != trailerEntries.end(); ++it) {
         if (it->first == "Encrypt") {

@@ -119,6 +119,10 @@ public:
     bool renumber = false;
 
 protected:
+    // Empties and deletes an object; a new one stays listed, deleted.
+    static void DropObject(XPDObj *obj);
+    // Every reference to obj's source number now means the target.
+    static void MarkRedirected(XPDObj *obj, int32_t targetNum, int32_t targetGen);
     // Reset, then the document and, for an encrypted one, the handler that
     // enciphers with its key; the table sees this writer.
     int BindDocument(EngineDocument *doc);
