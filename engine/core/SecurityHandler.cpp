@@ -20,9 +20,7 @@
 
 namespace {
 
-const uint8_t kPasswordPad[32] = {0x28, 0xbf, 0x4e, 0x5e, 0x4e, 0x75, 0x8a, 0x41, 0x64, 0x00, 0x4e,
-                                  0x56, 0xff, 0xfa, 0x01, 0x08, 0x2e, 0x2e, 0x00, 0xb6, 0xd0, 0x68,
-                                  0x3e, 0x80, 0x2f, 0x0c, 0xa9, 0xfe, 0x64, 0x53, 0x69, 0x7a};
+const uint8_t *const kPasswordPad = tavro::kStandardPasswordPad;
 
 const int kResUnsupportedRevision = 3204;
 const int kResStandardSecurity = 3205;
@@ -32,19 +30,12 @@ const int kMaxUtf8Password = 127;
 
 const uint8_t *Bytes(const DynString *s) { return reinterpret_cast<const uint8_t *>(s->getCString()); }
 
-// The first 32 bytes of the password, then the start of the padding.
 void PadPassword(const uint8_t *password, int length, uint8_t *out) {
-    if (length > 32) length = 32;
-    if (length < 0) length = 0;
-    if (length > 0) std::memcpy(out, password, size_t(length));
-    std::memcpy(out + length, kPasswordPad, size_t(32 - length));
+    tavro::PadStandardPassword(password, length, out);
 }
 
 void Rc4(const uint8_t *key, int keyLength, uint8_t *data, int length) {
-    tavro::Rc4State state;
-    Rc4Init(key, keyLength, state.perm);
-    state.x = state.y = 0;
-    Rc4CryptBuffer(&state, data, data, length);
+    tavro::Rc4InPlace(key, keyLength, data, length);
 }
 
 // RC4 20 times, with every key byte XOR 19, then 18, ... down to 0.
@@ -153,6 +144,24 @@ int32_t CryptFilterAlgorithm(const PDFValue *cf, const char *name, int32_t handl
 }  // namespace
 
 namespace tavro {
+
+const uint8_t kStandardPasswordPad[32] = {0x28, 0xbf, 0x4e, 0x5e, 0x4e, 0x75, 0x8a, 0x41, 0x64, 0x00, 0x4e,
+                                          0x56, 0xff, 0xfa, 0x01, 0x08, 0x2e, 0x2e, 0x00, 0xb6, 0xd0, 0x68,
+                                          0x3e, 0x80, 0x2f, 0x0c, 0xa9, 0xfe, 0x64, 0x53, 0x69, 0x7a};
+
+void PadStandardPassword(const uint8_t *password, int length, uint8_t *out) {
+    if (length > 32) length = 32;
+    if (length < 0) length = 0;
+    if (length > 0) std::memcpy(out, password, size_t(length));
+    std::memcpy(out + length, kStandardPasswordPad, size_t(32 - length));
+}
+
+void Rc4InPlace(const uint8_t *key, int keyLength, uint8_t *data, int length) {
+    Rc4State state;
+    Rc4Init(key, keyLength, state.perm);
+    state.x = state.y = 0;
+    Rc4CryptBuffer(&state, data, data, length);
+}
 
 int PasswordCandidates(int revision, const DynString *password, DynString **out, int max) {
     int n = 0;

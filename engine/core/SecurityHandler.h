@@ -176,6 +176,13 @@ void ComputeRev6Hash(const uint8_t *password, int passwordLength, const uint8_t 
                      uint8_t *out);
 
 namespace tavro {
+// The 32-byte padding string of the standard security (the writer computes
+// the same entries).
+extern const uint8_t kStandardPasswordPad[32];
+// The first 32 bytes of the password, completed with the padding string.
+void PadStandardPassword(const uint8_t *password, int length, uint8_t *out);
+// RC4 over data in place, with a fresh key schedule.
+void Rc4InPlace(const uint8_t *key, int keyLength, uint8_t *data, int length);
 // The byte forms of a typed password to try, best first: for revisions 5
 // and 6 the UTF-8 text prepared with SASLprep, for the earlier revisions
 // its PDFDocEncoding form; the bytes as given come last when they differ.

@@ -1,0 +1,43 @@
+// Arbitrary bytes as a TrueType font file: the table directory (also of a
+// collection), a subset of a few glyphs with composite closure and a new
+// naming table, and the name-table reader over the same bytes.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/DynString.h"
+#include "writer/TrueTypeNames.h"
+#include "writer/TrueTypeSubset.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    char path[] = "/tmp/fuzz_truetype_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return 0;
+    if (size) (void)!write(fd, data, size);
+    close(fd);
+    for (int face = 0; face < 2; ++face) {
+        TrueTypeTables tables(path, face);
+        TrueTypeFontSubSet subset(&tables);
+        for (int g : {0, 1, 3, 36, 500, 65535}) subset.AddGlyph(g, 0);
+        subset.ReadHeadAndLoca();
+        subset.CollectComposites();
+        subset.BuildGlyf();
+        subset.BuildName("ABCDEF+Fuzz");
+        subset.WriteFont();
+        GetTrueTypeEmbedding(&tables);
+        if (TableBuffer *names = ReadTrueTypeNameTable(path, face)) {
+            DeleteDynString(GetTrueTypeFontName(names));
+            DeleteDynString(GetTrueTypeNameRecord(names, 3, 1, 0x409, 1));
+            FreeTableBuffer(names);
+        }
+    }
+    unlink(path);
+    // The record readers over the raw bytes as a naming table.
+    TableBuffer table{int32_t(size), const_cast<uint8_t *>(data)};
+    DeleteDynString(GetTrueTypeFontName(&table));
+    DeleteDynString(GetTrueTypeNameRecord(&table, 1, 0, 0, 6));
+    return 0;
+}

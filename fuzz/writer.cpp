@@ -1,0 +1,55 @@
+// Arbitrary bytes opened as a document and written anew into memory by the
+// full writer: once keeping numbers with a classic table, once compacted
+// into object streams with a cross-reference stream (the reachability walk
+// over whatever graph the file makes); then an incremental update.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/EngineError.h"
+#include "core/MemStream.h"
+#include "core/PDFValue.h"
+#include "core/XRefTable.h"
+#include "document/EngineDocument.h"
+#include "writer/XBuffer.h"
+#include "writer/XTavroIncrementalWriter.h"
+#include "writer/XTavroWriter.h"
+
+namespace {
+
+void Quiet(void *, int, int64_t, const char *) {}
+
+EngineDocument *OpenBytes(const uint8_t *data, size_t size) {
+    char *copy = static_cast<char *>(malloc(size + 1));
+    if (size) memcpy(copy, data, size);
+    PDFValue noDict;
+    noDict.initNull();
+    return new EngineDocument(new MemStream(copy, 0, int(size), noDict, true), nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    SetEngineErrorCallback(&Quiet, nullptr);
+    for (int compacting = 0; compacting < 2; ++compacting) {
+        XTavroWriter writer;
+        if (writer.AttachDocument(OpenBytes(data, size)) != xwOk) return 0;
+        writer.compact = writer.useXRefStream = writer.useObjectStreams = writer.renumber = compacting != 0;
+        writer.compressPlainStreams = compacting;
+        auto *out = new XBuffer;
+        out->InitMemory(0, 0);
+        writer.SetOutput(out);
+        writer.Write();
+    }
+    // An update that changes the catalog and deletes object 2.
+    XTavroIncrementalWriter update(int32_t(size));
+    if (update.AttachDocument(OpenBytes(data, size)) != xwOk) return 0;
+    XRefTable *xref = update.getDocument()->getXRef();
+    update.EditObject(xref->getRootNum(), xref->getRootGen());
+    update.DeleteObjectByNumber(2, 0);
+    auto *out = new XBuffer;
+    out->InitMemory(0, 0);
+    update.SetOutput(out);
+    update.Write();
+    return 0;
+}

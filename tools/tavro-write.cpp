@@ -1,0 +1,133 @@
+// Developer tool: rewrites a document through the full writer, optionally
+// compacted (object streams, cross-reference stream, unreachable objects
+// dropped), decrypted or encrypted with new passwords.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "book/AppUtils.h"
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "document/EngineDocument.h"
+#include "writer/XPDEncrypt.h"
+#include "writer/XTavroWriter.h"
+
+namespace {
+
+std::string lastMessage;
+
+void RememberMessage(void *data, int category, int64_t position, const char *message) {
+    lastMessage = message ? message : "";
+    EngineErrorCallback(data, category, position, message);
+}
+
+int usage() {
+    fprintf(stderr, "usage: tavro-write IN OUT [--password PW] [--compact] [--decrypt]\n"
+                    "                  [--encrypt rc4-40|rc4-128|aes-128|aes-256 --user U --owner O]\n");
+    return 2;
+}
+
+// All permissions granted.
+constexpr int32_t kAllPermissions = -4;
+
+bool ParseAlgorithm(const char *name, int *algorithm, int *bits) {
+    struct Choice {
+        const char *name;
+        int algorithm;
+        int bits;
+    };
+    static const Choice kChoices[] = {
+        {"rc4-40", encRC4, 40}, {"rc4-128", encRC4, 128}, {"aes-128", encAES128, 128}, {"aes-256", encAES256, 256}};
+    for (const Choice &c : kChoices) {
+        if (std::strcmp(c.name, name) == 0) {
+            *algorithm = c.algorithm;
+            *bits = c.bits;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char *ResultText(int code) {
+    switch (code) {
+        case xwCannotOpen: return "cannot create the output file";
+        case xwBadDocument: return "the document is not usable";
+        case xwCannotEncrypt: return "the document cannot be re-encrypted";
+        case xwWriteFailed: return "writing the output failed";
+        case xwStopped: return "stopped";
+        default: return "cannot write the document";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    SetEngineErrorCallback(RememberMessage, nullptr);
+    const char *in = nullptr;
+    const char *out = nullptr;
+    const char *password = nullptr;
+    const char *encryptName = nullptr;
+    const char *user = "";
+    const char *owner = "";
+    bool compactSave = false;
+    bool decrypt = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--password") == 0 && i + 1 < argc) {
+            password = argv[++i];
+        } else if (std::strcmp(a, "--compact") == 0) {
+            compactSave = true;
+        } else if (std::strcmp(a, "--decrypt") == 0) {
+            decrypt = true;
+        } else if (std::strcmp(a, "--encrypt") == 0 && i + 1 < argc) {
+            encryptName = argv[++i];
+        } else if (std::strcmp(a, "--user") == 0 && i + 1 < argc) {
+            user = argv[++i];
+        } else if (std::strcmp(a, "--owner") == 0 && i + 1 < argc) {
+            owner = argv[++i];
+        } else if (a[0] == '-' && a[1]) {
+            return usage();
+        } else if (!in) {
+            in = a;
+        } else if (!out) {
+            out = a;
+        } else {
+            return usage();
+        }
+    }
+    if (!in || !out) return usage();
+    int algorithm = 0, bits = 0;
+    if (encryptName && !ParseAlgorithm(encryptName, &algorithm, &bits)) return usage();
+
+    DynString *pw = password ? DynString::fromCStr(password) : nullptr;
+    auto *doc = new EngineDocument(DynString::fromCStr(in), pw, pw, nullptr);
+    DeleteDynString(pw);
+    XTavroWriter writer;
+    const int attached = writer.AttachDocument(doc);
+    if (attached != xwOk) {
+        printf("error: cannot open the document%s%s%s\n", lastMessage.empty() ? "" : " (", lastMessage.c_str(),
+               lastMessage.empty() ? "" : ")");
+        return 1;
+    }
+    if (decrypt) writer.RemoveSecurity();
+    if (encryptName) {
+        auto security = std::make_unique<XPDEncrypt>();
+        security->Setup(bits, kAllPermissions, owner, user, algorithm, true);
+        writer.InstallSecurity(std::move(security));
+    }
+    if (compactSave) {
+        writer.compact = true;
+        writer.useXRefStream = true;
+        writer.useObjectStreams = true;
+        writer.renumber = true;
+        writer.compressPlainStreams = 1;
+    }
+    const int result = writer.WriteToFile(out);
+    if (result != xwOk) {
+        printf("error: %s%s%s%s\n", ResultText(result), lastMessage.empty() ? "" : " (", lastMessage.c_str(),
+               lastMessage.empty() ? "" : ")");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Runs the tavro-write program: rewrites that tavro-render and qpdf read,
+// and the error exits.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+
+using tavro::test::CommandLine;
+using tavro::test::HaveTool;
+using tavro::test::PdfBuilder;
+using tavro::test::RunTool;
+using tavro::test::TempDir;
+
+namespace {
+
+int RunWrite(std::initializer_list<std::string_view> args, std::string *out) {
+    std::string cmd = CommandLine({TAVRO_WRITE_PATH});
+    for (std::string_view a : args) cmd += " " + tavro::test::ShellQuote(a);
+    return RunTool(cmd + " 2>&1", out);
+}
+
+TEST(TavroWrite, RewritesCompactsAndEncrypts) {
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", PdfBuilder::minimalDocument(3, "BT /F1 12 Tf (x) Tj ET"));
+    std::string out;
+    EXPECT_EQ(RunWrite({in, dir.file("full.pdf")}, &out), 0) << out;
+    EXPECT_EQ(RunWrite({in, dir.file("compact.pdf"), "--compact"}, &out), 0) << out;
+    EXPECT_EQ(RunWrite({in, dir.file("enc.pdf"), "--encrypt", "aes-256", "--user", "u", "--owner", "o"}, &out), 0)
+        << out;
+    EXPECT_EQ(RunWrite({dir.file("enc.pdf"), dir.file("dec.pdf"), "--password", "o", "--decrypt"}, &out), 0) << out;
+    std::string info;
+    RunTool(CommandLine({TAVRO_RENDER_PATH, "--info", dir.file("compact.pdf")}), &info);
+    EXPECT_NE(info.find("pages: 3"), std::string::npos) << info;
+    if (HaveTool("qpdf")) {
+        for (const char *name : {"full.pdf", "compact.pdf", "dec.pdf"})
+            EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", dir.file(name)}) + " > /dev/null 2>&1", &out), 0) << name;
+        EXPECT_EQ(
+            RunTool(CommandLine({"qpdf", "--check", "--password=u", dir.file("enc.pdf")}) + " > /dev/null 2>&1", &out),
+            0);
+    }
+}
+
+TEST(TavroWrite, FailuresExitWithOne) {
+    TempDir dir;
+    std::string out;
+    EXPECT_EQ(RunWrite({dir.file("missing.pdf"), dir.file("out.pdf")}, &out), 1);
+    EXPECT_EQ(out.rfind("error: ", 0), 0u) << out;
+    const std::string in = dir.writeFile("in.pdf", PdfBuilder::minimalDocument(1, "BT ET"));
+    EXPECT_EQ(RunWrite({in, dir.file("no/such/folder/out.pdf")}, &out), 1);
+    EXPECT_NE(out.find("error: cannot create the output file"), std::string::npos) << out;
+    EXPECT_EQ(RunWrite({in}, &out), 2);  // usage
+}
+
+}  // namespace

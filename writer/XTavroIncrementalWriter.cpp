@@ -1,0 +1,442 @@
+#include "writer/XTavroIncrementalWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/EngineFiles.h"
+#include "core/Stream.h"
+#include "core/XRefTable.h"
+#include "document/EngineDocument.h"
+#include "writer/XBuffer.h"
+
+namespace {
+
+constexpr int kCopyBlock = 4096;
+constexpr int32_t kMaxGeneration = 65535;
+
+bool InUse(const XRefEntry *e) { return e && (e->type == xrefUncompressed || e->type == xrefCompressed); }
+
+}  // namespace
+
+int XTavroIncrementalWriter::AttachDocument(EngineDocument *doc) {
+    int result = BindDocument(doc);
+    if (result != xwOk) return result;
+    keepSourceReferences = true;
+    haveIdentity = false;
+    if (const DynString *name = doc->getFileName()) {
+        struct stat st;
+        if (stat(name->getCString(), &st) == 0) {
+            haveIdentity = true;
+            fileDevice = st.st_dev;
+            fileInode = st.st_ino;
+            fileSize = st.st_size;
+        }
+    }
+    tavro::ScopedValue size;
+    if (xref()->getTrailerDict()->isDict()) xref()->getTrailerDict()->dictGetResolved("Size", &size);
+    minimumSize = size->isInt() ? size->getInt() : 0;
+    return CollectObjects();
+}
+
+int XTavroIncrementalWriter::CollectObjects() {
+    XRefTable *x = xref();
+    version = document->getPDFVersion();
+    highest = 0;
+    for (int32_t num = x->getLastObjNum(); num > 0; --num) {
+        if (InUse(x->getEntry(num))) {
+            highest = num;
+            break;
+        }
+    }
+    PrepareFileId();
+    highestBase = highest;
+    nextNumber = x->getLastObjNum() + 1;
+    return xwOk;
+}
+
+// ---------------------------------------------------------------------------
+// Edits
+
+XPDObj *XTavroIncrementalWriter::EditObject(int32_t num, int32_t gen) {
+    if (gen < 0) return FindObject(num, gen, nullptr, false);
+    if (XPDObj *live = FindObject(num, gen, document, false)) return live;
+    XRefTable *x = xref();
+    XRefEntry *e = x && num > 0 ? x->getEntry(num) : nullptr;
+    if (!InUse(e) || (e->flags & xrefDeleted) || gen != (e->type == xrefUncompressed ? e->gen : 0)) return nullptr;
+    auto *obj = new XPDObj;
+    obj->srcNum = num;
+    obj->srcGen = gen;
+    obj->document = document;
+    addObject(obj);
+    obj->Load(true);
+    obj->MarkChanged();
+    x->dropCachedObject(ObjRef{num, gen});
+    return obj;
+}
+
+XPDObj *XTavroIncrementalWriter::deletedSourceObject(int32_t num, int32_t gen) {
+    if (gen < 0 || FindObject(num, gen, document, true)) return nullptr;
+    XRefEntry *e = xref() && num > 0 ? xref()->getEntry(num) : nullptr;
+    if (!InUse(e) || (e->flags & xrefDeleted)) return nullptr;
+    auto *obj = new XPDObj;
+    obj->srcNum = num;
+    obj->srcGen = e->type == xrefUncompressed ? e->gen : 0;
+    obj->document = document;
+    obj->state = xpdDeleted;
+    e->flags |= xrefDeleted;
+    addObject(obj);
+    return obj;
+}
+
+int XTavroIncrementalWriter::DeleteObjectByNumber(int32_t num, int32_t gen) {
+    if (XPDObj *live = FindObject(num, gen, gen < 0 ? nullptr : document, false)) {
+        DropObject(live);
+        return 1;
+    }
+    return deletedSourceObject(num, gen) ? 1 : 0;
+}
+
+int XTavroIncrementalWriter::RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen) {
+    if (FindObject(num, gen, gen < 0 ? nullptr : document, false))
+        return XTavroWriter::RedirectObject(num, gen, targetNum, targetGen);
+    XPDObj *obj = deletedSourceObject(num, gen);
+    if (!obj) return 0;
+    MarkRedirected(obj, targetNum, targetGen);
+    return 1;
+}
+
+int XTavroIncrementalWriter::CountChangedObjects() const {
+    int n = 0;
+    for (const XPDObj *o : objects) n += o->state == xpdChanged || o->state == xpdNew;
+    for (const auto &entry : trailerEntries) {
+        if (entry.second.isXPDObj() && static_cast<const XPDObj *>(entry.second.getXPDObj())->state == xpdNew) ++n;
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void XTavroIncrementalWriter::MarkReferencedObjects(const PDFValue &root) {
+    // An explicit work list: the file decides how deep values nest.
+    std::vector<const PDFValue *> work{&root};
+    while (!work.empty()) {
+        const PDFValue *v = work.back();
+        work.pop_back();
+        if (v->isArray()) {
+            for (int i = v->getArray()->getLength() - 1; i >= 0; --i) work.push_back(&v->getArray()->at(i));
+        } else if (v->isDict() || v->isStream()) {
+            PDFDict *d = v->isDict() ? v->getDict() : v->getStream()->getDict();
+            for (int i = d ? d->getLength() - 1 : -1; i >= 0; --i) work.push_back(&d->getValueAt(i));
+        } else if (v->isXPDObj()) {
+            XPDObj *o = static_cast<XPDObj *>(v->getXPDObj());
+            if (o->flags & xpdSelected) continue;
+            o->flags |= xpdSelected;
+            work.push_back(&o->value);
+        }
+    }
+}
+
+int XTavroIncrementalWriter::Write() {
+    if (!document) return xwNoDocument;
+    if (!output) return xwCannotOpen;
+    ClearWriteState();
+    for (XPDObj *o : objects) {
+        const bool ours = !o->document || o->document == document;
+        if (o->state == xpdChanged) {
+            o->flags |= xpdSelected;
+            MarkReferencedObjects(o->value);
+        } else if (o->state == xpdNew && o->value.isNone()) {
+            o->flags |= xpdSelected;
+        } else if (o->state == xpdDeleted && ours && o->sourceEntry()) {
+            // Deleted and redirected source objects are always freed, so
+            // that they stay gone when the file is read again.
+            o->flags |= xpdSelected;
+        }
+    }
+    for (auto &entry : trailerEntries) {
+        if (!entry.second.isXPDObj()) continue;
+        XPDObj *o = static_cast<XPDObj *>(entry.second.getXPDObj());
+        if (!o->isLive()) continue;
+        o->flags &= ~uint32_t(xpdSelected);
+        PDFValue ref = entry.second;
+        MarkReferencedObjects(ref);
+    }
+    if (security) {
+        output->stringHook = StringEncryptHook;
+        output->stringHookData = this;
+        output->streamHook = StreamEncryptHook;
+        output->streamHookData = this;
+        output->plainMetadata = plainMetadata;
+    } else {
+        output->clearHooks();
+    }
+    if (progressFn && !output->progress) {
+        output->progress = progressFn;
+        output->progressData = progressData;
+    }
+    int result = CopyBaseFile();
+    if (result) return result;
+    int32_t xrefStart = 0;
+    result = WriteObjects(&xrefStart);
+    if (result) return result;
+    result = WriteXRefTable();
+    if (result) return result;
+    return WriteTrailer(xrefStart);
+}
+
+int XTavroIncrementalWriter::CopyBaseFile() {
+    if (baseLength > 0) {
+        output->PutData("\n", 1);
+        return output->getStatus();
+    }
+    BaseStream *base = document->getBaseStream();
+    if (!base) return xwCannotOpen;
+    std::unique_ptr<Stream> copy(base->duplicate());
+    std::vector<char> block(kCopyBlock);
+    copy->rewind();
+    for (int n; output->getStatus() == 0 && (n = copy->readBlock(block.data(), kCopyBlock)) > 0;)
+        output->PutData(block.data(), n);
+    copy->close();
+    output->PutData("\n", 1);
+    return output->getStatus();
+}
+
+int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
+    XRefTable *x = xref();
+    highest = highestBase;
+    for (int32_t num = 1; num <= highestBase; ++num) {
+        XRefEntry *e = x->getEntry(num);
+        if (e->flags & xrefRedirected) continue;  // holds its target
+        e->writerNum = num;
+        e->writerGen = e->type == xrefUncompressed ? e->gen : 0;
+    }
+    for (XPDObj *o : objects) {
+        if (!(o->flags & xpdSelected) || !o->isLive()) continue;
+        if (o->document && o->document != document) continue;
+        if (o->srcNum == 0) o->srcNum = nextNumber++;
+        o->outNum = o->srcNum;
+        o->outGen = o->state == xpdNew ? 0 : o->srcGen;
+        highest = std::max(highest, o->outNum);
+        if (XRefEntry *e = o->sourceEntry()) {
+            e->writerNum = o->outNum;
+            e->writerGen = o->outGen;
+        }
+    }
+    for (XPDObj *o : objects) {
+        if (!(o->flags & xpdSelected) || !o->isLive() || !o->document || o->document == document) continue;
+        o->outNum = nextNumber++;
+        o->outGen = 0;
+        highest = std::max(highest, o->outNum);
+        if (XRefEntry *e = o->sourceEntry()) {
+            e->writerNum = o->outNum;
+            e->writerGen = 0;
+        }
+    }
+    for (XPDObj *o : objects) {
+        if (o->state == xpdDeleted && (o->flags & xpdSelected)) highest = std::max(highest, o->srcNum);
+    }
+    const int32_t count = int32_t(objects.size());
+    for (int32_t j = 0; j < count; ++j) {
+        XPDObj *o = objects[size_t(j)];
+        if (!(o->flags & xpdSelected) || !o->isLive()) continue;
+        o->offset = output->getLength();
+        o->Write(output.get());
+        if (output->getStatus() != 0) return output->getStatus();
+        if (progressStop(j, count)) return xwStopped;
+    }
+    *xrefStart = output->getLength();
+    return xwOk;
+}
+
+bool XTavroIncrementalWriter::sourceIsXRefStream() const { return xref()->isTrailerStream(); }
+
+std::vector<XPDObj *> XTavroIncrementalWriter::selectedObjects() const {
+    std::vector<XPDObj *> list;
+    for (XPDObj *o : objects) {
+        if (!(o->flags & xpdSelected)) continue;
+        // A deleted source object is freed under its own number; a deleted
+        // new object was never in the file.
+        if (o->isLive() ? o->outNum > 0 : o->sourceEntry() != nullptr) list.push_back(o);
+    }
+    auto number = [](const XPDObj *o) { return o->isLive() ? o->outNum : o->srcNum; };
+    std::stable_sort(list.begin(), list.end(), [&](const XPDObj *a, const XPDObj *b) { return number(a) < number(b); });
+    list.erase(
+        std::unique(list.begin(), list.end(), [&](const XPDObj *a, const XPDObj *b) { return number(a) == number(b); }),
+        list.end());
+    return list;
+}
+
+namespace {
+
+struct UpdateRow {
+    int32_t num;
+    bool inUse;
+    int64_t field2;  // offset, or the next free number
+    int32_t gen;
+};
+
+// The rows of an update, freed entries chained into a free list that
+// starts at entry 0.
+std::vector<UpdateRow> UpdateRows(const std::vector<XPDObj *> &list, int64_t base, int32_t *firstFree) {
+    std::vector<UpdateRow> rows;
+    for (const XPDObj *o : list) {
+        if (o->isLive()) {
+            rows.push_back({o->outNum, true, base + o->offset, o->outGen});
+        } else {
+            rows.push_back({o->srcNum, false, 0, std::min(o->srcGen + 1, kMaxGeneration)});
+        }
+    }
+    *firstFree = 0;
+    int32_t next = 0;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (it->inUse) continue;
+        it->field2 = next;
+        next = it->num;
+    }
+    *firstFree = next;
+    return rows;
+}
+
+}  // namespace
+
+int XTavroIncrementalWriter::WriteXRefTable() {
+    xrefOffset = baseLength + output->getLength();
+    if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) return xwOk;
+    int32_t firstFree = 0;
+    const std::vector<UpdateRow> rows = UpdateRows(selectedObjects(), baseLength, &firstFree);
+    output->PutString("xref\n");
+    size_t i = 0;
+    if (rows.empty() || rows[0].num != 1) {
+        output->Printf("0 1\n%010d 65535 f\r\n", firstFree);
+    }
+    while (i < rows.size() && output->getStatus() == 0) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j].num == rows[j - 1].num + 1) ++j;
+        if (rows[i].num == 1) {
+            output->Printf("0 %d\n%010d 65535 f\r\n", int(j - i) + 1, firstFree);
+        } else {
+            output->Printf("%d %d\n", rows[i].num, int(j - i));
+        }
+        for (size_t k = i; k < j; ++k)
+            output->Printf("%010lld %05d %c\r\n", static_cast<long long>(rows[k].field2), rows[k].gen,
+                           rows[k].inUse ? 'n' : 'f');
+        i = j;
+    }
+    return output->getStatus();
+}
+
+int XTavroIncrementalWriter::WriteTrailer(int32_t xrefStart) {
+    XRefTable *x = xref();
+    if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) {
+        int32_t firstFree = 0;
+        std::vector<XRefRow> rows;
+        for (const UpdateRow &r : UpdateRows(selectedObjects(), baseLength, &firstFree))
+            rows.push_back({r.num, r.inUse ? 1 : 0, r.field2, r.gen});
+        return WriteXRefStreamRows(std::move(rows), xrefStart, baseLength, x->getLastSectionOffset());
+    }
+    output->Printf("trailer\n<</Size %d/Prev %d", std::max(highest + 1, minimumSize), x->getLastSectionOffset());
+    WriteTrailerEntries();
+    output->Printf(">>\nstartxref\n%lld\n%%%%EOF\n", static_cast<long long>(baseLength) + xrefStart);
+    return output->getStatus();
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+int XTavroIncrementalWriter::SaveToFile(const char *path) {
+    if (!document || !path || !*path) return xwNoDocument;
+    std::string target = path;
+    if (char *real = realpath(path, nullptr)) {
+        target = real;
+        free(real);
+    }
+    struct stat st;
+    const bool exists = stat(target.c_str(), &st) == 0;
+    const DynString *docName = document->getFileName();
+    std::string docPath = docName ? docName->getCString() : "";
+    if (char *real = docName ? realpath(docName->getCString(), nullptr) : nullptr) {
+        docPath = real;
+        free(real);
+    }
+    const bool ownFile = haveIdentity && exists && st.st_dev == fileDevice && st.st_ino == fileInode;
+    if ((ownFile && st.st_size != fileSize) || (!ownFile && haveIdentity && target == docPath)) {
+        EmitEngineError(errIO, -1, "The file was changed by another program since it was opened");
+        return xwCannotOpen;
+    }
+    mode_t mode;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::string temp = target + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        SetLastSystemErrorCode(errno);
+        return xwCannotOpen;
+    }
+    fchmod(fd, mode);
+    FILE *file = fdopen(fd, "w+b");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return xwCannotOpen;
+    }
+    // The document's own bytes first: the copy is what it read.
+    const int32_t savedBase = baseLength;
+    int result = xwOk;
+    {
+        std::unique_ptr<Stream> copy(document->getBaseStream()->duplicate());
+        std::vector<char> block(kCopyBlock);
+        int64_t copied = 0;
+        copy->rewind();
+        for (int n; (n = copy->readBlock(block.data(), kCopyBlock)) > 0;) {
+            if (fwrite(block.data(), 1, size_t(n), file) != size_t(n)) {
+                result = xwWriteFailed;
+                break;
+            }
+            copied += n;
+        }
+        copy->close();
+        if (result == xwOk && ownFile && copied != fileSize) result = xwCannotOpen;
+        baseLength = int32_t(std::min<int64_t>(copied, INT32_MAX - 1));
+    }
+    if (result == xwOk) {
+        auto *buffer = new XBuffer;
+        buffer->InitFileHandle(file, false);
+        SetOutput(buffer);
+        result = Write();
+        if (result == xwOk && (fflush(file) != 0 || fsync(fileno(file)) != 0 || ferror(file))) result = xwWriteFailed;
+        output->Close();
+    }
+    baseLength = savedBase;
+    if (fclose(file) != 0 && result == xwOk) result = xwWriteFailed;
+    if (result == xwOk && rename(temp.c_str(), target.c_str()) != 0) {
+        SetLastSystemErrorCode(errno);
+        result = xwWriteFailed;
+    }
+    if (result != xwOk) unlink(temp.c_str());
+    if (result == xwOk && ownFile) {
+        // Later saves go after the new end.
+        if (stat(target.c_str(), &st) == 0) {
+            fileDevice = st.st_dev;
+            fileInode = st.st_ino;
+            fileSize = st.st_size;
+        }
+    }
+    return result;
+}

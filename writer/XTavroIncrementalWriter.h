@@ -1,0 +1,55 @@
+#pragma once
+// The writer attached to an opened document: it holds only the objects that
+// edits touched and saves them as an incremental update after the file's
+// existing bytes, with a cross-reference section of those objects and a
+// trailer with /Prev.
+#include <sys/types.h>
+
+#include <cstdint>
+
+#include "writer/XTavroWriter.h"
+
+class XTavroIncrementalWriter : public XTavroWriter {
+public:
+    // baseLength: the length of the file the update goes after; 0 copies
+    // the source first; INT32_MAX when the document cannot tell it.
+    explicit XTavroIncrementalWriter(int32_t baseLengthA) : baseLength(baseLengthA) {}
+
+    int Write() override;
+    int AttachDocument(EngineDocument *doc) override;
+    int CollectObjects() override;
+    int WriteObjects(int32_t *xrefStart) override;
+    int WriteXRefTable() override;
+    int WriteTrailer(int32_t xrefStart) override;
+    XPDObj *EditObject(int32_t num, int32_t gen) override;
+    int DeleteObjectByNumber(int32_t num, int32_t gen) override;
+    int RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen) override;
+    virtual int CopyBaseFile();
+
+    // Objects changed or created, and new trailer objects; 0: nothing to save.
+    int CountChangedObjects() const;
+    // Appends the update to a copy of the document's bytes next to path and
+    // renames the copy into place. Saving into the document's own file
+    // first checks that the file is still the one opened, with the length
+    // it had (another program may have written to it): 1 when it is not.
+    int SaveToFile(const char *path);
+
+    int32_t getBaseLength() const { return baseLength; }
+
+private:
+    // A deleted writer object for a source object the writer does not hold
+    // yet (its entry marked deleted), or null.
+    XPDObj *deletedSourceObject(int32_t num, int32_t gen);
+    bool sourceIsXRefStream() const;
+    void MarkReferencedObjects(const PDFValue &root);
+    // Selected objects in output-number order, deleted ones included.
+    std::vector<XPDObj *> selectedObjects() const;
+
+    int32_t baseLength;
+    int32_t highestBase = 0;
+    // The opened file: identity and length at attach.
+    bool haveIdentity = false;
+    dev_t fileDevice = 0;
+    ino_t fileInode = 0;
+    off_t fileSize = 0;
+};

@@ -1,0 +1,162 @@
+#include "writer/XTavroIncrementalWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/DynString.h"
+#include "core/Stream.h"
+#include "core/XRefTable.h"
+#include "document/EngineDocument.h"
+#include "support/EngineMessages.h"
+#include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
+#include "support/StreamTestSupport.h"
+#include "support/TempDir.h"
+
+using namespace tavro::test;
+using tavro::ScopedValue;
+using XRefForm = PdfBuilder::XRefForm;
+
+namespace {
+
+std::unique_ptr<XTavroIncrementalWriter> Attach(const std::string &path) {
+    auto *doc = new EngineDocument(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+    std::string bytes;
+    ReadFileBytes(path, &bytes);
+    auto w = std::make_unique<XTavroIncrementalWriter>(int32_t(bytes.size()));
+    EXPECT_EQ(w->AttachDocument(doc), xwOk);
+    return w;
+}
+
+std::string Text(EngineDocument *doc, int num) {
+    ScopedValue v;
+    doc->getXRef()->fetch(num, 0, &v);
+    if (v->isString()) return v->getString()->toStdString();
+    if (v->isStream()) return ReadAll(v->getStream());
+    return v->getTypeName();
+}
+
+PDFValue Str(const char *s) {
+    PDFValue v;
+    v.initString(DynString::fromCStr(s));
+    return v;
+}
+
+std::string QpdfProblems(const std::string &path) {
+    std::string out;
+    const int status = RunTool("qpdf --check " + ShellQuote(path) + " 2>&1", &out);
+    return status == 0 && out.find("WARNING") == std::string::npos ? "" : out;
+}
+
+TEST(XTavroIncrementalWriter, UpdatesKeepThePrefixAndStayInForce) {
+    for (XRefForm form : {XRefForm::Table, XRefForm::Stream}) {
+        TempDir dir;
+        PdfBuilder b;
+        b.setXRefForm(form);
+        b.addPageTree(1, "BT ET");
+        for (int i = 6; i <= 12; ++i) b.addObjectAt(i, 0, "(object " + std::to_string(i) + ")");
+        b.addObjectAt(13, 0, "<< /List [6 0 R 7 0 R 8 0 R] >>");
+        b.setTrailer("Extra", "13 0 R");
+        const std::string path = dir.writeFile("doc.pdf", b.build());
+        std::string before;
+        ReadFileBytes(path, &before);
+
+        // Save 1: change, add and delete.
+        {
+            auto w = Attach(path);
+            EXPECT_EQ(w->CountChangedObjects(), 0);
+            w->EditObject(6, 0)->SetValue(Str("changed"));
+            XPDObj *added = w->NewObject();
+            added->SetValue(Str("added"));
+            XPDObj *list = w->EditObject(13, 0);
+            PDFValue ref;
+            list->value.dictGetRaw("List", &ref);
+            PDFValue fresh;
+            ref.arrayAppend(*fresh.initXPDObj(added));
+            ref.clear();
+            XPDObj *orphan = w->NewObject();
+            orphan->SetValue(Str("nobody refers to me"));
+            EXPECT_EQ(w->DeleteObjectByNumber(7, 0), 1);
+            EXPECT_EQ(w->CountChangedObjects(), 4);
+            ASSERT_EQ(w->SaveToFile(path.c_str()), xwOk);
+        }
+        std::string after;
+        ReadFileBytes(path, &after);
+        ASSERT_GT(after.size(), before.size());
+        EXPECT_EQ(after.substr(0, before.size()), before);
+        const std::string update = after.substr(before.size());
+        EXPECT_EQ(update.find("nobody refers to me"), std::string::npos);
+        EXPECT_EQ(update.find("(object 8)"), std::string::npos);  // untouched objects stay where they are
+        EXPECT_NE(update.find("/Prev"), std::string::npos);
+        if (form == XRefForm::Stream) {
+            EXPECT_NE(update.find("/Type/XRef"), std::string::npos);
+            EXPECT_EQ(update.find("\nxref\n"), std::string::npos);
+        } else {
+            // Entry 0 heads the free list, which holds object 7.
+            EXPECT_NE(update.find("xref\n0 1\n0000000007 65535 f\r\n6 2\n"), std::string::npos) << update;
+        }
+
+        // Save 2 on the reopened file: redirect 8 to 9, delete 10.
+        {
+            auto w = Attach(path);
+            EXPECT_EQ(Text(w->getDocument(), 6), "changed");
+            EXPECT_EQ(w->RedirectObject(8, 0, 9, 0), 1);
+            EXPECT_EQ(w->DeleteObjectByNumber(10, 0), 1);
+            w->EditObject(11, 0)->SetValue(Str("eleven"));
+            ASSERT_EQ(w->SaveToFile(path.c_str()), xwOk);
+        }
+        if (HaveTool("qpdf")) {
+            EXPECT_EQ(QpdfProblems(path), "");
+        }
+        auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        ASSERT_TRUE(doc->isOk());
+        EXPECT_FALSE(doc->getXRef()->isRebuilt());
+        EXPECT_EQ(Text(doc.get(), 6), "changed");
+        EXPECT_EQ(Text(doc.get(), 7), "null");  // a deleted object stays deleted
+        EXPECT_EQ(Text(doc.get(), 10), "null");
+        EXPECT_EQ(Text(doc.get(), 8), "null");
+        EXPECT_EQ(Text(doc.get(), 11), "eleven");
+        ScopedValue extra, list, last;
+        doc->getXRef()->fetch(13, 0, &extra);
+        extra->dictGetResolved("List", &list);
+        ASSERT_TRUE(list->isArray());
+        EXPECT_EQ(list->arrayGetLength(), 4);
+        list->arrayGetResolved(3, &last);
+        ASSERT_TRUE(last->isString());
+        EXPECT_EQ(last->getString()->toStdString(), "added");
+        if (HaveTool("mutool")) {
+            std::string shown;
+            EXPECT_EQ(RunTool(CommandLine({"mutool", "show", path, "6", "7"}) + " 2>&1", &shown), 0);
+            EXPECT_NE(shown.find("changed"), std::string::npos) << shown;
+            EXPECT_EQ(shown.find("object 7"), std::string::npos) << shown;
+        }
+        ScopedValue size;
+        doc->getXRef()->getTrailerDict()->dictGetResolved("Size", &size);
+        EXPECT_GE(size->getInt(), 14);
+    }
+}
+
+TEST(XTavroIncrementalWriter, RefusesAFileChangedByAnotherProgram) {
+    TempDir dir;
+    const std::string path = dir.writeFile("doc.pdf", PdfBuilder::minimalDocument(1, "BT ET"));
+    auto w = Attach(path);
+    w->EditObject(1, 0);
+    // Another program appends to the file.
+    std::string bytes;
+    ReadFileBytes(path, &bytes);
+    WriteFileBytes(path, bytes + "% appended\n");
+    EngineMessages messages;
+    EXPECT_EQ(w->SaveToFile(path.c_str()), xwCannotOpen);
+    std::string now;
+    ReadFileBytes(path, &now);
+    EXPECT_EQ(now, bytes + "% appended\n");
+    // Saving into another file still works.
+    EXPECT_EQ(w->SaveToFile(dir.file("copy.pdf").c_str()), xwOk);
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(dir.file("copy.pdf")), "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,772 @@
+#include "writer/XTavroWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/CachedBlockStream.h"
+#include "core/DynString.h"
+#include "core/EngineFiles.h"
+#include "core/Stream.h"
+#include "core/XRefTable.h"
+#include "document/EngineDocument.h"
+#include "writer/XBuffer.h"
+#include "writer/XPDEncrypt.h"
+
+namespace {
+
+// File identifiers shorter or longer than this are made anew.
+constexpr int kMinFileId = 16;
+constexpr int kMaxFileId = 32;
+constexpr double kXRefStreamVersion = 1.5;
+constexpr double kAes128Version = 1.6;
+constexpr double kAes256Version = 1.7;
+// Blocks of temporary streams.
+constexpr int kTempBlocks = 102;
+constexpr int kTempBlockSize = 10240;
+
+std::string ToHex(const DynString *s) {
+    return tavro::HexText(reinterpret_cast<const uint8_t *>(s->getCString()), s->getLength());
+}
+
+std::string RandomIdHex() {
+    XPDEncrypt idMaker;
+    return idMaker.getFileIdHex();
+}
+
+bool IsNewUnplaced(const XPDObj *o) { return o->state == xpdNew && o->offset == 0; }
+
+bool CompareObjectsForOutput(const XPDObj *a, const XPDObj *b) {
+    if (IsNewUnplaced(a) || IsNewUnplaced(b)) {
+        if (a->offset != b->offset) return a->offset < b->offset;
+        if (a->state != b->state) return a->state < b->state;
+        if (a->state == xpdNew && b->state == xpdNew) return a->srcNum < b->srcNum;
+        return false;
+    }
+    return a->offset < b->offset;
+}
+
+// Trailer keys that a rewrite makes anew or drops.
+bool IsRewrittenTrailerKey(const char *key) {
+    static const char *const kKeys[] = {"ID",          "Size", "Prev", "XRefStm", "Filter",
+                                        "DecodeParms", "Type", "W",    "Index",   "Length"};
+    for (const char *k : kKeys) {
+        if (std::strcmp(k, key) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+XTavroWriter::XTavroWriter() { objects.reserve(8); }
+
+XTavroWriter::~XTavroWriter() { Reset(); }
+
+XRefTable *XTavroWriter::xref() const { return document ? document->getXRef() : nullptr; }
+
+XTavroWriter::Key XTavroWriter::keyOf(const XPDObj *obj) const {
+    // Objects without a document are found by number alone.
+    return obj->document ? Key{true, obj->srcNum, obj->srcGen} : Key{false, obj->srcNum, 0};
+}
+
+void XTavroWriter::addObject(XPDObj *obj) {
+    objects.push_back(obj);
+    if (!obj->document || obj->document == document) index[keyOf(obj)] = obj;
+}
+
+void XTavroWriter::forgetObject(XPDObj *obj) {
+    auto it = index.find(keyOf(obj));
+    if (it != index.end() && it->second == obj) index.erase(it);
+    objects.erase(std::remove(objects.begin(), objects.end(), obj), objects.end());
+    delete obj;
+}
+
+std::string XTavroWriter::GetTempFolder() const {
+    if (!tempFolder.empty()) return tempFolder;
+    if (XRefTable *x = xref()) return x->getTempFolder();
+    const char *engineFolder = tavro::GetEngineTempDir();
+    return engineFolder ? engineFolder : "";
+}
+
+void XTavroWriter::SetOutput(XBuffer *buffer) { output.reset(buffer); }
+
+// ---------------------------------------------------------------------------
+// Document
+
+void XTavroWriter::Reset() {
+    for (XPDObj *o : objects) delete o;
+    objects.clear();
+    index.clear();
+    encryptDictObject = nullptr;
+    output.reset();
+    for (auto &entry : trailerEntries) entry.second.clear();
+    trailerEntries.clear();
+    security.reset();
+    fileId1.clear();
+    fileId2.clear();
+    plainMetadata = false;
+    if (document) {
+        XRefTable *x = document->getXRef();
+        if (x && x->getWriter() == this) x->setWriter(nullptr);
+        if (ownsDocument) delete document;
+    }
+    document = nullptr;
+    ownsDocument = false;
+    highest = 0;
+    nextNumber = 1;
+}
+
+EngineDocument *XTavroWriter::DetachDocument() {
+    EngineDocument *doc = document;
+    ownsDocument = false;
+    Reset();
+    return doc;
+}
+
+int XTavroWriter::BindDocument(EngineDocument *doc) {
+    Reset();
+    document = doc;
+    ownsDocument = doc != nullptr;
+    if (!doc) return xwNoDocument;
+    XRefTable *x = doc->getXRef();
+    if (!doc->isOk() || !x) return xwBadDocument;
+    if (x->isEncrypted()) {
+        uint8_t key[32];
+        int32_t algorithm = 0;
+        const int length = x->getFileKey(key, &algorithm);
+        if (length <= 0 || length > 32) return xwCannotEncrypt;
+        security = std::make_unique<XPDEncrypt>();
+        security->Setup(length * 8, XPDEncrypt::kDefaultPermissions, nullptr, nullptr, algorithm, true);
+        const std::string hex = tavro::HexText(key, length);
+        security->SetFileKey(hex.c_str(), algorithm);
+        std::memset(key, 0, sizeof key);
+    }
+    if (!x->getWriter()) x->setWriter(this);
+    return xwOk;
+}
+
+int XTavroWriter::AttachDocument(EngineDocument *doc) {
+    int result = BindDocument(doc);
+    if (result == xwOk) result = CollectObjects();
+    if (result != xwOk || !security) return result;
+    XRefTable *x = xref();
+
+    // The output is enciphered with the source's key, so the source's
+    // encryption dictionary (its passwords, crypt filters and
+    // EncryptMetadata) describes it: it is written again.
+    tavro::ScopedValue enc;
+    x->getTrailerDict()->dictGetResolved("Encrypt", &enc);
+    if (!enc->isDict()) return xwCannotEncrypt;
+    tavro::ScopedValue metadata;
+    enc->dictGetResolved("EncryptMetadata", &metadata);
+    plainMetadata = metadata->isBool() && !metadata->getBool();
+    encryptDictObject = NewObject();
+    PDFValue copy;
+    enc->copyTo(&copy);
+    encryptDictObject->SetValue(copy);
+    PDFValue ref;
+    ref.initXPDObj(encryptDictObject);
+    SetTrailerEntry("Encrypt", ref);
+    return xwOk;
+}
+
+int XTavroWriter::CollectObjects() {
+    XRefTable *x = xref();
+    version = document->getPDFVersion();
+    if (version <= 0) version = 1.4;
+    int32_t encNum = -1;
+    if (x->getTrailerDict()->isDict()) {
+        tavro::ScopedValue enc;
+        x->getTrailerDict()->dictGetRaw("Encrypt", &enc);
+        if (enc->isRef()) encNum = enc->getRefNum();
+    }
+    for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
+        XRefEntry *e = x->getEntry(num);
+        if (num == encNum || e->type == xrefFree || (e->flags & (int32_t(xrefHoldsObjStm) | int32_t(xrefIsXRefStream))))
+            continue;
+        auto *obj = new XPDObj;
+        obj->srcNum = num;
+        obj->document = document;
+        e->writerNum = e->writerGen = 0;
+        obj->Load(false);
+        if (obj->offset == 0) {
+            delete obj;
+            continue;
+        }
+        addObject(obj);
+    }
+    highest = int32_t(objects.size());
+    PrepareFileId();
+    nextNumber = x->getLastObjNum() + 1;
+    return xwOk;
+}
+
+void XTavroWriter::PrepareFileId() {
+    XRefTable *x = xref();
+    tavro::ScopedValue id;
+    if (x->getTrailerDict()->isDict()) x->getTrailerDict()->dictGetResolved("ID", &id);
+    // With the source's key kept, revisions 2 to 4 depend on the first
+    // identifier as it is; otherwise an identifier of odd size is made anew.
+    const bool keyDependsOnId = security && security->getAlgorithm() != encAES256;
+    auto usable = [&](int i, std::string *out) {
+        if (!id->isArray() || id->arrayGetLength() <= i) return false;
+        tavro::ScopedValue s;
+        id->arrayGetResolved(i, &s);
+        if (!s->isString()) return false;
+        const int n = s->getString()->getLength();
+        if (!(i == 0 && keyDependsOnId) && (n < kMinFileId || n > kMaxFileId)) return false;
+        *out = ToHex(s->getString());
+        return true;
+    };
+    usable(0, &fileId1);
+    if (x->isEncrypted() && !usable(1, &fileId2)) fileId2 = fileId1;
+    const std::string fresh = RandomIdHex();
+    if (fileId1.empty() && !keyDependsOnId) fileId1 = fresh;
+    if (fileId2.empty()) fileId2 = fresh;
+}
+
+// A rewrite is not linearized: the linearization dictionary and its hint
+// streams are left out.
+void XTavroWriter::DropLinearization() {
+    XRefTable *x = xref();
+    XPDObj *first = nullptr;
+    for (XPDObj *o : objects) {
+        XRefEntry *e = o->state == xpdUntouched ? o->sourceEntry() : nullptr;
+        if (e && e->type == xrefUncompressed && (!first || e->offset < first->sourceEntry()->offset)) first = o;
+    }
+    if (!first) return;
+    tavro::ScopedValue v, h;
+    x->fetch(first->srcNum, first->srcGen, &v);
+    if (!v->isDict() || !v->getDict()->hasKey("Linearized")) return;
+    first->state = xpdDeleted;
+    v->dictGetResolved("H", &h);
+    if (!h->isArray()) return;
+    for (int i = 0; i + 1 < h->arrayGetLength() && i < 4; i += 2) {
+        tavro::ScopedValue at;
+        h->arrayGetResolved(i, &at);
+        if (!at->isInt()) continue;
+        for (XPDObj *o : objects) {
+            XRefEntry *e = o->state == xpdUntouched ? o->sourceEntry() : nullptr;
+            if (e && e->type == xrefUncompressed && e->offset == at->getInt()) o->state = xpdDeleted;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Edits
+
+XPDObj *XTavroWriter::FindObject(int32_t num, int32_t gen, EngineDocument *doc, bool includeDeleted) {
+    const Key key = doc ? Key{true, num, gen} : Key{false, num, 0};
+    if (doc && doc != document) {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            XPDObj *o = *it;
+            if (o->document == doc && o->srcNum == num && o->srcGen == gen && (includeDeleted || o->isLive())) return o;
+        }
+        return nullptr;
+    }
+    auto it = index.find(key);
+    if (it == index.end() || (!includeDeleted && !it->second->isLive())) return nullptr;
+    return it->second;
+}
+
+XPDObj *XTavroWriter::FindObjectByRef(const PDFValue &ref) {
+    return document ? FindObject(ref.getRefNum(), ref.getRefGen(), document, false) : nullptr;
+}
+
+XPDObj *XTavroWriter::GetObject(const PDFValue &v) {
+    if (v.isXPDObj()) return static_cast<XPDObj *>(v.getXPDObj());
+    if (v.isRef()) return EditObject(v.getRefNum(), v.getRefGen());
+    return nullptr;
+}
+
+XPDObj *XTavroWriter::EditObject(int32_t num, int32_t gen) {
+    if (gen < 0) return FindObject(num, gen, nullptr, false);
+    XRefTable *x = xref();
+    XRefEntry *e = x ? x->getEntry(num) : nullptr;
+    if (!e || num <= 0) return nullptr;
+    XPDObj *obj = FindObject(num, gen, document, false);
+    if (!obj) {
+        const int32_t entryGen = e->type == xrefUncompressed ? e->gen : 0;
+        if ((e->type != xrefUncompressed && e->type != xrefCompressed) || (e->flags & xrefDeleted) || gen != entryGen)
+            return nullptr;
+        obj = new XPDObj;
+        obj->srcNum = num;
+        obj->srcGen = gen;
+        obj->document = document;
+        obj->state = xpdUntouched;
+        addObject(obj);
+    }
+    if (obj->state == xpdUntouched) {
+        obj->Load(true);
+        obj->state = xpdChanged;
+        obj->MarkChanged();
+        x->dropCachedObject(ObjRef{num, gen});
+    }
+    return obj;
+}
+
+XPDObj *XTavroWriter::NewObject() {
+    auto *obj = new XPDObj;
+    obj->srcNum = nextNumber++;
+    obj->srcGen = -1;
+    addObject(obj);
+    return obj;
+}
+
+// A deleted new object stays in the list (values elsewhere may still point
+// at it) and is never written.
+void XTavroWriter::DropObject(XPDObj *obj) {
+    obj->SetValue(PDFValue());
+    if (obj->state == xpdNew) {
+        obj->state = xpdDeleted;
+    } else {
+        obj->MarkDeleted();
+    }
+}
+
+void XTavroWriter::MarkRedirected(XPDObj *obj, int32_t targetNum, int32_t targetGen) {
+    if (XRefEntry *e = obj->sourceEntry()) {
+        e->flags |= int32_t(xrefDeleted) | int32_t(xrefRedirected);
+        e->writerNum = targetNum;
+        e->writerGen = targetGen;
+    }
+    obj->flags |= xpdRedirected;
+    obj->outNum = targetNum;
+    obj->outGen = targetGen;
+}
+
+int XTavroWriter::DeleteObject(const PDFValue &v) {
+    if (v.isXPDObj()) {
+        XPDObj *obj = static_cast<XPDObj *>(v.getXPDObj());
+        if (!obj->isLive()) return 0;
+        DropObject(obj);
+        return 1;
+    }
+    if (v.isRef()) return DeleteObjectByNumber(v.getRefNum(), v.getRefGen());
+    return 0;
+}
+
+int XTavroWriter::DeleteObjectByNumber(int32_t num, int32_t gen) {
+    XPDObj *obj = FindObject(num, gen, gen < 0 ? nullptr : document, false);
+    if (!obj) return 0;
+    DropObject(obj);
+    return 1;
+}
+
+int XTavroWriter::RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen) {
+    XPDObj *obj = FindObject(num, gen, gen < 0 ? nullptr : document, false);
+    if (!obj) return 0;
+    DropObject(obj);
+    MarkRedirected(obj, targetNum, targetGen);
+    return 1;
+}
+
+PDFValue *XTavroWriter::GetObjectValue(int32_t num, int32_t gen, PDFValue *out) {
+    XPDObj *obj = FindObject(num, gen, gen < 0 ? nullptr : document, false);
+    if (!obj || obj->value.isNone()) return out->initNull();
+    return obj->value.copyTo(out);
+}
+
+PDFValue *XTavroWriter::MakeObjectRef(int32_t num, int32_t gen, PDFValue *out) {
+    XPDObj *obj = FindObject(num, gen, gen < 0 ? nullptr : document, false);
+    return obj ? out->initXPDObj(obj) : out->initNull();
+}
+
+bool XTavroWriter::HoldsLiveObject(int32_t num, int32_t gen) {
+    return FindObject(num, gen, gen < 0 ? nullptr : document, false) != nullptr;
+}
+
+void XTavroWriter::SetTrailerEntry(const char *key, PDFValue value) {
+    for (auto &entry : trailerEntries) {
+        if (entry.first == key) {
+            entry.second.clear();
+            entry.second = value;
+            return;
+        }
+    }
+    trailerEntries.emplace_back(key, value);
+}
+
+XPDObj *XTavroWriter::GetInfoDict() {
+    for (auto &entry : trailerEntries) {
+        if (entry.first == "Info" && entry.second.isXPDObj()) return static_cast<XPDObj *>(entry.second.getXPDObj());
+    }
+    return nullptr;
+}
+
+void XTavroWriter::ClearWriteState() {
+    if (XRefTable *x = xref()) {
+        for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
+            XRefEntry *e = x->getEntry(num);
+            if (e->flags & xrefDeleted) continue;
+            e->flags &=
+                ~(int32_t(xrefReached) | int32_t(xrefKeepOutOfObjStm) | int32_t(xrefInObjStm) | int32_t(xrefIsStream));
+            e->writerNum = e->writerGen = 0;
+        }
+    }
+    for (XPDObj *o : objects) {
+        o->flags &= ~uint32_t(xpdSelected | xpdInObjStm | xpdKeepOutOfObjStm);
+        // A redirect keeps its target there.
+        if (!(o->flags & xpdRedirected)) o->outNum = o->outGen = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Security
+
+void XTavroWriter::RemoveSecurity() {
+    security.reset();
+    plainMetadata = false;
+    if (encryptDictObject) DropObject(encryptDictObject);
+    encryptDictObject = nullptr;
+    for (auto it = trailerEntries.begin(); it != trailerEntries.end(); ++it) {
+        if (it->first == "Encrypt") {
+            it->second.clear();
+            trailerEntries.erase(it);
+            break;
+        }
+    }
+}
+
+void XTavroWriter::InstallSecurity(std::unique_ptr<XPDEncrypt> handler) {
+    RemoveSecurity();
+    if (!handler) return;
+    security = std::move(handler);
+    encryptDictObject = NewObject();
+    encryptDictObject->SetValue(security->MakeEncryptDict(xref()));
+    PDFValue ref;
+    ref.initXPDObj(encryptDictObject);
+    SetTrailerEntry("Encrypt", ref);
+    // The file key was made with this identifier.
+    fileId1 = security->getFileIdHex();
+    if (fileId2.empty()) fileId2 = fileId1;
+}
+
+int XTavroWriter::StringEncryptHook(void *data, XBuffer *buffer, int32_t num, int32_t gen) {
+    auto *w = static_cast<XTavroWriter *>(data);
+    if (!w->security || (w->encryptDictObject && num == w->encryptDictObject->outNum)) return buffer->getLength();
+    return w->security->EncryptString(buffer, num, gen);
+}
+
+Stream *XTavroWriter::StreamEncryptHook(void *data, Stream *raw, int32_t num, int32_t gen) {
+    return static_cast<XTavroWriter *>(data)->EncryptStream(raw, num, gen);
+}
+
+Stream *XTavroWriter::EncryptStream(Stream *raw, int32_t num, int32_t gen) {
+    if (!security || (encryptDictObject && num == encryptDictObject->outNum)) return nullptr;
+    PDFValue none;
+    none.initNull();
+    const std::string folder = GetTempFolder();
+    DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_tmpencstm_", this);
+    // The temp file itself stays enciphered.
+    auto *target =
+        new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, none, 1, kTempBlocks, kTempBlockSize);
+    DeleteDynString(path);
+    if (security->EncryptStream(raw, num, gen, target) > 0 && target->getErrorCode() == 0) {
+        target->rewind();
+        return target;
+    }
+    delete target;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool XTavroWriter::progressStop(int32_t i, int32_t total) {
+    return output->progress && output->progress(output->progressData, i, total) == 0;
+}
+
+int XTavroWriter::Write() {
+    if (!document) return xwNoDocument;
+    if (!output) return xwCannotOpen;
+    // Object streams and the cross-reference stream of a stopped save.
+    for (size_t i = objects.size(); i-- > 0;) {
+        XPDObj *o = objects[i];
+        if ((o->flags & xpdIsObjStm) || (!o->document && o->srcNum == 0)) {
+            objects.erase(objects.begin() + long(i));
+            delete o;
+        }
+    }
+    XRefTable *x = xref();
+    if (x->getTrailerDict()->isDict()) {
+        tavro::ScopedValue enc;
+        x->getTrailerDict()->dictGetRaw("Encrypt", &enc);
+        if (enc->isRef()) {
+            if (XPDObj *o = FindObject(enc->getRefNum(), enc->getRefGen(), document, false)) o->state = xpdDeleted;
+        }
+    }
+    if (!compact) DropLinearization();
+    if (security) {
+        output->stringHook = StringEncryptHook;
+        output->stringHookData = this;
+        output->streamHook = StreamEncryptHook;
+        output->streamHookData = this;
+        output->plainMetadata = plainMetadata;
+    } else {
+        output->clearHooks();
+    }
+    if (progressFn && !output->progress) {
+        output->progress = progressFn;
+        output->progressData = progressData;
+    }
+    int result = WriteHeader();
+    if (result) return result;
+    int32_t xrefStart = 0;
+    result = WriteObjects(&xrefStart);
+    if (result) return result;
+    result = WriteXRefTable();
+    if (result) return result;
+    return WriteTrailer(xrefStart);
+}
+
+int XTavroWriter::WriteHeader() {
+    if (useXRefStream && version < kXRefStreamVersion) version = kXRefStreamVersion;
+    if (security && security->getAlgorithm() == encAES128 && version < kAes128Version) version = kAes128Version;
+    if (security && security->getAlgorithm() == encAES256 && version < kAes256Version) version = kAes256Version;
+    char digits[tavro::kNumberBufferSize];
+    const char *text;
+    int n;
+    FormatNumber(digits, 1, false, true, &text, &n, version);
+    output->PutString("%PDF-");
+    output->PutData(text, n);
+    static const uint8_t kBinaryMark[] = {'\n', 0x25, 0xE2, 0xE3, 0xCF, 0xD3, 0x0D, 0x0A};
+    output->PutData(kBinaryMark, sizeof kBinaryMark);
+    return output->getStatus();
+}
+
+int XTavroWriter::NumberObjects() {
+    if (XRefTable *x = xref()) {
+        for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
+            XRefEntry *e = x->getEntry(num);
+            if (!(e->flags & xrefDeleted)) e->writerNum = e->writerGen = 0;
+        }
+    }
+    highest = 0;
+    auto enter = [](XPDObj *o) {
+        if (XRefEntry *e = o->sourceEntry()) {
+            e->writerNum = o->outNum;
+            e->writerGen = 0;
+        }
+    };
+    for (XPDObj *o : objects) {
+        if (!o->isLive() || (o->document && o->document != document)) continue;
+        if (renumber) {
+            o->outNum = ++highest;
+        } else {
+            if (o->srcNum == 0) o->srcNum = nextNumber++;
+            o->outNum = o->srcNum;
+            highest = std::max(highest, o->outNum);
+        }
+        o->outGen = 0;
+        enter(o);
+    }
+    for (XPDObj *o : objects) {
+        if (!o->isLive() || !o->document || o->document == document) continue;
+        o->outNum = ++highest;
+        o->outGen = 0;
+        enter(o);
+    }
+    return xwOk;
+}
+
+void XTavroWriter::SortObjects() { std::stable_sort(objects.begin(), objects.end(), CompareObjectsForOutput); }
+
+void XTavroWriter::WriteOneObject(XPDObj *obj) {
+    const int32_t start = output->getLength();
+    const bool ours = !obj->document || obj->document == document;
+    bool done = false;
+    if (compressPlainStreams != 0 && obj->state == xpdUntouched && ours)
+        done = WriteObjectFromTempStream(obj, output.get(),
+                                         (obj->flags & xpdWriteDecoded) ? -1 : compressPlainStreams) != 0;
+    if (!done) obj->Write(output.get());
+    obj->offset = start;
+}
+
+int XTavroWriter::WriteObjects(int32_t *xrefStart) {
+    const bool packed = useXRefStream && useObjectStreams;
+    int result = xwOk;
+    if (compact || packed) result = PrepareCompaction();
+    if (result == xwOk) result = NumberObjects();
+    if (result == xwOk && !compact && !packed) SortObjects();
+    if (result == xwOk) {
+        if (packed) {
+            result = WriteObjectsPacked();
+        } else {
+            const int32_t count = int32_t(objects.size());
+            for (int32_t i = 0; i < count && result == xwOk; ++i) {
+                if (progressStop(i, count)) {
+                    result = xwStopped;
+                    break;
+                }
+                XPDObj *o = objects[size_t(i)];
+                if (!o->isLive()) continue;
+                WriteOneObject(o);
+                result = output->getStatus();
+            }
+            if (result == xwOk && progressStop(count, count)) result = xwStopped;
+        }
+    }
+    *xrefStart = output->getLength();
+    return result;
+}
+
+int XTavroWriter::WriteXRefTable() {
+    xrefOffset = output->getLength();
+    if (useXRefStream) return xwOk;
+    std::vector<XPDObj *> live;
+    for (XPDObj *o : objects) {
+        if (o->isLive() && !(o->flags & xpdInObjStm)) live.push_back(o);
+    }
+    std::stable_sort(live.begin(), live.end(),
+                     [](const XPDObj *a, const XPDObj *b) { return uint32_t(a->outNum) < uint32_t(b->outNum); });
+    output->PutString("xref\n");
+    size_t i = 0;
+    bool headWritten = false;
+    while (i < live.size() && output->getStatus() == 0) {
+        size_t j = i + 1;
+        while (j < live.size() && live[j]->outNum == live[j - 1]->outNum + 1) ++j;
+        const int32_t first = live[i]->outNum;
+        const int32_t runLength = int32_t(j - i);
+        if (!headWritten) {
+            if (first == 1) {
+                output->Printf("0 %d\n", runLength + 1);
+            } else {
+                output->PutString("0 1\n");
+            }
+            output->PutString("0000000000 65535 f\r\n");
+            headWritten = true;
+            if (first != 1) output->Printf("%d %d\n", first, runLength);
+        } else {
+            output->Printf("%d %d\n", first, runLength);
+        }
+        for (size_t k = i; k < j; ++k) output->Printf("%010d %05d n\r\n", live[k]->offset, live[k]->outGen);
+        i = j;
+    }
+    if (!headWritten) output->PutString("0 1\n0000000000 65535 f\r\n");
+    return output->getStatus();
+}
+
+void XTavroWriter::WriteTrailerEntries() {
+    XRefTable *x = xref();
+    PDFValue *trailer = x->getTrailerDict();
+    XPDObj bound;
+    bound.document = document;
+    auto inEntries = [this](const char *key) {
+        for (auto &entry : trailerEntries) {
+            if (entry.first == key) return true;
+        }
+        return false;
+    };
+    if (trailer->isDict()) {
+        PDFDict *d = trailer->getDict();
+        for (int i = 0; i < d->getLength(); ++i) {
+            const char *key = d->getKey(i);
+            if (!key || !*key || IsRewrittenTrailerKey(key) || inEntries(key)) continue;
+            const PDFValue &v = d->getValueAt(i);
+            if (v.isRef() && !keepSourceReferences && !HoldsLiveObject(v.getRefNum(), v.getRefGen())) continue;
+            WriteName(output.get(), key);
+            bound.WriteValue(output.get(), v, true);
+        }
+    }
+    XPDObj loose;
+    for (auto &entry : trailerEntries) {
+        const PDFValue &v = entry.second;
+        if (v.isXPDObj()) {
+            const XPDObj *o = static_cast<const XPDObj *>(v.getXPDObj());
+            if (!o->isLive()) continue;
+            WriteName(output.get(), entry.first.c_str());
+            output->Printf(" %d %d R", o->outNum, o->outGen);
+            continue;
+        }
+        WriteName(output.get(), entry.first.c_str());
+        loose.WriteValue(output.get(), v, true);
+    }
+    if (trailer->isDict()) {
+        if (fileId1.empty() || fileId2.empty()) {
+            const std::string fresh = RandomIdHex();
+            output->Printf("/ID[<%s><%s>]", fresh.c_str(), fresh.c_str());
+        } else {
+            output->Printf("/ID[<%s><%s>]", fileId1.c_str(), fileId2.c_str());
+        }
+    }
+}
+
+int XTavroWriter::WriteTrailer(int32_t xrefStart) {
+    if (useXRefStream) return WriteXRefStream(xrefStart);
+    output->Printf("trailer\n<</Size %d", std::max(highest + 1, minimumSize));
+    WriteTrailerEntries();
+    output->Printf(">>\nstartxref\n%d\n%%%%EOF\n", xrefStart);
+    return output->getStatus();
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+namespace {
+
+// Removes a temporary file unless it was renamed into place.
+class TempOutputFile {
+public:
+    ~TempOutputFile() {
+        if (!path.empty()) unlink(path.c_str());
+    }
+    std::string path;
+};
+
+}  // namespace
+
+int XTavroWriter::WriteToFile(const char *path) {
+    if (!path || !*path) return xwCannotOpen;
+    // A link is replaced at its target, not the link itself.
+    std::string target = path;
+    if (char *real = realpath(path, nullptr)) {
+        target = real;
+        free(real);
+    }
+    struct stat st;
+    mode_t mode;
+    if (stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    TempOutputFile temp;
+    temp.path = target + ".XXXXXX";
+    const int fd = mkstemp(temp.path.data());
+    if (fd < 0) {
+        SetLastSystemErrorCode(errno);
+        temp.path.clear();
+        return xwCannotOpen;
+    }
+    fchmod(fd, mode);
+    FILE *file = fdopen(fd, "w+b");
+    if (!file) {
+        close(fd);
+        return xwCannotOpen;
+    }
+    auto *buffer = new XBuffer;
+    buffer->InitFileHandle(file, false);
+    SetOutput(buffer);
+    int result = Write();
+    if (result == xwOk && (fflush(file) != 0 || fsync(fileno(file)) != 0 || ferror(file))) result = xwWriteFailed;
+    output->Close();
+    if (fclose(file) != 0 && result == xwOk) result = xwWriteFailed;
+    if (result == xwOk) {
+        if (rename(temp.path.c_str(), target.c_str()) != 0) {
+            SetLastSystemErrorCode(errno);
+            result = xwWriteFailed;
+        } else {
+            temp.path.clear();
+        }
+    }
+    return result;
+}
