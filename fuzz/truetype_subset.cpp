@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         subset.BuildName("ABCDEF+Fuzz");
         subset.WriteFont();
         GetTrueTypeEmbedding(&tables);
-        if (TableBuffer *names = ReadTrueTypeNameTable(path, face)) {
+        if (TrueTypeNameTable *names = ReadTrueTypeNameTable(path, face)) {
             DeleteDynString(GetTrueTypeFontName(names));
             DeleteDynString(GetTrueTypeNameRecord(names, 3, 1, 0x409, 1));
             FreeTableBuffer(names);

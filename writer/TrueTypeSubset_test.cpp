@@ -157,7 +157,7 @@ TEST(TrueTypeFontSubSet, SubsetsOfInstalledFontsPassFreeTypeAndFontTools) {
                 << ttx;
         }
         // The subset carries the new name.
-        TableBuffer *names = ReadTrueTypeNameTable(out.c_str(), 0);
+        TrueTypeNameTable *names = ReadTrueTypeNameTable(out.c_str(), 0);
         DynString *ps = GetTrueTypeFontName(names);
         ASSERT_NE(ps, nullptr);
         EXPECT_EQ(ps->toStdString(), "ABCDEF+Subset");
@@ -188,7 +188,7 @@ std::string FcQuery(const std::string &path, int face, const char *format) {
     return out;
 }
 
-std::string Utf16Record(const TableBuffer *table, int nameId) {
+std::string Utf16Record(const TrueTypeNameTable *table, int nameId) {
     DynString *s = GetTrueTypeNameRecord(table, 3, 1, 0x409, nameId);
     if (!s) return "";
     std::u16string wide;
@@ -201,7 +201,7 @@ std::string Utf16Record(const TableBuffer *table, int nameId) {
 TEST(TrueTypeNames, NamesMatchFontconfig) {
     if (!HaveTool("fc-query") || !Exists(kDejaVu) || !Exists(kNanum)) GTEST_SKIP() << "fonts or fc-query missing";
     for (const char *path : {kDejaVu, kNanum, kDejaVuSerif}) {
-        TableBuffer *table = ReadTrueTypeNameTable(path, 0);
+        TrueTypeNameTable *table = ReadTrueTypeNameTable(path, 0);
         ASSERT_NE(table, nullptr) << path;
         DynString *ps = GetTrueTypeFontName(table);
         ASSERT_NE(ps, nullptr);
