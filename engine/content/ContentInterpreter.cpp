@@ -14,8 +14,10 @@
 #include "content/GfxResourceScope.h"
 #include "content/GfxXObject.h"
 #include "content/ImageColorLookup.h"
+#include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
+#include "core/PDFDocEncoding.h"
 #include "core/TokenLexer.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
@@ -278,6 +280,64 @@ void ContentInterpreter::opSetLineDash(PDFValue *args) {
     outputDev->lineDashChanged(state);
 }
 
+void ContentInterpreter::beginMarkedContent(int kind, OptContentMembership *membership, const uint32_t *text,
+                                            int length) {
+    const bool saved = contentVisible;
+    if (kind == markedOptional)
+        contentVisible = saved && membership && membership->isVisible();
+    else if (kind == markedReplacement)
+        outputDev->beginReplacementText(state, text, length);
+    openMarkedContent.push_back({kind, saved});
+}
+
+void ContentInterpreter::endMarkedContent() {
+    if (openMarkedContent.empty()) {
+        EmitEngineError(errSyntaxWarning, getPosition(), "Mismatched EMC operator");
+        return;
+    }
+    const MarkedEntry entry = openMarkedContent.back();
+    openMarkedContent.pop_back();
+    if (entry.kind == markedOptional)
+        contentVisible = entry.savedVisible;
+    else if (entry.kind == markedReplacement)
+        outputDev->endReplacementText(state);
+}
+
+void ContentInterpreter::opBeginMarkedContent(PDFValue *args, int count) {
+    const char *tag = args[0].getName();
+    OptContentMembership *membership = nullptr;
+    int kind = markedOther;
+    std::vector<uint32_t> text;
+    if (strcmp(tag, "OC") == 0 && count == 2 && args[1].isName()) {
+        membership = lookupProperties(args[1].getName());
+        if (membership) kind = markedOptional;
+    } else if (strcmp(tag, "Span") == 0 && count == 2 && args[1].isDict()) {
+        tavro::ScopedValue actual;
+        args[1].dictGetResolved("ActualText", &actual);
+        if (actual->isString()) {
+            kind = markedReplacement;
+            const DynString *s = actual->getString();
+            const auto *bytes = reinterpret_cast<const uint8_t *>(s->getCString());
+            const int n = s->getLength();
+            if (n >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff) {
+                for (int i = 2; i + 1 < n; i += 2) text.push_back((uint32_t(bytes[i]) << 8) | bytes[i + 1]);
+            } else {
+                for (int i = 0; i < n; ++i) text.push_back(DecodePDFDocChar(bytes[i]));
+            }
+        }
+    }
+    beginMarkedContent(kind, membership, text.data(), static_cast<int>(text.size()));
+    if (membership) membership->release();
+}
+
+void ContentInterpreter::opMarkPoint(PDFValue *args, int count) {
+    if (!printCommands) return;
+    printf("  mark point: %s ", args[0].getName());
+    if (count == 2) args[1].print(stdout);
+    printf("\n");
+    fflush(stdout);
+}
+
 void ContentInterpreter::opBeginImage() {
     bool hasLength = false;
     Stream *str = lexer->readInlineImage(&hasLength);
@@ -481,9 +541,12 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
             if (compatDepth > 0) --compatDepth;
             break;
         case H::SetRenderingIntent: break;
+        case H::BeginMarkedContent: opBeginMarkedContent(args, count); break;
+        case H::EndMarkedContent: endMarkedContent(); break;
+        case H::MarkPoint: opMarkPoint(args, count); break;
         default:
-            // Text, colour spaces, XObjects, marked content, shadings and the
-            // extended graphics state are handled by their own operators.
+            // Text, colour spaces, XObjects, shadings and the extended
+            // graphics state are handled by their own operators.
             break;
     }
 }

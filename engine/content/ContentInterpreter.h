@@ -64,6 +64,13 @@ public:
     GfxPattern *lookupPattern(const char *name);
     OptContentMembership *lookupProperties(const char *name);
 
+    // Marked content kinds.
+    enum MarkedKind : int { markedOptional = 0, markedReplacement = 1, markedOther = 3 };
+    // BMC/BDC and EMC: optional content hides what it encloses, replacement
+    // text reaches the device. Takes nothing over.
+    void beginMarkedContent(int kind, OptContentMembership *membership, const uint32_t *text, int length);
+    void endMarkedContent();
+
     // q and Q: saves or restores the state and tells the device.
     void saveState();
     void restoreState();
@@ -90,6 +97,8 @@ private:
     void opConcat(PDFValue *args);
     void opBeginImage();
     void opSetLineDash(PDFValue *args);
+    void opBeginMarkedContent(PDFValue *args, int count);
+    void opMarkPoint(PDFValue *args, int count);
     void paintPath(bool close, bool fill, bool evenOdd, bool stroke);
 
     int recordMode;
@@ -107,6 +116,11 @@ private:
     double patternBaseMatrix[6] = {1, 0, 0, 1, 0, 0};
     int nestingDepth = 0;
     bool contentVisible = true;
+    struct MarkedEntry {
+        int kind;
+        bool savedVisible;
+    };
+    std::vector<MarkedEntry> openMarkedContent;
     ContentLexer *lexer = nullptr;
     AbortCheckFn abortCheck;
     void *abortData;

@@ -27,12 +27,11 @@ constexpr double kDPI = 72;
 // A one-page document, MediaBox 0 0 200 100, with the given content and
 // page resources.
 std::unique_ptr<EngineDocument> PageDoc(const std::string &content, const std::string &resources = "<< >>",
-                                        const std::string &pageExtra = "") {
+                                        const std::string &catalogExtra = "") {
     PdfBuilder b;
-    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>");
     b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources " + resources + " " +
-                pageExtra + " >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources " + resources + " >>");
     b.addStream("", content);
     b.setTrailer("Root", "1 0 R");
     auto doc = OpenPdfBytes(b.build());
@@ -320,6 +319,51 @@ TEST(ContentInterpreter, ScopesFindResourcesInnermostFirst) {
     page->setResources(&none);
     GfxResourceScope *fresh = page->getProperties()->getResourceScope(xref);
     EXPECT_EQ(fresh->getFonts(), nullptr);
+}
+
+TEST(ContentInterpreter, MarkedContent) {
+    // Object 5 is an optional-content group that is off, 6 one that is on.
+    const std::string catalog = "/OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [5 0 R] >> >>";
+    const std::string res = "<< /Properties << /Off 5 0 R /On 6 0 R >> >>";
+    struct Case {
+        const char *content;
+        const char *calls;
+        const char *message;
+    } cases[] = {
+        {"/OC /Off BDC 0 0 m 1 1 l S EMC 0 0 m 2 2 l S", "strokePath 0,0 2,2", ""},
+        {"/OC /On BDC /OC /Off BDC 0 0 m 1 1 l S EMC 0 0 m 3 3 l S EMC", "strokePath 0,0 3,3", ""},
+        // Hidden paths still clip.
+        {"/OC /Off BDC 0 0 5 5 re W n EMC", "clipToPath 0,0 5,0 5,5 0,5 0,0", ""},
+        {"/OC /Nope BDC 0 0 m 1 1 l S EMC", "strokePath 0,0 1,1", "Properties 'Nope' is unknown"},
+        {"/Span << /ActualText (fi) >> BDC EMC /Span << /ActualText <feff00410042> >> BDC EMC",
+         "beginReplacementText fi endReplacementText beginReplacementText AB endReplacementText", ""},
+        {"/Tag BMC EMC EMC /P MP /P << >> DP", "", "Mismatched EMC operator"},
+    };
+    for (const Case &c : cases) {
+        PdfBuilder b;
+        b.addObject("<< /Type /Catalog /Pages 2 0 R " + catalog + " >>");
+        b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources " + res + " >>");
+        b.addStream("", c.content);
+        b.addObject("<< /Type /OCG /Name (off) >>");
+        b.addObject("<< /Type /OCG /Name (on) >>");
+        b.setTrailer("Root", "1 0 R");
+        auto doc = OpenPdfBytes(b.build());
+        ASSERT_TRUE(doc->isOk());
+        EngineMessages log;
+        RecordingOutputDev dev;
+        dev.trace = true;
+        doc->getPage(1)->display(&dev, 0, 0, false, 1, 0, -1, nullptr, nullptr, kDPI, kDPI);
+        auto first = std::find(dev.calls.begin(), dev.calls.end(), "pushState");
+        auto last = std::find(first, dev.calls.end(), "flushDrawing");
+        std::string got;
+        for (auto it = first + 1; it < last; ++it) got += (got.empty() ? "" : " ") + *it;
+        EXPECT_EQ(got, c.calls) << c.content;
+        if (*c.message)
+            EXPECT_TRUE(log.has(c.message)) << c.content << ": " << log.joined();
+        else
+            EXPECT_TRUE(log.all().empty()) << c.content << ": " << log.joined();
+    }
 }
 
 TEST(OutputDev, BaseMappingsAndDefaults) {

@@ -99,6 +99,12 @@ public:
         add("paintImageMask " + std::to_string(w) + "x" + std::to_string(h));
         OutputDev::paintImageMask(state, str, w, h, invert, inlineImage);
     }
+    void beginReplacementText(GfxDrawState *, const uint32_t *text, int count) override {
+        std::string t;
+        for (int i = 0; i < count; ++i) t += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+        add("beginReplacementText " + t);
+    }
+    void endReplacementText(GfxDrawState *) override { add("endReplacementText"); }
     bool wantsOperatorTrace() override { return trace; }
     int traceOperator(GfxDrawState *, const char *op, PDFValue *, int count, bool visible) override {
         traced.push_back(std::string(op) + "/" + std::to_string(count) + (visible ? "" : " hidden"));
