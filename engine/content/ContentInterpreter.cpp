@@ -25,18 +25,6 @@
 
 namespace {
 
-// Holds the document lock for one scope.
-class XRefLock {
-public:
-    explicit XRefLock(XRefTable *xref) : xref(xref) { xref->lock(); }
-    ~XRefLock() { xref->unlock(); }
-    XRefLock(const XRefLock &) = delete;
-    XRefLock &operator=(const XRefLock &) = delete;
-
-private:
-    XRefTable *xref;
-};
-
 uint32_t PackToken(const char *token) {
     // The lexer zero-fills the first four bytes of an operator token.
     return (uint32_t(uint8_t(token[0])) << 24) | (uint32_t(uint8_t(token[1])) << 16) |
@@ -165,7 +153,7 @@ void ContentInterpreter::run(const PDFValue *contents, int flush) {
     }
     ContentLexer *newLexer;
     {
-        XRefLock hold(xref);
+        tavro::XRefLockHolder hold(xref);
         newLexer = new ContentLexer(xref, contents, true);
     }
     ContentLexer *outer = lexer;

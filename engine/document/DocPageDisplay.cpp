@@ -2,6 +2,7 @@
 // it, the page's resource scope, and one content interpreter per drawing.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "content/ContentInterpreter.h"
 #include "content/EngineConfig.h"
@@ -106,12 +107,14 @@ void DocPage::displaySlice(OutputDev *out, int rotate, int, int sliceX, int slic
         printf("***** CropBox = ll:%g,%g ur:%g,%g\n", cb[0], cb[1], cb[2], cb[3]);
         printf("***** Rotate = %d\n", props->rotate);
     }
-    ContentInterpreter *interp;
-    xref->lock();
-    GfxResourceScope *scope = props->getResourceScope(xref);
-    interp = new ContentInterpreter(document, out, number, scope, box, crop ? props->cropBox : nullptr, rotation,
-                                    opListMode, abortCheck, abortData, hDPI, vDPI);
-    xref->unlock();
+    std::unique_ptr<ContentInterpreter> interp;
+    {
+        tavro::XRefLockHolder hold(xref);
+        GfxResourceScope *scope = props->getResourceScope(xref);
+        interp =
+            std::make_unique<ContentInterpreter>(document, out, number, scope, box, crop ? props->cropBox : nullptr,
+                                                 rotation, opListMode, abortCheck, abortData, hDPI, vDPI);
+    }
     if (drawContents) {
         if (contents.isNull() || contents.isNone()) {
             out->flushDrawing();
@@ -123,7 +126,7 @@ void DocPage::displaySlice(OutputDev *out, int rotate, int, int sliceX, int slic
             interp->restoreState();
         }
     }
-    // Annotations are drawn here once the page keeps its annotation list.
+    // Annotations are drawn here once the page keeps its annotation list;
+    // destroying the interpreter ends the page on the device.
     (void)annotMode;
-    delete interp;
 }
