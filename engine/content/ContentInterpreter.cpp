@@ -75,8 +75,10 @@ ContentInterpreter::ContentInterpreter(EngineDocument *doc, OutputDev *out, int 
 }
 
 ContentInterpreter::~ContentInterpreter() {
-    outputDev->finishPage();
+    // States a content left open are restored before the page ends, so the
+    // device sees every push matched while the page is still open.
     while (state->hasSaved()) restoreState();
+    outputDev->finishPage();
     delete state;
     while (!resourceScopes.empty()) leaveResourceScope();
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "content/GfxFont.h"
 #include "content/GfxPattern.h"
 #include "content/GfxResourceScope.h"
+#include "core/DynString.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"
@@ -252,6 +256,13 @@ TEST(ContentInterpreter, UnbalancedSaveIsRestoredBeforeTheEnd) {
     // device; every push is matched.
     EXPECT_LE(depth, 0);
     EXPECT_EQ(dev.count("pushState"), 4);
+    EXPECT_EQ(dev.calls.back(), "finishPage");
+    // States left open are restored before the page ends.
+    RecordingOutputDev open;
+    auto unclosed = PageDoc("q q 2 w");
+    unclosed->getPage(1)->display(&open, 0, 0, false, 1, 0, -1, nullptr, nullptr, kDPI, kDPI);
+    EXPECT_EQ(open.count("popState"), 3);
+    EXPECT_EQ(open.calls.back(), "finishPage");
 }
 
 TEST(ContentInterpreter, ScopesFindResourcesInnermostFirst) {
@@ -393,4 +404,44 @@ TEST(OutputDev, BaseMappingsAndDefaults) {
     auto doc = PageDoc("BI /W 3 /H 2 /BPC 8 /CS /G ID EI\nEI\nEI 4 w BI /IM true /W 8 /H 1 ID \xff EI 5 w");
     doc->getPage(1)->display(&bare, 0, 0, false, 1, 0, -1, nullptr, nullptr, kDPI, kDPI);
     EXPECT_EQ(bare.widths, (std::vector<double>{1, 4, 5}));
+}
+
+// The pages of the real files run through the interpreter: every page ends
+// on the device and the state brackets balance.
+TEST(ContentInterpreter, PagesOfRealFiles) {
+    std::string corpus = std::string(TAVRO_SOURCE_DIR) + "/../shared/corpus";
+    if (access(corpus.c_str(), F_OK) != 0) corpus = std::string(TAVRO_SOURCE_DIR) + "/../../shared/corpus";
+    std::vector<std::string> files;
+    for (const char *folder : {"py-pdf-sample-files", "pdf20examples", "safedocs"}) {
+        const std::string dir = corpus + "/" + folder;
+        if (DIR *d = opendir(dir.c_str())) {
+            while (const dirent *e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0) files.push_back(dir + "/" + name);
+            }
+            closedir(d);
+        }
+    }
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << corpus;
+    std::sort(files.begin(), files.end());
+    // Enough pages per file to meet its kinds of content, few enough to run
+    // quickly.
+    constexpr int kPagesPerFile = 4;
+    int pages = 0;
+    int unknown = 0;
+    for (const std::string &path : files) {
+        EngineMessages log;
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!doc.isOk()) continue;
+        for (int n = 1; n <= doc.getPageCount() && n <= kPagesPerFile; ++n) {
+            RecordingOutputDev dev;
+            doc.getPage(n)->display(&dev, 0, 0, false, 1, 0, -1, nullptr, nullptr, kDPI, kDPI);
+            ASSERT_FALSE(dev.calls.empty()) << path << " page " << n;
+            EXPECT_EQ(dev.calls.back(), "finishPage") << path << " page " << n;
+            EXPECT_LE(dev.count("pushState"), dev.count("popState")) << path << " page " << n;
+            ++pages;
+        }
+        for (const auto &m : log.all()) unknown += m.text.rfind("Unknown operator", 0) == 0;
+    }
+    std::printf("corpus: %zu files, %d pages drawn, %d unknown operators\n", files.size(), pages, unknown);
 }
