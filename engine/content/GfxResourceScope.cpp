@@ -4,6 +4,8 @@
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxExtGState.h"
+#include "content/GfxFont.h"
+#include "content/GfxFontTable.h"
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
 #include "content/GfxXObject.h"
@@ -48,6 +50,33 @@ void FreeTable(StrHash *table, void (*release)(void *)) {
 
 void *Lookup(const StrHash *table, const char *name) { return table ? table->lookupCStr(name) : nullptr; }
 
+// Type 3 fonts keep the scope of their own Resources for their glyph
+// procedures; the font code makes and drops it through these hooks.
+// A Type 3 font named in its own Resources would make scopes without end:
+// deeper chains get a scope without tables.
+constexpr int kMaxType3ScopeNesting = 8;
+thread_local int gType3ScopeDepth = 0;
+
+GfxResourceScope *MakeType3Scope(XRefTable *xref, const PDFValue *resources) {
+    PDFDict *dict = resources && resources->isDict() ? resources->getDict() : nullptr;
+    if (gType3ScopeDepth >= kMaxType3ScopeNesting) dict = nullptr;
+    ++gType3ScopeDepth;
+    auto *scope = new GfxResourceScope(xref, dict, nullptr, nullptr);
+    --gType3ScopeDepth;
+    return scope;
+}
+
+void ReleaseType3Scope(GfxResourceScope *scope) {
+    if (scope) scope->release();
+}
+
+const tavro::Type3ScopeHooks kType3ScopeHooks = {MakeType3Scope, ReleaseType3Scope};
+
+const bool kType3HooksInstalled = [] {
+    tavro::SetType3ScopeHooks(&kType3ScopeHooks);
+    return true;
+}();
+
 }  // namespace
 
 GfxResourceScope::GfxResourceScope(XRefTable *xrefA, PDFDict *resDict, const ObjRef *ownerRef, StrHash *formSet)
@@ -56,8 +85,13 @@ GfxResourceScope::GfxResourceScope(XRefTable *xrefA, PDFDict *resDict, const Obj
         owner = *ownerRef;
         hasOwnerRef = true;
     }
+    (void)kType3HooksInstalled;
     if (!resDict) return;
-    // The font table is made here once the font code provides it.
+    {
+        ScopedValue fontDict;
+        resDict->getResolved("Font", &fontDict);
+        if (fontDict->isDict()) fonts = new GfxFontTable(xref, hasOwnerRef ? &owner : nullptr, fontDict->getDict());
+    }
     xObjects = BuildTable(resDict, "XObject", [this, formSet](const PDFValue *raw) -> void * {
         return GfxXObject::create(raw, xref, formSet);
     });
@@ -77,6 +111,7 @@ GfxResourceScope::GfxResourceScope(XRefTable *xrefA, PDFDict *resDict, const Obj
 }
 
 GfxResourceScope::~GfxResourceScope() {
+    delete fonts;
     FreeTable(xObjects, [](void *v) { Function::Release(static_cast<GfxXObject *>(v)); });
     FreeTable(colorSpaces, [](void *v) { static_cast<GfxColorSpace *>(v)->release(); });
     FreeTable(patterns, [](void *v) { static_cast<GfxPattern *>(v)->release(); });

@@ -326,3 +326,19 @@ private:
     int32_t refCount = 1;
     std::mutex lock;
 };
+
+namespace tavro {
+
+// Holds a document's fetch lock for one scope.
+class XRefLockHolder {
+public:
+    explicit XRefLockHolder(XRefTable *xref) : xref(xref) { xref->lock(); }
+    ~XRefLockHolder() { xref->unlock(); }
+    XRefLockHolder(const XRefLockHolder &) = delete;
+    XRefLockHolder &operator=(const XRefLockHolder &) = delete;
+
+private:
+    XRefTable *xref;
+};
+
+}  // namespace tavro

@@ -124,6 +124,7 @@ PageProperties::~PageProperties() {
     for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources,
                         &vp, &firstViewport, &measure})
         v->clear();
+    dropResourceScope();
 }
 
 void PageProperties::clipTo() {
@@ -200,6 +201,7 @@ void DocPage::setNumber(int n) {
 const PDFValue *DocPage::getResourceDict() const { return props->resources.isDict() ? &props->resources : nullptr; }
 
 void DocPage::setResources(const PDFValue *value) {
+    props->dropResourceScope();
     props->resources.clear();
     if (value)
         value->copyTo(&props->resources);

@@ -7,6 +7,8 @@
 #include "core/PDFValue.h"
 
 class EngineDocument;
+class GfxResourceScope;
+class OutputDev;
 class PageAnnotationList;
 class PageLinkList;
 class StrHash;
@@ -45,8 +47,11 @@ public:
     PDFValue separationInfo;
     // A dictionary or null; inherited.
     PDFValue resources;
-    // The resource scope made from Resources is kept here once the content
-    // interpreter builds scopes; DocPage::setResources drops it.
+    // The resource scope made from Resources on first use (one reference
+    // held here; callers hold the document lock); DocPage::setResources
+    // drops it.
+    GfxResourceScope *getResourceScope(XRefTable *xref);
+    void dropResourceScope();
     int32_t pageNum = 0;
     int32_t pageGen = 0;
     PDFValue vp;
@@ -55,6 +60,8 @@ public:
 
 private:
     PageProperties();
+
+    GfxResourceScope *resourceScope = nullptr;
 };
 
 class DocPage {
@@ -107,6 +114,19 @@ public:
     // The page's annotation list, built on first use when build is set;
     // null without one (or when the file's data failed while building).
     PageAnnotationList *getAnnotList(bool build);
+
+    // --- drawing on a device (abortCheck is an AbortCheckFn, may be null).
+    // rotate is added to the page's Rotate; unused is kept for callers.
+    void display(OutputDev *out, int rotate, int unused, bool printing, int drawContents, int annotMode, int opListMode,
+                 int (*abortCheck)(void *), void *abortData, double hDPI, double vDPI);
+    // A slice in device pixels; a negative width or height is the whole page.
+    void displaySlice(OutputDev *out, int rotate, int unused, int sliceX, int sliceY, int sliceW, int sliceH,
+                      bool printing, int drawContents, int annotMode, int opListMode, int (*abortCheck)(void *),
+                      void *abortData, double hDPI, double vDPI);
+    // The default-user-space box of a slice of area (x1, y1, x2, y2) at a
+    // rotation; *crop tells whether the area must be clipped (a slice).
+    static void makeBox(const double *area, int rotation, bool topDown, double hDPI, double vDPI, int sliceX,
+                        int sliceY, int sliceW, int sliceH, double *box, bool *crop);
 
 private:
     DocPage(EngineDocument *document, int pageNumber);

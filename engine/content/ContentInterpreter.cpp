@@ -1,0 +1,542 @@
+#include "content/ContentInterpreter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "content/ContentLexer.h"
+#include "content/EngineConfig.h"
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxFont.h"
+#include "content/GfxFontTable.h"
+#include "content/GfxPathData.h"
+#include "content/GfxPattern.h"
+#include "content/GfxResourceScope.h"
+#include "content/GfxXObject.h"
+#include "content/ImageColorLookup.h"
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/Memory.h"
+#include "core/PDFDocEncoding.h"
+#include "core/TokenLexer.h"
+#include "core/XRefTable.h"
+#include "document/EngineDocument.h"
+#include "document/OptContentConfig.h"
+
+namespace {
+
+uint32_t PackToken(const char *token) {
+    // The lexer zero-fills the first four bytes of an operator token.
+    return (uint32_t(uint8_t(token[0])) << 24) | (uint32_t(uint8_t(token[1])) << 16) |
+           (uint32_t(uint8_t(token[2])) << 8) | uint32_t(uint8_t(token[3]));
+}
+
+// The binary search over the packed keys of the table rows.
+const ContentOpEntry *SearchOpTable(uint32_t key) {
+    int low = -1;
+    int high = kContentOpCount;
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        const uint32_t rowKey = kContentOpTable[mid].name;
+        if (rowKey < key)
+            low = mid;
+        else if (rowKey > key)
+            high = mid;
+        else
+            return &kContentOpTable[mid];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ContentInterpreter::ContentInterpreter(EngineDocument *doc, OutputDev *out, int pageNum, GfxResourceScope *resources,
+                                       const double *pageBox, const double *cropBox, int rotate, int recordModeA,
+                                       AbortCheckFn abortCheckA, void *abortDataA, double hDPI, double vDPI)
+    : recordMode(recordModeA), document(doc), xref(doc->getXRef()), outputDev(out),
+      printCommands(tavro::GetEngineConfig() && tavro::GetEngineConfig()->getPrintCommands()), abortCheck(abortCheckA),
+      abortData(abortDataA) {
+    enterResourceScope(resources);
+    state = new GfxDrawState(pageBox, rotate, out->isTopDown(), xref, hDPI, vDPI);
+    outputDev->beginPage(pageNum, state);
+    outputDev->setDefaultMatrix(state->getCTM());
+    outputDev->allStateChanged(state);
+    for (int i = 0; i < 6; ++i) patternBaseMatrix[i] = state->getCTM()[i];
+    if (cropBox) {
+        state->moveTo(cropBox[0], cropBox[1]);
+        state->getPath()->lineTo(cropBox[2], cropBox[1]);
+        state->getPath()->lineTo(cropBox[2], cropBox[3]);
+        state->getPath()->lineTo(cropBox[0], cropBox[3]);
+        state->closePath();
+        state->clipToPath();
+        outputDev->clipToPath(state);
+        state->clearPath();
+    }
+}
+
+ContentInterpreter::~ContentInterpreter() {
+    // States a content left open are restored before the page ends, so the
+    // device sees every push matched while the page is still open.
+    while (state->hasSaved()) restoreState();
+    outputDev->finishPage();
+    delete state;
+    while (!resourceScopes.empty()) leaveResourceScope();
+}
+
+void ContentInterpreter::enterResourceScope(GfxResourceScope *scope) {
+    scope->addRef();
+    resourceScopes.push_back(scope);
+}
+
+void ContentInterpreter::leaveResourceScope() {
+    if (resourceScopes.empty()) return;
+    resourceScopes.back()->release();
+    resourceScopes.pop_back();
+}
+
+GfxFont *ContentInterpreter::lookupFont(const char *tag) {
+    for (auto it = resourceScopes.rbegin(); it != resourceScopes.rend(); ++it) {
+        if (GfxFontTable *fonts = (*it)->getFonts()) {
+            if (GfxFont *font = fonts->lookup(tag)) return font;
+        }
+    }
+    EmitEngineError(errSyntaxError, -1, "Unknown font tag '{0:s}'", tag);
+    return nullptr;
+}
+
+GfxFont *ContentInterpreter::lookupFontByRef(int32_t num, int32_t gen) {
+    const ObjRef ref{num, gen};
+    for (auto it = resourceScopes.rbegin(); it != resourceScopes.rend(); ++it) {
+        GfxFontTable *fonts = (*it)->getFonts();
+        for (int i = 0; fonts && i < fonts->getFontCount(); ++i) {
+            GfxFont *font = fonts->getFont(i);
+            if (font && font->getCacheKey() == ref) return font;
+        }
+    }
+    EmitEngineError(errSyntaxError, -1, "Unknown font ref {0:d}.{1:d}", num, gen);
+    return nullptr;
+}
+
+GfxColorSpace *ContentInterpreter::lookupColorSpace(const char *name) {
+    for (auto it = resourceScopes.rbegin(); it != resourceScopes.rend(); ++it) {
+        if (GfxColorSpace *cs = (*it)->lookupColorSpace(name)) return cs;
+    }
+    return nullptr;
+}
+
+GfxPattern *ContentInterpreter::lookupPattern(const char *name) {
+    for (auto it = resourceScopes.rbegin(); it != resourceScopes.rend(); ++it) {
+        if (GfxPattern *pattern = (*it)->findPattern(name)) {
+            pattern->addRef();
+            return pattern;
+        }
+    }
+    EmitEngineError(errSyntaxError, -1, "Unknown pattern '{0:s}'", name);
+    return nullptr;
+}
+
+OptContentMembership *ContentInterpreter::lookupProperties(const char *name) {
+    for (auto it = resourceScopes.rbegin(); it != resourceScopes.rend(); ++it) {
+        if (OptContentMembership *m = (*it)->findProperties(name)) {
+            m->addRef();
+            return m;
+        }
+    }
+    EmitEngineError(errSyntaxError, -1, "Properties '{0:s}' is unknown", name);
+    return nullptr;
+}
+
+int64_t ContentInterpreter::getPosition() const { return lexer ? lexer->getPosition() : -1; }
+
+void ContentInterpreter::run(const PDFValue *contents, int flush) {
+    if (currentList) {
+        // Replay of recorded lists comes with the operator-list cache.
+        return;
+    }
+    ContentLexer *newLexer;
+    {
+        tavro::XRefLockHolder hold(xref);
+        newLexer = new ContentLexer(xref, contents, true);
+    }
+    ContentLexer *outer = lexer;
+    lexer = newLexer;
+    if (lexer->isUsable()) dispatchLoop(flush);
+    delete lexer;
+    lexer = outer;
+}
+
+void ContentInterpreter::dispatchLoop(int flush) {
+    PDFValue args[kOperandSlots];
+    const bool trace = !currentList && outputDev->wantsOperatorTrace();
+    operatorCount = 1;
+    int errors = 0;
+    int lastAbortCheck = 0;
+    for (;;) {
+        int count = 0;
+        const char *token = lexer->readOperation(args, &count);
+        if (!token) break;
+        const ContentOpEntry *entry = SearchOpTable(PackToken(token));
+        if (!entry) {
+            if (compatDepth == 0) EmitEngineError(errSyntaxError, getPosition(), "Unknown operator '{0:s}'", token);
+            ++errors;
+        } else {
+            int first = 0;
+            if (entry->argCount != 0) first = checkArgs(token, entry, args, count);
+            if (first < 0) {
+                ++errors;
+            } else {
+                if (trace) outputDev->traceOperator(state, token, args + first, count - first, contentVisible);
+                execute(entry->handler, args + first, count - first);
+            }
+        }
+        for (int i = 0; i < count; ++i) args[i].clear();
+        if (errors > kMaxErrors) {
+            EmitEngineError(errSyntaxError, -1, "Too many errors - giving up on this content stream");
+            break;
+        }
+        ++operatorCount;
+        if (abortCheck && operatorCount - lastAbortCheck > kAbortCheckInterval) {
+            lastAbortCheck = operatorCount;
+            if (abortCheck(abortData)) break;
+        }
+    }
+    if (flush) outputDev->flushDrawing();
+}
+
+int ContentInterpreter::checkArgs(const char *name, const ContentOpEntry *entry, PDFValue *args, int count) {
+    int first = 0;
+    if (!tavro::CheckContentOpArgs(*entry, name, args, count, getPosition(), &first)) return -1;
+    return first;
+}
+
+void ContentInterpreter::saveState() {
+    outputDev->pushState(state);
+    state = state->save();
+}
+
+void ContentInterpreter::restoreState() {
+    state = state->restore();
+    outputDev->popState(state);
+}
+
+void ContentInterpreter::endPath() {
+    if (pendingClip && state->getPath()->getLength() > 0) {
+        state->clipToPath();
+        if (pendingClip == 2)
+            outputDev->clipToPathEvenOdd(state);
+        else
+            outputDev->clipToPath(state);
+    }
+    pendingClip = 0;
+    state->clearPath();
+}
+
+void ContentInterpreter::paintPath(bool close, bool fill, bool evenOdd, bool stroke) {
+    const int n = state->getPath()->getLength();
+    if (close && n > 1) state->closePath();
+    if (n > 1 && contentVisible) {
+        // Pattern fills and strokes come with the pattern painting.
+        if (fill && state->getFillColorSpace()->getKind() != csPattern) {
+            if (evenOdd)
+                outputDev->fillPathEvenOdd(state);
+            else
+                outputDev->fillPath(state);
+        }
+        if (stroke && state->getStrokeColorSpace()->getKind() != csPattern) outputDev->strokePath(state);
+    }
+    endPath();
+}
+
+void ContentInterpreter::opConcat(PDFValue *args) {
+    double m[6];
+    for (int i = 0; i < 6; ++i) m[i] = args[i].getNum();
+    state->concatCTM(m[0], m[1], m[2], m[3], m[4], m[5]);
+    outputDev->matrixChanged(state, m[0], m[1], m[2], m[3], m[4], m[5]);
+    fontUpdatePending = true;
+}
+
+void ContentInterpreter::opSetLineDash(PDFValue *args) {
+    const int n = args[0].arrayGetLength();
+    double *dashes = nullptr;
+    if (n > 0) {
+        dashes = static_cast<double *>(AllocMem(static_cast<long long>(n) * sizeof(double)));
+        for (int i = 0; i < n; ++i) {
+            tavro::ScopedValue v;
+            args[0].arrayGetResolved(i, &v);
+            dashes[i] = v->isNumber() ? v->getNum() : 0;
+        }
+    }
+    state->setLineDash(dashes, n, args[1].getNum());
+    outputDev->lineDashChanged(state);
+}
+
+void ContentInterpreter::beginMarkedContent(int kind, OptContentMembership *membership, const uint32_t *text,
+                                            int length) {
+    const bool saved = contentVisible;
+    if (kind == markedOptional)
+        contentVisible = saved && membership && membership->isVisible();
+    else if (kind == markedReplacement)
+        outputDev->beginReplacementText(state, text, length);
+    openMarkedContent.push_back({kind, saved});
+}
+
+void ContentInterpreter::endMarkedContent() {
+    if (openMarkedContent.empty()) {
+        EmitEngineError(errSyntaxWarning, getPosition(), "Mismatched EMC operator");
+        return;
+    }
+    const MarkedEntry entry = openMarkedContent.back();
+    openMarkedContent.pop_back();
+    if (entry.kind == markedOptional)
+        contentVisible = entry.savedVisible;
+    else if (entry.kind == markedReplacement)
+        outputDev->endReplacementText(state);
+}
+
+void ContentInterpreter::opBeginMarkedContent(PDFValue *args, int count) {
+    const char *tag = args[0].getName();
+    OptContentMembership *membership = nullptr;
+    int kind = markedOther;
+    std::vector<uint32_t> text;
+    if (strcmp(tag, "OC") == 0 && count == 2 && args[1].isName()) {
+        membership = lookupProperties(args[1].getName());
+        if (membership) kind = markedOptional;
+    } else if (strcmp(tag, "Span") == 0 && count == 2 && args[1].isDict()) {
+        tavro::ScopedValue actual;
+        args[1].dictGetResolved("ActualText", &actual);
+        if (actual->isString()) {
+            kind = markedReplacement;
+            const DynString *s = actual->getString();
+            const auto *bytes = reinterpret_cast<const uint8_t *>(s->getCString());
+            const int n = s->getLength();
+            if (n >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff) {
+                for (int i = 2; i + 1 < n; i += 2) text.push_back((uint32_t(bytes[i]) << 8) | bytes[i + 1]);
+            } else {
+                for (int i = 0; i < n; ++i) text.push_back(DecodePDFDocChar(bytes[i]));
+            }
+        }
+    }
+    beginMarkedContent(kind, membership, text.data(), static_cast<int>(text.size()));
+    if (membership) membership->release();
+}
+
+void ContentInterpreter::opMarkPoint(PDFValue *args, int count) {
+    if (!printCommands) return;
+    printf("  mark point: %s ", args[0].getName());
+    if (count == 2) args[1].print(stdout);
+    printf("\n");
+    fflush(stdout);
+}
+
+void ContentInterpreter::opBeginImage() {
+    bool hasLength = false;
+    Stream *str = lexer->readInlineImage(&hasLength);
+    if (!str) return;
+    GfxResourceScope *scope = resourceScopes.empty() ? nullptr : resourceScopes.back();
+    if (GfxImageXObject *image = GfxImageXObject::parseInline(str, xref, scope)) {
+        const int width = image->getWidth();
+        const int height = image->getHeight();
+        PDFValue value;
+        value.initStream(str);
+        if (contentVisible && outputDev->acceptImage(state, image)) {
+            if (image->isImageMask())
+                outputDev->paintImageMask(state, &value, width, height, image->isMaskDecodeInverted(), true);
+            else
+                outputDev->paintImage(state, &value, width, height, image->getColorLookup(), nullptr, true);
+        } else {
+            const int64_t bitsPerRow =
+                image->isImageMask()
+                    ? width
+                    : static_cast<int64_t>(width) * image->getColorLookup()->getComponentCount() * image->getBits();
+            str->rewind();
+            const int64_t total = (bitsPerRow + 7) / 8 * height;
+            for (int64_t i = 0; i < total && str->readByte() >= 0; ++i) {}
+            str->close();
+        }
+        Function::Release(image);
+    }
+    // Skip to the end of the inline data: EI followed by white space.
+    if (hasLength) {
+        while (str->readByte() >= 0) {}
+        delete str;
+        str = nullptr;
+    }
+    Stream *source = str ? str->getUndecodedStream() : nullptr;
+    auto next = [&]() { return source ? source->readByte() : lexer->readByte(); };
+    int prev = next();
+    int c = prev < 0 ? -1 : next();
+    while (c >= 0 && !(prev == 'E' && c == 'I' && (lexer->peekByte() < 0 || IsPDFWhitespace(lexer->peekByte())))) {
+        prev = c;
+        c = next();
+    }
+    delete str;
+}
+
+void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int count) {
+    using H = ContentOpHandler;
+    GfxPathData *path = state->getPath();
+    switch (handler) {
+        case H::Save: saveState(); break;
+        case H::Restore: restoreState(); break;
+        case H::Concat: opConcat(args); break;
+        case H::SetLineWidth:
+            state->lineWidth = args[0].getNum();
+            outputDev->lineWidthChanged(state);
+            break;
+        case H::SetLineCap:
+            state->lineCap = args[0].getInt();
+            outputDev->lineCapChanged(state);
+            break;
+        case H::SetLineJoin:
+            state->lineJoin = args[0].getInt();
+            outputDev->lineJoinChanged(state);
+            break;
+        case H::SetMiterLimit:
+            state->miterLimit = args[0].getNum();
+            outputDev->miterLimitChanged(state);
+            break;
+        case H::SetFlat:
+            state->flatness = static_cast<int>(args[0].getNum());
+            outputDev->flatnessChanged(state);
+            break;
+        case H::SetDash: opSetLineDash(args); break;
+        case H::SetFillGray:
+        case H::SetFillRGBColor:
+        case H::SetFillCMYKColor:
+        case H::SetStrokeGray:
+        case H::SetStrokeRGBColor:
+        case H::SetStrokeCMYKColor: {
+            const bool fill =
+                handler == H::SetFillGray || handler == H::SetFillRGBColor || handler == H::SetFillCMYKColor;
+            const int kind = count == 1 ? csDeviceGray : count == 3 ? csDeviceRGB : csDeviceCMYK;
+            ColorValue color = {};
+            for (int i = 0; i < count; ++i) color.c[i] = tavro::DoubleToColorComp(args[i].getNum());
+            if (fill) {
+                state->setFillPattern(nullptr);
+                state->setFillColorSpace(GfxColorSpace::getDeviceSpace(xref, kind));
+                outputDev->fillColorSpaceChanged(state);
+                state->fillColor = color;
+                outputDev->fillColorChanged(state);
+            } else {
+                state->setStrokePattern(nullptr);
+                state->setStrokeColorSpace(GfxColorSpace::getDeviceSpace(xref, kind));
+                outputDev->strokeColorSpaceChanged(state);
+                state->strokeColor = color;
+                outputDev->strokeColorChanged(state);
+            }
+            break;
+        }
+        case H::MoveTo: state->moveTo(args[0].getNum(), args[1].getNum()); break;
+        case H::LineTo:
+            if (path->getLength() == 0) {
+                EmitEngineError(errSyntaxError, getPosition(), "No current point in lineto");
+                break;
+            }
+            state->curX = args[0].getNum();
+            state->curY = args[1].getNum();
+            path->lineTo(state->curX, state->curY);
+            break;
+        case H::CurveTo:
+        case H::CurveTo1:
+        case H::CurveTo2: {
+            if (path->getLength() == 0) {
+                EmitEngineError(errSyntaxError, getPosition(),
+                                handler == H::CurveTo    ? "No current point in curveto"
+                                : handler == H::CurveTo1 ? "No current point in curveto1"
+                                                         : "No current point in curveto2");
+                break;
+            }
+            double p[6];
+            if (handler == H::CurveTo) {
+                for (int i = 0; i < 6; ++i) p[i] = args[i].getNum();
+            } else if (handler == H::CurveTo1) {
+                p[0] = state->curX;
+                p[1] = state->curY;
+                for (int i = 0; i < 4; ++i) p[2 + i] = args[i].getNum();
+            } else {
+                p[0] = args[0].getNum();
+                p[1] = args[1].getNum();
+                p[2] = p[4] = args[2].getNum();
+                p[3] = p[5] = args[3].getNum();
+            }
+            state->curX = p[4];
+            state->curY = p[5];
+            path->curveTo(p[0], p[1], p[2], p[3], p[4], p[5]);
+            break;
+        }
+        case H::Rectangle: {
+            const double x = args[0].getNum();
+            const double y = args[1].getNum();
+            const double w = args[2].getNum();
+            const double h = args[3].getNum();
+            state->moveTo(x, y);
+            path = state->getPath();
+            path->lineTo(x + w, y);
+            path->lineTo(x + w, y + h);
+            path->lineTo(x, y + h);
+            state->curX = x;
+            state->curY = y + h;
+            state->closePath();
+            break;
+        }
+        case H::ClosePath:
+            if (path->getLength() == 0)
+                EmitEngineError(errSyntaxError, getPosition(), "No current point in closepath");
+            else
+                state->closePath();
+            break;
+        case H::Clip: pendingClip = 1; break;
+        case H::EOClip: pendingClip = 2; break;
+        case H::EndPath: endPath(); break;
+        case H::Stroke:
+        case H::CloseStroke:
+        case H::Fill:
+        case H::EOFill:
+        case H::FillStroke:
+        case H::EOFillStroke:
+        case H::CloseFillStroke:
+        case H::CloseEOFillStroke: {
+            static const char *const kNoPath[] = {"No path in stroke",
+                                                  "No path in closepath/stroke",
+                                                  "No path in fill",
+                                                  "No path in eofill",
+                                                  "No path in fill/stroke",
+                                                  "No path in eofill/stroke",
+                                                  "No path in closepath/fill/stroke",
+                                                  "No path in closepath/eofill/stroke"};
+            const int which = handler == H::Stroke            ? 0
+                              : handler == H::CloseStroke     ? 1
+                              : handler == H::Fill            ? 2
+                              : handler == H::EOFill          ? 3
+                              : handler == H::FillStroke      ? 4
+                              : handler == H::EOFillStroke    ? 5
+                              : handler == H::CloseFillStroke ? 6
+                                                              : 7;
+            if (path->getLength() == 0) {
+                EmitEngineError(errSyntaxError, getPosition(), kNoPath[which]);
+                break;
+            }
+            const bool close = which == 1 || which >= 6;
+            const bool fill = which >= 2;
+            const bool evenOdd = which == 3 || which == 5 || which == 7;
+            const bool stroke = which <= 1 || which >= 4;
+            paintPath(close, fill, evenOdd, stroke);
+            break;
+        }
+        case H::BeginImage: opBeginImage(); break;
+        case H::ImageData: EmitEngineError(errInternal, getPosition(), "Got 'ID' operator"); break;
+        case H::EndImage: EmitEngineError(errInternal, getPosition(), "Got 'EI' operator"); break;
+        case H::BeginIgnoreUndef: ++compatDepth; break;
+        case H::EndIgnoreUndef:
+            if (compatDepth > 0) --compatDepth;
+            break;
+        case H::SetRenderingIntent: break;
+        case H::BeginMarkedContent: opBeginMarkedContent(args, count); break;
+        case H::EndMarkedContent: endMarkedContent(); break;
+        case H::MarkPoint: opMarkPoint(args, count); break;
+        default:
+            // Text, colour spaces, XObjects, shadings and the extended
+            // graphics state are handled by their own operators.
+            break;
+    }
+}

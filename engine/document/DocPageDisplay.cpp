@@ -1,0 +1,132 @@
+// Drawing a page on an output device: the box of the page or of a slice of
+// it, the page's resource scope, and one content interpreter per drawing.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "content/ContentInterpreter.h"
+#include "content/EngineConfig.h"
+#include "content/GfxResourceScope.h"
+#include "core/XRefTable.h"
+#include "document/DocPage.h"
+#include "document/EngineDocument.h"
+#include "raster/OutputDev.h"
+
+namespace {
+
+constexpr double kPointsPerInch = 72;
+
+// A rotation brought into 0..359 by one step of 360.
+int NormalizeOnce(int rotation) {
+    if (rotation >= 360) return rotation - 360;
+    if (rotation < 0) return rotation + 360;
+    return rotation;
+}
+
+}  // namespace
+
+GfxResourceScope *PageProperties::getResourceScope(XRefTable *xref) {
+    if (!resourceScope) {
+        const ObjRef owner{pageNum, pageGen};
+        PDFDict *dict = resources.isDict() ? resources.getDict() : nullptr;
+        resourceScope = new GfxResourceScope(xref, dict, pageNum > 0 ? &owner : nullptr, nullptr);
+    }
+    return resourceScope;
+}
+
+void PageProperties::dropResourceScope() {
+    if (resourceScope) resourceScope->release();
+    resourceScope = nullptr;
+}
+
+void DocPage::makeBox(const double *area, int rotation, bool topDown, double hDPI, double vDPI, int sliceX, int sliceY,
+                      int sliceW, int sliceH, double *box, bool *crop) {
+    if (sliceW < 0 || sliceH < 0) {
+        for (int i = 0; i < 4; ++i) box[i] = area[i];
+        *crop = false;
+        return;
+    }
+    const double sx0 = sliceX * kPointsPerInch / hDPI;
+    const double sx1 = (sliceX + sliceW) * kPointsPerInch / hDPI;
+    const double sy0 = sliceY * kPointsPerInch / vDPI;
+    const double sy1 = (sliceY + sliceH) * kPointsPerInch / vDPI;
+    const double cx1 = area[0];
+    const double cy1 = area[1];
+    const double cx2 = area[2];
+    const double cy2 = area[3];
+    switch (rotation) {
+        case 90:
+            box[0] = topDown ? cx1 + sy0 : cx2 - sy1;
+            box[2] = topDown ? cx1 + sy1 : cx2 - sy0;
+            box[1] = cy1 + sx0;
+            box[3] = cy1 + sx1;
+            break;
+        case 180:
+            box[0] = cx2 - sx1;
+            box[2] = cx2 - sx0;
+            box[1] = topDown ? cy1 + sy0 : cy2 - sy1;
+            box[3] = topDown ? cy1 + sy1 : cy2 - sy0;
+            break;
+        case 270:
+            box[0] = topDown ? cx2 - sy1 : cx1 + sy0;
+            box[2] = topDown ? cx2 - sy0 : cx1 + sy1;
+            box[1] = cy2 - sx1;
+            box[3] = cy2 - sx0;
+            break;
+        default:
+            box[0] = cx1 + sx0;
+            box[2] = cx1 + sx1;
+            box[1] = topDown ? cy2 - sy1 : cy1 + sy0;
+            box[3] = topDown ? cy2 - sy0 : cy1 + sy1;
+            break;
+    }
+    *crop = true;
+}
+
+void DocPage::display(OutputDev *out, int rotate, int unused, bool printing, int drawContents, int annotMode,
+                      int opListMode, int (*abortCheck)(void *), void *abortData, double hDPI, double vDPI) {
+    displaySlice(out, rotate, unused, -1, -1, -1, -1, printing, drawContents, annotMode, opListMode, abortCheck,
+                 abortData, hDPI, vDPI);
+}
+
+void DocPage::displaySlice(OutputDev *out, int rotate, int, int sliceX, int sliceY, int sliceW, int sliceH,
+                           bool printing, int drawContents, int annotMode, int opListMode, int (*abortCheck)(void *),
+                           void *abortData, double hDPI, double vDPI) {
+    if (!out->acceptPageSlice(this, hDPI, vDPI, rotate, false, true, sliceX, sliceY, sliceW, sliceH, printing,
+                              abortCheck, abortData))
+        return;
+    const int rotation = NormalizeOnce(rotate + props->rotate);
+    double box[4];
+    bool crop = false;
+    makeBox(props->cropBox, rotation, out->isTopDown(), hDPI, vDPI, sliceX, sliceY, sliceW, sliceH, box, &crop);
+    EngineConfig *config = tavro::GetEngineConfig();
+    if (config && config->getPrintCommands()) {
+        const double *mb = props->mediaBox;
+        const double *cb = props->cropBox;
+        printf("***** MediaBox = ll:%g,%g ur:%g,%g\n", mb[0], mb[1], mb[2], mb[3]);
+        printf("***** CropBox = ll:%g,%g ur:%g,%g\n", cb[0], cb[1], cb[2], cb[3]);
+        printf("***** Rotate = %d\n", props->rotate);
+    }
+    std::unique_ptr<ContentInterpreter> interp;
+    {
+        tavro::XRefLockHolder hold(xref);
+        GfxResourceScope *scope = props->getResourceScope(xref);
+        interp =
+            std::make_unique<ContentInterpreter>(document, out, number, scope, box, crop ? props->cropBox : nullptr,
+                                                 rotation, opListMode, abortCheck, abortData, hDPI, vDPI);
+    }
+    if (drawContents) {
+        if (contents.isNull() || contents.isNone()) {
+            out->flushDrawing();
+        } else {
+            // Recorded operator lists join here once the document keeps a
+            // cache of them; until then the content is parsed directly.
+            interp->saveState();
+            interp->run(&contents, 1);
+            interp->restoreState();
+        }
+    }
+    // Annotations are drawn here once the page keeps its annotation list;
+    // destroying the interpreter ends the page on the device.
+    (void)annotMode;
+}

@@ -1,0 +1,90 @@
+// Arbitrary bytes as the content of a page: lexed in both modes (with every
+// BI followed by its inline image dictionary and data), then drawn through
+// the interpreter on a device that consumes inline data as the base device
+// does, and on one that wants the operator trace.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "content/ContentLexer.h"
+#include "core/EngineError.h"
+#include "core/MemStream.h"
+#include "core/PDFValue.h"
+#include "document/DocPage.h"
+#include "document/EngineDocument.h"
+#include "raster/OutputDev.h"
+
+namespace {
+
+void Quiet(void *, int, int64_t, const char *) {}
+
+// A page whose object table is rebuilt by the reader (no xref needed).
+const char kPage[] =
+    "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+    "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Resources << /ColorSpace << /C [/Indexed "
+    "/DeviceRGB 1 <000000ffffff>] >> >> >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+
+struct Device : OutputDev {
+    explicit Device(bool trace) : trace(trace) {}
+    bool isTopDown() override { return true; }
+    bool wantsGlyphCalls() override { return false; }
+    bool interpretsType3Glyphs() override { return false; }
+    bool wantsOperatorTrace() override { return trace; }
+    bool trace;
+};
+
+PDFValue StreamOf(const uint8_t *data, size_t size) {
+    char *buf = static_cast<char *>(malloc(size + 1));
+    if (size) memcpy(buf, data, size);
+    PDFValue none;
+    none.initNull();
+    PDFValue v;
+    v.initStream(new MemStream(buf, 0, static_cast<int>(size), none, true));
+    return v;
+}
+
+void Lex(const uint8_t *data, size_t size, bool whole) {
+    PDFValue content = StreamOf(data, size);
+    ContentLexer lexer(nullptr, &content, whole);
+    PDFValue args[ContentLexer::kMaxOperands + 1];
+    int n = 0;
+    while (const char *op = lexer.readOperation(args, &n)) {
+        for (int i = 0; i < n; ++i) args[i].clear();
+        if (strcmp(op, "BI") == 0) {
+            bool hasLength = false;
+            if (Stream *s = lexer.readInlineImage(&hasLength)) {
+                s->rewind();
+                for (int i = 0; i < 4096 && s->readByte() >= 0; ++i) {}
+                delete s;
+            }
+        }
+    }
+    content.clear();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    SetEngineErrorCallback(Quiet, nullptr);
+    Lex(data, size, true);
+    Lex(data, size, false);
+
+    const size_t pageLen = sizeof kPage - 1;
+    char *buf = static_cast<char *>(malloc(pageLen));
+    memcpy(buf, kPage, pageLen);
+    PDFValue none;
+    none.initNull();
+    EngineDocument doc(new MemStream(buf, 0, static_cast<int>(pageLen), none, true), nullptr);
+    if (!doc.isOk() || !doc.getPage(1)) return 0;
+    PDFValue content = StreamOf(data, size);
+    doc.getPage(1)->setContents(&content);
+    content.clear();
+    for (bool trace : {false, true}) {
+        Device dev(trace);
+        doc.getPage(1)->displaySlice(&dev, trace ? 90 : 0, 0, 1, 1, 10, 10, false, 1, 0, -1, nullptr, nullptr, 72, 72);
+    }
+    return 0;
+}
