@@ -158,6 +158,12 @@ int PageAnnotation::setStrokeColor(PDFDict *dict, double r, double g, double b) 
 }
 
 bool PageAnnotation::getFillColor(const PDFDict *dict, double *r, double *g, double *b) const {
+    if (isSubtype("Stamp")) {
+        // A stamp without MK keeps its fill in IC (where the setter puts it).
+        ScopedValue mk;
+        dict->getResolved("MK", &mk);
+        if (!mk->isDict()) return ReadColorEntry(dict, "IC", r, g, b);
+    }
     if (Is(this, {"Widget", "FileAttachment", "Sound", "Stamp"})) return ReadMKColor(dict, "BG", r, g, b);
     if (isSubtype("FreeText")) return ReadColorEntry(dict, "C", r, g, b);
     if (Is(this, {"Redact", "Blind"})) return ReadColorEntry(dict, "AFC", r, g, b);
