@@ -5,6 +5,7 @@
 #include "core/EngineError.h"
 #include "core/StrHash.h"
 #include "document/EngineDocument.h"
+#include "document/PageAnnotation.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ PageProperties::PageProperties() : haveCropBox(0), rotate(0) {
     CopyBox(bleedBox, mediaBox);
     CopyBox(trimBox, mediaBox);
     CopyBox(artBox, mediaBox);
-    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources,
-                        &vp, &firstViewport, &measure})
+    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources, &vp,
+                        &firstViewport, &measure})
         v->initNull();
 }
 
@@ -118,8 +119,8 @@ PageProperties::PageProperties(const PageProperties *inherited, const PDFValue *
 }
 
 PageProperties::~PageProperties() {
-    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources,
-                        &vp, &firstViewport, &measure})
+    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources, &vp,
+                        &firstViewport, &measure})
         v->clear();
 }
 
@@ -181,6 +182,7 @@ DocPage *DocPage::makeEmpty(EngineDocument *doc, int pageNumber) {
 }
 
 DocPage::~DocPage() {
+    delete annotList;
     delete props;
     annots.clear();
     beads.clear();
@@ -190,6 +192,20 @@ DocPage::~DocPage() {
 void DocPage::setNumber(int n) {
     if (n == number) return;
     number = n;
+    if (annotList) annotList->setPageNumber(n);
+}
+
+PageAnnotationList *DocPage::getAnnotList(bool build) {
+    if (annotList || !build) return annotList;
+    tavro::ScopedValue resolved;
+    annots.resolve(xref, &resolved);
+    auto *list = new PageAnnotationList(document, &resolved.get(), number, false);
+    if (document->getPageStreamStatus(number) != 0) {
+        delete list;
+        return nullptr;
+    }
+    annotList = list;
+    return annotList;
 }
 
 const PDFValue *DocPage::getResourceDict() const { return props->resources.isDict() ? &props->resources : nullptr; }
@@ -235,8 +251,7 @@ PDFValue *DocPage::findAnnotEntry(int32_t num, PDFValue *out) {
         for (int i = 0; i < list->arrayGetLength(); ++i) {
             const PDFValue &e = list->getArray()->at(i);
             // A writer object answers with its source number.
-            if (e.isReference() && e.getRefNum() == num)
-                return e.copyTo(out);
+            if (e.isReference() && e.getRefNum() == num) return e.copyTo(out);
         }
     }
     return out->initNull();

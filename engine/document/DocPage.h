@@ -7,6 +7,7 @@
 #include "core/PDFValue.h"
 
 class EngineDocument;
+class PageAnnotationList;
 class StrHash;
 class XRefTable;
 
@@ -101,6 +102,11 @@ public:
 
     EngineDocument *getDocument() const { return document; }
 
+    // The page's own annotation list (actions read); built from Annots on
+    // the first call with build set. Null when not built, or when reading
+    // it met an error of the base stream.
+    PageAnnotationList *getAnnotList(bool build);
+
 private:
     DocPage(EngineDocument *document, int pageNumber);
     // Calls fn(Subtype name) for each annotation dictionary with a Subtype
@@ -116,6 +122,7 @@ private:
     PDFValue beads;
     PDFValue contents;
     bool ok = true;
-    // The annotation list is built here lazily once annotation objects exist;
-    // the display operations join it with the content interpreter.
+    // Built lazily; the display operations join it with the content
+    // interpreter.
+    PageAnnotationList *annotList = nullptr;
 };

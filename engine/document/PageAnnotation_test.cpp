@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/DynString.h"
 #include "core/XRefTable.h"
+#include "document/DocPage.h"
 #include "document/OptContentConfig.h"
 #include "support/AnnotTestDoc.h"
 #include "support/EngineMessages.h"
+#include "support/Fixtures.h"
 
 namespace {
 
@@ -243,6 +249,72 @@ TEST(PageAnnotation, OptionalContentMembership) {
     ASSERT_NE(list->getAnnot(0)->ocMembership, nullptr);
     EXPECT_FALSE(list->getAnnot(0)->ocMembership->isVisible());
     EXPECT_EQ(list->getAnnot(1)->ocMembership, nullptr);
+}
+
+TEST(PageAnnotationList, PageKeepsItsList) {
+    AnnotTestDoc t({"<< /Subtype /Link /Rect [0 0 1 1] /A << /S /URI >> >>"}, "", 2);
+    DocPage *page = t.doc->getPage(2);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getAnnotList(false), nullptr);
+    PageAnnotationList *list = page->getAnnotList(true);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(page->getAnnotList(false), list);
+    ASSERT_EQ(list->getCount(), 1);
+    // The page's own list reads actions; renumbering reaches the annotations.
+    EXPECT_NE(list->getAnnot(0)->getAction(nullptr), nullptr);
+    page->setNumber(5);
+    EXPECT_EQ(list->getAnnot(0)->pageNumber, 5);
+    EXPECT_EQ(t.doc->getPage(1)->getAnnotList(true)->getCount(), 0);
+}
+
+// Real files: every page's list holds the subtypes mutool lists, in order.
+TEST(PageAnnotationList, CorpusSubtypesMatchMutool) {
+    namespace fs = std::filesystem;
+    // The clone sits beside shared/, a worktree one level deeper.
+    fs::path corpus = TAVRO_SOURCE_DIR "/../shared/corpus";
+    if (!fs::is_directory(corpus)) corpus = TAVRO_SOURCE_DIR "/../../shared/corpus";
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+    if (!tavro::test::HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    const char *files[] = {
+        "py-pdf-sample-files/024-annotations_annotated_pdf.pdf",
+        "py-pdf-sample-files/012-libreoffice-form_libreoffice-form.pdf",
+        "py-pdf-sample-files/016-libre-office-link_libre-office-link.pdf",
+        "py-pdf-sample-files/014-outlines_mistitled_outlines_example.pdf",
+        "pdf20examples/PDF-2.0-UTF-8-string-and-annotation.pdf",
+        "safedocs/Miscellaneous_Targeted_Test_PDFs_LinkAnnot-appearances.pdf",
+        "safedocs/Miscellaneous_Targeted_Test_PDFs_list-of-uri-actions.pdf",
+        "py-pdf-sample-files/009-pdflatex-geotopo_GeoTopo-komprimiert.pdf",
+    };
+    for (const char *name : files) {
+        const fs::path path = corpus / name;
+        if (!fs::exists(path)) continue;
+        SCOPED_TRACE(name);
+        std::string out;
+        ASSERT_EQ(tavro::test::RunTool(
+                      tavro::test::CommandLine({"mutool", "show", path.string(), "pages/*/Annots/*/Subtype"}) +
+                          " 2>/dev/null",
+                      &out),
+                  0);
+        std::vector<std::string> expected;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] == '/') expected.push_back(line.substr(1));
+        auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        ASSERT_TRUE(doc->isOk());
+        std::vector<std::string> ours;
+        int widgets = 0;
+        for (int p = 1; p <= doc->getPageCount(); ++p) {
+            PageAnnotationList *list = doc->getPage(p)->getAnnotList(true);
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->getCount(); ++i) {
+                ours.push_back(list->getAnnot(i)->getSubtypeName());
+                EXPECT_EQ(list->getAnnot(i)->pageNumber, p);
+            }
+            widgets += list->hasWidgets;
+        }
+        EXPECT_EQ(ours, expected);
+        EXPECT_EQ(widgets > 0, std::find(expected.begin(), expected.end(), "Widget") != expected.end());
+    }
 }
 
 }  // namespace
