@@ -54,8 +54,8 @@ PageProperties::PageProperties() : haveCropBox(0), rotate(0) {
     CopyBox(bleedBox, mediaBox);
     CopyBox(trimBox, mediaBox);
     CopyBox(artBox, mediaBox);
-    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources, &vp,
-                        &firstViewport, &measure})
+    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources,
+                        &vp, &firstViewport, &measure})
         v->initNull();
 }
 
@@ -119,8 +119,8 @@ PageProperties::PageProperties(const PageProperties *inherited, const PDFValue *
 }
 
 PageProperties::~PageProperties() {
-    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources, &vp,
-                        &firstViewport, &measure})
+    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources,
+                        &vp, &firstViewport, &measure})
         v->clear();
 }
 
