@@ -6,6 +6,7 @@
 
 #include "core/PDFValue.h"
 
+class XPDObjBase;
 class XRefTable;
 
 namespace tavro {
@@ -23,6 +24,14 @@ public:
     // True when the writer holds a live object with that number and
     // generation (of its document when the generation is 0 or more).
     virtual bool HoldsLiveObject(int32_t num, int32_t gen) = 0;
+
+    // Editing through the table. A writer that cannot make objects keeps
+    // these defaults, and callers then leave the document as it is.
+    // A new live object holding value (taken over), or null.
+    virtual XPDObjBase *NewObject(PDFValue *value) { return nullptr; }
+    // The live object of (num, gen), made from the document's object when
+    // the writer holds none yet, its value ready to change; or null.
+    virtual XPDObjBase *EditObject(int32_t num, int32_t gen) { return nullptr; }
 };
 
 }  // namespace tavro

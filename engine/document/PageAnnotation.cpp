@@ -10,12 +10,14 @@
 #include "content/GfxColorSpace.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
+#include "core/PendingEdits.h"
 #include "core/PtrList.h"
 #include "core/StrHash.h"
 #include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
 #include "document/AnnotValues.h"
 #include "document/DocCatalog.h"
+#include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"
 
@@ -437,6 +439,10 @@ PageAnnotationList::PageAnnotationList(EngineDocument *doc, const PDFValue *anno
     : doc(doc), annots(new PtrList()) {
     if (!annotsValue || !annotsValue->isArray()) return;
     XRefTable *xref = doc->getXRef();
+    tavro::PendingEdits *writer = viewOnly ? nullptr : xref->getWriter();
+    // The Annots array with direct dictionaries turned into writer objects;
+    // made on the first such element.
+    ScopedValue changed;
     const int n = annotsValue->arrayGetLength();
     for (int i = 0; i < n; ++i) {
         ScopedValue raw, dict;
@@ -447,10 +453,29 @@ PageAnnotationList::PageAnnotationList(EngineDocument *doc, const PDFValue *anno
         } else if (raw->isXPDObj()) {
             ref = ObjRef{raw->getXPDObj()->srcNum, -1};
         } else {
-            // A direct dictionary has no object: a pair no real object has.
-            // In an editable list it becomes a writer object once the writer
-            // can create objects.
+            // A direct dictionary has no object: a pair no real object has,
+            // unless an editable list can make it an object of the writer.
             ref = ObjRef{-(i + 1), -pageNumber};
+            if (writer && raw->isDict()) {
+                PDFValue copy;
+                raw->copyTo(&copy);
+                if (XPDObjBase *obj = writer->NewObject(&copy)) {
+                    if (!changed->isArray()) {
+                        changed->initArray(xref);
+                        for (int k = 0; k < n; ++k) {
+                            PDFValue item;
+                            annotsValue->arrayGetRaw(k, &item);
+                            changed->arrayAppend(item);
+                        }
+                    }
+                    PDFArray *array = changed->getArray();
+                    array->at(i).clear();
+                    array->at(i).initXPDObj(obj);
+                    ref = ObjRef{obj->srcNum, obj->srcGen};
+                } else {
+                    copy.clear();
+                }
+            }
         }
         raw->resolve(xref, &dict);
         if (!dict->isDict()) continue;
@@ -461,6 +486,36 @@ PageAnnotationList::PageAnnotationList(EngineDocument *doc, const PDFValue *anno
         }
         addAnnot(annots->getLength(), annot);
     }
+    if (changed->isArray()) storeChangedAnnots(writer, pageNumber, &changed.get());
+}
+
+void PageAnnotationList::storeChangedAnnots(tavro::PendingEdits *writer, int pageNumber, PDFValue *array) {
+    const ObjRef *pageRef = doc->getCatalog() ? doc->getCatalog()->getPageRef(pageNumber) : nullptr;
+    if (!pageRef || pageRef->num < 0) return;
+    XRefTable *xref = doc->getXRef();
+    ScopedValue page, raw, target;
+    xref->fetch(pageRef->num, pageRef->gen, &page);
+    if (!page->isDict()) return;
+    page->getDict()->getRaw("Annots", &raw);
+    if (raw->isReference()) {
+        // The array object itself takes the new elements.
+        const ObjRef arrayRef = raw->isRef() ? raw->getRef() : ObjRef{raw->getXPDObj()->srcNum, -1};
+        XPDObjBase *obj = writer->EditObject(arrayRef.num, arrayRef.gen);
+        if (!obj) return;
+        obj->value.clear();
+        array->copyTo(&obj->value);
+        target->initXPDObj(obj);
+    } else {
+        PDFValue copy;
+        array->copyTo(&copy);
+        XPDObjBase *obj = writer->NewObject(&copy);
+        XPDObjBase *pageObj = obj ? writer->EditObject(pageRef->num, pageRef->gen) : nullptr;
+        if (!pageObj || !pageObj->value.isDict()) return;
+        PDFValue link;
+        pageObj->value.getDict()->set("Annots", *link.initXPDObj(obj));
+        target->initXPDObj(obj);
+    }
+    if (DocPage *p = doc->getPage(pageNumber)) p->setAnnotsValue(&target.get());
 }
 
 PageAnnotationList::~PageAnnotationList() {

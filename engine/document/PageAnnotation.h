@@ -16,6 +16,9 @@ class OptContentMembership;
 class PtrList;
 class StrHash;
 class XRefTable;
+namespace tavro {
+class PendingEdits;
+}
 
 // Flag bits beyond the PDF annotation flags.
 enum : uint32_t {
@@ -180,6 +183,11 @@ public:
     EngineDocument *doc;
     PtrList *annots;
     int hasWidgets = 0;
+
+private:
+    // Puts the changed Annots array into the writer: into the array object
+    // when Annots refers to one, else into a new object the page refers to.
+    void storeChangedAnnots(tavro::PendingEdits *writer, int pageNumber, PDFValue *array);
 };
 
 namespace tavro {

@@ -15,6 +15,7 @@
 #include "support/AnnotTestDoc.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
+#include "support/TestPendingEdits.h"
 
 namespace {
 
@@ -265,6 +266,40 @@ TEST(PageAnnotationList, PageKeepsItsList) {
     page->setNumber(5);
     EXPECT_EQ(list->getAnnot(0)->pageNumber, 5);
     EXPECT_EQ(t.doc->getPage(1)->getAnnotList(true)->getCount(), 0);
+}
+
+// Editable lists make direct annotation dictionaries objects of the writer
+// and rewrite the page's Annots once.
+TEST(PageAnnotationList, DirectDictionariesBecomeWriterObjects) {
+    for (bool annotsObject : {false, true}) {
+        SCOPED_TRACE(annotsObject ? "Annots object" : "direct Annots");
+        AnnotTestDoc t({"direct:<< /Subtype /Square /Rect [0 0 1 1] >>", "<< /Subtype /Circle /Rect [0 0 1 1] >>",
+                        "direct:<< /Subtype /Ink /Rect [0 0 1 1] >>"},
+                       "", 3, {}, annotsObject);
+        tavro::test::TestPendingEdits writer(t.doc->getXRef(), 100);
+        t.doc->getXRef()->setWriter(&writer);
+        // A view-only list leaves the document alone.
+        EXPECT_EQ(t.list(true)->getAnnot(0)->ref, (ObjRef{-1, -3}));
+        EXPECT_EQ(writer.created, 0);
+
+        auto list = t.list(false);
+        ASSERT_EQ(list->getCount(), 3);
+        EXPECT_EQ(list->getAnnot(0)->ref, (ObjRef{100, -1}));
+        EXPECT_EQ(list->getAnnot(1)->ref, (ObjRef{t.annotNums[0], 0}));
+        EXPECT_EQ(list->getAnnot(2)->ref, (ObjRef{101, -1}));
+        EXPECT_EQ(writer.created, annotsObject ? 2 : 3);
+        EXPECT_EQ(writer.edited, 1);
+        // Readers see the new array through the page.
+        EXPECT_TRUE(t.doc->getPage(3)->getAnnots()->isXPDObj());
+        ScopedValue page, annots, first;
+        t.doc->getXRef()->fetch(t.pageNums[2], 0, &page);
+        page->dictGetResolved("Annots", &annots);
+        ASSERT_TRUE(annots->isArray());
+        ASSERT_EQ(annots->arrayGetLength(), 3);
+        annots->arrayGetRaw(0, &first);
+        EXPECT_TRUE(first->isXPDObj());
+        t.doc->getXRef()->setWriter(nullptr);
+    }
 }
 
 // Real files: every page's list holds the subtypes mutool lists, in order.

@@ -18,9 +18,10 @@ namespace tavro::test {
 class AnnotTestDoc {
 public:
     // Each annotation body becomes an object unless it starts with "direct:",
-    // in which case it is written into the Annots array itself.
+    // in which case it is written into the Annots array itself. With
+    // annotsObject the page's Annots refers to an array object.
     explicit AnnotTestDoc(const std::vector<std::string> &annots, const std::string &catalogExtra = "", int pages = 1,
-                          const std::vector<std::string> &extraObjects = {}) {
+                          const std::vector<std::string> &extraObjects = {}, bool annotsObject = false) {
         PdfBuilder b;
         b.addObject("");  // 1 catalog
         b.addObject("");  // 2 pages
@@ -41,10 +42,14 @@ public:
             list += std::to_string(n) + " 0 R ";
         }
         for (const std::string &o : extraObjects) b.addObject(o);
+        if (annotsObject)
+            list = std::to_string(b.addObject("[" + list + "]")) + " 0 R";
+        else
+            list = "[" + list + "]";
         for (int i = 0; i < pages; ++i)
             b.addObjectAt(pageNums[size_t(i)], 0,
                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] " +
-                              (i == pages - 1 ? "/Annots [" + list + "]" : std::string()) + " >>");
+                              (i == pages - 1 ? "/Annots " + list : std::string()) + " >>");
         b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>");
         b.addObjectAt(2, 0, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
         b.setTrailer("Root", "1 0 R");
