@@ -1,5 +1,7 @@
 #include "document/RichTextStyle.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -56,6 +58,20 @@ int HexPair(const char *p) {
     // Unchecked, as stored styles were always read this way.
     auto digit = [](char c) { return (c >= 'A' && c <= 'Z') ? c - 55 : c - 48; };
     return digit(p[0]) * 16 + digit(p[1]);
+}
+
+// The decimal integer at the start of text (after blanks and a sign),
+// saturating at the int range; 0 when there is none.
+int ReadLeadingInt(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsWhite(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t v = 0;
+    constexpr int64_t kLimit = int64_t(1) << 31;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min(kLimit, v * 10 + (text[i] - '0'));
+    if (negative) v = -v;
+    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -247,7 +263,7 @@ bool RichTextStyle::getColor(double *r, double *g, double *b) {
         if (parts.size() != size_t(kRgbComponents)) return false;
         double *outs[kRgbComponents] = {r, g, b};
         for (int k = 0; k < kRgbComponents; ++k)
-            *outs[k] = int(tavro::ReadLeadingDecimal(parts[size_t(k)])) / double(kColorComponentMax);
+            *outs[k] = ReadLeadingInt(parts[size_t(k)]) / double(kColorComponentMax);
         return true;
     }
     return false;
@@ -255,8 +271,9 @@ bool RichTextStyle::getColor(double *r, double *g, double *b) {
 
 void RichTextStyle::setColor(double r, double g, double b) {
     auto byte = [](double c) {
-        int v = int(c * kColorComponentMax + 0.5);
-        return unsigned(v < 0 ? 0 : v > kColorComponentMax ? kColorComponentMax : v);
+        // Clamped before the conversion, which a huge value would overflow.
+        const double v = c * kColorComponentMax + 0.5;
+        return unsigned(v < 0 ? 0 : v > kColorComponentMax ? kColorComponentMax : int(v));
     };
     DynString *s = DynString::format("#{0:02x}{1:02x}{2:02x}", byte(r), byte(g), byte(b));
     s->toUpper();

@@ -75,6 +75,10 @@ TEST(RichTextStyle, Colours) {
     EXPECT_DOUBLE_EQ(r, 0);
     EXPECT_DOUBLE_EQ(g, 128 / 255.0);
     EXPECT_DOUBLE_EQ(b, 1);
+    // Components are integers: an exponent is not read.
+    ASSERT_TRUE(Parse("color: rgb(0,128E255,1e9)")->getColor(&r, &g, &b));
+    EXPECT_DOUBLE_EQ(g, 128 / 255.0);
+    EXPECT_DOUBLE_EQ(b, 1 / 255.0);
     r = -1;
     for (const char *bad : {"color:#fff", "color:red", "colour:#ff0000", "color:rgb(1,2)"})
         EXPECT_FALSE(Parse(bad)->getColor(&r, &g, &b)) << bad;
@@ -82,6 +86,8 @@ TEST(RichTextStyle, Colours) {
     auto set = Parse("");
     set->setColor(1, 0.5, -2);
     EXPECT_EQ(Prop(*set, "color"), "#FF8000");
+    set->setColor(1e300, -1e300, 0);
+    EXPECT_EQ(Prop(*set, "color"), "#FF0000");
 }
 
 TEST(RichTextStyle, RoundTripKeepsUnknownPropertiesAndOrder) {
