@@ -25,13 +25,15 @@ public:
     // generation (of its document when the generation is 0 or more).
     virtual bool HoldsLiveObject(int32_t num, int32_t gen) = 0;
 
-    // What the document model's editing asks of the writer (the form tree's
-    // purge): a writer without them edits nothing.
+    // What the document model's editing asks of the writer: a writer
+    // without them edits nothing, and callers leave the document as it is.
     // The writer object for a document object, made from the table's entry
     // on first edit and marked changed; its value is the editable copy.
     virtual XPDObjBase *EditObject(int32_t, int32_t) { return nullptr; }
     // A new empty object with the writer's next number (generation -1).
     virtual XPDObjBase *NewObject() { return nullptr; }
+    // A new live object holding value (taken over), or null.
+    virtual XPDObjBase *NewObjectFrom(PDFValue *) { return nullptr; }
     // Marks the object deleted: its entry reads as null from then on.
     virtual void MarkDeleted(XPDObjBase *) {}
 };

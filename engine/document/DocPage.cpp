@@ -198,6 +198,19 @@ void DocPage::setNumber(int n) {
     if (annotList) annotList->setPageNumber(n);
 }
 
+PageAnnotationList *DocPage::getAnnotList(bool build) {
+    if (annotList || !build) return annotList;
+    tavro::ScopedValue resolved;
+    annots.resolve(xref, &resolved);
+    auto *list = new PageAnnotationList(document, &resolved.get(), number, false);
+    if (document->getPageStreamStatus(number) != 0) {
+        delete list;
+        return nullptr;
+    }
+    annotList = list;
+    return annotList;
+}
+
 const PDFValue *DocPage::getResourceDict() const { return props->resources.isDict() ? &props->resources : nullptr; }
 
 void DocPage::setResources(const PDFValue *value) {
@@ -242,8 +255,7 @@ PDFValue *DocPage::findAnnotEntry(int32_t num, PDFValue *out) {
         for (int i = 0; i < list->arrayGetLength(); ++i) {
             const PDFValue &e = list->getArray()->at(i);
             // A writer object answers with its source number.
-            if (e.isReference() && e.getRefNum() == num)
-                return e.copyTo(out);
+            if (e.isReference() && e.getRefNum() == num) return e.copyTo(out);
         }
     }
     return out->initNull();
@@ -288,15 +300,3 @@ PageLinkList *DocPage::getLinks() {
     return new PageLinkList(document, &list.get(), number);
 }
 
-PageAnnotationList *DocPage::getAnnotList(bool build) {
-    if (annotList || !build) return annotList;
-    tavro::ScopedValue list;
-    annots.resolve(xref, &list);
-    annotList = new PageAnnotationList(document, &list.get(), number, false);
-    BaseStream *base = document ? document->getBaseStream() : nullptr;
-    if (base && base->getErrorCode() != 0) {
-        delete annotList;
-        annotList = nullptr;
-    }
-    return annotList;
-}

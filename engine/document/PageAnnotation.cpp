@@ -1,163 +1,571 @@
 #include "document/PageAnnotation.h"
 
-#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "content/GfxColorSpace.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
+#include "core/PendingEdits.h"
+#include "core/PtrList.h"
+#include "core/StrHash.h"
+#include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
-#include "document/DictEntries.h"
+#include "document/AnnotValues.h"
+#include "document/DocCatalog.h"
+#include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "document/OptContentConfig.h"
+
+using tavro::ScopedValue;
 
 namespace {
 
-// Longest Parent chain followed for inherited entries.
-constexpr int kMaxParentChain = 64;
+constexpr int kRectLength = 4;
+constexpr int kQuadValues = 8;
+constexpr int kActionBuckets = 7;
+constexpr double kByteMax = 255.0;
+constexpr int kCmykComponents = 4;
+constexpr int kRgbComponents = 3;
+constexpr int kBorderWidthIndex = 2;
+constexpr int kBorderDashIndex = 3;
+constexpr const char *kMainTrigger = "/";
+
+bool IsOneOf(const char *s, std::initializer_list<const char *> names) {
+    if (!s) return false;
+    for (const char *n : names)
+        if (strcmp(s, n) == 0) return true;
+    return false;
+}
+
+PDFValue MakeActionDict(XRefTable *xref, const char *kind) {
+    PDFValue d;
+    d.initDict(xref);
+    d.getDict()->set("S", tavro::MakeName(kind));
+    return d;
+}
 
 }  // namespace
 
-PDFValue *LookupInheritedEntry(const PDFValue *dict, const PDFValue *fallback, const char *key, PDFValue *out) {
-    tavro::ScopedValue current;
-    if (dict && dict->isDict()) dict->copyTo(&current);
-    for (int depth = 0; current->isDict() && depth < kMaxParentChain; ++depth) {
-        current->dictGetResolved(key, out);
-        if (!out->isNull() && !out->isNone()) return out;
-        out->clear();
-        tavro::ScopedValue parent;
-        current->dictGetResolved("Parent", &parent);
-        current->clear();
-        current.get() = parent.release();
-    }
-    if (fallback && fallback->isDict()) return LookupInheritedEntry(fallback, nullptr, key, out);
-    return out->initNull();
+AnnotBorderStyle::~AnnotBorderStyle() {
+    free(dashes);
+    free(quads);
 }
 
-PageAnnotation::PageAnnotation(EngineDocument *docA, const PDFValue *dict, ObjRef refA, int page, bool)
-    : doc(docA), xref(docA ? docA->getXRef() : nullptr), ref(refA), pageNumber(page) {
-    tavro::ScopedValue st, f, as, ap, subj, toggle;
-    dict->dictGetResolved("Subtype", &st);
-    if (st->isName()) {
-        subtype = DynString::fromCStr(st->getName());
+void AnnotBorderStyle::setQuads(const double *values, int count) {
+    free(quads);
+    quads = nullptr;
+    quadCount = 0;
+    if (count <= 0) return;
+    // count comes from an array already held in memory.
+    quads = static_cast<double *>(malloc(sizeof(double) * size_t(count) * kQuadValues));
+    if (!quads) return;
+    memcpy(quads, values, sizeof(double) * size_t(count) * kQuadValues);
+    quadCount = count;
+}
+
+int ReadColorArray(const PDFValue *value, double *r, double *g, double *b) {
+    if (!value->isArray()) return 0;
+    double *outs[kRgbComponents] = {r, g, b};
+    switch (value->arrayGetLength()) {
+        case 1: {
+            ScopedValue v;
+            value->arrayGetResolved(0, &v);
+            if (v->isNumber()) *r = *g = *b = v->getNum();
+            return 1;
+        }
+        case kRgbComponents:
+            for (int i = 0; i < kRgbComponents; ++i) *outs[i] = tavro::ArrayNumberAt(*value, i, *outs[i]);
+            return kRgbComponents;
+        case kCmykComponents: {
+            uint8_t cmyk[kCmykComponents];
+            for (int i = 0; i < kCmykComponents; ++i) {
+                double c = tavro::ArrayNumberAt(*value, i, 0);
+                // Components outside 0..1 are clamped before they become bytes.
+                c = c < 0 ? 0 : c > 1 ? 1 : c;
+                cmyk[i] = uint8_t(int(c * kByteMax + 0.5));
+            }
+            uint8_t rgb[kRgbComponents];
+            convertCMYKRowToRGB(cmyk, rgb, 1);
+            for (int i = 0; i < kRgbComponents; ++i) *outs[i] = rgb[i] / kByteMax;
+            return kCmykComponents;
+        }
+        default: return 0;
+    }
+}
+
+PDFValue *LookupInheritedEntry(const PDFDict *dict, const PDFDict *fallback, const char *key, PDFValue *out) {
+    out->initNull();
+    // Parent chains come from the file: a chain that comes back to an
+    // object seen before, or runs deeper than the bound, ends the search as
+    // if the key were absent there.
+    ScopedValue holder;
+    const PDFDict *d = dict;
+    std::set<std::pair<int32_t, int32_t>> seen;
+    for (int depth = 0; d && depth <= tavro::kMaxInheritDepth; ++depth) {
+        d->getResolved(key, out);
+        if (!out->isNull() && !out->isNone()) return out;
+        out->clear();
+        out->initNull();
+        ScopedValue raw, parent;
+        d->getRaw("Parent", &raw);
+        if (raw->isRef() && !seen.insert({raw->getRefNum(), raw->getRefGen()}).second) break;
+        d->getResolved("Parent", &parent);
+        if (!parent->isDict()) break;
+        holder.get().clear();
+        holder.get() = parent.release();
+        d = holder->getDict();
+    }
+    if (fallback) {
+        fallback->getResolved(key, out);
+        if (out->isNone()) out->initNull();
+    }
+    return out;
+}
+
+PageAnnotation::PageAnnotation(EngineDocument *doc, const PDFValue *dictValue, ObjRef ref, int pageNumber,
+                               bool viewOnly)
+    : doc(doc), xref(doc->getXRef()), ref(ref), pageNumber(pageNumber) {
+    appearance.initNull();
+    onAppearance.initNull();
+    offAppearance.initNull();
+    if (!dictValue->isDict()) {
+        valid = 0;
+        appearanceState = DynString::fromCStr("Off");
+        border = new AnnotBorderStyle();
+        return;
+    }
+    const PDFDict *dict = dictValue->getDict();
+    ScopedValue v;
+    dict->getResolved("Subtype", &v);
+    if (v->isName()) {
+        subtype = DynString::fromCStr(v->getName());
     } else {
         valid = 0;
-        EmitEngineError(errSyntaxError, -1, "Missing 'Subtype' entry in annotation dictionary");
+        EmitEngineError(1, -1, "Missing 'Subtype' entry in annotation dictionary");
     }
-    if (!tavro::ReadRectEntry(dict, "Rect", rect)) {
-        EmitEngineError(errSyntaxError, -1, "Bad bounding box for annotation");
+    v.get().clear();
+    dict->getResolved("Rect", &v);
+    if (v->isArray() && v->arrayGetLength() == kRectLength) {
+        for (int i = 0; i < kRectLength; ++i) rect[i] = tavro::ArrayNumberAt(v.get(), i, 0);
+        if (rect[0] > rect[2]) std::swap(rect[0], rect[2]);
+        if (rect[1] > rect[3]) std::swap(rect[1], rect[3]);
+    } else {
         valid = 0;
+        EmitEngineError(1, -1, "Bad bounding box for annotation");
     }
-    dict->dictGetResolved("F", &f);
-    flags = f->isInt() ? uint32_t(f->getInt()) : 0;
-    dict->dictGetResolved("AS", &as);
-    dict->dictGetResolved("AP", &ap);
-    if (as->isName()) {
+    v.get().clear();
+    dict->getResolved("F", &v);
+    flags = v->isInt() ? uint32_t(v->getInt()) : 0;
+
+    border = new AnnotBorderStyle();
+    readBorder(dict, false);
+    double r = 0, g = 0, b = 0;
+    const bool haveColor = getStrokeColor(dict, &r, &g, &b);
+    border->red = r;
+    border->green = g;
+    border->blue = b;
+    if (!haveColor && border->width == 1.0 &&
+        IsOneOf(getSubtypeName(), {"Screen", "Stamp", "Widget", "FileAttachment", "Sound"}))
+        border->width = 0;
+    if (valid && isSubtype("Link")) {
+        ScopedValue qp;
+        dict->getResolved("QuadPoints", &qp);
+        if (qp->isArray() && qp->arrayGetLength() >= kQuadValues) {
+            const int n = qp->arrayGetLength() / kQuadValues;
+            std::vector<double> values(size_t(n) * kQuadValues);
+            for (int i = 0; i < n * kQuadValues; ++i)
+                values[size_t(i)] = tavro::ArrayNumberAt(qp.get(), i, (i % 2) ? rect[1] : rect[0]);
+            border->setQuads(values.data(), n);
+        }
+    }
+
+    // Appearance state and the normal appearance of that state.
+    ScopedValue as, ap, n;
+    dict->getResolved("AS", &as);
+    dict->getResolved("AP", &ap);
+    if (ap->isDict()) ap->getDict()->getResolved("N", &n);
+    if (as->isName())
         appearanceState = DynString::fromCStr(as->getName());
-    } else if (ap->isDict()) {
-        tavro::ScopedValue n;
-        ap->dictGetResolved("N", &n);
-        if (n->isDict() && n->getDict()->getLength() == 1)
-            appearanceState = DynString::fromCStr(n->getDict()->getKey(0));
+    else if (n->isDict() && n->getDict()->getLength() == 1)
+        appearanceState = DynString::fromCStr(n->getDict()->getKey(0));
+    else
+        appearanceState = DynString::fromCStr("Off");
+    if (ap->isDict()) {
+        ScopedValue raw;
+        if (n->isDict())
+            n->getDict()->getRaw(appearanceState->getCString(), &raw);
+        else
+            ap->getDict()->getRaw("N", &raw);
+        if (raw->isReference()) raw->copyTo(&appearance);
     }
-    if (!appearanceState) appearanceState = DynString::fromCStr("Off");
+
+    ScopedValue oc;
+    dict->getRaw("OC", &oc);
+    if (!oc->isNull() && !oc->isNone() && doc->getOptContentConfig())
+        ocMembership = doc->getOptContentConfig()->getMembership(&oc.get());
+
     if (valid) {
-        tavro::ScopedValue irt, state, name;
-        dict->dictGetRaw("IRT", &irt);
-        const bool reply = !irt->isNone() && !irt->isNull();
+        ScopedValue irt, state, name;
+        dict->getRaw("IRT", &irt);
+        dict->getResolved("State", &state);
+        dict->getRaw("Name", &name);
+        const bool reply = !irt->isNull() && !irt->isNone();
         if (isSubtype("Popup")) flags |= AnnotSuppressed;
         if (isSubtype("Text") && reply) {
             flags |= AnnotSuppressed;
-            dict->dictGetResolved("State", &state);
             if (!state->isString()) flags |= AnnotPlainReply;
         }
-        if (isSubtype("Link") || isSubtype("Screen") || isSubtype("Movie") || isSubtype("RichMedia"))
-            flags |= AnnotLinkOrMedia;
-        dict->dictGetRaw("Name", &name);
+        if (IsOneOf(getSubtypeName(), {"Link", "Screen", "Movie", "RichMedia"})) flags |= AnnotLinkOrMedia;
         if (isSubtype("Stamp") && name->isName("Tavro_Link_Background")) flags |= AnnotLinkOrMedia;
+        if (!viewOnly) readActions(dict);
     }
-    dict->dictGetResolved("Subj", &subj);
-    dict->dictGetResolved("TAVRO_TOGGLELAYER.ACTION", &toggle);
-    if ((subj->isString() && subj->getString()->view() == "TEST.TOGGLELAYER") || toggle->isName())
+    ScopedValue subj, toggle;
+    dict->getResolved("Subj", &subj);
+    dict->getResolved("TAVRO_TOGGLELAYER.ACTION", &toggle);
+    if ((subj->isString() && subj->getString()->compareCStr("TEST.TOGGLELAYER") == 0) || toggle->isName())
         flags |= AnnotToggleLayer;
 }
 
 PageAnnotation::~PageAnnotation() {
     DeleteDynString(subtype);
     DeleteDynString(appearanceState);
+    appearance.clear();
+    onAppearance.clear();
+    offAppearance.clear();
+    delete border;
+    if (ocMembership) ocMembership->release();
+    freeActions();
+    DeleteDynString(pendingValue);
 }
 
 bool PageAnnotation::isSubtype(const char *name) const { return subtype && subtype->compareCStr(name) == 0; }
 
-DynString *PageAnnotation::getWidgetState(bool onState) const {
-    if (!isSubtype("Widget") || !xref) return nullptr;
-    tavro::ScopedValue dict;
-    xref->fetch(ref.num, ref.gen, &dict);
-    if (!dict->isDict()) return nullptr;
-    if (onState) {
-        tavro::ScopedValue as;
-        dict->dictGetResolved("AS", &as);
-        return as->isName() ? DynString::fromCStr(as->getName()) : nullptr;
+const char *PageAnnotation::getSubtypeName() const { return subtype ? subtype->getCString() : nullptr; }
+
+void PageAnnotation::readBorder(const PDFDict *dict, bool readColor) {
+    free(border->dashes);
+    border->dashes = nullptr;
+    border->dashCount = 0;
+    border->width = 1.0;
+    border->style = AnnotBorderStyle::solid;
+    ScopedValue bs;
+    dict->getResolved("BS", &bs);
+    std::vector<double> dashes;
+    auto readDashes = [&dashes](const PDFValue &array) {
+        for (int i = 0; i < array.arrayGetLength(); ++i) dashes.push_back(tavro::ArrayNumberAt(array, i, 1));
+    };
+    if (bs->isDict()) {
+        static const char *const kStyles[] = {"S", "D", "B", "I", "U"};
+        const std::string s = tavro::DictName(bs->getDict(), "S");
+        for (int i = 0; i < int(sizeof(kStyles) / sizeof(kStyles[0])); ++i)
+            if (s == kStyles[i]) border->style = i;
+        ScopedValue w, d;
+        bs->getDict()->getResolved("W", &w);
+        if (w->isNumber()) border->width = w->getNum();
+        bs->getDict()->getResolved("D", &d);
+        if (d->isArray()) readDashes(d.get());
+    } else {
+        ScopedValue arr;
+        dict->getResolved("Border", &arr);
+        if (arr->isArray() && arr->arrayGetLength() > kBorderWidthIndex) {
+            border->width = tavro::ArrayNumberAt(arr.get(), kBorderWidthIndex, border->width);
+            if (arr->arrayGetLength() > kBorderDashIndex) {
+                ScopedValue d;
+                arr->arrayGetResolved(kBorderDashIndex, &d);
+                if (d->isArray()) {
+                    readDashes(d.get());
+                    border->style = AnnotBorderStyle::dashed;
+                } else {
+                    border->width = 0;
+                }
+            }
+        }
     }
-    tavro::ScopedValue ap, n;
-    dict->dictGetResolved("AP", &ap);
-    if (ap->isDict()) ap->dictGetResolved("N", &n);
-    if (!n->isDict()) return nullptr;
-    PDFDict *states = n->getDict();
-    for (int i = 0; i < states->getLength(); ++i)
-        if (std::string_view(states->getKey(i)) != "Off") return DynString::fromCStr(states->getKey(i));
-    return nullptr;
+    if (!dashes.empty()) {
+        // The count is that of an array already held in memory.
+        border->dashes = static_cast<double *>(malloc(sizeof(double) * dashes.size()));
+        if (border->dashes) {
+            memcpy(border->dashes, dashes.data(), sizeof(double) * dashes.size());
+            border->dashCount = int(dashes.size());
+        }
+    }
+    if (readColor) {
+        border->red = border->green = border->blue = 0;
+        ScopedValue c;
+        dict->getResolved("C", &c);
+        ReadColorArray(&c.get(), &border->red, &border->green, &border->blue);
+    }
 }
 
-// ---------------------------------------------------------------------------
+void PageAnnotation::freeActions() {
+    if (!actions) return;
+    StrHashIter *iter = nullptr;
+    DynString *key = nullptr;
+    void *value = nullptr;
+    actions->startIteration(&iter);
+    while (actions->nextEntry(&iter, &key, &value)) {
+        auto *v = static_cast<PDFValue *>(value);
+        v->clear();
+        delete v;
+    }
+    actions->endIteration(&iter);
+    delete actions;
+    actions = nullptr;
+}
 
-PageAnnotationList::PageAnnotationList(EngineDocument *docA, const PDFValue *list, int pageNumber, bool viewOnly)
-    : doc(docA) {
-    if (!list || !list->isArray()) return;
-    for (int i = 0; i < list->arrayGetLength(); ++i) {
-        tavro::ScopedValue raw, dict;
-        list->arrayGetRaw(i, &raw);
+void PageAnnotation::storeAction(const char *trigger, PDFValue *action) {
+    auto *old = static_cast<PDFValue *>(actions->removeCStr(trigger));
+    if (old) {
+        old->clear();
+        delete old;
+    }
+    auto *v = new PDFValue(*action);
+    action->initNone();
+    actions->add(DynString::fromCStr(trigger), v);
+}
+
+int PageAnnotation::readActions(const PDFDict *dict) {
+    freeActions();
+    actions = new StrHash(true, kActionBuckets);
+    ScopedValue a;
+    dict->getResolved("A", &a);
+    if (a->isDict() && !isSubtype("Movie")) {
+        PDFValue copy;
+        a->copyTo(&copy);
+        storeAction(kMainTrigger, &copy);
+    } else if (!a->isDict() && isSubtype("Link")) {
+        ScopedValue dest;
+        dict->getResolved("Dest", &dest);
+        if (!dest->isNull() && !dest->isNone()) {
+            PDFValue goTo = MakeActionDict(xref, "GoTo");
+            goTo.getDict()->set("D", dest.release());
+            storeAction(kMainTrigger, &goTo);
+        }
+    }
+    ScopedValue aa;
+    dict->getResolved("AA", &aa);
+    if (aa->isDict()) {
+        const PDFDict *triggers = aa->getDict();
+        for (int i = 0; i < triggers->getLength(); ++i) {
+            ScopedValue act;
+            aa->dictGetResolvedAt(i, &act);
+            if (!act->isDict()) continue;
+            PDFValue copy = act.release();
+            storeAction(triggers->getKey(i), &copy);
+        }
+    }
+    // Media kinds carry their action in their own entries.
+    if (isSubtype("Movie")) {
+        ScopedValue movie;
+        dict->getResolved("Movie", &movie);
+        if (!(a->isBool() && !a->getBool()) && movie->isDict()) {
+            PDFValue act = MakeActionDict(xref, "Movie");
+            act.getDict()->set("Movie", movie.release());
+            storeAction(kMainTrigger, &act);
+        }
+    } else if (isSubtype("Sound")) {
+        ScopedValue sound;
+        dict->getResolved("Sound", &sound);
+        if (sound->isStream()) {
+            PDFValue act = MakeActionDict(xref, "Sound");
+            act.getDict()->set("Sound", sound.release());
+            storeAction(kMainTrigger, &act);
+        }
+    } else if (isSubtype("FileAttachment")) {
+        ScopedValue fs, ef;
+        dict->getResolved("FS", &fs);
+        if (fs->isDict()) fs->getDict()->getResolved("EF", &ef);
+        if (ef->isDict()) {
+            PDFValue act = MakeActionDict(xref, "FileAttachment");
+            act.getDict()->set("FS", fs.release());
+            storeAction(kMainTrigger, &act);
+        }
+    } else if (isSubtype("RichMedia")) {
+        ScopedValue content, settings;
+        dict->getResolved("RichMediaContent", &content);
+        if (content->isDict()) {
+            PDFValue act = MakeActionDict(xref, "RichMedia");
+            act.getDict()->set("RichMediaContent", content.release());
+            storeAction(kMainTrigger, &act);
+        }
+        dict->getResolved("RichMediaSettings", &settings);
+        if (settings->isDict()) {
+            struct Phase {
+                const char *key, *defaultCondition, *command;
+            };
+            const Phase phases[] = {{"Activation", "XA", "multimedia_play"},
+                                    {"Deactivation", "XD", "multimedia_close"}};
+            for (const Phase &p : phases) {
+                ScopedValue phase;
+                settings->getDict()->getResolved(p.key, &phase);
+                if (!phase->isDict()) continue;
+                const std::string condition = tavro::DictName(phase->getDict(), "Condition");
+                if (condition.empty() || condition == p.defaultCondition) continue;
+                PDFValue act = MakeActionDict(xref, "MediaExecute");
+                PDFValue cmd;
+                act.getDict()->set("CMD", *cmd.initString(DynString::fromCStr(p.command)));
+                PDFValue target;
+                act.getDict()->set("Annot", *target.initRef(ref.num, ref.gen));
+                storeAction(condition.c_str(), &act);
+            }
+        }
+    }
+    DeleteDynString(pendingValue);
+    pendingValue = nullptr;
+    pendingValueMode = 0;
+    return actions->getLength();
+}
+
+const PDFValue *PageAnnotation::getAction(const char *trigger) const {
+    if (!actions) return nullptr;
+    if (!trigger || !*trigger) trigger = kMainTrigger;
+    return static_cast<const PDFValue *>(actions->lookupCStr(trigger));
+}
+
+void PageAnnotation::setAppearanceValue(const DynString *value, int mode) {
+    DeleteDynString(pendingValue);
+    pendingValue = value ? DynString::copy(value) : nullptr;
+    pendingValueMode = mode;
+}
+
+// The list.
+
+PageAnnotationList::PageAnnotationList(EngineDocument *doc, const PDFValue *annotsValue, int pageNumber, bool viewOnly)
+    : doc(doc), annots(new PtrList()) {
+    if (!annotsValue || !annotsValue->isArray()) return;
+    XRefTable *xref = doc->getXRef();
+    tavro::PendingEdits *writer = viewOnly ? nullptr : xref->getWriter();
+    // The Annots array with direct dictionaries turned into writer objects;
+    // made on the first such element.
+    ScopedValue changed;
+    const int n = annotsValue->arrayGetLength();
+    for (int i = 0; i < n; ++i) {
+        ScopedValue raw, dict;
+        annotsValue->arrayGetRaw(i, &raw);
         ObjRef ref;
         if (raw->isRef()) {
             ref = raw->getRef();
         } else if (raw->isXPDObj()) {
-            ref = ObjRef{raw->getRefNum(), -1};
+            ref = ObjRef{raw->getXPDObj()->srcNum, -1};
         } else {
-            // Direct dictionaries get a pair no object has.
+            // A direct dictionary has no object: a pair no real object has,
+            // unless an editable list can make it an object of the writer.
             ref = ObjRef{-(i + 1), -pageNumber};
+            if (writer && raw->isDict()) {
+                PDFValue copy;
+                raw->copyTo(&copy);
+                if (XPDObjBase *obj = writer->NewObjectFrom(&copy)) {
+                    if (!changed->isArray()) {
+                        changed->initArray(xref);
+                        for (int k = 0; k < n; ++k) {
+                            PDFValue item;
+                            annotsValue->arrayGetRaw(k, &item);
+                            changed->arrayAppend(item);
+                        }
+                    }
+                    PDFArray *array = changed->getArray();
+                    array->at(i).clear();
+                    array->at(i).initXPDObj(obj);
+                    ref = ObjRef{obj->srcNum, obj->srcGen};
+                } else {
+                    copy.clear();
+                }
+            }
         }
-        list->arrayGetResolved(i, &dict);
+        raw->resolve(xref, &dict);
         if (!dict->isDict()) continue;
-        auto annot = std::make_unique<PageAnnotation>(doc, &dict.get(), ref, pageNumber, viewOnly);
-        if (!annot->isValid()) continue;
-        if (annot->isSubtype("Widget")) widgets = 1;
-        annots.push_back(std::move(annot));
+        auto *annot = new PageAnnotation(doc, &dict.get(), ref, pageNumber, viewOnly);
+        if (!annot->isValid()) {
+            delete annot;
+            continue;
+        }
+        addAnnot(annots->getLength(), annot);
     }
+    if (changed->isArray()) storeChangedAnnots(writer, pageNumber, &changed.get());
+}
+
+void PageAnnotationList::storeChangedAnnots(tavro::PendingEdits *writer, int pageNumber, PDFValue *array) {
+    const ObjRef *pageRef = doc->getCatalog() ? doc->getCatalog()->getPageRef(pageNumber) : nullptr;
+    if (!pageRef || pageRef->num < 0) return;
+    XRefTable *xref = doc->getXRef();
+    ScopedValue page, raw, target;
+    xref->fetch(pageRef->num, pageRef->gen, &page);
+    if (!page->isDict()) return;
+    page->getDict()->getRaw("Annots", &raw);
+    if (raw->isReference()) {
+        // The array object itself takes the new elements.
+        const ObjRef arrayRef = raw->isRef() ? raw->getRef() : ObjRef{raw->getXPDObj()->srcNum, -1};
+        XPDObjBase *obj = writer->EditObject(arrayRef.num, arrayRef.gen);
+        if (!obj) return;
+        obj->value.clear();
+        array->copyTo(&obj->value);
+        target->initXPDObj(obj);
+    } else {
+        PDFValue copy;
+        array->copyTo(&copy);
+        XPDObjBase *obj = writer->NewObjectFrom(&copy);
+        XPDObjBase *pageObj = obj ? writer->EditObject(pageRef->num, pageRef->gen) : nullptr;
+        if (!pageObj || !pageObj->value.isDict()) return;
+        PDFValue link;
+        pageObj->value.getDict()->set("Annots", *link.initXPDObj(obj));
+        target->initXPDObj(obj);
+    }
+    if (DocPage *p = doc->getPage(pageNumber)) p->setAnnotsValue(&target.get());
+}
+
+PageAnnotationList::~PageAnnotationList() {
+    for (int i = 0; i < annots->getLength(); ++i) delete static_cast<PageAnnotation *>(annots->get(i));
+    DeletePtrList(annots);
+}
+
+int PageAnnotationList::getCount() const { return annots->getLength(); }
+
+PageAnnotation *PageAnnotationList::getAnnot(int i) const {
+    if (i < 0 || i >= annots->getLength()) return nullptr;
+    return static_cast<PageAnnotation *>(annots->get(i));
 }
 
 PageAnnotation *PageAnnotationList::addAnnot(int position, PageAnnotation *annot) {
-    const int at = std::clamp(position, 0, getCount());
-    annots.insert(annots.begin() + at, std::unique_ptr<PageAnnotation>(annot));
-    if (annot->isSubtype("Widget")) widgets = 1;
+    if (position < 0) position = 0;
+    if (position >= annots->getLength())
+        annots->append(annot);
+    else
+        annots->insert(position, annot);
+    if (annot->isSubtype("Widget")) hasWidgets = 1;
     return annot;
 }
 
 void PageAnnotationList::deleteAnnot(int i) {
-    if (i >= 0 && i < getCount()) annots.erase(annots.begin() + i);
+    if (i < 0 || i >= annots->getLength()) return;
+    delete static_cast<PageAnnotation *>(annots->remove(i));
 }
 
 void PageAnnotationList::removeAnnot(PageAnnotation *annot) {
-    for (size_t i = 0; i < annots.size(); ++i) {
-        if (annots[i].get() == annot) {
-            annots.erase(annots.begin() + long(i));
+    for (int i = 0; i < annots->getLength(); ++i)
+        if (annots->get(i) == annot) {
+            deleteAnnot(i);
             return;
         }
-    }
-}
-
-PageAnnotation *PageAnnotationList::findAnnot(ObjRef r) const {
-    for (const auto &a : annots)
-        if (a->ref.matches(r)) return a.get();
-    return nullptr;
 }
 
 void PageAnnotationList::setPageNumber(int n) {
-    for (const auto &a : annots) a->setPageNumber(n);
+    for (int i = 0; i < annots->getLength(); ++i) static_cast<PageAnnotation *>(annots->get(i))->pageNumber = n;
+}
+
+PDFValue *LookupInheritedEntry(const PDFValue *dict, const PDFValue *fallback, const char *key, PDFValue *out) {
+    return LookupInheritedEntry(dict && dict->isDict() ? dict->getDict() : nullptr,
+                                fallback && fallback->isDict() ? fallback->getDict() : nullptr, key, out);
+}
+
+PageAnnotation *PageAnnotationList::findAnnot(ObjRef r) const {
+    for (int i = 0; i < getCount(); ++i) {
+        PageAnnotation *a = getAnnot(i);
+        if (a && a->ref.num == r.num && a->ref.gen == r.gen) return a;
+    }
+    return nullptr;
 }

@@ -1,21 +1,32 @@
 #pragma once
-// The engine's object for one annotation dictionary of a page, and the
-// per-page list of them. This holds the parsed summary that the form tree
-// and the page need (reference, subtype, rectangle, flags, appearance
-// state); drawing, borders, appearances and the accessors join it with the
-// annotation model.
+// The engine's object for one annotation dictionary of a page: a small
+// parsed summary (subtype, rectangle, flags, border, appearance state,
+// optional-content membership, actions), the property accessors that read
+// and change the dictionary for each subtype, and the geometry operations.
+// Everything else stays in the dictionary. The accessors take the
+// annotation dictionary: the fetched one to read, the writer's editable
+// copy to change.
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "core/PDFValue.h"
 
 class DynString;
 class EngineDocument;
+class OptContentMembership;
+class PtrList;
+class StrHash;
 class XRefTable;
+namespace tavro {
+class PendingEdits;
+}
 
-// Program bits of PageAnnotation::flags above the PDF annotation flags.
-enum PageAnnotationFlags : uint32_t {
+// Flag bits beyond the PDF annotation flags.
+enum : uint32_t {
+    AnnotHidden = 0x2,
+    AnnotPrint = 0x4,
+    AnnotNoZoom = 0x8,
+    AnnotNoRotate = 0x10,
+    AnnotNoView = 0x20,
     AnnotModified = 0x1000,
     AnnotLinkOrMedia = 0x2000,
     AnnotSuppressed = 0x4000,
@@ -24,12 +35,28 @@ enum PageAnnotationFlags : uint32_t {
     AnnotToggleLayer = 0x20000,
 };
 
-// The value of key in dict, else along its Parent chain, else in fallback
-// (may be null); null when none has it. Parent chains that loop end.
-PDFValue *LookupInheritedEntry(const PDFValue *dict, const PDFValue *fallback, const char *key, PDFValue *out);
+struct AnnotBorderStyle {
+    enum Style : int { solid = 0, dashed = 1, beveled = 2, inset = 3, underline = 4 };
+    AnnotBorderStyle() = default;
+    ~AnnotBorderStyle();
+    AnnotBorderStyle(const AnnotBorderStyle &) = delete;
+    AnnotBorderStyle &operator=(const AnnotBorderStyle &) = delete;
+    void setQuads(const double *values, int count);
+
+    int style = solid;
+    double width = 1.0;
+    double *dashes = nullptr;
+    int dashCount = 0;
+    double red = 0, green = 0, blue = 0;
+    int quadCount = 0;
+    // 8 doubles per quadrilateral.
+    double *quads = nullptr;
+};
 
 class PageAnnotation {
 public:
+    // dict is the annotation dictionary (not kept). With viewOnly false the
+    // action table is read too.
     PageAnnotation(EngineDocument *doc, const PDFValue *dict, ObjRef ref, int pageNumber, bool viewOnly);
     ~PageAnnotation();
     PageAnnotation(const PageAnnotation &) = delete;
@@ -37,52 +64,138 @@ public:
 
     bool isValid() const { return valid != 0; }
     ObjRef getRef() const { return ref; }
-    // The Subtype name, or null.
-    const DynString *getSubtype() const { return subtype; }
     bool isSubtype(const char *name) const;
-    const DynString *getAppearanceState() const { return appearanceState; }
-    int getPageNumber() const { return pageNumber; }
-    void setPageNumber(int n) { pageNumber = n; }
+    const char *getSubtypeName() const;
+    void readBorder(const PDFDict *dict, bool readColor);
+    // Rebuilds the action table; gives its entry count.
+    int readActions(const PDFDict *dict);
+    // The action (a dictionary) stored for the trigger; null or "" is the
+    // main action. Null when there is none or no table was read.
+    const PDFValue *getAction(const char *trigger) const;
 
-    // Widgets only, from the annotation's own object: with onState the
-    // current state (AS), else the on-state name (the first key of AP/N
-    // other than "Off"). A new string, or null.
+    // Colours and border.
+    bool getStrokeColor(const PDFDict *dict, double *r, double *g, double *b) const;
+    int setStrokeColor(PDFDict *dict, double r, double g, double b);
+    bool getFillColor(const PDFDict *dict, double *r, double *g, double *b) const;
+    int setFillColor(PDFDict *dict, double r, double g, double b);
+    double getOpacity(const PDFDict *dict) const;
+    int setBorder(PDFDict *dict, int style, const double *dashes, int dashCount, double width);
+
+    // Text style: DA, and for FreeText also DS.
+    DynString *getFontName(const PDFDict *dict) const;
+    int setFontName(PDFDict *dict, const char *name);
+    double getFontSize(const PDFDict *dict) const;
+    int setFontSize(PDFDict *dict, double size);
+    double getLineHeight(const PDFDict *dict) const;
+    int setLineHeight(PDFDict *dict, double height);
+    DynString *getTextDecoration(const PDFDict *dict) const;
+    int setTextDecoration(PDFDict *dict, const char *value);
+    bool getFontColor(const PDFDict *dict, double *r, double *g, double *b) const;
+    int setFontColor(PDFDict *dict, double r, double g, double b);
+    int getQuadding(const PDFDict *dict) const;
+    int setQuadding(PDFDict *dict, int q);
+
+    int getRotation(const PDFDict *dict) const;
+    int setRotation(PDFDict *dict, int degrees);
+    DynString *getLineEnding(const PDFDict *dict, bool end) const;
+    int setLineEndings(PDFDict *dict, const char *start, const char *end);
+
+    // Widgets, from the annotation's own object.
     DynString *getWidgetState(bool onState) const;
+    int getCheckStyle() const;
+    int getCaptionPosition() const;
+    void setAppearanceState(PDFDict *dict, const char *state);
+    // 0 the off appearance, 1 the on appearance, any other the normal one,
+    // resolved into out.
+    PDFValue *getAppearanceStream(PDFValue *out, int index) const;
+    void setAppearanceValue(const DynString *value, int mode);
+
+    // Geometry.
+    int translate(PDFDict *dict, double dx, double dy);
+    bool fitToRect(PDFDict *dict, double x1, double y1, double x2, double y2);
+    int getGeometryBounds(const PDFDict *dict, double *x1, double *y1, double *x2, double *y2) const;
+    // Points as x, y pairs into out (null to count only); gives the count.
+    int getGeometryPoints(const PDFDict *dict, int stroke, double *out) const;
+    int setGeometryPoints(PDFDict *dict, const double *points, int count, bool replace);
+    int hasShapeGeometry(const PDFDict *dict) const;
+    int setRect(PDFDict *dict, double x1, double y1, double x2, double y2);
 
     EngineDocument *doc;
     XRefTable *xref;
     ObjRef ref;
     DynString *subtype = nullptr;
     DynString *appearanceState = nullptr;
+    PDFValue appearance;
+    PDFValue onAppearance;
+    PDFValue offAppearance;
     double rect[4] = {0, 0, 0, 0};
     uint32_t flags = 0;
+    AnnotBorderStyle *border = nullptr;
+    OptContentMembership *ocMembership = nullptr;
     int valid = 1;
     int pageNumber;
+    // Trigger name to an owned PDFValue holding the action dictionary.
+    StrHash *actions = nullptr;
+    DynString *pendingValue = nullptr;
+    int pendingValueMode = 0;
+
+private:
+    void freeActions();
+    void storeAction(const char *trigger, PDFValue *action);
+    // The DA looked up along Parent and in the AcroForm dictionary.
+    PDFValue *inheritedEntry(const PDFDict *dict, const char *key, PDFValue *out) const;
+    bool isTavroNamed(const PDFDict *dict) const;
+    double borderWidth() const;
+    void setRectValues(PDFDict *dict, const double *box);
 };
+
+// The colour array in value as RGB in 0..1; gives the component count read
+// (0, 1, 3 or 4).
+int ReadColorArray(const PDFValue *value, double *r, double *g, double *b);
+
+// The value of key in dict, else along its Parent chain, else in fallback
+// (may be null). Chains that loop or run deeper than kMaxInheritDepth end.
+PDFValue *LookupInheritedEntry(const PDFDict *dict, const PDFDict *fallback, const char *key, PDFValue *out);
+// The same from dictionary values (either may be null or not a dictionary).
+PDFValue *LookupInheritedEntry(const PDFValue *dict, const PDFValue *fallback, const char *key, PDFValue *out);
+
+// Text strings: Contents and OverlayText. value (taken over) may be null;
+// an empty one removes the entry.
+int SetAnnotContents(PDFDict *dict, DynString *value);
+int SetAnnotOverlayText(PDFDict *dict, DynString *value);
+PDFValue *GetAnnotImageEntry(const PDFDict *dict, PDFValue *out);
+// value (taken over) or null to remove.
+void SetAnnotImageEntry(PDFDict *dict, PDFValue *value);
 
 class PageAnnotationList {
 public:
-    // annots: the page's Annots (resolved); pageNumber is 1-based.
     PageAnnotationList(EngineDocument *doc, const PDFValue *annots, int pageNumber, bool viewOnly);
+    ~PageAnnotationList();
     PageAnnotationList(const PageAnnotationList &) = delete;
     PageAnnotationList &operator=(const PageAnnotationList &) = delete;
 
-    int getCount() const { return int(annots.size()); }
-    // Null for a negative index or one past the end.
-    PageAnnotation *getAnnot(int i) const { return i >= 0 && i < getCount() ? annots[size_t(i)].get() : nullptr; }
-    // Takes over annot; a negative position counts as 0, one at or beyond
-    // the end appends.
+    int getCount() const;
+    PageAnnotation *getAnnot(int i) const;
+    // Takes annot; gives it.
     PageAnnotation *addAnnot(int position, PageAnnotation *annot);
     void deleteAnnot(int i);
     void removeAnnot(PageAnnotation *annot);
-    // The first annotation whose reference matches (any generation when
-    // ref's is negative), or null.
-    PageAnnotation *findAnnot(ObjRef ref) const;
-    bool hasWidgets() const { return widgets != 0; }
+    // Rewrites the page number of every annotation.
     void setPageNumber(int n);
+    // The annotation of that object, or null.
+    PageAnnotation *findAnnot(ObjRef ref) const;
+
+    EngineDocument *doc;
+    PtrList *annots;
+    int hasWidgets = 0;
 
 private:
-    EngineDocument *doc;
-    std::vector<std::unique_ptr<PageAnnotation>> annots;
-    int widgets = 0;
+    // Puts the changed Annots array into the writer: into the array object
+    // when Annots refers to one, else into a new object the page refers to.
+    void storeChangedAnnots(tavro::PendingEdits *writer, int pageNumber, PDFValue *array);
 };
+
+namespace tavro {
+// Parent links followed before a lookup gives up.
+constexpr int kMaxInheritDepth = 64;
+}  // namespace tavro

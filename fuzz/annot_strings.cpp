@@ -1,0 +1,62 @@
+// Default-appearance and rich-text style strings over arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/DynString.h"
+#include "document/DefaultAppearance.h"
+#include "document/RichTextStyle.h"
+
+namespace {
+
+std::string Written(const DefaultAppearance &da) {
+    DynString *s = da.toString();
+    std::string out = s->toStdString();
+    DeleteDynString(s);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > 1 << 20) return 0;
+    DynString *text = DynString::fromBytes(data, static_cast<int>(size));
+
+    DefaultAppearance da(text);
+    double r = 0, g = 0, b = 0;
+    da.getFillRGB(&r, &g, &b);
+    da.getStrokeRGB(&r, &g, &b);
+    da.getFontSize();
+    da.getLeading();
+    DeleteDynString(da.getFontName());
+    // Writing back and reading again gives the same tokens.
+    const std::string once = Written(da);
+    DynString *again = DynString::fromBytes(once.data(), static_cast<int>(once.size()));
+    DefaultAppearance reread(again);
+    if (Written(reread) != once || reread.fontNameIndex != da.fontNameIndex || reread.fillIndex != da.fillIndex)
+        abort();
+    DeleteDynString(again);
+    da.setFontName(once.c_str());
+    da.setFontSize(9.75);
+    da.setLeading(12);
+    da.setFillRGB(0.5, 1, 0);
+    da.setStrokeRGB(0, 0, 1);
+    DeleteDynString(da.toString());
+
+    for (bool keep : {false, true}) {
+        RichTextStyle style(text, nullptr, keep);
+        style.getColor(&r, &g, &b);
+        style.getTextAlign();
+        style.getFontSize();
+        style.getLineHeight();
+        DeleteDynString(style.getFontName());
+        DeleteDynString(style.toString(nullptr, false));
+        RichTextStyle derived(text, &style, keep);
+        derived.parseFontFamily(std::string(reinterpret_cast<const char *>(data), size).c_str());
+        derived.setColor(0.2, 0.4, 2);
+        DeleteDynString(derived.toString(nullptr, true));
+    }
+    DeleteDynString(text);
+    return 0;
+}
