@@ -48,6 +48,7 @@ public:
 
     RasterGlyphCache *getGlyphCache() const { return glyphCache; }
     bool hasFreeType() const { return freeType != nullptr; }
+    RasterFreeType *getFreeType() const { return freeType; }
     bool hasCidKeyedFaces() const;
 
 private:
