@@ -257,7 +257,10 @@ protected:
         FontEngineTest::SetUp();
         if (IsSkipped()) return;
         tavro::SetEngineHomeDir(home.path().c_str());
-        config = new EngineConfig(nullptr);
+        // Helvetica stands in from the installed URW fonts when present.
+        config = new EngineConfig(cfg.writeFile("f.cfg", "fontFile Helvetica \"/usr/share/fonts/type1/urw-base35/"
+                                                         "NimbusSans-Regular.t1\"\n")
+                                      .c_str());
         tavro::SetEngineConfig(config);
     }
     void TearDown() override {
@@ -276,7 +279,7 @@ protected:
         return FontPtr(GfxFont::Create(doc->getXRef(), "F1", num, 0, v->isDict() ? v->getDict() : nullptr));
     }
 
-    TempDir home;
+    TempDir home, cfg;
     EngineConfig *config = nullptr;
     PdfBuilder b;
     std::unique_ptr<EngineDocument> doc;
@@ -305,6 +308,56 @@ TEST_F(FontEngineDocTest, EmbeddedTrueTypeLoadsOncePerReferenceAndSerial) {
     // Code 65 maps through the program's cmap to its "A".
     EXPECT_EQ(fa->mapCodeToGid('A'), gidOf(static_cast<RasterFTFontFile *>(fa), 'A'));
     for (RasterFontFile *f : {fa, fb, fc}) f->release();
+}
+
+TEST_F(FontEngineDocTest, EmbeddedType1MapsCodesByGlyphName) {
+    const char *t1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+    if (access(t1, R_OK) != 0) GTEST_SKIP() << "fonts-urw-base35 not installed";
+    const int prog = b.addStream("", ReadFile(t1));
+    const int f = b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular /FontDescriptor "
+                              "<< /Type /FontDescriptor /Flags 32 /FontFile " +
+                              std::to_string(prog) + " 0 R >> /Encoding /WinAnsiEncoding >>");
+    FontPtr type1 = font(f);
+    auto *file = static_cast<RasterFTFontFile *>(engine->loadFontFile(doc->getXRef(), type1.get()));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->eightBitHinting);
+    ASSERT_EQ(file->gidMapLength, 256);
+    // 0xE9 is "eacute" in WinAnsi; code 1 has no glyph name.
+    EXPECT_EQ(file->mapCodeToGid(0xE9), int(FT_Get_Name_Index(file->face, "eacute")));
+    EXPECT_NE(file->mapCodeToGid(0xE9), 0);
+    EXPECT_EQ(file->mapCodeToGid(1), 0);
+    RasterFont *rf = fontAt(file, 30);
+    GlyphBitmap g;
+    ASSERT_TRUE(rf->fetchGlyph('A', 0, 0, &g));
+    EXPECT_GT(g.h, 15);
+    free(g.data);
+    engine->releaseFont(rf);
+    file->release();
+}
+
+TEST_F(FontEngineDocTest, EmptyEmbeddedProgramFallsBackToAnInstalledFont) {
+    const int prog = b.addStream("", "");
+    const int f = b.addObject("<< /Type /Font /Subtype /TrueType /BaseFont /Helvetica /FontDescriptor "
+                              "<< /Type /FontDescriptor /Flags 32 /FontFile2 " +
+                              std::to_string(prog) + " 0 R >> >>");
+    FontPtr tt = font(f);
+    RasterFontFile *file = engine->loadFontFile(doc->getXRef(), tt.get());
+    EXPECT_FALSE(tt->hasEmbeddedFile());
+    if (!file) GTEST_SKIP() << "no stand-in font installed";
+    EXPECT_FALSE(file->fromMemory);
+    file->release();
+}
+
+TEST_F(FontEngineDocTest, WithoutFreeTypeNoFontLoads) {
+    const int prog = b.addStream("", dejaVuBytes());
+    const int f = b.addObject("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FontDescriptor "
+                              "<< /Type /FontDescriptor /Flags 32 /FontFile2 " +
+                              std::to_string(prog) + " 0 R >> >>");
+    FontPtr tt = font(f);
+    EnginePtr bare(new SharedFontEngine(false, true));
+    EXPECT_FALSE(bare->hasFreeType());
+    EXPECT_EQ(bare->loadFontFile(doc->getXRef(), tt.get()), nullptr);
+    EXPECT_TRUE(msgs.has("Couldn't create a font for 'DejaVuSans'"));
 }
 
 }  // namespace
