@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "content/BuiltinFontTables.h"
 #include "content/EngineConfig.h"
 #include "content/GfxFont.h"
+#include "content/NameCodeHash.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/XRefTable.h"
@@ -258,8 +260,10 @@ protected:
         if (IsSkipped()) return;
         tavro::SetEngineHomeDir(home.path().c_str());
         // Helvetica stands in from the installed URW fonts when present.
-        config = new EngineConfig(cfg.writeFile("f.cfg", "fontFile Helvetica \"/usr/share/fonts/type1/urw-base35/"
-                                                         "NimbusSans-Regular.t1\"\n")
+        config = new EngineConfig(cfg.writeFile("f.cfg",
+                                                "fontFile Helvetica \"/usr/share/fonts/type1/urw-base35/"
+                                                "NimbusSans-Regular.t1\"\nfontFile Helvetica-Bold \"/usr/share/fonts/"
+                                                "type1/urw-base35/NimbusSans-Bold.t1\"\n")
                                       .c_str());
         tavro::SetEngineConfig(config);
     }
@@ -346,6 +350,40 @@ TEST_F(FontEngineDocTest, EmptyEmbeddedProgramFallsBackToAnInstalledFont) {
     if (!file) GTEST_SKIP() << "no stand-in font installed";
     EXPECT_FALSE(file->fromMemory);
     file->release();
+}
+
+TEST_F(FontEngineDocTest, SubstituteNarrowerThanTheStandardFontIsScaled) {
+    if (access("/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.t1", R_OK) != 0)
+        GTEST_SKIP() << "fonts-urw-base35 not installed";
+    const NameCodeHash *standard = tavro::GetBuiltinFontWidths(tavro::FindBuiltinFontIndex("Helvetica-Bold"));
+    ASSERT_NE(standard, nullptr);
+    struct Case {
+        double ratio, widthScale;
+    };
+    for (Case c : {Case{0.9, 0.9}, Case{1.1, 1.0}}) {
+        std::string widths;
+        for (char ch = 'a'; ch <= 'z'; ++ch) {
+            const char name[2] = {ch, 0};
+            uint16_t w = 0;
+            ASSERT_TRUE(standard->lookup(name, &w));
+            widths += std::to_string(w * c.ratio) + " ";
+        }
+        const int f = b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /NoSuchSansBold /FirstChar 97 "
+                                  "/LastChar 122 /Widths [" +
+                                  widths + "] /FontDescriptor << /Type /FontDescriptor /Flags 262176 >> >>");
+        doc.reset();
+        FontPtr sub = font(f);
+        RasterFontFile *file = engine->loadFontFile(doc->getXRef(), sub.get());
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->key->substituteIndex, 6);
+        EXPECT_NEAR(file->key->widthScale, c.widthScale, 1e-6) << c.ratio;
+        double t[4] = {10, 0, 0, 10};
+        const double dev[4] = {1, 0, 0, -1};
+        RasterFont *rf = engine->getFont(file, t, dev);
+        EXPECT_NEAR(t[0], 10 * c.widthScale, 1e-6);
+        engine->releaseFont(rf);
+        file->release();
+    }
 }
 
 TEST_F(FontEngineDocTest, WithoutFreeTypeNoFontLoads) {
