@@ -386,6 +386,34 @@ TEST_F(FontEngineDocTest, SubstituteNarrowerThanTheStandardFontIsScaled) {
     }
 }
 
+TEST_F(FontEngineDocTest, EmbeddedCidTrueTypeUsesItsCidToGidMap) {
+    FT_Library lib;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    ASSERT_EQ(FT_New_Face(lib, kDejaVu, 0, &face), 0);
+    const int gidA = int(FT_Get_Char_Index(face, 'A'));
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    // CID 0 -> 0, CID 1 -> "A".
+    const std::string map = {0, 0, char(gidA >> 8), char(gidA & 0xFF)};
+    const int prog = b.addStream("", dejaVuBytes());
+    const int cidMap = b.addStream("", map);
+    const int f =
+        b.addObject("<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                    "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans "
+                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                    "/CIDToGIDMap " +
+                    std::to_string(cidMap) + " 0 R /FontDescriptor << /Type /FontDescriptor /Flags 32 /FontFile2 " +
+                    std::to_string(prog) + " 0 R >> >>] >>");
+    FontPtr cid = font(f);
+    auto *file = static_cast<RasterFTFontFile *>(engine->loadFontFile(doc->getXRef(), cid.get()));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->skipNotdef);
+    EXPECT_EQ(file->mapCodeToGid(1), gidA);
+    EXPECT_EQ(file->mapCodeToGid(5), 5);  // past the map: the CID itself
+    file->release();
+}
+
 TEST_F(FontEngineDocTest, WithoutFreeTypeNoFontLoads) {
     const int prog = b.addStream("", dejaVuBytes());
     const int f = b.addObject("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FontDescriptor "
