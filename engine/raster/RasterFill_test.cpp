@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterFont.h"
+#include "raster/RasterGlyphCache.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterVectorPath.h"
 #include "support/Fixtures.h"
@@ -49,12 +52,13 @@ std::vector<std::string> Picture(const TestRaster &r) {
 }
 
 // Glyphs of a fixed w x h box; anti-aliased ones are all 200, one-bit ones
-// all set. glyphCache stands for a cache only by being non-null.
+// all set. A cached font has an empty cache of its own.
 class TestFont : public RasterFont {
 public:
     TestFont(bool aaA, bool cached) {
         antialias = aaA;
-        glyphCache = cached ? reinterpret_cast<RasterGlyphCache *>(this) : nullptr;
+        if (cached) ownCache = std::make_unique<RasterGlyphCache>(0x10000, 7);
+        glyphCache = ownCache.get();
         xMin = 0;
         yMin = -4;
         xMax = 3;
@@ -79,6 +83,8 @@ public:
         AppendRect(*p, 0, -2, 2, 0);
         return p;
     }
+
+    std::unique_ptr<RasterGlyphCache> ownCache;
 };
 
 }  // namespace

@@ -1,17 +1,35 @@
 #include "raster/RasterFont.h"
 
-#include "raster/GlyphBitmap.h"
+#include <cstring>
 
-namespace {
-// Sub-pixel positions serve small anti-aliased glyphs only.
-constexpr int kMaxSubpixelCellHeight = 50;
-}  // namespace
+#include "raster/GlyphBitmap.h"
+#include "raster/RasterFontFile.h"
+#include "raster/RasterGlyphCache.h"
+
+RasterFont::~RasterFont() {
+    if (file) file->release();
+}
+
+void RasterFont::makeGlyphKey(int /*code*/, int /*xFraction*/, int /*yFraction*/, GlyphKey *key) {
+    memset(key->bytes, 0, sizeof key->bytes);
+}
+
+bool RasterFont::sameMatrices(const double *otherM, const double *otherT) const {
+    for (int i = 0; i < 4; ++i)
+        if (m[i] != otherM[i] || t[i] != otherT[i]) return false;
+    return true;
+}
 
 bool RasterFont::fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out) {
     if (!antialias || glyphCellHeight > kMaxSubpixelCellHeight) xFraction = yFraction = 0;
-    // Cache lookups and stores join here with the glyph cache.
+    GlyphKey key;
+    if (glyphCache) {
+        makeGlyphKey(code, xFraction, yFraction, &key);
+        if (glyphCache->lookup(key, out)) return true;
+    }
     GlyphBitmap glyph;
     if (!renderGlyph(code, xFraction, yFraction, &glyph)) return false;
+    if (glyphCache && glyph.w <= glyphCellWidth && glyph.h <= glyphCellHeight) glyphCache->store(key, glyph);
     *out = glyph;
     out->freeData = true;
     return true;

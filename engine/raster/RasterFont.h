@@ -8,14 +8,18 @@ class RasterFontFile;
 class RasterGlyphCache;
 class RasterVectorPath;
 struct GlyphBitmap;
+struct GlyphKey;
 
 class RasterFont {
 public:
     RasterFont() = default;
-    virtual ~RasterFont() = default;
+    // Drops the font's reference on its file.
+    virtual ~RasterFont();
     RasterFont(const RasterFont &) = delete;
     RasterFont &operator=(const RasterFont &) = delete;
 
+    // The glyph cache's key of a glyph; the base writes an all-zero key.
+    virtual void makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey *key);
     // The glyph of code at quarter-pixel offsets; the caller frees the data
     // of the result when its freeData is set.
     virtual bool fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out);
@@ -23,6 +27,11 @@ public:
     // A new path in pixels relative to the glyph origin, or null.
     virtual RasterVectorPath *glyphOutline(int code) = 0;
     virtual bool glyphExists(int /*code*/) { return false; }
+    // Exact equality of both matrices.
+    bool sameMatrices(const double *otherM, const double *otherT) const;
+
+    // Sub-pixel positions serve small anti-aliased glyphs only.
+    static constexpr int kMaxSubpixelCellHeight = 50;
 
     int referenceCount = 1;
     RasterFontFile *file = nullptr;

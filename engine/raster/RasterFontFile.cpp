@@ -1,0 +1,89 @@
+#include "raster/RasterFontFile.h"
+
+#include <cstdlib>
+
+#include "core/DynString.h"
+#include "raster/RasterFTFont.h"
+
+namespace {
+// One em is 1024 pixels (26.6 units at 72 dpi) before the font's own
+// transformation scales it.
+constexpr FT_F26Dot6 kEmCharSize = 0x10000;
+constexpr FT_UInt kFaceDpi = 72;
+}  // namespace
+
+RasterFontFile::RasterFontFile(FontFileKey *key, DynString *data, bool fromMemory, std::mutex *lock)
+    : key(key), data(data), fromMemory(fromMemory), lock(lock) {}
+
+RasterFontFile::~RasterFontFile() {
+    delete key;
+    DeleteDynString(data);
+    delete[] gidMap;
+}
+
+void RasterFontFile::release() {
+    if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+int RasterFontFile::mapCodeToGid(int code) {
+    std::lock_guard<std::mutex> guard(*lock);
+    if (gidMap && code >= 0 && code < gidMapLength) return gidMap[code];
+    return code;
+}
+
+FT_Face OpenRasterFace(RasterFreeType *freeType, const DynString *data, bool fromMemory, int faceIndex) {
+    FT_Face face = nullptr;
+    FT_Error err = 0;
+    if (fromMemory) {
+        err = FT_New_Memory_Face(freeType->library, reinterpret_cast<const FT_Byte *>(data->getCString()),
+                                 data->getLength(), faceIndex, &face);
+    } else {
+        err = FT_New_Face(freeType->library, data->getCString(), faceIndex, &face);
+    }
+    return err ? nullptr : face;
+}
+
+RasterFTFontFile::RasterFTFontFile(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory)
+    : RasterFontFile(key, data, fromMemory, &freeType->lock), freeType(freeType), skipNotdef(false),
+      eightBitHinting(false) {}
+
+RasterFTFontFile *RasterFTFontFile::load(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory,
+                                         int faceIndex, int *gidMap, int gidMapLength, bool skipNotdef,
+                                         bool eightBitHinting) {
+    FT_Face face = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(freeType->lock);
+        face = OpenRasterFace(freeType, data, fromMemory, faceIndex);
+        if (face && FT_Set_Char_Size(face, 0, kEmCharSize, kFaceDpi, kFaceDpi)) {
+            FT_Done_Face(face);
+            face = nullptr;
+        }
+    }
+    if (!face) {
+        DeleteDynString(data);
+        delete[] gidMap;
+        return nullptr;
+    }
+    auto *file = new RasterFTFontFile(freeType, key, data, fromMemory);
+    file->face = face;
+    file->gidMap = gidMap;
+    file->gidMapLength = gidMap ? gidMapLength : 0;
+    file->skipNotdef = skipNotdef;
+    file->eightBitHinting = eightBitHinting;
+    return file;
+}
+
+RasterFTFontFile::~RasterFTFontFile() {
+    if (face) {
+        std::lock_guard<std::mutex> guard(freeType->lock);
+        FT_Done_Face(face);
+    }
+}
+
+RasterFont *RasterFTFontFile::createFont(const double *m, const double *t) { return new RasterFTFont(this, m, t); }
+
+int RasterFTFontFile::glyphIndexFor(int code) {
+    int gid = gidMap && code >= 0 && code < gidMapLength ? gidMap[code] : code;
+    if (skipNotdef && gid == 0 && !fromMemory) return -1;
+    return gid;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// A font program opened in FreeType for one document: its face, the map
+// from character codes or CIDs to glyph indices, and the key that lets the
+// font engine find it again. Shared by reference count between the engine's
+// caches and the fonts made from it.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+class DynString;
+class RasterFont;
+
+struct FontFileKey {
+    int objectNumber = 0;
+    int generation = 0;
+    int substituteIndex = -1;  // 0 to 11: a standard font stands in
+    int serial = -1;
+    double widthScale = 1.0;  // horizontal scale of substituted fonts
+
+    // Object number, generation and serial identify a program.
+    bool matches(const FontFileKey &other) const {
+        return objectNumber == other.objectNumber && generation == other.generation && serial == other.serial;
+    }
+};
+
+// The engine's FreeType library. One library serves all render threads of
+// a document, so every call on it or on its faces holds lock.
+struct RasterFreeType {
+    std::mutex lock;
+    bool antialias = true;
+    FT_Library library = nullptr;
+    // CID-keyed CFF faces map CIDs themselves (FreeType after 2.1.7).
+    bool cidKeyedFaces = false;
+};
+
+class RasterFontFile {
+public:
+    virtual ~RasterFontFile();
+    RasterFontFile(const RasterFontFile &) = delete;
+    RasterFontFile &operator=(const RasterFontFile &) = delete;
+
+    // A new font at glyph-to-device matrix m with text matrix t.
+    virtual RasterFont *createFont(const double *m, const double *t) = 0;
+
+    // The glyph index of a code: the map's entry when it has one, else the code.
+    int mapCodeToGid(int code);
+
+    void addRef() { referenceCount.fetch_add(1, std::memory_order_relaxed); }
+    // Drops one reference; the last deletes the file.
+    void release();
+
+    FontFileKey *key;
+    DynString *data;  // the program's bytes, or its path when !fromMemory
+    bool fromMemory;
+    std::atomic<int> referenceCount{1};
+    std::mutex *lock;  // the FreeType part's lock
+    int *gidMap = nullptr;
+    int gidMapLength = 0;
+
+protected:
+    RasterFontFile(FontFileKey *key, DynString *data, bool fromMemory, std::mutex *lock);
+};
+
+class RasterFTFontFile : public RasterFontFile {
+public:
+    // Opens the face (from data's bytes, or from the file data names) and
+    // takes key, data and gidMap over; null when FreeType cannot open it,
+    // in which case data and gidMap are freed and key stays the caller's.
+    static RasterFTFontFile *load(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory,
+                                  int faceIndex, int *gidMap, int gidMapLength, bool skipNotdef, bool eightBitHinting);
+    ~RasterFTFontFile() override;
+
+    RasterFont *createFont(const double *m, const double *t) override;
+
+    // The glyph index to draw for code, or -1 when nothing is drawn
+    // (glyph 0 of a font read from a file with skipNotdef).
+    int glyphIndexFor(int code);
+
+    RasterFreeType *freeType;
+    FT_Face face = nullptr;
+    bool skipNotdef;
+    bool eightBitHinting;
+
+private:
+    RasterFTFontFile(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory);
+};
+
+// Opens a face from a file path or from bytes that stay alive with the face;
+// the caller holds freeType's lock. Null on failure.
+FT_Face OpenRasterFace(RasterFreeType *freeType, const DynString *data, bool fromMemory, int faceIndex);

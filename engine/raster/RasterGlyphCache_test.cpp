@@ -1,0 +1,93 @@
+#include "raster/RasterGlyphCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+GlyphKey KeyOf(int code) {
+    GlyphKey k;
+    GlyphKeyWriter w(&k);
+    for (int i = 0; i < 14; ++i) w.put32(i == 13 ? code : i);
+    w.put16(1);
+    w.put16(0);
+    return k;
+}
+
+GlyphBitmap Coverage(int w, int h, uint8_t value) {
+    GlyphBitmap g;
+    g.w = w;
+    g.h = h;
+    g.aa = true;
+    g.data = static_cast<uint8_t *>(malloc(size_t(w) * h));
+    memset(g.data, value, size_t(w) * h);
+    g.freeData = true;
+    return g;
+}
+
+TEST(GlyphKeyTest, FieldsFillSixtyBytesLittleEndian) {
+    GlyphKey k;
+    memset(k.bytes, 0xAA, sizeof k.bytes);
+    GlyphKeyWriter w(&k);
+    for (int i = 0; i < 14; ++i) w.put32(i == 0 ? -2 : 0x01020304);
+    w.put16(3);
+    w.put16(0x1234);
+    EXPECT_EQ(w.written(), kGlyphKeyBytes);
+    EXPECT_EQ(k.bytes[0], 0xFE);
+    EXPECT_EQ(k.bytes[3], 0xFF);
+    EXPECT_EQ(k.bytes[4], 0x04);
+    EXPECT_EQ(k.bytes[56], 3);
+    EXPECT_EQ(k.bytes[58], 0x34);
+    EXPECT_EQ(k.bytes[59], 0x12);
+}
+
+TEST(RasterGlyphCacheTest, HitsHandOutSeparateCopies) {
+    RasterGlyphCache cache(0x400000, 509);
+    GlyphBitmap g = Coverage(3, 2, 200);
+    g.x = -1;
+    g.y = 7;
+    cache.store(KeyOf(65), g);
+    free(g.data);
+    GlyphBitmap a, b;
+    ASSERT_TRUE(cache.lookup(KeyOf(65), &a));
+    ASSERT_TRUE(cache.lookup(KeyOf(65), &b));
+    EXPECT_NE(a.data, b.data);
+    EXPECT_TRUE(a.freeData);
+    EXPECT_EQ(a.x, -1);
+    EXPECT_EQ(a.y, 7);
+    EXPECT_EQ(a.data[5], 200);
+    a.data[0] = 1;
+    EXPECT_EQ(b.data[0], 200);
+    free(a.data);
+    free(b.data);
+    EXPECT_FALSE(cache.lookup(KeyOf(66), &a));
+    EXPECT_EQ(cache.getBytesInUse(), 6 + 28);
+}
+
+TEST(RasterGlyphCacheTest, EvictsLeastRecentlyUsedPastTheLimit) {
+    // Each entry is 100 + 28 bytes: the limit holds two.
+    RasterGlyphCache cache(300, 7);
+    GlyphBitmap g = Coverage(10, 10, 9);
+    cache.store(KeyOf(1), g);
+    cache.store(KeyOf(2), g);
+    GlyphBitmap out;
+    ASSERT_TRUE(cache.lookup(KeyOf(1), &out));  // 2 is now the oldest
+    free(out.data);
+    cache.store(KeyOf(3), g);
+    EXPECT_EQ(cache.getEntryCount(), 2);
+    EXPECT_FALSE(cache.lookup(KeyOf(2), &out));
+    ASSERT_TRUE(cache.lookup(KeyOf(1), &out));
+    free(out.data);
+    // One entry stays even when it alone passes the limit.
+    RasterGlyphCache tiny(10, 7);
+    tiny.store(KeyOf(1), g);
+    EXPECT_EQ(tiny.getEntryCount(), 1);
+    tiny.clear();
+    EXPECT_EQ(tiny.getEntryCount(), 0);
+    EXPECT_EQ(tiny.getBytesInUse(), 0);
+    free(g.data);
+}
+
+}  // namespace

@@ -1,0 +1,432 @@
+#include "raster/SharedFontEngine.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "content/BuiltinFontTables.h"
+#include "content/CodeToUnicodeMap.h"
+#include "content/EngineConfig.h"
+#include "content/FontProgTrueType.h"
+#include "content/FontProgType1C.h"
+#include "content/FontSource.h"
+#include "content/GfxFont.h"
+#include "content/NameCodeHash.h"
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/PDFValue.h"
+#include "core/Stream.h"
+#include "raster/RasterFTFont.h"
+#include "raster/RasterFontFile.h"
+#include "raster/RasterGlyphCache.h"
+
+namespace {
+constexpr int64_t kGlyphCacheBytes = 0x400000;
+constexpr int kGlyphCacheBuckets = 509;
+constexpr int kSimpleFontCodes = 256;
+constexpr int kReadBlockBytes = 4096;
+// Embedded programs are read whole; beyond this the stream is not a font.
+constexpr int64_t kMaxFontProgramBytes = 0x10000000;
+// Glyph cells cached: at most this many bytes and pixels on a side.
+constexpr int kMaxCellBytes = 0x20000;
+constexpr int kMaxCellSide = 4096;
+// Matrices that collapse glyphs to nothing are replaced by a tiny one.
+constexpr double kMinDeterminant = 0.01;
+// Widths in the standard tables below this are not compared.
+constexpr int kMinStandardWidth = 11;
+constexpr double kMinPdfWidth = 0.01;
+// Unicode maps without a table map every 16-bit code to itself.
+constexpr int kIdentityMapLength = 0x10000;
+
+const char *FontNameOf(const GfxFont *font) { return font->baseName ? font->baseName->getCString() : "(unnamed)"; }
+
+// The Unicode value of code when the map gives exactly one; 0 otherwise.
+uint32_t SingleUnicode(const CodeToUnicodeMap *map, int code) {
+    uint32_t u[2];
+    return map && map->mapCode(static_cast<uint32_t>(code), u, 2) == 1 ? u[0] : 0;
+}
+
+// The whole stream, or null when it is empty or too large.
+DynString *ReadStreamBytes(Stream *stream) {
+    DynString *bytes = new DynString();
+    char block[kReadBlockBytes];
+    stream->rewind();
+    int n = 0;
+    while ((n = stream->readBlock(block, kReadBlockBytes)) > 0) {
+        if (bytes->getLength() + int64_t(n) > kMaxFontProgramBytes) break;
+        bytes->appendBytes(block, n);
+    }
+    stream->close();
+    return bytes;
+}
+
+int *CopyMap(const int *map, int length) {
+    if (!map || length <= 0) return nullptr;
+    int *copy = new int[static_cast<size_t>(length)];
+    memcpy(copy, map, sizeof(int) * static_cast<size_t>(length));
+    return copy;
+}
+
+// The CID-to-glyph map of a CFF program's charset, as a new[] array.
+int *CffCharsetMap(const uint8_t *bytes, int length, int *outLength) {
+    std::unique_ptr<FontProgType1C> cff(FontProgType1C::makeFromBuffer(bytes, length));
+    if (!cff || !cff->isOk()) return nullptr;
+    int n = 0;
+    int *map = cff->getCidToGidMap(&n);
+    int *copy = CopyMap(map, n);
+    free(map);
+    *outLength = copy ? n : 0;
+    return copy;
+}
+
+// Glyph indices through the face's Unicode character map, one per code of
+// the font's Unicode map (256 codes without one); null when the face has
+// no Unicode character map.
+int *UnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemory, int faceIndex,
+                       const CodeToUnicodeMap *unicode, int *outLength) {
+    std::lock_guard<std::mutex> guard(ft->lock);
+    FT_Face face = OpenRasterFace(ft, data, fromMemory, faceIndex);
+    if (!face) return nullptr;
+    int *map = nullptr;
+    if (!FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
+        const int n = !unicode ? kSimpleFontCodes : unicode->isIdentity() ? kIdentityMapLength : unicode->getLength();
+        map = new int[static_cast<size_t>(n > 0 ? n : 1)];
+        for (int code = 0; code < n; ++code) {
+            const uint32_t u = unicode ? SingleUnicode(unicode, code) : static_cast<uint32_t>(code);
+            map[code] = u ? static_cast<int>(FT_Get_Char_Index(face, u)) : 0;
+        }
+        *outLength = n;
+    }
+    FT_Done_Face(face);
+    return map;
+}
+
+// The 256 glyph indices of an 8-bit Type 1 or CFF font, by glyph name,
+// the name's Unicode value and the font's own Unicode map.
+void FillNameMap(RasterFTFontFile *file, const Gfx8BitFont *font) {
+    EngineConfig *config = tavro::GetEngineConfig();
+    CodeToUnicodeMap *unicode = font->getUnicodeMap();
+    int *map = new int[kSimpleFontCodes];
+    {
+        std::lock_guard<std::mutex> guard(*file->lock);
+        for (int code = 0; code < kSimpleFontCodes; ++code) {
+            map[code] = 0;
+            const char *name = font->getGlyphName(code);
+            if (!name) continue;
+            FT_UInt gid = FT_Get_Name_Index(file->face, name);
+            if (!gid && config) {
+                const uint32_t u = config->mapNameToUnicode(name);
+                if (u) gid = FT_Get_Char_Index(file->face, u);
+            }
+            if (!gid) {
+                const uint32_t u = SingleUnicode(unicode, code);
+                if (u) gid = FT_Get_Char_Index(file->face, u);
+            }
+            map[code] = static_cast<int>(gid);
+        }
+        file->gidMap = map;
+        file->gidMapLength = kSimpleFontCodes;
+    }
+    if (unicode) unicode->release();
+}
+}  // namespace
+
+SharedFontEngine::SharedFontEngine(bool enableFreeType, bool antialias)
+    : glyphCache(new RasterGlyphCache(kGlyphCacheBytes, kGlyphCacheBuckets)) {
+    if (!enableFreeType) return;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library)) return;
+    freeType = new RasterFreeType();
+    freeType->library = library;
+    freeType->antialias = antialias;
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(library, &major, &minor, &patch);
+    freeType->cidKeyedFaces = major > 2 || (major == 2 && (minor > 1 || (minor == 1 && patch > 7)));
+}
+
+SharedFontEngine::~SharedFontEngine() {
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        for (RasterFont *&f : fonts) {
+            if (f) dropFont(f);
+            f = nullptr;
+        }
+        for (RasterFontFile *&f : files) {
+            if (f) f->release();
+            f = nullptr;
+        }
+        if (freeType) {
+            FT_Done_FreeType(freeType->library);
+            delete freeType;
+            freeType = nullptr;
+        }
+        delete glyphCache;
+        glyphCache = nullptr;
+    }
+}
+
+bool SharedFontEngine::hasCidKeyedFaces() const { return freeType && freeType->cidKeyedFaces; }
+
+void SharedFontEngine::addRef() {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    ++referenceCount;
+}
+
+void SharedFontEngine::release() {
+    bool last = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        last = --referenceCount == 0;
+    }
+    if (last) delete this;
+}
+
+void SharedFontEngine::dropFont(RasterFont *font) {
+    if (--font->referenceCount == 0) delete font;
+}
+
+void SharedFontEngine::releaseFont(RasterFont *font) {
+    if (!font) return;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    dropFont(font);
+}
+
+RasterFontFile *SharedFontEngine::findFontFile(const FontFileKey &key) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (int i = 0; i < kFileSlots; ++i) {
+        RasterFontFile *f = files[i];
+        if (!f || !f->key->matches(key)) continue;
+        memmove(&files[1], &files[0], sizeof files[0] * static_cast<size_t>(i));
+        files[0] = f;
+        f->addRef();
+        return f;
+    }
+    for (RasterFont *font : fonts) {
+        if (!font || !font->file->key->matches(key)) continue;
+        addFontFile(font->file);
+        font->file->addRef();
+        return font->file;
+    }
+    return nullptr;
+}
+
+void SharedFontEngine::addFontFile(RasterFontFile *file) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (files[kFileSlots - 1]) files[kFileSlots - 1]->release();
+    memmove(&files[1], &files[0], sizeof files[0] * (kFileSlots - 1));
+    files[0] = file;
+    file->addRef();
+}
+
+RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, std::unique_ptr<FontFileKey> key,
+                                              DynString *data, bool fromMemory, int faceIndex) {
+    const bool embedded = fromMemory;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(data->getCString());
+    int *map = nullptr;
+    int mapLength = 0;
+    bool skipNotdef = false;
+    switch (programKind) {
+        case fontType1:
+        case fontType1C:
+        case fontType1COT: {
+            if (font->IsCIDFont()) break;
+            RasterFTFontFile *file =
+                RasterFTFontFile::load(freeType, key.get(), data, fromMemory, 0, nullptr, 0, false, true);
+            if (!file) return nullptr;
+            key.release();
+            FillNameMap(file, static_cast<Gfx8BitFont *>(font));
+            return file;
+        }
+        case fontTrueType:
+        case fontTrueTypeOT: {
+            if (font->IsCIDFont()) break;
+            std::unique_ptr<FontProgTrueType> tt(fromMemory
+                                                     ? FontProgTrueType::makeFromBuffer(bytes, data->getLength(), 0)
+                                                     : FontProgTrueType::makeFromFile(data->getCString(), faceIndex));
+            if (tt && tt->isOk()) {
+                map = static_cast<Gfx8BitFont *>(font)->buildCodeToGidMap(tt.get());
+                mapLength = map ? kSimpleFontCodes : 0;
+                if (map && font->kind != fontTrueType && font->kind != fontTrueTypeOT)
+                    for (int i = 0; i < mapLength; ++i)
+                        if (map[i] == 0) map[i] = -1;
+            }
+            skipNotdef = true;
+            break;
+        }
+        case fontCIDType0:
+        case fontCIDType0C:
+            if (!freeType->cidKeyedFaces && fromMemory) map = CffCharsetMap(bytes, data->getLength(), &mapLength);
+            break;
+        case fontCIDType0COT: {
+            if (!font->IsCIDFont()) break;
+            auto *cid = static_cast<GfxCIDFont *>(font);
+            CodeToUnicodeMap *unicode = cid->getUnicodeMap();
+            if (cid->cidToGlyph) {
+                map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
+                mapLength = cid->cidToGlyphLength;
+            } else if (unicode) {
+                map = UnicodeCharmapMap(freeType, data, fromMemory, faceIndex, unicode, &mapLength);
+            } else if (!freeType->cidKeyedFaces && fromMemory) {
+                std::unique_ptr<FontProgTrueType> tt(FontProgTrueType::makeFromBuffer(bytes, data->getLength(), 0));
+                const uint8_t *cff = nullptr;
+                int cffLength = 0;
+                if (tt && tt->getCffBlock(&cff, &cffLength)) map = CffCharsetMap(cff, cffLength, &mapLength);
+            }
+            if (unicode) unicode->release();
+            break;
+        }
+        case fontCIDType2:
+        case fontCIDType2OT: {
+            if (!font->IsCIDFont()) break;
+            auto *cid = static_cast<GfxCIDFont *>(font);
+            if (!embedded) {
+                CodeToUnicodeMap *unicode = cid->getUnicodeMap();
+                if (unicode) {
+                    map = UnicodeCharmapMap(freeType, data, fromMemory, faceIndex, unicode, &mapLength);
+                    unicode->release();
+                } else {
+                    EmitEngineError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
+                                    FontNameOf(font));
+                }
+            } else if (cid->cidToGlyph) {
+                map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
+                mapLength = cid->cidToGlyphLength;
+            }
+            skipNotdef = true;
+            break;
+        }
+        default: DeleteDynString(data); return nullptr;
+    }
+    if (!map) mapLength = 0;
+    RasterFTFontFile *file = RasterFTFontFile::load(freeType, key.get(), data, fromMemory, fromMemory ? 0 : faceIndex,
+                                                    map, mapLength, skipNotdef, false);
+    if (file) key.release();
+    return file;
+}
+
+RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
+    if (!font || font->kind == fontType3) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    auto key = std::make_unique<FontFileKey>();
+    key->objectNumber = font->objectId.num;
+    key->generation = font->objectId.gen;
+    key->serial = font->serial;
+    if (RasterFontFile *cached = findFontFile(*key)) return cached;
+
+    std::unique_ptr<FontSourceInfo> source(font->FindFontSource(xref));
+    DynString *data = nullptr;
+    bool fromMemory = false;
+    if (source && !source->isFile) {
+        PDFValue ref;
+        tavro::ScopedValue program;
+        ref.initRef(source->embeddedRef.num, source->embeddedRef.gen);
+        if (!ref.resolve(xref, &program)->isStream()) {
+            EmitEngineError(errSyntaxError, -1, "Embedded font object is wrong type");
+            return nullptr;
+        }
+        data = ReadStreamBytes(program->getStream());
+        fromMemory = true;
+        if (data->getLength() == 0) {
+            // An empty program: look for the font elsewhere.
+            DeleteDynString(data);
+            data = nullptr;
+            font->clearEmbeddedFileRef();
+            source.reset(font->FindFontSource(xref));
+        }
+    }
+    if (!source) {
+        EmitEngineError(errSyntaxError, -1, "Couldn't find a font for '{0:s}'", FontNameOf(font));
+        return nullptr;
+    }
+    if (!data) {
+        if (!source->isFile || !source->path) {
+            EmitEngineError(errSyntaxError, -1, "Couldn't find a font for '{0:s}'", FontNameOf(font));
+            return nullptr;
+        }
+        data = DynString::fromCopy(source->path);
+        fromMemory = false;
+    }
+    if (source->substituteIndex >= 0) key->substituteIndex = source->substituteIndex;
+    FontFileKey *keyView = key.get();
+    const int kind = source->kind;
+    RasterFontFile *file = nullptr;
+    if (kind >= fontType1 && kind <= fontCIDType2OT && kind != fontType3 && freeType) {
+        file = openProgram(font, kind, std::move(key), data, fromMemory, source->faceIndex);
+        data = nullptr;
+        if (!file) EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
+    } else if (kind != fontType3 && kind >= fontType1 && kind <= fontCIDType2OT) {
+        EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
+    }
+    DeleteDynString(data);
+    if (!file) return nullptr;
+    addFontFile(file);
+    setWidthScale(font, keyView);
+    return file;
+}
+
+void SharedFontEngine::setWidthScale(GfxFont *font, FontFileKey *key) {
+    const int sub = key->substituteIndex;
+    if (sub < 0 || sub >= tavro::kSubstituteFontCount || font->IsCIDFont()) return;
+    const NameCodeHash *widths =
+        tavro::GetBuiltinFontWidths(tavro::FindBuiltinFontIndex(tavro::kSubstituteFontNames[sub]));
+    if (!widths) return;
+    auto *simple = static_cast<Gfx8BitFont *>(font);
+    double smallest = 1.0, sum = 0;
+    int counted = 0;
+    for (int code = 0; code < kSimpleFontCodes; ++code) {
+        const char *name = simple->getGlyphName(code);
+        if (!name || !name[0] || name[1]) continue;
+        const char c = name[0];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) continue;
+        uint16_t standard = 0;
+        if (!widths->lookup(name, &standard)) continue;
+        const double pdfWidth = simple->getWidth(code);
+        if (pdfWidth <= kMinPdfWidth || standard < kMinStandardWidth) continue;
+        const double r = pdfWidth / (standard * 0.001);
+        if (r < smallest) smallest = r;
+        sum += r;
+        ++counted;
+    }
+    if (counted == 0) return;
+    const double average = sum / counted;
+    if (average < 1.0) key->widthScale = (smallest + average) * 0.5;
+}
+
+RasterFont *SharedFontEngine::getFont(RasterFontFile *file, double *t, const double *c) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (file->key->substituteIndex >= 0 && file->key->substituteIndex < tavro::kSubstituteFontCount &&
+        file->key->widthScale != 1.0) {
+        t[0] *= file->key->widthScale;
+        t[1] *= file->key->widthScale;
+    }
+    double m[4] = {c[0] * t[0] + c[2] * t[1], -(c[1] * t[0] + c[3] * t[1]), c[0] * t[2] + c[2] * t[3],
+                   -(c[1] * t[2] + c[3] * t[3])};
+    if (std::abs(m[0] * m[3] - m[1] * m[2]) < kMinDeterminant) {
+        m[0] = m[3] = kMinDeterminant;
+        m[1] = m[2] = 0;
+    }
+    RasterFont *font = nullptr;
+    for (int i = 0; i < kFontSlots && !font; ++i) {
+        if (!fonts[i] || fonts[i]->file != file || !fonts[i]->sameMatrices(m, t)) continue;
+        font = fonts[i];
+        memmove(&fonts[1], &fonts[0], sizeof fonts[0] * static_cast<size_t>(i));
+        fonts[0] = font;
+    }
+    if (!font) {
+        font = file->createFont(m, t);
+        if (fonts[kFontSlots - 1]) dropFont(fonts[kFontSlots - 1]);
+        memmove(&fonts[1], &fonts[0], sizeof fonts[0] * (kFontSlots - 1));
+        fonts[0] = font;
+        const int w = font->xMax - font->xMin + 3;
+        const int h = font->yMax - font->yMin + 3;
+        const int64_t size = int64_t(h) * (font->antialias ? w : (w + 7) >> 3);
+        font->glyphCellWidth = w;
+        font->glyphCellHeight = h;
+        font->glyphCellSize = static_cast<int>(size > kMaxCellBytes ? 0 : size);
+        const bool cacheable =
+            size >= 1 && size <= kMaxCellBytes && w >= 1 && w <= kMaxCellSide && h >= 1 && h <= kMaxCellSide;
+        font->glyphCache = cacheable ? glyphCache : nullptr;
+    }
+    ++font->referenceCount;
+    return font;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The per-document font engine: finds and opens the font programs of a
+// document's fonts in FreeType and keeps the opened files and the fonts made
+// from them (one per file and matrix) in small most-recently-used caches,
+// with one glyph cache for all of them. Every output device of a document
+// and the writer's font manager share one engine by reference count.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class DynString;
+class GfxFont;
+class RasterFont;
+class RasterFontFile;
+class RasterGlyphCache;
+class XRefTable;
+struct FontFileKey;
+struct RasterFreeType;
+
+class SharedFontEngine {
+public:
+    static constexpr int kFontSlots = 64;
+    static constexpr int kFileSlots = 32;
+
+    SharedFontEngine(bool enableFreeType, bool antialias);
+    SharedFontEngine(const SharedFontEngine &) = delete;
+    SharedFontEngine &operator=(const SharedFontEngine &) = delete;
+
+    void addRef();
+    // Drops one reference; the last destroys the engine.
+    void release();
+
+    // Callers hold this around the calls below (it is recursive, and each
+    // call takes it too, so a lone call is safe as well).
+    std::recursive_mutex &getLock() { return lock; }
+
+    // The font file of a font with one reference for the caller, or null
+    // (Type 3 fonts, no program, FreeType failing).
+    RasterFontFile *loadFontFile(XRefTable *xref, GfxFont *font);
+    // The font of file at text matrix t under transformation c, with one
+    // reference for the caller (release it with releaseFont). t[0] and t[1]
+    // are scaled in place for substituted fonts with a width scale.
+    RasterFont *getFont(RasterFontFile *file, double *t, const double *c);
+    void releaseFont(RasterFont *font);
+
+    RasterFontFile *findFontFile(const FontFileKey &key);
+    void addFontFile(RasterFontFile *file);
+
+    RasterGlyphCache *getGlyphCache() const { return glyphCache; }
+    bool hasFreeType() const { return freeType != nullptr; }
+    RasterFreeType *getFreeType() const { return freeType; }
+    bool hasCidKeyedFaces() const;
+
+private:
+    ~SharedFontEngine();
+    void dropFont(RasterFont *font);
+    RasterFontFile *openProgram(GfxFont *font, int programKind, std::unique_ptr<FontFileKey> key, DynString *data,
+                                bool fromMemory, int faceIndex);
+    void setWidthScale(GfxFont *font, FontFileKey *key);
+
+    int referenceCount = 1;
+    std::recursive_mutex lock;
+    RasterFont *fonts[kFontSlots] = {};
+    RasterFontFile *files[kFileSlots] = {};
+    RasterFreeType *freeType = nullptr;
+    RasterGlyphCache *glyphCache;
+};
