@@ -12,6 +12,9 @@ constexpr double kAlongLineEpsilon = 0.01;  // of the advance, same place along 
 constexpr double kAccentShare = 10;         // a moved accent gets a tenth of the advance
 constexpr double kAccentAfter = 1.1;        // an uncombined accent sits just past its letter
 constexpr uint32_t kSpace = 0x20;
+// Overprinted copies and lone accents are looked for among this many of the
+// latest closed runs, so a page of many short lines is not quadratic.
+constexpr size_t kRunLookBack = 64;
 constexpr uint32_t kReplacementChar = 0xFFFD;
 
 bool IsDiacritic(uint32_t v) {
@@ -222,7 +225,9 @@ void PageTextLayout::removeDuplicatesAcrossRuns(TextRun &run) {
     if (run.empty()) return;
     const TextCharRec &first = run.front();
     int axis = AxisClass(first.dx, first.dy);
-    for (const TextRun &closed : runs) {
+    size_t from = runs.size() > kRunLookBack ? runs.size() - kRunLookBack : 0;
+    for (size_t ri = from; ri < runs.size(); ++ri) {
+        const TextRun &closed = runs[ri];
         if (run.empty()) return;
         const TextCharRec &r0 = closed.front();
         if (!IsOnLine(axis, 1, run.front().x, run.front().y, run.front().dx, run.front().dy, r0.x, r0.y, r0.dx, r0.dy,
@@ -267,7 +272,8 @@ void PageTextLayout::moveAccentsOnto(const TextCharRec &c) {
     if (moved == 0) return;
     double tolerance = kRunTolerance * fontSize;
     if (moved == currentRun.size()) {
-        for (size_t i = runs.size(); i > 0; --i) {
+        size_t stop = runs.size() > kRunLookBack ? runs.size() - kRunLookBack : 0;
+        for (size_t i = runs.size(); i > stop; --i) {
             if (!OnLineOf(runs[i - 1].front(), c, tolerance)) continue;
             TextRun merged = std::move(runs[i - 1]);
             runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i - 1));
@@ -386,9 +392,11 @@ void PageTextLayout::finishPage() {
     if (haveRun && !currentRun.empty()) closeRun(currentRun);
     currentRun.clear();
     haveRun = false;
-    for (const TextRun &run : runs) {
+    for (TextRun &run : runs) {
         lastWordChar = nullptr;
         for (const TextCharRec &c : run) addCharToWord(c);
+        lastWordChar = nullptr;
+        TextRun().swap(run);  // the characters are done with
     }
     runs.clear();
     endWord();
