@@ -41,6 +41,31 @@ BENCHMARK(BM_LayoutLines)
     ->Args({1000000, 80})
     ->Unit(benchmark::kMillisecond);
 
+// One long line drawn from its end to its start.
+void BM_LayoutBackwardsLine(benchmark::State &state) {
+    int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        PageTextLayout layout(1);
+        PageFontInfo font;
+        layout.beginPage(1e9, 1e6);
+        layout.updateFont(font, 10);
+        for (int i = count - 1; i >= 0; --i) {
+            TextCharRec c;
+            c.x = 10 + i * kGlyphWidth;
+            c.y = 20;
+            c.dx = kGlyphWidth;
+            c.ascentY = -8;
+            c.descentY = 2;
+            uint32_t v = 'a' + static_cast<uint32_t>(i % 26);
+            layout.addChar(c, v, 1, &v, 1);
+        }
+        layout.finishPage();
+        benchmark::DoNotOptimize(layout.getFirstWord());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LayoutBackwardsLine)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // Each line drawn twice a little apart, as simulated bold.
 void BM_LayoutOverprinted(benchmark::State &state) {
     int lines = static_cast<int>(state.range(0));

@@ -15,6 +15,9 @@ constexpr uint32_t kSpace = 0x20;
 // Overprinted copies and lone accents are looked for among this many of the
 // latest closed runs, so a page of many short lines is not quadratic.
 constexpr size_t kRunLookBack = 64;
+// A glyph drawn behind the run walks back at most this far; a longer line
+// drawn backwards goes on in a new run, so no line is quadratic.
+constexpr size_t kMaxInsertWalk = 256;
 constexpr uint32_t kReplacementChar = 0xFFFD;
 
 bool IsDiacritic(uint32_t v) {
@@ -383,6 +386,12 @@ void PageTextLayout::addChar(const TextCharRec &record, uint32_t code, int nByte
     while (at > 0) {
         const TextCharRec &prev = currentRun[at - 1];
         if ((prev.dx == 0 && prev.dy == 0) || CompareAlongLine(c, prev) >= 0) break;
+        if (currentRun.size() - at >= kMaxInsertWalk) {
+            if (!rawOrder) applyReplacementAtRunChange();
+            closeRun(currentRun);
+            currentRun.push_back(c);
+            return;
+        }
         --at;
     }
     currentRun.insert(currentRun.begin() + static_cast<std::ptrdiff_t>(at), c);

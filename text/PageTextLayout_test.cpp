@@ -246,6 +246,12 @@ TEST(PageLayout, OverprintedCopiesAreDropped) {
         p.show(10 + c.offset * 5, 100, U"bold");
         EXPECT_EQ(p.words(), c.expected) << c.offset;
     }
+    // A shadow painted after other lines: the copy is a run of its own.
+    Page shadow;
+    shadow.show(10, 100, U"bold");
+    shadow.show(10, 200, U"next");
+    shadow.show(10.5, 100, U"bold");
+    EXPECT_EQ(shadow.words(), (Words{U"bold", U"next"}));
 }
 
 TEST(PageLayout, GlyphsDrawnRightToLeftAreStoredAlongTheLine) {
