@@ -329,6 +329,11 @@ void PageTextLayout::addChar(const TextCharRec &record, uint32_t code, int nByte
                              int unicodeCount) {
     int32_t pos = charPos;
     charPos += nBytes;
+    // Geometry from a degenerate matrix places nothing.
+    const double geometry[] = {record.x,       record.y,       record.dx,       record.dy,
+                               record.ascentX, record.ascentY, record.descentX, record.descentY};
+    for (double v : geometry)
+        if (!std::isfinite(v)) return;
     if (!rawOrder && (record.x + record.dx < 0 || record.x > pageWidth || record.y + record.dy < 0 ||
                       record.y > pageHeight || record.dx > pageWidth || record.dy > pageHeight))
         return;

@@ -274,6 +274,7 @@ TEST(PageLayout, RunStartsAndPageEdges) {
     p.show(10, 200, U" two");  // a space opening a line is dropped
     p.show(kPage + 10, 300, U"off");
     p.put(Glyph(10, 400, kPage + 1), U"w");
+    p.put(Glyph(10, std::nan(""), 5), U"n");
     EXPECT_EQ(p.words(), (Words{U"one", U"two"}));
 
     Page raw;
