@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         c.ascentY = -8 * ((g[7] & 4) ? -1 : 1);
         c.descentY = 2;
         c.vertical = g[7] & 1;
-        uint32_t text[3] = {static_cast<uint32_t>(g[4]) | (static_cast<uint32_t>(g[5]) << 8), 0x301, 'a'};
+        uint32_t text[4] = {static_cast<uint32_t>(g[4]) | (static_cast<uint32_t>(g[5]) << 8), 0x301, 'a', 0xFB01};
         int count = (g[7] >> 4) & 3;
         if (g[7] & 2) {
             if (g[6] & 1)
