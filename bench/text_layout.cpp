@@ -7,20 +7,25 @@ namespace {
 constexpr double kGlyphWidth = 5;
 constexpr double kLineHeight = 12;
 
+// Lays one glyph of the given value at (x, y).
+void Put(PageTextLayout &layout, double x, double y, uint32_t v) {
+    TextCharRec c;
+    c.x = x;
+    c.y = y;
+    c.dx = kGlyphWidth;
+    c.ascentY = -8;
+    c.descentY = 2;
+    layout.addChar(c, v, 1, &v, 1);
+}
+
 // glyphsPerLine letters per line, a space every sixth glyph, until count.
 void LayOutPage(PageTextLayout &layout, int count, int glyphsPerLine) {
     PageFontInfo font;
     layout.beginPage(1e6, 1e6);
     layout.updateFont(font, 10);
     for (int i = 0; i < count; ++i) {
-        TextCharRec c;
-        c.x = 10 + (i % glyphsPerLine) * kGlyphWidth;
-        c.y = 20 + (i / glyphsPerLine) * kLineHeight;
-        c.dx = kGlyphWidth;
-        c.ascentY = -8;
-        c.descentY = 2;
-        uint32_t v = i % 6 == 5 ? ' ' : static_cast<uint32_t>('a' + i % 26);
-        layout.addChar(c, v, 1, &v, 1);
+        Put(layout, 10 + (i % glyphsPerLine) * kGlyphWidth, 20 + (i / glyphsPerLine) * kLineHeight,
+            i % 6 == 5 ? ' ' : static_cast<uint32_t>('a' + i % 26));
     }
     layout.finishPage();
 }
@@ -50,14 +55,7 @@ void BM_LayoutBackwardsLine(benchmark::State &state) {
         layout.beginPage(1e9, 1e6);
         layout.updateFont(font, 10);
         for (int i = count - 1; i >= 0; --i) {
-            TextCharRec c;
-            c.x = 10 + i * kGlyphWidth;
-            c.y = 20;
-            c.dx = kGlyphWidth;
-            c.ascentY = -8;
-            c.descentY = 2;
-            uint32_t v = 'a' + static_cast<uint32_t>(i % 26);
-            layout.addChar(c, v, 1, &v, 1);
+            Put(layout, 10 + i * kGlyphWidth, 20, 'a' + static_cast<uint32_t>(i % 26));
         }
         layout.finishPage();
         benchmark::DoNotOptimize(layout.getFirstWord());
@@ -77,14 +75,8 @@ void BM_LayoutOverprinted(benchmark::State &state) {
         for (int line = 0; line < lines; ++line)
             for (double offset : {0.0, 0.3})
                 for (int i = 0; i < 60; ++i) {
-                    TextCharRec c;
-                    c.x = 10 + i * kGlyphWidth + offset;
-                    c.y = 20 + line * kLineHeight;
-                    c.dx = kGlyphWidth;
-                    c.ascentY = -8;
-                    c.descentY = 2;
-                    uint32_t v = 'a' + static_cast<uint32_t>(i % 26);
-                    layout.addChar(c, v, 1, &v, 1);
+                    Put(layout, 10 + i * kGlyphWidth + offset, 20 + line * kLineHeight,
+                        'a' + static_cast<uint32_t>(i % 26));
                 }
         layout.finishPage();
         benchmark::DoNotOptimize(layout.getFirstWord());

@@ -28,15 +28,17 @@ bool OnLineOf(const TextCharRec &ref, const TextCharRec &c, double tolerance) {
     return IsOnLine(-1, 1, ref.x, ref.y, ref.dx, ref.dy, c.x, c.y, c.dx, c.dy, tolerance);
 }
 
-void MoveOnto(TextCharRec &accent, const TextCharRec &glyph) {
-    accent.x = glyph.x - glyph.dx / kAccentShare;
-    accent.y = glyph.y - glyph.dy / kAccentShare;
-    accent.dx = glyph.dx / kAccentShare;
-    accent.dy = glyph.dy / kAccentShare;
-    accent.ascentX = glyph.ascentX;
-    accent.ascentY = glyph.ascentY;
-    accent.descentX = glyph.descentX;
-    accent.descentY = glyph.descentY;
+// An accent placed against its letter: at origin + at x the letter's
+// advance, a tenth as wide, with the letter's ascent and descent.
+void PlaceAccent(TextCharRec &accent, const TextCharRec &letter, double at) {
+    accent.x = letter.x + at * letter.dx;
+    accent.y = letter.y + at * letter.dy;
+    accent.dx = letter.dx / kAccentShare;
+    accent.dy = letter.dy / kAccentShare;
+    accent.ascentX = letter.ascentX;
+    accent.ascentY = letter.ascentY;
+    accent.descentX = letter.descentX;
+    accent.descentY = letter.descentY;
 }
 
 // Orders a run along its line. The tolerant comparison of neighbours is no
@@ -269,7 +271,7 @@ void PageTextLayout::moveAccentsOnto(const TextCharRec &c) {
         TextCharRec &a = currentRun[i - 1];
         // Accents drawn before their letter stand together at the run's end.
         if (a.textLen != 1 || !IsDiacritic(a.text[0]) || !DiacriticOverlaps(a, c)) break;
-        MoveOnto(a, c);
+        PlaceAccent(a, c, -1 / kAccentShare);
         ++moved;
     }
     if (moved == 0) return;
@@ -314,14 +316,7 @@ void PageTextLayout::combineAccents(TextCharRec &c, bool &dropped) {
             dropped = true;
             return;
         }
-        c.x = last.x + kAccentAfter * last.dx;
-        c.y = last.y + kAccentAfter * last.dy;
-        c.dx = last.dx / kAccentShare;
-        c.dy = last.dy / kAccentShare;
-        c.ascentX = last.ascentX;
-        c.ascentY = last.ascentY;
-        c.descentX = last.descentX;
-        c.descentY = last.descentY;
+        PlaceAccent(c, last, kAccentAfter);
     }
 }
 
