@@ -189,9 +189,6 @@ private:
     void buildUnicodeMap(PDFDict *fontDict);
     void readWidths(PDFDict *fontDict);
     void setGlyphName(int code, const char *name, bool owned);
-
-    // The hooks that made type3Resources, which also drop it.
-    const tavro::Type3ScopeHooks *scopeHooks = nullptr;
 };
 
 struct GfxCIDWidthRange {

@@ -64,6 +64,7 @@ public:
 
     bool isValid() const { return valid != 0; }
     ObjRef getRef() const { return ref; }
+    int getPageNumber() const { return pageNumber; }
     bool isSubtype(const char *name) const;
     const char *getSubtypeName() const;
     void readBorder(const PDFDict *dict, bool readColor);
