@@ -52,8 +52,7 @@ void Decode(benchmark::State &state, const std::string &encoded, PDFValue (*dict
     for (auto _ : state) {
         s->rewind();
         int n;
-        while ((n = s->readBlock(buf.data(), static_cast<int>(buf.size()))) > 0)
-            total += static_cast<size_t>(n);
+        while ((n = s->readBlock(buf.data(), static_cast<int>(buf.size()))) > 0) total += static_cast<size_t>(n);
         s->close();
     }
     state.SetBytesProcessed(static_cast<int64_t>(total));
@@ -71,8 +70,7 @@ void BM_FlatePng(benchmark::State &state) {
         std::string rows;
         for (int y = 0; y < 1024; ++y) {
             rows.push_back(2);
-            for (int i = 0; i < 1024 * 3; ++i)
-                rows.push_back(static_cast<char>((i * 7 + y) % 5));
+            for (int i = 0; i < 1024 * 3; ++i) rows.push_back(static_cast<char>((i * 7 + y) % 5));
         }
         return Deflate(rows);
     }();

@@ -16,8 +16,7 @@ namespace {
 PDFValue NumArray(std::initializer_list<double> nums) {
     PDFValue a, v;
     a.initArray(nullptr);
-    for (double d : nums)
-        a.arrayAppend(*v.initReal(d));
+    for (double d : nums) a.arrayAppend(*v.initReal(d));
     return a;
 }
 
@@ -39,12 +38,11 @@ tavro::FunctionPtr MakeCalculatorPlain() {
     dict.getDict()->set("Domain", NumArray({0, 1, 0, 1, 0, 1, 0, 1}));
     dict.getDict()->set("Range", NumArray({0, 1, 0, 1, 0, 1}));
     // c m y k -> r g b: 1 - min(1, x + k) per channel, blue first.
-    return FromStream(dict,
-                      "{ 4 1 roll "
-                      "3 index add dup 1 gt { pop 1 } if 1 exch sub 3 1 roll "
-                      "3 index add dup 1 gt { pop 1 } if 1 exch sub 3 1 roll "
-                      "3 index add dup 1 gt { pop 1 } if 1 exch sub 3 1 roll "
-                      "4 -1 roll pop }");
+    return FromStream(dict, "{ 4 1 roll "
+                            "3 index add dup 1 gt { pop 1 } if 1 exch sub 3 1 roll "
+                            "3 index add dup 1 gt { pop 1 } if 1 exch sub 3 1 roll "
+                            "3 index add dup 1 gt { pop 1 } if 1 exch sub 3 1 roll "
+                            "4 -1 roll pop }");
 }
 
 // Three inputs, three outputs, 17 points per axis, 16-bit samples.
@@ -56,8 +54,7 @@ tavro::FunctionPtr MakeSampled() {
     dict.getDict()->set("Range", NumArray({0, 1, 0, 1, 0, 1}));
     PDFValue size;
     size.initArray(nullptr);
-    for (int i = 0; i < 3; ++i)
-        size.arrayAppend(*v.initInt(17));
+    for (int i = 0; i < 3; ++i) size.arrayAppend(*v.initInt(17));
     dict.getDict()->set("Size", size);
     dict.getDict()->set("BitsPerSample", *v.initInt(16));
     std::string data;
@@ -81,8 +78,7 @@ void Evaluate(benchmark::State &state, Function *f, bool repeat) {
     for (auto _ : state) {
         if (!repeat) {
             ++step;
-            for (int i = 0; i < m; ++i)
-                in[i] = double((step * (2 * i + 7)) % 1000) / 1000.0;
+            for (int i = 0; i < m; ++i) in[i] = double((step * (2 * i + 7)) % 1000) / 1000.0;
         }
         f->transform(in, out);
         benchmark::DoNotOptimize(out[0]);

@@ -20,8 +20,10 @@ void Star(RasterVectorPath &p, int spikes) {
     for (int i = 0; i < 2 * spikes; ++i) {
         const double a = M_PI * i / spikes, r = (i & 1) ? 200 : 600;
         const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
-        if (i == 0) p.moveTo(x, y);
-        else p.lineTo(x, y);
+        if (i == 0)
+            p.moveTo(x, y);
+        else
+            p.lineTo(x, y);
     }
     p.close(0);
 }

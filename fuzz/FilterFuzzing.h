@@ -16,10 +16,8 @@ constexpr size_t kPrefix = 8;
 
 // Mostly small rows, now and then a wide one or a hostile size.
 inline int32_t PickColumns(const uint8_t *p) {
-    if (!(p[0] & 0x80))
-        return p[1];
-    if (p[0] & 0x40)
-        return 0x7fffffff - p[1];
+    if (!(p[0] & 0x80)) return p[1];
+    if (p[0] & 0x40) return 0x7fffffff - p[1];
     return ((p[0] & 0x3f) << 8) | p[1];
 }
 
@@ -47,21 +45,12 @@ inline void Drain(Stream *s, uint8_t mode) {
     while (total < kLimit) {
         int n;
         switch (mode % 4) {
-        case 0:
-            n = s->readBlock(buf, sizeof buf);
-            break;
-        case 1:
-            n = s->readByte() >= 0 ? 1 : 0;
-            break;
-        case 2:
-            n = s->peekByte() >= 0 && s->readByte() >= 0 ? 1 : 0;
-            break;
-        default:
-            n = s->readBlock(buf, 1 + static_cast<int>(total % 977));
-            break;
+            case 0: n = s->readBlock(buf, sizeof buf); break;
+            case 1: n = s->readByte() >= 0 ? 1 : 0; break;
+            case 2: n = s->peekByte() >= 0 && s->readByte() >= 0 ? 1 : 0; break;
+            default: n = s->readBlock(buf, 1 + static_cast<int>(total % 977)); break;
         }
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         total += static_cast<size_t>(n);
     }
     s->close();
@@ -70,12 +59,10 @@ inline void Drain(Stream *s, uint8_t mode) {
 // One filter (its name) over the data after the prefix.
 inline int RunFilter(const char *filter, const uint8_t *data, size_t size) {
     SetEngineErrorCallback(Silence, nullptr);
-    if (size < kPrefix)
-        return 0;
+    if (size < kPrefix) return 0;
     using namespace tavro::test;
     std::string body(reinterpret_cast<const char *>(data + kPrefix), size - kPrefix);
-    std::unique_ptr<Stream> s(
-        MakeChain(body, Dict({{"Filter", Name(filter)}, {"DecodeParms", MakeParms(data)}})));
+    std::unique_ptr<Stream> s(MakeChain(body, Dict({{"Filter", Name(filter)}, {"DecodeParms", MakeParms(data)}})));
     Drain(s.get(), data[7]);
     // A duplicate decodes again from the start.
     std::unique_ptr<Stream> dup(s->duplicate());

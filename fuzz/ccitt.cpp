@@ -6,8 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using namespace tavro::test;
     using namespace tavro::fuzz;
     SetEngineErrorCallback(Silence, nullptr);
-    if (size < kPrefix)
-        return 0;
+    if (size < kPrefix) return 0;
     auto flag = [](bool b) {
         PDFValue v;
         v.initBool(b);
@@ -15,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     };
     const uint8_t f = data[3];
     int32_t columns = PickColumns(data) % 5000;
-    if (data[0] == 0xff)
-        columns = PickColumns(data);
+    if (data[0] == 0xff) columns = PickColumns(data);
     PDFValue parms = Dict({{"K", Int(int(data[2] % 5) - 2)},
                            {"Columns", Int(columns)},
                            {"Rows", Int(data[4] % 64)},

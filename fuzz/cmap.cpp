@@ -63,8 +63,7 @@ void QueryCids(const CodeToCidMap *map, const uint8_t *data, size_t size) {
     int used;
     for (size_t i = 0; i < n; i += static_cast<size_t>(used)) {
         map->decode(p + i, static_cast<int>(n - i), &code, &used);
-        if (used < 1)
-            abort();
+        if (used < 1) abort();
     }
 }
 
@@ -86,15 +85,13 @@ void QueryUnicode(CodeToUnicodeMap *map, const uint8_t *data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = (Setup(), true);
     (void)ready;
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const int mode = data[0];
     ++data;
     --size;
     if ((mode & 3) == 0) {
         char *buf = static_cast<char *>(malloc(size + 1));
-        if (size)
-            memcpy(buf, data, size);
+        if (size) memcpy(buf, data, size);
         PDFValue dict;
         dict.initDict(nullptr);
         if (mode & 4) {

@@ -29,15 +29,13 @@ const std::string &ScratchFolder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size > 1 << 16)
-        return 0;
+    if (size > 1 << 16) return 0;
     SetEngineErrorCallback(Quiet, nullptr);
     const std::string &dir = ScratchFolder();
     tavro::SetEngineHomeDir(dir.c_str());
     const std::string path = dir + "/input.cfg";
     FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     fwrite(data, 1, size, f);
     fclose(f);
     // The input may name itself in an include line.

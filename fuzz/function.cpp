@@ -24,14 +24,12 @@ void Quiet(void *, int, int64_t, const char *) {}
 
 MemStream *MemOver(const uint8_t *data, size_t size, PDFValue dict) {
     char *buf = static_cast<char *>(malloc(size + 1));
-    if (size)
-        memcpy(buf, data, size);
+    if (size) memcpy(buf, data, size);
     return new MemStream(buf, 0, static_cast<int>(size), dict, true);
 }
 
 void Exercise(Function *f, const uint8_t *data, size_t size) {
-    if (!f)
-        return;
+    if (!f) return;
     double in[32], out[32];
     const int m = f->getInputCount();
     for (int round = 0; round < 6; ++round) {
@@ -40,12 +38,12 @@ void Exercise(Function *f, const uint8_t *data, size_t size) {
             const double hi = i < m ? f->getDomainMax(i) : 1;
             const uint8_t b = size ? data[(size_t(round) * 7 + size_t(i)) % size] : 0;
             switch (round) {
-            case 0: in[i] = lo; break;
-            case 1: in[i] = hi; break;
-            case 2: in[i] = (lo + hi) / 2; break;
-            case 3: in[i] = lo + (hi - lo) * (b / 255.0); break;
-            case 4: in[i] = (b & 1) ? hi + 1e6 : lo - 1e6; break;
-            default: in[i] = NAN; break;
+                case 0: in[i] = lo; break;
+                case 1: in[i] = hi; break;
+                case 2: in[i] = (lo + hi) / 2; break;
+                case 3: in[i] = lo + (hi - lo) * (b / 255.0); break;
+                case 4: in[i] = (b & 1) ? hi + 1e6 : lo - 1e6; break;
+                default: in[i] = NAN; break;
             }
         }
         f->transform(in, out);
@@ -59,8 +57,7 @@ void Exercise(Function *f, const uint8_t *data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 1 || size > (1u << 16))
-        return 0;
+    if (size < 1 || size > (1u << 16)) return 0;
     SetEngineErrorCallback(Quiet, nullptr);
     const uint8_t mode = data[0];
     ++data;

@@ -22,16 +22,14 @@ void Drain(TokenLexer *lexer) {
         lexer->nextToken(&t);
         bool end = t.isEOF();
         t.clear();
-        if (end)
-            break;
+        if (end) break;
     }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size > (1u << 20))
-        return 0;
+    if (size > (1u << 20)) return 0;
     {
         TokenLexer lexer(nullptr, MemOver(data, 0, size));
         Drain(&lexer);

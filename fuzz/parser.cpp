@@ -27,32 +27,23 @@ public:
     FuzzXRef(const uint8_t *d, size_t n) : data(d), size(n) {
         // "num gen obj" headers; the last header of a number wins.
         for (size_t i = 0; i < n; ++i) {
-            if (!IsDigit(d[i]) || (i > 0 && !IsSpace(d[i - 1])))
-                continue;
+            if (!IsDigit(d[i]) || (i > 0 && !IsSpace(d[i - 1]))) continue;
             size_t j = i;
             long num = 0;
-            while (j < n && IsDigit(d[j]) && num < 10000000)
-                num = num * 10 + (d[j++] - '0');
-            if (j == i || j >= n || !IsSpace(d[j]))
-                continue;
-            while (j < n && IsSpace(d[j]))
-                ++j;
+            while (j < n && IsDigit(d[j]) && num < 10000000) num = num * 10 + (d[j++] - '0');
+            if (j == i || j >= n || !IsSpace(d[j])) continue;
+            while (j < n && IsSpace(d[j])) ++j;
             size_t g = j;
-            while (j < n && IsDigit(d[j]))
-                ++j;
-            if (j == g || j >= n || !IsSpace(d[j]))
-                continue;
-            while (j < n && IsSpace(d[j]))
-                ++j;
-            if (j + 3 <= n && d[j] == 'o' && d[j + 1] == 'b' && d[j + 2] == 'j')
-                offsets[static_cast<int>(num)] = i;
+            while (j < n && IsDigit(d[j])) ++j;
+            if (j == g || j >= n || !IsSpace(d[j])) continue;
+            while (j < n && IsSpace(d[j])) ++j;
+            if (j + 3 <= n && d[j] == 'o' && d[j + 1] == 'b' && d[j + 2] == 'j') offsets[static_cast<int>(num)] = i;
         }
     }
 
     PDFValue *fetch(int32_t num, int32_t gen, PDFValue *out, int recursion) override {
         auto it = offsets.find(num);
-        if (it == offsets.end() || recursion > kMaxFetchDepth || ++fetches > 20000)
-            return out->initNull();
+        if (it == offsets.end() || recursion > kMaxFetchDepth || ++fetches > 20000) return out->initNull();
         ObjParser parser(this, new TokenLexer(this, memOver(it->second)), true);
         PDFValue h;
         for (int i = 0; i < 3; ++i) {
@@ -81,22 +72,18 @@ private:
 };
 
 void Touch(const PDFValue &v, int depth) {
-    if (depth > 600)
-        return;
+    if (depth > 600) return;
     if (v.isArray()) {
-        for (int i = 0; i < v.arrayGetLength(); ++i)
-            Touch(v.getArray()->at(i), depth + 1);
+        for (int i = 0; i < v.arrayGetLength(); ++i) Touch(v.getArray()->at(i), depth + 1);
     } else if (v.isDict()) {
         PDFDict *d = v.getDict();
-        for (int i = 0; i < d->getLength(); ++i)
-            Touch(d->getValueAt(i), depth + 1);
+        for (int i = 0; i < d->getLength(); ++i) Touch(d->getValueAt(i), depth + 1);
     } else if (v.isStream()) {
         Stream *s = v.getStream();
         s->rewind();
         char buf[4096];
         int total = 0;
-        for (int n; total < kMaxStreamBytes && (n = s->readBlock(buf, sizeof buf)) > 0;)
-            total += n;
+        for (int n; total < kMaxStreamBytes && (n = s->readBlock(buf, sizeof buf)) > 0;) total += n;
         s->close();
     }
 }
@@ -104,8 +91,7 @@ void Touch(const PDFValue &v, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 1 || size > (1u << 20))
-        return 0;
+    if (size < 1 || size > (1u << 20)) return 0;
     static const uint8_t kKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const int mode = data[0] % 3;
     ++data;
@@ -134,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             r.clear();
         }
         v.clear();
-        if (end)
-            break;
+        if (end) break;
     }
     return 0;
 }

@@ -11,17 +11,14 @@
 #include "core/WideText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size > 1 << 16)
-        return 0;
+    if (size > 1 << 16) return 0;
     DynString *text = DynString::fromBytes(data, static_cast<int>(size));
 
     int n = DecodePDFTextString(text, nullptr, 0);
     char16_t small[8];
-    if (DecodePDFTextString(text, small, 8) != n)
-        abort();
+    if (DecodePDFTextString(text, small, 8) != n) abort();
     char16_t *wide = TextStringToWide(text);
-    if (WideStrLen(wide) > n)
-        abort();
+    if (WideStrLen(wide) > n) abort();
     DeleteDynString(MakePDFTextString(wide, nullptr));
     DeleteDynString(WideToUtf8(wide));
     free(wide);
@@ -33,24 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         map->release();
     }
     TextStringCursor cursor(text);
-    if (cursor.compare(cursor) != 0)
-        abort();
-    FindWideInTextString(text, u"\xFF80" "a");
+    if (cursor.compare(cursor) != 0) abort();
+    FindWideInTextString(text, u"\xFF80"
+                               "a");
 
     // The byte strings as NUL-terminated UTF-8.
     std::string chars(reinterpret_cast<const char *>(data), size);
     int units = Utf8ToUtf16(chars.c_str(), nullptr, 0);
     char16_t *w = Utf8ToWideAlloc(chars.c_str());
-    if (WideStrLen(w) > units)
-        abort();
+    if (WideStrLen(w) > units) abort();
     free(w);
     DeleteDynString(LocalTextToUtf8(chars.c_str()));
     CompareUtf8(chars.c_str(), "abc");
 
     std::u16string u16 = plat::Utf8ToUtf16(chars);
     std::string back = plat::Utf16ToUtf8(u16);
-    if (plat::Utf8ToUtf16(back) != u16)
-        abort();
+    if (plat::Utf8ToUtf16(back) != u16) abort();
 
     DeleteDynString(text);
     return 0;

@@ -20,8 +20,7 @@ struct Tables {
 Tables &tables() {
     static Tables *t = [] {
         auto *p = new Tables;
-        for (const ResourceStringEntry *e = kEnglishStrings; e->text; ++e)
-            p->english.emplace(e->id, e->text);
+        for (const ResourceStringEntry *e = kEnglishStrings; e->text; ++e) p->english.emplace(e->id, e->text);
         return p;
     }();
     return *t;
@@ -33,9 +32,21 @@ std::string unescape(const std::string &s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
             char c = s[i + 1];
-            if (c == 'n') { out += '\n'; ++i; continue; }
-            if (c == 't') { out += '\t'; ++i; continue; }
-            if (c == '\\') { out += '\\'; ++i; continue; }
+            if (c == 'n') {
+                out += '\n';
+                ++i;
+                continue;
+            }
+            if (c == 't') {
+                out += '\t';
+                ++i;
+                continue;
+            }
+            if (c == '\\') {
+                out += '\\';
+                ++i;
+                continue;
+            }
         }
         out += s[i];
     }
@@ -65,8 +76,7 @@ bool LoadStringTable(const std::string &path) {
         if (line.empty() || line[0] == '#') continue;
         size_t tab = line.find('\t');
         if (tab == std::string::npos || tab == 0) continue;
-        bool digits = std::all_of(line.begin(), line.begin() + tab,
-                                  [](char c) { return c >= '0' && c <= '9'; });
+        bool digits = std::all_of(line.begin(), line.begin() + tab, [](char c) { return c >= '0' && c <= '9'; });
         if (!digits || tab > 9) continue;
         table[std::stoi(line.substr(0, tab))] = unescape(line.substr(tab + 1));
     }

@@ -24,8 +24,8 @@ int main(int argc, char **argv) {
     const std::string parent = "/Parent " + std::to_string(pages) + " 0 R";
     const int p1 = b.addObject("<< /Type /Page " + parent + " " + contents + " >>");
     const int p2 = b.addObject("<< /Type /Page " + parent + " " + contents + " >>");
-    const int p3 = b.addObject("<< /Type /Page " + parent + " /MediaBox [0 0 595.28 841.89] /Rotate 90 " +
-                               contents + " >>");
+    const int p3 =
+        b.addObject("<< /Type /Page " + parent + " /MediaBox [0 0 595.28 841.89] /Rotate 90 " + contents + " >>");
     b.addObjectAt(pages, 0,
                   "<< /Type /Pages /Kids [" + std::to_string(p1) + " 0 R " + std::to_string(p2) + " 0 R " +
                       std::to_string(p3) + " 0 R] /Count 3 /MediaBox [0 0 612 792] " + res + " >>");

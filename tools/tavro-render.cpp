@@ -29,20 +29,19 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 }
 
 int usage() {
-    fprintf(stderr,
-            "usage: tavro-render --info file.pdf [--password PW]\n"
-            "       tavro-render [-o outdir] [-r dpi] file.pdf   (page rendering: not available yet)\n"
-            "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
+    fprintf(stderr, "usage: tavro-render --info file.pdf [--password PW]\n"
+                    "       tavro-render [-o outdir] [-r dpi] file.pdf   (page rendering: not available yet)\n"
+                    "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
     return 2;
 }
 
 const char *ErrorText(int code) {
     switch (code) {
-    case docErrOpenFile: return "cannot open the file";
-    case docErrCatalog: return "cannot read the page catalog";
-    case docErrXRef: return "cannot read the cross-reference table (not a PDF file, or badly damaged)";
-    case docErrEncrypted: return "the document is encrypted and the password is missing or wrong";
-    default: return "cannot open the document";
+        case docErrOpenFile: return "cannot open the file";
+        case docErrCatalog: return "cannot read the page catalog";
+        case docErrXRef: return "cannot read the cross-reference table (not a PDF file, or badly damaged)";
+        case docErrEncrypted: return "the document is encrypted and the password is missing or wrong";
+        default: return "cannot open the document";
     }
 }
 

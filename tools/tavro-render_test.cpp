@@ -40,8 +40,8 @@ std::string LabelledDocument() {
     const int p2 = b.addObject("<< /Type /Page " + parentMid + " /Contents " + std::to_string(content) + " 0 R >>");
     const int p3 = b.addObject("<< /Type /Page " + parentMid + " /Rotate -90 /MediaBox [0 0 200.5 100.125] >>");
     b.addObjectAt(mid, 0,
-                  "<< /Type /Pages /Parent " + std::to_string(pages) + " 0 R /Kids [" + std::to_string(p2) +
-                      " 0 R " + std::to_string(p3) + " 0 R] /Count 2 /CropBox [10 10 310.333 410] /Rotate 180 >>");
+                  "<< /Type /Pages /Parent " + std::to_string(pages) + " 0 R /Kids [" + std::to_string(p2) + " 0 R " +
+                      std::to_string(p3) + " 0 R] /Count 2 /CropBox [10 10 310.333 410] /Rotate 180 >>");
     b.addObjectAt(pages, 0,
                   "<< /Type /Pages /Kids [" + std::to_string(p1) + " 0 R " + std::to_string(mid) +
                       " 0 R] /Count 3 /MediaBox [0 0 612 792] >>");
@@ -51,12 +51,11 @@ std::string LabelledDocument() {
     return b.build();
 }
 
-const char kLabelledInfo[] =
-    "pages: 3\n"
-    "page 1: 612 x 792 rotate 0 label I\n"
-    "page 2: 300.33 x 400 rotate 180 label \xc3\x9f-a\n"
-    "page 3: 190.5 x 90.13 rotate 270 label \xc3\x9f-b\n"
-    "encrypted: no\n";
+const char kLabelledInfo[] = "pages: 3\n"
+                             "page 1: 612 x 792 rotate 0 label I\n"
+                             "page 2: 300.33 x 400 rotate 180 label \xc3\x9f-a\n"
+                             "page 3: 190.5 x 90.13 rotate 270 label \xc3\x9f-b\n"
+                             "encrypted: no\n";
 
 TEST(TavroRenderInfo, RunsLeaveNoTemporaryFolderBehind) {
     TempDir tmp;
@@ -122,13 +121,12 @@ TEST(TavroRenderInfo, CorpusPageCountsMatchMutool) {
 TEST(TavroRenderInfo, BundledSample) {
     std::string out;
     ASSERT_EQ(Info(tavro::test::SourcePath("resources/samples/sample.pdf"), &out), 0) << out;
-    EXPECT_EQ(out,
-              "pages: 3\n"
-              "page 1: 612 x 792 rotate 0 label i\n"
-              "page 2: 612 x 792 rotate 0 label A-1\n"
-              "page 3: 595.28 x 841.89 rotate 90 label A-2\n"
-              "encrypted: no\n"
-              "repaired: no\n");
+    EXPECT_EQ(out, "pages: 3\n"
+                   "page 1: 612 x 792 rotate 0 label i\n"
+                   "page 2: 612 x 792 rotate 0 label A-1\n"
+                   "page 3: 595.28 x 841.89 rotate 90 label A-2\n"
+                   "encrypted: no\n"
+                   "repaired: no\n");
     EXPECT_EQ(RunTool(CommandLine({TAVRO_RENDER_PATH, "--can-open"}), &out), 0);
 }
 
@@ -143,12 +141,11 @@ TEST(TavroRenderInfo, OwnFilesAndDamage) {
     b.addPageTree(2, "");
     b.corruptXrefOffsets(5);
     ASSERT_EQ(Info(dir.writeFile("damaged.pdf", b.build()), &out), 0) << out;
-    EXPECT_EQ(out,
-              "pages: 2\n"
-              "page 1: 612 x 792 rotate 0 label -\n"
-              "page 2: 612 x 792 rotate 0 label -\n"
-              "encrypted: no\n"
-              "repaired: yes\n");
+    EXPECT_EQ(out, "pages: 2\n"
+                   "page 1: 612 x 792 rotate 0 label -\n"
+                   "page 2: 612 x 792 rotate 0 label -\n"
+                   "encrypted: no\n"
+                   "repaired: yes\n");
 }
 
 TEST(TavroRenderInfo, NotAPdf) {
@@ -166,13 +163,13 @@ TEST(TavroRenderInfo, NotAPdf) {
 TEST(TavroRenderInfo, GhostscriptOutput) {
     if (!HaveTool("gs")) GTEST_SKIP() << "Ghostscript not installed";
     TempDir dir;
-    const std::string ps = dir.writeFile("pages.ps",
-                                         "%!PS\n"
-                                         "<< /PageSize [300 400] >> setpagedevice\n"
-                                         "newpath 10 10 moveto 290 390 lineto stroke showpage\n"
-                                         "<< /PageSize [595 842] >> setpagedevice\n"
-                                         "/Helvetica findfont 20 scalefont setfont 72 700 moveto (A4) show showpage\n"
-                                         "<< /PageSize [612 792] >> setpagedevice showpage\n");
+    const std::string ps =
+        dir.writeFile("pages.ps", "%!PS\n"
+                                  "<< /PageSize [300 400] >> setpagedevice\n"
+                                  "newpath 10 10 moveto 290 390 lineto stroke showpage\n"
+                                  "<< /PageSize [595 842] >> setpagedevice\n"
+                                  "/Helvetica findfont 20 scalefont setfont 72 700 moveto (A4) show showpage\n"
+                                  "<< /PageSize [612 792] >> setpagedevice showpage\n");
     const std::string pdf = dir.file("gs.pdf");
     std::string out;
     ASSERT_EQ(RunTool(CommandLine({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dAutoRotatePages=/None",
@@ -182,13 +179,12 @@ TEST(TavroRenderInfo, GhostscriptOutput) {
               0)
         << out;
     ASSERT_EQ(Info(pdf, &out), 0) << out;
-    EXPECT_EQ(out,
-              "pages: 3\n"
-              "page 1: 300 x 400 rotate 0 label -\n"
-              "page 2: 595 x 842 rotate 0 label -\n"
-              "page 3: 612 x 792 rotate 0 label -\n"
-              "encrypted: no\n"
-              "repaired: no\n");
+    EXPECT_EQ(out, "pages: 3\n"
+                   "page 1: 300 x 400 rotate 0 label -\n"
+                   "page 2: 595 x 842 rotate 0 label -\n"
+                   "page 3: 612 x 792 rotate 0 label -\n"
+                   "encrypted: no\n"
+                   "repaired: no\n");
 }
 
 TEST(TavroRenderInfo, QpdfRewrites) {

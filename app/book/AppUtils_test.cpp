@@ -16,17 +16,12 @@ TEST(EngineErrorCallback, FormatsCategoryNamesWithAndWithoutPosition) {
         int64_t pos;
         const char *expect;
     } cases[] = {
-        {0, -1, "Syntax Warning: m\n"},
-        {1, 42, "Syntax Error (42): m\n"},
-        {2, -1, "Config Error: m\n"},
-        {3, -1, "Command Line Error: m\n"},
-        {4, 0, "I/O Error (0): m\n"},
-        {5, -1, "Permission Error: m\n"},
-        {6, -1, "Unimplemented Feature: m\n"},
-        {7, 5000000000LL, "Internal Error (5000000000): m\n"},
+        {0, -1, "Syntax Warning: m\n"},        {1, 42, "Syntax Error (42): m\n"},
+        {2, -1, "Config Error: m\n"},          {3, -1, "Command Line Error: m\n"},
+        {4, 0, "I/O Error (0): m\n"},          {5, -1, "Permission Error: m\n"},
+        {6, -1, "Unimplemented Feature: m\n"}, {7, 5000000000LL, "Internal Error (5000000000): m\n"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(tavro::FormatEngineErrorText(c.category, c.pos, "m"), c.expect);
+    for (const Case &c : cases) EXPECT_EQ(tavro::FormatEngineErrorText(c.category, c.pos, "m"), c.expect);
 }
 
 TEST(EngineErrorCallback, ShowsOnlyInternalErrors) {

@@ -25,24 +25,42 @@ using tavro::test::TempDir;
 TEST(EngineStartup, ConfigFileTextNamesTheResourceFolderWithSlashes) {
     const std::string text = tavro::MakeEngineConfigText("C:\\Program Files\\X/Resource");
     const std::string r = "\"C:/Program Files/X/Resource";
-    EXPECT_EQ(text, "toUnicodeDir\t" + r + "/CMap\"\n"
-                    "cMapDir\tAdobe-Korea1\t" + r + "/CMap\"\n"
-                    "cMapDir\tAdobe-Japan1\t" + r + "/CMap\"\n"
-                    "cMapDir\tVestral-HWP2002\t" + r + "/CMap\"\n"
-                    "cMapDir\tAdobe-CNS1\t" + r + "/CMap\"\n"
-                    "cMapDir\tAdobe-GB1\t" + r + "/CMap\"\n"
-                    "cidToUnicode\tAdobe-Korea1\t" + r + "/ToUnicode/Adobe-Korea1.cidToUnicode\"\n"
-                    "cidToUnicode\tAdobe-GB1\t" + r + "/ToUnicode/Adobe-GB1.cidToUnicode\"\n"
-                    "cidToUnicode\tAdobe-CNS1\t" + r + "/ToUnicode/Adobe-CNS1.cidToUnicode\"\n"
-                    "cidToUnicode\tAdobe-Japan1\t" + r + "/ToUnicode/Adobe-Japan1.cidToUnicode\"\n"
-                    "minLineWidth\t0.5\n");
+    EXPECT_EQ(text, "toUnicodeDir\t" + r +
+                        "/CMap\"\n"
+                        "cMapDir\tAdobe-Korea1\t" +
+                        r +
+                        "/CMap\"\n"
+                        "cMapDir\tAdobe-Japan1\t" +
+                        r +
+                        "/CMap\"\n"
+                        "cMapDir\tVestral-HWP2002\t" +
+                        r +
+                        "/CMap\"\n"
+                        "cMapDir\tAdobe-CNS1\t" +
+                        r +
+                        "/CMap\"\n"
+                        "cMapDir\tAdobe-GB1\t" +
+                        r +
+                        "/CMap\"\n"
+                        "cidToUnicode\tAdobe-Korea1\t" +
+                        r +
+                        "/ToUnicode/Adobe-Korea1.cidToUnicode\"\n"
+                        "cidToUnicode\tAdobe-GB1\t" +
+                        r +
+                        "/ToUnicode/Adobe-GB1.cidToUnicode\"\n"
+                        "cidToUnicode\tAdobe-CNS1\t" +
+                        r +
+                        "/ToUnicode/Adobe-CNS1.cidToUnicode\"\n"
+                        "cidToUnicode\tAdobe-Japan1\t" +
+                        r +
+                        "/ToUnicode/Adobe-Japan1.cidToUnicode\"\n"
+                        "minLineWidth\t0.5\n");
 }
 
 int CountConfigFiles(const std::string &folder) {
     int n = 0;
     if (DIR *d = opendir(folder.c_str())) {
-        while (struct dirent *e = readdir(d))
-            n += std::string(e->d_name).rfind("tavro-", 0) == 0;
+        while (struct dirent *e = readdir(d)) n += std::string(e->d_name).rfind("tavro-", 0) == 0;
         closedir(d);
     }
     return n;
@@ -115,8 +133,7 @@ TEST(EngineStartup, DeleteFolderContentsEmptiesWithoutFollowingLinks) {
     DIR *d = opendir(dir.path().c_str());
     ASSERT_NE(d, nullptr);
     int entries = 0;
-    while (struct dirent *e = readdir(d))
-        entries += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    while (struct dirent *e = readdir(d)) entries += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
     closedir(d);
     EXPECT_EQ(entries, 0);
     std::string kept;

@@ -31,13 +31,11 @@ struct DepthGuard {
 
 // A "<...>" token of at most 4 code bytes: its value and byte count.
 bool ParseHexCode(const char *tok, int len, uint32_t *value, int *bytes) {
-    if (len < 4 || len > 10 || (len & 1) || tok[0] != '<' || tok[len - 1] != '>')
-        return false;
+    if (len < 4 || len > 10 || (len & 1) || tok[0] != '<' || tok[len - 1] != '>') return false;
     uint32_t v = 0;
     for (int i = 1; i < len - 1; ++i) {
         int d = tavro::HexDigitValue(tok[i]);
-        if (d < 0)
-            return false;
+        if (d < 0) return false;
         v = (v << 4) | static_cast<uint32_t>(d);
     }
     *value = v;
@@ -48,12 +46,10 @@ bool ParseHexCode(const char *tok, int len, uint32_t *value, int *bytes) {
 // Decimal with an optional sign, leading digits only, saturating.
 int64_t ParseDecimal(const char *s) {
     bool neg = false;
-    if (*s == '-' || *s == '+')
-        neg = *s++ == '-';
+    if (*s == '-' || *s == '+') neg = *s++ == '-';
     int64_t v = 0;
     for (; *s >= '0' && *s <= '9'; ++s)
-        if (v < (int64_t(1) << 40))
-            v = v * 10 + (*s - '0');
+        if (v < (int64_t(1) << 40)) v = v * 10 + (*s - '0');
     return neg ? -v : v;
 }
 
@@ -72,10 +68,8 @@ CodeToCidMap::CodeToCidMap(DynString *collection, DynString *name, int writingMo
     : collection(collection), name(name), isIdentity(true), writingMode(writingMode) {}
 
 CodeToCidMap::~CodeToCidMap() {
-    if (collection)
-        DeleteDynString(collection);
-    if (name)
-        DeleteDynString(name);
+    if (collection) DeleteDynString(collection);
+    if (name) DeleteDynString(name);
 }
 
 void CodeToCidMap::addRef() { tavro::LockedAddRef(lock, refCount); }
@@ -85,16 +79,14 @@ void CodeToCidMap::release() {
 }
 
 bool CodeToCidMap::matches(const DynString *coll, const DynString *nm) const {
-    if (!coll || !nm || !collection || !name)
-        return false;
+    if (!coll || !nm || !collection || !name) return false;
     return collection->compare(coll) == 0 && name->compare(nm) == 0;
 }
 
 int64_t CodeToCidMap::newVector() {
     int64_t count = static_cast<int64_t>(vectors.size() / 256);
     if (count >= kMaxVectors) {
-        if (!reportedFull)
-            EmitEngineError(errSyntaxError, -1, "CMap too large: entries dropped");
+        if (!reportedFull) EmitEngineError(errSyntaxError, -1, "CMap too large: entries dropped");
         reportedFull = true;
         return -1;
     }
@@ -106,8 +98,7 @@ CodeToCidMap *CodeToCidMap::fromEncoding(const DynString *coll, const PDFValue *
     if (encoding && encoding->isName()) {
         DynString *cMapName = DynString::fromCStr(encoding->getName());
         EngineConfig *config = tavro::GetEngineConfig();
-        CodeToCidMap *map =
-            config ? config->getCodeToCidMap(coll, cMapName) : parseFile(nullptr, coll, cMapName);
+        CodeToCidMap *map = config ? config->getCodeToCidMap(coll, cMapName) : parseFile(nullptr, coll, cMapName);
         if (!map)
             EmitEngineError(errSyntaxError, -1, "Unknown CMap '{0:t}' for character collection '{1:t}'", cMapName,
                             coll);
@@ -116,8 +107,7 @@ CodeToCidMap *CodeToCidMap::fromEncoding(const DynString *coll, const PDFValue *
     }
     if (encoding && encoding->isStream()) {
         CodeToCidMap *map = parseEmbedded(coll, encoding->getStream());
-        if (!map)
-            EmitEngineError(errSyntaxError, -1, "Invalid CMap in Type 0 font");
+        if (!map) EmitEngineError(errSyntaxError, -1, "Invalid CMap in Type 0 font");
         return map;
     }
     EmitEngineError(errSyntaxError, -1, "Invalid Encoding in Type 0 font");
@@ -125,8 +115,7 @@ CodeToCidMap *CodeToCidMap::fromEncoding(const DynString *coll, const PDFValue *
 }
 
 CodeToCidMap *CodeToCidMap::parseFile(CodeToCidMapCache *cache, const DynString *coll, const DynString *nm) {
-    if (!coll || !nm)
-        return nullptr;
+    if (!coll || !nm) return nullptr;
     DepthGuard depth;
     if (!depth.ok) {
         EmitEngineError(errSyntaxError, -1, "Too many nested CMaps at '{0:t}'", nm);
@@ -138,8 +127,7 @@ CodeToCidMap *CodeToCidMap::parseFile(CodeToCidMapCache *cache, const DynString 
     if (!file) {
         if (IsName(nm, "Identity") || IsName(nm, "Identity-H"))
             return new CodeToCidMap(DynString::copy(coll), DynString::copy(nm), 0);
-        if (IsName(nm, "Identity-V"))
-            return new CodeToCidMap(DynString::copy(coll), DynString::copy(nm), 1);
+        if (IsName(nm, "Identity-V")) return new CodeToCidMap(DynString::copy(coll), DynString::copy(nm), 1);
         EmitEngineError(errSyntaxError, -1, "Couldn't find '{0:t}' CMap file for '{1:t}' collection", nm, coll);
         return nullptr;
     }
@@ -152,19 +140,16 @@ CodeToCidMap *CodeToCidMap::parseFile(CodeToCidMapCache *cache, const DynString 
     int used;
     if (IsName(nm, "UniKS-UCS2-H") || IsName(nm, "UniKS-UCS2-V") || IsName(nm, "UniKS-UTF16-H") ||
         IsName(nm, "UniKS-UTF16-V")) {
-        if (map->decode("\x00\xB7", 2, &code, &used) == 0)
-            map->addCidRange(0x00B7, 0x00B7, 2, 104);
+        if (map->decode("\x00\xB7", 2, &code, &used) == 0) map->addCidRange(0x00B7, 0x00B7, 2, 104);
     } else if (IsName(nm, "UniKS-UTF8-H") || IsName(nm, "UniKS-UTF8-V")) {
-        if (map->decode("\xC2\xB7", 2, &code, &used) == 0)
-            map->addCidRange(0xC2B7, 0xC2B7, 2, 104);
+        if (map->decode("\xC2\xB7", 2, &code, &used) == 0) map->addCidRange(0xC2B7, 0xC2B7, 2, 104);
     }
     fclose(file);
     return map;
 }
 
 CodeToCidMap *CodeToCidMap::parseEmbedded(const DynString *coll, Stream *stream) {
-    if (!stream)
-        return nullptr;
+    if (!stream) return nullptr;
     DepthGuard depth;
     if (!depth.ok) {
         EmitEngineError(errSyntaxError, -1, "Too many nested CMaps in Type 0 font");
@@ -175,8 +160,7 @@ CodeToCidMap *CodeToCidMap::parseEmbedded(const DynString *coll, Stream *stream)
     PDFValue v;
     if (dict) {
         dict->getResolved("CMapName", &v);
-        if (v.isName())
-            nm = DynString::fromCStr(v.getName());
+        if (v.isName()) nm = DynString::fromCStr(v.getName());
         v.clear();
     }
     CodeToCidMap *map = new CodeToCidMap(coll ? DynString::copy(coll) : new DynString(), nm);
@@ -198,8 +182,7 @@ CodeToCidMap *CodeToCidMap::parseEmbedded(const DynString *coll, Stream *stream)
 
 void CodeToCidMap::mergeFrom(const CodeToCidMap *base) {
     isIdentity = base->isIdentity;
-    if (base != this && !base->vectors.empty() && !vectors.empty())
-        cloneVector(0, base, 0);
+    if (base != this && !base->vectors.empty() && !vectors.empty()) cloneVector(0, base, 0);
 }
 
 void CodeToCidMap::mergeBaseMap(CodeToCidMapCache *cache, const char *baseName) {
@@ -225,8 +208,7 @@ void CodeToCidMap::cloneVector(uint32_t destination, const CodeToCidMap *base, u
         if (s & kVectorFlag) {
             if (!(vec(destination)[i] & kVectorFlag)) {
                 int64_t nv = newVector();
-                if (nv < 0)
-                    continue;
+                if (nv < 0) continue;
                 vec(destination)[i] = kVectorFlag | static_cast<uint32_t>(nv);
             }
             cloneVector(vec(destination)[i] & ~kVectorFlag, base, s & ~kVectorFlag);
@@ -239,15 +221,13 @@ void CodeToCidMap::cloneVector(uint32_t destination, const CodeToCidMap *base, u
 }
 
 void CodeToCidMap::addCidRange(uint32_t start, uint32_t end, int byteCount, uint32_t firstCid) {
-    if (vectors.empty() || byteCount < 1 || byteCount > 4)
-        return;
+    if (vectors.empty() || byteCount < 1 || byteCount > 4) return;
     uint32_t v = 0;
     for (int i = byteCount - 1; i >= 1; --i) {
         int b = static_cast<int>((start >> (8 * i)) & 0xff);
         if (!(vec(v)[b] & kVectorFlag)) {
             int64_t nv = newVector();
-            if (nv < 0)
-                return;
+            if (nv < 0) return;
             vec(v)[b] = kVectorFlag | static_cast<uint32_t>(nv);
         }
         v = vec(v)[b] & ~kVectorFlag;
@@ -300,13 +280,11 @@ void CodeToCidMap::parseCMapText(CodeToCidMapCache *cache, PsTokenReader::Source
     PsTokenReader reader(source, arg);
     char tok1[256], tok2[256];
     int n1, n2;
-    if (!reader.nextToken(tok1, &n1))
-        return;
+    if (!reader.nextToken(tok1, &n1)) return;
     while (reader.nextToken(tok2, &n2)) {
         bool fresh = true;
         if (!std::strcmp(tok2, "usecmap")) {
-            if (tok1[0] == '/')
-                mergeBaseMap(cache, tok1 + 1);
+            if (tok1[0] == '/') mergeBaseMap(cache, tok1 + 1);
         } else if (!std::strcmp(tok1, "/WMode")) {
             writingMode = ClampInt(ParseDecimal(tok2));
         } else if (!std::strcmp(tok1, "/Supplement")) {
@@ -330,8 +308,8 @@ void CodeToCidMap::parseCMapText(CodeToCidMapCache *cache, PsTokenReader::Source
             char tok3[256];
             int n3;
             while (reader.nextToken(tok1, &n1) && std::strcmp(tok1, "endcidrange") != 0) {
-                if (!reader.nextToken(tok2, &n2) || !std::strcmp(tok2, "endcidrange") ||
-                    !reader.nextToken(tok3, &n3) || !std::strcmp(tok3, "endcidrange")) {
+                if (!reader.nextToken(tok2, &n2) || !std::strcmp(tok2, "endcidrange") || !reader.nextToken(tok3, &n3) ||
+                    !std::strcmp(tok3, "endcidrange")) {
                     EmitEngineError(errSyntaxError, -1, "Illegal entry in cidrange block in CMap");
                     break;
                 }
@@ -348,8 +326,7 @@ void CodeToCidMap::parseCMapText(CodeToCidMapCache *cache, PsTokenReader::Source
             n1 = n2;
             fresh = false;
         }
-        if (fresh && !reader.nextToken(tok1, &n1))
-            break;
+        if (fresh && !reader.nextToken(tok1, &n1)) break;
     }
 }
 
@@ -357,8 +334,7 @@ CodeToCidMapCache::CodeToCidMapCache(EngineConfig *config) : config(config) {}
 
 CodeToCidMapCache::~CodeToCidMapCache() {
     for (CodeToCidMap *&m : maps) {
-        if (m)
-            m->release();
+        if (m) m->release();
         m = nullptr;
     }
 }
@@ -369,20 +345,16 @@ CodeToCidMap *CodeToCidMapCache::get(const DynString *coll, const DynString *nm)
     for (int i = 0; i < kSize && maps[i]; ++i) {
         if (maps[i]->matches(coll, nm)) {
             CodeToCidMap *hit = maps[i];
-            for (int j = i; j > 0; --j)
-                maps[j] = maps[j - 1];
+            for (int j = i; j > 0; --j) maps[j] = maps[j - 1];
             maps[0] = hit;
             hit->addRef();
             return hit;
         }
     }
     CodeToCidMap *map = CodeToCidMap::parseFile(this, coll, nm);
-    if (!map)
-        return nullptr;
-    if (maps[kSize - 1])
-        maps[kSize - 1]->release();
-    for (int j = kSize - 1; j > 0; --j)
-        maps[j] = maps[j - 1];
+    if (!map) return nullptr;
+    if (maps[kSize - 1]) maps[kSize - 1]->release();
+    for (int j = kSize - 1; j > 0; --j) maps[j] = maps[j - 1];
     maps[0] = map;
     map->addRef();
     return map;

@@ -38,8 +38,7 @@ Decoded Decode(const CodeToCidMap *map, const std::string &bytes) {
 Stream *MakeStream(const std::string &text, PDFValue dict = PDFValue()) {
     char *buf = static_cast<char *>(AllocMem(static_cast<long long>(text.size()) + 1));
     std::memcpy(buf, text.data(), text.size());
-    if (dict.isNone())
-        dict.initNull();
+    if (dict.isNone()) dict.initNull();
     return new MemStream(buf, 0, static_cast<int>(text.size()), dict, true);
 }
 
@@ -116,12 +115,12 @@ TEST_F(CMapTest, IdentityMapsNeedNoFiles) {
 
 TEST_F(CMapTest, CidRangesAndCidCharsFillTheByteTree) {
     load("");
-    CodeToCidMap *m = embedded(
-        "%!PS comment <ff>\n/CIDInit /ProcSet findresource begin\n"
-        "/CIDSystemInfo 3 dict dup begin /Supplement 4 def end def\n/WMode 1 def\n"
-        "1 begincodespacerange <00> <80> <8140> <9ffc> endcodespacerange\n"
-        "4 begincidrange\n<8140> <817e> 633\n<9040> <9140> 1\n<20> <7e> 231\n<a0> <a0a0> 5\nendcidrange\n"
-        "3 begincidchar\n<80> 1\n<2> 7\n<0a0b0c> 77\nendcidchar\nendcmap\n");
+    CodeToCidMap *m =
+        embedded("%!PS comment <ff>\n/CIDInit /ProcSet findresource begin\n"
+                 "/CIDSystemInfo 3 dict dup begin /Supplement 4 def end def\n/WMode 1 def\n"
+                 "1 begincodespacerange <00> <80> <8140> <9ffc> endcodespacerange\n"
+                 "4 begincidrange\n<8140> <817e> 633\n<9040> <9140> 1\n<20> <7e> 231\n<a0> <a0a0> 5\nendcidrange\n"
+                 "3 begincidchar\n<80> 1\n<2> 7\n<0a0b0c> 77\nendcidchar\nendcmap\n");
     ASSERT_NE(m, nullptr);
     EXPECT_FALSE(m->isIdentityMap());
     EXPECT_EQ(m->getWritingMode(), 1);
@@ -132,19 +131,15 @@ TEST_F(CMapTest, CidRangesAndCidCharsFillTheByteTree) {
         uint32_t cid, code;
         int used;
     } cases[] = {
-        {"\x81\x40", 633, 0x8140, 2},
-        {"\x81\x7e", 695, 0x817E, 2},
-        {"\x81\x7f", 0, 0x817F, 2},     // unmapped in a mapped vector
-        {"\x90\x40", 1, 0x9040, 2},     // only the last byte varies:
-        {"\x90\x41", 0, 0x9041, 2},     // <9140> ends the range at 0x40
-        {"\x91\x40", 0, 0x91, 1},       // and the 0x91 vector never exists
-        {"\x20", 231, 0x20, 1},
-        {"\x41", 264, 0x41, 1},
-        {"\x80", 1, 0x80, 1},
-        {"\x0a\x0b\x0c", 77, 0x0A0B0C, 3},
-        {"\x81", 0, 0x81, 1},           // a vector with no byte left
-        {"\x0a\x0b", 0, 0x0A, 1},
-        {"\xa0", 0, 0xA0, 1},           // start and end of different length
+        {"\x81\x40", 633, 0x8140, 2}, {"\x81\x7e", 695, 0x817E, 2},
+        {"\x81\x7f", 0, 0x817F, 2},  // unmapped in a mapped vector
+        {"\x90\x40", 1, 0x9040, 2},  // only the last byte varies:
+        {"\x90\x41", 0, 0x9041, 2},  // <9140> ends the range at 0x40
+        {"\x91\x40", 0, 0x91, 1},    // and the 0x91 vector never exists
+        {"\x20", 231, 0x20, 1},       {"\x41", 264, 0x41, 1},
+        {"\x80", 1, 0x80, 1},         {"\x0a\x0b\x0c", 77, 0x0A0B0C, 3},
+        {"\x81", 0, 0x81, 1},                                // a vector with no byte left
+        {"\x0a\x0b", 0, 0x0A, 1},     {"\xa0", 0, 0xA0, 1},  // start and end of different length
     };
     for (const Case &c : cases) {
         Decoded d = Decode(m, c.bytes);
@@ -175,8 +170,8 @@ TEST_F(CMapTest, BadBlocksAreReportedAndWhatWasReadIsKept) {
     m->release();
 
     // Text that ends anywhere is fine.
-    for (const char *t : {"", "1 begincidrange", "1 begincidrange <41>", "1 begincidchar <41>", "/WMode", "(abc",
-                          "<41", "/usecmap usecmap"}) {
+    for (const char *t : {"", "1 begincidrange", "1 begincidrange <41>", "1 begincidchar <41>", "/WMode", "(abc", "<41",
+                          "/usecmap usecmap"}) {
         CodeToCidMap *e = embedded(t);
         ASSERT_NE(e, nullptr) << t;
         e->release();
@@ -222,8 +217,7 @@ TEST_F(CMapTest, PredefinedCMapsFromTheResourceFolderDecodeToCids) {
     CodeToCidMap *idH = get("Adobe-Japan1", "Identity-H");
     ASSERT_NE(idH, nullptr);
     EXPECT_EQ(Decode(idH, "\x12\x34").cid, 0x1234u);
-    for (CodeToCidMap *m : {uhc, ucs2, sjis, sjisV, idH})
-        m->release();
+    for (CodeToCidMap *m : {uhc, ucs2, sjis, sjisV, idH}) m->release();
 }
 
 TEST_F(CMapTest, Utf8KoreanCMapGetsTheMiddleDot) {
@@ -346,8 +340,7 @@ TEST_F(CMapTest, TheCacheKeepsFourMapsMostRecentFirst) {
         return s;
     };
     CodeToCidMap *a = cacheGet("A-H");
-    for (const char *n : {"B-H", "C-H", "D-H"})
-        cacheGet(n)->release();
+    for (const char *n : {"B-H", "C-H", "D-H"}) cacheGet(n)->release();
     EXPECT_EQ(order(), "DCBA");
     CodeToCidMap *b = cacheGet("B-H");  // a hit moves to the front
     EXPECT_EQ(order(), "BDCA");
@@ -376,8 +369,17 @@ TEST_F(CMapTest, HostileNamesOpenNoFileOutsideTheCMapFolders) {
     ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
     load("cMapDir Adobe-Japan1 " + folder + "\ntoUnicodeDir " + folder + "\n");
 
-    const std::string names[] = {"../secret", "..", ".hidden", "sub/x", "sub\\x", "fifo", "sub",
-                                 std::string("x\x01y"), std::string("secret\0", 7), "", outside.path() + "/secret"};
+    const std::string names[] = {"../secret",
+                                 "..",
+                                 ".hidden",
+                                 "sub/x",
+                                 "sub\\x",
+                                 "fifo",
+                                 "sub",
+                                 std::string("x\x01y"),
+                                 std::string("secret\0", 7),
+                                 "",
+                                 outside.path() + "/secret"};
     for (const std::string &n : names) {
         DynString *coll = DynString::fromCStr("Adobe-Japan1");
         DynString *name = DynString::fromBytes(n.data(), static_cast<int>(n.size()));
@@ -417,8 +419,9 @@ TEST(PsTokenReaderTest, SplitsCMapText) {
         toks.emplace_back(buf, static_cast<size_t>(n));
     }
     EXPECT_EQ(n, 0);
-    const std::vector<std::string> want = {"/Name", "(str\\)ing (x)", "(a\\\\)b)", "<0102>", "[", "]", "{x", "}",
-                                           "/a", "/b", "12", "begin", "end", "(unclosed"};
+    const std::vector<std::string> want = {
+        "/Name", "(str\\)ing (x)", "(a\\\\)b)", "<0102>",   "[", "]", "{x", "}", "/a", "/b",
+        "12",    "begin",          "end",       "(unclosed"};
     EXPECT_EQ(toks, want);
 
     std::string longTok(600, 'a');

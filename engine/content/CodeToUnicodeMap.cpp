@@ -38,8 +38,7 @@ bool ParseHexDigits(const char *s, int n, uint64_t *value) {
     uint64_t v = 0;
     for (int i = 0; i < n; ++i) {
         int d = tavro::HexDigitValue(s[i]);
-        if (d < 0)
-            return false;
+        if (d < 0) return false;
         v = v > 0xFFFFFFFFull ? v : (v << 4) | static_cast<uint64_t>(d);
     }
     *value = v;
@@ -56,18 +55,13 @@ bool IsLineSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 
 // The "%x" reading of a line: blanks, an optional sign and 0x, then digits.
 bool ScanHexLine(const char *p, uint32_t *value) {
-    while (IsLineSpace(*p))
-        ++p;
+    while (IsLineSpace(*p)) ++p;
     bool neg = false;
-    if (*p == '+' || *p == '-')
-        neg = *p++ == '-';
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && tavro::HexDigitValue(p[2]) >= 0)
-        p += 2;
-    if (tavro::HexDigitValue(*p) < 0)
-        return false;
+    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && tavro::HexDigitValue(p[2]) >= 0) p += 2;
+    if (tavro::HexDigitValue(*p) < 0) return false;
     uint32_t v = 0;
-    for (; tavro::HexDigitValue(*p) >= 0; ++p)
-        v = (v << 4) | static_cast<uint32_t>(tavro::HexDigitValue(*p));
+    for (; tavro::HexDigitValue(*p) >= 0; ++p) v = (v << 4) | static_cast<uint32_t>(tavro::HexDigitValue(*p));
     *value = neg ? 0u - v : v;
     return true;
 }
@@ -75,8 +69,7 @@ bool ScanHexLine(const char *p, uint32_t *value) {
 // A whole token of 1 to 8 hexadecimal digits.
 bool ParseHexWord(const char *s, int n, uint32_t *value) {
     uint64_t v;
-    if (n < 1 || n > 8 || !ParseHexDigits(s, n, &v))
-        return false;
+    if (n < 1 || n > 8 || !ParseHexDigits(s, n, &v)) return false;
     *value = static_cast<uint32_t>(v);
     return true;
 }
@@ -85,14 +78,12 @@ bool ParseHexWord(const char *s, int n, uint32_t *value) {
 // up to 4 digits, else the groups of 4 it reads.
 bool DestinationIsValid(const char *digits, int n) {
     uint64_t v;
-    if (n <= 4)
-        return ParseHexDigits(digits, n, &v);
+    if (n <= 4) return ParseHexDigits(digits, n, &v);
     return ParseHexDigits(digits, std::min(n / 4, CodeToUnicodeMap::kMaxValues) * 4, &v);
 }
 
 CodeToUnicodeMulti *GrowMulti(CodeToUnicodeMulti *list, int count, int *capacity, int growBy) {
-    if (count < *capacity)
-        return list;
+    if (count < *capacity) return list;
     // Grows by at least the given step, and geometrically beyond it so
     // that long lists are not copied again and again.
     *capacity += *capacity > growBy ? *capacity : growBy;
@@ -120,13 +111,11 @@ CodeToUnicodeMap *CodeToUnicodeMap::makeFromArray(const uint32_t *values) {
 CodeToUnicodeMap::CodeToUnicodeMap(DynString *tagIn, const uint32_t *values, int length, CodeToUnicodeMulti *multiIn,
                                    int multiCountIn, int multiCapacityIn)
     : tag(tagIn), multi(multiIn), multiCount(multiCountIn), multiCapacity(multiCapacityIn) {
-    if (length > 0 && values)
-        table.assign(values, values + length);
+    if (length > 0 && values) table.assign(values, values + length);
 }
 
 CodeToUnicodeMap::~CodeToUnicodeMap() {
-    if (tag)
-        DeleteDynString(tag);
+    if (tag) DeleteDynString(tag);
     free(multi);
 }
 
@@ -139,8 +128,7 @@ void CodeToUnicodeMap::release() {
 bool CodeToUnicodeMap::hasTag(const DynString *key) const { return tag && key && tag->compare(key) == 0; }
 
 void CodeToUnicodeMap::setTag(DynString *newTag) {
-    if (tag)
-        DeleteDynString(tag);
+    if (tag) DeleteDynString(tag);
     tag = newTag;
 }
 
@@ -188,21 +176,17 @@ CodeToUnicodeMap *CodeToUnicodeMap::parseUnicodeToUnicodeFile(const DynString *f
         const char *tok[9];
         int len[9], n = 0;
         for (char *p = buf; *p && n < 9;) {
-            while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-                ++p;
-            if (!*p)
-                break;
+            while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+            if (!*p) break;
             tok[n] = p;
-            while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
-                ++p;
+            while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
             len[n] = static_cast<int>(p - tok[n]);
             ++n;
         }
         uint32_t code;
         // Input codes index the table: the same bound as ToUnicode codes.
         if (n < 1 || !ParseHexWord(tok[0], len[0], &code) || code > kMaxTableCode) {
-            EmitEngineError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'", line,
-                            fileName);
+            EmitEngineError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'", line, fileName);
             continue;
         }
         uint32_t out[8];
@@ -216,12 +200,9 @@ CodeToUnicodeMap *CodeToUnicodeMap::parseUnicodeToUnicodeFile(const DynString *f
             ++outCount;
         }
         if (bad || outCount == 0)
-            EmitEngineError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'", line,
-                            fileName);
-        if (outCount == 0)
-            continue;
-        while (code >= values.size())
-            values.resize(values.size() * 2, 0);
+            EmitEngineError(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'", line, fileName);
+        if (outCount == 0) continue;
+        while (code >= values.size()) values.resize(values.size() * 2, 0);
         length = std::max(length, code + 1);
         if (outCount == 1) {
             values[code] = out[0];
@@ -241,8 +222,7 @@ CodeToUnicodeMap *CodeToUnicodeMap::parseUnicodeToUnicodeFile(const DynString *f
 
 CodeToUnicodeMap *CodeToUnicodeMap::parseToUnicodeFile(FILE *file) {
     CodeToUnicodeMap *map = makeEmpty();
-    if (file)
-        map->parseCMapText(tavro::ReadFileSource, file, 16);
+    if (file) map->parseCMapText(tavro::ReadFileSource, file, 16);
     return map;
 }
 
@@ -254,8 +234,7 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
     PsTokenReader reader(source, arg);
     char tok1[256], tok2[256], tok3[256];
     int n1, n2, n3;
-    if (!reader.nextToken(tok1, &n1))
-        return;
+    if (!reader.nextToken(tok1, &n1)) return;
     while (reader.nextToken(tok2, &n2)) {
         bool fresh = true;
         if (!std::strcmp(tok2, "usecmap") && tok1[0] == '/' && gUseCMapDepth >= kMaxUseCMapDepth) {
@@ -302,15 +281,14 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
                     // Still added, but a font with 8- or 16-bit codes never
                     // looks up more than 16 bits: one such entry must not
                     // size a 64 MB table.
-                    if (maxCode <= 0xFFFF && code > 0xFFFF)
-                        continue;
+                    if (maxCode <= 0xFFFF && code > 0xFFFF) continue;
                 }
                 insertMapping(code, tok2 + 1, n2 - 2, 0);
             }
         } else if (!std::strcmp(tok2, "beginbfrange")) {
             while (reader.nextToken(tok1, &n1) && std::strcmp(tok1, "endbfrange") != 0) {
-                if (!reader.nextToken(tok2, &n2) || !std::strcmp(tok2, "endbfrange") ||
-                    !reader.nextToken(tok3, &n3) || !std::strcmp(tok3, "endbfrange")) {
+                if (!reader.nextToken(tok2, &n2) || !std::strcmp(tok2, "endbfrange") || !reader.nextToken(tok3, &n3) ||
+                    !std::strcmp(tok3, "endbfrange")) {
                     EmitEngineError(errSyntaxWarning, -1, "Illegal entry in bfrange block in ToUnicode CMap");
                     break;
                 }
@@ -326,13 +304,11 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
                 }
                 if (!std::strcmp(tok3, "[")) {
                     for (uint64_t code = low;; ++code) {
-                        if (!reader.nextToken(tok3, &n3) || !std::strcmp(tok3, "]"))
-                            break;
+                        if (!reader.nextToken(tok3, &n3) || !std::strcmp(tok3, "]")) break;
                         if (IsHexString(tok3, n3))
                             insertMapping(code, tok3 + 1, n3 - 2, 0);
                         else
-                            EmitEngineError(errSyntaxWarning, -1,
-                                            "Illegal entry in bfrange block in ToUnicode CMap");
+                            EmitEngineError(errSyntaxWarning, -1, "Illegal entry in bfrange block in ToUnicode CMap");
                         if (code == high) {
                             reader.nextToken(tok3, &n3);  // the closing "]"
                             break;
@@ -347,19 +323,16 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
                     if (low <= last && last - low >= rangeBudget) {
                         EmitEngineError(errSyntaxWarning, -1, "Too many codes in bfrange blocks of ToUnicode CMap");
                         last = rangeBudget ? low + rangeBudget - 1 : 0;
-                        if (!rangeBudget)
-                            continue;
+                        if (!rangeBudget) continue;
                     }
-                    if (low > last)
-                        continue;
+                    if (low > last) continue;
                     rangeBudget -= last - low + 1;
                     if (n3 - 2 <= 4) {
                         // One value counting up: filled in one pass, the table
                         // grown as code by code insertion would grow it.
                         uint64_t v = 0;
                         ParseHexDigits(tok3 + 1, n3 - 2, &v);
-                        for (uint64_t c = low; c <= last; c = table.size())
-                            growTable(c);
+                        for (uint64_t c = low; c <= last; c = table.size()) growTable(c);
                         for (uint64_t code = low; code <= last; ++code)
                             table[code] = static_cast<uint32_t>(v) + static_cast<uint32_t>(code - low);
                     } else {
@@ -375,27 +348,22 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
             n1 = n2;
             fresh = false;
         }
-        if (fresh && !reader.nextToken(tok1, &n1))
-            break;
+        if (fresh && !reader.nextToken(tok1, &n1)) break;
     }
 }
 
 bool CodeToUnicodeMap::growTable(uint64_t code) {
-    if (code > kMaxTableCode)
-        return false;
-    if (code < table.size())
-        return true;
+    if (code > kMaxTableCode) return false;
+    if (code < table.size()) return true;
     uint64_t len = table.empty() ? 256 : uint64_t(table.size()) * 2;
-    if (len <= code)
-        len = (code + 256) & ~uint64_t(255);
+    if (len <= code) len = (code + 256) & ~uint64_t(255);
     table.resize(static_cast<size_t>(len), 0);
     return true;
 }
 
 CodeToUnicodeMulti *CodeToUnicodeMap::appendMulti(int growBy) {
     if (multiCount >= kMaxMulti) {
-        if (!reportedFull)
-            EmitEngineError(errSyntaxWarning, -1, "Too many multi-character entries in ToUnicode CMap");
+        if (!reportedFull) EmitEngineError(errSyntaxWarning, -1, "Too many multi-character entries in ToUnicode CMap");
         reportedFull = true;
         return nullptr;
     }
@@ -404,8 +372,7 @@ CodeToUnicodeMulti *CodeToUnicodeMap::appendMulti(int growBy) {
 }
 
 void CodeToUnicodeMap::insertMapping(uint64_t code, const char *digits, int digitCount, uint32_t offset) {
-    if (!growTable(code))
-        return;
+    if (!growTable(code)) return;
     if (digitCount <= 4) {
         uint64_t v;
         if (!ParseHexDigits(digits, digitCount, &v)) {
@@ -441,14 +408,12 @@ void CodeToUnicodeMap::insertMapping(uint64_t code, const char *digits, int digi
 // --- queries and changes
 
 int CodeToUnicodeMap::mapCode(uint32_t code, uint32_t *out, int capacity) const {
-    if (capacity < 1)
-        return 0;
+    if (capacity < 1) return 0;
     if (table.empty()) {
         out[0] = code;
         return 1;
     }
-    if (code >= table.size())
-        return 0;
+    if (code >= table.size()) return 0;
     if (table[code]) {
         out[0] = table[code];
         return 1;
@@ -465,14 +430,12 @@ int CodeToUnicodeMap::mapCode(uint32_t code, uint32_t *out, int capacity) const 
 
 int32_t CodeToUnicodeMap::mapFromUnicode(uint32_t value) const {
     for (size_t i = 0; i < table.size(); ++i)
-        if (table[i] == value)
-            return static_cast<int32_t>(i);
+        if (table[i] == value) return static_cast<int32_t>(i);
     return -1;
 }
 
 void CodeToUnicodeMap::assignMapping(uint32_t code, const uint32_t *values, int count) {
-    if (table.empty() || code >= table.size())
-        return;
+    if (table.empty() || code >= table.size()) return;
     if (count == 1) {
         table[code] = values[0];
         return;
@@ -481,24 +444,19 @@ void CodeToUnicodeMap::assignMapping(uint32_t code, const uint32_t *values, int 
     count = std::clamp(count, 0, kMaxValues);
     CodeToUnicodeMulti *m = nullptr;
     for (int i = 0; i < multiCount && !m; ++i)
-        if (multi[i].code == code)
-            m = &multi[i];
-    if (!m && !(m = appendMulti(8)))
-        return;
+        if (multi[i].code == code) m = &multi[i];
+    if (!m && !(m = appendMulti(8))) return;
     m->code = code;
     m->count = count;
     std::memcpy(m->values, values, sizeof(uint32_t) * static_cast<size_t>(count));
 }
 
 void CodeToUnicodeMap::merge(const CodeToUnicodeMap *other) {
-    if (!other || other == this)
-        return;
-    if (table.size() < other->table.size())
-        table.resize(other->table.size(), 0);
+    if (!other || other == this) return;
+    if (table.size() < other->table.size()) table.resize(other->table.size(), 0);
     std::copy(other->table.begin(), other->table.end(), table.begin());
 
-    if (other->multiCount == 0)
-        return;
+    if (other->multiCount == 0) return;
     if (multiCount == 0) {
         free(multi);
         multiCapacity = other->multiCount;
@@ -510,8 +468,7 @@ void CodeToUnicodeMap::merge(const CodeToUnicodeMap *other) {
     // The first entry of each code is the one lookups find, so that one is
     // replaced; an index keeps long lists linear.
     std::unordered_map<uint32_t, int> first;
-    for (int i = multiCount - 1; i >= 0; --i)
-        first[multi[i].code] = i;
+    for (int i = multiCount - 1; i >= 0; --i) first[multi[i].code] = i;
     for (int j = 0; j < other->multiCount; ++j) {
         const CodeToUnicodeMulti &src = other->multi[j];
         auto it = first.find(src.code);
@@ -525,26 +482,20 @@ void CodeToUnicodeMap::merge(const CodeToUnicodeMap *other) {
 }
 
 void CodeToUnicodeMap::overlayNonZero(const CodeToUnicodeMap *other) {
-    if (!other || other == this)
-        return;
-    if (table.size() < other->table.size())
-        table.resize(other->table.size(), 0);
+    if (!other || other == this) return;
+    if (table.size() < other->table.size()) table.resize(other->table.size(), 0);
     for (size_t i = 0; i < other->table.size(); ++i)
-        if (other->table[i])
-            table[i] = other->table[i];
+        if (other->table[i]) table[i] = other->table[i];
 }
 
 bool CodeToUnicodeMap::isKoreanCompatible() const {
     int cached = koreanCheck.load(std::memory_order_relaxed);
-    if (cached == 0 || cached == 1)
-        return cached == 1;
+    if (cached == 0 || cached == 1) return cached == 1;
     bool answer = true;
     for (uint32_t v : table) {
-        if (v <= 32)
-            continue;
+        if (v <= 32) continue;
         uint32_t u = v & 0xFFFF;
-        if ((u >= 0xAC00 && u <= 0xD7AF) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0x3130 && u <= 0x318F))
-            return true;
+        if ((u >= 0xAC00 && u <= 0xD7AF) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0x3130 && u <= 0x318F)) return true;
         if ((u >= 0x3040 && u <= 0x30FF) || (u >= 0x31F0 && u <= 0x31FF) || (u >= 0xFF66 && u <= 0xFFEF) ||
             (u >= 0x3100 && u <= 0x312F) || (u >= 0x31A0 && u <= 0x31BF))
             answer = false;
@@ -557,8 +508,7 @@ bool CodeToUnicodeMap::isKoreanCompatible() const {
 
 CodeToUnicodeMapCache::~CodeToUnicodeMapCache() {
     for (CodeToUnicodeMap *&m : maps) {
-        if (m)
-            m->release();
+        if (m) m->release();
         m = nullptr;
     }
 }
@@ -567,8 +517,7 @@ CodeToUnicodeMap *CodeToUnicodeMapCache::get(const DynString *tag) {
     for (int i = 0; i < kSize && maps[i]; ++i) {
         if (maps[i]->hasTag(tag)) {
             CodeToUnicodeMap *hit = maps[i];
-            for (int j = i; j > 0; --j)
-                maps[j] = maps[j - 1];
+            for (int j = i; j > 0; --j) maps[j] = maps[j - 1];
             maps[0] = hit;
             hit->addRef();
             return hit;
@@ -578,12 +527,9 @@ CodeToUnicodeMap *CodeToUnicodeMapCache::get(const DynString *tag) {
 }
 
 void CodeToUnicodeMapCache::add(CodeToUnicodeMap *map) {
-    if (!map)
-        return;
-    if (maps[kSize - 1])
-        maps[kSize - 1]->release();
-    for (int j = kSize - 1; j > 0; --j)
-        maps[j] = maps[j - 1];
+    if (!map) return;
+    if (maps[kSize - 1]) maps[kSize - 1]->release();
+    for (int j = kSize - 1; j > 0; --j) maps[j] = maps[j - 1];
     maps[0] = map;
     map->addRef();
 }

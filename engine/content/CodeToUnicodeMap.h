@@ -23,8 +23,8 @@ public:
     static constexpr int kMaxValues = 8;
 
     // Each gives one reference.
-    static CodeToUnicodeMap *makeEmpty();     // 256 unmapped codes
-    static CodeToUnicodeMap *makeIdentity();  // every code maps to itself
+    static CodeToUnicodeMap *makeEmpty();                            // 256 unmapped codes
+    static CodeToUnicodeMap *makeIdentity();                         // every code maps to itself
     static CodeToUnicodeMap *makeFromArray(const uint32_t *values);  // 256 values, 0 unmapped
     // Copies length values (0: an identity map); takes over the tag and the
     // multi-value array (allocated with AllocArray, may be null).

@@ -42,13 +42,13 @@ CodeToUnicodeMap *Parse(const std::string &text, int codeBits = 16) {
 
 TEST(CodeToUnicodeMapTest, BfcharAndBfrangeEntries) {
     EngineMessages msgs;
-    CodeToUnicodeMap *m = Parse(
-        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-        "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
-        "3 beginbfchar <0003> <0020> <0004> <d835dc00> <0005> <00660066006C> endbfchar\n"
-        "4 beginbfrange\n<0041> <0043> <0061>\n<FB00> <FB01> <00660066>\n"
-        "<0010> <0013> [<0030> (x) <00310032>]\n<0020> <0021> [<0040> <0041>]\n<0050> <0050> <0070>\n"
-        "endbfrange\nendcmap CMapName currentdict /CMap defineresource pop end end\n");
+    CodeToUnicodeMap *m =
+        Parse("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+              "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+              "3 beginbfchar <0003> <0020> <0004> <d835dc00> <0005> <00660066006C> endbfchar\n"
+              "4 beginbfrange\n<0041> <0043> <0061>\n<FB00> <FB01> <00660066>\n"
+              "<0010> <0013> [<0030> (x) <00310032>]\n<0020> <0021> [<0040> <0041>]\n<0050> <0050> <0070>\n"
+              "endbfrange\nendcmap CMapName currentdict /CMap defineresource pop end end\n");
     struct Case {
         uint32_t code;
         V want;
@@ -56,18 +56,24 @@ TEST(CodeToUnicodeMapTest, BfcharAndBfrangeEntries) {
         {3, {0x20}},
         {4, {0xD835, 0xDC00}},
         {5, {0x66, 0x66, 0x6C}},
-        {0x41, {0x61}}, {0x42, {0x62}}, {0x43, {0x63}}, {0x44, {}},
+        {0x41, {0x61}},
+        {0x42, {0x62}},
+        {0x43, {0x63}},
+        {0x44, {}},
         {0xFB00, {0x66, 0x66}},
         {0xFB01, {0x66, 0x67}},  // the offset goes to the last value
-        {0x10, {0x30}}, {0x11, {}}, {0x12, {0x31, 0x32}}, {0x13, {}},
-        {0x20, {0x40}}, {0x21, {0x41}},
+        {0x10, {0x30}},
+        {0x11, {}},
+        {0x12, {0x31, 0x32}},
+        {0x13, {}},
+        {0x20, {0x40}},
+        {0x21, {0x41}},
         {0x50, {0x70}},  // the entry after an array is read in step
         {0xFC00, {}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(Map(m, c.code), c.want) << std::hex << c.code;
+    for (const Case &c : cases) EXPECT_EQ(Map(m, c.code), c.want) << std::hex << c.code;
     EXPECT_EQ(Map(m, 5, 2), (V{0x66, 0x66}));  // cut to the capacity
-    EXPECT_EQ(m->getLength(), 0xFC00);  // grown to (0xFB01 + 256) rounded down
+    EXPECT_EQ(m->getLength(), 0xFC00);         // grown to (0xFB01 + 256) rounded down
     EXPECT_EQ(msgs.count("Illegal entry in bfrange block in ToUnicode CMap"), 1) << msgs.joined();
     EXPECT_EQ(msgs.all().size(), 1u) << msgs.joined();
     EXPECT_EQ(m->mapFromUnicode(0x62), 0x42);
@@ -78,8 +84,7 @@ TEST(CodeToUnicodeMapTest, BfcharAndBfrangeEntries) {
 TEST(CodeToUnicodeMapTest, OutOfRangeAndMalformedEntries) {
     EngineMessages msgs;
     std::string digits36(36, '0');
-    for (int i = 0; i < 9; ++i)
-        digits36[static_cast<size_t>(4 * i + 3)] = static_cast<char>('1' + i);
+    for (int i = 0; i < 9; ++i) digits36[static_cast<size_t>(4 * i + 3)] = static_cast<char>('1' + i);
     CodeToUnicodeMap *m = Parse("2 beginbfchar <0100> <0041> <01> <" + digits36 +
                                     "> endbfchar\n1 beginbfchar <1000000> <0042> endbfchar\n"
                                     "1 beginbfchar <02> <00zz> <03> <0044> <04> 0045 endbfchar\n"
@@ -98,8 +103,7 @@ TEST(CodeToUnicodeMapTest, OutOfRangeAndMalformedEntries) {
     EXPECT_TRUE(msgs.has("Invalid entry in bfrange block in ToUnicode CMap"));
     EXPECT_TRUE(msgs.has("Illegal entry in ToUnicode CMap"));
     EXPECT_TRUE(msgs.has("Illegal entry in bfchar block in ToUnicode CMap"));
-    for (const auto &msg : msgs.all())
-        EXPECT_EQ(msg.category, 0) << msg.text;
+    for (const auto &msg : msgs.all()) EXPECT_EQ(msg.category, 0) << msg.text;
     m->release();
 
     // A 16-bit parse keeps its table within 16 bits.
@@ -157,8 +161,7 @@ TEST(CodeToUnicodeMapTest, MergeAndOverlay) {
     m->overlayNonZero(over);
     EXPECT_EQ(Map(m, 1), (V{0x41}));
     EXPECT_EQ(Map(m, 2), (V{0x58}));
-    for (CodeToUnicodeMap *x : {base, m, over})
-        x->release();
+    for (CodeToUnicodeMap *x : {base, m, over}) x->release();
 }
 
 TEST(CodeToUnicodeMapTest, KoreanCompatibility) {
@@ -166,17 +169,16 @@ TEST(CodeToUnicodeMapTest, KoreanCompatibility) {
         std::vector<uint32_t> values;
         bool korean;
     } cases[] = {
-        {{0x30A2, 0x30A4}, false},            // Katakana only
-        {{0x30A2, 0xAC00}, true},             // and one Hangul syllable
-        {{0x3105}, false},                    // Bopomofo
-        {{0x41, 0x4E00}, true},               // nothing against it
-        {{0x13131}, true},                    // low 16 bits: compatibility Jamo
-        {{0xFFA1, 0xFF71}, false},            // halfwidth Hangul does not count
+        {{0x30A2, 0x30A4}, false},  // Katakana only
+        {{0x30A2, 0xAC00}, true},   // and one Hangul syllable
+        {{0x3105}, false},          // Bopomofo
+        {{0x41, 0x4E00}, true},     // nothing against it
+        {{0x13131}, true},          // low 16 bits: compatibility Jamo
+        {{0xFFA1, 0xFF71}, false},  // halfwidth Hangul does not count
     };
     for (const Case &c : cases) {
         uint32_t values[256] = {};
-        for (size_t i = 0; i < c.values.size(); ++i)
-            values[40 + i] = c.values[i];
+        for (size_t i = 0; i < c.values.size(); ++i) values[40 + i] = c.values[i];
         CodeToUnicodeMap *m = CodeToUnicodeMap::makeFromArray(values);
         EXPECT_EQ(m->isKoreanCompatible(), c.korean) << std::hex << c.values[0];
         EXPECT_EQ(m->isKoreanCompatible(), c.korean);
@@ -188,8 +190,8 @@ TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
     TempDir dir;
     EngineMessages msgs;
     DynString *coll = DynString::fromCStr("Adobe-Korea1");
-    DynString *cid = DynString::fromCStr(W(dir, "k.cid", "fffd\n  20\n\n0x41 rest\nzz\n" +
-                                                                    std::string(70, '4') + "\n"));
+    DynString *cid =
+        DynString::fromCStr(W(dir, "k.cid", "fffd\n  20\n\n0x41 rest\nzz\n" + std::string(70, '4') + "\n"));
     CodeToUnicodeMap *m = CodeToUnicodeMap::parseCidToUnicodeFile(cid, coll);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->getTag()->toStdString(), "Adobe-Korea1");
@@ -204,8 +206,8 @@ TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
     EXPECT_TRUE(msgs.has("Bad line (5) in cidToUnicode file '" + cid->toStdString() + "'"));
     m->release();
 
-    DynString *u2u = DynString::fromCStr(W(dir, 
-        "a.u2u", "0041 0061\nfb01\t0066 0069\n\n0042 zz\n0043 0063 zz 0064\nq 1\n1 2 3 4 5 6 7 8 9 a\n"));
+    DynString *u2u = DynString::fromCStr(
+        W(dir, "a.u2u", "0041 0061\nfb01\t0066 0069\n\n0042 zz\n0043 0063 zz 0064\nq 1\n1 2 3 4 5 6 7 8 9 a\n"));
     msgs.clear();
     m = CodeToUnicodeMap::parseUnicodeToUnicodeFile(u2u);
     ASSERT_NE(m, nullptr);
@@ -217,8 +219,8 @@ TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
     EXPECT_EQ(Map(m, 0x43), (V{0x63}));
     EXPECT_EQ(Map(m, 1), (V{2, 3, 4, 5, 6, 7, 8, 9}));
     for (int line : {3, 4, 5, 6})
-        EXPECT_TRUE(msgs.has("Bad line (" + std::to_string(line) + ") in unicodeToUnicode file '" +
-                             u2u->toStdString() + "'"))
+        EXPECT_TRUE(
+            msgs.has("Bad line (" + std::to_string(line) + ") in unicodeToUnicode file '" + u2u->toStdString() + "'"))
             << line << ": " << msgs.joined();
     m->release();
 
@@ -236,8 +238,7 @@ TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
     EXPECT_EQ(CodeToUnicodeMap::parseUnicodeToUnicodeFile(missing), nullptr);
     EXPECT_TRUE(msgs.has("Couldn't open cidToUnicode file '" + missing->toStdString() + "'"));
     EXPECT_TRUE(msgs.has("Couldn't open unicodeToUnicode file '" + missing->toStdString() + "'"));
-    for (DynString *s : {coll, cid, u2u, empty, missing})
-        DeleteDynString(s);
+    for (DynString *s : {coll, cid, u2u, empty, missing}) DeleteDynString(s);
 }
 
 TEST(CodeToUnicodeMapTest, UseCMapGoesThroughTheConfiguration) {
@@ -259,7 +260,7 @@ TEST(CodeToUnicodeMapTest, UseCMapGoesThroughTheConfiguration) {
     EXPECT_EQ(Map(m, 4), V{});
     EXPECT_EQ(Map(m, 5), (V{0x35}));
     EXPECT_TRUE(msgs.has("Too many nested ToUnicode CMaps at 'Extra'")) << msgs.joined();
-    
+
     EXPECT_TRUE(msgs.has("Couldn't find ToUnicode CMap file for '..'")) << msgs.joined();
     m->release();
 
@@ -282,9 +283,9 @@ TEST(CodeToUnicodeMapTest, TheProgramsCidToUnicodeFilesMapCollections) {
         uint32_t cid;
         V want;
     } cases[] = {
-        {"Adobe-Korea1", 34, {0x41}}, {"Adobe-Korea1", 1086, {0xAC00}}, {"Adobe-Japan1", 633, {0x3000}},
-        {"Adobe-Japan1", 7641, {0x28CDD}},  // beyond 16 bits from a surrogate pair
-        {"Adobe-CNS1", 34, {0x41}}, {"Adobe-GB1", 34, {0x41}},
+        {"Adobe-Korea1", 34, {0x41}},    {"Adobe-Korea1", 1086, {0xAC00}},
+        {"Adobe-Japan1", 633, {0x3000}}, {"Adobe-Japan1", 7641, {0x28CDD}},  // beyond 16 bits from a surrogate pair
+        {"Adobe-CNS1", 34, {0x41}},      {"Adobe-GB1", 34, {0x41}},
     };
     for (const Case &c : cases) {
         DynString *coll = DynString::fromCStr(c.collection);
@@ -316,8 +317,7 @@ TEST(CodeToUnicodeMapTest, TheCacheKeepsFourMapsByTag) {
         return s;
     };
     EXPECT_EQ(cache.get(tags[0]), nullptr);
-    for (int i = 0; i < 4; ++i)
-        cache.add(maps[i]);
+    for (int i = 0; i < 4; ++i) cache.add(maps[i]);
     EXPECT_EQ(order(), "DCBA");
     CodeToUnicodeMap *hit = cache.get(tags[1]);
     EXPECT_EQ(hit, maps[1]);
@@ -337,17 +337,14 @@ TEST(CodeToUnicodeMapTest, TheCacheKeepsFourMapsByTag) {
 TEST(NameToUnicodeTableTest, GrowsOnAdditionsAndReplacesValues) {
     NameToUnicodeTable t;
     EXPECT_EQ(t.getSlotCount(), 31);
-    for (int i = 0; i < 14; ++i)
-        t.add(("g" + std::to_string(i)).c_str(), i + 1);
+    for (int i = 0; i < 14; ++i) t.add(("g" + std::to_string(i)).c_str(), i + 1);
     t.add("g0", 100);  // a replacement counts as an addition
     EXPECT_EQ(t.getSlotCount(), 31);
     t.add("g14", 15);  // the sixteenth
     EXPECT_EQ(t.getSlotCount(), 63);
     EXPECT_EQ(t.lookup("g0"), 100);
-    for (int i = 1; i < 15; ++i)
-        EXPECT_EQ(t.lookup(("g" + std::to_string(i)).c_str()), i + 1);
-    for (int i = 15; i < 500; ++i)
-        t.add(("g" + std::to_string(i)).c_str(), i + 1);
+    for (int i = 1; i < 15; ++i) EXPECT_EQ(t.lookup(("g" + std::to_string(i)).c_str()), i + 1);
+    for (int i = 15; i < 500; ++i) t.add(("g" + std::to_string(i)).c_str(), i + 1);
     EXPECT_EQ(t.lookup("g499"), 500);
     EXPECT_EQ(t.lookup("absent"), 0);
     EXPECT_EQ(t.lookup(nullptr), 0);

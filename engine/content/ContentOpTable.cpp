@@ -13,15 +13,13 @@ using H = ContentOpHandler;
 constexpr ContentOpEntry Row(const char *kw, int32_t count, std::initializer_list<T> types, H handler) {
     ContentOpEntry e{PackContentOpName(kw), count, {}, handler};
     int i = 0;
-    for (T t : types)
-        e.argTypes[i++] = static_cast<int32_t>(t);
+    for (T t : types) e.argTypes[i++] = static_cast<int32_t>(t);
     return e;
 }
 
 constexpr ContentOpEntry Repeat(const char *kw, int32_t count, T type, int n, H handler) {
     ContentOpEntry e{PackContentOpName(kw), count, {}, handler};
-    for (int i = 0; i < n; ++i)
-        e.argTypes[i] = static_cast<int32_t>(type);
+    for (int i = 0; i < n; ++i) e.argTypes[i] = static_cast<int32_t>(type);
     return e;
 }
 
@@ -105,8 +103,7 @@ static_assert(sizeof kTable / sizeof kTable[0] == kContentOpCount);
 
 constexpr bool Ascending() {
     for (int i = 1; i < kContentOpCount; ++i)
-        if (kTable[i - 1].name >= kTable[i].name)
-            return false;
+        if (kTable[i - 1].name >= kTable[i].name) return false;
     return true;
 }
 static_assert(Ascending(), "operator rows must be in ascending packed order");
@@ -115,13 +112,12 @@ static_assert(Ascending(), "operator rows must be in ascending packed order");
 
 const ContentOpEntry kContentOpTable[kContentOpCount] = {
 #define ROW(i) kTable[i]
-    ROW(0),  ROW(1),  ROW(2),  ROW(3),  ROW(4),  ROW(5),  ROW(6),  ROW(7),  ROW(8),  ROW(9),  ROW(10), ROW(11),
-    ROW(12), ROW(13), ROW(14), ROW(15), ROW(16), ROW(17), ROW(18), ROW(19), ROW(20), ROW(21), ROW(22), ROW(23),
-    ROW(24), ROW(25), ROW(26), ROW(27), ROW(28), ROW(29), ROW(30), ROW(31), ROW(32), ROW(33), ROW(34), ROW(35),
-    ROW(36), ROW(37), ROW(38), ROW(39), ROW(40), ROW(41), ROW(42), ROW(43), ROW(44), ROW(45), ROW(46), ROW(47),
-    ROW(48), ROW(49), ROW(50), ROW(51), ROW(52), ROW(53), ROW(54), ROW(55), ROW(56), ROW(57), ROW(58), ROW(59),
-    ROW(60), ROW(61), ROW(62), ROW(63), ROW(64), ROW(65), ROW(66), ROW(67), ROW(68), ROW(69), ROW(70), ROW(71),
-    ROW(72),
+    ROW(0),  ROW(1),  ROW(2),  ROW(3),  ROW(4),  ROW(5),  ROW(6),  ROW(7),  ROW(8),  ROW(9),  ROW(10), ROW(11), ROW(12),
+    ROW(13), ROW(14), ROW(15), ROW(16), ROW(17), ROW(18), ROW(19), ROW(20), ROW(21), ROW(22), ROW(23), ROW(24), ROW(25),
+    ROW(26), ROW(27), ROW(28), ROW(29), ROW(30), ROW(31), ROW(32), ROW(33), ROW(34), ROW(35), ROW(36), ROW(37), ROW(38),
+    ROW(39), ROW(40), ROW(41), ROW(42), ROW(43), ROW(44), ROW(45), ROW(46), ROW(47), ROW(48), ROW(49), ROW(50), ROW(51),
+    ROW(52), ROW(53), ROW(54), ROW(55), ROW(56), ROW(57), ROW(58), ROW(59), ROW(60), ROW(61), ROW(62), ROW(63), ROW(64),
+    ROW(65), ROW(66), ROW(67), ROW(68), ROW(69), ROW(70), ROW(71), ROW(72),
 #undef ROW
 };
 
@@ -134,8 +130,7 @@ const ContentOpEntry *FindContentOp(uint32_t packedName) {
         else
             lo = mid;
     }
-    if (hi < kContentOpCount && kContentOpTable[hi].name == packedName)
-        return &kContentOpTable[hi];
+    if (hi < kContentOpCount && kContentOpTable[hi].name == packedName) return &kContentOpTable[hi];
     return nullptr;
 }
 
@@ -143,15 +138,15 @@ namespace tavro {
 
 bool ContentOpArgMatches(const PDFValue &arg, int32_t type) {
     switch (static_cast<OpArgType>(type)) {
-    case OpArgType::Bool: return arg.isBool();
-    case OpArgType::Int: return arg.isInt();
-    case OpArgType::Num: return arg.isNumber();
-    case OpArgType::String: return arg.isString();
-    case OpArgType::Name: return arg.isName();
-    case OpArgType::Array: return arg.isArray();
-    case OpArgType::Props: return arg.isDict() || arg.isName();
-    case OpArgType::SCN: return arg.isNumber() || arg.isName();
-    case OpArgType::None: return false;
+        case OpArgType::Bool: return arg.isBool();
+        case OpArgType::Int: return arg.isInt();
+        case OpArgType::Num: return arg.isNumber();
+        case OpArgType::String: return arg.isString();
+        case OpArgType::Name: return arg.isName();
+        case OpArgType::Array: return arg.isArray();
+        case OpArgType::Props: return arg.isDict() || arg.isName();
+        case OpArgType::SCN: return arg.isNumber() || arg.isName();
+        case OpArgType::None: return false;
     }
     return false;
 }
@@ -159,8 +154,7 @@ bool ContentOpArgMatches(const PDFValue &arg, int32_t type) {
 bool CheckContentOpArgs(const ContentOpEntry &op, const char *keyword, const PDFValue *args, int numArgs,
                         int64_t position, int *firstArg) {
     *firstArg = 0;
-    if (op.argCount == 0)
-        return true;
+    if (op.argCount == 0) return true;
     int checked = numArgs;
     if (op.argCount > 0) {
         if (numArgs < op.argCount) {

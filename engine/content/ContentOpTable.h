@@ -9,32 +9,93 @@ class PDFValue;
 enum class OpArgType : int32_t {
     Bool = 0,
     Int = 1,
-    Num = 2,     // integer or real
+    Num = 2,  // integer or real
     String = 3,
     Name = 4,
     Array = 5,
-    Props = 6,   // dictionary or name
-    SCN = 7,     // integer, real or name
-    None = 8,    // never matches
+    Props = 6,  // dictionary or name
+    SCN = 7,    // integer, real or name
+    None = 8,   // never matches
 };
 
 // The interpreter operation that handles a row (the interpreter maps each
 // to its member operation).
 enum class ContentOpHandler : int32_t {
-    MoveSetShowText, MoveShowText, FillStroke, EOFillStroke, BeginMarkedContent, BeginImage, BeginText,
-    BeginIgnoreUndef, SetStrokeColorSpace, MarkPoint, XObject, EndImage, EndMarkedContent, EndText,
-    EndIgnoreUndef, Fill, SetStrokeGray, ImageData, SetLineCap, SetStrokeCMYKColor, SetMiterLimit, Restore,
-    SetStrokeRGBColor, Stroke, SetStrokeColor, SetStrokeColorN, TextNextLine, TextMoveSet, ShowSpaceText,
-    SetTextLeading, SetCharSpacing, TextMove, SetFont, ShowText, SetTextMatrix, SetTextRender, SetTextRise,
-    SetWordSpacing, SetHorizScaling, Clip, EOClip, CloseFillStroke, CloseEOFillStroke, CurveTo, Concat,
-    SetFillColorSpace, SetDash, SetCharWidth, SetCacheDevice, EOFill, SetFillGray, SetExtGState, ClosePath,
-    SetFlat, SetLineJoin, SetFillCMYKColor, LineTo, MoveTo, EndPath, Save, Rectangle, SetFillRGBColor,
-    SetRenderingIntent, CloseStroke, SetFillColor, SetFillColorN, ShFill, CurveTo1, SetLineWidth, CurveTo2,
+    MoveSetShowText,
+    MoveShowText,
+    FillStroke,
+    EOFillStroke,
+    BeginMarkedContent,
+    BeginImage,
+    BeginText,
+    BeginIgnoreUndef,
+    SetStrokeColorSpace,
+    MarkPoint,
+    XObject,
+    EndImage,
+    EndMarkedContent,
+    EndText,
+    EndIgnoreUndef,
+    Fill,
+    SetStrokeGray,
+    ImageData,
+    SetLineCap,
+    SetStrokeCMYKColor,
+    SetMiterLimit,
+    Restore,
+    SetStrokeRGBColor,
+    Stroke,
+    SetStrokeColor,
+    SetStrokeColorN,
+    TextNextLine,
+    TextMoveSet,
+    ShowSpaceText,
+    SetTextLeading,
+    SetCharSpacing,
+    TextMove,
+    SetFont,
+    ShowText,
+    SetTextMatrix,
+    SetTextRender,
+    SetTextRise,
+    SetWordSpacing,
+    SetHorizScaling,
+    Clip,
+    EOClip,
+    CloseFillStroke,
+    CloseEOFillStroke,
+    CurveTo,
+    Concat,
+    SetFillColorSpace,
+    SetDash,
+    SetCharWidth,
+    SetCacheDevice,
+    EOFill,
+    SetFillGray,
+    SetExtGState,
+    ClosePath,
+    SetFlat,
+    SetLineJoin,
+    SetFillCMYKColor,
+    LineTo,
+    MoveTo,
+    EndPath,
+    Save,
+    Rectangle,
+    SetFillRGBColor,
+    SetRenderingIntent,
+    CloseStroke,
+    SetFillColor,
+    SetFillColorN,
+    ShFill,
+    CurveTo1,
+    SetLineWidth,
+    CurveTo2,
 };
 
 struct ContentOpEntry {
-    uint32_t name;      // keyword packed big-endian, unused low bytes zero
-    int32_t argCount;   // n: exactly n operands; -n: at most n
+    uint32_t name;     // keyword packed big-endian, unused low bytes zero
+    int32_t argCount;  // n: exactly n operands; -n: at most n
     int32_t argTypes[33];
     ContentOpHandler handler;
 };
@@ -48,8 +109,7 @@ constexpr uint32_t PackContentOpName(const char *keyword) {
     uint32_t v = 0;
     bool ended = false;
     for (int i = 0; i < 4; ++i) {
-        if (!ended && !keyword[i])
-            ended = true;
+        if (!ended && !keyword[i]) ended = true;
         v = (v << 8) | (ended ? 0u : static_cast<unsigned char>(keyword[i]));
     }
     return v;

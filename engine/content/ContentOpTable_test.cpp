@@ -16,10 +16,11 @@ using tavro::test::EngineMessages;
 
 // Every keyword in table order.
 const char *const kKeywords[kContentOpCount] = {
-    "\"", "'",  "B",  "B*", "BDC", "BI", "BMC", "BT", "BX", "CS", "DP", "Do", "EI", "EMC", "ET", "EX", "F", "G",
-    "ID", "J",  "K",  "M",  "MP",  "Q",  "RG",  "S",  "SC", "SCN", "T*", "TD", "TJ", "TL", "Tc", "Td", "Tf", "Tj",
-    "Tm", "Tr", "Ts", "Tw", "Tz",  "W",  "W*",  "b",  "b*", "c",  "cm", "cs", "d", "d0", "d1", "f", "f*", "g",
-    "gs", "h",  "i",  "j",  "k",   "l",  "m",   "n",  "q",  "re", "rg", "ri", "s", "sc", "scn", "sh", "v", "w", "y",
+    "\"", "'",  "B",  "B*", "BDC", "BI", "BMC", "BT", "BX",  "CS", "DP", "Do", "EI",  "EMC", "ET",
+    "EX", "F",  "G",  "ID", "J",   "K",  "M",   "MP", "Q",   "RG", "S",  "SC", "SCN", "T*",  "TD",
+    "TJ", "TL", "Tc", "Td", "Tf",  "Tj", "Tm",  "Tr", "Ts",  "Tw", "Tz", "W",  "W*",  "b",   "b*",
+    "c",  "cm", "cs", "d",  "d0",  "d1", "f",   "f*", "g",   "gs", "h",  "i",  "j",   "k",   "l",
+    "m",  "n",  "q",  "re", "rg",  "ri", "s",   "sc", "scn", "sh", "v",  "w",  "y",
 };
 
 TEST(ContentOpTable, HasItsRowsInAscendingPackedOrderAndFindsEveryKeyword) {
@@ -38,8 +39,7 @@ TEST(ContentOpTable, HasItsRowsInAscendingPackedOrderAndFindsEveryKeyword) {
         if (n == 0) {
             EXPECT_EQ(row.argTypes[0], static_cast<int32_t>(OpArgType::None)) << kKeywords[i];
         }
-        for (int j = n == 0 ? 1 : n; j < 33; ++j)
-            EXPECT_EQ(row.argTypes[j], 0) << kKeywords[i];
+        for (int j = n == 0 ? 1 : n; j < 33; ++j) EXPECT_EQ(row.argTypes[j], 0) << kKeywords[i];
     }
     // Four or more characters never match; neither do near misses.
     for (const char *kw : {"BDCx", "scnn", "Tjj", "a", "BD", "Z", "\x7F", ""})
@@ -68,8 +68,7 @@ struct MiniDispatcher {
     void run(const char *kw, std::vector<PDFValue> args, int64_t pos = 7) {
         const ContentOpEntry *op = FindContentOp(PackContentOpName(kw));
         if (!op) {
-            if (compatDepth == 0)
-                EmitEngineError(errSyntaxError, pos, "Unknown operator '{0:s}'", kw);
+            if (compatDepth == 0) EmitEngineError(errSyntaxError, pos, "Unknown operator '{0:s}'", kw);
             ++errors;
         } else {
             int first;
@@ -83,8 +82,7 @@ struct MiniDispatcher {
                 ran.emplace_back(op->handler, static_cast<int>(args.size()) - first);
             }
         }
-        for (PDFValue &v : args)
-            v.clear();
+        for (PDFValue &v : args) v.clear();
     }
 };
 
@@ -97,8 +95,7 @@ PDFValue Arr() { return *PDFValue().initArray(nullptr); }
 
 std::vector<PDFValue> Nums(int n) {
     std::vector<PDFValue> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back(i % 2 ? Real(0.5) : Int(i));
+    for (int i = 0; i < n; ++i) v.push_back(i % 2 ? Real(0.5) : Int(i));
     return v;
 }
 

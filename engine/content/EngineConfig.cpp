@@ -37,9 +37,7 @@ constexpr int kMaxIncludeDepth = 16;
 
 using Tokens = std::vector<std::string>;
 
-bool IsConfigSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+bool IsConfigSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 Tokens Tokenize(const char *line) {
     Tokens out;
@@ -52,15 +50,12 @@ Tokens Tokenize(const char *line) {
         if (*p == '"' || *p == '\'') {
             const char quote = *p++;
             const char *start = p;
-            while (*p && *p != quote)
-                ++p;
+            while (*p && *p != quote) ++p;
             out.emplace_back(start, static_cast<size_t>(p - start));
-            if (*p == quote)
-                ++p;
+            if (*p == quote) ++p;
         } else {
             const char *start = p;
-            while (*p && !IsConfigSpace(*p))
-                ++p;
+            while (*p && !IsConfigSpace(*p)) ++p;
             out.emplace_back(start, static_cast<size_t>(p - start));
         }
     }
@@ -69,29 +64,23 @@ Tokens Tokenize(const char *line) {
 
 // An optional minus sign and digits only; a lone minus gives 0.
 bool ParseIntToken(const std::string &t, int *out) {
-    if (t.empty())
-        return false;
+    if (t.empty()) return false;
     size_t i = t[0] == '-' ? 1 : 0;
     for (size_t j = i; j < t.size(); ++j)
-        if (t[j] < '0' || t[j] > '9')
-            return false;
+        if (t[j] < '0' || t[j] > '9') return false;
     long long v = 0;
     for (size_t j = i; j < t.size(); ++j)
-        if (v < INT_MAX)
-            v = v * 10 + (t[j] - '0');
-    if (v > INT_MAX)
-        v = INT_MAX;
+        if (v < INT_MAX) v = v * 10 + (t[j] - '0');
+    if (v > INT_MAX) v = INT_MAX;
     *out = static_cast<int>(i ? -v : v);
     return true;
 }
 
 // An optional minus sign, digits and points; the longest valid beginning.
 bool ParseNumberToken(const std::string &t, double *out) {
-    if (t.empty())
-        return false;
+    if (t.empty()) return false;
     for (size_t j = t[0] == '-' ? 1 : 0; j < t.size(); ++j)
-        if ((t[j] < '0' || t[j] > '9') && t[j] != '.')
-            return false;
+        if ((t[j] < '0' || t[j] > '9') && t[j] != '.') return false;
     double v = 0;
     auto res = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
     *out = res.ec == std::errc() ? v : 0.0;
@@ -102,14 +91,11 @@ bool ParseNumberToken(const std::string &t, double *out) {
 int LeadingInt(const std::string &t) {
     size_t i = 0;
     bool neg = false;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-        neg = t[i++] == '-';
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
     long long v = 0;
     for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
-        if (v < INT_MAX)
-            v = v * 10 + (t[i] - '0');
-    if (v > INT_MAX)
-        v = INT_MAX;
+        if (v < INT_MAX) v = v * 10 + (t[i] - '0');
+    if (v > INT_MAX) v = INT_MAX;
     return static_cast<int>(neg ? -v : v);
 }
 
@@ -117,10 +103,8 @@ int LeadingInt(const std::string &t) {
 // character; 0 when no digit starts the token.
 int32_t ParseHexToken(const char *t) {
     bool neg = false;
-    if (*t == '-' || *t == '+')
-        neg = *t++ == '-';
-    if (t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
-        t += 2;
+    if (*t == '-' || *t == '+') neg = *t++ == '-';
+    if (t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t += 2;
     uint32_t v = 0;
     for (;; ++t) {
         int d;
@@ -141,8 +125,7 @@ int32_t ParseHexToken(const char *t) {
 // configuration line would block or never end.
 FILE *OpenRegularFile(const char *path, const char *mode) {
     struct stat st;
-    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
+    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     return OpenFileUtf8(path, mode);
 }
 
@@ -151,14 +134,12 @@ void DeleteStringTable(StrHash *table) {
     DynString *key;
     void *value;
     table->startIteration(&iter);
-    while (table->nextEntry(&iter, &key, &value))
-        DeleteDynString(static_cast<DynString *>(value));
+    while (table->nextEntry(&iter, &key, &value)) DeleteDynString(static_cast<DynString *>(value));
     delete table;
 }
 
 void DeleteStringList(PtrList *list) {
-    for (int i = 0; i < list->getLength(); ++i)
-        DeleteDynString(static_cast<DynString *>(list->get(i)));
+    for (int i = 0; i < list->getLength(); ++i) DeleteDynString(static_cast<DynString *>(list->get(i)));
     delete list;
 }
 
@@ -192,8 +173,7 @@ void DeleteKeyBinding(KeyBinding *b) {
 }
 
 void SetString(DynString **field, const std::string &value) {
-    if (*field)
-        DeleteDynString(*field);
+    if (*field) DeleteDynString(*field);
     *field = DynString::fromBytes(value.data(), static_cast<int>(value.size()));
 }
 
@@ -201,17 +181,29 @@ DynString *NewString(const std::string &s) { return DynString::fromBytes(s.data(
 
 // Replaces a file-name entry of a table that owns its keys and values.
 void SetTableString(StrHash *table, const std::string &key, const std::string &value) {
-    if (void *old = table->removeCStr(key.c_str()))
-        DeleteDynString(static_cast<DynString *>(old));
+    if (void *old = table->removeCStr(key.c_str())) DeleteDynString(static_cast<DynString *>(old));
     table->add(NewString(key), NewString(value));
 }
 
 // --- key bindings
 
 enum KeyCode {
-    keySpace = 0x1000, keyTab, keyReturn, keyEnter, keyBackspace, keyInsert, keyDelete, keyHome, keyEnd,
-    keyPgUp, keyPgDn, keyLeft, keyRight, keyUp, keyDown,
-    keyF1 = 0x2000,         // + n - 1
+    keySpace = 0x1000,
+    keyTab,
+    keyReturn,
+    keyEnter,
+    keyBackspace,
+    keyInsert,
+    keyDelete,
+    keyHome,
+    keyEnd,
+    keyPgUp,
+    keyPgDn,
+    keyLeft,
+    keyRight,
+    keyUp,
+    keyDown,
+    keyF1 = 0x2000,          // + n - 1
     keyMousePress = 0x3000,  // + button
     keyMouseRelease = 0x3100,
 };
@@ -220,26 +212,31 @@ const char *const kNamedKeys[] = {"space", "tab",  "return", "enter", "backspace
                                   "end",   "pgup", "pgdn",   "left",  "right",     "up",     "down"};
 
 enum KeyContextBit {
-    ctxFullScreen = 1 << 0, ctxWindow = 1 << 1, ctxContinuous = 1 << 2, ctxSinglePage = 1 << 3,
-    ctxOverLink = 1 << 4, ctxOffLink = 1 << 5, ctxOutline = 1 << 6, ctxMainWin = 1 << 7,
-    ctxScrLockOn = 1 << 8, ctxScrLockOff = 1 << 9,
+    ctxFullScreen = 1 << 0,
+    ctxWindow = 1 << 1,
+    ctxContinuous = 1 << 2,
+    ctxSinglePage = 1 << 3,
+    ctxOverLink = 1 << 4,
+    ctxOffLink = 1 << 5,
+    ctxOutline = 1 << 6,
+    ctxMainWin = 1 << 7,
+    ctxScrLockOn = 1 << 8,
+    ctxScrLockOff = 1 << 9,
 };
 
 const struct {
     const char *name;
     int bit;
-} kContexts[] = {{"fullScreen", ctxFullScreen}, {"window", ctxWindow},       {"continuous", ctxContinuous},
-                 {"singlePage", ctxSinglePage}, {"overLink", ctxOverLink},   {"offLink", ctxOffLink},
-                 {"outline", ctxOutline},       {"mainWin", ctxMainWin},     {"scrLockOn", ctxScrLockOn},
+} kContexts[] = {{"fullScreen", ctxFullScreen}, {"window", ctxWindow},     {"continuous", ctxContinuous},
+                 {"singlePage", ctxSinglePage}, {"overLink", ctxOverLink}, {"offLink", ctxOffLink},
+                 {"outline", ctxOutline},       {"mainWin", ctxMainWin},   {"scrLockOn", ctxScrLockOn},
                  {"scrLockOff", ctxScrLockOff}};
 
 // "1" to "32"
 bool ParseButton(const char *s, int *button) {
     int v = 0, n = 0;
-    for (; *s >= '0' && *s <= '9' && n < 3; ++s, ++n)
-        v = v * 10 + (*s - '0');
-    if (*s || n == 0 || v < 1 || v > 32)
-        return false;
+    for (; *s >= '0' && *s <= '9' && n < 3; ++s, ++n) v = v * 10 + (*s - '0');
+    if (*s || n == 0 || v < 1 || v > 32) return false;
     *button = v;
     return true;
 }
@@ -274,8 +271,7 @@ bool ParseKey(const std::string &text, int *code, int *mods) {
             n = n * 10 + (p[2] - '0');
         else if (p[2])
             return false;
-        if (n > 35)
-            return false;
+        if (n > 35) return false;
         *code = keyF1 + n - 1;
         return true;
     }
@@ -306,13 +302,10 @@ bool ParseContext(const std::string &text, int *context) {
         std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         int bit = 0;
         for (const auto &c : kContexts)
-            if (item == c.name)
-                bit = c.bit;
-        if (!bit)
-            return false;
+            if (item == c.name) bit = c.bit;
+        if (!bit) return false;
         bits |= bit;
-        if (end == std::string::npos)
-            break;
+        if (end == std::string::npos) break;
         start = end + 1;
     }
     *context = bits;
@@ -326,32 +319,58 @@ const struct {
     const char *cmd1;
     const char *cmd2;
 } kDefaultBindings[] = {
-    {"ctrl-home", "any", "firstPage", nullptr},       {"home", "any", "scrollHome", nullptr},
-    {"ctrl-end", "any", "lastPage", nullptr},         {"end", "any", "scrollEnd", nullptr},
-    {"pgup", "any", "pageUp", nullptr},               {"backspace", "any", "pageUp", nullptr},
-    {"ctrl-pgup", "any", "previousPage", nullptr},    {"pgdn", "any", "pageDown", nullptr},
-    {"space", "any", "pageDown", nullptr},            {"ctrl-pgdn", "any", "nextPage", nullptr},
-    {"left", "any", "scrollLeft(16)", nullptr},       {"right", "any", "scrollRight(16)", nullptr},
-    {"up", "any", "scrollUp(16)", nullptr},           {"down", "any", "scrollDown(16)", nullptr},
-    {"o", "window", "openFile", nullptr},             {"O", "window", "openFile", nullptr},
-    {"r", "window", "reloadFile", nullptr},           {"R", "window", "reloadFile", nullptr},
-    {"f", "window", "findText", nullptr},             {"F", "window", "findText", nullptr},
-    {"ctrl-f", "any", "findText", nullptr},           {"ctrl-g", "any", "findTextAgain", nullptr},
-    {"ctrl-p", "any", "printFile", nullptr},          {"n", "scrLockOff", "nextPage", nullptr},
-    {"N", "scrLockOff", "nextPage", nullptr},         {"n", "scrLockOn", "nextPageKeepScroll", nullptr},
-    {"N", "scrLockOn", "nextPageKeepScroll", nullptr}, {"p", "scrLockOff", "previousPage", nullptr},
-    {"P", "scrLockOff", "previousPage", nullptr},     {"p", "scrLockOn", "previousPageKeepScroll", nullptr},
-    {"P", "scrLockOn", "previousPageKeepScroll", nullptr}, {"v", "any", "historyForward", nullptr},
-    {"b", "any", "historyBack", nullptr},             {"g", "window", "askPageNumber", nullptr},
-    {"0", "any", "zoom(125)", nullptr},               {"+", "any", "zoomIn", nullptr},
-    {"-", "any", "zoomOut", nullptr},                 {"z", "any", "zoomWholePage", nullptr},
-    {"w", "any", "zoomPageWidth", nullptr},           {"alt-f", "any", "fullScreen", nullptr},
-    {"ctrl-l", "any", "repaint", nullptr},            {"ctrl-w", "any", "closeWindow", nullptr},
-    {"?", "any", "showAbout", nullptr},               {"q", "any", "quitViewer", nullptr},
-    {"Q", "any", "quitViewer", nullptr},              {"mousePress1", "any", "beginSelection", nullptr},
-    {"mouseRelease1", "any", "endSelection", "openLink"}, {"mousePress2", "any", "beginPan", nullptr},
-    {"mouseRelease2", "any", "endPan", nullptr},      {"mousePress3", "any", "contextMenu", nullptr},
-    {"mousePress4", "any", "scrollUp(16)", nullptr},  {"mousePress5", "any", "scrollDown(16)", nullptr},
+    {"ctrl-home", "any", "firstPage", nullptr},
+    {"home", "any", "scrollHome", nullptr},
+    {"ctrl-end", "any", "lastPage", nullptr},
+    {"end", "any", "scrollEnd", nullptr},
+    {"pgup", "any", "pageUp", nullptr},
+    {"backspace", "any", "pageUp", nullptr},
+    {"ctrl-pgup", "any", "previousPage", nullptr},
+    {"pgdn", "any", "pageDown", nullptr},
+    {"space", "any", "pageDown", nullptr},
+    {"ctrl-pgdn", "any", "nextPage", nullptr},
+    {"left", "any", "scrollLeft(16)", nullptr},
+    {"right", "any", "scrollRight(16)", nullptr},
+    {"up", "any", "scrollUp(16)", nullptr},
+    {"down", "any", "scrollDown(16)", nullptr},
+    {"o", "window", "openFile", nullptr},
+    {"O", "window", "openFile", nullptr},
+    {"r", "window", "reloadFile", nullptr},
+    {"R", "window", "reloadFile", nullptr},
+    {"f", "window", "findText", nullptr},
+    {"F", "window", "findText", nullptr},
+    {"ctrl-f", "any", "findText", nullptr},
+    {"ctrl-g", "any", "findTextAgain", nullptr},
+    {"ctrl-p", "any", "printFile", nullptr},
+    {"n", "scrLockOff", "nextPage", nullptr},
+    {"N", "scrLockOff", "nextPage", nullptr},
+    {"n", "scrLockOn", "nextPageKeepScroll", nullptr},
+    {"N", "scrLockOn", "nextPageKeepScroll", nullptr},
+    {"p", "scrLockOff", "previousPage", nullptr},
+    {"P", "scrLockOff", "previousPage", nullptr},
+    {"p", "scrLockOn", "previousPageKeepScroll", nullptr},
+    {"P", "scrLockOn", "previousPageKeepScroll", nullptr},
+    {"v", "any", "historyForward", nullptr},
+    {"b", "any", "historyBack", nullptr},
+    {"g", "window", "askPageNumber", nullptr},
+    {"0", "any", "zoom(125)", nullptr},
+    {"+", "any", "zoomIn", nullptr},
+    {"-", "any", "zoomOut", nullptr},
+    {"z", "any", "zoomWholePage", nullptr},
+    {"w", "any", "zoomPageWidth", nullptr},
+    {"alt-f", "any", "fullScreen", nullptr},
+    {"ctrl-l", "any", "repaint", nullptr},
+    {"ctrl-w", "any", "closeWindow", nullptr},
+    {"?", "any", "showAbout", nullptr},
+    {"q", "any", "quitViewer", nullptr},
+    {"Q", "any", "quitViewer", nullptr},
+    {"mousePress1", "any", "beginSelection", nullptr},
+    {"mouseRelease1", "any", "endSelection", "openLink"},
+    {"mousePress2", "any", "beginPan", nullptr},
+    {"mouseRelease2", "any", "endPan", nullptr},
+    {"mousePress3", "any", "contextMenu", nullptr},
+    {"mousePress4", "any", "scrollUp(16)", nullptr},
+    {"mousePress5", "any", "scrollDown(16)", nullptr},
     {"ctrl-+", "any", "zoomIn", nullptr},
 };
 
@@ -399,16 +418,14 @@ private:
 void EngineConfig::Parser::parseFile(FILE *file, const std::string &fileName, int depth) {
     struct stat st;
     bool known = fstat(fileno(file), &st) == 0;
-    if (known)
-        open.emplace_back(st.st_dev, st.st_ino);
+    if (known) open.emplace_back(st.st_dev, st.st_ino);
     char buf[kLineBufferSize];
     int lineNo = 1;
     while (ReadFileLine(buf, kLineBufferSize, file)) {
         parseLine(buf, fileName, lineNo, depth);
         ++lineNo;
     }
-    if (known)
-        open.pop_back();
+    if (known) open.pop_back();
 }
 
 void EngineConfig::Parser::include(const Tokens &t, const std::string &file, int line, int depth) {
@@ -423,16 +440,14 @@ void EngineConfig::Parser::include(const Tokens &t, const std::string &file, int
     }
     FILE *f = OpenRegularFile(name.c_str(), "r");
     if (!f) {
-        EmitEngineError(errConfig, -1, "Couldn't find included config file: '{0:t}' ({1:t}:{2:d})", name, file,
-                        line);
+        EmitEngineError(errConfig, -1, "Couldn't find included config file: '{0:t}' ({1:t}:{2:d})", name, file, line);
         return;
     }
     struct stat st;
     if (fstat(fileno(f), &st) == 0) {
         for (const auto &o : open) {
             if (o.first == st.st_dev && o.second == st.st_ino) {
-                EmitEngineError(errConfig, -1, "Config file includes itself: '{0:t}' ({1:t}:{2:d})", name, file,
-                                line);
+                EmitEngineError(errConfig, -1, "Config file includes itself: '{0:t}' ({1:t}:{2:d})", name, file, line);
                 fclose(f);
                 return;
             }
@@ -470,8 +485,7 @@ void EngineConfig::Parser::fontFile(const Tokens &t, StrHash *table, const char 
         EmitEngineError(errConfig, -1, "Bad '{0:s}' config file command ({1:t}:{2:d})", command, file, line);
         return;
     }
-    if (table->lookupCStr(t[1].c_str()))
-        return;  // the first definition wins
+    if (table->lookupCStr(t[1].c_str())) return;  // the first definition wins
     FILE *f = OpenRegularFile(t[2].c_str(), "rb");
     if (!f) {
         EmitEngineError(errConfig, -1, "No display font ({0:t}:{1:t})", t[1], t[2]);
@@ -488,10 +502,10 @@ void EngineConfig::Parser::paperSize(const Tokens &t, const std::string &file, i
         static const struct {
             const char *name;
             int w, h;
-        } kSizes[] = {{"match", -1, -1}, {"letter", 612, 792}, {"legal", 612, 1008}, {"A4", 595, 842}, {"A3", 842, 1190}};
+        } kSizes[] = {
+            {"match", -1, -1}, {"letter", 612, 792}, {"legal", 612, 1008}, {"A4", 595, 842}, {"A3", 842, 1190}};
         int i = 0, n = sizeof kSizes / sizeof kSizes[0];
-        while (i < n && t[1] != kSizes[i].name)
-            ++i;
+        while (i < n && t[1] != kSizes[i].name) ++i;
         if (i == n) {
             bad("psPaperSize", file, line);
             return;
@@ -514,8 +528,8 @@ void EngineConfig::Parser::paperSize(const Tokens &t, const std::string &file, i
     cfg->psImageableURY = h;
 }
 
-void EngineConfig::Parser::residentFont16(const Tokens &t, PtrList *list, const char *command,
-                                          const std::string &file, int line) {
+void EngineConfig::Parser::residentFont16(const Tokens &t, PtrList *list, const char *command, const std::string &file,
+                                          int line) {
     if (t.size() != 5 || (t[2] != "H" && t[2] != "V")) {
         bad(command, file, line);
         return;
@@ -539,8 +553,7 @@ void EngineConfig::Parser::bind(const Tokens &t, const std::string &file, int li
         return;
     }
     PtrList *cmds = new PtrList();
-    for (size_t i = 3; i < t.size(); ++i)
-        cmds->append(NewString(t[i]));
+    for (size_t i = 3; i < t.size(); ++i) cmds->append(NewString(t[i]));
     SetBinding(cfg->keyBindings, code, mods, context, cmds);
 }
 
@@ -551,8 +564,8 @@ void EngineConfig::Parser::unbind(const Tokens &t, const std::string &file, int 
     }
     int code, mods, context;
     if (!ParseKey(t[1], &code, &mods)) {
-        EmitEngineError(errConfig, -1, "Bad key/modifier in '{0:s}' config file command ({1:t}:{2:d})", "unbind",
-                        file, line);
+        EmitEngineError(errConfig, -1, "Bad key/modifier in '{0:s}' config file command ({1:t}:{2:d})", "unbind", file,
+                        line);
         return;
     }
     if (!ParseContext(t[2], &context)) {
@@ -570,8 +583,8 @@ void EngineConfig::Parser::unbind(const Tokens &t, const std::string &file, int 
     }
 }
 
-bool EngineConfig::Parser::choice(const Tokens &t, const char *command, const char *const *words, int count,
-                                  int *out, const std::string &file, int line) {
+bool EngineConfig::Parser::choice(const Tokens &t, const char *command, const char *const *words, int count, int *out,
+                                  const std::string &file, int line) {
     if (t.size() == 2) {
         for (int i = 0; i < count; ++i) {
             if (t[1] == words[i]) {
@@ -641,17 +654,13 @@ bool EngineConfig::Parser::valueCommand(const Tokens &t, const std::string &file
     static const struct {
         const char *command;
         DynString *EngineConfig::*field;
-    } kStrings[] = {{"psFile", &EngineConfig::psFile},
-                    {"textEncoding", &EngineConfig::textEncoding},
-                    {"initialZoom", &EngineConfig::initialZoom},
-                    {"launchCommand", &EngineConfig::launchCommand},
-                    {"urlCommand", &EngineConfig::urlCommand},
-                    {"movieCommand", &EngineConfig::movieCommand}};
+    } kStrings[] = {{"psFile", &EngineConfig::psFile},           {"textEncoding", &EngineConfig::textEncoding},
+                    {"initialZoom", &EngineConfig::initialZoom}, {"launchCommand", &EngineConfig::launchCommand},
+                    {"urlCommand", &EngineConfig::urlCommand},   {"movieCommand", &EngineConfig::movieCommand}};
 
     const std::string &cmd = t[0];
     for (const BoolSetting &b : kBools) {
-        if (cmd != b.command)
-            continue;
+        if (cmd != b.command) continue;
         if (t.size() == 2 && (t[1] == "yes" || t[1] == "no"))
             cfg->*b.field = t[1] == "yes";
         else
@@ -659,8 +668,7 @@ bool EngineConfig::Parser::valueCommand(const Tokens &t, const std::string &file
         return true;
     }
     for (const auto &s : kInts) {
-        if (cmd != s.command)
-            continue;
+        if (cmd != s.command) continue;
         int v;
         if (t.size() == 2 && ParseIntToken(t[1], &v))
             cfg->*s.field = v;
@@ -669,8 +677,7 @@ bool EngineConfig::Parser::valueCommand(const Tokens &t, const std::string &file
         return true;
     }
     for (const auto &s : kNumbers) {
-        if (cmd != s.command)
-            continue;
+        if (cmd != s.command) continue;
         double v;
         if (t.size() == 2 && ParseNumberToken(t[1], &v))
             cfg->*s.field = v;
@@ -679,8 +686,7 @@ bool EngineConfig::Parser::valueCommand(const Tokens &t, const std::string &file
         return true;
     }
     for (const auto &s : kStrings) {
-        if (cmd != s.command)
-            continue;
+        if (cmd != s.command) continue;
         if (t.size() == 2)
             SetString(&(cfg->*s.field), t[1]);
         else
@@ -692,8 +698,7 @@ bool EngineConfig::Parser::valueCommand(const Tokens &t, const std::string &file
 
 void EngineConfig::Parser::parseLine(const char *text, const std::string &file, int line, int depth) {
     Tokens t = Tokenize(text);
-    if (t.empty() || t[0][0] == '#')
-        return;
+    if (t.empty() || t[0][0] == '#') return;
     const std::string &cmd = t[0];
     const size_t n = t.size();
 
@@ -763,15 +768,13 @@ void EngineConfig::Parser::parseLine(const char *text, const std::string &file, 
     } else if (cmd == "screenType") {
         static const char *const kTypes[] = {"dispersed", "clustered", "stochasticClustered"};
         int v;
-        if (choice(t, "screenType", kTypes, 3, &v, file, line))
-            cfg->screenType = v + 1;
+        if (choice(t, "screenType", kTypes, 3, &v, file, line)) cfg->screenType = v + 1;
     } else if (cmd == "bind") {
         bind(t, file, line);
     } else if (cmd == "unbind") {
         unbind(t, file, line);
     } else if (cmd == "tempDir") {
-        if (n == 2)
-            SetEngineTempDir(t[1].c_str());
+        if (n == 2) SetEngineTempDir(t[1].c_str());
     } else if (!valueCommand(t, file, line)) {
         EmitEngineError(errConfig, -1, "Unknown config file command '{0:t}' ({1:t}:{2:d})", cmd, file, line);
         if (cmd == "displayFontX" || cmd == "displayNamedCIDFontX" || cmd == "displayCIDFontX")
@@ -792,8 +795,7 @@ EngineConfig::EngineConfig(const char *configFileName) {
 
     // Filled from the top so that a name found at two codes keeps the lower.
     for (int code = 255; code >= 0; --code)
-        if (const char *name = tavro::glyphtables::kMacRomanEncoding[code])
-            macRomanCodes.add(name, code);
+        if (const char *name = tavro::glyphtables::kMacRomanEncoding[code]) macRomanCodes.add(name, code);
 
     cidToUnicodeFiles = new StrHash(true, 7);
     unicodeToUnicodeFiles = new StrHash(true, 7);
@@ -815,12 +817,10 @@ EngineConfig::EngineConfig(const char *configFileName) {
     keyBindings = new PtrList();
     for (const auto &d : kDefaultBindings) {
         int code, mods, context;
-        if (!ParseKey(d.key, &code, &mods) || !ParseContext(d.context, &context))
-            continue;
+        if (!ParseKey(d.key, &code, &mods) || !ParseContext(d.context, &context)) continue;
         PtrList *cmds = new PtrList();
         cmds->append(DynString::fromCStr(d.cmd1));
-        if (d.cmd2)
-            cmds->append(DynString::fromCStr(d.cmd2));
+        if (d.cmd2) cmds->append(DynString::fromCStr(d.cmd2));
         keyBindings->append(new KeyBinding{code, mods, context, cmds});
     }
     mediaLanguage = new DynString();
@@ -832,8 +832,7 @@ EngineConfig::EngineConfig(const char *configFileName) {
 
     OutputEncodingMap *maps[tavro::kResidentEncodingCount];
     int count = tavro::MakeResidentEncodings(maps);
-    for (int i = 0; i < count; ++i)
-        residentEncodings->add(DynString::copy(maps[i]->getName()), maps[i]);
+    for (int i = 0; i < count; ++i) residentEncodings->add(DynString::copy(maps[i]->getName()), maps[i]);
 
     // The file: the given one, else "pellixrc" in the home folder, then
     // beside the executable. No file leaves the defaults, silently.
@@ -841,8 +840,7 @@ EngineConfig::EngineConfig(const char *configFileName) {
     DynString *name = nullptr;
     if (configFileName && *configFileName) {
         f = OpenRegularFile(configFileName, "r");
-        if (f)
-            name = DynString::fromCStr(configFileName);
+        if (f) name = DynString::fromCStr(configFileName);
     }
     if (!f) {
         name = GetHomeDir();
@@ -869,8 +867,7 @@ EngineConfig::EngineConfig(const char *configFileName) {
         readConfigFile(f, name);
         fclose(f);
     }
-    if (name)
-        DeleteDynString(name);
+    if (name) DeleteDynString(name);
 }
 
 void EngineConfig::readConfigFile(FILE *file, const DynString *fileName) {
@@ -884,8 +881,7 @@ void EngineConfig::loadGlyphNames() {
         nameToUnicode.add(kGlyphListNames[i].name, static_cast<int32_t>(kGlyphListNames[i].unicode));
     // One-character names stand for themselves (space and "[" excepted).
     for (int c = 0x21; c < 0x7F; ++c) {
-        if (c == '[')
-            continue;
+        if (c == '[') continue;
         const char name[2] = {static_cast<char>(c), 0};
         nameToUnicode.add(name, c);
     }
@@ -914,8 +910,7 @@ EngineConfig::~EngineConfig() {
         DynString *key;
         void *value;
         cMapDirs->startIteration(&iter);
-        while (cMapDirs->nextEntry(&iter, &key, &value))
-            DeleteStringList(static_cast<PtrList *>(value));
+        while (cMapDirs->nextEntry(&iter, &key, &value)) DeleteStringList(static_cast<PtrList *>(value));
         delete cMapDirs;
     }
     DeleteStringList(toUnicodeDirs);
@@ -927,23 +922,19 @@ EngineConfig::~EngineConfig() {
     DeleteResidentFontList(psResidentFonts16);
     DeleteResidentFontList(psResidentFontsCC);
     for (DynString *s : {psFile, textEncoding, initialZoom, launchCommand, urlCommand, movieCommand, mediaLanguage})
-        if (s)
-            DeleteDynString(s);
-    for (int i = 0; i < keyBindings->getLength(); ++i)
-        DeleteKeyBinding(static_cast<KeyBinding *>(keyBindings->get(i)));
+        if (s) DeleteDynString(s);
+    for (int i = 0; i < keyBindings->getLength(); ++i) DeleteKeyBinding(static_cast<KeyBinding *>(keyBindings->get(i)));
     delete keyBindings;
 
     delete cidToUnicodeCache;
     delete unicodeToUnicodeCache;
     for (OutputEncodingMap *&m : encodingCache) {
-        if (m)
-            m->release();
+        if (m) m->release();
         m = nullptr;
     }
     delete cMapCache;
 
-    if (GetRefCountLock() == refCountLock)
-        SetRefCountLock(nullptr);
+    if (GetRefCountLock() == refCountLock) SetRefCountLock(nullptr);
     DeleteRefCountLock(refCountLock);
 }
 
@@ -963,8 +954,7 @@ bool EngineConfig::getAntialias() {
 }
 
 static bool SetYesNo(bool *field, const char *text) {
-    if (!text)
-        return false;
+    if (!text) return false;
     if (!std::strcmp(text, "yes"))
         *field = true;
     else if (!std::strcmp(text, "no"))
@@ -1009,33 +999,27 @@ uint32_t EngineConfig::mapNameToUnicode(const char *glyphName) const {
 }
 
 OutputEncodingMap *EngineConfig::getOutputEncodingMap(const char *encodingName) {
-    if (!encodingName)
-        return nullptr;
+    if (!encodingName) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(configLock);
     OutputEncodingMap *map = static_cast<OutputEncodingMap *>(residentEncodings->lookupCStr(encodingName));
-    if (map)
-        map->addRef();
+    if (map) map->addRef();
     return map;
 }
 
 static FILE *OpenInFolders(const PtrList *dirs, const DynString *name) {
-    if (!dirs || !name)
-        return nullptr;
+    if (!dirs || !name) return nullptr;
     // The name may come from a document: only a plain file name of the
     // folder is opened, and only a regular file.
-    if (!tavro::IsSafeResourceName(name))
-        return nullptr;
+    if (!tavro::IsSafeResourceName(name)) return nullptr;
     for (int i = 0; i < dirs->getLength(); ++i) {
         const DynString *dir = static_cast<const DynString *>(dirs->get(i));
-        if (FILE *f = tavro::OpenResourceFile(dir->getCString(), name, "rb"))
-            return f;
+        if (FILE *f = tavro::OpenResourceFile(dir->getCString(), name, "rb")) return f;
     }
     return nullptr;
 }
 
 FILE *EngineConfig::findCMapFile(const DynString *collection, const DynString *cMapName) {
-    if (!collection)
-        return nullptr;
+    if (!collection) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(configLock);
     return OpenInFolders(static_cast<const PtrList *>(cMapDirs->lookup(collection)), cMapName);
 }
@@ -1046,11 +1030,9 @@ FILE *EngineConfig::findToUnicodeFile(const DynString *name) {
 }
 
 CodeToUnicodeMap *EngineConfig::getCidToUnicode(const DynString *collection) {
-    if (!collection)
-        return nullptr;
+    if (!collection) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(configLock);
-    if (CodeToUnicodeMap *hit = cidToUnicodeCache->get(collection))
-        return hit;
+    if (CodeToUnicodeMap *hit = cidToUnicodeCache->get(collection)) return hit;
 
     CodeToUnicodeMap *map = nullptr;
     DynString *ucs2Name = DynString::copy(collection)->appendCStr("-UCS2");
@@ -1076,8 +1058,7 @@ CodeToUnicodeMap *EngineConfig::getCidToUnicode(const DynString *collection) {
 }
 
 CodeToUnicodeMap *EngineConfig::getUnicodeToUnicode(const DynString *fontName) {
-    if (!fontName)
-        return nullptr;
+    if (!fontName) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(configLock);
     const DynString *file = nullptr;
     StrHashIter *iter = nullptr;
@@ -1091,19 +1072,15 @@ CodeToUnicodeMap *EngineConfig::getUnicodeToUnicode(const DynString *fontName) {
             break;
         }
     }
-    if (!file)
-        return nullptr;
-    if (CodeToUnicodeMap *hit = unicodeToUnicodeCache->get(file))
-        return hit;
+    if (!file) return nullptr;
+    if (CodeToUnicodeMap *hit = unicodeToUnicodeCache->get(file)) return hit;
     CodeToUnicodeMap *map = CodeToUnicodeMap::parseUnicodeToUnicodeFile(file);
-    if (map)
-        unicodeToUnicodeCache->add(map);
+    if (map) unicodeToUnicodeCache->add(map);
     return map;
 }
 
 CodeToCidMap *EngineConfig::getCodeToCidMap(const DynString *collection, const DynString *cMapName) {
-    if (!collection || !cMapName)
-        return nullptr;
+    if (!collection || !cMapName) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(cMapCacheLock);
     return cMapCache->get(collection, cMapName);
 }

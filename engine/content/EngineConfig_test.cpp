@@ -37,9 +37,7 @@ protected:
         return new EngineConfig(path.c_str());
     }
     // "Message (file:line)" with the written file's path.
-    std::string at(const std::string &text, int line) {
-        return text + " (" + path + ":" + std::to_string(line) + ")";
-    }
+    std::string at(const std::string &text, int line) { return text + " (" + path + ":" + std::to_string(line) + ")"; }
 
     TempDir home, dir;
     EngineMessages msgs;
@@ -93,12 +91,11 @@ TEST_F(EngineConfigTest, AcceptsEveryCommandAndStoresItsValue) {
                        "cMapDir Adobe-Korea1 /c1\n"
                        "cMapDir Adobe-Korea1 /c2\n"
                        "toUnicodeDir /tu\n"
-                       "fontFile Foo " + font + "\n" +
-                       "displayFontTT Bar " + font + " 2\n" +
-                       "displayNamedCIDFontTT Baz " + font + "\n" +
+                       "fontFile Foo " +
+                       font + "\n" + "displayFontTT Bar " + font + " 2\n" + "displayNamedCIDFontTT Baz " + font + "\n" +
                        "fontDir /fonts\n"
-                       "fontFileCC Adobe-Japan1 " + font + " 1\n" +
-                       "displayCIDFontTT Adobe-GB1 " + font + "\n" +
+                       "fontFileCC Adobe-Japan1 " +
+                       font + " 1\n" + "displayCIDFontTT Adobe-GB1 " + font + "\n" +
                        "psPaperSize legal\n"
                        "psImageableArea 1 2 3x 4\n"
                        "psLevel level3Sep\n"
@@ -137,8 +134,7 @@ TEST_F(EngineConfigTest, AcceptsEveryCommandAndStoresItsValue) {
     EXPECT_EQ(Str(static_cast<DynString *>(dirs->get(1))), "/c2");
     EXPECT_EQ(c->toUnicodeDirs->getLength(), 1);
     EXPECT_EQ(c->fontDirs->getLength(), 1);
-    for (const char *n : {"Foo", "Bar", "Baz"})
-        EXPECT_NE(c->fontFiles->lookupCStr(n), nullptr) << n;
+    for (const char *n : {"Foo", "Bar", "Baz"}) EXPECT_NE(c->fontFiles->lookupCStr(n), nullptr) << n;
     EXPECT_EQ(static_cast<FontFileEntry *>(c->fontFiles->lookupCStr("Bar"))->faceIndex, 2);
     EXPECT_EQ(static_cast<FontFileEntry *>(c->collectionFontFiles->lookupCStr("Adobe-Japan1"))->faceIndex, 1);
     EXPECT_NE(c->collectionFontFiles->lookupCStr("Adobe-GB1"), nullptr);
@@ -279,7 +275,9 @@ TEST_F(EngineConfigTest, RetiredCommandsGetASecondMessage) {
 TEST_F(EngineConfigTest, ValueEdgeCases) {
     std::string font1 = dir.writeFile("one.ttf", "1"), font2 = dir.writeFile("two.ttf", "2");
     EngineConfig *c = load("screenSize -\nminLineWidth 1.2.3\ntempDir a b\n"
-                           "fontFile F " + font1 + "\nfontFile F " + font2 + "\n"
+                           "fontFile F " +
+                           font1 + "\nfontFile F " + font2 +
+                           "\n"
                            "psPaperSize 500 700\nscreenGamma .5\n"
                            "psFile \"with space\" \n"
                            "initialZoom 'a\"b'x\n");
@@ -359,7 +357,7 @@ TEST_F(EngineConfigTest, AnIncludeCycleEndsWithAnError) {
 
 TEST_F(EngineConfigTest, NameToUnicodeFilesAddAndReplaceNames) {
     std::string names = dir.writeFile("n.txt",
-                                      "0x0041 A\n"          // replaces the built-in value
+                                      "0x0041 A\n"           // replaces the built-in value
                                       "263a\tsmile extra\n"  // further tokens ignored
                                       "justone\n"
                                       "zz noHex\n"
@@ -380,14 +378,27 @@ TEST_F(EngineConfigTest, GlyphNamesMapThroughTheBuiltInTable) {
         const char *name;
         uint32_t unicode;
     } cases[] = {
-        {"A", 0x41},          {"Aacute", 0xC1},    {"space", 0x20},   {"bracketleft", 0x5B},
-        {"Euro", 0x20AC},     {"afii10017", 0x410}, {"arrowvertex", 0xF8E6},
-        {"0", 0x30},          {"~", 0x7E},          {"!", 0x21},      {"]", 0x5D},
-        {"[", 0},             {" ", 0},             {"a1", 0x2701},   {"a191", 0x27BE},
-        {"a71", 0x25CF},      {"dalethatafpatah", 0}, {"noSuchGlyph", 0}, {"", 0},
+        {"A", 0x41},
+        {"Aacute", 0xC1},
+        {"space", 0x20},
+        {"bracketleft", 0x5B},
+        {"Euro", 0x20AC},
+        {"afii10017", 0x410},
+        {"arrowvertex", 0xF8E6},
+        {"0", 0x30},
+        {"~", 0x7E},
+        {"!", 0x21},
+        {"]", 0x5D},
+        {"[", 0},
+        {" ", 0},
+        {"a1", 0x2701},
+        {"a191", 0x27BE},
+        {"a71", 0x25CF},
+        {"dalethatafpatah", 0},
+        {"noSuchGlyph", 0},
+        {"", 0},
     };
-    for (const Case &k : cases)
-        EXPECT_EQ(c->mapNameToUnicode(k.name), k.unicode) << k.name;
+    for (const Case &k : cases) EXPECT_EQ(c->mapNameToUnicode(k.name), k.unicode) << k.name;
     // The Mac Roman table keeps the lower code of a name found twice, and
     // has the engine's extra names.
     EXPECT_EQ(c->macRomanCodes.lookup("A"), 0x41);
@@ -446,9 +457,9 @@ TEST_F(EngineConfigTest, ResidentOutputEncodingsEncodeAsSpecified) {
         {"ASCII7", 0xFB06, "st"},
         {"ASCII7", 0xE8 + 0x100, ""},
         {"Symbol", 0x20, " "},
-        {"Symbol", 0x3B1, "a"},       // alpha
-        {"Symbol", 0x2200, "\x22"},   // universal
-        {"Symbol", 0x2211, "\xE5"},   // summation
+        {"Symbol", 0x3B1, "a"},      // alpha
+        {"Symbol", 0x2200, "\x22"},  // universal
+        {"Symbol", 0x2211, "\xE5"},  // summation
         {"Symbol", 0x41, ""},
         {"ZapfDingbats", 0x2701, "\x21"},
         {"ZapfDingbats", 0x27BE, "\xFE"},
@@ -504,9 +515,15 @@ TEST_F(EngineConfigTest, PublishesTheReferenceCountLockAndTheWidthTables) {
         const char *glyph;
         int width;  // -1: absent
     } cases[] = {
-        {"Helvetica", "A", 667}, {"Times-Roman", "A", 722}, {"Times-Roman", "space", 250},
-        {"Courier", "A", 600},   {"Courier-BoldOblique", "zcaron", 600}, {"Helvetica-Bold", "Euro", 556},
-        {"Symbol", "alpha", 631}, {"ZapfDingbats", "a1", 974}, {"Helvetica", "a1", -1},
+        {"Helvetica", "A", 667},
+        {"Times-Roman", "A", 722},
+        {"Times-Roman", "space", 250},
+        {"Courier", "A", 600},
+        {"Courier-BoldOblique", "zcaron", 600},
+        {"Helvetica-Bold", "Euro", 556},
+        {"Symbol", "alpha", 631},
+        {"ZapfDingbats", "a1", 974},
+        {"Helvetica", "a1", -1},
         {"Times-Roman", "afii10017", -1},
     };
     for (const Case &k : cases) {
@@ -558,8 +575,7 @@ TEST_F(EngineConfigTest, FindsCMapAndToUnicodeFilesInTheirFolders) {
     ASSERT_NE(f, nullptr);
     fclose(f);
     EXPECT_EQ(c->findToUnicodeFile(cmap), nullptr);
-    for (DynString *s : {korea, japan, cmap, tu})
-        DeleteDynString(s);
+    for (DynString *s : {korea, japan, cmap, tu}) DeleteDynString(s);
     delete c;
 }
 
@@ -611,10 +627,8 @@ TEST_F(EngineConfigTest, CidToUnicodeMapsAreReadLaidOverAndCached) {
     delete c;
     ASSERT_EQ(k->mapCode(3, u, 8), 1);
     EXPECT_EQ(u[0], 0x44u);
-    for (CodeToUnicodeMap *x : {k, g, m})
-        x->release();
-    for (DynString *s : {korea, gb1, japan, fontName, other})
-        DeleteDynString(s);
+    for (CodeToUnicodeMap *x : {k, g, m}) x->release();
+    for (DynString *s : {korea, gb1, japan, fontName, other}) DeleteDynString(s);
 }
 
 }  // namespace

@@ -146,10 +146,9 @@ FontFileKind IdentifyFontType(Reader *reader) {
     uint32_t tag;
     if (reader->uint32BEAt(0, &tag)) {
         if (tag == 0x00010000 || tag == 0x74727565) return FontFileKind::TrueType;  // "true"
-        if (tag == 0x74746366) {                                                     // "ttcf"
+        if (tag == 0x74746366) {                                                    // "ttcf"
             uint32_t firstFace, version;
-            if (reader->uint32BEAt(12, &firstFace) && reader->uint32BEAt(firstFace, &version) &&
-                version == 0x4F54544F)
+            if (reader->uint32BEAt(12, &firstFace) && reader->uint32BEAt(firstFace, &version) && version == 0x4F54544F)
                 return FontFileKind::OpenTypeCffCid;
             return FontFileKind::TrueTypeCollection;
         }
@@ -215,11 +214,16 @@ FontFileKind IdentifyCffData(Reader *reader, int64_t pos) {
     for (int i = 0; i < 3; ++i) {
         int b = reader->byteAt(start);
         if (b < 0) return unknown;
-        if (b == 28) start += 3;
-        else if (b == 29) start += 5;
-        else if (b >= 247 && b <= 254) start += 2;
-        else if (b >= 32 && b <= 246) start += 1;
-        else return FontFileKind::Cff;
+        if (b == 28)
+            start += 3;
+        else if (b == 29)
+            start += 5;
+        else if (b >= 247 && b <= 254)
+            start += 2;
+        else if (b >= 32 && b <= 246)
+            start += 1;
+        else
+            return FontFileKind::Cff;
         if (start >= end) return FontFileKind::Cff;
     }
     if (start + 2 <= end && reader->byteAt(start) == 12 && reader->byteAt(start + 1) == 30) return FontFileKind::CffCid;

@@ -19,7 +19,7 @@ enum class FontFileKind : int {
     OpenTypeCff = 6,         // "OTTO" with a name-keyed "CFF " table
     OpenTypeCffCid = 7,      // "OTTO" with a CID-keyed "CFF " table, or a "ttcf" of "OTTO" faces
     Unknown = 8,
-    Error = 9,               // the file could not be opened
+    Error = 9,  // the file could not be opened
 };
 
 // Random-access byte source. Positions are byte offsets from the start of

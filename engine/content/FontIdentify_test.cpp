@@ -20,7 +20,9 @@ std::string LE32(uint32_t v) {
     return s;
 }
 
-std::string Pfb(uint32_t segLength, const std::string &text) { return std::string("\x80\x01", 2) + LE32(segLength) + text; }
+std::string Pfb(uint32_t segLength, const std::string &text) {
+    return std::string("\x80\x01", 2) + LE32(segLength) + text;
+}
 
 FontFileKind IdentifyBytesAsStream(const std::string &bytes) {
     char *copy = static_cast<char *>(malloc(bytes.size() + 1));
@@ -78,7 +80,8 @@ TEST(FontIdentify, KindsFromFirstBytes) {
         {"collection of TrueType", BuildTtc({{0x00010000, TrueTypeFace(2)}}), FontFileKind::TrueTypeCollection},
         {"collection of OTTO", "ttcf" + BE32(0x10000) + BE32(1) + BE32(16) + "OTTO" + std::string(12, '\0'),
          FontFileKind::OpenTypeCffCid},
-        {"collection with unreadable face", "ttcf" + BE32(0x10000) + BE32(1) + BE32(5000), FontFileKind::TrueTypeCollection},
+        {"collection with unreadable face", "ttcf" + BE32(0x10000) + BE32(1) + BE32(5000),
+         FontFileKind::TrueTypeCollection},
         {"OTTO without CFF", OpenTypeWith(""), FontFileKind::Unknown},
         {"OTTO name-keyed", OpenTypeWith(NameKeyedCff()), FontFileKind::OpenTypeCff},
         {"OTTO CID-keyed", OpenTypeWith(CidCff()), FontFileKind::OpenTypeCffCid},

@@ -155,42 +155,43 @@ int FontProgTrueType::mapCodeToGid(int i, int code) const {
     bool ok = true;
     int gid = 0;
     switch (c.format) {
-    case 0:
-        if (code < 0 || code >= c.length - 6) return 0;
-        gid = byteAt(pos + 6 + code, &ok);
-        break;
-    case 4: {
-        int64_t segCount = uint16BEAt(pos + 6, &ok) / 2;
-        if (!ok || segCount == 0) return 0;
-        if (uint16BEAt(pos + 14 + 2 * (segCount - 1), &ok) < code) return 0;
-        int64_t low = -1, high = segCount - 1;
-        while (high - low > 1 && ok) {
-            int64_t mid = (low + high) / 2;
-            if (uint16BEAt(pos + 14 + 2 * mid, &ok) < code) low = mid;
-            else high = mid;
+        case 0:
+            if (code < 0 || code >= c.length - 6) return 0;
+            gid = byteAt(pos + 6 + code, &ok);
+            break;
+        case 4: {
+            int64_t segCount = uint16BEAt(pos + 6, &ok) / 2;
+            if (!ok || segCount == 0) return 0;
+            if (uint16BEAt(pos + 14 + 2 * (segCount - 1), &ok) < code) return 0;
+            int64_t low = -1, high = segCount - 1;
+            while (high - low > 1 && ok) {
+                int64_t mid = (low + high) / 2;
+                if (uint16BEAt(pos + 14 + 2 * mid, &ok) < code)
+                    low = mid;
+                else
+                    high = mid;
+            }
+            int64_t s = high;
+            int start = uint16BEAt(pos + 16 + 2 * segCount + 2 * s, &ok);
+            int delta = uint16BEAt(pos + 16 + 4 * segCount + 2 * s, &ok);
+            int rangeOffset = uint16BEAt(pos + 16 + 6 * segCount + 2 * s, &ok);
+            if (!ok || code < start) return 0;
+            if (rangeOffset == 0) {
+                gid = (code + delta) & 0xFFFF;
+            } else {
+                int v = uint16BEAt(pos + 16 + 6 * segCount + 2 * s + rangeOffset + 2 * int64_t(code - start), &ok);
+                gid = v != 0 ? (v + delta) & 0xFFFF : 0;
+            }
+            break;
         }
-        int64_t s = high;
-        int start = uint16BEAt(pos + 16 + 2 * segCount + 2 * s, &ok);
-        int delta = uint16BEAt(pos + 16 + 4 * segCount + 2 * s, &ok);
-        int rangeOffset = uint16BEAt(pos + 16 + 6 * segCount + 2 * s, &ok);
-        if (!ok || code < start) return 0;
-        if (rangeOffset == 0) {
-            gid = (code + delta) & 0xFFFF;
-        } else {
-            int v = uint16BEAt(pos + 16 + 6 * segCount + 2 * s + rangeOffset + 2 * int64_t(code - start), &ok);
-            gid = v != 0 ? (v + delta) & 0xFFFF : 0;
+        case 6: {
+            int first = uint16BEAt(pos + 6, &ok);
+            int count = uint16BEAt(pos + 8, &ok);
+            if (!ok || code < first || code >= first + count) return 0;
+            gid = uint16BEAt(pos + 10 + 2 * int64_t(code - first), &ok);
+            break;
         }
-        break;
-    }
-    case 6: {
-        int first = uint16BEAt(pos + 6, &ok);
-        int count = uint16BEAt(pos + 8, &ok);
-        if (!ok || code < first || code >= first + count) return 0;
-        gid = uint16BEAt(pos + 10 + 2 * int64_t(code - first), &ok);
-        break;
-    }
-    default:
-        return 0;
+        default: return 0;
     }
     return ok ? gid : 0;
 }
@@ -216,8 +217,7 @@ void FontProgTrueType::parsePostTable(const char *const *wantedNames, int wanted
 }
 
 // The names of post versions 2.0 and 2.5; false when a read fails.
-bool FontProgTrueType::parsePostNames(int64_t post, uint32_t version, const char *const *wantedNames,
-                                      int wantedCount) {
+bool FontProgTrueType::parsePostNames(int64_t post, uint32_t version, const char *const *wantedNames, int wantedCount) {
     using tavro::fonttables::kMacGlyphNameCount;
     using tavro::fonttables::kMacGlyphNames;
     bool ok = true;

@@ -43,7 +43,8 @@ SfntTables Without(SfntTables t, const std::string &tag) {
 }
 
 SfntTables OpenTypeFace(const std::string &cff) {
-    return {{"CFF ", cff}, {"head", HeadTable(0)}, {"hhea", HheaTable(1)}, {"maxp", MaxpTable(3)}, {"hmtx", HmtxTable(1)}};
+    return {
+        {"CFF ", cff}, {"head", HeadTable(0)}, {"hhea", HheaTable(1)}, {"maxp", MaxpTable(3)}, {"hmtx", HmtxTable(1)}};
 }
 
 }  // namespace
@@ -130,8 +131,7 @@ TEST(FontProgTrueType, CmapFormats) {
     // Segment 0 maps by delta, segment 1 through the glyph array, the last
     // is the terminating segment. Offsets into the glyph array count from
     // the segment's own range-offset entry.
-    std::vector<Format4Segment> segs = {
-        {0x20, 0x7E, 29, 0}, {0x100, 0x102, 5, 2 * 2}, {0xFFFF, 0xFFFF, 1, 0}};
+    std::vector<Format4Segment> segs = {{0x20, 0x7E, 29, 0}, {0x100, 0x102, 5, 2 * 2}, {0xFFFF, 0xFFFF, 1, 0}};
     std::vector<uint8_t> f0(256);
     for (int i = 0; i < 256; ++i) f0[i] = uint8_t(255 - i);
     std::string cmap = CmapTable({{3, 1, CmapFormat4(segs, {10, 0, 12})},
@@ -146,11 +146,9 @@ TEST(FontProgTrueType, CmapFormats) {
     const struct {
         int cmap, code, gid;
     } cases[] = {
-        {0, 0x41, 94},  {0, 0x20, 61},  {0, 0x1F, 0},    {0, 0x7F, 0}, {0, 0xFFFF, 0},
-        {0, 0x100, 15}, {0, 0x101, 0},  {0, 0x102, 17},  {0, 0x10000, 0},
-        {1, 2, 253},    {1, 255, 0},    {1, 256, 0},     {1, -1, 0},
-        {2, 0x41, 3},   {2, 0x42, 4},   {2, 0x43, 0},    {2, 0x40, 0},
-        {3, 0x41, 0},  // format 12 maps nothing
+        {0, 0x41, 94},  {0, 0x20, 61},   {0, 0x1F, 0}, {0, 0x7F, 0}, {0, 0xFFFF, 0}, {0, 0x100, 15}, {0, 0x101, 0},
+        {0, 0x102, 17}, {0, 0x10000, 0}, {1, 2, 253},  {1, 255, 0},  {1, 256, 0},    {1, -1, 0},     {2, 0x41, 3},
+        {2, 0x42, 4},   {2, 0x43, 0},    {2, 0x40, 0}, {3, 0x41, 0},  // format 12 maps nothing
         {-1, 0x41, 0},  {4, 0x41, 0},
     };
     for (const auto &c : cases) EXPECT_EQ(ff->mapCodeToGid(c.cmap, c.code), c.gid) << c.cmap << " " << c.code;

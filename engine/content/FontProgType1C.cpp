@@ -269,49 +269,87 @@ void FontProgType1C::readTopDict(int64_t pos, int len, bool *ok) {
         int n = operandCount;
         auto arg = [&](int i) { return toInt(operands[i].value); };
         switch (op) {
-        case 0: if (n >= 1) topDict.version = arg(0); break;
-        case 1: if (n >= 1) topDict.notice = arg(0); break;
-        case 2: if (n >= 1) topDict.fullName = arg(0); break;
-        case 3: if (n >= 1) topDict.familyName = arg(0); break;
-        case 4: if (n >= 1) topDict.weight = arg(0); break;
-        case 5:
-            if (n >= 4)
-                for (int i = 0; i < 4; ++i) topDict.fontBBox[i] = operands[i].value;
-            break;
-        case 13: if (n >= 1) topDict.uniqueID = arg(0); break;
-        case 15: if (n >= 1) topDict.charsetOffset = arg(0); break;
-        case 16: if (n >= 1) topDict.encodingOffset = arg(0); break;
-        case 17: if (n >= 1) topDict.charStringsOffset = arg(0); break;
-        case 18:
-            if (n >= 2) {
-                topDict.privateSize = arg(0);
-                topDict.privateOffset = arg(1);
-            }
-            break;
-        case 12 * 256 + 0: if (n >= 1) topDict.copyright = arg(0); break;
-        case 12 * 256 + 1: if (n >= 1) topDict.isFixedPitch = arg(0); break;
-        case 12 * 256 + 2: if (n >= 1) topDict.italicAngle = operands[0].value; break;
-        case 12 * 256 + 3: if (n >= 1) topDict.underlinePosition = operands[0].value; break;
-        case 12 * 256 + 4: if (n >= 1) topDict.underlineThickness = operands[0].value; break;
-        case 12 * 256 + 5: if (n >= 1) topDict.paintType = arg(0); break;
-        case 12 * 256 + 6: if (n >= 1) topDict.charstringType = arg(0); break;
-        case 12 * 256 + 7:
-            if (n >= 6) {
-                for (int i = 0; i < 6; ++i) topDict.fontMatrix[i] = operands[i].value;
-                topDict.hasFontMatrix = true;
-            }
-            break;
-        case 12 * 256 + 8: if (n >= 1) topDict.strokeWidth = operands[0].value; break;
-        case kOpROS:
-            if (n >= 3) {
-                topDict.registrySID = arg(0);
-                topDict.orderingSID = arg(1);
-                topDict.supplement = arg(2);
-            }
-            break;
-        case 12 * 256 + 36: if (n >= 1) topDict.fdArrayOffset = arg(0); break;
-        case 12 * 256 + 37: if (n >= 1) topDict.fdSelectOffset = arg(0); break;
-        default: break;
+            case 0:
+                if (n >= 1) topDict.version = arg(0);
+                break;
+            case 1:
+                if (n >= 1) topDict.notice = arg(0);
+                break;
+            case 2:
+                if (n >= 1) topDict.fullName = arg(0);
+                break;
+            case 3:
+                if (n >= 1) topDict.familyName = arg(0);
+                break;
+            case 4:
+                if (n >= 1) topDict.weight = arg(0);
+                break;
+            case 5:
+                if (n >= 4)
+                    for (int i = 0; i < 4; ++i) topDict.fontBBox[i] = operands[i].value;
+                break;
+            case 13:
+                if (n >= 1) topDict.uniqueID = arg(0);
+                break;
+            case 15:
+                if (n >= 1) topDict.charsetOffset = arg(0);
+                break;
+            case 16:
+                if (n >= 1) topDict.encodingOffset = arg(0);
+                break;
+            case 17:
+                if (n >= 1) topDict.charStringsOffset = arg(0);
+                break;
+            case 18:
+                if (n >= 2) {
+                    topDict.privateSize = arg(0);
+                    topDict.privateOffset = arg(1);
+                }
+                break;
+            case 12 * 256 + 0:
+                if (n >= 1) topDict.copyright = arg(0);
+                break;
+            case 12 * 256 + 1:
+                if (n >= 1) topDict.isFixedPitch = arg(0);
+                break;
+            case 12 * 256 + 2:
+                if (n >= 1) topDict.italicAngle = operands[0].value;
+                break;
+            case 12 * 256 + 3:
+                if (n >= 1) topDict.underlinePosition = operands[0].value;
+                break;
+            case 12 * 256 + 4:
+                if (n >= 1) topDict.underlineThickness = operands[0].value;
+                break;
+            case 12 * 256 + 5:
+                if (n >= 1) topDict.paintType = arg(0);
+                break;
+            case 12 * 256 + 6:
+                if (n >= 1) topDict.charstringType = arg(0);
+                break;
+            case 12 * 256 + 7:
+                if (n >= 6) {
+                    for (int i = 0; i < 6; ++i) topDict.fontMatrix[i] = operands[i].value;
+                    topDict.hasFontMatrix = true;
+                }
+                break;
+            case 12 * 256 + 8:
+                if (n >= 1) topDict.strokeWidth = operands[0].value;
+                break;
+            case kOpROS:
+                if (n >= 3) {
+                    topDict.registrySID = arg(0);
+                    topDict.orderingSID = arg(1);
+                    topDict.supplement = arg(2);
+                }
+                break;
+            case 12 * 256 + 36:
+                if (n >= 1) topDict.fdArrayOffset = arg(0);
+                break;
+            case 12 * 256 + 37:
+                if (n >= 1) topDict.fdSelectOffset = arg(0);
+                break;
+            default: break;
         }
     }
 }
@@ -370,51 +408,67 @@ void FontProgType1C::readPrivateDict(int64_t offset, int size, CffPrivateDict *p
         bool has = operandCount >= 1;
         double v = has ? operands[0].value : 0;
         switch (op) {
-        case 6: pd->nBlueValues = deltaInts(pd->blueValues, 14); break;
-        case 7: pd->nOtherBlues = deltaInts(pd->otherBlues, 10); break;
-        case 8: pd->nFamilyBlues = deltaInts(pd->familyBlues, 14); break;
-        case 9: pd->nFamilyOtherBlues = deltaInts(pd->familyOtherBlues, 10); break;
-        case 10:
-            if (has) {
-                pd->stdHW = v;
-                pd->hasStdHW = true;
-            }
-            break;
-        case 11:
-            if (has) {
-                pd->stdVW = v;
-                pd->hasStdVW = true;
-            }
-            break;
-        case 19: if (has) pd->subrsOffset = offset + toInt(v); break;
-        case 20:
-            if (has) {
-                pd->defaultWidthX = v;
-                pd->defaultWidthXIsReal = operands[0].isReal;
-            }
-            break;
-        case 21:
-            if (has) {
-                pd->nominalWidthX = v;
-                pd->nominalWidthXIsReal = operands[0].isReal;
-            }
-            break;
-        case 12 * 256 + 9: if (has) pd->blueScale = v; break;
-        case 12 * 256 + 10: if (has) pd->blueShift = toInt(v); break;
-        case 12 * 256 + 11: if (has) pd->blueFuzz = toInt(v); break;
-        case 12 * 256 + 12: pd->nStemSnapH = deltaReals(pd->stemSnapH, 12); break;
-        case 12 * 256 + 13: pd->nStemSnapV = deltaReals(pd->stemSnapV, 12); break;
-        case 12 * 256 + 14:
-            if (has) {
-                pd->forceBold = v != 0;
-                pd->hasForceBold = true;
-            }
-            break;
-        case 12 * 256 + 15: if (has) pd->forceBoldThreshold = v; break;
-        case 12 * 256 + 17: if (has) pd->languageGroup = toInt(v); break;
-        case 12 * 256 + 18: if (has) pd->expansionFactor = v; break;
-        case 12 * 256 + 19: if (has) pd->initialRandomSeed = toInt(v); break;
-        default: break;
+            case 6: pd->nBlueValues = deltaInts(pd->blueValues, 14); break;
+            case 7: pd->nOtherBlues = deltaInts(pd->otherBlues, 10); break;
+            case 8: pd->nFamilyBlues = deltaInts(pd->familyBlues, 14); break;
+            case 9: pd->nFamilyOtherBlues = deltaInts(pd->familyOtherBlues, 10); break;
+            case 10:
+                if (has) {
+                    pd->stdHW = v;
+                    pd->hasStdHW = true;
+                }
+                break;
+            case 11:
+                if (has) {
+                    pd->stdVW = v;
+                    pd->hasStdVW = true;
+                }
+                break;
+            case 19:
+                if (has) pd->subrsOffset = offset + toInt(v);
+                break;
+            case 20:
+                if (has) {
+                    pd->defaultWidthX = v;
+                    pd->defaultWidthXIsReal = operands[0].isReal;
+                }
+                break;
+            case 21:
+                if (has) {
+                    pd->nominalWidthX = v;
+                    pd->nominalWidthXIsReal = operands[0].isReal;
+                }
+                break;
+            case 12 * 256 + 9:
+                if (has) pd->blueScale = v;
+                break;
+            case 12 * 256 + 10:
+                if (has) pd->blueShift = toInt(v);
+                break;
+            case 12 * 256 + 11:
+                if (has) pd->blueFuzz = toInt(v);
+                break;
+            case 12 * 256 + 12: pd->nStemSnapH = deltaReals(pd->stemSnapH, 12); break;
+            case 12 * 256 + 13: pd->nStemSnapV = deltaReals(pd->stemSnapV, 12); break;
+            case 12 * 256 + 14:
+                if (has) {
+                    pd->forceBold = v != 0;
+                    pd->hasForceBold = true;
+                }
+                break;
+            case 12 * 256 + 15:
+                if (has) pd->forceBoldThreshold = v;
+                break;
+            case 12 * 256 + 17:
+                if (has) pd->languageGroup = toInt(v);
+                break;
+            case 12 * 256 + 18:
+                if (has) pd->expansionFactor = v;
+                break;
+            case 12 * 256 + 19:
+                if (has) pd->initialRandomSeed = toInt(v);
+                break;
+            default: break;
         }
     }
 }
@@ -478,7 +532,8 @@ void FontProgType1C::readCharset(bool *ok) {
     memset(cs, 0, sizeof(uint16_t) * static_cast<size_t>(glyphCount));
     int format = byteAt(off, ok);
     if (format == 0) {
-        for (int i = 1; i < glyphCount && *ok; ++i) cs[i] = static_cast<uint16_t>(uint16BEAt(off + 1 + 2 * int64_t(i - 1), ok));
+        for (int i = 1; i < glyphCount && *ok; ++i)
+            cs[i] = static_cast<uint16_t>(uint16BEAt(off + 1 + 2 * int64_t(i - 1), ok));
     } else if (format == 1 || format == 2) {
         int64_t pos = off + 1;
         int i = 1;

@@ -32,7 +32,8 @@ struct Parsed {
 Parsed Parse(std::string bytes) {
     Parsed p;
     p.bytes = std::make_unique<std::string>(std::move(bytes));
-    p.ff.reset(FontProgType1C::makeFromBuffer(reinterpret_cast<const uint8_t *>(p.bytes->data()), int(p.bytes->size())));
+    p.ff.reset(
+        FontProgType1C::makeFromBuffer(reinterpret_cast<const uint8_t *>(p.bytes->data()), int(p.bytes->size())));
     return p;
 }
 
@@ -59,13 +60,12 @@ TEST(FontProgType1C, NameKeyedDicts) {
     CffSpec spec;
     spec.name = "Sample-Regular";
     spec.strings = {"Copyright line"};
-    spec.topDictExtra = CffInt(391) + CffEsc(0) +                                    // rights notice
+    spec.topDictExtra = CffInt(391) + CffEsc(0) +                                             // rights notice
                         CffInt(-50) + CffInt(-200) + CffInt(1000) + CffInt(900) + CffOp(5) +  // FontBBox
-                        std::string("\x1e\x1a\x25\xff", 4) + CffEsc(2) +              // ItalicAngle 1.25
-                        CffReal("-2.5e-3") + CffEsc(3) +                              // UnderlinePosition
-                        CffInt(1) + CffEsc(1) +                                       // isFixedPitch
-                        CffReal("0.002") + CffInt(0) + CffInt(0) + CffReal("0.002") + CffInt(0) + CffInt(0) +
-                        CffEsc(7);
+                        std::string("\x1e\x1a\x25\xff", 4) + CffEsc(2) +                      // ItalicAngle 1.25
+                        CffReal("-2.5e-3") + CffEsc(3) +                                      // UnderlinePosition
+                        CffInt(1) + CffEsc(1) +                                               // isFixedPitch
+                        CffReal("0.002") + CffInt(0) + CffInt(0) + CffReal("0.002") + CffInt(0) + CffInt(0) + CffEsc(7);
     spec.privateDict = CffInt(-10) + CffInt(10) + CffInt(490) + CffInt(15) + CffOp(6) +  // BlueValues
                        CffInt(80) + CffOp(10) +                                          // StdHW
                        CffInt(70) + CffInt(10) + CffEsc(12) +                            // StemSnapH
@@ -133,7 +133,8 @@ TEST(FontProgType1C, CidKeyed) {
     spec.glyphCount = 6;
     // Format 2: .notdef, then CIDs 10..12 and 40..41.
     spec.charset = "\x02" + BE16(10) + BE16(2) + BE16(40) + BE16(1);
-    spec.fontDicts = {"", CffReal("0.0005") + CffInt(0) + CffInt(0) + CffReal("0.0005") + CffInt(0) + CffInt(0) + CffEsc(7)};
+    spec.fontDicts = {"", CffReal("0.0005") + CffInt(0) + CffInt(0) + CffReal("0.0005") + CffInt(0) + CffInt(0) +
+                              CffEsc(7)};
     spec.fdPrivates = {CffInt(11) + CffOp(20), CffInt(22) + CffOp(20)};
     // Format 3: glyphs 0..3 on dict 0, 4..5 on dict 1.
     spec.fdSelect = "\x03" + BE16(2) + BE16(0) + std::string(1, 0) + BE16(4) + "\x01" + BE16(6);
@@ -186,9 +187,7 @@ TEST(FontProgType1C, CidKeyedWithoutFdArray) {
 }
 
 TEST(FontProgType1C, GlobalSubrBias) {
-    const struct {
-        int count, bias;
-    } cases[] = {{0, 107}, {1239, 107}, {1240, 1131}, {33899, 1131}, {33900, 32768}};
+    const struct { int count, bias; } cases[] = {{0, 107}, {1239, 107}, {1240, 1131}, {33899, 1131}, {33900, 32768}};
     for (const auto &c : cases) {
         CffSpec spec;
         spec.globalSubrs.assign(size_t(c.count), std::string("\x0b", 1));
@@ -278,8 +277,8 @@ TEST(FontProgType1C, MalformedPrograms) {
     EXPECT_FALSE(Parse(BuildCff(spec)));
 
     // No CharStrings.
-    std::string noCharStrings = std::string("\x01\x00\x04\x01", 4) + CffIndexBytes({"F"}) + CffIndexBytes({CffInt(0) + CffOp(0)}) +
-                                CffIndexBytes({}) + CffIndexBytes({});
+    std::string noCharStrings = std::string("\x01\x00\x04\x01", 4) + CffIndexBytes({"F"}) +
+                                CffIndexBytes({CffInt(0) + CffOp(0)}) + CffIndexBytes({}) + CffIndexBytes({});
     EXPECT_FALSE(Parse(noCharStrings));
 
     // Every truncation fails or parses without reading outside the data.

@@ -58,16 +58,15 @@ TEST(FontProgType1, NameMatrixAndStandardEncoding) {
 }
 
 TEST(FontProgType1, EncodingArray) {
-    std::string font = std::string(kHead) +
-                       "/Encoding 256 array\n"
-                       "0 1 255 {1 index exch /.notdef put} for\n"
-                       "dup 65 /A put dup 66 /B put\n"
-                       "  dup 8#141 /a put\n"
-                       "dup 300 /toolarge put dup 67 /C put\n"
-                       "dup 68 /D junk dup 69 /E put\n"
-                       "dup 70 /F put\n"
-                       "readonly def\n"
-                       "dup 71 /G put\n";
+    std::string font = std::string(kHead) + "/Encoding 256 array\n"
+                                            "0 1 255 {1 index exch /.notdef put} for\n"
+                                            "dup 65 /A put dup 66 /B put\n"
+                                            "  dup 8#141 /a put\n"
+                                            "dup 300 /toolarge put dup 67 /C put\n"
+                                            "dup 68 /D junk dup 69 /E put\n"
+                                            "dup 70 /F put\n"
+                                            "readonly def\n"
+                                            "dup 71 /G put\n";
     auto ff = Parse(font);
     const char *const *enc = ff->getEncoding();
     ASSERT_TRUE(enc);

@@ -17,17 +17,14 @@ namespace {
 bool ArrayNumber(const PDFValue &array, int i, double *out) {
     ScopedValue v;
     array.arrayGetResolved(i, &v);
-    if (!v->isNumber())
-        return false;
+    if (!v->isNumber()) return false;
     *out = v->getNum();
     return true;
 }
 
 double Clip(double x, double lo, double hi) {
-    if (x < lo)
-        return lo;
-    if (x > hi)
-        return hi;
+    if (x < lo) return lo;
+    if (x > hi) return hi;
     return x;  // NaN passes
 }
 
@@ -37,13 +34,11 @@ double Clip(double x, double lo, double hi) {
 // Reference counting
 
 void Function::AddRef(tavro::SharedResource *object) {
-    if (object)
-        RefCountAdd(&object->refCount, 1);
+    if (object) RefCountAdd(&object->refCount, 1);
 }
 
 void Function::Release(tavro::SharedResource *object) {
-    if (object && RefCountAdd(&object->refCount, -1) == 1)
-        delete object;
+    if (object && RefCountAdd(&object->refCount, -1) == 1) delete object;
 }
 
 // ---------------------------------------------------------------------------
@@ -66,12 +61,10 @@ Function *tavro::ParseFunction(const PDFValue *value, XRefTable *xref, RefKeyedC
         return nullptr;
     }
     ObjRef key{-1, -1};
-    if (value->isReference())
-        key = value->getRef();
+    if (value->isReference()) key = value->getRef();
     const bool caching = cache && key.num > 0;
     if (caching) {
-        if (Function *hit = cache->find(key))
-            return hit;
+        if (Function *hit = cache->find(key)) return hit;
     }
 
     ScopedValue obj;
@@ -96,21 +89,13 @@ Function *tavro::ParseFunction(const PDFValue *value, XRefTable *xref, RefKeyedC
             return nullptr;
         }
         switch (type->getInt()) {
-        case 0:
-            func = new SampledFunction(&obj.get(), dict);
-            break;
-        case 2:
-            func = new ExponentialFunction(dict);
-            break;
-        case 3:
-            func = new StitchingFunction(dict, xref, cache, depth);
-            break;
-        case 4:
-            func = new PostScriptFunction(&obj.get(), dict);
-            break;
-        default:
-            EmitEngineError(errSyntaxError, -1, "Unimplemented function type ({0:d})", type->getInt());
-            return nullptr;
+            case 0: func = new SampledFunction(&obj.get(), dict); break;
+            case 2: func = new ExponentialFunction(dict); break;
+            case 3: func = new StitchingFunction(dict, xref, cache, depth); break;
+            case 4: func = new PostScriptFunction(&obj.get(), dict); break;
+            default:
+                EmitEngineError(errSyntaxError, -1, "Unimplemented function type ({0:d})", type->getInt());
+                return nullptr;
         }
         if (!func->isOk()) {
             delete func;
@@ -176,16 +161,13 @@ IdentityFunction::IdentityFunction() {
     }
 }
 
-void IdentityFunction::transform(const double *in, double *out) {
-    std::memcpy(out, in, kMaxOutputs * sizeof(double));
-}
+void IdentityFunction::transform(const double *in, double *out) { std::memcpy(out, in, kMaxOutputs * sizeof(double)); }
 
 // ---------------------------------------------------------------------------
 // Sampled (type 0)
 
 SampledFunction::SampledFunction(const PDFValue *value, PDFDict *dict) {
-    if (!readDomainAndRange(dict))
-        return;
+    if (!readDomainAndRange(dict)) return;
     if (!hasRange) {
         EmitEngineError(errSyntaxError, -1, "Type 0 function is missing range");
         return;
@@ -226,8 +208,7 @@ SampledFunction::SampledFunction(const PDFValue *value, PDFDict *dict) {
     int64_t count = n;
     for (int i = 0; i < m; ++i) {
         count *= sampleSize[i];
-        if (count > kMaxSampleCount)
-            break;
+        if (count > kMaxSampleCount) break;
     }
     if (count > kMaxSampleCount || !tavro::SizeFits(count, int64_t(sizeof(double)))) {
         EmitEngineError(errSyntaxError, -1, "Sampled function table is too large");
@@ -241,8 +222,7 @@ SampledFunction::SampledFunction(const PDFValue *value, PDFDict *dict) {
         int64_t offset = 0;
         int64_t step = 1;
         for (int j = 0; j < m; ++j) {
-            if ((c & (1 << j)) && sampleSize[j] != 1)
-                offset += step;
+            if ((c & (1 << j)) && sampleSize[j] != 1) offset += step;
             step *= sampleSize[j];
         }
         cornerOffsets[size_t(c)] = int32_t(n * offset);
@@ -273,8 +253,7 @@ SampledFunction::SampledFunction(const PDFValue *value, PDFDict *dict) {
             encode[i][1] = sampleSize[i] - 1;
         }
     }
-    for (int i = 0; i < m; ++i)
-        inputMul[i] = (encode[i][1] - encode[i][0]) / (domain[i][1] - domain[i][0]);
+    for (int i = 0; i < m; ++i) inputMul[i] = (encode[i][1] - encode[i][0]) / (domain[i][1] - domain[i][0]);
 
     ScopedValue dec;
     dict->getResolved("Decode", &dec);
@@ -335,12 +314,8 @@ SampledFunction::SampledFunction(const PDFValue *value, PDFDict *dict) {
 }
 
 SampledFunction::SampledFunction(const SampledFunction &other)
-    : Function(other),
-      cornerOffsets(other.cornerOffsets),
-      samples(other.samples),
-      sampleCount(other.sampleCount),
-      cornerBuffer(other.cornerBuffer),
-      ok(other.ok) {
+    : Function(other), cornerOffsets(other.cornerOffsets), samples(other.samples), sampleCount(other.sampleCount),
+      cornerBuffer(other.cornerBuffer), ok(other.ok) {
     std::memcpy(sampleSize, other.sampleSize, sizeof sampleSize);
     std::memcpy(encode, other.encode, sizeof encode);
     std::memcpy(decode, other.decode, sizeof decode);
@@ -357,8 +332,7 @@ void SampledFunction::transform(const double *in, double *out) {
 
 void SampledFunction::evaluate(const double *in, double *out) {
     int i = 0;
-    while (i < m && in[i] == cacheIn[i])
-        ++i;
+    while (i < m && in[i] == cacheIn[i]) ++i;
     if (i == m) {
         std::memcpy(out, cacheOut, size_t(n) * sizeof(double));
         return;
@@ -375,27 +349,23 @@ void SampledFunction::evaluate(const double *in, double *out) {
         else if (x > last)
             x = last;
         e[j] = int32_t(x);
-        if (e[j] == sampleSize[j] - 1 && sampleSize[j] > 1)
-            e[j] = sampleSize[j] - 2;
+        if (e[j] == sampleSize[j] - 1 && sampleSize[j] > 1) e[j] = sampleSize[j] - 2;
         upper[j] = x - e[j];
         lower[j] = 1 - upper[j];
     }
 
     int64_t first = 0;
-    for (int j = m - 1; j >= 0; --j)
-        first = e[j] + int64_t(sampleSize[j]) * first;
+    for (int j = m - 1; j >= 0; --j) first = e[j] + int64_t(sampleSize[j]) * first;
     first *= n;
 
     const int corners = 1 << m;
     double *v = cornerBuffer.data();
     for (int o = 0; o < n; ++o) {
-        for (int c = 0; c < corners; ++c)
-            v[c] = samples[size_t(first + cornerOffsets[size_t(c)] + o)];
+        for (int c = 0; c < corners; ++c) v[c] = samples[size_t(first + cornerOffsets[size_t(c)] + o)];
         int count = corners;
         for (int j = 0; j < m; ++j) {
             count >>= 1;
-            for (int l = 0; l < count; ++l)
-                v[l] = v[2 * l + 1] * upper[j] + v[2 * l] * lower[j];
+            for (int l = 0; l < count; ++l) v[l] = v[2 * l + 1] * upper[j] + v[2 * l] * lower[j];
         }
         out[o] = Clip(decode[o][0] + v[0] * (decode[o][1] - decode[o][0]), range[o][0], range[o][1]);
     }
@@ -408,8 +378,7 @@ void SampledFunction::evaluate(const double *in, double *out) {
 // Exponential (type 2)
 
 ExponentialFunction::ExponentialFunction(PDFDict *dict) {
-    if (!readDomainAndRange(dict))
-        return;
+    if (!readDomainAndRange(dict)) return;
     if (m != 1) {
         EmitEngineError(errSyntaxError, -1, "Exponential function with more than one input");
         return;
@@ -480,8 +449,7 @@ void ExponentialFunction::transform(const double *in, double *out) {
     const double p = std::pow(x, e);
     for (int i = 0; i < n; ++i) {
         out[i] = c0[i] + p * (c1[i] - c0[i]);
-        if (hasRange)
-            out[i] = Clip(out[i], range[i][0], range[i][1]);
+        if (hasRange) out[i] = Clip(out[i], range[i][0], range[i][1]);
     }
 }
 
@@ -489,8 +457,7 @@ void ExponentialFunction::transform(const double *in, double *out) {
 // Stitching (type 3)
 
 StitchingFunction::StitchingFunction(PDFDict *dict, XRefTable *xref, RefKeyedCache<Function> *cache, int depth) {
-    if (!readDomainAndRange(dict))
-        return;
+    if (!readDomainAndRange(dict)) return;
     if (m != 1) {
         EmitEngineError(errSyntaxError, -1, "Stitching function with more than one input");
         return;
@@ -511,8 +478,7 @@ StitchingFunction::StitchingFunction(PDFDict *dict, XRefTable *xref, RefKeyedCac
         ScopedValue item;
         list->arrayGetRaw(i, &item);
         Function *f = tavro::ParseFunction(&item.get(), xref, cache, depth + 1);
-        if (!f)
-            return;
+        if (!f) return;
         funcs[size_t(i)] = f;
         if (f->getInputCount() != 1 || (i > 0 && f->getOutputCount() != funcs[0]->getOutputCount())) {
             EmitEngineError(errSyntaxError, -1, "Incompatible subfunctions in stitching function");
@@ -552,28 +518,24 @@ StitchingFunction::StitchingFunction(PDFDict *dict, XRefTable *xref, RefKeyedCac
         const double width = bounds[size_t(i) + 1] - bounds[size_t(i)];
         scale[size_t(i)] = width == 0 ? 0 : (encode[2 * size_t(i) + 1] - encode[2 * size_t(i)]) / width;
     }
-    if (!hasRange)
-        n = funcs[0]->getOutputCount();
+    if (!hasRange) n = funcs[0]->getOutputCount();
     ok = true;
 }
 
 StitchingFunction::StitchingFunction(const StitchingFunction &other)
-    : Function(other), k(other.k), funcs(other.funcs), bounds(other.bounds), encode(other.encode),
-      scale(other.scale), ok(other.ok) {
-    for (Function *f : funcs)
-        Function::AddRef(f);
+    : Function(other), k(other.k), funcs(other.funcs), bounds(other.bounds), encode(other.encode), scale(other.scale),
+      ok(other.ok) {
+    for (Function *f : funcs) Function::AddRef(f);
 }
 
 StitchingFunction::~StitchingFunction() {
-    for (Function *f : funcs)
-        Function::Release(f);
+    for (Function *f : funcs) Function::Release(f);
 }
 
 void StitchingFunction::transform(const double *in, double *out) {
     const double x = Clip(in[0], domain[0][0], domain[0][1]);
     int i = 0;
-    while (i < k - 1 && !(x < bounds[size_t(i) + 1]))
-        ++i;
+    while (i < k - 1 && !(x < bounds[size_t(i) + 1])) ++i;
     const double t = (x - bounds[size_t(i)]) * scale[size_t(i)] + encode[2 * size_t(i)];
     funcs[size_t(i)]->transform(&t, out);
 }

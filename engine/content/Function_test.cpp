@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/MemStream.h"
-#include "support/StreamTestSupport.h"
 #include "core/XRefTable.h"
 #include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
 #include "support/ResourceTestDoc.h"
+#include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 using tavro::FunctionPtr;
@@ -23,16 +23,14 @@ namespace {
 PDFValue Nums(const std::vector<double> &nums) {
     PDFValue v;
     v.initArray(nullptr);
-    for (double d : nums)
-        v.arrayAppend(Real(d));
+    for (double d : nums) v.arrayAppend(Real(d));
     return v;
 }
 
 PDFValue Ints(const std::vector<int> &nums) {
     PDFValue v;
     v.initArray(nullptr);
-    for (int i : nums)
-        v.arrayAppend(Int(i));
+    for (int i : nums) v.arrayAppend(Int(i));
     return v;
 }
 
@@ -52,8 +50,7 @@ std::string Pack(const std::vector<uint64_t> &values, int bits) {
             }
         }
     }
-    if (held)
-        out.push_back(char(acc << (8 - held)));
+    if (held) out.push_back(char(acc << (8 - held)));
     return out;
 }
 
@@ -143,11 +140,9 @@ TEST(Function, IdentityCopiesAllInputs) {
     EXPECT_EQ(f->getInputCount(), 32);
     EXPECT_EQ(f->getOutputCount(), 32);
     double in[32], out[32] = {};
-    for (int i = 0; i < 32; ++i)
-        in[i] = i * 1.5 - 7;
+    for (int i = 0; i < 32; ++i) in[i] = i * 1.5 - 7;
     f->transform(in, out);
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(out[i], in[i]);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(out[i], in[i]);
 }
 
 TEST(Function, OddDomainUsesCompletePairs) {
@@ -190,8 +185,7 @@ FunctionPtr Sampled1(const std::vector<uint64_t> &samples, std::vector<std::pair
                           {"Range", Nums({0, 1})},
                           {"Size", Ints({int(samples.size())})},
                           {"BitsPerSample", Int(8)}});
-    for (auto &e : extra)
-        dict.getDict()->set(e.first, e.second);
+    for (auto &e : extra) dict.getDict()->set(e.first, e.second);
     return ParseStream(dict, Pack(samples, 8));
 }
 
@@ -373,8 +367,7 @@ TEST(SampledFunction, DictionaryErrors) {
 
 TEST(SampledFunction, SixteenInputsAreAccepted) {
     std::vector<double> domain;
-    for (int i = 0; i < 16; ++i)
-        domain.insert(domain.end(), {0, 1});
+    for (int i = 0; i < 16; ++i) domain.insert(domain.end(), {0, 1});
     PDFValue dict = Dict({{"FunctionType", Int(0)},
                           {"Domain", Nums(domain)},
                           {"Range", Nums({0, 1})},
@@ -396,8 +389,7 @@ TEST(SampledFunction, SixteenInputsAreAccepted) {
 
 TEST(SampledFunction, ConcurrentEvaluationsAgree) {
     std::vector<uint64_t> ramp;
-    for (int i = 0; i < 256; ++i)
-        ramp.push_back(uint64_t(i));
+    for (int i = 0; i < 256; ++i) ramp.push_back(uint64_t(i));
     FunctionPtr f = Sampled1(ramp);
     ASSERT_TRUE(f);
     std::vector<std::thread> threads;
@@ -406,13 +398,11 @@ TEST(SampledFunction, ConcurrentEvaluationsAgree) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20000; ++i) {
                 const double x = ((i * 7 + t * 13) % 256) / 255.0;
-                if (std::fabs(Eval1(f.get(), x) - x) > 1e-12)
-                    ++wrong[size_t(t)];
+                if (std::fabs(Eval1(f.get(), x) - x) > 1e-12) ++wrong[size_t(t)];
             }
         });
     }
-    for (std::thread &t : threads)
-        t.join();
+    for (std::thread &t : threads) t.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
@@ -463,12 +453,19 @@ TEST(ExponentialFunction, DictionaryErrors) {
          Dict({{"FunctionType", Int(2)}, {"Domain", Nums({0, 1})}, {"Range", Nums({0, 1, 0, 1, 0, 1})}, {"N", Int(1)}}),
          "Function's C0 array is wrong length"},
         {"33 C0 values",
-         Dict({{"FunctionType", Int(2)}, {"Domain", Nums({0, 1})}, {"C0", Nums(std::vector<double>(33, 0))}, {"N", Int(1)}}),
+         Dict({{"FunctionType", Int(2)},
+               {"Domain", Nums({0, 1})},
+               {"C0", Nums(std::vector<double>(33, 0))},
+               {"N", Int(1)}}),
          "Functions with more than 32 outputs are unsupported"},
         {"bad C0", Dict({{"FunctionType", Int(2)}, {"Domain", Nums({0, 1})}, {"C0", Arr({Name("x")})}, {"N", Int(1)}}),
          "Illegal value in function C0 array"},
         {"C1 length",
-         Dict({{"FunctionType", Int(2)}, {"Domain", Nums({0, 1})}, {"C0", Nums({0, 0})}, {"C1", Nums({1})}, {"N", Int(1)}}),
+         Dict({{"FunctionType", Int(2)},
+               {"Domain", Nums({0, 1})},
+               {"C0", Nums({0, 0})},
+               {"C1", Nums({1})},
+               {"N", Int(1)}}),
          "Function's C1 array is wrong length"},
         {"no C1 with two outputs",
          Dict({{"FunctionType", Int(2)}, {"Domain", Nums({0, 1})}, {"C0", Nums({0, 0})}, {"N", Int(1)}}),
@@ -492,7 +489,8 @@ TEST(ExponentialFunction, DictionaryErrors) {
 namespace {
 
 PDFValue Linear(double c0, double c1) {
-    return Dict({{"FunctionType", Int(2)}, {"Domain", Nums({0, 1})}, {"C0", Nums({c0})}, {"C1", Nums({c1})}, {"N", Int(1)}});
+    return Dict(
+        {{"FunctionType", Int(2)}, {"Domain", Nums({0, 1})}, {"C0", Nums({c0})}, {"C1", Nums({c1})}, {"N", Int(1)}});
 }
 
 }  // namespace
@@ -536,12 +534,9 @@ TEST(StitchingFunction, DictionaryErrors) {
     };
     auto dict = [](PDFValue domain, PDFValue funcs, PDFValue bounds, PDFValue encode) {
         PDFValue d = Dict({{"FunctionType", Int(3)}, {"Domain", domain}});
-        if (!funcs.isNone())
-            d.getDict()->set("Functions", funcs);
-        if (!bounds.isNone())
-            d.getDict()->set("Bounds", bounds);
-        if (!encode.isNone())
-            d.getDict()->set("Encode", encode);
+        if (!funcs.isNone()) d.getDict()->set("Functions", funcs);
+        if (!bounds.isNone()) d.getDict()->set("Bounds", bounds);
+        if (!encode.isNone()) d.getDict()->set("Encode", encode);
         return d;
     };
     Case cases[] = {
@@ -550,9 +545,8 @@ TEST(StitchingFunction, DictionaryErrors) {
         {"no functions", dict(Nums({0, 1}), PDFValue(), Nums({}), Nums({0, 1})),
          "Missing 'Functions' entry in stitching function"},
         {"two-input subfunction",
-         dict(Nums({0, 1}),
-              Arr({Dict({{"FunctionType", Int(2)}, {"Domain", Nums({0, 1, 0, 1})}, {"N", Int(1)}})}), Nums({}),
-              Nums({0, 1})),
+         dict(Nums({0, 1}), Arr({Dict({{"FunctionType", Int(2)}, {"Domain", Nums({0, 1, 0, 1})}, {"N", Int(1)}})}),
+              Nums({}), Nums({0, 1})),
          "Exponential function with more than one input"},
         {"identity subfunction", dict(Nums({0, 1}), Arr({Name("Identity")}), Nums({}), Nums({0, 1})),
          "Incompatible subfunctions in stitching function"},

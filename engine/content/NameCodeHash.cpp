@@ -8,8 +8,7 @@
 NameCodeHash::NameCodeHash(const char *const *names, const uint16_t *values, int n) : count(n > 0 ? n : 0) {
     entries = static_cast<NameCodeHashEntry *>(AllocArray(count > 0 ? count : 1, sizeof(NameCodeHashEntry)));
     buckets = static_cast<NameCodeHashEntry **>(AllocArray(count > 0 ? count : 1, sizeof(NameCodeHashEntry *)));
-    for (int i = 0; i < count; ++i)
-        buckets[i] = nullptr;
+    for (int i = 0; i < count; ++i) buckets[i] = nullptr;
     for (int i = 0; i < count; ++i) {
         int b = bucketOf(names[i]);
         entries[i] = {names[i], values[i], buckets[b]};
@@ -30,12 +29,10 @@ int NameCodeHash::bucketOf(const char *name) const {
 }
 
 bool NameCodeHash::lookup(const char *name, uint16_t *value) const {
-    if (count == 0 || !name)
-        return false;
+    if (count == 0 || !name) return false;
     for (const NameCodeHashEntry *e = buckets[bucketOf(name)]; e; e = e->next) {
         if (std::strcmp(e->name, name) == 0) {
-            if (value)
-                *value = e->value;
+            if (value) *value = e->value;
             return true;
         }
     }

@@ -11,8 +11,7 @@ constexpr int kInitialSlots = 31;
 
 uint32_t HashName(const char *name) {
     uint32_t h = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
-        h = h * 17 + *p;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p) h = h * 17 + *p;
     return h;
 }
 
@@ -24,16 +23,14 @@ NameToUnicodeTable::NameToUnicodeTable() : slotCount(kInitialSlots), additions(0
 }
 
 NameToUnicodeTable::~NameToUnicodeTable() {
-    for (int i = 0; i < slotCount; ++i)
-        free(slots[i].name);
+    for (int i = 0; i < slotCount; ++i) free(slots[i].name);
     free(slots);
 }
 
 // The slot holding the name, or the empty slot where it would go.
 int NameToUnicodeTable::findSlot(const Slot *table, int n, const char *name) const {
     int i = static_cast<int>(HashName(name) % static_cast<uint32_t>(n));
-    while (table[i].name && std::strcmp(table[i].name, name) != 0)
-        i = (i + 1) % n;
+    while (table[i].name && std::strcmp(table[i].name, name) != 0) i = (i + 1) % n;
     return i;
 }
 
@@ -44,28 +41,23 @@ void NameToUnicodeTable::grow() {
     slots = static_cast<Slot *>(AllocArray(slotCount, sizeof(Slot)));
     std::memset(slots, 0, sizeof(Slot) * static_cast<size_t>(slotCount));
     for (int i = 0; i < oldCount; ++i)
-        if (old[i].name)
-            slots[findSlot(slots, slotCount, old[i].name)] = old[i];
+        if (old[i].name) slots[findSlot(slots, slotCount, old[i].name)] = old[i];
     free(old);
 }
 
 void NameToUnicodeTable::add(const char *name, int32_t value) {
-    if (!name)
-        return;
+    if (!name) return;
     // Replacements count too, which keeps at least half the slots empty
     // for the probing to end.
-    if (additions >= slotCount / 2)
-        grow();
+    if (additions >= slotCount / 2) grow();
     int i = findSlot(slots, slotCount, name);
-    if (!slots[i].name)
-        slots[i].name = DupCString(name);
+    if (!slots[i].name) slots[i].name = DupCString(name);
     slots[i].value = value;
     ++additions;
 }
 
 int32_t NameToUnicodeTable::lookup(const char *name) const {
-    if (!name)
-        return 0;
+    if (!name) return 0;
     int i = findSlot(slots, slotCount, name);
     return slots[i].name ? slots[i].value : 0;
 }

@@ -10,16 +10,15 @@
 #include "core/EngineError.h"
 #include "core/Stream.h"
 
-
 namespace {
 
 // Sorted: the compiler finds names by binary search, and the index is the
 // operator code.
 const char *const kOpNames[] = {
-    "abs",   "add",  "and",  "atan", "bitshift", "ceiling", "copy", "cos",   "cvi",      "cvr",
-    "div",   "dup",  "eq",   "exch", "exp",      "false",   "floor", "ge",   "gt",       "idiv",
-    "index", "le",   "ln",   "log",  "lt",       "mod",     "mul",  "ne",    "neg",      "not",
-    "or",    "pop",  "roll", "round", "sin",     "sqrt",    "sub",  "true",  "truncate", "xor",
+    "abs",   "add", "and",  "atan",  "bitshift", "ceiling", "copy",  "cos",  "cvi",      "cvr",
+    "div",   "dup", "eq",   "exch",  "exp",      "false",   "floor", "ge",   "gt",       "idiv",
+    "index", "le",  "ln",   "log",   "lt",       "mod",     "mul",   "ne",   "neg",      "not",
+    "or",    "pop", "roll", "round", "sin",      "sqrt",    "sub",   "true", "truncate", "xor",
 };
 constexpr int kOpCount = int(sizeof kOpNames / sizeof kOpNames[0]);
 static_assert(kOpCount == psOpIf, "operator table and codes disagree");
@@ -44,20 +43,15 @@ void PushIntResult(PsCalcStack *stack, int64_t v) {
 // Real to integer, truncating towards zero; out-of-range values saturate
 // and NaN gives 0.
 int32_t TruncToInt(double x) {
-    if (std::isnan(x))
-        return 0;
-    if (x >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (x <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
+    if (std::isnan(x)) return 0;
+    if (x >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (x <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return int32_t(x);
 }
 
 double Clip(double x, double lo, double hi) {
-    if (x < lo)
-        return lo;
-    if (x > hi)
-        return hi;
+    if (x < lo) return lo;
+    if (x > hi) return hi;
     return x;
 }
 
@@ -75,24 +69,21 @@ bool PsCalcStack::checkOverflow(int count) {
 }
 
 void PsCalcStack::pushBool(bool b) {
-    if (!checkOverflow())
-        return;
+    if (!checkOverflow()) return;
     --top;
     entries[top].kind = Bool;
     entries[top].intVal = b ? 1 : 0;
 }
 
 void PsCalcStack::pushInt(int32_t i) {
-    if (!checkOverflow())
-        return;
+    if (!checkOverflow()) return;
     --top;
     entries[top].kind = Int;
     entries[top].intVal = i;
 }
 
 void PsCalcStack::pushReal(double d) {
-    if (!checkOverflow())
-        return;
+    if (!checkOverflow()) return;
     --top;
     entries[top].kind = Real;
     entries[top].realVal = d;
@@ -111,14 +102,12 @@ bool PsCalcStack::requireType(Kind kind) {
 }
 
 bool PsCalcStack::popBool() {
-    if (!requireType(Bool))
-        return false;
+    if (!requireType(Bool)) return false;
     return entries[top++].intVal != 0;
 }
 
 int32_t PsCalcStack::popInt() {
-    if (!requireType(Int))
-        return 0;
+    if (!requireType(Int)) return 0;
     return entries[top++].intVal;
 }
 
@@ -166,13 +155,10 @@ void PsCalcStack::copy(int32_t n) {
 }
 
 void PsCalcStack::roll(int32_t n, int32_t j) {
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     int64_t shift = int64_t(j) % n;
-    if (shift < 0)
-        shift += n;
-    if (shift == 0 || n > kSize || n > getCount())
-        return;
+    if (shift < 0) shift += n;
+    if (shift == 0 || n > kSize || n > getCount()) return;
     // Each step moves the top entry down to the n-th place: a rotation of
     // the top n entries towards the top of the stack.
     Entry *window = &entries[top];
@@ -196,8 +182,7 @@ void PsCalcStack::index(int32_t i) {
 // Compilation
 
 PostScriptFunction::PostScriptFunction(const PDFValue *value, PDFDict *dict) {
-    if (!readDomainAndRange(dict))
-        return;
+    if (!readDomainAndRange(dict)) return;
     if (!hasRange) {
         EmitEngineError(errSyntaxError, -1, "Type 4 function is missing range");
         return;
@@ -217,8 +202,7 @@ PostScriptFunction::PostScriptFunction(const PDFValue *value, PDFDict *dict) {
     int32_t codeIndex = 0;
     const bool compiled = compileBlock(str, &codeIndex);
     str->close();
-    if (!compiled)
-        return;
+    if (!compiled) return;
     codeLength = codeIndex;
 
     double in[kMaxInputs];
@@ -243,30 +227,23 @@ bool PostScriptFunction::readToken(Stream *str, std::string *token) {
     int c;
     for (;;) {
         c = str->readByte();
-        if (c < 0)
-            return false;
+        if (c < 0) return false;
         if (c == '%') {
-            while ((c = str->readByte()) >= 0 && c != '\r' && c != '\n') {
-            }
-            if (c < 0)
-                return false;
+            while ((c = str->readByte()) >= 0 && c != '\r' && c != '\n') {}
+            if (c < 0) return false;
         } else if (!IsSpace(c)) {
             break;
         }
     }
     token->push_back(char(c));
-    if (c == '{' || c == '}')
-        return true;
+    if (c == '{' || c == '}') return true;
     const bool number = IsDigit(c) || c == '.' || c == '-';
     for (;;) {
         const int next = str->peekByte();
-        if (next < 0)
-            break;
-        if (number ? !(IsDigit(next) || next == '.' || next == '-') : !IsAlnum(next))
-            break;
+        if (next < 0) break;
+        if (number ? !(IsDigit(next) || next == '.' || next == '-') : !IsAlnum(next)) break;
         str->readByte();
-        if (token->size() < kMaxTokenLength)
-            token->push_back(char(next));
+        if (token->size() < kMaxTokenLength) token->push_back(char(next));
     }
     return true;
 }
@@ -295,8 +272,7 @@ bool PostScriptFunction::compileBlock(Stream *str, int32_t *codeIndex, int nesti
         }
         const char c0 = token[0];
         if (IsDigit(c0) || c0 == '.' || c0 == '-') {
-            if (!reserve(*codeIndex, 1))
-                return false;
+            if (!reserve(*codeIndex, 1)) return false;
             PsCalcEntry &e = code[size_t(*codeIndex)];
             const char *first = token.data();
             const char *last = first + token.size();
@@ -325,18 +301,15 @@ bool PostScriptFunction::compileBlock(Stream *str, int32_t *codeIndex, int nesti
             }
             ++*codeIndex;
         } else if (token == "}") {
-            if (!reserve(*codeIndex, 1))
-                return false;
+            if (!reserve(*codeIndex, 1)) return false;
             code[size_t(*codeIndex)] = PsCalcEntry{PsCalcEntry::Op, {psOpReturn}};
             ++*codeIndex;
             return true;
         } else if (token == "{") {
             const int32_t b = *codeIndex;
-            if (!reserve(b, 3))
-                return false;
+            if (!reserve(b, 3)) return false;
             *codeIndex = b + 3;
-            if (!compileBlock(str, codeIndex, nesting + 1))
-                return false;
+            if (!compileBlock(str, codeIndex, nesting + 1)) return false;
             int32_t elseStart = -1;
             if (!readToken(str, &token)) {
                 EmitEngineError(errSyntaxError, -1, "Unexpected end of PostScript function stream");
@@ -344,8 +317,7 @@ bool PostScriptFunction::compileBlock(Stream *str, int32_t *codeIndex, int nesti
             }
             if (token == "{") {
                 elseStart = *codeIndex;
-                if (!compileBlock(str, codeIndex, nesting + 1))
-                    return false;
+                if (!compileBlock(str, codeIndex, nesting + 1)) return false;
                 if (!readToken(str, &token)) {
                     EmitEngineError(errSyntaxError, -1, "Unexpected end of PostScript function stream");
                     return false;
@@ -364,8 +336,7 @@ bool PostScriptFunction::compileBlock(Stream *str, int32_t *codeIndex, int nesti
                 return false;
             }
             code[size_t(b)] = PsCalcEntry{PsCalcEntry::Op, {elseStart >= 0 ? psOpIfelse : psOpIf}};
-            if (elseStart >= 0)
-                code[size_t(b) + 1] = PsCalcEntry{PsCalcEntry::Jump, {elseStart}};
+            if (elseStart >= 0) code[size_t(b) + 1] = PsCalcEntry{PsCalcEntry::Jump, {elseStart}};
             code[size_t(b) + 2] = PsCalcEntry{PsCalcEntry::Jump, {*codeIndex}};
         } else {
             int lo = -1, hi = kOpCount;
@@ -385,8 +356,7 @@ bool PostScriptFunction::compileBlock(Stream *str, int32_t *codeIndex, int nesti
                 DeleteDynString(name);
                 return false;
             }
-            if (!reserve(*codeIndex, 1))
-                return false;
+            if (!reserve(*codeIndex, 1)) return false;
             code[size_t(*codeIndex)] = PsCalcEntry{PsCalcEntry::Op, {lo}};
             ++*codeIndex;
         }
@@ -419,216 +389,176 @@ void PostScriptFunction::runCode(PsCalcStack *stack, int32_t start) {
             return;
         }
         switch (e.intVal) {
-        case psOpIf:
-            if (stack->popBool())
-                runCode(stack, ip + 3);
-            ip = code[size_t(ip) + 2].intVal;
-            continue;
-        case psOpIfelse:
-            if (stack->popBool())
-                runCode(stack, ip + 3);
-            else
-                runCode(stack, code[size_t(ip) + 1].intVal);
-            ip = code[size_t(ip) + 2].intVal;
-            continue;
-        case psOpReturn:
-            return;
-        case psOpAbs:
-        case psOpNeg:
-            if (stack->isIntOnTop()) {
-                const int64_t i = stack->popInt();
-                PushIntResult(stack, e.intVal == psOpAbs ? (i < 0 ? -i : i) : -i);
-            } else {
-                const double x = stack->popNum();
-                stack->pushReal(e.intVal == psOpAbs ? std::fabs(x) : -x);
+            case psOpIf:
+                if (stack->popBool()) runCode(stack, ip + 3);
+                ip = code[size_t(ip) + 2].intVal;
+                continue;
+            case psOpIfelse:
+                if (stack->popBool())
+                    runCode(stack, ip + 3);
+                else
+                    runCode(stack, code[size_t(ip) + 1].intVal);
+                ip = code[size_t(ip) + 2].intVal;
+                continue;
+            case psOpReturn: return;
+            case psOpAbs:
+            case psOpNeg:
+                if (stack->isIntOnTop()) {
+                    const int64_t i = stack->popInt();
+                    PushIntResult(stack, e.intVal == psOpAbs ? (i < 0 ? -i : i) : -i);
+                } else {
+                    const double x = stack->popNum();
+                    stack->pushReal(e.intVal == psOpAbs ? std::fabs(x) : -x);
+                }
+                break;
+            case psOpAdd:
+            case psOpSub:
+            case psOpMul:
+                if (stack->areTopTwoInts()) {
+                    const int64_t b = stack->popInt();
+                    const int64_t a = stack->popInt();
+                    PushIntResult(stack, e.intVal == psOpAdd ? a + b : e.intVal == psOpSub ? a - b : a * b);
+                } else {
+                    const double b = stack->popNum();
+                    const double a = stack->popNum();
+                    stack->pushReal(e.intVal == psOpAdd ? a + b : e.intVal == psOpSub ? a - b : a * b);
+                }
+                break;
+            case psOpDiv: {
+                const double b = stack->popNum();
+                const double a = stack->popNum();
+                stack->pushReal(a / b);
+                break;
             }
-            break;
-        case psOpAdd:
-        case psOpSub:
-        case psOpMul:
-            if (stack->areTopTwoInts()) {
+            case psOpIdiv:
+            case psOpMod: {
                 const int64_t b = stack->popInt();
                 const int64_t a = stack->popInt();
-                PushIntResult(stack, e.intVal == psOpAdd ? a + b : e.intVal == psOpSub ? a - b : a * b);
-            } else {
-                const double b = stack->popNum();
-                const double a = stack->popNum();
-                stack->pushReal(e.intVal == psOpAdd ? a + b : e.intVal == psOpSub ? a - b : a * b);
+                // A zero divisor gives 0; the one quotient beyond 32 bits wraps.
+                int64_t r = 0;
+                if (b != 0) r = e.intVal == psOpIdiv ? a / b : a % b;
+                stack->pushInt(int32_t(uint32_t(uint64_t(r))));
+                break;
             }
-            break;
-        case psOpDiv: {
-            const double b = stack->popNum();
-            const double a = stack->popNum();
-            stack->pushReal(a / b);
-            break;
-        }
-        case psOpIdiv:
-        case psOpMod: {
-            const int64_t b = stack->popInt();
-            const int64_t a = stack->popInt();
-            // A zero divisor gives 0; the one quotient beyond 32 bits wraps.
-            int64_t r = 0;
-            if (b != 0)
-                r = e.intVal == psOpIdiv ? a / b : a % b;
-            stack->pushInt(int32_t(uint32_t(uint64_t(r))));
-            break;
-        }
-        case psOpAnd:
-        case psOpOr:
-        case psOpXor:
-            if (stack->areTopTwoInts()) {
-                const int32_t b = stack->popInt();
-                const int32_t a = stack->popInt();
-                stack->pushInt(e.intVal == psOpAnd ? (a & b) : e.intVal == psOpOr ? (a | b) : (a ^ b));
-            } else {
-                const bool b = stack->popBool();
-                const bool a = stack->popBool();
-                stack->pushBool(e.intVal == psOpAnd ? (a && b) : e.intVal == psOpOr ? (a || b) : (a != b));
-            }
-            break;
-        case psOpNot:
-            if (stack->isIntOnTop())
-                stack->pushInt(~stack->popInt());
-            else
-                stack->pushBool(!stack->popBool());
-            break;
-        case psOpBitshift: {
-            const int32_t shift = stack->popInt();
-            const uint32_t v = uint32_t(stack->popInt());
-            // Shifts of 32 places or more clear every bit.
-            uint32_t r = v;
-            if (shift > 0)
-                r = shift < 32 ? v << shift : 0;
-            else if (shift < 0)
-                r = shift > -32 ? v >> -shift : 0;
-            stack->pushInt(int32_t(r));
-            break;
-        }
-        case psOpEq:
-        case psOpNe: {
-            bool equal;
-            if (stack->areTopTwoInts()) {
-                const int32_t b = stack->popInt();
-                equal = stack->popInt() == b;
-            } else if (stack->areTopTwoNumbers()) {
-                const double b = stack->popNum();
-                equal = stack->popNum() == b;
-            } else {
-                const bool b = stack->popBool();
-                equal = stack->popBool() == b;
-            }
-            stack->pushBool(e.intVal == psOpEq ? equal : !equal);
-            break;
-        }
-        case psOpGe:
-        case psOpGt:
-        case psOpLe:
-        case psOpLt: {
-            bool r;
-            if (stack->areTopTwoInts()) {
-                const int32_t b = stack->popInt();
-                const int32_t a = stack->popInt();
-                r = e.intVal == psOpGe ? a >= b : e.intVal == psOpGt ? a > b : e.intVal == psOpLe ? a <= b : a < b;
-            } else {
-                const double b = stack->popNum();
-                const double a = stack->popNum();
-                r = e.intVal == psOpGe ? a >= b : e.intVal == psOpGt ? a > b : e.intVal == psOpLe ? a <= b : a < b;
-            }
-            stack->pushBool(r);
-            break;
-        }
-        case psOpCeiling:
-        case psOpFloor:
-        case psOpRound:
-        case psOpTruncate:
-            if (!stack->isIntOnTop()) {
-                const double x = stack->popNum();
-                double r;
-                switch (e.intVal) {
-                case psOpCeiling:
-                    r = std::ceil(x);
-                    break;
-                case psOpFloor:
-                    r = std::floor(x);
-                    break;
-                case psOpRound:
-                    r = x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
-                    break;
-                default:
-                    r = x >= 0 ? std::floor(x) : std::ceil(x);
-                    break;
+            case psOpAnd:
+            case psOpOr:
+            case psOpXor:
+                if (stack->areTopTwoInts()) {
+                    const int32_t b = stack->popInt();
+                    const int32_t a = stack->popInt();
+                    stack->pushInt(e.intVal == psOpAnd ? (a & b) : e.intVal == psOpOr ? (a | b) : (a ^ b));
+                } else {
+                    const bool b = stack->popBool();
+                    const bool a = stack->popBool();
+                    stack->pushBool(e.intVal == psOpAnd ? (a && b) : e.intVal == psOpOr ? (a || b) : (a != b));
                 }
-                stack->pushReal(r);
+                break;
+            case psOpNot:
+                if (stack->isIntOnTop())
+                    stack->pushInt(~stack->popInt());
+                else
+                    stack->pushBool(!stack->popBool());
+                break;
+            case psOpBitshift: {
+                const int32_t shift = stack->popInt();
+                const uint32_t v = uint32_t(stack->popInt());
+                // Shifts of 32 places or more clear every bit.
+                uint32_t r = v;
+                if (shift > 0)
+                    r = shift < 32 ? v << shift : 0;
+                else if (shift < 0)
+                    r = shift > -32 ? v >> -shift : 0;
+                stack->pushInt(int32_t(r));
+                break;
             }
-            break;
-        case psOpCvi:
-            if (!stack->isIntOnTop())
-                stack->pushInt(TruncToInt(stack->popNum()));
-            break;
-        case psOpCvr:
-            if (!stack->isRealOnTop())
-                stack->pushReal(stack->popNum());
-            break;
-        case psOpSqrt:
-            stack->pushReal(std::sqrt(stack->popNum()));
-            break;
-        case psOpLn:
-            stack->pushReal(std::log(stack->popNum()));
-            break;
-        case psOpLog:
-            stack->pushReal(std::log10(stack->popNum()));
-            break;
-        case psOpExp: {
-            const double exponent = stack->popNum();
-            const double base = stack->popNum();
-            stack->pushReal(std::pow(base, exponent));
-            break;
-        }
-        case psOpSin:
-            stack->pushReal(std::sin(stack->popNum() / kDegrees));
-            break;
-        case psOpCos:
-            stack->pushReal(std::cos(stack->popNum() / kDegrees));
-            break;
-        case psOpAtan: {
-            const double den = stack->popNum();
-            const double num = stack->popNum();
-            double a = std::atan2(num, den) * kDegrees;
-            if (a < 0)
-                a += 360;
-            stack->pushReal(a);
-            break;
-        }
-        case psOpTrue:
-            stack->pushBool(true);
-            break;
-        case psOpFalse:
-            stack->pushBool(false);
-            break;
-        case psOpPop:
-            stack->pop();
-            break;
-        case psOpDup:
-            stack->copy(1);
-            break;
-        case psOpExch:
-            stack->roll(2, 1);
-            break;
-        case psOpCopy:
-            stack->copy(stack->popInt());
-            break;
-        case psOpIndex:
-            stack->index(stack->popInt());
-            break;
-        case psOpRoll: {
-            const int32_t j = stack->popInt();
-            const int32_t n = stack->popInt();
-            stack->roll(n, j);
-            break;
-        }
-        default:
-            EmitEngineError(errSyntaxError, -1, "Internal: bad object in PostScript function code");
-            return;
+            case psOpEq:
+            case psOpNe: {
+                bool equal;
+                if (stack->areTopTwoInts()) {
+                    const int32_t b = stack->popInt();
+                    equal = stack->popInt() == b;
+                } else if (stack->areTopTwoNumbers()) {
+                    const double b = stack->popNum();
+                    equal = stack->popNum() == b;
+                } else {
+                    const bool b = stack->popBool();
+                    equal = stack->popBool() == b;
+                }
+                stack->pushBool(e.intVal == psOpEq ? equal : !equal);
+                break;
+            }
+            case psOpGe:
+            case psOpGt:
+            case psOpLe:
+            case psOpLt: {
+                bool r;
+                if (stack->areTopTwoInts()) {
+                    const int32_t b = stack->popInt();
+                    const int32_t a = stack->popInt();
+                    r = e.intVal == psOpGe ? a >= b : e.intVal == psOpGt ? a > b : e.intVal == psOpLe ? a <= b : a < b;
+                } else {
+                    const double b = stack->popNum();
+                    const double a = stack->popNum();
+                    r = e.intVal == psOpGe ? a >= b : e.intVal == psOpGt ? a > b : e.intVal == psOpLe ? a <= b : a < b;
+                }
+                stack->pushBool(r);
+                break;
+            }
+            case psOpCeiling:
+            case psOpFloor:
+            case psOpRound:
+            case psOpTruncate:
+                if (!stack->isIntOnTop()) {
+                    const double x = stack->popNum();
+                    double r;
+                    switch (e.intVal) {
+                        case psOpCeiling: r = std::ceil(x); break;
+                        case psOpFloor: r = std::floor(x); break;
+                        case psOpRound: r = x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5); break;
+                        default: r = x >= 0 ? std::floor(x) : std::ceil(x); break;
+                    }
+                    stack->pushReal(r);
+                }
+                break;
+            case psOpCvi:
+                if (!stack->isIntOnTop()) stack->pushInt(TruncToInt(stack->popNum()));
+                break;
+            case psOpCvr:
+                if (!stack->isRealOnTop()) stack->pushReal(stack->popNum());
+                break;
+            case psOpSqrt: stack->pushReal(std::sqrt(stack->popNum())); break;
+            case psOpLn: stack->pushReal(std::log(stack->popNum())); break;
+            case psOpLog: stack->pushReal(std::log10(stack->popNum())); break;
+            case psOpExp: {
+                const double exponent = stack->popNum();
+                const double base = stack->popNum();
+                stack->pushReal(std::pow(base, exponent));
+                break;
+            }
+            case psOpSin: stack->pushReal(std::sin(stack->popNum() / kDegrees)); break;
+            case psOpCos: stack->pushReal(std::cos(stack->popNum() / kDegrees)); break;
+            case psOpAtan: {
+                const double den = stack->popNum();
+                const double num = stack->popNum();
+                double a = std::atan2(num, den) * kDegrees;
+                if (a < 0) a += 360;
+                stack->pushReal(a);
+                break;
+            }
+            case psOpTrue: stack->pushBool(true); break;
+            case psOpFalse: stack->pushBool(false); break;
+            case psOpPop: stack->pop(); break;
+            case psOpDup: stack->copy(1); break;
+            case psOpExch: stack->roll(2, 1); break;
+            case psOpCopy: stack->copy(stack->popInt()); break;
+            case psOpIndex: stack->index(stack->popInt()); break;
+            case psOpRoll: {
+                const int32_t j = stack->popInt();
+                const int32_t n = stack->popInt();
+                stack->roll(n, j);
+                break;
+            }
+            default: EmitEngineError(errSyntaxError, -1, "Internal: bad object in PostScript function code"); return;
         }
         ++ip;
     }
@@ -641,8 +571,7 @@ void PostScriptFunction::transform(const double *in, double *out) {
     {
         std::lock_guard<std::mutex> g(cacheLock);
         int i = 0;
-        while (i < m && in[i] == cacheIn[i])
-            ++i;
+        while (i < m && in[i] == cacheIn[i]) ++i;
         if (i == m) {
             std::memcpy(out, cacheOut, size_t(n) * sizeof(double));
             return;
@@ -653,11 +582,9 @@ void PostScriptFunction::transform(const double *in, double *out) {
 
 void PostScriptFunction::evaluate(const double *in, double *out) {
     PsCalcStack stack;
-    for (int i = 0; i < m; ++i)
-        stack.pushReal(in[i]);
+    for (int i = 0; i < m; ++i) stack.pushReal(in[i]);
     runCode(&stack, 0);
-    for (int i = n - 1; i >= 0; --i)
-        out[i] = Clip(stack.popNum(), range[i][0], range[i][1]);
+    for (int i = n - 1; i >= 0; --i) out[i] = Clip(stack.popNum(), range[i][0], range[i][1]);
     std::lock_guard<std::mutex> g(cacheLock);
     std::memcpy(cacheIn, in, size_t(m) * sizeof(double));
     std::memcpy(cacheOut, out, size_t(n) * sizeof(double));

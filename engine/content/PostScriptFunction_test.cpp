@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/StreamTestSupport.h"
 #include "support/EngineMessages.h"
+#include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 using tavro::FunctionPtr;
@@ -17,8 +17,7 @@ namespace {
 PDFValue NumArray(const std::vector<double> &nums) {
     PDFValue v;
     v.initArray(nullptr);
-    for (double d : nums)
-        v.arrayAppend(Real(d));
+    for (double d : nums) v.arrayAppend(Real(d));
     return v;
 }
 
@@ -26,10 +25,8 @@ PDFValue NumArray(const std::vector<double> &nums) {
 // `outputs` outputs on [lo hi].
 FunctionPtr Compile(const std::string &program, int inputs, int outputs, double lo = -1e12, double hi = 1e12) {
     std::vector<double> domain, range;
-    for (int i = 0; i < inputs; ++i)
-        domain.insert(domain.end(), {-1e6, 1e6});
-    for (int i = 0; i < outputs; ++i)
-        range.insert(range.end(), {lo, hi});
+    for (int i = 0; i < inputs; ++i) domain.insert(domain.end(), {-1e6, 1e6});
+    for (int i = 0; i < outputs; ++i) range.insert(range.end(), {lo, hi});
     PDFValue dict = Dict({{"FunctionType", Int(4)}, {"Domain", NumArray(domain)}, {"Range", NumArray(range)}});
     PDFValue v;
     v.initStream(MakeMemStream(program, dict));
@@ -40,8 +37,7 @@ FunctionPtr Compile(const std::string &program, int inputs, int outputs, double 
 
 std::vector<double> Evaluate(Function *f, const std::vector<double> &in) {
     double x[32] = {}, y[32] = {};
-    for (size_t i = 0; i < in.size(); ++i)
-        x[i] = in[i];
+    for (size_t i = 0; i < in.size(); ++i) x[i] = in[i];
     f->transform(x, y);
     return std::vector<double>(y, y + f->getOutputCount());
 }
@@ -224,8 +220,7 @@ TEST(PostScriptFunction, OutputsAreClippedAndMissingOnesAreZero) {
 
 TEST(PostScriptFunction, StackOverflowPushesNothing) {
     std::string program = "{";
-    for (int i = 0; i < 101; ++i)
-        program += " 1";
+    for (int i = 0; i < 101; ++i) program += " 1";
     program += " }";
     EngineMessages log;
     FunctionPtr f = Compile(program, 0, 1);
@@ -297,19 +292,16 @@ TEST(PostScriptFunction, DictionaryErrors) {
 
 TEST(PostScriptFunction, DeepNestingIsRefused) {
     std::string program = "{";
-    for (int i = 0; i < 5000; ++i)
-        program += " true {";
+    for (int i = 0; i < 5000; ++i) program += " true {";
     EngineMessages log;
     EXPECT_FALSE(Compile(program, 0, 1));
     EXPECT_EQ(log.count("PostScript function nesting is too deep"), 1) << log.joined();
 
     // Nesting within the limit compiles and runs.
     std::string ok = "{";
-    for (int i = 0; i < 50; ++i)
-        ok += " true {";
+    for (int i = 0; i < 50; ++i) ok += " true {";
     ok += " 7";
-    for (int i = 0; i < 50; ++i)
-        ok += " } if";
+    for (int i = 0; i < 50; ++i) ok += " } if";
     ok += " }";
     FunctionPtr f = Compile(ok, 0, 1);
     ASSERT_TRUE(f);

@@ -7,8 +7,8 @@ namespace {
 bool IsSpace(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 bool IsDelimiter(int c) {
-    return c == '%' || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' || c == ']' ||
-           c == '{' || c == '}';
+    return c == '%' || c == '(' || c == ')' || c == '/' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
+           c == '}';
 }
 
 bool IsRegular(int c) { return c >= 0 && !IsSpace(c) && !IsDelimiter(c); }
@@ -27,8 +27,7 @@ int PsTokenReader::readByte() {
 }
 
 int PsTokenReader::peekByte() {
-    if (lookAhead < 0)
-        lookAhead = source(arg);
+    if (lookAhead < 0) lookAhead = source(arg);
     return lookAhead;
 }
 
@@ -42,18 +41,15 @@ bool PsTokenReader::nextToken(char *buffer, int *length) {
             return false;
         }
         if (c == '%') {
-            while ((c = peekByte()) >= 0 && c != '\n' && c != '\r')
-                readByte();
+            while ((c = peekByte()) >= 0 && c != '\n' && c != '\r') readByte();
             continue;
         }
-        if (!IsSpace(c))
-            break;
+        if (!IsSpace(c)) break;
     }
 
     int n = 0;
     auto store = [&](int b) {
-        if (n < kMaxStored)
-            buffer[n++] = static_cast<char>(b);
+        if (n < kMaxStored) buffer[n++] = static_cast<char>(b);
     };
     store(c);
     if (c == '(') {
@@ -71,15 +67,12 @@ bool PsTokenReader::nextToken(char *buffer, int *length) {
         }
     } else if (c == '<') {
         while ((c = readByte()) >= 0) {
-            if (IsSpace(c))
-                continue;
+            if (IsSpace(c)) continue;
             store(c);
-            if (c == '>')
-                break;
+            if (c == '>') break;
         }
     } else if (c != '[' && c != ']') {
-        while (IsRegular(peekByte()))
-            store(readByte());
+        while (IsRegular(peekByte())) store(readByte());
     }
     buffer[n] = 0;
     *length = n;
@@ -97,8 +90,7 @@ int ReadFileSource(void *file) {
 
 int ReadStringSource(void *cursor) {
     const char **p = static_cast<const char **>(cursor);
-    if (!**p)
-        return -1;
+    if (!**p) return -1;
     return static_cast<unsigned char>(*(*p)++);
 }
 

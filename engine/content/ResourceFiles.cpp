@@ -14,14 +14,11 @@
 namespace tavro {
 
 bool IsSafeResourceName(const char *name, int length) {
-    if (!name || length <= 0 || name[0] == '.')
-        return false;
+    if (!name || length <= 0 || name[0] == '.') return false;
     for (int i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
-            return false;
-        if (c == '.' && i + 1 < length && name[i + 1] == '.')
-            return false;
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+        if (c == '.' && i + 1 < length && name[i + 1] == '.') return false;
     }
     return true;
 }
@@ -31,8 +28,7 @@ bool IsSafeResourceName(const DynString *name) {
 }
 
 FILE *OpenRegularFileForReading(const char *path, const char *mode) {
-    if (!path || !mode)
-        return nullptr;
+    if (!path || !mode) return nullptr;
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the
     // descriptor is checked before any byte is read.
     int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -47,8 +43,7 @@ FILE *OpenRegularFileForReading(const char *path, const char *mode) {
         return nullptr;
     }
     int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     FILE *f = fdopen(fd, mode);
     if (!f) {
         SetLastSystemErrorCode(errno);
@@ -60,11 +55,9 @@ FILE *OpenRegularFileForReading(const char *path, const char *mode) {
 }
 
 FILE *OpenResourceFile(const char *folder, const DynString *name, const char *mode) {
-    if (!folder || !IsSafeResourceName(name))
-        return nullptr;
+    if (!folder || !IsSafeResourceName(name)) return nullptr;
     std::string path(folder);
-    if (path.empty() || path.back() != '/')
-        path += '/';
+    if (path.empty() || path.back() != '/') path += '/';
     path.append(name->getCString(), static_cast<size_t>(name->getLength()));
     return OpenRegularFileForReading(path.c_str(), mode);
 }

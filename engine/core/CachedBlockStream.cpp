@@ -28,25 +28,21 @@ int BlocksFor(int64_t bytes, int blockSize) { return static_cast<int>((bytes + b
 
 }  // namespace
 
-CachedBlockStream::CachedBlockStream(const char *initialData, int dataLength, const char *tempPath,
-                                     PDFValue dictValue, int cipherMode, int memoryBlocks, int blockSizeA)
+CachedBlockStream::CachedBlockStream(const char *initialData, int dataLength, const char *tempPath, PDFValue dictValue,
+                                     int cipherMode, int memoryBlocks, int blockSizeA)
     : BaseStream(dictValue), blockSize(blockSizeA > 0 ? blockSizeA : kDefaultBlockSize) {
-    if (memoryBlocks <= 0)
-        memoryBlocks = kDefaultMemoryBlocks;
-    if (dataLength < 0)
-        dataLength = 0;
+    if (memoryBlocks <= 0) memoryBlocks = kDefaultMemoryBlocks;
+    if (dataLength < 0) dataLength = 0;
     store = new CFileBlockCache(tempPath, dataLength, memoryBlocks, cipherMode, blockSize);
     totalLength = windowLength = dataLength;
     blockCount = BlocksFor(totalLength, blockSize);
     readBuf = static_cast<uint8_t *>(AllocMem(blockSize));
     memset(readBuf, 0, size_t(blockSize));
     curPtr = endPtr = readBuf;
-    if (initialData && dataLength > 0)
-        writeAt(initialData, dataLength, 0);
+    if (initialData && dataLength > 0) writeAt(initialData, dataLength, 0);
     healthy = store->getErrorCode() == 0;
     seekTo(start);
-    if (store->getErrorCode())
-        errorCode = store->getErrorCode();
+    if (store->getErrorCode()) errorCode = store->getErrorCode();
 }
 
 CachedBlockStream::CachedBlockStream(CFileBlockCache *storeA, PDFValue dictValue)
@@ -65,12 +61,8 @@ CachedBlockStream *CachedBlockStream::fromSharedCache(CFileBlockCache *store, PD
 
 CachedBlockStream::CachedBlockStream(CachedBlockStream *parent, int startA, bool limitedA, int lengthA,
                                      PDFValue dictValue)
-    : BaseStream(dictValue),
-      start(startA > 0 ? startA : 0),
-      limited(limitedA),
-      windowLength(lengthA > 0 ? lengthA : 0),
-      store(parent->store),
-      blockSize(parent->blockSize) {
+    : BaseStream(dictValue), start(startA > 0 ? startA : 0), limited(limitedA), windowLength(lengthA > 0 ? lengthA : 0),
+      store(parent->store), blockSize(parent->blockSize) {
     store->addRef();
     if (parent->blockMap) {
         blockMap = parent->blockMap;
@@ -92,8 +84,7 @@ CachedBlockStream::~CachedBlockStream() {
     free(readBuf);
     free(writeBuf);
     DeleteDynString(errorText);
-    if (blockMap)
-        blockMap->release();
+    if (blockMap) blockMap->release();
     store->release();
 }
 
@@ -118,8 +109,7 @@ void CachedBlockStream::setError(int code, const char *text) {
 
 int64_t CachedBlockStream::readableFrom(int64_t pos) const {
     int64_t end = totalLength;
-    if (limited && int64_t(start) + windowLength < end)
-        end = int64_t(start) + windowLength;
+    if (limited && int64_t(start) + windowLength < end) end = int64_t(start) + windowLength;
     return end - pos;
 }
 
@@ -133,8 +123,7 @@ bool CachedBlockStream::hasBlock(int i) {
 bool CachedBlockStream::storeBlock(int i, const uint8_t *data, bool markStale) {
     StoreLock g(store);
     int ok = blockMap ? blockMap->writeBlock(i, data, markStale) : store->putBlock(i, data, markStale);
-    if (!ok)
-        errorCode = store->getErrorCode();
+    if (!ok) errorCode = store->getErrorCode();
     return ok != 0;
 }
 
@@ -142,8 +131,7 @@ bool CachedBlockStream::fetchBlock(int i, uint8_t *out) {
     StoreLock g(store);
     int logical = blockMap ? blockMap->logicalBlock(i) : i;
     int ok = store->getBlock(logical, out);
-    if (!ok)
-        errorCode = store->getErrorCode();
+    if (!ok) errorCode = store->getErrorCode();
     return ok != 0;
 }
 
@@ -170,50 +158,41 @@ void CachedBlockStream::loadBlockAt(int pos) {
     int offset = pos - bufPos;
     curPtr = readBuf + offset;
     int64_t usable = readableFrom(bufPos);
-    if (usable > blockSize)
-        usable = blockSize;
+    if (usable > blockSize) usable = blockSize;
     endPtr = loaded && usable > offset ? readBuf + usable : curPtr;
 }
 
 bool CachedBlockStream::fillBuffer() {
-    if (errorCode)
-        return false;
+    if (errorCode) return false;
     std::lock_guard<std::recursive_mutex> g(mutex);
     int pos = getPos();
-    if (readableFrom(pos) <= 0)
-        return false;
+    if (readableFrom(pos) <= 0) return false;
     loadBlockAt(pos);
     return curPtr < endPtr;
 }
 
 int CachedBlockStream::readByte() {
-    if (curPtr < endPtr || fillBuffer())
-        return *curPtr++;
+    if (curPtr < endPtr || fillBuffer()) return *curPtr++;
     return -1;
 }
 
 int CachedBlockStream::peekByte() {
-    if (curPtr < endPtr || fillBuffer())
-        return *curPtr;
+    if (curPtr < endPtr || fillBuffer()) return *curPtr;
     return -1;
 }
 
 int CachedBlockStream::readBlock(char *buffer, int n) {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    if (errorCode || n <= 0)
-        return 0;
+    if (errorCode || n <= 0) return 0;
     const int64_t pos = getPos();
     int64_t avail = readableFrom(pos);
-    if (avail <= 0)
-        return 0;
-    if (n > avail)
-        n = static_cast<int>(avail);
+    if (avail <= 0) return 0;
+    if (n > avail) n = static_cast<int>(avail);
     const int first = static_cast<int>(pos / blockSize);
     const int last = static_cast<int>((pos + n - 1) / blockSize);
     int copied = 0;
     for (int b = first; b <= last && b < blockCount; ++b) {
-        if (!hasBlock(b) || !fetchBlock(b, readBuf))
-            break;
+        if (!hasBlock(b) || !fetchBlock(b, readBuf)) break;
         int off = b == first ? static_cast<int>(pos % blockSize) : 0;
         int take = blockSize - off < n - copied ? blockSize - off : n - copied;
         memcpy(buffer + copied, readBuf + off, size_t(take));
@@ -247,16 +226,14 @@ int CachedBlockStream::writeBlocks(const char *data, int n, int64_t pos, uint8_t
     for (int b = first; written < n && b < blockCount; ++b) {
         bool had = hasBlock(b);
         if (had) {
-            if (!fetchBlock(b, scratch))
-                break;
+            if (!fetchBlock(b, scratch)) break;
         } else {
             memset(scratch, 0, size_t(blockSize));
         }
         int off = b == first ? static_cast<int>(pos % blockSize) : 0;
         int take = blockSize - off < n - written ? blockSize - off : n - written;
         memcpy(scratch + off, data + written, size_t(take));
-        if (!storeBlock(b, scratch, had))
-            break;
+        if (!storeBlock(b, scratch, had)) break;
         written += take;
     }
     return written;
@@ -264,15 +241,12 @@ int CachedBlockStream::writeBlocks(const char *data, int n, int64_t pos, uint8_t
 
 int CachedBlockStream::write(const char *data, int n) {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    if (errorCode || n <= 0)
-        return 0;
+    if (errorCode || n <= 0) return 0;
     const int64_t pos = getPos();
     if (limited && int64_t(start) + windowLength < pos + n)
         n = static_cast<int>(int64_t(start) + windowLength - pos > 0 ? int64_t(start) + windowLength - pos : 0);
-    if (pos + n > INT_MAX)
-        n = static_cast<int>(INT_MAX - pos);
-    if (pos + n > totalLength)
-        resizeBlocks(static_cast<int>(pos + n));
+    if (pos + n > INT_MAX) n = static_cast<int>(INT_MAX - pos);
+    if (pos + n > totalLength) resizeBlocks(static_cast<int>(pos + n));
     int written = writeBlocks(data, n, pos, readBuf);
     loadBlockAt(static_cast<int>(pos + written));
     return written;
@@ -280,40 +254,34 @@ int CachedBlockStream::write(const char *data, int n) {
 
 int CachedBlockStream::writeAt(const char *data, int n, int pos) {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    if (errorCode || n <= 0)
-        return 0;
+    if (errorCode || n <= 0) return 0;
     if (!writeBuf) {
         writeBuf = static_cast<uint8_t *>(AllocMem(blockSize));
         memset(writeBuf, 0, size_t(blockSize));
     }
     int64_t p = pos < 0 ? totalLength : pos;
-    if (p + n > INT_MAX)
-        n = static_cast<int>(INT_MAX - p);
-    if (p + n > totalLength)
-        resizeBlocks(static_cast<int>(p + n));
+    if (p + n > INT_MAX) n = static_cast<int>(INT_MAX - p);
+    if (p + n > totalLength) resizeBlocks(static_cast<int>(p + n));
     return writeBlocks(data, n, p, writeBuf);
 }
 
 int CachedBlockStream::setLength(int n) {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    if (n != totalLength)
-        resizeBlocks(n);
+    if (n != totalLength) resizeBlocks(n);
     return n;
 }
 
 int CachedBlockStream::resizeBlocks(int n) {
     std::lock_guard<std::recursive_mutex> g(mutex);
     StoreLock s(store);
-    if (n < 0)
-        n = 0;
+    if (n < 0) n = 0;
     const bool growing = n >= totalLength;
     totalLength = windowLength = n;
     blockCount = BlocksFor(n, blockSize);
     if (blockMap) {
         // Growing this stream's view never shrinks a shared map: another
         // stream over it may have written further since this one was made.
-        if (!growing || blockCount > blockMap->getCount())
-            blockMap->resize(blockCount);
+        if (!growing || blockCount > blockMap->getCount()) blockMap->resize(blockCount);
     }
     return n;
 }
@@ -332,8 +300,7 @@ bool CachedBlockStream::rewriteFrom(int pos, Stream *source) {
     bool ok = true;
     for (;;) {
         int got = source->readBlock(buf, kRewriteChunk);
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
         int put = write(buf, got);
         total += put;
         if (put < got) {
@@ -344,8 +311,7 @@ bool CachedBlockStream::rewriteFrom(int pos, Stream *source) {
     source->close();
     free(buf);
     int64_t end = int64_t(pos) + total;
-    if (end > INT_MAX)
-        end = INT_MAX;
+    if (end > INT_MAX) end = INT_MAX;
     setLength(static_cast<int>(end));
     seekTo(static_cast<int>(end));
     return ok;

@@ -21,8 +21,8 @@ public:
     // dataLength bytes that read as the end of the data when data is null).
     // tempPath: where evicted blocks go (null: kept in memory). Takes over
     // dictValue. blockSize and memoryBlocks of 0 or less take the defaults.
-    CachedBlockStream(const char *initialData, int dataLength, const char *tempPath, PDFValue dictValue,
-                      int cipherMode, int memoryBlocks, int blockSize);
+    CachedBlockStream(const char *initialData, int dataLength, const char *tempPath, PDFValue dictValue, int cipherMode,
+                      int memoryBlocks, int blockSize);
     // An empty stream over a shared store, with a block map of its own.
     static CachedBlockStream *fromSharedCache(CFileBlockCache *store, PDFValue dictValue);
     ~CachedBlockStream() override;

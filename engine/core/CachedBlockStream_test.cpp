@@ -25,15 +25,13 @@ PDFValue NoDict() {
 
 std::string ReadAll(Stream *s) {
     std::string out;
-    for (int c; (c = s->readByte()) >= 0;)
-        out += static_cast<char>(c);
+    for (int c; (c = s->readByte()) >= 0;) out += static_cast<char>(c);
     return out;
 }
 
 std::string Bytes(int n, int seed = 0) {
     std::string s(static_cast<size_t>(n), '\0');
-    for (int i = 0; i < n; ++i)
-        s[size_t(i)] = static_cast<char>((i * 131 + seed * 17 + i / 251) & 0xff);
+    for (int i = 0; i < n; ++i) s[size_t(i)] = static_cast<char>((i * 131 + seed * 17 + i / 251) & 0xff);
     return s;
 }
 
@@ -87,8 +85,7 @@ TEST(CachedBlockStream, RoundTripSpillsToFileAndCleansUp) {
                     ASSERT_EQ(s.write(chunk.data(), n), n);
                     EXPECT_EQ(s.getPos(), pos + n);
                 }
-                if (size_t(pos) > model.size())
-                    model.resize(size_t(pos), '\0');
+                if (size_t(pos) > model.size()) model.resize(size_t(pos), '\0');
                 model.replace(size_t(pos), std::min(size_t(n), model.size() - size_t(pos)), chunk);
                 if (step % 50 == 0) {
                     int at = static_cast<int>(rng() % model.size());

@@ -25,7 +25,7 @@ struct Rc4State {
 // back so that calls continue one keystream.
 void Rc4CryptBuffer(tavro::Rc4State *state, uint8_t *out, const uint8_t *in, int count);
 
-void MD5Digest(const uint8_t *data, int length, uint8_t *out);     // 16 bytes
+void MD5Digest(const uint8_t *data, int length, uint8_t *out);      // 16 bytes
 void ComputeSHA256(const uint8_t *data, int length, uint8_t *out);  // 32 bytes
 void ComputeSHA384(const uint8_t *data, int length, uint8_t *out);  // 48 bytes
 void ComputeSHA512(const uint8_t *data, int length, uint8_t *out);  // 64 bytes

@@ -138,9 +138,8 @@ TEST(Rc4Primitives, ByteAndBufferFormsAgree) {
     EXPECT_EQ(0, std::memcmp(perm, st.perm, 256));
 }
 
-const char *kSp800Plain =
-    "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
-    "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710";
+const char *kSp800Plain = "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+                          "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710";
 
 TEST(AesSteps, MatchSp800Vectors) {
     // NIST SP 800-38A F.2.1, in two calls chained through the caller's value.

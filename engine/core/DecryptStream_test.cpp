@@ -248,8 +248,8 @@ protected:
         if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
         ASSERT_TRUE(dir.valid());
         for (int i = 0; i < 400; ++i)
-            content += std::to_string(i) + " " + std::to_string(i * 3 % 700) + " m " + std::to_string(i + 5) +
-                       " 100 l S\n";
+            content +=
+                std::to_string(i) + " " + std::to_string(i * 3 % 700) + " m " + std::to_string(i + 5) + " 100 l S\n";
         tavro::test::PdfBuilder b;
         b.addPageTree(1, content);
         const int info = b.addObject("<< /Title (" + std::string(kTitle) + ") >>");
@@ -279,8 +279,8 @@ protected:
         cmd += " " + CommandLine({"--", plainPath, path});
         Run(cmd + " 2>&1");
         std::smatch m;
-        const std::string shown = Run(CommandLine({"qpdf", "--show-encryption-key", "--show-encryption",
-                                                   "--password=user", path}));
+        const std::string shown =
+            Run(CommandLine({"qpdf", "--show-encryption-key", "--show-encryption", "--password=user", path}));
         if (!std::regex_search(shown, m, std::regex("Encryption key = ([0-9a-f]+)"))) return false;
         e->key = Unhex(m[1]);
         const std::string pages = Run(CommandLine({"qpdf", "--show-pages", "--password=user", path}));

@@ -243,14 +243,16 @@ struct TypeName {
 
 // Matched in this order.
 const TypeName kTypeNames[] = {
-    {"d", 1, kSigned32, 10},    {"x", 1, kSigned32, 16},    {"o", 1, kSigned32, 8},     {"b", 1, kSigned32, 2},
-    {"ud", 2, kUnsigned32, 10}, {"ux", 2, kUnsigned32, 16}, {"uo", 2, kUnsigned32, 8},  {"ub", 2, kUnsigned32, 2},
-    {"ld", 2, kSigned32, 10},   {"lx", 2, kSigned32, 16},   {"lo", 2, kSigned32, 8},    {"lb", 2, kSigned32, 2},
-    {"uld", 3, kUnsigned32, 10}, {"ulx", 3, kUnsigned32, 16}, {"ulo", 3, kUnsigned32, 8}, {"ulb", 3, kUnsigned32, 2},
-    {"lld", 3, kSigned64, 10},  {"llx", 3, kSigned64, 16},  {"llo", 3, kSigned64, 8},   {"llb", 3, kSigned64, 2},
-    {"ulld", 4, kUnsigned64, 10}, {"ullx", 4, kUnsigned64, 16}, {"ullo", 4, kUnsigned64, 8}, {"ullb", 4, kUnsigned64, 2},
-    {"f", 1, kFixed, 10},       {"g", 1, kTrimmed, 10},     {"c", 1, kChar, 0},         {"s", 1, kCStr, 0},
-    {"t", 1, kDStr, 0},         {"w", 1, kWidth, 0},
+    {"d", 1, kSigned32, 10},      {"x", 1, kSigned32, 16},     {"o", 1, kSigned32, 8},
+    {"b", 1, kSigned32, 2},       {"ud", 2, kUnsigned32, 10},  {"ux", 2, kUnsigned32, 16},
+    {"uo", 2, kUnsigned32, 8},    {"ub", 2, kUnsigned32, 2},   {"ld", 2, kSigned32, 10},
+    {"lx", 2, kSigned32, 16},     {"lo", 2, kSigned32, 8},     {"lb", 2, kSigned32, 2},
+    {"uld", 3, kUnsigned32, 10},  {"ulx", 3, kUnsigned32, 16}, {"ulo", 3, kUnsigned32, 8},
+    {"ulb", 3, kUnsigned32, 2},   {"lld", 3, kSigned64, 10},   {"llx", 3, kSigned64, 16},
+    {"llo", 3, kSigned64, 8},     {"llb", 3, kSigned64, 2},    {"ulld", 4, kUnsigned64, 10},
+    {"ullx", 4, kUnsigned64, 16}, {"ullo", 4, kUnsigned64, 8}, {"ullb", 4, kUnsigned64, 2},
+    {"f", 1, kFixed, 10},         {"g", 1, kTrimmed, 10},      {"c", 1, kChar, 0},
+    {"s", 1, kCStr, 0},           {"t", 1, kDStr, 0},          {"w", 1, kWidth, 0},
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -291,9 +293,12 @@ char *integerDigits(char *buf, uint64_t mag, bool negative, int radix, bool zero
 // Fixed-point text of x with prec fraction digits, built from the right.
 std::string doubleText(double x, int prec, bool trim) {
     if (std::isnan(x)) x = 0;
-    if (x >= -1.175e-38 && x <= 1.175e-38) x = 0;
-    else if (x > 3.403e38) x = 3.403e38;
-    else if (x < -3.403e38) x = -3.403e38;
+    if (x >= -1.175e-38 && x <= 1.175e-38)
+        x = 0;
+    else if (x > 3.403e38)
+        x = 3.403e38;
+    else if (x < -3.403e38)
+        x = -3.403e38;
     bool negative = x < 0;
     double scale = 1;
     for (int i = 0; i < prec && std::isfinite(scale); ++i) scale *= 10;
@@ -388,50 +393,50 @@ DynString *DynString::appendFormatV(const char *format, const FmtArg *args, int 
         std::string dbl;
         bool numeric = true;
         switch (type->kind) {
-        case kSigned32:
-        case kSigned64: {
-            int64_t v = type->kind == kSigned32 ? static_cast<int32_t>(arg.asInt64()) : arg.asInt64();
-            uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-            text = integerDigits(numBuf, mag, v < 0, type->radix, zeroPad, width);
-            textLen = static_cast<int>(numBuf + 65 - text);
-            break;
-        }
-        case kUnsigned32:
-        case kUnsigned64: {
-            uint64_t v = type->kind == kUnsigned32 ? static_cast<uint32_t>(arg.asUInt64()) : arg.asUInt64();
-            text = integerDigits(numBuf, v, false, type->radix, zeroPad, width);
-            textLen = static_cast<int>(numBuf + 65 - text);
-            break;
-        }
-        case kFixed:
-        case kTrimmed:
-            dbl = doubleText(arg.asDouble(), prec, type->kind == kTrimmed);
-            text = dbl.data();
-            textLen = static_cast<int>(dbl.size());
-            break;
-        case kChar:
-            ch = static_cast<char>(arg.asInt64() & 0xff);
-            text = &ch;
-            textLen = 1;
-            numeric = false;
-            break;
-        case kCStr:
-        case kDStr:
-            // A missing or null text prints as nothing.
-            if (arg.kind == FmtArg::CStr && arg.s) {
-                text = arg.s;
-                textLen = static_cast<int>(strnlen(arg.s, INT_MAX));
-            } else if (arg.kind == FmtArg::DStr && arg.t) {
-                text = arg.t->chars;
-                textLen = type->kind == kDStr ? arg.t->length : static_cast<int>(strlen(arg.t->chars));
+            case kSigned32:
+            case kSigned64: {
+                int64_t v = type->kind == kSigned32 ? static_cast<int32_t>(arg.asInt64()) : arg.asInt64();
+                uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+                text = integerDigits(numBuf, mag, v < 0, type->radix, zeroPad, width);
+                textLen = static_cast<int>(numBuf + 65 - text);
+                break;
             }
-            numeric = false;
-            break;
-        case kWidth: {
-            int64_t n = arg.asInt64();
-            appendFill(' ', n < 0 ? 0 : n > INT_MAX ? INT_MAX : static_cast<int>(n));
-            continue;
-        }
+            case kUnsigned32:
+            case kUnsigned64: {
+                uint64_t v = type->kind == kUnsigned32 ? static_cast<uint32_t>(arg.asUInt64()) : arg.asUInt64();
+                text = integerDigits(numBuf, v, false, type->radix, zeroPad, width);
+                textLen = static_cast<int>(numBuf + 65 - text);
+                break;
+            }
+            case kFixed:
+            case kTrimmed:
+                dbl = doubleText(arg.asDouble(), prec, type->kind == kTrimmed);
+                text = dbl.data();
+                textLen = static_cast<int>(dbl.size());
+                break;
+            case kChar:
+                ch = static_cast<char>(arg.asInt64() & 0xff);
+                text = &ch;
+                textLen = 1;
+                numeric = false;
+                break;
+            case kCStr:
+            case kDStr:
+                // A missing or null text prints as nothing.
+                if (arg.kind == FmtArg::CStr && arg.s) {
+                    text = arg.s;
+                    textLen = static_cast<int>(strnlen(arg.s, INT_MAX));
+                } else if (arg.kind == FmtArg::DStr && arg.t) {
+                    text = arg.t->chars;
+                    textLen = type->kind == kDStr ? arg.t->length : static_cast<int>(strlen(arg.t->chars));
+                }
+                numeric = false;
+                break;
+            case kWidth: {
+                int64_t n = arg.asInt64();
+                appendFill(' ', n < 0 ? 0 : n > INT_MAX ? INT_MAX : static_cast<int>(n));
+                continue;
+            }
         }
         // Numbers align right unless "-"; text aligns left unless "-".
         bool padLeft = numeric ? !dash : dash;

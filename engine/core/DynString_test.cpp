@@ -127,9 +127,15 @@ int64_t referenceSize(int64_t n) {
 }
 
 TEST(DynStringBuffer, SizeRule) {
-    const std::pair<int, int64_t> examples[] = {{0, 8},        {7, 8},           {8, 16},
-                                                {15, 16},      {16, 32},         {0xfffff, 0x100000},
-                                                {0x100000, 0x200000}, {0x1fffff, 0x200000}, {INT_MAX, 0x80000000LL}};
+    const std::pair<int, int64_t> examples[] = {{0, 8},
+                                                {7, 8},
+                                                {8, 16},
+                                                {15, 16},
+                                                {16, 32},
+                                                {0xfffff, 0x100000},
+                                                {0x100000, 0x200000},
+                                                {0x1fffff, 0x200000},
+                                                {INT_MAX, 0x80000000LL}};
     for (auto [n, size] : examples) {
         EXPECT_EQ(DynString::bufferSize(n), size) << n;
         EXPECT_EQ(referenceSize(n), size) << n;
@@ -175,8 +181,8 @@ TEST(DynStringEdit, Delete) {
         int position, n;
         const char *expected;
     } cases[] = {
-        {2, 100, "ab"}, {-1, 2, "abcdef"}, {6, 1, "abcdef"}, {1, 0, "abcdef"}, {1, -3, "abcdef"},
-        {1, INT_MAX, "abcdef"}, {0, 2, "cdef"}, {5, 1, "abcde"}, {1, 4, "af"},
+        {2, 100, "ab"},         {-1, 2, "abcdef"}, {6, 1, "abcdef"}, {1, 0, "abcdef"}, {1, -3, "abcdef"},
+        {1, INT_MAX, "abcdef"}, {0, 2, "cdef"},    {5, 1, "abcde"},  {1, 4, "af"},
     };
     for (const Case &c : cases) {
         DynString *s = DynString::fromCStr("abcdef");
@@ -214,8 +220,9 @@ TEST(DynStringQuery, Compare) {
         std::string a, b;
         int expected;
     } cases[] = {
-        {"ab", "ab", 0}, {"ab", "abc", -1}, {"abc", "ab", 1}, {"ab", "ac", -1},
-        {"\xff", "a", -1 - 'a'}, {std::string("a\0b", 3), std::string("a\0c", 3), -1}, {"", "", 0},
+        {"ab", "ab", 0},  {"ab", "abc", -1},       {"abc", "ab", 1},
+        {"ab", "ac", -1}, {"\xff", "a", -1 - 'a'}, {std::string("a\0b", 3), std::string("a\0c", 3), -1},
+        {"", "", 0},
     };
     for (const Case &c : cases) {
         DynString *a = DynString::fromBytes(c.a.data(), static_cast<int>(c.a.size()));
@@ -233,9 +240,19 @@ TEST(DynStringQuery, CompareCStr) {
         int n;  // -1: compareCStr
         int expected;
     } cases[] = {
-        {"ab", "abc", -1, -1}, {"ab", "a", -1, 1},    {"ab", "ab", -1, 0},  {"ab", "ac", -1, -1},
-        {"\x80", "a", -1, -128 - 'a'}, {std::string("a\0b", 3), "a", -1, 1}, {"", "", -1, 0}, {"", "x", -1, -1},
-        {"abX", "abY", 2, 0}, {"ab", "abc", 2, 0},    {"ab", "abc", 3, -1}, {"abc", "ab", 5, 1}, {"x", "y", 0, 0},
+        {"ab", "abc", -1, -1},
+        {"ab", "a", -1, 1},
+        {"ab", "ab", -1, 0},
+        {"ab", "ac", -1, -1},
+        {"\x80", "a", -1, -128 - 'a'},
+        {std::string("a\0b", 3), "a", -1, 1},
+        {"", "", -1, 0},
+        {"", "x", -1, -1},
+        {"abX", "abY", 2, 0},
+        {"ab", "abc", 2, 0},
+        {"ab", "abc", 3, -1},
+        {"abc", "ab", 5, 1},
+        {"x", "y", 0, 0},
     };
     for (const Case &c : cases) {
         DynString *s = DynString::fromBytes(c.s.data(), static_cast<int>(c.s.size()));

@@ -20,10 +20,10 @@ enum EngineErrorCategory {
 // cross-reference table sets docErrXRef itself.
 enum EngineDocumentError : int32_t {
     docErrNone = 0,
-    docErrOpenFile = 1,  // the file could not be opened
-    docErrCatalog = 2,   // the page catalog could not be read
-    docErrXRef = 3,      // the cross-reference table could not be read
-    docErrEncrypted = 4, // encrypted and not authorised
+    docErrOpenFile = 1,   // the file could not be opened
+    docErrCatalog = 2,    // the page catalog could not be read
+    docErrXRef = 3,       // the cross-reference table could not be read
+    docErrEncrypted = 4,  // encrypted and not authorised
 };
 
 // data, category, position (stream offset or -1), message

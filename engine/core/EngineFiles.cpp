@@ -24,8 +24,7 @@ char engineTempDir[kFolderSettingMax + 1];
 char engineHomeDir[kFolderSettingMax + 1];
 
 void setFolder(char *setting, const char *dir) {
-    if (!dir || !*dir)
-        return;
+    if (!dir || !*dir) return;
     size_t n = strnlen(dir, kFolderSettingMax);
     std::memcpy(setting, dir, n);
     setting[n] = 0;
@@ -41,8 +40,7 @@ void fillRandomBytes(void *buf, size_t n) {
         else if (r < 0 && errno != EINTR)
             break;
     }
-    if (done == n)
-        return;
+    if (done == n) return;
     int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         while (done < n) {
@@ -56,8 +54,7 @@ void fillRandomBytes(void *buf, size_t n) {
         }
         close(fd);
     }
-    if (done == n)
-        return;
+    if (done == n) return;
     // No random source at all: the name is still unique enough with the
     // clock and a counter, and the file is created exclusively anyway.
     static std::atomic<uint64_t> counter{0};
@@ -75,10 +72,8 @@ void fillRandomBytes(void *buf, size_t n) {
 // The folder a temporary name goes into: the caller's, else the engine's
 // temporary folder, else this instance's private folder.
 const char *tempFolderFor(const char *folder) {
-    if (folder && *folder)
-        return folder;
-    if (engineTempDir[0])
-        return engineTempDir;
+    if (folder && *folder) return folder;
+    if (engineTempDir[0]) return engineTempDir;
     return plat::ProcessTempFolder().instanceFolder().c_str();
 }
 
@@ -109,16 +104,13 @@ bool DeleteFileUtf8(const char *path) {
 }
 
 char *ReadFileLine(char *buf, int size, FILE *file) {
-    if (!buf || !file || size <= 1)
-        return nullptr;
+    if (!buf || !file || size <= 1) return nullptr;
     int i = 0;
     while (i < size - 1) {
         int c = std::getc(file);
-        if (c == EOF)
-            break;
+        if (c == EOF) break;
         buf[i++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
         if (c == '\r') {
             // Keep LF of a CR LF pair when it fits; when it does not, it
             // starts the next call. Any other byte goes back.
@@ -132,8 +124,7 @@ char *ReadFileLine(char *buf, int size, FILE *file) {
             break;
         }
     }
-    if (i == 0)
-        return nullptr;
+    if (i == 0) return nullptr;
     buf[i] = 0;
     return buf;
 }
@@ -141,31 +132,24 @@ char *ReadFileLine(char *buf, int size, FILE *file) {
 void SetEngineTempDir(const char *dir) { setFolder(engineTempDir, dir); }
 
 DynString *GetHomeDir() {
-    if (engineHomeDir[0])
-        return DynString::fromCStr(engineHomeDir);
+    if (engineHomeDir[0]) return DynString::fromCStr(engineHomeDir);
     const char *home = std::getenv("HOME");
-    if (home && *home)
-        return DynString::fromCStr(home);
+    if (home && *home) return DynString::fromCStr(home);
     return DynString::fromCStr(".");
 }
 
 void AppendPathComponent(DynString *path, const char *name) {
     path->appendChar('/');
-    if (name)
-        path->appendCStr(name);
+    if (name) path->appendCStr(name);
 }
 
 DynString *GetDirPart(const char *path) {
-    if (!path)
-        return new DynString();
+    if (!path) return new DynString();
     const char *p = std::strrchr(path, '/');
-    if (!p)
-        p = std::strrchr(path, '\\');
-    if (p)
-        return DynString::fromBytes(path, static_cast<int>(p - path));
+    if (!p) p = std::strrchr(path, '\\');
+    if (p) return DynString::fromBytes(path, static_cast<int>(p - path));
     p = std::strrchr(path, ':');
-    if (p)
-        return DynString::fromBytes(path, static_cast<int>(p - path + 1));
+    if (p) return DynString::fromBytes(path, static_cast<int>(p - path + 1));
     return new DynString();
 }
 
@@ -190,19 +174,16 @@ DirEntry::DirEntry(const char *dirPath, const char *entryName) : name(DynString:
 DirEntry::~DirEntry() { DeleteDynString(name); }
 
 DirReader::DirReader(const char *dirPath) : path(DynString::fromCStr(dirPath)), handle(nullptr) {
-    if (dirPath)
-        handle = opendir(dirPath);
+    if (dirPath) handle = opendir(dirPath);
 }
 
 DirReader::~DirReader() {
-    if (handle)
-        closedir(static_cast<DIR *>(handle));
+    if (handle) closedir(static_cast<DIR *>(handle));
     DeleteDynString(path);
 }
 
 DirEntry *DirReader::next() {
-    if (!handle)
-        return nullptr;
+    if (!handle) return nullptr;
     struct dirent *e = readdir(static_cast<DIR *>(handle));
     if (!e) {
         closedir(static_cast<DIR *>(handle));
@@ -219,8 +200,7 @@ const char *GetEngineTempDir() { return engineTempDir; }
 void SetEngineHomeDir(const char *dir) { setFolder(engineHomeDir, dir); }
 
 FILE *CreateTempFileExclusive(const char *folder, const char *prefix, DynString **outPath) {
-    if (outPath)
-        *outPath = nullptr;
+    if (outPath) *outPath = nullptr;
     const char *dir = tempFolderFor(folder);
     if (!*dir) {
         LastSystemErrorCode = ENOENT;
@@ -234,8 +214,7 @@ FILE *CreateTempFileExclusive(const char *folder, const char *prefix, DynString 
             int err = errno;
             DeleteDynString(path);
             LastSystemErrorCode = err;
-            if (err == EEXIST)
-                continue;
+            if (err == EEXIST) continue;
             return nullptr;
         }
         FILE *f = fdopen(fd, "w+b");

@@ -24,11 +24,10 @@ TEST(GetDirPart, Separators) {
         const char *path;
         const char *dir;
     } cases[] = {
-        {"C:", "C:"},       {"a/b\\c", "a"},   {"a\\b\\c", "a\\b"}, {"/x", ""},
-        {"name", ""},       {"C:name", "C:"},  {"a/b/c", "a/b"},    {"", ""},
+        {"C:", "C:"}, {"a/b\\c", "a"},  {"a\\b\\c", "a\\b"}, {"/x", ""},
+        {"name", ""}, {"C:name", "C:"}, {"a/b/c", "a/b"},    {"", ""},
     };
-    for (auto &c : cases)
-        EXPECT_EQ(take(GetDirPart(c.path)), c.dir) << c.path;
+    for (auto &c : cases) EXPECT_EQ(take(GetDirPart(c.path)), c.dir) << c.path;
     EXPECT_EQ(take(GetDirPart(nullptr)), "");
 
     DynString *p = DynString::fromCStr("/a");
@@ -42,8 +41,7 @@ std::vector<std::string> readLines(const std::string &content, int size) {
     rewind(f);
     std::vector<std::string> lines;
     char buf[64];
-    while (ReadFileLine(buf, size, f))
-        lines.push_back(buf);
+    while (ReadFileLine(buf, size, f)) lines.push_back(buf);
     fclose(f);
     return lines;
 }

@@ -25,10 +25,8 @@ constexpr int kMapStep = 100;  // block-map table growth
 // Non-fatal array allocation: the sizes here follow stream positions.
 template <class T>
 T *TryAllocN(int64_t n) {
-    if (n <= 0)
-        n = 1;
-    if (n > INT_MAX)
-        return nullptr;
+    if (n <= 0) n = 1;
+    if (n > INT_MAX) return nullptr;
     return static_cast<T *>(malloc(static_cast<size_t>(n) * sizeof(T)));
 }
 
@@ -46,19 +44,15 @@ CFileBlockCache::CFileBlockCache(const char *path, int64_t expectedBytes, int me
                                  int blockSizeA)
     : blockSize(blockSizeA > 0 ? blockSizeA : kDefaultBlockSize) {
     int g = kChunkBytes / blockSize;
-    if (g < 1)
-        g = 1;
-    if (memoryBlocks > 0 && memoryBlocks < g)
-        g = memoryBlocks;
+    if (g < 1) g = 1;
+    if (memoryBlocks > 0 && memoryBlocks < g) g = memoryBlocks;
     blocksPerChunk = g;
     memCapacity = memoryBlocks > 0 ? memoryBlocks : g;
-    if (path && *path)
-        tempPath = DynString::fromCStr(path);
+    if (path && *path) tempPath = DynString::fromCStr(path);
 
     int64_t blocks = expectedBytes > 0 ? (expectedBytes + blockSize - 1) / blockSize : 0;
     int64_t cap = RoundUp(blocks, g);
-    if (cap < g)
-        cap = g;
+    if (cap < g) cap = g;
     chunkCount = static_cast<int>((int64_t(memCapacity) + g - 1) / g);
 
     if (cap <= INT_MAX) {
@@ -95,15 +89,13 @@ CFileBlockCache::CFileBlockCache(const char *path, int64_t expectedBytes, int me
         fileTable[i] = 0;
         nonceTable[i] = 0;
     }
-    for (int i = 0; i < memCapacity; ++i)
-        recency[i] = ~i;
+    for (int i = 0; i < memCapacity; ++i) recency[i] = ~i;
     blockCount = static_cast<int>(blocks);
 }
 
 CFileBlockCache::~CFileBlockCache() {
     if (chunks) {
-        for (int i = 0; i < chunkCount; ++i)
-            free(chunks[i]);
+        for (int i = 0; i < chunkCount; ++i) free(chunks[i]);
         free(chunks);
     }
     free(memTable);
@@ -112,10 +104,8 @@ CFileBlockCache::~CFileBlockCache() {
     free(recency);
     free(blockZero);
     free(cipherBuf);
-    if (tempFile)
-        fclose(tempFile);
-    if (fileCreated)
-        unlink(tempPath->getCString());
+    if (tempFile) fclose(tempFile);
+    if (fileCreated) unlink(tempPath->getCString());
     DeleteDynString(tempPath);
     memset(diskKey, 0, sizeof diskKey);
 }
@@ -157,13 +147,10 @@ void CFileBlockCache::moveToFront(int index) {
     }
 }
 
-bool CFileBlockCache::hasBlock(int index) const {
-    return index >= 0 && index < blockCount && memTable[index] >= 0;
-}
+bool CFileBlockCache::hasBlock(int index) const { return index >= 0 && index < blockCount && memTable[index] >= 0; }
 
 int CFileBlockCache::ensureBlockCount(int n) {
-    if (n < 0)
-        return -1;
+    if (n < 0) return -1;
     if (n > tableCapacity) {
         int64_t cap = RoundUp(n, blocksPerChunk);
         int32_t *m = cap <= INT_MAX ? TryAllocN<int32_t>(cap) : nullptr;
@@ -194,14 +181,12 @@ int CFileBlockCache::ensureBlockCount(int n) {
         nonceTable = nt;
         tableCapacity = static_cast<int>(cap);
     }
-    if (blockCount < n)
-        blockCount = n;
+    if (blockCount < n) blockCount = n;
     return blockCount;
 }
 
 int CFileBlockCache::growBlockTable(int n) {
-    if (memCapacity >= n)
-        return memCapacity;
+    if (memCapacity >= n) return memCapacity;
     int64_t cap = memCapacity + RoundUp(int64_t(n) - memCapacity, blocksPerChunk);
     int64_t newChunks = (cap + blocksPerChunk - 1) / blocksPerChunk;
     int32_t *r = cap <= INT_MAX ? TryAllocN<int32_t>(cap) : nullptr;
@@ -212,12 +197,9 @@ int CFileBlockCache::growBlockTable(int n) {
         setError(ErrTableMemory);
         return -1;
     }
-    for (int64_t i = 0; i < cap; ++i)
-        r[i] = ~static_cast<int32_t>(i);
-    if (memCapacity > 0)
-        memcpy(r, recency, size_t(memCapacity) * sizeof(int32_t));
-    if (chunkCount > 0)
-        memcpy(c, chunks, size_t(chunkCount) * sizeof(uint8_t *));
+    for (int64_t i = 0; i < cap; ++i) r[i] = ~static_cast<int32_t>(i);
+    if (memCapacity > 0) memcpy(r, recency, size_t(memCapacity) * sizeof(int32_t));
+    if (chunkCount > 0) memcpy(c, chunks, size_t(chunkCount) * sizeof(uint8_t *));
     free(recency);
     free(chunks);
     recency = r;
@@ -228,18 +210,15 @@ int CFileBlockCache::growBlockTable(int n) {
 }
 
 int CFileBlockCache::putBlock(int index, const uint8_t *data, bool markStale) {
-    if (!recency || !chunks || !blockZero)
-        return 0;  // the store could not be set up (error -9 reported)
+    if (!recency || !chunks || !blockZero) return 0;  // the store could not be set up (error -9 reported)
     if (index < 0 || index == INT_MAX) {
         setError(ErrIndex);
         return 0;
     }
-    if (ensureBlockCount(index + 1) < 0)
-        return 0;
+    if (ensureBlockCount(index + 1) < 0) return 0;
     if (memTable[index] > 0) {
         memcpy(slotData(memTable[index] - 1), data, size_t(blockSize));
-        if (markStale && fileTable[index] > 0)
-            fileTable[index] = -fileTable[index];
+        if (markStale && fileTable[index] > 0) fileTable[index] = -fileTable[index];
         moveToFront(index);
         return 1;
     }
@@ -251,25 +230,21 @@ int CFileBlockCache::putBlock(int index, const uint8_t *data, bool markStale) {
     } else if (!tempPath) {
         // Without a file an evicted block would be lost: keep it, in more
         // memory.
-        if (growBlockTable(memCapacity + blocksPerChunk) < 0)
-            return 0;
+        if (growBlockTable(memCapacity + blocksPerChunk) < 0) return 0;
         slot = ~recency[memInUse];
     } else {
         int victim = recency[memCapacity - 1] - 1;
         int victimSlot = memTable[victim] - 1;
-        if (fileTable[victim] <= 0 && !writeToFile(victim, slotData(victimSlot)))
-            return 0;
+        if (fileTable[victim] <= 0 && !writeToFile(victim, slotData(victimSlot))) return 0;
         memTable[victim] = 0;
         slot = victimSlot;
         evicted = true;
     }
-    if (!ensureChunk(slot))
-        return 0;
+    if (!ensureChunk(slot)) return 0;
 
     memTable[index] = slot + 1;
     memcpy(slotData(slot), data, size_t(blockSize));
-    if (markStale && fileTable[index] > 0)
-        fileTable[index] = -fileTable[index];
+    if (markStale && fileTable[index] > 0) fileTable[index] = -fileTable[index];
     if (evicted) {
         memmove(recency + 1, recency, size_t(memCapacity - 1) * sizeof(int32_t));
     } else {
@@ -281,21 +256,18 @@ int CFileBlockCache::putBlock(int index, const uint8_t *data, bool markStale) {
 }
 
 int CFileBlockCache::getBlock(int index, uint8_t *out) {
-    if (!hasBlock(index))
-        return 0;
+    if (!hasBlock(index)) return 0;
     if (memTable[index] > 0) {
         memcpy(out, slotData(memTable[index] - 1), size_t(blockSize));
         moveToFront(index);
         return 1;
     }
-    if (!readFromFile(index, out))
-        return 0;
+    if (!readFromFile(index, out)) return 0;
     return putBlock(index, out, false);
 }
 
 int CFileBlockCache::freeBlock(int index) {
-    if (!hasBlock(index))
-        return -1;
+    if (!hasBlock(index)) return -1;
     if (memTable[index] > 0) {
         int slot = memTable[index] - 1;
         for (int p = 0; p < memInUse; ++p) {
@@ -307,8 +279,7 @@ int CFileBlockCache::freeBlock(int index) {
         --memInUse;
         recency[memInUse] = ~slot;
     }
-    if (fileTable[index] > 0)
-        fileTable[index] = -fileTable[index];
+    if (fileTable[index] > 0) fileTable[index] = -fileTable[index];
     memTable[index] = ~freeHead;
     freeHead = index + 1;
     ++freeCount;
@@ -334,8 +305,7 @@ int CFileBlockCache::takeFreeBlock() {
     }
     int idx = blockCount < 1 ? 1 : blockCount;
     // Reserved at once, so that a failed write cannot hand it out twice.
-    if (ensureBlockCount(idx + 1) < 0)
-        return -1;
+    if (ensureBlockCount(idx + 1) < 0) return -1;
     return idx;
 }
 
@@ -361,8 +331,7 @@ bool CFileBlockCache::openFile() {
 
 void CFileBlockCache::cipherBlock(uint64_t nonce, const uint8_t *in, uint8_t *out) {
     uint8_t iv[16] = {};
-    for (int i = 0; i < 8; ++i)
-        iv[i] = static_cast<uint8_t>(nonce >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i) iv[i] = static_cast<uint8_t>(nonce >> (56 - 8 * i));
     cipher->ctr.Resynchronize(iv, sizeof iv);
     cipher->ctr.ProcessData(out, in, size_t(blockSize));
 }
@@ -372,10 +341,8 @@ bool CFileBlockCache::writeToFile(int index, const uint8_t *data) {
         memcpy(blockZero, data, size_t(blockSize));
         return true;
     }
-    if (!tempPath)
-        return true;
-    if (!tempFile && !openFile())
-        return false;
+    if (!tempPath) return true;
+    if (!tempFile && !openFile()) return false;
     int f = fileTable[index];
     int slot = f > 0 ? f - 1 : f < 0 ? ~f : nextFileSlot++;
     const uint8_t *out = data;
@@ -420,8 +387,7 @@ bool CFileBlockCache::readFromFile(int index, uint8_t *out) {
         setError(ErrShortRead);
         return false;
     }
-    if (cipherFlag)
-        cipherBlock(nonceTable[index], out, out);
+    if (cipherFlag) cipherBlock(nonceTable[index], out, out);
     return true;
 }
 
@@ -432,8 +398,7 @@ CFileBlockMap::CFileBlockMap(CFileBlockCache *storeA) : blockSize(storeA->getBlo
 CFileBlockMap::~CFileBlockMap() {
     store->lock();
     for (int i = 0; i < count; ++i)
-        if (table[i] > 0)
-            store->freeBlock(table[i]);
+        if (table[i] > 0) store->freeBlock(table[i]);
     store->unlock();
     free(table);
 }
@@ -445,8 +410,7 @@ void CFileBlockMap::release() {
 }
 
 bool CFileBlockMap::resize(int n) {
-    if (n < 0)
-        n = 0;
+    if (n < 0) n = 0;
     if (n > count) {
         if (n > capacity) {
             int64_t cap = RoundUp(n, kMapStep);
@@ -455,18 +419,15 @@ bool CFileBlockMap::resize(int n) {
                 store->setError(CFileBlockCache::ErrTableMemory);
                 return false;
             }
-            if (capacity > 0)
-                memcpy(t, table, size_t(capacity) * sizeof(int32_t));
-            for (int64_t i = capacity; i < cap; ++i)
-                t[i] = 0;
+            if (capacity > 0) memcpy(t, table, size_t(capacity) * sizeof(int32_t));
+            for (int64_t i = capacity; i < cap; ++i) t[i] = 0;
             free(table);
             table = t;
             capacity = static_cast<int>(cap);
         }
     } else {
         for (int i = n; i < count; ++i) {
-            if (table[i] > 0)
-                store->freeBlock(table[i]);
+            if (table[i] > 0) store->freeBlock(table[i]);
             table[i] = 0;
         }
     }
@@ -475,17 +436,13 @@ bool CFileBlockMap::resize(int n) {
 }
 
 int CFileBlockMap::writeBlock(int i, const uint8_t *data, bool markStale) {
-    if (i < 0 || i == INT_MAX)
-        return 0;
-    if (i >= count && !resize(i + 1))
-        return 0;
+    if (i < 0 || i == INT_MAX) return 0;
+    if (i >= count && !resize(i + 1)) return 0;
     if (table[i] <= 0) {
         int lb = store->takeFreeBlock();
-        if (lb < 0)
-            return 0;
+        if (lb < 0) return 0;
         table[i] = lb;
-        if (!markStale && store->hasBlock(lb))
-            markStale = true;
+        if (!markStale && store->hasBlock(lb)) markStale = true;
     }
     return store->putBlock(table[i], data, markStale);
 }

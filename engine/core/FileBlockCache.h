@@ -14,11 +14,11 @@ class CFileBlockCache {
 public:
     enum { CipherNone = 0, CipherAES = 1 };
     enum {
-        ErrIndex = -1,        // block index outside the block count
-        ErrNoFileCopy = -2,   // the block has no current copy in the file
-        ErrCreate = -3,       // the temporary file could not be created
-        ErrReopen = -4,       // ... could not be opened for update
-        ErrNoFile = -5,       // a block was to be read but no file is open
+        ErrIndex = -1,       // block index outside the block count
+        ErrNoFileCopy = -2,  // the block has no current copy in the file
+        ErrCreate = -3,      // the temporary file could not be created
+        ErrReopen = -4,      // ... could not be opened for update
+        ErrNoFile = -5,      // a block was to be read but no file is open
         ErrShortWrite = -6,
         ErrShortRead = -7,
         ErrChunkMemory = -8,  // no memory for a chunk of memory slots

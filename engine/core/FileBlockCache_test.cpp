@@ -19,8 +19,7 @@ using tavro::test::TempDir;
 // Block content that names its block and version.
 std::vector<uint8_t> Pattern(int size, int block, int version = 0) {
     std::vector<uint8_t> b(static_cast<size_t>(size));
-    for (int i = 0; i < size; ++i)
-        b[size_t(i)] = static_cast<uint8_t>(block * 31 + version * 7 + i);
+    for (int i = 0; i < size; ++i) b[size_t(i)] = static_cast<uint8_t>(block * 31 + version * 7 + i);
     return b;
 }
 
@@ -41,14 +40,12 @@ TEST(CFileBlockCache, DefaultSizingEvictsThe103rdBlockToTheFile) {
     EXPECT_EQ(store.getMemoryCapacity(), 102);
     EXPECT_EQ(store.getBlocksPerChunk(), 102);
     store.lock();
-    for (int i = 1; i <= 102; ++i)
-        ASSERT_EQ(store.putBlock(i, Pattern(10240, i).data(), false), 1);
+    for (int i = 1; i <= 102; ++i) ASSERT_EQ(store.putBlock(i, Pattern(10240, i).data(), false), 1);
     EXPECT_FALSE(store.hasTempFile());
     ASSERT_EQ(store.putBlock(103, Pattern(10240, 103).data(), false), 1);
     EXPECT_TRUE(store.hasTempFile());
     EXPECT_EQ(FileSize(path), 10240);  // block 1, the least recently used
-    for (int i = 1; i <= 103; ++i)
-        EXPECT_TRUE(Holds(store, i, Pattern(10240, i))) << i;
+    for (int i = 1; i <= 103; ++i) EXPECT_TRUE(Holds(store, i, Pattern(10240, i))) << i;
     store.unlock();
     EXPECT_EQ(store.getErrorCode(), 0);
 }
@@ -69,10 +66,8 @@ TEST(CFileBlockCache, StoreWithoutFileKeepsEveryBlock) {
     EngineMessages msgs;
     CFileBlockCache store(nullptr, 0, 4, 0, 64);
     store.lock();
-    for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(store.putBlock(i, Pattern(64, i).data(), false), 1);
-    for (int i = 0; i < 300; ++i)
-        EXPECT_TRUE(Holds(store, i, Pattern(64, i))) << i;
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(store.putBlock(i, Pattern(64, i).data(), false), 1);
+    for (int i = 0; i < 300; ++i) EXPECT_TRUE(Holds(store, i, Pattern(64, i))) << i;
     store.unlock();
     EXPECT_GE(store.getMemoryCapacity(), 300);
     EXPECT_EQ(store.getErrorCode(), 0);
@@ -103,8 +98,7 @@ TEST(CFileBlockCache, FreedBlocksReadAsMissingAndReuseTheirSlot) {
     const std::string path = dir.file("free");
     CFileBlockCache store(path.c_str(), 0, 2, 0, 64);
     store.lock();
-    for (int i = 1; i <= 4; ++i)
-        ASSERT_EQ(store.putBlock(i, Pattern(64, i).data(), false), 1);
+    for (int i = 1; i <= 4; ++i) ASSERT_EQ(store.putBlock(i, Pattern(64, i).data(), false), 1);
     const long size = FileSize(path);
     EXPECT_EQ(size, 2 * 64);  // blocks 1 and 2 went out
     EXPECT_EQ(store.freeBlock(1), 1);
@@ -134,15 +128,13 @@ TEST(CFileBlockCache, EncipheredBlocksAreNotPlaintextOnDisk) {
     const std::string path = dir.file("secret");
     std::vector<uint8_t> text(1024);
     const std::string phrase = "confidential contract text ";
-    for (size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<uint8_t>(phrase[i % phrase.size()]);
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>(phrase[i % phrase.size()]);
     {
         CFileBlockCache store(path.c_str(), 0, 1, CFileBlockCache::CipherAES, 1024);
         EXPECT_TRUE(store.isEnciphered());
         store.lock();
         // Equal content in several blocks, and one block written twice.
-        for (int i = 1; i <= 4; ++i)
-            ASSERT_EQ(store.putBlock(i, text.data(), false), 1);
+        for (int i = 1; i <= 4; ++i) ASSERT_EQ(store.putBlock(i, text.data(), false), 1);
         ASSERT_EQ(store.putBlock(1, text.data(), true), 1);
         ASSERT_EQ(store.putBlock(5, text.data(), false), 1);
         std::string disk;
@@ -153,8 +145,7 @@ TEST(CFileBlockCache, EncipheredBlocksAreNotPlaintextOnDisk) {
         for (int a = 0; a < 4; ++a)
             for (int b = a + 1; b < 4; ++b)
                 EXPECT_NE(disk.substr(size_t(a) * 1024, 1024), disk.substr(size_t(b) * 1024, 1024)) << a << b;
-        for (int i = 1; i <= 5; ++i)
-            EXPECT_TRUE(Holds(store, i, text)) << i;
+        for (int i = 1; i <= 5; ++i) EXPECT_TRUE(Holds(store, i, text)) << i;
         store.unlock();
     }
     EXPECT_EQ(FileSize(path), -1);  // deleted with the store
@@ -208,8 +199,7 @@ TEST(CFileBlockMap, MapsShareOneStore) {
     a->release();  // gives the rest back
     store->lock();
     EXPECT_EQ(store->getFreeCount(), 5);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(Holds(*store, b->logicalBlock(i), Pattern(64, i, 2)));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(Holds(*store, b->logicalBlock(i), Pattern(64, i, 2)));
     // A new map takes the freed blocks first.
     CFileBlockMap *c = new CFileBlockMap(store);
     ASSERT_EQ(c->writeBlock(0, Pattern(64, 9).data(), false), 1);

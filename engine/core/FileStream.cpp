@@ -21,10 +21,8 @@ constexpr int kCopyBlock = 40960;
 
 void ReleaseShared(SharedStreamFile *shared) {
     if (!tavro::LockedRelease(shared->lock, shared->refCount)) return;
-    if (shared->closeFile && shared->file)
-        fclose(shared->file);
-    if (shared->name)
-        DeleteDynString(shared->name);
+    if (shared->closeFile && shared->file) fclose(shared->file);
+    if (shared->name) DeleteDynString(shared->name);
     delete shared;
 }
 
@@ -57,10 +55,8 @@ FileStream::~FileStream() { ReleaseShared(shared); }
 
 void FileStream::replaceFile(FILE *file, DynString *name) {
     std::lock_guard<std::recursive_mutex> guard(shared->lock);
-    if (shared->closeFile && shared->file && shared->file != file)
-        fclose(shared->file);
-    if (shared->name && shared->name != name)
-        DeleteDynString(shared->name);
+    if (shared->closeFile && shared->file && shared->file != file) fclose(shared->file);
+    if (shared->name && shared->name != name) DeleteDynString(shared->name);
     shared->file = file;
     shared->name = name;
     shared->closeFile = true;
@@ -85,20 +81,16 @@ void FileStream::rewind() {
 bool FileStream::fillBuf() {
     // Offsets are 32-bit: the data ends where they would overflow.
     const int64_t next = int64_t(bufPos) + (bufEnd - buf);
-    if (next > 0x7fffffff - kBufSize)
-        return false;
+    if (next > 0x7fffffff - kBufSize) return false;
     bufPos = static_cast<int>(next);
     bufPtr = bufEnd = buf;
     int64_t want = kBufSize;
     if (limited) {
         const int64_t end = int64_t(start) + length;
-        if (bufPos >= end)
-            return false;
-        if (end - bufPos < want)
-            want = end - bufPos;
+        if (bufPos >= end) return false;
+        if (end - bufPos < want) want = end - bufPos;
     }
-    if (bufPos < 0)
-        return false;
+    if (bufPos < 0) return false;
     size_t got = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(shared->lock);
@@ -111,25 +103,21 @@ bool FileStream::fillBuf() {
 }
 
 int FileStream::readByte() {
-    if (bufPtr >= bufEnd && !fillBuf())
-        return -1;
+    if (bufPtr >= bufEnd && !fillBuf()) return -1;
     return *bufPtr++ & 0xff;
 }
 
 int FileStream::peekByte() {
-    if (bufPtr >= bufEnd && !fillBuf())
-        return -1;
+    if (bufPtr >= bufEnd && !fillBuf()) return -1;
     return *bufPtr & 0xff;
 }
 
 int FileStream::readBlock(char *buffer, int count) {
     int n = 0;
     while (n < count) {
-        if (bufPtr >= bufEnd && !fillBuf())
-            break;
+        if (bufPtr >= bufEnd && !fillBuf()) break;
         int chunk = static_cast<int>(bufEnd - bufPtr);
-        if (chunk > count - n)
-            chunk = count - n;
+        if (chunk > count - n) chunk = count - n;
         memcpy(buffer + n, bufPtr, static_cast<size_t>(chunk));
         bufPtr += chunk;
         n += chunk;
@@ -140,11 +128,9 @@ int FileStream::readBlock(char *buffer, int count) {
 int FileStream::fileSize() {
     std::lock_guard<std::recursive_mutex> guard(shared->lock);
     FILE *f = shared->file;
-    if (!f || fseeko(f, 0, SEEK_END) != 0)
-        return 0;
+    if (!f || fseeko(f, 0, SEEK_END) != 0) return 0;
     off_t size = ftello(f);
-    if (size < 0)
-        return 0;
+    if (size < 0) return 0;
     return size > 0x7fffffff ? 0x7fffffff : static_cast<int>(size);
 }
 
@@ -159,13 +145,11 @@ void FileStream::setPos(int pos, int direction) {
 }
 
 int FileStream::getLength() {
-    if (limited)
-        return length;
+    if (limited) return length;
     if (PDFDict *d = getDict()) {
         tavro::ScopedValue v;
         d->getResolved("Length", &v);
-        if (v->isInt())
-            return v->getInt();
+        if (v->isInt()) return v->getInt();
     }
     return fileSize();
 }
@@ -176,8 +160,7 @@ void FileStream::moveStart(int delta) {
 }
 
 bool FileStream::rewriteFrom(int pos, Stream *source) {
-    if (!shared->name)
-        return false;
+    if (!shared->name) return false;
     int code;
     {
         std::lock_guard<std::recursive_mutex> guard(shared->lock);
@@ -202,8 +185,7 @@ int FileStream::rewriteLocked(int pos, Stream *source) {
     FILE *orig = OpenFileUtf8(target.c_str(), "rb");
     if (!orig || fstat(fileno(orig), &st) != 0) {
         SetLastSystemErrorCode(errno);
-        if (orig)
-            fclose(orig);
+        if (orig) fclose(orig);
         return 1;
     }
     std::string tempName = target + ".XXXXXX";
@@ -244,8 +226,7 @@ int FileStream::rewriteLocked(int pos, Stream *source) {
         source->rewind();
         for (;;) {
             int n = source->readBlock(block, kCopyBlock);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             if (!WriteAll(out, block, static_cast<size_t>(n))) {
                 SetLastSystemErrorCode(errno);
                 code = 10;
@@ -280,8 +261,7 @@ int FileStream::rewriteLocked(int pos, Stream *source) {
         ::close(dirFd);
     }
 
-    if (shared->closeFile && shared->file)
-        fclose(shared->file);
+    if (shared->closeFile && shared->file) fclose(shared->file);
     shared->file = OpenFileUtf8(name, "rb");
     shared->closeFile = true;
     if (!shared->file) {

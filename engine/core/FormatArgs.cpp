@@ -26,34 +26,34 @@ uint64_t doubleToUInt64(double d) {
 
 int64_t FmtArg::asInt64() const {
     switch (kind) {
-    case Int:
-    case Int64: return i;
-    case UInt:
-    case UInt64: return static_cast<int64_t>(u);
-    case Double: return doubleToInt64(d);
-    default: return 0;
+        case Int:
+        case Int64: return i;
+        case UInt:
+        case UInt64: return static_cast<int64_t>(u);
+        case Double: return doubleToInt64(d);
+        default: return 0;
     }
 }
 
 uint64_t FmtArg::asUInt64() const {
     switch (kind) {
-    case Int:
-    case Int64: return static_cast<uint64_t>(i);
-    case UInt:
-    case UInt64: return u;
-    case Double: return doubleToUInt64(d);
-    default: return 0;
+        case Int:
+        case Int64: return static_cast<uint64_t>(i);
+        case UInt:
+        case UInt64: return u;
+        case Double: return doubleToUInt64(d);
+        default: return 0;
     }
 }
 
 double FmtArg::asDouble() const {
     switch (kind) {
-    case Int:
-    case Int64: return static_cast<double>(i);
-    case UInt:
-    case UInt64: return static_cast<double>(u);
-    case Double: return d;
-    default: return 0.0;
+        case Int:
+        case Int64: return static_cast<double>(i);
+        case UInt:
+        case UInt64: return static_cast<double>(u);
+        case Double: return d;
+        default: return 0.0;
     }
 }
 

@@ -154,7 +154,8 @@ TEST(StrHash, IterationOrderAndExpand) {
     // One-byte keys hash to their byte: 'b'->0, 'c'->1, 'a','h','o'->6 of 7.
     StrHash h(true, 7);
     for (char c : std::string("ahobc")) h.add(DynString::fromBytes(&c, 1), P(c));
-    std::vector<std::pair<std::string, intptr_t>> expected = {{"b", 'b'}, {"c", 'c'}, {"o", 'o'}, {"h", 'h'}, {"a", 'a'}};
+    std::vector<std::pair<std::string, intptr_t>> expected = {
+        {"b", 'b'}, {"c", 'c'}, {"o", 'o'}, {"h", 'h'}, {"a", 'a'}};
     EXPECT_EQ(entries(h), expected);
 
     // 'a' (97) and 0xca (202) share a bucket of 7 and of 15: expanding

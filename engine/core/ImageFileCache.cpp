@@ -28,12 +28,10 @@ CImageFileCacheEntry::CImageFileCacheEntry(CFileBlockCache *store, int w, int h,
 
 CImageFileCacheEntry::~CImageFileCacheEntry() { delete stream; }
 
-CImageFileCache::CImageFileCache(const char *folderPath, int maxEntries, int memBlocks, int cipher,
-                                 int byteLimitMB)
+CImageFileCache::CImageFileCache(const char *folderPath, int maxEntries, int memBlocks, int cipher, int byteLimitMB)
     : maximumEntries(maxEntries), recency(new PtrList()), keyTable(new StrHash(true, kKeyBuckets)),
       folder(DynString::fromCStr(folderPath ? folderPath : "")),
-      byteLimit(byteLimitMB > 0 ? int64_t(byteLimitMB) * 1048576 : 0), memoryBlocks(memBlocks),
-      cipherMode(cipher) {
+      byteLimit(byteLimitMB > 0 ? int64_t(byteLimitMB) * 1048576 : 0), memoryBlocks(memBlocks), cipherMode(cipher) {
     DynString *path = MakeTempFileName(folder->getCString(), "_pg_", this);
     store = new CFileBlockCache(path->getCString(), 0, memoryBlocks, cipherMode, kBlockSize);
     DeleteDynString(path);
@@ -44,18 +42,15 @@ CImageFileCache::~CImageFileCache() {
     delete recency;
     delete keyTable;
     DeleteDynString(folder);
-    if (storeOwned)
-        store->release();
+    if (storeOwned) store->release();
 }
 
-CImageFileCacheEntry *CImageFileCache::addImage(const char *key, const void *pixels, int width, int height,
-                                                int rowSize, int bitsPerPixel) {
+CImageFileCacheEntry *CImageFileCache::addImage(const char *key, const void *pixels, int width, int height, int rowSize,
+                                                int bitsPerPixel) {
     std::lock_guard<std::recursive_mutex> g(lock);
-    if (!key || keyTable->lookupCStr(key))
-        return nullptr;
+    if (!key || keyTable->lookupCStr(key)) return nullptr;
     const int64_t bytes = height > 0 && rowSize > 0 ? int64_t(height) * rowSize : 0;
-    if (byteLimit <= 0)
-        makeRoom(bytes);
+    if (byteLimit <= 0) makeRoom(bytes);
     CImageFileCacheEntry *entry = new CImageFileCacheEntry(store, width, height, rowSize, bitsPerPixel);
     // The stream holds at most 2^31 - 1 bytes: a larger image cannot be kept.
     bool ok = bytes <= INT32_MAX;
@@ -75,16 +70,14 @@ CImageFileCacheEntry *CImageFileCache::addImage(const char *key, const void *pix
 }
 
 void CImageFileCache::makeRoom(int64_t bytes) {
-    if (maximumEntries <= 0)
-        return;
+    if (maximumEntries <= 0) return;
     auto freeRoom = [this] {
         store->lock();
         int64_t room = int64_t(store->getMemoryCapacity() - store->getMemoryInUse()) * kBlockSize;
         store->unlock();
         return room;
     };
-    while (recency->getLength() > 0 && freeRoom() < bytes)
-        evictLast();
+    while (recency->getLength() > 0 && freeRoom() < bytes) evictLast();
     if (freeRoom() < bytes) {
         int64_t slots = (bytes + kBlockSize - 1) / kBlockSize;
         store->lock();
@@ -94,24 +87,20 @@ void CImageFileCache::makeRoom(int64_t bytes) {
 }
 
 void CImageFileCache::trim() {
-    if (maximumEntries <= 0)
-        return;
+    if (maximumEntries <= 0) return;
     auto overBytes = [this] {
-        if (byteLimit <= 0 || recency->getLength() < 2)
-            return false;
+        if (byteLimit <= 0 || recency->getLength() < 2) return false;
         store->lock();
         int64_t used = int64_t(store->getBlockCount() - store->getFreeCount()) * kBlockSize;
         store->unlock();
         return used > byteLimit;
     };
-    while (recency->getLength() > maximumEntries || overBytes())
-        evictLast();
+    while (recency->getLength() > maximumEntries || overBytes()) evictLast();
 }
 
 void CImageFileCache::evictLast() {
     int n = recency->getLength();
-    if (n > 0)
-        removeKey(static_cast<DynString *>(recency->get(n - 1)));
+    if (n > 0) removeKey(static_cast<DynString *>(recency->get(n - 1)));
 }
 
 // Drops the key from the list and the table (which frees it) and deletes
@@ -128,8 +117,7 @@ void CImageFileCache::removeKey(DynString *key) {
 }
 
 void CImageFileCache::removeImages(const char *key, bool exact) {
-    if (!key)
-        return;
+    if (!key) return;
     std::lock_guard<std::recursive_mutex> g(lock);
     std::vector<DynString *> matches;
     const size_t prefixLength = strlen(key);
@@ -140,11 +128,9 @@ void CImageFileCache::removeImages(const char *key, bool exact) {
     while (keyTable->nextEntry(&iter, &k, &value)) {
         bool match = exact ? k->compareCStr(key) == 0
                            : size_t(k->getLength()) >= prefixLength && memcmp(k->getCString(), key, prefixLength) == 0;
-        if (match)
-            matches.push_back(k);
+        if (match) matches.push_back(k);
     }
-    for (DynString *m : matches)
-        removeKey(m);
+    for (DynString *m : matches) removeKey(m);
 }
 
 void CImageFileCache::clear() {
@@ -153,10 +139,8 @@ void CImageFileCache::clear() {
     DynString *k;
     void *value;
     keyTable->startIteration(&iter);
-    while (keyTable->nextEntry(&iter, &k, &value))
-        delete static_cast<CImageFileCacheEntry *>(value);
+    while (keyTable->nextEntry(&iter, &k, &value)) delete static_cast<CImageFileCacheEntry *>(value);
     delete keyTable;
     keyTable = new StrHash(true, kKeyBuckets);
-    while (recency->getLength() > 0)
-        recency->remove(recency->getLength() - 1);
+    while (recency->getLength() > 0) recency->remove(recency->getLength() - 1);
 }

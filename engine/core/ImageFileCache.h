@@ -58,7 +58,7 @@ protected:
     void removeKey(DynString *key);
 
     int32_t maximumEntries;
-    PtrList *recency;  // keys, most recently used first
+    PtrList *recency;   // keys, most recently used first
     StrHash *keyTable;  // key -> entry; owns the keys the list shares
     DynString *folder;
     int64_t byteLimit;

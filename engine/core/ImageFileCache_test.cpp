@@ -23,8 +23,7 @@ public:
     CImageFileCacheEntry *find(const char *key) {
         std::lock_guard<std::recursive_mutex> g(lock);
         StrHashNode *node = keyTable->findNodeCStr(key, nullptr);
-        if (!node)
-            return nullptr;
+        if (!node) return nullptr;
         for (int i = 0; i < recency->getLength(); ++i)
             if (recency->get(i) == node->key) {
                 recency->insert(0, recency->remove(i));
@@ -40,8 +39,7 @@ public:
 
 std::string Pixels(int bytes, char seed) {
     std::string p(static_cast<size_t>(bytes), '\0');
-    for (int i = 0; i < bytes; ++i)
-        p[i] = static_cast<char>(seed + i * 7);
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<char>(seed + i * 7);
     return p;
 }
 
@@ -70,14 +68,12 @@ TEST(ImageFileCache, EvictsLeastRecentlyUsedOverTheEntryLimit) {
     TempDir dir;
     TestCache cache(dir.path().c_str(), 3, 16, CFileBlockCache::CipherNone, 0);
     std::string p = Pixels(1000, 3);
-    for (const char *k : {"A", "B", "C"})
-        ASSERT_TRUE(cache.addImage(k, p.data(), 10, 10, 100, 8));
+    for (const char *k : {"A", "B", "C"}) ASSERT_TRUE(cache.addImage(k, p.data(), 10, 10, 100, 8));
     cache.find("A");  // B is now the least recently used
     ASSERT_TRUE(cache.addImage("D", p.data(), 10, 10, 100, 8));
     EXPECT_EQ(cache.count(), 3);
     EXPECT_FALSE(cache.has("B"));
-    for (const char *k : {"A", "C", "D"})
-        EXPECT_TRUE(cache.has(k)) << k;
+    for (const char *k : {"A", "C", "D"}) EXPECT_TRUE(cache.has(k)) << k;
     ASSERT_TRUE(cache.addImage("E", p.data(), 10, 10, 100, 8));
     EXPECT_FALSE(cache.has("C"));
     EXPECT_EQ(cache.listLength(), 3);
@@ -137,8 +133,7 @@ TEST(ImageFileCache, RemovesByPrefixOrExactKey) {
     cache.removeImages("P-1-2-", false);
     EXPECT_FALSE(cache.has("P-1-2-3"));
     EXPECT_FALSE(cache.has("P-1-2-4"));
-    for (const char *k : {"P-1-20", "P-1-2", "Q-1-2-3"})
-        EXPECT_TRUE(cache.has(k)) << k;
+    for (const char *k : {"P-1-20", "P-1-2", "Q-1-2-3"}) EXPECT_TRUE(cache.has(k)) << k;
     cache.removeImages("P-1-2", true);
     EXPECT_FALSE(cache.has("P-1-2"));
     EXPECT_TRUE(cache.has("P-1-20"));

@@ -9,16 +9,13 @@ ImageSampleReader::ImageSampleReader(Stream *source, int w, int comps, int bpc)
     : str(source), width(w), components(comps), bits(bpc) {
     // The sizes come from the image dictionary: sizes the engine will not
     // allocate leave the reader without lines instead of ending the process.
-    if (width <= 0 || components <= 0 || bits <= 0 || bits > 16)
-        return;
+    if (width <= 0 || components <= 0 || bits <= 0 || bits > 16) return;
     const int64_t nValues = tavro::CheckedMul(width, components);
     const int64_t nBits = tavro::CheckedMul(nValues, bits);
-    if (nValues < 0 || nBits < 0 || nValues > 0x7fffffff || nBits / 8 + 1 > 0x7fffffff)
-        return;
+    if (nValues < 0 || nBits < 0 || nValues > 0x7fffffff || nBits / 8 + 1 > 0x7fffffff) return;
     const int64_t size = (nBits + 7) / 8;
     packed = static_cast<unsigned char *>(tavro::TryAllocArray(size, 1));
-    if (!packed)
-        return;
+    if (!packed) return;
     if (bits == 8) {
         unpacked = packed;
     } else {
@@ -36,58 +33,50 @@ ImageSampleReader::ImageSampleReader(Stream *source, int w, int comps, int bpc)
 }
 
 ImageSampleReader::~ImageSampleReader() {
-    if (unpacked != packed)
-        free(unpacked);
+    if (unpacked != packed) free(unpacked);
     free(packed);
 }
 
 unsigned char *ImageSampleReader::readLine() {
-    if (!packed)
-        return nullptr;
-    if (str->readBlock(reinterpret_cast<char *>(packed), lineSize) != lineSize)
-        return nullptr;
+    if (!packed) return nullptr;
+    if (str->readBlock(reinterpret_cast<char *>(packed), lineSize) != lineSize) return nullptr;
     switch (bits) {
-    case 8:
-        return packed;
-    case 1:
-        for (int i = 0, j = 0; i < lineSize; ++i) {
-            const unsigned c = packed[i];
-            for (int k = 7; k >= 0; --k)
-                unpacked[j++] = static_cast<unsigned char>((c >> k) & 1);
-        }
-        return unpacked;
-    case 16:
-        for (int i = 0; i < values; ++i)
-            unpacked[i] = packed[2 * i];
-        return unpacked;
-    default: {
-        // Samples most significant bit first across byte boundaries; depths
-        // above 8 keep their high byte.
-        const unsigned mask = (1u << bits) - 1;
-        unsigned buf = 0;
-        int have = 0;
-        for (int i = 0, j = 0; i < values; ++i) {
-            while (have < bits) {
-                buf = ((buf << 8) | packed[j++]) & 0xffffff;
-                have += 8;
+        case 8: return packed;
+        case 1:
+            for (int i = 0, j = 0; i < lineSize; ++i) {
+                const unsigned c = packed[i];
+                for (int k = 7; k >= 0; --k) unpacked[j++] = static_cast<unsigned char>((c >> k) & 1);
             }
-            unsigned v = (buf >> (have - bits)) & mask;
-            have -= bits;
-            unpacked[i] = static_cast<unsigned char>(bits > 8 ? v >> (bits - 8) : v);
+            return unpacked;
+        case 16:
+            for (int i = 0; i < values; ++i) unpacked[i] = packed[2 * i];
+            return unpacked;
+        default: {
+            // Samples most significant bit first across byte boundaries; depths
+            // above 8 keep their high byte.
+            const unsigned mask = (1u << bits) - 1;
+            unsigned buf = 0;
+            int have = 0;
+            for (int i = 0, j = 0; i < values; ++i) {
+                while (have < bits) {
+                    buf = ((buf << 8) | packed[j++]) & 0xffffff;
+                    have += 8;
+                }
+                unsigned v = (buf >> (have - bits)) & mask;
+                have -= bits;
+                unpacked[i] = static_cast<unsigned char>(bits > 8 ? v >> (bits - 8) : v);
+            }
+            return unpacked;
         }
-        return unpacked;
-    }
     }
 }
 
 bool ImageSampleReader::nextPixel(unsigned char *out) {
     if (index >= values) {
-        if (!readLine())
-            return false;
+        if (!readLine()) return false;
         index = 0;
     }
-    for (int i = 0; i < components; ++i)
-        out[i] = unpacked[index + i];
+    for (int i = 0; i < components; ++i) out[i] = unpacked[index + i];
     index += components;
     return true;
 }

@@ -15,25 +15,21 @@ MemStream::MemStream(char *buffer, int startA, int lengthA, PDFValue dictValue, 
 }
 
 MemStream::~MemStream() {
-    if (needFree)
-        free(buf);
+    if (needFree) free(buf);
 }
 
 Stream *MemStream::duplicate() {
     PDFValue d;
     dict.copyTo(&d);
-    if (!needFree)
-        return new MemStream(buf, start, length, d, false);
+    if (!needFree) return new MemStream(buf, start, length, d, false);
     // The copy outlives this stream's buffer only with bytes of its own.
     char *copy = static_cast<char *>(AllocMem(length));
-    if (length > 0)
-        memcpy(copy, buf + start, static_cast<size_t>(length));
+    if (length > 0) memcpy(copy, buf + start, static_cast<size_t>(length));
     return new MemStream(copy, 0, length, d, true);
 }
 
 int MemStream::readBlock(char *buffer, int count) {
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     int64_t left = bufEnd - bufPtr;
     int n = count < left ? count : static_cast<int>(left);
     if (n > 0) {
@@ -54,10 +50,8 @@ void MemStream::setPos(int pos, int direction) {
 
 void MemStream::moveStart(int delta) {
     // Kept inside the buffer this stream was given.
-    if (delta < -start)
-        delta = -start;
-    if (delta > length)
-        delta = length;
+    if (delta < -start) delta = -start;
+    if (delta > length) delta = length;
     start += delta;
     length -= delta;
     bufPtr = buf + start;
@@ -67,8 +61,7 @@ Stream *MemStream::makeSubStream(int startA, bool limited, int lengthA, PDFValue
     const int64_t end = int64_t(start) + length;
     int64_t newStart = startA < start ? start : (startA > end ? end : startA);
     int64_t newLength = end - newStart;
-    if (limited && lengthA < newLength)
-        newLength = lengthA > 0 ? lengthA : 0;
+    if (limited && lengthA < newLength) newLength = lengthA > 0 ? lengthA : 0;
     return new MemStream(buf, static_cast<int>(newStart), static_cast<int>(newLength), dictValue, false);
 }
 
@@ -84,32 +77,25 @@ Stream *EmbedStream::duplicate() {
 }
 
 int EmbedStream::readByte() {
-    if (limited && length <= 0)
-        return -1;
+    if (limited && length <= 0) return -1;
     int c = str->readByte();
-    if (c >= 0 && limited)
-        --length;
+    if (c >= 0 && limited) --length;
     return c;
 }
 
 int EmbedStream::peekByte() {
-    if (limited && length <= 0)
-        return -1;
+    if (limited && length <= 0) return -1;
     return str->peekByte();
 }
 
 int EmbedStream::readBlock(char *buffer, int count) {
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     if (limited) {
-        if (count > length)
-            count = length;
-        if (count <= 0)
-            return 0;
+        if (count > length) count = length;
+        if (count <= 0) return 0;
     }
     int n = str->readBlock(buffer, count);
-    if (limited && n > 0)
-        length -= n;
+    if (limited && n > 0) length -= n;
     return n;
 }
 

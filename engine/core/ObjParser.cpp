@@ -37,8 +37,7 @@ public:
     Result enter(int num, int gen) {
         if (num > 0) {
             for (int i = 0; i < streamNesting; ++i)
-                if (streamsInProgress[i].num == num && streamsInProgress[i].gen == gen)
-                    return Loop;
+                if (streamsInProgress[i].num == num && streamsInProgress[i].gen == gen) return Loop;
         }
         if (streamNesting == 0)
             nestedStreamsMade = 0;
@@ -49,8 +48,7 @@ public:
         return Entered;
     }
     ~StreamNestingGuard() {
-        if (entered)
-            --streamNesting;
+        if (entered) --streamNesting;
     }
 
 private:
@@ -63,16 +61,13 @@ constexpr int kScanLineMax = 128;  // line pieces read when searching the end
 // One line piece of at most kScanLineMax - 1 bytes (binary safe); the line
 // end is consumed and not stored. Gives the byte count, -1 at the end.
 int ReadLinePiece(Stream *s, char *buf) {
-    if (s->peekByte() < 0)
-        return -1;
+    if (s->peekByte() < 0) return -1;
     int n = 0;
     while (n < kScanLineMax - 1) {
         int c = s->readByte();
-        if (c < 0 || c == '\n')
-            break;
+        if (c < 0 || c == '\n') break;
         if (c == '\r') {
-            if (s->peekByte() == '\n')
-                s->readByte();
+            if (s->peekByte() == '\n') s->readByte();
             break;
         }
         buf[n++] = static_cast<char>(c);
@@ -150,8 +145,8 @@ void ObjParser::shift() {
         lexer->nextToken(&buf2);
 }
 
-PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fileKey, int encAlgorithm,
-                               int keyLength, int objNum, int objGen, int depth) {
+PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fileKey, int encAlgorithm, int keyLength,
+                               int objNum, int objGen, int depth) {
     if (inlineImg == 2) {
         buf1.clear();
         buf2.clear();
@@ -169,8 +164,7 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
                 getObject(&v, false, fileKey, encAlgorithm, keyLength, objNum, objGen, depth + 1);
                 out->arrayAppend(v);
             }
-            if (buf1.isEOF())
-                EmitEngineError(errSyntaxError, getPos(), "End of file inside array");
+            if (buf1.isEOF()) EmitEngineError(errSyntaxError, getPos(), "End of file inside array");
             shift();
             return out;
         }
@@ -193,8 +187,7 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
                 getObject(&v, false, fileKey, encAlgorithm, keyLength, objNum, objGen, depth + 1);
                 out->getDict()->setOwnedKey(key, v);
             }
-            if (buf1.isEOF())
-                EmitEngineError(errSyntaxError, getPos(), "End of file inside dictionary");
+            if (buf1.isEOF()) EmitEngineError(errSyntaxError, getPos(), "End of file inside dictionary");
             if (allowStreams && buf2.isCmd("stream")) {
                 Stream *str = makeStream(out, fileKey, encAlgorithm, keyLength, objNum, objGen, depth);
                 if (str) {
@@ -207,8 +200,7 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
                 // and "stream", and past "endstream" when it follows.
                 shift();
                 shift();
-                if (buf1.isCmd("endstream"))
-                    shift();
+                if (buf1.isCmd("endstream")) shift();
             } else {
                 shift();
             }
@@ -240,8 +232,7 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
         DynString *plain = new DynString();
         dec->rewind();
         char chunk[1024];
-        for (int n; (n = dec->readBlock(chunk, sizeof chunk)) > 0;)
-            plain->appendBytes(chunk, n);
+        for (int n; (n = dec->readBlock(chunk, sizeof chunk)) > 0;) plain->appendBytes(chunk, n);
         dec->close();
         out->initString(plain);
         shift();
@@ -260,29 +251,25 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
     // The data starts on the line after "stream".
     for (;;) {
         int c = lexer->readChar();
-        if (c < 0 || c == '\n')
-            break;
+        if (c < 0 || c == '\n') break;
         if (c == '\r') {
-            if (lexer->peekChar() == '\n')
-                lexer->readChar();
+            if (lexer->peekChar() == '\n') lexer->readChar();
             break;
         }
     }
     Stream *str = lexer->getStream();
-    if (!str || !dict->isDict())
-        return nullptr;
+    if (!str || !dict->isDict()) return nullptr;
     const int pos = str->getPos();
 
     StreamNestingGuard guard;
     switch (guard.enter(objNum, objGen)) {
-    case StreamNestingGuard::Entered:
-        break;
-    case StreamNestingGuard::Loop:
-        EmitEngineError(errSyntaxError, pos, "Loop detected in stream objects");
-        return nullptr;
-    case StreamNestingGuard::TooMany:
-        EmitEngineError(errSyntaxError, pos, "Too many nested stream objects");
-        return nullptr;
+        case StreamNestingGuard::Entered: break;
+        case StreamNestingGuard::Loop:
+            EmitEngineError(errSyntaxError, pos, "Loop detected in stream objects");
+            return nullptr;
+        case StreamNestingGuard::TooMany:
+            EmitEngineError(errSyntaxError, pos, "Too many nested stream objects");
+            return nullptr;
     }
 
     // Each object fetched while resolving counts as one level of depth.
@@ -300,8 +287,7 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
             length = 100;
         }
     }
-    if (length > int64_t(INT_MAX) - pos)
-        length = int64_t(INT_MAX) - pos;
+    if (length > int64_t(INT_MAX) - pos) length = int64_t(INT_MAX) - pos;
 
     BaseStream *base = str->getBaseStream();
     std::unique_ptr<Stream> data(base->makeSubStream(pos, true, static_cast<int>(length), *dict));
@@ -311,8 +297,7 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
     int c = -1;
     for (int i = 0; i < kEndCheckMax; ++i) {
         c = str->readByte();
-        if (!IsPDFWhitespace(c))
-            break;
+        if (!IsPDFWhitespace(c)) break;
     }
     bool good = false;
     if (c == 'e') {
@@ -320,8 +305,7 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
         int n = 0;
         while (n < 8) {
             int d = str->readByte();
-            if (d < 0)
-                break;
+            if (d < 0) break;
             rest[n++] = static_cast<char>(d);
         }
         good = n == 8 && memcmp(rest, "ndstream", 8) == 0;
@@ -346,7 +330,8 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
         const int algorithm =
             xref ? xref->getCryptAlgorithm(type->isName("EmbeddedFile") ? cryptEmbeddedFiles : cryptStreams)
                  : encAlgorithm;
-        if (algorithm != kCryptIdentity) chain = new DecryptStream(chain, fileKey, algorithm, keyLength, objNum, objGen);
+        if (algorithm != kCryptIdentity)
+            chain = new DecryptStream(chain, fileKey, algorithm, keyLength, objNum, objGen);
     }
     return Stream::buildFilterChain(chain, chain->getDict(), depth + 1);
 }

@@ -37,15 +37,14 @@ public:
     // length. simpleOnly gives "[" and "<<" back as keyword tokens. depth
     // counts nesting (and every object fetched while parsing): callers start
     // at 0 or at the depth they were given.
-    PDFValue *getObject(PDFValue *out, bool simpleOnly = false, const uint8_t *fileKey = nullptr,
-                        int encAlgorithm = 0, int keyLength = 0, int objNum = 0, int objGen = 0,
-                        int depth = 0);
+    PDFValue *getObject(PDFValue *out, bool simpleOnly = false, const uint8_t *fileKey = nullptr, int encAlgorithm = 0,
+                        int keyLength = 0, int objNum = 0, int objGen = 0, int depth = 0);
 
     // The stream whose dictionary is dict, which the stream takes over (the
     // caller's value is left none) when a stream is given back. Null when
     // no stream could be made; dict is then left to the caller.
-    Stream *makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlgorithm, int keyLength, int objNum,
-                       int objGen, int depth);
+    Stream *makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlgorithm, int keyLength, int objNum, int objGen,
+                       int depth);
 
     // Advances the look-ahead by one token.
     void shift();

@@ -30,11 +30,9 @@ std::vector<std::string> Objects(const std::string &input, bool allowStreams = f
         PDFValue v;
         parser.getObject(&v);
         bool end = v.isEOF();
-        if (!end)
-            out.push_back(Describe(v));
+        if (!end) out.push_back(Describe(v));
         v.clear();
-        if (end)
-            break;
+        if (end) break;
     }
     return out;
 }
@@ -51,8 +49,7 @@ public:
         ++fetches;
         deepest = std::max(deepest, recursion);
         auto it = objects.find(num);
-        if (it == objects.end() || gen != 0)
-            return out->initNull();
+        if (it == objects.end() || gen != 0) return out->initNull();
         ObjParser parser(this, new TokenLexer(this, MemOver(it->second)), true);
         return parser.getObject(out, false, nullptr, 0, 0, num, gen, recursion + 1);
     }
@@ -83,8 +80,7 @@ TEST(ObjParser, Objects) {
         EngineMessages msgs;
         EXPECT_EQ(Objects(c.input), c.objects) << "input: " << c.input;
         std::vector<std::string> got;
-        for (const auto &m : msgs.all())
-            got.push_back(m.text);
+        for (const auto &m : msgs.all()) got.push_back(m.text);
         EXPECT_EQ(got, c.messages) << "input: " << c.input;
     }
 }
@@ -93,8 +89,7 @@ TEST(ObjParser, SimpleOnlyGivesDelimiters) {
     const std::string in = "[ 1 ] << >>";
     ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(in)), false);
     std::vector<std::string> got;
-    for (PDFValue v; !parser.getObject(&v, true)->isEOF(); v.clear())
-        got.push_back(Describe(v));
+    for (PDFValue v; !parser.getObject(&v, true)->isEOF(); v.clear()) got.push_back(Describe(v));
     EXPECT_EQ(got, (std::vector<std::string>{"cmd:[", "1", "cmd:]", "cmd:<<", "cmd:>>"}));
 }
 
@@ -118,15 +113,13 @@ TEST(ObjParser, NestingIsBounded) {
     ASSERT_TRUE(v.isArray());
     EXPECT_EQ(NestingOf(v), ObjParser::kMaxDepth);
     const PDFValue *innermost = &v;
-    for (int i = 1; i < ObjParser::kMaxDepth; ++i)
-        innermost = &innermost->getArray()->at(0);
+    for (int i = 1; i < ObjParser::kMaxDepth; ++i) innermost = &innermost->getArray()->at(0);
     EXPECT_TRUE(innermost->getArray()->at(0).isCmd("["));
     v.clear();
 
     const std::string dicts = [] {
         std::string s;
-        for (int i = 0; i < 2000; ++i)
-            s += "<< /K ";
+        for (int i = 0; i < 2000; ++i) s += "<< /K ";
         return s;
     }();
     EngineMessages msgs;
@@ -176,25 +169,38 @@ struct LengthCase {
 TEST(ObjParser, WrongLengthEndsAtRealEndstream) {
     const std::string data = "0123456789ABCDEFGHIJ";
     const std::vector<LengthCase> cases = {
-        {"10 too short", "<< /Length 10 >>\nstream\n" + data + "\nendstream\nendobj\n", data + "\n",
+        {"10 too short",
+         "<< /Length 10 >>\nstream\n" + data + "\nendstream\nendobj\n",
+         data + "\n",
          {"Missing 'endstream'"}},
-        {"endstream inside the line", "<< /Length 10 >>\nstream\n" + data + " endstream\nendobj\n", data + " ",
+        {"endstream inside the line",
+         "<< /Length 10 >>\nstream\n" + data + " endstream\nendobj\n",
+         data + " ",
          {"Missing 'endstream'"}},
-        {"too long", "<< /Length 30 >>\nstream\n" + data + "\nendstream\nendobj\n2 0 obj\n(pad pad pad)\nendobj\n",
-         data + "\n", {"Missing 'endstream'"}},
-        {"next object header", "<< /Length 3 >>\nstream\n" + data + "\n2 0 obj\n(pad pad pad)\nendobj\n",
-         data + "\n", {"Missing 'endstream'"}},
-        {"no Length", "<< >>\nstream\n" + data + "\nendstream\nendobj\n" + std::string(200, ' ') + "x",
-         data + "\n", {"Bad 'Length' attribute in stream", "Missing 'endstream'"}},
-        {"Length not a number", "<< /Length /Big >>\nstream\n" + data + "\nendstream\nendobj\n" +
-             std::string(200, ' ') + "x",
-         data + "\n", {"Bad 'Length' attribute in stream", "Missing 'endstream'"}},
-        {"negative Length", "<< /Length -4 >>\nstream\n" + data + "\nendstream\nendobj\n" +
-             std::string(200, ' ') + "x",
-         data + "\n", {"Bad 'Length' attribute in stream", "Missing 'endstream'"}},
-        {"indirect Length without a table", "<< /Length 3 0 R >>\nstream\n" + data + "\nendstream\n" +
-             std::string(200, ' ') + "x",
-         data + "\n", {"Bad 'Length' attribute in stream", "Missing 'endstream'"}},
+        {"too long",
+         "<< /Length 30 >>\nstream\n" + data + "\nendstream\nendobj\n2 0 obj\n(pad pad pad)\nendobj\n",
+         data + "\n",
+         {"Missing 'endstream'"}},
+        {"next object header",
+         "<< /Length 3 >>\nstream\n" + data + "\n2 0 obj\n(pad pad pad)\nendobj\n",
+         data + "\n",
+         {"Missing 'endstream'"}},
+        {"no Length",
+         "<< >>\nstream\n" + data + "\nendstream\nendobj\n" + std::string(200, ' ') + "x",
+         data + "\n",
+         {"Bad 'Length' attribute in stream", "Missing 'endstream'"}},
+        {"Length not a number",
+         "<< /Length /Big >>\nstream\n" + data + "\nendstream\nendobj\n" + std::string(200, ' ') + "x",
+         data + "\n",
+         {"Bad 'Length' attribute in stream", "Missing 'endstream'"}},
+        {"negative Length",
+         "<< /Length -4 >>\nstream\n" + data + "\nendstream\nendobj\n" + std::string(200, ' ') + "x",
+         data + "\n",
+         {"Bad 'Length' attribute in stream", "Missing 'endstream'"}},
+        {"indirect Length without a table",
+         "<< /Length 3 0 R >>\nstream\n" + data + "\nendstream\n" + std::string(200, ' ') + "x",
+         data + "\n",
+         {"Bad 'Length' attribute in stream", "Missing 'endstream'"}},
         {"white space before endstream", "<< /Length 20 >>\nstream\n" + data + "\r\n \t endstream", data, {}},
     };
     for (const LengthCase &c : cases) {
@@ -203,8 +209,7 @@ TEST(ObjParser, WrongLengthEndsAtRealEndstream) {
         ASSERT_FALSE(objs.empty()) << c.what;
         EXPECT_EQ(objs[0], "stream{" + c.data + "}") << c.what;
         std::vector<std::string> got;
-        for (const auto &m : msgs.all())
-            got.push_back(m.text);
+        for (const auto &m : msgs.all()) got.push_back(m.text);
         EXPECT_EQ(got, c.messages) << c.what;
         if (c.what == std::string("10 too short")) {
             EXPECT_EQ(objs.size() > 1 ? objs[1] : "", "cmd:endobj");
@@ -218,9 +223,8 @@ TEST(ObjParser, IndirectLengthAndFilters) {
     xref.objects[4] = "/ASCIIHexDecode";
     xref.objects[6] = "21";
     EngineMessages msgs;
-    const std::string in =
-        "<< /Length 3 0 R >>\nstream\n0123456789ABCDEFGHIJ\nendstream\n"
-        "<< /Length 6 0 R /Filter 4 0 R >>\nstream\n4142434445464748494a>\nendstream\n";
+    const std::string in = "<< /Length 3 0 R >>\nstream\n0123456789ABCDEFGHIJ\nendstream\n"
+                           "<< /Length 6 0 R /Filter 4 0 R >>\nstream\n4142434445464748494a>\nendstream\n";
     EXPECT_EQ(Objects(in, true, &xref),
               (std::vector<std::string>{"stream{0123456789ABCDEFGHIJ}", "stream{ABCDEFGHIJ}"}));
     EXPECT_TRUE(msgs.all().empty()) << msgs.joined();
@@ -245,8 +249,7 @@ TEST(ObjParser, LengthLoopsEnd) {
         std::map<int, std::string> m;
         for (int i = 10; i < 16; ++i) {
             std::string filters;
-            for (int k = 0; i < 15 && k < 50; ++k)
-                filters += std::to_string(i + 1) + " 0 R ";
+            for (int k = 0; i < 15 && k < 50; ++k) filters += std::to_string(i + 1) + " 0 R ";
             m[i] = "<< /Length 10 /Filter [" + filters + "] >>" + body;
         }
         return m;
@@ -254,18 +257,23 @@ TEST(ObjParser, LengthLoopsEnd) {
     auto chain = [&] {
         // 2 -> 3 -> ... -> 60 -> 2: more streams than may nest.
         std::map<int, std::string> m;
-        for (int i = 2; i <= 60; ++i)
-            m[i] = "<< /Length " + std::to_string(i == 60 ? 2 : i + 1) + " 0 R >>" + body;
+        for (int i = 2; i <= 60; ++i) m[i] = "<< /Length " + std::to_string(i == 60 ? 2 : i + 1) + " 0 R >>" + body;
         return m;
     };
     const char *loop = "Loop detected in stream objects";
     const char *tooMany = "Too many nested stream objects";
     const std::vector<LoopCase> cases = {
         {"own object", {{5, "<< /Length 5 0 R >>" + body}}, "0123456789\n", loop, 10},
-        {"two objects", {{5, "<< /Length 6 0 R >>" + body}, {6, "<< /Length 5 0 R >>" + body}}, "0123456789\n",
-         loop, 10},
-        {"every entry", {{5, "<< /Length 5 0 R /Filter 5 0 R /DecodeParms 5 0 R /DP 5 0 R /F 5 0 R >>" + body}},
-         "0123456789\n", loop, 10},
+        {"two objects",
+         {{5, "<< /Length 6 0 R >>" + body}, {6, "<< /Length 5 0 R >>" + body}},
+         "0123456789\n",
+         loop,
+         10},
+        {"every entry",
+         {{5, "<< /Length 5 0 R /Filter 5 0 R /DecodeParms 5 0 R /DP 5 0 R /F 5 0 R >>" + body}},
+         "0123456789\n",
+         loop,
+         10},
         // Bad filter names make the data read as empty.
         {"filter array", {{5, "<< /Length 5 0 R /Filter [5 0 R 5 0 R 5 0 R 5 0 R] >>" + body}}, "", loop, 10},
         {"long chain", chain(), "0123456789\n", tooMany, 20},
@@ -318,8 +326,8 @@ TEST(ObjParser, DeciphersStringsAndStreams) {
         snprintf(b, sizeof b, "%02X", ch);
         hex += b;
     }
-    const std::string in = "[<" + hex + "> /Name] << /Length " + std::to_string(enc.size()) + " >>\nstream\n" +
-                           enc + "\nendstream\n";
+    const std::string in =
+        "[<" + hex + "> /Name] << /Length " + std::to_string(enc.size()) + " >>\nstream\n" + enc + "\nendstream\n";
     ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(in)), true);
     PDFValue v;
     parser.getObject(&v, false, key, DecryptStream::AlgRC4, 5, 7, 0, 0);

@@ -21,8 +21,7 @@ OutputEncodingMap *OutputEncodingMap::fromFunction(DynString *name, bool unicode
 }
 
 OutputEncodingMap::~OutputEncodingMap() {
-    if (name)
-        DeleteDynString(name);
+    if (name) DeleteDynString(name);
 }
 
 void OutputEncodingMap::addRef() { tavro::LockedAddRef(refLock, refCount); }
@@ -37,8 +36,7 @@ void OutputEncodingMap::setExtraEntries(const OutputEncodingExtra *entries, int 
 }
 
 int OutputEncodingMap::mapUnicode(uint32_t u, char *buf) const {
-    if (kind == 2)
-        return fn ? fn(u, buf, kMapBufferSize) : 0;
+    if (kind == 2) return fn ? fn(u, buf, kMapBufferSize) : 0;
 
     if (rangeCount > 0 && u >= ranges[0].first) {
         // Last range whose start is <= u.
@@ -52,8 +50,7 @@ int OutputEncodingMap::mapUnicode(uint32_t u, char *buf) const {
         }
         const OutputEncodingRange &r = ranges[lo];
         if (u <= r.last) {
-            if (r.nBytes > kMapBufferSize || r.nBytes <= 0)
-                return 0;
+            if (r.nBytes > kMapBufferSize || r.nBytes <= 0) return 0;
             uint64_t code = uint64_t(u - r.first) + r.code;
             for (int i = r.nBytes - 1; i >= 0; --i) {
                 buf[i] = static_cast<char>(code & 0xFF);
@@ -66,8 +63,7 @@ int OutputEncodingMap::mapUnicode(uint32_t u, char *buf) const {
     for (int i = 0; i < extraCount; ++i) {
         if (extras[i].u == u) {
             int n = extras[i].nBytes;
-            if (n <= 0 || n > kMapBufferSize)
-                return 0;
+            if (n <= 0 || n > kMapBufferSize) return 0;
             std::memcpy(buf, extras[i].bytes, static_cast<size_t>(n));
             return n;
         }
@@ -78,16 +74,14 @@ int OutputEncodingMap::mapUnicode(uint32_t u, char *buf) const {
 namespace tavro {
 
 int Ucs2MapUnicode(uint32_t u, char *buf, int size) {
-    if (u > 0xFFFF || size < 2)
-        return 0;
+    if (u > 0xFFFF || size < 2) return 0;
     buf[0] = static_cast<char>(u >> 8);
     buf[1] = static_cast<char>(u & 0xFF);
     return 2;
 }
 
 OutputEncodingMap *FindBuiltinOutputEncodingMap(const char *name) {
-    if (!name)
-        return nullptr;
+    if (!name) return nullptr;
     // Made once and kept for the life of the process (the registry holds
     // one reference of each).
     static OutputEncodingMap *pdfDoc =
@@ -99,8 +93,7 @@ OutputEncodingMap *FindBuiltinOutputEncodingMap(const char *name) {
         map = pdfDoc;
     else if (std::strcmp(name, "UCS-2") == 0)
         map = ucs2;
-    if (map)
-        map->addRef();
+    if (map) map->addRef();
     return map;
 }
 

@@ -51,49 +51,41 @@ struct URange {
     uint32_t first, last;
 };
 constexpr URange kUtf16OnlyRanges[] = {
-    {0x1100, 0x11FF}, {0x2E80, 0x2FDF}, {0x2FF0, 0x2FFF}, {0x3040, 0x30FF}, {0x3100, 0x312F},
-    {0x3130, 0x318F}, {0x3190, 0x319F}, {0x31A0, 0x31BF}, {0x31C0, 0x31EF}, {0x31F0, 0x31FF},
-    {0x3400, 0x4DBF}, {0x4E00, 0x9FCF}, {0xA000, 0xA48F}, {0xA490, 0xA4CF}, {0xAC00, 0xD7AF},
-    {0xF900, 0xFAFF}, {0xFF00, 0xFFEF},
+    {0x1100, 0x11FF}, {0x2E80, 0x2FDF}, {0x2FF0, 0x2FFF}, {0x3040, 0x30FF}, {0x3100, 0x312F}, {0x3130, 0x318F},
+    {0x3190, 0x319F}, {0x31A0, 0x31BF}, {0x31C0, 0x31EF}, {0x31F0, 0x31FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FCF},
+    {0xA000, 0xA48F}, {0xA490, 0xA4CF}, {0xAC00, 0xD7AF}, {0xF900, 0xFAFF}, {0xFF00, 0xFFEF},
 };
 
 }  // namespace
 
 unsigned char EncodePDFDocChar(uint32_t u) {
-    if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '\t' ||
-        u == '\n' || u == '\r')
+    if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '\t' || u == '\n' ||
+        u == '\r')
         return static_cast<unsigned char>(u);
     for (const URange &r : kUtf16OnlyRanges)
-        if (u >= r.first && u <= r.last)
-            return 0;
+        if (u >= r.first && u <= r.last) return 0;
     // The undefined codes hold 0 in the table and must not match U+0000.
-    if (u == 0)
-        return 0;
+    if (u == 0) return 0;
     for (int c = 0x18; c <= 0xFF; ++c)
-        if (tavro::kPDFDocToUnicode[c] == u)
-            return static_cast<unsigned char>(c);
+        if (tavro::kPDFDocToUnicode[c] == u) return static_cast<unsigned char>(c);
     return 0;
 }
 
 char16_t DecodePDFDocChar(unsigned char c) {
-    if (c == '\t' || c == '\n' || c == '\r')
-        return c;
+    if (c == '\t' || c == '\n' || c == '\r') return c;
     return tavro::kPDFDocToUnicode[c];
 }
 
 int PDFDocMapUnicode(uint32_t u, char *buf, int size) {
-    if (u > 0xFFFF || size <= 0)
-        return 0;
+    if (u > 0xFFFF || size <= 0) return 0;
     unsigned char c = EncodePDFDocChar(u);
-    if (c == 0)
-        return 0;
+    if (c == 0) return 0;
     buf[0] = static_cast<char>(c);
     return 1;
 }
 
 bool IsPDFDocEncodable(const char16_t *wide, int count) {
     for (int i = 0; i < count; ++i)
-        if (EncodePDFDocChar(wide[i]) == 0)
-            return false;
+        if (EncodePDFDocChar(wide[i]) == 0) return false;
     return true;
 }

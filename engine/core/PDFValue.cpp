@@ -16,8 +16,8 @@
 namespace {
 
 const char *const kTypeNames[] = {
-    "boolean", "integer", "real", "string", "name", "null", "array", "dictionary",
-    "stream", "ref", "cmd", "error", "eof", "none", "xpdobj",
+    "boolean", "integer", "real", "string", "name", "null", "array",  "dictionary",
+    "stream",  "ref",     "cmd",  "error",  "eof",  "none", "xpdobj",
 };
 
 }  // namespace
@@ -51,59 +51,35 @@ PDFValue *PDFValue::initDict(XRefTable *xref) {
 PDFValue *PDFValue::copyTo(PDFValue *out) const {
     *out = *this;
     switch (type) {
-    case pdfString:
-        out->payload.str = DynString::copy(payload.str);
-        break;
-    case pdfName:
-    case pdfCmd:
-        out->payload.chars = DupCString(payload.chars);
-        break;
-    case pdfArray:
-        payload.array->addRef();
-        break;
-    case pdfDict:
-        payload.dict->addRef();
-        break;
-    case pdfStream:
-        out->payload.stream = payload.stream->duplicate();
-        break;
-    default:
-        break;
+        case pdfString: out->payload.str = DynString::copy(payload.str); break;
+        case pdfName:
+        case pdfCmd: out->payload.chars = DupCString(payload.chars); break;
+        case pdfArray: payload.array->addRef(); break;
+        case pdfDict: payload.dict->addRef(); break;
+        case pdfStream: out->payload.stream = payload.stream->duplicate(); break;
+        default: break;
     }
     return out;
 }
 
 PDFValue *PDFValue::resolve(XRefTable *xref, PDFValue *out, int recursion) const {
     if (type == pdfXPDObj) {
-        if (payload.xpd && !payload.xpd->value.isNone())
-            return payload.xpd->value.copyTo(out);
+        if (payload.xpd && !payload.xpd->value.isNone()) return payload.xpd->value.copyTo(out);
         return out->initNull();
     }
-    if (type == pdfRef && xref)
-        return xref->fetch(payload.ref.num, payload.ref.gen, out, recursion);
+    if (type == pdfRef && xref) return xref->fetch(payload.ref.num, payload.ref.gen, out, recursion);
     return copyTo(out);
 }
 
 void PDFValue::clear() {
     switch (type) {
-    case pdfString:
-        DeleteDynString(payload.str);
-        break;
-    case pdfName:
-    case pdfCmd:
-        free(payload.chars);
-        break;
-    case pdfArray:
-        payload.array->release();
-        break;
-    case pdfDict:
-        payload.dict->release();
-        break;
-    case pdfStream:
-        delete payload.stream;
-        break;
-    default:
-        break;
+        case pdfString: DeleteDynString(payload.str); break;
+        case pdfName:
+        case pdfCmd: free(payload.chars); break;
+        case pdfArray: payload.array->release(); break;
+        case pdfDict: payload.dict->release(); break;
+        case pdfStream: delete payload.stream; break;
+        default: break;
     }
     type = pdfNone;
     payload.ref = {0, 0};
@@ -114,13 +90,9 @@ const char *PDFValue::getTypeName() const {
     return kTypeNames[type];
 }
 
-bool PDFValue::isName(const char *chars) const {
-    return type == pdfName && strcmp(payload.chars, chars) == 0;
-}
+bool PDFValue::isName(const char *chars) const { return type == pdfName && strcmp(payload.chars, chars) == 0; }
 
-bool PDFValue::isCmd(const char *chars) const {
-    return type == pdfCmd && strcmp(payload.chars, chars) == 0;
-}
+bool PDFValue::isCmd(const char *chars) const { return type == pdfCmd && strcmp(payload.chars, chars) == 0; }
 
 int32_t PDFValue::getRefNum() const {
     if (type == pdfRef) return payload.ref.num;
@@ -138,9 +110,7 @@ void PDFValue::arrayAppend(PDFValue value) { payload.array->append(value); }
 
 int PDFValue::arrayGetLength() const { return payload.array->getLength(); }
 
-PDFValue *PDFValue::arrayGetResolved(int i, PDFValue *out) const {
-    return payload.array->getResolved(i, out);
-}
+PDFValue *PDFValue::arrayGetResolved(int i, PDFValue *out) const { return payload.array->getResolved(i, out); }
 
 PDFValue *PDFValue::arrayGetRaw(int i, PDFValue *out) const { return payload.array->getRaw(i, out); }
 
@@ -148,9 +118,7 @@ PDFValue *PDFValue::dictGetResolved(const char *key, PDFValue *out, int recursio
     return payload.dict->getResolved(key, out, recursion);
 }
 
-PDFValue *PDFValue::dictGetRaw(const char *key, PDFValue *out) const {
-    return payload.dict->getRaw(key, out);
-}
+PDFValue *PDFValue::dictGetRaw(const char *key, PDFValue *out) const { return payload.dict->getRaw(key, out); }
 
 PDFValue *PDFValue::dictGetResolvedAt(int i, PDFValue *out) const {
     return payload.dict->getValueAt(i).resolve(payload.dict->getXRef(), out, 0);
@@ -167,66 +135,43 @@ bool PDFValue::isDictOfType(const char *name) const { return type == pdfDict && 
 
 void PDFValue::print(FILE *f) const {
     switch (type) {
-    case pdfBool:
-        fputs(payload.intVal ? "true" : "false", f);
-        break;
-    case pdfInt:
-        fprintf(f, "%d", payload.intVal);
-        break;
-    case pdfReal:
-        fprintf(f, "%g", payload.realVal);
-        break;
-    case pdfString:
-        fputc('(', f);
-        fwrite(payload.str->getCString(), 1, static_cast<size_t>(payload.str->getLength()), f);
-        fputc(')', f);
-        break;
-    case pdfName:
-        fprintf(f, "/%s", payload.chars);
-        break;
-    case pdfNull:
-        fputs("null", f);
-        break;
-    case pdfArray: {
-        fputc('[', f);
-        PDFArray *a = payload.array;
-        for (int i = 0; i < a->getLength(); ++i) {
-            if (i > 0) fputc(' ', f);
-            a->at(i).print(f);
+        case pdfBool: fputs(payload.intVal ? "true" : "false", f); break;
+        case pdfInt: fprintf(f, "%d", payload.intVal); break;
+        case pdfReal: fprintf(f, "%g", payload.realVal); break;
+        case pdfString:
+            fputc('(', f);
+            fwrite(payload.str->getCString(), 1, static_cast<size_t>(payload.str->getLength()), f);
+            fputc(')', f);
+            break;
+        case pdfName: fprintf(f, "/%s", payload.chars); break;
+        case pdfNull: fputs("null", f); break;
+        case pdfArray: {
+            fputc('[', f);
+            PDFArray *a = payload.array;
+            for (int i = 0; i < a->getLength(); ++i) {
+                if (i > 0) fputc(' ', f);
+                a->at(i).print(f);
+            }
+            fputc(']', f);
+            break;
         }
-        fputc(']', f);
-        break;
-    }
-    case pdfDict: {
-        fputs("<<", f);
-        PDFDict *d = payload.dict;
-        for (int i = 0; i < d->getLength(); ++i) {
-            fprintf(f, " /%s ", d->getKey(i));
-            d->getValueAt(i).print(f);
+        case pdfDict: {
+            fputs("<<", f);
+            PDFDict *d = payload.dict;
+            for (int i = 0; i < d->getLength(); ++i) {
+                fprintf(f, " /%s ", d->getKey(i));
+                d->getValueAt(i).print(f);
+            }
+            fputs(" >>", f);
+            break;
         }
-        fputs(" >>", f);
-        break;
-    }
-    case pdfStream:
-        fputs("<stream>", f);
-        break;
-    case pdfRef:
-        fprintf(f, "%d %d R", payload.ref.num, payload.ref.gen);
-        break;
-    case pdfCmd:
-        fputs(payload.chars, f);
-        break;
-    case pdfError:
-        fputs("<error>", f);
-        break;
-    case pdfEOF:
-        fputs("<EOF>", f);
-        break;
-    case pdfNone:
-        fputs("<none>", f);
-        break;
-    case pdfXPDObj:
-        break;
+        case pdfStream: fputs("<stream>", f); break;
+        case pdfRef: fprintf(f, "%d %d R", payload.ref.num, payload.ref.gen); break;
+        case pdfCmd: fputs(payload.chars, f); break;
+        case pdfError: fputs("<error>", f); break;
+        case pdfEOF: fputs("<EOF>", f); break;
+        case pdfNone: fputs("<none>", f); break;
+        case pdfXPDObj: break;
     }
 }
 

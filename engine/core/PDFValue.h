@@ -36,9 +36,7 @@ struct ObjRef {
     int32_t gen;
     // Same object number, and the same generation unless other's is
     // negative (any generation).
-    bool matches(const ObjRef &other) const {
-        return num == other.num && (other.gen < 0 || gen == other.gen);
-    }
+    bool matches(const ObjRef &other) const { return num == other.num && (other.gen < 0 || gen == other.gen); }
     bool operator==(const ObjRef &o) const { return num == o.num && gen == o.gen; }
 };
 
@@ -49,28 +47,88 @@ public:
     PDFValue() : type(pdfNone) { payload.ref = {0, 0}; }
 
     // --- construction
-    PDFValue *initBool(bool b) { type = pdfBool; payload.intVal = b ? 1 : 0; return this; }
-    PDFValue *initInt(int32_t i) { type = pdfInt; payload.intVal = i; return this; }
-    PDFValue *initReal(double d) { type = pdfReal; payload.realVal = d; return this; }
+    PDFValue *initBool(bool b) {
+        type = pdfBool;
+        payload.intVal = b ? 1 : 0;
+        return this;
+    }
+    PDFValue *initInt(int32_t i) {
+        type = pdfInt;
+        payload.intVal = i;
+        return this;
+    }
+    PDFValue *initReal(double d) {
+        type = pdfReal;
+        payload.realVal = d;
+        return this;
+    }
     // Takes over s.
-    PDFValue *initString(DynString *s) { type = pdfString; payload.str = s; return this; }
+    PDFValue *initString(DynString *s) {
+        type = pdfString;
+        payload.str = s;
+        return this;
+    }
     PDFValue *initName(const char *chars);
     // Takes over a heap name (from AllocMem / DupCString).
-    PDFValue *initOwnedName(char *chars) { type = pdfName; payload.chars = chars; return this; }
-    PDFValue *initNull() { type = pdfNull; payload.ref = {0, 0}; return this; }
+    PDFValue *initOwnedName(char *chars) {
+        type = pdfName;
+        payload.chars = chars;
+        return this;
+    }
+    PDFValue *initNull() {
+        type = pdfNull;
+        payload.ref = {0, 0};
+        return this;
+    }
     PDFValue *initArray(XRefTable *xref);
     PDFValue *initDict(XRefTable *xref);
     // Shares an existing container: takes over one reference held by the caller.
-    PDFValue *initArrayTake(PDFArray *a) { type = pdfArray; payload.array = a; return this; }
-    PDFValue *initDictTake(PDFDict *d) { type = pdfDict; payload.dict = d; return this; }
-    PDFValue *initStream(Stream *s) { type = pdfStream; payload.stream = s; return this; }
-    PDFValue *initRef(int32_t num, int32_t gen) { type = pdfRef; payload.ref = {num, gen}; return this; }
+    PDFValue *initArrayTake(PDFArray *a) {
+        type = pdfArray;
+        payload.array = a;
+        return this;
+    }
+    PDFValue *initDictTake(PDFDict *d) {
+        type = pdfDict;
+        payload.dict = d;
+        return this;
+    }
+    PDFValue *initStream(Stream *s) {
+        type = pdfStream;
+        payload.stream = s;
+        return this;
+    }
+    PDFValue *initRef(int32_t num, int32_t gen) {
+        type = pdfRef;
+        payload.ref = {num, gen};
+        return this;
+    }
     PDFValue *initCmd(const char *chars);
-    PDFValue *initOwnedCmd(char *chars) { type = pdfCmd; payload.chars = chars; return this; }
-    PDFValue *initError() { type = pdfError; payload.ref = {0, 0}; return this; }
-    PDFValue *initEOF() { type = pdfEOF; payload.ref = {0, 0}; return this; }
-    PDFValue *initNone() { type = pdfNone; payload.ref = {0, 0}; return this; }
-    PDFValue *initXPDObj(XPDObjBase *obj) { type = pdfXPDObj; payload.xpd = obj; return this; }
+    PDFValue *initOwnedCmd(char *chars) {
+        type = pdfCmd;
+        payload.chars = chars;
+        return this;
+    }
+    PDFValue *initError() {
+        type = pdfError;
+        payload.ref = {0, 0};
+        return this;
+    }
+    PDFValue *initEOF() {
+        type = pdfEOF;
+        payload.ref = {0, 0};
+        return this;
+    }
+    PDFValue *initNone() {
+        type = pdfNone;
+        payload.ref = {0, 0};
+        return this;
+    }
+    PDFValue *initXPDObj(XPDObjBase *obj) {
+        type = pdfXPDObj;
+        payload.xpd = obj;
+        return this;
+    }
 
     PDFValue *copyTo(PDFValue *out) const;
     PDFValue *resolve(XRefTable *xref, PDFValue *out, int recursion = 0) const;
@@ -113,7 +171,10 @@ public:
     XPDObjBase *getXPDObj() const { return payload.xpd; }
     int32_t getRefNum() const;
     int32_t getRefGen() const;
-    void getRef(ObjRef *out) const { out->num = getRefNum(); out->gen = getRefGen(); }
+    void getRef(ObjRef *out) const {
+        out->num = getRefNum();
+        out->gen = getRefGen();
+    }
     ObjRef getRef() const { return ObjRef{getRefNum(), getRefGen()}; }
 
     // --- array shortcuts
@@ -162,7 +223,12 @@ public:
     PDFValue *operator->() { return &v; }
     PDFValue &get() { return v; }
     // Gives up the value without clearing it.
-    PDFValue release() { PDFValue r = v; v.initNone(); return r; }
+    PDFValue release() {
+        PDFValue r = v;
+        v.initNone();
+        return r;
+    }
+
 private:
     PDFValue v;
 };

@@ -13,7 +13,11 @@
 
 namespace {
 
-PDFValue intVal(int i) { PDFValue v; v.initInt(i); return v; }
+PDFValue intVal(int i) {
+    PDFValue v;
+    v.initInt(i);
+    return v;
+}
 
 std::string printed(const PDFValue &v) {
     char *buf = nullptr;

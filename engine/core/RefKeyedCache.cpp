@@ -47,11 +47,9 @@ void RefKeyedCacheCore::unlink(Node *n) {
 void RefKeyedCacheCore::linkNewest(Node *n) {
     n->newer = nullptr;
     n->older = newest;
-    if (newest)
-        newest->newer = n;
+    if (newest) newest->newer = n;
     newest = n;
-    if (!oldest)
-        oldest = n;
+    if (!oldest) oldest = n;
 }
 
 RefKeyedCacheCore::Node *RefKeyedCacheCore::evictOldest() {
@@ -77,8 +75,7 @@ void *RefKeyedCacheCore::find(ObjRef key) {
     KeyBytes k(key);
     std::lock_guard<std::recursive_mutex> g(lock);
     Node *n = static_cast<Node *>(keys->lookupBytes(k.b, 8));
-    if (!n)
-        return nullptr;
+    if (!n) return nullptr;
     if (n != newest) {
         unlink(n);
         linkNewest(n);
@@ -88,14 +85,12 @@ void *RefKeyedCacheCore::find(ObjRef key) {
 }
 
 void *RefKeyedCacheCore::insert(void *value) {
-    if (!value)
-        return nullptr;
+    if (!value) return nullptr;
     KeyBytes k(ops->getKey(value));
     Node *evicted = nullptr;
     {
         std::lock_guard<std::recursive_mutex> g(lock);
-        if (keys->lookupBytes(k.b, 8))
-            return value;
+        if (keys->lookupBytes(k.b, 8)) return value;
         int64_t size = ops->getSize(value);
         Node *n = new Node{value, size < 0 ? 0 : size, nullptr, nullptr};
         linkNewest(n);
@@ -116,11 +111,9 @@ void *RefKeyedCacheCore::insert(void *value) {
         };
         if (count > 1) {
             if (countLimit > 0)
-                while (count > countLimit)
-                    take();
+                while (count > countLimit) take();
             if (byteLimit > 0)
-                while (count > 1 && byteTotal > byteLimit)
-                    take();
+                while (count > 1 && byteTotal > byteLimit) take();
         }
     }
     // Released outside the lock: a value's destructor may use caches.
@@ -134,8 +127,7 @@ void RefKeyedCacheCore::remove(ObjRef key) {
     {
         std::lock_guard<std::recursive_mutex> g(lock);
         n = static_cast<Node *>(keys->removeBytes(k.b, 8));
-        if (!n)
-            return;
+        if (!n) return;
         byteTotal -= n->size + kEntryOverhead;
         --count;
         unlink(n);
@@ -194,8 +186,7 @@ int64_t RefKeyedCacheCore::getByteTotal() {
 // ------------------------------------------------------------ CStreamCache
 
 CStreamCache *CStreamCache::create(XRefTable *xref) {
-    if (!xref)
-        return new CStreamCache();
+    if (!xref) return new CStreamCache();
     return createInFolder(xref->getTempFolder());
 }
 
@@ -211,6 +202,5 @@ CStreamCache *CStreamCache::createInFolder(const char *folder) {
 
 CStreamCache::~CStreamCache() {
     // Streams still reading the store hold references of their own.
-    if (blockStore)
-        blockStore->release();
+    if (blockStore) blockStore->release();
 }

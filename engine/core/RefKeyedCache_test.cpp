@@ -90,8 +90,7 @@ TEST(RefKeyedCache, ByteLimitKeepsAtLeastOneEntry) {
     for (int i = 13; i < 16; ++i) {
         Item *v = cache.find({i, 0});
         EXPECT_NE(v, nullptr) << i;
-        if (v)
-            v->release();
+        if (v) v->release();
     }
 }
 
@@ -170,8 +169,7 @@ struct Reentrant {
     void addRef() { ++refs; }
     void release() {
         if (--refs == 0) {
-            if (Reentrant *other = cache->find({key.num + 1, 0}))
-                other->release();
+            if (Reentrant *other = cache->find({key.num + 1, 0})) other->release();
             delete this;
         }
     }
@@ -197,8 +195,7 @@ TEST(RefKeyedCache, ThreadsShareOneCache) {
             }
         });
     }
-    for (auto &th : threads)
-        th.join();
+    for (auto &th : threads) th.join();
     EXPECT_LE(cache.getCount(), 8);
     EXPECT_GT(hits.load(), 0);
     cache.clear();
@@ -224,8 +221,7 @@ TEST(CStreamCache, StoreIsEncipheredInTheFolderAndRemoved) {
     CachedBlockStream *s = CachedBlockStream::fromSharedCache(store, none);
     const std::string text = "<< /Type /Secret /Owner (Jane Roe) >> ";
     std::string all;
-    while (all.size() < 300 * 10240)
-        all += text;
+    while (all.size() < 300 * 10240) all += text;
     EXPECT_EQ(s->write(all.data(), static_cast<int>(all.size())), static_cast<int>(all.size()));
     std::string disk;
     ASSERT_TRUE(tavro::test::ReadFileBytes(path, &disk));

@@ -231,18 +231,18 @@ void ComputeRev6Hash(const uint8_t *password, int passwordLength, const uint8_t 
         int sum = 0;
         for (int i = 0; i < 16; ++i) sum += e[size_t(i)];
         switch (sum % 3) {
-        case 0:
-            ComputeSHA256(e.data(), int(e.size()), k);
-            kLength = 32;
-            break;
-        case 1:
-            ComputeSHA384(e.data(), int(e.size()), k);
-            kLength = 48;
-            break;
-        default:
-            ComputeSHA512(e.data(), int(e.size()), k);
-            kLength = 64;
-            break;
+            case 0:
+                ComputeSHA256(e.data(), int(e.size()), k);
+                kLength = 32;
+                break;
+            case 1:
+                ComputeSHA384(e.data(), int(e.size()), k);
+                kLength = 48;
+                break;
+            default:
+                ComputeSHA512(e.data(), int(e.size()), k);
+                kLength = 64;
+                break;
         }
         if (round >= 64 && int(e.back()) <= round - 32) break;
     }
@@ -515,8 +515,8 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
     } else if (version == 5 && (revision == 5 || revision == 6)) {
         // A revision 4 dictionary can reach here through an AESV3 crypt
         // filter without the keys of revision 6.
-        if (oLength < 48 || uLength < 48 || !oe->isString() || oe->getString()->getLength() != 32 ||
-            !ue->isString() || ue->getString()->getLength() != 32) {
+        if (oLength < 48 || uLength < 48 || !oe->isString() || oe->getString()->getLength() != 32 || !ue->isString() ||
+            ue->getString()->getLength() != 32) {
             EmitEngineError(errSyntaxError, -1, "Invalid encryption key length");
             errorCode = -1;
             setErrorText(LoadResourceGString(kResBadSecurityInfo));

@@ -151,8 +151,8 @@ private:
     int32_t stringAlgorithm = kSameCipher;
     int32_t streamAlgorithm = kSameCipher;
     int32_t embeddedFileAlgorithm = kSameCipher;
-    DynString *ownerKey = nullptr;    // O
-    DynString *userKey = nullptr;     // U
+    DynString *ownerKey = nullptr;     // O
+    DynString *userKey = nullptr;      // U
     DynString *ownerEncKey = nullptr;  // OE
     DynString *userEncKey = nullptr;   // UE
     DynString *fileId = nullptr;

@@ -16,8 +16,8 @@
 #include "core/Stream.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
-#include "support/Fixtures.h"
 #include "support/EngineMessages.h"
+#include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -99,8 +99,7 @@ std::string EncryptedFile(const tavro::test::TempDir &dir, const std::string &na
     const std::string plain = dir.writeFile(name + "-plain.pdf", b.build());
     const std::string out = dir.file(name + ".pdf");
     std::string cmd = std::string("qpdf --allow-weak-crypto ") + (objectStreams ? "--object-streams=generate " : "") +
-                      "--encrypt " + tavro::test::ShellQuote(user) + " " +
-                      tavro::test::ShellQuote(owner);
+                      "--encrypt " + tavro::test::ShellQuote(user) + " " + tavro::test::ShellQuote(owner);
     for (const std::string &o : options) cmd += " " + tavro::test::ShellQuote(o);
     cmd += " -- " + tavro::test::ShellQuote(plain) + " " + tavro::test::ShellQuote(out) + " 2>&1";
     std::string log;
@@ -257,7 +256,8 @@ TEST_F(QpdfFiles, NonAsciiPasswords) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = EncryptedFile(dir, std::string("utf-") + c.name, composed, "\xe2\x82\xac-owner", c.options);
+        const std::string path =
+            EncryptedFile(dir, std::string("utf-") + c.name, composed, "\xe2\x82\xac-owner", c.options);
         TestDocument doc(path);
         SecurityHandler *h = SecurityHandler::create(&doc, doc.encryptDict());
         ASSERT_NE(h, nullptr);
@@ -519,7 +519,12 @@ TEST(SecurityHandler, PasswordCandidates) {
         {"ASCII", 3, "abc", {"abc"}},
         {"PDFDocEncoding first", 3, "caf\xc3\xa9", {"caf\xe9", "caf\xc3\xa9"}},
         {"not in PDFDocEncoding", 4, "\xe4\xbd\xa0", {"\xe4\xbd\xa0"}},
-        {"SASLprep maps a no-break space", 6, "a\xc2\xa0" "b", {"a b", "a\xc2\xa0" "b"}},
+        {"SASLprep maps a no-break space",
+         6,
+         "a\xc2\xa0"
+         "b",
+         {"a b", "a\xc2\xa0"
+                 "b"}},
         {"SASLprep composes", 5, "a\xcc\x88", {"\xc3\xa4", "a\xcc\x88"}},
         {"not UTF-8", 6, "\xff\xfe", {"\xff\xfe"}},
         {"cut to 127 bytes", 6, std::string(200, 'x'), {std::string(127, 'x'), std::string(200, 'x')}},

@@ -68,7 +68,8 @@ void StrHash::expand() {
         StrHashNode *node = old[i];
         while (node) {
             StrHashNode *next = node->next;
-            uint32_t b = hashBytes(node->key->getCString(), node->key->getLength()) % static_cast<uint32_t>(bucketCount);
+            uint32_t b =
+                hashBytes(node->key->getCString(), node->key->getLength()) % static_cast<uint32_t>(bucketCount);
             node->next = buckets[b];
             buckets[b] = node;
             node = next;

@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/decode/CCITTFaxStream.h"
-#include "core/decode/DCTStream.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
+#include "core/Memory.h"
+#include "core/decode/CCITTFaxStream.h"
+#include "core/decode/DCTStream.h"
 #include "core/decode/FilterDecoders.h"
 #include "core/decode/FlateStream.h"
-#include "core/decode/jbig2/JBIG2Stream.h"
 #include "core/decode/JPXStream.h"
-#include "core/Memory.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
 
 namespace {
 
@@ -42,10 +42,8 @@ bool CopyStreamToFile(Stream *source, FILE *f, int maxCount) {
     for (;;) {
         int want = kCopyBlock;
         if (maxCount > 0) {
-            if (remaining <= 0)
-                break;
-            if (remaining < want)
-                want = remaining;
+            if (remaining <= 0) break;
+            if (remaining < want) want = remaining;
         }
         int n = source->readBlock(buf, want);
         if (n <= 0) {
@@ -76,8 +74,7 @@ int Stream::readBlock(char *buffer, int count) {
     int n = 0;
     while (n < count) {
         int c = readByte();
-        if (c < 0)
-            break;
+        if (c < 0) break;
         buffer[n++] = static_cast<char>(c);
     }
     return n;
@@ -85,16 +82,13 @@ int Stream::readBlock(char *buffer, int count) {
 
 char *Stream::readLine(char *buffer, int size) {
     // A size below 1 has no room for the terminating NUL.
-    if (size < 1 || peekByte() < 0)
-        return nullptr;
+    if (size < 1 || peekByte() < 0) return nullptr;
     int i = 0;
     while (i < size - 1) {
         int c = readByte();
-        if (c < 0 || c == '\n')
-            break;
+        if (c < 0 || c == '\n') break;
         if (c == '\r') {
-            if (peekByte() == '\n')
-                readByte();
+            if (peekByte() == '\n') readByte();
             break;
         }
         buffer[i++] = static_cast<char>(c);
@@ -109,10 +103,8 @@ int Stream::skipBytes(int count) {
     while (skipped < count) {
         int want = count - skipped < kSkipBlock ? count - skipped : kSkipBlock;
         int n = readBlock(buf, want);
-        if (n > 0)
-            skipped += n;
-        if (n < want)
-            break;
+        if (n > 0) skipped += n;
+        if (n < want) break;
     }
     return skipped;
 }
@@ -125,8 +117,7 @@ DynString *Stream::makePSFilterText(int level, const char *indent) {
 
 int Stream::getLength() {
     PDFDict *d = getDict();
-    if (!d)
-        return 0;
+    if (!d) return 0;
     tavro::ScopedValue v;
     d->getResolved("Length", &v);
     return v->isInt() ? v->getInt() : 0;
@@ -135,8 +126,7 @@ int Stream::getLength() {
 // ------------------------------------------------------ filter chain
 
 Stream *Stream::buildFilterChain(Stream *str, PDFDict *dict, int recursion) {
-    if (!dict)
-        return str;
+    if (!dict) return str;
     tavro::ScopedValue filter, params;
     dict->getResolved("Filter", &filter, recursion);
     if (filter->isNull() || filter->isNone()) {
@@ -149,8 +139,7 @@ Stream *Stream::buildFilterChain(Stream *str, PDFDict *dict, int recursion) {
         dict->getResolved("DP", &params, recursion);
     }
 
-    if (filter->isName())
-        return makeFilter(filter->getName(), str, &params.get(), recursion);
+    if (filter->isName()) return makeFilter(filter->getName(), str, &params.get(), recursion);
     if (filter->isArray()) {
         PDFArray *filters = filter->getArray();
         int n = filters->getLength();
@@ -177,18 +166,13 @@ Stream *Stream::buildFilterChain(Stream *str, PDFDict *dict, int recursion) {
 
 Stream *Stream::makeFilter(const char *name, Stream *source, const PDFValue *params, int recursion) {
     const bool haveParams = params && params->isDict();
-    auto param = [&](const char *key, int32_t def) {
-        return haveParams ? IntParam(params, key, def, recursion) : def;
-    };
-    if (!strcmp(name, "ASCIIHexDecode") || !strcmp(name, "AHx"))
-        return new ASCIIHexStream(source);
-    if (!strcmp(name, "ASCII85Decode") || !strcmp(name, "A85"))
-        return new ASCII85Stream(source);
+    auto param = [&](const char *key, int32_t def) { return haveParams ? IntParam(params, key, def, recursion) : def; };
+    if (!strcmp(name, "ASCIIHexDecode") || !strcmp(name, "AHx")) return new ASCIIHexStream(source);
+    if (!strcmp(name, "ASCII85Decode") || !strcmp(name, "A85")) return new ASCII85Stream(source);
     if (!strcmp(name, "LZWDecode") || !strcmp(name, "LZW"))
         return new LZWStream(source, param("Predictor", 1), param("Columns", 1), param("Colors", 1),
                              param("BitsPerComponent", 8), param("EarlyChange", 1));
-    if (!strcmp(name, "RunLengthDecode") || !strcmp(name, "RL"))
-        return new RunLengthStream(source);
+    if (!strcmp(name, "RunLengthDecode") || !strcmp(name, "RL")) return new RunLengthStream(source);
     if (!strcmp(name, "CCITTFaxDecode") || !strcmp(name, "CCF")) {
         auto flag = [&](const char *key, bool def) {
             return haveParams ? BoolParam(params, key, def, recursion) : def;
@@ -200,17 +184,14 @@ Stream *Stream::makeFilter(const char *name, Stream *source, const PDFValue *par
     if (!strcmp(name, "JBIG2Decode")) {
         PDFValue globals;
         globals.initNull();
-        if (haveParams)
-            params->dictGetResolved("JBIG2Globals", &globals, recursion);
+        if (haveParams) params->dictGetResolved("JBIG2Globals", &globals, recursion);
         return new JBIG2Stream(source, globals);
     }
-    if (!strcmp(name, "DCTDecode") || !strcmp(name, "DCT"))
-        return new DCTStream(source, param("ColorTransform", -1));
+    if (!strcmp(name, "DCTDecode") || !strcmp(name, "DCT")) return new DCTStream(source, param("ColorTransform", -1));
     if (!strcmp(name, "FlateDecode") || !strcmp(name, "Fl"))
         return new FlateStream(source, param("Predictor", 1), param("Columns", 1), param("Colors", 1),
                                param("BitsPerComponent", 8));
-    if (!strcmp(name, "JPXDecode"))
-        return new JPXStream(source);
+    if (!strcmp(name, "JPXDecode")) return new JPXStream(source);
     EmitEngineError(errSyntaxError, source->getPos(), "Unknown filter '{0:s}'", name);
     return new EOFStream(source);
 }
@@ -223,8 +204,7 @@ PDFDict *BaseStream::getDict() { return dict.isDict() ? dict.getDict() : nullptr
 
 bool BaseStream::saveToFile(const DynString *path, int maxCount, Stream *append) {
     FILE *f = OpenFileUtf8(path->getCString(), "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     rewind();
     bool ok = CopyStreamToFile(this, f, maxCount);
     close();
@@ -235,8 +215,7 @@ bool BaseStream::saveToFile(const DynString *path, int maxCount, Stream *append)
     }
     // A failed close may lose buffered bytes: it counts as a failed write.
     if (fclose(f) != 0) {
-        if (ok)
-            SetLastSystemErrorCode(errno);
+        if (ok) SetLastSystemErrorCode(errno);
         ok = false;
     }
     return ok;
@@ -292,8 +271,7 @@ bool EOFStream::isBinaryData(bool last) {
 
 BufStream::BufStream(Stream *source, int lookAhead) : FilterStream(source), bufSize(lookAhead > 0 ? lookAhead : 1) {
     buf = static_cast<int *>(AllocArray(bufSize, sizeof(int)));
-    for (int i = 0; i < bufSize; ++i)
-        buf[i] = -1;
+    for (int i = 0; i < bufSize; ++i) buf[i] = -1;
 }
 
 BufStream::~BufStream() { free(buf); }
@@ -302,14 +280,12 @@ Stream *BufStream::duplicate() { return new BufStream(str->duplicate(), bufSize)
 
 void BufStream::rewind() {
     str->rewind();
-    for (int i = 0; i < bufSize; ++i)
-        buf[i] = str->readByte();
+    for (int i = 0; i < bufSize; ++i) buf[i] = str->readByte();
 }
 
 int BufStream::readByte() {
     int c = buf[0];
-    for (int i = 1; i < bufSize; ++i)
-        buf[i - 1] = buf[i];
+    for (int i = 1; i < bufSize; ++i) buf[i - 1] = buf[i];
     buf[bufSize - 1] = str->readByte();
     return c;
 }
@@ -326,8 +302,7 @@ DynString *BufStream::makePSFilterText(int level, const char *indent) {
 
 DynString *tavro::AppendPSFilterCode(Stream *source, int level, const char *indent, const char *code) {
     DynString *s = source->makePSFilterText(level, indent);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     s->appendCStr(indent ? indent : "");
     s->appendCStr(code);
     return s;

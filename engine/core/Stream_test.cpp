@@ -26,8 +26,7 @@ std::vector<std::string> Lines(const std::string &bytes, int size) {
     s->rewind();
     std::vector<std::string> lines;
     std::vector<char> buf(static_cast<size_t>(size > 0 ? size : 1));
-    while (char *line = s->readLine(buf.data(), size))
-        lines.push_back(line);
+    while (char *line = s->readLine(buf.data(), size)) lines.push_back(line);
     return lines;
 }
 
@@ -149,8 +148,7 @@ TEST(EmbedStream, ReadsInPlaceWithinItsLimit) {
 TEST(FileStream, BufferedWindowsAndPositions) {
     TempDir dir;
     std::string data;
-    for (int i = 0; i < 1000; ++i)
-        data.push_back(static_cast<char>('a' + i % 26));
+    for (int i = 0; i < 1000; ++i) data.push_back(static_cast<char>('a' + i % 26));
     std::string path;
     FILE *f = OpenTemp(dir, "f.bin", data, &path);
     ASSERT_NE(f, nullptr);
@@ -282,13 +280,16 @@ TEST(FilterChain, NamesArraysAndAbbreviations) {
     };
     std::vector<Case> cases;
     cases.push_back({"one name", Dict({{"Filter", Name("FlateDecode")}}), Deflate(text), text});
-    cases.push_back({"abbreviations with DP", Dict({{"F", Name("AHx")}, {"Filter", Arr({Name("AHx"), Name("Fl")})},
-                                                    {"DP", Arr({Null(), Dict({{"Predictor", Int(1)}})})}}),
+    cases.push_back({"abbreviations with DP",
+                     Dict({{"F", Name("AHx")},
+                           {"Filter", Arr({Name("AHx"), Name("Fl")})},
+                           {"DP", Arr({Null(), Dict({{"Predictor", Int(1)}})})}}),
                      hexOfFlate, text});
     // Parameters come only from an array: a single dictionary with an array
     // of filters leaves both without parameters (no predictor here).
-    cases.push_back({"single DecodeParms", Dict({{"Filter", Arr({Name("ASCIIHexDecode"), Name("FlateDecode")})},
-                                                 {"DecodeParms", Dict({{"Predictor", Int(12)}, {"Columns", Int(2)}})}}),
+    cases.push_back({"single DecodeParms",
+                     Dict({{"Filter", Arr({Name("ASCIIHexDecode"), Name("FlateDecode")})},
+                           {"DecodeParms", Dict({{"Predictor", Int(12)}, {"Columns", Int(2)}})}}),
                      hexOfFlate, text});
     cases.push_back({"F when Filter is absent", Dict({{"F", Name("AHx")}}), Hex(text) + ">", text});
     cases.push_back({"F when Filter is null", Dict({{"Filter", Null()}, {"F", Name("AHx")}}), Hex(text) + ">", text});
@@ -418,8 +419,7 @@ TEST(ImageSampleReader, ShortLastLineAndHostileSizes) {
     ImageSampleReader px(s.get(), 2, 2, 8);
     unsigned char pixel[2];
     std::string got;
-    while (px.nextPixel(pixel))
-        got.append(reinterpret_cast<char *>(pixel), 2);
+    while (px.nextPixel(pixel)) got.append(reinterpret_cast<char *>(pixel), 2);
     EXPECT_EQ(got, "aaaabbbb");
 
     // Sizes from a hostile image dictionary never end the process.

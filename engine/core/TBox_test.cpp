@@ -9,14 +9,19 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 TEST(TAngle, FromDegreesNormalises) {
-    struct { int deg; double rad; } cases[] = {
+    struct {
+        int deg;
+        double rad;
+    } cases[] = {
         {180, kPi}, {-180, kPi}, {540, kPi}, {270, -kPi / 2}, {0, 0}, {-90, -kPi / 2}, {720, 0},
     };
     for (auto c : cases) EXPECT_NEAR(TAngle::FromDegrees(c.deg).radians, c.rad, 1e-12) << c.deg;
 }
 
 TEST(TAngle, FromVector) {
-    struct { double dx, dy, rad; } cases[] = {
+    struct {
+        double dx, dy, rad;
+    } cases[] = {
         {-1, 0, kPi}, {0, -2, -kPi / 2}, {0, 0, 0}, {1, 1, kPi / 4}, {3, 0, 0}, {0, 5, kPi / 2},
     };
     for (auto c : cases) EXPECT_NEAR(TAngle::FromVector(c.dx, c.dy).radians, c.rad, 1e-12);

@@ -18,19 +18,15 @@ TextStringCursor::TextStringCursor(const DynString *text) : kind(0), text(text) 
 }
 
 int TextStringCursor::getLength() const {
-    if (!text)
-        return 0;
+    if (!text) return 0;
     return kind ? (text->getLength() - 2) / 2 : text->getLength();
 }
 
 char16_t TextStringCursor::unitAt(int i) const {
-    if (i < 0 || i >= getLength())
-        return 0;
+    if (i < 0 || i >= getLength()) return 0;
     const unsigned char *b = reinterpret_cast<const unsigned char *>(text->getCString());
-    if (kind == 0xFEFF)
-        return static_cast<char16_t>((b[2 + 2 * i] << 8) | b[3 + 2 * i]);
-    if (kind == 0xFFFE)
-        return static_cast<char16_t>((b[3 + 2 * i] << 8) | b[2 + 2 * i]);
+    if (kind == 0xFEFF) return static_cast<char16_t>((b[2 + 2 * i] << 8) | b[3 + 2 * i]);
+    if (kind == 0xFFFE) return static_cast<char16_t>((b[3 + 2 * i] << 8) | b[2 + 2 * i]);
     return static_cast<char16_t>(static_cast<signed char>(b[i]));
 }
 
@@ -38,44 +34,35 @@ int TextStringCursor::compare(const TextStringCursor &other) const {
     int n1 = getLength(), n2 = other.getLength();
     for (int i = 0; i < n1 && i < n2; ++i) {
         char16_t a = unitAt(i), b = other.unitAt(i);
-        if (a != b)
-            return a < b ? -1 : 1;
+        if (a != b) return a < b ? -1 : 1;
     }
-    if (n1 == n2)
-        return 0;
+    if (n1 == n2) return 0;
     return n1 < n2 ? -1 : 1;
 }
 
 DynString *EncodeWideText(OutputEncodingMap *map, const char16_t *wide, int count, DynString *out) {
-    if (!out)
-        out = new DynString();
-    if (!map || !wide)
-        return out;
+    if (!out) out = new DynString();
+    if (!map || !wide) return out;
     char buf[8];
     for (int i = 0; i < count; ++i) {
         int n = map->mapUnicode(wide[i], buf);
-        if (n > 0)
-            out->appendBytes(buf, n);
+        if (n > 0) out->appendBytes(buf, n);
     }
     return out;
 }
 
 DynString *MakePDFTextString(const char16_t *wide, const char *encodingName) {
     int n = WideStrLen(wide);
-    if (n == 0)
-        return new DynString();
+    if (n == 0) return new DynString();
     const char *name = encodingName;
-    if (!name)
-        name = IsPDFDocEncodable(wide, n) ? "PDFDOC" : "UCS-2";
+    if (!name) name = IsPDFDocEncodable(wide, n) ? "PDFDOC" : "UCS-2";
     // The configuration's resident maps once it exists; the built-in pair
     // serves the text strings made before it (and in tools without one).
     EngineConfig *config = tavro::GetEngineConfig();
     OutputEncodingMap *map = config ? config->getOutputEncodingMap(name) : tavro::FindBuiltinOutputEncodingMap(name);
     DynString *out = new DynString();
-    if (!map)
-        return out;
-    if (std::strcmp(name, "PDFDOC") != 0)
-        out->appendBytes("\xFE\xFF", 2);
+    if (!map) return out;
+    if (std::strcmp(name, "PDFDOC") != 0) out->appendBytes("\xFE\xFF", 2);
     EncodeWideText(map, wide, n, out);
     map->release();
     return out;
@@ -93,16 +80,13 @@ int DecodePDFTextString(const DynString *text, char16_t *out, int capacity) {
         char16_t u = unit(i);
         if (u == u'\r') {
             // CR LF and a lone CR both become one LF.
-            if (i + 1 < len && unit(i + 1) == u'\n')
-                ++i;
+            if (i + 1 < len && unit(i + 1) == u'\n') ++i;
             u = u'\n';
         }
-        if (out && n < capacity)
-            out[n] = u;
+        if (out && n < capacity) out[n] = u;
         ++n;
     }
-    if (out && n < capacity)
-        out[n] = 0;
+    if (out && n < capacity) out[n] = 0;
     return n;
 }
 
@@ -115,14 +99,12 @@ char16_t *TextStringToWide(const DynString *text) {
 
 char16_t *TextStringToWideTake(DynString *text) {
     char16_t *w = TextStringToWide(text);
-    if (text)
-        DeleteDynString(text);
+    if (text) DeleteDynString(text);
     return w;
 }
 
 DynString *TextStringToUtf8(const DynString *text) {
-    if (!text)
-        return new DynString();
+    if (!text) return new DynString();
     if (text->hasUtf16BEMark() || text->hasUtf16LEMark()) {
         char16_t *w = TextStringToWide(text);
         DynString *out = WideToUtf8(w);
@@ -133,10 +115,8 @@ DynString *TextStringToUtf8(const DynString *text) {
 }
 
 DynString *TextStringToEncoding(OutputEncodingMap *map, const DynString *text, bool xmlEscape, DynString *out) {
-    if (!out)
-        out = new DynString();
-    if (!map || !text)
-        return out;
+    if (!out) out = new DynString();
+    if (!map || !text) return out;
     TextStringCursor cur(text);
     const bool unicode = text->hasUtf16BEMark() || text->hasUtf16LEMark();
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text->getCString());
@@ -147,28 +127,25 @@ DynString *TextStringToEncoding(OutputEncodingMap *map, const DynString *text, b
         if (xmlEscape) {
             const char *entity = nullptr;
             switch (u) {
-            case u'"': entity = "&quot;"; break;
-            case u'&': entity = "&amp;"; break;
-            case u'\'': entity = "&apos;"; break;
-            case u'<': entity = "&lt;"; break;
-            case u'>': entity = "&gt;"; break;
-            default: break;
+                case u'"': entity = "&quot;"; break;
+                case u'&': entity = "&amp;"; break;
+                case u'\'': entity = "&apos;"; break;
+                case u'<': entity = "&lt;"; break;
+                case u'>': entity = "&gt;"; break;
+                default: break;
             }
             if (entity) {
                 // Through the map too, so that wide output encodings stay whole.
                 for (const char *p = entity; *p; ++p) {
                     int n = map->mapUnicode(static_cast<unsigned char>(*p), buf);
-                    if (n > 0)
-                        out->appendBytes(buf, n);
+                    if (n > 0) out->appendBytes(buf, n);
                 }
                 continue;
             }
-            if (u < 32)
-                u = u' ';
+            if (u < 32) u = u' ';
         }
         int n = map->mapUnicode(u, buf);
-        if (n > 0)
-            out->appendBytes(buf, n);
+        if (n > 0) out->appendBytes(buf, n);
     }
     return out;
 }
@@ -179,26 +156,21 @@ int CompareWideWithTextString(const char16_t *wide, const DynString *text) {
     const int wlen = WideStrLen(wide);
     for (int i = 0; i < wlen && i < len; ++i) {
         char16_t a = wide[i], b = cur.unitAt(i);
-        if (a != b)
-            return a < b ? -1 : 1;
+        if (a != b) return a < b ? -1 : 1;
     }
-    if (wlen == len)
-        return 0;
+    if (wlen == len) return 0;
     return wlen < len ? -1 : 1;
 }
 
 int FindWideInTextString(const DynString *text, const char16_t *wide) {
     const int wlen = WideStrLen(wide);
-    if (wlen == 0)
-        return 0;
+    if (wlen == 0) return 0;
     TextStringCursor cur(text);
     const int len = cur.getLength();
     for (int start = 0; start + wlen <= len; ++start) {
         int i = 0;
-        while (i < wlen && cur.unitAt(start + i) == wide[i])
-            ++i;
-        if (i == wlen)
-            return start;
+        while (i < wlen && cur.unitAt(start + i) == wide[i]) ++i;
+        if (i == wlen) return start;
     }
     return -1;
 }

@@ -54,8 +54,7 @@ TEST(MakePDFTextString, EncodingsAndMarks) {
         {u"Hello", "NoSuchEncoding", ""},
     };
     for (const MakeCase &c : cases)
-        EXPECT_EQ(take(MakePDFTextString(c.wide, c.encoding)), c.expected)
-            << (c.encoding ? c.encoding : "(none)");
+        EXPECT_EQ(take(MakePDFTextString(c.wide, c.encoding)), c.expected) << (c.encoding ? c.encoding : "(none)");
 }
 
 struct DecodeCase {
@@ -66,7 +65,10 @@ struct DecodeCase {
 TEST(DecodePDFTextString, KindsAndLineEnds) {
     const DecodeCase cases[] = {
         {std::string("\xFE\xFF\0A\0\r\0\n\0B", 10), u"A\nB"},
-        {std::string("\xFF\xFE" "A\0\r\0B\0", 8), u"A\nB"},
+        {std::string("\xFF\xFE"
+                     "A\0\r\0B\0",
+                     8),
+         u"A\nB"},
         {std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6), u"\U0001F600"},
         {"a\rb", u"a\nb"},
         {"a\r\r\nb\n", u"a\n\nb\n"},
@@ -110,22 +112,20 @@ TEST(PDFDocEncoding, EdgeCodes) {
         uint32_t u;
         unsigned char code;
     } encode[] = {
-        {0x20AC, 0xA0}, {0x00AD, 0}, {0x4E00, 0}, {0x0001, 0}, {0x0000, 0},   {0x02D8, 0x18},
+        {0x20AC, 0xA0}, {0x00AD, 0},    {0x4E00, 0},    {0x0001, 0},    {0x0000, 0},  {0x02D8, 0x18},
         {0x02DC, 0x1F}, {0x2212, 0x8A}, {0xFB01, 0x93}, {0x017E, 0x9E}, {'\t', '\t'}, {'~', '~'},
         {0x00E9, 0xE9}, {0x00A0, 0},    {0xFF21, 0},    {0xD800, 0},    {0x10000, 0},
     };
-    for (auto &c : encode)
-        EXPECT_EQ(EncodePDFDocChar(c.u), c.code) << std::hex << c.u;
+    for (auto &c : encode) EXPECT_EQ(EncodePDFDocChar(c.u), c.code) << std::hex << c.u;
 
     struct {
         unsigned char code;
         char16_t u;
     } decode[] = {
-        {0x00, 0}, {0x01, 1}, {0x09, 9}, {0x0D, 0x0D}, {0x17, 0x17}, {0x18, 0x02D8}, {0x1F, 0x02DC},
-        {0x7F, 0}, {0x80, 0x2022}, {0x9F, 0}, {0xA0, 0x20AC}, {0xAD, 0}, {0xFF, 0x00FF},
+        {0x00, 0}, {0x01, 1},      {0x09, 9}, {0x0D, 0x0D},   {0x17, 0x17}, {0x18, 0x02D8}, {0x1F, 0x02DC},
+        {0x7F, 0}, {0x80, 0x2022}, {0x9F, 0}, {0xA0, 0x20AC}, {0xAD, 0},    {0xFF, 0x00FF},
     };
-    for (auto &c : decode)
-        EXPECT_EQ(DecodePDFDocChar(c.code), c.u) << std::hex << int(c.code);
+    for (auto &c : decode) EXPECT_EQ(DecodePDFDocChar(c.code), c.u) << std::hex << int(c.code);
 
     // Every defined code from 0x18 up encodes back to itself.
     for (int c = 0x18; c <= 0xFF; ++c) {
@@ -160,9 +160,9 @@ TEST(OutputEncodingMap, RangeTableAndExtras) {
         uint32_t u;
         std::string out;
     } cases[] = {
-        {0x41, "A"}, {0x20, " "}, {0x7E, "~"}, {0x7F, ""}, {0x0152, "OE"}, {0x2026, "..."},
-        {0x3000, ""},  // longer than the 5-byte buffer
-        {0x0010, "xy"}, {0x0011, ""}, {0xFFFFF, ""},
+        {0x41, "A"},    {0x20, " "},     {0x7E, "~"},   {0x7F, ""},
+        {0x0152, "OE"}, {0x2026, "..."}, {0x3000, ""},  // longer than the 5-byte buffer
+        {0x0010, "xy"}, {0x0011, ""},    {0xFFFFF, ""},
     };
     char buf[8];
     for (auto &c : cases) {
@@ -228,7 +228,9 @@ TEST(TextStringToUtf8, MarkedAndLocal) {
 TEST(TextStringCompare, WidenedUnitsAndSearch) {
     DynString *single = bytes("ab\x80");
     DynString *marked = bytes(std::string("\xFE\xFF\0a\0b\xFF\x80", 8));
-    DynString *le = bytes(std::string("\xFF\xFE" "a\0b\0\x80\xFF", 8));
+    DynString *le = bytes(std::string("\xFF\xFE"
+                                      "a\0b\0\x80\xFF",
+                                      8));
     DynString *empty = bytes("");
 
     // Single bytes are widened with sign extension, not decoded.
@@ -260,8 +262,7 @@ TEST(TextStringCompare, WidenedUnitsAndSearch) {
     EXPECT_EQ(h.compare(b), 1);  // 'c' > 'b' although shorter
     EXPECT_EQ(b.compare(h), -1);
 
-    for (DynString *s : {single, marked, le, empty, higher})
-        DeleteDynString(s);
+    for (DynString *s : {single, marked, le, empty, higher}) DeleteDynString(s);
 }
 
 struct Utf8Case {

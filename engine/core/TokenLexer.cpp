@@ -5,9 +5,9 @@
 
 #include "core/DynString.h"
 #include "core/EngineError.h"
+#include "core/HexDigit.h"
 #include "core/Memory.h"
 #include "core/Stream.h"
-#include "core/HexDigit.h"
 
 // clang-format off
 const uint8_t PDFCharClass[256] = {
@@ -62,11 +62,9 @@ TokenLexer::TokenLexer(XRefTable *, PDFArray *array) : streams(array), strIndex(
 }
 
 TokenLexer::~TokenLexer() {
-    if (curStr.isStream())
-        curStr.getStream()->close();
+    if (curStr.isStream()) curStr.getStream()->close();
     curStr.clear();
-    if (streams && ownsArray)
-        streams->release();
+    if (streams && ownsArray) streams->release();
 }
 
 void TokenLexer::startNext() {
@@ -85,8 +83,7 @@ void TokenLexer::startNext() {
 int TokenLexer::readChar() {
     while (curStr.isStream()) {
         int c = curStr.getStream()->readByte();
-        if (c >= 0)
-            return c;
+        if (c >= 0) return c;
         curStr.getStream()->close();
         curStr.clear();
         startNext();
@@ -103,52 +100,41 @@ PDFValue *TokenLexer::nextToken(PDFValue *out) {
     // White space and comments.
     for (;;) {
         c = readChar();
-        if (c < 0)
-            return out->initEOF();
+        if (c < 0) return out->initEOF();
         if (c == '%') {
             do {
                 c = readChar();
             } while (c >= 0 && c != '\r' && c != '\n');
-            if (c < 0)
-                return out->initEOF();
+            if (c < 0) return out->initEOF();
             continue;
         }
-        if (!IsPDFWhitespace(c))
-            break;
+        if (!IsPDFWhitespace(c)) break;
     }
 
-    if (IsDigit(c) || c == '-' || c == '.')
-        return readNumber(c, out);
+    if (IsDigit(c) || c == '-' || c == '.') return readNumber(c, out);
 
     switch (c) {
-    case '(':
-        return readString(out);
-    case ')':
-    case '{':
-    case '}':
-        EmitEngineError(errSyntaxError, getPos(), "Illegal character '{0:c}'", c);
-        return out->initError();
-    case '/':
-        return readName(out);
-    case '<':
-        if (peekChar() == '<') {
-            readChar();
-            return out->initCmd("<<");
-        }
-        return readHexString(out);
-    case '>':
-        if (peekChar() == '>') {
-            readChar();
-            return out->initCmd(">>");
-        }
-        EmitEngineError(errSyntaxError, getPos(), "Illegal character '>'");
-        return out->initError();
-    case '[':
-        return out->initCmd("[");
-    case ']':
-        return out->initCmd("]");
-    default:
-        return readKeyword(c, out);
+        case '(': return readString(out);
+        case ')':
+        case '{':
+        case '}': EmitEngineError(errSyntaxError, getPos(), "Illegal character '{0:c}'", c); return out->initError();
+        case '/': return readName(out);
+        case '<':
+            if (peekChar() == '<') {
+                readChar();
+                return out->initCmd("<<");
+            }
+            return readHexString(out);
+        case '>':
+            if (peekChar() == '>') {
+                readChar();
+                return out->initCmd(">>");
+            }
+            EmitEngineError(errSyntaxError, getPos(), "Illegal character '>'");
+            return out->initError();
+        case '[': return out->initCmd("[");
+        case ']': return out->initCmd("]");
+        default: return readKeyword(c, out);
     }
 }
 
@@ -172,49 +158,35 @@ PDFValue *TokenLexer::readString(PDFValue *out) {
         if (c == '(') {
             ++level;
         } else if (c == ')') {
-            if (--level == 0)
-                break;
+            if (--level == 0) break;
         } else if (c == '\\') {
             c = readChar();
             switch (c) {
-            case -1:
-                EmitEngineError(errSyntaxError, getPos(), "Unterminated string");
-                s->appendBytes(tokBuf, n);
-                return out->initString(s);
-            case 'n':
-                c = '\n';
-                break;
-            case 'r':
-                c = '\r';
-                break;
-            case 't':
-                c = '\t';
-                break;
-            case 'b':
-                c = '\b';
-                break;
-            case 'f':
-                c = '\f';
-                break;
-            case '\r':
-                if (peekChar() == '\n')
-                    readChar();
-                continue;
-            case '\n':
-                continue;
-            default:
-                if (c >= '0' && c <= '7') {
-                    int v = c - '0';
-                    for (int i = 0; i < 2; ++i) {
-                        int d = peekChar();
-                        if (d < '0' || d > '7')
-                            break;
-                        readChar();
-                        v = (v << 3) + (d - '0');
+                case -1:
+                    EmitEngineError(errSyntaxError, getPos(), "Unterminated string");
+                    s->appendBytes(tokBuf, n);
+                    return out->initString(s);
+                case 'n': c = '\n'; break;
+                case 'r': c = '\r'; break;
+                case 't': c = '\t'; break;
+                case 'b': c = '\b'; break;
+                case 'f': c = '\f'; break;
+                case '\r':
+                    if (peekChar() == '\n') readChar();
+                    continue;
+                case '\n': continue;
+                default:
+                    if (c >= '0' && c <= '7') {
+                        int v = c - '0';
+                        for (int i = 0; i < 2; ++i) {
+                            int d = peekChar();
+                            if (d < '0' || d > '7') break;
+                            readChar();
+                            v = (v << 3) + (d - '0');
+                        }
+                        c = v & 0xff;
                     }
-                    c = v & 0xff;
-                }
-                break;
+                    break;
             }
         }
         put(c);
@@ -229,14 +201,12 @@ PDFValue *TokenLexer::readHexString(PDFValue *out) {
     int high = -1;  // pending first nibble
     for (;;) {
         int c = readChar();
-        if (c == '>')
-            break;
+        if (c == '>') break;
         if (c < 0) {
             EmitEngineError(errSyntaxError, getPos(), "Unterminated hex string");
             break;
         }
-        if (IsPDFWhitespace(c))
-            continue;
+        if (IsPDFWhitespace(c)) continue;
         int v = tavro::HexDigitValue(c);
         if (v < 0) {
             EmitEngineError(errSyntaxError, getPos(), "Illegal character <{0:02x}> in hex string", c);
@@ -269,8 +239,7 @@ PDFValue *TokenLexer::readNumber(int c, PDFValue *out) {
     if (c == '-') {
         neg = true;
         int d = peekChar();
-        if (!IsDigit(d) && d != '.')
-            return out->initInt(0);
+        if (!IsDigit(d) && d != '.') return out->initInt(0);
         c = readChar();
     }
     // The integer part is kept wide: one that leaves the 32-bit range
@@ -285,8 +254,7 @@ PDFValue *TokenLexer::readNumber(int c, PDFValue *out) {
             readChar();
             if (wide) {
                 // Kept finite, however many digits follow.
-                if (wideIntPart < 1e300)
-                    wideIntPart = wideIntPart * 10 + (d - '0');
+                if (wideIntPart < 1e300) wideIntPart = wideIntPart * 10 + (d - '0');
             } else {
                 intPart = intPart * 10 + (d - '0');
                 if (intPart > INT32_MAX + int64_t(1)) {
@@ -306,8 +274,7 @@ PDFValue *TokenLexer::readNumber(int c, PDFValue *out) {
         wide = true;
         wideIntPart = double(intPart);
     }
-    if (wide)
-        real = true;
+    if (wide) real = true;
 
     double frac = 0;
     if (real) {
@@ -320,8 +287,7 @@ PDFValue *TokenLexer::readNumber(int c, PDFValue *out) {
                 readChar();
                 continue;
             }
-            if (!IsDigit(d))
-                break;
+            if (!IsDigit(d)) break;
             readChar();
             if (count < 9) {
                 fracDigits = fracDigits * 10 + (d - '0');
@@ -329,8 +295,7 @@ PDFValue *TokenLexer::readNumber(int c, PDFValue *out) {
             }
         }
         double scale = 1;
-        for (int i = 0; i < count; ++i)
-            scale *= 10;
+        for (int i = 0; i < count; ++i) scale *= 10;
         frac = double(fracDigits) / scale;
         double v = (wide ? wideIntPart : double(intPart)) + frac;
         return out->initReal(neg ? -v : v);
@@ -346,8 +311,7 @@ PDFValue *TokenLexer::readName(PDFValue *out) {
             tokBuf[n++] = static_cast<char>(b);
             return;
         }
-        if (!longName)
-            longName = DynString::fromBytes(tokBuf, n);
+        if (!longName) longName = DynString::fromBytes(tokBuf, n);
         longName->appendChar(static_cast<char>(b));
     };
     for (int c = peekChar(); !EndsToken(c); c = peekChar()) {
@@ -357,8 +321,7 @@ PDFValue *TokenLexer::readName(PDFValue *out) {
             if (h1 >= 0) {
                 readChar();
                 int second = peekChar();
-                if (second >= 0)
-                    readChar();
+                if (second >= 0) readChar();
                 int h2 = tavro::HexDigitValue(second);
                 if (h2 < 0) {
                     EmitEngineError(errSyntaxError, getPos(), "Illegal digit in hex char in name");
@@ -391,11 +354,8 @@ PDFValue *TokenLexer::readKeyword(int c, PDFValue *out) {
         tokBuf[n++] = static_cast<char>(d);
     }
     tokBuf[n] = '\0';
-    if (!strcmp(tokBuf, "true"))
-        return out->initBool(true);
-    if (!strcmp(tokBuf, "false"))
-        return out->initBool(false);
-    if (!strcmp(tokBuf, "null"))
-        return out->initNull();
+    if (!strcmp(tokBuf, "true")) return out->initBool(true);
+    if (!strcmp(tokBuf, "false")) return out->initBool(false);
+    if (!strcmp(tokBuf, "null")) return out->initNull();
     return out->initCmd(tokBuf);
 }

@@ -24,11 +24,9 @@ std::vector<std::string> Tokens(const std::string &input) {
         PDFValue t;
         lexer.nextToken(&t);
         bool end = t.isEOF();
-        if (!end)
-            out.push_back(Describe(t));
+        if (!end) out.push_back(Describe(t));
         t.clear();
-        if (end)
-            break;
+        if (end) break;
     }
     return out;
 }
@@ -121,8 +119,7 @@ TEST(TokenLexer, MessageCategories) {
 
 TEST(TokenLexer, StringsLongerThanTheTokenBuffer) {
     std::string body;
-    for (int i = 0; i < 1000; ++i)
-        body += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 1000; ++i) body += static_cast<char>('a' + i % 26);
     EXPECT_EQ(Tokens("(" + body + ")"), std::vector<std::string>{"(" + body + ")"});
     std::string hex;
     for (char ch : body) {
@@ -139,8 +136,7 @@ TEST(TokenLexer, CharacterClasses) {
         EXPECT_EQ(IsPDFWhitespace(c), white) << c;
     }
     EXPECT_FALSE(IsPDFWhitespace(-1));
-    for (char d : std::string("%()/<>[]{}"))
-        EXPECT_EQ(PDFCharClass[static_cast<unsigned char>(d)], 2) << d;
+    for (char d : std::string("%()/<>[]{}")) EXPECT_EQ(PDFCharClass[static_cast<unsigned char>(d)], 2) << d;
 }
 
 // Strings and comments run on into the next stream of an array; names,
@@ -163,8 +159,7 @@ TEST(TokenLexer, StreamArrays) {
         TokenLexer lexer(nullptr, arr.getArray());
         arr.clear();
         std::vector<std::string> out;
-        for (PDFValue t; !lexer.nextToken(&t)->isEOF(); t.clear())
-            out.push_back(Describe(t));
+        for (PDFValue t; !lexer.nextToken(&t)->isEOF(); t.clear()) out.push_back(Describe(t));
         EXPECT_EQ(lexer.getPos(), -1);
         EXPECT_EQ(lexer.readChar(), -1);
         return out;

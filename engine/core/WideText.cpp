@@ -49,8 +49,7 @@ void appendUnitUtf8(DynString *out, char16_t u) {
 DynString *WideToUtf8(const char16_t *wide) {
     DynString *out = new DynString();
     if (wide)
-        for (; *wide; ++wide)
-            appendUnitUtf8(out, *wide);
+        for (; *wide; ++wide) appendUnitUtf8(out, *wide);
     return out;
 }
 
@@ -63,13 +62,11 @@ int Utf8ToUtf16(const char *utf8, char16_t *out, int count) {
             int used;
             char16_t u = decodeUnit(p, &used);
             p += used;
-            if (out)
-                out[n] = u;
+            if (out) out[n] = u;
             ++n;
         }
     }
-    if (out && (count <= 0 || n < count))
-        out[n] = 0;
+    if (out && (count <= 0 || n < count)) out[n] = 0;
     return n;
 }
 
@@ -81,16 +78,14 @@ char16_t *Utf8ToWideAlloc(const char *utf8) {
 }
 
 int Utf8ToWidePath(const char *utf8, char16_t *buffer) {
-    if (!buffer)
-        return 0;
+    if (!buffer) return 0;
     int n = Utf8ToUtf16(utf8, buffer, kWidePathMax);
     buffer[n] = 0;
     return n;
 }
 
 DynString *LocalTextToUtf8(const char *bytes) {
-    if (!bytes)
-        return new DynString();
+    if (!bytes) return new DynString();
     char16_t *w = Utf8ToWideAlloc(bytes);
     if (w[0] != 0) {
         DynString *again = WideToUtf8(w);
@@ -106,8 +101,7 @@ DynString *LocalTextToUtf8(const char *bytes) {
     // Not UTF-8: the local code page here is Latin-1, whose bytes are the
     // first 256 Unicode values.
     DynString *out = new DynString();
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes); *p; ++p)
-        appendUnitUtf8(out, *p);
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes); *p; ++p) appendUnitUtf8(out, *p);
     return out;
 }
 
@@ -123,77 +117,58 @@ int CompareUtf8(const char *a, const char *b) {
 int WideStrLen(const char16_t *s) {
     int n = 0;
     if (s)
-        while (s[n])
-            ++n;
+        while (s[n]) ++n;
     return n;
 }
 
 char16_t *WideStrCopyN(char16_t *dest, int destSize, const char16_t *src, int n) {
     int i = 0;
     if (src)
-        for (; i < n && i < destSize && src[i]; ++i)
-            dest[i] = src[i];
-    if (i < destSize)
-        dest[i] = 0;
+        for (; i < n && i < destSize && src[i]; ++i) dest[i] = src[i];
+    if (i < destSize) dest[i] = 0;
     return dest;
 }
 
 const char16_t *WideStrFind(const char16_t *s, const char16_t *sub) {
-    if (!s)
-        return nullptr;
-    if (!sub || !*sub)
-        return s;
+    if (!s) return nullptr;
+    if (!sub || !*sub) return s;
     for (; *s; ++s) {
         int i = 0;
-        while (sub[i] && s[i] == sub[i])
-            ++i;
-        if (!sub[i])
-            return s;
+        while (sub[i] && s[i] == sub[i]) ++i;
+        if (!sub[i]) return s;
     }
     return nullptr;
 }
 
 int WideStrCompare(const char16_t *a, const char16_t *b) {
     static const char16_t empty[1] = {0};
-    if (!a)
-        a = empty;
-    if (!b)
-        b = empty;
+    if (!a) a = empty;
+    if (!b) b = empty;
     for (;; ++a, ++b) {
-        if (*a != *b)
-            return *a < *b ? -1 : 1;
-        if (!*a)
-            return 0;
+        if (*a != *b) return *a < *b ? -1 : 1;
+        if (!*a) return 0;
     }
 }
 
 int WideStrCompareN(const char16_t *a, const char16_t *b, int n) {
     static const char16_t empty[1] = {0};
-    if (!a)
-        a = empty;
-    if (!b)
-        b = empty;
+    if (!a) a = empty;
+    if (!b) b = empty;
     for (int i = 0; i < n; ++i) {
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
-        if (!a[i])
-            return 0;
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+        if (!a[i]) return 0;
     }
     return 0;
 }
 
 int ParseWideDecimal(const char16_t *s) {
-    if (!s)
-        return 0;
+    if (!s) return 0;
     bool negative = *s == u'-';
-    if (negative)
-        ++s;
+    if (negative) ++s;
     // Unsigned arithmetic: an overlong number wraps instead of overflowing.
     uint32_t v = 0;
-    for (; *s >= u'0' && *s <= u'9'; ++s)
-        v = v * 10u + static_cast<uint32_t>(*s - u'0');
-    if (negative)
-        v = 0u - v;
+    for (; *s >= u'0' && *s <= u'9'; ++s) v = v * 10u + static_cast<uint32_t>(*s - u'0');
+    if (negative) v = 0u - v;
     return static_cast<int>(v);
 }
 
@@ -201,8 +176,7 @@ const char16_t *ParseWideHexInt(const char16_t *s, int *value) {
     uint32_t v = 0;
     if (s) {
         bool negative = *s == u'-';
-        if (negative)
-            ++s;
+        if (negative) ++s;
         for (;; ++s) {
             char16_t c = *s;
             uint32_t d;
@@ -216,10 +190,8 @@ const char16_t *ParseWideHexInt(const char16_t *s, int *value) {
                 break;
             v = (v << 4) | d;
         }
-        if (negative)
-            v = 0u - v;
+        if (negative) v = 0u - v;
     }
-    if (value)
-        *value = static_cast<int>(v);
+    if (value) *value = static_cast<int>(v);
     return s;
 }

@@ -82,8 +82,7 @@ bool ParseObjectHeader(ObjParser *parser, int32_t *num, int32_t *gen) {
 void DrainParser(ObjParser *parser) {
     if (Stream *s = parser->getLexer()->getStream()) {
         char buf[256];
-        while (s->readBlock(buf, int(sizeof buf)) > 0) {
-        }
+        while (s->readBlock(buf, int(sizeof buf)) > 0) {}
     }
 }
 
@@ -98,9 +97,7 @@ XRefPosSet::XRefPosSet() : capacity(16), count(0) {
 
 XRefPosSet::~XRefPosSet() { free(buf); }
 
-int XRefPosSet::find(int32_t pos) const {
-    return int(std::lower_bound(buf, buf + count, pos) - buf);
-}
+int XRefPosSet::find(int32_t pos) const { return int(std::lower_bound(buf, buf + count, pos) - buf); }
 
 bool XRefPosSet::check(int32_t pos) const {
     int i = find(pos);
@@ -171,8 +168,7 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
             return;
         }
         XRefPosSet visited;
-        while (readXRefAt(&offset, &visited)) {
-        }
+        while (readXRefAt(&offset, &visited)) {}
         if (!ok) {
             errorCode = docErrXRef;
             return;
@@ -891,8 +887,8 @@ bool XRefTable::findStreamEnd(int32_t streamStart, int32_t *end) const {
 // ---------------------------------------------------------------------------
 // Security, folders, locks, caches
 
-void XRefTable::setEncryption(int32_t permFlagsA, int32_t ownerOk, const uint8_t *key, int32_t length,
-                              int32_t version, int32_t algorithm) {
+void XRefTable::setEncryption(int32_t permFlagsA, int32_t ownerOk, const uint8_t *key, int32_t length, int32_t version,
+                              int32_t algorithm) {
     permFlags = permFlagsA;
     ownerPasswordOk = ownerOk;
     keyLength = std::clamp(length, 0, 32);
@@ -925,8 +921,7 @@ void XRefTable::unlock() {
 
 void XRefTable::dropCachedObject(ObjRef ref) {
     // The operator-list cache comes with recorded operator lists.
-    if (xObjectCache)
-        xObjectCache->remove(ref);
+    if (xObjectCache) xObjectCache->remove(ref);
 }
 
 bool IsObjectNumberFree(XRefTable *xref, int32_t num, int32_t gen) {

@@ -32,7 +32,7 @@ class RefKeyedCache;
 namespace tavro {
 class DirectFontKeys;
 class PendingEdits;
-}
+}  // namespace tavro
 
 // Entry flags: the writer's marks, then those set when the table is read.
 enum XRefEntryFlags : int32_t {
@@ -237,8 +237,7 @@ private:
     bool recoverTrailer(const std::vector<int32_t> &xrefStreams, const std::vector<int32_t> &catalogs,
                         const std::vector<int32_t> &objStreams);
     PDFValue *fetchCompressed(int32_t streamNum, int32_t index, int32_t num, PDFValue *out, int recursion);
-    PDFValue *parseIndirect(int32_t num, int32_t gen, int32_t offset, bool checkHeader, PDFValue *out,
-                            int recursion);
+    PDFValue *parseIndirect(int32_t num, int32_t gen, int32_t offset, bool checkHeader, PDFValue *out, int recursion);
     void recordStreamEnd(int32_t pos);
 
     BaseStream *str;
@@ -315,10 +314,10 @@ private:
 
     int32_t streamNum;
     int32_t n = 0;
-    PDFValue *members = nullptr;   // parsed members, or null in block mode
+    PDFValue *members = nullptr;  // parsed members, or null in block mode
     std::vector<int32_t> memberNums;
     std::vector<int32_t> memberOffsets;  // empty after a failed header
-    BaseStream *data = nullptr;    // the decoded data kept in the store
+    BaseStream *data = nullptr;          // the decoded data kept in the store
     int64_t dataSize = 0;
     XRefTable *xref;
     ObjRef key;

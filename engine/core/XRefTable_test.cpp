@@ -237,14 +237,13 @@ TEST(XRefTable, DamagedFilesAreReconstructed) {
 TEST(XRefTable, ReconstructionRules) {
     // The later of two headers of one object wins; a trailer without Root is
     // not taken; stream ends are recorded.
-    std::string pdf =
-        "%PDF-1.4\n"
-        "1 0 obj << /Type /Catalog >> endobj\n"
-        "12 0 obj (first) endobj\n"
-        "3 0 obj << /Length 99 >> stream\nabc\nendstream endobj\n"
-        "12 0 obj (second) endobj\n"
-        "trailer << /Root 1 0 R >>\n"
-        "trailer << /Size 3 >>\n";
+    std::string pdf = "%PDF-1.4\n"
+                      "1 0 obj << /Type /Catalog >> endobj\n"
+                      "12 0 obj (first) endobj\n"
+                      "3 0 obj << /Length 99 >> stream\nabc\nendstream endobj\n"
+                      "12 0 obj (second) endobj\n"
+                      "trailer << /Root 1 0 R >>\n"
+                      "trailer << /Size 3 >>\n";
     Doc d(pdf, true);
     ASSERT_TRUE(d.xref->isOk());
     ScopedValue twelve;
@@ -342,12 +341,11 @@ TEST(XRefTable, SubsectionNumberedFromOneIsReadFromZero) {
     const std::string obj1 = "1 0 obj << /Type /Catalog >> endobj\n";
     const std::string obj2 = "2 0 obj 42 endobj\n";
     char entries[200];
-    std::snprintf(entries, sizeof entries,
-                  "xref\n1 3\n0000000000 65535 f \n%010zu 00000 n \n%010zu 00000 n \n", head.size(),
-                  head.size() + obj1.size());
+    std::snprintf(entries, sizeof entries, "xref\n1 3\n0000000000 65535 f \n%010zu 00000 n \n%010zu 00000 n \n",
+                  head.size(), head.size() + obj1.size());
     const std::string body = head + obj1 + obj2;
-    const std::string pdf = body + entries + "trailer << /Size 3 /Root 1 0 R >>\nstartxref\n" +
-                            std::to_string(body.size()) + "\n%%EOF\n";
+    const std::string pdf =
+        body + entries + "trailer << /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(body.size()) + "\n%%EOF\n";
     Doc d(pdf);
     ASSERT_TRUE(d.xref->isOk());
     EXPECT_EQ(d.xref->getEntry(0)->type, xrefFree);

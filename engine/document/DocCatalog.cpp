@@ -61,8 +61,7 @@ void PageTreeNode::free(PageTreeNode *node) {
 }
 
 DocCatalog::DocCatalog(EngineDocument *doc) : document(doc), xref(doc->getXRef()) {
-    for (PDFValue *v : {&dests, &namesDests, &metadata, &structTreeRoot, &outlines, &acroForm, &threads,
-                        &ocProperties})
+    for (PDFValue *v : {&dests, &namesDests, &metadata, &structTreeRoot, &outlines, &acroForm, &threads, &ocProperties})
         v->initNull();
 
     tavro::ScopedValue catalog;
@@ -106,8 +105,7 @@ DocCatalog::~DocCatalog() {
     for (int i = 0; i < capacity; ++i) delete pages[i];
     free(pages);
     free(pageRefs);
-    for (PDFValue *v : {&dests, &namesDests, &metadata, &structTreeRoot, &outlines, &acroForm, &threads,
-                        &ocProperties})
+    for (PDFValue *v : {&dests, &namesDests, &metadata, &structTreeRoot, &outlines, &acroForm, &threads, &ocProperties})
         v->clear();
     DeleteDynString(baseURI);
     if (embeddedFiles) {
@@ -178,8 +176,7 @@ bool DocCatalog::readPageTree(const PDFValue *catalog) {
         pageCount = 0;
         return false;
     }
-    if (pageCount != expected)
-        EmitEngineError(errSyntaxError, -1, "Page count in top-level pages object is incorrect");
+    if (pageCount != expected) EmitEngineError(errSyntaxError, -1, "Page count in top-level pages object is incorrect");
     return pageCount > 0;
 }
 
@@ -262,9 +259,7 @@ int DocCatalog::readPageTreeNode(const PDFValue *kid, const PageProperties *inhe
 
 DocPage *DocCatalog::getPage(int n) const { return n >= 1 && n <= pageCount ? slot(n - 1) : nullptr; }
 
-const ObjRef *DocCatalog::getPageRef(int n) const {
-    return n >= 1 && n <= pageCount ? &pageRefs[n - 1] : nullptr;
-}
+const ObjRef *DocCatalog::getPageRef(int n) const { return n >= 1 && n <= pageCount ? &pageRefs[n - 1] : nullptr; }
 
 int DocCatalog::findPage(int32_t num, int32_t gen) {
     for (int i = 0; i < pageCount; ++i) {
@@ -558,8 +553,8 @@ void DocCatalog::addEmbeddedFile(const PDFValue *fileSpec, const PDFValue *key) 
                       : f->isString()   ? DynString::copy(f->getString())
                       : key->isString() ? DynString::copy(key->getString())
                                         : DynString::fromCStr("?");
-    auto *entry = new EmbeddedFileEntry{name, desc->isString() ? DynString::copy(desc->getString()) : nullptr,
-                                        file.release()};
+    auto *entry =
+        new EmbeddedFileEntry{name, desc->isString() ? DynString::copy(desc->getString()) : nullptr, file.release()};
     if (!embeddedFiles) embeddedFiles = new PtrList();
     embeddedFiles->append(entry);
 }

@@ -23,10 +23,10 @@ class XRefTable;
 struct PageTreeNode {
     int32_t num;
     int32_t gen;
-    int32_t count;         // pages below this node
-    PageTreeNode *parent;  // null at the root
-    PtrList *kids;         // PageTreeNode, null until expanded
-    PageProperties *props; // null until expanded
+    int32_t count;          // pages below this node
+    PageTreeNode *parent;   // null at the root
+    PtrList *kids;          // PageTreeNode, null until expanded
+    PageProperties *props;  // null until expanded
 
     static void free(PageTreeNode *node);
 };

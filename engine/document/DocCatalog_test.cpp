@@ -9,8 +9,8 @@
 #include "core/StrHash.h"
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
-#include "support/DocumentTestUtil.h"
 #include "document/EngineDocument.h"
+#include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
@@ -125,8 +125,8 @@ TEST(DocCatalogPageTree, CountsLoopsAndMissingKids) {
         const int empty = t.b.addObject("<< /Kids [] >>");
         const int other = t.b.addObject("<< /Type /Template >>");
         EngineMessages msgs;
-        auto doc = OpenPdfBytes(t.build("<< /Type /Pages /Kids [" + R(empty) + " " + R(p) + " " + R(other) +
-                                        "] /Count 1 >>"));
+        auto doc =
+            OpenPdfBytes(t.build("<< /Type /Pages /Kids [" + R(empty) + " " + R(p) + " " + R(other) + "] /Count 1 >>"));
         ASSERT_TRUE(doc->isOk()) << msgs.joined();
         EXPECT_EQ(doc->getPageCount(), 1);
         EXPECT_EQ(msgs.count("Kid object (page 1) is wrong type (dictionary)"), 1) << msgs.joined();
@@ -149,8 +149,7 @@ TEST(DocCatalogPageTree, DeepTreeIsBounded) {
     TreeBuilder t;
     // 2 -> 3 -> 4 -> ... far deeper than any real page tree.
     const int depth = 2000;
-    for (int i = 0; i < depth; ++i)
-        t.b.addObjectAt(3 + i, 0, "<< /Type /Pages /Kids [" + R(4 + i) + "] /Count 1 >>");
+    for (int i = 0; i < depth; ++i) t.b.addObjectAt(3 + i, 0, "<< /Type /Pages /Kids [" + R(4 + i) + "] /Count 1 >>");
     t.b.addObjectAt(3 + depth, 0, "<< /Type /Page >>");
     const int shallow = t.page();
     EngineMessages msgs;
@@ -274,21 +273,32 @@ TEST(DocPageAttributes, InheritanceRotationAndBoxes) {
         {"/Rotate 2147483647", {0, 0, 500, 600}, {10, 10, 400, 500}, {10, 10, 400, 500}, 2147483647 % 360, false},
         {"/Rotate 90.0", {0, 0, 500, 600}, {10, 10, 400, 500}, {10, 10, 400, 500}, 90, false},
         // Inverted boxes are normalised, then clamped to the MediaBox.
-        {"/CropBox [612 792 0 0] /ArtBox [450 550 50 50]", {0, 0, 500, 600}, {0, 0, 500, 600}, {50, 50, 450, 550},
-         90, false},
-        {"/MediaBox [100 100 0 0] /CropBox [-50 -50 50 50]", {0, 0, 100, 100}, {0, 0, 50, 50}, {0, 0, 50, 50}, 90,
+        {"/CropBox [612 792 0 0] /ArtBox [450 550 50 50]",
+         {0, 0, 500, 600},
+         {0, 0, 500, 600},
+         {50, 50, 450, 550},
+         90,
+         false},
+        {"/MediaBox [100 100 0 0] /CropBox [-50 -50 50 50]",
+         {0, 0, 100, 100},
+         {0, 0, 50, 50},
+         {0, 0, 50, 50},
+         90,
          false},
         // Malformed boxes are ignored.
-        {"/MediaBox [0 0 10] /CropBox [0 0 (a) 5] /ArtBox 7", {0, 0, 500, 600}, {10, 10, 400, 500},
-         {10, 10, 400, 500}, 90, false},
+        {"/MediaBox [0 0 10] /CropBox [0 0 (a) 5] /ArtBox 7",
+         {0, 0, 500, 600},
+         {10, 10, 400, 500},
+         {10, 10, 400, 500},
+         90,
+         false},
         {"/Resources " + R(res), {0, 0, 500, 600}, {10, 10, 400, 500}, {10, 10, 400, 500}, 90, true},
     };
     std::string kids;
     for (const Case &c : cases) kids += R(t.page(c.entries, mid)) + " ";
     const int plain = t.page();  // directly under the top: defaults
     t.b.addObjectAt(mid, 0,
-                    "<< /Type /Pages /Parent 2 0 R /Kids [" + kids + "] /Count " +
-                        std::to_string(std::size(cases)) +
+                    "<< /Type /Pages /Parent 2 0 R /Kids [" + kids + "] /Count " + std::to_string(std::size(cases)) +
                         " /CropBox [10 10 400 500] /ArtBox [1 1 2 2] /Rotate 90 >>");
     EngineMessages msgs;
     auto doc = OpenPdfBytes(t.build("<< /Type /Pages /Kids [" + R(mid) + " " + R(plain) + "] /Count " +
@@ -400,11 +410,10 @@ TEST(DocCatalogNames, NamedDestinationsAndNameTrees) {
     const int p = t.page();
     // The tree: a leaf found by Limits, a node with both Names and Kids, and
     // UTF-16 keys.
-    const int leafA = t.b.addObject("<< /Limits [(alpha) (delta)] /Names [(alpha) [" + R(p) +
-                                    " /Fit] (beta) << /D [" + R(p) + " /XYZ 0 0 0] >> (delta) << /S /GoTo >>] >>");
+    const int leafA = t.b.addObject("<< /Limits [(alpha) (delta)] /Names [(alpha) [" + R(p) + " /Fit] (beta) << /D [" +
+                                    R(p) + " /XYZ 0 0 0] >> (delta) << /S /GoTo >>] >>");
     const int leafB = t.b.addObject("<< /Limits [" + Utf16Be(u"m") + " " + Utf16Be(u"\u00fcber") + "] /Names [" +
-                                    Utf16Be(u"stra\u00dfe") + " [" + R(p) + " /FitH 5] (tiny) [" + R(p) +
-                                    " /Fit]] >>");
+                                    Utf16Be(u"stra\u00dfe") + " [" + R(p) + " /FitH 5] (tiny) [" + R(p) + " /Fit]] >>");
     const int both = t.b.addObject("<< /Names [(solo) [" + R(p) + " /Fit]] /Kids [" + R(leafA) + "] >>");
     const int tree = t.b.addObject("<< /Kids [" + R(leafA) + " " + R(leafB) + "] >>");
     EngineMessages msgs;
@@ -418,8 +427,8 @@ TEST(DocCatalogNames, NamedDestinationsAndNameTrees) {
         std::string name;
         int length;  // of the destination array, 0 for none
     } cases[] = {
-        {"old", 2},    {"alpha", 2}, {"beta", 5},         {"delta", 0}, {"missing", 0},
-        {"bad", 0},    {"tiny", 2},  {std::string("\xfe\xff\0s\0t\0r\0a\0\xdf\0e", 14), 3},
+        {"old", 2},     {"alpha", 2}, {"beta", 5}, {"delta", 0},
+        {"missing", 0}, {"bad", 0},   {"tiny", 2}, {std::string("\xfe\xff\0s\0t\0r\0a\0\xdf\0e", 14), 3},
         {"zzz", 0},
     };
     for (const Case &c : cases) {
@@ -479,14 +488,14 @@ TEST(DocCatalogNames, EmbeddedFiles) {
     const int p = t.page();
     const int data = t.b.addStream("/Type /EmbeddedFile", "hello");
     const std::string ef = "/EF << /F " + R(data) + " >>";
-    const int leaf = t.b.addObject(
-        "<< /Names [(k1) << /Type /Filespec /UF " + Utf16Be(u"r\u00e9sum\u00e9.txt") + " /F (resume.txt) " + ef +
-        " /Desc (CV) >> (k2) << /F (plain.txt) " + ef + " >> (k3) << " + ef + " >> 5 << " + ef +
-        " >> (k5) << /EF << /F << /Length 0 >> >> >> (k6) 7] >>");
+    const int leaf =
+        t.b.addObject("<< /Names [(k1) << /Type /Filespec /UF " + Utf16Be(u"r\u00e9sum\u00e9.txt") +
+                      " /F (resume.txt) " + ef + " /Desc (CV) >> (k2) << /F (plain.txt) " + ef + " >> (k3) << " + ef +
+                      " >> 5 << " + ef + " >> (k5) << /EF << /F << /Length 0 >> >> >> (k6) 7] >>");
     // The same leaf twice: it is read once.
     const int root = t.b.addObject("<< /Kids [" + R(leaf) + " " + R(leaf) + "] >>");
-    auto doc = OpenPdfBytes(t.build("<< /Type /Pages /Kids [" + R(p) + "] /Count 1 >>",
-                                    "/Names << /EmbeddedFiles " + R(root) + " >>"));
+    auto doc = OpenPdfBytes(
+        t.build("<< /Type /Pages /Kids [" + R(p) + "] /Count 1 >>", "/Names << /EmbeddedFiles " + R(root) + " >>"));
     ASSERT_TRUE(doc->isOk());
     PtrList *files = doc->getCatalog()->getEmbeddedFiles();
     ASSERT_NE(files, nullptr);
@@ -535,8 +544,7 @@ TEST(DocCatalogEntries, MetadataBaseUriAndCatalogValues) {
     const int p2 = t2.page();
     const int meta2 = t2.b.addStream("/Subtype /Text", "abc");
     EngineMessages msgs;
-    auto mem = OpenPdfBytes(t2.build("<< /Type /Pages /Kids [" + R(p2) + "] /Count 1 >>",
-                                     "/Metadata " + R(meta2)));
+    auto mem = OpenPdfBytes(t2.build("<< /Type /Pages /Kids [" + R(p2) + "] /Count 1 >>", "/Metadata " + R(meta2)));
     ASSERT_TRUE(mem->isOk());
     EXPECT_EQ(mem->getCatalog()->getBaseURI(), nullptr);
     m = mem->getCatalog()->readMetadata();
@@ -547,9 +555,9 @@ TEST(DocCatalogEntries, MetadataBaseUriAndCatalogValues) {
 
     TreeBuilder t3;
     const int p3 = t3.page();
-    auto withBase = OpenPdfFile(dir, t3.build("<< /Type /Pages /Kids [" + R(p3) + "] /Count 1 >>",
-                                              "/URI << /Base (http://example.org/) >>"),
-                                "b.pdf");
+    auto withBase = OpenPdfFile(
+        dir, t3.build("<< /Type /Pages /Kids [" + R(p3) + "] /Count 1 >>", "/URI << /Base (http://example.org/) >>"),
+        "b.pdf");
     ASSERT_TRUE(withBase->isOk());
     EXPECT_EQ(withBase->getCatalog()->getBaseURI()->toStdString(), "http://example.org/");
     EXPECT_EQ(withBase->getCatalog()->readMetadata(), nullptr);

@@ -56,8 +56,8 @@ PageProperties::PageProperties() : haveCropBox(0), rotate(0) {
     CopyBox(bleedBox, mediaBox);
     CopyBox(trimBox, mediaBox);
     CopyBox(artBox, mediaBox);
-    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources,
-                        &vp, &firstViewport, &measure})
+    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources, &vp,
+                        &firstViewport, &measure})
         v->initNull();
 }
 
@@ -121,8 +121,8 @@ PageProperties::PageProperties(const PageProperties *inherited, const PDFValue *
 }
 
 PageProperties::~PageProperties() {
-    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources,
-                        &vp, &firstViewport, &measure})
+    for (PDFValue *v : {&lastModified, &boxColorInfo, &group, &metadata, &pieceInfo, &separationInfo, &resources, &vp,
+                        &firstViewport, &measure})
         v->clear();
     dropResourceScope();
 }
@@ -299,4 +299,3 @@ PageLinkList *DocPage::getLinks() {
     annots.resolve(xref, &list);
     return new PageLinkList(document, &list.get(), number);
 }
-

@@ -60,8 +60,7 @@ EngineDocument::~EngineDocument() {
     // The optional-content configuration and the outline go first.
     delete outline;
     delete optContent;
-    for (OptContentConfig *old : retiredOptContent)
-        delete old;
+    for (OptContentConfig *old : retiredOptContent) delete old;
     delete catalog;
     delete xref;
     delete baseStream;
@@ -71,8 +70,7 @@ EngineDocument::~EngineDocument() {
     DeleteDynString(fileId2);
 }
 
-void EngineDocument::setup(const DynString *ownerPassword, const DynString *userPassword,
-                           const DynString *tempFolder) {
+void EngineDocument::setup(const DynString *ownerPassword, const DynString *userPassword, const DynString *tempFolder) {
     baseStream->rewind();
     checkHeader();
     if (!buildXRefAndCatalog(ownerPassword, userPassword, false, tempFolder)) {
@@ -88,11 +86,9 @@ void EngineDocument::setup(const DynString *ownerPassword, const DynString *user
 }
 
 OptContentConfig *EngineDocument::reloadOptionalContent() {
-    if (optContent)
-        retiredOptContent.push_back(optContent);
+    if (optContent) retiredOptContent.push_back(optContent);
     optContent = new OptContentConfig(this);
-    if (xref)
-        xref->setOptContentConfig(optContent);
+    if (xref) xref->setOptContentConfig(optContent);
     return optContent;
 }
 
@@ -109,8 +105,8 @@ void EngineDocument::checkHeader() {
                         header.token.c_str(), "1.7");
 }
 
-bool EngineDocument::buildXRefAndCatalog(const DynString *ownerPassword, const DynString *userPassword,
-                                         bool rebuild, const DynString *tempFolder) {
+bool EngineDocument::buildXRefAndCatalog(const DynString *ownerPassword, const DynString *userPassword, bool rebuild,
+                                         const DynString *tempFolder) {
     delete catalog;
     catalog = nullptr;
     delete xref;
@@ -322,8 +318,8 @@ int EngineDocument::getMapScale() {
         if (at != std::string_view::npos) at = text.find('>', at);
         if (at != std::string_view::npos) {
             const size_t end = text.find('<', at + 1);
-            std::string_view digits = text.substr(at + 1, end == std::string_view::npos ? std::string_view::npos
-                                                                                        : end - at - 1);
+            std::string_view digits =
+                text.substr(at + 1, end == std::string_view::npos ? std::string_view::npos : end - at - 1);
             while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t' || digits.front() == '\n' ||
                                        digits.front() == '\r'))
                 digits.remove_prefix(1);

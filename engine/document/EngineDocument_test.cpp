@@ -59,22 +59,28 @@ TEST(EngineDocumentHeader, JunkMissingHeaderAndVersions) {
     } cases[] = {
         // Offsets stay those of the data after the header.
         {"junk before header", std::string(100, 'x') + good, 1.7, nullptr},
-        {"no header", [&] {
+        {"no header",
+         [&] {
              std::string b = good;
              b.replace(0, 5, "%XYZ-");
              return b;
-         }(), 0, "May not be a PDF file (continuing anyway)"},
-        {"version 2.0", [] {
+         }(),
+         0, "May not be a PDF file (continuing anyway)"},
+        {"version 2.0",
+         [] {
              PdfBuilder b;
              b.setVersion("2.0");
              b.addPageTree(1, "");
              return b.build();
-         }(), 2.0, "PDF version 2.0 -- pellix supports version 1.7 (continuing anyway)"},
-        {"version token not a number", [&] {
+         }(),
+         2.0, "PDF version 2.0 -- pellix supports version 1.7 (continuing anyway)"},
+        {"version token not a number",
+         [&] {
              std::string b = good;
              b.replace(5, 3, "abc");
              return b;
-         }(), 0, "PDF version abc -- pellix supports version 1.7 (continuing anyway)"},
+         }(),
+         0, "PDF version abc -- pellix supports version 1.7 (continuing anyway)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,8 +173,8 @@ protected:
         for (const char *bits : {"128", "256"}) {
             std::string out;
             const std::string path = dir.file(std::string("enc") + bits + ".pdf");
-            ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"qpdf", "--allow-weak-crypto", "--encrypt", "userpw", "ownerpw", bits,
-                                                                     "--", plain, path}) +
+            ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine({"qpdf", "--allow-weak-crypto", "--encrypt",
+                                                                     "userpw", "ownerpw", bits, "--", plain, path}) +
                                                " 2>&1",
                                            &out),
                       0)
@@ -343,8 +349,8 @@ TEST(EngineDocumentReopen, ComparesPathsExactly) {
 
 TEST(EngineDocumentGeo, MeasuresAndMapScale) {
     PdfBuilder b;
-    const int meta = b.addStream("/Type /Metadata /Subtype /XML",
-                                 "<x:xmpmeta><geo:OnMapScale> 25000</geo:OnMapScale></x:xmpmeta>");
+    const int meta =
+        b.addStream("/Type /Metadata /Subtype /XML", "<x:xmpmeta><geo:OnMapScale> 25000</geo:OnMapScale></x:xmpmeta>");
     const int pages = b.addObject("");
     const int p1 = b.addObject("<< /Type /Page /Parent " + std::to_string(pages) +
                                " 0 R /VP [<< /Type /Viewport /BBox [1 2 3 4] /Measure << /Subtype /GEO /GPTS [1 2 "
@@ -352,8 +358,7 @@ TEST(EngineDocumentGeo, MeasuresAndMapScale) {
     const int p2 = b.addObject("<< /Type /Page /Parent " + std::to_string(pages) +
                                " 0 R /VP [<< /BBox [1 2 3] /Measure << /GPTS [1 2] >> >>] >>");
     b.addObjectAt(pages, 0,
-                  "<< /Type /Pages /Count 2 /Kids [" + std::to_string(p1) + " 0 R " + std::to_string(p2) +
-                      " 0 R] >>");
+                  "<< /Type /Pages /Count 2 /Kids [" + std::to_string(p1) + " 0 R " + std::to_string(p2) + " 0 R] >>");
     const int cat = b.addObject("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R /Metadata " +
                                 std::to_string(meta) + " 0 R >>");
     b.setTrailer("Root", std::to_string(cat) + " 0 R");

@@ -1,7 +1,7 @@
 #include "document/FileHeader.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 

@@ -30,12 +30,12 @@ PageLabelRun::PageLabelRun(int32_t first, const PDFValue *dict) : firstPage(firs
         const char *n = s->getName();
         if (n[0] && !n[1]) {
             switch (n[0]) {
-            case 'D': style = styleDecimal; break;
-            case 'R': style = styleUpperRoman; break;
-            case 'r': style = styleLowerRoman; break;
-            case 'A': style = styleUpperLetters; break;
-            case 'a': style = styleLowerLetters; break;
-            default: break;
+                case 'D': style = styleDecimal; break;
+                case 'R': style = styleUpperRoman; break;
+                case 'r': style = styleLowerRoman; break;
+                case 'A': style = styleUpperLetters; break;
+                case 'a': style = styleLowerLetters; break;
+                default: break;
             }
         }
     }
@@ -54,9 +54,9 @@ void FormatRoman(int32_t value, DynString *text, bool upperCase) {
     static const struct {
         int value;
         const char *upper, *lower;
-    } kDigits[] = {{1000, "M", "m"}, {900, "CM", "cm"}, {500, "D", "d"}, {400, "CD", "cd"}, {100, "C", "c"},
-                   {90, "XC", "xc"},  {50, "L", "l"},    {40, "XL", "xl"}, {10, "X", "x"},    {9, "IX", "ix"},
-                   {5, "V", "v"},     {4, "IV", "iv"},   {1, "I", "i"}};
+    } kDigits[] = {{1000, "M", "m"}, {900, "CM", "cm"}, {500, "D", "d"},  {400, "CD", "cd"}, {100, "C", "c"},
+                   {90, "XC", "xc"}, {50, "L", "l"},    {40, "XL", "xl"}, {10, "X", "x"},    {9, "IX", "ix"},
+                   {5, "V", "v"},    {4, "IV", "iv"},   {1, "I", "i"}};
     if (value < 1 || value > 3999) {
         text->appendFormat("{0:d}", value);
         return;
@@ -74,26 +74,23 @@ int PageLabelRun::formatLabel(int page, char16_t *buffer, int size) const {
     const int64_t value = int64_t(start) + (int64_t(page) - 1) - firstPage;
     DynString number;
     switch (style) {
-    case styleDecimal:
-        number.appendFormat("{0:lld}", static_cast<long long>(value));
-        break;
-    case styleUpperRoman:
-    case styleLowerRoman:
-        if (value >= 1 && value <= 3999)
-            FormatRoman(int32_t(value), &number, style == styleUpperRoman);
-        else
-            number.appendFormat("{0:lld}", static_cast<long long>(value));
-        break;
-    case styleUpperLetters:
-    case styleLowerLetters:
-        if (value > 0) {
-            const char c = char((style == styleUpperLetters ? 'A' : 'a') + (value - 1) % 26);
-            const int64_t repeat = std::min<int64_t>((value + 25) / 26, kMaxLetterRepeat);
-            for (int64_t i = 0; i < repeat; ++i) number.appendChar(c);
-        }
-        break;
-    default:
-        break;
+        case styleDecimal: number.appendFormat("{0:lld}", static_cast<long long>(value)); break;
+        case styleUpperRoman:
+        case styleLowerRoman:
+            if (value >= 1 && value <= 3999)
+                FormatRoman(int32_t(value), &number, style == styleUpperRoman);
+            else
+                number.appendFormat("{0:lld}", static_cast<long long>(value));
+            break;
+        case styleUpperLetters:
+        case styleLowerLetters:
+            if (value > 0) {
+                const char c = char((style == styleUpperLetters ? 'A' : 'a') + (value - 1) % 26);
+                const int64_t repeat = std::min<int64_t>((value + 25) / 26, kMaxLetterRepeat);
+                for (int64_t i = 0; i < repeat; ++i) number.appendChar(c);
+            }
+            break;
+        default: break;
     }
     const int total = prefixLength + number.getLength();
     if (!buffer || size <= 0) return total;

@@ -9,8 +9,8 @@
 #include "core/DynString.h"
 #include "core/PtrList.h"
 #include "document/DocCatalog.h"
-#include "support/DocumentTestUtil.h"
 #include "document/EngineDocument.h"
+#include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
 
 using tavro::test::OpenPdfBytes;
@@ -119,8 +119,8 @@ TEST(PageLabels, FormatRoman) {
     struct {
         int value;
         const char *upper;
-    } cases[] = {{1, "I"},      {4, "IV"},   {9, "IX"},          {14, "XIV"},  {40, "XL"},   {90, "XC"},
-                 {400, "CD"},   {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {0, "0"}, {-3, "-3"}, {4000, "4000"}};
+    } cases[] = {{1, "I"},    {4, "IV"},         {9, "IX"},           {14, "XIV"}, {40, "XL"}, {90, "XC"},
+                 {400, "CD"}, {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {0, "0"},    {-3, "-3"}, {4000, "4000"}};
     for (const auto &c : cases) {
         DynString up, low;
         FormatRoman(c.value, &up, true);

@@ -101,7 +101,7 @@ std::string TempFolder() {
 std::shared_ptr<ImageCacheStore> CreateImageCacheStore(int cipherMode, int64_t memoryBlocks, int64_t blockSize) {
     const int blocks = static_cast<int>(std::clamp<int64_t>(memoryBlocks, 0, INT_MAX));
     const int size = blockSize > 0 && blockSize <= CFileBlockCache::kChunkBytes ? static_cast<int>(blockSize)
-                                                                               : CFileBlockCache::kDefaultBlockSize;
+                                                                                : CFileBlockCache::kDefaultBlockSize;
     // The file is named here and created by the store itself, exclusively
     // and readable by the user only, when the first block spills. Without a
     // private folder the blocks stay in memory (the byte limit still bounds

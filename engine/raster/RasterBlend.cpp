@@ -34,7 +34,8 @@ void BlendScreen(const uint8_t *src, const uint8_t *dest, uint8_t *blend, int mo
 }
 
 void BlendOverlay(const uint8_t *src, const uint8_t *dest, uint8_t *blend, int mode) {
-    Separable(src, dest, blend, mode, [](int s, int d) { return d < 128 ? M(2 * s * d) : 255 - 2 * M((255 - s) * (255 - d)); });
+    Separable(src, dest, blend, mode,
+              [](int s, int d) { return d < 128 ? M(2 * s * d) : 255 - 2 * M((255 - s) * (255 - d)); });
 }
 
 void BlendDarken(const uint8_t *src, const uint8_t *dest, uint8_t *blend, int mode) {
@@ -57,7 +58,8 @@ void BlendColorBurn(const uint8_t *src, const uint8_t *dest, uint8_t *blend, int
 }
 
 void BlendHardLight(const uint8_t *src, const uint8_t *dest, uint8_t *blend, int mode) {
-    Separable(src, dest, blend, mode, [](int s, int d) { return s < 128 ? 2 * s * d / 255 : 255 + 2 * (d - 255) * (255 - s) / 255; });
+    Separable(src, dest, blend, mode,
+              [](int s, int d) { return s < 128 ? 2 * s * d / 255 : 255 + 2 * (d - 255) * (255 - s) / 255; });
 }
 
 void BlendSoftLight(const uint8_t *src, const uint8_t *dest, uint8_t *blend, int mode) {

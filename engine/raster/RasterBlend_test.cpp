@@ -14,16 +14,14 @@ TEST(RasterBlend, SeparableModes) {
         RasterBlendFunc f;
         int s, d, expect;
     } cases[] = {
-        {BlendMultiply, 255, 255, 255}, {BlendMultiply, 128, 128, 64},   {BlendMultiply, 0, 200, 0},
-        {BlendScreen, 128, 128, 192},   {BlendScreen, 0, 77, 77},
-        {BlendOverlay, 100, 50, 39},    {BlendOverlay, 100, 200, 189},
-        {BlendDarken, 30, 40, 30},      {BlendLighten, 30, 40, 40},
-        {BlendColorDodge, 255, 0, 255}, {BlendColorDodge, 100, 50, 82},  {BlendColorDodge, 200, 100, 255},
-        {BlendColorBurn, 0, 255, 255},  {BlendColorBurn, 0, 0, 0},       {BlendColorBurn, 200, 100, 57},
-        {BlendHardLight, 200, 100, 189}, {BlendHardLight, 100, 200, 156},
-        {BlendSoftLight, 100, 50, 42},  {BlendSoftLight, 200, 50, 85},   {BlendSoftLight, 200, 100, 133},
-        {BlendDifference, 30, 200, 170}, {BlendDifference, 200, 30, 170},
-        {BlendExclusion, 100, 200, 144},
+        {BlendMultiply, 255, 255, 255},  {BlendMultiply, 128, 128, 64},   {BlendMultiply, 0, 200, 0},
+        {BlendScreen, 128, 128, 192},    {BlendScreen, 0, 77, 77},        {BlendOverlay, 100, 50, 39},
+        {BlendOverlay, 100, 200, 189},   {BlendDarken, 30, 40, 30},       {BlendLighten, 30, 40, 40},
+        {BlendColorDodge, 255, 0, 255},  {BlendColorDodge, 100, 50, 82},  {BlendColorDodge, 200, 100, 255},
+        {BlendColorBurn, 0, 255, 255},   {BlendColorBurn, 0, 0, 0},       {BlendColorBurn, 200, 100, 57},
+        {BlendHardLight, 200, 100, 189}, {BlendHardLight, 100, 200, 156}, {BlendSoftLight, 100, 50, 42},
+        {BlendSoftLight, 200, 50, 85},   {BlendSoftLight, 200, 100, 133}, {BlendDifference, 30, 200, 170},
+        {BlendDifference, 200, 30, 170}, {BlendExclusion, 100, 200, 144},
     };
     for (const Case &c : cases) {
         // Mono: one component; RGB: the same rule on each of three.

@@ -179,8 +179,7 @@ int RasterClipRegion::clipToPath(const RasterVectorPath *path, const double *m, 
     const uint8_t *f = path->flags;
     // An axis-parallel rectangle narrows the rectangle instead of adding a path.
     if ((n == 4 || (n == 5 && std::fabs(p[4].x - p[0].x) <= 0.01 && std::fabs(p[4].y - p[0].y) <= 0.01)) &&
-        !((f[1] | f[2]) & RasterVectorPath::flagCurve) &&
-        !((f[1] | f[2] | f[3]) & RasterVectorPath::flagFirst)) {
+        !((f[1] | f[2]) & RasterVectorPath::flagCurve) && !((f[1] | f[2] | f[3]) & RasterVectorPath::flagFirst)) {
         double dx[4], dy[4];
         for (int i = 0; i < 4; ++i) {
             dx[i] = m[0] * p[i].x + m[2] * p[i].y + m[4];
@@ -199,7 +198,8 @@ int RasterClipRegion::clipToPath(const RasterVectorPath *path, const double *m, 
         pixelXMax = pixelYMax = 0;
         return 0;
     }
-    RasterSpanScanner *scanner = new RasterSpanScanner(evenOddFlag, antialias, pixelYMin, pixelYMax, pixelXMin, pixelXMax);
+    RasterSpanScanner *scanner =
+        new RasterSpanScanner(evenOddFlag, antialias, pixelYMin, pixelYMax, pixelXMin, pixelXMax);
     scanner->addPath(path, flatness, m);
     scanner->finish();
     addPath(scanner, evenOddFlag);

@@ -58,8 +58,7 @@ TEST(RasterClipRegion, ClassifyRect) {
     const Case cases[] = {
         {0, 0, 19, 9, RasterClipRegion::rectInside},   // touches the right edge exactly
         {0, 0, 20, 9, RasterClipRegion::rectPartial},  // one pixel further
-        {20, 0, 25, 9, RasterClipRegion::rectOutside},
-        {-5, -5, -1, 3, RasterClipRegion::rectOutside},
+        {20, 0, 25, 9, RasterClipRegion::rectOutside}, {-5, -5, -1, 3, RasterClipRegion::rectOutside},
         {-5, 2, 3, 3, RasterClipRegion::rectPartial},
     };
     for (const Case &k : cases) EXPECT_EQ(c.classifyRect(k.x0, k.y0, k.x1, k.y1), k.expect) << k.x1;
@@ -123,7 +122,8 @@ TEST(RasterClipRegion, TrimSpanAndMaskRow) {
     auto samples = [&](int px) {
         int n = 0;
         for (int row = 0; row < 4; ++row)
-            for (int s = 4 * px; s < 4 * px + 4; ++s) n += (buf.data[row * buf.rowSize + (s >> 3)] >> (7 - (s & 7))) & 1;
+            for (int s = 4 * px; s < 4 * px + 4; ++s)
+                n += (buf.data[row * buf.rowSize + (s >> 3)] >> (7 - (s & 7))) & 1;
         return n;
     };
     EXPECT_EQ(samples(1), 0);

@@ -11,7 +11,8 @@
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
 
-void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCheck abortCheckA, void *abortCheckDataA) {
+void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCheck abortCheckA,
+                      void *abortCheckDataA) {
     bitmap = bitmapA;
     componentsPerPixel = tavro::RasterComponents(bitmap->mode);
     state = nullptr;
@@ -58,8 +59,7 @@ RasterCore::RasterCore(RasterPixmap *bitmapA, int vectorAntialiasA, const Raster
 }
 
 RasterCore::~RasterCore() {
-    while (restoreState() == resultOk) {
-    }
+    while (restoreState() == resultOk) {}
     delete state;
     free(rowShape);
     delete coverageBuffer;
@@ -93,32 +93,34 @@ void RasterCore::clear(const uint8_t *color) {
     const int h = bitmap->height;
     const int absRow = bitmap->rowSize < 0 ? -bitmap->rowSize : bitmap->rowSize;
     // Lowest address of the data block, whichever way the rows run.
-    uint8_t *base = bitmap->rowSize < 0 && h > 0 ? bitmap->data + static_cast<ptrdiff_t>(bitmap->rowSize) * (h - 1) : bitmap->data;
+    uint8_t *base =
+        bitmap->rowSize < 0 && h > 0 ? bitmap->data + static_cast<ptrdiff_t>(bitmap->rowSize) * (h - 1) : bitmap->data;
     const size_t total = static_cast<size_t>(absRow) * static_cast<size_t>(h);
     if (base && total) {
         switch (bitmap->mode) {
-        case tavro::kRasterMono1: memset(base, (color[0] & 0x80) ? 0xFF : 0x00, total); break;
-        case tavro::kRasterMono8: memset(base, color[0], total); break;
-        case tavro::kRasterRGB8:
-        case tavro::kRasterBGR8: {
-            if (color[0] == color[1] && color[1] == color[2]) {
-                memset(base, color[0], total);
+            case tavro::kRasterMono1: memset(base, (color[0] & 0x80) ? 0xFF : 0x00, total); break;
+            case tavro::kRasterMono8: memset(base, color[0], total); break;
+            case tavro::kRasterRGB8:
+            case tavro::kRasterBGR8: {
+                if (color[0] == color[1] && color[1] == color[2]) {
+                    memset(base, color[0], total);
+                    break;
+                }
+                uint8_t px[3];
+                if (bitmap->mode == tavro::kRasterRGB8) {
+                    px[0] = color[0], px[1] = color[1], px[2] = color[2];
+                } else {
+                    px[0] = color[2], px[1] = color[1], px[2] = color[0];
+                }
+                // Fill the first row pixel by pixel, then copy it to the others.
+                const int w = bitmap->width;
+                uint8_t *first = base;
+                for (int x = 0; x < w; ++x) memcpy(first + 3 * static_cast<size_t>(x), px, 3);
+                for (int y = 1; y < h; ++y)
+                    memcpy(base + static_cast<size_t>(y) * absRow, first, 3 * static_cast<size_t>(w));
                 break;
             }
-            uint8_t px[3];
-            if (bitmap->mode == tavro::kRasterRGB8) {
-                px[0] = color[0], px[1] = color[1], px[2] = color[2];
-            } else {
-                px[0] = color[2], px[1] = color[1], px[2] = color[0];
-            }
-            // Fill the first row pixel by pixel, then copy it to the others.
-            const int w = bitmap->width;
-            uint8_t *first = base;
-            for (int x = 0; x < w; ++x) memcpy(first + 3 * static_cast<size_t>(x), px, 3);
-            for (int y = 1; y < h; ++y) memcpy(base + static_cast<size_t>(y) * absRow, first, 3 * static_cast<size_t>(w));
-            break;
-        }
-        default: break;
+            default: break;
         }
     }
     if (bitmap->alpha) memset(bitmap->alpha, 0, static_cast<size_t>(bitmap->width) * static_cast<size_t>(h));

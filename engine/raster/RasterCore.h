@@ -37,8 +37,8 @@ public:
                RasterAbortCheck abortCheck, void *abortCheckData);
     // Nested rasters (groups, soft masks, pattern cells, Type 3 glyphs) take
     // a copy of the screen of the raster they belong to.
-    RasterCore(RasterPixmap *bitmap, int vectorAntialias, const RasterHalftone &halftone,
-               RasterAbortCheck abortCheck, void *abortCheckData);
+    RasterCore(RasterPixmap *bitmap, int vectorAntialias, const RasterHalftone &halftone, RasterAbortCheck abortCheck,
+               void *abortCheckData);
     ~RasterCore();
     RasterCore(const RasterCore &) = delete;
     RasterCore &operator=(const RasterCore &) = delete;

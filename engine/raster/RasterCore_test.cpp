@@ -41,10 +41,8 @@ TEST(RasterCore, ClearPerColourMode) {
         uint8_t color[3];
         std::vector<uint8_t> pixel;  // expected bytes of every pixel in memory order
     } cases[] = {
-        {kRasterRGB8, true, {10, 10, 10}, {10, 10, 10}},
-        {kRasterRGB8, false, {255, 0, 0}, {255, 0, 0}},
-        {kRasterBGR8, true, {255, 0, 0}, {0, 0, 255}},
-        {kRasterBGR8, false, {1, 2, 3}, {3, 2, 1}},
+        {kRasterRGB8, true, {10, 10, 10}, {10, 10, 10}}, {kRasterRGB8, false, {255, 0, 0}, {255, 0, 0}},
+        {kRasterBGR8, true, {255, 0, 0}, {0, 0, 255}},   {kRasterBGR8, false, {1, 2, 3}, {3, 2, 1}},
         {kRasterMono8, false, {77, 1, 1}, {77}},
     };
     for (const Case &c : cases) {

@@ -40,7 +40,8 @@ void RasterDrawParams::initDefaults(int width, int height, int vectorAntialias) 
     next = nullptr;
 }
 
-RasterDrawParams::RasterDrawParams(int width, int height, int vectorAntialias, const RasterHalftoneParams *halftoneParams) {
+RasterDrawParams::RasterDrawParams(int width, int height, int vectorAntialias,
+                                   const RasterHalftoneParams *halftoneParams) {
     initDefaults(width, height, vectorAntialias);
     halftone = new RasterHalftone(halftoneParams);
 }

@@ -72,7 +72,8 @@ TEST(RasterFlatten, StaysWithinFlatnessAndScalesWithMatrix) {
         double best = 1e9;
         for (int i = 0; i <= 2000; ++i) {
             const double t = i / 2000.0;
-            best = std::min(best, std::hypot(Bezier(c.x0, c.x1, c.x2, c.x3, t) - mx, Bezier(c.y0, c.y1, c.y2, c.y3, t) - my));
+            best = std::min(best,
+                            std::hypot(Bezier(c.x0, c.x1, c.x2, c.x3, t) - mx, Bezier(c.y0, c.y1, c.y2, c.y3, t) - my));
         }
         EXPECT_LT(best, 0.5);
     }
@@ -84,10 +85,10 @@ TEST(RasterFlatten, StaysWithinFlatnessAndScalesWithMatrix) {
 TEST(RasterEdgeTable, FlagsAndSlopes) {
     RasterVectorPath p;
     p.moveTo(0, 0);
-    p.lineTo(4, 0);   // horizontal
-    p.lineTo(4, 8);   // vertical
-    p.lineTo(0, 0);   // flipped slanted
-    p.lineTo(0, 0);   // zero length
+    p.lineTo(4, 0);  // horizontal
+    p.lineTo(4, 8);  // vertical
+    p.lineTo(0, 0);  // flipped slanted
+    p.lineTo(0, 0);  // zero length
     const double m[6] = {1, 0, 0, 1, 10, 20};
     RasterEdgeTable t(&p, m, 1);
     ASSERT_EQ(t.count, 4);

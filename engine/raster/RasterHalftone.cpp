@@ -52,9 +52,9 @@ RasterHalftone::RasterHalftone(const RasterHalftoneParams *params) {
     memset(matrix, 0, static_cast<size_t>(size) * size);
 
     switch (kind) {
-    case RasterHalftoneParams::clustered: buildClustered(); break;
-    case RasterHalftoneParams::stochasticClustered: buildStochastic(std::max(p.dotRadius, 0)); break;
-    default: buildDispersed(size / 2, size / 2, 1, size / 2, 1); break;
+        case RasterHalftoneParams::clustered: buildClustered(); break;
+        case RasterHalftoneParams::stochasticClustered: buildStochastic(std::max(p.dotRadius, 0)); break;
+        default: buildDispersed(size / 2, size / 2, 1, size / 2, 1); break;
     }
 
     // Gamma and the black and white limits.
@@ -65,8 +65,10 @@ RasterHalftone::RasterHalftone(const RasterHalftoneParams *params) {
     const bool identity = p.gamma == 1.0;
     for (int i = 0; i < n; ++i) {
         int t = identity ? matrix[i] : ClampByteRound(255.0 * std::pow(matrix[i] / 255.0, p.gamma));
-        if (t < black) t = black;
-        else if (t >= white) t = white;
+        if (t < black)
+            t = black;
+        else if (t >= white)
+            t = white;
         matrix[i] = static_cast<uint8_t>(t);
     }
     // The true extremes: a strict else-if scan would miss the largest value
@@ -128,7 +130,8 @@ void RasterHalftone::buildClustered() {
     // order on ties) is a stable sort by distance, largest first.
     std::vector<int> order(static_cast<size_t>(cells));
     for (int i = 0; i < cells; ++i) order[static_cast<size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return dist[static_cast<size_t>(a)] > dist[static_cast<size_t>(b)]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return dist[static_cast<size_t>(a)] > dist[static_cast<size_t>(b)]; });
     const int denom = size * size - 1;
     for (int k = 0; k < cells; ++k) {
         const int c = order[static_cast<size_t>(k)];
@@ -204,7 +207,9 @@ void RasterHalftone::buildStochastic(int r) {
     std::vector<std::vector<int>> members(static_cast<size_t>(nc));
     for (int i = 0; i < cells; ++i) members[static_cast<size_t>(owner[static_cast<size_t>(i)])].push_back(i);
     for (auto &m : members) {
-        std::stable_sort(m.begin(), m.end(), [&](int a, int b) { return distance[static_cast<size_t>(a)] < distance[static_cast<size_t>(b)]; });
+        std::stable_sort(m.begin(), m.end(), [&](int a, int b) {
+            return distance[static_cast<size_t>(a)] < distance[static_cast<size_t>(b)];
+        });
         const int count = static_cast<int>(m.size());
         for (int v = 0; v < count; ++v)
             matrix[m[static_cast<size_t>(v)]] = static_cast<uint8_t>(count > 1 ? 255 - (v * 254) / (count - 1) : 255);

@@ -33,13 +33,13 @@ TEST(RasterHalftone, DefaultIsTheTwoByTwoDispersedMatrix) {
 
 TEST(RasterHalftone, DispersedAndClusteredFourByFour) {
     RasterHalftoneParams d = Params(RasterHalftoneParams::dispersed, 4);
-    EXPECT_EQ(Cells(RasterHalftone(&d)), (std::vector<int>{17, 255, 34, 204,  //
+    EXPECT_EQ(Cells(RasterHalftone(&d)), (std::vector<int>{17, 255, 34, 204,   //
                                                            153, 85, 170, 102,  //
                                                            51, 221, 1, 238,    //
                                                            187, 119, 136, 68}));
     RasterHalftoneParams c = Params(RasterHalftoneParams::clustered, 4);
     RasterHalftone clustered(&c);
-    EXPECT_EQ(Cells(clustered), (std::vector<int>{136, 1, 85, 221,   //
+    EXPECT_EQ(Cells(clustered), (std::vector<int>{136, 1, 85, 221,    //
                                                   34, 170, 255, 119,  //
                                                   68, 204, 153, 17,   //
                                                   238, 102, 51, 187}));
@@ -51,7 +51,13 @@ TEST(RasterHalftone, MatrixSizes) {
     struct Case {
         int kind, size, radius, expect;
     } cases[] = {
-        {0, 5, 2, 8}, {1, 5, 2, 8}, {0, 0, 2, 2}, {0, -3, 2, 2}, {2, 4, 10, 32}, {2, 2, 1, 2}, {0, 1 << 30, 2, RasterHalftone::kMaxSize},
+        {0, 5, 2, 8},
+        {1, 5, 2, 8},
+        {0, 0, 2, 2},
+        {0, -3, 2, 2},
+        {2, 4, 10, 32},
+        {2, 2, 1, 2},
+        {0, 1 << 30, 2, RasterHalftone::kMaxSize},
         {2, 4, 1 << 30, RasterHalftone::kMaxSize},
     };
     for (const Case &c : cases) {

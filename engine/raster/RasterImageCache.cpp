@@ -80,8 +80,9 @@ RasterImageCache::RasterImageCache(const char *docName, int cipherModeA)
 
 RasterImageCache::RasterImageCache(const char *docName, int cipherModeA, std::shared_ptr<tavro::ImageCacheStore> storeA,
                                    int capacityA, int64_t byteLimitA)
-    : capacity(capacityA), recent(new PtrList()), entries(new IntHash()), name(DynString::fromCStr(docName ? docName : "")),
-      byteLimit(byteLimitA), cipherMode(cipherModeA), store(std::move(storeA)), referenceCount(1) {
+    : capacity(capacityA), recent(new PtrList()), entries(new IntHash()),
+      name(DynString::fromCStr(docName ? docName : "")), byteLimit(byteLimitA), cipherMode(cipherModeA),
+      store(std::move(storeA)), referenceCount(1) {
     if (!store) store = tavro::CreateImageCacheStore(cipherMode, kInitialBlocks, kBlockSize);
 }
 

@@ -14,7 +14,8 @@ class PtrList;
 
 class RasterImageCacheEntry {
 public:
-    RasterImageCacheEntry(int width, int height, int rowBytes, int bitsPerPixel, std::unique_ptr<tavro::ImageCacheStream> stream);
+    RasterImageCacheEntry(int width, int height, int rowBytes, int bitsPerPixel,
+                          std::unique_ptr<tavro::ImageCacheStream> stream);
     virtual ~RasterImageCacheEntry();
     RasterImageCacheEntry(const RasterImageCacheEntry &) = delete;
     RasterImageCacheEntry &operator=(const RasterImageCacheEntry &) = delete;

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "base/PrivateTempFolder.h"
 #include "core/EngineFiles.h"
+#include "support/TempDir.h"
 
 using tavro::ImageCacheStore;
 using tavro::ImageCacheStream;
@@ -47,7 +47,9 @@ public:
         TestStore *owner;
     };
 
-    std::unique_ptr<ImageCacheStream> makeStream() override { return std::make_unique<Stream>(inner->makeStream(), this); }
+    std::unique_ptr<ImageCacheStream> makeStream() override {
+        return std::make_unique<Stream>(inner->makeStream(), this);
+    }
     int getErrorCode() const override { return error; }
     int64_t getBlockSize() const override { return 100; }
     int64_t getUsedBlocks() const override { return inner->getUsedBlocks() + extraUsed; }
@@ -186,7 +188,8 @@ TEST(RasterImageCache, StoreFailuresAndHostileSizesGiveNull) {
     EXPECT_EQ(f.cache->lookup(2, 10, 10, 8), nullptr);
     f.store->error = 0;
 
-    const int sizes[][3] = {{0, 5, 8}, {5, 0, 8}, {5, 5, 0}, {-1, 5, 8}, {1 << 30, 1 << 30, 32}, {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}};
+    const int sizes[][3] = {
+        {0, 5, 8}, {5, 0, 8}, {5, 5, 0}, {-1, 5, 8}, {1 << 30, 1 << 30, 32}, {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}};
     for (auto &s : sizes) EXPECT_EQ(f.cache->lookup(3, s[0], s[1], s[2]), nullptr) << s[0];
     EXPECT_EQ(f.cache->getEntryCount(), 1);
     EXPECT_EQ(f.store->grownTo, 0);
@@ -195,7 +198,7 @@ TEST(RasterImageCache, StoreFailuresAndHostileSizesGiveNull) {
 TEST(RasterImageCache, WithoutAByteLimitRoomIsMadeBeforeInserting) {
     Fixture f(0);
     for (int k = 1; k <= 3; ++k) f.touch(k);
-    f.store->freeBlocks = 2;  // 200 bytes free
+    f.store->freeBlocks = 2;                   // 200 bytes free
     f.cache->lookup(4, 10, 30, 8)->release();  // 300 bytes needed: everything older goes
     EXPECT_EQ(f.keys(), std::vector<int>({4}));
     EXPECT_EQ(f.store->grownTo, 3);
@@ -327,7 +330,8 @@ TEST(RasterImageCache, RowsSpillToATemporaryFileThatGoesWithTheCache) {
 // The byte limit counts the blocks the entries really hold in the store, and
 // evicting an entry gives its blocks back.
 TEST(RasterImageCache, ByteLimitFollowsTheStoresBlocks) {
-    auto *cache = new RasterImageCache("doc.pdf", 0, tavro::CreateImageCacheStore(0, 4, 100), RasterImageCache::kCapacity, 1000);
+    auto *cache =
+        new RasterImageCache("doc.pdf", 0, tavro::CreateImageCacheStore(0, 4, 100), RasterImageCache::kCapacity, 1000);
     std::vector<uint8_t> rows(600, 9);
     for (int k = 1; k <= 3; ++k) {
         RasterImageCacheEntry *e = cache->lookup(k, 60, 10, 8);

@@ -14,14 +14,14 @@ constexpr int64_t kMaxPixmapBytes = INT32_MAX;
 int RasterPixmap::computeRowSize(int width, int rowAlign, int mode) {
     int64_t r;
     switch (mode) {
-    case tavro::kRasterMono1: r = (static_cast<int64_t>(width) + 7) >> 3; break;
-    case tavro::kRasterMono8: r = width; break;
-    case tavro::kRasterRGB8:
-    case tavro::kRasterBGR8:
-        if (width > 715827882) return -1;
-        r = 3 * static_cast<int64_t>(width);
-        break;
-    default: return -1;
+        case tavro::kRasterMono1: r = (static_cast<int64_t>(width) + 7) >> 3; break;
+        case tavro::kRasterMono8: r = width; break;
+        case tavro::kRasterRGB8:
+        case tavro::kRasterBGR8:
+            if (width > 715827882) return -1;
+            r = 3 * static_cast<int64_t>(width);
+            break;
+        default: return -1;
     }
     if (width <= 0) return -1;
     int64_t a = rowAlign > 0 ? rowAlign : 1;
@@ -30,8 +30,8 @@ int RasterPixmap::computeRowSize(int width, int rowAlign, int mode) {
 }
 
 RasterPixmap::RasterPixmap(int widthA, int heightA, int rowAlign, int modeA, bool withAlpha, bool topDown)
-    : width(widthA), height(heightA), rowSize(computeRowSize(widthA, rowAlign, modeA)), mode(modeA),
-      data(nullptr), alpha(nullptr), refused(false) {
+    : width(widthA), height(heightA), rowSize(computeRowSize(widthA, rowAlign, modeA)), mode(modeA), data(nullptr),
+      alpha(nullptr), refused(false) {
     if (height < 0 || (rowSize < 0 && height > 0)) {
         refused = true;
     } else if (height > 0) {
@@ -76,22 +76,22 @@ void RasterPixmap::getPixel(int x, int y, uint8_t *out) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     const uint8_t *row = getRow(y);
     switch (mode) {
-    case tavro::kRasterMono1: out[0] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0xFF : 0x00; break;
-    case tavro::kRasterMono8: out[0] = row[x]; break;
-    case tavro::kRasterRGB8: {
-        const uint8_t *p = row + 3 * static_cast<ptrdiff_t>(x);
-        out[0] = p[0];
-        out[1] = p[1];
-        out[2] = p[2];
-        break;
-    }
-    case tavro::kRasterBGR8: {
-        const uint8_t *p = row + 3 * static_cast<ptrdiff_t>(x);
-        out[0] = p[2];
-        out[1] = p[1];
-        out[2] = p[0];
-        break;
-    }
-    default: break;
+        case tavro::kRasterMono1: out[0] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0xFF : 0x00; break;
+        case tavro::kRasterMono8: out[0] = row[x]; break;
+        case tavro::kRasterRGB8: {
+            const uint8_t *p = row + 3 * static_cast<ptrdiff_t>(x);
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+            break;
+        }
+        case tavro::kRasterBGR8: {
+            const uint8_t *p = row + 3 * static_cast<ptrdiff_t>(x);
+            out[0] = p[2];
+            out[1] = p[1];
+            out[2] = p[0];
+            break;
+        }
+        default: break;
     }
 }

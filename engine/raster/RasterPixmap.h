@@ -13,7 +13,9 @@ enum : int {
     kRasterBGR8 = 3,   // B, G, R
 };
 // Components of a pixel per colour mode (modes outside 0..3 give 0).
-inline int RasterComponents(int mode) { return mode == kRasterRGB8 || mode == kRasterBGR8 ? 3 : (mode == kRasterMono1 || mode == kRasterMono8 ? 1 : 0); }
+inline int RasterComponents(int mode) {
+    return mode == kRasterRGB8 || mode == kRasterBGR8 ? 3 : (mode == kRasterMono1 || mode == kRasterMono8 ? 1 : 0);
+}
 }  // namespace tavro
 
 class RasterPixmap {
@@ -48,10 +50,10 @@ public:
 
     int width;
     int height;
-    int rowSize;    // negative for a bottom-up buffer
+    int rowSize;  // negative for a bottom-up buffer
     int mode;
-    uint8_t *data;  // row 0 (the last row in memory when bottom-up)
-    uint8_t *alpha; // width x height bytes, or null
+    uint8_t *data;   // row 0 (the last row in memory when bottom-up)
+    uint8_t *alpha;  // width x height bytes, or null
 
 private:
     bool refused;

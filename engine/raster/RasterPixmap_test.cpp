@@ -10,9 +10,16 @@ TEST(RasterPixmap, RowSizesPerModeAndAlignment) {
     struct Case {
         int width, align, mode, rowSize;
     } cases[] = {
-        {10, 4, kRasterMono1, 4}, {10, 1, kRasterMono1, 2}, {10, 1, kRasterRGB8, 30}, {10, 4, kRasterMono8, 12},
-        {1, 8, kRasterBGR8, 8},   {7, 0, kRasterRGB8, 21},  {0, 1, kRasterMono8, -1}, {-5, 1, kRasterMono1, -1},
-        {715827882, 1, kRasterRGB8, 2147483646},            {715827883, 1, kRasterRGB8, -1},
+        {10, 4, kRasterMono1, 4},
+        {10, 1, kRasterMono1, 2},
+        {10, 1, kRasterRGB8, 30},
+        {10, 4, kRasterMono8, 12},
+        {1, 8, kRasterBGR8, 8},
+        {7, 0, kRasterRGB8, 21},
+        {0, 1, kRasterMono8, -1},
+        {-5, 1, kRasterMono1, -1},
+        {715827882, 1, kRasterRGB8, 2147483646},
+        {715827883, 1, kRasterRGB8, -1},
         {10, 1, 7, -1},
     };
     for (const Case &c : cases)

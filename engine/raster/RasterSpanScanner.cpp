@@ -75,13 +75,12 @@ struct RasterSpanScanner::StrokeSegment : tavro::StrokeFrame {
 };
 
 RasterSpanScanner::RasterSpanScanner(int evenOddA, int antialiasA, int yMinA, int yMaxA, int xMinA, int xMaxA)
-    : evenOdd(evenOddA), antialias(antialiasA), xMin(1), yMin(1), xMax(0), yMax(0),
-      pixelClipYMin(yMinA), pixelClipYMax(yMaxA), pixelClipXMin(xMinA), pixelClipXMax(xMaxA),
-      intersections(nullptr), intersectionCount(0), intersectionCapacity(0), rowStart(nullptr),
-      cursorRow(-1), cursorIndex(0), cursorCount(0), curveXs(nullptr), curveYs(nullptr), curveNext(nullptr),
-      flatness(1.0), strokeWidth(0), strokeCap(0), strokeJoin(0), strokeAdjustOn(0), strokeMiterLimit(10),
-      strokeExtent(0), bbXMin(INT_MAX), bbYMin(INT_MAX), bbXMax(INT_MIN), bbYMax(INT_MIN), full(false),
-      strokePoints(nullptr), strokePointCapacity(0) {
+    : evenOdd(evenOddA), antialias(antialiasA), xMin(1), yMin(1), xMax(0), yMax(0), pixelClipYMin(yMinA),
+      pixelClipYMax(yMaxA), pixelClipXMin(xMinA), pixelClipXMax(xMaxA), intersections(nullptr), intersectionCount(0),
+      intersectionCapacity(0), rowStart(nullptr), cursorRow(-1), cursorIndex(0), cursorCount(0), curveXs(nullptr),
+      curveYs(nullptr), curveNext(nullptr), flatness(1.0), strokeWidth(0), strokeCap(0), strokeJoin(0),
+      strokeAdjustOn(0), strokeMiterLimit(10), strokeExtent(0), bbXMin(INT_MAX), bbYMin(INT_MAX), bbXMax(INT_MIN),
+      bbYMax(INT_MIN), full(false), strokePoints(nullptr), strokePointCapacity(0) {
     static const double identity[6] = {1, 0, 0, 1, 0, 0};
     memcpy(strokeMatrix, identity, sizeof(strokeMatrix));
     // Clip bounds in samples stay inside the coordinate limit.
@@ -309,7 +308,8 @@ void RasterSpanScanner::finish() {
         } else {
             const int cnt = static_cast<int>(e - b);
             for (int q = 0; q < cnt; ++q)
-                keys[q] = (static_cast<uint64_t>(static_cast<uint32_t>(b[q].x0) ^ 0x80000000u) << 32) | static_cast<uint32_t>(q);
+                keys[q] = (static_cast<uint64_t>(static_cast<uint32_t>(b[q].x0) ^ 0x80000000u) << 32) |
+                          static_cast<uint32_t>(q);
             std::sort(keys, keys + cnt);
             for (int q = 0; q < cnt; ++q) gather[q] = b[static_cast<uint32_t>(keys[q])];
             memcpy(b, gather, sizeof(RasterIntersection) * static_cast<size_t>(cnt));
@@ -490,8 +490,10 @@ void RasterSpanScanner::strokeDot(double x, double y) {
     const double h = strokeWidth * 0.5, k = kArc * h;
     if (strokeCulled(x - h, y - h, x + h, y + h)) return;
     // Four quarter arcs, counter-clockwise from (x + h, y) like every piece.
-    const double u[4][8] = {
-        {h, 0, h, k, k, h, 0, h}, {0, h, -k, h, -h, k, -h, 0}, {-h, 0, -h, -k, -k, -h, 0, -h}, {0, -h, k, -h, h, -k, h, 0}};
+    const double u[4][8] = {{h, 0, h, k, k, h, 0, h},
+                            {0, h, -k, h, -h, k, -h, 0},
+                            {-h, 0, -h, -k, -k, -h, 0, -h},
+                            {0, -h, k, -h, h, -k, h, 0}};
     for (const auto &a : u) {
         double d[8];
         for (int i = 0; i < 4; ++i) toDevice(x + a[2 * i], y + a[2 * i + 1], d[2 * i], d[2 * i + 1]);
@@ -508,15 +510,22 @@ struct HalfDisk {
     HalfDisk(double x, double y, double ux, double uy, double ox, double oy, double h, double sign) {
         const double k = kArc * h, nx = ox / h, ny = oy / h;
         const double bx = -sign * ux, by = -sign * uy;  // direction of the bulge
-        const double sx = sign * ox, sy = sign * oy;     // start offset
+        const double sx = sign * ox, sy = sign * oy;    // start offset
         const double snx = sign * nx, sny = sign * ny;
-        const double p[14] = {x + sx, y + sy,
-                              x + sx + k * bx, y + sy + k * by,
-                              x + h * bx + k * snx, y + h * by + k * sny,
-                              x + h * bx, y + h * by,
-                              x + h * bx - k * snx, y + h * by - k * sny,
-                              x - sx + k * bx, y - sy + k * by,
-                              x - sx, y - sy};
+        const double p[14] = {x + sx,
+                              y + sy,
+                              x + sx + k * bx,
+                              y + sy + k * by,
+                              x + h * bx + k * snx,
+                              y + h * by + k * sny,
+                              x + h * bx,
+                              y + h * by,
+                              x + h * bx - k * snx,
+                              y + h * by - k * sny,
+                              x - sx + k * bx,
+                              y - sy + k * by,
+                              x - sx,
+                              y - sy};
         memcpy(pts, p, sizeof(pts));
     }
 };
@@ -570,14 +579,15 @@ void RasterSpanScanner::addStroke(const RasterVectorPath *path, const double *ma
                 push(p[2].x, p[2].y);  // past the size bound curves become chords
             } else {
                 tavro::EnsureCurveScratch(curveXs, curveYs, curveNext);
-                tavro::FlattenCurve(curveXs, curveYs, curveNext, cx, cy, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x,
-                                    p[2].y, flatness, lin, [&](double, double, double xb, double yb) { push(xb, yb); });
+                tavro::FlattenCurve(curveXs, curveYs, curveNext, cx, cy, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y,
+                                    flatness, lin, [&](double, double, double xb, double yb) { push(xb, yb); });
             }
         } else {
             push(path->points[i].x, path->points[i].y);
         }
         cx = path->points[endIndex].x, cy = path->points[endIndex].y;
-        if ((path->flags[endIndex] & RasterVectorPath::flagClosed) && !(path->flags[endIndex] & RasterVectorPath::flagFirst))
+        if ((path->flags[endIndex] & RasterVectorPath::flagClosed) &&
+            !(path->flags[endIndex] & RasterVectorPath::flagFirst))
             closed = true;
         i = endIndex + 1;
     }
@@ -702,11 +712,13 @@ void RasterSpanScanner::strokeJoinAt(const StrokeSegment &p, const StrokeSegment
     np = 1;
     if (cross < 0) {
         poly[2 * np] = s.c[0], poly[2 * np + 1] = s.c[1], ++np;
-        if (miter) toDevice(s.ax + p.ox + e * h * p.ux, s.ay + p.oy + e * h * p.uy, poly[2 * np], poly[2 * np + 1]), ++np;
+        if (miter)
+            toDevice(s.ax + p.ox + e * h * p.ux, s.ay + p.oy + e * h * p.uy, poly[2 * np], poly[2 * np + 1]), ++np;
         poly[2 * np] = p.c[6], poly[2 * np + 1] = p.c[7], ++np;
     } else {
         poly[2 * np] = p.c[4], poly[2 * np + 1] = p.c[5], ++np;
-        if (miter) toDevice(s.ax - p.ox + e * h * p.ux, s.ay - p.oy + e * h * p.uy, poly[2 * np], poly[2 * np + 1]), ++np;
+        if (miter)
+            toDevice(s.ax - p.ox + e * h * p.ux, s.ay - p.oy + e * h * p.uy, poly[2 * np], poly[2 * np + 1]), ++np;
         poly[2 * np] = s.c[2], poly[2 * np + 1] = s.c[3], ++np;
     }
     addPolygon(poly, np);

@@ -50,7 +50,7 @@ public:
 
     int evenOdd;
     int antialias;
-    int xMin, yMin, xMax, yMax;  // what was added, in scanner units; empty when xMin > xMax
+    int xMin, yMin, xMax, yMax;                  // what was added, in scanner units; empty when xMin > xMax
     int clipYMin, clipYMax, clipXMin, clipXMax;  // in scanner units
     int pixelClipYMin, pixelClipYMax, pixelClipXMin, pixelClipXMax;
     RasterIntersection *intersections;
@@ -74,7 +74,8 @@ private:
     inline bool inside(int count) const { return evenOdd ? (count & 1) != 0 : count != 0; }
     inline void addIntersection(int y, int x0, int x1, int count);
     inline void extendBox(int x, int y);
-    template <class F> void walkRow(int y, F &&f) const;
+    template <class F>
+    void walkRow(int y, F &&f) const;
 
     struct StrokeSegment;
     void strokeSubpath(const RasterPathPoint *pts, int n, bool closed);
@@ -88,7 +89,7 @@ private:
     void addPolygon(const double *xy, int n);
 
     int bbXMin, bbYMin, bbXMax, bbYMax;
-    bool full;  // stopped taking intersections (size bound)
+    bool full;                      // stopped taking intersections (size bound)
     RasterPathPoint *strokePoints;  // one flattened subpath, reused
     int strokePointCapacity;
 };

@@ -111,8 +111,8 @@ TEST(RasterSpanScanner, BoundariesAndClip) {
     RasterSpanScanner s(0, 0, 0, kH - 1, 0, kW - 1);
     s.addPath(&tri, 1, kIdentity);
     s.finish();
-    EXPECT_TRUE(s.test(10, 8));   // the diagonal passes through this pixel
-    EXPECT_TRUE(s.test(4, 10));   // the left edge at 4.5 passes through column 4
+    EXPECT_TRUE(s.test(10, 8));  // the diagonal passes through this pixel
+    EXPECT_TRUE(s.test(4, 10));  // the left edge at 4.5 passes through column 4
     EXPECT_FALSE(s.test(12, 8));
     EXPECT_FALSE(s.test(3, 10));
     EXPECT_FALSE(s.test(10, 19));

@@ -322,7 +322,8 @@ RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, d
         bool prevValid = false, firstValid = false;
         for (int i = 0; i < segs; ++i) {
             const RasterPathPoint A = pts[static_cast<size_t>(i)], B = pts[static_cast<size_t>(i) + 1];
-            if (culled(std::min(A.x, B.x) - b, std::min(A.y, B.y) - b, std::max(A.x, B.x) + b, std::max(A.y, B.y) + b)) {
+            if (culled(std::min(A.x, B.x) - b, std::min(A.y, B.y) - b, std::max(A.x, B.x) + b,
+                       std::max(A.y, B.y) + b)) {
                 prevValid = false;
                 continue;
             }

@@ -46,8 +46,10 @@ bool At(const std::vector<bool> &g, int x, int y) { return g[y * kW + x]; }
 std::vector<std::pair<double, double>> Dashes(const RasterVectorPath *p) {
     std::vector<std::pair<double, double>> d;
     for (int i = 0; i < p->length; ++i) {
-        if (p->flags[i] & RasterVectorPath::flagFirst) d.push_back({p->points[i].x, p->points[i].x});
-        else d.back().second = p->points[i].x;
+        if (p->flags[i] & RasterVectorPath::flagFirst)
+            d.push_back({p->points[i].x, p->points[i].x});
+        else
+            d.back().second = p->points[i].x;
     }
     return d;
 }
@@ -292,7 +294,7 @@ TEST(RasterStrokeDirect, MatchesOutline) {
         double width;
     };
     const Case cases[] = {
-        {"butt miter", 0, 0, false, 6}, {"round round", 1, 1, false, 6}, {"square bevel", 2, 2, false, 5},
+        {"butt miter", 0, 0, false, 6},  {"round round", 1, 1, false, 6}, {"square bevel", 2, 2, false, 5},
         {"closed miter", 0, 0, true, 4}, {"closed round", 1, 1, true, 7}, {"thin", 0, 0, false, 1.5},
     };
     for (const Case &k : cases) {

@@ -6,8 +6,8 @@
 #include "core/Memory.h"
 
 RasterVectorPath::RasterVectorPath(int initialCapacity)
-    : points(nullptr), flags(nullptr), length(0), capacity(0), subpathStart(0), curveCount(0),
-      hints(nullptr), hintCount(0), hintCapacity(0) {
+    : points(nullptr), flags(nullptr), length(0), capacity(0), subpathStart(0), curveCount(0), hints(nullptr),
+      hintCount(0), hintCapacity(0) {
     if (initialCapacity > 0) {
         points = static_cast<RasterPathPoint *>(AllocArray(initialCapacity, sizeof(RasterPathPoint)));
         flags = static_cast<uint8_t *>(AllocArray(initialCapacity, 1));

@@ -53,9 +53,9 @@ TEST(RasterVectorPath, CloseAddsThePointOnlyWhenNeededOrForced) {
         double lastX;
         int expectLength;
     } cases[] = {
-        {0, 0, 3},   // last point equals the first: nothing added
-        {1, 0, 4},   // forced
-        {0, 5, 4},   // open end
+        {0, 0, 3},  // last point equals the first: nothing added
+        {1, 0, 4},  // forced
+        {0, 5, 4},  // open end
     };
     for (const Case &c : cases) {
         P path;

@@ -26,22 +26,18 @@ unsigned long long processStartTime(pid_t pid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
     FILE *f = std::fopen(path, "re");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     char buf[1024];
     size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     buf[n] = 0;
     // The command name in parentheses may hold blanks: count from the last ')'.
     char *p = std::strrchr(buf, ')');
-    if (!p)
-        return 0;
+    if (!p) return 0;
     ++p;
     for (int field = 3; field < 22 && *p; ++field) {
-        while (*p == ' ')
-            ++p;
-        while (*p && *p != ' ')
-            ++p;
+        while (*p == ' ') ++p;
+        while (*p && *p != ' ') ++p;
     }
     return std::strtoull(p, nullptr, 10);
 }
@@ -59,12 +55,10 @@ void removeTree(const std::string &path) {
 // "<pid>-XXXXXX": the pid, or 0 when the name is not an instance folder's.
 pid_t instancePid(const char *name) {
     const char *dash = std::strchr(name, '-');
-    if (!dash || dash == name || std::strlen(dash + 1) != 6)
-        return 0;
+    if (!dash || dash == name || std::strlen(dash + 1) != 6) return 0;
     long long v = 0;
     for (const char *p = name; p < dash; ++p) {
-        if (*p < '0' || *p > '9' || v > 100000000)
-            return 0;
+        if (*p < '0' || *p > '9' || v > 100000000) return 0;
         v = v * 10 + (*p - '0');
     }
     return static_cast<pid_t>(v);
@@ -72,25 +66,21 @@ pid_t instancePid(const char *name) {
 
 std::string defaultRoot() {
     const char *t = std::getenv("TMPDIR");
-    if (t && t[0] == '/')
-        return t;
+    if (t && t[0] == '/') return t;
     return "/tmp";
 }
 
 // True when the process recorded in an instance folder is still running.
 bool instanceOwnerAlive(const std::string &folder, pid_t pid) {
-    if (pid <= 0)
-        return false;
-    if (kill(pid, 0) != 0 && errno == ESRCH)
-        return false;
+    if (pid <= 0) return false;
+    if (kill(pid, 0) != 0 && errno == ESRCH) return false;
     // The id is in use: it is still the owner unless the recorded start
     // time says it is a later process.
     unsigned long long recorded = 0;
     std::string owner = folder + "/" + kOwnerFile;
     if (FILE *f = std::fopen(owner.c_str(), "re")) {
         long long filePid = 0;
-        if (std::fscanf(f, "%lld %llu", &filePid, &recorded) != 2 || filePid != pid)
-            recorded = 0;
+        if (std::fscanf(f, "%lld %llu", &filePid, &recorded) != 2 || filePid != pid) recorded = 0;
         std::fclose(f);
     }
     unsigned long long now = processStartTime(pid);
@@ -100,10 +90,8 @@ bool instanceOwnerAlive(const std::string &folder, pid_t pid) {
 }  // namespace
 
 PrivateTempFolder::PrivateTempFolder(std::string rootFolder) : root(std::move(rootFolder)) {
-    if (root.empty())
-        root = defaultRoot();
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
+    if (root.empty()) root = defaultRoot();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
     user = root + "/tavro-" + std::to_string(static_cast<unsigned long>(geteuid()));
 }
 
@@ -131,10 +119,8 @@ bool PrivateTempFolder::checkUserFolder() {
 }
 
 bool PrivateTempFolder::open() {
-    if (!instance.empty())
-        return true;
-    if (!checkUserFolder())
-        return false;
+    if (!instance.empty()) return true;
+    if (!checkUserFolder()) return false;
     std::string pattern = user + "/" + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back(0);
@@ -147,8 +133,7 @@ bool PrivateTempFolder::open() {
     int fd = ::open(owner.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
         char line[64];
-        int n = std::snprintf(line, sizeof line, "%ld %llu\n", static_cast<long>(getpid()),
-                              processStartTime(getpid()));
+        int n = std::snprintf(line, sizeof line, "%ld %llu\n", static_cast<long>(getpid()), processStartTime(getpid()));
         // Without the record the folder is still usable: the cleaner then
         // goes by the process id alone.
         ssize_t written = write(fd, line, static_cast<size_t>(n));
@@ -160,15 +145,13 @@ bool PrivateTempFolder::open() {
 }
 
 void PrivateTempFolder::clean() {
-    if (instance.empty())
-        return;
+    if (instance.empty()) return;
     removeTree(instance);
     instance.clear();
 }
 
 int PrivateTempFolder::cleanStale() {
-    if (!checkUserFolder())
-        return 0;
+    if (!checkUserFolder()) return 0;
     DIR *d = opendir(user.c_str());
     if (!d) {
         err = errno;
@@ -179,18 +162,14 @@ int PrivateTempFolder::cleanStale() {
         pid_t pid = instancePid(e->d_name);
         // Folders of this process (other instances of this class) are
         // never stale.
-        if (pid <= 0 || pid == getpid())
-            continue;
+        if (pid <= 0 || pid == getpid()) continue;
         std::string path = user + "/" + e->d_name;
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-            continue;
-        if (!instanceOwnerAlive(path, pid))
-            stale.push_back(path);
+        if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+        if (!instanceOwnerAlive(path, pid)) stale.push_back(path);
     }
     closedir(d);
-    for (const std::string &path : stale)
-        removeTree(path);
+    for (const std::string &path : stale) removeTree(path);
     return static_cast<int>(stale.size());
 }
 

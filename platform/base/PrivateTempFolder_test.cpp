@@ -95,12 +95,10 @@ unsigned long long startTimeOf(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     size_t close = all.rfind(')');
-    if (close == std::string::npos)
-        return 0;
+    if (close == std::string::npos) return 0;
     std::istringstream rest(all.substr(close + 2));
     std::string field;
-    for (int i = 3; i < 22; ++i)
-        rest >> field;
+    for (int i = 3; i < 22; ++i) rest >> field;
     unsigned long long v = 0;
     rest >> v;
     return v;
@@ -108,8 +106,7 @@ unsigned long long startTimeOf(pid_t pid) {
 
 pid_t deadPid() {
     pid_t child = fork();
-    if (child == 0)
-        _exit(0);
+    if (child == 0) _exit(0);
     waitpid(child, nullptr, 0);
     return child;
 }
@@ -125,8 +122,7 @@ TEST(PrivateTempFolder, CleansOnlyFoldersOfEndedProcesses) {
     auto makeInstance = [&](pid_t pid, const char *suffix, const std::string &owner) {
         std::string dir = user + "/" + std::to_string(pid) + "-" + suffix;
         EXPECT_EQ(mkdir(dir.c_str(), 0700), 0);
-        if (!owner.empty())
-            tavro::test::WriteFileBytes(dir + "/owner", owner);
+        if (!owner.empty()) tavro::test::WriteFileBytes(dir + "/owner", owner);
         return dir;
     };
 

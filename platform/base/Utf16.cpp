@@ -69,8 +69,7 @@ std::u16string Utf8ToUtf16(std::string_view in) {
         size_t j = i + 1;
         for (; j < n && j < i + len; ++j) {
             unsigned char cb = static_cast<unsigned char>(in[j]);
-            if ((cb & 0xC0) != 0x80)
-                break;
+            if ((cb & 0xC0) != 0x80) break;
             c = (c << 6) | (cb & 0x3F);
         }
         bool bad = j != i + static_cast<size_t>(len) || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF);

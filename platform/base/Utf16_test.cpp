@@ -32,15 +32,16 @@ TEST(PlatUtf, MalformedInputBecomesReplacement) {
         {"\x80", u"\uFFFD"},
         {"a\xC3", u"a\uFFFD"},
         {"\xC3(", u"\uFFFD("},
-        {"\xC0\x80", u"\uFFFD\uFFFD"},         // C0 never starts a sequence
-        {"\xE0\x80\x80", u"\uFFFD"},           // overlong
-        {"\xED\xA0\x80", u"\uFFFD"},           // an encoded surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD"},       // above U+10FFFF
-        {"\xF0\x9F\x98", u"\uFFFD"},           // cut short
-        {"\xFF" "z", u"\uFFFDz"},
+        {"\xC0\x80", u"\uFFFD\uFFFD"},    // C0 never starts a sequence
+        {"\xE0\x80\x80", u"\uFFFD"},      // overlong
+        {"\xED\xA0\x80", u"\uFFFD"},      // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"},  // above U+10FFFF
+        {"\xF0\x9F\x98", u"\uFFFD"},      // cut short
+        {"\xFF"
+         "z",
+         u"\uFFFDz"},
     };
-    for (auto &c : cases)
-        EXPECT_EQ(plat::Utf8ToUtf16(c.utf8), c.utf16);
+    for (auto &c : cases) EXPECT_EQ(plat::Utf8ToUtf16(c.utf8), c.utf16);
 
     EXPECT_EQ(plat::Utf16ToUtf8(u"\xD83D"), "\xEF\xBF\xBD");
     EXPECT_EQ(plat::Utf16ToUtf8(u"\xDE00x"), "\xEF\xBF\xBDx");

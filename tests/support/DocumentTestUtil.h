@@ -19,8 +19,7 @@ namespace tavro::test {
 
 // Writes bytes to name in dir and opens the file.
 inline std::unique_ptr<EngineDocument> OpenPdfFile(const TempDir &dir, const std::string &bytes,
-                                                   const char *name = "doc.pdf",
-                                                   const char *password = nullptr) {
+                                                   const char *name = "doc.pdf", const char *password = nullptr) {
     const std::string path = dir.writeFile(name, bytes);
     DynString *pw = password ? DynString::fromCStr(password) : nullptr;
     auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), pw, pw, nullptr);

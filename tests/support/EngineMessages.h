@@ -32,8 +32,7 @@ public:
     void clear() { messages.clear(); }
     int count(const std::string &text) const {
         int n = 0;
-        for (const Message &m : messages)
-            n += m.text == text;
+        for (const Message &m : messages) n += m.text == text;
         return n;
     }
     bool has(const std::string &text) const { return count(text) > 0; }
@@ -41,8 +40,7 @@ public:
     std::string joined() const {
         std::string s;
         for (const Message &m : messages) {
-            if (!s.empty())
-                s += " | ";
+            if (!s.empty()) s += " | ";
             s += m.text;
         }
         return s;

@@ -8,8 +8,7 @@
 
 namespace tavro::test {
 
-std::string SourcePath(const char *rel)
-{
+std::string SourcePath(const char *rel) {
     std::string path = TAVRO_SOURCE_DIR;
     if (rel && *rel) {
         path += '/';
@@ -18,33 +17,27 @@ std::string SourcePath(const char *rel)
     return path;
 }
 
-bool HaveTool(const char *name)
-{
-    if (!name || !*name)
-        return false;
+bool HaveTool(const char *name) {
+    if (!name || !*name) return false;
     std::string n = name;
-    if (n.find('/') != std::string::npos)
-        return access(name, X_OK) == 0;
+    if (n.find('/') != std::string::npos) return access(name, X_OK) == 0;
     const char *env = std::getenv("PATH");
     std::string path = env ? env : "/usr/bin:/bin";
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(':', start);
-        if (end == std::string::npos)
-            end = path.size();
+        if (end == std::string::npos) end = path.size();
         // An empty PATH element means the current folder.
         std::string candidate = end > start ? path.substr(start, end - start) : std::string(1, '.');
         candidate += '/';
         candidate += n;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return true;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
         start = end + 1;
     }
     return false;
 }
 
-std::string ShellQuote(std::string_view arg)
-{
+std::string ShellQuote(std::string_view arg) {
     // Inside single quotes the shell takes every byte literally; a quote
     // itself is closed, escaped and reopened.
     std::string q = "'";
@@ -58,38 +51,29 @@ std::string ShellQuote(std::string_view arg)
     return q;
 }
 
-std::string CommandLine(std::initializer_list<std::string_view> args)
-{
+std::string CommandLine(std::initializer_list<std::string_view> args) {
     std::string line;
     for (std::string_view a : args) {
-        if (!line.empty())
-            line += ' ';
+        if (!line.empty()) line += ' ';
         line += ShellQuote(a);
     }
     return line;
 }
 
-int RunTool(const std::string &cmdline, std::string *out)
-{
-    if (out)
-        out->clear();
+int RunTool(const std::string &cmdline, std::string *out) {
+    if (out) out->clear();
     std::fflush(nullptr);
     FILE *p = popen(cmdline.c_str(), "r");
-    if (!p)
-        return -1;
+    if (!p) return -1;
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-        if (out)
-            out->append(buf, n);
+        if (out) out->append(buf, n);
     }
     int status = pclose(p);
-    if (status == -1)
-        return -1;
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
+    if (status == -1) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
 }
 

@@ -9,14 +9,12 @@ using namespace tavro::test;
 
 namespace {
 
-bool Exists(const std::string &path)
-{
+bool Exists(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-TEST(TempDir, HoldsFilesAndGoesAwayWithThem)
-{
+TEST(TempDir, HoldsFilesAndGoesAwayWithThem) {
     std::string path;
     {
         TempDir dir;
@@ -38,16 +36,14 @@ TEST(TempDir, HoldsFilesAndGoesAwayWithThem)
     EXPECT_FALSE(Exists(path));
 }
 
-TEST(Fixtures, SourcePathAndTools)
-{
+TEST(Fixtures, SourcePathAndTools) {
     EXPECT_TRUE(Exists(SourcePath("tests/support/Fixtures.h")));
     EXPECT_TRUE(HaveTool("sh"));
     EXPECT_FALSE(HaveTool("tavro-no-such-tool"));
     EXPECT_TRUE(HaveTool("/bin/sh"));
 }
 
-TEST(Fixtures, RunToolPassesArgumentsUnchanged)
-{
+TEST(Fixtures, RunToolPassesArgumentsUnchanged) {
     const std::string tricky = "it's $HOME `x` \"q\" \\ ; |*";
     std::string out;
     EXPECT_EQ(RunTool(CommandLine({"printf", "%s|%s", tricky, ""}), &out), 0);

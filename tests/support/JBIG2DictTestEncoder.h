@@ -25,13 +25,11 @@ public:
     void put(uint32_t v, int n) {
         for (int i = n - 1; i >= 0; --i) {
             acc = static_cast<uint8_t>((acc << 1) | ((v >> i) & 1));
-            if (++bits == 8)
-                flush();
+            if (++bits == 8) flush();
         }
     }
     void align() {
-        if (bits)
-            put(0, 8 - bits);
+        if (bits) put(0, 8 - bits);
     }
     void bytes(const std::string &b) {
         align();
@@ -40,8 +38,7 @@ public:
     // v with a table of the decoder (codes assigned).
     void huff(const JBIG2HuffLine *t, int32_t v) {
         for (; t->rangeLen != jbig2HuffEnd; ++t) {
-            if (t->rangeLen == jbig2HuffOOB)
-                continue;
+            if (t->rangeLen == jbig2HuffOOB) continue;
             if (t->rangeLen == jbig2HuffLower) {
                 if (v <= t->val) {
                     put(t->code, t->prefixLen);
@@ -53,8 +50,7 @@ public:
             const int64_t lo = t->val, hi = lo + (int64_t(1) << t->rangeLen);
             if (v >= lo && v < hi) {
                 put(t->code, t->prefixLen);
-                if (t->rangeLen)
-                    put(static_cast<uint32_t>(v - lo), t->rangeLen);
+                if (t->rangeLen) put(static_cast<uint32_t>(v - lo), t->rangeLen);
                 return;
             }
         }
@@ -88,8 +84,7 @@ inline const JBIG2HuffLine *Table(int n) { return JBIG2StandardTable(n); }
 
 inline int CodeLen(size_t numSyms, bool huff) {
     int len = 0;
-    while ((size_t(1) << len) < numSyms)
-        ++len;
+    while ((size_t(1) << len) < numSyms) ++len;
     return numSyms <= 1 ? (huff ? 1 : 0) : len;
 }
 
@@ -98,8 +93,7 @@ inline void EncodeGenericInto(MQCoder &enc, Stats &st, const TestBitmap &b, int 
                               const TestBitmap *skip = nullptr) {
     for (int y = 0; y < b.h; ++y)
         for (int x = 0; x < b.w; ++x)
-            if (!skip || !skip->at(x, y))
-                enc.encode(st, GenericContext(b, x, y, templ, at), b.at(x, y));
+            if (!skip || !skip->at(x, y)) enc.encode(st, GenericContext(b, x, y, templ, at), b.at(x, y));
 }
 
 // Refinement of ref into b, ref shifted by (dx, dy); at holds the two
@@ -112,9 +106,9 @@ inline void EncodeRefinementInto(MQCoder &enc, Stats &st, const TestBitmap &b, c
             auto r = [&](int i, int j) { return static_cast<uint32_t>(ref.at(x - dx + i, y - dy + j)); };
             uint32_t cx;
             if (templ == 0)
-                cx = n(-1, 0) | n(1, -1) << 1 | n(0, -1) << 2 | n(at.v[0], at.v[1]) << 3 | r(1, 1) << 4 |
-                     r(0, 1) << 5 | r(-1, 1) << 6 | r(1, 0) << 7 | r(0, 0) << 8 | r(-1, 0) << 9 | r(1, -1) << 10 |
-                     r(0, -1) << 11 | r(at.v[2], at.v[3]) << 12;
+                cx = n(-1, 0) | n(1, -1) << 1 | n(0, -1) << 2 | n(at.v[0], at.v[1]) << 3 | r(1, 1) << 4 | r(0, 1) << 5 |
+                     r(-1, 1) << 6 | r(1, 0) << 7 | r(0, 0) << 8 | r(-1, 0) << 9 | r(1, -1) << 10 | r(0, -1) << 11 |
+                     r(at.v[2], at.v[3]) << 12;
             else
                 cx = n(-1, 0) | n(1, -1) << 1 | n(0, -1) << 2 | n(-1, -1) << 3 | r(1, 1) << 4 | r(0, 1) << 5 |
                      r(1, 0) << 6 | r(0, 0) << 7 | r(-1, 0) << 8 | r(0, -1) << 9;
@@ -130,9 +124,9 @@ struct DictOptions {
     bool huff = false;
     int templ = 0;
     AT at = DefaultAT(0);
-    bool mmrClasses = false;       // Huffman: classes coded with MMR
-    bool retain = false;           // keep the contexts
-    bool useRetained = false;      // start from the referred dictionary's contexts
+    bool mmrClasses = false;        // Huffman: classes coded with MMR
+    bool retain = false;            // keep the contexts
+    bool useRetained = false;       // start from the referred dictionary's contexts
     std::vector<bool> exportFlags;  // over input + new symbols; empty: all new ones
 };
 
@@ -141,20 +135,17 @@ inline std::string SymbolDictData(const std::vector<TestBitmap> &syms, size_t nu
     std::vector<bool> ex = o.exportFlags;
     if (ex.empty()) {
         ex.assign(numInput + syms.size(), false);
-        for (size_t i = numInput; i < ex.size(); ++i)
-            ex[i] = true;
+        for (size_t i = numInput; i < ex.size(); ++i) ex[i] = true;
     }
     size_t numEx = 0;
-    for (bool e : ex)
-        numEx += e;
+    for (bool e : ex) numEx += e;
     std::string d;
     // Huffman width differences from table B.3, which has negative ones.
     uint32_t flags = (o.huff ? 1 | 0x10 : 0) | (o.useRetained ? 0x100 : 0) | (o.retain ? 0x200 : 0) |
                      (static_cast<uint32_t>(o.templ) << 10);
     PutBE(d, flags, 2);
     if (!o.huff)
-        for (int i = 0; i < (o.templ == 0 ? 8 : 2); ++i)
-            d.push_back(static_cast<char>(o.at.v[i]));
+        for (int i = 0; i < (o.templ == 0 ? 8 : 2); ++i) d.push_back(static_cast<char>(o.at.v[i]));
     PutBE(d, static_cast<uint32_t>(numEx), 4);
     PutBE(d, static_cast<uint32_t>(syms.size()), 4);
 
@@ -179,8 +170,7 @@ inline std::string SymbolDictData(const std::vector<TestBitmap> &syms, size_t nu
         int lastH = 0;
         while (i < syms.size()) {
             size_t j = i;
-            while (j < syms.size() && syms[j].h == syms[i].h)
-                ++j;
+            while (j < syms.size() && syms[j].h == syms[i].h) ++j;
             bw.huff(Table(4), syms[i].h - lastH);
             lastH = syms[i].h;
             int lastW = 0, total = 0;
@@ -194,8 +184,7 @@ inline std::string SymbolDictData(const std::vector<TestBitmap> &syms, size_t nu
             int x0 = 0;
             for (size_t k = i; k < j; ++k) {
                 for (int y = 0; y < syms[k].h; ++y)
-                    for (int x = 0; x < syms[k].w; ++x)
-                        coll.set(x0 + x, y, syms[k].at(x, y));
+                    for (int x = 0; x < syms[k].w; ++x) coll.set(x0 + x, y, syms[k].at(x, y));
                 x0 += syms[k].w;
             }
             if (o.mmrClasses) {
@@ -208,8 +197,7 @@ inline std::string SymbolDictData(const std::vector<TestBitmap> &syms, size_t nu
             }
             i = j;
         }
-        for (int32_t r : runs)
-            bw.huff(Table(1), r);
+        for (int32_t r : runs) bw.huff(Table(1), r);
         return d + bw.finish();
     }
     MQCoder enc;
@@ -218,8 +206,7 @@ inline std::string SymbolDictData(const std::vector<TestBitmap> &syms, size_t nu
     int lastH = 0;
     while (i < syms.size()) {
         size_t j = i;
-        while (j < syms.size() && syms[j].h == syms[i].h)
-            ++j;
+        while (j < syms.size() && syms[j].h == syms[i].h) ++j;
         enc.encodeInt(cx.iadh, syms[i].h - lastH);
         lastH = syms[i].h;
         int lastW = 0;
@@ -231,8 +218,7 @@ inline std::string SymbolDictData(const std::vector<TestBitmap> &syms, size_t nu
         enc.encodeOOB(cx.iadw);
         i = j;
     }
-    for (int32_t r : runs)
-        enc.encodeInt(cx.iaex, r);
+    for (int32_t r : runs) enc.encodeInt(cx.iaex, r);
     return d + enc.finish();
 }
 
@@ -283,8 +269,8 @@ inline void PlaceInstance(TestBitmap &region, const TestBitmap &sym, int s, int 
 }
 
 // The region a text region of these instances decodes to.
-inline TestBitmap ExpectedText(int w, int h, const std::vector<TestBitmap> &syms,
-                               const std::vector<TextInstance> &inst, const TextOptions &o) {
+inline TestBitmap ExpectedText(int w, int h, const std::vector<TestBitmap> &syms, const std::vector<TextInstance> &inst,
+                               const TextOptions &o) {
     TestBitmap region(w, h, o.defPixel);
     for (const TextInstance &in : inst)
         if (in.id < syms.size())
@@ -367,8 +353,7 @@ inline void EncodeTextInstances(MQCoder *enc, ArithContexts *cx, BitWriter *bw, 
             }
             curS += (o.transposed ? placed.h : placed.w) - 1;
         }
-        if (k + 1 == inst.size() || inst[k + 1].stripT != in.stripT)
-            putOOB(&cx->iads, Table(8));
+        if (k + 1 == inst.size() || inst[k + 1].stripT != in.stripT) putOOB(&cx->iads, Table(8));
     }
 }
 
@@ -383,11 +368,9 @@ inline std::string TextRegionData(int w, int h, int x, int y, int op, const std:
                            (static_cast<uint32_t>(o.combOp) << 7) | (static_cast<uint32_t>(o.defPixel) << 9) |
                            (so << 10) | (static_cast<uint32_t>(o.rTempl) << 15);
     PutBE(d, flags, 2);
-    if (o.huff)
-        PutBE(d, 0x0000 | (1 << 6) | (1 << 8) | (1 << 10) | (1 << 12), 2);  // RD* tables B.15
+    if (o.huff) PutBE(d, 0x0000 | (1 << 6) | (1 << 8) | (1 << 10) | (1 << 12), 2);  // RD* tables B.15
     if (o.refine && o.rTempl == 0)
-        for (int i = 0; i < 4; ++i)
-            d.push_back(static_cast<char>(o.rat.v[i]));
+        for (int i = 0; i < 4; ++i) d.push_back(static_cast<char>(o.rat.v[i]));
     PutBE(d, static_cast<uint32_t>(inst.size()), 4);
     ArithContexts cx;
     if (!o.huff) {
@@ -397,22 +380,18 @@ inline std::string TextRegionData(int w, int h, int x, int y, int op, const std:
     }
     // The symbol code lengths, coded with run codes that all have 6 bits.
     std::vector<int> lens = o.codeLengths;
-    if (lens.empty())
-        lens.assign(numSyms, CodeLen(numSyms, true));
+    if (lens.empty()) lens.assign(numSyms, CodeLen(numSyms, true));
     std::vector<JBIG2HuffLine> run(36);
-    for (int i = 0; i < 32; ++i)
-        run[i] = {i, 6, 0, 0};
+    for (int i = 0; i < 32; ++i) run[i] = {i, 6, 0, 0};
     run[32] = {0x103, 6, 2, 0};
     run[33] = {0x203, 6, 3, 0};
     run[34] = {0x20b, 6, 7, 0};
     AssignHuffmanCodes(run.data(), 35);
     BitWriter bw;
-    for (int i = 0; i < 35; ++i)
-        bw.put(6, 4);
+    for (int i = 0; i < 35; ++i) bw.put(6, 4);
     for (size_t i = 0; i < lens.size();) {
         size_t j = i;
-        while (j < lens.size() && lens[j] == lens[i])
-            ++j;
+        while (j < lens.size() && lens[j] == lens[i]) ++j;
         size_t n = j - i;
         if (lens[i] == 0 && n >= 3) {
             n = n > 138 ? 138 : n;
@@ -428,12 +407,10 @@ inline std::string TextRegionData(int w, int h, int x, int y, int op, const std:
     }
     bw.align();
     std::vector<JBIG2HuffLine> symTab(lens.size() + 1);
-    for (size_t i = 0; i < lens.size(); ++i)
-        symTab[i] = {static_cast<int32_t>(i), lens[i], 0, 0};
+    for (size_t i = 0; i < lens.size(); ++i) symTab[i] = {static_cast<int32_t>(i), lens[i], 0, 0};
     AssignHuffmanCodes(symTab.data(), static_cast<int>(lens.size()));
     std::vector<uint32_t> codes(lens.size(), 0);
-    for (size_t i = 0; symTab[i].rangeLen != jbig2HuffEnd; ++i)
-        codes[symTab[i].val] = symTab[i].code;
+    for (size_t i = 0; symTab[i].rangeLen != jbig2HuffEnd; ++i) codes[symTab[i].val] = symTab[i].code;
     EncodeTextInstances(nullptr, &cx, &bw, syms, numSyms, inst, o, codes, lens);
     return d + bw.finish();
 }
@@ -450,8 +427,7 @@ inline std::string PatternDictData(const std::vector<TestBitmap> &pats, int temp
     TestBitmap coll(pw * static_cast<int>(pats.size()), ph);
     for (size_t i = 0; i < pats.size(); ++i)
         for (int y = 0; y < ph; ++y)
-            for (int x = 0; x < pw; ++x)
-                coll.set(static_cast<int>(i) * pw + x, y, pats[i].at(x, y));
+            for (int x = 0; x < pw; ++x) coll.set(static_cast<int>(i) * pw + x, y, pats[i].at(x, y));
     AT at = {{static_cast<int8_t>(-pw), 0, -3, -1, 2, -2, -2, -2}};
     MQCoder enc;
     Stats st;
@@ -478,8 +454,7 @@ inline TestBitmap ExpectedHalftone(int w, int h, const std::vector<TestBitmap> &
     for (int m = 0; m < g.gh; ++m)
         for (int n = 0; n < g.gw; ++n) {
             const uint32_t v = g.gray[size_t(m) * g.gw + n];
-            if (v >= pats.size())
-                continue;
+            if (v >= pats.size()) continue;
             const TestBitmap &p = pats[v];
             for (int j = 0; j < p.h; ++j)
                 for (int i = 0; i < p.w; ++i) {
@@ -507,8 +482,8 @@ inline TestBitmap HalftoneSkip(int w, int h, int pw, int ph, const HalftoneGrid 
 inline std::string HalftoneData(int w, int h, int x, int y, int op, size_t numPats, int pw, int ph,
                                 const HalftoneGrid &g) {
     std::string d = RegionInfo(w, h, x, y, op);
-    d.push_back(static_cast<char>((g.mmr ? 1 : 0) | (g.templ << 1) | (g.skip ? 8 : 0) | (g.combOp << 4) |
-                                  (g.defPixel << 7)));
+    d.push_back(
+        static_cast<char>((g.mmr ? 1 : 0) | (g.templ << 1) | (g.skip ? 8 : 0) | (g.combOp << 4) | (g.defPixel << 7)));
     PutBE(d, g.gw, 4);
     PutBE(d, g.gh, 4);
     PutBE(d, static_cast<uint32_t>(g.gx), 4);
@@ -516,8 +491,7 @@ inline std::string HalftoneData(int w, int h, int x, int y, int op, size_t numPa
     PutBE(d, g.stepX, 2);
     PutBE(d, g.stepY, 2);
     int bpp = 0;
-    while ((size_t(1) << bpp) < numPats)
-        ++bpp;
+    while ((size_t(1) << bpp) < numPats) ++bpp;
     TestBitmap skip = g.skip ? HalftoneSkip(w, h, pw, ph, g) : TestBitmap(g.gw, g.gh);
     AT at = {{static_cast<int8_t>(g.templ <= 1 ? 3 : 2), -1, -3, -1, 2, -2, -2, -2}};
     MQCoder enc;

@@ -48,8 +48,7 @@ public:
     // /Length is appended, and with compress the data is deflated and
     // /Filter /FlateDecode added.
     int addStream(std::string dictEntries, std::string data, bool compress = false);
-    void addStreamAt(int num, int gen, std::string dictEntries, std::string data,
-                     bool compress = false);
+    void addStreamAt(int num, int gen, std::string dictEntries, std::string data, bool compress = false);
 
     // Objects stored in an object stream of the current section (generation 0).
     int addCompressedObject(std::string body);

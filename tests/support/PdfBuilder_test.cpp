@@ -25,16 +25,13 @@ struct Section {
     std::map<int, XEntry> entries;
 };
 
-long IntAfter(const std::string &text, const std::string &key, long dflt = -1)
-{
+long IntAfter(const std::string &text, const std::string &key, long dflt = -1) {
     std::smatch m;
-    if (std::regex_search(text, m, std::regex("/" + key + R"(\s+(\d+))")))
-        return std::stol(m[1]);
+    if (std::regex_search(text, m, std::regex("/" + key + R"(\s+(\d+))"))) return std::stol(m[1]);
     return dflt;
 }
 
-std::vector<long> ArrayAfter(const std::string &text, const std::string &key)
-{
+std::vector<long> ArrayAfter(const std::string &text, const std::string &key) {
     std::smatch m;
     std::vector<long> v;
     if (std::regex_search(text, m, std::regex("/" + key + R"(\s*\[([\d\s]*)\])"))) {
@@ -46,8 +43,7 @@ std::vector<long> ArrayAfter(const std::string &text, const std::string &key)
     return v;
 }
 
-bool ReadXrefStream(const std::string &pdf, long at, Section *sec, std::string *err)
-{
+bool ReadXrefStream(const std::string &pdf, long at, Section *sec, std::string *err) {
     size_t s = pdf.find("stream\n", static_cast<size_t>(at));
     if (s == std::string::npos) {
         *err = "no stream at " + std::to_string(at);
@@ -67,8 +63,7 @@ bool ReadXrefStream(const std::string &pdf, long at, Section *sec, std::string *
     }
     std::vector<long> w = ArrayAfter(sec->dict, "W");
     std::vector<long> index = ArrayAfter(sec->dict, "Index");
-    if (index.empty())
-        index = {0, IntAfter(sec->dict, "Size")};
+    if (index.empty()) index = {0, IntAfter(sec->dict, "Size")};
     size_t cols = static_cast<size_t>(w[0] + w[1] + w[2]);
     if (IntAfter(sec->dict, "Predictor", 1) >= 10) {
         std::string plain;
@@ -78,8 +73,7 @@ bool ReadXrefStream(const std::string &pdf, long at, Section *sec, std::string *
                 *err = "unexpected predictor row type";
                 return false;
             }
-            for (size_t c = 0; c < cols; ++c)
-                prev[c] = static_cast<char>(prev[c] + data[r + 1 + c]);
+            for (size_t c = 0; c < cols; ++c) prev[c] = static_cast<char>(prev[c] + data[r + 1 + c]);
             plain += prev;
         }
         data = plain;
@@ -89,11 +83,9 @@ bool ReadXrefStream(const std::string &pdf, long at, Section *sec, std::string *
         for (long k = 0; k < index[i + 1]; ++k) {
             uint64_t f[3] = {1, 0, 0};
             for (int j = 0; j < 3; ++j) {
-                if (w[j] == 0)
-                    continue;
+                if (w[j] == 0) continue;
                 f[j] = 0;
-                for (long b = 0; b < w[j]; ++b)
-                    f[j] = (f[j] << 8) | static_cast<unsigned char>(data.at(pos++));
+                for (long b = 0; b < w[j]; ++b) f[j] = (f[j] << 8) | static_cast<unsigned char>(data.at(pos++));
             }
             sec->entries[static_cast<int>(index[i] + k)] = {static_cast<int>(f[0]), f[1], f[2]};
         }
@@ -106,8 +98,7 @@ bool ReadXrefStream(const std::string &pdf, long at, Section *sec, std::string *
 }
 
 // Sections from the newest back along /Prev.
-bool ReadXref(const std::string &pdf, std::vector<Section> *out, std::string *err)
-{
+bool ReadXref(const std::string &pdf, std::vector<Section> *out, std::string *err) {
     size_t sx = pdf.rfind("startxref");
     if (sx == std::string::npos) {
         *err = "no startxref";
@@ -133,18 +124,15 @@ bool ReadXref(const std::string &pdf, std::vector<Section> *out, std::string *er
                         return false;
                     }
                     sec.entries[static_cast<int>(first + k)] = {
-                        line[17] == 'n' ? 1 : 0, std::stoull(line.substr(0, 10)),
-                        std::stoull(line.substr(11, 5))};
+                        line[17] == 'n' ? 1 : 0, std::stoull(line.substr(0, 10)), std::stoull(line.substr(11, 5))};
                 }
             }
             sec.dict = pdf.substr(pos, pdf.find("startxref", pos) - pos);
             long stm = IntAfter(sec.dict, "XRefStm");
             if (stm >= 0) {
                 Section hidden;
-                if (!ReadXrefStream(pdf, stm, &hidden, err))
-                    return false;
-                for (const auto &kv : hidden.entries)
-                    sec.entries[kv.first] = kv.second;
+                if (!ReadXrefStream(pdf, stm, &hidden, err)) return false;
+                for (const auto &kv : hidden.entries) sec.entries[kv.first] = kv.second;
             }
         } else if (!ReadXrefStream(pdf, at, &sec, err)) {
             return false;
@@ -157,8 +145,7 @@ bool ReadXref(const std::string &pdf, std::vector<Section> *out, std::string *er
 
 // Every in-use entry of every section names the start of "N G obj", and
 // every compressed entry names an object stream that is in use.
-void ExpectOffsetsPointAtObjects(const std::string &pdf)
-{
+void ExpectOffsetsPointAtObjects(const std::string &pdf) {
     std::vector<Section> sections;
     std::string err;
     ASSERT_TRUE(ReadXref(pdf, &sections, &err)) << err;
@@ -230,8 +217,9 @@ const Variant kVariants[] = {
          b.addCompressedObjectAt(10, "<< /Type /Catalog /Pages 11 0 R >>");
          b.addCompressedObjectAt(11, "<< /Type /Pages /Kids [12 0 R] /Count 1 >>");
          b.addCompressedObjectAt(12, "<< /Type /Page /Parent 11 0 R /MediaBox [0 0 612 792] "
-                                     "/Resources << /Font << /F1 " + std::to_string(font) +
-                                     " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
+                                     "/Resources << /Font << /F1 " +
+                                         std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(contents) +
+                                         " 0 R >>");
          b.setTrailer("Root", "10 0 R");
      },
      12, "/Type /Page"},
@@ -266,15 +254,11 @@ const Variant kVariants[] = {
      2, "/Count 1"},
 };
 
-void PrintTo(const Variant &v, std::ostream *os)
-{
-    *os << v.name;
-}
+void PrintTo(const Variant &v, std::ostream *os) { *os << v.name; }
 
 class BuilderVariant : public ::testing::TestWithParam<Variant> {};
 
-TEST_P(BuilderVariant, OffsetsPointAtObjects)
-{
+TEST_P(BuilderVariant, OffsetsPointAtObjects) {
     PdfBuilder b;
     GetParam().make(b);
     std::string pdf = b.build();
@@ -283,10 +267,8 @@ TEST_P(BuilderVariant, OffsetsPointAtObjects)
     EXPECT_EQ(b.build(), pdf) << "build() must be repeatable";
 }
 
-TEST_P(BuilderVariant, ReferenceToolsAcceptIt)
-{
-    if (!HaveTool("qpdf"))
-        GTEST_SKIP() << "qpdf not on PATH";
+TEST_P(BuilderVariant, ReferenceToolsAcceptIt) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not on PATH";
     PdfBuilder b;
     GetParam().make(b);
     TempDir dir;
@@ -298,8 +280,7 @@ TEST_P(BuilderVariant, ReferenceToolsAcceptIt)
     EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
 
     std::string obj = std::to_string(GetParam().object);
-    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--show-object=" + obj, "--filtered-stream-data", path}),
-                      &out), 0);
+    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--show-object=" + obj, "--filtered-stream-data", path}), &out), 0);
     EXPECT_NE(out.find(GetParam().expected), std::string::npos) << out;
 
     if (HaveTool("mutool")) {
@@ -312,17 +293,14 @@ TEST_P(BuilderVariant, ReferenceToolsAcceptIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, BuilderVariant, ::testing::ValuesIn(kVariants),
-                         [](const auto &info) {
-                             std::string n = info.param.name;
-                             for (char &c : n)
-                                 if (c == '-')
-                                     c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, BuilderVariant, ::testing::ValuesIn(kVariants), [](const auto &info) {
+    std::string n = info.param.name;
+    for (char &c : n)
+        if (c == '-') c = '_';
+    return n;
+});
 
-TEST(PdfBuilder, UpdateSectionsChainAndCarryTrailer)
-{
+TEST(PdfBuilder, UpdateSectionsChainAndCarryTrailer) {
     PdfBuilder b;
     b.addPageTree(1, kContent);
     b.setTrailer("ID", "[<AA> <AA>]");
@@ -345,8 +323,7 @@ TEST(PdfBuilder, UpdateSectionsChainAndCarryTrailer)
     EXPECT_EQ(b.startXRef(), static_cast<long>(pdf.rfind("\nxref\n") + 1));
 }
 
-TEST(PdfBuilder, StreamLengthAndFlate)
-{
+TEST(PdfBuilder, StreamLengthAndFlate) {
     std::string data(5000, 'x');
     data += "end\n";
     PdfBuilder b;
@@ -355,11 +332,10 @@ TEST(PdfBuilder, StreamLengthAndFlate)
     std::string pdf = b.build();
 
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(pdf, m, std::regex(std::to_string(plain) +
-                                                     R"( 0 obj\n<< /Type /Test /Length (\d+) >>\nstream\n)")));
+    ASSERT_TRUE(std::regex_search(
+        pdf, m, std::regex(std::to_string(plain) + R"( 0 obj\n<< /Type /Test /Length (\d+) >>\nstream\n)")));
     EXPECT_EQ(std::stoul(m[1]), data.size());
-    EXPECT_EQ(pdf.compare(static_cast<size_t>(m.position(0) + m.length(0)), data.size() + 10,
-                          data + "\nendstream"), 0);
+    EXPECT_EQ(pdf.compare(static_cast<size_t>(m.position(0) + m.length(0)), data.size() + 10, data + "\nendstream"), 0);
 
     size_t at = static_cast<size_t>(b.offsetOf(packed));
     std::string head = pdf.substr(at, pdf.find("stream\n", at) - at);
@@ -372,12 +348,10 @@ TEST(PdfBuilder, StreamLengthAndFlate)
     EXPECT_EQ(back, data);
 }
 
-TEST(PdfBuilder, MinimalDocumentHasItsPages)
-{
+TEST(PdfBuilder, MinimalDocumentHasItsPages) {
     std::string pdf = PdfBuilder::minimalDocument(3, kContent);
     ExpectOffsetsPointAtObjects(pdf);
-    if (!HaveTool("qpdf"))
-        GTEST_SKIP() << "qpdf not on PATH";
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not on PATH";
     TempDir dir;
     std::string path = dir.writeFile("m.pdf", pdf);
     std::string out;
@@ -389,8 +363,7 @@ TEST(PdfBuilder, MinimalDocumentHasItsPages)
 // Each kind of damage does what it says, and qpdf sees a damaged file: it
 // recovers (exit 3) where a trailer dictionary survives, and gives up (exit 2)
 // where none does.
-TEST(PdfBuilder, Damage)
-{
+TEST(PdfBuilder, Damage) {
     struct Case {
         const char *name;
         PdfBuilder::XRefForm form;
@@ -423,10 +396,7 @@ TEST(PdfBuilder, Damage)
          },
          3},
         {"no-xref-stream", F::Stream, [](PdfBuilder &b) { b.dropXref(); },
-         [](const std::string &pdf, const PdfBuilder &) {
-             EXPECT_EQ(pdf.find("/XRef"), std::string::npos);
-         },
-         2},
+         [](const std::string &pdf, const PdfBuilder &) { EXPECT_EQ(pdf.find("/XRef"), std::string::npos); }, 2},
         {"wrong-startxref", F::Table, [](PdfBuilder &b) { b.setStartXRef(17); },
          [](const std::string &pdf, const PdfBuilder &b) {
              EXPECT_EQ(pdf.substr(pdf.size() - 19), "startxref\n17\n%%EOF\n");
@@ -458,8 +428,7 @@ TEST(PdfBuilder, Damage)
             TempDir dir;
             std::string path = dir.writeFile("d.pdf", pdf);
             std::string out;
-            EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", path}) + " 2>&1", &out), c.qpdfExit)
-                << out;
+            EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", path}) + " 2>&1", &out), c.qpdfExit) << out;
         }
     }
 }

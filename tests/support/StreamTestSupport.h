@@ -47,16 +47,14 @@ inline PDFValue Real(double d) {
 inline PDFValue Arr(std::initializer_list<PDFValue> items) {
     PDFValue v;
     v.initArray(nullptr);
-    for (const PDFValue &item : items)
-        v.arrayAppend(item);
+    for (const PDFValue &item : items) v.arrayAppend(item);
     return v;
 }
 
 inline PDFValue Dict(std::initializer_list<std::pair<const char *, PDFValue>> entries) {
     PDFValue v;
     v.initDict(nullptr);
-    for (const auto &e : entries)
-        v.getDict()->set(e.first, e.second);
+    for (const auto &e : entries) v.getDict()->set(e.first, e.second);
     return v;
 }
 
@@ -87,14 +85,12 @@ inline std::string ReadAll(Stream *s, int blockSize = 4096, size_t limit = size_
     std::string out;
     s->rewind();
     if (blockSize <= 0) {
-        for (int c; out.size() < limit && (c = s->readByte()) >= 0;)
-            out.push_back(static_cast<char>(c));
+        for (int c; out.size() < limit && (c = s->readByte()) >= 0;) out.push_back(static_cast<char>(c));
     } else {
         std::vector<char> buf(static_cast<size_t>(blockSize));
         while (out.size() < limit) {
             int n = s->readBlock(buf.data(), blockSize);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             out.append(buf.data(), static_cast<size_t>(n));
         }
     }

@@ -52,29 +52,97 @@ const CodeDef kWhiteCodes[] = {
 };
 
 const CodeDef kBlackCodes[] = {
-    {"0000110111", 0},     {"010", 1},            {"11", 2},             {"10", 3},
-    {"011", 4},            {"0011", 5},           {"0010", 6},           {"00011", 7},
-    {"000101", 8},         {"000100", 9},         {"0000100", 10},       {"0000101", 11},
-    {"0000111", 12},       {"00000100", 13},      {"00000111", 14},      {"000011000", 15},
-    {"0000010111", 16},    {"0000011000", 17},    {"0000001000", 18},    {"00001100111", 19},
-    {"00001101000", 20},   {"00001101100", 21},   {"00000110111", 22},   {"00000101000", 23},
-    {"00000010111", 24},   {"00000011000", 25},   {"000011001010", 26},  {"000011001011", 27},
-    {"000011001100", 28},  {"000011001101", 29},  {"000001101000", 30},  {"000001101001", 31},
-    {"000001101010", 32},  {"000001101011", 33},  {"000011010010", 34},  {"000011010011", 35},
-    {"000011010100", 36},  {"000011010101", 37},  {"000011010110", 38},  {"000011010111", 39},
-    {"000001101100", 40},  {"000001101101", 41},  {"000011011010", 42},  {"000011011011", 43},
-    {"000001010100", 44},  {"000001010101", 45},  {"000001010110", 46},  {"000001010111", 47},
-    {"000001100100", 48},  {"000001100101", 49},  {"000001010010", 50},  {"000001010011", 51},
-    {"000000100100", 52},  {"000000110111", 53},  {"000000111000", 54},  {"000000100111", 55},
-    {"000000101000", 56},  {"000001011000", 57},  {"000001011001", 58},  {"000000101011", 59},
-    {"000000101100", 60},  {"000001011010", 61},  {"000001100110", 62},  {"000001100111", 63},
-    {"0000001111", 64},    {"000011001000", 128}, {"000011001001", 192}, {"000001011011", 256},
-    {"000000110011", 320}, {"000000110100", 384}, {"000000110101", 448}, {"0000001101100", 512},
-    {"0000001101101", 576},  {"0000001001010", 640},  {"0000001001011", 704},  {"0000001001100", 768},
-    {"0000001001101", 832},  {"0000001110010", 896},  {"0000001110011", 960},  {"0000001110100", 1024},
-    {"0000001110101", 1088}, {"0000001110110", 1152}, {"0000001110111", 1216}, {"0000001010010", 1280},
-    {"0000001010011", 1344}, {"0000001010100", 1408}, {"0000001010101", 1472}, {"0000001011010", 1536},
-    {"0000001011011", 1600}, {"0000001100100", 1664}, {"0000001100101", 1728},
+    {"0000110111", 0},
+    {"010", 1},
+    {"11", 2},
+    {"10", 3},
+    {"011", 4},
+    {"0011", 5},
+    {"0010", 6},
+    {"00011", 7},
+    {"000101", 8},
+    {"000100", 9},
+    {"0000100", 10},
+    {"0000101", 11},
+    {"0000111", 12},
+    {"00000100", 13},
+    {"00000111", 14},
+    {"000011000", 15},
+    {"0000010111", 16},
+    {"0000011000", 17},
+    {"0000001000", 18},
+    {"00001100111", 19},
+    {"00001101000", 20},
+    {"00001101100", 21},
+    {"00000110111", 22},
+    {"00000101000", 23},
+    {"00000010111", 24},
+    {"00000011000", 25},
+    {"000011001010", 26},
+    {"000011001011", 27},
+    {"000011001100", 28},
+    {"000011001101", 29},
+    {"000001101000", 30},
+    {"000001101001", 31},
+    {"000001101010", 32},
+    {"000001101011", 33},
+    {"000011010010", 34},
+    {"000011010011", 35},
+    {"000011010100", 36},
+    {"000011010101", 37},
+    {"000011010110", 38},
+    {"000011010111", 39},
+    {"000001101100", 40},
+    {"000001101101", 41},
+    {"000011011010", 42},
+    {"000011011011", 43},
+    {"000001010100", 44},
+    {"000001010101", 45},
+    {"000001010110", 46},
+    {"000001010111", 47},
+    {"000001100100", 48},
+    {"000001100101", 49},
+    {"000001010010", 50},
+    {"000001010011", 51},
+    {"000000100100", 52},
+    {"000000110111", 53},
+    {"000000111000", 54},
+    {"000000100111", 55},
+    {"000000101000", 56},
+    {"000001011000", 57},
+    {"000001011001", 58},
+    {"000000101011", 59},
+    {"000000101100", 60},
+    {"000001011010", 61},
+    {"000001100110", 62},
+    {"000001100111", 63},
+    {"0000001111", 64},
+    {"000011001000", 128},
+    {"000011001001", 192},
+    {"000001011011", 256},
+    {"000000110011", 320},
+    {"000000110100", 384},
+    {"000000110101", 448},
+    {"0000001101100", 512},
+    {"0000001101101", 576},
+    {"0000001001010", 640},
+    {"0000001001011", 704},
+    {"0000001001100", 768},
+    {"0000001001101", 832},
+    {"0000001110010", 896},
+    {"0000001110011", 960},
+    {"0000001110100", 1024},
+    {"0000001110101", 1088},
+    {"0000001110110", 1152},
+    {"0000001110111", 1216},
+    {"0000001010010", 1280},
+    {"0000001010011", 1344},
+    {"0000001010100", 1408},
+    {"0000001010101", 1472},
+    {"0000001011010", 1536},
+    {"0000001011011", 1600},
+    {"0000001100100", 1664},
+    {"0000001100101", 1728},
 };
 
 const CodeDef kExtendedCodes[] = {
@@ -86,8 +154,8 @@ const CodeDef kExtendedCodes[] = {
 
 // ITU-T T.4 table 4: the two-dimensional mode codes.
 const CodeDef kTwoDimCodes[] = {
-    {"0001", kPass},     {"001", kHoriz},      {"1", kVert0},        {"011", kVertR1}, {"000011", kVertR2},
-    {"0000011", kVertR3}, {"010", kVertL1},    {"000010", kVertL2},  {"0000010", kVertL3},
+    {"0001", kPass},      {"001", kHoriz},  {"1", kVert0},       {"011", kVertR1},     {"000011", kVertR2},
+    {"0000011", kVertR3}, {"010", kVertL1}, {"000010", kVertL2}, {"0000010", kVertL3},
 };
 
 using TableEntry = tavro::CCITTCodeEntry;
@@ -103,8 +171,7 @@ struct CodeTables {
         for (size_t i = 0; i < n; ++i) {
             int len = static_cast<int>(strlen(defs[i].bits));
             int code = 0;
-            for (int b = 0; b < len; ++b)
-                code = (code << 1) | (defs[i].bits[b] - '0');
+            for (int b = 0; b < len; ++b) code = (code << 1) | (defs[i].bits[b] - '0');
             int first = code << (width - len);
             for (int j = 0; j < (1 << (width - len)); ++j)
                 table[first + j] = {static_cast<int16_t>(len), static_cast<int16_t>(defs[i].value)};
@@ -158,8 +225,7 @@ CCITTFaxStream::~CCITTFaxStream() {
 }
 
 Stream *CCITTFaxStream::duplicate() {
-    return new CCITTFaxStream(str->duplicate(), encoding, endOfLine, byteAlign, columns, rows, endOfBlock,
-                              blackIs1);
+    return new CCITTFaxStream(str->duplicate(), encoding, endOfLine, byteAlign, columns, rows, endOfBlock, blackIs1);
 }
 
 void CCITTFaxStream::rewind() {
@@ -172,13 +238,11 @@ void CCITTFaxStream::rewind() {
     a0i = 0;
     outIndex = 0;
     outputBits = columns;
-    if (!codingLine)
-        return;
+    if (!codingLine) return;
     codingLine[0] = columns;
 
     int code;
-    while ((code = lookBits(12)) == 0)
-        eatBits(1);
+    while ((code = lookBits(12)) == 0) eatBits(1);
     if (code == 0x001) {
         eatBits(12);
         endOfLine = true;
@@ -195,8 +259,7 @@ int CCITTFaxStream::lookBits(int n) {
     while (inputBits < n) {
         int c = str->readByte();
         if (c < 0) {
-            if (inputBits == 0)
-                return kEOF;
+            if (inputBits == 0) return kEOF;
             // The last bits, padded with zeros on the right.
             return static_cast<int>((inputBuf << (n - inputBits)) & ((1u << n) - 1));
         }
@@ -208,8 +271,7 @@ int CCITTFaxStream::lookBits(int n) {
 
 void CCITTFaxStream::eatBits(int n) {
     inputBits -= n;
-    if (inputBits < 0)
-        inputBits = 0;
+    if (inputBits < 0) inputBits = 0;
     // Keep only the bits still unread, so the buffer never overflows.
     inputBuf &= inputBits >= 32 ? ~0u : ((1u << inputBits) - 1);
 }
@@ -276,8 +338,7 @@ int CCITTFaxStream::readRun(bool black) {
     do {
         code = black ? getBlackCode() : getWhiteCode();
         sum += code;
-        if (sum > kMaxColumns)
-            sum = int64_t(kMaxColumns) + 1;
+        if (sum > kMaxColumns) sum = int64_t(kMaxColumns) + 1;
     } while (code >= 64);
     return static_cast<int>(sum);
 }
@@ -285,8 +346,7 @@ int CCITTFaxStream::readRun(bool black) {
 // ---------------------------------------------------------- coding line
 
 void CCITTFaxStream::addPixels(int64_t a1, int blackPixels) {
-    if (a1 <= codingLine[a0i])
-        return;
+    if (a1 <= codingLine[a0i]) return;
     if (a1 > columns) {
         EmitEngineError(errSyntaxError, getPos(), "CCITTFax row is wrong length ({0:d})",
                         static_cast<int>(a1 > INT32_MAX ? INT32_MAX : a1));
@@ -294,8 +354,7 @@ void CCITTFaxStream::addPixels(int64_t a1, int blackPixels) {
         countError();
         a1 = columns;
     }
-    if ((a0i & 1) ^ blackPixels)
-        ++a0i;
+    if ((a0i & 1) ^ blackPixels) ++a0i;
     codingLine[a0i] = static_cast<int>(a1);
 }
 
@@ -304,8 +363,7 @@ void CCITTFaxStream::addPixelsNeg(int64_t a1, int blackPixels) {
         addPixels(a1, blackPixels);
         return;
     }
-    if (a1 == codingLine[a0i])
-        return;
+    if (a1 == codingLine[a0i]) return;
     if (a1 < 0) {
         EmitEngineError(errSyntaxError, getPos(), "Invalid CCITTFax code");
         rowError = true;
@@ -315,10 +373,8 @@ void CCITTFaxStream::addPixelsNeg(int64_t a1, int blackPixels) {
     // Step back over the elements the new one passes, keeping the colour
     // parity; an element before the first white run end lands on index 0,
     // so the index never leaves the line.
-    while (a0i > 1 && a1 <= codingLine[a0i - 1])
-        a0i -= 2;
-    if (a0i == 1 && a1 <= codingLine[0])
-        a0i = 0;
+    while (a0i > 1 && a1 <= codingLine[a0i - 1]) a0i -= 2;
+    if (a0i == 1 && a1 <= codingLine[0]) a0i = 0;
     codingLine[a0i] = static_cast<int>(a1);
 }
 
@@ -339,66 +395,62 @@ void CCITTFaxStream::decode2DRow() {
     // Skips reference elements at or left of a0, two at a time (same
     // colour); the index stays inside the reference line.
     auto advanceB1 = [&] {
-        while (refAt(b1i) <= codingLine[a0i] && refAt(b1i) < columns)
-            b1i += 2;
-        if (b1i > columns + 2)
-            b1i = columns + 2;
+        while (refAt(b1i) <= codingLine[a0i] && refAt(b1i) < columns) b1i += 2;
+        if (b1i > columns + 2) b1i = columns + 2;
     };
     while (codingLine[a0i] < columns) {
         int code = getTwoDimCode();
         switch (code) {
-        case kPass:
-            addPixels(refAt(b1i + 1), blackPixels);
-            if (refAt(b1i + 1) < columns)
-                b1i += 2;
-            break;
-        case kHoriz: {
-            int run1 = readRun(blackPixels != 0);
-            int run2 = readRun(blackPixels == 0);
-            addPixels(int64_t(codingLine[a0i]) + run1, blackPixels);
-            if (codingLine[a0i] < columns)
-                addPixels(int64_t(codingLine[a0i]) + run2, blackPixels ^ 1);
-            advanceB1();
-            break;
-        }
-        case kVert0:
-        case kVertR1:
-        case kVertR2:
-        case kVertR3: {
-            int shift = code - kVert0;
-            addPixels(int64_t(refAt(b1i)) + shift, blackPixels);
-            blackPixels ^= 1;
-            if (codingLine[a0i] < columns) {
-                ++b1i;
+            case kPass:
+                addPixels(refAt(b1i + 1), blackPixels);
+                if (refAt(b1i + 1) < columns) b1i += 2;
+                break;
+            case kHoriz: {
+                int run1 = readRun(blackPixels != 0);
+                int run2 = readRun(blackPixels == 0);
+                addPixels(int64_t(codingLine[a0i]) + run1, blackPixels);
+                if (codingLine[a0i] < columns) addPixels(int64_t(codingLine[a0i]) + run2, blackPixels ^ 1);
                 advanceB1();
+                break;
             }
-            break;
-        }
-        case kVertL1:
-        case kVertL2:
-        case kVertL3: {
-            int shift = code - kVertL1 + 1;
-            addPixelsNeg(int64_t(refAt(b1i)) - shift, blackPixels);
-            blackPixels ^= 1;
-            if (codingLine[a0i] < columns) {
-                if (b1i > 0)
-                    --b1i;
-                else
+            case kVert0:
+            case kVertR1:
+            case kVertR2:
+            case kVertR3: {
+                int shift = code - kVert0;
+                addPixels(int64_t(refAt(b1i)) + shift, blackPixels);
+                blackPixels ^= 1;
+                if (codingLine[a0i] < columns) {
                     ++b1i;
-                advanceB1();
+                    advanceB1();
+                }
+                break;
             }
-            break;
-        }
-        case kEOF:
-            addPixels(columns, 0);
-            rowError = true;
-            break;
-        default:
-            EmitEngineError(errSyntaxError, getPos(), "Bad 2D code {0:04x} in CCITTFax stream", code);
-            countError();
-            addPixels(columns, 0);
-            rowError = true;
-            break;
+            case kVertL1:
+            case kVertL2:
+            case kVertL3: {
+                int shift = code - kVertL1 + 1;
+                addPixelsNeg(int64_t(refAt(b1i)) - shift, blackPixels);
+                blackPixels ^= 1;
+                if (codingLine[a0i] < columns) {
+                    if (b1i > 0)
+                        --b1i;
+                    else
+                        ++b1i;
+                    advanceB1();
+                }
+                break;
+            }
+            case kEOF:
+                addPixels(columns, 0);
+                rowError = true;
+                break;
+            default:
+                EmitEngineError(errSyntaxError, getPos(), "Bad 2D code {0:04x} in CCITTFax stream", code);
+                countError();
+                addPixels(columns, 0);
+                rowError = true;
+                break;
         }
     }
 }
@@ -441,12 +493,10 @@ bool CCITTFaxStream::finishRow() {
                 gotEOL = true;
             }
         }
-        if (byteAlign && !gotEOL)
-            inputBits &= ~7;
+        if (byteAlign && !gotEOL) inputBits &= ~7;
         eatBits(0);
 
-        if (lookBits(1) == kEOF)
-            eof = true;
+        if (lookBits(1) == kEOF) eof = true;
         if (!eof && encoding > 0) {
             nextLine2D = !lookBits(1);
             eatBits(1);
@@ -487,8 +537,7 @@ bool CCITTFaxStream::finishRow() {
                     eof = true;
                     return false;
                 }
-                if ((code >> 1) == 0x001)
-                    break;
+                if ((code >> 1) == 0x001) break;
                 eatBits(1);
             }
             eatBits(12);
@@ -520,8 +569,7 @@ bool CCITTFaxStream::decodeRow() {
 }
 
 bool CCITTFaxStream::readRow() {
-    if (eof)
-        return false;
+    if (eof) return false;
     return decodeRow();
 }
 
@@ -533,8 +581,7 @@ int CCITTFaxStream::computeByte(int *idx) const {
     int end = x + 8 < columns ? x + 8 : columns;
     int byte = 0;
     while (x < end) {
-        while (codingLine[i] <= x)
-            ++i;
+        while (codingLine[i] <= x) ++i;
         int runEnd = codingLine[i] < end ? codingLine[i] : end;
         // Even elements end white runs: white pixels are 1 bits.
         if (!(i & 1)) {
@@ -549,16 +596,14 @@ int CCITTFaxStream::computeByte(int *idx) const {
 }
 
 int CCITTFaxStream::readByte() {
-    if (outputBits >= columns && !readRow())
-        return -1;
+    if (outputBits >= columns && !readRow()) return -1;
     int c = computeByte(&outIndex);
     outputBits += 8;
     return c;
 }
 
 int CCITTFaxStream::peekByte() {
-    if (outputBits >= columns && !readRow())
-        return -1;
+    if (outputBits >= columns && !readRow()) return -1;
     int idx = outIndex;
     return computeByte(&idx);
 }
@@ -566,15 +611,12 @@ int CCITTFaxStream::peekByte() {
 int CCITTFaxStream::readBlock(char *buffer, int count) {
     int n = 0;
     while (n < count) {
-        if (outputBits >= columns && !readRow())
-            break;
-        while (codingLine[outIndex] <= outputBits)
-            ++outIndex;
+        if (outputBits >= columns && !readRow()) break;
+        while (codingLine[outIndex] <= outputBits) ++outIndex;
         // Whole bytes inside one run are filled at once.
         int whole = (codingLine[outIndex] - outputBits) / 8;
         if (whole > 0) {
-            if (whole > count - n)
-                whole = count - n;
+            if (whole > count - n) whole = count - n;
             int value = ((outIndex & 1) ? 0 : 0xff) ^ outputMask;
             memset(buffer + n, value, static_cast<size_t>(whole));
             n += whole;
@@ -588,23 +630,16 @@ int CCITTFaxStream::readBlock(char *buffer, int count) {
 }
 
 DynString *CCITTFaxStream::makePSFilterText(int level, const char *indent) {
-    if (level < 2)
-        return nullptr;
+    if (level < 2) return nullptr;
     DynString *code = new DynString();
     code->appendCStr("<< ");
-    if (encoding != 0)
-        code->appendFormat("/K {0:d} ", encoding);
-    if (endOfLine)
-        code->appendCStr("/EndOfLine true ");
-    if (byteAlign)
-        code->appendCStr("/EncodedByteAlign true ");
+    if (encoding != 0) code->appendFormat("/K {0:d} ", encoding);
+    if (endOfLine) code->appendCStr("/EndOfLine true ");
+    if (byteAlign) code->appendCStr("/EncodedByteAlign true ");
     code->appendFormat("/Columns {0:d} ", columns);
-    if (rows != 0)
-        code->appendFormat("/Rows {0:d} ", rows);
-    if (!endOfBlock)
-        code->appendCStr("/EndOfBlock false ");
-    if (blackIs1)
-        code->appendCStr("/BlackIs1 true ");
+    if (rows != 0) code->appendFormat("/Rows {0:d} ", rows);
+    if (!endOfBlock) code->appendCStr("/EndOfBlock false ");
+    if (blackIs1) code->appendCStr("/BlackIs1 true ");
     code->appendCStr(">> /CCITTFaxDecode filter\n");
     DynString *s = tavro::AppendPSFilterCode(str, level, indent, code->getCString());
     delete code;

@@ -41,8 +41,7 @@ std::string TestImage(int width, int height, uint32_t seed) {
             int kind = next() % 10;
             int run = kind < 6 ? 1 + next() % 12 : kind < 9 ? 1 + next() % 200 : 1 + next() % 3000;
             for (int i = 0; i < run && x < width; ++i, ++x)
-                if (black)
-                    row[x / 8] |= static_cast<char>(0x80 >> (x % 8));
+                if (black) row[x / 8] |= static_cast<char>(0x80 >> (x % 8));
             black = !black;
         }
     }
@@ -57,8 +56,7 @@ std::string Expected(const std::string &rows, int width, bool blackIs1) {
     std::string out = rows;
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (!blackIs1)
-            c = static_cast<unsigned char>(~c);
+        if (!blackIs1) c = static_cast<unsigned char>(~c);
         if ((i + 1) % rowBytes == 0 && padBits > 0) {
             unsigned char pad = static_cast<unsigned char>((1 << padBits) - 1);
             c = blackIs1 ? (c | pad) : (c & ~pad);
@@ -79,24 +77,22 @@ struct FaxParams {
 };
 
 std::unique_ptr<Stream> MakeFax(const std::string &data, const FaxParams &p) {
-    return std::unique_ptr<Stream>(new CCITTFaxStream(MakeMemStream(data), p.k, p.endOfLine, p.byteAlign,
-                                                      p.columns, p.rows, p.endOfBlock, p.blackIs1));
+    return std::unique_ptr<Stream>(new CCITTFaxStream(MakeMemStream(data), p.k, p.endOfLine, p.byteAlign, p.columns,
+                                                      p.rows, p.endOfBlock, p.blackIs1));
 }
 
 std::string Bits(const char *bits) {
     std::string out;
     int n = 0, acc = 0;
     for (const char *p = bits; *p; ++p) {
-        if (*p != '0' && *p != '1')
-            continue;
+        if (*p != '0' && *p != '1') continue;
         acc = (acc << 1) | (*p - '0');
         if (++n == 8) {
             out.push_back(static_cast<char>(acc));
             n = acc = 0;
         }
     }
-    if (n > 0)
-        out.push_back(static_cast<char>(acc << (8 - n)));
+    if (n > 0) out.push_back(static_cast<char>(acc << (8 - n)));
     return out;
 }
 
@@ -109,8 +105,7 @@ struct EncodingCase {
 class CCITTFaxLibtiff : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(CCITTFaxLibtiff, DecodesBitExactly) {
-    if (!HaveTool("tiffcp"))
-        GTEST_SKIP() << "tiffcp not installed";
+    if (!HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
     const EncodingCase &c = GetParam();
     struct Size {
         int width, height;
@@ -149,12 +144,11 @@ TEST_P(CCITTFaxLibtiff, DecodesBitExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, CCITTFaxLibtiff,
                          ::testing::Values(EncodingCase{"g3:1d", 0, false}, EncodingCase{"g3:2d", 4, false},
-                                           EncodingCase{"g3:1d:fill", 0, true},
-                                           EncodingCase{"g3:2d:fill", 4, true}, EncodingCase{"g4", -1, false}));
+                                           EncodingCase{"g3:1d:fill", 0, true}, EncodingCase{"g3:2d:fill", 4, true},
+                                           EncodingCase{"g4", -1, false}));
 
 TEST(CCITTFaxStream, RowsStopTheDataWithoutEndOfBlock) {
-    if (!HaveTool("tiffcp"))
-        GTEST_SKIP() << "tiffcp not installed";
+    if (!HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
     std::string rows = TestImage(64, 10, 99);
     std::string data = EncodeFax(64, 10, rows, "g4");
     ASSERT_FALSE(data.empty());
@@ -256,8 +250,7 @@ TEST(CCITTFaxStream, ErrorLimitAbortsAndStaysAfterRewind) {
     // EOL codes inside rows are bad white and black codes, one error per
     // bit eaten.
     std::string data = "\xff";
-    for (int i = 0; i < 2000; ++i)
-        data += Bits("000000000001 000000000001");
+    for (int i = 0; i < 2000; ++i) data += Bits("000000000001 000000000001");
     FaxParams p;
     p.columns = 200000;
     EngineMessages log;
@@ -278,7 +271,8 @@ TEST(CCITTFaxStream, FactoryReadsParameters) {
     // All-white 10-column row in one dimension: 00111.
     PDFValue dict = Dict({{"Filter", Name("CCITTFaxDecode")},
                           {"DecodeParms", Dict({{"Columns", Int(10)},
-                                                {"BlackIs1", [] {
+                                                {"BlackIs1",
+                                                 [] {
                                                      PDFValue v;
                                                      v.initBool(true);
                                                      return v;

@@ -44,8 +44,7 @@ void ErrorExit(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
     EmitEngineError(errSyntaxError, d->source->getPos(), "libjpeg error:{0:s}", static_cast<const char *>(text));
-    if (d->armed)
-        std::longjmp(d->jump, 1);
+    if (d->armed) std::longjmp(d->jump, 1);
     // Not reachable: every call into the decompressor is made under the jump.
     std::abort();
 }
@@ -70,15 +69,13 @@ boolean FillInput(j_decompress_ptr cinfo) {
 
 void SkipInput(j_decompress_ptr cinfo, long count) {
     DCTStream::Decoder *d = DecoderOf(reinterpret_cast<j_common_ptr>(cinfo));
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     size_t n = static_cast<size_t>(count);
     while (n > d->src.bytes_in_buffer) {
         n -= d->src.bytes_in_buffer;
         FillInput(cinfo);
         // At the end of the source the end marker itself is not skipped.
-        if (d->src.next_input_byte == kEndOfImage)
-            return;
+        if (d->src.next_input_byte == kEndOfImage) return;
     }
     d->src.next_input_byte += n;
     d->src.bytes_in_buffer -= n;
@@ -87,8 +84,7 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
 // Creates the decompressor, reads the header and starts decompression;
 // false after a libjpeg error.
 bool StartDecoder(DCTStream::Decoder *d, int transformParam) {
-    if (setjmp(d->jump))
-        return false;
+    if (setjmp(d->jump)) return false;
     d->armed = true;
     jpeg_create_decompress(&d->cinfo);
     d->cinfo.client_data = d;
@@ -111,10 +107,8 @@ bool StartDecoder(DCTStream::Decoder *d, int transformParam) {
     d->cinfo.do_fancy_upsampling = FALSE;
 
     int transform = transformParam;
-    if (transform == -1)
-        transform = d->cinfo.num_components == 3 ? 1 : 0;
-    if (d->cinfo.saw_Adobe_marker)
-        transform = d->cinfo.Adobe_transform;
+    if (transform == -1) transform = d->cinfo.num_components == 3 ? 1 : 0;
+    if (d->cinfo.saw_Adobe_marker) transform = d->cinfo.Adobe_transform;
     d->colorTransform = transform;
     if (d->cinfo.num_components == 3) {
         d->cinfo.jpeg_color_space = transform ? JCS_YCbCr : JCS_RGB;
@@ -145,8 +139,7 @@ bool ReadScanline(DCTStream::Decoder *d, unsigned char *dst) {
 }
 
 void DestroyDecompressor(DCTStream::Decoder *d) {
-    if (!d->created)
-        return;
+    if (!d->created) return;
     if (setjmp(d->jump)) {
         d->failed = true;
         d->created = false;
@@ -166,8 +159,7 @@ DCTStream::~DCTStream() { freeDecoder(); }
 Stream *DCTStream::duplicate() { return new DCTStream(str->duplicate(), colorTransform); }
 
 void DCTStream::freeDecoder() {
-    if (!dec)
-        return;
+    if (!dec) return;
     DestroyDecompressor(dec);
     free(dec->row);
     free(dec->in);
@@ -178,11 +170,9 @@ void DCTStream::freeDecoder() {
 void DCTStream::rewind() {
     str->rewind();
     freeDecoder();
-    if (errorCode)
-        return;  // a decoder that could not be set up stays at its end
+    if (errorCode) return;  // a decoder that could not be set up stays at its end
     dec = static_cast<Decoder *>(calloc(1, sizeof(Decoder)));
-    if (!dec)
-        FatalMemError("Out of memory");
+    if (!dec) FatalMemError("Out of memory");
     dec->source = str;
     dec->in = static_cast<unsigned char *>(AllocMem(kInputSize));
     dec->inChunk = str->isInlineData() ? 1 : kInputSize;
@@ -213,46 +203,37 @@ void DCTStream::close() {
 bool DCTStream::haveDecoder() const { return dec && !errorCode && !dec->failed; }
 
 bool DCTStream::nextRow() {
-    if (!haveDecoder() || dec->cinfo.output_scanline >= dec->cinfo.output_height)
-        return false;
-    if (!ReadScanline(dec, dec->row))
-        return false;
+    if (!haveDecoder() || dec->cinfo.output_scanline >= dec->cinfo.output_height) return false;
+    if (!ReadScanline(dec, dec->row)) return false;
     dec->rowPos = 0;
     dec->rowEnd = dec->rowSize;
     return true;
 }
 
 int DCTStream::readByte() {
-    if (!haveDecoder())
-        return -1;
-    if (dec->rowPos >= dec->rowEnd && !nextRow())
-        return -1;
+    if (!haveDecoder()) return -1;
+    if (dec->rowPos >= dec->rowEnd && !nextRow()) return -1;
     return dec->row[dec->rowPos++];
 }
 
 int DCTStream::peekByte() {
-    if (!haveDecoder())
-        return -1;
-    if (dec->rowPos >= dec->rowEnd && !nextRow())
-        return -1;
+    if (!haveDecoder()) return -1;
+    if (dec->rowPos >= dec->rowEnd && !nextRow()) return -1;
     return dec->row[dec->rowPos];
 }
 
 int DCTStream::readBlock(char *buffer, int count) {
-    if (!haveDecoder() || count <= 0)
-        return 0;
+    if (!haveDecoder() || count <= 0) return 0;
     int n = 0;
     // What is left of the current row.
     int chunk = dec->rowEnd - dec->rowPos;
-    if (chunk > count)
-        chunk = count;
+    if (chunk > count) chunk = count;
     memcpy(buffer, dec->row + dec->rowPos, static_cast<size_t>(chunk));
     dec->rowPos += chunk;
     n = chunk;
     // Whole rows straight into the caller's buffer.
     while (count - n >= dec->rowSize && haveDecoder() && dec->cinfo.output_scanline < dec->cinfo.output_height) {
-        if (!ReadScanline(dec, reinterpret_cast<unsigned char *>(buffer) + n))
-            return n;
+        if (!ReadScanline(dec, reinterpret_cast<unsigned char *>(buffer) + n)) return n;
         n += dec->rowSize;
     }
     // The last partial row through the row buffer.
@@ -266,7 +247,6 @@ int DCTStream::readBlock(char *buffer, int count) {
 }
 
 DynString *DCTStream::makePSFilterText(int level, const char *indent) {
-    if (level < 2)
-        return nullptr;
+    if (level < 2) return nullptr;
     return tavro::AppendPSFilterCode(str, level, indent, "<< >> /DCTDecode filter\n");
 }

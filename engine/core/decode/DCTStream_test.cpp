@@ -20,25 +20,21 @@ namespace {
 
 std::vector<unsigned char> Solid(const JpegSpec &spec, std::vector<unsigned char> color) {
     std::vector<unsigned char> px;
-    for (int i = 0; i < spec.width * spec.height; ++i)
-        px.insert(px.end(), color.begin(), color.end());
+    for (int i = 0; i < spec.width * spec.height; ++i) px.insert(px.end(), color.begin(), color.end());
     return px;
 }
 
 Stream *Dct(const std::string &jpeg, int colorTransform = -1) {
     PDFValue dict = Dict({{"Filter", Name("DCTDecode")}});
-    if (colorTransform >= 0)
-        dict.getDict()->set("DecodeParms", Dict({{"ColorTransform", Int(colorTransform)}}));
+    if (colorTransform >= 0) dict.getDict()->set("DecodeParms", Dict({{"ColorTransform", Int(colorTransform)}}));
     return MakeChain(jpeg, dict);
 }
 
 // Largest difference between the decoded pixels and the expected ones.
 int MaxDiff(const std::string &got, const std::vector<unsigned char> &want) {
-    if (got.size() != want.size())
-        return 1000;
+    if (got.size() != want.size()) return 1000;
     int d = 0;
-    for (size_t i = 0; i < want.size(); ++i)
-        d = std::max(d, abs(static_cast<unsigned char>(got[i]) - want[i]));
+    for (size_t i = 0; i < want.size(); ++i) d = std::max(d, abs(static_cast<unsigned char>(got[i]) - want[i]));
     return d;
 }
 
@@ -55,8 +51,7 @@ TEST(DCTStream, GrayGradientRowsInOrder) {
     spec.input = spec.stored = JCS_GRAYSCALE;
     std::vector<unsigned char> px;
     for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x)
-            px.push_back(static_cast<unsigned char>(y * 10));
+        for (int x = 0; x < spec.width; ++x) px.push_back(static_cast<unsigned char>(y * 10));
     std::unique_ptr<Stream> s(Dct(EncodeJpeg(spec, px)));
     for (int block : {0, 1, 40, 40 * 3 + 7, 1 << 16})
         EXPECT_LE(MaxDiff(ReadAll(s.get(), block), px), kTolerance) << block;
@@ -131,8 +126,7 @@ TEST(DCTStream, DataEndingEarlyCompletesTheImage) {
     spec.width = 64;
     spec.height = 64;
     std::vector<unsigned char> px;
-    for (int i = 0; i < 64 * 64 * 3; ++i)
-        px.push_back(static_cast<unsigned char>(i * 7));
+    for (int i = 0; i < 64 * 64 * 3; ++i) px.push_back(static_cast<unsigned char>(i * 7));
     const std::string jpeg = EncodeJpeg(spec, px);
     std::unique_ptr<Stream> s(Dct(jpeg.substr(0, jpeg.size() / 2)));
     EXPECT_EQ(ReadAll(s.get()).size(), px.size());
@@ -142,8 +136,7 @@ TEST(DCTStream, DataEndingEarlyCompletesTheImage) {
 
 TEST(DCTStream, CorruptHeaderFailsForGood) {
     const std::string bad[] = {
-        "",
-        "not a jpeg at all",
+        "", "not a jpeg at all",
         std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x00\x00\x00\x01\x01\x11\x00\xFF\xD9", 17),  // zero size
     };
     for (const std::string &data : bad) {

@@ -4,8 +4,8 @@
 
 #include "core/DynString.h"
 #include "core/EngineError.h"
-#include "core/decode/RowPredictor.h"
 #include "core/HexDigit.h"
+#include "core/decode/RowPredictor.h"
 
 namespace {
 
@@ -32,10 +32,8 @@ int ASCIIHexStream::readByte() {
 }
 
 int ASCIIHexStream::peekByte() {
-    if (held >= 0)
-        return held;
-    if (eof)
-        return -1;
+    if (held >= 0) return held;
+    if (eof) return -1;
     int c1, c2;
     do {
         c1 = str->readByte();
@@ -77,8 +75,7 @@ int ASCIIHexStream::peekByte() {
 }
 
 DynString *ASCIIHexStream::makePSFilterText(int level, const char *indent) {
-    if (level < 2)
-        return nullptr;
+    if (level < 2) return nullptr;
     return tavro::AppendPSFilterCode(str, level, indent, "/ASCIIHexDecode filter\n");
 }
 
@@ -99,8 +96,7 @@ void ASCII85Stream::rewind() {
 
 bool ASCII85Stream::decodeGroup() {
     index = count = 0;
-    if (eof)
-        return false;
+    if (eof) return false;
     int c;
     do {
         c = str->readByte();
@@ -120,20 +116,17 @@ bool ASCII85Stream::decodeGroup() {
         do {
             c = str->readByte();
         } while (IsPDFSpace(c));
-        if (c == '~' || c < 0)
-            break;
+        if (c == '~' || c < 0) break;
         chars[k] = c;
     }
     count = k - 1;
     if (k < 5) {
         // A short last group counts its missing places as 'u'.
-        for (; k < 5; ++k)
-            chars[k] = 'u';
+        for (; k < 5; ++k) chars[k] = 'u';
         eof = true;
     }
     uint32_t t = 0;
-    for (int i = 0; i < 5; ++i)
-        t = t * 85 + static_cast<uint32_t>(chars[i] - 33);
+    for (int i = 0; i < 5; ++i) t = t * 85 + static_cast<uint32_t>(chars[i] - 33);
     for (int i = 3; i >= 0; --i) {
         bytes[i] = static_cast<unsigned char>(t);
         t >>= 8;
@@ -142,21 +135,18 @@ bool ASCII85Stream::decodeGroup() {
 }
 
 int ASCII85Stream::peekByte() {
-    if (index >= count && !decodeGroup())
-        return -1;
+    if (index >= count && !decodeGroup()) return -1;
     return bytes[index];
 }
 
 int ASCII85Stream::readByte() {
     int c = peekByte();
-    if (c >= 0)
-        ++index;
+    if (c >= 0) ++index;
     return c;
 }
 
 DynString *ASCII85Stream::makePSFilterText(int level, const char *indent) {
-    if (level < 2)
-        return nullptr;
+    if (level < 2) return nullptr;
     return tavro::AppendPSFilterCode(str, level, indent, "/ASCII85Decode filter\n");
 }
 
@@ -186,8 +176,7 @@ Stream *LZWStream::duplicate() {
 
 void LZWStream::rewind() {
     str->rewind();
-    if (pred)
-        pred->reset();
+    if (pred) pred->reset();
     eof = false;
     inputBuf = 0;
     inputBits = 0;
@@ -204,8 +193,7 @@ void LZWStream::clearTable() {
 int LZWStream::getCode() {
     while (inputBits < nextBits) {
         int c = str->readByte();
-        if (c < 0)
-            return -1;
+        if (c < 0) return -1;
         inputBuf = (inputBuf << 8) | static_cast<unsigned>(c);
         inputBits += 8;
     }
@@ -215,8 +203,7 @@ int LZWStream::getCode() {
 }
 
 bool LZWStream::processNextCode() {
-    if (eof)
-        return false;
+    if (eof) return false;
     int code;
     for (;;) {
         code = getCode();
@@ -224,8 +211,7 @@ bool LZWStream::processNextCode() {
             eof = true;
             return false;
         }
-        if (code != 256)
-            break;
+        if (code != 256) break;
         clearTable();
     }
     if (nextCode >= kTableSize) {
@@ -246,8 +232,7 @@ bool LZWStream::processNextCode() {
         seqBuf[0] = static_cast<unsigned char>(j);
     } else if (code == nextCode) {
         // The sequence just sent plus its own first byte.
-        if (seqLength >= kTableSize)
-            seqLength = kTableSize - 1;
+        if (seqLength >= kTableSize) seqLength = kTableSize - 1;
         seqBuf[seqLength] = static_cast<unsigned char>(newChar);
         ++seqLength;
     } else {
@@ -276,33 +261,27 @@ bool LZWStream::processNextCode() {
 }
 
 int LZWStream::getRawChar() {
-    if (seqIndex >= seqLength && !processNextCode())
-        return -1;
+    if (seqIndex >= seqLength && !processNextCode()) return -1;
     return seqBuf[seqIndex++];
 }
 
 int LZWStream::readByte() {
-    if (pred)
-        return pred->readByte();
+    if (pred) return pred->readByte();
     return getRawChar();
 }
 
 int LZWStream::peekByte() {
-    if (pred)
-        return pred->peekByte();
-    if (seqIndex >= seqLength && !processNextCode())
-        return -1;
+    if (pred) return pred->peekByte();
+    if (seqIndex >= seqLength && !processNextCode()) return -1;
     return seqBuf[seqIndex];
 }
 
 int LZWStream::readRaw(char *buffer, int count) {
     int n = 0;
     while (n < count) {
-        if (seqIndex >= seqLength && !processNextCode())
-            break;
+        if (seqIndex >= seqLength && !processNextCode()) break;
         int chunk = seqLength - seqIndex;
-        if (chunk > count - n)
-            chunk = count - n;
+        if (chunk > count - n) chunk = count - n;
         memcpy(buffer + n, seqBuf + seqIndex, static_cast<size_t>(chunk));
         seqIndex += chunk;
         n += chunk;
@@ -311,14 +290,12 @@ int LZWStream::readRaw(char *buffer, int count) {
 }
 
 int LZWStream::readBlock(char *buffer, int count) {
-    if (pred)
-        return pred->readBlock(buffer, count);
+    if (pred) return pred->readBlock(buffer, count);
     return readRaw(buffer, count);
 }
 
 DynString *LZWStream::makePSFilterText(int level, const char *indent) {
-    if (level < 2 || pred)
-        return nullptr;
+    if (level < 2 || pred) return nullptr;
     return tavro::AppendPSFilterCode(
         str, level, indent, early == 0 ? "<< /EarlyChange 0 >> /LZWDecode filter\n" : "<< >> /LZWDecode filter\n");
 }
@@ -335,8 +312,7 @@ void RunLengthStream::rewind() {
 
 bool RunLengthStream::fillBuf() {
     bufPos = bufEnd = 0;
-    if (eof)
-        return false;
+    if (eof) return false;
     int c = str->readByte();
     if (c == 0x80 || c < 0) {
         eof = true;
@@ -346,11 +322,9 @@ bool RunLengthStream::fillBuf() {
     if (c < 0x80) {
         n = c + 1;
         int got = str->readBlock(reinterpret_cast<char *>(buf), n);
-        if (got < 0)
-            got = 0;
+        if (got < 0) got = 0;
         // A source that ends inside a run fills the run with 255s.
-        if (got < n)
-            memset(buf + got, 0xff, static_cast<size_t>(n - got));
+        if (got < n) memset(buf + got, 0xff, static_cast<size_t>(n - got));
     } else {
         n = 257 - c;
         int b = str->readByte();
@@ -361,25 +335,21 @@ bool RunLengthStream::fillBuf() {
 }
 
 int RunLengthStream::readByte() {
-    if (bufPos >= bufEnd && !fillBuf())
-        return -1;
+    if (bufPos >= bufEnd && !fillBuf()) return -1;
     return buf[bufPos++];
 }
 
 int RunLengthStream::peekByte() {
-    if (bufPos >= bufEnd && !fillBuf())
-        return -1;
+    if (bufPos >= bufEnd && !fillBuf()) return -1;
     return buf[bufPos];
 }
 
 int RunLengthStream::readBlock(char *buffer, int count) {
     int n = 0;
     while (n < count) {
-        if (bufPos >= bufEnd && !fillBuf())
-            break;
+        if (bufPos >= bufEnd && !fillBuf()) break;
         int chunk = bufEnd - bufPos;
-        if (chunk > count - n)
-            chunk = count - n;
+        if (chunk > count - n) chunk = count - n;
         memcpy(buffer + n, buf + bufPos, static_cast<size_t>(chunk));
         bufPos += chunk;
         n += chunk;
@@ -388,7 +358,6 @@ int RunLengthStream::readBlock(char *buffer, int count) {
 }
 
 DynString *RunLengthStream::makePSFilterText(int level, const char *indent) {
-    if (level < 2)
-        return nullptr;
+    if (level < 2) return nullptr;
     return tavro::AppendPSFilterCode(str, level, indent, "/RunLengthDecode filter\n");
 }

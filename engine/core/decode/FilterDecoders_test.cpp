@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DynString.h"
@@ -20,8 +20,7 @@ namespace {
 
 std::string Bytes(std::initializer_list<int> b) {
     std::string s;
-    for (int c : b)
-        s.push_back(static_cast<char>(c));
+    for (int c : b) s.push_back(static_cast<char>(c));
     return s;
 }
 
@@ -50,14 +49,14 @@ std::string PngEncode(const std::string &raw, int rowBytes, int bpp, const std::
             int c = i >= bpp ? static_cast<unsigned char>(prev[i - bpp]) : 0;
             int pred = 0;
             switch (tag) {
-            case 1: pred = a; break;
-            case 2: pred = b; break;
-            case 3: pred = (a + b) / 2; break;
-            case 4: {
-                int p = a + b - c, pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
-                pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                break;
-            }
+                case 1: pred = a; break;
+                case 2: pred = b; break;
+                case 3: pred = (a + b) / 2; break;
+                case 4: {
+                    int p = a + b - c, pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
+                    pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                    break;
+                }
             }
             out.push_back(static_cast<char>(x - pred));
         }
@@ -100,8 +99,7 @@ PDFValue PredictorParms(int predictor, int columns, int colors, int bits, int ea
                        {"Columns", Int(columns)},
                        {"Colors", Int(colors)},
                        {"BitsPerComponent", Int(bits)}});
-    if (early >= 0)
-        d.getDict()->set("EarlyChange", Int(early));
+    if (early >= 0) d.getDict()->set("EarlyChange", Int(early));
     return d;
 }
 
@@ -149,8 +147,7 @@ TEST(ASCIIHexStream, IllegalCharacters) {
 TEST(ASCII85Stream, Cases) {
     auto value = [](std::string g) {
         uint32_t t = 0;
-        for (char c : g)
-            t = t * 85 + static_cast<uint32_t>(c - 33);
+        for (char c : g) t = t * 85 + static_cast<uint32_t>(c - 33);
         return Bytes({int(t >> 24), int((t >> 16) & 255), int((t >> 8) & 255), int(t & 255)});
     };
     struct Case {
@@ -158,11 +155,11 @@ TEST(ASCII85Stream, Cases) {
     };
     const Case cases[] = {
         {"9jqo^~>", "Man "},
-        {"9jqo^", "Man "},                           // no end marker
-        {"9j~>", "M"},                               // cut after two: "9juuu"
+        {"9jqo^", "Man "},  // no end marker
+        {"9j~>", "M"},      // cut after two: "9juuu"
         {"9jqo^9j", "Man M"},
         {"z9jqo^", std::string(4, '\0') + "Man "},  // z as a whole group
-        {"!!z!!~>", value("!!z!!")},               // z inside a group is a digit
+        {"!!z!!~>", value("!!z!!")},                // z inside a group is a digit
         {Bytes({'9', 0, 'j', ' ', 'q', '\r', 'o', '\n', '^', '~', '>'}), "Man "},
         {"~>9jqo^", ""},
         {"s8W-\"~>", value("s8W-\"")},  // wraps modulo 2^32 without a report
@@ -323,9 +320,8 @@ TEST(RowPredictor, ShortRowsAndBadParameters) {
     // Out-of-range parameters drop the predictor: the tags stay in.
     const std::string tagged = Bytes({2, 1, 1, 2, 1, 1});
     const int bad[][4] = {
-        {12, 2, 33, 8}, {15, 0, 1, 8}, {12, 2, 1, 17}, {12, -1, 1, 8}, {12, 0x7fffffff, 32, 16}, {11, 0x3fffffff, 2, 8},
-        {12, 2, 1, 0},
-        {12, 0x7ffffff0, 1, 1},  // within the rules, but a 256 MiB row
+        {12, 2, 33, 8},         {15, 0, 1, 8}, {12, 2, 1, 17},         {12, -1, 1, 8}, {12, 0x7fffffff, 32, 16},
+        {11, 0x3fffffff, 2, 8}, {12, 2, 1, 0}, {12, 0x7ffffff0, 1, 1},  // within the rules, but a 256 MiB row
     };
     EngineMessages log;
     for (const auto &b : bad) {

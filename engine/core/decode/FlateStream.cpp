@@ -38,8 +38,7 @@ Stream *FlateStream::duplicate() {
 }
 
 void FlateStream::freeInflater() {
-    if (!inflater)
-        return;
+    if (!inflater) return;
     inflateEnd(&inflater->zs);
     free(inflater->in);
     delete inflater;
@@ -47,13 +46,11 @@ void FlateStream::freeInflater() {
 }
 
 void FlateStream::rewind() {
-    if (!window)
-        window = static_cast<unsigned char *>(AllocMem(kWindowSize));
+    if (!window) window = static_cast<unsigned char *>(AllocMem(kWindowSize));
     memset(window, 0, kWindowSize);
     readIndex = remain = 0;
     str->rewind();
-    if (pred)
-        pred->reset();
+    if (pred) pred->reset();
     freeInflater();
 
     inflater = new Inflater;
@@ -85,8 +82,7 @@ void FlateStream::close() {
 
 bool FlateStream::fillWindow() {
     readIndex = remain = 0;
-    if (!inflater || !window || eof)
-        return false;
+    if (!inflater || !window || eof) return false;
     z_stream &zs = inflater->zs;
     zs.next_out = window;
     zs.avail_out = kWindowSize;
@@ -97,8 +93,7 @@ bool FlateStream::fillWindow() {
             zs.avail_in = n > 0 ? static_cast<uInt>(n) : 0;
         }
         int ret = inflate(&zs, Z_SYNC_FLUSH);
-        if (ret == Z_OK)
-            continue;
+        if (ret == Z_OK) continue;
         if (ret == Z_STREAM_END) {
             eof = endOfBlock = true;
         } else if (ret == Z_BUF_ERROR) {
@@ -115,37 +110,31 @@ bool FlateStream::fillWindow() {
         break;
     }
     remain = kWindowSize - static_cast<int>(zs.avail_out);
-    if (remain == 0)
-        eof = true;
+    if (remain == 0) eof = true;
     return remain > 0;
 }
 
 int FlateStream::getRawChar() {
-    if (remain <= 0 && !fillWindow())
-        return -1;
+    if (remain <= 0 && !fillWindow()) return -1;
     --remain;
     return window[readIndex++];
 }
 
 int FlateStream::readByte() {
-    if (pred)
-        return pred->readByte();
+    if (pred) return pred->readByte();
     return getRawChar();
 }
 
 int FlateStream::peekByte() {
-    if (pred)
-        return pred->peekByte();
-    if (remain <= 0 && !fillWindow())
-        return -1;
+    if (pred) return pred->peekByte();
+    if (remain <= 0 && !fillWindow()) return -1;
     return window[readIndex];
 }
 
 int FlateStream::readRaw(char *buffer, int count) {
     int n = 0;
     while (n < count) {
-        if (remain <= 0 && !fillWindow())
-            break;
+        if (remain <= 0 && !fillWindow()) break;
         int chunk = remain < count - n ? remain : count - n;
         memcpy(buffer + n, window + readIndex, static_cast<size_t>(chunk));
         readIndex += chunk;
@@ -156,13 +145,11 @@ int FlateStream::readRaw(char *buffer, int count) {
 }
 
 int FlateStream::readBlock(char *buffer, int count) {
-    if (pred)
-        return pred->readBlock(buffer, count);
+    if (pred) return pred->readBlock(buffer, count);
     return readRaw(buffer, count);
 }
 
 DynString *FlateStream::makePSFilterText(int level, const char *indent) {
-    if (level < 3 || pred)
-        return nullptr;
+    if (level < 3 || pred) return nullptr;
     return tavro::AppendPSFilterCode(str, level, indent, "<< >> /FlateDecode filter\n");
 }

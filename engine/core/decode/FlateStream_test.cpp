@@ -89,8 +89,7 @@ TEST(FlateStream, DamagedData) {
         // error after the good bytes.
         const std::string data = Data(300000);
         std::string z = Deflate(data, 1);
-        for (size_t i = 2000; i < 2100; ++i)
-            z[i] = static_cast<char>(z[i] ^ 0x5a);
+        for (size_t i = 2000; i < 2100; ++i) z[i] = static_cast<char>(z[i] ^ 0x5a);
         EngineMessages log;
         std::unique_ptr<Stream> s(Flate(z));
         const std::string got = ReadAll(s.get());

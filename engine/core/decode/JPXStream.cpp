@@ -15,7 +15,7 @@ constexpr OPJ_SIZE_T kInputBuffer = 0x100000;
 
 // The user record of an OpenJPEG input stream.
 struct JPXInput {
-    Stream *stream;       // the stream read
+    Stream *stream;        // the stream read
     DynString *collected;  // the bytes of filtered data, or null
     int64_t start;
 };
@@ -32,8 +32,7 @@ OPJ_SIZE_T WriteInput(void *, OPJ_SIZE_T, void *) { return 0; }
 OPJ_OFF_T SkipInput(OPJ_OFF_T count, void *data) {
     JPXInput *in = static_cast<JPXInput *>(data);
     int64_t target = int64_t(in->stream->getPos()) + count;
-    if (target < 0 || target > INT32_MAX)
-        return -1;
+    if (target < 0 || target > INT32_MAX) return -1;
     in->stream->setPos(static_cast<int>(target));
     return in->stream->getPos() == target ? count : -1;
 }
@@ -41,8 +40,7 @@ OPJ_OFF_T SkipInput(OPJ_OFF_T count, void *data) {
 OPJ_BOOL SeekInput(OPJ_OFF_T pos, void *data) {
     JPXInput *in = static_cast<JPXInput *>(data);
     int64_t target = in->start + pos;
-    if (pos < 0 || target > INT32_MAX)
-        return OPJ_FALSE;
+    if (pos < 0 || target > INT32_MAX) return OPJ_FALSE;
     in->stream->setPos(static_cast<int>(target));
     return in->stream->getPos() == target ? OPJ_TRUE : OPJ_FALSE;
 }
@@ -61,21 +59,18 @@ void LogWarning(const char *msg, void *data) {
     static_cast<DynString *>(data)->appendCStr("[WARNING] ")->appendCStr(msg);
 }
 
-void LogError(const char *msg, void *data) {
-    static_cast<DynString *>(data)->appendCStr("[ERROR] ")->appendCStr(msg);
-}
+void LogError(const char *msg, void *data) { static_cast<DynString *>(data)->appendCStr("[ERROR] ")->appendCStr(msg); }
 
 void LogInfo(const char *, void *) {}
 
 // A usable decoded image: every component with data, a size and a
 // precision the normalisation handles.
 bool ImageUsable(const opj_image_t *image) {
-    if (!image || image->numcomps == 0 || !image->comps)
-        return false;
+    if (!image || image->numcomps == 0 || !image->comps) return false;
     for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
         const opj_image_comp_t &comp = image->comps[c];
-        if (!comp.data || comp.w == 0 || comp.h == 0 || comp.w > INT32_MAX || comp.h > INT32_MAX ||
-            comp.prec == 0 || comp.prec > 31)
+        if (!comp.data || comp.w == 0 || comp.h == 0 || comp.w > INT32_MAX || comp.h > INT32_MAX || comp.prec == 0 ||
+            comp.prec > 31)
             return false;
     }
     return true;
@@ -84,16 +79,13 @@ bool ImageUsable(const opj_image_t *image) {
 // The header's sizes bound what the library allocates for the decoded
 // samples: an image past the engine's input limit is not decoded.
 bool SamplesFit(const opj_image_t *image) {
-    if (!image || !image->comps)
-        return false;
+    if (!image || !image->comps) return false;
     int64_t total = 0;
     for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
         int64_t n = tavro::CheckedMul(image->comps[c].w, image->comps[c].h);
-        if (n < 0 || n > tavro::kMaxInputAllocation)
-            return false;
+        if (n < 0 || n > tavro::kMaxInputAllocation) return false;
         total += n;
-        if (!tavro::SizeFits(total, sizeof(OPJ_INT32)))
-            return false;
+        if (!tavro::SizeFits(total, sizeof(OPJ_INT32))) return false;
     }
     return true;
 }
@@ -101,8 +93,7 @@ bool SamplesFit(const opj_image_t *image) {
 // Header fields read one at a time from the look-ahead stream.
 bool ReadU8(Stream *s, uint32_t *out) {
     int c = s->readByte();
-    if (c < 0)
-        return false;
+    if (c < 0) return false;
     *out = static_cast<uint32_t>(c);
     return true;
 }
@@ -111,8 +102,7 @@ bool ReadUN(Stream *s, int bytes, uint32_t *out) {
     uint32_t v = 0;
     for (int i = 0; i < bytes; ++i) {
         uint32_t b;
-        if (!ReadU8(s, &b))
-            return false;
+        if (!ReadU8(s, &b)) return false;
         v = (v << 8) | b;
     }
     *out = v;
@@ -123,8 +113,7 @@ bool ReadUN(Stream *s, int bytes, uint32_t *out) {
 bool SkipN(Stream *s, int64_t n) {
     while (n > 0) {
         int step = n > 0x10000000 ? 0x10000000 : static_cast<int>(n);
-        if (s->skipBytes(step) != step)
-            return false;
+        if (s->skipBytes(step) != step) return false;
         n -= step;
     }
     return true;
@@ -132,17 +121,13 @@ bool SkipN(Stream *s, int64_t n) {
 
 int ModeOfEnumeratedSpace(uint32_t cs) {
     switch (cs) {
-    case 0:
-    case 17:
-        return 1;
-    case 12:
-        return 3;
-    case 16:
-    case 20:
-    case 21:
-        return 2;
-    default:
-        return 0;
+        case 0:
+        case 17: return 1;
+        case 12: return 3;
+        case 16:
+        case 20:
+        case 21: return 2;
+        default: return 0;
     }
 }
 
@@ -151,8 +136,7 @@ int ModeOfEnumeratedSpace(uint32_t cs) {
 // ---------------------------------------------------------------- input
 
 opj_stream_t *DecodeJPXImage(Stream *stream) {
-    if (!stream)
-        return nullptr;
+    if (!stream) return nullptr;
     JPXInput *in = new JPXInput{stream, nullptr, 0};
     if (stream->getSource()) {
         // Filtered (decrypted, decompressed) data cannot seek: collect it.
@@ -199,12 +183,10 @@ opj_stream_t *DecodeJPXImage(Stream *stream) {
 }
 
 void NormalizeJPXComponents(opj_image_t *image) {
-    if (!image || !image->comps)
-        return;
+    if (!image || !image->comps) return;
     for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
         opj_image_comp_t &comp = image->comps[c];
-        if (!comp.data || comp.prec == 0 || comp.prec > 31)
-            continue;
+        if (!comp.data || comp.prec == 0 || comp.prec > 31) continue;
         const int prec = static_cast<int>(comp.prec);
         const int64_t n = int64_t(comp.w) * comp.h;
         const int64_t offset = comp.sgnd ? int64_t(1) << (prec - 1) : 0;
@@ -237,36 +219,30 @@ JPXStream::~JPXStream() {
 Stream *JPXStream::duplicate() { return new JPXStream(str->duplicate()); }
 
 int JPXStream::detectFormat(Stream *stream) {
-    static const unsigned char kSignature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+    static const unsigned char kSignature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
+                                                 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
     unsigned char head[12];
     stream->rewind();
     int n = 0;
     for (; n < 12; ++n) {
         int c = stream->readByte();
-        if (c < 0)
-            break;
+        if (c < 0) break;
         head[n] = static_cast<unsigned char>(c);
     }
     stream->close();
-    if (n == 12 && !memcmp(head, kSignature, 12))
-        return 2;
-    if (n >= 4 && head[0] == 0x0D && head[1] == 0x0A && head[2] == 0x87 && head[3] == 0x0A)
-        return 2;
-    if (n >= 4 && head[0] == 0xFF && head[1] == 0x4F && head[2] == 0xFF && head[3] == 0x51)
-        return 0;
+    if (n == 12 && !memcmp(head, kSignature, 12)) return 2;
+    if (n >= 4 && head[0] == 0x0D && head[1] == 0x0A && head[2] == 0x87 && head[3] == 0x0A) return 2;
+    if (n >= 4 && head[0] == 0xFF && head[1] == 0x4F && head[2] == 0xFF && head[3] == 0x51) return 0;
     return -1;
 }
 
 void JPXStream::rewind() {
     curX = curY = curComp = 0;
-    if (image || str->isInlineData())
-        return;
+    if (image || str->isInlineData()) return;
     int format = detectFormat(str);
-    if (format < 0)
-        return;
+    if (format < 0) return;
     opj_stream_t *input = DecodeJPXImage(str);
-    if (!input)
-        return;
+    if (!input) return;
     opj_codec_t *codec = opj_create_decompress(format == 0 ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     if (!codec) {
         opj_stream_destroy(input);
@@ -284,8 +260,7 @@ void JPXStream::rewind() {
         EmitEngineError(errSyntaxError, -1, "JPXStream: failed to setup the decoder");
     } else if (!opj_read_header(input, codec, &img)) {
         EmitEngineError(errSyntaxError, -1, "JPXStream: failed to read the header");
-        if (img)
-            opj_image_destroy(img);
+        if (img) opj_image_destroy(img);
         img = nullptr;
     } else if (!SamplesFit(img) || !opj_decode(codec, input, img) || !opj_end_decompress(codec, input)) {
         EmitEngineError(errSyntaxError, -1, "JPXStream: failed to decode image!");
@@ -295,8 +270,7 @@ void JPXStream::rewind() {
     opj_stream_destroy(input);
     opj_destroy_codec(codec);
     delete log;
-    if (!img)
-        return;
+    if (!img) return;
     if (!ImageUsable(img)) {
         opj_image_destroy(img);
         return;
@@ -317,16 +291,13 @@ bool JPXStream::prepareImage() {
     // grid, scaled to component 0's (nearest sample).
     colMap = static_cast<int **>(calloc(static_cast<size_t>(compCount), sizeof(int *)));
     rowMap = static_cast<int **>(calloc(static_cast<size_t>(compCount), sizeof(int *)));
-    if (!colMap || !rowMap)
-        return false;
+    if (!colMap || !rowMap) return false;
     for (int c = 0; c < compCount; ++c) {
         const opj_image_comp_t &comp = image->comps[c];
-        if (comp.w == image->comps[0].w && comp.h == image->comps[0].h)
-            continue;
+        if (comp.w == image->comps[0].w && comp.h == image->comps[0].h) continue;
         colMap[c] = static_cast<int *>(tavro::TryAllocArray(width, sizeof(int)));
         rowMap[c] = static_cast<int *>(tavro::TryAllocArray(height, sizeof(int)));
-        if (!colMap[c] || !rowMap[c])
-            return false;
+        if (!colMap[c] || !rowMap[c]) return false;
         for (int x = 0; x < width; ++x) {
             int64_t cx = int64_t(x) * comp.w / width;
             colMap[c][x] = static_cast<int>(cx < comp.w ? cx : comp.w - 1);
@@ -342,17 +313,14 @@ bool JPXStream::prepareImage() {
 void JPXStream::freeImage() {
     if (colMap || rowMap) {
         for (int c = 0; c < compCount; ++c) {
-            if (colMap)
-                free(colMap[c]);
-            if (rowMap)
-                free(rowMap[c]);
+            if (colMap) free(colMap[c]);
+            if (rowMap) free(rowMap[c]);
         }
     }
     free(colMap);
     free(rowMap);
     colMap = rowMap = nullptr;
-    if (image)
-        opj_image_destroy(image);
+    if (image) opj_image_destroy(image);
     image = nullptr;
     width = height = compCount = 0;
 }
@@ -372,18 +340,15 @@ int JPXStream::sampleAt(int comp, int x, int y) const {
 }
 
 void JPXStream::advance() {
-    if (++curComp < compCount)
-        return;
+    if (++curComp < compCount) return;
     curComp = 0;
-    if (++curX < width)
-        return;
+    if (++curX < width) return;
     curX = 0;
     ++curY;
 }
 
 int JPXStream::readByte() {
-    if (atEnd())
-        return -1;
+    if (atEnd()) return -1;
     int c = sampleAt(curComp, curX, curY);
     advance();
     return c;
@@ -424,13 +389,11 @@ void JPXStream::queryImageParams(int *bitsPerComponent, int *colorSpaceMode) {
         int csPrec = 0;
         for (;;) {
             uint32_t len32, type;
-            if (!ReadUN(lookAhead, 4, &len32) || !ReadUN(lookAhead, 4, &type))
-                break;
+            if (!ReadUN(lookAhead, 4, &len32) || !ReadUN(lookAhead, 4, &type)) break;
             int64_t dataLen;
             if (len32 == 1) {
                 uint32_t high, low;
-                if (!ReadUN(lookAhead, 4, &high) || !ReadUN(lookAhead, 4, &low))
-                    break;
+                if (!ReadUN(lookAhead, 4, &high) || !ReadUN(lookAhead, 4, &low)) break;
                 if (high != 0) {
                     EmitEngineError(errSyntaxError, getPos(), "JPX stream contains a box larger than 2^32 bytes");
                     break;
@@ -441,8 +404,7 @@ void JPXStream::queryImageParams(int *bitsPerComponent, int *colorSpaceMode) {
             } else {
                 dataLen = int64_t(len32) - 8;
             }
-            if (dataLen < 0)
-                break;
+            if (dataLen < 0) break;
             if (type == 0x6A703268) {  // "jp2h": a superbox, read its boxes
                 continue;
             } else if (type == 0x69686472) {  // "ihdr"
@@ -454,18 +416,15 @@ void JPXStream::queryImageParams(int *bitsPerComponent, int *colorSpaceMode) {
                 } else {
                     break;
                 }
-                if (!SkipN(lookAhead, dataLen - 14))
-                    break;
+                if (!SkipN(lookAhead, dataLen - 14)) break;
             } else if (type == 0x636F6C72) {  // "colr"
                 uint32_t method, precU, approx;
-                if (!ReadU8(lookAhead, &method) || !ReadU8(lookAhead, &precU) || !ReadU8(lookAhead, &approx))
-                    break;
+                if (!ReadU8(lookAhead, &method) || !ReadU8(lookAhead, &precU) || !ReadU8(lookAhead, &approx)) break;
                 int prec = static_cast<int>(static_cast<int8_t>(precU));
                 int64_t rest = dataLen - 3;
                 if (method == 1) {
                     uint32_t cs;
-                    if (!ReadUN(lookAhead, 4, &cs))
-                        break;
+                    if (!ReadUN(lookAhead, 4, &cs)) break;
                     rest -= 4;
                     int m = ModeOfEnumeratedSpace(cs);
                     if (m && (!haveCS || prec > csPrec)) {
@@ -474,11 +433,9 @@ void JPXStream::queryImageParams(int *bitsPerComponent, int *colorSpaceMode) {
                         haveCS = true;
                     }
                 }
-                if (!SkipN(lookAhead, rest))
-                    break;
+                if (!SkipN(lookAhead, rest)) break;
             } else if (type == 0x6A703263) {  // "jp2c": the codestream
-                if (bpc == 0 || mode == 0)
-                    scanCodestream(bpc == 0 ? &bpc : nullptr, mode == 0 ? &mode : nullptr);
+                if (bpc == 0 || mode == 0) scanCodestream(bpc == 0 ? &bpc : nullptr, mode == 0 ? &mode : nullptr);
                 break;
             } else if (!SkipN(lookAhead, dataLen)) {
                 break;
@@ -486,40 +443,28 @@ void JPXStream::queryImageParams(int *bitsPerComponent, int *colorSpaceMode) {
         }
     }
     lookAhead->close();
-    if (bpc > 0 && bitsPerComponent)
-        *bitsPerComponent = bpc;
-    if (mode > 0 && colorSpaceMode)
-        *colorSpaceMode = mode;
+    if (bpc > 0 && bitsPerComponent) *bitsPerComponent = bpc;
+    if (mode > 0 && colorSpaceMode) *colorSpaceMode = mode;
 }
 
 // Finds SIZ among the codestream's markers; outputs may be null.
 void JPXStream::scanCodestream(int *bitsPerComponent, int *colorSpaceMode) {
     for (;;) {
         int c = lookAhead->readByte();
-        if (c < 0)
-            return;
-        if (c != 0xFF)
-            continue;
-        while (c == 0xFF)
-            c = lookAhead->readByte();
-        if (c < 0)
-            return;
-        if (c == 0x00)
-            continue;
-        if ((c >= 0x30 && c <= 0x3F) || c == 0x4F || c == 0x92 || c == 0x93 || c == 0xD9)
-            continue;
+        if (c < 0) return;
+        if (c != 0xFF) continue;
+        while (c == 0xFF) c = lookAhead->readByte();
+        if (c < 0) return;
+        if (c == 0x00) continue;
+        if ((c >= 0x30 && c <= 0x3F) || c == 0x4F || c == 0x92 || c == 0x93 || c == 0xD9) continue;
         if (c == 0x51) {
             // Lsiz and Rsiz, then the eight sizes.
             uint32_t v, csiz, ssiz;
-            if (!ReadUN(lookAhead, 2, &v) || !ReadUN(lookAhead, 2, &v))
-                return;
+            if (!ReadUN(lookAhead, 2, &v) || !ReadUN(lookAhead, 2, &v)) return;
             for (int i = 0; i < 8; ++i)
-                if (!ReadUN(lookAhead, 4, &v))
-                    return;
-            if (!ReadUN(lookAhead, 2, &csiz) || !ReadU8(lookAhead, &ssiz))
-                return;
-            if (bitsPerComponent)
-                *bitsPerComponent = static_cast<int>(ssiz & 0x7F) + 1;
+                if (!ReadUN(lookAhead, 4, &v)) return;
+            if (!ReadUN(lookAhead, 2, &csiz) || !ReadU8(lookAhead, &ssiz)) return;
+            if (bitsPerComponent) *bitsPerComponent = static_cast<int>(ssiz & 0x7F) + 1;
             if (colorSpaceMode) {
                 if (csiz == 1)
                     *colorSpaceMode = 1;
@@ -531,7 +476,6 @@ void JPXStream::scanCodestream(int *bitsPerComponent, int *colorSpaceMode) {
             return;
         }
         uint32_t len;
-        if (!ReadUN(lookAhead, 2, &len) || !SkipN(lookAhead, int64_t(len) - 2))
-            return;
+        if (!ReadUN(lookAhead, 2, &len) || !SkipN(lookAhead, int64_t(len) - 2)) return;
     }
 }

@@ -39,12 +39,9 @@ std::vector<std::vector<int>> MakeSamples(const JpxCase &c, uint32_t seed) {
             seed = seed * 1664525u + 1013904223u;
             int64_t v = (seed >> 4) % range;
             // Corners at the extremes of the range.
-            if (k == 0)
-                v = 0;
-            if (k == 1)
-                v = range - 1;
-            if (c.isSigned)
-                v -= range / 2;
+            if (k == 0) v = 0;
+            if (k == 1) v = range - 1;
+            if (c.isSigned) v -= range / 2;
             planes[i].push_back(static_cast<int>(v));
         }
     }
@@ -56,8 +53,7 @@ std::string RawBytes(const JpxCase &c, const std::vector<std::vector<int>> &plan
     std::string raw;
     for (const auto &plane : planes)
         for (int v : plane) {
-            if (c.bits > 8)
-                raw.push_back(static_cast<char>((v >> 8) & 0xff));
+            if (c.bits > 8) raw.push_back(static_cast<char>((v >> 8) & 0xff));
             raw.push_back(static_cast<char>(v & 0xff));
         }
     return raw;
@@ -72,8 +68,7 @@ struct MemSink {
 
 OPJ_SIZE_T SinkWrite(void *buffer, OPJ_SIZE_T n, void *data) {
     MemSink *m = static_cast<MemSink *>(data);
-    if (m->pos + n > m->bytes.size())
-        m->bytes.resize(m->pos + n);
+    if (m->pos + n > m->bytes.size()) m->bytes.resize(m->pos + n);
     memcpy(&m->bytes[m->pos], buffer, n);
     m->pos += n;
     return n;
@@ -90,8 +85,7 @@ OPJ_BOOL SinkSeek(OPJ_OFF_T p, void *data) {
     return OPJ_TRUE;
 }
 
-std::string EncodeWithLibrary(const JpxCase &c, const std::vector<std::vector<int>> &planes, bool jp2,
-                              int levels) {
+std::string EncodeWithLibrary(const JpxCase &c, const std::vector<std::vector<int>> &planes, bool jp2, int levels) {
     std::vector<opj_image_cmptparm_t> parms(static_cast<size_t>(c.comps));
     for (int i = 0; i < c.comps; ++i) {
         opj_image_cmptparm_t &p = parms[i];
@@ -103,13 +97,12 @@ std::string EncodeWithLibrary(const JpxCase &c, const std::vector<std::vector<in
         p.prec = static_cast<OPJ_UINT32>(c.bits);
         p.sgnd = c.isSigned ? 1 : 0;
     }
-    opj_image_t *image =
-        opj_image_create(static_cast<OPJ_UINT32>(c.comps), parms.data(), c.comps == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SYCC);
+    opj_image_t *image = opj_image_create(static_cast<OPJ_UINT32>(c.comps), parms.data(),
+                                          c.comps == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SYCC);
     image->x1 = static_cast<OPJ_UINT32>(c.width);
     image->y1 = static_cast<OPJ_UINT32>(c.height);
     for (int i = 0; i < c.comps; ++i)
-        for (size_t k = 0; k < planes[i].size(); ++k)
-            image->comps[i].data[k] = planes[i][k];
+        for (size_t k = 0; k < planes[i].size(); ++k) image->comps[i].data[k] = planes[i][k];
     opj_cparameters_t params;
     opj_set_default_encoder_parameters(&params);
     params.tcp_numlayers = 1;
@@ -147,28 +140,23 @@ std::string Encode(const JpxCase &c, const std::vector<std::vector<int>> &planes
     }
     // As many resolution levels as the smallest component allows.
     int minSide = c.width < c.height ? c.width : c.height;
-    for (int i = 0; i < c.comps; ++i)
-        minSide = std::min({minSide, CompWidth(c, i), CompHeight(c, i)});
+    for (int i = 0; i < c.comps; ++i) minSide = std::min({minSide, CompWidth(c, i), CompHeight(c, i)});
     int levels = 1;
-    while (levels < 4 && (1 << levels) <= minSide)
-        ++levels;
-    if (!c.dx.empty())
-        return EncodeWithLibrary(c, planes, std::string(ext) == "jp2", levels);
+    while (levels < 4 && (1 << levels) <= minSide) ++levels;
+    if (!c.dx.empty()) return EncodeWithLibrary(c, planes, std::string(ext) == "jp2", levels);
     std::string log;
-    int rc = RunTool(CommandLine({"opj_compress", "-i", in, "-o", out, "-F", format, "-mct", "0", "-n",
-                                  std::to_string(levels)}) +
-                         " 2>&1",
-                     &log);
+    int rc = RunTool(
+        CommandLine({"opj_compress", "-i", in, "-o", out, "-F", format, "-mct", "0", "-n", std::to_string(levels)}) +
+            " 2>&1",
+        &log);
     std::string bytes;
-    if (rc != 0 || !ReadFileBytes(out, &bytes))
-        return {};
+    if (rc != 0 || !ReadFileBytes(out, &bytes)) return {};
     return bytes;
 }
 
 int Normalize(int v, int bits, bool isSigned) {
     int64_t s = v;
-    if (isSigned)
-        s += int64_t(1) << (bits - 1);
+    if (isSigned) s += int64_t(1) << (bits - 1);
     if (bits > 8)
         s = (s >> (bits - 8)) + ((s >> (bits - 9)) & 1);
     else if (bits < 8)
@@ -193,8 +181,7 @@ std::string Expected(const JpxCase &c, const std::vector<std::vector<int>> &plan
 class JPXDecode : public ::testing::TestWithParam<JpxCase> {};
 
 TEST_P(JPXDecode, CodestreamAndJP2DecodeToEightBits) {
-    if (!HaveTool("opj_compress"))
-        GTEST_SKIP() << "opj_compress not installed";
+    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
     const JpxCase &c = GetParam();
     auto planes = MakeSamples(c, static_cast<uint32_t>(c.width * 31 + c.bits));
     const std::string expected = Expected(c, planes);
@@ -227,8 +214,7 @@ TEST_P(JPXDecode, CodestreamAndJP2DecodeToEightBits) {
 INSTANTIATE_TEST_SUITE_P(
     Images, JPXDecode,
     ::testing::Values(JpxCase{"gray8", 17, 11, 1, 8, false, {}, {}}, JpxCase{"rgb8", 13, 9, 3, 8, false, {}, {}},
-                      JpxCase{"gray8signed", 9, 7, 1, 8, true, {}, {}},
-                      JpxCase{"gray16", 15, 6, 1, 16, false, {}, {}},
+                      JpxCase{"gray8signed", 9, 7, 1, 8, true, {}, {}}, JpxCase{"gray16", 15, 6, 1, 16, false, {}, {}},
                       JpxCase{"rgb16signed", 7, 5, 3, 16, true, {}, {}},
                       JpxCase{"gray12", 10, 10, 1, 12, false, {}, {}}, JpxCase{"gray1", 8, 3, 1, 1, false, {}, {}},
                       JpxCase{"gray4", 6, 5, 1, 4, false, {}, {}},
@@ -237,8 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<JpxCase> &info) { return std::string(info.param.name); });
 
 TEST(JPXStream, InterleavedReadAndPeekAtTheEnd) {
-    if (!HaveTool("opj_compress"))
-        GTEST_SKIP() << "opj_compress not installed";
+    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
     JpxCase c{"rgb2x1", 2, 1, 3, 8, false, {}, {}};
     std::vector<std::vector<int>> planes = {{10, 11}, {20, 21}, {30, 31}};
     std::string data = Encode(c, planes, "j2k");
@@ -248,8 +233,7 @@ TEST(JPXStream, InterleavedReadAndPeekAtTheEnd) {
     EXPECT_EQ(s.getWidth(), 2);
     EXPECT_EQ(s.getComponentCount(), 3);
     std::vector<int> got;
-    for (int i = 0; i < 5; ++i)
-        got.push_back(s.readByte());
+    for (int i = 0; i < 5; ++i) got.push_back(s.readByte());
     EXPECT_EQ(got, (std::vector<int>{10, 20, 30, 11, 21}));
     EXPECT_EQ(s.peekByte(), 31);
     // A second rewind keeps the decoded image and starts over.
@@ -299,8 +283,7 @@ TEST(JPXStream, DamagedCodestreamReportsAndReadsEmpty) {
 }
 
 TEST(JPXStream, TruncatedImageNeverReadsOutOfBounds) {
-    if (!HaveTool("opj_compress"))
-        GTEST_SKIP() << "opj_compress not installed";
+    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
     JpxCase c{"ycc", 33, 21, 3, 8, false, {1, 2, 2}, {1, 2, 2}};
     std::string data = Encode(c, MakeSamples(c, 5), "jp2");
     ASSERT_FALSE(data.empty());
@@ -316,8 +299,7 @@ TEST(JPXStream, TruncatedImageNeverReadsOutOfBounds) {
 std::string Box(const char *type, const std::string &body) {
     std::string b;
     uint32_t len = static_cast<uint32_t>(body.size() + 8);
-    for (int i = 3; i >= 0; --i)
-        b.push_back(static_cast<char>((len >> (8 * i)) & 0xff));
+    for (int i = 3; i >= 0; --i) b.push_back(static_cast<char>((len >> (8 * i)) & 0xff));
     return b + type + body;
 }
 
@@ -327,8 +309,7 @@ std::string Colr(int method, int precedence, uint32_t space) {
     b.push_back(static_cast<char>(precedence));
     b.push_back(0);
     if (method == 1)
-        for (int i = 3; i >= 0; --i)
-            b.push_back(static_cast<char>((space >> (8 * i)) & 0xff));
+        for (int i = 3; i >= 0; --i) b.push_back(static_cast<char>((space >> (8 * i)) & 0xff));
     else
         b += "ICCPROFILE";
     return Box("colr", b);

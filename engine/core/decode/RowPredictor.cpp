@@ -9,12 +9,10 @@
 
 RowPredictor::RowPredictor(Stream *filterStream, int pred, int w, int comps, int bpc)
     : filter(filterStream), predictor(pred), width(w), components(comps), bits(bpc) {
-    if (width <= 0 || components <= 0 || bits <= 0 || components > 32 || bits > 16 ||
-        width >= 0x7fffffff / components)
+    if (width <= 0 || components <= 0 || bits <= 0 || components > 32 || bits > 16 || width >= 0x7fffffff / components)
         return;
     int values = width * components;
-    if (values >= 0x7ffffff8 / bits)
-        return;
+    if (values >= 0x7ffffff8 / bits) return;
     pixelBytes = (components * bits + 7) / 8;
     rowSize = static_cast<int>((static_cast<int64_t>(values) * bits + 7) / 8) + pixelBytes;
     // The row size comes from the stream dictionary: a row beyond any real
@@ -23,8 +21,7 @@ RowPredictor::RowPredictor(Stream *filterStream, int pred, int w, int comps, int
     constexpr int64_t kMaxRow = int64_t(16) << 20;
     row = static_cast<unsigned char *>(tavro::TryAllocArray(rowSize, 1, kMaxRow));
     prev = static_cast<unsigned char *>(tavro::TryAllocArray(rowSize, 1, kMaxRow));
-    if (!row || !prev)
-        return;
+    if (!row || !prev) return;
     valid = true;
     reset();
 }
@@ -35,33 +32,28 @@ RowPredictor::~RowPredictor() {
 }
 
 void RowPredictor::reset() {
-    if (!valid)
-        return;
+    if (!valid) return;
     memset(row, 0, static_cast<size_t>(rowSize));
     memset(prev, 0, static_cast<size_t>(rowSize));
     readIndex = rowSize;
 }
 
 int RowPredictor::readByte() {
-    if (readIndex >= rowSize && !readRow())
-        return -1;
+    if (readIndex >= rowSize && !readRow()) return -1;
     return row[readIndex++];
 }
 
 int RowPredictor::peekByte() {
-    if (readIndex >= rowSize && !readRow())
-        return -1;
+    if (readIndex >= rowSize && !readRow()) return -1;
     return row[readIndex];
 }
 
 int RowPredictor::readBlock(char *buffer, int count) {
     int n = 0;
     while (n < count) {
-        if (readIndex >= rowSize && !readRow())
-            break;
+        if (readIndex >= rowSize && !readRow()) break;
         int chunk = rowSize - readIndex;
-        if (chunk > count - n)
-            chunk = count - n;
+        if (chunk > count - n) chunk = count - n;
         memcpy(buffer + n, row + readIndex, static_cast<size_t>(chunk));
         readIndex += chunk;
         n += chunk;
@@ -90,13 +82,11 @@ void AddRowBytes(unsigned char *cur, const unsigned char *above, int from, int e
 }  // namespace
 
 bool RowPredictor::readRow() {
-    if (!valid)
-        return false;
+    if (!valid) return false;
     int rowPred = predictor;
     if (predictor >= 10) {
         int tag = filter->getRawChar();
-        if (tag < 0)
-            return false;
+        if (tag < 0) return false;
         rowPred = tag + 10;
     }
 
@@ -111,54 +101,49 @@ bool RowPredictor::readRow() {
     } else {
         for (; end < rowSize; ++end) {
             int c = filter->getRawChar();
-            if (c < 0)
-                break;
+            if (c < 0) break;
             cur[end] = static_cast<unsigned char>(c);
         }
     }
-    if (end == pixelBytes)
-        return false;
+    if (end == pixelBytes) return false;
     // A short last row keeps the previous row's bytes.
     memcpy(cur + end, above + end, static_cast<size_t>(rowSize - end));
 
     const int bpp = pixelBytes;
     switch (rowPred) {
-    case 11:  // Sub
-        for (int i = bpp; i < end; ++i)
-            cur[i] = static_cast<unsigned char>(cur[i] + cur[i - bpp]);
-        break;
-    case 12:  // Up
-        AddRowBytes(cur, above, bpp, end);
-        break;
-    case 13:  // Average
-        for (int i = bpp; i < end; ++i)
-            cur[i] = static_cast<unsigned char>(cur[i] + ((cur[i - bpp] + above[i]) >> 1));
-        break;
-    case 14:  // Paeth
-        for (int i = bpp; i < end; ++i) {
-            const int a = cur[i - bpp], b = above[i], c = above[i - bpp];
-            const int p = a + b - c;
-            const int pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
-            const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-            cur[i] = static_cast<unsigned char>(cur[i] + pred);
-        }
-        break;
-    default:  // None, and tags and numbers without a PNG meaning
-        break;
+        case 11:  // Sub
+            for (int i = bpp; i < end; ++i) cur[i] = static_cast<unsigned char>(cur[i] + cur[i - bpp]);
+            break;
+        case 12:  // Up
+            AddRowBytes(cur, above, bpp, end);
+            break;
+        case 13:  // Average
+            for (int i = bpp; i < end; ++i)
+                cur[i] = static_cast<unsigned char>(cur[i] + ((cur[i - bpp] + above[i]) >> 1));
+            break;
+        case 14:  // Paeth
+            for (int i = bpp; i < end; ++i) {
+                const int a = cur[i - bpp], b = above[i], c = above[i - bpp];
+                const int p = a + b - c;
+                const int pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
+                const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                cur[i] = static_cast<unsigned char>(cur[i] + pred);
+            }
+            break;
+        default:  // None, and tags and numbers without a PNG meaning
+            break;
     }
     prev = row;
     row = cur;
 
-    if (predictor == 2)
-        undoTiffRow();
+    if (predictor == 2) undoTiffRow();
     readIndex = pixelBytes;
     return true;
 }
 
 void RowPredictor::undoTiffRow() {
     if (bits == 8) {
-        for (int i = pixelBytes; i < rowSize; ++i)
-            row[i] = static_cast<unsigned char>(row[i] + row[i - components]);
+        for (int i = pixelBytes; i < rowSize; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - components]);
         return;
     }
     if (bits == 16) {
@@ -170,8 +155,7 @@ void RowPredictor::undoTiffRow() {
         }
         return;
     }
-    if (bits > 8)
-        return;  // depths 9 to 15 have no predictor in PDF: rows stay as they are
+    if (bits > 8) return;  // depths 9 to 15 have no predictor in PDF: rows stay as they are
 
     // Packed samples, most significant bit first; each component keeps a
     // running sum that starts at 0 for each row.
@@ -195,8 +179,7 @@ void RowPredictor::undoTiffRow() {
             row[out++] = static_cast<unsigned char>(outBuf >> (outBits - 8));
             outBits -= 8;
         }
-        if (++comp == components)
-            comp = 0;
+        if (++comp == components) comp = 0;
     }
     if (outBits > 0) {
         // Bits after the last sample keep their value.
@@ -212,8 +195,7 @@ RowPredictor *RowPredictor::createFor(Stream *filter, int predictor, int columns
     params[1] = columns;
     params[2] = colors;
     params[3] = bits;
-    if (predictor == 1)
-        return nullptr;
+    if (predictor == 1) return nullptr;
     RowPredictor *pred = new RowPredictor(filter, predictor, columns, colors, bits);
     if (!pred->isValid()) {
         delete pred;

@@ -23,8 +23,8 @@ public:
     // its parameters are invalid. params records what the filter passes on
     // when duplicated: the predictor in use (1 for none), columns, colors
     // and bits.
-    static RowPredictor *createFor(Stream *filter, int predictor, int columns, int colors, int bits,
-                                   RawReader reader, int params[4]);
+    static RowPredictor *createFor(Stream *filter, int predictor, int columns, int colors, int bits, RawReader reader,
+                                   int params[4]);
     void reset();
     int readByte();
     int peekByte();

@@ -43,11 +43,9 @@ bool JBIG2ArithStats::resize(int contextCount) {
         free(cxTab);
         cxTab = nullptr;
         contextSize = 0;
-        if (contextCount <= 0)
-            return false;
+        if (contextCount <= 0) return false;
         cxTab = static_cast<uint8_t *>(tavro::TryAllocArray(contextCount, 1));
-        if (!cxTab)
-            return false;
+        if (!cxTab) return false;
         contextSize = contextCount;
     }
     reset();
@@ -55,8 +53,7 @@ bool JBIG2ArithStats::resize(int contextCount) {
 }
 
 void JBIG2ArithStats::reset() {
-    if (cxTab)
-        memset(cxTab, 0, static_cast<size_t>(contextSize));
+    if (cxTab) memset(cxTab, 0, static_cast<size_t>(contextSize));
 }
 
 JBIG2ArithStats *JBIG2ArithStats::copy() const {
@@ -77,11 +74,9 @@ void JBIG2ArithStats::copyFrom(const JBIG2ArithStats &other) {
 // ---------------------------------------------------------------- decoder
 
 int JBIG2ArithReader::readSourceByte() {
-    if (!str || (byteLimit >= 0 && takenSinceStart >= byteLimit))
-        return 0xff;
+    if (!str || (byteLimit >= 0 && takenSinceStart >= byteLimit)) return 0xff;
     int b = str->readByte();
-    if (b < 0)
-        return 0xff;
+    if (b < 0) return 0xff;
     ++nBytesRead;
     ++takenSinceStart;
     return b;
@@ -138,8 +133,7 @@ int JBIG2ArithReader::readBit(uint32_t context, JBIG2ArithStats *stats) {
         a = qe;
     } else {
         c -= qe;
-        if (a & 0x80000000u)
-            return mps;
+        if (a & 0x80000000u) return mps;
         if (a < qe) {
             bit = 1 - mps;
             cx = static_cast<uint8_t>((e.nlps << 1) | (e.switchFlag ? 1 - mps : mps));
@@ -149,8 +143,7 @@ int JBIG2ArithReader::readBit(uint32_t context, JBIG2ArithStats *stats) {
         }
     }
     do {
-        if (ct == 0)
-            byteIn();
+        if (ct == 0) byteIn();
         a <<= 1;
         c <<= 1;
         --ct;
@@ -189,18 +182,15 @@ bool JBIG2ArithReader::readInt(JBIG2ArithStats *stats, int32_t *value) {
         offset = 4436;
     }
     uint32_t v = 0;
-    for (int i = 0; i < bits; ++i)
-        v = (v << 1) | static_cast<uint32_t>(readIntBit(stats));
+    for (int i = 0; i < bits; ++i) v = (v << 1) | static_cast<uint32_t>(readIntBit(stats));
     v += offset;  // wraps for magnitudes that no valid stream uses
-    if (sign && v == 0)
-        return false;
+    if (sign && v == 0) return false;
     *value = static_cast<int32_t>(sign ? 0u - v : v);
     return true;
 }
 
 uint32_t JBIG2ArithReader::readSymbolId(int codeLength, JBIG2ArithStats *stats) {
     uint32_t p = 1;
-    for (int i = 0; i < codeLength; ++i)
-        p = (p << 1) | static_cast<uint32_t>(readBit(p, stats));
+    for (int i = 0; i < codeLength; ++i) p = (p << 1) | static_cast<uint32_t>(readBit(p, stats));
     return codeLength >= 32 ? p : p - (1u << codeLength);
 }

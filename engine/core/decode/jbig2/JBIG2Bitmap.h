@@ -42,8 +42,7 @@ public:
     JBIG2PixelCursor(const uint8_t *rowA, int widthA, int64_t x) : row(rowA), width(widthA), pos(x) {}
     int next() {
         int64_t x = pos++;
-        if (!row || x < 0 || x >= width)
-            return 0;
+        if (!row || x < 0 || x >= width) return 0;
         return (row[x >> 3] >> (7 - (x & 7))) & 1;
     }
 
@@ -84,8 +83,7 @@ public:
     int64_t getDataSize() const { return static_cast<int64_t>(h) * line; }
 
     int pixelAt(int64_t x, int64_t y) const {
-        if (x < 0 || x >= w || y < 0 || y >= h)
-            return 0;
+        if (x < 0 || x >= w || y < 0 || y >= h) return 0;
         return (data[y * line + (x >> 3)] >> (7 - (x & 7))) & 1;
     }
     void setPixel(int x, int y) { data[static_cast<int64_t>(y) * line + (x >> 3)] |= 0x80 >> (x & 7); }
@@ -106,8 +104,7 @@ public:
     void beginRowScan(int64_t x, int64_t y);
     int nextPixel() { return cursor.next(); }
     tavro::JBIG2PixelCursor rowCursor(int64_t x, int64_t y) const {
-        if (y < 0 || y >= h)
-            return tavro::JBIG2PixelCursor();
+        if (y < 0 || y >= h) return tavro::JBIG2PixelCursor();
         return tavro::JBIG2PixelCursor(getRow(static_cast<int>(y)), w, x);
     }
 

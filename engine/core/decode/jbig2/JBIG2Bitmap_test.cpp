@@ -18,8 +18,7 @@ namespace {
 
 std::string RowBits(const JBIG2Bitmap &b, int y) {
     std::string s;
-    for (int x = 0; x < b.getWidth(); ++x)
-        s += b.pixelAt(x, y) ? '1' : '0';
+    for (int x = 0; x < b.getWidth(); ++x) s += b.pixelAt(x, y) ? '1' : '0';
     return s;
 }
 
@@ -27,8 +26,7 @@ std::unique_ptr<JBIG2Bitmap> MakeRow(const std::string &bits) {
     auto b = std::make_unique<JBIG2Bitmap>(0, static_cast<int>(bits.size()), 1);
     b->fillZero();
     for (size_t x = 0; x < bits.size(); ++x)
-        if (bits[x] == '1')
-            b->setPixel(static_cast<int>(x), 0);
+        if (bits[x] == '1') b->setPixel(static_cast<int>(x), 0);
     return b;
 }
 
@@ -109,8 +107,7 @@ TEST(JBIG2BitmapTest, RowCursor) {
     auto src = MakeRow("1011");
     src->beginRowScan(-2, 0);
     std::string s;
-    for (int i = 0; i < 8; ++i)
-        s += static_cast<char>('0' + src->nextPixel());
+    for (int i = 0; i < 8; ++i) s += static_cast<char>('0' + src->nextPixel());
     EXPECT_EQ(s, "00101100");
     src->beginRowScan(0, 1);
     EXPECT_EQ(src->nextPixel(), 0);
@@ -121,8 +118,7 @@ TEST(JBIG2BitmapTest, RowCursor) {
 TEST(JBIG2ArithTest, DecodesWhatTheEncoderWrote) {
     jbig2::MQEncoder enc(1 << 10);
     const int32_t values[] = {0, 3, -3, 4, 19, 20, 83, 84, 339, 340, 4435, 4436, 100000, -2000000000, 7};
-    for (int32_t v : values)
-        enc.encodeInt(v);
+    for (int32_t v : values) enc.encodeInt(v);
     enc.encodeInt(0, true);
     uint32_t seed = 5;
     std::vector<int> bits;
@@ -145,8 +141,7 @@ TEST(JBIG2ArithTest, DecodesWhatTheEncoderWrote) {
     }
     int32_t dummy;
     EXPECT_FALSE(r.readInt(&stats, &dummy));
-    for (size_t i = 0; i < bits.size(); ++i)
-        ASSERT_EQ(r.readBit(600 + (i % 5), &stats), bits[i]) << i;
+    for (size_t i = 0; i < bits.size(); ++i) ASSERT_EQ(r.readBit(600 + (i % 5), &stats), bits[i]) << i;
     // The marker at the end stops the input: the bytes after it are left.
     EXPECT_EQ(r.getByteCount(), static_cast<int64_t>(data.size() - 8));
     EXPECT_EQ(s->readByte(), 't');
@@ -171,8 +166,7 @@ TEST(JBIG2ArithTest, SymbolIds) {
     r.setStream(s.get());
     JBIG2ArithStats stats(1 << 6);
     r.start();
-    for (uint32_t id : ids)
-        EXPECT_EQ(r.readSymbolId(5, &stats), id);
+    for (uint32_t id : ids) EXPECT_EQ(r.readSymbolId(5, &stats), id);
 }
 
 TEST(JBIG2ArithTest, StatsCopyAndResize) {
@@ -216,8 +210,7 @@ struct BitWriter {
                 bytes.push_back(0);
                 used = 0;
             }
-            if ((v >> i) & 1)
-                bytes.back() |= static_cast<char>(0x80 >> used);
+            if ((v >> i) & 1) bytes.back() |= static_cast<char>(0x80 >> used);
             ++used;
         }
     }
@@ -282,18 +275,18 @@ TEST(JBIG2HuffmanTest, AssignCodesDropsZeroPrefixLines) {
 
 TEST(JBIG2MmrTest, ModesAndRuns) {
     BitWriter w;
-    w.put(0b0001, 4);          // pass
-    w.put(0b001, 3);           // horizontal
-    w.put(0b0000011, 7);       // VR3
-    w.put(0b0000010, 7);       // VL3
-    w.put(0b10011, 5);         // white 8
-    w.put(0b011011000, 9);     // white make-up 1216 ...
-    w.put(0b0111, 4);          // ... + white 2
-    w.put(0b0000001111, 10);   // black make-up 64 ...
-    w.put(0b0000110111, 10);   // ... + black 0
-    w.put(0b000000011111, 12); // shared make-up 2560 ...
-    w.put(0b10, 2);            // ... + black 3
-    w.put(0b0000000, 7);       // not a mode code
+    w.put(0b0001, 4);           // pass
+    w.put(0b001, 3);            // horizontal
+    w.put(0b0000011, 7);        // VR3
+    w.put(0b0000010, 7);        // VL3
+    w.put(0b10011, 5);          // white 8
+    w.put(0b011011000, 9);      // white make-up 1216 ...
+    w.put(0b0111, 4);           // ... + white 2
+    w.put(0b0000001111, 10);    // black make-up 64 ...
+    w.put(0b0000110111, 10);    // ... + black 0
+    w.put(0b000000011111, 12);  // shared make-up 2560 ...
+    w.put(0b10, 2);             // ... + black 3
+    w.put(0b0000000, 7);        // not a mode code
     std::unique_ptr<MemStream> s(MakeMemStream(w.bytes));
     s->rewind();
     EngineMessages log;

@@ -36,12 +36,10 @@ Decoded Decode(const std::string &page, const std::string &globals, F inspect) {
     parms.clear();
     auto *j = dynamic_cast<JBIG2Stream *>(s.get());
     Decoded r;
-    if (!j)
-        return r;
+    if (!j) return r;
     s->rewind();
     std::string bytes;
-    for (int c; (c = s->readByte()) >= 0;)
-        bytes.push_back(static_cast<char>(c));
+    for (int c; (c = s->readByte()) >= 0;) bytes.push_back(static_cast<char>(c));
     if (const JBIG2Bitmap *bm = j->getPageBitmap()) {
         r.page = true;
         r.bitmap = TestBitmap::fromPacked(bm->getWidth(), bm->getHeight(), bytes, true);
@@ -61,8 +59,7 @@ std::string Diff(const TestBitmap &a, const TestBitmap &b) {
                std::to_string(b.h);
     for (int y = 0; y < a.h; ++y)
         for (int x = 0; x < a.w; ++x)
-            if (a.at(x, y) != b.at(x, y))
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (a.at(x, y) != b.at(x, y)) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
     return "none";
 }
 
@@ -74,8 +71,7 @@ void ExpectPage(const std::string &page, const std::string &globals, const TestB
     ASSERT_TRUE(ours.page);
     EXPECT_TRUE(ours.bitmap == expected) << "ours differs at " << Diff(ours.bitmap, expected);
     EXPECT_TRUE(log.all().empty()) << log.all()[0].text;
-    if (!withJbig2dec || !HaveTool("jbig2dec"))
-        return;
+    if (!withJbig2dec || !HaveTool("jbig2dec")) return;
     TestBitmap theirs;
     std::string text;
     ASSERT_TRUE(DecodeWithJbig2dec(globals, page, &theirs, &text)) << text;
@@ -146,11 +142,11 @@ TEST(JBIG2DictionariesTest, GlobalSymbolDictionaryUsedByPageText) {
         o.huff = huff;
         const std::vector<TextInstance> inst = Instances(6, 1);
         const TestBitmap region = ExpectedText(90, 70, syms, inst, o);
-        const std::string page = PageSeg(100, 80) + Segment(2, 6, TextRegionData(90, 70, 4, 5, 0, syms, 6, inst, o), {1});
+        const std::string page =
+            PageSeg(100, 80) + Segment(2, 6, TextRegionData(90, 70, 4, 5, 0, syms, 6, inst, o), {1});
         TestBitmap expected(100, 80);
         for (int y = 0; y < region.h; ++y)
-            for (int x = 0; x < region.w; ++x)
-                expected.set(x + 4, y + 5, region.at(x, y));
+            for (int x = 0; x < region.w; ++x) expected.set(x + 4, y + 5, region.at(x, y));
         ExpectPage(page, globals, expected);
         Decode(page, globals, [](JBIG2Stream *j) {
             JBIG2Segment *seg = j->lookupSegment(1);
@@ -162,8 +158,7 @@ TEST(JBIG2DictionariesTest, GlobalSymbolDictionaryUsedByPageText) {
 }
 
 TEST(JBIG2DictionariesTest, HuffmanDictionaryClassesUncompressedAndMMR) {
-    if (!HaveTool("tiffcp"))
-        GTEST_SKIP() << "tiffcp not installed";
+    if (!HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
     const std::vector<TestBitmap> syms = Glyphs(7, 9);
     DictOptions d;
     d.huff = true;
@@ -210,11 +205,11 @@ TEST(JBIG2DictionariesTest, TextRegionCornersTranspositionAndStrips) {
         std::vector<TextInstance> inst = Instances(5, 1 << c.logStrips);
         // Bottom and right corners place symbols up or left of T.
         if (c.corner != 1)
-            for (TextInstance &in : inst)
-                in.stripT += 16 << c.logStrips;
+            for (TextInstance &in : inst) in.stripT += 16 << c.logStrips;
         const int w = 120, h = 140;
         const TestBitmap region = ExpectedText(w, h, syms, inst, o);
-        const std::string page = PageSeg(w, h) + dict + Segment(2, 6, TextRegionData(w, h, 0, 0, 0, syms, 5, inst, o), {1});
+        const std::string page =
+            PageSeg(w, h) + dict + Segment(2, 6, TextRegionData(w, h, 0, 0, 0, syms, 5, inst, o), {1});
         ExpectPage(page, {}, region);
     }
 }
@@ -260,8 +255,7 @@ TEST(JBIG2DictionariesTest, HuffmanSymbolCodeLengthsWithRunCodes) {
     o.codeLengths = {2, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4};
     std::vector<TextInstance> inst = Instances(5, 1);
     const uint32_t used[] = {0, 1, 2, 3, 4, 17, 18, 19};
-    for (size_t k = 0; k < inst.size(); ++k)
-        inst[k].id = used[k % 8];
+    for (size_t k = 0; k < inst.size(); ++k) inst[k].id = used[k % 8];
     const TestBitmap region = ExpectedText(100, 80, syms, inst, o);
     const std::string page =
         PageSeg(100, 80) + d1 + d2 + Segment(3, 6, TextRegionData(100, 80, 0, 0, 0, syms, 20, inst, o), {1, 2});
@@ -296,8 +290,7 @@ TEST(JBIG2DictionariesTest, IntermediateTextRegionRefinedOntoThePage) {
                              Segment(3, 42, RefinementData(target, text, 5, 6, 0, 0, false, DefaultAT(0)), {2});
     TestBitmap expected(70, 60);
     for (int y = 0; y < target.h; ++y)
-        for (int x = 0; x < target.w; ++x)
-            expected.set(x + 5, y + 6, target.at(x, y));
+        for (int x = 0; x < target.w; ++x) expected.set(x + 5, y + 6, target.at(x, y));
     ExpectPage(page, {}, expected);
 }
 
@@ -338,11 +331,9 @@ TEST(JBIG2DictionariesTest, SymbolDictionaryFailuresStopParsing) {
     {
         // Counts that no table can hold.
         std::string data = SymbolDictData(syms, 0, DictOptions());
-        for (int i = 0; i < 4; ++i)
-            data[2 + 8 + 4 + i] = static_cast<char>(0xff);
+        for (int i = 0; i < 4; ++i) data[2 + 8 + 4 + i] = static_cast<char>(0xff);
         cases.push_back({"Too many input symbols in JBIG2 symbol dictionary", Segment(1, 0, data)});
-        for (int i = 0; i < 4; ++i)
-            data[2 + 8 + 4 + i] = static_cast<char>(i == 0 ? 0x20 : 0);
+        for (int i = 0; i < 4; ++i) data[2 + 8 + 4 + i] = static_cast<char>(i == 0 ? 0x20 : 0);
         cases.push_back({"Too many input symbols in JBIG2 symbol dictionary", Segment(1, 0, data)});
     }
     for (const Case &c : cases) {
@@ -383,7 +374,8 @@ TEST(JBIG2DictionariesTest, TextRegionHeaderFailures) {
     } cases[] = {
         {"Invalid segment reference in JBIG2 text region", dict + Segment(2, 6, good, {7})},
         {"Missing code table in JBIG2 text region", dict + Segment(2, 6, userTables, {1})},
-        {"Bad size in JBIG2 text region segment", dict + Segment(2, 6, RegionInfo(0, 5, 0, 0, 0) + good.substr(17), {1})},
+        {"Bad size in JBIG2 text region segment",
+         dict + Segment(2, 6, RegionInfo(0, 5, 0, 0, 0) + good.substr(17), {1})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -448,8 +440,7 @@ TEST(JBIG2DictionariesTest, HalftoneGridVectorsAndSkip) {
         g.combOp = c.combOp;
         g.defPixel = c.defPixel;
         int bpp = 0;
-        while ((1 << bpp) < c.numPats)
-            ++bpp;
+        while ((1 << bpp) < c.numPats) ++bpp;
         const int w = 64, h = 48;
         const TestBitmap skip = HalftoneSkip(w, h, c.pw, c.ph, g);
         for (int m = 0; m < g.gh; ++m)
@@ -462,8 +453,7 @@ TEST(JBIG2DictionariesTest, HalftoneGridVectorsAndSkip) {
                                  Segment(2, 22, HalftoneData(w, h, 3, 4, 0, used.size(), c.pw, c.ph, g), {1});
         TestBitmap expected(80, 60);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                expected.set(x + 3, y + 4, region.at(x, y));
+            for (int x = 0; x < w; ++x) expected.set(x + 3, y + 4, region.at(x, y));
         ExpectPage(page, {}, expected, !c.oursOnly);
         Decode(page, {}, [&](JBIG2Stream *j) {
             JBIG2Segment *seg = j->lookupSegment(1);
@@ -475,8 +465,7 @@ TEST(JBIG2DictionariesTest, HalftoneGridVectorsAndSkip) {
 }
 
 TEST(JBIG2DictionariesTest, HalftoneMMRPlanesAndIntermediate) {
-    if (!HaveTool("tiffcp"))
-        GTEST_SKIP() << "tiffcp not installed";
+    if (!HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
     const std::vector<TestBitmap> pats = GrayPatterns(4, 4, 4);
     HalftoneGrid g;
     g.gw = 12;
@@ -484,8 +473,7 @@ TEST(JBIG2DictionariesTest, HalftoneMMRPlanesAndIntermediate) {
     g.mmr = true;
     g.stepX = 4 << 8;
     for (int m = 0; m < g.gh; ++m)
-        for (int n = 0; n < g.gw; ++n)
-            g.gray.push_back(static_cast<uint32_t>((n + 2 * m) % 4));
+        for (int n = 0; n < g.gw; ++n) g.gray.push_back(static_cast<uint32_t>((n + 2 * m) % 4));
     const TestBitmap region = ExpectedHalftone(48, 36, pats, g);
     // Stored, then refined onto the page.
     const std::string page = PageSeg(48, 36) + Segment(1, 16, PatternDictData(pats, 0)) +
@@ -503,13 +491,11 @@ TEST(JBIG2DictionariesTest, PatternAndHalftoneFailures) {
     g.gray.assign(16, 1);
     const std::string ht = HalftoneData(16, 16, 0, 0, 0, 4, 4, 4, g);
     std::string hugeGray = PatternDictData(pats, 0);
-    for (int i = 3; i < 7; ++i)
-        hugeGray[i] = static_cast<char>(0xff);
+    for (int i = 3; i < 7; ++i) hugeGray[i] = static_cast<char>(0xff);
     std::string zeroWidth = PatternDictData(pats, 0);
     zeroWidth[1] = 0;
     std::string badGrid = ht;
-    for (int i = 18; i < 26; ++i)
-        badGrid[i] = static_cast<char>(0x7f);
+    for (int i = 18; i < 26; ++i) badGrid[i] = static_cast<char>(0x7f);
     struct Case {
         const char *message;
         std::string segs;
@@ -520,7 +506,8 @@ TEST(JBIG2DictionariesTest, PatternAndHalftoneFailures) {
          Segment(1, 16, PatternDictData(pats, 0)) + Segment(2, 22, ht, {})},
         {"Bad symbol dictionary reference in JBIG2 halftone segment",
          Segment(1, 0, SymbolDictData(Glyphs(2, 1), 0, DictOptions())) + Segment(2, 22, ht, {1})},
-        {"Bad grid size in JBIG2 halftone segment", Segment(1, 16, PatternDictData(pats, 0)) + Segment(2, 22, badGrid, {1})},
+        {"Bad grid size in JBIG2 halftone segment",
+         Segment(1, 16, PatternDictData(pats, 0)) + Segment(2, 22, badGrid, {1})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/EngineError.h"
+#include "core/Memory.h"
 #include "core/decode/jbig2/JBIG2PatternDict.h"
 #include "core/decode/jbig2/JBIG2Stream.h"
-#include "core/Memory.h"
 
 void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs) {
     uint32_t w, h, x, y, flags, gridW, gridH, stepX, stepY;
@@ -35,16 +35,14 @@ void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vect
     const int defPixel = static_cast<int>((flags >> 7) & 1);
 
     int bpp = 0;
-    while (bpp < 32 && (uint64_t(1) << bpp) < patterns->getSize())
-        ++bpp;
+    while (bpp < 32 && (uint64_t(1) << bpp) < patterns->getSize()) ++bpp;
     const JBIG2Bitmap *first = patterns->getSize() ? patterns->getBitmap(0) : nullptr;
     const int64_t patW = first ? first->getWidth() : 0, patH = first ? first->getHeight() : 0;
     if (!mmr && !resetGenericStats(templ)) {
         EmitEngineError(errSyntaxError, errPos(), "Bad grid size in JBIG2 halftone segment");
         return;
     }
-    if (!mmr)
-        startArith();
+    if (!mmr) startArith();
 
     const int gw = static_cast<int>(gridW), gh = static_cast<int>(gridH);
     auto *gray = static_cast<uint32_t *>(tavro::TryAllocArray(int64_t(gw) * gh, sizeof(uint32_t)));
@@ -59,8 +57,7 @@ void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vect
         bm->fillOne();
     else
         bm->fillZero();
-    for (int64_t i = 0; i < int64_t(gw) * gh; ++i)
-        gray[i] = 0;
+    for (int64_t i = 0; i < int64_t(gw) * gh; ++i) gray[i] = 0;
 
     // The top-left corner of the pattern of cell (n, m), column n of row m.
     auto cellX = [&](int64_t n, int64_t m) { return (gridX + m * stepY + n * stepX) >> 8; };
@@ -80,8 +77,7 @@ void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vect
         for (int m = 0; m < gh; ++m)
             for (int n = 0; n < gw; ++n) {
                 const int64_t px = cellX(n, m), py = cellY(n, m);
-                if (px + patW <= 0 || px >= w || py + patH <= 0 || py >= h)
-                    skip->setPixel(n, m);
+                if (px + patW <= 0 || px >= w || py + patH <= 0 || py >= h) skip->setPixel(n, m);
             }
     }
 
@@ -110,8 +106,7 @@ void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vect
     int64_t i = 0;
     for (int m = 0; m < gh && more; ++m)
         for (int n = 0; n < gw; ++n, ++i) {
-            if ((skip && skip->pixelAt(n, m)) || gray[i] >= patterns->getSize())
-                continue;
+            if ((skip && skip->pixelAt(n, m)) || gray[i] >= patterns->getSize()) continue;
             const JBIG2Bitmap *pat = patterns->getBitmap(gray[i]);
             if (!spendWork(1 + static_cast<int64_t>(pat->getHeight()) * ((pat->getWidth() >> 3) + 1))) {
                 // What was placed so far is kept.

@@ -13,21 +13,21 @@ struct Code {
 
 // Terminating and make-up codes of ITU-T T.4.
 const Code kWhiteCodes[] = {
-    {0x35, 8, 0},     {0x07, 6, 1},     {0x07, 4, 2},     {0x08, 4, 3},     {0x0b, 4, 4},     {0x0c, 4, 5},
-    {0x0e, 4, 6},     {0x0f, 4, 7},     {0x13, 5, 8},     {0x14, 5, 9},     {0x07, 5, 10},    {0x08, 5, 11},
-    {0x08, 6, 12},    {0x03, 6, 13},    {0x34, 6, 14},    {0x35, 6, 15},    {0x2a, 6, 16},    {0x2b, 6, 17},
-    {0x27, 7, 18},    {0x0c, 7, 19},    {0x08, 7, 20},    {0x17, 7, 21},    {0x03, 7, 22},    {0x04, 7, 23},
-    {0x28, 7, 24},    {0x2b, 7, 25},    {0x13, 7, 26},    {0x24, 7, 27},    {0x18, 7, 28},    {0x02, 8, 29},
-    {0x03, 8, 30},    {0x1a, 8, 31},    {0x1b, 8, 32},    {0x12, 8, 33},    {0x13, 8, 34},    {0x14, 8, 35},
-    {0x15, 8, 36},    {0x16, 8, 37},    {0x17, 8, 38},    {0x28, 8, 39},    {0x29, 8, 40},    {0x2a, 8, 41},
-    {0x2b, 8, 42},    {0x2c, 8, 43},    {0x2d, 8, 44},    {0x04, 8, 45},    {0x05, 8, 46},    {0x0a, 8, 47},
-    {0x0b, 8, 48},    {0x52, 8, 49},    {0x53, 8, 50},    {0x54, 8, 51},    {0x55, 8, 52},    {0x24, 8, 53},
-    {0x25, 8, 54},    {0x58, 8, 55},    {0x59, 8, 56},    {0x5a, 8, 57},    {0x5b, 8, 58},    {0x4a, 8, 59},
-    {0x4b, 8, 60},    {0x32, 8, 61},    {0x33, 8, 62},    {0x34, 8, 63},    {0x1b, 5, 64},    {0x12, 5, 128},
-    {0x17, 6, 192},   {0x37, 7, 256},   {0x36, 8, 320},   {0x37, 8, 384},   {0x64, 8, 448},   {0x65, 8, 512},
-    {0x68, 8, 576},   {0x67, 8, 640},   {0xcc, 9, 704},   {0xcd, 9, 768},   {0xd2, 9, 832},   {0xd3, 9, 896},
-    {0xd4, 9, 960},   {0xd5, 9, 1024},  {0xd6, 9, 1088},  {0xd7, 9, 1152},  {0xd8, 9, 1216},  {0xd9, 9, 1280},
-    {0xda, 9, 1344},  {0xdb, 9, 1408},  {0x98, 9, 1472},  {0x99, 9, 1536},  {0x9a, 9, 1600},  {0x18, 6, 1664},
+    {0x35, 8, 0},    {0x07, 6, 1},    {0x07, 4, 2},    {0x08, 4, 3},    {0x0b, 4, 4},    {0x0c, 4, 5},
+    {0x0e, 4, 6},    {0x0f, 4, 7},    {0x13, 5, 8},    {0x14, 5, 9},    {0x07, 5, 10},   {0x08, 5, 11},
+    {0x08, 6, 12},   {0x03, 6, 13},   {0x34, 6, 14},   {0x35, 6, 15},   {0x2a, 6, 16},   {0x2b, 6, 17},
+    {0x27, 7, 18},   {0x0c, 7, 19},   {0x08, 7, 20},   {0x17, 7, 21},   {0x03, 7, 22},   {0x04, 7, 23},
+    {0x28, 7, 24},   {0x2b, 7, 25},   {0x13, 7, 26},   {0x24, 7, 27},   {0x18, 7, 28},   {0x02, 8, 29},
+    {0x03, 8, 30},   {0x1a, 8, 31},   {0x1b, 8, 32},   {0x12, 8, 33},   {0x13, 8, 34},   {0x14, 8, 35},
+    {0x15, 8, 36},   {0x16, 8, 37},   {0x17, 8, 38},   {0x28, 8, 39},   {0x29, 8, 40},   {0x2a, 8, 41},
+    {0x2b, 8, 42},   {0x2c, 8, 43},   {0x2d, 8, 44},   {0x04, 8, 45},   {0x05, 8, 46},   {0x0a, 8, 47},
+    {0x0b, 8, 48},   {0x52, 8, 49},   {0x53, 8, 50},   {0x54, 8, 51},   {0x55, 8, 52},   {0x24, 8, 53},
+    {0x25, 8, 54},   {0x58, 8, 55},   {0x59, 8, 56},   {0x5a, 8, 57},   {0x5b, 8, 58},   {0x4a, 8, 59},
+    {0x4b, 8, 60},   {0x32, 8, 61},   {0x33, 8, 62},   {0x34, 8, 63},   {0x1b, 5, 64},   {0x12, 5, 128},
+    {0x17, 6, 192},  {0x37, 7, 256},  {0x36, 8, 320},  {0x37, 8, 384},  {0x64, 8, 448},  {0x65, 8, 512},
+    {0x68, 8, 576},  {0x67, 8, 640},  {0xcc, 9, 704},  {0xcd, 9, 768},  {0xd2, 9, 832},  {0xd3, 9, 896},
+    {0xd4, 9, 960},  {0xd5, 9, 1024}, {0xd6, 9, 1088}, {0xd7, 9, 1152}, {0xd8, 9, 1216}, {0xd9, 9, 1280},
+    {0xda, 9, 1344}, {0xdb, 9, 1408}, {0x98, 9, 1472}, {0x99, 9, 1536}, {0x9a, 9, 1600}, {0x18, 6, 1664},
     {0x9b, 9, 1728},
 };
 
@@ -58,8 +58,8 @@ const Code kExtendedCodes[] = {
 };
 
 const Code kModeCodes[] = {
-    {0x1, 4, jbig2MmrPass},   {0x1, 3, jbig2MmrHoriz},  {0x1, 1, jbig2MmrVert0},   {0x3, 3, jbig2MmrVertR1},
-    {0x3, 6, jbig2MmrVertR2}, {0x3, 7, jbig2MmrVertR3}, {0x2, 3, jbig2MmrVertL1},  {0x2, 6, jbig2MmrVertL2},
+    {0x1, 4, jbig2MmrPass},   {0x1, 3, jbig2MmrHoriz},     {0x1, 1, jbig2MmrVert0},  {0x3, 3, jbig2MmrVertR1},
+    {0x3, 6, jbig2MmrVertR2}, {0x3, 7, jbig2MmrVertR3},    {0x2, 3, jbig2MmrVertL1}, {0x2, 6, jbig2MmrVertL2},
     {0x2, 7, jbig2MmrVertL3}, {0x1, 7, jbig2MmrExtension},
 };
 
@@ -75,8 +75,7 @@ struct LookupTable {
         for (int i = 0; i < n; ++i) {
             const int shift = Bits - codes[i].len;
             const int base = codes[i].bits << shift;
-            for (int s = 0; s < (1 << shift); ++s)
-                e[base + s] = {codes[i].len, codes[i].value};
+            for (int s = 0; s < (1 << shift); ++s) e[base + s] = {codes[i].len, codes[i].value};
         }
     }
 };
@@ -107,8 +106,7 @@ constexpr int kMaxRun = 0x7fffffff - 2560;
 void JBIG2MmrReader::fill(int n) {
     while (bufLen < n) {
         int b = -1;
-        if (str && (byteLimit < 0 || byteCounter < byteLimit))
-            b = str->readByte();
+        if (str && (byteLimit < 0 || byteCounter < byteLimit)) b = str->readByte();
         if (b < 0) {
             b = 0xff;
         } else {
@@ -149,8 +147,7 @@ int JBIG2MmrReader::readRun(bool black) {
         }
         consume(e.len);
         total = total < kMaxRun ? total + e.value : kMaxRun;
-        if (e.value < 64)
-            return total;
+        if (e.value < 64) return total;
     }
 }
 
@@ -161,8 +158,7 @@ int JBIG2MmrReader::readBlackRun() { return readRun(true); }
 void JBIG2MmrReader::skipTo(int64_t length) {
     bufLen = 0;
     while (byteCounter < length) {
-        if (!str || str->readByte() < 0)
-            break;
+        if (!str || str->readByte() < 0) break;
         ++nBytesRead;
         ++byteCounter;
     }

@@ -3,21 +3,19 @@
 #include <cstdlib>
 
 #include "core/EngineError.h"
-#include "core/decode/jbig2/JBIG2Stream.h"
 #include "core/Memory.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
 
 JBIG2PatternDict::JBIG2PatternDict(uint32_t segNumA, uint32_t sizeA) : JBIG2Segment(segNumA) {
     bitmaps = static_cast<JBIG2Bitmap **>(tavro::TryAllocArray(sizeA, sizeof(JBIG2Bitmap *)));
     if (bitmaps) {
         size = sizeA;
-        for (uint32_t i = 0; i < size; ++i)
-            bitmaps[i] = nullptr;
+        for (uint32_t i = 0; i < size; ++i) bitmaps[i] = nullptr;
     }
 }
 
 JBIG2PatternDict::~JBIG2PatternDict() {
-    for (uint32_t i = 0; i < size; ++i)
-        delete bitmaps[i];
+    for (uint32_t i = 0; i < size; ++i) delete bitmaps[i];
     free(bitmaps);
 }
 
@@ -70,8 +68,7 @@ void JBIG2Stream::readPatternDictSeg(uint32_t segNum, uint32_t length) {
     for (uint32_t i = 0; i < dict->getSize(); ++i) {
         JBIG2Bitmap *p = nullptr;
         if (spendWork(64 + perPattern))
-            p = collective->copyRect(static_cast<int64_t>(i) * patW, 0, static_cast<int>(patW),
-                                              static_cast<int>(patH));
+            p = collective->copyRect(static_cast<int64_t>(i) * patW, 0, static_cast<int>(patW), static_cast<int>(patH));
         if (!p) {
             delete dict;
             delete collective;

@@ -15,10 +15,8 @@ constexpr uint32_t kUnknownLength = 0xffffffffu;
 constexpr int64_t kMaxLeftOver = 65536;
 
 void DeleteSegments(PtrList *list) {
-    if (!list)
-        return;
-    for (int i = 0; i < list->getLength(); ++i)
-        delete static_cast<JBIG2Segment *>(list->get(i));
+    if (!list) return;
+    for (int i = 0; i < list->getLength(); ++i) delete static_cast<JBIG2Segment *>(list->get(i));
     delete list;
 }
 
@@ -26,8 +24,7 @@ bool IsRegionType(uint32_t type) { return (type >= 4 && type <= 7) || (type >= 2
 
 // Sets pixels [a, b) of a row.
 void SetRun(uint8_t *row, int a, int b) {
-    if (a >= b)
-        return;
+    if (a >= b) return;
     int i = a >> 3;
     const int last = (b - 1) >> 3;
     const uint8_t first = static_cast<uint8_t>(0xff >> (a & 7));
@@ -37,8 +34,7 @@ void SetRun(uint8_t *row, int a, int b) {
         return;
     }
     row[i++] |= first;
-    if (last > i)
-        memset(row + i, 0xff, static_cast<size_t>(last - i));
+    if (last > i) memset(row + i, 0xff, static_cast<size_t>(last - i));
     row[last] |= end;
 }
 
@@ -72,36 +68,29 @@ bool DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitma
         uint8_t *row = bm->getRow(y);
         if (tpgdOn) {
             ltp ^= dec.readBit(kGenericSltp[Templ], stats);
-            if (!spendRow(ltp ? copyCost : rowCost))
-                return false;
+            if (!spendRow(ltp ? copyCost : rowCost)) return false;
             if (ltp) {
-                if (y > 0)
-                    memcpy(row, row - bm->getLineSize(), static_cast<size_t>(bm->getLineSize()));
+                if (y > 0) memcpy(row, row - bm->getLineSize(), static_cast<size_t>(bm->getLineSize()));
                 continue;
             }
         }
-        if (!tpgdOn && !spendRow(rowCost))
-            return false;
+        if (!tpgdOn && !spendRow(rowCost)) return false;
         JBIG2PixelCursor c1 = bm->rowCursor(w1Start, y - 1);
         uint32_t w1 = 0;
-        for (int i = 0; i < w1Pre; ++i)
-            w1 = (w1 << 1) | static_cast<uint32_t>(c1.next());
+        for (int i = 0; i < w1Pre; ++i) w1 = (w1 << 1) | static_cast<uint32_t>(c1.next());
         JBIG2PixelCursor c2;
         uint32_t w2 = 0;
         if (Templ != 3) {
             c2 = bm->rowCursor(-1, y - 2);
-            for (int i = 0; i < w2Pre; ++i)
-                w2 = (w2 << 1) | static_cast<uint32_t>(c2.next());
+            for (int i = 0; i < w2Pre; ++i) w2 = (w2 << 1) | static_cast<uint32_t>(c2.next());
         }
         JBIG2PixelCursor atc[4];
         for (int i = 0; i < nAT; ++i)
-            if (aty[i] < 0)
-                atc[i] = bm->rowCursor(atx[i], static_cast<int64_t>(y) + aty[i]);
+            if (aty[i] < 0) atc[i] = bm->rowCursor(atx[i], static_cast<int64_t>(y) + aty[i]);
         uint32_t w0 = 0;  // the row so far, bit 0 the pixel left of x
         for (int x = 0; x < w; ++x) {
             w1 = ((w1 << 1) | static_cast<uint32_t>(c1.next())) & w1Mask;
-            if (Templ != 3)
-                w2 = ((w2 << 1) | static_cast<uint32_t>(c2.next())) & w2Mask;
+            if (Templ != 3) w2 = ((w2 << 1) | static_cast<uint32_t>(c2.next())) & w2Mask;
             uint32_t a[4] = {0, 0, 0, 0};
             for (int i = 0; i < nAT; ++i) {
                 if (aty[i] < 0)
@@ -121,10 +110,8 @@ bool DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitma
             else
                 cx = (w0 & 15) | (a[0] << 4) | (w1 << 5);
             int bit = 0;
-            if (!skip || !skip->pixelAt(x, y))
-                bit = dec.readBit(cx, stats);
-            if (bit)
-                row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            if (!skip || !skip->pixelAt(x, y)) bit = dec.readBit(cx, stats);
+            if (bit) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
             w0 = (w0 << 1) | static_cast<uint32_t>(bit);
         }
     }
@@ -207,11 +194,9 @@ int JBIG2Stream::readByte() { return dataPtr < dataEnd ? (*dataPtr++ ^ 0xff) : -
 int JBIG2Stream::peekByte() { return dataPtr < dataEnd ? (*dataPtr ^ 0xff) : -1; }
 
 int JBIG2Stream::readBlock(char *buffer, int count) {
-    if (count <= 0 || dataPtr >= dataEnd)
-        return 0;
+    if (count <= 0 || dataPtr >= dataEnd) return 0;
     int n = dataEnd - dataPtr < count ? static_cast<int>(dataEnd - dataPtr) : count;
-    for (int i = 0; i < n; ++i)
-        buffer[i] = static_cast<char>(dataPtr[i] ^ 0xff);
+    for (int i = 0; i < n; ++i) buffer[i] = static_cast<char>(dataPtr[i] ^ 0xff);
     dataPtr += n;
     return n;
 }
@@ -220,12 +205,10 @@ int JBIG2Stream::readBlock(char *buffer, int count) {
 
 JBIG2Segment *JBIG2Stream::lookupSegment(uint32_t segNum) {
     for (PtrList *list : {globalSegments, segments}) {
-        if (!list)
-            continue;
+        if (!list) continue;
         for (int i = 0; i < list->getLength(); ++i) {
             auto *seg = static_cast<JBIG2Segment *>(list->get(i));
-            if (seg->getSegNum() == segNum)
-                return seg;
+            if (seg->getSegNum() == segNum) return seg;
         }
     }
     return nullptr;
@@ -233,8 +216,7 @@ JBIG2Segment *JBIG2Stream::lookupSegment(uint32_t segNum) {
 
 void JBIG2Stream::dropSegment(uint32_t segNum) {
     for (PtrList *list : {globalSegments, segments}) {
-        if (!list)
-            continue;
+        if (!list) continue;
         for (int i = 0; i < list->getLength(); ++i) {
             if (static_cast<JBIG2Segment *>(list->get(i))->getSegNum() == segNum) {
                 list->remove(i);
@@ -251,8 +233,7 @@ int64_t JBIG2Stream::errPos() { return curStr ? curStr->getPos() : -1; }
 void JBIG2Stream::eofError() { EmitEngineError(errSyntaxError, errPos(), "Unexpected EOF in JBIG2 stream"); }
 
 int64_t JBIG2Stream::remainingData() const {
-    if (segDataLength < 0)
-        return -1;
+    if (segDataLength < 0) return -1;
     return segDataLength > byteCounter ? segDataLength - byteCounter : 0;
 }
 
@@ -265,8 +246,7 @@ bool JBIG2Stream::skipSegmentData(uint32_t length) {
             byteCounter += n;
             left -= n;
         }
-        if (n < want)
-            return false;
+        if (n < want) return false;
     }
     return true;
 }
@@ -274,8 +254,7 @@ bool JBIG2Stream::skipSegmentData(uint32_t length) {
 void JBIG2Stream::readSegments() {
     for (;;) {
         uint32_t segNum, flags, refFlags;
-        if (!readULong(&segNum))
-            return;
+        if (!readULong(&segNum)) return;
         if (!readUByte(&flags) || !readUByte(&refFlags)) {
             eofError();
             return;
@@ -288,8 +267,7 @@ void JBIG2Stream::readSegments() {
             ok = readUByte(&b1) && readUByte(&b2) && readUByte(&b3);
             nRefs = ((refFlags << 24) | (b1 << 16) | (b2 << 8) | b3) & 0x1fffffff;
             // The retention flags are not used.
-            for (uint32_t i = 0; ok && i < (nRefs + 8) / 8; ++i)
-                ok = readUByte(&b1);
+            for (uint32_t i = 0; ok && i < (nRefs + 8) / 8; ++i) ok = readUByte(&b1);
         }
         // Grows with the data actually read, never sized from the count.
         std::vector<uint32_t> refSegs;
@@ -304,10 +282,8 @@ void JBIG2Stream::readSegments() {
             refSegs.push_back(ref);
         }
         uint32_t page, length = 0;
-        if (ok)
-            ok = (flags & 0x40) ? readULong(&page) : readUByte(&page);
-        if (ok)
-            ok = readULong(&length);
+        if (ok) ok = (flags & 0x40) ? readULong(&page) : readUByte(&page);
+        if (ok) ok = readULong(&length);
         if (!ok) {
             eofError();
             return;
@@ -328,74 +304,56 @@ void JBIG2Stream::readSegments() {
         mmrDecoder.setLimit(-1);
 
         switch (type) {
-        case 36:
-        case 38:
-        case 39:
-            parseGenericRegion(segNum, type != 36, type == 39, length);
-            break;
-        case 40:
-        case 42:
-        case 43:
-            parseRefinementRegion(segNum, type != 40, refSegs);
-            break;
-        case 48:
-            readPageInfo();
-            break;
-        case 50:  // end of stripe
-        case 51:  // end of file
-        case 52:  // profiles
-        case 62:  // extension
-            if (!skipSegmentData(length)) {
-                eofError();
-                return;
-            }
-            break;
-        case 53:
-            readCodeTableSeg(segNum, length);
-            break;
-        case 0:
-            if (!readSymbolDictSeg(segNum, length, refSegs))
-                return;
-            break;
-        case 4:
-        case 6:
-        case 7:
-            parseTextRegion(segNum, type != 4, refSegs);
-            break;
-        case 16:
-            readPatternDictSeg(segNum, length);
-            break;
-        case 20:
-        case 22:
-        case 23:
-            parseHalftoneRegion(segNum, type != 20, refSegs);
-            break;
-        default:
-            EmitEngineError(errSyntaxError, errPos(), "Unknown segment type in JBIG2 stream");
-            if (!skipSegmentData(length)) {
-                eofError();
-                return;
-            }
-            break;
+            case 36:
+            case 38:
+            case 39: parseGenericRegion(segNum, type != 36, type == 39, length); break;
+            case 40:
+            case 42:
+            case 43: parseRefinementRegion(segNum, type != 40, refSegs); break;
+            case 48: readPageInfo(); break;
+            case 50:  // end of stripe
+            case 51:  // end of file
+            case 52:  // profiles
+            case 62:  // extension
+                if (!skipSegmentData(length)) {
+                    eofError();
+                    return;
+                }
+                break;
+            case 53: readCodeTableSeg(segNum, length); break;
+            case 0:
+                if (!readSymbolDictSeg(segNum, length, refSegs)) return;
+                break;
+            case 4:
+            case 6:
+            case 7: parseTextRegion(segNum, type != 4, refSegs); break;
+            case 16: readPatternDictSeg(segNum, length); break;
+            case 20:
+            case 22:
+            case 23: parseHalftoneRegion(segNum, type != 20, refSegs); break;
+            default:
+                EmitEngineError(errSyntaxError, errPos(), "Unknown segment type in JBIG2 stream");
+                if (!skipSegmentData(length)) {
+                    eofError();
+                    return;
+                }
+                break;
         }
 
-        if (workOut)
-            return;
+        if (workOut) return;
         if (!(type == 38 && length == kUnknownLength)) {
-            const int64_t used = byteCounter + arithDecoder.getByteCount() + huffDecoder.getByteCount() +
-                                 mmrDecoder.getByteCount();
+            const int64_t used =
+                byteCounter + arithDecoder.getByteCount() + huffDecoder.getByteCount() + mmrDecoder.getByteCount();
             if (used > length || static_cast<int64_t>(length) - used > kMaxLeftOver) {
                 EmitEngineError(errSyntaxError, errPos(), "Invalid segment length in JBIG2 stream");
                 return;
             }
             const int left = static_cast<int>(length - used);
-            if (left > 0)
-                curStr->skipBytes(left);
+            if (left > 0) curStr->skipBytes(left);
         }
-        workBytesBefore += byteCounter + arithDecoder.getByteCount() + huffDecoder.getByteCount() +
-                           mmrDecoder.getByteCount();
-        if (type == 51)
-            return;
+        workBytesBefore +=
+            byteCounter + arithDecoder.getByteCount() + huffDecoder.getByteCount() + mmrDecoder.getByteCount();
+        if (type == 51) return;
     }
 }
 
@@ -537,8 +495,7 @@ void JBIG2Stream::parseGenericRegion(uint32_t segNum, bool imm, bool lossless, u
     int64_t mmrLength = -1;
     if (mmr) {
         // With an open length the data is ended by its end-of-block code.
-        if (length != kUnknownLength && length >= 18)
-            mmrLength = static_cast<int64_t>(length) - 18;
+        if (length != kUnknownLength && length >= 18) mmrLength = static_cast<int64_t>(length) - 18;
     } else {
         const int n = templ == 0 ? 4 : 1;
         for (int i = 0; i < n; ++i) {
@@ -553,8 +510,8 @@ void JBIG2Stream::parseGenericRegion(uint32_t segNum, bool imm, bool lossless, u
         }
         startArith();
     }
-    JBIG2Bitmap *bm = decodeGenericBitmap(mmr, static_cast<int>(w), static_cast<int>(h), templ, tpgdOn, false,
-                                          nullptr, atx, aty, mmrLength);
+    JBIG2Bitmap *bm = decodeGenericBitmap(mmr, static_cast<int>(w), static_cast<int>(h), templ, tpgdOn, false, nullptr,
+                                          atx, aty, mmrLength);
     if (!bm) {
         EmitEngineError(errSyntaxError, errPos(), "Bad bitmap size in JBIG2 generic region segment");
         return;
@@ -591,29 +548,27 @@ JBIG2Bitmap *JBIG2Stream::decodeGenericBitmap(bool mmr, int w, int h, int templ,
     return bm;
 }
 
-void JBIG2Stream::decodeGenericArith(JBIG2Bitmap *bm, int templ, bool tpgdOn, const JBIG2Bitmap *skip,
-                                     const int *atx, const int *aty) {
+void JBIG2Stream::decodeGenericArith(JBIG2Bitmap *bm, int templ, bool tpgdOn, const JBIG2Bitmap *skip, const int *atx,
+                                     const int *aty) {
     const int need = templ == 0 ? 1 << 16 : templ == 1 ? 1 << 13 : 1 << 10;
-    if (genericRegionStats.getContextCount() < need)
-        return;
+    if (genericRegionStats.getContextCount() < need) return;
     auto spendRow = [this](int64_t units) { return spendWork(units); };
     bool done;
     switch (templ) {
-    case 0:
-        done = DecodeGenericRows<0>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
-        break;
-    case 1:
-        done = DecodeGenericRows<1>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
-        break;
-    case 2:
-        done = DecodeGenericRows<2>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
-        break;
-    default:
-        done = DecodeGenericRows<3>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
-        break;
+        case 0:
+            done = DecodeGenericRows<0>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
+            break;
+        case 1:
+            done = DecodeGenericRows<1>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
+            break;
+        case 2:
+            done = DecodeGenericRows<2>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
+            break;
+        default:
+            done = DecodeGenericRows<3>(arithDecoder, &genericRegionStats, bm, tpgdOn, skip, atx, aty, spendRow);
+            break;
     }
-    if (!done)
-        eofError();
+    if (!done) eofError();
 }
 
 void JBIG2Stream::decodeGenericMmr(JBIG2Bitmap *bm, int64_t mmrDataLength) {
@@ -657,25 +612,19 @@ void JBIG2Stream::decodeGenericMmr(JBIG2Bitmap *bm, int64_t mmrDataLength) {
                 v = 0;
             }
             // Keep the row's changes in order, never behind a0.
-            if (nc > 0 && v < cod[nc - 1])
-                v = cod[nc - 1];
-            if (v < a0)
-                v = a0;
+            if (nc > 0 && v < cod[nc - 1]) v = cod[nc - 1];
+            if (v < a0) v = a0;
             cod[nc++] = static_cast<int>(v);
             return v;
         };
         while (a0 < w && nc < w + 2) {
             const int mode = mmrDecoder.read2DMode();
-            if (mode < 0)
-                break;
+            if (mode < 0) break;
             // b1: the first change of the row above right of a0 that
             // starts the opposite colour; b2 the one after it.
-            while (bi > 0 && ref[bi - 1] > a0)
-                --bi;
-            while (bi < nRef && ref[bi] <= a0)
-                ++bi;
-            if ((bi & 1) != color)
-                ++bi;
+            while (bi > 0 && ref[bi - 1] > a0) --bi;
+            while (bi < nRef && ref[bi] <= a0) ++bi;
+            if ((bi & 1) != color) ++bi;
             const int64_t b1 = ref[bi];
             const int64_t b2 = ref[bi + 1];
             if (mode == jbig2MmrPass) {
@@ -702,8 +651,7 @@ void JBIG2Stream::decodeGenericMmr(JBIG2Bitmap *bm, int64_t mmrDataLength) {
             }
         }
         uint8_t *row = bm->getRow(y);
-        for (int i = 0; i < nc; i += 2)
-            SetRun(row, cod[i], i + 1 < nc ? cod[i + 1] : w);
+        for (int i = 0; i < nc; i += 2) SetRun(row, cod[i], i + 1 < nc ? cod[i + 1] : w);
         cod[nc] = cod[nc + 1] = cod[nc + 2] = w;
         int *t = ref;
         ref = cod;
@@ -740,8 +688,7 @@ void JBIG2Stream::parseRefinementRegion(uint32_t segNum, bool imm, const std::ve
         }
     }
     const int64_t rx = x, ry = y;
-    if (refSegs.empty() || imm)
-        growPageFor(ry + h);
+    if (refSegs.empty() || imm) growPageFor(ry + h);
     if (refSegs.size() > 1) {
         EmitEngineError(errSyntaxError, errPos(), "Bad reference in JBIG2 generic refinement segment");
         return;
@@ -765,8 +712,7 @@ void JBIG2Stream::parseRefinementRegion(uint32_t segNum, bool imm, const std::ve
     JBIG2Bitmap *bm = nullptr;
     if (resetRefinementStats(templ)) {
         startArith();
-        bm = decodeRefinementBitmap(static_cast<int>(w), static_cast<int>(h), templ, tpgrOn, refBitmap, 0, 0, atx,
-                                    aty);
+        bm = decodeRefinementBitmap(static_cast<int>(w), static_cast<int>(h), templ, tpgrOn, refBitmap, 0, 0, atx, aty);
     }
     if (!bm) {
         EmitEngineError(errSyntaxError, errPos(), "Bad size in JBIG2 generic refinement region segment");
@@ -777,8 +723,7 @@ void JBIG2Stream::parseRefinementRegion(uint32_t segNum, bool imm, const std::ve
         bm->setSegNum(segNum);
         addSegment(bm);
     }
-    if (!pageCopy)
-        dropSegment(refSegs[0]);
+    if (!pageCopy) dropSegment(refSegs[0]);
     delete refBitmap;
 }
 
@@ -790,8 +735,7 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinementBitmap(int w, int h, int templ, bool t
         delete bm;
         return nullptr;
     }
-    if (refinementRegionStats.getContextCount() < (templ == 0 ? 1 << 13 : 1 << 10))
-        return bm;
+    if (refinementRegionStats.getContextCount() < (templ == 0 ? 1 << 13 : 1 << 10)) return bm;
     JBIG2ArithStats *stats = &refinementRegionStats;
     int ltp = 0;
     for (int y = 0; y < h; ++y) {
@@ -799,8 +743,7 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinementBitmap(int w, int h, int templ, bool t
             eofError();
             return bm;
         }
-        if (tpgrOn)
-            ltp ^= arithDecoder.readBit(templ == 0 ? 0x100 : 0x040, stats);
+        if (tpgrOn) ltp ^= arithDecoder.readBit(templ == 0 ? 0x100 : 0x040, stats);
         uint8_t *row = bm->getRow(y);
         const int64_t ry = static_cast<int64_t>(y) - refDY;
         const int64_t rx0 = -static_cast<int64_t>(refDX);
@@ -820,8 +763,7 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinementBitmap(int w, int h, int templ, bool t
         }
         JBIG2PixelCursor a1, a2;
         if (templ == 0) {
-            if (aty[0] < 0)
-                a1 = bm->rowCursor(atx[0], static_cast<int64_t>(y) + aty[0]);
+            if (aty[0] < 0) a1 = bm->rowCursor(atx[0], static_cast<int64_t>(y) + aty[0]);
             a2 = refBitmap->rowCursor(rx0 + atx[1], ry + aty[1]);
         }
         int prev = 0;
@@ -850,8 +792,7 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinementBitmap(int w, int h, int templ, bool t
                     cx = static_cast<uint32_t>(prev) | (wn << 1) | ((wp & 3) << 4) | (wz << 6) | (((wm >> 1) & 1) << 9);
                 bit = arithDecoder.readBit(cx, stats);
             }
-            if (bit)
-                row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            if (bit) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
             prev = bit;
         }
     }
@@ -862,8 +803,7 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinementBitmap(int w, int h, int templ, bool t
 
 bool JBIG2Stream::readUByte(uint32_t *x) {
     int c = curStr ? curStr->readByte() : -1;
-    if (c < 0)
-        return false;
+    if (c < 0) return false;
     ++byteCounter;
     *x = static_cast<uint32_t>(c);
     return true;
@@ -871,32 +811,28 @@ bool JBIG2Stream::readUByte(uint32_t *x) {
 
 bool JBIG2Stream::readSByte(int *x) {
     uint32_t c;
-    if (!readUByte(&c))
-        return false;
+    if (!readUByte(&c)) return false;
     *x = c & 0x80 ? static_cast<int>(c) - 256 : static_cast<int>(c);
     return true;
 }
 
 bool JBIG2Stream::readUWord(uint32_t *x) {
     uint32_t a, b;
-    if (!readUByte(&a) || !readUByte(&b))
-        return false;
+    if (!readUByte(&a) || !readUByte(&b)) return false;
     *x = (a << 8) | b;
     return true;
 }
 
 bool JBIG2Stream::readULong(uint32_t *x) {
     uint32_t a, b;
-    if (!readUWord(&a) || !readUWord(&b))
-        return false;
+    if (!readUWord(&a) || !readUWord(&b)) return false;
     *x = (a << 16) | b;
     return true;
 }
 
 bool JBIG2Stream::readLong(int32_t *x) {
     uint32_t v;
-    if (!readULong(&v))
-        return false;
+    if (!readULong(&v)) return false;
     *x = static_cast<int32_t>(v);
     return true;
 }

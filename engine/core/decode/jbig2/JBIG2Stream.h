@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Stream.h"
 #include "core/decode/jbig2/JBIG2ArithmeticDecoder.h"
 #include "core/decode/jbig2/JBIG2Bitmap.h"
 #include "core/decode/jbig2/JBIG2HuffmanDecoder.h"
 #include "core/decode/jbig2/JBIG2MMRDecoder.h"
-#include "core/Stream.h"
 
 class PtrList;
 
@@ -63,16 +63,16 @@ public:
     void parseRefinementRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs);
     JBIG2Bitmap *decodeGenericBitmap(bool mmr, int w, int h, int templ, bool tpgdOn, bool useSkip,
                                      const JBIG2Bitmap *skip, const int *atx, const int *aty, int64_t mmrDataLength);
-    JBIG2Bitmap *decodeRefinementBitmap(int w, int h, int templ, bool tpgrOn, const JBIG2Bitmap *refBitmap,
-                                        int refDX, int refDY, const int *atx, const int *aty);
+    JBIG2Bitmap *decodeRefinementBitmap(int w, int h, int templ, bool tpgrOn, const JBIG2Bitmap *refBitmap, int refDX,
+                                        int refDY, const int *atx, const int *aty);
     void placeRegion(const JBIG2Bitmap *bitmap, int64_t x, int64_t y, int combOp);
     void parseTextRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs);
     void parseHalftoneRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs);
     // symCodeTab null: symbol numbers are symCodeLen bits (Huffman).
     JBIG2Bitmap *decodeTextBitmap(bool huff, bool refine, int w, int h, uint32_t numInstances, uint32_t strips,
-                                  uint32_t numSyms, const JBIG2HuffLine *symCodeTab, int symCodeLen,
-                                  JBIG2Bitmap **syms, bool transposed, int refCorner, int sOffset, int defPixel,
-                                  int combOp, const JBIG2HuffLine *huffFSTable, const JBIG2HuffLine *huffDSTable,
+                                  uint32_t numSyms, const JBIG2HuffLine *symCodeTab, int symCodeLen, JBIG2Bitmap **syms,
+                                  bool transposed, int refCorner, int sOffset, int defPixel, int combOp,
+                                  const JBIG2HuffLine *huffFSTable, const JBIG2HuffLine *huffDSTable,
                                   const JBIG2HuffLine *huffDTTable, const JBIG2HuffLine *huffRDWTable,
                                   const JBIG2HuffLine *huffRDHTable, const JBIG2HuffLine *huffRDXTable,
                                   const JBIG2HuffLine *huffRDYTable, const JBIG2HuffLine *huffRSizeTable, int templ,

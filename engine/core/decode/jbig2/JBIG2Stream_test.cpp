@@ -37,11 +37,9 @@ Result DecodeOurs(const std::string &page, const std::string &globals, F inspect
     parms.clear();
     auto *j = dynamic_cast<JBIG2Stream *>(s.get());
     Result r;
-    if (!j)
-        return r;
+    if (!j) return r;
     s->rewind();
-    for (int c; (c = s->readByte()) >= 0;)
-        r.bytes.push_back(static_cast<char>(c));
+    for (int c; (c = s->readByte()) >= 0;) r.bytes.push_back(static_cast<char>(c));
     if (const JBIG2Bitmap *bm = j->getPageBitmap()) {
         r.page = true;
         r.bitmap = TestBitmap::fromPacked(bm->getWidth(), bm->getHeight(), r.bytes, true);
@@ -62,8 +60,7 @@ std::string FirstDifference(const TestBitmap &a, const TestBitmap &b) {
                std::to_string(b.h);
     for (int y = 0; y < a.h; ++y)
         for (int x = 0; x < a.w; ++x)
-            if (a.at(x, y) != b.at(x, y))
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (a.at(x, y) != b.at(x, y)) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
     return "none";
 }
 
@@ -73,8 +70,7 @@ void ExpectPage(const std::string &page, const std::string &globals, const TestB
     Result ours = DecodeOurs(page, globals);
     ASSERT_TRUE(ours.page) << what;
     EXPECT_TRUE(ours.bitmap == expected) << what << ": ours differs at " << FirstDifference(ours.bitmap, expected);
-    if (!crossCheck || !HaveTool("jbig2dec"))
-        return;
+    if (!crossCheck || !HaveTool("jbig2dec")) return;
     TestBitmap theirs;
     std::string log;
     ASSERT_TRUE(DecodeWithJbig2dec(globals, page, &theirs, &log)) << what << ": " << log;
@@ -126,8 +122,7 @@ TEST(JBIG2StreamTest, GenericRegionsAllTemplates) {
 }
 
 TEST(JBIG2StreamTest, GenericRegionMMR) {
-    if (!HaveTool("tiffcp"))
-        GTEST_SKIP() << "tiffcp not installed";
+    if (!HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
     for (int w : {67, 200, 1}) {
         const TestBitmap img = MakeTestImage(w, 37, 3 + w);
         std::string data = GenericMMRData(img, 2, 4, 0);
@@ -150,9 +145,10 @@ TEST(JBIG2StreamTest, ImmediateLosslessAndIntermediateRegions) {
         ASSERT_EQ(seg->getKind(), jbig2SegBitmap);
         auto *bm = static_cast<JBIG2Bitmap *>(seg);
         EXPECT_EQ(bm->getWidth(), 30);
-        EXPECT_TRUE(TestBitmap::fromPacked(30, 20, std::string(reinterpret_cast<char *>(bm->getDataPtr()),
-                                                               static_cast<size_t>(bm->getDataSize())),
-                                           false) == b);
+        EXPECT_TRUE(TestBitmap::fromPacked(
+                        30, 20,
+                        std::string(reinterpret_cast<char *>(bm->getDataPtr()), static_cast<size_t>(bm->getDataSize())),
+                        false) == b);
     });
 }
 
@@ -161,7 +157,8 @@ TEST(JBIG2StreamTest, CombinationOperators) {
     for (int op = 0; op <= 4; ++op) {
         std::string s = Page(40, 30) + Segment(1, 38, GenericData(base, 0, 0, 0, 2, false, DefaultAT(2))) +
                         Segment(2, 38, GenericData(top, 7, 5, op, 0, true, DefaultAT(0)));
-        ExpectPage(s, {}, Place(Place(TestBitmap(40, 30), base, 0, 0, 0), top, 7, 5, op), "operator " + std::to_string(op));
+        ExpectPage(s, {}, Place(Place(TestBitmap(40, 30), base, 0, 0, 0), top, 7, 5, op),
+                   "operator " + std::to_string(op));
     }
     // XOR over a page whose default pixel is 1 inverts it under the black
     // pixels.
@@ -197,12 +194,11 @@ TEST(JBIG2StreamTest, RefinementOfThePageArea) {
         for (int templ = 0; templ < 2; ++templ)
             for (int tpgr = 0; tpgr < 2; ++tpgr)
                 for (int k = 0; k < (templ == 0 ? 2 : 1); ++k) {
-                    std::string s = Page(50, 40) +
-                                    Segment(1, 38, GenericData(base, 0, 0, 0, 0, false, DefaultAT(0))) +
+                    std::string s = Page(50, 40) + Segment(1, 38, GenericData(base, 0, 0, 0, 0, false, DefaultAT(0))) +
                                     Segment(2, 42, RefinementData(target, ref, x0, y0, 4, templ, tpgr, ats[k]));
                     ExpectPage(s, {}, Place(base, target, x0, y0, 4),
-                               "refinement at " + std::to_string(x0) + " template " + std::to_string(templ) +
-                                   " tpgr " + std::to_string(tpgr) + " at " + std::to_string(k),
+                               "refinement at " + std::to_string(x0) + " template " + std::to_string(templ) + " tpgr " +
+                                   std::to_string(tpgr) + " at " + std::to_string(k),
                                pos == 0);
                 }
     }
@@ -211,8 +207,7 @@ TEST(JBIG2StreamTest, RefinementOfThePageArea) {
 TEST(JBIG2StreamTest, RefinementOfAnIntermediateRegion) {
     const TestBitmap first = MakeTestImage(33, 21, 51);
     TestBitmap refined = first;
-    for (int x = 0; x < refined.w; ++x)
-        refined.set(x, 10, 1);
+    for (int x = 0; x < refined.w; ++x) refined.set(x, 10, 1);
     std::string s = Page(50, 40) + Segment(1, 36, GenericData(first, 4, 9, 0, 1, false, DefaultAT(1))) +
                     Segment(2, 42, RefinementData(refined, first, 4, 9, 0, 0, true, {{-1, -1, -1, -1}}), {1});
     // jbig2dec has no intermediate generic regions.
@@ -241,16 +236,17 @@ TEST(JBIG2StreamTest, RefinementOfAnIntermediateRegion) {
 TEST(JBIG2StreamTest, StripedPageGrowsToItsRealHeight) {
     const TestBitmap a = MakeTestImage(48, 40, 61), b = MakeTestImage(48, 100, 62);
     for (int def = 0; def < 2; ++def) {
-        std::string s = Page(48, 0xffffffffu, def, 64) +
-                        Segment(1, 38, GenericData(a, 0, 0, 2, 0, true, DefaultAT(0))) + Segment(2, 50, EndOfStripe(63)) +
-                        Segment(3, 38, GenericData(b, 0, 60, 2, 3, false, DefaultAT(3))) +
-                        Segment(4, 50, EndOfStripe(159)) + Segment(5, 49, "");
+        std::string s =
+            Page(48, 0xffffffffu, def, 64) + Segment(1, 38, GenericData(a, 0, 0, 2, 0, true, DefaultAT(0))) +
+            Segment(2, 50, EndOfStripe(63)) + Segment(3, 38, GenericData(b, 0, 60, 2, 3, false, DefaultAT(3))) +
+            Segment(4, 50, EndOfStripe(159)) + Segment(5, 49, "");
         TestBitmap expected = Place(Place(TestBitmap(48, 160, def), a, 0, 0, 2), b, 0, 60, 2);
         ExpectPage(s, {}, expected, "striped page, default pixel " + std::to_string(def));
     }
     // A region far below asks for more than a bitmap may have: the page
     // keeps its height.
-    std::string s = Page(48, 0xffffffffu, 0, 64) + Segment(1, 38, GenericData(a, 0, 0x7fff0000, 0, 0, false, DefaultAT(0)));
+    std::string s =
+        Page(48, 0xffffffffu, 0, 64) + Segment(1, 38, GenericData(a, 0, 0x7fff0000, 0, 0, false, DefaultAT(0)));
     EngineMessages log;
     Result r = DecodeOurs(s);
     ASSERT_TRUE(r.page);
@@ -364,8 +360,7 @@ TEST(JBIG2StreamTest, HostileSizes) {
 std::string WhiteTpgdData(uint32_t w, uint32_t h, int op) {
     MQEncoder enc(size_t(1) << 16);
     enc.encode(0x0195, 1);
-    for (uint32_t y = 1; y < h; ++y)
-        enc.encode(0x0195, 0);
+    for (uint32_t y = 1; y < h; ++y) enc.encode(0x0195, 0);
     std::string d = RegionInfo(w, h, 0, 0, op);
     d.push_back(static_cast<char>((3 << 1) | 8));
     d += std::string("\x02\xff", 2);  // template 3's one AT pixel
@@ -401,8 +396,8 @@ TEST(JBIG2StreamTest, DecodingWorkIsBoundedByTheData) {
         SCOPED_TRACE(c.what);
         EngineMessages log;
         // A region after the cut is not reached.
-        const std::string page = Page(c.pageW, c.pageH) + Segment(1, c.type, c.region) +
-                                 Segment(2, 38, WhiteTpgdData(1, 1, 0));
+        const std::string page =
+            Page(c.pageW, c.pageH) + Segment(1, c.type, c.region) + Segment(2, 38, WhiteTpgdData(1, 1, 0));
         std::unique_ptr<Stream> s(Stream::makeFilter("JBIG2Decode", MakeMemStream(page), nullptr));
         auto *j = dynamic_cast<JBIG2Stream *>(s.get());
         ASSERT_TRUE(j);
@@ -436,8 +431,7 @@ TEST(JBIG2StreamTest, MMRDataErrorsKeepDecoding) {
     ASSERT_TRUE(r.page);
     EXPECT_GE(log.count("JBIG2 MMR row is wrong length (23)"), 1u) << log.joined();
     EXPECT_GE(log.count("Bad two dim code in JBIG2 MMR stream"), 1u) << log.joined();
-    for (int x = 3; x < 16; ++x)
-        EXPECT_EQ(r.bitmap.at(x, 0), 1) << x;
+    for (int x = 3; x < 16; ++x) EXPECT_EQ(r.bitmap.at(x, 0), 1) << x;
     EXPECT_EQ(r.bitmap.at(2, 0), 0);
 }
 
@@ -457,12 +451,13 @@ TEST(JBIG2StreamTest, CodeTableSegment) {
         ASSERT_EQ(seg->getKind(), jbig2SegCodeTable);
         const JBIG2HuffLine *t = static_cast<JBIG2CodeTable *>(seg)->getLines();
         // 0 11 | 10 01 | 110 +32 bits (2) | 1110 +32 bits (7) | 1111
-        std::string bits = "011" "1001" "110" + std::string(30, '0') + "10" + "1110" + std::string(29, '0') +
-                           "111" + "1111";
+        std::string bits = "011"
+                           "1001"
+                           "110" +
+                           std::string(30, '0') + "10" + "1110" + std::string(29, '0') + "111" + "1111";
         std::string bytes((bits.size() + 7) / 8, '\0');
         for (size_t i = 0; i < bits.size(); ++i)
-            if (bits[i] == '1')
-                bytes[i / 8] |= static_cast<char>(0x80 >> (i % 8));
+            if (bits[i] == '1') bytes[i / 8] |= static_cast<char>(0x80 >> (i % 8));
         std::unique_ptr<MemStream> m(MakeMemStream(bytes));
         m->rewind();
         JBIG2HuffReader r;

@@ -5,21 +5,19 @@
 #include <vector>
 
 #include "core/EngineError.h"
-#include "core/decode/jbig2/JBIG2Stream.h"
 #include "core/Memory.h"
+#include "core/decode/jbig2/JBIG2Stream.h"
 
 JBIG2SymbolDict::JBIG2SymbolDict(uint32_t segNumA, uint32_t sizeA) : JBIG2Segment(segNumA) {
     bitmaps = static_cast<JBIG2Bitmap **>(tavro::TryAllocArray(sizeA, sizeof(JBIG2Bitmap *)));
     if (bitmaps) {
         size = sizeA;
-        for (uint32_t i = 0; i < size; ++i)
-            bitmaps[i] = nullptr;
+        for (uint32_t i = 0; i < size; ++i) bitmaps[i] = nullptr;
     }
 }
 
 JBIG2SymbolDict::~JBIG2SymbolDict() {
-    for (uint32_t i = 0; i < size; ++i)
-        delete bitmaps[i];
+    for (uint32_t i = 0; i < size; ++i) delete bitmaps[i];
     free(bitmaps);
     delete genericRegionStats;
     delete refinementRegionStats;
@@ -49,8 +47,7 @@ struct NewSymbols {
 
     ~NewSymbols() {
         if (all)
-            for (uint32_t i = 0; i < decoded; ++i)
-                delete all[numInput + i];
+            for (uint32_t i = 0; i < decoded; ++i) delete all[numInput + i];
         free(all);
         free(widths);
     }
@@ -58,10 +55,8 @@ struct NewSymbols {
 
 int CodeLength(uint32_t numSyms, bool huff) {
     int len = 0;
-    while (len < 32 && (uint64_t(1) << len) < numSyms)
-        ++len;
-    if (numSyms <= 1)
-        len = huff ? 1 : 0;
+    while (len < 32 && (uint64_t(1) << len) < numSyms) ++len;
+    if (numSyms <= 1) len = huff ? 1 : 0;
     return len;
 }
 
@@ -120,38 +115,32 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
     std::vector<const JBIG2HuffLine *> codeTables;
     for (uint32_t ref : refSegs) {
         JBIG2Segment *seg = lookupSegment(ref);
-        if (!seg)
-            continue;
+        if (!seg) continue;
         if (seg->getKind() == jbig2SegSymbolDict) {
             auto *dict = static_cast<JBIG2SymbolDict *>(seg);
             numInputSyms += dict->getSize();
-            if (numInputSyms > 0x7fffffff)
-                return fail("Too many input symbols in JBIG2 symbol dictionary");
+            if (numInputSyms > 0x7fffffff) return fail("Too many input symbols in JBIG2 symbol dictionary");
             inputDicts.push_back(dict);
         } else if (seg->getKind() == jbig2SegCodeTable) {
             codeTables.push_back(static_cast<JBIG2CodeTable *>(seg)->getLines());
         }
     }
-    if (numInputSyms + numNewSyms > 0x7fffffff)
-        return fail("Too many input symbols in JBIG2 symbol dictionary");
+    if (numInputSyms + numNewSyms > 0x7fffffff) return fail("Too many input symbols in JBIG2 symbol dictionary");
     const uint32_t numSyms = static_cast<uint32_t>(numInputSyms + numNewSyms);
 
     NewSymbols syms;
     syms.numInput = static_cast<uint32_t>(numInputSyms);
     syms.numNew = numNewSyms;
     syms.all = static_cast<JBIG2Bitmap **>(tavro::TryAllocArray(numSyms, sizeof(JBIG2Bitmap *)));
-    if (!syms.all)
-        return fail("Too many input symbols in JBIG2 symbol dictionary");
+    if (!syms.all) return fail("Too many input symbols in JBIG2 symbol dictionary");
     {
         uint32_t k = 0;
         for (JBIG2SymbolDict *dict : inputDicts)
-            for (uint32_t i = 0; i < dict->getSize(); ++i)
-                syms.all[k++] = dict->getBitmap(i);
+            for (uint32_t i = 0; i < dict->getSize(); ++i) syms.all[k++] = dict->getBitmap(i);
     }
     if (huff && !refAgg) {
         syms.widths = static_cast<uint32_t *>(tavro::TryAllocArray(numNewSyms, sizeof(uint32_t)));
-        if (!syms.widths)
-            return fail("Too many input symbols in JBIG2 symbol dictionary");
+        if (!syms.widths) return fail("Too many input symbols in JBIG2 symbol dictionary");
     }
 
     const int symCodeLen = CodeLength(numSyms, huff);
@@ -165,29 +154,25 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
         tabDW = huffDW == 0 ? JBIG2StandardTable(2) : huffDW == 1 ? JBIG2StandardTable(3) : userTable();
         tabBMSize = huffBMSize ? userTable() : JBIG2StandardTable(1);
         tabAggInst = huffAggInst ? userTable() : JBIG2StandardTable(1);
-        if (!tabDH || !tabDW || !tabBMSize || !tabAggInst)
-            return fail("Missing code table in JBIG2 symbol dictionary");
+        if (!tabDH || !tabDW || !tabBMSize || !tabAggInst) return fail("Missing code table in JBIG2 symbol dictionary");
         huffDecoder.reset();
     }
 
     // Contexts kept by the last dictionary referred to.
     const JBIG2SymbolDict *retained = contextUsed && !inputDicts.empty() ? inputDicts.back() : nullptr;
     if (!huff) {
-        if (!resetGenericStats(templ))
-            return fail("Too many input symbols in JBIG2 symbol dictionary");
+        if (!resetGenericStats(templ)) return fail("Too many input symbols in JBIG2 symbol dictionary");
         if (retained && retained->getGenericRegionStats())
             genericRegionStats.copyFrom(*retained->getGenericRegionStats());
-        for (JBIG2ArithStats *s : {&iadhStats, &iadwStats, &iaexStats, &iaaiStats, &iadtStats, &iaitStats,
-                                   &iafsStats, &iadsStats, &iardxStats, &iardyStats, &iardwStats, &iardhStats,
-                                   &iariStats})
+        for (JBIG2ArithStats *s : {&iadhStats, &iadwStats, &iaexStats, &iaaiStats, &iadtStats, &iaitStats, &iafsStats,
+                                   &iadsStats, &iardxStats, &iardyStats, &iardwStats, &iardhStats, &iariStats})
             s->reset();
         if (symCodeLen > 30 || !iaidStats.resize(1 << symCodeLen))
             return fail("Too many input symbols in JBIG2 symbol dictionary");
         startArith();
     }
     if (refAgg) {
-        if (!resetRefinementStats(refTempl))
-            return fail("Too many input symbols in JBIG2 symbol dictionary");
+        if (!resetRefinementStats(refTempl)) return fail("Too many input symbols in JBIG2 symbol dictionary");
         if (retained && retained->getRefinementRegionStats())
             refinementRegionStats.copyFrom(*retained->getRefinementRegionStats());
     }
@@ -204,8 +189,7 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
             return false;
         }
         int32_t dh;
-        if (!readInt(tabDH, &iadhStats, &dh))
-            return fail("Bad delta-height value in JBIG2 symbol dictionary");
+        if (!readInt(tabDH, &iadhStats, &dh)) return fail("Bad delta-height value in JBIG2 symbol dictionary");
         symHeight += dh;
         if (symHeight <= 0 || symHeight > 0xffffffffLL)
             return fail("Bad delta-height value in JBIG2 symbol dictionary");
@@ -214,13 +198,11 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
         const uint32_t classFirst = syms.decoded;
         for (;;) {
             int32_t dw;
-            if (!readInt(tabDW, &iadwStats, &dw))
-                break;
+            if (!readInt(tabDW, &iadwStats, &dw)) break;
             symWidth += dw;
             if (symWidth <= 0 || symWidth > 0xffffffffLL)
                 return fail("Bad delta-height value in JBIG2 symbol dictionary");
-            if (syms.decoded >= numNewSyms)
-                return fail("Too many symbols in JBIG2 symbol dictionary");
+            if (syms.decoded >= numNewSyms) return fail("Too many symbols in JBIG2 symbol dictionary");
             if (!spendWork(64 + symWidth / 8 * symHeight)) {
                 eofError();
                 return false;
@@ -260,10 +242,8 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
                         arithDecoder.readInt(&iardxStats, &rdx);
                         arithDecoder.readInt(&iardyStats, &rdy);
                     }
-                    if (symId >= known)
-                        return fail("Invalid symbol ID in JBIG2 symbol dictionary");
-                    bm = decodeRefinedSymbol(huff, bmSize, w, h, refTempl, syms.all[symId], rdx, rdy, refAtx,
-                                             refAty);
+                    if (symId >= known) return fail("Invalid symbol ID in JBIG2 symbol dictionary");
+                    bm = decodeRefinedSymbol(huff, bmSize, w, h, refTempl, syms.all[symId], rdx, rdy, refAtx, refAty);
                 } else {
                     bm = decodeTextBitmap(huff, true, w, h, static_cast<uint32_t>(refAggNum), 1, known, nullptr,
                                           symCodeLen, syms.all, false, 1, 0, 0, jbig2CombOr, JBIG2StandardTable(6),
@@ -272,8 +252,7 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
                                           JBIG2StandardTable(1), refTempl, refAtx, refAty);
                 }
             }
-            if (!bm)
-                return fail("Bad delta-height value in JBIG2 symbol dictionary");
+            if (!bm) return fail("Bad delta-height value in JBIG2 symbol dictionary");
             syms.all[syms.numInput + syms.decoded++] = bm;
         }
 
@@ -317,8 +296,7 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
                 }
             } else {
                 collective = decodeGenericBitmap(true, w, h, 0, false, false, nullptr, nullptr, nullptr, bmSize);
-                if (!collective)
-                    return fail("Invalid height class width in JBIG2 symbol dictionary");
+                if (!collective) return fail("Invalid height class width in JBIG2 symbol dictionary");
             }
             int64_t x = 0;
             for (uint32_t i = classFirst; i < syms.decoded; ++i) {
@@ -327,8 +305,7 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
                 x += sw;
                 if (!bm) {
                     // Later symbols of the class stay unset; drop them all.
-                    for (uint32_t k = i; k < syms.decoded; ++k)
-                        syms.all[syms.numInput + k] = nullptr;
+                    for (uint32_t k = i; k < syms.decoded; ++k) syms.all[syms.numInput + k] = nullptr;
                     syms.decoded = i;
                     delete collective;
                     return fail("Invalid height class width in JBIG2 symbol dictionary");
@@ -353,14 +330,12 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
                 (ex && exported.size() + static_cast<uint32_t>(run) > numExSyms))
                 return fail("Too many exported symbols in JBIG2 symbol dictionary");
             if (ex)
-                for (uint32_t k = 0; k < static_cast<uint32_t>(run); ++k)
-                    exported.push_back(i + k);
+                for (uint32_t k = 0; k < static_cast<uint32_t>(run); ++k) exported.push_back(i + k);
             i += static_cast<uint32_t>(run);
             ex = !ex;
         }
     }
-    if (exported.size() < numExSyms)
-        return fail("Too few symbols in JBIG2 symbol dictionary");
+    if (exported.size() < numExSyms) return fail("Too few symbols in JBIG2 symbol dictionary");
 
     auto *dict = new JBIG2SymbolDict(segNum, numExSyms);
     if (!dict->isOk()) {
@@ -387,8 +362,7 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
     }
     if (!huff && contextRetained) {
         dict->setGenericRegionStats(genericRegionStats.copy());
-        if (refAgg)
-            dict->setRefinementRegionStats(refinementRegionStats.copy());
+        if (refAgg) dict->setRefinementRegionStats(refinementRegionStats.copy());
     }
     addSegment(dict);
     return true;

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "core/EngineError.h"
+#include "core/Memory.h"
 #include "core/decode/jbig2/JBIG2Stream.h"
 #include "core/decode/jbig2/JBIG2SymbolDict.h"
-#include "core/Memory.h"
 
 namespace {
 
@@ -16,10 +16,8 @@ int64_t ClampCoord(int64_t v) { return v < -kCoordLimit ? -kCoordLimit : v > kCo
 
 int TextCodeLength(uint32_t numSyms, bool huff) {
     int len = 0;
-    while (len < 32 && (uint64_t(1) << len) < numSyms)
-        ++len;
-    if (numSyms <= 1)
-        len = huff ? 1 : 0;
+    while (len < 32 && (uint64_t(1) << len) < numSyms) ++len;
+    if (numSyms <= 1) len = huff ? 1 : 0;
     return len;
 }
 
@@ -50,22 +48,20 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinedSymbol(bool huff, int32_t bmSize, int w, 
     if (huff) {
         // The refinement's arithmetic data takes bmSize whole bytes.
         huffDecoder.reset();
-        if (bmSize < 0)
-            return nullptr;
+        if (bmSize < 0) return nullptr;
         before = arithDecoder.getByteCount();
         arithDecoder.setLimit(bmSize);
         arithDecoder.start();
     }
     JBIG2Bitmap *bm = nullptr;
-    if (ref && w > 0 && h > 0 && refDX >= INT32_MIN && refDX <= INT32_MAX && refDY >= INT32_MIN &&
-        refDY <= INT32_MAX && spendWork(64 + static_cast<int64_t>(w) / 8 * h))
-        bm = decodeRefinementBitmap(w, h, templ, false, ref, static_cast<int>(refDX), static_cast<int>(refDY), atx,
-                                    aty);
+    if (ref && w > 0 && h > 0 && refDX >= INT32_MIN && refDX <= INT32_MAX && refDY >= INT32_MIN && refDY <= INT32_MAX &&
+        spendWork(64 + static_cast<int64_t>(w) / 8 * h))
+        bm =
+            decodeRefinementBitmap(w, h, templ, false, ref, static_cast<int>(refDX), static_cast<int>(refDY), atx, aty);
     if (huff) {
         for (int64_t left = bmSize - (arithDecoder.getByteCount() - before); left > 0; --left) {
             uint32_t b;
-            if (!readUByte(&b))
-                break;
+            if (!readUByte(&b)) break;
         }
     }
     return bm;
@@ -87,8 +83,7 @@ void JBIG2Stream::parseTextRegion(uint32_t segNum, bool imm, const std::vector<u
     const int combOp = static_cast<int>((flags >> 7) & 3);
     const int defPixel = static_cast<int>((flags >> 9) & 1);
     int sOffset = static_cast<int>((flags >> 10) & 0x1f);
-    if (sOffset & 0x10)
-        sOffset -= 0x20;
+    if (sOffset & 0x10) sOffset -= 0x20;
     const int templ = static_cast<int>((flags >> 15) & 1);
 
     uint32_t huffFlags = 0;
@@ -140,8 +135,7 @@ void JBIG2Stream::parseTextRegion(uint32_t segNum, bool imm, const std::vector<u
     {
         int64_t k = 0;
         for (JBIG2SymbolDict *dict : dicts)
-            for (uint32_t i = 0; i < dict->getSize(); ++i)
-                syms[k++] = dict->getBitmap(i);
+            for (uint32_t i = 0; i < dict->getSize(); ++i) syms[k++] = dict->getBitmap(i);
     }
     const int symCodeLen = TextCodeLength(static_cast<uint32_t>(numSyms), huff);
 
@@ -152,10 +146,8 @@ void JBIG2Stream::parseTextRegion(uint32_t segNum, bool imm, const std::vector<u
         size_t nextTable = 0;
         bool missing = false;
         auto pick = [&](uint32_t sel, std::initializer_list<int> standard) -> const JBIG2HuffLine * {
-            if (sel < standard.size())
-                return JBIG2StandardTable(standard.begin()[sel]);
-            if (nextTable < codeTables.size())
-                return codeTables[nextTable++];
+            if (sel < standard.size()) return JBIG2StandardTable(standard.begin()[sel]);
+            if (nextTable < codeTables.size()) return codeTables[nextTable++];
             missing = true;
             return nullptr;
         };
@@ -181,9 +173,8 @@ void JBIG2Stream::parseTextRegion(uint32_t segNum, bool imm, const std::vector<u
             return;
         }
     } else {
-        for (JBIG2ArithStats *s : {&iadhStats, &iadwStats, &iaexStats, &iaaiStats, &iadtStats, &iaitStats,
-                                   &iafsStats, &iadsStats, &iardxStats, &iardyStats, &iardwStats, &iardhStats,
-                                   &iariStats})
+        for (JBIG2ArithStats *s : {&iadhStats, &iadwStats, &iaexStats, &iaaiStats, &iadtStats, &iaitStats, &iafsStats,
+                                   &iadsStats, &iardxStats, &iardyStats, &iardwStats, &iardhStats, &iariStats})
             s->reset();
         if (symCodeLen > 30 || !iaidStats.resize(1 << symCodeLen)) {
             free(syms);
@@ -223,8 +214,7 @@ JBIG2HuffLine *JBIG2Stream::readSymbolCodeTable(uint32_t numSyms) {
     // 3-6 times", "3-10 zero lengths" and "11-138 zero lengths", told apart
     // by the value ranges 0x103.., 0x203.. and 0x20b...
     JBIG2HuffLine runTab[36];
-    for (int i = 0; i < 32; ++i)
-        runTab[i] = {i, static_cast<int>(huffDecoder.readBits(4)), 0, 0};
+    for (int i = 0; i < 32; ++i) runTab[i] = {i, static_cast<int>(huffDecoder.readBits(4)), 0, 0};
     runTab[32] = {0x103, static_cast<int>(huffDecoder.readBits(4)), 2, 0};
     runTab[33] = {0x203, static_cast<int>(huffDecoder.readBits(4)), 3, 0};
     runTab[34] = {0x20b, static_cast<int>(huffDecoder.readBits(4)), 7, 0};
@@ -232,22 +222,17 @@ JBIG2HuffLine *JBIG2Stream::readSymbolCodeTable(uint32_t numSyms) {
 
     // Freed by the caller with free().
     auto *lines = static_cast<JBIG2HuffLine *>(tavro::TryAllocArray(int64_t(numSyms) + 1, sizeof(JBIG2HuffLine)));
-    if (!lines)
-        return nullptr;
-    for (uint32_t i = 0; i < numSyms; ++i)
-        lines[i] = {static_cast<int32_t>(i), 0, 0, 0};
+    if (!lines) return nullptr;
+    for (uint32_t i = 0; i < numSyms; ++i) lines[i] = {static_cast<int32_t>(i), 0, 0, 0};
     uint32_t i = 0;
     while (i < numSyms) {
         int32_t v;
-        if (!huffDecoder.readInt(runTab, &v))
-            break;  // the remaining symbols have no code
+        if (!huffDecoder.readInt(runTab, &v)) break;  // the remaining symbols have no code
         if (v > 0x200) {
-            for (int32_t k = 0; k < v - 0x200 && i < numSyms; ++k)
-                lines[i++].prefixLen = 0;
+            for (int32_t k = 0; k < v - 0x200 && i < numSyms; ++k) lines[i++].prefixLen = 0;
         } else if (v > 0x100) {
             const int prev = i > 0 ? lines[i - 1].prefixLen : 0;
-            for (int32_t k = 0; k < v - 0x100 && i < numSyms; ++k)
-                lines[i++].prefixLen = prev;
+            for (int32_t k = 0; k < v - 0x100 && i < numSyms; ++k) lines[i++].prefixLen = prev;
         } else {
             lines[i++].prefixLen = v;
         }
@@ -256,10 +241,10 @@ JBIG2HuffLine *JBIG2Stream::readSymbolCodeTable(uint32_t numSyms) {
     return lines;
 }
 
-JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h, uint32_t numInstances,
-                                           uint32_t strips, uint32_t numSyms, const JBIG2HuffLine *symCodeTab,
-                                           int symCodeLen, JBIG2Bitmap **syms, bool transposed, int refCorner,
-                                           int sOffset, int defPixel, int combOp, const JBIG2HuffLine *huffFSTable,
+JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h, uint32_t numInstances, uint32_t strips,
+                                           uint32_t numSyms, const JBIG2HuffLine *symCodeTab, int symCodeLen,
+                                           JBIG2Bitmap **syms, bool transposed, int refCorner, int sOffset,
+                                           int defPixel, int combOp, const JBIG2HuffLine *huffFSTable,
                                            const JBIG2HuffLine *huffDSTable, const JBIG2HuffLine *huffDTTable,
                                            const JBIG2HuffLine *huffRDWTable, const JBIG2HuffLine *huffRDHTable,
                                            const JBIG2HuffLine *huffRDXTable, const JBIG2HuffLine *huffRDYTable,
@@ -271,11 +256,9 @@ JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h,
         return nullptr;
     }
     if (defPixel) bm->fillOne();
-    if (numInstances == 0)
-        return bm;
+    if (numInstances == 0) return bm;
     int logStrips = 0;
-    while ((1u << logStrips) < strips && logStrips < 3)
-        ++logStrips;
+    while ((1u << logStrips) < strips && logStrips < 3) ++logStrips;
     // Reference corners: 0 bottom left, 1 top left, 2 bottom right, 3 top
     // right.
     const bool bottom = refCorner == 0 || refCorner == 2;
@@ -286,18 +269,15 @@ JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h,
     };
 
     int32_t dt;
-    if (!readInt(huffDTTable, &iadtStats, &dt))
-        return bm;
+    if (!readInt(huffDTTable, &iadtStats, &dt)) return bm;
     int64_t stripT = -static_cast<int64_t>(dt) * strips;
     int64_t firstS = 0;
     uint32_t inst = 0;
     while (inst < numInstances) {
-        if (!readInt(huffDTTable, &iadtStats, &dt))
-            break;
+        if (!readInt(huffDTTable, &iadtStats, &dt)) break;
         stripT = ClampCoord(stripT + static_cast<int64_t>(dt) * strips);
         int32_t ds;
-        if (!readInt(huffFSTable, &iafsStats, &ds))
-            break;
+        if (!readInt(huffFSTable, &iafsStats, &ds)) break;
         firstS = ClampCoord(firstS + ds);
         int64_t s = firstS;
         bool ended = false;
@@ -350,8 +330,7 @@ JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h,
                     int32_t rdw = 0, rdh = 0, rdx = 0, rdy = 0, bmSize = 0;
                     bool ok = readInt(huffRDWTable, &iardwStats, &rdw) && readInt(huffRDHTable, &iardhStats, &rdh) &&
                               readInt(huffRDXTable, &iardxStats, &rdx) && readInt(huffRDYTable, &iardyStats, &rdy);
-                    if (ok && huff)
-                        ok = huffDecoder.readInt(huffRSizeTable, &bmSize);
+                    if (ok && huff) ok = huffDecoder.readInt(huffRSizeTable, &bmSize);
                     if (!ok) {
                         ended = true;
                         break;
@@ -359,10 +338,9 @@ JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h,
                     const int64_t rw = static_cast<int64_t>(sym->getWidth()) + rdw;
                     const int64_t rh = static_cast<int64_t>(sym->getHeight()) + rdh;
                     const bool sizeOk = tavro::JBIG2BitmapSizeOK(rw, rh);
-                    refined = decodeRefinedSymbol(huff, bmSize, sizeOk ? static_cast<int>(rw) : 0,
-                                                  sizeOk ? static_cast<int>(rh) : 0, templ, sym,
-                                                  (static_cast<int64_t>(rdw) >> 1) + rdx,
-                                                  (static_cast<int64_t>(rdh) >> 1) + rdy, atx, aty);
+                    refined = decodeRefinedSymbol(
+                        huff, bmSize, sizeOk ? static_cast<int>(rw) : 0, sizeOk ? static_cast<int>(rh) : 0, templ, sym,
+                        (static_cast<int64_t>(rdw) >> 1) + rdx, (static_cast<int64_t>(rdh) >> 1) + rdy, atx, aty);
                     sym = refined;
                 }
                 if (sym) {
@@ -387,12 +365,10 @@ JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h,
                 delete refined;
             }
             ++inst;
-            if (!readInt(huffDSTable, &iadsStats, &ds))
-                break;  // out-of-band: the strip is done
+            if (!readInt(huffDSTable, &iadsStats, &ds)) break;  // out-of-band: the strip is done
             s = ClampCoord(s + ds + sOffset);
         }
-        if (ended)
-            break;
+        if (ended) break;
     }
     return bm;
 }
