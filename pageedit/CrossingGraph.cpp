@@ -87,9 +87,6 @@ int WholeDegrees(double deg) {
     return d < 0 ? d + kFullTurn : d;
 }
 
-// Whether p lies strictly left of the line from a to b.
-bool StrictlyLeft(TFPoint p, TFPoint a, TFPoint b) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) > 0; }
-
 bool Alternates(const PolygonEdge &e) {
     auto ccwFrom = [&](TFPoint d) {
         float a0 = static_cast<float>(TAngle::FromVector(e.dirA0.x - e.point.x, e.dirA0.y - e.point.y).radians);

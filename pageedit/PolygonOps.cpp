@@ -27,8 +27,6 @@ bool IsPlaceholderA(const PolygonEdge &e) { return e.keyB == -1; }
 bool IsPlaceholderB(const PolygonEdge &e) { return e.keyA == -1; }
 bool IsPlaceholder(const PolygonEdge &e) { return IsPlaceholderA(e) || IsPlaceholderB(e); }
 
-bool StrictlyLeft(TFPoint p, TFPoint a, TFPoint b) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) > 0; }
-
 // Does the crossing lead A into B (1|8) or B into A (2|4), by its direction
 // points: 1 for 1|8, 2 for 2|4, 0 undecided.
 int LocalTurn(TFPoint a0, TFPoint a1, TFPoint b0, TFPoint b1) {
@@ -135,9 +133,7 @@ PolygonEdge *FindStartCrossing(ClassifyState &st, PolygonEdgeList &crossings, in
     }
     PolygonEdge *from = e;
     for (size_t n = 0; n < bound && e; ++n) {
-        bool fits = side == 0
-                        ? (StrictlyLeft(e->dirB0, e->dirA0, e->dirA1) && !StrictlyLeft(e->dirA0, e->dirB0, e->dirB1))
-                        : (StrictlyLeft(e->dirA0, e->dirB0, e->dirB1) && !StrictlyLeft(e->dirB0, e->dirA0, e->dirA1));
+        bool fits = LocalTurn(e->dirA0, e->dirA1, e->dirB0, e->dirB1) == (side == 0 ? 1 : 2);
         if (fits) return e;
         e = Next(e, side);
         if (e == from) break;
@@ -623,9 +619,7 @@ std::vector<std::unique_ptr<TPath>> SetAsideUntouched(TPathList &L, const std::v
     std::vector<bool> reached(n, false);
     for (int i = 0; i < n; ++i)
         for (const TBox *b : others)
-            if (!(std::min(L.path(i)->bounds.x1, b->x1) < std::max(L.path(i)->bounds.x0, b->x0) ||
-                  std::min(L.path(i)->bounds.y1, b->y1) < std::max(L.path(i)->bounds.y0, b->y0)))
-                reached[i] = true;
+            if (BoxesMeet(L.path(i)->bounds, *b)) reached[i] = true;
     // Spread through the list's own overlapping boxes (holes with their outer
     // outlines).
     for (bool grew = true; grew;) {
@@ -635,7 +629,7 @@ std::vector<std::unique_ptr<TPath>> SetAsideUntouched(TPathList &L, const std::v
             for (int j = 0; j < n && !reached[i]; ++j) {
                 if (!reached[j]) continue;
                 const TBox &a = L.path(i)->bounds, &b = L.path(j)->bounds;
-                if (!(std::min(a.x1, b.x1) < std::max(a.x0, b.x0) || std::min(a.y1, b.y1) < std::max(a.y0, b.y0))) {
+                if (BoxesMeet(a, b)) {
                     reached[i] = true;
                     grew = true;
                 }
@@ -688,7 +682,7 @@ int TPathList::XorOverlaps(OverlapRule rule) {
         for (int j = 0; j < count() && alone; ++j) {
             if (j == i) continue;
             const TBox &a = path(i)->bounds, &b = path(j)->bounds;
-            alone = std::min(a.x1, b.x1) < std::max(a.x0, b.x0) || std::min(a.y1, b.y1) < std::max(a.y0, b.y0);
+            alone = !BoxesMeet(a, b);
         }
         if (alone) {
             aside.insert(aside.begin(), std::move(paths[i]));

@@ -173,27 +173,10 @@ int XTavroIncrementalWriter::Write() {
         PDFValue ref = entry.second;
         MarkReferencedObjects(ref);
     }
-    if (security) {
-        output->stringHook = StringEncryptHook;
-        output->stringHookData = this;
-        output->streamHook = StreamEncryptHook;
-        output->streamHookData = this;
-        output->plainMetadata = plainMetadata;
-    } else {
-        output->clearHooks();
-    }
-    if (progressFn && !output->progress) {
-        output->progress = progressFn;
-        output->progressData = progressData;
-    }
+    PrepareOutput();
     int result = CopyBaseFile();
     if (result) return result;
-    int32_t xrefStart = 0;
-    result = WriteObjects(&xrefStart);
-    if (result) return result;
-    result = WriteXRefTable();
-    if (result) return result;
-    return WriteTrailer(xrefStart);
+    return WriteSections();
 }
 
 int XTavroIncrementalWriter::CopyBaseFile() {

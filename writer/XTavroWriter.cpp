@@ -503,6 +503,13 @@ int XTavroWriter::Write() {
         }
     }
     if (!compact) DropLinearization();
+    PrepareOutput();
+    int result = WriteHeader();
+    if (result) return result;
+    return WriteSections();
+}
+
+void XTavroWriter::PrepareOutput() {
     if (security) {
         output->stringHook = StringEncryptHook;
         output->stringHookData = this;
@@ -516,10 +523,11 @@ int XTavroWriter::Write() {
         output->progress = progressFn;
         output->progressData = progressData;
     }
-    int result = WriteHeader();
-    if (result) return result;
+}
+
+int XTavroWriter::WriteSections() {
     int32_t xrefStart = 0;
-    result = WriteObjects(&xrefStart);
+    int result = WriteObjects(&xrefStart);
     if (result) return result;
     result = WriteXRefTable();
     if (result) return result;

@@ -119,6 +119,11 @@ public:
     bool renumber = false;
 
 protected:
+    // Installs the encryption hooks (or clears them) and the progress
+    // callback on the output before anything is written.
+    void PrepareOutput();
+    // The objects, the cross-reference section and the trailer.
+    int WriteSections();
     // Empties and deletes an object; a new one stays listed, deleted.
     static void DropObject(XPDObj *obj);
     // Every reference to obj's source number now means the target.
