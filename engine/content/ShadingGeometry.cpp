@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "content/GfxDrawState.h"
 #include "content/GfxShading.h"
@@ -110,6 +111,206 @@ void GetShadingPatchColor(const GfxPatchMeshShading *shading, const ColorValue &
         shading->getParameterizedColor(ColorCompToDouble(stored.c[0]), color);
     else
         *color = stored;
+}
+
+namespace {
+
+constexpr double kDegenerateAxis = 0.01;
+constexpr double kRadialTolerance = 2;
+constexpr double kRadialFineTolerance = 1;
+// Denominators at most this small give no extension candidate.
+constexpr double kRadialEpsilon = 0.000001;
+constexpr double kArcFlatness = 0.1;
+constexpr int kMinArcSegments = 3;
+constexpr int kMaxArcSegments = 200;
+
+double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
+
+}  // namespace
+
+AxialGeometry::AxialGeometry(const GfxAxialShading *shading, const double *clipBox) {
+    double x1, y1;
+    shading->getCoords(&x0, &y0, &x1, &y1);
+    dx = x1 - x0;
+    dy = y1 - y0;
+    t0 = shading->getDomain0();
+    t1 = shading->getDomain1();
+    xMin = clipBox[0];
+    yMin = clipBox[1];
+    xMax = clipBox[2];
+    yMax = clipBox[3];
+    degenerate = std::fabs(dx) < kDegenerateAxis && std::fabs(dy) < kDegenerateAxis;
+    horizontal = std::fabs(dx) > std::fabs(dy);
+}
+
+void AxialGeometry::parameterRange(bool extend0, bool extend1, double *tMin, double *tMax) const {
+    *tMin = *tMax = 0;
+    if (degenerate) return;
+    const double len2 = dx * dx + dy * dy;
+    const double cx[4] = {xMin, xMin, xMax, xMax};
+    const double cy[4] = {yMin, yMax, yMin, yMax};
+    for (int i = 0; i < 4; ++i) {
+        const double t = ((cx[i] - x0) * dx + (cy[i] - y0) * dy) / len2;
+        if (i == 0 || t < *tMin) *tMin = t;
+        if (i == 0 || t > *tMax) *tMax = t;
+    }
+    if (*tMin < 0 && !extend0) *tMin = 0;
+    if (*tMax > 1 && !extend1) *tMax = 1;
+}
+
+int AxialGeometry::stepCount(const double *ctm, int maxSteps) const {
+    double ax, ay, bx, by;
+    devicePoint(ctm, 0, &ax, &ay);
+    devicePoint(ctm, 1, &bx, &by);
+    const double d2 = Dist2(ax, ay, bx, by);
+    if (!(d2 < double(maxSteps) * maxSteps)) return maxSteps;
+    return std::max(kMinShadingSteps, int(std::sqrt(d2)));
+}
+
+void AxialGeometry::colorAt(const GfxAxialShading *shading, double s, ColorValue *color) const {
+    shading->getColor(s < 0 ? t0 : s > 1 ? t1 : t0 + (t1 - t0) * s, color);
+}
+
+void AxialGeometry::devicePoint(const double *ctm, double s, double *x, double *y) const {
+    TransformShadingPoint(ctm, x0 + s * dx, y0 + s * dy, x, y);
+}
+
+void AxialGeometry::edge(double s, double *e) const {
+    const double ux = x0 + s * dx, uy = y0 + s * dy;
+    double sa = 0, sb = 0;
+    if (!degenerate) {
+        if (horizontal) {
+            sa = (yMin - uy) / dx;
+            sb = (yMax - uy) / dx;
+        } else {
+            sa = -(xMin - ux) / dy;
+            sb = -(xMax - ux) / dy;
+        }
+        if (sa > sb) std::swap(sa, sb);
+    }
+    e[0] = ux - sa * dy;
+    e[1] = uy + sa * dx;
+    e[2] = ux - sb * dy;
+    e[3] = uy + sb * dx;
+}
+
+RadialGeometry::RadialGeometry(const GfxRadialShading *shading) {
+    shading->getCoords(&x0, &y0, &r0, &x1, &y1, &r1);
+    dx = x1 - x0;
+    dy = y1 - y0;
+    dr = r1 - r0;
+    t0 = shading->getDomain0();
+    t1 = shading->getDomain1();
+    if (x0 != x1 || y0 != y1) {
+        const double angle = std::atan2(dy, dx);
+        cosA = std::cos(angle);
+        sinA = std::sin(angle);
+    }
+    const double d = std::sqrt(dx * dx + dy * dy);
+    enclosed = d == 0 || (dr != 0 && std::fabs(dr) >= d);
+}
+
+void RadialGeometry::circle(double s, double *c) const {
+    c[0] = x0 + s * dx;
+    c[1] = y0 + s * dy;
+    c[2] = r0 + s * dr;
+}
+
+void RadialGeometry::colorAt(const GfxRadialShading *shading, double s, ColorValue *color) const {
+    double t = t0 + (t1 - t0) * s;
+    if (t < t0)
+        t = t0;
+    else if (t > t1)
+        t = t1;
+    shading->getColor(t, color);
+}
+
+void RadialGeometry::probes(const double *ctm, double s, double *p) const {
+    double c[3];
+    circle(s, c);
+    TransformShadingPoint(ctm, c[0] + c[2] * cosA, c[1] + c[2] * sinA, &p[0], &p[1]);
+    TransformShadingPoint(ctm, c[0] - c[2] * cosA, c[1] + c[2] * sinA, &p[2], &p[3]);
+}
+
+void RadialGeometry::stepCount(const double *ctm, int maxSteps, int *steps, double *tolerance) const {
+    *steps = maxSteps;
+    *tolerance = kRadialTolerance;
+    double pa[4], pb[4];
+    probes(ctm, 0, pa);
+    probes(ctm, 1, pb);
+    const double d1 = Dist2(pa[0], pa[1], pb[0], pb[1]), d2 = Dist2(pa[2], pa[3], pb[2], pb[3]);
+    const double limit = double(maxSteps) * maxSteps;
+    if (!(d1 < limit && d2 < limit)) return;
+    *steps = int(std::sqrt(std::max(d1, d2)));
+    if (*steps < kMinShadingSteps) {
+        *steps = kMinShadingSteps;
+        *tolerance = kRadialFineTolerance;
+    }
+}
+
+void RadialGeometry::extensionRange(const double *clipBox, bool extend0, bool extend1, double *sMin,
+                                    double *sMax) const {
+    *sMin = 0;
+    *sMax = 1;
+    if (enclosed) return;
+    const double xMin = clipBox[0], yMin = clipBox[1], xMax = clipBox[2], yMax = clipBox[3];
+    auto ratio = [](double num, double den, double *out) {
+        if (!(std::fabs(den) > kRadialEpsilon)) return false;
+        *out = num / den;
+        return true;
+    };
+    double sL = 0, sR = 0, sT = 0, sB = 0, sZ = 0, sD = 0;
+    const bool hasL = ratio(xMin - (x0 + r0), (x1 + r1) - (x0 + r0), &sL);
+    const bool hasR = ratio(xMax - (x0 - r0), (x1 - r1) - (x0 - r0), &sR);
+    const bool hasT = ratio(yMin - (y0 + r0), (y1 + r1) - (y0 + r0), &sT);
+    const bool hasB = ratio(yMax - (y0 - r0), (y1 - r1) - (y0 - r0), &sB);
+    const bool hasZ = ratio(-r0, dr, &sZ);
+    const double diag = std::sqrt((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin));
+    const bool hasD = ratio(diag - r0, dr, &sD);
+    // Keeps the candidate nearest to the 0..1 range.
+    struct Pick {
+        bool any = false;
+        double value = 0;
+        void take(double v, bool larger) {
+            if (!any || (larger ? v > value : v < value)) value = v;
+            any = true;
+        }
+    };
+    if (extend0) {
+        Pick p;
+        if (x1 > x0 && hasL && sL < 0)
+            p.take(sL, true);
+        else if (x0 > x1 && hasR && sR < 0)
+            p.take(sR, true);
+        if (y1 > y0 && hasT && sT < 0)
+            p.take(sT, true);
+        else if (y0 > y1 && hasB && sB < 0)
+            p.take(sB, true);
+        if (hasZ && sZ < 0) p.take(sZ, true);
+        if (p.any) *sMin = p.value;
+    }
+    if (extend1) {
+        Pick p;
+        if (x0 > x1 && hasL && sL > 1)
+            p.take(sL, false);
+        else if (x1 > x0 && hasR && sR > 1)
+            p.take(sR, false);
+        if (y0 > y1 && hasT && sT > 1)
+            p.take(sT, false);
+        else if (y1 > y0 && hasB && sB > 1)
+            p.take(sB, false);
+        if (hasD && sD > 1) p.take(sD, false);
+        if (p.any) *sMax = p.value;
+    }
+}
+
+int RadialGeometry::arcSegments(const double *ctm) const {
+    const double scale = std::max({std::fabs(ctm[0]), std::fabs(ctm[1]), std::fabs(ctm[2]), std::fabs(ctm[3])});
+    const double radius = scale * std::max(r0, r1);
+    if (!(radius >= 1)) return kMinArcSegments;
+    const double v = M_PI / std::acos(1 - kArcFlatness / radius);
+    if (!(v < kMaxArcSegments)) return kMaxArcSegments;
+    return std::max(kMinArcSegments, int(v));
 }
 
 int PatchMeshStartDepth(int patches) {

@@ -8,8 +8,10 @@
 
 #include "raster/OutputDev.h"
 
+class GfxAxialShading;
 class GfxDrawState;
 class GfxPatchMeshShading;
+class GfxRadialShading;
 class GfxShading;
 struct ShadingPatch;
 
@@ -40,6 +42,61 @@ inline void TransformShadingPoint(const double *m, double x, double y, double *t
     *tx = m[0] * x + m[2] * y + m[4];
     *ty = m[1] * x + m[3] * y + m[5];
 }
+
+// Fewest strips or bands of an axial or radial fill.
+constexpr int kMinShadingSteps = 8;
+
+// The axis of an axial shading across a clip box (user space).
+struct AxialGeometry {
+    double x0 = 0, y0 = 0, dx = 0, dy = 0;
+    double t0 = 0, t1 = 1;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    bool degenerate = false;  // both ends closer than 0.01 in x and y
+    bool horizontal = false;  // |dx| > |dy|
+
+    AxialGeometry(const GfxAxialShading *shading, const double *clipBox);
+    // The clip box corners projected onto the axis, clamped to 0 and 1 at
+    // ends that are not extended; 0, 0 on a degenerate axis.
+    void parameterRange(bool extend0, bool extend1, double *tMin, double *tMax) const;
+    // The number of splits: the truncated device length of the axis, at
+    // least 8, or maxSteps when the axis is that long.
+    int stepCount(const double *ctm, int maxSteps) const;
+    // The colour of position s: the domain ends before 0 and beyond 1.
+    void colorAt(const GfxAxialShading *shading, double s, ColorValue *color) const;
+    // The device point of the axis at s.
+    void devicePoint(const double *ctm, double s, double *x, double *y) const;
+    // The strip edge through the axis point of s: where the perpendicular
+    // meets the clip box sides, as x, y, x, y (both the axis point on a
+    // degenerate axis).
+    void edge(double s, double *e) const;
+};
+
+// The two circles of a radial shading; circle(s) moves between them.
+struct RadialGeometry {
+    double x0 = 0, y0 = 0, r0 = 0, x1 = 0, y1 = 0, r1 = 0;
+    double dx = 0, dy = 0, dr = 0;
+    double t0 = 0, t1 = 1;
+    double cosA = 1, sinA = 0;  // direction of the centres
+    bool enclosed = false;      // one circle lies inside the other
+
+    explicit RadialGeometry(const GfxRadialShading *shading);
+    void circle(double s, double *c) const;
+    // The colour of position s, the parameter clamped to the domain.
+    void colorAt(const GfxRadialShading *shading, double s, ColorValue *color) const;
+    // The device images of the two points that track circle(s).
+    void probes(const double *ctm, double s, double *p) const;
+    // Steps and device tolerance: the larger probe distance between the two
+    // circles, raised to 8 with the tolerance halved, or maxSteps when the
+    // circles are that far apart.
+    void stepCount(const double *ctm, int maxSteps, int *steps, double *tolerance) const;
+    // Where the extended circles leave the clip box, reach radius 0
+    // (backwards) or the box's diagonal (forwards): 0 and 1 without
+    // extension and for enclosed circles.
+    void extensionRange(const double *clipBox, bool extend0, bool extend1, double *sMin, double *sMax) const;
+    // Segments per circle for a chord error of about 0.1 device unit: 3 to
+    // 200.
+    int arcSegments(const double *ctm) const;
+};
 
 // The user-space box of a function shading's mapped domain, of a triangle
 // mesh's vertices or of a patch mesh's boundary control points; false for
