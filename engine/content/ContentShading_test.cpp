@@ -76,39 +76,20 @@ int AbortAfter(void *data) {
     return --*left < 0;
 }
 
-// A page whose resources hold the shading /S0 as object 5 (a stream when
-// data is given); later objects from 6 on.
-ShadingPdfSpec ShadingSpec(const std::string &entries, const std::string *data = nullptr) {
-    ShadingPdfSpec spec;
-    spec.resources = "/Shading << /S0 5 0 R >>";
-    if (data)
-        spec.addStream(entries, *data);
-    else
-        spec.add("<< " + entries + " >>");
-    return spec;
-}
-
-// An interpreter on the 200 x 100 page of spec (device y downwards).
+// An interpreter on a 200 x 100 page (device y downwards) painting /S0
+// on its own piece device.
 struct ShadingRun {
     explicit ShadingRun(const std::string &shadingEntries, double dpi = 72, int *abortBudget = nullptr)
         : ShadingRun(ShadingSpec(shadingEntries), dpi, abortBudget) {}
-    ShadingRun(const ShadingPdfSpec &spec, double dpi, int *abortBudget = nullptr) {
-        doc = OpenPdfBytes(spec.build());
-        XRefTable *xref = doc->getXRef();
-        GfxResourceScope *scope = doc->getPage(1)->getProperties()->getResourceScope(xref);
-        shading = scope->findShading("S0");
-        const double box[4] = {0, 0, 200, 100};
-        interp = std::make_unique<ContentInterpreter>(doc.get(), &dev, 1, scope, box, nullptr, 0, -1,
-                                                      abortBudget ? AbortAfter : nullptr, abortBudget, dpi, dpi);
+    ShadingRun(const ShadingPdfSpec &spec, double dpi, int *abortBudget = nullptr) : run(spec) {
+        run.begin(&dev, dpi, abortBudget ? AbortAfter : nullptr, abortBudget);
     }
     void paint() {
-        ASSERT_NE(shading, nullptr);
-        interp->paintShadingByType(shading);
+        ASSERT_NE(run.shading, nullptr);
+        run.paint();
     }
-    std::unique_ptr<EngineDocument> doc;
     PieceDev dev;
-    std::unique_ptr<ContentInterpreter> interp;
-    GfxShading *shading = nullptr;
+    ShadingInterp run;
 };
 
 std::string Axial(const std::string &coords, const std::string &extra = "", const char *function = kRamp) {

@@ -16,7 +16,10 @@ namespace {
 // pixmap.
 constexpr double kTriangleCoordLimit = 1 << 30;
 
-int TriangleCoord(double v) { return RasterFloor(std::clamp(v, -kTriangleCoordLimit, kTriangleCoordLimit)); }
+int TriangleCoord(double v) {
+    if (!(v > -kTriangleCoordLimit)) return RasterFloor(-kTriangleCoordLimit);  // NaN too
+    return RasterFloor(std::min(v, kTriangleCoordLimit));
+}
 
 // The integer device vertices of a triangle (points: six doubles).
 void DeviceTriangle(const double *points, const double *m, int *v) {

@@ -7,6 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "content/ContentInterpreter.h"
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxResourceScope.h"
+#include "content/GfxShading.h"
+#include "document/DocPage.h"
+#include "document/EngineDocument.h"
+#include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
 
 namespace tavro::test {
@@ -65,5 +73,52 @@ inline std::string MeshBytes(std::initializer_list<int> values) {
     for (int v : values) s.push_back(char(v));
     return s;
 }
+
+// A page whose resources hold the shading /S0 as object 5 (a stream when
+// data is given); further objects take the numbers from 6 on.
+inline ShadingPdfSpec ShadingSpec(const std::string &entries, const std::string *data = nullptr) {
+    ShadingPdfSpec spec;
+    spec.resources = "/Shading << /S0 5 0 R >>";
+    if (data)
+        spec.addStream(entries, *data);
+    else
+        spec.add("<< " + entries + " >>");
+    return spec;
+}
+
+// The page of spec (width x height points) opened, and an interpreter over
+// it once begin names the device, for painting /S0 straight through the
+// shading fills.
+struct ShadingInterp {
+    explicit ShadingInterp(const ShadingPdfSpec &spec) : box{0, 0, spec.width, spec.height} {
+        doc = OpenPdfBytes(spec.build());
+        scope = doc->getPage(1)->getProperties()->getResourceScope(doc->getXRef());
+        shading = scope->findShading("S0");
+    }
+    void begin(OutputDev *dev, double dpi, AbortCheckFn abortCheck = nullptr, void *abortData = nullptr) {
+        device = dev;
+        interp = std::make_unique<ContentInterpreter>(doc.get(), dev, 1, scope, box, nullptr, 0, -1, abortCheck,
+                                                      abortData, dpi, dpi);
+    }
+    // What sh does inside its state bracket: the shading's colour space
+    // for filling, pattern painting around the fill.
+    void paint() {
+        if (!shading) return;
+        GfxDrawState *state = interp->getState();
+        GfxColorSpace *space = shading->getColorSpace();
+        space->addRef();
+        state->setFillColorSpace(space);
+        device->fillColorSpaceChanged(state);
+        device->setPatternPainting(true);
+        interp->paintShadingByType(shading);
+        device->setPatternPainting(false);
+    }
+    double box[4];
+    OutputDev *device = nullptr;
+    std::unique_ptr<EngineDocument> doc;
+    GfxResourceScope *scope = nullptr;  // the page's
+    std::unique_ptr<ContentInterpreter> interp;
+    GfxShading *shading = nullptr;  // the scope's
+};
 
 }  // namespace tavro::test
