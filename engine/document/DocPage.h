@@ -6,6 +6,7 @@
 
 #include "core/PDFValue.h"
 
+class ContentInterpreter;
 class EngineDocument;
 class GfxResourceScope;
 class OutputDev;
@@ -130,6 +131,9 @@ public:
 
 private:
     DocPage(EngineDocument *document, int pageNumber);
+    // The page's content on the interpreter, through the recorded list when
+    // the mode asks for one.
+    void drawContentsOn(ContentInterpreter *interp, OutputDev *out, int opListMode);
     // Calls fn(Subtype name) for each annotation dictionary with a Subtype
     // name until fn returns true; gives whether it did.
     template <class Fn>

@@ -6,6 +6,7 @@
 
 #include "content/ContentInterpreter.h"
 #include "content/EngineConfig.h"
+#include "content/GfxOpList.h"
 #include "content/GfxResourceScope.h"
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
@@ -24,6 +25,24 @@ int NormalizeOnce(int rotation) {
 }
 
 }  // namespace
+
+void DocPage::drawContentsOn(ContentInterpreter *interp, OutputDev *out, int opListMode) {
+    if (contents.isNull() || contents.isNone()) {
+        out->flushDrawing();
+        return;
+    }
+    tavro::OpListPtr list;
+    if (opListMode >= 0 && xref->getOpListCache()) {
+        list.reset(interp->getOpList(ObjRef{props->pageNum, props->pageGen}, &contents, nullptr));
+        // The list could not be recorded (the drawing was cancelled).
+        if (!list && opListMode > 0) return;
+    }
+    interp->setCurrentList(list.get());
+    interp->saveState();
+    interp->run(&contents, 1);
+    interp->restoreState();
+    interp->setCurrentList(nullptr);
+}
 
 GfxResourceScope *PageProperties::getResourceScope(XRefTable *xref) {
     if (!resourceScope) {
@@ -115,17 +134,7 @@ void DocPage::displaySlice(OutputDev *out, int rotate, int, int sliceX, int slic
             std::make_unique<ContentInterpreter>(document, out, number, scope, box, crop ? props->cropBox : nullptr,
                                                  rotation, opListMode, abortCheck, abortData, hDPI, vDPI);
     }
-    if (drawContents) {
-        if (contents.isNull() || contents.isNone()) {
-            out->flushDrawing();
-        } else {
-            // Recorded operator lists join here once the document keeps a
-            // cache of them; until then the content is parsed directly.
-            interp->saveState();
-            interp->run(&contents, 1);
-            interp->restoreState();
-        }
-    }
+    if (drawContents) drawContentsOn(interp.get(), out, opListMode);
     // Annotations are drawn here once the page keeps its annotation list;
     // destroying the interpreter ends the page on the device.
     (void)annotMode;
