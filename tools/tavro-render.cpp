@@ -37,8 +37,8 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 
 int usage() {
     fprintf(stderr, "usage: tavro-render --info file.pdf [--password PW]\n"
-                    "       tavro-render [-r dpi] [-p page] -o out.png file.pdf [--password PW]\n"
-                    "         (%%d in the output name, without -p, renders every page)\n"
+                    "       tavro-render [-r dpi] [-p page|first-last] -o out.png file.pdf [--password PW]\n"
+                    "         (%%d in the output name renders every page, or those of -p)\n"
                     "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
     return 2;
 }
@@ -140,7 +140,8 @@ tavro::PngImage ToImage(const RasterPixmap &page) {
 }
 
 // Never asks to stop; the page's errors are what the exit code reports.
-int RenderPages(const char *path, const char *password, double dpi, int onlyPage, const std::string &output) {
+int RenderPages(const char *path, const char *password, double dpi, int firstPage, int lastPage,
+                const std::string &output) {
     InitEngineGlobals(nullptr, nullptr);
     EngineDocument *doc = OpenDocument(path, password);
     if (!doc) {
@@ -149,9 +150,10 @@ int RenderPages(const char *path, const char *password, double dpi, int onlyPage
     }
     DocCatalog *catalog = doc->getCatalog();
     const int count = catalog->getPageCount();
-    const bool every = onlyPage == 0 && output.find("%d") != std::string::npos;
-    const int first = every ? 1 : std::max(onlyPage, 1);
-    const int last = every ? count : first;
+    const bool numbered = output.find("%d") != std::string::npos;
+    const int first = firstPage > 0 ? firstPage : 1;
+    // Without %d only one page can be written.
+    const int last = !numbered ? first : lastPage > 0 ? std::min(lastPage, count) : count;
     int status = 0;
     if (first > count) {
         printf("error: page %d does not exist (the document has %d)\n", first, count);
@@ -194,7 +196,7 @@ int main(int argc, char **argv) {
     const char *password = nullptr;
     const char *output = nullptr;
     double dpi = kDefaultDpi;
-    int page = 0;
+    int firstPage = 0, lastPage = 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--info") == 0) {
             info = true;
@@ -209,8 +211,11 @@ int main(int argc, char **argv) {
         } else if (strcmp(argv[i], "-p") == 0 && i + 1 < argc) {
             char *end = nullptr;
             const long n = strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > INT32_MAX) return usage();
-            page = int(n);
+            long m = n;
+            if (*end == '-') m = strtol(end + 1, &end, 10);
+            if (*end || n < 1 || m < n || m > INT32_MAX) return usage();
+            firstPage = int(n);
+            lastPage = int(m);
         } else if (argv[i][0] == '-' && argv[i][1]) {
             return usage();
         } else if (!file) {
@@ -222,5 +227,5 @@ int main(int argc, char **argv) {
     if (!file) return usage();
     if (info) return PrintInfo(file, password);
     if (!output) return usage();
-    return RenderPages(file, password, dpi, page, output);
+    return RenderPages(file, password, dpi, firstPage, lastPage, output);
 }
