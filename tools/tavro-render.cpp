@@ -1,13 +1,18 @@
 // Developer tool: renders PDF pages to PNG/PPM files and prints document
 // information. It grows with the engine; options it cannot serve yet are
 // refused with a clear message.
+#include <unistd.h>
+
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
+#include "book/EngineStartup.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/XRefTable.h"
@@ -15,6 +20,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageLabelRun.h"
+#include "text/TextOutputDev.h"
 
 namespace {
 
@@ -31,6 +37,7 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 int usage() {
     fprintf(stderr, "usage: tavro-render --info file.pdf [--password PW]\n"
                     "       tavro-render [-o outdir] [-r dpi] file.pdf   (page rendering: not available yet)\n"
+                    "       tavro-render --text [-p N] file.pdf [--password PW]   (the words of page N, or of all)\n"
                     "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
     return 2;
 }
@@ -104,6 +111,87 @@ int PrintInfo(const char *path, const char *password) {
     return 0;
 }
 
+// The folder of this program, where its Resource folder lies.
+std::string ProgramFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string p(path, size_t(n));
+    const size_t slash = p.rfind('/');
+    return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+// A word's text as UTF-8 (values outside Unicode are dropped).
+std::string WordUtf8(const TextWordRec &w) {
+    std::u16string units;
+    for (uint32_t v : w.text) {
+        if (v >= 0x10000 && v <= 0x10FFFF) {
+            units += char16_t(0xD800 + ((v - 0x10000) >> 10));
+            units += char16_t(0xDC00 + ((v - 0x10000) & 0x3FF));
+        } else if (v < 0x10000) {
+            units += char16_t(v);
+        }
+    }
+    return plat::Utf16ToUtf8(units);
+}
+
+// Whether b goes on a's output line: same direction, and its baseline
+// within half a font size of a's.
+bool OnSameLine(const TextWordRec &a, const TextWordRec &b) {
+    if (a.angle != b.angle) return false;
+    const bool vertical = (a.flags & TextWordRec::kVertical) || a.angle == 90 || a.angle == 270;
+    const double d = vertical ? a.xs[0] - b.xs[0] : a.ys[0] - b.ys[0];
+    return std::fabs(d) <= 0.5 * std::max(a.fontSize, b.fontSize);
+}
+
+// Whether a space separates b from a on one line: a gap wider than a thin
+// space. (The words' space flags tell spaced scripts, not space glyphs.)
+bool SpaceBetween(const TextWordRec &a, const TextWordRec &b) {
+    const double dx = a.xs.back() - a.xs.front(), dy = a.ys.back() - a.ys.front();
+    const double len = std::hypot(dx, dy);
+    if (len == 0) return true;
+    const double gap = ((b.xs.front() - a.xs.back()) * dx + (b.ys.front() - a.ys.back()) * dy) / len;
+    return gap > 0.15 * std::max(a.fontSize, b.fontSize);
+}
+
+int PrintText(const char *path, const char *password, int onlyPage) {
+    SetEngineErrorCallback(RememberMessage, nullptr);
+    tavro::SetEngineQuietOption(true);
+    InitEngineGlobals(ProgramFolder().c_str(), nullptr);
+    DynString *pw = password ? DynString::fromCStr(password) : nullptr;
+    auto *doc = new EngineDocument(DynString::fromCStr(path), pw, pw, nullptr);
+    DeleteDynString(pw);
+    int rc = 0;
+    if (!doc->isOk()) {
+        fprintf(stderr, "tavro-render: %s\n", ErrorText(doc->getErrorCode()));
+        rc = 1;
+    } else if (onlyPage != 0 && (onlyPage < 1 || onlyPage > doc->getPageCount())) {
+        fprintf(stderr, "tavro-render: no page %d (the document has %d)\n", onlyPage, doc->getPageCount());
+        rc = 1;
+    } else {
+        TextOutputDev dev;
+        const int first = onlyPage ? onlyPage : 1, last = onlyPage ? onlyPage : doc->getPageCount();
+        for (int i = first; i <= last; ++i) {
+            if (i > first) fputc('\f', stdout);
+            doc->getPage(i)->display(&dev, 0, 0, false, 1, 0, -1, nullptr, nullptr, 72, 72);
+            std::unique_ptr<PageTextLayout> layout = dev.takeTextLayout();
+            const TextWordRec *prev = nullptr;
+            for (const TextWordRec *w = layout->getFirstWord(); w; w = w->next) {
+                if (prev && !OnSameLine(*prev, *w))
+                    fputc('\n', stdout);
+                else if (prev && SpaceBetween(*prev, *w))
+                    fputc(' ', stdout);
+                fputs(WordUtf8(*w).c_str(), stdout);
+                prev = w;
+            }
+            if (prev) fputc('\n', stdout);
+        }
+    }
+    delete doc;
+    ShutdownEngineGlobals();
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -112,11 +200,18 @@ int main(int argc, char **argv) {
     if (strcmp(argv[1], "--can-open") == 0) return 0;
 
     bool info = false;
+    bool text = false;
+    int page = 0;
     const char *file = nullptr;
     const char *password = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--info") == 0) {
             info = true;
+        } else if (strcmp(argv[i], "--text") == 0) {
+            text = true;
+        } else if (strcmp(argv[i], "-p") == 0 && i + 1 < argc) {
+            page = atoi(argv[++i]);
+            if (page < 1) return usage();
         } else if (strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
             password = argv[++i];
         } else if ((strcmp(argv[i], "-o") == 0 || strcmp(argv[i], "-r") == 0) && i + 1 < argc) {
@@ -130,6 +225,7 @@ int main(int argc, char **argv) {
         }
     }
     if (!file) return usage();
+    if (text) return PrintText(file, password, page);
     if (!info) {
         fprintf(stderr, "tavro-render: page rendering is not available in this build yet; try --info\n");
         return 1;
