@@ -417,20 +417,6 @@ void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
     proc.clear();
 }
 
-GfxDrawState *ContentInterpreter::openStateBracket() {
-    outputDev->pushState(state);
-    GfxDrawState *kept = state;
-    state = GfxDrawState::copy(kept, true);
-    return kept;
-}
-
-void ContentInterpreter::closeStateBracket(GfxDrawState *kept) {
-    while (state->hasSaved()) restoreState();
-    delete state;
-    state = kept;
-    outputDev->popState(state);
-}
-
 void ContentInterpreter::fillTextWithPattern(double x0, double y0, double riseX, double riseY) {
     outputDev->pushTextPosition(state);
     outputDev->textObjectEnded(state);
@@ -445,10 +431,14 @@ void ContentInterpreter::fillTextWithPattern(double x0, double y0, double riseX,
     state->renderMode = 0;
     outputDev->renderModeChanged(state);
     if (outputDev->needsNonText() && state->getFillPattern()) {
-        const int type = state->getFillPattern()->getType();
-        if (type != 1 && type != 2)
+        GfxPattern *pattern = state->getFillPattern();
+        const int type = pattern->getType();
+        if (type == 1)
+            paintTilingPattern(static_cast<GfxTilingPattern *>(pattern), false, false, true);
+        else if (type == 2)
+            paintShadingPattern(static_cast<GfxShadingPattern *>(pattern), false, false, true);
+        else
             EmitEngineError(errSyntaxError, getPosition(), "Unknown pattern type ({0:d}) in fill", type);
-        // Tiling and shading fills come with the pattern painting.
     }
     restoreState();
     outputDev->popTextPosition(state);
