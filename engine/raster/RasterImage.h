@@ -5,7 +5,9 @@
 #include <cstdint>
 
 class Function;
+class PDFValue;
 class Stream;
+class XRefTable;
 namespace tavro {
 class ImageCacheStream;
 }
@@ -87,6 +89,24 @@ private:
     tavro::ImageCacheStream *cache = nullptr;
     Stream *pdf = nullptr;
     int64_t position = 0;  // of the cache stream, which reading starts at 0
+};
+
+// The stream of an image object, rewound, closed at the end. A stream value
+// itself (an inline image) is read in place, so its data is consumed; a
+// reference gives a fresh stream that is freed afterwards.
+class OpenImageStream {
+public:
+    OpenImageStream(XRefTable *xref, const PDFValue *object);
+    ~OpenImageStream();
+    OpenImageStream(const OpenImageStream &) = delete;
+    OpenImageStream &operator=(const OpenImageStream &) = delete;
+    Stream *get() const { return str; }
+    // No stream, or it reports an error.
+    bool failed() const;
+
+private:
+    PDFValue *value = nullptr;  // the resolved copy, when one was made
+    Stream *str = nullptr;
 };
 
 // Entry i of n: the index of m (floor of i m / n, or rounded), last m - 1.

@@ -40,30 +40,6 @@ struct FreeDeleter {
     void operator()(void *p) const { free(p); }
 };
 
-// A fresh, rewound stream of an image object, closed and freed at the end.
-class ImageStream {
-public:
-    ImageStream(XRefTable *xref, const PDFValue *object) {
-        object->resolve(xref, &value);
-        if (value.isStream()) {
-            str = value.getStream();
-            str->rewind();
-        }
-    }
-    ~ImageStream() {
-        if (str) str->close();
-        value.clear();
-    }
-    ImageStream(const ImageStream &) = delete;
-    ImageStream &operator=(const ImageStream &) = delete;
-    Stream *get() const { return str; }
-    bool failed() const { return !str || str->getErrorCode() != 0; }
-
-private:
-    PDFValue value;
-    Stream *str = nullptr;
-};
-
 // The entry's stream lock for one scope.
 class EntryLock {
 public:
@@ -180,7 +156,7 @@ int CopyRowsToEntry(Stream *image, tavro::ImageCacheStream *out, int64_t rowByte
 }
 
 // Opening the image stream failed or it reports an error.
-inline bool StreamFailed(const ImageStream &str) { return str.failed(); }
+inline bool StreamFailed(const OpenImageStream &str) { return str.failed(); }
 
 // A band of a stored copy, decoded under the entry's lock.
 ImageBand BandFromEntry(RasterImageCacheEntry *entry, EntryLock &lock, int tw, int th, int comps, const uint8_t *lookup,
@@ -350,7 +326,7 @@ int RasterCore::drawCachedStencil(XRefTable *xref, PDFValue *stream, int width, 
             if (reduce) tavro::ReduceImageCopySize(w2, h2, 1);
             bool imageFailed = true;
             if (!lock.failed()) {
-                ImageStream str(xref, stream);
+                OpenImageStream str(xref, stream);
                 imageFailed = StreamFailed(str);
                 if (!imageFailed) {
                     lock.get()->seekTo(0);
@@ -418,7 +394,7 @@ int RasterCore::drawCachedLookupImage(XRefTable *xref, PDFValue *stream, int wid
         if (abortCheck && abortCheck(abortCheckData)) return resultOk;
         if (!entry->filled || entry->bitsPerPixel != bits) {
             entry->filled = false;
-            ImageStream str(xref, stream);
+            OpenImageStream str(xref, stream);
             if (StreamFailed(str)) return resultOk;
             if (!lock.failed() && CopyRowsToEntry(str.get(), lock.get(), rowBytes, height) == height && !lock.failed())
                 entry->store(nullptr, width, height, bits);
@@ -447,7 +423,7 @@ int RasterCore::drawCachedLookupImage(XRefTable *xref, PDFValue *stream, int wid
         th = std::min(s.g.scaledHeight, height);
         int rect[4];
         if (!VisibleBand(mat, s, tw, th, rect)) return resultOk;
-        ImageStream str(xref, stream);
+        OpenImageStream str(xref, stream);
         if (StreamFailed(str)) return resultOk;
         ImageByteInput input(str.get());
         band = DecodeImageBand(input, width, height, tw, th, comps, bits, lookup, rect[0], rect[1], rect[2], rect[3],
@@ -486,7 +462,7 @@ int RasterCore::drawDirectColorImage(XRefTable *xref, PDFValue *stream, int widt
         if (entry->filled && (entry->bitsPerPixel != 24 || entry->width < tw || entry->height < th))
             entry->filled = false;
         if (!entry->filled) {
-            ImageStream str(xref, stream);
+            OpenImageStream str(xref, stream);
             if (!str.get()) return resultOk;
             if (str.get()->getKind() == StreamKind::JPX) {
                 if (lock.failed()) return resultCacheUnusable;
@@ -543,7 +519,7 @@ int RasterCore::drawDirectColorImage(XRefTable *xref, PDFValue *stream, int widt
     if (!band.data) {
         int rect[4];
         if (!VisibleBand(mat, s, tw, th, rect)) return resultOk;
-        ImageStream str(xref, stream);
+        OpenImageStream str(xref, stream);
         if (StreamFailed(str)) return resultOk;
         ImageByteInput input(str.get());
         band = ReadCachedImageRegion(input, width, height, tw, th, components, transfer, rect[0], rect[1], rect[2],

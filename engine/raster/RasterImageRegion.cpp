@@ -11,6 +11,7 @@
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
 #include "core/Memory.h"
+#include "core/PDFValue.h"
 #include "core/Stream.h"
 #include "raster/ImageCacheStore.h"
 #include "raster/RasterImage.h"
@@ -393,6 +394,27 @@ bool BuildTransferTables(Function *const *transfer, int count, uint8_t (*tables)
 }
 
 }  // namespace
+
+OpenImageStream::OpenImageStream(XRefTable *xref, const PDFValue *object) {
+    if (object->isStream()) {
+        str = object->getStream();
+    } else {
+        value = new PDFValue();
+        object->resolve(xref, value);
+        if (value->isStream()) str = value->getStream();
+    }
+    if (str) str->rewind();
+}
+
+OpenImageStream::~OpenImageStream() {
+    if (str) str->close();
+    if (value) {
+        value->clear();
+        delete value;
+    }
+}
+
+bool OpenImageStream::failed() const { return !str || str->getErrorCode() != 0; }
 
 int64_t ImageByteInput::read(uint8_t *buffer, int64_t count) {
     if (cache) {
