@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/ImageColorLookup.h"
+#include "core/PDFValue.h"
+#include "raster/RasterImageCache.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 #include "support/DocumentTestUtil.h"
@@ -120,6 +125,208 @@ TEST(RasterOutputDevImage, CmykImageMatchesFillsOfItsColours) {
         const uint8_t *p = a.at(x, 50), *q = b.at(x, 50);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], q[k], 1) << x;
     }
+}
+
+}  // namespace
+
+namespace {
+
+const uint8_t kPaper[3] = {255, 255, 255};
+
+// A document of image objects (numbers from 5) drawn through the device's
+// image operations on a 100 x 100 point page at 72 dpi.
+struct ImagePage {
+    std::unique_ptr<EngineDocument> doc;
+    double box[4] = {0, 0, 100, 100};
+    std::unique_ptr<GfxDrawState> state;
+    std::unique_ptr<RasterOutputDev> dev;
+
+    ImagePage(const std::vector<std::pair<int, std::string>> &images, RasterImageCache *cache, int mode = kRasterRGB8) {
+        doc = OpenPdfBytes(StreamDocument(images));
+        state = std::make_unique<GfxDrawState>(box, 0, true, doc->getXRef(), 72, 72);
+        dev = std::make_unique<RasterOutputDev>(mode, kPaper, true, true);
+        dev->startDocument(doc->getXRef(), nullptr, nullptr);
+        if (cache) {
+            cache->addRef();
+            dev->imageCache = cache;
+        }
+        dev->beginPage(1, state.get());
+        dev->allStateChanged(state.get());
+    }
+    static std::string StreamDocument(const std::vector<std::pair<int, std::string>> &images) {
+        PdfBuilder b;
+        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+        for (const auto &img : images) {
+            const size_t split = img.second.find('\n');
+            b.addStreamAt(img.first, 0, img.second.substr(0, split), img.second.substr(split + 1));
+        }
+        b.setTrailer("Root", "1 0 R");
+        return b.build();
+    }
+    // The image placed on the page rectangle (x, y, w, h) in points.
+    void place(double x, double y, double w, double h) {
+        state->setCTM(1, 0, 0, -1, 0, 100);
+        state->concatCTM(w, 0, 0, h, x, y);
+    }
+    PDFValue ref(int num) const {
+        PDFValue v;
+        v.initRef(num, 0);
+        return v;
+    }
+    std::unique_ptr<ImageColorLookup> colors(int bits, int kind) const {
+        return std::make_unique<ImageColorLookup>(bits, nullptr, GfxColorSpace::getDeviceSpace(doc->getXRef(), kind));
+    }
+    std::vector<int> pixel(int x, int y) const {
+        uint8_t c[3];
+        dev->getBitmap()->getPixel(x, y, c);
+        return {c[0], c[1], c[2]};
+    }
+};
+
+// An image object of w x h samples, all of them `sample` repeated.
+std::pair<int, std::string> SolidImage(int num, int w, int h, const char *space, int bits, const std::string &sample) {
+    std::string data;
+    for (int i = 0; i < w * h; ++i) data += sample;
+    return {num, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+                     " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space + "\n" + data};
+}
+
+// The device pixel of an opaque sample (one byte gray, or three RGB).
+std::vector<int> SamplePixel(const std::string &sample) {
+    const auto b = [&](size_t i) { return static_cast<int>(static_cast<uint8_t>(sample[i])); };
+    return sample.size() == 1 ? std::vector<int>{b(0), b(0), b(0)} : std::vector<int>{b(0), b(1), b(2)};
+}
+
+TEST(RasterOutputDevImage, CacheServesTheSameZoomAndRefillsAtALargerOne) {
+    // Two documents share the cache and object number 5: what the second
+    // shows tells whether its own samples were decoded.
+    struct Route {
+        const char *space;
+        std::string first, second;
+        int comps;
+    } routes[] = {
+        {"/DeviceRGB", std::string("\xff\x00\x00", 3), std::string("\x00\x00\xff", 3), 3},  // direct colour
+        {"/DeviceGray", std::string("\x20", 1), std::string("\xd0", 1), 1},                 // lookup
+    };
+    for (const Route &r : routes) {
+        RasterImageCache *cache = new RasterImageCache("images-test", 0);
+        const int kind = r.comps == 3 ? csDeviceRGB : csDeviceGray;
+        {
+            ImagePage a({SolidImage(5, 200, 200, r.space, 8, r.first)}, cache);
+            a.place(0, 0, 50, 50);
+            PDFValue v = a.ref(5);
+            a.dev->paintImage(a.state.get(), &v, 200, 200, a.colors(8, kind).get(), nullptr, false);
+            EXPECT_EQ(a.pixel(10, 90), SamplePixel(r.first)) << r.space;
+        }
+        ImagePage b({SolidImage(5, 200, 200, r.space, 8, r.second)}, cache);
+        b.place(0, 0, 50, 50);
+        PDFValue v = b.ref(5);
+        b.dev->paintImage(b.state.get(), &v, 200, 200, b.colors(8, kind).get(), nullptr, false);
+        EXPECT_EQ(b.pixel(10, 90), SamplePixel(r.first)) << r.space << ": decoded again";
+        // The direct route keeps the displayed size and refills at twice the
+        // zoom; the lookup route keeps all samples and serves any zoom.
+        b.place(0, 0, 100, 100);
+        b.dev->paintImage(b.state.get(), &v, 200, 200, b.colors(8, kind).get(), nullptr, false);
+        EXPECT_EQ(b.pixel(10, 90), SamplePixel(r.comps == 3 ? r.second : r.first)) << r.space;
+        cache->release();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::pair<int, std::string> RawImage(int num, int w, int h, const char *space, int bits, const std::string &data) {
+    return {num, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+                     " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space + "\n" + data};
+}
+
+TEST(RasterOutputDevImage, ColorKeyedImageLeavesKeyedPixelsOut) {
+    ImagePage p({RawImage(5, 2, 1, "/DeviceRGB", 8, std::string("\xff\x00\x00\x00\xff\x00", 6))}, nullptr);
+    p.place(0, 0, 100, 100);
+    PDFValue v = p.ref(5);
+    const int32_t key[6] = {250, 255, 0, 5, 0, 5};  // red only
+    p.dev->paintImage(p.state.get(), &v, 2, 1, p.colors(8, csDeviceRGB).get(), key, false);
+    EXPECT_EQ(p.pixel(20, 50), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(p.pixel(80, 50), (std::vector<int>{0, 255, 0}));
+}
+
+TEST(RasterOutputDevImage, StencilMasksSmallerAndLargerThanTheImage) {
+    // A black 4 x 4 image; its left half painted through the mask (sample 0
+    // paints), whether the mask has half or twice the image's resolution.
+    const std::string black(16, '\0');
+    const struct {
+        int w, h;
+        std::string rows;
+    } masks[] = {
+        {2, 2, std::string("\x40\x40", 2)},  // 0 1 / 0 1
+        {8, 8, std::string(8, '\x0f')},      // 0000 1111
+    };
+    for (const auto &m : masks) {
+        ImagePage p({RawImage(5, 4, 4, "/DeviceGray", 8, black),
+                     {6, "/Type /XObject /Subtype /Image /ImageMask true /Width " + std::to_string(m.w) + " /Height " +
+                             std::to_string(m.h) + "\n" + m.rows}},
+                    nullptr);
+        p.place(0, 0, 100, 100);
+        PDFValue v = p.ref(5), mv = p.ref(6);
+        p.dev->paintMaskedImage(p.state.get(), &v, 4, 4, p.colors(8, csDeviceGray).get(), &mv, m.w, m.h, false);
+        EXPECT_EQ(p.pixel(20, 50), (std::vector<int>{0, 0, 0})) << m.w;
+        EXPECT_EQ(p.pixel(80, 50), (std::vector<int>{255, 255, 255})) << m.w;
+        p.dev->paintMaskedImage(p.state.get(), &v, 4, 4, p.colors(8, csDeviceGray).get(), &mv, m.w, m.h, true);
+        EXPECT_EQ(p.pixel(80, 50), (std::vector<int>{0, 0, 0})) << m.w << " inverted";
+    }
+}
+
+TEST(RasterOutputDevImage, SoftMaskWithMatteAndTheStateMaskAfterwards) {
+    // Sample 128 pre-blended with a white matte at alpha 128 comes out as 2
+    // (255 + (128 - 255) x 255 / 128); without a matte it stays 128. The
+    // page bitmap keeps colour and alpha apart.
+    for (bool withMatte : {true, false}) {
+        ImagePage p({RawImage(5, 2, 1, "/DeviceGray", 8, std::string("\x80\x80", 2)),
+                     RawImage(6, 2, 1, "/DeviceGray", 8, std::string("\x80\x00", 2))},
+                    nullptr);
+        RasterCore *raster = p.dev->getRaster();
+        RasterPixmap *stateMask = new RasterPixmap(100, 100, 1, kRasterMono8, false, true);
+        memset(stateMask->getData(), 255, 100 * 100);
+        raster->setSoftMask(stateMask);
+        p.place(0, 0, 100, 100);
+        PDFValue v = p.ref(5), mv = p.ref(6);
+        const double matte[1] = {1.0};
+        auto maskColors = p.colors(8, csDeviceGray);
+        p.dev->paintSoftMaskedImage(p.state.get(), &v, 2, 1, p.colors(8, csDeviceGray).get(), &mv, 2, 1,
+                                    maskColors.get(), withMatte ? matte : nullptr);
+        const RasterPixmap *bitmap = p.dev->getBitmap();
+        EXPECT_EQ(p.pixel(20, 50)[0], withMatte ? 2 : 128);
+        EXPECT_EQ(bitmap->getAlphaRow(50)[20], 128);
+        EXPECT_EQ(bitmap->getAlphaRow(50)[80], 0);
+        EXPECT_EQ(raster->getState()->softMask, stateMask);  // the state's own mask is back
+    }
+}
+
+TEST(RasterOutputDevImage, SoftMaskOfAnotherSizeAndMaskFromImageMask) {
+    // A black 4 x 4 image under a 2 x 1 soft mask: left opaque, right
+    // transparent.
+    ImagePage p({RawImage(5, 4, 4, "/DeviceGray", 8, std::string(16, '\0')),
+                 RawImage(6, 2, 1, "/DeviceGray", 8, std::string("\xff\x00", 2)),
+                 {7, "/Type /XObject /Subtype /Image /ImageMask true /Width 2 /Height 1\n" + std::string("\x40", 1)}},
+                nullptr);
+    p.place(0, 0, 100, 100);
+    PDFValue v = p.ref(5), mv = p.ref(6), sv = p.ref(7);
+    auto maskColors = p.colors(8, csDeviceGray);
+    p.dev->paintSoftMaskedImage(p.state.get(), &v, 4, 4, p.colors(8, csDeviceGray).get(), &mv, 2, 1, maskColors.get(),
+                                nullptr);
+    EXPECT_EQ(p.dev->getBitmap()->getAlphaRow(50)[20], 255);
+    EXPECT_EQ(p.dev->getBitmap()->getAlphaRow(50)[80], 0);
+    EXPECT_EQ(p.dev->getRaster()->getState()->softMask, nullptr);
+    // A stencil turned into the soft mask that a pattern fill then paints
+    // through: coverage where sample 0 lies.
+    p.dev->maskFromImageMask(p.state.get(), &sv, 2, 1, false, false);
+    const RasterPixmap *mask = p.dev->getRaster()->getState()->softMask;
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->getRow(50)[20], 255);
+    EXPECT_EQ(mask->getRow(50)[80], 0);
 }
 
 }  // namespace
