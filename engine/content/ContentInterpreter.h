@@ -150,13 +150,6 @@ public:
     // The next text-showing operator tells the device about the font.
     void setFontUpdatePending() { fontUpdatePending = true; }
 
-    // Text showing, shading and pattern painting: the operations their own
-    // operators use, which the recorded operators call at replay.
-    void paintShading(GfxShading *shading);
-    void paintPatternFill(bool evenOdd);
-    void paintPatternStroke();
-    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
-
     // --- text operators and showing (ContentTextOps.cpp)
     void handleBeginText();
     void handleEndText();

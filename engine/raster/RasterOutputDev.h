@@ -125,6 +125,20 @@ public:
     // --- text and Type 3 glyphs
 
     // --- images
+    bool acceptImage(GfxDrawState *state, GfxXObject *image) override;
+    void paintImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                    const int32_t *maskColors, bool inlineImage) override;
+    void paintImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                        bool inlineImage) override;
+    void maskFromImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                           bool inlineImage) override;
+    void paintMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                          PDFValue *maskStream, int maskWidth, int maskHeight, bool maskInvert) override;
+    void paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                              PDFValue *maskStream, int maskWidth, int maskHeight, ImageColorLookup *maskColors,
+                              const double *matte) override;
+    // The row conversion of an 8-bit image for a colour mode (0: none).
+    static int chooseFastConversion(const ImageColorLookup *colors, int mode);
 
     // --- transparency groups and soft masks
     void beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated, bool knockout,
