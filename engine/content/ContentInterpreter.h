@@ -196,6 +196,8 @@ public:
     // --- shadings (ContentShading*.cpp): the device is offered each shading
     // first; otherwise it is approximated by solid pieces through fillPath.
     void handleShFill(PDFValue *args);
+    // sh, and the replay of a recorded sh.
+    void paintShading(GfxShading *shading);
     void paintFunctionShading(GfxFunctionShading *shading);
     void paintAxialShading(GfxAxialShading *shading);
     void paintRadialShading(GfxRadialShading *shading);
@@ -212,6 +214,9 @@ public:
     void paintPatch(GfxPatchMeshShading *shading, const ShadingPatch &patch, int compCount, int depth);
 
     // --- pattern fills (ContentPatternFill.cpp)
+    void paintPatternFill(bool evenOdd);
+    void paintPatternStroke();
+    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
     // text: the area is the current (text) clip, not the current path.
     void paintTilingPattern(GfxTilingPattern *pattern, bool stroke, bool evenOdd, bool text);
     void paintShadingPattern(GfxShadingPattern *pattern, bool stroke, bool evenOdd, bool text);

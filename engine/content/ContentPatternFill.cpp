@@ -202,8 +202,8 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
                     double cellMatrix[6] = {m[0], m[1], m[2], m[3], 0, 0};
                     cellMatrix[4] = double(xi) * xStep * m[0] + double(yi) * yStep * m[2] + m[4];
                     cellMatrix[5] = double(xi) * xStep * m[1] + double(yi) * yStep * m[3] + m[5];
-                    if (!outputDev->isObjectVisible(stored[0], stored[1], stored[2], stored[3], visibleArea,
-                                                    cellMatrix, state, nullptr))
+                    if (!outputDev->isObjectVisible(stored[0], stored[1], stored[2], stored[3], visibleArea, cellMatrix,
+                                                    state, nullptr))
                         continue;
                     drawForm(cell, pattern->getResourceScope(), cellMatrix, box, false, false, nullptr, false, false,
                              false, nullptr, nullptr);
