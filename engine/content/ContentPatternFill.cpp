@@ -20,7 +20,7 @@ constexpr double kSingularDeterminant = 0.000001;
 // Cells the interpreter runs for one tiling fill, and lattice positions it
 // looks at: a tiny step over a large area stops here instead of running for
 // hours. (The raster device tiles on its own.)
-constexpr int64_t kMaxDrawnCells = 100000;
+constexpr int64_t kMaxDrawnCells = 10000;
 constexpr int64_t kMaxLatticePositions = int64_t(1) << 22;
 
 double Determinant(const double *m) { return m[0] * m[3] - m[1] * m[2]; }

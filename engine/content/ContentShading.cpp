@@ -250,7 +250,9 @@ void ContentInterpreter::paintShading(GfxShading *shading) {
         shading->getBBox(&bbox[0], &bbox[1], &bbox[2], &bbox[3]);
         const double box[4] = {std::max(bbox[0], clip[0]), std::max(bbox[1], clip[1]), std::min(bbox[2], clip[2]),
                                std::min(bbox[3], clip[3])};
-        if (!BoxVisible(outputDev, state, box)) return;
+        // Devices map box corners, so an empty intersection is not left to
+        // their test.
+        if (box[0] > box[2] || box[1] > box[3] || !BoxVisible(outputDev, state, box)) return;
     }
     GfxDrawState *saved = openStateBracket();
     if (hasBBox) {
