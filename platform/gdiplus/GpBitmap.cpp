@@ -179,7 +179,11 @@ void Bitmap::syncStraight() {
     for (int y = 0; y < height; ++y) {
         const uint8_t *s = src + size_t(y) * srcStride;
         uint8_t *d = pixels.data() + size_t(y) * stride;
-        for (int x = 0; x < width; ++x) StoreWord(d + 4 * x, Unpremultiply(LoadWord(s + 4 * x)));
+        for (int x = 0; x < width; ++x) {
+            // Pixels the drawing left alone keep their exact straight value.
+            const ARGB drawn = LoadWord(s + 4 * x);
+            if (Premultiply(LoadWord(d + 4 * x)) != drawn) StoreWord(d + 4 * x, Unpremultiply(drawn));
+        }
     }
     straightStale = false;
 }

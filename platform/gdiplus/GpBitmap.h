@@ -12,8 +12,9 @@
 //
 // Direct-colour bitmaps are drawn on through a Cairo image surface
 // (premultiplied); a 32-bit ARGB bitmap also keeps its straight pixels, so
-// what LockBits writes reads back unchanged, and converts between the two
-// only when the other side is used next.
+// what LockBits writes reads back unchanged (also after drawing, for the
+// pixels the drawing did not change), and converts between the two only
+// when the other side is used next.
 #include <cstdint>
 #include <memory>
 #include <vector>
