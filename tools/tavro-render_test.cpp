@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "PngFile.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
@@ -219,6 +220,54 @@ TEST(TavroRenderInfo, QpdfRewrites) {
                       "error: the document is encrypted and the password is missing or wrong (Incorrect password)\n");
         }
     }
+}
+
+// Renders pages to PNG: one page with -p, every page with %d, and a
+// failing page still written with exit status 1.
+TEST(TavroRenderPages, WritesPngPages) {
+    TempDir dir;
+    PdfBuilder b;
+    const int red = b.addStream("", "1 0 0 rg 0 0 72 72 re f");
+    const int broken = b.addStream("", "0 0 1 rg 0 0 36 36 re f 1 0 0 rg 0 0 72 m bogus");
+    const int pages = b.addObject("");
+    const int p1 = b.addObject("<< /Type /Page /Parent " + std::to_string(pages) +
+                               " 0 R /MediaBox [0 0 72 36] /Contents " + std::to_string(red) + " 0 R >>");
+    const int p2 = b.addObject("<< /Type /Page /Parent " + std::to_string(pages) +
+                               " 0 R /MediaBox [0 0 36 72] /Contents " + std::to_string(broken) + " 0 R >>");
+    b.addObjectAt(pages, 0,
+                  "<< /Type /Pages /Kids [" + std::to_string(p1) + " 0 R " + std::to_string(p2) + " 0 R] /Count 2 >>");
+    const int cat = b.addObject("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+    b.setTrailer("Root", std::to_string(cat) + " 0 R");
+    const std::string pdf = dir.writeFile("two.pdf", b.build());
+    auto render = [&](std::initializer_list<std::string_view> extra, std::string *out) {
+        std::string cmd = CommandLine({TAVRO_RENDER_PATH});
+        for (std::string_view a : extra) cmd += " " + tavro::test::ShellQuote(a);
+        return RunTool(cmd + " 2>&1", out);
+    };
+    std::string out;
+    tavro::PngImage png;
+
+    ASSERT_EQ(render({"-r", "144", "-p", "1", "-o", dir.file("one.png"), pdf}, &out), 0) << out;
+    ASSERT_TRUE(tavro::ReadPngRgb(dir.file("one.png"), &png));
+    EXPECT_EQ(png.width, 144);
+    EXPECT_EQ(png.height, 72);
+    EXPECT_EQ(png.pixels[0], 255);
+    EXPECT_EQ(png.pixels[1], 0);
+
+    // The second page's unknown operator is reported; what was drawn is written.
+    EXPECT_EQ(render({"-r", "72", "-o", dir.file("p-%d.png"), pdf}, &out), 1) << out;
+    EXPECT_NE(out.find("error: page 2:"), std::string::npos) << out;
+    ASSERT_TRUE(tavro::ReadPngRgb(dir.file("p-1.png"), &png));
+    EXPECT_EQ(png.width, 72);
+    ASSERT_TRUE(tavro::ReadPngRgb(dir.file("p-2.png"), &png));
+    EXPECT_EQ(png.width, 36);
+    EXPECT_EQ(png.height, 72);
+    const uint8_t *bottomLeft = png.pixels.data() + (size_t(71) * 36) * 3;
+    EXPECT_EQ(bottomLeft[2], 255) << "the blue square before the error is drawn";
+
+    EXPECT_EQ(render({"-p", "3", "-o", dir.file("none.png"), pdf}, &out), 1);
+    EXPECT_NE(out.find("page 3 does not exist"), std::string::npos) << out;
+    EXPECT_EQ(render({"-r", "0", "-o", dir.file("x.png"), pdf}, &out), 2);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "raster/OutputDev.h"
 
 class ContentLexer;
+class DynString;
+class Gfx8BitFont;
 class EngineDocument;
 class GfxColorSpace;
 class GfxDrawState;
@@ -75,6 +77,36 @@ public:
     void saveState();
     void restoreState();
 
+    // --- text operators and showing (ContentTextOps.cpp)
+    void handleBeginText();
+    void handleEndText();
+    void handleSetCharSpacing(PDFValue *args);
+    void handleSetWordSpacing(PDFValue *args);
+    void handleSetHorizScaling(PDFValue *args);
+    void handleSetTextLeading(PDFValue *args);
+    void handleSetFont(PDFValue *args);
+    void handleSetTextRender(PDFValue *args);
+    void handleSetTextRise(PDFValue *args);
+    void handleTextMove(PDFValue *args);
+    void handleTextMoveSet(PDFValue *args);
+    void handleSetTextMatrix(PDFValue *args);
+    void handleTextNextLine();
+    void handleShowText(PDFValue *args);
+    void handleMoveShowText(PDFValue *args);
+    void handleMoveSetShowText(PDFValue *args);
+    void handleShowSpaceText(PDFValue *args);
+    // font may be null (the font is cleared); adds no reference.
+    void setFont(GfxFont *font, double size);
+    void showText(const DynString *s);
+    void moveShowText(const DynString *s);
+    void moveSetShowText(double wordSpacing, double charSpacing, const DynString *s);
+    void showSpaceText(const PDFValue *array);
+    // The recorded TJ: kinds 1 take the next number, 0 the next string.
+    void replayShowSpaceText(const double *numbers, int numberCount, DynString *const *strings, int stringCount,
+                             const uint8_t *kinds, int kindCount);
+    void showGlyphRun(const DynString *s);
+    void countHiddenText(const DynString *s);
+
     GfxDrawState *getState() const { return state; }
     OutputDev *getOutputDev() const { return outputDev; }
     EngineDocument *getDocument() const { return document; }
@@ -100,6 +132,18 @@ private:
     void opBeginMarkedContent(PDFValue *args, int count);
     void opMarkPoint(PDFValue *args, int count);
     void paintPath(bool close, bool fill, bool evenOdd, bool stroke);
+    // Text showing steps.
+    bool beginShowing(const char *noFontMessage);
+    void shiftText(double n, int wMode);
+    void showGlyphCalls(GfxFont *font, const DynString *s, int wMode, double riseX, double riseY);
+    void showWholeString(GfxFont *font, const DynString *s, int wMode);
+    void showType3Glyphs(Gfx8BitFont *font, const DynString *s, double riseX, double riseY);
+    void runGlyphProcedure(Gfx8BitFont *font, int code);
+    void fillTextWithPattern(double x0, double y0, double riseX, double riseY);
+    // A detached copy of the state becomes current; gives the kept state.
+    GfxDrawState *openStateBracket();
+    // Undoes what the bracket left pushed and makes the kept state current.
+    void closeStateBracket(GfxDrawState *kept);
 
     int recordMode;
     GfxOpList *currentList = nullptr;
