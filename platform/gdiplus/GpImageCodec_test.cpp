@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
+
+#include "support/FilterTestEncoders.h"
 
 using namespace plat;
 
@@ -35,32 +36,6 @@ std::vector<uint8_t> WritePng(int w, int h, uint32_t format, const void *pixels,
     std::vector<uint8_t> out(size);
     EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, colormap));
     out.resize(size);
-    return out;
-}
-
-std::vector<uint8_t> WriteJpeg(int w, int h, int components, const uint8_t *pixels) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char *mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &mem, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t *>(pixels + size_t(info.next_scanline) * w * components);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> out(mem, mem + size);
-    jpeg_destroy_compress(&info);
-    free(mem);
     return out;
 }
 
@@ -123,30 +98,46 @@ TEST(GpImageCodec, PngKindsAndPalettes) {
     EXPECT_EQ(s, GenericError);
 }
 
-TEST(GpImageCodec, JpegGreyAndColour) {
-    std::vector<uint8_t> grey(16 * 16, 90);
-    auto jpg = WriteJpeg(16, 16, 1, grey.data());
+TEST(GpImageCodec, JpegGreyColourAndCmyk) {
+    using tavro::test::EncodeJpeg;
+    using tavro::test::JpegSpec;
     Status s;
-    auto b = DecodeImage(jpg.data(), jpg.size(), &s);
-    ASSERT_TRUE(b) << s;
-    EXPECT_EQ(b->GetPixelFormat(), PixelFormat8bppIndexed);
-    EXPECT_NEAR(RedOf(Pixel(b.get(), 5, 5)), 90, 2);
-    std::vector<uint8_t> colour(16 * 16 * 3);
-    for (size_t i = 0; i < colour.size(); i += 3) {
-        colour[i] = 200;
-        colour[i + 1] = 40;
-        colour[i + 2] = 10;
+    struct Case {
+        JpegSpec spec;
+        std::vector<unsigned char> pixel;  // every pixel of the image
+        PixelFormat format;
+        ARGB want;
+    };
+    JpegSpec grey;
+    grey.comps = 1;
+    grey.input = grey.stored = JCS_GRAYSCALE;
+    JpegSpec rgb;
+    // Adobe CMYK files store inverted components: (0, 255, 255, 0) stored
+    // inverted is red.
+    JpegSpec cmyk;
+    cmyk.comps = 4;
+    cmyk.input = cmyk.stored = JCS_CMYK;
+    cmyk.adobe = true;
+    const Case cases[] = {
+        {grey, {90}, PixelFormat8bppIndexed, 0xFF5A5A5A},
+        {rgb, {200, 40, 10}, PixelFormat24bppRGB, 0xFFC8280A},
+        {cmyk, {255, 0, 0, 255}, PixelFormat24bppRGB, 0xFFFF0000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.spec.comps);
+        std::vector<unsigned char> pixels;
+        for (int i = 0; i < c.spec.width * c.spec.height; ++i) pixels.insert(pixels.end(), c.pixel.begin(), c.pixel.end());
+        const std::string jpg = EncodeJpeg(c.spec, pixels);
+        auto b = DecodeImage(reinterpret_cast<const uint8_t *>(jpg.data()), jpg.size(), &s);
+        ASSERT_TRUE(b) << s;
+        EXPECT_EQ(b->GetPixelFormat(), c.format);
+        const ARGB got = Pixel(b.get(), 8, 8);
+        EXPECT_NEAR(RedOf(got), RedOf(c.want), 4);
+        EXPECT_NEAR(GreenOf(got), GreenOf(c.want), 4);
+        EXPECT_NEAR(BlueOf(got), BlueOf(c.want), 4);
+        EXPECT_FALSE(DecodeImage(reinterpret_cast<const uint8_t *>(jpg.data()), 40, &s));
+        EXPECT_EQ(s, GenericError);
     }
-    jpg = WriteJpeg(16, 16, 3, colour.data());
-    b = DecodeImage(jpg.data(), jpg.size(), &s);
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->GetPixelFormat(), PixelFormat24bppRGB);
-    const ARGB c = Pixel(b.get(), 8, 8);
-    EXPECT_NEAR(RedOf(c), 200, 4);
-    EXPECT_NEAR(GreenOf(c), 40, 4);
-    jpg.resize(40);
-    EXPECT_FALSE(DecodeImage(jpg.data(), jpg.size(), &s));
-    EXPECT_EQ(s, GenericError);
 }
 
 TEST(GpImageCodec, GifFirstFrameWithTransparency) {
