@@ -4,6 +4,7 @@
 // changes where other programs read them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -236,4 +237,82 @@ TEST(AnnotEditing, FullSave) {
     std::unique_ptr<EngineDocument> doc(Open(out));
     ASSERT_TRUE(doc->isOk());
     CheckEdited(doc.get(), true);
+}
+
+namespace {
+
+// Gives every annotation of page 1 a colour and its index as Contents.
+int EditAllOnFirstPage(XTavroWriter *w) {
+    PageAnnotationList *list = w->getDocument()->getPage(1)->getAnnotList(true);
+    if (!list) return 0;
+    for (int i = 0; i < list->getCount(); ++i) {
+        PageAnnotation *a = list->getAnnot(i);
+        PDFDict *d = Editable(w, a);
+        if (!d) return -1;
+        a->setStrokeColor(d, 0, 0.5, 1);
+        SetAnnotContents(d, DynString::format("edited {0:d}", i));
+    }
+    return list->getCount();
+}
+
+void CheckAllOnFirstPage(const std::string &path, int count) {
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(path), "");
+    }
+    if (HaveTool("mutool")) {
+        std::string expected;
+        for (int i = 0; i < count; ++i) expected += "(edited " + std::to_string(i) + ")\n";
+        EXPECT_EQ(MutoolShow(path, "pages/1/Annots/*/Contents"), expected);
+    }
+    std::unique_ptr<EngineDocument> doc(Open(path));
+    ASSERT_TRUE(doc->isOk());
+    ScopedValue annots;
+    doc->getPage(1)->getAnnots()->resolve(doc->getXRef(), &annots);
+    PageAnnotationList list(doc.get(), &annots.get(), 1, true);
+    ASSERT_EQ(list.getCount(), count);
+    for (int i = 0; i < count; ++i) {
+        ScopedValue dict;
+        annots->arrayGetResolved(i, &dict);
+        double r = -1, g = -1, b = -1;
+        EXPECT_TRUE(list.getAnnot(i)->getStrokeColor(dict->getDict(), &r, &g, &b));
+        EXPECT_EQ(g, 0.5);
+        EXPECT_GT(list.getAnnot(i)->ref.num, 0);
+    }
+}
+
+}  // namespace
+
+// Files made by other programs, with direct and indirect annotations:
+// every annotation of the first page edited, saved both ways.
+TEST(AnnotEditing, CorpusFilesSaveTheirEdits) {
+    namespace fs = std::filesystem;
+    // The clone sits beside shared/, a worktree one level deeper.
+    fs::path corpus = TAVRO_SOURCE_DIR "/../shared/corpus";
+    if (!fs::is_directory(corpus)) corpus = TAVRO_SOURCE_DIR "/../../shared/corpus";
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+    for (const char *name : {"py-pdf-sample-files/024-annotations_annotated_pdf.pdf",
+                             "pdf20examples/PDF-2.0-UTF-8-string-and-annotation.pdf"}) {
+        SCOPED_TRACE(name);
+        std::string source;
+        if (!ReadFileBytes((corpus / name).string(), &source)) continue;
+        TempDir dir;
+        const std::string updated = dir.writeFile("update.pdf", source);
+        const std::string full = dir.path() + "/full.pdf";
+        int count = 0;
+        {
+            XTavroIncrementalWriter w(int32_t(source.size()));
+            ASSERT_EQ(w.AttachDocument(Open(updated)), xwOk);
+            count = EditAllOnFirstPage(&w);
+            ASSERT_GT(count, 0);
+            ASSERT_EQ(w.SaveToFile(updated.c_str()), xwOk);
+        }
+        CheckAllOnFirstPage(updated, count);
+        {
+            XTavroWriter w;
+            ASSERT_EQ(w.AttachDocument(Open((corpus / name).string())), xwOk);
+            ASSERT_EQ(EditAllOnFirstPage(&w), count);
+            ASSERT_EQ(w.WriteToFile(full.c_str()), xwOk);
+        }
+        CheckAllOnFirstPage(full, count);
+    }
 }
