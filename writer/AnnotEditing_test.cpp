@@ -35,7 +35,8 @@ struct EditFixture {
                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Annots ["
                       "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /C [0 0 0] >> 5 0 R "
                       "<< /Type /Annot /Subtype /FreeText /Rect [60 60 200 90] /DA (0.5 g /Helv 12 Tf) "
-                      "/DS (font: 12pt Helvetica; color:#808080) >> 6 0 R ] >>");
+                      "/DS (font: 12pt Helvetica; color:#808080) "
+                      "/RC (<body><p><span style=\"font-size:12pt\">Hi</span></p></body>) >> 6 0 R ] >>");
         b.addStreamAt(4, 0, "", "0 0 1 rg 0 0 10 10 re f");
         b.addObjectAt(5, 0, "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /Contents (note) >>");
         b.addObjectAt(6, 0, "<< /Type /Annot /Subtype /Stamp /Rect [200 200 260 240] /AP << /N 7 0 R >> >>");
@@ -157,6 +158,12 @@ void CheckEdited(EngineDocument *doc, bool saved) {
     // The colour before the font stays grey.
     EXPECT_TRUE(list.getAnnot(2)->getFontColor(freeText, &r, &g, &b));
     EXPECT_NEAR(r, 0.5, 0.01);
+    // The runs of the rich contents follow the size.
+    ScopedValue rc;
+    freeText->getResolved("RC", &rc);
+    ASSERT_TRUE(rc->isString());
+    EXPECT_NE(rc->getString()->toStdString().find("font-size:9.75pt"), std::string::npos)
+        << rc->getString()->toStdString();
 
     const PDFDict *stamp = dict(3, &v3);
     EXPECT_EQ(list.getAnnot(3)->getRotation(stamp), 90);
