@@ -150,7 +150,8 @@ void CheckEdited(EngineDocument *doc, bool saved) {
     const PDFDict *text = dict(1, &v1);
     EXPECT_TRUE(list.getAnnot(1)->getStrokeColor(text, &r, &g, &b));
     EXPECT_EQ(b, 1.0);
-    EXPECT_FALSE(text->getResolved("Contents", &contents)->isString());
+    ScopedValue noContents;
+    EXPECT_FALSE(text->getResolved("Contents", &noContents)->isString());
 
     const PDFDict *freeText = dict(2, &v2);
     EXPECT_EQ(list.getAnnot(2)->getFontSize(freeText), 9.75);
