@@ -25,18 +25,21 @@ namespace {
 
 // Page 1 holds a direct Square, a Text object, a direct FreeText and a
 // Stamp whose appearance is a transparency group (outer form, group form
-// MWFOForm, inner Form).
+// MWFOForm, inner Form). With annotsObject the page's Annots refers to an
+// array object (10).
 struct EditFixture {
-    explicit EditFixture(TempDir &dir) {
+    explicit EditFixture(TempDir &dir, bool annotsObject = false) {
         PdfBuilder b;
+        const std::string annots = "[<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /C [0 0 0] >> 5 0 R "
+                                   "<< /Type /Annot /Subtype /FreeText /Rect [60 60 200 90] /DA (0.5 g /Helv 12 Tf) "
+                                   "/DS (font: 12pt Helvetica; color:#808080) "
+                                   "/RC (<body><p><span style=\"font-size:12pt\">Hi</span></p></body>) >> 6 0 R ]";
         b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
         b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
         b.addObjectAt(3, 0,
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Annots ["
-                      "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /C [0 0 0] >> 5 0 R "
-                      "<< /Type /Annot /Subtype /FreeText /Rect [60 60 200 90] /DA (0.5 g /Helv 12 Tf) "
-                      "/DS (font: 12pt Helvetica; color:#808080) "
-                      "/RC (<body><p><span style=\"font-size:12pt\">Hi</span></p></body>) >> 6 0 R ] >>");
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Annots " +
+                          (annotsObject ? std::string("10 0 R") : annots) + " >>");
+        if (annotsObject) b.addObjectAt(10, 0, annots);
         b.addStreamAt(4, 0, "", "0 0 1 rg 0 0 10 10 re f");
         b.addObjectAt(5, 0, "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /Contents (note) >>");
         b.addObjectAt(6, 0, "<< /Type /Annot /Subtype /Stamp /Rect [200 200 260 240] /AP << /N 7 0 R >> >>");
@@ -209,26 +212,33 @@ void CheckWithTools(const std::string &path) {
 }  // namespace
 
 TEST(AnnotEditing, IncrementalSave) {
-    TempDir dir;
-    EditFixture f(dir);
-    std::string before;
-    ASSERT_TRUE(ReadFileBytes(f.path, &before));
-    {
-        XTavroIncrementalWriter w(int32_t(before.size()));
-        ASSERT_EQ(w.AttachDocument(Open(f.path)), xwOk);
-        EditPage(&w);
-        // Readers of the open document see the edits before any save.
-        CheckEdited(w.getDocument(), false);
-        ASSERT_EQ(w.SaveToFile(f.path.c_str()), xwOk);
+    for (bool annotsObject : {false, true}) {
+        SCOPED_TRACE(annotsObject ? "Annots object" : "direct Annots");
+        TempDir dir;
+        EditFixture f(dir, annotsObject);
+        std::string before;
+        ASSERT_TRUE(ReadFileBytes(f.path, &before));
+        {
+            XTavroIncrementalWriter w(int32_t(before.size()));
+            ASSERT_EQ(w.AttachDocument(Open(f.path)), xwOk);
+            EditPage(&w);
+            // Readers of the open document see the edits before any save.
+            CheckEdited(w.getDocument(), false);
+            ASSERT_EQ(w.SaveToFile(f.path.c_str()), xwOk);
+        }
+        std::string after;
+        ASSERT_TRUE(ReadFileBytes(f.path, &after));
+        EXPECT_EQ(after.compare(0, before.size(), before), 0);
+        CheckWithTools(f.path);
+        // An Annots array object takes the new elements itself.
+        if (annotsObject && HaveTool("mutool")) {
+            EXPECT_NE(MutoolShow(f.path, "3").find("/Annots 10 0 R"), std::string::npos) << MutoolShow(f.path, "3");
+        }
+        std::unique_ptr<EngineDocument> doc(Open(f.path));
+        ASSERT_TRUE(doc->isOk());
+        EXPECT_FALSE(doc->getXRef()->isRebuilt());
+        CheckEdited(doc.get(), true);
     }
-    std::string after;
-    ASSERT_TRUE(ReadFileBytes(f.path, &after));
-    EXPECT_EQ(after.compare(0, before.size(), before), 0);
-    CheckWithTools(f.path);
-    std::unique_ptr<EngineDocument> doc(Open(f.path));
-    ASSERT_TRUE(doc->isOk());
-    EXPECT_FALSE(doc->getXRef()->isRebuilt());
-    CheckEdited(doc.get(), true);
 }
 
 TEST(AnnotEditing, FullSave) {
