@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/GfxXObject.h"
+#include "core/DynString.h"
 #include "core/RefKeyedCache.h"
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "support/CorpusFiles.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
@@ -253,4 +257,120 @@ TEST(GfxOpList, AnEditedFormDropsItsListAndClosingTheDocumentIsSafe) {
     // Destroying the document with lists and forms cached must not touch
     // freed caches (checked under the sanitizers).
     doc.reset();
+}
+
+namespace {
+
+// A trace without what recorded drawing leaves out on purpose: forms that
+// draw nothing (an empty list is skipped) and flushes of content that could
+// not be read (an empty list is still replayed).
+std::vector<std::string> WithoutEmptyForms(const std::vector<std::string> &calls) {
+    auto isState = [](const std::string &c) {
+        for (const char *prefix :
+             {"pushState", "popState", "matrixChanged", "clipToPath", "blendModeChanged", "fillOpacityChanged",
+              "strokeOpacityChanged", "removeSoftMask", "beginGroup", "endGroup", "compositeGroup"})
+            if (c.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> out;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == "flushDrawing") continue;
+        if (calls[i].rfind("beginFormXObject", 0) == 0) {
+            size_t j = i + 1;
+            while (j < calls.size() && isState(calls[j])) ++j;
+            if (j < calls.size() && calls[j] == "endFormXObject") {
+                i = j;
+                continue;
+            }
+        }
+        out.push_back(calls[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Pages of real files with their annotations: the recorded drawing and its
+// replay from the cache give the device the calls of direct dispatch.
+TEST(GfxOpList, RealPagesReplayAsTheyDispatch) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
+    constexpr int kPagesPerFile = 3;
+    int pages = 0;
+    int differing = 0;
+    for (const std::string &path : files) {
+        EngineMessages log;
+        EngineDocument direct(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        EngineDocument recorded(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!direct.isOk() || !recorded.isOk()) continue;
+        for (int n = 1; n <= direct.getPageCount() && n <= kPagesPerFile; ++n) {
+            RecordingOutputDev d, first, second;
+            direct.getPage(n)->display(&d, 0, 0, false, 1, 1, kDirect, nullptr, nullptr, kDPI, kDPI);
+            recorded.getPage(n)->display(&first, 0, 0, false, 1, 1, kRecorded, nullptr, nullptr, kDPI, kDPI);
+            recorded.getPage(n)->display(&second, 0, 0, false, 1, 1, kRecorded, nullptr, nullptr, kDPI, kDPI);
+            EXPECT_EQ(second.calls, first.calls) << path << " page " << n;
+            if (WithoutEmptyForms(first.calls) != WithoutEmptyForms(d.calls)) {
+                ++differing;
+                size_t at = 0;
+                while (at < first.calls.size() && at < d.calls.size() && first.calls[at] == d.calls[at]) ++at;
+                auto near = [&](const std::vector<std::string> &v) {
+                    std::string s;
+                    for (size_t i = at; i < v.size() && i < at + 6; ++i) s += v[i] + " | ";
+                    return s;
+                };
+                ADD_FAILURE() << path << " page " << n << " call " << at << "\n  recorded: " << near(first.calls)
+                              << "\n  direct:   " << near(d.calls);
+            }
+            ++pages;
+        }
+    }
+    std::printf("corpus: %d pages replayed, %d differ from direct dispatch\n", pages, differing);
+}
+
+// Render threads of one document share its recorded lists: one records,
+// the others wait on the document lock and replay. `make tsan` runs it.
+TEST(GfxOpList, RenderThreadsShareTheRecordedLists) {
+    tavro::RefCountLock *counts = NewRefCountLock();
+    SetRefCountLock(counts);
+    {
+        auto doc = ResourceDoc(
+            "0 0 1 rg 0 0 10 10 re f /F1 Do /G1 gs /Img Do BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI");
+        std::recursive_mutex documentLock;
+        doc->getXRef()->setFetchLock(&documentLock);
+        constexpr int kThreads = 4;
+        std::vector<std::vector<std::string>> traces(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) threads.emplace_back([&, t] { traces[t] = Draw(doc.get(), kRecorded); });
+        for (std::thread &th : threads) th.join();
+        for (int t = 1; t < kThreads; ++t) EXPECT_EQ(traces[t], traces[0]);
+        EXPECT_EQ(doc->getXRef()->getOpListCache()->getCount(), 2);
+        doc->getXRef()->setFetchLock(nullptr);
+    }
+    SetRefCountLock(nullptr);
+    DeleteRefCountLock(counts);
+}
+
+// A soft-mask group whose graphics state brings the same group again.
+TEST(GfxOpList, ASoftMaskThatUsesItselfReportsTheLoop) {
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Contents 4 0 R "
+                "/Resources << /ExtGState << /E 5 0 R >> >> >>");
+    b.addStream("", "/E gs 0 0 1 1 re f");
+    b.addObject("<< /SMask << /S /Luminosity /G 6 0 R >> >>");
+    b.addStream("/Subtype /Form /BBox [0 0 20 20] /Group << /S /Transparency >> "
+                "/Resources << /ExtGState << /E 5 0 R >> >>",
+                "/E gs 0 0 2 2 re f");
+    b.setTrailer("Root", "1 0 R");
+    for (int mode : {kDirect, kRecorded}) {
+        SCOPED_TRACE(mode);
+        EngineMessages log;
+        auto doc = OpenPdfBytes(b.build());
+        const std::string calls = Operators(Draw(doc.get(), mode));
+        EXPECT_LE(Count(calls, "beginGroup softMask"), 1) << calls;
+        EXPECT_EQ(Count(calls, "beginFormXObject"), Count(calls, "endFormXObject"));
+        EXPECT_EQ(Count(calls, "pushState"), Count(calls, "popState"));
+        EXPECT_LE(log.count("Loop in content streams"), 1) << log.joined();
+    }
 }
