@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "content/GfxDrawState.h"
+#include "content/GfxResourceScope.h"
 #include "content/GfxXObject.h"
 #include "core/DynString.h"
 #include "core/RefKeyedCache.h"
@@ -373,4 +375,84 @@ TEST(GfxOpList, ASoftMaskThatUsesItselfReportsTheLoop) {
         EXPECT_EQ(Count(calls, "pushState"), Count(calls, "popState"));
         EXPECT_LE(log.count("Loop in content streams"), 1) << log.joined();
     }
+}
+
+namespace {
+
+// Hears the text-state notifications as well.
+class TextStateDev : public RecordingOutputDev {
+public:
+    void textMatrixChanged(GfxDrawState *) override { calls.push_back("textMatrixChanged"); }
+    void textPositionChanged(GfxDrawState *) override { calls.push_back("textPositionChanged"); }
+    void charSpacingChanged(GfxDrawState *) override { calls.push_back("charSpacingChanged"); }
+    void renderModeChanged(GfxDrawState *) override { calls.push_back("renderModeChanged"); }
+    void riseChanged(GfxDrawState *) override { calls.push_back("riseChanged"); }
+    void wordSpacingChanged(GfxDrawState *) override { calls.push_back("wordSpacingChanged"); }
+    void horizScalingChanged(GfxDrawState *) override { calls.push_back("horizScalingChanged"); }
+    void textObjectEnded(GfxDrawState *) override { calls.push_back("textObjectEnded"); }
+};
+
+}  // namespace
+
+// The recorded text-state operators change the state and tell the device
+// as their operators do at once; their sizes are what the cache accounts.
+TEST(GfxOpList, TextStateRecordsApplyThemselves) {
+    auto doc = ResourceDoc("");
+    XRefTable *xref = doc->getXRef();
+    tavro::ResourceScopePtr scope(new GfxResourceScope(xref, nullptr, nullptr, nullptr));
+    const double pageBox[4] = {0, 0, 200, 100};
+    TextStateDev dev;
+    ContentInterpreter interp(doc.get(), &dev, 1, scope.get(), pageBox, nullptr, 0, kRecorded, nullptr, nullptr, kDPI,
+                              kDPI);
+    GfxDrawState *state = interp.getState();
+    dev.calls.clear();
+    using P = GfxOpSetTextParam;
+    using M = GfxOpTextMove;
+    const double tm[6] = {2, 0, 0, 2, 100, 50};
+    std::vector<std::unique_ptr<GfxOp>> ops;
+    ops.emplace_back(new GfxOpBeginText());
+    ops.emplace_back(new P(P::charSpacing, 2));
+    ops.emplace_back(new P(P::leading, 14));
+    ops.emplace_back(new P(P::renderMode, 3));
+    ops.emplace_back(new P(P::rise, 1.5));
+    ops.emplace_back(new P(P::wordSpacing, 4));
+    ops.emplace_back(new P(P::horizScaling, 50));
+    ops.emplace_back(new M(M::move, 10, 20));
+    ops.emplace_back(new M(M::moveSet, 5, -12));
+    ops.emplace_back(new M(M::nextLine, 0, 0));
+    for (auto &op : ops) op->execute(&interp, state, &dev);
+    EXPECT_EQ(dev.joined(),
+              "textMatrixChanged textPositionChanged charSpacingChanged renderModeChanged riseChanged "
+              "wordSpacingChanged horizScalingChanged textPositionChanged textPositionChanged textPositionChanged");
+    EXPECT_EQ(state->charSpace, 2);
+    EXPECT_EQ(state->renderMode, 3);
+    EXPECT_EQ(state->rise, 1.5);
+    EXPECT_EQ(state->wordSpace, 4);
+    EXPECT_EQ(state->horizScaling, 0.5);
+    // TD set the leading to 12; T* then moved down by it.
+    EXPECT_EQ(state->leading, 12);
+    EXPECT_EQ(state->lineX, 15);
+    EXPECT_EQ(state->lineY, -4);
+    dev.calls.clear();
+    GfxOpSetTextMatrix(tm).execute(&interp, state, &dev);
+    GfxOpEndText().execute(&interp, state, &dev);
+    EXPECT_EQ(dev.joined(), "textMatrixChanged textPositionChanged textObjectEnded");
+    EXPECT_EQ(state->curX, 100);
+    EXPECT_EQ(state->curY, 50);
+
+    struct Size {
+        int bytes, expected;
+    } sizes[] = {
+        {P(P::horizScaling, 1).byteSize(), 16},
+        {P(P::renderMode, 1).byteSize(), 8},
+        {M(M::move, 1, 1).byteSize(), 24},
+        {M(M::nextLine, 0, 0).byteSize(), 4},
+        {GfxOpSetTextMatrix(tm).byteSize(), 56},
+        {GfxOpShowText(GfxOpShowText::show, DynString::fromCStr("abc")).byteSize(), 19},
+        {GfxOpShowText(GfxOpShowText::moveSetShow, DynString::fromCStr("abc"), 1, 2).byteSize(), 43},
+        {GfxOpShowSpaceText({1, 2}, {DynString::fromCStr("a")}, {0, 1, 1}).byteSize(), 12 * 2 + 5 + 24},
+        {GfxOpSetFont(nullptr, 12).byteSize(), 16},
+        {GfxOpBeginMarkedContent(0, nullptr, {1, 2, 3}).byteSize(), 32},
+    };
+    for (const Size &s : sizes) EXPECT_EQ(s.bytes, s.expected);
 }
