@@ -8,7 +8,6 @@
 #include <tiffio.h>
 
 #include "core/CachedBlockStream.h"
-#include "crypto/AESCipher.h"
 #include "writer/XBuffer.h"
 
 // ---------------------------------------------------------------------------
@@ -418,71 +417,4 @@ int CCITT4Encoder::End() {
     const int nextResult = next ? next->End() : 1;
     started = false;
     return ok && nextResult && !error;
-}
-
-// ---------------------------------------------------------------------------
-// AES
-
-CAESEncrypter::CAESEncrypter(CEncoder *nextA, int mode, const uint8_t *key, int keyLength, const uint8_t *iv)
-    : CEncoder(nextA), cipher(std::make_unique<CAESCipher>()) {
-    const int keyType = keyLength == 32   ? CAESCipher::Key256
-                        : keyLength == 24 ? CAESCipher::Key192
-                                          : CAESCipher::Key128;
-    ready = cipher->Init(mode, CAESCipher::DirEncrypt, key, keyType, iv) == 0;
-    if (!ready) error = 1;
-}
-
-CAESEncrypter::~CAESEncrypter() = default;
-
-int CAESEncrypter::Begin() {
-    started = true;
-    pendingCount = 0;
-    return next ? next->Begin() : 1;
-}
-
-int CAESEncrypter::Put(const uint8_t *bytes, int count) {
-    if (!started || error || count <= 0) return 0;
-    const int given = count;
-    uint8_t out[4096];
-    while (count > 0) {
-        const int n = std::min(count, 16 - pendingCount);
-        std::memcpy(pending + pendingCount, bytes, size_t(n));
-        pendingCount += n;
-        bytes += n;
-        count -= n;
-        // A full block is held back while more may follow: End pads the last.
-        if (pendingCount == 16 && count > 0) {
-            cipher->EncryptBlocks(pending, 16, out);
-            pendingCount = 0;
-            // Whole blocks straight from the input.
-            int whole = ((count - 1) / 16) * 16;
-            if (whole > int(sizeof out) - 16) whole = int(sizeof out) - 16;
-            int produced = 16;
-            if (whole > 0) {
-                cipher->EncryptBlocks(bytes, whole, out + 16);
-                bytes += whole;
-                count -= whole;
-                produced += whole;
-            }
-            if (next && next->Put(out, produced) < produced) error = 1;
-        }
-    }
-    return error ? 0 : given;
-}
-
-int CAESEncrypter::End() {
-    if (!started) return 0;
-    // PKCS #5: a whole block of 16 when the data fill the last one.
-    uint8_t block[32];
-    int blockLength = 16;
-    std::memcpy(block, pending, size_t(pendingCount));
-    if (pendingCount == 16) blockLength = 32;
-    const int pad = blockLength - pendingCount;
-    std::memset(block + pendingCount, pad, size_t(pad));
-    uint8_t out[32];
-    const int n = ready ? cipher->EncryptBlocks(block, blockLength, out) : 0;
-    if (n > 0 && next && next->Put(out, n) < n) error = 1;
-    started = false;
-    const int nextResult = next ? next->End() : 1;
-    return !error && nextResult && n > 0;
 }

@@ -9,7 +9,6 @@
 
 #include <zlib.h>
 
-class CAESCipher;
 class CachedBlockStream;
 class XBuffer;
 
@@ -114,23 +113,6 @@ private:
     int scanLineSize = 0;
     int row = 0;
     RowGatherer rows;
-};
-
-// AES (CBC or ECB) of what is put, the last block completed at End with
-// bytes equal to the number added.
-class CAESEncrypter : public CEncoder {
-public:
-    CAESEncrypter(CEncoder *next, int mode, const uint8_t *key, int keyLength, const uint8_t *iv);
-    ~CAESEncrypter() override;
-    int Begin() override;
-    int Put(const uint8_t *bytes, int count) override;
-    int End() override;
-
-private:
-    std::unique_ptr<CAESCipher> cipher;
-    uint8_t pending[16] = {};
-    int pendingCount = 0;
-    bool ready = false;
 };
 
 // Sinks.

@@ -1,4 +1,4 @@
-#include "writer/Encoders.h"
+#include "writer/AESEncoders.h"
 
 #include <gtest/gtest.h>
 

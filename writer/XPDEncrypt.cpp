@@ -13,7 +13,7 @@
 #include "core/Stream.h"
 #include "crypto/AESCipher.h"
 #include "crypto/CryptoUtil.h"
-#include "writer/Encoders.h"
+#include "writer/AESEncoders.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDObj.h"
 

@@ -319,6 +319,20 @@ XPDObj *XTavroWriter::NewObject() {
     return obj;
 }
 
+XPDObj *XTavroWriter::NewObjectFrom(PDFValue *value) {
+    if (!value) return nullptr;
+    XPDObj *obj = NewObject();
+    obj->SetValue(*value);
+    value->initNone();
+    return obj;
+}
+
+void XTavroWriter::MarkDeleted(XPDObjBase *base) {
+    if (!base) return;
+    XPDObj *obj = FindObject(base->srcNum, base->srcGen, base->srcGen < 0 ? nullptr : document, false);
+    if (obj == base) DropObject(obj);
+}
+
 // A deleted new object stays in the list (values elsewhere may still point
 // at it) and is never written.
 void XTavroWriter::DropObject(XPDObj *obj) {

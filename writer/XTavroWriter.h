@@ -58,9 +58,14 @@ public:
     virtual int WriteTrailer(int32_t xrefStart);
 
     virtual XPDObj *GetObject(const PDFValue &v);
-    virtual XPDObj *EditObject(int32_t num, int32_t gen);
-    virtual XPDObj *NewObject();
-    virtual int DeleteObject(const PDFValue &v);
+    XPDObj *EditObject(int32_t num, int32_t gen) override;
+    XPDObj *NewObject() override;
+    // A new object holding value (its payload taken over; value is none
+    // afterwards).
+    XPDObj *NewObjectFrom(PDFValue *value) override;
+    int DeleteObject(const PDFValue &v) override;
+    // Deletes one of this writer's live objects; nothing for any other.
+    void MarkDeleted(XPDObjBase *obj) override;
     virtual int DeleteObjectByNumber(int32_t num, int32_t gen);
     virtual int RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen);
 

@@ -59,7 +59,7 @@ void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
     }
     if (egs->has(egsFont)) {
         const PDFValue *ref = egs->getFontRef();
-        setFont(egs->getFontSize(), lookupFontByRef(ref->getRefNum(), ref->getRefGen()));
+        setFont(lookupFontByRef(ref->getRefNum(), ref->getRefGen()), egs->getFontSize());
     }
     if (egs->has(egsBlendMode)) {
         state->blendMode = egs->getBlendMode();

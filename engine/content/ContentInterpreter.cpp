@@ -551,6 +551,23 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
                 endMarkedContent();
             break;
         case H::MarkPoint: opMarkPoint(args, count); break;
+        case H::BeginText: handleBeginText(); break;
+        case H::EndText: handleEndText(); break;
+        case H::SetCharSpacing: handleSetCharSpacing(args); break;
+        case H::SetWordSpacing: handleSetWordSpacing(args); break;
+        case H::SetHorizScaling: handleSetHorizScaling(args); break;
+        case H::SetTextLeading: handleSetTextLeading(args); break;
+        case H::SetFont: handleSetFont(args); break;
+        case H::SetTextRender: handleSetTextRender(args); break;
+        case H::SetTextRise: handleSetTextRise(args); break;
+        case H::TextMove: handleTextMove(args); break;
+        case H::TextMoveSet: handleTextMoveSet(args); break;
+        case H::SetTextMatrix: handleSetTextMatrix(args); break;
+        case H::TextNextLine: handleTextNextLine(); break;
+        case H::ShowText: handleShowText(args); break;
+        case H::MoveShowText: handleMoveShowText(args); break;
+        case H::MoveSetShowText: handleMoveSetShowText(args); break;
+        case H::ShowSpaceText: handleShowSpaceText(args); break;
         case H::XObject: opXObject(args); break;
         case H::SetCharWidth: tavro::RecordOrApply<GfxOpSetCharWidth>(this, args[0].getNum(), args[1].getNum()); break;
         case H::SetCacheDevice: {

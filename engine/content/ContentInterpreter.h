@@ -14,21 +14,31 @@
 struct AnnotBorderStyle;
 class ContentLexer;
 class DynString;
+class Gfx8BitFont;
 class EngineDocument;
 class Function;
 class GfxColorSpace;
 class GfxDrawState;
+class GfxAxialShading;
 class GfxExtGState;
 class GfxFont;
 class GfxFormXObject;
+class GfxFunctionShading;
+class GfxGouraudTriangleShading;
 class GfxOp;
 class GfxImageXObject;
 class GfxOpList;
+class GfxPatchMeshShading;
 class GfxPathData;
 class GfxPattern;
+class GfxRadialShading;
 class GfxResourceScope;
 class GfxShading;
+class GfxShadingPattern;
+class GfxTilingPattern;
 class GfxXObject;
+struct ColorValue;
+struct ShadingPatch;
 class OptContentMembership;
 class Stream;
 class XRefTable;
@@ -125,8 +135,6 @@ public:
     // An inline image over stream (the inline data at once, the recorded
     // data at replay).
     void drawInlineImage(GfxImageXObject *image, Stream *stream);
-    // For text hidden by optional content.
-    void countHiddenText(DynString *s);
 
     // gs and the soft-mask group it may bring.
     void applyExtGState(GfxExtGState *extGState);
@@ -142,18 +150,35 @@ public:
     // The next text-showing operator tells the device about the font.
     void setFontUpdatePending() { fontUpdatePending = true; }
 
-    // Text showing, shading and pattern painting: the operations their own
-    // operators use, which the recorded operators call at replay.
-    void setFont(double size, GfxFont *font);
-    void showText(DynString *s);
-    void moveShowText(DynString *s);
-    void moveSetShowText(double wordSpacing, double charSpacing, DynString *s);
+    // --- text operators and showing (ContentTextOps.cpp)
+    void handleBeginText();
+    void handleEndText();
+    void handleSetCharSpacing(PDFValue *args);
+    void handleSetWordSpacing(PDFValue *args);
+    void handleSetHorizScaling(PDFValue *args);
+    void handleSetTextLeading(PDFValue *args);
+    void handleSetFont(PDFValue *args);
+    void handleSetTextRender(PDFValue *args);
+    void handleSetTextRise(PDFValue *args);
+    void handleTextMove(PDFValue *args);
+    void handleTextMoveSet(PDFValue *args);
+    void handleSetTextMatrix(PDFValue *args);
+    void handleTextNextLine();
+    void handleShowText(PDFValue *args);
+    void handleMoveShowText(PDFValue *args);
+    void handleMoveSetShowText(PDFValue *args);
+    void handleShowSpaceText(PDFValue *args);
+    // font may be null (the font is cleared); adds no reference.
+    void setFont(GfxFont *font, double size);
+    void showText(const DynString *s);
+    void moveShowText(const DynString *s);
+    void moveSetShowText(double wordSpacing, double charSpacing, const DynString *s);
+    void showSpaceText(const PDFValue *array);
+    // The recorded TJ: kinds 1 take the next number, 0 the next string.
     void replayShowSpaceText(const double *numbers, int numberCount, DynString *const *strings, int stringCount,
-                             const int *kinds);
-    void paintShading(GfxShading *shading);
-    void paintPatternFill(bool evenOdd);
-    void paintPatternStroke();
-    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
+                             const uint8_t *kinds, int kindCount);
+    void showGlyphRun(const DynString *s);
+    void countHiddenText(const DynString *s);
 
     GfxDrawState *getState() const { return state; }
     OutputDev *getOutputDev() const { return outputDev; }
@@ -167,6 +192,34 @@ public:
     const double *getPatternBaseMatrix() const { return patternBaseMatrix; }
     AbortCheckFn getAbortCheck() const { return abortCheck; }
     void *getAbortData() const { return abortData; }
+
+    // --- shadings (ContentShading*.cpp): the device is offered each shading
+    // first; otherwise it is approximated by solid pieces through fillPath.
+    void handleShFill(PDFValue *args);
+    // sh, and the replay of a recorded sh.
+    void paintShading(GfxShading *shading);
+    void paintFunctionShading(GfxFunctionShading *shading);
+    void paintAxialShading(GfxAxialShading *shading);
+    void paintRadialShading(GfxRadialShading *shading);
+    void paintGouraudShading(GfxGouraudTriangleShading *shading);
+    void paintPatchMeshShading(GfxPatchMeshShading *shading);
+    // The fill of shading types 1 to 7 (others paint nothing).
+    void paintShadingByType(GfxShading *shading);
+    // colors: the corners (x0, y0), (x0, y1), (x1, y0), (x1, y1).
+    void paintFunctionCell(GfxFunctionShading *shading, const ColorValue *colors, int depth, double x0, double y0,
+                           double x1, double y1);
+    void paintGouraudTriangle(const ColorValue &c0, const ColorValue &c1, const ColorValue &c2, int compCount,
+                              int depth, double x0, double y0, double x1, double y1, double x2, double y2);
+    // shading turns parametric corner values into colours.
+    void paintPatch(GfxPatchMeshShading *shading, const ShadingPatch &patch, int compCount, int depth);
+
+    // --- pattern fills (ContentPatternFill.cpp)
+    void paintPatternFill(bool evenOdd);
+    void paintPatternStroke();
+    // text: the area is the current (text) clip, not the current path.
+    void paintTilingPattern(GfxTilingPattern *pattern, bool stroke, bool evenOdd, bool text);
+    void paintShadingPattern(GfxShadingPattern *pattern, bool stroke, bool evenOdd, bool text);
+    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
 
 private:
     // Calls the handler of a table row.
@@ -194,6 +247,14 @@ private:
     // to draw it directly; *skip when nothing is to be drawn.
     GfxOpList *formOpList(GfxFormXObject *form, bool *skip);
     void paintPath(bool close, bool fill, bool evenOdd, bool stroke);
+    // Text showing steps.
+    bool beginShowing(const char *noFontMessage);
+    void shiftText(double n, int wMode);
+    void showGlyphCalls(GfxFont *font, const DynString *s, int wMode, double riseX, double riseY);
+    void showWholeString(GfxFont *font, const DynString *s, int wMode);
+    void showType3Glyphs(Gfx8BitFont *font, const DynString *s, double riseX, double riseY);
+    void runGlyphProcedure(Gfx8BitFont *font, int code);
+    void fillTextWithPattern(double x0, double y0, double riseX, double riseY);
     // The painting of the state's current path, content visible.
     void paintCurrentPath(bool fill, bool evenOdd, bool stroke);
     // Applies a clip of mode 1 or 2 to the state's path.

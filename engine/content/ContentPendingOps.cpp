@@ -1,4 +1,4 @@
-// Stand-ins for the text-showing, shading and pattern-painting operations
+// Stand-ins for the shading and pattern-painting operations
 // while their own units are being written: the recorded operators already
 // call them. Each is a weak definition, so the real one replaces it as soon
 // as its unit is linked; remove this file once they all exist.
@@ -6,12 +6,6 @@
 
 #define TAVRO_STAND_IN __attribute__((weak))
 
-TAVRO_STAND_IN void ContentInterpreter::setFont(double, GfxFont *) {}
-TAVRO_STAND_IN void ContentInterpreter::showText(DynString *) {}
-TAVRO_STAND_IN void ContentInterpreter::moveShowText(DynString *) {}
-TAVRO_STAND_IN void ContentInterpreter::moveSetShowText(double, double, DynString *) {}
-TAVRO_STAND_IN void ContentInterpreter::replayShowSpaceText(const double *, int, DynString *const *, int, const int *) {
-}
 TAVRO_STAND_IN void ContentInterpreter::paintShading(GfxShading *) {}
 TAVRO_STAND_IN void ContentInterpreter::paintPatternFill(bool) {}
 TAVRO_STAND_IN void ContentInterpreter::paintPatternStroke() {}

@@ -224,6 +224,3 @@ void ContentInterpreter::drawInlineImage(GfxImageXObject *image, Stream *str) {
     str->close();
 }
 
-void ContentInterpreter::countHiddenText(DynString *s) {
-    if (outputDev->needsHiddenCharCount()) outputDev->countHiddenChars(s->getLength());
-}

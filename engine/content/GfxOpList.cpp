@@ -298,7 +298,7 @@ GfxOpSetFont::~GfxOpSetFont() {
     if (font) font->Release();
 }
 
-void GfxOpSetFont::execute(ContentInterpreter *interp, GfxDrawState *, OutputDev *) { interp->setFont(size, font); }
+void GfxOpSetFont::execute(ContentInterpreter *interp, GfxDrawState *, OutputDev *) { interp->setFont(font, size); }
 
 void GfxOpTextMove::execute(ContentInterpreter *, GfxDrawState *state, OutputDev *out) {
     switch (kind) {
@@ -344,7 +344,8 @@ int GfxOpShowSpaceText::byteSize() const {
 
 void GfxOpShowSpaceText::execute(ContentInterpreter *interp, GfxDrawState *, OutputDev *) {
     interp->replayShowSpaceText(numbers.data(), static_cast<int>(numbers.size()), strings.data(),
-                                static_cast<int>(strings.size()), kinds.data());
+                                static_cast<int>(strings.size()), kinds.data(),
+                                static_cast<int>(kinds.size()));
 }
 
 // --- XObjects, images, Type 3 metrics, marked content

@@ -384,7 +384,7 @@ using GfxOpMoveSetShowText = GfxOpShowText;
 // TJ: numbers and strings in array order (kinds: 1 number, 0 string).
 class GfxOpShowSpaceText : public GfxOp {
 public:
-    GfxOpShowSpaceText(std::vector<double> numbers, std::vector<DynString *> strings, std::vector<int> kinds)
+    GfxOpShowSpaceText(std::vector<double> numbers, std::vector<DynString *> strings, std::vector<uint8_t> kinds)
         : numbers(std::move(numbers)), strings(std::move(strings)), kinds(std::move(kinds)) {}
     ~GfxOpShowSpaceText() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
@@ -393,7 +393,7 @@ public:
 private:
     std::vector<double> numbers;
     std::vector<DynString *> strings;  // owned
-    std::vector<int> kinds;
+    std::vector<uint8_t> kinds;  // 1: the next number, 0: the next string
 };
 
 // --- XObjects, images, Type 3 metrics, marked content

@@ -36,6 +36,9 @@ public:
     virtual XPDObjBase *NewObjectFrom(PDFValue *) { return nullptr; }
     // Marks the object deleted: its entry reads as null from then on.
     virtual void MarkDeleted(XPDObjBase *) {}
+    // Deletes the object a reference or xpdobj value names (an untouched
+    // document object too); 1 when one was deleted.
+    virtual int DeleteObject(const PDFValue &) { return 0; }
 };
 
 }  // namespace tavro

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "core/DynString.h"
+#include "core/PendingEdits.h"
+#include "core/Stream.h"
+#include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
 #include "document/AnnotValues.h"
 #include "document/DefaultAppearance.h"
@@ -28,6 +31,10 @@ constexpr int kLineEndings = 2;
 constexpr const char *kIdentitySuffix = "-Identity-H";
 constexpr int kIdentitySuffixLength = 11;
 constexpr int kMinIdentityName = 12;
+
+// The inner forms of a transparency-group appearance.
+constexpr const char *kGroupFormName = "MWFOForm";
+constexpr const char *kInnerFormName = "Form";
 
 const char *const kCheckStyles[] = {"3", "4", "l", "8", "u", "n", "H", "m"};
 
@@ -585,4 +592,46 @@ PDFValue *PageAnnotation::getAppearanceStream(PDFValue *out, int index) const {
     chosen.resolve(xref, out);
     if (out->isNone()) out->initNull();
     return out;
+}
+
+namespace {
+
+// The stream's Resources/XObject entry under name, raw, into out.
+PDFValue *RawXObjectEntry(const PDFValue &stream, const char *name, PDFValue *out) {
+    ScopedValue resources, xobjects;
+    if (stream.isStream()) stream.getStream()->getDict()->getResolved("Resources", &resources);
+    if (resources->isDict()) resources->getDict()->getResolved("XObject", &xobjects);
+    if (xobjects->isDict()) return xobjects->getDict()->getRaw(name, out);
+    return out->initNull();
+}
+
+// Deletes the object a reference or xpdobj value names and drops what the
+// table keeps parsed of it; false for a direct value.
+bool ForgetObject(XRefTable *xref, tavro::PendingEdits *writer, const PDFValue &raw) {
+    if (!raw.isReference()) return false;
+    const ObjRef ref = raw.isRef() ? raw.getRef() : ObjRef{raw.getXPDObj()->srcNum, raw.getXPDObj()->srcGen};
+    writer->DeleteObject(raw);
+    xref->dropCachedObject(ref);
+    return true;
+}
+
+}  // namespace
+
+int PageAnnotation::forgetAppearanceForm(PDFDict *dict, const char *key) {
+    tavro::PendingEdits *writer = xref->getWriter();
+    if (!writer || !dict || !key) return 0;
+    ScopedValue ap, entry, outer, groupRaw, group, innerRaw;
+    dict->getResolved("AP", &ap);
+    if (!ap->isDict()) return 0;
+    ap->getDict()->getRaw(key, &entry);
+    if (!entry->isReference()) return 0;
+    entry->resolve(xref, &outer);
+    RawXObjectEntry(outer.get(), kGroupFormName, &groupRaw);
+    groupRaw->resolve(xref, &group);
+    if (!group->isStream()) return 0;
+    RawXObjectEntry(group.get(), kInnerFormName, &innerRaw);
+    int count = 0;
+    if (ForgetObject(xref, writer, innerRaw.get())) ++count;
+    if (ForgetObject(xref, writer, groupRaw.get())) ++count;
+    return count;
 }

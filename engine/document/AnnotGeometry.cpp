@@ -7,6 +7,7 @@
 
 #include "core/XRefTable.h"
 #include "document/AnnotValues.h"
+#include "document/MediaAction.h"
 #include "document/PageAnnotation.h"
 
 using tavro::ScopedValue;
@@ -52,6 +53,29 @@ struct Box {
         y2 = std::max(y2, y);
     }
 };
+
+// The points of the subtitle areas on the annotation's own page of a
+// Screen annotation whose main action is a rendition; empty otherwise.
+std::vector<double> ScreenAreaPoints(const PageAnnotation *a) {
+    std::vector<double> pts;
+    const PDFValue *action = a->isSubtype("Screen") ? a->getAction(nullptr) : nullptr;
+    if (!action || !action->isDict()) return pts;
+    LinkAction *parsed = LinkAction::Parse(a->doc, action, action, &a->ref, a->pageNumber);
+    if (!parsed) return pts;
+    if (parsed->GetKind() == actionRendition) {
+        const auto *rendition = static_cast<const LinkRendition *>(parsed);
+        for (int i = 0; i < rendition->GetAreaCount(); ++i) {
+            const MediaSubtitleInfo *area = rendition->GetArea(i);
+            if (area->pageNum != a->pageNumber) continue;
+            for (const MediaPoint &p : area->points) {
+                pts.push_back(p.x);
+                pts.push_back(p.y);
+            }
+        }
+    }
+    parsed->release();
+    return pts;
+}
 
 Box BoxOf(const std::vector<double> &pts) {
     Box b;
@@ -300,6 +324,15 @@ bool PageAnnotation::fitToRect(PDFDict *dict, double x1, double y1, double x2, d
 int PageAnnotation::getGeometryBounds(const PDFDict *dict, double *x1, double *y1, double *x2, double *y2) const {
     const Kind kind = KindOf(this);
     if (kind == Kind::blind) return 0;
+    const std::vector<double> areas = ScreenAreaPoints(this);
+    if (!areas.empty()) {
+        const Box box = BoxOf(areas);
+        *x1 = box.x1;
+        *y1 = box.y1;
+        *x2 = box.x2;
+        *y2 = box.y2;
+        return 1;
+    }
     Box b;
     auto fromPairs = [&](const char *key, int minLength) {
         PDFValue v = Entry(dict, key);
@@ -356,6 +389,11 @@ int PageAnnotation::getGeometryBounds(const PDFDict *dict, double *x1, double *y
 
 int PageAnnotation::getGeometryPoints(const PDFDict *dict, int stroke, double *out) const {
     const Kind kind = KindOf(this);
+    const std::vector<double> areas = ScreenAreaPoints(this);
+    if (!areas.empty()) {
+        if (out) std::copy(areas.begin(), areas.end(), out);
+        return int(areas.size()) / kPair;
+    }
     PDFValue points;
     points.initNull();
     auto fixed = [out](double ax, double ay, double bx, double by) {

@@ -169,3 +169,47 @@ TEST(AnnotGeometry, PointsReadAndWritten) {
 }
 
 }  // namespace
+
+// A Screen annotation playing a rendition takes its shape from the
+// rendition's subtitle areas on its own page (an area naming no page is on
+// it); without areas, QuadPoints as for the other quad kinds.
+TEST(AnnotGeometry, ScreenRenditionAreas) {
+    const std::string rendition =
+        "/A << /S /Rendition /OP 0 /AN 5 0 R /R << /S /MR /C << /S /MCD /D (clip.mp4) >> /TAVRO_SUBTITLES [ "
+        "<< /Range [0 10] /Page 4 0 R /QuadPoints [10 40 40 40 10 10 40 10] >> "
+        "<< /Range [0 10] /Page 3 0 R /QuadPoints [500 500 600 500 500 400 600 400] >> "
+        "<< /Range [10 20] /QuadPoints [50 90 70 90 50 80 70 80] >> ] >> >>";
+    const std::string quads = "/QuadPoints [0 5 5 5 0 0 5 0]";
+    struct Case {
+        std::string extra;
+        V bounds;
+        int points;
+    } cases[] = {
+        {rendition + quads, {10, 10, 70, 90}, 8},
+        {quads, {0, 0, 5, 5}, 4},
+        // A rendition without areas.
+        {"/A << /S /Rendition /OP 0 /AN 5 0 R /R << /S /MR /C << /S /MCD /D (clip.mp4) >> >> >> " + quads,
+         {0, 0, 5, 5},
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.extra);
+        tavro::test::AnnotTestDoc t({"<< /Subtype /Screen /Rect [0 0 100 100] " + c.extra + " >>"}, "", 2);
+        ASSERT_EQ(t.annotNums[0], 5);
+        auto list = t.list(false);
+        ASSERT_EQ(list->getCount(), 1);
+        PageAnnotation *a = list->getAnnot(0);
+        PDFValue dict = t.dict(0);
+        V b(4, -1);
+        EXPECT_EQ(a->getGeometryBounds(dict.getDict(), &b[0], &b[1], &b[2], &b[3]), 1);
+        EXPECT_EQ(b, c.bounds);
+        std::vector<double> pts(32, -1);
+        EXPECT_EQ(a->getGeometryPoints(dict.getDict(), 0, pts.data()), c.points);
+        if (c.points == 8) {
+            // The areas' points in area order.
+            EXPECT_EQ(V(pts.begin(), pts.begin() + 10), (V{10, 40, 40, 40, 10, 10, 40, 10, 50, 90}));
+            EXPECT_EQ(pts[16], -1);
+        }
+        dict.clear();
+    }
+}

@@ -112,6 +112,11 @@ public:
     // resolved into out.
     PDFValue *getAppearanceStream(PDFValue *out, int index) const;
     void setAppearanceValue(const DynString *value, int mode);
+    // Before a new appearance goes into AP/key: deletes, through the
+    // writer attached to the table, the inner forms of a transparency-group
+    // appearance there (the group form and the form inside it); gives how
+    // many were deleted. 0 without a writer.
+    int forgetAppearanceForm(PDFDict *dict, const char *key);
 
     // Geometry.
     int translate(PDFDict *dict, double dx, double dy);

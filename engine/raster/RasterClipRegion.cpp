@@ -23,6 +23,13 @@ int CeilToInt(double v) {
     if (!(f > -2147483647.0)) return -2147483647;
     return f < 2147483647.0 ? static_cast<int>(f) : 2147483647;
 }
+// A rectangle edge this close to a pixel (or sample) boundary lies on it:
+// device coordinates carry rounding noise from the page matrix (120 points
+// at 150 dpi are 250.00000000000003 pixels), which must not add a whole
+// column of paint outside the clip.
+constexpr double kEdgeSlack = 1e-6;
+int EdgeFloor(double v) { return FloorToInt(v + kEdgeSlack); }
+int EdgeCeil(double v) { return CeilToInt(v - kEdgeSlack); }
 }  // namespace
 
 RasterClipPathList::~RasterClipPathList() {
@@ -51,10 +58,10 @@ RasterClipRegion::RasterClipRegion(int antialiasA, double x0, double y0, double 
     xMax = x0 < x1 ? x1 : x0;
     yMin = y0 < y1 ? y0 : y1;
     yMax = y0 < y1 ? y1 : y0;
-    pixelXMin = FloorToInt(xMin);
-    pixelYMin = FloorToInt(yMin);
-    pixelXMax = CeilToInt(xMax) - 1;
-    pixelYMax = CeilToInt(yMax) - 1;
+    pixelXMin = EdgeFloor(xMin);
+    pixelYMin = EdgeFloor(yMin);
+    pixelXMax = EdgeCeil(xMax) - 1;
+    pixelYMax = EdgeCeil(yMax) - 1;
 }
 
 // The shared list belongs to the root of the chain and is deleted by the
@@ -83,19 +90,19 @@ void RasterClipRegion::clipToRect(double x0, double y0, double x1, double y1) {
     const double ly = y0 < y1 ? y0 : y1, hy = y0 < y1 ? y1 : y0;
     if (lx > xMin) {
         xMin = lx;
-        pixelXMin = FloorToInt(lx);
+        pixelXMin = EdgeFloor(lx);
     }
     if (hx < xMax) {
         xMax = hx;
-        pixelXMax = CeilToInt(hx) - 1;
+        pixelXMax = EdgeCeil(hx) - 1;
     }
     if (ly > yMin) {
         yMin = ly;
-        pixelYMin = FloorToInt(ly);
+        pixelYMin = EdgeFloor(ly);
     }
     if (hy < yMax) {
         yMax = hy;
-        pixelYMax = CeilToInt(hy) - 1;
+        pixelYMax = EdgeCeil(hy) - 1;
     }
 }
 
@@ -156,15 +163,15 @@ void RasterClipRegion::maskCoverageRow(RasterPixmap *buf, int &x0, int &x1, int 
             for (int s = a; s <= b; ++s) row[s >> 3] &= static_cast<uint8_t>(~(0x80 >> (s & 7)));
         }
     };
-    const int left = FloorToInt(kAASize * xMin);
+    const int left = EdgeFloor(kAASize * xMin);
     if (kAASize * x0 < left) {
         clear(kAASize * x0, left - 1);
-        x0 = FloorToInt(xMin);
+        x0 = EdgeFloor(xMin);
     }
     // The sample that starts exactly on the right edge is outside: the
     // rectangle excludes its maximum, and at the pixmap's edge that column
     // does not exist.
-    const int right = FloorToInt(std::ceil(kAASize * xMax)) > 0 ? FloorToInt(std::ceil(kAASize * xMax)) : 0;
+    const int right = EdgeCeil(kAASize * xMax) > 0 ? EdgeCeil(kAASize * xMax) : 0;
     if (right <= kAASize * x1 + kAASize - 1) {
         clear(right, kAASize * x1 + kAASize - 1);
         if (x1 > pixelXMax) x1 = pixelXMax;

@@ -1,0 +1,441 @@
+// The text operators of the content interpreter and the glyph loop that
+// every showing operator ends in: strings are decoded through the current
+// font, each glyph placed from the text state, and the glyphs handed to the
+// device one by one, a string at a time, or, for Type 3 fonts on devices
+// that draw them, by running each glyph's procedure.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "content/ContentInterpreter.h"
+#include "content/ContentLexer.h"
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxFont.h"
+#include "content/GfxPattern.h"
+#include "core/DynString.h"
+#include "core/EngineError.h"
+
+namespace {
+
+// Glyph procedures that show Type 3 text again nest like forms and are cut
+// off at the same depth.
+constexpr int kMaxNestingDepth = 100;
+// Tz and TJ numbers are in thousandths and hundredths.
+constexpr double kPercent = 0.01;
+constexpr double kThousandth = 0.001;
+constexpr int kSpaceByte = 32;
+// Unicode values a font gives for one character.
+constexpr int kMaxCharUnicode = 8;
+// Clip-only render mode, and clip mode with stroking.
+constexpr int kRenderClip = 7;
+constexpr int kRenderStrokeClip = 5;
+
+// What one GetNextChar call reports.
+struct DecodedChar {
+    int bytes = 0;
+    uint32_t code = 0;
+    uint32_t unicode[kMaxCharUnicode] = {};
+    int unicodeCount = 0;
+    double w0 = 0, w1 = 0;
+    double originX = 0, originY = 0;
+};
+
+void NextChar(const GfxFont *font, const char *p, int left, DecodedChar *c) {
+    c->bytes = font->GetNextChar(p, left, &c->code, c->unicode, kMaxCharUnicode, &c->unicodeCount, &c->w0, &c->w1,
+                                 &c->originX, &c->originY);
+    // The loops rely on progress: a font that consumed nothing takes a byte.
+    if (c->bytes < 1) c->bytes = 1;
+}
+
+bool IsOneByteSpace(const DecodedChar &c, const char *p) {
+    return c.bytes == 1 && static_cast<uint8_t>(*p) == kSpaceByte;
+}
+
+}  // namespace
+
+void ContentInterpreter::handleBeginText() {
+    state->textMatrix[0] = 1;
+    state->textMatrix[1] = 0;
+    state->textMatrix[2] = 0;
+    state->textMatrix[3] = 1;
+    state->textMatrix[4] = 0;
+    state->textMatrix[5] = 0;
+    state->textMoveTo(0, 0);
+    outputDev->textMatrixChanged(state);
+    outputDev->textPositionChanged(state);
+    fontUpdatePending = true;
+}
+
+void ContentInterpreter::handleEndText() { outputDev->textObjectEnded(state); }
+
+void ContentInterpreter::handleSetCharSpacing(PDFValue *args) {
+    state->charSpace = args[0].getNum();
+    outputDev->charSpacingChanged(state);
+}
+
+void ContentInterpreter::handleSetWordSpacing(PDFValue *args) {
+    state->wordSpace = args[0].getNum();
+    outputDev->wordSpacingChanged(state);
+}
+
+void ContentInterpreter::handleSetHorizScaling(PDFValue *args) {
+    state->horizScaling = args[0].getNum() * kPercent;
+    outputDev->horizScalingChanged(state);
+    fontUpdatePending = true;
+}
+
+void ContentInterpreter::handleSetTextLeading(PDFValue *args) { state->leading = args[0].getNum(); }
+
+void ContentInterpreter::handleSetFont(PDFValue *args) { setFont(lookupFont(args[0].getName()), args[1].getNum()); }
+
+void ContentInterpreter::handleSetTextRender(PDFValue *args) {
+    state->renderMode = args[0].getInt();
+    outputDev->renderModeChanged(state);
+}
+
+void ContentInterpreter::handleSetTextRise(PDFValue *args) {
+    state->rise = args[0].getNum();
+    outputDev->riseChanged(state);
+}
+
+void ContentInterpreter::handleTextMove(PDFValue *args) {
+    state->textMoveTo(state->lineX + args[0].getNum(), state->lineY + args[1].getNum());
+    outputDev->textPositionChanged(state);
+}
+
+void ContentInterpreter::handleTextMoveSet(PDFValue *args) {
+    state->leading = -args[1].getNum();
+    handleTextMove(args);
+}
+
+void ContentInterpreter::handleSetTextMatrix(PDFValue *args) {
+    for (int i = 0; i < 6; ++i) state->textMatrix[i] = args[i].getNum();
+    state->textMoveTo(0, 0);
+    outputDev->textMatrixChanged(state);
+    outputDev->textPositionChanged(state);
+    fontUpdatePending = true;
+}
+
+void ContentInterpreter::handleTextNextLine() {
+    state->textMoveTo(state->lineX, state->lineY - state->leading);
+    outputDev->textPositionChanged(state);
+}
+
+void ContentInterpreter::handleShowText(PDFValue *args) { showText(args[0].getString()); }
+
+void ContentInterpreter::handleMoveShowText(PDFValue *args) { moveShowText(args[0].getString()); }
+
+void ContentInterpreter::handleMoveSetShowText(PDFValue *args) {
+    moveSetShowText(args[0].getNum(), args[1].getNum(), args[2].getString());
+}
+
+void ContentInterpreter::handleShowSpaceText(PDFValue *args) { showSpaceText(&args[0]); }
+
+void ContentInterpreter::setFont(GfxFont *font, double size) {
+    if (!font) {
+        state->font = nullptr;
+        state->fontSize = 0;
+        return;
+    }
+    if (printCommands) {
+        printf("  font: tag=%s name='%s' %g\n", font->tag ? font->tag->getCString() : "",
+               font->baseName ? font->baseName->getCString() : "???", size);
+        fflush(stdout);
+    }
+    state->font = font;
+    state->fontSize = size;
+    fontUpdatePending = true;
+}
+
+bool ContentInterpreter::beginShowing(const char *noFontMessage) {
+    if (!state->font) {
+        EmitEngineError(errSyntaxError, getPosition(), noFontMessage);
+        return false;
+    }
+    if (fontUpdatePending) {
+        outputDev->fontChanged(state);
+        fontUpdatePending = false;
+    }
+    return true;
+}
+
+void ContentInterpreter::showText(const DynString *s) {
+    if (!beginShowing("No font in show")) return;
+    if (!contentVisible) {
+        countHiddenText(s);
+        return;
+    }
+    outputDev->beginShowOperator(state);
+    showGlyphRun(s);
+    outputDev->endShowOperator(state);
+}
+
+void ContentInterpreter::moveShowText(const DynString *s) {
+    if (!beginShowing("No font in move/show")) return;
+    state->textMoveTo(state->lineX, state->lineY - state->leading);
+    outputDev->textPositionChanged(state);
+    if (!contentVisible) {
+        countHiddenText(s);
+        return;
+    }
+    outputDev->beginShowOperator(state);
+    showGlyphRun(s);
+    outputDev->endShowOperator(state);
+}
+
+void ContentInterpreter::moveSetShowText(double wordSpacing, double charSpacing, const DynString *s) {
+    if (!beginShowing("No font in move/set/show")) return;
+    state->wordSpace = wordSpacing;
+    state->charSpace = charSpacing;
+    state->textMoveTo(state->lineX, state->lineY - state->leading);
+    outputDev->wordSpacingChanged(state);
+    outputDev->charSpacingChanged(state);
+    outputDev->textPositionChanged(state);
+    if (!contentVisible) {
+        countHiddenText(s);
+        return;
+    }
+    outputDev->beginShowOperator(state);
+    showGlyphRun(s);
+    outputDev->endShowOperator(state);
+}
+
+void ContentInterpreter::shiftText(double n, int wMode) {
+    double tx = 0, ty = 0;
+    if (wMode == 0)
+        tx = n * -kThousandth * state->fontSize * state->horizScaling;
+    else
+        ty = n * -kThousandth * state->fontSize;
+    state->textShift(tx, ty);
+    outputDev->textShiftChanged(state, n);
+}
+
+void ContentInterpreter::showSpaceText(const PDFValue *array) {
+    if (!beginShowing("No font in show/space")) return;
+    const int n = array->arrayGetLength();
+    if (!contentVisible) {
+        for (int i = 0; i < n; ++i) {
+            tavro::ScopedValue e;
+            array->arrayGetResolved(i, &e);
+            if (e->isString()) countHiddenText(e->getString());
+        }
+        return;
+    }
+    outputDev->beginShowOperator(state);
+    const int wMode = state->font->GetWritingMode();
+    for (int i = 0; i < n; ++i) {
+        tavro::ScopedValue e;
+        array->arrayGetResolved(i, &e);
+        if (e->isNumber())
+            shiftText(e->getNum(), wMode);
+        else if (e->isString())
+            showGlyphRun(e->getString());
+        else
+            EmitEngineError(errSyntaxError, getPosition(), "Element of show/space array must be number or string");
+    }
+    outputDev->endShowOperator(state);
+}
+
+void ContentInterpreter::replayShowSpaceText(const double *numbers, int numberCount, DynString *const *strings,
+                                             int stringCount, const uint8_t *kinds, int kindCount) {
+    if (!beginShowing("No font in show/space")) return;
+    int nextNumber = 0, nextString = 0;
+    if (!contentVisible) {
+        for (int i = 0; i < kindCount; ++i)
+            if (kinds[i] == 0 && nextString < stringCount) countHiddenText(strings[nextString++]);
+        return;
+    }
+    outputDev->beginShowOperator(state);
+    const int wMode = state->font->GetWritingMode();
+    for (int i = 0; i < kindCount; ++i) {
+        if (kinds[i] == 1 && nextNumber < numberCount)
+            shiftText(numbers[nextNumber++], wMode);
+        else if (kinds[i] == 0 && nextString < stringCount)
+            showGlyphRun(strings[nextString++]);
+    }
+    outputDev->endShowOperator(state);
+}
+
+void ContentInterpreter::countHiddenText(const DynString *s) {
+    if (outputDev->needsHiddenCharCount()) outputDev->countHiddenChars(s->getLength());
+}
+
+void ContentInterpreter::showGlyphRun(const DynString *s) {
+    GfxFont *font = state->font;
+    const int wMode = font->GetWritingMode();
+    const bool glyphCalls = outputDev->wantsGlyphCalls();
+    DynString *shown = const_cast<DynString *>(s);
+    if (glyphCalls) outputDev->beginShowString(state, shown);
+
+    const int mode = state->renderMode;
+    const bool patternFill = (mode & 1) == 0 && state->getFillColorSpace()->getKind() == csPattern;
+    if (patternFill) {
+        saveState();
+        state->renderMode = (mode & 2) ? kRenderStrokeClip : kRenderClip;
+        outputDev->renderModeChanged(state);
+    }
+
+    const double *tm = state->textMatrix;
+    const double riseX = state->rise * tm[2];
+    const double riseY = state->rise * tm[3];
+    double x0 = state->curX + riseX;
+    double y0 = state->curY + riseY;
+
+    if (font->kind == fontType3 && outputDev->interpretsType3Glyphs())
+        showType3Glyphs(static_cast<Gfx8BitFont *>(font), s, riseX, riseY);
+    else if (glyphCalls)
+        showGlyphCalls(font, s, wMode, riseX, riseY);
+    else
+        showWholeString(font, s, wMode);
+
+    if (glyphCalls) outputDev->endShowString(state);
+    if (patternFill) fillTextWithPattern(x0, y0, riseX, riseY);
+}
+
+void ContentInterpreter::showGlyphCalls(GfxFont *font, const DynString *s, int wMode, double riseX, double riseY) {
+    const double *tm = state->textMatrix;
+    const double fs = state->fontSize;
+    const double hs = state->horizScaling;
+    const char *p = s->getCString();
+    int left = s->getLength();
+    while (left > 0) {
+        DecodedChar c;
+        NextChar(font, p, left, &c);
+        const double spacing = state->charSpace + (IsOneByteSpace(c, p) ? state->wordSpace : 0);
+        double dx, dy, ox, oy;
+        if (wMode == 0) {
+            dx = (c.w0 * fs + spacing) * hs;
+            dy = c.w1 * fs;
+            ox = c.originX * fs;
+            oy = c.originY * fs;
+        } else {
+            dx = c.w0 * fs;
+            dy = c.w1 * fs + spacing;
+            ox = c.originX * hs * fs;
+            oy = c.originY * fs;
+        }
+        const double tdx = tm[0] * dx + tm[2] * dy;
+        const double tdy = tm[1] * dx + tm[3] * dy;
+        const double tox = tm[0] * ox + tm[2] * oy;
+        const double toy = tm[1] * ox + tm[3] * oy;
+        outputDev->showGlyph(state, state->curX + riseX, state->curY + riseY, tdx, tdy, tox, toy, c.code, c.bytes,
+                             c.unicode, c.unicodeCount);
+        state->curX += tdx;
+        state->curY += tdy;
+        p += c.bytes;
+        left -= c.bytes;
+    }
+}
+
+void ContentInterpreter::showWholeString(GfxFont *font, const DynString *s, int wMode) {
+    const double fs = state->fontSize;
+    const double hs = state->horizScaling;
+    int nChars = 0, nSpaces = 0;
+    double sumW0 = 0, sumW1 = 0;
+    const char *p = s->getCString();
+    int left = s->getLength();
+    while (left > 0) {
+        DecodedChar c;
+        NextChar(font, p, left, &c);
+        ++nChars;
+        if (IsOneByteSpace(c, p)) ++nSpaces;
+        sumW0 += c.w0;
+        sumW1 += c.w1;
+        p += c.bytes;
+        left -= c.bytes;
+    }
+    double tx, ty;
+    if (wMode == 0) {
+        tx = (nChars * state->charSpace + fs * sumW0 + nSpaces * state->wordSpace) * hs;
+        ty = fs * sumW1;
+    } else {
+        tx = fs * sumW0;
+        ty = nChars * state->charSpace + fs * sumW1 + nSpaces * state->wordSpace;
+    }
+    outputDev->showString(state, const_cast<DynString *>(s));
+    state->textShift(tx, ty);
+}
+
+void ContentInterpreter::showType3Glyphs(Gfx8BitFont *font, const DynString *s, double riseX, double riseY) {
+    const double *tm = state->textMatrix;
+    const double m[6] = {state->getCTM()[0], state->getCTM()[1], state->getCTM()[2],
+                         state->getCTM()[3], state->getCTM()[4], state->getCTM()[5]};
+    const double a0 = tm[0] * m[0] + tm[1] * m[2], a1 = tm[0] * m[1] + tm[1] * m[3];
+    const double b0 = tm[2] * m[0] + tm[3] * m[2], b1 = tm[2] * m[1] + tm[3] * m[3];
+    const double *f = font->fontMatrix;
+    const double fs = state->fontSize;
+    const double hs = state->horizScaling;
+    const double g0 = (f[0] * a0 + f[1] * b0) * fs * hs, g1 = (f[0] * a1 + f[1] * b1) * fs;
+    const double g2 = (f[2] * a0 + f[3] * b0) * fs * hs, g3 = (f[2] * a1 + f[3] * b1) * fs;
+    ContentLexer *savedLexer = lexer;
+    double curX = state->curX, curY = state->curY;
+    const char *p = s->getCString();
+    int left = s->getLength();
+    while (left > 0) {
+        DecodedChar c;
+        NextChar(font, p, left, &c);
+        const double dx = (c.w0 * fs + state->charSpace + (IsOneByteSpace(c, p) ? state->wordSpace : 0)) * hs;
+        const double dy = c.w1 * fs;
+        const double tdx = tm[0] * dx + tm[2] * dy, tdy = tm[1] * dx + tm[3] * dy;
+        const double x = curX + riseX, y = curY + riseY;
+
+        GfxDrawState *kept = openStateBracket();
+        state->setCTM(g0, g1, g2, g3, m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]);
+        outputDev->matrixChanged(state, 1, 0, 0, 1, 0, 0);
+        if (!outputDev->beginType3Glyph(state, x, y, g0 * dx + g2 * dy, g1 * dx + g3 * dy, c.code, c.unicode,
+                                        c.unicodeCount)) {
+            runGlyphProcedure(font, static_cast<int>(c.code));
+            outputDev->endType3Glyph(state);
+        }
+        closeStateBracket(kept);
+
+        curX += tdx;
+        curY += tdy;
+        state->moveTo(curX, curY);
+        p += c.bytes;
+        left -= c.bytes;
+    }
+    lexer = savedLexer;
+}
+
+void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
+    // A procedure that shows its own font again would recurse without end.
+    if (nestingDepth > kMaxNestingDepth) return;
+    PDFValue proc;
+    font->getCharProc(code, &proc);
+    const bool scoped = font->type3Resources != nullptr;
+    if (scoped) enterResourceScope(font->type3Resources);
+    GfxOpList *replayed = currentList;
+    currentList = nullptr;
+    ++nestingDepth;
+    if (proc.isReference() || proc.isStream()) run(&proc, 0);
+    --nestingDepth;
+    currentList = replayed;
+    if (scoped) leaveResourceScope();
+    proc.clear();
+}
+
+void ContentInterpreter::fillTextWithPattern(double x0, double y0, double riseX, double riseY) {
+    outputDev->pushTextPosition(state);
+    outputDev->textObjectEnded(state);
+    double x1 = state->curX + riseX, y1 = state->curY + riseY;
+    if (x1 < x0) std::swap(x0, x1);
+    if (y1 < y0) std::swap(y0, y1);
+    const double *tm = state->textMatrix;
+    const double fs = state->fontSize;
+    const double mx = std::max(std::fabs(fs * tm[0]), std::fabs(fs * tm[2]));
+    const double my = std::max(std::fabs(fs * tm[1]), std::fabs(fs * tm[3]));
+    state->clipToRect(x0 - 2 * mx, y0 - 2 * my, x1 + 2 * mx, y1 + 2 * my);
+    state->renderMode = 0;
+    outputDev->renderModeChanged(state);
+    if (outputDev->needsNonText() && state->getFillPattern()) {
+        const int type = state->getFillPattern()->getType();
+        if (type != 1 && type != 2)
+            EmitEngineError(errSyntaxError, getPosition(), "Unknown pattern type ({0:d}) in fill", type);
+        // Tiling and shading fills come with the pattern painting.
+    }
+    restoreState();
+    outputDev->popTextPosition(state);
+}

@@ -1,0 +1,410 @@
+// The raster device's page, drawing state, paths, clips and tiling patterns.
+#include "raster/RasterOutputDev.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "content/ContentInterpreter.h"
+#include "content/EngineConfig.h"
+#include "content/Function.h"
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxPathData.h"
+#include "raster/RasterClipRegion.h"
+#include "raster/RasterFont.h"
+#include "raster/RasterImageCache.h"
+#include "raster/RasterPixmap.h"
+#include "raster/RasterVectorPath.h"
+#include "raster/SharedFontEngine.h"
+#include "raster/T3GlyphCache.h"
+
+namespace {
+
+// The configuration's values the device reads, with the defaults of a
+// process that published none.
+struct RasterSettings {
+    bool vectorAntialias = true;
+    bool antialias = true;
+    bool strokeAdjust = false;
+    bool enableFreeType = true;
+    bool disableHinting = false;
+    double minLineWidth = 0;
+    int screenType = 0;
+    int screenSize = -1, screenDotRadius = -1;
+    double screenGamma = 1.0, screenBlackThreshold = 0.0, screenWhiteThreshold = 1.0;
+};
+
+RasterSettings ReadSettings() {
+    RasterSettings s;
+    EngineConfig *config = tavro::GetEngineConfig();
+    if (!config) return s;
+    std::lock_guard<std::recursive_mutex> hold(config->configLock);
+    s.vectorAntialias = config->vectorAntialias;
+    s.antialias = config->antialias;
+    s.strokeAdjust = config->strokeAdjust;
+    s.enableFreeType = config->enableFreeType;
+    s.disableHinting = config->disableFreeTypeHinting;
+    s.minLineWidth = config->minLineWidth;
+    s.screenType = config->screenType;
+    s.screenSize = config->screenSize;
+    s.screenDotRadius = config->screenDotRadius;
+    s.screenGamma = config->screenGamma;
+    s.screenBlackThreshold = config->screenBlackThreshold;
+    s.screenWhiteThreshold = config->screenWhiteThreshold;
+    return s;
+}
+
+// Configuration screen types.
+constexpr int kScreenClustered = 2;
+constexpr int kScreenStochasticClustered = 3;
+// Default sizes of the screens when the configuration gives none.
+constexpr int kDefaultClusteredSize = 10;
+constexpr int kDefaultStochasticSize = 64;
+constexpr int kDefaultStochasticDotRadius = 2;
+constexpr int kDefaultDispersedSize = 4;
+
+uint8_t ColorCompToByte(FixedColorComp c) {
+    return static_cast<uint8_t>((tavro::ClampColorComp(c) * 255 + 0x8000) >> 16);
+}
+
+// The integer part of v, held to the range of int (cells far off the page).
+int ToPixel(double v) {
+    if (!(v > -2147483648.0)) return INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+void tavro::BuildTransferTable(Function *f, uint8_t *table) {
+    for (int i = 0; i < 256; ++i) {
+        double in[32] = {i / 255.0};
+        double out[32] = {};
+        f->transform(in, out);
+        const double v = out[0] * 255 + 0.5;
+        // Functions may answer outside 0..1 (or NaN): the byte holds.
+        table[i] = static_cast<uint8_t>(v >= 255 ? 255 : v > 0 ? static_cast<int>(v) : 0);
+    }
+}
+
+void tavro::ColorToRasterBytes(GfxColorSpace *space, const ColorValue *color, int mode, uint8_t *out) {
+    if (!space) return;
+    switch (mode) {
+        case tavro::kRasterMono1:
+        case tavro::kRasterMono8: {
+            FixedColorComp gray = 0;
+            space->toGray(color, &gray);
+            out[0] = ColorCompToByte(gray);
+            out[1] = out[2] = 0;
+            break;
+        }
+        case tavro::kRasterRGB8:
+        case tavro::kRasterBGR8: {
+            RGBValue rgb = {};
+            space->toRGB(color, &rgb);
+            out[0] = ColorCompToByte(rgb.r);
+            out[1] = ColorCompToByte(rgb.g);
+            out[2] = ColorCompToByte(rgb.b);
+            break;
+        }
+        default: break;
+    }
+}
+
+RasterOutputDev::RasterOutputDev(int colorModeA, const uint8_t *paper, bool topDown, bool antialiasA)
+    : colorMode(colorModeA), topDownRows(topDown), antialias(antialiasA) {
+    const RasterSettings settings = ReadSettings();
+    vectorAntialias = antialias && settings.vectorAntialias && colorMode != tavro::kRasterMono1;
+    readHalftoneParams();
+    memcpy(paperColor, paper, 3);
+    bitmap = new RasterPixmap(1, 1, rowAlignment, colorMode, false, topDownRows);
+    raster = new RasterCore(bitmap, vectorAntialias, &halftone, nullptr, nullptr);
+    raster->minLineWidth = settings.minLineWidth;
+    raster->clear(paperColor);
+}
+
+RasterOutputDev::~RasterOutputDev() {
+    while (groupStack) popGroup();
+    if (fontEngine) {
+        std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+        if (font) fontEngine->releaseFont(font);
+        font = nullptr;
+    }
+    if (t3Caches) t3Caches->release();
+    if (fontEngine) fontEngine->release();
+    delete pendingTextClip;
+    delete raster;
+    delete bitmap;
+    if (imageCache) imageCache->release();
+}
+
+void RasterOutputDev::readHalftoneParams() {
+    const RasterSettings s = ReadSettings();
+    halftone = RasterHalftoneParams();
+    if (s.screenType == kScreenClustered) {
+        halftone.kind = RasterHalftoneParams::clustered;
+        halftone.size = s.screenSize < 0 ? kDefaultClusteredSize : s.screenSize;
+        halftone.dotRadius = s.screenDotRadius;
+    } else if (s.screenType == kScreenStochasticClustered) {
+        halftone.kind = RasterHalftoneParams::stochasticClustered;
+        halftone.size = s.screenSize < 0 ? kDefaultStochasticSize : s.screenSize;
+        halftone.dotRadius = s.screenDotRadius < 0 ? kDefaultStochasticDotRadius : s.screenDotRadius;
+    } else {
+        halftone.kind = RasterHalftoneParams::dispersed;
+        halftone.size = s.screenSize < 0 ? kDefaultDispersedSize : s.screenSize;
+        halftone.dotRadius = s.screenDotRadius;
+    }
+    halftone.gamma = s.screenGamma;
+    halftone.blackThreshold = s.screenBlackThreshold;
+    halftone.whiteThreshold = s.screenWhiteThreshold;
+}
+
+RasterCore *RasterOutputDev::newNestedRaster(RasterPixmap *target, RasterAbortCheck check, void *checkData) const {
+    auto *nested = new RasterCore(target, vectorAntialias, *raster->state->halftone, check, checkData);
+    nested->minLineWidth = ReadSettings().minLineWidth;
+    return nested;
+}
+
+void RasterOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine, T3CacheList *caches) {
+    xref = xrefA;
+    if (engine) engine->addRef();
+    if (fontEngine) {
+        {
+            std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+            if (font) fontEngine->releaseFont(font);
+            font = nullptr;
+        }
+        fontEngine->release();
+    }
+    if (engine) {
+        fontEngine = engine;
+    } else {
+        const RasterSettings s = ReadSettings();
+        fontEngine =
+            new SharedFontEngine(s.enableFreeType, antialias && s.antialias && colorMode != tavro::kRasterMono1);
+    }
+    if (caches) caches->addRef();
+    if (t3Caches) t3Caches->release();
+    t3Caches = caches ? caches : new T3CacheList();
+}
+
+std::unique_ptr<RasterPixmap> RasterOutputDev::takeBitmap() {
+    std::unique_ptr<RasterPixmap> taken(bitmap);
+    bitmap = new RasterPixmap(1, 1, rowAlignment, colorMode, false, topDownRows);
+    clearToPaper = true;
+    return taken;
+}
+
+void RasterOutputDev::setBitmap(std::unique_ptr<RasterPixmap> replacement) {
+    if (!replacement) return;
+    // The raster drawing into the old bitmap goes with it; the next page
+    // makes a new one.
+    delete raster;
+    delete bitmap;
+    bitmap = replacement.release();
+    raster = new RasterCore(bitmap, vectorAntialias, &halftone, nullptr, nullptr);
+}
+
+void RasterOutputDev::setTextColorOverride(const uint8_t *rgb, bool onlyBlack) {
+    memcpy(textColorOverrideValue, rgb, 3);
+    textColorOverride = textColorOverrideValue;
+    overrideOnlyBlack = onlyBlack;
+}
+
+// ---- page
+
+void RasterOutputDev::beginPage(int, GfxDrawState *state) {
+    int w = 1, h = 1;
+    if (state) {
+        readHalftoneParams();
+        // At least one pixel, at most what a pixmap can hold.
+        w = std::max(1, ToPixel(state->pageWidth + 0.5));
+        h = std::max(1, ToPixel(state->pageHeight + 0.5));
+    }
+    while (groupStack) popGroup();
+    offscreenDepth = 0;
+    delete raster;
+    raster = nullptr;
+    if (!bitmap || bitmap->getWidth() != w || bitmap->getHeight() != h) {
+        delete bitmap;
+        bitmap =
+            new RasterPixmap(w, h, rowAlignment, colorMode, withAlpha && colorMode != tavro::kRasterMono1, topDownRows);
+    }
+    const RasterSettings settings = ReadSettings();
+    raster = new RasterCore(bitmap, vectorAntialias, &halftone, abortCheck, abortCheckData);
+    raster->minLineWidth = settings.minLineWidth;
+    RasterDrawParams *params = raster->state;
+    if (state) memcpy(params->matrix, state->getCTM(), sizeof(params->matrix));
+    const uint8_t black[3] = {0, 0, 0};
+    memcpy(params->strokeColor, black, 3);
+    raster->setFillColor(black);
+    params->lineCap = tavro::kLineCapButt;
+    params->lineJoin = tavro::kLineJoinMiter;
+    raster->setLineDash(0, nullptr, 0);
+    params->miterLimit = 10.0;
+    params->flatness = 1.0;
+    params->strokeAdjust = settings.strokeAdjust;
+    if (clearToPaper) {
+        raster->clear(paperColor);
+    } else if (bitmap->getAlpha() && !keepTransparent) {
+        memset(bitmap->getAlpha(), 255, static_cast<size_t>(bitmap->getWidth()) * bitmap->getHeight());
+    }
+}
+
+void RasterOutputDev::finishPage() {
+    if (clearToPaper && !keepTransparent && colorMode != tavro::kRasterMono1 && raster)
+        raster->flattenOverColor(paperColor);
+}
+
+// ---- graphics state
+
+void RasterOutputDev::pushState(GfxDrawState *) { raster->saveState(); }
+
+void RasterOutputDev::popState(GfxDrawState *) {
+    raster->restoreState();
+    fontStale = true;
+}
+
+void RasterOutputDev::allStateChanged(GfxDrawState *state) {
+    lineDashChanged(state);
+    lineJoinChanged(state);
+    lineCapChanged(state);
+    lineWidthChanged(state);
+    flatnessChanged(state);
+    miterLimitChanged(state);
+    strokeAdjustChanged(state);
+    fillColorChanged(state);
+    strokeColorChanged(state);
+    fontStale = true;
+}
+
+void RasterOutputDev::matrixChanged(GfxDrawState *state, double, double, double, double, double, double) {
+    memcpy(raster->state->matrix, state->getCTM(), sizeof(raster->state->matrix));
+}
+
+void RasterOutputDev::lineDashChanged(GfxDrawState *state) {
+    int count = 0;
+    double phase = 0;
+    const double *dashes = state->getLineDash(&count, &phase);
+    double values[kMaxDashValues];
+    const int n = dashes ? std::min(count, kMaxDashValues) : 0;
+    for (int i = 0; i < n; ++i) values[i] = dashes[i] < 0 ? 0 : dashes[i];
+    raster->setLineDash(phase, values, n);
+}
+
+void RasterOutputDev::lineJoinChanged(GfxDrawState *state) { raster->state->lineJoin = state->lineJoin; }
+
+void RasterOutputDev::lineCapChanged(GfxDrawState *state) { raster->state->lineCap = state->lineCap; }
+
+void RasterOutputDev::miterLimitChanged(GfxDrawState *state) { raster->state->miterLimit = state->miterLimit; }
+
+void RasterOutputDev::lineWidthChanged(GfxDrawState *state) { raster->state->lineWidth = state->lineWidth; }
+
+void RasterOutputDev::fillColorChanged(GfxDrawState *state) {
+    uint8_t c[3];
+    memcpy(c, raster->state->fillColor, 3);
+    tavro::ColorToRasterBytes(state->getFillColorSpace(), &state->fillColor, colorMode, c);
+    raster->setFillColor(c);
+}
+
+void RasterOutputDev::strokeColorChanged(GfxDrawState *state) {
+    tavro::ColorToRasterBytes(state->getStrokeColorSpace(), &state->strokeColor, colorMode, raster->state->strokeColor);
+}
+
+void RasterOutputDev::blendModeChanged(GfxDrawState *state) {
+    raster->state->blendFunction = tavro::BlendFunctionForMode(state->blendMode);
+}
+
+void RasterOutputDev::fillOpacityChanged(GfxDrawState *state) { raster->setFillAlpha(state->fillOpacity); }
+
+void RasterOutputDev::strokeOpacityChanged(GfxDrawState *state) { raster->state->strokeAlpha = state->strokeOpacity; }
+
+void RasterOutputDev::transferChanged(GfxDrawState *state) {
+    RasterDrawParams *params = raster->state;
+    uint8_t *tables[4] = {params->transferRed, params->transferGreen, params->transferBlue, params->transferGray};
+    auto oneToOne = [](Function *f) { return f && f->getInputCount() == 1 && f->getOutputCount() == 1; };
+    Function *first = state->getTransfer(0);
+    if (!oneToOne(first)) {
+        for (uint8_t *t : tables)
+            for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
+        return;
+    }
+    bool allFour = true;
+    for (int k = 1; k < 4; ++k) allFour = allFour && oneToOne(state->getTransfer(k));
+    for (int k = 0; k < 4; ++k) tavro::BuildTransferTable(allFour ? state->getTransfer(k) : first, tables[k]);
+}
+
+void RasterOutputDev::fontChanged(GfxDrawState *) { fontStale = true; }
+
+// ---- paths and clips
+
+RasterVectorPath *RasterOutputDev::toVectorPath(GfxDrawState *state, bool dropLoneStarts) {
+    const GfxPathData *p = state->getPath();
+    const int n = p ? p->getLength() : 0;
+    auto *path = new RasterVectorPath(n);
+    bool closed = false;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t f = p->getFlags(i);
+        if (f & pathFirst) {
+            // A start point that is also the subpath's end has nothing after it.
+            if ((f & pathLast) && dropLoneStarts) continue;
+            closed = (f & pathClosed) != 0;
+            path->moveTo(p->getX(i), p->getY(i));
+            if (!(f & pathLast)) continue;
+        } else if ((f & pathCurve) && i + 2 < n) {
+            path->curveTo(p->getX(i), p->getY(i), p->getX(i + 1), p->getY(i + 1), p->getX(i + 2), p->getY(i + 2));
+            i += 2;
+        } else {
+            path->lineTo(p->getX(i), p->getY(i));
+        }
+        if ((p->getFlags(i) & pathLast) && closed) path->close(0);
+    }
+    return path;
+}
+
+void RasterOutputDev::paintPath(GfxDrawState *state, bool stroke, bool evenOdd) {
+    GfxColorSpace *space = stroke ? state->getStrokeColorSpace() : state->getFillColorSpace();
+    if ((space && space->isNonMarking()) || raster->state->clip->isEmpty()) return;
+    const GfxPathData *p = state->getPath();
+    if (!p) return;
+    double x0, y0, x1, y1;
+    p->getBBox(&x0, &y0, &x1, &y1);
+    if (!raster->isBoxVisible(stroke, nullptr, x0, y0, x1, y1)) return;
+    std::unique_ptr<RasterVectorPath> path(toVectorPath(state, !stroke));
+    if (stroke)
+        raster->strokePath(path.get());
+    else
+        raster->fillPath(path.get(), evenOdd);
+}
+
+void RasterOutputDev::strokePath(GfxDrawState *state) { paintPath(state, true, false); }
+
+void RasterOutputDev::fillPath(GfxDrawState *state) { paintPath(state, false, false); }
+
+void RasterOutputDev::fillPathEvenOdd(GfxDrawState *state) { paintPath(state, false, true); }
+
+void RasterOutputDev::clipPath(GfxDrawState *state, bool evenOdd) {
+    std::unique_ptr<RasterVectorPath> path(toVectorPath(state, true));
+    raster->clipToPath(path.get(), evenOdd);
+}
+
+void RasterOutputDev::clipToPath(GfxDrawState *state) { clipPath(state, false); }
+
+void RasterOutputDev::clipToPathEvenOdd(GfxDrawState *state) { clipPath(state, true); }
+
+void RasterOutputDev::clipToStrokedPath(GfxDrawState *state) {
+    std::unique_ptr<RasterVectorPath> path(toVectorPath(state, false));
+    std::unique_ptr<RasterVectorPath> outline(raster->buildStrokeOutline(path.get(), state->lineWidth));
+    path.reset();
+    if (outline) raster->clipToPath(outline.get(), 0);
+}
+
+bool RasterOutputDev::isObjectVisible(double x0, double y0, double x1, double y1, int kind, const double *matrix,
+                                      GfxDrawState *state, const ObjRef *) {
+    if (state && (state->clipXMin > state->clipXMax || state->clipYMin > state->clipYMax)) return false;
+    return raster->isBoxVisible(kind == visibleStrokedArea, matrix, x0, y0, x1, y1);
+}
+
+void RasterOutputDev::setPatternPainting(bool on) { raster->patternPainting = on ? 1 : 0; }

@@ -1,0 +1,233 @@
+#pragma once
+// The output device that paints pages into an anti-aliased pixel buffer
+// through a RasterCore. The document's renderer creates one device per
+// rendering, binds it with startDocument, lets the page draw itself on it
+// and takes the finished bitmap with takeBitmap. Text, images and shadings
+// have files of their own (RasterOutputDevText.cpp, RasterOutputDevImage.cpp,
+// RasterOutputDevShading.cpp); this file's .cpp holds the page, the state,
+// paths, clips and tiling patterns, RasterOutputDevGroup.cpp the
+// transparency groups and soft masks.
+#include <cstdint>
+#include <memory>
+
+#include "raster/OutputDev.h"
+#include "raster/RasterCore.h"
+#include "raster/RasterHalftone.h"
+
+struct ColorValue;
+class GfxFunctionShading;
+class GfxPatchMeshShading;
+class RasterFont;
+class RasterImageCache;
+class RasterPixmap;
+class RasterVectorPath;
+class SharedFontEngine;
+class T3CacheList;
+class XRefTable;
+struct ShadingPatch;
+struct T3GlyphStackEntry;
+
+namespace tavro {
+// A colour of space as the raster's bytes for colour mode: R, G, B for the
+// colour modes, the gray in out[0] for the mono ones; other modes leave out
+// as it is.
+void ColorToRasterBytes(GfxColorSpace *space, const ColorValue *color, int mode, uint8_t *out);
+// T[i] = f(i / 255) as a byte, for transfer functions of one input.
+void BuildTransferTable(Function *f, uint8_t *table);
+}  // namespace tavro
+
+class RasterOutputDev : public OutputDev {
+public:
+    // Cells of a tiling pattern up to this many device pixels are drawn
+    // once into a bitmap and stamped; larger ones are drawn cell by cell.
+    static constexpr uint64_t kMaxStampedCellPixels = 1000000;
+    // Most cells one tiling fill draws: a tiny step over a large area stops
+    // here instead of running for hours.
+    static constexpr int64_t kMaxTilingCells = 250000;
+    // Most cells drawn through the interpreter (each runs the cell content).
+    static constexpr int64_t kMaxDirectTilingCells = 10000;
+    // Dash values handed to the raster; further values are dropped.
+    static constexpr int kMaxDashValues = 20;
+
+    // colorMode as the pixmap's (tavro::kRasterMono1 ... kRasterBGR8);
+    // paper is R, G, B.
+    RasterOutputDev(int colorMode, const uint8_t *paper, bool topDown, bool antialias);
+    ~RasterOutputDev() override;
+
+    // Binds the device to a document and to the font engine and Type 3
+    // caches its other devices share (null: the device makes its own).
+    void startDocument(XRefTable *xref, SharedFontEngine *engine, T3CacheList *caches);
+    // Hands the page bitmap to the caller; a 1 x 1 bitmap takes its place
+    // until the next page.
+    std::unique_ptr<RasterPixmap> takeBitmap();
+    // Puts an owner's bitmap in place of the current one (with clearToPaper
+    // false, the next page of the same size draws over it).
+    void setBitmap(std::unique_ptr<RasterPixmap> replacement);
+    void setTextColorOverride(const uint8_t *rgb, bool onlyBlack);
+
+    RasterPixmap *getBitmap() const { return bitmap; }
+    RasterCore *getRaster() const { return raster; }
+    int getColorMode() const { return colorMode; }
+    bool getVectorAntialias() const { return vectorAntialias; }
+    SharedFontEngine *getFontEngine() const { return fontEngine; }
+    T3CacheList *getT3Caches() const { return t3Caches; }
+    int getOffscreenDepth() const { return offscreenDepth; }
+
+    // --- what the device wants
+    bool isTopDown() override { return topDownRows; }
+    bool wantsGlyphCalls() override { return true; }
+    bool handlesTilingPatterns() override { return true; }
+    bool handlesShadings() override { return true; }
+    bool interpretsType3Glyphs() override { return true; }
+    bool needsNonText() override { return true; }
+
+    // --- page
+    void beginPage(int pageNum, GfxDrawState *state) override;
+    void finishPage() override;
+
+    // --- graphics state
+    void pushState(GfxDrawState *state) override;
+    void popState(GfxDrawState *state) override;
+    void allStateChanged(GfxDrawState *state) override;
+    void matrixChanged(GfxDrawState *state, double m11, double m12, double m21, double m22, double m31,
+                       double m32) override;
+    void lineDashChanged(GfxDrawState *state) override;
+    void lineJoinChanged(GfxDrawState *state) override;
+    void lineCapChanged(GfxDrawState *state) override;
+    void miterLimitChanged(GfxDrawState *state) override;
+    void lineWidthChanged(GfxDrawState *state) override;
+    void fillColorChanged(GfxDrawState *state) override;
+    void strokeColorChanged(GfxDrawState *state) override;
+    void blendModeChanged(GfxDrawState *state) override;
+    void fillOpacityChanged(GfxDrawState *state) override;
+    void strokeOpacityChanged(GfxDrawState *state) override;
+    void transferChanged(GfxDrawState *state) override;
+    void fontChanged(GfxDrawState *state) override;
+
+    // --- paths and clips
+    void strokePath(GfxDrawState *state) override;
+    void fillPath(GfxDrawState *state) override;
+    void fillPathEvenOdd(GfxDrawState *state) override;
+    void clipToPath(GfxDrawState *state) override;
+    void clipToPathEvenOdd(GfxDrawState *state) override;
+    void clipToStrokedPath(GfxDrawState *state) override;
+    bool isObjectVisible(double x0, double y0, double x1, double y1, int kind, const double *matrix,
+                         GfxDrawState *state, const ObjRef *ref) override;
+    void setPatternPainting(bool on) override;
+
+    // --- shadings and patterns
+    bool fillFunctionShading(GfxDrawState *state, GfxShading *shading) override;
+    bool fillAxialShading(GfxDrawState *state, GfxShading *shading) override;
+    bool fillRadialShading(GfxDrawState *state, GfxShading *shading) override;
+    bool fillGouraudShading(GfxDrawState *state, GfxShading *shading) override;
+    bool fillPatchMeshShading(GfxDrawState *state, GfxShading *shading) override;
+
+    // --- text and Type 3 glyphs
+
+    // --- images
+    bool acceptImage(GfxDrawState *state, GfxXObject *image) override;
+    void paintImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                    const int32_t *maskColors, bool inlineImage) override;
+    void paintImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                        bool inlineImage) override;
+    void maskFromImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                           bool inlineImage) override;
+    void paintMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                          PDFValue *maskStream, int maskWidth, int maskHeight, bool maskInvert) override;
+    void paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                              PDFValue *maskStream, int maskWidth, int maskHeight, ImageColorLookup *maskColors,
+                              const double *matte) override;
+    // The row conversion of an 8-bit image for a colour mode (0: none).
+    static int chooseFastConversion(const ImageColorLookup *colors, int mode);
+
+    // --- transparency groups and soft masks
+    void beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated, bool knockout,
+                    bool forSoftMask) override;
+    void endGroup(GfxDrawState *state) override;
+    void compositeGroup(GfxDrawState *state, const double *box) override;
+    void applySoftMask(GfxDrawState *state, const double *box, bool alpha, Function *transfer,
+                       const int32_t *backdrop) override;
+    void removeSoftMask(GfxDrawState *state) override;
+    bool useEmptySoftMask(GfxDrawState *state) override;
+
+    // The state's current path as a raster path (the caller deletes it);
+    // dropLoneStarts leaves out subpaths of a single point (fills, clips).
+    static RasterVectorPath *toVectorPath(GfxDrawState *state, bool dropLoneStarts);
+
+    // Settings the owner writes between renderings.
+    bool clearToPaper = true;
+    bool withAlpha = true;
+    bool keepTransparent = false;
+    RasterImageCache *imageCache = nullptr;  // one reference, may be null
+    RasterAbortCheck abortCheck = nullptr;
+    void *abortCheckData = nullptr;
+
+private:
+    // One open transparency group, newest first.
+    struct GroupEntry {
+        int x = 0, y = 0;  // top-left pixel on the bitmap below
+        RasterPixmap *bitmap = nullptr;
+        GfxColorSpace *blendingSpace = nullptr;  // not owned
+        bool isolated = false;
+        RasterPixmap *savedBitmap = nullptr;
+        RasterCore *savedRaster = nullptr;
+        GroupEntry *next = nullptr;
+    };
+
+    void readHalftoneParams();
+    // A raster on target with the device's settings, the configuration's
+    // minimum line width and a copy of the current raster's screen.
+    RasterCore *newNestedRaster(RasterPixmap *target, RasterAbortCheck check, void *checkData) const;
+    void paintPath(GfxDrawState *state, bool stroke, bool evenOdd);
+    void clipPath(GfxDrawState *state, bool evenOdd);
+    bool aborted() const { return abortCheck && abortCheck(abortCheckData); }
+    // A new eight-bit mask the size of the current bitmap, all 0.
+    RasterPixmap *newMask() const;
+    void popGroup();
+
+    // Shadings (RasterOutputDevShading.cpp). A shading paints into a group
+    // of its own when an anti-aliased clip, opacity, blend mode or soft mask
+    // asks for one; true when the group was begun.
+    bool beginShadingGroup(GfxDrawState *state, const double *clipBox);
+    void endShadingGroup(GfxDrawState *state, const double *clipBox, bool group);
+    void setShadingPieceColor(GfxDrawState *state, const ColorValue &color);
+    // The second visibility test, of the shading's own user-space box.
+    bool shadingBoxVisible(GfxDrawState *state, GfxShading *shading);
+    // c: the corners (x0, y0), (x0, y1), (x1, y0), (x1, y1).
+    void fillFunctionCell(GfxDrawState *state, GfxFunctionShading *shading, const ColorValue *c, int depth, double x0,
+                          double y0, double x1, double y1);
+    // p: three device points.
+    void fillGouraudCell(GfxDrawState *state, const ColorValue &c0, const ColorValue &c1, const ColorValue &c2,
+                         int compCount, int depth, const double *p);
+    // patch: control points in device space.
+    void fillPatchCell(GfxDrawState *state, GfxPatchMeshShading *shading, const ShadingPatch &patch, int compCount,
+                       int depth);
+
+    int colorMode;
+    int rowAlignment = 1;
+    bool topDownRows;
+    bool antialias;
+    bool vectorAntialias;
+    uint8_t paperColor[3];
+    RasterHalftoneParams halftone;
+    XRefTable *xref = nullptr;
+    RasterPixmap *bitmap = nullptr;
+    RasterCore *raster = nullptr;
+    SharedFontEngine *fontEngine = nullptr;
+    T3CacheList *t3Caches = nullptr;
+
+    // text and Type 3 glyph state
+    T3GlyphStackEntry *t3DrawStack = nullptr;
+    bool t3MetricsSet = false;
+    RasterFont *font = nullptr;  // one reference
+    bool fontStale = false;
+    RasterVectorPath *pendingTextClip = nullptr;
+
+    GroupEntry *groupStack = nullptr;
+    int offscreenDepth = 0;
+
+    // glyph colour replacement
+    const uint8_t *textColorOverride = nullptr;
+    uint8_t textColorOverrideValue[3] = {};
+    bool overrideOnlyBlack = true;
+};

@@ -1,0 +1,202 @@
+// Transparency groups and soft masks on the raster device: a group draws
+// into a bitmap of its own, which is then composited onto the bitmap below
+// or turned into an eight-bit mask.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "content/Function.h"
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "raster/RasterBlend.h"
+#include "raster/RasterClipRegion.h"
+#include "raster/RasterOutputDev.h"
+#include "raster/RasterPixmap.h"
+
+namespace {
+
+// The colour mode a soft-mask group's blending space asks for, or -1 to
+// keep the device's.
+int BlendingSpaceMode(GfxColorSpace *space) {
+    switch (space->getKind()) {
+        case csDeviceGray:
+        case csCalGray: return tavro::kRasterMono8;
+        case csDeviceRGB:
+        case csCalRGB: return tavro::kRasterRGB8;
+        case csICCBased:
+            if (space->getComponentCount() == 1) return tavro::kRasterMono8;
+            if (space->getComponentCount() == 3) return tavro::kRasterRGB8;
+            return -1;
+        default: return -1;
+    }
+}
+
+// floor(v) held to lo..hi.
+int FloorWithin(double v, int lo, int hi) {
+    const double f = std::floor(v);
+    if (!(f > lo)) return lo;
+    return f >= hi ? hi : static_cast<int>(f);
+}
+
+// Extent of a group from its first pixel to ceil(vMax), ending at the edge
+// of the bitmap below; at least 1.
+int GroupExtent(int start, double vMax, int limit) {
+    const double end = std::ceil(vMax);
+    if (!(end + 1 <= limit)) return std::max(1, limit - start);
+    return std::max(1, static_cast<int>(end) - start + 1);
+}
+
+}  // namespace
+
+void RasterOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated,
+                                 bool knockout, bool forSoftMask) {
+    const double *m = state->getCTM();
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double ux = i & 1 ? box[2] : box[0], uy = i & 2 ? box[3] : box[1];
+        const double dx = m[0] * ux + m[2] * uy + m[4], dy = m[1] * ux + m[3] * uy + m[5];
+        if (i == 0 || dx < xMin) xMin = dx;
+        if (i == 0 || dx > xMax) xMax = dx;
+        if (i == 0 || dy < yMin) yMin = dy;
+        if (i == 0 || dy > yMax) yMax = dy;
+    }
+    const int bw = bitmap->getWidth(), bh = bitmap->getHeight();
+    auto *entry = new GroupEntry();
+    entry->x = FloorWithin(xMin, 0, bw - 1);
+    entry->y = FloorWithin(yMin, 0, bh - 1);
+    const int w = GroupExtent(entry->x, xMax, bw);
+    const int h = GroupExtent(entry->y, yMax, bh);
+    entry->blendingSpace = blendSpace;
+    entry->isolated = isolated;
+    entry->savedBitmap = bitmap;
+    entry->savedRaster = raster;
+    entry->next = groupStack;
+    groupStack = entry;
+
+    if (forSoftMask && isolated && blendSpace) {
+        const int mode = BlendingSpaceMode(blendSpace);
+        if (mode >= 0) colorMode = mode;
+    }
+    RasterPixmap *below = bitmap;
+    bitmap = new RasterPixmap(w, h, rowAlignment, colorMode, true, topDownRows);
+    raster = newNestedRaster(bitmap, abortCheck, abortCheckData);
+    entry->bitmap = bitmap;
+    allStateChanged(state);
+    if (isolated || below->getMode() != colorMode) {
+        const uint8_t clearColor[3] = {0, 0, 0};
+        raster->clear(clearColor);
+    } else {
+        raster->copyBackdrop(below, entry->x, entry->y, w, h);
+    }
+    raster->groupBackdrop = below;
+    raster->groupBackdropX = entry->x;
+    raster->groupBackdropY = entry->y;
+    raster->state->nonIsolatedGroup = !isolated;
+    raster->state->knockoutGroup = knockout;
+    state->shiftPosition(-entry->x, -entry->y);
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+    ++offscreenDepth;
+}
+
+void RasterOutputDev::endGroup(GfxDrawState *state) {
+    GroupEntry *entry = groupStack;
+    if (!entry || !entry->savedRaster) return;
+    --offscreenDepth;
+    delete raster;
+    bitmap = entry->savedBitmap;
+    colorMode = bitmap->getMode();
+    raster = entry->savedRaster;
+    entry->savedRaster = nullptr;
+    state->shiftPosition(entry->x, entry->y);
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+}
+
+void RasterOutputDev::popGroup() {
+    GroupEntry *entry = groupStack;
+    if (entry->savedRaster) {
+        // A group still open (a page that ended inside it): back to the
+        // bitmap below first.
+        delete raster;
+        bitmap = entry->savedBitmap;
+        colorMode = bitmap->getMode();
+        raster = entry->savedRaster;
+    }
+    delete entry->bitmap;
+    groupStack = entry->next;
+    delete entry;
+}
+
+void RasterOutputDev::compositeGroup(GfxDrawState *, const double *) {
+    GroupEntry *entry = groupStack;
+    if (!entry || entry->savedRaster) return;
+    RasterPixmap *group = entry->bitmap;
+    if (entry->x >= 0 && entry->x < bitmap->getWidth() && entry->y >= 0 && entry->y < bitmap->getHeight())
+        raster->compositePixmap(group, entry->x, entry->y, group->getWidth(), group->getHeight(), !entry->isolated);
+    popGroup();
+}
+
+RasterPixmap *RasterOutputDev::newMask() const {
+    auto *mask = new RasterPixmap(bitmap->getWidth(), bitmap->getHeight(), 1, tavro::kRasterMono8, false, true);
+    if (mask->getData()) memset(mask->getData(), 0, static_cast<size_t>(mask->getRowSize()) * mask->getHeight());
+    return mask;
+}
+
+void RasterOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, Function *transfer,
+                                    const int32_t *backdrop) {
+    GroupEntry *entry = groupStack;
+    if (!entry || entry->savedRaster) return;
+    RasterPixmap *group = entry->bitmap;
+    const int groupMode = group->getMode();
+    if (!alpha && groupMode != tavro::kRasterMono1 && entry->blendingSpace) {
+        ColorValue back = {};
+        const int n = std::min(entry->blendingSpace->getComponentCount(), kMaxColorComps);
+        for (int i = 0; backdrop && i < n; ++i) back.c[i] = backdrop[i];
+        uint8_t color[3] = {};
+        tavro::ColorToRasterBytes(entry->blendingSpace, &back, groupMode, color);
+        RasterCore flattener(group, 0, *raster->state->halftone, nullptr, nullptr);
+        flattener.flattenOverColor(color);
+    }
+
+    RasterPixmap *mask = newMask();
+    const int w = std::min(mask->getWidth() - entry->x, group->getWidth());
+    const int h = std::min(mask->getHeight() - entry->y, group->getHeight());
+    if (entry->x >= 0 && entry->y >= 0 && w > 0 && h > 0 && mask->getData()) {
+        uint8_t table[256];
+        if (transfer) tavro::BuildTransferTable(transfer, table);
+        std::vector<uint8_t> swapped(groupMode == tavro::kRasterBGR8 ? 3 * static_cast<size_t>(w) : 0);
+        for (int row = 0; row < h; ++row) {
+            uint8_t *out = mask->getRow(entry->y + row) + entry->x;
+            const uint8_t *in = group->getRow(row);
+            if (alpha) {
+                if (group->getAlpha()) memcpy(out, group->getAlphaRow(row), static_cast<size_t>(w));
+            } else if (groupMode == tavro::kRasterMono8) {
+                memcpy(out, in, static_cast<size_t>(w));
+            } else if (groupMode == tavro::kRasterMono1) {
+                // Packed rows as they are; never past the row's own bytes.
+                memcpy(out, in, static_cast<size_t>(std::min(w, std::abs(group->getRowSize()))));
+            } else if (groupMode == tavro::kRasterBGR8) {
+                // The gray weights apply to R, G, B in that order.
+                for (int i = 0; i < w; ++i) {
+                    swapped[3 * size_t(i)] = in[3 * size_t(i) + 2];
+                    swapped[3 * size_t(i) + 1] = in[3 * size_t(i) + 1];
+                    swapped[3 * size_t(i) + 2] = in[3 * size_t(i)];
+                }
+                RgbToGrayRow(swapped.data(), out, w);
+            } else {
+                RgbToGrayRow(in, out, w);
+            }
+            if (transfer)
+                for (int i = 0; i < w; ++i) out[i] = table[out[i]];
+        }
+    }
+    raster->setSoftMask(mask);
+    popGroup();
+}
+
+void RasterOutputDev::removeSoftMask(GfxDrawState *) { raster->setSoftMask(nullptr); }
+
+bool RasterOutputDev::useEmptySoftMask(GfxDrawState *) {
+    raster->setSoftMask(newMask());
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Eight-bit PNG files for the developer tools and the rendering tests:
+// gray or RGB rows top to bottom.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavro {
+
+struct PngImage {
+    int width = 0, height = 0;
+    int channels = 3;  // 1 gray, 3 RGB
+    std::vector<uint8_t> pixels;
+};
+
+// False (with a message in *error when given) when the file cannot be
+// written.
+bool WritePng(const std::string &path, const PngImage &image, std::string *error = nullptr);
+// Reads a PNG as 8-bit RGB (gray and palette images are expanded, alpha is
+// dropped after compositing over white).
+bool ReadPngRgb(const std::string &path, PngImage *out, std::string *error = nullptr);
+
+}  // namespace tavro
