@@ -19,6 +19,7 @@
 #include "support/CorpusFiles.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
+#include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/RecordingOutputDev.h"
 
@@ -473,4 +474,22 @@ TEST(GfxOpList, TextStateRecordsApplyThemselves) {
         {GfxOpBeginMarkedContent(0, nullptr, {1, 2, 3}).byteSize(), 32},
     };
     for (const Size &s : sizes) EXPECT_EQ(s.bytes, s.expected);
+}
+
+// On the raster device: after a form that ends in extra Q, the page's fill
+// is still clipped by the clip set before the form.
+TEST(GfxOpList, TheCallersClipSurvivesAFormsExtraRestoresOnTheRaster) {
+    for (int mode : {kDirect, kRecorded}) {
+        SCOPED_TRACE(mode);
+        auto doc = ResourceDoc("q 0 0 50 50 re W n /F1 Do 1 0 0 rg 0 0 200 100 re f Q", "Q Q 0 0 1 rg 0 0 10 10 re f");
+        const RgbImage image = RenderPageRgb(doc.get(), 1, kDPI, mode);
+        auto pixel = [&](int x, int y) {
+            const uint8_t *p = image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 3;
+            return (p[0] << 16) | (p[1] << 8) | p[2];
+        };
+        // Device y grows downwards: user (25, 25) is pixel (25, 75).
+        EXPECT_EQ(pixel(25, 75), 0xff0000);
+        EXPECT_EQ(pixel(100, 50), 0xffffff);
+        EXPECT_EQ(pixel(25, 10), 0xffffff);
+    }
 }
