@@ -493,3 +493,31 @@ TEST(GfxOpList, TheCallersClipSurvivesAFormsExtraRestoresOnTheRaster) {
         EXPECT_EQ(pixel(25, 10), 0xffffff);
     }
 }
+
+// A chain of forms deeper than the nesting limit: drawing stops at the
+// limit, recorded or not, and every form begun is ended.
+TEST(GfxOpList, DeeplyNestedFormsStopAtTheNestingLimit) {
+    constexpr int kChain = 130;
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Contents 4 0 R "
+                "/Resources << /XObject << /X 5 0 R >> >> >>");
+    b.addStream("", "/X Do");
+    for (int i = 0; i < kChain; ++i) {
+        const std::string next = std::to_string(6 + i);
+        b.addStream("/Subtype /Form /BBox [0 0 20 20] /Resources << /XObject << /X " + next + " 0 R >> >>",
+                    "1 w /X Do");
+    }
+    b.setTrailer("Root", "1 0 R");
+    for (int mode : {kDirect, kRecorded}) {
+        SCOPED_TRACE(mode);
+        EngineMessages log;
+        auto doc = OpenPdfBytes(b.build());
+        const std::string calls = Operators(Draw(doc.get(), mode));
+        const int begun = Count(calls, "beginFormXObject");
+        EXPECT_EQ(begun, Count(calls, "endFormXObject"));
+        EXPECT_GT(begun, 0);
+        EXPECT_LE(begun, ContentInterpreter::kMaxFormNesting + 1);
+    }
+}
