@@ -29,6 +29,8 @@ namespace tavro {
 // colour modes, the gray in out[0] for the mono ones; other modes leave out
 // as it is.
 void ColorToRasterBytes(GfxColorSpace *space, const ColorValue *color, int mode, uint8_t *out);
+// The bounding box of the four corners of box (x0, y0, x1, y1) through m.
+void MapBoxCorners(const double *m, const double *box, double *xMin, double *yMin, double *xMax, double *yMax);
 // T[i] = f(i / 255) as a byte, for transfer functions of one input.
 void BuildTransferTable(Function *f, uint8_t *table);
 }  // namespace tavro
