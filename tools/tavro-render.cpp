@@ -1,6 +1,7 @@
 // Developer tool: renders PDF pages to PNG/PPM files and prints document
 // information. It grows with the engine; options it cannot serve yet are
 // refused with a clear message.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "document/PageLabelRun.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
+#include "text/TextOutputDev.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ int usage() {
     fprintf(stderr, "usage: tavro-render --info file.pdf [--password PW]\n"
                     "       tavro-render [-r dpi] [-p page|first-last] -o out.png file.pdf [--password PW]\n"
                     "         (%%d in the output name renders every page, or those of -p)\n"
+                    "       tavro-render --text [-p page|first-last] file.pdf [--password PW]   (the words, line by line)\n"
                     "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
     return 2;
 }
@@ -184,6 +187,78 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
     return status;
 }
 
+// A word's text as UTF-8 (values outside Unicode are dropped).
+std::string WordUtf8(const TextWordRec &w) {
+    std::u16string units;
+    for (uint32_t v : w.text) {
+        if (v >= 0x10000 && v <= 0x10FFFF) {
+            units += char16_t(0xD800 + ((v - 0x10000) >> 10));
+            units += char16_t(0xDC00 + ((v - 0x10000) & 0x3FF));
+        } else if (v < 0x10000) {
+            units += char16_t(v);
+        }
+    }
+    return plat::Utf16ToUtf8(units);
+}
+
+// Whether b goes on a's output line: same direction, and its baseline
+// within half a font size of a's.
+bool OnSameLine(const TextWordRec &a, const TextWordRec &b) {
+    if (a.angle != b.angle) return false;
+    const bool vertical = (a.flags & TextWordRec::kVertical) || a.angle == 90 || a.angle == 270;
+    const double d = vertical ? a.xs[0] - b.xs[0] : a.ys[0] - b.ys[0];
+    return std::fabs(d) <= 0.5 * std::max(a.fontSize, b.fontSize);
+}
+
+// Whether a space separates b from a on one line: a gap wider than a thin
+// space. (The words' space flags tell spaced scripts, not space glyphs.)
+bool SpaceBetween(const TextWordRec &a, const TextWordRec &b) {
+    const double dx = a.xs.back() - a.xs.front(), dy = a.ys.back() - a.ys.front();
+    const double len = std::hypot(dx, dy);
+    if (len == 0) return true;
+    const double gap = ((b.xs.front() - a.xs.back()) * dx + (b.ys.front() - a.ys.back()) * dy) / len;
+    return gap > 0.15 * std::max(a.fontSize, b.fontSize);
+}
+
+// The words of the pages firstPage..lastPage (0: every page), with a form
+// feed between pages.
+int PrintText(const char *path, const char *password, int firstPage, int lastPage) {
+    InitEngineGlobals(nullptr, nullptr);
+    EngineDocument *doc = OpenDocument(path, password);
+    if (!doc) {
+        ShutdownEngineGlobals();
+        return 1;
+    }
+    const int count = doc->getPageCount();
+    int status = 0;
+    if (lastPage > count) {
+        fprintf(stderr, "error: page %d does not exist (the document has %d)\n", lastPage, count);
+        status = 1;
+    } else {
+        TextOutputDev dev;
+        const int first = firstPage ? firstPage : 1;
+        const int last = firstPage ? lastPage : count;
+        for (int i = first; i <= last; ++i) {
+            if (i > first) fputc('\f', stdout);
+            doc->getPage(i)->display(&dev, 0, 0, false, 1, 0, -1, nullptr, nullptr, 72, 72);
+            std::unique_ptr<PageTextLayout> layout = dev.takeTextLayout();
+            const TextWordRec *prev = nullptr;
+            for (const TextWordRec *w = layout->getFirstWord(); w; w = w->next) {
+                if (prev && !OnSameLine(*prev, *w))
+                    fputc('\n', stdout);
+                else if (prev && SpaceBetween(*prev, *w))
+                    fputc(' ', stdout);
+                fputs(WordUtf8(*w).c_str(), stdout);
+                prev = w;
+            }
+            if (prev) fputc('\n', stdout);
+        }
+    }
+    delete doc;
+    ShutdownEngineGlobals();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -192,6 +267,7 @@ int main(int argc, char **argv) {
     if (strcmp(argv[1], "--can-open") == 0) return 0;
 
     bool info = false;
+    bool text = false;
     const char *file = nullptr;
     const char *password = nullptr;
     const char *output = nullptr;
@@ -200,6 +276,8 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--info") == 0) {
             info = true;
+        } else if (strcmp(argv[i], "--text") == 0) {
+            text = true;
         } else if (strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
             password = argv[++i];
         } else if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
@@ -226,6 +304,7 @@ int main(int argc, char **argv) {
     }
     if (!file) return usage();
     if (info) return PrintInfo(file, password);
+    if (text) return PrintText(file, password, firstPage, lastPage);
     if (!output) return usage();
     return RenderPages(file, password, dpi, firstPage, lastPage, output);
 }

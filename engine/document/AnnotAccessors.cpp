@@ -575,6 +575,7 @@ void PageAnnotation::setAppearanceState(PDFDict *dict, const char *state) {
     dict->set("AS", tavro::MakeName(name.c_str()));
     DeleteDynString(appearanceState);
     appearanceState = DynString::fromCStr(name.c_str());
+    dropAppearanceForm();
     appearance.clear();
     appearance.initNull();
     PDFValue &remembered = name == "Off" ? offAppearance : onAppearance;
