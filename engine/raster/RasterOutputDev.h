@@ -45,6 +45,10 @@ public:
     static constexpr int64_t kMaxTilingCells = 250000;
     // Most cells drawn through the interpreter (each runs the cell content).
     static constexpr int64_t kMaxDirectTilingCells = 10000;
+    // Stamped cells between two asks of the abort callback.
+    static constexpr int64_t kAbortCheckCells = 256;
+    // Most pixels all stamped cells of one tiling fill may cover together.
+    static constexpr double kMaxTilingPixels = 1e9;
     // Dash values handed to the raster; further values are dropped.
     static constexpr int kMaxDashValues = 20;
 
@@ -115,6 +119,9 @@ public:
     void setPatternPainting(bool on) override;
 
     // --- shadings and patterns
+    void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
+                           GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
+                           int x1, int y1, double xStep, double yStep) override;
 
     // --- text and Type 3 glyphs
 
@@ -160,6 +167,20 @@ private:
     RasterCore *newNestedRaster(RasterPixmap *target, RasterAbortCheck check, void *checkData) const;
     void paintPath(GfxDrawState *state, bool stroke, bool evenOdd);
     void clipPath(GfxDrawState *state, bool evenOdd);
+    // One tiling fill: the cell content and where its copies go.
+    struct TilingCells {
+        ContentInterpreter *interp;
+        PDFValue *content;
+        GfxResourceScope *resources;
+        const double *matrix;
+        const double *box;
+        int x0, y0, x1, y1;  // columns x0..x1 - 1, rows y0..y1 - 1
+        double xStep, yStep;
+    };
+    // The cell drawn once into a bitmap of w x h at device (cellX, cellY)
+    // and stamped, or drawn through the interpreter once per cell.
+    void stampTilingCells(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h);
+    void drawTilingCells(const TilingCells &t);
     bool aborted() const { return abortCheck && abortCheck(abortCheckData); }
     // A new eight-bit mask the size of the current bitmap, all 0.
     RasterPixmap *newMask() const;
