@@ -33,6 +33,10 @@ using namespace tavro::test;
 namespace {
 
 const uint8_t kWhite[3] = {255, 255, 255};
+const std::vector<int> kWhitePixel = {255, 255, 255};
+const std::vector<int> kBlackPixel = {0, 0, 0};
+const std::vector<int> kRedPixel = {255, 0, 0};
+const std::vector<int> kBluePixel = {0, 0, 255};
 
 // Channel differences the device may show against the reference: the two
 // anti-alias shapes differ along edges, never in flat areas.
@@ -48,16 +52,22 @@ TEST(RasterOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
     for (const RenderFixture &c : VectorFixtures()) {
+        if (c.ghostscriptReference && !HaveTool("gs")) continue;
         const std::string path = dir.writeFile(std::string(c.name) + ".pdf", c.pdf);
         auto doc = OpenPdfFile(dir, c.pdf, "page.pdf");
         ASSERT_TRUE(doc->isOk());
         for (int dpi : {72, 150, 300}) {
             RgbImage theirs;
             std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            ASSERT_TRUE(c.ghostscriptReference ? GhostscriptRenderRgb(path, 1, dpi, &theirs, &error)
+                                               : MutoolRenderRgb(path, 1, dpi, &theirs, &error))
+                << error;
             const RgbImage ours = RenderPageRgb(doc.get(), 1, dpi);
+            ImageTolerance tolerance = VectorTolerance();
+            // Ghostscript's anti-aliasing places more edge pixels elsewhere.
+            if (c.ghostscriptReference) tolerance.outlierShare = 0.005;
             const ComparisonResult r =
-                CompareWithReference(ours, theirs, VectorTolerance(), std::string(c.name) + "-" + std::to_string(dpi));
+                CompareWithReference(ours, theirs, tolerance, std::string(c.name) + "-" + std::to_string(dpi));
             EXPECT_TRUE(r.ok) << r.message;
         }
     }
@@ -95,6 +105,21 @@ TEST(RasterOutputDev, PixelProbes) {
         EXPECT_EQ(std::vector<int>({px[0], px[1], px[2]}), std::vector<int>({p.r, p.g, p.b}))
             << p.content << " at " << p.x << "," << p.y;
     }
+}
+
+// A form whose content has one Q too many: the page's clip around it still
+// holds for what the page draws after it.
+TEST(RasterOutputDev, FormWithUnmatchedRestoreKeepsTheCallersClip) {
+    for (const RenderFixture &c : VectorFixtures()) {
+        if (std::string(c.name) != "unmatchedQ") continue;
+        auto doc = OpenPdfBytes(c.pdf);
+        const RgbImage image = RenderPageRgb(doc.get(), 1, 72);
+        const uint8_t *outside = image.at(20, 20), *inside = image.at(100, 100);
+        EXPECT_EQ(std::vector<int>({outside[0], outside[1], outside[2]}), kWhitePixel);
+        EXPECT_EQ(std::vector<int>({inside[0], inside[1], inside[2]}), kRedPixel);
+        return;
+    }
+    FAIL() << "no unmatchedQ page";
 }
 
 // A device over a page of w x h points at 72 dpi, drawn directly (not
@@ -140,11 +165,6 @@ struct DirectPage {
     }
     int alpha(int x, int y) const { return bitmap()->getAlphaRow(y)[x]; }
 };
-
-const std::vector<int> kWhitePixel = {255, 255, 255};
-const std::vector<int> kBlackPixel = {0, 0, 0};
-const std::vector<int> kRedPixel = {255, 0, 0};
-const std::vector<int> kBluePixel = {0, 0, 255};
 
 TEST(RasterOutputDev, PageBitmapSizeReuseAndHandOut) {
     // Below one pixel: one pixel.
