@@ -18,6 +18,7 @@
 #include "core/EngineError.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterPixmap.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
@@ -499,6 +500,38 @@ TEST(RasterOutputDev, TilingCellsStampedOrDrawnOneByOne) {
     EXPECT_TRUE(messages.has("Tiling pattern of too many cells"));
     EXPECT_EQ(none.dev.offscreenFills + none.dev.pageFills, 0);
     EXPECT_EQ(none.pixel(2, 97), kWhitePixel);
+}
+
+// Pages of real files: every one renders; sizes that differ from mutool's
+// (a fault of the page model, or of mutool) are listed.
+TEST(RasterOutputDev, PagesOfRealFiles) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    constexpr int kPagesPerFile = 3;
+    constexpr int kDpi = 36;
+    int pages = 0, compared = 0;
+    double sum = 0;
+    for (const std::string &path : files) {
+        EngineMessages quiet;
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!doc.isOk()) continue;
+        for (int n = 1; n <= doc.getPageCount() && n <= kPagesPerFile; ++n) {
+            const RgbImage ours = RenderPageRgb(&doc, n, kDpi);
+            ++pages;
+            RgbImage theirs;
+            std::string error;
+            if (!HaveTool("mutool") || !MutoolRenderRgb(path, n, kDpi, &theirs, &error)) continue;
+            const ImageDifference d = CompareImages(ours, theirs, 64);
+            if (!d.sameSize)
+                std::printf("size differs: %s page %d: %dx%d, mutool %dx%d\n", path.c_str(), n, ours.width, ours.height,
+                            theirs.width, theirs.height);
+            sum += d.mean;
+            ++compared;
+        }
+    }
+    EXPECT_GT(pages, 0);
+    std::printf("corpus: %zu files, %d pages rendered, mean channel difference %.2f over %d\n", files.size(), pages,
+                compared ? sum / compared : 0.0, compared);
 }
 
 }  // namespace

@@ -41,9 +41,13 @@ RgbImage DifferenceImage(const RgbImage &a, const RgbImage &b) {
     return d;
 }
 
+// Seconds a reference renderer may take on one page: some damaged files
+// send it into a loop.
+constexpr int kRendererTimeout = 10;
+
 // Runs a renderer's command line that writes png, and reads the result.
 bool RenderWith(const std::string &command, const std::string &png, RgbImage *out, std::string *error) {
-    if (RunTool(command + " 2>&1", error) != 0) return false;
+    if (RunTool("timeout " + std::to_string(kRendererTimeout) + " " + command + " 2>&1", error) != 0) return false;
     PngImage image;
     std::string readError;
     if (!ReadPngRgb(png, &image, &readError)) {
