@@ -1,3 +1,4 @@
+#include "raster/T3CacheList.h"
 #include "raster/T3GlyphCache.h"
 
 #include <gtest/gtest.h>
