@@ -551,6 +551,11 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
         case H::MoveShowText: handleMoveShowText(args); break;
         case H::MoveSetShowText: handleMoveSetShowText(args); break;
         case H::ShowSpaceText: handleShowSpaceText(args); break;
+        case H::SetCharWidth: outputDev->glyphWidthSet(state, args[0].getNum(), args[1].getNum()); break;
+        case H::SetCacheDevice:
+            outputDev->glyphBoxSet(state, args[0].getNum(), args[1].getNum(), args[2].getNum(), args[3].getNum(),
+                                   args[4].getNum(), args[5].getNum());
+            break;
         default:
             // Text, colour spaces, XObjects, shadings and the extended
             // graphics state are handled by their own operators.
