@@ -19,7 +19,7 @@
 #include "raster/RasterPixmap.h"
 #include "raster/RasterVectorPath.h"
 #include "raster/SharedFontEngine.h"
-#include "raster/T3CacheList.h"
+#include "raster/T3GlyphCache.h"
 
 // One Type 3 glyph being drawn; a procedure may show Type 3 text again.
 struct T3GlyphStackEntry {

@@ -21,7 +21,7 @@
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 #include "raster/SharedFontEngine.h"
-#include "raster/T3CacheList.h"
+#include "raster/T3GlyphCache.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"

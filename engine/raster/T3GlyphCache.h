@@ -1,10 +1,13 @@
 #pragma once
-// The bitmap cache of one Type 3 font at one glyph-to-device matrix: a
-// glyph procedure paints coverage into a small cell once per glyph code,
-// and the cell is drawn again in the fill colour of each later use. The
-// caches of a document live in its T3CacheList.
+// Bitmap caches of Type 3 glyphs. A glyph procedure paints coverage into a
+// small cell once per glyph code and glyph-to-device matrix; the cell is
+// drawn again in the fill colour of each later use. One T3CacheList, shared
+// by the output devices of a document, keeps the caches of the latest
+// fonts and matrices and the glyph boxes found in the procedures.
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/PDFValue.h"
 
@@ -59,4 +62,43 @@ private:
 struct T3GlyphBox {
     double llx = 0, lly = 0, urx = 0, ury = 0;
     bool isZero() const { return llx == 0 && lly == 0 && urx == 0 && ury == 0; }
+};
+
+class T3CacheList {
+public:
+    static constexpr int kMaxCaches = 8;
+
+    T3CacheList() = default;
+    T3CacheList(const T3CacheList &) = delete;
+    T3CacheList &operator=(const T3CacheList &) = delete;
+
+    // Held from the outermost Type 3 glyph that is drawn to its end, so the
+    // devices of a document draw Type 3 glyphs one at a time.
+    std::recursive_mutex &getLock() { return lock; }
+
+    // The cache of font at the matrix's linear part with one more reference,
+    // moved to the front; or null. Under the lock.
+    T3GlyphCache *find(ObjRef font, const double *matrix);
+    // A new cache at the front with a reference for the list and one for
+    // the caller; a full list drops its last. Under the lock.
+    T3GlyphCache *insert(ObjRef font, const double *matrix, bool antialias);
+    // The box kept for (font object number, code), or null.
+    const T3GlyphBox *findBox(int32_t fontNum, int32_t code);
+    // Keeps box under the key (a key already present keeps its box).
+    const T3GlyphBox *internBox(int32_t fontNum, int32_t code, const T3GlyphBox &box);
+    int getCount() const { return count; }
+
+    void addRef();
+    // Drops one reference; the last destroys the list and every cache in it.
+    void release();
+
+private:
+    ~T3CacheList();
+    static uint64_t boxKey(int32_t fontNum, int32_t code) { return uint64_t(uint32_t(fontNum)) << 32 | uint32_t(code); }
+
+    std::recursive_mutex lock;
+    T3GlyphCache *caches[kMaxCaches] = {};
+    int count = 0;
+    std::unordered_map<uint64_t, T3GlyphBox> boxes;
+    int refCount = 1;
 };

@@ -1,4 +1,3 @@
-#include "raster/T3CacheList.h"
 #include "raster/T3GlyphCache.h"
 
 #include <gtest/gtest.h>
