@@ -24,6 +24,7 @@ class RasterVectorPath;
 class SharedFontEngine;
 class T3CacheList;
 class XRefTable;
+struct T3CacheEntry;
 struct ShadingPatch;
 struct T3GlyphStackEntry;
 
@@ -132,6 +133,15 @@ public:
                            int x1, int y1, double xStep, double yStep) override;
 
     // --- text and Type 3 glyphs
+    void showGlyph(GfxDrawState *state, double x, double y, double dx, double dy, double originX, double originY,
+                   uint32_t code, int codeBytes, const uint32_t *unicode, int unicodeCount) override;
+    void textObjectEnded(GfxDrawState *state) override;
+    bool beginType3Glyph(GfxDrawState *state, double x, double y, double dx, double dy, uint32_t code,
+                         const uint32_t *unicode, int unicodeCount) override;
+    void endType3Glyph(GfxDrawState *state) override;
+    void glyphWidthSet(GfxDrawState *state, double wx, double wy) override;
+    void glyphBoxSet(GfxDrawState *state, double wx, double wy, double llx, double lly, double urx,
+                     double ury) override;
 
     // --- images
     bool acceptImage(GfxDrawState *state, GfxXObject *image) override;
@@ -207,6 +217,10 @@ private:
     // A new eight-bit mask the size of the current bitmap, all 0.
     RasterPixmap *newMask() const;
     void popGroup();
+    // Text (RasterOutputDevText.cpp).
+    void selectFont(GfxDrawState *state);
+    bool isType3GlyphVisible(GfxDrawState *state, int code);
+    void drawCachedGlyph(const T3CacheEntry *entry, bool antialiased);
 
     // Shadings (RasterOutputDevShading.cpp). A shading paints into a group
     // of its own when an anti-aliased clip, opacity, blend mode or soft mask
