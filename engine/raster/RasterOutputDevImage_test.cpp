@@ -2,6 +2,8 @@
 // renderer, and the routes' particular behaviours.
 #include <gtest/gtest.h>
 
+#include <openjpeg.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,8 +17,10 @@
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 #include "support/DocumentTestUtil.h"
+#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
+#include "support/MemoryCacheStream.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
@@ -327,6 +331,107 @@ TEST(RasterOutputDevImage, SoftMaskOfAnotherSizeAndMaskFromImageMask) {
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->getRow(50)[20], 255);
     EXPECT_EQ(mask->getRow(50)[80], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A JPEG 2000 codestream of a w x h RGB image (red rising to the right,
+// green downwards) made by opj_compress; empty when that fails.
+std::string MakeJ2K(const TempDir &dir, int w, int h) {
+    std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ppm += static_cast<char>(x * 255 / (w - 1));
+            ppm += static_cast<char>(y * 255 / (h - 1));
+            ppm += static_cast<char>(128);
+        }
+    const std::string in = dir.writeFile("image.ppm", ppm);
+    const std::string out = dir.path() + "/image.j2k";
+    std::string log;
+    std::string bytes;
+    if (RunTool("opj_compress -i " + in + " -o " + out + " 2>&1", &log) != 0 || !ReadFileBytes(out, &bytes)) return "";
+    return bytes;
+}
+
+TEST(RasterOutputDevImage, JPXIsDecodedAtAReducedResolutionForSmallDisplays) {
+    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+    TempDir dir;
+    const std::string j2k = MakeJ2K(dir, 256, 192);
+    ASSERT_FALSE(j2k.empty());
+    RasterImageCache *cache = new RasterImageCache("images-test", 0);
+    const std::string dict =
+        "/Type /XObject /Subtype /Image /Width 256 /Height 192 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+        "/Filter /JPXDecode\n";
+    const struct {
+        double width;  // displayed, in points (pixels at 72 dpi)
+        int stored;    // width of the kept copy
+    } cases[] = {{40, 64}, {100, 128}, {200, 256}};
+    for (const auto &c : cases) {
+        ImagePage p({{5, dict + j2k}}, cache);
+        p.place(0, 0, c.width, c.width * 0.75);
+        PDFValue v = p.ref(5);
+        p.dev->paintImage(p.state.get(), &v, 256, 192, p.colors(8, csDeviceRGB).get(), nullptr, false);
+        RasterImageCacheEntry *e = cache->lookup((5 << 8) | kRasterRGB8, 256, 192, 24);
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e->filled);
+        EXPECT_EQ(e->width, c.stored) << c.width;
+        e->release();
+        if (c.width > 100) continue;  // beyond the page
+        // Red grows to the right along the image's top row.
+        const int w = static_cast<int>(c.width), top = 100 - static_cast<int>(c.width * 0.75);
+        const std::vector<int> left = p.pixel(1, top + 1), right = p.pixel(w - 2, top + 1);
+        EXPECT_LT(left[0], 40);
+        EXPECT_GT(right[0], 215);
+        EXPECT_NEAR(left[2], 128, 8);
+    }
+    // A damaged codestream is reported and left to the other routes (whose
+    // JPX filter reports it again); nothing is kept.
+    EngineMessages messages;
+    std::string broken = j2k.substr(0, 60);
+    ImagePage p({{6, dict + broken}}, cache);
+    p.place(0, 0, 40, 30);
+    PDFValue v = p.ref(6);
+    p.dev->paintImage(p.state.get(), &v, 256, 192, p.colors(8, csDeviceRGB).get(), nullptr, false);
+    EXPECT_GE(messages.count("JPXStream: failed to read the header") +
+                  messages.count("JPXStream: failed to decode image!"),
+              1)
+        << messages.joined();
+    RasterImageCacheEntry *e = cache->lookup((6 << 8) | kRasterRGB8, 256, 192, 24);
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->filled);
+    e->release();
+    cache->release();
+}
+
+TEST(RasterOutputDevImage, JPXComponentsOfOtherSizesAreUpsampled) {
+    // Chroma at half resolution: every row of the first component's size is
+    // filled from the smaller grids, nothing is read past them.
+    opj_image_cmptparm_t parms[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        parms[c].dx = parms[c].dy = c == 0 ? 1 : 2;
+        parms[c].w = parms[c].h = c == 0 ? 4 : 2;
+        parms[c].prec = 8;
+    }
+    opj_image_t *image = opj_image_create(3, parms, OPJ_CLRSPC_SRGB);
+    ASSERT_TRUE(image);
+    for (int i = 0; i < 16; ++i) image->comps[0].data[i] = i * 10;
+    for (int i = 0; i < 4; ++i) {
+        image->comps[1].data[i] = 100 + i;
+        image->comps[2].data[i] = 200 + i;
+    }
+    MemoryCacheStream out;
+    int w = 0, h = 0;
+    ASSERT_TRUE(WriteJPXRows(image, 3, &out, &w, &h));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 4);
+    ASSERT_EQ(out.bytes.size(), 4u * 4 * 3);
+    // Pixel (3, 3): first component 150, the chroma of grid cell (1, 1).
+    const uint8_t *px = &out.bytes[(3 * 4 + 3) * 3];
+    EXPECT_EQ(std::vector<int>({px[0], px[1], px[2]}), (std::vector<int>{150, 103, 203}));
+    EXPECT_FALSE(WriteJPXRows(image, 4, &out, &w, &h));  // fewer components than asked
+    opj_image_destroy(image);
 }
 
 }  // namespace
