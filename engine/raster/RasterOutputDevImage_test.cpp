@@ -20,6 +20,7 @@
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
+#include "support/ImageTestPage.h"
 #include "support/MemoryCacheStream.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
@@ -135,68 +136,6 @@ TEST(RasterOutputDevImage, CmykImageMatchesFillsOfItsColours) {
 
 namespace {
 
-const uint8_t kPaper[3] = {255, 255, 255};
-
-// A document of image objects (numbers from 5) drawn through the device's
-// image operations on a 100 x 100 point page at 72 dpi.
-struct ImagePage {
-    std::unique_ptr<EngineDocument> doc;
-    double box[4] = {0, 0, 100, 100};
-    std::unique_ptr<GfxDrawState> state;
-    std::unique_ptr<RasterOutputDev> dev;
-
-    ImagePage(const std::vector<std::pair<int, std::string>> &images, RasterImageCache *cache, int mode = kRasterRGB8) {
-        doc = OpenPdfBytes(StreamDocument(images));
-        state = std::make_unique<GfxDrawState>(box, 0, true, doc->getXRef(), 72, 72);
-        dev = std::make_unique<RasterOutputDev>(mode, kPaper, true, true);
-        dev->startDocument(doc->getXRef(), nullptr, nullptr);
-        if (cache) {
-            cache->addRef();
-            dev->imageCache = cache;
-        }
-        dev->beginPage(1, state.get());
-        dev->allStateChanged(state.get());
-    }
-    static std::string StreamDocument(const std::vector<std::pair<int, std::string>> &images) {
-        PdfBuilder b;
-        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-        b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
-        for (const auto &img : images) {
-            const size_t split = img.second.find('\n');
-            b.addStreamAt(img.first, 0, img.second.substr(0, split), img.second.substr(split + 1));
-        }
-        b.setTrailer("Root", "1 0 R");
-        return b.build();
-    }
-    // The image placed on the page rectangle (x, y, w, h) in points.
-    void place(double x, double y, double w, double h) {
-        state->setCTM(1, 0, 0, -1, 0, 100);
-        state->concatCTM(w, 0, 0, h, x, y);
-    }
-    PDFValue ref(int num) const {
-        PDFValue v;
-        v.initRef(num, 0);
-        return v;
-    }
-    std::unique_ptr<ImageColorLookup> colors(int bits, int kind) const {
-        return std::make_unique<ImageColorLookup>(bits, nullptr, GfxColorSpace::getDeviceSpace(doc->getXRef(), kind));
-    }
-    std::vector<int> pixel(int x, int y) const {
-        uint8_t c[3];
-        dev->getBitmap()->getPixel(x, y, c);
-        return {c[0], c[1], c[2]};
-    }
-};
-
-// An image object of w x h samples, all of them `sample` repeated.
-std::pair<int, std::string> SolidImage(int num, int w, int h, const char *space, int bits, const std::string &sample) {
-    std::string data;
-    for (int i = 0; i < w * h; ++i) data += sample;
-    return {num, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
-                     " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space + "\n" + data};
-}
-
 // The device pixel of an opaque sample (one byte gray, or three RGB).
 std::vector<int> SamplePixel(const std::string &sample) {
     const auto b = [&](size_t i) { return static_cast<int>(static_cast<uint8_t>(sample[i])); };
@@ -241,11 +180,6 @@ TEST(RasterOutputDevImage, CacheServesTheSameZoomAndRefillsAtALargerOne) {
 }  // namespace
 
 namespace {
-
-std::pair<int, std::string> RawImage(int num, int w, int h, const char *space, int bits, const std::string &data) {
-    return {num, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
-                     " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space + "\n" + data};
-}
 
 TEST(RasterOutputDevImage, ColorKeyedImageLeavesKeyedPixelsOut) {
     ImagePage p({RawImage(5, 2, 1, "/DeviceRGB", 8, std::string("\xff\x00\x00\x00\xff\x00", 6))}, nullptr);
