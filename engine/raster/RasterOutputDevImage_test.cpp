@@ -369,3 +369,30 @@ TEST(RasterOutputDevImage, JPXComponentsOfOtherSizesAreUpsampled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RasterOutputDevImage, LookupRouteKeepsItsSamplesApartFromTheCachedCopy) {
+    // An inverted gray image drawn at half opacity first (the cached drawer
+    // keeps device colours) and then opaque (the lookup route keeps the
+    // samples): both show the inverted sample.
+    RasterImageCache *cache = new RasterImageCache("images-test", 0);
+    ImagePage p({SolidImage(5, 64, 64, "/DeviceGray", 8, std::string("\x30", 1))}, cache, kRasterMono8);
+    PDFArray *items = new PDFArray(p.doc->getXRef());
+    PDFValue one, zero, decode;
+    items->append(*one.initInt(1));
+    items->append(*zero.initInt(0));
+    decode.initArrayTake(items);
+    ImageColorLookup colors(8, &decode, GfxColorSpace::getDeviceSpace(p.doc->getXRef(), csDeviceGray));
+    decode.clear();
+    p.place(0, 0, 100, 100);
+    PDFValue v = p.ref(5);
+    p.dev->getRaster()->setFillAlpha(0.5);
+    p.dev->paintImage(p.state.get(), &v, 64, 64, &colors, nullptr, false);
+    p.dev->getRaster()->setFillAlpha(1.0);
+    p.dev->paintImage(p.state.get(), &v, 64, 64, &colors, nullptr, false);
+    EXPECT_EQ(p.pixel(50, 50)[0], 0xcf);
+    cache->release();
+}
+
+}  // namespace
