@@ -269,6 +269,27 @@ Status Graphics::MultiplyTransform(const Matrix &m, MatrixOrder order) {
     return SetTransform(w);
 }
 
+Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, PointF *points, int count) const {
+    if (!points || count < 0) return InvalidParameter;
+    const bool srcWorld = src == CoordinateSpaceWorld, destWorld = dest == CoordinateSpaceWorld;
+    if (srcWorld == destWorld) return Ok;
+    Matrix m = cur.world;
+    if (destWorld && m.Invert() != Ok) return InvalidParameter;
+    m.TransformPoints(points, count);
+    return Ok;
+}
+
+Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, Point *points, int count) const {
+    if (!points || count < 0) return InvalidParameter;
+    std::vector<PointF> f(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) f[size_t(i)] = PointF{float(points[i].X), float(points[i].Y)};
+    const Status s = TransformPoints(dest, src, f.data(), count);
+    if (s != Ok) return s;
+    for (int i = 0; i < count; ++i)
+        points[i] = Point{int(std::lround(f[size_t(i)].X)), int(std::lround(f[size_t(i)].Y))};
+    return Ok;
+}
+
 GraphicsState Graphics::Save() {
     cur.token = nextToken++;
     saved.push_back(cur);
