@@ -136,6 +136,7 @@ private:
         lastStatus = s;
         return s;
     }
+    // Callers test callLog first, so that nothing is formatted without a log.
     void log(const std::string &line);
     // World to Cairo's device space: the world transform and the pixel
     // offset.
