@@ -417,20 +417,6 @@ void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
     proc.clear();
 }
 
-GfxDrawState *ContentInterpreter::openStateBracket() {
-    outputDev->pushState(state);
-    GfxDrawState *kept = state;
-    state = GfxDrawState::copy(kept, true);
-    return kept;
-}
-
-void ContentInterpreter::closeStateBracket(GfxDrawState *kept) {
-    while (state->hasSaved()) restoreState();
-    delete state;
-    state = kept;
-    outputDev->popState(state);
-}
-
 void ContentInterpreter::fillTextWithPattern(double x0, double y0, double riseX, double riseY) {
     outputDev->pushTextPosition(state);
     outputDev->textObjectEnded(state);

@@ -237,6 +237,7 @@ PageAnnotation::~PageAnnotation() {
     appearance.clear();
     onAppearance.clear();
     offAppearance.clear();
+    dropAppearanceForm();
     delete border;
     if (ocMembership) ocMembership->release();
     freeActions();

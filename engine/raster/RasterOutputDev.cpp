@@ -18,7 +18,7 @@
 #include "raster/RasterPixmap.h"
 #include "raster/RasterVectorPath.h"
 #include "raster/SharedFontEngine.h"
-#include "raster/T3CacheList.h"
+#include "raster/T3GlyphCache.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/RenderFixtures.h"
 #include "support/TempDir.h"
 #include "support/VectorPages.h"
 
@@ -43,10 +44,9 @@ ImageTolerance VectorTolerance() {
 TEST(RasterOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    for (const VectorCase &c : kVectorCases) {
-        const std::string bytes = PageDocument(c.content, 200, 200);
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
+    for (const RenderFixture &c : VectorFixtures()) {
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", c.pdf);
+        auto doc = OpenPdfFile(dir, c.pdf, "page.pdf");
         ASSERT_TRUE(doc->isOk());
         for (int dpi : {72, 150, 300}) {
             RgbImage theirs;
@@ -274,6 +274,117 @@ TEST(RasterOutputDev, StateNotifications) {
     page.state->clipXMin = 5;
     page.state->clipXMax = 4;
     EXPECT_FALSE(page.dev->isObjectVisible(1, 1, 5, 5, visibleArea, nullptr, page.state.get(), nullptr));
+}
+
+// Device calls of a group as the interpreter makes them around a form.
+TEST(RasterOutputDev, GroupsStartFromTheirBackdropAndComposite) {
+    DirectPage page(20, 10);
+    page.begin();
+    page.fillRect(0, 0, 20, 10, 1, 0, 0);
+    RasterPixmap *pageBitmap = page.bitmap();
+    GfxColorSpace *rgb = GfxColorSpace::getDeviceSpace(nullptr, csDeviceRGB);
+
+    // A box reaching past the right edge ends at the page edge; a
+    // non-isolated group starts with the page's pixels at alpha 0.
+    const double box[4] = {15, 0, 30, 10};
+    page.dev->beginGroup(page.state.get(), box, rgb, false, false, false);
+    RasterPixmap *group = page.bitmap();
+    ASSERT_NE(group, pageBitmap);
+    EXPECT_EQ(group->getWidth(), 5);
+    EXPECT_EQ(group->getHeight(), 10);
+    EXPECT_EQ(page.pixel(0, 0), kRedPixel);
+    EXPECT_EQ(page.alpha(0, 0), 0);
+    EXPECT_EQ(page.dev->getOffscreenDepth(), 1);
+    // Drawing in page coordinates lands at the group's offset.
+    page.fillRect(17, 0, 18, 10, 0, 0, 1);
+    EXPECT_EQ(page.pixel(2, 5), kBluePixel);
+    page.dev->endGroup(page.state.get());
+    EXPECT_EQ(page.bitmap(), pageBitmap);
+    EXPECT_EQ(page.dev->getOffscreenDepth(), 0);
+    EXPECT_EQ(page.state->getCTM()[4], 0) << "the state's shift is undone";
+    page.dev->compositeGroup(page.state.get(), box);
+    EXPECT_EQ(page.pixel(17, 5), kBluePixel);
+    EXPECT_EQ(page.pixel(16, 5), kRedPixel);
+
+    // An isolated group starts transparent black.
+    const double inside[4] = {2, 2, 6, 6};
+    page.dev->beginGroup(page.state.get(), inside, rgb, true, false, false);
+    EXPECT_EQ(page.pixel(0, 0), kBlackPixel);
+    EXPECT_EQ(page.alpha(0, 0), 0);
+    page.dev->endGroup(page.state.get());
+    page.dev->compositeGroup(page.state.get(), inside);
+    EXPECT_EQ(page.pixel(3, 5), kRedPixel) << "nothing drawn in the group changes nothing";
+    rgb->release();
+}
+
+// The mask installed in the raster's current state.
+std::vector<int> MaskRow(RasterOutputDev &dev, int y) {
+    const RasterPixmap *mask = dev.getRaster()->getState()->softMask;
+    if (!mask) return {};
+    const uint8_t *row = mask->getRow(y);
+    return std::vector<int>(row, row + mask->getWidth());
+}
+
+TEST(RasterOutputDev, SoftMasksFromGroups) {
+    GfxColorSpace *rgb = GfxColorSpace::getDeviceSpace(nullptr, csDeviceRGB);
+    const double box[4] = {0, 0, 8, 2};
+    const int32_t black[3] = {0, 0, 0};
+    Function *invert = ParseFunction("<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>");
+    ASSERT_NE(invert, nullptr);
+    struct Case {
+        const char *name;
+        bool alpha;
+        Function *transfer;
+        double opacity;
+        std::vector<int> row;  // the mask where the group painted x 0..3 white
+    } cases[] = {
+        {"luminosity", false, nullptr, 1, {255, 255, 255, 255, 0, 0, 0, 0}},
+        {"luminosity inverted", false, invert, 1, {0, 0, 0, 0, 255, 255, 255, 255}},
+        {"alpha ignores colour", true, nullptr, 0.5, {128, 128, 128, 128, 0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectPage page(8, 2);
+        page.begin();
+        page.dev->beginGroup(page.state.get(), box, rgb, true, false, true);
+        page.state->fillOpacity = c.opacity;
+        page.dev->fillOpacityChanged(page.state.get());
+        page.fillRect(0, 0, 4, 2, 1, 1, 1);
+        page.dev->endGroup(page.state.get());
+        page.state->fillOpacity = 1;
+        page.dev->fillOpacityChanged(page.state.get());
+        page.dev->applySoftMask(page.state.get(), box, c.alpha, c.transfer, black);
+        EXPECT_EQ(MaskRow(*page.dev, 1), c.row);
+        // Painting under the mask shows only where it lets through.
+        page.fillRect(0, 0, 8, 2, 0, 0, 1);
+        const int x = c.row[0] ? 1 : 6;
+        EXPECT_EQ(page.pixel(x, 1)[2], 255);
+        EXPECT_EQ(page.pixel(7 - x, 1)[0], 255) << "masked out: the paper stays";
+        page.dev->removeSoftMask(page.state.get());
+        EXPECT_EQ(page.dev->getRaster()->getState()->softMask, nullptr);
+    }
+    Function::Release(invert);
+
+    // An empty soft mask hides everything drawn under it.
+    DirectPage hidden(8, 2);
+    hidden.begin();
+    EXPECT_TRUE(hidden.dev->useEmptySoftMask(hidden.state.get()));
+    hidden.fillRect(0, 0, 8, 2, 0, 0, 0);
+    EXPECT_EQ(hidden.pixel(3, 1), kWhitePixel);
+
+    // A soft-mask group with an RGB blending space on a gray device is drawn
+    // in RGB; the device returns to gray afterwards.
+    DirectPage gray(8, 2, kRasterMono8);
+    gray.begin();
+    gray.dev->beginGroup(gray.state.get(), box, rgb, true, false, true);
+    EXPECT_EQ(gray.dev->getColorMode(), kRasterRGB8);
+    EXPECT_EQ(gray.bitmap()->getMode(), kRasterRGB8);
+    gray.fillRect(0, 0, 2, 2, 1, 1, 1);
+    gray.dev->endGroup(gray.state.get());
+    EXPECT_EQ(gray.dev->getColorMode(), kRasterMono8);
+    gray.dev->applySoftMask(gray.state.get(), box, false, nullptr, black);
+    EXPECT_EQ(MaskRow(*gray.dev, 0), std::vector<int>({255, 255, 0, 0, 0, 0, 0, 0}));
+    rgb->release();
 }
 
 }  // namespace

@@ -1,25 +1,11 @@
 #pragma once
 // Small vector-only pages that every output device renders and compares
-// with the reference renderer (header only: it writes PDF bytes).
+// with the reference renderer (header only; the pages are made by PageDocument).
 #include <string>
 
-#include "support/PdfBuilder.h"
+#include "support/RenderFixtures.h"
 
 namespace tavro::test {
-
-// A one-page document of the given size drawing content (extra resources
-// as PDF source, may be empty).
-inline std::string PageDocument(const std::string &content, int width, int height, const std::string &resources = "") {
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-                      std::to_string(height) + "] /Contents 4 0 R /Resources << " + resources + " >> >>");
-    b.addStreamAt(4, 0, "", content);
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
-}
 
 struct VectorCase {
     const char *name;
