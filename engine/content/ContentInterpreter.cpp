@@ -64,16 +64,18 @@ ContentInterpreter::ContentInterpreter(EngineDocument *doc, OutputDev *out, int 
     outputDev->setDefaultMatrix(state->getCTM());
     outputDev->allStateChanged(state);
     for (int i = 0; i < 6; ++i) patternBaseMatrix[i] = state->getCTM()[i];
-    if (cropBox) {
-        state->moveTo(cropBox[0], cropBox[1]);
-        state->getPath()->lineTo(cropBox[2], cropBox[1]);
-        state->getPath()->lineTo(cropBox[2], cropBox[3]);
-        state->getPath()->lineTo(cropBox[0], cropBox[3]);
-        state->closePath();
-        state->clipToPath();
-        outputDev->clipToPath(state);
-        state->clearPath();
-    }
+    if (cropBox) clipToBox(cropBox);
+}
+
+void ContentInterpreter::clipToBox(const double *box) {
+    state->moveTo(box[0], box[1]);
+    state->getPath()->lineTo(box[2], box[1]);
+    state->getPath()->lineTo(box[2], box[3]);
+    state->getPath()->lineTo(box[0], box[3]);
+    state->closePath();
+    state->clipToPath();
+    outputDev->clipToPath(state);
+    state->clearPath();
 }
 
 ContentInterpreter::~ContentInterpreter() {

@@ -227,6 +227,8 @@ private:
     // Ends a path painting operator: applies a pending clip and clears the
     // path.
     void endPath();
+    // Clips to the rectangle x0, y0, x1, y1 (user space).
+    void clipToBox(const double *box);
     // Replays the current list.
     void replay(GfxOpList *list);
     void opConcat(PDFValue *args);
