@@ -38,7 +38,7 @@ std::unique_ptr<EngineDocument> ResourceDoc(const std::string &content, const st
     b.addObject("<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [9 0 R] /D << /OFF [9 0 R] >> >> >>");
     b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << "
-                "/XObject << /F1 5 0 R /Loop 6 0 R /Hid 7 0 R /Img 8 0 R /Grp 10 0 R /Mask 14 0 R >> "
+                "/XObject << /F1 5 0 R /Loop 6 0 R /Hid 7 0 R /Img 8 0 R /Grp 10 0 R /Mask 14 0 R /PS 16 0 R >> "
                 "/ExtGState << /G1 11 0 R /SM 12 0 R >> "
                 "/ColorSpace << /CS1 [/Indexed /DeviceRGB 1 <000000FFFFFF>] /P0 [/Pattern /DeviceRGB] >> "
                 "/Pattern << /Pat 13 0 R >> /Properties << /L1 9 0 R >> >> >>");
@@ -59,6 +59,7 @@ std::unique_ptr<EngineDocument> ResourceDoc(const std::string &content, const st
                 "0 0 2 2 re f");
     b.addStream("/Subtype /Image /Width 2 /Height 2 /ImageMask true", std::string("\x00\x00", 2));
     b.addStream("/Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Again 6 0 R >> >>", "/Again Do");
+    b.addStream("/Subtype /PS", "showpage");
     b.setTrailer("Root", "1 0 R");
     auto doc = OpenPdfBytes(b.build());
     EXPECT_TRUE(doc->isOk());
@@ -110,6 +111,9 @@ TEST(GfxOpList, ReplayGivesTheDeviceTheSameCallsAsDirectDispatch) {
         {"/SM gs 0 0 1 1 re f", "beginGroup softMask"},
         {"/F1 Do", "beginFormXObject 1,0,0,1,5,5"},
         {"/Grp Do", "endGroup popState compositeGroup"},
+        // A group starts opaque, with Normal blending.
+        {"/G1 gs /Grp Do", "blendModeChanged fillOpacityChanged strokeOpacityChanged removeSoftMask beginGroup"},
+        {"/PS Do", "paintPostScriptXObject"},
         {"/Img Do /Mask Do", "paintImage 2x2 paintImageMask 2x2"},
         {"BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI 0 0 1 1 re f", "paintImage 2x2"},
         {"/OC /L1 BDC 0 0 5 5 re f /F1 Do EMC /Span << /ActualText (abc) >> BDC 1 1 m 2 2 l S EMC",
