@@ -88,6 +88,16 @@ int Count(const std::string &calls, const std::string &what) {
     return n;
 }
 
+// The page's operator calls of a document drawn in a mode, after checking
+// that every form and every state pushed is closed again.
+std::string BalancedOperators(const std::string &pdf, int mode) {
+    auto doc = OpenPdfBytes(pdf);
+    const std::string calls = Operators(Draw(doc.get(), mode));
+    EXPECT_EQ(Count(calls, "beginFormXObject"), Count(calls, "endFormXObject"));
+    EXPECT_EQ(Count(calls, "pushState"), Count(calls, "popState"));
+    return calls;
+}
+
 }  // namespace
 
 // Every operator this unit records, drawn directly and from its recorded
@@ -391,11 +401,8 @@ TEST(GfxOpList, ASoftMaskThatUsesItselfReportsTheLoop) {
     for (int mode : {kDirect, kRecorded}) {
         SCOPED_TRACE(mode);
         EngineMessages log;
-        auto doc = OpenPdfBytes(b.build());
-        const std::string calls = Operators(Draw(doc.get(), mode));
+        const std::string calls = BalancedOperators(b.build(), mode);
         EXPECT_LE(Count(calls, "beginGroup softMask"), 1) << calls;
-        EXPECT_EQ(Count(calls, "beginFormXObject"), Count(calls, "endFormXObject"));
-        EXPECT_EQ(Count(calls, "pushState"), Count(calls, "popState"));
         EXPECT_LE(log.count("Loop in content streams"), 1) << log.joined();
     }
 }
@@ -517,10 +524,7 @@ TEST(GfxOpList, DeeplyNestedFormsStopAtTheNestingLimit) {
     for (int mode : {kDirect, kRecorded}) {
         SCOPED_TRACE(mode);
         EngineMessages log;
-        auto doc = OpenPdfBytes(b.build());
-        const std::string calls = Operators(Draw(doc.get(), mode));
-        const int begun = Count(calls, "beginFormXObject");
-        EXPECT_EQ(begun, Count(calls, "endFormXObject"));
+        const int begun = Count(BalancedOperators(b.build(), mode), "beginFormXObject");
         EXPECT_GT(begun, 0);
         EXPECT_LE(begun, ContentInterpreter::kMaxFormNesting + 1);
     }
