@@ -529,3 +529,12 @@ TEST(GfxOpList, DeeplyNestedFormsStopAtTheNestingLimit) {
         EXPECT_LE(begun, ContentInterpreter::kMaxFormNesting + 1);
     }
 }
+
+// A form with nothing in it: drawn directly the device sees the form begin
+// and end; from a recorded (empty) list it hears nothing of it.
+TEST(GfxOpList, AFormWithoutOperatorsIsSkippedWhenRecorded) {
+    auto direct = ResourceDoc("/F1 Do", " ");
+    EXPECT_EQ(Count(Operators(Draw(direct.get(), kDirect)), "beginFormXObject"), 1);
+    auto recorded = ResourceDoc("/F1 Do", " ");
+    EXPECT_EQ(Operators(Draw(recorded.get(), kRecorded)), "");
+}
