@@ -569,6 +569,7 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
         case H::MoveSetShowText: handleMoveSetShowText(args); break;
         case H::ShowSpaceText: handleShowSpaceText(args); break;
         case H::XObject: opXObject(args); break;
+        case H::ShFill: handleShFill(args); break;
         case H::SetCharWidth: tavro::RecordOrApply<GfxOpSetCharWidth>(this, args[0].getNum(), args[1].getNum()); break;
         case H::SetCacheDevice: {
             double v[6];
@@ -577,7 +578,7 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
             break;
         }
         default:
-            // Text and shadings are handled by their own operators.
+            // Text is handled by its own operators.
             break;
     }
 }

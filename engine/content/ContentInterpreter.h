@@ -216,10 +216,10 @@ public:
     // --- pattern fills (ContentPatternFill.cpp)
     void paintPatternFill(bool evenOdd);
     void paintPatternStroke();
+    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
     // text: the area is the current (text) clip, not the current path.
     void paintTilingPattern(GfxTilingPattern *pattern, bool stroke, bool evenOdd, bool text);
     void paintShadingPattern(GfxShadingPattern *pattern, bool stroke, bool evenOdd, bool text);
-    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
 
 private:
     // Calls the handler of a table row.
