@@ -307,22 +307,11 @@ std::vector<std::string> WithoutEmptyForms(const std::vector<std::string> &calls
 
 }  // namespace
 
-// Whether the text operators append their records while a list is being
-// recorded (until they do, pages with text cannot replay as they dispatch).
-bool TextIsRecorded() {
-    auto doc = ResourceDoc("BT ET");
-    Draw(doc.get(), kRecorded);
-    tavro::OpListPtr list(doc->getXRef()->getOpListCache()->find(ObjRef{3, 0}));
-    return list && list->getCount() == 2;
-}
-
 // Pages of real files with their annotations: the recorded drawing and its
 // replay from the cache give the device the calls of direct dispatch.
 TEST(GfxOpList, RealPagesReplayAsTheyDispatch) {
     const std::vector<std::string> files = CorpusPdfFiles();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
-    const bool compareText = TextIsRecorded();
-    int textPagesLeft = 0;
     constexpr int kPagesPerFile = 3;
     int pages = 0;
     int differing = 0;
@@ -336,12 +325,6 @@ TEST(GfxOpList, RealPagesReplayAsTheyDispatch) {
             direct.getPage(n)->display(&d, 0, 0, false, 1, 1, kDirect, nullptr, nullptr, kDPI, kDPI);
             recorded.getPage(n)->display(&first, 0, 0, false, 1, 1, kRecorded, nullptr, nullptr, kDPI, kDPI);
             recorded.getPage(n)->display(&second, 0, 0, false, 1, 1, kRecorded, nullptr, nullptr, kDPI, kDPI);
-            // allStateChanged tells the font once; showing text tells it again.
-            const bool hasText = std::count(d.calls.begin(), d.calls.end(), "fontChanged") > 1;
-            if (hasText && !compareText) {
-                ++textPagesLeft;
-                continue;
-            }
             EXPECT_EQ(second.calls, first.calls) << path << " page " << n;
             if (WithoutEmptyForms(first.calls) != WithoutEmptyForms(d.calls)) {
                 ++differing;
@@ -358,8 +341,7 @@ TEST(GfxOpList, RealPagesReplayAsTheyDispatch) {
             ++pages;
         }
     }
-    std::printf("corpus: %d pages replayed, %d differ from direct dispatch, %d with text not compared\n", pages,
-                differing, textPagesLeft);
+    std::printf("corpus: %d pages replayed, %d differ from direct dispatch\n", pages, differing);
 }
 
 // Render threads of one document share its recorded lists: one records,
