@@ -41,7 +41,7 @@ std::unique_ptr<EngineDocument> ResourceDoc(const std::string &content, const st
                 "/XObject << /F1 5 0 R /Loop 6 0 R /Hid 7 0 R /Img 8 0 R /Grp 10 0 R /Mask 14 0 R /PS 16 0 R >> "
                 "/ExtGState << /G1 11 0 R /SM 12 0 R >> "
                 "/ColorSpace << /CS1 [/Indexed /DeviceRGB 1 <000000FFFFFF>] /P0 [/Pattern /DeviceRGB] >> "
-                "/Pattern << /Pat 13 0 R >> /Properties << /L1 9 0 R >> >> >>");
+                "/Pattern << /Pat 13 0 R >> /Properties << /L1 9 0 R >> /Font << /F 17 0 R >> >> >>");
     b.addStream("", content);
     b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 5 5]",
                 formContent.empty() ? "0 0 1 rg 0 0 10 10 re f" : formContent);
@@ -60,6 +60,7 @@ std::unique_ptr<EngineDocument> ResourceDoc(const std::string &content, const st
     b.addStream("/Subtype /Image /Width 2 /Height 2 /ImageMask true", std::string("\x00\x00", 2));
     b.addStream("/Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Again 6 0 R >> >>", "/Again Do");
     b.addStream("/Subtype /PS", "showpage");
+    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     b.setTrailer("Root", "1 0 R");
     auto doc = OpenPdfBytes(b.build());
     EXPECT_TRUE(doc->isOk());
@@ -519,4 +520,34 @@ TEST(GfxOpList, AFormWithoutOperatorsIsSkippedWhenRecorded) {
     EXPECT_EQ(Count(Operators(Draw(direct.get(), kDirect)), "beginFormXObject"), 1);
     auto recorded = ResourceDoc("/F1 Do", " ");
     EXPECT_EQ(Operators(Draw(recorded.get(), kRecorded)), "");
+}
+
+namespace {
+
+// A device that wants what optional content hides.
+class HiddenCountDev : public RecordingOutputDev {
+public:
+    bool needsHiddenCharCount() override { return true; }
+    void countHiddenChars(int n) override { calls.push_back("countHiddenChars " + std::to_string(n)); }
+    void showGlyph(GfxDrawState *, double, double, double, double, double, double, uint32_t, int, const uint32_t *,
+                   int) override {
+        calls.push_back("showGlyph");
+    }
+};
+
+}  // namespace
+
+TEST(GfxOpList, HiddenTextIsCountedForDevicesThatAskAndHiddenFormsStillRun) {
+    for (int mode : {kDirect, kRecorded}) {
+        SCOPED_TRACE(mode);
+        auto doc = ResourceDoc("/OC /L1 BDC BT /F 12 Tf (abc) Tj [(de) 5 (f)] TJ ET /F1 Do EMC BT /F 12 Tf (g) Tj ET");
+        HiddenCountDev dev;
+        const std::string calls = Operators(Draw(doc.get(), mode, &dev));
+        EXPECT_EQ(Count(calls, "countHiddenChars"), 3) << calls;
+        EXPECT_NE(calls.find("countHiddenChars 3 countHiddenChars 2 countHiddenChars 1"), std::string::npos) << calls;
+        // The hidden form is run for the count, but paints nothing.
+        EXPECT_EQ(Count(calls, "beginFormXObject"), 1);
+        EXPECT_EQ(calls.find("fillPath"), std::string::npos);
+        EXPECT_EQ(Count(calls, "showGlyph"), 1);
+    }
 }
