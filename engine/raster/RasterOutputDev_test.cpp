@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/ContentInterpreter.h"
@@ -532,6 +533,35 @@ TEST(RasterOutputDev, PagesOfRealFiles) {
     EXPECT_GT(pages, 0);
     std::printf("corpus: %zu files, %d pages rendered, mean channel difference %.2f over %d\n", files.size(), pages,
                 compared ? sum / compared : 0.0, compared);
+}
+
+// Render jobs of one document on two threads, each with its own device,
+// sharing the document, the font engine and the Type 3 caches.
+TEST(RasterOutputDev, DevicesOnTwoThreadsShareOneDocument) {
+    std::string pdf;
+    for (const RenderFixture &c : VectorFixtures())
+        if (std::string(c.name) == "groups") pdf = c.pdf;
+    auto doc = OpenPdfBytes(pdf);
+    ASSERT_TRUE(doc->isOk());
+    RasterOutputDev first(kRasterRGB8, kWhite, true, true);
+    first.startDocument(doc->getXRef(), nullptr, nullptr);
+    RasterOutputDev second(kRasterRGB8, kWhite, true, true);
+    second.startDocument(doc->getXRef(), first.getFontEngine(), first.getT3Caches());
+    EXPECT_EQ(second.getFontEngine(), first.getFontEngine());
+    std::vector<uint8_t> results[2];
+    auto job = [&](RasterOutputDev *dev, std::vector<uint8_t> *out) {
+        for (int round = 0; round < 5; ++round) {
+            doc->getPage(1)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, 72, 72);
+            RasterPixmap *b = dev->getBitmap();
+            out->assign(b->getData(), b->getData() + static_cast<size_t>(b->getRowSize()) * b->getHeight());
+        }
+    };
+    std::thread a(job, &first, &results[0]);
+    std::thread b(job, &second, &results[1]);
+    a.join();
+    b.join();
+    EXPECT_FALSE(results[0].empty());
+    EXPECT_EQ(results[0], results[1]);
 }
 
 }  // namespace
