@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "content/GfxPathData.h"
 #include "content/GfxResourceScope.h"
 #include "core/EngineError.h"
+#include "core/XRefTable.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterPixmap.h"
 #include "support/Corpus.h"
@@ -538,11 +540,24 @@ TEST(RasterOutputDev, PagesOfRealFiles) {
 // Render jobs of one document on two threads, each with its own device,
 // sharing the document, the font engine and the Type 3 caches.
 TEST(RasterOutputDev, DevicesOnTwoThreadsShareOneDocument) {
+    // Shared counts change under the process's lock, as the application
+    // installs it at start-up.
+    struct CountLock {
+        RefCountLock *lock = NewRefCountLock();
+        CountLock() { SetRefCountLock(lock); }
+        ~CountLock() {
+            SetRefCountLock(nullptr);
+            DeleteRefCountLock(lock);
+        }
+    } countLock;
     std::string pdf;
     for (const RenderFixture &c : VectorFixtures())
         if (std::string(c.name) == "groups") pdf = c.pdf;
     auto doc = OpenPdfBytes(pdf);
     ASSERT_TRUE(doc->isOk());
+    // The document's fetch lock, as its owner gives it one.
+    std::recursive_mutex fetchLock;
+    doc->getXRef()->setFetchLock(&fetchLock);
     RasterOutputDev first(kRasterRGB8, kWhite, true, true);
     first.startDocument(doc->getXRef(), nullptr, nullptr);
     RasterOutputDev second(kRasterRGB8, kWhite, true, true);
