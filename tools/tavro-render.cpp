@@ -18,6 +18,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageLabelRun.h"
+#include "gdiplus/GdiplsOutputDev.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 #include "text/TextOutputDev.h"
@@ -38,11 +39,12 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 }
 
 int usage() {
-    fprintf(stderr, "usage: tavro-render --info file.pdf [--password PW]\n"
-                    "       tavro-render [-r dpi] [-p page|first-last] -o out.png file.pdf [--password PW]\n"
-                    "         (%%d in the output name renders every page, or those of -p)\n"
-                    "       tavro-render --text [-p page|first-last] file.pdf [--password PW]   (the words, line by line)\n"
-                    "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
+    fprintf(stderr,
+            "usage: tavro-render --info file.pdf [--password PW]\n"
+            "       tavro-render [-r dpi] [-p page|first-last] [--device raster|gdiplus] -o out.png file.pdf\n"
+            "                    [--password PW]   (%%d in the output name renders every page, or those of -p)\n"
+            "       tavro-render --text [-p page|first-last] file.pdf [--password PW]   (the words, line by line)\n"
+            "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
     return 2;
 }
 
@@ -142,9 +144,33 @@ tavro::PngImage ToImage(const RasterPixmap &page) {
     return image;
 }
 
+// The GDI+ device's page (alpha dropped) as a PNG image.
+tavro::PngImage ToImage(GdiplsBitmap &page) {
+    tavro::PngImage image;
+    plat::BitmapData data;
+    if (!page.getImage() ||
+        page.getImage()->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat24bppRGB, &data) != plat::Ok)
+        return image;
+    image.width = data.Width;
+    image.height = data.Height;
+    image.channels = 3;
+    image.pixels.resize(size_t(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t *row = data.Scan0 + size_t(y) * data.Stride;
+        uint8_t *out = image.pixels.data() + size_t(y) * image.width * 3;
+        for (int x = 0; x < image.width; ++x) {
+            out[3 * x] = row[3 * x + 2];
+            out[3 * x + 1] = row[3 * x + 1];
+            out[3 * x + 2] = row[3 * x];
+        }
+    }
+    page.getImage()->UnlockBits(&data);
+    return image;
+}
+
 // Never asks to stop; the page's errors are what the exit code reports.
 int RenderPages(const char *path, const char *password, double dpi, int firstPage, int lastPage,
-                const std::string &output) {
+                const std::string &output, bool gdiplus) {
     InitEngineGlobals(nullptr, nullptr);
     EngineDocument *doc = OpenDocument(path, password);
     if (!doc) {
@@ -165,15 +191,35 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
     const uint8_t paper[3] = {255, 255, 255};
     RasterOutputDev device(tavro::kRasterRGB8, paper, true, true);
     device.startDocument(doc->getXRef(), nullptr, nullptr);
+    // White paper with a zero fourth byte, as the document's renderer sets it.
+    const uint8_t gdiplusPaper[4] = {255, 255, 255, 0};
+    GdiplsOutputDev gdiplusDevice(gdiplusPaper);
+    if (gdiplus) gdiplusDevice.startDocument(doc->getXRef(), nullptr);
     for (int n = first; n <= last && n <= count; ++n) {
         DocPage *page = catalog->getPage(n);
         lastMessage.clear();
         errorCount = 0;
-        page->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
-        std::unique_ptr<RasterPixmap> bitmap = device.takeBitmap();
+        bool drawn = false;
+        tavro::PngImage image;
+        if (gdiplus) {
+            gdiplusDevice.setTarget(nullptr, 0);
+            page->display(&gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+            std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice.takeBitmap();
+            if (bitmap && bitmap->getImage()) {
+                image = ToImage(*bitmap);
+                drawn = image.width > 0;
+            }
+        } else {
+            page->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+            std::unique_ptr<RasterPixmap> bitmap = device.takeBitmap();
+            if (bitmap && bitmap->isValid()) {
+                image = ToImage(*bitmap);
+                drawn = true;
+            }
+        }
         const std::string name = OutputName(output, n);
         std::string error;
-        if (!bitmap || !bitmap->isValid() || !tavro::WritePng(name, ToImage(*bitmap), &error)) {
+        if (!drawn || !tavro::WritePng(name, image, &error)) {
             printf("error: page %d: %s\n", n, error.empty() ? "no page bitmap" : error.c_str());
             status = 1;
         } else if (errorCount > 0) {
@@ -273,6 +319,7 @@ int main(int argc, char **argv) {
     const char *output = nullptr;
     double dpi = kDefaultDpi;
     int firstPage = 0, lastPage = 0;
+    bool gdiplus = false;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--info") == 0) {
             info = true;
@@ -280,6 +327,10 @@ int main(int argc, char **argv) {
             text = true;
         } else if (strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
             password = argv[++i];
+        } else if (strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
+            const char *name = argv[++i];
+            if (strcmp(name, "gdiplus") != 0 && strcmp(name, "raster") != 0) return usage();
+            gdiplus = strcmp(name, "gdiplus") == 0;
         } else if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
             output = argv[++i];
         } else if (strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
@@ -306,5 +357,5 @@ int main(int argc, char **argv) {
     if (info) return PrintInfo(file, password);
     if (text) return PrintText(file, password, firstPage, lastPage);
     if (!output) return usage();
-    return RenderPages(file, password, dpi, firstPage, lastPage, output);
+    return RenderPages(file, password, dpi, firstPage, lastPage, output, gdiplus);
 }

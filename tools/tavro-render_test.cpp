@@ -270,6 +270,15 @@ TEST(TavroRenderPages, WritesPngPages) {
     EXPECT_EQ(render({"-p", "3", "-o", dir.file("none.png"), pdf}, &out), 1);
     EXPECT_NE(out.find("page 3 does not exist"), std::string::npos) << out;
     EXPECT_EQ(render({"-r", "0", "-o", dir.file("x.png"), pdf}, &out), 2);
+
+    // The GDI+ device draws the same page; an unknown device is refused.
+    ASSERT_EQ(render({"--device", "gdiplus", "-r", "144", "-p", "1", "-o", dir.file("gdi.png"), pdf}, &out), 0) << out;
+    ASSERT_TRUE(tavro::ReadPngRgb(dir.file("gdi.png"), &png));
+    EXPECT_EQ(png.width, 144);
+    EXPECT_EQ(png.height, 72);
+    EXPECT_EQ(png.pixels[0], 255);
+    EXPECT_EQ(png.pixels[1], 0);
+    EXPECT_EQ(render({"--device", "gdi", "-o", dir.file("x.png"), pdf}, &out), 2);
 }
 
 }  // namespace

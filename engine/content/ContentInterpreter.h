@@ -19,17 +19,26 @@ class EngineDocument;
 class Function;
 class GfxColorSpace;
 class GfxDrawState;
+class GfxAxialShading;
 class GfxExtGState;
 class GfxFont;
 class GfxFormXObject;
+class GfxFunctionShading;
+class GfxGouraudTriangleShading;
 class GfxOp;
 class GfxImageXObject;
 class GfxOpList;
+class GfxPatchMeshShading;
 class GfxPathData;
 class GfxPattern;
+class GfxRadialShading;
 class GfxResourceScope;
 class GfxShading;
+class GfxShadingPattern;
+class GfxTilingPattern;
 class GfxXObject;
+struct ColorValue;
+struct ShadingPatch;
 class OptContentMembership;
 class Stream;
 class XRefTable;
@@ -141,13 +150,6 @@ public:
     // The next text-showing operator tells the device about the font.
     void setFontUpdatePending() { fontUpdatePending = true; }
 
-    // Text showing, shading and pattern painting: the operations their own
-    // operators use, which the recorded operators call at replay.
-    void paintShading(GfxShading *shading);
-    void paintPatternFill(bool evenOdd);
-    void paintPatternStroke();
-    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
-
     // --- text operators and showing (ContentTextOps.cpp)
     void handleBeginText();
     void handleEndText();
@@ -191,12 +193,42 @@ public:
     AbortCheckFn getAbortCheck() const { return abortCheck; }
     void *getAbortData() const { return abortData; }
 
+    // --- shadings (ContentShading*.cpp): the device is offered each shading
+    // first; otherwise it is approximated by solid pieces through fillPath.
+    void handleShFill(PDFValue *args);
+    // sh, and the replay of a recorded sh.
+    void paintShading(GfxShading *shading);
+    void paintFunctionShading(GfxFunctionShading *shading);
+    void paintAxialShading(GfxAxialShading *shading);
+    void paintRadialShading(GfxRadialShading *shading);
+    void paintGouraudShading(GfxGouraudTriangleShading *shading);
+    void paintPatchMeshShading(GfxPatchMeshShading *shading);
+    // The fill of shading types 1 to 7 (others paint nothing).
+    void paintShadingByType(GfxShading *shading);
+    // colors: the corners (x0, y0), (x0, y1), (x1, y0), (x1, y1).
+    void paintFunctionCell(GfxFunctionShading *shading, const ColorValue *colors, int depth, double x0, double y0,
+                           double x1, double y1);
+    void paintGouraudTriangle(const ColorValue &c0, const ColorValue &c1, const ColorValue &c2, int compCount,
+                              int depth, double x0, double y0, double x1, double y1, double x2, double y2);
+    // shading turns parametric corner values into colours.
+    void paintPatch(GfxPatchMeshShading *shading, const ShadingPatch &patch, int compCount, int depth);
+
+    // --- pattern fills (ContentPatternFill.cpp)
+    void paintPatternFill(bool evenOdd);
+    void paintPatternStroke();
+    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
+    // text: the area is the current (text) clip, not the current path.
+    void paintTilingPattern(GfxTilingPattern *pattern, bool stroke, bool evenOdd, bool text);
+    void paintShadingPattern(GfxShadingPattern *pattern, bool stroke, bool evenOdd, bool text);
+
 private:
     // Calls the handler of a table row.
     void execute(ContentOpHandler handler, PDFValue *args, int count);
     // Ends a path painting operator: applies a pending clip and clears the
     // path.
     void endPath();
+    // Clips to the rectangle x0, y0, x1, y1 (user space).
+    void clipToBox(const double *box);
     // Replays the current list.
     void replay(GfxOpList *list);
     void opConcat(PDFValue *args);

@@ -42,6 +42,7 @@ void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCh
     glyphBatchStride = 0;
     abortCheck = abortCheckA;
     abortCheckData = abortCheckDataA;
+    callbackPixelCount = 0;
     flattenPoints0 = flattenPoints1 = nullptr;
     flattenLevels = nullptr;
 }

@@ -4,9 +4,14 @@
 #include <cstdint>
 
 #include "raster/RasterDrawParams.h"
+#include "raster/RasterImage.h"
 #include "raster/RasterPaintPipe.h"
 
+class Function;
+class PDFValue;
 class RasterFont;
+class RasterImageCacheEntry;
+class XRefTable;
 class RasterHalftone;
 class RasterPixmap;
 class RasterSpanScanner;
@@ -28,6 +33,7 @@ public:
         resultOk = 0,
         resultEmptyPath = 2,
         resultNothingSaved = 4,
+        resultCacheUnusable = 5,
         resultNoGlyph = 6,
         resultModeMismatch = 7,
         resultSingularMatrix = 8
@@ -118,6 +124,18 @@ public:
     bool isGlyphVisible(double x, double y, const RasterFont *font) const;
     bool isPixelBoxVisible(int x, int y, int w, int h) const;
 
+    // Shading pieces: solid triangles in the fill colour and alpha, whole
+    // pixels without anti-aliasing (matrix null: device coordinates).
+    int fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2, const double *matrix);
+    // count triangles as 6 * count doubles.
+    int fillTriangles(const double *points, int count, const double *matrix);
+    // The band between circle A and circle B (a disc when B is A's centre
+    // with radius 0) as segments straight pieces; the tables hold cos and
+    // sin of 2 pi k / segments for k = 0 to segments, work 12 * segments
+    // doubles.
+    int fillAnnulus(int segments, double *work, const double *cosTable, const double *sinTable, const double *matrix,
+                    double xa, double ya, double ra, double xb, double yb, double rb);
+
     // Stencils: one-bit masks through the image matrix mat (unit square to
     // device pixels) and rendered glyphs at a device pixel.
     int fillImageMask(RasterStencilRowReader reader, void *readerData, int w, int h, const double *mat, bool glyphMode);
@@ -131,6 +149,36 @@ public:
     // Reverses the rows of an image of width x height (components bytes a
     // pixel) and of its alpha plane.
     static void flipImageRows(RasterPixmap *image, int width, int height, int components);
+
+    // Images. drawImage resamples through the pipes under any matrix; the
+    // cached and direct routes return nonzero when the caller is to fall
+    // back to the next route (drawImage last).
+    int drawImage(ImageRowSource source, void *data, int srcMode, bool hasAlpha, int width, int height,
+                  const double *mat);
+    static RasterPixmap *resampleImage(ImageRowSource source, void *data, int srcMode, int components, bool hasAlpha,
+                                       int width, int height, int scaledWidth, int scaledHeight);
+    // Only the window [wx, wx + ww) x [wy, wy + wh) of the resampled image.
+    static RasterPixmap *resampleImageWindow(ImageRowSource source, void *data, int srcMode, int components,
+                                             bool hasAlpha, int width, int height, int64_t scaledWidth,
+                                             int64_t scaledHeight, int64_t wx, int64_t wy, int64_t ww, int64_t wh);
+    int drawImageCached(ImageRowSource source, void *data, int srcMode, bool hasAlpha, int width, int height,
+                        const double *mat, RasterImageCacheEntry *entry);
+    int computeImageGeometry(const double *mat, ImageGeometry *geo) const;
+    // The part of a target-size image that reaches the device rectangle
+    // x0..x1 x y0..y1 (offsets from the origin pixel), with a margin.
+    static bool visibleSourceRect(const double *mat, int x0, int x1, int y0, int y1, int scaledWidth, int scaledHeight,
+                                  int tw, int th, int *rx0, int *ry0, int *rx1, int *ry1);
+    int drawCachedStencil(XRefTable *xref, PDFValue *stream, int width, int height, const double *mat, bool invert,
+                          RasterImageCacheEntry *entry);
+    int drawCachedLookupImage(XRefTable *xref, PDFValue *stream, int width, int height, const double *mat,
+                              int colorMode, const uint8_t *lookup, int bits, RasterImageCacheEntry *entry);
+    // Draws a decoded band of a target-size image through the cached
+    // drawing modes, handing each device row of samples
+    // in the box cx0..cx1 x cy0..cy1 to the sink.
+    void drawImageBand(const ImageGeometry &geo, const double *mat, const ImageBand &band, int tw, int th,
+                       bool bilinear, bool roundedTables, int cx0, int cy0, int cx1, int cy1, ImageBandSink &sink);
+    int drawDirectColorImage(XRefTable *xref, PDFValue *stream, int width, int height, const double *mat,
+                             int components, Function *const *transfer, RasterImageCacheEntry *entry);
 
     RasterDrawParams *getState() const { return state; }
     RasterPixmap *getBitmap() const { return bitmap; }
@@ -151,6 +199,7 @@ public:
     int glyphBatchStride;  // bytes between the batch's rows (at least its width)
     RasterAbortCheck abortCheck;
     void *abortCheckData;
+    int callbackPixelCount;  // work since the abort callback was last asked
     // Curve flattening scratch: two of 1025 x 3 doubles, one of 1025 ints.
     double *flattenPoints0;
     double *flattenPoints1;
@@ -165,5 +214,10 @@ private:
     void fillStencilTransformed(RasterStencilRowReader reader, void *readerData, int w, int h, const double *mat,
                                 bool glyphMode);
     void drawStencilCoverage(RasterPixmap *stencil, int xDest, int yDest, int clipResult);
+    void drawImagePixmap(RasterPixmap *image, bool hasAlpha, int xd, int yd, int clipResult);
+    void drawImagePixmapClipped(RasterPixmap *image, bool hasAlpha, int xs, int ys, int xd, int yd, int w, int h);
+    void drawImageTransformed(ImageRowSource source, void *data, int srcMode, int comps, bool hasAlpha, int width,
+                              int height, const double *mat);
+    bool pollAbort(int work);
     void init(RasterPixmap *bitmap, int vectorAntialias, RasterAbortCheck abortCheck, void *abortCheckData);
 };

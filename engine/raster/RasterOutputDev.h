@@ -15,6 +15,8 @@
 #include "raster/RasterHalftone.h"
 
 struct ColorValue;
+class GfxFunctionShading;
+class GfxPatchMeshShading;
 class RasterFont;
 class RasterImageCache;
 class RasterPixmap;
@@ -22,6 +24,8 @@ class RasterVectorPath;
 class SharedFontEngine;
 class T3CacheList;
 class XRefTable;
+struct T3CacheEntry;
+struct ShadingPatch;
 struct T3GlyphStackEntry;
 
 namespace tavro {
@@ -119,13 +123,41 @@ public:
     void setPatternPainting(bool on) override;
 
     // --- shadings and patterns
+    bool fillFunctionShading(GfxDrawState *state, GfxShading *shading) override;
+    bool fillAxialShading(GfxDrawState *state, GfxShading *shading) override;
+    bool fillRadialShading(GfxDrawState *state, GfxShading *shading) override;
+    bool fillGouraudShading(GfxDrawState *state, GfxShading *shading) override;
+    bool fillPatchMeshShading(GfxDrawState *state, GfxShading *shading) override;
     void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
                            GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
                            int x1, int y1, double xStep, double yStep) override;
 
     // --- text and Type 3 glyphs
+    void showGlyph(GfxDrawState *state, double x, double y, double dx, double dy, double originX, double originY,
+                   uint32_t code, int codeBytes, const uint32_t *unicode, int unicodeCount) override;
+    void textObjectEnded(GfxDrawState *state) override;
+    bool beginType3Glyph(GfxDrawState *state, double x, double y, double dx, double dy, uint32_t code,
+                         const uint32_t *unicode, int unicodeCount) override;
+    void endType3Glyph(GfxDrawState *state) override;
+    void glyphWidthSet(GfxDrawState *state, double wx, double wy) override;
+    void glyphBoxSet(GfxDrawState *state, double wx, double wy, double llx, double lly, double urx,
+                     double ury) override;
 
     // --- images
+    bool acceptImage(GfxDrawState *state, GfxXObject *image) override;
+    void paintImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                    const int32_t *maskColors, bool inlineImage) override;
+    void paintImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                        bool inlineImage) override;
+    void maskFromImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                           bool inlineImage) override;
+    void paintMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                          PDFValue *maskStream, int maskWidth, int maskHeight, bool maskInvert) override;
+    void paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                              PDFValue *maskStream, int maskWidth, int maskHeight, ImageColorLookup *maskColors,
+                              const double *matte) override;
+    // The row conversion of an 8-bit image for a colour mode (0: none).
+    static int chooseFastConversion(const ImageColorLookup *colors, int mode);
 
     // --- transparency groups and soft masks
     void beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated, bool knockout,
@@ -185,6 +217,28 @@ private:
     // A new eight-bit mask the size of the current bitmap, all 0.
     RasterPixmap *newMask() const;
     void popGroup();
+    // Text (RasterOutputDevText.cpp).
+    void selectFont(GfxDrawState *state);
+    bool isType3GlyphVisible(GfxDrawState *state, int code);
+    void drawCachedGlyph(const T3CacheEntry *entry, bool antialiased);
+
+    // Shadings (RasterOutputDevShading.cpp). A shading paints into a group
+    // of its own when an anti-aliased clip, opacity, blend mode or soft mask
+    // asks for one; true when the group was begun.
+    bool beginShadingGroup(GfxDrawState *state, const double *clipBox);
+    void endShadingGroup(GfxDrawState *state, const double *clipBox, bool group);
+    void setShadingPieceColor(GfxDrawState *state, const ColorValue &color);
+    // The second visibility test, of the shading's own user-space box.
+    bool shadingBoxVisible(GfxDrawState *state, GfxShading *shading);
+    // c: the corners (x0, y0), (x0, y1), (x1, y0), (x1, y1).
+    void fillFunctionCell(GfxDrawState *state, GfxFunctionShading *shading, const ColorValue *c, int depth, double x0,
+                          double y0, double x1, double y1);
+    // p: three device points.
+    void fillGouraudCell(GfxDrawState *state, const ColorValue &c0, const ColorValue &c1, const ColorValue &c2,
+                         int compCount, int depth, const double *p);
+    // patch: control points in device space.
+    void fillPatchCell(GfxDrawState *state, GfxPatchMeshShading *shading, const ShadingPatch &patch, int compCount,
+                       int depth);
 
     int colorMode;
     int rowAlignment = 1;

@@ -13,9 +13,11 @@
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
+#include "raster/RasterResampleAxis.h"
 
 using tavro::AlphaToByte;
 using tavro::ClampToInt;
+using tavro::ResampleAxis;
 
 namespace {
 
@@ -35,41 +37,10 @@ inline bool Singular(const double *m) {
     return !(std::fabs(m[0] * m[3] - m[1] * m[2]) >= kSingular);
 }
 
-// One direction of a resampling from src samples to scaled pixels. Output k
-// averages `count` samples from `first` when shrinking (the extra sample of
-// a longer step falls where an error accumulator would overflow) and
-// repeats one sample when growing. With keepSource a growing direction stays
-// at the source's resolution (index k is sample k), for masks that are
-// sampled through an inverse matrix instead of drawn as a block.
-struct StencilAxis {
-    int64_t src, scaled;
-    bool keepSource;
-
-    bool shrinks() const { return scaled < src; }
-    void range(int64_t k, int64_t &first, int &count) const {
-        if (shrinks()) {
-            first = k * src / scaled;
-            count = static_cast<int>((k + 1) * src / scaled - first);
-        } else {
-            first = keepSource ? k : ((k + 1) * src - 1) / scaled;
-            count = 1;
-        }
-    }
-    // Index, in what this axis produces, of scaled pixel k.
-    int64_t produced(int64_t k) const {
-        if (shrinks() || !keepSource) return k;
-        int64_t first;
-        int count;
-        StencilAxis{src, scaled, false}.range(k, first, count);
-        return first;
-    }
-    int64_t producedSize() const { return shrinks() || !keepSource ? scaled : src; }
-};
-
 // Fills dest (the window of the resampled mask whose top-left output is
 // x0, y0) from the mask rows the reader delivers. A reader that runs out
 // leaves its last row in the buffer, so the remaining rows repeat it.
-void ResampleMask(RasterStencilRowReader reader, void *readerData, const StencilAxis &ax, const StencilAxis &ay,
+void ResampleMask(RasterStencilRowReader reader, void *readerData, const ResampleAxis &ax, const ResampleAxis &ay,
                   int64_t x0, int64_t y0, RasterPixmap *dest, uint8_t *row, int *sums) {
     const int dw = dest->width, dh = dest->height;
     std::vector<int> colFirst(static_cast<size_t>(dw)), colCount(static_cast<size_t>(dw));
@@ -118,7 +89,7 @@ void ResampleMask(RasterStencilRowReader reader, void *readerData, const Stencil
 // A mono 8-bit pixmap of w x h filled by ResampleMask, or null when it
 // cannot be allocated.
 RasterPixmap *ResampleWindow(RasterStencilRowReader reader, void *readerData, int srcWidth, int srcHeight,
-                             const StencilAxis &ax, const StencilAxis &ay, int64_t x0, int64_t y0, int64_t w,
+                             const ResampleAxis &ax, const ResampleAxis &ay, int64_t x0, int64_t y0, int64_t w,
                              int64_t h) {
     if (srcWidth <= 0 || srcHeight <= 0 || w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return nullptr;
     if (!tavro::SizeFits(w, h)) return nullptr;
@@ -149,8 +120,8 @@ RasterPixmap *RasterCore::resampleStencil(RasterStencilRowReader reader, void *r
                                        static_cast<int>(std::min<int64_t>(scaledHeight, INT32_MAX))};
     const RasterStencilWindow &win = window ? *window : whole;
     if (win.x < 0 || win.y < 0 || win.x + win.w > scaledWidth || win.y + win.h > scaledHeight) return nullptr;
-    return ResampleWindow(reader, readerData, srcWidth, srcHeight, StencilAxis{srcWidth, scaledWidth, false},
-                          StencilAxis{srcHeight, scaledHeight, false}, win.x, win.y, win.w, win.h);
+    return ResampleWindow(reader, readerData, srcWidth, srcHeight, ResampleAxis{srcWidth, scaledWidth, false},
+                          ResampleAxis{srcHeight, scaledHeight, false}, win.x, win.y, win.w, win.h);
 }
 
 void RasterCore::flipImageRows(RasterPixmap *image, int width, int height, int components) {
@@ -349,7 +320,7 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
     // The mask is resampled only over the inverse image of that box: its
     // growing directions at the mask's own resolution, so a tiny mask under a
     // huge matrix stays tiny.
-    const StencilAxis ax{w, scaledWidth, true}, ay{h, scaledHeight, true};
+    const ResampleAxis ax{w, scaledWidth, true}, ay{h, scaledHeight, true};
     double uMin = 0, uMax = 0, vMin = 0, vMax = 0;
     for (int c = 0; c < 4; ++c) {
         const double px = ((c & 1) ? bx1 : bx0) + 0.5 - mat[4], py = ((c & 2) ? by1 : by0) + 0.5 - mat[5];

@@ -1,0 +1,142 @@
+#pragma once
+// Image drawing shared by the raster's image routes: the row source the
+// device hands over, the analysis of an image matrix, and the resamplers
+// that reduce an image (or the visible band of it) to device resolution.
+#include <cstdint>
+
+class Function;
+struct opj_image;
+class PDFValue;
+class Stream;
+class XRefTable;
+namespace tavro {
+class ImageCacheStream;
+}
+
+// Writes the next image row (colours in red-green-blue order, one or three
+// bytes a pixel) and, for images with alpha, one alpha byte a pixel; false
+// when the rows are exhausted (the buffers are then left alone).
+typedef bool (*ImageRowSource)(void *data, uint8_t *colors, uint8_t *alpha);
+
+// How an image matrix lays the image on the device.
+struct ImageGeometry {
+    int swap;  // image columns run along device y
+    double scaleX, scaleY;
+    double shearX, shearY;
+    int originX, originY;  // device pixel of image column 0 and row 0
+    int scaledWidth, scaledHeight;
+    int xDir, yDir;
+    int x0, x1, y0, y1;  // device box, x1 and y1 exclusive
+    int clipResult;
+    bool sheared() const { return shearX != 0 || shearY != 0; }
+};
+
+// A decoded rectangle [rx0, rx1) x [ry0, ry1) of an image reduced to a
+// target size: colour rows (components bytes a pixel) and, with alpha, the
+// alpha rows after them.
+struct ImageBand {
+    uint8_t *data = nullptr;
+    int components = 0;
+    bool hasAlpha = false;
+    int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
+    int width() const { return rx1 - rx0; }
+    int height() const { return ry1 - ry0; }
+    const uint8_t *colorRow(int r) const { return data + static_cast<int64_t>(r) * width() * components; }
+    const uint8_t *alphaRow(int r) const {
+        return data + static_cast<int64_t>(width()) * height() * components + static_cast<int64_t>(r) * width();
+    }
+};
+
+// Receives the device rows of a drawn band: columns x0..x1 of row y, with
+// colours (the band's components a pixel) and alpha (or null) from x0 on.
+struct ImageBandSink {
+    virtual ~ImageBandSink() = default;
+    virtual void row(int y, int x0, int x1, const uint8_t *colors, const uint8_t *alpha) = 0;
+};
+
+// Asks the raster's abort callback; also the type of the resamplers' one.
+typedef int (*ImageAbortCheck)(void *data);
+
+namespace tavro {
+// Largest reduced copy (bytes of samples) kept of one image, and the side
+// above which copies are reduced until they fit it.
+constexpr int64_t kImageCopyLimit = 0xC00000;
+constexpr int kImageCopySide = 2048;
+// Images with both sides below this are drawn without the cache.
+constexpr int kImageCacheMinSide = 32;
+// Work units (pixels) between two questions to the abort callback.
+constexpr int kImageAbortInterval = 1000;
+
+// Shrinks (w, h) by their truncated fortieths while a side exceeds
+// kImageCopySide and w x h x bytesPerPixel exceeds kImageCopyLimit.
+void ReduceImageCopySize(int64_t &w, int64_t &h, int bytesPerPixel);
+// The JPEG 2000 resolution reduction for a width x height image shown tw
+// wide: each level halves both sides, the decoded width stays at least tw.
+int ChooseJPXReduction(int width, int height, int tw);
+// Writes a decoded JPEG 2000 image of `comps` components (4: CMYK) as RGB
+// rows, components smaller than the first upsampled to its size; false when
+// a component is missing or the stream fails.
+bool WriteJPXRows(opj_image *image, int comps, ImageCacheStream *out, int *width, int *height);
+}  // namespace tavro
+
+// Bytes of an image read in order: a stream of the image cache (from the
+// position it was left at) or a PDF image stream.
+class ImageByteInput {
+public:
+    explicit ImageByteInput(tavro::ImageCacheStream *cacheStream) : cache(cacheStream) {}
+    explicit ImageByteInput(Stream *imageStream) : pdf(imageStream) {}
+    // Bytes read, short at the end.
+    int64_t read(uint8_t *buffer, int64_t count);
+    // Skips count bytes (seeks where the stream can).
+    void skip(int64_t count);
+
+private:
+    tavro::ImageCacheStream *cache = nullptr;
+    Stream *pdf = nullptr;
+    int64_t position = 0;  // of the cache stream, which reading starts at 0
+};
+
+// The stream of an image object, rewound, closed at the end. A stream value
+// itself (an inline image) is read in place, so its data is consumed; a
+// reference gives a fresh stream that is freed afterwards.
+class OpenImageStream {
+public:
+    OpenImageStream(XRefTable *xref, const PDFValue *object);
+    ~OpenImageStream();
+    OpenImageStream(const OpenImageStream &) = delete;
+    OpenImageStream &operator=(const OpenImageStream &) = delete;
+    Stream *get() const { return str; }
+    // No stream, or it reports an error.
+    bool failed() const;
+
+private:
+    PDFValue *value = nullptr;  // the resolved copy, when one was made
+    Stream *str = nullptr;
+};
+
+// Entry i of n: the index of m (floor of i m / n, or rounded), last m - 1.
+int *MakeIndexTable(int n, int m, bool rounded);
+// Entry i of n: i m / n, the last m - 1.
+double *MakePositionTable(int n, int m);
+// Reads `bytes` packed bytes and unpacks `count` samples of `bits` bits into
+// output (room for count rounded up to 8); null when the stream ends early.
+uint8_t *ReadUnpackedLine(ImageByteInput &input, uint8_t *packed, int bytes, int bits, int count, uint8_t *output);
+
+// The region resamplers. Each reduces a width x height image to tw x th
+// (never larger), keeps the rectangle rx0..rx1 x ry0..ry1 of the result
+// (the whole of it when empty) and returns it as a band, or appends its rows
+// to `out` (colour part, then alpha part of each) and returns an empty band.
+// A failed band has a null data pointer; free the data with free().
+ImageBand DecodeImageRegion(ImageRowSource source, void *data, int width, int height, int tw, int th, int components,
+                            int rx0, int ry0, int rx1, int ry1, bool hasAlpha, tavro::ImageCacheStream *out,
+                            ImageAbortCheck abortCheck, void *abortData, bool smooth);
+// Rows of a stream (components 1, 3, or 4 converted to RGB);
+// transfer holds four functions or null.
+ImageBand ReadCachedImageRegion(ImageByteInput &input, int width, int height, int tw, int th, int components,
+                                Function *const *transfer, int rx0, int ry0, int rx1, int ry1, bool hasAlpha,
+                                tavro::ImageCacheStream *out, ImageAbortCheck abortCheck, void *abortData, bool smooth);
+// Packed rows of bits-per-sample samples, each mapped through lookup
+// (outComponents bytes a sample) when given.
+ImageBand DecodeImageBand(ImageByteInput &input, int width, int height, int tw, int th, int outComponents, int bits,
+                          const uint8_t *lookup, int rx0, int ry0, int rx1, int ry1, tavro::ImageCacheStream *out,
+                          ImageAbortCheck abortCheck, void *abortData, bool smooth);

@@ -1,0 +1,399 @@
+// Cached image drawing: an image decoded once at the size it covers on the
+// device (kept in the document's image cache when an entry is given), of
+// which only the visible band is read back and sampled per device pixel.
+// The matrix analysis and the band drawer serve the direct routes as well.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/Memory.h"
+#include "raster/ImageCacheStore.h"
+#include "raster/RasterClipRegion.h"
+#include "raster/RasterCore.h"
+#include "raster/RasterImage.h"
+#include "raster/RasterImageCache.h"
+#include "raster/RasterPixmap.h"
+
+using tavro::AlphaToByte;
+using tavro::ClampToInt;
+
+namespace {
+
+constexpr double kSingular = 0.000001;
+// Sheared matrices this close to singular are left to the general drawer.
+constexpr double kShearedSingular = 0.01;
+// Extra source samples on each side of a visible band, for interpolation.
+constexpr int kBandMargin = 3;
+// Bilinear weights are in 8-bit fixed point.
+constexpr int kWeightOne = 256;
+
+struct FreeDeleter {
+    void operator()(void *p) const { free(p); }
+};
+
+// Keeps the entry's stream lock for one scope.
+class StreamLock {
+public:
+    explicit StreamLock(RasterImageCacheEntry *entry) : entry(entry), stream(entry->lockStream()) {}
+    ~StreamLock() { unlock(); }
+    StreamLock(const StreamLock &) = delete;
+    StreamLock &operator=(const StreamLock &) = delete;
+    void unlock() {
+        if (entry) entry->unlockStream();
+        entry = nullptr;
+    }
+    tavro::ImageCacheStream *get() const { return stream; }
+    bool healthy() const { return stream && stream->getErrorCode() == 0; }
+
+private:
+    RasterImageCacheEntry *entry;
+    tavro::ImageCacheStream *stream;
+};
+
+// Counts the rows a source delivers.
+struct CountingSource {
+    ImageRowSource source;
+    void *data;
+    int rows = 0;
+    static bool next(void *p, uint8_t *colors, uint8_t *alpha) {
+        CountingSource *c = static_cast<CountingSource *>(p);
+        const bool got = c->source(c->data, colors, alpha);
+        c->rows += got;
+        return got;
+    }
+};
+
+inline int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
+    const int w11 = (fx * fy) >> 8, w10 = fx - w11, w01 = fy - w11, w00 = kWeightOne - fx - fy + w11;
+    return (p00 * w00 + p10 * w10 + p01 * w01 + p11 * w11) >> 8;
+}
+
+}  // namespace
+
+int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(m[i])) return resultSingularMatrix;
+    if (!(std::fabs(m[0] * m[3] - m[1] * m[2]) >= kSingular)) return resultSingularMatrix;
+    *g = ImageGeometry();
+    int64_t x0, x1, y0, y1, sw, sh;
+    if (m[1] == 0 && m[2] == 0 && m[0] > 0) {
+        x0 = RasterFloor(m[4]);
+        x1 = int64_t(RasterFloor(m[0] + m[4])) + 1;
+        if (m[3] > 0) {
+            y0 = RasterFloor(m[5]);
+            y1 = int64_t(RasterFloor(m[5] + m[3])) + 1;
+        } else {
+            y0 = RasterFloor(m[5] + m[3]);
+            y1 = int64_t(RasterFloor(m[5])) + 1;
+        }
+        sw = x1 - x0;
+        sh = y1 - y0;
+        g->scaleX = m[0];
+        g->scaleY = m[3];
+    } else {
+        const double vx[4] = {m[4], m[2] + m[4], m[0] + m[2] + m[4], m[0] + m[4]};
+        const double vy[4] = {m[5], m[3] + m[5], m[1] + m[3] + m[5], m[1] + m[5]};
+        x0 = y0 = INT64_MAX;
+        x1 = y1 = INT64_MIN;
+        for (int i = 0; i < 4; ++i) {
+            x0 = std::min<int64_t>(x0, RasterFloor(vx[i]));
+            x1 = std::max<int64_t>(x1, int64_t(RasterFloor(vx[i])) + 1);
+            y0 = std::min<int64_t>(y0, RasterFloor(vy[i]));
+            y1 = std::max<int64_t>(y1, int64_t(RasterFloor(vy[i])) + 1);
+        }
+        auto extent = [](double d, double o) -> int64_t {
+            const double lo = std::min(o, o + d), hi = std::max(o, o + d);
+            return int64_t(RasterFloor(hi)) + 1 - RasterFloor(lo);
+        };
+        sw = std::max(extent(m[0], m[4]), extent(m[1], m[5]));
+        sh = std::max(extent(m[2], m[4]), extent(m[3], m[5]));
+        g->swap = std::fabs(m[1]) > std::fabs(m[0]);
+        if (g->swap) {
+            g->scaleX = -m[1];
+            g->scaleY = m[2] - m[0] * m[3] / m[1];
+            g->shearX = -(m[3] / g->scaleY);
+            g->shearY = -(m[0] / m[1]);
+        } else {
+            g->scaleX = m[0];
+            g->scaleY = m[3] - m[1] * m[2] / m[0];
+            g->shearX = m[2] / g->scaleY;
+            g->shearY = m[1] / m[0];
+        }
+    }
+    // Sizes beyond the int range cannot be drawn by these routes.
+    if (sw > INT32_MAX || sh > INT32_MAX) return resultSingularMatrix;
+    g->scaledWidth = static_cast<int>(std::max<int64_t>(sw, 1));
+    g->scaledHeight = static_cast<int>(std::max<int64_t>(sh, 1));
+    g->xDir = g->scaleX < 0 ? -1 : 1;
+    g->yDir = g->scaleY < 0 ? -1 : 1;
+    // Column and row 0 lie at the pixel of the image origin, whichever way
+    // the image runs from it.
+    g->originX = RasterFloor(m[4]);
+    g->originY = RasterFloor(m[5]);
+    g->x0 = ClampToInt(x0);
+    g->x1 = ClampToInt(x1);
+    g->y0 = ClampToInt(y0);
+    g->y1 = ClampToInt(y1);
+    g->clipResult = state->clip->classifyRect(g->x0, g->y0, ClampToInt(x1 - 1), ClampToInt(y1 - 1));
+    return resultOk;
+}
+
+bool RasterCore::visibleSourceRect(const double *m, int x0, int x1, int y0, int y1, int sw, int sh, int tw, int th,
+                                   int *rx0, int *ry0, int *rx1, int *ry1) {
+    const double det = m[0] * m[3] - m[1] * m[2];
+    if (!(std::fabs(det) >= kSingular) || sw <= 0 || sh <= 0) return false;
+    // The offsets are from the origin pixel; the true origin lies within it,
+    // which the margin covers.
+    const double ox = m[4] - std::floor(m[4]), oy = m[5] - std::floor(m[5]);
+    int64_t uMin = INT64_MAX, uMax = INT64_MIN, vMin = INT64_MAX, vMax = INT64_MIN;
+    for (int c = 0; c < 4; ++c) {
+        const double x = ((c & 1) ? x1 : x0) - ox, y = ((c & 2) ? y1 : y0) - oy;
+        const double uf = std::floor((x * m[3] / det - y * m[2] / det) * sw + 0.5);
+        const double vf = std::floor((-x * m[1] / det + y * m[0] / det) * sh + 0.5);
+        const int64_t u = static_cast<int64_t>(std::clamp(uf, -4e18, 4e18)) * tw / sw;
+        const int64_t v = static_cast<int64_t>(std::clamp(vf, -4e18, 4e18)) * th / sh;
+        uMin = std::min(uMin, u);
+        uMax = std::max(uMax, u);
+        vMin = std::min(vMin, v);
+        vMax = std::max(vMax, v);
+    }
+    if (uMax < uMin || vMax < vMin) return false;
+    *rx0 = static_cast<int>(std::clamp<int64_t>(uMin - kBandMargin, 0, tw));
+    *rx1 = static_cast<int>(std::clamp<int64_t>(uMax + kBandMargin + 1, 0, tw));
+    *ry0 = static_cast<int>(std::clamp<int64_t>(vMin - kBandMargin, 0, th));
+    *ry1 = static_cast<int>(std::clamp<int64_t>(vMax + kBandMargin + 1, 0, th));
+    return *rx0 < *rx1 && *ry0 < *ry1;
+}
+
+bool RasterCore::pollAbort(int work) {
+    if (!abortCheck) return false;
+    callbackPixelCount += work;
+    if (callbackPixelCount <= tavro::kImageAbortInterval) return false;
+    if (abortCheck(abortCheckData)) return true;
+    callbackPixelCount = 0;
+    return false;
+}
+
+void RasterCore::drawImageBand(const ImageGeometry &g, const double *m, const ImageBand &band, int tw, int th,
+                               bool bilinear, bool roundedTables, int cx0, int cy0, int cx1, int cy1,
+                               ImageBandSink &sink) {
+    const int comps = band.components, bw = band.width(), bh = band.height();
+    const int cell = comps + (band.hasAlpha ? 1 : 0);
+    const int spanMax = cx1 - cx0 + 1;
+    if (spanMax <= 0 || bw <= 0 || bh <= 0) return;
+    std::vector<uint8_t> colors(static_cast<size_t>(spanMax) * comps), alphas(static_cast<size_t>(spanMax));
+    // Sample q (colour component, or comps for alpha) of band pixel (c, r).
+    auto at = [&](int c, int r, int q) -> int {
+        return q < comps ? band.colorRow(r)[static_cast<size_t>(c) * comps + q] : band.alphaRow(r)[c];
+    };
+    auto put = [&](int k, int c, int r, int fx, int fy, bool interpolate) {
+        for (int q = 0; q < cell; ++q) {
+            const int v = interpolate
+                              ? Bilinear(at(c, r, q), at(c + 1, r, q), at(c, r + 1, q), at(c + 1, r + 1, q), fx, fy)
+                              : at(c, r, q);
+            if (q < comps)
+                colors[static_cast<size_t>(k) * comps + q] = static_cast<uint8_t>(v);
+            else
+                alphas[static_cast<size_t>(k)] = static_cast<uint8_t>(v);
+        }
+    };
+    auto emit = [&](int y, int x0, int x1) {
+        sink.row(y, x0, x1, colors.data() + static_cast<size_t>(x0 - cx0) * comps,
+                 band.hasAlpha ? alphas.data() + (x0 - cx0) : nullptr);
+        return pollAbort(bw);
+    };
+    const bool scaling = tw != g.scaledWidth || th != g.scaledHeight;
+
+    if (g.sheared()) {
+        const double det = m[0] * m[3] - m[1] * m[2];
+        for (int y = cy0; y <= cy1; ++y) {
+            int first = -1, last = -1;
+            const double yc = y + 0.5 - m[5];
+            for (int x = cx0; x <= cx1; ++x) {
+                const double xc = x + 0.5 - m[4];
+                const double u = (xc * m[3] / det - yc * m[2] / det) * tw - band.rx0;
+                const double v = (-xc * m[1] / det + yc * m[0] / det) * th - band.ry0;
+                const double fu = std::floor(u), fv = std::floor(v);
+                if (!(fu >= 0 && fu < bw && fv >= 0 && fv < bh)) continue;
+                const int c = static_cast<int>(fu), r = static_cast<int>(fv);
+                const bool interpolate = bilinear && c + 1 < bw && r + 1 < bh;
+                put(x - cx0, c, r, static_cast<int>((u - fu) * kWeightOne), static_cast<int>((v - fv) * kWeightOne),
+                    interpolate);
+                if (first < 0) first = x;
+                last = x;
+            }
+            if (first >= 0 && emit(y, first, last)) return;
+        }
+        return;
+    }
+
+    std::unique_ptr<int, FreeDeleter> xs, ys;
+    std::unique_ptr<double, FreeDeleter> px, py;
+    if (scaling) {
+        xs.reset(MakeIndexTable(g.scaledWidth, tw, roundedTables));
+        ys.reset(MakeIndexTable(g.scaledHeight, th, roundedTables));
+        px.reset(MakePositionTable(g.scaledWidth, tw));
+        py.reset(MakePositionTable(g.scaledHeight, th));
+    }
+    // Device row y and column x as indices of the scaled image: without swap
+    // x runs along image columns, with swap along image rows.
+    auto colOf = [&](int x, int y) -> int64_t {
+        return g.swap ? int64_t(g.originY - y) * g.xDir : int64_t(x - g.originX) * g.xDir;
+    };
+    auto rowOf = [&](int x, int y) -> int64_t {
+        return g.swap ? int64_t(x - g.originX) * g.yDir : int64_t(y - g.originY) * g.yDir;
+    };
+    for (int y = cy0; y <= cy1; ++y) {
+        int first = -1, last = -1;
+        for (int x = cx0; x <= cx1; ++x) {
+            const int64_t i = colOf(x, y), j = rowOf(x, y);
+            if (i < 0 || i >= g.scaledWidth || j < 0 || j >= g.scaledHeight) continue;
+            const int c = (scaling ? xs.get()[i] : static_cast<int>(i)) - band.rx0;
+            const int r = (scaling ? ys.get()[j] : static_cast<int>(j)) - band.ry0;
+            if (c < 0 || c >= bw || r < 0 || r >= bh) continue;
+            const bool interpolate = scaling && bilinear && c + 1 < bw && r + 1 < bh;
+            const int fx = interpolate ? static_cast<int>((px.get()[i] - band.rx0 - c) * kWeightOne) : 0;
+            const int fy = interpolate ? static_cast<int>((py.get()[j] - band.ry0 - r) * kWeightOne) : 0;
+            put(x - cx0, c, r, std::clamp(fx, 0, kWeightOne), std::clamp(fy, 0, kWeightOne), interpolate);
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first >= 0 && emit(y, first, last)) return;
+    }
+}
+
+namespace {
+
+// Colour rows through the pipe, with the image's alpha and the clip paths
+// as shape where needed.
+struct PipeSink : ImageBandSink {
+    RasterCore &raster;
+    RasterPaintPipe pipe;
+    bool useShape, pathClip;
+    PipeSink(RasterCore &r, bool useShape, bool pathClip) : raster(r), useShape(useShape), pathClip(pathClip) {
+        raster.initPaintPipe(&pipe, nullptr, static_cast<uint8_t>(AlphaToByte(r.state->fillAlpha)), useShape, false);
+    }
+    void row(int y, int x0, int x1, const uint8_t *colors, const uint8_t *alpha) override {
+        uint8_t *shape = nullptr;
+        if (useShape) {
+            shape = raster.rowShape + x0;
+            if (alpha)
+                memcpy(shape, alpha, static_cast<size_t>(x1 - x0 + 1));
+            else
+                memset(shape, 0xFF, static_cast<size_t>(x1 - x0 + 1));
+            if (pathClip) {
+                const bool inside = raster.vectorAntialias ? raster.clipCoverageRow(raster.rowShape, y, x0, x1)
+                                                           : raster.state->clip->trimSpan(raster.rowShape, y, x0, x1);
+                if (!inside) return;
+            }
+        }
+        (raster.*pipe.run)(&pipe, x0, x1, y, shape, colors);
+    }
+};
+
+}  // namespace
+
+int RasterCore::drawImageCached(ImageRowSource source, void *data, int srcMode, bool hasAlpha, int width, int height,
+                                const double *mat, RasterImageCacheEntry *entry) {
+    const int mode = bitmap->mode;
+    if (!((mode == tavro::kRasterMono8 && srcMode == tavro::kRasterMono8) ||
+          (mode == tavro::kRasterRGB8 && srcMode == tavro::kRasterRGB8)))
+        return resultModeMismatch;
+    if (abortCheck && abortCheck(abortCheckData)) return resultOk;
+    if (width <= 0 || height <= 0) return resultOk;
+    ImageGeometry g;
+    if (computeImageGeometry(mat, &g) != resultOk) return resultSingularMatrix;
+    if (g.clipResult == RasterClipRegion::rectOutside) return resultOk;
+    if (g.sheared() && std::fabs(mat[0] * mat[3] - mat[1] * mat[2]) <= kShearedSingular) return resultSingularMatrix;
+    const RasterClipRegion *clip = state->clip;
+    const int cx0 = std::max({g.x0, clip->pixelXMin, 0}), cy0 = std::max({g.y0, clip->pixelYMin, 0});
+    const int cx1 = std::min({g.x1 - 1, clip->pixelXMax, bitmap->width - 1});
+    const int cy1 = std::min({g.y1 - 1, clip->pixelYMax, bitmap->height - 1});
+    if (cx0 > cx1 || cy0 > cy1) return resultOk;
+    const bool pathClip = clip->pathCount > 0 && g.clipResult == RasterClipRegion::rectPartial;
+    const int comps = tavro::RasterComponents(srcMode);
+    const int bpp = (comps + (hasAlpha ? 1 : 0)) * 8;
+    const bool smooth = vectorAntialias != 0;
+    // The device rectangle as offsets from the origin pixel.
+    const int dx0 = cx0 - g.originX, dx1 = cx1 + 1 - g.originX, dy0 = cy0 - g.originY, dy1 = cy1 + 1 - g.originY;
+    ImageBand band;
+    int tw = 0, th = 0;
+    bool sourceUsed = false;
+    if (entry && (width >= tavro::kImageCacheMinSide || height >= tavro::kImageCacheMinSide)) {
+        StreamLock lock(entry);
+        if (!lock.get()) return resultCacheUnusable;
+        if (abortCheck && abortCheck(abortCheckData)) return resultOk;
+        int64_t cols = std::min(width, g.scaledWidth), rows = std::min(height, g.scaledHeight);
+        tavro::ReduceImageCopySize(cols, rows, comps);
+        const bool fits = entry->filled && entry->bitsPerPixel == bpp && entry->width >= cols && entry->height >= rows;
+        if (!fits) {
+            if (!source) return resultCacheUnusable;
+            entry->filled = false;
+            sourceUsed = true;
+            lock.get()->seekTo(0);
+            if (!lock.healthy()) return resultCacheUnusable;
+            CountingSource counted{source, data};
+            DecodeImageRegion(CountingSource::next, &counted, width, height, static_cast<int>(cols),
+                              static_cast<int>(rows), comps, 0, 0, 0, 0, hasAlpha, lock.get(), abortCheck,
+                              abortCheckData, smooth);
+            if (!lock.healthy()) return resultCacheUnusable;
+            if (abortCheck && abortCheck(abortCheckData)) return resultOk;
+            // An image that gave no row at all is not kept (nor drawn).
+            if (counted.rows == 0) return resultOk;
+            entry->store(nullptr, static_cast<int>(cols), static_cast<int>(rows), bpp);
+            if (!entry->filled) return resultCacheUnusable;
+        }
+        tw = std::min(g.scaledWidth, entry->width);
+        th = std::min(g.scaledHeight, entry->height);
+        int rx0, ry0, rx1, ry1;
+        if (!visibleSourceRect(mat, dx0, dx1, dy0, dy1, g.scaledWidth, g.scaledHeight, tw, th, &rx0, &ry0, &rx1, &ry1))
+            return resultOk;
+        lock.get()->seekTo(0);
+        if (!lock.healthy()) return resultCacheUnusable;
+        ImageByteInput input(lock.get());
+        band = ReadCachedImageRegion(input, entry->width, entry->height, tw, th, comps, nullptr, rx0, ry0, rx1, ry1,
+                                     hasAlpha, nullptr, abortCheck, abortCheckData, smooth);
+        if (!lock.healthy()) {
+            free(band.data);
+            return resultCacheUnusable;
+        }
+        if (abortCheck && abortCheck(abortCheckData)) {
+            free(band.data);
+            return resultOk;
+        }
+    }
+    if (!band.data) {
+        // Already read into the cache above: the source has nothing left.
+        if (!source || sourceUsed) return resultSingularMatrix;
+        auto side = [](int scaled, int size) {
+            return scaled <= tavro::kImageCopySide && scaled <= size ? scaled : std::min(size, tavro::kImageCopySide);
+        };
+        tw = side(g.scaledWidth, width);
+        th = side(g.scaledHeight, height);
+        int rx0, ry0, rx1, ry1;
+        if (!visibleSourceRect(mat, dx0, dx1, dy0, dy1, g.scaledWidth, g.scaledHeight, tw, th, &rx0, &ry0, &rx1, &ry1))
+            return resultOk;
+        band = DecodeImageRegion(source, data, width, height, tw, th, comps, rx0, ry0, rx1, ry1, hasAlpha, nullptr,
+                                 abortCheck, abortCheckData, smooth);
+        if (abortCheck && abortCheck(abortCheckData)) {
+            free(band.data);
+            return resultOk;
+        }
+        if (!band.data) return resultSingularMatrix;
+    }
+    std::unique_ptr<uint8_t, FreeDeleter> bandData(band.data);
+    const int savedAA = vectorAntialias;
+    vectorAntialias = savedAA && clip->pathCount > 0;
+    const bool bilinear = savedAA && width > tavro::kImageCacheMinSide && height > tavro::kImageCacheMinSide;
+    PipeSink sink(*this, hasAlpha || pathClip, pathClip);
+    drawImageBand(g, mat, band, tw, th, bilinear, !savedAA, cx0, cy0, cx1, cy1, sink);
+    vectorAntialias = savedAA;
+    touchedXMin = std::min(touchedXMin, cx0);
+    touchedYMin = std::min(touchedYMin, cy0);
+    touchedXMax = std::max(touchedXMax, cx1);
+    touchedYMax = std::max(touchedYMax, cy1);
+    return resultOk;
+}

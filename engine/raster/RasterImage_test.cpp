@@ -1,0 +1,215 @@
+#include "raster/RasterImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "raster/RasterClipRegion.h"
+#include "raster/RasterCore.h"
+#include "raster/RasterImageCache.h"
+#include "raster/RasterPixmap.h"
+#include "support/MemoryCacheStream.h"
+#include "support/RasterTestSupport.h"
+
+using tavro::kRasterBGR8;
+using tavro::kRasterMono8;
+using tavro::kRasterRGB8;
+using tavro::TestRaster;
+
+namespace {
+
+// An image held in memory, delivered row by row (colours, then alpha).
+struct MemImage {
+    int w, h, comps;
+    std::vector<uint8_t> colors, alpha;
+    int row = 0;
+    int rowsRead = 0;
+    static bool next(void *data, uint8_t *c, uint8_t *a) {
+        MemImage *m = static_cast<MemImage *>(data);
+        if (m->row >= m->h) return false;
+        memcpy(c, &m->colors[static_cast<size_t>(m->row) * m->w * m->comps], static_cast<size_t>(m->w) * m->comps);
+        if (!m->alpha.empty()) memcpy(a, &m->alpha[static_cast<size_t>(m->row) * m->w], static_cast<size_t>(m->w));
+        ++m->row;
+        ++m->rowsRead;
+        return true;
+    }
+    void rewind() { row = 0; }
+};
+
+MemImage Gray(int w, int h, std::vector<uint8_t> v) { return MemImage{w, h, 1, std::move(v), {}}; }
+
+// A gray image whose rows are 0, 1, 2, ...: a pixel's value tells its row.
+MemImage RowNumbered(int w, int h) {
+    std::vector<uint8_t> v(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) memset(&v[static_cast<size_t>(y) * w], y * 6, static_cast<size_t>(w));
+    return Gray(w, h, v);
+}
+
+TEST(RasterImage, RefusesModeMismatchAndSingularMatrices) {
+    TestRaster r(8, 8, kRasterRGB8, false);
+    r.fill(0, 0);
+    MemImage img{1, 1, 3, {1, 2, 3}, {}};
+    const double m[6] = {4, 0, 0, 4, 0, 0};
+    EXPECT_EQ(r->drawImage(MemImage::next, &img, kRasterBGR8, false, 1, 1, m), RasterCore::resultModeMismatch);
+    const double flat[6] = {0.0005, 0, 0, 0.001, 0, 0};  // |det| = 0.0000005
+    EXPECT_EQ(r->drawImage(MemImage::next, &img, kRasterRGB8, false, 1, 1, flat), RasterCore::resultSingularMatrix);
+    EXPECT_EQ(r.countDifferent(0), 0);
+}
+
+TEST(RasterImage, PlacesScaledAndFlippedImages) {
+    {
+        TestRaster r(20, 20, kRasterMono8, false);
+        r.fill(0, 0);
+        MemImage one = Gray(1, 1, {200});
+        const double m[6] = {10, 0, 0, 10, 5.5, 5.5};
+        ASSERT_EQ(r->drawImage(MemImage::next, &one, kRasterMono8, false, 1, 1, m), 0);
+        EXPECT_EQ(r.countDifferent(0), 11 * 11);
+        EXPECT_EQ(r.pixel(5, 5)[0], 200);
+        EXPECT_EQ(r.pixel(15, 15)[0], 200);
+        EXPECT_EQ(r.pixel(16, 15)[0], 0);
+    }
+    {
+        // The first image row lands at the bottom of a flipped block.
+        TestRaster r(20, 20, kRasterMono8, false);
+        r.fill(0, 0);
+        MemImage img = Gray(1, 2, {50, 100});
+        const double m[6] = {10, 0, 0, -10, 0, 10};
+        ASSERT_EQ(r->drawImage(MemImage::next, &img, kRasterMono8, false, 1, 2, m), 0);
+        EXPECT_EQ(r.pixel(0, 10)[0], 50);
+        EXPECT_EQ(r.pixel(0, 0)[0], 100);
+        EXPECT_EQ(r.pixel(0, 11)[0], 0);
+    }
+}
+
+TEST(RasterImage, ShrinkAndGrowSteps) {
+    // Three samples to one: (510 x (2^23 / 3)) >> 23.
+    TestRaster r(4, 4, kRasterMono8, false);
+    MemImage row = Gray(3, 1, {0, 255, 255});
+    std::unique_ptr<RasterPixmap> p(
+        RasterCore::resampleImage(MemImage::next, &row, kRasterMono8, 1, false, 3, 1, 1, 1));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->getRow(0)[0], 169);
+    // Two columns to five: steps 2 then 3; five rows to two: 2 then 3.
+    MemImage two = Gray(2, 1, {10, 20});
+    p.reset(RasterCore::resampleImage(MemImage::next, &two, kRasterMono8, 1, false, 2, 1, 5, 1));
+    EXPECT_EQ(std::vector<uint8_t>(p->getRow(0), p->getRow(0) + 5), (std::vector<uint8_t>{10, 10, 20, 20, 20}));
+    MemImage five = Gray(1, 5, {0, 30, 60, 90, 120});
+    p.reset(RasterCore::resampleImage(MemImage::next, &five, kRasterMono8, 1, false, 1, 5, 1, 2));
+    EXPECT_EQ(p->getRow(0)[0], 15);
+    EXPECT_EQ(p->getRow(1)[0], 89);  // 270 through the truncated reciprocal
+}
+
+TEST(RasterImage, HugeMostlyClippedImageResamplesOnlyTheVisiblePart) {
+    // Scaled to 4e6 x 4e6 device pixels: only the pixmap's 16 x 16 window is
+    // ever made, and it shows the image's middle rows.
+    TestRaster r(16, 16, kRasterMono8, false);
+    MemImage img = RowNumbered(4, 20);
+    const double m[6] = {4e6, 0, 0, 4e6, -2e6, -2e6};
+    ASSERT_EQ(r->drawImage(MemImage::next, &img, kRasterMono8, false, 4, 20, m), 0);
+    EXPECT_EQ(r.pixel(0, 0)[0], 60);
+    EXPECT_EQ(r.pixel(15, 15)[0], 60);
+    EXPECT_LE(img.rowsRead, 11);  // nothing below the visible row is read
+}
+
+TEST(RasterImage, RotatedImageRunsAlongDeviceY) {
+    // Image columns go down the device, image rows to the left.
+    TestRaster r(10, 10, kRasterMono8, false);
+    MemImage img = Gray(2, 2, {10, 20, 30, 40});
+    const double m[6] = {0, 8, -8, 0, 9, 1};
+    ASSERT_EQ(r->drawImage(MemImage::next, &img, kRasterMono8, false, 2, 2, m), 0);
+    EXPECT_EQ(r.pixel(7, 2)[0], 10);  // row 0, column 0
+    EXPECT_EQ(r.pixel(7, 7)[0], 20);  // row 0, column 1
+    EXPECT_EQ(r.pixel(2, 2)[0], 30);  // row 1, column 0
+}
+
+TEST(RasterImage, ImageAlphaAndClipPathsShapeTheDraw) {
+    TestRaster r(10, 10, kRasterRGB8, false);
+    r.fill(0, 0);
+    MemImage img{2, 1, 3, {255, 0, 0, 0, 0, 255}, {255, 0}};
+    RasterVectorPath tri;
+    tavro::AppendTriangle(tri, 0, 0, 10, 0, 0, 10);
+    r->clipToPath(&tri, 0);
+    const double m[6] = {10, 0, 0, 10, 0, 0};
+    ASSERT_EQ(r->drawImage(MemImage::next, &img, kRasterRGB8, true, 2, 1, m), 0);
+    EXPECT_EQ(r.pixel(1, 1), (std::vector<uint8_t>{255, 0, 0}));
+    EXPECT_EQ(r.pixel(4, 8), (std::vector<uint8_t>{0, 0, 0}));  // outside the triangle
+    EXPECT_EQ(r.pixel(6, 1), (std::vector<uint8_t>{0, 0, 0}));  // transparent half
+}
+
+TEST(RasterImageRegion, ReducedCopySizes) {
+    const struct { int64_t side, expected; } cases[] = {{5000, 2022}, {3000, 2007}, {2048, 2048}};
+    for (const auto &c : cases) {
+        int64_t w = c.side, h = c.side;
+        tavro::ReduceImageCopySize(w, h, 3);
+        EXPECT_EQ(w, c.expected) << c.side;
+        EXPECT_EQ(h, c.expected) << c.side;
+    }
+}
+
+TEST(RasterImageRegion, HalfSizeMaskAreaFilterAndBoxAverage) {
+    // A 2 x 2 block with one painting sample drawn at half size.
+    const uint8_t lookup[2] = {0, 255};
+    for (bool smooth : {true, false}) {
+        tavro::test::MemoryCacheStream s;
+        s.bytes = {0x80, 0x00};  // rows of 2 one-bit samples: (1, 0), (0, 0)
+        ImageByteInput in(&s);
+        ImageBand band = DecodeImageBand(in, 2, 2, 1, 1, 1, 1, lookup, 0, 0, 0, 0, nullptr, nullptr, nullptr, smooth);
+        ASSERT_TRUE(band.data);
+        EXPECT_EQ(band.data[0], smooth ? 64 : 63);
+        free(band.data);
+    }
+}
+
+TEST(RasterImageRegion, JPXReductionFromDisplayedWidth) {
+    EXPECT_EQ(tavro::ChooseJPXReduction(4000, 3000, 900), 2);
+    EXPECT_EQ(tavro::ChooseJPXReduction(4000, 3000, 1900), 1);
+    EXPECT_EQ(tavro::ChooseJPXReduction(4000, 3000, 2100), 0);
+    EXPECT_EQ(tavro::ChooseJPXReduction(16, 8, 1), 1);  // levels stop below 5 samples
+}
+
+TEST(RasterImageCached, CachesAtTheDisplayedSizeAndRefillsWhenZoomed) {
+    RasterImageCache cache("images-test", 0);
+    TestRaster r(64, 64, kRasterMono8, false);
+    MemImage img = RowNumbered(40, 40);
+    RasterImageCacheEntry *e = cache.lookup(1 << 8, 40, 40, 8);
+    ASSERT_TRUE(e);
+    const double small[6] = {20, 0, 0, 20, 0, 0};
+    ASSERT_EQ(r->drawImageCached(MemImage::next, &img, kRasterMono8, false, 40, 40, small, e), 0);
+    EXPECT_TRUE(e->filled);
+    EXPECT_EQ(e->width, 21);
+    EXPECT_EQ(e->height, 21);
+    // The same size again draws from the entry alone.
+    EXPECT_EQ(r->drawImageCached(nullptr, nullptr, kRasterMono8, false, 40, 40, small, e), 0);
+    const double larger[6] = {30, 0, 0, 30, 0, 0};
+    EXPECT_EQ(r->drawImageCached(nullptr, nullptr, kRasterMono8, false, 40, 40, larger, e),
+              RasterCore::resultCacheUnusable);
+    img.rewind();
+    ASSERT_EQ(r->drawImageCached(MemImage::next, &img, kRasterMono8, false, 40, 40, larger, e), 0);
+    EXPECT_EQ(e->width, 31);
+    EXPECT_EQ(r.pixel(0, 0)[0], 0);
+    EXPECT_EQ(r.pixel(0, 30)[0], 234);  // the last row, 39 x 6
+    e->release();
+}
+
+TEST(RasterImageCached, RefusesWhatItCannotDraw) {
+    TestRaster bgr(8, 8, kRasterBGR8, false);
+    const double m[6] = {8, 0, 0, 8, 0, 0};
+    EXPECT_EQ(bgr->drawImageCached(nullptr, nullptr, kRasterBGR8, false, 40, 40, m, nullptr),
+              RasterCore::resultModeMismatch);
+    TestRaster r(8, 8, kRasterMono8, false);
+    const double sheared[6] = {0.1, 0.05, 0.05, 0.075, 0, 0};  // |det| = 0.005
+    EXPECT_EQ(r->drawImageCached(nullptr, nullptr, kRasterMono8, false, 40, 40, sheared, nullptr),
+              RasterCore::resultSingularMatrix);
+}
+
+TEST(RasterImageCached, MirroredImageStartsAtTheOriginPixel) {
+    TestRaster r(8, 8, kRasterMono8, false);
+    MemImage img = Gray(2, 1, {10, 20});
+    const double m[6] = {-8, 0, 0, 8, 8, 0};
+    ASSERT_EQ(r->drawImageCached(MemImage::next, &img, kRasterMono8, false, 2, 1, m, nullptr), 0);
+    EXPECT_EQ(r.pixel(7, 0)[0], 10);
+    EXPECT_EQ(r.pixel(0, 0)[0], 20);
+}
+
+}  // namespace

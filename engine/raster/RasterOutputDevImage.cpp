@@ -1,0 +1,622 @@
+// Images on the raster device: the route for each image (the raster's
+// direct routes, the cached drawer, the general drawer, stencil fills), the
+// row sources that turn samples into device colours, and the masks of
+// masked and soft-masked images.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/ImageColorLookup.h"
+#include "core/EngineError.h"
+#include "core/ImageSampleReader.h"
+#include "core/Memory.h"
+#include "core/PDFValue.h"
+#include "core/Stream.h"
+#include "raster/RasterBlend.h"
+#include "raster/RasterClipRegion.h"
+#include "raster/RasterImageCache.h"
+#include "raster/RasterOutputDev.h"
+#include "raster/RasterPixmap.h"
+
+namespace {
+
+// Fast row conversions of 8-bit colour images (see chooseFastConversion).
+enum FastConversion : int { fastNone = 0, fastRGB = 1, fastInvertedRGB = 2, fastCMYK = 3, fastInvertedCMYK = 4 };
+// Bit in a cache key's low byte: drawn anti-aliased through clip paths.
+constexpr int kKeyClipPaths = 0x10;
+// Bit in a cache key's low byte: the image's own samples (lookup route).
+constexpr int kKeyRawSamples = 0x20;
+
+inline uint8_t CompToByte(FixedColorComp v) { return static_cast<uint8_t>((int64_t(v) * 255 + 0x8000) >> 16); }
+
+// The image matrix: the unit square with image row 0 at its top edge.
+void ImageMatrix(const GfxDrawState *state, double *m) {
+    const double *c = state->getCTM();
+    m[0] = c[0];
+    m[1] = c[1];
+    m[2] = -c[2];
+    m[3] = -c[3];
+    m[4] = c[2] + c[4];
+    m[5] = c[3] + c[5];
+}
+
+ColorSpaceKind BaseKind(const GfxColorSpace *space) {
+    if (!space) return csPattern;
+    if (space->getKind() == csICCBased) {
+        const GfxColorSpace *alt = static_cast<const GfxICCBasedColorSpace *>(space)->getAlt();
+        return alt ? alt->getKind() : csICCBased;
+    }
+    return space->getKind();
+}
+
+// 0 when the image has no object number to key the cache with.
+int32_t ImageCacheKey(const PDFValue *stream, int low) {
+    const int32_t num = stream->isReference() ? stream->getRefNum() : 0;
+    if (num <= 0 || num > (INT32_MAX >> 8)) return 0;
+    return (num << 8) | low;
+}
+
+// Drops the reference of a cache entry taken by lookup.
+struct EntryReleaser {
+    void operator()(RasterImageCacheEntry *e) const {
+        if (e) e->release();
+    }
+};
+using EntryRef = std::unique_ptr<RasterImageCacheEntry, EntryReleaser>;
+
+EntryRef LookupEntry(RasterImageCache *cache, const PDFValue *stream, int low, int w, int h, int bpp) {
+    if (!cache) return nullptr;
+    const int32_t key = ImageCacheKey(stream, low);
+    return EntryRef(key ? cache->lookup(key, w, h, bpp) : nullptr);
+}
+
+// Device colours of every one-byte sample of a one-component image.
+std::vector<uint8_t> BuildColorLookupTable(const ImageColorLookup *colors, int mode) {
+    const int bits = colors->getBits();
+    const int n = bits <= 8 ? 1 << bits : 256;
+    const bool mono = mode == tavro::kRasterMono1 || mode == tavro::kRasterMono8;
+    std::vector<uint8_t> table(static_cast<size_t>(n) * (mono ? 1 : 3));
+    for (int i = 0; i < n; ++i) {
+        const uint8_t pixel = static_cast<uint8_t>(std::min(i, colors->getMaxPixel()));
+        if (mono) {
+            FixedColorComp gray;
+            colors->getGray(&pixel, &gray);
+            table[static_cast<size_t>(i)] = CompToByte(gray);
+        } else {
+            RGBValue rgb;
+            colors->getRGB(&pixel, &rgb);
+            uint8_t *p = &table[static_cast<size_t>(i) * 3];
+            p[0] = CompToByte(rgb.r);
+            p[1] = CompToByte(rgb.g);
+            p[2] = CompToByte(rgb.b);
+        }
+    }
+    return table;
+}
+
+// Gray bytes of each sample of a soft mask.
+std::vector<uint8_t> BuildMaskTable(const ImageColorLookup *mask) {
+    return BuildColorLookupTable(mask, tavro::kRasterMono8);
+}
+
+// What every row source shares: the sample reader and the conversion of a
+// line of samples into device colours.
+struct RowConverter {
+    ImageSampleReader *reader = nullptr;
+    const ImageColorLookup *colorMap = nullptr;
+    const uint8_t *lookup = nullptr;
+    int mode = 0;
+    int width = 0, height = 0, row = 0;
+    int fast = fastNone;
+    bool mono() const { return mode == tavro::kRasterMono1 || mode == tavro::kRasterMono8; }
+    int comps() const { return colorMap->getComponentCount(); }
+    void convert(const uint8_t *line, uint8_t *out) const {
+        const int n = comps();
+        if (lookup) {
+            if (mono())
+                for (int x = 0; x < width; ++x) out[x] = lookup[line[x]];
+            else
+                for (int x = 0; x < width; ++x) memcpy(out + 3 * x, lookup + 3 * line[x], 3);
+            return;
+        }
+        if (fast != fastNone) {
+            convertFast(line, out);
+            return;
+        }
+        for (int x = 0; x < width; ++x) convertPixel(line + x * n, out + (mono() ? x : 3 * x));
+    }
+    void convertPixel(const uint8_t *pixel, uint8_t *out) const {
+        if (lookup) {
+            if (mono())
+                out[0] = lookup[pixel[0]];
+            else
+                memcpy(out, lookup + 3 * pixel[0], 3);
+        } else if (mono()) {
+            FixedColorComp gray;
+            colorMap->getGray(pixel, &gray);
+            out[0] = CompToByte(gray);
+        } else {
+            RGBValue rgb;
+            colorMap->getRGB(pixel, &rgb);
+            out[0] = CompToByte(rgb.r);
+            out[1] = CompToByte(rgb.g);
+            out[2] = CompToByte(rgb.b);
+        }
+    }
+    void convertFast(const uint8_t *line, uint8_t *out) const {
+        switch (fast) {
+            case fastRGB:
+                if (mono())
+                    RgbToGrayRow(line, out, width);
+                else
+                    memcpy(out, line, static_cast<size_t>(width) * 3);
+                break;
+            case fastInvertedRGB:
+                if (mono())
+                    InvertedRgbToGrayRow(line, out, width);
+                else
+                    for (int i = 0; i < width * 3; ++i) out[i] = static_cast<uint8_t>(255 - line[i]);
+                break;
+            case fastCMYK:
+                if (mono())
+                    CmykToGrayRow(line, out, width);
+                else
+                    convertCMYKRowToRGB(line, out, width);
+                break;
+            case fastInvertedCMYK:
+                if (mono())
+                    InvertedCmykToGrayRow(line, out, width);
+                else
+                    InvertedCmykToRgbRow(line, out, width);
+                break;
+            default: break;
+        }
+    }
+    // The next line of samples, or null at the end.
+    const uint8_t *nextLine() {
+        if (row >= height || !reader) return nullptr;
+        const uint8_t *line = reader->readLine();
+        if (line) ++row;
+        return line;
+    }
+};
+
+struct StencilRowContext {
+    ImageSampleReader *reader;
+    uint8_t flip;
+    int width, height, row;
+};
+
+struct ImageRowContext : RowConverter {
+    const int32_t *maskColors = nullptr;
+};
+
+struct StencilMaskedRowContext : RowConverter {
+    RasterPixmap *mask = nullptr;
+    int maskBits = 1;
+};
+
+struct SoftMaskedRowContext : RowConverter {
+    ImageSampleReader *maskReader = nullptr;
+    bool hasMatte = false;
+    uint8_t matte[3] = {};
+    const uint8_t *maskTable = nullptr;
+};
+
+bool ReadStencilRow(void *data, uint8_t *row) {
+    StencilRowContext *c = static_cast<StencilRowContext *>(data);
+    if (c->row >= c->height) return false;
+    const uint8_t *line = c->reader->readLine();
+    if (!line) return false;
+    ++c->row;
+    for (int x = 0; x < c->width; ++x) row[x] = line[x] ^ c->flip;
+    return true;
+}
+
+bool ReadImageRow(void *data, uint8_t *colors, uint8_t *) {
+    ImageRowContext *c = static_cast<ImageRowContext *>(data);
+    const uint8_t *line = c->nextLine();
+    if (!line) return false;
+    c->convert(line, colors);
+    return true;
+}
+
+bool ReadColorKeyedRow(void *data, uint8_t *colors, uint8_t *alpha) {
+    ImageRowContext *c = static_cast<ImageRowContext *>(data);
+    const uint8_t *line = c->nextLine();
+    if (!line) return false;
+    const int n = c->comps();
+    for (int x = 0; x < c->width; ++x) {
+        bool keyed = true;
+        for (int k = 0; k < n && keyed; ++k) {
+            const int v = line[x * n + k];
+            keyed = v >= c->maskColors[2 * k] && v <= c->maskColors[2 * k + 1];
+        }
+        alpha[x] = keyed ? 0 : 255;
+    }
+    c->convert(line, colors);
+    return true;
+}
+
+bool ReadStencilMaskedRow(void *data, uint8_t *colors, uint8_t *alpha) {
+    StencilMaskedRowContext *c = static_cast<StencilMaskedRowContext *>(data);
+    const int y = c->row;
+    const uint8_t *line = c->nextLine();
+    if (!line) return false;
+    const uint8_t *maskRow = c->mask->getRow(std::min(y, c->mask->height - 1));
+    for (int x = 0; x < c->width; ++x)
+        alpha[x] = c->maskBits == 1 ? (tavro::Mono1Bit(maskRow, x) ? 255 : 0) : maskRow[x];
+    c->convert(line, colors);
+    return true;
+}
+
+// m + (c - m) x 255 / alpha, held to a byte.
+inline uint8_t Unmatte(int c, int m, int a) { return static_cast<uint8_t>(std::clamp(m + (c - m) * 255 / a, 0, 255)); }
+
+bool ReadSoftMaskedRow(void *data, uint8_t *colors, uint8_t *alpha) {
+    SoftMaskedRowContext *c = static_cast<SoftMaskedRowContext *>(data);
+    const int pc = c->mono() ? 1 : 3;
+    const uint8_t *line = c->nextLine();
+    const uint8_t *maskLine = line && c->maskReader ? c->maskReader->readLine() : nullptr;
+    if (!line || !maskLine) {
+        memset(colors, 0, static_cast<size_t>(c->width) * pc);
+        memset(alpha, 0, static_cast<size_t>(c->width));
+        return false;
+    }
+    for (int x = 0; x < c->width; ++x) alpha[x] = c->maskTable[maskLine[x]];
+    const int n = c->comps();
+    if (c->fast != fastNone && !c->lookup) c->convertFast(line, colors);
+    for (int x = 0; x < c->width; ++x) {
+        uint8_t *out = colors + x * pc;
+        const int a = alpha[x];
+        if (a == 0) {
+            memset(out, 0, static_cast<size_t>(pc));
+            continue;
+        }
+        if (c->fast == fastNone || c->lookup) c->convertPixel(line + x * n, out);
+        if (c->hasMatte)
+            for (int k = 0; k < pc; ++k) out[k] = Unmatte(out[k], c->matte[k], a);
+    }
+    return true;
+}
+
+// Reads and drops what is left of an inline image so that the content
+// stream goes on after its data.
+void DrainRows(RowConverter &c) {
+    while (c.nextLine()) {}
+}
+
+// The sample reader of an image and what it reads from, for one draw.
+struct ImageReader {
+    OpenImageStream stream;
+    std::unique_ptr<ImageSampleReader> reader;
+    ImageReader(XRefTable *xref, const PDFValue *object, int width, int comps, int bits) : stream(xref, object) {
+        if (stream.get()) reader = std::make_unique<ImageSampleReader>(stream.get(), width, comps, bits);
+    }
+};
+
+// A drawImage failure would otherwise go unseen: say so.
+void ReportImageFailure(int result) {
+    if (result != RasterCore::resultOk)
+        EmitEngineError(errSyntaxError, -1, "Image could not be drawn (error {0:d})", result);
+}
+
+// The cached drawer with the entry, else (or when it declines) the general
+// drawer. A route that declined after reading rows calls restart first, so
+// the general drawer reads the image from its start.
+void DrawImageRoutes(RasterCore *raster, ImageRowSource source, RowConverter &ctx, int srcMode, bool hasAlpha,
+                     const double *mat, RasterImageCacheEntry *entry, const std::function<void()> &restart) {
+    if (entry && raster->drawImageCached(source, &ctx, srcMode, hasAlpha, ctx.width, ctx.height, mat, entry) == 0)
+        return;
+    if (ctx.row > 0 && restart) {
+        restart();
+        ctx.row = 0;
+    }
+    ReportImageFailure(raster->drawImage(source, &ctx, srcMode, hasAlpha, ctx.width, ctx.height, mat));
+}
+
+void FillRowConverter(RowConverter &ctx, ImageSampleReader *reader, const ImageColorLookup *colors,
+                      const std::vector<uint8_t> &table, int mode, int width, int height) {
+    ctx.reader = reader;
+    ctx.colorMap = colors;
+    ctx.lookup = table.empty() ? nullptr : table.data();
+    ctx.mode = mode;
+    ctx.width = width;
+    ctx.height = height;
+    ctx.fast = ctx.lookup ? fastNone : RasterOutputDev::chooseFastConversion(colors, mode);
+}
+
+void DrainStencil(StencilRowContext &ctx) {
+    if (!ctx.reader) return;
+    while (ctx.row < ctx.height && ctx.reader->readLine()) ++ctx.row;
+}
+
+}  // namespace
+
+int RasterOutputDev::chooseFastConversion(const ImageColorLookup *colors, int mode) {
+    if (mode < tavro::kRasterMono1 || mode > tavro::kRasterBGR8 || colors->getBits() != 8) return fastNone;
+    const int n = colors->getComponentCount();
+    const ColorSpaceKind kind = BaseKind(colors->getColorSpace());
+    auto decodeIs = [&](double low, double high) {
+        for (int i = 0; i < n; ++i)
+            if (colors->getDecodeLow(i) != low || colors->getDecodeLow(i) + colors->getDecodeRange(i) != high)
+                return false;
+        return true;
+    };
+    if (n == 3 && (kind == csDeviceRGB || kind == csCalRGB)) {
+        if (decodeIs(0, 1)) return fastRGB;
+        if (decodeIs(1, 0)) return fastInvertedRGB;
+    }
+    if (n == 4 && kind == csDeviceCMYK) {
+        if (decodeIs(0, 1)) return fastCMYK;
+        if (decodeIs(1, 0)) return fastInvertedCMYK;
+    }
+    return fastNone;
+}
+
+bool RasterOutputDev::acceptImage(GfxDrawState *, GfxXObject *) { return true; }
+
+void RasterOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                                 const int32_t *maskColors, bool inlineImage) {
+    double mat[6];
+    ImageMatrix(state, mat);
+    if (!inlineImage && !raster->isImageVisible(mat)) return;
+    const int comps = colors->getComponentCount(), bits = colors->getBits();
+    const int srcMode = colorMode == tavro::kRasterMono1 ? tavro::kRasterMono8 : colorMode;
+    const bool useCache = colorMode != tavro::kRasterMono1 && !inlineImage;
+    const bool clipPaths = raster->vectorAntialias && raster->state->clip->pathCount > 0;
+    EntryRef entry = useCache ? LookupEntry(imageCache, stream, colorMode | (clipPaths ? kKeyClipPaths : 0), width,
+                                            height, comps * 8)
+                              : nullptr;
+    const ColorSpaceKind kind = BaseKind(colors->getColorSpace());
+    bool identity = true;
+    for (int i = 0; i < comps; ++i)
+        identity = identity && colors->getDecodeLow(i) == 0 && colors->getDecodeLow(i) + colors->getDecodeRange(i) == 1;
+    if (useCache && !maskColors && !clipPaths && bits == 8 &&
+        (colorMode == tavro::kRasterRGB8 || colorMode == tavro::kRasterBGR8) && (comps == 3 || comps == 4) &&
+        identity && kind <= csDeviceCMYK) {
+        Function *transfer[4] = {state->getTransfer(0), state->getTransfer(1), state->getTransfer(2),
+                                 state->getTransfer(3)};
+        if (raster->drawDirectColorImage(xref, stream, width, height, mat, comps, transfer, entry.get()) == 0) return;
+    }
+    std::vector<uint8_t> table;
+    if (comps == 1) table = BuildColorLookupTable(colors, colorMode);
+    if (useCache && !maskColors && !clipPaths && comps == 1 && (bits == 1 || bits == 4 || bits == 8) &&
+        kind < csSeparation) {
+        // The raw samples are kept apart from the cached drawer's copy of
+        // the same image, which holds device colours at the displayed size.
+        EntryRef samples = LookupEntry(imageCache, stream, colorMode | kKeyRawSamples, width, height, bits);
+        if (raster->drawCachedLookupImage(xref, stream, width, height, mat, srcMode, table.data(), bits,
+                                          samples.get()) == 0)
+            return;
+    }
+    const bool hasAlpha = maskColors != nullptr;
+    if (entry && entry->filled &&
+        raster->drawImageCached(nullptr, nullptr, srcMode, hasAlpha, width, height, mat, entry.get()) == 0)
+        return;
+    std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+    ImageRowContext ctx;
+    FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
+    ctx.maskColors = maskColors;
+    // An inline image's rows cannot be read again.
+    std::function<void()> restart;
+    if (!inlineImage)
+        restart = [&] {
+            in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+            ctx.reader = in->reader.get();
+        };
+    DrawImageRoutes(raster, maskColors ? ReadColorKeyedRow : ReadImageRow, ctx, srcMode, hasAlpha, mat, entry.get(),
+                    restart);
+    if (inlineImage) DrainRows(ctx);
+}
+
+void RasterOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                                     bool inlineImage) {
+    double mat[6];
+    ImageMatrix(state, mat);
+    if (!inlineImage && !raster->isImageVisible(mat)) return;
+    if (!inlineImage && state->getFillColorSpace() && state->getFillColorSpace()->isNonMarking()) return;
+    const bool useCache = colorMode != tavro::kRasterMono1 && !inlineImage && !t3DrawStack &&
+                          width >= tavro::kImageCacheMinSide && height >= tavro::kImageCacheMinSide;
+    if (useCache) {
+        EntryRef entry = LookupEntry(imageCache, stream, 0, width, height, 1);
+        if (entry && raster->drawCachedStencil(xref, stream, width, height, mat, invert, entry.get()) == 0) return;
+    }
+    ImageReader in(xref, stream, width, 1, 1);
+    StencilRowContext ctx{in.reader.get(), static_cast<uint8_t>(invert ? 0 : 1), width, height, 0};
+    if (ctx.reader)
+        ReportImageFailure(raster->fillImageMask(ReadStencilRow, &ctx, width, height, mat, t3DrawStack != nullptr));
+    if (inlineImage) DrainStencil(ctx);
+}
+
+void RasterOutputDev::maskFromImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                                        bool inlineImage) {
+    double mat[6];
+    ImageMatrix(state, mat);
+    ImageReader in(xref, stream, width, 1, 1);
+    StencilRowContext ctx{in.reader.get(), static_cast<uint8_t>(invert ? 0 : 1), width, height, 0};
+    RasterPixmap *mask = new RasterPixmap(bitmap->getWidth(), bitmap->getHeight(), 1, tavro::kRasterMono8, false, true);
+    if (ctx.reader && mask->isValid()) {
+        RasterCore maskRaster(mask, 1, static_cast<const RasterHalftoneParams *>(nullptr), nullptr, nullptr);
+        const uint8_t zero[3] = {0, 0, 0}, full[3] = {255, 255, 255};
+        maskRaster.clear(zero);
+        maskRaster.setFillColor(full);
+        maskRaster.fillImageMask(ReadStencilRow, &ctx, width, height, mat, false);
+    }
+    raster->setSoftMask(mask);
+    if (inlineImage) DrainStencil(ctx);
+}
+
+void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height,
+                                       ImageColorLookup *colors, PDFValue *maskStream, int maskWidth, int maskHeight,
+                                       bool maskInvert) {
+    double mat[6];
+    ImageMatrix(state, mat);
+    if (!raster->isImageVisible(mat)) return;
+    if (!(maskWidth <= width && maskHeight <= height && width <= bitmap->getWidth() && height <= bitmap->getHeight())) {
+        // The mask as a one-bit soft mask through DeviceGray.
+        PDFArray *items = new PDFArray(xref);
+        PDFValue v;
+        items->append(*v.initInt(maskInvert ? 0 : 1));
+        items->append(*v.initInt(maskInvert ? 1 : 0));
+        PDFValue decode;
+        decode.initArrayTake(items);
+        ImageColorLookup maskColors(1, &decode, GfxColorSpace::getDeviceSpace(xref, csDeviceGray));
+        decode.clear();
+        if (maskColors.isOk())
+            paintSoftMaskedImage(state, stream, width, height, colors, maskStream, maskWidth, maskHeight, &maskColors,
+                                 nullptr);
+        return;
+    }
+    const int comps = colors->getComponentCount(), bits = colors->getBits();
+    const int srcMode = colorMode == tavro::kRasterMono1 ? tavro::kRasterMono8 : colorMode;
+    const bool useCache =
+        colorMode != tavro::kRasterMono1 && width >= tavro::kImageCacheMinSide && height >= tavro::kImageCacheMinSide;
+    EntryRef entry = useCache ? LookupEntry(imageCache, stream, colorMode, width, height, comps * 8) : nullptr;
+    if (entry && entry->filled &&
+        raster->drawImageCached(nullptr, nullptr, srcMode, true, width, height, mat, entry.get()) == 0)
+        return;
+    // The mask at the image's resolution.
+    std::unique_ptr<RasterPixmap> mask(RasterPixmap::create(width, height, 1, tavro::kRasterMono1, false, true));
+    if (!mask) return;
+    {
+        RasterCore maskRaster(mask.get(), 0, static_cast<const RasterHalftoneParams *>(nullptr), abortCheck,
+                              abortCheckData);
+        const uint8_t zero[3] = {0, 0, 0}, full[3] = {255, 255, 255};
+        maskRaster.clear(zero);
+        maskRaster.setFillColor(full);
+        const double maskMat[6] = {double(width), 0, 0, double(height), 0, 0};
+        EntryRef maskEntry = useCache ? LookupEntry(imageCache, maskStream, 0, maskWidth, maskHeight, 1) : nullptr;
+        if (!maskEntry || maskRaster.drawCachedStencil(xref, maskStream, maskWidth, maskHeight, maskMat, maskInvert,
+                                                       maskEntry.get()) != 0) {
+            ImageReader maskIn(xref, maskStream, maskWidth, 1, 1);
+            StencilRowContext mctx{maskIn.reader.get(), static_cast<uint8_t>(maskInvert ? 0 : 1), maskWidth, maskHeight,
+                                   0};
+            if (mctx.reader) maskRaster.fillImageMask(ReadStencilRow, &mctx, maskWidth, maskHeight, maskMat, false);
+        }
+    }
+    std::vector<uint8_t> table;
+    if (comps == 1) table = BuildColorLookupTable(colors, colorMode);
+    std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+    StencilMaskedRowContext ctx;
+    FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
+    ctx.mask = mask.get();
+    ctx.maskBits = 1;
+    DrawImageRoutes(raster, ReadStencilMaskedRow, ctx, srcMode, true, mat, entry.get(), [&] {
+        in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+        ctx.reader = in->reader.get();
+    });
+}
+
+void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height,
+                                           ImageColorLookup *colors, PDFValue *maskStream, int maskWidth,
+                                           int maskHeight, ImageColorLookup *maskColors, const double *matte) {
+    double mat[6];
+    ImageMatrix(state, mat);
+    if (!raster->isImageVisible(mat)) return;
+    const int comps = colors->getComponentCount(), bits = colors->getBits();
+    const int srcMode = colorMode == tavro::kRasterMono1 ? tavro::kRasterMono8 : colorMode;
+    const bool useCache = imageCache && width >= tavro::kImageCacheMinSide && height >= tavro::kImageCacheMinSide &&
+                          colorMode != tavro::kRasterMono1;
+    const std::vector<uint8_t> maskTable = BuildMaskTable(maskColors);
+    std::vector<uint8_t> table;
+    if (comps == 1) table = BuildColorLookupTable(colors, colorMode);
+    const bool sameSize = maskWidth == width && maskHeight == height;
+    // The image's mask replaces the state's own for this image only: the
+    // state's comes back afterwards.
+    raster->saveState();
+    if (sameSize) raster->setSoftMask(nullptr);
+    std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+    auto maskReader = [&] {
+        return std::make_unique<ImageReader>(xref, maskStream, maskWidth, 1, maskColors->getBits());
+    };
+    if (sameSize && colorMode != tavro::kRasterMono1 && !matte && width < tavro::kImageCacheMinSide &&
+        height < tavro::kImageCacheMinSide) {
+        // Small: the mask as per-pixel alpha at the image's resolution.
+        std::unique_ptr<RasterPixmap> alpha(RasterPixmap::create(width, height, 1, tavro::kRasterMono8, false, true));
+        if (alpha) {
+            memset(alpha->getData(), 0, static_cast<size_t>(alpha->getRowSize()) * height);
+            std::unique_ptr<ImageReader> m = maskReader();
+            for (int y = 0; y < height && m->reader; ++y) {
+                const uint8_t *line = m->reader->readLine();
+                if (!line) break;
+                uint8_t *row = alpha->getRow(y);
+                for (int x = 0; x < width; ++x) row[x] = maskTable[line[x]];
+            }
+            StencilMaskedRowContext ctx;
+            FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
+            ctx.mask = alpha.get();
+            ctx.maskBits = 8;
+            ReportImageFailure(raster->drawImage(ReadStencilMaskedRow, &ctx, srcMode, true, width, height, mat));
+        }
+    } else if (sameSize) {
+        EntryRef entry = useCache ? LookupEntry(imageCache, stream, colorMode, width, height, comps * 8) : nullptr;
+        if (!(entry && entry->filled &&
+              raster->drawImageCached(nullptr, nullptr, srcMode, true, width, height, mat, entry.get()) == 0)) {
+            std::unique_ptr<ImageReader> m = maskReader();
+            SoftMaskedRowContext ctx;
+            FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
+            ctx.maskReader = m->reader.get();
+            ctx.maskTable = maskTable.data();
+            if (matte) {
+                ColorValue mc = {};
+                for (int i = 0; i < comps && i < kMaxColorComps; ++i) mc.c[i] = tavro::DoubleToColorComp(matte[i]);
+                tavro::ColorToRasterBytes(colors->getColorSpace(), &mc, colorMode, ctx.matte);
+                ctx.hasMatte = true;
+            }
+            DrawImageRoutes(raster, ReadSoftMaskedRow, ctx, srcMode, true, mat, entry.get(), [&] {
+                in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+                m = maskReader();
+                ctx.reader = in->reader.get();
+                ctx.maskReader = m->reader.get();
+            });
+        }
+    } else {
+        // Different sizes: the mask drawn under the image matrix into a soft
+        // mask of the bitmap's size.
+        RasterPixmap *softMask =
+            RasterPixmap::create(bitmap->getWidth(), bitmap->getHeight(), 1, tavro::kRasterMono8, false, true);
+        if (softMask) {
+            memset(softMask->getData(), 0, static_cast<size_t>(softMask->getRowSize()) * softMask->getHeight());
+            {
+                RasterCore maskRaster(softMask, vectorAntialias ? 1 : 0,
+                                      static_cast<const RasterHalftoneParams *>(nullptr), abortCheck, abortCheckData);
+                EntryRef maskEntry =
+                    useCache ? LookupEntry(imageCache, maskStream, 1, maskWidth, maskHeight, 8) : nullptr;
+                if (!(maskEntry && maskEntry->filled &&
+                      maskRaster.drawImageCached(nullptr, nullptr, tavro::kRasterMono8, false, maskWidth, maskHeight,
+                                                 mat, maskEntry.get()) == 0)) {
+                    std::unique_ptr<ImageReader> m = maskReader();
+                    ImageRowContext mctx;
+                    FillRowConverter(mctx, m->reader.get(), maskColors, maskTable, tavro::kRasterMono8, maskWidth,
+                                     maskHeight);
+                    DrawImageRoutes(&maskRaster, ReadImageRow, mctx, tavro::kRasterMono8, false, mat, maskEntry.get(),
+                                    [&] {
+                                        m = maskReader();
+                                        mctx.reader = m->reader.get();
+                                    });
+                }
+            }
+            raster->setSoftMask(softMask);
+            EntryRef entry = useCache ? LookupEntry(imageCache, stream, srcMode | kKeyClipPaths, width, height,
+                                                    srcMode == tavro::kRasterMono8 ? 8 : 24)
+                                      : nullptr;
+            if (!aborted() &&
+                !(entry && entry->filled &&
+                  raster->drawImageCached(nullptr, nullptr, srcMode, false, width, height, mat, entry.get()) == 0)) {
+                ImageRowContext ctx;
+                FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
+                DrawImageRoutes(raster, ReadImageRow, ctx, srcMode, false, mat, entry.get(), [&] {
+                    in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+                    ctx.reader = in->reader.get();
+                });
+            }
+        }
+    }
+    raster->restoreState();
+}

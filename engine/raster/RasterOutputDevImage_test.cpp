@@ -1,0 +1,398 @@
+// Images on the raster device: pages with images against the reference
+// renderer, and the routes' particular behaviours.
+#include <gtest/gtest.h>
+
+#include <openjpeg.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/ImageColorLookup.h"
+#include "core/PDFValue.h"
+#include "raster/RasterImageCache.h"
+#include "raster/RasterOutputDev.h"
+#include "raster/RasterPixmap.h"
+#include "support/DocumentTestUtil.h"
+#include "support/EngineMessages.h"
+#include "support/Fixtures.h"
+#include "support/ImageCompare.h"
+#include "support/ImageTestPage.h"
+#include "support/MemoryCacheStream.h"
+#include "support/PageRender.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+std::string PageDocument(const std::string &content, int width, int height, const std::string &resources = "",
+                         const std::vector<std::pair<int, std::string>> &objects = {}) {
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+                      std::to_string(height) + "] /Contents 4 0 R /Resources << " + resources + " >> >>");
+    b.addStreamAt(4, 0, "", content);
+    for (const auto &o : objects) b.addObjectAt(o.first, 0, o.second);
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+// Hex samples of a w x h image whose sample (x, y) is f(x, y).
+template <typename F>
+std::string HexSamples(int count, F f) {
+    static const char *digits = "0123456789abcdef";
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        const int v = f(i) & 0xFF;
+        s += digits[v >> 4];
+        s += digits[v & 15];
+    }
+    return s + ">";
+}
+
+ImageTolerance ImageToleranceForPages() {
+    ImageTolerance t;
+    t.meanLimit = 2.0;
+    t.channelLimit = 96;
+    // Sample edges on half pixels round either way: a row of edge pixels.
+    t.outlierShare = 0.02;
+    return t;
+}
+
+struct PageCase {
+    const char *name;
+    std::string content;
+};
+
+std::vector<PageCase> InlineImageCases() {
+    const std::string gradient = HexSamples(16 * 16, [](int i) { return (i % 16) * 16 + (i / 16); });
+    const std::string rgb = HexSamples(8 * 8 * 3, [](int i) { return (i % 3 == 0) ? (i / 3 % 8) * 32 : (i * 7); });
+    const std::string bits1 = HexSamples(2 * 16, [](int i) { return (i / 2) % 2 ? 0xF0 : 0x3C; });
+    const std::string bits4 = HexSamples(4 * 8, [](int i) { return i * 37; });
+    const std::string bits16 = HexSamples(4 * 4 * 2, [](int i) { return i * 29; });
+    return {
+        {"gray-scaled", "q 150 0 0 120 20 30 cm BI /W 16 /H 16 /BPC 8 /CS /G /F /AHx ID " + gradient + " EI Q"},
+        {"gray-shrunk", "q 7 0 0 5 20 30 cm BI /W 16 /H 16 /BPC 8 /CS /G /F /AHx ID " + gradient + " EI Q"},
+        {"rgb-rotated", "q 0 90 -120 0 160 20 cm BI /W 8 /H 8 /BPC 8 /CS /RGB /F /AHx ID " + rgb + " EI Q"},
+        {"rgb-sheared", "q 100 30 40 90 30 40 cm BI /W 8 /H 8 /BPC 8 /CS /RGB /F /AHx ID " + rgb + " EI Q"},
+        {"rgb-flipped", "q -150 0 0 -100 180 150 cm BI /W 8 /H 8 /BPC 8 /CS /RGB /F /AHx ID " + rgb + " EI Q"},
+        {"mask", "0 0.5 1 rg q 160 0 0 128 20 32 cm BI /IM true /W 16 /H 16 /F /AHx ID " + bits1 + " EI Q"},
+        {"mask-decode",
+         "1 0 0 rg q 160 0 0 128 20 32 cm BI /IM true /W 16 /H 16 /D [1 0] /F /AHx ID " + bits1 + " EI Q"},
+        {"bits4-decode", "q 160 0 0 100 20 30 cm BI /W 8 /H 8 /BPC 4 /CS /G /D [1 0] /F /AHx ID " + bits4 + " EI Q"},
+        {"bits16", "q 160 0 0 100 20 30 cm BI /W 4 /H 4 /BPC 16 /CS /G /F /AHx ID " + bits16 + " EI Q"},
+        {"clipped", "q 40 40 m 180 60 l 100 180 l h W n 170 0 0 150 10 20 cm BI /W 8 /H 8 /BPC 8 /CS /RGB /F /AHx ID " +
+                        rgb + " EI Q"},
+    };
+}
+
+TEST(RasterOutputDevImage, InlineImagePagesMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    TempDir dir;
+    for (const PageCase &c : InlineImageCases()) {
+        const std::string bytes = PageDocument(c.content, 200, 200);
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
+        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
+        ASSERT_TRUE(doc->isOk());
+        for (int dpi : {72, 150}) {
+            RgbImage theirs;
+            std::string error;
+            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            const RgbImage ours = RenderPageRgb(doc.get(), 1, dpi);
+            const ComparisonResult r = CompareWithReference(ours, theirs, ImageToleranceForPages(),
+                                                            std::string("image-") + c.name + "-" + std::to_string(dpi));
+            EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Colours the reference converts differently (CMYK) are checked against our
+// own fills of the same colours.
+TEST(RasterOutputDevImage, CmykImageMatchesFillsOfItsColours) {
+    const std::string image = "q 100 0 0 100 0 0 cm BI /W 2 /H 1 /BPC 8 /CS /CMYK /F /AHx ID ff00004080c00010> EI Q";
+    auto doc = OpenPdfBytes(PageDocument(image, 100, 100));
+    auto fills = OpenPdfBytes(
+        PageDocument("1 0 0 0.25098 k 0 0 50 100 re f 0.50196 0.75294 0 0.062745 k 50 0 50 100 re f", 100, 100));
+    const RgbImage a = RenderPageRgb(doc.get(), 1, 72), b = RenderPageRgb(fills.get(), 1, 72);
+    for (int x : {10, 90}) {
+        const uint8_t *p = a.at(x, 50), *q = b.at(x, 50);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], q[k], 1) << x;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The device pixel of an opaque sample (one byte gray, or three RGB).
+std::vector<int> SamplePixel(const std::string &sample) {
+    const auto b = [&](size_t i) { return static_cast<int>(static_cast<uint8_t>(sample[i])); };
+    return sample.size() == 1 ? std::vector<int>{b(0), b(0), b(0)} : std::vector<int>{b(0), b(1), b(2)};
+}
+
+TEST(RasterOutputDevImage, CacheServesTheSameZoomAndRefillsAtALargerOne) {
+    // Two documents share the cache and object number 5: what the second
+    // shows tells whether its own samples were decoded.
+    struct Route {
+        const char *space;
+        std::string first, second;
+        int comps;
+    } routes[] = {
+        {"/DeviceRGB", std::string("\xff\x00\x00", 3), std::string("\x00\x00\xff", 3), 3},  // direct colour
+        {"/DeviceGray", std::string("\x20", 1), std::string("\xd0", 1), 1},                 // lookup
+    };
+    for (const Route &r : routes) {
+        RasterImageCache *cache = new RasterImageCache("images-test", 0);
+        const int kind = r.comps == 3 ? csDeviceRGB : csDeviceGray;
+        {
+            ImagePage a({SolidImage(5, 200, 200, r.space, 8, r.first)}, cache);
+            a.place(0, 0, 50, 50);
+            PDFValue v = a.ref(5);
+            a.dev->paintImage(a.state.get(), &v, 200, 200, a.colors(8, kind).get(), nullptr, false);
+            EXPECT_EQ(a.pixel(10, 90), SamplePixel(r.first)) << r.space;
+        }
+        ImagePage b({SolidImage(5, 200, 200, r.space, 8, r.second)}, cache);
+        b.place(0, 0, 50, 50);
+        PDFValue v = b.ref(5);
+        b.dev->paintImage(b.state.get(), &v, 200, 200, b.colors(8, kind).get(), nullptr, false);
+        EXPECT_EQ(b.pixel(10, 90), SamplePixel(r.first)) << r.space << ": decoded again";
+        // The direct route keeps the displayed size and refills at twice the
+        // zoom; the lookup route keeps all samples and serves any zoom.
+        b.place(0, 0, 100, 100);
+        b.dev->paintImage(b.state.get(), &v, 200, 200, b.colors(8, kind).get(), nullptr, false);
+        EXPECT_EQ(b.pixel(10, 90), SamplePixel(r.comps == 3 ? r.second : r.first)) << r.space;
+        cache->release();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterOutputDevImage, ColorKeyedImageLeavesKeyedPixelsOut) {
+    ImagePage p({RawImage(5, 2, 1, "/DeviceRGB", 8, std::string("\xff\x00\x00\x00\xff\x00", 6))}, nullptr);
+    p.place(0, 0, 100, 100);
+    PDFValue v = p.ref(5);
+    const int32_t key[6] = {250, 255, 0, 5, 0, 5};  // red only
+    p.dev->paintImage(p.state.get(), &v, 2, 1, p.colors(8, csDeviceRGB).get(), key, false);
+    EXPECT_EQ(p.pixel(20, 50), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(p.pixel(80, 50), (std::vector<int>{0, 255, 0}));
+}
+
+TEST(RasterOutputDevImage, StencilMasksSmallerAndLargerThanTheImage) {
+    // A black 4 x 4 image; its left half painted through the mask (sample 0
+    // paints), whether the mask has half or twice the image's resolution.
+    const std::string black(16, '\0');
+    const struct {
+        int w, h;
+        std::string rows;
+    } masks[] = {
+        {2, 2, std::string("\x40\x40", 2)},  // 0 1 / 0 1
+        {8, 8, std::string(8, '\x0f')},      // 0000 1111
+    };
+    for (const auto &m : masks) {
+        ImagePage p({RawImage(5, 4, 4, "/DeviceGray", 8, black),
+                     {6, "/Type /XObject /Subtype /Image /ImageMask true /Width " + std::to_string(m.w) + " /Height " +
+                             std::to_string(m.h) + "\n" + m.rows}},
+                    nullptr);
+        p.place(0, 0, 100, 100);
+        PDFValue v = p.ref(5), mv = p.ref(6);
+        p.dev->paintMaskedImage(p.state.get(), &v, 4, 4, p.colors(8, csDeviceGray).get(), &mv, m.w, m.h, false);
+        EXPECT_EQ(p.pixel(20, 50), (std::vector<int>{0, 0, 0})) << m.w;
+        EXPECT_EQ(p.pixel(80, 50), (std::vector<int>{255, 255, 255})) << m.w;
+        p.dev->paintMaskedImage(p.state.get(), &v, 4, 4, p.colors(8, csDeviceGray).get(), &mv, m.w, m.h, true);
+        EXPECT_EQ(p.pixel(80, 50), (std::vector<int>{0, 0, 0})) << m.w << " inverted";
+    }
+}
+
+TEST(RasterOutputDevImage, SoftMaskWithMatteAndTheStateMaskAfterwards) {
+    // Sample 128 pre-blended with a white matte at alpha 128 comes out as 2
+    // (255 + (128 - 255) x 255 / 128); without a matte it stays 128. The
+    // page bitmap keeps colour and alpha apart.
+    for (bool withMatte : {true, false}) {
+        ImagePage p({RawImage(5, 2, 1, "/DeviceGray", 8, std::string("\x80\x80", 2)),
+                     RawImage(6, 2, 1, "/DeviceGray", 8, std::string("\x80\x00", 2))},
+                    nullptr);
+        RasterCore *raster = p.dev->getRaster();
+        RasterPixmap *stateMask = new RasterPixmap(100, 100, 1, kRasterMono8, false, true);
+        memset(stateMask->getData(), 255, 100 * 100);
+        raster->setSoftMask(stateMask);
+        p.place(0, 0, 100, 100);
+        PDFValue v = p.ref(5), mv = p.ref(6);
+        const double matte[1] = {1.0};
+        auto maskColors = p.colors(8, csDeviceGray);
+        p.dev->paintSoftMaskedImage(p.state.get(), &v, 2, 1, p.colors(8, csDeviceGray).get(), &mv, 2, 1,
+                                    maskColors.get(), withMatte ? matte : nullptr);
+        const RasterPixmap *bitmap = p.dev->getBitmap();
+        EXPECT_EQ(p.pixel(20, 50)[0], withMatte ? 2 : 128);
+        EXPECT_EQ(bitmap->getAlphaRow(50)[20], 128);
+        EXPECT_EQ(bitmap->getAlphaRow(50)[80], 0);
+        EXPECT_EQ(raster->getState()->softMask, stateMask);  // the state's own mask is back
+    }
+}
+
+TEST(RasterOutputDevImage, SoftMaskOfAnotherSizeAndMaskFromImageMask) {
+    // A black 4 x 4 image under a 2 x 1 soft mask: left opaque, right
+    // transparent.
+    ImagePage p({RawImage(5, 4, 4, "/DeviceGray", 8, std::string(16, '\0')),
+                 RawImage(6, 2, 1, "/DeviceGray", 8, std::string("\xff\x00", 2)),
+                 {7, "/Type /XObject /Subtype /Image /ImageMask true /Width 2 /Height 1\n" + std::string("\x40", 1)}},
+                nullptr);
+    p.place(0, 0, 100, 100);
+    PDFValue v = p.ref(5), mv = p.ref(6), sv = p.ref(7);
+    auto maskColors = p.colors(8, csDeviceGray);
+    p.dev->paintSoftMaskedImage(p.state.get(), &v, 4, 4, p.colors(8, csDeviceGray).get(), &mv, 2, 1, maskColors.get(),
+                                nullptr);
+    EXPECT_EQ(p.dev->getBitmap()->getAlphaRow(50)[20], 255);
+    EXPECT_EQ(p.dev->getBitmap()->getAlphaRow(50)[80], 0);
+    EXPECT_EQ(p.dev->getRaster()->getState()->softMask, nullptr);
+    // A stencil turned into the soft mask that a pattern fill then paints
+    // through: coverage where sample 0 lies.
+    p.dev->maskFromImageMask(p.state.get(), &sv, 2, 1, false, false);
+    const RasterPixmap *mask = p.dev->getRaster()->getState()->softMask;
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->getRow(50)[20], 255);
+    EXPECT_EQ(mask->getRow(50)[80], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A JPEG 2000 codestream of a w x h RGB image (red rising to the right,
+// green downwards) made by opj_compress; empty when that fails.
+std::string MakeJ2K(const TempDir &dir, int w, int h) {
+    std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ppm += static_cast<char>(x * 255 / (w - 1));
+            ppm += static_cast<char>(y * 255 / (h - 1));
+            ppm += static_cast<char>(128);
+        }
+    const std::string in = dir.writeFile("image.ppm", ppm);
+    const std::string out = dir.path() + "/image.j2k";
+    std::string log;
+    std::string bytes;
+    if (RunTool("opj_compress -i " + in + " -o " + out + " 2>&1", &log) != 0 || !ReadFileBytes(out, &bytes)) return "";
+    return bytes;
+}
+
+TEST(RasterOutputDevImage, JPXIsDecodedAtAReducedResolutionForSmallDisplays) {
+    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+    TempDir dir;
+    const std::string j2k = MakeJ2K(dir, 256, 192);
+    ASSERT_FALSE(j2k.empty());
+    RasterImageCache *cache = new RasterImageCache("images-test", 0);
+    const std::string dict =
+        "/Type /XObject /Subtype /Image /Width 256 /Height 192 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+        "/Filter /JPXDecode\n";
+    const struct {
+        double width;  // displayed, in points (pixels at 72 dpi)
+        int stored;    // width of the kept copy
+    } cases[] = {{40, 64}, {100, 128}, {200, 256}};
+    for (const auto &c : cases) {
+        ImagePage p({{5, dict + j2k}}, cache);
+        p.place(0, 0, c.width, c.width * 0.75);
+        PDFValue v = p.ref(5);
+        p.dev->paintImage(p.state.get(), &v, 256, 192, p.colors(8, csDeviceRGB).get(), nullptr, false);
+        RasterImageCacheEntry *e = cache->lookup((5 << 8) | kRasterRGB8, 256, 192, 24);
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e->filled);
+        EXPECT_EQ(e->width, c.stored) << c.width;
+        e->release();
+        if (c.width > 100) continue;  // beyond the page
+        // Red grows to the right along the image's top row.
+        const int w = static_cast<int>(c.width), top = 100 - static_cast<int>(c.width * 0.75);
+        const std::vector<int> left = p.pixel(1, top + 1), right = p.pixel(w - 2, top + 1);
+        EXPECT_LT(left[0], 40);
+        EXPECT_GT(right[0], 215);
+        EXPECT_NEAR(left[2], 128, 8);
+    }
+    // A damaged codestream is reported and left to the other routes (whose
+    // JPX filter reports it again); nothing is kept.
+    EngineMessages messages;
+    std::string broken = j2k.substr(0, 60);
+    ImagePage p({{6, dict + broken}}, cache);
+    p.place(0, 0, 40, 30);
+    PDFValue v = p.ref(6);
+    p.dev->paintImage(p.state.get(), &v, 256, 192, p.colors(8, csDeviceRGB).get(), nullptr, false);
+    EXPECT_GE(messages.count("JPXStream: failed to read the header") +
+                  messages.count("JPXStream: failed to decode image!"),
+              1)
+        << messages.joined();
+    RasterImageCacheEntry *e = cache->lookup((6 << 8) | kRasterRGB8, 256, 192, 24);
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->filled);
+    e->release();
+    cache->release();
+}
+
+TEST(RasterOutputDevImage, JPXComponentsOfOtherSizesAreUpsampled) {
+    // Chroma at half resolution: every row of the first component's size is
+    // filled from the smaller grids, nothing is read past them.
+    opj_image_cmptparm_t parms[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        parms[c].dx = parms[c].dy = c == 0 ? 1 : 2;
+        parms[c].w = parms[c].h = c == 0 ? 4 : 2;
+        parms[c].prec = 8;
+    }
+    opj_image_t *image = opj_image_create(3, parms, OPJ_CLRSPC_SRGB);
+    ASSERT_TRUE(image);
+    for (int i = 0; i < 16; ++i) image->comps[0].data[i] = i * 10;
+    for (int i = 0; i < 4; ++i) {
+        image->comps[1].data[i] = 100 + i;
+        image->comps[2].data[i] = 200 + i;
+    }
+    MemoryCacheStream out;
+    int w = 0, h = 0;
+    ASSERT_TRUE(WriteJPXRows(image, 3, &out, &w, &h));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 4);
+    ASSERT_EQ(out.bytes.size(), 4u * 4 * 3);
+    // Pixel (3, 3): first component 150, the chroma of grid cell (1, 1).
+    const uint8_t *px = &out.bytes[(3 * 4 + 3) * 3];
+    EXPECT_EQ(std::vector<int>({px[0], px[1], px[2]}), (std::vector<int>{150, 103, 203}));
+    EXPECT_FALSE(WriteJPXRows(image, 4, &out, &w, &h));  // fewer components than asked
+    opj_image_destroy(image);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterOutputDevImage, LookupRouteKeepsItsSamplesApartFromTheCachedCopy) {
+    // An inverted gray image drawn at half opacity first (the cached drawer
+    // keeps device colours) and then opaque (the lookup route keeps the
+    // samples): both show the inverted sample.
+    RasterImageCache *cache = new RasterImageCache("images-test", 0);
+    ImagePage p({SolidImage(5, 64, 64, "/DeviceGray", 8, std::string("\x30", 1))}, cache, kRasterMono8);
+    PDFArray *items = new PDFArray(p.doc->getXRef());
+    PDFValue one, zero, decode;
+    items->append(*one.initInt(1));
+    items->append(*zero.initInt(0));
+    decode.initArrayTake(items);
+    ImageColorLookup colors(8, &decode, GfxColorSpace::getDeviceSpace(p.doc->getXRef(), csDeviceGray));
+    decode.clear();
+    p.place(0, 0, 100, 100);
+    PDFValue v = p.ref(5);
+    p.dev->getRaster()->setFillAlpha(0.5);
+    p.dev->paintImage(p.state.get(), &v, 64, 64, &colors, nullptr, false);
+    p.dev->getRaster()->setFillAlpha(1.0);
+    p.dev->paintImage(p.state.get(), &v, 64, 64, &colors, nullptr, false);
+    EXPECT_EQ(p.pixel(50, 50)[0], 0xcf);
+    cache->release();
+}
+
+}  // namespace
