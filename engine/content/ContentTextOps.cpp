@@ -464,10 +464,14 @@ void ContentInterpreter::fillTextWithPattern(double x0, double y0, double riseX,
     state->renderMode = 0;
     outputDev->renderModeChanged(state);
     if (outputDev->needsNonText() && state->getFillPattern()) {
-        const int type = state->getFillPattern()->getType();
-        if (type != kTilingPatternType && type != kShadingPatternType)
+        GfxPattern *pattern = state->getFillPattern();
+        const int type = pattern->getType();
+        if (type == kTilingPatternType)
+            paintTilingPattern(static_cast<GfxTilingPattern *>(pattern), false, false, true);
+        else if (type == kShadingPatternType)
+            paintShadingPattern(static_cast<GfxShadingPattern *>(pattern), false, false, true);
+        else
             EmitEngineError(errSyntaxError, getPosition(), "Unknown pattern type ({0:d}) in fill", type);
-        // The tiling and shading fills come with the pattern painting.
     }
     restoreState();
     outputDev->popTextPosition(state);
