@@ -480,3 +480,51 @@ TEST_F(RasterText, EmbeddedProgramsMatchReference) {
         }
     }
 }
+
+// A CID font without a program draws a glyph its substitute lacks from the
+// configured fallback face, and leaves it out without one.
+TEST_F(RasterText, MissingGlyphsComeFromTheFallbackFace) {
+    const char *nanum = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+    const char *dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (access(nanum, R_OK) != 0 || access(dejaVu, R_OK) != 0) GTEST_SKIP() << "fonts-nanum or fonts-dejavu missing";
+    // Code 1 is a Hangul syllable the substitute has, code 2 a snowman it
+    // lacks, code 3 a space.
+    const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+                             "<0000> <FFFF> endcodespacerange 3 beginbfchar <0001> <D55C> <0002> <2603> "
+                             "<0003> <0020> endbfchar endcmap end end";
+    auto page = [&](const std::string &codes) {
+        PdfBuilder b;
+        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.addObjectAt(3, 0,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
+                      "/C1 5 0 R >> >> >>");
+        b.addStreamAt(4, 0, "", "BT /C1 40 Tf 10 30 Td <" + codes + "> Tj ET");
+        b.addObjectAt(5, 0,
+                      "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /ToUnicode 6 0 R "
+                      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /CIDSystemInfo << "
+                      "/Registry (Adobe) /Ordering (Korea1) /Supplement 0 >> /FontDescriptor << /Type "
+                      "/FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 900] /Ascent 880 /Descent "
+                      "-120 /ItalicAngle 0 /CapHeight 700 /StemV 80 >> >>] >>");
+        b.addStreamAt(6, 0, "", cmap);
+        b.setTrailer("Root", "1 0 R");
+        return b.build();
+    };
+    auto ink = [&](const std::string &codes, bool withFallback) {
+        TempDir cfg;
+        std::string text = "fontFile Sub \"" + std::string(nanum) + "\"\n";
+        if (withFallback) text += "fontFile DroidSansFallback \"" + std::string(dejaVu) + "\"\n";
+        SetEngineConfig(nullptr);
+        delete config;
+        config = new EngineConfig(cfg.writeFile("f.cfg", text).c_str());
+        SetEngineConfig(config);
+        CountingDevice dev;
+        return Painted(*Draw(open(page(codes)), &dev));
+    };
+    const int hangul = ink("0001", true);
+    ASSERT_GT(hangul, 0) << "the substitute face draws nothing";
+    EXPECT_EQ(ink("0002", false), 0);
+    EXPECT_GT(ink("0002", true), 0);
+    // A space the font lacks is never taken from the fallback face.
+    EXPECT_EQ(ink("00010003", true), hangul);
+}
