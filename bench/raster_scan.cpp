@@ -67,4 +67,19 @@ void BM_ScanWideStroke(benchmark::State &state) {
 }
 BENCHMARK(BM_ScanWideStroke)->Arg(0)->Arg(1)->Arg(2);  // miter, round, bevel
 
+// A round cap far wider than the clip: a disk of a million pixels whose
+// arcs cross a small clip.
+void BM_ScanHugeRoundCap(benchmark::State &state) {
+    RasterVectorPath p;
+    p.moveTo(-400000, 100);
+    p.lineTo(-399990, 130);
+    for (auto _ : state) {
+        RasterSpanScanner s(0, 1, 0, 199, 0, 199);
+        s.addStroke(&p, kIdentity, 1, 1, 0, 1, 1e6, 10);
+        s.finish();
+        benchmark::DoNotOptimize(s.intersectionCount);
+    }
+}
+BENCHMARK(BM_ScanHugeRoundCap);
+
 }  // namespace

@@ -86,5 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Device dev(trace);
         doc.getPage(1)->displaySlice(&dev, trace ? 90 : 0, 0, 1, 1, 10, 10, false, 1, 0, -1, nullptr, nullptr, 72, 72);
     }
+    // Recorded once, then replayed from the document's cache.
+    for (int pass = 0; pass < 2; ++pass) {
+        Device dev(false);
+        doc.getPage(1)->display(&dev, 0, 0, false, 1, 0, 1, nullptr, nullptr, 72, 72);
+    }
     return 0;
 }

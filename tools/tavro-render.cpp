@@ -1,6 +1,7 @@
 // Developer tool: renders PDF pages to PNG/PPM files and prints document
 // information. It grows with the engine; options it cannot serve yet are
 // refused with a clear message.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,10 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageLabelRun.h"
+#include "gdiplus/GdiplsOutputDev.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
+#include "text/TextOutputDev.h"
 
 namespace {
 
@@ -36,10 +39,12 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 }
 
 int usage() {
-    fprintf(stderr, "usage: tavro-render --info file.pdf [--password PW]\n"
-                    "       tavro-render [-r dpi] [-p page] -o out.png file.pdf [--password PW]\n"
-                    "         (%%d in the output name, without -p, renders every page)\n"
-                    "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
+    fprintf(stderr,
+            "usage: tavro-render --info file.pdf [--password PW]\n"
+            "       tavro-render [-r dpi] [-p page|first-last] [--device raster|gdiplus] -o out.png file.pdf\n"
+            "                    [--password PW]   (%%d in the output name renders every page, or those of -p)\n"
+            "       tavro-render --text [-p page|first-last] file.pdf [--password PW]   (the words, line by line)\n"
+            "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
     return 2;
 }
 
@@ -139,8 +144,33 @@ tavro::PngImage ToImage(const RasterPixmap &page) {
     return image;
 }
 
+// The GDI+ device's page (alpha dropped) as a PNG image.
+tavro::PngImage ToImage(GdiplsBitmap &page) {
+    tavro::PngImage image;
+    plat::BitmapData data;
+    if (!page.getImage() ||
+        page.getImage()->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat24bppRGB, &data) != plat::Ok)
+        return image;
+    image.width = data.Width;
+    image.height = data.Height;
+    image.channels = 3;
+    image.pixels.resize(size_t(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t *row = data.Scan0 + size_t(y) * data.Stride;
+        uint8_t *out = image.pixels.data() + size_t(y) * image.width * 3;
+        for (int x = 0; x < image.width; ++x) {
+            out[3 * x] = row[3 * x + 2];
+            out[3 * x + 1] = row[3 * x + 1];
+            out[3 * x + 2] = row[3 * x];
+        }
+    }
+    page.getImage()->UnlockBits(&data);
+    return image;
+}
+
 // Never asks to stop; the page's errors are what the exit code reports.
-int RenderPages(const char *path, const char *password, double dpi, int onlyPage, const std::string &output) {
+int RenderPages(const char *path, const char *password, double dpi, int firstPage, int lastPage,
+                const std::string &output, bool gdiplus) {
     InitEngineGlobals(nullptr, nullptr);
     EngineDocument *doc = OpenDocument(path, password);
     if (!doc) {
@@ -149,9 +179,10 @@ int RenderPages(const char *path, const char *password, double dpi, int onlyPage
     }
     DocCatalog *catalog = doc->getCatalog();
     const int count = catalog->getPageCount();
-    const bool every = onlyPage == 0 && output.find("%d") != std::string::npos;
-    const int first = every ? 1 : std::max(onlyPage, 1);
-    const int last = every ? count : first;
+    const bool numbered = output.find("%d") != std::string::npos;
+    const int first = firstPage > 0 ? firstPage : 1;
+    // Without %d only one page can be written.
+    const int last = !numbered ? first : lastPage > 0 ? std::min(lastPage, count) : count;
     int status = 0;
     if (first > count) {
         printf("error: page %d does not exist (the document has %d)\n", first, count);
@@ -160,21 +191,113 @@ int RenderPages(const char *path, const char *password, double dpi, int onlyPage
     const uint8_t paper[3] = {255, 255, 255};
     RasterOutputDev device(tavro::kRasterRGB8, paper, true, true);
     device.startDocument(doc->getXRef(), nullptr, nullptr);
+    // White paper with a zero fourth byte, as the document's renderer sets it.
+    const uint8_t gdiplusPaper[4] = {255, 255, 255, 0};
+    GdiplsOutputDev gdiplusDevice(gdiplusPaper);
+    if (gdiplus) gdiplusDevice.startDocument(doc->getXRef(), nullptr);
     for (int n = first; n <= last && n <= count; ++n) {
         DocPage *page = catalog->getPage(n);
         lastMessage.clear();
         errorCount = 0;
-        page->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
-        std::unique_ptr<RasterPixmap> bitmap = device.takeBitmap();
+        bool drawn = false;
+        tavro::PngImage image;
+        if (gdiplus) {
+            gdiplusDevice.setTarget(nullptr, 0);
+            page->display(&gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+            std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice.takeBitmap();
+            if (bitmap && bitmap->getImage()) {
+                image = ToImage(*bitmap);
+                drawn = image.width > 0;
+            }
+        } else {
+            page->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+            std::unique_ptr<RasterPixmap> bitmap = device.takeBitmap();
+            if (bitmap && bitmap->isValid()) {
+                image = ToImage(*bitmap);
+                drawn = true;
+            }
+        }
         const std::string name = OutputName(output, n);
         std::string error;
-        if (!bitmap || !bitmap->isValid() || !tavro::WritePng(name, ToImage(*bitmap), &error)) {
+        if (!drawn || !tavro::WritePng(name, image, &error)) {
             printf("error: page %d: %s\n", n, error.empty() ? "no page bitmap" : error.c_str());
             status = 1;
         } else if (errorCount > 0) {
             // What was drawn is written; the page still counts as failed.
             printf("error: page %d: %s\n", n, lastMessage.c_str());
             status = 1;
+        }
+    }
+    delete doc;
+    ShutdownEngineGlobals();
+    return status;
+}
+
+// A word's text as UTF-8 (values outside Unicode are dropped).
+std::string WordUtf8(const TextWordRec &w) {
+    std::u16string units;
+    for (uint32_t v : w.text) {
+        if (v >= 0x10000 && v <= 0x10FFFF) {
+            units += char16_t(0xD800 + ((v - 0x10000) >> 10));
+            units += char16_t(0xDC00 + ((v - 0x10000) & 0x3FF));
+        } else if (v < 0x10000) {
+            units += char16_t(v);
+        }
+    }
+    return plat::Utf16ToUtf8(units);
+}
+
+// Whether b goes on a's output line: same direction, and its baseline
+// within half a font size of a's.
+bool OnSameLine(const TextWordRec &a, const TextWordRec &b) {
+    if (a.angle != b.angle) return false;
+    const bool vertical = (a.flags & TextWordRec::kVertical) || a.angle == 90 || a.angle == 270;
+    const double d = vertical ? a.xs[0] - b.xs[0] : a.ys[0] - b.ys[0];
+    return std::fabs(d) <= 0.5 * std::max(a.fontSize, b.fontSize);
+}
+
+// Whether a space separates b from a on one line: a gap wider than a thin
+// space. (The words' space flags tell spaced scripts, not space glyphs.)
+bool SpaceBetween(const TextWordRec &a, const TextWordRec &b) {
+    const double dx = a.xs.back() - a.xs.front(), dy = a.ys.back() - a.ys.front();
+    const double len = std::hypot(dx, dy);
+    if (len == 0) return true;
+    const double gap = ((b.xs.front() - a.xs.back()) * dx + (b.ys.front() - a.ys.back()) * dy) / len;
+    return gap > 0.15 * std::max(a.fontSize, b.fontSize);
+}
+
+// The words of the pages firstPage..lastPage (0: every page), with a form
+// feed between pages.
+int PrintText(const char *path, const char *password, int firstPage, int lastPage) {
+    InitEngineGlobals(nullptr, nullptr);
+    EngineDocument *doc = OpenDocument(path, password);
+    if (!doc) {
+        ShutdownEngineGlobals();
+        return 1;
+    }
+    const int count = doc->getPageCount();
+    int status = 0;
+    if (lastPage > count) {
+        fprintf(stderr, "error: page %d does not exist (the document has %d)\n", lastPage, count);
+        status = 1;
+    } else {
+        TextOutputDev dev;
+        const int first = firstPage ? firstPage : 1;
+        const int last = firstPage ? lastPage : count;
+        for (int i = first; i <= last; ++i) {
+            if (i > first) fputc('\f', stdout);
+            doc->getPage(i)->display(&dev, 0, 0, false, 1, 0, -1, nullptr, nullptr, 72, 72);
+            std::unique_ptr<PageTextLayout> layout = dev.takeTextLayout();
+            const TextWordRec *prev = nullptr;
+            for (const TextWordRec *w = layout->getFirstWord(); w; w = w->next) {
+                if (prev && !OnSameLine(*prev, *w))
+                    fputc('\n', stdout);
+                else if (prev && SpaceBetween(*prev, *w))
+                    fputc(' ', stdout);
+                fputs(WordUtf8(*w).c_str(), stdout);
+                prev = w;
+            }
+            if (prev) fputc('\n', stdout);
         }
     }
     delete doc;
@@ -190,16 +313,24 @@ int main(int argc, char **argv) {
     if (strcmp(argv[1], "--can-open") == 0) return 0;
 
     bool info = false;
+    bool text = false;
     const char *file = nullptr;
     const char *password = nullptr;
     const char *output = nullptr;
     double dpi = kDefaultDpi;
-    int page = 0;
+    int firstPage = 0, lastPage = 0;
+    bool gdiplus = false;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--info") == 0) {
             info = true;
+        } else if (strcmp(argv[i], "--text") == 0) {
+            text = true;
         } else if (strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
             password = argv[++i];
+        } else if (strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
+            const char *name = argv[++i];
+            if (strcmp(name, "gdiplus") != 0 && strcmp(name, "raster") != 0) return usage();
+            gdiplus = strcmp(name, "gdiplus") == 0;
         } else if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
             output = argv[++i];
         } else if (strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
@@ -209,8 +340,11 @@ int main(int argc, char **argv) {
         } else if (strcmp(argv[i], "-p") == 0 && i + 1 < argc) {
             char *end = nullptr;
             const long n = strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > INT32_MAX) return usage();
-            page = int(n);
+            long m = n;
+            if (*end == '-') m = strtol(end + 1, &end, 10);
+            if (*end || n < 1 || m < n || m > INT32_MAX) return usage();
+            firstPage = int(n);
+            lastPage = int(m);
         } else if (argv[i][0] == '-' && argv[i][1]) {
             return usage();
         } else if (!file) {
@@ -221,6 +355,7 @@ int main(int argc, char **argv) {
     }
     if (!file) return usage();
     if (info) return PrintInfo(file, password);
+    if (text) return PrintText(file, password, firstPage, lastPage);
     if (!output) return usage();
-    return RenderPages(file, password, dpi, page, output);
+    return RenderPages(file, password, dpi, firstPage, lastPage, output, gdiplus);
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "PngFile.h"
 #include "support/Fixtures.h"
@@ -268,6 +270,83 @@ TEST(TavroRenderPages, WritesPngPages) {
     EXPECT_EQ(render({"-p", "3", "-o", dir.file("none.png"), pdf}, &out), 1);
     EXPECT_NE(out.find("page 3 does not exist"), std::string::npos) << out;
     EXPECT_EQ(render({"-r", "0", "-o", dir.file("x.png"), pdf}, &out), 2);
+
+    // The GDI+ device draws the same page; an unknown device is refused.
+    ASSERT_EQ(render({"--device", "gdiplus", "-r", "144", "-p", "1", "-o", dir.file("gdi.png"), pdf}, &out), 0) << out;
+    ASSERT_TRUE(tavro::ReadPngRgb(dir.file("gdi.png"), &png));
+    EXPECT_EQ(png.width, 144);
+    EXPECT_EQ(png.height, 72);
+    EXPECT_EQ(png.pixels[0], 255);
+    EXPECT_EQ(png.pixels[1], 0);
+    EXPECT_EQ(render({"--device", "gdi", "-o", dir.file("x.png"), pdf}, &out), 2);
+}
+
+}  // namespace
+
+namespace {
+
+int Text(const std::vector<std::string> &args, std::string *out) {
+    std::string cmd = CommandLine({TAVRO_RENDER_PATH, "--text"});
+    for (const std::string &a : args) cmd += " " + tavro::test::ShellQuote(a);
+    return RunTool(cmd + " 2>/dev/null", out);
+}
+
+// The non-empty lines of text, trailing blanks and form feeds dropped.
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        line.erase(std::remove(line.begin(), line.end(), '\f'), line.end());
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(TavroRenderText, PrintsTheLinesOfEachPage) {
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 200] "
+                "/Resources << /Font << /F1 7 0 R >> >> >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+    // The second line is drawn first and the first in two strings.
+    b.addStream("", "BT /F1 12 Tf 20 140 Td (second line) Tj ET "
+                    "BT /F1 12 Tf 20 160 Td (Hello) Tj ( w\\366rld) Tj ET");
+    b.addStream("", "BT /F1 12 Tf 20 160 Td (Page two) Tj ET");
+    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir tmp;
+    const std::string pdf = tmp.writeFile("two.pdf", b.build());
+    std::string out;
+    ASSERT_EQ(Text({pdf}, &out), 0);
+    EXPECT_EQ(out, "second line\nHello w\xc3\xb6rld\n\fPage two\n");
+    ASSERT_EQ(Text({"-p", "2", pdf}, &out), 0);
+    EXPECT_EQ(out, "Page two\n");
+    EXPECT_EQ(Text({"-p", "3", pdf}, &out), 1);
+    EXPECT_EQ(Text({"-p", "0", pdf}, &out), 2);
+}
+
+// Single-column pages of the corpus read line for line as mutool reads them.
+TEST(TavroRenderText, CorpusLinesMatchMutool) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "the shared corpus is not here";
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    for (const char *file :
+         {"py-pdf-sample-files/001-trivial_minimal-document.pdf",
+          "py-pdf-sample-files/002-trivial-libre-office-writer_002-trivial-libre-office-writer.pdf",
+          "py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf",
+          "py-pdf-sample-files/021-pdfa_crazyones-pdfa.pdf",
+          "safedocs/Miscellaneous_Targeted_Test_PDFs_utf16LE-test.pdf", "pdf20examples/pdf20-utf8-test.pdf"}) {
+        SCOPED_TRACE(file);
+        const std::string path = corpus + "/" + file;
+        std::string ours, ref;
+        ASSERT_EQ(Text({path}, &ours), 0);
+        ASSERT_EQ(RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", path}) + " 2>/dev/null", &ref),
+                  0);
+        EXPECT_EQ(Lines(ours), Lines(ref));
+    }
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/DecryptStream.h"
 #include "crypto/AESCipher.h"
 #include "support/Hex.h"
+#include "support/StreamTestSupport.h"
 
 using tavro::test::FromHex;
 using tavro::test::Hex;
+using tavro::test::MakeMemStream;
+using tavro::test::ReadAll;
 
 namespace {
 
@@ -247,5 +251,22 @@ TEST(AESEncoders, Failures) {
         EXPECT_EQ(dec.End(), 0);
         dec.Begin();
         EXPECT_EQ(dec.End(), 0);
+    }
+}
+
+// The writer's layout of an encrypted stream, the vector and then the CBC
+// stream of the encrypter, is what the engine's decrypting reader takes.
+TEST(AESEncoders, CbcStreamsReadBackThroughTheEngine) {
+    const std::vector<uint8_t> key = FromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+    const uint8_t iv[16] = {0xA5, 1, 2, 3};
+    for (size_t n : {0u, 15u, 4095u, 4096u, 4112u, 20000u}) {
+        const std::string data = Pattern(n);
+        const std::string stored =
+            std::string(reinterpret_cast<const char *>(iv), 16) + Encrypt(CAESCipher::ModeCBC, key, iv, data, 1000);
+        // AES-256 objects use the file key itself.
+        std::unique_ptr<Stream> reader(
+            new DecryptStream(MakeMemStream(stored), key.data(), DecryptStream::AlgAES256, 32, 7, 0));
+        reader->rewind();
+        EXPECT_EQ(ReadAll(reader.get()), data) << n;
     }
 }

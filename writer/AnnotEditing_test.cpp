@@ -4,6 +4,7 @@
 // changes where other programs read them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,17 +25,21 @@ namespace {
 
 // Page 1 holds a direct Square, a Text object, a direct FreeText and a
 // Stamp whose appearance is a transparency group (outer form, group form
-// MWFOForm, inner Form).
+// MWFOForm, inner Form). With annotsObject the page's Annots refers to an
+// array object (10).
 struct EditFixture {
-    explicit EditFixture(TempDir &dir) {
+    explicit EditFixture(TempDir &dir, bool annotsObject = false) {
         PdfBuilder b;
+        const std::string annots = "[<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /C [0 0 0] >> 5 0 R "
+                                   "<< /Type /Annot /Subtype /FreeText /Rect [60 60 200 90] /DA (0.5 g /Helv 12 Tf) "
+                                   "/DS (font: 12pt Helvetica; color:#808080) "
+                                   "/RC (<body><p><span style=\"font-size:12pt\">Hi</span></p></body>) >> 6 0 R ]";
         b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
         b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
         b.addObjectAt(3, 0,
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Annots ["
-                      "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /C [0 0 0] >> 5 0 R "
-                      "<< /Type /Annot /Subtype /FreeText /Rect [60 60 200 90] /DA (0.5 g /Helv 12 Tf) "
-                      "/DS (font: 12pt Helvetica; color:#808080) >> 6 0 R ] >>");
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Annots " +
+                          (annotsObject ? std::string("10 0 R") : annots) + " >>");
+        if (annotsObject) b.addObjectAt(10, 0, annots);
         b.addStreamAt(4, 0, "", "0 0 1 rg 0 0 10 10 re f");
         b.addObjectAt(5, 0, "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /Contents (note) >>");
         b.addObjectAt(6, 0, "<< /Type /Annot /Subtype /Stamp /Rect [200 200 260 240] /AP << /N 7 0 R >> >>");
@@ -148,7 +153,8 @@ void CheckEdited(EngineDocument *doc, bool saved) {
     const PDFDict *text = dict(1, &v1);
     EXPECT_TRUE(list.getAnnot(1)->getStrokeColor(text, &r, &g, &b));
     EXPECT_EQ(b, 1.0);
-    EXPECT_FALSE(text->getResolved("Contents", &contents)->isString());
+    ScopedValue noContents;
+    EXPECT_FALSE(text->getResolved("Contents", &noContents)->isString());
 
     const PDFDict *freeText = dict(2, &v2);
     EXPECT_EQ(list.getAnnot(2)->getFontSize(freeText), 9.75);
@@ -156,6 +162,12 @@ void CheckEdited(EngineDocument *doc, bool saved) {
     // The colour before the font stays grey.
     EXPECT_TRUE(list.getAnnot(2)->getFontColor(freeText, &r, &g, &b));
     EXPECT_NEAR(r, 0.5, 0.01);
+    // The runs of the rich contents follow the size.
+    ScopedValue rc;
+    freeText->getResolved("RC", &rc);
+    ASSERT_TRUE(rc->isString());
+    EXPECT_NE(rc->getString()->toStdString().find("font-size:9.75pt"), std::string::npos)
+        << rc->getString()->toStdString();
 
     const PDFDict *stamp = dict(3, &v3);
     EXPECT_EQ(list.getAnnot(3)->getRotation(stamp), 90);
@@ -200,26 +212,33 @@ void CheckWithTools(const std::string &path) {
 }  // namespace
 
 TEST(AnnotEditing, IncrementalSave) {
-    TempDir dir;
-    EditFixture f(dir);
-    std::string before;
-    ASSERT_TRUE(ReadFileBytes(f.path, &before));
-    {
-        XTavroIncrementalWriter w(int32_t(before.size()));
-        ASSERT_EQ(w.AttachDocument(Open(f.path)), xwOk);
-        EditPage(&w);
-        // Readers of the open document see the edits before any save.
-        CheckEdited(w.getDocument(), false);
-        ASSERT_EQ(w.SaveToFile(f.path.c_str()), xwOk);
+    for (bool annotsObject : {false, true}) {
+        SCOPED_TRACE(annotsObject ? "Annots object" : "direct Annots");
+        TempDir dir;
+        EditFixture f(dir, annotsObject);
+        std::string before;
+        ASSERT_TRUE(ReadFileBytes(f.path, &before));
+        {
+            XTavroIncrementalWriter w(int32_t(before.size()));
+            ASSERT_EQ(w.AttachDocument(Open(f.path)), xwOk);
+            EditPage(&w);
+            // Readers of the open document see the edits before any save.
+            CheckEdited(w.getDocument(), false);
+            ASSERT_EQ(w.SaveToFile(f.path.c_str()), xwOk);
+        }
+        std::string after;
+        ASSERT_TRUE(ReadFileBytes(f.path, &after));
+        EXPECT_EQ(after.compare(0, before.size(), before), 0);
+        CheckWithTools(f.path);
+        // An Annots array object takes the new elements itself.
+        if (annotsObject && HaveTool("mutool")) {
+            EXPECT_NE(MutoolShow(f.path, "3").find("/Annots 10 0 R"), std::string::npos) << MutoolShow(f.path, "3");
+        }
+        std::unique_ptr<EngineDocument> doc(Open(f.path));
+        ASSERT_TRUE(doc->isOk());
+        EXPECT_FALSE(doc->getXRef()->isRebuilt());
+        CheckEdited(doc.get(), true);
     }
-    std::string after;
-    ASSERT_TRUE(ReadFileBytes(f.path, &after));
-    EXPECT_EQ(after.compare(0, before.size(), before), 0);
-    CheckWithTools(f.path);
-    std::unique_ptr<EngineDocument> doc(Open(f.path));
-    ASSERT_TRUE(doc->isOk());
-    EXPECT_FALSE(doc->getXRef()->isRebuilt());
-    CheckEdited(doc.get(), true);
 }
 
 TEST(AnnotEditing, FullSave) {
@@ -236,4 +255,82 @@ TEST(AnnotEditing, FullSave) {
     std::unique_ptr<EngineDocument> doc(Open(out));
     ASSERT_TRUE(doc->isOk());
     CheckEdited(doc.get(), true);
+}
+
+namespace {
+
+// Gives every annotation of page 1 a colour and its index as Contents.
+int EditAllOnFirstPage(XTavroWriter *w) {
+    PageAnnotationList *list = w->getDocument()->getPage(1)->getAnnotList(true);
+    if (!list) return 0;
+    for (int i = 0; i < list->getCount(); ++i) {
+        PageAnnotation *a = list->getAnnot(i);
+        PDFDict *d = Editable(w, a);
+        if (!d) return -1;
+        a->setStrokeColor(d, 0, 0.5, 1);
+        SetAnnotContents(d, DynString::format("edited {0:d}", i));
+    }
+    return list->getCount();
+}
+
+void CheckAllOnFirstPage(const std::string &path, int count) {
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(path), "");
+    }
+    if (HaveTool("mutool")) {
+        std::string expected;
+        for (int i = 0; i < count; ++i) expected += "(edited " + std::to_string(i) + ")\n";
+        EXPECT_EQ(MutoolShow(path, "pages/1/Annots/*/Contents"), expected);
+    }
+    std::unique_ptr<EngineDocument> doc(Open(path));
+    ASSERT_TRUE(doc->isOk());
+    ScopedValue annots;
+    doc->getPage(1)->getAnnots()->resolve(doc->getXRef(), &annots);
+    PageAnnotationList list(doc.get(), &annots.get(), 1, true);
+    ASSERT_EQ(list.getCount(), count);
+    for (int i = 0; i < count; ++i) {
+        ScopedValue dict;
+        annots->arrayGetResolved(i, &dict);
+        double r = -1, g = -1, b = -1;
+        EXPECT_TRUE(list.getAnnot(i)->getStrokeColor(dict->getDict(), &r, &g, &b));
+        EXPECT_EQ(g, 0.5);
+        EXPECT_GT(list.getAnnot(i)->ref.num, 0);
+    }
+}
+
+}  // namespace
+
+// Files made by other programs, with direct and indirect annotations:
+// every annotation of the first page edited, saved both ways.
+TEST(AnnotEditing, CorpusFilesSaveTheirEdits) {
+    namespace fs = std::filesystem;
+    // The clone sits beside shared/, a worktree one level deeper.
+    fs::path corpus = TAVRO_SOURCE_DIR "/../shared/corpus";
+    if (!fs::is_directory(corpus)) corpus = TAVRO_SOURCE_DIR "/../../shared/corpus";
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+    for (const char *name : {"py-pdf-sample-files/024-annotations_annotated_pdf.pdf",
+                             "pdf20examples/PDF-2.0-UTF-8-string-and-annotation.pdf"}) {
+        SCOPED_TRACE(name);
+        std::string source;
+        if (!ReadFileBytes((corpus / name).string(), &source)) continue;
+        TempDir dir;
+        const std::string updated = dir.writeFile("update.pdf", source);
+        const std::string full = dir.path() + "/full.pdf";
+        int count = 0;
+        {
+            XTavroIncrementalWriter w(int32_t(source.size()));
+            ASSERT_EQ(w.AttachDocument(Open(updated)), xwOk);
+            count = EditAllOnFirstPage(&w);
+            ASSERT_GT(count, 0);
+            ASSERT_EQ(w.SaveToFile(updated.c_str()), xwOk);
+        }
+        CheckAllOnFirstPage(updated, count);
+        {
+            XTavroWriter w;
+            ASSERT_EQ(w.AttachDocument(Open((corpus / name).string())), xwOk);
+            ASSERT_EQ(EditAllOnFirstPage(&w), count);
+            ASSERT_EQ(w.WriteToFile(full.c_str()), xwOk);
+        }
+        CheckAllOnFirstPage(full, count);
+    }
 }

@@ -16,6 +16,7 @@
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
+#include "writer/RichContentsRuns.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDEncrypt.h"
 
@@ -64,7 +65,12 @@ bool IsRewrittenTrailerKey(const char *key) {
 
 }  // namespace
 
-XTavroWriter::XTavroWriter() { objects.reserve(8); }
+XTavroWriter::XTavroWriter() {
+    objects.reserve(8);
+    // Documents are edited through a writer: the free-text setters then
+    // keep rich contents in step through the rich-text model.
+    tavro::InstallRichContentsEditor();
+}
 
 XTavroWriter::~XTavroWriter() { Reset(); }
 

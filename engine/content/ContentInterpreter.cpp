@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "content/ContentLexer.h"
 #include "content/EngineConfig.h"
@@ -9,6 +10,7 @@
 #include "content/GfxDrawState.h"
 #include "content/GfxFont.h"
 #include "content/GfxFontTable.h"
+#include "content/GfxOpList.h"
 #include "content/GfxPathData.h"
 #include "content/GfxPattern.h"
 #include "content/GfxResourceScope.h"
@@ -62,16 +64,18 @@ ContentInterpreter::ContentInterpreter(EngineDocument *doc, OutputDev *out, int 
     outputDev->setDefaultMatrix(state->getCTM());
     outputDev->allStateChanged(state);
     for (int i = 0; i < 6; ++i) patternBaseMatrix[i] = state->getCTM()[i];
-    if (cropBox) {
-        state->moveTo(cropBox[0], cropBox[1]);
-        state->getPath()->lineTo(cropBox[2], cropBox[1]);
-        state->getPath()->lineTo(cropBox[2], cropBox[3]);
-        state->getPath()->lineTo(cropBox[0], cropBox[3]);
-        state->closePath();
-        state->clipToPath();
-        outputDev->clipToPath(state);
-        state->clearPath();
-    }
+    if (cropBox) clipToBox(cropBox);
+}
+
+void ContentInterpreter::clipToBox(const double *box) {
+    state->moveTo(box[0], box[1]);
+    state->getPath()->lineTo(box[2], box[1]);
+    state->getPath()->lineTo(box[2], box[3]);
+    state->getPath()->lineTo(box[0], box[3]);
+    state->closePath();
+    state->clipToPath();
+    outputDev->clipToPath(state);
+    state->clearPath();
 }
 
 ContentInterpreter::~ContentInterpreter() {
@@ -150,7 +154,8 @@ int64_t ContentInterpreter::getPosition() const { return lexer ? lexer->getPosit
 
 void ContentInterpreter::run(const PDFValue *contents, int flush) {
     if (currentList) {
-        // Replay of recorded lists comes with the operator-list cache.
+        replay(currentList);
+        if (flush) outputDev->flushDrawing();
         return;
     }
     ContentLexer *newLexer;
@@ -164,6 +169,68 @@ void ContentInterpreter::run(const PDFValue *contents, int flush) {
     delete lexer;
     lexer = outer;
 }
+
+void ContentInterpreter::replay(GfxOpList *list) {
+    // Replayed operators report no stream position, and content drawn
+    // directly inside them (Type 3 glyphs, forms without a list) must not
+    // append to the list.
+    ContentLexer *outerLexer = lexer;
+    lexer = nullptr;
+    currentList = nullptr;
+    const int n = list->getCount();
+    for (int i = 0; i < n; ++i) {
+        list->getOp(i)->execute(this, state, outputDev);
+        if (abortCheck && abortCheck(abortData)) break;
+    }
+    currentList = list;
+    lexer = outerLexer;
+}
+
+GfxOpList *ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope) {
+    RefKeyedCache<GfxOpList> *cache = xref->getOpListCache();
+    // Content without an object of its own has no key to be cached under.
+    if (!cache || ref.num <= 0) return nullptr;
+    GfxOpList *list = cache->find(ref);
+    if (recordMode <= 0 || list) return list;
+    tavro::XRefLockHolder hold(xref);
+    list = cache->find(ref);
+    if (list) return list;
+    list = new GfxOpList(ref);
+    GfxOpList *outerList = currentList;
+    ContentLexer *outerLexer = lexer;
+    const int outerCompat = compatDepth;
+    const int outerClip = pendingClip;
+    GfxPathData *outerPath = state->getPath();
+    outerPath->addRef();
+    const double outerX = state->curX;
+    const double outerY = state->curY;
+    // Paths built while recording end up in the list, never in the state.
+    state->setPath(new GfxPathData());
+    currentList = list;
+    lexer = new ContentLexer(xref, contents, true);
+    if (lexer->isUsable()) {
+        if (scope) enterResourceScope(scope);
+        dispatchLoop(0);
+        if (scope) leaveResourceScope();
+    }
+    delete lexer;
+    lexer = outerLexer;
+    currentList = outerList;
+    // Recording leaves the drawing state as it found it.
+    compatDepth = outerCompat;
+    pendingClip = outerClip;
+    state->setPath(outerPath);
+    state->curX = outerX;
+    state->curY = outerY;
+    if (abortCheck && abortCheck(abortData)) {
+        list->release();
+        return nullptr;
+    }
+    cache->insert(list);
+    return list;
+}
+
+void ContentInterpreter::record(GfxOp *op) { currentList->append(op); }
 
 void ContentInterpreter::dispatchLoop(int flush) {
     PDFValue args[kOperandSlots];
@@ -209,65 +276,67 @@ int ContentInterpreter::checkArgs(const char *name, const ContentOpEntry *entry,
     return first;
 }
 
-void ContentInterpreter::saveState() {
-    outputDev->pushState(state);
-    state = state->save();
-}
-
-void ContentInterpreter::restoreState() {
-    state = state->restore();
-    outputDev->popState(state);
-}
-
 void ContentInterpreter::endPath() {
-    if (pendingClip && state->getPath()->getLength() > 0) {
-        state->clipToPath();
-        if (pendingClip == 2)
-            outputDev->clipToPathEvenOdd(state);
-        else
-            outputDev->clipToPath(state);
-    }
+    if (pendingClip && state->getPath()->getLength() > 0) clipCurrentPath(pendingClip);
     pendingClip = 0;
     state->clearPath();
 }
 
 void ContentInterpreter::paintPath(bool close, bool fill, bool evenOdd, bool stroke) {
-    const int n = state->getPath()->getLength();
+    GfxPathData *path = state->getPath();
+    const int n = path->getLength();
     if (close && n > 1) state->closePath();
-    if (n > 1 && contentVisible) {
-        // Pattern fills and strokes come with the pattern painting.
-        if (fill && state->getFillColorSpace()->getKind() != csPattern) {
-            if (evenOdd)
-                outputDev->fillPathEvenOdd(state);
-            else
-                outputDev->fillPath(state);
+    if (currentList) {
+        if (n > 1) {
+            path->compact();
+            path->addRef();
+            const GfxOpPaintPath::Paint paint = !fill    ? GfxOpPaintPath::stroke
+                                                : stroke ? GfxOpPaintPath::fillStroke
+                                                         : GfxOpPaintPath::fill;
+            record(new GfxOpPaintPath(paint, path, evenOdd, pendingClip));
         }
-        if (stroke && state->getStrokeColorSpace()->getKind() != csPattern) outputDev->strokePath(state);
+        pendingClip = 0;
+        state->clearPath();
+        return;
     }
+    if (n > 1 && contentVisible) paintCurrentPath(fill, evenOdd, stroke);
     endPath();
+}
+
+void ContentInterpreter::opEndPath() {
+    if (!currentList) {
+        endPath();
+        return;
+    }
+    GfxPathData *path = state->getPath();
+    if (path->getLength() > 0 && pendingClip) {
+        path->compact();
+        path->addRef();
+        record(new GfxOpClip(GfxOpPaintPath::clip, path, false, pendingClip));
+    }
+    pendingClip = 0;
+    state->clearPath();
 }
 
 void ContentInterpreter::opConcat(PDFValue *args) {
     double m[6];
     for (int i = 0; i < 6; ++i) m[i] = args[i].getNum();
-    state->concatCTM(m[0], m[1], m[2], m[3], m[4], m[5]);
-    outputDev->matrixChanged(state, m[0], m[1], m[2], m[3], m[4], m[5]);
-    fontUpdatePending = true;
+    tavro::RecordOrApply<GfxOpConcat>(this, m);
 }
 
 void ContentInterpreter::opSetLineDash(PDFValue *args) {
     const int n = args[0].arrayGetLength();
     double *dashes = nullptr;
     if (n > 0) {
-        dashes = static_cast<double *>(AllocMem(static_cast<long long>(n) * sizeof(double)));
+        // The array is already in memory: its length bounds the copy.
+        dashes = static_cast<double *>(AllocArray(n, sizeof(double)));
         for (int i = 0; i < n; ++i) {
             tavro::ScopedValue v;
             args[0].arrayGetResolved(i, &v);
             dashes[i] = v->isNumber() ? v->getNum() : 0;
         }
     }
-    state->setLineDash(dashes, n, args[1].getNum());
-    outputDev->lineDashChanged(state);
+    tavro::RecordOrApply<GfxOpSetDash>(this, dashes, n, args[1].getNum());
 }
 
 void ContentInterpreter::beginMarkedContent(int kind, OptContentMembership *membership, const uint32_t *text,
@@ -316,8 +385,7 @@ void ContentInterpreter::opBeginMarkedContent(PDFValue *args, int count) {
             }
         }
     }
-    beginMarkedContent(kind, membership, text.data(), static_cast<int>(text.size()));
-    if (membership) membership->release();
+    tavro::RecordOrApply<GfxOpBeginMarkedContent>(this, kind, membership, std::move(text));
 }
 
 void ContentInterpreter::opMarkPoint(PDFValue *args, int count) {
@@ -328,104 +396,48 @@ void ContentInterpreter::opMarkPoint(PDFValue *args, int count) {
     fflush(stdout);
 }
 
-void ContentInterpreter::opBeginImage() {
-    bool hasLength = false;
-    Stream *str = lexer->readInlineImage(&hasLength);
-    if (!str) return;
-    GfxResourceScope *scope = resourceScopes.empty() ? nullptr : resourceScopes.back();
-    if (GfxImageXObject *image = GfxImageXObject::parseInline(str, xref, scope)) {
-        const int width = image->getWidth();
-        const int height = image->getHeight();
-        PDFValue value;
-        value.initStream(str);
-        if (contentVisible && outputDev->acceptImage(state, image)) {
-            if (image->isImageMask())
-                outputDev->paintImageMask(state, &value, width, height, image->isMaskDecodeInverted(), true);
-            else
-                outputDev->paintImage(state, &value, width, height, image->getColorLookup(), nullptr, true);
-        } else {
-            const int64_t bitsPerRow =
-                image->isImageMask()
-                    ? width
-                    : static_cast<int64_t>(width) * image->getColorLookup()->getComponentCount() * image->getBits();
-            str->rewind();
-            const int64_t total = (bitsPerRow + 7) / 8 * height;
-            for (int64_t i = 0; i < total && str->readByte() >= 0; ++i) {}
-            str->close();
-        }
-        Function::Release(image);
-    }
-    // Skip to the end of the inline data: EI followed by white space.
-    if (hasLength) {
-        while (str->readByte() >= 0) {}
-        delete str;
-        str = nullptr;
-    }
-    Stream *source = str ? str->getUndecodedStream() : nullptr;
-    auto next = [&]() { return source ? source->readByte() : lexer->readByte(); };
-    int prev = next();
-    int c = prev < 0 ? -1 : next();
-    while (c >= 0 && !(prev == 'E' && c == 'I' && (lexer->peekByte() < 0 || IsPDFWhitespace(lexer->peekByte())))) {
-        prev = c;
-        c = next();
-    }
-    delete str;
-}
-
 void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int count) {
     using H = ContentOpHandler;
     GfxPathData *path = state->getPath();
     switch (handler) {
-        case H::Save: saveState(); break;
-        case H::Restore: restoreState(); break;
-        case H::Concat: opConcat(args); break;
-        case H::SetLineWidth:
-            state->lineWidth = args[0].getNum();
-            outputDev->lineWidthChanged(state);
+        case H::Save:
+            if (currentList)
+                record(new GfxOpSave());
+            else
+                saveState();
             break;
+        case H::Restore:
+            if (currentList)
+                record(new GfxOpRestore());
+            else
+                restoreState();
+            break;
+        case H::Concat: opConcat(args); break;
+        case H::SetLineWidth: tavro::RecordOrApply<GfxOpSetLineWidth>(this, args[0].getNum()); break;
         case H::SetLineCap:
-            state->lineCap = args[0].getInt();
-            outputDev->lineCapChanged(state);
+            tavro::RecordOrApply<GfxOpSetLineCap>(this, GfxOpSetLineInt::lineCap, args[0].getInt());
             break;
         case H::SetLineJoin:
-            state->lineJoin = args[0].getInt();
-            outputDev->lineJoinChanged(state);
+            tavro::RecordOrApply<GfxOpSetLineJoin>(this, GfxOpSetLineInt::lineJoin, args[0].getInt());
             break;
-        case H::SetMiterLimit:
-            state->miterLimit = args[0].getNum();
-            outputDev->miterLimitChanged(state);
-            break;
+        case H::SetMiterLimit: tavro::RecordOrApply<GfxOpSetMiterLimit>(this, args[0].getNum()); break;
         case H::SetFlat:
-            state->flatness = static_cast<int>(args[0].getNum());
-            outputDev->flatnessChanged(state);
+            tavro::RecordOrApply<GfxOpSetFlat>(this, GfxOpSetLineInt::flatness, static_cast<int>(args[0].getNum()));
             break;
         case H::SetDash: opSetLineDash(args); break;
+        case H::SetExtGState: opSetExtGState(args); break;
         case H::SetFillGray:
         case H::SetFillRGBColor:
-        case H::SetFillCMYKColor:
+        case H::SetFillCMYKColor: opSetDeviceColor(false, args, count); break;
         case H::SetStrokeGray:
         case H::SetStrokeRGBColor:
-        case H::SetStrokeCMYKColor: {
-            const bool fill =
-                handler == H::SetFillGray || handler == H::SetFillRGBColor || handler == H::SetFillCMYKColor;
-            const int kind = count == 1 ? csDeviceGray : count == 3 ? csDeviceRGB : csDeviceCMYK;
-            ColorValue color = {};
-            for (int i = 0; i < count; ++i) color.c[i] = tavro::DoubleToColorComp(args[i].getNum());
-            if (fill) {
-                state->setFillPattern(nullptr);
-                state->setFillColorSpace(GfxColorSpace::getDeviceSpace(xref, kind));
-                outputDev->fillColorSpaceChanged(state);
-                state->fillColor = color;
-                outputDev->fillColorChanged(state);
-            } else {
-                state->setStrokePattern(nullptr);
-                state->setStrokeColorSpace(GfxColorSpace::getDeviceSpace(xref, kind));
-                outputDev->strokeColorSpaceChanged(state);
-                state->strokeColor = color;
-                outputDev->strokeColorChanged(state);
-            }
-            break;
-        }
+        case H::SetStrokeCMYKColor: opSetDeviceColor(true, args, count); break;
+        case H::SetFillColorSpace: opSetColorSpace(false, args); break;
+        case H::SetStrokeColorSpace: opSetColorSpace(true, args); break;
+        case H::SetFillColor: opSetColor(false, args, count); break;
+        case H::SetStrokeColor: opSetColor(true, args, count); break;
+        case H::SetFillColorN: opSetColorN(false, args, count); break;
+        case H::SetStrokeColorN: opSetColorN(true, args, count); break;
         case H::MoveTo: state->moveTo(args[0].getNum(), args[1].getNum()); break;
         case H::LineTo:
             if (path->getLength() == 0) {
@@ -487,7 +499,7 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
             break;
         case H::Clip: pendingClip = 1; break;
         case H::EOClip: pendingClip = 2; break;
-        case H::EndPath: endPath(); break;
+        case H::EndPath: opEndPath(); break;
         case H::Stroke:
         case H::CloseStroke:
         case H::Fill:
@@ -532,7 +544,12 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
             break;
         case H::SetRenderingIntent: break;
         case H::BeginMarkedContent: opBeginMarkedContent(args, count); break;
-        case H::EndMarkedContent: endMarkedContent(); break;
+        case H::EndMarkedContent:
+            if (currentList)
+                record(new GfxOpEndMarkedContent());
+            else
+                endMarkedContent();
+            break;
         case H::MarkPoint: opMarkPoint(args, count); break;
         case H::BeginText: handleBeginText(); break;
         case H::EndText: handleEndText(); break;
@@ -551,9 +568,17 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
         case H::MoveShowText: handleMoveShowText(args); break;
         case H::MoveSetShowText: handleMoveSetShowText(args); break;
         case H::ShowSpaceText: handleShowSpaceText(args); break;
+        case H::XObject: opXObject(args); break;
+        case H::ShFill: handleShFill(args); break;
+        case H::SetCharWidth: tavro::RecordOrApply<GfxOpSetCharWidth>(this, args[0].getNum(), args[1].getNum()); break;
+        case H::SetCacheDevice: {
+            double v[6];
+            for (int i = 0; i < 6; ++i) v[i] = args[i].getNum();
+            tavro::RecordOrApply<GfxOpSetCacheDevice>(this, v);
+            break;
+        }
         default:
-            // Text, colour spaces, XObjects, shadings and the extended
-            // graphics state are handled by their own operators.
+            // Text is handled by its own operators.
             break;
     }
 }

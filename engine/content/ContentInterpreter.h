@@ -11,17 +11,36 @@
 #include "core/PDFValue.h"
 #include "raster/OutputDev.h"
 
+struct AnnotBorderStyle;
 class ContentLexer;
 class DynString;
 class Gfx8BitFont;
 class EngineDocument;
+class Function;
 class GfxColorSpace;
 class GfxDrawState;
+class GfxAxialShading;
+class GfxExtGState;
 class GfxFont;
+class GfxFormXObject;
+class GfxFunctionShading;
+class GfxGouraudTriangleShading;
+class GfxOp;
+class GfxImageXObject;
 class GfxOpList;
+class GfxPatchMeshShading;
+class GfxPathData;
 class GfxPattern;
+class GfxRadialShading;
 class GfxResourceScope;
+class GfxShading;
+class GfxShadingPattern;
+class GfxTilingPattern;
+class GfxXObject;
+struct ColorValue;
+struct ShadingPatch;
 class OptContentMembership;
+class Stream;
 class XRefTable;
 
 class ContentInterpreter {
@@ -34,6 +53,11 @@ public:
     static constexpr int kAbortCheckInterval = 10;
     // Operand slots of the dispatch loop (the lexer fills at most 32).
     static constexpr int kOperandSlots = 33;
+    // Forms (and Type 3 glyph procedures) nested deeper than this are not
+    // drawn.
+    static constexpr int kMaxFormNesting = 100;
+    // Soft-mask groups nested deeper than this are ignored.
+    static constexpr int kMaxSoftMaskNesting = 20;
 
     // resources is required (possibly without tables): the interpreter
     // takes a reference. pageBox and cropBox are x1, y1, x2, y2; cropBox may
@@ -45,9 +69,19 @@ public:
     ContentInterpreter(const ContentInterpreter &) = delete;
     ContentInterpreter &operator=(const ContentInterpreter &) = delete;
 
-    // contents: a reference, a stream or an array of streams. flush asks for
-    // OutputDev::flushDrawing after direct dispatch.
+    // contents: a reference, a stream or an array of streams. With a current
+    // list the list is replayed instead (and contents not read). flush asks
+    // for OutputDev::flushDrawing after direct dispatch.
     void run(const PDFValue *contents, int flush);
+    // The recorded list of contents keyed by ref, from the document's cache
+    // or recorded now under the xref lock (scope, when given, is entered
+    // while recording); one reference for the caller, or null (recordMode 0
+    // and not cached, or the recording was aborted).
+    GfxOpList *getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope);
+    // The list being recorded, or null when operators act at once.
+    bool isRecording() const { return currentList != nullptr; }
+    // Appends to the list being recorded (takes over op).
+    void record(GfxOp *op);
     // Runs the operators of the active lexer.
     void dispatchLoop(int flush);
     // The number of leading operands to drop, or -1 to skip the operator.
@@ -73,9 +107,48 @@ public:
     void beginMarkedContent(int kind, OptContentMembership *membership, const uint32_t *text, int length);
     void endMarkedContent();
 
-    // q and Q: saves or restores the state and tells the device.
+    // q and Q: saves or restores the state and tells the device. A Q with
+    // nothing saved changes no state but still pops the device.
     void saveState();
     void restoreState();
+    // Nested content runs on a detached copy of the state, so its Q can never
+    // pop what was saved before it: open gives the state to hand back to
+    // close, which unwinds whatever the content left pushed.
+    GfxDrawState *openStateBracket();
+    void closeStateBracket(GfxDrawState *saved);
+
+    // Runs a form's content (or a soft-mask group, an annotation appearance
+    // or a pattern cell) inside matrix and the box clip, optionally as a
+    // transparency group; the last three go to OutputDev::applySoftMask.
+    void drawForm(const PDFValue *content, GfxResourceScope *resources, const double *matrix, const double *box,
+                  bool transparencyGroup, bool softMask, GfxColorSpace *blendSpace, bool isolated, bool knockout,
+                  bool alpha, Function *transfer, const int32_t *backdrop);
+    // An annotation's appearance placed on its rectangle (default user space
+    // of the page), or without one its border stroked.
+    void drawAnnotation(GfxFormXObject *form, const AnnotBorderStyle *border, bool noRotate, double xMin, double yMin,
+                        double xMax, double yMax);
+
+    // Do, at once or at replay.
+    void drawXObject(GfxXObject *xObject);
+    void drawImageXObject(GfxImageXObject *image);
+    void drawFormXObject(GfxFormXObject *form);
+    // An inline image over stream (the inline data at once, the recorded
+    // data at replay).
+    void drawInlineImage(GfxImageXObject *image, Stream *stream);
+
+    // gs and the soft-mask group it may bring.
+    void applyExtGState(GfxExtGState *extGState);
+    void drawSoftMask(GfxFormXObject *group, bool alpha, Function *transfer, const int32_t *backdrop);
+    // The replay of recorded painting operators: the path is painted (when
+    // content is visible) and clipped to (clip mode 1 or 2), then the
+    // state's own path is put back.
+    void strokeRecordedPath(GfxPathData *path, int clipMode);
+    void fillRecordedPath(GfxPathData *path, bool evenOdd, int clipMode);
+    void fillStrokeRecordedPath(GfxPathData *path, bool evenOdd, int clipMode);
+    // The three above, and the recorded n (nothing painted).
+    void paintRecordedPath(GfxPathData *path, bool fill, bool evenOdd, bool stroke, int clipMode);
+    // The next text-showing operator tells the device about the font.
+    void setFontUpdatePending() { fontUpdatePending = true; }
 
     // --- text operators and showing (ContentTextOps.cpp)
     void handleBeginText();
@@ -120,17 +193,59 @@ public:
     AbortCheckFn getAbortCheck() const { return abortCheck; }
     void *getAbortData() const { return abortData; }
 
+    // --- shadings (ContentShading*.cpp): the device is offered each shading
+    // first; otherwise it is approximated by solid pieces through fillPath.
+    void handleShFill(PDFValue *args);
+    // sh, and the replay of a recorded sh.
+    void paintShading(GfxShading *shading);
+    void paintFunctionShading(GfxFunctionShading *shading);
+    void paintAxialShading(GfxAxialShading *shading);
+    void paintRadialShading(GfxRadialShading *shading);
+    void paintGouraudShading(GfxGouraudTriangleShading *shading);
+    void paintPatchMeshShading(GfxPatchMeshShading *shading);
+    // The fill of shading types 1 to 7 (others paint nothing).
+    void paintShadingByType(GfxShading *shading);
+    // colors: the corners (x0, y0), (x0, y1), (x1, y0), (x1, y1).
+    void paintFunctionCell(GfxFunctionShading *shading, const ColorValue *colors, int depth, double x0, double y0,
+                           double x1, double y1);
+    void paintGouraudTriangle(const ColorValue &c0, const ColorValue &c1, const ColorValue &c2, int compCount,
+                              int depth, double x0, double y0, double x1, double y1, double x2, double y2);
+    // shading turns parametric corner values into colours.
+    void paintPatch(GfxPatchMeshShading *shading, const ShadingPatch &patch, int compCount, int depth);
+
+    // --- pattern fills (ContentPatternFill.cpp)
+    void paintPatternFill(bool evenOdd);
+    void paintPatternStroke();
+    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
+    // text: the area is the current (text) clip, not the current path.
+    void paintTilingPattern(GfxTilingPattern *pattern, bool stroke, bool evenOdd, bool text);
+    void paintShadingPattern(GfxShadingPattern *pattern, bool stroke, bool evenOdd, bool text);
+
 private:
     // Calls the handler of a table row.
     void execute(ContentOpHandler handler, PDFValue *args, int count);
     // Ends a path painting operator: applies a pending clip and clears the
     // path.
     void endPath();
+    // Clips to the rectangle x0, y0, x1, y1 (user space).
+    void clipToBox(const double *box);
+    // Replays the current list.
+    void replay(GfxOpList *list);
     void opConcat(PDFValue *args);
     void opBeginImage();
     void opSetLineDash(PDFValue *args);
     void opBeginMarkedContent(PDFValue *args, int count);
     void opMarkPoint(PDFValue *args, int count);
+    void opSetExtGState(PDFValue *args);
+    void opSetDeviceColor(bool stroke, PDFValue *args, int count);
+    void opSetColorSpace(bool stroke, PDFValue *args);
+    void opSetColor(bool stroke, PDFValue *args, int count);
+    void opSetColorN(bool stroke, PDFValue *args, int count);
+    void opXObject(PDFValue *args);
+    void opEndPath();
+    // The recorded list of a form (or soft-mask group or appearance), null
+    // to draw it directly; *skip when nothing is to be drawn.
+    GfxOpList *formOpList(GfxFormXObject *form, bool *skip);
     void paintPath(bool close, bool fill, bool evenOdd, bool stroke);
     // Text showing steps.
     bool beginShowing(const char *noFontMessage);
@@ -140,10 +255,10 @@ private:
     void showType3Glyphs(Gfx8BitFont *font, const DynString *s, double riseX, double riseY);
     void runGlyphProcedure(Gfx8BitFont *font, int code);
     void fillTextWithPattern(double x0, double y0, double riseX, double riseY);
-    // A detached copy of the state becomes current; gives the kept state.
-    GfxDrawState *openStateBracket();
-    // Undoes what the bracket left pushed and makes the kept state current.
-    void closeStateBracket(GfxDrawState *kept);
+    // The painting of the state's current path, content visible.
+    void paintCurrentPath(bool fill, bool evenOdd, bool stroke);
+    // Applies a clip of mode 1 or 2 to the state's path.
+    void clipCurrentPath(int clipMode);
 
     int recordMode;
     GfxOpList *currentList = nullptr;
@@ -159,6 +274,9 @@ private:
     int compatDepth = 0;
     double patternBaseMatrix[6] = {1, 0, 0, 1, 0, 0};
     int nestingDepth = 0;
+    // Object numbers of the forms being drawn (-1 for a form that is no
+    // reference), outermost first.
+    std::vector<int32_t> formStack;
     bool contentVisible = true;
     struct MarkedEntry {
         int kind;

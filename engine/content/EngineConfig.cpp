@@ -984,6 +984,11 @@ bool EngineConfig::getPrintCommands() {
     return printCommands;
 }
 
+bool EngineConfig::getDrawAnnotations() {
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    return drawAnnotations;
+}
+
 bool EngineConfig::getHostFlag() {
     std::lock_guard<std::recursive_mutex> hold(configLock);
     return hostFlag;

@@ -66,6 +66,7 @@ public:
     double getMinLineWidth();
     bool getMapUnknownCharNames();
     bool getPrintCommands();
+    bool getDrawAnnotations();
     bool getHostFlag();
     bool setHostFlag(const char *text);
 

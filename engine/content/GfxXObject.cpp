@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "content/GfxOpList.h"
 #include "content/GfxParseUtil.h"
 #include "content/GfxResourceScope.h"
 #include "content/ImageColorLookup.h"
@@ -326,8 +327,13 @@ GfxFormXObject::GfxFormXObject(const GfxFormXObject &other) : GfxXObject(other) 
 }
 
 GfxFormXObject::~GfxFormXObject() {
-    // The recorded operator list cached under the form's key belongs to the
-    // document's operator-list cache, which drops it with the document.
+    // The form's recorded list goes with it. Forms live in the document's
+    // caches, so the table outlives them; while it is being destroyed it has
+    // already let go of its list cache, and nothing is left to remove.
+    const ObjRef key = getCacheKey();
+    if (key.num > 0 && xref) {
+        if (RefKeyedCache<GfxOpList> *lists = xref->getOpListCache()) lists->remove(key);
+    }
     if (groupColorSpace) groupColorSpace->release();
     if (resources) resources->release();
     if (membership) membership->release();

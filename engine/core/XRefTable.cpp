@@ -10,6 +10,7 @@
 #include "content/GfxExtGState.h"
 #include "content/GfxFont.h"
 #include "content/GfxFontTable.h"
+#include "content/GfxOpList.h"
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
 #include "content/GfxXObject.h"
@@ -145,8 +146,7 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     fontCache = new RefKeyedCache<GfxFont>();
     directFontKeys = new tavro::DirectFontKeys();
     renditionCache = new RefKeyedCache<Rendition>();
-    // The cache of recorded operator lists is made here with its type;
-    // until then it is absent.
+    opListCache = new RefKeyedCache<GfxOpList>();
 
     start = str->getStart();
     str->setPos(0, -1);
@@ -207,7 +207,12 @@ XRefTable::~XRefTable() {
     // Parsed resources go first, while what they hold can still be
     // released. XObjects, fonts and patterns hold scopes, shadings, colour
     // spaces and functions: each holder releases its own references, so
-    // their order does not matter.
+    // their order does not matter. Recorded lists hold all of them and go
+    // first; the table forgets its list cache before destroying it, so a
+    // form freed on the way finds no cache to remove its own list from.
+    RefKeyedCache<GfxOpList> *lists = opListCache;
+    opListCache = nullptr;
+    delete lists;
     delete fontCache;
     delete directFontKeys;
     delete xObjectCache;
@@ -920,8 +925,8 @@ void XRefTable::unlock() {
 }
 
 void XRefTable::dropCachedObject(ObjRef ref) {
-    // The operator-list cache comes with recorded operator lists.
     if (xObjectCache) xObjectCache->remove(ref);
+    if (opListCache) opListCache->remove(ref);
 }
 
 bool IsObjectNumberFree(XRefTable *xref, int32_t num, int32_t gen) {

@@ -1,6 +1,7 @@
 // The property accessors of PageAnnotation: which entries each property
 // lives in for each subtype, their defaults, and how setters change the
 // dictionary. Setters never rebuild the appearance; the caller does.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "document/RichContentsEdit.h"
 #include "document/RichTextStyle.h"
 
 using tavro::ScopedValue;
@@ -90,6 +92,34 @@ std::unique_ptr<RichTextStyle> ReadDS(const PDFDict *dict, bool *isString) {
 }
 
 void WriteDS(PDFDict *dict, RichTextStyle *style) { dict->set("DS", MakeTakenString(style->toString(nullptr, false))); }
+
+// Keeps a free text's rich contents in step with a style setter: the
+// change on every run, RC written back when a run changed.
+void ChangeRichRuns(PDFDict *dict, const tavro::RichRunChange &change) {
+    tavro::RichContentsEditor *editor = tavro::GetRichContentsEditor();
+    if (!editor) return;
+    ScopedValue rc;
+    dict->getResolved("RC", &rc);
+    if (!rc->isString()) return;
+    if (DynString *updated = editor->applyToRuns(rc->getString(), change)) dict->set("RC", MakeTakenString(updated));
+}
+
+tavro::RichRunChange RunChange(tavro::RichRunChange::Property property) {
+    tavro::RichRunChange c;
+    c.property = property;
+    return c;
+}
+
+// The run style's alignment for a quadding.
+int32_t RunAlignment(int q) {
+    constexpr int32_t kCenter = 1, kRight = 2, kJustify = 0x1000000;
+    switch (q) {
+        case 1: return kCenter;
+        case 2: return kRight;
+        case 3: return kJustify;
+        default: return 0;
+    }
+}
 
 int NormalizeRotation(int degrees) { return (degrees / kQuarterTurn) % kTurns * kQuarterTurn; }
 
@@ -263,6 +293,9 @@ int PageAnnotation::setFontName(PDFDict *dict, const char *name) {
         WriteDS(dict, ds.get());
     }
     DeleteDynString(current);
+    auto change = RunChange(tavro::RichRunChange::fontName);
+    change.name = name;
+    ChangeRichRuns(dict, change);
     return 1;
 }
 
@@ -290,6 +323,9 @@ int PageAnnotation::setFontSize(PDFDict *dict, double size) {
             ds->setFontSize(size);
             WriteDS(dict, ds.get());
         }
+        auto change = RunChange(tavro::RichRunChange::fontSize);
+        change.size = size;
+        ChangeRichRuns(dict, change);
     }
     return 1;
 }
@@ -322,6 +358,10 @@ int PageAnnotation::setLineHeight(PDFDict *dict, double height) {
         } else {
             DeleteDynString(value);
         }
+        // Run line heights below 0 are minus hundredths of a point.
+        auto change = RunChange(tavro::RichRunChange::lineHeight);
+        change.height = -int32_t(std::round(height * 100));
+        ChangeRichRuns(dict, change);
     }
     return 1;
 }
@@ -343,6 +383,12 @@ int PageAnnotation::setTextDecoration(PDFDict *dict, const char *value) {
         ds->setProperty("text-decoration", value ? DynString::fromCStr(value) : nullptr);
         WriteDS(dict, ds.get());
     }
+    auto change = RunChange(tavro::RichRunChange::decoration);
+    if (value && strcmp(value, "none") != 0) {
+        change.underline = strstr(value, "underline") || strstr(value, "word");
+        change.lineThrough = strstr(value, "line-through") != nullptr;
+    }
+    ChangeRichRuns(dict, change);
     return 1;
 }
 
@@ -368,6 +414,9 @@ int PageAnnotation::setFontColor(PDFDict *dict, double r, double g, double b) {
             ds->setColor(r, g, b);
             WriteDS(dict, ds.get());
         }
+        auto change = RunChange(tavro::RichRunChange::color);
+        std::copy(rgb, rgb + kRgb, change.rgb);
+        ChangeRichRuns(dict, change);
         return 1;
     }
     ScopedValue da;
@@ -403,6 +452,9 @@ int PageAnnotation::setQuadding(PDFDict *dict, int q) {
             ds->setTextAlign(q);
             WriteDS(dict, ds.get());
         }
+        auto change = RunChange(tavro::RichRunChange::alignment);
+        change.align = RunAlignment(q);
+        ChangeRichRuns(dict, change);
     }
     return 1;
 }
@@ -575,6 +627,7 @@ void PageAnnotation::setAppearanceState(PDFDict *dict, const char *state) {
     dict->set("AS", tavro::MakeName(name.c_str()));
     DeleteDynString(appearanceState);
     appearanceState = DynString::fromCStr(name.c_str());
+    dropAppearanceForm();
     appearance.clear();
     appearance.initNull();
     PDFValue &remembered = name == "Off" ? offAppearance : onAppearance;

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "content/GfxOpList.h"
 #include "core/EngineError.h"
 #include "core/StrHash.h"
 #include "core/Stream.h"
+#include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
 #include "document/PageLink.h"
@@ -244,8 +246,8 @@ void DocPage::setContents(const PDFValue *value) {
         value->copyTo(&contents);
     else
         contents.initNull();
-    // The page's recorded operator list is dropped here from the document's
-    // cache once the interpreter records lists.
+    // The next drawing records the new content.
+    if (RefKeyedCache<GfxOpList> *lists = xref->getOpListCache()) lists->remove(ObjRef{props->pageNum, props->pageGen});
 }
 
 PDFValue *DocPage::findAnnotEntry(int32_t num, PDFValue *out) {

@@ -3,12 +3,15 @@
 // Resources and the other page-level entries, inherited down the page
 // tree) and its Annots, B and Contents entries as stored.
 #include <cstdint>
+#include <memory>
 
 #include "core/PDFValue.h"
 
+class ContentInterpreter;
 class EngineDocument;
 class GfxResourceScope;
 class OutputDev;
+class PageAnnotation;
 class PageAnnotationList;
 class PageLinkList;
 class StrHash;
@@ -123,6 +126,19 @@ public:
     void displaySlice(OutputDev *out, int rotate, int unused, int sliceX, int sliceY, int sliceW, int sliceH,
                       bool printing, int drawContents, int annotMode, int opListMode, int (*abortCheck)(void *),
                       void *abortData, double hDPI, double vDPI);
+    // One annotation (by object number, any generation) alone on its
+    // rectangle; keepZoom 0 draws NoZoom annotations at 72 dpi.
+    void displayAnnot(OutputDev *out, int annotNum, int keepZoom, int (*abortCheck)(void *), void *abortData,
+                      double hDPI, double vDPI);
+    // A slice (device pixels) of displayAnnot's drawing.
+    void displayAnnotSlice(OutputDev *out, int annotNum, int sliceX, int sliceY, int sliceW, int sliceH, int keepZoom,
+                           int (*abortCheck)(void *), void *abortData, double hDPI, double vDPI);
+    // One annotation where it sits on the page, without the page's content.
+    void displayAnnotOnPage(OutputDev *out, int annotNum, int sliceX, int sliceY, int sliceW, int sliceH, int unused,
+                            int (*abortCheck)(void *), void *abortData, double hDPI, double vDPI);
+    // The page and its other annotations inside one annotation's rectangle.
+    void displayUnderAnnot(OutputDev *out, int annotNum, int keepZoom, int (*abortCheck)(void *), void *abortData,
+                           double hDPI, double vDPI);
     // The default-user-space box of a slice of area (x1, y1, x2, y2) at a
     // rotation; *crop tells whether the area must be clipped (a slice).
     static void makeBox(const double *area, int rotation, bool topDown, double hDPI, double vDPI, int sliceX,
@@ -130,6 +146,21 @@ public:
 
 private:
     DocPage(EngineDocument *document, int pageNumber);
+    // The page's content on the interpreter, through the recorded list when
+    // the mode asks for one.
+    void drawContentsOn(ContentInterpreter *interp, OutputDev *out, int opListMode);
+    // The page's annotations after its content: links when the content is
+    // drawn, the others when annotMode is above 0.
+    void drawAnnotsOn(ContentInterpreter *interp, OutputDev *out, bool printing, bool drawContents, int annotMode);
+    // The interpreter of an annotation's own drawing: its rectangle (or a
+    // slice of it) at the annotation's resolution and rotation, or null
+    // when the page has no such annotation.
+    std::unique_ptr<ContentInterpreter> annotInterpreter(OutputDev *out, int annotNum, int keepZoom, int sliceX,
+                                                         int sliceY, int sliceW, int sliceH, int (*abortCheck)(void *),
+                                                         void *abortData, double hDPI, double vDPI,
+                                                         PageAnnotation **found);
+    // The annotation of that object number (any generation), or null.
+    PageAnnotation *findAnnot(int annotNum);
     // Calls fn(Subtype name) for each annotation dictionary with a Subtype
     // name until fn returns true; gives whether it did.
     template <class Fn>

@@ -6,10 +6,12 @@
 
 #include "content/ContentInterpreter.h"
 #include "content/EngineConfig.h"
+#include "content/GfxOpList.h"
 #include "content/GfxResourceScope.h"
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "document/PageAnnotation.h"
 #include "raster/OutputDev.h"
 
 namespace {
@@ -24,6 +26,24 @@ int NormalizeOnce(int rotation) {
 }
 
 }  // namespace
+
+void DocPage::drawContentsOn(ContentInterpreter *interp, OutputDev *out, int opListMode) {
+    if (contents.isNull() || contents.isNone()) {
+        out->flushDrawing();
+        return;
+    }
+    tavro::OpListPtr list;
+    if (opListMode >= 0 && xref->getOpListCache()) {
+        list.reset(interp->getOpList(ObjRef{props->pageNum, props->pageGen}, &contents, nullptr));
+        // The list could not be recorded (the drawing was cancelled).
+        if (!list && opListMode > 0) return;
+    }
+    interp->setCurrentList(list.get());
+    interp->saveState();
+    interp->run(&contents, 1);
+    interp->restoreState();
+    interp->setCurrentList(nullptr);
+}
 
 GfxResourceScope *PageProperties::getResourceScope(XRefTable *xref) {
     if (!resourceScope) {
@@ -115,18 +135,116 @@ void DocPage::displaySlice(OutputDev *out, int rotate, int, int sliceX, int slic
             std::make_unique<ContentInterpreter>(document, out, number, scope, box, crop ? props->cropBox : nullptr,
                                                  rotation, opListMode, abortCheck, abortData, hDPI, vDPI);
     }
-    if (drawContents) {
-        if (contents.isNull() || contents.isNone()) {
-            out->flushDrawing();
-        } else {
-            // Recorded operator lists join here once the document keeps a
-            // cache of them; until then the content is parsed directly.
-            interp->saveState();
-            interp->run(&contents, 1);
-            interp->restoreState();
+    if (drawContents) drawContentsOn(interp.get(), out, opListMode);
+    // Without a configuration the defaults hold: annotations are drawn.
+    if (!(abortCheck && abortCheck(abortData)) && annotMode >= 0 && out->needsNonText() &&
+        (!config || config->getDrawAnnotations()))
+        drawAnnotsOn(interp.get(), out, printing, drawContents != 0, annotMode);
+    // Destroying the interpreter ends the page on the device.
+}
+
+void DocPage::drawAnnotsOn(ContentInterpreter *interp, OutputDev *out, bool printing, bool drawContents,
+                           int annotMode) {
+    auto drawAll = [&](PageAnnotationList *list) {
+        for (int i = 0; i < list->getCount(); ++i) {
+            PageAnnotation *a = list->getAnnot(i);
+            const bool linkLike = (a->flags & AnnotLinkOrMedia) && !(a->flags & AnnotModified);
+            if (linkLike ? drawContents : annotMode != 0) a->draw(interp, printing, false, annotMode > 1);
         }
+    };
+    if (!annotList) {
+        std::unique_ptr<PageAnnotationList> temporary;
+        {
+            tavro::XRefLockHolder hold(xref);
+            tavro::ScopedValue resolved;
+            annots.resolve(xref, &resolved);
+            temporary = std::make_unique<PageAnnotationList>(document, &resolved.get(), number, true);
+        }
+        drawAll(temporary.get());
+        return;
     }
-    // Annotations are drawn here once the page keeps its annotation list;
-    // destroying the interpreter ends the page on the device.
-    (void)annotMode;
+    if (annotList->getCount() == 0) return;
+    EngineConfig *config = tavro::GetEngineConfig();
+    if (config && config->getPrintCommands()) printf("***** Annotations\n");
+    drawAll(annotList);
+    out->flushDrawing();
+}
+
+PageAnnotation *DocPage::findAnnot(int annotNum) {
+    PageAnnotationList *list = getAnnotList(true);
+    for (int i = 0; list && i < list->getCount(); ++i) {
+        if (list->getAnnot(i)->getRef().matches(ObjRef{annotNum, -1})) return list->getAnnot(i);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<ContentInterpreter> DocPage::annotInterpreter(OutputDev *out, int annotNum, int keepZoom, int sliceX,
+                                                              int sliceY, int sliceW, int sliceH,
+                                                              int (*abortCheck)(void *), void *abortData, double hDPI,
+                                                              double vDPI, PageAnnotation **found) {
+    tavro::XRefLockHolder hold(xref);
+    PageAnnotation *annot = findAnnot(annotNum);
+    *found = annot;
+    if (!annot) return nullptr;
+    if (!keepZoom && (annot->flags & AnnotNoZoom)) hDPI = vDPI = kPointsPerInch;
+    const int rotation = (annot->flags & AnnotNoRotate) ? 0 : NormalizeOnce(props->rotate);
+    double box[4];
+    bool crop = false;
+    makeBox(annot->rect, rotation, out->isTopDown(), hDPI, vDPI, sliceX, sliceY, sliceW, sliceH, box, &crop);
+    return std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref), box, annot->rect,
+                                                rotation, 1, abortCheck, abortData, hDPI, vDPI);
+}
+
+void DocPage::displayAnnot(OutputDev *out, int annotNum, int keepZoom, int (*abortCheck)(void *), void *abortData,
+                           double hDPI, double vDPI) {
+    displayAnnotSlice(out, annotNum, -1, -1, -1, -1, keepZoom, abortCheck, abortData, hDPI, vDPI);
+}
+
+void DocPage::displayAnnotSlice(OutputDev *out, int annotNum, int sliceX, int sliceY, int sliceW, int sliceH,
+                                int keepZoom, int (*abortCheck)(void *), void *abortData, double hDPI, double vDPI) {
+    PageAnnotation *annot = nullptr;
+    std::unique_ptr<ContentInterpreter> interp = annotInterpreter(out, annotNum, keepZoom, sliceX, sliceY, sliceW,
+                                                                  sliceH, abortCheck, abortData, hDPI, vDPI, &annot);
+    if (!interp) return;
+    annot->draw(interp.get(), false, keepZoom != 0, true);
+    out->flushDrawing();
+}
+
+void DocPage::displayAnnotOnPage(OutputDev *out, int annotNum, int sliceX, int sliceY, int sliceW, int sliceH, int,
+                                 int (*abortCheck)(void *), void *abortData, double hDPI, double vDPI) {
+    if (!out->acceptPageSlice(this, hDPI, vDPI, 0, false, false, sliceX, sliceY, sliceW, sliceH, false, abortCheck,
+                              abortData))
+        return;
+    const int rotation = NormalizeOnce(props->rotate);
+    double box[4];
+    bool crop = false;
+    makeBox(props->cropBox, rotation, out->isTopDown(), hDPI, vDPI, sliceX, sliceY, sliceW, sliceH, box, &crop);
+    std::unique_ptr<ContentInterpreter> interp;
+    PageAnnotation *annot;
+    {
+        tavro::XRefLockHolder hold(xref);
+        interp = std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref), box,
+                                                      nullptr, rotation, 1, abortCheck, abortData, hDPI, vDPI);
+        annot = findAnnot(annotNum);
+    }
+    if (!annot) return;
+    annot->draw(interp.get(), false, false, true);
+    out->flushDrawing();
+}
+
+void DocPage::displayUnderAnnot(OutputDev *out, int annotNum, int keepZoom, int (*abortCheck)(void *), void *abortData,
+                                double hDPI, double vDPI) {
+    PageAnnotation *annot = nullptr;
+    std::unique_ptr<ContentInterpreter> interp =
+        annotInterpreter(out, annotNum, keepZoom, -1, -1, -1, -1, abortCheck, abortData, hDPI, vDPI, &annot);
+    if (!interp) return;
+    drawContentsOn(interp.get(), out, 1);
+    if (!(abortCheck && abortCheck(abortData)) && annotList && annotList->getCount() > 0) {
+        for (int i = 0; i < annotList->getCount(); ++i) {
+            PageAnnotation *other = annotList->getAnnot(i);
+            if (other->getRef().num != annotNum) other->draw(interp.get(), false, false, false);
+        }
+        out->flushDrawing();
+    }
+    out->flushDrawing();
 }

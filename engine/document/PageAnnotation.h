@@ -10,8 +10,10 @@
 
 #include "core/PDFValue.h"
 
+class ContentInterpreter;
 class DynString;
 class EngineDocument;
+class GfxFormXObject;
 class OptContentMembership;
 class PtrList;
 class StrHash;
@@ -126,6 +128,12 @@ public:
     int hasShapeGeometry(const PDFDict *dict) const;
     int setRect(PDFDict *dict, double x1, double y1, double x2, double y2);
 
+    // Draws the annotation through the interpreter: its appearance placed on
+    // the rectangle, or a Link's border.
+    void draw(ContentInterpreter *interp, bool printing, bool keepZoom, bool drawMarked);
+    // Drops the parsed appearance, so the next drawing parses it anew.
+    void dropAppearanceForm();
+
     EngineDocument *doc;
     XRefTable *xref;
     ObjRef ref;
@@ -134,6 +142,8 @@ public:
     PDFValue appearance;
     PDFValue onAppearance;
     PDFValue offAppearance;
+    // Parsed from appearance when first drawn (under the xref lock).
+    GfxFormXObject *appearanceForm = nullptr;
     double rect[4] = {0, 0, 0, 0};
     uint32_t flags = 0;
     AnnotBorderStyle *border = nullptr;

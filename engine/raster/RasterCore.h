@@ -124,6 +124,18 @@ public:
     bool isGlyphVisible(double x, double y, const RasterFont *font) const;
     bool isPixelBoxVisible(int x, int y, int w, int h) const;
 
+    // Shading pieces: solid triangles in the fill colour and alpha, whole
+    // pixels without anti-aliasing (matrix null: device coordinates).
+    int fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2, const double *matrix);
+    // count triangles as 6 * count doubles.
+    int fillTriangles(const double *points, int count, const double *matrix);
+    // The band between circle A and circle B (a disc when B is A's centre
+    // with radius 0) as segments straight pieces; the tables hold cos and
+    // sin of 2 pi k / segments for k = 0 to segments, work 12 * segments
+    // doubles.
+    int fillAnnulus(int segments, double *work, const double *cosTable, const double *sinTable, const double *matrix,
+                    double xa, double ya, double ra, double xb, double yb, double rb);
+
     // Stencils: one-bit masks through the image matrix mat (unit square to
     // device pixels) and rendered glyphs at a device pixel.
     int fillImageMask(RasterStencilRowReader reader, void *readerData, int w, int h, const double *mat, bool glyphMode);

@@ -37,20 +37,6 @@ TestRaster WhitePage(int w, int h, bool aa) {
     return r;
 }
 
-// Rows of a page as strings: '#' black, '.' white, '+' anything between.
-std::vector<std::string> Picture(const TestRaster &r) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < r.pixmap->height; ++y) {
-        std::string s;
-        for (int x = 0; x < r.pixmap->width; ++x) {
-            const uint8_t v = r.pixel(x, y)[0];
-            s += v == 0 ? '#' : v == 255 ? '.' : '+';
-        }
-        rows.push_back(s);
-    }
-    return rows;
-}
-
 // Glyphs of a fixed w x h box; anti-aliased ones are all 200, one-bit ones
 // all set. A cached font has an empty cache of its own.
 class TestFont : public RasterFont {
@@ -125,7 +111,7 @@ TEST(RasterFill, RectanglesNonzeroAndEvenOdd) {
     RasterVectorPath box;
     AppendRect(box, 1, 1, 4, 3);
     r->fillPath(&box, 0);
-    EXPECT_EQ(Picture(r),
+    EXPECT_EQ(r.picture(),
               (std::vector<std::string>{"........", ".###....", ".###....", "........", "........", "........"}));
     TestRaster nested = WhitePage(8, 8, false);
     RasterVectorPath rings;
@@ -169,7 +155,7 @@ TEST(RasterFill, HairlinesAndWideStrokes) {
     line.moveTo(2.7, 5.5);
     line.lineTo(9.2, 5.5);
     thin->strokePath(&line);
-    EXPECT_EQ(Picture(thin)[5], "..########..");
+    EXPECT_EQ(thin.picture()[5], "..########..");
     EXPECT_EQ(thin.countDifferent(255), 8);
 
     // Width 0.5 at scale 1 is a wide stroke: partial coverage.
@@ -203,8 +189,8 @@ TEST(RasterFill, HairlinesAndWideStrokes) {
     across.moveTo(-1e12, 2.5);
     across.lineTo(1e12, 3.5);
     far->strokePath(&across);
-    EXPECT_EQ(Picture(far)[2], "............");
-    EXPECT_EQ(Picture(far)[3], "############");
+    EXPECT_EQ(far.picture()[2], "............");
+    EXPECT_EQ(far.picture()[3], "############");
 
     // A width that is not a number strokes a hairline.
     TestRaster nan = WhitePage(12, 8, true);
@@ -220,7 +206,7 @@ TEST(RasterFill, SlantedAndDashedHairlines) {
     diag.lineTo(6.5, 3.5);
     r->strokePath(&diag);
     // Each row continues where the one above ended.
-    EXPECT_EQ(Picture(r), (std::vector<std::string>{"#.......", ".##.....", "...##...", ".....##.", "........"}));
+    EXPECT_EQ(r.picture(), (std::vector<std::string>{"#.......", ".##.....", "...##...", ".....##.", "........"}));
 
     TestRaster d = WhitePage(12, 2, false);
     const double dash[2] = {2, 2};
@@ -229,7 +215,7 @@ TEST(RasterFill, SlantedAndDashedHairlines) {
     l.moveTo(0, 0.5);
     l.lineTo(10, 0.5);
     d->strokePath(&l);
-    EXPECT_EQ(Picture(d)[0], "###.###.###.");
+    EXPECT_EQ(d.picture()[0], "###.###.###.");
 }
 
 TEST(RasterFill, StrokeAdjustedDegenerateRectangle) {
@@ -243,7 +229,7 @@ TEST(RasterFill, StrokeAdjustedDegenerateRectangle) {
             EXPECT_EQ(r.countDifferent(255), 0);
             continue;
         }
-        const auto pic = Picture(r);
+        const auto pic = r.picture();
         EXPECT_EQ(pic[2], "..........");
         EXPECT_EQ(pic[4], "..........");
         EXPECT_EQ(pic[3].substr(2, 5), "#####");

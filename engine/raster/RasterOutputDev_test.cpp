@@ -9,18 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "content/ContentInterpreter.h"
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
+#include "content/GfxResourceScope.h"
+#include "core/EngineError.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterPixmap.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
+#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/RenderFixtures.h"
 #include "support/TempDir.h"
+#include "support/VectorPages.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -28,43 +35,10 @@ using namespace tavro::test;
 namespace {
 
 const uint8_t kWhite[3] = {255, 255, 255};
-
-// A one-page document of the given size drawing content (extra resources
-// as PDF source, may be empty).
-std::string PageDocument(const std::string &content, int width, int height, const std::string &resources = "") {
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-                      std::to_string(height) + "] /Contents 4 0 R /Resources << " + resources + " >> >>");
-    b.addStreamAt(4, 0, "", content);
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
-}
-
-struct VectorCase {
-    const char *name;
-    const char *content;
-};
-
-// Vector content over a 200 x 200 page.
-const VectorCase kVectorCases[] = {
-    {"fills", "1 0 0 rg 10 10 80 60 re f 0 0.5 1 rg 100 20 m 190 20 l 145 110 l h f "
-              "0.3 g 150 150 m 150 177.6 127.6 200 100 200 c 72.4 200 50 177.6 50 150 c "
-              "50 122.4 72.4 100 100 100 c 127.6 100 150 122.4 150 150 c f"},
-    {"evenodd", "0 0 1 rg 20 20 m 180 20 l 180 180 l 20 180 l h 60 60 m 140 60 l 140 140 l 60 140 l h f* "
-                "1 0 0 rg 100 30 m 130 170 l 20 80 l 180 80 l 70 170 l h f"},
-    {"strokes", "0 0 0 RG 12 w 0 J 0 j 20 20 m 60 90 l 100 20 l S 1 J 1 j 110 20 m 140 90 l 180 20 l S "
-                "2 J 2 j 0 0 1 RG 20 120 m 60 180 l 100 120 l S 0.5 w 0 J 1 0 0 RG 110 120 m 190 190 l S"},
-    {"dashes", "0 0.5 0 RG 4 w [12 6] 0 d 20 20 m 180 20 l S [10 4 2 4] 3 d 20 50 m 180 100 l S "
-               "1 J [0 10] 0 d 20 140 m 180 140 l S 8 w 0 J [20 10] 5 d 30 170 m 170 170 l 170 120 l S"},
-    {"clips", "q 20 20 100 100 re W n 1 0 0 rg 0 0 200 200 re f Q "
-              "q 100 100 m 180 100 l 140 190 l h W* n 0 0 1 rg 80 80 120 120 re f Q "
-              "0 g 10 150 30 30 re f"},
-    {"transforms", "q 0.8660 0.5 -0.5 0.8660 100 20 cm 1 0 0 rg 0 0 60 30 re f 0 0 1 RG 3 w 0 40 m 60 70 l S Q "
-                   "q 2 0 0 0.5 10 150 cm 0 0.6 0 rg 0 0 40 60 re f Q"},
-};
+const std::vector<int> kWhitePixel = {255, 255, 255};
+const std::vector<int> kBlackPixel = {0, 0, 0};
+const std::vector<int> kRedPixel = {255, 0, 0};
+const std::vector<int> kBluePixel = {0, 0, 255};
 
 // Channel differences the device may show against the reference: the two
 // anti-alias shapes differ along edges, never in flat areas.
@@ -79,18 +53,23 @@ ImageTolerance VectorTolerance() {
 TEST(RasterOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    for (const VectorCase &c : kVectorCases) {
-        const std::string bytes = PageDocument(c.content, 200, 200);
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
+    for (const RenderFixture &c : VectorFixtures()) {
+        if (c.ghostscriptReference && !HaveTool("gs")) continue;
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", c.pdf);
+        auto doc = OpenPdfFile(dir, c.pdf, "page.pdf");
         ASSERT_TRUE(doc->isOk());
         for (int dpi : {72, 150, 300}) {
             RgbImage theirs;
             std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            ASSERT_TRUE(c.ghostscriptReference ? GhostscriptRenderRgb(path, 1, dpi, &theirs, &error)
+                                               : MutoolRenderRgb(path, 1, dpi, &theirs, &error))
+                << error;
             const RgbImage ours = RenderPageRgb(doc.get(), 1, dpi);
+            ImageTolerance tolerance = VectorTolerance();
+            // Ghostscript's anti-aliasing places more edge pixels elsewhere.
+            if (c.ghostscriptReference) tolerance.outlierShare = 0.005;
             const ComparisonResult r =
-                CompareWithReference(ours, theirs, VectorTolerance(), std::string(c.name) + "-" + std::to_string(dpi));
+                CompareWithReference(ours, theirs, tolerance, std::string(c.name) + "-" + std::to_string(dpi));
             EXPECT_TRUE(r.ok) << r.message;
         }
     }
@@ -128,6 +107,21 @@ TEST(RasterOutputDev, PixelProbes) {
         EXPECT_EQ(std::vector<int>({px[0], px[1], px[2]}), std::vector<int>({p.r, p.g, p.b}))
             << p.content << " at " << p.x << "," << p.y;
     }
+}
+
+// A form whose content has one Q too many: the page's clip around it still
+// holds for what the page draws after it.
+TEST(RasterOutputDev, FormWithUnmatchedRestoreKeepsTheCallersClip) {
+    for (const RenderFixture &c : VectorFixtures()) {
+        if (std::string(c.name) != "unmatchedQ") continue;
+        auto doc = OpenPdfBytes(c.pdf);
+        const RgbImage image = RenderPageRgb(doc.get(), 1, 72);
+        const uint8_t *outside = image.at(20, 20), *inside = image.at(100, 100);
+        EXPECT_EQ(std::vector<int>({outside[0], outside[1], outside[2]}), kWhitePixel);
+        EXPECT_EQ(std::vector<int>({inside[0], inside[1], inside[2]}), kRedPixel);
+        return;
+    }
+    FAIL() << "no unmatchedQ page";
 }
 
 // A device over a page of w x h points at 72 dpi, drawn directly (not
@@ -173,11 +167,6 @@ struct DirectPage {
     }
     int alpha(int x, int y) const { return bitmap()->getAlphaRow(y)[x]; }
 };
-
-const std::vector<int> kWhitePixel = {255, 255, 255};
-const std::vector<int> kBlackPixel = {0, 0, 0};
-const std::vector<int> kRedPixel = {255, 0, 0};
-const std::vector<int> kBluePixel = {0, 0, 255};
 
 TEST(RasterOutputDev, PageBitmapSizeReuseAndHandOut) {
     // Below one pixel: one pixel.
@@ -310,6 +299,240 @@ TEST(RasterOutputDev, StateNotifications) {
     page.state->clipXMin = 5;
     page.state->clipXMax = 4;
     EXPECT_FALSE(page.dev->isObjectVisible(1, 1, 5, 5, visibleArea, nullptr, page.state.get(), nullptr));
+}
+
+// Device calls of a group as the interpreter makes them around a form.
+TEST(RasterOutputDev, GroupsStartFromTheirBackdropAndComposite) {
+    DirectPage page(20, 10);
+    page.begin();
+    page.fillRect(0, 0, 20, 10, 1, 0, 0);
+    RasterPixmap *pageBitmap = page.bitmap();
+    GfxColorSpace *rgb = GfxColorSpace::getDeviceSpace(nullptr, csDeviceRGB);
+
+    // A box reaching past the right edge ends at the page edge; a
+    // non-isolated group starts with the page's pixels at alpha 0.
+    const double box[4] = {15, 0, 30, 10};
+    page.dev->beginGroup(page.state.get(), box, rgb, false, false, false);
+    RasterPixmap *group = page.bitmap();
+    ASSERT_NE(group, pageBitmap);
+    EXPECT_EQ(group->getWidth(), 5);
+    EXPECT_EQ(group->getHeight(), 10);
+    EXPECT_EQ(page.pixel(0, 0), kRedPixel);
+    EXPECT_EQ(page.alpha(0, 0), 0);
+    EXPECT_EQ(page.dev->getOffscreenDepth(), 1);
+    // Drawing in page coordinates lands at the group's offset.
+    page.fillRect(17, 0, 18, 10, 0, 0, 1);
+    EXPECT_EQ(page.pixel(2, 5), kBluePixel);
+    page.dev->endGroup(page.state.get());
+    EXPECT_EQ(page.bitmap(), pageBitmap);
+    EXPECT_EQ(page.dev->getOffscreenDepth(), 0);
+    EXPECT_EQ(page.state->getCTM()[4], 0) << "the state's shift is undone";
+    page.dev->compositeGroup(page.state.get(), box);
+    EXPECT_EQ(page.pixel(17, 5), kBluePixel);
+    EXPECT_EQ(page.pixel(16, 5), kRedPixel);
+
+    // An isolated group starts transparent black.
+    const double inside[4] = {2, 2, 6, 6};
+    page.dev->beginGroup(page.state.get(), inside, rgb, true, false, false);
+    EXPECT_EQ(page.pixel(0, 0), kBlackPixel);
+    EXPECT_EQ(page.alpha(0, 0), 0);
+    page.dev->endGroup(page.state.get());
+    page.dev->compositeGroup(page.state.get(), inside);
+    EXPECT_EQ(page.pixel(3, 5), kRedPixel) << "nothing drawn in the group changes nothing";
+    rgb->release();
+}
+
+// The mask installed in the raster's current state.
+std::vector<int> MaskRow(RasterOutputDev &dev, int y) {
+    const RasterPixmap *mask = dev.getRaster()->getState()->softMask;
+    if (!mask) return {};
+    const uint8_t *row = mask->getRow(y);
+    return std::vector<int>(row, row + mask->getWidth());
+}
+
+TEST(RasterOutputDev, SoftMasksFromGroups) {
+    GfxColorSpace *rgb = GfxColorSpace::getDeviceSpace(nullptr, csDeviceRGB);
+    const double box[4] = {0, 0, 8, 2};
+    const int32_t black[3] = {0, 0, 0};
+    Function *invert = ParseFunction("<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>");
+    ASSERT_NE(invert, nullptr);
+    struct Case {
+        const char *name;
+        bool alpha;
+        Function *transfer;
+        double opacity;
+        std::vector<int> row;  // the mask where the group painted x 0..3 white
+    } cases[] = {
+        {"luminosity", false, nullptr, 1, {255, 255, 255, 255, 0, 0, 0, 0}},
+        {"luminosity inverted", false, invert, 1, {0, 0, 0, 0, 255, 255, 255, 255}},
+        {"alpha ignores colour", true, nullptr, 0.5, {128, 128, 128, 128, 0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectPage page(8, 2);
+        page.begin();
+        page.dev->beginGroup(page.state.get(), box, rgb, true, false, true);
+        page.state->fillOpacity = c.opacity;
+        page.dev->fillOpacityChanged(page.state.get());
+        page.fillRect(0, 0, 4, 2, 1, 1, 1);
+        page.dev->endGroup(page.state.get());
+        page.state->fillOpacity = 1;
+        page.dev->fillOpacityChanged(page.state.get());
+        page.dev->applySoftMask(page.state.get(), box, c.alpha, c.transfer, black);
+        EXPECT_EQ(MaskRow(*page.dev, 1), c.row);
+        // Painting under the mask shows only where it lets through.
+        page.fillRect(0, 0, 8, 2, 0, 0, 1);
+        const int x = c.row[0] ? 1 : 6;
+        EXPECT_EQ(page.pixel(x, 1)[2], 255);
+        EXPECT_EQ(page.pixel(7 - x, 1)[0], 255) << "masked out: the paper stays";
+        page.dev->removeSoftMask(page.state.get());
+        EXPECT_EQ(page.dev->getRaster()->getState()->softMask, nullptr);
+    }
+    Function::Release(invert);
+
+    // An empty soft mask hides everything drawn under it.
+    DirectPage hidden(8, 2);
+    hidden.begin();
+    EXPECT_TRUE(hidden.dev->useEmptySoftMask(hidden.state.get()));
+    hidden.fillRect(0, 0, 8, 2, 0, 0, 0);
+    EXPECT_EQ(hidden.pixel(3, 1), kWhitePixel);
+
+    // A soft-mask group with an RGB blending space on a gray device is drawn
+    // in RGB; the device returns to gray afterwards.
+    DirectPage gray(8, 2, kRasterMono8);
+    gray.begin();
+    gray.dev->beginGroup(gray.state.get(), box, rgb, true, false, true);
+    EXPECT_EQ(gray.dev->getColorMode(), kRasterRGB8);
+    EXPECT_EQ(gray.bitmap()->getMode(), kRasterRGB8);
+    gray.fillRect(0, 0, 2, 2, 1, 1, 1);
+    gray.dev->endGroup(gray.state.get());
+    EXPECT_EQ(gray.dev->getColorMode(), kRasterMono8);
+    gray.dev->applySoftMask(gray.state.get(), box, false, nullptr, black);
+    EXPECT_EQ(MaskRow(*gray.dev, 0), std::vector<int>({255, 255, 0, 0, 0, 0, 0, 0}));
+    rgb->release();
+}
+
+// Notes whether the cell content is drawn off the page (into a cell
+// bitmap) or straight onto it.
+class TilingProbeDev : public RasterOutputDev {
+public:
+    TilingProbeDev() : RasterOutputDev(kRasterRGB8, kWhite, true, true) {}
+    void fillPath(GfxDrawState *state) override {
+        (getOffscreenDepth() > 0 ? offscreenFills : pageFills)++;
+        RasterOutputDev::fillPath(state);
+    }
+    int offscreenFills = 0, pageFills = 0;
+};
+
+// Tiling fills as the pattern code hands them to the device: a red square
+// of 5 x 5 units in a cell stepped by 10, over a page of 100 x 100 points.
+struct TilingPage {
+    TempDir dir;
+    std::unique_ptr<EngineDocument> doc;
+    TilingProbeDev dev;
+    GfxResourceScope *cellScope = nullptr;
+    std::unique_ptr<ContentInterpreter> interp;
+    PDFValue cell;
+
+    TilingPage() {
+        doc = OpenPdfFile(dir, PageDocument("", 100, 100, "", {"stream:\n1 0 0 rg 0 0 5 5 re f"}));
+        dev.startDocument(doc->getXRef(), nullptr, nullptr);
+        cellScope = new GfxResourceScope(doc->getXRef(), nullptr, nullptr, nullptr);
+        const double box[4] = {0, 0, 100, 100};
+        interp = std::make_unique<ContentInterpreter>(doc.get(), &dev, 1, cellScope, box, nullptr, 0, -1, nullptr,
+                                                      nullptr, 72.0, 72.0);
+        cell.initRef(5, 0);
+    }
+    ~TilingPage() {
+        interp.reset();
+        cellScope->release();
+    }
+    void fill(double scale, int columns, int rows, double step = 10) {
+        const double matrix[6] = {scale, 0, 0, scale, 0, 0};
+        const double cellBox[4] = {0, 0, 10, 10};
+        dev.fillTilingPattern(interp->getState(), interp.get(), &cell, 1, cellScope, matrix, cellBox, 0, 0, columns,
+                              rows, step, step);
+    }
+    std::vector<int> pixel(int x, int y) const {
+        uint8_t c[3] = {};
+        dev.getBitmap()->getPixel(x, y, c);
+        return {c[0], c[1], c[2]};
+    }
+};
+
+TEST(RasterOutputDev, TilingCellsStampedOrDrawnOneByOne) {
+    // Small cells: drawn once off the page and stamped 4 x 4 times. Row 0 of
+    // the cells is at the bottom of the page (device rows 95..99).
+    TilingPage small;
+    small.fill(1, 4, 4);
+    EXPECT_EQ(small.dev.offscreenFills, 1);
+    EXPECT_EQ(small.dev.pageFills, 0);
+    EXPECT_EQ(small.pixel(2, 97), kRedPixel);
+    EXPECT_EQ(small.pixel(32, 67), kRedPixel);
+    EXPECT_EQ(small.pixel(7, 97), kWhitePixel);
+    EXPECT_EQ(small.pixel(42, 97), kWhitePixel) << "four columns only";
+    // The state's clip box is the page's again afterwards.
+    EXPECT_EQ(small.interp->getState()->clipXMax, 100);
+    EXPECT_EQ(small.interp->getState()->clipYMax, 100);
+
+    // A cell of 1000 x 1000 pixels is still stamped; 1001 x 1000 cells are
+    // drawn through the interpreter, one per cell.
+    struct Size {
+        double sx, sy;
+        bool stamped;
+    } sizes[] = {{100, 100, true}, {100.1, 100, false}};
+    for (const Size &z : sizes) {
+        TilingPage big;
+        const double matrix[6] = {z.sx, 0, 0, z.sy, 0, 0};
+        const double cellBox[4] = {0, 0, 10, 10};
+        big.dev.fillTilingPattern(big.interp->getState(), big.interp.get(), &big.cell, 1, big.cellScope, matrix,
+                                  cellBox, 0, 0, 2, 1, 10, 10);
+        EXPECT_EQ(big.dev.offscreenFills, z.stamped ? 1 : 0) << z.sx;
+        EXPECT_EQ(big.dev.pageFills, z.stamped ? 0 : 2) << z.sx;
+    }
+
+    // Nothing, and at once: a cell box of no width, a step of 0, and more
+    // cells than the bound.
+    TilingPage none;
+    none.fill(0, 4, 4);
+    none.fill(1, 4, 4, 0);
+    EngineMessages messages;
+    none.fill(1, 1 << 15, 1 << 15, 1e-3);
+    EXPECT_TRUE(messages.has("Tiling pattern of too many cells"));
+    EXPECT_EQ(none.dev.offscreenFills + none.dev.pageFills, 0);
+    EXPECT_EQ(none.pixel(2, 97), kWhitePixel);
+}
+
+// Pages of real files: every one renders; sizes that differ from mutool's
+// (a fault of the page model, or of mutool) are listed.
+TEST(RasterOutputDev, PagesOfRealFiles) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    constexpr int kPagesPerFile = 3;
+    constexpr int kDpi = 36;
+    int pages = 0, compared = 0;
+    double sum = 0;
+    for (const std::string &path : files) {
+        EngineMessages quiet;
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!doc.isOk()) continue;
+        for (int n = 1; n <= doc.getPageCount() && n <= kPagesPerFile; ++n) {
+            const RgbImage ours = RenderPageRgb(&doc, n, kDpi);
+            ++pages;
+            RgbImage theirs;
+            std::string error;
+            if (!HaveTool("mutool") || !MutoolRenderRgb(path, n, kDpi, &theirs, &error)) continue;
+            const ImageDifference d = CompareImages(ours, theirs, 64);
+            if (!d.sameSize)
+                std::printf("size differs: %s page %d: %dx%d, mutool %dx%d\n", path.c_str(), n, ours.width, ours.height,
+                            theirs.width, theirs.height);
+            sum += d.mean;
+            ++compared;
+        }
+    }
+    EXPECT_GT(pages, 0);
+    std::printf("corpus: %zu files, %d pages rendered, mean channel difference %.2f over %d\n", files.size(), pages,
+                compared ? sum / compared : 0.0, compared);
 }
 
 }  // namespace

@@ -214,6 +214,24 @@ void RasterSpanScanner::addCurve(double x0, double y0, double x1, double y1, dou
         addSegment(x0, y0, x3, y3);
         return;
     }
+    // A curve much larger than the clip (the cap of a stroke millions of
+    // pixels wide) is halved until its pieces either lie beyond a side, and
+    // become chords, or are near the clip's size: only those are flattened,
+    // instead of the whole arc down to the pixel.
+    const double spanX = std::max({x0, x1, x2, x3}) - std::min({x0, x1, x2, x3});
+    const double spanY = std::max({y0, y1, y2, y3}) - std::min({y0, y1, y2, y3});
+    const double clipSpan = std::max(cx1 - cx0, cy1 - cy0);
+    if (curveSplitDepth < kMaxCurveSplits && std::max(spanX, spanY) > kCurveSplitRatio * clipSpan + kCurveSplitSlack) {
+        const double ax = (x0 + x1) / 2, ay = (y0 + y1) / 2, bx = (x1 + x2) / 2, by = (y1 + y2) / 2;
+        const double cx = (x2 + x3) / 2, cy = (y2 + y3) / 2;
+        const double abx = (ax + bx) / 2, aby = (ay + by) / 2, bcx = (bx + cx) / 2, bcy = (by + cy) / 2;
+        const double mx = (abx + bcx) / 2, my = (aby + bcy) / 2;
+        ++curveSplitDepth;
+        addCurve(x0, y0, ax, ay, abx, aby, mx, my);
+        addCurve(mx, my, bcx, bcy, cx, cy, x3, y3);
+        --curveSplitDepth;
+        return;
+    }
     tavro::EnsureCurveScratch(curveXs, curveYs, curveNext);
     tavro::FlattenCurve(curveXs, curveYs, curveNext, x0, y0, x1, y1, x2, y2, x3, y3, flatness, nullptr,
                         [this](double xa, double ya, double xb, double yb) { addSegment(xa, ya, xb, yb); });
@@ -479,6 +497,48 @@ bool RasterSpanScanner::strokeCulled(double ux0, double uy0, double ux1, double 
            std::floor(by0) > pixelClipYMax;
 }
 
+bool RasterSpanScanner::pieceCoversClip(const RasterPathPoint &a, const RasterPathPoint &b, bool startCap,
+                                        bool endCap) const {
+    const double *m = strokeMatrix;
+    const double det = m[0] * m[3] - m[1] * m[2];
+    const double h = strokeWidth * 0.5;
+    if (!(det != 0) || !std::isfinite(det) || !(h > 0)) return false;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    const bool round = strokeCap == tavro::kLineCapRound;
+    const double lo = startCap && strokeCap == tavro::kLineCapProjecting ? -h : 0;
+    const double hi = len + (endCap && strokeCap == tavro::kLineCapProjecting ? h : 0);
+    const double ux = len > 0 ? dx / len : 1, uy = len > 0 ? dy / len : 0;
+    const double cx[2] = {double(pixelClipXMin), pixelClipXMax + 1.0};
+    const double cy[2] = {double(pixelClipYMin), pixelClipYMax + 1.0};
+    for (int i = 0; i < 4; ++i) {
+        // The corner in user space.
+        const double px = cx[i & 1] - m[4], py = cy[i >> 1] - m[5];
+        const double x = (m[3] * px - m[2] * py) / det - a.x, y = (m[0] * py - m[1] * px) / det - a.y;
+        const double along = x * ux + y * uy, across = std::fabs(y * ux - x * uy);
+        if (along >= lo && along <= hi && across <= h) continue;
+        // Round ends: within h of the nearer end point.
+        const double t = std::clamp(along, 0.0, len);
+        const double ex = x - t * ux, ey = y - t * uy;
+        const bool roundEnd = along < 0 ? startCap : endCap;
+        if (round && roundEnd && ex * ex + ey * ey <= h * h) continue;
+        return false;
+    }
+    return true;
+}
+
+void RasterSpanScanner::addClipRectangle() {
+    const double x0 = pixelClipXMin, x1 = pixelClipXMax + 1.0, y0 = pixelClipYMin, y1 = pixelClipYMax + 1.0;
+    const double *m = strokeMatrix;
+    // The pieces turn counter-clockwise in user space; the matrix may mirror
+    // them, and winding numbers of opposite sign would cancel.
+    const bool mirrored = m[0] * m[3] - m[1] * m[2] < 0;
+    const double ccw[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    const double cw[8] = {x0, y0, x0, y1, x1, y1, x1, y0};
+    addPolygon(mirrored ? cw : ccw, 4);
+    strokeCoversClip = true;
+}
+
 void RasterSpanScanner::addPolygon(const double *xy, int n) {
     for (int i = 0; i < n; ++i) {
         const int j = i + 1 < n ? i + 1 : 0;
@@ -488,7 +548,11 @@ void RasterSpanScanner::addPolygon(const double *xy, int n) {
 
 void RasterSpanScanner::strokeDot(double x, double y) {
     const double h = strokeWidth * 0.5, k = kArc * h;
-    if (strokeCulled(x - h, y - h, x + h, y + h)) return;
+    if (strokeCoversClip || strokeCulled(x - h, y - h, x + h, y + h)) return;
+    if (pieceCoversClip({x, y}, {x, y}, true, true)) {
+        addClipRectangle();
+        return;
+    }
     // Four quarter arcs, counter-clockwise from (x + h, y) like every piece.
     const double u[4][8] = {{h, 0, h, k, k, h, 0, h},
                             {0, h, -k, h, -h, k, -h, 0},
@@ -540,6 +604,7 @@ void RasterSpanScanner::addStroke(const RasterVectorPath *path, const double *ma
     strokeJoin = lineJoin;
     strokeAdjustOn = strokeAdjust;
     strokeMiterLimit = miterLimit;
+    strokeCoversClip = false;
     if (lineWidth == 0) {
         strokeExtent = 0;
     } else {
@@ -595,6 +660,7 @@ void RasterSpanScanner::addStroke(const RasterVectorPath *path, const double *ma
 }
 
 void RasterSpanScanner::strokeSubpath(const RasterPathPoint *pts, int n, bool closed) {
+    if (strokeCoversClip) return;
     const double h = strokeWidth * 0.5;
     const double ext = strokeExtent;
     if (n == 1) {
@@ -615,8 +681,12 @@ void RasterSpanScanner::strokeSubpath(const RasterPathPoint *pts, int n, bool cl
             prevValid = false;
             continue;
         }
-        StrokeSegment s{tavro::MakeStrokeFrame(A, B, h), {}};
         const bool startCap = !closed && k == 0, endCap = !closed && k == segs - 1;
+        if (pieceCoversClip(A, B, startCap, endCap)) {
+            addClipRectangle();
+            return;
+        }
+        StrokeSegment s{tavro::MakeStrokeFrame(A, B, h), {}};
         double sax = A.x, say = A.y, sbx = B.x, sby = B.y;
         if (strokeCap == tavro::kLineCapProjecting) {
             if (startCap) {

@@ -53,6 +53,11 @@ public:
     int xMin, yMin, xMax, yMax;                  // what was added, in scanner units; empty when xMin > xMax
     int clipYMin, clipYMax, clipXMin, clipXMax;  // in scanner units
     int pixelClipYMin, pixelClipYMax, pixelClipXMin, pixelClipXMax;
+    // Halvings of a curve far larger than the clip (see addCurve).
+    static constexpr int kMaxCurveSplits = 24;
+    static constexpr double kCurveSplitRatio = 4;
+    static constexpr double kCurveSplitSlack = 64;
+    int curveSplitDepth = 0;
     RasterIntersection *intersections;
     int intersectionCount;
     int intersectionCapacity;
@@ -69,6 +74,9 @@ public:
     int strokeCap, strokeJoin, strokeAdjustOn;
     double strokeMiterLimit;
     double strokeExtent;
+    // Set once one piece of the stroke covers the whole clip: the clip
+    // rectangle then stands for the rest of the stroke.
+    bool strokeCoversClip = false;
 
 private:
     inline bool inside(int count) const { return evenOdd ? (count & 1) != 0 : count != 0; }
@@ -87,6 +95,12 @@ private:
         dy = strokeMatrix[1] * x + strokeMatrix[3] * y + strokeMatrix[5];
     }
     void addPolygon(const double *xy, int n);
+    // True when the piece from a to b (user space; half width h, extended
+    // by h at a projecting end, a capsule with round ends) holds every
+    // corner of the clip.
+    bool pieceCoversClip(const RasterPathPoint &a, const RasterPathPoint &b, bool startCap, bool endCap) const;
+    // Adds the clip rectangle turning the way the stroke's pieces turn.
+    void addClipRectangle();
 
     int bbXMin, bbYMin, bbXMax, bbYMax;
     bool full;                      // stopped taking intersections (size bound)

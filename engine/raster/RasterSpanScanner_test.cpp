@@ -221,3 +221,47 @@ TEST(RasterSpanScanner, HostileCoordinatesStayBounded) {
             while (s.nextSpan(y, x0, x1)) EXPECT_LE(x0, x1);
     }
 }
+
+// Strokes far wider than the clip: a piece that holds the whole clip stands
+// for the rest, and the clip is covered exactly as by the full geometry,
+// under mirroring matrices too (the winding of the pieces must not cancel).
+TEST(RasterSpanScanner, StrokeCoveringTheClipFillsIt) {
+    const double mirrored[6] = {1, 0, 0, -1, 0, kH};
+    const double rotated[6] = {0, 1, 1, 0, 0, 0};
+    struct Case {
+        const char *name;
+        const double *matrix;
+        int cap;
+        double width;
+    } cases[] = {
+        {"round dots", kIdentity, 1, 1e6},
+        {"round, mirrored", mirrored, 1, 1e6},
+        {"butt, mirrored and turned", rotated, 0, 1e5},
+        {"projecting", kIdentity, 2, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A piece whose edge crosses the clip first (added as it is, before
+        // the covering one), then dashes whose caps or bodies hold the clip.
+        RasterVectorPath p;
+        const double offset = c.width / 2 - 10;
+        p.moveTo(11, 16 + offset);
+        p.lineTo(21, 16 + offset);
+        for (int i = 0; i < 1000; ++i) {
+            p.moveTo(-60 + i * 0.2, 16);
+            p.lineTo(-60 + i * 0.2 + 0.1, 16);
+        }
+        RasterSpanScanner s(0, 1, 0, kH - 1, 0, kW - 1);
+        s.addStroke(&p, c.matrix, c.cap, 0, 0, 1, c.width, 10);
+        s.finish();
+        EXPECT_LT(s.intersectionCount, 2000) << "the dashes after the covering piece are not scanned";
+        RasterPixmap buf(4 * kW, 4, 1, tavro::kRasterMono1, false, true);
+        for (int y = 0; y < kH; ++y) {
+            int x0, x1;
+            s.fillCoverageRow(&buf, x0, x1, y);
+            ASSERT_EQ(x0, 0) << "row " << y;
+            ASSERT_EQ(x1, kW - 1) << "row " << y;
+            for (int x = 0; x < kW; ++x) ASSERT_EQ(PixelSamples(buf, x), 16) << x << "," << y;
+        }
+    }
+}

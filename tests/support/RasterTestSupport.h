@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "raster/RasterCore.h"
@@ -42,6 +43,19 @@ struct TestRaster {
     void fill(uint8_t value, uint8_t alphaValue) {
         memset(pixmap->data, value, static_cast<size_t>(pixmap->rowSize) * pixmap->height);
         if (pixmap->alpha) memset(pixmap->alpha, alphaValue, static_cast<size_t>(pixmap->width) * pixmap->height);
+    }
+    // Rows as strings: '#' first byte 0, '.' 255, '+' anything between.
+    std::vector<std::string> picture() const {
+        std::vector<std::string> rows;
+        for (int y = 0; y < pixmap->height; ++y) {
+            std::string s;
+            for (int x = 0; x < pixmap->width; ++x) {
+                const uint8_t v = pixel(x, y)[0];
+                s += v == 0 ? '#' : v == 255 ? '.' : '+';
+            }
+            rows.push_back(s);
+        }
+        return rows;
     }
     // Painted pixels: those whose first byte differs from `background`.
     int countDifferent(uint8_t background) const {

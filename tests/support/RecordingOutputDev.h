@@ -105,6 +105,35 @@ public:
         add("beginReplacementText " + t);
     }
     void endReplacementText(GfxDrawState *) override { add("endReplacementText"); }
+    void beginFormXObject(GfxDrawState *, PDFValue *, const double *m, const double *, bool outside) override {
+        add("beginFormXObject " + num(m[0]) + "," + num(m[1]) + "," + num(m[2]) + "," + num(m[3]) + "," + num(m[4]) +
+            "," + num(m[5]) + (outside ? " outside" : ""));
+    }
+    void endFormXObject(GfxDrawState *, PDFValue *, bool) override { add("endFormXObject"); }
+    void beginGroup(GfxDrawState *, const double *, GfxColorSpace *, bool, bool, bool softMask) override {
+        add(softMask ? "beginGroup softMask" : "beginGroup");
+    }
+    void endGroup(GfxDrawState *) override { add("endGroup"); }
+    void compositeGroup(GfxDrawState *, const double *) override { add("compositeGroup"); }
+    void applySoftMask(GfxDrawState *, const double *, bool, Function *, const int32_t *) override {
+        add("applySoftMask");
+    }
+    void removeSoftMask(GfxDrawState *) override { add("removeSoftMask"); }
+    void glyphWidthSet(GfxDrawState *, double wx, double wy) override {
+        add("glyphWidthSet " + num(wx) + "," + num(wy));
+    }
+    void glyphBoxSet(GfxDrawState *, double wx, double, double llx, double, double, double ury) override {
+        add("glyphBoxSet " + num(wx) + "," + num(llx) + "," + num(ury));
+    }
+    void paintPostScriptXObject(PDFValue *, PDFValue *) override { add("paintPostScriptXObject"); }
+    void paintMaskedImage(GfxDrawState *, PDFValue *, int w, int h, ImageColorLookup *, PDFValue *, int, int,
+                          bool) override {
+        add("paintMaskedImage " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    void paintSoftMaskedImage(GfxDrawState *, PDFValue *, int w, int h, ImageColorLookup *, PDFValue *, int, int,
+                              ImageColorLookup *, const double *) override {
+        add("paintSoftMaskedImage " + std::to_string(w) + "x" + std::to_string(h));
+    }
     bool wantsOperatorTrace() override { return trace; }
     int traceOperator(GfxDrawState *, const char *op, PDFValue *, int count, bool visible) override {
         traced.push_back(std::string(op) + "/" + std::to_string(count) + (visible ? "" : " hidden"));
@@ -127,11 +156,15 @@ private:
         snprintf(buf, sizeof buf, "%g", v);
         return buf;
     }
-    // " (x,y)..." of the current path in user space.
+    // " (x,y)..." of the current path in user space. A start point left
+    // alone at the end of a longer path draws nothing and is not shown
+    // (recorded paths drop it).
     static std::string points(GfxDrawState *s) {
         std::string r;
         GfxPathData *p = s->getPath();
-        for (int i = 0; p && i < p->getLength(); ++i) r += " " + num(p->getX(i)) + "," + num(p->getY(i));
+        int n = p ? p->getLength() : 0;
+        if (n > 1 && (p->getFlags(n - 1) & pathFirst)) --n;
+        for (int i = 0; i < n; ++i) r += " " + num(p->getX(i)) + "," + num(p->getY(i));
         return r;
     }
 

@@ -1,0 +1,213 @@
+// The extended graphics state (gs and the soft-mask groups it brings), the
+// colour operators, and the painting of paths at once and at replay.
+#include "content/ContentInterpreter.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxExtGState.h"
+#include "content/GfxFont.h"
+#include "content/GfxOpList.h"
+#include "content/GfxPathData.h"
+#include "content/GfxPattern.h"
+#include "content/GfxResourceScope.h"
+#include "content/GfxXObject.h"
+#include "core/EngineError.h"
+#include "core/Memory.h"
+
+void ContentInterpreter::opSetExtGState(PDFValue *args) {
+    const char *name = args[0].getName();
+    GfxExtGState *found = nullptr;
+    for (auto it = resourceScopes.rbegin(); it != resourceScopes.rend() && !found; ++it)
+        found = (*it)->findExtGState(name);
+    if (!found) {
+        EmitEngineError(errSyntaxError, -1, "ExtGState '{0:s}' is unknown", name);
+        EmitEngineError(errSyntaxError, getPosition(), "ExtGState '{0:s}' is wrong type", name);
+        return;
+    }
+    Function::AddRef(found);
+    tavro::RecordOrApply<GfxOpSetExtGState>(this, found);
+}
+
+void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
+    if (egs->has(egsLineWidth)) {
+        state->lineWidth = egs->getLineWidth();
+        outputDev->lineWidthChanged(state);
+    }
+    if (egs->has(egsLineCap)) {
+        state->lineCap = egs->getLineCap();
+        outputDev->lineCapChanged(state);
+    }
+    if (egs->has(egsLineJoin)) {
+        state->lineJoin = egs->getLineJoin();
+        outputDev->lineJoinChanged(state);
+    }
+    if (egs->has(egsMiterLimit)) {
+        state->miterLimit = egs->getMiterLimit();
+        outputDev->miterLimitChanged(state);
+    }
+    if (egs->has(egsDash)) {
+        const int count = egs->getDashCount();
+        double *dashes = nullptr;
+        if (count > 0) {
+            dashes = static_cast<double *>(AllocArray(count, sizeof(double)));
+            for (int i = 0; i < count; ++i) dashes[i] = egs->getDashArray()[i];
+        }
+        state->setLineDash(dashes, count, egs->getDashPhase());
+        outputDev->lineDashChanged(state);
+    }
+    if (egs->has(egsFlatness)) {
+        state->flatness = egs->getFlatness();
+        outputDev->flatnessChanged(state);
+    }
+    if (egs->has(egsFont)) {
+        const PDFValue *ref = egs->getFontRef();
+        setFont(lookupFontByRef(ref->getRefNum(), ref->getRefGen()), egs->getFontSize());
+    }
+    if (egs->has(egsBlendMode)) {
+        state->blendMode = egs->getBlendMode();
+        outputDev->blendModeChanged(state);
+    }
+    if (egs->has(egsFillOpacity)) {
+        state->fillOpacity = egs->getFillOpacity();
+        outputDev->fillOpacityChanged(state);
+    }
+    if (egs->has(egsStrokeOpacity)) {
+        state->strokeOpacity = egs->getStrokeOpacity();
+        outputDev->strokeOpacityChanged(state);
+    }
+    if (egs->has(egsFillOverprint)) {
+        state->fillOverprint = egs->getFillOverprint();
+        outputDev->fillOverprintChanged(state);
+    }
+    if (egs->has(egsStrokeOverprint)) {
+        state->strokeOverprint = egs->getStrokeOverprint();
+        outputDev->strokeOverprintChanged(state);
+    }
+    if (egs->has(egsOverprintMode)) {
+        state->overprintMode = egs->getOverprintMode();
+        outputDev->overprintModeChanged(state);
+    }
+    if (egs->has(egsStrokeAdjust)) {
+        state->strokeAdjust = egs->getStrokeAdjust();
+        outputDev->strokeAdjustChanged(state);
+    }
+    if (egs->has(egsTransfer)) {
+        Function *funcs[4];
+        for (int i = 0; i < 4; ++i) {
+            funcs[i] = egs->getTransfer(i);
+            if (funcs[i]) Function::AddRef(funcs[i]);
+        }
+        state->setTransfer(funcs);
+        outputDev->transferChanged(state);
+    }
+    if (egs->has(egsSoftMask)) {
+        if (egs->isSoftMaskNone()) {
+            outputDev->removeSoftMask(state);
+        } else if (GfxFormXObject *group = egs->getSoftMaskGroup()) {
+            drawSoftMask(group, egs->isSoftMaskAlpha(), egs->getSoftMaskTransfer(),
+                         egs->hasSoftMaskBackdrop() ? egs->getSoftMaskBackdrop()->c : nullptr);
+        }
+    }
+}
+
+void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Function *transfer, const int32_t *backdrop) {
+    if (nestingDepth > kMaxSoftMaskNesting) return;
+    const double *box = group->getBBox();
+    const double *matrix = group->getMatrix();
+    if (!outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state, nullptr) &&
+        outputDev->useEmptySoftMask(state))
+        return;
+    GfxOpList *outerList = currentList;
+    bool skip = false;
+    GfxOpList *list = formOpList(group, &skip);
+    if (skip) return;
+    currentList = list;
+    ++nestingDepth;
+    outputDev->beginFormXObject(state, nullptr, matrix, box, true);
+    drawForm(group->getValue(), group->getResourceScope(), matrix, box, true, true, group->getGroupColorSpace(),
+             group->isIsolated(), group->isKnockout(), alpha, transfer, backdrop);
+    outputDev->endFormXObject(state, nullptr, true);
+    --nestingDepth;
+    if (list) list->release();
+    currentList = outerList;
+}
+
+void ContentInterpreter::opSetDeviceColor(bool stroke, PDFValue *args, int count) {
+    const int kind = count == 1 ? csDeviceGray : count == 3 ? csDeviceRGB : csDeviceCMYK;
+    ColorValue color;
+    tavro::ColorFromOperands(args, count, &color);
+    tavro::RecordOrApply<GfxOpSetDeviceColor>(this, stroke, kind, color);
+}
+
+void ContentInterpreter::opSetColorSpace(bool stroke, PDFValue *args) {
+    GfxColorSpace *space = lookupColorSpace(args[0].getName());
+    if (!space) space = GfxColorSpace::parse(&args[0], xref);
+    if (!space)
+        EmitEngineError(errSyntaxError, getPosition(), stroke ? "Bad color space (stroke)" : "Bad color space (fill)");
+    tavro::RecordOrApply<GfxOpSetColorSpace>(this, stroke, space);
+}
+
+void ContentInterpreter::opSetColor(bool stroke, PDFValue *args, int count) {
+    ColorValue color;
+    tavro::ColorFromOperands(args, count, &color);
+    tavro::RecordOrApply<GfxOpSetColor>(this, stroke, color, count);
+}
+
+void ContentInterpreter::opSetColorN(bool stroke, PDFValue *args, int count) {
+    GfxPattern *pattern = nullptr;
+    int components = count;
+    if (count > 0 && args[count - 1].isName()) {
+        pattern = lookupPattern(args[count - 1].getName());
+        --components;
+    }
+    ColorValue color;
+    tavro::ColorFromOperands(args, components, &color);
+    tavro::RecordOrApply<GfxOpSetColorN>(this, stroke, color, components, pattern);
+}
+
+void ContentInterpreter::paintCurrentPath(bool fill, bool evenOdd, bool stroke) {
+    if (fill) {
+        if (state->getFillColorSpace()->getKind() == csPattern)
+            paintPatternFill(evenOdd);
+        else if (evenOdd)
+            outputDev->fillPathEvenOdd(state);
+        else
+            outputDev->fillPath(state);
+    }
+    if (stroke) {
+        if (state->getStrokeColorSpace()->getKind() == csPattern)
+            paintPatternStroke();
+        else
+            outputDev->strokePath(state);
+    }
+}
+
+void ContentInterpreter::clipCurrentPath(int clipMode) {
+    state->clipToPath();
+    if (clipMode == 2)
+        outputDev->clipToPathEvenOdd(state);
+    else
+        outputDev->clipToPath(state);
+}
+
+void ContentInterpreter::paintRecordedPath(GfxPathData *path, bool fill, bool evenOdd, bool stroke, int clipMode) {
+    if (!contentVisible && !clipMode) return;
+    GfxPathData *kept = state->getPath();
+    kept->addRef();
+    path->addRef();
+    state->setPath(path);
+    if (contentVisible) paintCurrentPath(fill, evenOdd, stroke);
+    if (clipMode) clipCurrentPath(clipMode);
+    pendingClip = 0;
+    state->setPath(kept);
+}
+
+void ContentInterpreter::strokeRecordedPath(GfxPathData *path, int clipMode) {
+    paintRecordedPath(path, false, false, true, clipMode);
+}
+
+void ContentInterpreter::fillRecordedPath(GfxPathData *path, bool evenOdd, int clipMode) {
+    paintRecordedPath(path, true, evenOdd, false, clipMode);
+}
+
+void ContentInterpreter::fillStrokeRecordedPath(GfxPathData *path, bool evenOdd, int clipMode) {
+    paintRecordedPath(path, true, evenOdd, true, clipMode);
+}

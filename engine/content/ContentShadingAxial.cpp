@@ -1,0 +1,210 @@
+// The interpreter's own axial and radial shading fills: the parameter range
+// is bisected into strips across the clip box (axial) or bands between
+// neighbouring circles (radial), each painted in one colour, until the
+// colours at both ends are close or the ends lie close in device space.
+#include <algorithm>
+#include <cmath>
+
+#include "content/ContentInterpreter.h"
+#include "content/ContentShadingPaint.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxPathData.h"
+#include "content/GfxShading.h"
+#include "content/ShadingGeometry.h"
+
+namespace {
+
+using tavro::kShadingCloseDelta;
+using tavro::ShadingColorsClose;
+
+// Most strips of an axial fill and bands of a radial one.
+constexpr int kMaxShadingSteps = 256;
+
+double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
+
+void CirclePoint(GfxDrawState *state, const double *c, double angle, bool first) {
+    const double x = c[0] + c[2] * std::cos(angle), y = c[1] + c[2] * std::sin(angle);
+    if (first)
+        state->moveTo(x, y);
+    else
+        state->getPath()->lineTo(x, y);
+}
+
+// A closed circle of n segments, counter-clockwise or clockwise.
+void AppendCircle(GfxDrawState *state, const double *c, int n, bool clockwise) {
+    const double step = (clockwise ? -2 : 2) * M_PI / n;
+    CirclePoint(state, c, 0, true);
+    for (int k = 1; k < n; ++k) CirclePoint(state, c, step * k, false);
+    state->closePath();
+}
+
+}  // namespace
+
+void ContentInterpreter::paintAxialShading(GfxAxialShading *shading) {
+    if (outputDev->handlesShadings() && outputDev->fillAxialShading(state, shading)) return;
+    double clip[4];
+    if (!tavro::ShadingClipBoxVisible(outputDev, state, clip)) return;
+    const tavro::AxialGeometry g(shading, clip);
+    const double *ctm = state->getCTM();
+    const int n = g.stepCount(ctm, kMaxShadingSteps);
+    double tMin, tMax;
+    g.parameterRange(shading->getExtend0(), shading->getExtend1(), &tMin, &tMax);
+
+    // The split table: ta holds the parameters, next links each used entry
+    // to the following one.
+    double ta[kMaxShadingSteps + 1];
+    int next[kMaxShadingSteps + 1];
+    ta[0] = tMin;
+    ta[n] = tMax;
+    next[0] = n;
+    ColorValue colorA, colorB;
+    g.colorAt(shading, tMin, &colorA);
+    colorB = colorA;
+    const int nComps = shading->getColorSpace()->getComponentCount();
+    double prev[4];
+    g.edge(tMin, prev);
+    double devX, devY;
+    g.devicePoint(ctm, tMin, &devX, &devY);
+    int i = 0;
+    while (i < n) {
+        int j = next[i];
+        while (j > i + 1) {
+            if (j - i <= n / 4) {
+                g.colorAt(shading, ta[j], &colorB);
+                if (ShadingColorsClose(colorA, colorB, nComps, kShadingCloseDelta)) break;
+                double px, py;
+                g.devicePoint(ctm, ta[j], &px, &py);
+                if (Dist2(px, py, devX, devY) <= 1) break;
+            }
+            const int k = (i + j) / 2;
+            ta[k] = (ta[i] + ta[j]) / 2;
+            next[i] = k;
+            next[k] = j;
+            j = k;
+        }
+        ColorValue mid;
+        tavro::AverageShadingColors(colorA, colorB, &mid);
+        double cur[4];
+        g.edge(ta[j], cur);
+        const double quad[8] = {prev[0], prev[1], prev[2], prev[3], cur[2], cur[3], cur[0], cur[1]};
+        tavro::AppendShadingPolygon(state, quad, 4);
+        tavro::FillShadingPiece(state, outputDev, mid);
+        for (int k = 0; k < 4; ++k) prev[k] = cur[k];
+        colorA = colorB;
+        i = j;
+        g.devicePoint(ctm, ta[i], &devX, &devY);
+        if (abortCheck && abortCheck(abortData)) return;
+    }
+}
+
+void ContentInterpreter::paintRadialShading(GfxRadialShading *shading) {
+    if (outputDev->handlesShadings() && outputDev->fillRadialShading(state, shading)) return;
+    double clip[4];
+    if (!tavro::ShadingClipBoxVisible(outputDev, state, clip)) return;
+    const double xMin = clip[0], yMin = clip[1], xMax = clip[2], yMax = clip[3];
+    const tavro::RadialGeometry g(shading);
+    const double *ctm = state->getCTM();
+    int n;
+    double tolerance;
+    g.stepCount(ctm, kMaxShadingSteps, &n, &tolerance);
+    double theta = 0, alpha = 0;
+    if (!g.enclosed) {
+        theta = std::atan2(g.dy, g.dx);
+        alpha = g.dr == 0 ? 0 : std::asin(g.dr / std::sqrt(g.dx * g.dx + g.dy * g.dy));
+    }
+    double sMin, sMax;
+    g.extensionRange(clip, shading->getExtend0(), shading->getExtend1(), &sMin, &sMax);
+    const int arcs = g.arcSegments(ctm);
+
+    const double phi = alpha + theta + M_PI / 2, psi = theta - alpha - M_PI / 2;
+    // The band between circles a and b: their two outer tangents with the
+    // arcs between, or for nested circles the ring between them.
+    auto band = [&](const double *a, const double *b, const ColorValue &color) {
+        if (g.enclosed) {
+            AppendCircle(state, a, arcs, false);
+            AppendCircle(state, b, arcs, true);
+        } else {
+            CirclePoint(state, a, phi, true);
+            for (int k = 0; k <= arcs; ++k) CirclePoint(state, b, phi - (2 * alpha + M_PI) * k / arcs, false);
+            for (int k = 0; k <= arcs; ++k) CirclePoint(state, a, psi + (2 * alpha - M_PI) * k / arcs, false);
+            state->closePath();
+            CirclePoint(state, a, phi, true);
+            for (int k = 0; k <= arcs; ++k) CirclePoint(state, b, phi + (M_PI - 2 * alpha) * k / arcs, false);
+            for (int k = 0; k <= arcs; ++k) CirclePoint(state, a, psi + (2 * alpha + M_PI) * k / arcs, false);
+            state->closePath();
+        }
+        tavro::FillShadingPiece(state, outputDev, color);
+    };
+
+    double ca[3], cb[3];
+    ColorValue colorA, colorB;
+    if (!g.enclosed && sMin < 0) {
+        g.circle(sMin, ca);
+        g.circle(0, cb);
+        shading->getColor(g.t0, &colorA);
+        band(ca, cb, colorA);
+    }
+
+    const int nComps = shading->getColorSpace()->getComponentCount();
+    double pa[4], pb[4];
+    int ia = 0;
+    g.circle(sMin, ca);
+    g.colorAt(shading, sMin, &colorA);
+    g.probes(ctm, sMin, pa);
+    while (ia < n) {
+        int ib = n;
+        double sb = sMax;
+        g.colorAt(shading, sb, &colorB);
+        while (ib - ia > 1) {
+            if (ib < n && ShadingColorsClose(colorA, colorB, nComps, kShadingCloseDelta)) break;
+            if (ib < n) {
+                g.probes(ctm, sb, pb);
+                if (Dist2(pa[0], pa[1], pb[0], pb[1]) <= tolerance * tolerance &&
+                    Dist2(pa[2], pa[3], pb[2], pb[3]) <= tolerance * tolerance)
+                    break;
+            }
+            ib = (ia + ib) / 2;
+            sb = sMin + (double(ib) / n) * (sMax - sMin);
+            g.colorAt(shading, sb, &colorB);
+        }
+        g.circle(sb, cb);
+        ColorValue mid;
+        tavro::AverageShadingColors(colorA, colorB, &mid);
+        band(ca, cb, mid);
+        for (int k = 0; k < 3; ++k) ca[k] = cb[k];
+        colorA = colorB;
+        ia = ib;
+        g.probes(ctm, sb, pa);
+        if (abortCheck && abortCheck(abortData)) return;
+    }
+
+    if (!g.enclosed) {
+        if (sMax > 1) {
+            g.circle(1, ca);
+            g.circle(sMax, cb);
+            shading->getColor(g.t1, &colorA);
+            band(ca, cb, colorA);
+        }
+        return;
+    }
+    const bool ext0 = shading->getExtend0(), ext1 = shading->getExtend1();
+    double c[3];
+    if ((ext0 && g.r1 >= g.r0) || (ext1 && g.r0 > g.r1)) {
+        // The inner disc in the colour of its end.
+        const bool start = ext0 && g.r1 >= g.r0;
+        g.circle(start ? 0 : 1, c);
+        shading->getColor(start ? g.t0 : g.t1, &colorA);
+        AppendCircle(state, c, arcs, false);
+        tavro::FillShadingPiece(state, outputDev, colorA);
+    }
+    if ((ext0 && g.r0 > g.r1) || (ext1 && g.r1 >= g.r0)) {
+        // The clip box outside the outer circle.
+        const bool start = ext0 && g.r0 > g.r1;
+        g.circle(start ? 0 : 1, c);
+        shading->getColor(start ? g.t0 : g.t1, &colorA);
+        const double box[8] = {xMin, yMin, xMin, yMax, xMax, yMax, xMax, yMin};
+        tavro::AppendShadingPolygon(state, box, 4);
+        AppendCircle(state, c, arcs, false);
+        tavro::FillShadingPiece(state, outputDev, colorA);
+    }
+}

@@ -1,0 +1,465 @@
+#pragma once
+// Recorded content: a content stream is parsed once per document into a
+// GfxOpList of GfxOp objects whose operands are already converted (numbers
+// to doubles, colours to fixed-point components, resource names to the
+// shared resource objects, paths to finished shared paths). Every later
+// drawing replays the list, at any zoom and on any device, without touching
+// the lexer or the resource dictionaries. Lists are immutable after
+// recording and shared between render threads by reference count.
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "content/ContentInterpreter.h"
+#include "content/GfxColorSpace.h"
+#include "core/PDFValue.h"
+#include "core/RefKeyedCache.h"
+
+class ContentInterpreter;
+class DynString;
+class GfxDrawState;
+class GfxExtGState;
+class GfxFont;
+class GfxImageXObject;
+class GfxPathData;
+class GfxPattern;
+class GfxShading;
+class GfxXObject;
+class OptContentMembership;
+class OutputDev;
+
+// One recorded operator. execute applies exactly what the operator's
+// handler applies when it runs at once.
+class GfxOp {
+public:
+    GfxOp() = default;
+    virtual ~GfxOp() = default;
+    GfxOp(const GfxOp &) = delete;
+    GfxOp &operator=(const GfxOp &) = delete;
+
+    virtual void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out);
+    // The size accounted for in the operator-list cache.
+    virtual int byteSize() const { return 4; }
+};
+
+class GfxOpList {
+public:
+    // Bytes an entry of the operator-list cache costs beyond its total.
+    static constexpr int64_t kCacheEntryOverhead = 12;
+
+    // A list with one reference for the caller.
+    explicit GfxOpList(ObjRef ref);
+    GfxOpList(const GfxOpList &) = delete;
+    GfxOpList &operator=(const GfxOpList &) = delete;
+
+    // Takes over op; gives its accounted size.
+    int append(GfxOp *op);
+    void addRef();
+    // Drops one reference; the last one frees the list and its operators.
+    void release();
+
+    ObjRef getCacheKey() const { return ref; }
+    int64_t getCacheSize() const { return total; }
+    int getTotal() const { return total; }
+    int getCount() const { return static_cast<int>(ops.size()); }
+    GfxOp *getOp(int i) const { return ops[static_cast<size_t>(i)].get(); }
+    int32_t getRefCount() const { return refCount; }
+
+private:
+    ~GfxOpList();
+
+    int32_t refCount = 1;
+    ObjRef ref;
+    std::vector<std::unique_ptr<GfxOp>> ops;
+    int total = 0;
+};
+
+namespace tavro {
+
+struct OpListReleaser {
+    void operator()(GfxOpList *list) const {
+        if (list) list->release();
+    }
+};
+using OpListPtr = std::unique_ptr<GfxOpList, OpListReleaser>;
+
+// The fixed-point components of colour operands (the rest 0).
+void ColorFromOperands(const PDFValue *args, int count, ColorValue *color);
+
+// An operator's two manners in one place: while a list is being recorded
+// the operator object is appended, otherwise it is applied at once, so both
+// do exactly the same.
+template <class Op, class... Args>
+void RecordOrApply(ContentInterpreter *interp, Args &&...args) {
+    if (interp->isRecording()) {
+        interp->record(new Op(std::forward<Args>(args)...));
+    } else {
+        Op op(std::forward<Args>(args)...);
+        op.execute(interp, interp->getState(), interp->getOutputDev());
+    }
+}
+
+}  // namespace tavro
+
+// --- graphics state
+
+class GfxOpSave : public GfxOp {
+public:
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+};
+
+class GfxOpRestore : public GfxOp {
+public:
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+};
+
+class GfxOpConcat : public GfxOp {
+public:
+    explicit GfxOpConcat(const double *m);
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 56; }
+
+private:
+    double m[6];
+};
+
+class GfxOpSetDash : public GfxOp {
+public:
+    // Takes over lengths (from AllocMem, null with count 0).
+    GfxOpSetDash(double *lengths, int count, double phase);
+    ~GfxOpSetDash() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 8 * count + 24; }
+
+private:
+    int count;
+    double *lengths;
+    double phase;
+};
+
+// i, j, J: one integer parameter of the line state.
+class GfxOpSetLineInt : public GfxOp {
+public:
+    enum Which { flatness, lineJoin, lineCap };
+    GfxOpSetLineInt(Which which, int value) : which(which), value(value) {}
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 8; }
+
+private:
+    Which which;
+    int value;
+};
+using GfxOpSetFlat = GfxOpSetLineInt;
+using GfxOpSetLineJoin = GfxOpSetLineInt;
+using GfxOpSetLineCap = GfxOpSetLineInt;
+
+class GfxOpSetMiterLimit : public GfxOp {
+public:
+    explicit GfxOpSetMiterLimit(double limit) : limit(limit) {}
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 16; }
+
+private:
+    double limit;
+};
+
+class GfxOpSetLineWidth : public GfxOp {
+public:
+    explicit GfxOpSetLineWidth(double width) : width(width) {}
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 16; }
+
+private:
+    double width;
+};
+
+class GfxOpSetExtGState : public GfxOp {
+public:
+    // Takes over one reference.
+    explicit GfxOpSetExtGState(GfxExtGState *extGState) : extGState(extGState) {}
+    ~GfxOpSetExtGState() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 8; }
+
+private:
+    GfxExtGState *extGState;
+};
+
+// --- colour
+
+// g G k K rg RG: a device space and its components.
+class GfxOpSetDeviceColor : public GfxOp {
+public:
+    GfxOpSetDeviceColor(bool stroke, int spaceKind, const ColorValue &color)
+        : stroke(stroke), spaceKind(spaceKind), color(color) {}
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 132; }
+
+private:
+    bool stroke;
+    int spaceKind;
+    ColorValue color;
+};
+using GfxOpSetFillGray = GfxOpSetDeviceColor;
+using GfxOpSetStrokeGray = GfxOpSetDeviceColor;
+using GfxOpSetFillCMYKColor = GfxOpSetDeviceColor;
+using GfxOpSetStrokeCMYKColor = GfxOpSetDeviceColor;
+using GfxOpSetFillRGBColor = GfxOpSetDeviceColor;
+using GfxOpSetStrokeRGBColor = GfxOpSetDeviceColor;
+
+// cs CS.
+class GfxOpSetColorSpace : public GfxOp {
+public:
+    // Takes over one reference on space (may be null).
+    GfxOpSetColorSpace(bool stroke, GfxColorSpace *space) : stroke(stroke), space(space) {}
+    ~GfxOpSetColorSpace() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 8; }
+
+private:
+    bool stroke;
+    GfxColorSpace *space;
+};
+using GfxOpSetFillColorSpace = GfxOpSetColorSpace;
+using GfxOpSetStrokeColorSpace = GfxOpSetColorSpace;
+
+// sc SC.
+class GfxOpSetColor : public GfxOp {
+public:
+    GfxOpSetColor(bool stroke, const ColorValue &color, int count) : stroke(stroke), color(color), count(count) {}
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 136; }
+
+private:
+    bool stroke;
+    ColorValue color;
+    int count;
+};
+using GfxOpSetFillColor = GfxOpSetColor;
+using GfxOpSetStrokeColor = GfxOpSetColor;
+
+// scn SCN.
+class GfxOpSetColorN : public GfxOp {
+public:
+    // Takes over one reference on pattern (may be null).
+    GfxOpSetColorN(bool stroke, const ColorValue &color, int count, GfxPattern *pattern)
+        : stroke(stroke), color(color), count(count), pattern(pattern) {}
+    ~GfxOpSetColorN() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 140; }
+
+private:
+    bool stroke;
+    ColorValue color;
+    int count;
+    GfxPattern *pattern;
+};
+using GfxOpSetFillColorN = GfxOpSetColorN;
+using GfxOpSetStrokeColorN = GfxOpSetColorN;
+
+// --- paths
+
+// S s f F f* B B* b b* n: a finished path and how it is painted.
+class GfxOpPaintPath : public GfxOp {
+public:
+    enum Paint { stroke, fill, fillStroke, clip };
+    // Takes over one reference on path.
+    GfxOpPaintPath(Paint paint, GfxPathData *path, bool evenOdd, int clipMode);
+    ~GfxOpPaintPath() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override;
+
+private:
+    Paint paint;
+    GfxPathData *path;
+    bool evenOdd;
+    int clipMode;
+};
+using GfxOpStroke = GfxOpPaintPath;
+using GfxOpFill = GfxOpPaintPath;
+using GfxOpFillStroke = GfxOpPaintPath;
+using GfxOpClip = GfxOpPaintPath;
+
+class GfxOpShFill : public GfxOp {
+public:
+    // Takes over one reference.
+    explicit GfxOpShFill(GfxShading *shading) : shading(shading) {}
+    ~GfxOpShFill() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 8; }
+
+private:
+    GfxShading *shading;
+};
+
+// --- text
+
+class GfxOpBeginText : public GfxOp {
+public:
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+};
+
+class GfxOpEndText : public GfxOp {
+public:
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+};
+
+// Tc TL Tr Ts Tw Tz: one number of the text state.
+class GfxOpSetTextParam : public GfxOp {
+public:
+    enum Which { charSpacing, leading, renderMode, rise, wordSpacing, horizScaling };
+    GfxOpSetTextParam(Which which, double value) : which(which), value(value) {}
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return which == renderMode ? 8 : 16; }
+
+private:
+    Which which;
+    double value;
+};
+using GfxOpSetCharSpacing = GfxOpSetTextParam;
+using GfxOpSetTextLeading = GfxOpSetTextParam;
+using GfxOpSetTextRender = GfxOpSetTextParam;
+using GfxOpSetTextRise = GfxOpSetTextParam;
+using GfxOpSetWordSpacing = GfxOpSetTextParam;
+using GfxOpSetHorizScaling = GfxOpSetTextParam;
+
+class GfxOpSetFont : public GfxOp {
+public:
+    // Takes over one reference on font (may be null).
+    GfxOpSetFont(GfxFont *font, double size) : font(font), size(size) {}
+    ~GfxOpSetFont() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 16; }
+
+private:
+    GfxFont *font;
+    double size;
+};
+
+// Td TD T*.
+class GfxOpTextMove : public GfxOp {
+public:
+    enum Kind { move, moveSet, nextLine };
+    GfxOpTextMove(Kind kind, double tx, double ty) : kind(kind), tx(tx), ty(ty) {}
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return kind == nextLine ? 4 : 24; }
+
+private:
+    Kind kind;
+    double tx, ty;
+};
+using GfxOpTextMoveSet = GfxOpTextMove;
+using GfxOpTextNextLine = GfxOpTextMove;
+
+class GfxOpSetTextMatrix : public GfxOp {
+public:
+    explicit GfxOpSetTextMatrix(const double *m);
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 56; }
+
+private:
+    double m[6];
+};
+
+// Tj ' ".
+class GfxOpShowText : public GfxOp {
+public:
+    enum Kind { show, moveShow, moveSetShow };
+    // Takes over text.
+    GfxOpShowText(Kind kind, DynString *text, double wordSpacing = 0, double charSpacing = 0)
+        : kind(kind), text(text), wordSpacing(wordSpacing), charSpacing(charSpacing) {}
+    ~GfxOpShowText() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override;
+
+private:
+    Kind kind;
+    DynString *text;
+    double wordSpacing, charSpacing;
+};
+using GfxOpMoveShowText = GfxOpShowText;
+using GfxOpMoveSetShowText = GfxOpShowText;
+
+// TJ: numbers and strings in array order (kinds: 1 number, 0 string).
+class GfxOpShowSpaceText : public GfxOp {
+public:
+    GfxOpShowSpaceText(std::vector<double> numbers, std::vector<DynString *> strings, std::vector<uint8_t> kinds)
+        : numbers(std::move(numbers)), strings(std::move(strings)), kinds(std::move(kinds)) {}
+    ~GfxOpShowSpaceText() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override;
+
+private:
+    std::vector<double> numbers;
+    std::vector<DynString *> strings;  // owned
+    std::vector<uint8_t> kinds;  // 1: the next number, 0: the next string
+};
+
+// --- XObjects, images, Type 3 metrics, marked content
+
+class GfxOpXObject : public GfxOp {
+public:
+    // Takes over one reference.
+    explicit GfxOpXObject(GfxXObject *xObject) : xObject(xObject) {}
+    ~GfxOpXObject() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 8; }
+
+private:
+    GfxXObject *xObject;
+};
+
+class GfxOpBeginImage : public GfxOp {
+public:
+    // Takes over the image and data (from malloc).
+    GfxOpBeginImage(GfxImageXObject *image, char *data, int length) : image(image), data(data), length(length) {}
+    ~GfxOpBeginImage() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return length + 68; }
+
+private:
+    GfxImageXObject *image;
+    char *data;
+    int length;
+};
+
+class GfxOpSetCharWidth : public GfxOp {
+public:
+    GfxOpSetCharWidth(double wx, double wy) : wx(wx), wy(wy) {}
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 24; }
+
+private:
+    double wx, wy;
+};
+
+class GfxOpSetCacheDevice : public GfxOp {
+public:
+    explicit GfxOpSetCacheDevice(const double *values);
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 56; }
+
+private:
+    double v[6];
+};
+
+class GfxOpBeginMarkedContent : public GfxOp {
+public:
+    // Takes over one reference on membership (may be null).
+    GfxOpBeginMarkedContent(int kind, OptContentMembership *membership, std::vector<uint32_t> text)
+        : kind(kind), membership(membership), text(std::move(text)) {}
+    ~GfxOpBeginMarkedContent() override;
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+    int byteSize() const override { return 4 * static_cast<int>(text.size()) + 20; }
+
+private:
+    int kind;
+    OptContentMembership *membership;
+    std::vector<uint32_t> text;
+};
+
+class GfxOpEndMarkedContent : public GfxOp {
+public:
+    void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
+};

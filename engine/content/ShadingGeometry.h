@@ -1,0 +1,123 @@
+#pragma once
+// What the interpreter's own shading fills and the raster device's share:
+// when two colours count as the same and their midpoint, the user-space box
+// of a shading, and the split of a patch into quarters.
+#include <cstdint>
+
+#include "content/GfxColorSpace.h"
+
+#include "raster/OutputDev.h"
+
+class GfxAxialShading;
+class GfxDrawState;
+class GfxPatchMeshShading;
+class GfxRadialShading;
+class GfxShading;
+struct ShadingPatch;
+
+namespace tavro {
+
+// Largest component difference of two colours the interpreter's fills treat
+// as equal (1/256 of the full range).
+constexpr FixedColorComp kShadingCloseDelta = 0x100;
+
+// True when each of the first count components of a and b differ by at most
+// delta.
+inline bool ShadingColorsClose(const ColorValue &a, const ColorValue &b, int count, FixedColorComp delta) {
+    for (int i = 0; i < count && i < kMaxColorComps; ++i) {
+        const int64_t d = int64_t(a.c[i]) - b.c[i];
+        if (d > delta || d < -delta) return false;
+    }
+    return true;
+}
+
+// (a + b) / 2 per component, truncating towards zero; the sum is taken in 64
+// bits since mesh colours without functions are not clipped.
+inline void AverageShadingColors(const ColorValue &a, const ColorValue &b, ColorValue *out) {
+    for (int i = 0; i < kMaxColorComps; ++i) out->c[i] = FixedColorComp((int64_t(a.c[i]) + b.c[i]) / 2);
+}
+
+// Maps (x, y) through the six numbers m.
+inline void TransformShadingPoint(const double *m, double x, double y, double *tx, double *ty) {
+    *tx = m[0] * x + m[2] * y + m[4];
+    *ty = m[1] * x + m[3] * y + m[5];
+}
+
+// Fewest strips or bands of an axial or radial fill.
+constexpr int kMinShadingSteps = 8;
+
+// The axis of an axial shading across a clip box (user space).
+struct AxialGeometry {
+    double x0 = 0, y0 = 0, dx = 0, dy = 0;
+    double t0 = 0, t1 = 1;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    bool degenerate = false;  // both ends closer than 0.01 in x and y
+    bool horizontal = false;  // |dx| > |dy|
+
+    AxialGeometry(const GfxAxialShading *shading, const double *clipBox);
+    // The clip box corners projected onto the axis, clamped to 0 and 1 at
+    // ends that are not extended; 0, 0 on a degenerate axis.
+    void parameterRange(bool extend0, bool extend1, double *tMin, double *tMax) const;
+    // The number of splits: the truncated device length of the axis, at
+    // least 8, or maxSteps when the axis is that long.
+    int stepCount(const double *ctm, int maxSteps) const;
+    // The colour of position s: the domain ends before 0 and beyond 1.
+    void colorAt(const GfxAxialShading *shading, double s, ColorValue *color) const;
+    // The device point of the axis at s.
+    void devicePoint(const double *ctm, double s, double *x, double *y) const;
+    // The strip edge through the axis point of s: where the perpendicular
+    // meets the clip box sides, as x, y, x, y (both the axis point on a
+    // degenerate axis).
+    void edge(double s, double *e) const;
+};
+
+// The two circles of a radial shading; circle(s) moves between them.
+struct RadialGeometry {
+    double x0 = 0, y0 = 0, r0 = 0, x1 = 0, y1 = 0, r1 = 0;
+    double dx = 0, dy = 0, dr = 0;
+    double t0 = 0, t1 = 1;
+    double cosA = 1, sinA = 0;  // direction of the centres
+    bool enclosed = false;      // one circle lies inside the other
+
+    explicit RadialGeometry(const GfxRadialShading *shading);
+    void circle(double s, double *c) const;
+    // The colour of position s, the parameter clamped to the domain.
+    void colorAt(const GfxRadialShading *shading, double s, ColorValue *color) const;
+    // The device images of the two points that track circle(s).
+    void probes(const double *ctm, double s, double *p) const;
+    // Steps and device tolerance: the larger probe distance between the two
+    // circles, raised to 8 with the tolerance halved, or maxSteps when the
+    // circles are that far apart.
+    void stepCount(const double *ctm, int maxSteps, int *steps, double *tolerance) const;
+    // Where the extended circles leave the clip box, reach radius 0
+    // (backwards) or the box's diagonal (forwards): 0 and 1 without
+    // extension and for enclosed circles.
+    void extensionRange(const double *clipBox, bool extend0, bool extend1, double *sMin, double *sMax) const;
+    // Segments per circle for a chord error of about 0.1 device unit: 3 to
+    // 200.
+    int arcSegments(const double *ctm) const;
+};
+
+// The user-space box of a function shading's mapped domain, of a triangle
+// mesh's vertices or of a patch mesh's boundary control points; false for
+// other types and for meshes without triangles or patches.
+bool GetShadingBox(const GfxShading *shading, double *box);
+
+// Asks the device whether the state's clip box in user space is visible;
+// box (may be null) receives the clip box.
+bool ShadingClipBoxVisible(OutputDev *out, GfxDrawState *state, double *box);
+
+// The colour of a stored patch corner: parametric meshes keep t in the first
+// component.
+void GetShadingPatchColor(const GfxPatchMeshShading *shading, const ColorValue &stored, ColorValue *color);
+
+// Start depth of a patch mesh's subdivision: large meshes are split less.
+int PatchMeshStartDepth(int patches);
+
+// The four quarters of a patch (first index 0 to 1/2 and second index 0 to
+// 1/2, then first 1/2 to 1, then second 1/2 to 1, then both), halved by de
+// Casteljau's construction, with corner colours from the edge midpoints and
+// the centre.
+void SplitShadingPatch(const ShadingPatch &patch, ShadingPatch *quarters);
+
+}  // namespace tavro

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "content/ContentInterpreter.h"
+#include "content/GfxResourceScope.h"
+#include "content/GfxXObject.h"
+#include "core/XRefTable.h"
+#include "document/DocPage.h"
+#include "document/EngineDocument.h"
+#include "support/DocumentTestUtil.h"
+#include "support/PdfBuilder.h"
+#include "support/RecordingOutputDev.h"
+
+using namespace tavro::test;
+
+namespace {
+
+constexpr double kDPI = 72;
+
+// A page (MediaBox 0 0 200 250, the given Rotate) whose annotations are
+// given as dictionaries; object 4 is an appearance with BBox 0 0 100 50
+// that fills its box.
+std::unique_ptr<EngineDocument> AnnotDoc(const std::vector<std::string> &annots, int rotate = 0) {
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    std::string refs;
+    for (size_t i = 0; i < annots.size(); ++i) refs += std::to_string(6 + i) + " 0 R ";
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 250] /Rotate " + std::to_string(rotate) +
+                " /Contents 5 0 R /Annots [" + refs + "] >>");
+    b.addStream("/Subtype /Form /BBox [0 0 100 50]", "0 0 100 50 re f");
+    b.addStream("", "0 0 1 rg");
+    for (const std::string &a : annots) b.addObject(a);
+    b.setTrailer("Root", "1 0 R");
+    auto doc = OpenPdfBytes(b.build());
+    EXPECT_TRUE(doc->isOk());
+    return doc;
+}
+
+std::string Calls(const RecordingOutputDev &dev) { return dev.joined(); }
+
+// The matrix the appearance was placed with.
+std::string Placement(const RecordingOutputDev &dev) {
+    for (const std::string &c : dev.calls) {
+        if (c.rfind("beginFormXObject", 0) == 0) return c.substr(17);
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(PageAnnotationDraw, AppearancesAreFittedToTheirRectangleWithTheNoRotateTurn) {
+    struct Case {
+        int rotate;
+        bool noRotate;
+        double rect[4];
+        const char *matrix;
+    } cases[] = {
+        {0, false, {10, 10, 210, 110}, "2,0,0,2,10,10 outside"},
+        {90, false, {10, 10, 110, 210}, "1,0,0,4,10,10 outside"},
+        {90, true, {10, 10, 110, 210}, "0,2,-2,0,110,10 outside"},
+        {180, true, {10, 10, 110, 210}, "-1,0,0,-4,110,210 outside"},
+        {270, true, {10, 10, 110, 210}, "0,-2,2,0,10,110 outside"},
+    };
+    auto doc = AnnotDoc({});
+    XRefTable *xref = doc->getXRef();
+    PDFValue ref;
+    ref.initRef(4, 0);
+    tavro::XObjectPtr form(GfxXObject::create(&ref, xref, nullptr));
+    ASSERT_EQ(form->getKind(), xobjForm);
+    const double pageBox[4] = {0, 0, 200, 250};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rotate) + (c.noRotate ? " no-rotate" : ""));
+        RecordingOutputDev dev;
+        tavro::ResourceScopePtr scope(new GfxResourceScope(xref, nullptr, nullptr, nullptr));
+        {
+            ContentInterpreter interp(doc.get(), &dev, 1, scope.get(), pageBox, nullptr, c.rotate, 1, nullptr, nullptr,
+                                      kDPI, kDPI);
+            interp.drawAnnotation(static_cast<GfxFormXObject *>(form.get()), nullptr, c.noRotate, c.rect[0], c.rect[1],
+                                  c.rect[2], c.rect[3]);
+            EXPECT_EQ(Placement(dev), c.matrix);
+            EXPECT_NE(Calls(dev).find("fillPath"), std::string::npos);
+            // An empty rectangle draws nothing.
+            dev.calls.clear();
+            interp.drawAnnotation(static_cast<GfxFormXObject *>(form.get()), nullptr, c.noRotate, 10, 10, 110, 10);
+            EXPECT_EQ(Calls(dev), "");
+        }
+    }
+}
+
+TEST(PageAnnotationDraw, PagesDrawTheirAnnotationsAndNoZoomKeepsTheDeviceSize) {
+    auto doc = AnnotDoc({"<< /Type /Annot /Subtype /Square /Rect [10 10 110 60] /AP << /N 4 0 R >> >>",
+                         "<< /Type /Annot /Subtype /Stamp /Rect [10 10 110 60] /F 8 /AP << /N 4 0 R >> >>",
+                         "<< /Type /Annot /Subtype /Text /Rect [0 0 9 9] /F 2 /AP << /N 4 0 R >> >>"});
+    DocPage *page = doc->getPage(1);
+    RecordingOutputDev dev;
+    page->display(&dev, 0, 0, false, 1, 1, 1, nullptr, nullptr, 2 * kDPI, 2 * kDPI);
+    std::vector<std::string> placed;
+    for (const std::string &c : dev.calls)
+        if (c.rfind("beginFormXObject", 0) == 0) placed.push_back(c.substr(17));
+    // The hidden note is left out; the NoZoom stamp keeps 100 x 50 pixels
+    // from its upper-left corner.
+    EXPECT_EQ(placed, (std::vector<std::string>{"1,0,0,1,10,10 outside", "0.5,0,0,0.5,10,35 outside"}));
+    EXPECT_EQ(dev.calls.back(), "finishPage");
+
+    // Annotation mode 0 leaves them out; a NoZoom annotation alone is drawn
+    // at 72 dpi.
+    RecordingOutputDev none;
+    page->display(&none, 0, 0, false, 1, 0, 1, nullptr, nullptr, kDPI, kDPI);
+    EXPECT_EQ(Calls(none).find("beginFormXObject"), std::string::npos);
+    RecordingOutputDev alone;
+    page->displayAnnot(&alone, 7, 0, nullptr, nullptr, 4 * kDPI, 4 * kDPI);
+    EXPECT_EQ(Placement(alone), "1,0,0,1,10,10 outside");
+    EXPECT_EQ(alone.lastDefault[0], 1);
+}
+
+TEST(PageAnnotationDraw, LinkBordersAreStrokedAsUnderlinesOrFrames) {
+    auto doc = AnnotDoc({"<< /Type /Annot /Subtype /Link /Rect [10 10 110 60] /BS << /S /U /W 2 >> /C [1 0 0] >>",
+                         "<< /Type /Annot /Subtype /Link /Rect [10 100 110 150] /Border [0 0 2] /C [0 0 1] >>",
+                         "<< /Type /Annot /Subtype /Link /Rect [0 0 5 5] /Border [0 0 0] >>"});
+    RecordingOutputDev dev;
+    // Links come with the page's content, whatever the annotation mode.
+    doc->getPage(1)->display(&dev, 0, 0, false, 1, 0, 1, nullptr, nullptr, kDPI, kDPI);
+    const std::string calls = Calls(dev);
+    EXPECT_NE(calls.find("strokeColorChanged 65536 lineWidthChanged 2 lineCapChanged 0 strokePath 10,11 110,11"),
+              std::string::npos)
+        << calls;
+    EXPECT_NE(calls.find("lineJoinChanged 0 strokePath 11,101 109,101 109,149 11,149 11,101"), std::string::npos)
+        << calls;
+    EXPECT_EQ(dev.count("pushState"), dev.count("popState"));
+    // Without the content nothing of the links is drawn.
+    RecordingOutputDev annotsOnly;
+    doc->getPage(1)->display(&annotsOnly, 0, 0, false, 0, 1, 1, nullptr, nullptr, kDPI, kDPI);
+    EXPECT_EQ(Calls(annotsOnly).find("strokePath"), std::string::npos);
+}

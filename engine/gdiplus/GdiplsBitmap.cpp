@@ -1,0 +1,63 @@
+#include "gdiplus/GdiplsBitmap.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+std::unique_ptr<plat::Bitmap> CreateGdipBitmap(int width, int height, plat::PixelFormat format) {
+    return plat::Bitmap::Create(width, height, format);
+}
+
+int RoundHalfUp(double x) { return int(std::floor(x + 0.5)); }
+
+GdiplsBitmap::GdiplsBitmap(int w, int h, int k) : width(w), height(h), kind(k) {
+    if (kind == kindGrey) {
+        image = CreateGdipBitmap(w, h, plat::PixelFormat8bppIndexed);
+        if (image) {
+            plat::ColorPalette palette;
+            palette.Flags = plat::PaletteFlagsHasAlpha;
+            for (int i = 0; i < 256; ++i)
+                palette.Entries.push_back(plat::MakeARGB(uint8_t(i), uint8_t(i), uint8_t(i), uint8_t(i)));
+            image->SetPalette(palette);
+        }
+    } else if (kind == kindARGB) {
+        image = CreateGdipBitmap(w, h, plat::PixelFormat32bppARGB);
+    }
+}
+
+void GdiplsBitmap::extractCoverage(uint8_t *buffer) const {
+    if (kind != kindARGB || !image) return;
+    plat::BitmapData data;
+    if (image->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat24bppRGB, &data) != plat::Ok) return;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *row = data.Scan0 + size_t(y) * data.Stride;
+        for (int x = 0; x < width; ++x)
+            buffer[size_t(y) * width + x] = uint8_t(255 - (row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) / 3);
+    }
+    image->UnlockBits(&data);
+}
+
+MaskDownsampler::MaskDownsampler(int kA, int widthA, int height) : k(kA > 0 ? kA : 1), width(widthA > 0 ? widthA : 0) {
+    outWidth = (width + k - 1) / k;
+    outHeight = (height > 0 ? height + k - 1 : 0) / k;
+    outStride = (outWidth + 3) / 4 * 4;
+    out.reset(new uint8_t[size_t(outStride)]());
+    sums.reset(new int[size_t(outWidth > 0 ? outWidth : 1)]());
+}
+
+bool MaskDownsampler::addRow(const uint8_t *row, int rowBytes) {
+    if (k % 8 == 0) {
+        const int bytes = std::min((width + 7) / 8, rowBytes);
+        for (int i = 0; i < bytes; ++i) sums[size_t(i / (k / 8))] += std::popcount(unsigned(row[i]));
+    } else {
+        const int pixels = std::min(width, rowBytes * 8);
+        for (int x = 0; x < pixels; ++x) sums[size_t(x / k)] += (row[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    if (++rowsAdded < k) return false;
+    for (int i = 0; i < outWidth; ++i) {
+        out[size_t(i)] = uint8_t(sums[size_t(i)] * 255 / (k * k));
+        sums[size_t(i)] = 0;
+    }
+    rowsAdded = 0;
+    return true;
+}

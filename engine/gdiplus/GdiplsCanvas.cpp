@@ -1,0 +1,397 @@
+#include "gdiplus/GdiplsCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "content/EngineConfig.h"
+#include "content/Function.h"
+
+namespace tavro {
+
+GdiplsSettings &GetGdiplsSettings() {
+    static GdiplsSettings settings;
+    return settings;
+}
+
+void ResetBoldGlyphTable() {
+    GdiplsSettings &s = GetGdiplsSettings();
+    memset(s.boldGlyph, 0, sizeof s.boldGlyph);
+    s.boldGlyphRead = true;
+}
+
+}  // namespace tavro
+
+namespace {
+
+constexpr int kMaxDashEntries = 20;
+constexpr float kClipFlatness = 0.25f;
+constexpr plat::ARGB kTransparentWhite = 0x00FFFFFF;
+constexpr plat::ARGB kOpaqueBlack = 0xFF000000;
+// A fill colour byte above this counts as white for skipped fills.
+constexpr int kNearWhite = 253;
+enum : int { kBlendMultiply = 1, kBlendDarken = 4, kBlendLighten = 5 };
+enum : int { kCapButt = 0, kCapRound = 1, kCapSquare = 2 };
+enum : int { kJoinMiter = 0, kJoinRound = 1, kJoinBevel = 2 };
+enum : int { statusEmptyPath = 2 };
+
+bool AntialiasConfigured() {
+    EngineConfig *config = tavro::GetEngineConfig();
+    return !config || config->getAntialias();
+}
+
+plat::ColorPalette TwoEntryPalette() {
+    plat::ColorPalette p;
+    p.Flags = plat::PaletteFlagsHasAlpha;
+    p.Entries = {kTransparentWhite, kOpaqueBlack};
+    return p;
+}
+
+}  // namespace
+
+GdiplsCanvasState::GdiplsCanvasState() = default;
+GdiplsCanvasState::~GdiplsCanvasState() {
+    if (softMaskOwned) delete softMask;
+}
+
+GdiplsCanvasState *GdiplsCanvasState::copy(const GdiplsCanvasState *o) {
+    GdiplsCanvasState *s = new GdiplsCanvasState();
+    memcpy(s->matrix, o->matrix, sizeof s->matrix);
+    memcpy(s->strokeColor, o->strokeColor, 4);
+    memcpy(s->fillColor, o->fillColor, 4);
+    s->blendFunction = o->blendFunction;
+    s->strokeOpacity = o->strokeOpacity;
+    s->fillOpacity = o->fillOpacity;
+    s->lineWidth = o->lineWidth;
+    s->lineCap = o->lineCap;
+    s->lineJoin = o->lineJoin;
+    s->miterLimit = o->miterLimit;
+    s->dashArray = o->dashArray;
+    s->dashCount = o->dashCount;
+    s->dashPhase = o->dashPhase;
+    s->softMask = o->softMask;
+    s->softMaskX = o->softMaskX;
+    s->softMaskY = o->softMaskY;
+    s->softMaskLayer = o->softMaskLayer;
+    s->fillColorSpaceKind = o->fillColorSpaceKind;
+    s->strokeColorSpaceKind = o->strokeColorSpaceKind;
+    s->savedState = o->savedState;
+    s->setTransfer(o->transfer);
+    return s;
+}
+
+void GdiplsCanvasState::setTransfer(Function *const *functions) {
+    for (int i = 0; i < 4; ++i) {
+        transfer[i] = functions[i];
+        Function *f = functions[i];
+        if (!f) {
+            memset(transferTable[i], 0, 256);
+            continue;
+        }
+        if (f->getType() == -1) {
+            for (int j = 0; j < 256; ++j) transferTable[i][j] = uint8_t(j);
+            continue;
+        }
+        for (int j = 0; j < 256; ++j) {
+            double in = j / 255.0, out[Function::kMaxOutputs] = {};
+            f->transform(&in, out);
+            const double v = out[0] * 255;
+            transferTable[i][j] = uint8_t(v >= 255 ? 255 : v > 0 ? int(v) : 0);
+        }
+    }
+}
+
+plat::ARGB GdiplsCanvasState::makeColor(const uint8_t *c, double opacity, int kind) const {
+    const double a = opacity * 255;
+    const uint8_t alpha = uint8_t(a >= 255 ? 255 : a > 0 ? int(a) : 0);
+    uint8_t r = c[0], g = c[1], b = c[2];
+    if ((kind == 2 || kind == 3) && transfer[0] && transfer[1] && transfer[2]) {
+        r = transferTable[0][r];
+        g = transferTable[1][g];
+        b = transferTable[2][b];
+    }
+    return plat::MakeARGB(alpha, r, g, b);
+}
+
+GdiplsCanvas::GdiplsCanvas(int w, int h, int colorModeA, plat::Graphics *lent, bool printingA, int modeA)
+    : state(new GdiplsCanvasState()), width(w), height(h), colorMode(colorModeA), printing(printingA), mode(modeA) {
+    if (lent) {
+        graphics = lent;
+    } else {
+        ownBitmap = std::make_unique<GdiplsBitmap>(w, h, colorMode);
+        if (plat::Bitmap *image = ownBitmap->getImage()) {
+            ownGraphics = plat::Graphics::FromImage(image);
+            graphics = ownGraphics.get();
+        }
+    }
+    configureGraphics();
+    buildPalettes();
+}
+
+GdiplsCanvas::GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, int modeA)
+    : ownBitmap(std::move(bitmap)), state(new GdiplsCanvasState()), printing(modeA != 0), mode(modeA) {
+    width = ownBitmap->width;
+    height = ownBitmap->height;
+    colorMode = ownBitmap->kind;
+    if (plat::Bitmap *image = ownBitmap->getImage()) {
+        ownGraphics = plat::Graphics::FromImage(image);
+        graphics = ownGraphics.get();
+    }
+    configureGraphics();
+    if (graphics) graphics->SetClip(plat::Rect{0, 0, width, height}, plat::CombineModeReplace);
+    buildPalettes();
+}
+
+GdiplsCanvas::~GdiplsCanvas() {
+    while (restoreState() == 0) {}
+    delete state;
+}
+
+void GdiplsCanvas::configureGraphics() {
+    if (!graphics) return;
+    graphics->SetPageUnit(plat::UnitWorld);
+    graphics->SetSmoothingMode(plat::SmoothingModeHighQuality);
+    graphics->SetInterpolationMode(plat::InterpolationMode(tavro::GetGdiplsSettings().interpolationMode));
+    graphics->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
+    graphics->SetTextRenderingHint(plat::TextRenderingHintAntiAlias);
+    if (!AntialiasConfigured()) {
+        graphics->SetSmoothingMode(plat::SmoothingModeNone);
+        graphics->SetInterpolationMode(plat::InterpolationModeLowQuality);
+        graphics->SetTextRenderingHint(plat::TextRenderingHintSingleBitPerPixel);
+        graphics->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
+    }
+    if (printing) {
+        graphics->SetSmoothingMode(plat::SmoothingModeNone);
+        graphics->SetInterpolationMode(plat::InterpolationModeLowQuality);
+    }
+}
+
+void GdiplsCanvas::buildPalettes() {
+    maskPalette = TwoEntryPalette();
+    glyphPalette = TwoEntryPalette();
+    alphaRampPalette.Flags = plat::PaletteFlagsHasAlpha;
+    for (uint32_t i = 0; i < 256; ++i) alphaRampPalette.Entries.push_back(i << 24);
+    tavro::GdiplsSettings &settings = tavro::GetGdiplsSettings();
+    if (!settings.boldGlyphRead) tavro::ResetBoldGlyphTable();
+    for (int i = 0; i < tavro::kBoldGlyphPairs; ++i) {
+        const int limit = settings.boldGlyph[i][0], gain = settings.boldGlyph[i][1];
+        if (limit < 1 || gain < 1) continue;
+        auto p = std::make_unique<plat::ColorPalette>();
+        p->Flags = plat::PaletteFlagsHasAlpha;
+        for (int j = 0; j < 256; ++j) p->Entries.push_back(uint32_t(std::min(j * gain / 100, 255)) << 24);
+        boldGlyphPalettes[i] = std::move(p);
+    }
+}
+
+void GdiplsCanvas::saveState() {
+    GdiplsCanvasState *s = GdiplsCanvasState::copy(state);
+    s->next = state;
+    state = s;
+    state->savedState = graphics ? graphics->Save() : 0;
+}
+
+int GdiplsCanvas::restoreState() {
+    if (state->savedState && graphics) graphics->Restore(state->savedState);
+    if (!state->next) return 1;
+    GdiplsCanvasState *top = state;
+    state = top->next;
+    delete top;
+    return 0;
+}
+
+void GdiplsCanvas::setLineDash(double phase, const double *entries, int count) {
+    state->dashArray.clear();
+    if (count > 0 && entries) state->dashArray.assign(entries, entries + count);
+    state->dashCount = count > 0 ? count : 0;
+    state->dashPhase = phase;
+}
+
+void GdiplsCanvas::clear(const uint8_t *c, int alpha) {
+    plat::Bitmap *image = ownBitmap ? ownBitmap->getImage() : nullptr;
+    if (alpha == 0 && image) {
+        plat::BitmapData data;
+        if (image->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &data) != plat::Ok) return;
+        const plat::ARGB v = plat::MakeARGB(0, c[0], c[1], c[2]);
+        for (int y = 0; y < data.Height; ++y) {
+            uint8_t *row = data.Scan0 + size_t(y) * data.Stride;
+            for (int x = 0; x < data.Width; ++x) memcpy(row + 4 * x, &v, 4);
+        }
+        image->UnlockBits(&data);
+        return;
+    }
+    if (!graphics) return;
+    plat::SolidBrush brush(plat::MakeARGB(uint8_t(alpha), c[0], c[1], c[2]));
+    graphics->FillRectangle(brush, plat::RectF{0, 0, float(width), float(height)});
+}
+
+plat::Pen GdiplsCanvas::makePen(bool forClip) const {
+    const float w = std::max(1.0f, float(state->lineWidth));
+    const plat::ARGB colour =
+        forClip ? kOpaqueBlack
+                : state->makeColor(state->strokeColor, state->strokeOpacity, state->strokeColorSpaceKind);
+    return plat::Pen(colour, w);
+}
+
+void GdiplsCanvas::styleStrokePen(plat::Pen *pen) const {
+    if (state->dashCount > 0 && !state->dashArray.empty()) {
+        int n = std::min({state->dashCount, kMaxDashEntries, int(state->dashArray.size())});
+        std::vector<float> lengths(state->dashArray.begin(), state->dashArray.begin() + n);
+        if (state->dashCount & 1) lengths.push_back(lengths.back());
+        n = int(lengths.size());
+        const double w = state->lineWidth;
+        if (w >= 1) {
+            for (float &l : lengths) l = float(l / w);
+            if (state->lineCap == kCapSquare) {
+                for (int i = 1; i < n; i += 2) {
+                    if (lengths[size_t(i)] > 1) {
+                        lengths[size_t(i)] -= 1;
+                        lengths[size_t(i - 1)] += 1;
+                    }
+                }
+            }
+        }
+        pen->SetDashStyle(plat::DashStyleCustom);
+        pen->SetDashArray(lengths.data(), n);
+        if (!printing) pen->SetDashOffset(float(w >= 1 ? state->dashPhase / w : state->dashPhase));
+    }
+    switch (state->lineJoin) {
+        case kJoinRound: pen->SetLineJoin(plat::LineJoinRound); break;
+        case kJoinBevel: pen->SetLineJoin(plat::LineJoinBevel); break;
+        case kJoinMiter:
+            if (state->miterLimit > 0) {
+                pen->SetLineJoin(plat::LineJoinMiterClipped);
+                pen->SetMiterLimit(float(state->miterLimit));
+            } else {
+                pen->SetLineJoin(plat::LineJoinMiter);
+            }
+            break;
+        default: break;
+    }
+    switch (state->lineCap) {
+        case kCapButt: pen->SetLineCap(plat::LineCapFlat, plat::LineCapFlat, plat::DashCapFlat); break;
+        case kCapRound: pen->SetLineCap(plat::LineCapRound, plat::LineCapRound, plat::DashCapRound); break;
+        case kCapSquare: pen->SetLineCap(plat::LineCapSquare, plat::LineCapSquare, plat::DashCapFlat); break;
+        default: break;
+    }
+}
+
+namespace {
+
+// The integer bounds raised to at least one pixel a side.
+plat::Rect AtLeastOnePixel(plat::Rect r) {
+    if (r.Width < 1) r.Width = 1;
+    if (r.Height < 1) r.Height = 1;
+    return r;
+}
+
+}  // namespace
+
+int GdiplsCanvas::strokePath(const GdiplsPath &path) {
+    if (path.getLength() == 0) return statusEmptyPath;
+    if (!graphics) return plat::InvalidParameter;
+    plat::GraphicsPath gp(plat::FillModeAlternate);
+    path.addToGdiplusPath(&gp);
+    plat::Pen pen = makePen(false);
+    plat::Rect bounds;
+    gp.GetBounds(&bounds, nullptr, &pen);
+    if (!graphics->IsVisible(AtLeastOnePixel(bounds))) return plat::Ok;
+    styleStrokePen(&pen);
+    return graphics->DrawPath(pen, gp);
+}
+
+int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *c) {
+    if (path.getLength() == 0) return statusEmptyPath;
+    if (!graphics) return plat::InvalidParameter;
+    if (state->blendFunction && state->fillOpacity == 1.0) {
+        const bool white = c[0] > kNearWhite && c[1] > kNearWhite && c[2] > kNearWhite;
+        const bool black = c[0] == 0 && c[1] == 0 && c[2] == 0;
+        const GdiplsBlendFunc f = state->blendFunction;
+        if (((f == GdiplsBlendFunction(kBlendMultiply) || f == GdiplsBlendFunction(kBlendDarken)) && white) ||
+            (f == GdiplsBlendFunction(kBlendLighten) && black))
+            return plat::Ok;
+    }
+    plat::GraphicsPath gp(evenOdd ? plat::FillModeAlternate : plat::FillModeWinding);
+    path.addToGdiplusPath(&gp);
+    plat::Rect bounds;
+    gp.GetBounds(&bounds);
+    if (!graphics->IsVisible(AtLeastOnePixel(bounds))) return plat::Ok;
+    const plat::ARGB colour = state->makeColor(c, state->fillOpacity, state->fillColorSpaceKind);
+    plat::RectF thin;
+    if (IsThinRectPath(gp, &thin)) {
+        // Hairline rectangles are drawn as lines so that they never vanish
+        // under anti-aliasing.
+        const plat::SmoothingMode smoothing = graphics->GetSmoothingMode();
+        graphics->SetSmoothingMode(plat::SmoothingModeHighSpeed);
+        const float smaller = std::min(thin.Width, thin.Height);
+        plat::Pen pen(colour, float(std::max(1, int(smaller + 0.5f))));
+        pen.SetLineCap(plat::LineCapFlat, plat::LineCapFlat, plat::DashCapFlat);
+        int status;
+        if (thin.Height > thin.Width) {
+            const float x = thin.X + thin.Width / 2;
+            status = graphics->DrawLine(pen, x, thin.Y, x, thin.Y + thin.Height);
+        } else {
+            const float y = thin.Y + thin.Height / 2;
+            status = graphics->DrawLine(pen, thin.X, y, thin.X + thin.Width, y);
+        }
+        graphics->SetSmoothingMode(smoothing);
+        return status;
+    }
+    plat::SolidBrush brush(colour);
+    return graphics->FillPath(brush, gp);
+}
+
+int GdiplsCanvas::clipToPath(const GdiplsPath &path, bool evenOdd) {
+    if (!graphics) return plat::InvalidParameter;
+    plat::GraphicsPath gp(evenOdd ? plat::FillModeAlternate : plat::FillModeWinding);
+    path.addToGdiplusPath(&gp);
+    return graphics->SetClip(gp, plat::CombineModeIntersect);
+}
+
+int GdiplsCanvas::clipToStrokedPath(const GdiplsPath &path) {
+    if (path.getLength() == 0) return statusEmptyPath;
+    if (!graphics) return plat::InvalidParameter;
+    plat::GraphicsPath gp(plat::FillModeAlternate);
+    path.addToGdiplusPath(&gp);
+    plat::Pen pen = makePen(true);
+    plat::Rect bounds;
+    gp.GetBounds(&bounds, nullptr, &pen);
+    bounds = AtLeastOnePixel(bounds);
+    if (!graphics->IsVisible(bounds)) return graphics->SetClip(bounds, plat::CombineModeIntersect);
+    styleStrokePen(&pen);
+    gp.Widen(pen, nullptr, kClipFlatness);
+    gp.Outline(nullptr, kClipFlatness);
+    return graphics->SetClip(gp, plat::CombineModeIntersect);
+}
+
+std::unique_ptr<GdiplsBitmap> GdiplsCanvas::takeBitmap() {
+    ownGraphics.reset();
+    graphics = nullptr;
+    return std::move(ownBitmap);
+}
+
+bool IsThinRectPath(const plat::GraphicsPath &path, plat::RectF *rect) {
+    const auto &pts = path.GetPoints();
+    const auto &types = path.GetTypes();
+    const size_t n = pts.size();
+    if (n != 4 && n != 5) return false;
+    for (size_t i = 1; i < n; ++i)
+        if ((types[i] & plat::PathPointTypePathTypeMask) == plat::PathPointTypeStart) return false;
+    if (n == 5 && (pts[4].X != pts[0].X || pts[4].Y != pts[0].Y)) return false;
+    plat::PointF p[5] = {pts[0], pts[1], pts[2], pts[3], pts[0]};
+    float ex[4], ey[4];
+    for (int i = 0; i < 4; ++i) {
+        ex[i] = p[i + 1].X - p[i].X;
+        ey[i] = p[i + 1].Y - p[i].Y;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (ex[0] != 0) {
+            if ((i % 2 == 0 && ey[i] != 0) || (i % 2 == 1 && ex[i] != 0)) return false;
+        } else if (ey[i] != 0) {
+            return false;
+        }
+    }
+    if (ex[0] != -ex[2] || ey[0] != -ey[2] || ex[1] != -ex[3] || ey[1] != -ey[3]) return false;
+    *rect = plat::RectF{std::min(p[0].X, p[2].X), std::min(p[0].Y, p[2].Y), std::fabs(p[2].X - p[0].X),
+                        std::fabs(p[2].Y - p[0].Y)};
+    return rect->Width < 2 || rect->Height < 2;
+}

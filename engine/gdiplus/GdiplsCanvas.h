@@ -1,0 +1,151 @@
+#pragma once
+// The GDI+ device's drawing surface: a layer graphics on the canvas's own
+// bitmap or lent by the caller, a stack of drawing states in device units,
+// the palettes of glyph and mask bitmaps, and the region list of the
+// printing modes.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "gdiplus/GdiplsBitmap.h"
+#include "gdiplus/GdiplsPath.h"
+#include "gdiplus/GpGraphics.h"
+
+class Function;
+class GdiplsMaskLayer;
+
+// A blend mode on byte colours: source s, backdrop b, result r, with count
+// components (1 or 3; three are blue, green, red as the pixels hold them).
+typedef void (*GdiplsBlendFunc)(const uint8_t *s, const uint8_t *b, uint8_t *r, int count);
+// The function of a PDF blend mode (none for Normal and unknown modes).
+GdiplsBlendFunc GdiplsBlendFunction(int mode);
+
+// Device rectangles the device was asked to paint and did not.
+typedef std::vector<plat::Rect> GdiplsRegionList;
+
+namespace tavro {
+
+// Process-wide drawing settings read by every canvas.
+constexpr int kBoldGlyphPairs = 10;
+struct GdiplsSettings {
+    int interpolationMode = plat::InterpolationModeHighQualityBicubic;
+    // (glyph height limit, gain in percent) pairs; read tells whether the
+    // viewer settings filled them.
+    int boldGlyph[kBoldGlyphPairs][2] = {};
+    bool boldGlyphRead = false;
+};
+GdiplsSettings &GetGdiplsSettings();
+// Ten empty pairs, marked read.
+void ResetBoldGlyphTable();
+
+}  // namespace tavro
+
+class GdiplsCanvasState {
+public:
+    GdiplsCanvasState();
+    ~GdiplsCanvasState();
+    GdiplsCanvasState(const GdiplsCanvasState &) = delete;
+    GdiplsCanvasState &operator=(const GdiplsCanvasState &) = delete;
+
+    // A copy of other for a new level: dash array deep-copied, soft mask
+    // shared (not owned), no next level, transfer tables rebuilt.
+    static GdiplsCanvasState *copy(const GdiplsCanvasState *other);
+    // Stores the four functions (not owned) and fills the table of each
+    // present function that is not an identity; absent ones are all zero.
+    void setTransfer(Function *const *functions);
+    // ARGB of three colour bytes at an opacity; the first three transfer
+    // tables apply to RGB and CalRGB colours (kind 2 or 3) when all three
+    // functions are present.
+    plat::ARGB makeColor(const uint8_t *colour, double opacity, int colourSpaceKind) const;
+
+    double matrix[6] = {1, 0, 0, -1, 0, 0};
+    uint8_t strokeColor[4] = {0, 0, 0, 0};
+    uint8_t fillColor[4] = {0, 0, 0, 0};
+    GdiplsBlendFunc blendFunction = nullptr;
+    double strokeOpacity = 1.0;
+    double fillOpacity = 1.0;
+    double lineWidth = 0;
+    int lineCap = 0;
+    int lineJoin = 0;
+    double miterLimit = 10.0;
+    std::vector<double> dashArray;
+    int dashCount = 0;
+    double dashPhase = 0;
+    GdiplsBitmap *softMask = nullptr;
+    bool softMaskOwned = false;
+    int softMaskX = 0, softMaskY = 0;
+    GdiplsMaskLayer *softMaskLayer = nullptr;
+    plat::GraphicsState savedState = 0;
+    GdiplsCanvasState *next = nullptr;
+    int fillColorSpaceKind = 2;
+    int strokeColorSpaceKind = 2;
+    Function *transfer[4] = {};
+    uint8_t transferTable[4][256] = {};
+};
+
+class GdiplsCanvas {
+public:
+    // The page canvas: on the lent graphics, or on an own bitmap of the
+    // colour mode's kind.
+    GdiplsCanvas(int width, int height, int colorMode, plat::Graphics *graphics, bool printing, int mode);
+    // An offscreen canvas owning bitmap; printing unless the mode is 0.
+    GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, int mode);
+    ~GdiplsCanvas();
+    GdiplsCanvas(const GdiplsCanvas &) = delete;
+    GdiplsCanvas &operator=(const GdiplsCanvas &) = delete;
+
+    // Pushes a copy of the current state and saves the graphics' state.
+    void saveState();
+    // Drops the top state after restoring the graphics; nonzero on the
+    // bottom state (nothing changes).
+    int restoreState();
+    void setFillColor(const uint8_t *bytes) { memcpy(state->fillColor, bytes, 4); }
+    void setStrokeColor(const uint8_t *bytes) { memcpy(state->strokeColor, bytes, 4); }
+    void setLineDash(double phase, const double *entries, int count);
+    // Alpha 0 on an own bitmap writes the colour with alpha 0 into every
+    // pixel; otherwise the surface is filled with the colour at alpha.
+    void clear(const uint8_t *colour, int alpha);
+
+    // Painting and clipping with device paths (status 2 for empty paths).
+    int strokePath(const GdiplsPath &path);
+    int fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *colour);
+    int clipToPath(const GdiplsPath &path, bool evenOdd);
+    int clipToStrokedPath(const GdiplsPath &path);
+
+    // Detaches the own bitmap (null when drawing on a lent graphics).
+    std::unique_ptr<GdiplsBitmap> takeBitmap();
+
+    GdiplsCanvasState *getState() const { return state; }
+    plat::Graphics *getGraphics() const { return graphics; }
+    GdiplsBitmap *getBitmap() const { return ownBitmap.get(); }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    bool isPrinting() const { return printing; }
+    int getMode() const { return mode; }
+    void setRegionList(GdiplsRegionList *list) { regionList = list; }
+    GdiplsRegionList *getRegionList() const { return regionList; }
+
+    plat::ColorPalette maskPalette, alphaRampPalette, glyphPalette;
+    std::unique_ptr<plat::ColorPalette> boldGlyphPalettes[tavro::kBoldGlyphPairs];
+
+private:
+    void configureGraphics();
+    void buildPalettes();
+    // The stroke pen of the current state; clipping pens are opaque black.
+    plat::Pen makePen(bool forClip) const;
+    void styleStrokePen(plat::Pen *pen) const;
+
+    std::unique_ptr<GdiplsBitmap> ownBitmap;
+    GdiplsCanvasState *state;
+    std::unique_ptr<plat::Graphics> ownGraphics;
+    int width, height, colorMode;
+    bool printing;
+    int mode;
+    plat::Graphics *graphics = nullptr;
+    GdiplsRegionList *regionList = nullptr;
+};
+
+// True when the layer path is a rectangle (4 or 5 points, axis-parallel
+// edges) less than 2 units wide or high; rect receives it.
+bool IsThinRectPath(const plat::GraphicsPath &path, plat::RectF *rect);

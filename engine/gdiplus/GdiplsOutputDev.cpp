@@ -1,0 +1,368 @@
+#include "gdiplus/GdiplsOutputDev.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "content/EngineConfig.h"
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxPathData.h"
+#include "core/PDFValue.h"
+#include "core/Stream.h"
+#include "raster/SharedFontEngine.h"
+
+namespace {
+
+constexpr int kMaxDashEntries = 20;
+constexpr uint8_t kNoPaper = 255;
+constexpr int kOpaque = 255;
+
+// The scale of the CTM that line widths and dashes are measured in.
+double LineScale(const double *m) {
+    const double x = m[0] + m[2], y = m[1] + m[3];
+    return std::sqrt((x * x + y * y) / 2);
+}
+
+int PageSide(double v) {
+    const double s = std::floor(v + 0.5);
+    return s < 1 || !(s == s) ? 1 : s > plat::Bitmap::kMaxSide ? plat::Bitmap::kMaxSide : int(s);
+}
+
+}  // namespace
+
+GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) {
+    if (paper)
+        memcpy(paperColor, paper, 4);
+    else
+        memset(paperColor, kNoPaper, 4);
+}
+
+GdiplsOutputDev::~GdiplsOutputDev() {
+    canvas.reset();
+    if (fontEngine) {
+        if (currentFont) {
+            std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+            fontEngine->releaseFont(currentFont);
+        }
+        fontEngine->release();
+    }
+    if (ownsRegionList) delete regionList;
+}
+
+void GdiplsOutputDev::setTarget(plat::Graphics *graphics, int mode) {
+    canvas.reset();
+    targetGraphics = graphics;
+    targetMode = mode;
+}
+
+void GdiplsOutputDev::setCacheName(const char *name) {
+    memset(cacheName, 0, sizeof cacheName);
+    if (name) strncpy(cacheName, name, sizeof cacheName - 1);
+}
+
+void GdiplsOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine) {
+    xref = xrefA;
+    if (engine) engine->addRef();
+    if (fontEngine) {
+        if (currentFont) {
+            std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+            fontEngine->releaseFont(currentFont);
+            currentFont = nullptr;
+        }
+        fontEngine->release();
+    }
+    if (engine) {
+        fontEngine = engine;
+    } else {
+        EngineConfig *config = tavro::GetEngineConfig();
+        const bool freeType = !config || config->getEnableFreeType();
+        const bool aa = antialias && (!config || config->getAntialias());
+        fontEngine = new SharedFontEngine(freeType, aa);
+    }
+    fontOutOfDate = true;
+}
+
+std::unique_ptr<GdiplsBitmap> GdiplsOutputDev::takeBitmap() {
+    std::unique_ptr<GdiplsBitmap> bitmap;
+    if (!cancelled && canvas) bitmap = canvas->takeBitmap();
+    canvas.reset();
+    return bitmap;
+}
+
+intptr_t GdiplsOutputDev::imageNumber(const PDFValue *value) {
+    if (!value) return 0;
+    if (value->isRef()) return value->getRefNum();
+    PDFDict *dict = value->isStream() ? value->getStream()->getDict() : value->isDict() ? value->getDict() : nullptr;
+    if (dict) {
+        if (PDFDictEntry *e = dict->findEntry("_RefNum_"); e && e->value.isInt() && e->value.getInt() != 0)
+            return e->value.getInt();
+    }
+    return reinterpret_cast<intptr_t>(value);
+}
+
+void GdiplsOutputDev::getRGBBytes(const RGBValue *rgb, uint8_t *bytes) {
+    const FixedColorComp c[3] = {rgb->r, rgb->g, rgb->b};
+    for (int i = 0; i < 3; ++i) {
+        const int64_t v = (int64_t(tavro::ClampColorComp(c[i])) * 255 + 0x8000) >> 16;
+        bytes[i] = uint8_t(v);
+    }
+}
+
+std::unique_ptr<GdiplsPath> GdiplsOutputDev::convertPath(GfxDrawState *state, const GfxPathData *path, bool forFill) {
+    const int n = path ? path->getLength() : 0;
+    auto out = std::make_unique<GdiplsPath>(n);
+    const double *m = state->getCTM();
+    bool closed = false;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t f = path->getFlags(i);
+        auto map = [&](int j, double *x, double *y) {
+            const double ux = path->getX(j), uy = path->getY(j);
+            *x = m[0] * ux + m[2] * uy + m[4];
+            *y = m[1] * ux + m[3] * uy + m[5];
+        };
+        double x, y;
+        int last = i;
+        if (f & pathFirst) {
+            closed = (f & pathClosed) != 0;
+            if (forFill && (f & pathLast)) continue;
+            map(i, &x, &y);
+            out->moveTo(x, y);
+        } else if ((f & pathCurve) && i + 2 < n) {
+            double x2, y2, x3, y3;
+            map(i, &x, &y);
+            map(i + 1, &x2, &y2);
+            map(i + 2, &x3, &y3);
+            out->curveTo(x, y, x2, y2, x3, y3);
+            last = i + 2;
+        } else {
+            map(i, &x, &y);
+            out->lineTo(x, y);
+        }
+        if ((path->getFlags(last) & pathLast) && closed) out->close();
+        i = last;
+    }
+    return out;
+}
+
+bool GdiplsOutputDev::handlesShadings() {
+    if (targetMode == 0 || targetMode == 2 || targetMode == -1) return false;
+    if (!canvas) return false;
+    const GdiplsCanvasState *s = canvas->getState();
+    return s->blendFunction != nullptr || s->fillOpacity < 1;
+}
+
+void GdiplsOutputDev::beginPage(int, GfxDrawState *state) {
+    const int w = state ? PageSide(state->pageWidth) : 1;
+    const int h = state ? PageSide(state->pageHeight) : 1;
+    if (!canvas || canvas->getWidth() != w || canvas->getHeight() != h) {
+        canvas.reset();
+        canvas = std::make_unique<GdiplsCanvas>(w, h, colorMode, targetGraphics, targetMode > 0,
+                                                targetMode >= 2 ? targetMode : 0);
+    }
+    if (targetMode >= 3) {
+        if (!regionList) {
+            regionList = new GdiplsRegionList();
+            ownsRegionList = true;
+        }
+        canvas->setRegionList(regionList);
+    }
+    GdiplsCanvasState *s = canvas->getState();
+    memset(s->strokeColor, 0, 4);
+    memset(s->fillColor, 0, 4);
+    s->lineCap = 0;
+    s->lineJoin = 0;
+    canvas->setLineDash(0, nullptr, 0);
+    s->miterLimit = 10.0;
+    if (!(paperColor[0] == kNoPaper && paperColor[1] == kNoPaper && paperColor[2] == kNoPaper &&
+          paperColor[3] == kNoPaper))
+        canvas->clear(paperColor, kOpaque);
+}
+
+void GdiplsOutputDev::setRegionList(GdiplsRegionList *list) {
+    if (ownsRegionList) delete regionList;
+    ownsRegionList = false;
+    regionList = list;
+    if (canvas) canvas->setRegionList(list);
+}
+
+void GdiplsOutputDev::pushState(GfxDrawState *) {
+    if (canvas) canvas->saveState();
+}
+
+void GdiplsOutputDev::popState(GfxDrawState *) {
+    if (canvas) canvas->restoreState();
+    fontOutOfDate = true;
+}
+
+void GdiplsOutputDev::allStateChanged(GfxDrawState *state) {
+    lineDashChanged(state);
+    lineJoinChanged(state);
+    lineCapChanged(state);
+    lineWidthChanged(state);
+    flatnessChanged(state);
+    miterLimitChanged(state);
+    strokeAdjustChanged(state);
+    fillColorChanged(state);
+    strokeColorChanged(state);
+    fontOutOfDate = true;
+}
+
+void GdiplsOutputDev::matrixChanged(GfxDrawState *state, double, double, double, double, double, double) {
+    lineDashChanged(state);
+    lineJoinChanged(state);
+    lineCapChanged(state);
+    lineWidthChanged(state);
+}
+
+void GdiplsOutputDev::lineWidthChanged(GfxDrawState *state) {
+    if (canvas) canvas->getState()->lineWidth = state->lineWidth * LineScale(state->getCTM());
+}
+
+void GdiplsOutputDev::lineDashChanged(GfxDrawState *state) {
+    if (!canvas) return;
+    int count = 0;
+    double phase = 0;
+    const double *dashes = state->getLineDash(&count, &phase);
+    const double s = LineScale(state->getCTM());
+    const int n = std::min(count, kMaxDashEntries);
+    double scaled[kMaxDashEntries];
+    for (int i = 0; i < n && dashes; ++i) scaled[i] = std::max(1.0, dashes[i] * s);
+    canvas->setLineDash(phase * s, scaled, dashes ? n : 0);
+}
+
+void GdiplsOutputDev::lineJoinChanged(GfxDrawState *state) {
+    if (canvas) canvas->getState()->lineJoin = state->lineJoin;
+}
+
+void GdiplsOutputDev::lineCapChanged(GfxDrawState *state) {
+    if (canvas) canvas->getState()->lineCap = state->lineCap;
+}
+
+void GdiplsOutputDev::miterLimitChanged(GfxDrawState *state) {
+    if (canvas) canvas->getState()->miterLimit = state->miterLimit;
+}
+
+void GdiplsOutputDev::fillColorSpaceChanged(GfxDrawState *state) {
+    if (canvas && state->getFillColorSpace())
+        canvas->getState()->fillColorSpaceKind = state->getFillColorSpace()->getKind();
+}
+
+void GdiplsOutputDev::strokeColorSpaceChanged(GfxDrawState *state) {
+    if (canvas && state->getStrokeColorSpace())
+        canvas->getState()->strokeColorSpaceKind = state->getStrokeColorSpace()->getKind();
+}
+
+void GdiplsOutputDev::fillColorChanged(GfxDrawState *state) {
+    if (!canvas || !state->getFillColorSpace()) return;
+    RGBValue rgb;
+    state->getFillColorSpace()->toRGB(&state->fillColor, &rgb);
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    getRGBBytes(&rgb, bytes);
+    canvas->setFillColor(bytes);
+}
+
+void GdiplsOutputDev::strokeColorChanged(GfxDrawState *state) {
+    if (!canvas || !state->getStrokeColorSpace()) return;
+    RGBValue rgb;
+    state->getStrokeColorSpace()->toRGB(&state->strokeColor, &rgb);
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    getRGBBytes(&rgb, bytes);
+    canvas->setStrokeColor(bytes);
+}
+
+void GdiplsOutputDev::blendModeChanged(GfxDrawState *state) {
+    if (canvas) canvas->getState()->blendFunction = GdiplsBlendFunction(state->blendMode);
+}
+
+double GdiplsOutputDev::opacityThroughBlend(double stored, double newOpacity) const {
+    const GdiplsBlendFunc f = canvas->getState()->blendFunction;
+    if (!f) return newOpacity;
+    auto toByte = [](double v) { return uint8_t(v >= 1 ? 255 : v > 0 ? int(v * 255) : 0); };
+    const uint8_t s = toByte(stored), b = toByte(newOpacity);
+    uint8_t r = 0;
+    f(&s, &b, &r, 1);
+    return r / 255.0;
+}
+
+void GdiplsOutputDev::fillOpacityChanged(GfxDrawState *state) {
+    if (!canvas) return;
+    GdiplsCanvasState *s = canvas->getState();
+    s->fillOpacity = opacityThroughBlend(s->fillOpacity, state->fillOpacity);
+}
+
+void GdiplsOutputDev::strokeOpacityChanged(GfxDrawState *state) {
+    if (!canvas) return;
+    GdiplsCanvasState *s = canvas->getState();
+    s->strokeOpacity = opacityThroughBlend(s->strokeOpacity, state->strokeOpacity);
+}
+
+void GdiplsOutputDev::transferChanged(GfxDrawState *state) {
+    if (!canvas) return;
+    Function *functions[4] = {state->getTransfer(0), state->getTransfer(1), state->getTransfer(2),
+                              state->getTransfer(3)};
+    canvas->getState()->setTransfer(functions);
+}
+
+void GdiplsOutputDev::strokePath(GfxDrawState *state) {
+    if (suppressDrawing || !canvas) return;
+    GfxColorSpace *cs = state->getStrokeColorSpace();
+    if (cs && cs->isNonMarking()) return;
+    std::unique_ptr<GdiplsPath> path = convertPath(state, state->getPath(), false);
+    canvas->strokePath(*path);
+}
+
+void GdiplsOutputDev::fill(GfxDrawState *state, bool evenOdd) {
+    if (suppressDrawing || !canvas) return;
+    GfxColorSpace *cs = state->getFillColorSpace();
+    if (cs && cs->isNonMarking()) return;
+    std::unique_ptr<GdiplsPath> path = convertPath(state, state->getPath(), true);
+    canvas->fillPath(*path, evenOdd, canvas->getState()->fillColor);
+}
+
+void GdiplsOutputDev::fillPath(GfxDrawState *state) { fill(state, false); }
+void GdiplsOutputDev::fillPathEvenOdd(GfxDrawState *state) { fill(state, true); }
+
+void GdiplsOutputDev::clip(GfxDrawState *state, bool evenOdd) {
+    if (!canvas) return;
+    std::unique_ptr<GdiplsPath> path = convertPath(state, state->getPath(), true);
+    canvas->clipToPath(*path, evenOdd);
+}
+
+void GdiplsOutputDev::clipToPath(GfxDrawState *state) { clip(state, false); }
+void GdiplsOutputDev::clipToPathEvenOdd(GfxDrawState *state) { clip(state, true); }
+
+void GdiplsOutputDev::clipToStrokedPath(GfxDrawState *state) {
+    if (!canvas) return;
+    std::unique_ptr<GdiplsPath> path = convertPath(state, state->getPath(), false);
+    canvas->clipToStrokedPath(*path);
+}
+
+bool GdiplsOutputDev::isBoxVisible(GfxDrawState *state, const double *box) const {
+    if (!canvas) return false;
+    const double *m = state->getCTM();
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (double x : {box[0], box[2]}) {
+        for (double y : {box[1], box[3]}) {
+            const double dx = m[0] * x + m[2] * y + m[4], dy = m[1] * x + m[3] * y + m[5];
+            x0 = std::min(x0, dx);
+            y0 = std::min(y0, dy);
+            x1 = std::max(x1, dx);
+            y1 = std::max(y1, dy);
+        }
+    }
+    const double w = canvas->getWidth(), h = canvas->getHeight();
+    const double left = std::clamp(std::floor(x0), 0.0, w), top = std::clamp(std::floor(y0), 0.0, h);
+    const double width = std::min(w, std::ceil(x1) + 1) - left, height = std::min(h, std::ceil(y1) + 1) - top;
+    return width > 0 && height > 0;
+}
+
+bool GdiplsOutputDev::recordClipRegion() {
+    if (targetMode == 0 || targetMode == 2) return false;
+    if (canvas && canvas->getGraphics() && regionList) {
+        plat::Rect r;
+        canvas->getGraphics()->GetClipBounds(&r);
+        regionList->push_back(r);
+    }
+    return true;
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The output device that draws every interpreter call at once through our
+// drawing layer: into its own 32-bit ARGB page bitmap, which the caller
+// takes afterwards, or onto a graphics the caller lends (a printer's).
+//
+// Target modes (given with the target graphics before each page):
+//   0  screen pages, tiles and thumbnails, own bitmap;
+//  -1  thumbnails with the print usage of optional content: as 0, but
+//      offscreen canvases count as printing;
+//   1  printing onto the lent graphics without a region list;
+//   2  printing a page as one image into the own bitmap;
+//   3  printing onto a PostScript printer, with a region list;
+//   4  printing onto any other printer, with a region list.
+// In modes 3 and 4 what the device cannot paint on the printer is
+// recorded as device rectangles in the region list, which the caller
+// renders again as bitmaps.
+#include <cstdint>
+#include <memory>
+
+#include "content/GfxColorSpace.h"
+#include "gdiplus/GdiplsBitmap.h"
+#include "gdiplus/GdiplsCanvas.h"
+#include "gdiplus/GdiplsPath.h"
+#include "raster/OutputDev.h"
+
+class GfxPathData;
+class RasterFont;
+class SharedFontEngine;
+class XRefTable;
+
+class GdiplsOutputDev : public OutputDev {
+public:
+    // Four bytes R, G, B and a fourth; all four 255 means no paper fill.
+    explicit GdiplsOutputDev(const uint8_t *paperColor);
+    ~GdiplsOutputDev() override;
+
+    // Deletes the canvas; graphics null draws into an own bitmap.
+    void setTarget(plat::Graphics *graphics, int mode);
+    void setCacheName(const char *name);
+    const char *getCacheName() const { return cacheName; }
+    // Binds the document and takes a reference on the font engine (making
+    // one when none is given), releasing the previous one.
+    void startDocument(XRefTable *xref, SharedFontEngine *fontEngine);
+    // The page bitmap, handed over; null after drawing into a lent
+    // graphics, before any page, or when cancelled. The canvas goes.
+    std::unique_ptr<GdiplsBitmap> takeBitmap();
+    // The number that keys an image: a reference's object number, the
+    // "_RefNum_" integer of a stream's or dictionary's entries, else a
+    // number for the value object itself.
+    static intptr_t imageNumber(const PDFValue *value);
+    // A device-space path of the interpreter's user-space path; fills drop
+    // subpaths of one point.
+    static std::unique_ptr<GdiplsPath> convertPath(GfxDrawState *state, const GfxPathData *path, bool forFill);
+    // Three bytes of 16.16 components.
+    static void getRGBBytes(const RGBValue *rgb, uint8_t *bytes);
+
+    // --- capabilities
+    bool isTopDown() override { return true; }
+    bool wantsGlyphCalls() override { return true; }
+    bool handlesTilingPatterns() override { return true; }
+    bool handlesShadings() override;
+    bool handlesFormReferences() override { return false; }
+    bool takesImageXObjects() override { return false; }
+    bool interpretsType3Glyphs() override { return true; }
+    bool needsNonText() override { return true; }
+    bool needsHiddenCharCount() override { return false; }
+    bool acceptPageSlice(DocPage *, double, double, int, bool, bool, int, int, int, int, bool, AbortCheckFn,
+                         void *) override {
+        return true;
+    }
+    bool acceptImage(GfxDrawState *, GfxXObject *) override { return true; }
+    bool useEmptySoftMask(GfxDrawState *) override { return false; }
+    bool isObjectVisible(double, double, double, double, int, const double *, GfxDrawState *, const ObjRef *) override {
+        return true;
+    }
+
+    // --- page and state
+    void beginPage(int pageNum, GfxDrawState *state) override;
+    void pushState(GfxDrawState *state) override;
+    void popState(GfxDrawState *state) override;
+    void allStateChanged(GfxDrawState *state) override;
+    void matrixChanged(GfxDrawState *state, double, double, double, double, double, double) override;
+    void lineDashChanged(GfxDrawState *state) override;
+    void lineJoinChanged(GfxDrawState *state) override;
+    void lineCapChanged(GfxDrawState *state) override;
+    void miterLimitChanged(GfxDrawState *state) override;
+    void lineWidthChanged(GfxDrawState *state) override;
+    void fillColorSpaceChanged(GfxDrawState *state) override;
+    void strokeColorSpaceChanged(GfxDrawState *state) override;
+    void fillColorChanged(GfxDrawState *state) override;
+    void strokeColorChanged(GfxDrawState *state) override;
+    void blendModeChanged(GfxDrawState *state) override;
+    void fillOpacityChanged(GfxDrawState *state) override;
+    void strokeOpacityChanged(GfxDrawState *state) override;
+    void transferChanged(GfxDrawState *state) override;
+    void fontChanged(GfxDrawState *) override { fontOutOfDate = true; }
+
+    // --- paths and clips
+    void strokePath(GfxDrawState *state) override;
+    void fillPath(GfxDrawState *state) override;
+    void fillPathEvenOdd(GfxDrawState *state) override;
+    void clipToPath(GfxDrawState *state) override;
+    void clipToPathEvenOdd(GfxDrawState *state) override;
+    void clipToStrokedPath(GfxDrawState *state) override;
+
+    // --- own operations
+    bool isOk() const { return !cancelled; }
+    void cancel() { cancelled = true; }
+    int getTargetMode() const { return targetMode; }
+    void setSuppressDrawing(int value) { suppressDrawing = value; }
+    // Whether the user-space box keeps a positive area on the canvas.
+    bool isBoxVisible(GfxDrawState *state, const double *box) const;
+    // Modes 0 and 2: false. Otherwise the clip bounds are recorded in the
+    // region list (when there is one) and the answer is true.
+    bool recordClipRegion();
+    // A printing caller lends its list before the page and takes it back
+    // (setRegionList(nullptr)) before deleting the device.
+    void setRegionList(GdiplsRegionList *list);
+    GdiplsRegionList *getRegionList() const { return regionList; }
+    GdiplsCanvas *getCanvas() const { return canvas.get(); }
+    bool isFontOutOfDate() const { return fontOutOfDate; }
+
+private:
+    void fill(GfxDrawState *state, bool evenOdd);
+    void clip(GfxDrawState *state, bool evenOdd);
+    double opacityThroughBlend(double stored, double newOpacity) const;
+
+    int colorMode = 2;
+    bool antialias = true;
+    uint8_t paperColor[4];
+    XRefTable *xref = nullptr;
+    std::unique_ptr<GdiplsCanvas> canvas;
+    SharedFontEngine *fontEngine = nullptr;
+    RasterFont *currentFont = nullptr;
+    bool fontOutOfDate = true;
+    bool cancelled = false;
+    char cacheName[256] = {};
+    plat::Graphics *targetGraphics = nullptr;
+    int targetMode = 0;
+    int suppressDrawing = 0;
+    GdiplsRegionList *regionList = nullptr;
+    bool ownsRegionList = false;
+};

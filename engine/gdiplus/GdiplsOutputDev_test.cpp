@@ -1,0 +1,326 @@
+// The GDI+ output device: capability answers, target modes, the page life
+// cycle, state slots, and pages against the reference renderer.
+#include "gdiplus/GdiplsOutputDev.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/Function.h"
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxPathData.h"
+#include "core/Memory.h"
+#include "support/DocumentTestUtil.h"
+#include "support/Fixtures.h"
+#include "support/GdiplsPageRender.h"
+#include "support/ImageCompare.h"
+#include "support/TempDir.h"
+#include "support/VectorPages.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+const uint8_t kWhitePaper[4] = {255, 255, 255, 0};
+const uint8_t kNoPaper[4] = {255, 255, 255, 255};
+
+// A device-space state for a 40 x 20 point page at 72 dpi.
+std::unique_ptr<GfxDrawState> PageState() {
+    const double box[4] = {0, 0, 40, 20};
+    auto s = std::make_unique<GfxDrawState>(box, 0, true, nullptr, 72, 72);
+    s->setFillColorSpace(GfxColorSpace::getDeviceSpace(nullptr, csDeviceRGB));
+    s->setStrokeColorSpace(GfxColorSpace::getDeviceSpace(nullptr, csDeviceRGB));
+    return s;
+}
+
+plat::ARGB Pixel(GdiplsBitmap &b, int x, int y) {
+    plat::ARGB c = 0;
+    b.getImage()->GetPixel(x, y, &c);
+    return c;
+}
+
+// A lent 32-bit surface and its graphics.
+struct LentTarget {
+    std::unique_ptr<plat::Bitmap> bitmap = plat::Bitmap::Create(40, 20, plat::PixelFormat32bppARGB);
+    std::unique_ptr<plat::Graphics> graphics = plat::Graphics::FromImage(bitmap.get());
+};
+
+}  // namespace
+
+TEST(GdiplsOutputDev, CapabilityAnswers) {
+    GdiplsOutputDev dev(kWhitePaper);
+    EXPECT_TRUE(dev.isTopDown());
+    EXPECT_TRUE(dev.wantsGlyphCalls());
+    EXPECT_TRUE(dev.handlesTilingPatterns());
+    EXPECT_FALSE(dev.handlesFormReferences());
+    EXPECT_FALSE(dev.takesImageXObjects());
+    EXPECT_TRUE(dev.interpretsType3Glyphs());
+    EXPECT_TRUE(dev.needsNonText());
+    EXPECT_FALSE(dev.needsHiddenCharCount());
+    EXPECT_TRUE(dev.acceptPageSlice(nullptr, 72, 72, 0, false, false, 0, 0, 1, 1, false, nullptr, nullptr));
+    EXPECT_TRUE(dev.acceptImage(nullptr, nullptr));
+    EXPECT_FALSE(dev.useEmptySoftMask(nullptr));
+    EXPECT_TRUE(dev.isObjectVisible(0, 0, 1, 1, 0, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(dev.wantsOperatorTrace());
+    EXPECT_TRUE(dev.isOk());
+    dev.cancel();
+    EXPECT_FALSE(dev.isOk());
+}
+
+TEST(GdiplsOutputDev, ShadingsAndRegionsFollowTheTargetMode) {
+    struct Case {
+        int mode;
+        bool shadingUnderOpacity;  // handlesShadings at fill opacity 0.5
+        bool records;              // recordClipRegion answers true
+        bool ownList;              // beginPage makes a region list
+    };
+    const Case cases[] = {
+        {0, false, false, false}, {-1, false, true, false}, {1, true, true, false},
+        {2, false, false, false}, {3, true, true, true},    {4, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        LentTarget lent;
+        GdiplsOutputDev dev(kWhitePaper);
+        dev.setTarget(c.mode == 0 || c.mode == -1 || c.mode == 2 ? nullptr : lent.graphics.get(), c.mode);
+        EXPECT_EQ(dev.getTargetMode(), c.mode);
+        auto state = PageState();
+        dev.beginPage(1, state.get());
+        EXPECT_FALSE(dev.handlesShadings());
+        state->fillOpacity = 0.5;
+        dev.fillOpacityChanged(state.get());
+        EXPECT_EQ(dev.handlesShadings(), c.shadingUnderOpacity);
+        EXPECT_EQ(dev.getRegionList() != nullptr, c.ownList);
+        EXPECT_EQ(dev.recordClipRegion(), c.records);
+        if (c.ownList) {
+            ASSERT_EQ(dev.getRegionList()->size(), 1u);
+            EXPECT_EQ((*dev.getRegionList())[0].Width, 40);
+        }
+    }
+    // A lent list receives the rectangles and is taken back by its owner.
+    LentTarget lent;
+    GdiplsRegionList mine;
+    GdiplsOutputDev dev(kWhitePaper);
+    dev.setTarget(lent.graphics.get(), 1);
+    dev.setRegionList(&mine);
+    auto state = PageState();
+    dev.beginPage(1, state.get());
+    EXPECT_TRUE(dev.recordClipRegion());
+    EXPECT_EQ(mine.size(), 1u);
+    dev.setRegionList(nullptr);
+}
+
+TEST(GdiplsOutputDev, PageLifeCycle) {
+    auto state = PageState();
+    {
+        // Paper of four 255 bytes leaves the bitmap unpainted.
+        GdiplsOutputDev dev(kNoPaper);
+        dev.beginPage(1, state.get());
+        auto b = dev.takeBitmap();
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->width, 40);
+        EXPECT_EQ(Pixel(*b, 3, 3), 0u);
+        EXPECT_FALSE(dev.takeBitmap());  // the canvas went with the bitmap
+    }
+    GdiplsOutputDev dev(kWhitePaper);
+    dev.beginPage(1, state.get());
+    GdiplsCanvas *first = dev.getCanvas();
+    // Draw something, then a second page of the same size: same canvas,
+    // cleared again.
+    state->fillColor.c[0] = kColorCompOne;
+    dev.fillColorChanged(state.get());
+    state->moveTo(0, 0);
+    state->getPath()->lineTo(40, 0);
+    state->getPath()->lineTo(40, 20);
+    state->closePath();
+    dev.fillPath(state.get());
+    EXPECT_EQ(Pixel(*first->getBitmap(), 30, 5), 0xFFFF0000u);
+    dev.beginPage(2, state.get());
+    EXPECT_EQ(dev.getCanvas(), first);
+    EXPECT_EQ(Pixel(*first->getBitmap(), 30, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(first->getState()->fillColor[0], 0);  // colours reset for the page
+    // Another size makes another canvas; no state gives a 1 x 1 page.
+    dev.beginPage(3, nullptr);
+    EXPECT_EQ(dev.getCanvas()->getWidth(), 1);
+    // Drawing into a lent graphics hands out nothing and drops the canvas.
+    LentTarget lent;
+    dev.setTarget(lent.graphics.get(), 1);
+    EXPECT_FALSE(dev.getCanvas());
+    dev.beginPage(1, state.get());
+    EXPECT_FALSE(dev.takeBitmap());
+    EXPECT_FALSE(dev.getCanvas());
+    // A cancelled device hands out nothing either.
+    dev.setTarget(nullptr, 0);
+    dev.beginPage(1, state.get());
+    dev.cancel();
+    EXPECT_FALSE(dev.takeBitmap());
+}
+
+TEST(GdiplsOutputDev, StateSlots) {
+    GdiplsOutputDev dev(kWhitePaper);
+    auto state = PageState();
+    dev.beginPage(1, state.get());
+    GdiplsCanvasState *s = dev.getCanvas()->getState();
+    // Line style in device units: scale sqrt(((a + c)^2 + (b + d)^2) / 2).
+    state->setCTM(3, 0, 0, 1, 0, 0);
+    state->lineWidth = 2;
+    double *dashes = static_cast<double *>(AllocArray(3, sizeof(double)));
+    dashes[0] = 0.1;
+    dashes[1] = 4;
+    dashes[2] = 6;
+    state->setLineDash(dashes, 3, 1);
+    dev.matrixChanged(state.get(), 3, 0, 0, 1, 0, 0);
+    const double scale = std::sqrt(5.0);
+    EXPECT_DOUBLE_EQ(s->lineWidth, 2 * scale);
+    ASSERT_EQ(s->dashCount, 3);
+    EXPECT_DOUBLE_EQ(s->dashArray[0], 1);  // raised to one pixel
+    EXPECT_DOUBLE_EQ(s->dashArray[1], 4 * scale);
+    EXPECT_DOUBLE_EQ(s->dashPhase, scale);
+    state->lineCap = 2;
+    state->lineJoin = 1;
+    state->miterLimit = 3;
+    dev.allStateChanged(state.get());
+    EXPECT_EQ(s->lineCap, 2);
+    EXPECT_EQ(s->lineJoin, 1);
+    EXPECT_EQ(s->miterLimit, 3);
+    // 16.16 colours to bytes, rounded.
+    state->fillColor.c[0] = 0x8000;
+    state->fillColor.c[1] = kColorCompOne;
+    state->fillColor.c[2] = 0;
+    dev.fillColorChanged(state.get());
+    EXPECT_EQ(s->fillColor[0], 128);
+    EXPECT_EQ(s->fillColor[1], 255);
+    // Opacity through the blend function: Multiply multiplies it in.
+    state->blendMode = 1;
+    dev.blendModeChanged(state.get());
+    state->fillOpacity = 0.5;
+    dev.fillOpacityChanged(state.get());
+    EXPECT_DOUBLE_EQ(s->fillOpacity, 127 / 255.0);
+    dev.fillOpacityChanged(state.get());
+    EXPECT_DOUBLE_EQ(s->fillOpacity, 63 / 255.0);
+    state->blendMode = 0;
+    dev.blendModeChanged(state.get());
+    state->strokeOpacity = 0.25;
+    dev.strokeOpacityChanged(state.get());
+    EXPECT_DOUBLE_EQ(s->strokeOpacity, 0.25);
+    // Colour-space kinds and the font flag.
+    state->setFillColorSpace(GfxColorSpace::getDeviceSpace(nullptr, csDeviceCMYK));
+    dev.fillColorSpaceChanged(state.get());
+    EXPECT_EQ(s->fillColorSpaceKind, csDeviceCMYK);
+    dev.pushState(state.get());
+    EXPECT_NE(dev.getCanvas()->getState(), s);
+    dev.popState(state.get());
+    EXPECT_EQ(dev.getCanvas()->getState(), s);
+    EXPECT_TRUE(dev.isFontOutOfDate());
+    // Visible boxes are measured against the canvas alone.
+    state->setCTM(1, 0, 0, 1, 0, 0);
+    const double inside[4] = {39.5, 5, 60, 8}, outside[4] = {41, 0, 60, 8};
+    EXPECT_TRUE(dev.isBoxVisible(state.get(), inside));
+    EXPECT_FALSE(dev.isBoxVisible(state.get(), outside));
+}
+
+TEST(GdiplsOutputDev, TransferFunctionsApplyToRgbColours) {
+    // f(x) = 1 - x for the first `count` components; RGB fills go through
+    // the tables only when the first three are present.
+    struct Case {
+        int count;
+        ColorSpaceKind space;
+        bool inverted;
+    };
+    const Case cases[] = {
+        {4, csDeviceRGB, true}, {3, csDeviceRGB, true}, {2, csDeviceRGB, false}, {4, csDeviceCMYK, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.space));
+        GdiplsOutputDev dev(kWhitePaper);
+        auto state = PageState();
+        dev.beginPage(1, state.get());
+        Function *functions[4] = {};
+        for (int i = 0; i < c.count; ++i) {
+            PDFValue v;
+            ParseValueText(nullptr, "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>", &v);
+            functions[i] = Function::parse(&v, nullptr, 0);
+            v.clear();
+            ASSERT_TRUE(functions[i]);
+        }
+        state->setTransfer(functions);
+        dev.transferChanged(state.get());
+        state->setFillColorSpace(GfxColorSpace::getDeviceSpace(nullptr, c.space));
+        dev.fillColorSpaceChanged(state.get());
+        // Red: (1, 0, 0) in RGB, (0, 1, 1, 0) in CMYK.
+        state->fillColor = ColorValue{};
+        if (c.space == csDeviceRGB) {
+            state->fillColor.c[0] = kColorCompOne;
+        } else {
+            state->fillColor.c[1] = kColorCompOne;
+            state->fillColor.c[2] = kColorCompOne;
+        }
+        dev.fillColorChanged(state.get());
+        const uint8_t *bytes = dev.getCanvas()->getState()->fillColor;
+        const plat::ARGB plain = plat::MakeARGB(255, bytes[0], bytes[1], bytes[2]);
+        state->moveTo(0, 0);
+        state->getPath()->lineTo(40, 0);
+        state->getPath()->lineTo(40, 20);
+        state->getPath()->lineTo(0, 20);
+        state->closePath();
+        dev.fillPath(state.get());
+        auto page = dev.takeBitmap();
+        EXPECT_EQ(Pixel(*page, 20, 10), c.inverted ? 0xFF00FFFFu : plain);
+    }
+}
+
+TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
+    GdiplsOutputDev dev(kWhitePaper);
+    auto state = PageState();
+    dev.beginPage(1, state.get());
+    std::vector<std::string> log;
+    dev.getCanvas()->getGraphics()->SetCallLog(&log);
+    state->moveTo(0, 0);
+    state->getPath()->lineTo(40, 20);
+    dev.setSuppressDrawing(1);
+    dev.strokePath(state.get());
+    dev.fillPath(state.get());
+    EXPECT_TRUE(log.empty());
+    dev.setSuppressDrawing(0);
+    dev.strokePath(state.get());
+    EXPECT_EQ(log.size(), 1u);
+    // Clipping is not suppressed.
+    dev.setSuppressDrawing(1);
+    dev.clipToPath(state.get());
+    EXPECT_EQ(log.size(), 2u);
+}
+
+// Channel differences against the reference: the two anti-aliasing methods
+// differ along edges, never in flat areas (measured: mean at most 0.4, and
+// under 0.3 % of the pixels more than 128 apart, along the rectangle clip
+// at 150 dpi, which the reference snaps to whole pixels). Dashes are no
+// shorter than a pixel here, so the dotted line of the dash page ([0 10]
+// with round caps) drifts by a pixel a dot: mean 1.8, 0.8 % outliers.
+TEST(GdiplsOutputDev, VectorPagesMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    TempDir dir;
+    for (const VectorCase &c : kVectorCases) {
+        const bool dotted = std::string(c.name) == "dashes";
+        ImageTolerance tolerance;
+        tolerance.meanLimit = dotted ? 2.5 : 0.75;
+        tolerance.channelLimit = 128;
+        tolerance.outlierShare = dotted ? 0.012 : 0.004;
+        const std::string bytes = PageDocument(c.content, 200, 200);
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
+        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
+        ASSERT_TRUE(doc->isOk());
+        for (int dpi : {72, 150}) {
+            RgbImage theirs;
+            std::string error;
+            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            const RgbImage ours = RenderPageGdiplus(doc.get(), 1, dpi);
+            const ComparisonResult r = CompareWithReference(
+                ours, theirs, tolerance, std::string("gdiplus-") + c.name + "-" + std::to_string(dpi));
+            EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
+        }
+    }
+}

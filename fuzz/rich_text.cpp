@@ -1,0 +1,31 @@
+// Rich contents (the XHTML of free-text annotations) over arbitrary bytes:
+// read, changed, written and read again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/DynString.h"
+#include "writer/RichTextDoc.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > 1 << 20) return 0;
+    DynString *text = DynString::fromBytes(data, static_cast<int>(size));
+    CRichTextDoc doc;
+    if (doc.LoadXhtml(nullptr, text) > 0) {
+        doc.GetStyleAt(0);
+        doc.GetStyleAt(doc.getCount());
+        for (int i = 0; i < doc.getStyleCount(); ++i) {
+            doc.getStyle(i)->fontSize = 7;
+            ParseFontStyleSuffix(doc.getStyle(i), "Times-Bold");
+        }
+        doc.CompactStyles();
+        DynString *xhtml = doc.ToXhtml(0, -1);
+        // What the writer wrote is XHTML the reader takes.
+        CRichTextDoc again;
+        if (again.LoadXhtml(nullptr, xhtml) == 0) abort();
+        DeleteDynString(xhtml);
+        DeleteDynString(doc.ToXhtml(1, doc.getCount() - 1));
+    }
+    DeleteDynString(text);
+    return 0;
+}

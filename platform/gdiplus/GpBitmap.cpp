@@ -1,0 +1,331 @@
+#include "gdiplus/GpBitmap.h"
+
+#include <cairo.h>
+
+#include <cstring>
+#include <new>
+
+#include "gdiplus/GpPixels.h"
+
+namespace plat {
+
+int GetPixelFormatSize(PixelFormat format) {
+    switch (format) {
+        case PixelFormat1bppIndexed: return 1;
+        case PixelFormat4bppIndexed: return 4;
+        case PixelFormat8bppIndexed: return 8;
+        case PixelFormat24bppRGB: return 24;
+        case PixelFormat32bppRGB:
+        case PixelFormat32bppARGB:
+        case PixelFormat32bppPARGB: return 32;
+        default: return 0;
+    }
+}
+
+bool IsIndexedPixelFormat(PixelFormat format) {
+    return format == PixelFormat1bppIndexed || format == PixelFormat4bppIndexed || format == PixelFormat8bppIndexed;
+}
+
+int64_t RowStride(int width, PixelFormat format) {
+    const int bits = GetPixelFormatSize(format);
+    if (width <= 0 || bits == 0 || width > Bitmap::kMaxSide) return -1;
+    return (int64_t(width) * bits + 31) / 32 * 4;
+}
+
+namespace {
+
+bool IsDirect(PixelFormat f) { return GetPixelFormatSize(f) >= 24; }
+
+// Encodes straight ARGB pixels into a row of a direct format, and back.
+void EncodeRow(const ARGB *in, int count, PixelFormat format, uint8_t *row) {
+    for (int i = 0; i < count; ++i) {
+        const ARGB c = in[i];
+        switch (format) {
+            case PixelFormat24bppRGB:
+                row[3 * i] = BlueOf(c);
+                row[3 * i + 1] = GreenOf(c);
+                row[3 * i + 2] = RedOf(c);
+                break;
+            case PixelFormat32bppRGB: StoreWord(row + 4 * i, c | 0xFF000000u); break;
+            case PixelFormat32bppARGB: StoreWord(row + 4 * i, c); break;
+            default: StoreWord(row + 4 * i, Premultiply(c)); break;
+        }
+    }
+}
+
+void DecodeRow(const uint8_t *row, int count, PixelFormat format, ARGB *out) {
+    for (int i = 0; i < count; ++i) {
+        switch (format) {
+            case PixelFormat24bppRGB: out[i] = MakeARGB(255, row[3 * i + 2], row[3 * i + 1], row[3 * i]); break;
+            case PixelFormat32bppRGB: out[i] = LoadWord(row + 4 * i) | 0xFF000000u; break;
+            case PixelFormat32bppARGB: out[i] = LoadWord(row + 4 * i); break;
+            default: out[i] = Unpremultiply(LoadWord(row + 4 * i)); break;
+        }
+    }
+}
+
+int IndexAt(const uint8_t *row, int x, int bits) {
+    if (bits == 8) return row[x];
+    if (bits == 4) return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+    return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+void SetIndexAt(uint8_t *row, int x, int bits, int index) {
+    if (bits == 8) {
+        row[x] = uint8_t(index);
+    } else if (bits == 4) {
+        const int shift = (x & 1) ? 0 : 4;
+        row[x >> 1] = uint8_t((row[x >> 1] & ~(0xF << shift)) | ((index & 0xF) << shift));
+    } else {
+        const int shift = 7 - (x & 7);
+        row[x >> 3] = uint8_t((row[x >> 3] & ~(1 << shift)) | ((index & 1) << shift));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, PixelFormat format) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || GetPixelFormatSize(format) == 0)
+        return nullptr;
+    std::unique_ptr<Bitmap> b(new Bitmap());
+    b->width = width;
+    b->height = height;
+    b->format = format;
+    if (!b->allocate()) return nullptr;
+    return b;
+}
+
+bool Bitmap::allocate() {
+    stride = int(RowStride(width, format));
+    const size_t bytes = size_t(stride) * size_t(height);
+    if (IsIndexedPixelFormat(format) || format == PixelFormat32bppARGB) {
+        try {
+            pixels.assign(bytes, 0);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+    if (IsIndexedPixelFormat(format)) {
+        const int n = 1 << GetPixelFormatSize(format);
+        palette.Flags = PaletteFlagsGrayScale;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t v = uint8_t(i * 255 / (n - 1));
+            palette.Entries.push_back(MakeARGB(255, v, v, v));
+        }
+        return true;
+    }
+    const bool opaque = format == PixelFormat24bppRGB || format == PixelFormat32bppRGB;
+    surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Bitmap> Bitmap::CreateFromScan0(int width, int height, int rowStride, PixelFormat format,
+                                                const uint8_t *scan0) {
+    std::unique_ptr<Bitmap> b = Create(width, height, format);
+    if (!b || !scan0) return b;
+    const int64_t need = RowStride(width, format);
+    if (rowStride < 0 ? -int64_t(rowStride) < need : rowStride < need) return nullptr;
+    BitmapData data;
+    if (b->LockBits(nullptr, ImageLockModeWrite, format, &data) != Ok) return nullptr;
+    for (int y = 0; y < height; ++y)
+        memcpy(data.Scan0 + int64_t(y) * data.Stride, scan0 + int64_t(y) * rowStride, size_t(need));
+    b->UnlockBits(&data);
+    return b;
+}
+
+Bitmap::~Bitmap() {
+    if (surface) cairo_surface_destroy(surface);
+}
+
+Status Bitmap::SetPalette(const ColorPalette &p) {
+    if (!IsIndexedPixelFormat(format) || p.Entries.empty() ||
+        p.Entries.size() > size_t(1) << GetPixelFormatSize(format))
+        return InvalidParameter;
+    palette = p;
+    return Ok;
+}
+
+Status Bitmap::GetPalette(ColorPalette *p) const {
+    if (!p) return InvalidParameter;
+    if (!IsIndexedPixelFormat(format)) return InvalidParameter;
+    *p = palette;
+    return Ok;
+}
+
+void Bitmap::syncSurface() {
+    if (!surfaceStale || !surface) return;
+    cairo_surface_flush(surface);
+    uint8_t *dst = cairo_image_surface_get_data(surface);
+    const int dstStride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *src = pixels.data() + size_t(y) * stride;
+        uint8_t *d = dst + size_t(y) * dstStride;
+        for (int x = 0; x < width; ++x) StoreWord(d + 4 * x, Premultiply(LoadWord(src + 4 * x)));
+    }
+    cairo_surface_mark_dirty(surface);
+    surfaceStale = false;
+}
+
+void Bitmap::syncStraight() {
+    if (!straightStale || !surface) return;
+    cairo_surface_flush(surface);
+    const uint8_t *src = cairo_image_surface_get_data(surface);
+    const int srcStride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *s = src + size_t(y) * srcStride;
+        uint8_t *d = pixels.data() + size_t(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            // Pixels the drawing left alone keep their exact straight value.
+            const ARGB drawn = LoadWord(s + 4 * x);
+            if (Premultiply(LoadWord(d + 4 * x)) != drawn) StoreWord(d + 4 * x, Unpremultiply(drawn));
+        }
+    }
+    straightStale = false;
+}
+
+void Bitmap::readRow(int y, int x, int count, ARGB *out) {
+    if (IsIndexedPixelFormat(format)) {
+        const int bits = GetPixelFormatSize(format);
+        const uint8_t *row = pixels.data() + size_t(y) * stride;
+        for (int i = 0; i < count; ++i) {
+            const size_t index = size_t(IndexAt(row, x + i, bits));
+            out[i] = index < palette.Entries.size() ? palette.Entries[index] : 0;
+        }
+        return;
+    }
+    if (format == PixelFormat32bppARGB) {
+        syncStraight();
+        DecodeRow(pixels.data() + size_t(y) * stride + 4 * size_t(x), count, format, out);
+        return;
+    }
+    cairo_surface_flush(surface);
+    const uint8_t *row =
+        cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface) + 4 * size_t(x);
+    DecodeRow(row, count, format == PixelFormat32bppPARGB ? PixelFormat32bppPARGB : PixelFormat32bppRGB, out);
+}
+
+void Bitmap::writeRow(int y, int x, int count, const ARGB *in) {
+    if (format == PixelFormat32bppARGB) {
+        syncStraight();
+        EncodeRow(in, count, format, pixels.data() + size_t(y) * stride + 4 * size_t(x));
+        surfaceStale = true;
+        return;
+    }
+    cairo_surface_flush(surface);
+    uint8_t *row =
+        cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface) + 4 * size_t(x);
+    EncodeRow(in, count, format == PixelFormat32bppPARGB ? PixelFormat32bppPARGB : PixelFormat32bppRGB, row);
+    cairo_surface_mark_dirty(surface);
+}
+
+Status Bitmap::LockBits(const Rect *rect, int mode, PixelFormat lockFormat, BitmapData *data) {
+    if (!data || !(mode & (ImageLockModeRead | ImageLockModeWrite))) return InvalidParameter;
+    if (locked) return WrongState;
+    const Rect r = rect ? *rect : Rect{0, 0, width, height};
+    if (r.Width <= 0 || r.Height <= 0 || r.X < 0 || r.Y < 0 || r.X > width - r.Width || r.Y > height - r.Height)
+        return InvalidParameter;
+    const bool indexedLock = IsIndexedPixelFormat(lockFormat);
+    if (indexedLock ? lockFormat != format : !IsDirect(lockFormat)) return InvalidParameter;
+    // Direct pixels cannot be written back into indices.
+    if (!indexedLock && IsIndexedPixelFormat(format) && (mode & ImageLockModeWrite)) return InvalidParameter;
+    const int64_t lockStride = RowStride(r.Width, lockFormat);
+    try {
+        data->buffer.assign(size_t(lockStride) * size_t(r.Height), 0);
+    } catch (const std::bad_alloc &) {
+        return OutOfMemory;
+    }
+    data->Width = r.Width;
+    data->Height = r.Height;
+    data->Stride = int(lockStride);
+    data->Format = lockFormat;
+    data->Scan0 = data->buffer.data();
+    data->lockRect = r;
+    data->lockMode = mode;
+    if (mode & ImageLockModeRead) {
+        if (indexedLock) {
+            const int bits = GetPixelFormatSize(format);
+            for (int y = 0; y < r.Height; ++y) {
+                const uint8_t *src = pixels.data() + size_t(r.Y + y) * stride;
+                uint8_t *dst = data->Scan0 + size_t(y) * lockStride;
+                for (int x = 0; x < r.Width; ++x) SetIndexAt(dst, x, bits, IndexAt(src, r.X + x, bits));
+            }
+        } else {
+            std::vector<ARGB> row(size_t(r.Width));
+            for (int y = 0; y < r.Height; ++y) {
+                readRow(r.Y + y, r.X, r.Width, row.data());
+                EncodeRow(row.data(), r.Width, lockFormat, data->Scan0 + size_t(y) * lockStride);
+            }
+        }
+    }
+    locked = true;
+    return Ok;
+}
+
+Status Bitmap::UnlockBits(BitmapData *data) {
+    if (!data || !locked) return WrongState;
+    locked = false;
+    const Rect r = data->lockRect;
+    if (data->lockMode & ImageLockModeWrite) {
+        if (IsIndexedPixelFormat(data->Format)) {
+            const int bits = GetPixelFormatSize(format);
+            for (int y = 0; y < r.Height; ++y) {
+                const uint8_t *src = data->buffer.data() + size_t(y) * data->Stride;
+                uint8_t *dst = pixels.data() + size_t(r.Y + y) * stride;
+                for (int x = 0; x < r.Width; ++x) SetIndexAt(dst, r.X + x, bits, IndexAt(src, x, bits));
+            }
+        } else {
+            std::vector<ARGB> row(size_t(r.Width));
+            for (int y = 0; y < r.Height; ++y) {
+                DecodeRow(data->buffer.data() + size_t(y) * data->Stride, r.Width, data->Format, row.data());
+                writeRow(r.Y + y, r.X, r.Width, row.data());
+            }
+        }
+    }
+    data->buffer.clear();
+    data->Scan0 = nullptr;
+    return Ok;
+}
+
+Status Bitmap::GetPixel(int x, int y, ARGB *color) {
+    if (!color || x < 0 || y < 0 || x >= width || y >= height) return InvalidParameter;
+    readRow(y, x, 1, color);
+    return Ok;
+}
+
+Status Bitmap::SetPixel(int x, int y, ARGB color) {
+    if (x < 0 || y < 0 || x >= width || y >= height || IsIndexedPixelFormat(format)) return InvalidParameter;
+    writeRow(y, x, 1, &color);
+    return Ok;
+}
+
+cairo_surface_t *Bitmap::drawingSurface() {
+    if (!surface) return nullptr;
+    syncSurface();
+    return surface;
+}
+
+void Bitmap::markDrawn() {
+    if (format == PixelFormat32bppARGB) straightStale = true;
+}
+
+cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const void *), const void *adjustData) {
+    cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
+    uint8_t *dst = cairo_image_surface_get_data(out);
+    const int dstStride = cairo_image_surface_get_stride(out);
+    std::vector<ARGB> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        readRow(y, 0, width, row.data());
+        if (adjust) adjust(row.data(), width, adjustData);
+        EncodeRow(row.data(), width, PixelFormat32bppPARGB, dst + size_t(y) * dstStride);
+    }
+    cairo_surface_mark_dirty(out);
+    return out;
+}
+
+}  // namespace plat

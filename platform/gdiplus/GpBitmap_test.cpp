@@ -1,0 +1,155 @@
+#include "gdiplus/GpBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gdiplus/GpGraphics.h"
+
+using namespace plat;
+
+namespace {
+
+ARGB Pixel(Bitmap *b, int x, int y) {
+    ARGB c = 0;
+    b->GetPixel(x, y, &c);
+    return c;
+}
+
+std::unique_ptr<Bitmap> WhiteCanvas(int w, int h, std::unique_ptr<Graphics> *g) {
+    auto b = Bitmap::Create(w, h, PixelFormat32bppARGB);
+    *g = Graphics::FromImage(b.get());
+    (*g)->SetPixelOffsetMode(PixelOffsetModeHalf);
+    (*g)->SetInterpolationMode(InterpolationModeNearestNeighbor);
+    (*g)->Clear(0xFFFFFFFF);
+    return b;
+}
+
+}  // namespace
+
+TEST(GpBitmap, StraightAlphaRoundTripsAndConverts) {
+    auto b = Bitmap::Create(3, 1, PixelFormat32bppARGB);
+    ASSERT_TRUE(b);
+    BitmapData d;
+    ASSERT_EQ(b->LockBits(nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &d), Ok);
+    const ARGB in[3] = {0x01C8643Cu, 0x80FF0000u, 0xFF123456u};
+    memcpy(d.Scan0, in, sizeof in);
+    ASSERT_EQ(b->UnlockBits(&d), Ok);
+    // Drawing on it in between goes through the premultiplied surface.
+    auto g = Graphics::FromImage(b.get());
+    g->SetPixelOffsetMode(PixelOffsetModeHalf);
+    SolidBrush none(0x00000000);
+    g->FillRectangle(none, RectF{0, 0, 3, 1});
+    ASSERT_EQ(b->LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &d), Ok);
+    EXPECT_EQ(memcmp(d.Scan0, in, sizeof in), 0) << std::hex << *reinterpret_cast<uint32_t *>(d.Scan0);
+    b->UnlockBits(&d);
+    // Other views: premultiplied words, B G R bytes.
+    ASSERT_EQ(b->LockBits(nullptr, ImageLockModeRead, PixelFormat32bppPARGB, &d), Ok);
+    uint32_t p;
+    memcpy(&p, d.Scan0 + 4, 4);
+    EXPECT_EQ(p, 0x80800000u);
+    b->UnlockBits(&d);
+    const Rect third{2, 0, 1, 1};
+    ASSERT_EQ(b->LockBits(&third, ImageLockModeRead, PixelFormat24bppRGB, &d), Ok);
+    EXPECT_EQ(d.Stride, 4);
+    EXPECT_EQ(d.Scan0[0], 0x56);
+    EXPECT_EQ(d.Scan0[2], 0x12);
+    b->UnlockBits(&d);
+    // Drawn pixels come back straight.
+    SolidBrush half(0x80FF0000);
+    g->FillRectangle(half, RectF{0, 0, 1, 1});
+    const ARGB drawn = Pixel(b.get(), 0, 0);
+    EXPECT_NEAR(AlphaOf(drawn), 0x80, 1);
+    EXPECT_GE(RedOf(drawn), 0xFD);
+}
+
+TEST(GpBitmap, LockErrors) {
+    auto b = Bitmap::Create(4, 4, PixelFormat8bppIndexed);
+    BitmapData d;
+    const Rect outside{2, 2, 3, 1};
+    EXPECT_EQ(b->LockBits(&outside, ImageLockModeRead, PixelFormat8bppIndexed, &d), InvalidParameter);
+    EXPECT_EQ(b->LockBits(nullptr, ImageLockModeRead, PixelFormat4bppIndexed, &d), InvalidParameter);
+    EXPECT_EQ(b->LockBits(nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &d), InvalidParameter);
+    ASSERT_EQ(b->LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &d), Ok);
+    BitmapData again;
+    EXPECT_EQ(b->LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &again), WrongState);
+    EXPECT_EQ(b->UnlockBits(&d), Ok);
+    EXPECT_EQ(b->UnlockBits(&d), WrongState);
+    EXPECT_FALSE(Bitmap::Create(0, 4, PixelFormat24bppRGB));
+    EXPECT_FALSE(Bitmap::Create(Bitmap::kMaxSide + 1, 1, PixelFormat24bppRGB));
+    EXPECT_FALSE(Bitmap::Create(4, 4, PixelFormatUndefined));
+    ColorPalette tooBig;
+    tooBig.Entries.assign(3, 0);
+    auto mono = Bitmap::Create(4, 1, PixelFormat1bppIndexed);
+    EXPECT_EQ(mono->SetPalette(tooBig), InvalidParameter);
+}
+
+TEST(GpBitmap, IndexedPixelsWithAlphaPalettesDraw) {
+    struct Case {
+        PixelFormat format;
+        int index;  // the index written at (1, 0)
+    };
+    for (Case c :
+         {Case{PixelFormat1bppIndexed, 1}, Case{PixelFormat4bppIndexed, 9}, Case{PixelFormat8bppIndexed, 200}}) {
+        SCOPED_TRACE(GetPixelFormatSize(c.format));
+        auto b = Bitmap::Create(3, 1, c.format);
+        ColorPalette palette;
+        palette.Flags = PaletteFlagsHasAlpha;
+        palette.Entries.assign(size_t(1) << GetPixelFormatSize(c.format), 0x00000000);  // transparent
+        palette.Entries[size_t(c.index)] = 0x800000FF;                                  // half blue
+        ASSERT_EQ(b->SetPalette(palette), Ok);
+        BitmapData d;
+        ASSERT_EQ(b->LockBits(nullptr, ImageLockModeRead | ImageLockModeWrite, c.format, &d), Ok);
+        const int bits = GetPixelFormatSize(c.format);
+        if (bits == 8) d.Scan0[1] = uint8_t(c.index);
+        if (bits == 4) d.Scan0[0] = uint8_t(c.index);  // the low nibble is pixel 1
+        if (bits == 1) d.Scan0[0] = 0x40;
+        b->UnlockBits(&d);
+        EXPECT_EQ(Pixel(b.get(), 1, 0), 0x800000FFu);
+        EXPECT_EQ(Pixel(b.get(), 0, 0), 0u);
+
+        std::unique_ptr<Graphics> g;
+        auto page = WhiteCanvas(3, 1, &g);
+        g->DrawImage(b.get(), 0, 0);
+        EXPECT_EQ(Pixel(page.get(), 0, 0), 0xFFFFFFFFu);
+        const ARGB mixed = Pixel(page.get(), 1, 0);
+        EXPECT_NEAR(RedOf(mixed), 127, 1);
+        EXPECT_EQ(BlueOf(mixed), 255);
+    }
+}
+
+TEST(GpBitmap, ImageAttributesAndParallelograms) {
+    // A 2 x 2 image: red, green / blue, black.
+    auto image = Bitmap::Create(2, 2, PixelFormat24bppRGB);
+    const ARGB colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000};
+    for (int i = 0; i < 4; ++i) image->SetPixel(i % 2, i / 2, colours[i]);
+
+    std::unique_ptr<Graphics> g;
+    auto page = WhiteCanvas(4, 4, &g);
+    // Rotated a quarter turn: the top-left corner lands at (4, 0), the
+    // top-right at (4, 4), the bottom-left at (0, 0).
+    const PointF turn[3] = {{4, 0}, {4, 4}, {0, 0}};
+    g->DrawImage(image.get(), turn, 3, RectF{0, 0, 2, 2});
+    EXPECT_EQ(Pixel(page.get(), 3, 0), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(page.get(), 3, 3), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(page.get(), 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(page.get(), 0, 3), 0xFF000000u);
+
+    // A colour key drops the black pixel; an alpha matrix halves the rest.
+    ImageAttributes attributes;
+    attributes.SetColorKey(0xFF000000, 0xFF0A0A0A);
+    ColorMatrix half;
+    half.m[3][3] = 0.5f;
+    attributes.SetColorMatrix(half);
+    g->Clear(0xFFFFFFFF);
+    g->DrawImage(image.get(), RectF{0, 0, 4, 4}, RectF{0, 0, 2, 2}, &attributes);
+    EXPECT_EQ(Pixel(page.get(), 3, 3), 0xFFFFFFFFu);
+    const ARGB red = Pixel(page.get(), 0, 0);
+    EXPECT_EQ(RedOf(red), 255);
+    EXPECT_NEAR(GreenOf(red), 127, 1);
+    // A source rectangle picks part of the image.
+    g->Clear(0xFFFFFFFF);
+    g->DrawImage(image.get(), RectF{0, 0, 4, 4}, RectF{1, 0, 1, 1});
+    EXPECT_EQ(Pixel(page.get(), 2, 2), 0xFF00FF00u);
+    EXPECT_EQ(g->DrawImage(image.get(), RectF{0, 0, 4, 4}, RectF{0, 0, 0, 1}), InvalidParameter);
+}

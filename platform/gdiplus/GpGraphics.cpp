@@ -1,0 +1,583 @@
+#include "gdiplus/GpGraphics.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace plat {
+
+namespace {
+
+bool Invertible(const Matrix &m) {
+    const double det = m.m11 * m.m22 - m.m12 * m.m21;
+    return det != 0 && std::isfinite(det) && std::isfinite(m.dx) && std::isfinite(m.dy);
+}
+
+void SetMatrix(cairo_t *cr, const Matrix &m) {
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
+    cairo_set_matrix(cr, &c);
+}
+
+void SetColor(cairo_t *cr, ARGB c) {
+    cairo_set_source_rgba(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0, AlphaOf(c) / 255.0);
+}
+
+std::string Num(double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, float(v));
+    return std::string(buf, r.ptr);
+}
+
+std::string Hex(ARGB c) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%08x", c);
+    return buf;
+}
+
+std::string RectText(double x, double y, double w, double h) {
+    return "(" + Num(x) + ", " + Num(y) + ", " + Num(w) + ", " + Num(h) + ")";
+}
+
+std::string PathText(const GraphicsPath &path) {
+    std::string s;
+    const auto &pts = path.GetPoints();
+    const auto &types = path.GetTypes();
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const int kind = types[i] & PathPointTypePathTypeMask;
+        if (!s.empty()) s += ' ';
+        if (kind == PathPointTypeStart)
+            s += "M ";
+        else if (kind == PathPointTypeBezier)
+            s += (i > 0 && (types[i - 1] & PathPointTypePathTypeMask) == PathPointTypeBezier) ? "" : "C ";
+        else
+            s += "L ";
+        s += Num(pts[i].X) + "," + Num(pts[i].Y);
+        if (types[i] & PathPointTypeCloseSubpath) s += " Z";
+    }
+    return s;
+}
+
+const char *FillText(FillMode m) { return m == FillModeWinding ? "winding" : "alternate"; }
+const char *CombineText(CombineMode m) { return m == CombineModeReplace ? "replace" : "intersect"; }
+
+std::string BrushText(const Brush &b) {
+    if (b.GetKind() == Brush::solid) return "solid(" + Hex(static_cast<const SolidBrush &>(b).GetColor()) + ")";
+    const auto &g = static_cast<const LinearGradientBrush &>(b);
+    return "linear(" + Hex(g.color1) + "-" + Hex(g.color2) + ")";
+}
+
+std::string PenText(const Pen &p) {
+    static const char *const joins[] = {"miter", "bevel", "round", "miterclipped"};
+    static const char *const caps[] = {"flat", "square", "round", "triangle"};
+    std::string s = "pen(" + Hex(p.GetColor()) + " w=" + Num(p.GetWidth());
+    if (p.GetDashStyle() == DashStyleCustom) {
+        s += " dash=[";
+        for (size_t i = 0; i < p.GetDashArray().size(); ++i) s += (i ? "," : "") + Num(p.GetDashArray()[i]);
+        s += "] offset=" + Num(p.GetDashOffset());
+    }
+    s += std::string(" join=") + joins[p.GetLineJoin() & 3] + " miter=" + Num(p.GetMiterLimit());
+    s += std::string(" caps=") + caps[p.GetStartCap() & 3] + "," + caps[p.GetEndCap() & 3] + "," +
+         caps[p.GetDashCap() & 3] + ")";
+    return s;
+}
+
+cairo_filter_t FilterOf(InterpolationMode m) {
+    switch (m) {
+        case InterpolationModeNearestNeighbor: return CAIRO_FILTER_NEAREST;
+        case InterpolationModeDefault:
+        case InterpolationModeLowQuality:
+        case InterpolationModeBilinear: return CAIRO_FILTER_BILINEAR;
+        default: return CAIRO_FILTER_GOOD;
+    }
+}
+
+void AdjustPixels(ARGB *row, int count, const void *data) {
+    static_cast<const ImageAttributes *>(data)->Apply(row, count);
+}
+
+}  // namespace
+
+std::unique_ptr<Graphics> Graphics::FromImage(Bitmap *bitmap) {
+    if (!bitmap) return nullptr;
+    cairo_surface_t *surface = bitmap->drawingSurface();
+    if (!surface) return nullptr;
+    std::unique_ptr<Graphics> g(new Graphics());
+    g->cr = cairo_create(surface);
+    if (cairo_status(g->cr) != CAIRO_STATUS_SUCCESS) return nullptr;
+    g->target = bitmap;
+    g->width = bitmap->GetWidth();
+    g->height = bitmap->GetHeight();
+    return g;
+}
+
+std::unique_ptr<Graphics> Graphics::FromPixels(uint8_t *pixels, int width, int height, int stride) {
+    if (!pixels || width <= 0 || height <= 0 || width > Bitmap::kMaxSide || height > Bitmap::kMaxSide ||
+        stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
+        return nullptr;
+    cairo_surface_t *surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    std::unique_ptr<Graphics> g(new Graphics());
+    g->cr = cairo_create(surface);
+    cairo_surface_destroy(surface);  // the context holds its own reference
+    if (cairo_status(g->cr) != CAIRO_STATUS_SUCCESS) return nullptr;
+    g->width = width;
+    g->height = height;
+    return g;
+}
+
+Graphics::~Graphics() {
+    if (!cr) return;
+    cairo_surface_flush(cairo_get_target(cr));
+    cairo_destroy(cr);
+}
+
+void Graphics::log(const std::string &line) {
+    if (callLog) callLog->push_back(line);
+}
+
+Matrix Graphics::deviceMatrix() const {
+    Matrix m = cur.world;
+    // Pixel centres on whole coordinates: world 0 is the middle of pixel 0.
+    if (cur.pixelOffset != PixelOffsetModeHalf && cur.pixelOffset != PixelOffsetModeHighQuality)
+        m.Translate(0.5, 0.5, MatrixOrderAppend);
+    return m;
+}
+
+void Graphics::applyClip() {
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    for (const GraphicsPath &p : cur.clip.GetPaths()) {
+        setPath(p, Matrix());
+        cairo_set_fill_rule(cr,
+                            p.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_clip(cr);
+    }
+}
+
+void Graphics::setPath(const GraphicsPath &path, const Matrix &m) {
+    SetMatrix(cr, m);
+    cairo_new_path(cr);
+    const auto &pts = path.GetPoints();
+    const auto &types = path.GetTypes();
+    const size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int kind = types[i] & PathPointTypePathTypeMask;
+        if (kind == PathPointTypeStart) {
+            cairo_move_to(cr, pts[i].X, pts[i].Y);
+        } else if (kind == PathPointTypeBezier && i + 2 < n) {
+            cairo_curve_to(cr, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
+            i += 2;
+        } else {
+            cairo_line_to(cr, pts[i].X, pts[i].Y);
+        }
+        if (types[i] & PathPointTypeCloseSubpath) cairo_close_path(cr);
+    }
+}
+
+void Graphics::setPen(const Pen &pen) {
+    const double w = pen.GetWidth();
+    cairo_set_line_width(cr, w);
+    std::vector<double> dashes;
+    const bool dashed = pen.GetDashStyle() == DashStyleCustom;
+    if (dashed)
+        for (float d : pen.GetDashArray()) dashes.push_back(double(d) * w);
+    cairo_set_dash(cr, dashes.data(), int(dashes.size()), dashed ? pen.GetDashOffset() * w : 0);
+    // Cairo has one cap for every end; dashes take the dash cap.
+    cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
+    if (dashed)
+        cap = pen.GetDashCap() == DashCapRound ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT;
+    else if (pen.GetStartCap() == LineCapRound)
+        cap = CAIRO_LINE_CAP_ROUND;
+    else if (pen.GetStartCap() == LineCapSquare)
+        cap = CAIRO_LINE_CAP_SQUARE;
+    cairo_set_line_cap(cr, cap);
+    switch (pen.GetLineJoin()) {
+        case LineJoinRound: cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND); break;
+        case LineJoinBevel: cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL); break;
+        default: cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER); break;
+    }
+    cairo_set_miter_limit(cr, pen.GetMiterLimit());
+    SetColor(cr, pen.GetColor());
+}
+
+bool Graphics::setBrush(const Brush &brush) {
+    if (brush.GetKind() == Brush::solid) {
+        SetColor(cr, static_cast<const SolidBrush &>(brush).GetColor());
+        return true;
+    }
+    const auto &g = static_cast<const LinearGradientBrush &>(brush);
+    if (g.point1.X == g.point2.X && g.point1.Y == g.point2.Y) return false;
+    cairo_pattern_t *p = cairo_pattern_create_linear(g.point1.X, g.point1.Y, g.point2.X, g.point2.Y);
+    for (const auto &[offset, c] : {std::pair{0.0, g.color1}, std::pair{1.0, g.color2}})
+        cairo_pattern_add_color_stop_rgba(p, offset, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
+                                          AlphaOf(c) / 255.0);
+    const WrapMode wrap = g.GetWrapMode();
+    cairo_pattern_set_extend(p, wrap == WrapModeClamp       ? CAIRO_EXTEND_PAD
+                                : wrap == WrapModeTileFlipX ? CAIRO_EXTEND_REFLECT
+                                                            : CAIRO_EXTEND_REPEAT);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+    return true;
+}
+
+void Graphics::beginDraw() {
+    if (target) target->drawingSurface();
+    const bool smooth = cur.smoothing == SmoothingModeHighQuality || cur.smoothing == SmoothingModeAntiAlias;
+    cairo_set_antialias(cr, smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+void Graphics::endDraw() {
+    if (target) target->markDrawn();
+}
+
+Status Graphics::SetSmoothingMode(SmoothingMode mode) {
+    cur.smoothing = mode;
+    return done(Ok);
+}
+
+Status Graphics::SetInterpolationMode(InterpolationMode mode) {
+    cur.interpolation = mode;
+    return done(Ok);
+}
+
+Status Graphics::SetPixelOffsetMode(PixelOffsetMode mode) {
+    cur.pixelOffset = mode;
+    return done(Ok);
+}
+
+Status Graphics::SetTextRenderingHint(TextRenderingHint hint) {
+    cur.textHint = hint;
+    return done(Ok);
+}
+
+Status Graphics::SetPageUnit(Unit unit) { return done(unit == UnitWorld || unit == UnitPixel ? Ok : NotImplemented); }
+
+Status Graphics::SetTransform(const Matrix &m) {
+    if (callLog)
+        log("SetTransform [" + Num(m.m11) + " " + Num(m.m12) + " " + Num(m.m21) + " " + Num(m.m22) + " " + Num(m.dx) +
+            " " + Num(m.dy) + "]");
+    cur.world = m;
+    return done(Ok);
+}
+
+Status Graphics::MultiplyTransform(const Matrix &m, MatrixOrder order) {
+    Matrix w = cur.world;
+    w.Multiply(m, order);
+    return SetTransform(w);
+}
+
+Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, PointF *points, int count) const {
+    if (!points || count < 0) return InvalidParameter;
+    const bool srcWorld = src == CoordinateSpaceWorld, destWorld = dest == CoordinateSpaceWorld;
+    if (srcWorld == destWorld) return Ok;
+    Matrix m = cur.world;
+    if (destWorld && m.Invert() != Ok) return InvalidParameter;
+    m.TransformPoints(points, count);
+    return Ok;
+}
+
+Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, Point *points, int count) const {
+    if (!points || count < 0) return InvalidParameter;
+    std::vector<PointF> f(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) f[size_t(i)] = PointF{float(points[i].X), float(points[i].Y)};
+    const Status s = TransformPoints(dest, src, f.data(), count);
+    if (s != Ok) return s;
+    for (int i = 0; i < count; ++i)
+        points[i] = Point{int(std::lround(f[size_t(i)].X)), int(std::lround(f[size_t(i)].Y))};
+    return Ok;
+}
+
+GraphicsState Graphics::Save() {
+    cur.token = nextToken++;
+    saved.push_back(cur);
+    if (callLog) log("Save " + std::to_string(cur.token));
+    lastStatus = Ok;
+    return cur.token;
+}
+
+Status Graphics::Restore(GraphicsState token) {
+    if (callLog) log("Restore " + std::to_string(token));
+    for (size_t i = saved.size(); i-- > 0;) {
+        if (saved[i].token != token) continue;
+        cur = saved[i];
+        saved.resize(i);
+        applyClip();
+        return done(Ok);
+    }
+    return done(Ok);
+}
+
+Status Graphics::SetClip(const GraphicsPath &path, CombineMode mode) {
+    if (callLog)
+        log(std::string("SetClipPath ") + CombineText(mode) + " " + FillText(path.GetFillMode()) + " " +
+            PathText(path));
+    if (mode == CombineModeReplace) cur.clip.MakeInfinite();
+    GraphicsPath device = path;
+    device.Transform(deviceMatrix());
+    // An empty path clips everything away; so does a singular transform.
+    if (!Invertible(cur.world)) device.Reset();
+    cur.clip.Intersect(device);
+    applyClip();
+    return done(Ok);
+}
+
+Status Graphics::SetClip(const RectF &rect, CombineMode mode) {
+    if (callLog)
+        log(std::string("SetClipRect ") + CombineText(mode) + " " + RectText(rect.X, rect.Y, rect.Width, rect.Height));
+    if (mode == CombineModeReplace) cur.clip.MakeInfinite();
+    GraphicsPath device;
+    if (rect.Width > 0 && rect.Height > 0 && Invertible(cur.world)) {
+        device.AddRectangle(rect);
+        device.Transform(deviceMatrix());
+    }
+    cur.clip.Intersect(device);
+    applyClip();
+    return done(Ok);
+}
+
+Status Graphics::SetClip(const Rect &rect, CombineMode mode) {
+    return SetClip(RectF{float(rect.X), float(rect.Y), float(rect.Width), float(rect.Height)}, mode);
+}
+
+Status Graphics::SetClip(const Region &region, CombineMode mode) {
+    if (callLog) log(std::string("SetClipRegion ") + CombineText(mode));
+    if (mode == CombineModeReplace) cur.clip.MakeInfinite();
+    for (const GraphicsPath &p : region.GetPaths()) cur.clip.Intersect(p);
+    applyClip();
+    return done(Ok);
+}
+
+Status Graphics::ResetClip() {
+    if (callLog) log("ResetClip");
+    cur.clip.MakeInfinite();
+    applyClip();
+    return done(Ok);
+}
+
+Status Graphics::GetClip(Region *region) const {
+    if (!region) return InvalidParameter;
+    *region = cur.clip;
+    return Ok;
+}
+
+Status Graphics::GetClipBounds(RectF *bounds) const {
+    if (!bounds) return InvalidParameter;
+    *bounds = RectF{};
+    cairo_identity_matrix(cr);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    x0 = std::max(x0, 0.0);
+    y0 = std::max(y0, 0.0);
+    x1 = std::min(x1, double(width));
+    y1 = std::min(y1, double(height));
+    if (!(x1 > x0 && y1 > y0)) return Ok;
+    Matrix inv = deviceMatrix();
+    if (inv.Invert() != Ok) return Ok;
+    double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+    for (double x : {x0, x1}) {
+        for (double y : {y0, y1}) {
+            double tx = x, ty = y;
+            inv.TransformPoint(&tx, &ty);
+            bx0 = std::min(bx0, tx);
+            by0 = std::min(by0, ty);
+            bx1 = std::max(bx1, tx);
+            by1 = std::max(by1, ty);
+        }
+    }
+    *bounds = RectF{float(bx0), float(by0), float(bx1 - bx0), float(by1 - by0)};
+    return Ok;
+}
+
+Status Graphics::GetClipBounds(Rect *bounds) const {
+    if (!bounds) return InvalidParameter;
+    RectF f;
+    GetClipBounds(&f);
+    const double x0 = std::floor(f.X + 1e-4), y0 = std::floor(f.Y + 1e-4);
+    const double x1 = std::ceil(double(f.X) + f.Width - 1e-4), y1 = std::ceil(double(f.Y) + f.Height - 1e-4);
+    *bounds = f.Width > 0 && f.Height > 0 ? Rect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)} : Rect{};
+    return Ok;
+}
+
+bool Graphics::IsClipEmpty() const {
+    RectF f;
+    GetClipBounds(&f);
+    return !(f.Width > 0 && f.Height > 0);
+}
+
+bool Graphics::IsVisible(int x, int y) const {
+    double dx = x, dy = y;
+    deviceMatrix().TransformPoint(&dx, &dy);
+    if (!(dx >= 0 && dy >= 0 && dx < width && dy < height)) return false;
+    cairo_identity_matrix(cr);
+    return cairo_in_clip(cr, dx, dy);
+}
+
+bool Graphics::IsVisible(const Rect &rect) const {
+    if (rect.Width <= 0 || rect.Height <= 0) return false;
+    const Matrix m = deviceMatrix();
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (double x : {double(rect.X), double(rect.X) + rect.Width}) {
+        for (double y : {double(rect.Y), double(rect.Y) + rect.Height}) {
+            double tx = x, ty = y;
+            m.TransformPoint(&tx, &ty);
+            x0 = std::min(x0, tx);
+            y0 = std::min(y0, ty);
+            x1 = std::max(x1, tx);
+            y1 = std::max(y1, ty);
+        }
+    }
+    cairo_identity_matrix(cr);
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cx0 = std::max({cx0, 0.0, x0});
+    cy0 = std::max({cy0, 0.0, y0});
+    cx1 = std::min({cx1, double(width), x1});
+    cy1 = std::min({cy1, double(height), y1});
+    return cx1 > cx0 && cy1 > cy0;
+}
+
+Status Graphics::Clear(ARGB color) {
+    if (callLog) log("Clear " + Hex(color));
+    beginDraw();
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    SetColor(cr, color);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    endDraw();
+    return done(Ok);
+}
+
+Status Graphics::FillPath(const Brush &brush, const GraphicsPath &path) {
+    if (callLog) log("FillPath " + BrushText(brush) + " " + FillText(path.GetFillMode()) + " " + PathText(path));
+    if (path.GetPointCount() == 0) return done(InvalidParameter);
+    const Matrix m = deviceMatrix();
+    if (!Invertible(m)) return done(Ok);
+    beginDraw();
+    SetMatrix(cr, m);
+    if (setBrush(brush)) {
+        setPath(path, m);
+        cairo_set_fill_rule(cr,
+                            path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(cr);
+    }
+    endDraw();
+    return done(Ok);
+}
+
+Status Graphics::DrawPath(const Pen &pen, const GraphicsPath &path) {
+    if (callLog) log("DrawPath " + PenText(pen) + " " + PathText(path));
+    if (path.GetPointCount() == 0) return done(InvalidParameter);
+    const Matrix m = deviceMatrix();
+    if (!Invertible(m)) return done(Ok);
+    beginDraw();
+    setPath(path, m);
+    setPen(pen);
+    cairo_stroke(cr);
+    endDraw();
+    return done(Ok);
+}
+
+Status Graphics::FillRectangle(const Brush &brush, const RectF &rect) {
+    if (callLog) log("FillRectangle " + BrushText(brush) + " " + RectText(rect.X, rect.Y, rect.Width, rect.Height));
+    const Matrix m = deviceMatrix();
+    if (!Invertible(m) || !(rect.Width > 0 && rect.Height > 0)) return done(Ok);
+    beginDraw();
+    SetMatrix(cr, m);
+    if (setBrush(brush)) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect.X, rect.Y, rect.Width, rect.Height);
+        cairo_fill(cr);
+    }
+    endDraw();
+    return done(Ok);
+}
+
+Status Graphics::DrawLine(const Pen &pen, float x1, float y1, float x2, float y2) {
+    if (callLog)
+        log("DrawLine " + PenText(pen) + " (" + Num(x1) + ", " + Num(y1) + ")-(" + Num(x2) + ", " + Num(y2) + ")");
+    GraphicsPath line;
+    line.AddLine(x1, y1, x2, y2);
+    const Matrix m = deviceMatrix();
+    if (!Invertible(m)) return done(Ok);
+    beginDraw();
+    setPath(line, m);
+    setPen(pen);
+    cairo_stroke(cr);
+    endDraw();
+    return done(Ok);
+}
+
+Status Graphics::DrawImage(Bitmap *image, const RectF &dest, const RectF &src, const ImageAttributes *attributes) {
+    if (!image) return done(InvalidParameter);
+    if (callLog)
+        log("DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight()) + " " +
+            RectText(dest.X, dest.Y, dest.Width, dest.Height) + " src " +
+            RectText(src.X, src.Y, src.Width, src.Height) +
+            (attributes && !attributes->IsIdentity() ? " attributes" : ""));
+    const PointF points[3] = {{dest.X, dest.Y}, {dest.X + dest.Width, dest.Y}, {dest.X, dest.Y + dest.Height}};
+    return drawImageMapped(image, points, src, attributes);
+}
+
+Status Graphics::DrawImage(Bitmap *image, const PointF *dest, int count, const RectF &src,
+                           const ImageAttributes *attributes) {
+    if (!image || !dest || count != 3) return done(InvalidParameter);
+    if (callLog) {
+        std::string line = "DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight());
+        for (int i = 0; i < 3; ++i) line += " (" + Num(dest[i].X) + ", " + Num(dest[i].Y) + ")";
+        log(line + " src " + RectText(src.X, src.Y, src.Width, src.Height) +
+            (attributes && !attributes->IsIdentity() ? " attributes" : ""));
+    }
+    return drawImageMapped(image, dest, src, attributes);
+}
+
+Status Graphics::DrawImage(Bitmap *image, float x, float y) {
+    if (!image) return done(InvalidParameter);
+    const float w = float(image->GetWidth()), h = float(image->GetHeight());
+    return DrawImage(image, RectF{x, y, w, h}, RectF{0, 0, w, h}, nullptr);
+}
+
+Status Graphics::drawImageMapped(Bitmap *image, const PointF *d, const RectF &src, const ImageAttributes *attributes) {
+    if (!(src.Width > 0 && src.Height > 0)) return done(InvalidParameter);
+    // Source pixels to world, then to the device.
+    Matrix a((d[1].X - d[0].X) / src.Width, (d[1].Y - d[0].Y) / src.Width, (d[2].X - d[0].X) / src.Height,
+             (d[2].Y - d[0].Y) / src.Height, 0, 0);
+    a.dx = d[0].X - src.X * a.m11 - src.Y * a.m21;
+    a.dy = d[0].Y - src.X * a.m12 - src.Y * a.m22;
+    const Matrix full = Concat(a, deviceMatrix());
+    if (!Invertible(full)) return done(Ok);
+    cairo_surface_t *surface = nullptr;
+    const bool adjust = attributes && !attributes->IsIdentity();
+    if (!adjust && image != target) surface = image->drawingSurface();
+    if (surface)
+        cairo_surface_reference(surface);
+    else
+        surface = image->makeSourceSurface(adjust ? AdjustPixels : nullptr, attributes);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return done(OutOfMemory);
+    }
+    beginDraw();
+    SetMatrix(cr, full);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_t *pattern = cairo_get_source(cr);
+    cairo_pattern_set_filter(pattern, FilterOf(cur.interpolation));
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, src.X, src.Y, src.Width, src.Height);
+    cairo_fill(cr);
+    endDraw();
+    cairo_surface_destroy(surface);
+    return done(Ok);
+}
+
+Status Graphics::Flush() {
+    cairo_surface_flush(cairo_get_target(cr));
+    return done(Ok);
+}
+
+}  // namespace plat

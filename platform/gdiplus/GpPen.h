@@ -1,0 +1,87 @@
+#pragma once
+// Pens and brushes of the layer. A pen's width is in world units (the
+// graphics' transform applies to it); its dash lengths and dash offset are
+// multiples of the pen width.
+#include <vector>
+
+#include "gdiplus/GpTypes.h"
+
+namespace plat {
+
+class Pen {
+public:
+    Pen(ARGB color, float width) : color(color), width(width) {}
+
+    ARGB GetColor() const { return color; }
+    void SetColor(ARGB c) { color = c; }
+    float GetWidth() const { return width; }
+    void SetWidth(float w) { width = w; }
+    // InvalidParameter for an empty array or a length that is not positive.
+    Status SetDashArray(const float *lengths, int count);
+    const std::vector<float> &GetDashArray() const { return dashes; }
+    Status SetDashStyle(DashStyle style);
+    DashStyle GetDashStyle() const { return dashStyle; }
+    void SetDashOffset(float offset) { dashOffset = offset; }
+    float GetDashOffset() const { return dashOffset; }
+    void SetLineJoin(LineJoin join) { lineJoin = join; }
+    LineJoin GetLineJoin() const { return lineJoin; }
+    // Limits below 1 are raised to 1.
+    void SetMiterLimit(float limit) { miterLimit = limit < 1 ? 1 : limit; }
+    float GetMiterLimit() const { return miterLimit; }
+    void SetLineCap(LineCap start, LineCap end, DashCap dash) {
+        startCap = start;
+        endCap = end;
+        dashCap = dash;
+    }
+    LineCap GetStartCap() const { return startCap; }
+    LineCap GetEndCap() const { return endCap; }
+    DashCap GetDashCap() const { return dashCap; }
+
+private:
+    ARGB color;
+    float width;
+    std::vector<float> dashes;
+    DashStyle dashStyle = DashStyleSolid;
+    float dashOffset = 0;
+    LineJoin lineJoin = LineJoinMiter;
+    float miterLimit = 10;
+    LineCap startCap = LineCapFlat, endCap = LineCapFlat;
+    DashCap dashCap = DashCapFlat;
+};
+
+class Brush {
+public:
+    enum Kind { solid, linearGradient };
+    virtual ~Brush() = default;
+    virtual Kind GetKind() const = 0;
+};
+
+class SolidBrush : public Brush {
+public:
+    explicit SolidBrush(ARGB color) : color(color) {}
+    Kind GetKind() const override { return solid; }
+    ARGB GetColor() const { return color; }
+    void SetColor(ARGB c) { color = c; }
+
+private:
+    ARGB color;
+};
+
+// Colours change linearly from point1 (color1) to point2 (color2) along
+// the line through them and stay constant across it.
+class LinearGradientBrush : public Brush {
+public:
+    LinearGradientBrush(PointF point1, PointF point2, ARGB color1, ARGB color2)
+        : point1(point1), point2(point2), color1(color1), color2(color2) {}
+    Kind GetKind() const override { return linearGradient; }
+    void SetWrapMode(WrapMode mode) { wrap = mode; }
+    WrapMode GetWrapMode() const { return wrap; }
+
+    PointF point1, point2;
+    ARGB color1, color2;
+
+private:
+    WrapMode wrap = WrapModeTile;
+};
+
+}  // namespace plat

@@ -1,0 +1,50 @@
+#pragma once
+// Pages drawn by the GDI+ output device for comparisons with the reference
+// renderer (header only: users link the device).
+#include <cstring>
+#include <memory>
+
+#include "document/DocCatalog.h"
+#include "document/DocPage.h"
+#include "document/EngineDocument.h"
+#include "gdiplus/GdiplsOutputDev.h"
+#include "support/ImageCompare.h"
+
+namespace tavro::test {
+
+// The page bitmap's colours (alpha dropped) as an image.
+inline RgbImage ToRgbImage(GdiplsBitmap &bitmap) {
+    RgbImage image;
+    plat::Bitmap *b = bitmap.getImage();
+    if (!b) return image;
+    plat::BitmapData data;
+    if (b->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat24bppRGB, &data) != plat::Ok) return image;
+    image.width = data.Width;
+    image.height = data.Height;
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t *row = data.Scan0 + static_cast<size_t>(y) * data.Stride;
+        uint8_t *out = image.pixels.data() + static_cast<size_t>(y) * image.width * 3;
+        for (int x = 0; x < image.width; ++x) {
+            out[3 * x] = row[3 * x + 2];
+            out[3 * x + 1] = row[3 * x + 1];
+            out[3 * x + 2] = row[3 * x];
+        }
+    }
+    b->UnlockBits(&data);
+    return image;
+}
+
+// Page n drawn into the device's own bitmap on white paper, as the
+// renderer of a document does.
+inline RgbImage RenderPageGdiplus(EngineDocument *doc, int n, double dpi) {
+    const uint8_t white[4] = {255, 255, 255, 0};
+    GdiplsOutputDev device(white);
+    device.startDocument(doc->getXRef(), nullptr);
+    device.setTarget(nullptr, 0);
+    doc->getCatalog()->getPage(n)->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+    std::unique_ptr<GdiplsBitmap> bitmap = device.takeBitmap();
+    return bitmap ? ToRgbImage(*bitmap) : RgbImage();
+}
+
+}  // namespace tavro::test
