@@ -142,7 +142,8 @@ private:
     // offset.
     Matrix deviceMatrix() const;
     void applyClip();
-    void setPath(const GraphicsPath &path, const Matrix &m);
+    // The path through m as Cairo's current path (the matrix set to m).
+    void setPath(const GraphicsPath &path, const Matrix &m, bool forStroke = false);
     void setPen(const Pen &pen);
     bool setBrush(const Brush &brush);
     void beginDraw();

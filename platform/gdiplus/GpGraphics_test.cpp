@@ -227,3 +227,29 @@ TEST(GpGraphics, LentPixelsArePremultiplied) {
     auto indexed = Bitmap::Create(4, 4, PixelFormat8bppIndexed);
     EXPECT_FALSE(Graphics::FromImage(indexed.get()));
 }
+
+TEST(GpGraphics, PathsFarOutsideTheSurface) {
+    // Points millions of pixels away: the visible part is still drawn
+    // (Cairo's fixed-point coordinates would wrap around).
+    Canvas c(10, 10);
+    SolidBrush black(0xFF000000);
+    GraphicsPath huge(FillModeWinding);
+    huge.AddLine(-1e12f, -1e12f, 1e12f, -1e12f);
+    huge.AddLine(1e12f, -1e12f, 0, 1e12f);
+    huge.CloseFigure();
+    c.g->FillPath(black, huge);
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(c.row(y), "##########") << y;
+
+    Canvas s(10, 10);
+    Pen pen(0xFF000000, 2);
+    s.g->DrawLine(pen, -1e12f, 5, 1e12f, 5);
+    EXPECT_EQ(s.row(4), "##########");
+    EXPECT_EQ(s.row(2), "..........");
+
+    Canvas k(10, 10);
+    k.g->SetTransform(Matrix(1e9, 0, 0, 1e9, 0, 0));
+    k.g->SetClip(RectF{0, 0, 1, 1}, CombineModeReplace);
+    k.g->ResetTransform();
+    k.g->FillRectangle(black, RectF{0, 0, 10, 10});
+    EXPECT_EQ(k.row(9), "##########");
+}
