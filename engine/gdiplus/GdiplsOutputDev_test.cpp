@@ -18,8 +18,8 @@
 #include "support/Fixtures.h"
 #include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
+#include "support/RenderFixtures.h"
 #include "support/TempDir.h"
-#include "support/VectorPages.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -303,13 +303,13 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    for (const VectorCase &c : kVectorCases) {
+    for (const RenderFixture &c : VectorFixtures()) {
         const bool dotted = std::string(c.name) == "dashes";
         ImageTolerance tolerance;
         tolerance.meanLimit = dotted ? 2.5 : 0.75;
         tolerance.channelLimit = 128;
         tolerance.outlierShare = dotted ? 0.012 : 0.004;
-        const std::string bytes = PageDocument(c.content, 200, 200);
+        const std::string &bytes = c.pdf;
         const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
         auto doc = OpenPdfFile(dir, bytes, "page.pdf");
         ASSERT_TRUE(doc->isOk());
