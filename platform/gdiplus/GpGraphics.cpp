@@ -590,6 +590,23 @@ Status Graphics::drawImageMapped(Bitmap *image, const PointF *d, const RectF &sr
     return done(Ok);
 }
 
+Status Graphics::CopyPixels(const Rect &r, Bitmap *dest) {
+    if (!dest || r.Width <= 0 || r.Height <= 0 || dest->GetWidth() < r.Width || dest->GetHeight() < r.Height)
+        return done(InvalidParameter);
+    cairo_surface_t *to = dest->drawingSurface();
+    if (!to) return done(InvalidParameter);
+    cairo_surface_t *from = cairo_get_target(cr);
+    cairo_surface_flush(from);
+    cairo_t *copy = cairo_create(to);
+    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(copy, from, -r.X, -r.Y);
+    cairo_rectangle(copy, 0, 0, r.Width, r.Height);
+    cairo_fill(copy);
+    cairo_destroy(copy);
+    dest->markDrawn();
+    return done(Ok);
+}
+
 Status Graphics::Flush() {
     cairo_surface_flush(cairo_get_target(cr));
     return done(Ok);

@@ -119,6 +119,10 @@ public:
     // The whole image at (x, y), one pixel a world unit.
     Status DrawImage(Bitmap *image, float x, float y);
     Status Flush();
+    // Copies the surface's pixels in the device rectangle (cut to the
+    // surface) into dest at (0, 0), as a backdrop for blending; dest must
+    // be a direct-colour bitmap at least as large.
+    Status CopyPixels(const Rect &deviceRect, Bitmap *dest);
 
 private:
     struct State {

@@ -253,3 +253,20 @@ TEST(GpGraphics, PathsFarOutsideTheSurface) {
     k.g->FillRectangle(black, RectF{0, 0, 10, 10});
     EXPECT_EQ(k.row(9), "##########");
 }
+
+TEST(GpGraphics, CopiesPixelsForBackdrops) {
+    Canvas c(6, 4);
+    SolidBrush red(0xFFFF0000);
+    c.g->FillRectangle(red, RectF{2, 1, 2, 2});
+    auto backdrop = Bitmap::Create(4, 4, PixelFormat32bppARGB);
+    ASSERT_EQ(c.g->CopyPixels(Rect{2, 1, 4, 3}, backdrop.get()), Ok);
+    ARGB p;
+    backdrop->GetPixel(0, 0, &p);
+    EXPECT_EQ(p, 0xFFFF0000u);
+    backdrop->GetPixel(2, 0, &p);
+    EXPECT_EQ(p, 0xFFFFFFFFu);
+    // Beyond the surface nothing is copied: the pixel stays transparent.
+    backdrop->GetPixel(0, 3, &p);
+    EXPECT_EQ(p, 0u);
+    EXPECT_EQ(c.g->CopyPixels(Rect{0, 0, 5, 1}, backdrop.get()), InvalidParameter);
+}
