@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"
+#include "support/CorpusFiles.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
@@ -409,21 +407,8 @@ TEST(OutputDev, BaseMappingsAndDefaults) {
 // The pages of the real files run through the interpreter: every page ends
 // on the device and the state brackets balance.
 TEST(ContentInterpreter, PagesOfRealFiles) {
-    std::string corpus = std::string(TAVRO_SOURCE_DIR) + "/../shared/corpus";
-    if (access(corpus.c_str(), F_OK) != 0) corpus = std::string(TAVRO_SOURCE_DIR) + "/../../shared/corpus";
-    std::vector<std::string> files;
-    for (const char *folder : {"py-pdf-sample-files", "pdf20examples", "safedocs"}) {
-        const std::string dir = corpus + "/" + folder;
-        if (DIR *d = opendir(dir.c_str())) {
-            while (const dirent *e = readdir(d)) {
-                const std::string name = e->d_name;
-                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0) files.push_back(dir + "/" + name);
-            }
-            closedir(d);
-        }
-    }
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << corpus;
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
     // Enough pages per file to meet its kinds of content, few enough to run
     // quickly.
     constexpr int kPagesPerFile = 4;

@@ -8,9 +8,12 @@
 #include "content/ContentInterpreter.h"
 #include "content/ContentShadingPaint.h"
 #include "content/GfxDrawState.h"
+#include "content/GfxOpList.h"
 #include "content/GfxPathData.h"
+#include "content/GfxResourceScope.h"
 #include "content/GfxShading.h"
 #include "content/ShadingGeometry.h"
+#include "core/EngineError.h"
 
 namespace tavro {
 
@@ -217,4 +220,55 @@ void ContentInterpreter::paintPatch(GfxPatchMeshShading *shading, const ShadingP
     ColorValue color;
     tavro::GetShadingPatchColor(shading, c00, &color);
     tavro::FillShadingPiece(state, outputDev, color);
+}
+
+void ContentInterpreter::handleShFill(PDFValue *args) {
+    const char *name = args[0].getName();
+    GfxShading *shading = nullptr;
+    for (auto it = resourceScopes.rbegin(); it != resourceScopes.rend() && !shading; ++it)
+        shading = (*it)->findShading(name);
+    if (!shading) {
+        EmitEngineError(errSyntaxError, -1, "Unknown shading '{0:s}'", name);
+        return;
+    }
+    Function::AddRef(shading);
+    if (isRecording()) {
+        record(new GfxOpShFill(shading));
+        return;
+    }
+    paintShading(shading);
+    Function::Release(shading);
+}
+
+void ContentInterpreter::paintShading(GfxShading *shading) {
+    double clip[4];
+    if (!tavro::ShadingClipBoxVisible(outputDev, state, clip)) return;
+    if (!outputDev->needsNonText() || !contentVisible) return;
+    double bbox[4];
+    const bool hasBBox = shading->getHasBBox();
+    if (hasBBox) {
+        shading->getBBox(&bbox[0], &bbox[1], &bbox[2], &bbox[3]);
+        const double box[4] = {std::max(bbox[0], clip[0]), std::max(bbox[1], clip[1]), std::min(bbox[2], clip[2]),
+                               std::min(bbox[3], clip[3])};
+        // Devices map box corners, so an empty intersection is not left to
+        // their test.
+        if (box[0] > box[2] || box[1] > box[3] || !BoxVisible(outputDev, state, box)) return;
+    }
+    GfxDrawState *saved = openStateBracket();
+    if (hasBBox) {
+        const double rect[8] = {bbox[0], bbox[1], bbox[2], bbox[1], bbox[2], bbox[3], bbox[0], bbox[3]};
+        tavro::AppendShadingPolygon(state, rect, 4);
+        state->clipToPath();
+        outputDev->clipToPath(state);
+        state->clearPath();
+    }
+    GfxColorSpace *space = shading->getColorSpace();
+    space->addRef();
+    state->setFillColorSpace(space);
+    outputDev->fillColorSpaceChanged(state);
+    // The Background is left to shading patterns.
+    outputDev->setPatternPainting(true);
+    paintShadingByType(shading);
+    outputDev->setPatternPainting(false);
+    closeStateBracket(saved);
 }

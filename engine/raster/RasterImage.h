@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class Function;
+struct opj_image;
 class PDFValue;
 class Stream;
 class XRefTable;
@@ -72,6 +73,10 @@ void ReduceImageCopySize(int64_t &w, int64_t &h, int bytesPerPixel);
 // The JPEG 2000 resolution reduction for a width x height image shown tw
 // wide: each level halves both sides, the decoded width stays at least tw.
 int ChooseJPXReduction(int width, int height, int tw);
+// Writes a decoded JPEG 2000 image of `comps` components (4: CMYK) as RGB
+// rows, components smaller than the first upsampled to its size; false when
+// a component is missing or the stream fails.
+bool WriteJPXRows(opj_image *image, int comps, ImageCacheStream *out, int *width, int *height);
 }  // namespace tavro
 
 // Bytes of an image read in order: a stream of the image cache (from the

@@ -53,6 +53,19 @@ private:
     tavro::ImageCacheStream *stream;
 };
 
+// Counts the rows a source delivers.
+struct CountingSource {
+    ImageRowSource source;
+    void *data;
+    int rows = 0;
+    static bool next(void *p, uint8_t *colors, uint8_t *alpha) {
+        CountingSource *c = static_cast<CountingSource *>(p);
+        const bool got = c->source(c->data, colors, alpha);
+        c->rows += got;
+        return got;
+    }
+};
+
 inline int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
     const int w11 = (fx * fy) >> 8, w10 = fx - w11, w01 = fy - w11, w00 = kWeightOne - fx - fy + w11;
     return (p00 * w00 + p10 * w10 + p01 * w01 + p11 * w11) >> 8;
@@ -322,10 +335,14 @@ int RasterCore::drawImageCached(ImageRowSource source, void *data, int srcMode, 
             sourceUsed = true;
             lock.get()->seekTo(0);
             if (!lock.healthy()) return resultCacheUnusable;
-            DecodeImageRegion(source, data, width, height, static_cast<int>(cols), static_cast<int>(rows), comps, 0, 0,
-                              0, 0, hasAlpha, lock.get(), abortCheck, abortCheckData, smooth);
+            CountingSource counted{source, data};
+            DecodeImageRegion(CountingSource::next, &counted, width, height, static_cast<int>(cols),
+                              static_cast<int>(rows), comps, 0, 0, 0, 0, hasAlpha, lock.get(), abortCheck,
+                              abortCheckData, smooth);
             if (!lock.healthy()) return resultCacheUnusable;
             if (abortCheck && abortCheck(abortCheckData)) return resultOk;
+            // An image that gave no row at all is not kept (nor drawn).
+            if (counted.rows == 0) return resultOk;
             entry->store(nullptr, static_cast<int>(cols), static_cast<int>(rows), bpp);
             if (!entry->filled) return resultCacheUnusable;
         }

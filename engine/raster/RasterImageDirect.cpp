@@ -173,9 +173,10 @@ struct ComponentGrid {
     std::vector<int> cols, rows;
 };
 
-// Writes the decoded image as RGB rows into the entry's stream; false when a
-// component cannot be read or the stream fails.
-bool StoreJPXImage(opj_image_t *image, int comps, tavro::ImageCacheStream *out, int *w0, int *h0) {
+}  // namespace
+
+bool tavro::WriteJPXRows(opj_image_t *image, int comps, tavro::ImageCacheStream *out, int *w0, int *h0) {
+    if (!image || !image->comps || static_cast<int>(image->numcomps) < comps) return false;
     const opj_image_comp_t *first = &image->comps[0];
     const int64_t w = first->w, h = first->h;
     if (w <= 0 || h <= 0 || w > INT32_MAX / 4 || h > INT32_MAX) return false;
@@ -214,6 +215,8 @@ bool StoreJPXImage(opj_image_t *image, int comps, tavro::ImageCacheStream *out, 
     *h0 = static_cast<int>(h);
     return true;
 }
+
+namespace {
 
 void CollectJPXMessage(const char *msg, void *data, const char *prefix) {
     DynString *collector = static_cast<DynString *>(data);
@@ -290,7 +293,7 @@ bool FillEntryFromJPX(Stream *jpx, int comps, int reduce, RasterImageCacheEntry 
     if (!image->comps || static_cast<int>(image->numcomps) != comps) return false;
     NormalizeJPXComponents(image.get());
     int w0 = 0, h0 = 0;
-    if (!StoreJPXImage(image.get(), comps, out, &w0, &h0)) return false;
+    if (!tavro::WriteJPXRows(image.get(), comps, out, &w0, &h0)) return false;
     return entry->store(nullptr, w0, h0, 24);
 }
 

@@ -257,8 +257,9 @@ Status Graphics::SetTextRenderingHint(TextRenderingHint hint) {
 Status Graphics::SetPageUnit(Unit unit) { return done(unit == UnitWorld || unit == UnitPixel ? Ok : NotImplemented); }
 
 Status Graphics::SetTransform(const Matrix &m) {
-    log("SetTransform [" + Num(m.m11) + " " + Num(m.m12) + " " + Num(m.m21) + " " + Num(m.m22) + " " + Num(m.dx) + " " +
-        Num(m.dy) + "]");
+    if (callLog)
+        log("SetTransform [" + Num(m.m11) + " " + Num(m.m12) + " " + Num(m.m21) + " " + Num(m.m22) + " " + Num(m.dx) +
+            " " + Num(m.dy) + "]");
     cur.world = m;
     return done(Ok);
 }
@@ -269,16 +270,37 @@ Status Graphics::MultiplyTransform(const Matrix &m, MatrixOrder order) {
     return SetTransform(w);
 }
 
+Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, PointF *points, int count) const {
+    if (!points || count < 0) return InvalidParameter;
+    const bool srcWorld = src == CoordinateSpaceWorld, destWorld = dest == CoordinateSpaceWorld;
+    if (srcWorld == destWorld) return Ok;
+    Matrix m = cur.world;
+    if (destWorld && m.Invert() != Ok) return InvalidParameter;
+    m.TransformPoints(points, count);
+    return Ok;
+}
+
+Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, Point *points, int count) const {
+    if (!points || count < 0) return InvalidParameter;
+    std::vector<PointF> f(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) f[size_t(i)] = PointF{float(points[i].X), float(points[i].Y)};
+    const Status s = TransformPoints(dest, src, f.data(), count);
+    if (s != Ok) return s;
+    for (int i = 0; i < count; ++i)
+        points[i] = Point{int(std::lround(f[size_t(i)].X)), int(std::lround(f[size_t(i)].Y))};
+    return Ok;
+}
+
 GraphicsState Graphics::Save() {
     cur.token = nextToken++;
     saved.push_back(cur);
-    log("Save " + std::to_string(cur.token));
+    if (callLog) log("Save " + std::to_string(cur.token));
     lastStatus = Ok;
     return cur.token;
 }
 
 Status Graphics::Restore(GraphicsState token) {
-    log("Restore " + std::to_string(token));
+    if (callLog) log("Restore " + std::to_string(token));
     for (size_t i = saved.size(); i-- > 0;) {
         if (saved[i].token != token) continue;
         cur = saved[i];
@@ -290,7 +312,9 @@ Status Graphics::Restore(GraphicsState token) {
 }
 
 Status Graphics::SetClip(const GraphicsPath &path, CombineMode mode) {
-    log(std::string("SetClipPath ") + CombineText(mode) + " " + FillText(path.GetFillMode()) + " " + PathText(path));
+    if (callLog)
+        log(std::string("SetClipPath ") + CombineText(mode) + " " + FillText(path.GetFillMode()) + " " +
+            PathText(path));
     if (mode == CombineModeReplace) cur.clip.MakeInfinite();
     GraphicsPath device = path;
     device.Transform(deviceMatrix());
@@ -302,7 +326,8 @@ Status Graphics::SetClip(const GraphicsPath &path, CombineMode mode) {
 }
 
 Status Graphics::SetClip(const RectF &rect, CombineMode mode) {
-    log(std::string("SetClipRect ") + CombineText(mode) + " " + RectText(rect.X, rect.Y, rect.Width, rect.Height));
+    if (callLog)
+        log(std::string("SetClipRect ") + CombineText(mode) + " " + RectText(rect.X, rect.Y, rect.Width, rect.Height));
     if (mode == CombineModeReplace) cur.clip.MakeInfinite();
     GraphicsPath device;
     if (rect.Width > 0 && rect.Height > 0 && Invertible(cur.world)) {
@@ -319,7 +344,7 @@ Status Graphics::SetClip(const Rect &rect, CombineMode mode) {
 }
 
 Status Graphics::SetClip(const Region &region, CombineMode mode) {
-    log(std::string("SetClipRegion ") + CombineText(mode));
+    if (callLog) log(std::string("SetClipRegion ") + CombineText(mode));
     if (mode == CombineModeReplace) cur.clip.MakeInfinite();
     for (const GraphicsPath &p : region.GetPaths()) cur.clip.Intersect(p);
     applyClip();
@@ -327,7 +352,7 @@ Status Graphics::SetClip(const Region &region, CombineMode mode) {
 }
 
 Status Graphics::ResetClip() {
-    log("ResetClip");
+    if (callLog) log("ResetClip");
     cur.clip.MakeInfinite();
     applyClip();
     return done(Ok);
@@ -416,7 +441,7 @@ bool Graphics::IsVisible(const Rect &rect) const {
 }
 
 Status Graphics::Clear(ARGB color) {
-    log("Clear " + Hex(color));
+    if (callLog) log("Clear " + Hex(color));
     beginDraw();
     cairo_identity_matrix(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -428,7 +453,7 @@ Status Graphics::Clear(ARGB color) {
 }
 
 Status Graphics::FillPath(const Brush &brush, const GraphicsPath &path) {
-    log("FillPath " + BrushText(brush) + " " + FillText(path.GetFillMode()) + " " + PathText(path));
+    if (callLog) log("FillPath " + BrushText(brush) + " " + FillText(path.GetFillMode()) + " " + PathText(path));
     if (path.GetPointCount() == 0) return done(InvalidParameter);
     const Matrix m = deviceMatrix();
     if (!Invertible(m)) return done(Ok);
@@ -445,7 +470,7 @@ Status Graphics::FillPath(const Brush &brush, const GraphicsPath &path) {
 }
 
 Status Graphics::DrawPath(const Pen &pen, const GraphicsPath &path) {
-    log("DrawPath " + PenText(pen) + " " + PathText(path));
+    if (callLog) log("DrawPath " + PenText(pen) + " " + PathText(path));
     if (path.GetPointCount() == 0) return done(InvalidParameter);
     const Matrix m = deviceMatrix();
     if (!Invertible(m)) return done(Ok);
@@ -458,7 +483,7 @@ Status Graphics::DrawPath(const Pen &pen, const GraphicsPath &path) {
 }
 
 Status Graphics::FillRectangle(const Brush &brush, const RectF &rect) {
-    log("FillRectangle " + BrushText(brush) + " " + RectText(rect.X, rect.Y, rect.Width, rect.Height));
+    if (callLog) log("FillRectangle " + BrushText(brush) + " " + RectText(rect.X, rect.Y, rect.Width, rect.Height));
     const Matrix m = deviceMatrix();
     if (!Invertible(m) || !(rect.Width > 0 && rect.Height > 0)) return done(Ok);
     beginDraw();
@@ -473,7 +498,8 @@ Status Graphics::FillRectangle(const Brush &brush, const RectF &rect) {
 }
 
 Status Graphics::DrawLine(const Pen &pen, float x1, float y1, float x2, float y2) {
-    log("DrawLine " + PenText(pen) + " (" + Num(x1) + ", " + Num(y1) + ")-(" + Num(x2) + ", " + Num(y2) + ")");
+    if (callLog)
+        log("DrawLine " + PenText(pen) + " (" + Num(x1) + ", " + Num(y1) + ")-(" + Num(x2) + ", " + Num(y2) + ")");
     GraphicsPath line;
     line.AddLine(x1, y1, x2, y2);
     const Matrix m = deviceMatrix();
@@ -488,9 +514,11 @@ Status Graphics::DrawLine(const Pen &pen, float x1, float y1, float x2, float y2
 
 Status Graphics::DrawImage(Bitmap *image, const RectF &dest, const RectF &src, const ImageAttributes *attributes) {
     if (!image) return done(InvalidParameter);
-    log("DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight()) + " " +
-        RectText(dest.X, dest.Y, dest.Width, dest.Height) + " src " + RectText(src.X, src.Y, src.Width, src.Height) +
-        (attributes && !attributes->IsIdentity() ? " attributes" : ""));
+    if (callLog)
+        log("DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight()) + " " +
+            RectText(dest.X, dest.Y, dest.Width, dest.Height) + " src " +
+            RectText(src.X, src.Y, src.Width, src.Height) +
+            (attributes && !attributes->IsIdentity() ? " attributes" : ""));
     const PointF points[3] = {{dest.X, dest.Y}, {dest.X + dest.Width, dest.Y}, {dest.X, dest.Y + dest.Height}};
     return drawImageMapped(image, points, src, attributes);
 }
@@ -498,10 +526,12 @@ Status Graphics::DrawImage(Bitmap *image, const RectF &dest, const RectF &src, c
 Status Graphics::DrawImage(Bitmap *image, const PointF *dest, int count, const RectF &src,
                            const ImageAttributes *attributes) {
     if (!image || !dest || count != 3) return done(InvalidParameter);
-    std::string line = "DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight());
-    for (int i = 0; i < 3; ++i) line += " (" + Num(dest[i].X) + ", " + Num(dest[i].Y) + ")";
-    log(line + " src " + RectText(src.X, src.Y, src.Width, src.Height) +
-        (attributes && !attributes->IsIdentity() ? " attributes" : ""));
+    if (callLog) {
+        std::string line = "DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight());
+        for (int i = 0; i < 3; ++i) line += " (" + Num(dest[i].X) + ", " + Num(dest[i].Y) + ")";
+        log(line + " src " + RectText(src.X, src.Y, src.Width, src.Height) +
+            (attributes && !attributes->IsIdentity() ? " attributes" : ""));
+    }
     return drawImageMapped(image, dest, src, attributes);
 }
 

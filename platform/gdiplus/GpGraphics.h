@@ -40,6 +40,10 @@ namespace plat {
 
 typedef unsigned GraphicsState;
 
+// World coordinates go through the world transform to page coordinates;
+// pages are measured in pixels, so device coordinates equal page ones.
+enum CoordinateSpace : int { CoordinateSpaceWorld = 0, CoordinateSpacePage = 1, CoordinateSpaceDevice = 2 };
+
 class Graphics {
 public:
     // Drawing on a direct-colour bitmap (null for indexed bitmaps, as the
@@ -73,6 +77,10 @@ public:
     Matrix GetTransform() const { return cur.world; }
     Status MultiplyTransform(const Matrix &m, MatrixOrder order = MatrixOrderPrepend);
     Status ResetTransform() { return SetTransform(Matrix()); }
+    // Maps points from one space to another (integer points are rounded
+    // to the nearest).
+    Status TransformPoints(CoordinateSpace dest, CoordinateSpace src, PointF *points, int count) const;
+    Status TransformPoints(CoordinateSpace dest, CoordinateSpace src, Point *points, int count) const;
     // Save returns a token; Restore goes back to the state saved under it
     // and drops every later save (an unknown token changes nothing).
     GraphicsState Save();
@@ -128,6 +136,7 @@ private:
         lastStatus = s;
         return s;
     }
+    // Callers test callLog first, so that nothing is formatted without a log.
     void log(const std::string &line);
     // World to Cairo's device space: the world transform and the pixel
     // offset.

@@ -192,6 +192,11 @@ TEST(GpGraphics, TransformsGradientsAndStatus) {
     c.g->FillRectangle(black, RectF{0, 0, 1, 1});
     EXPECT_EQ(c.row(5), ".....##...");
     EXPECT_EQ(c.row(7), "..........");
+    Point corner[1] = {{1, 1}};
+    c.g->TransformPoints(CoordinateSpaceDevice, CoordinateSpaceWorld, corner, 1);
+    EXPECT_EQ(corner[0].X, 7);
+    c.g->TransformPoints(CoordinateSpaceWorld, CoordinateSpaceDevice, corner, 1);
+    EXPECT_EQ(corner[0].X, 1);
     c.g->Restore(s);
     EXPECT_EQ(c.g->GetTransform().m11, 1);
     // A singular transform draws nothing and reports no failure.

@@ -126,7 +126,8 @@ TEST(GpImageCodec, JpegGreyColourAndCmyk) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.spec.comps);
         std::vector<unsigned char> pixels;
-        for (int i = 0; i < c.spec.width * c.spec.height; ++i) pixels.insert(pixels.end(), c.pixel.begin(), c.pixel.end());
+        for (int i = 0; i < c.spec.width * c.spec.height; ++i)
+            pixels.insert(pixels.end(), c.pixel.begin(), c.pixel.end());
         const std::string jpg = EncodeJpeg(c.spec, pixels);
         auto b = DecodeImage(reinterpret_cast<const uint8_t *>(jpg.data()), jpg.size(), &s);
         ASSERT_TRUE(b) << s;
