@@ -30,7 +30,6 @@
 #include "support/PdfBuilder.h"
 #include "support/RenderFixtures.h"
 #include "support/TempDir.h"
-#include "support/VectorPages.h"
 
 using namespace tavro;
 using namespace tavro::test;
