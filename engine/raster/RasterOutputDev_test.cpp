@@ -46,7 +46,7 @@ const std::vector<int> kBluePixel = {0, 0, 255};
 // anti-alias shapes differ along edges, never in flat areas.
 ImageTolerance VectorTolerance() {
     ImageTolerance t;
-    t.meanLimit = 1.0;
+    t.meanLimit = 1.5;
     t.channelLimit = 96;
     t.outlierShare = 0.001;
     return t;

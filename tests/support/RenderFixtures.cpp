@@ -92,6 +92,21 @@ std::vector<RenderFixture> VectorFixtures() {
                                              {"<< /SMask << /S /Alpha /G 9 0 R >> >>", "<< >>", "<< >>", "<< >>",
                                               alphaForm + alphaBands, "<< /ca 0.5 >>", "<< /ca 0.25 >>"})});
 
+    // Tiling patterns: a coloured one filling and stroking, an uncoloured
+    // one in a scaled cell, painted in two colours. (Cells are stamped at
+    // whole pixels, so the steps are whole pixels at the tested resolutions.)
+    out.push_back(
+        {"patterns",
+         PageDocument("/Pattern cs /P1 scn 10 10 85 85 re f /Pattern CS /P1 SCN 12 w 120 20 m 180 90 l S "
+                      "/CsP cs 0 0.6 0.3 /P2 scn 10 110 85 80 re f 0.8 0 0.4 /P2 scn 105 110 85 80 re f",
+                      200, 200, "/Pattern << /P1 5 0 R /P2 6 0 R >> /ColorSpace << /CsP [/Pattern /DeviceRGB] >>",
+                      {"stream:/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 24 24] "
+                       "/XStep 24 /YStep 24 /Resources << >>\n"
+                       "1 0 0 rg 0 0 12 12 re f 0 0 1 rg 12 12 12 12 re f",
+                       "stream:/Type /Pattern /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 16 16] "
+                       "/XStep 16 /YStep 16 /Matrix [0.75 0 0 0.75 0 0] /Resources << >>\n"
+                       "2 w 0 0 m 16 16 l S 8 0 4 4 re f"})});
+
     // A form whose content pops more than it pushed keeps the clip of the
     // page around it.
     out.push_back({"unmatchedQ", PageDocument("q 50 50 100 100 re W n /F Do 1 0 0 rg 0 0 200 200 re f Q", 200, 200,
