@@ -198,6 +198,18 @@ TEST(RasterOutputDev, PageBitmapSizeReuseAndHandOut) {
     EXPECT_EQ(page.pixel(2, 2), kRedPixel);
     EXPECT_EQ(page.pixel(15, 2), kBluePixel);
 
+    // The paper colour is the page's background, and what half-transparent
+    // paint is flattened over.
+    const uint8_t paper[3] = {200, 100, 50};
+    DirectPage tinted(4, 4, kRasterRGB8, paper);
+    tinted.begin();
+    tinted.state->fillOpacity = 0.5;
+    tinted.dev->fillOpacityChanged(tinted.state.get());
+    tinted.fillRect(0, 0, 2, 4, 0, 0, 0);
+    tinted.dev->finishPage();
+    EXPECT_EQ(tinted.pixel(3, 1), std::vector<int>({200, 100, 50}));
+    EXPECT_EQ(tinted.pixel(0, 1), std::vector<int>({100, 50, 25}));
+
     // takeBitmap hands the page out, then a 1 x 1 stand-in; clearing is on
     // again afterwards.
     std::unique_ptr<RasterPixmap> taken = page.dev->takeBitmap();
