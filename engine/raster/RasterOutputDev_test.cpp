@@ -299,6 +299,15 @@ TEST(RasterOutputDev, StateNotifications) {
         EXPECT_EQ(params->transferGray[i], i);
     }
 
+    // Answers outside 0..1 are held to the byte's range.
+    Function *steep = ParseFunction("<< /FunctionType 2 /Domain [0 1] /C0 [2] /C1 [-1] /N 1 >>");
+    ASSERT_NE(steep, nullptr);
+    Function *funcs3[4] = {steep, nullptr, nullptr, nullptr};
+    page.state->setTransfer(funcs3);
+    page.dev->transferChanged(page.state.get());
+    EXPECT_EQ(params->transferRed[0], 255);
+    EXPECT_EQ(params->transferRed[255], 0);
+
     // Blend mode and opacities reach the raster.
     page.state->blendMode = 1;
     page.dev->blendModeChanged(page.state.get());
@@ -488,6 +497,17 @@ TEST(RasterOutputDev, TilingCellsStampedOrDrawnOneByOne) {
     // The state's clip box is the page's again afterwards.
     EXPECT_EQ(small.interp->getState()->clipXMax, 100);
     EXPECT_EQ(small.interp->getState()->clipYMax, 100);
+
+    // Cells left of the page keep the grid: a cell starting at x = -3 puts
+    // its square on pixels -3..1 (positions are rounded, not truncated).
+    TilingPage left;
+    const double shifted[6] = {1, 0, 0, 1, -3, 0};
+    const double cellBox[4] = {0, 0, 10, 10};
+    left.dev.fillTilingPattern(left.interp->getState(), left.interp.get(), &left.cell, 1, left.cellScope, shifted,
+                               cellBox, 0, 0, 2, 1, 10, 10);
+    EXPECT_EQ(left.pixel(1, 97), kRedPixel);
+    EXPECT_EQ(left.pixel(2, 97), kWhitePixel);
+    EXPECT_EQ(left.pixel(8, 97), kRedPixel);
 
     // A cell of 1000 x 1000 pixels is still stamped; 1001 x 1000 cells are
     // drawn through the interpreter, one per cell.
