@@ -358,48 +358,48 @@ std::string Codes(const std::string &program, const std::u32string &text, bool c
     return hex;
 }
 
-// A page showing codes (hex) at 24 points in a Type 0 font over the given
-// descendant, whose FontDescriptor embeds the program as fontFileEntry.
-std::string CidPage(const std::string &hexCodes, const std::string &descendantType, const std::string &fontFileEntry,
-                    const std::string &program, const std::string &ordering) {
+// A page of 200 x 100 drawing content with font /C1 (object 5) and a
+// stream object 6 (its dictionary entries and data) the font may use.
+std::string OneFontPage(const std::string &content, const std::string &font, const std::string &streamEntries,
+                        const std::string &streamData) {
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.addObjectAt(3, 0,
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
                   "/C1 5 0 R >> >> >>");
-    b.addStreamAt(4, 0, "", "BT /C1 24 Tf 10 40 Td <" + hexCodes + "> Tj ET");
-    b.addObjectAt(5, 0,
-                  "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /DescendantFonts [<< /Type "
-                  "/Font /Subtype /" +
-                      descendantType + " /BaseFont /Sub /CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering +
-                      ") /Supplement 0 >> " + (descendantType == "CIDFontType2" ? "/CIDToGIDMap /Identity " : "") +
-                      "/FontDescriptor << /Type /FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 "
-                      "900] /Ascent 880 /Descent -120 /ItalicAngle 0 /CapHeight 700 /StemV 80 " +
-                      fontFileEntry + " 6 0 R >> >>] >>");
-    b.addStreamAt(6, 0, descendantType == "CIDFontType0" ? "/Subtype /CIDFontType0C" : "", program);
+    b.addStreamAt(4, 0, "", content);
+    b.addObjectAt(5, 0, font);
+    b.addStreamAt(6, 0, streamEntries, streamData);
     b.setTrailer("Root", "1 0 R");
     return b.build();
 }
 
-// A simple font /F1 named Helvetica (its widths) whose program is embedded.
+// A page showing codes (hex) at 24 points in a Type 0 font over the given
+// descendant, whose FontDescriptor embeds the program as fontFileEntry.
+std::string CidPage(const std::string &hexCodes, const std::string &descendantType, const std::string &fontFileEntry,
+                    const std::string &program, const std::string &ordering) {
+    return OneFontPage(
+        "BT /C1 24 Tf 10 40 Td <" + hexCodes + "> Tj ET",
+        "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
+        "/Subtype /" +
+            descendantType + " /BaseFont /Sub /CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering +
+            ") /Supplement 0 >> " + (descendantType == "CIDFontType2" ? "/CIDToGIDMap /Identity " : "") +
+            "/FontDescriptor << /Type /FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 900] /Ascent "
+            "880 /Descent -120 /ItalicAngle 0 /CapHeight 700 /StemV 80 " +
+            fontFileEntry + " 6 0 R >> >>] >>",
+        descendantType == "CIDFontType0" ? "/Subtype /CIDFontType0C" : "", program);
+}
+
+// A simple font named Helvetica (its widths) whose program is embedded.
 std::string EmbeddedSimplePage(const std::string &fontFileEntry, const std::string &streamEntries,
                                const std::string &program) {
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
-                  "/F1 5 0 R >> >> >>");
-    b.addStreamAt(4, 0, "", "BT /F1 20 Tf 10 60 Td (Embedded) Tj 0 -30 Td (Program 42!) Tj ET");
-    b.addObjectAt(5, 0,
-                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor << /Type /FontDescriptor "
-                  "/FontName /Helvetica /Flags 32 /FontBBox [-166 -225 1000 931] /Ascent 718 /Descent -207 "
-                  "/ItalicAngle 0 /CapHeight 718 /StemV 88 " +
-                      fontFileEntry + " 6 0 R >> >>");
-    b.addStreamAt(6, 0, streamEntries, program);
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
+    return OneFontPage("BT /C1 20 Tf 10 60 Td (Embedded) Tj 0 -30 Td (Program 42!) Tj ET",
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor << /Type /FontDescriptor "
+                       "/FontName /Helvetica /Flags 32 /FontBBox [-166 -225 1000 931] /Ascent 718 /Descent -207 "
+                       "/ItalicAngle 0 /CapHeight 718 /StemV 88 " +
+                           fontFileEntry + " 6 0 R >> >>",
+                       streamEntries, program);
 }
 
 // The three lengths of a Type 1 program: clear text through eexec, the
@@ -493,22 +493,13 @@ TEST_F(RasterText, MissingGlyphsComeFromTheFallbackFace) {
                              "<0000> <FFFF> endcodespacerange 3 beginbfchar <0001> <D55C> <0002> <2603> "
                              "<0003> <0020> endbfchar endcmap end end";
     auto page = [&](const std::string &codes) {
-        PdfBuilder b;
-        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-        b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        b.addObjectAt(3, 0,
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
-                      "/C1 5 0 R >> >> >>");
-        b.addStreamAt(4, 0, "", "BT /C1 40 Tf 10 30 Td <" + codes + "> Tj ET");
-        b.addObjectAt(5, 0,
-                      "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /ToUnicode 6 0 R "
-                      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /CIDSystemInfo << "
-                      "/Registry (Adobe) /Ordering (Korea1) /Supplement 0 >> /FontDescriptor << /Type "
-                      "/FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 900] /Ascent 880 /Descent "
-                      "-120 /ItalicAngle 0 /CapHeight 700 /StemV 80 >> >>] >>");
-        b.addStreamAt(6, 0, "", cmap);
-        b.setTrailer("Root", "1 0 R");
-        return b.build();
+        return OneFontPage("BT /C1 40 Tf 10 30 Td <" + codes + "> Tj ET",
+                           "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /ToUnicode 6 0 R "
+                           "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /CIDSystemInfo << "
+                           "/Registry (Adobe) /Ordering (Korea1) /Supplement 0 >> /FontDescriptor << /Type "
+                           "/FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 900] /Ascent 880 "
+                           "/Descent -120 /ItalicAngle 0 /CapHeight 700 /StemV 80 >> >>] >>",
+                           "", cmap);
     };
     auto ink = [&](const std::string &codes, bool withFallback) {
         TempDir cfg;
