@@ -71,7 +71,7 @@ std::string TextPage(const std::string &content, const std::string &glyphA = "10
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.addObjectAt(3, 0,
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
-                  "/F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R /T3 10 0 R >> >> >>");
+                  "/F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R /T3 10 0 R >> /Pattern << /P0 13 0 R >> >> >>");
     b.addStreamAt(4, 0, "", content);
     b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     b.addObjectAt(6, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
@@ -87,6 +87,10 @@ std::string TextPage(const std::string &content, const std::string &glyphA = "10
     b.addObjectAt(10, 0, kType3Font);
     b.addStreamAt(11, 0, "", glyphA);
     b.addStreamAt(12, 0, "", glyphB);
+    b.addObjectAt(13, 0,
+                  "<< /Type /Pattern /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 "
+                  "200 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true "
+                  "true] >> >>");
     b.setTrailer("Root", "1 0 R");
     return b.build();
 }
@@ -139,6 +143,9 @@ const TextCase kTextCases[] = {
                      "55 0 Td (Both) Tj ET BT 7 Tr /F1 36 Tf 5 15 Td (Clip) Tj ET 0 0.6 0 rg 0 0 200 50 re f"},
     {"rotated", "BT /F2 16 Tf 0.866 0.5 -0.5 0.866 40 10 Tm (rotated text) Tj 0 -1 1 0 180 90 Tm (down) Tj ET"},
     {"type3", "0 0 1 rg BT /T3 20 Tf 10 60 Td (abab) Tj /T3 40 Tf 0 -50 Td (aba) Tj ET"},
+    // (Stroked pattern text strokes before the pattern fills the glyphs,
+    // the reference after: filled text only.)
+    {"pattern-text", "/Pattern cs /P0 scn BT /F1 40 Tf 10 50 Td (Pattern) Tj 0 -40 Td (Filled) Tj ET"},
 };
 
 }  // namespace
