@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,17 @@
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
+#include "core/DynString.h"
 #include "core/Memory.h"
+#include "support/CorpusFiles.h"
 #include "support/DocumentTestUtil.h"
+#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
+#include "support/PageRender.h"
+#include "support/RenderFixtures.h"
 #include "support/TempDir.h"
-#include "support/VectorPages.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -303,13 +308,17 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    for (const VectorCase &c : kVectorCases) {
+    // Blend modes, groups and soft masks come with the device's composition
+    // drawing, which is not built yet.
+    const std::set<std::string> composed = {"blend", "groups", "softmasks", "softmask-transfer", "alphamask"};
+    for (const RenderFixture &c : VectorFixtures()) {
+        if (composed.count(c.name)) continue;
         const bool dotted = std::string(c.name) == "dashes";
         ImageTolerance tolerance;
         tolerance.meanLimit = dotted ? 2.5 : 0.75;
         tolerance.channelLimit = 128;
         tolerance.outlierShare = dotted ? 0.012 : 0.004;
-        const std::string bytes = PageDocument(c.content, 200, 200);
+        const std::string &bytes = c.pdf;
         const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
         auto doc = OpenPdfFile(dir, bytes, "page.pdf");
         ASSERT_TRUE(doc->isOk());
@@ -323,4 +332,26 @@ TEST(GdiplsOutputDev, VectorPagesMatchReference) {
             EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
         }
     }
+}
+
+// The first pages of the real files draw through the device into bitmaps
+// of the raster device's size.
+TEST(GdiplsOutputDev, PagesOfRealFiles) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
+    constexpr int kPagesPerFile = 2;
+    int pages = 0;
+    for (const std::string &path : files) {
+        EngineMessages log;
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!doc.isOk()) continue;
+        for (int n = 1; n <= doc.getPageCount() && n <= kPagesPerFile; ++n) {
+            const RgbImage ours = RenderPageGdiplus(&doc, n, 72);
+            const RgbImage raster = RenderPageRgb(&doc, n, 72);
+            EXPECT_EQ(ours.width, raster.width) << path << " page " << n;
+            EXPECT_EQ(ours.height, raster.height) << path << " page " << n;
+            ++pages;
+        }
+    }
+    EXPECT_GT(pages, 0);
 }

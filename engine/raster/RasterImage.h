@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class Function;
+class RasterImageCacheEntry;
 struct opj_image;
 class PDFValue;
 class Stream;
@@ -113,6 +114,28 @@ private:
     PDFValue *value = nullptr;  // the resolved copy, when one was made
     Stream *str = nullptr;
 };
+
+// The stream lock of a cache entry for one scope; the stream starts at 0.
+class ImageEntryLock {
+public:
+    explicit ImageEntryLock(RasterImageCacheEntry *entry);
+    ~ImageEntryLock() { unlock(); }
+    ImageEntryLock(const ImageEntryLock &) = delete;
+    ImageEntryLock &operator=(const ImageEntryLock &) = delete;
+    void unlock();
+    tavro::ImageCacheStream *get() const { return stream; }
+    // No stream, or it reports an error.
+    bool failed() const;
+
+private:
+    RasterImageCacheEntry *entry;
+    tavro::ImageCacheStream *stream;
+};
+
+// After a band was read under the lock: -1 to go on, else what the route
+// returns (5 when the cache's stream failed, 0 when asked to stop), with the
+// band freed.
+int BandReadOutcome(const ImageEntryLock &lock, ImageBand &band, ImageAbortCheck abortCheck, void *abortData);
 
 // Entry i of n: the index of m (floor of i m / n, or rounded), last m - 1.
 int *MakeIndexTable(int n, int m, bool rounded);

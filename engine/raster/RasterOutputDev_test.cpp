@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/ContentInterpreter.h"
@@ -16,6 +18,7 @@
 #include "content/GfxPathData.h"
 #include "content/GfxResourceScope.h"
 #include "core/EngineError.h"
+#include "core/XRefTable.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterPixmap.h"
 #include "support/Corpus.h"
@@ -27,7 +30,6 @@
 #include "support/PdfBuilder.h"
 #include "support/RenderFixtures.h"
 #include "support/TempDir.h"
-#include "support/VectorPages.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -533,6 +535,48 @@ TEST(RasterOutputDev, PagesOfRealFiles) {
     EXPECT_GT(pages, 0);
     std::printf("corpus: %zu files, %d pages rendered, mean channel difference %.2f over %d\n", files.size(), pages,
                 compared ? sum / compared : 0.0, compared);
+}
+
+// Render jobs of one document on two threads, each with its own device,
+// sharing the document, the font engine and the Type 3 caches.
+TEST(RasterOutputDev, DevicesOnTwoThreadsShareOneDocument) {
+    // Shared counts change under the process's lock, as the application
+    // installs it at start-up.
+    struct CountLock {
+        RefCountLock *lock = NewRefCountLock();
+        CountLock() { SetRefCountLock(lock); }
+        ~CountLock() {
+            SetRefCountLock(nullptr);
+            DeleteRefCountLock(lock);
+        }
+    } countLock;
+    std::string pdf;
+    for (const RenderFixture &c : VectorFixtures())
+        if (std::string(c.name) == "groups") pdf = c.pdf;
+    auto doc = OpenPdfBytes(pdf);
+    ASSERT_TRUE(doc->isOk());
+    // The document's fetch lock, as its owner gives it one.
+    std::recursive_mutex fetchLock;
+    doc->getXRef()->setFetchLock(&fetchLock);
+    RasterOutputDev first(kRasterRGB8, kWhite, true, true);
+    first.startDocument(doc->getXRef(), nullptr, nullptr);
+    RasterOutputDev second(kRasterRGB8, kWhite, true, true);
+    second.startDocument(doc->getXRef(), first.getFontEngine(), first.getT3Caches());
+    EXPECT_EQ(second.getFontEngine(), first.getFontEngine());
+    std::vector<uint8_t> results[2];
+    auto job = [&](RasterOutputDev *dev, std::vector<uint8_t> *out) {
+        for (int round = 0; round < 5; ++round) {
+            doc->getPage(1)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, 72, 72);
+            RasterPixmap *b = dev->getBitmap();
+            out->assign(b->getData(), b->getData() + static_cast<size_t>(b->getRowSize()) * b->getHeight());
+        }
+    };
+    std::thread a(job, &first, &results[0]);
+    std::thread b(job, &second, &results[1]);
+    a.join();
+    b.join();
+    EXPECT_FALSE(results[0].empty());
+    EXPECT_EQ(results[0], results[1]);
 }
 
 }  // namespace

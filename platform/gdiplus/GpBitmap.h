@@ -11,8 +11,9 @@
 // padded to 4 bytes.
 //
 // Direct-colour bitmaps are drawn on through a Cairo image surface
-// (premultiplied); a 32-bit ARGB bitmap also keeps its straight pixels, so
-// what LockBits writes reads back unchanged (also after drawing, for the
+// (premultiplied); a 32-bit ARGB bitmap written through LockBits also keeps
+// its straight pixels from then on, so what LockBits writes reads back
+// unchanged (also after drawing, for the
 // pixels the drawing did not change), and converts between the two only
 // when the other side is used next.
 #include <cstdint>
@@ -122,7 +123,8 @@ private:
     int width = 0, height = 0;
     PixelFormat format = PixelFormatUndefined;
     int stride = 0;
-    // Indexed pixels, or the straight pixels of 32-bit ARGB.
+    // Indexed pixels, or the straight pixels of 32-bit ARGB (empty until
+    // the first write).
     std::vector<uint8_t> pixels;
     ColorPalette palette;
     cairo_surface_t *surface = nullptr;
