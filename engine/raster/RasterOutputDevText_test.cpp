@@ -526,3 +526,56 @@ TEST_F(RasterText, MissingGlyphsComeFromTheFallbackFace) {
     // A space the font lacks is never taken from the fallback face.
     EXPECT_EQ(ink("00010003", true), hangul);
 }
+
+// A cached glyph whose procedure draws eight cached glyphs of its own set:
+// the last of them takes over the outer glyph's way while the outer cell is
+// still open, and the outer glyph must not write its cell into that way.
+TEST_F(RasterText, NestedGlyphsTakingTheOpenWayOver) {
+    // Codes 97 ('a') and 1, 9, ..., 57 share set 1 of the cache.
+    const int inner[8] = {1, 9, 17, 25, 33, 41, 49, 57};
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
+                  "/T3 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", "0 0 1 rg BT /T3 40 Tf 10 30 Td (aa) Tj ET");
+    std::string differences = "[97 /a", procs = "/a 6 0 R", shown;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "g" + std::to_string(i);
+        differences += " " + std::to_string(inner[i]) + " /" + name;
+        procs += " /" + name + " " + std::to_string(7 + i) + " 0 R";
+        char octal[8];
+        snprintf(octal, sizeof octal, "\\%03o", inner[i]);
+        shown += octal;
+    }
+    b.addObjectAt(5, 0,
+                  "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
+                  "/FirstChar 0 /LastChar 97 /Widths [" +
+                      std::string(97 * 2, ' ').replace(0, 0, "") + "] /Encoding << /Differences " + differences +
+                      "] >> /CharProcs << " + procs + " >> /Resources << /Font << /T3 5 0 R >> >> >>");
+    // The outer glyph: a large square, then the small inner glyphs in a row
+    // at the outer glyph's own matrix (so in the same cache).
+    b.addStreamAt(6, 0, "",
+                  "1000 0 0 0 900 900 d1 0 0 900 900 re f 1 g BT /T3 1000 Tf 50 400 Td (" + shown + ") Tj ET");
+    for (int i = 0; i < 8; ++i) b.addStreamAt(7 + i, 0, "", "100 0 0 0 80 80 d1 0 0 80 80 re f");
+    b.setTrailer("Root", "1 0 R");
+    std::string pdf = b.build();
+    // Widths: 100 for the inner codes, 1000 for "a".
+    std::string widths;
+    for (int c = 0; c <= 97; ++c) widths += c == 97 ? "1000 " : "100 ";
+    const size_t at = pdf.find("/Widths [");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = pdf.find(']', at);
+    pdf.replace(at, end - at + 1, "/Widths [" + widths + "]");
+    // The builder's offsets changed: the reader rebuilds them.
+    EngineDocument *d = open(pdf);
+    CountingDevice dev;
+    auto bitmap = Draw(d, &dev);
+    // Every procedure ran twice: the last inner glyph took the outer one's
+    // way, and the second outer glyph then the first inner one's.
+    EXPECT_EQ(dev.boxSets, 2 * (1 + 8));
+    // Two squares of 36 pixels, the inner glyphs adding only coverage to
+    // them (the reference renderer refuses a Type 3 font inside itself).
+    EXPECT_NEAR(Painted(*bitmap), 2 * 36 * 36, 150);
+}
