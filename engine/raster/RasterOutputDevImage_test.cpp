@@ -18,6 +18,7 @@
 #include "raster/RasterImageCache.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/FilterTestEncoders.h"
@@ -597,6 +598,57 @@ TEST(RasterOutputDevImage, ImageXObjectPagesMatchReference) {
             const ComparisonResult r =
                 CompareWithReference(ours, theirs, t, "xobject-" + c.name + "-" + std::to_string(dpi));
             EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
+        }
+        cache->release();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Image pages of the real files: drawn twice through a cache (the second
+// time from it) and compared with mutool.
+TEST(RasterOutputDevImage, ImagePagesOfRealFiles) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    // The ImageMagick pages are 4 x 4 pixels at 72 dpi: one pixel of
+    // another reduction filter weighs a sixteenth. The CMYK page converts
+    // by other formulas; the PDF 2.0 page also has text, shown with other
+    // fonts.
+    const struct {
+        const char *file;
+        double meanLimit;
+    } files[] = {
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-images.pdf", 8},
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-lzw.pdf", 8},
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-CCITTFaxDecode.pdf", 8},
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-ASCII85Decode.pdf", 8},
+        {"py-pdf-sample-files/018-base64-image_base64image.pdf", 3},
+        {"py-pdf-sample-files/019-grayscale-image_grayscale-image.pdf", 3},
+        {"py-pdf-sample-files/023-cmyk-image_cmyk-image.pdf", 20},
+        {"py-pdf-sample-files/003-pdflatex-image_pdflatex-image.pdf", 3},
+        {"pdf20examples/PDF-2.0-image-with-BPC.pdf", 5},
+    };
+    for (const auto &f : files) {
+        const std::string path = corpus + "/" + f.file;
+        EngineMessages quiet;
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!doc.isOk()) continue;
+        RasterImageCache *cache = new RasterImageCache("corpus", 0);
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+        for (int pass = 0; pass < 2; ++pass) {
+            const RgbImage ours = RenderWithCache(&doc, 72, cache);
+            ImageTolerance t = ImageToleranceForPages();
+            t.meanLimit = f.meanLimit;
+            t.outlierShare = 0.04;
+            std::string name = f.file;
+            name = "corpus-" + name.substr(name.find('/') + 1);
+            const ComparisonResult r = CompareWithReference(ours, theirs, t, name);
+            EXPECT_TRUE(r.ok) << f.file << " pass " << pass << ": " << r.message;
         }
         cache->release();
     }
