@@ -194,6 +194,22 @@ TEST(RasterImageCached, CachesAtTheDisplayedSizeAndRefillsWhenZoomed) {
     e->release();
 }
 
+TEST(RasterImageCached, EnlargedImagesAboveThirtyTwoSamplesAreInterpolated) {
+    // Columns alternating 0 and 240, drawn three times their size with
+    // anti-aliasing: values between the two appear only for 33 samples.
+    for (int n : {32, 33}) {
+        TestRaster r(100, 100, kRasterMono8, false, true);
+        std::vector<uint8_t> v(static_cast<size_t>(n) * n);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i % n % 2 ? 240 : 0);
+        MemImage img = Gray(n, n, v);
+        const double m[6] = {3.0 * n, 0, 0, 3.0 * n, 0, 0};
+        ASSERT_EQ(r->drawImageCached(MemImage::next, &img, kRasterMono8, false, n, n, m, nullptr), 0);
+        int between = 0;
+        for (int x = 0; x < 3 * n; ++x) between += r.pixel(x, 10)[0] != 0 && r.pixel(x, 10)[0] != 240;
+        EXPECT_EQ(between > 0, n == 33) << n;
+    }
+}
+
 TEST(RasterImageCached, RefusesWhatItCannotDraw) {
     TestRaster bgr(8, 8, kRasterBGR8, false);
     const double m[6] = {8, 0, 0, 8, 0, 0};
