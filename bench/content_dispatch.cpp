@@ -12,19 +12,15 @@
 #include "content/GfxDrawState.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "raster/OutputDev.h"
 #include "support/DocumentTestUtil.h"
+#include "support/NullOutputDev.h"
 #include "support/PdfBuilder.h"
 
 namespace {
 
 constexpr int kOperators = 2000000;
 
-struct NullDevice : OutputDev {
-    bool isTopDown() override { return true; }
-    bool wantsGlyphCalls() override { return false; }
-    bool interpretsType3Glyphs() override { return false; }
-};
+using NullDevice = tavro::test::NullOutputDev;
 
 std::unique_ptr<EngineDocument> BigPage() {
     std::string content;

@@ -16,8 +16,8 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "raster/OutputDev.h"
 #include "support/DocumentTestUtil.h"
+#include "support/NullOutputDev.h"
 #include "support/PdfBuilder.h"
 
 namespace {
@@ -26,11 +26,7 @@ constexpr int kOperators = 1000000;
 constexpr int kRecorded = 1;
 constexpr ObjRef kPageRef{3, 0};
 
-struct NullDevice : OutputDev {
-    bool isTopDown() override { return true; }
-    bool wantsGlyphCalls() override { return false; }
-    bool interpretsType3Glyphs() override { return false; }
-};
+using NullDevice = tavro::test::NullOutputDev;
 
 std::unique_ptr<EngineDocument> BigPage() {
     std::string content;

@@ -234,3 +234,30 @@ TEST(RichContentsRuns, SettersChangeEveryRun) {
     EXPECT_EQ(after->getString()->toStdString(), kept);
     tavro::SetRichContentsEditor(nullptr);
 }
+
+// Rich contents as annotation editors commonly store them: the body
+// carries the whole style, families come with fallbacks, and the
+// paragraph holds one span.
+TEST(CRichTextDoc, CommonEditorContents) {
+    const std::string rc = std::string(kHead) +
+                           " style=\"font-size:12.0pt;text-align:left;color:#FF0000;font-weight:normal;"
+                           "font-style:normal;font-family:Helvetica,sans-serif;font-stretch:normal\">"
+                           "<p dir=\"ltr\"><span style=\"font-family:Times New Roman;font-weight:bold\">Hello</span>"
+                           " world</p></body>";
+    CRichTextDoc doc;
+    auto text = Str(rc);
+    ASSERT_EQ(doc.LoadXhtml(nullptr, text.get()), 12);
+    const CRichTextStyle *hello = doc.getCell(0).style;
+    const CRichTextStyle *world = doc.getCell(6).style;
+    ASSERT_TRUE(hello && world);
+    EXPECT_STREQ(hello->fontName->getCString(), "Times New Roman-Bold");
+    EXPECT_STREQ(world->fontName->getCString(), "Helvetica");
+    for (const CRichTextStyle *s : {hello, world}) {
+        EXPECT_EQ(s->fontSize, 12);
+        EXPECT_EQ(s->r, 1);
+    }
+    CRichTextDoc again;
+    auto written = Str(Utf8(doc.ToXhtml(0, -1)));
+    ASSERT_EQ(again.LoadXhtml(nullptr, written.get()), doc.getCount());
+    for (int i = 0; i < doc.getCount(); ++i) EXPECT_TRUE(again.getCell(i).style->Equals(*doc.getCell(i).style)) << i;
+}

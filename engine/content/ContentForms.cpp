@@ -75,14 +75,7 @@ void ContentInterpreter::drawForm(const PDFValue *content, GfxResourceScope *res
     state->concatCTM(matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]);
     outputDev->matrixChanged(state, matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]);
 
-    state->moveTo(box[0], box[1]);
-    state->getPath()->lineTo(box[2], box[1]);
-    state->getPath()->lineTo(box[2], box[3]);
-    state->getPath()->lineTo(box[0], box[3]);
-    state->closePath();
-    state->clipToPath();
-    outputDev->clipToPath(state);
-    state->clearPath();
+    clipToBox(box);
 
     const bool group = softMask || transparencyGroup;
     if (group) {

@@ -64,16 +64,18 @@ ContentInterpreter::ContentInterpreter(EngineDocument *doc, OutputDev *out, int 
     outputDev->setDefaultMatrix(state->getCTM());
     outputDev->allStateChanged(state);
     for (int i = 0; i < 6; ++i) patternBaseMatrix[i] = state->getCTM()[i];
-    if (cropBox) {
-        state->moveTo(cropBox[0], cropBox[1]);
-        state->getPath()->lineTo(cropBox[2], cropBox[1]);
-        state->getPath()->lineTo(cropBox[2], cropBox[3]);
-        state->getPath()->lineTo(cropBox[0], cropBox[3]);
-        state->closePath();
-        state->clipToPath();
-        outputDev->clipToPath(state);
-        state->clearPath();
-    }
+    if (cropBox) clipToBox(cropBox);
+}
+
+void ContentInterpreter::clipToBox(const double *box) {
+    state->moveTo(box[0], box[1]);
+    state->getPath()->lineTo(box[2], box[1]);
+    state->getPath()->lineTo(box[2], box[3]);
+    state->getPath()->lineTo(box[0], box[3]);
+    state->closePath();
+    state->clipToPath();
+    outputDev->clipToPath(state);
+    state->clearPath();
 }
 
 ContentInterpreter::~ContentInterpreter() {
@@ -567,6 +569,7 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
         case H::MoveSetShowText: handleMoveSetShowText(args); break;
         case H::ShowSpaceText: handleShowSpaceText(args); break;
         case H::XObject: opXObject(args); break;
+        case H::ShFill: handleShFill(args); break;
         case H::SetCharWidth: tavro::RecordOrApply<GfxOpSetCharWidth>(this, args[0].getNum(), args[1].getNum()); break;
         case H::SetCacheDevice: {
             double v[6];
@@ -575,7 +578,7 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
             break;
         }
         default:
-            // Text and shadings are handled by their own operators.
+            // Text is handled by its own operators.
             break;
     }
 }

@@ -216,10 +216,10 @@ public:
     // --- pattern fills (ContentPatternFill.cpp)
     void paintPatternFill(bool evenOdd);
     void paintPatternStroke();
+    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
     // text: the area is the current (text) clip, not the current path.
     void paintTilingPattern(GfxTilingPattern *pattern, bool stroke, bool evenOdd, bool text);
     void paintShadingPattern(GfxShadingPattern *pattern, bool stroke, bool evenOdd, bool text);
-    void fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert, bool inlineImage);
 
 private:
     // Calls the handler of a table row.
@@ -227,6 +227,8 @@ private:
     // Ends a path painting operator: applies a pending clip and clears the
     // path.
     void endPath();
+    // Clips to the rectangle x0, y0, x1, y1 (user space).
+    void clipToBox(const double *box);
     // Replays the current list.
     void replay(GfxOpList *list);
     void opConcat(PDFValue *args);

@@ -26,51 +26,6 @@ constexpr FixedColorComp kOne = kColorCompOne;
 const char *kRamp = "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>";
 const char *kFlat = "/Function << /FunctionType 2 /Domain [0 1] /C0 [0.5] /C1 [0.5] /N 1 >>";
 
-struct Piece {
-    ColorValue color;
-    std::vector<double> x, y;
-    int subpaths = 0;
-    double xMin() const { return *std::min_element(x.begin(), x.end()); }
-    double xMax() const { return *std::max_element(x.begin(), x.end()); }
-};
-
-// Keeps every filled piece with its colour and path.
-class PieceDev : public RecordingOutputDev {
-public:
-    std::vector<Piece> pieces;
-    bool visible = true;
-    bool native = false;
-    std::vector<std::string> nativeFills;
-
-    void fillPath(GfxDrawState *s) override {
-        Piece p;
-        p.color = s->fillColor;
-        GfxPathData *path = s->getPath();
-        for (int i = 0; i < path->getLength(); ++i) {
-            p.x.push_back(path->getX(i));
-            p.y.push_back(path->getY(i));
-            p.subpaths += (path->getFlags(i) & pathFirst) != 0;
-        }
-        pieces.push_back(p);
-        RecordingOutputDev::fillPath(s);
-    }
-    bool isObjectVisible(double, double, double, double, int, const double *, GfxDrawState *, const ObjRef *) override {
-        return visible;
-    }
-    bool handlesShadings() override { return native; }
-    bool fillAxialShading(GfxDrawState *, GfxShading *) override { return nativeFill("axial"); }
-    bool fillRadialShading(GfxDrawState *, GfxShading *) override { return nativeFill("radial"); }
-    bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return nativeFill("function"); }
-    bool fillGouraudShading(GfxDrawState *, GfxShading *) override { return nativeFill("gouraud"); }
-    bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return nativeFill("patch"); }
-
-private:
-    bool nativeFill(const char *name) {
-        nativeFills.push_back(name);
-        return true;
-    }
-};
-
 int AbortAfter(void *data) {
     int *left = static_cast<int *>(data);
     return --*left < 0;

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "content/ContentInterpreter.h"
 #include "content/ContentLexer.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxFont.h"
+#include "content/GfxOpList.h"
 #include "content/GfxPattern.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
@@ -22,10 +24,12 @@ namespace {
 // Glyph procedures that show Type 3 text again nest like forms and are cut
 // off at the same depth.
 constexpr int kMaxNestingDepth = 100;
-// Tz and TJ numbers are in thousandths and hundredths.
-constexpr double kPercent = 0.01;
+// TJ numbers are in thousandths of an em.
 constexpr double kThousandth = 0.001;
 constexpr int kSpaceByte = 32;
+constexpr int kTilingPatternType = 1;
+constexpr int kShadingPatternType = 2;
+constexpr const char *kBadShowSpaceElement = "Element of show/space array must be number or string";
 // Unicode values a font gives for one character.
 constexpr int kMaxCharUnicode = 8;
 // Clip-only render mode, and clip mode with stroking.
@@ -55,83 +59,112 @@ bool IsOneByteSpace(const DecodedChar &c, const char *p) {
 
 }  // namespace
 
-void ContentInterpreter::handleBeginText() {
-    state->textMatrix[0] = 1;
-    state->textMatrix[1] = 0;
-    state->textMatrix[2] = 0;
-    state->textMatrix[3] = 1;
-    state->textMatrix[4] = 0;
-    state->textMatrix[5] = 0;
-    state->textMoveTo(0, 0);
-    outputDev->textMatrixChanged(state);
-    outputDev->textPositionChanged(state);
-    fontUpdatePending = true;
-}
+// Each handler records its operator while a list is being recorded and
+// applies it at once otherwise; the recorded operators call the same
+// operations when they are replayed.
 
-void ContentInterpreter::handleEndText() { outputDev->textObjectEnded(state); }
+void ContentInterpreter::handleBeginText() { tavro::RecordOrApply<GfxOpBeginText>(this); }
+
+void ContentInterpreter::handleEndText() { tavro::RecordOrApply<GfxOpEndText>(this); }
 
 void ContentInterpreter::handleSetCharSpacing(PDFValue *args) {
-    state->charSpace = args[0].getNum();
-    outputDev->charSpacingChanged(state);
+    tavro::RecordOrApply<GfxOpSetTextParam>(this, GfxOpSetTextParam::charSpacing, args[0].getNum());
 }
 
 void ContentInterpreter::handleSetWordSpacing(PDFValue *args) {
-    state->wordSpace = args[0].getNum();
-    outputDev->wordSpacingChanged(state);
+    tavro::RecordOrApply<GfxOpSetTextParam>(this, GfxOpSetTextParam::wordSpacing, args[0].getNum());
 }
 
 void ContentInterpreter::handleSetHorizScaling(PDFValue *args) {
-    state->horizScaling = args[0].getNum() * kPercent;
-    outputDev->horizScalingChanged(state);
-    fontUpdatePending = true;
+    tavro::RecordOrApply<GfxOpSetTextParam>(this, GfxOpSetTextParam::horizScaling, args[0].getNum());
 }
 
-void ContentInterpreter::handleSetTextLeading(PDFValue *args) { state->leading = args[0].getNum(); }
+void ContentInterpreter::handleSetTextLeading(PDFValue *args) {
+    tavro::RecordOrApply<GfxOpSetTextParam>(this, GfxOpSetTextParam::leading, args[0].getNum());
+}
 
-void ContentInterpreter::handleSetFont(PDFValue *args) { setFont(lookupFont(args[0].getName()), args[1].getNum()); }
+void ContentInterpreter::handleSetFont(PDFValue *args) {
+    // The operator holds a reference of its own (a recorded list outlives
+    // the scope that found the font).
+    GfxFont *font = lookupFont(args[0].getName());
+    if (font) font->AddRef();
+    tavro::RecordOrApply<GfxOpSetFont>(this, font, args[1].getNum());
+}
 
 void ContentInterpreter::handleSetTextRender(PDFValue *args) {
-    state->renderMode = args[0].getInt();
-    outputDev->renderModeChanged(state);
+    tavro::RecordOrApply<GfxOpSetTextParam>(this, GfxOpSetTextParam::renderMode, double(args[0].getInt()));
 }
 
 void ContentInterpreter::handleSetTextRise(PDFValue *args) {
-    state->rise = args[0].getNum();
-    outputDev->riseChanged(state);
+    tavro::RecordOrApply<GfxOpSetTextParam>(this, GfxOpSetTextParam::rise, args[0].getNum());
 }
 
 void ContentInterpreter::handleTextMove(PDFValue *args) {
-    state->textMoveTo(state->lineX + args[0].getNum(), state->lineY + args[1].getNum());
-    outputDev->textPositionChanged(state);
+    tavro::RecordOrApply<GfxOpTextMove>(this, GfxOpTextMove::move, args[0].getNum(), args[1].getNum());
 }
 
 void ContentInterpreter::handleTextMoveSet(PDFValue *args) {
-    state->leading = -args[1].getNum();
-    handleTextMove(args);
+    tavro::RecordOrApply<GfxOpTextMove>(this, GfxOpTextMove::moveSet, args[0].getNum(), args[1].getNum());
 }
 
 void ContentInterpreter::handleSetTextMatrix(PDFValue *args) {
-    for (int i = 0; i < 6; ++i) state->textMatrix[i] = args[i].getNum();
-    state->textMoveTo(0, 0);
-    outputDev->textMatrixChanged(state);
-    outputDev->textPositionChanged(state);
-    fontUpdatePending = true;
+    double m[6];
+    for (int i = 0; i < 6; ++i) m[i] = args[i].getNum();
+    tavro::RecordOrApply<GfxOpSetTextMatrix>(this, m);
 }
 
 void ContentInterpreter::handleTextNextLine() {
-    state->textMoveTo(state->lineX, state->lineY - state->leading);
-    outputDev->textPositionChanged(state);
+    tavro::RecordOrApply<GfxOpTextMove>(this, GfxOpTextMove::nextLine, 0.0, 0.0);
 }
 
-void ContentInterpreter::handleShowText(PDFValue *args) { showText(args[0].getString()); }
+// The showing operators copy their strings only for a recorded list.
+void ContentInterpreter::handleShowText(PDFValue *args) {
+    if (isRecording())
+        record(new GfxOpShowText(GfxOpShowText::show, DynString::copy(args[0].getString())));
+    else
+        showText(args[0].getString());
+}
 
-void ContentInterpreter::handleMoveShowText(PDFValue *args) { moveShowText(args[0].getString()); }
+void ContentInterpreter::handleMoveShowText(PDFValue *args) {
+    if (isRecording())
+        record(new GfxOpShowText(GfxOpShowText::moveShow, DynString::copy(args[0].getString())));
+    else
+        moveShowText(args[0].getString());
+}
 
 void ContentInterpreter::handleMoveSetShowText(PDFValue *args) {
-    moveSetShowText(args[0].getNum(), args[1].getNum(), args[2].getString());
+    if (isRecording())
+        record(new GfxOpShowText(GfxOpShowText::moveSetShow, DynString::copy(args[2].getString()), args[0].getNum(),
+                                 args[1].getNum()));
+    else
+        moveSetShowText(args[0].getNum(), args[1].getNum(), args[2].getString());
 }
 
-void ContentInterpreter::handleShowSpaceText(PDFValue *args) { showSpaceText(&args[0]); }
+void ContentInterpreter::handleShowSpaceText(PDFValue *args) {
+    if (!isRecording()) {
+        showSpaceText(&args[0]);
+        return;
+    }
+    const int n = args[0].arrayGetLength();
+    std::vector<double> numbers;
+    std::vector<DynString *> strings;
+    std::vector<uint8_t> kinds;
+    kinds.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        tavro::ScopedValue e;
+        args[0].arrayGetResolved(i, &e);
+        if (e->isNumber()) {
+            numbers.push_back(e->getNum());
+            kinds.push_back(1);
+        } else if (e->isString()) {
+            strings.push_back(DynString::copy(e->getString()));
+            kinds.push_back(0);
+        } else {
+            EmitEngineError(errSyntaxError, getPosition(), kBadShowSpaceElement);
+        }
+    }
+    record(new GfxOpShowSpaceText(std::move(numbers), std::move(strings), std::move(kinds)));
+}
 
 void ContentInterpreter::setFont(GfxFont *font, double size) {
     if (!font) {
@@ -233,7 +266,7 @@ void ContentInterpreter::showSpaceText(const PDFValue *array) {
         else if (e->isString())
             showGlyphRun(e->getString());
         else
-            EmitEngineError(errSyntaxError, getPosition(), "Element of show/space array must be number or string");
+            EmitEngineError(errSyntaxError, getPosition(), kBadShowSpaceElement);
     }
     outputDev->endShowOperator(state);
 }
@@ -431,10 +464,14 @@ void ContentInterpreter::fillTextWithPattern(double x0, double y0, double riseX,
     state->renderMode = 0;
     outputDev->renderModeChanged(state);
     if (outputDev->needsNonText() && state->getFillPattern()) {
-        const int type = state->getFillPattern()->getType();
-        if (type != 1 && type != 2)
+        GfxPattern *pattern = state->getFillPattern();
+        const int type = pattern->getType();
+        if (type == kTilingPatternType)
+            paintTilingPattern(static_cast<GfxTilingPattern *>(pattern), false, false, true);
+        else if (type == kShadingPatternType)
+            paintShadingPattern(static_cast<GfxShadingPattern *>(pattern), false, false, true);
+        else
             EmitEngineError(errSyntaxError, getPosition(), "Unknown pattern type ({0:d}) in fill", type);
-        // Tiling and shading fills come with the pattern painting.
     }
     restoreState();
     outputDev->popTextPosition(state);

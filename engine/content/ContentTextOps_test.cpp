@@ -91,10 +91,13 @@ std::unique_ptr<EngineDocument> TextDoc(const std::string &content, const std::s
     return doc;
 }
 
+constexpr int kDirect = -1;
+constexpr int kRecorded = 1;
+
 void Show(const std::string &content, GlyphDev *dev, const std::string &font = kHelvetica,
-          const std::string &extra = "") {
+          const std::string &extra = "", int listMode = kDirect) {
     auto doc = TextDoc(content, font, kHelvetica, extra);
-    doc->getPage(1)->display(dev, 0, 0, false, 1, 0, -1, nullptr, nullptr, kDPI, kDPI);
+    doc->getPage(1)->display(dev, 0, 0, false, 1, 0, listMode, nullptr, nullptr, kDPI, kDPI);
 }
 
 // The standard fonts' widths come with the engine's configuration.
@@ -258,24 +261,28 @@ TEST_F(ContentTextOps, Type3GlyphsRunTheirProceduresUnderTheGlyphMatrix) {
     b.setTrailer("Root", "1 0 R");
     auto doc = OpenPdfBytes(b.build());
     ASSERT_TRUE(doc->isOk());
-    GlyphDev dev;
-    doc->getPage(1)->display(&dev, 0, 0, false, 1, 0, -1, nullptr, nullptr, kDPI, kDPI);
-    ASSERT_GE(dev.type3Matrices.size(), 3u);
-    // The default matrix of a 72 dpi top-down page flips y.
-    const double *m0 = dev.getDefaultMatrix();
-    const std::vector<double> first = {0.01 * m0[0],
-                                       0.01 * m0[1],
-                                       0.01 * m0[2],
-                                       0.01 * m0[3],
-                                       m0[0] * 20 + m0[2] * 30 + m0[4],
-                                       m0[1] * 20 + m0[3] * 30 + m0[5]};
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(dev.type3Matrices[0][i], first[i], 1e-9) << i;
-    // The second glyph is one em (10 units) further.
-    EXPECT_NEAR(dev.type3Matrices[1][4] - dev.type3Matrices[0][4], 10 * m0[0], 1e-9);
-    EXPECT_EQ(dev.count("fillPath 0,0 1000,0 1000,1000 0,1000 0,0"), 2);
-    // The self-showing glyph is cut off; pushes and pops still match.
-    EXPECT_LT(dev.type3Matrices.size(), 200u);
-    EXPECT_EQ(dev.count("pushState"), dev.count("popState"));
+    // A replayed page still runs the glyph procedures directly.
+    for (int mode : {kDirect, kRecorded}) {
+        SCOPED_TRACE(mode);
+        GlyphDev dev;
+        doc->getPage(1)->display(&dev, 0, 0, false, 1, 0, mode, nullptr, nullptr, kDPI, kDPI);
+        ASSERT_GE(dev.type3Matrices.size(), 3u);
+        // The default matrix of a 72 dpi top-down page flips y.
+        const double *m0 = dev.getDefaultMatrix();
+        const std::vector<double> first = {0.01 * m0[0],
+                                           0.01 * m0[1],
+                                           0.01 * m0[2],
+                                           0.01 * m0[3],
+                                           m0[0] * 20 + m0[2] * 30 + m0[4],
+                                           m0[1] * 20 + m0[3] * 30 + m0[5]};
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(dev.type3Matrices[0][i], first[i], 1e-9) << i;
+        // The second glyph is one em (10 units) further.
+        EXPECT_NEAR(dev.type3Matrices[1][4] - dev.type3Matrices[0][4], 10 * m0[0], 1e-9);
+        EXPECT_EQ(dev.count("fillPath 0,0 1000,0 1000,1000 0,1000 0,0"), 2);
+        // The self-showing glyph is cut off; pushes and pops still match.
+        EXPECT_LT(dev.type3Matrices.size(), 200u);
+        EXPECT_EQ(dev.count("pushState"), dev.count("popState"));
+    }
 }
 
 TEST_F(ContentTextOps, Type3TextOnADeviceWithoutProceduresReachesShowGlyph) {
@@ -288,4 +295,33 @@ TEST_F(ContentTextOps, Type3TextOnADeviceWithoutProceduresReachesShowGlyph) {
     ASSERT_EQ(dev.glyphs.size(), 2u);
     EXPECT_NEAR(dev.glyphs[0].dx, 5, 1e-9);
     EXPECT_TRUE(dev.type3Matrices.empty());
+}
+
+// Text drawn from a recorded list reaches the device exactly as text drawn
+// directly, messages included.
+TEST_F(ContentTextOps, RecordedTextReplaysTheDirectCalls) {
+    const std::string catalog = "/OCProperties << /OCGs [7 0 R] /D << /OFF [7 0 R] >> >>";
+    for (const char *content : {
+             "BT /F1 12 Tf 1 Tc 3 Tw 50 Tz 2 Tr 4 Ts 14 TL 10 20 Td (a b) Tj 0 -5 TD (c) ' 1 2 (d) \" T* ET",
+             "BT /F2 9 Tf 2 0 0 2 5 5 Tm [(ab) -250 (c) /N 3] TJ /Nope 3 Tf (x) Tj ET",
+             "BT /F1 10 Tf /OC /Off BDC (hidden) Tj [(a) 1 (b)] TJ EMC ET",
+         }) {
+        SCOPED_TRACE(content);
+        EngineMessages directLog;
+        GlyphDev direct;
+        Show(content, &direct, kHelvetica, catalog, kDirect);
+        const std::string directMessages = directLog.joined();
+        EngineMessages replayLog;
+        GlyphDev replayed;
+        Show(content, &replayed, kHelvetica, catalog, kRecorded);
+        EXPECT_EQ(replayed.calls, direct.calls);
+        EXPECT_EQ(replayLog.joined(), directMessages);
+        ASSERT_EQ(replayed.glyphs.size(), direct.glyphs.size());
+        for (size_t i = 0; i < direct.glyphs.size(); ++i) {
+            EXPECT_EQ(replayed.glyphs[i].x, direct.glyphs[i].x);
+            EXPECT_EQ(replayed.glyphs[i].dx, direct.glyphs[i].dx);
+        }
+        EXPECT_EQ(replayed.shifts, direct.shifts);
+        EXPECT_EQ(replayed.hidden, direct.hidden);
+    }
 }

@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "content/GfxDrawState.h"
+#include "content/GfxResourceScope.h"
 #include "content/GfxXObject.h"
+#include "core/DynString.h"
 #include "core/RefKeyedCache.h"
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "support/CorpusFiles.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
+#include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/RecordingOutputDev.h"
 
@@ -31,10 +38,10 @@ std::unique_ptr<EngineDocument> ResourceDoc(const std::string &content, const st
     b.addObject("<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [9 0 R] /D << /OFF [9 0 R] >> >> >>");
     b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << "
-                "/XObject << /F1 5 0 R /Loop 6 0 R /Hid 7 0 R /Img 8 0 R /Grp 10 0 R /Mask 14 0 R >> "
+                "/XObject << /F1 5 0 R /Loop 6 0 R /Hid 7 0 R /Img 8 0 R /Grp 10 0 R /Mask 14 0 R /PS 16 0 R >> "
                 "/ExtGState << /G1 11 0 R /SM 12 0 R >> "
                 "/ColorSpace << /CS1 [/Indexed /DeviceRGB 1 <000000FFFFFF>] /P0 [/Pattern /DeviceRGB] >> "
-                "/Pattern << /Pat 13 0 R >> /Properties << /L1 9 0 R >> >> >>");
+                "/Pattern << /Pat 13 0 R >> /Properties << /L1 9 0 R >> /Font << /F 17 0 R >> >> >>");
     b.addStream("", content);
     b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 5 5]",
                 formContent.empty() ? "0 0 1 rg 0 0 10 10 re f" : formContent);
@@ -52,6 +59,8 @@ std::unique_ptr<EngineDocument> ResourceDoc(const std::string &content, const st
                 "0 0 2 2 re f");
     b.addStream("/Subtype /Image /Width 2 /Height 2 /ImageMask true", std::string("\x00\x00", 2));
     b.addStream("/Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Again 6 0 R >> >>", "/Again Do");
+    b.addStream("/Subtype /PS", "showpage");
+    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     b.setTrailer("Root", "1 0 R");
     auto doc = OpenPdfBytes(b.build());
     EXPECT_TRUE(doc->isOk());
@@ -80,6 +89,16 @@ int Count(const std::string &calls, const std::string &what) {
     return n;
 }
 
+// The page's operator calls of a document drawn in a mode, after checking
+// that every form and every state pushed is closed again.
+std::string BalancedOperators(const std::string &pdf, int mode) {
+    auto doc = OpenPdfBytes(pdf);
+    const std::string calls = Operators(Draw(doc.get(), mode));
+    EXPECT_EQ(Count(calls, "beginFormXObject"), Count(calls, "endFormXObject"));
+    EXPECT_EQ(Count(calls, "pushState"), Count(calls, "popState"));
+    return calls;
+}
+
 }  // namespace
 
 // Every operator this unit records, drawn directly and from its recorded
@@ -103,6 +122,9 @@ TEST(GfxOpList, ReplayGivesTheDeviceTheSameCallsAsDirectDispatch) {
         {"/SM gs 0 0 1 1 re f", "beginGroup softMask"},
         {"/F1 Do", "beginFormXObject 1,0,0,1,5,5"},
         {"/Grp Do", "endGroup popState compositeGroup"},
+        // A group starts opaque, with Normal blending.
+        {"/G1 gs /Grp Do", "blendModeChanged fillOpacityChanged strokeOpacityChanged removeSoftMask beginGroup"},
+        {"/PS Do", "paintPostScriptXObject"},
         {"/Img Do /Mask Do", "paintImage 2x2 paintImageMask 2x2"},
         {"BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI 0 0 1 1 re f", "paintImage 2x2"},
         {"/OC /L1 BDC 0 0 5 5 re f /F1 Do EMC /Span << /ActualText (abc) >> BDC 1 1 m 2 2 l S EMC",
@@ -253,4 +275,279 @@ TEST(GfxOpList, AnEditedFormDropsItsListAndClosingTheDocumentIsSafe) {
     // Destroying the document with lists and forms cached must not touch
     // freed caches (checked under the sanitizers).
     doc.reset();
+}
+
+namespace {
+
+// A trace without what recorded drawing leaves out on purpose: forms that
+// draw nothing (an empty list is skipped) and flushes of content that could
+// not be read (an empty list is still replayed).
+std::vector<std::string> WithoutEmptyForms(const std::vector<std::string> &calls) {
+    auto isState = [](const std::string &c) {
+        for (const char *prefix :
+             {"pushState", "popState", "matrixChanged", "clipToPath", "blendModeChanged", "fillOpacityChanged",
+              "strokeOpacityChanged", "removeSoftMask", "beginGroup", "endGroup", "compositeGroup"})
+            if (c.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> out;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == "flushDrawing") continue;
+        if (calls[i].rfind("beginFormXObject", 0) == 0) {
+            size_t j = i + 1;
+            while (j < calls.size() && isState(calls[j])) ++j;
+            if (j < calls.size() && calls[j] == "endFormXObject") {
+                i = j;
+                continue;
+            }
+        }
+        out.push_back(calls[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Pages of real files with their annotations: the recorded drawing and its
+// replay from the cache give the device the calls of direct dispatch.
+TEST(GfxOpList, RealPagesReplayAsTheyDispatch) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
+    constexpr int kPagesPerFile = 3;
+    int pages = 0;
+    int differing = 0;
+    for (const std::string &path : files) {
+        EngineMessages log;
+        EngineDocument direct(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        EngineDocument recorded(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!direct.isOk() || !recorded.isOk()) continue;
+        for (int n = 1; n <= direct.getPageCount() && n <= kPagesPerFile; ++n) {
+            RecordingOutputDev d, first, second;
+            direct.getPage(n)->display(&d, 0, 0, false, 1, 1, kDirect, nullptr, nullptr, kDPI, kDPI);
+            recorded.getPage(n)->display(&first, 0, 0, false, 1, 1, kRecorded, nullptr, nullptr, kDPI, kDPI);
+            recorded.getPage(n)->display(&second, 0, 0, false, 1, 1, kRecorded, nullptr, nullptr, kDPI, kDPI);
+            EXPECT_EQ(second.calls, first.calls) << path << " page " << n;
+            if (WithoutEmptyForms(first.calls) != WithoutEmptyForms(d.calls)) {
+                ++differing;
+                size_t at = 0;
+                while (at < first.calls.size() && at < d.calls.size() && first.calls[at] == d.calls[at]) ++at;
+                auto near = [&](const std::vector<std::string> &v) {
+                    std::string s;
+                    for (size_t i = at; i < v.size() && i < at + 6; ++i) s += v[i] + " | ";
+                    return s;
+                };
+                ADD_FAILURE() << path << " page " << n << " call " << at << "\n  recorded: " << near(first.calls)
+                              << "\n  direct:   " << near(d.calls);
+            }
+            ++pages;
+        }
+    }
+    std::printf("corpus: %d pages replayed, %d differ from direct dispatch\n", pages, differing);
+}
+
+// Render threads of one document share its recorded lists: one records,
+// the others wait on the document lock and replay. `make tsan` runs it.
+TEST(GfxOpList, RenderThreadsShareTheRecordedLists) {
+    tavro::RefCountLock *counts = NewRefCountLock();
+    SetRefCountLock(counts);
+    {
+        auto doc = ResourceDoc(
+            "0 0 1 rg 0 0 10 10 re f /F1 Do /G1 gs /Img Do BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI");
+        std::recursive_mutex documentLock;
+        doc->getXRef()->setFetchLock(&documentLock);
+        constexpr int kThreads = 4;
+        std::vector<std::vector<std::string>> traces(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) threads.emplace_back([&, t] { traces[t] = Draw(doc.get(), kRecorded); });
+        for (std::thread &th : threads) th.join();
+        for (int t = 1; t < kThreads; ++t) EXPECT_EQ(traces[t], traces[0]);
+        EXPECT_EQ(doc->getXRef()->getOpListCache()->getCount(), 2);
+        doc->getXRef()->setFetchLock(nullptr);
+    }
+    SetRefCountLock(nullptr);
+    DeleteRefCountLock(counts);
+}
+
+// A soft-mask group whose graphics state brings the same group again.
+TEST(GfxOpList, ASoftMaskThatUsesItselfReportsTheLoop) {
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Contents 4 0 R "
+                "/Resources << /ExtGState << /E 5 0 R >> >> >>");
+    b.addStream("", "/E gs 0 0 1 1 re f");
+    b.addObject("<< /SMask << /S /Luminosity /G 6 0 R >> >>");
+    b.addStream("/Subtype /Form /BBox [0 0 20 20] /Group << /S /Transparency >> "
+                "/Resources << /ExtGState << /E 5 0 R >> >>",
+                "/E gs 0 0 2 2 re f");
+    b.setTrailer("Root", "1 0 R");
+    for (int mode : {kDirect, kRecorded}) {
+        SCOPED_TRACE(mode);
+        EngineMessages log;
+        const std::string calls = BalancedOperators(b.build(), mode);
+        EXPECT_LE(Count(calls, "beginGroup softMask"), 1) << calls;
+        EXPECT_LE(log.count("Loop in content streams"), 1) << log.joined();
+    }
+}
+
+namespace {
+
+// Hears the text-state notifications as well.
+class TextStateDev : public RecordingOutputDev {
+public:
+    void textMatrixChanged(GfxDrawState *) override { calls.push_back("textMatrixChanged"); }
+    void textPositionChanged(GfxDrawState *) override { calls.push_back("textPositionChanged"); }
+    void charSpacingChanged(GfxDrawState *) override { calls.push_back("charSpacingChanged"); }
+    void renderModeChanged(GfxDrawState *) override { calls.push_back("renderModeChanged"); }
+    void riseChanged(GfxDrawState *) override { calls.push_back("riseChanged"); }
+    void wordSpacingChanged(GfxDrawState *) override { calls.push_back("wordSpacingChanged"); }
+    void horizScalingChanged(GfxDrawState *) override { calls.push_back("horizScalingChanged"); }
+    void textObjectEnded(GfxDrawState *) override { calls.push_back("textObjectEnded"); }
+};
+
+}  // namespace
+
+// The recorded text-state operators change the state and tell the device
+// as their operators do at once; their sizes are what the cache accounts.
+TEST(GfxOpList, TextStateRecordsApplyThemselves) {
+    auto doc = ResourceDoc("");
+    XRefTable *xref = doc->getXRef();
+    tavro::ResourceScopePtr scope(new GfxResourceScope(xref, nullptr, nullptr, nullptr));
+    const double pageBox[4] = {0, 0, 200, 100};
+    TextStateDev dev;
+    ContentInterpreter interp(doc.get(), &dev, 1, scope.get(), pageBox, nullptr, 0, kRecorded, nullptr, nullptr, kDPI,
+                              kDPI);
+    GfxDrawState *state = interp.getState();
+    dev.calls.clear();
+    using P = GfxOpSetTextParam;
+    using M = GfxOpTextMove;
+    const double tm[6] = {2, 0, 0, 2, 100, 50};
+    std::vector<std::unique_ptr<GfxOp>> ops;
+    ops.emplace_back(new GfxOpBeginText());
+    ops.emplace_back(new P(P::charSpacing, 2));
+    ops.emplace_back(new P(P::leading, 14));
+    ops.emplace_back(new P(P::renderMode, 3));
+    ops.emplace_back(new P(P::rise, 1.5));
+    ops.emplace_back(new P(P::wordSpacing, 4));
+    ops.emplace_back(new P(P::horizScaling, 50));
+    ops.emplace_back(new M(M::move, 10, 20));
+    ops.emplace_back(new M(M::moveSet, 5, -12));
+    ops.emplace_back(new M(M::nextLine, 0, 0));
+    for (auto &op : ops) op->execute(&interp, state, &dev);
+    EXPECT_EQ(dev.joined(),
+              "textMatrixChanged textPositionChanged charSpacingChanged renderModeChanged riseChanged "
+              "wordSpacingChanged horizScalingChanged textPositionChanged textPositionChanged textPositionChanged");
+    EXPECT_EQ(state->charSpace, 2);
+    EXPECT_EQ(state->renderMode, 3);
+    EXPECT_EQ(state->rise, 1.5);
+    EXPECT_EQ(state->wordSpace, 4);
+    EXPECT_EQ(state->horizScaling, 0.5);
+    // TD set the leading to 12; T* then moved down by it.
+    EXPECT_EQ(state->leading, 12);
+    EXPECT_EQ(state->lineX, 15);
+    EXPECT_EQ(state->lineY, -4);
+    dev.calls.clear();
+    GfxOpSetTextMatrix(tm).execute(&interp, state, &dev);
+    GfxOpEndText().execute(&interp, state, &dev);
+    EXPECT_EQ(dev.joined(), "textMatrixChanged textPositionChanged textObjectEnded");
+    EXPECT_EQ(state->curX, 100);
+    EXPECT_EQ(state->curY, 50);
+
+    struct Size {
+        int bytes, expected;
+    } sizes[] = {
+        {P(P::horizScaling, 1).byteSize(), 16},
+        {P(P::renderMode, 1).byteSize(), 8},
+        {M(M::move, 1, 1).byteSize(), 24},
+        {M(M::nextLine, 0, 0).byteSize(), 4},
+        {GfxOpSetTextMatrix(tm).byteSize(), 56},
+        {GfxOpShowText(GfxOpShowText::show, DynString::fromCStr("abc")).byteSize(), 19},
+        {GfxOpShowText(GfxOpShowText::moveSetShow, DynString::fromCStr("abc"), 1, 2).byteSize(), 43},
+        {GfxOpShowSpaceText({1, 2}, {DynString::fromCStr("a")}, {0, 1, 1}).byteSize(), 12 * 2 + 5 + 24},
+        {GfxOpSetFont(nullptr, 12).byteSize(), 16},
+        {GfxOpBeginMarkedContent(0, nullptr, {1, 2, 3}).byteSize(), 32},
+    };
+    for (const Size &s : sizes) EXPECT_EQ(s.bytes, s.expected);
+}
+
+// On the raster device: after a form that ends in extra Q, the page's fill
+// is still clipped by the clip set before the form.
+TEST(GfxOpList, TheCallersClipSurvivesAFormsExtraRestoresOnTheRaster) {
+    for (int mode : {kDirect, kRecorded}) {
+        SCOPED_TRACE(mode);
+        auto doc = ResourceDoc("q 0 0 50 50 re W n /F1 Do 1 0 0 rg 0 0 200 100 re f Q", "Q Q 0 0 1 rg 0 0 10 10 re f");
+        const RgbImage image = RenderPageRgb(doc.get(), 1, kDPI, mode);
+        auto pixel = [&](int x, int y) {
+            const uint8_t *p = image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 3;
+            return (p[0] << 16) | (p[1] << 8) | p[2];
+        };
+        // Device y grows downwards: user (25, 25) is pixel (25, 75).
+        EXPECT_EQ(pixel(25, 75), 0xff0000);
+        EXPECT_EQ(pixel(100, 50), 0xffffff);
+        EXPECT_EQ(pixel(25, 10), 0xffffff);
+    }
+}
+
+// A chain of forms deeper than the nesting limit: drawing stops at the
+// limit, recorded or not, and every form begun is ended.
+TEST(GfxOpList, DeeplyNestedFormsStopAtTheNestingLimit) {
+    constexpr int kChain = 130;
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Contents 4 0 R "
+                "/Resources << /XObject << /X 5 0 R >> >> >>");
+    b.addStream("", "/X Do");
+    for (int i = 0; i < kChain; ++i) {
+        const std::string next = std::to_string(6 + i);
+        b.addStream("/Subtype /Form /BBox [0 0 20 20] /Resources << /XObject << /X " + next + " 0 R >> >>",
+                    "1 w /X Do");
+    }
+    b.setTrailer("Root", "1 0 R");
+    for (int mode : {kDirect, kRecorded}) {
+        SCOPED_TRACE(mode);
+        EngineMessages log;
+        const int begun = Count(BalancedOperators(b.build(), mode), "beginFormXObject");
+        EXPECT_GT(begun, 0);
+        EXPECT_LE(begun, ContentInterpreter::kMaxFormNesting + 1);
+    }
+}
+
+// A form with nothing in it: drawn directly the device sees the form begin
+// and end; from a recorded (empty) list it hears nothing of it.
+TEST(GfxOpList, AFormWithoutOperatorsIsSkippedWhenRecorded) {
+    auto direct = ResourceDoc("/F1 Do", " ");
+    EXPECT_EQ(Count(Operators(Draw(direct.get(), kDirect)), "beginFormXObject"), 1);
+    auto recorded = ResourceDoc("/F1 Do", " ");
+    EXPECT_EQ(Operators(Draw(recorded.get(), kRecorded)), "");
+}
+
+namespace {
+
+// A device that wants what optional content hides.
+class HiddenCountDev : public RecordingOutputDev {
+public:
+    bool needsHiddenCharCount() override { return true; }
+    void countHiddenChars(int n) override { calls.push_back("countHiddenChars " + std::to_string(n)); }
+    void showGlyph(GfxDrawState *, double, double, double, double, double, double, uint32_t, int, const uint32_t *,
+                   int) override {
+        calls.push_back("showGlyph");
+    }
+};
+
+}  // namespace
+
+TEST(GfxOpList, HiddenTextIsCountedForDevicesThatAskAndHiddenFormsStillRun) {
+    for (int mode : {kDirect, kRecorded}) {
+        SCOPED_TRACE(mode);
+        auto doc = ResourceDoc("/OC /L1 BDC BT /F 12 Tf (abc) Tj [(de) 5 (f)] TJ ET /F1 Do EMC BT /F 12 Tf (g) Tj ET");
+        HiddenCountDev dev;
+        const std::string calls = Operators(Draw(doc.get(), mode, &dev));
+        EXPECT_EQ(Count(calls, "countHiddenChars"), 3) << calls;
+        EXPECT_NE(calls.find("countHiddenChars 3 countHiddenChars 2 countHiddenChars 1"), std::string::npos) << calls;
+        // The hidden form is run for the count, but paints nothing.
+        EXPECT_EQ(Count(calls, "beginFormXObject"), 1);
+        EXPECT_EQ(calls.find("fillPath"), std::string::npos);
+        EXPECT_EQ(Count(calls, "showGlyph"), 1);
+    }
 }

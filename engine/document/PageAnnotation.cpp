@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/GfxColorSpace.h"
+#include "content/GfxXObject.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/PendingEdits.h"
@@ -237,7 +238,8 @@ PageAnnotation::~PageAnnotation() {
     appearance.clear();
     onAppearance.clear();
     offAppearance.clear();
-    dropAppearanceForm();
+    // No drawing can hold this annotation any more: no lock is needed.
+    if (appearanceForm) Function::Release(appearanceForm);
     delete border;
     if (ocMembership) ocMembership->release();
     freeActions();

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class Function;
+class RasterImageCacheEntry;
+struct opj_image;
 class PDFValue;
 class Stream;
 class XRefTable;
@@ -72,6 +74,10 @@ void ReduceImageCopySize(int64_t &w, int64_t &h, int bytesPerPixel);
 // The JPEG 2000 resolution reduction for a width x height image shown tw
 // wide: each level halves both sides, the decoded width stays at least tw.
 int ChooseJPXReduction(int width, int height, int tw);
+// Writes a decoded JPEG 2000 image of `comps` components (4: CMYK) as RGB
+// rows, components smaller than the first upsampled to its size; false when
+// a component is missing or the stream fails.
+bool WriteJPXRows(opj_image *image, int comps, ImageCacheStream *out, int *width, int *height);
 }  // namespace tavro
 
 // Bytes of an image read in order: a stream of the image cache (from the
@@ -108,6 +114,28 @@ private:
     PDFValue *value = nullptr;  // the resolved copy, when one was made
     Stream *str = nullptr;
 };
+
+// The stream lock of a cache entry for one scope; the stream starts at 0.
+class ImageEntryLock {
+public:
+    explicit ImageEntryLock(RasterImageCacheEntry *entry);
+    ~ImageEntryLock() { unlock(); }
+    ImageEntryLock(const ImageEntryLock &) = delete;
+    ImageEntryLock &operator=(const ImageEntryLock &) = delete;
+    void unlock();
+    tavro::ImageCacheStream *get() const { return stream; }
+    // No stream, or it reports an error.
+    bool failed() const;
+
+private:
+    RasterImageCacheEntry *entry;
+    tavro::ImageCacheStream *stream;
+};
+
+// After a band was read under the lock: -1 to go on, else what the route
+// returns (5 when the cache's stream failed, 0 when asked to stop), with the
+// band freed.
+int BandReadOutcome(const ImageEntryLock &lock, ImageBand &band, ImageAbortCheck abortCheck, void *abortData);
 
 // Entry i of n: the index of m (floor of i m / n, or rounded), last m - 1.
 int *MakeIndexTable(int n, int m, bool rounded);

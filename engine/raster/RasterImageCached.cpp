@@ -34,23 +34,17 @@ struct FreeDeleter {
     void operator()(void *p) const { free(p); }
 };
 
-// Keeps the entry's stream lock for one scope.
-class StreamLock {
-public:
-    explicit StreamLock(RasterImageCacheEntry *entry) : entry(entry), stream(entry->lockStream()) {}
-    ~StreamLock() { unlock(); }
-    StreamLock(const StreamLock &) = delete;
-    StreamLock &operator=(const StreamLock &) = delete;
-    void unlock() {
-        if (entry) entry->unlockStream();
-        entry = nullptr;
+// Counts the rows a source delivers.
+struct CountingSource {
+    ImageRowSource source;
+    void *data;
+    int rows = 0;
+    static bool next(void *p, uint8_t *colors, uint8_t *alpha) {
+        CountingSource *c = static_cast<CountingSource *>(p);
+        const bool got = c->source(c->data, colors, alpha);
+        c->rows += got;
+        return got;
     }
-    tavro::ImageCacheStream *get() const { return stream; }
-    bool healthy() const { return stream && stream->getErrorCode() == 0; }
-
-private:
-    RasterImageCacheEntry *entry;
-    tavro::ImageCacheStream *stream;
 };
 
 inline int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
@@ -59,6 +53,28 @@ inline int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
 }
 
 }  // namespace
+
+ImageEntryLock::ImageEntryLock(RasterImageCacheEntry *e) : entry(e), stream(e->lockStream()) {}
+
+void ImageEntryLock::unlock() {
+    if (entry) entry->unlockStream();
+    entry = nullptr;
+}
+
+bool ImageEntryLock::failed() const { return !stream || stream->getErrorCode() != 0; }
+
+int BandReadOutcome(const ImageEntryLock &lock, ImageBand &band, ImageAbortCheck abortCheck, void *abortData) {
+    int outcome = -1;
+    if (lock.failed())
+        outcome = RasterCore::resultCacheUnusable;
+    else if (abortCheck && abortCheck(abortData))
+        outcome = RasterCore::resultOk;
+    if (outcome >= 0) {
+        free(band.data);
+        band.data = nullptr;
+    }
+    return outcome;
+}
 
 int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
     for (int i = 0; i < 6; ++i)
@@ -310,7 +326,7 @@ int RasterCore::drawImageCached(ImageRowSource source, void *data, int srcMode, 
     int tw = 0, th = 0;
     bool sourceUsed = false;
     if (entry && (width >= tavro::kImageCacheMinSide || height >= tavro::kImageCacheMinSide)) {
-        StreamLock lock(entry);
+        ImageEntryLock lock(entry);
         if (!lock.get()) return resultCacheUnusable;
         if (abortCheck && abortCheck(abortCheckData)) return resultOk;
         int64_t cols = std::min(width, g.scaledWidth), rows = std::min(height, g.scaledHeight);
@@ -321,11 +337,15 @@ int RasterCore::drawImageCached(ImageRowSource source, void *data, int srcMode, 
             entry->filled = false;
             sourceUsed = true;
             lock.get()->seekTo(0);
-            if (!lock.healthy()) return resultCacheUnusable;
-            DecodeImageRegion(source, data, width, height, static_cast<int>(cols), static_cast<int>(rows), comps, 0, 0,
-                              0, 0, hasAlpha, lock.get(), abortCheck, abortCheckData, smooth);
-            if (!lock.healthy()) return resultCacheUnusable;
+            if (lock.failed()) return resultCacheUnusable;
+            CountingSource counted{source, data};
+            DecodeImageRegion(CountingSource::next, &counted, width, height, static_cast<int>(cols),
+                              static_cast<int>(rows), comps, 0, 0, 0, 0, hasAlpha, lock.get(), abortCheck,
+                              abortCheckData, smooth);
+            if (lock.failed()) return resultCacheUnusable;
             if (abortCheck && abortCheck(abortCheckData)) return resultOk;
+            // An image that gave no row at all is not kept (nor drawn).
+            if (counted.rows == 0) return resultOk;
             entry->store(nullptr, static_cast<int>(cols), static_cast<int>(rows), bpp);
             if (!entry->filled) return resultCacheUnusable;
         }
@@ -335,18 +355,12 @@ int RasterCore::drawImageCached(ImageRowSource source, void *data, int srcMode, 
         if (!visibleSourceRect(mat, dx0, dx1, dy0, dy1, g.scaledWidth, g.scaledHeight, tw, th, &rx0, &ry0, &rx1, &ry1))
             return resultOk;
         lock.get()->seekTo(0);
-        if (!lock.healthy()) return resultCacheUnusable;
+        if (lock.failed()) return resultCacheUnusable;
         ImageByteInput input(lock.get());
         band = ReadCachedImageRegion(input, entry->width, entry->height, tw, th, comps, nullptr, rx0, ry0, rx1, ry1,
                                      hasAlpha, nullptr, abortCheck, abortCheckData, smooth);
-        if (!lock.healthy()) {
-            free(band.data);
-            return resultCacheUnusable;
-        }
-        if (abortCheck && abortCheck(abortCheckData)) {
-            free(band.data);
-            return resultOk;
-        }
+        const int outcome = BandReadOutcome(lock, band, abortCheck, abortCheckData);
+        if (outcome >= 0) return outcome;
     }
     if (!band.data) {
         // Already read into the cache above: the source has nothing left.

@@ -9,6 +9,7 @@
 #include "raster/RasterCore.h"
 #include "raster/RasterImageCache.h"
 #include "raster/RasterPixmap.h"
+#include "support/MemoryCacheStream.h"
 #include "support/RasterTestSupport.h"
 
 using tavro::kRasterBGR8;
@@ -148,27 +149,10 @@ TEST(RasterImageRegion, ReducedCopySizes) {
 
 TEST(RasterImageRegion, HalfSizeMaskAreaFilterAndBoxAverage) {
     // A 2 x 2 block with one painting sample drawn at half size.
-    class Bytes : public tavro::ImageCacheStream {
-    public:
-        std::vector<uint8_t> b;
-        int64_t pos = 0;
-        void seekTo(int64_t p) override { pos = p; }
-        int64_t write(const void *, int64_t) override { return 0; }
-        int64_t readBlock(void *out, int64_t n) override {
-            n = std::min<int64_t>(n, static_cast<int64_t>(b.size()) - pos);
-            memcpy(out, b.data() + pos, static_cast<size_t>(n));
-            pos += n;
-            return n;
-        }
-        void setLength(int64_t) override {}
-        int64_t getLength() const override { return static_cast<int64_t>(b.size()); }
-        bool isCacheHealthy() const override { return true; }
-        int getErrorCode() const override { return 0; }
-    };
     const uint8_t lookup[2] = {0, 255};
     for (bool smooth : {true, false}) {
-        Bytes s;
-        s.b = {0x80, 0x00};  // rows of 2 one-bit samples: (1, 0), (0, 0)
+        tavro::test::MemoryCacheStream s;
+        s.bytes = {0x80, 0x00};  // rows of 2 one-bit samples: (1, 0), (0, 0)
         ImageByteInput in(&s);
         ImageBand band = DecodeImageBand(in, 2, 2, 1, 1, 1, 1, lookup, 0, 0, 0, 0, nullptr, nullptr, nullptr, smooth);
         ASSERT_TRUE(band.data);

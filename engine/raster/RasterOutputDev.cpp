@@ -12,6 +12,7 @@
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
+#include "core/EngineError.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterFont.h"
 #include "raster/RasterImageCache.h"
@@ -77,6 +78,17 @@ int ToPixel(double v) {
 }
 
 }  // namespace
+
+void tavro::MapBoxCorners(const double *m, const double *box, double *xMin, double *yMin, double *xMax, double *yMax) {
+    for (int i = 0; i < 4; ++i) {
+        const double ux = i & 1 ? box[2] : box[0], uy = i & 2 ? box[3] : box[1];
+        const double dx = m[0] * ux + m[2] * uy + m[4], dy = m[1] * ux + m[3] * uy + m[5];
+        if (i == 0 || dx < *xMin) *xMin = dx;
+        if (i == 0 || dx > *xMax) *xMax = dx;
+        if (i == 0 || dy < *yMin) *yMin = dy;
+        if (i == 0 || dy > *yMax) *yMax = dy;
+    }
+}
 
 void tavro::BuildTransferTable(Function *f, uint8_t *table) {
     for (int i = 0; i < 256; ++i) {
@@ -408,3 +420,117 @@ bool RasterOutputDev::isObjectVisible(double x0, double y0, double x1, double y1
 }
 
 void RasterOutputDev::setPatternPainting(bool on) { raster->patternPainting = on ? 1 : 0; }
+
+// ---- tiling patterns
+
+void RasterOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int,
+                                        GfxResourceScope *cellResources, const double *matrix, const double *cellBox,
+                                        int x0, int y0, int x1, int y1, double xStep, double yStep) {
+    // Cell space to device: the pattern matrix, then the CTM.
+    const double *c = state->getCTM();
+    const double *m = matrix;
+    const double toDevice[6] = {m[0] * c[0] + m[1] * c[2],        m[0] * c[1] + m[1] * c[3],
+                                m[2] * c[0] + m[3] * c[2],        m[2] * c[1] + m[3] * c[3],
+                                m[4] * c[0] + m[5] * c[2] + c[4], m[4] * c[1] + m[5] * c[3] + c[5]};
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    tavro::MapBoxCorners(toDevice, cellBox, &xMin, &yMin, &xMax, &yMax);
+    // A cell without extent (or with broken numbers) draws nothing, and so
+    // does a step of 0 (every copy in one place) or no column or row.
+    if (!(xMax > xMin) || !(yMax > yMin) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin)) return;
+    if (!(xStep != 0) || !(yStep != 0) || !std::isfinite(xStep) || !std::isfinite(yStep)) return;
+    if (x1 <= x0 || y1 <= y0) return;
+    const double cellX = std::floor(xMin), cellY = std::floor(yMin);
+    const double w = std::ceil(xMax) - cellX, h = std::ceil(yMax) - cellY;
+    const double cells = (double(x1) - x0) * (double(y1) - y0);
+    const TilingCells t{interp, cellContent, cellResources, matrix, cellBox, x0, y0, x1, y1, xStep, yStep};
+    // The size product in floating point cannot wrap around.
+    if (w * h <= double(kMaxStampedCellPixels)) {
+        if (cells > double(kMaxTilingCells) || cells * w * h > kMaxTilingPixels) {
+            EmitEngineError(errSyntaxWarning, -1, "Tiling pattern of too many cells");
+            return;
+        }
+        stampTilingCells(state, t, static_cast<int>(cellX), static_cast<int>(cellY), static_cast<int>(w),
+                         static_cast<int>(h));
+    } else {
+        if (cells > double(kMaxDirectTilingCells)) {
+            EmitEngineError(errSyntaxWarning, -1, "Tiling pattern of too many cells");
+            return;
+        }
+        drawTilingCells(t);
+    }
+}
+
+void RasterOutputDev::stampTilingCells(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h) {
+    RasterPixmap *cell = RasterPixmap::create(w, h, rowAlignment, colorMode, true, topDownRows);
+    if (!cell) return;
+    RasterPixmap *pageBitmap = bitmap;
+    RasterCore *pageRaster = raster;
+    raster = newNestedRaster(cell, nullptr, nullptr);
+    raster->state->strokeAdjust = pageRaster->state->strokeAdjust;
+    const uint8_t transparent[3] = {0, 0, 0};
+    raster->clear(transparent);
+    bitmap = cell;
+    ++offscreenDepth;
+    raster->setFillColor(pageRaster->state->fillColor);
+    memcpy(raster->state->strokeColor, pageRaster->state->strokeColor, 3);
+
+    // The cell is drawn with its top-left pixel at the bitmap's origin; the
+    // state's clip box is the cell's meanwhile and comes back afterwards, so
+    // that what follows the fill is not culled against the cell.
+    const double clipBox[4] = {state->clipXMin, state->clipYMin, state->clipXMax, state->clipYMax};
+    state->shiftPosition(-cellX, -cellY);
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+    state->clipXMin = 0;
+    state->clipYMin = 0;
+    state->clipXMax = w;
+    state->clipYMax = h;
+    t.interp->drawForm(t.content, t.resources, t.matrix, t.box, false, false, nullptr, false, false, false, nullptr,
+                       nullptr);
+    state->shiftPosition(cellX, cellY);
+    state->clipXMin = clipBox[0];
+    state->clipYMin = clipBox[1];
+    state->clipXMax = clipBox[2];
+    state->clipYMax = clipBox[3];
+    --offscreenDepth;
+    delete raster;
+    raster = pageRaster;
+    bitmap = pageBitmap;
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+
+    const double *c = state->getCTM();
+    const double *m = t.matrix;
+    int64_t stamped = 0;
+    for (int r = t.y0; r < t.y1; ++r) {
+        for (int col = t.x0; col < t.x1; ++col) {
+            if (stamped++ % kAbortCheckCells == 0 && aborted()) {
+                delete cell;
+                return;
+            }
+            const double ux = m[0] * (col * t.xStep) + m[2] * (r * t.yStep);
+            const double uy = m[1] * (col * t.xStep) + m[3] * (r * t.yStep);
+            // Rounded, not truncated: cells left of or above the page keep
+            // the same pixel grid as the others.
+            const int dx = ToPixel(std::floor(c[0] * ux + c[2] * uy + cellX + 0.5));
+            const int dy = ToPixel(std::floor(c[1] * ux + c[3] * uy + cellY + 0.5));
+            raster->compositePixmap(cell, dx, dy, w, h, false);
+        }
+    }
+    delete cell;
+}
+
+void RasterOutputDev::drawTilingCells(const TilingCells &t) {
+    const double *m = t.matrix;
+    for (int r = t.y0; r < t.y1; ++r) {
+        for (int col = t.x0; col < t.x1; ++col) {
+            if (aborted()) return;
+            const double cellMatrix[6] = {m[0],
+                                          m[1],
+                                          m[2],
+                                          m[3],
+                                          m[0] * (col * t.xStep) + m[2] * (r * t.yStep) + m[4],
+                                          m[1] * (col * t.xStep) + m[3] * (r * t.yStep) + m[5]};
+            t.interp->drawForm(t.content, t.resources, cellMatrix, t.box, false, false, nullptr, false, false, false,
+                               nullptr, nullptr);
+        }
+    }
+}

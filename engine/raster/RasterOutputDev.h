@@ -24,6 +24,7 @@ class RasterVectorPath;
 class SharedFontEngine;
 class T3CacheList;
 class XRefTable;
+struct T3CacheEntry;
 struct ShadingPatch;
 struct T3GlyphStackEntry;
 
@@ -32,6 +33,8 @@ namespace tavro {
 // colour modes, the gray in out[0] for the mono ones; other modes leave out
 // as it is.
 void ColorToRasterBytes(GfxColorSpace *space, const ColorValue *color, int mode, uint8_t *out);
+// The bounding box of the four corners of box (x0, y0, x1, y1) through m.
+void MapBoxCorners(const double *m, const double *box, double *xMin, double *yMin, double *xMax, double *yMax);
 // T[i] = f(i / 255) as a byte, for transfer functions of one input.
 void BuildTransferTable(Function *f, uint8_t *table);
 }  // namespace tavro
@@ -46,6 +49,10 @@ public:
     static constexpr int64_t kMaxTilingCells = 250000;
     // Most cells drawn through the interpreter (each runs the cell content).
     static constexpr int64_t kMaxDirectTilingCells = 10000;
+    // Stamped cells between two asks of the abort callback.
+    static constexpr int64_t kAbortCheckCells = 256;
+    // Most pixels all stamped cells of one tiling fill may cover together.
+    static constexpr double kMaxTilingPixels = 1e9;
     // Dash values handed to the raster; further values are dropped.
     static constexpr int kMaxDashValues = 20;
 
@@ -121,8 +128,20 @@ public:
     bool fillRadialShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillGouraudShading(GfxDrawState *state, GfxShading *shading) override;
     bool fillPatchMeshShading(GfxDrawState *state, GfxShading *shading) override;
+    void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
+                           GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
+                           int x1, int y1, double xStep, double yStep) override;
 
     // --- text and Type 3 glyphs
+    void showGlyph(GfxDrawState *state, double x, double y, double dx, double dy, double originX, double originY,
+                   uint32_t code, int codeBytes, const uint32_t *unicode, int unicodeCount) override;
+    void textObjectEnded(GfxDrawState *state) override;
+    bool beginType3Glyph(GfxDrawState *state, double x, double y, double dx, double dy, uint32_t code,
+                         const uint32_t *unicode, int unicodeCount) override;
+    void endType3Glyph(GfxDrawState *state) override;
+    void glyphWidthSet(GfxDrawState *state, double wx, double wy) override;
+    void glyphBoxSet(GfxDrawState *state, double wx, double wy, double llx, double lly, double urx,
+                     double ury) override;
 
     // --- images
     bool acceptImage(GfxDrawState *state, GfxXObject *image) override;
@@ -180,10 +199,31 @@ private:
     RasterCore *newNestedRaster(RasterPixmap *target, RasterAbortCheck check, void *checkData) const;
     void paintPath(GfxDrawState *state, bool stroke, bool evenOdd);
     void clipPath(GfxDrawState *state, bool evenOdd);
+    // One tiling fill: the cell content and where its copies go.
+    struct TilingCells {
+        ContentInterpreter *interp;
+        PDFValue *content;
+        GfxResourceScope *resources;
+        const double *matrix;
+        const double *box;
+        int x0, y0, x1, y1;  // columns x0..x1 - 1, rows y0..y1 - 1
+        double xStep, yStep;
+    };
+    // The cell drawn once into a bitmap of w x h at device (cellX, cellY)
+    // and stamped, or drawn through the interpreter once per cell.
+    void stampTilingCells(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h);
+    void drawTilingCells(const TilingCells &t);
     bool aborted() const { return abortCheck && abortCheck(abortCheckData); }
     // A new eight-bit mask the size of the current bitmap, all 0.
     RasterPixmap *newMask() const;
     void popGroup();
+    // Text (RasterOutputDevText.cpp).
+    void selectFont(GfxDrawState *state);
+    // The fallback face for a glyph the state's CID font lacks (one
+    // reference), or null.
+    RasterFont *getFallbackFont(GfxDrawState *state);
+    bool isType3GlyphVisible(GfxDrawState *state, int code);
+    void drawCachedGlyph(const T3CacheEntry *entry, bool antialiased);
 
     // Shadings (RasterOutputDevShading.cpp). A shading paints into a group
     // of its own when an anti-aliased clip, opacity, blend mode or soft mask

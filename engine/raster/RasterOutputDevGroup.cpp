@@ -51,16 +51,8 @@ int GroupExtent(int start, double vMax, int limit) {
 
 void RasterOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated,
                                  bool knockout, bool forSoftMask) {
-    const double *m = state->getCTM();
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    for (int i = 0; i < 4; ++i) {
-        const double ux = i & 1 ? box[2] : box[0], uy = i & 2 ? box[3] : box[1];
-        const double dx = m[0] * ux + m[2] * uy + m[4], dy = m[1] * ux + m[3] * uy + m[5];
-        if (i == 0 || dx < xMin) xMin = dx;
-        if (i == 0 || dx > xMax) xMax = dx;
-        if (i == 0 || dy < yMin) yMin = dy;
-        if (i == 0 || dy > yMax) yMax = dy;
-    }
+    tavro::MapBoxCorners(state->getCTM(), box, &xMin, &yMin, &xMax, &yMax);
     const int bw = bitmap->getWidth(), bh = bitmap->getHeight();
     auto *entry = new GroupEntry();
     entry->x = FloorWithin(xMin, 0, bw - 1);

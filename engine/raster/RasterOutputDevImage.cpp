@@ -29,6 +29,8 @@ namespace {
 enum FastConversion : int { fastNone = 0, fastRGB = 1, fastInvertedRGB = 2, fastCMYK = 3, fastInvertedCMYK = 4 };
 // Bit in a cache key's low byte: drawn anti-aliased through clip paths.
 constexpr int kKeyClipPaths = 0x10;
+// Bit in a cache key's low byte: the image's own samples (lookup route).
+constexpr int kKeyRawSamples = 0x20;
 
 inline uint8_t CompToByte(FixedColorComp v) { return static_cast<uint8_t>((int64_t(v) * 255 + 0x8000) >> 16); }
 
@@ -385,9 +387,14 @@ void RasterOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     std::vector<uint8_t> table;
     if (comps == 1) table = BuildColorLookupTable(colors, colorMode);
     if (useCache && !maskColors && !clipPaths && comps == 1 && (bits == 1 || bits == 4 || bits == 8) &&
-        kind < csSeparation &&
-        raster->drawCachedLookupImage(xref, stream, width, height, mat, srcMode, table.data(), bits, entry.get()) == 0)
-        return;
+        kind < csSeparation) {
+        // The raw samples are kept apart from the cached drawer's copy of
+        // the same image, which holds device colours at the displayed size.
+        EntryRef samples = LookupEntry(imageCache, stream, colorMode | kKeyRawSamples, width, height, bits);
+        if (raster->drawCachedLookupImage(xref, stream, width, height, mat, srcMode, table.data(), bits,
+                                          samples.get()) == 0)
+            return;
+    }
     const bool hasAlpha = maskColors != nullptr;
     if (entry && entry->filled &&
         raster->drawImageCached(nullptr, nullptr, srcMode, hasAlpha, width, height, mat, entry.get()) == 0)

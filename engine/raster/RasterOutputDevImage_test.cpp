@@ -2,6 +2,8 @@
 // renderer, and the routes' particular behaviours.
 #include <gtest/gtest.h>
 
+#include <openjpeg.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,8 +17,11 @@
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 #include "support/DocumentTestUtil.h"
+#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
+#include "support/ImageTestPage.h"
+#include "support/MemoryCacheStream.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
@@ -131,68 +136,6 @@ TEST(RasterOutputDevImage, CmykImageMatchesFillsOfItsColours) {
 
 namespace {
 
-const uint8_t kPaper[3] = {255, 255, 255};
-
-// A document of image objects (numbers from 5) drawn through the device's
-// image operations on a 100 x 100 point page at 72 dpi.
-struct ImagePage {
-    std::unique_ptr<EngineDocument> doc;
-    double box[4] = {0, 0, 100, 100};
-    std::unique_ptr<GfxDrawState> state;
-    std::unique_ptr<RasterOutputDev> dev;
-
-    ImagePage(const std::vector<std::pair<int, std::string>> &images, RasterImageCache *cache, int mode = kRasterRGB8) {
-        doc = OpenPdfBytes(StreamDocument(images));
-        state = std::make_unique<GfxDrawState>(box, 0, true, doc->getXRef(), 72, 72);
-        dev = std::make_unique<RasterOutputDev>(mode, kPaper, true, true);
-        dev->startDocument(doc->getXRef(), nullptr, nullptr);
-        if (cache) {
-            cache->addRef();
-            dev->imageCache = cache;
-        }
-        dev->beginPage(1, state.get());
-        dev->allStateChanged(state.get());
-    }
-    static std::string StreamDocument(const std::vector<std::pair<int, std::string>> &images) {
-        PdfBuilder b;
-        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-        b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
-        for (const auto &img : images) {
-            const size_t split = img.second.find('\n');
-            b.addStreamAt(img.first, 0, img.second.substr(0, split), img.second.substr(split + 1));
-        }
-        b.setTrailer("Root", "1 0 R");
-        return b.build();
-    }
-    // The image placed on the page rectangle (x, y, w, h) in points.
-    void place(double x, double y, double w, double h) {
-        state->setCTM(1, 0, 0, -1, 0, 100);
-        state->concatCTM(w, 0, 0, h, x, y);
-    }
-    PDFValue ref(int num) const {
-        PDFValue v;
-        v.initRef(num, 0);
-        return v;
-    }
-    std::unique_ptr<ImageColorLookup> colors(int bits, int kind) const {
-        return std::make_unique<ImageColorLookup>(bits, nullptr, GfxColorSpace::getDeviceSpace(doc->getXRef(), kind));
-    }
-    std::vector<int> pixel(int x, int y) const {
-        uint8_t c[3];
-        dev->getBitmap()->getPixel(x, y, c);
-        return {c[0], c[1], c[2]};
-    }
-};
-
-// An image object of w x h samples, all of them `sample` repeated.
-std::pair<int, std::string> SolidImage(int num, int w, int h, const char *space, int bits, const std::string &sample) {
-    std::string data;
-    for (int i = 0; i < w * h; ++i) data += sample;
-    return {num, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
-                     " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space + "\n" + data};
-}
-
 // The device pixel of an opaque sample (one byte gray, or three RGB).
 std::vector<int> SamplePixel(const std::string &sample) {
     const auto b = [&](size_t i) { return static_cast<int>(static_cast<uint8_t>(sample[i])); };
@@ -237,11 +180,6 @@ TEST(RasterOutputDevImage, CacheServesTheSameZoomAndRefillsAtALargerOne) {
 }  // namespace
 
 namespace {
-
-std::pair<int, std::string> RawImage(int num, int w, int h, const char *space, int bits, const std::string &data) {
-    return {num, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
-                     " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space + "\n" + data};
-}
 
 TEST(RasterOutputDevImage, ColorKeyedImageLeavesKeyedPixelsOut) {
     ImagePage p({RawImage(5, 2, 1, "/DeviceRGB", 8, std::string("\xff\x00\x00\x00\xff\x00", 6))}, nullptr);
@@ -327,6 +265,134 @@ TEST(RasterOutputDevImage, SoftMaskOfAnotherSizeAndMaskFromImageMask) {
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->getRow(50)[20], 255);
     EXPECT_EQ(mask->getRow(50)[80], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A JPEG 2000 codestream of a w x h RGB image (red rising to the right,
+// green downwards) made by opj_compress; empty when that fails.
+std::string MakeJ2K(const TempDir &dir, int w, int h) {
+    std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ppm += static_cast<char>(x * 255 / (w - 1));
+            ppm += static_cast<char>(y * 255 / (h - 1));
+            ppm += static_cast<char>(128);
+        }
+    const std::string in = dir.writeFile("image.ppm", ppm);
+    const std::string out = dir.path() + "/image.j2k";
+    std::string log;
+    std::string bytes;
+    if (RunTool("opj_compress -i " + in + " -o " + out + " 2>&1", &log) != 0 || !ReadFileBytes(out, &bytes)) return "";
+    return bytes;
+}
+
+TEST(RasterOutputDevImage, JPXIsDecodedAtAReducedResolutionForSmallDisplays) {
+    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+    TempDir dir;
+    const std::string j2k = MakeJ2K(dir, 256, 192);
+    ASSERT_FALSE(j2k.empty());
+    RasterImageCache *cache = new RasterImageCache("images-test", 0);
+    const std::string dict =
+        "/Type /XObject /Subtype /Image /Width 256 /Height 192 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+        "/Filter /JPXDecode\n";
+    const struct {
+        double width;  // displayed, in points (pixels at 72 dpi)
+        int stored;    // width of the kept copy
+    } cases[] = {{40, 64}, {100, 128}, {200, 256}};
+    for (const auto &c : cases) {
+        ImagePage p({{5, dict + j2k}}, cache);
+        p.place(0, 0, c.width, c.width * 0.75);
+        PDFValue v = p.ref(5);
+        p.dev->paintImage(p.state.get(), &v, 256, 192, p.colors(8, csDeviceRGB).get(), nullptr, false);
+        RasterImageCacheEntry *e = cache->lookup((5 << 8) | kRasterRGB8, 256, 192, 24);
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e->filled);
+        EXPECT_EQ(e->width, c.stored) << c.width;
+        e->release();
+        if (c.width > 100) continue;  // beyond the page
+        // Red grows to the right along the image's top row.
+        const int w = static_cast<int>(c.width), top = 100 - static_cast<int>(c.width * 0.75);
+        const std::vector<int> left = p.pixel(1, top + 1), right = p.pixel(w - 2, top + 1);
+        EXPECT_LT(left[0], 40);
+        EXPECT_GT(right[0], 215);
+        EXPECT_NEAR(left[2], 128, 8);
+    }
+    // A damaged codestream is reported and left to the other routes (whose
+    // JPX filter reports it again); nothing is kept.
+    EngineMessages messages;
+    std::string broken = j2k.substr(0, 60);
+    ImagePage p({{6, dict + broken}}, cache);
+    p.place(0, 0, 40, 30);
+    PDFValue v = p.ref(6);
+    p.dev->paintImage(p.state.get(), &v, 256, 192, p.colors(8, csDeviceRGB).get(), nullptr, false);
+    EXPECT_GE(messages.count("JPXStream: failed to read the header") +
+                  messages.count("JPXStream: failed to decode image!"),
+              1)
+        << messages.joined();
+    RasterImageCacheEntry *e = cache->lookup((6 << 8) | kRasterRGB8, 256, 192, 24);
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->filled);
+    e->release();
+    cache->release();
+}
+
+TEST(RasterOutputDevImage, JPXComponentsOfOtherSizesAreUpsampled) {
+    // Chroma at half resolution: every row of the first component's size is
+    // filled from the smaller grids, nothing is read past them.
+    opj_image_cmptparm_t parms[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        parms[c].dx = parms[c].dy = c == 0 ? 1 : 2;
+        parms[c].w = parms[c].h = c == 0 ? 4 : 2;
+        parms[c].prec = 8;
+    }
+    opj_image_t *image = opj_image_create(3, parms, OPJ_CLRSPC_SRGB);
+    ASSERT_TRUE(image);
+    for (int i = 0; i < 16; ++i) image->comps[0].data[i] = i * 10;
+    for (int i = 0; i < 4; ++i) {
+        image->comps[1].data[i] = 100 + i;
+        image->comps[2].data[i] = 200 + i;
+    }
+    MemoryCacheStream out;
+    int w = 0, h = 0;
+    ASSERT_TRUE(WriteJPXRows(image, 3, &out, &w, &h));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 4);
+    ASSERT_EQ(out.bytes.size(), 4u * 4 * 3);
+    // Pixel (3, 3): first component 150, the chroma of grid cell (1, 1).
+    const uint8_t *px = &out.bytes[(3 * 4 + 3) * 3];
+    EXPECT_EQ(std::vector<int>({px[0], px[1], px[2]}), (std::vector<int>{150, 103, 203}));
+    EXPECT_FALSE(WriteJPXRows(image, 4, &out, &w, &h));  // fewer components than asked
+    opj_image_destroy(image);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterOutputDevImage, LookupRouteKeepsItsSamplesApartFromTheCachedCopy) {
+    // An inverted gray image drawn at half opacity first (the cached drawer
+    // keeps device colours) and then opaque (the lookup route keeps the
+    // samples): both show the inverted sample.
+    RasterImageCache *cache = new RasterImageCache("images-test", 0);
+    ImagePage p({SolidImage(5, 64, 64, "/DeviceGray", 8, std::string("\x30", 1))}, cache, kRasterMono8);
+    PDFArray *items = new PDFArray(p.doc->getXRef());
+    PDFValue one, zero, decode;
+    items->append(*one.initInt(1));
+    items->append(*zero.initInt(0));
+    decode.initArrayTake(items);
+    ImageColorLookup colors(8, &decode, GfxColorSpace::getDeviceSpace(p.doc->getXRef(), csDeviceGray));
+    decode.clear();
+    p.place(0, 0, 100, 100);
+    PDFValue v = p.ref(5);
+    p.dev->getRaster()->setFillAlpha(0.5);
+    p.dev->paintImage(p.state.get(), &v, 64, 64, &colors, nullptr, false);
+    p.dev->getRaster()->setFillAlpha(1.0);
+    p.dev->paintImage(p.state.get(), &v, 64, 64, &colors, nullptr, false);
+    EXPECT_EQ(p.pixel(50, 50)[0], 0xcf);
+    cache->release();
 }
 
 }  // namespace

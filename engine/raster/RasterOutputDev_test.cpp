@@ -6,16 +6,24 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "content/ContentInterpreter.h"
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
+#include "content/GfxResourceScope.h"
+#include "core/EngineError.h"
+#include "core/XRefTable.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterPixmap.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
+#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
@@ -29,6 +37,10 @@ using namespace tavro::test;
 namespace {
 
 const uint8_t kWhite[3] = {255, 255, 255};
+const std::vector<int> kWhitePixel = {255, 255, 255};
+const std::vector<int> kBlackPixel = {0, 0, 0};
+const std::vector<int> kRedPixel = {255, 0, 0};
+const std::vector<int> kBluePixel = {0, 0, 255};
 
 // Channel differences the device may show against the reference: the two
 // anti-alias shapes differ along edges, never in flat areas.
@@ -44,16 +56,22 @@ TEST(RasterOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
     for (const RenderFixture &c : VectorFixtures()) {
+        if (c.ghostscriptReference && !HaveTool("gs")) continue;
         const std::string path = dir.writeFile(std::string(c.name) + ".pdf", c.pdf);
         auto doc = OpenPdfFile(dir, c.pdf, "page.pdf");
         ASSERT_TRUE(doc->isOk());
         for (int dpi : {72, 150, 300}) {
             RgbImage theirs;
             std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            ASSERT_TRUE(c.ghostscriptReference ? GhostscriptRenderRgb(path, 1, dpi, &theirs, &error)
+                                               : MutoolRenderRgb(path, 1, dpi, &theirs, &error))
+                << error;
             const RgbImage ours = RenderPageRgb(doc.get(), 1, dpi);
+            ImageTolerance tolerance = VectorTolerance();
+            // Ghostscript's anti-aliasing places more edge pixels elsewhere.
+            if (c.ghostscriptReference) tolerance.outlierShare = 0.005;
             const ComparisonResult r =
-                CompareWithReference(ours, theirs, VectorTolerance(), std::string(c.name) + "-" + std::to_string(dpi));
+                CompareWithReference(ours, theirs, tolerance, std::string(c.name) + "-" + std::to_string(dpi));
             EXPECT_TRUE(r.ok) << r.message;
         }
     }
@@ -91,6 +109,21 @@ TEST(RasterOutputDev, PixelProbes) {
         EXPECT_EQ(std::vector<int>({px[0], px[1], px[2]}), std::vector<int>({p.r, p.g, p.b}))
             << p.content << " at " << p.x << "," << p.y;
     }
+}
+
+// A form whose content has one Q too many: the page's clip around it still
+// holds for what the page draws after it.
+TEST(RasterOutputDev, FormWithUnmatchedRestoreKeepsTheCallersClip) {
+    for (const RenderFixture &c : VectorFixtures()) {
+        if (std::string(c.name) != "unmatchedQ") continue;
+        auto doc = OpenPdfBytes(c.pdf);
+        const RgbImage image = RenderPageRgb(doc.get(), 1, 72);
+        const uint8_t *outside = image.at(20, 20), *inside = image.at(100, 100);
+        EXPECT_EQ(std::vector<int>({outside[0], outside[1], outside[2]}), kWhitePixel);
+        EXPECT_EQ(std::vector<int>({inside[0], inside[1], inside[2]}), kRedPixel);
+        return;
+    }
+    FAIL() << "no unmatchedQ page";
 }
 
 // A device over a page of w x h points at 72 dpi, drawn directly (not
@@ -136,11 +169,6 @@ struct DirectPage {
     }
     int alpha(int x, int y) const { return bitmap()->getAlphaRow(y)[x]; }
 };
-
-const std::vector<int> kWhitePixel = {255, 255, 255};
-const std::vector<int> kBlackPixel = {0, 0, 0};
-const std::vector<int> kRedPixel = {255, 0, 0};
-const std::vector<int> kBluePixel = {0, 0, 255};
 
 TEST(RasterOutputDev, PageBitmapSizeReuseAndHandOut) {
     // Below one pixel: one pixel.
@@ -384,6 +412,171 @@ TEST(RasterOutputDev, SoftMasksFromGroups) {
     gray.dev->applySoftMask(gray.state.get(), box, false, nullptr, black);
     EXPECT_EQ(MaskRow(*gray.dev, 0), std::vector<int>({255, 255, 0, 0, 0, 0, 0, 0}));
     rgb->release();
+}
+
+// Notes whether the cell content is drawn off the page (into a cell
+// bitmap) or straight onto it.
+class TilingProbeDev : public RasterOutputDev {
+public:
+    TilingProbeDev() : RasterOutputDev(kRasterRGB8, kWhite, true, true) {}
+    void fillPath(GfxDrawState *state) override {
+        (getOffscreenDepth() > 0 ? offscreenFills : pageFills)++;
+        RasterOutputDev::fillPath(state);
+    }
+    int offscreenFills = 0, pageFills = 0;
+};
+
+// Tiling fills as the pattern code hands them to the device: a red square
+// of 5 x 5 units in a cell stepped by 10, over a page of 100 x 100 points.
+struct TilingPage {
+    TempDir dir;
+    std::unique_ptr<EngineDocument> doc;
+    TilingProbeDev dev;
+    GfxResourceScope *cellScope = nullptr;
+    std::unique_ptr<ContentInterpreter> interp;
+    PDFValue cell;
+
+    TilingPage() {
+        doc = OpenPdfFile(dir, PageDocument("", 100, 100, "", {"stream:\n1 0 0 rg 0 0 5 5 re f"}));
+        dev.startDocument(doc->getXRef(), nullptr, nullptr);
+        cellScope = new GfxResourceScope(doc->getXRef(), nullptr, nullptr, nullptr);
+        const double box[4] = {0, 0, 100, 100};
+        interp = std::make_unique<ContentInterpreter>(doc.get(), &dev, 1, cellScope, box, nullptr, 0, -1, nullptr,
+                                                      nullptr, 72.0, 72.0);
+        cell.initRef(5, 0);
+    }
+    ~TilingPage() {
+        interp.reset();
+        cellScope->release();
+    }
+    void fill(double scale, int columns, int rows, double step = 10) {
+        const double matrix[6] = {scale, 0, 0, scale, 0, 0};
+        const double cellBox[4] = {0, 0, 10, 10};
+        dev.fillTilingPattern(interp->getState(), interp.get(), &cell, 1, cellScope, matrix, cellBox, 0, 0, columns,
+                              rows, step, step);
+    }
+    std::vector<int> pixel(int x, int y) const {
+        uint8_t c[3] = {};
+        dev.getBitmap()->getPixel(x, y, c);
+        return {c[0], c[1], c[2]};
+    }
+};
+
+TEST(RasterOutputDev, TilingCellsStampedOrDrawnOneByOne) {
+    // Small cells: drawn once off the page and stamped 4 x 4 times. Row 0 of
+    // the cells is at the bottom of the page (device rows 95..99).
+    TilingPage small;
+    small.fill(1, 4, 4);
+    EXPECT_EQ(small.dev.offscreenFills, 1);
+    EXPECT_EQ(small.dev.pageFills, 0);
+    EXPECT_EQ(small.pixel(2, 97), kRedPixel);
+    EXPECT_EQ(small.pixel(32, 67), kRedPixel);
+    EXPECT_EQ(small.pixel(7, 97), kWhitePixel);
+    EXPECT_EQ(small.pixel(42, 97), kWhitePixel) << "four columns only";
+    // The state's clip box is the page's again afterwards.
+    EXPECT_EQ(small.interp->getState()->clipXMax, 100);
+    EXPECT_EQ(small.interp->getState()->clipYMax, 100);
+
+    // A cell of 1000 x 1000 pixels is still stamped; 1001 x 1000 cells are
+    // drawn through the interpreter, one per cell.
+    struct Size {
+        double sx, sy;
+        bool stamped;
+    } sizes[] = {{100, 100, true}, {100.1, 100, false}};
+    for (const Size &z : sizes) {
+        TilingPage big;
+        const double matrix[6] = {z.sx, 0, 0, z.sy, 0, 0};
+        const double cellBox[4] = {0, 0, 10, 10};
+        big.dev.fillTilingPattern(big.interp->getState(), big.interp.get(), &big.cell, 1, big.cellScope, matrix,
+                                  cellBox, 0, 0, 2, 1, 10, 10);
+        EXPECT_EQ(big.dev.offscreenFills, z.stamped ? 1 : 0) << z.sx;
+        EXPECT_EQ(big.dev.pageFills, z.stamped ? 0 : 2) << z.sx;
+    }
+
+    // Nothing, and at once: a cell box of no width, a step of 0, and more
+    // cells than the bound.
+    TilingPage none;
+    none.fill(0, 4, 4);
+    none.fill(1, 4, 4, 0);
+    EngineMessages messages;
+    none.fill(1, 1 << 15, 1 << 15, 1e-3);
+    EXPECT_TRUE(messages.has("Tiling pattern of too many cells"));
+    EXPECT_EQ(none.dev.offscreenFills + none.dev.pageFills, 0);
+    EXPECT_EQ(none.pixel(2, 97), kWhitePixel);
+}
+
+// Pages of real files: every one renders; sizes that differ from mutool's
+// (a fault of the page model, or of mutool) are listed.
+TEST(RasterOutputDev, PagesOfRealFiles) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    constexpr int kPagesPerFile = 3;
+    constexpr int kDpi = 36;
+    int pages = 0, compared = 0;
+    double sum = 0;
+    for (const std::string &path : files) {
+        EngineMessages quiet;
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!doc.isOk()) continue;
+        for (int n = 1; n <= doc.getPageCount() && n <= kPagesPerFile; ++n) {
+            const RgbImage ours = RenderPageRgb(&doc, n, kDpi);
+            ++pages;
+            RgbImage theirs;
+            std::string error;
+            if (!HaveTool("mutool") || !MutoolRenderRgb(path, n, kDpi, &theirs, &error)) continue;
+            const ImageDifference d = CompareImages(ours, theirs, 64);
+            if (!d.sameSize)
+                std::printf("size differs: %s page %d: %dx%d, mutool %dx%d\n", path.c_str(), n, ours.width, ours.height,
+                            theirs.width, theirs.height);
+            sum += d.mean;
+            ++compared;
+        }
+    }
+    EXPECT_GT(pages, 0);
+    std::printf("corpus: %zu files, %d pages rendered, mean channel difference %.2f over %d\n", files.size(), pages,
+                compared ? sum / compared : 0.0, compared);
+}
+
+// Render jobs of one document on two threads, each with its own device,
+// sharing the document, the font engine and the Type 3 caches.
+TEST(RasterOutputDev, DevicesOnTwoThreadsShareOneDocument) {
+    // Shared counts change under the process's lock, as the application
+    // installs it at start-up.
+    struct CountLock {
+        RefCountLock *lock = NewRefCountLock();
+        CountLock() { SetRefCountLock(lock); }
+        ~CountLock() {
+            SetRefCountLock(nullptr);
+            DeleteRefCountLock(lock);
+        }
+    } countLock;
+    std::string pdf;
+    for (const RenderFixture &c : VectorFixtures())
+        if (std::string(c.name) == "groups") pdf = c.pdf;
+    auto doc = OpenPdfBytes(pdf);
+    ASSERT_TRUE(doc->isOk());
+    // The document's fetch lock, as its owner gives it one.
+    std::recursive_mutex fetchLock;
+    doc->getXRef()->setFetchLock(&fetchLock);
+    RasterOutputDev first(kRasterRGB8, kWhite, true, true);
+    first.startDocument(doc->getXRef(), nullptr, nullptr);
+    RasterOutputDev second(kRasterRGB8, kWhite, true, true);
+    second.startDocument(doc->getXRef(), first.getFontEngine(), first.getT3Caches());
+    EXPECT_EQ(second.getFontEngine(), first.getFontEngine());
+    std::vector<uint8_t> results[2];
+    auto job = [&](RasterOutputDev *dev, std::vector<uint8_t> *out) {
+        for (int round = 0; round < 5; ++round) {
+            doc->getPage(1)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, 72, 72);
+            RasterPixmap *b = dev->getBitmap();
+            out->assign(b->getData(), b->getData() + static_cast<size_t>(b->getRowSize()) * b->getHeight());
+        }
+    };
+    std::thread a(job, &first, &results[0]);
+    std::thread b(job, &second, &results[1]);
+    a.join();
+    b.join();
+    EXPECT_FALSE(results[0].empty());
+    EXPECT_EQ(results[0], results[1]);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
-// The PDF files of the shared corpus of real documents (../shared/corpus
-// beside the project, or one level further up from a worktree), sorted;
-// empty when the corpus is absent, and tests then skip.
+// The PDF files of the shared corpus of real documents, sorted; empty when
+// the corpus is absent (tests that read it skip then).
 #include <dirent.h>
 #include <unistd.h>
 
@@ -11,9 +10,11 @@
 
 namespace tavro::test {
 
+// The corpus folder beside the project (or beside its worktree folder).
 inline std::string CorpusFolder() {
-    const std::string near = std::string(TAVRO_SOURCE_DIR) + "/../shared/corpus";
-    return access(near.c_str(), F_OK) == 0 ? near : std::string(TAVRO_SOURCE_DIR) + "/../../shared/corpus";
+    std::string corpus = std::string(TAVRO_SOURCE_DIR) + "/../shared/corpus";
+    if (access(corpus.c_str(), F_OK) != 0) corpus = std::string(TAVRO_SOURCE_DIR) + "/../../shared/corpus";
+    return corpus;
 }
 
 inline std::vector<std::string> CorpusPdfFiles() {

@@ -41,16 +41,13 @@ RgbImage DifferenceImage(const RgbImage &a, const RgbImage &b) {
     return d;
 }
 
-}  // namespace
+// Seconds a reference renderer may take on one page: some damaged files
+// send it into a loop.
+constexpr int kRendererTimeout = 10;
 
-bool MutoolRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *out, std::string *error) {
-    TempDir dir;
-    const std::string png = dir.file("page.png");
-    if (RunTool(CommandLine({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-c", "rgb", "-o", png, pdfPath,
-                             std::to_string(page)}) +
-                    " 2>&1",
-                error) != 0)
-        return false;
+// Runs a renderer's command line that writes png, and reads the result.
+bool RenderWith(const std::string &command, const std::string &png, RgbImage *out, std::string *error) {
+    if (RunTool("timeout " + std::to_string(kRendererTimeout) + " " + command + " 2>&1", error) != 0) return false;
     PngImage image;
     std::string readError;
     if (!ReadPngRgb(png, &image, &readError)) {
@@ -61,6 +58,26 @@ bool MutoolRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *ou
     out->height = image.height;
     out->pixels = std::move(image.pixels);
     return true;
+}
+
+}  // namespace
+
+bool MutoolRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *out, std::string *error) {
+    TempDir dir;
+    const std::string png = dir.file("page.png");
+    return RenderWith(CommandLine({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-c", "rgb", "-o", png, pdfPath,
+                                   std::to_string(page)}),
+                      png, out, error);
+}
+
+bool GhostscriptRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *out, std::string *error) {
+    TempDir dir;
+    const std::string png = dir.file("page.png");
+    const std::string p = std::to_string(page);
+    return RenderWith(CommandLine({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m",
+                                   "-dGraphicsAlphaBits=4", "-dTextAlphaBits=4", "-r" + std::to_string(dpi),
+                                   "-dFirstPage=" + p, "-dLastPage=" + p, "-sOutputFile=" + png, pdfPath}),
+                      png, out, error);
 }
 
 ImageDifference CompareImages(const RgbImage &a, const RgbImage &b, int channelLimit) {

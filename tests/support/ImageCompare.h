@@ -20,6 +20,10 @@ struct RgbImage {
 // tool's output in *error when anything fails.
 bool MutoolRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *out, std::string *error);
 
+// The same drawn by Ghostscript (anti-aliased), for pages whose features
+// mutool leaves out.
+bool GhostscriptRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *out, std::string *error);
+
 struct ImageTolerance {
     double meanLimit = 1.0;       // mean absolute channel difference
     int channelLimit = 64;        // a channel differing more counts as an outlier

@@ -156,11 +156,15 @@ private:
         snprintf(buf, sizeof buf, "%g", v);
         return buf;
     }
-    // " (x,y)..." of the current path in user space.
+    // " (x,y)..." of the current path in user space. A start point left
+    // alone at the end of a longer path draws nothing and is not shown
+    // (recorded paths drop it).
     static std::string points(GfxDrawState *s) {
         std::string r;
         GfxPathData *p = s->getPath();
-        for (int i = 0; p && i < p->getLength(); ++i) r += " " + num(p->getX(i)) + "," + num(p->getY(i));
+        int n = p ? p->getLength() : 0;
+        if (n > 1 && (p->getFlags(n - 1) & pathFirst)) --n;
+        for (int i = 0; i < n; ++i) r += " " + num(p->getX(i)) + "," + num(p->getY(i));
         return r;
     }
 

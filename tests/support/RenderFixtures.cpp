@@ -49,6 +49,73 @@ std::vector<RenderFixture> VectorFixtures() {
     };
     std::vector<RenderFixture> out;
     for (const auto &p : pages) out.push_back({p.name, PageDocument(p.content, 200, 200)});
+
+    // Transparency: constant alpha, blend modes, groups, soft masks.
+    const std::string background = "0 0.6 0 rg 0 0 100 200 re f 1 1 0 rg 100 0 100 200 re f ";
+    out.push_back({"alpha", PageDocument(background + "/A gs 1 0 0 rg 20 20 160 80 re f 0 0 1 RG 12 w 20 150 m "
+                                                      "180 150 l S",
+                                         200, 200, "/ExtGState << /A 5 0 R >>", {"<< /ca 0.5 /CA 0.3 >>"})});
+    std::string blends = background;
+    const char *modes[] = {"Multiply",   "Screen",    "Overlay",    "Darken",    "Lighten",
+                           "ColorDodge", "ColorBurn", "HardLight",  "SoftLight", "Difference",
+                           "Exclusion",  "Hue",       "Saturation", "Color",     "Luminosity"};
+    std::string states;
+    std::vector<std::string> blendObjects;
+    for (int i = 0; i < 15; ++i) {
+        const std::string n = std::to_string(i);
+        states += "/B" + n + " " + std::to_string(5 + i) + " 0 R ";
+        blendObjects.push_back(std::string("<< /BM /") + modes[i] + " >>");
+        const int x = 10 + (i % 5) * 38, y = 10 + (i / 5) * 64;
+        blends += "q /B" + n + " gs 0.8 0.2 0.5 rg " + std::to_string(x) + " " + std::to_string(y) + " 30 56 re f Q ";
+    }
+    out.push_back({"blend", PageDocument(blends, 200, 200, "/ExtGState << " + states + ">>", blendObjects)});
+
+    // Two overlapping half-transparent disks in a group: isolated, not
+    // isolated (over the background), knockout.
+    const std::string disks = "/A gs 1 0 0 rg 60 60 m 60 87.6 37.6 110 10 110 c -17.6 110 -40 87.6 -40 60 c "
+                              "-40 32.4 -17.6 10 10 10 c 37.6 10 60 32.4 60 60 c f "
+                              "0 0 1 rg 90 60 m 90 87.6 67.6 110 40 110 c 12.4 110 -10 87.6 -10 60 c "
+                              "-10 32.4 12.4 10 40 10 c 67.6 10 90 32.4 90 60 c f";
+    const std::string form = "stream:/Type /XObject /Subtype /Form /BBox [-50 0 100 120] "
+                             "/Resources << /ExtGState << /A 8 0 R >> >> /Group << /S /Transparency ";
+    out.push_back({"groups", PageDocument(background + "q 1 0 0 1 50 0 cm /I Do Q q 1 0 0 1 50 70 cm /N Do Q "
+                                                       "q 0.9 0 0 0.9 60 140 cm /K Do Q",
+                                          200, 200, "/XObject << /I 5 0 R /N 6 0 R /K 7 0 R >>",
+                                          {form + "/I true >>\n" + disks, form + "/I false >>\n" + disks,
+                                           form + "/K true >>\n" + disks, "<< /ca 0.6 /BM /Multiply >>"})});
+
+    // Soft masks from gray bands: luminosity, luminosity over a white
+    // backdrop through an inverting transfer, and alpha.
+    const std::string bands = "0 g 0 0 200 40 re f 0.25 g 0 40 200 40 re f 0.5 g 0 80 200 40 re f "
+                              "0.75 g 0 120 200 40 re f 1 g 0 160 100 40 re f";
+    const std::string maskForm = "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 200] "
+                                 "/Group << /S /Transparency /CS /DeviceGray >>\n";
+    const std::string alphaBands = "/H gs 0 g 20 20 160 60 re f /Q gs 20 120 160 60 re f";
+    const std::string alphaForm = "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 200] "
+                                  "/Resources << /ExtGState << /H 10 0 R /Q 11 0 R >> >> "
+                                  "/Group << /S /Transparency >>\n";
+    const std::string painted = " 0 0 1 rg 10 10 180 180 re f";
+    const std::string maskPage = background + "q /L gs" + painted + " Q q 0.5 0 0 0.5 0 0 cm /T gs" + painted + " Q";
+    out.push_back(
+        {"softmasks", PageDocument(maskPage, 200, 200, "/ExtGState << /L 5 0 R /T 6 0 R >>",
+                                   {"<< /SMask << /S /Luminosity /G 7 0 R >> >>",
+                                    "<< /SMask << /S /Luminosity /G 7 0 R /BC [0.5] >> >>", maskForm + bands})});
+    out.push_back({"softmask-transfer",
+                   PageDocument(maskPage, 200, 200, "/ExtGState << /L 5 0 R /T 6 0 R >>",
+                                {"<< /SMask << /S /Luminosity /G 7 0 R >> >>",
+                                 "<< /SMask << /S /Luminosity /G 7 0 R /BC [1] /TR 8 0 R >> >>", maskForm + bands,
+                                 "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>"}),
+                   true});
+    out.push_back({"alphamask", PageDocument(background + "/M gs" + painted, 200, 200, "/ExtGState << /M 5 0 R >>",
+                                             {"<< /SMask << /S /Alpha /G 9 0 R >> >>", "<< >>", "<< >>", "<< >>",
+                                              alphaForm + alphaBands, "<< /ca 0.5 >>", "<< /ca 0.25 >>"})});
+
+    // A form whose content pops more than it pushed keeps the clip of the
+    // page around it.
+    out.push_back({"unmatchedQ", PageDocument("q 50 50 100 100 re W n /F Do 1 0 0 rg 0 0 200 200 re f Q", 200, 200,
+                                              "/XObject << /F 5 0 R >>",
+                                              {"stream:/Type /XObject /Subtype /Form /BBox [0 0 200 200]\n"
+                                               "Q Q 0 0 1 rg 60 60 20 20 re f Q"})});
     return out;
 }
 

@@ -16,10 +16,14 @@ std::string PageDocument(const std::string &content, int width, int height, cons
 struct RenderFixture {
     const char *name;
     std::string pdf;
+    // Compared with Ghostscript: mutool leaves out this page's feature (the
+    // transfer function of a soft mask).
+    bool ghostscriptReference = false;
 };
 
 // The vector pages over 200 x 200 points: fills, even-odd, strokes with
-// caps, joins and dashes, clips, transformations.
+// caps, joins and dashes, clips, transformations, constant alpha, blend
+// modes, transparency groups, soft masks and a form with an unmatched Q.
 std::vector<RenderFixture> VectorFixtures();
 
 }  // namespace tavro::test

@@ -2,6 +2,7 @@
 // One-page documents around a shading, for the tests of the interpreter's
 // shading and pattern fills and of the raster device's (header only: users
 // link the engine).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,8 +17,82 @@
 #include "document/EngineDocument.h"
 #include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
+#include "support/RecordingOutputDev.h"
 
 namespace tavro::test {
+
+struct Piece {
+    ColorValue color;
+    std::vector<double> x, y;
+    int subpaths = 0;
+    double xMin() const { return *std::min_element(x.begin(), x.end()); }
+    double xMax() const { return *std::max_element(x.begin(), x.end()); }
+};
+
+// Keeps every filled piece with its colour and path; answers the
+// visibility tests and, when native is set, the shading fills itself.
+class PieceDev : public RecordingOutputDev {
+public:
+    std::vector<Piece> pieces;
+    bool visible = true;
+    // Set: only boxes meeting the page's 200 x 100 default user space are
+    // visible (the tests' pages keep user space there).
+    bool cull = false;
+    bool native = false;
+    bool nonText = true;
+    std::vector<std::string> nativeFills;
+    // Set: whole tiling lattices go to fillTilingPattern, which keeps its
+    // index range and steps here.
+    bool tiles = false;
+    int lattice[4] = {};
+    double steps[2] = {};
+
+    void fillPath(GfxDrawState *s) override {
+        Piece p;
+        p.color = s->fillColor;
+        GfxPathData *path = s->getPath();
+        for (int i = 0; i < path->getLength(); ++i) {
+            p.x.push_back(path->getX(i));
+            p.y.push_back(path->getY(i));
+            p.subpaths += (path->getFlags(i) & pathFirst) != 0;
+        }
+        pieces.push_back(p);
+        RecordingOutputDev::fillPath(s);
+    }
+    bool isObjectVisible(double x0, double y0, double x1, double y1, int, const double *, GfxDrawState *,
+                         const ObjRef *) override {
+        if (x1 < x0) std::swap(x0, x1);
+        if (y1 < y0) std::swap(y0, y1);
+        if (cull) return x1 >= 0 && x0 <= 200 && y1 >= 0 && y0 <= 100;
+        return visible;
+    }
+    bool handlesShadings() override { return native; }
+    bool needsNonText() override { return nonText; }
+    bool handlesTilingPatterns() override { return tiles; }
+    void fillTilingPattern(GfxDrawState *, ContentInterpreter *, PDFValue *, int, GfxResourceScope *, const double *,
+                           const double *, int x0, int y0, int x1, int y1, double xStep, double yStep) override {
+        calls.push_back("fillTilingPattern");
+        const int l[4] = {x0, y0, x1, y1};
+        std::copy(l, l + 4, lattice);
+        steps[0] = xStep;
+        steps[1] = yStep;
+    }
+    void clipToStrokedPath(GfxDrawState *) override { calls.push_back("clipToStrokedPath"); }
+    void maskFromImageMask(GfxDrawState *, PDFValue *, int, int, bool, bool) override {
+        calls.push_back("maskFromImageMask");
+    }
+    bool fillAxialShading(GfxDrawState *, GfxShading *) override { return nativeFill("axial"); }
+    bool fillRadialShading(GfxDrawState *, GfxShading *) override { return nativeFill("radial"); }
+    bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return nativeFill("function"); }
+    bool fillGouraudShading(GfxDrawState *, GfxShading *) override { return nativeFill("gouraud"); }
+    bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return nativeFill("patch"); }
+
+private:
+    bool nativeFill(const char *name) {
+        nativeFills.push_back(name);
+        return true;
+    }
+};
 
 struct ShadingPdfSpec {
     std::string content;

@@ -1,0 +1,419 @@
+// Text on the raster device: the font of the text state, glyphs filled,
+// stroked or collected for the clip by the render mode, and Type 3 glyphs
+// drawn through the document's shared glyph caches.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "content/ContentInterpreter.h"
+#include "content/ContentLexer.h"
+#include "content/EngineConfig.h"
+#include "content/FontSource.h"
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxFont.h"
+#include "core/DynString.h"
+#include "core/XRefTable.h"
+#include "raster/GlyphBitmap.h"
+#include "raster/RasterFont.h"
+#include "raster/RasterFontFile.h"
+#include "raster/RasterOutputDev.h"
+#include "raster/RasterPixmap.h"
+#include "raster/RasterVectorPath.h"
+#include "raster/SharedFontEngine.h"
+#include "raster/T3GlyphCache.h"
+
+// One Type 3 glyph being drawn; a procedure may show Type 3 text again.
+struct T3GlyphStackEntry {
+    int code = 0;
+    T3GlyphCache *cache = nullptr;  // one reference
+    // The cell being filled, when the glyph draws into one; entry is its
+    // place in the cache (null for a glyph too large to cache).
+    bool cellOpen = false;
+    int cellX = 0, cellY = 0, cellWidth = 0, cellHeight = 0, cellSize = 0;
+    T3CacheEntry *entry = nullptr;
+    RasterPixmap *savedBitmap = nullptr;
+    RasterCore *savedRaster = nullptr;
+    double originX = 0, originY = 0;
+    T3GlyphStackEntry *next = nullptr;
+};
+
+namespace {
+
+// Larger transformed font sizes, in multiples of the resolution, are not
+// drawn: such glyphs cover pages many times over.
+constexpr double kMaxFontSizePerDpi = 10;
+// Type 3 glyph cells above this many bytes are drawn without caching.
+constexpr int64_t kMaxCachedGlyphBytes = 102400;
+// Cells get this many pixels of margin on each side of the glyph box.
+constexpr int kCellMargin = 2;
+constexpr uint32_t kSpace = 32;
+// The face that stands in for glyphs a CID font's substitute lacks, and the
+// generation that keeps its file apart from the font's own in the cache.
+constexpr const char *kFallbackFaceName = "DroidSansFallback";
+constexpr int kFallbackGeneration = -1000;
+// System font kinds usable as a fallback: a single-font file, a collection.
+constexpr int kSingleFontFile = 2;
+constexpr int kFontCollection = 3;
+constexpr int kRenderInvisible = 3;
+constexpr int kRenderClipBit = 4;
+constexpr int kRenderStroke = 1;
+constexpr int kRenderFillStroke = 2;
+constexpr uint8_t kFullCoverage = 255;
+
+bool IsBlack(const uint8_t *c) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
+
+// The device box of a glyph-space box under the matrix.
+void MapBox(const double *m, double llx, double lly, double urx, double ury, double *box) {
+    const double xs[4] = {llx, urx, llx, urx};
+    const double ys[4] = {lly, lly, ury, ury};
+    for (int i = 0; i < 4; ++i) {
+        const double x = m[0] * xs[i] + m[2] * ys[i] + m[4];
+        const double y = m[1] * xs[i] + m[3] * ys[i] + m[5];
+        if (i == 0 || x < box[0]) box[0] = x;
+        if (i == 0 || y < box[1]) box[1] = y;
+        if (i == 0 || x > box[2]) box[2] = x;
+        if (i == 0 || y > box[3]) box[3] = y;
+    }
+}
+
+// The pixel cell of a device box relative to the glyph origin (e, f);
+// false when it does not fit an int.
+bool CellOf(const double *box, double e, double f, int *x, int *y, int *w, int *h) {
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(box[i]) || std::fabs(box[i]) > 1e9) return false;
+    *x = static_cast<int>(std::floor(box[0] - e)) - kCellMargin;
+    *y = static_cast<int>(std::floor(box[1] - f)) - kCellMargin;
+    *w = static_cast<int>(std::ceil(box[2]) - std::floor(box[0])) + 2 * kCellMargin;
+    *h = static_cast<int>(std::ceil(box[3]) - std::floor(box[1])) + 2 * kCellMargin;
+    return true;
+}
+
+}  // namespace
+
+void RasterOutputDev::selectFont(GfxDrawState *state) {
+    fontStale = false;
+    std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+    if (font) fontEngine->releaseFont(font);
+    font = nullptr;
+    GfxFont *gfxFont = state->font;
+    if (!gfxFont || gfxFont->kind == fontType3) return;
+    if (state->getTransformedFontSize() > kMaxFontSizePerDpi * (state->hDPI + state->vDPI)) return;
+    RasterFontFile *file = fontEngine->loadFontFile(xref, gfxFont);
+    if (!file) return;
+    const double *tm = state->textMatrix;
+    const double size = state->fontSize, h = state->horizScaling;
+    double t[4] = {tm[0] * size * h, tm[1] * size * h, tm[2] * size, tm[3] * size};
+    font = fontEngine->getFont(file, t, raster->state->matrix);
+    file->release();
+}
+
+RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
+    GfxFont *gfxFont = state->font;
+    if (!gfxFont || gfxFont->kind == fontType3 || gfxFont->hasEmbeddedFile() || !gfxFont->IsCIDFont()) return nullptr;
+    if (state->getTransformedFontSize() > kMaxFontSizePerDpi * (state->hDPI + state->vDPI)) return nullptr;
+    auto *cid = static_cast<GfxCIDFont *>(gfxFont);
+    EngineConfig *config = tavro::GetEngineConfig();
+    std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+    // Kept apart from the font's own file by the generation.
+    FontFileKey key;
+    key.objectNumber = gfxFont->objectId.num;
+    key.generation = kFallbackGeneration;
+    key.serial = gfxFont->serial;
+    RasterFontFile *file = fontEngine->findFontFile(key);
+    if (!file) {
+        if (!config) return nullptr;
+        int face = 0, kind = 0;
+        DynString *path = config->findFontFileByName(kFallbackFaceName, &face);
+        if (!path) {
+            path = config->findSystemFont(kFallbackFaceName, &kind, &face);
+            if (path && kind != kSingleFontFile && kind != kFontCollection) {
+                DeleteDynString(path);
+                path = nullptr;
+            }
+        }
+        if (!path) return nullptr;
+        // The fallback must be another face than the one that lacks the glyph.
+        std::unique_ptr<FontSourceInfo> own(gfxFont->FindFontSource(xref));
+        auto sameAsOwn = [&](const DynString *p, int f) {
+            return own && own->isFile && own->path && p && own->path->compare(p) == 0 && own->faceIndex == f;
+        };
+        if (sameAsOwn(path, face)) {
+            DeleteDynString(path);
+            const DynString *collection = cid->getCollection();
+            path = collection ? config->findCollectionFont(collection->getCString(), &face) : nullptr;
+            if (!path || sameAsOwn(path, face)) {
+                DeleteDynString(path);
+                return nullptr;
+            }
+        }
+        file = fontEngine->loadTrueTypeFile(std::make_unique<FontFileKey>(key), path, face, cid);
+        if (!file) return nullptr;
+    }
+    const double *tm = state->textMatrix;
+    const double size = state->fontSize, h = state->horizScaling;
+    double t[4] = {tm[0] * size * h, tm[1] * size * h, tm[2] * size, tm[3] * size};
+    RasterFont *fallback = fontEngine->getFont(file, t, raster->state->matrix);
+    file->release();
+    return fallback;
+}
+
+void RasterOutputDev::showGlyph(GfxDrawState *state, double x, double y, double, double, double originX, double originY,
+                                uint32_t code, int, const uint32_t *unicode, int unicodeCount) {
+    const int mode = state->renderMode;
+    if (mode == kRenderInvisible) return;
+    if (fontStale) selectFont(state);
+    if (!font) return;
+    // A glyph the font lacks comes from the fallback face, or is not drawn;
+    // spaces are left to the font.
+    RasterFont *fallback = nullptr;
+    if (unicodeCount > 0 && unicode[0] != kSpace && !font->glyphExists(static_cast<int>(code))) {
+        fallback = getFallbackFont(state);
+        if (!fallback) return;
+    }
+    // The fallback is this glyph's font, released on every way out.
+    struct FallbackHolder {
+        RasterOutputDev *dev;
+        RasterFont *saved;
+        RasterFont *fallback;
+        ~FallbackHolder() {
+            if (!fallback) return;
+            std::lock_guard<std::recursive_mutex> hold(dev->fontEngine->getLock());
+            dev->fontEngine->releaseFont(fallback);
+            dev->font = saved;
+        }
+    } holder{this, font, fallback};
+    if (fallback) font = fallback;
+    x -= originX;
+    y -= originY;
+    const bool clip = (mode & kRenderClipBit) != 0;
+    if (!clip && !raster->isGlyphVisible(x, y, font)) return;
+    const bool fill = !(mode & 1) && !state->getFillColorSpace()->isNonMarking();
+    const bool stroke = ((mode & 3) == kRenderStroke || (mode & 3) == kRenderFillStroke) &&
+                        !state->getStrokeColorSpace()->isNonMarking();
+
+    RasterDrawParams *params = raster->state;
+    uint8_t savedFill[3], savedStroke[3];
+    memcpy(savedFill, params->fillColor, 3);
+    memcpy(savedStroke, params->strokeColor, 3);
+    const bool newFill = fill && textColorOverride && (!overrideOnlyBlack || IsBlack(savedFill));
+    const bool newStroke = stroke && textColorOverride && (!overrideOnlyBlack || IsBlack(savedStroke));
+    if (newFill) raster->setFillColor(textColorOverride);
+    if (newStroke) memcpy(params->strokeColor, textColorOverride, 3);
+
+    RasterVectorPath *outline = nullptr;
+    if (stroke || clip) {
+        outline = font->glyphOutline(static_cast<int>(code));
+        if (outline) outline->offset(x, y);
+    }
+    if (fill && !stroke) {
+        raster->fillChar(x, y, static_cast<int>(code), font);
+    } else if (outline && stroke) {
+        const bool savedAdjust = params->strokeAdjust;
+        params->strokeAdjust = false;
+        if (fill) {
+            // The fill may add hints to the path it gets.
+            RasterVectorPath filled;
+            filled.append(outline);
+            raster->fillPath(&filled, 0);
+        }
+        raster->strokePath(outline);
+        params->strokeAdjust = savedAdjust;
+    }
+    if (newFill) raster->setFillColor(savedFill);
+    if (newStroke) memcpy(params->strokeColor, savedStroke, 3);
+
+    if (outline && clip) {
+        if (pendingTextClip) {
+            pendingTextClip->append(outline);
+            delete outline;
+        } else {
+            pendingTextClip = outline;
+        }
+    } else {
+        delete outline;
+    }
+}
+
+void RasterOutputDev::textObjectEnded(GfxDrawState *) {
+    raster->flushGlyphBatch();
+    if (pendingTextClip) {
+        raster->clipToPath(pendingTextClip, 0);
+        delete pendingTextClip;
+        pendingTextClip = nullptr;
+    }
+}
+
+bool RasterOutputDev::isType3GlyphVisible(GfxDrawState *state, int code) {
+    auto *t3 = static_cast<Gfx8BitFont *>(state->font);
+    const int32_t num = t3->objectId.num;
+    const T3GlyphBox *box = t3Caches->findBox(num, code);
+    if (!box) {
+        T3GlyphBox found;
+        PDFValue proc;
+        t3->getCharProc(code, &proc);
+        ContentLexer *lexer;
+        {
+            tavro::XRefLockHolder hold(xref);
+            lexer = new ContentLexer(xref, &proc, true);
+        }
+        PDFValue args[ContentInterpreter::kOperandSlots];
+        int count = 0;
+        const char *op = lexer->isUsable() ? lexer->readOperation(args, &count) : nullptr;
+        if (op && strcmp(op, "d1") == 0 && count == 6) {
+            double v[4];
+            bool numbers = true;
+            for (int i = 0; i < 4; ++i) {
+                numbers = numbers && args[2 + i].isNumber();
+                v[i] = numbers ? args[2 + i].getNum() : 0;
+            }
+            if (numbers) found = T3GlyphBox{v[0], v[1], v[2], v[3]};
+        } else if (op && strcmp(op, "d0") == 0 && count == 2) {
+            found = T3GlyphBox{t3->fontBBox[0], t3->fontBBox[1], t3->fontBBox[2], t3->fontBBox[3]};
+        }
+        for (int i = 0; i < count; ++i) args[i].clear();
+        delete lexer;
+        proc.clear();
+        box = t3Caches->internBox(num, code, found);
+    }
+    if (box->isZero()) return true;
+    const double *m = state->getCTM();
+    double d[4];
+    MapBox(m, box->llx, box->lly, box->urx, box->ury, d);
+    int x, y, w, h;
+    if (!CellOf(d, m[4], m[5], &x, &y, &w, &h)) return true;
+    return raster->isPixelBoxVisible(x, y, w, h);
+}
+
+bool RasterOutputDev::beginType3Glyph(GfxDrawState *state, double, double, double, double, uint32_t code,
+                                      const uint32_t *, int) {
+    if (!state->font) return false;
+    const bool outermost = t3DrawStack == nullptr;
+    if (outermost) t3Caches->getLock().lock();
+    const int c = static_cast<int>(code);
+    if (!isType3GlyphVisible(state, c)) {
+        // Skipped glyphs leave the lock as they found it, or the next Type 3
+        // glyph of the document (on any thread) would wait for ever.
+        if (outermost) t3Caches->getLock().unlock();
+        return true;
+    }
+    const ObjRef ref = state->font->objectId;
+    const double *m = state->getCTM();
+    T3GlyphCache *cache = t3Caches->find(ref, m);
+    if (!cache) cache = t3Caches->insert(ref, m, colorMode != tavro::kRasterMono1);
+    if (T3CacheEntry *hit = cache->lookup(c)) {
+        drawCachedGlyph(hit, cache->isAntialiased());
+        cache->Delete();
+        if (outermost) t3Caches->getLock().unlock();
+        return true;
+    }
+    auto *entry = new T3GlyphStackEntry();
+    entry->code = c;
+    entry->cache = cache;
+    entry->next = t3DrawStack;
+    t3DrawStack = entry;
+    t3MetricsSet = false;
+    return false;
+}
+
+void RasterOutputDev::glyphWidthSet(GfxDrawState *, double, double) { t3MetricsSet = true; }
+
+void RasterOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double llx, double lly, double urx, double ury) {
+    T3GlyphStackEntry *top = t3DrawStack;
+    if (t3MetricsSet || !top) return;
+    t3MetricsSet = true;
+    const double *m = state->getCTM();
+    const double e = m[4], f = m[5];
+    double box[4];
+    MapBox(m, llx, lly, urx, ury, box);
+    int x, y, w, h;
+    if (!CellOf(box, e, f, &x, &y, &w, &h) || w <= 0 || h <= 0) return;
+    const bool aa = colorMode != tavro::kRasterMono1;
+    const auto bytes = [aa](int64_t cw, int64_t ch) { return ch * (aa ? cw : (cw + 7) >> 3); };
+    int64_t size = bytes(w, h);
+    if (size > kMaxCachedGlyphBytes) {
+        // Drawn once through a private cell no larger than the page.
+        box[0] = std::max(box[0], 0.0);
+        box[1] = std::max(box[1], 0.0);
+        box[2] = std::min(box[2], double(bitmap->getWidth()));
+        box[3] = std::min(box[3], double(bitmap->getHeight()));
+        if (box[2] <= box[0] || box[3] <= box[1] || !CellOf(box, e, f, &x, &y, &w, &h) || w <= 0 || h <= 0) return;
+        size = bytes(w, h);
+    } else {
+        top->entry = top->cache->claim(top->code, x, y, w, h, static_cast<int>(size));
+        if (!top->entry) return;
+    }
+    top->cellOpen = true;
+    top->cellX = x;
+    top->cellY = y;
+    top->cellWidth = w;
+    top->cellHeight = h;
+    top->cellSize = static_cast<int>(size);
+
+    top->savedBitmap = bitmap;
+    top->savedRaster = raster;
+    top->originX = e;
+    top->originY = f;
+    bitmap = new RasterPixmap(w, h, 1, aa ? tavro::kRasterMono8 : tavro::kRasterMono1, false, true);
+    raster = newNestedRaster(bitmap, abortCheck, abortCheckData);
+    const uint8_t none[3] = {0, 0, 0};
+    const uint8_t full[3] = {kFullCoverage, kFullCoverage, kFullCoverage};
+    raster->clear(none);
+    // The procedure paints coverage; the colour comes when the cell is drawn.
+    raster->setFillColor(full);
+    memcpy(raster->state->strokeColor, full, 3);
+    state->setCTM(m[0], m[1], m[2], m[3], -x, -y);
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+    ++offscreenDepth;
+}
+
+void RasterOutputDev::endType3Glyph(GfxDrawState *state) {
+    T3GlyphStackEntry *top = t3DrawStack;
+    if (!top) return;
+    if (top->cellOpen) {
+        --offscreenDepth;
+        T3CacheEntry drawn;
+        drawn.x = top->cellX;
+        drawn.y = top->cellY;
+        drawn.width = top->cellWidth;
+        drawn.height = top->cellHeight;
+        drawn.size = top->cellSize;
+        drawn.data = std::make_unique<uint8_t[]>(static_cast<size_t>(drawn.size));
+        const int rowBytes = drawn.size / drawn.height;
+        for (int row = 0; row < drawn.height; ++row)
+            memcpy(drawn.data.get() + static_cast<size_t>(row) * rowBytes, bitmap->getRow(row),
+                   static_cast<size_t>(rowBytes));
+        // Glyphs drawn inside the procedure may have taken the way over
+        // since; the cell is kept only while the way is still this glyph's.
+        T3CacheEntry *way = top->entry;
+        if (way && way->isValid() && way->code == static_cast<uint16_t>(top->code) && way->x == drawn.x &&
+            way->y == drawn.y && way->width == drawn.width && way->height == drawn.height && way->size == drawn.size)
+            memcpy(way->data.get(), drawn.data.get(), static_cast<size_t>(drawn.size));
+        delete raster;
+        delete bitmap;
+        bitmap = top->savedBitmap;
+        raster = top->savedRaster;
+        const double *m = state->getCTM();
+        state->setCTM(m[0], m[1], m[2], m[3], top->originX, top->originY);
+        matrixChanged(state, 1, 0, 0, 1, 0, 0);
+        drawCachedGlyph(&drawn, top->cache->isAntialiased());
+    }
+    t3DrawStack = top->next;
+    top->cache->Delete();
+    delete top;
+    if (!t3DrawStack) t3Caches->getLock().unlock();
+}
+
+void RasterOutputDev::drawCachedGlyph(const T3CacheEntry *entry, bool antialiased) {
+    GlyphBitmap glyph;
+    glyph.x = -entry->x;
+    glyph.y = -entry->y;
+    glyph.w = entry->width;
+    glyph.h = entry->height;
+    glyph.aa = antialiased;
+    glyph.data = entry->data.get();
+    glyph.freeData = false;
+    const double *m = raster->state->matrix;
+    raster->drawGlyphBitmap(RasterFloor(m[4]), RasterFloor(m[5]), &glyph);
+}

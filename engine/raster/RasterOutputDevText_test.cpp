@@ -1,0 +1,530 @@
+// Text on the raster device: pages of text against the reference renderer,
+// render modes and colours at exact pixels, and Type 3 glyphs through the
+// shared caches.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_CID_H
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "content/EngineConfig.h"
+#include "content/GfxDrawState.h"
+#include "document/DocCatalog.h"
+#include "document/DocPage.h"
+#include "document/EngineDocument.h"
+#include "raster/RasterOutputDev.h"
+#include "raster/RasterPixmap.h"
+#include "raster/SharedFontEngine.h"
+#include "raster/T3GlyphCache.h"
+#include "support/DocumentTestUtil.h"
+#include "support/Fixtures.h"
+#include "support/ImageCompare.h"
+#include "support/PageRender.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+const char *const kDejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr int kMonoWidth = 602;  // every glyph of DejaVu Sans Mono
+
+std::string ReadBytes(const char *path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string MonoWidths() {
+    std::string w = "[";
+    for (int c = 32; c <= 126; ++c) w += std::to_string(kMonoWidth) + " ";
+    return w + "]";
+}
+
+// Two square glyphs: "a" filled through the cache (d1), "b" drawn directly
+// (d0); their procedures paint in the current colour.
+const char *const kType3Font = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] "
+                               "/FontBBox [0 0 1000 1000] /FirstChar 97 /LastChar 98 /Widths [1000 1000] "
+                               "/Encoding << /Type /Encoding /Differences [97 /a /b] >> "
+                               "/CharProcs << /a 11 0 R /b 12 0 R >> >>";
+
+// A page of 200 x 100 with fonts F1 Helvetica, F2 Times-Roman, F3 Courier,
+// F4 DejaVu Sans Mono embedded, T3 a Type 3 font.
+std::string TextPage(const std::string &content, const std::string &glyphA = "1000 0 0 0 800 800 d1 0 0 800 800 re f",
+                     const std::string &glyphB = "1000 0 d0 100 100 600 600 re f") {
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
+                  "/F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R /T3 10 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", content);
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addObjectAt(6, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+    b.addObjectAt(7, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    b.addObjectAt(8, 0,
+                  "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSansMono /FirstChar 32 /LastChar 126 "
+                  "/Widths " +
+                      MonoWidths() +
+                      " /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor /FontName "
+                      "/DejaVuSansMono /Flags 33 /FontBBox [-558 -375 718 1042] /Ascent 760 /Descent -240 "
+                      "/ItalicAngle 0 /CapHeight 729 /StemV 80 /FontFile2 9 0 R >> >>");
+    b.addStreamAt(9, 0, "", ReadBytes(kDejaVuMono));
+    b.addObjectAt(10, 0, kType3Font);
+    b.addStreamAt(11, 0, "", glyphA);
+    b.addStreamAt(12, 0, "", glyphB);
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+// Text edges differ between the two renderers' anti-aliasing and hinting
+// whole glyphs missing or misplaced exceed these.
+ImageTolerance TextTolerance() {
+    ImageTolerance t;
+    t.meanLimit = 2.0;
+    t.channelLimit = 128;
+    t.outlierShare = 0.01;
+    return t;
+}
+
+class RasterText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = new EngineConfig(nullptr);
+        // The installed base fonts stand in for the standard fonts.
+        config->addSystemFontDirs(nullptr);
+        SetEngineConfig(config);
+    }
+    void TearDown() override {
+        doc.reset();
+        SetEngineConfig(nullptr);
+        delete config;
+    }
+    EngineDocument *open(const std::string &bytes) {
+        doc = OpenPdfFile(dir, bytes, "page.pdf");
+        EXPECT_TRUE(doc->isOk());
+        return doc.get();
+    }
+    EngineConfig *config = nullptr;
+    TempDir dir;
+    std::unique_ptr<EngineDocument> doc;
+};
+
+struct TextCase {
+    const char *name;
+    const char *content;
+};
+
+const TextCase kTextCases[] = {
+    {"standard14", "BT /F1 18 Tf 8 70 Td (Hello, Tavro!) Tj /F2 16 Tf 0 -24 Td (Times Roman) Tj "
+                   "/F3 14 Tf 0 -22 Td (Courier 123) Tj ET"},
+    {"embedded-truetype", "BT /F4 16 Tf 8 70 Td (Mono text {ok}) Tj 0 0 1 rg 0 -30 Td (blue @ 16) Tj ET"},
+    {"spacing", "BT /F1 14 Tf 18 TL 8 75 Td 2 Tc (spaced) Tj 0 Tc 6 Tw T* (word spacing) Tj 0 Tw 60 Tz T* "
+                "(narrow) Tj 100 Tz 4 Ts [(ri) -400 (se)] TJ ET"},
+    {"render-modes", "1 0 0 rg 0 0 1 RG 0.8 w BT /F1 28 Tf 5 60 Td (Fill) Tj 1 Tr 60 0 Td (Str) Tj 2 Tr "
+                     "55 0 Td (Both) Tj ET BT 7 Tr /F1 36 Tf 5 15 Td (Clip) Tj ET 0 0.6 0 rg 0 0 200 50 re f"},
+    {"rotated", "BT /F2 16 Tf 0.866 0.5 -0.5 0.866 40 10 Tm (rotated text) Tj 0 -1 1 0 180 90 Tm (down) Tj ET"},
+    {"type3", "0 0 1 rg BT /T3 20 Tf 10 60 Td (abab) Tj /T3 40 Tf 0 -50 Td (aba) Tj ET"},
+};
+
+}  // namespace
+
+TEST_F(RasterText, TextPagesMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu not installed";
+    for (const TextCase &c : kTextCases) {
+        const std::string bytes = TextPage(c.content);
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
+        EngineDocument *d = open(bytes);
+        for (int dpi : {72, 144}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi));
+            RgbImage theirs;
+            std::string error;
+            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            const RgbImage ours = RenderPageRgb(d, 1, dpi);
+            const ComparisonResult r =
+                CompareWithReference(ours, theirs, TextTolerance(), std::string(c.name) + "-" + std::to_string(dpi));
+            EXPECT_TRUE(r.ok) << r.message;
+        }
+    }
+}
+
+namespace {
+
+// Counts the Type 3 glyph procedures that ran (d0 and d1 reach the device).
+class CountingDevice : public RasterOutputDev {
+public:
+    CountingDevice() : RasterOutputDev(kRasterRGB8, kPaper, true, true) {}
+    void glyphWidthSet(GfxDrawState *s, double wx, double wy) override {
+        ++widthSets;
+        RasterOutputDev::glyphWidthSet(s, wx, wy);
+    }
+    void glyphBoxSet(GfxDrawState *s, double wx, double wy, double a, double b, double c, double d) override {
+        ++boxSets;
+        RasterOutputDev::glyphBoxSet(s, wx, wy, a, b, c, d);
+    }
+    static constexpr uint8_t kPaper[3] = {255, 255, 255};
+    int widthSets = 0, boxSets = 0;
+};
+
+// Pixels of the bitmap that are not paper white.
+int Painted(const RasterPixmap &bitmap) {
+    int n = 0;
+    for (int y = 0; y < bitmap.getHeight(); ++y) {
+        const uint8_t *row = bitmap.getRow(y);
+        for (int x = 0; x < bitmap.getWidth() * 3; x += 3) n += row[x] != 255 || row[x + 1] != 255 || row[x + 2] != 255;
+    }
+    return n;
+}
+
+std::unique_ptr<RasterPixmap> Draw(EngineDocument *d, RasterOutputDev *dev, double dpi = 72) {
+    dev->startDocument(d->getXRef(), nullptr, nullptr);
+    d->getCatalog()->getPage(1)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+    return dev->takeBitmap();
+}
+
+}  // namespace
+
+TEST_F(RasterText, SizeLimitAndInvisibleText) {
+    struct Case {
+        const char *content;
+        bool painted;
+    } cases[] = {
+        // 1440 device pixels at 72 dpi is the largest size drawn.
+        {"BT /F3 1400 Tf 0 0 Td (M) Tj ET", true},
+        {"BT /F3 1500 Tf 0 0 Td (M) Tj ET", false},
+        {"BT 3 Tr /F1 20 Tf 10 50 Td (invisible) Tj ET", false},
+        // Clip-only text paints nothing itself.
+        {"BT 7 Tr /F1 20 Tf 10 50 Td (clip) Tj ET", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.content);
+        CountingDevice dev;
+        auto bitmap = Draw(open(TextPage(c.content)), &dev);
+        EXPECT_EQ(Painted(*bitmap) > 0, c.painted);
+    }
+}
+
+TEST_F(RasterText, ColourOverrideOnlyForBlack) {
+    EngineDocument *d = open(TextPage("BT /F1 40 Tf 1 0 0 rg 5 30 Td (red) Tj 0 g (black) Tj ET"));
+    for (bool onlyBlack : {true, false}) {
+        SCOPED_TRACE(onlyBlack);
+        CountingDevice dev;
+        const uint8_t blue[3] = {0, 0, 255};
+        dev.setTextColorOverride(blue, onlyBlack);
+        auto bitmap = Draw(d, &dev);
+        // Pixels by their colour: mostly red, mostly blue, dark.
+        int red = 0, bluish = 0, dark = 0;
+        for (int y = 0; y < bitmap->getHeight(); ++y) {
+            const uint8_t *row = bitmap->getRow(y);
+            for (int x = 0; x < bitmap->getWidth(); ++x) {
+                const uint8_t *p = row + 3 * x;
+                red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+                bluish += p[0] < 60 && p[1] < 60 && p[2] > 200;
+                dark += p[0] < 60 && p[1] < 60 && p[2] < 60;
+            }
+        }
+        EXPECT_EQ(red > 0, onlyBlack);
+        EXPECT_GT(bluish, 0);
+        EXPECT_EQ(dark, 0);
+    }
+}
+
+TEST_F(RasterText, Type3GlyphsAreCachedPerMatrix) {
+    struct Case {
+        const char *name;
+        std::string content;
+        std::string glyphA;
+        int boxSets, widthSets;
+    } cases[] = {
+        // "a" (d1) runs once per size, "b" (d0) every time.
+        {"sizes", "BT /T3 20 Tf 10 60 Td (abab) Tj /T3 40 Tf 0 -50 Td (aba) Tj ET",
+         "1000 0 0 0 800 800 d1 0 0 800 800 re f", 2, 3},
+        // A cell over 100 kilobytes is drawn each time and not kept.
+        {"large", "BT /T3 100 Tf 0 0 Td [(a) 1000 (a)] TJ ET", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f", 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineDocument *d = open(TextPage(c.content, c.glyphA));
+        CountingDevice dev;
+        // At 300 dpi the large glyph's cell is 420 pixels square.
+        auto bitmap = Draw(d, &dev, 300);
+        EXPECT_EQ(dev.boxSets, c.boxSets);
+        EXPECT_EQ(dev.widthSets, c.widthSets);
+        EXPECT_GT(Painted(*bitmap), 0);
+    }
+}
+
+TEST_F(RasterText, SkippedType3GlyphsLeaveTheCacheLockFree) {
+    // The glyph lies far off the page, so it is skipped.
+    EngineDocument *d = open(TextPage("BT /T3 20 Tf 1000 1000 Td (a) Tj ET"));
+    CountingDevice dev;
+    T3CacheList *caches = nullptr;
+    dev.startDocument(d->getXRef(), nullptr, nullptr);
+    caches = dev.getT3Caches();
+    d->getCatalog()->getPage(1)->display(&dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, 72, 72);
+    EXPECT_EQ(dev.boxSets, 0);
+    bool free = false;
+    std::thread other([&] {
+        free = caches->getLock().try_lock();
+        if (free) caches->getLock().unlock();
+    });
+    other.join();
+    EXPECT_TRUE(free);
+}
+
+// Render threads of one document share its font engine and Type 3 caches;
+// every thread's page equals the page drawn alone.
+TEST_F(RasterText, ThreadsShareTheFontEngineAndType3Caches) {
+    if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu not installed";
+    EngineDocument *d =
+        open(TextPage("BT /F1 12 Tf 5 80 Td (Shared engine) Tj /F4 10 Tf 0 -15 Td (mono {text}) Tj /F2 11 Tf "
+                      "0 -15 Td (Times) Tj /T3 12 Tf 0 -20 Td (abba) Tj ET"));
+    const RgbImage alone = RenderPageRgb(d, 1, 100);
+    auto *engine = new SharedFontEngine(true, true);
+    auto *caches = new T3CacheList();
+    constexpr int kThreads = 4, kRounds = 3;
+    std::vector<RgbImage> images(kThreads * kRounds);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < kRounds; ++r) {
+                const uint8_t white[3] = {255, 255, 255};
+                RasterOutputDev dev(kRasterRGB8, white, true, true);
+                dev.startDocument(d->getXRef(), engine, caches);
+                // Different sizes every round give every thread new fonts
+                // and new Type 3 caches to make.
+                const double dpi = r == 1 ? 100 : 72 + 20 * t;
+                d->getCatalog()->getPage(1)->display(&dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+                std::unique_ptr<RasterPixmap> bitmap = dev.takeBitmap();
+                images[t * kRounds + r] = ToRgbImage(*bitmap);
+            }
+        });
+    }
+    for (std::thread &t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(images[t * kRounds + 1].pixels, alone.pixels) << t;
+    caches->release();
+    engine->release();
+}
+
+namespace {
+
+// The bytes of one table of an sfnt font (empty when absent).
+std::string SfntTable(const std::string &font, const char *tag) {
+    auto u16 = [&](size_t at) { return (uint8_t(font[at]) << 8) | uint8_t(font[at + 1]); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at)) << 16 | uint32_t(u16(at + 2)); };
+    if (font.size() < 12) return {};
+    const int tables = u16(4);
+    for (int i = 0; i < tables && 12 + 16 * size_t(i) + 16 <= font.size(); ++i) {
+        const size_t rec = 12 + 16 * size_t(i);
+        if (font.compare(rec, 4, tag) == 0) return font.substr(u32(rec + 8), u32(rec + 12));
+    }
+    return {};
+}
+
+// The codes of the text's characters in a program: glyph indices, or CIDs
+// for a CID-keyed face. Empty when FreeType cannot read it.
+std::string Codes(const std::string &program, const std::u32string &text, bool cids) {
+    FT_Library lib;
+    if (FT_Init_FreeType(&lib)) return {};
+    FT_Face face;
+    std::string hex;
+    if (!FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte *>(program.data()), FT_Long(program.size()), 0,
+                            &face)) {
+        for (char32_t ch : text) {
+            FT_UInt code = FT_Get_Char_Index(face, ch);
+            if (cids) FT_Get_CID_From_Glyph_Index(face, code, &code);
+            char buf[8];
+            snprintf(buf, sizeof buf, "%04X", code);
+            hex += buf;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return hex;
+}
+
+// A page showing codes (hex) at 24 points in a Type 0 font over the given
+// descendant, whose FontDescriptor embeds the program as fontFileEntry.
+std::string CidPage(const std::string &hexCodes, const std::string &descendantType, const std::string &fontFileEntry,
+                    const std::string &program, const std::string &ordering) {
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
+                  "/C1 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", "BT /C1 24 Tf 10 40 Td <" + hexCodes + "> Tj ET");
+    b.addObjectAt(5, 0,
+                  "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /DescendantFonts [<< /Type "
+                  "/Font /Subtype /" +
+                      descendantType + " /BaseFont /Sub /CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering +
+                      ") /Supplement 0 >> " + (descendantType == "CIDFontType2" ? "/CIDToGIDMap /Identity " : "") +
+                      "/FontDescriptor << /Type /FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 "
+                      "900] /Ascent 880 /Descent -120 /ItalicAngle 0 /CapHeight 700 /StemV 80 " +
+                      fontFileEntry + " 6 0 R >> >>] >>");
+    b.addStreamAt(6, 0, descendantType == "CIDFontType0" ? "/Subtype /CIDFontType0C" : "", program);
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+// A simple font /F1 named Helvetica (its widths) whose program is embedded.
+std::string EmbeddedSimplePage(const std::string &fontFileEntry, const std::string &streamEntries,
+                               const std::string &program) {
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
+                  "/F1 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", "BT /F1 20 Tf 10 60 Td (Embedded) Tj 0 -30 Td (Program 42!) Tj ET");
+    b.addObjectAt(5, 0,
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor << /Type /FontDescriptor "
+                  "/FontName /Helvetica /Flags 32 /FontBBox [-166 -225 1000 931] /Ascent 718 /Descent -207 "
+                  "/ItalicAngle 0 /CapHeight 718 /StemV 88 " +
+                      fontFileEntry + " 6 0 R >> >>");
+    b.addStreamAt(6, 0, streamEntries, program);
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+// The three lengths of a Type 1 program: clear text through eexec, the
+// encrypted part, the zeros after it.
+std::string Type1Lengths(const std::string &t1) {
+    size_t clear = t1.find("eexec");
+    if (clear == std::string::npos) return "";
+    clear += 5;
+    while (clear < t1.size() && (t1[clear] == '\r' || t1[clear] == '\n')) ++clear;
+    size_t zeros = t1.rfind("cleartomark");
+    if (zeros == std::string::npos) return "";
+    // Back over the 512 zeros and the line ends among them.
+    size_t tail = zeros;
+    while (tail > clear && (t1[tail - 1] == '0' || t1[tail - 1] == '\r' || t1[tail - 1] == '\n')) --tail;
+    return "/Length1 " + std::to_string(clear) + " /Length2 " + std::to_string(tail - clear) + " /Length3 " +
+           std::to_string(t1.size() - tail);
+}
+
+}  // namespace
+
+// Each kind of embedded program draws as the reference draws it. The small
+// CJK and Korean programs are cut from the installed fonts by pyftsubset.
+TEST_F(RasterText, EmbeddedProgramsMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    const char *otf = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+    const char *t1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+    if (access(otf, R_OK) != 0 || access(t1, R_OK) != 0) GTEST_SKIP() << "fonts-urw-base35 not installed";
+    struct Case {
+        std::string name;
+        std::string pdf;
+    };
+    std::vector<Case> cases;
+    const std::string otfBytes = ReadBytes(otf);
+    cases.push_back({"bare-cff", EmbeddedSimplePage("/FontFile3", "/Subtype /Type1C", SfntTable(otfBytes, "CFF "))});
+    cases.push_back({"opentype-cff", EmbeddedSimplePage("/FontFile3", "/Subtype /OpenType", otfBytes)});
+    const std::string t1Bytes = ReadBytes(t1);
+    cases.push_back({"type1", EmbeddedSimplePage("/FontFile", Type1Lengths(t1Bytes), t1Bytes)});
+    const char *cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    const char *korean = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+    if (HaveTool("pyftsubset") && access(cjk, R_OK) == 0 && access(korean, R_OK) == 0) {
+        const std::u32string cjkText = U"中文字体", koreanText = U"한국어 글꼴";
+        const std::string cjkSub = dir.file("cjk.otf"), koreanSub = dir.file("ko.ttf");
+        std::string out;
+        ASSERT_EQ(
+            RunTool(CommandLine({"pyftsubset", cjk, "--font-number=0", "--text=中文字体", "--output-file=" + cjkSub}) +
+                        " 2>&1",
+                    &out),
+            0)
+            << out;
+        ASSERT_EQ(
+            RunTool(CommandLine({"pyftsubset", korean, "--text=한국어 글꼴", "--output-file=" + koreanSub}) + " 2>&1",
+                    &out),
+            0)
+            << out;
+        const std::string cjkProgram = ReadBytes(cjkSub.c_str());
+        const std::string koreanProgram = ReadBytes(koreanSub.c_str());
+        cases.push_back({"cid-cff-cjk", CidPage(Codes(cjkProgram, cjkText, true), "CIDFontType0", "/FontFile3",
+                                                SfntTable(cjkProgram, "CFF "), "Japan1")});
+        cases.push_back({"cid-truetype-korean", CidPage(Codes(koreanProgram, koreanText, false), "CIDFontType2",
+                                                        "/FontFile2", koreanProgram, "Korea1")});
+    }
+    for (const Case &c : cases) {
+        const std::string path = dir.writeFile(c.name + ".pdf", c.pdf);
+        EngineDocument *d = open(c.pdf);
+        for (int dpi : {72, 144}) {
+            SCOPED_TRACE(c.name + " at " + std::to_string(dpi));
+            RgbImage theirs;
+            std::string error;
+            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            const RgbImage ours = RenderPageRgb(d, 1, dpi);
+            const ComparisonResult r =
+                CompareWithReference(ours, theirs, TextTolerance(), c.name + "-" + std::to_string(dpi));
+            EXPECT_TRUE(r.ok) << r.message;
+            // Something was drawn: a page left white would pass a loose tolerance.
+            int ink = 0;
+            for (uint8_t v : ours.pixels) ink += v < 128;
+            EXPECT_GT(ink, 100);
+        }
+    }
+}
+
+// A CID font without a program draws a glyph its substitute lacks from the
+// configured fallback face, and leaves it out without one.
+TEST_F(RasterText, MissingGlyphsComeFromTheFallbackFace) {
+    const char *nanum = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+    const char *dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (access(nanum, R_OK) != 0 || access(dejaVu, R_OK) != 0) GTEST_SKIP() << "fonts-nanum or fonts-dejavu missing";
+    // Code 1 is a Hangul syllable the substitute has, code 2 a snowman it
+    // lacks, code 3 a space.
+    const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+                             "<0000> <FFFF> endcodespacerange 3 beginbfchar <0001> <D55C> <0002> <2603> "
+                             "<0003> <0020> endbfchar endcmap end end";
+    auto page = [&](const std::string &codes) {
+        PdfBuilder b;
+        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.addObjectAt(3, 0,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
+                      "/C1 5 0 R >> >> >>");
+        b.addStreamAt(4, 0, "", "BT /C1 40 Tf 10 30 Td <" + codes + "> Tj ET");
+        b.addObjectAt(5, 0,
+                      "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /ToUnicode 6 0 R "
+                      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /CIDSystemInfo << "
+                      "/Registry (Adobe) /Ordering (Korea1) /Supplement 0 >> /FontDescriptor << /Type "
+                      "/FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 900] /Ascent 880 /Descent "
+                      "-120 /ItalicAngle 0 /CapHeight 700 /StemV 80 >> >>] >>");
+        b.addStreamAt(6, 0, "", cmap);
+        b.setTrailer("Root", "1 0 R");
+        return b.build();
+    };
+    auto ink = [&](const std::string &codes, bool withFallback) {
+        TempDir cfg;
+        std::string text = "fontFile Sub \"" + std::string(nanum) + "\"\n";
+        if (withFallback) text += "fontFile DroidSansFallback \"" + std::string(dejaVu) + "\"\n";
+        SetEngineConfig(nullptr);
+        delete config;
+        config = new EngineConfig(cfg.writeFile("f.cfg", text).c_str());
+        SetEngineConfig(config);
+        CountingDevice dev;
+        return Painted(*Draw(open(page(codes)), &dev));
+    };
+    const int hangul = ink("0001", true);
+    ASSERT_GT(hangul, 0) << "the substitute face draws nothing";
+    EXPECT_EQ(ink("0002", false), 0);
+    EXPECT_GT(ink("0002", true), 0);
+    // A space the font lacks is never taken from the fallback face.
+    EXPECT_EQ(ink("00010003", true), hangul);
+}
