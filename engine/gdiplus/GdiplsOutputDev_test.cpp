@@ -16,7 +16,7 @@
 #include "content/GfxPathData.h"
 #include "core/DynString.h"
 #include "core/Memory.h"
-#include "support/CorpusFiles.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
