@@ -322,11 +322,11 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    // Blend modes, groups and soft masks are composited by the transparency
-    // part of the device, not built yet: those pages are left out here.
-    const std::set<std::string> transparency = {"blend", "groups", "softmasks", "softmask-transfer", "alphamask"};
+    // Blend modes, groups and soft masks come with the device's composition
+    // drawing, which is not built yet.
+    const std::set<std::string> composed = {"blend", "groups", "softmasks", "softmask-transfer", "alphamask"};
     for (const RenderFixture &c : VectorFixtures()) {
-        if (transparency.count(c.name)) continue;
+        if (composed.count(c.name)) continue;
         const bool dotted = std::string(c.name) == "dashes";
         ImageTolerance tolerance;
         tolerance.meanLimit = dotted ? 2.5 : 0.75;
