@@ -104,7 +104,7 @@ public:
     Status SetPixel(int x, int y, ARGB color);
 
     // The pixels of a direct-colour bitmap as Cairo holds them, up to date:
-    // premultiplied 32-bit ARGB words (the alpha byte 255 for the RGB
+    // premultiplied 32-bit ARGB words (the top byte unused for the RGB
     // formats), rows stride bytes apart; null for indexed bitmaps. A window
     // shows them without a copy (a QImage of premultiplied ARGB32 over the
     // same memory); they stay valid as long as the bitmap, and drawing on
