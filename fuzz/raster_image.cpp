@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "RasterFuzzInput.h"
 #include "core/EngineError.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
@@ -20,31 +21,11 @@
 #include "raster/RasterVectorPath.h"
 #include "support/MemoryCacheStream.h"
 
+using tavro::fuzz::Input;
+
 namespace {
 
 void Quiet(void *, int, int64_t, const char *) {}
-
-struct Input {
-    const uint8_t *p;
-    size_t n;
-    uint8_t byte() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
-    bool more() const { return n > 0; }
-    int small(int limit) { return byte() % limit; }
-    double value() {
-        const uint8_t k = byte();
-        switch (k & 15) {
-            case 0: return std::numeric_limits<double>::quiet_NaN();
-            case 1: return (k & 16) ? 1e7 : -1e7;
-            case 2: return std::numeric_limits<double>::infinity();
-            case 3: return (k >> 4) * 1e-4;
-            default: return static_cast<int16_t>(byte() | (byte() << 8)) / 128.0;
-        }
-    }
-};
 
 // Image rows taken from the input; they run out with it.
 struct Rows {
@@ -72,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     r.clear(paper);
     if (in.byte() & 1) {
         RasterVectorPath clip;
-        clip.moveTo(in.value(), in.value());
-        clip.lineTo(in.value(), in.value());
-        clip.lineTo(in.value(), in.value());
+        clip.moveTo(in.coord(), in.coord());
+        clip.lineTo(in.coord(), in.coord());
+        clip.lineTo(in.coord(), in.coord());
         clip.close(0);
         r.clipToPath(&clip, in.byte() & 1);
     }
@@ -86,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const bool alpha = in.byte() & 1;
         const int srcMode = in.small(4);
         double m[6];
-        for (double &v : m) v = in.value();
+        for (double &v : m) v = in.coord();
         Rows rows{&in, w, tavro::RasterComponents(srcMode) ? tavro::RasterComponents(srcMode) : 1};
         switch (in.small(4)) {
             case 0: r.drawImage(Rows::next, &rows, srcMode, alpha, w, h, m); break;

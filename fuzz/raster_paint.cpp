@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "RasterFuzzInput.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
 #include "raster/GlyphBitmap.h"
@@ -21,32 +22,11 @@
 #include "raster/RasterPixmap.h"
 #include "raster/RasterVectorPath.h"
 
+using tavro::fuzz::Input;
+
 namespace {
 
 void Quiet(void *, int, int64_t, const char *) {}
-
-struct Input {
-    const uint8_t *p;
-    size_t n;
-    uint8_t byte() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
-    bool more() const { return n > 0; }
-    int small(int limit) { return byte() % limit; }
-    // Mostly ordinary coordinates, sometimes extreme ones.
-    double coord() {
-        const uint8_t k = byte();
-        switch (k & 15) {
-            case 0: return std::numeric_limits<double>::quiet_NaN();
-            case 1: return (k & 16) ? 1e9 : -1e9;
-            case 2: return std::numeric_limits<double>::infinity();
-            case 3: return (k >> 4) * 1e-4;
-            default: return static_cast<int16_t>(byte() | (byte() << 8)) / 256.0;
-        }
-    }
-};
 
 struct MaskData {
     Input *in;

@@ -4,7 +4,10 @@
 // that reduce an image (or the visible band of it) to device resolution.
 #include <cstdint>
 
+#include "raster/RasterPaintPipe.h"
+
 class Function;
+class RasterImageCacheEntry;
 struct opj_image;
 class PDFValue;
 class Stream;
@@ -58,6 +61,11 @@ struct ImageBandSink {
 typedef int (*ImageAbortCheck)(void *data);
 
 namespace tavro {
+// The end (exclusive) of the pixels an image edge at device coordinate v
+// reaches: a pixel counts when the image covers part of it, so an edge on
+// a pixel boundary adds no column.
+inline int64_t ImageEdgeEnd(double v) { return RasterCeil(v); }
+
 // Largest reduced copy (bytes of samples) kept of one image, and the side
 // above which copies are reduced until they fit it.
 constexpr int64_t kImageCopyLimit = 0xC00000;
@@ -113,6 +121,28 @@ private:
     PDFValue *value = nullptr;  // the resolved copy, when one was made
     Stream *str = nullptr;
 };
+
+// The stream lock of a cache entry for one scope; the stream starts at 0.
+class ImageEntryLock {
+public:
+    explicit ImageEntryLock(RasterImageCacheEntry *entry);
+    ~ImageEntryLock() { unlock(); }
+    ImageEntryLock(const ImageEntryLock &) = delete;
+    ImageEntryLock &operator=(const ImageEntryLock &) = delete;
+    void unlock();
+    tavro::ImageCacheStream *get() const { return stream; }
+    // No stream, or it reports an error.
+    bool failed() const;
+
+private:
+    RasterImageCacheEntry *entry;
+    tavro::ImageCacheStream *stream;
+};
+
+// After a band was read under the lock: -1 to go on, else what the route
+// returns (5 when the cache's stream failed, 0 when asked to stop), with the
+// band freed.
+int BandReadOutcome(const ImageEntryLock &lock, ImageBand &band, ImageAbortCheck abortCheck, void *abortData);
 
 // Entry i of n: the index of m (floor of i m / n, or rounded), last m - 1.
 int *MakeIndexTable(int n, int m, bool rounded);

@@ -40,25 +40,6 @@ struct FreeDeleter {
     void operator()(void *p) const { free(p); }
 };
 
-// The entry's stream lock for one scope.
-class EntryLock {
-public:
-    explicit EntryLock(RasterImageCacheEntry *e) : entry(e), stream(e->lockStream()) {}
-    ~EntryLock() { unlock(); }
-    EntryLock(const EntryLock &) = delete;
-    EntryLock &operator=(const EntryLock &) = delete;
-    void unlock() {
-        if (entry) entry->unlockStream();
-        entry = nullptr;
-    }
-    tavro::ImageCacheStream *get() const { return stream; }
-    bool failed() const { return !stream || stream->getErrorCode() != 0; }
-
-private:
-    RasterImageCacheEntry *entry;
-    tavro::ImageCacheStream *stream;
-};
-
 // What the three routes share: the geometry, the visible box and whether
 // the clip's paths must be consulted.
 struct DirectSetup {
@@ -159,8 +140,8 @@ int CopyRowsToEntry(Stream *image, tavro::ImageCacheStream *out, int64_t rowByte
 inline bool StreamFailed(const OpenImageStream &str) { return str.failed(); }
 
 // A band of a stored copy, decoded under the entry's lock.
-ImageBand BandFromEntry(RasterImageCacheEntry *entry, EntryLock &lock, int tw, int th, int comps, const uint8_t *lookup,
-                        const int *rect, bool smooth) {
+ImageBand BandFromEntry(RasterImageCacheEntry *entry, ImageEntryLock &lock, int tw, int th, int comps,
+                        const uint8_t *lookup, const int *rect, bool smooth) {
     lock.get()->seekTo(0);
     if (lock.failed()) return ImageBand();
     ImageByteInput input(lock.get());
@@ -320,7 +301,7 @@ int RasterCore::drawCachedStencil(XRefTable *xref, PDFValue *stream, int width, 
     ImageBand band;
     int tw, th;
     {
-        EntryLock lock(entry);
+        ImageEntryLock lock(entry);
         if (!lock.get()) return resultCacheUnusable;
         if (abortCheck && abortCheck(abortCheckData)) return resultOk;
         if (!entry->filled) {
@@ -357,14 +338,8 @@ int RasterCore::drawCachedStencil(XRefTable *xref, PDFValue *stream, int width, 
         int rect[4];
         if (!VisibleBand(mat, s, tw, th, rect)) return resultOk;
         band = BandFromEntry(entry, lock, tw, th, 1, entry->bitsPerPixel == 1 ? stencilLookup : nullptr, rect, smooth);
-        if (lock.failed()) {
-            free(band.data);
-            return resultCacheUnusable;
-        }
-        if (abortCheck && abortCheck(abortCheckData)) {
-            free(band.data);
-            return resultOk;
-        }
+        const int outcome = BandReadOutcome(lock, band, abortCheck, abortCheckData);
+        if (outcome >= 0) return outcome;
     }
     if (!band.data) return resultSingularMatrix;
     std::unique_ptr<uint8_t, FreeDeleter> hold(band.data);
@@ -392,7 +367,7 @@ int RasterCore::drawCachedLookupImage(XRefTable *xref, PDFValue *stream, int wid
     ImageBand band;
     int tw = 0, th = 0;
     if (entry) {
-        EntryLock lock(entry);
+        ImageEntryLock lock(entry);
         if (!lock.get()) return resultCacheUnusable;
         if (abortCheck && abortCheck(abortCheckData)) return resultOk;
         if (!entry->filled || entry->bitsPerPixel != bits) {
@@ -411,14 +386,8 @@ int RasterCore::drawCachedLookupImage(XRefTable *xref, PDFValue *stream, int wid
             int rect[4];
             if (!VisibleBand(mat, s, tw, th, rect)) return resultOk;
             band = BandFromEntry(entry, lock, tw, th, comps, lookup, rect, smooth);
-            if (lock.failed()) {
-                free(band.data);
-                return resultCacheUnusable;
-            }
-            if (abortCheck && abortCheck(abortCheckData)) {
-                free(band.data);
-                return resultOk;
-            }
+            const int outcome = BandReadOutcome(lock, band, abortCheck, abortCheckData);
+            if (outcome >= 0) return outcome;
         }
     }
     if (!band.data) {
@@ -459,7 +428,7 @@ int RasterCore::drawDirectColorImage(XRefTable *xref, PDFValue *stream, int widt
     ImageBand band;
     int bandW = 0, bandH = 0;  // size of the image the band belongs to
     if (entry) {
-        EntryLock lock(entry);
+        ImageEntryLock lock(entry);
         if (!lock.get()) return resultCacheUnusable;
         if (abortCheck && abortCheck(abortCheckData)) return resultOk;
         if (entry->filled && (entry->bitsPerPixel != 24 || entry->width < tw || entry->height < th))
@@ -509,14 +478,8 @@ int RasterCore::drawDirectColorImage(XRefTable *xref, PDFValue *stream, int widt
             ImageByteInput input(lock.get());
             band = ReadCachedImageRegion(input, entry->width, entry->height, bandW, bandH, 3, nullptr, rect[0], rect[1],
                                          rect[2], rect[3], false, nullptr, abortCheck, abortCheckData, smooth);
-            if (lock.failed()) {
-                free(band.data);
-                return resultCacheUnusable;
-            }
-            if (abortCheck && abortCheck(abortCheckData)) {
-                free(band.data);
-                return resultOk;
-            }
+            const int outcome = BandReadOutcome(lock, band, abortCheck, abortCheckData);
+            if (outcome >= 0) return outcome;
         }
     }
     if (!band.data) {

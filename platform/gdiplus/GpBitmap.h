@@ -11,8 +11,9 @@
 // padded to 4 bytes.
 //
 // Direct-colour bitmaps are drawn on through a Cairo image surface
-// (premultiplied); a 32-bit ARGB bitmap also keeps its straight pixels, so
-// what LockBits writes reads back unchanged (also after drawing, for the
+// (premultiplied); a 32-bit ARGB bitmap written through LockBits also keeps
+// its straight pixels from then on, so what LockBits writes reads back
+// unchanged (also after drawing, for the
 // pixels the drawing did not change), and converts between the two only
 // when the other side is used next.
 #include <cstdint>
@@ -65,11 +66,13 @@ struct BitmapData {
 
 class Bitmap {
 public:
-    // Sides are limited by what a Cairo image surface can hold.
+    // Sides are limited by what a Cairo image surface can hold, the area
+    // to a gigabyte of 32-bit pixels.
     static constexpr int kMaxSide = 32767;
+    static constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
     // A bitmap of transparent black pixels (index 0 for indexed formats);
-    // null for a size of 0 or beyond kMaxSide, an undefined format, or
+    // null for a size of 0 or beyond the limits, an undefined format, or
     // when memory runs out. Indexed bitmaps start with a grey ramp of
     // 2, 16 or 256 entries.
     static std::unique_ptr<Bitmap> Create(int width, int height, PixelFormat format);
@@ -122,7 +125,8 @@ private:
     int width = 0, height = 0;
     PixelFormat format = PixelFormatUndefined;
     int stride = 0;
-    // Indexed pixels, or the straight pixels of 32-bit ARGB.
+    // Indexed pixels, or the straight pixels of 32-bit ARGB (empty until
+    // the first write).
     std::vector<uint8_t> pixels;
     ColorPalette palette;
     cairo_surface_t *surface = nullptr;
