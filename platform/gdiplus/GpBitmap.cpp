@@ -85,7 +85,8 @@ void SetIndexAt(uint8_t *row, int x, int bits, int index) {
 }  // namespace
 
 std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, PixelFormat format) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || GetPixelFormatSize(format) == 0)
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels ||
+        GetPixelFormatSize(format) == 0)
         return nullptr;
     std::unique_ptr<Bitmap> b(new Bitmap());
     b->width = width;

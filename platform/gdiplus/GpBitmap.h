@@ -66,11 +66,13 @@ struct BitmapData {
 
 class Bitmap {
 public:
-    // Sides are limited by what a Cairo image surface can hold.
+    // Sides are limited by what a Cairo image surface can hold, the area
+    // to a gigabyte of 32-bit pixels.
     static constexpr int kMaxSide = 32767;
+    static constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
     // A bitmap of transparent black pixels (index 0 for indexed formats);
-    // null for a size of 0 or beyond kMaxSide, an undefined format, or
+    // null for a size of 0 or beyond the limits, an undefined format, or
     // when memory runs out. Indexed bitmaps start with a grey ramp of
     // 2, 16 or 256 entries.
     static std::unique_ptr<Bitmap> Create(int width, int height, PixelFormat format);

@@ -77,6 +77,7 @@ TEST(GpBitmap, LockErrors) {
     EXPECT_EQ(b->UnlockBits(&d), WrongState);
     EXPECT_FALSE(Bitmap::Create(0, 4, PixelFormat24bppRGB));
     EXPECT_FALSE(Bitmap::Create(Bitmap::kMaxSide + 1, 1, PixelFormat24bppRGB));
+    EXPECT_FALSE(Bitmap::Create(Bitmap::kMaxSide, Bitmap::kMaxSide, PixelFormat24bppRGB));
     EXPECT_FALSE(Bitmap::Create(4, 4, PixelFormatUndefined));
     ColorPalette tooBig;
     tooBig.Entries.assign(3, 0);
