@@ -21,7 +21,7 @@
 #include "core/XRefTable.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterPixmap.h"
-#include "support/CorpusFiles.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"

@@ -8,7 +8,7 @@
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "document/EngineDocument.h"
-#include "support/CorpusFiles.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"

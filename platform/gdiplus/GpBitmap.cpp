@@ -326,6 +326,14 @@ cairo_surface_t *Bitmap::drawingSurface() {
     return surface;
 }
 
+const uint8_t *Bitmap::GetSurfacePixels(int *rowStride) {
+    cairo_surface_t *s = drawingSurface();
+    if (!s) return nullptr;
+    cairo_surface_flush(s);
+    if (rowStride) *rowStride = cairo_image_surface_get_stride(s);
+    return cairo_image_surface_get_data(s);
+}
+
 void Bitmap::markDrawn() {
     if (format == PixelFormat32bppARGB && !pixels.empty()) straightStale = true;
 }

@@ -103,6 +103,14 @@ public:
     Status GetPixel(int x, int y, ARGB *color);
     Status SetPixel(int x, int y, ARGB color);
 
+    // The pixels of a direct-colour bitmap as Cairo holds them, up to date:
+    // premultiplied 32-bit ARGB words (the top byte unused for the RGB
+    // formats), rows stride bytes apart; null for indexed bitmaps. A window
+    // shows them without a copy (a QImage of premultiplied ARGB32 over the
+    // same memory); they stay valid as long as the bitmap, and drawing on
+    // the bitmap changes them.
+    const uint8_t *GetSurfacePixels(int *stride);
+
     // For the layer's graphics: the drawing surface of a direct-colour
     // bitmap, up to date (null for indexed bitmaps); call markDrawn after
     // drawing on it.

@@ -1,0 +1,36 @@
+#include "Corpus.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace tavro::test {
+
+std::string CorpusFolder() {
+    for (const char *rel : {"/../shared/corpus", "/../../shared/corpus"}) {
+        const std::string folder = std::string(TAVRO_SOURCE_DIR) + rel;
+        if (access(folder.c_str(), F_OK) == 0) return folder;
+    }
+    return "";
+}
+
+std::vector<std::string> CorpusPdfFiles() {
+    std::vector<std::string> files;
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) return files;
+    for (const char *sub : {"py-pdf-sample-files", "pdf20examples", "safedocs"}) {
+        const std::string dir = corpus + "/" + sub;
+        DIR *d = opendir(dir.c_str());
+        if (!d) continue;
+        while (const dirent *e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0) files.push_back(dir + "/" + name);
+        }
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace tavro::test

@@ -1,0 +1,15 @@
+#pragma once
+// The real files made by other programs (../shared/corpus beside the
+// project, or beside the folder of worktrees), for tests that check the
+// engine on them and skip when the folder is absent.
+#include <string>
+#include <vector>
+
+namespace tavro::test {
+
+// The corpus folder, or an empty string when there is none.
+std::string CorpusFolder();
+// Every PDF of the corpus folders, sorted; empty without a corpus.
+std::vector<std::string> CorpusPdfFiles();
+
+}  // namespace tavro::test
