@@ -12,6 +12,7 @@
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/ImageColorLookup.h"
+#include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
@@ -652,6 +653,26 @@ TEST(RasterOutputDevImage, ImagePagesOfRealFiles) {
         }
         cache->release();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterOutputDevImage, AFailedDrawIsReported) {
+    // An inline image (no visibility test) under a flat matrix cannot be
+    // drawn: that is said rather than passed over.
+    std::string data(4 * 3, '\x40');
+    ImagePage p({}, nullptr);
+    PDFValue noDict, stream;
+    noDict.initNull();
+    stream.initStream(new MemStream(data.data(), 0, static_cast<int>(data.size()), noDict, false));
+    p.state->setCTM(1, 0, 0, -1, 0, 100);
+    p.state->concatCTM(50, 0, 0, 0, 10, 10);
+    EngineMessages messages;
+    p.dev->paintImage(p.state.get(), &stream, 4, 3, p.colors(8, csDeviceGray).get(), nullptr, true);
+    EXPECT_TRUE(messages.has("Image could not be drawn (error 8)")) << messages.joined();
+    stream.clear();
 }
 
 }  // namespace
