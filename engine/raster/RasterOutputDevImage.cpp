@@ -75,6 +75,14 @@ EntryRef LookupEntry(RasterImageCache *cache, const PDFValue *stream, int low, i
     return EntryRef(key ? cache->lookup(key, w, h, bpp) : nullptr);
 }
 
+// Whether the entry holds pixels, read under its lock: another render job
+// may be filling it.
+bool IsFilled(RasterImageCacheEntry *entry) {
+    if (!entry) return false;
+    ImageEntryLock lock(entry);
+    return entry->filled;
+}
+
 // Device colours of every one-byte sample of a one-component image.
 std::vector<uint8_t> BuildColorLookupTable(const ImageColorLookup *colors, int mode) {
     const int bits = colors->getBits();
@@ -396,7 +404,7 @@ void RasterOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
             return;
     }
     const bool hasAlpha = maskColors != nullptr;
-    if (entry && entry->filled &&
+    if (IsFilled(entry.get()) &&
         raster->drawImageCached(nullptr, nullptr, srcMode, hasAlpha, width, height, mat, entry.get()) == 0)
         return;
     std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
@@ -478,7 +486,7 @@ void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, in
     const bool useCache =
         colorMode != tavro::kRasterMono1 && width >= tavro::kImageCacheMinSide && height >= tavro::kImageCacheMinSide;
     EntryRef entry = useCache ? LookupEntry(imageCache, stream, colorMode, width, height, comps * 8) : nullptr;
-    if (entry && entry->filled &&
+    if (IsFilled(entry.get()) &&
         raster->drawImageCached(nullptr, nullptr, srcMode, true, width, height, mat, entry.get()) == 0)
         return;
     // The mask at the image's resolution.
@@ -556,7 +564,7 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
         }
     } else if (sameSize) {
         EntryRef entry = useCache ? LookupEntry(imageCache, stream, colorMode, width, height, comps * 8) : nullptr;
-        if (!(entry && entry->filled &&
+        if (!(IsFilled(entry.get()) &&
               raster->drawImageCached(nullptr, nullptr, srcMode, true, width, height, mat, entry.get()) == 0)) {
             std::unique_ptr<ImageReader> m = maskReader();
             SoftMaskedRowContext ctx;
@@ -588,7 +596,7 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
                                       static_cast<const RasterHalftoneParams *>(nullptr), abortCheck, abortCheckData);
                 EntryRef maskEntry =
                     useCache ? LookupEntry(imageCache, maskStream, 1, maskWidth, maskHeight, 8) : nullptr;
-                if (!(maskEntry && maskEntry->filled &&
+                if (!(IsFilled(maskEntry.get()) &&
                       maskRaster.drawImageCached(nullptr, nullptr, tavro::kRasterMono8, false, maskWidth, maskHeight,
                                                  mat, maskEntry.get()) == 0)) {
                     std::unique_ptr<ImageReader> m = maskReader();
@@ -607,7 +615,7 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
                                                     srcMode == tavro::kRasterMono8 ? 8 : 24)
                                       : nullptr;
             if (!aborted() &&
-                !(entry && entry->filled &&
+                !(IsFilled(entry.get()) &&
                   raster->drawImageCached(nullptr, nullptr, srcMode, false, width, height, mat, entry.get()) == 0)) {
                 ImageRowContext ctx;
                 FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
