@@ -408,6 +408,8 @@ void RasterOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
         raster->drawImageCached(nullptr, nullptr, srcMode, hasAlpha, width, height, mat, entry.get()) == 0)
         return;
     std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+    // An image whose data cannot be read draws nothing (not a black box).
+    if (!in->reader) return;
     ImageRowContext ctx;
     FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
     ctx.maskColors = maskColors;
@@ -455,6 +457,10 @@ void RasterOutputDev::maskFromImageMask(GfxDrawState *state, PDFValue *stream, i
         maskRaster.clear(zero);
         maskRaster.setFillColor(full);
         maskRaster.fillImageMask(ReadStencilRow, &ctx, width, height, mat, false);
+    }
+    if (!mask->isValid()) {
+        delete mask;
+        mask = nullptr;
     }
     raster->setSoftMask(mask);
     if (inlineImage) DrainStencil(ctx);
@@ -511,6 +517,7 @@ void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, in
     std::vector<uint8_t> table;
     if (comps == 1) table = BuildColorLookupTable(colors, colorMode);
     std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+    if (!in->reader) return;
     StencilMaskedRowContext ctx;
     FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
     ctx.mask = mask.get();
@@ -537,9 +544,10 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
     const bool sameSize = maskWidth == width && maskHeight == height;
     // The image's mask replaces the state's own for this image only: the
     // state's comes back afterwards.
+    std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+    if (!in->reader) return;
     raster->saveState();
     if (sameSize) raster->setSoftMask(nullptr);
-    std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
     auto maskReader = [&] {
         return std::make_unique<ImageReader>(xref, maskStream, maskWidth, 1, maskColors->getBits());
     };
