@@ -24,7 +24,8 @@ constexpr int kLines = 60;
 constexpr double kDpi = 150;
 
 std::string BodyTextPage() {
-    const std::string line = "(The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs.) Tj";
+    const std::string line =
+        "(The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs.) Tj";
     std::string content = "BT /F1 10 Tf 12 TL 50 760 Td ";
     for (int i = 0; i < kLines; ++i) content += line + " T* ";
     content += "ET";

@@ -145,9 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 st->lineJoin = in.small(3);
                 st->miterLimit = 1 + in.small(10);
                 if (in.byte() & 1) {
-                    // Each dash of a wide round-capped stroke is a disk
-                    // flattened to the pixel: bounded, but far too slow under
-                    // the sanitizers for widths of millions of pixels.
+                    // Dashes of a stroke millions of pixels wide whose caps
+                    // cross the clip without covering it are each scanned
+                    // over every clip row: bounded, but far too slow under
+                    // the sanitizers.
                     if (!(std::fabs(st->lineWidth) <= 1000)) st->lineWidth = 1000;
                     const double dash[2] = {in.coord(), in.coord()};
                     r.setLineDash(in.coord(), dash, 2);

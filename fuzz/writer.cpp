@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/EngineError.h"
-#include "core/MemStream.h"
+#include "DocumentBytes.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
@@ -15,25 +14,11 @@
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/XTavroWriter.h"
 
-namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
-
-EngineDocument *OpenBytes(const uint8_t *data, size_t size) {
-    char *copy = static_cast<char *>(malloc(size + 1));
-    if (size) memcpy(copy, data, size);
-    PDFValue noDict;
-    noDict.initNull();
-    return new EngineDocument(new MemStream(copy, 0, int(size), noDict, true), nullptr);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    SetEngineErrorCallback(&Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     for (int compacting = 0; compacting < 2; ++compacting) {
         XTavroWriter writer;
-        if (writer.AttachDocument(OpenBytes(data, size)) != xwOk) return 0;
+        if (writer.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
         writer.compact = writer.useXRefStream = writer.useObjectStreams = writer.renumber = compacting != 0;
         writer.compressPlainStreams = compacting;
         auto *out = new XBuffer;
@@ -42,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         writer.Write();
     }
     // An update that changes the catalog and deletes object 2.
-    XTavroIncrementalWriter update(int32_t(size));
-    if (update.AttachDocument(OpenBytes(data, size)) != xwOk) return 0;
+    XTavroIncrementalWriter update{int32_t(size)};
+    if (update.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
     XRefTable *xref = update.getDocument()->getXRef();
     update.EditObject(xref->getRootNum(), xref->getRootGen());
     update.DeleteObjectByNumber(2, 0);

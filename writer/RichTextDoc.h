@@ -78,7 +78,8 @@ public:
     CRichTextDoc &operator=(const CRichTextDoc &) = delete;
 
     // Takes style; gives the listed style equal to it (deleting the given
-    // one) or the given one, now listed. Null stays null.
+    // one) or the given one, now listed. Null stays null. Listed styles
+    // changed in place are found again once CompactStyles has run.
     CRichTextStyle *InternStyle(CRichTextStyle *style);
     CRichTextStyle *GetStyleAt(int position) const;
     // Appends the text's characters (carriage returns as line feeds) with

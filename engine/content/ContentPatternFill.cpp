@@ -58,27 +58,26 @@ bool LatticeIndex(double v, int64_t *out) {
 
 }  // namespace
 
-void ContentInterpreter::paintPatternFill(bool evenOdd) {
-    GfxPattern *pattern = state->getFillPattern();
-    if (!outputDev->needsNonText() || !pattern) return;
+namespace {
+
+// Paints the pattern of the state's fill (or stroke) in the current path.
+void PaintPattern(ContentInterpreter *interp, GfxPattern *pattern, bool stroke, bool evenOdd) {
+    if (!interp->getOutputDev()->needsNonText() || !pattern) return;
     if (pattern->getType() == 1)
-        paintTilingPattern(static_cast<GfxTilingPattern *>(pattern), false, evenOdd, false);
+        interp->paintTilingPattern(static_cast<GfxTilingPattern *>(pattern), stroke, evenOdd, false);
     else if (pattern->getType() == 2)
-        paintShadingPattern(static_cast<GfxShadingPattern *>(pattern), false, evenOdd, false);
+        interp->paintShadingPattern(static_cast<GfxShadingPattern *>(pattern), stroke, evenOdd, false);
     else
-        EmitEngineError(errSyntaxError, getPosition(), "Unknown pattern type ({0:d}) in fill", pattern->getType());
+        EmitEngineError(errSyntaxError, interp->getPosition(),
+                        stroke ? "Unknown pattern type ({0:d}) in stroke" : "Unknown pattern type ({0:d}) in fill",
+                        pattern->getType());
 }
 
-void ContentInterpreter::paintPatternStroke() {
-    GfxPattern *pattern = state->getStrokePattern();
-    if (!outputDev->needsNonText() || !pattern) return;
-    if (pattern->getType() == 1)
-        paintTilingPattern(static_cast<GfxTilingPattern *>(pattern), true, false, false);
-    else if (pattern->getType() == 2)
-        paintShadingPattern(static_cast<GfxShadingPattern *>(pattern), true, false, false);
-    else
-        EmitEngineError(errSyntaxError, getPosition(), "Unknown pattern type ({0:d}) in stroke", pattern->getType());
-}
+}  // namespace
+
+void ContentInterpreter::paintPatternFill(bool evenOdd) { PaintPattern(this, state->getFillPattern(), false, evenOdd); }
+
+void ContentInterpreter::paintPatternStroke() { PaintPattern(this, state->getStrokePattern(), true, false); }
 
 namespace {
 
@@ -235,19 +234,8 @@ void ContentInterpreter::paintShadingPattern(GfxShadingPattern *pattern, bool st
     ConcatMatrices(toDevice, ictm, m);
     state->concatCTM(m[0], m[1], m[2], m[3], m[4], m[5]);
     outputDev->matrixChanged(state, m[0], m[1], m[2], m[3], m[4], m[5]);
-    if (shading->getHasBBox()) {
-        double b[4];
-        shading->getBBox(&b[0], &b[1], &b[2], &b[3]);
-        const double rect[8] = {b[0], b[1], b[2], b[1], b[2], b[3], b[0], b[3]};
-        tavro::AppendShadingPolygon(state, rect, 4);
-        state->clipToPath();
-        outputDev->clipToPath(state);
-        state->clearPath();
-    }
-    GfxColorSpace *space = shading->getColorSpace();
-    space->addRef();
-    state->setFillColorSpace(space);
-    outputDev->fillColorSpaceChanged(state);
+    tavro::ClipToShadingBBox(state, outputDev, shading);
+    tavro::UseShadingColorSpace(state, outputDev, shading);
     if (shading->getHasBackground()) {
         double c[4];
         state->getUserClipBox(&c[0], &c[1], &c[2], &c[3]);

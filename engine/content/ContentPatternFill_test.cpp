@@ -89,6 +89,16 @@ TEST(ContentPatternFill, ShDrawsNothingUnknownHiddenOrOutsideItsBBox) {
         for (const Piece &p : run.dev.pieces) EXPECT_NE(p.color.c[0], tavro::DoubleToColorComp(0.123));
     }
     {
+        // Inside optional content that is off.
+        ShadingPdfSpec spec = ShPage("/OC /Off BDC /S0 sh EMC");
+        spec.catalogExtra = "/OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >>";
+        spec.resources += " /Properties << /Off 6 0 R >>";
+        spec.add("<< /Type /OCG /Name (off) >>");
+        PageRun run(spec);
+        EXPECT_TRUE(run.dev.pieces.empty());
+        EXPECT_TRUE(run.log.all().empty()) << run.log.joined();
+    }
+    {
         ShadingPdfSpec spec = ShPage("/S0 sh");
         auto doc = OpenPdfBytes(spec.build());
         PieceDev textOnly;

@@ -31,17 +31,28 @@ void AppendShadingPolygon(GfxDrawState *state, const double *points, int count) 
 }
 
 void ShadingDeviceBox(const GfxDrawState *state, const double *points, int count, double *width, double *height) {
-    double xMin = DBL_MAX, yMin = DBL_MAX, xMax = -DBL_MAX, yMax = -DBL_MAX;
-    for (int i = 0; i < count; ++i) {
-        double x, y;
-        TransformShadingPoint(state->getCTM(), points[2 * i], points[2 * i + 1], &x, &y);
-        xMin = std::min(xMin, x);
-        xMax = std::max(xMax, x);
-        yMin = std::min(yMin, y);
-        yMax = std::max(yMax, y);
-    }
-    *width = xMax - xMin;
-    *height = yMax - yMin;
+    double device[8];  // at most four points
+    for (int i = 0; i < count && i < 4; ++i)
+        TransformShadingPoint(state->getCTM(), points[2 * i], points[2 * i + 1], &device[2 * i], &device[2 * i + 1]);
+    ShadingPointsExtent(device, count < 4 ? count : 4, width, height);
+}
+
+void ClipToShadingBBox(GfxDrawState *state, OutputDev *out, const GfxShading *shading) {
+    if (!shading->getHasBBox()) return;
+    double b[4];
+    shading->getBBox(&b[0], &b[1], &b[2], &b[3]);
+    const double rect[8] = {b[0], b[1], b[2], b[1], b[2], b[3], b[0], b[3]};
+    AppendShadingPolygon(state, rect, 4);
+    state->clipToPath();
+    out->clipToPath(state);
+    state->clearPath();
+}
+
+void UseShadingColorSpace(GfxDrawState *state, OutputDev *out, const GfxShading *shading) {
+    GfxColorSpace *space = shading->getColorSpace();
+    space->addRef();
+    state->setFillColorSpace(space);
+    out->fillColorSpaceChanged(state);
 }
 
 }  // namespace tavro
@@ -113,20 +124,12 @@ void ContentInterpreter::paintFunctionCell(GfxFunctionShading *shading, const Co
         return;
     }
     const double xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
-    ColorValue left, right, bottom, top, mid;  // (x0, ym), (x1, ym), (xm, y0), (xm, y1), (xm, ym)
-    shading->getColor(x0, ym, &left);
-    shading->getColor(x1, ym, &right);
-    shading->getColor(xm, y0, &bottom);
-    shading->getColor(xm, y1, &top);
-    shading->getColor(xm, ym, &mid);
-    const ColorValue q0[4] = {colors[0], left, bottom, mid};
-    const ColorValue q1[4] = {left, colors[1], mid, top};
-    const ColorValue q2[4] = {bottom, mid, colors[2], right};
-    const ColorValue q3[4] = {mid, top, right, colors[3]};
-    paintFunctionCell(shading, q0, depth + 1, x0, y0, xm, ym);
-    paintFunctionCell(shading, q1, depth + 1, x0, ym, xm, y1);
-    paintFunctionCell(shading, q2, depth + 1, xm, y0, x1, ym);
-    paintFunctionCell(shading, q3, depth + 1, xm, ym, x1, y1);
+    ColorValue q[4][4];
+    tavro::FunctionCellQuarters(shading, colors, x0, y0, x1, y1, q);
+    paintFunctionCell(shading, q[0], depth + 1, x0, y0, xm, ym);
+    paintFunctionCell(shading, q[1], depth + 1, x0, ym, xm, y1);
+    paintFunctionCell(shading, q[2], depth + 1, xm, y0, x1, ym);
+    paintFunctionCell(shading, q[3], depth + 1, xm, ym, x1, y1);
 }
 
 void ContentInterpreter::paintGouraudShading(GfxGouraudTriangleShading *shading) {
@@ -244,9 +247,8 @@ void ContentInterpreter::paintShading(GfxShading *shading) {
     double clip[4];
     if (!tavro::ShadingClipBoxVisible(outputDev, state, clip)) return;
     if (!outputDev->needsNonText() || !contentVisible) return;
-    double bbox[4];
-    const bool hasBBox = shading->getHasBBox();
-    if (hasBBox) {
+    if (shading->getHasBBox()) {
+        double bbox[4];
         shading->getBBox(&bbox[0], &bbox[1], &bbox[2], &bbox[3]);
         const double box[4] = {std::max(bbox[0], clip[0]), std::max(bbox[1], clip[1]), std::min(bbox[2], clip[2]),
                                std::min(bbox[3], clip[3])};
@@ -255,17 +257,8 @@ void ContentInterpreter::paintShading(GfxShading *shading) {
         if (box[0] > box[2] || box[1] > box[3] || !BoxVisible(outputDev, state, box)) return;
     }
     GfxDrawState *saved = openStateBracket();
-    if (hasBBox) {
-        const double rect[8] = {bbox[0], bbox[1], bbox[2], bbox[1], bbox[2], bbox[3], bbox[0], bbox[3]};
-        tavro::AppendShadingPolygon(state, rect, 4);
-        state->clipToPath();
-        outputDev->clipToPath(state);
-        state->clearPath();
-    }
-    GfxColorSpace *space = shading->getColorSpace();
-    space->addRef();
-    state->setFillColorSpace(space);
-    outputDev->fillColorSpaceChanged(state);
+    tavro::ClipToShadingBBox(state, outputDev, shading);
+    tavro::UseShadingColorSpace(state, outputDev, shading);
     // The Background is left to shading patterns.
     outputDev->setPatternPainting(true);
     paintShadingByType(shading);

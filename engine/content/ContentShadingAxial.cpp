@@ -20,8 +20,6 @@ using tavro::ShadingColorsClose;
 // Most strips of an axial fill and bands of a radial one.
 constexpr int kMaxShadingSteps = 256;
 
-double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
-
 void CirclePoint(GfxDrawState *state, const double *c, double angle, bool first) {
     const double x = c[0] + c[2] * std::cos(angle), y = c[1] + c[2] * std::sin(angle);
     if (first)
@@ -59,7 +57,6 @@ void ContentInterpreter::paintAxialShading(GfxAxialShading *shading) {
     next[0] = n;
     ColorValue colorA, colorB;
     g.colorAt(shading, tMin, &colorA);
-    colorB = colorA;
     const int nComps = shading->getColorSpace()->getComponentCount();
     double prev[4];
     g.edge(tMin, prev);
@@ -67,21 +64,8 @@ void ContentInterpreter::paintAxialShading(GfxAxialShading *shading) {
     g.devicePoint(ctm, tMin, &devX, &devY);
     int i = 0;
     while (i < n) {
-        int j = next[i];
-        while (j > i + 1) {
-            if (j - i <= n / 4) {
-                g.colorAt(shading, ta[j], &colorB);
-                if (ShadingColorsClose(colorA, colorB, nComps, kShadingCloseDelta)) break;
-                double px, py;
-                g.devicePoint(ctm, ta[j], &px, &py);
-                if (Dist2(px, py, devX, devY) <= 1) break;
-            }
-            const int k = (i + j) / 2;
-            ta[k] = (ta[i] + ta[j]) / 2;
-            next[i] = k;
-            next[k] = j;
-            j = k;
-        }
+        const int j =
+            g.bisectStrip(shading, ctm, ta, next, n, i, colorA, &colorB, nComps, kShadingCloseDelta, devX, devY);
         ColorValue mid;
         tavro::AverageShadingColors(colorA, colorB, &mid);
         double cur[4];
@@ -159,8 +143,8 @@ void ContentInterpreter::paintRadialShading(GfxRadialShading *shading) {
             if (ib < n && ShadingColorsClose(colorA, colorB, nComps, kShadingCloseDelta)) break;
             if (ib < n) {
                 g.probes(ctm, sb, pb);
-                if (Dist2(pa[0], pa[1], pb[0], pb[1]) <= tolerance * tolerance &&
-                    Dist2(pa[2], pa[3], pb[2], pb[3]) <= tolerance * tolerance)
+                if (tavro::ShadingDist2(pa[0], pa[1], pb[0], pb[1]) <= tolerance * tolerance &&
+                    tavro::ShadingDist2(pa[2], pa[3], pb[2], pb[3]) <= tolerance * tolerance)
                     break;
             }
             ib = (ia + ib) / 2;

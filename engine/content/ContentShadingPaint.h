@@ -5,6 +5,7 @@
 #include "raster/OutputDev.h"
 
 class GfxDrawState;
+class GfxShading;
 
 namespace tavro {
 
@@ -16,7 +17,12 @@ constexpr double kShadingMinPieceSize = 4;
 void FillShadingPiece(GfxDrawState *state, OutputDev *out, const ColorValue &color);
 // Appends the closed polygon of count points (x, y pairs) to the path.
 void AppendShadingPolygon(GfxDrawState *state, const double *points, int count);
-// The device bounding box of count points (x, y pairs) through the CTM.
+// The device bounding box of up to four points (x, y pairs) through the CTM.
 void ShadingDeviceBox(const GfxDrawState *state, const double *points, int count, double *width, double *height);
+
+// Clips the state and the device to the shading's BBox when it has one.
+void ClipToShadingBBox(GfxDrawState *state, OutputDev *out, const GfxShading *shading);
+// Makes the shading's colour space the fill colour space.
+void UseShadingColorSpace(GfxDrawState *state, OutputDev *out, const GfxShading *shading);
 
 }  // namespace tavro

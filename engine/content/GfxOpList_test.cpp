@@ -16,7 +16,7 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "support/CorpusFiles.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/PageRender.h"
@@ -38,10 +38,10 @@ std::unique_ptr<EngineDocument> ResourceDoc(const std::string &content, const st
     b.addObject("<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [9 0 R] /D << /OFF [9 0 R] >> >> >>");
     b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << "
-                "/XObject << /F1 5 0 R /Loop 6 0 R /Hid 7 0 R /Img 8 0 R /Grp 10 0 R /Mask 14 0 R >> "
+                "/XObject << /F1 5 0 R /Loop 6 0 R /Hid 7 0 R /Img 8 0 R /Grp 10 0 R /Mask 14 0 R /PS 16 0 R >> "
                 "/ExtGState << /G1 11 0 R /SM 12 0 R >> "
                 "/ColorSpace << /CS1 [/Indexed /DeviceRGB 1 <000000FFFFFF>] /P0 [/Pattern /DeviceRGB] >> "
-                "/Pattern << /Pat 13 0 R >> /Properties << /L1 9 0 R >> >> >>");
+                "/Pattern << /Pat 13 0 R >> /Properties << /L1 9 0 R >> /Font << /F 17 0 R >> >> >>");
     b.addStream("", content);
     b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 5 5]",
                 formContent.empty() ? "0 0 1 rg 0 0 10 10 re f" : formContent);
@@ -59,6 +59,8 @@ std::unique_ptr<EngineDocument> ResourceDoc(const std::string &content, const st
                 "0 0 2 2 re f");
     b.addStream("/Subtype /Image /Width 2 /Height 2 /ImageMask true", std::string("\x00\x00", 2));
     b.addStream("/Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Again 6 0 R >> >>", "/Again Do");
+    b.addStream("/Subtype /PS", "showpage");
+    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     b.setTrailer("Root", "1 0 R");
     auto doc = OpenPdfBytes(b.build());
     EXPECT_TRUE(doc->isOk());
@@ -87,6 +89,16 @@ int Count(const std::string &calls, const std::string &what) {
     return n;
 }
 
+// The page's operator calls of a document drawn in a mode, after checking
+// that every form and every state pushed is closed again.
+std::string BalancedOperators(const std::string &pdf, int mode) {
+    auto doc = OpenPdfBytes(pdf);
+    const std::string calls = Operators(Draw(doc.get(), mode));
+    EXPECT_EQ(Count(calls, "beginFormXObject"), Count(calls, "endFormXObject"));
+    EXPECT_EQ(Count(calls, "pushState"), Count(calls, "popState"));
+    return calls;
+}
+
 }  // namespace
 
 // Every operator this unit records, drawn directly and from its recorded
@@ -110,6 +122,9 @@ TEST(GfxOpList, ReplayGivesTheDeviceTheSameCallsAsDirectDispatch) {
         {"/SM gs 0 0 1 1 re f", "beginGroup softMask"},
         {"/F1 Do", "beginFormXObject 1,0,0,1,5,5"},
         {"/Grp Do", "endGroup popState compositeGroup"},
+        // A group starts opaque, with Normal blending.
+        {"/G1 gs /Grp Do", "blendModeChanged fillOpacityChanged strokeOpacityChanged removeSoftMask beginGroup"},
+        {"/PS Do", "paintPostScriptXObject"},
         {"/Img Do /Mask Do", "paintImage 2x2 paintImageMask 2x2"},
         {"BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI 0 0 1 1 re f", "paintImage 2x2"},
         {"/OC /L1 BDC 0 0 5 5 re f /F1 Do EMC /Span << /ActualText (abc) >> BDC 1 1 m 2 2 l S EMC",
@@ -293,22 +308,11 @@ std::vector<std::string> WithoutEmptyForms(const std::vector<std::string> &calls
 
 }  // namespace
 
-// Whether the text operators append their records while a list is being
-// recorded (until they do, pages with text cannot replay as they dispatch).
-bool TextIsRecorded() {
-    auto doc = ResourceDoc("BT ET");
-    Draw(doc.get(), kRecorded);
-    tavro::OpListPtr list(doc->getXRef()->getOpListCache()->find(ObjRef{3, 0}));
-    return list && list->getCount() == 2;
-}
-
 // Pages of real files with their annotations: the recorded drawing and its
 // replay from the cache give the device the calls of direct dispatch.
 TEST(GfxOpList, RealPagesReplayAsTheyDispatch) {
     const std::vector<std::string> files = CorpusPdfFiles();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
-    const bool compareText = TextIsRecorded();
-    int textPagesLeft = 0;
     constexpr int kPagesPerFile = 3;
     int pages = 0;
     int differing = 0;
@@ -322,12 +326,6 @@ TEST(GfxOpList, RealPagesReplayAsTheyDispatch) {
             direct.getPage(n)->display(&d, 0, 0, false, 1, 1, kDirect, nullptr, nullptr, kDPI, kDPI);
             recorded.getPage(n)->display(&first, 0, 0, false, 1, 1, kRecorded, nullptr, nullptr, kDPI, kDPI);
             recorded.getPage(n)->display(&second, 0, 0, false, 1, 1, kRecorded, nullptr, nullptr, kDPI, kDPI);
-            // allStateChanged tells the font once; showing text tells it again.
-            const bool hasText = std::count(d.calls.begin(), d.calls.end(), "fontChanged") > 1;
-            if (hasText && !compareText) {
-                ++textPagesLeft;
-                continue;
-            }
             EXPECT_EQ(second.calls, first.calls) << path << " page " << n;
             if (WithoutEmptyForms(first.calls) != WithoutEmptyForms(d.calls)) {
                 ++differing;
@@ -344,8 +342,7 @@ TEST(GfxOpList, RealPagesReplayAsTheyDispatch) {
             ++pages;
         }
     }
-    std::printf("corpus: %d pages replayed, %d differ from direct dispatch, %d with text not compared\n", pages,
-                differing, textPagesLeft);
+    std::printf("corpus: %d pages replayed, %d differ from direct dispatch\n", pages, differing);
 }
 
 // Render threads of one document share its recorded lists: one records,
@@ -355,7 +352,8 @@ TEST(GfxOpList, RenderThreadsShareTheRecordedLists) {
     SetRefCountLock(counts);
     {
         auto doc = ResourceDoc(
-            "0 0 1 rg 0 0 10 10 re f /F1 Do /G1 gs /Img Do BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI");
+            "0 0 1 rg 0 0 10 10 re f /F1 Do /G1 gs /Img Do BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI "
+            "BT /F 12 Tf (abc) Tj ET");
         std::recursive_mutex documentLock;
         doc->getXRef()->setFetchLock(&documentLock);
         constexpr int kThreads = 4;
@@ -387,11 +385,8 @@ TEST(GfxOpList, ASoftMaskThatUsesItselfReportsTheLoop) {
     for (int mode : {kDirect, kRecorded}) {
         SCOPED_TRACE(mode);
         EngineMessages log;
-        auto doc = OpenPdfBytes(b.build());
-        const std::string calls = Operators(Draw(doc.get(), mode));
+        const std::string calls = BalancedOperators(b.build(), mode);
         EXPECT_LE(Count(calls, "beginGroup softMask"), 1) << calls;
-        EXPECT_EQ(Count(calls, "beginFormXObject"), Count(calls, "endFormXObject"));
-        EXPECT_EQ(Count(calls, "pushState"), Count(calls, "popState"));
         EXPECT_LE(log.count("Loop in content streams"), 1) << log.joined();
     }
 }
@@ -513,11 +508,47 @@ TEST(GfxOpList, DeeplyNestedFormsStopAtTheNestingLimit) {
     for (int mode : {kDirect, kRecorded}) {
         SCOPED_TRACE(mode);
         EngineMessages log;
-        auto doc = OpenPdfBytes(b.build());
-        const std::string calls = Operators(Draw(doc.get(), mode));
-        const int begun = Count(calls, "beginFormXObject");
-        EXPECT_EQ(begun, Count(calls, "endFormXObject"));
+        const int begun = Count(BalancedOperators(b.build(), mode), "beginFormXObject");
         EXPECT_GT(begun, 0);
         EXPECT_LE(begun, ContentInterpreter::kMaxFormNesting + 1);
+    }
+}
+
+// A form with nothing in it: drawn directly the device sees the form begin
+// and end; from a recorded (empty) list it hears nothing of it.
+TEST(GfxOpList, AFormWithoutOperatorsIsSkippedWhenRecorded) {
+    auto direct = ResourceDoc("/F1 Do", " ");
+    EXPECT_EQ(Count(Operators(Draw(direct.get(), kDirect)), "beginFormXObject"), 1);
+    auto recorded = ResourceDoc("/F1 Do", " ");
+    EXPECT_EQ(Operators(Draw(recorded.get(), kRecorded)), "");
+}
+
+namespace {
+
+// A device that wants what optional content hides.
+class HiddenCountDev : public RecordingOutputDev {
+public:
+    bool needsHiddenCharCount() override { return true; }
+    void countHiddenChars(int n) override { calls.push_back("countHiddenChars " + std::to_string(n)); }
+    void showGlyph(GfxDrawState *, double, double, double, double, double, double, uint32_t, int, const uint32_t *,
+                   int) override {
+        calls.push_back("showGlyph");
+    }
+};
+
+}  // namespace
+
+TEST(GfxOpList, HiddenTextIsCountedForDevicesThatAskAndHiddenFormsStillRun) {
+    for (int mode : {kDirect, kRecorded}) {
+        SCOPED_TRACE(mode);
+        auto doc = ResourceDoc("/OC /L1 BDC BT /F 12 Tf (abc) Tj [(de) 5 (f)] TJ ET /F1 Do EMC BT /F 12 Tf (g) Tj ET");
+        HiddenCountDev dev;
+        const std::string calls = Operators(Draw(doc.get(), mode, &dev));
+        EXPECT_EQ(Count(calls, "countHiddenChars"), 3) << calls;
+        EXPECT_NE(calls.find("countHiddenChars 3 countHiddenChars 2 countHiddenChars 1"), std::string::npos) << calls;
+        // The hidden form is run for the count, but paints nothing.
+        EXPECT_EQ(Count(calls, "beginFormXObject"), 1);
+        EXPECT_EQ(calls.find("fillPath"), std::string::npos);
+        EXPECT_EQ(Count(calls, "showGlyph"), 1);
     }
 }

@@ -124,9 +124,36 @@ constexpr double kArcFlatness = 0.1;
 constexpr int kMinArcSegments = 3;
 constexpr int kMaxArcSegments = 200;
 
-double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
-
 }  // namespace
+
+void ShadingPointsExtent(const double *p, int count, double *width, double *height) {
+    double xMin = DBL_MAX, yMin = DBL_MAX, xMax = -DBL_MAX, yMax = -DBL_MAX;
+    for (int i = 0; i < count; ++i) {
+        xMin = std::min(xMin, p[2 * i]);
+        xMax = std::max(xMax, p[2 * i]);
+        yMin = std::min(yMin, p[2 * i + 1]);
+        yMax = std::max(yMax, p[2 * i + 1]);
+    }
+    *width = xMax - xMin;
+    *height = yMax - yMin;
+}
+
+void FunctionCellQuarters(const GfxFunctionShading *shading, const ColorValue *c, double x0, double y0, double x1,
+                          double y1, ColorValue q[4][4]) {
+    const double xm = (x0 + x1) * 0.5, ym = (y0 + y1) * 0.5;
+    ColorValue left, right, bottom, top, mid;  // (x0, ym), (x1, ym), (xm, y0), (xm, y1), (xm, ym)
+    shading->getColor(x0, ym, &left);
+    shading->getColor(x1, ym, &right);
+    shading->getColor(xm, y0, &bottom);
+    shading->getColor(xm, y1, &top);
+    shading->getColor(xm, ym, &mid);
+    const ColorValue *corners[4][4] = {{&c[0], &left, &bottom, &mid},
+                                       {&left, &c[1], &mid, &top},
+                                       {&bottom, &mid, &c[2], &right},
+                                       {&mid, &top, &right, &c[3]}};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) q[i][k] = *corners[i][k];
+}
 
 AxialGeometry::AxialGeometry(const GfxAxialShading *shading, const double *clipBox) {
     double x1, y1;
@@ -162,7 +189,7 @@ int AxialGeometry::stepCount(const double *ctm, int maxSteps) const {
     double ax, ay, bx, by;
     devicePoint(ctm, 0, &ax, &ay);
     devicePoint(ctm, 1, &bx, &by);
-    const double d2 = Dist2(ax, ay, bx, by);
+    const double d2 = ShadingDist2(ax, ay, bx, by);
     if (!(d2 < double(maxSteps) * maxSteps)) return maxSteps;
     return std::max(kMinShadingSteps, int(std::sqrt(d2)));
 }
@@ -192,6 +219,28 @@ void AxialGeometry::edge(double s, double *e) const {
     e[1] = uy + sa * dx;
     e[2] = ux - sb * dy;
     e[3] = uy + sb * dx;
+}
+
+int AxialGeometry::bisectStrip(const GfxAxialShading *shading, const double *ctm, double *tt, int *next, int n, int i,
+                               const ColorValue &c0, ColorValue *c1, int compCount, FixedColorComp delta, double devX,
+                               double devY) const {
+    int j = next[i];
+    *c1 = c0;
+    while (j > i + 1) {
+        if (j - i <= n / 4) {
+            colorAt(shading, tt[j], c1);
+            if (ShadingColorsClose(c0, *c1, compCount, delta)) break;
+            double px, py;
+            devicePoint(ctm, tt[j], &px, &py);
+            if (ShadingDist2(px, py, devX, devY) <= 1) break;
+        }
+        const int k = (i + j) / 2;
+        tt[k] = (tt[i] + tt[j]) / 2;
+        next[i] = k;
+        next[k] = j;
+        j = k;
+    }
+    return j;
 }
 
 RadialGeometry::RadialGeometry(const GfxRadialShading *shading) {
@@ -238,7 +287,7 @@ void RadialGeometry::stepCount(const double *ctm, int maxSteps, int *steps, doub
     double pa[4], pb[4];
     probes(ctm, 0, pa);
     probes(ctm, 1, pb);
-    const double d1 = Dist2(pa[0], pa[1], pb[0], pb[1]), d2 = Dist2(pa[2], pa[3], pb[2], pb[3]);
+    const double d1 = ShadingDist2(pa[0], pa[1], pb[0], pb[1]), d2 = ShadingDist2(pa[2], pa[3], pb[2], pb[3]);
     const double limit = double(maxSteps) * maxSteps;
     if (!(d1 < limit && d2 < limit)) return;
     *steps = int(std::sqrt(std::max(d1, d2)));

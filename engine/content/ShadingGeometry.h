@@ -10,6 +10,7 @@
 
 class GfxAxialShading;
 class GfxDrawState;
+class GfxFunctionShading;
 class GfxPatchMeshShading;
 class GfxRadialShading;
 class GfxShading;
@@ -43,6 +44,20 @@ inline void TransformShadingPoint(const double *m, double x, double y, double *t
     *ty = m[1] * x + m[3] * y + m[5];
 }
 
+inline double ShadingDist2(double ax, double ay, double bx, double by) {
+    return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+}
+
+// Width and height of the box of count points (x, y pairs).
+void ShadingPointsExtent(const double *points, int count, double *width, double *height);
+
+// The corner colours of the four quarters of a function cell (x0, y0)-(x1,
+// y1) whose corners are c (in the order (x0, y0), (x0, y1), (x1, y0), (x1,
+// y1)): quarters (x0, y0)-(xm, ym), (x0, ym)-(xm, y1), (xm, y0)-(x1, ym),
+// (xm, ym)-(x1, y1), each in the same corner order.
+void FunctionCellQuarters(const GfxFunctionShading *shading, const ColorValue *c, double x0, double y0, double x1,
+                          double y1, ColorValue quarters[4][4]);
+
 // Fewest strips or bands of an axial or radial fill.
 constexpr int kMinShadingSteps = 8;
 
@@ -69,6 +84,14 @@ struct AxialGeometry {
     // meets the clip box sides, as x, y, x, y (both the axis point on a
     // degenerate axis).
     void edge(double s, double *e) const;
+    // Bisects the strip that starts at split i of the table (tt parameters,
+    // next links, n splits) until its far end's colour c1 is within delta of
+    // c0 or its axis point within one device unit of (devX, devY); colours
+    // are tested only once the strip is at most a quarter of the splits. c1
+    // keeps the last colour evaluated (c0 when none). Gives the far end.
+    int bisectStrip(const GfxAxialShading *shading, const double *ctm, double *tt, int *next, int n, int i,
+                    const ColorValue &c0, ColorValue *c1, int compCount, FixedColorComp delta, double devX,
+                    double devY) const;
 };
 
 // The two circles of a radial shading; circle(s) moves between them.

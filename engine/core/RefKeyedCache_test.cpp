@@ -192,6 +192,12 @@ TEST(RefKeyedCache, ThreadsShareOneCache) {
                 Reentrant *v = new Reentrant{{num, 0}, {1}, &cache};
                 cache.insert(v);
                 v->release();
+                // Looked up again at once, so hits do not hang on how the
+                // threads happen to be scheduled.
+                if (Reentrant *again = cache.find({num, 0})) {
+                    ++hits;
+                    again->release();
+                }
             }
         });
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/ContentInterpreter.h"
+#include "content/EngineConfig.h"
 #include "content/GfxResourceScope.h"
 #include "content/GfxXObject.h"
 #include "core/XRefTable.h"
@@ -13,6 +14,7 @@
 #include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
 #include "support/RecordingOutputDev.h"
+#include "support/TempDir.h"
 
 using namespace tavro::test;
 
@@ -135,4 +137,50 @@ TEST(PageAnnotationDraw, LinkBordersAreStrokedAsUnderlinesOrFrames) {
     RecordingOutputDev annotsOnly;
     doc->getPage(1)->display(&annotsOnly, 0, 0, false, 0, 1, 1, nullptr, nullptr, kDPI, kDPI);
     EXPECT_EQ(Calls(annotsOnly).find("strokePath"), std::string::npos);
+}
+
+TEST(PageAnnotationDraw, OneAnnotationAloneOnThePageOrOverWhatLiesBeneathIt) {
+    auto doc = AnnotDoc({"<< /Type /Annot /Subtype /Square /Rect [10 10 110 60] /AP << /N 4 0 R >> >>",
+                         "<< /Type /Annot /Subtype /Stamp /Rect [20 20 120 70] /AP << /N 4 0 R >> >>"});
+    DocPage *page = doc->getPage(1);
+    // On the page: the page's matrix, no crop, no content.
+    RecordingOutputDev onPage;
+    page->displayAnnotOnPage(&onPage, 6, -1, -1, -1, -1, 0, nullptr, nullptr, kDPI, kDPI);
+    EXPECT_EQ(onPage.count("beginFormXObject 1,0,0,1,10,10 outside"), 1);
+    EXPECT_EQ(onPage.count("fillColorChanged 0"), 1);  // only allStateChanged's
+    EXPECT_EQ(Calls(onPage).find("beginFormXObject 1,0,0,1,20,20"), std::string::npos);
+    // Beneath annotation 6: the page's content and the other annotation,
+    // cropped to 6's rectangle.
+    RecordingOutputDev under;
+    page->displayUnderAnnot(&under, 6, 0, nullptr, nullptr, kDPI, kDPI);
+    const std::string calls = Calls(under);
+    EXPECT_NE(calls.find("clipToPath 10,10 110,10 110,60 10,60 10,10"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("fillColorSpaceChanged fillColorChanged 0"), std::string::npos) << calls;
+    EXPECT_EQ(under.count("beginFormXObject 1,0,0,1,20,20 outside"), 1);
+    EXPECT_EQ(under.count("beginFormXObject 1,0,0,1,10,10 outside"), 0);
+    // A slice of the annotation's own drawing; an unknown number draws
+    // nothing.
+    RecordingOutputDev slice;
+    page->displayAnnotSlice(&slice, 7, 0, 0, 50, 25, 0, nullptr, nullptr, kDPI, kDPI);
+    EXPECT_NE(Calls(slice).find("clipToPath 20,20 120,20 120,70 20,70 20,20"), std::string::npos);
+    RecordingOutputDev none;
+    page->displayAnnot(&none, 99, 0, nullptr, nullptr, kDPI, kDPI);
+    EXPECT_TRUE(none.calls.empty());
+}
+
+TEST(PageAnnotationDraw, TurningAnnotationsOffLeavesThemOffThePageButNotAlone) {
+    TempDir dir;
+    auto *config = new EngineConfig(dir.writeFile("tavro.cfg", "drawAnnotations no\n").c_str());
+    tavro::SetEngineConfig(config);
+    {
+        auto doc = AnnotDoc({"<< /Type /Annot /Subtype /Square /Rect [10 10 110 60] /AP << /N 4 0 R >> >>"});
+        RecordingOutputDev page;
+        doc->getPage(1)->display(&page, 0, 0, false, 1, 1, 1, nullptr, nullptr, kDPI, kDPI);
+        EXPECT_EQ(Placement(page), "");
+        RecordingOutputDev alone;
+        doc->getPage(1)->displayAnnot(&alone, 6, 0, nullptr, nullptr, kDPI, kDPI);
+        EXPECT_EQ(Placement(alone), "1,0,0,1,10,10 outside");
+    }
+    tavro::SetEngineConfig(nullptr);
+    delete config;
 }

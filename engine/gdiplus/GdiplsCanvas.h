@@ -35,7 +35,11 @@ struct GdiplsSettings {
     int boldGlyph[kBoldGlyphPairs][2] = {};
     bool boldGlyphRead = false;
 };
-GdiplsSettings &GetGdiplsSettings();
+// A copy of the settings; a bold-glyph table never read becomes ten empty
+// pairs, marked read, first. Canvases on render threads read them while the
+// viewer settings may write them, so both go through a lock.
+GdiplsSettings ReadGdiplsSettings();
+void WriteGdiplsSettings(const GdiplsSettings &settings);
 // Ten empty pairs, marked read.
 void ResetBoldGlyphTable();
 

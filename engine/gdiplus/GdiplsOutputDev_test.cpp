@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,17 @@
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
+#include "core/DynString.h"
 #include "core/Memory.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
+#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
+#include "support/PageRender.h"
+#include "support/RenderFixtures.h"
 #include "support/TempDir.h"
-#include "support/VectorPages.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -273,6 +278,20 @@ TEST(GdiplsOutputDev, TransferFunctionsApplyToRgbColours) {
     }
 }
 
+// The same through a page: a graphics state with /TR.
+TEST(GdiplsOutputDev, TransferFunctionsOfAPage) {
+    const std::string inverse = "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>";
+    auto doc = OpenPdfBytes(PageDocument("/T gs 1 0 0 rg 0 0 20 20 re f", 20, 20, "/ExtGState << /T 6 0 R >>",
+                                         {inverse, "<< /TR [5 0 R 5 0 R 5 0 R 5 0 R] >>"}));
+    ASSERT_TRUE(doc->isOk());
+    const RgbImage page = RenderPageGdiplus(doc.get(), 1, 72);
+    ASSERT_EQ(page.width, 20);
+    const uint8_t *p = page.at(10, 10);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 255);
+    EXPECT_EQ(p[2], 255);
+}
+
 TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
     GdiplsOutputDev dev(kWhitePaper);
     auto state = PageState();
@@ -303,13 +322,18 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    for (const VectorCase &c : kVectorCases) {
+    // Blend modes, groups, soft masks and tiling patterns come with the
+    // device's composition and pattern drawing, which are not built yet.
+    const std::set<std::string> composed = {"blend",     "groups",  "softmasks", "softmask-transfer",
+                                            "alphamask", "patterns"};
+    for (const RenderFixture &c : VectorFixtures()) {
+        if (composed.count(c.name)) continue;
         const bool dotted = std::string(c.name) == "dashes";
         ImageTolerance tolerance;
         tolerance.meanLimit = dotted ? 2.5 : 0.75;
         tolerance.channelLimit = 128;
         tolerance.outlierShare = dotted ? 0.012 : 0.004;
-        const std::string bytes = PageDocument(c.content, 200, 200);
+        const std::string &bytes = c.pdf;
         const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
         auto doc = OpenPdfFile(dir, bytes, "page.pdf");
         ASSERT_TRUE(doc->isOk());
@@ -323,4 +347,26 @@ TEST(GdiplsOutputDev, VectorPagesMatchReference) {
             EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
         }
     }
+}
+
+// The first pages of the real files draw through the device into bitmaps
+// of the raster device's size.
+TEST(GdiplsOutputDev, PagesOfRealFiles) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
+    constexpr int kPagesPerFile = 2;
+    int pages = 0;
+    for (const std::string &path : files) {
+        EngineMessages log;
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!doc.isOk()) continue;
+        for (int n = 1; n <= doc.getPageCount() && n <= kPagesPerFile; ++n) {
+            const RgbImage ours = RenderPageGdiplus(&doc, n, 72);
+            const RgbImage raster = RenderPageRgb(&doc, n, 72);
+            EXPECT_EQ(ours.width, raster.width) << path << " page " << n;
+            EXPECT_EQ(ours.height, raster.height) << path << " page " << n;
+            ++pages;
+        }
+    }
+    EXPECT_GT(pages, 0);
 }

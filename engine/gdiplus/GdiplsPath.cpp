@@ -91,12 +91,8 @@ void GdiplsPath::addToGdiplusPath(plat::GraphicsPath *path) const {
         const uint8_t f = flags[size_t(i)];
         int last = i;
         if (f & gdiplsPathFirst) {
+            // A figure of one point adds nothing: there is nothing to draw.
             path->StartFigure();
-            // A figure of one point: a zero-length line keeps it (a stroke
-            // may give it caps).
-            if (f & gdiplsPathLast)
-                path->AddLine(float(points[size_t(i)].x), float(points[size_t(i)].y), float(points[size_t(i)].x),
-                              float(points[size_t(i)].y));
             continue;
         }
         const GdiplsPoint &prev = points[size_t(i - 1)];

@@ -29,7 +29,8 @@ public:
 
     // Room for n more points: the capacity starts at 32 and doubles.
     void grow(int n);
-    // Starts a subpath, replacing a start point that has nothing after it.
+    // Starts a subpath; after a start point that has nothing after it yet,
+    // the new point is dropped (the first one stays).
     void moveTo(double x, double y);
     // 1 without a current point (nothing added), else 0.
     int lineTo(double x, double y);

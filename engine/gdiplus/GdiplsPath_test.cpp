@@ -40,7 +40,7 @@ TEST(GdiplsPath, BuildingRules) {
     EXPECT_EQ(p.lineTo(1, 1), 1);  // no current point
     EXPECT_EQ(p.getLength(), 0);
     p.moveTo(0, 0);
-    p.moveTo(5, 5);  // replaces the lone start point
+    p.moveTo(5, 5);  // dropped: the lone start point stays
     EXPECT_EQ(Describe(p), "0,0/3");
     EXPECT_EQ(p.lineTo(4, 0), 0);
     p.curveTo(4, 2, 2, 4, 0, 4);
@@ -55,6 +55,12 @@ TEST(GdiplsPath, BuildingRules) {
     ASSERT_EQ(gp.GetPointCount(), 6);
     EXPECT_EQ(gp.GetTypes()[2], plat::PathPointTypeBezier);
     EXPECT_EQ(gp.GetTypes()[5], plat::PathPointTypeLine | plat::PathPointTypeCloseSubpath);
+    // A lone start point gives the layer nothing to draw.
+    GdiplsPath lone;
+    lone.moveTo(3, 3);
+    plat::GraphicsPath none;
+    lone.addToGdiplusPath(&none);
+    EXPECT_EQ(none.GetPointCount(), 0);
 }
 
 TEST(GdiplsPath, ConversionThroughTheCtm) {

@@ -219,6 +219,9 @@ private:
     void popGroup();
     // Text (RasterOutputDevText.cpp).
     void selectFont(GfxDrawState *state);
+    // The fallback face for a glyph the state's CID font lacks (one
+    // reference), or null.
+    RasterFont *getFallbackFont(GfxDrawState *state);
     bool isType3GlyphVisible(GfxDrawState *state, int code);
     void drawCachedGlyph(const T3CacheEntry *entry, bool antialiased);
 

@@ -30,21 +30,6 @@ constexpr int kMaxRasterSteps = 128;
 // the farthest clip-box corner.
 constexpr double kOuterRingMargin = 1.0;
 
-double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
-
-// Width and height of the box of count device points (x, y pairs).
-void PointsExtent(const double *p, int count, double *w, double *h) {
-    double xMin = DBL_MAX, yMin = DBL_MAX, xMax = -DBL_MAX, yMax = -DBL_MAX;
-    for (int i = 0; i < count; ++i) {
-        xMin = std::min(xMin, p[2 * i]);
-        xMax = std::max(xMax, p[2 * i]);
-        yMin = std::min(yMin, p[2 * i + 1]);
-        yMax = std::max(yMax, p[2 * i + 1]);
-    }
-    *w = xMax - xMin;
-    *h = yMax - yMin;
-}
-
 }  // namespace
 
 bool RasterOutputDev::beginShadingGroup(GfxDrawState *state, const double *clipBox) {
@@ -114,7 +99,7 @@ void RasterOutputDev::fillFunctionCell(GfxDrawState *state, GfxFunctionShading *
         double d[8], w, h;
         for (int i = 0; i < 4; ++i)
             TransformShadingPoint(state->getCTM(), u[2 * i], u[2 * i + 1], &d[2 * i], &d[2 * i + 1]);
-        PointsExtent(d, 4, &w, &h);
+        tavro::ShadingPointsExtent(d, 4, &w, &h);
         paint = w < kMinPieceSize || h < kMinPieceSize;
     }
     if (paint) {
@@ -126,20 +111,12 @@ void RasterOutputDev::fillFunctionCell(GfxDrawState *state, GfxFunctionShading *
         return;
     }
     const double xm = (x0 + x1) * 0.5, ym = (y0 + y1) * 0.5;
-    ColorValue left, right, bottom, top, mid;  // (x0, ym), (x1, ym), (xm, y0), (xm, y1), (xm, ym)
-    shading->getColor(x0, ym, &left);
-    shading->getColor(x1, ym, &right);
-    shading->getColor(xm, y0, &bottom);
-    shading->getColor(xm, y1, &top);
-    shading->getColor(xm, ym, &mid);
-    const ColorValue q0[4] = {c[0], left, bottom, mid};
-    const ColorValue q1[4] = {left, c[1], mid, top};
-    const ColorValue q2[4] = {bottom, mid, c[2], right};
-    const ColorValue q3[4] = {mid, top, right, c[3]};
-    fillFunctionCell(state, shading, q0, depth + 1, x0, y0, xm, ym);
-    fillFunctionCell(state, shading, q1, depth + 1, x0, ym, xm, y1);
-    fillFunctionCell(state, shading, q2, depth + 1, xm, y0, x1, ym);
-    fillFunctionCell(state, shading, q3, depth + 1, xm, ym, x1, y1);
+    ColorValue q[4][4];
+    tavro::FunctionCellQuarters(shading, c, x0, y0, x1, y1, q);
+    fillFunctionCell(state, shading, q[0], depth + 1, x0, y0, xm, ym);
+    fillFunctionCell(state, shading, q[1], depth + 1, x0, ym, xm, y1);
+    fillFunctionCell(state, shading, q[2], depth + 1, xm, y0, x1, ym);
+    fillFunctionCell(state, shading, q[3], depth + 1, xm, ym, x1, y1);
 }
 
 // ---------------------------------------------------------------------------
@@ -171,7 +148,7 @@ void RasterOutputDev::fillGouraudCell(GfxDrawState *state, const ColorValue &c0,
                  depth >= kMaxDepth;
     if (!paint) {
         double w, h;
-        PointsExtent(p, 3, &w, &h);
+        tavro::ShadingPointsExtent(p, 3, &w, &h);
         paint = w < kMinPieceSize || h < kMinPieceSize;
     }
     if (paint) {
@@ -231,7 +208,7 @@ void RasterOutputDev::fillPatchCell(GfxDrawState *state, GfxPatchMeshShading *sh
         const double corners[8] = {patch.x[0][0], patch.y[0][0], patch.x[0][3], patch.y[0][3],
                                    patch.x[3][3], patch.y[3][3], patch.x[3][0], patch.y[3][0]};
         double w, h;
-        PointsExtent(corners, 4, &w, &h);
+        tavro::ShadingPointsExtent(corners, 4, &w, &h);
         paint = w < kMinPieceSize || h < kMinPieceSize;
     }
     if (!paint && depth >= kMaxDepth) paint = true;
@@ -283,22 +260,7 @@ bool RasterOutputDev::fillAxialShading(GfxDrawState *state, GfxShading *shadingA
     g.devicePoint(ctm, tMin, &dx0, &dy0);
     int i = 0;
     while (i < n) {
-        int j = next[i];
-        c1 = c0;
-        while (j > i + 1) {
-            if (j - i <= n / 4) {
-                g.colorAt(shading, tt[j], &c1);
-                if (ShadingColorsClose(c1, c0, nComps, kRasterCloseDelta)) break;
-                double px, py;
-                g.devicePoint(ctm, tt[j], &px, &py);
-                if (Dist2(px, py, dx0, dy0) <= 1.0) break;
-            }
-            const int k = (i + j) / 2;
-            next[i] = k;
-            next[k] = j;
-            tt[k] = (tt[i] + tt[j]) * 0.5;
-            j = k;
-        }
+        const int j = g.bisectStrip(shading, ctm, tt, next, n, i, c0, &c1, nComps, kRasterCloseDelta, dx0, dy0);
         ColorValue mid;
         tavro::AverageShadingColors(c0, c1, &mid);
         double e1[4];
@@ -366,8 +328,8 @@ bool RasterOutputDev::fillRadialShading(GfxDrawState *state, GfxShading *shading
             if (ShadingColorsClose(colorB, colorA, nComps, kRasterCloseDelta) && ib < n) break;
             if (ib < n) {
                 g.probes(ctm, sb, pb);
-                if (Dist2(pa[0], pa[1], pb[0], pb[1]) <= limit * limit &&
-                    Dist2(pa[2], pa[3], pb[2], pb[3]) <= limit * limit)
+                if (tavro::ShadingDist2(pa[0], pa[1], pb[0], pb[1]) <= limit * limit &&
+                    tavro::ShadingDist2(pa[2], pa[3], pb[2], pb[3]) <= limit * limit)
                     break;
             }
             sb = (sb + sa) * 0.5;
@@ -411,7 +373,7 @@ bool RasterOutputDev::fillRadialShading(GfxDrawState *state, GfxShading *shading
             double far = 0;
             for (int k = 0; k < 4; ++k) {
                 const double x = k & 1 ? clip[2] : clip[0], y = k & 2 ? clip[3] : clip[1];
-                far = std::max(far, std::sqrt(Dist2(x, y, c[0], c[1])));
+                far = std::max(far, std::sqrt(tavro::ShadingDist2(x, y, c[0], c[1])));
             }
             const double ring[3] = {c[0], c[1], far + kOuterRingMargin};
             shading->getColor(start ? g.t0 : g.t1, &colorA);

@@ -8,9 +8,12 @@
 
 #include "content/ContentInterpreter.h"
 #include "content/ContentLexer.h"
+#include "content/EngineConfig.h"
+#include "content/FontSource.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxFont.h"
+#include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"
@@ -46,6 +49,13 @@ constexpr int64_t kMaxCachedGlyphBytes = 102400;
 // Cells get this many pixels of margin on each side of the glyph box.
 constexpr int kCellMargin = 2;
 constexpr uint32_t kSpace = 32;
+// The face that stands in for glyphs a CID font's substitute lacks, and the
+// generation that keeps its file apart from the font's own in the cache.
+constexpr const char *kFallbackFaceName = "DroidSansFallback";
+constexpr int kFallbackGeneration = -1000;
+// System font kinds usable as a fallback: a single-font file, a collection.
+constexpr int kSingleFontFile = 2;
+constexpr int kFontCollection = 3;
 constexpr int kRenderInvisible = 3;
 constexpr int kRenderClipBit = 4;
 constexpr int kRenderStroke = 1;
@@ -99,15 +109,82 @@ void RasterOutputDev::selectFont(GfxDrawState *state) {
     file->release();
 }
 
+RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
+    GfxFont *gfxFont = state->font;
+    if (!gfxFont || gfxFont->kind == fontType3 || gfxFont->hasEmbeddedFile() || !gfxFont->IsCIDFont()) return nullptr;
+    if (state->getTransformedFontSize() > kMaxFontSizePerDpi * (state->hDPI + state->vDPI)) return nullptr;
+    auto *cid = static_cast<GfxCIDFont *>(gfxFont);
+    EngineConfig *config = tavro::GetEngineConfig();
+    std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+    // Kept apart from the font's own file by the generation.
+    FontFileKey key;
+    key.objectNumber = gfxFont->objectId.num;
+    key.generation = kFallbackGeneration;
+    key.serial = gfxFont->serial;
+    RasterFontFile *file = fontEngine->findFontFile(key);
+    if (!file) {
+        if (!config) return nullptr;
+        int face = 0, kind = 0;
+        DynString *path = config->findFontFileByName(kFallbackFaceName, &face);
+        if (!path) {
+            path = config->findSystemFont(kFallbackFaceName, &kind, &face);
+            if (path && kind != kSingleFontFile && kind != kFontCollection) {
+                DeleteDynString(path);
+                path = nullptr;
+            }
+        }
+        if (!path) return nullptr;
+        // The fallback must be another face than the one that lacks the glyph.
+        std::unique_ptr<FontSourceInfo> own(gfxFont->FindFontSource(xref));
+        auto sameAsOwn = [&](const DynString *p, int f) {
+            return own && own->isFile && own->path && p && own->path->compare(p) == 0 && own->faceIndex == f;
+        };
+        if (sameAsOwn(path, face)) {
+            DeleteDynString(path);
+            const DynString *collection = cid->getCollection();
+            path = collection ? config->findCollectionFont(collection->getCString(), &face) : nullptr;
+            if (!path || sameAsOwn(path, face)) {
+                DeleteDynString(path);
+                return nullptr;
+            }
+        }
+        file = fontEngine->loadTrueTypeFile(std::make_unique<FontFileKey>(key), path, face, cid);
+        if (!file) return nullptr;
+    }
+    const double *tm = state->textMatrix;
+    const double size = state->fontSize, h = state->horizScaling;
+    double t[4] = {tm[0] * size * h, tm[1] * size * h, tm[2] * size, tm[3] * size};
+    RasterFont *fallback = fontEngine->getFont(file, t, raster->state->matrix);
+    file->release();
+    return fallback;
+}
+
 void RasterOutputDev::showGlyph(GfxDrawState *state, double x, double y, double, double, double originX, double originY,
                                 uint32_t code, int, const uint32_t *unicode, int unicodeCount) {
     const int mode = state->renderMode;
     if (mode == kRenderInvisible) return;
     if (fontStale) selectFont(state);
     if (!font) return;
-    // Without a fallback face, a glyph the font lacks is not drawn (spaces
-    // are left to the font).
-    if (unicodeCount > 0 && unicode[0] != kSpace && !font->glyphExists(static_cast<int>(code))) return;
+    // A glyph the font lacks comes from the fallback face, or is not drawn;
+    // spaces are left to the font.
+    RasterFont *fallback = nullptr;
+    if (unicodeCount > 0 && unicode[0] != kSpace && !font->glyphExists(static_cast<int>(code))) {
+        fallback = getFallbackFont(state);
+        if (!fallback) return;
+    }
+    // The fallback is this glyph's font, released on every way out.
+    struct FallbackHolder {
+        RasterOutputDev *dev;
+        RasterFont *saved;
+        RasterFont *fallback;
+        ~FallbackHolder() {
+            if (!fallback) return;
+            std::lock_guard<std::recursive_mutex> hold(dev->fontEngine->getLock());
+            dev->fontEngine->releaseFont(fallback);
+            dev->font = saved;
+        }
+    } holder{this, font, fallback};
+    if (fallback) font = fallback;
     x -= originX;
     y -= originY;
     const bool clip = (mode & kRenderClipBit) != 0;

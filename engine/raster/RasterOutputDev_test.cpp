@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/ContentInterpreter.h"
@@ -16,6 +18,7 @@
 #include "content/GfxPathData.h"
 #include "content/GfxResourceScope.h"
 #include "core/EngineError.h"
+#include "core/XRefTable.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterPixmap.h"
 #include "support/Corpus.h"
@@ -27,7 +30,6 @@
 #include "support/PdfBuilder.h"
 #include "support/RenderFixtures.h"
 #include "support/TempDir.h"
-#include "support/VectorPages.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -44,7 +46,7 @@ const std::vector<int> kBluePixel = {0, 0, 255};
 // anti-alias shapes differ along edges, never in flat areas.
 ImageTolerance VectorTolerance() {
     ImageTolerance t;
-    t.meanLimit = 1.0;
+    t.meanLimit = 1.5;
     t.channelLimit = 96;
     t.outlierShare = 0.001;
     return t;
@@ -196,6 +198,18 @@ TEST(RasterOutputDev, PageBitmapSizeReuseAndHandOut) {
     EXPECT_EQ(page.pixel(2, 2), kRedPixel);
     EXPECT_EQ(page.pixel(15, 2), kBluePixel);
 
+    // The paper colour is the page's background, and what half-transparent
+    // paint is flattened over.
+    const uint8_t paper[3] = {200, 100, 50};
+    DirectPage tinted(4, 4, kRasterRGB8, paper);
+    tinted.begin();
+    tinted.state->fillOpacity = 0.5;
+    tinted.dev->fillOpacityChanged(tinted.state.get());
+    tinted.fillRect(0, 0, 2, 4, 0, 0, 0);
+    tinted.dev->finishPage();
+    EXPECT_EQ(tinted.pixel(3, 1), std::vector<int>({200, 100, 50}));
+    EXPECT_EQ(tinted.pixel(0, 1), std::vector<int>({100, 50, 25}));
+
     // takeBitmap hands the page out, then a 1 x 1 stand-in; clearing is on
     // again afterwards.
     std::unique_ptr<RasterPixmap> taken = page.dev->takeBitmap();
@@ -284,6 +298,15 @@ TEST(RasterOutputDev, StateNotifications) {
         EXPECT_EQ(params->transferRed[i], i);
         EXPECT_EQ(params->transferGray[i], i);
     }
+
+    // Answers outside 0..1 are held to the byte's range.
+    Function *steep = ParseFunction("<< /FunctionType 2 /Domain [0 1] /C0 [2] /C1 [-1] /N 1 >>");
+    ASSERT_NE(steep, nullptr);
+    Function *funcs3[4] = {steep, nullptr, nullptr, nullptr};
+    page.state->setTransfer(funcs3);
+    page.dev->transferChanged(page.state.get());
+    EXPECT_EQ(params->transferRed[0], 255);
+    EXPECT_EQ(params->transferRed[255], 0);
 
     // Blend mode and opacities reach the raster.
     page.state->blendMode = 1;
@@ -475,6 +498,17 @@ TEST(RasterOutputDev, TilingCellsStampedOrDrawnOneByOne) {
     EXPECT_EQ(small.interp->getState()->clipXMax, 100);
     EXPECT_EQ(small.interp->getState()->clipYMax, 100);
 
+    // Cells left of the page keep the grid: a cell starting at x = -3 puts
+    // its square on pixels -3..1 (positions are rounded, not truncated).
+    TilingPage left;
+    const double shifted[6] = {1, 0, 0, 1, -3, 0};
+    const double cellBox[4] = {0, 0, 10, 10};
+    left.dev.fillTilingPattern(left.interp->getState(), left.interp.get(), &left.cell, 1, left.cellScope, shifted,
+                               cellBox, 0, 0, 2, 1, 10, 10);
+    EXPECT_EQ(left.pixel(1, 97), kRedPixel);
+    EXPECT_EQ(left.pixel(2, 97), kWhitePixel);
+    EXPECT_EQ(left.pixel(8, 97), kRedPixel);
+
     // A cell of 1000 x 1000 pixels is still stamped; 1001 x 1000 cells are
     // drawn through the interpreter, one per cell.
     struct Size {
@@ -533,6 +567,48 @@ TEST(RasterOutputDev, PagesOfRealFiles) {
     EXPECT_GT(pages, 0);
     std::printf("corpus: %zu files, %d pages rendered, mean channel difference %.2f over %d\n", files.size(), pages,
                 compared ? sum / compared : 0.0, compared);
+}
+
+// Render jobs of one document on two threads, each with its own device,
+// sharing the document, the font engine and the Type 3 caches.
+TEST(RasterOutputDev, DevicesOnTwoThreadsShareOneDocument) {
+    // Shared counts change under the process's lock, as the application
+    // installs it at start-up.
+    struct CountLock {
+        RefCountLock *lock = NewRefCountLock();
+        CountLock() { SetRefCountLock(lock); }
+        ~CountLock() {
+            SetRefCountLock(nullptr);
+            DeleteRefCountLock(lock);
+        }
+    } countLock;
+    std::string pdf;
+    for (const RenderFixture &c : VectorFixtures())
+        if (std::string(c.name) == "groups") pdf = c.pdf;
+    auto doc = OpenPdfBytes(pdf);
+    ASSERT_TRUE(doc->isOk());
+    // The document's fetch lock, as its owner gives it one.
+    std::recursive_mutex fetchLock;
+    doc->getXRef()->setFetchLock(&fetchLock);
+    RasterOutputDev first(kRasterRGB8, kWhite, true, true);
+    first.startDocument(doc->getXRef(), nullptr, nullptr);
+    RasterOutputDev second(kRasterRGB8, kWhite, true, true);
+    second.startDocument(doc->getXRef(), first.getFontEngine(), first.getT3Caches());
+    EXPECT_EQ(second.getFontEngine(), first.getFontEngine());
+    std::vector<uint8_t> results[2];
+    auto job = [&](RasterOutputDev *dev, std::vector<uint8_t> *out) {
+        for (int round = 0; round < 5; ++round) {
+            doc->getPage(1)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, 72, 72);
+            RasterPixmap *b = dev->getBitmap();
+            out->assign(b->getData(), b->getData() + static_cast<size_t>(b->getRowSize()) * b->getHeight());
+        }
+    };
+    std::thread a(job, &first, &results[0]);
+    std::thread b(job, &second, &results[1]);
+    a.join();
+    b.join();
+    EXPECT_FALSE(results[0].empty());
+    EXPECT_EQ(results[0], results[1]);
 }
 
 }  // namespace

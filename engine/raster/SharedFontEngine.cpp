@@ -210,6 +210,33 @@ RasterFontFile *SharedFontEngine::findFontFile(const FontFileKey &key) {
     return nullptr;
 }
 
+RasterFontFile *SharedFontEngine::loadTrueTypeFile(std::unique_ptr<FontFileKey> key, DynString *path, int faceIndex,
+                                                   GfxCIDFont *font) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!freeType) {
+        DeleteDynString(path);
+        return nullptr;
+    }
+    int *map = nullptr;
+    int mapLength = 0;
+    if (CodeToUnicodeMap *unicode = font->getUnicodeMap()) {
+        map = UnicodeCharmapMap(freeType, path, false, faceIndex, unicode, &mapLength);
+        unicode->release();
+    } else {
+        EmitEngineError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'", FontNameOf(font));
+    }
+    if (!map) mapLength = 0;
+    RasterFTFontFile *file =
+        RasterFTFontFile::load(freeType, key.get(), path, false, faceIndex, map, mapLength, true, false);
+    if (!file) {
+        EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
+        return nullptr;
+    }
+    key.release();
+    addFontFile(file);
+    return file;
+}
+
 void SharedFontEngine::addFontFile(RasterFontFile *file) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (files[kFileSlots - 1]) files[kFileSlots - 1]->release();

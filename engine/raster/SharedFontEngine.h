@@ -9,6 +9,7 @@
 #include <mutex>
 
 class DynString;
+class GfxCIDFont;
 class GfxFont;
 class RasterFont;
 class RasterFontFile;
@@ -43,6 +44,12 @@ public:
     RasterFont *getFont(RasterFontFile *file, double *t, const double *c);
     void releaseFont(RasterFont *font);
 
+    // A TrueType-flavoured face of a font file standing in for a CID font,
+    // its CIDs mapped through the font's Unicode map to the face's Unicode
+    // character map; kept in the cache under key. One reference for the
+    // caller, or null (reported). Takes key and path over.
+    RasterFontFile *loadTrueTypeFile(std::unique_ptr<FontFileKey> key, DynString *path, int faceIndex,
+                                     GfxCIDFont *font);
     RasterFontFile *findFontFile(const FontFileKey &key);
     void addFontFile(RasterFontFile *file);
 

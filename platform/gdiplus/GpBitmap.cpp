@@ -85,7 +85,8 @@ void SetIndexAt(uint8_t *row, int x, int bits, int index) {
 }  // namespace
 
 std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, PixelFormat format) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || GetPixelFormatSize(format) == 0)
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels ||
+        GetPixelFormatSize(format) == 0)
         return nullptr;
     std::unique_ptr<Bitmap> b(new Bitmap());
     b->width = width;
@@ -98,7 +99,7 @@ std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, PixelFormat format
 bool Bitmap::allocate() {
     stride = int(RowStride(width, format));
     const size_t bytes = size_t(stride) * size_t(height);
-    if (IsIndexedPixelFormat(format) || format == PixelFormat32bppARGB) {
+    if (IsIndexedPixelFormat(format)) {
         try {
             pixels.assign(bytes, 0);
         } catch (const std::bad_alloc &) {
@@ -198,7 +199,7 @@ void Bitmap::readRow(int y, int x, int count, ARGB *out) {
         }
         return;
     }
-    if (format == PixelFormat32bppARGB) {
+    if (format == PixelFormat32bppARGB && !pixels.empty()) {
         syncStraight();
         DecodeRow(pixels.data() + size_t(y) * stride + 4 * size_t(x), count, format, out);
         return;
@@ -206,11 +207,24 @@ void Bitmap::readRow(int y, int x, int count, ARGB *out) {
     cairo_surface_flush(surface);
     const uint8_t *row =
         cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface) + 4 * size_t(x);
-    DecodeRow(row, count, format == PixelFormat32bppPARGB ? PixelFormat32bppPARGB : PixelFormat32bppRGB, out);
+    DecodeRow(row, count,
+              format == PixelFormat32bppRGB || format == PixelFormat24bppRGB ? PixelFormat32bppRGB
+                                                                             : PixelFormat32bppPARGB,
+              out);
 }
 
 void Bitmap::writeRow(int y, int x, int count, const ARGB *in) {
-    if (format == PixelFormat32bppARGB) {
+    if (format == PixelFormat32bppARGB && pixels.empty()) {
+        // The straight pixels are kept from the first write on; until then
+        // the surface alone holds the bitmap.
+        try {
+            pixels.assign(size_t(stride) * size_t(height), 0);
+            straightStale = true;
+        } catch (const std::bad_alloc &) {
+            pixels.clear();
+        }
+    }
+    if (format == PixelFormat32bppARGB && !pixels.empty()) {
         syncStraight();
         EncodeRow(in, count, format, pixels.data() + size_t(y) * stride + 4 * size_t(x));
         surfaceStale = true;
@@ -219,7 +233,10 @@ void Bitmap::writeRow(int y, int x, int count, const ARGB *in) {
     cairo_surface_flush(surface);
     uint8_t *row =
         cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface) + 4 * size_t(x);
-    EncodeRow(in, count, format == PixelFormat32bppPARGB ? PixelFormat32bppPARGB : PixelFormat32bppRGB, row);
+    EncodeRow(in, count,
+              format == PixelFormat32bppRGB || format == PixelFormat24bppRGB ? PixelFormat32bppRGB
+                                                                             : PixelFormat32bppPARGB,
+              row);
     cairo_surface_mark_dirty(surface);
 }
 
@@ -309,8 +326,16 @@ cairo_surface_t *Bitmap::drawingSurface() {
     return surface;
 }
 
+const uint8_t *Bitmap::GetSurfacePixels(int *rowStride) {
+    cairo_surface_t *s = drawingSurface();
+    if (!s) return nullptr;
+    cairo_surface_flush(s);
+    if (rowStride) *rowStride = cairo_image_surface_get_stride(s);
+    return cairo_image_surface_get_data(s);
+}
+
 void Bitmap::markDrawn() {
-    if (format == PixelFormat32bppARGB) straightStale = true;
+    if (format == PixelFormat32bppARGB && !pixels.empty()) straightStale = true;
 }
 
 cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const void *), const void *adjustData) {

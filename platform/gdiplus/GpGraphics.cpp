@@ -1,5 +1,7 @@
 #include "gdiplus/GpGraphics.h"
 
+#include "gdiplus/GpPathGuard.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -157,9 +159,20 @@ void Graphics::applyClip() {
     }
 }
 
-void Graphics::setPath(const GraphicsPath &path, const Matrix &m) {
-    SetMatrix(cr, m);
+void Graphics::setPath(const GraphicsPath &path, const Matrix &m, bool forStroke) {
     cairo_new_path(cr);
+    if (!PathFitsGuard(path, m)) {
+        cairo_identity_matrix(cr);
+        for (const DeviceFigure &f : GuardedFigures(path, m, forStroke)) {
+            cairo_move_to(cr, f.points[0].x, f.points[0].y);
+            for (size_t i = 1; i < f.points.size(); ++i) cairo_line_to(cr, f.points[i].x, f.points[i].y);
+            if (f.closed) cairo_close_path(cr);
+        }
+        // The pen is measured through the transform.
+        SetMatrix(cr, m);
+        return;
+    }
+    SetMatrix(cr, m);
     const auto &pts = path.GetPoints();
     const auto &types = path.GetTypes();
     const size_t n = pts.size();
@@ -475,7 +488,7 @@ Status Graphics::DrawPath(const Pen &pen, const GraphicsPath &path) {
     const Matrix m = deviceMatrix();
     if (!Invertible(m)) return done(Ok);
     beginDraw();
-    setPath(path, m);
+    setPath(path, m, true);
     setPen(pen);
     cairo_stroke(cr);
     endDraw();
@@ -489,8 +502,9 @@ Status Graphics::FillRectangle(const Brush &brush, const RectF &rect) {
     beginDraw();
     SetMatrix(cr, m);
     if (setBrush(brush)) {
-        cairo_new_path(cr);
-        cairo_rectangle(cr, rect.X, rect.Y, rect.Width, rect.Height);
+        GraphicsPath area;
+        area.AddRectangle(rect);
+        setPath(area, m);
         cairo_fill(cr);
     }
     endDraw();
@@ -505,7 +519,7 @@ Status Graphics::DrawLine(const Pen &pen, float x1, float y1, float x2, float y2
     const Matrix m = deviceMatrix();
     if (!Invertible(m)) return done(Ok);
     beginDraw();
-    setPath(line, m);
+    setPath(line, m, true);
     setPen(pen);
     cairo_stroke(cr);
     endDraw();
@@ -541,6 +555,10 @@ Status Graphics::DrawImage(Bitmap *image, float x, float y) {
     return DrawImage(image, RectF{x, y, w, h}, RectF{0, 0, w, h}, nullptr);
 }
 
+Status Graphics::DrawImage(Bitmap *image, float x, float y, const RectF &src) {
+    return DrawImage(image, RectF{x, y, src.Width, src.Height}, src, nullptr);
+}
+
 Status Graphics::drawImageMapped(Bitmap *image, const PointF *d, const RectF &src, const ImageAttributes *attributes) {
     if (!(src.Width > 0 && src.Height > 0)) return done(InvalidParameter);
     // Source pixels to world, then to the device.
@@ -567,11 +585,29 @@ Status Graphics::drawImageMapped(Bitmap *image, const PointF *d, const RectF &sr
     cairo_pattern_t *pattern = cairo_get_source(cr);
     cairo_pattern_set_filter(pattern, FilterOf(cur.interpolation));
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, src.X, src.Y, src.Width, src.Height);
+    GraphicsPath area;
+    area.AddRectangle(src);
+    setPath(area, full);
     cairo_fill(cr);
     endDraw();
     cairo_surface_destroy(surface);
+    return done(Ok);
+}
+
+Status Graphics::CopyPixels(const Rect &r, Bitmap *dest) {
+    if (!dest || r.Width <= 0 || r.Height <= 0 || dest->GetWidth() < r.Width || dest->GetHeight() < r.Height)
+        return done(InvalidParameter);
+    cairo_surface_t *to = dest->drawingSurface();
+    if (!to) return done(InvalidParameter);
+    cairo_surface_t *from = cairo_get_target(cr);
+    cairo_surface_flush(from);
+    cairo_t *copy = cairo_create(to);
+    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(copy, from, -r.X, -r.Y);
+    cairo_rectangle(copy, 0, 0, r.Width, r.Height);
+    cairo_fill(copy);
+    cairo_destroy(copy);
+    dest->markDrawn();
     return done(Ok);
 }
 

@@ -118,7 +118,13 @@ public:
                      const ImageAttributes *attributes = nullptr);
     // The whole image at (x, y), one pixel a world unit.
     Status DrawImage(Bitmap *image, float x, float y);
+    // The source rectangle (pixels) of the image at (x, y), unscaled.
+    Status DrawImage(Bitmap *image, float x, float y, const RectF &src);
     Status Flush();
+    // Copies the surface's pixels in the device rectangle (cut to the
+    // surface) into dest at (0, 0), as a backdrop for blending; dest must
+    // be a direct-colour bitmap at least as large.
+    Status CopyPixels(const Rect &deviceRect, Bitmap *dest);
 
 private:
     struct State {
@@ -142,7 +148,8 @@ private:
     // offset.
     Matrix deviceMatrix() const;
     void applyClip();
-    void setPath(const GraphicsPath &path, const Matrix &m);
+    // The path through m as Cairo's current path (the matrix set to m).
+    void setPath(const GraphicsPath &path, const Matrix &m, bool forStroke = false);
     void setPen(const Pen &pen);
     bool setBrush(const Brush &brush);
     void beginDraw();

@@ -227,3 +227,46 @@ TEST(GpGraphics, LentPixelsArePremultiplied) {
     auto indexed = Bitmap::Create(4, 4, PixelFormat8bppIndexed);
     EXPECT_FALSE(Graphics::FromImage(indexed.get()));
 }
+
+TEST(GpGraphics, PathsFarOutsideTheSurface) {
+    // Points millions of pixels away: the visible part is still drawn
+    // (Cairo's fixed-point coordinates would wrap around).
+    Canvas c(10, 10);
+    SolidBrush black(0xFF000000);
+    GraphicsPath huge(FillModeWinding);
+    huge.AddLine(-1e12f, -1e12f, 1e12f, -1e12f);
+    huge.AddLine(1e12f, -1e12f, 0, 1e12f);
+    huge.CloseFigure();
+    c.g->FillPath(black, huge);
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(c.row(y), "##########") << y;
+
+    Canvas s(10, 10);
+    Pen pen(0xFF000000, 2);
+    s.g->DrawLine(pen, -1e12f, 5, 1e12f, 5);
+    EXPECT_EQ(s.row(4), "##########");
+    EXPECT_EQ(s.row(2), "..........");
+
+    Canvas k(10, 10);
+    k.g->SetTransform(Matrix(1e9, 0, 0, 1e9, 0, 0));
+    k.g->SetClip(RectF{0, 0, 1, 1}, CombineModeReplace);
+    k.g->ResetTransform();
+    k.g->FillRectangle(black, RectF{0, 0, 10, 10});
+    EXPECT_EQ(k.row(9), "##########");
+}
+
+TEST(GpGraphics, CopiesPixelsForBackdrops) {
+    Canvas c(6, 4);
+    SolidBrush red(0xFFFF0000);
+    c.g->FillRectangle(red, RectF{2, 1, 2, 2});
+    auto backdrop = Bitmap::Create(4, 4, PixelFormat32bppARGB);
+    ASSERT_EQ(c.g->CopyPixels(Rect{2, 1, 4, 3}, backdrop.get()), Ok);
+    ARGB p;
+    backdrop->GetPixel(0, 0, &p);
+    EXPECT_EQ(p, 0xFFFF0000u);
+    backdrop->GetPixel(2, 0, &p);
+    EXPECT_EQ(p, 0xFFFFFFFFu);
+    // Beyond the surface nothing is copied: the pixel stays transparent.
+    backdrop->GetPixel(0, 3, &p);
+    EXPECT_EQ(p, 0u);
+    EXPECT_EQ(c.g->CopyPixels(Rect{0, 0, 5, 1}, backdrop.get()), InvalidParameter);
+}
