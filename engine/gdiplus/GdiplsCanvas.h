@@ -133,6 +133,13 @@ public:
     // Anti-aliasing configured, no dash, and fill and stroke of one ARGB.
     bool fillEqualsStroke() const;
 
+    // Offscreen bitmaps onto the canvas (GdiplsComposite.cpp): w x h pixels
+    // of bitmap with the top-left corner at device pixel (x, y), each pixel
+    // covering scaleX x scaleY device pixels, at the fill opacity and
+    // through the blend function of the state; unclipped skips the cut to
+    // the canvas and the splitting for printers.
+    void compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, int h, int scaleX, int scaleY, bool unclipped);
+
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
 

@@ -109,6 +109,16 @@ public:
                      double ury) override;
     void endType3Glyph(GfxDrawState *state) override;
 
+    // --- tiling patterns and shadings (GdiplsTiling.cpp)
+    void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
+                           GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
+                           int x1, int y1, double xStep, double yStep) override;
+    bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillAxialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillRadialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillGouraudShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+
     // --- paths and clips
     void strokePath(GfxDrawState *state) override;
     void fillPath(GfxDrawState *state) override;

@@ -322,10 +322,9 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    // Blend modes, groups, soft masks and tiling patterns come with the
-    // device's composition and pattern drawing, which are not built yet.
-    const std::set<std::string> composed = {"blend",     "groups",  "softmasks", "softmask-transfer",
-                                            "alphamask", "patterns"};
+    // Blend modes, groups and soft masks come with the device's group
+    // composition, which is not built yet.
+    const std::set<std::string> composed = {"blend", "groups", "softmasks", "softmask-transfer", "alphamask"};
     for (const RenderFixture &c : VectorFixtures()) {
         if (composed.count(c.name)) continue;
         const bool dotted = std::string(c.name) == "dashes";
