@@ -118,6 +118,9 @@ public:
     bool fillRadialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
     bool fillGouraudShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
     bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    // The pieces of a subdivided shading abut: drawn anti-aliased, every
+    // seam would show the backdrop, so they are drawn without.
+    void setPatternPainting(bool on) override;
 
     // --- paths and clips
     void strokePath(GfxDrawState *state) override;
@@ -173,4 +176,5 @@ private:
     int suppressDrawing = 0;
     GdiplsRegionList *regionList = nullptr;
     bool ownsRegionList = false;
+    int smoothingBeforePattern = -1;
 };
