@@ -36,6 +36,10 @@ struct GdiplsSettings {
     // viewer settings filled them.
     int boldGlyph[kBoldGlyphPairs][2] = {};
     bool boldGlyphRead = false;
+    // Image masks on an own page bitmap are painted by the software mask
+    // rasteriser (GdiplsMaskRaster.h) instead of the layer: the path of
+    // old systems whose drawing of masks was poor. Off on this system.
+    bool rasterizeMasks = false;
 };
 // A copy of the settings; a bold-glyph table never read becomes ten empty
 // pairs, marked read, first. Canvases on render threads read them while the
