@@ -11,8 +11,10 @@
 #include "content/EngineConfig.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxResourceScope.h"
+#include "core/DynString.h"
 #include "document/EngineDocument.h"
 #include "gdiplus/GdiplsOutputDev.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
 #include "support/GdiplsPageRender.h"
@@ -174,4 +176,33 @@ TEST(GdiplsTiling, ShadingAndPatternPagesMatchReference) {
         }
     }
     SetEngineConfig(nullptr);
+}
+
+// Pages of the corpus with shadings and patterns, with the raster device's
+// whole-page limits but a mean of 5: the device places glyphs at whole
+// pixels (see the text comparison), and these pages are mostly text. Page
+// 31 of the file waits for the device's image drawing (its figure is an
+// image).
+TEST(GdiplsTiling, CorpusShadingPagesMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    const std::string corpus = CorpusFolder();
+    if (CorpusPdfFiles().empty()) GTEST_SKIP() << "no corpus at " << corpus;
+    const char *file = "py-pdf-sample-files/009-pdflatex-geotopo_GeoTopo-komprimiert.pdf";
+    ImageTolerance t;
+    t.meanLimit = 5;
+    t.channelLimit = 96;
+    t.outlierShare = 0.03;
+    const std::string path = corpus + "/" + file;
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+    if (!doc->isOk()) GTEST_SKIP() << "cannot open " << path;
+    for (int page : {3, 16, 56}) {
+        SCOPED_TRACE(page);
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, page, 72, &theirs, &error)) << error;
+        const RgbImage ours = RenderPageGdiplus(doc.get(), page, 72);
+        const ComparisonResult r =
+            CompareWithReference(ours, theirs, t, "gdiplus-corpus-shading-" + std::to_string(page));
+        EXPECT_TRUE(r.ok) << r.message;
+    }
 }
