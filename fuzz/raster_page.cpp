@@ -6,18 +6,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-#include "core/EngineError.h"
-#include "core/MemStream.h"
-#include "core/PDFValue.h"
+#include "DocumentBytes.h"
 #include "document/DocPage.h"
-#include "document/EngineDocument.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 // A page whose object table is rebuilt by the reader (no xref needed).
 const char kPage[] = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
@@ -44,24 +40,23 @@ void Draw(DocPage *page, XRefTable *xref, int mode, int opListMode) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1u << 16)) return 0;
-    SetEngineErrorCallback(Quiet, nullptr);
-    const size_t pageLen = sizeof kPage - 1;
-    char *buf = static_cast<char *>(malloc(pageLen));
-    memcpy(buf, kPage, pageLen);
+    tavro::fuzz::QuietEngineErrors();
+    std::unique_ptr<EngineDocument> doc(
+        tavro::fuzz::OpenDocumentBytes(reinterpret_cast<const uint8_t *>(kPage), sizeof kPage - 1));
+    DocPage *page = doc->isOk() ? doc->getPage(1) : nullptr;
+    if (!page) return 0;
     PDFValue none;
     none.initNull();
-    EngineDocument doc(new MemStream(buf, 0, static_cast<int>(pageLen), none, true), nullptr);
-    if (!doc.isOk() || !doc.getPage(1)) return 0;
     char *bytes = static_cast<char *>(malloc(size + 1));
     if (size) memcpy(bytes, data, size);
     PDFValue content;
     content.initStream(new MemStream(bytes, 0, static_cast<int>(size), none, true));
-    doc.getPage(1)->setContents(&content);
+    page->setContents(&content);
     content.clear();
-    Draw(doc.getPage(1), doc.getXRef(), tavro::kRasterRGB8, -1);
-    Draw(doc.getPage(1), doc.getXRef(), tavro::kRasterMono1, -1);
+    Draw(page, doc->getXRef(), tavro::kRasterRGB8, -1);
+    Draw(page, doc->getXRef(), tavro::kRasterMono1, -1);
     // Recorded once, then replayed from the document's cache.
-    Draw(doc.getPage(1), doc.getXRef(), tavro::kRasterRGB8, 1);
-    Draw(doc.getPage(1), doc.getXRef(), tavro::kRasterRGB8, 1);
+    Draw(page, doc->getXRef(), tavro::kRasterRGB8, 1);
+    Draw(page, doc->getXRef(), tavro::kRasterRGB8, 1);
     return 0;
 }
