@@ -181,6 +181,20 @@ TEST(RasterImageRegion, HalfSizeMaskAreaFilterAndBoxAverage) {
     }
 }
 
+TEST(RasterImageRegion, RowsWiderThanTheInputLimitAreRefused) {
+    // Two billion samples a row would need gigabytes of row buffers before
+    // a byte is read: refused at once.
+    const uint8_t lookup[2] = {0, 255};
+    tavro::test::MemoryCacheStream s;
+    s.bytes = {0xff, 0xff, 0xff};
+    ImageByteInput in(&s);
+    const int kWide = 2000000000;
+    EXPECT_FALSE(DecodeImageBand(in, kWide, 2, 1, 1, 1, 8, lookup, 0, 0, 1, 1, nullptr, nullptr, nullptr, false).data);
+    EXPECT_FALSE(
+        ReadCachedImageRegion(in, kWide, 2, 1, 1, 3, nullptr, 0, 0, 1, 1, false, nullptr, nullptr, nullptr, false)
+            .data);
+}
+
 TEST(RasterImageRegion, JPXReductionFromDisplayedWidth) {
     EXPECT_EQ(tavro::ChooseJPXReduction(4000, 3000, 900), 2);
     EXPECT_EQ(tavro::ChooseJPXReduction(4000, 3000, 1900), 1);
