@@ -1,7 +1,8 @@
 // Arbitrary bytes as the content of a page: lexed in both modes (with every
 // BI followed by its inline image dictionary and data), then drawn through
 // the interpreter on a device that consumes inline data as the base device
-// does, and on one that wants the operator trace.
+// does, and on one that wants the operator trace, then recorded and
+// replayed; the page's resources offer a form and a graphics state.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,9 @@ const char kPage[] =
     "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
     "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
     "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Resources << /ColorSpace << /C [/Indexed "
-    "/DeviceRGB 1 <000000ffffff>] >> >> >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    "/DeviceRGB 1 <000000ffffff>] >> /XObject << /X 4 0 R >> /ExtGState << /G << /LW 2 /ca 0.5 >> >> >> >> "
+    "endobj\n4 0 obj << /Subtype /Form /BBox [0 0 10 10] /Length 14 >> stream\n0 0 5 5 re f Q\nendstream endobj\n"
+    "trailer << /Root 1 0 R >>\n%%EOF\n";
 
 struct Device : OutputDev {
     explicit Device(bool trace) : trace(trace) {}

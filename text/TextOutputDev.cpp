@@ -43,6 +43,18 @@ Vec Point(const double *m, double u, double v) {
     return {d.x + m[4], d.y + m[5]};
 }
 
+// The record's device geometry: origin, advance, ascent and descent vectors.
+void SetGeometry(TextCharRec &r, Vec pos, Vec adv, Vec asc, Vec desc) {
+    r.x = pos.x;
+    r.y = pos.y;
+    r.dx = adv.x;
+    r.dy = adv.y;
+    r.ascentX = asc.x;
+    r.ascentY = asc.y;
+    r.descentX = desc.x;
+    r.descentY = desc.y;
+}
+
 PageFontInfo MakeFontInfo(const GfxFont *font) {
     PageFontInfo info;
     if (!font) return info;
@@ -152,13 +164,7 @@ void TextOutputDev::showGlyph(GfxDrawState *state, double x, double y, double dx
         const Vec adv = Linear(m, dx - s.x, dy - s.y);
         const Vec asc = Linear(m, Linear(t, fs * th, 0));
         const Vec shift = Linear(t, -0.5 * fs * th, 0);
-        const Vec pos = Point(m, x + shift.x, y + shift.y);
-        r.dx = adv.x;
-        r.dy = adv.y;
-        r.ascentX = asc.x;
-        r.ascentY = asc.y;
-        r.x = pos.x;
-        r.y = pos.y;
+        SetGeometry(r, Point(m, x + shift.x, y + shift.y), adv, asc, Vec{0, 0});
     } else {
         const Vec s = tc0 != 0 ? Linear(t, tc0 * th, 0) : Vec{0, 0};
         const Vec adv = Linear(m, dx - s.x, dy - s.y);
@@ -182,15 +188,7 @@ void TextOutputDev::showGlyph(GfxDrawState *state, double x, double y, double dx
         }
         const Vec asc = Linear(m, Linear(t, 0, ascent * scale));
         const Vec desc = Linear(m, Linear(t, 0, descent * scale));
-        const Vec pos = Point(m, x1 - originX, y1 - originY);
-        r.dx = adv.x;
-        r.dy = adv.y;
-        r.ascentX = asc.x;
-        r.ascentY = asc.y;
-        r.descentX = desc.x;
-        r.descentY = desc.y;
-        r.x = pos.x;
-        r.y = pos.y;
+        SetGeometry(r, Point(m, x1 - originX, y1 - originY), adv, asc, desc);
     }
 
     const int mode = state->renderMode & kRenderModeMask;
@@ -223,15 +221,7 @@ void TextOutputDev::showGlyph(GfxDrawState *state, double x, double y, double dx
             const Vec adv = Linear(m, Linear(t, 2 * ox, 0));
             const Vec asc = Linear(m, Linear(t, 0, font->ascent * fs));
             const Vec desc = Linear(m, Linear(t, 0, font->descent * fs));
-            const Vec pos = Point(m, x1 - originX, y1 - originY);
-            r.dx = adv.x;
-            r.dy = adv.y;
-            r.ascentX = asc.x;
-            r.ascentY = asc.y;
-            r.descentX = desc.x;
-            r.descentY = desc.y;
-            r.x = pos.x;
-            r.y = pos.y;
+            SetGeometry(r, Point(m, x1 - originX, y1 - originY), adv, asc, desc);
             r.vertical = 0;
         }
     }

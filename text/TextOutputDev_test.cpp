@@ -204,3 +204,17 @@ TEST_F(TextDevice, VerticalFontsAndTheirLatinLetters) {
     EXPECT_TRUE(sawVertical) << ws.size();
     EXPECT_TRUE(sawLatin);
 }
+
+TEST_F(TextDevice, KoreanTextReadsThroughItsUnicodeMap) {
+    // Identity-H codes 1 to 3 are the syllables of "한국어", code 4 a space.
+    const std::string font =
+        "<< /Type /Font /Subtype /Type0 /BaseFont /Kor /Encoding /Identity-H /ToUnicode 6 0 R "
+        "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Kor /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Korea1) /Supplement 0 >> /DW 1000 /W [4 [300]] >>] >>";
+    const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+                             "<0000> <FFFF> endcodespacerange 4 beginbfchar <0001> <D55C> <0002> <AD6D> <0003> <C5B4> "
+                             "<0004> <0020> endbfchar endcmap end end";
+    auto ws = words("BT /F1 12 Tf 10 80 Td <00010002000300040001> Tj ET", font,
+                    [&](PdfBuilder &b) { b.addStream("", cmap); });
+    EXPECT_EQ(texts(ws), (std::vector<std::u32string>{U"한국어", U"한"}));
+}

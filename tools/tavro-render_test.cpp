@@ -281,6 +281,91 @@ TEST(TavroRenderPages, WritesPngPages) {
     EXPECT_EQ(render({"--device", "gdi", "-o", dir.file("x.png"), pdf}, &out), 2);
 }
 
+// A document whose pages share a font, a Type 3 font, an image and a form
+// with a shading: the resources every render thread reaches at once.
+std::string SharedResourcesDocument(int pageCount) {
+    PdfBuilder b;
+    const int font = b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int glyph = b.addStream("", "500 0 0 0 500 500 d1 0 0 500 500 re f");
+    const int t3 =
+        b.addObject("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 500 500] /FontMatrix [0.001 0 0 0.001 0 0]"
+                    " /CharProcs << /box " +
+                    std::to_string(glyph) +
+                    " 0 R >> /Encoding << /Differences [65 /box] >> /FirstChar 65 /LastChar 65 /Widths [500]"
+                    " >>");
+    const int image = b.addStream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB"
+                                  " /BitsPerComponent 8 /Interpolate true",
+                                  std::string("\xff\0\0\0\xff\0\0\0\xff\xff\xff\0", 12));
+    const int form =
+        b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 50] /Resources << /Shading << /Sh << "
+                    "/ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2"
+                    " /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>",
+                    "0 0 100 50 re W n /Sh sh");
+    const std::string resources = "<< /Font << /F1 " + std::to_string(font) + " 0 R /T3 " + std::to_string(t3) +
+                                  " 0 R >> /XObject << /Im " + std::to_string(image) + " 0 R /Fm " +
+                                  std::to_string(form) + " 0 R >> >>";
+    const int pages = b.addObject("");
+    std::string kids;
+    for (int n = 1; n <= pageCount; ++n) {
+        const std::string content = "BT /F1 " + std::to_string(8 + n) + " Tf 10 150 Td (Page " + std::to_string(n) +
+                                    " of the shared resources) Tj /T3 12 Tf 0 20 Td (AAA) Tj ET"
+                                    " q 60 0 0 60 10 20 cm /Im Do Q q 1 0 0 1 90 20 cm /Fm Do Q";
+        const int stream = b.addStream("", content, true);
+        kids += std::to_string(b.addObject("<< /Type /Page /Parent " + std::to_string(pages) +
+                                           " 0 R /MediaBox [0 0 200 200] /Resources " + resources + " /Contents " +
+                                           std::to_string(stream) + " 0 R >>")) +
+                " 0 R ";
+    }
+    b.addObjectAt(pages, 0, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) + " >>");
+    const int cat = b.addObject("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+    b.setTrailer("Root", std::to_string(cat) + " 0 R");
+    return b.build();
+}
+
+std::string FileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Pages rendered on several threads of one document are the ones one
+// thread writes, with the same error lines; a thread sanitizer build of the
+// tool fails the run on any race.
+TEST(TavroRenderPages, ThreadsWriteTheSamePages) {
+    TempDir dir;
+    std::vector<std::pair<std::string, int>> documents = {
+        {dir.writeFile("shared.pdf", SharedResourcesDocument(12)), 12}};
+    const std::string corpus = CorpusFolder();
+    if (!corpus.empty()) {
+        documents.push_back({corpus + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf", 4});
+        documents.push_back({corpus + "/py-pdf-sample-files/026-latex-multicolumn_multicolumn.pdf", 3});
+    }
+    for (const auto &[pdf, pages] : documents) {
+        SCOPED_TRACE(pdf);
+        if (access(pdf.c_str(), R_OK) != 0) continue;
+        std::string lines[2];
+        int status[2];
+        const char *threads[2] = {"1", "4"};
+        for (int run = 0; run < 2; ++run) {
+            const std::string cmd =
+                CommandLine({TAVRO_RENDER_PATH, "-j", threads[run], "-r", "72", "-p", "1-" + std::to_string(pages),
+                             "-o", dir.file(std::string("j") + threads[run] + "-%d.png"), pdf});
+            status[run] = RunTool(cmd + " 2>&1", &lines[run]);
+        }
+        EXPECT_EQ(status[0], status[1]) << lines[1];
+        EXPECT_EQ(lines[0], lines[1]);
+        for (int n = 1; n <= pages; ++n) {
+            const std::string one = FileBytes(dir.file("j1-" + std::to_string(n) + ".png"));
+            EXPECT_FALSE(one.empty()) << "page " << n;
+            EXPECT_EQ(one, FileBytes(dir.file("j4-" + std::to_string(n) + ".png"))) << "page " << n;
+        }
+    }
+    std::string out;
+    EXPECT_EQ(
+        RunTool(CommandLine({TAVRO_RENDER_PATH, "-j", "0", "-o", dir.file("x.png"), documents[0].first}) + " 2>&1",
+                &out),
+        2);
+}
+
 }  // namespace
 
 namespace {

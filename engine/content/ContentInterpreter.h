@@ -249,6 +249,8 @@ private:
     void paintPath(bool close, bool fill, bool evenOdd, bool stroke);
     // Text showing steps.
     bool beginShowing(const char *noFontMessage);
+    // Shows one string, or only counts it inside hidden content.
+    void showOneString(const DynString *s);
     void shiftText(double n, int wMode);
     void showGlyphCalls(GfxFont *font, const DynString *s, int wMode, double riseX, double riseY);
     void showWholeString(GfxFont *font, const DynString *s, int wMode);

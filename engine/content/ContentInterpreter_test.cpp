@@ -14,7 +14,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"
-#include "support/CorpusFiles.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"

@@ -89,6 +89,16 @@ TEST(ContentPatternFill, ShDrawsNothingUnknownHiddenOrOutsideItsBBox) {
         for (const Piece &p : run.dev.pieces) EXPECT_NE(p.color.c[0], tavro::DoubleToColorComp(0.123));
     }
     {
+        // Inside optional content that is off.
+        ShadingPdfSpec spec = ShPage("/OC /Off BDC /S0 sh EMC");
+        spec.catalogExtra = "/OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >>";
+        spec.resources += " /Properties << /Off 6 0 R >>";
+        spec.add("<< /Type /OCG /Name (off) >>");
+        PageRun run(spec);
+        EXPECT_TRUE(run.dev.pieces.empty());
+        EXPECT_TRUE(run.log.all().empty()) << run.log.joined();
+    }
+    {
         ShadingPdfSpec spec = ShPage("/S0 sh");
         auto doc = OpenPdfBytes(spec.build());
         PieceDev textOnly;
@@ -238,12 +248,14 @@ TEST(ContentPatternFill, ShadingPatternsFillPathsStrokesTextAndMasks) {
     }
     {
         // An image mask: the mask is installed, then the pattern painted
-        // over the unit square of the image.
-        spec.content = "q 40 0 0 40 10 10 cm /Pattern cs /P0 scn BI /IM true /W 2 /H 2 ID \xc0\x40 EI Q 0 0 m";
+        // over the unit square of the image, which does not outlive the
+        // image: the f after Q has no path.
+        spec.content = "q 40 0 0 40 10 10 cm /Pattern cs /P0 scn BI /IM true /W 2 /H 2 ID \xc0\x40 EI Q f";
         PageRun run(spec);
         const auto mask = std::find(run.dev.calls.begin(), run.dev.calls.end(), "maskFromImageMask");
         ASSERT_NE(mask, run.dev.calls.end());
         EXPECT_TRUE(std::any_of(mask, run.dev.calls.end(),
                                 [](const std::string &c) { return c.compare(0, 8, "fillPath") == 0; }));
+        EXPECT_TRUE(run.log.has("No path in fill")) << run.log.joined();
     }
 }

@@ -194,8 +194,7 @@ bool ContentInterpreter::beginShowing(const char *noFontMessage) {
     return true;
 }
 
-void ContentInterpreter::showText(const DynString *s) {
-    if (!beginShowing("No font in show")) return;
+void ContentInterpreter::showOneString(const DynString *s) {
     if (!contentVisible) {
         countHiddenText(s);
         return;
@@ -205,17 +204,16 @@ void ContentInterpreter::showText(const DynString *s) {
     outputDev->endShowOperator(state);
 }
 
+void ContentInterpreter::showText(const DynString *s) {
+    if (!beginShowing("No font in show")) return;
+    showOneString(s);
+}
+
 void ContentInterpreter::moveShowText(const DynString *s) {
     if (!beginShowing("No font in move/show")) return;
     state->textMoveTo(state->lineX, state->lineY - state->leading);
     outputDev->textPositionChanged(state);
-    if (!contentVisible) {
-        countHiddenText(s);
-        return;
-    }
-    outputDev->beginShowOperator(state);
-    showGlyphRun(s);
-    outputDev->endShowOperator(state);
+    showOneString(s);
 }
 
 void ContentInterpreter::moveSetShowText(double wordSpacing, double charSpacing, const DynString *s) {
@@ -226,13 +224,7 @@ void ContentInterpreter::moveSetShowText(double wordSpacing, double charSpacing,
     outputDev->wordSpacingChanged(state);
     outputDev->charSpacingChanged(state);
     outputDev->textPositionChanged(state);
-    if (!contentVisible) {
-        countHiddenText(s);
-        return;
-    }
-    outputDev->beginShowOperator(state);
-    showGlyphRun(s);
-    outputDev->endShowOperator(state);
+    showOneString(s);
 }
 
 void ContentInterpreter::shiftText(double n, int wMode) {
@@ -444,6 +436,9 @@ void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
     currentList = nullptr;
     ++nestingDepth;
     if (proc.isReference() || proc.isStream()) run(&proc, 0);
+    // Saves the procedure left open are undone while the device still draws
+    // the glyph, so they come off the glyph's own drawing state.
+    while (state->hasSaved()) restoreState();
     --nestingDepth;
     currentList = replayed;
     if (scoped) leaveResourceScope();

@@ -42,6 +42,7 @@ public:
     // The current point after each showString.
     std::vector<std::pair<double, double>> afterString;
     int renderModeAtGlyph = -1;
+    std::vector<int> renderModes;  // of every glyph
 
     bool wantsGlyphCalls() override { return glyphCalls; }
     bool interpretsType3Glyphs() override { return type3; }
@@ -50,6 +51,7 @@ public:
                    int bytes, const uint32_t *, int) override {
         glyphs.push_back({x, y, dx, dy, ox, oy, code, bytes});
         renderModeAtGlyph = s->renderMode;
+        renderModes.push_back(s->renderMode);
     }
     void showString(GfxDrawState *, DynString *str) override {
         strings.push_back(std::string(str->getCString(), str->getLength()));
@@ -324,4 +326,27 @@ TEST_F(ContentTextOps, RecordedTextReplaysTheDirectCalls) {
         EXPECT_EQ(replayed.shifts, direct.shifts);
         EXPECT_EQ(replayed.hidden, direct.hidden);
     }
+}
+
+// Pattern-filled text: the glyphs become a clip, the text's box is filled
+// with the pattern, and the state comes back as it was.
+TEST_F(ContentTextOps, PatternFilledTextClipsThenFills) {
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
+                "/F1 5 0 R >> /Pattern << /P0 6 0 R >> >> >>");
+    b.addStream("", "/Pattern cs /P0 scn BT /F1 10 Tf 2 Tr 10 50 Td (ab) Tj 0 Tr (c) Tj 0 g 1 Tr (d) Tj ET");
+    b.addObject(kHelvetica);
+    b.addObject("<< /Type /Pattern /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 "
+                "1 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >>");
+    b.setTrailer("Root", "1 0 R");
+    auto doc = OpenPdfBytes(b.build());
+    ASSERT_TRUE(doc->isOk());
+    GlyphDev dev;
+    doc->getPage(1)->display(&dev, 0, 0, false, 1, 0, kDirect, nullptr, nullptr, kDPI, kDPI);
+    // Stroked pattern text clips with stroking (5), filled clips only (7);
+    // after the fill the state's own mode is back.
+    EXPECT_EQ(dev.renderModes, (std::vector<int>{5, 5, 7, 1}));
+    EXPECT_EQ(dev.count("pushState"), dev.count("popState"));
 }

@@ -223,4 +223,3 @@ void ContentInterpreter::drawInlineImage(GfxImageXObject *image, Stream *str) {
     for (int64_t i = 0, total = rowBytes < 0 ? 0 : rowBytes * height; i < total && str->readByte() >= 0; ++i) {}
     str->close();
 }
-

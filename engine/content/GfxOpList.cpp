@@ -344,8 +344,7 @@ int GfxOpShowSpaceText::byteSize() const {
 
 void GfxOpShowSpaceText::execute(ContentInterpreter *interp, GfxDrawState *, OutputDev *) {
     interp->replayShowSpaceText(numbers.data(), static_cast<int>(numbers.size()), strings.data(),
-                                static_cast<int>(strings.size()), kinds.data(),
-                                static_cast<int>(kinds.size()));
+                                static_cast<int>(strings.size()), kinds.data(), static_cast<int>(kinds.size()));
 }
 
 // --- XObjects, images, Type 3 metrics, marked content

@@ -393,7 +393,7 @@ public:
 private:
     std::vector<double> numbers;
     std::vector<DynString *> strings;  // owned
-    std::vector<uint8_t> kinds;  // 1: the next number, 0: the next string
+    std::vector<uint8_t> kinds;        // 1: the next number, 0: the next string
 };
 
 // --- XObjects, images, Type 3 metrics, marked content

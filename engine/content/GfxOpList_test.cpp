@@ -16,7 +16,7 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "support/CorpusFiles.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/PageRender.h"
@@ -352,7 +352,8 @@ TEST(GfxOpList, RenderThreadsShareTheRecordedLists) {
     SetRefCountLock(counts);
     {
         auto doc = ResourceDoc(
-            "0 0 1 rg 0 0 10 10 re f /F1 Do /G1 gs /Img Do BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI");
+            "0 0 1 rg 0 0 10 10 re f /F1 Do /G1 gs /Img Do BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI "
+            "BT /F 12 Tf (abc) Tj ET");
         std::recursive_mutex documentLock;
         doc->getXRef()->setFetchLock(&documentLock);
         constexpr int kThreads = 4;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/ContentInterpreter.h"
+#include "content/EngineConfig.h"
 #include "content/GfxResourceScope.h"
 #include "content/GfxXObject.h"
 #include "core/XRefTable.h"
@@ -13,6 +14,7 @@
 #include "support/DocumentTestUtil.h"
 #include "support/PdfBuilder.h"
 #include "support/RecordingOutputDev.h"
+#include "support/TempDir.h"
 
 using namespace tavro::test;
 
@@ -164,4 +166,21 @@ TEST(PageAnnotationDraw, OneAnnotationAloneOnThePageOrOverWhatLiesBeneathIt) {
     RecordingOutputDev none;
     page->displayAnnot(&none, 99, 0, nullptr, nullptr, kDPI, kDPI);
     EXPECT_TRUE(none.calls.empty());
+}
+
+TEST(PageAnnotationDraw, TurningAnnotationsOffLeavesThemOffThePageButNotAlone) {
+    TempDir dir;
+    auto *config = new EngineConfig(dir.writeFile("tavro.cfg", "drawAnnotations no\n").c_str());
+    tavro::SetEngineConfig(config);
+    {
+        auto doc = AnnotDoc({"<< /Type /Annot /Subtype /Square /Rect [10 10 110 60] /AP << /N 4 0 R >> >>"});
+        RecordingOutputDev page;
+        doc->getPage(1)->display(&page, 0, 0, false, 1, 1, 1, nullptr, nullptr, kDPI, kDPI);
+        EXPECT_EQ(Placement(page), "");
+        RecordingOutputDev alone;
+        doc->getPage(1)->displayAnnot(&alone, 6, 0, nullptr, nullptr, kDPI, kDPI);
+        EXPECT_EQ(Placement(alone), "1,0,0,1,10,10 outside");
+    }
+    tavro::SetEngineConfig(nullptr);
+    delete config;
 }

@@ -3,21 +3,39 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "content/EngineConfig.h"
 #include "content/Function.h"
 
 namespace tavro {
 
-GdiplsSettings &GetGdiplsSettings() {
-    static GdiplsSettings settings;
-    return settings;
+namespace {
+
+GdiplsSettings current;
+std::mutex settingsLock;
+
+void ResetBoldGlyphs(GdiplsSettings &s) {
+    memset(s.boldGlyph, 0, sizeof s.boldGlyph);
+    s.boldGlyphRead = true;
+}
+
+}  // namespace
+
+GdiplsSettings ReadGdiplsSettings() {
+    std::lock_guard<std::mutex> hold(settingsLock);
+    if (!current.boldGlyphRead) ResetBoldGlyphs(current);
+    return current;
+}
+
+void WriteGdiplsSettings(const GdiplsSettings &s) {
+    std::lock_guard<std::mutex> hold(settingsLock);
+    current = s;
 }
 
 void ResetBoldGlyphTable() {
-    GdiplsSettings &s = GetGdiplsSettings();
-    memset(s.boldGlyph, 0, sizeof s.boldGlyph);
-    s.boldGlyphRead = true;
+    std::lock_guard<std::mutex> hold(settingsLock);
+    ResetBoldGlyphs(current);
 }
 
 }  // namespace tavro
@@ -151,7 +169,7 @@ void GdiplsCanvas::configureGraphics() {
     if (!graphics) return;
     graphics->SetPageUnit(plat::UnitWorld);
     graphics->SetSmoothingMode(plat::SmoothingModeHighQuality);
-    graphics->SetInterpolationMode(plat::InterpolationMode(tavro::GetGdiplsSettings().interpolationMode));
+    graphics->SetInterpolationMode(plat::InterpolationMode(tavro::ReadGdiplsSettings().interpolationMode));
     graphics->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
     graphics->SetTextRenderingHint(plat::TextRenderingHintAntiAlias);
     if (!AntialiasConfigured()) {
@@ -171,8 +189,7 @@ void GdiplsCanvas::buildPalettes() {
     glyphPalette = TwoEntryPalette();
     alphaRampPalette.Flags = plat::PaletteFlagsHasAlpha;
     for (uint32_t i = 0; i < 256; ++i) alphaRampPalette.Entries.push_back(i << 24);
-    tavro::GdiplsSettings &settings = tavro::GetGdiplsSettings();
-    if (!settings.boldGlyphRead) tavro::ResetBoldGlyphTable();
+    const tavro::GdiplsSettings settings = tavro::ReadGdiplsSettings();
     for (int i = 0; i < tavro::kBoldGlyphPairs; ++i) {
         const int limit = settings.boldGlyph[i][0], gain = settings.boldGlyph[i][1];
         if (limit < 1 || gain < 1) continue;

@@ -14,6 +14,8 @@
 
 class Function;
 class GdiplsMaskLayer;
+class RasterFont;
+struct GlyphBitmap;
 
 // A blend mode on byte colours: source s, backdrop b, result r, with count
 // components (1 or 3; three are blue, green, red as the pixels hold them).
@@ -35,7 +37,11 @@ struct GdiplsSettings {
     int boldGlyph[kBoldGlyphPairs][2] = {};
     bool boldGlyphRead = false;
 };
-GdiplsSettings &GetGdiplsSettings();
+// A copy of the settings; a bold-glyph table never read becomes ten empty
+// pairs, marked read, first. Canvases on render threads read them while the
+// viewer settings may write them, so both go through a lock.
+GdiplsSettings ReadGdiplsSettings();
+void WriteGdiplsSettings(const GdiplsSettings &settings);
 // Ten empty pairs, marked read.
 void ResetBoldGlyphTable();
 
@@ -112,6 +118,20 @@ public:
     int fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *colour);
     int clipToPath(const GdiplsPath &path, bool evenOdd);
     int clipToStrokedPath(const GdiplsPath &path);
+
+    // Glyphs (GdiplsCanvasText.cpp), at the device-space origin (xt, yt).
+    // The font's bitmap of code in the fill colour; status 6 when the font
+    // gives none.
+    int drawGlyph(int code, RasterFont *font, double xt, double yt);
+    // A coverage or 1-bit glyph bitmap whose origin sits at (x, y) inside.
+    int drawGlyphBitmap(double xt, double yt, const GlyphBitmap &glyph);
+    // The outline in the stroke colour at alpha (0-255), under a bitmap
+    // glyph to embolden it.
+    int strokeGlyphOutline(int code, RasterFont *font, int alpha, double xt, double yt);
+    // A glyph too large for bitmaps, filled and stroked by the render mode.
+    int drawGlyphOutline(int code, RasterFont *font, int renderMode, double xt, double yt);
+    // Anti-aliasing configured, no dash, and fill and stroke of one ARGB.
+    bool fillEqualsStroke() const;
 
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();

@@ -221,10 +221,11 @@ TEST(GdiplsCanvas, ClipsAndStateStack) {
 }
 
 TEST(GdiplsCanvas, PalettesAndBoldGlyphs) {
-    tavro::GdiplsSettings &settings = tavro::GetGdiplsSettings();
+    tavro::GdiplsSettings settings;
     settings.boldGlyph[2][0] = 12;
     settings.boldGlyph[2][1] = 200;
     settings.boldGlyphRead = true;
+    tavro::WriteGdiplsSettings(settings);
     GdiplsCanvas canvas(4, 4, GdiplsBitmap::kindARGB, nullptr, false, 0);
     ASSERT_TRUE(canvas.boldGlyphPalettes[2]);
     EXPECT_FALSE(canvas.boldGlyphPalettes[0]);
@@ -233,5 +234,10 @@ TEST(GdiplsCanvas, PalettesAndBoldGlyphs) {
     EXPECT_EQ(canvas.alphaRampPalette.Entries[3], 0x03000000u);
     EXPECT_EQ(canvas.maskPalette.Entries, (std::vector<plat::ARGB>{0x00FFFFFF, 0xFF000000}));
     tavro::ResetBoldGlyphTable();
-    EXPECT_EQ(settings.boldGlyph[2][1], 0);
+    EXPECT_EQ(tavro::ReadGdiplsSettings().boldGlyph[2][1], 0);
+    // A table never read reads as empty pairs.
+    tavro::WriteGdiplsSettings(tavro::GdiplsSettings());
+    const tavro::GdiplsSettings unread = tavro::ReadGdiplsSettings();
+    EXPECT_TRUE(unread.boldGlyphRead);
+    EXPECT_EQ(unread.boldGlyph[0][0], 0);
 }

@@ -39,6 +39,7 @@ GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) {
 }
 
 GdiplsOutputDev::~GdiplsOutputDev() {
+    deleteType3Caches();
     canvas.reset();
     if (fontEngine) {
         if (currentFont) {
@@ -63,6 +64,7 @@ void GdiplsOutputDev::setCacheName(const char *name) {
 
 void GdiplsOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine) {
     xref = xrefA;
+    deleteType3Caches();
     if (engine) engine->addRef();
     if (fontEngine) {
         if (currentFont) {

@@ -25,6 +25,9 @@
 
 class GfxPathData;
 class RasterFont;
+class T3GlyphCache;
+struct GdiplsT3Frame;
+struct T3CacheEntry;
 class SharedFontEngine;
 class XRefTable;
 
@@ -95,6 +98,17 @@ public:
     void transferChanged(GfxDrawState *state) override;
     void fontChanged(GfxDrawState *) override { fontOutOfDate = true; }
 
+    // --- text (GdiplsOutputDevText.cpp)
+    void showGlyph(GfxDrawState *state, double x, double y, double dx, double dy, double originX, double originY,
+                   uint32_t code, int codeBytes, const uint32_t *unicode, int unicodeCount) override;
+    void textObjectEnded(GfxDrawState *state) override;
+    bool beginType3Glyph(GfxDrawState *state, double x, double y, double dx, double dy, uint32_t code,
+                         const uint32_t *unicode, int unicodeCount) override;
+    void glyphWidthSet(GfxDrawState *, double, double) override {}
+    void glyphBoxSet(GfxDrawState *state, double wx, double wy, double llx, double lly, double urx,
+                     double ury) override;
+    void endType3Glyph(GfxDrawState *state) override;
+
     // --- paths and clips
     void strokePath(GfxDrawState *state) override;
     void fillPath(GfxDrawState *state) override;
@@ -124,6 +138,9 @@ private:
     void fill(GfxDrawState *state, bool evenOdd);
     void clip(GfxDrawState *state, bool evenOdd);
     double opacityThroughBlend(double stored, double newOpacity) const;
+    void updateFont(GfxDrawState *state);
+    void drawType3Glyph(const T3CacheEntry &entry, const uint8_t *data, double xt, double yt);
+    void deleteType3Caches();
 
     int colorMode = 2;
     bool antialias = true;
@@ -133,6 +150,12 @@ private:
     SharedFontEngine *fontEngine = nullptr;
     RasterFont *currentFont = nullptr;
     bool fontOutOfDate = true;
+    std::unique_ptr<GdiplsPath> textClip;
+    // Type 3 glyph coverage per font and matrix, most recently used first.
+    static constexpr int kMaxType3Caches = 8;
+    T3GlyphCache *type3Caches[kMaxType3Caches] = {};
+    int type3CacheCount = 0;
+    GdiplsT3Frame *type3Frames = nullptr;
     bool cancelled = false;
     char cacheName[256] = {};
     plat::Graphics *targetGraphics = nullptr;

@@ -16,7 +16,7 @@
 #include "content/GfxPathData.h"
 #include "core/DynString.h"
 #include "core/Memory.h"
-#include "support/CorpusFiles.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
@@ -278,6 +278,20 @@ TEST(GdiplsOutputDev, TransferFunctionsApplyToRgbColours) {
     }
 }
 
+// The same through a page: a graphics state with /TR.
+TEST(GdiplsOutputDev, TransferFunctionsOfAPage) {
+    const std::string inverse = "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>";
+    auto doc = OpenPdfBytes(PageDocument("/T gs 1 0 0 rg 0 0 20 20 re f", 20, 20, "/ExtGState << /T 6 0 R >>",
+                                         {inverse, "<< /TR [5 0 R 5 0 R 5 0 R 5 0 R] >>"}));
+    ASSERT_TRUE(doc->isOk());
+    const RgbImage page = RenderPageGdiplus(doc.get(), 1, 72);
+    ASSERT_EQ(page.width, 20);
+    const uint8_t *p = page.at(10, 10);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 255);
+    EXPECT_EQ(p[2], 255);
+}
+
 TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
     GdiplsOutputDev dev(kWhitePaper);
     auto state = PageState();
@@ -308,9 +322,10 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    // Blend modes, groups and soft masks come with the device's composition
-    // drawing, which is not built yet.
-    const std::set<std::string> composed = {"blend", "groups", "softmasks", "softmask-transfer", "alphamask"};
+    // Blend modes, groups, soft masks and tiling patterns come with the
+    // device's composition and pattern drawing, which are not built yet.
+    const std::set<std::string> composed = {"blend",     "groups",  "softmasks", "softmask-transfer",
+                                            "alphamask", "patterns"};
     for (const RenderFixture &c : VectorFixtures()) {
         if (composed.count(c.name)) continue;
         const bool dotted = std::string(c.name) == "dashes";

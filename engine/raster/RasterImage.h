@@ -4,6 +4,8 @@
 // that reduce an image (or the visible band of it) to device resolution.
 #include <cstdint>
 
+#include "raster/RasterPaintPipe.h"
+
 class Function;
 class RasterImageCacheEntry;
 struct opj_image;
@@ -59,6 +61,11 @@ struct ImageBandSink {
 typedef int (*ImageAbortCheck)(void *data);
 
 namespace tavro {
+// The end (exclusive) of the pixels an image edge at device coordinate v
+// reaches: a pixel counts when the image covers part of it, so an edge on
+// a pixel boundary adds no column.
+inline int64_t ImageEdgeEnd(double v) { return RasterCeil(v); }
+
 // Largest reduced copy (bytes of samples) kept of one image, and the side
 // above which copies are reduced until they fit it.
 constexpr int64_t kImageCopyLimit = 0xC00000;

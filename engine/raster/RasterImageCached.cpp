@@ -84,13 +84,13 @@ int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
     int64_t x0, x1, y0, y1, sw, sh;
     if (m[1] == 0 && m[2] == 0 && m[0] > 0) {
         x0 = RasterFloor(m[4]);
-        x1 = int64_t(RasterFloor(m[0] + m[4])) + 1;
+        x1 = std::max(tavro::ImageEdgeEnd(m[0] + m[4]), x0 + 1);
         if (m[3] > 0) {
             y0 = RasterFloor(m[5]);
-            y1 = int64_t(RasterFloor(m[5] + m[3])) + 1;
+            y1 = std::max(tavro::ImageEdgeEnd(m[5] + m[3]), y0 + 1);
         } else {
             y0 = RasterFloor(m[5] + m[3]);
-            y1 = int64_t(RasterFloor(m[5])) + 1;
+            y1 = std::max(tavro::ImageEdgeEnd(m[5]), y0 + 1);
         }
         sw = x1 - x0;
         sh = y1 - y0;
@@ -103,14 +103,16 @@ int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
         x1 = y1 = INT64_MIN;
         for (int i = 0; i < 4; ++i) {
             x0 = std::min<int64_t>(x0, RasterFloor(vx[i]));
-            x1 = std::max<int64_t>(x1, int64_t(RasterFloor(vx[i])) + 1);
+            x1 = std::max<int64_t>(x1, tavro::ImageEdgeEnd(vx[i]));
             y0 = std::min<int64_t>(y0, RasterFloor(vy[i]));
-            y1 = std::max<int64_t>(y1, int64_t(RasterFloor(vy[i])) + 1);
+            y1 = std::max<int64_t>(y1, tavro::ImageEdgeEnd(vy[i]));
         }
         auto extent = [](double d, double o) -> int64_t {
             const double lo = std::min(o, o + d), hi = std::max(o, o + d);
-            return int64_t(RasterFloor(hi)) + 1 - RasterFloor(lo);
+            return std::max<int64_t>(tavro::ImageEdgeEnd(hi) - RasterFloor(lo), 1);
         };
+        x1 = std::max(x1, x0 + 1);
+        y1 = std::max(y1, y0 + 1);
         sw = std::max(extent(m[0], m[4]), extent(m[1], m[5]));
         sh = std::max(extent(m[2], m[4]), extent(m[3], m[5]));
         g->swap = std::fabs(m[1]) > std::fabs(m[0]);
@@ -132,10 +134,13 @@ int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
     g->scaledHeight = static_cast<int>(std::max<int64_t>(sh, 1));
     g->xDir = g->scaleX < 0 ? -1 : 1;
     g->yDir = g->scaleY < 0 ? -1 : 1;
-    // Column and row 0 lie at the pixel of the image origin, whichever way
-    // the image runs from it.
-    g->originX = RasterFloor(m[4]);
-    g->originY = RasterFloor(m[5]);
+    // Column and row 0 lie at the pixel the image covers next to its origin:
+    // the one after the origin where the image runs forward along a device
+    // axis, the one before it where the image runs backward.
+    const bool backX = g->swap ? g->yDir < 0 : g->xDir < 0;
+    const bool backY = g->swap ? g->xDir > 0 : g->yDir < 0;
+    g->originX = backX ? ClampToInt(tavro::ImageEdgeEnd(m[4]) - 1) : RasterFloor(m[4]);
+    g->originY = backY ? ClampToInt(tavro::ImageEdgeEnd(m[5]) - 1) : RasterFloor(m[5]);
     g->x0 = ClampToInt(x0);
     g->x1 = ClampToInt(x1);
     g->y0 = ClampToInt(y0);

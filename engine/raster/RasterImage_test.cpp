@@ -76,9 +76,9 @@ TEST(RasterImage, PlacesScaledAndFlippedImages) {
         MemImage img = Gray(1, 2, {50, 100});
         const double m[6] = {10, 0, 0, -10, 0, 10};
         ASSERT_EQ(r->drawImage(MemImage::next, &img, kRasterMono8, false, 1, 2, m), 0);
-        EXPECT_EQ(r.pixel(0, 10)[0], 50);
+        EXPECT_EQ(r.pixel(0, 9)[0], 50);
         EXPECT_EQ(r.pixel(0, 0)[0], 100);
-        EXPECT_EQ(r.pixel(0, 11)[0], 0);
+        EXPECT_EQ(r.pixel(0, 10)[0], 0);  // an edge on a pixel boundary adds no row
     }
 }
 
@@ -205,14 +205,15 @@ TEST(RasterImageRegion, JPXReductionFromDisplayedWidth) {
 TEST(RasterImageCached, CachesAtTheDisplayedSizeAndRefillsWhenZoomed) {
     RasterImageCache cache("images-test", 0);
     TestRaster r(64, 64, kRasterMono8, false);
+    r.fill(0, 0);
     MemImage img = RowNumbered(40, 40);
     RasterImageCacheEntry *e = cache.lookup(1 << 8, 40, 40, 8);
     ASSERT_TRUE(e);
     const double small[6] = {20, 0, 0, 20, 0, 0};
     ASSERT_EQ(r->drawImageCached(MemImage::next, &img, kRasterMono8, false, 40, 40, small, e), 0);
     EXPECT_TRUE(e->filled);
-    EXPECT_EQ(e->width, 21);
-    EXPECT_EQ(e->height, 21);
+    EXPECT_EQ(e->width, 20);
+    EXPECT_EQ(e->height, 20);
     // The same size again draws from the entry alone.
     EXPECT_EQ(r->drawImageCached(nullptr, nullptr, kRasterMono8, false, 40, 40, small, e), 0);
     const double larger[6] = {30, 0, 0, 30, 0, 0};
@@ -220,10 +221,27 @@ TEST(RasterImageCached, CachesAtTheDisplayedSizeAndRefillsWhenZoomed) {
               RasterCore::resultCacheUnusable);
     img.rewind();
     ASSERT_EQ(r->drawImageCached(MemImage::next, &img, kRasterMono8, false, 40, 40, larger, e), 0);
-    EXPECT_EQ(e->width, 31);
+    EXPECT_EQ(e->width, 30);
     EXPECT_EQ(r.pixel(0, 0)[0], 0);
-    EXPECT_EQ(r.pixel(0, 30)[0], 234);  // the last row, 39 x 6
+    EXPECT_EQ(r.pixel(0, 29)[0], 231);  // rows 38 and 39: (228 + 234) / 2
+    EXPECT_EQ(r.pixel(0, 30)[0], 0);
     e->release();
+}
+
+TEST(RasterImageCached, EnlargedImagesAboveThirtyTwoSamplesAreInterpolated) {
+    // Columns alternating 0 and 240, drawn three times their size with
+    // anti-aliasing: values between the two appear only for 33 samples.
+    for (int n : {32, 33}) {
+        TestRaster r(100, 100, kRasterMono8, false, true);
+        std::vector<uint8_t> v(static_cast<size_t>(n) * n);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i % n % 2 ? 240 : 0);
+        MemImage img = Gray(n, n, v);
+        const double m[6] = {3.0 * n, 0, 0, 3.0 * n, 0, 0};
+        ASSERT_EQ(r->drawImageCached(MemImage::next, &img, kRasterMono8, false, n, n, m, nullptr), 0);
+        int between = 0;
+        for (int x = 0; x < 3 * n; ++x) between += r.pixel(x, 10)[0] != 0 && r.pixel(x, 10)[0] != 240;
+        EXPECT_EQ(between > 0, n == 33) << n;
+    }
 }
 
 TEST(RasterImageCached, RefusesWhatItCannotDraw) {
@@ -237,13 +255,27 @@ TEST(RasterImageCached, RefusesWhatItCannotDraw) {
               RasterCore::resultSingularMatrix);
 }
 
-TEST(RasterImageCached, MirroredImageStartsAtTheOriginPixel) {
-    TestRaster r(8, 8, kRasterMono8, false);
+TEST(RasterImageCached, MirroredAndTurnedImagesStartAtTheOriginPixel) {
+    TestRaster r(10, 10, kRasterMono8, false);
+    r.fill(0, 0);
     MemImage img = Gray(2, 1, {10, 20});
     const double m[6] = {-8, 0, 0, 8, 8, 0};
     ASSERT_EQ(r->drawImageCached(MemImage::next, &img, kRasterMono8, false, 2, 1, m, nullptr), 0);
     EXPECT_EQ(r.pixel(7, 0)[0], 10);
     EXPECT_EQ(r.pixel(0, 0)[0], 20);
+    EXPECT_EQ(r.pixel(8, 0)[0], 0);
+    // A quarter turn (image columns down the device, rows to the left) is
+    // sampled from the same places as the general drawer samples it.
+    TestRaster q(10, 10, kRasterMono8, false);
+    q.fill(0, 0);
+    MemImage quad = Gray(2, 2, {10, 20, 30, 40});
+    const double turn[6] = {0, 8, -8, 0, 9, 1};
+    ASSERT_EQ(q->drawImageCached(MemImage::next, &quad, kRasterMono8, false, 2, 2, turn, nullptr), 0);
+    EXPECT_EQ(q.pixel(7, 2)[0], 10);
+    EXPECT_EQ(q.pixel(7, 7)[0], 20);
+    EXPECT_EQ(q.pixel(2, 2)[0], 30);
+    EXPECT_EQ(q.pixel(2, 7)[0], 40);
+    EXPECT_EQ(q.pixel(0, 0)[0], 0);
 }
 
 }  // namespace

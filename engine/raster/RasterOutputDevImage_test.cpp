@@ -4,46 +4,42 @@
 
 #include <openjpeg.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/ImageColorLookup.h"
+#include "core/MemStream.h"
 #include "core/PDFValue.h"
+#include "document/DocCatalog.h"
+#include "document/DocPage.h"
 #include "raster/RasterImageCache.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
+#include "support/FilterTestEncoders.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/ImageTestPage.h"
+#include "support/JBIG2TestEncoder.h"
 #include "support/MemoryCacheStream.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/RenderFixtures.h"
 #include "support/TempDir.h"
 
 using namespace tavro;
 using namespace tavro::test;
+using namespace tavro::test::jbig2;
 
 namespace {
-
-std::string PageDocument(const std::string &content, int width, int height, const std::string &resources = "",
-                         const std::vector<std::pair<int, std::string>> &objects = {}) {
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-                      std::to_string(height) + "] /Contents 4 0 R /Resources << " + resources + " >> >>");
-    b.addStreamAt(4, 0, "", content);
-    for (const auto &o : objects) b.addObjectAt(o.first, 0, o.second);
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
-}
 
 // Hex samples of a w x h image whose sample (x, y) is f(x, y).
 template <typename F>
@@ -392,6 +388,323 @@ TEST(RasterOutputDevImage, LookupRouteKeepsItsSamplesApartFromTheCachedCopy) {
     p.dev->getRaster()->setFillAlpha(1.0);
     p.dev->paintImage(p.state.get(), &v, 64, 64, &colors, nullptr, false);
     EXPECT_EQ(p.pixel(50, 50)[0], 0xcf);
+    cache->release();
+}
+
+}  // namespace
+
+namespace {
+
+// A 200 x 200 point page drawing content with image XObjects /Im5, /Im6 ...
+// for the stream objects given ("dict\ndata", numbered from 5).
+std::string XObjectPage(const std::string &content, const std::vector<std::pair<int, std::string>> &streams,
+                        const std::string &extraResources = "") {
+    PdfBuilder b;
+    std::string xobjects;
+    for (const auto &s : streams)
+        if (s.second.find("/Subtype /Image") != std::string::npos && s.second.find("/NotNamed") == std::string::npos)
+            xobjects += "/Im" + std::to_string(s.first) + " " + std::to_string(s.first) + " 0 R ";
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << " +
+                      xobjects + ">> " + extraResources + " >> >>");
+    b.addStreamAt(4, 0, "", content);
+    for (const auto &s : streams) {
+        const size_t split = s.second.find('\n');
+        b.addStreamAt(s.first, 0, s.second.substr(0, split), s.second.substr(split + 1));
+    }
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+std::string ImageDict(int w, int h, const std::string &rest) {
+    return "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) + " " + rest;
+}
+
+// Pixels of a w x h test picture: colour ramps with a few hard edges.
+std::vector<unsigned char> Picture(int w, int h, int comps) {
+    std::vector<unsigned char> p(static_cast<size_t>(w) * h * comps);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < comps; ++c)
+                p[(static_cast<size_t>(y) * w + x) * comps + c] =
+                    static_cast<unsigned char>(c == 0   ? x * 255 / (w - 1)
+                                               : c == 1 ? y * 255 / (h - 1)
+                                                        : ((x / 8 + y / 8) % 2) * 200);
+    return p;
+}
+
+// The page drawn by our device with a decoded-image cache of its own.
+RgbImage RenderWithCache(EngineDocument *doc, int dpi, RasterImageCache *cache) {
+    RasterOutputDev device(kRasterRGB8, kPaper, true, true);
+    device.startDocument(doc->getXRef(), nullptr, nullptr);
+    cache->addRef();
+    device.imageCache = cache;
+    doc->getCatalog()->getPage(1)->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+    return ToRgbImage(*device.takeBitmap());
+}
+
+struct XObjectCase {
+    std::string name;
+    std::string content;
+    std::vector<std::pair<int, std::string>> streams;
+    std::string resources;
+    double meanLimit;
+    std::vector<int> dpis;  // where nothing of it is enlarged
+};
+
+// Images of 400 x 300 samples drawn 160 x 120 points wide, so that no
+// sample is enlarged at 72 or 150 dpi: enlarged images are interpolated
+// here and not by the reference. The mean limits allow for the two
+// reduction filters (and for the two JPEG decoders).
+std::vector<XObjectCase> XObjectCases(const TempDir &dir) {
+    std::vector<XObjectCase> cases;
+    auto add = [&](std::string name, std::string content, std::vector<std::pair<int, std::string>> streams,
+                   double meanLimit = 3.0, std::string resources = "", std::vector<int> dpis = {72, 150}) {
+        cases.push_back({std::move(name), std::move(content), std::move(streams), std::move(resources), meanLimit,
+                         std::move(dpis)});
+    };
+    const int W = 400, H = 300;
+    const auto pic = Picture(W, H, 3);
+    const std::string raw(pic.begin(), pic.end());
+    const std::string rgb8 = ImageDict(W, H, "/BitsPerComponent 8 /ColorSpace /DeviceRGB");
+    const std::string place = "q 160 0 0 120 20 40 cm /Im5 Do Q";
+    add("raw-rgb", place, {{5, rgb8 + "\n" + raw}});
+    add("rotated", "q 0 120 -160 0 180 40 cm /Im5 Do Q", {{5, rgb8 + "\n" + raw}});
+    add("mirrored", "q -160 0 0 -120 180 160 cm /Im5 Do Q", {{5, rgb8 + "\n" + raw}});
+    add("sheared", "q 120 20 40 100 20 40 cm /Im5 Do Q", {{5, rgb8 + "\n" + raw}}, 5.0);
+    add("small-at-low-zoom", "q 30 0 0 22.5 20 40 cm /Im5 Do Q", {{5, rgb8 + "\n" + raw}});
+    JpegSpec spec;
+    spec.width = W;
+    spec.height = H;
+    spec.quality = 95;
+    add("jpeg-baseline", place, {{5, rgb8 + " /Filter /DCTDecode\n" + EncodeJpeg(spec, pic)}}, 6.0);
+    spec.progressive = true;
+    add("jpeg-progressive", place, {{5, rgb8 + " /Filter /DCTDecode\n" + EncodeJpeg(spec, pic)}}, 6.0);
+    JpegSpec cmyk = spec;
+    cmyk.progressive = false;
+    cmyk.comps = 4;
+    cmyk.input = JCS_CMYK;
+    cmyk.stored = JCS_YCCK;
+    cmyk.adobe = true;
+    const auto cmykPic = Picture(W, H, 4);
+    // CMYK converts to RGB by different formulas here and in the reference
+    // (an inverted Adobe JPEG would differ by far more).
+    add("jpeg-cmyk-adobe", place,
+        {{5, ImageDict(W, H, "/BitsPerComponent 8 /ColorSpace /DeviceCMYK /Filter /DCTDecode") + "\n" +
+                 EncodeJpeg(cmyk, cmykPic)}},
+        20.0, "", {72});
+    // Colour key, stencil masks of other sizes, soft masks with a matte and
+    // of another size.
+    add("color-key", place, {{5, rgb8 + " /Mask [0 128 0 255 0 10]\n" + raw}}, 4.0);
+    // Stripes of 8 and 16 mask samples.
+    std::string smallMask, largeMask;
+    for (int i = 0; i < 25 * 150; ++i) smallMask += static_cast<char>(i % 2 ? 0xff : 0);
+    for (int i = 0; i < 100 * 600; ++i) largeMask += static_cast<char>(i / 2 % 2 ? 0xff : 0);
+    add("mask-smaller", place,
+        {{5, rgb8 + " /Mask 6 0 R\n" + raw},
+         {6, ImageDict(200, 150, "/ImageMask true /NotNamed true") + "\n" + smallMask}},
+        3.0, "", {72});
+    add("mask-larger", place,
+        {{5, rgb8 + " /Mask 6 0 R\n" + raw},
+         {6, ImageDict(800, 600, "/ImageMask true /NotNamed true") + "\n" + largeMask}},
+        6.0);
+    std::string alpha;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) alpha += static_cast<char>(x * 255 / (W - 1));
+    add("smask-matte", place,
+        {{5, rgb8 + " /SMask 6 0 R\n" + raw},
+         {6, ImageDict(W, H, "/BitsPerComponent 8 /ColorSpace /DeviceGray /Matte [1 1 1] /NotNamed true") + "\n" +
+                 alpha}});
+    add("smask-other-size", place,
+        {{5, rgb8 + " /SMask 6 0 R\n" + raw},
+         {6, ImageDict(200, 150, "/BitsPerComponent 8 /ColorSpace /DeviceGray /NotNamed true") + "\n" +
+                 alpha.substr(0, 200 * 150)}},
+        3.0, "", {72});
+    // Depths and Decode inversions.
+    std::string bits2, bits4, rgb16;
+    // Squares of 20 x 20 equal samples, packed 4 and 2 a byte.
+    auto packed = [&](int bits) {
+        std::string out;
+        const int perByte = 8 / bits, levels = 1 << bits;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; x += perByte) {
+                int byte = 0;
+                for (int k = 0; k < perByte; ++k) byte = (byte << bits) | ((x + k) / 20 + y / 20) % levels;
+                out += static_cast<char>(byte);
+            }
+        return out;
+    };
+    bits2 = packed(2);
+    bits4 = packed(4);
+    for (int i = 0; i < W * H * 6; ++i)
+        rgb16 += static_cast<char>(pic[static_cast<size_t>(i / 2)] ^ (i & 1 ? 0x5a : 0));
+    add("gray2-inverted", place,
+        {{5, ImageDict(W, H, "/BitsPerComponent 2 /ColorSpace /DeviceGray /Decode [1 0]") + "\n" + bits2}});
+    add("gray4", place, {{5, ImageDict(W, H, "/BitsPerComponent 4 /ColorSpace /DeviceGray") + "\n" + bits4}});
+    add("rgb16", place, {{5, ImageDict(W, H, "/BitsPerComponent 16 /ColorSpace /DeviceRGB") + "\n" + rgb16}});
+    // A stencil mask painted with a tiling pattern, one sample a pixel at
+    // 72 dpi and with pattern cells on whole pixels.
+    std::string stripes;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 25; ++x) stripes += static_cast<char>((x + y / 20) % 2 ? 0xff : 0);
+    add("stencil-pattern", "/Pattern cs /P1 scn q 200 0 0 150 0 40 cm /Im5 Do Q",
+        {{5, ImageDict(200, 150, "/ImageMask true") + "\n" + stripes},
+         {7, "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>\n"
+             "1 0 0 rg 0 0 5 10 re f 0 0 1 rg 5 0 5 10 re f"}},
+        2.0, "/Pattern << /P1 7 0 R >>", {72});
+    // JBIG2 and CCITT bilevel images.
+    const TestBitmap bitmap = MakeTestImage(W, H, 7);
+    const std::string jbig2 =
+        Segment(0, 48, PageInfo(W, H)) + Segment(1, 38, GenericData(bitmap, 0, 0, 0, 0, false, DefaultAT(0)));
+    const std::string bilevel = ImageDict(W, H, "/BitsPerComponent 1 /ColorSpace /DeviceGray ");
+    // Bilevel detail drawn one sample a pixel (192 points at 150 dpi).
+    const std::string onePerPixel = "q 192 0 0 144 4 40 cm /Im5 Do Q";
+    add("jbig2", onePerPixel, {{5, bilevel + "/Filter /JBIG2Decode\n" + jbig2}}, 1.0, "", {150});
+    const std::string g4 = EncodeFax(W, H, bitmap.packed(), "g4");
+    if (!g4.empty())
+        add("ccitt-g4", onePerPixel,
+            {{5, bilevel + "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 400 /Rows 300 /BlackIs1 true >>\n" +
+                     g4}},
+            1.0, "", {150});
+    // JPEG 2000, and drawn small enough that two resolution levels are
+    // dropped.
+    const std::string j2k = MakeJ2K(dir, W, H);
+    if (!j2k.empty()) {
+        const std::string jpx = ImageDict(W, H, "/BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /JPXDecode");
+        add("jpx", place, {{5, jpx + "\n" + j2k}});
+        add("jpx-reduced", "q 60 0 0 45 20 40 cm /Im5 Do Q", {{5, jpx + "\n" + j2k}}, 3.0, "", {72});
+    }
+    return cases;
+}
+
+TEST(RasterOutputDevImage, ImageXObjectPagesMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    TempDir dir;
+    for (const XObjectCase &c : XObjectCases(dir)) {
+        const std::string bytes = XObjectPage(c.content, c.streams, c.resources);
+        const std::string path = dir.writeFile(c.name + ".pdf", bytes);
+        auto doc = OpenPdfBytes(bytes);
+        ASSERT_TRUE(doc->isOk()) << c.name;
+        RasterImageCache *cache = new RasterImageCache("images-test", 0);
+        std::vector<int> dpis = c.dpis;
+        dpis.push_back(c.dpis.front());  // drawn again from the cache
+        for (int dpi : dpis) {
+            RgbImage theirs;
+            std::string error;
+            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            const RgbImage ours = RenderWithCache(doc.get(), dpi, cache);
+            ImageTolerance t = ImageToleranceForPages();
+            t.meanLimit = c.meanLimit;
+            t.outlierShare = 0.04;  // edges between samples fall a pixel apart
+            const ComparisonResult r =
+                CompareWithReference(ours, theirs, t, "xobject-" + c.name + "-" + std::to_string(dpi));
+            EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
+        }
+        cache->release();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Image pages of the real files: drawn twice through a cache (the second
+// time from it) and compared with mutool.
+TEST(RasterOutputDevImage, ImagePagesOfRealFiles) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    // The ImageMagick pages are 4 x 4 pixels at 72 dpi: one pixel of
+    // another reduction filter weighs a sixteenth. The CMYK page converts
+    // by other formulas; the PDF 2.0 page also has text, shown with other
+    // fonts.
+    const struct {
+        const char *file;
+        double meanLimit;
+    } files[] = {
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-images.pdf", 8},
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-lzw.pdf", 8},
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-CCITTFaxDecode.pdf", 8},
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-ASCII85Decode.pdf", 8},
+        {"py-pdf-sample-files/018-base64-image_base64image.pdf", 3},
+        {"py-pdf-sample-files/019-grayscale-image_grayscale-image.pdf", 3},
+        {"py-pdf-sample-files/023-cmyk-image_cmyk-image.pdf", 20},
+        {"py-pdf-sample-files/003-pdflatex-image_pdflatex-image.pdf", 3},
+        {"pdf20examples/PDF-2.0-image-with-BPC.pdf", 5},
+    };
+    for (const auto &f : files) {
+        const std::string path = corpus + "/" + f.file;
+        EngineMessages quiet;
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!doc.isOk()) continue;
+        RasterImageCache *cache = new RasterImageCache("corpus", 0);
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+        for (int pass = 0; pass < 2; ++pass) {
+            const RgbImage ours = RenderWithCache(&doc, 72, cache);
+            ImageTolerance t = ImageToleranceForPages();
+            t.meanLimit = f.meanLimit;
+            t.outlierShare = 0.04;
+            std::string name = f.file;
+            name = "corpus-" + name.substr(name.find('/') + 1);
+            const ComparisonResult r = CompareWithReference(ours, theirs, t, name);
+            EXPECT_TRUE(r.ok) << f.file << " pass " << pass << ": " << r.message;
+        }
+        cache->release();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterOutputDevImage, AFailedDrawIsReported) {
+    // An inline image (no visibility test) under a flat matrix cannot be
+    // drawn: that is said rather than passed over.
+    std::string data(4 * 3, '\x40');
+    ImagePage p({}, nullptr);
+    PDFValue noDict, stream;
+    noDict.initNull();
+    stream.initStream(new MemStream(data.data(), 0, static_cast<int>(data.size()), noDict, false));
+    p.state->setCTM(1, 0, 0, -1, 0, 100);
+    p.state->concatCTM(50, 0, 0, 0, 10, 10);
+    EngineMessages messages;
+    p.dev->paintImage(p.state.get(), &stream, 4, 3, p.colors(8, csDeviceGray).get(), nullptr, true);
+    EXPECT_TRUE(messages.has("Image could not be drawn (error 8)")) << messages.joined();
+    stream.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterOutputDevImage, RenderJobsShareTheImageCache) {
+    // Render jobs of one document on their own threads: every one shows the
+    // image, whichever of them filled the shared entries.
+    RasterImageCache *cache = new RasterImageCache("images-test", 0);
+    const auto image = SolidImage(5, 120, 90, "/DeviceRGB", 8, std::string("\x10\x80\xf0", 3));
+    const auto gray = SolidImage(6, 120, 90, "/DeviceGray", 8, std::string("\x60", 1));
+    std::vector<std::thread> jobs;
+    std::atomic<int> right{0};
+    for (int t = 0; t < 4; ++t)
+        jobs.emplace_back([&, t] {
+            ImagePage p({image, gray}, cache);
+            for (int round = 0; round < 5; ++round) {
+                const double size = 40 + 10 * ((t + round) % 3);
+                p.place(0, 0, size, size);
+                PDFValue v = p.ref(5), g = p.ref(6);
+                p.dev->paintImage(p.state.get(), &v, 120, 90, p.colors(8, csDeviceRGB).get(), nullptr, false);
+                right += p.pixel(5, 95) == std::vector<int>{0x10, 0x80, 0xf0};
+                p.place(50, 0, size, size);
+                p.dev->paintImage(p.state.get(), &g, 120, 90, p.colors(8, csDeviceGray).get(), nullptr, false);
+                right += p.pixel(55, 95) == std::vector<int>{0x60, 0x60, 0x60};
+            }
+        });
+    for (std::thread &j : jobs) j.join();
+    EXPECT_EQ(right.load(), 4 * 5 * 2);
     cache->release();
 }
 

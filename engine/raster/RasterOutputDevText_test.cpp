@@ -33,72 +33,18 @@
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TextFixtures.h"
 
 using namespace tavro;
 using namespace tavro::test;
 
 namespace {
 
-const char *const kDejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-constexpr int kMonoWidth = 602;  // every glyph of DejaVu Sans Mono
-
 std::string ReadBytes(const char *path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::string MonoWidths() {
-    std::string w = "[";
-    for (int c = 32; c <= 126; ++c) w += std::to_string(kMonoWidth) + " ";
-    return w + "]";
-}
-
-// Two square glyphs: "a" filled through the cache (d1), "b" drawn directly
-// (d0); their procedures paint in the current colour.
-const char *const kType3Font = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] "
-                               "/FontBBox [0 0 1000 1000] /FirstChar 97 /LastChar 98 /Widths [1000 1000] "
-                               "/Encoding << /Type /Encoding /Differences [97 /a /b] >> "
-                               "/CharProcs << /a 11 0 R /b 12 0 R >> >>";
-
-// A page of 200 x 100 with fonts F1 Helvetica, F2 Times-Roman, F3 Courier,
-// F4 DejaVu Sans Mono embedded, T3 a Type 3 font.
-std::string TextPage(const std::string &content, const std::string &glyphA = "1000 0 0 0 800 800 d1 0 0 800 800 re f",
-                     const std::string &glyphB = "1000 0 d0 100 100 600 600 re f") {
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
-                  "/F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R /T3 10 0 R >> >> >>");
-    b.addStreamAt(4, 0, "", content);
-    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    b.addObjectAt(6, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
-    b.addObjectAt(7, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
-    b.addObjectAt(8, 0,
-                  "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSansMono /FirstChar 32 /LastChar 126 "
-                  "/Widths " +
-                      MonoWidths() +
-                      " /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor /FontName "
-                      "/DejaVuSansMono /Flags 33 /FontBBox [-558 -375 718 1042] /Ascent 760 /Descent -240 "
-                      "/ItalicAngle 0 /CapHeight 729 /StemV 80 /FontFile2 9 0 R >> >>");
-    b.addStreamAt(9, 0, "", ReadBytes(kDejaVuMono));
-    b.addObjectAt(10, 0, kType3Font);
-    b.addStreamAt(11, 0, "", glyphA);
-    b.addStreamAt(12, 0, "", glyphB);
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
-}
-
-// Text edges differ between the two renderers' anti-aliasing and hinting
-// whole glyphs missing or misplaced exceed these.
-ImageTolerance TextTolerance() {
-    ImageTolerance t;
-    t.meanLimit = 2.0;
-    t.channelLimit = 128;
-    t.outlierShare = 0.01;
-    return t;
 }
 
 class RasterText : public ::testing::Test {
@@ -124,29 +70,12 @@ protected:
     std::unique_ptr<EngineDocument> doc;
 };
 
-struct TextCase {
-    const char *name;
-    const char *content;
-};
-
-const TextCase kTextCases[] = {
-    {"standard14", "BT /F1 18 Tf 8 70 Td (Hello, Tavro!) Tj /F2 16 Tf 0 -24 Td (Times Roman) Tj "
-                   "/F3 14 Tf 0 -22 Td (Courier 123) Tj ET"},
-    {"embedded-truetype", "BT /F4 16 Tf 8 70 Td (Mono text {ok}) Tj 0 0 1 rg 0 -30 Td (blue @ 16) Tj ET"},
-    {"spacing", "BT /F1 14 Tf 18 TL 8 75 Td 2 Tc (spaced) Tj 0 Tc 6 Tw T* (word spacing) Tj 0 Tw 60 Tz T* "
-                "(narrow) Tj 100 Tz 4 Ts [(ri) -400 (se)] TJ ET"},
-    {"render-modes", "1 0 0 rg 0 0 1 RG 0.8 w BT /F1 28 Tf 5 60 Td (Fill) Tj 1 Tr 60 0 Td (Str) Tj 2 Tr "
-                     "55 0 Td (Both) Tj ET BT 7 Tr /F1 36 Tf 5 15 Td (Clip) Tj ET 0 0.6 0 rg 0 0 200 50 re f"},
-    {"rotated", "BT /F2 16 Tf 0.866 0.5 -0.5 0.866 40 10 Tm (rotated text) Tj 0 -1 1 0 180 90 Tm (down) Tj ET"},
-    {"type3", "0 0 1 rg BT /T3 20 Tf 10 60 Td (abab) Tj /T3 40 Tf 0 -50 Td (aba) Tj ET"},
-};
-
 }  // namespace
 
 TEST_F(RasterText, TextPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu not installed";
-    for (const TextCase &c : kTextCases) {
+    for (const TextCase &c : TextCases()) {
         const std::string bytes = TextPage(c.content);
         const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
         EngineDocument *d = open(bytes);
@@ -358,48 +287,48 @@ std::string Codes(const std::string &program, const std::u32string &text, bool c
     return hex;
 }
 
-// A page showing codes (hex) at 24 points in a Type 0 font over the given
-// descendant, whose FontDescriptor embeds the program as fontFileEntry.
-std::string CidPage(const std::string &hexCodes, const std::string &descendantType, const std::string &fontFileEntry,
-                    const std::string &program, const std::string &ordering) {
+// A page of 200 x 100 drawing content with font /C1 (object 5) and a
+// stream object 6 (its dictionary entries and data) the font may use.
+std::string OneFontPage(const std::string &content, const std::string &font, const std::string &streamEntries,
+                        const std::string &streamData) {
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.addObjectAt(3, 0,
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
                   "/C1 5 0 R >> >> >>");
-    b.addStreamAt(4, 0, "", "BT /C1 24 Tf 10 40 Td <" + hexCodes + "> Tj ET");
-    b.addObjectAt(5, 0,
-                  "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /DescendantFonts [<< /Type "
-                  "/Font /Subtype /" +
-                      descendantType + " /BaseFont /Sub /CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering +
-                      ") /Supplement 0 >> " + (descendantType == "CIDFontType2" ? "/CIDToGIDMap /Identity " : "") +
-                      "/FontDescriptor << /Type /FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 "
-                      "900] /Ascent 880 /Descent -120 /ItalicAngle 0 /CapHeight 700 /StemV 80 " +
-                      fontFileEntry + " 6 0 R >> >>] >>");
-    b.addStreamAt(6, 0, descendantType == "CIDFontType0" ? "/Subtype /CIDFontType0C" : "", program);
+    b.addStreamAt(4, 0, "", content);
+    b.addObjectAt(5, 0, font);
+    b.addStreamAt(6, 0, streamEntries, streamData);
     b.setTrailer("Root", "1 0 R");
     return b.build();
 }
 
-// A simple font /F1 named Helvetica (its widths) whose program is embedded.
+// A page showing codes (hex) at 24 points in a Type 0 font over the given
+// descendant, whose FontDescriptor embeds the program as fontFileEntry.
+std::string CidPage(const std::string &hexCodes, const std::string &descendantType, const std::string &fontFileEntry,
+                    const std::string &program, const std::string &ordering) {
+    return OneFontPage(
+        "BT /C1 24 Tf 10 40 Td <" + hexCodes + "> Tj ET",
+        "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /DescendantFonts [<< /Type /Font "
+        "/Subtype /" +
+            descendantType + " /BaseFont /Sub /CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering +
+            ") /Supplement 0 >> " + (descendantType == "CIDFontType2" ? "/CIDToGIDMap /Identity " : "") +
+            "/FontDescriptor << /Type /FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 900] /Ascent "
+            "880 /Descent -120 /ItalicAngle 0 /CapHeight 700 /StemV 80 " +
+            fontFileEntry + " 6 0 R >> >>] >>",
+        descendantType == "CIDFontType0" ? "/Subtype /CIDFontType0C" : "", program);
+}
+
+// A simple font named Helvetica (its widths) whose program is embedded.
 std::string EmbeddedSimplePage(const std::string &fontFileEntry, const std::string &streamEntries,
                                const std::string &program) {
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
-                  "/F1 5 0 R >> >> >>");
-    b.addStreamAt(4, 0, "", "BT /F1 20 Tf 10 60 Td (Embedded) Tj 0 -30 Td (Program 42!) Tj ET");
-    b.addObjectAt(5, 0,
-                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor << /Type /FontDescriptor "
-                  "/FontName /Helvetica /Flags 32 /FontBBox [-166 -225 1000 931] /Ascent 718 /Descent -207 "
-                  "/ItalicAngle 0 /CapHeight 718 /StemV 88 " +
-                      fontFileEntry + " 6 0 R >> >>");
-    b.addStreamAt(6, 0, streamEntries, program);
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
+    return OneFontPage("BT /C1 20 Tf 10 60 Td (Embedded) Tj 0 -30 Td (Program 42!) Tj ET",
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor << /Type /FontDescriptor "
+                       "/FontName /Helvetica /Flags 32 /FontBBox [-166 -225 1000 931] /Ascent 718 /Descent -207 "
+                       "/ItalicAngle 0 /CapHeight 718 /StemV 88 " +
+                           fontFileEntry + " 6 0 R >> >>",
+                       streamEntries, program);
 }
 
 // The three lengths of a Type 1 program: clear text through eexec, the
@@ -493,22 +422,13 @@ TEST_F(RasterText, MissingGlyphsComeFromTheFallbackFace) {
                              "<0000> <FFFF> endcodespacerange 3 beginbfchar <0001> <D55C> <0002> <2603> "
                              "<0003> <0020> endbfchar endcmap end end";
     auto page = [&](const std::string &codes) {
-        PdfBuilder b;
-        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-        b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        b.addObjectAt(3, 0,
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
-                      "/C1 5 0 R >> >> >>");
-        b.addStreamAt(4, 0, "", "BT /C1 40 Tf 10 30 Td <" + codes + "> Tj ET");
-        b.addObjectAt(5, 0,
-                      "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /ToUnicode 6 0 R "
-                      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /CIDSystemInfo << "
-                      "/Registry (Adobe) /Ordering (Korea1) /Supplement 0 >> /FontDescriptor << /Type "
-                      "/FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 900] /Ascent 880 /Descent "
-                      "-120 /ItalicAngle 0 /CapHeight 700 /StemV 80 >> >>] >>");
-        b.addStreamAt(6, 0, "", cmap);
-        b.setTrailer("Root", "1 0 R");
-        return b.build();
+        return OneFontPage("BT /C1 40 Tf 10 30 Td <" + codes + "> Tj ET",
+                           "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H /ToUnicode 6 0 R "
+                           "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /CIDSystemInfo << "
+                           "/Registry (Adobe) /Ordering (Korea1) /Supplement 0 >> /FontDescriptor << /Type "
+                           "/FontDescriptor /FontName /Sub /Flags 4 /FontBBox [0 -200 1000 900] /Ascent 880 "
+                           "/Descent -120 /ItalicAngle 0 /CapHeight 700 /StemV 80 >> >>] >>",
+                           "", cmap);
     };
     auto ink = [&](const std::string &codes, bool withFallback) {
         TempDir cfg;
@@ -527,4 +447,72 @@ TEST_F(RasterText, MissingGlyphsComeFromTheFallbackFace) {
     EXPECT_GT(ink("0002", true), 0);
     // A space the font lacks is never taken from the fallback face.
     EXPECT_EQ(ink("00010003", true), hangul);
+}
+
+// A cached glyph whose procedure draws eight cached glyphs of its own set:
+// the last of them takes over the outer glyph's way while the outer cell is
+// still open, and the outer glyph must not write its cell into that way.
+TEST_F(RasterText, NestedGlyphsTakingTheOpenWayOver) {
+    // Codes 97 ('a') and 1, 9, ..., 57 share set 1 of the cache.
+    const int inner[8] = {1, 9, 17, 25, 33, 41, 49, 57};
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
+                  "/T3 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", "0 0 1 rg BT /T3 40 Tf 10 30 Td (aa) Tj ET");
+    std::string differences = "[97 /a", procs = "/a 6 0 R", shown;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "g" + std::to_string(i);
+        differences += " " + std::to_string(inner[i]) + " /" + name;
+        procs += " /" + name + " " + std::to_string(7 + i) + " 0 R";
+        char octal[8];
+        snprintf(octal, sizeof octal, "\\%03o", inner[i]);
+        shown += octal;
+    }
+    b.addObjectAt(5, 0,
+                  "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
+                  "/FirstChar 0 /LastChar 97 /Widths [" +
+                      std::string(97 * 2, ' ').replace(0, 0, "") + "] /Encoding << /Differences " + differences +
+                      "] >> /CharProcs << " + procs + " >> /Resources << /Font << /T3 5 0 R >> >> >>");
+    // The outer glyph: a large square, then the small inner glyphs in a row
+    // at the outer glyph's own matrix (so in the same cache).
+    b.addStreamAt(6, 0, "",
+                  "1000 0 0 0 900 900 d1 0 0 900 900 re f 1 g BT /T3 1000 Tf 50 400 Td (" + shown + ") Tj ET");
+    for (int i = 0; i < 8; ++i) b.addStreamAt(7 + i, 0, "", "100 0 0 0 80 80 d1 0 0 80 80 re f");
+    b.setTrailer("Root", "1 0 R");
+    std::string pdf = b.build();
+    // Widths: 100 for the inner codes, 1000 for "a".
+    std::string widths;
+    for (int c = 0; c <= 97; ++c) widths += c == 97 ? "1000 " : "100 ";
+    const size_t at = pdf.find("/Widths [");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = pdf.find(']', at);
+    pdf.replace(at, end - at + 1, "/Widths [" + widths + "]");
+    // The builder's offsets changed: the reader rebuilds them.
+    EngineDocument *d = open(pdf);
+    CountingDevice dev;
+    auto bitmap = Draw(d, &dev);
+    // Every procedure ran twice: the last inner glyph took the outer one's
+    // way, and the second outer glyph then the first inner one's.
+    EXPECT_EQ(dev.boxSets, 2 * (1 + 8));
+    // Two squares of 36 pixels, the inner glyphs adding only coverage to
+    // them (the reference renderer refuses a Type 3 font inside itself).
+    EXPECT_NEAR(Painted(*bitmap), 2 * 36 * 36, 150);
+}
+
+// A cached glyph's procedure that leaves a state saved: the saves are
+// undone on the glyph's own raster, and the page keeps its clip.
+TEST_F(RasterText, UnbalancedSavesInAGlyphLeaveThePageStateAlone) {
+    EngineDocument *d = open(TextPage("q 0 0 100 50 re W n BT /T3 20 Tf 10 10 Td (a) Tj ET 1 0 0 rg 0 0 200 100 re f Q",
+                                      "1000 0 0 0 800 800 d1 q q 0 0 800 800 re f"));
+    CountingDevice dev;
+    auto bitmap = Draw(d, &dev);
+    ASSERT_EQ(dev.boxSets, 1);
+    // Inside the clip red, outside it paper (device y 20 is user y 80).
+    const uint8_t *inside = bitmap->getRow(80) + 3 * 50;
+    const uint8_t *outside = bitmap->getRow(20) + 3 * 150;
+    EXPECT_EQ(std::vector<int>(inside, inside + 3), std::vector<int>({255, 0, 0}));
+    EXPECT_EQ(std::vector<int>(outside, outside + 3), std::vector<int>({255, 255, 255}));
 }

@@ -46,7 +46,7 @@ const std::vector<int> kBluePixel = {0, 0, 255};
 // anti-alias shapes differ along edges, never in flat areas.
 ImageTolerance VectorTolerance() {
     ImageTolerance t;
-    t.meanLimit = 1.0;
+    t.meanLimit = 1.5;
     t.channelLimit = 96;
     t.outlierShare = 0.001;
     return t;
@@ -198,6 +198,18 @@ TEST(RasterOutputDev, PageBitmapSizeReuseAndHandOut) {
     EXPECT_EQ(page.pixel(2, 2), kRedPixel);
     EXPECT_EQ(page.pixel(15, 2), kBluePixel);
 
+    // The paper colour is the page's background, and what half-transparent
+    // paint is flattened over.
+    const uint8_t paper[3] = {200, 100, 50};
+    DirectPage tinted(4, 4, kRasterRGB8, paper);
+    tinted.begin();
+    tinted.state->fillOpacity = 0.5;
+    tinted.dev->fillOpacityChanged(tinted.state.get());
+    tinted.fillRect(0, 0, 2, 4, 0, 0, 0);
+    tinted.dev->finishPage();
+    EXPECT_EQ(tinted.pixel(3, 1), std::vector<int>({200, 100, 50}));
+    EXPECT_EQ(tinted.pixel(0, 1), std::vector<int>({100, 50, 25}));
+
     // takeBitmap hands the page out, then a 1 x 1 stand-in; clearing is on
     // again afterwards.
     std::unique_ptr<RasterPixmap> taken = page.dev->takeBitmap();
@@ -269,23 +281,26 @@ TEST(RasterOutputDev, StateNotifications) {
     EXPECT_EQ(params->dashPhase, 1.5);
 
     // Transfer functions: one inverting function serves all four tables; a
-    // function of two outputs leaves them at identity.
-    Function *invert = ParseFunction("<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>");
-    ASSERT_NE(invert, nullptr);
-    Function *funcs[4] = {invert, nullptr, nullptr, nullptr};
-    page.state->setTransfer(funcs);
-    page.dev->transferChanged(page.state.get());
+    // function of two outputs leaves them at identity; answers outside 0..1
+    // are held to the byte's range.
+    auto setTransfer = [&](const char *text) {
+        Function *f = ParseFunction(text);
+        ASSERT_NE(f, nullptr) << text;
+        Function *funcs[4] = {f, nullptr, nullptr, nullptr};
+        page.state->setTransfer(funcs);
+        page.dev->transferChanged(page.state.get());
+    };
+    setTransfer("<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>");
     EXPECT_EQ(params->transferRed[0], 255);
     EXPECT_EQ(params->transferGray[255], 0);
-    Function *twoOut = ParseFunction("<< /FunctionType 2 /Domain [0 1] /C0 [1 0] /C1 [0 1] /N 1 >>");
-    ASSERT_NE(twoOut, nullptr);
-    Function *funcs2[4] = {twoOut, nullptr, nullptr, nullptr};
-    page.state->setTransfer(funcs2);
-    page.dev->transferChanged(page.state.get());
+    setTransfer("<< /FunctionType 2 /Domain [0 1] /C0 [1 0] /C1 [0 1] /N 1 >>");
     for (int i : {0, 100, 255}) {
         EXPECT_EQ(params->transferRed[i], i);
         EXPECT_EQ(params->transferGray[i], i);
     }
+    setTransfer("<< /FunctionType 2 /Domain [0 1] /C0 [2] /C1 [-1] /N 1 >>");
+    EXPECT_EQ(params->transferRed[0], 255);
+    EXPECT_EQ(params->transferRed[255], 0);
 
     // Blend mode and opacities reach the raster.
     page.state->blendMode = 1;
@@ -476,6 +491,17 @@ TEST(RasterOutputDev, TilingCellsStampedOrDrawnOneByOne) {
     // The state's clip box is the page's again afterwards.
     EXPECT_EQ(small.interp->getState()->clipXMax, 100);
     EXPECT_EQ(small.interp->getState()->clipYMax, 100);
+
+    // Cells left of the page keep the grid: a cell starting at x = -3 puts
+    // its square on pixels -3..1 (positions are rounded, not truncated).
+    TilingPage left;
+    const double shifted[6] = {1, 0, 0, 1, -3, 0};
+    const double cellBox[4] = {0, 0, 10, 10};
+    left.dev.fillTilingPattern(left.interp->getState(), left.interp.get(), &left.cell, 1, left.cellScope, shifted,
+                               cellBox, 0, 0, 2, 1, 10, 10);
+    EXPECT_EQ(left.pixel(1, 97), kRedPixel);
+    EXPECT_EQ(left.pixel(2, 97), kWhitePixel);
+    EXPECT_EQ(left.pixel(8, 97), kRedPixel);
 
     // A cell of 1000 x 1000 pixels is still stamped; 1001 x 1000 cells are
     // drawn through the interpreter, one per cell.

@@ -12,8 +12,8 @@
 namespace {
 
 // Vertices are kept within this many pixels of the origin so that the span
-// converter's differences (up to twice the limit) fit 32 bits; nothing that
-// far away is ever on a pixmap.
+// converter's differences fit 32 bits; nothing that far away is ever on a
+// pixmap.
 constexpr double kTriangleCoordLimit = 1 << 29;
 
 int TriangleCoord(double v) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "content/EngineConfig.h"
+#include "core/DynString.h"
+#include "document/EngineDocument.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
@@ -37,6 +41,11 @@ std::string PatchData(const int (*points)[2], int count, std::initializer_list<i
 struct PageCase {
     const char *name;
     ShadingPdfSpec spec;
+    // Set for tiling pages: the device places stamped cells on whole pixels,
+    // so cell edges may sit a pixel from the reference's (more so when the
+    // lattice is rotated); a missing or misplaced cell still shows. Image
+    // masks likewise.
+    double meanLimit = 0, outlierShare = 0;
 };
 
 ShadingPdfSpec Sh(const std::string &entries, const std::string &content = "/S0 sh",
@@ -101,7 +110,53 @@ std::vector<PageCase> ShadingPages() {
                        "0 122.4 22.4 100 50 100 c 77.6 100 100 122.4 100 150 c f "
                        "/Pattern CS /P0 SCN 12 w 20 20 m 180 80 l S";
         pages.push_back({"shading-pattern", spec});
+        // The same pattern through an image mask and through text.
+        spec.resources += " /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+        spec.content = "q 160 0 0 160 20 20 cm /Pattern cs /P0 scn BI /IM true /W 8 /H 8 /BPC 1 ID "
+                       "\xaa\x55\xaa\x55\xaa\x55\xaa\x55 EI Q";
+        // Mask cell edges follow the image scaler's whole-pixel rounding.
+        pages.push_back({"shading-pattern-mask", spec, 6, 0.05});
+        spec.content = "BT /F1 110 Tf 5 60 Td /Pattern cs /P0 scn (Ab) Tj ET";
+        pages.push_back({"shading-pattern-text", spec});
     }
+    return pages;
+}
+
+// A page filling shapes with the tiling pattern /P0 (object 5).
+ShadingPdfSpec TilingPage(const std::string &entries, const std::string &cell, const std::string &content) {
+    ShadingPdfSpec spec;
+    spec.width = spec.height = 200;
+    spec.resources = "/Pattern << /P0 5 0 R >> /ColorSpace << /UP [/Pattern /DeviceRGB] >> "
+                     "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+    spec.addStream("/PatternType 1 /TilingType 1 /Resources << >> " + entries, cell);
+    spec.content = content;
+    return spec;
+}
+
+std::vector<PageCase> TilingPages() {
+    const std::string cell = "1 0 0 rg 0 0 6 6 re f 0 0 1 rg 6 6 6 6 re f 0 g 0.5 w 0 0 m 12 12 l S";
+    const std::string fills = "/Pattern cs /P0 scn 10 10 180 80 re f /Pattern CS /P0 SCN 8 w 20 120 m 180 180 l S";
+    const std::string uncoloured = "0 0 6 6 re f 3 9 m 9 3 l S";
+    const double mean = 6, outliers = 0.05;
+    const std::string box12 = "/PaintType 1 /BBox [0 0 12 12] /XStep 12 /YStep 12";
+    std::vector<PageCase> pages;
+    pages.push_back({"tiling-coloured", TilingPage(box12, cell, fills), mean, outliers});
+    pages.push_back({"tiling-negative-steps",
+                     TilingPage("/PaintType 1 /BBox [12 12 0 0] /XStep -12 /YStep -16", cell, fills), mean, outliers});
+    pages.push_back(
+        {"tiling-rotated", TilingPage(box12 + " /Matrix [0.866 0.5 -0.5 0.866 5 3]", cell, fills), 16, 0.16});
+    pages.push_back({"tiling-uncoloured",
+                     TilingPage("/PaintType 2 /BBox [0 0 12 12] /XStep 12 /YStep 12", uncoloured,
+                                "/UP cs 0.9 0.3 0 /P0 scn 10 10 180 80 re f /UP CS 0 0.5 1 /P0 SCN 8 w 20 120 m "
+                                "180 180 l S"),
+                     mean, outliers});
+    pages.push_back({"tiling-large-cell",
+                     TilingPage("/PaintType 1 /BBox [0 0 500 500] /XStep 500 /YStep 500",
+                                "0.2 0.6 0.3 rg 0 0 500 500 re f 1 1 0 rg 50 50 40 40 re f",
+                                "/Pattern cs /P0 scn 10 10 180 180 re f"),
+                     mean, outliers});
+    pages.push_back({"tiling-text", TilingPage(box12, cell, "BT /F1 90 Tf 10 60 Td /Pattern cs /P0 scn (Ab) Tj ET"),
+                     mean, outliers});
     return pages;
 }
 
@@ -117,12 +172,29 @@ ImageTolerance ShadingTolerance(int dpi) {
     return t;
 }
 
+// Text filled with patterns needs the installed base fonts.
+class RasterShadingPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = new EngineConfig(nullptr);
+        config->addSystemFontDirs(nullptr);
+        SetEngineConfig(config);
+    }
+    void TearDown() override {
+        SetEngineConfig(nullptr);
+        delete config;
+    }
+    EngineConfig *config = nullptr;
+};
+
 }  // namespace
 
-TEST(RasterShadingPages, ShadingsMatchReference) {
+TEST_F(RasterShadingPages, ShadingsAndPatternsMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    for (const PageCase &c : ShadingPages()) {
+    std::vector<PageCase> pages = ShadingPages();
+    for (PageCase &c : TilingPages()) pages.push_back(c);
+    for (const PageCase &c : pages) {
         SCOPED_TRACE(c.name);
         const std::string bytes = c.spec.build();
         const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
@@ -133,9 +205,47 @@ TEST(RasterShadingPages, ShadingsMatchReference) {
             std::string error;
             ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
             const RgbImage ours = RenderPageRgb(doc.get(), 1, dpi);
-            const ComparisonResult r = CompareWithReference(ours, theirs, ShadingTolerance(dpi),
-                                                            std::string(c.name) + "-" + std::to_string(dpi));
+            ImageTolerance t = ShadingTolerance(dpi);
+            if (c.meanLimit > 0) {
+                t.meanLimit = c.meanLimit;
+                t.outlierShare = c.outlierShare;
+            }
+            const ComparisonResult r =
+                CompareWithReference(ours, theirs, t, std::string(c.name) + "-" + std::to_string(dpi));
             EXPECT_TRUE(r.ok) << r.message;
         }
+    }
+}
+
+// Pages of the corpus with shadings and patterns: the drawing around them
+// (text, strokes) differs a little more, so the limits are those of whole
+// pages.
+TEST_F(RasterShadingPages, CorpusShadingPagesMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    const std::string corpus = CorpusFolder();
+    if (CorpusPdfFiles().empty()) GTEST_SKIP() << "no corpus at " << corpus;
+    struct Page {
+        const char *file;
+        int page;
+    };
+    const Page pages[] = {{"py-pdf-sample-files/009-pdflatex-geotopo_GeoTopo-komprimiert.pdf", 3},
+                          {"py-pdf-sample-files/009-pdflatex-geotopo_GeoTopo-komprimiert.pdf", 16},
+                          {"py-pdf-sample-files/009-pdflatex-geotopo_GeoTopo-komprimiert.pdf", 31},
+                          {"py-pdf-sample-files/009-pdflatex-geotopo_GeoTopo-komprimiert.pdf", 56}};
+    ImageTolerance t;
+    t.meanLimit = 4;
+    t.channelLimit = 96;
+    t.outlierShare = 0.03;
+    for (const Page &p : pages) {
+        const std::string path = corpus + "/" + p.file;
+        SCOPED_TRACE(path + " page " + std::to_string(p.page));
+        auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!doc->isOk()) continue;
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, p.page, 72, &theirs, &error)) << error;
+        const RgbImage ours = RenderPageRgb(doc.get(), p.page, 72);
+        const ComparisonResult r = CompareWithReference(ours, theirs, t, "corpus-shading-" + std::to_string(p.page));
+        EXPECT_TRUE(r.ok) << r.message;
     }
 }

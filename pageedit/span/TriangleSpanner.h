@@ -3,7 +3,7 @@
 // integer row. The triangle is split at its middle vertex into at most two
 // trapezoids with one horizontal side each; the rasterizer's shading fills,
 // the image-mask writer and the content rewriter walk their rows. Vertices
-// stay within +-2^30 so that their differences fit 32 bits.
+// stay within +-2^29 so that their differences fit 32 bits.
 #include <cstdint>
 
 // A trapezoid with one horizontal side: flat bottom when y1 == y2 (apex P0,

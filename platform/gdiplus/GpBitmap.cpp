@@ -85,7 +85,8 @@ void SetIndexAt(uint8_t *row, int x, int bits, int index) {
 }  // namespace
 
 std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, PixelFormat format) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || GetPixelFormatSize(format) == 0)
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels ||
+        GetPixelFormatSize(format) == 0)
         return nullptr;
     std::unique_ptr<Bitmap> b(new Bitmap());
     b->width = width;
@@ -323,6 +324,14 @@ cairo_surface_t *Bitmap::drawingSurface() {
     if (!surface) return nullptr;
     syncSurface();
     return surface;
+}
+
+const uint8_t *Bitmap::GetSurfacePixels(int *rowStride) {
+    cairo_surface_t *s = drawingSurface();
+    if (!s) return nullptr;
+    cairo_surface_flush(s);
+    if (rowStride) *rowStride = cairo_image_surface_get_stride(s);
+    return cairo_image_surface_get_data(s);
 }
 
 void Bitmap::markDrawn() {

@@ -66,11 +66,13 @@ struct BitmapData {
 
 class Bitmap {
 public:
-    // Sides are limited by what a Cairo image surface can hold.
+    // Sides are limited by what a Cairo image surface can hold, the area
+    // to a gigabyte of 32-bit pixels.
     static constexpr int kMaxSide = 32767;
+    static constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
     // A bitmap of transparent black pixels (index 0 for indexed formats);
-    // null for a size of 0 or beyond kMaxSide, an undefined format, or
+    // null for a size of 0 or beyond the limits, an undefined format, or
     // when memory runs out. Indexed bitmaps start with a grey ramp of
     // 2, 16 or 256 entries.
     static std::unique_ptr<Bitmap> Create(int width, int height, PixelFormat format);
@@ -100,6 +102,14 @@ public:
     // Straight ARGB of one pixel.
     Status GetPixel(int x, int y, ARGB *color);
     Status SetPixel(int x, int y, ARGB color);
+
+    // The pixels of a direct-colour bitmap as Cairo holds them, up to date:
+    // premultiplied 32-bit ARGB words (the top byte unused for the RGB
+    // formats), rows stride bytes apart; null for indexed bitmaps. A window
+    // shows them without a copy (a QImage of premultiplied ARGB32 over the
+    // same memory); they stay valid as long as the bitmap, and drawing on
+    // the bitmap changes them.
+    const uint8_t *GetSurfacePixels(int *stride);
 
     // For the layer's graphics: the drawing surface of a direct-colour
     // bitmap, up to date (null for indexed bitmaps); call markDrawn after

@@ -77,6 +77,7 @@ TEST(GpBitmap, LockErrors) {
     EXPECT_EQ(b->UnlockBits(&d), WrongState);
     EXPECT_FALSE(Bitmap::Create(0, 4, PixelFormat24bppRGB));
     EXPECT_FALSE(Bitmap::Create(Bitmap::kMaxSide + 1, 1, PixelFormat24bppRGB));
+    EXPECT_FALSE(Bitmap::Create(Bitmap::kMaxSide, Bitmap::kMaxSide, PixelFormat24bppRGB));
     EXPECT_FALSE(Bitmap::Create(4, 4, PixelFormatUndefined));
     ColorPalette tooBig;
     tooBig.Entries.assign(3, 0);
@@ -152,4 +153,24 @@ TEST(GpBitmap, ImageAttributesAndParallelograms) {
     g->DrawImage(image.get(), RectF{0, 0, 4, 4}, RectF{1, 0, 1, 1});
     EXPECT_EQ(Pixel(page.get(), 2, 2), 0xFF00FF00u);
     EXPECT_EQ(g->DrawImage(image.get(), RectF{0, 0, 4, 4}, RectF{0, 0, 0, 1}), InvalidParameter);
+}
+
+TEST(GpBitmap, SurfacePixelsForWindows) {
+    auto b = Bitmap::Create(3, 2, PixelFormat32bppARGB);
+    b->SetPixel(1, 1, 0x80FF0000);
+    int stride = 0;
+    const uint8_t *p = b->GetSurfacePixels(&stride);
+    ASSERT_TRUE(p);
+    EXPECT_GE(stride, 12);
+    uint32_t word;
+    memcpy(&word, p + stride + 4, 4);
+    EXPECT_EQ(word, 0x80800000u);  // premultiplied
+    // A source rectangle drawn unscaled at a point.
+    std::unique_ptr<Graphics> g;
+    auto page = WhiteCanvas(4, 4, &g);
+    g->DrawImage(b.get(), 2, 2, RectF{1, 1, 1, 1});
+    EXPECT_NEAR(GreenOf(Pixel(page.get(), 2, 2)), 127, 1);
+    EXPECT_EQ(Pixel(page.get(), 3, 3), 0xFFFFFFFFu);
+    auto indexed = Bitmap::Create(2, 2, PixelFormat8bppIndexed);
+    EXPECT_FALSE(indexed->GetSurfacePixels(&stride));
 }

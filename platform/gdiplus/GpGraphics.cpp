@@ -555,6 +555,10 @@ Status Graphics::DrawImage(Bitmap *image, float x, float y) {
     return DrawImage(image, RectF{x, y, w, h}, RectF{0, 0, w, h}, nullptr);
 }
 
+Status Graphics::DrawImage(Bitmap *image, float x, float y, const RectF &src) {
+    return DrawImage(image, RectF{x, y, src.Width, src.Height}, src, nullptr);
+}
+
 Status Graphics::drawImageMapped(Bitmap *image, const PointF *d, const RectF &src, const ImageAttributes *attributes) {
     if (!(src.Width > 0 && src.Height > 0)) return done(InvalidParameter);
     // Source pixels to world, then to the device.

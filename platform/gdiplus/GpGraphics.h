@@ -118,6 +118,8 @@ public:
                      const ImageAttributes *attributes = nullptr);
     // The whole image at (x, y), one pixel a world unit.
     Status DrawImage(Bitmap *image, float x, float y);
+    // The source rectangle (pixels) of the image at (x, y), unscaled.
+    Status DrawImage(Bitmap *image, float x, float y, const RectF &src);
     Status Flush();
     // Copies the surface's pixels in the device rectangle (cut to the
     // surface) into dest at (0, 0), as a backdrop for blending; dest must

@@ -106,6 +106,8 @@ struct ShadingPdfSpec {
     };
     std::vector<Object> objects;
     double width = 200, height = 100;
+    // Catalog entries besides /Type and /Pages.
+    std::string catalogExtra;
 
     // Adds an object and gives its number.
     int add(std::string body) {
@@ -119,7 +121,7 @@ struct ShadingPdfSpec {
 
     std::string build() const {
         PdfBuilder b;
-        b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+        b.addObject("<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>");
         b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
         b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Num(width) + " " + Num(height) +
                     "] /Contents 4 0 R /Resources << " + resources + " >> >>");
