@@ -133,6 +133,17 @@ public:
     // Anti-aliasing configured, no dash, and fill and stroke of one ARGB.
     bool fillEqualsStroke() const;
 
+    // Images (GdiplsCanvasImage.cpp). m maps the unit square, (0, 0) at the
+    // image's top-left sample, to device space. The integer corners P0
+    // (top-left), P1 (top-right), P2 (bottom-left) and the device bounds
+    // limited to the canvas; false when m is degenerate or the image is
+    // not visible.
+    bool imageParallelogram(const double *m, plat::Point *points, plat::Rect *clipped) const;
+    // bitmap into the image's parallelogram, at opacity, colour-keyed
+    // between the two colours when key is given; masked tells that it
+    // carries a mask (printers with a region list record such images).
+    int drawBitmap(plat::Bitmap *bitmap, const double *m, const plat::ARGB *key, bool masked, double opacity);
+
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
 
@@ -155,6 +166,8 @@ private:
     // The stroke pen of the current state; clipping pens are opaque black.
     plat::Pen makePen(bool forClip) const;
     void styleStrokePen(plat::Pen *pen) const;
+    // The drawing of drawBitmap at the corners P with the alpha of opacity.
+    int drawInto(plat::Bitmap *bitmap, const plat::Point *P, const plat::ARGB *key, uint32_t alpha, double opacity);
 
     std::unique_ptr<GdiplsBitmap> ownBitmap;
     GdiplsCanvasState *state;

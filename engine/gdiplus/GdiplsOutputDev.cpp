@@ -31,7 +31,7 @@ int PageSide(double v) {
 
 }  // namespace
 
-GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) {
+GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) : imageCache(std::make_unique<GdiplsImageCache>()) {
     if (paper)
         memcpy(paperColor, paper, 4);
     else

@@ -20,6 +20,7 @@
 #include "content/GfxColorSpace.h"
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsCanvas.h"
+#include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsPath.h"
 #include "raster/OutputDev.h"
 
@@ -117,6 +118,18 @@ public:
     void clipToPathEvenOdd(GfxDrawState *state) override;
     void clipToStrokedPath(GfxDrawState *state) override;
 
+    // --- images (GdiplsOutputDevImage.cpp)
+    void paintImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                    const int32_t *maskColors, bool inlineImage) override;
+    void paintImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                        bool inlineImage) override;
+    void paintMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                          PDFValue *maskStream, int maskWidth, int maskHeight, bool maskInvert) override;
+    void paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                              PDFValue *maskStream, int maskWidth, int maskHeight, ImageColorLookup *maskColors,
+                              const double *matte) override;
+    GdiplsImageCache *getImageCache() const { return imageCache.get(); }
+
     // --- own operations
     bool isOk() const { return !cancelled; }
     void cancel() { cancelled = true; }
@@ -141,6 +154,10 @@ private:
     void updateFont(GfxDrawState *state);
     void drawType3Glyph(const T3CacheEntry &entry, const uint8_t *data, double xt, double yt);
     void deleteType3Caches();
+    // An image composed with its mask (stencil when maskColors is null).
+    void paintComposedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                            PDFValue *maskStream, int maskWidth, int maskHeight, bool maskInvert,
+                            ImageColorLookup *maskColors, const double *matte);
 
     int colorMode = 2;
     bool antialias = true;
@@ -163,4 +180,5 @@ private:
     int suppressDrawing = 0;
     GdiplsRegionList *regionList = nullptr;
     bool ownsRegionList = false;
+    std::unique_ptr<GdiplsImageCache> imageCache;
 };
