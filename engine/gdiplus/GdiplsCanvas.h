@@ -144,6 +144,16 @@ public:
     // carries a mask (printers with a region list record such images).
     int drawBitmap(plat::Bitmap *bitmap, const double *m, const plat::ARGB *key, bool masked, double opacity);
 
+    // Layers (GdiplsCanvasLayer.cpp). Draws bitmap (w x h pixels, each
+    // sx x sy device pixels) with its corner at device (x, y), at the fill
+    // opacity and through the blend function against the own bitmap;
+    // unclipped skips the limiting to the canvas.
+    void compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, int h, int sx, int sy, bool unclipped);
+    // Ends the soft mask this state level installed (drawing its layer) and
+    // installs mask (owned; null for none) at device (x, y): later drawing
+    // at this level and above goes into a layer multiplied by it.
+    void setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y);
+
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
 
@@ -162,6 +172,12 @@ public:
 
 private:
     void configureGraphics();
+    // Draws the mask layer that state installed onto its target and
+    // makes that target the graphics again.
+    void finishMaskLayer(GdiplsCanvasState *s);
+    // A fill under a blend mode: drawn into a layer over bounds, blended
+    // against the own bitmap and drawn source-over.
+    int fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds);
     void buildPalettes();
     // The stroke pen of the current state; clipping pens are opaque black.
     plat::Pen makePen(bool forClip) const;

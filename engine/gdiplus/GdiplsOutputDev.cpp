@@ -40,6 +40,7 @@ GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) : imageCache(std::make_un
 
 GdiplsOutputDev::~GdiplsOutputDev() {
     deleteType3Caches();
+    deleteGroupFrames();
     canvas.reset();
     if (fontEngine) {
         if (currentFont) {

@@ -27,6 +27,7 @@
 class GfxPathData;
 class RasterFont;
 class T3GlyphCache;
+struct GdiplsGroupFrame;
 struct GdiplsT3Frame;
 struct T3CacheEntry;
 class SharedFontEngine;
@@ -118,6 +119,15 @@ public:
     void clipToPathEvenOdd(GfxDrawState *state) override;
     void clipToStrokedPath(GfxDrawState *state) override;
 
+    // --- groups and soft masks (GdiplsOutputDevGroup.cpp)
+    void beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated, bool knockout,
+                    bool forSoftMask) override;
+    void endGroup(GfxDrawState *state) override;
+    void compositeGroup(GfxDrawState *state, const double *box) override;
+    void applySoftMask(GfxDrawState *state, const double *box, bool alpha, Function *transfer,
+                       const int32_t *backdrop) override;
+    void removeSoftMask(GfxDrawState *state) override;
+
     // --- images (GdiplsOutputDevImage.cpp)
     void paintImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
                     const int32_t *maskColors, bool inlineImage) override;
@@ -154,6 +164,9 @@ private:
     void updateFont(GfxDrawState *state);
     void drawType3Glyph(const T3CacheEntry &entry, const uint8_t *data, double xt, double yt);
     void deleteType3Caches();
+    // Pops the top group frame, handing it over.
+    std::unique_ptr<GdiplsGroupFrame> popGroup();
+    void deleteGroupFrames();
     // An image composed with its mask (stencil when maskColors is null).
     void paintComposedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
                             PDFValue *maskStream, int maskWidth, int maskHeight, bool maskInvert,
@@ -173,6 +186,7 @@ private:
     T3GlyphCache *type3Caches[kMaxType3Caches] = {};
     int type3CacheCount = 0;
     GdiplsT3Frame *type3Frames = nullptr;
+    GdiplsGroupFrame *groupFrames = nullptr;
     bool cancelled = false;
     char cacheName[256] = {};
     plat::Graphics *targetGraphics = nullptr;
