@@ -119,6 +119,11 @@ public:
     void clipToPathEvenOdd(GfxDrawState *state) override;
     void clipToStrokedPath(GfxDrawState *state) override;
 
+    // --- tiling patterns (GdiplsOutputDevPattern.cpp)
+    void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
+                           GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
+                           int x1, int y1, double xStep, double yStep) override;
+
     // --- groups and soft masks (GdiplsOutputDevGroup.cpp)
     void beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated, bool knockout,
                     bool forSoftMask) override;
@@ -133,6 +138,9 @@ public:
                     const int32_t *maskColors, bool inlineImage) override;
     void paintImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
                         bool inlineImage) override;
+    // Installs the stencil as the soft mask of the current state level.
+    void maskFromImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                           bool inlineImage) override;
     void paintMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
                           PDFValue *maskStream, int maskWidth, int maskHeight, bool maskInvert) override;
     void paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,

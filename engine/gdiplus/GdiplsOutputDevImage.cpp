@@ -184,6 +184,43 @@ void GdiplsOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int 
     canvas->drawBitmap(bitmap.get(), m, nullptr, true, 1.0);
 }
 
+void GdiplsOutputDev::maskFromImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                                        bool inlineImage) {
+    if (!canvas) return;
+    double m[6];
+    ImageMatrixOf(state, m);
+    plat::Rect area;
+    const bool visible = canvas->imageParallelogram(m, nullptr, &area) && area.Width > 0 && area.Height > 0;
+    auto layer =
+        std::make_unique<GdiplsBitmap>(visible ? area.Width : 1, visible ? area.Height : 1, GdiplsBitmap::kindARGB);
+    // The stencil is painted onto a transparent bitmap of its area, whose
+    // alpha becomes the mask.
+    std::unique_ptr<GdiplsCanvas> page = std::move(canvas);
+    canvas = std::make_unique<GdiplsCanvas>(std::move(layer), targetMode);
+    const uint8_t white[4] = {255, 255, 255, 0};
+    canvas->clear(white, 0);
+    state->shiftPosition(-area.X, -area.Y);
+    paintImageMask(state, stream, width, height, invert, inlineImage);
+    state->shiftPosition(area.X, area.Y);
+    std::unique_ptr<GdiplsBitmap> painted = canvas->takeBitmap();
+    canvas = std::move(page);
+    if (!visible || !painted || !painted->getImage()) return;
+    auto mask = std::make_unique<GdiplsBitmap>(painted->width, painted->height, GdiplsBitmap::kindGrey);
+    plat::Bitmap *maskImage = mask->getImage();
+    plat::BitmapData out, in;
+    if (!maskImage ||
+        maskImage->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat8bppIndexed, &out) != plat::Ok)
+        return;
+    if (painted->getImage()->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &in) == plat::Ok) {
+        for (int y = 0; y < out.Height; ++y)
+            for (int x = 0; x < out.Width; ++x)
+                out.Scan0[size_t(y) * out.Stride + x] = in.Scan0[size_t(y) * in.Stride + 4 * size_t(x) + 3];
+        painted->getImage()->UnlockBits(&in);
+    }
+    maskImage->UnlockBits(&out);
+    canvas->setSoftMask(std::move(mask), area.X, area.Y);
+}
+
 void GdiplsOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height,
                                        ImageColorLookup *colors, PDFValue *maskStream, int maskWidth, int maskHeight,
                                        bool maskInvert) {

@@ -60,14 +60,12 @@ TEST(GdiplsOutputDevImage, InlineImagePagesMatchReference) {
 // comes from the cache and converts nothing again. Reduced images go
 // through the drawing layer's filter, which spreads sample edges wider
 // than the reference's: mean limits 4 above the raster device's, a tenth
-// of the pixels apart. Left out: the stencil filled with a tiling pattern
-// (the device's pattern drawing is not built yet) and the two bilevel
-// filters, whose pages differ from the reference in scattered pixels
+// of the pixels apart. Left out: the two bilevel filters, whose pages differ from the reference in scattered pixels
 // (mean 34) while the raster device's match it: not yet understood.
 TEST(GdiplsOutputDevImage, ImageXObjectPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    const std::set<std::string> notYet = {"stencil-pattern", "jbig2", "ccitt-g4"};
+    const std::set<std::string> notYet = {"jbig2", "ccitt-g4"};
     for (const XObjectCase &c : XObjectCases(dir)) {
         if (notYet.count(c.name)) continue;
         const std::string bytes = XObjectPage(c.content, c.streams, c.resources);

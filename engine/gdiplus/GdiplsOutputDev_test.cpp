@@ -325,10 +325,9 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    // Tiling patterns come with the device's pattern drawing, which is not
-    // built yet; non-isolated and knockout groups are drawn as isolated
-    // ones, so blends inside them miss the page below.
-    const std::set<std::string> composed = {"patterns", "groups"};
+    // Non-isolated and knockout groups are drawn as isolated ones, so
+    // blends inside them miss the page below.
+    const std::set<std::string> composed = {"groups"};
     for (const RenderFixture &c : VectorFixtures()) {
         if (composed.count(c.name) || (c.ghostscriptReference && !HaveTool("gs"))) continue;
         const bool dotted = std::string(c.name) == "dashes";
