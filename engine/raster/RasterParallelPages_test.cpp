@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/EngineConfig.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -26,9 +27,26 @@ constexpr int kPages = 12;
 constexpr int kThreads = 4;
 constexpr double kDpi = 72;
 
+// The engine configuration as the application starts it: it makes the
+// lock that shared resources count their references under, and the
+// installed base fonts stand in for the standard fonts.
+class RasterParallelPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = new EngineConfig(nullptr);
+        config->addSystemFontDirs(nullptr);
+        SetEngineConfig(config);
+    }
+    void TearDown() override {
+        SetEngineConfig(nullptr);
+        delete config;
+    }
+    EngineConfig *config = nullptr;
+};
+
 // Both with the recorded operator lists (the first round records them while
 // other threads replay) and without them.
-TEST(RasterParallelPages, ThreadsDrawThePagesDrawnAlone) {
+TEST_F(RasterParallelPages, ThreadsDrawThePagesDrawnAlone) {
     for (const int opListMode : {0, -1}) {
         SCOPED_TRACE(opListMode);
         std::unique_ptr<EngineDocument> alone = OpenPdfBytes(SharedResourcesDocument(kPages));
