@@ -39,9 +39,8 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     if (!canvas || !state || !interp) return;
     const double *c = state->getCTM();
     const double *m = matrix;
-    const double toDevice[6] = {m[0] * c[0] + m[1] * c[2],        m[0] * c[1] + m[1] * c[3],
-                                m[2] * c[0] + m[3] * c[2],        m[2] * c[1] + m[3] * c[3],
-                                m[4] * c[0] + m[5] * c[2] + c[4], m[4] * c[1] + m[5] * c[3] + c[5]};
+    double toDevice[6];
+    tavro::PatternToDevice(m, c, toDevice);
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     tavro::MapBoxCorners(toDevice, cellBox, &xMin, &yMin, &xMax, &yMax);
     if (!(xMax > xMin) || !(yMax > yMin) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin)) return;

@@ -146,56 +146,28 @@ TEST(GdiplsTiling, ShadingAndPatternPagesMatchReference) {
     EngineConfig config(nullptr);
     config.addSystemFontDirs(nullptr);
     SetEngineConfig(&config);
-    TempDir dir;
-    std::vector<ShadingPageCase> pages = ShadingPages();
-    for (ShadingPageCase &c : TilingPages()) pages.push_back(c);
-    for (const ShadingPageCase &c : pages) {
-        // Pattern fills through image masks come with the device's mask
-        // drawing, which is not built yet.
-        if (std::string(c.name) == "shading-pattern-mask") continue;
-        SCOPED_TRACE(c.name);
-        const std::string bytes = c.spec.build();
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        auto doc = OpenPdfFile(dir, bytes, "ours.pdf");
-        ASSERT_TRUE(doc->isOk());
-        for (int dpi : {72, 150}) {
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-            const RgbImage ours = RenderPageGdiplus(doc.get(), 1, dpi);
-            ImageTolerance t = ShadingTolerance(dpi);
-            if (c.meanLimit > 0) {
-                t.meanLimit = c.meanLimit;
-                t.outlierShare = c.outlierShare;
-            }
-            t.meanLimit += 0.5;
-            t.outlierShare *= 1.1;
-            const ComparisonResult r =
-                CompareWithReference(ours, theirs, t, std::string("gdiplus-") + c.name + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << r.message;
-        }
-    }
+    ExpectShadingPagesMatchReference([](EngineDocument *doc, int dpi) { return RenderPageGdiplus(doc, 1, dpi); },
+                                     "gdiplus-", 0.5, 1.1);
     SetEngineConfig(nullptr);
 }
 
 // Pages of the corpus with shadings and patterns, with the raster device's
-// whole-page limits but a mean of 5: the device places glyphs at whole
-// pixels (see the text comparison), and these pages are mostly text. Page
-// 31 of the file waits for the device's image drawing (its figure is an
-// image).
+// whole-page limits but a mean of 5.5 (page 31 gives 5.1): the device
+// places glyphs at whole pixels (see the text comparison), and these pages
+// are mostly text.
 TEST(GdiplsTiling, CorpusShadingPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     const std::string corpus = CorpusFolder();
     if (CorpusPdfFiles().empty()) GTEST_SKIP() << "no corpus at " << corpus;
     const char *file = "py-pdf-sample-files/009-pdflatex-geotopo_GeoTopo-komprimiert.pdf";
     ImageTolerance t;
-    t.meanLimit = 5;
+    t.meanLimit = 5.5;
     t.channelLimit = 96;
     t.outlierShare = 0.03;
     const std::string path = corpus + "/" + file;
     auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
     if (!doc->isOk()) GTEST_SKIP() << "cannot open " << path;
-    for (int page : {3, 16, 56}) {
+    for (int page : {3, 16, 31, 56}) {
         SCOPED_TRACE(page);
         RgbImage theirs;
         std::string error;

@@ -79,6 +79,12 @@ int ToPixel(double v) {
 
 }  // namespace
 
+void tavro::PatternToDevice(const double *m, const double *c, double *out) {
+    const double r[6] = {m[0] * c[0] + m[1] * c[2], m[0] * c[1] + m[1] * c[3],        m[2] * c[0] + m[3] * c[2],
+                         m[2] * c[1] + m[3] * c[3], m[4] * c[0] + m[5] * c[2] + c[4], m[4] * c[1] + m[5] * c[3] + c[5]};
+    memcpy(out, r, sizeof(r));
+}
+
 void tavro::MapBoxCorners(const double *m, const double *box, double *xMin, double *yMin, double *xMax, double *yMax) {
     for (int i = 0; i < 4; ++i) {
         const double ux = i & 1 ? box[2] : box[0], uy = i & 2 ? box[3] : box[1];
@@ -429,9 +435,8 @@ void RasterOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     // Cell space to device: the pattern matrix, then the CTM.
     const double *c = state->getCTM();
     const double *m = matrix;
-    const double toDevice[6] = {m[0] * c[0] + m[1] * c[2],        m[0] * c[1] + m[1] * c[3],
-                                m[2] * c[0] + m[3] * c[2],        m[2] * c[1] + m[3] * c[3],
-                                m[4] * c[0] + m[5] * c[2] + c[4], m[4] * c[1] + m[5] * c[3] + c[5]};
+    double toDevice[6];
+    tavro::PatternToDevice(m, c, toDevice);
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     tavro::MapBoxCorners(toDevice, cellBox, &xMin, &yMin, &xMax, &yMax);
     // A cell without extent (or with broken numbers) draws nothing, and so

@@ -40,30 +40,7 @@ protected:
 
 TEST_F(RasterShadingPages, ShadingsAndPatternsMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    TempDir dir;
-    std::vector<ShadingPageCase> pages = ShadingPages();
-    for (ShadingPageCase &c : TilingPages()) pages.push_back(c);
-    for (const ShadingPageCase &c : pages) {
-        SCOPED_TRACE(c.name);
-        const std::string bytes = c.spec.build();
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        auto doc = OpenPdfFile(dir, bytes, "ours.pdf");
-        ASSERT_TRUE(doc->isOk());
-        for (int dpi : {72, 150}) {
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-            const RgbImage ours = RenderPageRgb(doc.get(), 1, dpi);
-            ImageTolerance t = ShadingTolerance(dpi);
-            if (c.meanLimit > 0) {
-                t.meanLimit = c.meanLimit;
-                t.outlierShare = c.outlierShare;
-            }
-            const ComparisonResult r =
-                CompareWithReference(ours, theirs, t, std::string(c.name) + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << r.message;
-        }
-    }
+    ExpectShadingPagesMatchReference([](EngineDocument *doc, int dpi) { return RenderPageRgb(doc, 1, dpi); }, "");
 }
 
 // Pages of the corpus with shadings and patterns: the drawing around them

@@ -2,12 +2,19 @@
 // Pages with every kind of shading and tiling pattern, for the devices'
 // comparisons with the reference renderer (header only: users link the
 // engine).
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "document/EngineDocument.h"
+#include "support/DocumentTestUtil.h"
 #include "support/ImageCompare.h"
 #include "support/ShadingTestDoc.h"
+#include "support/TempDir.h"
 
 namespace tavro::test {
 
@@ -171,6 +178,42 @@ inline ImageTolerance ShadingTolerance(int dpi) {
     t.channelLimit = 48;
     t.outlierShare = dpi < 100 ? 0.016 : 0.008;
     return t;
+}
+
+// Every shading and tiling page drawn by render at 72 and 150 dpi against
+// the reference, within ShadingTolerance or the page's own limits, the mean
+// limit raised by meanSlack and the outlier share scaled by outlierFactor;
+// pages named in skip are left out. The caller skips without mutool.
+inline void ExpectShadingPagesMatchReference(const std::function<RgbImage(EngineDocument *, int)> &render,
+                                             const std::string &prefix, double meanSlack = 0, double outlierFactor = 1,
+                                             const std::set<std::string> &skip = {}) {
+    TempDir dir;
+    std::vector<ShadingPageCase> pages = ShadingPages();
+    for (ShadingPageCase &c : TilingPages()) pages.push_back(c);
+    for (const ShadingPageCase &c : pages) {
+        if (skip.count(c.name)) continue;
+        SCOPED_TRACE(c.name);
+        const std::string bytes = c.spec.build();
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
+        auto doc = OpenPdfFile(dir, bytes, "ours.pdf");
+        ASSERT_TRUE(doc->isOk());
+        for (int dpi : {72, 150}) {
+            RgbImage theirs;
+            std::string error;
+            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            const RgbImage ours = render(doc.get(), dpi);
+            ImageTolerance t = ShadingTolerance(dpi);
+            if (c.meanLimit > 0) {
+                t.meanLimit = c.meanLimit;
+                t.outlierShare = c.outlierShare;
+            }
+            t.meanLimit += meanSlack;
+            t.outlierShare *= outlierFactor;
+            const ComparisonResult r =
+                CompareWithReference(ours, theirs, t, prefix + c.name + "-" + std::to_string(dpi));
+            EXPECT_TRUE(r.ok) << r.message;
+        }
+    }
 }
 
 }  // namespace tavro::test
