@@ -39,14 +39,9 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     if (!canvas || !state || !interp) return;
     const double *c = state->getCTM();
     const double *m = matrix;
-    double toDevice[6];
-    tavro::PatternToDevice(m, c, toDevice);
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    tavro::MapBoxCorners(toDevice, cellBox, &xMin, &yMin, &xMax, &yMax);
-    if (!(xMax > xMin) || !(yMax > yMin) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin)) return;
+    double cellX = 0, cellY = 0, wd = 0, hd = 0;
+    if (!tavro::TilingCellPixels(m, c, cellBox, &cellX, &cellY, &wd, &hd)) return;
     if (!std::isfinite(xStep) || !std::isfinite(yStep) || x1 <= x0 || y1 <= y0) return;
-    const double cellX = std::floor(xMin), cellY = std::floor(yMin);
-    const double wd = std::ceil(xMax) - cellX, hd = std::ceil(yMax) - cellY;
     const double cells = (double(x1) - x0) * (double(y1) - y0);
     const CellGrid grid{matrix, x0, y0, x1, y1, xStep, yStep};
 
