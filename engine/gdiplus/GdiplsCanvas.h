@@ -148,6 +148,12 @@ public:
     // carries a mask (printers with a region list record such images).
     int drawBitmap(plat::Bitmap *bitmap, const double *m, const plat::ARGB *key, bool masked, double opacity);
 
+    // A 1-bit mask through the image matrix m in colour, painted by the
+    // software rasteriser (GdiplsMaskRaster.cpp) when the settings ask for
+    // it and the canvas draws on screen into its own bitmap; false leaves
+    // the mask to the layer.
+    bool rasterizeMask(plat::Bitmap *mask, const double *m, plat::ARGB colour);
+
     // Layers (GdiplsCanvasLayer.cpp). Draws bitmap (w x h pixels, each
     // sx x sy device pixels) with its corner at device (x, y), at the fill
     // opacity and through the blend function against the own bitmap;

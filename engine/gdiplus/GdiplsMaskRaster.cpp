@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gdiplus/GdiplsBitmap.h"
+#include "gdiplus/GdiplsCanvas.h"
 
 namespace {
 
@@ -408,4 +409,12 @@ bool RasterizeTiledMask(plat::Bitmap *page, plat::Graphics *graphics, int column
         },
         colour);
     return true;
+}
+
+bool GdiplsCanvas::rasterizeMask(plat::Bitmap *mask, const double *m, plat::ARGB colour) {
+    if (!mask || printing || !ownBitmap || !ownBitmap->getImage() || !graphics) return false;
+    if (mask->GetWidth() <= 1 || mask->GetHeight() <= 1 || !tavro::ReadGdiplsSettings().rasterizeMasks) return false;
+    plat::Rect clipped;
+    if (!imageParallelogram(m, nullptr, &clipped)) return true;  // nothing of it shows
+    return RasterizeMask(ownBitmap->getImage(), graphics, mask, m, colour, clipped);
 }

@@ -8,6 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "gdiplus/GdiplsCanvas.h"
+#include "support/DocumentTestUtil.h"
+#include "support/GdiplsPageRender.h"
+#include "support/ImageCompare.h"
+#include "support/RenderFixtures.h"
+#include "support/TempDir.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
 namespace {
 
 // A w x h 1-bit mask with the bits of the filled rectangle set.
@@ -176,4 +186,35 @@ TEST(GdiplsMaskRaster, TileGridsPaintAsOneMask) {
         EXPECT_EQ(page.at(10 + int(80 * scale), 110 - int(20 * scale)), 0xFFFFFFFFu);
         EXPECT_EQ(page.at(10 + int(20 * scale), 110 - int(80 * scale)), 0xFFFFFFFFu);
     }
+}
+
+TEST(GdiplsMaskRaster, TheSettingSendsPageMasksThroughTheRasteriser) {
+    // A checkered 8 x 8 image mask on a page, drawn by the layer and by the
+    // rasteriser: the same picture but for the softened edges.
+    TempDir dir;
+    auto doc = OpenPdfFile(dir,
+                           PageDocument("1 0 0 rg q 160 0 0 160 20 20 cm BI /IM true /W 8 /H 8 /BPC 1 ID "
+                                        "\xf0\xf0\xf0\xf0\x0f\x0f\x0f\x0f EI Q",
+                                        200, 200, "", {}),
+                           "mask.pdf");
+    ASSERT_TRUE(doc->isOk());
+    const RgbImage layer = RenderPageGdiplus(doc.get(), 1, 72);
+    GdiplsSettings settings = ReadGdiplsSettings();
+    settings.rasterizeMasks = true;
+    WriteGdiplsSettings(settings);
+    const RgbImage rasterised = RenderPageGdiplus(doc.get(), 1, 72);
+    settings.rasterizeMasks = false;
+    WriteGdiplsSettings(settings);
+    const ImageDifference d = CompareImages(layer, rasterised, 64);
+    EXPECT_TRUE(d.sameSize);
+    EXPECT_GT(d.max, 0) << "the rasteriser was not used";
+    // Only the softened edges differ: a pixel wide along the 16 edges of
+    // 80 pixels, 3.2 % of the page.
+    EXPECT_LT(d.outliers, 0.035);
+    // Red in the middle of a painted quarter (clear bits paint) either way.
+    const size_t at = (size_t(60) * layer.width + 140) * 3;
+    ASSERT_LT(at + 2, rasterised.pixels.size());
+    EXPECT_EQ(rasterised.pixels[at], 255);
+    EXPECT_EQ(rasterised.pixels[at + 1], 0);
+    EXPECT_EQ(layer.pixels[at + 1], 0);
 }

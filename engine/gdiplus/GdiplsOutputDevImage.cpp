@@ -178,8 +178,9 @@ void GdiplsOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int 
     if (!locked) return;
     bitmap->UnlockBits(&data);
     const GdiplsCanvasState *s = canvas->getState();
-    canvas->maskPalette.Entries = {kTransparentWhite,
-                                   s->makeColor(s->fillColor, s->fillOpacity, s->fillColorSpaceKind)};
+    const plat::ARGB colour = s->makeColor(s->fillColor, s->fillOpacity, s->fillColorSpaceKind);
+    if (canvas->rasterizeMask(bitmap.get(), m, colour)) return;
+    canvas->maskPalette.Entries = {kTransparentWhite, colour};
     bitmap->SetPalette(canvas->maskPalette);
     canvas->drawBitmap(bitmap.get(), m, nullptr, true, 1.0);
 }
