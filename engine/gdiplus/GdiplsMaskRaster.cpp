@@ -278,6 +278,12 @@ bool TileTables(int columns, int rows, const plat::BitmapData *tiles, int maskWi
     return x == maskWidth && y == maskHeight;
 }
 
+// A tile's coverage; a tile smaller than its row's and column's first
+// tiles reads as clear beyond its edge.
+int TileCoverage(const plat::BitmapData &tile, int x, int y) {
+    return x < tile.Width && y < tile.Height ? MaskCoverageAt(tile, x, y) : 0;
+}
+
 }  // namespace
 
 std::unique_ptr<int[]> NearestIndexMap(int n, int m) {
@@ -335,7 +341,7 @@ std::unique_ptr<plat::Bitmap> DownscaleTiledMask(int columns, int rows, const pl
         const int r = rowOf[y];
         for (int x = 0; x < maskWidth; ++x) {
             const int c = columnOf[x];
-            row[x] = uint8_t(MaskCoverageAt(tiles[size_t(r) * columns + c], x - columnStart[c], y - rowStart[r]));
+            row[x] = uint8_t(TileCoverage(tiles[size_t(r) * columns + c], x - columnStart[c], y - rowStart[r]));
         }
         return true;
     };
@@ -405,7 +411,7 @@ bool RasterizeTiledMask(plat::Bitmap *page, plat::Graphics *graphics, int column
         pageLock, work, graphics, g, maskWidth, maskHeight,
         [&](int x, int y) {
             const int c = columnOf[x], r = rowOf[y];
-            return MaskCoverageAt(data[size_t(r) * columns + c], x - columnStart[c], y - rowStart[r]);
+            return TileCoverage(data[size_t(r) * columns + c], x - columnStart[c], y - rowStart[r]);
         },
         colour);
     return true;

@@ -188,6 +188,23 @@ TEST(GdiplsMaskRaster, TileGridsPaintAsOneMask) {
     }
 }
 
+TEST(GdiplsMaskRaster, NarrowTilesReadClearBeyondTheirEdge) {
+    // The bottom-left tile is 20 pixels wide where its column is 50: the
+    // mask columns 20..49 of its rows are clear, not read past the tile.
+    std::vector<std::unique_ptr<plat::Bitmap>> owned;
+    owned.push_back(OneBitMask(50, 50, {0, 0, 0, 0}));
+    owned.push_back(OneBitMask(50, 50, {0, 0, 0, 0}));
+    owned.push_back(OneBitMask(20, 50, {0, 0, 20, 50}));
+    owned.push_back(OneBitMask(50, 50, {0, 0, 0, 0}));
+    plat::Bitmap *tiles[4] = {owned[0].get(), owned[1].get(), owned[2].get(), owned[3].get()};
+    const double m[6] = {100, 0, 0, -100, 10, 110};
+    Page page(120, 120);
+    ASSERT_TRUE(
+        RasterizeTiledMask(page.bitmap.get(), page.g.get(), 2, 2, tiles, 100, 100, m, kRed, {10, 10, 101, 101}));
+    EXPECT_EQ(page.at(20, 30), kRed);
+    EXPECT_EQ(page.at(45, 30), 0xFFFFFFFFu);
+}
+
 TEST(GdiplsMaskRaster, TheSettingSendsPageMasksThroughTheRasteriser) {
     // A checkered 8 x 8 image mask on a page, drawn by the layer and by the
     // rasteriser: the same picture but for the softened edges.
