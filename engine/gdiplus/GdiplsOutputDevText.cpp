@@ -51,7 +51,7 @@ constexpr int kPrintEmboldenAlpha = 255;
 constexpr int kOpaque = 255;
 // Without a font box a Type 3 glyph is assumed to span this box around its
 // origin (device pixels).
-constexpr double kGuessLeft = 5, kGuessWidth = 30, kGuessTop = 15, kGuessHeight = 45;
+[[maybe_unused]] constexpr double kGuessLeft = 5, kGuessWidth = 30, kGuessTop = 15, kGuessHeight = 45;
 
 // The device box of a glyph-space box under the matrix.
 void MapBox(const double *m, double llx, double lly, double urx, double ury, double *box) {
