@@ -273,6 +273,9 @@ ImageBand ResampleRegion(RegionRows &rows, RegionParams p) {
     }
     const int kw = p.rx1 - p.rx0, kh = p.ry1 - p.ry0;
     if (kw <= 0 || kh <= 0) return band;
+    // The index tables hold an entry per source column and row (sizes from
+    // the file), bounded like every buffer from input.
+    if (!tavro::SizeFits(p.w, sizeof(int)) || !tavro::SizeFits(p.h, sizeof(int))) return ImageBand();
     band.components = p.outComps;
     band.hasAlpha = p.hasAlpha;
     band.rx0 = p.rx0;

@@ -193,6 +193,8 @@ TEST(RasterImageRegion, RowsWiderThanTheInputLimitAreRefused) {
     EXPECT_FALSE(
         ReadCachedImageRegion(in, kWide, 2, 1, 1, 3, nullptr, 0, 0, 1, 1, false, nullptr, nullptr, nullptr, false)
             .data);
+    // So are two billion rows, whose row index table alone would be 8 GB.
+    EXPECT_FALSE(DecodeImageBand(in, 2, kWide, 1, 1, 1, 8, lookup, 0, 0, 1, 1, nullptr, nullptr, nullptr, false).data);
 }
 
 TEST(RasterImageRegion, JPXReductionFromDisplayedWidth) {
