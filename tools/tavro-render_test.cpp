@@ -14,12 +14,14 @@
 #include "PngFile.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/SharedPagesDoc.h"
 #include "support/TempDir.h"
 
 using tavro::test::CommandLine;
 using tavro::test::HaveTool;
 using tavro::test::PdfBuilder;
 using tavro::test::RunTool;
+using tavro::test::SharedResourcesDocument;
 using tavro::test::TempDir;
 
 namespace {
@@ -279,47 +281,6 @@ TEST(TavroRenderPages, WritesPngPages) {
     EXPECT_EQ(png.pixels[0], 255);
     EXPECT_EQ(png.pixels[1], 0);
     EXPECT_EQ(render({"--device", "gdi", "-o", dir.file("x.png"), pdf}, &out), 2);
-}
-
-// A document whose pages share a font, a Type 3 font, an image and a form
-// with a shading: the resources every render thread reaches at once.
-std::string SharedResourcesDocument(int pageCount) {
-    PdfBuilder b;
-    const int font = b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    const int glyph = b.addStream("", "500 0 0 0 500 500 d1 0 0 500 500 re f");
-    const int t3 =
-        b.addObject("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 500 500] /FontMatrix [0.001 0 0 0.001 0 0]"
-                    " /CharProcs << /box " +
-                    std::to_string(glyph) +
-                    " 0 R >> /Encoding << /Differences [65 /box] >> /FirstChar 65 /LastChar 65 /Widths [500]"
-                    " >>");
-    const int image = b.addStream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB"
-                                  " /BitsPerComponent 8 /Interpolate true",
-                                  std::string("\xff\0\0\0\xff\0\0\0\xff\xff\xff\0", 12));
-    const int form =
-        b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 50] /Resources << /Shading << /Sh << "
-                    "/ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2"
-                    " /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>",
-                    "0 0 100 50 re W n /Sh sh");
-    const std::string resources = "<< /Font << /F1 " + std::to_string(font) + " 0 R /T3 " + std::to_string(t3) +
-                                  " 0 R >> /XObject << /Im " + std::to_string(image) + " 0 R /Fm " +
-                                  std::to_string(form) + " 0 R >> >>";
-    const int pages = b.addObject("");
-    std::string kids;
-    for (int n = 1; n <= pageCount; ++n) {
-        const std::string content = "BT /F1 " + std::to_string(8 + n) + " Tf 10 150 Td (Page " + std::to_string(n) +
-                                    " of the shared resources) Tj /T3 12 Tf 0 20 Td (AAA) Tj ET"
-                                    " q 60 0 0 60 10 20 cm /Im Do Q q 1 0 0 1 90 20 cm /Fm Do Q";
-        const int stream = b.addStream("", content, true);
-        kids += std::to_string(b.addObject("<< /Type /Page /Parent " + std::to_string(pages) +
-                                           " 0 R /MediaBox [0 0 200 200] /Resources " + resources + " /Contents " +
-                                           std::to_string(stream) + " 0 R >>")) +
-                " 0 R ";
-    }
-    b.addObjectAt(pages, 0, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) + " >>");
-    const int cat = b.addObject("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
-    b.setTrailer("Root", std::to_string(cat) + " 0 R");
-    return b.build();
 }
 
 std::string FileBytes(const std::string &path) {

@@ -31,7 +31,7 @@ int PageSide(double v) {
 
 }  // namespace
 
-GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) {
+GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) : imageCache(std::make_unique<GdiplsImageCache>()) {
     if (paper)
         memcpy(paperColor, paper, 4);
     else
@@ -40,6 +40,7 @@ GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) {
 
 GdiplsOutputDev::~GdiplsOutputDev() {
     deleteType3Caches();
+    deleteGroupFrames();
     canvas.reset();
     if (fontEngine) {
         if (currentFont) {
