@@ -49,9 +49,11 @@ constexpr int kRenderFillStroke = 2;
 constexpr int kScreenEmboldenAlpha = 100;
 constexpr int kPrintEmboldenAlpha = 255;
 constexpr int kOpaque = 255;
+// Device coordinates beyond this do not fit the canvas's int rectangles.
+constexpr double kMaxCanvasCoord = 1 << 30;
 // Without a font box a Type 3 glyph is assumed to span this box around its
 // origin (device pixels).
-constexpr double kGuessLeft = 5, kGuessWidth = 30, kGuessTop = 15, kGuessHeight = 45;
+[[maybe_unused]] constexpr double kGuessLeft = 5, kGuessWidth = 30, kGuessTop = 15, kGuessHeight = 45;
 
 // The device box of a glyph-space box under the matrix.
 void MapBox(const double *m, double llx, double lly, double urx, double ury, double *box) {
@@ -111,10 +113,13 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
     const double xt = m[0] * ux + m[2] * uy + m[4], yt = m[1] * ux + m[3] * uy + m[5];
     const int c = int(code);
     plat::Graphics *g = canvas->getGraphics();
-    if (!clip && g &&
-        !g->IsVisible(
-            plat::Rect{int(font->xMin + xt), int(yt - font->yMax), font->xMax - font->xMin, font->yMax - font->yMin}))
-        return;
+    // A glyph placed beyond the canvas's int coordinates (huge spacing or
+    // matrices in the file) is never visible.
+    const double left = font->xMin + xt, top = yt - font->yMax;
+    const bool inRange = std::fabs(left) < kMaxCanvasCoord && std::fabs(top) < kMaxCanvasCoord;
+    const int boxWidth = int(std::min<int64_t>(int64_t(font->xMax) - font->xMin, INT32_MAX));
+    const int boxHeight = int(std::min<int64_t>(int64_t(font->yMax) - font->yMin, INT32_MAX));
+    if (!clip && g && (!inRange || !g->IsVisible(plat::Rect{int(left), int(top), boxWidth, boxHeight}))) return;
     if (!font->glyphCache) {
         if (fill || stroke) canvas->drawGlyphOutline(c, font, stroke && fill ? mode : fill ? 0 : 1, xt, yt);
     } else {

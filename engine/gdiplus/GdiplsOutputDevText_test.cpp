@@ -154,3 +154,14 @@ TEST_F(GdiplsText, ClipTextLimitsLaterPainting) {
     EXPECT_GT(painted, 200);
     EXPECT_LT(painted, 200 * 100 / 4);
 }
+
+// Spacing that throws glyphs far beyond the canvas's int coordinates draws
+// the first glyph and nothing else (no out-of-range conversions).
+TEST_F(GdiplsText, GlyphsThrownFarOffTheCanvasAreSkipped) {
+    if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu not installed";
+    const std::string huge = "1" + std::string(30, '0');
+    open(TextPage("BT /F4 60 Tf 10 20 Td (I) Tj " + huge + " Tz " + huge + " Tc (II) Tj -" + huge + " Tc (I) Tj ET"));
+    GdiplsOutputDev dev(kWhitePaper);
+    dev.startDocument(doc->getXRef(), nullptr);
+    EXPECT_GT(NotWhite(draw(&dev)), 0);
+}
