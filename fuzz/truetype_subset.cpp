@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/DynString.h"
 #include "writer/TrueTypeNames.h"
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     unlink(path);
     // The record readers over the raw bytes as a naming table.
-    TableBuffer table{int32_t(size), const_cast<uint8_t *>(data)};
+    TrueTypeNameTable table{std::vector<uint8_t>(data, data + size)};
     DeleteDynString(GetTrueTypeFontName(&table));
     DeleteDynString(GetTrueTypeNameRecord(&table, 1, 0, 0, 6));
     return 0;

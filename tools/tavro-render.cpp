@@ -2,10 +2,13 @@
 // information. It grows with the engine; options it cannot serve yet are
 // refused with a clear message.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "PngFile.h"
 #include "base/Utf16.h"
@@ -25,9 +28,10 @@
 
 namespace {
 
-std::string lastMessage;
+// Per thread: each render thread reports the errors of its own page.
+thread_local std::string lastMessage;
 // Errors (not warnings) reported since the count was last cleared.
-int errorCount = 0;
+thread_local int errorCount = 0;
 
 // Keeps the engine's last message for the error line; only what the
 // application would show (internal errors) is shown while the document
@@ -41,7 +45,8 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 int usage() {
     fprintf(stderr,
             "usage: tavro-render --info file.pdf [--password PW]\n"
-            "       tavro-render [-r dpi] [-p page|first-last] [--device raster|gdiplus] -o out.png file.pdf\n"
+            "       tavro-render [-r dpi] [-p page|first-last] [--device raster|gdiplus] [-j threads]\n"
+            "                    -o out.png file.pdf\n"
             "                    [--password PW]   (%%d in the output name renders every page, or those of -p)\n"
             "       tavro-render --text [-p page|first-last] file.pdf [--password PW]   (the words, line by line)\n"
             "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
@@ -124,6 +129,8 @@ int PrintInfo(const char *path, const char *password) {
 
 constexpr double kDefaultDpi = 150;
 constexpr double kMaxDpi = 2400;
+// Render threads -j may ask for.
+constexpr long kMaxThreads = 64;
 
 // The output name of page n: the pattern's %d replaced by the number.
 std::string OutputName(const std::string &pattern, int n) {
@@ -168,9 +175,46 @@ tavro::PngImage ToImage(GdiplsBitmap &page) {
     return image;
 }
 
+// Draws page n on the device and writes it; the page's error line, or
+// nothing when it was drawn clean.
+std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string &output, RasterOutputDev *device,
+                       GdiplsOutputDev *gdiplusDevice) {
+    DocPage *page = catalog->getPage(n);
+    lastMessage.clear();
+    errorCount = 0;
+    bool drawn = false;
+    tavro::PngImage image;
+    if (gdiplusDevice) {
+        gdiplusDevice->setTarget(nullptr, 0);
+        page->display(gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+        std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice->takeBitmap();
+        if (bitmap && bitmap->getImage()) {
+            image = ToImage(*bitmap);
+            drawn = image.width > 0;
+        }
+    } else {
+        page->display(device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+        std::unique_ptr<RasterPixmap> bitmap = device->takeBitmap();
+        if (bitmap && bitmap->isValid()) {
+            image = ToImage(*bitmap);
+            drawn = true;
+        }
+    }
+    const std::string name = OutputName(output, n);
+    std::string error;
+    if (!drawn || !tavro::WritePng(name, image, &error))
+        return "error: page " + std::to_string(n) + ": " + (error.empty() ? "no page bitmap" : error) + "\n";
+    // What was drawn is written; the page still counts as failed.
+    if (errorCount > 0) return "error: page " + std::to_string(n) + ": " + lastMessage + "\n";
+    return "";
+}
+
 // Never asks to stop; the page's errors are what the exit code reports.
+// With threads > 1 the pages are shared out to that many threads, each with
+// its own raster device on the one document and font engine, as the
+// application's render jobs draw; the error lines still come in page order.
 int RenderPages(const char *path, const char *password, double dpi, int firstPage, int lastPage,
-                const std::string &output, bool gdiplus) {
+                const std::string &output, bool gdiplus, int threads) {
     InitEngineGlobals(nullptr, nullptr);
     EngineDocument *doc = OpenDocument(path, password);
     if (!doc) {
@@ -182,7 +226,7 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
     const bool numbered = output.find("%d") != std::string::npos;
     const int first = firstPage > 0 ? firstPage : 1;
     // Without %d only one page can be written.
-    const int last = !numbered ? first : lastPage > 0 ? std::min(lastPage, count) : count;
+    const int last = std::min(!numbered ? first : lastPage > 0 ? lastPage : count, count);
     int status = 0;
     if (first > count) {
         printf("error: page %d does not exist (the document has %d)\n", first, count);
@@ -191,41 +235,36 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
     const uint8_t paper[3] = {255, 255, 255};
     RasterOutputDev device(tavro::kRasterRGB8, paper, true, true);
     device.startDocument(doc->getXRef(), nullptr, nullptr);
-    // White paper with a zero fourth byte, as the document's renderer sets it.
-    const uint8_t gdiplusPaper[4] = {255, 255, 255, 0};
-    GdiplsOutputDev gdiplusDevice(gdiplusPaper);
-    if (gdiplus) gdiplusDevice.startDocument(doc->getXRef(), nullptr);
-    for (int n = first; n <= last && n <= count; ++n) {
-        DocPage *page = catalog->getPage(n);
-        lastMessage.clear();
-        errorCount = 0;
-        bool drawn = false;
-        tavro::PngImage image;
-        if (gdiplus) {
-            gdiplusDevice.setTarget(nullptr, 0);
-            page->display(&gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
-            std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice.takeBitmap();
-            if (bitmap && bitmap->getImage()) {
-                image = ToImage(*bitmap);
-                drawn = image.width > 0;
-            }
-        } else {
-            page->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
-            std::unique_ptr<RasterPixmap> bitmap = device.takeBitmap();
-            if (bitmap && bitmap->isValid()) {
-                image = ToImage(*bitmap);
-                drawn = true;
-            }
+    if (gdiplus) {
+        // White paper with a zero fourth byte, as the document's renderer sets it.
+        const uint8_t gdiplusPaper[4] = {255, 255, 255, 0};
+        GdiplsOutputDev gdiplusDevice(gdiplusPaper);
+        gdiplusDevice.startDocument(doc->getXRef(), nullptr);
+        for (int n = first; n <= last; ++n) {
+            const std::string line = RenderPage(catalog, n, dpi, output, nullptr, &gdiplusDevice);
+            fputs(line.c_str(), stdout);
+            if (!line.empty()) status = 1;
         }
-        const std::string name = OutputName(output, n);
-        std::string error;
-        if (!drawn || !tavro::WritePng(name, image, &error)) {
-            printf("error: page %d: %s\n", n, error.empty() ? "no page bitmap" : error.c_str());
-            status = 1;
-        } else if (errorCount > 0) {
-            // What was drawn is written; the page still counts as failed.
-            printf("error: page %d: %s\n", n, lastMessage.c_str());
-            status = 1;
+    } else if (first <= last) {
+        std::vector<std::string> lines(size_t(last - first + 1));
+        std::atomic<int> next{first};
+        auto work = [&](RasterOutputDev *dev) {
+            for (int n; (n = next++) <= last;)
+                lines[size_t(n - first)] = RenderPage(catalog, n, dpi, output, dev, nullptr);
+        };
+        std::vector<std::thread> workers;
+        const int extra = std::min(threads, last - first + 1) - 1;
+        for (int t = 0; t < extra; ++t)
+            workers.emplace_back([&] {
+                RasterOutputDev own(tavro::kRasterRGB8, paper, true, true);
+                own.startDocument(doc->getXRef(), device.getFontEngine(), device.getT3Caches());
+                work(&own);
+            });
+        work(&device);
+        for (std::thread &w : workers) w.join();
+        for (const std::string &line : lines) {
+            fputs(line.c_str(), stdout);
+            if (!line.empty()) status = 1;
         }
     }
     delete doc;
@@ -320,6 +359,7 @@ int main(int argc, char **argv) {
     double dpi = kDefaultDpi;
     int firstPage = 0, lastPage = 0;
     bool gdiplus = false;
+    int threads = 1;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--info") == 0) {
             info = true;
@@ -345,6 +385,11 @@ int main(int argc, char **argv) {
             if (*end || n < 1 || m < n || m > INT32_MAX) return usage();
             firstPage = int(n);
             lastPage = int(m);
+        } else if (strcmp(argv[i], "-j") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            const long n = strtol(argv[++i], &end, 10);
+            if (*end || n < 1 || n > kMaxThreads) return usage();
+            threads = int(n);
         } else if (argv[i][0] == '-' && argv[i][1]) {
             return usage();
         } else if (!file) {
@@ -357,5 +402,9 @@ int main(int argc, char **argv) {
     if (info) return PrintInfo(file, password);
     if (text) return PrintText(file, password, firstPage, lastPage);
     if (!output) return usage();
-    return RenderPages(file, password, dpi, firstPage, lastPage, output, gdiplus);
+    if (gdiplus && threads > 1) {
+        fprintf(stderr, "tavro-render: -j renders with the raster device only\n");
+        return 2;
+    }
+    return RenderPages(file, password, dpi, firstPage, lastPage, output, gdiplus, threads);
 }

@@ -14,12 +14,14 @@
 #include "PngFile.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
+#include "support/SharedPagesDoc.h"
 #include "support/TempDir.h"
 
 using tavro::test::CommandLine;
 using tavro::test::HaveTool;
 using tavro::test::PdfBuilder;
 using tavro::test::RunTool;
+using tavro::test::SharedResourcesDocument;
 using tavro::test::TempDir;
 
 namespace {
@@ -279,6 +281,50 @@ TEST(TavroRenderPages, WritesPngPages) {
     EXPECT_EQ(png.pixels[0], 255);
     EXPECT_EQ(png.pixels[1], 0);
     EXPECT_EQ(render({"--device", "gdi", "-o", dir.file("x.png"), pdf}, &out), 2);
+}
+
+std::string FileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Pages rendered on several threads of one document are the ones one
+// thread writes, with the same error lines; a thread sanitizer build of the
+// tool fails the run on any race.
+TEST(TavroRenderPages, ThreadsWriteTheSamePages) {
+    TempDir dir;
+    std::vector<std::pair<std::string, int>> documents = {
+        {dir.writeFile("shared.pdf", SharedResourcesDocument(12)), 12}};
+    const std::string corpus = CorpusFolder();
+    if (!corpus.empty()) {
+        documents.push_back({corpus + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf", 4});
+        documents.push_back({corpus + "/py-pdf-sample-files/026-latex-multicolumn_multicolumn.pdf", 3});
+    }
+    for (const auto &[pdf, pages] : documents) {
+        SCOPED_TRACE(pdf);
+        if (access(pdf.c_str(), R_OK) != 0) continue;
+        std::string lines[2];
+        int status[2];
+        const char *threads[2] = {"1", "4"};
+        for (int run = 0; run < 2; ++run) {
+            const std::string cmd =
+                CommandLine({TAVRO_RENDER_PATH, "-j", threads[run], "-r", "72", "-p", "1-" + std::to_string(pages),
+                             "-o", dir.file(std::string("j") + threads[run] + "-%d.png"), pdf});
+            status[run] = RunTool(cmd + " 2>&1", &lines[run]);
+        }
+        EXPECT_EQ(status[0], status[1]) << lines[1];
+        EXPECT_EQ(lines[0], lines[1]);
+        for (int n = 1; n <= pages; ++n) {
+            const std::string one = FileBytes(dir.file("j1-" + std::to_string(n) + ".png"));
+            EXPECT_FALSE(one.empty()) << "page " << n;
+            EXPECT_EQ(one, FileBytes(dir.file("j4-" + std::to_string(n) + ".png"))) << "page " << n;
+        }
+    }
+    std::string out;
+    EXPECT_EQ(
+        RunTool(CommandLine({TAVRO_RENDER_PATH, "-j", "0", "-o", dir.file("x.png"), documents[0].first}) + " 2>&1",
+                &out),
+        2);
 }
 
 }  // namespace

@@ -310,9 +310,6 @@ int CDCTEncoder::End() {
 
 namespace {
 
-// The TIFF header ahead of the strip data.
-constexpr int kTiffHeader = 8;
-
 tmsize_t TiffRead(thandle_t, void *, tmsize_t) { return 0; }
 tmsize_t TiffWrite(thandle_t h, void *data, tmsize_t size) { return tmsize_t(tavro::XBufferTiffWrite(h, data, size)); }
 toff_t TiffSeek(thandle_t h, toff_t offset, int whence) {
@@ -393,12 +390,16 @@ int CCITT4Encoder::End() {
         TIFFWriteScanline(static_cast<TIFF *>(tiff), blank.data(), uint32_t(row), 0);
         ++row;
     }
-    TIFFFlush(static_cast<TIFF *>(tiff));
-    // The strip data, without the TIFF header and directory.
+    // The strip data, without the TIFF header and directory. Its place is read
+    // after the data is flushed and before the directory is written: writing
+    // the directory resets the fields, and the whole file past the header
+    // would then take its place (directory, padding and all).
     TIFF *t = static_cast<TIFF *>(tiff);
+    TIFFFlushData(t);
     uint64_t *offsets = nullptr;
     uint64_t *counts = nullptr;
-    int64_t stripStart = kTiffHeader, stripLength = int64_t(memory->getLength()) - kTiffHeader;
+    // Without a recorded strip there is nothing sound to pass on.
+    int64_t stripStart = -1, stripLength = -1;
     if (TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets) && TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts) &&
         offsets && counts) {
         stripStart = int64_t(offsets[0]);

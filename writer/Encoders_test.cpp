@@ -98,6 +98,14 @@ TEST(Encoders, CCITTGroup4RoundTrips) {
     auto g4 = [&](CEncoder *next) { return new CCITT4Encoder(next, w, h); };
     const std::string coded = Encode(bits, bits.size(), g4);
     EXPECT_EQ(Encode(bits, 3, g4), coded);
+    // The stream is the strip alone: it ends with the end-of-block code (two
+    // EOLs, then zero bits to the byte), with nothing of the TIFF file after it.
+    ASSERT_GE(coded.size(), 4u);
+    uint32_t tail = 0;
+    for (size_t i = coded.size() - 4; i < coded.size(); ++i) tail = tail << 8 | uint8_t(coded[i]);
+    while (tail && !(tail & 1)) tail >>= 1;
+    const uint32_t kEndOfBlock = 0x001001;
+    EXPECT_EQ(tail & 0xffffff, kEndOfBlock);
     PDFValue dict = Dict(
         {{"Filter", Name("CCITTFaxDecode")},
          {"DecodeParms", Dict({{"K", Int(-1)}, {"Columns", Int(w)}, {"Rows", Int(h)}, {"BlackIs1", Bool(true)}})}});

@@ -173,6 +173,33 @@ TEST(ContentPatternFill, TilingCellsRunInThePatternsColours) {
     EXPECT_EQ(stroke.count("clipToStrokedPath"), 1);
 }
 
+// A cell that paints with its own pattern, directly or through a form in
+// the cell, reports the loop and draws only the outer cells.
+TEST(ContentPatternFill, ACellPaintingItsOwnPatternReportsTheLoop) {
+    const std::string selfRef = "/Pattern << /P0 5 0 R >>";
+    const std::string nested = "/Pattern cs /P0 scn 0 0 5 5 re f";
+    struct Case {
+        const char *name;
+        std::string resources, cell;
+    };
+    const Case cases[] = {
+        {"direct", selfRef, "0 0 5 5 re f " + nested},
+        {"through a form", "/XObject << /F 6 0 R >>", "0 0 5 5 re f /F Do"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShadingPdfSpec spec;
+        spec.resources = selfRef;
+        spec.addStream("/PatternType 1 /TilingType 1 /Resources << " + c.resources + " >> " + kCell10, c.cell);
+        spec.addStream("/Subtype /Form /BBox [0 0 10 10] /Resources << " + selfRef + " >>", nested);
+        spec.content = "/Pattern cs /P0 scn 0 0 100 50 re f";
+        PageRun run(spec);
+        EXPECT_EQ(run.dev.pieces.size(), 12u * 7u);
+        EXPECT_TRUE(run.log.has("Loop in content streams")) << run.log.joined();
+        EXPECT_EQ(run.count("pushState"), run.count("popState"));
+    }
+}
+
 TEST(ContentPatternFill, SingularMatricesDrawNothing) {
     PageRun tiling(TilingPage(kCell10, "0 0 5 5 re f", "q 0 0 0 0 0 0 cm /Pattern cs /P0 scn 0 0 10 10 re f Q"));
     EXPECT_TRUE(tiling.log.has("Singular matrix in tiling pattern fill"));
@@ -221,12 +248,14 @@ TEST(ContentPatternFill, ShadingPatternsFillPathsStrokesTextAndMasks) {
     }
     {
         // An image mask: the mask is installed, then the pattern painted
-        // over the unit square of the image.
-        spec.content = "q 40 0 0 40 10 10 cm /Pattern cs /P0 scn BI /IM true /W 2 /H 2 ID \xc0\x40 EI Q 0 0 m";
+        // over the unit square of the image, which does not outlive the
+        // image: the f after Q has no path.
+        spec.content = "q 40 0 0 40 10 10 cm /Pattern cs /P0 scn BI /IM true /W 2 /H 2 ID \xc0\x40 EI Q f";
         PageRun run(spec);
         const auto mask = std::find(run.dev.calls.begin(), run.dev.calls.end(), "maskFromImageMask");
         ASSERT_NE(mask, run.dev.calls.end());
         EXPECT_TRUE(std::any_of(mask, run.dev.calls.end(),
                                 [](const std::string &c) { return c.compare(0, 8, "fillPath") == 0; }));
+        EXPECT_TRUE(run.log.has("No path in fill")) << run.log.joined();
     }
 }

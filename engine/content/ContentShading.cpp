@@ -3,7 +3,6 @@
 // Each fill splits its pieces until neighbouring colours are close or the
 // pieces are a few device units wide, bounded by a fixed depth.
 #include <algorithm>
-#include <cfloat>
 
 #include "content/ContentInterpreter.h"
 #include "content/ContentShadingPaint.h"

@@ -436,6 +436,9 @@ void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
     currentList = nullptr;
     ++nestingDepth;
     if (proc.isReference() || proc.isStream()) run(&proc, 0);
+    // Saves the procedure left open are undone while the device still draws
+    // the glyph, so they come off the glyph's own drawing state.
+    while (state->hasSaved()) restoreState();
     --nestingDepth;
     currentList = replayed;
     if (scoped) leaveResourceScope();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -47,10 +48,15 @@ TrueTypeNameTable *ReadTrueTypeNameTable(const char *path, int faceIndex) {
     } else if (faceIndex != 0) {
         return nullptr;
     }
-    const int tableCount = Be16(head + 4);
+    // The whole table directory in one read (at most 65535 records, 1 MiB):
+    // a seek per record costs a system call and a buffer refill each, which
+    // the start-up scan of every installed face pays many times over.
+    // A directory cut short by the end of the file keeps its whole records.
+    std::vector<uint8_t> directory(size_t(Be16(head + 4)) * kTableRecordSize);
+    if (fseek(f.get(), faceOffset + 12, SEEK_SET) != 0) return nullptr;
+    const int tableCount = int(fread(directory.data(), 1, directory.size(), f.get()) / kTableRecordSize);
     for (int i = 0; i < tableCount; ++i) {
-        uint8_t rec[kTableRecordSize];
-        if (!ReadAt(f.get(), faceOffset + 12 + long(i) * kTableRecordSize, rec, sizeof rec)) return nullptr;
+        const uint8_t *rec = directory.data() + size_t(i) * kTableRecordSize;
         if (Be32(rec) != kNameTag) continue;
         const uint32_t offset = Be32(rec + 8), length = Be32(rec + 12);
         if (length == 0 || length > kMaxNameTableBytes) return nullptr;

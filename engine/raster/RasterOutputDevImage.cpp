@@ -75,6 +75,14 @@ EntryRef LookupEntry(RasterImageCache *cache, const PDFValue *stream, int low, i
     return EntryRef(key ? cache->lookup(key, w, h, bpp) : nullptr);
 }
 
+// Whether the entry holds pixels, read under its lock: another render job
+// may be filling it.
+bool IsFilled(RasterImageCacheEntry *entry) {
+    if (!entry) return false;
+    ImageEntryLock lock(entry);
+    return entry->filled;
+}
+
 // Device colours of every one-byte sample of a one-component image.
 std::vector<uint8_t> BuildColorLookupTable(const ImageColorLookup *colors, int mode) {
     const int bits = colors->getBits();
@@ -396,10 +404,12 @@ void RasterOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
             return;
     }
     const bool hasAlpha = maskColors != nullptr;
-    if (entry && entry->filled &&
+    if (IsFilled(entry.get()) &&
         raster->drawImageCached(nullptr, nullptr, srcMode, hasAlpha, width, height, mat, entry.get()) == 0)
         return;
     std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+    // An image whose data cannot be read draws nothing (not a black box).
+    if (!in->reader) return;
     ImageRowContext ctx;
     FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
     ctx.maskColors = maskColors;
@@ -448,6 +458,10 @@ void RasterOutputDev::maskFromImageMask(GfxDrawState *state, PDFValue *stream, i
         maskRaster.setFillColor(full);
         maskRaster.fillImageMask(ReadStencilRow, &ctx, width, height, mat, false);
     }
+    if (!mask->isValid()) {
+        delete mask;
+        mask = nullptr;
+    }
     raster->setSoftMask(mask);
     if (inlineImage) DrainStencil(ctx);
 }
@@ -478,7 +492,7 @@ void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, in
     const bool useCache =
         colorMode != tavro::kRasterMono1 && width >= tavro::kImageCacheMinSide && height >= tavro::kImageCacheMinSide;
     EntryRef entry = useCache ? LookupEntry(imageCache, stream, colorMode, width, height, comps * 8) : nullptr;
-    if (entry && entry->filled &&
+    if (IsFilled(entry.get()) &&
         raster->drawImageCached(nullptr, nullptr, srcMode, true, width, height, mat, entry.get()) == 0)
         return;
     // The mask at the image's resolution.
@@ -503,6 +517,7 @@ void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, in
     std::vector<uint8_t> table;
     if (comps == 1) table = BuildColorLookupTable(colors, colorMode);
     std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+    if (!in->reader) return;
     StencilMaskedRowContext ctx;
     FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
     ctx.mask = mask.get();
@@ -529,9 +544,10 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
     const bool sameSize = maskWidth == width && maskHeight == height;
     // The image's mask replaces the state's own for this image only: the
     // state's comes back afterwards.
+    std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
+    if (!in->reader) return;
     raster->saveState();
     if (sameSize) raster->setSoftMask(nullptr);
-    std::unique_ptr<ImageReader> in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
     auto maskReader = [&] {
         return std::make_unique<ImageReader>(xref, maskStream, maskWidth, 1, maskColors->getBits());
     };
@@ -556,7 +572,7 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
         }
     } else if (sameSize) {
         EntryRef entry = useCache ? LookupEntry(imageCache, stream, colorMode, width, height, comps * 8) : nullptr;
-        if (!(entry && entry->filled &&
+        if (!(IsFilled(entry.get()) &&
               raster->drawImageCached(nullptr, nullptr, srcMode, true, width, height, mat, entry.get()) == 0)) {
             std::unique_ptr<ImageReader> m = maskReader();
             SoftMaskedRowContext ctx;
@@ -588,7 +604,7 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
                                       static_cast<const RasterHalftoneParams *>(nullptr), abortCheck, abortCheckData);
                 EntryRef maskEntry =
                     useCache ? LookupEntry(imageCache, maskStream, 1, maskWidth, maskHeight, 8) : nullptr;
-                if (!(maskEntry && maskEntry->filled &&
+                if (!(IsFilled(maskEntry.get()) &&
                       maskRaster.drawImageCached(nullptr, nullptr, tavro::kRasterMono8, false, maskWidth, maskHeight,
                                                  mat, maskEntry.get()) == 0)) {
                     std::unique_ptr<ImageReader> m = maskReader();
@@ -607,7 +623,7 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
                                                     srcMode == tavro::kRasterMono8 ? 8 : 24)
                                       : nullptr;
             if (!aborted() &&
-                !(entry && entry->filled &&
+                !(IsFilled(entry.get()) &&
                   raster->drawImageCached(nullptr, nullptr, srcMode, false, width, height, mat, entry.get()) == 0)) {
                 ImageRowContext ctx;
                 FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);

@@ -4,14 +4,17 @@
 
 #include <openjpeg.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/ImageColorLookup.h"
+#include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
@@ -412,6 +415,57 @@ TEST(RasterOutputDevImage, ImagePagesOfRealFiles) {
         }
         cache->release();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterOutputDevImage, AFailedDrawIsReported) {
+    // An inline image (no visibility test) under a flat matrix cannot be
+    // drawn: that is said rather than passed over.
+    std::string data(4 * 3, '\x40');
+    ImagePage p({}, nullptr);
+    PDFValue noDict, stream;
+    noDict.initNull();
+    stream.initStream(new MemStream(data.data(), 0, static_cast<int>(data.size()), noDict, false));
+    p.state->setCTM(1, 0, 0, -1, 0, 100);
+    p.state->concatCTM(50, 0, 0, 0, 10, 10);
+    EngineMessages messages;
+    p.dev->paintImage(p.state.get(), &stream, 4, 3, p.colors(8, csDeviceGray).get(), nullptr, true);
+    EXPECT_TRUE(messages.has("Image could not be drawn (error 8)")) << messages.joined();
+    stream.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterOutputDevImage, RenderJobsShareTheImageCache) {
+    // Render jobs of one document on their own threads: every one shows the
+    // image, whichever of them filled the shared entries.
+    RasterImageCache *cache = new RasterImageCache("images-test", 0);
+    const auto image = SolidImage(5, 120, 90, "/DeviceRGB", 8, std::string("\x10\x80\xf0", 3));
+    const auto gray = SolidImage(6, 120, 90, "/DeviceGray", 8, std::string("\x60", 1));
+    std::vector<std::thread> jobs;
+    std::atomic<int> right{0};
+    for (int t = 0; t < 4; ++t)
+        jobs.emplace_back([&, t] {
+            ImagePage p({image, gray}, cache);
+            for (int round = 0; round < 5; ++round) {
+                const double size = 40 + 10 * ((t + round) % 3);
+                p.place(0, 0, size, size);
+                PDFValue v = p.ref(5), g = p.ref(6);
+                p.dev->paintImage(p.state.get(), &v, 120, 90, p.colors(8, csDeviceRGB).get(), nullptr, false);
+                right += p.pixel(5, 95) == std::vector<int>{0x10, 0x80, 0xf0};
+                p.place(50, 0, size, size);
+                p.dev->paintImage(p.state.get(), &g, 120, 90, p.colors(8, csDeviceGray).get(), nullptr, false);
+                right += p.pixel(55, 95) == std::vector<int>{0x60, 0x60, 0x60};
+            }
+        });
+    for (std::thread &j : jobs) j.join();
+    EXPECT_EQ(right.load(), 4 * 5 * 2);
+    cache->release();
 }
 
 }  // namespace

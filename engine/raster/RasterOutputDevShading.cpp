@@ -4,7 +4,6 @@
 // than 1/64 and they are still two pixels or more across, to a fixed depth.
 // All five fills answer true: the interpreter never falls back to its own.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <vector>
 

@@ -165,6 +165,14 @@ TEST(RasterOutputDevShading, FunctionAndMeshShadingsFollowTheirColours) {
         r.paint();
         for (int x = 2; x < 198; x += 11) EXPECT_NEAR(r.gray(x, 50), x * 255 / 198, 8) << x;
         EXPECT_EQ(r.gray(199, 50), 255);
+        // The same patch with parametric corners through a reversing
+        // function: white at x 0.
+        RasterShadingRun param(ShadingSpec("/ShadingType 6 /ColorSpace /DeviceGray /BitsPerCoordinate 8 "
+                                           "/BitsPerComponent 8 /BitsPerFlag 8 /Decode [0 255 0 255 0 1] /Function "
+                                           "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>",
+                                           &data));
+        param.paint();
+        for (int x = 2; x < 198; x += 11) EXPECT_NEAR(param.gray(x, 50), 255 - x * 255 / 198, 8) << x;
     }
 }
 

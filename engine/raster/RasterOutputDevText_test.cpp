@@ -501,3 +501,18 @@ TEST_F(RasterText, NestedGlyphsTakingTheOpenWayOver) {
     // them (the reference renderer refuses a Type 3 font inside itself).
     EXPECT_NEAR(Painted(*bitmap), 2 * 36 * 36, 150);
 }
+
+// A cached glyph's procedure that leaves a state saved: the saves are
+// undone on the glyph's own raster, and the page keeps its clip.
+TEST_F(RasterText, UnbalancedSavesInAGlyphLeaveThePageStateAlone) {
+    EngineDocument *d = open(TextPage("q 0 0 100 50 re W n BT /T3 20 Tf 10 10 Td (a) Tj ET 1 0 0 rg 0 0 200 100 re f Q",
+                                      "1000 0 0 0 800 800 d1 q q 0 0 800 800 re f"));
+    CountingDevice dev;
+    auto bitmap = Draw(d, &dev);
+    ASSERT_EQ(dev.boxSets, 1);
+    // Inside the clip red, outside it paper (device y 20 is user y 80).
+    const uint8_t *inside = bitmap->getRow(80) + 3 * 50;
+    const uint8_t *outside = bitmap->getRow(20) + 3 * 150;
+    EXPECT_EQ(std::vector<int>(inside, inside + 3), std::vector<int>({255, 0, 0}));
+    EXPECT_EQ(std::vector<int>(outside, outside + 3), std::vector<int>({255, 255, 255}));
+}

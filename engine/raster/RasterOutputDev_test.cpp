@@ -281,30 +281,24 @@ TEST(RasterOutputDev, StateNotifications) {
     EXPECT_EQ(params->dashPhase, 1.5);
 
     // Transfer functions: one inverting function serves all four tables; a
-    // function of two outputs leaves them at identity.
-    Function *invert = ParseFunction("<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>");
-    ASSERT_NE(invert, nullptr);
-    Function *funcs[4] = {invert, nullptr, nullptr, nullptr};
-    page.state->setTransfer(funcs);
-    page.dev->transferChanged(page.state.get());
+    // function of two outputs leaves them at identity; answers outside 0..1
+    // are held to the byte's range.
+    auto setTransfer = [&](const char *text) {
+        Function *f = ParseFunction(text);
+        ASSERT_NE(f, nullptr) << text;
+        Function *funcs[4] = {f, nullptr, nullptr, nullptr};
+        page.state->setTransfer(funcs);
+        page.dev->transferChanged(page.state.get());
+    };
+    setTransfer("<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>");
     EXPECT_EQ(params->transferRed[0], 255);
     EXPECT_EQ(params->transferGray[255], 0);
-    Function *twoOut = ParseFunction("<< /FunctionType 2 /Domain [0 1] /C0 [1 0] /C1 [0 1] /N 1 >>");
-    ASSERT_NE(twoOut, nullptr);
-    Function *funcs2[4] = {twoOut, nullptr, nullptr, nullptr};
-    page.state->setTransfer(funcs2);
-    page.dev->transferChanged(page.state.get());
+    setTransfer("<< /FunctionType 2 /Domain [0 1] /C0 [1 0] /C1 [0 1] /N 1 >>");
     for (int i : {0, 100, 255}) {
         EXPECT_EQ(params->transferRed[i], i);
         EXPECT_EQ(params->transferGray[i], i);
     }
-
-    // Answers outside 0..1 are held to the byte's range.
-    Function *steep = ParseFunction("<< /FunctionType 2 /Domain [0 1] /C0 [2] /C1 [-1] /N 1 >>");
-    ASSERT_NE(steep, nullptr);
-    Function *funcs3[4] = {steep, nullptr, nullptr, nullptr};
-    page.state->setTransfer(funcs3);
-    page.dev->transferChanged(page.state.get());
+    setTransfer("<< /FunctionType 2 /Domain [0 1] /C0 [2] /C1 [-1] /N 1 >>");
     EXPECT_EQ(params->transferRed[0], 255);
     EXPECT_EQ(params->transferRed[255], 0);
 

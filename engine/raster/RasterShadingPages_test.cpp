@@ -43,7 +43,8 @@ struct PageCase {
     ShadingPdfSpec spec;
     // Set for tiling pages: the device places stamped cells on whole pixels,
     // so cell edges may sit a pixel from the reference's (more so when the
-    // lattice is rotated); a missing or misplaced cell still shows.
+    // lattice is rotated); a missing or misplaced cell still shows. Image
+    // masks likewise.
     double meanLimit = 0, outlierShare = 0;
 };
 
@@ -109,6 +110,14 @@ std::vector<PageCase> ShadingPages() {
                        "0 122.4 22.4 100 50 100 c 77.6 100 100 122.4 100 150 c f "
                        "/Pattern CS /P0 SCN 12 w 20 20 m 180 80 l S";
         pages.push_back({"shading-pattern", spec});
+        // The same pattern through an image mask and through text.
+        spec.resources += " /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+        spec.content = "q 160 0 0 160 20 20 cm /Pattern cs /P0 scn BI /IM true /W 8 /H 8 /BPC 1 ID "
+                       "\xaa\x55\xaa\x55\xaa\x55\xaa\x55 EI Q";
+        // Mask cell edges follow the image scaler's whole-pixel rounding.
+        pages.push_back({"shading-pattern-mask", spec, 6, 0.05});
+        spec.content = "BT /F1 110 Tf 5 60 Td /Pattern cs /P0 scn (Ab) Tj ET";
+        pages.push_back({"shading-pattern-text", spec});
     }
     return pages;
 }

@@ -1,0 +1,56 @@
+// Arbitrary bytes opened as a document and its first pages drawn through the
+// raster device, as the application draws them (RGB, anti-aliased, with
+// annotations) at a small size: paths, clips, groups and soft masks, text,
+// shadings, patterns and images from whatever the file holds. The first page
+// is drawn again from its recorded operator list.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "DocumentBytes.h"
+#include "document/DocCatalog.h"
+#include "document/DocPage.h"
+#include "raster/RasterOutputDev.h"
+#include "raster/RasterPixmap.h"
+
+namespace {
+
+// Pages drawn per input, and the longest side of a page bitmap in pixels:
+// small enough that a fuzz input runs in milliseconds.
+constexpr int kMaxPages = 3;
+constexpr double kMaxSidePixels = 160;
+constexpr double kDpi = 24;
+constexpr double kPointsPerInch = 72;
+
+// A resolution that keeps the page's bitmap within kMaxSidePixels.
+double SmallDpi(DocPage *page) {
+    const double *box = page->getCropBox();
+    const double side = std::max(std::fabs(box[2] - box[0]), std::fabs(box[3] - box[1]));
+    if (!(side > 0)) return kDpi;
+    return std::min(kDpi, kMaxSidePixels * kPointsPerInch / side);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    tavro::fuzz::QuietEngineErrors();
+    std::unique_ptr<EngineDocument> doc(tavro::fuzz::OpenDocumentBytes(data, size));
+    if (!doc->isOk()) return 0;
+    DocCatalog *catalog = doc->getCatalog();
+    const int pages = std::min(catalog->getPageCount(), kMaxPages);
+    const uint8_t white[3] = {255, 255, 255};
+    RasterOutputDev device(tavro::kRasterRGB8, white, true, true);
+    device.startDocument(doc->getXRef(), nullptr, nullptr);
+    for (int n = 1; n <= pages; ++n) {
+        DocPage *page = catalog->getPage(n);
+        if (!page) continue;
+        const double dpi = SmallDpi(page);
+        page->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+        if (n == 1) page->display(&device, 0, 0, false, 1, 1, 1, nullptr, nullptr, dpi, dpi);
+        std::unique_ptr<RasterPixmap> bitmap = device.takeBitmap();
+    }
+    return 0;
+}
