@@ -147,6 +147,9 @@ public:
                               PDFValue *maskStream, int maskWidth, int maskHeight, ImageColorLookup *maskColors,
                               const double *matte) override;
     GdiplsImageCache *getImageCache() const { return imageCache.get(); }
+    // Paints image masks pixel by pixel into the own page bitmap instead of
+    // through the drawing layer (off by default).
+    void setSoftwareMasks(bool on) { softwareMasks = on; }
 
     // --- own operations
     bool isOk() const { return !cancelled; }
@@ -203,4 +206,5 @@ private:
     GdiplsRegionList *regionList = nullptr;
     bool ownsRegionList = false;
     std::unique_ptr<GdiplsImageCache> imageCache;
+    bool softwareMasks = false;
 };

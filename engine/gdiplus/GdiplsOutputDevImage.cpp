@@ -13,6 +13,7 @@
 #include "content/ImageColorLookup.h"
 #include "core/ImageSampleReader.h"
 #include "core/XRefTable.h"
+#include "gdiplus/GdiplsMaskRaster.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "raster/RasterImage.h"
 
@@ -178,8 +179,13 @@ void GdiplsOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int 
     if (!locked) return;
     bitmap->UnlockBits(&data);
     const GdiplsCanvasState *s = canvas->getState();
-    canvas->maskPalette.Entries = {kTransparentWhite,
-                                   s->makeColor(s->fillColor, s->fillOpacity, s->fillColorSpaceKind)};
+    const plat::ARGB colour = s->makeColor(s->fillColor, s->fillOpacity, s->fillColorSpaceKind);
+    plat::Rect clipped;
+    if (softwareMasks && !canvas->isPrinting() && canvas->getBitmap() && !s->softMaskLayer && width > 1 && height > 1 &&
+        canvas->imageParallelogram(m, nullptr, &clipped) &&
+        tavro::RasterizeMask(canvas->getBitmap()->getImage(), *canvas->getGraphics(), bitmap.get(), m, colour, clipped))
+        return;
+    canvas->maskPalette.Entries = {kTransparentWhite, colour};
     bitmap->SetPalette(canvas->maskPalette);
     canvas->drawBitmap(bitmap.get(), m, nullptr, true, 1.0);
 }

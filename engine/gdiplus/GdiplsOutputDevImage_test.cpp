@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/GfxDrawState.h"
+#include "gdiplus/GdiplsMaskRaster.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "support/DocumentTestUtil.h"
 #include "support/GdiplsPageRender.h"
@@ -142,5 +143,33 @@ TEST(GdiplsOutputDevImage, ImageParallelogramCorners) {
             EXPECT_EQ(p[i].X, c.p[i].X) << i;
             EXPECT_EQ(p[i].Y, c.p[i].Y) << i;
         }
+    }
+}
+
+// The software mask route: the inline mask pages match the reference as
+// the drawing layer's route does, and the mapping helper's ends.
+TEST(GdiplsOutputDevImage, SoftwareMasksMatchReference) {
+    EXPECT_EQ(tavro::NearestIndexMap(4, 2), (std::vector<int>{0, 1, 1, 1}));
+    EXPECT_EQ(tavro::NearestIndexMap(3, 10), (std::vector<int>{0, 3, 9}));
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    TempDir dir;
+    for (const PageCase &c : InlineImageCases()) {
+        if (std::string(c.name).rfind("mask", 0) != 0) continue;
+        const std::string bytes = PageDocument(c.content, 200, 200);
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
+        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
+        GdiplsOutputDev dev(kWhitePaper);
+        dev.setSoftwareMasks(true);
+        dev.startDocument(doc->getXRef(), nullptr);
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+        const RgbImage ours = Draw(doc.get(), &dev, 72);
+        ImageTolerance t = ImageToleranceForPages();
+        t.meanLimit += kReductionMeanSlack;
+        const ComparisonResult r = CompareWithReference(ours, theirs, t, std::string("gdiplus-swmask-") + c.name);
+        EXPECT_TRUE(r.ok) << c.name << ": " << r.message;
+        // The softened edges show that the route was taken.
+        EXPECT_NE(ours.pixels, RenderPageGdiplus(doc.get(), 1, 72).pixels) << c.name;
     }
 }
