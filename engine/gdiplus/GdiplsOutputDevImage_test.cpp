@@ -61,8 +61,10 @@ TEST(GdiplsOutputDevImage, InlineImagePagesMatchReference) {
 // comes from the cache and converts nothing again. Reduced images go
 // through the drawing layer's filter, which spreads sample edges wider
 // than the reference's: mean limits 4 above the raster device's, a tenth
-// of the pixels apart. Left out: the two bilevel filters, whose pages differ from the reference in scattered pixels
-// (mean 34) while the raster device's match it: not yet understood.
+// of the pixels apart. Left out: the two bilevel pages of single-pixel
+// detail, which the device places at whole pixels (images go into integer
+// parallelograms) and the reference at a third of a pixel, blurring every
+// dot (mean 34).
 TEST(GdiplsOutputDevImage, ImageXObjectPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
