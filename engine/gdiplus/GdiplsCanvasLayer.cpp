@@ -79,12 +79,15 @@ namespace {
 
 constexpr double kMinPrintOpacity = 0.1;
 constexpr int kPrintOwnBitmap = 2;
+constexpr int kOpaqueByte = 255;
 
 // Blends the source pixels of rect (at dx, dy on the backdrop) in place:
-// where both have alpha, the colour becomes the blend of the two.
+// where both have alpha, the colour becomes the blend of the two. The
+// backdrop of a non-isolated group is its bitmap over what lies under it
+// (under, at the same device position, may be null).
 void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect &rect, plat::Bitmap *backdrop, int dx,
-                  int dy) {
-    plat::BitmapData s, b;
+                  int dy, const GdiplsBackdrop &under) {
+    plat::BitmapData s, b, u;
     if (source->LockBits(&rect, plat::ImageLockModeRead | plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &s) !=
         plat::Ok)
         return;
@@ -93,18 +96,32 @@ void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect 
         source->UnlockBits(&s);
         return;
     }
+    const plat::Rect below{dx + under.x, dy + under.y, rect.Width, rect.Height};
+    const bool withUnder =
+        under.bitmap && below.X >= 0 && below.Y >= 0 && below.X + below.Width <= under.bitmap->GetWidth() &&
+        below.Y + below.Height <= under.bitmap->GetHeight() &&
+        under.bitmap->LockBits(&below, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &u) == plat::Ok;
     for (int row = 0; row < s.Height; ++row) {
         uint8_t *sr = s.Scan0 + size_t(row) * s.Stride;
         const uint8_t *br = b.Scan0 + size_t(row) * b.Stride;
+        const uint8_t *ur = withUnder ? u.Scan0 + size_t(row) * u.Stride : nullptr;
         for (int col = 0; col < s.Width; ++col) {
             uint8_t *sp = sr + 4 * col;
-            const uint8_t *bp = br + 4 * col;
+            uint8_t bp[4];
+            memcpy(bp, br + 4 * col, 4);
+            if (ur && bp[3] < kOpaqueByte) {
+                const uint8_t *up = ur + 4 * col;
+                for (int i = 0; i < 3; ++i)
+                    bp[i] = uint8_t((bp[i] * bp[3] + up[i] * (kOpaqueByte - bp[3])) / kOpaqueByte);
+                bp[3] = std::max(bp[3], up[3]);
+            }
             if (sp[3] == 0 || bp[3] == 0) continue;
             uint8_t r[3];
             blend(sp, bp, r, 3);
             memcpy(sp, r, 3);
         }
     }
+    if (withUnder) under.bitmap->UnlockBits(&u);
     backdrop->UnlockBits(&b);
     source->UnlockBits(&s);
 }
@@ -163,7 +180,7 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
     if (state->blendFunction && ownImage && sx == 1 && sy == 1) {
         // The blend results replace the source pixels, drawn source-over.
         const plat::Rect area{ox, oy, d.Width, d.Height};
-        BlendInPlace(state->blendFunction, image, area, ownBitmap->getImage(), d.X, d.Y);
+        BlendInPlace(state->blendFunction, image, area, ownBitmap->getImage(), d.X, d.Y, underBackdrop);
     }
     plat::ImageAttributes attributes;
     if (opacity < 1) {
@@ -202,7 +219,7 @@ int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour,
     g->FillPath(plat::SolidBrush(colour), path);
     g.reset();
     BlendInPlace(state->blendFunction, layer.get(), plat::Rect{0, 0, right - left, bottom - top}, ownBitmap->getImage(),
-                 left, top);
+                 left, top, underBackdrop);
     return graphics->DrawImage(layer.get(), float(left), float(top));
 }
 

@@ -33,7 +33,8 @@ double Limited(double v) { return std::clamp(v, -kMaxMatrixEntry, kMaxMatrixEntr
 
 }  // namespace
 
-void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *, bool, bool, bool) {
+void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *, bool isolated, bool,
+                                 bool forSoftMask) {
     if (!canvas) return;
     auto frame = std::make_unique<GdiplsGroupFrame>();
     for (int attempt = 0;; ++attempt) {
@@ -63,6 +64,11 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
         frame->sy *= 2;
     }
     if (targetMode >= 3) canvas->setRegionList(regionList);
+    // Blends inside a non-isolated group see what lies under it: the
+    // parent's own pixels (a group inside a group sees only its parent).
+    const GdiplsCanvas *parent = frame->savedCanvas.get();
+    if (!isolated && !forSoftMask && frame->sx == 1 && frame->sy == 1 && parent->getBitmap())
+        canvas->setUnderBackdrop(GdiplsBackdrop{parent->getBitmap()->getImage(), frame->x, frame->y});
     const uint8_t white[4] = {255, 255, 255, 0};
     canvas->clear(white, 0);
     frame->next = groupFrames;
