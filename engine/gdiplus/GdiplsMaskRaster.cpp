@@ -12,6 +12,8 @@ namespace {
 
 constexpr double kMinDeterminant = 1e-6;
 constexpr int kFull = 255;
+// Larger coverage grids are left to the drawing layer.
+constexpr int64_t kMaxCoveragePixels = int64_t(1) << 24;
 
 // Coverage bytes of a mask, Wm x Hm, row by row.
 struct Coverage {
@@ -33,6 +35,10 @@ bool ReadCoverage(plat::Bitmap *mask, int w, int h, Coverage *out) {
         return (row[x >> 3] >> (7 - (x & 7)) & 1) ? kFull : 0;
     };
     const int ow = std::min(mw, w), oh = std::min(mh, h);
+    if (int64_t(ow) * oh > kMaxCoveragePixels) {
+        mask->UnlockBits(&d);
+        return false;
+    }
     out->width = ow;
     out->height = oh;
     out->bytes.assign(size_t(ow) * size_t(oh), 0);
