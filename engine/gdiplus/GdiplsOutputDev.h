@@ -119,6 +119,14 @@ public:
     void clipToPathEvenOdd(GfxDrawState *state) override;
     void clipToStrokedPath(GfxDrawState *state) override;
 
+    // Shadings under transparency on printers (reached only when
+    // handlesShadings answers true): recorded in the region list.
+    bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillAxialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillRadialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillGouraudShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+
     // --- tiling patterns (GdiplsOutputDevPattern.cpp)
     void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
                            GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,

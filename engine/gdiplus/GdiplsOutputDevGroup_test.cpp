@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
@@ -61,5 +62,48 @@ TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
         const ComparisonResult r =
             CompareWithReference(RenderPageGdiplus(doc.get(), 1, 72), theirs, t, std::string("gdiplus-") + c.name);
         EXPECT_TRUE(r.ok) << c.name << ": " << r.message;
+    }
+}
+
+// On printers a shading under transparency is not subdivided: modes 3 and
+// 4 record its clip bounds for the caller, mode 1 leaves it out; a tiling
+// pattern in mode 3 is recorded the same way.
+TEST(GdiplsOutputDevGroup, PrintersRecordTransparentShadingsAndPatterns) {
+    const std::string shading = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << "
+                                "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+    const std::string pattern = "stream:/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
+                                "/YStep 10 /Resources << >>\n1 0 0 rg 0 0 5 5 re f";
+    const struct {
+        const char *content;
+        int mode;
+        size_t recorded;
+    } cases[] = {
+        {"20 10 100 50 re W n /A gs /S sh", 4, 1},
+        {"20 10 100 50 re W n /A gs /S sh", 3, 1},
+        {"20 10 100 50 re W n /A gs /S sh", 1, 0},
+        {"/Pattern cs /P scn 20 10 100 50 re f", 3, 1},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        const std::string bytes = PageDocument(
+            c.content, 200, 100, "/ExtGState << /A 5 0 R >> /Shading << /S 6 0 R >> /Pattern << /P 7 0 R >>",
+            {"<< /ca 0.5 >>", shading, pattern});
+        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
+        ASSERT_TRUE(doc->isOk());
+        auto target = plat::Bitmap::Create(200, 100, plat::PixelFormat32bppARGB);
+        auto graphics = plat::Graphics::FromImage(target.get());
+        std::vector<std::string> log;
+        graphics->SetCallLog(&log);
+        const uint8_t white[4] = {255, 255, 255, 0};
+        GdiplsOutputDev dev(white);
+        dev.startDocument(doc->getXRef(), nullptr);
+        dev.setTarget(graphics.get(), c.mode);
+        // Only the region-list modes get a list.
+        GdiplsRegionList regions;
+        if (c.mode >= 3) dev.setRegionList(&regions);
+        doc->getCatalog()->getPage(1)->display(&dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, 72, 72);
+        EXPECT_EQ(regions.size(), c.recorded) << c.content << " in mode " << c.mode;
+        for (const std::string &line : log) EXPECT_NE(line.rfind("FillPath", 0), 0u) << c.content << ": " << line;
+        dev.setRegionList(nullptr);
     }
 }
