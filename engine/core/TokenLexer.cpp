@@ -112,6 +112,9 @@ PDFValue *TokenLexer::nextToken(PDFValue *out) {
     }
 
     if (IsDigit(c) || c == '-' || c == '.') return readNumber(c, out);
+    // A plus sign in front of a number is allowed as well ("+0", "+.5");
+    // alone it stays the keyword it was.
+    if (c == '+' && (IsDigit(peekChar()) || peekChar() == '.')) return readNumber(readChar(), out);
 
     switch (c) {
         case '(': return readString(out);
