@@ -19,6 +19,7 @@
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterFont.h"
+#include "raster/RasterGlyphCache.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterVectorPath.h"
 
@@ -43,7 +44,13 @@ class FuzzFont : public RasterFont {
 public:
     explicit FuzzFont(Input *inA) : in(inA) {
         antialias = in->byte() & 1;
-        if (in->byte() & 1) glyphCache = reinterpret_cast<RasterGlyphCache *>(this);  // stands for a cache
+        if (in->byte() & 1) {
+            // A small cache of the font's own, with cells as large as the
+            // glyphs this font makes.
+            cache = std::make_unique<RasterGlyphCache>(kCacheBytes, kCacheBuckets);
+            glyphCache = cache.get();
+            glyphCellWidth = glyphCellHeight = kMaxGlyphSide;
+        }
         xMin = -in->small(20), yMin = -in->small(20), xMax = in->small(20), yMax = in->small(20);
     }
     bool renderGlyph(int, int, int, GlyphBitmap *out) override {
@@ -70,7 +77,11 @@ public:
     }
 
 private:
+    static constexpr int64_t kCacheBytes = 1 << 16;
+    static constexpr int kCacheBuckets = 8;
+    static constexpr int kMaxGlyphSide = 24;
     Input *in;
+    std::unique_ptr<RasterGlyphCache> cache;
 };
 
 void RandomPath(Input &in, RasterVectorPath &path) {

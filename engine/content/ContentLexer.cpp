@@ -15,6 +15,7 @@ constexpr int kMaxFractionDigits = 9;
 
 bool IsSpace(int c) { return c >= 0 && PDFCharClass[c] == 1; }
 bool IsRegular(int c) { return c >= 0 && PDFCharClass[c] == 0; }
+bool IsNumberStart(int c) { return c == '.' || (c >= '0' && c <= '9'); }
 
 // Appends the resolved stream's bytes to buf in blocks.
 void ReadWholeStream(Stream *str, DynString *buf) {
@@ -165,7 +166,8 @@ int ContentLexer::readObject(PDFValue *out, int depth) {
             token[0] = ']';
             return pdfCmd;
         default:
-            if (c == '-' || c == '.' || (c >= '0' && c <= '9')) return readNumber(c, out);
+            if (c == '-' || c == '.' || (c >= '0' && c <= '9') || (c == '+' && IsNumberStart(peekByte())))
+                return readNumber(c, out);
             return readKeyword(c, out);
     }
 }
@@ -243,8 +245,9 @@ int ContentLexer::readHexString(PDFValue *out) {
 
 int ContentLexer::readNumber(int c, PDFValue *out) {
     bool negative = false;
-    if (c == '-') {
-        negative = true;
+    // A '+' before a number is its sign (files written with it are common).
+    if (c == '-' || c == '+') {
+        negative = c == '-';
         c = peekByte();
         if (c == '.' || (c >= '0' && c <= '9'))
             readByte();

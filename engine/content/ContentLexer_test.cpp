@@ -58,6 +58,7 @@ TEST(ContentLexer, Tokens) {
         {"1.5.5", "1.5 0.5"},
         {"0.1234567891", "0.123456789"},
         {"-.5 -3 - 007", "-0.5 -3 0 7"},
+        {"+.5 +3 +07 +", "0.5 3 7 cmd:+"},
         {"4294967297", "1"},  // the integer part wraps through 32 bits
         {"/A#20B /A#G1 /#41", "/A B /A#G1 /A"},
         {"true false null +x", "true false null cmd:+x"},

@@ -2,6 +2,7 @@
 // lattice positions that can meet the clip (or the device takes the whole
 // lattice), a shading pattern paints its shading in the pattern's space
 // inside the filled or stroked area.
+#include <algorithm>
 #include <cmath>
 
 #include "content/ContentInterpreter.h"
@@ -110,6 +111,15 @@ void ClipToPatternArea(GfxDrawState *state, OutputDev *out, bool stroke, bool ev
 
 void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stroke, bool evenOdd, bool text) {
     if (!PatternAreaVisible(outputDev, state, stroke, text)) return;
+    // A cell that paints with its own pattern (directly or through forms and
+    // other patterns) is a loop like a form drawing itself; cells count
+    // towards the form nesting depth.
+    const int32_t number = pattern->getCacheKey().num;
+    if (nestingDepth > kMaxFormNesting) return;
+    if (number >= 0 && std::find(formStack.begin(), formStack.end(), number) != formStack.end()) {
+        EmitEngineError(errSyntaxError, getPosition(), "Loop in content streams");
+        return;
+    }
     GfxColorSpace *patternSpace = stroke ? state->getStrokeColorSpace() : state->getFillColorSpace();
     const double *ctm = state->getCTM();
     if (std::fabs(Determinant(ctm)) < kSingularDeterminant) {
@@ -178,13 +188,15 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
         const double *stored = pattern->getBBox();
         const double box[4] = {std::fmin(stored[0], stored[2]), std::fmin(stored[1], stored[3]),
                                std::fmax(stored[0], stored[2]), std::fmax(stored[1], stored[3])};
-        int64_t xi0, xi1, yi0, yi1;
+        int64_t xi0 = 0, xi1 = 0, yi0 = 0, yi1 = 0;
         const bool finite = LatticeIndex(std::ceil((pxMin - box[2]) / xStep), &xi0) &&
                             LatticeIndex(std::floor((pxMax - box[0]) / xStep) + 1, &xi1) &&
                             LatticeIndex(std::ceil((pyMin - box[3]) / yStep), &yi0) &&
                             LatticeIndex(std::floor((pyMax - box[1]) / yStep) + 1, &yi1);
         GfxOpList *outerList = currentList;
         currentList = nullptr;
+        formStack.push_back(number);
+        ++nestingDepth;
         PDFValue *cell = const_cast<PDFValue *>(pattern->getContentStream());  // the device only reads it
         if (finite && outputDev->handlesTilingPatterns()) {
             outputDev->fillTilingPattern(state, this, cell, pattern->getPaintType(), pattern->getResourceScope(), m,
@@ -210,6 +222,8 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
                 }
             }
         }
+        --nestingDepth;
+        formStack.pop_back();
         currentList = outerList;
     }
     closeStateBracket(saved);

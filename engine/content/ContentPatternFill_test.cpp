@@ -173,6 +173,33 @@ TEST(ContentPatternFill, TilingCellsRunInThePatternsColours) {
     EXPECT_EQ(stroke.count("clipToStrokedPath"), 1);
 }
 
+// A cell that paints with its own pattern, directly or through a form in
+// the cell, reports the loop and draws only the outer cells.
+TEST(ContentPatternFill, ACellPaintingItsOwnPatternReportsTheLoop) {
+    const std::string selfRef = "/Pattern << /P0 5 0 R >>";
+    const std::string nested = "/Pattern cs /P0 scn 0 0 5 5 re f";
+    struct Case {
+        const char *name;
+        std::string resources, cell;
+    };
+    const Case cases[] = {
+        {"direct", selfRef, "0 0 5 5 re f " + nested},
+        {"through a form", "/XObject << /F 6 0 R >>", "0 0 5 5 re f /F Do"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShadingPdfSpec spec;
+        spec.resources = selfRef;
+        spec.addStream("/PatternType 1 /TilingType 1 /Resources << " + c.resources + " >> " + kCell10, c.cell);
+        spec.addStream("/Subtype /Form /BBox [0 0 10 10] /Resources << " + selfRef + " >>", nested);
+        spec.content = "/Pattern cs /P0 scn 0 0 100 50 re f";
+        PageRun run(spec);
+        EXPECT_EQ(run.dev.pieces.size(), 12u * 7u);
+        EXPECT_TRUE(run.log.has("Loop in content streams")) << run.log.joined();
+        EXPECT_EQ(run.count("pushState"), run.count("popState"));
+    }
+}
+
 TEST(ContentPatternFill, SingularMatricesDrawNothing) {
     PageRun tiling(TilingPage(kCell10, "0 0 5 5 re f", "q 0 0 0 0 0 0 cm /Pattern cs /P0 scn 0 0 10 10 re f Q"));
     EXPECT_TRUE(tiling.log.has("Singular matrix in tiling pattern fill"));

@@ -111,10 +111,10 @@ PDFValue *TokenLexer::nextToken(PDFValue *out) {
         if (!IsPDFWhitespace(c)) break;
     }
 
-    if (IsDigit(c) || c == '-' || c == '.') return readNumber(c, out);
-    // A plus sign in front of a number is allowed as well ("+0", "+.5");
-    // alone it stays the keyword it was.
-    if (c == '+' && (IsDigit(peekChar()) || peekChar() == '.')) return readNumber(readChar(), out);
+    // A '+' before a number is its sign (files written with it are common);
+    // elsewhere it stays part of a keyword.
+    if (IsDigit(c) || c == '-' || c == '.' || (c == '+' && (IsDigit(peekChar()) || peekChar() == '.')))
+        return readNumber(c, out);
 
     switch (c) {
         case '(': return readString(out);
@@ -239,8 +239,8 @@ PDFValue *TokenLexer::readHexString(PDFValue *out) {
 
 PDFValue *TokenLexer::readNumber(int c, PDFValue *out) {
     bool neg = false;
-    if (c == '-') {
-        neg = true;
+    if (c == '-' || c == '+') {
+        neg = c == '-';
         int d = peekChar();
         if (!IsDigit(d) && d != '.') return out->initInt(0);
         c = readChar();

@@ -162,6 +162,7 @@ GdiplsCanvas::GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, int modeA)
 
 GdiplsCanvas::~GdiplsCanvas() {
     while (restoreState() == 0) {}
+    finishMaskLayer(state);
     delete state;
 }
 
@@ -208,8 +209,12 @@ void GdiplsCanvas::saveState() {
 }
 
 int GdiplsCanvas::restoreState() {
+    if (!state->next) {
+        if (state->savedState && graphics) graphics->Restore(state->savedState);
+        return 1;
+    }
+    finishMaskLayer(state);
     if (state->savedState && graphics) graphics->Restore(state->savedState);
-    if (!state->next) return 1;
     GdiplsCanvasState *top = state;
     state = top->next;
     delete top;
@@ -353,6 +358,7 @@ int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *
         graphics->SetSmoothingMode(smoothing);
         return status;
     }
+    if (state->blendFunction && ownBitmap && ownBitmap->getImage()) return fillBlended(gp, colour, bounds);
     plat::SolidBrush brush(colour);
     return graphics->FillPath(brush, gp);
 }

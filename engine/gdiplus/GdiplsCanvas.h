@@ -14,6 +14,8 @@
 
 class Function;
 class GdiplsMaskLayer;
+class RasterFont;
+struct GlyphBitmap;
 
 // A blend mode on byte colours: source s, backdrop b, result r, with count
 // components (1 or 3; three are blue, green, red as the pixels hold them).
@@ -117,6 +119,41 @@ public:
     int clipToPath(const GdiplsPath &path, bool evenOdd);
     int clipToStrokedPath(const GdiplsPath &path);
 
+    // Glyphs (GdiplsCanvasText.cpp), at the device-space origin (xt, yt).
+    // The font's bitmap of code in the fill colour; status 6 when the font
+    // gives none.
+    int drawGlyph(int code, RasterFont *font, double xt, double yt);
+    // A coverage or 1-bit glyph bitmap whose origin sits at (x, y) inside.
+    int drawGlyphBitmap(double xt, double yt, const GlyphBitmap &glyph);
+    // The outline in the stroke colour at alpha (0-255), under a bitmap
+    // glyph to embolden it.
+    int strokeGlyphOutline(int code, RasterFont *font, int alpha, double xt, double yt);
+    // A glyph too large for bitmaps, filled and stroked by the render mode.
+    int drawGlyphOutline(int code, RasterFont *font, int renderMode, double xt, double yt);
+    // Anti-aliasing configured, no dash, and fill and stroke of one ARGB.
+    bool fillEqualsStroke() const;
+
+    // Images (GdiplsCanvasImage.cpp). m maps the unit square, (0, 0) at the
+    // image's top-left sample, to device space. The integer corners P0
+    // (top-left), P1 (top-right), P2 (bottom-left) and the device bounds
+    // limited to the canvas; false when m is degenerate or the image is
+    // not visible.
+    bool imageParallelogram(const double *m, plat::Point *points, plat::Rect *clipped) const;
+    // bitmap into the image's parallelogram, at opacity, colour-keyed
+    // between the two colours when key is given; masked tells that it
+    // carries a mask (printers with a region list record such images).
+    int drawBitmap(plat::Bitmap *bitmap, const double *m, const plat::ARGB *key, bool masked, double opacity);
+
+    // Layers (GdiplsCanvasLayer.cpp). Draws bitmap (w x h pixels, each
+    // sx x sy device pixels) with its corner at device (x, y), at the fill
+    // opacity and through the blend function against the own bitmap;
+    // unclipped skips the limiting to the canvas.
+    void compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, int h, int sx, int sy, bool unclipped);
+    // Ends the soft mask this state level installed (drawing its layer) and
+    // installs mask (owned; null for none) at device (x, y): later drawing
+    // at this level and above goes into a layer multiplied by it.
+    void setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y);
+
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
 
@@ -135,10 +172,18 @@ public:
 
 private:
     void configureGraphics();
+    // Draws the mask layer that state installed onto its target and
+    // makes that target the graphics again.
+    void finishMaskLayer(GdiplsCanvasState *s);
+    // A fill under a blend mode: drawn into a layer over bounds, blended
+    // against the own bitmap and drawn source-over.
+    int fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds);
     void buildPalettes();
     // The stroke pen of the current state; clipping pens are opaque black.
     plat::Pen makePen(bool forClip) const;
     void styleStrokePen(plat::Pen *pen) const;
+    // The drawing of drawBitmap at the corners P with the alpha of opacity.
+    int drawInto(plat::Bitmap *bitmap, const plat::Point *P, const plat::ARGB *key, uint32_t alpha, double opacity);
 
     std::unique_ptr<GdiplsBitmap> ownBitmap;
     GdiplsCanvasState *state;

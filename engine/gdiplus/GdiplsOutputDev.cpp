@@ -31,7 +31,7 @@ int PageSide(double v) {
 
 }  // namespace
 
-GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) {
+GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) : imageCache(std::make_unique<GdiplsImageCache>()) {
     if (paper)
         memcpy(paperColor, paper, 4);
     else
@@ -39,6 +39,8 @@ GdiplsOutputDev::GdiplsOutputDev(const uint8_t *paper) {
 }
 
 GdiplsOutputDev::~GdiplsOutputDev() {
+    deleteType3Caches();
+    deleteGroupFrames();
     canvas.reset();
     if (fontEngine) {
         if (currentFont) {
@@ -63,6 +65,7 @@ void GdiplsOutputDev::setCacheName(const char *name) {
 
 void GdiplsOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine) {
     xref = xrefA;
+    deleteType3Caches();
     if (engine) engine->addRef();
     if (fontEngine) {
         if (currentFont) {

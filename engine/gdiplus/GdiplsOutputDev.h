@@ -20,11 +20,16 @@
 #include "content/GfxColorSpace.h"
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsCanvas.h"
+#include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsPath.h"
 #include "raster/OutputDev.h"
 
 class GfxPathData;
 class RasterFont;
+class T3GlyphCache;
+struct GdiplsGroupFrame;
+struct GdiplsT3Frame;
+struct T3CacheEntry;
 class SharedFontEngine;
 class XRefTable;
 
@@ -95,6 +100,17 @@ public:
     void transferChanged(GfxDrawState *state) override;
     void fontChanged(GfxDrawState *) override { fontOutOfDate = true; }
 
+    // --- text (GdiplsOutputDevText.cpp)
+    void showGlyph(GfxDrawState *state, double x, double y, double dx, double dy, double originX, double originY,
+                   uint32_t code, int codeBytes, const uint32_t *unicode, int unicodeCount) override;
+    void textObjectEnded(GfxDrawState *state) override;
+    bool beginType3Glyph(GfxDrawState *state, double x, double y, double dx, double dy, uint32_t code,
+                         const uint32_t *unicode, int unicodeCount) override;
+    void glyphWidthSet(GfxDrawState *, double, double) override {}
+    void glyphBoxSet(GfxDrawState *state, double wx, double wy, double llx, double lly, double urx,
+                     double ury) override;
+    void endType3Glyph(GfxDrawState *state) override;
+
     // --- paths and clips
     void strokePath(GfxDrawState *state) override;
     void fillPath(GfxDrawState *state) override;
@@ -102,6 +118,35 @@ public:
     void clipToPath(GfxDrawState *state) override;
     void clipToPathEvenOdd(GfxDrawState *state) override;
     void clipToStrokedPath(GfxDrawState *state) override;
+
+    // --- tiling patterns (GdiplsOutputDevPattern.cpp)
+    void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
+                           GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
+                           int x1, int y1, double xStep, double yStep) override;
+
+    // --- groups and soft masks (GdiplsOutputDevGroup.cpp)
+    void beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated, bool knockout,
+                    bool forSoftMask) override;
+    void endGroup(GfxDrawState *state) override;
+    void compositeGroup(GfxDrawState *state, const double *box) override;
+    void applySoftMask(GfxDrawState *state, const double *box, bool alpha, Function *transfer,
+                       const int32_t *backdrop) override;
+    void removeSoftMask(GfxDrawState *state) override;
+
+    // --- images (GdiplsOutputDevImage.cpp)
+    void paintImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                    const int32_t *maskColors, bool inlineImage) override;
+    void paintImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                        bool inlineImage) override;
+    // Installs the stencil as the soft mask of the current state level.
+    void maskFromImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
+                           bool inlineImage) override;
+    void paintMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                          PDFValue *maskStream, int maskWidth, int maskHeight, bool maskInvert) override;
+    void paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                              PDFValue *maskStream, int maskWidth, int maskHeight, ImageColorLookup *maskColors,
+                              const double *matte) override;
+    GdiplsImageCache *getImageCache() const { return imageCache.get(); }
 
     // --- own operations
     bool isOk() const { return !cancelled; }
@@ -124,6 +169,16 @@ private:
     void fill(GfxDrawState *state, bool evenOdd);
     void clip(GfxDrawState *state, bool evenOdd);
     double opacityThroughBlend(double stored, double newOpacity) const;
+    void updateFont(GfxDrawState *state);
+    void drawType3Glyph(const T3CacheEntry &entry, const uint8_t *data, double xt, double yt);
+    void deleteType3Caches();
+    // Pops the top group frame, handing it over.
+    std::unique_ptr<GdiplsGroupFrame> popGroup();
+    void deleteGroupFrames();
+    // An image composed with its mask (stencil when maskColors is null).
+    void paintComposedImage(GfxDrawState *state, PDFValue *stream, int width, int height, ImageColorLookup *colors,
+                            PDFValue *maskStream, int maskWidth, int maskHeight, bool maskInvert,
+                            ImageColorLookup *maskColors, const double *matte);
 
     int colorMode = 2;
     bool antialias = true;
@@ -133,6 +188,13 @@ private:
     SharedFontEngine *fontEngine = nullptr;
     RasterFont *currentFont = nullptr;
     bool fontOutOfDate = true;
+    std::unique_ptr<GdiplsPath> textClip;
+    // Type 3 glyph coverage per font and matrix, most recently used first.
+    static constexpr int kMaxType3Caches = 8;
+    T3GlyphCache *type3Caches[kMaxType3Caches] = {};
+    int type3CacheCount = 0;
+    GdiplsT3Frame *type3Frames = nullptr;
+    GdiplsGroupFrame *groupFrames = nullptr;
     bool cancelled = false;
     char cacheName[256] = {};
     plat::Graphics *targetGraphics = nullptr;
@@ -140,4 +202,5 @@ private:
     int suppressDrawing = 0;
     GdiplsRegionList *regionList = nullptr;
     bool ownsRegionList = false;
+    std::unique_ptr<GdiplsImageCache> imageCache;
 };

@@ -319,18 +319,21 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 // at 150 dpi, which the reference snaps to whole pixels). Dashes are no
 // shorter than a pixel here, so the dotted line of the dash page ([0 10]
 // with round caps) drifts by a pixel a dot: mean 1.8, 0.8 % outliers.
+// Soft masks are measured from the group bitmap's colours, which the
+// drawing layer keeps premultiplied, so mask bands move by a level or two
+// (mean 1.1, against Ghostscript with a transfer function 2.0).
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    // Blend modes, groups, soft masks and tiling patterns come with the
-    // device's composition and pattern drawing, which are not built yet.
-    const std::set<std::string> composed = {"blend",     "groups",  "softmasks", "softmask-transfer",
-                                            "alphamask", "patterns"};
+    // Non-isolated and knockout groups are drawn as isolated ones, so
+    // blends inside them miss the page below.
+    const std::set<std::string> composed = {"groups"};
     for (const RenderFixture &c : VectorFixtures()) {
-        if (composed.count(c.name)) continue;
+        if (composed.count(c.name) || (c.ghostscriptReference && !HaveTool("gs"))) continue;
         const bool dotted = std::string(c.name) == "dashes";
+        const bool masked = std::string(c.name).rfind("softmask", 0) == 0;
         ImageTolerance tolerance;
-        tolerance.meanLimit = dotted ? 2.5 : 0.75;
+        tolerance.meanLimit = dotted ? 2.5 : masked ? 2.2 : 0.75;
         tolerance.channelLimit = 128;
         tolerance.outlierShare = dotted ? 0.012 : 0.004;
         const std::string &bytes = c.pdf;
@@ -340,7 +343,9 @@ TEST(GdiplsOutputDev, VectorPagesMatchReference) {
         for (int dpi : {72, 150}) {
             RgbImage theirs;
             std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            ASSERT_TRUE(c.ghostscriptReference ? GhostscriptRenderRgb(path, 1, dpi, &theirs, &error)
+                                               : MutoolRenderRgb(path, 1, dpi, &theirs, &error))
+                << error;
             const RgbImage ours = RenderPageGdiplus(doc.get(), 1, dpi);
             const ComparisonResult r = CompareWithReference(
                 ours, theirs, tolerance, std::string("gdiplus-") + c.name + "-" + std::to_string(dpi));

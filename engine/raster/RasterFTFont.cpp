@@ -1,6 +1,7 @@
 #include "raster/RasterFTFont.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +21,16 @@ constexpr double kEmptyBoxHeight = 1.2;
 // A quarter pixel in 26.6 units.
 constexpr FT_Pos kQuarterPixel26Dot6 = 16;
 
-FT_Fixed ToFixed64(double v) { return static_cast<FT_Fixed>(v * 64); }
+// Matrices come from the file: NaN gives 0 and values beyond 32 bits the
+// nearest end, where a plain cast would be undefined.
+int32_t ClampToInt32(double v) {
+    if (!(v == v)) return 0;
+    if (v <= double(INT32_MIN)) return INT32_MIN;
+    if (v >= double(INT32_MAX)) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
+FT_Fixed ToFixed64(double v) { return ClampToInt32(v * 64); }
 
 // Outline decomposition into a path scaled from 26.6 units.
 struct OutlineWalk {
@@ -88,7 +98,7 @@ RasterFTFont::RasterFTFont(RasterFTFontFile *ftFile, const double *mIn, const do
     memcpy(t, tIn, sizeof t);
     antialias = ftFile->freeType->antialias;
 
-    size = static_cast<int>(std::floor(std::sqrt(m[2] * m[2] + m[3] * m[3]) + 0.5));
+    size = ClampToInt32(std::floor(std::sqrt(m[2] * m[2] + m[3] * m[3]) + 0.5));
     if (size < 1) size = 1;
     textScale = std::sqrt(t[2] * t[2] + t[3] * t[3]) / size;
 
@@ -100,8 +110,8 @@ RasterFTFont::RasterFTFont(RasterFTFontFile *ftFile, const double *mIn, const do
     bool first = true;
     for (double cx : bx) {
         for (double cy : by) {
-            const int x = static_cast<int>((cx * m[0] + cy * m[2]) / d);
-            const int y = static_cast<int>((cx * m[1] + cy * m[3]) / d);
+            const int x = ClampToInt32((cx * m[0] + cy * m[2]) / d);
+            const int y = ClampToInt32((cx * m[1] + cy * m[3]) / d);
             if (first || x < xMin) xMin = x;
             if (first || x > xMax) xMax = x;
             if (first || y < yMin) yMin = y;
@@ -115,7 +125,7 @@ RasterFTFont::RasterFTFont(RasterFTFontFile *ftFile, const double *mIn, const do
     }
     if (yMin == yMax) {
         yMin = 0;
-        yMax = static_cast<int>(size * kEmptyBoxHeight);
+        yMax = ClampToInt32(size * kEmptyBoxHeight);
     }
     matrix = {ToFixed64(m[0]), ToFixed64(m[2]), ToFixed64(m[1]), ToFixed64(m[3])};
     outlineMatrix = {ToFixed64(t[0] / textScale), ToFixed64(t[2] / textScale), ToFixed64(t[1] / textScale),

@@ -34,7 +34,8 @@ bool Finite(const double *m) {
     return true;
 }
 
-inline uint8_t Average(uint32_t sum, uint32_t count) {
+// Sums are 64-bit: a box of a shrunk image can hold billions of samples.
+inline uint8_t Average(uint64_t sum, uint64_t count) {
     if (count <= kAverageOne) return static_cast<uint8_t>((sum * (kAverageOne / count)) >> kAverageShift);
     return static_cast<uint8_t>(sum / count);
 }
@@ -62,12 +63,12 @@ RasterPixmap *RasterCore::resampleImageWindow(ImageRowSource source, void *data,
     // The source's rows and per-column sums: sized by the image width,
     // which TryAllocArray bounds.
     std::unique_ptr<uint8_t, decltype(&free)> row(static_cast<uint8_t *>(tavro::TryAllocArray(width, c + 1)), free);
-    std::unique_ptr<uint32_t, decltype(&free)> sums(
-        static_cast<uint32_t *>(tavro::TryAllocArray(width, sizeof(uint32_t) * (c + 1))), free);
+    std::unique_ptr<uint64_t, decltype(&free)> sums(
+        static_cast<uint64_t *>(tavro::TryAllocArray(width, sizeof(uint64_t) * (c + 1))), free);
     if (!row || !sums) return nullptr;
     memset(row.get(), 0, static_cast<size_t>(width) * (c + 1));
     uint8_t *colors = row.get(), *alpha = row.get() + static_cast<size_t>(width) * c;
-    uint32_t *csum = sums.get(), *asum = sums.get() + static_cast<size_t>(width) * c;
+    uint64_t *csum = sums.get(), *asum = sums.get() + static_cast<size_t>(width) * c;
 
     const ResampleAxis ax{width, scaledWidth, false}, ay{height, scaledHeight, false};
     const int ow = static_cast<int>(ww), oh = static_cast<int>(wh);
@@ -80,6 +81,12 @@ RasterPixmap *RasterCore::resampleImageWindow(ImageRowSource source, void *data,
     const int cLo = colFirst.front(), cHi = colFirst.back() + colCount.back();
     int64_t rowsRead = 0, prevFirst = -1;
     int prevCount = 0;
+    // Once the data ends the source is not asked again: every later row
+    // repeats the row held (a short stream can claim billions of rows).
+    bool exhausted = false;
+    auto readRow = [&] {
+        if (!exhausted && !source(data, colors, alpha)) exhausted = true;
+    };
     for (int r = 0; r < oh; ++r) {
         int64_t first;
         int count;
@@ -91,25 +98,30 @@ RasterPixmap *RasterCore::resampleImageWindow(ImageRowSource source, void *data,
             if (hasAlpha) memcpy(outAlpha, out->getAlphaRow(r - 1), static_cast<size_t>(ow));
             continue;
         }
-        for (; rowsRead < first; ++rowsRead) source(data, colors, alpha);
-        memset(csum + static_cast<size_t>(cLo) * c, 0, sizeof(uint32_t) * c * static_cast<size_t>(cHi - cLo));
-        memset(asum + cLo, 0, sizeof(uint32_t) * static_cast<size_t>(cHi - cLo));
-        for (int t = 0; t < count; ++t, ++rowsRead) {
-            source(data, colors, alpha);
-            for (int64_t i = int64_t(cLo) * c; i < int64_t(cHi) * c; ++i) csum[i] += colors[i];
+        for (; rowsRead < first && !exhausted; ++rowsRead) readRow();
+        rowsRead = std::max(rowsRead, first);
+        memset(csum + static_cast<size_t>(cLo) * c, 0, sizeof(uint64_t) * c * static_cast<size_t>(cHi - cLo));
+        memset(asum + cLo, 0, sizeof(uint64_t) * static_cast<size_t>(cHi - cLo));
+        for (int t = 0; t < count;) {
+            readRow();
+            // After the end the rest of the box is the held row, added at once.
+            const int times = exhausted ? count - t : 1;
+            for (int64_t i = int64_t(cLo) * c; i < int64_t(cHi) * c; ++i) csum[i] += uint64_t(colors[i]) * times;
             if (hasAlpha)
-                for (int i = cLo; i < cHi; ++i) asum[i] += alpha[i];
+                for (int i = cLo; i < cHi; ++i) asum[i] += uint64_t(alpha[i]) * times;
+            t += times;
+            rowsRead += times;
         }
         for (int k = 0; k < ow; ++k) {
             const int n = colCount[static_cast<size_t>(k)], f = colFirst[static_cast<size_t>(k)];
-            const uint32_t box = static_cast<uint32_t>(n) * static_cast<uint32_t>(count);
+            const uint64_t box = static_cast<uint64_t>(n) * static_cast<uint64_t>(count);
             for (int q = 0; q < c; ++q) {
-                uint32_t s = 0;
+                uint64_t s = 0;
                 for (int i = 0; i < n; ++i) s += csum[static_cast<size_t>(f + i) * c + q];
                 outRow[static_cast<size_t>(k) * c + q] = Average(s, box);
             }
             if (hasAlpha) {
-                uint32_t s = 0;
+                uint64_t s = 0;
                 for (int i = 0; i < n; ++i) s += asum[f + i];
                 outAlpha[k] = Average(s, box);
             }

@@ -498,9 +498,19 @@ uint8_t *ReadUnpackedLine(ImageByteInput &input, uint8_t *packed, int bytes, int
     return output;
 }
 
+namespace {
+
+// Whether the row buffers of PackedRows or SourceRows (a packed row, its
+// samples and a converted row: under 2 x (components + 2) bytes a column)
+// fit the limit for sizes from input; the width comes from the file.
+bool RowBuffersFit(int width, int components) { return tavro::SizeFits(width, 2 * (int64_t(components) + 2)); }
+
+}  // namespace
+
 ImageBand DecodeImageRegion(ImageRowSource source, void *data, int width, int height, int tw, int th, int components,
                             int rx0, int ry0, int rx1, int ry1, bool hasAlpha, tavro::ImageCacheStream *out,
                             ImageAbortCheck abortCheck, void *abortData, bool smooth) {
+    if (!RowBuffersFit(width, components)) return ImageBand();
     SourceRows rows(source, data, width, components);
     const bool area = smooth && (components == 1 || components == 3);
     return ResampleRegion(rows, {width, height, tw, th, components, components, hasAlpha, rx0, ry0, rx1, ry1, out,
@@ -512,6 +522,7 @@ ImageBand ReadCachedImageRegion(ImageByteInput &input, int width, int height, in
                                 tavro::ImageCacheStream *out, ImageAbortCheck abortCheck, void *abortData,
                                 bool smooth) {
     if (components != 1 && components != 3 && components != 4) return ImageBand();
+    if (!RowBuffersFit(width, components)) return ImageBand();
     uint8_t tables[4][256];
     const bool useTransfer = BuildTransferTables(transfer, components, tables);
     PackedRows rows(input, width, components, 8, hasAlpha, nullptr, components, useTransfer ? tables : nullptr);
@@ -525,6 +536,7 @@ ImageBand DecodeImageBand(ImageByteInput &input, int width, int height, int tw, 
     if (bits < 1 || bits > 8 || (outComponents != 1 && outComponents != 3)) return ImageBand();
     // Three components need the table that makes them.
     if (outComponents == 3 && !lookup) return ImageBand();
+    if (!RowBuffersFit(width, outComponents)) return ImageBand();
     PackedRows rows(input, width, 1, bits, false, lookup, outComponents, nullptr);
     return ResampleRegion(rows, {width, height, tw, th, outComponents, outComponents, false, rx0, ry0, rx1, ry1, out,
                                  abortCheck, abortData, smooth});

@@ -112,6 +112,26 @@ TEST(RasterImage, HugeMostlyClippedImageResamplesOnlyTheVisiblePart) {
     EXPECT_LE(img.rowsRead, 11);  // nothing below the visible row is read
 }
 
+TEST(RasterImage, ShortDataEndsTheReadingOfAHugeImage) {
+    // Two rows of data under a claim of two billion: once the data ends the
+    // source is not asked again, and the held row fills the rest.
+    struct ShortImage {
+        MemImage rows = Gray(2, 2, {40, 40, 80, 80});
+        int calls = 0;
+        static bool next(void *data, uint8_t *c, uint8_t *a) {
+            ShortImage *s = static_cast<ShortImage *>(data);
+            ++s->calls;
+            return MemImage::next(&s->rows, c, a);
+        }
+    };
+    ShortImage img;
+    std::unique_ptr<RasterPixmap> p(
+        RasterCore::resampleImage(ShortImage::next, &img, kRasterMono8, 1, false, 2, 2000000000, 2, 4));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(img.calls, 3);
+    EXPECT_EQ(p->getRow(3)[1], 80);
+}
+
 TEST(RasterImage, RotatedImageRunsAlongDeviceY) {
     // Image columns go down the device, image rows to the left.
     TestRaster r(10, 10, kRasterMono8, false);
@@ -159,6 +179,20 @@ TEST(RasterImageRegion, HalfSizeMaskAreaFilterAndBoxAverage) {
         EXPECT_EQ(band.data[0], smooth ? 64 : 63);
         free(band.data);
     }
+}
+
+TEST(RasterImageRegion, RowsWiderThanTheInputLimitAreRefused) {
+    // Two billion samples a row would need gigabytes of row buffers before
+    // a byte is read: refused at once.
+    const uint8_t lookup[2] = {0, 255};
+    tavro::test::MemoryCacheStream s;
+    s.bytes = {0xff, 0xff, 0xff};
+    ImageByteInput in(&s);
+    const int kWide = 2000000000;
+    EXPECT_FALSE(DecodeImageBand(in, kWide, 2, 1, 1, 1, 8, lookup, 0, 0, 1, 1, nullptr, nullptr, nullptr, false).data);
+    EXPECT_FALSE(
+        ReadCachedImageRegion(in, kWide, 2, 1, 1, 3, nullptr, 0, 0, 1, 1, false, nullptr, nullptr, nullptr, false)
+            .data);
 }
 
 TEST(RasterImageRegion, JPXReductionFromDisplayedWidth) {

@@ -28,6 +28,8 @@ constexpr double kSameRow = 0.000001;
 // Fixed-point factor of the box averages: coverage = (sum * (kFull / box)) >> 23.
 constexpr uint32_t kFull = 255u << 23;
 constexpr int kFullShift = 23;
+// Boxes of up to this many samples use the factor (it is at least 255).
+constexpr int64_t kFixedBoxes = int64_t(1) << kFullShift;
 
 // A matrix with an infinite or NaN entry maps the image nowhere sensible; it
 // counts as singular.
@@ -41,7 +43,7 @@ inline bool Singular(const double *m) {
 // x0, y0) from the mask rows the reader delivers. A reader that runs out
 // leaves its last row in the buffer, so the remaining rows repeat it.
 void ResampleMask(RasterStencilRowReader reader, void *readerData, const ResampleAxis &ax, const ResampleAxis &ay,
-                  int64_t x0, int64_t y0, RasterPixmap *dest, uint8_t *row, int *sums) {
+                  int64_t x0, int64_t y0, RasterPixmap *dest, uint8_t *row, int64_t *sums) {
     const int dw = dest->width, dh = dest->height;
     std::vector<int> colFirst(static_cast<size_t>(dw)), colCount(static_cast<size_t>(dw));
     for (int c = 0; c < dw; ++c) {
@@ -52,6 +54,12 @@ void ResampleMask(RasterStencilRowReader reader, void *readerData, const Resampl
     const int cLo = colFirst.front(), cHi = colFirst.back() + colCount.back();
     int64_t rowsRead = 0, prevFirst = -1;
     int prevCount = 0;
+    // Once the reader runs out it is not asked again (a short stream can
+    // claim billions of rows).
+    bool exhausted = false;
+    auto readRow = [&] {
+        if (!exhausted && !reader(readerData, row)) exhausted = true;
+    };
     for (int r = 0; r < dh; ++r) {
         int64_t first;
         int count;
@@ -61,25 +69,31 @@ void ResampleMask(RasterStencilRowReader reader, void *readerData, const Resampl
             memcpy(out, dest->getRow(r - 1), static_cast<size_t>(dw));
             continue;
         }
-        for (; rowsRead < first; ++rowsRead) reader(readerData, row);
-        memset(sums + cLo, 0, sizeof(int) * static_cast<size_t>(cHi - cLo));
-        for (int t = 0; t < count; ++t, ++rowsRead) {
-            reader(readerData, row);
-            for (int c = cLo; c < cHi; ++c) sums[c] += row[c] != 0;
+        for (; rowsRead < first && !exhausted; ++rowsRead) readRow();
+        rowsRead = std::max(rowsRead, first);
+        memset(sums + cLo, 0, sizeof(int64_t) * static_cast<size_t>(cHi - cLo));
+        for (int t = 0; t < count;) {
+            readRow();
+            // After the end the rest of the box is the held row, added at once.
+            const int times = exhausted ? count - t : 1;
+            for (int c = cLo; c < cHi; ++c) sums[c] += row[c] != 0 ? times : 0;
+            t += times;
+            rowsRead += times;
         }
         int64_t lastBox = 0;
         uint32_t d = 0;
         for (int c = 0; c < dw; ++c) {
             const int n = colCount[static_cast<size_t>(c)];
-            const int *s = sums + colFirst[static_cast<size_t>(c)];
-            uint32_t sum = 0;
-            for (int q = 0; q < n; ++q) sum += static_cast<uint32_t>(s[q]);
+            const int64_t *s = sums + colFirst[static_cast<size_t>(c)];
+            uint64_t sum = 0;
+            for (int q = 0; q < n; ++q) sum += static_cast<uint64_t>(s[q]);
             const int64_t box = int64_t(count) * n;
             if (box != lastBox) {
                 lastBox = box;
-                d = box <= kFull ? static_cast<uint32_t>(kFull / box) : 0;
+                d = box <= kFixedBoxes ? static_cast<uint32_t>(kFull / box) : 0;
             }
-            out[c] = static_cast<uint8_t>((sum * d) >> kFullShift);
+            // Boxes too large for a precise fixed-point factor divide directly.
+            out[c] = static_cast<uint8_t>(d ? (sum * d) >> kFullShift : sum * 255 / uint64_t(box));
         }
         prevFirst = first;
         prevCount = count;
@@ -97,7 +111,7 @@ RasterPixmap *ResampleWindow(RasterStencilRowReader reader, void *readerData, in
         RasterPixmap::create(static_cast<int>(w), static_cast<int>(h), 1, tavro::kRasterMono8, false, true);
     if (!pixmap) return nullptr;
     uint8_t *row = static_cast<uint8_t *>(tavro::TryAllocArray(srcWidth, 1));
-    int *sums = static_cast<int *>(tavro::TryAllocArray(srcWidth, sizeof(int)));
+    int64_t *sums = static_cast<int64_t *>(tavro::TryAllocArray(srcWidth, sizeof(int64_t)));
     if (row && sums) {
         memset(row, 0, static_cast<size_t>(srcWidth));
         ResampleMask(reader, readerData, ax, ay, x0, y0, pixmap, row, sums);

@@ -116,6 +116,22 @@ TEST(RasterStencil, ResamplingValues) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(p->data, p->data + 6), std::vector<uint8_t>(6, 255));
     delete p;
+    // Under a claim of two billion rows it is asked once past its end, and
+    // boxes of a billion samples still average to full coverage.
+    struct Counted {
+        MaskRows rows{{{1, 1}}};
+        int calls = 0;
+        static bool read(void *data, uint8_t *row) {
+            auto *c = static_cast<Counted *>(data);
+            ++c->calls;
+            return MaskRows::read(&c->rows, row);
+        }
+    } tall;
+    p = RasterCore::resampleStencil(&Counted::read, &tall, 2, 2000000000, 1, 2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(tall.calls, 2);
+    EXPECT_EQ(std::vector<uint8_t>(p->data, p->data + 2), std::vector<uint8_t>(2, 255));
+    delete p;
 }
 
 // Any window of a resampled mask holds exactly those bytes of the whole.

@@ -1,5 +1,6 @@
 #include "raster/SharedFontEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -444,11 +445,13 @@ RasterFont *SharedFontEngine::getFont(RasterFontFile *file, double *t, const dou
         if (fonts[kFontSlots - 1]) dropFont(fonts[kFontSlots - 1]);
         memmove(&fonts[1], &fonts[0], sizeof fonts[0] * (kFontSlots - 1));
         fonts[0] = font;
-        const int w = font->xMax - font->xMin + 3;
-        const int h = font->yMax - font->yMin + 3;
-        const int64_t size = int64_t(h) * (font->antialias ? w : (w + 7) >> 3);
-        font->glyphCellWidth = w;
-        font->glyphCellHeight = h;
+        // The box spans up to 2^32 pixels for a hostile matrix: measured in
+        // 64 bits, kept within int (such cells are never cached).
+        const int64_t w = std::min<int64_t>(int64_t(font->xMax) - font->xMin + 3, INT32_MAX);
+        const int64_t h = std::min<int64_t>(int64_t(font->yMax) - font->yMin + 3, INT32_MAX);
+        const int64_t size = h * (font->antialias ? w : (w + 7) >> 3);
+        font->glyphCellWidth = static_cast<int>(w);
+        font->glyphCellHeight = static_cast<int>(h);
         font->glyphCellSize = static_cast<int>(size > kMaxCellBytes ? 0 : size);
         const bool cacheable =
             size >= 1 && size <= kMaxCellBytes && w >= 1 && w <= kMaxCellSide && h >= 1 && h <= kMaxCellSide;

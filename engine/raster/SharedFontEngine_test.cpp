@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -198,6 +200,16 @@ TEST_F(FontEngineTest, FontMatricesAndCells) {
     EXPECT_GT(huge->glyphCellWidth, 4096);
     EXPECT_EQ(huge->glyphCache, nullptr);
     for (RasterFont *f : {tiny, a, b, huge}) engine->releaseFont(f);
+    // Sizes beyond 32 bits and NaN (from the file's matrices) make a font
+    // without undefined conversions; its glyphs may simply fail.
+    for (double hostile : {1e30, -1e30, std::nan("")}) {
+        SCOPED_TRACE(hostile);
+        RasterFont *f = fontAt(file, hostile);
+        ASSERT_NE(f, nullptr);
+        GlyphBitmap g;
+        if (f->fetchGlyph(gidOf(file, 'O'), 0, 0, &g) && g.freeData) free(g.data);
+        engine->releaseFont(f);
+    }
     file->release();
 }
 

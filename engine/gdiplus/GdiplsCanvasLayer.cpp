@@ -1,0 +1,198 @@
+// Offscreen bitmaps reaching the canvas: compositing with opacity and a
+// blend mode against the own bitmap, and the soft-mask layer whose alpha
+// the mask multiplies when it ends.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "gdiplus/GdiplsCanvas.h"
+#include "gdiplus/GpImageAttributes.h"
+#include "gdiplus/GpRegion.h"
+
+// Drawing under a soft mask: a 32-bit layer of the mask's size at the
+// mask's device position, with the target's clip.
+class GdiplsMaskLayer {
+public:
+    GdiplsMaskLayer(plat::Graphics *targetA, GdiplsBitmap *maskA, int xA, int yA)
+        : target(targetA), mask(maskA), x(xA), y(yA) {
+        image = CreateGdipBitmap(mask->width, mask->height, plat::PixelFormat32bppARGB);
+        if (!image) return;
+        graphics = plat::Graphics::FromImage(image.get());
+        if (!graphics) return;
+        graphics->SetPageUnit(plat::UnitWorld);
+        graphics->SetSmoothingMode(target->GetSmoothingMode());
+        graphics->SetInterpolationMode(target->GetInterpolationMode());
+        graphics->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
+        plat::Matrix m = target->GetTransform();
+        m.Translate(-x, -y, plat::MatrixOrderAppend);
+        graphics->SetTransform(m);
+        plat::Region clip;
+        target->GetClip(&clip);
+        if (!clip.IsInfinite()) {
+            plat::Region moved;
+            const plat::Matrix shift(1, 0, 0, 1, -x, -y);
+            for (plat::GraphicsPath path : clip.GetPaths()) {
+                path.Transform(shift);
+                moved.Intersect(path);
+            }
+            graphics->SetClip(moved, plat::CombineModeReplace);
+        }
+    }
+    plat::Graphics *getGraphics() const { return graphics.get(); }
+    // Multiplies the layer's alpha by the mask and draws it onto the target.
+    plat::Graphics *apply() {
+        plat::Bitmap *maskImage = mask->getImage();
+        if (!graphics || !maskImage) return target;
+        graphics.reset();
+        plat::BitmapData m, l;
+        if (maskImage->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat8bppIndexed, &m) != plat::Ok)
+            return target;
+        if (image->LockBits(nullptr, plat::ImageLockModeRead | plat::ImageLockModeWrite, plat::PixelFormat32bppARGB,
+                            &l) != plat::Ok) {
+            maskImage->UnlockBits(&m);
+            return target;
+        }
+        for (int row = 0; row < l.Height && row < m.Height; ++row) {
+            const uint8_t *mr = m.Scan0 + size_t(row) * m.Stride;
+            uint8_t *lr = l.Scan0 + size_t(row) * l.Stride;
+            for (int col = 0; col < l.Width && col < m.Width; ++col)
+                lr[4 * col + 3] = uint8_t(lr[4 * col + 3] * mr[col] / 255);
+        }
+        image->UnlockBits(&l);
+        maskImage->UnlockBits(&m);
+        target->DrawImage(image.get(), plat::RectF{float(x), float(y), float(mask->width), float(mask->height)},
+                          plat::RectF{0, 0, float(mask->width), float(mask->height)});
+        return target;
+    }
+
+private:
+    plat::Graphics *target;
+    GdiplsBitmap *mask;
+    int x, y;
+    std::unique_ptr<plat::Bitmap> image;
+    std::unique_ptr<plat::Graphics> graphics;
+};
+
+namespace {
+
+constexpr double kMinPrintOpacity = 0.1;
+constexpr int kPrintOwnBitmap = 2;
+
+// Blends the source pixels of rect (at dx, dy on the backdrop) in place:
+// where both have alpha, the colour becomes the blend of the two.
+void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect &rect, plat::Bitmap *backdrop, int dx,
+                  int dy) {
+    plat::BitmapData s, b;
+    if (source->LockBits(&rect, plat::ImageLockModeRead | plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &s) !=
+        plat::Ok)
+        return;
+    const plat::Rect back{dx, dy, rect.Width, rect.Height};
+    if (backdrop->LockBits(&back, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &b) != plat::Ok) {
+        source->UnlockBits(&s);
+        return;
+    }
+    for (int row = 0; row < s.Height; ++row) {
+        uint8_t *sr = s.Scan0 + size_t(row) * s.Stride;
+        const uint8_t *br = b.Scan0 + size_t(row) * b.Stride;
+        for (int col = 0; col < s.Width; ++col) {
+            uint8_t *sp = sr + 4 * col;
+            const uint8_t *bp = br + 4 * col;
+            if (sp[3] == 0 || bp[3] == 0) continue;
+            uint8_t r[3];
+            blend(sp, bp, r, 3);
+            memcpy(sp, r, 3);
+        }
+    }
+    backdrop->UnlockBits(&b);
+    source->UnlockBits(&s);
+}
+
+}  // namespace
+
+void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, int h, int sx, int sy, bool unclipped) {
+    plat::Bitmap *image = bitmap ? bitmap->getImage() : nullptr;
+    if (!image || !graphics || sx < 1 || sy < 1) return;
+    plat::Rect d{x, y, w * sx, h * sy};
+    int ox = 0, oy = 0;
+    if (!unclipped) {
+        d.Width = std::min(d.Width, image->GetWidth() * sx);
+        d.Height = std::min(d.Height, image->GetHeight() * sy);
+        const int left = std::max(d.X, 0), top = std::max(d.Y, 0);
+        const int right = std::min(d.X + d.Width, width), bottom = std::min(d.Y + d.Height, height);
+        if (right <= left || bottom <= top) return;
+        ox = left - d.X;
+        oy = top - d.Y;
+        d = plat::Rect{left, top, right - left, bottom - top};
+    }
+    double opacity = state->fillOpacity;
+    const bool ownImage = ownBitmap && ownBitmap->getImage();
+    if (printing && mode != kPrintOwnBitmap && !ownImage) opacity = std::max(opacity, kMinPrintOpacity);
+    if (printing && !ownImage && regionList && (mode == 3 || (mode == 4 && state->blendFunction))) {
+        regionList->push_back(d);
+        return;
+    }
+    const plat::RectF source{float(ox) / sx, float(oy) / sy, float(d.Width) / sx, float(d.Height) / sy};
+    if (state->blendFunction && ownImage && sx == 1 && sy == 1) {
+        // The blend results replace the source pixels, drawn source-over.
+        const plat::Rect area{ox, oy, d.Width, d.Height};
+        BlendInPlace(state->blendFunction, image, area, ownBitmap->getImage(), d.X, d.Y);
+    }
+    const plat::RectF dest{float(d.X), float(d.Y), float(d.Width), float(d.Height)};
+    if (opacity < 1) {
+        plat::ImageAttributes attributes;
+        plat::ColorMatrix cm;
+        cm.m[3][3] = float(opacity);
+        attributes.SetColorMatrix(cm);
+        graphics->DrawImage(image, dest, source, &attributes);
+        return;
+    }
+    if (!printing && sx == 1 && sy == 1 && ox == 0 && oy == 0 && d.Width == image->GetWidth() &&
+        d.Height == image->GetHeight()) {
+        graphics->DrawImage(image, float(d.X), float(d.Y));
+        return;
+    }
+    graphics->DrawImage(image, dest, source);
+}
+
+int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds) {
+    const int left = std::max(bounds.X - 1, 0), top = std::max(bounds.Y - 1, 0);
+    const int right = std::min(bounds.X + bounds.Width + 1, width),
+              bottom = std::min(bounds.Y + bounds.Height + 1, height);
+    if (right <= left || bottom <= top) return plat::Ok;
+    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(right - left, bottom - top, plat::PixelFormat32bppARGB);
+    std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
+    if (!g) return plat::OutOfMemory;
+    g->SetSmoothingMode(graphics->GetSmoothingMode());
+    g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
+    g->SetTransform(plat::Matrix(1, 0, 0, 1, -left, -top));
+    g->FillPath(plat::SolidBrush(colour), path);
+    g.reset();
+    BlendInPlace(state->blendFunction, layer.get(), plat::Rect{0, 0, right - left, bottom - top}, ownBitmap->getImage(),
+                 left, top);
+    return graphics->DrawImage(layer.get(), float(left), float(top));
+}
+
+void GdiplsCanvas::finishMaskLayer(GdiplsCanvasState *s) {
+    if (!s->softMaskOwned || !s->softMaskLayer) return;
+    graphics = s->softMaskLayer->apply();
+    delete s->softMaskLayer;
+    s->softMaskLayer = nullptr;
+}
+
+void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y) {
+    finishMaskLayer(state);
+    if (state->softMaskOwned) delete state->softMask;
+    state->softMask = mask.release();
+    state->softMaskOwned = state->softMask != nullptr;
+    state->softMaskX = x;
+    state->softMaskY = y;
+    state->softMaskLayer = nullptr;
+    if (!state->softMask || !graphics) return;
+    auto *layer = new GdiplsMaskLayer(graphics, state->softMask, x, y);
+    if (!layer->getGraphics()) {
+        delete layer;
+        return;
+    }
+    state->softMaskLayer = layer;
+    graphics = layer->getGraphics();
+}

@@ -1,0 +1,152 @@
+// Transparency groups and soft masks on the GDI+ device: each group is
+// drawn onto a transparent bitmap of its box, then composited onto its
+// parent or turned into a luminosity mask.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "content/Function.h"
+#include "content/GfxDrawState.h"
+#include "gdiplus/GdiplsOutputDev.h"
+
+// One open transparency group.
+struct GdiplsGroupFrame {
+    int x = 0, y = 0;                    // the bitmap's device origin
+    int compositeX = 0, compositeY = 0;  // where the bitmap is composited
+    int sx = 1, sy = 1;                  // device pixels a bitmap pixel
+    std::unique_ptr<GdiplsBitmap> bitmap;
+    std::unique_ptr<GdiplsCanvas> savedCanvas;
+    GdiplsGroupFrame *next = nullptr;
+};
+
+namespace {
+
+constexpr double kMaxMatrixEntry = 1e10;
+// Bitmaps that cannot be made are tried at half the resolution this many
+// times at most.
+constexpr int kMaxReductions = 12;
+constexpr int kOpaque = 255;
+constexpr double kRedWeight = 0.3, kGreenWeight = 0.59, kBlueWeight = 0.11;
+
+double Limited(double v) { return std::clamp(v, -kMaxMatrixEntry, kMaxMatrixEntry); }
+
+}  // namespace
+
+void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *, bool, bool, bool) {
+    if (!canvas) return;
+    auto frame = std::make_unique<GdiplsGroupFrame>();
+    for (int attempt = 0;; ++attempt) {
+        const double *m = state->getCTM();
+        double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+        for (double ux : {box[0], box[2]})
+            for (double uy : {box[1], box[3]}) {
+                const double dx = m[0] * ux + m[2] * uy + m[4], dy = m[1] * ux + m[3] * uy + m[5];
+                xMin = std::min(xMin, dx);
+                yMin = std::min(yMin, dy);
+                xMax = std::max(xMax, dx);
+                yMax = std::max(yMax, dy);
+            }
+        const double cw = canvas->getWidth(), ch = canvas->getHeight();
+        const double fx = std::isfinite(xMin) ? std::clamp(std::floor(xMin), 0.0, cw) : 0;
+        const double fy = std::isfinite(yMin) ? std::clamp(std::floor(yMin), 0.0, ch) : 0;
+        const double fw = std::isfinite(xMax) ? std::min(cw, std::ceil(xMax) + 1) - fx : 0;
+        const double fh = std::isfinite(yMax) ? std::min(ch, std::ceil(yMax) + 1) - fy : 0;
+        const int x = int(fx) - 1, y = int(fy) - 1, w = int(std::max(fw, 0.0)), h = int(std::max(fh, 0.0));
+        frame->x = x;
+        frame->y = y;
+        if (attempt == 0) {
+            frame->compositeX = x;
+            frame->compositeY = y;
+        }
+        auto bitmap = std::make_unique<GdiplsBitmap>(w < 1 ? 3 : w + 2, h < 1 ? 3 : h + 2, GdiplsBitmap::kindARGB);
+        if (bitmap->getImage() || attempt == kMaxReductions) {
+            frame->savedCanvas = std::move(canvas);
+            canvas = std::make_unique<GdiplsCanvas>(std::move(bitmap), targetMode);
+            break;
+        }
+        state->setCTM(Limited(m[0] / 2), Limited(m[1] / 2), Limited(m[2] / 2), Limited(m[3] / 2), m[4], m[5]);
+        frame->sx *= 2;
+        frame->sy *= 2;
+    }
+    if (targetMode >= 3) canvas->setRegionList(regionList);
+    const uint8_t white[4] = {255, 255, 255, 0};
+    canvas->clear(white, 0);
+    frame->next = groupFrames;
+    groupFrames = frame.release();
+    state->shiftPosition(-groupFrames->x, -groupFrames->y);
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+    // The group starts with the colours and lines of the state it is in.
+    fillColorSpaceChanged(state);
+    strokeColorSpaceChanged(state);
+    allStateChanged(state);
+    transferChanged(state);
+}
+
+void GdiplsOutputDev::endGroup(GfxDrawState *state) {
+    GdiplsGroupFrame *frame = groupFrames;
+    if (!frame || !frame->savedCanvas) return;
+    frame->bitmap = canvas->takeBitmap();
+    canvas = std::move(frame->savedCanvas);
+    state->shiftPosition(frame->x, frame->y);
+    if (frame->sx != 1 || frame->sy != 1) {
+        const double *m = state->getCTM();
+        state->setCTM(Limited(m[0] * frame->sx), Limited(m[1] * frame->sx), Limited(m[2] * frame->sy),
+                      Limited(m[3] * frame->sy), m[4], m[5]);
+    }
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+}
+
+std::unique_ptr<GdiplsGroupFrame> GdiplsOutputDev::popGroup() {
+    std::unique_ptr<GdiplsGroupFrame> frame(groupFrames);
+    if (frame) groupFrames = frame->next;
+    return frame;
+}
+
+void GdiplsOutputDev::deleteGroupFrames() {
+    while (popGroup()) {}
+}
+
+void GdiplsOutputDev::compositeGroup(GfxDrawState *, const double *) {
+    std::unique_ptr<GdiplsGroupFrame> frame = popGroup();
+    if (!frame || !frame->bitmap || !canvas || suppressDrawing) return;
+    GdiplsBitmap *b = frame->bitmap.get();
+    canvas->compositeBitmap(b, frame->compositeX, frame->compositeY, b->width, b->height, frame->sx, frame->sy, false);
+}
+
+void GdiplsOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, Function *transfer, const int32_t *) {
+    std::unique_ptr<GdiplsGroupFrame> frame = popGroup();
+    if (!frame || !frame->bitmap || !canvas) return;
+    GdiplsBitmap *group = frame->bitmap.get();
+    auto mask = std::make_unique<GdiplsBitmap>(group->width, group->height, GdiplsBitmap::kindGrey);
+    plat::Bitmap *maskImage = mask->getImage(), *groupImage = group->getImage();
+    if (!maskImage || !groupImage) return;
+    plat::BitmapData m, g;
+    if (maskImage->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat8bppIndexed, &m) != plat::Ok) return;
+    const bool readable =
+        groupImage->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &g) == plat::Ok;
+    for (int row = 0; row < m.Height; ++row) {
+        uint8_t *out = m.Scan0 + size_t(row) * m.Stride;
+        std::fill(out, out + m.Width, uint8_t(0));
+        if (!readable) continue;
+        const uint8_t *in = g.Scan0 + size_t(row) * g.Stride;
+        for (int col = 0; col < m.Width; ++col) {
+            const uint8_t *p = in + 4 * col;
+            // An alpha mask is the group's alpha alone, whatever its colours.
+            const double lum = alpha ? 255 : kRedWeight * p[2] + kGreenWeight * p[1] + kBlueWeight * p[0];
+            double v = (p[3] / 255.0) * lum / 255;
+            if (transfer) {
+                double r = v;
+                transfer->transform(&v, &r);
+                v = std::clamp(r, 0.0, 1.0);
+            }
+            out[col] = uint8_t(v * kOpaque + 0.5);
+        }
+    }
+    if (readable) groupImage->UnlockBits(&g);
+    maskImage->UnlockBits(&m);
+    canvas->setSoftMask(std::move(mask), frame->x, frame->y);
+}
+
+void GdiplsOutputDev::removeSoftMask(GfxDrawState *) {
+    if (canvas) canvas->setSoftMask(nullptr, 0, 0);
+}

@@ -1,0 +1,283 @@
+// Text on the GDI+ device: the font of the text state, glyphs by render
+// mode (bitmaps, outlines, the text clip), and Type 3 glyphs drawn by their
+// procedures into offscreen bitmaps whose coverage is cached.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
+#include "content/GfxFont.h"
+#include "gdiplus/GdiplsOutputDev.h"
+#include "raster/GlyphBitmap.h"
+#include "raster/RasterFont.h"
+#include "raster/RasterFontFile.h"
+#include "raster/RasterVectorPath.h"
+#include "raster/SharedFontEngine.h"
+#include "raster/T3GlyphCache.h"
+
+// One Type 3 glyph whose procedure runs; procedures may show Type 3 text.
+struct GdiplsT3Frame {
+    int code = 0;
+    double xt = 0, yt = 0;  // the glyph origin on the page
+    T3GlyphCache *cache = nullptr;
+    // The cell being painted (its box, and its data once extracted); cached
+    // names the way it was given in the cache.
+    bool cellOpen = false;
+    T3CacheEntry cell;
+    T3CacheEntry *cached = nullptr;
+    std::unique_ptr<GdiplsCanvas> savedCanvas;
+    double savedE = 0, savedF = 0;
+    GdiplsT3Frame *next = nullptr;
+};
+
+namespace {
+
+// Larger transformed font sizes, in multiples of the resolution, are not
+// drawn: such glyphs cover pages many times over.
+constexpr double kMaxFontSizePerDpi = 10;
+// Type 3 cells above this many bytes are drawn once without caching.
+constexpr int64_t kMaxCachedGlyphBytes = 102400;
+// Boxes further out than this are not sized into cells.
+constexpr double kMaxCellCoordinate = 1e9;
+constexpr int kRenderInvisible = 3;
+constexpr int kRenderClipBit = 4;
+constexpr int kRenderStroke = 1;
+constexpr int kRenderFillStroke = 2;
+constexpr int kScreenEmboldenAlpha = 100;
+constexpr int kPrintEmboldenAlpha = 255;
+constexpr int kOpaque = 255;
+// Without a font box a Type 3 glyph is assumed to span this box around its
+// origin (device pixels).
+constexpr double kGuessLeft = 5, kGuessWidth = 30, kGuessTop = 15, kGuessHeight = 45;
+
+// The device box of a glyph-space box under the matrix.
+void MapBox(const double *m, double llx, double lly, double urx, double ury, double *box) {
+    const double xs[4] = {llx, llx, urx, urx};
+    const double ys[4] = {lly, ury, lly, ury};
+    for (int i = 0; i < 4; ++i) {
+        const double x = m[0] * xs[i] + m[2] * ys[i] + m[4];
+        const double y = m[1] * xs[i] + m[3] * ys[i] + m[5];
+        if (i == 0 || x < box[0]) box[0] = x;
+        if (i == 0 || y < box[1]) box[1] = y;
+        if (i == 0 || x > box[2]) box[2] = x;
+        if (i == 0 || y > box[3]) box[3] = y;
+    }
+}
+
+bool BoxIsSane(const double *box) {
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(box[i]) || std::fabs(box[i]) > kMaxCellCoordinate) return false;
+    return true;
+}
+
+}  // namespace
+
+void GdiplsOutputDev::updateFont(GfxDrawState *state) {
+    fontOutOfDate = false;
+    std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+    if (currentFont) fontEngine->releaseFont(currentFont);
+    currentFont = nullptr;
+    GfxFont *font = state->font;
+    if (!font || font->kind == fontType3) return;
+    if (state->getTransformedFontSize() > kMaxFontSizePerDpi * (state->hDPI + state->vDPI)) return;
+    RasterFontFile *file = fontEngine->loadFontFile(xref, font);
+    if (!file) return;
+    double a, b, c, d;
+    state->getFontTransform(&a, &b, &c, &d);
+    const double h = state->horizScaling;
+    double t[4] = {h * a, -(h * b), c, -d};
+    const double flip[6] = {1, 0, 0, -1, 0, 0};
+    currentFont = fontEngine->getFont(file, t, flip);
+    file->release();
+}
+
+void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double, double, double originX, double originY,
+                                uint32_t code, int, const uint32_t *, int) {
+    const int mode = state->renderMode;
+    if (suppressDrawing || !canvas || mode == kRenderInvisible || !fontEngine) return;
+    if (fontOutOfDate) updateFont(state);
+    RasterFont *font = currentFont;
+    if (!font) return;
+    const bool fill = !(mode & 1) && !state->getFillColorSpace()->isNonMarking();
+    const bool stroke = ((mode & 3) == kRenderStroke || (mode & 3) == kRenderFillStroke) &&
+                        !state->getStrokeColorSpace()->isNonMarking();
+    const bool clip = (mode & kRenderClipBit) != 0;
+    if (!fill && !stroke && !clip) return;
+    const double *m = state->getCTM();
+    const double ux = x - originX, uy = y - originY;
+    const double xt = m[0] * ux + m[2] * uy + m[4], yt = m[1] * ux + m[3] * uy + m[5];
+    const int c = int(code);
+    plat::Graphics *g = canvas->getGraphics();
+    if (!clip && g &&
+        !g->IsVisible(
+            plat::Rect{int(font->xMin + xt), int(yt - font->yMax), font->xMax - font->xMin, font->yMax - font->yMin}))
+        return;
+    if (!font->glyphCache) {
+        if (fill || stroke) canvas->drawGlyphOutline(c, font, stroke && fill ? mode : fill ? 0 : 1, xt, yt);
+    } else {
+        const bool embolden =
+            antialias && (mode & 3) == kRenderFillStroke && fill && stroke && canvas->fillEqualsStroke();
+        if (fill) {
+            if (embolden)
+                canvas->strokeGlyphOutline(c, font, targetMode > 0 ? kPrintEmboldenAlpha : kScreenEmboldenAlpha, xt,
+                                           yt);
+            canvas->drawGlyph(c, font, xt, yt);
+        }
+        if (!embolden && stroke) {
+            std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(c));
+            if (outline) {
+                GdiplsPath path(outline.get());
+                path.offset(xt, yt);
+                canvas->strokePath(path);
+            }
+        }
+    }
+    if (clip) {
+        std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(c));
+        if (!outline) return;
+        GdiplsPath path(outline.get());
+        path.offset(xt, yt);
+        if (!textClip) textClip = std::make_unique<GdiplsPath>();
+        textClip->append(path);
+    }
+}
+
+void GdiplsOutputDev::textObjectEnded(GfxDrawState *) {
+    if (!textClip) return;
+    if (canvas) canvas->clipToPath(*textClip, false);
+    textClip.reset();
+}
+
+void GdiplsOutputDev::deleteType3Caches() {
+    for (int i = 0; i < type3CacheCount; ++i) type3Caches[i]->Delete();
+    type3CacheCount = 0;
+    while (GdiplsT3Frame *f = type3Frames) {
+        type3Frames = f->next;
+        f->cache->Delete();
+        delete f;
+    }
+}
+
+void GdiplsOutputDev::drawType3Glyph(const T3CacheEntry &entry, const uint8_t *data, double xt, double yt) {
+    GlyphBitmap g;
+    g.x = -entry.x;
+    g.y = -entry.y;
+    g.w = entry.width;
+    g.h = entry.height;
+    g.aa = true;
+    g.data = const_cast<uint8_t *>(data);
+    canvas->drawGlyphBitmap(xt, yt, g);
+}
+
+bool GdiplsOutputDev::beginType3Glyph(GfxDrawState *state, double, double, double, double, uint32_t code,
+                                      const uint32_t *, int) {
+    GfxFont *font = state->font;
+    if (!font || !canvas) return false;
+    const double *m = state->getCTM();
+    const ObjRef ref = font->objectId;
+    int found = -1;
+    for (int i = 0; i < type3CacheCount && found < 0; ++i)
+        if (type3Caches[i]->matches(ref, m[0], m[1], m[2], m[3])) found = i;
+    T3GlyphCache *cache;
+    if (found >= 0) {
+        cache = type3Caches[found];
+        std::move_backward(type3Caches, type3Caches + found, type3Caches + found + 1);
+    } else {
+        if (type3CacheCount == kMaxType3Caches) type3Caches[--type3CacheCount]->Delete();
+        std::move_backward(type3Caches, type3Caches + type3CacheCount, type3Caches + type3CacheCount + 1);
+        ++type3CacheCount;
+        cache = new T3GlyphCache(ref, m, true);
+    }
+    type3Caches[0] = cache;
+    if (const T3CacheEntry *hit = cache->lookup(int(code))) {
+        drawType3Glyph(*hit, hit->data.get(), m[4], m[5]);
+        return true;
+    }
+    auto *frame = new GdiplsT3Frame();
+    frame->code = int(code);
+    frame->xt = m[4];
+    frame->yt = m[5];
+    frame->cache = cache;
+    cache->addRef();
+    frame->next = type3Frames;
+    type3Frames = frame;
+    return false;
+}
+
+void GdiplsOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double llx, double lly, double urx, double ury) {
+    GdiplsT3Frame *frame = type3Frames;
+    // Printing draws Type 3 glyphs straight onto the page.
+    if (!frame || frame->cellOpen || targetMode > 0 || !canvas) return;
+    const double *m = state->getCTM();
+    const double xt = frame->xt, yt = frame->yt;
+    double box[4];
+    MapBox(m, llx, lly, urx, ury, box);
+    if (!BoxIsSane(box)) return;
+    int x = int(std::floor(box[0] - xt)), y = int(std::floor(box[1] - yt));
+    int w = int(std::ceil(box[2]) - std::floor(box[0])) + 3, h = int(std::ceil(box[3]) - std::floor(box[1])) + 3;
+    int64_t size = int64_t(w) * h;
+    if (size <= kMaxCachedGlyphBytes) {
+        frame->cached = frame->cache->claim(frame->code, x, y, w, h, int(size));
+    } else {
+        // Drawn once through a cell no larger than the page.
+        box[0] = std::max(box[0], 0.0);
+        box[1] = std::max(box[1], 0.0);
+        box[2] = std::min(box[2], double(canvas->getWidth()));
+        box[3] = std::min(box[3], double(canvas->getHeight()));
+        x = int(std::floor(box[0] - xt)) - 2;
+        y = int(std::floor(box[1] - yt)) - 2;
+        w = int(std::ceil(box[2]) - std::floor(box[0])) + 4;
+        h = int(std::ceil(box[3]) - std::floor(box[1])) + 4;
+        size = int64_t(w) * h;
+    }
+    if (w <= 0 || h <= 0 || w > plat::Bitmap::kMaxSide || h > plat::Bitmap::kMaxSide) return;
+    auto bitmap = std::make_unique<GdiplsBitmap>(w, h, GdiplsBitmap::kindARGB);
+    if (!bitmap->getImage()) return;
+    frame->cellOpen = true;
+    frame->cell.x = x;
+    frame->cell.y = y;
+    frame->cell.width = w;
+    frame->cell.height = h;
+    frame->cell.size = int(size);
+    frame->savedE = m[4];
+    frame->savedF = m[5];
+    frame->savedCanvas = std::move(canvas);
+    canvas = std::make_unique<GdiplsCanvas>(std::move(bitmap), targetMode);
+    const uint8_t white[4] = {255, 255, 255, 0}, black[4] = {0, 0, 0, 0};
+    canvas->clear(white, kOpaque);
+    canvas->setFillColor(black);
+    canvas->setStrokeColor(black);
+    state->setCTM(m[0], m[1], m[2], m[3], -x, -y);
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+}
+
+void GdiplsOutputDev::endType3Glyph(GfxDrawState *state) {
+    GdiplsT3Frame *frame = type3Frames;
+    if (!frame) return;
+    type3Frames = frame->next;
+    std::unique_ptr<GdiplsT3Frame> hold(frame);
+    if (frame->cellOpen) {
+        T3CacheEntry &cell = frame->cell;
+        bool extracted = false;
+        if (canvas && canvas->getBitmap()) {
+            cell.data = std::make_unique<uint8_t[]>(size_t(cell.size));
+            canvas->getBitmap()->extractCoverage(cell.data.get());
+            extracted = true;
+        }
+        canvas = std::move(frame->savedCanvas);
+        const double *m = state->getCTM();
+        state->setCTM(m[0], m[1], m[2], m[3], frame->savedE, frame->savedF);
+        matrixChanged(state, 1, 0, 0, 1, 0, 0);
+        // Glyphs shown inside the procedure may have taken the way since;
+        // the coverage is kept only while the way is still this glyph's.
+        T3CacheEntry *way = frame->cached;
+        if (extracted && way && way->isValid() && way->code == uint16_t(frame->code) && way->x == cell.x &&
+            way->y == cell.y && way->width == cell.width && way->height == cell.height && way->size == cell.size)
+            memcpy(way->data.get(), cell.data.get(), size_t(cell.size));
+        if (extracted && canvas) drawType3Glyph(cell, cell.data.get(), frame->xt, frame->yt);
+    }
+    frame->cache->Delete();
+}

@@ -1,0 +1,156 @@
+// Text on the GDI+ device: the text pages against the reference renderer,
+// the Type 3 glyph caches and the text clip.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "content/EngineConfig.h"
+#include "content/GfxDrawState.h"
+#include "gdiplus/GdiplsOutputDev.h"
+#include "support/DocumentTestUtil.h"
+#include "support/Fixtures.h"
+#include "support/GdiplsPageRender.h"
+#include "support/ImageCompare.h"
+#include "support/MutoolRender.h"
+#include "support/TempDir.h"
+#include "support/TextFixtures.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+const uint8_t kWhitePaper[4] = {255, 255, 255, 0};
+constexpr double kWholePixelMeanLimit = 3.2;
+
+// Counts the Type 3 glyph procedures that ran with d1.
+class CountingDevice : public GdiplsOutputDev {
+public:
+    CountingDevice() : GdiplsOutputDev(kWhitePaper) {}
+    void glyphBoxSet(GfxDrawState *s, double wx, double wy, double a, double b, double c, double d) override {
+        ++boxSets;
+        GdiplsOutputDev::glyphBoxSet(s, wx, wy, a, b, c, d);
+    }
+    int boxSets = 0;
+};
+
+int NotWhite(const RgbImage &image) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < image.pixels.size(); i += 3)
+        n += image.pixels[i] != 255 || image.pixels[i + 1] != 255 || image.pixels[i + 2] != 255;
+    return n;
+}
+
+class GdiplsText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = new EngineConfig(nullptr);
+        // The installed base fonts stand in for the standard fonts.
+        config->addSystemFontDirs(nullptr);
+        SetEngineConfig(config);
+    }
+    void TearDown() override {
+        doc.reset();
+        SetEngineConfig(nullptr);
+        delete config;
+    }
+    EngineDocument *open(const std::string &bytes) {
+        doc = OpenPdfFile(dir, bytes, "page.pdf");
+        EXPECT_TRUE(doc->isOk());
+        return doc.get();
+    }
+    RgbImage draw(GdiplsOutputDev *dev, double dpi = 72) {
+        doc->getCatalog()->getPage(1)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+        std::unique_ptr<GdiplsBitmap> bitmap = dev->takeBitmap();
+        return bitmap ? ToRgbImage(*bitmap) : RgbImage();
+    }
+    EngineConfig *config = nullptr;
+    TempDir dir;
+    std::unique_ptr<EngineDocument> doc;
+};
+
+}  // namespace
+
+// Glyph bitmaps are placed at whole pixels (the reference places them at
+// fractions), which moves glyph edges by up to a pixel at 72 dpi: mean up
+// to 3.0 there. Pattern-filled text takes its colours from the
+// interpreter's shading subdivision (mean 2.6, no outliers).
+TEST_F(GdiplsText, TextPagesMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu not installed";
+    for (const TextCase &c : TextCases()) {
+        const std::string bytes = TextPage(c.content);
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
+        EngineDocument *d = open(bytes);
+        for (int dpi : {72, 144}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi));
+            RgbImage theirs;
+            std::string error;
+            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            const RgbImage ours = RenderPageGdiplus(d, 1, dpi);
+            ImageTolerance tolerance = TextTolerance();
+            tolerance.meanLimit = kWholePixelMeanLimit;
+            const ComparisonResult r = CompareWithReference(
+                ours, theirs, tolerance, "gdiplus-" + std::string(c.name) + "-" + std::to_string(dpi));
+            EXPECT_TRUE(r.ok) << r.message;
+        }
+    }
+}
+
+// A d1 glyph runs its procedure once per font and matrix, on later pages
+// too; a d0 glyph draws straight onto the page every time; printing never
+// caches.
+TEST_F(GdiplsText, Type3GlyphsAreCachedPerFontAndMatrix) {
+    open(TextPage("0 0 1 rg BT /T3 20 Tf 10 60 Td (aaaa) Tj /T3 30 Tf 0 -40 Td (aab) Tj ET"));
+    CountingDevice dev;
+    dev.startDocument(doc->getXRef(), nullptr);
+    const RgbImage first = draw(&dev);
+    EXPECT_EQ(dev.boxSets, 2);
+    EXPECT_GT(NotWhite(first), 0);
+    const RgbImage second = draw(&dev);
+    EXPECT_EQ(dev.boxSets, 2);
+    EXPECT_EQ(first.pixels, second.pixels);
+
+    CountingDevice printing;
+    printing.startDocument(doc->getXRef(), nullptr);
+    printing.setTarget(nullptr, 2);
+    const RgbImage printed = draw(&printing);
+    EXPECT_EQ(printing.boxSets, 6);
+    // Drawn straight onto the page, the glyphs cover what the cache gives.
+    EXPECT_NEAR(NotWhite(printed), NotWhite(first), NotWhite(first) / 10);
+}
+
+// Nine matrices of one Type 3 font: the first cache was dropped, so its
+// glyph runs again while the latest one is still cached.
+TEST_F(GdiplsText, NinthMatrixDropsTheLeastRecentCache) {
+    std::string content = "BT";
+    for (int size = 10; size < 19; ++size) content += " /T3 " + std::to_string(size) + " Tf 1 0 Td (a) Tj";
+    open(TextPage(content + " ET"));
+    CountingDevice dev;
+    dev.startDocument(doc->getXRef(), nullptr);
+    draw(&dev);
+    EXPECT_EQ(dev.boxSets, 9);
+    open(TextPage("BT /T3 10 Tf 1 0 Td (a) Tj /T3 18 Tf 9 0 Td (a) Tj ET"));
+    dev.startDocument(doc->getXRef(), nullptr);
+    draw(&dev);
+    EXPECT_EQ(dev.boxSets, 11) << "a new document starts with no caches";
+}
+
+// Clip-only text paints nothing itself and clips what follows to the
+// glyphs by the nonzero rule.
+TEST_F(GdiplsText, ClipTextLimitsLaterPainting) {
+    if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu not installed";
+    open(TextPage("BT 7 Tr /F4 60 Tf 10 20 Td (II) Tj ET"));
+    GdiplsOutputDev onlyClip(kWhitePaper);
+    onlyClip.startDocument(doc->getXRef(), nullptr);
+    EXPECT_EQ(NotWhite(draw(&onlyClip)), 0);
+
+    open(TextPage("BT 7 Tr /F4 60 Tf 10 20 Td (II) Tj ET 0 0 0 rg 0 0 200 100 re f"));
+    GdiplsOutputDev clipped(kWhitePaper);
+    clipped.startDocument(doc->getXRef(), nullptr);
+    const int painted = NotWhite(draw(&clipped));
+    EXPECT_GT(painted, 200);
+    EXPECT_LT(painted, 200 * 100 / 4);
+}
