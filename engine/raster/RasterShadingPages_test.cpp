@@ -10,6 +10,7 @@
 #include "document/EngineDocument.h"
 #include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
+#include "support/EngineConfigTest.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
@@ -173,19 +174,7 @@ ImageTolerance ShadingTolerance(int dpi) {
 }
 
 // Text filled with patterns needs the installed base fonts.
-class RasterShadingPages : public ::testing::Test {
-protected:
-    void SetUp() override {
-        config = new EngineConfig(nullptr);
-        config->addSystemFontDirs(nullptr);
-        SetEngineConfig(config);
-    }
-    void TearDown() override {
-        SetEngineConfig(nullptr);
-        delete config;
-    }
-    EngineConfig *config = nullptr;
-};
+using RasterShadingPages = tavro::test::EngineConfigTest;
 
 }  // namespace
 
