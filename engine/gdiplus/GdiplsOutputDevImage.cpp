@@ -53,19 +53,23 @@ public:
     SampleRows(XRefTable *xref, const PDFValue *object, int width, int comps, int bits) : stream(xref, object) {
         if (stream.get()) reader = std::make_unique<ImageSampleReader>(stream.get(), width, comps, bits);
     }
-    // Row y (not before the last one asked for); null past the data.
+    // Row y (not before the last one asked for); null past the data, after
+    // which the stream is not read again (a short stream can claim billions
+    // of rows).
     const uint8_t *row(int y) {
-        while (rowsRead <= y) {
+        while (rowsRead <= y && !ended) {
             line = reader ? reader->readLine() : nullptr;
+            ended = !line;
             ++rowsRead;
         }
-        return line;
+        return ended ? nullptr : line;
     }
 
 private:
     OpenImageStream stream;
     std::unique_ptr<ImageSampleReader> reader;
     int rowsRead = 0;
+    bool ended = false;
     const uint8_t *line = nullptr;
 };
 
@@ -152,7 +156,7 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     SampleRows rows(xref, stream, width, colors->getComponentCount(), colors->getBits());
     if (!visible) {
         // The data of an inline image is read to its end all the same.
-        for (int y = 0; y < height; ++y) rows.row(y);
+        for (int y = 0; y < height && rows.row(y); ++y) {}
         return;
     }
     const ColorConverter convert(colors, maskColors);
@@ -190,7 +194,8 @@ void GdiplsOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int 
         bitmap && bitmap->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat1bppIndexed, &data) == plat::Ok;
     for (int y = 0; y < height; ++y) {
         const uint8_t *line = rows.row(y);
-        if (!locked || !line) continue;
+        // Without a bitmap or past the data there is nothing more to set.
+        if (!locked || !line) break;
         uint8_t *out = data.Scan0 + size_t(y) * data.Stride;
         memset(out, 0, size_t((width + 7) >> 3));
         for (int x = 0; x < width; ++x)
