@@ -14,9 +14,9 @@
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 #include "support/DocumentTestUtil.h"
-#include "support/EngineConfigTest.h"
 #include "support/PageRender.h"
 #include "support/SharedPagesDoc.h"
+#include "support/SystemFontsTest.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -27,7 +27,7 @@ constexpr int kPages = 12;
 constexpr int kThreads = 4;
 constexpr double kDpi = 72;
 
-using RasterParallelPages = EngineConfigTest;
+using RasterParallelPages = SystemFontsTest;
 
 // Both with the recorded operator lists (the first round records them while
 // other threads replay) and without them.

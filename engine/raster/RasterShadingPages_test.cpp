@@ -10,11 +10,11 @@
 #include "document/EngineDocument.h"
 #include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
-#include "support/EngineConfigTest.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/ShadingTestDoc.h"
+#include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
 
 using namespace tavro;
@@ -174,7 +174,7 @@ ImageTolerance ShadingTolerance(int dpi) {
 }
 
 // Text filled with patterns needs the installed base fonts.
-using RasterShadingPages = tavro::test::EngineConfigTest;
+using RasterShadingPages = tavro::test::SystemFontsTest;
 
 }  // namespace
 
