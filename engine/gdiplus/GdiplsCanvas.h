@@ -36,10 +36,6 @@ struct GdiplsSettings {
     // viewer settings filled them.
     int boldGlyph[kBoldGlyphPairs][2] = {};
     bool boldGlyphRead = false;
-    // Image masks on an own page bitmap are painted by the software mask
-    // rasteriser (GdiplsMaskRaster.h) instead of the layer: the path of
-    // old systems whose drawing of masks was poor. Off on this system.
-    bool rasterizeMasks = false;
 };
 // A copy of the settings; a bold-glyph table never read becomes ten empty
 // pairs, marked read, first. Canvases on render threads read them while the
@@ -92,6 +88,13 @@ public:
     int strokeColorSpaceKind = 2;
     Function *transfer[4] = {};
     uint8_t transferTable[4][256] = {};
+};
+
+// What lies under a non-isolated group's bitmap: bitmap pixel (x + gx,
+// y + gy) is under the group's pixel (gx, gy).
+struct GdiplsBackdrop {
+    plat::Bitmap *bitmap = nullptr;
+    int x = 0, y = 0;
 };
 
 class GdiplsCanvas {
@@ -148,23 +151,18 @@ public:
     // carries a mask (printers with a region list record such images).
     int drawBitmap(plat::Bitmap *bitmap, const double *m, const plat::ARGB *key, bool masked, double opacity);
 
-    // A 1-bit mask through the image matrix m in colour, painted by the
-    // software rasteriser (GdiplsMaskRaster.cpp) when the settings ask for
-    // it and the canvas draws on screen into its own bitmap; false leaves
-    // the mask to the layer.
-    bool rasterizeMask(plat::Bitmap *mask, const double *m, plat::ARGB colour);
-
     // Layers (GdiplsCanvasLayer.cpp). Draws bitmap (w x h pixels, each
     // sx x sy device pixels) with its corner at device (x, y), at the fill
     // opacity and through the blend function against the own bitmap;
-    // printers get only its non-transparent pieces, faint bitmaps raised,
-    // and in the region modes rectangles recorded instead. unclipped skips
-    // the limiting to the canvas and the splitting.
+    // unclipped skips the limiting to the canvas.
     void compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, int h, int sx, int sy, bool unclipped);
     // Ends the soft mask this state level installed (drawing its layer) and
     // installs mask (owned; null for none) at device (x, y): later drawing
     // at this level and above goes into a layer multiplied by it.
     void setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y);
+    // Blends of a non-isolated group's canvas see its parent's pixels too.
+    void setUnderBackdrop(const GdiplsBackdrop &under) { underBackdrop = under; }
+    const GdiplsBackdrop &getUnderBackdrop() const { return underBackdrop; }
 
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
@@ -205,6 +203,7 @@ private:
     int mode;
     plat::Graphics *graphics = nullptr;
     GdiplsRegionList *regionList = nullptr;
+    GdiplsBackdrop underBackdrop;
 };
 
 // True when the layer path is a rectangle (4 or 5 points, axis-parallel

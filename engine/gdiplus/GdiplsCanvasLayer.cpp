@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gdiplus/GdiplsCanvas.h"
-#include "gdiplus/GdiplsClearBands.h"
+#include "gdiplus/GdiplsSplit.h"
 #include "gdiplus/GpImageAttributes.h"
 #include "gdiplus/GpRegion.h"
 
@@ -77,40 +77,17 @@ private:
 
 namespace {
 
-// Printers lose very faint images; they get at least this opacity.
-constexpr float kMinPrinterOpacity = 0.1f;
-// Printers cannot read back the page: blended bitmaps are drawn lighter
-// instead, with near-white pixels keyed out.
-constexpr float kPrinterBlendOpacity = 0.6f;
-constexpr uint8_t kNearWhite = 0xF0;
-
-plat::RectF ToRectF(const plat::Rect &r) {
-    return plat::RectF{float(r.X), float(r.Y), float(r.Width), float(r.Height)};
-}
-
-// Attributes that scale the source alpha by opacity.
-plat::ImageAttributes AlphaAttributes(float opacity) {
-    plat::ImageAttributes attributes;
-    plat::ColorMatrix m;
-    m.m[3][3] = opacity;
-    attributes.SetColorMatrix(m);
-    return attributes;
-}
-
-// A piece (image pixels) on the destination.
-plat::Rect PieceDest(const plat::Rect &p, int x, int y, int sx, int sy) {
-    return plat::Rect{x + p.X * sx, y + p.Y * sy, p.Width * sx, p.Height * sy};
-}
-
-plat::Rect PieceSource(const plat::Rect &dest, int x, int y, int sx, int sy) {
-    return plat::Rect{(dest.X - x) / sx, (dest.Y - y) / sy, dest.Width / sx, dest.Height / sy};
-}
+constexpr double kMinPrintOpacity = 0.1;
+constexpr int kPrintOwnBitmap = 2;
+constexpr int kOpaqueByte = 255;
 
 // Blends the source pixels of rect (at dx, dy on the backdrop) in place:
-// where both have alpha, the colour becomes the blend of the two.
+// where both have alpha, the colour becomes the blend of the two. The
+// backdrop of a non-isolated group is its bitmap over what lies under it
+// (under, at the same device position, may be null).
 void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect &rect, plat::Bitmap *backdrop, int dx,
-                  int dy) {
-    plat::BitmapData s, b;
+                  int dy, const GdiplsBackdrop &under) {
+    plat::BitmapData s, b, u;
     if (source->LockBits(&rect, plat::ImageLockModeRead | plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &s) !=
         plat::Ok)
         return;
@@ -119,18 +96,32 @@ void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect 
         source->UnlockBits(&s);
         return;
     }
+    const plat::Rect below{dx + under.x, dy + under.y, rect.Width, rect.Height};
+    const bool withUnder =
+        under.bitmap && below.X >= 0 && below.Y >= 0 && below.X + below.Width <= under.bitmap->GetWidth() &&
+        below.Y + below.Height <= under.bitmap->GetHeight() &&
+        under.bitmap->LockBits(&below, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &u) == plat::Ok;
     for (int row = 0; row < s.Height; ++row) {
         uint8_t *sr = s.Scan0 + size_t(row) * s.Stride;
         const uint8_t *br = b.Scan0 + size_t(row) * b.Stride;
+        const uint8_t *ur = withUnder ? u.Scan0 + size_t(row) * u.Stride : nullptr;
         for (int col = 0; col < s.Width; ++col) {
             uint8_t *sp = sr + 4 * col;
-            const uint8_t *bp = br + 4 * col;
+            uint8_t bp[4];
+            memcpy(bp, br + 4 * col, 4);
+            if (ur && bp[3] < kOpaqueByte) {
+                const uint8_t *up = ur + 4 * col;
+                for (int i = 0; i < 3; ++i)
+                    bp[i] = uint8_t((bp[i] * bp[3] + up[i] * (kOpaqueByte - bp[3])) / kOpaqueByte);
+                bp[3] = std::max(bp[3], up[3]);
+            }
             if (sp[3] == 0 || bp[3] == 0) continue;
             uint8_t r[3];
             blend(sp, bp, r, 3);
             memcpy(sp, r, 3);
         }
     }
+    if (withUnder) under.bitmap->UnlockBits(&u);
     backdrop->UnlockBits(&b);
     source->UnlockBits(&s);
 }
@@ -139,93 +130,79 @@ void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect 
 
 void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, int h, int sx, int sy, bool unclipped) {
     plat::Bitmap *image = bitmap ? bitmap->getImage() : nullptr;
-    if (!image || !graphics || w <= 0 || h <= 0) return;
-    sx = std::max(1, sx);
-    sy = std::max(1, sy);
-    plat::Rect dest{x, y, w * sx, h * sy};
+    if (!image || !graphics || sx < 1 || sy < 1) return;
+    plat::Rect d{x, y, w * sx, h * sy};
+    int ox = 0, oy = 0;
     if (!unclipped) {
-        dest.Width = std::min(dest.Width, image->GetWidth() * sx);
-        dest.Height = std::min(dest.Height, image->GetHeight() * sy);
-        const int x0 = std::max(dest.X, 0), y0 = std::max(dest.Y, 0);
-        const int x1 = std::min(dest.X + dest.Width, width), y1 = std::min(dest.Y + dest.Height, height);
-        if (x1 <= x0 || y1 <= y0) return;
-        dest = plat::Rect{x0, y0, x1 - x0, y1 - y0};
+        d.Width = std::min(d.Width, image->GetWidth() * sx);
+        d.Height = std::min(d.Height, image->GetHeight() * sy);
+        const int left = std::max(d.X, 0), top = std::max(d.Y, 0);
+        const int right = std::min(d.X + d.Width, width), bottom = std::min(d.Y + d.Height, height);
+        if (right <= left || bottom <= top) return;
+        ox = left - d.X;
+        oy = top - d.Y;
+        d = plat::Rect{left, top, right - left, bottom - top};
     }
-
-    // Pieces are in image pixels; a printer is sent only the parts of the
-    // bitmap that hold something.
-    GdiplsRectList pieces;
+    // Printers get the content pieces between wide clear bands only.
+    std::vector<plat::Rect> pieces;
     if (!unclipped && printing) {
-        plat::Rect src = PieceSource(dest, x, y, sx, sy);
-        src.Width = std::min(src.Width, image->GetWidth() - src.X);
-        src.Height = std::min(src.Height, image->GetHeight() - src.Y);
+        const plat::Rect area{ox / sx, oy / sy, std::min(d.Width / sx, image->GetWidth() - ox / sx),
+                              std::min(d.Height / sy, image->GetHeight() - oy / sy)};
         plat::BitmapData data;
-        if (src.Width > 0 && src.Height > 0 &&
-            image->LockBits(&src, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &data) == plat::Ok) {
-            const plat::Rect tight = ContentBounds(data, src);
-            SplitByClearBands(data, 1, &pieces, tight);
+        if (area.Width > 0 && area.Height > 0 &&
+            image->LockBits(&area, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &data) == plat::Ok) {
+            // The locked window starts at the area's corner.
+            const plat::Rect tight = tavro::ContentBounds(data, plat::Rect{0, 0, area.Width, area.Height});
+            tavro::SplitByClearBands(data, 1, &pieces, tight);
             image->UnlockBits(&data);
-            dest = PieceDest(tight, x, y, sx, sy);
+            for (plat::Rect &p : pieces) {
+                p.X += area.X;
+                p.Y += area.Y;
+            }
+            ox = (tight.X + area.X) * sx;
+            oy = (tight.Y + area.Y) * sy;
+            d = plat::Rect{x + ox, y + oy, tight.Width * sx, tight.Height * sy};
         }
     }
-    std::vector<plat::Rect> destinations;
-    for (const plat::Rect &p : pieces) destinations.push_back(PieceDest(p, x, y, sx, sy));
-    if (destinations.empty()) destinations.push_back(dest);
-
+    // A piece in image pixels, in destination units.
+    auto placed = [&](const plat::Rect &p) {
+        return plat::Rect{sx * p.X + x, sy * p.Y + y, sx * p.Width, sy * p.Height};
+    };
+    double opacity = state->fillOpacity;
     const bool ownImage = ownBitmap && ownBitmap->getImage();
+    if (printing && mode != kPrintOwnBitmap && !ownImage) opacity = std::max(opacity, kMinPrintOpacity);
     if (printing && !ownImage && regionList &&
         ((sx != 1 && sy != 1) || mode == 3 || (mode == 4 && state->blendFunction))) {
-        regionList->insert(regionList->end(), destinations.begin(), destinations.end());
+        if (pieces.empty()) regionList->push_back(d);
+        for (const plat::Rect &p : pieces) regionList->push_back(placed(p));
         return;
     }
-
-    float opacity = float(state->fillOpacity);
-    if (printing && mode != 2 && !ownImage && opacity < kMinPrinterOpacity) opacity = kMinPrinterOpacity;
-    const bool scaled = sx != 1 || sy != 1;
-
-    if (state->blendFunction && ownImage) {
-        // The source drawn (scaled, attenuated) into a layer over each
-        // destination, blended with the page pixels under it.
-        const plat::ImageAttributes alpha = AlphaAttributes(opacity);
-        for (const plat::Rect &d : destinations) {
-            std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
-            std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
-            if (!g) continue;
-            g->DrawImage(image, plat::RectF{0, 0, float(d.Width), float(d.Height)},
-                         ToRectF(PieceSource(d, x, y, sx, sy)), opacity < 1 ? &alpha : nullptr);
-            g.reset();
-            BlendInPlace(state->blendFunction, layer.get(), plat::Rect{0, 0, d.Width, d.Height}, ownBitmap->getImage(),
-                         d.X, d.Y);
-            graphics->DrawImage(layer.get(), float(d.X), float(d.Y));
-        }
+    if (state->blendFunction && ownImage && sx == 1 && sy == 1) {
+        // The blend results replace the source pixels, drawn source-over.
+        const plat::Rect area{ox, oy, d.Width, d.Height};
+        BlendInPlace(state->blendFunction, image, area, ownBitmap->getImage(), d.X, d.Y, underBackdrop);
+    }
+    plat::ImageAttributes attributes;
+    if (opacity < 1) {
+        plat::ColorMatrix cm;
+        cm.m[3][3] = float(opacity);
+        attributes.SetColorMatrix(cm);
+    }
+    const plat::ImageAttributes *faded = opacity < 1 ? &attributes : nullptr;
+    for (const plat::Rect &p : pieces) {
+        const plat::Rect to = placed(p);
+        graphics->DrawImage(image, plat::RectF{float(to.X), float(to.Y), float(to.Width), float(to.Height)},
+                            plat::RectF{float(p.X), float(p.Y), float(p.Width), float(p.Height)}, faded);
+    }
+    if (!pieces.empty()) return;
+    const plat::RectF source{float(ox) / sx, float(oy) / sy, float(d.Width) / sx, float(d.Height) / sy};
+    const plat::RectF dest{float(d.X), float(d.Y), float(d.Width), float(d.Height)};
+    if (!faded && !printing && sx == 1 && sy == 1 && ox == 0 && oy == 0 && d.Width == image->GetWidth() &&
+        d.Height == image->GetHeight()) {
+        graphics->DrawImage(image, float(d.X), float(d.Y));
         return;
     }
-    if (state->blendFunction) {
-        // No backdrop to read: lighter, with near-white keyed out.
-        opacity = std::max(kMinPrinterOpacity, opacity * kPrinterBlendOpacity);
-        plat::ImageAttributes attributes = AlphaAttributes(opacity);
-        const uint8_t alphaByte = opacity >= 1 ? 255 : uint8_t(opacity * 255);
-        attributes.SetColorKey(plat::MakeARGB(alphaByte, kNearWhite, kNearWhite, kNearWhite), 0xFFFFFFFF);
-        for (const plat::Rect &d : destinations)
-            graphics->DrawImage(image, ToRectF(d), ToRectF(PieceSource(d, x, y, sx, sy)), &attributes);
-        return;
-    }
-
-    const plat::ImageAttributes alpha = AlphaAttributes(opacity);
-    const plat::ImageAttributes *attributes = opacity != 1 ? &alpha : nullptr;
-    const plat::Rect whole{x, y, image->GetWidth(), image->GetHeight()};
-    if (pieces.empty() && !scaled && !attributes && !printing && dest.X == whole.X && dest.Y == whole.Y &&
-        dest.Width == whole.Width && dest.Height == whole.Height) {
-        graphics->DrawImage(image, float(x), float(y));
-        return;
-    }
-    for (const plat::Rect &d : destinations) {
-        const plat::Rect s = PieceSource(d, x, y, sx, sy);
-        if (scaled || attributes || printing)
-            graphics->DrawImage(image, ToRectF(d), ToRectF(s), attributes);
-        else
-            graphics->DrawImage(image, float(d.X), float(d.Y), ToRectF(s));
-    }
+    graphics->DrawImage(image, dest, source, faded);
 }
 
 int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds) {
@@ -242,7 +219,7 @@ int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour,
     g->FillPath(plat::SolidBrush(colour), path);
     g.reset();
     BlendInPlace(state->blendFunction, layer.get(), plat::Rect{0, 0, right - left, bottom - top}, ownBitmap->getImage(),
-                 left, top);
+                 left, top, underBackdrop);
     return graphics->DrawImage(layer.get(), float(left), float(top));
 }
 

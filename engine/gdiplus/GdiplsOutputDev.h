@@ -111,19 +111,6 @@ public:
                      double ury) override;
     void endType3Glyph(GfxDrawState *state) override;
 
-    // --- tiling patterns and shadings (GdiplsTiling.cpp)
-    void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
-                           GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
-                           int x1, int y1, double xStep, double yStep) override;
-    bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
-    bool fillAxialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
-    bool fillRadialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
-    bool fillGouraudShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
-    bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
-    // The pieces of a subdivided shading abut: drawn anti-aliased, every
-    // seam would show the backdrop, so they are drawn without.
-    void setPatternPainting(bool on) override;
-
     // --- paths and clips
     void strokePath(GfxDrawState *state) override;
     void fillPath(GfxDrawState *state) override;
@@ -131,6 +118,22 @@ public:
     void clipToPath(GfxDrawState *state) override;
     void clipToPathEvenOdd(GfxDrawState *state) override;
     void clipToStrokedPath(GfxDrawState *state) override;
+
+    // Shadings under transparency on printers (reached only when
+    // handlesShadings answers true): recorded in the region list.
+    bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillAxialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillRadialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillGouraudShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+
+    // --- tiling patterns (GdiplsOutputDevPattern.cpp)
+    void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
+                           GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
+                           int x1, int y1, double xStep, double yStep) override;
+    // The pieces of a subdivided shading abut: drawn anti-aliased, every
+    // seam would show the backdrop, so they are drawn without.
+    void setPatternPainting(bool on) override;
 
     // --- groups and soft masks (GdiplsOutputDevGroup.cpp)
     void beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated, bool knockout,
@@ -155,6 +158,9 @@ public:
                               PDFValue *maskStream, int maskWidth, int maskHeight, ImageColorLookup *maskColors,
                               const double *matte) override;
     GdiplsImageCache *getImageCache() const { return imageCache.get(); }
+    // Paints image masks pixel by pixel into the own page bitmap instead of
+    // through the drawing layer (off by default).
+    void setSoftwareMasks(bool on) { softwareMasks = on; }
 
     // --- own operations
     bool isOk() const { return !cancelled; }
@@ -212,4 +218,5 @@ private:
     bool ownsRegionList = false;
     int smoothingBeforePattern = -1;
     std::unique_ptr<GdiplsImageCache> imageCache;
+    bool softwareMasks = false;
 };

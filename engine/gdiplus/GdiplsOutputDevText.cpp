@@ -14,6 +14,7 @@
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"
 #include "raster/RasterFontFile.h"
+#include "raster/RasterOutputDev.h"
 #include "raster/RasterVectorPath.h"
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
@@ -49,23 +50,11 @@ constexpr int kRenderFillStroke = 2;
 constexpr int kScreenEmboldenAlpha = 100;
 constexpr int kPrintEmboldenAlpha = 255;
 constexpr int kOpaque = 255;
+// Device coordinates beyond this do not fit the canvas's int rectangles.
+constexpr double kMaxCanvasCoord = 1 << 30;
 // Without a font box a Type 3 glyph is assumed to span this box around its
 // origin (device pixels).
-constexpr double kGuessLeft = 5, kGuessWidth = 30, kGuessTop = 15, kGuessHeight = 45;
-
-// The device box of a glyph-space box under the matrix.
-void MapBox(const double *m, double llx, double lly, double urx, double ury, double *box) {
-    const double xs[4] = {llx, llx, urx, urx};
-    const double ys[4] = {lly, ury, lly, ury};
-    for (int i = 0; i < 4; ++i) {
-        const double x = m[0] * xs[i] + m[2] * ys[i] + m[4];
-        const double y = m[1] * xs[i] + m[3] * ys[i] + m[5];
-        if (i == 0 || x < box[0]) box[0] = x;
-        if (i == 0 || y < box[1]) box[1] = y;
-        if (i == 0 || x > box[2]) box[2] = x;
-        if (i == 0 || y > box[3]) box[3] = y;
-    }
-}
+[[maybe_unused]] constexpr double kGuessLeft = 5, kGuessWidth = 30, kGuessTop = 15, kGuessHeight = 45;
 
 bool BoxIsSane(const double *box) {
     for (int i = 0; i < 4; ++i)
@@ -111,10 +100,13 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
     const double xt = m[0] * ux + m[2] * uy + m[4], yt = m[1] * ux + m[3] * uy + m[5];
     const int c = int(code);
     plat::Graphics *g = canvas->getGraphics();
-    if (!clip && g &&
-        !g->IsVisible(
-            plat::Rect{int(font->xMin + xt), int(yt - font->yMax), font->xMax - font->xMin, font->yMax - font->yMin}))
-        return;
+    // A glyph placed beyond the canvas's int coordinates (huge spacing or
+    // matrices in the file) is never visible.
+    const double left = font->xMin + xt, top = yt - font->yMax;
+    const bool inRange = std::fabs(left) < kMaxCanvasCoord && std::fabs(top) < kMaxCanvasCoord;
+    const int boxWidth = int(std::min<int64_t>(int64_t(font->xMax) - font->xMin, INT32_MAX));
+    const int boxHeight = int(std::min<int64_t>(int64_t(font->yMax) - font->yMin, INT32_MAX));
+    if (!clip && g && (!inRange || !g->IsVisible(plat::Rect{int(left), int(top), boxWidth, boxHeight}))) return;
     if (!font->glyphCache) {
         if (fill || stroke) canvas->drawGlyphOutline(c, font, stroke && fill ? mode : fill ? 0 : 1, xt, yt);
     } else {
@@ -214,7 +206,8 @@ void GdiplsOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
     const double *m = state->getCTM();
     const double xt = frame->xt, yt = frame->yt;
     double box[4];
-    MapBox(m, llx, lly, urx, ury, box);
+    const double glyphBox[4] = {llx, lly, urx, ury};
+    tavro::MapBoxCorners(m, glyphBox, &box[0], &box[1], &box[2], &box[3]);
     if (!BoxIsSane(box)) return;
     int x = int(std::floor(box[0] - xt)), y = int(std::floor(box[1] - yt));
     int w = int(std::ceil(box[2]) - std::floor(box[0])) + 3, h = int(std::ceil(box[3]) - std::floor(box[1])) + 3;

@@ -145,9 +145,11 @@ private:
 int BandReadOutcome(const ImageEntryLock &lock, ImageBand &band, ImageAbortCheck abortCheck, void *abortData);
 
 // Entry i of n: the index of m (floor of i m / n, or rounded), last m - 1.
+int IndexTableEntry(int64_t i, int n, int m, bool rounded);
+// All n entries of IndexTableEntry.
 int *MakeIndexTable(int n, int m, bool rounded);
 // Entry i of n: i m / n, the last m - 1.
-double *MakePositionTable(int n, int m);
+double PositionTableEntry(int64_t i, int n, int m);
 // Reads `bytes` packed bytes and unpacks `count` samples of `bits` bits into
 // output (room for count rounded up to 8); null when the stream ends early.
 uint8_t *ReadUnpackedLine(ImageByteInput &input, uint8_t *packed, int bytes, int bits, int count, uint8_t *output);

@@ -238,14 +238,9 @@ void RasterCore::drawImageBand(const ImageGeometry &g, const double *m, const Im
         return;
     }
 
-    std::unique_ptr<int, FreeDeleter> xs, ys;
-    std::unique_ptr<double, FreeDeleter> px, py;
-    if (scaling) {
-        xs.reset(MakeIndexTable(g.scaledWidth, tw, roundedTables));
-        ys.reset(MakeIndexTable(g.scaledHeight, th, roundedTables));
-        px.reset(MakePositionTable(g.scaledWidth, tw));
-        py.reset(MakePositionTable(g.scaledHeight, th));
-    }
+    // Scaled indices are computed per pixel: tables over the scaled size
+    // would be sized by the device size of the whole image, most of which
+    // may lie outside the clip.
     // Device row y and column x as indices of the scaled image: without swap
     // x runs along image columns, with swap along image rows.
     auto colOf = [&](int x, int y) -> int64_t {
@@ -259,12 +254,18 @@ void RasterCore::drawImageBand(const ImageGeometry &g, const double *m, const Im
         for (int x = cx0; x <= cx1; ++x) {
             const int64_t i = colOf(x, y), j = rowOf(x, y);
             if (i < 0 || i >= g.scaledWidth || j < 0 || j >= g.scaledHeight) continue;
-            const int c = (scaling ? xs.get()[i] : static_cast<int>(i)) - band.rx0;
-            const int r = (scaling ? ys.get()[j] : static_cast<int>(j)) - band.ry0;
+            const int c =
+                (scaling ? IndexTableEntry(i, g.scaledWidth, tw, roundedTables) : static_cast<int>(i)) - band.rx0;
+            const int r =
+                (scaling ? IndexTableEntry(j, g.scaledHeight, th, roundedTables) : static_cast<int>(j)) - band.ry0;
             if (c < 0 || c >= bw || r < 0 || r >= bh) continue;
             const bool interpolate = scaling && bilinear && c + 1 < bw && r + 1 < bh;
-            const int fx = interpolate ? static_cast<int>((px.get()[i] - band.rx0 - c) * kWeightOne) : 0;
-            const int fy = interpolate ? static_cast<int>((py.get()[j] - band.ry0 - r) * kWeightOne) : 0;
+            const int fx =
+                interpolate ? static_cast<int>((PositionTableEntry(i, g.scaledWidth, tw) - band.rx0 - c) * kWeightOne)
+                            : 0;
+            const int fy =
+                interpolate ? static_cast<int>((PositionTableEntry(j, g.scaledHeight, th) - band.ry0 - r) * kWeightOne)
+                            : 0;
             put(x - cx0, c, r, std::clamp(fx, 0, kWeightOne), std::clamp(fy, 0, kWeightOne), interpolate);
             if (first < 0) first = x;
             last = x;

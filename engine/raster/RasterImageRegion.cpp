@@ -273,6 +273,9 @@ ImageBand ResampleRegion(RegionRows &rows, RegionParams p) {
     }
     const int kw = p.rx1 - p.rx0, kh = p.ry1 - p.ry0;
     if (kw <= 0 || kh <= 0) return band;
+    // The index tables hold an entry per source column and row (sizes from
+    // the file), bounded like every buffer from input.
+    if (!tavro::SizeFits(p.w, sizeof(int)) || !tavro::SizeFits(p.h, sizeof(int))) return ImageBand();
     band.components = p.outComps;
     band.hasAlpha = p.hasAlpha;
     band.rx0 = p.rx0;
@@ -454,22 +457,21 @@ void tavro::ReduceImageCopySize(int64_t &w, int64_t &h, int bytesPerPixel) {
     }
 }
 
-int *MakeIndexTable(int n, int m, bool rounded) {
-    int *t = static_cast<int *>(AllocArray(std::max(n, 1), sizeof(int)));
+int IndexTableEntry(int64_t i, int n, int m, bool rounded) {
+    if (i == n - 1) return m - 1;
     const double r = static_cast<double>(m) / n;
-    for (int i = 0; i < n; ++i) {
-        const int v = rounded ? RasterRound(i * r) : RasterFloor(i * r);
-        t[i] = std::clamp(v, 0, m - 1);
-    }
-    if (n > 0) t[n - 1] = m - 1;
-    return t;
+    const int v = rounded ? RasterRound(double(i) * r) : RasterFloor(double(i) * r);
+    return std::clamp(v, 0, m - 1);
 }
 
-double *MakePositionTable(int n, int m) {
-    double *t = static_cast<double *>(AllocArray(std::max(n, 1), sizeof(double)));
-    const double r = static_cast<double>(m) / n;
-    for (int i = 0; i < n; ++i) t[i] = i * r;
-    if (n > 0) t[n - 1] = m - 1;
+double PositionTableEntry(int64_t i, int n, int m) {
+    if (i == n - 1) return m - 1;
+    return double(i) * (static_cast<double>(m) / n);
+}
+
+int *MakeIndexTable(int n, int m, bool rounded) {
+    int *t = static_cast<int *>(AllocArray(std::max(n, 1), sizeof(int)));
+    for (int i = 0; i < n; ++i) t[i] = IndexTableEntry(i, n, m, rounded);
     return t;
 }
 

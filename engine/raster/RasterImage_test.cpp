@@ -193,6 +193,8 @@ TEST(RasterImageRegion, RowsWiderThanTheInputLimitAreRefused) {
     EXPECT_FALSE(
         ReadCachedImageRegion(in, kWide, 2, 1, 1, 3, nullptr, 0, 0, 1, 1, false, nullptr, nullptr, nullptr, false)
             .data);
+    // So are two billion rows, whose row index table alone would be 8 GB.
+    EXPECT_FALSE(DecodeImageBand(in, 2, kWide, 1, 1, 1, 8, lookup, 0, 0, 1, 1, nullptr, nullptr, nullptr, false).data);
 }
 
 TEST(RasterImageRegion, JPXReductionFromDisplayedWidth) {
@@ -242,6 +244,21 @@ TEST(RasterImageCached, EnlargedImagesAboveThirtyTwoSamplesAreInterpolated) {
         for (int x = 0; x < 3 * n; ++x) between += r.pixel(x, 10)[0] != 0 && r.pixel(x, 10)[0] != 240;
         EXPECT_EQ(between > 0, n == 33) << n;
     }
+}
+
+TEST(RasterImageCached, HugeMostlyClippedImageDrawsWithoutWholeSizeTables) {
+    // Scaled to 1.5e9 device pixels a side, of which the 16 x 16 pixmap
+    // shows the middle: nothing is sized by the whole scaled image.
+    RasterImageCache cache("images-test", 0);
+    TestRaster r(16, 16, kRasterMono8, false);
+    MemImage img = RowNumbered(4, 20);
+    RasterImageCacheEntry *e = cache.lookup(1 << 8, 4, 20, 8);
+    ASSERT_TRUE(e);
+    const double m[6] = {1.5e9, 0, 0, 1.5e9, -7.5e8, -7.5e8};
+    EXPECT_EQ(r->drawImageCached(MemImage::next, &img, kRasterMono8, false, 4, 20, m, e), 0);
+    EXPECT_EQ(r.pixel(0, 0)[0], 60);
+    EXPECT_EQ(r.pixel(15, 15)[0], 60);
+    e->release();
 }
 
 TEST(RasterImageCached, RefusesWhatItCannotDraw) {

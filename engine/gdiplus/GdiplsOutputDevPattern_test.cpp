@@ -88,7 +88,7 @@ struct TilingPage {
 
 }  // namespace
 
-TEST(GdiplsTiling, SmallCellsAreDrawnOnceAndCopied) {
+TEST(GdiplsPattern, SmallCellsAreDrawnOnceAndCopied) {
     // 40 x 25 = 1000 cells of 10 x 10 pixels: the content runs once.
     TilingPage p;
     ASSERT_NE(p.dev.page, nullptr);
@@ -107,7 +107,7 @@ TEST(GdiplsTiling, SmallCellsAreDrawnOnceAndCopied) {
     EXPECT_EQ(p.interp->getState()->clipYMax, 250);
 }
 
-TEST(GdiplsTiling, HugeCellsAreDrawnCellByCell) {
+TEST(GdiplsPattern, HugeCellsAreDrawnCellByCell) {
     // Cells of 2000 x 2000 pixels: the content runs once per cell, on the
     // page canvas.
     TilingPage p;
@@ -121,7 +121,7 @@ TEST(GdiplsTiling, HugeCellsAreDrawnCellByCell) {
     EXPECT_EQ(flat.dev.offscreenFills + flat.dev.pageFills, 0);
 }
 
-TEST(GdiplsTiling, RegionModesRecordInsteadOfDrawing) {
+TEST(GdiplsPattern, RegionModesRecordInsteadOfDrawing) {
     // Modes 3 and 4 record the clip bounds and do not draw the pattern.
     for (int mode : {3, 4}) {
         SCOPED_TRACE(mode);
@@ -141,7 +141,7 @@ TEST(GdiplsTiling, RegionModesRecordInsteadOfDrawing) {
 // through the cell bitmaps. The limits are the raster device's, widened a
 // little (mean + 0.5, outliers + 10 %): the layer's aliased piece edges and
 // whole-pixel cell positions snap a few more edge pixels the other way.
-TEST(GdiplsTiling, ShadingAndPatternPagesMatchReference) {
+TEST(GdiplsPattern, ShadingAndPatternPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     EngineConfig config(nullptr);
     config.addSystemFontDirs(nullptr);
@@ -155,7 +155,7 @@ TEST(GdiplsTiling, ShadingAndPatternPagesMatchReference) {
 // whole-page limits but a mean of 5.5 (page 31 gives 5.1): the device
 // places glyphs at whole pixels (see the text comparison), and these pages
 // are mostly text.
-TEST(GdiplsTiling, CorpusShadingPagesMatchReference) {
+TEST(GdiplsPattern, CorpusShadingPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     const std::string corpus = CorpusFolder();
     if (CorpusPdfFiles().empty()) GTEST_SKIP() << "no corpus at " << corpus;
