@@ -131,6 +131,9 @@ public:
     void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
                            GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
                            int x1, int y1, double xStep, double yStep) override;
+    // The pieces of a subdivided shading abut: drawn anti-aliased, every
+    // seam would show the backdrop, so they are drawn without.
+    void setPatternPainting(bool on) override;
 
     // --- groups and soft masks (GdiplsOutputDevGroup.cpp)
     void beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated, bool knockout,
@@ -213,6 +216,7 @@ private:
     int suppressDrawing = 0;
     GdiplsRegionList *regionList = nullptr;
     bool ownsRegionList = false;
+    int smoothingBeforePattern = -1;
     std::unique_ptr<GdiplsImageCache> imageCache;
     bool softwareMasks = false;
 };

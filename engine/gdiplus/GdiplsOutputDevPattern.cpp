@@ -103,3 +103,15 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
                                     int(h), 1, 1, false);
         }
 }
+
+void GdiplsOutputDev::setPatternPainting(bool on) {
+    plat::Graphics *g = canvas ? canvas->getGraphics() : nullptr;
+    if (!g) return;
+    if (on) {
+        smoothingBeforePattern = g->GetSmoothingMode();
+        g->SetSmoothingMode(plat::SmoothingModeNone);
+    } else if (smoothingBeforePattern >= 0) {
+        g->SetSmoothingMode(plat::SmoothingMode(smoothingBeforePattern));
+        smoothingBeforePattern = -1;
+    }
+}

@@ -423,24 +423,30 @@ void RasterOutputDev::setPatternPainting(bool on) { raster->patternPainting = on
 
 // ---- tiling patterns
 
-void RasterOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int,
-                                        GfxResourceScope *cellResources, const double *matrix, const double *cellBox,
-                                        int x0, int y0, int x1, int y1, double xStep, double yStep) {
-    // Cell space to device: the pattern matrix, then the CTM.
-    const double *c = state->getCTM();
-    const double *m = matrix;
+bool tavro::TilingCellPixels(const double *m, const double *c, const double *cellBox, double *x, double *y, double *w,
+                             double *h) {
     const double toDevice[6] = {m[0] * c[0] + m[1] * c[2],        m[0] * c[1] + m[1] * c[3],
                                 m[2] * c[0] + m[3] * c[2],        m[2] * c[1] + m[3] * c[3],
                                 m[4] * c[0] + m[5] * c[2] + c[4], m[4] * c[1] + m[5] * c[3] + c[5]};
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    tavro::MapBoxCorners(toDevice, cellBox, &xMin, &yMin, &xMax, &yMax);
+    MapBoxCorners(toDevice, cellBox, &xMin, &yMin, &xMax, &yMax);
+    if (!(xMax > xMin) || !(yMax > yMin) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin)) return false;
+    *x = std::floor(xMin);
+    *y = std::floor(yMin);
+    *w = std::ceil(xMax) - *x;
+    *h = std::ceil(yMax) - *y;
+    return true;
+}
+
+void RasterOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int,
+                                        GfxResourceScope *cellResources, const double *matrix, const double *cellBox,
+                                        int x0, int y0, int x1, int y1, double xStep, double yStep) {
     // A cell without extent (or with broken numbers) draws nothing, and so
     // does a step of 0 (every copy in one place) or no column or row.
-    if (!(xMax > xMin) || !(yMax > yMin) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin)) return;
+    double cellX = 0, cellY = 0, w = 0, h = 0;
+    if (!tavro::TilingCellPixels(matrix, state->getCTM(), cellBox, &cellX, &cellY, &w, &h)) return;
     if (!(xStep != 0) || !(yStep != 0) || !std::isfinite(xStep) || !std::isfinite(yStep)) return;
     if (x1 <= x0 || y1 <= y0) return;
-    const double cellX = std::floor(xMin), cellY = std::floor(yMin);
-    const double w = std::ceil(xMax) - cellX, h = std::ceil(yMax) - cellY;
     const double cells = (double(x1) - x0) * (double(y1) - y0);
     const TilingCells t{interp, cellContent, cellResources, matrix, cellBox, x0, y0, x1, y1, xStep, yStep};
     // The size product in floating point cannot wrap around.

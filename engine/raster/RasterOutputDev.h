@@ -35,6 +35,11 @@ namespace tavro {
 void ColorToRasterBytes(GfxColorSpace *space, const ColorValue *color, int mode, uint8_t *out);
 // The bounding box of the four corners of box (x0, y0, x1, y1) through m.
 void MapBoxCorners(const double *m, const double *box, double *xMin, double *yMin, double *xMax, double *yMax);
+// The whole-pixel device box of one tiling cell (cellBox through the
+// pattern matrix m and the CTM c): its corner and size. False for a cell
+// without extent or with broken numbers.
+bool TilingCellPixels(const double *m, const double *c, const double *cellBox, double *x, double *y, double *w,
+                      double *h);
 // T[i] = f(i / 255) as a byte, for transfer functions of one input.
 void BuildTransferTable(Function *f, uint8_t *table);
 }  // namespace tavro

@@ -151,12 +151,17 @@ Matrix Graphics::deviceMatrix() const {
 void Graphics::applyClip() {
     cairo_identity_matrix(cr);
     cairo_reset_clip(cr);
+    // Clips keep smooth edges whatever the smoothing mode of the last
+    // drawing was: Cairo takes the antialias in place when clipping.
+    const cairo_antialias_t drawing = cairo_get_antialias(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     for (const GraphicsPath &p : cur.clip.GetPaths()) {
         setPath(p, Matrix());
         cairo_set_fill_rule(cr,
                             p.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
         cairo_clip(cr);
     }
+    cairo_set_antialias(cr, drawing);
 }
 
 void Graphics::setPath(const GraphicsPath &path, const Matrix &m, bool forStroke) {

@@ -133,6 +133,23 @@ TEST(GpGraphics, ClipsIntersectReplaceAndRestore) {
     EXPECT_EQ(other.row(0), ".......##.");
 }
 
+TEST(GpGraphics, ClipEdgesDoNotDependOnTheLastDrawing) {
+    // A clip edge through the middle of pixel 2, set after an aliased and
+    // after a smooth drawing: both clips are smooth.
+    SolidBrush black(0xFF000000);
+    ARGB edge[2] = {};
+    for (int smoothFirst = 0; smoothFirst < 2; ++smoothFirst) {
+        Canvas c(10, 2, smoothFirst ? SmoothingModeHighQuality : SmoothingModeNone);
+        c.g->FillRectangle(black, RectF{0, 1, 1, 1});
+        c.g->SetClip(RectF{2.5f, 0, 4, 1}, CombineModeReplace);
+        c.g->SetSmoothingMode(SmoothingModeHighQuality);
+        c.g->FillRectangle(black, RectF{0, 0, 10, 1});
+        edge[smoothFirst] = c.at(2, 0);
+    }
+    EXPECT_EQ(edge[0], edge[1]);
+    EXPECT_NEAR(RedOf(edge[0]), 128, 2);
+}
+
 TEST(GpGraphics, PensDashesCapsAndStrokeClips) {
     // Dashes count in pen widths, so [2 1] at width 2 is 4 on, 2 off.
     Canvas c(24, 6);
