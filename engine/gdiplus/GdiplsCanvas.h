@@ -90,6 +90,13 @@ public:
     uint8_t transferTable[4][256] = {};
 };
 
+// What lies under a non-isolated group's bitmap: bitmap pixel (x + gx,
+// y + gy) is under the group's pixel (gx, gy).
+struct GdiplsBackdrop {
+    plat::Bitmap *bitmap = nullptr;
+    int x = 0, y = 0;
+};
+
 class GdiplsCanvas {
 public:
     // The page canvas: on the lent graphics, or on an own bitmap of the
@@ -153,6 +160,9 @@ public:
     // installs mask (owned; null for none) at device (x, y): later drawing
     // at this level and above goes into a layer multiplied by it.
     void setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y);
+    // Blends of a non-isolated group's canvas see its parent's pixels too.
+    void setUnderBackdrop(const GdiplsBackdrop &under) { underBackdrop = under; }
+    const GdiplsBackdrop &getUnderBackdrop() const { return underBackdrop; }
 
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
@@ -193,6 +203,7 @@ private:
     int mode;
     plat::Graphics *graphics = nullptr;
     GdiplsRegionList *regionList = nullptr;
+    GdiplsBackdrop underBackdrop;
 };
 
 // True when the layer path is a rectangle (4 or 5 points, axis-parallel

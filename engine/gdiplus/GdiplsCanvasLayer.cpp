@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "gdiplus/GdiplsCanvas.h"
+#include "gdiplus/GdiplsSplit.h"
 #include "gdiplus/GpImageAttributes.h"
 #include "gdiplus/GpRegion.h"
 
@@ -77,12 +79,15 @@ namespace {
 
 constexpr double kMinPrintOpacity = 0.1;
 constexpr int kPrintOwnBitmap = 2;
+constexpr int kOpaqueByte = 255;
 
 // Blends the source pixels of rect (at dx, dy on the backdrop) in place:
-// where both have alpha, the colour becomes the blend of the two.
+// where both have alpha, the colour becomes the blend of the two. The
+// backdrop of a non-isolated group is its bitmap over what lies under it
+// (under, at the same device position, may be null).
 void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect &rect, plat::Bitmap *backdrop, int dx,
-                  int dy) {
-    plat::BitmapData s, b;
+                  int dy, const GdiplsBackdrop &under) {
+    plat::BitmapData s, b, u;
     if (source->LockBits(&rect, plat::ImageLockModeRead | plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &s) !=
         plat::Ok)
         return;
@@ -91,18 +96,32 @@ void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect 
         source->UnlockBits(&s);
         return;
     }
+    const plat::Rect below{dx + under.x, dy + under.y, rect.Width, rect.Height};
+    const bool withUnder =
+        under.bitmap && below.X >= 0 && below.Y >= 0 && below.X + below.Width <= under.bitmap->GetWidth() &&
+        below.Y + below.Height <= under.bitmap->GetHeight() &&
+        under.bitmap->LockBits(&below, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &u) == plat::Ok;
     for (int row = 0; row < s.Height; ++row) {
         uint8_t *sr = s.Scan0 + size_t(row) * s.Stride;
         const uint8_t *br = b.Scan0 + size_t(row) * b.Stride;
+        const uint8_t *ur = withUnder ? u.Scan0 + size_t(row) * u.Stride : nullptr;
         for (int col = 0; col < s.Width; ++col) {
             uint8_t *sp = sr + 4 * col;
-            const uint8_t *bp = br + 4 * col;
+            uint8_t bp[4];
+            memcpy(bp, br + 4 * col, 4);
+            if (ur && bp[3] < kOpaqueByte) {
+                const uint8_t *up = ur + 4 * col;
+                for (int i = 0; i < 3; ++i)
+                    bp[i] = uint8_t((bp[i] * bp[3] + up[i] * (kOpaqueByte - bp[3])) / kOpaqueByte);
+                bp[3] = std::max(bp[3], up[3]);
+            }
             if (sp[3] == 0 || bp[3] == 0) continue;
             uint8_t r[3];
             blend(sp, bp, r, 3);
             memcpy(sp, r, 3);
         }
     }
+    if (withUnder) under.bitmap->UnlockBits(&u);
     backdrop->UnlockBits(&b);
     source->UnlockBits(&s);
 }
@@ -124,34 +143,66 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
         oy = top - d.Y;
         d = plat::Rect{left, top, right - left, bottom - top};
     }
+    // Printers get the content pieces between wide clear bands only.
+    std::vector<plat::Rect> pieces;
+    if (!unclipped && printing) {
+        const plat::Rect area{ox / sx, oy / sy, std::min(d.Width / sx, image->GetWidth() - ox / sx),
+                              std::min(d.Height / sy, image->GetHeight() - oy / sy)};
+        plat::BitmapData data;
+        if (area.Width > 0 && area.Height > 0 &&
+            image->LockBits(&area, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &data) == plat::Ok) {
+            // The locked window starts at the area's corner.
+            const plat::Rect tight = tavro::ContentBounds(data, plat::Rect{0, 0, area.Width, area.Height});
+            tavro::SplitByClearBands(data, 1, &pieces, tight);
+            image->UnlockBits(&data);
+            for (plat::Rect &p : pieces) {
+                p.X += area.X;
+                p.Y += area.Y;
+            }
+            ox = (tight.X + area.X) * sx;
+            oy = (tight.Y + area.Y) * sy;
+            d = plat::Rect{x + ox, y + oy, tight.Width * sx, tight.Height * sy};
+        }
+    }
+    // A piece in image pixels, in destination units.
+    auto placed = [&](const plat::Rect &p) {
+        return plat::Rect{sx * p.X + x, sy * p.Y + y, sx * p.Width, sy * p.Height};
+    };
     double opacity = state->fillOpacity;
     const bool ownImage = ownBitmap && ownBitmap->getImage();
     if (printing && mode != kPrintOwnBitmap && !ownImage) opacity = std::max(opacity, kMinPrintOpacity);
-    if (printing && !ownImage && regionList && (mode == 3 || (mode == 4 && state->blendFunction))) {
-        regionList->push_back(d);
+    if (printing && !ownImage && regionList &&
+        ((sx != 1 && sy != 1) || mode == 3 || (mode == 4 && state->blendFunction))) {
+        if (pieces.empty()) regionList->push_back(d);
+        for (const plat::Rect &p : pieces) regionList->push_back(placed(p));
         return;
     }
-    const plat::RectF source{float(ox) / sx, float(oy) / sy, float(d.Width) / sx, float(d.Height) / sy};
     if (state->blendFunction && ownImage && sx == 1 && sy == 1) {
         // The blend results replace the source pixels, drawn source-over.
         const plat::Rect area{ox, oy, d.Width, d.Height};
-        BlendInPlace(state->blendFunction, image, area, ownBitmap->getImage(), d.X, d.Y);
+        BlendInPlace(state->blendFunction, image, area, ownBitmap->getImage(), d.X, d.Y, underBackdrop);
     }
-    const plat::RectF dest{float(d.X), float(d.Y), float(d.Width), float(d.Height)};
+    plat::ImageAttributes attributes;
     if (opacity < 1) {
-        plat::ImageAttributes attributes;
         plat::ColorMatrix cm;
         cm.m[3][3] = float(opacity);
         attributes.SetColorMatrix(cm);
-        graphics->DrawImage(image, dest, source, &attributes);
-        return;
     }
-    if (!printing && sx == 1 && sy == 1 && ox == 0 && oy == 0 && d.Width == image->GetWidth() &&
+    const plat::ImageAttributes *faded = opacity < 1 ? &attributes : nullptr;
+    for (const plat::Rect &p : pieces) {
+        const plat::Rect to = placed(p);
+        graphics->DrawImage(image, plat::RectF{float(to.X), float(to.Y), float(to.Width), float(to.Height)},
+                            plat::RectF{float(p.X), float(p.Y), float(p.Width), float(p.Height)}, faded);
+    }
+    if (!pieces.empty()) return;
+    const plat::RectF source{float(ox) / sx, float(oy) / sy, float(d.Width) / sx, float(d.Height) / sy};
+    const plat::RectF dest{float(d.X), float(d.Y), float(d.Width), float(d.Height)};
+    if (!faded && !printing && sx == 1 && sy == 1 && ox == 0 && oy == 0 && d.Width == image->GetWidth() &&
         d.Height == image->GetHeight()) {
         graphics->DrawImage(image, float(d.X), float(d.Y));
         return;
     }
-    graphics->DrawImage(image, dest, source);
+    graphics->DrawImage(image, dest, source, faded);
 }
 
 int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds) {
@@ -168,7 +219,7 @@ int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour,
     g->FillPath(plat::SolidBrush(colour), path);
     g.reset();
     BlendInPlace(state->blendFunction, layer.get(), plat::Rect{0, 0, right - left, bottom - top}, ownBitmap->getImage(),
-                 left, top);
+                 left, top, underBackdrop);
     return graphics->DrawImage(layer.get(), float(left), float(top));
 }
 

@@ -119,6 +119,14 @@ public:
     void clipToPathEvenOdd(GfxDrawState *state) override;
     void clipToStrokedPath(GfxDrawState *state) override;
 
+    // Shadings under transparency on printers (reached only when
+    // handlesShadings answers true): recorded in the region list.
+    bool fillFunctionShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillAxialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillRadialShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillGouraudShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+    bool fillPatchMeshShading(GfxDrawState *, GfxShading *) override { return recordClipRegion(); }
+
     // --- tiling patterns (GdiplsOutputDevPattern.cpp)
     void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
                            GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
@@ -147,6 +155,9 @@ public:
                               PDFValue *maskStream, int maskWidth, int maskHeight, ImageColorLookup *maskColors,
                               const double *matte) override;
     GdiplsImageCache *getImageCache() const { return imageCache.get(); }
+    // Paints image masks pixel by pixel into the own page bitmap instead of
+    // through the drawing layer (off by default).
+    void setSoftwareMasks(bool on) { softwareMasks = on; }
 
     // --- own operations
     bool isOk() const { return !cancelled; }
@@ -203,4 +214,5 @@ private:
     GdiplsRegionList *regionList = nullptr;
     bool ownsRegionList = false;
     std::unique_ptr<GdiplsImageCache> imageCache;
+    bool softwareMasks = false;
 };

@@ -8,6 +8,7 @@
 #include "content/Function.h"
 #include "content/GfxDrawState.h"
 #include "gdiplus/GdiplsOutputDev.h"
+#include "raster/RasterOutputDev.h"
 
 // One open transparency group.
 struct GdiplsGroupFrame {
@@ -32,20 +33,14 @@ double Limited(double v) { return std::clamp(v, -kMaxMatrixEntry, kMaxMatrixEntr
 
 }  // namespace
 
-void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *, bool, bool, bool) {
+void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *, bool isolated, bool,
+                                 bool forSoftMask) {
     if (!canvas) return;
     auto frame = std::make_unique<GdiplsGroupFrame>();
     for (int attempt = 0;; ++attempt) {
         const double *m = state->getCTM();
-        double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
-        for (double ux : {box[0], box[2]})
-            for (double uy : {box[1], box[3]}) {
-                const double dx = m[0] * ux + m[2] * uy + m[4], dy = m[1] * ux + m[3] * uy + m[5];
-                xMin = std::min(xMin, dx);
-                yMin = std::min(yMin, dy);
-                xMax = std::max(xMax, dx);
-                yMax = std::max(yMax, dy);
-            }
+        double xMin, yMin, xMax, yMax;
+        tavro::MapBoxCorners(m, box, &xMin, &yMin, &xMax, &yMax);
         const double cw = canvas->getWidth(), ch = canvas->getHeight();
         const double fx = std::isfinite(xMin) ? std::clamp(std::floor(xMin), 0.0, cw) : 0;
         const double fy = std::isfinite(yMin) ? std::clamp(std::floor(yMin), 0.0, ch) : 0;
@@ -69,6 +64,11 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
         frame->sy *= 2;
     }
     if (targetMode >= 3) canvas->setRegionList(regionList);
+    // Blends inside a non-isolated group see what lies under it: the
+    // parent's own pixels (a group inside a group sees only its parent).
+    const GdiplsCanvas *parent = frame->savedCanvas.get();
+    if (!isolated && !forSoftMask && frame->sx == 1 && frame->sy == 1 && parent->getBitmap())
+        canvas->setUnderBackdrop(GdiplsBackdrop{parent->getBitmap()->getImage(), frame->x, frame->y});
     const uint8_t white[4] = {255, 255, 255, 0};
     canvas->clear(white, 0);
     frame->next = groupFrames;

@@ -3,6 +3,7 @@
 // image cache by the image's number, and stencil masks painted in the fill
 // colour through a two-entry palette.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "content/ImageColorLookup.h"
 #include "core/ImageSampleReader.h"
 #include "core/XRefTable.h"
+#include "gdiplus/GdiplsMaskRaster.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "raster/RasterImage.h"
 
@@ -21,6 +23,18 @@ namespace {
 constexpr plat::ARGB kTransparentWhite = 0x00FFFFFF;
 constexpr plat::ARGB kOpaqueAlpha = 0xFF000000;
 constexpr int kMaxTableBits = 8;
+// Converted bitmaps keep at most this many pixels (256 MiB of samples at
+// most); larger images are sampled down to it.
+constexpr double kMaxConvertedPixels = double(1 << 24);
+
+// The converted size of a w x h image: itself, or scaled down evenly to
+// the pixel limit.
+void LimitedSize(int w, int h, int *outW, int *outH) {
+    const double pixels = double(w) * h;
+    const double scale = pixels > kMaxConvertedPixels ? std::sqrt(kMaxConvertedPixels / pixels) : 1;
+    *outW = std::max(1, int(w * scale));
+    *outH = std::max(1, int(h * scale));
+}
 
 // Maps the unit square, (0, 0) at the top-left sample, to device space.
 void ImageMatrixOf(const GfxDrawState *state, double *m) {
@@ -147,10 +161,17 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     }
     const ColorConverter convert(colors, maskColors);
     const int comps = convert.getComponents();
-    std::unique_ptr<plat::Bitmap> bitmap = MakeArgbBitmap(width, height, [&](int y, plat::ARGB *out) {
-        const uint8_t *line = rows.row(y);
-        for (int x = 0; x < width; ++x) out[x] = line ? convert.pixel(line + size_t(x) * comps) : kOpaqueAlpha;
+    int outWidth, outHeight;
+    LimitedSize(width, height, &outWidth, &outHeight);
+    std::unique_ptr<plat::Bitmap> bitmap = MakeArgbBitmap(outWidth, outHeight, [&](int y, plat::ARGB *out) {
+        const uint8_t *line = rows.row(int(int64_t(y) * height / outHeight));
+        for (int x = 0; x < outWidth; ++x) {
+            const size_t sx = size_t(int64_t(x) * width / outWidth);
+            out[x] = line ? convert.pixel(line + sx * comps) : kOpaqueAlpha;
+        }
     });
+    // The rows of an inline image are read to their end.
+    for (int y = 0; y < height; ++y) rows.row(y);
     DrawAndKeep(canvas.get(), imageCache.get(), name, std::move(bitmap), m, maskColors != nullptr);
 }
 
@@ -183,8 +204,13 @@ void GdiplsOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int 
     if (!locked) return;
     bitmap->UnlockBits(&data);
     const GdiplsCanvasState *s = canvas->getState();
-    canvas->maskPalette.Entries = {kTransparentWhite,
-                                   s->makeColor(s->fillColor, s->fillOpacity, s->fillColorSpaceKind)};
+    const plat::ARGB colour = s->makeColor(s->fillColor, s->fillOpacity, s->fillColorSpaceKind);
+    plat::Rect clipped;
+    if (softwareMasks && !canvas->isPrinting() && canvas->getBitmap() && !s->softMaskLayer && width > 1 && height > 1 &&
+        canvas->imageParallelogram(m, nullptr, &clipped) &&
+        tavro::RasterizeMask(canvas->getBitmap()->getImage(), *canvas->getGraphics(), bitmap.get(), m, colour, clipped))
+        return;
+    canvas->maskPalette.Entries = {kTransparentWhite, colour};
     bitmap->SetPalette(canvas->maskPalette);
     canvas->drawBitmap(bitmap.get(), m, nullptr, true, 1.0);
 }
@@ -250,7 +276,8 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     const std::string name = ImageName("imgm-", stream) + "X";
     if (DrawCached(canvas.get(), imageCache.get(), name, m, true)) return;
     // The larger of the two grids, each sampled at its nearest point.
-    const int outWidth = std::max(width, maskWidth), outHeight = std::max(height, maskHeight);
+    int outWidth, outHeight;
+    LimitedSize(std::max(width, maskWidth), std::max(height, maskHeight), &outWidth, &outHeight);
     std::vector<int> imageX(static_cast<size_t>(outWidth)), maskX(static_cast<size_t>(outWidth));
     for (int x = 0; x < outWidth; ++x) {
         imageX[size_t(x)] = int(int64_t(x) * width / outWidth);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/GfxDrawState.h"
+#include "gdiplus/GdiplsMaskRaster.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "support/DocumentTestUtil.h"
 #include "support/GdiplsPageRender.h"
@@ -60,8 +61,10 @@ TEST(GdiplsOutputDevImage, InlineImagePagesMatchReference) {
 // comes from the cache and converts nothing again. Reduced images go
 // through the drawing layer's filter, which spreads sample edges wider
 // than the reference's: mean limits 4 above the raster device's, a tenth
-// of the pixels apart. Left out: the two bilevel filters, whose pages differ from the reference in scattered pixels
-// (mean 34) while the raster device's match it: not yet understood.
+// of the pixels apart. Left out: the two bilevel pages of single-pixel
+// detail, which the device places at whole pixels (images go into integer
+// parallelograms) and the reference at a third of a pixel, blurring every
+// dot (mean 34).
 TEST(GdiplsOutputDevImage, ImageXObjectPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
@@ -142,5 +145,33 @@ TEST(GdiplsOutputDevImage, ImageParallelogramCorners) {
             EXPECT_EQ(p[i].X, c.p[i].X) << i;
             EXPECT_EQ(p[i].Y, c.p[i].Y) << i;
         }
+    }
+}
+
+// The software mask route: the inline mask pages match the reference as
+// the drawing layer's route does, and the mapping helper's ends.
+TEST(GdiplsOutputDevImage, SoftwareMasksMatchReference) {
+    EXPECT_EQ(tavro::NearestIndexMap(4, 2), (std::vector<int>{0, 1, 1, 1}));
+    EXPECT_EQ(tavro::NearestIndexMap(3, 10), (std::vector<int>{0, 3, 9}));
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    TempDir dir;
+    for (const PageCase &c : InlineImageCases()) {
+        if (std::string(c.name).rfind("mask", 0) != 0) continue;
+        const std::string bytes = PageDocument(c.content, 200, 200);
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
+        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
+        GdiplsOutputDev dev(kWhitePaper);
+        dev.setSoftwareMasks(true);
+        dev.startDocument(doc->getXRef(), nullptr);
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+        const RgbImage ours = Draw(doc.get(), &dev, 72);
+        ImageTolerance t = ImageToleranceForPages();
+        t.meanLimit += kReductionMeanSlack;
+        const ComparisonResult r = CompareWithReference(ours, theirs, t, std::string("gdiplus-swmask-") + c.name);
+        EXPECT_TRUE(r.ok) << c.name << ": " << r.message;
+        // The softened edges show that the route was taken.
+        EXPECT_NE(ours.pixels, RenderPageGdiplus(doc.get(), 1, 72).pixels) << c.name;
     }
 }

@@ -9,6 +9,7 @@
 #include "content/GfxDrawState.h"
 #include "core/EngineError.h"
 #include "gdiplus/GdiplsOutputDev.h"
+#include "raster/RasterOutputDev.h"
 
 namespace {
 
@@ -34,16 +35,8 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     const double toDevice[6] = {m[0] * c[0] + m[1] * c[2],        m[0] * c[1] + m[1] * c[3],
                                 m[2] * c[0] + m[3] * c[2],        m[2] * c[1] + m[3] * c[3],
                                 m[4] * c[0] + m[5] * c[2] + c[4], m[4] * c[1] + m[5] * c[3] + c[5]};
-    double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
-    for (double ux : {box[0], box[2]})
-        for (double uy : {box[1], box[3]}) {
-            const double dx = toDevice[0] * ux + toDevice[2] * uy + toDevice[4];
-            const double dy = toDevice[1] * ux + toDevice[3] * uy + toDevice[5];
-            xMin = std::min(xMin, dx);
-            yMin = std::min(yMin, dy);
-            xMax = std::max(xMax, dx);
-            yMax = std::max(yMax, dy);
-        }
+    double xMin, yMin, xMax, yMax;
+    tavro::MapBoxCorners(toDevice, box, &xMin, &yMin, &xMax, &yMax);
     if (!(xMax > xMin) || !(yMax > yMin) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin)) return;
     if (x1 <= x0 || y1 <= y0 || !std::isfinite(xStep) || !std::isfinite(yStep)) return;
     const double cx = std::floor(xMin), cy = std::floor(yMin);

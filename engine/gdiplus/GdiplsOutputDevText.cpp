@@ -14,6 +14,7 @@
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"
 #include "raster/RasterFontFile.h"
+#include "raster/RasterOutputDev.h"
 #include "raster/RasterVectorPath.h"
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
@@ -54,20 +55,6 @@ constexpr double kMaxCanvasCoord = 1 << 30;
 // Without a font box a Type 3 glyph is assumed to span this box around its
 // origin (device pixels).
 [[maybe_unused]] constexpr double kGuessLeft = 5, kGuessWidth = 30, kGuessTop = 15, kGuessHeight = 45;
-
-// The device box of a glyph-space box under the matrix.
-void MapBox(const double *m, double llx, double lly, double urx, double ury, double *box) {
-    const double xs[4] = {llx, llx, urx, urx};
-    const double ys[4] = {lly, ury, lly, ury};
-    for (int i = 0; i < 4; ++i) {
-        const double x = m[0] * xs[i] + m[2] * ys[i] + m[4];
-        const double y = m[1] * xs[i] + m[3] * ys[i] + m[5];
-        if (i == 0 || x < box[0]) box[0] = x;
-        if (i == 0 || y < box[1]) box[1] = y;
-        if (i == 0 || x > box[2]) box[2] = x;
-        if (i == 0 || y > box[3]) box[3] = y;
-    }
-}
 
 bool BoxIsSane(const double *box) {
     for (int i = 0; i < 4; ++i)
@@ -219,7 +206,8 @@ void GdiplsOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
     const double *m = state->getCTM();
     const double xt = frame->xt, yt = frame->yt;
     double box[4];
-    MapBox(m, llx, lly, urx, ury, box);
+    const double glyphBox[4] = {llx, lly, urx, ury};
+    tavro::MapBoxCorners(m, glyphBox, &box[0], &box[1], &box[2], &box[3]);
     if (!BoxIsSane(box)) return;
     int x = int(std::floor(box[0] - xt)), y = int(std::floor(box[1] - yt));
     int w = int(std::ceil(box[2]) - std::floor(box[0])) + 3, h = int(std::ceil(box[3]) - std::floor(box[1])) + 3;

@@ -14,6 +14,7 @@
 #include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
 #include "support/MutoolRender.h"
+#include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
 #include "support/TextFixtures.h"
 
@@ -43,32 +44,13 @@ int NotWhite(const RgbImage &image) {
     return n;
 }
 
-class GdiplsText : public ::testing::Test {
+class GdiplsText : public SystemFontsTest {
 protected:
-    void SetUp() override {
-        config = new EngineConfig(nullptr);
-        // The installed base fonts stand in for the standard fonts.
-        config->addSystemFontDirs(nullptr);
-        SetEngineConfig(config);
-    }
-    void TearDown() override {
-        doc.reset();
-        SetEngineConfig(nullptr);
-        delete config;
-    }
-    EngineDocument *open(const std::string &bytes) {
-        doc = OpenPdfFile(dir, bytes, "page.pdf");
-        EXPECT_TRUE(doc->isOk());
-        return doc.get();
-    }
     RgbImage draw(GdiplsOutputDev *dev, double dpi = 72) {
         doc->getCatalog()->getPage(1)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<GdiplsBitmap> bitmap = dev->takeBitmap();
         return bitmap ? ToRgbImage(*bitmap) : RgbImage();
     }
-    EngineConfig *config = nullptr;
-    TempDir dir;
-    std::unique_ptr<EngineDocument> doc;
 };
 
 }  // namespace

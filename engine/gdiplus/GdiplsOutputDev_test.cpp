@@ -325,8 +325,8 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    // Non-isolated and knockout groups are drawn as isolated ones, so
-    // blends inside them miss the page below.
+    // Knockout groups are drawn as ordinary ones: their objects blend
+    // with each other as well as with what is under the group.
     const std::set<std::string> composed = {"groups"};
     for (const RenderFixture &c : VectorFixtures()) {
         if (composed.count(c.name) || (c.ghostscriptReference && !HaveTool("gs"))) continue;

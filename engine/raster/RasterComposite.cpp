@@ -66,20 +66,37 @@ void RasterCore::flattenOverColor(const uint8_t *color) {
     if (!bitmap->alpha) return;
     const int w = bitmap->width, h = bitmap->height;
     const int n = componentsPerPixel;
-    for (int y = 0; y < h; ++y) {
-        uint8_t *row = bitmap->getRow(y);
-        const uint8_t *alpha = bitmap->getAlphaRow(y);
-        for (int x = 0; x < w; ++x) {
-            const int a = alpha[x];
-            if (bitmap->mode == kRasterMono1) {
+    if (bitmap->mode == kRasterMono1) {
+        for (int y = 0; y < h; ++y) {
+            uint8_t *row = bitmap->getRow(y);
+            const uint8_t *alpha = bitmap->getAlphaRow(y);
+            for (int x = 0; x < w; ++x) {
+                const int a = alpha[x];
                 const int v = Mono1Bit(row, x) ? 255 : 0;
                 SetMono1Bit(row, x, ScaleDown255(v * a + (255 - a) * color[0]) >= 128);
-                continue;
             }
-            if (a == 255) continue;
-            uint8_t *p = row + static_cast<ptrdiff_t>(x) * n;
-            for (int k = 0; k < n; ++k)
-                p[k] = static_cast<uint8_t>(a == 0 ? color[k] : ScaleDown255((255 - a) * color[k] + p[k] * a));
+        }
+    } else {
+        // Most of a page is either untouched paper or opaque: runs of
+        // untouched pixels are copied from a row of the colour at once.
+        std::vector<uint8_t> paper(static_cast<size_t>(w) * n);
+        for (int x = 0; x < w; ++x) memcpy(paper.data() + static_cast<size_t>(x) * n, color, static_cast<size_t>(n));
+        for (int y = 0; y < h; ++y) {
+            uint8_t *row = bitmap->getRow(y);
+            const uint8_t *alpha = bitmap->getAlphaRow(y);
+            for (int x = 0; x < w; ++x) {
+                const int a = alpha[x];
+                if (a == 255) continue;
+                uint8_t *p = row + static_cast<ptrdiff_t>(x) * n;
+                if (a == 0) {
+                    int end = x + 1;
+                    while (end < w && alpha[end] == 0) ++end;
+                    memcpy(p, paper.data(), static_cast<size_t>(end - x) * n);
+                    x = end - 1;
+                    continue;
+                }
+                for (int k = 0; k < n; ++k) p[k] = static_cast<uint8_t>(ScaleDown255((255 - a) * color[k] + p[k] * a));
+            }
         }
     }
     memset(bitmap->alpha, 255, static_cast<size_t>(w) * static_cast<size_t>(h));

@@ -32,6 +32,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
 #include "support/TextFixtures.h"
 
@@ -47,28 +48,7 @@ std::string ReadBytes(const char *path) {
     return s.str();
 }
 
-class RasterText : public ::testing::Test {
-protected:
-    void SetUp() override {
-        config = new EngineConfig(nullptr);
-        // The installed base fonts stand in for the standard fonts.
-        config->addSystemFontDirs(nullptr);
-        SetEngineConfig(config);
-    }
-    void TearDown() override {
-        doc.reset();
-        SetEngineConfig(nullptr);
-        delete config;
-    }
-    EngineDocument *open(const std::string &bytes) {
-        doc = OpenPdfFile(dir, bytes, "page.pdf");
-        EXPECT_TRUE(doc->isOk());
-        return doc.get();
-    }
-    EngineConfig *config = nullptr;
-    TempDir dir;
-    std::unique_ptr<EngineDocument> doc;
-};
+class RasterText : public SystemFontsTest {};
 
 }  // namespace
 

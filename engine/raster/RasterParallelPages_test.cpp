@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "content/EngineConfig.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -17,6 +16,7 @@
 #include "support/DocumentTestUtil.h"
 #include "support/PageRender.h"
 #include "support/SharedPagesDoc.h"
+#include "support/SystemFontsTest.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -27,22 +27,7 @@ constexpr int kPages = 12;
 constexpr int kThreads = 4;
 constexpr double kDpi = 72;
 
-// The engine configuration as the application starts it: it makes the
-// lock that shared resources count their references under, and the
-// installed base fonts stand in for the standard fonts.
-class RasterParallelPages : public ::testing::Test {
-protected:
-    void SetUp() override {
-        config = new EngineConfig(nullptr);
-        config->addSystemFontDirs(nullptr);
-        SetEngineConfig(config);
-    }
-    void TearDown() override {
-        SetEngineConfig(nullptr);
-        delete config;
-    }
-    EngineConfig *config = nullptr;
-};
+using RasterParallelPages = SystemFontsTest;
 
 // Both with the recorded operator lists (the first round records them while
 // other threads replay) and without them.

@@ -14,6 +14,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/ShadingTestDoc.h"
+#include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
 
 using namespace tavro;
@@ -173,19 +174,7 @@ ImageTolerance ShadingTolerance(int dpi) {
 }
 
 // Text filled with patterns needs the installed base fonts.
-class RasterShadingPages : public ::testing::Test {
-protected:
-    void SetUp() override {
-        config = new EngineConfig(nullptr);
-        config->addSystemFontDirs(nullptr);
-        SetEngineConfig(config);
-    }
-    void TearDown() override {
-        SetEngineConfig(nullptr);
-        delete config;
-    }
-    EngineConfig *config = nullptr;
-};
+using RasterShadingPages = tavro::test::SystemFontsTest;
 
 }  // namespace
 

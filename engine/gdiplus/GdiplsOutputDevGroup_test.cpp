@@ -1,0 +1,109 @@
+// Groups and soft masks on the GDI+ device: isolated and non-isolated
+// groups under a blend mode, group opacity, and a soft mask ending with
+// the state that installed it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/DocumentTestUtil.h"
+#include "support/Fixtures.h"
+#include "support/GdiplsPageRender.h"
+#include "support/ImageCompare.h"
+#include "support/MutoolRender.h"
+#include "support/RenderFixtures.h"
+#include "support/TempDir.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
+TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    const std::string background = "0 0.6 0 rg 0 0 100 100 re f 1 1 0 rg 100 0 100 100 re f ";
+    // Two overlapping Multiply squares in a group of the given kind.
+    const std::string squares = "/M gs 1 0 0 rg 20 20 100 60 re f 0 0 1 rg 80 30 100 60 re f";
+    const std::string form = "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 100] "
+                             "/Resources << /ExtGState << /M 6 0 R >> >> /Group << /S /Transparency ";
+    const std::string multiply = "<< /BM /Multiply >>";
+    // A soft mask of a white left half installed inside q ... Q: the
+    // rectangle after Q is drawn whole.
+    const std::string maskGroup = "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 100] "
+                                  "/Group << /S /Transparency /CS /DeviceGray >>\n1 g 0 0 100 100 re f";
+    const struct {
+        const char *name;
+        std::string content;
+        std::vector<std::string> objects;
+        std::string resources;
+    } cases[] = {
+        {"isolated", background + "/G Do", {form + "/I true >>\n" + squares, multiply}, "/XObject << /G 5 0 R >>"},
+        {"non-isolated", background + "/G Do", {form + "/I false >>\n" + squares, multiply}, "/XObject << /G 5 0 R >>"},
+        {"group-opacity",
+         background + "/H gs /G Do",
+         {form + "/I true >>\n" + squares, multiply, "<< /ca 0.5 >>"},
+         "/XObject << /G 5 0 R >> /ExtGState << /H 7 0 R >>"},
+        {"mask-until-pop",
+         background + "q /S gs 0 0 1 rg 0 0 200 50 re f Q 1 0 0 rg 0 50 200 20 re f",
+         {maskGroup, "<< /SMask << /S /Luminosity /G 5 0 R >> >>"},
+         "/ExtGState << /S 6 0 R >>"},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        const std::string bytes = PageDocument(c.content, 200, 100, c.resources, c.objects);
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
+        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
+        ASSERT_TRUE(doc->isOk()) << c.name;
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+        ImageTolerance t;
+        t.meanLimit = 0.75;
+        t.channelLimit = 128;
+        t.outlierShare = 0.004;
+        const ComparisonResult r =
+            CompareWithReference(RenderPageGdiplus(doc.get(), 1, 72), theirs, t, std::string("gdiplus-") + c.name);
+        EXPECT_TRUE(r.ok) << c.name << ": " << r.message;
+    }
+}
+
+// On printers a shading under transparency is not subdivided: modes 3 and
+// 4 record its clip bounds for the caller, mode 1 leaves it out; a tiling
+// pattern in mode 3 is recorded the same way.
+TEST(GdiplsOutputDevGroup, PrintersRecordTransparentShadingsAndPatterns) {
+    const std::string shading = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << "
+                                "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+    const std::string pattern = "stream:/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
+                                "/YStep 10 /Resources << >>\n1 0 0 rg 0 0 5 5 re f";
+    const struct {
+        const char *content;
+        int mode;
+        size_t recorded;
+    } cases[] = {
+        {"20 10 100 50 re W n /A gs /S sh", 4, 1},
+        {"20 10 100 50 re W n /A gs /S sh", 3, 1},
+        {"20 10 100 50 re W n /A gs /S sh", 1, 0},
+        {"/Pattern cs /P scn 20 10 100 50 re f", 3, 1},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        const std::string bytes = PageDocument(
+            c.content, 200, 100, "/ExtGState << /A 5 0 R >> /Shading << /S 6 0 R >> /Pattern << /P 7 0 R >>",
+            {"<< /ca 0.5 >>", shading, pattern});
+        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
+        ASSERT_TRUE(doc->isOk());
+        auto target = plat::Bitmap::Create(200, 100, plat::PixelFormat32bppARGB);
+        auto graphics = plat::Graphics::FromImage(target.get());
+        std::vector<std::string> log;
+        graphics->SetCallLog(&log);
+        const uint8_t white[4] = {255, 255, 255, 0};
+        GdiplsOutputDev dev(white);
+        dev.startDocument(doc->getXRef(), nullptr);
+        dev.setTarget(graphics.get(), c.mode);
+        // Only the region-list modes get a list.
+        GdiplsRegionList regions;
+        if (c.mode >= 3) dev.setRegionList(&regions);
+        doc->getCatalog()->getPage(1)->display(&dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, 72, 72);
+        EXPECT_EQ(regions.size(), c.recorded) << c.content << " in mode " << c.mode;
+        for (const std::string &line : log) EXPECT_NE(line.rfind("FillPath", 0), 0u) << c.content << ": " << line;
+        dev.setRegionList(nullptr);
+    }
+}
