@@ -430,12 +430,22 @@ void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
     if (nestingDepth > kMaxNestingDepth) return;
     PDFValue proc;
     font->getCharProc(code, &proc);
+    // A procedure drawn again inside itself (through other glyphs or forms)
+    // is a loop: left out, as a form drawing itself is.
+    const int32_t number = proc.isReference() ? proc.getRefNum() : -1;
+    if (number >= 0 && std::find(formStack.begin(), formStack.end(), number) != formStack.end()) {
+        EmitEngineError(errSyntaxError, getPosition(), "Loop in content streams");
+        proc.clear();
+        return;
+    }
     const bool scoped = font->type3Resources != nullptr;
     if (scoped) enterResourceScope(font->type3Resources);
     GfxOpList *replayed = currentList;
     currentList = nullptr;
     ++nestingDepth;
+    formStack.push_back(number);
     if (proc.isReference() || proc.isStream()) run(&proc, 0);
+    formStack.pop_back();
     // Saves the procedure left open are undone while the device still draws
     // the glyph, so they come off the glyph's own drawing state.
     while (state->hasSaved()) restoreState();

@@ -287,6 +287,38 @@ TEST_F(ContentTextOps, Type3GlyphsRunTheirProceduresUnderTheGlyphMatrix) {
     }
 }
 
+// Two Type 3 fonts whose glyphs show three glyphs of the other: without
+// loop detection the nesting limit alone would allow 3^100 procedures.
+TEST_F(ContentTextOps, Type3GlyphsShowingEachOtherReportTheLoop) {
+    auto font = [](const char *other, int proc) {
+        return "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
+               "/FirstChar 97 /LastChar 97 /Widths [1000] /Encoding << /Differences [97 /a] >> "
+               "/CharProcs << /a " +
+               std::to_string(proc) + " 0 R >> /Resources << /Font << /O " + other + " >> >> >>";
+    };
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << "
+                "/T 5 0 R >> >> >>");
+    b.addStream("", "BT /T 10 Tf 20 30 Td (a) Tj ET");
+    b.addObject(font("6 0 R", 7));
+    b.addObject(font("5 0 R", 8));
+    b.addStream("", "1000 0 d0 0 0 10 10 re f BT /O 1 Tf (aaa) Tj ET");
+    b.addStream("", "1000 0 d0 0 0 20 20 re f BT /O 1 Tf (aaa) Tj ET");
+    b.setTrailer("Root", "1 0 R");
+    auto doc = OpenPdfBytes(b.build());
+    ASSERT_TRUE(doc->isOk());
+    EngineMessages log;
+    GlyphDev dev;
+    doc->getPage(1)->display(&dev, 0, 0, false, 1, 0, kDirect, nullptr, nullptr, kDPI, kDPI);
+    // The outer glyph and the three of the other font; theirs loop back.
+    EXPECT_EQ(dev.count("fillPath 0,0 10,0 10,10 0,10 0,0"), 1);
+    EXPECT_EQ(dev.count("fillPath 0,0 20,0 20,20 0,20 0,0"), 3);
+    EXPECT_TRUE(log.has("Loop in content streams")) << log.joined();
+    EXPECT_EQ(dev.count("pushState"), dev.count("popState"));
+}
+
 TEST_F(ContentTextOps, Type3TextOnADeviceWithoutProceduresReachesShowGlyph) {
     const std::string type3 =
         "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
