@@ -3,6 +3,7 @@
 // copied by value. Copying the bytes moves ownership; copyTo makes an
 // independent copy. Out-parameters are prepared as none and released by
 // the caller with clear().
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -266,7 +267,9 @@ private:
     PDFValue *items;
     int32_t capacity;
     int32_t length;
-    int32_t refCount;
+    // Atomic: values of one container held by shared resources (a pattern's
+    // cell stream, a form's dictionary) are copied by every render thread.
+    std::atomic<int32_t> refCount;
 };
 
 struct PDFDictEntry {
@@ -314,7 +317,7 @@ private:
     PDFDictEntry *entries;
     int32_t capacity;
     int32_t length;
-    int32_t refCount;
+    std::atomic<int32_t> refCount;  // atomic as the array's
     // Large dictionaries (page tables, name maps, font widths written as
     // keys) find keys through a hash index instead of comparing each.
     tavro::DictKeyIndex *index = nullptr;
