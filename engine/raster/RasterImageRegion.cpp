@@ -134,16 +134,26 @@ bool ResampleBox(RegionRows &rows, const RegionParams &p, RegionWriter &writer, 
     TableRange(ys, p.h, p.ry0, p.ry1, rowFirst, rowEnd);
     std::vector<int> colCount(static_cast<size_t>(kw), 0);
     for (int j = colFirst; j < colEnd; ++j) ++colCount[static_cast<size_t>(xs[j] - p.rx0)];
-    std::vector<uint32_t> sums(static_cast<size_t>(kw) * c), asums(static_cast<size_t>(kw));
+    // Sums in 64 bits: one box may hold more than 2^24 samples.
+    std::vector<uint64_t> sums(static_cast<size_t>(kw) * c), asums(static_cast<size_t>(kw));
     std::vector<uint8_t> outRow(static_cast<size_t>(kw) * c), outA(static_cast<size_t>(kw));
     rows.skip(rowFirst);
     int i = rowFirst;
+    // Once the source runs out it is not asked again, up to a height the
+    // file may have made up: the last row read fills the rest, as in the
+    // other resamplers.
+    bool more = true;
+    bool held = false;
     for (int tr = p.ry0; tr < p.ry1; ++tr) {
         std::fill(sums.begin(), sums.end(), 0);
         std::fill(asums.begin(), asums.end(), 0);
         int n = 0;
         for (; i < rowEnd && ys[i] == tr; ++i, ++n) {
-            rows.next(line, lineA);
+            if (more) {
+                more = rows.next(line, lineA);
+                held = held || more;
+            }
+            if (!held) continue;
             for (int j = colFirst; j < colEnd; ++j) {
                 const size_t k = static_cast<size_t>(xs[j] - p.rx0);
                 for (int q = 0; q < c; ++q) sums[k * c + q] += line[int64_t(j) * c + q];
@@ -151,7 +161,7 @@ bool ResampleBox(RegionRows &rows, const RegionParams &p, RegionWriter &writer, 
             }
         }
         for (size_t k = 0; k < static_cast<size_t>(kw); ++k) {
-            const uint32_t box = static_cast<uint32_t>(colCount[k]) * static_cast<uint32_t>(n);
+            const uint64_t box = static_cast<uint64_t>(colCount[k]) * static_cast<uint64_t>(n);
             for (int q = 0; q < c; ++q) outRow[k * c + q] = static_cast<uint8_t>(box ? sums[k * c + q] / box : 0);
             outA[k] = static_cast<uint8_t>(box ? asums[k] / box : 0);
         }

@@ -197,6 +197,18 @@ TEST(RasterImageRegion, RowsWiderThanTheInputLimitAreRefused) {
     EXPECT_FALSE(DecodeImageBand(in, 2, kWide, 1, 1, 1, 8, lookup, 0, 0, 1, 1, nullptr, nullptr, nullptr, false).data);
 }
 
+TEST(RasterImageRegion, BoxesOfMillionsOfSamplesAverageExactly) {
+    // 2^25 white samples into one pixel: the box sum passes 32 bits.
+    const int kW = 1 << 13, kH = 1 << 12;
+    tavro::test::MemoryCacheStream s;
+    s.bytes.assign(size_t(kW) * kH, 0xff);
+    ImageByteInput in(&s);
+    ImageBand band = DecodeImageBand(in, kW, kH, 1, 1, 1, 8, nullptr, 0, 0, 1, 1, nullptr, nullptr, nullptr, false);
+    ASSERT_TRUE(band.data);
+    EXPECT_EQ(band.data[0], 255);
+    free(band.data);
+}
+
 TEST(RasterImageRegion, JPXReductionFromDisplayedWidth) {
     EXPECT_EQ(tavro::ChooseJPXReduction(4000, 3000, 900), 2);
     EXPECT_EQ(tavro::ChooseJPXReduction(4000, 3000, 1900), 1);
