@@ -19,6 +19,17 @@ constexpr double kMaxBitmapCellPixels = 1000000;
 // cells.
 constexpr double kMaxCompositedCells = 1 << 20;
 constexpr double kMaxInterpretedCells = 1 << 12;
+// Bound on the pixels all composited copies of one fill cover: a tiny step
+// stacks many large copies on one spot.
+constexpr double kMaxCompositedPixels = 1e9;
+// The abort callback is asked once per this many composited cells (and
+// after every interpreted cell).
+constexpr int kAbortCheckCells = 256;
+
+bool Aborted(ContentInterpreter *interp) {
+    AbortCheckFn check = interp->getAbortCheck();
+    return check && check(interp->getAbortData());
+}
 
 }  // namespace
 
@@ -38,12 +49,14 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     double xMin, yMin, xMax, yMax;
     tavro::MapBoxCorners(toDevice, box, &xMin, &yMin, &xMax, &yMax);
     if (!(xMax > xMin) || !(yMax > yMin) || !std::isfinite(xMax - xMin) || !std::isfinite(yMax - yMin)) return;
-    if (x1 <= x0 || y1 <= y0 || !std::isfinite(xStep) || !std::isfinite(yStep)) return;
+    // A step of 0 puts every copy in one place: nothing is drawn.
+    if (x1 <= x0 || y1 <= y0 || !std::isfinite(xStep) || !std::isfinite(yStep) || xStep == 0 || yStep == 0) return;
     const double cx = std::floor(xMin), cy = std::floor(yMin);
     const double w = std::ceil(xMax) - cx, h = std::ceil(yMax) - cy;
     const double cells = (double(x1) - x0) * (double(y1) - y0);
     const bool direct = w * h > kMaxBitmapCellPixels;
-    if (cells > (direct ? kMaxInterpretedCells : kMaxCompositedCells) || std::fabs(cx) > plat::Bitmap::kMaxSide * 4.0 ||
+    if (cells > (direct ? kMaxInterpretedCells : kMaxCompositedCells) ||
+        (!direct && cells * w * h > kMaxCompositedPixels) || std::fabs(cx) > plat::Bitmap::kMaxSide * 4.0 ||
         std::fabs(cy) > plat::Bitmap::kMaxSide * 4.0) {
         EmitEngineError(errSyntaxWarning, -1, "Tiling pattern of too many cells");
         return;
@@ -59,6 +72,7 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
                                         m[5] + m[1] * i * xStep + m[3] * j * yStep};
                 interp->drawForm(content, resources, cell, box, false, false, nullptr, false, false, false, nullptr,
                                  nullptr);
+                if (Aborted(interp)) return;
             }
         return;
     }
@@ -95,8 +109,10 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     matrixChanged(state, 1, 0, 0, 1, 0, 0);
     if (!cell) return;
     const double *d = state->getCTM();
+    int composited = 0;
     for (int j = y0; j < y1; ++j)
         for (int i = x0; i < x1; ++i) {
+            if (composited++ % kAbortCheckCells == 0 && Aborted(interp)) return;
             const double tx = m[0] * i * xStep + m[2] * j * yStep, ty = m[1] * i * xStep + m[3] * j * yStep;
             const double dx = d[0] * tx + d[2] * ty, dy = d[1] * tx + d[3] * ty;
             canvas->compositeBitmap(cell.get(), int(std::floor(dx + cx + 0.5)), int(std::floor(dy + cy + 0.5)), int(w),

@@ -16,6 +16,7 @@
 #include "gdiplus/GdiplsOutputDev.h"
 #include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
+#include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
@@ -105,6 +106,17 @@ TEST(GdiplsPattern, SmallCellsAreDrawnOnceAndCopied) {
     // The state's clip box is the page's again afterwards.
     EXPECT_EQ(p.interp->getState()->clipXMax, 400);
     EXPECT_EQ(p.interp->getState()->clipYMax, 250);
+}
+
+TEST(GdiplsPattern, CopiesCoveringTooManyPixelsAreRefused) {
+    // 10,000 copies of a 900 x 900 pixel cell, 10 pixels apart: billions of
+    // pixels stacked on a small page are refused before the cell is drawn.
+    tavro::test::EngineMessages messages;
+    TilingPage p;
+    p.fill(90, 100, 100);
+    EXPECT_EQ(p.dev.offscreenFills, 0);
+    EXPECT_EQ(p.dev.pageFills, 0);
+    EXPECT_TRUE(messages.has("Tiling pattern of too many cells"));
 }
 
 TEST(GdiplsPattern, HugeCellsAreDrawnCellByCell) {
