@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/EngineError.h"
 #include "core/Memory.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
@@ -24,6 +25,11 @@ namespace {
 
 constexpr double kSingular = 0.000001;
 constexpr double kSameRow = 0.000001;
+// A sheared image resamples the inverse of its visible box: under a nearly
+// singular matrix that window is millions of times what can be seen. A
+// window beyond both bounds below is not drawn (it would take minutes).
+constexpr int64_t kMinTransformedWindow = int64_t(1) << 24;
+constexpr int64_t kMaxWindowPerVisiblePixel = 64;
 // Averages: (sum * (2^23 / count)) >> 23.
 constexpr int kAverageShift = 23;
 constexpr uint32_t kAverageOne = 1u << kAverageShift;
@@ -285,6 +291,12 @@ void RasterCore::drawImageTransformed(ImageRowSource source, void *data, int src
     const int64_t su1 = std::min<int64_t>(toScaled(uMax, scaledWidth) + 1, scaledWidth - 1);
     const int64_t sv0 = std::max<int64_t>(toScaled(vMin, scaledHeight) - 1, 0);
     const int64_t sv1 = std::min<int64_t>(toScaled(vMax, scaledHeight) + 1, scaledHeight - 1);
+    const double window = double(su1 - su0 + 1) * double(sv1 - sv0 + 1);
+    const double visible = double(bx1 - bx0 + 1) * double(by1 - by0 + 1);
+    if (window > double(kMinTransformedWindow) && window > visible * double(kMaxWindowPerVisiblePixel)) {
+        EmitEngineError(errSyntaxError, -1, "Image matrix is too close to singular - image not drawn");
+        return;
+    }
     std::unique_ptr<RasterPixmap> scaled(resampleImageWindow(source, data, srcMode, comps, hasAlpha, width, height,
                                                              scaledWidth, scaledHeight, su0, sv0, su1 - su0 + 1,
                                                              sv1 - sv0 + 1));

@@ -9,6 +9,7 @@
 #include "raster/RasterCore.h"
 #include "raster/RasterImageCache.h"
 #include "raster/RasterPixmap.h"
+#include "support/EngineMessages.h"
 #include "support/MemoryCacheStream.h"
 #include "support/RasterTestSupport.h"
 
@@ -141,6 +142,23 @@ TEST(RasterImage, RotatedImageRunsAlongDeviceY) {
     EXPECT_EQ(r.pixel(7, 2)[0], 10);  // row 0, column 0
     EXPECT_EQ(r.pixel(7, 7)[0], 20);  // row 0, column 1
     EXPECT_EQ(r.pixel(2, 2)[0], 30);  // row 1, column 0
+}
+
+TEST(RasterImage, NearlySingularShearsAreNotResampledWhole) {
+    // Both columns of the matrix nearly parallel: the strip crosses the
+    // pixmap's diagonal, but the inverse of what is visible spans about
+    // 10,000 x 10,000 scaled pixels; that window is refused at once.
+    tavro::test::EngineMessages messages;
+    TestRaster r(64, 64, kRasterMono8, false);
+    r.fill(0, 0);
+    MemImage img = Gray(2, 2, {10, 20, 30, 40});
+    const double m[6] = {10000, 10000, 10000, 10000.05, -5000, -5000};
+    r->drawImage(MemImage::next, &img, kRasterMono8, false, 2, 2, m);
+    EXPECT_TRUE(messages.has("Image matrix is too close to singular - image not drawn"));
+    // An ordinary shear of the same image still draws.
+    const double sheared[6] = {40, 0, 20, 40, 2, 2};
+    ASSERT_EQ(r->drawImage(MemImage::next, &img, kRasterMono8, false, 2, 2, sheared), 0);
+    EXPECT_EQ(messages.count("Image matrix is too close to singular - image not drawn"), 1);
 }
 
 TEST(RasterImage, ImageAlphaAndClipPathsShapeTheDraw) {
