@@ -10,6 +10,7 @@
 
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
+#include "core/EngineError.h"
 #include "core/Memory.h"
 #include "core/PDFValue.h"
 #include "core/Stream.h"
@@ -18,6 +19,13 @@
 #include "raster/RasterPaintPipe.h"
 
 namespace {
+
+// An image whose buffers would pass the limit for sizes from input is
+// reported, then left out.
+ImageBand RefuseImageSize() {
+    EmitEngineError(errSyntaxError, -1, "Image is too large to draw");
+    return ImageBand();
+}
 
 // The area filter's fixed-point unit.
 constexpr int kAreaOne = 1024;
@@ -285,7 +293,7 @@ ImageBand ResampleRegion(RegionRows &rows, RegionParams p) {
     if (kw <= 0 || kh <= 0) return band;
     // The index tables hold an entry per source column and row (sizes from
     // the file), bounded like every buffer from input.
-    if (!tavro::SizeFits(p.w, sizeof(int)) || !tavro::SizeFits(p.h, sizeof(int))) return ImageBand();
+    if (!tavro::SizeFits(p.w, sizeof(int)) || !tavro::SizeFits(p.h, sizeof(int))) return RefuseImageSize();
     band.components = p.outComps;
     band.hasAlpha = p.hasAlpha;
     band.rx0 = p.rx0;
@@ -522,7 +530,7 @@ bool RowBuffersFit(int width, int components) { return tavro::SizeFits(width, 2 
 ImageBand DecodeImageRegion(ImageRowSource source, void *data, int width, int height, int tw, int th, int components,
                             int rx0, int ry0, int rx1, int ry1, bool hasAlpha, tavro::ImageCacheStream *out,
                             ImageAbortCheck abortCheck, void *abortData, bool smooth) {
-    if (!RowBuffersFit(width, components)) return ImageBand();
+    if (!RowBuffersFit(width, components)) return RefuseImageSize();
     SourceRows rows(source, data, width, components);
     const bool area = smooth && (components == 1 || components == 3);
     return ResampleRegion(rows, {width, height, tw, th, components, components, hasAlpha, rx0, ry0, rx1, ry1, out,
@@ -534,7 +542,7 @@ ImageBand ReadCachedImageRegion(ImageByteInput &input, int width, int height, in
                                 tavro::ImageCacheStream *out, ImageAbortCheck abortCheck, void *abortData,
                                 bool smooth) {
     if (components != 1 && components != 3 && components != 4) return ImageBand();
-    if (!RowBuffersFit(width, components)) return ImageBand();
+    if (!RowBuffersFit(width, components)) return RefuseImageSize();
     uint8_t tables[4][256];
     const bool useTransfer = BuildTransferTables(transfer, components, tables);
     PackedRows rows(input, width, components, 8, hasAlpha, nullptr, components, useTransfer ? tables : nullptr);
@@ -548,7 +556,7 @@ ImageBand DecodeImageBand(ImageByteInput &input, int width, int height, int tw, 
     if (bits < 1 || bits > 8 || (outComponents != 1 && outComponents != 3)) return ImageBand();
     // Three components need the table that makes them.
     if (outComponents == 3 && !lookup) return ImageBand();
-    if (!RowBuffersFit(width, outComponents)) return ImageBand();
+    if (!RowBuffersFit(width, outComponents)) return RefuseImageSize();
     PackedRows rows(input, width, 1, bits, false, lookup, outComponents, nullptr);
     return ResampleRegion(rows, {width, height, tw, th, outComponents, outComponents, false, rx0, ry0, rx1, ry1, out,
                                  abortCheck, abortData, smooth});

@@ -201,7 +201,8 @@ TEST(RasterImageRegion, HalfSizeMaskAreaFilterAndBoxAverage) {
 
 TEST(RasterImageRegion, RowsWiderThanTheInputLimitAreRefused) {
     // Two billion samples a row would need gigabytes of row buffers before
-    // a byte is read: refused at once.
+    // a byte is read: refused at once, and said so.
+    tavro::test::EngineMessages messages;
     const uint8_t lookup[2] = {0, 255};
     tavro::test::MemoryCacheStream s;
     s.bytes = {0xff, 0xff, 0xff};
@@ -213,6 +214,7 @@ TEST(RasterImageRegion, RowsWiderThanTheInputLimitAreRefused) {
             .data);
     // So are two billion rows, whose row index table alone would be 8 GB.
     EXPECT_FALSE(DecodeImageBand(in, 2, kWide, 1, 1, 1, 8, lookup, 0, 0, 1, 1, nullptr, nullptr, nullptr, false).data);
+    EXPECT_EQ(messages.count("Image is too large to draw"), 3);
 }
 
 TEST(RasterImageRegion, BoxesOfMillionsOfSamplesAverageExactly) {
