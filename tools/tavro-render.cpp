@@ -232,9 +232,6 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         printf("error: page %d does not exist (the document has %d)\n", first, count);
         status = 1;
     }
-    const uint8_t paper[3] = {255, 255, 255};
-    RasterOutputDev device(tavro::kRasterRGB8, paper, true, true);
-    device.startDocument(doc->getXRef(), nullptr, nullptr);
     if (gdiplus) {
         // White paper with a zero fourth byte, as the document's renderer sets it.
         const uint8_t gdiplusPaper[4] = {255, 255, 255, 0};
@@ -246,6 +243,9 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
             if (!line.empty()) status = 1;
         }
     } else if (first <= last) {
+        const uint8_t paper[3] = {255, 255, 255};
+        RasterOutputDev device(tavro::kRasterRGB8, paper, true, true);
+        device.startDocument(doc->getXRef(), nullptr, nullptr);
         std::vector<std::string> lines(size_t(last - first + 1));
         std::atomic<int> next{first};
         auto work = [&](RasterOutputDev *dev) {
