@@ -4,6 +4,7 @@
 // from file data check the size first, with the helpers at the end.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 void *AllocMem(long long size);
 void *ReallocMem(void *p, long long size);
@@ -28,5 +29,10 @@ int64_t CheckedMul(int64_t count, int64_t elementSize);
 // out of bounds or memory is short (a zero size still gives a buffer, so null
 // always means failure). The result is freed with free().
 void *TryAllocArray(int64_t count, int64_t elementSize, int64_t limit = kMaxInputAllocation);
+
+// Frees what TryAllocArray gave, for std::unique_ptr.
+struct FreeDeleter {
+    void operator()(void *p) const { free(p); }
+};
 
 }  // namespace tavro

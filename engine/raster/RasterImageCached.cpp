@@ -20,6 +20,8 @@
 using tavro::AlphaToByte;
 using tavro::ClampToInt;
 
+using tavro::FreeDeleter;
+
 namespace {
 
 constexpr double kSingular = 0.000001;
@@ -29,10 +31,6 @@ constexpr double kShearedSingular = 0.01;
 constexpr int kBandMargin = 3;
 // Bilinear weights are in 8-bit fixed point.
 constexpr int kWeightOne = 256;
-
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
 
 // Counts the rows a source delivers.
 struct CountingSource {

@@ -27,6 +27,8 @@
 
 using tavro::AlphaToByte;
 
+using tavro::FreeDeleter;
+
 namespace {
 
 constexpr double kShearedSingular = 0.01;
@@ -35,10 +37,6 @@ constexpr double kShearedSingular = 0.01;
 constexpr int64_t kDirectToStream = 0x400000;
 // JPEG 2000 resolution levels are not dropped below this size.
 constexpr int kJPXMinLevelSide = 5;
-
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
 
 // What the three routes share: the geometry, the visible box and whether
 // the clip's paths must be consulted.

@@ -18,6 +18,8 @@
 #include "raster/RasterImage.h"
 #include "raster/RasterPaintPipe.h"
 
+using tavro::FreeDeleter;
+
 namespace {
 
 // An image whose buffers would pass the limit for sizes from input is
@@ -32,9 +34,6 @@ constexpr int kAreaOne = 1024;
 // Above this many source pixels per target pixel the box average is used.
 constexpr int kAreaMaxRatio = 64;
 
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
 template <typename T>
 using Buffer = std::unique_ptr<T[], FreeDeleter>;
 
