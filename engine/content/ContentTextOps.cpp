@@ -21,9 +21,6 @@
 
 namespace {
 
-// Glyph procedures that show Type 3 text again nest like forms and are cut
-// off at the same depth.
-constexpr int kMaxNestingDepth = 100;
 // TJ numbers are in thousandths of an em.
 constexpr double kThousandth = 0.001;
 constexpr int kSpaceByte = 32;
@@ -426,8 +423,9 @@ void ContentInterpreter::showType3Glyphs(Gfx8BitFont *font, const DynString *s, 
 }
 
 void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
-    // A procedure that shows its own font again would recurse without end.
-    if (nestingDepth > kMaxNestingDepth) return;
+    // Glyph procedures that show Type 3 text again nest like forms, and are
+    // cut off at the same depth.
+    if (nestingDepth > kMaxFormNesting) return;
     PDFValue proc;
     font->getCharProc(code, &proc);
     // A procedure drawn again inside itself (through other glyphs or forms)
