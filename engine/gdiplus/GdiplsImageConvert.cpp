@@ -102,8 +102,13 @@ uint8_t tavro::ColorCompToByte(int32_t c) { return uint8_t((int64_t(ClampColorCo
 
 bool tavro::IsRawRGB(ImageColorLookup *lookup) {
     const ColorSpaceKind kind = ImageBaseSpaceKind(lookup->getColorSpace());
-    return (kind == csDeviceRGB || kind == csCalRGB) && lookup->getComponentCount() == kRGBBytes &&
-           lookup->getBits() == kBitsPerByte;
+    if ((kind != csDeviceRGB && kind != csCalRGB) || lookup->getComponentCount() != kRGBBytes ||
+        lookup->getBits() != kBitsPerByte)
+        return false;
+    // A Decode array other than [0 1 ...] changes the colours: not raw.
+    for (int i = 0; i < kRGBBytes; ++i)
+        if (lookup->getDecodeLow(i) != 0 || lookup->getDecodeRange(i) != 1) return false;
+    return true;
 }
 
 void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int tableMode, const uint8_t *line, int width,

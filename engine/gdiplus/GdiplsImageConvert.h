@@ -39,7 +39,8 @@ uint8_t ColorCompToByte(int32_t c);
 void ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int tableMode, const uint8_t *line, int width,
                    uint8_t *out, int outStep);
 
-// Whether samples are 8-bit DeviceRGB or CalRGB, read as raw bytes.
+// Whether samples are 8-bit DeviceRGB or CalRGB with the default Decode,
+// read as raw bytes.
 bool IsRawRGB(ImageColorLookup *lookup);
 
 // Rows of a mask stream read in order: packed as stored (1 bit, and 8 bit,
