@@ -282,6 +282,12 @@ TEST(GdiplsImageConvert, MatteAndRawComposition) {
     ASSERT_EQ(cache.convertMaskedImageRaw(gray.get(), 2, 2, 1, true, grayMask.get(), 2, 1, true, 1, nullptr),
               "imgm-2X");
     EXPECT_EQ(Pixel(cache.lookup("imgm-2X")->bitmap.get(), 1, 0), 0xFF3C3C3Cu);
+
+    // A 2-bit soft mask gives its scaled samples as alpha.
+    std::unique_ptr<Stream> gray2(MakeMemStream(Bytes({9, 9}))), mask2(MakeMemStream(Bytes({0x60})));
+    ASSERT_EQ(cache.convertMaskedImageRaw(gray2.get(), 3, 2, 1, true, mask2.get(), 2, 1, true, 2, nullptr), "imgm-3X");
+    EXPECT_EQ(Pixel(cache.lookup("imgm-3X")->bitmap.get(), 0, 0), 0x55090909u);
+    EXPECT_EQ(Pixel(cache.lookup("imgm-3X")->bitmap.get(), 1, 0), 0xAA090909u);
 }
 
 TEST(GdiplsImageConvert, ColorKeyRangesAndIndexTables) {
