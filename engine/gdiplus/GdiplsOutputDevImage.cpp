@@ -13,8 +13,9 @@
 #include "content/GfxDrawState.h"
 #include "content/ImageColorLookup.h"
 #include "core/ImageSampleReader.h"
+#include "core/Stream.h"
 #include "core/XRefTable.h"
-#include "gdiplus/GdiplsMaskRaster.h"
+#include "gdiplus/GdiplsImageDraw.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "raster/RasterImage.h"
 
@@ -23,6 +24,9 @@ namespace {
 constexpr plat::ARGB kTransparentWhite = 0x00FFFFFF;
 constexpr plat::ARGB kOpaqueAlpha = 0xFF000000;
 constexpr int kMaxTableBits = 8;
+// Masks from this side up are converted once and kept.
+constexpr int kCachedMaskSide = 320;
+constexpr int kMaskBits = 1;
 // Converted bitmaps keep at most this many pixels (256 MiB of samples at
 // most); larger images are sampled down to it.
 constexpr double kMaxConvertedPixels = double(1 << 24);
@@ -130,7 +134,8 @@ bool DrawCached(GdiplsCanvas *canvas, GdiplsImageCache *cache, const std::string
     std::lock_guard<std::recursive_mutex> hold(cache->getLock());
     plat::Bitmap *bitmap = cache->find(name);
     if (!bitmap) return false;
-    canvas->drawBitmap(bitmap, m, nullptr, masked, canvas->getState()->fillOpacity);
+    canvas->drawBitmap(bitmap, bitmap->GetWidth(), bitmap->GetHeight(), m, nullptr, masked,
+                       canvas->getState()->fillOpacity);
     return true;
 }
 
@@ -138,7 +143,8 @@ bool DrawCached(GdiplsCanvas *canvas, GdiplsImageCache *cache, const std::string
 void DrawAndKeep(GdiplsCanvas *canvas, GdiplsImageCache *cache, const std::string &name,
                  std::unique_ptr<plat::Bitmap> bitmap, const double *m, bool masked) {
     if (!bitmap) return;
-    canvas->drawBitmap(bitmap.get(), m, nullptr, masked, canvas->getState()->fillOpacity);
+    canvas->drawBitmap(bitmap.get(), bitmap->GetWidth(), bitmap->GetHeight(), m, nullptr, masked,
+                       canvas->getState()->fillOpacity);
     if (!name.empty()) cache->add(name, std::move(bitmap));
 }
 
@@ -178,41 +184,25 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
 void GdiplsOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
                                      bool inlineImage) {
     if (!canvas || width <= 0 || height <= 0) return;
+    if (!inlineImage && suppressDrawing) return;
     GfxColorSpace *cs = state->getFillColorSpace();
-    if ((!inlineImage && suppressDrawing) || (cs && cs->isNonMarking())) return;
+    if (cs && cs->isNonMarking()) return;
     double m[6];
     ImageMatrixOf(state, m);
     const bool visible = !suppressDrawing && canvas->imageParallelogram(m, nullptr, nullptr);
+    canvas->setSoftwareMasks(softwareMasks);
     tavro::XRefLockHolder hold(xref);
-    SampleRows rows(xref, stream, width, 1, 1);
-    // Set samples paint unless the mask is inverted.
-    const uint8_t paintValue = invert ? 1 : 0;
-    std::unique_ptr<plat::Bitmap> bitmap =
-        visible ? CreateGdipBitmap(width, height, plat::PixelFormat1bppIndexed) : nullptr;
-    plat::BitmapData data;
-    const bool locked =
-        bitmap && bitmap->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat1bppIndexed, &data) == plat::Ok;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t *line = rows.row(y);
-        // Without a bitmap or past the data there is nothing more to set.
-        if (!locked || !line) break;
-        uint8_t *out = data.Scan0 + size_t(y) * data.Stride;
-        memset(out, 0, size_t((width + 7) >> 3));
-        for (int x = 0; x < width; ++x)
-            if (line[x] == paintValue) out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    OpenImageStream opened(xref, stream);
+    if (visible && !inlineImage && width >= kCachedMaskSide && height >= kCachedMaskSide && opened.get()) {
+        const std::string key =
+            imageCache->convertMask(opened.get(), imageNumber(stream), width, height, invert, kMaskBits);
+        if (!key.empty() && canvas->drawCachedMask(imageCache.get(), key, width, height, m) == 0) return;
+        opened.get()->rewind();
     }
-    if (!locked) return;
-    bitmap->UnlockBits(&data);
-    const GdiplsCanvasState *s = canvas->getState();
-    const plat::ARGB colour = s->makeColor(s->fillColor, s->fillOpacity, s->fillColorSpaceKind);
-    plat::Rect clipped;
-    if (softwareMasks && !canvas->isPrinting() && canvas->getBitmap() && !s->softMaskLayer && width > 1 && height > 1 &&
-        canvas->imageParallelogram(m, nullptr, &clipped) &&
-        tavro::RasterizeMask(canvas->getBitmap()->getImage(), *canvas->getGraphics(), bitmap.get(), m, colour, clipped))
-        return;
-    canvas->maskPalette.Entries = {kTransparentWhite, colour};
-    bitmap->SetPalette(canvas->maskPalette);
-    canvas->drawBitmap(bitmap.get(), m, nullptr, true, 1.0);
+    // Samples of 0 paint unless the mask is inverted.
+    MaskRowSource rows(opened.get(), width, height, invert ? 0 : 1);
+    if (visible) canvas->drawImageMask(&rows, width, height, m);
+    if (inlineImage) rows.skipRest();
 }
 
 void GdiplsOutputDev::maskFromImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool invert,
