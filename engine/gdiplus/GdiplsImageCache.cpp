@@ -84,6 +84,13 @@ GdiplsImageCacheEntry *GdiplsImageCache::addEntry(const std::string &name,
     return store(name, std::move(entry), listed);
 }
 
+std::string GdiplsImageCache::storeConversion(const std::string &name, std::unique_ptr<GdiplsImageCacheEntry> entry) {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    if (!addEntry(name, std::move(entry))) return std::string();
+    ++conversions;
+    return name;
+}
+
 int GdiplsImageCache::evict() {
     std::lock_guard<std::recursive_mutex> hold(lock);
     int removed = 0;

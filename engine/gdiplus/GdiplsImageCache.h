@@ -26,6 +26,8 @@
 
 #include "gdiplus/GpBitmap.h"
 
+#include "content/GfxColorSpace.h"
+
 class ImageColorLookup;
 class ImageSampleReader;
 class Stream;
@@ -152,6 +154,8 @@ private:
     // when asked, then evicts.
     GdiplsImageCacheEntry *store(const std::string &name, std::unique_ptr<GdiplsImageCacheEntry> entry, bool listed);
     void unlist(const std::string &name);
+    // Stores a converter's result and counts it; its key, or empty.
+    std::string storeConversion(const std::string &name, std::unique_ptr<GdiplsImageCacheEntry> entry);
 
     int capacity = kCapacity;
     std::recursive_mutex lock;
@@ -181,3 +185,9 @@ std::unique_ptr<plat::Bitmap> DownsampleMask(Stream *stream, int width, int heig
 // bitmap (three like components) or an 8bpp gray one (component 0); null
 // on any failure.
 std::unique_ptr<plat::Bitmap> DecodeJPXToBitmap(Stream *jpxStream);
+
+namespace tavro {
+// The kind of an image's colour space, an ICC-based space replaced by its
+// alternate (csPattern for none).
+ColorSpaceKind ImageBaseSpaceKind(const GfxColorSpace *space);
+}  // namespace tavro
