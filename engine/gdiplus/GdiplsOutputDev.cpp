@@ -312,6 +312,7 @@ void GdiplsOutputDev::strokePath(GfxDrawState *state) {
     GfxColorSpace *cs = state->getStrokeColorSpace();
     if (cs && cs->isNonMarking()) return;
     std::unique_ptr<GdiplsPath> path = convertPath(state, state->getPath(), false);
+    GdiplsKnockoutObject object(canvas.get(), true);
     canvas->strokePath(*path);
 }
 
@@ -320,6 +321,7 @@ void GdiplsOutputDev::fill(GfxDrawState *state, bool evenOdd) {
     GfxColorSpace *cs = state->getFillColorSpace();
     if (cs && cs->isNonMarking()) return;
     std::unique_ptr<GdiplsPath> path = convertPath(state, state->getPath(), true);
+    GdiplsKnockoutObject object(canvas.get(), false);
     canvas->fillPath(*path, evenOdd, canvas->getState()->fillColor);
 }
 

@@ -33,7 +33,7 @@ double Limited(double v) { return std::clamp(v, -kMaxMatrixEntry, kMaxMatrixEntr
 
 }  // namespace
 
-void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *, bool isolated, bool,
+void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *, bool isolated, bool knockout,
                                  bool forSoftMask) {
     if (!canvas) return;
     auto frame = std::make_unique<GdiplsGroupFrame>();
@@ -64,6 +64,7 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
         frame->sy *= 2;
     }
     if (targetMode >= 3) canvas->setRegionList(regionList);
+    canvas->setKnockout(knockout);
     // Blends inside a non-isolated group see what lies under it: the
     // parent's own pixels (a group inside a group sees only its parent).
     const GdiplsCanvas *parent = frame->savedCanvas.get();
@@ -110,6 +111,7 @@ void GdiplsOutputDev::compositeGroup(GfxDrawState *, const double *) {
     std::unique_ptr<GdiplsGroupFrame> frame = popGroup();
     if (!frame || !frame->bitmap || !canvas || suppressDrawing) return;
     GdiplsBitmap *b = frame->bitmap.get();
+    GdiplsKnockoutObject object(canvas.get(), false);
     canvas->compositeBitmap(b, frame->compositeX, frame->compositeY, b->width, b->height, frame->sx, frame->sy, false);
 }
 

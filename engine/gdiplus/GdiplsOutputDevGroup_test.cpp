@@ -1,6 +1,6 @@
 // Groups and soft masks on the GDI+ device: isolated and non-isolated
-// groups under a blend mode, group opacity, and a soft mask ending with
-// the state that installed it.
+// groups under a blend mode, group opacity, knockout groups, and a soft
+// mask ending with the state that installed it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +25,11 @@ TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
     const std::string form = "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 100] "
                              "/Resources << /ExtGState << /M 6 0 R >> >> /Group << /S /Transparency ";
     const std::string multiply = "<< /BM /Multiply >>";
+    // Half-transparent fill, stroke and stencil mask crossing each other:
+    // in a knockout group each hides what it covers of the ones before.
+    const std::string crossing = "/M gs 1 0 0 rg 20 20 100 60 re f 0 0 1 RG 8 w 10 50 m 190 50 l S "
+                                 "0 0.5 0 rg q 60 0 0 60 90 20 cm BI /IM true /W 8 /H 8 /BPC 1 ID "
+                                 "\xf0\xf0\xf0\xf0\x0f\x0f\x0f\x0f EI Q";
     // A soft mask of a white left half installed inside q ... Q: the
     // rectangle after Q is drawn whole.
     const std::string maskGroup = "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 100] "
@@ -37,6 +42,14 @@ TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
     } cases[] = {
         {"isolated", background + "/G Do", {form + "/I true >>\n" + squares, multiply}, "/XObject << /G 5 0 R >>"},
         {"non-isolated", background + "/G Do", {form + "/I false >>\n" + squares, multiply}, "/XObject << /G 5 0 R >>"},
+        {"knockout",
+         background + "/G Do",
+         {form + "/I true /K true >>\n" + crossing, "<< /ca 0.5 /CA 0.5 >>"},
+         "/XObject << /G 5 0 R >>"},
+        {"knockout-multiply",
+         background + "/G Do",
+         {form + "/I true /K true >>\n" + squares, multiply},
+         "/XObject << /G 5 0 R >>"},
         {"group-opacity",
          background + "/H gs /G Do",
          {form + "/I true >>\n" + squares, multiply, "<< /ca 0.5 >>"},

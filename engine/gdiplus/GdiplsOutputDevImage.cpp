@@ -130,6 +130,7 @@ bool DrawCached(GdiplsCanvas *canvas, GdiplsImageCache *cache, const std::string
     std::lock_guard<std::recursive_mutex> hold(cache->getLock());
     plat::Bitmap *bitmap = cache->find(name);
     if (!bitmap) return false;
+    GdiplsKnockoutObject object(canvas, false);
     canvas->drawBitmap(bitmap, m, nullptr, masked, canvas->getState()->fillOpacity);
     return true;
 }
@@ -138,6 +139,7 @@ bool DrawCached(GdiplsCanvas *canvas, GdiplsImageCache *cache, const std::string
 void DrawAndKeep(GdiplsCanvas *canvas, GdiplsImageCache *cache, const std::string &name,
                  std::unique_ptr<plat::Bitmap> bitmap, const double *m, bool masked) {
     if (!bitmap) return;
+    GdiplsKnockoutObject object(canvas, false);
     canvas->drawBitmap(bitmap.get(), m, nullptr, masked, canvas->getState()->fillOpacity);
     if (!name.empty()) cache->add(name, std::move(bitmap));
 }
@@ -212,6 +214,7 @@ void GdiplsOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int 
         return;
     canvas->maskPalette.Entries = {kTransparentWhite, colour};
     bitmap->SetPalette(canvas->maskPalette);
+    GdiplsKnockoutObject object(canvas.get(), false);
     canvas->drawBitmap(bitmap.get(), m, nullptr, true, 1.0);
 }
 

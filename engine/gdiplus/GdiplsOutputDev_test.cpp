@@ -325,11 +325,8 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    // Knockout groups are drawn as ordinary ones: their objects blend
-    // with each other as well as with what is under the group.
-    const std::set<std::string> composed = {"groups"};
     for (const RenderFixture &c : VectorFixtures()) {
-        if (composed.count(c.name) || (c.ghostscriptReference && !HaveTool("gs"))) continue;
+        if (c.ghostscriptReference && !HaveTool("gs")) continue;
         const bool dotted = std::string(c.name) == "dashes";
         const bool masked = std::string(c.name).rfind("softmask", 0) == 0;
         ImageTolerance tolerance;
