@@ -359,7 +359,8 @@ int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *
         graphics->SetSmoothingMode(smoothing);
         return status;
     }
-    if (state->blendFunction && ownBitmap && ownBitmap->getImage()) return fillBlended(gp, colour, bounds);
+    if (state->blendFunction && ((ownBitmap && ownBitmap->getImage()) || !printing))
+        return fillBlended(gp, colour, bounds);
     plat::SolidBrush brush(colour);
     return graphics->FillPath(brush, gp);
 }

@@ -195,8 +195,17 @@ private:
     // makes that target the graphics again.
     void finishMaskLayer(GdiplsCanvasState *s);
     // A fill under a blend mode: drawn into a layer over bounds, blended
-    // against the own bitmap and drawn source-over.
+    // against the own bitmap (or the target's pixels) and drawn
+    // source-over.
     int fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds);
+    // The source rectangle of image drawn to d through a layer, faded by
+    // opacity and blended; false when nothing could be blended.
+    bool compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d, double opacity);
+    // Blends layer (d's size) against what lies at d: the own bitmap, or a
+    // copy of a lent target's pixels; false when the target cannot be read.
+    bool blendLayer(plat::Bitmap *layer, const plat::Rect &d);
+    // The lent target's pixels at d, or null when they cannot be read.
+    std::unique_ptr<plat::Bitmap> captureTarget(const plat::Rect &d) const;
     void buildPalettes();
     // The stroke pen of the current state; clipping pens are opaque black.
     plat::Pen makePen(bool forClip) const;

@@ -80,6 +80,10 @@ namespace {
 constexpr double kMinPrintOpacity = 0.1;
 constexpr int kPrintOwnBitmap = 2;
 constexpr int kOpaqueByte = 255;
+// Blends onto a target whose pixels cannot be read are drawn at this share
+// of their opacity, their near-white pixels (from this level up) left out.
+constexpr double kUnreadableBlendFade = 0.6;
+constexpr uint8_t kNearWhiteKey = 0xF0;
 
 // Blends the source pixels of rect (at dx, dy on the backdrop) in place:
 // where both have alpha, the colour becomes the blend of the two. The
@@ -217,10 +221,17 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
         for (const plat::Rect &p : pieces) regionList->push_back(placed(p));
         return;
     }
-    if (state->blendFunction && ownImage && sx == 1 && sy == 1) {
-        // The blend results replace the source pixels, drawn source-over.
-        const plat::Rect area{ox, oy, d.Width, d.Height};
-        BlendInPlace(state->blendFunction, image, area, blendBackdrop(), d.X, d.Y, underBackdrop);
+    const plat::RectF source{float(ox) / sx, float(oy) / sy, float(d.Width) / sx, float(d.Height) / sy};
+    bool keyed = false;
+    if (state->blendFunction) {
+        // Printers have no readable backdrop; other targets are blended
+        // against their pixels.
+        if ((ownImage || !printing) && compositeBlended(image, source, d, opacity)) return;
+        if (!ownImage) {
+            // The blend is approximated: fainter, with near-white left out.
+            opacity = std::max(opacity * kUnreadableBlendFade, kMinPrintOpacity);
+            keyed = true;
+        }
     }
     plat::ImageAttributes attributes;
     if (opacity < 1) {
@@ -228,14 +239,17 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
         cm.m[3][3] = float(opacity);
         attributes.SetColorMatrix(cm);
     }
-    const plat::ImageAttributes *faded = opacity < 1 ? &attributes : nullptr;
+    if (keyed) {
+        const uint8_t alpha = opacity >= 1 ? kOpaqueByte : uint8_t(opacity * kOpaqueByte);
+        attributes.SetColorKey(plat::MakeARGB(alpha, kNearWhiteKey, kNearWhiteKey, kNearWhiteKey), 0xFFFFFFFFu);
+    }
+    const plat::ImageAttributes *faded = opacity < 1 || keyed ? &attributes : nullptr;
     for (const plat::Rect &p : pieces) {
         const plat::Rect to = placed(p);
         graphics->DrawImage(image, plat::RectF{float(to.X), float(to.Y), float(to.Width), float(to.Height)},
                             plat::RectF{float(p.X), float(p.Y), float(p.Width), float(p.Height)}, faded);
     }
     if (!pieces.empty()) return;
-    const plat::RectF source{float(ox) / sx, float(oy) / sy, float(d.Width) / sx, float(d.Height) / sy};
     const plat::RectF dest{float(d.X), float(d.Y), float(d.Width), float(d.Height)};
     if (!faded && !printing && sx == 1 && sy == 1 && ox == 0 && oy == 0 && d.Width == image->GetWidth() &&
         d.Height == image->GetHeight()) {
@@ -245,12 +259,62 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
     graphics->DrawImage(image, dest, source, faded);
 }
 
+std::unique_ptr<plat::Bitmap> GdiplsCanvas::captureTarget(const plat::Rect &d) const {
+    // Only a target drawn in whole device pixels maps d onto its pixels.
+    const plat::Matrix m = graphics->GetTransform();
+    if (m.m11 != 1 || m.m12 != 0 || m.m21 != 0 || m.m22 != 1) return nullptr;
+    plat::Point corner{d.X, d.Y};
+    if (graphics->TransformPoints(plat::CoordinateSpaceDevice, plat::CoordinateSpaceWorld, &corner, 1) != plat::Ok)
+        return nullptr;
+    std::unique_ptr<plat::Bitmap> copy = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
+    if (!copy || graphics->CopyPixels(plat::Rect{corner.X, corner.Y, d.Width, d.Height}, copy.get()) != plat::Ok)
+        return nullptr;
+    return copy;
+}
+
+bool GdiplsCanvas::blendLayer(plat::Bitmap *layer, const plat::Rect &d) {
+    if (ownBitmap && ownBitmap->getImage()) {
+        BlendInPlace(state->blendFunction, layer, plat::Rect{0, 0, d.Width, d.Height}, blendBackdrop(), d.X, d.Y,
+                     underBackdrop);
+        return true;
+    }
+    std::unique_ptr<plat::Bitmap> backdrop = captureTarget(d);
+    if (!backdrop) return false;
+    BlendInPlace(state->blendFunction, layer, plat::Rect{0, 0, d.Width, d.Height}, backdrop.get(), 0, 0,
+                 GdiplsBackdrop{});
+    return true;
+}
+
+bool GdiplsCanvas::compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d,
+                                    double opacity) {
+    // The source goes through a copy, scaled and faded: a pattern cell is
+    // composited many times and must stay as it is.
+    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
+    std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
+    if (!g) return false;
+    g->SetInterpolationMode(graphics->GetInterpolationMode());
+    g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
+    plat::ImageAttributes attributes;
+    if (opacity < 1) {
+        plat::ColorMatrix cm;
+        cm.m[3][3] = float(opacity);
+        attributes.SetColorMatrix(cm);
+    }
+    g->DrawImage(image, plat::RectF{0, 0, float(d.Width), float(d.Height)}, source,
+                 opacity < 1 ? &attributes : nullptr);
+    g.reset();
+    if (!blendLayer(layer.get(), d)) return false;
+    graphics->DrawImage(layer.get(), float(d.X), float(d.Y));
+    return true;
+}
+
 int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds) {
     const int left = std::max(bounds.X - 1, 0), top = std::max(bounds.Y - 1, 0);
     const int right = std::min(bounds.X + bounds.Width + 1, width),
               bottom = std::min(bounds.Y + bounds.Height + 1, height);
     if (right <= left || bottom <= top) return plat::Ok;
-    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(right - left, bottom - top, plat::PixelFormat32bppARGB);
+    const plat::Rect d{left, top, right - left, bottom - top};
+    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
     std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
     if (!g) return plat::OutOfMemory;
     g->SetSmoothingMode(graphics->GetSmoothingMode());
@@ -258,8 +322,8 @@ int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour,
     g->SetTransform(plat::Matrix(1, 0, 0, 1, -left, -top));
     g->FillPath(plat::SolidBrush(colour), path);
     g.reset();
-    BlendInPlace(state->blendFunction, layer.get(), plat::Rect{0, 0, right - left, bottom - top}, blendBackdrop(), left,
-                 top, underBackdrop);
+    // A target that cannot be read gets the fill unblended.
+    if (!blendLayer(layer.get(), d)) return graphics->FillPath(plat::SolidBrush(colour), path);
     return graphics->DrawImage(layer.get(), float(left), float(top));
 }
 

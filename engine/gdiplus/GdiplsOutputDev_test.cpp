@@ -200,14 +200,16 @@ TEST(GdiplsOutputDev, StateSlots) {
     dev.fillColorChanged(state.get());
     EXPECT_EQ(s->fillColor[0], 128);
     EXPECT_EQ(s->fillColor[1], 255);
-    // Opacity through the blend function: Multiply multiplies it in.
-    state->blendMode = 1;
-    dev.blendModeChanged(state.get());
-    state->fillOpacity = 0.5;
-    dev.fillOpacityChanged(state.get());
-    EXPECT_DOUBLE_EQ(s->fillOpacity, 127 / 255.0);
-    dev.fillOpacityChanged(state.get());
-    EXPECT_DOUBLE_EQ(s->fillOpacity, 63 / 255.0);
+    // Opacities are stored as given under any blend mode, neither
+    // compounded (Multiply) nor dropped (Lighten).
+    for (int mode : {1, 5}) {
+        state->blendMode = mode;
+        dev.blendModeChanged(state.get());
+        state->fillOpacity = 0.5;
+        dev.fillOpacityChanged(state.get());
+        dev.fillOpacityChanged(state.get());
+        EXPECT_DOUBLE_EQ(s->fillOpacity, 0.5) << mode;
+    }
     state->blendMode = 0;
     dev.blendModeChanged(state.get());
     state->strokeOpacity = 0.25;
