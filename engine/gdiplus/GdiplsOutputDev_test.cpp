@@ -323,7 +323,8 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 // with round caps) drifts by a pixel a dot: mean 1.8, 0.8 % outliers.
 // Soft masks are measured from the group bitmap's colours, which the
 // drawing layer keeps premultiplied, so mask bands move by a level or two
-// (mean 1.1, against Ghostscript with a transfer function 2.0).
+// (mean 0.5, against Ghostscript with a transfer function 0.8; without the
+// masks' backdrop colours 1.1 and 2.0).
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
@@ -332,7 +333,7 @@ TEST(GdiplsOutputDev, VectorPagesMatchReference) {
         const bool dotted = std::string(c.name) == "dashes";
         const bool masked = std::string(c.name).rfind("softmask", 0) == 0;
         ImageTolerance tolerance;
-        tolerance.meanLimit = dotted ? 2.5 : masked ? 2.2 : 0.75;
+        tolerance.meanLimit = dotted ? 2.5 : masked ? 1.0 : 0.75;
         tolerance.channelLimit = 128;
         tolerance.outlierShare = dotted ? 0.012 : 0.004;
         const std::string &bytes = c.pdf;
