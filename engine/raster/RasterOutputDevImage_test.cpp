@@ -33,6 +33,7 @@
 #include "support/MemoryCacheStream.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/ReferencePages.h"
 #include "support/RenderFixtures.h"
 #include "support/TempDir.h"
 
@@ -44,22 +45,9 @@ namespace {
 
 TEST(RasterOutputDevImage, InlineImagePagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    TempDir dir;
-    for (const PageCase &c : InlineImageCases()) {
-        const std::string bytes = PageDocument(c.content, 200, 200);
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
-        ASSERT_TRUE(doc->isOk());
-        for (int dpi : {72, 150}) {
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-            const RgbImage ours = RenderPageRgb(doc.get(), 1, dpi);
-            const ComparisonResult r = CompareWithReference(ours, theirs, ImageToleranceForPages(),
-                                                            std::string("image-") + c.name + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
-        }
-    }
+    ExpectPagesMatchReference(
+        InlineImagePages(), {72, 150}, [](EngineDocument *doc, int dpi) { return RenderPageRgb(doc, 1, dpi); },
+        ImageToleranceForPages(), "image-");
 }
 
 }  // namespace
