@@ -66,29 +66,37 @@ struct ImageResampleSink {
                sizeof(uint64_t) * c * static_cast<size_t>(cols.hi - cols.lo));
         memset(asum + cols.lo, 0, sizeof(uint64_t) * static_cast<size_t>(cols.hi - cols.lo));
     }
-    void add(int times) {
-        for (int64_t i = int64_t(cols.lo) * c; i < int64_t(cols.hi) * c; ++i) csum[i] += uint64_t(colors[i]) * times;
+    // The loops work on locals: the byte stores could otherwise alias every
+    // field and reload it each time.
+    void add(int times) const {
+        const int lo = cols.lo, hi = cols.hi, comps = c;
+        const uint8_t *in = colors;
+        uint64_t *sums = csum;
+        for (int64_t i = int64_t(lo) * comps; i < int64_t(hi) * comps; ++i) sums[i] += uint64_t(in[i]) * times;
         if (hasAlpha)
-            for (int i = cols.lo; i < cols.hi; ++i) asum[i] += uint64_t(alpha[i]) * times;
+            for (int i = lo; i < hi; ++i) asum[i] += uint64_t(alpha[i]) * times;
     }
-    void repeat(int r) {
+    void repeat(int r) const {
         memcpy(out->getRow(r), out->getRow(r - 1), static_cast<size_t>(out->width) * c);
         if (hasAlpha) memcpy(out->getAlphaRow(r), out->getAlphaRow(r - 1), static_cast<size_t>(out->width));
     }
-    void emit(int r, int count) {
+    void emit(int r, int count) const {
         uint8_t *outRow = out->getRow(r);
         uint8_t *outAlpha = hasAlpha ? out->getAlphaRow(r) : nullptr;
-        for (int k = 0; k < out->width; ++k) {
-            const int n = cols.count[static_cast<size_t>(k)], f = cols.first[static_cast<size_t>(k)];
+        const int ow = out->width, comps = c;
+        const int *firsts = cols.first.data(), *counts = cols.count.data();
+        const uint64_t *colorSums = csum, *alphaSums = asum;
+        for (int k = 0; k < ow; ++k) {
+            const int n = counts[k], f = firsts[k];
             const uint64_t box = static_cast<uint64_t>(n) * static_cast<uint64_t>(count);
-            for (int q = 0; q < c; ++q) {
+            for (int q = 0; q < comps; ++q) {
                 uint64_t s = 0;
-                for (int i = 0; i < n; ++i) s += csum[static_cast<size_t>(f + i) * c + q];
-                outRow[static_cast<size_t>(k) * c + q] = Average(s, box);
+                for (int i = 0; i < n; ++i) s += colorSums[static_cast<size_t>(f + i) * comps + q];
+                outRow[static_cast<size_t>(k) * comps + q] = Average(s, box);
             }
             if (outAlpha) {
                 uint64_t s = 0;
-                for (int i = 0; i < n; ++i) s += asum[f + i];
+                for (int i = 0; i < n; ++i) s += alphaSums[f + i];
                 outAlpha[k] = Average(s, box);
             }
         }

@@ -55,17 +55,25 @@ struct MaskResampleSink {
 
     bool read() { return reader(readerData, row); }
     void clear() { memset(sums + cols.lo, 0, sizeof(int64_t) * static_cast<size_t>(cols.hi - cols.lo)); }
-    void add(int times) {
-        for (int c = cols.lo; c < cols.hi; ++c) sums[c] += row[c] != 0 ? times : 0;
+    // The loops work on locals: the byte stores could otherwise alias every
+    // field and reload it each time.
+    void add(int times) const {
+        const int lo = cols.lo, hi = cols.hi;
+        const uint8_t *in = row;
+        int64_t *s = sums;
+        for (int c = lo; c < hi; ++c) s[c] += in[c] != 0 ? times : 0;
     }
-    void repeat(int r) { memcpy(dest->getRow(r), dest->getRow(r - 1), static_cast<size_t>(dest->width)); }
-    void emit(int r, int count) {
+    void repeat(int r) const { memcpy(dest->getRow(r), dest->getRow(r - 1), static_cast<size_t>(dest->width)); }
+    void emit(int r, int count) const {
         uint8_t *out = dest->getRow(r);
+        const int dw = dest->width;
+        const int *firsts = cols.first.data(), *counts = cols.count.data();
+        const int64_t *boxSums = sums;
         int64_t lastBox = 0;
         uint32_t d = 0;
-        for (int c = 0; c < dest->width; ++c) {
-            const int n = cols.count[static_cast<size_t>(c)];
-            const int64_t *s = sums + cols.first[static_cast<size_t>(c)];
+        for (int c = 0; c < dw; ++c) {
+            const int n = counts[c];
+            const int64_t *s = boxSums + firsts[c];
             uint64_t sum = 0;
             for (int q = 0; q < n; ++q) sum += static_cast<uint64_t>(s[q]);
             const int64_t box = int64_t(count) * n;
