@@ -54,6 +54,27 @@ TEST(GdiplsImageConvertPages, ImagePagesConvertOnce) {
     EXPECT_GT(converted, 0);
 }
 
+// A device bound to another document forgets the images of the first:
+// object 5 there is another image.
+TEST(GdiplsImageConvertPages, AnotherDocumentHasOtherImages) {
+    auto page = [](const char *colour) {
+        return XObjectPage(
+            "q 160 0 0 160 20 20 cm /Im5 Do Q",
+            {{5, ImageDict(2, 2, "/BitsPerComponent 8 /ColorSpace /DeviceRGB") + "\n" + std::string(4, colour[0]) +
+                     std::string(4, colour[1]) + std::string(4, colour[2])}});
+    };
+    auto red = OpenPdfBytes(page("\xFF\x00\x00")), blue = OpenPdfBytes(page("\x00\x00\xFF"));
+    GdiplsOutputDev dev(kWhitePaper);
+    dev.startDocument(red->getXRef(), nullptr);
+    const RgbImage first = Draw(red.get(), &dev, 72);
+    dev.startDocument(blue->getXRef(), nullptr);
+    const RgbImage second = Draw(blue.get(), &dev, 72);
+    ASSERT_FALSE(first.pixels.empty());
+    ASSERT_FALSE(second.pixels.empty());
+    const size_t centre = (size_t(100) * first.width + 100) * 3;
+    EXPECT_NE(first.pixels[centre], second.pixels[centre]);
+}
+
 // 2400 x 2400 RGB samples (17 MB) become 2 x 2 tiles, drawn in their
 // places.
 TEST(GdiplsImageConvertPages, TiledImageMatchesReference) {
