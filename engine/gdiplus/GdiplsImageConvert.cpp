@@ -138,9 +138,13 @@ void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int ta
     }
 }
 
+int tavro::NearestSample(int size, int outSize, int i) {
+    return int(std::min<int64_t>(int64_t(i) * size / outSize, size - 1));
+}
+
 std::vector<int> tavro::NearestSampleMap(int size, int outSize) {
     std::vector<int> map(size_t(std::max(outSize, 0)));
-    for (int i = 0; i < outSize; ++i) map[size_t(i)] = int(std::min<int64_t>(int64_t(i) * size / outSize, size - 1));
+    for (int i = 0; i < outSize; ++i) map[size_t(i)] = NearestSample(size, outSize, i);
     return map;
 }
 
@@ -239,9 +243,9 @@ std::string GdiplsImageCache::convertImage(GdiplsImageSource *source, intptr_t n
         }
     }
     tavro::ImageGridWriter writer(width, height, format, grid, indexed ? &palette : nullptr);
-    const int rowBytes = int(plat::RowStride(width, format));
-    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+    // Whole rows, wider than one tile may be.
     const int packedBytes = int((int64_t(width) * bpp + kBitsPerByte - 1) / kBitsPerByte);
+    std::vector<uint8_t> row(static_cast<size_t>(packedBytes));
     // Packed rows straight from the stream where the samples are stored as
     // the bitmap wants them.
     const bool raw = source->rawStream && (indexed || tavro::IsRawRGB(colors));

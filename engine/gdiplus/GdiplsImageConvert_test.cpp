@@ -154,6 +154,16 @@ TEST(GdiplsImageConvert, LargeImageBecomesTiles) {
     EXPECT_EQ(Pixel(e->tiles[1]->bitmap.get(), 0, 9), 0xFF404040u);
     EXPECT_EQ(e->tiles[2]->bitmap, nullptr);
     EXPECT_EQ(e->tiles[3]->bitmap, nullptr);
+
+    // Wider than one bitmap may be: columns, however small the estimate.
+    const int wide = plat::Bitmap::kMaxSide + 1;
+    TestImage row(std::string(size_t(wide) * 3, '\x20'), wide, 1, 8, csDeviceRGB);
+    ASSERT_EQ(cache.convertImage(&row.source, 5), "img-5");
+    e = cache.lookup("img-5");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->tileColumns, 2);
+    ASSERT_TRUE(e->tiles[1]->bitmap);
+    EXPECT_EQ(Pixel(e->tiles[1]->bitmap.get(), e->tiles[1]->width - 1, 0), 0xFF202020u);
 }
 
 // Masks keep their samples (inverted unless the polarity says visible) and
@@ -272,6 +282,12 @@ TEST(GdiplsImageConvert, MatteAndRawComposition) {
     ASSERT_EQ(cache.convertMaskedImageRaw(gray.get(), 2, 2, 1, true, grayMask.get(), 2, 1, true, 1, nullptr),
               "imgm-2X");
     EXPECT_EQ(Pixel(cache.lookup("imgm-2X")->bitmap.get(), 1, 0), 0xFF3C3C3Cu);
+
+    // A 2-bit soft mask gives its scaled samples as alpha.
+    std::unique_ptr<Stream> gray2(MakeMemStream(Bytes({9, 9}))), mask2(MakeMemStream(Bytes({0x60})));
+    ASSERT_EQ(cache.convertMaskedImageRaw(gray2.get(), 3, 2, 1, true, mask2.get(), 2, 1, true, 2, nullptr), "imgm-3X");
+    EXPECT_EQ(Pixel(cache.lookup("imgm-3X")->bitmap.get(), 0, 0), 0x55090909u);
+    EXPECT_EQ(Pixel(cache.lookup("imgm-3X")->bitmap.get(), 1, 0), 0xAA090909u);
 }
 
 TEST(GdiplsImageConvert, ColorKeyRangesAndIndexTables) {

@@ -41,6 +41,8 @@ TEST(GdiplsJPX, SamplesBecomeBytes) {
     } cases[] = {
         {{"16-bit gray", 4, 4, 1, 16, false, {}, {}}, plat::PixelFormat8bppIndexed, Gray(0), Gray(255)},
         {{"signed 8-bit gray", 4, 4, 1, 8, true, {}, {}}, plat::PixelFormat8bppIndexed, Gray(0), Gray(255)},
+        // Shallow samples are scaled to the full byte range.
+        {{"4-bit gray", 4, 4, 1, 4, false, {}, {}}, plat::PixelFormat8bppIndexed, Gray(0), Gray(255)},
         {{"RGB", 4, 4, 3, 8, false, {}, {}}, plat::PixelFormat24bppRGB, 0xFF000000u, 0xFFFFFFFFu},
         // Four components: the first alone, as gray.
         {{"4 components", 4, 4, 4, 8, false, {}, {}}, plat::PixelFormat8bppIndexed, Gray(0), Gray(255)},
