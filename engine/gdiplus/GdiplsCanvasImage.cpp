@@ -51,8 +51,9 @@ constexpr plat::ARGB kTransparentWhite = 0x00FFFFFF;
 constexpr double kApproximateBlendOpacity = 0.6;
 constexpr plat::ARGB kNearWhite = 0x00F0F0F0;
 constexpr plat::ARGB kWhite = 0x00FFFFFF;
-// Images drawn at least this close to one sample a pixel count as enlarged.
-constexpr double kEnlargeSlack = 0.5;
+// Images whose samples span more than this many pixels on either axis
+// count as enlarged.
+constexpr double kEnlargedSpan = 2;
 // Directly converted images of at most this side are not kept.
 constexpr int kThumbnailSide = 50;
 // Masks larger than this on both sides are drawn with the fast modes.
@@ -66,9 +67,10 @@ constexpr int kIndexedBits[] = {1, 4, 8};
 
 int Sign(double v) { return v < 0 ? -1 : 1; }
 
-// Enlarged samples keep their edges, as the reference draws them.
+// Enlarged samples keep their edges, as the reference draws them; it
+// smooths images drawn up to twice their size.
 bool IsEnlarged(const double *m, int w, int h) {
-    return std::hypot(m[0], m[1]) >= w - kEnlargeSlack && std::hypot(m[2], m[3]) >= h - kEnlargeSlack;
+    return std::hypot(m[0], m[1]) > kEnlargedSpan * w || std::hypot(m[2], m[3]) > kEnlargedSpan * h;
 }
 
 void ToPointsF(const plat::Point *P, plat::PointF *out) {

@@ -190,9 +190,9 @@ TEST(GdiplsCanvasImage, TiledBitmapCorners) {
         plat::Bitmap *tiles[4] = {tile.get(), tile.get(), tile.get(), nullptr};
         lc.canvas->drawTiledBitmap(2, 2, tiles, 100, 80, m, nullptr, false, 1.0);
         const std::vector<std::string> want = {
-            "DrawImage 50x40 (10, 20, 50, 40) src (0, 0, 50, 40) interpolation=5",
-            "DrawImage 50x40 (60, 20, 51, 40) src (0, 0, 50, 40) interpolation=5",
-            "DrawImage 50x40 (10, 60, 50, 40) src (0, 0, 50, 40) interpolation=5",
+            "DrawImage 50x40 (10, 20, 50, 40) src (0, 0, 50, 40) interpolation=7",
+            "DrawImage 50x40 (60, 20, 51, 40) src (0, 0, 50, 40) interpolation=7",
+            "DrawImage 50x40 (10, 60, 50, 40) src (0, 0, 50, 40) interpolation=7",
         };
         EXPECT_EQ(lc.log, want);
     }
