@@ -198,3 +198,28 @@ TEST(GdiplsOutputDevImageDraw, HugeImagesAreDrawnWithinBounds) {
         EXPECT_EQ(page.height, 200) << c.name;
     }
 }
+
+// A checkerboard of samples enlarged up to twice is smoothed as the
+// reference smooths it; beyond that its sample edges stay sharp.
+TEST(GdiplsOutputDevImageDraw, EnlargedImagesMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    std::string checker;
+    constexpr int kSamples = 60;
+    for (int i = 0; i < kSamples * kSamples; ++i) checker += char((i % kSamples + i / kSamples) % 2 ? 0xff : 0);
+    const std::string image =
+        "/Type /XObject /Subtype /Image /Width 60 /Height 60 /BitsPerComponent 8 /ColorSpace /DeviceGray\n" + checker;
+    TempDir dir;
+    for (const char *scale : {"90", "120", "180"}) {
+        const std::string content = std::string("q ") + scale + " 0 0 " + scale + " 5 5 cm /Im5 Do Q";
+        const std::string bytes = XObjectPage(content, {{5, image}});
+        const std::string path = dir.writeFile(std::string("checker-") + scale + ".pdf", bytes);
+        auto doc = OpenPdfBytes(bytes);
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+        const ComparisonResult r =
+            CompareWithReference(RenderPageGdiplus(doc.get(), 1, 72), theirs, ImageToleranceForPages(),
+                                 std::string("gdiplus-checker-") + scale);
+        EXPECT_TRUE(r.ok) << scale << ": " << r.message;
+    }
+}
