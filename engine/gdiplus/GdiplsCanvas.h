@@ -196,6 +196,21 @@ public:
     // Blends of a non-isolated group's canvas see its parent's pixels too.
     void setUnderBackdrop(const GdiplsBackdrop &under) { underBackdrop = under; }
     const GdiplsBackdrop &getUnderBackdrop() const { return underBackdrop; }
+    // A knockout group's canvas: each object (one paint operation, held by
+    // a GdiplsKnockoutObject) replaces, by its shape, what the group's
+    // earlier objects left, and blends only with the group's backdrop.
+    void setKnockout(bool on) { knockout = on; }
+    bool isKnockout() const { return knockout; }
+    // Opens the object (nested calls join the outermost); stroke picks the
+    // opacity that the object's shape is measured against.
+    void beginKnockoutObject(bool stroke);
+    void endKnockoutObject();
+
+    // Blends layer (d's size) by the state's blend function against what
+    // lies at d: the own bitmap (transparent inside a knockout object, with
+    // what lies under a non-isolated group), or a copy of a lent target's
+    // pixels; false when the target cannot be read.
+    bool blendLayer(plat::Bitmap *layer, const plat::Rect &d);
 
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
@@ -219,8 +234,14 @@ private:
     // makes that target the graphics again.
     void finishMaskLayer(GdiplsCanvasState *s);
     // A fill under a blend mode: drawn into a layer over bounds, blended
-    // against the own bitmap and drawn source-over.
+    // against the own bitmap (or the target's pixels) and drawn
+    // source-over.
     int fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds);
+    // The source rectangle of image drawn to d through a layer, faded by
+    // opacity and blended; false when nothing could be blended.
+    bool compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d, double opacity);
+    // The lent target's pixels at d, or null when they cannot be read.
+    std::unique_ptr<plat::Bitmap> captureTarget(const plat::Rect &d) const;
     void buildPalettes();
     // The stroke pen of the current state; clipping pens are opaque black.
     plat::Pen makePen(bool forClip) const;
@@ -246,6 +267,55 @@ private:
     GdiplsRegionList *regionList = nullptr;
     GdiplsBackdrop underBackdrop;
     bool softwareMasks = false;
+    // The backdrop blends read: the own bitmap, or none (transparent) while
+    // a knockout object draws into its layer.
+    plat::Bitmap *blendBackdrop() const;
+    bool knockout = false;
+    int knockoutDepth = 0;
+    // The open object's alpha byte; 0 when it draws straight on the canvas.
+    int knockoutAlpha = 0;
+    plat::Rect knockoutArea;
+    std::unique_ptr<plat::Bitmap> knockoutImage;
+    std::unique_ptr<plat::Graphics> knockoutGraphics;
+};
+
+// Drawing under a blend mode: the caller draws with the canvas's world
+// coordinates into a layer over dest (device pixels on the canvas's own
+// bitmap); apply blends it against what lies there and draws it onto the
+// canvas, or answers false (nothing drawn) when there is no layer or the
+// target cannot be read.
+class GdiplsBlendLayer {
+public:
+    GdiplsBlendLayer(GdiplsCanvas *canvas, const plat::Rect &dest);
+    ~GdiplsBlendLayer();
+    GdiplsBlendLayer(const GdiplsBlendLayer &) = delete;
+    GdiplsBlendLayer &operator=(const GdiplsBlendLayer &) = delete;
+    // Null when the layer could not be made.
+    plat::Graphics *getGraphics() const { return graphics.get(); }
+    bool apply();
+
+private:
+    GdiplsCanvas *canvas;
+    plat::Rect dest;
+    std::unique_ptr<plat::Bitmap> image;
+    std::unique_ptr<plat::Graphics> graphics;
+};
+
+// One object of a knockout group, for as long as the holder lives (a
+// no-op on other canvases).
+class GdiplsKnockoutObject {
+public:
+    GdiplsKnockoutObject(GdiplsCanvas *canvasA, bool stroke) : canvas(canvasA) {
+        if (canvas) canvas->beginKnockoutObject(stroke);
+    }
+    ~GdiplsKnockoutObject() {
+        if (canvas) canvas->endKnockoutObject();
+    }
+    GdiplsKnockoutObject(const GdiplsKnockoutObject &) = delete;
+    GdiplsKnockoutObject &operator=(const GdiplsKnockoutObject &) = delete;
+
+private:
+    GdiplsCanvas *canvas;
 };
 
 // True when the layer path is a rectangle (4 or 5 points, axis-parallel

@@ -10,7 +10,6 @@
 
 #include "content/ImageColorLookup.h"
 #include "core/Stream.h"
-#include "gdiplus/GdiplsBlendLayer.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsImageDraw.h"
@@ -23,6 +22,8 @@ struct GdiplsImageDrawPlan {
     plat::Point P[3];
     plat::Rect clipped;
     double opacity = 1;
+    // The caller's colour key; keyed also when a blend mode is approximated.
+    bool callerKey = false;
     bool keyed = false;
     plat::ARGB key[2] = {};
     std::unique_ptr<GdiplsBlendLayer> layer;
@@ -66,6 +67,18 @@ constexpr double kMaxDirectPixels = double(1 << 24);
 constexpr int kIndexedBits[] = {1, 4, 8};
 
 int Sign(double v) { return v < 0 ? -1 : 1; }
+
+// A blend mode with no readable backdrop: the image fainter and its
+// near-white pixels dropped, drawn straight onto the canvas.
+void ApproximateBlend(GdiplsImageDrawPlan *plan, plat::Graphics *canvasGraphics) {
+    plan->layer.reset();
+    plan->target = canvasGraphics;
+    plan->opacity = std::max(plan->opacity * kApproximateBlendOpacity, kMinPrintOpacity);
+    if (plan->callerKey) return;
+    plan->keyed = true;
+    plan->key[0] = kNearWhite | uint32_t(plan->opacity * kFullAlpha) << kAlphaShift;
+    plan->key[1] = kWhite | kFullAlpha << kAlphaShift;
+}
 
 // Enlarged samples keep their edges, as the reference draws them; it
 // smooths images drawn up to twice their size.
@@ -118,6 +131,15 @@ private:
     plat::InterpolationMode interpolation;
     plat::PixelOffsetMode pixelOffset;
 };
+
+// Large masks, and every mask on a printer, are drawn with the fast modes;
+// true when they were set.
+bool SetMaskModes(plat::Graphics *g, int w, int h, bool printing) {
+    if (!printing && (w <= kLargeMaskSide || h <= kLargeMaskSide)) return false;
+    g->SetSmoothingMode(plat::SmoothingModeHighSpeed);
+    g->SetInterpolationMode(plat::InterpolationModeLowQuality);
+    return true;
+}
 
 // The tile bitmaps of a grid entry, row by row; empty when the grid does
 // not hold rows x columns tiles.
@@ -274,29 +296,21 @@ bool GdiplsCanvas::planImage(int w, int h, const double *m, const plat::ARGB *ke
         opacity = 1;
     }
     if (key) {
-        plan->keyed = true;
+        plan->callerKey = plan->keyed = true;
         for (int i = 0; i < 2; ++i) plan->key[i] = (key[i] & kColourBits) | alpha << kAlphaShift;
     }
-    if (blend && ownImage) {
-        plan->layer = std::make_unique<GdiplsBlendLayer>(blend, graphics, ownBitmap->getImage(), plan->clipped);
-        plan->layer->setUnder(underBackdrop);
-    } else if (blend && (!printing || mode != kPrintOwnBitmap)) {
-        opacity = std::max(opacity * kApproximateBlendOpacity, kMinPrintOpacity);
-        if (!key) {
-            plan->keyed = true;
-            plan->key[0] = kNearWhite | uint32_t(opacity * kFullAlpha) << kAlphaShift;
-            plan->key[1] = kWhite | kFullAlpha << kAlphaShift;
-        }
-    } else if (blend) {
-        plan->layer = std::make_unique<GdiplsBlendLayer>(blend, graphics, nullptr, plan->clipped);
-    }
-    // Key and opacity together, applied in a layer drawn opaque.
-    if (printing && !plan->layer && plan->keyed && opacity < 1)
-        plan->layer = std::make_unique<GdiplsBlendLayer>(nullptr, graphics, nullptr, plan->clipped);
-    // A layer that could not be made draws straight onto the canvas.
-    if (plan->layer && !plan->layer->getGraphics()) plan->layer.reset();
-    plan->target = plan->layer ? plan->layer->getGraphics() : graphics;
     plan->opacity = opacity;
+    plan->target = graphics;
+    // Blended against the own bitmap, or against the pixels of a lent
+    // target that can be read (screens, and printing as one image).
+    if (blend && (ownImage || !printing || mode == kPrintOwnBitmap)) {
+        plan->layer = std::make_unique<GdiplsBlendLayer>(this, plan->clipped);
+        if (plan->layer->getGraphics())
+            plan->target = plan->layer->getGraphics();
+        else
+            plan->layer.reset();
+    }
+    if (blend && !plan->layer) ApproximateBlend(plan, graphics);
     plan->enlarged = IsEnlarged(m, w, h);
     return true;
 }
@@ -334,8 +348,11 @@ int GdiplsCanvas::drawBitmap(plat::Bitmap *bitmap, int w, int h, const double *m
     if (!bitmap || !graphics) return plat::InvalidParameter;
     GdiplsImageDrawPlan plan;
     if (!planImage(w, h, m, key, masked, opacity, &plan)) return plat::Ok;
-    const int status = drawPlanned(plan, bitmap, plan.P);
-    if (plan.layer) plan.layer->apply(false);
+    int status = drawPlanned(plan, bitmap, plan.P);
+    if (plan.layer && !plan.layer->apply()) {
+        ApproximateBlend(&plan, graphics);
+        status = drawPlanned(plan, bitmap, plan.P);
+    }
     return status;
 }
 
@@ -344,19 +361,26 @@ int GdiplsCanvas::drawTiledBitmap(int columns, int rows, plat::Bitmap *const *ti
     if (!tiles || columns < 1 || rows < 1 || !graphics) return plat::InvalidParameter;
     GdiplsImageDrawPlan plan;
     if (!planImage(w, h, m, key, masked, opacity, &plan)) return plat::Ok;
-    int status = plat::Ok;
-    for (int j = 0; j < rows; ++j) {
-        for (int k = 0; k < columns; ++k) {
-            plat::Bitmap *tile = tiles[size_t(j) * columns + k];
-            if (!tile) continue;
-            const plat::Point corners[4] = {
-                GridCorner(plan.P, j, k, columns, rows), GridCorner(plan.P, j, k + 1, columns, rows),
-                GridCorner(plan.P, j + 1, k, columns, rows), GridCorner(plan.P, j + 1, k + 1, columns, rows)};
-            if (!plan.target->IsVisible(PointsBoundingRect(corners))) continue;
-            status = drawPlanned(plan, tile, corners);
+    auto drawTiles = [&] {
+        int status = plat::Ok;
+        for (int j = 0; j < rows; ++j) {
+            for (int k = 0; k < columns; ++k) {
+                plat::Bitmap *tile = tiles[size_t(j) * columns + k];
+                if (!tile) continue;
+                const plat::Point corners[4] = {
+                    GridCorner(plan.P, j, k, columns, rows), GridCorner(plan.P, j, k + 1, columns, rows),
+                    GridCorner(plan.P, j + 1, k, columns, rows), GridCorner(plan.P, j + 1, k + 1, columns, rows)};
+                if (!plan.target->IsVisible(PointsBoundingRect(corners))) continue;
+                status = drawPlanned(plan, tile, corners);
+            }
         }
+        return status;
+    };
+    int status = drawTiles();
+    if (plan.layer && !plan.layer->apply()) {
+        ApproximateBlend(&plan, graphics);
+        status = drawTiles();
     }
-    if (plan.layer) plan.layer->apply(false);
     return status;
 }
 
@@ -526,16 +550,12 @@ void GdiplsCanvas::drawImageMask(MaskRowSource *rows, int w, int h, const double
 void GdiplsCanvas::drawMaskBitmap(plat::Bitmap *mask, int w, int h, const double *m, const plat::Point *P,
                                   const plat::Rect &clipped, plat::ARGB colour) {
     const SavedModes saved(graphics);
-    if ((w > kLargeMaskSide && h > kLargeMaskSide) || printing) {
-        graphics->SetSmoothingMode(plat::SmoothingModeHighSpeed);
-        graphics->SetInterpolationMode(plat::InterpolationModeLowQuality);
-    } else if (IsEnlarged(m, w, h)) {
+    if (!SetMaskModes(graphics, w, h, printing) && IsEnlarged(m, w, h))
         graphics->SetInterpolationMode(plat::InterpolationModeNearestNeighbor);
-    }
-    // Painted into the page bitmap itself only while no soft-mask layer
-    // gathers the drawing.
+    // Painted into the page bitmap itself only while no soft-mask or
+    // knockout layer gathers the drawing.
     plat::Bitmap *page = ownBitmap ? ownBitmap->getImage() : nullptr;
-    if (softwareMasks && !printing && page && !state->softMaskLayer &&
+    if (softwareMasks && !printing && page && graphics == ownGraphics.get() &&
         mask->GetPixelFormat() == plat::PixelFormat1bppIndexed && w > 1 && h > 1 &&
         tavro::RasterizeMask(page, *graphics, mask, m, colour, clipped))
         return;
@@ -570,13 +590,17 @@ int GdiplsCanvas::drawCachedMask(GdiplsImageCache *cache, const std::string &nam
         if (tile) tile->SetPalette(palette);
     if (entry->bitmap) entry->bitmap->SetPalette(palette);
     if (!tiles.empty()) {
-        const SavedModes saved(graphics);
-        if ((w > kLargeMaskSide && h > kLargeMaskSide) || printing) {
-            graphics->SetSmoothingMode(plat::SmoothingModeHighSpeed);
-            graphics->SetInterpolationMode(plat::InterpolationModeLowQuality);
+        plat::Bitmap *page = ownBitmap ? ownBitmap->getImage() : nullptr;
+        const bool painted = softwareMasks && !printing && page && graphics == ownGraphics.get() &&
+                             entry->bitsPerPixel == 1 && w > 1 && h > 1 &&
+                             tavro::RasterizeTiledMask(page, *graphics, entry->tileColumns, entry->tileRows,
+                                                       tiles.data(), entry->width, entry->height, m, colour, clipped);
+        if (!painted) {
+            const SavedModes saved(graphics);
+            SetMaskModes(graphics, w, h, printing);
+            drawTiledBitmap(entry->tileColumns, entry->tileRows, tiles.data(), w, h, m, nullptr, true,
+                            printing ? opacity : 1);
         }
-        drawTiledBitmap(entry->tileColumns, entry->tileRows, tiles.data(), w, h, m, nullptr, true,
-                        printing ? opacity : 1);
     } else if (entry->bitmap && printing) {
         drawBitmap(entry->bitmap.get(), w, h, m, nullptr, true, opacity);
     } else if (entry->bitmap) {

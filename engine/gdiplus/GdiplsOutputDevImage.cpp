@@ -127,6 +127,8 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     ImageMatrixOf(state, m);
     const bool visible = !suppressDrawing && canvas->imageParallelogram(m, nullptr, nullptr);
     if (!inlineImage && !visible) return;
+    // One object of a knockout group.
+    GdiplsKnockoutObject object(visible ? canvas.get() : nullptr, false);
     plat::ARGB keyColours[2];
     const plat::ARGB *key = KeyColours(maskColors, colors, keyColours);
     GdiplsImageCache *cache = imageCache.get();
@@ -169,6 +171,7 @@ void GdiplsOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int 
     ImageMatrixOf(state, m);
     const bool visible = !suppressDrawing && canvas->imageParallelogram(m, nullptr, nullptr);
     canvas->setSoftwareMasks(softwareMasks);
+    GdiplsKnockoutObject object(visible ? canvas.get() : nullptr, false);
     tavro::XRefLockHolder hold(xref);
     OpenImageStream opened(xref, stream);
     if (visible && !inlineImage && width >= kCachedMaskSide && height >= kCachedMaskSide && opened.get()) {
@@ -241,6 +244,7 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     double m[6];
     ImageMatrixOf(state, m);
     if (!canvas->imageParallelogram(m, nullptr, nullptr)) return;
+    GdiplsKnockoutObject object(canvas.get(), false);
     GdiplsImageCache *cache = imageCache.get();
     const intptr_t n = imageNumber(stream);
     if (canvas->drawCachedImage(cache, GdiplsImageCache::composedKey(n), width, height, m, nullptr, true) == 0) return;
