@@ -110,6 +110,51 @@ std::vector<int> SampleMap(int out, int size) {
     return map;
 }
 
+// Bytes a pixel of the colour rows and tables of a colour mode.
+int ChannelsOf(int colorMode) { return colorMode <= 1 ? 1 : 3; }
+
+// Red, green and blue of a pixel in the layout of a colour mode: one gray
+// byte (0, 1), red, green, blue (2), or blue, green, red (3).
+void ToRGB(const uint8_t *c, int colorMode, uint8_t *out) {
+    if (ChannelsOf(colorMode) == 1) {
+        out[0] = out[1] = out[2] = c[0];
+        return;
+    }
+    const bool bgr = colorMode == 3;
+    out[0] = c[bgr ? 2 : 0];
+    out[1] = c[1];
+    out[2] = c[bgr ? 0 : 2];
+}
+
+// The colour rows of an image source, read in order, each once; rows past
+// the data read as black.
+class SourceRows {
+public:
+    SourceRows(GdiplsImageSource *source, int width)
+        : source(source), channels(ChannelsOf(source->colorMode)), line(size_t(width) * channels, 0) {}
+    // Row y (not before the last one asked for).
+    const uint8_t *row(int y) {
+        while (!ended && rowsRead <= y) {
+            ended = !source->readRGBRow(line.data());
+            if (ended) std::fill(line.begin(), line.end(), 0);
+            rowsRead += !ended;
+        }
+        return line.data();
+    }
+    bool hasEnded() const { return ended; }
+    // Red, green and blue of pixel x of a row.
+    void rgb(const uint8_t *row, int x, uint8_t *out) const {
+        ToRGB(row + size_t(x) * channels, source->colorMode, out);
+    }
+
+private:
+    GdiplsImageSource *source;
+    int channels;
+    std::vector<uint8_t> line;
+    int rowsRead = 0;
+    bool ended = false;
+};
+
 // Smoothing, interpolation and pixel offset of a graphics, put back when
 // the scope ends.
 class SavedModes {
@@ -430,40 +475,26 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
                 break;
         palette = std::make_unique<plat::ColorPalette>();
         const int entries = 1 << bits;
-        const int channels = source->colorMode <= 1 ? 1 : 3;
         for (int i = 0; i < entries; ++i) {
-            const uint8_t *c = source->indexTable + size_t(i) * channels;
-            const uint8_t r = c[0], g = c[channels == 3 ? 1 : 0], b = c[channels == 3 ? 2 : 0];
-            palette->Entries.push_back(source->colorMode == 3 ? plat::MakeARGB(kFullAlpha, b, g, r)
-                                                              : plat::MakeARGB(kFullAlpha, r, g, b));
+            uint8_t rgb[3];
+            ToRGB(source->indexTable + size_t(i) * ChannelsOf(source->colorMode), source->colorMode, rgb);
+            palette->Entries.push_back(plat::MakeARGB(kFullAlpha, rgb[0], rgb[1], rgb[2]));
         }
     } else {
-        const int channels = source->colorMode <= 1 ? 1 : 3;
-        std::vector<uint8_t> line(size_t(w) * channels, 0);
+        SourceRows rows(source, w);
         const std::vector<int> xs = SampleMap(outW, w);
-        int rowsRead = 0;
-        bool ended = false;
         for (int y = 0; y < outH; ++y) {
-            const int sy = int(int64_t(y) * h / outH);
-            while (!ended && rowsRead <= sy) {
-                ended = !source->readRGBRow(line.data());
-                rowsRead += !ended;
-            }
+            const uint8_t *line = rows.row(int(int64_t(y) * h / outH));
             // Rows past the data stay black.
-            if (ended) break;
+            if (rows.hasEnded()) break;
             uint8_t *out = data.Scan0 + size_t(y) * data.Stride;
             for (int x = 0; x < outW; ++x) {
-                const uint8_t *c = line.data() + size_t(xs[size_t(x)]) * channels;
+                uint8_t rgb[3];
+                rows.rgb(line, xs[size_t(x)], rgb);
                 uint8_t *o = out + 3 * size_t(x);
-                if (channels == 1) {
-                    o[0] = o[1] = o[2] = c[0];
-                } else if (source->colorMode == 3) {
-                    memcpy(o, c, 3);
-                } else {
-                    o[0] = c[2];
-                    o[1] = c[1];
-                    o[2] = c[0];
-                }
+                o[0] = rgb[2];
+                o[1] = rgb[1];
+                o[2] = rgb[0];
             }
         }
     }
@@ -490,25 +521,15 @@ void GdiplsCanvas::drawMaskedImageDirect(GdiplsImageSource *source, int w, int h
     plat::BitmapData data;
     if (!bitmap || bitmap->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &data) != plat::Ok)
         return;
-    const int channels = source->colorMode <= 1 ? 1 : 3;
-    std::vector<uint8_t> line(size_t(w) * channels, 0);
-    int rowsRead = 0;
-    bool ended = false;
+    SourceRows rows(source, w);
     for (int y = 0; y < outH; ++y) {
-        const int sy = int(int64_t(y) * h / outH);
-        // Each source row is read once; rows past the data stay black.
-        while (!ended && rowsRead <= sy) {
-            ended = !source->readRGBRow(line.data());
-            if (ended) std::fill(line.begin(), line.end(), 0);
-            rowsRead += !ended;
-        }
+        const uint8_t *line = rows.row(int(int64_t(y) * h / outH));
         const uint8_t *cov = mask.coverageRow(int(int64_t(y) * mask.getHeight() / outH));
         auto *out = reinterpret_cast<plat::ARGB *>(data.Scan0 + size_t(y) * data.Stride);
         for (int x = 0; x < outW; ++x) {
             const uint32_t alpha = cov[maskX[size_t(x)]];
-            const uint8_t *c = line.data() + size_t(imageX[size_t(x)]) * channels;
-            uint8_t rgb[3] = {c[0], c[channels == 3 ? 1 : 0], c[channels == 3 ? 2 : 0]};
-            if (source->colorMode == 3) std::swap(rgb[0], rgb[2]);
+            uint8_t rgb[3];
+            rows.rgb(line, imageX[size_t(x)], rgb);
             if (matte) {
                 // Colours were stored premultiplied towards the matte.
                 for (int i = 0; i < 3; ++i)

@@ -223,3 +223,32 @@ TEST(GdiplsOutputDevImageDraw, EnlargedImagesMatchReference) {
         EXPECT_TRUE(r.ok) << scale << ": " << r.message;
     }
 }
+
+// A mask beyond one bitmap's limit is cached as a tile grid and painted
+// from its tiles, by the drawing layer or by the software rasteriser.
+TEST(GdiplsOutputDevImageDraw, TiledMasksPaintTheirSetHalf) {
+    constexpr int kW = 9000, kH = 8000, kRowBytes = kW / 8;
+    // Samples of 0 paint: the left half.
+    const std::string row = std::string(kRowBytes / 2, '\0') + std::string(kRowBytes - kRowBytes / 2, '\xff');
+    std::string data;
+    data.reserve(size_t(kRowBytes) * kH);
+    for (int y = 0; y < kH; ++y) data += row;
+    const std::string mask = "/Type /XObject /Subtype /Image /ImageMask true /Width 9000 /Height 8000\n" + data;
+    for (const bool software : {false, true}) {
+        GdiplsImagePage p({{5, mask}});
+        p.dev->setSoftwareMasks(software);
+        p.place(10, 10, 80, 80);
+        PDFValue ref;
+        ref.initRef(5, 0);
+        p.dev->paintImageMask(p.state.get(), &ref, kW, kH, false, false);
+        GdiplsImageCacheEntry *entry = p.cache()->lookup("imgm-5");
+        ASSERT_TRUE(entry);
+        EXPECT_GT(entry->tiles.size(), 1u);
+        plat::Bitmap *page = p.dev->getCanvas()->getBitmap()->getImage();
+        plat::ARGB inside = 0, outside = 0;
+        page->GetPixel(30, 50, &inside);
+        page->GetPixel(70, 50, &outside);
+        EXPECT_EQ(inside, 0xFF000000u) << software;
+        EXPECT_EQ(outside, 0xFFFFFFFFu) << software;
+    }
+}
