@@ -4,7 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "content/ImageColorLookup.h"
+#include "core/ImageSampleReader.h"
 #include "core/PDFValue.h"
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsImageCache.h"
@@ -112,4 +116,39 @@ TEST(GdiplsImageCache, ImageNumberOfValues) {
     EXPECT_EQ(GdiplsOutputDev::imageNumber(&plain), GdiplsOutputDev::imageNumber(&plain));
     EXPECT_NE(GdiplsOutputDev::imageNumber(&plain), 0);
     plain.clear();
+}
+
+// Threads that share a device's cache convert, evict and use entries at
+// once: an entry found under the lock stays whole while it is used.
+TEST(GdiplsImageCache, ThreadsShareOneCache) {
+    GdiplsImageCache cache;
+    constexpr int kThreads = 4, kImages = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&cache, t] {
+            for (int i = 0; i < kImages; ++i) {
+                const int n = (i * (t + 1)) % kImages;
+                std::unique_ptr<Stream> data(MakeMemStream(std::string(64, char(n))));
+                data->rewind();
+                std::unique_ptr<ImageColorLookup, tavro::ColorLookupReleaser> lookup(
+                    new ImageColorLookup(8, nullptr, GfxColorSpace::getDeviceSpace(nullptr, csDeviceGray)));
+                ImageSampleReader reader(data.get(), 8, 1, 8);
+                GdiplsImageSource source;
+                source.reader = &reader;
+                source.colorLookup = lookup.get();
+                source.width = source.height = 8;
+                source.rawStream = data.get();
+                const std::string key = cache.convertImage(&source, n);
+                ASSERT_EQ(key, GdiplsImageCache::imageKey(n));
+                std::lock_guard<std::recursive_mutex> hold(cache.getLock());
+                if (GdiplsImageCacheEntry *e = cache.lookup(key)) {
+                    plat::ARGB c = 0;
+                    EXPECT_EQ(e->bitmap->GetPixel(7, 7, &c), plat::Ok);
+                    EXPECT_EQ(c, 0xFF000000u | uint32_t(n) * 0x010101u);
+                }
+            }
+        });
+    }
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(cache.getCount(), GdiplsImageCache::kCapacity);
 }

@@ -102,8 +102,13 @@ uint8_t tavro::ColorCompToByte(int32_t c) { return uint8_t((int64_t(ClampColorCo
 
 bool tavro::IsRawRGB(ImageColorLookup *lookup) {
     const ColorSpaceKind kind = ImageBaseSpaceKind(lookup->getColorSpace());
-    return (kind == csDeviceRGB || kind == csCalRGB) && lookup->getComponentCount() == kRGBBytes &&
-           lookup->getBits() == kBitsPerByte;
+    if ((kind != csDeviceRGB && kind != csCalRGB) || lookup->getComponentCount() != kRGBBytes ||
+        lookup->getBits() != kBitsPerByte)
+        return false;
+    // A Decode array other than [0 1 ...] changes the colours: not raw.
+    for (int i = 0; i < kRGBBytes; ++i)
+        if (lookup->getDecodeLow(i) != 0 || lookup->getDecodeRange(i) != 1) return false;
+    return true;
 }
 
 void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int tableMode, const uint8_t *line, int width,
@@ -133,9 +138,13 @@ void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int ta
     }
 }
 
+int tavro::NearestSample(int size, int outSize, int i) {
+    return int(std::min<int64_t>(int64_t(i) * size / outSize, size - 1));
+}
+
 std::vector<int> tavro::NearestSampleMap(int size, int outSize) {
     std::vector<int> map(size_t(std::max(outSize, 0)));
-    for (int i = 0; i < outSize; ++i) map[size_t(i)] = int(std::min<int64_t>(int64_t(i) * size / outSize, size - 1));
+    for (int i = 0; i < outSize; ++i) map[size_t(i)] = NearestSample(size, outSize, i);
     return map;
 }
 
@@ -234,9 +243,9 @@ std::string GdiplsImageCache::convertImage(GdiplsImageSource *source, intptr_t n
         }
     }
     tavro::ImageGridWriter writer(width, height, format, grid, indexed ? &palette : nullptr);
-    const int rowBytes = int(plat::RowStride(width, format));
-    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+    // Whole rows, wider than one tile may be.
     const int packedBytes = int((int64_t(width) * bpp + kBitsPerByte - 1) / kBitsPerByte);
+    std::vector<uint8_t> row(static_cast<size_t>(packedBytes));
     // Packed rows straight from the stream where the samples are stored as
     // the bitmap wants them.
     const bool raw = source->rawStream && (indexed || tavro::IsRawRGB(colors));

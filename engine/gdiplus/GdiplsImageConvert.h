@@ -39,7 +39,8 @@ uint8_t ColorCompToByte(int32_t c);
 void ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int tableMode, const uint8_t *line, int width,
                    uint8_t *out, int outStep);
 
-// Whether samples are 8-bit DeviceRGB or CalRGB, read as raw bytes.
+// Whether samples are 8-bit DeviceRGB or CalRGB with the default Decode,
+// read as raw bytes.
 bool IsRawRGB(ImageColorLookup *lookup);
 
 // Rows of a mask stream read in order: packed as stored (1 bit, and 8 bit,
@@ -69,6 +70,8 @@ private:
     int maxSample = 1;
 };
 
+// Sample i of outSize positions mapped onto size samples.
+int NearestSample(int size, int outSize, int i);
 // A nearest-sample map from outSize positions onto size samples (size at
 // most outSize): map[i] = min(i x size / outSize, size - 1).
 std::vector<int> NearestSampleMap(int size, int outSize);

@@ -96,10 +96,10 @@ std::unique_ptr<GdiplsImageCacheEntry> Compose(ColorRows &image, int width, int 
                                                int maskWidth, int maskHeight, const uint8_t *matte,
                                                tavro::ImageTileGrid grid) {
     const int outW = std::max(width, maskWidth), outH = std::max(height, maskHeight);
-    const std::vector<int> imageX = tavro::NearestSampleMap(width, outW),
-                           imageY = tavro::NearestSampleMap(height, outH);
+    // Columns are mapped through tables (widths are bounded), rows one at a
+    // time (a tall image would make a large table).
+    const std::vector<int> imageX = tavro::NearestSampleMap(width, outW);
     const std::vector<int> maskX = tavro::NearestSampleMap(maskWidth, outW);
-    const std::vector<int> maskY = tavro::NearestSampleMap(maskHeight, outH);
     tavro::ImageGridWriter writer(outW, outH, plat::PixelFormat32bppARGB, grid, nullptr);
     std::vector<uint8_t> colour(size_t(width) * kRGBBytes), alpha(static_cast<size_t>(maskWidth)),
         out(size_t(outW) * kARGBBytes);
@@ -107,11 +107,11 @@ std::unique_ptr<GdiplsImageCacheEntry> Compose(ColorRows &image, int width, int 
     int imageRow = -1, maskRow = -1;
     for (int y = 0; y < outH; ++y) {
         bool ended = false;
-        while (imageRow < imageY[size_t(y)] && !ended) {
+        while (imageRow < tavro::NearestSample(height, outH, y) && !ended) {
             ended = !image.next(colour.data());
             ++imageRow;
         }
-        while (maskRow < maskY[size_t(y)] && !ended) {
+        while (maskRow < tavro::NearestSample(maskHeight, outH, y) && !ended) {
             const uint8_t *a = mask.readAlpha();
             ended = !a;
             if (a) memcpy(alpha.data(), a, alpha.size());
@@ -166,7 +166,6 @@ tavro::MaskRows::MaskRows(Stream *s, int w, int b, bool polarity)
         // 16-bit samples arrive as their high byte.
         maxSample = bits > kMaskBits ? kMaxByte : (1 << bits) - 1;
     }
-    alpha.resize(size_t(width));
 }
 
 tavro::MaskRows::~MaskRows() { stream->close(); }
@@ -179,6 +178,8 @@ const uint8_t *tavro::MaskRows::readRaw() {
 }
 
 const uint8_t *tavro::MaskRows::readAlpha() {
+    // Made at the first use: a caller of readRaw alone needs none.
+    if (alpha.empty()) alpha.resize(size_t(width));
     if (reader) {
         const uint8_t *line = reader->readLine();
         if (!line) return nullptr;
@@ -196,7 +197,8 @@ const uint8_t *tavro::MaskRows::readAlpha() {
 std::unique_ptr<plat::Bitmap> DownsampleMask(Stream *stream, int width, int height, bool polarity) {
     if (!stream || width <= 0 || height <= 0) return nullptr;
     int f = kBitsPerByte;
-    while ((int64_t(height) + f - 1) * ((int64_t(width) + f - 1) / f) / f > GdiplsImageCache::kMaxBitmapBytes)
+    while (f <= kMaxDownsampleFactor &&
+           (int64_t(height) + f - 1) * ((int64_t(width) + f - 1) / f) / f > GdiplsImageCache::kMaxBitmapBytes)
         f += kBitsPerByte;
     if (f > kMaxDownsampleFactor) return nullptr;
     MaskDownsampler sampler(f, width, height);
