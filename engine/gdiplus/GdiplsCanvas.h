@@ -206,6 +206,12 @@ public:
     void beginKnockoutObject(bool stroke);
     void endKnockoutObject();
 
+    // Blends layer (d's size) by the state's blend function against what
+    // lies at d: the own bitmap (transparent inside a knockout object, with
+    // what lies under a non-isolated group), or a copy of a lent target's
+    // pixels; false when the target cannot be read.
+    bool blendLayer(plat::Bitmap *layer, const plat::Rect &d);
+
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
 
@@ -234,9 +240,6 @@ private:
     // The source rectangle of image drawn to d through a layer, faded by
     // opacity and blended; false when nothing could be blended.
     bool compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d, double opacity);
-    // Blends layer (d's size) against what lies at d: the own bitmap, or a
-    // copy of a lent target's pixels; false when the target cannot be read.
-    bool blendLayer(plat::Bitmap *layer, const plat::Rect &d);
     // The lent target's pixels at d, or null when they cannot be read.
     std::unique_ptr<plat::Bitmap> captureTarget(const plat::Rect &d) const;
     void buildPalettes();
@@ -274,6 +277,28 @@ private:
     plat::Rect knockoutArea;
     std::unique_ptr<plat::Bitmap> knockoutImage;
     std::unique_ptr<plat::Graphics> knockoutGraphics;
+};
+
+// Drawing under a blend mode: the caller draws with the canvas's world
+// coordinates into a layer over dest (device pixels on the canvas's own
+// bitmap); apply blends it against what lies there and draws it onto the
+// canvas, or answers false (nothing drawn) when there is no layer or the
+// target cannot be read.
+class GdiplsBlendLayer {
+public:
+    GdiplsBlendLayer(GdiplsCanvas *canvas, const plat::Rect &dest);
+    ~GdiplsBlendLayer();
+    GdiplsBlendLayer(const GdiplsBlendLayer &) = delete;
+    GdiplsBlendLayer &operator=(const GdiplsBlendLayer &) = delete;
+    // Null when the layer could not be made.
+    plat::Graphics *getGraphics() const { return graphics.get(); }
+    bool apply();
+
+private:
+    GdiplsCanvas *canvas;
+    plat::Rect dest;
+    std::unique_ptr<plat::Bitmap> image;
+    std::unique_ptr<plat::Graphics> graphics;
 };
 
 // One object of a knockout group, for as long as the holder lives (a

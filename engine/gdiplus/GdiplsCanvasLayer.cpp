@@ -1,6 +1,7 @@
 // Offscreen bitmaps reaching the canvas: compositing with opacity and a
-// blend mode against the own bitmap, and the soft-mask layer whose alpha
-// the mask multiplies when it ends.
+// blend mode against the own bitmap (or a lent target's pixels), the
+// soft-mask layer whose alpha the mask multiplies when it ends, and the
+// object layers of knockout groups.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,38 @@
 #include "gdiplus/GpImageAttributes.h"
 #include "gdiplus/GpRegion.h"
 
+namespace {
+
+// A graphics on image, a layer whose pixel (0, 0) lies at device (x, y) of
+// target: the target's quality settings, world transform and clip, so that
+// drawing with unchanged world coordinates lands in the layer.
+std::unique_ptr<plat::Graphics> LayerGraphics(plat::Bitmap *image, const plat::Graphics &target, int x, int y) {
+    std::unique_ptr<plat::Graphics> graphics = image ? plat::Graphics::FromImage(image) : nullptr;
+    if (!graphics) return nullptr;
+    graphics->SetPageUnit(plat::UnitWorld);
+    graphics->SetSmoothingMode(target.GetSmoothingMode());
+    graphics->SetInterpolationMode(target.GetInterpolationMode());
+    graphics->SetPixelOffsetMode(target.GetPixelOffsetMode());
+    graphics->SetTextRenderingHint(target.GetTextRenderingHint());
+    plat::Matrix m = target.GetTransform();
+    m.Translate(-x, -y, plat::MatrixOrderAppend);
+    graphics->SetTransform(m);
+    plat::Region clip;
+    target.GetClip(&clip);
+    if (!clip.IsInfinite()) {
+        plat::Region moved;
+        const plat::Matrix shift(1, 0, 0, 1, -x, -y);
+        for (plat::GraphicsPath path : clip.GetPaths()) {
+            path.Transform(shift);
+            moved.Intersect(path);
+        }
+        graphics->SetClip(moved, plat::CombineModeReplace);
+    }
+    return graphics;
+}
+
+}  // namespace
+
 // Drawing under a soft mask: a 32-bit layer of the mask's size at the
 // mask's device position, with the target's clip.
 class GdiplsMaskLayer {
@@ -18,27 +51,7 @@ public:
     GdiplsMaskLayer(plat::Graphics *targetA, GdiplsBitmap *maskA, int xA, int yA)
         : target(targetA), mask(maskA), x(xA), y(yA) {
         image = CreateGdipBitmap(mask->width, mask->height, plat::PixelFormat32bppARGB);
-        if (!image) return;
-        graphics = plat::Graphics::FromImage(image.get());
-        if (!graphics) return;
-        graphics->SetPageUnit(plat::UnitWorld);
-        graphics->SetSmoothingMode(target->GetSmoothingMode());
-        graphics->SetInterpolationMode(target->GetInterpolationMode());
-        graphics->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
-        plat::Matrix m = target->GetTransform();
-        m.Translate(-x, -y, plat::MatrixOrderAppend);
-        graphics->SetTransform(m);
-        plat::Region clip;
-        target->GetClip(&clip);
-        if (!clip.IsInfinite()) {
-            plat::Region moved;
-            const plat::Matrix shift(1, 0, 0, 1, -x, -y);
-            for (plat::GraphicsPath path : clip.GetPaths()) {
-                path.Transform(shift);
-                moved.Intersect(path);
-            }
-            graphics->SetClip(moved, plat::CombineModeReplace);
-        }
+        graphics = LayerGraphics(image.get(), *target, x, y);
     }
     plat::Graphics *getGraphics() const { return graphics.get(); }
     // Multiplies the layer's alpha by the mask and draws it onto the target.
@@ -285,27 +298,41 @@ bool GdiplsCanvas::blendLayer(plat::Bitmap *layer, const plat::Rect &d) {
     return true;
 }
 
+GdiplsBlendLayer::GdiplsBlendLayer(GdiplsCanvas *canvasA, const plat::Rect &destA) : canvas(canvasA), dest(destA) {
+    plat::Graphics *target = canvas ? canvas->getGraphics() : nullptr;
+    if (!target || dest.Width <= 0 || dest.Height <= 0) return;
+    plat::Point corner{dest.X, dest.Y};
+    if (target->TransformPoints(plat::CoordinateSpaceDevice, plat::CoordinateSpaceWorld, &corner, 1) != plat::Ok)
+        return;
+    image = CreateGdipBitmap(dest.Width, dest.Height, plat::PixelFormat32bppARGB);
+    graphics = LayerGraphics(image.get(), *target, corner.X, corner.Y);
+}
+
+GdiplsBlendLayer::~GdiplsBlendLayer() = default;
+
+bool GdiplsBlendLayer::apply() {
+    if (!graphics) return false;
+    graphics.reset();
+    if (!canvas->blendLayer(image.get(), dest)) return false;
+    canvas->getGraphics()->DrawImage(image.get(), float(dest.X), float(dest.Y));
+    return true;
+}
+
 bool GdiplsCanvas::compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d,
                                     double opacity) {
     // The source goes through a copy, scaled and faded: a pattern cell is
     // composited many times and must stay as it is.
-    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
-    std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
-    if (!g) return false;
-    g->SetInterpolationMode(graphics->GetInterpolationMode());
-    g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
+    GdiplsBlendLayer layer(this, d);
+    if (!layer.getGraphics()) return false;
     plat::ImageAttributes attributes;
     if (opacity < 1) {
         plat::ColorMatrix cm;
         cm.m[3][3] = float(opacity);
         attributes.SetColorMatrix(cm);
     }
-    g->DrawImage(image, plat::RectF{0, 0, float(d.Width), float(d.Height)}, source,
-                 opacity < 1 ? &attributes : nullptr);
-    g.reset();
-    if (!blendLayer(layer.get(), d)) return false;
-    graphics->DrawImage(layer.get(), float(d.X), float(d.Y));
-    return true;
+    layer.getGraphics()->DrawImage(image, plat::RectF{float(d.X), float(d.Y), float(d.Width), float(d.Height)}, source,
+                                   opacity < 1 ? &attributes : nullptr);
+    return layer.apply();
 }
 
 int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds) {
@@ -313,18 +340,11 @@ int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour,
     const int right = std::min(bounds.X + bounds.Width + 1, width),
               bottom = std::min(bounds.Y + bounds.Height + 1, height);
     if (right <= left || bottom <= top) return plat::Ok;
-    const plat::Rect d{left, top, right - left, bottom - top};
-    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
-    std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
-    if (!g) return plat::OutOfMemory;
-    g->SetSmoothingMode(graphics->GetSmoothingMode());
-    g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
-    g->SetTransform(plat::Matrix(1, 0, 0, 1, -left, -top));
-    g->FillPath(plat::SolidBrush(colour), path);
-    g.reset();
+    GdiplsBlendLayer layer(this, plat::Rect{left, top, right - left, bottom - top});
+    if (!layer.getGraphics()) return plat::OutOfMemory;
+    layer.getGraphics()->FillPath(plat::SolidBrush(colour), path);
     // A target that cannot be read gets the fill unblended.
-    if (!blendLayer(layer.get(), d)) return graphics->FillPath(plat::SolidBrush(colour), path);
-    return graphics->DrawImage(layer.get(), float(left), float(top));
+    return layer.apply() ? plat::Ok : graphics->FillPath(plat::SolidBrush(colour), path);
 }
 
 void GdiplsCanvas::finishMaskLayer(GdiplsCanvasState *s) {
@@ -377,17 +397,8 @@ void GdiplsCanvas::beginKnockoutObject(bool stroke) {
         knockoutImage = CreateGdipBitmap(width, height, plat::PixelFormat32bppARGB);
         if (!knockoutImage) return;
     }
-    knockoutGraphics = plat::Graphics::FromImage(knockoutImage.get());
+    knockoutGraphics = LayerGraphics(knockoutImage.get(), *graphics, 0, 0);
     if (!knockoutGraphics) return;
-    knockoutGraphics->SetPageUnit(plat::UnitWorld);
-    knockoutGraphics->SetSmoothingMode(graphics->GetSmoothingMode());
-    knockoutGraphics->SetInterpolationMode(graphics->GetInterpolationMode());
-    knockoutGraphics->SetPixelOffsetMode(graphics->GetPixelOffsetMode());
-    knockoutGraphics->SetTextRenderingHint(graphics->GetTextRenderingHint());
-    knockoutGraphics->SetTransform(graphics->GetTransform());
-    plat::Region region;
-    graphics->GetClip(&region);
-    knockoutGraphics->SetClip(region, plat::CombineModeReplace);
     knockoutArea = plat::Rect{left, top, right - left, bottom - top};
     knockoutAlpha = alpha;
     graphics = knockoutGraphics.get();
