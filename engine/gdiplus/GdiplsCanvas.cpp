@@ -318,6 +318,7 @@ int GdiplsCanvas::strokePath(const GdiplsPath &path) {
     gp.GetBounds(&bounds, nullptr, &pen);
     if (!graphics->IsVisible(AtLeastOnePixel(bounds))) return plat::Ok;
     styleStrokePen(&pen);
+    if (drawBlended(bounds, [&](plat::Graphics &g) { g.DrawPath(pen, gp); })) return plat::Ok;
     return graphics->DrawPath(pen, gp);
 }
 
@@ -359,9 +360,8 @@ int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *
         graphics->SetSmoothingMode(smoothing);
         return status;
     }
-    if (state->blendFunction && ((ownBitmap && ownBitmap->getImage()) || !printing))
-        return fillBlended(gp, colour, bounds);
     plat::SolidBrush brush(colour);
+    if (drawBlended(bounds, [&](plat::Graphics &g) { g.FillPath(brush, gp); })) return plat::Ok;
     return graphics->FillPath(brush, gp);
 }
 

@@ -5,6 +5,7 @@
 // printing modes.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -200,10 +201,11 @@ private:
     // Draws the mask layer that state installed onto its target and
     // makes that target the graphics again.
     void finishMaskLayer(GdiplsCanvasState *s);
-    // A fill under a blend mode: drawn into a layer over bounds, blended
-    // against the own bitmap (or the target's pixels) and drawn
-    // source-over.
-    int fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds);
+    // Under a blend mode, draw paints into a layer over bounds (device
+    // pixels, grown by one), which is blended against the own bitmap or the
+    // target's pixels and drawn source-over; false (nothing drawn) under
+    // Normal or when the target cannot be read.
+    bool drawBlended(const plat::Rect &bounds, const std::function<void(plat::Graphics &)> &draw);
     // The source rectangle of image drawn to d through a layer, faded by
     // opacity and blended; false when nothing could be blended.
     bool compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d, double opacity);

@@ -4,6 +4,7 @@
 // object layers of knockout groups.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -335,16 +336,19 @@ bool GdiplsCanvas::compositeBlended(plat::Bitmap *image, const plat::RectF &sour
     return layer.apply();
 }
 
-int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds) {
+bool GdiplsCanvas::drawBlended(const plat::Rect &bounds, const std::function<void(plat::Graphics &)> &draw) {
+    if (!state->blendFunction || !graphics) return false;
+    const bool ownImage = ownBitmap && ownBitmap->getImage();
+    // Printers have no readable backdrop: drawn plainly.
+    if (printing && !ownImage) return false;
     const int left = std::max(bounds.X - 1, 0), top = std::max(bounds.Y - 1, 0);
     const int right = std::min(bounds.X + bounds.Width + 1, width),
               bottom = std::min(bounds.Y + bounds.Height + 1, height);
-    if (right <= left || bottom <= top) return plat::Ok;
+    if (right <= left || bottom <= top) return true;
     GdiplsBlendLayer layer(this, plat::Rect{left, top, right - left, bottom - top});
-    if (!layer.getGraphics()) return plat::OutOfMemory;
-    layer.getGraphics()->FillPath(plat::SolidBrush(colour), path);
-    // A target that cannot be read gets the fill unblended.
-    return layer.apply() ? plat::Ok : graphics->FillPath(plat::SolidBrush(colour), path);
+    if (!layer.getGraphics()) return false;
+    draw(*layer.getGraphics());
+    return layer.apply();
 }
 
 void GdiplsCanvas::finishMaskLayer(GdiplsCanvasState *s) {

@@ -115,6 +115,8 @@ int GdiplsCanvas::drawGlyphBitmap(double xt, double yt, const GlyphBitmap &g) {
         const plat::RectF dest{float(target.X), float(target.Y), float(g.w), float(g.h)};
         return graphics->DrawImage(image.get(), dest, plat::RectF{0, 0, float(g.w), float(g.h)});
     }
+    auto draw = [&](plat::Graphics &to) { to.DrawImage(image.get(), float(target.X), float(target.Y)); };
+    if (drawBlended(target, draw)) return plat::Ok;
     return graphics->DrawImage(image.get(), float(target.X), float(target.Y));
 }
 
@@ -134,6 +136,7 @@ int GdiplsCanvas::strokeGlyphOutline(int code, RasterFont *font, int alpha, doub
     plat::Rect bounds;
     gp.GetBounds(&bounds, nullptr, &pen);
     if (!graphics->IsVisible(bounds)) return plat::Ok;
+    if (drawBlended(bounds, [&](plat::Graphics &g) { g.DrawPath(pen, gp); })) return plat::Ok;
     return graphics->DrawPath(pen, gp);
 }
 
@@ -153,13 +156,28 @@ int GdiplsCanvas::drawGlyphOutline(int code, RasterFont *font, int renderMode, d
                        f != s || (w >= kLargeGlyphSide && h >= kLargeGlyphSide);
     if (plain) {
         int status = plat::Ok;
-        if (paint == 0 || paint == kRenderFillStroke) status = graphics->FillPath(plat::SolidBrush(f), gp);
+        if (paint == 0 || paint == kRenderFillStroke) {
+            const plat::SolidBrush brush(f);
+            plat::Rect bounds;
+            gp.GetBounds(&bounds);
+            if (!drawBlended(bounds, [&](plat::Graphics &g) { g.FillPath(brush, gp); }))
+                status = graphics->FillPath(brush, gp);
+        }
         if (paint == 1 || paint == kRenderFillStroke) status = strokePath(*outline);
         return status;
     }
     const plat::Pen pen(
         state->makeColor(state->strokeColor, state->strokeOpacity * kEmboldenOpacity, state->strokeColorSpaceKind),
         float(state->lineWidth));
-    graphics->DrawPath(pen, gp);
-    return graphics->FillPath(plat::SolidBrush(f), gp);
+    const plat::SolidBrush brush(f);
+    plat::Rect bounds;
+    gp.GetBounds(&bounds, nullptr, &pen);
+    // The light outline and the fill are one glyph under a blend mode.
+    auto draw = [&](plat::Graphics &g) {
+        g.DrawPath(pen, gp);
+        g.FillPath(brush, gp);
+    };
+    if (drawBlended(bounds, draw)) return plat::Ok;
+    draw(*graphics);
+    return graphics->GetLastStatus();
 }
