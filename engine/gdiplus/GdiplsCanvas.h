@@ -230,6 +230,9 @@ private:
     // The backdrop blends read: the own bitmap, or none (transparent) while
     // a knockout object draws into its layer.
     plat::Bitmap *blendBackdrop() const;
+    // r grown by a pixel on every side (anti-aliased edges), within the
+    // canvas; empty when nothing of it is on the canvas.
+    plat::Rect grownOnCanvas(const plat::Rect &r) const;
     bool knockout = false;
     int knockoutDepth = 0;
     // The open object's alpha byte; 0 when it draws straight on the canvas.

@@ -165,23 +165,33 @@ void KnockOut(plat::Bitmap *layer, plat::Bitmap *group, const plat::Rect &area, 
     plat::BitmapData l, g;
     const int rw = plat::ImageLockModeRead | plat::ImageLockModeWrite;
     if (layer->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &l) != plat::Ok) return;
-    if (group->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &g) != plat::Ok) {
-        layer->UnlockBits(&l);
-        return;
-    }
+    // A group that cannot be locked loses the object; the layer is cleared
+    // all the same.
+    const bool locked = group->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &g) == plat::Ok;
     for (int row = 0; row < l.Height; ++row) {
         uint8_t *lr = l.Scan0 + size_t(row) * l.Stride;
-        uint8_t *gr = g.Scan0 + size_t(row) * g.Stride;
+        uint8_t *gr = locked ? g.Scan0 + size_t(row) * g.Stride : nullptr;
         for (int col = 0; col < l.Width; ++col) {
-            uint8_t *lp = lr + 4 * col, *gp = gr + 4 * col;
+            uint8_t *lp = lr + 4 * col;
             if (lp[3] == 0) continue;
-            const int kept = objectAlpha - std::min<int>(lp[3], objectAlpha);
-            for (int i = 0; i < 4; ++i) gp[i] = uint8_t(std::min(kOpaqueByte, gp[i] * kept / objectAlpha + lp[i]));
+            if (gr) {
+                uint8_t *gp = gr + 4 * col;
+                const int kept = objectAlpha - std::min<int>(lp[3], objectAlpha);
+                for (int i = 0; i < 4; ++i) gp[i] = uint8_t(std::min(kOpaqueByte, gp[i] * kept / objectAlpha + lp[i]));
+            }
             memset(lp, 0, 4);
         }
     }
-    group->UnlockBits(&g);
+    if (locked) group->UnlockBits(&g);
     layer->UnlockBits(&l);
+}
+
+// Attributes that fade a drawn image to opacity (none needed at 1).
+void FadeTo(double opacity, plat::ImageAttributes *attributes) {
+    if (opacity >= 1) return;
+    plat::ColorMatrix cm;
+    cm.m[3][3] = float(opacity);
+    attributes->SetColorMatrix(cm);
 }
 
 }  // namespace
@@ -248,11 +258,7 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
         }
     }
     plat::ImageAttributes attributes;
-    if (opacity < 1) {
-        plat::ColorMatrix cm;
-        cm.m[3][3] = float(opacity);
-        attributes.SetColorMatrix(cm);
-    }
+    FadeTo(opacity, &attributes);
     if (keyed) {
         const uint8_t alpha = opacity >= 1 ? kOpaqueByte : uint8_t(opacity * kOpaqueByte);
         attributes.SetColorKey(plat::MakeARGB(alpha, kNearWhiteKey, kNearWhiteKey, kNearWhiteKey), 0xFFFFFFFFu);
@@ -326,11 +332,7 @@ bool GdiplsCanvas::compositeBlended(plat::Bitmap *image, const plat::RectF &sour
     GdiplsBlendLayer layer(this, d);
     if (!layer.getGraphics()) return false;
     plat::ImageAttributes attributes;
-    if (opacity < 1) {
-        plat::ColorMatrix cm;
-        cm.m[3][3] = float(opacity);
-        attributes.SetColorMatrix(cm);
-    }
+    FadeTo(opacity, &attributes);
     layer.getGraphics()->DrawImage(image, plat::RectF{float(d.X), float(d.Y), float(d.Width), float(d.Height)}, source,
                                    opacity < 1 ? &attributes : nullptr);
     return layer.apply();
@@ -341,11 +343,9 @@ bool GdiplsCanvas::drawBlended(const plat::Rect &bounds, const std::function<voi
     const bool ownImage = ownBitmap && ownBitmap->getImage();
     // Printers have no readable backdrop: drawn plainly.
     if (printing && !ownImage) return false;
-    const int left = std::max(bounds.X - 1, 0), top = std::max(bounds.Y - 1, 0);
-    const int right = std::min(bounds.X + bounds.Width + 1, width),
-              bottom = std::min(bounds.Y + bounds.Height + 1, height);
-    if (right <= left || bottom <= top) return true;
-    GdiplsBlendLayer layer(this, plat::Rect{left, top, right - left, bottom - top});
+    const plat::Rect area = grownOnCanvas(bounds);
+    if (area.Width <= 0 || area.Height <= 0) return true;
+    GdiplsBlendLayer layer(this, area);
     if (!layer.getGraphics()) return false;
     draw(*layer.getGraphics());
     return layer.apply();
@@ -376,6 +376,12 @@ void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y)
     graphics = layer->getGraphics();
 }
 
+plat::Rect GdiplsCanvas::grownOnCanvas(const plat::Rect &r) const {
+    const int left = std::max(r.X - 1, 0), top = std::max(r.Y - 1, 0);
+    const int right = std::min(r.X + r.Width + 1, width), bottom = std::min(r.Y + r.Height + 1, height);
+    return plat::Rect{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
 plat::Bitmap *GdiplsCanvas::blendBackdrop() const {
     return knockoutAlpha ? nullptr : ownBitmap ? ownBitmap->getImage() : nullptr;
 }
@@ -393,9 +399,8 @@ void GdiplsCanvas::beginKnockoutObject(bool stroke) {
     if (alpha == 0) return;
     plat::Rect clip;
     graphics->GetClipBounds(&clip);
-    const int left = std::max(clip.X - 1, 0), top = std::max(clip.Y - 1, 0);
-    const int right = std::min(clip.X + clip.Width + 1, width), bottom = std::min(clip.Y + clip.Height + 1, height);
-    if (right <= left || bottom <= top) return;
+    const plat::Rect area = grownOnCanvas(clip);
+    if (area.Width <= 0 || area.Height <= 0) return;
     if (!knockoutImage) {
         // Made once for the group and cleared behind each object.
         knockoutImage = CreateGdipBitmap(width, height, plat::PixelFormat32bppARGB);
@@ -403,7 +408,7 @@ void GdiplsCanvas::beginKnockoutObject(bool stroke) {
     }
     knockoutGraphics = LayerGraphics(knockoutImage.get(), *graphics, 0, 0);
     if (!knockoutGraphics) return;
-    knockoutArea = plat::Rect{left, top, right - left, bottom - top};
+    knockoutArea = area;
     knockoutAlpha = alpha;
     graphics = knockoutGraphics.get();
 }
