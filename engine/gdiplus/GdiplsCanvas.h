@@ -233,11 +233,16 @@ private:
     // r grown by a pixel on every side (anti-aliased edges), within the
     // canvas; empty when nothing of it is on the canvas.
     plat::Rect grownOnCanvas(const plat::Rect &r) const;
+    // Notes device bounds that the open knockout object draws in.
+    void noteDrawn(const plat::Rect &r);
     bool knockout = false;
     int knockoutDepth = 0;
     // The open object's alpha byte; 0 when it draws straight on the canvas.
     int knockoutAlpha = 0;
     plat::Rect knockoutArea;
+    // The bounds the open object's drawing noted, when it noted any.
+    plat::Rect knockoutDrawn;
+    bool knockoutNoted = false;
     std::unique_ptr<plat::Bitmap> knockoutImage;
     std::unique_ptr<plat::Graphics> knockoutGraphics;
 };

@@ -118,17 +118,13 @@ void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect 
     }
     // What lies under may cover only part of rect (a group at the page's
     // edge starts a pixel beyond it): the part inside its bitmap is read.
-    plat::Rect below{dx + under.x, dy + under.y, rect.Width, rect.Height};
-    if (under.bitmap) {
-        const int left = std::max(below.X, 0), top = std::max(below.Y, 0);
-        const int right = std::min(below.X + below.Width, under.bitmap->GetWidth());
-        const int bottom = std::min(below.Y + below.Height, under.bitmap->GetHeight());
-        below = plat::Rect{left, top, right - left, bottom - top};
-    }
-    const int ux = below.X - (dx + under.x), uy = below.Y - (dy + under.y);
+    const plat::Rect wanted{dx + under.x, dy + under.y, rect.Width, rect.Height};
+    plat::Rect below;
     const bool withUnder =
-        under.bitmap && below.Width > 0 && below.Height > 0 &&
+        under.bitmap &&
+        plat::Rect::Intersect(below, wanted, plat::Rect{0, 0, under.bitmap->GetWidth(), under.bitmap->GetHeight()}) &&
         under.bitmap->LockBits(&below, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &u) == plat::Ok;
+    const int ux = below.X - wanted.X, uy = below.Y - wanted.Y;
     for (int row = 0; row < s.Height; ++row) {
         uint8_t *sr = s.Scan0 + size_t(row) * s.Stride;
         const uint8_t *br = backdrop ? b.Scan0 + size_t(row) * b.Stride : nullptr;
@@ -232,6 +228,7 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
             d = plat::Rect{x + ox, y + oy, tight.Width * sx, tight.Height * sy};
         }
     }
+    noteDrawn(d);
     // A piece in image pixels, in destination units.
     auto placed = [&](const plat::Rect &p) {
         return plat::Rect{sx * p.X + x, sy * p.Y + y, sx * p.Width, sy * p.Height};
@@ -377,9 +374,9 @@ void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y)
 }
 
 plat::Rect GdiplsCanvas::grownOnCanvas(const plat::Rect &r) const {
-    const int left = std::max(r.X - 1, 0), top = std::max(r.Y - 1, 0);
-    const int right = std::min(r.X + r.Width + 1, width), bottom = std::min(r.Y + r.Height + 1, height);
-    return plat::Rect{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+    plat::Rect c;
+    plat::Rect::Intersect(c, plat::Rect{r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2}, plat::Rect{0, 0, width, height});
+    return c;
 }
 
 plat::Bitmap *GdiplsCanvas::blendBackdrop() const {
@@ -409,6 +406,7 @@ void GdiplsCanvas::beginKnockoutObject(bool stroke) {
     knockoutGraphics = LayerGraphics(knockoutImage.get(), *graphics, 0, 0);
     if (!knockoutGraphics) return;
     knockoutArea = area;
+    knockoutNoted = false;
     knockoutAlpha = alpha;
     graphics = knockoutGraphics.get();
 }
@@ -419,5 +417,19 @@ void GdiplsCanvas::endKnockoutObject() {
     knockoutAlpha = 0;
     graphics = ownGraphics.get();
     knockoutGraphics.reset();
-    KnockOut(knockoutImage.get(), ownBitmap->getImage(), knockoutArea, alpha);
+    // Only what the object's drawing noted needs merging; drawing that
+    // notes nothing merges the whole area.
+    plat::Rect area = knockoutArea, drawn;
+    if (knockoutNoted && plat::Rect::Intersect(drawn, area, grownOnCanvas(knockoutDrawn))) area = drawn;
+    KnockOut(knockoutImage.get(), ownBitmap->getImage(), area, alpha);
+}
+
+void GdiplsCanvas::noteDrawn(const plat::Rect &r) {
+    if (!knockoutAlpha) return;
+    if (knockoutNoted) {
+        plat::Rect::Union(knockoutDrawn, knockoutDrawn, r);
+    } else {
+        knockoutDrawn = r;
+        knockoutNoted = true;
+    }
 }
