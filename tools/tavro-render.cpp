@@ -139,18 +139,6 @@ std::string OutputName(const std::string &pattern, int n) {
     return pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
 }
 
-// The device's RGB page as a PNG image.
-tavro::PngImage ToImage(const RasterPixmap &page) {
-    tavro::PngImage image;
-    image.width = page.getWidth();
-    image.height = page.getHeight();
-    image.channels = 3;
-    image.pixels.resize(size_t(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y)
-        memcpy(image.pixels.data() + size_t(y) * image.width * 3, page.getRow(y), size_t(image.width) * 3);
-    return image;
-}
-
 // The GDI+ device's page (alpha dropped) as a PNG image.
 tavro::PngImage ToImage(GdiplsBitmap &page) {
     tavro::PngImage image;
@@ -182,28 +170,27 @@ std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
     DocPage *page = catalog->getPage(n);
     lastMessage.clear();
     errorCount = 0;
-    bool drawn = false;
-    tavro::PngImage image;
+    const std::string name = OutputName(output, n);
+    std::string error;
+    bool written = false;
     if (gdiplusDevice) {
         gdiplusDevice->setTarget(nullptr, 0);
         page->display(gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice->takeBitmap();
         if (bitmap && bitmap->getImage()) {
-            image = ToImage(*bitmap);
-            drawn = image.width > 0;
+            const tavro::PngImage image = ToImage(*bitmap);
+            written = image.width > 0 && tavro::WritePng(name, image, &error);
         }
     } else {
         page->display(device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<RasterPixmap> bitmap = device->takeBitmap();
-        if (bitmap && bitmap->isValid()) {
-            image = ToImage(*bitmap);
-            drawn = true;
-        }
+        // The device's RGB rows go to the file as they are, without a copy
+        // of the page.
+        if (bitmap && bitmap->isValid())
+            written = tavro::WritePngRows(name, bitmap->getWidth(), bitmap->getHeight(), 3, bitmap->getRow(0),
+                                          bitmap->getRowSize(), &error);
     }
-    const std::string name = OutputName(output, n);
-    std::string error;
-    if (!drawn || !tavro::WritePng(name, image, &error))
-        return "error: page " + std::to_string(n) + ": " + (error.empty() ? "no page bitmap" : error) + "\n";
+    if (!written) return "error: page " + std::to_string(n) + ": " + (error.empty() ? "no page bitmap" : error) + "\n";
     // What was drawn is written; the page still counts as failed.
     if (errorCount > 0) return "error: page " + std::to_string(n) + ": " + lastMessage + "\n";
     return "";

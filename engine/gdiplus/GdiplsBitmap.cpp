@@ -61,3 +61,13 @@ bool MaskDownsampler::addRow(const uint8_t *row, int rowBytes) {
     rowsAdded = 0;
     return true;
 }
+
+bool MaskDownsampler::flush() {
+    if (rowsAdded == 0) return false;
+    for (int i = 0; i < outWidth; ++i) {
+        out[size_t(i)] = uint8_t(sums[size_t(i)] * 255 / (k * rowsAdded));
+        sums[size_t(i)] = 0;
+    }
+    rowsAdded = 0;
+    return true;
+}

@@ -324,7 +324,8 @@ int GdiplsCanvas::strokePath(const GdiplsPath &path) {
 int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *c) {
     if (path.getLength() == 0) return statusEmptyPath;
     if (!graphics) return plat::InvalidParameter;
-    if (state->blendFunction && state->fillOpacity == 1.0) {
+    // In a knockout group even such a fill replaces what lies under it.
+    if (state->blendFunction && state->fillOpacity == 1.0 && !knockout) {
         const bool white = c[0] > kNearWhite && c[1] > kNearWhite && c[2] > kNearWhite;
         const bool black = c[0] == 0 && c[1] == 0 && c[2] == 0;
         const GdiplsBlendFunc f = state->blendFunction;
@@ -358,7 +359,8 @@ int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *
         graphics->SetSmoothingMode(smoothing);
         return status;
     }
-    if (state->blendFunction && ownBitmap && ownBitmap->getImage()) return fillBlended(gp, colour, bounds);
+    if (state->blendFunction && ((ownBitmap && ownBitmap->getImage()) || !printing))
+        return fillBlended(gp, colour, bounds);
     plat::SolidBrush brush(colour);
     return graphics->FillPath(brush, gp);
 }

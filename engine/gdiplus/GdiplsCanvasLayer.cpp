@@ -80,50 +80,94 @@ namespace {
 constexpr double kMinPrintOpacity = 0.1;
 constexpr int kPrintOwnBitmap = 2;
 constexpr int kOpaqueByte = 255;
+// Blends onto a target whose pixels cannot be read are drawn at this share
+// of their opacity, their near-white pixels (from this level up) left out.
+constexpr double kUnreadableBlendFade = 0.6;
+constexpr uint8_t kNearWhiteKey = 0xF0;
 
 // Blends the source pixels of rect (at dx, dy on the backdrop) in place:
 // where both have alpha, the colour becomes the blend of the two. The
 // backdrop of a non-isolated group is its bitmap over what lies under it
-// (under, at the same device position, may be null).
+// (under, at the same device position, may be null); a null backdrop is
+// transparent, so that only what lies under counts.
 void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect &rect, plat::Bitmap *backdrop, int dx,
                   int dy, const GdiplsBackdrop &under) {
     plat::BitmapData s, b, u;
+    if (!backdrop && !under.bitmap) return;
     if (source->LockBits(&rect, plat::ImageLockModeRead | plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &s) !=
         plat::Ok)
         return;
     const plat::Rect back{dx, dy, rect.Width, rect.Height};
-    if (backdrop->LockBits(&back, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &b) != plat::Ok) {
+    if (backdrop && backdrop->LockBits(&back, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &b) != plat::Ok) {
         source->UnlockBits(&s);
         return;
     }
-    const plat::Rect below{dx + under.x, dy + under.y, rect.Width, rect.Height};
+    // What lies under may cover only part of rect (a group at the page's
+    // edge starts a pixel beyond it): the part inside its bitmap is read.
+    plat::Rect below{dx + under.x, dy + under.y, rect.Width, rect.Height};
+    if (under.bitmap) {
+        const int left = std::max(below.X, 0), top = std::max(below.Y, 0);
+        const int right = std::min(below.X + below.Width, under.bitmap->GetWidth());
+        const int bottom = std::min(below.Y + below.Height, under.bitmap->GetHeight());
+        below = plat::Rect{left, top, right - left, bottom - top};
+    }
+    const int ux = below.X - (dx + under.x), uy = below.Y - (dy + under.y);
     const bool withUnder =
-        under.bitmap && below.X >= 0 && below.Y >= 0 && below.X + below.Width <= under.bitmap->GetWidth() &&
-        below.Y + below.Height <= under.bitmap->GetHeight() &&
+        under.bitmap && below.Width > 0 && below.Height > 0 &&
         under.bitmap->LockBits(&below, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &u) == plat::Ok;
     for (int row = 0; row < s.Height; ++row) {
         uint8_t *sr = s.Scan0 + size_t(row) * s.Stride;
-        const uint8_t *br = b.Scan0 + size_t(row) * b.Stride;
-        const uint8_t *ur = withUnder ? u.Scan0 + size_t(row) * u.Stride : nullptr;
+        const uint8_t *br = backdrop ? b.Scan0 + size_t(row) * b.Stride : nullptr;
+        const bool underRow = withUnder && row >= uy && row < uy + u.Height;
+        const uint8_t *ur = underRow ? u.Scan0 + size_t(row - uy) * u.Stride : nullptr;
         for (int col = 0; col < s.Width; ++col) {
             uint8_t *sp = sr + 4 * col;
-            uint8_t bp[4];
-            memcpy(bp, br + 4 * col, 4);
-            if (ur && bp[3] < kOpaqueByte) {
-                const uint8_t *up = ur + 4 * col;
+            uint8_t bp[4] = {0, 0, 0, 0};
+            if (br) memcpy(bp, br + 4 * col, 4);
+            if (ur && col >= ux && col < ux + u.Width && bp[3] < kOpaqueByte) {
+                const uint8_t *up = ur + 4 * (col - ux);
                 for (int i = 0; i < 3; ++i)
                     bp[i] = uint8_t((bp[i] * bp[3] + up[i] * (kOpaqueByte - bp[3])) / kOpaqueByte);
                 bp[3] = std::max(bp[3], up[3]);
             }
             if (sp[3] == 0 || bp[3] == 0) continue;
+            // Over a backdrop that is partly transparent the blend counts
+            // by its alpha: (1 - ab) s + ab B(b, s).
             uint8_t r[3];
             blend(sp, bp, r, 3);
-            memcpy(sp, r, 3);
+            for (int i = 0; i < 3; ++i) sp[i] = uint8_t((sp[i] * (kOpaqueByte - bp[3]) + r[i] * bp[3]) / kOpaqueByte);
         }
     }
     if (withUnder) under.bitmap->UnlockBits(&u);
-    backdrop->UnlockBits(&b);
+    if (backdrop) backdrop->UnlockBits(&b);
     source->UnlockBits(&s);
+}
+
+// Writes a knockout object's layer over the group's pixels (both
+// premultiplied) in area: where the object has shape f (its alpha over
+// its opacity's alpha), the group keeps 1 - f of what it had and gains
+// the object; the layer is cleared for the next object.
+void KnockOut(plat::Bitmap *layer, plat::Bitmap *group, const plat::Rect &area, int objectAlpha) {
+    plat::BitmapData l, g;
+    const int rw = plat::ImageLockModeRead | plat::ImageLockModeWrite;
+    if (layer->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &l) != plat::Ok) return;
+    if (group->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &g) != plat::Ok) {
+        layer->UnlockBits(&l);
+        return;
+    }
+    for (int row = 0; row < l.Height; ++row) {
+        uint8_t *lr = l.Scan0 + size_t(row) * l.Stride;
+        uint8_t *gr = g.Scan0 + size_t(row) * g.Stride;
+        for (int col = 0; col < l.Width; ++col) {
+            uint8_t *lp = lr + 4 * col, *gp = gr + 4 * col;
+            if (lp[3] == 0) continue;
+            const int kept = objectAlpha - std::min<int>(lp[3], objectAlpha);
+            for (int i = 0; i < 4; ++i) gp[i] = uint8_t(std::min(kOpaqueByte, gp[i] * kept / objectAlpha + lp[i]));
+            memset(lp, 0, 4);
+        }
+    }
+    group->UnlockBits(&g);
+    layer->UnlockBits(&l);
 }
 
 }  // namespace
@@ -177,10 +221,17 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
         for (const plat::Rect &p : pieces) regionList->push_back(placed(p));
         return;
     }
-    if (state->blendFunction && ownImage && sx == 1 && sy == 1) {
-        // The blend results replace the source pixels, drawn source-over.
-        const plat::Rect area{ox, oy, d.Width, d.Height};
-        BlendInPlace(state->blendFunction, image, area, ownBitmap->getImage(), d.X, d.Y, underBackdrop);
+    const plat::RectF source{float(ox) / sx, float(oy) / sy, float(d.Width) / sx, float(d.Height) / sy};
+    bool keyed = false;
+    if (state->blendFunction) {
+        // Printers have no readable backdrop; other targets are blended
+        // against their pixels.
+        if ((ownImage || !printing) && compositeBlended(image, source, d, opacity)) return;
+        if (!ownImage) {
+            // The blend is approximated: fainter, with near-white left out.
+            opacity = std::max(opacity * kUnreadableBlendFade, kMinPrintOpacity);
+            keyed = true;
+        }
     }
     plat::ImageAttributes attributes;
     if (opacity < 1) {
@@ -188,14 +239,17 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
         cm.m[3][3] = float(opacity);
         attributes.SetColorMatrix(cm);
     }
-    const plat::ImageAttributes *faded = opacity < 1 ? &attributes : nullptr;
+    if (keyed) {
+        const uint8_t alpha = opacity >= 1 ? kOpaqueByte : uint8_t(opacity * kOpaqueByte);
+        attributes.SetColorKey(plat::MakeARGB(alpha, kNearWhiteKey, kNearWhiteKey, kNearWhiteKey), 0xFFFFFFFFu);
+    }
+    const plat::ImageAttributes *faded = opacity < 1 || keyed ? &attributes : nullptr;
     for (const plat::Rect &p : pieces) {
         const plat::Rect to = placed(p);
         graphics->DrawImage(image, plat::RectF{float(to.X), float(to.Y), float(to.Width), float(to.Height)},
                             plat::RectF{float(p.X), float(p.Y), float(p.Width), float(p.Height)}, faded);
     }
     if (!pieces.empty()) return;
-    const plat::RectF source{float(ox) / sx, float(oy) / sy, float(d.Width) / sx, float(d.Height) / sy};
     const plat::RectF dest{float(d.X), float(d.Y), float(d.Width), float(d.Height)};
     if (!faded && !printing && sx == 1 && sy == 1 && ox == 0 && oy == 0 && d.Width == image->GetWidth() &&
         d.Height == image->GetHeight()) {
@@ -205,12 +259,62 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
     graphics->DrawImage(image, dest, source, faded);
 }
 
+std::unique_ptr<plat::Bitmap> GdiplsCanvas::captureTarget(const plat::Rect &d) const {
+    // Only a target drawn in whole device pixels maps d onto its pixels.
+    const plat::Matrix m = graphics->GetTransform();
+    if (m.m11 != 1 || m.m12 != 0 || m.m21 != 0 || m.m22 != 1) return nullptr;
+    plat::Point corner{d.X, d.Y};
+    if (graphics->TransformPoints(plat::CoordinateSpaceDevice, plat::CoordinateSpaceWorld, &corner, 1) != plat::Ok)
+        return nullptr;
+    std::unique_ptr<plat::Bitmap> copy = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
+    if (!copy || graphics->CopyPixels(plat::Rect{corner.X, corner.Y, d.Width, d.Height}, copy.get()) != plat::Ok)
+        return nullptr;
+    return copy;
+}
+
+bool GdiplsCanvas::blendLayer(plat::Bitmap *layer, const plat::Rect &d) {
+    if (ownBitmap && ownBitmap->getImage()) {
+        BlendInPlace(state->blendFunction, layer, plat::Rect{0, 0, d.Width, d.Height}, blendBackdrop(), d.X, d.Y,
+                     underBackdrop);
+        return true;
+    }
+    std::unique_ptr<plat::Bitmap> backdrop = captureTarget(d);
+    if (!backdrop) return false;
+    BlendInPlace(state->blendFunction, layer, plat::Rect{0, 0, d.Width, d.Height}, backdrop.get(), 0, 0,
+                 GdiplsBackdrop{});
+    return true;
+}
+
+bool GdiplsCanvas::compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d,
+                                    double opacity) {
+    // The source goes through a copy, scaled and faded: a pattern cell is
+    // composited many times and must stay as it is.
+    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
+    std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
+    if (!g) return false;
+    g->SetInterpolationMode(graphics->GetInterpolationMode());
+    g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
+    plat::ImageAttributes attributes;
+    if (opacity < 1) {
+        plat::ColorMatrix cm;
+        cm.m[3][3] = float(opacity);
+        attributes.SetColorMatrix(cm);
+    }
+    g->DrawImage(image, plat::RectF{0, 0, float(d.Width), float(d.Height)}, source,
+                 opacity < 1 ? &attributes : nullptr);
+    g.reset();
+    if (!blendLayer(layer.get(), d)) return false;
+    graphics->DrawImage(layer.get(), float(d.X), float(d.Y));
+    return true;
+}
+
 int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds) {
     const int left = std::max(bounds.X - 1, 0), top = std::max(bounds.Y - 1, 0);
     const int right = std::min(bounds.X + bounds.Width + 1, width),
               bottom = std::min(bounds.Y + bounds.Height + 1, height);
     if (right <= left || bottom <= top) return plat::Ok;
-    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(right - left, bottom - top, plat::PixelFormat32bppARGB);
+    const plat::Rect d{left, top, right - left, bottom - top};
+    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
     std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
     if (!g) return plat::OutOfMemory;
     g->SetSmoothingMode(graphics->GetSmoothingMode());
@@ -218,8 +322,8 @@ int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour,
     g->SetTransform(plat::Matrix(1, 0, 0, 1, -left, -top));
     g->FillPath(plat::SolidBrush(colour), path);
     g.reset();
-    BlendInPlace(state->blendFunction, layer.get(), plat::Rect{0, 0, right - left, bottom - top}, ownBitmap->getImage(),
-                 left, top, underBackdrop);
+    // A target that cannot be read gets the fill unblended.
+    if (!blendLayer(layer.get(), d)) return graphics->FillPath(plat::SolidBrush(colour), path);
     return graphics->DrawImage(layer.get(), float(left), float(top));
 }
 
@@ -246,4 +350,54 @@ void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y)
     }
     state->softMaskLayer = layer;
     graphics = layer->getGraphics();
+}
+
+plat::Bitmap *GdiplsCanvas::blendBackdrop() const {
+    return knockoutAlpha ? nullptr : ownBitmap ? ownBitmap->getImage() : nullptr;
+}
+
+void GdiplsCanvas::beginKnockoutObject(bool stroke) {
+    if (!knockout || knockoutDepth++ > 0) return;
+    knockoutAlpha = 0;
+    // Under a soft mask the object goes into the mask's layer as usual.
+    if (!ownBitmap || !ownBitmap->getImage() || !graphics || graphics != ownGraphics.get()) return;
+    // An opaque object in Normal blend covers by its shape alone, which is
+    // what compositing it does already.
+    const double opacity = stroke ? state->strokeOpacity : state->fillOpacity;
+    const int alpha = opacity >= 1 ? kOpaqueByte : opacity > 0 ? int(opacity * kOpaqueByte) : 0;
+    if (alpha == kOpaqueByte && !state->blendFunction) return;
+    if (alpha == 0) return;
+    plat::Rect clip;
+    graphics->GetClipBounds(&clip);
+    const int left = std::max(clip.X - 1, 0), top = std::max(clip.Y - 1, 0);
+    const int right = std::min(clip.X + clip.Width + 1, width), bottom = std::min(clip.Y + clip.Height + 1, height);
+    if (right <= left || bottom <= top) return;
+    if (!knockoutImage) {
+        // Made once for the group and cleared behind each object.
+        knockoutImage = CreateGdipBitmap(width, height, plat::PixelFormat32bppARGB);
+        if (!knockoutImage) return;
+    }
+    knockoutGraphics = plat::Graphics::FromImage(knockoutImage.get());
+    if (!knockoutGraphics) return;
+    knockoutGraphics->SetPageUnit(plat::UnitWorld);
+    knockoutGraphics->SetSmoothingMode(graphics->GetSmoothingMode());
+    knockoutGraphics->SetInterpolationMode(graphics->GetInterpolationMode());
+    knockoutGraphics->SetPixelOffsetMode(graphics->GetPixelOffsetMode());
+    knockoutGraphics->SetTextRenderingHint(graphics->GetTextRenderingHint());
+    knockoutGraphics->SetTransform(graphics->GetTransform());
+    plat::Region region;
+    graphics->GetClip(&region);
+    knockoutGraphics->SetClip(region, plat::CombineModeReplace);
+    knockoutArea = plat::Rect{left, top, right - left, bottom - top};
+    knockoutAlpha = alpha;
+    graphics = knockoutGraphics.get();
+}
+
+void GdiplsCanvas::endKnockoutObject() {
+    if (knockoutDepth == 0 || --knockoutDepth > 0 || !knockoutAlpha) return;
+    const int alpha = knockoutAlpha;
+    knockoutAlpha = 0;
+    graphics = ownGraphics.get();
+    knockoutGraphics.reset();
+    KnockOut(knockoutImage.get(), ownBitmap->getImage(), knockoutArea, alpha);
 }

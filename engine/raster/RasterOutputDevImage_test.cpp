@@ -33,6 +33,7 @@
 #include "support/MemoryCacheStream.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/ReferencePages.h"
 #include "support/RenderFixtures.h"
 #include "support/TempDir.h"
 
@@ -44,27 +45,17 @@ namespace {
 
 TEST(RasterOutputDevImage, InlineImagePagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    TempDir dir;
-    for (const PageCase &c : InlineImageCases()) {
-        const std::string bytes = PageDocument(c.content, 200, 200);
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
-        ASSERT_TRUE(doc->isOk());
-        for (int dpi : {72, 150}) {
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-            const RgbImage ours = RenderPageRgb(doc.get(), 1, dpi);
-            ImageTolerance tolerance = ImageToleranceForPages();
-            // Mask samples are spread over whole pixels from the floored
-            // origin, so hard mask edges land up to a pixel before the
-            // reference's (the 16 x 16 stripes at 150 dpi differ by 2.3).
-            if (c.content.find("/IM true") != std::string::npos) tolerance.meanLimit = 2.5;
-            const ComparisonResult r = CompareWithReference(ours, theirs, tolerance,
-                                                            std::string("image-") + c.name + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
-        }
-    }
+    // Mask samples are spread over whole pixels from the floored origin, so
+    // hard mask edges land up to a pixel before the reference's (the
+    // 16 x 16 stripes at 150 dpi differ by 2.3).
+    const auto tolerance = [](const RenderFixture &page, int) {
+        ImageTolerance t = ImageToleranceForPages();
+        if (page.pdf.find("/IM true") != std::string::npos) t.meanLimit = 2.5;
+        return t;
+    };
+    ExpectPagesMatchReference(
+        InlineImagePages(), {72, 150}, [](EngineDocument *doc, int dpi) { return RenderPageRgb(doc, 1, dpi); },
+        tolerance, "image-");
 }
 
 }  // namespace
