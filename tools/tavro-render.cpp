@@ -21,7 +21,12 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageLabelRun.h"
+#if TAVRO_RENDER_GDIPLUS
 #include "gdiplus/GdiplsOutputDev.h"
+#else
+#include <unistd.h>
+class GdiplsOutputDev;
+#endif
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 #include "text/TextOutputDev.h"
@@ -139,6 +144,7 @@ std::string OutputName(const std::string &pattern, int n) {
     return pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
 }
 
+#if TAVRO_RENDER_GDIPLUS
 // The GDI+ device's page (alpha dropped) as a PNG image.
 tavro::PngImage ToImage(GdiplsBitmap &page) {
     tavro::PngImage image;
@@ -162,6 +168,7 @@ tavro::PngImage ToImage(GdiplsBitmap &page) {
     page.getImage()->UnlockBits(&data);
     return image;
 }
+#endif
 
 // Draws page n on the device and writes it; the page's error line, or
 // nothing when it was drawn clean.
@@ -174,6 +181,7 @@ std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
     std::string error;
     bool written = false;
     if (gdiplusDevice) {
+#if TAVRO_RENDER_GDIPLUS
         gdiplusDevice->setTarget(nullptr, 0);
         page->display(gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice->takeBitmap();
@@ -181,6 +189,7 @@ std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
             const tavro::PngImage image = ToImage(*bitmap);
             written = image.width > 0 && tavro::WritePng(name, image, &error);
         }
+#endif
     } else {
         page->display(device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<RasterPixmap> bitmap = device->takeBitmap();
@@ -220,6 +229,7 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         status = 1;
     }
     if (gdiplus) {
+#if TAVRO_RENDER_GDIPLUS
         // White paper with a zero fourth byte, as the document's renderer sets it.
         const uint8_t gdiplusPaper[4] = {255, 255, 255, 0};
         GdiplsOutputDev gdiplusDevice(gdiplusPaper);
@@ -229,6 +239,7 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
             fputs(line.c_str(), stdout);
             if (!line.empty()) status = 1;
         }
+#endif
     } else if (first <= last) {
         const uint8_t paper[3] = {255, 255, 255};
         RasterOutputDev device(tavro::kRasterRGB8, paper, true, true);
@@ -331,6 +342,21 @@ int PrintText(const char *path, const char *password, int firstPage, int lastPag
     return status;
 }
 
+#if !TAVRO_RENDER_GDIPLUS
+// The GDI+ device draws through Cairo, whose libraries (X11 among them)
+// take longer to load than a small page takes to draw; its renders run in
+// the build of this tool that has it, tavro-render-gdiplus beside it.
+int RunGdiplusBuild(char **argv) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = n > 0 ? std::string(self, size_t(n)) : std::string();
+    path = path.substr(0, path.rfind('/') + 1) + "tavro-render-gdiplus";
+    execv(path.c_str(), argv);
+    fprintf(stderr, "tavro-render: --device gdiplus needs %s\n", path.c_str());
+    return 2;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -393,5 +419,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "tavro-render: -j renders with the raster device only\n");
         return 2;
     }
+#if !TAVRO_RENDER_GDIPLUS
+    if (gdiplus) return RunGdiplusBuild(argv);
+#endif
     return RenderPages(file, password, dpi, firstPage, lastPage, output, gdiplus, threads);
 }
