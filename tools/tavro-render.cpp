@@ -51,6 +51,7 @@ int usage() {
     fprintf(stderr,
             "usage: tavro-render --info file.pdf [--password PW]\n"
             "       tavro-render [-r dpi] [-p page|first-last] [--device raster|gdiplus] [-j threads]\n"
+            "                    [--repeat N]   (draws the pages N times, for memory measurements)\n"
             "                    -o out.png file.pdf\n"
             "                    [--password PW]   (%%d in the output name renders every page, or those of -p)\n"
             "       tavro-render --text [-p page|first-last] file.pdf [--password PW]   (the words, line by line)\n"
@@ -136,6 +137,8 @@ constexpr double kDefaultDpi = 150;
 constexpr double kMaxDpi = 2400;
 // Render threads -j may ask for.
 constexpr long kMaxThreads = 64;
+// Rounds --repeat may ask for.
+constexpr long kMaxRounds = 10000;
 
 // The output name of page n: the pattern's %d replaced by the number.
 std::string OutputName(const std::string &pattern, int n) {
@@ -210,7 +213,7 @@ std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
 // its own raster device on the one document and font engine, as the
 // application's render jobs draw; the error lines still come in page order.
 int RenderPages(const char *path, const char *password, double dpi, int firstPage, int lastPage,
-                const std::string &output, bool gdiplus, int threads) {
+                const std::string &output, bool gdiplus, int threads, int rounds) {
     InitEngineGlobals(nullptr, nullptr);
     EngineDocument *doc = OpenDocument(path, password);
     if (!doc) {
@@ -244,25 +247,30 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         const uint8_t paper[3] = {255, 255, 255};
         RasterOutputDev device(tavro::kRasterRGB8, paper, true, true);
         device.startDocument(doc->getXRef(), nullptr, nullptr);
-        std::vector<std::string> lines(size_t(last - first + 1));
-        std::atomic<int> next{first};
-        auto work = [&](RasterOutputDev *dev) {
-            for (int n; (n = next++) <= last;)
-                lines[size_t(n - first)] = RenderPage(catalog, n, dpi, output, dev, nullptr);
-        };
-        std::vector<std::thread> workers;
-        const int extra = std::min(threads, last - first + 1) - 1;
-        for (int t = 0; t < extra; ++t)
-            workers.emplace_back([&] {
-                RasterOutputDev own(tavro::kRasterRGB8, paper, true, true);
-                own.startDocument(doc->getXRef(), device.getFontEngine(), device.getT3Caches());
-                work(&own);
-            });
-        work(&device);
-        for (std::thread &w : workers) w.join();
-        for (const std::string &line : lines) {
-            fputs(line.c_str(), stdout);
-            if (!line.empty()) status = 1;
+        // Each round draws every page again on the same document and font
+        // engine, as a viewer coming back to the pages would.
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::string> lines(size_t(last - first + 1));
+            std::atomic<int> next{first};
+            auto work = [&](RasterOutputDev *dev) {
+                for (int n; (n = next++) <= last;)
+                    lines[size_t(n - first)] = RenderPage(catalog, n, dpi, output, dev, nullptr);
+            };
+            std::vector<std::thread> workers;
+            const int extra = std::min(threads, last - first + 1) - 1;
+            for (int t = 0; t < extra; ++t)
+                workers.emplace_back([&] {
+                    RasterOutputDev own(tavro::kRasterRGB8, paper, true, true);
+                    own.startDocument(doc->getXRef(), device.getFontEngine(), device.getT3Caches());
+                    work(&own);
+                });
+            work(&device);
+            for (std::thread &w : workers) w.join();
+            for (const std::string &line : lines) {
+                // The rounds draw the same pages: the last one's lines tell.
+                if (round == rounds - 1) fputs(line.c_str(), stdout);
+                if (!line.empty()) status = 1;
+            }
         }
     }
     delete doc;
@@ -373,6 +381,7 @@ int main(int argc, char **argv) {
     int firstPage = 0, lastPage = 0;
     bool gdiplus = false;
     int threads = 1;
+    int rounds = 1;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--info") == 0) {
             info = true;
@@ -403,6 +412,11 @@ int main(int argc, char **argv) {
             const long n = strtol(argv[++i], &end, 10);
             if (*end || n < 1 || n > kMaxThreads) return usage();
             threads = int(n);
+        } else if (strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            const long n = strtol(argv[++i], &end, 10);
+            if (*end || n < 1 || n > kMaxRounds) return usage();
+            rounds = int(n);
         } else if (argv[i][0] == '-' && argv[i][1]) {
             return usage();
         } else if (!file) {
@@ -415,12 +429,12 @@ int main(int argc, char **argv) {
     if (info) return PrintInfo(file, password);
     if (text) return PrintText(file, password, firstPage, lastPage);
     if (!output) return usage();
-    if (gdiplus && threads > 1) {
-        fprintf(stderr, "tavro-render: -j renders with the raster device only\n");
+    if (gdiplus && (threads > 1 || rounds > 1)) {
+        fprintf(stderr, "tavro-render: -j and --repeat render with the raster device only\n");
         return 2;
     }
 #if !TAVRO_RENDER_GDIPLUS
     if (gdiplus) return RunGdiplusBuild(argv);
 #endif
-    return RenderPages(file, password, dpi, firstPage, lastPage, output, gdiplus, threads);
+    return RenderPages(file, password, dpi, firstPage, lastPage, output, gdiplus, threads, rounds);
 }
