@@ -95,15 +95,25 @@ public:
         walk->next = nullptr;
         return walk;
     }
-    // Moves walk to the next node; false past the last one.
-    bool step(HashWalk<Node> *walk) const {
-        walk->node = walk->next;
-        while (!walk->node) {
-            if (++walk->bucket >= bucketCount) return false;
-            walk->node = buckets[walk->bucket];
+    // The next node of *walk, or null past the last one, where the walk
+    // is freed and set to null (as by endWalk).
+    Node *next(HashWalk<Node> **walk) const {
+        HashWalk<Node> *w = *walk;
+        if (!w) return nullptr;
+        w->node = w->next;
+        while (!w->node) {
+            if (++w->bucket >= bucketCount) {
+                endWalk(walk);
+                return nullptr;
+            }
+            w->node = buckets[w->bucket];
         }
-        walk->next = walk->node->next;
-        return true;
+        w->next = w->node->next;
+        return w->node;
+    }
+    static void endWalk(HashWalk<Node> **walk) {
+        free(*walk);
+        *walk = nullptr;
     }
 
 private:

@@ -52,18 +52,11 @@ void *IntHash::remove(int32_t key) {
 void IntHash::startIteration(IntHashIter **iter) const { *iter = chains.startWalk(); }
 
 bool IntHash::nextEntry(IntHashIter **iter, int32_t *key, void **value) const {
-    IntHashIter *it = *iter;
-    if (!it) return false;
-    if (!chains.step(it)) {
-        endIteration(iter);
-        return false;
-    }
-    if (key) *key = it->node->key;
-    if (value) *value = it->node->value;
+    const IntHashNode *node = chains.next(iter);
+    if (!node) return false;
+    if (key) *key = node->key;
+    if (value) *value = node->value;
     return true;
 }
 
-void IntHash::endIteration(IntHashIter **iter) const {
-    free(*iter);
-    *iter = nullptr;
-}
+void IntHash::endIteration(IntHashIter **iter) const { chains.endWalk(iter); }

@@ -101,18 +101,11 @@ void *StrHash::removeBytes(const void *bytes, int length) {
 void StrHash::startIteration(StrHashIter **iter) const { *iter = chains.startWalk(); }
 
 bool StrHash::nextEntry(StrHashIter **iter, DynString **key, void **value) const {
-    StrHashIter *it = *iter;
-    if (!it) return false;
-    if (!chains.step(it)) {
-        endIteration(iter);
-        return false;
-    }
-    if (key) *key = it->node->key;
-    if (value) *value = it->node->value;
+    const StrHashNode *node = chains.next(iter);
+    if (!node) return false;
+    if (key) *key = node->key;
+    if (value) *value = node->value;
     return true;
 }
 
-void StrHash::endIteration(StrHashIter **iter) const {
-    free(*iter);
-    *iter = nullptr;
-}
+void StrHash::endIteration(StrHashIter **iter) const { chains.endWalk(iter); }

@@ -5,6 +5,7 @@
 // printing modes.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +207,12 @@ public:
     void beginKnockoutObject(bool stroke);
     void endKnockoutObject();
 
+    // Blends layer (d's size) by the state's blend function against what
+    // lies at d: the own bitmap (transparent inside a knockout object, with
+    // what lies under a non-isolated group), or a copy of a lent target's
+    // pixels; false when the target cannot be read.
+    bool blendLayer(plat::Bitmap *layer, const plat::Rect &d);
+
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
 
@@ -227,16 +234,14 @@ private:
     // Draws the mask layer that state installed onto its target and
     // makes that target the graphics again.
     void finishMaskLayer(GdiplsCanvasState *s);
-    // A fill under a blend mode: drawn into a layer over bounds, blended
-    // against the own bitmap (or the target's pixels) and drawn
-    // source-over.
-    int fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds);
+    // Under a blend mode, draw paints into a layer over bounds (device
+    // pixels, grown by one), which is blended against the own bitmap or the
+    // target's pixels and drawn source-over; false (nothing drawn) under
+    // Normal or when the target cannot be read.
+    bool drawBlended(const plat::Rect &bounds, const std::function<void(plat::Graphics &)> &draw);
     // The source rectangle of image drawn to d through a layer, faded by
     // opacity and blended; false when nothing could be blended.
     bool compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d, double opacity);
-    // Blends layer (d's size) against what lies at d: the own bitmap, or a
-    // copy of a lent target's pixels; false when the target cannot be read.
-    bool blendLayer(plat::Bitmap *layer, const plat::Rect &d);
     // The lent target's pixels at d, or null when they cannot be read.
     std::unique_ptr<plat::Bitmap> captureTarget(const plat::Rect &d) const;
     void buildPalettes();
@@ -267,13 +272,43 @@ private:
     // The backdrop blends read: the own bitmap, or none (transparent) while
     // a knockout object draws into its layer.
     plat::Bitmap *blendBackdrop() const;
+    // r grown by a pixel on every side (anti-aliased edges), within the
+    // canvas; empty when nothing of it is on the canvas.
+    plat::Rect grownOnCanvas(const plat::Rect &r) const;
+    // Notes device bounds that the open knockout object draws in.
+    void noteDrawn(const plat::Rect &r);
     bool knockout = false;
     int knockoutDepth = 0;
     // The open object's alpha byte; 0 when it draws straight on the canvas.
     int knockoutAlpha = 0;
     plat::Rect knockoutArea;
+    // The bounds the open object's drawing noted, when it noted any.
+    plat::Rect knockoutDrawn;
+    bool knockoutNoted = false;
     std::unique_ptr<plat::Bitmap> knockoutImage;
     std::unique_ptr<plat::Graphics> knockoutGraphics;
+};
+
+// Drawing under a blend mode: the caller draws with the canvas's world
+// coordinates into a layer over dest (device pixels on the canvas's own
+// bitmap); apply blends it against what lies there and draws it onto the
+// canvas, or answers false (nothing drawn) when there is no layer or the
+// target cannot be read.
+class GdiplsBlendLayer {
+public:
+    GdiplsBlendLayer(GdiplsCanvas *canvas, const plat::Rect &dest);
+    ~GdiplsBlendLayer();
+    GdiplsBlendLayer(const GdiplsBlendLayer &) = delete;
+    GdiplsBlendLayer &operator=(const GdiplsBlendLayer &) = delete;
+    // Null when the layer could not be made.
+    plat::Graphics *getGraphics() const { return graphics.get(); }
+    bool apply();
+
+private:
+    GdiplsCanvas *canvas;
+    plat::Rect dest;
+    std::unique_ptr<plat::Bitmap> image;
+    std::unique_ptr<plat::Graphics> graphics;
 };
 
 // One object of a knockout group, for as long as the holder lives (a

@@ -10,7 +10,6 @@
 
 #include "content/ImageColorLookup.h"
 #include "core/Stream.h"
-#include "gdiplus/GdiplsBlendLayer.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsImageDraw.h"
@@ -23,6 +22,8 @@ struct GdiplsImageDrawPlan {
     plat::Point P[3];
     plat::Rect clipped;
     double opacity = 1;
+    // The caller's colour key; keyed also when a blend mode is approximated.
+    bool callerKey = false;
     bool keyed = false;
     plat::ARGB key[2] = {};
     std::unique_ptr<GdiplsBlendLayer> layer;
@@ -51,8 +52,9 @@ constexpr plat::ARGB kTransparentWhite = 0x00FFFFFF;
 constexpr double kApproximateBlendOpacity = 0.6;
 constexpr plat::ARGB kNearWhite = 0x00F0F0F0;
 constexpr plat::ARGB kWhite = 0x00FFFFFF;
-// Images drawn at least this close to one sample a pixel count as enlarged.
-constexpr double kEnlargeSlack = 0.5;
+// Images whose samples span more than this many pixels on either axis
+// count as enlarged.
+constexpr double kEnlargedSpan = 2;
 // Directly converted images of at most this side are not kept.
 constexpr int kThumbnailSide = 50;
 // Masks larger than this on both sides are drawn with the fast modes.
@@ -66,9 +68,22 @@ constexpr int kIndexedBits[] = {1, 4, 8};
 
 int Sign(double v) { return v < 0 ? -1 : 1; }
 
-// Enlarged samples keep their edges, as the reference draws them.
+// A blend mode with no readable backdrop: the image fainter and its
+// near-white pixels dropped, drawn straight onto the canvas.
+void ApproximateBlend(GdiplsImageDrawPlan *plan, plat::Graphics *canvasGraphics) {
+    plan->layer.reset();
+    plan->target = canvasGraphics;
+    plan->opacity = std::max(plan->opacity * kApproximateBlendOpacity, kMinPrintOpacity);
+    if (plan->callerKey) return;
+    plan->keyed = true;
+    plan->key[0] = kNearWhite | uint32_t(plan->opacity * kFullAlpha) << kAlphaShift;
+    plan->key[1] = kWhite | kFullAlpha << kAlphaShift;
+}
+
+// Enlarged samples keep their edges, as the reference draws them; it
+// smooths images drawn up to twice their size.
 bool IsEnlarged(const double *m, int w, int h) {
-    return std::hypot(m[0], m[1]) >= w - kEnlargeSlack && std::hypot(m[2], m[3]) >= h - kEnlargeSlack;
+    return std::hypot(m[0], m[1]) > kEnlargedSpan * w || std::hypot(m[2], m[3]) > kEnlargedSpan * h;
 }
 
 void ToPointsF(const plat::Point *P, plat::PointF *out) {
@@ -95,6 +110,51 @@ std::vector<int> SampleMap(int out, int size) {
     return map;
 }
 
+// Bytes a pixel of the colour rows and tables of a colour mode.
+int ChannelsOf(int colorMode) { return colorMode <= 1 ? 1 : 3; }
+
+// Red, green and blue of a pixel in the layout of a colour mode: one gray
+// byte (0, 1), red, green, blue (2), or blue, green, red (3).
+void ToRGB(const uint8_t *c, int colorMode, uint8_t *out) {
+    if (ChannelsOf(colorMode) == 1) {
+        out[0] = out[1] = out[2] = c[0];
+        return;
+    }
+    const bool bgr = colorMode == 3;
+    out[0] = c[bgr ? 2 : 0];
+    out[1] = c[1];
+    out[2] = c[bgr ? 0 : 2];
+}
+
+// The colour rows of an image source, read in order, each once; rows past
+// the data read as black.
+class SourceRows {
+public:
+    SourceRows(GdiplsImageSource *source, int width)
+        : source(source), channels(ChannelsOf(source->colorMode)), line(size_t(width) * channels, 0) {}
+    // Row y (not before the last one asked for).
+    const uint8_t *row(int y) {
+        while (!ended && rowsRead <= y) {
+            ended = !source->readRGBRow(line.data());
+            if (ended) std::fill(line.begin(), line.end(), 0);
+            rowsRead += !ended;
+        }
+        return line.data();
+    }
+    bool hasEnded() const { return ended; }
+    // Red, green and blue of pixel x of a row.
+    void rgb(const uint8_t *row, int x, uint8_t *out) const {
+        ToRGB(row + size_t(x) * channels, source->colorMode, out);
+    }
+
+private:
+    GdiplsImageSource *source;
+    int channels;
+    std::vector<uint8_t> line;
+    int rowsRead = 0;
+    bool ended = false;
+};
+
 // Smoothing, interpolation and pixel offset of a graphics, put back when
 // the scope ends.
 class SavedModes {
@@ -116,6 +176,15 @@ private:
     plat::InterpolationMode interpolation;
     plat::PixelOffsetMode pixelOffset;
 };
+
+// Large masks, and every mask on a printer, are drawn with the fast modes;
+// true when they were set.
+bool SetMaskModes(plat::Graphics *g, int w, int h, bool printing) {
+    if (!printing && (w <= kLargeMaskSide || h <= kLargeMaskSide)) return false;
+    g->SetSmoothingMode(plat::SmoothingModeHighSpeed);
+    g->SetInterpolationMode(plat::InterpolationModeLowQuality);
+    return true;
+}
 
 // The tile bitmaps of a grid entry, row by row; empty when the grid does
 // not hold rows x columns tiles.
@@ -272,29 +341,21 @@ bool GdiplsCanvas::planImage(int w, int h, const double *m, const plat::ARGB *ke
         opacity = 1;
     }
     if (key) {
-        plan->keyed = true;
+        plan->callerKey = plan->keyed = true;
         for (int i = 0; i < 2; ++i) plan->key[i] = (key[i] & kColourBits) | alpha << kAlphaShift;
     }
-    if (blend && ownImage) {
-        plan->layer = std::make_unique<GdiplsBlendLayer>(blend, graphics, ownBitmap->getImage(), plan->clipped);
-        plan->layer->setUnder(underBackdrop);
-    } else if (blend && (!printing || mode != kPrintOwnBitmap)) {
-        opacity = std::max(opacity * kApproximateBlendOpacity, kMinPrintOpacity);
-        if (!key) {
-            plan->keyed = true;
-            plan->key[0] = kNearWhite | uint32_t(opacity * kFullAlpha) << kAlphaShift;
-            plan->key[1] = kWhite | kFullAlpha << kAlphaShift;
-        }
-    } else if (blend) {
-        plan->layer = std::make_unique<GdiplsBlendLayer>(blend, graphics, nullptr, plan->clipped);
-    }
-    // Key and opacity together, applied in a layer drawn opaque.
-    if (printing && !plan->layer && plan->keyed && opacity < 1)
-        plan->layer = std::make_unique<GdiplsBlendLayer>(nullptr, graphics, nullptr, plan->clipped);
-    // A layer that could not be made draws straight onto the canvas.
-    if (plan->layer && !plan->layer->getGraphics()) plan->layer.reset();
-    plan->target = plan->layer ? plan->layer->getGraphics() : graphics;
     plan->opacity = opacity;
+    plan->target = graphics;
+    // Blended against the own bitmap, or against the pixels of a lent
+    // target that can be read (screens, and printing as one image).
+    if (blend && (ownImage || !printing || mode == kPrintOwnBitmap)) {
+        plan->layer = std::make_unique<GdiplsBlendLayer>(this, plan->clipped);
+        if (plan->layer->getGraphics())
+            plan->target = plan->layer->getGraphics();
+        else
+            plan->layer.reset();
+    }
+    if (blend && !plan->layer) ApproximateBlend(plan, graphics);
     plan->enlarged = IsEnlarged(m, w, h);
     return true;
 }
@@ -332,8 +393,11 @@ int GdiplsCanvas::drawBitmap(plat::Bitmap *bitmap, int w, int h, const double *m
     if (!bitmap || !graphics) return plat::InvalidParameter;
     GdiplsImageDrawPlan plan;
     if (!planImage(w, h, m, key, masked, opacity, &plan)) return plat::Ok;
-    const int status = drawPlanned(plan, bitmap, plan.P);
-    if (plan.layer) plan.layer->apply(false);
+    int status = drawPlanned(plan, bitmap, plan.P);
+    if (plan.layer && !plan.layer->apply()) {
+        ApproximateBlend(&plan, graphics);
+        status = drawPlanned(plan, bitmap, plan.P);
+    }
     return status;
 }
 
@@ -342,19 +406,26 @@ int GdiplsCanvas::drawTiledBitmap(int columns, int rows, plat::Bitmap *const *ti
     if (!tiles || columns < 1 || rows < 1 || !graphics) return plat::InvalidParameter;
     GdiplsImageDrawPlan plan;
     if (!planImage(w, h, m, key, masked, opacity, &plan)) return plat::Ok;
-    int status = plat::Ok;
-    for (int j = 0; j < rows; ++j) {
-        for (int k = 0; k < columns; ++k) {
-            plat::Bitmap *tile = tiles[size_t(j) * columns + k];
-            if (!tile) continue;
-            const plat::Point corners[4] = {
-                GridCorner(plan.P, j, k, columns, rows), GridCorner(plan.P, j, k + 1, columns, rows),
-                GridCorner(plan.P, j + 1, k, columns, rows), GridCorner(plan.P, j + 1, k + 1, columns, rows)};
-            if (!plan.target->IsVisible(PointsBoundingRect(corners))) continue;
-            status = drawPlanned(plan, tile, corners);
+    auto drawTiles = [&] {
+        int status = plat::Ok;
+        for (int j = 0; j < rows; ++j) {
+            for (int k = 0; k < columns; ++k) {
+                plat::Bitmap *tile = tiles[size_t(j) * columns + k];
+                if (!tile) continue;
+                const plat::Point corners[4] = {
+                    GridCorner(plan.P, j, k, columns, rows), GridCorner(plan.P, j, k + 1, columns, rows),
+                    GridCorner(plan.P, j + 1, k, columns, rows), GridCorner(plan.P, j + 1, k + 1, columns, rows)};
+                if (!plan.target->IsVisible(PointsBoundingRect(corners))) continue;
+                status = drawPlanned(plan, tile, corners);
+            }
         }
+        return status;
+    };
+    int status = drawTiles();
+    if (plan.layer && !plan.layer->apply()) {
+        ApproximateBlend(&plan, graphics);
+        status = drawTiles();
     }
-    if (plan.layer) plan.layer->apply(false);
     return status;
 }
 
@@ -404,40 +475,26 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
                 break;
         palette = std::make_unique<plat::ColorPalette>();
         const int entries = 1 << bits;
-        const int channels = source->colorMode <= 1 ? 1 : 3;
         for (int i = 0; i < entries; ++i) {
-            const uint8_t *c = source->indexTable + size_t(i) * channels;
-            const uint8_t r = c[0], g = c[channels == 3 ? 1 : 0], b = c[channels == 3 ? 2 : 0];
-            palette->Entries.push_back(source->colorMode == 3 ? plat::MakeARGB(kFullAlpha, b, g, r)
-                                                              : plat::MakeARGB(kFullAlpha, r, g, b));
+            uint8_t rgb[3];
+            ToRGB(source->indexTable + size_t(i) * ChannelsOf(source->colorMode), source->colorMode, rgb);
+            palette->Entries.push_back(plat::MakeARGB(kFullAlpha, rgb[0], rgb[1], rgb[2]));
         }
     } else {
-        const int channels = source->colorMode <= 1 ? 1 : 3;
-        std::vector<uint8_t> line(size_t(w) * channels, 0);
+        SourceRows rows(source, w);
         const std::vector<int> xs = SampleMap(outW, w);
-        int rowsRead = 0;
-        bool ended = false;
         for (int y = 0; y < outH; ++y) {
-            const int sy = int(int64_t(y) * h / outH);
-            while (!ended && rowsRead <= sy) {
-                ended = !source->readRGBRow(line.data());
-                rowsRead += !ended;
-            }
+            const uint8_t *line = rows.row(int(int64_t(y) * h / outH));
             // Rows past the data stay black.
-            if (ended) break;
+            if (rows.hasEnded()) break;
             uint8_t *out = data.Scan0 + size_t(y) * data.Stride;
             for (int x = 0; x < outW; ++x) {
-                const uint8_t *c = line.data() + size_t(xs[size_t(x)]) * channels;
+                uint8_t rgb[3];
+                rows.rgb(line, xs[size_t(x)], rgb);
                 uint8_t *o = out + 3 * size_t(x);
-                if (channels == 1) {
-                    o[0] = o[1] = o[2] = c[0];
-                } else if (source->colorMode == 3) {
-                    memcpy(o, c, 3);
-                } else {
-                    o[0] = c[2];
-                    o[1] = c[1];
-                    o[2] = c[0];
-                }
+                o[0] = rgb[2];
+                o[1] = rgb[1];
+                o[2] = rgb[0];
             }
         }
     }
@@ -464,25 +521,15 @@ void GdiplsCanvas::drawMaskedImageDirect(GdiplsImageSource *source, int w, int h
     plat::BitmapData data;
     if (!bitmap || bitmap->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &data) != plat::Ok)
         return;
-    const int channels = source->colorMode <= 1 ? 1 : 3;
-    std::vector<uint8_t> line(size_t(w) * channels, 0);
-    int rowsRead = 0;
-    bool ended = false;
+    SourceRows rows(source, w);
     for (int y = 0; y < outH; ++y) {
-        const int sy = int(int64_t(y) * h / outH);
-        // Each source row is read once; rows past the data stay black.
-        while (!ended && rowsRead <= sy) {
-            ended = !source->readRGBRow(line.data());
-            if (ended) std::fill(line.begin(), line.end(), 0);
-            rowsRead += !ended;
-        }
+        const uint8_t *line = rows.row(int(int64_t(y) * h / outH));
         const uint8_t *cov = mask.coverageRow(int(int64_t(y) * mask.getHeight() / outH));
         auto *out = reinterpret_cast<plat::ARGB *>(data.Scan0 + size_t(y) * data.Stride);
         for (int x = 0; x < outW; ++x) {
             const uint32_t alpha = cov[maskX[size_t(x)]];
-            const uint8_t *c = line.data() + size_t(imageX[size_t(x)]) * channels;
-            uint8_t rgb[3] = {c[0], c[channels == 3 ? 1 : 0], c[channels == 3 ? 2 : 0]};
-            if (source->colorMode == 3) std::swap(rgb[0], rgb[2]);
+            uint8_t rgb[3];
+            rows.rgb(line, imageX[size_t(x)], rgb);
             if (matte) {
                 // Colours were stored premultiplied towards the matte.
                 for (int i = 0; i < 3; ++i)
@@ -524,16 +571,12 @@ void GdiplsCanvas::drawImageMask(MaskRowSource *rows, int w, int h, const double
 void GdiplsCanvas::drawMaskBitmap(plat::Bitmap *mask, int w, int h, const double *m, const plat::Point *P,
                                   const plat::Rect &clipped, plat::ARGB colour) {
     const SavedModes saved(graphics);
-    if ((w > kLargeMaskSide && h > kLargeMaskSide) || printing) {
-        graphics->SetSmoothingMode(plat::SmoothingModeHighSpeed);
-        graphics->SetInterpolationMode(plat::InterpolationModeLowQuality);
-    } else if (IsEnlarged(m, w, h)) {
+    if (!SetMaskModes(graphics, w, h, printing) && IsEnlarged(m, w, h))
         graphics->SetInterpolationMode(plat::InterpolationModeNearestNeighbor);
-    }
-    // Painted into the page bitmap itself only while no soft-mask layer
-    // gathers the drawing.
+    // Painted into the page bitmap itself only while no soft-mask or
+    // knockout layer gathers the drawing.
     plat::Bitmap *page = ownBitmap ? ownBitmap->getImage() : nullptr;
-    if (softwareMasks && !printing && page && !state->softMaskLayer &&
+    if (softwareMasks && !printing && page && graphics == ownGraphics.get() &&
         mask->GetPixelFormat() == plat::PixelFormat1bppIndexed && w > 1 && h > 1 &&
         tavro::RasterizeMask(page, *graphics, mask, m, colour, clipped))
         return;
@@ -568,13 +611,17 @@ int GdiplsCanvas::drawCachedMask(GdiplsImageCache *cache, const std::string &nam
         if (tile) tile->SetPalette(palette);
     if (entry->bitmap) entry->bitmap->SetPalette(palette);
     if (!tiles.empty()) {
-        const SavedModes saved(graphics);
-        if ((w > kLargeMaskSide && h > kLargeMaskSide) || printing) {
-            graphics->SetSmoothingMode(plat::SmoothingModeHighSpeed);
-            graphics->SetInterpolationMode(plat::InterpolationModeLowQuality);
+        plat::Bitmap *page = ownBitmap ? ownBitmap->getImage() : nullptr;
+        const bool painted = softwareMasks && !printing && page && graphics == ownGraphics.get() &&
+                             entry->bitsPerPixel == 1 && w > 1 && h > 1 &&
+                             tavro::RasterizeTiledMask(page, *graphics, entry->tileColumns, entry->tileRows,
+                                                       tiles.data(), entry->width, entry->height, m, colour, clipped);
+        if (!painted) {
+            const SavedModes saved(graphics);
+            SetMaskModes(graphics, w, h, printing);
+            drawTiledBitmap(entry->tileColumns, entry->tileRows, tiles.data(), w, h, m, nullptr, true,
+                            printing ? opacity : 1);
         }
-        drawTiledBitmap(entry->tileColumns, entry->tileRows, tiles.data(), w, h, m, nullptr, true,
-                        printing ? opacity : 1);
     } else if (entry->bitmap && printing) {
         drawBitmap(entry->bitmap.get(), w, h, m, nullptr, true, opacity);
     } else if (entry->bitmap) {

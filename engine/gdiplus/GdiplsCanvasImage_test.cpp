@@ -190,9 +190,9 @@ TEST(GdiplsCanvasImage, TiledBitmapCorners) {
         plat::Bitmap *tiles[4] = {tile.get(), tile.get(), tile.get(), nullptr};
         lc.canvas->drawTiledBitmap(2, 2, tiles, 100, 80, m, nullptr, false, 1.0);
         const std::vector<std::string> want = {
-            "DrawImage 50x40 (10, 20, 50, 40) src (0, 0, 50, 40) interpolation=5",
-            "DrawImage 50x40 (60, 20, 51, 40) src (0, 0, 50, 40) interpolation=5",
-            "DrawImage 50x40 (10, 60, 50, 40) src (0, 0, 50, 40) interpolation=5",
+            "DrawImage 50x40 (10, 20, 50, 40) src (0, 0, 50, 40) interpolation=7",
+            "DrawImage 50x40 (60, 20, 51, 40) src (0, 0, 50, 40) interpolation=7",
+            "DrawImage 50x40 (10, 60, 50, 40) src (0, 0, 50, 40) interpolation=7",
         };
         EXPECT_EQ(lc.log, want);
     }
@@ -204,21 +204,27 @@ TEST(GdiplsCanvasImage, TiledBitmapCorners) {
     }
 }
 
-// Without a readable backdrop a blended image is drawn at 0.6 of its
-// opacity with near-white dropped; with the own bitmap it is blended.
+// A blended image is blended against the own bitmap or the lent target's
+// pixels; where those cannot be read (a scaled target) it is drawn at 0.6
+// of its opacity with near-white dropped.
 TEST(GdiplsCanvasImage, BlendModes) {
     auto bitmap = plat::Bitmap::Create(2, 1, plat::PixelFormat32bppARGB);
     bitmap->SetPixel(0, 0, 0xFFFFFFFF);
     bitmap->SetPixel(1, 0, 0xFFFF0000);
     const double m[6] = {200, 0, 0, 100, 0, 0};
-    {
+    for (const bool readable : {true, false}) {
         LentCanvas lc(false, 0);
         lc.canvas->getState()->blendFunction = GdiplsBlendFunction(kBlendMultiply);
-        lc.canvas->drawBitmap(bitmap.get(), 2, 1, m, nullptr, false, 1.0);
-        ASSERT_EQ(lc.draws(), 1);
-        EXPECT_NE(lc.log[0].find(" attributes"), std::string::npos);
-        EXPECT_EQ(PixelAt(lc.target.get(), 50, 50), 0xFF0000FFu);  // white dropped
+        const double half[6] = {100, 0, 0, 50, 0, 0};
+        if (!readable) lc.graphics->SetTransform(plat::Matrix(2, 0, 0, 2, 0, 0));
+        lc.canvas->drawBitmap(bitmap.get(), 2, 1, readable ? m : half, nullptr, false, 1.0);
+        EXPECT_EQ(PixelAt(lc.target.get(), 50, 50), 0xFF0000FFu) << readable;  // white: the backdrop stays
         const plat::ARGB red = PixelAt(lc.target.get(), 150, 50);
+        if (readable) {
+            EXPECT_EQ(red, 0xFF000000u);  // red times blue
+            continue;
+        }
+        EXPECT_NE(lc.log.back().find(" attributes"), std::string::npos);
         EXPECT_NEAR(plat::RedOf(red), 153, 2);
         EXPECT_NEAR(plat::BlueOf(red), 102, 2);
     }

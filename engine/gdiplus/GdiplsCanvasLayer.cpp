@@ -1,8 +1,10 @@
 // Offscreen bitmaps reaching the canvas: compositing with opacity and a
-// blend mode against the own bitmap, and the soft-mask layer whose alpha
-// the mask multiplies when it ends.
+// blend mode against the own bitmap (or a lent target's pixels), the
+// soft-mask layer whose alpha the mask multiplies when it ends, and the
+// object layers of knockout groups.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,38 @@
 #include "gdiplus/GpImageAttributes.h"
 #include "gdiplus/GpRegion.h"
 
+namespace {
+
+// A graphics on image, a layer whose pixel (0, 0) lies at device (x, y) of
+// target: the target's quality settings, world transform and clip, so that
+// drawing with unchanged world coordinates lands in the layer.
+std::unique_ptr<plat::Graphics> LayerGraphics(plat::Bitmap *image, const plat::Graphics &target, int x, int y) {
+    std::unique_ptr<plat::Graphics> graphics = image ? plat::Graphics::FromImage(image) : nullptr;
+    if (!graphics) return nullptr;
+    graphics->SetPageUnit(plat::UnitWorld);
+    graphics->SetSmoothingMode(target.GetSmoothingMode());
+    graphics->SetInterpolationMode(target.GetInterpolationMode());
+    graphics->SetPixelOffsetMode(target.GetPixelOffsetMode());
+    graphics->SetTextRenderingHint(target.GetTextRenderingHint());
+    plat::Matrix m = target.GetTransform();
+    m.Translate(-x, -y, plat::MatrixOrderAppend);
+    graphics->SetTransform(m);
+    plat::Region clip;
+    target.GetClip(&clip);
+    if (!clip.IsInfinite()) {
+        plat::Region moved;
+        const plat::Matrix shift(1, 0, 0, 1, -x, -y);
+        for (plat::GraphicsPath path : clip.GetPaths()) {
+            path.Transform(shift);
+            moved.Intersect(path);
+        }
+        graphics->SetClip(moved, plat::CombineModeReplace);
+    }
+    return graphics;
+}
+
+}  // namespace
+
 // Drawing under a soft mask: a 32-bit layer of the mask's size at the
 // mask's device position, with the target's clip.
 class GdiplsMaskLayer {
@@ -18,27 +52,7 @@ public:
     GdiplsMaskLayer(plat::Graphics *targetA, GdiplsBitmap *maskA, int xA, int yA)
         : target(targetA), mask(maskA), x(xA), y(yA) {
         image = CreateGdipBitmap(mask->width, mask->height, plat::PixelFormat32bppARGB);
-        if (!image) return;
-        graphics = plat::Graphics::FromImage(image.get());
-        if (!graphics) return;
-        graphics->SetPageUnit(plat::UnitWorld);
-        graphics->SetSmoothingMode(target->GetSmoothingMode());
-        graphics->SetInterpolationMode(target->GetInterpolationMode());
-        graphics->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
-        plat::Matrix m = target->GetTransform();
-        m.Translate(-x, -y, plat::MatrixOrderAppend);
-        graphics->SetTransform(m);
-        plat::Region clip;
-        target->GetClip(&clip);
-        if (!clip.IsInfinite()) {
-            plat::Region moved;
-            const plat::Matrix shift(1, 0, 0, 1, -x, -y);
-            for (plat::GraphicsPath path : clip.GetPaths()) {
-                path.Transform(shift);
-                moved.Intersect(path);
-            }
-            graphics->SetClip(moved, plat::CombineModeReplace);
-        }
+        graphics = LayerGraphics(image.get(), *target, x, y);
     }
     plat::Graphics *getGraphics() const { return graphics.get(); }
     // Multiplies the layer's alpha by the mask and draws it onto the target.
@@ -104,17 +118,13 @@ void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect 
     }
     // What lies under may cover only part of rect (a group at the page's
     // edge starts a pixel beyond it): the part inside its bitmap is read.
-    plat::Rect below{dx + under.x, dy + under.y, rect.Width, rect.Height};
-    if (under.bitmap) {
-        const int left = std::max(below.X, 0), top = std::max(below.Y, 0);
-        const int right = std::min(below.X + below.Width, under.bitmap->GetWidth());
-        const int bottom = std::min(below.Y + below.Height, under.bitmap->GetHeight());
-        below = plat::Rect{left, top, right - left, bottom - top};
-    }
-    const int ux = below.X - (dx + under.x), uy = below.Y - (dy + under.y);
+    const plat::Rect wanted{dx + under.x, dy + under.y, rect.Width, rect.Height};
+    plat::Rect below;
     const bool withUnder =
-        under.bitmap && below.Width > 0 && below.Height > 0 &&
+        under.bitmap &&
+        plat::Rect::Intersect(below, wanted, plat::Rect{0, 0, under.bitmap->GetWidth(), under.bitmap->GetHeight()}) &&
         under.bitmap->LockBits(&below, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &u) == plat::Ok;
+    const int ux = below.X - wanted.X, uy = below.Y - wanted.Y;
     for (int row = 0; row < s.Height; ++row) {
         uint8_t *sr = s.Scan0 + size_t(row) * s.Stride;
         const uint8_t *br = backdrop ? b.Scan0 + size_t(row) * b.Stride : nullptr;
@@ -151,23 +161,33 @@ void KnockOut(plat::Bitmap *layer, plat::Bitmap *group, const plat::Rect &area, 
     plat::BitmapData l, g;
     const int rw = plat::ImageLockModeRead | plat::ImageLockModeWrite;
     if (layer->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &l) != plat::Ok) return;
-    if (group->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &g) != plat::Ok) {
-        layer->UnlockBits(&l);
-        return;
-    }
+    // A group that cannot be locked loses the object; the layer is cleared
+    // all the same.
+    const bool locked = group->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &g) == plat::Ok;
     for (int row = 0; row < l.Height; ++row) {
         uint8_t *lr = l.Scan0 + size_t(row) * l.Stride;
-        uint8_t *gr = g.Scan0 + size_t(row) * g.Stride;
+        uint8_t *gr = locked ? g.Scan0 + size_t(row) * g.Stride : nullptr;
         for (int col = 0; col < l.Width; ++col) {
-            uint8_t *lp = lr + 4 * col, *gp = gr + 4 * col;
+            uint8_t *lp = lr + 4 * col;
             if (lp[3] == 0) continue;
-            const int kept = objectAlpha - std::min<int>(lp[3], objectAlpha);
-            for (int i = 0; i < 4; ++i) gp[i] = uint8_t(std::min(kOpaqueByte, gp[i] * kept / objectAlpha + lp[i]));
+            if (gr) {
+                uint8_t *gp = gr + 4 * col;
+                const int kept = objectAlpha - std::min<int>(lp[3], objectAlpha);
+                for (int i = 0; i < 4; ++i) gp[i] = uint8_t(std::min(kOpaqueByte, gp[i] * kept / objectAlpha + lp[i]));
+            }
             memset(lp, 0, 4);
         }
     }
-    group->UnlockBits(&g);
+    if (locked) group->UnlockBits(&g);
     layer->UnlockBits(&l);
+}
+
+// Attributes that fade a drawn image to opacity (none needed at 1).
+void FadeTo(double opacity, plat::ImageAttributes *attributes) {
+    if (opacity >= 1) return;
+    plat::ColorMatrix cm;
+    cm.m[3][3] = float(opacity);
+    attributes->SetColorMatrix(cm);
 }
 
 }  // namespace
@@ -208,6 +228,7 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
             d = plat::Rect{x + ox, y + oy, tight.Width * sx, tight.Height * sy};
         }
     }
+    noteDrawn(d);
     // A piece in image pixels, in destination units.
     auto placed = [&](const plat::Rect &p) {
         return plat::Rect{sx * p.X + x, sy * p.Y + y, sx * p.Width, sy * p.Height};
@@ -234,11 +255,7 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
         }
     }
     plat::ImageAttributes attributes;
-    if (opacity < 1) {
-        plat::ColorMatrix cm;
-        cm.m[3][3] = float(opacity);
-        attributes.SetColorMatrix(cm);
-    }
+    FadeTo(opacity, &attributes);
     if (keyed) {
         const uint8_t alpha = opacity >= 1 ? kOpaqueByte : uint8_t(opacity * kOpaqueByte);
         attributes.SetColorKey(plat::MakeARGB(alpha, kNearWhiteKey, kNearWhiteKey, kNearWhiteKey), 0xFFFFFFFFu);
@@ -285,46 +302,50 @@ bool GdiplsCanvas::blendLayer(plat::Bitmap *layer, const plat::Rect &d) {
     return true;
 }
 
+GdiplsBlendLayer::GdiplsBlendLayer(GdiplsCanvas *canvasA, const plat::Rect &destA) : canvas(canvasA), dest(destA) {
+    plat::Graphics *target = canvas ? canvas->getGraphics() : nullptr;
+    if (!target || dest.Width <= 0 || dest.Height <= 0) return;
+    plat::Point corner{dest.X, dest.Y};
+    if (target->TransformPoints(plat::CoordinateSpaceDevice, plat::CoordinateSpaceWorld, &corner, 1) != plat::Ok)
+        return;
+    image = CreateGdipBitmap(dest.Width, dest.Height, plat::PixelFormat32bppARGB);
+    graphics = LayerGraphics(image.get(), *target, corner.X, corner.Y);
+}
+
+GdiplsBlendLayer::~GdiplsBlendLayer() = default;
+
+bool GdiplsBlendLayer::apply() {
+    if (!graphics) return false;
+    graphics.reset();
+    if (!canvas->blendLayer(image.get(), dest)) return false;
+    canvas->getGraphics()->DrawImage(image.get(), float(dest.X), float(dest.Y));
+    return true;
+}
+
 bool GdiplsCanvas::compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d,
                                     double opacity) {
     // The source goes through a copy, scaled and faded: a pattern cell is
     // composited many times and must stay as it is.
-    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
-    std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
-    if (!g) return false;
-    g->SetInterpolationMode(graphics->GetInterpolationMode());
-    g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
+    GdiplsBlendLayer layer(this, d);
+    if (!layer.getGraphics()) return false;
     plat::ImageAttributes attributes;
-    if (opacity < 1) {
-        plat::ColorMatrix cm;
-        cm.m[3][3] = float(opacity);
-        attributes.SetColorMatrix(cm);
-    }
-    g->DrawImage(image, plat::RectF{0, 0, float(d.Width), float(d.Height)}, source,
-                 opacity < 1 ? &attributes : nullptr);
-    g.reset();
-    if (!blendLayer(layer.get(), d)) return false;
-    graphics->DrawImage(layer.get(), float(d.X), float(d.Y));
-    return true;
+    FadeTo(opacity, &attributes);
+    layer.getGraphics()->DrawImage(image, plat::RectF{float(d.X), float(d.Y), float(d.Width), float(d.Height)}, source,
+                                   opacity < 1 ? &attributes : nullptr);
+    return layer.apply();
 }
 
-int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds) {
-    const int left = std::max(bounds.X - 1, 0), top = std::max(bounds.Y - 1, 0);
-    const int right = std::min(bounds.X + bounds.Width + 1, width),
-              bottom = std::min(bounds.Y + bounds.Height + 1, height);
-    if (right <= left || bottom <= top) return plat::Ok;
-    const plat::Rect d{left, top, right - left, bottom - top};
-    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
-    std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
-    if (!g) return plat::OutOfMemory;
-    g->SetSmoothingMode(graphics->GetSmoothingMode());
-    g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
-    g->SetTransform(plat::Matrix(1, 0, 0, 1, -left, -top));
-    g->FillPath(plat::SolidBrush(colour), path);
-    g.reset();
-    // A target that cannot be read gets the fill unblended.
-    if (!blendLayer(layer.get(), d)) return graphics->FillPath(plat::SolidBrush(colour), path);
-    return graphics->DrawImage(layer.get(), float(left), float(top));
+bool GdiplsCanvas::drawBlended(const plat::Rect &bounds, const std::function<void(plat::Graphics &)> &draw) {
+    if (!state->blendFunction || !graphics) return false;
+    const bool ownImage = ownBitmap && ownBitmap->getImage();
+    // Printers have no readable backdrop: drawn plainly.
+    if (printing && !ownImage) return false;
+    const plat::Rect area = grownOnCanvas(bounds);
+    if (area.Width <= 0 || area.Height <= 0) return true;
+    GdiplsBlendLayer layer(this, area);
+    if (!layer.getGraphics()) return false;
+    draw(*layer.getGraphics());
+    return layer.apply();
 }
 
 void GdiplsCanvas::finishMaskLayer(GdiplsCanvasState *s) {
@@ -352,6 +373,12 @@ void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y)
     graphics = layer->getGraphics();
 }
 
+plat::Rect GdiplsCanvas::grownOnCanvas(const plat::Rect &r) const {
+    plat::Rect c;
+    plat::Rect::Intersect(c, plat::Rect{r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2}, plat::Rect{0, 0, width, height});
+    return c;
+}
+
 plat::Bitmap *GdiplsCanvas::blendBackdrop() const {
     return knockoutAlpha ? nullptr : ownBitmap ? ownBitmap->getImage() : nullptr;
 }
@@ -369,26 +396,17 @@ void GdiplsCanvas::beginKnockoutObject(bool stroke) {
     if (alpha == 0) return;
     plat::Rect clip;
     graphics->GetClipBounds(&clip);
-    const int left = std::max(clip.X - 1, 0), top = std::max(clip.Y - 1, 0);
-    const int right = std::min(clip.X + clip.Width + 1, width), bottom = std::min(clip.Y + clip.Height + 1, height);
-    if (right <= left || bottom <= top) return;
+    const plat::Rect area = grownOnCanvas(clip);
+    if (area.Width <= 0 || area.Height <= 0) return;
     if (!knockoutImage) {
         // Made once for the group and cleared behind each object.
         knockoutImage = CreateGdipBitmap(width, height, plat::PixelFormat32bppARGB);
         if (!knockoutImage) return;
     }
-    knockoutGraphics = plat::Graphics::FromImage(knockoutImage.get());
+    knockoutGraphics = LayerGraphics(knockoutImage.get(), *graphics, 0, 0);
     if (!knockoutGraphics) return;
-    knockoutGraphics->SetPageUnit(plat::UnitWorld);
-    knockoutGraphics->SetSmoothingMode(graphics->GetSmoothingMode());
-    knockoutGraphics->SetInterpolationMode(graphics->GetInterpolationMode());
-    knockoutGraphics->SetPixelOffsetMode(graphics->GetPixelOffsetMode());
-    knockoutGraphics->SetTextRenderingHint(graphics->GetTextRenderingHint());
-    knockoutGraphics->SetTransform(graphics->GetTransform());
-    plat::Region region;
-    graphics->GetClip(&region);
-    knockoutGraphics->SetClip(region, plat::CombineModeReplace);
-    knockoutArea = plat::Rect{left, top, right - left, bottom - top};
+    knockoutArea = area;
+    knockoutNoted = false;
     knockoutAlpha = alpha;
     graphics = knockoutGraphics.get();
 }
@@ -399,5 +417,19 @@ void GdiplsCanvas::endKnockoutObject() {
     knockoutAlpha = 0;
     graphics = ownGraphics.get();
     knockoutGraphics.reset();
-    KnockOut(knockoutImage.get(), ownBitmap->getImage(), knockoutArea, alpha);
+    // Only what the object's drawing noted needs merging; drawing that
+    // notes nothing merges the whole area.
+    plat::Rect area = knockoutArea, drawn;
+    if (knockoutNoted && plat::Rect::Intersect(drawn, area, grownOnCanvas(knockoutDrawn))) area = drawn;
+    KnockOut(knockoutImage.get(), ownBitmap->getImage(), area, alpha);
+}
+
+void GdiplsCanvas::noteDrawn(const plat::Rect &r) {
+    if (!knockoutAlpha) return;
+    if (knockoutNoted) {
+        plat::Rect::Union(knockoutDrawn, knockoutDrawn, r);
+    } else {
+        knockoutDrawn = r;
+        knockoutNoted = true;
+    }
 }

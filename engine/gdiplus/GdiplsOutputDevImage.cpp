@@ -127,13 +127,13 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     ImageMatrixOf(state, m);
     const bool visible = !suppressDrawing && canvas->imageParallelogram(m, nullptr, nullptr);
     if (!inlineImage && !visible) return;
+    // One object of a knockout group.
+    GdiplsKnockoutObject object(visible ? canvas.get() : nullptr, false);
     plat::ARGB keyColours[2];
     const plat::ARGB *key = KeyColours(maskColors, colors, keyColours);
     GdiplsImageCache *cache = imageCache.get();
     const intptr_t n = inlineImage ? 0 : imageNumber(stream);
     const std::string name = inlineImage ? std::string() : GdiplsImageCache::composedKey(n);
-    // In a knockout group the image replaces what earlier objects left.
-    GdiplsKnockoutObject object(canvas.get(), false);
     if (!inlineImage && canvas->drawCachedImage(cache, name, width, height, m, key, false) == 0) return;
     tavro::XRefLockHolder hold(xref);
     OpenImageStream opened(xref, stream);
@@ -171,8 +171,7 @@ void GdiplsOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int 
     ImageMatrixOf(state, m);
     const bool visible = !suppressDrawing && canvas->imageParallelogram(m, nullptr, nullptr);
     canvas->setSoftwareMasks(softwareMasks);
-    // In a knockout group the image replaces what earlier objects left.
-    GdiplsKnockoutObject object(canvas.get(), false);
+    GdiplsKnockoutObject object(visible ? canvas.get() : nullptr, false);
     tavro::XRefLockHolder hold(xref);
     OpenImageStream opened(xref, stream);
     if (visible && !inlineImage && width >= kCachedMaskSide && height >= kCachedMaskSide && opened.get()) {
@@ -245,9 +244,8 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     double m[6];
     ImageMatrixOf(state, m);
     if (!canvas->imageParallelogram(m, nullptr, nullptr)) return;
-    GdiplsImageCache *cache = imageCache.get();
-    // In a knockout group the image replaces what earlier objects left.
     GdiplsKnockoutObject object(canvas.get(), false);
+    GdiplsImageCache *cache = imageCache.get();
     const intptr_t n = imageNumber(stream);
     if (canvas->drawCachedImage(cache, GdiplsImageCache::composedKey(n), width, height, m, nullptr, true) == 0) return;
     // A stencil: its samples of 1 hide the image unless it is inverted. A

@@ -198,3 +198,57 @@ TEST(GdiplsOutputDevImageDraw, HugeImagesAreDrawnWithinBounds) {
         EXPECT_EQ(page.height, 200) << c.name;
     }
 }
+
+// A checkerboard of samples enlarged up to twice is smoothed as the
+// reference smooths it; beyond that its sample edges stay sharp.
+TEST(GdiplsOutputDevImageDraw, EnlargedImagesMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    std::string checker;
+    constexpr int kSamples = 60;
+    for (int i = 0; i < kSamples * kSamples; ++i) checker += char((i % kSamples + i / kSamples) % 2 ? 0xff : 0);
+    const std::string image =
+        "/Type /XObject /Subtype /Image /Width 60 /Height 60 /BitsPerComponent 8 /ColorSpace /DeviceGray\n" + checker;
+    TempDir dir;
+    for (const char *scale : {"90", "120", "180"}) {
+        const std::string content = std::string("q ") + scale + " 0 0 " + scale + " 5 5 cm /Im5 Do Q";
+        const std::string bytes = XObjectPage(content, {{5, image}});
+        const std::string path = dir.writeFile(std::string("checker-") + scale + ".pdf", bytes);
+        auto doc = OpenPdfBytes(bytes);
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+        const ComparisonResult r =
+            CompareWithReference(RenderPageGdiplus(doc.get(), 1, 72), theirs, ImageToleranceForPages(),
+                                 std::string("gdiplus-checker-") + scale);
+        EXPECT_TRUE(r.ok) << scale << ": " << r.message;
+    }
+}
+
+// A mask beyond one bitmap's limit is cached as a tile grid and painted
+// from its tiles, by the drawing layer or by the software rasteriser.
+TEST(GdiplsOutputDevImageDraw, TiledMasksPaintTheirSetHalf) {
+    constexpr int kW = 9000, kH = 8000, kRowBytes = kW / 8;
+    // Samples of 0 paint: the left half.
+    const std::string row = std::string(kRowBytes / 2, '\0') + std::string(kRowBytes - kRowBytes / 2, '\xff');
+    std::string data;
+    data.reserve(size_t(kRowBytes) * kH);
+    for (int y = 0; y < kH; ++y) data += row;
+    const std::string mask = "/Type /XObject /Subtype /Image /ImageMask true /Width 9000 /Height 8000\n" + data;
+    for (const bool software : {false, true}) {
+        GdiplsImagePage p({{5, mask}});
+        p.dev->setSoftwareMasks(software);
+        p.place(10, 10, 80, 80);
+        PDFValue ref;
+        ref.initRef(5, 0);
+        p.dev->paintImageMask(p.state.get(), &ref, kW, kH, false, false);
+        GdiplsImageCacheEntry *entry = p.cache()->lookup("imgm-5");
+        ASSERT_TRUE(entry);
+        EXPECT_GT(entry->tiles.size(), 1u);
+        plat::Bitmap *page = p.dev->getCanvas()->getBitmap()->getImage();
+        plat::ARGB inside = 0, outside = 0;
+        page->GetPixel(30, 50, &inside);
+        page->GetPixel(70, 50, &outside);
+        EXPECT_EQ(inside, 0xFF000000u) << software;
+        EXPECT_EQ(outside, 0xFFFFFFFFu) << software;
+    }
+}

@@ -483,3 +483,33 @@ TEST(RasterOutputDevImage, ImageEdgesWithRoundingNoiseStayOnTheirPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ghostscript rewrites the CCITT page of the ImageMagick files as an inline
+// image under its 0.1 scale; at 300 dpi each sample is one pixel, so our
+// page and mutool's are the same pixels (they were a row apart).
+TEST(RasterOutputDevImage, GhostscriptRewrittenImagePageIsPixelExact) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("mutool") || !HaveTool("gs")) GTEST_SKIP() << "mutool or Ghostscript not installed";
+    TempDir dir;
+    const std::string out = dir.path() + "/rewritten.pdf";
+    std::string log;
+    ASSERT_EQ(RunTool("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=" + out + " " + corpus +
+                          "/py-pdf-sample-files/007-imagemagick-images_imagemagick-CCITTFaxDecode.pdf 2>&1",
+                      &log),
+              0)
+        << log;
+    EngineDocument doc(DynString::fromCStr(out.c_str()), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(doc.isOk());
+    RgbImage theirs;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 300, &theirs, &error)) << error;
+    const RgbImage ours = RenderPageRgb(&doc, 1, 300);
+    ASSERT_EQ(ours.width, theirs.width);
+    ASSERT_EQ(ours.height, theirs.height);
+    EXPECT_EQ(ours.pixels, theirs.pixels);
+}
+
+}  // namespace
