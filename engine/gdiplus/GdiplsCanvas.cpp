@@ -317,7 +317,9 @@ int GdiplsCanvas::strokePath(const GdiplsPath &path) {
     plat::Rect bounds;
     gp.GetBounds(&bounds, nullptr, &pen);
     if (!graphics->IsVisible(AtLeastOnePixel(bounds))) return plat::Ok;
+    noteDrawn(bounds);
     styleStrokePen(&pen);
+    if (drawBlended(bounds, [&](plat::Graphics &g) { g.DrawPath(pen, gp); })) return plat::Ok;
     return graphics->DrawPath(pen, gp);
 }
 
@@ -338,6 +340,7 @@ int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *
     plat::Rect bounds;
     gp.GetBounds(&bounds);
     if (!graphics->IsVisible(AtLeastOnePixel(bounds))) return plat::Ok;
+    noteDrawn(bounds);
     const plat::ARGB colour = state->makeColor(c, state->fillOpacity, state->fillColorSpaceKind);
     plat::RectF thin;
     if (IsThinRectPath(gp, &thin)) {
@@ -359,9 +362,8 @@ int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *
         graphics->SetSmoothingMode(smoothing);
         return status;
     }
-    if (state->blendFunction && ((ownBitmap && ownBitmap->getImage()) || !printing))
-        return fillBlended(gp, colour, bounds);
     plat::SolidBrush brush(colour);
+    if (drawBlended(bounds, [&](plat::Graphics &g) { g.FillPath(brush, gp); })) return plat::Ok;
     return graphics->FillPath(brush, gp);
 }
 

@@ -5,6 +5,7 @@
 // printing modes.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,10 +234,11 @@ private:
     // Draws the mask layer that state installed onto its target and
     // makes that target the graphics again.
     void finishMaskLayer(GdiplsCanvasState *s);
-    // A fill under a blend mode: drawn into a layer over bounds, blended
-    // against the own bitmap (or the target's pixels) and drawn
-    // source-over.
-    int fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds);
+    // Under a blend mode, draw paints into a layer over bounds (device
+    // pixels, grown by one), which is blended against the own bitmap or the
+    // target's pixels and drawn source-over; false (nothing drawn) under
+    // Normal or when the target cannot be read.
+    bool drawBlended(const plat::Rect &bounds, const std::function<void(plat::Graphics &)> &draw);
     // The source rectangle of image drawn to d through a layer, faded by
     // opacity and blended; false when nothing could be blended.
     bool compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d, double opacity);
@@ -270,11 +272,19 @@ private:
     // The backdrop blends read: the own bitmap, or none (transparent) while
     // a knockout object draws into its layer.
     plat::Bitmap *blendBackdrop() const;
+    // r grown by a pixel on every side (anti-aliased edges), within the
+    // canvas; empty when nothing of it is on the canvas.
+    plat::Rect grownOnCanvas(const plat::Rect &r) const;
+    // Notes device bounds that the open knockout object draws in.
+    void noteDrawn(const plat::Rect &r);
     bool knockout = false;
     int knockoutDepth = 0;
     // The open object's alpha byte; 0 when it draws straight on the canvas.
     int knockoutAlpha = 0;
     plat::Rect knockoutArea;
+    // The bounds the open object's drawing noted, when it noted any.
+    plat::Rect knockoutDrawn;
+    bool knockoutNoted = false;
     std::unique_ptr<plat::Bitmap> knockoutImage;
     std::unique_ptr<plat::Graphics> knockoutGraphics;
 };

@@ -4,6 +4,7 @@
 // object layers of knockout groups.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -117,17 +118,13 @@ void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect 
     }
     // What lies under may cover only part of rect (a group at the page's
     // edge starts a pixel beyond it): the part inside its bitmap is read.
-    plat::Rect below{dx + under.x, dy + under.y, rect.Width, rect.Height};
-    if (under.bitmap) {
-        const int left = std::max(below.X, 0), top = std::max(below.Y, 0);
-        const int right = std::min(below.X + below.Width, under.bitmap->GetWidth());
-        const int bottom = std::min(below.Y + below.Height, under.bitmap->GetHeight());
-        below = plat::Rect{left, top, right - left, bottom - top};
-    }
-    const int ux = below.X - (dx + under.x), uy = below.Y - (dy + under.y);
+    const plat::Rect wanted{dx + under.x, dy + under.y, rect.Width, rect.Height};
+    plat::Rect below;
     const bool withUnder =
-        under.bitmap && below.Width > 0 && below.Height > 0 &&
+        under.bitmap &&
+        plat::Rect::Intersect(below, wanted, plat::Rect{0, 0, under.bitmap->GetWidth(), under.bitmap->GetHeight()}) &&
         under.bitmap->LockBits(&below, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &u) == plat::Ok;
+    const int ux = below.X - wanted.X, uy = below.Y - wanted.Y;
     for (int row = 0; row < s.Height; ++row) {
         uint8_t *sr = s.Scan0 + size_t(row) * s.Stride;
         const uint8_t *br = backdrop ? b.Scan0 + size_t(row) * b.Stride : nullptr;
@@ -164,23 +161,33 @@ void KnockOut(plat::Bitmap *layer, plat::Bitmap *group, const plat::Rect &area, 
     plat::BitmapData l, g;
     const int rw = plat::ImageLockModeRead | plat::ImageLockModeWrite;
     if (layer->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &l) != plat::Ok) return;
-    if (group->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &g) != plat::Ok) {
-        layer->UnlockBits(&l);
-        return;
-    }
+    // A group that cannot be locked loses the object; the layer is cleared
+    // all the same.
+    const bool locked = group->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &g) == plat::Ok;
     for (int row = 0; row < l.Height; ++row) {
         uint8_t *lr = l.Scan0 + size_t(row) * l.Stride;
-        uint8_t *gr = g.Scan0 + size_t(row) * g.Stride;
+        uint8_t *gr = locked ? g.Scan0 + size_t(row) * g.Stride : nullptr;
         for (int col = 0; col < l.Width; ++col) {
-            uint8_t *lp = lr + 4 * col, *gp = gr + 4 * col;
+            uint8_t *lp = lr + 4 * col;
             if (lp[3] == 0) continue;
-            const int kept = objectAlpha - std::min<int>(lp[3], objectAlpha);
-            for (int i = 0; i < 4; ++i) gp[i] = uint8_t(std::min(kOpaqueByte, gp[i] * kept / objectAlpha + lp[i]));
+            if (gr) {
+                uint8_t *gp = gr + 4 * col;
+                const int kept = objectAlpha - std::min<int>(lp[3], objectAlpha);
+                for (int i = 0; i < 4; ++i) gp[i] = uint8_t(std::min(kOpaqueByte, gp[i] * kept / objectAlpha + lp[i]));
+            }
             memset(lp, 0, 4);
         }
     }
-    group->UnlockBits(&g);
+    if (locked) group->UnlockBits(&g);
     layer->UnlockBits(&l);
+}
+
+// Attributes that fade a drawn image to opacity (none needed at 1).
+void FadeTo(double opacity, plat::ImageAttributes *attributes) {
+    if (opacity >= 1) return;
+    plat::ColorMatrix cm;
+    cm.m[3][3] = float(opacity);
+    attributes->SetColorMatrix(cm);
 }
 
 }  // namespace
@@ -221,6 +228,7 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
             d = plat::Rect{x + ox, y + oy, tight.Width * sx, tight.Height * sy};
         }
     }
+    noteDrawn(d);
     // A piece in image pixels, in destination units.
     auto placed = [&](const plat::Rect &p) {
         return plat::Rect{sx * p.X + x, sy * p.Y + y, sx * p.Width, sy * p.Height};
@@ -247,11 +255,7 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
         }
     }
     plat::ImageAttributes attributes;
-    if (opacity < 1) {
-        plat::ColorMatrix cm;
-        cm.m[3][3] = float(opacity);
-        attributes.SetColorMatrix(cm);
-    }
+    FadeTo(opacity, &attributes);
     if (keyed) {
         const uint8_t alpha = opacity >= 1 ? kOpaqueByte : uint8_t(opacity * kOpaqueByte);
         attributes.SetColorKey(plat::MakeARGB(alpha, kNearWhiteKey, kNearWhiteKey, kNearWhiteKey), 0xFFFFFFFFu);
@@ -325,26 +329,23 @@ bool GdiplsCanvas::compositeBlended(plat::Bitmap *image, const plat::RectF &sour
     GdiplsBlendLayer layer(this, d);
     if (!layer.getGraphics()) return false;
     plat::ImageAttributes attributes;
-    if (opacity < 1) {
-        plat::ColorMatrix cm;
-        cm.m[3][3] = float(opacity);
-        attributes.SetColorMatrix(cm);
-    }
+    FadeTo(opacity, &attributes);
     layer.getGraphics()->DrawImage(image, plat::RectF{float(d.X), float(d.Y), float(d.Width), float(d.Height)}, source,
                                    opacity < 1 ? &attributes : nullptr);
     return layer.apply();
 }
 
-int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds) {
-    const int left = std::max(bounds.X - 1, 0), top = std::max(bounds.Y - 1, 0);
-    const int right = std::min(bounds.X + bounds.Width + 1, width),
-              bottom = std::min(bounds.Y + bounds.Height + 1, height);
-    if (right <= left || bottom <= top) return plat::Ok;
-    GdiplsBlendLayer layer(this, plat::Rect{left, top, right - left, bottom - top});
-    if (!layer.getGraphics()) return plat::OutOfMemory;
-    layer.getGraphics()->FillPath(plat::SolidBrush(colour), path);
-    // A target that cannot be read gets the fill unblended.
-    return layer.apply() ? plat::Ok : graphics->FillPath(plat::SolidBrush(colour), path);
+bool GdiplsCanvas::drawBlended(const plat::Rect &bounds, const std::function<void(plat::Graphics &)> &draw) {
+    if (!state->blendFunction || !graphics) return false;
+    const bool ownImage = ownBitmap && ownBitmap->getImage();
+    // Printers have no readable backdrop: drawn plainly.
+    if (printing && !ownImage) return false;
+    const plat::Rect area = grownOnCanvas(bounds);
+    if (area.Width <= 0 || area.Height <= 0) return true;
+    GdiplsBlendLayer layer(this, area);
+    if (!layer.getGraphics()) return false;
+    draw(*layer.getGraphics());
+    return layer.apply();
 }
 
 void GdiplsCanvas::finishMaskLayer(GdiplsCanvasState *s) {
@@ -372,6 +373,12 @@ void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y)
     graphics = layer->getGraphics();
 }
 
+plat::Rect GdiplsCanvas::grownOnCanvas(const plat::Rect &r) const {
+    plat::Rect c;
+    plat::Rect::Intersect(c, plat::Rect{r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2}, plat::Rect{0, 0, width, height});
+    return c;
+}
+
 plat::Bitmap *GdiplsCanvas::blendBackdrop() const {
     return knockoutAlpha ? nullptr : ownBitmap ? ownBitmap->getImage() : nullptr;
 }
@@ -389,9 +396,8 @@ void GdiplsCanvas::beginKnockoutObject(bool stroke) {
     if (alpha == 0) return;
     plat::Rect clip;
     graphics->GetClipBounds(&clip);
-    const int left = std::max(clip.X - 1, 0), top = std::max(clip.Y - 1, 0);
-    const int right = std::min(clip.X + clip.Width + 1, width), bottom = std::min(clip.Y + clip.Height + 1, height);
-    if (right <= left || bottom <= top) return;
+    const plat::Rect area = grownOnCanvas(clip);
+    if (area.Width <= 0 || area.Height <= 0) return;
     if (!knockoutImage) {
         // Made once for the group and cleared behind each object.
         knockoutImage = CreateGdipBitmap(width, height, plat::PixelFormat32bppARGB);
@@ -399,7 +405,8 @@ void GdiplsCanvas::beginKnockoutObject(bool stroke) {
     }
     knockoutGraphics = LayerGraphics(knockoutImage.get(), *graphics, 0, 0);
     if (!knockoutGraphics) return;
-    knockoutArea = plat::Rect{left, top, right - left, bottom - top};
+    knockoutArea = area;
+    knockoutNoted = false;
     knockoutAlpha = alpha;
     graphics = knockoutGraphics.get();
 }
@@ -410,5 +417,19 @@ void GdiplsCanvas::endKnockoutObject() {
     knockoutAlpha = 0;
     graphics = ownGraphics.get();
     knockoutGraphics.reset();
-    KnockOut(knockoutImage.get(), ownBitmap->getImage(), knockoutArea, alpha);
+    // Only what the object's drawing noted needs merging; drawing that
+    // notes nothing merges the whole area.
+    plat::Rect area = knockoutArea, drawn;
+    if (knockoutNoted && plat::Rect::Intersect(drawn, area, grownOnCanvas(knockoutDrawn))) area = drawn;
+    KnockOut(knockoutImage.get(), ownBitmap->getImage(), area, alpha);
+}
+
+void GdiplsCanvas::noteDrawn(const plat::Rect &r) {
+    if (!knockoutAlpha) return;
+    if (knockoutNoted) {
+        plat::Rect::Union(knockoutDrawn, knockoutDrawn, r);
+    } else {
+        knockoutDrawn = r;
+        knockoutNoted = true;
+    }
 }

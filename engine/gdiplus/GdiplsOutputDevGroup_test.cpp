@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "content/GfxColorSpace.h"
+#include "content/GfxDrawState.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
@@ -101,6 +103,40 @@ RgbImage RenderOnLentTarget(EngineDocument *doc, int mode) {
 }
 
 }  // namespace
+
+// A group bitmap covers the group's box on the canvas with a pixel's
+// margin; a box wholly off the canvas still gets a 3 x 3 bitmap, which
+// composites nothing visible.
+TEST(GdiplsOutputDevGroup, GroupBitmapsCoverTheirBoxOnTheCanvas) {
+    const struct {
+        double box[4];
+        int width, height;
+    } cases[] = {
+        {{10, 5, 30, 15}, 23, 13},
+        {{100, 100, 200, 200}, 3, 3},
+        {{-50, -50, 100, 100}, 42, 22},
+    };
+    for (const auto &c : cases) {
+        const double page[4] = {0, 0, 40, 20};
+        GfxDrawState state(page, 0, true, nullptr, 72, 72);
+        state.setFillColorSpace(GfxColorSpace::getDeviceSpace(nullptr, csDeviceRGB));
+        state.setStrokeColorSpace(GfxColorSpace::getDeviceSpace(nullptr, csDeviceRGB));
+        const uint8_t white[4] = {255, 255, 255, 0};
+        GdiplsOutputDev dev(white);
+        dev.beginPage(1, &state);
+        dev.beginGroup(&state, c.box, nullptr, true, false, false);
+        EXPECT_EQ(dev.getCanvas()->getWidth(), c.width) << c.box[0];
+        EXPECT_EQ(dev.getCanvas()->getHeight(), c.height) << c.box[0];
+        const uint8_t red[4] = {255, 0, 0, 0};
+        dev.getCanvas()->clear(red, 255);
+        dev.endGroup(&state);
+        dev.compositeGroup(&state, c.box);
+        EXPECT_EQ(dev.getCanvas()->getWidth(), 40);
+        plat::ARGB inside = 0;
+        dev.getCanvas()->getBitmap()->getImage()->GetPixel(20, 10, &inside);
+        EXPECT_EQ(inside, c.width == 3 ? 0xFFFFFFFFu : 0xFFFF0000u) << c.box[0];
+    }
+}
 
 // Every blend mode composites a group (half of them at opacity 0.7) over
 // a backdrop of four colours, and a tiling pattern's cells are blended

@@ -63,10 +63,12 @@ struct ImageBandSink {
 typedef int (*ImageAbortCheck)(void *data);
 
 namespace tavro {
-// The end (exclusive) of the pixels an image edge at device coordinate v
-// reaches: a pixel counts when the image covers part of it, so an edge on
-// a pixel boundary adds no column.
-inline int64_t ImageEdgeEnd(double v) { return RasterCeil(v); }
+// The first pixel and the end (exclusive) of the pixels an image edge at
+// device coordinate v reaches: a pixel counts when the image covers part of
+// it, so an edge on a pixel boundary (within the rounding noise) adds no
+// column.
+inline int64_t ImageEdgeStart(double v) { return RasterEdgeFloor(v); }
+inline int64_t ImageEdgeEnd(double v) { return RasterEdgeCeil(v); }
 
 // Largest reduced copy (bytes of samples) kept of one image, and the side
 // above which copies are reduced until they fit it.
