@@ -310,3 +310,38 @@ TEST(GdiplsOutputDevImageDraw, TiledMasksPaintTheirSetHalf) {
         EXPECT_EQ(outside, 0xFFFFFFFFu) << software;
     }
 }
+
+// Colour keys drop the samples in their ranges whichever way the Decode
+// array turns the colours: red, green and blue ranges in their own
+// channels, and an inverted gray range.
+TEST(GdiplsOutputDevImageDraw, ColourKeysMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    const int W = 400, H = 300;
+    const auto rgb = Picture(W, H, 3);
+    std::string gray;
+    for (size_t i = 0; i < rgb.size(); i += 3) gray += char(rgb[i]);
+    const struct {
+        const char *name;
+        std::string image;
+    } cases[] = {
+        {"rgb-channels", ImageDict(W, H, "/BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [200 255 0 255 0 60]") +
+                             "\n" + std::string(rgb.begin(), rgb.end())},
+        {"gray-inverted",
+         ImageDict(W, H, "/BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0] /Mask [0 100]") + "\n" + gray},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        const std::string bytes =
+            XObjectPage("0 0.5 0 rg 0 0 200 200 re f q 160 0 0 120 20 40 cm /Im5 Do Q", {{5, c.image}});
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
+        auto doc = OpenPdfBytes(bytes);
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+        ImageTolerance t = ImageToleranceForPages();
+        t.meanLimit = 3;
+        const ComparisonResult r =
+            CompareWithReference(RenderPageGdiplus(doc.get(), 1, 72), theirs, t, std::string("gdiplus-key-") + c.name);
+        EXPECT_TRUE(r.ok) << c.name << ": " << r.message;
+    }
+}
