@@ -4,7 +4,6 @@
 // shadings, patterns and images from whatever the file holds. The first page
 // is drawn again from its recorded operator list.
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,20 +16,10 @@
 
 namespace {
 
-// Pages drawn per input, and the longest side of a page bitmap in pixels:
-// small enough that a fuzz input runs in milliseconds.
+// Pages drawn per input, and the longest side of a page bitmap in pixels.
 constexpr int kMaxPages = 3;
 constexpr double kMaxSidePixels = 160;
 constexpr double kDpi = 24;
-constexpr double kPointsPerInch = 72;
-
-// A resolution that keeps the page's bitmap within kMaxSidePixels.
-double SmallDpi(DocPage *page) {
-    const double *box = page->getCropBox();
-    const double side = std::max(std::fabs(box[2] - box[0]), std::fabs(box[3] - box[1]));
-    if (!(side > 0)) return kDpi;
-    return std::min(kDpi, kMaxSidePixels * kPointsPerInch / side);
-}
 
 }  // namespace
 
@@ -47,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int n = 1; n <= pages; ++n) {
         DocPage *page = catalog->getPage(n);
         if (!page) continue;
-        const double dpi = SmallDpi(page);
+        const double dpi = tavro::fuzz::SmallPageDpi(page, kDpi, kMaxSidePixels);
         page->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         if (n == 1) page->display(&device, 0, 0, false, 1, 1, 1, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<RasterPixmap> bitmap = device.takeBitmap();

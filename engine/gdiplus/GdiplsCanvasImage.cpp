@@ -59,7 +59,7 @@ constexpr double kEnlargedSpan = 2;
 constexpr int kThumbnailSide = 50;
 // Masks larger than this on both sides are drawn with the fast modes.
 constexpr int kLargeMaskSide = 800;
-// Composed names are kept within the cache's name field.
+// Composed names: at most this much of the mask's name, then "X".
 constexpr size_t kMaxComposedNameBase = 198;
 // Bitmaps converted here keep at most this many pixels (64 MiB of 32-bit
 // pixels); larger images are sampled down to it.

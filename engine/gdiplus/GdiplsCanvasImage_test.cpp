@@ -3,11 +3,13 @@
 // pixels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gdiplus/GdiplsCanvas.h"
+#include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsImageDraw.h"
 #include "support/StreamTestSupport.h"
 
@@ -283,4 +285,39 @@ TEST(GdiplsCanvasImage, ImageMaskModes) {
     canvas.drawImageMask(&rows, 8, 4, m);
     EXPECT_EQ(PixelAt(canvas.getBitmap()->getImage(), 20, 20), 0xFFFF0000u);
     EXPECT_EQ(plat::AlphaOf(PixelAt(canvas.getBitmap()->getImage(), 60, 20)), 0);
+}
+
+// A cached mask takes the fill opacity once, on screen and on printers,
+// for stencil bits and coverage bytes alike.
+TEST(GdiplsCanvasImage, CachedMasksTakeTheFillOpacityOnce) {
+    const struct {
+        bool printing;
+        plat::PixelFormat format;
+        int channel;  // red over blue on the printer, green over white on screen
+    } cases[] = {
+        {false, plat::PixelFormat1bppIndexed, 127},
+        {false, plat::PixelFormat8bppIndexed, 127},
+        {true, plat::PixelFormat1bppIndexed, 127},
+    };
+    const uint8_t red[4] = {255, 0, 0, 0}, white[4] = {255, 255, 255, 0};
+    const double m[6] = {40, 0, 0, 40, 10, 10};
+    for (const auto &c : cases) {
+        GdiplsImageCache cache;
+        auto mask = plat::Bitmap::Create(4, 4, c.format);
+        plat::BitmapData bits;
+        ASSERT_EQ(mask->LockBits(nullptr, plat::ImageLockModeWrite, c.format, &bits), plat::Ok);
+        memset(bits.Scan0, 0xff, size_t(bits.Stride) * 4);
+        mask->UnlockBits(&bits);
+        cache.addImage("imgm-3", std::move(mask), nullptr);
+        LentCanvas lc(c.printing, 1);
+        GdiplsCanvas own(kSide, kSide, GdiplsBitmap::kindARGB, nullptr, false, 0);
+        GdiplsCanvas &canvas = c.printing ? *lc.canvas : own;
+        if (!c.printing) own.clear(white, 255);
+        canvas.setFillColor(red);
+        canvas.getState()->fillOpacity = 0.5;
+        EXPECT_EQ(canvas.drawCachedMask(&cache, "imgm-3", 4, 4, m), 0);
+        EXPECT_EQ(canvas.drawCachedMask(&cache, "imgm-4", 4, 4, m), 11);
+        const plat::ARGB p = PixelAt(c.printing ? lc.target.get() : own.getBitmap()->getImage(), 30, 30);
+        EXPECT_NEAR(c.printing ? plat::RedOf(p) : plat::GreenOf(p), c.channel, 2) << c.printing << " " << c.format;
+    }
 }

@@ -77,6 +77,33 @@ TEST(GdiplsOutputDevImageDraw, LargeMasksAreCachedOnce) {
 
 // What the canvas converts itself is kept above 50 pixels a side, indexed
 // where the samples allow.
+// An image source over w x h samples of comps 8-bit components, as the
+// device builds one for a call.
+struct DirectSource {
+    std::string data;
+    std::unique_ptr<Stream> stream;
+    std::unique_ptr<ImageSampleReader> reader;
+    std::unique_ptr<ImageColorLookup> colors;
+    std::unique_ptr<uint8_t[]> table;
+    GdiplsImageSource source;
+    DirectSource(const GdiplsImagePage &page, int w, int h, int kind, int comps, char sample)
+        : data(size_t(w) * h * comps, sample) {
+        PDFValue noDict;
+        noDict.initNull();
+        stream.reset(new MemStream(data.data(), 0, static_cast<int>(data.size()), noDict, false));
+        stream->rewind();
+        reader = std::make_unique<ImageSampleReader>(stream.get(), w, comps, 8);
+        colors = page.colors(8, kind);
+        if (comps == 1) table = BuildIndexColorTable(colors.get(), 2);
+        source.reader = reader.get();
+        source.colorLookup = colors.get();
+        source.indexTable = table.get();
+        source.width = w;
+        source.height = h;
+        source.rawStream = stream.get();
+    }
+};
+
 TEST(GdiplsOutputDevImageDraw, DirectImagesAreKeptAboveThumbnailSize) {
     const struct {
         int w, h, kind, comps;
@@ -88,26 +115,12 @@ TEST(GdiplsOutputDevImageDraw, DirectImagesAreKeptAboveThumbnailSize) {
         {50, 50, csDeviceGray, 1, false, 0},
     };
     for (const auto &c : cases) {
-        std::string data(size_t(c.w) * c.h * c.comps, '\x80');
-        PDFValue noDict;
-        noDict.initNull();
-        std::unique_ptr<Stream> stream(new MemStream(data.data(), 0, static_cast<int>(data.size()), noDict, false));
-        stream->rewind();
-        ImageSampleReader reader(stream.get(), c.w, c.comps, 8);
         GdiplsImagePage p({});
-        std::unique_ptr<ImageColorLookup> colors = p.colors(8, c.kind);
-        std::unique_ptr<uint8_t[]> table = c.comps == 1 ? BuildIndexColorTable(colors.get(), 2) : nullptr;
-        GdiplsImageSource source;
-        source.reader = &reader;
-        source.colorLookup = colors.get();
-        source.indexTable = table.get();
-        source.width = c.w;
-        source.height = c.h;
-        source.rawStream = stream.get();
+        DirectSource image(p, c.w, c.h, c.kind, c.comps, '\x80');
         GdiplsCanvas canvas(100, 100, GdiplsBitmap::kindARGB, nullptr, false, 0);
         GdiplsImageCache cache;
         const double m[6] = {60, 0, 0, 60, 10, 10};
-        canvas.drawImageDirect(&source, c.w, c.h, m, nullptr, &cache, "imgm-7X");
+        canvas.drawImageDirect(&image.source, c.w, c.h, m, nullptr, &cache, "imgm-7X");
         GdiplsImageCacheEntry *entry = cache.lookup("imgm-7X");
         ASSERT_EQ(entry != nullptr, c.kept) << c.w << "x" << c.h;
         if (entry) {
@@ -116,6 +129,51 @@ TEST(GdiplsOutputDevImageDraw, DirectImagesAreKeptAboveThumbnailSize) {
         plat::ARGB pixel = 0;
         canvas.getBitmap()->getImage()->GetPixel(40, 40, &pixel);
         EXPECT_EQ(pixel, 0xFF808080u) << c.w << "x" << c.h;
+    }
+}
+
+// An image composed here with its cached mask: stencil bits give alpha
+// 0 or 255, coverage bytes their own alpha with the matte taken out, and
+// a smaller mask is sampled at the nearest point.
+TEST(GdiplsOutputDevImageDraw, MaskedImagesComposedWithTheCachedMask) {
+    const struct {
+        int maskW, maskH;
+        plat::PixelFormat format;
+        uint8_t maskByte;  // each row's first byte
+        bool matte;
+        plat::ARGB left, right;  // stored composite pixels (0, 0) and (3, 0)
+    } cases[] = {
+        {4, 2, plat::PixelFormat1bppIndexed, 0xC0, false, 0xFFC8C8C8, 0x00C8C8C8},
+        {2, 1, plat::PixelFormat1bppIndexed, 0x80, false, 0xFFC8C8C8, 0x00C8C8C8},
+        {4, 2, plat::PixelFormat8bppIndexed, 0x80, true, 0x80929292, 0x00000000},
+    };
+    for (const auto &c : cases) {
+        GdiplsImagePage p({});
+        DirectSource image(p, 4, 2, csDeviceGray, 1, '\xc8');
+        GdiplsImageCache cache;
+        std::unique_ptr<plat::Bitmap> mask = plat::Bitmap::Create(c.maskW, c.maskH, c.format);
+        plat::BitmapData bits;
+        ASSERT_EQ(mask->LockBits(nullptr, plat::ImageLockModeWrite, c.format, &bits), plat::Ok);
+        for (int y = 0; y < c.maskH; ++y) bits.Scan0[size_t(y) * bits.Stride] = c.maskByte;
+        mask->UnlockBits(&bits);
+        cache.addImage("imgm-9", std::move(mask), nullptr);
+        GdiplsCanvas canvas(100, 100, GdiplsBitmap::kindARGB, nullptr, false, 0);
+        const uint8_t white[4] = {255, 255, 255, 0};
+        canvas.clear(white, 255);
+        const uint8_t matte[3] = {255, 255, 255};
+        const double m[6] = {80, 0, 0, 40, 10, 10};
+        canvas.drawMaskedImageDirect(&image.source, 4, 2, m, &cache, "imgm-9", c.matte ? matte : nullptr);
+        GdiplsImageCacheEntry *composed = cache.lookup("imgm-9X");
+        ASSERT_TRUE(composed && composed->bitmap) << c.maskW;
+        plat::ARGB left = 0, right = 0;
+        composed->bitmap->GetPixel(0, 0, &left);
+        composed->bitmap->GetPixel(3, 0, &right);
+        EXPECT_EQ(left, c.left) << c.maskW << " " << c.matte;
+        EXPECT_EQ(right, c.right) << c.maskW << " " << c.matte;
+        // Over white paper the matte comes back out: 200 again.
+        plat::ARGB shown = 0;
+        canvas.getBitmap()->getImage()->GetPixel(15, 15, &shown);
+        EXPECT_NEAR(plat::RedOf(shown), 200, 1) << c.maskW << " " << c.matte;
     }
 }
 
@@ -250,5 +308,40 @@ TEST(GdiplsOutputDevImageDraw, TiledMasksPaintTheirSetHalf) {
         page->GetPixel(70, 50, &outside);
         EXPECT_EQ(inside, 0xFF000000u) << software;
         EXPECT_EQ(outside, 0xFFFFFFFFu) << software;
+    }
+}
+
+// Colour keys drop the samples in their ranges whichever way the Decode
+// array turns the colours: red, green and blue ranges in their own
+// channels, and an inverted gray range.
+TEST(GdiplsOutputDevImageDraw, ColourKeysMatchReference) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    const int W = 400, H = 300;
+    const auto rgb = Picture(W, H, 3);
+    std::string gray;
+    for (size_t i = 0; i < rgb.size(); i += 3) gray += char(rgb[i]);
+    const struct {
+        const char *name;
+        std::string image;
+    } cases[] = {
+        {"rgb-channels", ImageDict(W, H, "/BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [200 255 0 255 0 60]") +
+                             "\n" + std::string(rgb.begin(), rgb.end())},
+        {"gray-inverted",
+         ImageDict(W, H, "/BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0] /Mask [0 100]") + "\n" + gray},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        const std::string bytes =
+            XObjectPage("0 0.5 0 rg 0 0 200 200 re f q 160 0 0 120 20 40 cm /Im5 Do Q", {{5, c.image}});
+        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
+        auto doc = OpenPdfBytes(bytes);
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+        ImageTolerance t = ImageToleranceForPages();
+        t.meanLimit = 3;
+        const ComparisonResult r =
+            CompareWithReference(RenderPageGdiplus(doc.get(), 1, 72), theirs, t, std::string("gdiplus-key-") + c.name);
+        EXPECT_TRUE(r.ok) << c.name << ": " << r.message;
     }
 }

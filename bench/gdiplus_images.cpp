@@ -1,0 +1,91 @@
+// Image pages through the GDI+ device at 150 dpi: the first drawing of an
+// image (conversion and drawing), a repaint from the device's cache, a
+// large stencil mask, the raster device on the same page for comparison,
+// and a large bitmap printed in bands.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "gdiplus/GdiplsCanvas.h"
+#include "gdiplus/GdiplsOutputDev.h"
+#include "support/DocumentTestUtil.h"
+#include "support/GdiplsPageRender.h"
+#include "support/ImageFixtures.h"
+#include "support/PageRender.h"
+
+using namespace tavro::test;
+
+namespace {
+
+constexpr int kDpi = 150;
+constexpr int kImageW = 1200, kImageH = 900;
+constexpr int kMaskW = 2400, kMaskH = 1800;
+const uint8_t kWhite[4] = {255, 255, 255, 0};
+const std::string kPlace = "q 160 0 0 120 20 40 cm /Im5 Do Q";
+
+std::unique_ptr<EngineDocument> RgbImagePage() {
+    const auto pic = Picture(kImageW, kImageH, 3);
+    return OpenPdfBytes(
+        XObjectPage(kPlace, {{5, ImageDict(kImageW, kImageH, "/BitsPerComponent 8 /ColorSpace /DeviceRGB") + "\n" +
+                                     std::string(pic.begin(), pic.end())}}));
+}
+
+std::unique_ptr<EngineDocument> MaskPage() {
+    std::string bits;
+    for (int i = 0; i < kMaskW / 8 * kMaskH; ++i) bits += char(i / 7 % 3 ? 0x0f : 0xf0);
+    return OpenPdfBytes(XObjectPage(kPlace, {{5, ImageDict(kMaskW, kMaskH, "/ImageMask true") + "\n" + bits}}));
+}
+
+void Display(EngineDocument *doc, GdiplsOutputDev *dev) {
+    doc->getCatalog()->getPage(1)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, kDpi, kDpi);
+    benchmark::DoNotOptimize(dev->takeBitmap());
+}
+
+void BM_GdiplsImageFirstDraw(benchmark::State &state) {
+    auto doc = RgbImagePage();
+    for (auto _ : state) {
+        GdiplsOutputDev dev(kWhite);
+        dev.startDocument(doc->getXRef(), nullptr);
+        Display(doc.get(), &dev);
+    }
+}
+BENCHMARK(BM_GdiplsImageFirstDraw)->Unit(benchmark::kMillisecond);
+
+void BM_GdiplsImageRepaint(benchmark::State &state) {
+    auto doc = RgbImagePage();
+    GdiplsOutputDev dev(kWhite);
+    dev.startDocument(doc->getXRef(), nullptr);
+    Display(doc.get(), &dev);
+    for (auto _ : state) Display(doc.get(), &dev);
+}
+BENCHMARK(BM_GdiplsImageRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_RasterImagePage(benchmark::State &state) {
+    auto doc = RgbImagePage();
+    for (auto _ : state) benchmark::DoNotOptimize(RenderPageRgb(doc.get(), 1, kDpi));
+}
+BENCHMARK(BM_RasterImagePage)->Unit(benchmark::kMillisecond);
+
+void BM_GdiplsMaskRepaint(benchmark::State &state) {
+    auto doc = MaskPage();
+    GdiplsOutputDev dev(kWhite);
+    dev.startDocument(doc->getXRef(), nullptr);
+    for (auto _ : state) Display(doc.get(), &dev);
+}
+BENCHMARK(BM_GdiplsMaskRepaint)->Unit(benchmark::kMillisecond);
+
+// A 2000 x 2000 24-bit bitmap on a printer with a region list: 12 bands.
+void BM_GdiplsPrintBanded(benchmark::State &state) {
+    auto paper = plat::Bitmap::Create(1240, 1754, plat::PixelFormat32bppARGB);
+    auto printer = plat::Graphics::FromImage(paper.get());
+    GdiplsCanvas canvas(1240, 1754, GdiplsBitmap::kindARGB, printer.get(), true, 4);
+    GdiplsRegionList regions;
+    canvas.setRegionList(&regions);
+    auto bitmap = plat::Bitmap::Create(2000, 2000, plat::PixelFormat24bppRGB);
+    const double m[6] = {1000, 0, 0, 1000, 100, 100};
+    for (auto _ : state) canvas.drawBitmap(bitmap.get(), 2000, 2000, m, nullptr, false, 1.0);
+}
+BENCHMARK(BM_GdiplsPrintBanded)->Unit(benchmark::kMillisecond);
+
+}  // namespace
