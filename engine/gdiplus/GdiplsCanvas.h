@@ -244,6 +244,14 @@ private:
     bool compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d, double opacity);
     // The lent target's pixels at d, or null when they cannot be read.
     std::unique_ptr<plat::Bitmap> captureTarget(const plat::Rect &d) const;
+    // The backdrop blends read: the own bitmap, or none (transparent) while
+    // a knockout object draws into its layer.
+    plat::Bitmap *blendBackdrop() const;
+    // r grown by a pixel on every side (anti-aliased edges), within the
+    // canvas; empty when nothing of it is on the canvas.
+    plat::Rect grownOnCanvas(const plat::Rect &r) const;
+    // Notes device bounds that the open knockout object draws in.
+    void noteDrawn(const plat::Rect &r);
     void buildPalettes();
     // The stroke pen of the current state; clipping pens are opaque black.
     plat::Pen makePen(bool forClip) const;
@@ -269,14 +277,6 @@ private:
     GdiplsRegionList *regionList = nullptr;
     GdiplsBackdrop underBackdrop;
     bool softwareMasks = false;
-    // The backdrop blends read: the own bitmap, or none (transparent) while
-    // a knockout object draws into its layer.
-    plat::Bitmap *blendBackdrop() const;
-    // r grown by a pixel on every side (anti-aliased edges), within the
-    // canvas; empty when nothing of it is on the canvas.
-    plat::Rect grownOnCanvas(const plat::Rect &r) const;
-    // Notes device bounds that the open knockout object draws in.
-    void noteDrawn(const plat::Rect &r);
     bool knockout = false;
     int knockoutDepth = 0;
     // The open object's alpha byte; 0 when it draws straight on the canvas.

@@ -1,6 +1,7 @@
 // Transparency groups and soft masks on the GDI+ device: each group is
-// drawn onto a transparent bitmap of its box, then composited onto its
-// parent or turned into a luminosity mask.
+// drawn onto a transparent bitmap of its box (object by object in a
+// knockout group), then composited onto its parent or turned into a
+// luminosity mask.
 #include <algorithm>
 #include <cmath>
 #include <memory>

@@ -68,29 +68,48 @@ TEST_F(GdiplsText, TextPagesMatchReference) {
 }
 
 // Glyphs (small bitmaps, large outlines, emboldened fill-and-stroke) and
-// strokes blend with the page under a blend mode.
-TEST_F(GdiplsText, GlyphsAndStrokesBlend) {
+// strokes blend with the page under a blend mode; in a knockout group,
+// half-transparent glyphs hide what they cover of the text before them.
+TEST_F(GdiplsText, GlyphsAndStrokesBlendAndKnockOut) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    const std::string content = "0 0.6 0 rg 0 0 100 100 re f 1 1 0 rg 100 0 100 100 re f "
-                                "0.2 0.3 0.9 rg 0 40 200 20 re f "
-                                "/M gs 0.9 0.2 0.6 rg BT /F1 18 Tf 6 70 Td (Multiplied text) Tj ET "
+    const std::string background = "0 0.6 0 rg 0 0 100 100 re f 1 1 0 rg 100 0 100 100 re f "
+                                   "0.2 0.3 0.9 rg 0 40 200 20 re f ";
+    const std::string blended = "/M gs 0.9 0.2 0.6 rg BT /F1 18 Tf 6 70 Td (Multiplied text) Tj ET "
                                 "/D gs 1 1 1 rg 0.9 0.9 0.9 RG 0.6 w BT 2 Tr /F1 14 Tf 6 45 Td (Difference) Tj "
                                 "0 Tr /F1 60 Tf 100 8 Td (Ag) Tj ET 1 1 1 RG 6 w 0 30 m 200 90 l S";
-    const std::string bytes = PageDocument(
-        content, 200, 100, "/Font << /F1 5 0 R >> /ExtGState << /M 6 0 R /D 7 0 R >>",
-        {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "<< /BM /Multiply >>", "<< /BM /Difference >>"});
-    const std::string path = dir.writeFile("blended.pdf", bytes);
-    EngineDocument *d = open(bytes);
-    for (int dpi : {72, 144}) {
-        SCOPED_TRACE(dpi);
-        RgbImage theirs;
-        std::string error;
-        ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-        ImageTolerance tolerance = TextTolerance();
-        tolerance.meanLimit = kWholePixelMeanLimit;
-        const ComparisonResult r = CompareWithReference(RenderPageGdiplus(d, 1, dpi), theirs, tolerance,
-                                                        "gdiplus-blended-text-" + std::to_string(dpi));
-        EXPECT_TRUE(r.ok) << r.message;
+    const std::string knockout = "/K Do";
+    const std::string resources = "/Font << /F1 5 0 R >> /ExtGState << /M 6 0 R /D 7 0 R /H 8 0 R >> "
+                                  "/XObject << /K 9 0 R >>";
+    const std::vector<std::string> objects = {
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "<< /BM /Multiply >>", "<< /BM /Difference >>",
+        "<< /ca 0.5 >>",
+        "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /Font << /F1 5 0 R >> "
+        "/ExtGState << /H 8 0 R >> >> /Group << /S /Transparency /I true /K true >>\n"
+        "/H gs 1 0 0 rg BT /F1 60 Tf 20 30 Td (IIIIIIII) Tj 0 0 1 rg 2 0 Td (IIIIIIII) Tj ET"};
+    for (const auto &[name, content] : {std::pair{"blended", blended}, std::pair{"knockout", knockout}}) {
+        const std::string bytes = PageDocument(background + content, 200, 100, resources, objects);
+        const std::string path = dir.writeFile(std::string(name) + ".pdf", bytes);
+        EngineDocument *d = open(bytes);
+        for (int dpi : {72, 144}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(dpi));
+            RgbImage theirs;
+            std::string error;
+            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+            ImageTolerance tolerance = TextTolerance();
+            tolerance.meanLimit = kWholePixelMeanLimit;
+            if (std::string(name) == "knockout") {
+                // Where the texts overlap, the earlier one showing through
+                // moves a channel by a quarter of its range (measured: 2.6 %
+                // of the pixels over 40 along the glyph edges, 6.6 % to
+                // 8.1 % when the earlier text shows through).
+                tolerance.channelLimit = 40;
+                tolerance.outlierShare = 0.04;
+            }
+            const ComparisonResult r =
+                CompareWithReference(RenderPageGdiplus(d, 1, dpi), theirs, tolerance,
+                                     "gdiplus-" + std::string(name) + "-text-" + std::to_string(dpi));
+            EXPECT_TRUE(r.ok) << r.message;
+        }
     }
 }
 
