@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
@@ -36,9 +37,6 @@ struct GdiplsT3Frame {
 
 namespace {
 
-// Larger transformed font sizes, in multiples of the resolution, are not
-// drawn: such glyphs cover pages many times over.
-constexpr double kMaxFontSizePerDpi = 10;
 // Type 3 cells above this many bytes are drawn once without caching.
 constexpr int64_t kMaxCachedGlyphBytes = 102400;
 // Boxes further out than this are not sized into cells.
@@ -71,7 +69,7 @@ void GdiplsOutputDev::updateFont(GfxDrawState *state) {
     currentFont = nullptr;
     GfxFont *font = state->font;
     if (!font || font->kind == fontType3) return;
-    if (state->getTransformedFontSize() > kMaxFontSizePerDpi * (state->hDPI + state->vDPI)) return;
+    if (SharedFontEngine::fontTooLarge(state)) return;
     RasterFontFile *file = fontEngine->loadFontFile(xref, font);
     if (!file) return;
     double a, b, c, d;
@@ -107,6 +105,8 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
     const int boxWidth = int(std::min<int64_t>(int64_t(font->xMax) - font->xMin, INT32_MAX));
     const int boxHeight = int(std::min<int64_t>(int64_t(font->yMax) - font->yMin, INT32_MAX));
     if (!clip && g && (!inRange || !g->IsVisible(plat::Rect{int(left), int(top), boxWidth, boxHeight}))) return;
+    std::optional<GdiplsKnockoutObject> object;
+    if (fill || stroke) object.emplace(canvas.get(), !fill);
     if (!font->glyphCache) {
         if (fill || stroke) canvas->drawGlyphOutline(c, font, stroke && fill ? mode : fill ? 0 : 1, xt, yt);
     } else {
@@ -161,6 +161,7 @@ void GdiplsOutputDev::drawType3Glyph(const T3CacheEntry &entry, const uint8_t *d
     g.h = entry.height;
     g.aa = true;
     g.data = const_cast<uint8_t *>(data);
+    GdiplsKnockoutObject object(canvas.get(), false);
     canvas->drawGlyphBitmap(xt, yt, g);
 }
 

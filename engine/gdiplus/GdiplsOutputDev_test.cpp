@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "support/ReferencePages.h"
 #include "support/RenderFixtures.h"
 #include "support/TempDir.h"
 
@@ -200,14 +200,16 @@ TEST(GdiplsOutputDev, StateSlots) {
     dev.fillColorChanged(state.get());
     EXPECT_EQ(s->fillColor[0], 128);
     EXPECT_EQ(s->fillColor[1], 255);
-    // Opacity through the blend function: Multiply multiplies it in.
-    state->blendMode = 1;
-    dev.blendModeChanged(state.get());
-    state->fillOpacity = 0.5;
-    dev.fillOpacityChanged(state.get());
-    EXPECT_DOUBLE_EQ(s->fillOpacity, 127 / 255.0);
-    dev.fillOpacityChanged(state.get());
-    EXPECT_DOUBLE_EQ(s->fillOpacity, 63 / 255.0);
+    // Opacities are stored as given under any blend mode, neither
+    // compounded (Multiply) nor dropped (Lighten).
+    for (int mode : {1, 5}) {
+        state->blendMode = mode;
+        dev.blendModeChanged(state.get());
+        state->fillOpacity = 0.5;
+        dev.fillOpacityChanged(state.get());
+        dev.fillOpacityChanged(state.get());
+        EXPECT_DOUBLE_EQ(s->fillOpacity, 0.5) << mode;
+    }
     state->blendMode = 0;
     dev.blendModeChanged(state.get());
     state->strokeOpacity = 0.25;
@@ -321,37 +323,22 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 // with round caps) drifts by a pixel a dot: mean 1.8, 0.8 % outliers.
 // Soft masks are measured from the group bitmap's colours, which the
 // drawing layer keeps premultiplied, so mask bands move by a level or two
-// (mean 1.1, against Ghostscript with a transfer function 2.0).
+// (mean 0.5, against Ghostscript with a transfer function 0.8; without the
+// masks' backdrop colours 1.1 and 2.0).
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    TempDir dir;
-    // Knockout groups are drawn as ordinary ones: their objects blend
-    // with each other as well as with what is under the group.
-    const std::set<std::string> composed = {"groups"};
-    for (const RenderFixture &c : VectorFixtures()) {
-        if (composed.count(c.name) || (c.ghostscriptReference && !HaveTool("gs"))) continue;
+    const auto tolerance = [](const RenderFixture &c, int) {
         const bool dotted = std::string(c.name) == "dashes";
         const bool masked = std::string(c.name).rfind("softmask", 0) == 0;
-        ImageTolerance tolerance;
-        tolerance.meanLimit = dotted ? 2.5 : masked ? 2.2 : 0.75;
-        tolerance.channelLimit = 128;
-        tolerance.outlierShare = dotted ? 0.012 : 0.004;
-        const std::string &bytes = c.pdf;
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
-        ASSERT_TRUE(doc->isOk());
-        for (int dpi : {72, 150}) {
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(c.ghostscriptReference ? GhostscriptRenderRgb(path, 1, dpi, &theirs, &error)
-                                               : MutoolRenderRgb(path, 1, dpi, &theirs, &error))
-                << error;
-            const RgbImage ours = RenderPageGdiplus(doc.get(), 1, dpi);
-            const ComparisonResult r = CompareWithReference(
-                ours, theirs, tolerance, std::string("gdiplus-") + c.name + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
-        }
-    }
+        ImageTolerance t;
+        t.meanLimit = dotted ? 2.5 : masked ? 1.0 : 0.75;
+        t.channelLimit = 128;
+        t.outlierShare = dotted ? 0.012 : 0.004;
+        return t;
+    };
+    ExpectPagesMatchReference(
+        VectorFixtures(), {72, 150}, [](EngineDocument *doc, int dpi) { return RenderPageGdiplus(doc, 1, dpi); },
+        tolerance, "gdiplus-");
 }
 
 // The first pages of the real files draw through the device into bitmaps

@@ -81,13 +81,13 @@ int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
     *g = ImageGeometry();
     int64_t x0, x1, y0, y1, sw, sh;
     if (m[1] == 0 && m[2] == 0 && m[0] > 0) {
-        x0 = RasterFloor(m[4]);
+        x0 = tavro::ImageEdgeStart(m[4]);
         x1 = std::max(tavro::ImageEdgeEnd(m[0] + m[4]), x0 + 1);
         if (m[3] > 0) {
-            y0 = RasterFloor(m[5]);
+            y0 = tavro::ImageEdgeStart(m[5]);
             y1 = std::max(tavro::ImageEdgeEnd(m[5] + m[3]), y0 + 1);
         } else {
-            y0 = RasterFloor(m[5] + m[3]);
+            y0 = tavro::ImageEdgeStart(m[5] + m[3]);
             y1 = std::max(tavro::ImageEdgeEnd(m[5]), y0 + 1);
         }
         sw = x1 - x0;
@@ -100,14 +100,14 @@ int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
         x0 = y0 = INT64_MAX;
         x1 = y1 = INT64_MIN;
         for (int i = 0; i < 4; ++i) {
-            x0 = std::min<int64_t>(x0, RasterFloor(vx[i]));
+            x0 = std::min<int64_t>(x0, tavro::ImageEdgeStart(vx[i]));
             x1 = std::max<int64_t>(x1, tavro::ImageEdgeEnd(vx[i]));
-            y0 = std::min<int64_t>(y0, RasterFloor(vy[i]));
+            y0 = std::min<int64_t>(y0, tavro::ImageEdgeStart(vy[i]));
             y1 = std::max<int64_t>(y1, tavro::ImageEdgeEnd(vy[i]));
         }
         auto extent = [](double d, double o) -> int64_t {
             const double lo = std::min(o, o + d), hi = std::max(o, o + d);
-            return std::max<int64_t>(tavro::ImageEdgeEnd(hi) - RasterFloor(lo), 1);
+            return std::max<int64_t>(tavro::ImageEdgeEnd(hi) - tavro::ImageEdgeStart(lo), 1);
         };
         x1 = std::max(x1, x0 + 1);
         y1 = std::max(y1, y0 + 1);
@@ -137,8 +137,8 @@ int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
     // axis, the one before it where the image runs backward.
     const bool backX = g->swap ? g->yDir < 0 : g->xDir < 0;
     const bool backY = g->swap ? g->xDir > 0 : g->yDir < 0;
-    g->originX = backX ? ClampToInt(tavro::ImageEdgeEnd(m[4]) - 1) : RasterFloor(m[4]);
-    g->originY = backY ? ClampToInt(tavro::ImageEdgeEnd(m[5]) - 1) : RasterFloor(m[5]);
+    g->originX = backX ? ClampToInt(tavro::ImageEdgeEnd(m[4]) - 1) : tavro::ImageEdgeStart(m[4]);
+    g->originY = backY ? ClampToInt(tavro::ImageEdgeEnd(m[5]) - 1) : tavro::ImageEdgeStart(m[5]);
     g->x0 = ClampToInt(x0);
     g->x1 = ClampToInt(x1);
     g->y0 = ClampToInt(y0);
