@@ -15,6 +15,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "content/EngineConfig.h"
+#include "content/FontFolderConfig.h"
 #include "content/ResourceFiles.h"
 #include "content/TrueTypeNameTable.h"
 #include "core/DynString.h"
@@ -255,7 +256,9 @@ void SystemFontTable::addFontFileFaces(const char *path, int language) {
 const std::vector<InstalledFontFace> &SystemFontTable::getInstalledFaces() {
     if (installedRead) return installed;
     installedRead = true;
-    FcConfig *config = FcInitLoadConfigAndFonts();
+    // The listing needs the font folders only, not the matching rules.
+    FcConfig *config = tavro::LoadFontFolderConfig();
+    if (!config) config = FcInitLoadConfigAndFonts();
     if (!config) return installed;
     FcPattern *pattern = FcPatternCreate();
     FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_POSTSCRIPT_NAME, nullptr);

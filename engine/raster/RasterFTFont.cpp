@@ -212,7 +212,7 @@ RasterVectorPath *RasterFTFont::glyphOutline(int code) {
 }
 
 bool RasterFTFont::glyphExists(int code) {
-    RasterFTFontFile *ff = ftFile();
-    std::lock_guard<std::mutex> guard(*ff->lock);
-    return ff->glyphIndexFor(code) >= 0;
+    // The code map is made before the file is shared and the face is not
+    // asked: no lock is needed.
+    return ftFile()->glyphIndexFor(code) >= 0;
 }

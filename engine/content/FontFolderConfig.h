@@ -1,0 +1,24 @@
+#pragma once
+// The system's font configuration reduced to what a list of the installed
+// font files needs: its font folders and cache folders. Reading every rule
+// file of the configuration costs several times more than listing the fonts
+// from their caches, and a one-page render pays it once per process.
+#include <string>
+
+struct _FcConfig;
+
+namespace tavro {
+
+// The <dir>, <cachedir> and <reset-dirs/> elements of the configuration
+// file at path and of the files its <include> elements name (folders by
+// their files beginning with a digit and ending in ".conf", in name order),
+// in reading order, as the body of one configuration; comments are skipped.
+// Empty when path cannot be read.
+std::string FontFolderConfigText(const std::string &path);
+
+// A configuration with the system's font folders and caches and its fonts
+// built, for the caller to destroy; null when the main configuration file
+// names no folder (the caller then loads the full configuration).
+_FcConfig *LoadFontFolderConfig();
+
+}  // namespace tavro
