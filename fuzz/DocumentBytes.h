@@ -7,17 +7,13 @@
 #include <cstring>
 #include <memory>
 
-#include "core/EngineError.h"
+#include "QuietEngine.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 
 namespace tavro::fuzz {
-
-inline void QuietEngineErrors() {
-    SetEngineErrorCallback([](void *, int, int64_t, const char *) {}, nullptr);
-}
 
 // A memory stream, without a dictionary, over a copy of the bytes.
 inline std::unique_ptr<MemStream> MemStreamOfBytes(const uint8_t *data, size_t size) {
