@@ -317,14 +317,17 @@ int GdiplsCanvas::strokePath(const GdiplsPath &path) {
     plat::Rect bounds;
     gp.GetBounds(&bounds, nullptr, &pen);
     if (!graphics->IsVisible(AtLeastOnePixel(bounds))) return plat::Ok;
+    noteDrawn(bounds);
     styleStrokePen(&pen);
+    if (drawBlended(bounds, [&](plat::Graphics &g) { g.DrawPath(pen, gp); })) return plat::Ok;
     return graphics->DrawPath(pen, gp);
 }
 
 int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *c) {
     if (path.getLength() == 0) return statusEmptyPath;
     if (!graphics) return plat::InvalidParameter;
-    if (state->blendFunction && state->fillOpacity == 1.0) {
+    // In a knockout group even such a fill replaces what lies under it.
+    if (state->blendFunction && state->fillOpacity == 1.0 && !knockout) {
         const bool white = c[0] > kNearWhite && c[1] > kNearWhite && c[2] > kNearWhite;
         const bool black = c[0] == 0 && c[1] == 0 && c[2] == 0;
         const GdiplsBlendFunc f = state->blendFunction;
@@ -337,6 +340,7 @@ int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *
     plat::Rect bounds;
     gp.GetBounds(&bounds);
     if (!graphics->IsVisible(AtLeastOnePixel(bounds))) return plat::Ok;
+    noteDrawn(bounds);
     const plat::ARGB colour = state->makeColor(c, state->fillOpacity, state->fillColorSpaceKind);
     plat::RectF thin;
     if (IsThinRectPath(gp, &thin)) {
@@ -358,8 +362,8 @@ int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *
         graphics->SetSmoothingMode(smoothing);
         return status;
     }
-    if (state->blendFunction && ownBitmap && ownBitmap->getImage()) return fillBlended(gp, colour, bounds);
     plat::SolidBrush brush(colour);
+    if (drawBlended(bounds, [&](plat::Graphics &g) { g.FillPath(brush, gp); })) return plat::Ok;
     return graphics->FillPath(brush, gp);
 }
 

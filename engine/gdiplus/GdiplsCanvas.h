@@ -5,7 +5,9 @@
 // printing modes.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gdiplus/GdiplsBitmap.h"
@@ -13,7 +15,11 @@
 #include "gdiplus/GpGraphics.h"
 
 class Function;
+class GdiplsImageCache;
 class GdiplsMaskLayer;
+class MaskRowSource;
+struct GdiplsImageDrawPlan;
+struct GdiplsImageSource;
 class RasterFont;
 struct GlyphBitmap;
 
@@ -146,10 +152,38 @@ public:
     // limited to the canvas; false when m is degenerate or the image is
     // not visible.
     bool imageParallelogram(const double *m, plat::Point *points, plat::Rect *clipped) const;
-    // bitmap into the image's parallelogram, at opacity, colour-keyed
-    // between the two colours when key is given; masked tells that it
-    // carries a mask (printers with a region list record such images).
-    int drawBitmap(plat::Bitmap *bitmap, const double *m, const plat::ARGB *key, bool masked, double opacity);
+    // Colour keys are two ARGB colours (the alpha bytes are not compared):
+    // pixels between them drop out. masked tells that the bitmap carries a
+    // mask (printers with a region list record such images); width and
+    // height are the image's own.
+    //
+    // The cached entry of name, a bitmap or a tile grid, at the fill
+    // opacity: 0 when drawn or not visible, 11 when the name is not cached.
+    int drawCachedImage(GdiplsImageCache *cache, const std::string &name, int width, int height, const double *m,
+                        const plat::ARGB *key, bool masked);
+    // bitmap into the image's parallelogram, at opacity.
+    int drawBitmap(plat::Bitmap *bitmap, int width, int height, const double *m, const plat::ARGB *key, bool masked,
+                   double opacity);
+    // A grid of columns x rows tile bitmaps (row by row; null tiles have
+    // nothing to draw) spread over the parallelogram.
+    int drawTiledBitmap(int columns, int rows, plat::Bitmap *const *tiles, int width, int height, const double *m,
+                        const plat::ARGB *key, bool masked, double opacity);
+    // An image the converters did not take, converted here; kept in the
+    // cache under name when it is larger than a thumbnail and name is set.
+    void drawImageDirect(GdiplsImageSource *source, int width, int height, const double *m, const plat::ARGB *key,
+                         GdiplsImageCache *cache, const std::string &name);
+    // The image composed with the cached mask of maskName, kept under
+    // maskName + "X"; matte is red, green, blue bytes or null.
+    void drawMaskedImageDirect(GdiplsImageSource *source, int width, int height, const double *m,
+                               GdiplsImageCache *cache, const std::string &maskName, const uint8_t *matte);
+    // A stencil mask read from its rows, painted in the fill colour.
+    void drawImageMask(MaskRowSource *rows, int width, int height, const double *m);
+    // The cached mask of name painted in the fill colour: 0, or 11 when the
+    // name is not cached.
+    int drawCachedMask(GdiplsImageCache *cache, const std::string &name, int width, int height, const double *m);
+    // Masks are painted pixel by pixel into the own bitmap (a device
+    // setting).
+    void setSoftwareMasks(bool on) { softwareMasks = on; }
 
     // Layers (GdiplsCanvasLayer.cpp). Draws bitmap (w x h pixels, each
     // sx x sy device pixels) with its corner at device (x, y), at the fill
@@ -163,6 +197,21 @@ public:
     // Blends of a non-isolated group's canvas see its parent's pixels too.
     void setUnderBackdrop(const GdiplsBackdrop &under) { underBackdrop = under; }
     const GdiplsBackdrop &getUnderBackdrop() const { return underBackdrop; }
+    // A knockout group's canvas: each object (one paint operation, held by
+    // a GdiplsKnockoutObject) replaces, by its shape, what the group's
+    // earlier objects left, and blends only with the group's backdrop.
+    void setKnockout(bool on) { knockout = on; }
+    bool isKnockout() const { return knockout; }
+    // Opens the object (nested calls join the outermost); stroke picks the
+    // opacity that the object's shape is measured against.
+    void beginKnockoutObject(bool stroke);
+    void endKnockoutObject();
+
+    // Blends layer (d's size) by the state's blend function against what
+    // lies at d: the own bitmap (transparent inside a knockout object, with
+    // what lies under a non-isolated group), or a copy of a lent target's
+    // pixels; false when the target cannot be read.
+    bool blendLayer(plat::Bitmap *layer, const plat::Rect &d);
 
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
@@ -185,15 +234,30 @@ private:
     // Draws the mask layer that state installed onto its target and
     // makes that target the graphics again.
     void finishMaskLayer(GdiplsCanvasState *s);
-    // A fill under a blend mode: drawn into a layer over bounds, blended
-    // against the own bitmap and drawn source-over.
-    int fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds);
+    // Under a blend mode, draw paints into a layer over bounds (device
+    // pixels, grown by one), which is blended against the own bitmap or the
+    // target's pixels and drawn source-over; false (nothing drawn) under
+    // Normal or when the target cannot be read.
+    bool drawBlended(const plat::Rect &bounds, const std::function<void(plat::Graphics &)> &draw);
+    // The source rectangle of image drawn to d through a layer, faded by
+    // opacity and blended; false when nothing could be blended.
+    bool compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d, double opacity);
+    // The lent target's pixels at d, or null when they cannot be read.
+    std::unique_ptr<plat::Bitmap> captureTarget(const plat::Rect &d) const;
     void buildPalettes();
     // The stroke pen of the current state; clipping pens are opaque black.
     plat::Pen makePen(bool forClip) const;
     void styleStrokePen(plat::Pen *pen) const;
-    // The drawing of drawBitmap at the corners P with the alpha of opacity.
-    int drawInto(plat::Bitmap *bitmap, const plat::Point *P, const plat::ARGB *key, uint32_t alpha, double opacity);
+    // The decisions shared by bitmaps and tile grids: corners, the region
+    // pass of printers, opacity, colour key and blend layer; false when
+    // there is nothing to draw.
+    bool planImage(int width, int height, const double *m, const plat::ARGB *key, bool masked, double opacity,
+                   GdiplsImageDrawPlan *plan);
+    // One bitmap (or tile) into the corners P as the plan says.
+    int drawPlanned(const GdiplsImageDrawPlan &plan, plat::Bitmap *bitmap, const plat::Point *P);
+    // A mask bitmap whose palette is set, into the corners P.
+    void drawMaskBitmap(plat::Bitmap *mask, int width, int height, const double *m, const plat::Point *P,
+                        const plat::Rect &clipped, plat::ARGB colour);
 
     std::unique_ptr<GdiplsBitmap> ownBitmap;
     GdiplsCanvasState *state;
@@ -204,6 +268,64 @@ private:
     plat::Graphics *graphics = nullptr;
     GdiplsRegionList *regionList = nullptr;
     GdiplsBackdrop underBackdrop;
+    bool softwareMasks = false;
+    // The backdrop blends read: the own bitmap, or none (transparent) while
+    // a knockout object draws into its layer.
+    plat::Bitmap *blendBackdrop() const;
+    // r grown by a pixel on every side (anti-aliased edges), within the
+    // canvas; empty when nothing of it is on the canvas.
+    plat::Rect grownOnCanvas(const plat::Rect &r) const;
+    // Notes device bounds that the open knockout object draws in.
+    void noteDrawn(const plat::Rect &r);
+    bool knockout = false;
+    int knockoutDepth = 0;
+    // The open object's alpha byte; 0 when it draws straight on the canvas.
+    int knockoutAlpha = 0;
+    plat::Rect knockoutArea;
+    // The bounds the open object's drawing noted, when it noted any.
+    plat::Rect knockoutDrawn;
+    bool knockoutNoted = false;
+    std::unique_ptr<plat::Bitmap> knockoutImage;
+    std::unique_ptr<plat::Graphics> knockoutGraphics;
+};
+
+// Drawing under a blend mode: the caller draws with the canvas's world
+// coordinates into a layer over dest (device pixels on the canvas's own
+// bitmap); apply blends it against what lies there and draws it onto the
+// canvas, or answers false (nothing drawn) when there is no layer or the
+// target cannot be read.
+class GdiplsBlendLayer {
+public:
+    GdiplsBlendLayer(GdiplsCanvas *canvas, const plat::Rect &dest);
+    ~GdiplsBlendLayer();
+    GdiplsBlendLayer(const GdiplsBlendLayer &) = delete;
+    GdiplsBlendLayer &operator=(const GdiplsBlendLayer &) = delete;
+    // Null when the layer could not be made.
+    plat::Graphics *getGraphics() const { return graphics.get(); }
+    bool apply();
+
+private:
+    GdiplsCanvas *canvas;
+    plat::Rect dest;
+    std::unique_ptr<plat::Bitmap> image;
+    std::unique_ptr<plat::Graphics> graphics;
+};
+
+// One object of a knockout group, for as long as the holder lives (a
+// no-op on other canvases).
+class GdiplsKnockoutObject {
+public:
+    GdiplsKnockoutObject(GdiplsCanvas *canvasA, bool stroke) : canvas(canvasA) {
+        if (canvas) canvas->beginKnockoutObject(stroke);
+    }
+    ~GdiplsKnockoutObject() {
+        if (canvas) canvas->endKnockoutObject();
+    }
+    GdiplsKnockoutObject(const GdiplsKnockoutObject &) = delete;
+    GdiplsKnockoutObject &operator=(const GdiplsKnockoutObject &) = delete;
+
+private:
+    GdiplsCanvas *canvas;
 };
 
 // True when the layer path is a rectangle (4 or 5 points, axis-parallel

@@ -1,8 +1,10 @@
 // Offscreen bitmaps reaching the canvas: compositing with opacity and a
-// blend mode against the own bitmap, and the soft-mask layer whose alpha
-// the mask multiplies when it ends.
+// blend mode against the own bitmap (or a lent target's pixels), the
+// soft-mask layer whose alpha the mask multiplies when it ends, and the
+// object layers of knockout groups.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,38 @@
 #include "gdiplus/GpImageAttributes.h"
 #include "gdiplus/GpRegion.h"
 
+namespace {
+
+// A graphics on image, a layer whose pixel (0, 0) lies at device (x, y) of
+// target: the target's quality settings, world transform and clip, so that
+// drawing with unchanged world coordinates lands in the layer.
+std::unique_ptr<plat::Graphics> LayerGraphics(plat::Bitmap *image, const plat::Graphics &target, int x, int y) {
+    std::unique_ptr<plat::Graphics> graphics = image ? plat::Graphics::FromImage(image) : nullptr;
+    if (!graphics) return nullptr;
+    graphics->SetPageUnit(plat::UnitWorld);
+    graphics->SetSmoothingMode(target.GetSmoothingMode());
+    graphics->SetInterpolationMode(target.GetInterpolationMode());
+    graphics->SetPixelOffsetMode(target.GetPixelOffsetMode());
+    graphics->SetTextRenderingHint(target.GetTextRenderingHint());
+    plat::Matrix m = target.GetTransform();
+    m.Translate(-x, -y, plat::MatrixOrderAppend);
+    graphics->SetTransform(m);
+    plat::Region clip;
+    target.GetClip(&clip);
+    if (!clip.IsInfinite()) {
+        plat::Region moved;
+        const plat::Matrix shift(1, 0, 0, 1, -x, -y);
+        for (plat::GraphicsPath path : clip.GetPaths()) {
+            path.Transform(shift);
+            moved.Intersect(path);
+        }
+        graphics->SetClip(moved, plat::CombineModeReplace);
+    }
+    return graphics;
+}
+
+}  // namespace
+
 // Drawing under a soft mask: a 32-bit layer of the mask's size at the
 // mask's device position, with the target's clip.
 class GdiplsMaskLayer {
@@ -18,27 +52,7 @@ public:
     GdiplsMaskLayer(plat::Graphics *targetA, GdiplsBitmap *maskA, int xA, int yA)
         : target(targetA), mask(maskA), x(xA), y(yA) {
         image = CreateGdipBitmap(mask->width, mask->height, plat::PixelFormat32bppARGB);
-        if (!image) return;
-        graphics = plat::Graphics::FromImage(image.get());
-        if (!graphics) return;
-        graphics->SetPageUnit(plat::UnitWorld);
-        graphics->SetSmoothingMode(target->GetSmoothingMode());
-        graphics->SetInterpolationMode(target->GetInterpolationMode());
-        graphics->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
-        plat::Matrix m = target->GetTransform();
-        m.Translate(-x, -y, plat::MatrixOrderAppend);
-        graphics->SetTransform(m);
-        plat::Region clip;
-        target->GetClip(&clip);
-        if (!clip.IsInfinite()) {
-            plat::Region moved;
-            const plat::Matrix shift(1, 0, 0, 1, -x, -y);
-            for (plat::GraphicsPath path : clip.GetPaths()) {
-                path.Transform(shift);
-                moved.Intersect(path);
-            }
-            graphics->SetClip(moved, plat::CombineModeReplace);
-        }
+        graphics = LayerGraphics(image.get(), *target, x, y);
     }
     plat::Graphics *getGraphics() const { return graphics.get(); }
     // Multiplies the layer's alpha by the mask and draws it onto the target.
@@ -80,50 +94,100 @@ namespace {
 constexpr double kMinPrintOpacity = 0.1;
 constexpr int kPrintOwnBitmap = 2;
 constexpr int kOpaqueByte = 255;
+// Blends onto a target whose pixels cannot be read are drawn at this share
+// of their opacity, their near-white pixels (from this level up) left out.
+constexpr double kUnreadableBlendFade = 0.6;
+constexpr uint8_t kNearWhiteKey = 0xF0;
 
 // Blends the source pixels of rect (at dx, dy on the backdrop) in place:
 // where both have alpha, the colour becomes the blend of the two. The
 // backdrop of a non-isolated group is its bitmap over what lies under it
-// (under, at the same device position, may be null).
+// (under, at the same device position, may be null); a null backdrop is
+// transparent, so that only what lies under counts.
 void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect &rect, plat::Bitmap *backdrop, int dx,
                   int dy, const GdiplsBackdrop &under) {
     plat::BitmapData s, b, u;
+    if (!backdrop && !under.bitmap) return;
     if (source->LockBits(&rect, plat::ImageLockModeRead | plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &s) !=
         plat::Ok)
         return;
     const plat::Rect back{dx, dy, rect.Width, rect.Height};
-    if (backdrop->LockBits(&back, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &b) != plat::Ok) {
+    if (backdrop && backdrop->LockBits(&back, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &b) != plat::Ok) {
         source->UnlockBits(&s);
         return;
     }
-    const plat::Rect below{dx + under.x, dy + under.y, rect.Width, rect.Height};
+    // What lies under may cover only part of rect (a group at the page's
+    // edge starts a pixel beyond it): the part inside its bitmap is read.
+    const plat::Rect wanted{dx + under.x, dy + under.y, rect.Width, rect.Height};
+    plat::Rect below;
     const bool withUnder =
-        under.bitmap && below.X >= 0 && below.Y >= 0 && below.X + below.Width <= under.bitmap->GetWidth() &&
-        below.Y + below.Height <= under.bitmap->GetHeight() &&
+        under.bitmap &&
+        plat::Rect::Intersect(below, wanted, plat::Rect{0, 0, under.bitmap->GetWidth(), under.bitmap->GetHeight()}) &&
         under.bitmap->LockBits(&below, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &u) == plat::Ok;
+    const int ux = below.X - wanted.X, uy = below.Y - wanted.Y;
     for (int row = 0; row < s.Height; ++row) {
         uint8_t *sr = s.Scan0 + size_t(row) * s.Stride;
-        const uint8_t *br = b.Scan0 + size_t(row) * b.Stride;
-        const uint8_t *ur = withUnder ? u.Scan0 + size_t(row) * u.Stride : nullptr;
+        const uint8_t *br = backdrop ? b.Scan0 + size_t(row) * b.Stride : nullptr;
+        const bool underRow = withUnder && row >= uy && row < uy + u.Height;
+        const uint8_t *ur = underRow ? u.Scan0 + size_t(row - uy) * u.Stride : nullptr;
         for (int col = 0; col < s.Width; ++col) {
             uint8_t *sp = sr + 4 * col;
-            uint8_t bp[4];
-            memcpy(bp, br + 4 * col, 4);
-            if (ur && bp[3] < kOpaqueByte) {
-                const uint8_t *up = ur + 4 * col;
+            uint8_t bp[4] = {0, 0, 0, 0};
+            if (br) memcpy(bp, br + 4 * col, 4);
+            if (ur && col >= ux && col < ux + u.Width && bp[3] < kOpaqueByte) {
+                const uint8_t *up = ur + 4 * (col - ux);
                 for (int i = 0; i < 3; ++i)
                     bp[i] = uint8_t((bp[i] * bp[3] + up[i] * (kOpaqueByte - bp[3])) / kOpaqueByte);
                 bp[3] = std::max(bp[3], up[3]);
             }
             if (sp[3] == 0 || bp[3] == 0) continue;
+            // Over a backdrop that is partly transparent the blend counts
+            // by its alpha: (1 - ab) s + ab B(b, s).
             uint8_t r[3];
             blend(sp, bp, r, 3);
-            memcpy(sp, r, 3);
+            for (int i = 0; i < 3; ++i) sp[i] = uint8_t((sp[i] * (kOpaqueByte - bp[3]) + r[i] * bp[3]) / kOpaqueByte);
         }
     }
     if (withUnder) under.bitmap->UnlockBits(&u);
-    backdrop->UnlockBits(&b);
+    if (backdrop) backdrop->UnlockBits(&b);
     source->UnlockBits(&s);
+}
+
+// Writes a knockout object's layer over the group's pixels (both
+// premultiplied) in area: where the object has shape f (its alpha over
+// its opacity's alpha), the group keeps 1 - f of what it had and gains
+// the object; the layer is cleared for the next object.
+void KnockOut(plat::Bitmap *layer, plat::Bitmap *group, const plat::Rect &area, int objectAlpha) {
+    plat::BitmapData l, g;
+    const int rw = plat::ImageLockModeRead | plat::ImageLockModeWrite;
+    if (layer->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &l) != plat::Ok) return;
+    // A group that cannot be locked loses the object; the layer is cleared
+    // all the same.
+    const bool locked = group->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &g) == plat::Ok;
+    for (int row = 0; row < l.Height; ++row) {
+        uint8_t *lr = l.Scan0 + size_t(row) * l.Stride;
+        uint8_t *gr = locked ? g.Scan0 + size_t(row) * g.Stride : nullptr;
+        for (int col = 0; col < l.Width; ++col) {
+            uint8_t *lp = lr + 4 * col;
+            if (lp[3] == 0) continue;
+            if (gr) {
+                uint8_t *gp = gr + 4 * col;
+                const int kept = objectAlpha - std::min<int>(lp[3], objectAlpha);
+                for (int i = 0; i < 4; ++i) gp[i] = uint8_t(std::min(kOpaqueByte, gp[i] * kept / objectAlpha + lp[i]));
+            }
+            memset(lp, 0, 4);
+        }
+    }
+    if (locked) group->UnlockBits(&g);
+    layer->UnlockBits(&l);
+}
+
+// Attributes that fade a drawn image to opacity (none needed at 1).
+void FadeTo(double opacity, plat::ImageAttributes *attributes) {
+    if (opacity >= 1) return;
+    plat::ColorMatrix cm;
+    cm.m[3][3] = float(opacity);
+    attributes->SetColorMatrix(cm);
 }
 
 }  // namespace
@@ -164,6 +228,7 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
             d = plat::Rect{x + ox, y + oy, tight.Width * sx, tight.Height * sy};
         }
     }
+    noteDrawn(d);
     // A piece in image pixels, in destination units.
     auto placed = [&](const plat::Rect &p) {
         return plat::Rect{sx * p.X + x, sy * p.Y + y, sx * p.Width, sy * p.Height};
@@ -177,25 +242,31 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
         for (const plat::Rect &p : pieces) regionList->push_back(placed(p));
         return;
     }
-    if (state->blendFunction && ownImage && sx == 1 && sy == 1) {
-        // The blend results replace the source pixels, drawn source-over.
-        const plat::Rect area{ox, oy, d.Width, d.Height};
-        BlendInPlace(state->blendFunction, image, area, ownBitmap->getImage(), d.X, d.Y, underBackdrop);
+    const plat::RectF source{float(ox) / sx, float(oy) / sy, float(d.Width) / sx, float(d.Height) / sy};
+    bool keyed = false;
+    if (state->blendFunction) {
+        // Printers have no readable backdrop; other targets are blended
+        // against their pixels.
+        if ((ownImage || !printing) && compositeBlended(image, source, d, opacity)) return;
+        if (!ownImage) {
+            // The blend is approximated: fainter, with near-white left out.
+            opacity = std::max(opacity * kUnreadableBlendFade, kMinPrintOpacity);
+            keyed = true;
+        }
     }
     plat::ImageAttributes attributes;
-    if (opacity < 1) {
-        plat::ColorMatrix cm;
-        cm.m[3][3] = float(opacity);
-        attributes.SetColorMatrix(cm);
+    FadeTo(opacity, &attributes);
+    if (keyed) {
+        const uint8_t alpha = opacity >= 1 ? kOpaqueByte : uint8_t(opacity * kOpaqueByte);
+        attributes.SetColorKey(plat::MakeARGB(alpha, kNearWhiteKey, kNearWhiteKey, kNearWhiteKey), 0xFFFFFFFFu);
     }
-    const plat::ImageAttributes *faded = opacity < 1 ? &attributes : nullptr;
+    const plat::ImageAttributes *faded = opacity < 1 || keyed ? &attributes : nullptr;
     for (const plat::Rect &p : pieces) {
         const plat::Rect to = placed(p);
         graphics->DrawImage(image, plat::RectF{float(to.X), float(to.Y), float(to.Width), float(to.Height)},
                             plat::RectF{float(p.X), float(p.Y), float(p.Width), float(p.Height)}, faded);
     }
     if (!pieces.empty()) return;
-    const plat::RectF source{float(ox) / sx, float(oy) / sy, float(d.Width) / sx, float(d.Height) / sy};
     const plat::RectF dest{float(d.X), float(d.Y), float(d.Width), float(d.Height)};
     if (!faded && !printing && sx == 1 && sy == 1 && ox == 0 && oy == 0 && d.Width == image->GetWidth() &&
         d.Height == image->GetHeight()) {
@@ -205,22 +276,76 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
     graphics->DrawImage(image, dest, source, faded);
 }
 
-int GdiplsCanvas::fillBlended(const plat::GraphicsPath &path, plat::ARGB colour, const plat::Rect &bounds) {
-    const int left = std::max(bounds.X - 1, 0), top = std::max(bounds.Y - 1, 0);
-    const int right = std::min(bounds.X + bounds.Width + 1, width),
-              bottom = std::min(bounds.Y + bounds.Height + 1, height);
-    if (right <= left || bottom <= top) return plat::Ok;
-    std::unique_ptr<plat::Bitmap> layer = CreateGdipBitmap(right - left, bottom - top, plat::PixelFormat32bppARGB);
-    std::unique_ptr<plat::Graphics> g = layer ? plat::Graphics::FromImage(layer.get()) : nullptr;
-    if (!g) return plat::OutOfMemory;
-    g->SetSmoothingMode(graphics->GetSmoothingMode());
-    g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
-    g->SetTransform(plat::Matrix(1, 0, 0, 1, -left, -top));
-    g->FillPath(plat::SolidBrush(colour), path);
-    g.reset();
-    BlendInPlace(state->blendFunction, layer.get(), plat::Rect{0, 0, right - left, bottom - top}, ownBitmap->getImage(),
-                 left, top, underBackdrop);
-    return graphics->DrawImage(layer.get(), float(left), float(top));
+std::unique_ptr<plat::Bitmap> GdiplsCanvas::captureTarget(const plat::Rect &d) const {
+    // Only a target drawn in whole device pixels maps d onto its pixels.
+    const plat::Matrix m = graphics->GetTransform();
+    if (m.m11 != 1 || m.m12 != 0 || m.m21 != 0 || m.m22 != 1) return nullptr;
+    plat::Point corner{d.X, d.Y};
+    if (graphics->TransformPoints(plat::CoordinateSpaceDevice, plat::CoordinateSpaceWorld, &corner, 1) != plat::Ok)
+        return nullptr;
+    std::unique_ptr<plat::Bitmap> copy = CreateGdipBitmap(d.Width, d.Height, plat::PixelFormat32bppARGB);
+    if (!copy || graphics->CopyPixels(plat::Rect{corner.X, corner.Y, d.Width, d.Height}, copy.get()) != plat::Ok)
+        return nullptr;
+    return copy;
+}
+
+bool GdiplsCanvas::blendLayer(plat::Bitmap *layer, const plat::Rect &d) {
+    if (ownBitmap && ownBitmap->getImage()) {
+        BlendInPlace(state->blendFunction, layer, plat::Rect{0, 0, d.Width, d.Height}, blendBackdrop(), d.X, d.Y,
+                     underBackdrop);
+        return true;
+    }
+    std::unique_ptr<plat::Bitmap> backdrop = captureTarget(d);
+    if (!backdrop) return false;
+    BlendInPlace(state->blendFunction, layer, plat::Rect{0, 0, d.Width, d.Height}, backdrop.get(), 0, 0,
+                 GdiplsBackdrop{});
+    return true;
+}
+
+GdiplsBlendLayer::GdiplsBlendLayer(GdiplsCanvas *canvasA, const plat::Rect &destA) : canvas(canvasA), dest(destA) {
+    plat::Graphics *target = canvas ? canvas->getGraphics() : nullptr;
+    if (!target || dest.Width <= 0 || dest.Height <= 0) return;
+    plat::Point corner{dest.X, dest.Y};
+    if (target->TransformPoints(plat::CoordinateSpaceDevice, plat::CoordinateSpaceWorld, &corner, 1) != plat::Ok)
+        return;
+    image = CreateGdipBitmap(dest.Width, dest.Height, plat::PixelFormat32bppARGB);
+    graphics = LayerGraphics(image.get(), *target, corner.X, corner.Y);
+}
+
+GdiplsBlendLayer::~GdiplsBlendLayer() = default;
+
+bool GdiplsBlendLayer::apply() {
+    if (!graphics) return false;
+    graphics.reset();
+    if (!canvas->blendLayer(image.get(), dest)) return false;
+    canvas->getGraphics()->DrawImage(image.get(), float(dest.X), float(dest.Y));
+    return true;
+}
+
+bool GdiplsCanvas::compositeBlended(plat::Bitmap *image, const plat::RectF &source, const plat::Rect &d,
+                                    double opacity) {
+    // The source goes through a copy, scaled and faded: a pattern cell is
+    // composited many times and must stay as it is.
+    GdiplsBlendLayer layer(this, d);
+    if (!layer.getGraphics()) return false;
+    plat::ImageAttributes attributes;
+    FadeTo(opacity, &attributes);
+    layer.getGraphics()->DrawImage(image, plat::RectF{float(d.X), float(d.Y), float(d.Width), float(d.Height)}, source,
+                                   opacity < 1 ? &attributes : nullptr);
+    return layer.apply();
+}
+
+bool GdiplsCanvas::drawBlended(const plat::Rect &bounds, const std::function<void(plat::Graphics &)> &draw) {
+    if (!state->blendFunction || !graphics) return false;
+    const bool ownImage = ownBitmap && ownBitmap->getImage();
+    // Printers have no readable backdrop: drawn plainly.
+    if (printing && !ownImage) return false;
+    const plat::Rect area = grownOnCanvas(bounds);
+    if (area.Width <= 0 || area.Height <= 0) return true;
+    GdiplsBlendLayer layer(this, area);
+    if (!layer.getGraphics()) return false;
+    draw(*layer.getGraphics());
+    return layer.apply();
 }
 
 void GdiplsCanvas::finishMaskLayer(GdiplsCanvasState *s) {
@@ -246,4 +371,65 @@ void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y)
     }
     state->softMaskLayer = layer;
     graphics = layer->getGraphics();
+}
+
+plat::Rect GdiplsCanvas::grownOnCanvas(const plat::Rect &r) const {
+    plat::Rect c;
+    plat::Rect::Intersect(c, plat::Rect{r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2}, plat::Rect{0, 0, width, height});
+    return c;
+}
+
+plat::Bitmap *GdiplsCanvas::blendBackdrop() const {
+    return knockoutAlpha ? nullptr : ownBitmap ? ownBitmap->getImage() : nullptr;
+}
+
+void GdiplsCanvas::beginKnockoutObject(bool stroke) {
+    if (!knockout || knockoutDepth++ > 0) return;
+    knockoutAlpha = 0;
+    // Under a soft mask the object goes into the mask's layer as usual.
+    if (!ownBitmap || !ownBitmap->getImage() || !graphics || graphics != ownGraphics.get()) return;
+    // An opaque object in Normal blend covers by its shape alone, which is
+    // what compositing it does already.
+    const double opacity = stroke ? state->strokeOpacity : state->fillOpacity;
+    const int alpha = opacity >= 1 ? kOpaqueByte : opacity > 0 ? int(opacity * kOpaqueByte) : 0;
+    if (alpha == kOpaqueByte && !state->blendFunction) return;
+    if (alpha == 0) return;
+    plat::Rect clip;
+    graphics->GetClipBounds(&clip);
+    const plat::Rect area = grownOnCanvas(clip);
+    if (area.Width <= 0 || area.Height <= 0) return;
+    if (!knockoutImage) {
+        // Made once for the group and cleared behind each object.
+        knockoutImage = CreateGdipBitmap(width, height, plat::PixelFormat32bppARGB);
+        if (!knockoutImage) return;
+    }
+    knockoutGraphics = LayerGraphics(knockoutImage.get(), *graphics, 0, 0);
+    if (!knockoutGraphics) return;
+    knockoutArea = area;
+    knockoutNoted = false;
+    knockoutAlpha = alpha;
+    graphics = knockoutGraphics.get();
+}
+
+void GdiplsCanvas::endKnockoutObject() {
+    if (knockoutDepth == 0 || --knockoutDepth > 0 || !knockoutAlpha) return;
+    const int alpha = knockoutAlpha;
+    knockoutAlpha = 0;
+    graphics = ownGraphics.get();
+    knockoutGraphics.reset();
+    // Only what the object's drawing noted needs merging; drawing that
+    // notes nothing merges the whole area.
+    plat::Rect area = knockoutArea, drawn;
+    if (knockoutNoted && plat::Rect::Intersect(drawn, area, grownOnCanvas(knockoutDrawn))) area = drawn;
+    KnockOut(knockoutImage.get(), ownBitmap->getImage(), area, alpha);
+}
+
+void GdiplsCanvas::noteDrawn(const plat::Rect &r) {
+    if (!knockoutAlpha) return;
+    if (knockoutNoted) {
+        plat::Rect::Union(knockoutDrawn, knockoutDrawn, r);
+    } else {
+        knockoutDrawn = r;
+        knockoutNoted = true;
+    }
 }

@@ -59,6 +59,7 @@ int GdiplsCanvas::drawGlyphBitmap(double xt, double yt, const GlyphBitmap &g) {
     if (!graphics || g.w <= 0 || g.h <= 0 || !g.data) return plat::InvalidParameter;
     const plat::Rect target{int(std::floor(xt)) - g.x, int(std::floor(yt)) - g.y, g.w, g.h};
     if (!graphics->IsVisible(target)) return plat::Ok;
+    noteDrawn(target);
     const plat::ARGB colour = state->makeColor(state->fillColor, state->fillOpacity, state->fillColorSpaceKind);
     const plat::ARGB rgb = colour & 0x00FFFFFF;
 
@@ -115,6 +116,8 @@ int GdiplsCanvas::drawGlyphBitmap(double xt, double yt, const GlyphBitmap &g) {
         const plat::RectF dest{float(target.X), float(target.Y), float(g.w), float(g.h)};
         return graphics->DrawImage(image.get(), dest, plat::RectF{0, 0, float(g.w), float(g.h)});
     }
+    auto draw = [&](plat::Graphics &to) { to.DrawImage(image.get(), float(target.X), float(target.Y)); };
+    if (drawBlended(target, draw)) return plat::Ok;
     return graphics->DrawImage(image.get(), float(target.X), float(target.Y));
 }
 
@@ -134,6 +137,8 @@ int GdiplsCanvas::strokeGlyphOutline(int code, RasterFont *font, int alpha, doub
     plat::Rect bounds;
     gp.GetBounds(&bounds, nullptr, &pen);
     if (!graphics->IsVisible(bounds)) return plat::Ok;
+    noteDrawn(bounds);
+    if (drawBlended(bounds, [&](plat::Graphics &g) { g.DrawPath(pen, gp); })) return plat::Ok;
     return graphics->DrawPath(pen, gp);
 }
 
@@ -141,7 +146,8 @@ int GdiplsCanvas::drawGlyphOutline(int code, RasterFont *font, int renderMode, d
     if (!graphics) return plat::InvalidParameter;
     const double fx = std::floor(xt), fy = std::floor(yt);
     const int w = font->xMax - font->xMin, h = font->yMax - font->yMin;
-    if (!graphics->IsVisible(plat::Rect{int(fx) + font->xMin, int(fy) - font->yMax, w, h})) return plat::Ok;
+    const plat::Rect box{int(fx) + font->xMin, int(fy) - font->yMax, w, h};
+    if (!graphics->IsVisible(box)) return plat::Ok;
     std::unique_ptr<GdiplsPath> outline = GlyphOutline(font, code, fx, fy);
     if (!outline) return statusNoOutline;
     plat::GraphicsPath gp(plat::FillModeWinding);
@@ -153,13 +159,30 @@ int GdiplsCanvas::drawGlyphOutline(int code, RasterFont *font, int renderMode, d
                        f != s || (w >= kLargeGlyphSide && h >= kLargeGlyphSide);
     if (plain) {
         int status = plat::Ok;
-        if (paint == 0 || paint == kRenderFillStroke) status = graphics->FillPath(plat::SolidBrush(f), gp);
+        if (paint == 0 || paint == kRenderFillStroke) {
+            const plat::SolidBrush brush(f);
+            plat::Rect bounds;
+            gp.GetBounds(&bounds);
+            noteDrawn(bounds);
+            if (!drawBlended(bounds, [&](plat::Graphics &g) { g.FillPath(brush, gp); }))
+                status = graphics->FillPath(brush, gp);
+        }
         if (paint == 1 || paint == kRenderFillStroke) status = strokePath(*outline);
         return status;
     }
     const plat::Pen pen(
         state->makeColor(state->strokeColor, state->strokeOpacity * kEmboldenOpacity, state->strokeColorSpaceKind),
         float(state->lineWidth));
-    graphics->DrawPath(pen, gp);
-    return graphics->FillPath(plat::SolidBrush(f), gp);
+    const plat::SolidBrush brush(f);
+    plat::Rect bounds;
+    gp.GetBounds(&bounds, nullptr, &pen);
+    noteDrawn(bounds);
+    // The light outline and the fill are one glyph under a blend mode.
+    auto draw = [&](plat::Graphics &g) {
+        g.DrawPath(pen, gp);
+        g.FillPath(brush, gp);
+    };
+    if (drawBlended(bounds, draw)) return plat::Ok;
+    draw(*graphics);
+    return graphics->GetLastStatus();
 }

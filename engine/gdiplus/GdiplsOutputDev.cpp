@@ -270,26 +270,17 @@ void GdiplsOutputDev::blendModeChanged(GfxDrawState *state) {
     if (canvas) canvas->getState()->blendFunction = GdiplsBlendFunction(state->blendMode);
 }
 
-double GdiplsOutputDev::opacityThroughBlend(double stored, double newOpacity) const {
-    const GdiplsBlendFunc f = canvas->getState()->blendFunction;
-    if (!f) return newOpacity;
-    auto toByte = [](double v) { return uint8_t(v >= 1 ? 255 : v > 0 ? int(v * 255) : 0); };
-    const uint8_t s = toByte(stored), b = toByte(newOpacity);
-    uint8_t r = 0;
-    f(&s, &b, &r, 1);
-    return r / 255.0;
-}
-
 void GdiplsOutputDev::fillOpacityChanged(GfxDrawState *state) {
     if (!canvas) return;
-    GdiplsCanvasState *s = canvas->getState();
-    s->fillOpacity = opacityThroughBlend(s->fillOpacity, state->fillOpacity);
+    // Stored as given under any blend mode: the mode blends colours, and
+    // passing the opacity through it would drop it under Lighten or
+    // Screen and compound it under Multiply.
+    canvas->getState()->fillOpacity = state->fillOpacity;
 }
 
 void GdiplsOutputDev::strokeOpacityChanged(GfxDrawState *state) {
     if (!canvas) return;
-    GdiplsCanvasState *s = canvas->getState();
-    s->strokeOpacity = opacityThroughBlend(s->strokeOpacity, state->strokeOpacity);
+    canvas->getState()->strokeOpacity = state->strokeOpacity;
 }
 
 void GdiplsOutputDev::transferChanged(GfxDrawState *state) {
@@ -304,6 +295,7 @@ void GdiplsOutputDev::strokePath(GfxDrawState *state) {
     GfxColorSpace *cs = state->getStrokeColorSpace();
     if (cs && cs->isNonMarking()) return;
     std::unique_ptr<GdiplsPath> path = convertPath(state, state->getPath(), false);
+    GdiplsKnockoutObject object(canvas.get(), true);
     canvas->strokePath(*path);
 }
 
@@ -312,6 +304,7 @@ void GdiplsOutputDev::fill(GfxDrawState *state, bool evenOdd) {
     GfxColorSpace *cs = state->getFillColorSpace();
     if (cs && cs->isNonMarking()) return;
     std::unique_ptr<GdiplsPath> path = convertPath(state, state->getPath(), true);
+    GdiplsKnockoutObject object(canvas.get(), false);
     canvas->fillPath(*path, evenOdd, canvas->getState()->fillColor);
 }
 

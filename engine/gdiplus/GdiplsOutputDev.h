@@ -182,7 +182,6 @@ public:
 private:
     void fill(GfxDrawState *state, bool evenOdd);
     void clip(GfxDrawState *state, bool evenOdd);
-    double opacityThroughBlend(double stored, double newOpacity) const;
     void updateFont(GfxDrawState *state);
     void drawType3Glyph(const T3CacheEntry &entry, const uint8_t *data, double xt, double yt);
     void deleteType3Caches();

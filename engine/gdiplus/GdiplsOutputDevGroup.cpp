@@ -17,6 +17,8 @@ struct GdiplsGroupFrame {
     int sx = 1, sy = 1;                  // device pixels a bitmap pixel
     std::unique_ptr<GdiplsBitmap> bitmap;
     std::unique_ptr<GdiplsCanvas> savedCanvas;
+    // The group's colour space (not owned), for a soft mask's backdrop.
+    GfxColorSpace *blendSpace = nullptr;
     GdiplsGroupFrame *next = nullptr;
 };
 
@@ -33,10 +35,11 @@ double Limited(double v) { return std::clamp(v, -kMaxMatrixEntry, kMaxMatrixEntr
 
 }  // namespace
 
-void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *, bool isolated, bool,
-                                 bool forSoftMask) {
+void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated,
+                                 bool knockout, bool forSoftMask) {
     if (!canvas) return;
     auto frame = std::make_unique<GdiplsGroupFrame>();
+    frame->blendSpace = blendSpace;
     for (int attempt = 0;; ++attempt) {
         const double *m = state->getCTM();
         double xMin, yMin, xMax, yMax;
@@ -64,6 +67,7 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
         frame->sy *= 2;
     }
     if (targetMode >= 3) canvas->setRegionList(regionList);
+    canvas->setKnockout(knockout);
     // Blends inside a non-isolated group see what lies under it: the
     // parent's own pixels (a group inside a group sees only its parent).
     const GdiplsCanvas *parent = frame->savedCanvas.get();
@@ -110,12 +114,25 @@ void GdiplsOutputDev::compositeGroup(GfxDrawState *, const double *) {
     std::unique_ptr<GdiplsGroupFrame> frame = popGroup();
     if (!frame || !frame->bitmap || !canvas || suppressDrawing) return;
     GdiplsBitmap *b = frame->bitmap.get();
+    GdiplsKnockoutObject object(canvas.get(), false);
     canvas->compositeBitmap(b, frame->compositeX, frame->compositeY, b->width, b->height, frame->sx, frame->sy, false);
 }
 
-void GdiplsOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, Function *transfer, const int32_t *) {
+void GdiplsOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, Function *transfer,
+                                    const int32_t *backdrop) {
     std::unique_ptr<GdiplsGroupFrame> frame = popGroup();
     if (!frame || !frame->bitmap || !canvas) return;
+    // A luminosity mask sees the group over its backdrop colour (black
+    // unless the mask names one).
+    uint8_t under[3] = {0, 0, 0};
+    if (!alpha && backdrop && frame->blendSpace) {
+        ColorValue c = {};
+        const int n = std::min(frame->blendSpace->getComponentCount(), kMaxColorComps);
+        for (int i = 0; i < n; ++i) c.c[i] = backdrop[i];
+        RGBValue rgb;
+        frame->blendSpace->toRGB(&c, &rgb);
+        getRGBBytes(&rgb, under);
+    }
     GdiplsBitmap *group = frame->bitmap.get();
     auto mask = std::make_unique<GdiplsBitmap>(group->width, group->height, GdiplsBitmap::kindGrey);
     plat::Bitmap *maskImage = mask->getImage(), *groupImage = group->getImage();
@@ -131,9 +148,15 @@ void GdiplsOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
         const uint8_t *in = g.Scan0 + size_t(row) * g.Stride;
         for (int col = 0; col < m.Width; ++col) {
             const uint8_t *p = in + 4 * col;
-            // An alpha mask is the group's alpha alone, whatever its colours.
-            const double lum = alpha ? 255 : kRedWeight * p[2] + kGreenWeight * p[1] + kBlueWeight * p[0];
-            double v = (p[3] / 255.0) * lum / 255;
+            double v;
+            if (alpha) {
+                // An alpha mask is the group's alpha alone, whatever its colours.
+                v = p[3] / 255.0;
+            } else {
+                const double a = p[3] / 255.0;
+                auto over = [&](int i) { return a * p[2 - i] + (1 - a) * under[i]; };
+                v = (kRedWeight * over(0) + kGreenWeight * over(1) + kBlueWeight * over(2)) / 255;
+            }
             if (transfer) {
                 double r = v;
                 transfer->transform(&v, &r);

@@ -98,6 +98,8 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     canvas = std::move(page);
     matrixChanged(state, 1, 0, 0, 1, 0, 0);
     if (!cell) return;
+    // All the cells are one object of a knockout group.
+    GdiplsKnockoutObject object(canvas.get(), false);
     const double *d = state->getCTM();
     int composited = 0;
     for (int j = y0; j < y1; ++j)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
@@ -104,6 +105,8 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
     const int boxWidth = int(std::min<int64_t>(int64_t(font->xMax) - font->xMin, INT32_MAX));
     const int boxHeight = int(std::min<int64_t>(int64_t(font->yMax) - font->yMin, INT32_MAX));
     if (!clip && g && (!inRange || !g->IsVisible(plat::Rect{int(left), int(top), boxWidth, boxHeight}))) return;
+    std::optional<GdiplsKnockoutObject> object;
+    if (fill || stroke) object.emplace(canvas.get(), !fill);
     if (!font->glyphCache) {
         if (fill || stroke) canvas->drawGlyphOutline(c, font, stroke && fill ? mode : fill ? 0 : 1, xt, yt);
     } else {
@@ -158,6 +161,7 @@ void GdiplsOutputDev::drawType3Glyph(const T3CacheEntry &entry, const uint8_t *d
     g.h = entry.height;
     g.aa = true;
     g.data = const_cast<uint8_t *>(data);
+    GdiplsKnockoutObject object(canvas.get(), false);
     canvas->drawGlyphBitmap(xt, yt, g);
 }
 

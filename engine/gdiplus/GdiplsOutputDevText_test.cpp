@@ -15,6 +15,7 @@
 #include "support/ImageCompare.h"
 #include "support/MutoolRender.h"
 #include "support/ReferencePages.h"
+#include "support/RenderFixtures.h"
 #include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
 #include "support/TextFixtures.h"
@@ -64,6 +65,33 @@ TEST_F(GdiplsText, TextPagesMatchReference) {
     ExpectPagesMatchReference(
         TextPages(), {72, 144}, [](EngineDocument *d, int dpi) { return RenderPageGdiplus(d, 1, dpi); }, tolerance,
         "gdiplus-");
+}
+
+// Glyphs (small bitmaps, large outlines, emboldened fill-and-stroke) and
+// strokes blend with the page under a blend mode.
+TEST_F(GdiplsText, GlyphsAndStrokesBlend) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
+    const std::string content = "0 0.6 0 rg 0 0 100 100 re f 1 1 0 rg 100 0 100 100 re f "
+                                "0.2 0.3 0.9 rg 0 40 200 20 re f "
+                                "/M gs 0.9 0.2 0.6 rg BT /F1 18 Tf 6 70 Td (Multiplied text) Tj ET "
+                                "/D gs 1 1 1 rg 0.9 0.9 0.9 RG 0.6 w BT 2 Tr /F1 14 Tf 6 45 Td (Difference) Tj "
+                                "0 Tr /F1 60 Tf 100 8 Td (Ag) Tj ET 1 1 1 RG 6 w 0 30 m 200 90 l S";
+    const std::string bytes = PageDocument(
+        content, 200, 100, "/Font << /F1 5 0 R >> /ExtGState << /M 6 0 R /D 7 0 R >>",
+        {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "<< /BM /Multiply >>", "<< /BM /Difference >>"});
+    const std::string path = dir.writeFile("blended.pdf", bytes);
+    EngineDocument *d = open(bytes);
+    for (int dpi : {72, 144}) {
+        SCOPED_TRACE(dpi);
+        RgbImage theirs;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
+        ImageTolerance tolerance = TextTolerance();
+        tolerance.meanLimit = kWholePixelMeanLimit;
+        const ComparisonResult r = CompareWithReference(RenderPageGdiplus(d, 1, dpi), theirs, tolerance,
+                                                        "gdiplus-blended-text-" + std::to_string(dpi));
+        EXPECT_TRUE(r.ok) << r.message;
+    }
 }
 
 // A d1 glyph runs its procedure once per font and matrix, on later pages

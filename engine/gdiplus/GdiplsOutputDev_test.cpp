@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -201,14 +200,16 @@ TEST(GdiplsOutputDev, StateSlots) {
     dev.fillColorChanged(state.get());
     EXPECT_EQ(s->fillColor[0], 128);
     EXPECT_EQ(s->fillColor[1], 255);
-    // Opacity through the blend function: Multiply multiplies it in.
-    state->blendMode = 1;
-    dev.blendModeChanged(state.get());
-    state->fillOpacity = 0.5;
-    dev.fillOpacityChanged(state.get());
-    EXPECT_DOUBLE_EQ(s->fillOpacity, 127 / 255.0);
-    dev.fillOpacityChanged(state.get());
-    EXPECT_DOUBLE_EQ(s->fillOpacity, 63 / 255.0);
+    // Opacities are stored as given under any blend mode, neither
+    // compounded (Multiply) nor dropped (Lighten).
+    for (int mode : {1, 5}) {
+        state->blendMode = mode;
+        dev.blendModeChanged(state.get());
+        state->fillOpacity = 0.5;
+        dev.fillOpacityChanged(state.get());
+        dev.fillOpacityChanged(state.get());
+        EXPECT_DOUBLE_EQ(s->fillOpacity, 0.5) << mode;
+    }
     state->blendMode = 0;
     dev.blendModeChanged(state.get());
     state->strokeOpacity = 0.25;
@@ -322,27 +323,22 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 // with round caps) drifts by a pixel a dot: mean 1.8, 0.8 % outliers.
 // Soft masks are measured from the group bitmap's colours, which the
 // drawing layer keeps premultiplied, so mask bands move by a level or two
-// (mean 1.1, against Ghostscript with a transfer function 2.0).
+// (mean 0.5, against Ghostscript with a transfer function 0.8; without the
+// masks' backdrop colours 1.1 and 2.0).
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    // Knockout groups are drawn as ordinary ones: their objects blend
-    // with each other as well as with what is under the group.
-    const std::set<std::string> composed = {"groups"};
-    std::vector<RenderFixture> pages;
-    for (const RenderFixture &c : VectorFixtures())
-        if (!composed.count(c.name)) pages.push_back(c);
     const auto tolerance = [](const RenderFixture &c, int) {
         const bool dotted = std::string(c.name) == "dashes";
         const bool masked = std::string(c.name).rfind("softmask", 0) == 0;
         ImageTolerance t;
-        t.meanLimit = dotted ? 2.5 : masked ? 2.2 : 0.75;
+        t.meanLimit = dotted ? 2.5 : masked ? 1.0 : 0.75;
         t.channelLimit = 128;
         t.outlierShare = dotted ? 0.012 : 0.004;
         return t;
     };
     ExpectPagesMatchReference(
-        pages, {72, 150}, [](EngineDocument *doc, int dpi) { return RenderPageGdiplus(doc, 1, dpi); }, tolerance,
-        "gdiplus-");
+        VectorFixtures(), {72, 150}, [](EngineDocument *doc, int dpi) { return RenderPageGdiplus(doc, 1, dpi); },
+        tolerance, "gdiplus-");
 }
 
 // The first pages of the real files draw through the device into bitmaps

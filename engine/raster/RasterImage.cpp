@@ -153,8 +153,8 @@ int RasterCore::drawImage(ImageRowSource source, void *data, int srcMode, bool h
         return resultOk;
     }
     const bool flipped = mat[3] < 0;
-    const int64_t x0 = RasterFloor(mat[4]), x1 = std::max(tavro::ImageEdgeEnd(mat[4] + mat[0]), x0 + 1);
-    const int64_t y0 = RasterFloor(flipped ? mat[5] + mat[3] : mat[5]);
+    const int64_t x0 = tavro::ImageEdgeStart(mat[4]), x1 = std::max(tavro::ImageEdgeEnd(mat[4] + mat[0]), x0 + 1);
+    const int64_t y0 = tavro::ImageEdgeStart(flipped ? mat[5] + mat[3] : mat[5]);
     const int64_t y1 = std::max(tavro::ImageEdgeEnd(flipped ? mat[5] : mat[5] + mat[3]), y0 + 1);
     const RasterClipRegion *clip = state->clip;
     const int clipResult = clip->classifyRect(ClampToInt(x0), ClampToInt(y0), ClampToInt(x1 - 1), ClampToInt(y1 - 1));
@@ -245,9 +245,9 @@ void RasterCore::drawImageTransformed(ImageRowSource source, void *data, int src
     const double vy[4] = {mat[5], mat[3] + mat[5], mat[1] + mat[3] + mat[5], mat[1] + mat[5]};
     int64_t xMin = INT64_MAX, xMax = INT64_MIN, yMin = INT64_MAX, yMax = INT64_MIN;
     for (int i = 0; i < 4; ++i) {
-        xMin = std::min<int64_t>(xMin, RasterFloor(vx[i]));
+        xMin = std::min<int64_t>(xMin, tavro::ImageEdgeStart(vx[i]));
         xMax = std::max<int64_t>(xMax, tavro::ImageEdgeEnd(vx[i]));
-        yMin = std::min<int64_t>(yMin, RasterFloor(vy[i]));
+        yMin = std::min<int64_t>(yMin, tavro::ImageEdgeStart(vy[i]));
         yMax = std::max<int64_t>(yMax, tavro::ImageEdgeEnd(vy[i]));
     }
     const RasterClipRegion *clip = state->clip;
@@ -256,7 +256,7 @@ void RasterCore::drawImageTransformed(ImageRowSource source, void *data, int src
     int clipResult = clip->classifyRect(ClampToInt(xMin), ClampToInt(yMin), ClampToInt(xMax - 1), ClampToInt(yMax - 1));
     if (clipResult == RasterClipRegion::rectOutside) return;
     auto extent = [](double d, double o) -> int64_t {
-        return tavro::ImageEdgeEnd(std::max(o, o + d)) - RasterFloor(std::min(o, o + d));
+        return tavro::ImageEdgeEnd(std::max(o, o + d)) - tavro::ImageEdgeStart(std::min(o, o + d));
     };
     int64_t scaledWidth = std::max(extent(mat[0], mat[4]), extent(mat[1], mat[5]));
     int64_t scaledHeight = std::max(extent(mat[2], mat[4]), extent(mat[3], mat[5]));

@@ -46,6 +46,22 @@ struct RectF {
 };
 struct Rect {
     int X = 0, Y = 0, Width = 0, Height = 0;
+    // c = the overlap of a and b (empty, at 0, when none); false when empty.
+    static bool Intersect(Rect &c, const Rect &a, const Rect &b) {
+        const int left = a.X > b.X ? a.X : b.X, top = a.Y > b.Y ? a.Y : b.Y;
+        const int right = a.X + a.Width < b.X + b.Width ? a.X + a.Width : b.X + b.Width;
+        const int bottom = a.Y + a.Height < b.Y + b.Height ? a.Y + a.Height : b.Y + b.Height;
+        c = right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{};
+        return c.Width > 0;
+    }
+    // c = the smallest rectangle holding a and b; false when it is empty.
+    static bool Union(Rect &c, const Rect &a, const Rect &b) {
+        const int left = a.X < b.X ? a.X : b.X, top = a.Y < b.Y ? a.Y : b.Y;
+        const int right = a.X + a.Width > b.X + b.Width ? a.X + a.Width : b.X + b.Width;
+        const int bottom = a.Y + a.Height > b.Y + b.Height ? a.Y + a.Height : b.Y + b.Height;
+        c = Rect{left, top, right - left, bottom - top};
+        return c.Width > 0 && c.Height > 0;
+    }
 };
 
 enum FillMode : int { FillModeAlternate = 0, FillModeWinding = 1 };
