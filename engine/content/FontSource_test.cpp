@@ -45,9 +45,7 @@ protected:
     }
     FontPtr font(int num) {
         if (!xref) open();
-        ScopedValue v;
-        xref->fetch(num, 0, &v);
-        return FontPtr(GfxFont::Create(xref, "F1", num, 0, v->getDict()));
+        return FontOfObject(xref, num);
     }
     SourcePtr source(int num) {
         FontPtr f = font(num);

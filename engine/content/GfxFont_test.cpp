@@ -68,8 +68,7 @@ protected:
     // The font of object num (the document is opened on first use).
     FontPtr font(int num) {
         if (!xref) open();
-        ScopedValue v;
-        return FontPtr(GfxFont::Create(xref, "F1", num, 0, dictOf(num, &v)));
+        return FontOfObject(xref, num);
     }
     Gfx8BitFont *simple(const FontPtr &f) { return static_cast<Gfx8BitFont *>(f.get()); }
     GfxCIDFont *cid(const FontPtr &f) { return static_cast<GfxCIDFont *>(f.get()); }

@@ -281,9 +281,7 @@ protected:
             b.addPageTree(1, "");
             doc = OpenPdfBytes(b.build());
         }
-        tavro::ScopedValue v;
-        doc->getXRef()->fetch(num, 0, &v);
-        return FontPtr(GfxFont::Create(doc->getXRef(), "F1", num, 0, v->isDict() ? v->getDict() : nullptr));
+        return FontOfObject(doc->getXRef(), num);
     }
 
     TestEngineConfig testConfig;
