@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/EngineError.h"
+#include "QuietEngine.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "document/DocPage.h"
@@ -17,17 +17,18 @@
 
 namespace tavro::fuzz {
 
-inline void QuietEngineErrors() {
-    SetEngineErrorCallback([](void *, int, int64_t, const char *) {}, nullptr);
-}
-
-// A new document over a copy of the bytes.
-inline EngineDocument *OpenDocumentBytes(const uint8_t *data, size_t size) {
+// A memory stream, without a dictionary, over a copy of the bytes.
+inline std::unique_ptr<MemStream> MemStreamOfBytes(const uint8_t *data, size_t size) {
     char *copy = static_cast<char *>(malloc(size + 1));
     if (size) memcpy(copy, data, size);
     PDFValue noDict;
     noDict.initNull();
-    return new EngineDocument(new MemStream(copy, 0, int(size), noDict, true), nullptr);
+    return std::make_unique<MemStream>(copy, 0, int(size), noDict, true);
+}
+
+// A new document over a copy of the bytes.
+inline EngineDocument *OpenDocumentBytes(const uint8_t *data, size_t size) {
+    return new EngineDocument(MemStreamOfBytes(data, size).release(), nullptr);
 }
 
 // A resolution that keeps the page's bitmap within maxSide pixels, and at
@@ -42,12 +43,8 @@ inline double SmallPageDpi(DocPage *page, double dpi, double maxSide) {
 
 // A stream value over a copy of the bytes.
 inline PDFValue StreamOfBytes(const uint8_t *data, size_t size) {
-    char *copy = static_cast<char *>(malloc(size + 1));
-    if (size) memcpy(copy, data, size);
-    PDFValue noDict;
-    noDict.initNull();
     PDFValue v;
-    v.initStream(new MemStream(copy, 0, int(size), noDict, true));
+    v.initStream(MemStreamOfBytes(data, size).release());
     return v;
 }
 

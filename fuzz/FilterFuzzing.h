@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/EngineError.h"
+#include "QuietEngine.h"
 #include "support/StreamTestSupport.h"
 
 namespace tavro::fuzz {
@@ -33,8 +33,6 @@ inline PDFValue MakeParms(const uint8_t *p) {
                  {"ColorTransform", Int(int(p[6] % 3) - 1)}});
 }
 
-inline void Silence(void *, int, int64_t, const char *) {}
-
 // Reads the whole chain in the way mode picks; output is bounded so that
 // a small input that expands a lot stays quick.
 inline void Drain(Stream *s, uint8_t mode) {
@@ -58,7 +56,7 @@ inline void Drain(Stream *s, uint8_t mode) {
 
 // One filter (its name) over the data after the prefix.
 inline int RunFilter(const char *filter, const uint8_t *data, size_t size) {
-    SetEngineErrorCallback(Silence, nullptr);
+    QuietEngineErrors();
     if (size < kPrefix) return 0;
     using namespace tavro::test;
     std::string body(reinterpret_cast<const char *>(data + kPrefix), size - kPrefix);

@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using namespace tavro::test;
     using namespace tavro::fuzz;
-    SetEngineErrorCallback(Silence, nullptr);
+    QuietEngineErrors();
     if (size < kPrefix) return 0;
     auto flag = [](bool b) {
         PDFValue v;

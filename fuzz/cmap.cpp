@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "QuietEngine.h"
 #include "ScratchFolder.h"
 #include "content/CodeToCidMap.h"
 #include "content/CodeToUnicodeMap.h"
@@ -23,8 +24,6 @@
 #include "core/PDFValue.h"
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 void WriteFile(const std::string &path, const char *text) {
     if (FILE *f = fopen(path.c_str(), "wb")) {
@@ -42,7 +41,7 @@ void RemoveDir() {
 }
 
 void Setup() {
-    SetEngineErrorCallback(Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     const std::string d = tavro::fuzz::MakeScratchFolder("fuzz-cmap");
     if (d.empty()) abort();
     gDir = d;

@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "QuietEngine.h"
 #include "ScratchFolder.h"
 #include "content/EngineConfig.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 // One scratch folder per fuzzing process; the home setting points there so
 // no real "pellixrc" is read.
@@ -30,7 +29,7 @@ const std::string &ScratchFolder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > 1 << 16) return 0;
-    SetEngineErrorCallback(Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     const std::string &dir = ScratchFolder();
     tavro::SetEngineHomeDir(dir.c_str());
     const std::string path = dir + "/input.cfg";

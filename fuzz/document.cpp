@@ -4,13 +4,10 @@
 // the outline, the links of each page, the article threads and the pages
 // their actions lead to.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "DocumentBytes.h"
 #include "core/DynString.h"
-#include "core/EngineError.h"
-#include "core/MemStream.h"
-#include "core/PDFValue.h"
 #include "core/PtrList.h"
 #include "core/XRefTable.h"
 #include "document/ArticleThread.h"
@@ -25,8 +22,6 @@
 
 namespace {
 
-void Quiet(void *, int, int64_t, const char *) {}
-
 // Opens every outline entry (a bounded number) and asks for its page.
 void WalkOutline(EngineDocument *doc, PtrList *list, int *budget) {
     for (int i = 0; list && i < list->getLength() && *budget > 0; ++i, --*budget) {
@@ -40,13 +35,8 @@ void WalkOutline(EngineDocument *doc, PtrList *list, int *budget) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    SetEngineErrorCallback(&Quiet, nullptr);
-    char *copy = static_cast<char *>(malloc(size + 1));
-    if (size) memcpy(copy, data, size);
-    PDFValue noDict;
-    noDict.initNull();
-    auto *stream = new MemStream(copy, 0, int(size), noDict, true);
-    EngineDocument doc(stream, nullptr);
+    tavro::fuzz::QuietEngineErrors();
+    EngineDocument doc(tavro::fuzz::MemStreamOfBytes(data, size).release(), nullptr);
     if (!doc.isOk()) return 0;
     DocCatalog *cat = doc.getCatalog();
     const int pages = cat->getPageCount();

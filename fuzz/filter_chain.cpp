@@ -4,7 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using namespace tavro::test;
-    SetEngineErrorCallback(tavro::fuzz::Silence, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     if (size < 1 + tavro::fuzz::kPrefix) return 0;
     static const char *const names[] = {"AHx", "A85", "LZW", "RL", "Fl", "DCT", "FlateDecode", "Bogus"};
     const uint8_t pick = data[0];

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "DocumentBytes.h"
 #include "content/FontIdentify.h"
 #include "content/FontProgType1C.h"
 #include "core/MemStream.h"
@@ -12,11 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1 << 20)) return 0;
     if (size > 0) {
-        char *copy = static_cast<char *>(malloc(size));
-        memcpy(copy, data, size);
-        MemStream stream(copy, 0, int(size), PDFValue(), true);
-        stream.rewind();
-        IdentifyFontStream(&stream);
+        std::unique_ptr<MemStream> stream = tavro::fuzz::MemStreamOfBytes(data, size);
+        stream->rewind();
+        IdentifyFontStream(stream.get());
     }
 
     std::vector<uint8_t> bytes(data, data + size);

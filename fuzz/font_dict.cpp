@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "QuietEngine.h"
 #include "content/EngineConfig.h"
 #include "content/FontSource.h"
 #include "content/GfxFont.h"
@@ -18,8 +19,6 @@
 #include "core/XRefTable.h"
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 constexpr int kMaxObjects = 400;
 
@@ -45,7 +44,7 @@ void Exercise(GfxFont *f, XRefTable *xref) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    SetEngineErrorCallback(&Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     static EngineConfig *config = [] {
         auto *c = new EngineConfig(nullptr);
         tavro::SetEngineConfig(c);

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "DocumentBytes.h"
 #include "content/FontIdentify.h"
 #include "content/FontProgTrueType.h"
 #include "content/FontProgType1C.h"
@@ -13,11 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1 << 20)) return 0;
     if (size > 0) {
-        char *copy = static_cast<char *>(malloc(size));
-        memcpy(copy, data, size);
-        MemStream stream(copy, 0, int(size), PDFValue(), true);
-        stream.rewind();
-        IdentifyFontStream(&stream);
+        std::unique_ptr<MemStream> stream = tavro::fuzz::MemStreamOfBytes(data, size);
+        stream->rewind();
+        IdentifyFontStream(stream.get());
     }
 
     // A private copy, so that reads past the end are caught.

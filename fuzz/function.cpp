@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "QuietEngine.h"
 #include "content/Function.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
@@ -19,8 +20,6 @@
 #include "core/TokenLexer.h"
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 MemStream *MemOver(const uint8_t *data, size_t size, PDFValue dict) {
     char *buf = static_cast<char *>(malloc(size + 1));
@@ -58,7 +57,7 @@ void Exercise(Function *f, const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 16)) return 0;
-    SetEngineErrorCallback(Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     const uint8_t mode = data[0];
     ++data;
     --size;

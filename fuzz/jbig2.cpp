@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using namespace tavro::test;
     using namespace tavro::fuzz;
-    SetEngineErrorCallback(Silence, nullptr);
+    QuietEngineErrors();
     if (size < 2) return 0;
     const size_t rest = size - 2;
     const size_t split = data[0] == 0 ? 0 : (rest * data[0]) / 256;

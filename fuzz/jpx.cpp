@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using namespace tavro::test;
     using namespace tavro::fuzz;
-    SetEngineErrorCallback(Silence, nullptr);
+    QuietEngineErrors();
     if (size < 1) return 0;
     // The first byte picks the reading mode and whether a RunLength
     // filter of literal runs sits in front.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "QuietEngine.h"
 #include "RasterFuzzInput.h"
 #include "core/EngineError.h"
 #include "raster/RasterClipRegion.h"
@@ -24,8 +25,6 @@
 using tavro::fuzz::Input;
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 // Image rows taken from the input; they run out with it.
 struct Rows {
@@ -43,7 +42,7 @@ struct Rows {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    SetEngineErrorCallback(Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     Input in{data, size};
     const int mode = in.small(4);
     const int pw = 1 + in.small(64), ph = 1 + in.small(64);

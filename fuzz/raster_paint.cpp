@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "QuietEngine.h"
 #include "RasterFuzzInput.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
@@ -26,8 +27,6 @@
 using tavro::fuzz::Input;
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 struct MaskData {
     Input *in;
@@ -103,7 +102,7 @@ void RandomMatrix(Input &in, double *m) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    SetEngineErrorCallback(Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     Input in{data, size};
     const int mode = in.small(4);
     const bool withAlpha = in.byte() & 1, aa = in.byte() & 1;

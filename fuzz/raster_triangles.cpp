@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "QuietEngine.h"
 #include "RasterFuzzInput.h"
 #include "core/EngineError.h"
 #include "raster/RasterCore.h"
@@ -16,8 +17,6 @@
 using tavro::fuzz::Input;
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 // Null (device coordinates) or a matrix read from the input.
 const double *MaybeMatrix(Input &in, double *m) {
@@ -29,7 +28,7 @@ const double *MaybeMatrix(Input &in, double *m) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    SetEngineErrorCallback(Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     Input in{data, size};
     const int mode = in.small(4);
     const int w = 1 + in.small(64), h = 1 + in.small(64);

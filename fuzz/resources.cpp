@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "QuietEngine.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxExtGState.h"
@@ -24,8 +25,6 @@
 #include "document/OptContentConfig.h"
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 void ExerciseSpace(GfxColorSpace *cs) {
     if (!cs) return;
@@ -132,7 +131,7 @@ void ParseAll(const PDFValue *value, XRefTable *xref) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1u << 20)) return 0;
-    SetEngineErrorCallback(Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     char *buf = static_cast<char *>(malloc(size + 1));
     if (size) memcpy(buf, data, size);
     PDFValue none;

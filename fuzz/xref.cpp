@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "QuietEngine.h"
 #include "ScratchFolder.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
@@ -15,8 +16,6 @@
 #include "core/XRefTable.h"
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 class FuzzDocument : public tavro::SecuredDocument {
 public:
@@ -55,7 +54,7 @@ void FetchAll(XRefTable *xref) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    SetEngineErrorCallback(&Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     std::vector<char> bytes(data, data + size);
     for (int rebuild = 0; rebuild < 2; ++rebuild) {
         PDFValue none;

@@ -21,8 +21,6 @@ namespace {
 constexpr int kCopyBlock = 40960;
 // Streams up to this size are staged in memory.
 constexpr int kMemoryStreamLimit = 1048576;
-// Longest chain of redirected entries followed.
-constexpr int kMaxRedirects = 64;
 
 bool IsRegularNameChar(uint8_t c) {
     if (c < 0x21 || c > 0x7e) return false;
@@ -259,7 +257,7 @@ namespace {
 // False when a reference of document xref leads nowhere: outside the
 // table, free, or deleted (following redirects).
 bool RefTargetExists(XRefTable *xref, int32_t num) {
-    for (int hop = 0; hop < kMaxRedirects; ++hop) {
+    for (int hop = 0; hop < tavro::kMaxRedirects; ++hop) {
         XRefEntry *e = num > 0 ? xref->getEntry(num) : nullptr;
         if (!e) return false;
         if (e->flags & xrefRedirected) {
@@ -296,7 +294,7 @@ void XPDObj::WriteRef(XBuffer *buffer, const PDFValue &v, bool space) {
         buffer->Printf("%s%d %d R", sp, num, v.getRefGen());
         return;
     }
-    for (int hop = 0; hop < kMaxRedirects; ++hop) {
+    for (int hop = 0; hop < tavro::kMaxRedirects; ++hop) {
         XRefEntry *e = num > 0 ? xref->getEntry(num) : nullptr;
         if (!e) break;
         if (e->flags & xrefRedirected) {
@@ -624,13 +622,7 @@ private:
 
     void visitRef(int32_t num, int32_t gen) {
         if (!xref) return;
-        for (int hop = 0; hop < kMaxRedirects; ++hop) {
-            XRefEntry *e = xref->getEntry(num);
-            if (!e || !(e->flags & xrefRedirected)) break;
-            num = e->writerNum;
-            gen = e->writerGen;
-        }
-        XRefEntry *e = xref->getEntry(num);
+        XRefEntry *e = tavro::FollowRedirects(xref, &num, &gen);
         if (e && (e->flags & xrefDeleted)) {
             feedTag(tagNull);
             return;
@@ -662,6 +654,16 @@ private:
 };
 
 }  // namespace
+
+XRefEntry *FollowRedirects(XRefTable *xref, int32_t *num, int32_t *gen) {
+    for (int hop = 0; hop < kMaxRedirects; ++hop) {
+        XRefEntry *e = xref->getEntry(*num);
+        if (!e || !(e->flags & xrefRedirected)) return e;
+        *num = e->writerNum;
+        *gen = e->writerGen;
+    }
+    return xref->getEntry(*num);
+}
 
 void ComputeObjectDigest(const PDFValue &value, XRefTable *xref, uint8_t digest[20]) {
     Digester d(xref);

@@ -98,4 +98,10 @@ std::string HexText(const uint8_t *bytes, int length);
 // through xref (may be null) with an explicit work list; an object met
 // again feeds its first visit's index.
 void ComputeObjectDigest(const PDFValue &value, XRefTable *xref, uint8_t digest[20]);
+
+// Longest chain of renumbered (redirected) entries followed.
+constexpr int kMaxRedirects = 64;
+// Follows renumbered entries from *num, at most kMaxRedirects of them,
+// leaving the last target in *num and *gen; the entry there, or null.
+XRefEntry *FollowRedirects(XRefTable *xref, int32_t *num, int32_t *gen);
 }  // namespace tavro

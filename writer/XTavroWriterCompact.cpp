@@ -27,7 +27,6 @@ constexpr int kTempBlockSize = 10240;
 constexpr int kCopyBlock = 40960;
 // Unfiltered streams up to this size stay as they are.
 constexpr int kSmallPlainStream = 16;
-constexpr int kMaxRedirects = 64;
 
 // The reachability walk over the document graph, with an explicit work
 // list so that the file cannot decide the depth of any recursion.
@@ -122,13 +121,7 @@ private:
     }
 
     void visitRef(int32_t num, int32_t gen) {
-        for (int hop = 0; hop < kMaxRedirects; ++hop) {
-            XRefEntry *e = xref->getEntry(num);
-            if (!e || !(e->flags & xrefRedirected)) break;
-            num = e->writerNum;
-            gen = e->writerGen;
-        }
-        XRefEntry *e = xref->getEntry(num);
+        XRefEntry *e = tavro::FollowRedirects(xref, &num, &gen);
         if (!reachEntry(e)) return;
         PDFValue fetched;
         xref->fetch(num, gen, &fetched);

@@ -16,12 +16,14 @@
 #include "core/PDFValue.h"
 #include "support/EngineMessages.h"
 #include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
 #include "tavro/ResourceStrings.h"
 
 namespace {
 
 using tavro::test::EngineMessages;
 using tavro::test::TempDir;
+using tavro::test::TestEngineConfig;
 
 struct Decoded {
     uint32_t cid, code;
@@ -58,16 +60,8 @@ void SetName(PDFValue *dict, const char *key, const char *name) {
 // lines, published for the time of the test.
 class CMapTest : public ::testing::Test {
 protected:
-    void SetUp() override { tavro::SetEngineHomeDir(home.path().c_str()); }
-    void TearDown() override {
-        tavro::SetEngineConfig(nullptr);
-        delete config;
-        tavro::SetEngineHomeDir("");
-    }
     EngineConfig *load(const std::string &text) {
-        std::string path = cfgDir.writeFile("cmap.cfg", text);
-        config = new EngineConfig(path.c_str());
-        tavro::SetEngineConfig(config);
+        config = testConfig.load(text);
         msgs.clear();
         return config;
     }
@@ -87,7 +81,8 @@ protected:
         return m;
     }
 
-    TempDir home, cfgDir, cmaps;
+    TestEngineConfig testConfig;
+    TempDir cmaps;
     EngineConfig *config = nullptr;
     EngineMessages msgs;
 };

@@ -11,12 +11,14 @@
 #include "core/EngineFiles.h"
 #include "support/EngineMessages.h"
 #include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
 #include "tavro/ResourceStrings.h"
 
 namespace {
 
 using tavro::test::EngineMessages;
 using tavro::test::TempDir;
+using tavro::test::TestEngineConfig;
 
 // A file written into dir, as a C string for DynString.
 const char *W(const TempDir &dir, const std::string &name, const std::string &bytes) {
@@ -242,14 +244,12 @@ TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
 }
 
 TEST(CodeToUnicodeMapTest, UseCMapGoesThroughTheConfiguration) {
-    TempDir home, dir;
-    tavro::SetEngineHomeDir(home.path().c_str());
+    TempDir dir;
+    TestEngineConfig testConfig;
     dir.writeFile("tu/Adobe-Japan1-UCS2", "2 beginbfchar <0001> <3042> <0002> <30420301> endbfchar");
     dir.writeFile("tu/Extra", "1 beginbfchar <0003> <0033> endbfchar /Extra usecmap");
     dir.writeFile("secret", "1 beginbfchar <0004> <0034> endbfchar");
-    std::string cfg = dir.writeFile("c.cfg", "toUnicodeDir " + dir.path() + "/tu\n");
-    EngineConfig *config = new EngineConfig(cfg.c_str());
-    tavro::SetEngineConfig(config);
+    testConfig.load("toUnicodeDir " + dir.path() + "/tu\n");
     EngineMessages msgs;
 
     CodeToUnicodeMap *m = Parse("/Adobe-Japan1-UCS2 usecmap /Extra usecmap /.. usecmap "
@@ -263,10 +263,6 @@ TEST(CodeToUnicodeMapTest, UseCMapGoesThroughTheConfiguration) {
 
     EXPECT_TRUE(msgs.has("Couldn't find ToUnicode CMap file for '..'")) << msgs.joined();
     m->release();
-
-    tavro::SetEngineConfig(nullptr);
-    delete config;
-    tavro::SetEngineHomeDir("");
 }
 
 TEST(CodeToUnicodeMapTest, TheProgramsCidToUnicodeFilesMapCollections) {

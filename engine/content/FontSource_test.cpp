@@ -18,6 +18,7 @@
 #include "support/FontTestUtil.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
 
 using namespace tavro::test;
 using tavro::ScopedValue;
@@ -35,17 +36,8 @@ std::string TrueTypeFile(const std::string &family, const std::string &ps) {
 // Fonts of a document whose configuration names font files made here.
 class FontSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override { tavro::SetEngineHomeDir(home.path().c_str()); }
-    void TearDown() override {
-        doc.reset();
-        tavro::SetEngineConfig(nullptr);
-        delete config;
-        tavro::SetEngineHomeDir("");
-    }
-    void configure(const std::string &text) {
-        config = new EngineConfig(cfg.writeFile("f.cfg", text).c_str());
-        tavro::SetEngineConfig(config);
-    }
+    void TearDown() override { doc.reset(); }
+    void configure(const std::string &text) { config = testConfig.load(text); }
     void open() {
         b.addPageTree(1, "");
         doc = OpenPdfBytes(b.build());
@@ -53,9 +45,7 @@ protected:
     }
     FontPtr font(int num) {
         if (!xref) open();
-        ScopedValue v;
-        xref->fetch(num, 0, &v);
-        return FontPtr(GfxFont::Create(xref, "F1", num, 0, v->getDict()));
+        return FontOfObject(xref, num);
     }
     SourcePtr source(int num) {
         FontPtr f = font(num);
@@ -72,7 +62,8 @@ protected:
                            std::to_string(flags) + " >> " + extra + " >> ] >>");
     }
 
-    TempDir home, cfg, files;
+    TestEngineConfig testConfig;
+    TempDir files;
     EngineConfig *config = nullptr;
     PdfBuilder b;
     std::unique_ptr<EngineDocument> doc;

@@ -32,6 +32,7 @@
 #include "support/FontTestUtil.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
 
 using namespace tavro::test;
 using tavro::ScopedValue;
@@ -49,20 +50,11 @@ std::string TrueTypeProgram(const std::vector<CmapSubtable> &cmaps, const SfntTa
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tavro::SetEngineHomeDir(home.path().c_str());
         const std::string res = std::string(TAVRO_SOURCE_DIR) + "/resources/Resource";
-        config = new EngineConfig(cfg.writeFile("f.cfg", "cMapDir Adobe-Korea1 \"" + res + "/CMap\"\n" +
-                                                             "cidToUnicode Adobe-Korea1 \"" + res +
-                                                             "/ToUnicode/Adobe-Korea1.cidToUnicode\"\n")
-                                      .c_str());
-        tavro::SetEngineConfig(config);
+        config = testConfig.load("cMapDir Adobe-Korea1 \"" + res + "/CMap\"\n" + "cidToUnicode Adobe-Korea1 \"" + res +
+                                 "/ToUnicode/Adobe-Korea1.cidToUnicode\"\n");
     }
-    void TearDown() override {
-        doc.reset();
-        tavro::SetEngineConfig(nullptr);
-        delete config;
-        tavro::SetEngineHomeDir("");
-    }
+    void TearDown() override { doc.reset(); }
     XRefTable *open() {
         b.addPageTree(1, "");
         doc = OpenPdfBytes(b.build());
@@ -76,8 +68,7 @@ protected:
     // The font of object num (the document is opened on first use).
     FontPtr font(int num) {
         if (!xref) open();
-        ScopedValue v;
-        return FontPtr(GfxFont::Create(xref, "F1", num, 0, dictOf(num, &v)));
+        return FontOfObject(xref, num);
     }
     Gfx8BitFont *simple(const FontPtr &f) { return static_cast<Gfx8BitFont *>(f.get()); }
     GfxCIDFont *cid(const FontPtr &f) { return static_cast<GfxCIDFont *>(f.get()); }
@@ -90,7 +81,7 @@ protected:
         return std::vector<uint32_t>(u, u + n);
     }
 
-    TempDir home, cfg;
+    TestEngineConfig testConfig;
     EngineConfig *config = nullptr;
     PdfBuilder b;
     std::unique_ptr<EngineDocument> doc;
@@ -504,7 +495,7 @@ TEST_F(FontTest, FontsOfRealFilesParseAndFindSources) {
     }
     if (files.empty()) GTEST_SKIP() << "no corpus at " << corpus;
     std::sort(files.begin(), files.end());
-    config->addSystemFontDirs(home.path().c_str());
+    config->addSystemFontDirs(testConfig.home.path().c_str());
     tavro::SetType3ScopeHooks(&kTestHooks);
     int fontCount = 0, withSource = 0, type3 = 0;
     std::vector<std::string> missing;

@@ -17,6 +17,7 @@
 #include "support/EngineMessages.h"
 #include "support/FontBuilder.h"
 #include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
 
 using namespace tavro::test;
 
@@ -64,18 +65,9 @@ SystemFontEntry *AddEntry(SystemFontTable &t, const std::string &name, bool bold
 // A configuration without a configuration file, published for the test.
 class SystemFontTest : public ::testing::Test {
 protected:
-    void SetUp() override { tavro::SetEngineHomeDir(home.path().c_str()); }
-    void TearDown() override {
-        tavro::SetEngineConfig(nullptr);
-        delete config;
-        tavro::SetEngineHomeDir("");
-    }
-    EngineConfig *load(const std::string &text) {
-        config = new EngineConfig(cfg.writeFile("fonts.cfg", text).c_str());
-        tavro::SetEngineConfig(config);
-        return config;
-    }
-    TempDir home, cfg, fonts;
+    EngineConfig *load(const std::string &text) { return config = testConfig.load(text); }
+    TestEngineConfig testConfig;
+    TempDir fonts;
     EngineConfig *config = nullptr;
 };
 

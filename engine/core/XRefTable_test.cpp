@@ -17,6 +17,7 @@
 #include "support/EngineMessages.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TestPendingEdits.h"
 
 using tavro::ScopedValue;
 using tavro::test::PdfBuilder;
@@ -555,12 +556,11 @@ TEST(XRefTable, EncryptionStateAndFolders) {
     EXPECT_EQ(std::string(d.xref->getTempFolder()), d.folder.path());
 }
 
-// A writer holding values for some objects.
-class TestWriter : public tavro::PendingEdits {
+// A writer holding values for some objects, counting the values it is
+// asked for.
+class TestWriter : public tavro::test::TestPendingEdits {
 public:
-    ~TestWriter() override {
-        for (auto &kv : objects) delete kv.second;
-    }
+    TestWriter() : TestPendingEdits(nullptr, 0) {}
     XPDObjBase *put(int num, int gen, int value) {
         auto *o = new XPDObjBase;
         o->srcNum = num;
@@ -571,17 +571,9 @@ public:
     }
     PDFValue *GetObjectValue(int32_t num, int32_t gen, PDFValue *out) override {
         ++asked;
-        auto it = objects.find({num, gen});
-        if (it == objects.end() || it->second->value.isNone()) return out->initNull();
-        return it->second->value.copyTo(out);
+        return TestPendingEdits::GetObjectValue(num, gen, out);
     }
-    PDFValue *MakeObjectRef(int32_t num, int32_t gen, PDFValue *out) override {
-        auto it = objects.find({num, gen});
-        return it == objects.end() ? out->initNull() : out->initXPDObj(it->second);
-    }
-    bool HoldsLiveObject(int32_t num, int32_t gen) override { return objects.count({num, gen}) != 0; }
 
-    std::map<std::pair<int, int>, XPDObjBase *> objects;
     int asked = 0;
 };
 

@@ -32,6 +32,7 @@
 #include "support/FontTestUtil.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
 
 using namespace tavro::test;
 
@@ -270,33 +271,20 @@ protected:
     void SetUp() override {
         FontEngineTest::SetUp();
         if (IsSkipped()) return;
-        tavro::SetEngineHomeDir(home.path().c_str());
         // Helvetica stands in from the installed URW fonts when present.
-        config = new EngineConfig(cfg.writeFile("f.cfg",
-                                                "fontFile Helvetica \"/usr/share/fonts/type1/urw-base35/"
-                                                "NimbusSans-Regular.t1\"\nfontFile Helvetica-Bold \"/usr/share/fonts/"
-                                                "type1/urw-base35/NimbusSans-Bold.t1\"\n")
-                                      .c_str());
-        tavro::SetEngineConfig(config);
+        testConfig.load("fontFile Helvetica \"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1\"\n"
+                        "fontFile Helvetica-Bold \"/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.t1\"\n");
     }
-    void TearDown() override {
-        doc.reset();
-        tavro::SetEngineConfig(nullptr);
-        delete config;
-        tavro::SetEngineHomeDir("");
-    }
+    void TearDown() override { doc.reset(); }
     FontPtr font(int num) {
         if (!doc) {
             b.addPageTree(1, "");
             doc = OpenPdfBytes(b.build());
         }
-        tavro::ScopedValue v;
-        doc->getXRef()->fetch(num, 0, &v);
-        return FontPtr(GfxFont::Create(doc->getXRef(), "F1", num, 0, v->isDict() ? v->getDict() : nullptr));
+        return FontOfObject(doc->getXRef(), num);
     }
 
-    TempDir home, cfg;
-    EngineConfig *config = nullptr;
+    TestEngineConfig testConfig;
     PdfBuilder b;
     std::unique_ptr<EngineDocument> doc;
     EngineMessages msgs;
