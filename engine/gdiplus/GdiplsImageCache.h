@@ -194,4 +194,8 @@ namespace tavro {
 // The kind of an image's colour space, an ICC-based space replaced by its
 // alternate (csPattern for none).
 ColorSpaceKind ImageBaseSpaceKind(const GfxColorSpace *space);
+// Whether an image's samples are its colours as they stand: 8 bits, the
+// default Decode, and DeviceGray or CalGray (gray set true) or DeviceRGB or
+// CalRGB (gray set false); the raw converters take only such images.
+bool HasRawColorSamples(ImageColorLookup *lookup, bool *gray);
 }  // namespace tavro

@@ -100,15 +100,23 @@ int tavro::ReadFully(Stream *stream, uint8_t *out, int count) {
 
 uint8_t tavro::ColorCompToByte(int32_t c) { return uint8_t((int64_t(ClampColorComp(c)) * kMaxByte + 0x8000) >> 16); }
 
-bool tavro::IsRawRGB(ImageColorLookup *lookup) {
+bool tavro::HasRawColorSamples(ImageColorLookup *lookup, bool *gray) {
+    if (!lookup || lookup->getBits() != kBitsPerByte) return false;
     const ColorSpaceKind kind = ImageBaseSpaceKind(lookup->getColorSpace());
-    if ((kind != csDeviceRGB && kind != csCalRGB) || lookup->getComponentCount() != kRGBBytes ||
-        lookup->getBits() != kBitsPerByte)
-        return false;
-    // A Decode array other than [0 1 ...] changes the colours: not raw.
-    for (int i = 0; i < kRGBBytes; ++i)
+    const bool isGray = kind == csDeviceGray || kind == csCalGray;
+    if (!isGray && kind != csDeviceRGB && kind != csCalRGB) return false;
+    const int comps = lookup->getComponentCount();
+    if (comps != (isGray ? 1 : kRGBBytes)) return false;
+    // A Decode array other than [0 1 ...] changes the colours.
+    for (int i = 0; i < comps; ++i)
         if (lookup->getDecodeLow(i) != 0 || lookup->getDecodeRange(i) != 1) return false;
+    if (gray) *gray = isGray;
     return true;
+}
+
+bool tavro::IsRawRGB(ImageColorLookup *lookup) {
+    bool gray = false;
+    return HasRawColorSamples(lookup, &gray) && !gray;
 }
 
 void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int tableMode, const uint8_t *line, int width,

@@ -123,6 +123,34 @@ TEST(GdiplsImageConvert, InvertedDecodeIsNotTakenRaw) {
     EXPECT_EQ(Pixel(cache.lookup("img-1")->bitmap.get(), 0, 0), 0xFFF5EBE1u);
 }
 
+TEST(GdiplsImageConvert, RawColorSamples) {
+    const struct {
+        const char *name;
+        int bits;
+        ColorSpaceKind kind;
+        bool inverted, raw, gray;
+    } cases[] = {
+        {"8-bit gray", 8, csDeviceGray, false, true, true},     {"8-bit RGB", 8, csDeviceRGB, false, true, false},
+        {"inverted gray", 8, csDeviceGray, true, false, false}, {"inverted RGB", 8, csDeviceRGB, true, false, false},
+        {"4-bit gray", 4, csDeviceGray, false, false, false},   {"CMYK", 8, csDeviceCMYK, false, false, false},
+    };
+    for (const auto &c : cases) {
+        const int comps = c.kind == csDeviceGray ? 1 : c.kind == csDeviceRGB ? 3 : 4;
+        PDFValue decode = Null();
+        if (c.inverted) {
+            decode = Arr({});
+            for (int i = 0; i < comps; ++i) {
+                decode.arrayAppend(Int(1));
+                decode.arrayAppend(Int(0));
+            }
+        }
+        LookupPtr lookup = Lookup(c.bits, c.kind, decode);
+        bool gray = c.raw ? !c.gray : c.gray;  // set only for raw samples
+        EXPECT_EQ(tavro::HasRawColorSamples(lookup.get(), &gray), c.raw) << c.name;
+        EXPECT_EQ(gray, c.gray) << c.name;
+    }
+}
+
 // A converted image is found again without reading or converting.
 TEST(GdiplsImageConvert, SecondConversionIsALookup) {
     GdiplsImageCache cache;
