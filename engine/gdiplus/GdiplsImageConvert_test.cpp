@@ -236,6 +236,18 @@ TEST(GdiplsImageConvert, LargeMaskIsBanded) {
     EXPECT_EQ(e->bitsPerPixel, 1);
     EXPECT_EQ(StoredValue(e->tiles[0]->bitmap.get(), 3, 63), 1);
     EXPECT_EQ(StoredValue(e->tiles[0]->bitmap.get(), 4, 63), 0);
+
+    // A soft mask of 8 bits beyond one bitmap is tiled as well, 8 bits a
+    // pixel.
+    std::unique_ptr<Stream> soft(MakeMemStream(std::string(3000, '\x40')));
+    ASSERT_EQ(cache.convertMask(soft.get(), 3, 3000, 3000, false, 8), "imgm-3");
+    e = cache.lookup("imgm-3");
+    ASSERT_TRUE(e);
+    // 9,000,000 bytes: two bands.
+    EXPECT_EQ(e->tileRows, 2);
+    EXPECT_EQ(e->tileColumns, 1);
+    EXPECT_EQ(e->bitsPerPixel, 8);
+    EXPECT_EQ(StoredValue(e->tiles[0]->bitmap.get(), 2999, 0), 0xBF);
 }
 
 // Coverage of f x f blocks; a last block row divides by the rows it got,
