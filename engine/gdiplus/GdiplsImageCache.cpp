@@ -18,11 +18,7 @@ void GdiplsImageCacheEntry::setName(const std::string &key) {
 
 GdiplsImageCache::GdiplsImageCache() = default;
 
-GdiplsImageCache::~GdiplsImageCache() {
-    std::lock_guard<std::recursive_mutex> hold(lock);
-    entries.clear();
-    useList.clear();
-}
+GdiplsImageCache::~GdiplsImageCache() { clear(); }
 
 std::string GdiplsImageCache::imageKey(intptr_t n) { return kImagePrefix + std::to_string(n); }
 std::string GdiplsImageCache::maskKey(intptr_t n) { return kMaskPrefix + std::to_string(n); }
@@ -107,6 +103,12 @@ std::string GdiplsImageCache::findImage(intptr_t n) {
     std::string name = imageKey(n);
     std::lock_guard<std::recursive_mutex> hold(lock);
     return entries.count(name) ? name : std::string();
+}
+
+void GdiplsImageCache::clear() {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    entries.clear();
+    useList.clear();
 }
 
 int GdiplsImageCache::getCount() {

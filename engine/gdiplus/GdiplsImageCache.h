@@ -139,6 +139,10 @@ public:
     // otherwise empty, and the caller decodes the ordinary way.
     std::string convertJPXImage(Stream *jpxStream, intptr_t n, int width, int height, bool gray);
 
+    // Deletes every entry (the device binds another document, whose
+    // object numbers name other images).
+    void clear();
+
     int getCount();
     // Conversions that stored something, since the cache was made.
     int getConversionCount() const { return conversions; }

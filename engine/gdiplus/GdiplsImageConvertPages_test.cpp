@@ -54,6 +54,27 @@ TEST(GdiplsImageConvertPages, ImagePagesConvertOnce) {
     EXPECT_GT(converted, 0);
 }
 
+// A device bound to another document forgets the images of the first:
+// object 5 there is another image.
+TEST(GdiplsImageConvertPages, AnotherDocumentHasOtherImages) {
+    auto page = [](const char *colour) {
+        return XObjectPage(
+            "q 160 0 0 160 20 20 cm /Im5 Do Q",
+            {{5, ImageDict(2, 2, "/BitsPerComponent 8 /ColorSpace /DeviceRGB") + "\n" + std::string(4, colour[0]) +
+                     std::string(4, colour[1]) + std::string(4, colour[2])}});
+    };
+    auto red = OpenPdfBytes(page("\xFF\x00\x00")), blue = OpenPdfBytes(page("\x00\x00\xFF"));
+    GdiplsOutputDev dev(kWhitePaper);
+    dev.startDocument(red->getXRef(), nullptr);
+    const RgbImage first = Draw(red.get(), &dev, 72);
+    dev.startDocument(blue->getXRef(), nullptr);
+    const RgbImage second = Draw(blue.get(), &dev, 72);
+    ASSERT_FALSE(first.pixels.empty());
+    ASSERT_FALSE(second.pixels.empty());
+    const size_t centre = (size_t(100) * first.width + 100) * 3;
+    EXPECT_NE(first.pixels[centre], second.pixels[centre]);
+}
+
 // 2400 x 2400 RGB samples (17 MB) become 2 x 2 tiles, drawn in their
 // places.
 TEST(GdiplsImageConvertPages, TiledImageMatchesReference) {
@@ -97,24 +118,10 @@ TEST(GdiplsImageConvertPages, CorpusImagePagesMatchReference) {
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     // As for the raster device, plus the drawing layer's own reduction
-    // filter: the ImageMagick pages are 4 x 4 pixels at 72 dpi; the CMYK
-    // page converts by other formulas; the PDF 2.0 page has text too.
-    const struct {
-        const char *file;
-        double meanLimit;
-    } files[] = {
-        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-images.pdf", 10},
-        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-lzw.pdf", 10},
-        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-CCITTFaxDecode.pdf", 10},
-        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-ASCII85Decode.pdf", 10},
-        {"py-pdf-sample-files/018-base64-image_base64image.pdf", 5},
-        {"py-pdf-sample-files/019-grayscale-image_grayscale-image.pdf", 5},
-        {"py-pdf-sample-files/023-cmyk-image_cmyk-image.pdf", 22},
-        {"py-pdf-sample-files/003-pdflatex-image_pdflatex-image.pdf", 5},
-        {"pdf20examples/PDF-2.0-image-with-BPC.pdf", 7},
-    };
+    // filter.
+    constexpr double kFilterSlack = 2;
     int converted = 0;
-    for (const auto &f : files) {
+    for (const CorpusImagePage &f : CorpusImagePages()) {
         const std::string path = corpus + "/" + f.file;
         EngineMessages quiet;
         EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
@@ -128,7 +135,7 @@ TEST(GdiplsImageConvertPages, CorpusImagePagesMatchReference) {
         for (int pass = 0; pass < 2; ++pass) {
             const RgbImage ours = Draw(&doc, &dev, 72);
             ImageTolerance t = ImageToleranceForPages();
-            t.meanLimit = f.meanLimit;
+            t.meanLimit = f.meanLimit + kFilterSlack;
             t.outlierShare = 0.06;
             std::string name = f.file;
             name = "gdiplus-corpus-" + name.substr(name.find('/') + 1);

@@ -64,6 +64,8 @@ void GdiplsOutputDev::setCacheName(const char *name) {
 }
 
 void GdiplsOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine) {
+    // Images are kept by object number: another document's are others.
+    if (xref && xrefA != xref) imageCache->clear();
     xref = xrefA;
     deleteType3Caches();
     if (engine) engine->addRef();

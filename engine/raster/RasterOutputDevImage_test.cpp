@@ -372,25 +372,7 @@ TEST(RasterOutputDevImage, ImagePagesOfRealFiles) {
     const std::string corpus = CorpusFolder();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    // The ImageMagick pages are 4 x 4 pixels at 72 dpi: one pixel of
-    // another reduction filter weighs a sixteenth. The CMYK page converts
-    // by other formulas; the PDF 2.0 page also has text, shown with other
-    // fonts.
-    const struct {
-        const char *file;
-        double meanLimit;
-    } files[] = {
-        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-images.pdf", 8},
-        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-lzw.pdf", 8},
-        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-CCITTFaxDecode.pdf", 8},
-        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-ASCII85Decode.pdf", 8},
-        {"py-pdf-sample-files/018-base64-image_base64image.pdf", 3},
-        {"py-pdf-sample-files/019-grayscale-image_grayscale-image.pdf", 3},
-        {"py-pdf-sample-files/023-cmyk-image_cmyk-image.pdf", 20},
-        {"py-pdf-sample-files/003-pdflatex-image_pdflatex-image.pdf", 3},
-        {"pdf20examples/PDF-2.0-image-with-BPC.pdf", 5},
-    };
-    for (const auto &f : files) {
+    for (const CorpusImagePage &f : CorpusImagePages()) {
         const std::string path = corpus + "/" + f.file;
         EngineMessages quiet;
         EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);

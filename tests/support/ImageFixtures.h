@@ -132,6 +132,30 @@ inline std::vector<unsigned char> Picture(int w, int h, int comps) {
     return p;
 }
 
+// The image pages of the real files (paths in the corpus folder), with the
+// mean difference from the reference that the raster device keeps at 72
+// dpi: the ImageMagick pages are 4 x 4 pixels, so one pixel of another
+// reduction filter weighs a sixteenth; the CMYK page converts by other
+// formulas; the PDF 2.0 page also has text, shown with other fonts.
+struct CorpusImagePage {
+    const char *file;
+    double meanLimit;
+};
+
+inline std::vector<CorpusImagePage> CorpusImagePages() {
+    return {
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-images.pdf", 8},
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-lzw.pdf", 8},
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-CCITTFaxDecode.pdf", 8},
+        {"py-pdf-sample-files/007-imagemagick-images_imagemagick-ASCII85Decode.pdf", 8},
+        {"py-pdf-sample-files/018-base64-image_base64image.pdf", 3},
+        {"py-pdf-sample-files/019-grayscale-image_grayscale-image.pdf", 3},
+        {"py-pdf-sample-files/023-cmyk-image_cmyk-image.pdf", 20},
+        {"py-pdf-sample-files/003-pdflatex-image_pdflatex-image.pdf", 3},
+        {"pdf20examples/PDF-2.0-image-with-BPC.pdf", 5},
+    };
+}
+
 struct XObjectCase {
     std::string name;
     std::string content;
