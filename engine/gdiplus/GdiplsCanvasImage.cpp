@@ -17,9 +17,11 @@
 #include "gdiplus/GdiplsMaskRaster.h"
 #include "gdiplus/GpImageAttributes.h"
 
+namespace tavro {
+
 // How one image call draws: its corners, the opacity and colour key after
 // the printer and blend rules, and the layer it goes into, if any.
-struct GdiplsImageDrawPlan {
+struct ImageDrawPlan {
     plat::Point P[3];
     plat::Rect clipped;
     double opacity = 1;
@@ -32,6 +34,8 @@ struct GdiplsImageDrawPlan {
     plat::Graphics *target = nullptr;
     bool enlarged = false;
 };
+
+}  // namespace tavro
 
 namespace {
 
@@ -71,7 +75,7 @@ int Sign(double v) { return v < 0 ? -1 : 1; }
 
 // A blend mode with no readable backdrop: the image fainter and its
 // near-white pixels dropped, drawn straight onto the canvas.
-void ApproximateBlend(GdiplsImageDrawPlan *plan, plat::Graphics *canvasGraphics) {
+void ApproximateBlend(tavro::ImageDrawPlan *plan, plat::Graphics *canvasGraphics) {
     plan->layer.reset();
     plan->target = canvasGraphics;
     plan->opacity = std::max(plan->opacity * kApproximateBlendOpacity, kMinPrintOpacity);
@@ -328,7 +332,7 @@ bool GdiplsCanvas::imageParallelogram(const double *m, plat::Point *points, plat
 }
 
 bool GdiplsCanvas::planImage(int w, int h, const double *m, const plat::ARGB *key, bool masked, double opacity,
-                             GdiplsImageDrawPlan *plan) {
+                             tavro::ImageDrawPlan *plan) {
     if (!graphics || !imageParallelogram(m, plan->P, &plan->clipped)) return false;
     const bool ownImage = ownBitmap && ownBitmap->getImage();
     const GdiplsBlendFunc blend = state->blendFunction;
@@ -366,7 +370,7 @@ bool GdiplsCanvas::planImage(int w, int h, const double *m, const plat::ARGB *ke
     return true;
 }
 
-int GdiplsCanvas::drawPlanned(const GdiplsImageDrawPlan &plan, plat::Bitmap *bitmap, const plat::Point *P) {
+int GdiplsCanvas::drawPlanned(const tavro::ImageDrawPlan &plan, plat::Bitmap *bitmap, const plat::Point *P) {
     plat::Graphics *g = plan.target;
     const plat::RectF whole = WholeOf(bitmap);
     plat::PointF points[3];
@@ -397,7 +401,7 @@ int GdiplsCanvas::drawPlanned(const GdiplsImageDrawPlan &plan, plat::Bitmap *bit
 int GdiplsCanvas::drawBitmap(plat::Bitmap *bitmap, int w, int h, const double *m, const plat::ARGB *key, bool masked,
                              double opacity) {
     if (!bitmap || !graphics) return plat::InvalidParameter;
-    GdiplsImageDrawPlan plan;
+    tavro::ImageDrawPlan plan;
     if (!planImage(w, h, m, key, masked, opacity, &plan)) return plat::Ok;
     int status = drawPlanned(plan, bitmap, plan.P);
     if (plan.layer && !plan.layer->apply()) {
@@ -410,7 +414,7 @@ int GdiplsCanvas::drawBitmap(plat::Bitmap *bitmap, int w, int h, const double *m
 int GdiplsCanvas::drawTiledBitmap(int columns, int rows, plat::Bitmap *const *tiles, int w, int h, const double *m,
                                   const plat::ARGB *key, bool masked, double opacity) {
     if (!tiles || columns < 1 || rows < 1 || !graphics) return plat::InvalidParameter;
-    GdiplsImageDrawPlan plan;
+    tavro::ImageDrawPlan plan;
     if (!planImage(w, h, m, key, masked, opacity, &plan)) return plat::Ok;
     auto drawTiles = [&] {
         int status = plat::Ok;
@@ -418,9 +422,8 @@ int GdiplsCanvas::drawTiledBitmap(int columns, int rows, plat::Bitmap *const *ti
             for (int k = 0; k < columns; ++k) {
                 plat::Bitmap *tile = tiles[size_t(j) * columns + k];
                 if (!tile) continue;
-                const plat::Point corners[4] = {
-                    GridCorner(plan.P, j, k, columns, rows), GridCorner(plan.P, j, k + 1, columns, rows),
-                    GridCorner(plan.P, j + 1, k, columns, rows), GridCorner(plan.P, j + 1, k + 1, columns, rows)};
+                plat::Point corners[4];
+                tavro::GridCellCorners(plan.P, j, k, columns, rows, corners);
                 if (!plan.target->IsVisible(PointsBoundingRect(corners))) continue;
                 status = drawPlanned(plan, tile, corners);
             }
