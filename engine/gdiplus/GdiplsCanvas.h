@@ -18,7 +18,6 @@ class Function;
 class GdiplsImageCache;
 class GdiplsMaskLayer;
 class MaskRowSource;
-struct GdiplsImageDrawPlan;
 struct GdiplsImageSource;
 class RasterFont;
 struct GlyphBitmap;
@@ -33,6 +32,8 @@ GdiplsBlendFunc GdiplsBlendFunction(int mode);
 typedef std::vector<plat::Rect> GdiplsRegionList;
 
 namespace tavro {
+
+struct ImageDrawPlan;
 
 // Process-wide drawing settings read by every canvas.
 constexpr int kBoldGlyphPairs = 10;
@@ -260,9 +261,9 @@ private:
     // pass of printers, opacity, colour key and blend layer; false when
     // there is nothing to draw.
     bool planImage(int width, int height, const double *m, const plat::ARGB *key, bool masked, double opacity,
-                   GdiplsImageDrawPlan *plan);
+                   tavro::ImageDrawPlan *plan);
     // One bitmap (or tile) into the corners P as the plan says.
-    int drawPlanned(const GdiplsImageDrawPlan &plan, plat::Bitmap *bitmap, const plat::Point *P);
+    int drawPlanned(const tavro::ImageDrawPlan &plan, plat::Bitmap *bitmap, const plat::Point *P);
     // A mask bitmap whose palette is set, into the corners P.
     void drawMaskBitmap(plat::Bitmap *mask, int width, int height, const double *m, const plat::Point *P,
                         const plat::Rect &clipped, plat::ARGB colour);
