@@ -3,26 +3,17 @@
 // layer's pixel conversions (locking a page, drawing a scaled image).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
+#include "PageShapes.h"
 #include "gdiplus/GdiplsCanvas.h"
 
 namespace {
 
-constexpr int kPageW = 1240, kPageH = 1754;  // A4 at 150 dpi
+using tavro::bench::kPageH;
+using tavro::bench::kPageW;
 
-// A star polygon of many spikes over most of the page.
 GdiplsPath Star(int spikes) {
     GdiplsPath p;
-    const double cx = kPageW / 2.0, cy = kPageH / 2.0;
-    for (int i = 0; i < 2 * spikes; ++i) {
-        const double a = M_PI * i / spikes, r = (i & 1) ? 200 : 600;
-        const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
-        if (i == 0)
-            p.moveTo(x, y);
-        else
-            p.lineTo(x, y);
-    }
+    tavro::bench::TraceStar(p, spikes);
     p.close();
     return p;
 }

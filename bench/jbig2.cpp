@@ -40,14 +40,7 @@ void Decode(benchmark::State &state, const std::string &data, const std::string 
     SetEngineErrorCallback(&Quiet, nullptr);
     int64_t bytes = 0;
     for (auto _ : state) {
-        PDFValue parms = Null();
-        if (!globals.empty()) {
-            PDFValue g;
-            g.initStream(MakeMemStream(globals));
-            parms = Dict({{"JBIG2Globals", g}});
-        }
-        std::unique_ptr<Stream> s(Stream::makeFilter("JBIG2Decode", MakeMemStream(data), &parms));
-        parms.clear();
+        std::unique_ptr<Stream> s = MakeJBIG2Filter(data, globals);
         s->rewind();
         char buf[4096];
         for (int n; (n = s->readBlock(buf, sizeof buf)) > 0;) bytes += n;

@@ -2,29 +2,19 @@
 // finishing, and walking the rows as the fill loop does.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
+#include "PageShapes.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
 #include "raster/RasterVectorPath.h"
 
 namespace {
 
-constexpr int kPageW = 1240, kPageH = 1754;  // A4 at 150 dpi
+using tavro::bench::kPageH;
+using tavro::bench::kPageW;
 const double kIdentity[6] = {1, 0, 0, 1, 0, 0};
 
-// A star polygon of many spikes over most of the page: long slanted edges,
-// many crossings per row.
 void Star(RasterVectorPath &p, int spikes) {
-    const double cx = kPageW / 2.0, cy = kPageH / 2.0;
-    for (int i = 0; i < 2 * spikes; ++i) {
-        const double a = M_PI * i / spikes, r = (i & 1) ? 200 : 600;
-        const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
-        if (i == 0)
-            p.moveTo(x, y);
-        else
-            p.lineTo(x, y);
-    }
+    tavro::bench::TraceStar(p, spikes);
     p.close(0);
 }
 

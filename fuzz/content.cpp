@@ -6,19 +6,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "DocumentBytes.h"
 #include "content/ContentLexer.h"
-#include "core/EngineError.h"
-#include "core/MemStream.h"
-#include "core/PDFValue.h"
-#include "document/DocPage.h"
-#include "document/EngineDocument.h"
 #include "raster/OutputDev.h"
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 // A page whose object table is rebuilt by the reader (no xref needed).
 const char kPage[] =
@@ -38,18 +33,8 @@ struct Device : OutputDev {
     bool trace;
 };
 
-PDFValue StreamOf(const uint8_t *data, size_t size) {
-    char *buf = static_cast<char *>(malloc(size + 1));
-    if (size) memcpy(buf, data, size);
-    PDFValue none;
-    none.initNull();
-    PDFValue v;
-    v.initStream(new MemStream(buf, 0, static_cast<int>(size), none, true));
-    return v;
-}
-
 void Lex(const uint8_t *data, size_t size, bool whole) {
-    PDFValue content = StreamOf(data, size);
+    PDFValue content = tavro::fuzz::StreamOfBytes(data, size);
     ContentLexer lexer(nullptr, &content, whole);
     PDFValue args[ContentLexer::kMaxOperands + 1];
     int n = 0;
@@ -71,28 +56,21 @@ void Lex(const uint8_t *data, size_t size, bool whole) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1u << 20)) return 0;
-    SetEngineErrorCallback(Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     Lex(data, size, true);
     Lex(data, size, false);
 
-    const size_t pageLen = sizeof kPage - 1;
-    char *buf = static_cast<char *>(malloc(pageLen));
-    memcpy(buf, kPage, pageLen);
-    PDFValue none;
-    none.initNull();
-    EngineDocument doc(new MemStream(buf, 0, static_cast<int>(pageLen), none, true), nullptr);
-    if (!doc.isOk() || !doc.getPage(1)) return 0;
-    PDFValue content = StreamOf(data, size);
-    doc.getPage(1)->setContents(&content);
-    content.clear();
+    std::unique_ptr<EngineDocument> doc = tavro::fuzz::OpenPageWithContent(kPage, data, size);
+    if (!doc) return 0;
+    DocPage *page = doc->getPage(1);
     for (bool trace : {false, true}) {
         Device dev(trace);
-        doc.getPage(1)->displaySlice(&dev, trace ? 90 : 0, 0, 1, 1, 10, 10, false, 1, 0, -1, nullptr, nullptr, 72, 72);
+        page->displaySlice(&dev, trace ? 90 : 0, 0, 1, 1, 10, 10, false, 1, 0, -1, nullptr, nullptr, 72, 72);
     }
     // Recorded once, then replayed from the document's cache.
     for (int pass = 0; pass < 2; ++pass) {
         Device dev(false);
-        doc.getPage(1)->display(&dev, 0, 0, false, 1, 0, 1, nullptr, nullptr, 72, 72);
+        page->display(&dev, 0, 0, false, 1, 0, 1, nullptr, nullptr, 72, 72);
     }
     return 0;
 }

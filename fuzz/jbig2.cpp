@@ -12,14 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t split = data[0] == 0 ? 0 : (rest * data[0]) / 256;
     std::string globals(reinterpret_cast<const char *>(data + 2), split);
     std::string page(reinterpret_cast<const char *>(data + 2 + split), rest - split);
-    PDFValue parms = Null();
-    if (!globals.empty()) {
-        PDFValue g;
-        g.initStream(MakeMemStream(globals));
-        parms = Dict({{"JBIG2Globals", g}});
-    }
-    std::unique_ptr<Stream> s(Stream::makeFilter("JBIG2Decode", MakeMemStream(page), &parms));
-    parms.clear();
+    std::unique_ptr<Stream> s = MakeJBIG2Filter(page, globals);
     Drain(s.get(), data[1]);
     if (data[1] & 0x80) {
         std::unique_ptr<Stream> dup(s->duplicate());

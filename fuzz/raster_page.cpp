@@ -41,18 +41,9 @@ void Draw(DocPage *page, XRefTable *xref, int mode, int opListMode) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1u << 16)) return 0;
     tavro::fuzz::QuietEngineErrors();
-    std::unique_ptr<EngineDocument> doc(
-        tavro::fuzz::OpenDocumentBytes(reinterpret_cast<const uint8_t *>(kPage), sizeof kPage - 1));
-    DocPage *page = doc->isOk() ? doc->getPage(1) : nullptr;
-    if (!page) return 0;
-    PDFValue none;
-    none.initNull();
-    char *bytes = static_cast<char *>(malloc(size + 1));
-    if (size) memcpy(bytes, data, size);
-    PDFValue content;
-    content.initStream(new MemStream(bytes, 0, static_cast<int>(size), none, true));
-    page->setContents(&content);
-    content.clear();
+    std::unique_ptr<EngineDocument> doc = tavro::fuzz::OpenPageWithContent(kPage, data, size);
+    if (!doc) return 0;
+    DocPage *page = doc->getPage(1);
     Draw(page, doc->getXRef(), tavro::kRasterRGB8, -1);
     Draw(page, doc->getXRef(), tavro::kRasterMono1, -1);
     // Recorded once, then replayed from the document's cache.

@@ -5,20 +5,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "DocumentBytes.h"
 #include "content/EngineConfig.h"
-#include "core/EngineError.h"
-#include "core/MemStream.h"
-#include "core/PDFValue.h"
-#include "document/DocPage.h"
-#include "document/EngineDocument.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 #include "text/TextOutputDev.h"
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 // A page whose object table is rebuilt by the reader (no xref needed).
 const char kPage[] =
@@ -38,46 +33,29 @@ const char kPage[] =
     "9 0 obj << /Length 52 >> stream\n700 0 -100 -100 90000 90000 d1 BT /T3 5 Tf (a) Tj ET\nendstream endobj\n"
     "trailer << /Root 1 0 R >>\n%%EOF\n";
 
-PDFValue StreamOf(const uint8_t *data, size_t size) {
-    char *buf = static_cast<char *>(malloc(size + 1));
-    if (size) memcpy(buf, data, size);
-    PDFValue none;
-    none.initNull();
-    PDFValue v;
-    v.initStream(new MemStream(buf, 0, static_cast<int>(size), none, true));
-    return v;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1u << 16)) return 0;
-    SetEngineErrorCallback(Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     static EngineConfig *config = [] {
         auto *c = new EngineConfig(nullptr);
         tavro::SetEngineConfig(c);
         return c;
     }();
     (void)config;
-    const size_t pageLen = sizeof kPage - 1;
-    char *buf = static_cast<char *>(malloc(pageLen));
-    memcpy(buf, kPage, pageLen);
-    PDFValue none;
-    none.initNull();
-    EngineDocument doc(new MemStream(buf, 0, static_cast<int>(pageLen), none, true), nullptr);
-    if (!doc.isOk() || !doc.getPage(1)) return 0;
-    PDFValue content = StreamOf(data, size);
-    doc.getPage(1)->setContents(&content);
-    content.clear();
+    std::unique_ptr<EngineDocument> doc = tavro::fuzz::OpenPageWithContent(kPage, data, size);
+    if (!doc) return 0;
+    DocPage *page = doc->getPage(1);
     TextOutputDev text;
-    doc.getPage(1)->display(&text, 0, 0, false, 1, 0, -1, nullptr, nullptr, 72, 72);
+    page->display(&text, 0, 0, false, 1, 0, -1, nullptr, nullptr, 72, 72);
     text.takeTextLayout();
     const uint8_t white[3] = {255, 255, 255};
     // Directly, then recorded once and replayed from the document's cache.
     for (int mode : {-1, 1, 1}) {
         RasterOutputDev raster(tavro::kRasterRGB8, white, true, true);
-        raster.startDocument(doc.getXRef(), nullptr, nullptr);
-        doc.getPage(1)->display(&raster, 0, 0, false, 1, 0, mode, nullptr, nullptr, 72, 72);
+        raster.startDocument(doc->getXRef(), nullptr, nullptr);
+        page->display(&raster, 0, 0, false, 1, 0, mode, nullptr, nullptr, 72, 72);
         raster.takeBitmap();
     }
     return 0;

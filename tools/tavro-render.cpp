@@ -21,7 +21,12 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageLabelRun.h"
+#if TAVRO_RENDER_GDIPLUS
 #include "gdiplus/GdiplsOutputDev.h"
+#else
+#include <unistd.h>
+class GdiplsOutputDev;
+#endif
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 #include "text/TextOutputDev.h"
@@ -46,6 +51,7 @@ int usage() {
     fprintf(stderr,
             "usage: tavro-render --info file.pdf [--password PW]\n"
             "       tavro-render [-r dpi] [-p page|first-last] [--device raster|gdiplus] [-j threads]\n"
+            "                    [--repeat N]   (draws the pages N times, for memory measurements)\n"
             "                    -o out.png file.pdf\n"
             "                    [--password PW]   (%%d in the output name renders every page, or those of -p)\n"
             "       tavro-render --text [-p page|first-last] file.pdf [--password PW]   (the words, line by line)\n"
@@ -131,6 +137,8 @@ constexpr double kDefaultDpi = 150;
 constexpr double kMaxDpi = 2400;
 // Render threads -j may ask for.
 constexpr long kMaxThreads = 64;
+// Rounds --repeat may ask for.
+constexpr long kMaxRounds = 10000;
 
 // The output name of page n: the pattern's %d replaced by the number.
 std::string OutputName(const std::string &pattern, int n) {
@@ -139,18 +147,7 @@ std::string OutputName(const std::string &pattern, int n) {
     return pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
 }
 
-// The device's RGB page as a PNG image.
-tavro::PngImage ToImage(const RasterPixmap &page) {
-    tavro::PngImage image;
-    image.width = page.getWidth();
-    image.height = page.getHeight();
-    image.channels = 3;
-    image.pixels.resize(size_t(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y)
-        memcpy(image.pixels.data() + size_t(y) * image.width * 3, page.getRow(y), size_t(image.width) * 3);
-    return image;
-}
-
+#if TAVRO_RENDER_GDIPLUS
 // The GDI+ device's page (alpha dropped) as a PNG image.
 tavro::PngImage ToImage(GdiplsBitmap &page) {
     tavro::PngImage image;
@@ -174,6 +171,7 @@ tavro::PngImage ToImage(GdiplsBitmap &page) {
     page.getImage()->UnlockBits(&data);
     return image;
 }
+#endif
 
 // Draws page n on the device and writes it; the page's error line, or
 // nothing when it was drawn clean.
@@ -182,28 +180,29 @@ std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
     DocPage *page = catalog->getPage(n);
     lastMessage.clear();
     errorCount = 0;
-    bool drawn = false;
-    tavro::PngImage image;
+    const std::string name = OutputName(output, n);
+    std::string error;
+    bool written = false;
     if (gdiplusDevice) {
+#if TAVRO_RENDER_GDIPLUS
         gdiplusDevice->setTarget(nullptr, 0);
         page->display(gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice->takeBitmap();
         if (bitmap && bitmap->getImage()) {
-            image = ToImage(*bitmap);
-            drawn = image.width > 0;
+            const tavro::PngImage image = ToImage(*bitmap);
+            written = image.width > 0 && tavro::WritePng(name, image, &error);
         }
+#endif
     } else {
         page->display(device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<RasterPixmap> bitmap = device->takeBitmap();
-        if (bitmap && bitmap->isValid()) {
-            image = ToImage(*bitmap);
-            drawn = true;
-        }
+        // The device's RGB rows go to the file as they are, without a copy
+        // of the page.
+        if (bitmap && bitmap->isValid())
+            written = tavro::WritePngRows(name, bitmap->getWidth(), bitmap->getHeight(), 3, bitmap->getRow(0),
+                                          bitmap->getRowSize(), &error);
     }
-    const std::string name = OutputName(output, n);
-    std::string error;
-    if (!drawn || !tavro::WritePng(name, image, &error))
-        return "error: page " + std::to_string(n) + ": " + (error.empty() ? "no page bitmap" : error) + "\n";
+    if (!written) return "error: page " + std::to_string(n) + ": " + (error.empty() ? "no page bitmap" : error) + "\n";
     // What was drawn is written; the page still counts as failed.
     if (errorCount > 0) return "error: page " + std::to_string(n) + ": " + lastMessage + "\n";
     return "";
@@ -214,7 +213,7 @@ std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
 // its own raster device on the one document and font engine, as the
 // application's render jobs draw; the error lines still come in page order.
 int RenderPages(const char *path, const char *password, double dpi, int firstPage, int lastPage,
-                const std::string &output, bool gdiplus, int threads) {
+                const std::string &output, bool gdiplus, int threads, int rounds) {
     InitEngineGlobals(nullptr, nullptr);
     EngineDocument *doc = OpenDocument(path, password);
     if (!doc) {
@@ -233,6 +232,7 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         status = 1;
     }
     if (gdiplus) {
+#if TAVRO_RENDER_GDIPLUS
         // White paper with a zero fourth byte, as the document's renderer sets it.
         const uint8_t gdiplusPaper[4] = {255, 255, 255, 0};
         GdiplsOutputDev gdiplusDevice(gdiplusPaper);
@@ -242,29 +242,35 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
             fputs(line.c_str(), stdout);
             if (!line.empty()) status = 1;
         }
+#endif
     } else if (first <= last) {
         const uint8_t paper[3] = {255, 255, 255};
         RasterOutputDev device(tavro::kRasterRGB8, paper, true, true);
         device.startDocument(doc->getXRef(), nullptr, nullptr);
-        std::vector<std::string> lines(size_t(last - first + 1));
-        std::atomic<int> next{first};
-        auto work = [&](RasterOutputDev *dev) {
-            for (int n; (n = next++) <= last;)
-                lines[size_t(n - first)] = RenderPage(catalog, n, dpi, output, dev, nullptr);
-        };
-        std::vector<std::thread> workers;
-        const int extra = std::min(threads, last - first + 1) - 1;
-        for (int t = 0; t < extra; ++t)
-            workers.emplace_back([&] {
-                RasterOutputDev own(tavro::kRasterRGB8, paper, true, true);
-                own.startDocument(doc->getXRef(), device.getFontEngine(), device.getT3Caches());
-                work(&own);
-            });
-        work(&device);
-        for (std::thread &w : workers) w.join();
-        for (const std::string &line : lines) {
-            fputs(line.c_str(), stdout);
-            if (!line.empty()) status = 1;
+        // Each round draws every page again on the same document and font
+        // engine, as a viewer coming back to the pages would.
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::string> lines(size_t(last - first + 1));
+            std::atomic<int> next{first};
+            auto work = [&](RasterOutputDev *dev) {
+                for (int n; (n = next++) <= last;)
+                    lines[size_t(n - first)] = RenderPage(catalog, n, dpi, output, dev, nullptr);
+            };
+            std::vector<std::thread> workers;
+            const int extra = std::min(threads, last - first + 1) - 1;
+            for (int t = 0; t < extra; ++t)
+                workers.emplace_back([&] {
+                    RasterOutputDev own(tavro::kRasterRGB8, paper, true, true);
+                    own.startDocument(doc->getXRef(), device.getFontEngine(), device.getT3Caches());
+                    work(&own);
+                });
+            work(&device);
+            for (std::thread &w : workers) w.join();
+            for (const std::string &line : lines) {
+                // The rounds draw the same pages: the last one's lines tell.
+                if (round == rounds - 1) fputs(line.c_str(), stdout);
+                if (!line.empty()) status = 1;
+            }
         }
     }
     delete doc;
@@ -344,6 +350,21 @@ int PrintText(const char *path, const char *password, int firstPage, int lastPag
     return status;
 }
 
+#if !TAVRO_RENDER_GDIPLUS
+// The GDI+ device draws through Cairo, whose libraries (X11 among them)
+// take longer to load than a small page takes to draw; its renders run in
+// the build of this tool that has it, tavro-render-gdiplus beside it.
+int RunGdiplusBuild(char **argv) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = n > 0 ? std::string(self, size_t(n)) : std::string();
+    path = path.substr(0, path.rfind('/') + 1) + "tavro-render-gdiplus";
+    execv(path.c_str(), argv);
+    fprintf(stderr, "tavro-render: --device gdiplus needs %s\n", path.c_str());
+    return 2;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -360,6 +381,7 @@ int main(int argc, char **argv) {
     int firstPage = 0, lastPage = 0;
     bool gdiplus = false;
     int threads = 1;
+    int rounds = 1;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--info") == 0) {
             info = true;
@@ -390,6 +412,11 @@ int main(int argc, char **argv) {
             const long n = strtol(argv[++i], &end, 10);
             if (*end || n < 1 || n > kMaxThreads) return usage();
             threads = int(n);
+        } else if (strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            const long n = strtol(argv[++i], &end, 10);
+            if (*end || n < 1 || n > kMaxRounds) return usage();
+            rounds = int(n);
         } else if (argv[i][0] == '-' && argv[i][1]) {
             return usage();
         } else if (!file) {
@@ -402,9 +429,12 @@ int main(int argc, char **argv) {
     if (info) return PrintInfo(file, password);
     if (text) return PrintText(file, password, firstPage, lastPage);
     if (!output) return usage();
-    if (gdiplus && threads > 1) {
-        fprintf(stderr, "tavro-render: -j renders with the raster device only\n");
+    if (gdiplus && (threads > 1 || rounds > 1)) {
+        fprintf(stderr, "tavro-render: -j and --repeat render with the raster device only\n");
         return 2;
     }
-    return RenderPages(file, password, dpi, firstPage, lastPage, output, gdiplus, threads);
+#if !TAVRO_RENDER_GDIPLUS
+    if (gdiplus) return RunGdiplusBuild(argv);
+#endif
+    return RenderPages(file, password, dpi, firstPage, lastPage, output, gdiplus, threads, rounds);
 }

@@ -303,28 +303,36 @@ TEST(TavroRenderPages, ThreadsWriteTheSamePages) {
     for (const auto &[pdf, pages] : documents) {
         SCOPED_TRACE(pdf);
         if (access(pdf.c_str(), R_OK) != 0) continue;
-        std::string lines[2];
-        int status[2];
-        const char *threads[2] = {"1", "4"};
-        for (int run = 0; run < 2; ++run) {
-            const std::string cmd =
-                CommandLine({TAVRO_RENDER_PATH, "-j", threads[run], "-r", "72", "-p", "1-" + std::to_string(pages),
-                             "-o", dir.file(std::string("j") + threads[run] + "-%d.png"), pdf});
+        // One thread, four, and four drawing every page three times over.
+        const std::vector<std::vector<std::string>> runs = {{"-j", "1"}, {"-j", "4"}, {"-j", "4", "--repeat", "3"}};
+        std::vector<std::string> lines(runs.size());
+        std::vector<int> status(runs.size());
+        for (size_t run = 0; run < runs.size(); ++run) {
+            std::string cmd = CommandLine({TAVRO_RENDER_PATH});
+            for (const std::string &a : runs[run]) cmd += " " + tavro::test::ShellQuote(a);
+            cmd += " " + CommandLine({"-r", "72", "-p", "1-" + std::to_string(pages), "-o",
+                                      dir.file("j" + std::to_string(run) + "-%d.png"), pdf});
             status[run] = RunTool(cmd + " 2>&1", &lines[run]);
         }
-        EXPECT_EQ(status[0], status[1]) << lines[1];
-        EXPECT_EQ(lines[0], lines[1]);
-        for (int n = 1; n <= pages; ++n) {
-            const std::string one = FileBytes(dir.file("j1-" + std::to_string(n) + ".png"));
-            EXPECT_FALSE(one.empty()) << "page " << n;
-            EXPECT_EQ(one, FileBytes(dir.file("j4-" + std::to_string(n) + ".png"))) << "page " << n;
+        for (size_t run = 1; run < runs.size(); ++run) {
+            EXPECT_EQ(status[0], status[run]) << lines[run];
+            EXPECT_EQ(lines[0], lines[run]);
+            for (int n = 1; n <= pages; ++n) {
+                const std::string one = FileBytes(dir.file("j0-" + std::to_string(n) + ".png"));
+                EXPECT_FALSE(one.empty()) << "page " << n;
+                EXPECT_EQ(one, FileBytes(dir.file("j" + std::to_string(run) + "-" + std::to_string(n) + ".png")))
+                    << "run " << run << " page " << n;
+            }
         }
     }
-    std::string out;
-    EXPECT_EQ(
-        RunTool(CommandLine({TAVRO_RENDER_PATH, "-j", "0", "-o", dir.file("x.png"), documents[0].first}) + " 2>&1",
-                &out),
-        2);
+    for (const char *refused : {"-j", "--repeat"}) {
+        std::string out;
+        EXPECT_EQ(RunTool(CommandLine({TAVRO_RENDER_PATH, refused, "0", "-o", dir.file("x.png"), documents[0].first}) +
+                              " 2>&1",
+                          &out),
+                  2)
+            << refused;
+    }
 }
 
 }  // namespace

@@ -350,4 +350,27 @@ TEST(NameToUnicodeTableTest, GrowsOnAdditionsAndReplacesValues) {
     EXPECT_EQ(t.lookup(nullptr), 0);
 }
 
+// Reserving for a bulk fill ends at the slot count the additions one by one
+// reach, from an empty table and from a partly filled one.
+TEST(NameToUnicodeTableTest, ReserveReachesTheSizeOfAdditionsOneByOne) {
+    for (const int before : {0, 10}) {
+        for (const int count : {0, 1, 5, 6, 15, 16, 47, 48, 4700}) {
+            NameToUnicodeTable added, reserved;
+            for (int i = 0; i < before; ++i) {
+                added.add(("p" + std::to_string(i)).c_str(), 1);
+                reserved.add(("p" + std::to_string(i)).c_str(), 1);
+            }
+            reserved.reserve(count);
+            const int reservedSlots = reserved.getSlotCount();
+            for (int i = 0; i < count; ++i) {
+                added.add(("g" + std::to_string(i)).c_str(), i + 1);
+                reserved.add(("g" + std::to_string(i)).c_str(), i + 1);
+            }
+            EXPECT_EQ(reservedSlots, added.getSlotCount()) << before << " + " << count;
+            EXPECT_EQ(reserved.getSlotCount(), added.getSlotCount()) << before << " + " << count;
+            for (int i = 0; i < count; ++i) ASSERT_EQ(reserved.lookup(("g" + std::to_string(i)).c_str()), i + 1);
+        }
+    }
+}
+
 }  // namespace

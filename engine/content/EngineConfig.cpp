@@ -877,6 +877,8 @@ void EngineConfig::readConfigFile(FILE *file, const DynString *fileName) {
 
 void EngineConfig::loadGlyphNames() {
     using namespace tavro::glyphtables;
+    constexpr int kOneCharacterNames = 0x7F - 0x21 - 1;
+    nameToUnicode.reserve(kGlyphListNameCount + kOneCharacterNames + kZapfDingbatsNameCount);
     for (int i = 0; i < kGlyphListNameCount; ++i)
         nameToUnicode.add(kGlyphListNames[i].name, static_cast<int32_t>(kGlyphListNames[i].unicode));
     // One-character names stand for themselves (space and "[" excepted).

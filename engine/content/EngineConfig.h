@@ -84,8 +84,13 @@ public:
     // --- font files and installed fonts. Paths come back as new UTF-8
     // strings for the caller.
     // Maps the standard 14 fonts, indexes the installed fonts and puts the
-    // program's font folder (may be null) first in fontDirs.
+    // program's font folder (may be null) first in fontDirs. Only the folder
+    // goes in at once: the mapping waits for the first font file lookup and
+    // the index for the first search of it, since both read the system's
+    // font configuration, which costs more than rendering a simple page.
     void addSystemFontDirs(const char *folder);
+    // zapfDingbatsUsable, after the pending standard font mapping.
+    bool getZapfDingbatsUsable();
     // Takes both strings; a name already present keeps its file.
     void addFontFile(DynString *fontName, DynString *path);
     // Indexes the font folders, reads their FontMap files and chooses the
@@ -166,7 +171,11 @@ private:
     friend class Parser;
 
     void readConfigFile(FILE *file, const DynString *fileName);
-    void mapStandardFonts(const char *folder);
+    void mapStandardFonts(const std::vector<std::string> &folders);
+    // Makes the standard font mappings addSystemFontDirs left pending, in
+    // the order of its calls, then sets zapfDingbatsUsable; under configLock.
+    void settleStandardFonts();
+    void checkZapfDingbats();
     void pickCollectionFonts(FT_LibraryRec_ *library, const char *collection, const char *const *candidates,
                              const char16_t *sample);
     void pickCollectionTrueType(FT_LibraryRec_ *library, const char *collection, const char *const *candidates,
@@ -180,6 +189,12 @@ private:
     CodeToUnicodeMapCache *unicodeToUnicodeCache;
     CodeToCidMapCache *cMapCache;
     tavro::RefCountLock *refCountLock;
+
+    // The folders each pending addSystemFontDirs call searches, in call order.
+    std::vector<std::vector<std::string>> pendingStandardFonts;
+    bool settlingStandardFonts = false;
+    bool zapfDingbatsPending = false;
+    bool installedFontsPending = false;
 };
 
 namespace tavro {

@@ -256,6 +256,23 @@ void GfxDrawState::shiftPosition(double dx, double dy) {
     clipYMax += dy;
 }
 
+GfxCellScope::GfxCellScope(GfxDrawState *stateA, double xA, double yA, double w, double h)
+    : state(stateA), x(xA), y(yA), clipBox{state->clipXMin, state->clipYMin, state->clipXMax, state->clipYMax} {
+    state->shiftPosition(-x, -y);
+    state->clipXMin = 0;
+    state->clipYMin = 0;
+    state->clipXMax = w;
+    state->clipYMax = h;
+}
+
+GfxCellScope::~GfxCellScope() {
+    state->shiftPosition(x, y);
+    state->clipXMin = clipBox[0];
+    state->clipYMin = clipBox[1];
+    state->clipXMax = clipBox[2];
+    state->clipYMax = clipBox[3];
+}
+
 void GfxDrawState::textMoveTo(double tx, double ty) {
     lineX = tx;
     lineY = ty;

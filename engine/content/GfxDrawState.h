@@ -139,3 +139,20 @@ private:
     GfxPathData *path = nullptr;
     GfxDrawState *saved = nullptr;
 };
+
+// While it lives, the state draws into a cell bitmap of w x h pixels whose
+// top-left pixel is device (x, y): the position moved by (-x, -y) and the
+// clip box the cell's, so that nothing of the cell is culled against the
+// page's. Both come back when it goes; the device is told of neither.
+class GfxCellScope {
+public:
+    GfxCellScope(GfxDrawState *state, double x, double y, double w, double h);
+    ~GfxCellScope();
+    GfxCellScope(const GfxCellScope &) = delete;
+    GfxCellScope &operator=(const GfxCellScope &) = delete;
+
+private:
+    GfxDrawState *state;
+    double x, y;
+    double clipBox[4];
+};

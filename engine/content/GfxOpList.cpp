@@ -31,6 +31,35 @@ void ReportColorCount(ContentInterpreter *interp, const char *op) {
     EmitEngineError(errSyntaxError, interp->getPosition(), "Incorrect number of arguments in '{0:s}' command", op);
 }
 
+// The stroke's or the fill's pattern (null for none), colour space and
+// colour; the last two are told to the device.
+void SetPaintPattern(GfxDrawState *state, bool stroke, GfxPattern *pattern) {
+    if (stroke)
+        state->setStrokePattern(pattern);
+    else
+        state->setFillPattern(pattern);
+}
+
+void SetPaintSpace(GfxDrawState *state, OutputDev *out, bool stroke, GfxColorSpace *space) {
+    if (stroke) {
+        state->setStrokeColorSpace(space);
+        out->strokeColorSpaceChanged(state);
+    } else {
+        state->setFillColorSpace(space);
+        out->fillColorSpaceChanged(state);
+    }
+}
+
+void SetPaintColor(GfxDrawState *state, OutputDev *out, bool stroke, const ColorValue &color) {
+    if (stroke) {
+        state->strokeColor = color;
+        out->strokeColorChanged(state);
+    } else {
+        state->fillColor = color;
+        out->fillColorChanged(state);
+    }
+}
+
 }  // namespace
 
 void GfxOp::execute(ContentInterpreter *, GfxDrawState *, OutputDev *) {}
@@ -125,19 +154,9 @@ void GfxOpSetExtGState::execute(ContentInterpreter *interp, GfxDrawState *, Outp
 
 void GfxOpSetDeviceColor::execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) {
     GfxColorSpace *space = GfxColorSpace::getDeviceSpace(interp->getXRef(), spaceKind);
-    if (stroke) {
-        state->setStrokePattern(nullptr);
-        state->setStrokeColorSpace(space);
-        out->strokeColorSpaceChanged(state);
-        state->strokeColor = color;
-        out->strokeColorChanged(state);
-    } else {
-        state->setFillPattern(nullptr);
-        state->setFillColorSpace(space);
-        out->fillColorSpaceChanged(state);
-        state->fillColor = color;
-        out->fillColorChanged(state);
-    }
+    SetPaintPattern(state, stroke, nullptr);
+    SetPaintSpace(state, out, stroke, space);
+    SetPaintColor(state, out, stroke, color);
 }
 
 GfxOpSetColorSpace::~GfxOpSetColorSpace() {
@@ -146,25 +165,12 @@ GfxOpSetColorSpace::~GfxOpSetColorSpace() {
 
 void GfxOpSetColorSpace::execute(ContentInterpreter *, GfxDrawState *state, OutputDev *out) {
     ColorValue color = {};
-    if (stroke) {
-        state->setStrokePattern(nullptr);
-        if (!space) return;
-        space->addRef();
-        state->setStrokeColorSpace(space);
-        out->strokeColorSpaceChanged(state);
-        space->getDefaultColor(&color);
-        state->strokeColor = color;
-        out->strokeColorChanged(state);
-    } else {
-        state->setFillPattern(nullptr);
-        if (!space) return;
-        space->addRef();
-        state->setFillColorSpace(space);
-        out->fillColorSpaceChanged(state);
-        space->getDefaultColor(&color);
-        state->fillColor = color;
-        out->fillColorChanged(state);
-    }
+    SetPaintPattern(state, stroke, nullptr);
+    if (!space) return;
+    space->addRef();
+    SetPaintSpace(state, out, stroke, space);
+    space->getDefaultColor(&color);
+    SetPaintColor(state, out, stroke, color);
 }
 
 void GfxOpSetColor::execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) {
@@ -173,15 +179,8 @@ void GfxOpSetColor::execute(ContentInterpreter *interp, GfxDrawState *state, Out
         ReportColorCount(interp, stroke ? "SC" : "sc");
         return;
     }
-    if (stroke) {
-        state->setStrokePattern(nullptr);
-        state->strokeColor = color;
-        out->strokeColorChanged(state);
-    } else {
-        state->setFillPattern(nullptr);
-        state->fillColor = color;
-        out->fillColorChanged(state);
-    }
+    SetPaintPattern(state, stroke, nullptr);
+    SetPaintColor(state, out, stroke, color);
 }
 
 GfxOpSetColorN::~GfxOpSetColorN() {
@@ -203,29 +202,13 @@ void GfxOpSetColorN::execute(ContentInterpreter *interp, GfxDrawState *state, Ou
         return;
     }
     if (pattern) {
-        if (count > 0) {
-            (stroke ? state->strokeColor : state->fillColor) = color;
-            if (stroke)
-                out->strokeColorChanged(state);
-            else
-                out->fillColorChanged(state);
-        }
+        if (count > 0) SetPaintColor(state, out, stroke, color);
         pattern->addRef();
-        if (stroke)
-            state->setStrokePattern(pattern);
-        else
-            state->setFillPattern(pattern);
+        SetPaintPattern(state, stroke, pattern);
         return;
     }
-    if (stroke) {
-        state->setStrokePattern(nullptr);
-        state->strokeColor = color;
-        out->strokeColorChanged(state);
-    } else {
-        state->setFillPattern(nullptr);
-        state->fillColor = color;
-        out->fillColorChanged(state);
-    }
+    SetPaintPattern(state, stroke, nullptr);
+    SetPaintColor(state, out, stroke, color);
 }
 
 // --- paths

@@ -1,5 +1,6 @@
 #include "content/NameToUnicodeTable.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,10 +35,21 @@ int NameToUnicodeTable::findSlot(const Slot *table, int n, const char *name) con
     return i;
 }
 
-void NameToUnicodeTable::grow() {
+void NameToUnicodeTable::grow() { resize(2 * slotCount + 1); }
+
+void NameToUnicodeTable::reserve(int count) {
+    // The growth add() makes: before each addition, while the additions so
+    // far reach half the slots. The last of count additions sees this many.
+    const int64_t last = int64_t(additions) + count - 1;
+    int target = slotCount;
+    while (count > 0 && last >= target / 2 && target < INT32_MAX / 2) target = 2 * target + 1;
+    if (target != slotCount) resize(target);
+}
+
+void NameToUnicodeTable::resize(int newCount) {
     const int oldCount = slotCount;
     Slot *old = slots;
-    slotCount = 2 * slotCount + 1;
+    slotCount = newCount;
     slots = static_cast<Slot *>(AllocArray(slotCount, sizeof(Slot)));
     std::memset(slots, 0, sizeof(Slot) * static_cast<size_t>(slotCount));
     for (int i = 0; i < oldCount; ++i)

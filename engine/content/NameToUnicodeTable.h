@@ -13,6 +13,9 @@ public:
 
     // Copies the name; an existing name takes the new value.
     void add(const char *name, int32_t value);
+    // Grows at once to the slots count more additions would reach, so a
+    // table filled in bulk is not rehashed at every step on the way.
+    void reserve(int count);
     // The value, 0 when the name is absent.
     int32_t lookup(const char *name) const;
 
@@ -25,6 +28,7 @@ private:
     };
     int findSlot(const Slot *table, int n, const char *name) const;
     void grow();
+    void resize(int newCount);
 
     Slot *slots;
     int slotCount;

@@ -306,7 +306,7 @@ TEST_F(SystemFontTest, ProgramFontFoldersMapTheStandardFontsAndAreHeldOnce) {
     int face;
     EXPECT_EQ(Str(config->findFontFileByName("Helvetica", &face)), fonts.path() + "/n019003l.pfb");
     EXPECT_EQ(Str(config->findFontFileByName("__TTF__Helvetica", &face)), fonts.path() + "/Helvetica.ttf");
-    EXPECT_TRUE(config->zapfDingbatsUsable);
+    EXPECT_TRUE(config->getZapfDingbatsUsable());
     int held = 0;
     for (int i = 0; i < config->fontDirs->getLength(); ++i)
         held += static_cast<DynString *>(config->fontDirs->get(i))->compareCStr(fonts.path().c_str()) == 0;
@@ -330,7 +330,7 @@ TEST_F(SystemFontTest, OnThisMachineEveryStandardFontHasAFileAndKoreanGetsAHangu
         const std::string path = Str(config->findFontFileByName(name, &face));
         EXPECT_EQ(stat(path.c_str(), &st), 0) << name << " -> " << path;
     }
-    EXPECT_TRUE(config->zapfDingbatsUsable);
+    EXPECT_TRUE(config->getZapfDingbatsUsable());
 
     // Each collection's default face has the collection's sample characters
     // (fonts-noto-cjk covers Japanese and Chinese).

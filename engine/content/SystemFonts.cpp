@@ -101,6 +101,7 @@ DynString *CopyEntryPath(const SystemFontEntry *e, int *kindOut, int *faceIndexO
 
 void EngineConfig::addFontFile(DynString *fontName, DynString *path) {
     std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleStandardFonts();
     if (fontFiles->lookup(fontName)) {
         DeleteDynString(fontName);
         DeleteDynString(path);
@@ -109,18 +110,13 @@ void EngineConfig::addFontFile(DynString *fontName, DynString *path) {
     fontFiles->add(fontName, new FontFileEntry{path, 0});
 }
 
-void EngineConfig::mapStandardFonts(const char *folder) {
-    std::vector<const char *> folders;
-    if (folder) folders.push_back(folder);
-    for (int i = 0; i < fontDirs->getLength(); ++i)
-        folders.push_back(static_cast<const DynString *>(fontDirs->get(i))->getCString());
-
+void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
     for (const StandardFontFiles &f : kStandardFontFiles) {
         if (fontFiles->lookupCStr(f.name)) continue;
         std::string type1, trueType;
-        for (const char *dir : folders) {
-            if (FileOpens(Join(dir, f.type1File))) {
-                type1 = Join(dir, f.type1File);
+        for (const std::string &dir : folders) {
+            if (FileOpens(Join(dir.c_str(), f.type1File))) {
+                type1 = Join(dir.c_str(), f.type1File);
                 break;
             }
         }
@@ -130,7 +126,7 @@ void EngineConfig::mapStandardFonts(const char *folder) {
         if (f.trueTypeFile) names.push_back(f.trueTypeFile);
         for (size_t d = 0; d < folders.size() && trueType.empty(); ++d)
             for (const std::string &n : names)
-                if (trueType.empty() && FileOpens(Join(folders[d], n))) trueType = Join(folders[d], n);
+                if (trueType.empty() && FileOpens(Join(folders[d].c_str(), n))) trueType = Join(folders[d].c_str(), n);
         for (const std::string &n : names)
             if (trueType.empty())
                 if (const InstalledFontFace *face = systemFonts->findInstalledFile(n)) trueType = face->path;
@@ -148,15 +144,35 @@ void EngineConfig::mapStandardFonts(const char *folder) {
 
 void EngineConfig::addSystemFontDirs(const char *folder) {
     std::lock_guard<std::recursive_mutex> hold(configLock);
-    mapStandardFonts(folder);
-    systemFonts->scanInstalledFonts(tavro::SystemDefaultLanguage());
+    // The standard fonts are looked for in the given folder, then in those
+    // of earlier calls, as they stand now.
+    std::vector<std::string> folders;
+    if (folder) folders.push_back(folder);
+    for (int i = 0; i < fontDirs->getLength(); ++i)
+        folders.push_back(static_cast<const DynString *>(fontDirs->get(i))->toStdString());
+    pendingStandardFonts.push_back(std::move(folders));
+    installedFontsPending = true;
     if (folder) {
         bool present = false;
         for (int i = 0; i < fontDirs->getLength() && !present; ++i)
             present = static_cast<const DynString *>(fontDirs->get(i))->compareCStr(folder) == 0;
         if (!present) fontDirs->insert(0, DynString::fromCStr(folder));
     }
+    zapfDingbatsUsable = false;
+    zapfDingbatsPending = true;
+}
 
+void EngineConfig::settleStandardFonts() {
+    if (settlingStandardFonts || (pendingStandardFonts.empty() && !zapfDingbatsPending)) return;
+    settlingStandardFonts = true;
+    for (const std::vector<std::string> &folders : pendingStandardFonts) mapStandardFonts(folders);
+    pendingStandardFonts.clear();
+    if (zapfDingbatsPending) checkZapfDingbats();
+    zapfDingbatsPending = false;
+    settlingStandardFonts = false;
+}
+
+void EngineConfig::checkZapfDingbats() {
     zapfDingbatsUsable = false;
     int face = 0;
     if (DynString *path = findFontFileByName("ZapfDingbats", &face)) {
@@ -176,8 +192,20 @@ void EngineConfig::addSystemFontDirs(const char *folder) {
     }
 }
 
+bool EngineConfig::getZapfDingbatsUsable() {
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleStandardFonts();
+    return zapfDingbatsUsable;
+}
+
 void EngineConfig::scanSystemFonts() {
     std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleStandardFonts();
+    // The installed faces come first in the table, as if indexed at start-up.
+    if (installedFontsPending) {
+        installedFontsPending = false;
+        systemFonts->scanInstalledFonts(tavro::SystemDefaultLanguage());
+    }
     if (systemFonts->scanned || fontDirs->getLength() == 0) return;
     tavro::FreeTypeLibrary library;
     if (!library.get()) return;
@@ -288,6 +316,7 @@ DynString *EngineConfig::findFontFileByName(const char *fontName, int *faceIndex
     if (faceIndexOut) *faceIndexOut = 0;
     if (!fontName) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleStandardFonts();
     if (const FontFileEntry *e = static_cast<const FontFileEntry *>(fontFiles->lookupCStr(fontName))) {
         if (faceIndexOut) *faceIndexOut = e->faceIndex;
         return DynString::copy(e->path);

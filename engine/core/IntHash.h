@@ -2,18 +2,15 @@
 // Chained hash table keyed by a 32-bit integer. Values are not owned.
 #include <cstdint>
 
+#include "core/HashChains.h"
+
 struct IntHashNode {
     int32_t key;
     void *value;
     IntHashNode *next;
 };
 
-struct IntHashIter {
-    int bucket;  // -1 before the first entry
-    IntHashNode *node;
-    // Read ahead, so that the entry just returned may be removed.
-    IntHashNode *next;
-};
+using IntHashIter = HashWalk<IntHashNode>;
 
 class IntHash {
 public:
@@ -33,13 +30,9 @@ public:
     bool nextEntry(IntHashIter **iter, int32_t *key, void **value) const;
     void endIteration(IntHashIter **iter) const;
 
-    int getLength() const { return entryCount; }
-    int getBucketCount() const { return bucketCount; }
+    int getLength() const { return chains.getEntryCount(); }
+    int getBucketCount() const { return chains.getBucketCount(); }
 
 private:
-    uint32_t bucketOf(int32_t key) const;
-
-    int32_t bucketCount;
-    int32_t entryCount;
-    IntHashNode **buckets;
+    HashChains<IntHashNode> chains;
 };

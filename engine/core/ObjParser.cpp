@@ -324,12 +324,14 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
 
     Stream *chain = data.release();
     if (fileKey) {
-        // Embedded files may have a crypt filter of their own.
+        // Embedded files may have a crypt filter of their own; metadata may be
+        // left in the clear.
         tavro::ScopedValue type;
         if (chain->getDict()) chain->getDict()->getRaw("Type", &type);
-        const int algorithm =
-            xref ? xref->getCryptAlgorithm(type->isName("EmbeddedFile") ? cryptEmbeddedFiles : cryptStreams)
-                 : encAlgorithm;
+        XRefCryptKind kind = cryptStreams;
+        if (type->isName("EmbeddedFile")) kind = cryptEmbeddedFiles;
+        if (type->isName("Metadata")) kind = cryptMetadata;
+        const int algorithm = xref ? xref->getCryptAlgorithm(kind) : encAlgorithm;
         if (algorithm != kCryptIdentity)
             chain = new DecryptStream(chain, fileKey, algorithm, keyLength, objNum, objGen);
     }

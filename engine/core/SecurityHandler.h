@@ -62,6 +62,8 @@ public:
     virtual void getCryptAlgorithms(int32_t *strings, int32_t *streams, int32_t *embeddedFiles) {
         *strings = *streams = *embeddedFiles = getEncAlgorithm();
     }
+    // False when metadata streams are stored in the clear.
+    virtual bool getEncryptMetadata() const { return true; }
 
     // Print hooks: the page-list text, first and last page, the range list
     // and its count, and the copies of the print request.
@@ -134,7 +136,7 @@ public:
     }
 
     int32_t getEncRevision() const { return revision; }
-    bool getEncryptMetadata() const { return encryptMetadata != 0; }
+    bool getEncryptMetadata() const override { return encryptMetadata != 0; }
 
 private:
     int32_t permissionFlags = 0;

@@ -20,6 +20,10 @@ uint32_t hashCStr(const char *p) {
     return h;
 }
 
+uint32_t hashKey(const DynString *key) { return hashBytes(key->getCString(), key->getLength()); }
+
+uint32_t hashNode(const StrHashNode *node) { return hashKey(node->key); }
+
 bool sameBytes(const DynString *key, const void *bytes, int n) {
     return key->getLength() == n && (n == 0 || memcmp(key->getCString(), bytes, static_cast<size_t>(n)) == 0);
 }
@@ -27,68 +31,36 @@ bool sameBytes(const DynString *key, const void *bytes, int n) {
 }  // namespace
 
 StrHash::StrHash(bool deleteKeysA, int bucketCountA)
-    : deleteKeys(deleteKeysA), bucketCount(bucketCountA > 0 ? bucketCountA : 1), entryCount(0) {
-    buckets = static_cast<StrHashNode **>(AllocArray(bucketCount, sizeof(StrHashNode *)));
-    for (int i = 0; i < bucketCount; ++i) buckets[i] = nullptr;
-}
+    : deleteKeys(deleteKeysA), chains(bucketCountA > 0 ? bucketCountA : 1) {}
 
 StrHash::~StrHash() {
-    for (int i = 0; i < bucketCount; ++i) {
-        StrHashNode *node = buckets[i];
-        while (node) {
-            StrHashNode *next = node->next;
-            if (deleteKeys) DeleteDynString(node->key);
-            free(node);
-            node = next;
-        }
-    }
-    free(buckets);
+    chains.freeNodes([this](StrHashNode *node) { freeNode(node); });
+}
+
+void StrHash::freeNode(StrHashNode *node) const {
+    if (deleteKeys) DeleteDynString(node->key);
+    free(node);
 }
 
 void StrHash::add(DynString *key, void *value) {
-    if (entryCount >= bucketCount) expand();
     StrHashNode *node = static_cast<StrHashNode *>(AllocMem(sizeof(StrHashNode)));
-    uint32_t b = hashBytes(key->getCString(), key->getLength()) % static_cast<uint32_t>(bucketCount);
     node->key = key;
     node->value = value;
-    node->next = buckets[b];
-    buckets[b] = node;
-    ++entryCount;
+    chains.insert(node, hashNode);
 }
 
-void StrHash::expand() {
-    int64_t newCount = 2 * static_cast<int64_t>(bucketCount) + 1;
-    StrHashNode **old = buckets;
-    int oldCount = bucketCount;
-    // AllocArray ends the process for a count it cannot allocate.
-    buckets = static_cast<StrHashNode **>(AllocArray(newCount, sizeof(StrHashNode *)));
-    bucketCount = static_cast<int32_t>(newCount);
-    for (int i = 0; i < bucketCount; ++i) buckets[i] = nullptr;
-    for (int i = 0; i < oldCount; ++i) {
-        StrHashNode *node = old[i];
-        while (node) {
-            StrHashNode *next = node->next;
-            uint32_t b =
-                hashBytes(node->key->getCString(), node->key->getLength()) % static_cast<uint32_t>(bucketCount);
-            node->next = buckets[b];
-            buckets[b] = node;
-            node = next;
-        }
-    }
-    free(old);
-}
+void StrHash::expand() { chains.grow(hashNode); }
 
 void *StrHash::lookup(const DynString *key) const {
-    uint32_t b = hashBytes(key->getCString(), key->getLength()) % static_cast<uint32_t>(bucketCount);
-    for (StrHashNode *node = buckets[b]; node; node = node->next)
+    for (StrHashNode *node = chains.chain(hashKey(key)); node; node = node->next)
         if (node->key->compare(key) == 0) return node->value;
     return nullptr;
 }
 
 StrHashNode *StrHash::findNodeCStr(const char *key, int *bucketIndex) const {
-    uint32_t b = hashCStr(key) % static_cast<uint32_t>(bucketCount);
-    if (bucketIndex) *bucketIndex = static_cast<int>(b);
-    for (StrHashNode *node = buckets[b]; node; node = node->next)
+    const uint32_t h = hashCStr(key);
+    if (bucketIndex) *bucketIndex = static_cast<int>(h % static_cast<uint32_t>(chains.getBucketCount()));
+    for (StrHashNode *node = chains.chain(h); node; node = node->next)
         if (node->key->compareCStr(key) == 0) return node;
     return nullptr;
 }
@@ -99,31 +71,22 @@ void *StrHash::lookupCStr(const char *key) const {
 }
 
 void *StrHash::lookupBytes(const void *bytes, int length) const {
-    uint32_t b = hashBytes(static_cast<const char *>(bytes), length) % static_cast<uint32_t>(bucketCount);
-    for (StrHashNode *node = buckets[b]; node; node = node->next)
+    for (StrHashNode *node = chains.chain(hashBytes(static_cast<const char *>(bytes), length)); node; node = node->next)
         if (sameBytes(node->key, bytes, length)) return node->value;
     return nullptr;
 }
 
 template <class Match>
 void *StrHash::removeMatching(uint32_t h, Match match) {
-    StrHashNode **link = &buckets[h % static_cast<uint32_t>(bucketCount)];
-    for (; *link; link = &(*link)->next) {
-        StrHashNode *node = *link;
-        if (!match(node->key)) continue;
-        *link = node->next;
-        void *value = node->value;
-        if (deleteKeys) DeleteDynString(node->key);
-        free(node);
-        --entryCount;
-        return value;
-    }
-    return nullptr;
+    StrHashNode *node = chains.detach(h, [&match](const StrHashNode *n) { return match(n->key); });
+    if (!node) return nullptr;
+    void *value = node->value;
+    freeNode(node);
+    return value;
 }
 
 void *StrHash::remove(const DynString *key) {
-    return removeMatching(hashBytes(key->getCString(), key->getLength()),
-                          [key](const DynString *k) { return k->compare(key) == 0; });
+    return removeMatching(hashKey(key), [key](const DynString *k) { return k->compare(key) == 0; });
 }
 
 void *StrHash::removeCStr(const char *key) {
@@ -135,33 +98,14 @@ void *StrHash::removeBytes(const void *bytes, int length) {
                           [bytes, length](const DynString *k) { return sameBytes(k, bytes, length); });
 }
 
-void StrHash::startIteration(StrHashIter **iter) const {
-    StrHashIter *it = static_cast<StrHashIter *>(AllocMem(sizeof(StrHashIter)));
-    it->bucket = -1;
-    it->node = nullptr;
-    it->next = nullptr;
-    *iter = it;
-}
+void StrHash::startIteration(StrHashIter **iter) const { *iter = chains.startWalk(); }
 
 bool StrHash::nextEntry(StrHashIter **iter, DynString **key, void **value) const {
-    StrHashIter *it = *iter;
-    if (!it) return false;
-    it->node = it->next;
-    while (!it->node) {
-        if (++it->bucket >= bucketCount) {
-            free(it);
-            *iter = nullptr;
-            return false;
-        }
-        it->node = buckets[it->bucket];
-    }
-    it->next = it->node->next;
-    if (key) *key = it->node->key;
-    if (value) *value = it->node->value;
+    const StrHashNode *node = chains.next(iter);
+    if (!node) return false;
+    if (key) *key = node->key;
+    if (value) *value = node->value;
     return true;
 }
 
-void StrHash::endIteration(StrHashIter **iter) const {
-    free(*iter);
-    *iter = nullptr;
-}
+void StrHash::endIteration(StrHashIter **iter) const { chains.endWalk(iter); }

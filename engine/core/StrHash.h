@@ -4,6 +4,8 @@
 // owned; keys are owned when the table was made with deleteKeys.
 #include <cstdint>
 
+#include "core/HashChains.h"
+
 class DynString;
 
 struct StrHashNode {
@@ -12,12 +14,7 @@ struct StrHashNode {
     StrHashNode *next;
 };
 
-struct StrHashIter {
-    int bucket;  // -1 before the first entry
-    StrHashNode *node;
-    // Read ahead, so that the entry just returned may be removed.
-    StrHashNode *next;
-};
+using StrHashIter = HashWalk<StrHashNode>;
 
 class StrHash {
 public:
@@ -44,15 +41,14 @@ public:
     bool nextEntry(StrHashIter **iter, DynString **key, void **value) const;
     void endIteration(StrHashIter **iter) const;
 
-    int getLength() const { return entryCount; }
-    int getBucketCount() const { return bucketCount; }
+    int getLength() const { return chains.getEntryCount(); }
+    int getBucketCount() const { return chains.getBucketCount(); }
 
 private:
     template <class Match>
     void *removeMatching(uint32_t h, Match match);
+    void freeNode(StrHashNode *node) const;
 
     bool deleteKeys;
-    int32_t bucketCount;
-    int32_t entryCount;
-    StrHashNode **buckets;
+    HashChains<StrHashNode> chains;
 };

@@ -44,7 +44,7 @@ enum XRefEntryFlags : int32_t {
 };
 
 // Kinds of enciphered data, each with the cipher of its own crypt filter.
-enum XRefCryptKind { cryptStrings, cryptStreams, cryptEmbeddedFiles, cryptKinds };
+enum XRefCryptKind { cryptStrings, cryptStreams, cryptEmbeddedFiles, cryptMetadata, cryptKinds };
 // The cipher of a kind whose crypt filter is Identity: the data is plain.
 constexpr int32_t kCryptIdentity = -1;
 
@@ -118,10 +118,13 @@ public:
                        int32_t encVersion, int32_t encAlgorithm);
     // Ciphers per kind of data when the crypt filters differ; setEncryption
     // gives every kind its algorithm.
-    void setCryptAlgorithms(int32_t strings, int32_t streams, int32_t embeddedFiles) {
+    // Metadata streams follow the streams unless the handler says metadata
+    // is left unencrypted.
+    void setCryptAlgorithms(int32_t strings, int32_t streams, int32_t embeddedFiles, bool metadataEncrypted = true) {
         cryptAlgorithms[cryptStrings] = strings;
         cryptAlgorithms[cryptStreams] = streams;
         cryptAlgorithms[cryptEmbeddedFiles] = embeddedFiles;
+        cryptAlgorithms[cryptMetadata] = metadataEncrypted ? streams : kCryptIdentity;
     }
     int32_t getCryptAlgorithm(XRefCryptKind kind) const { return cryptAlgorithms[kind]; }
     // Copies the file key (up to 32 bytes) and gives its length.

@@ -143,7 +143,7 @@ void EngineDocument::copyEncryptionToXRef() {
                         h->getEncVersion(), h->getEncAlgorithm());
     int32_t strings = 0, streams = 0, embeddedFiles = 0;
     h->getCryptAlgorithms(&strings, &streams, &embeddedFiles);
-    xref->setCryptAlgorithms(strings, streams, embeddedFiles);
+    xref->setCryptAlgorithms(strings, streams, embeddedFiles, h->getEncryptMetadata());
 }
 
 bool EngineDocument::setupEncryption(const DynString *ownerPassword, const DynString *userPassword) {

@@ -321,6 +321,31 @@ TEST(EngineDocumentCryptFilters, EachKindOfDataUsesItsOwnFilter) {
     }
 }
 
+// With EncryptMetadata false the metadata stream is stored in the clear
+// while the other streams stay enciphered.
+TEST(EngineDocumentEncryptedFile, MetadataLeftInTheClear) {
+    const std::string content = "BT /F1 12 Tf (hello) Tj ET";
+    const std::string xmp = "<?xpacket begin=''?><x:xmpmeta/>";
+    for (bool metadataEncrypted : {true, false}) {
+        SCOPED_TRACE(metadataEncrypted);
+        const tavro::test::Rc4Security sec("0123456789abcdef", -4, metadataEncrypted);
+        PdfBuilder b;
+        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /Metadata 5 0 R >>");
+        b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >>");
+        b.addStreamAt(4, 0, "", sec.crypt(4, 0, content));
+        b.addStreamAt(5, 0, "/Type /Metadata /Subtype /XML", metadataEncrypted ? sec.crypt(5, 0, xmp) : xmp);
+        b.addObjectAt(7, 0, sec.dictionary("StdCF", "StdCF", "", "-4"));
+        b.setTrailer("Root", "1 0 R");
+        b.setTrailer("Encrypt", "7 0 R");
+        b.setTrailer("ID", sec.idEntry());
+        auto doc = OpenPdfBytes(b.build());
+        ASSERT_TRUE(doc->isOk());
+        EXPECT_EQ(StreamText(doc->getXRef(), 4), content);
+        EXPECT_EQ(StreamText(doc->getXRef(), 5), xmp);
+    }
+}
+
 TEST(EngineDocumentReopen, ComparesPathsExactly) {
     TempDir dir;
     const std::string bytes = PdfBuilder::minimalDocument(2, "");

@@ -38,8 +38,9 @@ void GdiplsBitmap::extractCoverage(uint8_t *buffer) const {
 }
 
 MaskDownsampler::MaskDownsampler(int kA, int widthA, int height) : k(kA > 0 ? kA : 1), width(widthA > 0 ? widthA : 0) {
-    outWidth = (width + k - 1) / k;
-    outHeight = (height > 0 ? height + k - 1 : 0) / k;
+    // Sides near the int limit must not overflow on the way.
+    outWidth = int((int64_t(width) + k - 1) / k);
+    outHeight = int((height > 0 ? int64_t(height) + k - 1 : 0) / k);
     outStride = (outWidth + 3) / 4 * 4;
     out.reset(new uint8_t[size_t(outStride)]());
     sums.reset(new int[size_t(outWidth > 0 ? outWidth : 1)]());
@@ -56,6 +57,16 @@ bool MaskDownsampler::addRow(const uint8_t *row, int rowBytes) {
     if (++rowsAdded < k) return false;
     for (int i = 0; i < outWidth; ++i) {
         out[size_t(i)] = uint8_t(sums[size_t(i)] * 255 / (k * k));
+        sums[size_t(i)] = 0;
+    }
+    rowsAdded = 0;
+    return true;
+}
+
+bool MaskDownsampler::flush() {
+    if (rowsAdded == 0) return false;
+    for (int i = 0; i < outWidth; ++i) {
+        out[size_t(i)] = uint8_t(sums[size_t(i)] * 255 / (k * rowsAdded));
         sums[size_t(i)] = 0;
     }
     rowsAdded = 0;

@@ -40,6 +40,9 @@ public:
     // Adds one packed row (most significant bit first) of rowBytes bytes;
     // true when an output row has been completed (see getRow).
     bool addRow(const uint8_t *row, int rowBytes);
+    // Completes a block row that got fewer than k rows, dividing by k x the
+    // rows it got; false when there is none.
+    bool flush();
     const uint8_t *getRow() const { return out.get(); }
     int getOutputWidth() const { return outWidth; }
     int getOutputHeight() const { return outHeight; }

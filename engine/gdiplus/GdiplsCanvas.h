@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gdiplus/GdiplsBitmap.h"
@@ -14,7 +15,11 @@
 #include "gdiplus/GpGraphics.h"
 
 class Function;
+class GdiplsImageCache;
 class GdiplsMaskLayer;
+class MaskRowSource;
+struct GdiplsImageDrawPlan;
+struct GdiplsImageSource;
 class RasterFont;
 struct GlyphBitmap;
 
@@ -147,10 +152,38 @@ public:
     // limited to the canvas; false when m is degenerate or the image is
     // not visible.
     bool imageParallelogram(const double *m, plat::Point *points, plat::Rect *clipped) const;
-    // bitmap into the image's parallelogram, at opacity, colour-keyed
-    // between the two colours when key is given; masked tells that it
-    // carries a mask (printers with a region list record such images).
-    int drawBitmap(plat::Bitmap *bitmap, const double *m, const plat::ARGB *key, bool masked, double opacity);
+    // Colour keys are two ARGB colours (the alpha bytes are not compared):
+    // pixels between them drop out. masked tells that the bitmap carries a
+    // mask (printers with a region list record such images); width and
+    // height are the image's own.
+    //
+    // The cached entry of name, a bitmap or a tile grid, at the fill
+    // opacity: 0 when drawn or not visible, 11 when the name is not cached.
+    int drawCachedImage(GdiplsImageCache *cache, const std::string &name, int width, int height, const double *m,
+                        const plat::ARGB *key, bool masked);
+    // bitmap into the image's parallelogram, at opacity.
+    int drawBitmap(plat::Bitmap *bitmap, int width, int height, const double *m, const plat::ARGB *key, bool masked,
+                   double opacity);
+    // A grid of columns x rows tile bitmaps (row by row; null tiles have
+    // nothing to draw) spread over the parallelogram.
+    int drawTiledBitmap(int columns, int rows, plat::Bitmap *const *tiles, int width, int height, const double *m,
+                        const plat::ARGB *key, bool masked, double opacity);
+    // An image the converters did not take, converted here; kept in the
+    // cache under name when it is larger than a thumbnail and name is set.
+    void drawImageDirect(GdiplsImageSource *source, int width, int height, const double *m, const plat::ARGB *key,
+                         GdiplsImageCache *cache, const std::string &name);
+    // The image composed with the cached mask of maskName, kept under
+    // maskName + "X"; matte is red, green, blue bytes or null.
+    void drawMaskedImageDirect(GdiplsImageSource *source, int width, int height, const double *m,
+                               GdiplsImageCache *cache, const std::string &maskName, const uint8_t *matte);
+    // A stencil mask read from its rows, painted in the fill colour.
+    void drawImageMask(MaskRowSource *rows, int width, int height, const double *m);
+    // The cached mask of name painted in the fill colour: 0, or 11 when the
+    // name is not cached.
+    int drawCachedMask(GdiplsImageCache *cache, const std::string &name, int width, int height, const double *m);
+    // Masks are painted pixel by pixel into the own bitmap (a device
+    // setting).
+    void setSoftwareMasks(bool on) { softwareMasks = on; }
 
     // Layers (GdiplsCanvasLayer.cpp). Draws bitmap (w x h pixels, each
     // sx x sy device pixels) with its corner at device (x, y), at the fill
@@ -223,8 +256,16 @@ private:
     // The stroke pen of the current state; clipping pens are opaque black.
     plat::Pen makePen(bool forClip) const;
     void styleStrokePen(plat::Pen *pen) const;
-    // The drawing of drawBitmap at the corners P with the alpha of opacity.
-    int drawInto(plat::Bitmap *bitmap, const plat::Point *P, const plat::ARGB *key, uint32_t alpha, double opacity);
+    // The decisions shared by bitmaps and tile grids: corners, the region
+    // pass of printers, opacity, colour key and blend layer; false when
+    // there is nothing to draw.
+    bool planImage(int width, int height, const double *m, const plat::ARGB *key, bool masked, double opacity,
+                   GdiplsImageDrawPlan *plan);
+    // One bitmap (or tile) into the corners P as the plan says.
+    int drawPlanned(const GdiplsImageDrawPlan &plan, plat::Bitmap *bitmap, const plat::Point *P);
+    // A mask bitmap whose palette is set, into the corners P.
+    void drawMaskBitmap(plat::Bitmap *mask, int width, int height, const double *m, const plat::Point *P,
+                        const plat::Rect &clipped, plat::ARGB colour);
 
     std::unique_ptr<GdiplsBitmap> ownBitmap;
     GdiplsCanvasState *state;
@@ -235,6 +276,7 @@ private:
     plat::Graphics *graphics = nullptr;
     GdiplsRegionList *regionList = nullptr;
     GdiplsBackdrop underBackdrop;
+    bool softwareMasks = false;
     bool knockout = false;
     int knockoutDepth = 0;
     // The open object's alpha byte; 0 when it draws straight on the canvas.

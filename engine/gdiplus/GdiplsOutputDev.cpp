@@ -199,15 +199,7 @@ void GdiplsOutputDev::popState(GfxDrawState *) {
 }
 
 void GdiplsOutputDev::allStateChanged(GfxDrawState *state) {
-    lineDashChanged(state);
-    lineJoinChanged(state);
-    lineCapChanged(state);
-    lineWidthChanged(state);
-    flatnessChanged(state);
-    miterLimitChanged(state);
-    strokeAdjustChanged(state);
-    fillColorChanged(state);
-    strokeColorChanged(state);
+    lineAndColorsChanged(state);
     fontOutOfDate = true;
 }
 

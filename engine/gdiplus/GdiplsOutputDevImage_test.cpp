@@ -15,6 +15,7 @@
 #include "support/ImageFixtures.h"
 #include "support/MutoolRender.h"
 #include "support/PageRender.h"
+#include "support/ReferencePages.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -25,36 +26,17 @@ const uint8_t kWhitePaper[4] = {255, 255, 255, 0};
 constexpr double kReductionMeanSlack = 4;
 constexpr double kReductionOutliers = 0.10;
 
-RgbImage Draw(EngineDocument *doc, GdiplsOutputDev *dev, int dpi) {
-    doc->getCatalog()->getPage(1)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
-    std::unique_ptr<GdiplsBitmap> bitmap = dev->takeBitmap();
-    return bitmap ? ToRgbImage(*bitmap) : RgbImage();
-}
-
 }  // namespace
 
 // Images are sampled by the drawing layer's filter (the reference's
 // differs), so the limits are the raster device's plus one.
 TEST(GdiplsOutputDevImage, InlineImagePagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    TempDir dir;
-    for (const PageCase &c : InlineImageCases()) {
-        const std::string bytes = PageDocument(c.content, 200, 200);
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
-        ASSERT_TRUE(doc->isOk());
-        for (int dpi : {72, 150}) {
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-            const RgbImage ours = RenderPageGdiplus(doc.get(), 1, dpi);
-            ImageTolerance t = ImageToleranceForPages();
-            t.meanLimit += 1;
-            const ComparisonResult r = CompareWithReference(
-                ours, theirs, t, std::string("gdiplus-image-") + c.name + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
-        }
-    }
+    ImageTolerance t = ImageToleranceForPages();
+    t.meanLimit += 1;
+    ExpectPagesMatchReference(
+        InlineImagePages(), {72, 150}, [](EngineDocument *doc, int dpi) { return RenderPageGdiplus(doc, 1, dpi); }, t,
+        "gdiplus-image-");
 }
 
 // Every image XObject page, drawn twice by one device: the second time
@@ -85,7 +67,7 @@ TEST(GdiplsOutputDevImage, ImageXObjectPagesMatchReference) {
             RgbImage theirs;
             std::string error;
             ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-            const RgbImage ours = Draw(doc.get(), &dev, dpi);
+            const RgbImage ours = DrawPage(doc.get(), 1, &dev, dpi);
             ImageTolerance t = ImageToleranceForPages();
             t.meanLimit = c.meanLimit + kReductionMeanSlack;
             t.outlierShare = kReductionOutliers;
@@ -166,7 +148,7 @@ TEST(GdiplsOutputDevImage, SoftwareMasksMatchReference) {
         RgbImage theirs;
         std::string error;
         ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
-        const RgbImage ours = Draw(doc.get(), &dev, 72);
+        const RgbImage ours = DrawPage(doc.get(), 1, &dev, 72);
         ImageTolerance t = ImageToleranceForPages();
         t.meanLimit += kReductionMeanSlack;
         const ComparisonResult r = CompareWithReference(ours, theirs, t, std::string("gdiplus-swmask-") + c.name);

@@ -89,21 +89,11 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     canvas->setStrokeColor(pageState->strokeColor);
     cellState->fillColorSpaceKind = pageState->fillColorSpaceKind;
     cellState->strokeColorSpaceKind = pageState->strokeColorSpaceKind;
-    // The state's clip box is the cell's meanwhile, so that nothing of the
-    // cell is culled against the page's.
-    const double clipBox[4] = {state->clipXMin, state->clipYMin, state->clipXMax, state->clipYMax};
-    state->shiftPosition(-cx, -cy);
-    matrixChanged(state, 1, 0, 0, 1, 0, 0);
-    state->clipXMin = 0;
-    state->clipYMin = 0;
-    state->clipXMax = w;
-    state->clipYMax = h;
-    interp->drawForm(content, resources, matrix, box, false, false, nullptr, false, false, false, nullptr, nullptr);
-    state->shiftPosition(cx, cy);
-    state->clipXMin = clipBox[0];
-    state->clipYMin = clipBox[1];
-    state->clipXMax = clipBox[2];
-    state->clipYMax = clipBox[3];
+    {
+        const GfxCellScope inCell(state, cx, cy, w, h);
+        matrixChanged(state, 1, 0, 0, 1, 0, 0);
+        interp->drawForm(content, resources, matrix, box, false, false, nullptr, false, false, false, nullptr, nullptr);
+    }
     std::unique_ptr<GdiplsBitmap> cell = canvas->takeBitmap();
     canvas = std::move(page);
     matrixChanged(state, 1, 0, 0, 1, 0, 0);

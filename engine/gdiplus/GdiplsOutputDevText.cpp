@@ -37,9 +37,6 @@ struct GdiplsT3Frame {
 
 namespace {
 
-// Larger transformed font sizes, in multiples of the resolution, are not
-// drawn: such glyphs cover pages many times over.
-constexpr double kMaxFontSizePerDpi = 10;
 // Type 3 cells above this many bytes are drawn once without caching.
 constexpr int64_t kMaxCachedGlyphBytes = 102400;
 // Boxes further out than this are not sized into cells.
@@ -72,7 +69,7 @@ void GdiplsOutputDev::updateFont(GfxDrawState *state) {
     currentFont = nullptr;
     GfxFont *font = state->font;
     if (!font || font->kind == fontType3) return;
-    if (state->getTransformedFontSize() > kMaxFontSizePerDpi * (state->hDPI + state->vDPI)) return;
+    if (SharedFontEngine::fontTooLarge(state)) return;
     RasterFontFile *file = fontEngine->loadFontFile(xref, font);
     if (!file) return;
     double a, b, c, d;

@@ -14,6 +14,7 @@
 #include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
 #include "support/MutoolRender.h"
+#include "support/ReferencePages.h"
 #include "support/RenderFixtures.h"
 #include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
@@ -47,11 +48,7 @@ int NotWhite(const RgbImage &image) {
 
 class GdiplsText : public SystemFontsTest {
 protected:
-    RgbImage draw(GdiplsOutputDev *dev, double dpi = 72) {
-        doc->getCatalog()->getPage(1)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
-        std::unique_ptr<GdiplsBitmap> bitmap = dev->takeBitmap();
-        return bitmap ? ToRgbImage(*bitmap) : RgbImage();
-    }
+    RgbImage draw(GdiplsOutputDev *dev, double dpi = 72) { return DrawPage(doc.get(), 1, dev, dpi); }
 };
 
 }  // namespace
@@ -63,23 +60,11 @@ protected:
 TEST_F(GdiplsText, TextPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu not installed";
-    for (const TextCase &c : TextCases()) {
-        const std::string bytes = TextPage(c.content);
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        EngineDocument *d = open(bytes);
-        for (int dpi : {72, 144}) {
-            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi));
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-            const RgbImage ours = RenderPageGdiplus(d, 1, dpi);
-            ImageTolerance tolerance = TextTolerance();
-            tolerance.meanLimit = kWholePixelMeanLimit;
-            const ComparisonResult r = CompareWithReference(
-                ours, theirs, tolerance, "gdiplus-" + std::string(c.name) + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << r.message;
-        }
-    }
+    ImageTolerance tolerance = TextTolerance();
+    tolerance.meanLimit = kWholePixelMeanLimit;
+    ExpectPagesMatchReference(
+        TextPages(), {72, 144}, [](EngineDocument *d, int dpi) { return RenderPageGdiplus(d, 1, dpi); }, tolerance,
+        "gdiplus-");
 }
 
 // Glyphs (small bitmaps, large outlines, emboldened fill-and-stroke) and

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "support/GdiplsPageRender.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "support/ReferencePages.h"
 #include "support/RenderFixtures.h"
 #include "support/TempDir.h"
 
@@ -327,31 +327,18 @@ TEST(GdiplsOutputDev, NonMarkingAndSuppressedDrawing) {
 // masks' backdrop colours 1.1 and 2.0).
 TEST(GdiplsOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    TempDir dir;
-    for (const RenderFixture &c : VectorFixtures()) {
-        if (c.ghostscriptReference && !HaveTool("gs")) continue;
+    const auto tolerance = [](const RenderFixture &c, int) {
         const bool dotted = std::string(c.name) == "dashes";
         const bool masked = std::string(c.name).rfind("softmask", 0) == 0;
-        ImageTolerance tolerance;
-        tolerance.meanLimit = dotted ? 2.5 : masked ? 1.0 : 0.75;
-        tolerance.channelLimit = 128;
-        tolerance.outlierShare = dotted ? 0.012 : 0.004;
-        const std::string &bytes = c.pdf;
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        auto doc = OpenPdfFile(dir, bytes, "page.pdf");
-        ASSERT_TRUE(doc->isOk());
-        for (int dpi : {72, 150}) {
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(c.ghostscriptReference ? GhostscriptRenderRgb(path, 1, dpi, &theirs, &error)
-                                               : MutoolRenderRgb(path, 1, dpi, &theirs, &error))
-                << error;
-            const RgbImage ours = RenderPageGdiplus(doc.get(), 1, dpi);
-            const ComparisonResult r = CompareWithReference(
-                ours, theirs, tolerance, std::string("gdiplus-") + c.name + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << c.name << " at " << dpi << ": " << r.message;
-        }
-    }
+        ImageTolerance t;
+        t.meanLimit = dotted ? 2.5 : masked ? 1.0 : 0.75;
+        t.channelLimit = 128;
+        t.outlierShare = dotted ? 0.012 : 0.004;
+        return t;
+    };
+    ExpectPagesMatchReference(
+        VectorFixtures(), {72, 150}, [](EngineDocument *doc, int dpi) { return RenderPageGdiplus(doc, 1, dpi); },
+        tolerance, "gdiplus-");
 }
 
 // The first pages of the real files draw through the device into bitmaps

@@ -73,6 +73,18 @@ void OutputDev::allStateChanged(GfxDrawState *state) {
     fontChanged(state);
 }
 
+void OutputDev::lineAndColorsChanged(GfxDrawState *state) {
+    lineDashChanged(state);
+    lineJoinChanged(state);
+    lineCapChanged(state);
+    lineWidthChanged(state);
+    flatnessChanged(state);
+    miterLimitChanged(state);
+    strokeAdjustChanged(state);
+    fillColorChanged(state);
+    strokeColorChanged(state);
+}
+
 void OutputDev::paintImage(GfxDrawState *, PDFValue *stream, int width, int height, ImageColorLookup *colors,
                            const int32_t *, bool inlineImage) {
     if (!inlineImage) return;

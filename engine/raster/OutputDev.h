@@ -220,6 +220,10 @@ public:
     virtual int traceOperator(GfxDrawState *state, const char *op, PDFValue *args, int argCount, bool visible);
 
 protected:
+    // The line parameters, stroke adjustment and both colours (not their
+    // spaces), for devices whose allStateChanged keeps only those.
+    void lineAndColorsChanged(GfxDrawState *state);
+
     double defaultMatrix[6] = {1, 0, 0, 1, 0, 0};
     double defaultInverse[6] = {1, 0, 0, 1, 0, 0};
 };

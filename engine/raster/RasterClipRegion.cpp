@@ -5,32 +5,12 @@
 #include <cstring>
 
 #include "core/Memory.h"
+#include "raster/RasterPaintPipe.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
 #include "raster/RasterVectorPath.h"
 
 using tavro::kAASize;
-
-namespace {
-// floor / ceil into int, held to the int range.
-int FloorToInt(double v) {
-    const double f = std::floor(v);
-    if (!(f > -2147483647.0)) return -2147483647;
-    return f < 2147483647.0 ? static_cast<int>(f) : 2147483647;
-}
-int CeilToInt(double v) {
-    const double f = std::ceil(v);
-    if (!(f > -2147483647.0)) return -2147483647;
-    return f < 2147483647.0 ? static_cast<int>(f) : 2147483647;
-}
-// A rectangle edge this close to a pixel (or sample) boundary lies on it:
-// device coordinates carry rounding noise from the page matrix (120 points
-// at 150 dpi are 250.00000000000003 pixels), which must not add a whole
-// column of paint outside the clip.
-constexpr double kEdgeSlack = 1e-6;
-int EdgeFloor(double v) { return FloorToInt(v + kEdgeSlack); }
-int EdgeCeil(double v) { return CeilToInt(v - kEdgeSlack); }
-}  // namespace
 
 RasterClipPathList::~RasterClipPathList() {
     for (int i = 0; i < count; ++i) delete scanners[i];
@@ -58,10 +38,10 @@ RasterClipRegion::RasterClipRegion(int antialiasA, double x0, double y0, double 
     xMax = x0 < x1 ? x1 : x0;
     yMin = y0 < y1 ? y0 : y1;
     yMax = y0 < y1 ? y1 : y0;
-    pixelXMin = EdgeFloor(xMin);
-    pixelYMin = EdgeFloor(yMin);
-    pixelXMax = EdgeCeil(xMax) - 1;
-    pixelYMax = EdgeCeil(yMax) - 1;
+    pixelXMin = RasterEdgeFloor(xMin);
+    pixelYMin = RasterEdgeFloor(yMin);
+    pixelXMax = RasterEdgeCeil(xMax) - 1;
+    pixelYMax = RasterEdgeCeil(yMax) - 1;
 }
 
 // The shared list belongs to the root of the chain and is deleted by the
@@ -90,19 +70,19 @@ void RasterClipRegion::clipToRect(double x0, double y0, double x1, double y1) {
     const double ly = y0 < y1 ? y0 : y1, hy = y0 < y1 ? y1 : y0;
     if (lx > xMin) {
         xMin = lx;
-        pixelXMin = EdgeFloor(lx);
+        pixelXMin = RasterEdgeFloor(lx);
     }
     if (hx < xMax) {
         xMax = hx;
-        pixelXMax = EdgeCeil(hx) - 1;
+        pixelXMax = RasterEdgeCeil(hx) - 1;
     }
     if (ly > yMin) {
         yMin = ly;
-        pixelYMin = EdgeFloor(ly);
+        pixelYMin = RasterEdgeFloor(ly);
     }
     if (hy < yMax) {
         yMax = hy;
-        pixelYMax = EdgeCeil(hy) - 1;
+        pixelYMax = RasterEdgeCeil(hy) - 1;
     }
 }
 
@@ -163,15 +143,15 @@ void RasterClipRegion::maskCoverageRow(RasterPixmap *buf, int &x0, int &x1, int 
             for (int s = a; s <= b; ++s) row[s >> 3] &= static_cast<uint8_t>(~(0x80 >> (s & 7)));
         }
     };
-    const int left = EdgeFloor(kAASize * xMin);
+    const int left = RasterEdgeFloor(kAASize * xMin);
     if (kAASize * x0 < left) {
         clear(kAASize * x0, left - 1);
-        x0 = EdgeFloor(xMin);
+        x0 = RasterEdgeFloor(xMin);
     }
     // The sample that starts exactly on the right edge is outside: the
     // rectangle excludes its maximum, and at the pixmap's edge that column
     // does not exist.
-    const int right = EdgeCeil(kAASize * xMax) > 0 ? EdgeCeil(kAASize * xMax) : 0;
+    const int right = RasterEdgeCeil(kAASize * xMax) > 0 ? RasterEdgeCeil(kAASize * xMax) : 0;
     if (right <= kAASize * x1 + kAASize - 1) {
         clear(right, kAASize * x1 + kAASize - 1);
         if (x1 > pixelXMax) x1 = pixelXMax;

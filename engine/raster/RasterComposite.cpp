@@ -1,6 +1,7 @@
 // Whole-pixmap operations: compositing a finished group or tile through the
 // pipes, flattening over a solid colour, copying a group's backdrop.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,22 @@ using tavro::kRasterMono1;
 
 using tavro::Mono1Bit;
 using tavro::SetMono1Bit;
+
+namespace {
+
+// The end of the run of bytes equal to v that starts at i (at most n),
+// looked at eight bytes at a time.
+int RunEnd(const uint8_t *bytes, int i, int n, uint8_t v) {
+    const uint64_t all = 0x0101010101010101ull * v;
+    for (uint64_t word; i + 8 <= n; i += 8) {
+        memcpy(&word, bytes + i, sizeof word);
+        if (word != all) break;
+    }
+    while (i < n && bytes[i] == v) ++i;
+    return i;
+}
+
+}  // namespace
 
 int RasterCore::compositePixmap(RasterPixmap *src, int xDest, int yDest, int width, int height,
                                 bool compositesNonIsolated) {
@@ -84,18 +101,21 @@ void RasterCore::flattenOverColor(const uint8_t *color) {
         for (int y = 0; y < h; ++y) {
             uint8_t *row = bitmap->getRow(y);
             const uint8_t *alpha = bitmap->getAlphaRow(y);
-            for (int x = 0; x < w; ++x) {
+            for (int x = 0; x < w;) {
                 const int a = alpha[x];
-                if (a == 255) continue;
+                if (a == 255) {
+                    x = RunEnd(alpha, x + 1, w, 255);
+                    continue;
+                }
                 uint8_t *p = row + static_cast<ptrdiff_t>(x) * n;
                 if (a == 0) {
-                    int end = x + 1;
-                    while (end < w && alpha[end] == 0) ++end;
+                    const int end = RunEnd(alpha, x + 1, w, 0);
                     memcpy(p, paper.data(), static_cast<size_t>(end - x) * n);
-                    x = end - 1;
+                    x = end;
                     continue;
                 }
                 for (int k = 0; k < n; ++k) p[k] = static_cast<uint8_t>(ScaleDown255((255 - a) * color[k] + p[k] * a));
+                ++x;
             }
         }
     }

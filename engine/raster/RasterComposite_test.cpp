@@ -121,6 +121,30 @@ TEST(RasterComposite, FlattenOverColor) {
     EXPECT_EQ(opaque.pixel(0, 0)[0], 7);
 }
 
+// Runs of untouched and of opaque pixels longer and shorter than a machine
+// word, starting anywhere, flatten as every pixel does alone.
+TEST(RasterComposite, FlattenRunsOfAnyLengthAndPlace) {
+    constexpr int kWidth = 61;
+    const uint8_t paper[3] = {250, 240, 230};
+    for (const int pattern : {0, 1, 2, 3}) {
+        TestRaster r(kWidth, 1, kRasterRGB8, true);
+        std::vector<std::vector<uint8_t>> expected;
+        for (int x = 0; x < kWidth; ++x) {
+            // Runs of 0, 255 and partial alpha whose lengths vary with the pattern.
+            const int run = (x / (3 + 5 * pattern)) % 3;
+            const int a = run == 0 ? 0 : run == 1 ? 255 : 1 + (x * 37) % 254;
+            uint8_t *p = r.pixmap->getRow(0) + 3 * x;
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(x * 4 + k);
+            r.pixmap->alpha[x] = static_cast<uint8_t>(a);
+            std::vector<uint8_t> want(3);
+            for (int k = 0; k < 3; ++k) want[k] = static_cast<uint8_t>(ScaleDown255((255 - a) * paper[k] + p[k] * a));
+            expected.push_back(want);
+        }
+        r->flattenOverColor(paper);
+        for (int x = 0; x < kWidth; ++x) EXPECT_EQ(r.pixel(x, 0), expected[size_t(x)]) << pattern << " at " << x;
+    }
+}
+
 TEST(RasterComposite, CopyBackdrop) {
     RasterPixmap bits(16, 2, 1, kRasterMono1, false, true);
     memset(bits.data, 0, static_cast<size_t>(bits.rowSize) * 2);

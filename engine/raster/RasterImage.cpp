@@ -11,15 +11,17 @@
 
 #include "core/EngineError.h"
 #include "core/Memory.h"
+#include "raster/RasterBoxResample.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterImage.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterResampleAxis.h"
 
 using tavro::AlphaToByte;
 using tavro::ClampToInt;
 using tavro::ResampleAxis;
+using tavro::ResampleColumns;
+using tavro::ResampleRows;
 
 namespace {
 
@@ -45,6 +47,61 @@ inline uint8_t Average(uint64_t sum, uint64_t count) {
     if (count <= kAverageOne) return static_cast<uint8_t>((sum * (kAverageOne / count)) >> kAverageShift);
     return static_cast<uint8_t>(sum / count);
 }
+
+// Fills out (colours of c components, and alpha when it has it) from the
+// rows the source delivers: each output pixel is the average of its box.
+struct ImageResampleSink {
+    ImageRowSource source;
+    void *data;
+    const ResampleColumns &cols;
+    int c;
+    bool hasAlpha;
+    RasterPixmap *out;
+    uint8_t *colors, *alpha;
+    uint64_t *csum, *asum;
+
+    bool read() { return source(data, colors, alpha); }
+    void clear() {
+        memset(csum + static_cast<size_t>(cols.lo) * c, 0,
+               sizeof(uint64_t) * c * static_cast<size_t>(cols.hi - cols.lo));
+        memset(asum + cols.lo, 0, sizeof(uint64_t) * static_cast<size_t>(cols.hi - cols.lo));
+    }
+    // The loops work on locals: the byte stores could otherwise alias every
+    // field and reload it each time.
+    void add(int times) const {
+        const int lo = cols.lo, hi = cols.hi, comps = c;
+        const uint8_t *in = colors;
+        uint64_t *sums = csum;
+        for (int64_t i = int64_t(lo) * comps; i < int64_t(hi) * comps; ++i) sums[i] += uint64_t(in[i]) * times;
+        if (hasAlpha)
+            for (int i = lo; i < hi; ++i) asum[i] += uint64_t(alpha[i]) * times;
+    }
+    void repeat(int r) const {
+        memcpy(out->getRow(r), out->getRow(r - 1), static_cast<size_t>(out->width) * c);
+        if (hasAlpha) memcpy(out->getAlphaRow(r), out->getAlphaRow(r - 1), static_cast<size_t>(out->width));
+    }
+    void emit(int r, int count) const {
+        uint8_t *outRow = out->getRow(r);
+        uint8_t *outAlpha = hasAlpha ? out->getAlphaRow(r) : nullptr;
+        const int ow = out->width, comps = c;
+        const int *firsts = cols.first.data(), *counts = cols.count.data();
+        const uint64_t *colorSums = csum, *alphaSums = asum;
+        for (int k = 0; k < ow; ++k) {
+            const int n = counts[k], f = firsts[k];
+            const uint64_t box = static_cast<uint64_t>(n) * static_cast<uint64_t>(count);
+            for (int q = 0; q < comps; ++q) {
+                uint64_t s = 0;
+                for (int i = 0; i < n; ++i) s += colorSums[static_cast<size_t>(f + i) * comps + q];
+                outRow[static_cast<size_t>(k) * comps + q] = Average(s, box);
+            }
+            if (outAlpha) {
+                uint64_t s = 0;
+                for (int i = 0; i < n; ++i) s += alphaSums[f + i];
+                outAlpha[k] = Average(s, box);
+            }
+        }
+    }
+};
 
 }  // namespace
 
@@ -76,65 +133,9 @@ RasterPixmap *RasterCore::resampleImageWindow(ImageRowSource source, void *data,
     uint8_t *colors = row.get(), *alpha = row.get() + static_cast<size_t>(width) * c;
     uint64_t *csum = sums.get(), *asum = sums.get() + static_cast<size_t>(width) * c;
 
-    const ResampleAxis ax{width, scaledWidth, false}, ay{height, scaledHeight, false};
-    const int ow = static_cast<int>(ww), oh = static_cast<int>(wh);
-    std::vector<int> colFirst(static_cast<size_t>(ow)), colCount(static_cast<size_t>(ow));
-    for (int k = 0; k < ow; ++k) {
-        int64_t first;
-        ax.range(wx + k, first, colCount[static_cast<size_t>(k)]);
-        colFirst[static_cast<size_t>(k)] = static_cast<int>(first);
-    }
-    const int cLo = colFirst.front(), cHi = colFirst.back() + colCount.back();
-    int64_t rowsRead = 0, prevFirst = -1;
-    int prevCount = 0;
-    // Once the data ends the source is not asked again: every later row
-    // repeats the row held (a short stream can claim billions of rows).
-    bool exhausted = false;
-    auto readRow = [&] {
-        if (!exhausted && !source(data, colors, alpha)) exhausted = true;
-    };
-    for (int r = 0; r < oh; ++r) {
-        int64_t first;
-        int count;
-        ay.range(wy + r, first, count);
-        uint8_t *outRow = out->getRow(r);
-        uint8_t *outAlpha = hasAlpha ? out->getAlphaRow(r) : nullptr;
-        if (first == prevFirst && count == prevCount) {
-            memcpy(outRow, out->getRow(r - 1), static_cast<size_t>(ow) * c);
-            if (hasAlpha) memcpy(outAlpha, out->getAlphaRow(r - 1), static_cast<size_t>(ow));
-            continue;
-        }
-        for (; rowsRead < first && !exhausted; ++rowsRead) readRow();
-        rowsRead = std::max(rowsRead, first);
-        memset(csum + static_cast<size_t>(cLo) * c, 0, sizeof(uint64_t) * c * static_cast<size_t>(cHi - cLo));
-        memset(asum + cLo, 0, sizeof(uint64_t) * static_cast<size_t>(cHi - cLo));
-        for (int t = 0; t < count;) {
-            readRow();
-            // After the end the rest of the box is the held row, added at once.
-            const int times = exhausted ? count - t : 1;
-            for (int64_t i = int64_t(cLo) * c; i < int64_t(cHi) * c; ++i) csum[i] += uint64_t(colors[i]) * times;
-            if (hasAlpha)
-                for (int i = cLo; i < cHi; ++i) asum[i] += uint64_t(alpha[i]) * times;
-            t += times;
-            rowsRead += times;
-        }
-        for (int k = 0; k < ow; ++k) {
-            const int n = colCount[static_cast<size_t>(k)], f = colFirst[static_cast<size_t>(k)];
-            const uint64_t box = static_cast<uint64_t>(n) * static_cast<uint64_t>(count);
-            for (int q = 0; q < c; ++q) {
-                uint64_t s = 0;
-                for (int i = 0; i < n; ++i) s += csum[static_cast<size_t>(f + i) * c + q];
-                outRow[static_cast<size_t>(k) * c + q] = Average(s, box);
-            }
-            if (hasAlpha) {
-                uint64_t s = 0;
-                for (int i = 0; i < n; ++i) s += asum[f + i];
-                outAlpha[k] = Average(s, box);
-            }
-        }
-        prevFirst = first;
-        prevCount = count;
-    }
+    const ResampleColumns cols(ResampleAxis{width, scaledWidth, false}, wx, static_cast<int>(ww));
+    ImageResampleSink sink{source, data, cols, c, hasAlpha, out.get(), colors, alpha, csum, asum};
+    ResampleRows(ResampleAxis{height, scaledHeight, false}, wy, static_cast<int>(wh), sink);
     return out.release();
 }
 
@@ -152,8 +153,8 @@ int RasterCore::drawImage(ImageRowSource source, void *data, int srcMode, bool h
         return resultOk;
     }
     const bool flipped = mat[3] < 0;
-    const int64_t x0 = RasterFloor(mat[4]), x1 = std::max(tavro::ImageEdgeEnd(mat[4] + mat[0]), x0 + 1);
-    const int64_t y0 = RasterFloor(flipped ? mat[5] + mat[3] : mat[5]);
+    const int64_t x0 = tavro::ImageEdgeStart(mat[4]), x1 = std::max(tavro::ImageEdgeEnd(mat[4] + mat[0]), x0 + 1);
+    const int64_t y0 = tavro::ImageEdgeStart(flipped ? mat[5] + mat[3] : mat[5]);
     const int64_t y1 = std::max(tavro::ImageEdgeEnd(flipped ? mat[5] : mat[5] + mat[3]), y0 + 1);
     const RasterClipRegion *clip = state->clip;
     const int clipResult = clip->classifyRect(ClampToInt(x0), ClampToInt(y0), ClampToInt(x1 - 1), ClampToInt(y1 - 1));
@@ -244,9 +245,9 @@ void RasterCore::drawImageTransformed(ImageRowSource source, void *data, int src
     const double vy[4] = {mat[5], mat[3] + mat[5], mat[1] + mat[3] + mat[5], mat[1] + mat[5]};
     int64_t xMin = INT64_MAX, xMax = INT64_MIN, yMin = INT64_MAX, yMax = INT64_MIN;
     for (int i = 0; i < 4; ++i) {
-        xMin = std::min<int64_t>(xMin, RasterFloor(vx[i]));
+        xMin = std::min<int64_t>(xMin, tavro::ImageEdgeStart(vx[i]));
         xMax = std::max<int64_t>(xMax, tavro::ImageEdgeEnd(vx[i]));
-        yMin = std::min<int64_t>(yMin, RasterFloor(vy[i]));
+        yMin = std::min<int64_t>(yMin, tavro::ImageEdgeStart(vy[i]));
         yMax = std::max<int64_t>(yMax, tavro::ImageEdgeEnd(vy[i]));
     }
     const RasterClipRegion *clip = state->clip;
@@ -255,7 +256,7 @@ void RasterCore::drawImageTransformed(ImageRowSource source, void *data, int src
     int clipResult = clip->classifyRect(ClampToInt(xMin), ClampToInt(yMin), ClampToInt(xMax - 1), ClampToInt(yMax - 1));
     if (clipResult == RasterClipRegion::rectOutside) return;
     auto extent = [](double d, double o) -> int64_t {
-        return tavro::ImageEdgeEnd(std::max(o, o + d)) - RasterFloor(std::min(o, o + d));
+        return tavro::ImageEdgeEnd(std::max(o, o + d)) - tavro::ImageEdgeStart(std::min(o, o + d));
     };
     int64_t scaledWidth = std::max(extent(mat[0], mat[4]), extent(mat[1], mat[5]));
     int64_t scaledHeight = std::max(extent(mat[2], mat[4]), extent(mat[3], mat[5]));

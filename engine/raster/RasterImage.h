@@ -3,6 +3,8 @@
 // device hands over, the analysis of an image matrix, and the resamplers
 // that reduce an image (or the visible band of it) to device resolution.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "raster/RasterPaintPipe.h"
 
@@ -61,10 +63,12 @@ struct ImageBandSink {
 typedef int (*ImageAbortCheck)(void *data);
 
 namespace tavro {
-// The end (exclusive) of the pixels an image edge at device coordinate v
-// reaches: a pixel counts when the image covers part of it, so an edge on
-// a pixel boundary adds no column.
-inline int64_t ImageEdgeEnd(double v) { return RasterCeil(v); }
+// The first pixel and the end (exclusive) of the pixels an image edge at
+// device coordinate v reaches: a pixel counts when the image covers part of
+// it, so an edge on a pixel boundary (within the rounding noise) adds no
+// column.
+inline int64_t ImageEdgeStart(double v) { return RasterEdgeFloor(v); }
+inline int64_t ImageEdgeEnd(double v) { return RasterEdgeCeil(v); }
 
 // Largest reduced copy (bytes of samples) kept of one image, and the side
 // above which copies are reduced until they fit it.
@@ -85,6 +89,39 @@ int ChooseJPXReduction(int width, int height, int tw);
 // rows, components smaller than the first upsampled to its size; false when
 // a component is missing or the stream fails.
 bool WriteJPXRows(opj_image *image, int comps, ImageCacheStream *out, int *width, int *height);
+
+struct JPXImageDeleter {
+    void operator()(opj_image *image) const;
+};
+using JPXImagePtr = std::unique_ptr<opj_image, JPXImageDeleter>;
+// The JPEG 2000 data beneath a JPXDecode stream decoded with OpenJPEG at
+// resolution reduction `reduce` (palette, component-mapping and channel
+// boxes ignored; the decoder's messages dropped); null on failure, reported
+// unless quiet. maxSamples above 0 refuses, before decoding, an image whose
+// header gives more samples over all components.
+JPXImagePtr DecodeJPXSource(Stream *jpx, int reduce, bool quiet, int64_t maxSamples);
+
+// Rows of a decoded image whose components hold 8-bit values, the first
+// `comps` interleaved on component 0's grid (smaller components upsampled
+// to it, nearest sample).
+class JPXRowAssembler {
+public:
+    // False when a component is missing or a size is unusable.
+    bool init(const opj_image *image, int comps);
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    // Row y, width x comps bytes.
+    void row(int y, uint8_t *out) const;
+
+private:
+    struct Plane {
+        const int32_t *data = nullptr;
+        int64_t width = 0;
+        std::vector<int> cols, rows;
+    };
+    std::vector<Plane> planes;
+    int comps = 0, width = 0, height = 0;
+};
 }  // namespace tavro
 
 // Bytes of an image read in order: a stream of the image cache (from the

@@ -81,13 +81,13 @@ int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
     *g = ImageGeometry();
     int64_t x0, x1, y0, y1, sw, sh;
     if (m[1] == 0 && m[2] == 0 && m[0] > 0) {
-        x0 = RasterFloor(m[4]);
+        x0 = tavro::ImageEdgeStart(m[4]);
         x1 = std::max(tavro::ImageEdgeEnd(m[0] + m[4]), x0 + 1);
         if (m[3] > 0) {
-            y0 = RasterFloor(m[5]);
+            y0 = tavro::ImageEdgeStart(m[5]);
             y1 = std::max(tavro::ImageEdgeEnd(m[5] + m[3]), y0 + 1);
         } else {
-            y0 = RasterFloor(m[5] + m[3]);
+            y0 = tavro::ImageEdgeStart(m[5] + m[3]);
             y1 = std::max(tavro::ImageEdgeEnd(m[5]), y0 + 1);
         }
         sw = x1 - x0;
@@ -100,14 +100,14 @@ int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
         x0 = y0 = INT64_MAX;
         x1 = y1 = INT64_MIN;
         for (int i = 0; i < 4; ++i) {
-            x0 = std::min<int64_t>(x0, RasterFloor(vx[i]));
+            x0 = std::min<int64_t>(x0, tavro::ImageEdgeStart(vx[i]));
             x1 = std::max<int64_t>(x1, tavro::ImageEdgeEnd(vx[i]));
-            y0 = std::min<int64_t>(y0, RasterFloor(vy[i]));
+            y0 = std::min<int64_t>(y0, tavro::ImageEdgeStart(vy[i]));
             y1 = std::max<int64_t>(y1, tavro::ImageEdgeEnd(vy[i]));
         }
         auto extent = [](double d, double o) -> int64_t {
             const double lo = std::min(o, o + d), hi = std::max(o, o + d);
-            return std::max<int64_t>(tavro::ImageEdgeEnd(hi) - RasterFloor(lo), 1);
+            return std::max<int64_t>(tavro::ImageEdgeEnd(hi) - tavro::ImageEdgeStart(lo), 1);
         };
         x1 = std::max(x1, x0 + 1);
         y1 = std::max(y1, y0 + 1);
@@ -137,8 +137,8 @@ int RasterCore::computeImageGeometry(const double *m, ImageGeometry *g) const {
     // axis, the one before it where the image runs backward.
     const bool backX = g->swap ? g->yDir < 0 : g->xDir < 0;
     const bool backY = g->swap ? g->xDir > 0 : g->yDir < 0;
-    g->originX = backX ? ClampToInt(tavro::ImageEdgeEnd(m[4]) - 1) : RasterFloor(m[4]);
-    g->originY = backY ? ClampToInt(tavro::ImageEdgeEnd(m[5]) - 1) : RasterFloor(m[5]);
+    g->originX = backX ? ClampToInt(tavro::ImageEdgeEnd(m[4]) - 1) : tavro::ImageEdgeStart(m[4]);
+    g->originY = backY ? ClampToInt(tavro::ImageEdgeEnd(m[5]) - 1) : tavro::ImageEdgeStart(m[5]);
     g->x0 = ClampToInt(x0);
     g->x1 = ClampToInt(x1);
     g->y0 = ClampToInt(y0);
@@ -187,23 +187,25 @@ void RasterCore::drawImageBand(const ImageGeometry &g, const double *m, const Im
                                bool bilinear, bool roundedTables, int cx0, int cy0, int cx1, int cy1,
                                ImageBandSink &sink) {
     const int comps = band.components, bw = band.width(), bh = band.height();
-    const int cell = comps + (band.hasAlpha ? 1 : 0);
     const int spanMax = cx1 - cx0 + 1;
     if (spanMax <= 0 || bw <= 0 || bh <= 0) return;
     std::vector<uint8_t> colors(static_cast<size_t>(spanMax) * comps), alphas(static_cast<size_t>(spanMax));
-    // Sample q (colour component, or comps for alpha) of band pixel (c, r).
-    auto at = [&](int c, int r, int q) -> int {
-        return q < comps ? band.colorRow(r)[static_cast<size_t>(c) * comps + q] : band.alphaRow(r)[c];
-    };
+    // Device pixel k from band pixel (c, r), or from it and its right, lower
+    // and lower right neighbours by the weights (fx, fy).
     auto put = [&](int k, int c, int r, int fx, int fy, bool interpolate) {
-        for (int q = 0; q < cell; ++q) {
-            const int v = interpolate
-                              ? Bilinear(at(c, r, q), at(c + 1, r, q), at(c, r + 1, q), at(c + 1, r + 1, q), fx, fy)
-                              : at(c, r, q);
-            if (q < comps)
-                colors[static_cast<size_t>(k) * comps + q] = static_cast<uint8_t>(v);
-            else
-                alphas[static_cast<size_t>(k)] = static_cast<uint8_t>(v);
+        const uint8_t *p0 = band.colorRow(r) + static_cast<size_t>(c) * comps;
+        const uint8_t *a0 = band.hasAlpha ? band.alphaRow(r) + c : nullptr;
+        uint8_t *out = colors.data() + static_cast<size_t>(k) * comps;
+        if (interpolate) {
+            const uint8_t *p1 = p0 + static_cast<size_t>(bw) * comps;
+            for (int q = 0; q < comps; ++q)
+                out[q] = static_cast<uint8_t>(Bilinear(p0[q], p0[q + comps], p1[q], p1[q + comps], fx, fy));
+            if (a0)
+                alphas[static_cast<size_t>(k)] =
+                    static_cast<uint8_t>(Bilinear(a0[0], a0[1], a0[bw], a0[bw + 1], fx, fy));
+        } else {
+            for (int q = 0; q < comps; ++q) out[q] = p0[q];
+            if (a0) alphas[static_cast<size_t>(k)] = *a0;
         }
     };
     auto emit = [&](int y, int x0, int x1) {
@@ -236,35 +238,45 @@ void RasterCore::drawImageBand(const ImageGeometry &g, const double *m, const Im
         return;
     }
 
-    // Scaled indices are computed per pixel: tables over the scaled size
-    // would be sized by the device size of the whole image, most of which
-    // may lie outside the clip.
-    // Device row y and column x as indices of the scaled image: without swap
-    // x runs along image columns, with swap along image rows.
-    auto colOf = [&](int x, int y) -> int64_t {
-        return g.swap ? int64_t(g.originY - y) * g.xDir : int64_t(x - g.originX) * g.xDir;
+    // Without shear the band column depends on one device axis and the band
+    // row on the other, so each is worked out once per device column and
+    // once per row; tables over the scaled size would be sized by the device
+    // size of the whole image, most of which may lie outside the clip.
+    // Without swap x runs along image columns, with swap along image rows.
+    struct AxisStep {
+        int index;   // into the band
+        int weight;  // of the next sample, for interpolation
+        bool inside;
     };
-    auto rowOf = [&](int x, int y) -> int64_t {
-        return g.swap ? int64_t(x - g.originX) * g.yDir : int64_t(y - g.originY) * g.yDir;
+    auto step = [&](int64_t s, int scaledSize, int size, int bandStart, int bandSize) -> AxisStep {
+        if (s < 0 || s >= scaledSize) return {0, 0, false};
+        const int index =
+            (scaling ? IndexTableEntry(s, scaledSize, size, roundedTables) : static_cast<int>(s)) - bandStart;
+        if (index < 0 || index >= bandSize) return {0, 0, false};
+        const int weight =
+            scaling && bilinear
+                ? static_cast<int>((PositionTableEntry(s, scaledSize, size) - bandStart - index) * kWeightOne)
+                : 0;
+        return {index, weight, true};
     };
+    std::vector<AxisStep> columnSteps(static_cast<size_t>(spanMax));
+    for (int x = cx0; x <= cx1; ++x) {
+        const int64_t s = int64_t(x - g.originX) * (g.swap ? g.yDir : g.xDir);
+        columnSteps[size_t(x - cx0)] =
+            g.swap ? step(s, g.scaledHeight, th, band.ry0, bh) : step(s, g.scaledWidth, tw, band.rx0, bw);
+    }
     for (int y = cy0; y <= cy1; ++y) {
+        const AxisStep rowStep = g.swap ? step(int64_t(g.originY - y) * g.xDir, g.scaledWidth, tw, band.rx0, bw)
+                                        : step(int64_t(y - g.originY) * g.yDir, g.scaledHeight, th, band.ry0, bh);
+        if (!rowStep.inside) continue;
         int first = -1, last = -1;
         for (int x = cx0; x <= cx1; ++x) {
-            const int64_t i = colOf(x, y), j = rowOf(x, y);
-            if (i < 0 || i >= g.scaledWidth || j < 0 || j >= g.scaledHeight) continue;
-            const int c =
-                (scaling ? IndexTableEntry(i, g.scaledWidth, tw, roundedTables) : static_cast<int>(i)) - band.rx0;
-            const int r =
-                (scaling ? IndexTableEntry(j, g.scaledHeight, th, roundedTables) : static_cast<int>(j)) - band.ry0;
-            if (c < 0 || c >= bw || r < 0 || r >= bh) continue;
-            const bool interpolate = scaling && bilinear && c + 1 < bw && r + 1 < bh;
-            const int fx =
-                interpolate ? static_cast<int>((PositionTableEntry(i, g.scaledWidth, tw) - band.rx0 - c) * kWeightOne)
-                            : 0;
-            const int fy =
-                interpolate ? static_cast<int>((PositionTableEntry(j, g.scaledHeight, th) - band.ry0 - r) * kWeightOne)
-                            : 0;
-            put(x - cx0, c, r, std::clamp(fx, 0, kWeightOne), std::clamp(fy, 0, kWeightOne), interpolate);
+            const AxisStep &columnStep = columnSteps[size_t(x - cx0)];
+            if (!columnStep.inside) continue;
+            const AxisStep &u = g.swap ? rowStep : columnStep, &v = g.swap ? columnStep : rowStep;
+            const bool interpolate = scaling && bilinear && u.index + 1 < bw && v.index + 1 < bh;
+            const int fx = interpolate ? u.weight : 0, fy = interpolate ? v.weight : 0;
+            put(x - cx0, u.index, v.index, std::clamp(fx, 0, kWeightOne), std::clamp(fy, 0, kWeightOne), interpolate);
             if (first < 0) first = x;
             last = x;
         }

@@ -147,42 +147,52 @@ ImageBand BandFromEntry(RasterImageCacheEntry *entry, ImageEntryLock &lock, int 
                            rect[1], rect[2], rect[3], nullptr, nullptr, nullptr, smooth);
 }
 
-// Upsampling maps of a JPEG 2000 component smaller than the first one.
-struct ComponentGrid {
-    std::vector<int> cols, rows;
-};
-
 }  // namespace
 
-bool tavro::WriteJPXRows(opj_image_t *image, int comps, tavro::ImageCacheStream *out, int *w0, int *h0) {
-    if (!image || !image->comps || static_cast<int>(image->numcomps) < comps) return false;
+bool tavro::JPXRowAssembler::init(const opj_image_t *image, int compsA) {
+    comps = compsA;
+    if (!image || !image->comps || comps <= 0 || static_cast<int>(image->numcomps) < comps) return false;
     const opj_image_comp_t *first = &image->comps[0];
     const int64_t w = first->w, h = first->h;
     if (w <= 0 || h <= 0 || w > INT32_MAX / 4 || h > INT32_MAX) return false;
-    std::vector<ComponentGrid> grids(static_cast<size_t>(comps));
+    planes.assign(static_cast<size_t>(comps), Plane());
     for (int c = 0; c < comps; ++c) {
         const opj_image_comp_t &comp = image->comps[c];
         if (!comp.data || comp.w == 0 || comp.h == 0) return false;
         // Subsampled components are upsampled to the first one's grid.
-        ComponentGrid &grid = grids[static_cast<size_t>(c)];
-        grid.cols.resize(static_cast<size_t>(w));
-        grid.rows.resize(static_cast<size_t>(h));
+        Plane &plane = planes[static_cast<size_t>(c)];
+        plane.data = comp.data;
+        plane.width = comp.w;
+        plane.cols.resize(static_cast<size_t>(w));
+        plane.rows.resize(static_cast<size_t>(h));
         for (int64_t x = 0; x < w; ++x)
-            grid.cols[static_cast<size_t>(x)] = static_cast<int>(std::min<int64_t>(x * comp.w / w, comp.w - 1));
+            plane.cols[static_cast<size_t>(x)] = static_cast<int>(std::min<int64_t>(x * comp.w / w, comp.w - 1));
         for (int64_t y = 0; y < h; ++y)
-            grid.rows[static_cast<size_t>(y)] = static_cast<int>(std::min<int64_t>(y * comp.h / h, comp.h - 1));
+            plane.rows[static_cast<size_t>(y)] = static_cast<int>(std::min<int64_t>(y * comp.h / h, comp.h - 1));
     }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+void tavro::JPXRowAssembler::row(int y, uint8_t *out) const {
+    for (int c = 0; c < comps; ++c) {
+        const Plane &plane = planes[static_cast<size_t>(c)];
+        const OPJ_INT32 *src = plane.data + static_cast<int64_t>(plane.rows[static_cast<size_t>(y)]) * plane.width;
+        for (int x = 0; x < width; ++x)
+            out[static_cast<size_t>(x) * comps + c] =
+                static_cast<uint8_t>(src[plane.cols[static_cast<size_t>(x)]] & 0xFF);
+    }
+}
+
+bool tavro::WriteJPXRows(opj_image_t *image, int comps, tavro::ImageCacheStream *out, int *w0, int *h0) {
+    JPXRowAssembler rows;
+    if (!rows.init(image, comps)) return false;
+    const int64_t w = rows.getWidth();
     std::vector<uint8_t> row(static_cast<size_t>(w) * comps), rgb(static_cast<size_t>(w) * 3);
     out->seekTo(0);
-    for (int64_t y = 0; y < h; ++y) {
-        for (int c = 0; c < comps; ++c) {
-            const opj_image_comp_t &comp = image->comps[c];
-            const ComponentGrid &grid = grids[static_cast<size_t>(c)];
-            const OPJ_INT32 *src = comp.data + static_cast<int64_t>(grid.rows[static_cast<size_t>(y)]) * comp.w;
-            for (int64_t x = 0; x < w; ++x)
-                row[static_cast<size_t>(x * comps + c)] =
-                    static_cast<uint8_t>(src[grid.cols[static_cast<size_t>(x)]] & 0xFF);
-        }
+    for (int y = 0; y < rows.getHeight(); ++y) {
+        rows.row(y, row.data());
         const uint8_t *outRow = row.data();
         if (comps == 4) {
             convertCMYKRowToRGB(row.data(), rgb.data(), static_cast<int>(w));
@@ -190,8 +200,8 @@ bool tavro::WriteJPXRows(opj_image_t *image, int comps, tavro::ImageCacheStream 
         }
         if (out->write(outRow, w * 3) != w * 3 || out->getErrorCode() != 0) return false;
     }
-    *w0 = static_cast<int>(w);
-    *h0 = static_cast<int>(h);
+    *w0 = rows.getWidth();
+    *h0 = rows.getHeight();
     return true;
 }
 
@@ -212,9 +222,6 @@ struct CodecDeleter {
 struct InputDeleter {
     void operator()(opj_stream_t *s) const { opj_stream_destroy(s); }
 };
-struct ImageDeleter {
-    void operator()(opj_image_t *i) const { opj_image_destroy(i); }
-};
 
 }  // namespace
 
@@ -230,46 +237,57 @@ int tavro::ChooseJPXReduction(int width, int height, int tw) {
     return r;
 }
 
-namespace {
+namespace {}  // namespace
 
-// Decodes a JPXDecode stream's data with OpenJPEG at reduction `reduce`
-// and stores it as RGB rows in the entry; false (after reporting a decoder
-// failure) when it did not give `comps` components.
-bool FillEntryFromJPX(Stream *jpx, int comps, int reduce, RasterImageCacheEntry *entry, tavro::ImageCacheStream *out) {
-    Stream *data = jpx->getSource();
-    if (!data) return false;
+void tavro::JPXImageDeleter::operator()(opj_image_t *image) const { opj_image_destroy(image); }
+
+tavro::JPXImagePtr tavro::DecodeJPXSource(Stream *jpx, int reduce, bool quiet, int64_t maxSamples) {
+    Stream *data = jpx ? jpx->getSource() : nullptr;
+    if (!data) return nullptr;
     const int format = JPXStream::detectFormat(data);
-    if (format != 0 && format != 2) return false;
+    if (format != 0 && format != 2) return nullptr;
     opj_dparameters_t params;
     opj_set_default_decoder_parameters(&params);
     params.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
     params.cp_reduce = static_cast<OPJ_UINT32>(reduce);
     std::unique_ptr<opj_codec_t, CodecDeleter> codec(
         opj_create_decompress(format == 2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
-    if (!codec) return false;
+    if (!codec) return nullptr;
     std::unique_ptr<opj_stream_t, InputDeleter> input(DecodeJPXImage(data));
-    if (!input) return false;
+    if (!input) return nullptr;
     DynString messages;
     opj_set_info_handler(codec.get(), JPXInfo, &messages);
     opj_set_warning_handler(codec.get(), JPXWarning, &messages);
     opj_set_error_handler(codec.get(), JPXError, &messages);
-    std::unique_ptr<opj_image_t, ImageDeleter> image;
-    if (!opj_setup_decoder(codec.get(), &params)) {
-        EmitEngineError(1, -1, "JPXStream: failed to setup the decoder");
-        return false;
-    }
+    auto fail = [quiet](const char *text) {
+        if (!quiet) EmitEngineError(1, -1, text);
+        return nullptr;
+    };
+    if (!opj_setup_decoder(codec.get(), &params)) return fail("JPXStream: failed to setup the decoder");
     opj_image_t *raw = nullptr;
     const bool header = opj_read_header(input.get(), codec.get(), &raw);
-    image.reset(raw);
-    if (!header) {
-        EmitEngineError(1, -1, "JPXStream: failed to read the header");
-        return false;
+    JPXImagePtr image(raw);
+    if (!header) return fail("JPXStream: failed to read the header");
+    // The header's sizes bound what the library allocates for samples.
+    int64_t total = 0;
+    for (OPJ_UINT32 c = 0; maxSamples > 0 && c < image->numcomps && total <= maxSamples; ++c) {
+        const int64_t n = tavro::CheckedMul(image->comps[c].w, image->comps[c].h);
+        total = n < 0 ? maxSamples + 1 : total + n;
     }
-    if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get())) {
-        EmitEngineError(1, -1, "JPXStream: failed to decode image!");
-        return false;
-    }
-    if (!image->comps || static_cast<int>(image->numcomps) != comps) return false;
+    if (maxSamples > 0 && total > maxSamples) return nullptr;
+    if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get()))
+        return fail("JPXStream: failed to decode image!");
+    return image;
+}
+
+namespace {
+
+// Decodes a JPXDecode stream's data with OpenJPEG at reduction `reduce`
+// and stores it as RGB rows in the entry; false (after reporting a decoder
+// failure) when it did not give `comps` components.
+bool FillEntryFromJPX(Stream *jpx, int comps, int reduce, RasterImageCacheEntry *entry, tavro::ImageCacheStream *out) {
+    tavro::JPXImagePtr image = tavro::DecodeJPXSource(jpx, reduce, false, 0);
+    if (!image || !image->comps || static_cast<int>(image->numcomps) != comps) return false;
     NormalizeJPXComponents(image.get());
     int w0 = 0, h0 = 0;
     if (!tavro::WriteJPXRows(image.get(), comps, out, &w0, &h0)) return false;

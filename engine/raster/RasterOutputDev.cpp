@@ -280,15 +280,7 @@ void RasterOutputDev::popState(GfxDrawState *) {
 }
 
 void RasterOutputDev::allStateChanged(GfxDrawState *state) {
-    lineDashChanged(state);
-    lineJoinChanged(state);
-    lineCapChanged(state);
-    lineWidthChanged(state);
-    flatnessChanged(state);
-    miterLimitChanged(state);
-    strokeAdjustChanged(state);
-    fillColorChanged(state);
-    strokeColorChanged(state);
+    lineAndColorsChanged(state);
     fontStale = true;
 }
 
@@ -480,23 +472,13 @@ void RasterOutputDev::stampTilingCells(GfxDrawState *state, const TilingCells &t
     raster->setFillColor(pageRaster->state->fillColor);
     memcpy(raster->state->strokeColor, pageRaster->state->strokeColor, 3);
 
-    // The cell is drawn with its top-left pixel at the bitmap's origin; the
-    // state's clip box is the cell's meanwhile and comes back afterwards, so
-    // that what follows the fill is not culled against the cell.
-    const double clipBox[4] = {state->clipXMin, state->clipYMin, state->clipXMax, state->clipYMax};
-    state->shiftPosition(-cellX, -cellY);
-    matrixChanged(state, 1, 0, 0, 1, 0, 0);
-    state->clipXMin = 0;
-    state->clipYMin = 0;
-    state->clipXMax = w;
-    state->clipYMax = h;
-    t.interp->drawForm(t.content, t.resources, t.matrix, t.box, false, false, nullptr, false, false, false, nullptr,
-                       nullptr);
-    state->shiftPosition(cellX, cellY);
-    state->clipXMin = clipBox[0];
-    state->clipYMin = clipBox[1];
-    state->clipXMax = clipBox[2];
-    state->clipYMax = clipBox[3];
+    // The cell is drawn with its top-left pixel at the bitmap's origin.
+    {
+        const GfxCellScope inCell(state, cellX, cellY, w, h);
+        matrixChanged(state, 1, 0, 0, 1, 0, 0);
+        t.interp->drawForm(t.content, t.resources, t.matrix, t.box, false, false, nullptr, false, false, false, nullptr,
+                           nullptr);
+    }
     --offscreenDepth;
     delete raster;
     raster = pageRaster;

@@ -41,9 +41,6 @@ struct T3GlyphStackEntry {
 
 namespace {
 
-// Larger transformed font sizes, in multiples of the resolution, are not
-// drawn: such glyphs cover pages many times over.
-constexpr double kMaxFontSizePerDpi = 10;
 // Type 3 glyph cells above this many bytes are drawn without caching.
 constexpr int64_t kMaxCachedGlyphBytes = 102400;
 // Cells get this many pixels of margin on each side of the glyph box.
@@ -99,7 +96,7 @@ void RasterOutputDev::selectFont(GfxDrawState *state) {
     font = nullptr;
     GfxFont *gfxFont = state->font;
     if (!gfxFont || gfxFont->kind == fontType3) return;
-    if (state->getTransformedFontSize() > kMaxFontSizePerDpi * (state->hDPI + state->vDPI)) return;
+    if (SharedFontEngine::fontTooLarge(state)) return;
     RasterFontFile *file = fontEngine->loadFontFile(xref, gfxFont);
     if (!file) return;
     const double *tm = state->textMatrix;
@@ -112,7 +109,7 @@ void RasterOutputDev::selectFont(GfxDrawState *state) {
 RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
     GfxFont *gfxFont = state->font;
     if (!gfxFont || gfxFont->kind == fontType3 || gfxFont->hasEmbeddedFile() || !gfxFont->IsCIDFont()) return nullptr;
-    if (state->getTransformedFontSize() > kMaxFontSizePerDpi * (state->hDPI + state->vDPI)) return nullptr;
+    if (SharedFontEngine::fontTooLarge(state)) return nullptr;
     auto *cid = static_cast<GfxCIDFont *>(gfxFont);
     EngineConfig *config = tavro::GetEngineConfig();
     std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());

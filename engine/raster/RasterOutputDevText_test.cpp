@@ -32,6 +32,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/ReferencePages.h"
 #include "support/SystemFontsTest.h"
 #include "support/TempDir.h"
 #include "support/TextFixtures.h"
@@ -55,21 +56,9 @@ class RasterText : public SystemFontsTest {};
 TEST_F(RasterText, TextPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu not installed";
-    for (const TextCase &c : TextCases()) {
-        const std::string bytes = TextPage(c.content);
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        EngineDocument *d = open(bytes);
-        for (int dpi : {72, 144}) {
-            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi));
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-            const RgbImage ours = RenderPageRgb(d, 1, dpi);
-            const ComparisonResult r =
-                CompareWithReference(ours, theirs, TextTolerance(), std::string(c.name) + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << r.message;
-        }
-    }
+    ExpectPagesMatchReference(
+        TextPages(), {72, 144}, [](EngineDocument *d, int dpi) { return RenderPageRgb(d, 1, dpi); }, TextTolerance(),
+        "");
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/ReferencePages.h"
 #include "support/RenderFixtures.h"
 #include "support/TempDir.h"
 
@@ -54,27 +55,15 @@ ImageTolerance VectorTolerance() {
 
 TEST(RasterOutputDev, VectorPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    TempDir dir;
-    for (const RenderFixture &c : VectorFixtures()) {
-        if (c.ghostscriptReference && !HaveTool("gs")) continue;
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", c.pdf);
-        auto doc = OpenPdfFile(dir, c.pdf, "page.pdf");
-        ASSERT_TRUE(doc->isOk());
-        for (int dpi : {72, 150, 300}) {
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(c.ghostscriptReference ? GhostscriptRenderRgb(path, 1, dpi, &theirs, &error)
-                                               : MutoolRenderRgb(path, 1, dpi, &theirs, &error))
-                << error;
-            const RgbImage ours = RenderPageRgb(doc.get(), 1, dpi);
-            ImageTolerance tolerance = VectorTolerance();
-            // Ghostscript's anti-aliasing places more edge pixels elsewhere.
-            if (c.ghostscriptReference) tolerance.outlierShare = 0.005;
-            const ComparisonResult r =
-                CompareWithReference(ours, theirs, tolerance, std::string(c.name) + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << r.message;
-        }
-    }
+    const auto tolerance = [](const RenderFixture &c, int) {
+        ImageTolerance t = VectorTolerance();
+        // Ghostscript's anti-aliasing places more edge pixels elsewhere.
+        if (c.ghostscriptReference) t.outlierShare = 0.005;
+        return t;
+    };
+    ExpectPagesMatchReference(
+        VectorFixtures(), {72, 150, 300}, [](EngineDocument *doc, int dpi) { return RenderPageRgb(doc, 1, dpi); },
+        tolerance, "");
 }
 
 // Exact pixels at 150 dpi (page y grows upwards; 1 point is 150/72 pixels).

@@ -47,6 +47,13 @@ inline int RasterFloor(double v) { return RasterSaturate(std::floor(v)); }
 inline int RasterCeil(double v) { return RasterSaturate(std::ceil(v)); }
 // Halves round up, also below zero: -2.5 gives -2.
 inline int RasterRound(double v) { return RasterFloor(v + 0.5); }
+// An edge this close to a pixel (or sample) boundary lies on it: device
+// coordinates carry rounding noise from the page matrix (120 points at
+// 150 dpi are 250.00000000000003 pixels, 0.1 x 38.4 points at 300 dpi
+// 16.000000000000004), which must not add a whole row or column.
+constexpr double kRasterEdgeSlack = 1e-6;
+inline int RasterEdgeFloor(double v) { return RasterFloor(v + kRasterEdgeSlack); }
+inline int RasterEdgeCeil(double v) { return RasterCeil(v - kRasterEdgeSlack); }
 inline double RasterHypot(double dx, double dy) { return dx == 0 ? std::fabs(dy) : std::sqrt(dx * dx + dy * dy); }
 
 // Pixel extents of image masks: an extent from a to b covers the pixels
@@ -54,10 +61,10 @@ inline double RasterHypot(double dx, double dy) { return dx == 0 ? std::fabs(dy)
 // nearest pixel with halves going down, so a glyph keeps its rounded size.
 // Both saturate like the conversions they build on.
 inline int stencilLower(bool glyphMode, double v) {
-    return glyphMode ? RasterSaturate(std::ceil(v + 0.5) - 1) : RasterFloor(v);
+    return glyphMode ? RasterSaturate(std::ceil(v + 0.5) - 1) : RasterEdgeFloor(v);
 }
 inline int stencilUpper(bool glyphMode, double v) {
-    return RasterSaturate(glyphMode ? std::ceil(v + 0.5) - 1 : std::ceil(v));
+    return glyphMode ? RasterSaturate(std::ceil(v + 0.5) - 1) : RasterEdgeCeil(v);
 }
 
 namespace tavro {

@@ -10,14 +10,16 @@
 
 #include "core/Memory.h"
 #include "raster/GlyphBitmap.h"
+#include "raster/RasterBoxResample.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterResampleAxis.h"
 
 using tavro::AlphaToByte;
 using tavro::ClampToInt;
 using tavro::ResampleAxis;
+using tavro::ResampleColumns;
+using tavro::ResampleRows;
 
 namespace {
 
@@ -40,51 +42,38 @@ inline bool Singular(const double *m) {
 }
 
 // Fills dest (the window of the resampled mask whose top-left output is
-// x0, y0) from the mask rows the reader delivers. A reader that runs out
-// leaves its last row in the buffer, so the remaining rows repeat it.
-void ResampleMask(RasterStencilRowReader reader, void *readerData, const ResampleAxis &ax, const ResampleAxis &ay,
-                  int64_t x0, int64_t y0, RasterPixmap *dest, uint8_t *row, int64_t *sums) {
-    const int dw = dest->width, dh = dest->height;
-    std::vector<int> colFirst(static_cast<size_t>(dw)), colCount(static_cast<size_t>(dw));
-    for (int c = 0; c < dw; ++c) {
-        int64_t first;
-        ax.range(x0 + c, first, colCount[static_cast<size_t>(c)]);
-        colFirst[static_cast<size_t>(c)] = static_cast<int>(first);
+// x0, y0) from the mask rows the reader delivers: each output pixel is the
+// share of set samples in its box. A reader that runs out leaves its last
+// row in the buffer, so the remaining rows repeat it.
+struct MaskResampleSink {
+    RasterStencilRowReader reader;
+    void *readerData;
+    const ResampleColumns &cols;
+    RasterPixmap *dest;
+    uint8_t *row;
+    int64_t *sums;
+
+    bool read() { return reader(readerData, row); }
+    void clear() { memset(sums + cols.lo, 0, sizeof(int64_t) * static_cast<size_t>(cols.hi - cols.lo)); }
+    // The loops work on locals: the byte stores could otherwise alias every
+    // field and reload it each time.
+    void add(int times) const {
+        const int lo = cols.lo, hi = cols.hi;
+        const uint8_t *in = row;
+        int64_t *s = sums;
+        for (int c = lo; c < hi; ++c) s[c] += in[c] != 0 ? times : 0;
     }
-    const int cLo = colFirst.front(), cHi = colFirst.back() + colCount.back();
-    int64_t rowsRead = 0, prevFirst = -1;
-    int prevCount = 0;
-    // Once the reader runs out it is not asked again (a short stream can
-    // claim billions of rows).
-    bool exhausted = false;
-    auto readRow = [&] {
-        if (!exhausted && !reader(readerData, row)) exhausted = true;
-    };
-    for (int r = 0; r < dh; ++r) {
-        int64_t first;
-        int count;
-        ay.range(y0 + r, first, count);
+    void repeat(int r) const { memcpy(dest->getRow(r), dest->getRow(r - 1), static_cast<size_t>(dest->width)); }
+    void emit(int r, int count) const {
         uint8_t *out = dest->getRow(r);
-        if (first == prevFirst && count == prevCount) {
-            memcpy(out, dest->getRow(r - 1), static_cast<size_t>(dw));
-            continue;
-        }
-        for (; rowsRead < first && !exhausted; ++rowsRead) readRow();
-        rowsRead = std::max(rowsRead, first);
-        memset(sums + cLo, 0, sizeof(int64_t) * static_cast<size_t>(cHi - cLo));
-        for (int t = 0; t < count;) {
-            readRow();
-            // After the end the rest of the box is the held row, added at once.
-            const int times = exhausted ? count - t : 1;
-            for (int c = cLo; c < cHi; ++c) sums[c] += row[c] != 0 ? times : 0;
-            t += times;
-            rowsRead += times;
-        }
+        const int dw = dest->width;
+        const int *firsts = cols.first.data(), *counts = cols.count.data();
+        const int64_t *boxSums = sums;
         int64_t lastBox = 0;
         uint32_t d = 0;
         for (int c = 0; c < dw; ++c) {
-            const int n = colCount[static_cast<size_t>(c)];
-            const int64_t *s = sums + colFirst[static_cast<size_t>(c)];
+            const int n = counts[c];
+            const int64_t *s = boxSums + firsts[c];
             uint64_t sum = 0;
             for (int q = 0; q < n; ++q) sum += static_cast<uint64_t>(s[q]);
             const int64_t box = int64_t(count) * n;
@@ -95,12 +84,10 @@ void ResampleMask(RasterStencilRowReader reader, void *readerData, const Resampl
             // Boxes too large for a precise fixed-point factor divide directly.
             out[c] = static_cast<uint8_t>(d ? (sum * d) >> kFullShift : sum * 255 / uint64_t(box));
         }
-        prevFirst = first;
-        prevCount = count;
     }
-}
+};
 
-// A mono 8-bit pixmap of w x h filled by ResampleMask, or null when it
+// A mono 8-bit pixmap of w x h filled by a MaskResampleSink, or null when it
 // cannot be allocated.
 RasterPixmap *ResampleWindow(RasterStencilRowReader reader, void *readerData, int srcWidth, int srcHeight,
                              const ResampleAxis &ax, const ResampleAxis &ay, int64_t x0, int64_t y0, int64_t w,
@@ -114,7 +101,9 @@ RasterPixmap *ResampleWindow(RasterStencilRowReader reader, void *readerData, in
     int64_t *sums = static_cast<int64_t *>(tavro::TryAllocArray(srcWidth, sizeof(int64_t)));
     if (row && sums) {
         memset(row, 0, static_cast<size_t>(srcWidth));
-        ResampleMask(reader, readerData, ax, ay, x0, y0, pixmap, row, sums);
+        const ResampleColumns cols(ax, x0, pixmap->width);
+        MaskResampleSink sink{reader, readerData, cols, pixmap, row, sums};
+        ResampleRows(ay, y0, pixmap->height, sink);
     } else {
         delete pixmap;
         pixmap = nullptr;

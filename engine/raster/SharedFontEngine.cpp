@@ -11,6 +11,7 @@
 #include "content/FontProgTrueType.h"
 #include "content/FontProgType1C.h"
 #include "content/FontSource.h"
+#include "content/GfxDrawState.h"
 #include "content/GfxFont.h"
 #include "content/NameCodeHash.h"
 #include "core/DynString.h"
@@ -22,6 +23,7 @@
 #include "raster/RasterGlyphCache.h"
 
 namespace {
+constexpr double kMaxFontSizePerDpi = 10;
 constexpr int64_t kGlyphCacheBytes = 0x400000;
 constexpr int kGlyphCacheBuckets = 509;
 constexpr int kSimpleFontCodes = 256;
@@ -131,6 +133,10 @@ void FillNameMap(RasterFTFontFile *file, const Gfx8BitFont *font) {
     if (unicode) unicode->release();
 }
 }  // namespace
+
+bool SharedFontEngine::fontTooLarge(const GfxDrawState *state) {
+    return state->getTransformedFontSize() > kMaxFontSizePerDpi * (state->hDPI + state->vDPI);
+}
 
 SharedFontEngine::SharedFontEngine(bool enableFreeType, bool antialias)
     : glyphCache(new RasterGlyphCache(kGlyphCacheBytes, kGlyphCacheBuckets)) {

@@ -10,6 +10,7 @@
 
 class DynString;
 class GfxCIDFont;
+class GfxDrawState;
 class GfxFont;
 class RasterFont;
 class RasterFontFile;
@@ -34,6 +35,11 @@ public:
     // Callers hold this around the calls below (it is recursive, and each
     // call takes it too, so a lone call is safe as well).
     std::recursive_mutex &getLock() { return lock; }
+
+    // True when the state's transformed font size is above ten times the
+    // sum of its resolutions: such glyphs cover pages many times over and
+    // are not drawn.
+    static bool fontTooLarge(const GfxDrawState *state);
 
     // The font file of a font with one reference for the caller, or null
     // (Type 3 fonts, no program, FreeType failing).

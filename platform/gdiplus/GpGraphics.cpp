@@ -97,6 +97,11 @@ cairo_filter_t FilterOf(InterpolationMode m) {
     }
 }
 
+// " interpolation=<mode>" for a mode other than the default one.
+std::string InterpolationText(InterpolationMode m) {
+    return m == InterpolationModeBilinear ? std::string() : " interpolation=" + std::to_string(int(m));
+}
+
 void AdjustPixels(ARGB *row, int count, const void *data) {
     static_cast<const ImageAttributes *>(data)->Apply(row, count);
 }
@@ -537,7 +542,7 @@ Status Graphics::DrawImage(Bitmap *image, const RectF &dest, const RectF &src, c
         log("DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight()) + " " +
             RectText(dest.X, dest.Y, dest.Width, dest.Height) + " src " +
             RectText(src.X, src.Y, src.Width, src.Height) +
-            (attributes && !attributes->IsIdentity() ? " attributes" : ""));
+            (attributes && !attributes->IsIdentity() ? " attributes" : "") + InterpolationText(cur.interpolation));
     const PointF points[3] = {{dest.X, dest.Y}, {dest.X + dest.Width, dest.Y}, {dest.X, dest.Y + dest.Height}};
     return drawImageMapped(image, points, src, attributes);
 }
@@ -549,7 +554,7 @@ Status Graphics::DrawImage(Bitmap *image, const PointF *dest, int count, const R
         std::string line = "DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight());
         for (int i = 0; i < 3; ++i) line += " (" + Num(dest[i].X) + ", " + Num(dest[i].Y) + ")";
         log(line + " src " + RectText(src.X, src.Y, src.Width, src.Height) +
-            (attributes && !attributes->IsIdentity() ? " attributes" : ""));
+            (attributes && !attributes->IsIdentity() ? " attributes" : "") + InterpolationText(cur.interpolation));
     }
     return drawImageMapped(image, dest, src, attributes);
 }

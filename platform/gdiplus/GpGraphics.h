@@ -18,7 +18,8 @@
 //   "ResetClip", "Save <token>", "Restore <token>", "SetTransform [a b c d e f]",
 //   "DrawImage <w>x<h> (x, y, w, h) src (x, y, w, h)" for rectangles and
 //   "DrawImage <w>x<h> (x0, y0) (x1, y1) (x2, y2) src (x, y, w, h)" for
-//   parallelograms, either followed by " attributes" when attributes apply.
+//   parallelograms, either followed by " attributes" when attributes apply
+//   and " interpolation=<mode number>" when the mode is not Bilinear.
 // A brush is "solid(AARRGGBB)" or "linear(AARRGGBB-AARRGGBB)"; a pen is
 // "pen(AARRGGBB w=<width> dash=[..] offset=<o> join=<j> miter=<m> caps=<s>,<e>,<d>)"
 // (dash only when set); a path is its points "M x,y L x,y C x,y x,y x,y Z".

@@ -305,18 +305,26 @@ void CXMLDoc::SetEncoding(const std::u16string &encoding) {
     document_->setDeclaration(U8(encoding));
 }
 
-int CXMLDoc::GetPathText(const std::u16string &path, std::u16string *text) {
-    if (!document_) return kPathNoDocument;
-    Step s = NextStep(tavro::NormalizeXmlPath(U8(path)));
+xmlNodePtr CXMLDoc::pathTopElement(const std::string &path, std::string *tail) {
+    Step s = NextStep(path);
     s.index = TakePathIndex(&s.head);
     if (!plat::IsValidName(s.head)) {
         ReportComError({plat::kXmlErrName, "Expected token.", s.head});
-        return kPathMissing;
+        return nullptr;
     }
     const auto matches = plat::ElementsNamed(document_->raw(), s.head);
-    if (size_t(s.index) >= matches.size()) return kPathMissing;
+    if (size_t(s.index) >= matches.size()) return nullptr;
+    *tail = s.tail;
+    return matches[size_t(s.index)];
+}
+
+int CXMLDoc::GetPathText(const std::u16string &path, std::u16string *text) {
+    if (!document_) return kPathNoDocument;
+    std::string tail;
+    xmlNodePtr top = pathTopElement(tavro::NormalizeXmlPath(U8(path)), &tail);
+    if (!top) return kPathMissing;
     std::string out;
-    const int r = GetNodePathText(matches[size_t(s.index)], s.tail, &out);
+    const int r = GetNodePathText(top, tail, &out);
     if (r == kPathFound && text) *text = U16(out);
     return r;
 }
@@ -392,32 +400,22 @@ int CXMLDoc::SetPathText(const std::u16string &path, const std::u16string &text)
 
 int CXMLDoc::GetPathAttribute(const std::u16string &path, const std::u16string &name, std::u16string *text) {
     if (!document_) return kPathNoDocument;
-    Step s = NextStep(U8(path));
-    s.index = TakePathIndex(&s.head);
-    if (!plat::IsValidName(s.head)) {
-        ReportComError({plat::kXmlErrName, "Expected token.", s.head});
-        return kPathMissing;
-    }
-    const auto matches = plat::ElementsNamed(document_->raw(), s.head);
-    if (size_t(s.index) >= matches.size()) return kPathMissing;
+    std::string tail;
+    xmlNodePtr top = pathTopElement(U8(path), &tail);
+    if (!top) return kPathMissing;
     std::string out;
-    const int r = GetNodePathAttribute(matches[size_t(s.index)], s.tail, U8(name), &out);
+    const int r = GetNodePathAttribute(top, tail, U8(name), &out);
     if (r == kPathFound && text) *text = U16(out);
     return r;
 }
 
 int CXMLDoc::SetPathAttribute(const std::u16string &path, const std::u16string &name, const std::u16string &text) {
     if (!document_) return kPathNoDocument;
-    Step s = NextStep(U8(path));
-    s.index = TakePathIndex(&s.head);
-    if (!plat::IsValidName(s.head)) {
-        ReportComError({plat::kXmlErrName, "Expected token.", s.head});
-        return kPathMissing;
-    }
-    const auto matches = plat::ElementsNamed(document_->raw(), s.head);
-    if (size_t(s.index) >= matches.size()) return kPathMissing;
+    std::string tail;
+    xmlNodePtr top = pathTopElement(U8(path), &tail);
+    if (!top) return kPathMissing;
     xmlNodePtr target = nullptr;
-    const int r = FindNodeForAttribute(matches[size_t(s.index)], s.tail, &target);
+    const int r = FindNodeForAttribute(top, tail, &target);
     if (r != kPathFound) return r;
     const std::string attr = U8(name);
     if (attr.empty() || !IsValidXmlName(attr)) return kPathBadName;

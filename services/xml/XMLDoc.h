@@ -56,6 +56,9 @@ public:
     int32_t lastErrorCode = 0;
 
 private:
+    // The top element the first step of a path names (the rest of the path
+    // in tail), or null: not there, or not a name (reported).
+    xmlNodePtr pathTopElement(const std::string &path, std::string *tail);
     plat::XmlDocumentRef freshDocument();
     plat::XmlDocumentRef mergeLoaded(plat::XmlDocument &source);
     void mergeNode(xmlNodePtr source, const std::string &prefix);

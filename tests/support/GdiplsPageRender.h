@@ -35,6 +35,13 @@ inline RgbImage ToRgbImage(GdiplsBitmap &bitmap) {
     return image;
 }
 
+// Page n drawn by dev into its own bitmap (empty when it made none).
+inline RgbImage DrawPage(EngineDocument *doc, int n, GdiplsOutputDev *dev, double dpi) {
+    doc->getCatalog()->getPage(n)->display(dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
+    std::unique_ptr<GdiplsBitmap> bitmap = dev->takeBitmap();
+    return bitmap ? ToRgbImage(*bitmap) : RgbImage();
+}
+
 // Page n drawn into the device's own bitmap on white paper, as the
 // renderer of a document does.
 inline RgbImage RenderPageGdiplus(EngineDocument *doc, int n, double dpi) {
@@ -42,9 +49,7 @@ inline RgbImage RenderPageGdiplus(EngineDocument *doc, int n, double dpi) {
     GdiplsOutputDev device(white);
     device.startDocument(doc->getXRef(), nullptr);
     device.setTarget(nullptr, 0);
-    doc->getCatalog()->getPage(n)->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
-    std::unique_ptr<GdiplsBitmap> bitmap = device.takeBitmap();
-    return bitmap ? ToRgbImage(*bitmap) : RgbImage();
+    return DrawPage(doc, n, &device, dpi);
 }
 
 }  // namespace tavro::test

@@ -67,6 +67,13 @@ inline std::vector<PageCase> InlineImageCases() {
     };
 }
 
+// The inline image pages over 200 x 200 points.
+inline std::vector<RenderFixture> InlineImagePages() {
+    std::vector<RenderFixture> pages;
+    for (const PageCase &c : InlineImageCases()) pages.push_back({c.name, PageDocument(c.content, 200, 200)});
+    return pages;
+}
+
 // A JPEG 2000 codestream of a w x h RGB image (red rising to the right,
 // green downwards) made by opj_compress; empty when that fails.
 inline std::string MakeJ2K(const TempDir &dir, int w, int h) {

@@ -20,8 +20,10 @@ public:
     static constexpr int kKeyLength = 16;
 
     // fileId: the first element of the trailer's ID (raw bytes); p: the
-    // permission bits as the key computation uses them.
-    Rc4Security(std::string fileId, int32_t p) : id(std::move(fileId)), perms(p) {
+    // permission bits as the key computation uses them; metadata: whether
+    // metadata streams are enciphered (EncryptMetadata).
+    Rc4Security(std::string fileId, int32_t p, bool metadata = true)
+        : id(std::move(fileId)), perms(p), metadataEncrypted(metadata) {
         // Owner key from the owner password "owner".
         uint8_t ownerKey[16];
         Md5Rounds(Padded("owner"), ownerKey);
@@ -31,6 +33,7 @@ public:
         std::string in = Padded("") + owner;
         for (int i = 0; i < 4; ++i) in.push_back(char((uint32_t(perms) >> (8 * i)) & 0xff));
         in += id;
+        if (!metadataEncrypted) in.append(4, '\xff');
         Md5Rounds(in, fileKey);
         uint8_t check[16];
         const std::string seed = kPad + id;
@@ -46,6 +49,7 @@ public:
         std::string d = "<< /Filter /Standard /V 4 /R 4 /Length 128 /CF << /StdCF << /CFM /V2 /Length 16 >> >>";
         d += " /StmF /" + stmF + " /StrF /" + strF;
         if (!eff.empty()) d += " /EFF /" + eff;
+        if (!metadataEncrypted) d += " /EncryptMetadata false";
         return d + " /O " + Hex(owner) + " /U " + Hex(user) + " /P " + p + " >>";
     }
     std::string idEntry() const { return "[" + Hex(id) + " " + Hex(id) + "]"; }
@@ -104,6 +108,7 @@ private:
 
     std::string id;
     int32_t perms;
+    bool metadataEncrypted;
     std::string owner, user;
     uint8_t fileKey[kKeyLength] = {};
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,20 @@ inline MemStream *MemOver(const std::string &bytes, PDFValue dictValue = Null())
 inline Stream *MakeChain(const std::string &bytes, PDFValue dictValue) {
     MemStream *base = MakeMemStream(bytes, dictValue);
     return Stream::buildFilterChain(base, base->getDict());
+}
+
+// The JBIG2Decode filter over page, with globals (when not empty) as its
+// JBIG2Globals stream.
+inline std::unique_ptr<Stream> MakeJBIG2Filter(const std::string &page, const std::string &globals) {
+    PDFValue parms = Null();
+    if (!globals.empty()) {
+        PDFValue g;
+        g.initStream(MakeMemStream(globals));
+        parms = Dict({{"JBIG2Globals", g}});
+    }
+    std::unique_ptr<Stream> s(Stream::makeFilter("JBIG2Decode", MakeMemStream(page), &parms));
+    parms.clear();
+    return s;
 }
 
 // Rewinds, reads to the end (by blocks of blockSize, or byte by byte when

@@ -70,8 +70,11 @@ ImageTolerance TextTolerance() {
     return t;
 }
 
-const std::vector<TextCase> &TextCases() {
-    static const std::vector<TextCase> cases = {
+std::vector<RenderFixture> TextPages() {
+    const struct {
+        const char *name;
+        const char *content;
+    } cases[] = {
         {"standard14", "BT /F1 18 Tf 8 70 Td (Hello, Tavro!) Tj /F2 16 Tf 0 -24 Td (Times Roman) Tj "
                        "/F3 14 Tf 0 -22 Td (Courier 123) Tj ET"},
         {"embedded-truetype", "BT /F4 16 Tf 8 70 Td (Mono text {ok}) Tj 0 0 1 rg 0 -30 Td (blue @ 16) Tj ET"},
@@ -85,7 +88,9 @@ const std::vector<TextCase> &TextCases() {
         // the reference after: filled text only.)
         {"pattern-text", "/Pattern cs /P0 scn BT /F1 40 Tf 10 50 Td (Pattern) Tj 0 -40 Td (Filled) Tj ET"},
     };
-    return cases;
+    std::vector<RenderFixture> pages;
+    for (const auto &c : cases) pages.push_back({c.name, TextPage(c.content)});
+    return pages;
 }
 
 }  // namespace tavro::test

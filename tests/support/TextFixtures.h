@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/ImageCompare.h"
+#include "support/RenderFixtures.h"
 
 namespace tavro::test {
 
@@ -23,11 +24,7 @@ std::string TextPage(const std::string &content, const std::string &glyphA = "10
 // whole glyphs missing or misplaced exceed these.
 ImageTolerance TextTolerance();
 
-struct TextCase {
-    const char *name;
-    const char *content;
-};
-// The content streams of the text pages.
-const std::vector<TextCase> &TextCases();
+// The text pages, each a TextPage.
+std::vector<RenderFixture> TextPages();
 
 }  // namespace tavro::test

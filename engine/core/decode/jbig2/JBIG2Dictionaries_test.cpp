@@ -12,6 +12,7 @@
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/JBIG2DictTestEncoder.h"
+#include "support/JBIG2TestDecode.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
@@ -19,63 +20,13 @@ using namespace tavro::test::jbig2;
 
 namespace {
 
-struct Decoded {
-    bool page = false;
-    TestBitmap bitmap;
-};
-
-template <class F>
-Decoded Decode(const std::string &page, const std::string &globals, F inspect) {
-    PDFValue parms = Null();
-    if (!globals.empty()) {
-        PDFValue g;
-        g.initStream(MakeMemStream(globals));
-        parms = Dict({{"JBIG2Globals", g}});
-    }
-    std::unique_ptr<Stream> s(Stream::makeFilter("JBIG2Decode", MakeMemStream(page), &parms));
-    parms.clear();
-    auto *j = dynamic_cast<JBIG2Stream *>(s.get());
-    Decoded r;
-    if (!j) return r;
-    s->rewind();
-    std::string bytes;
-    for (int c; (c = s->readByte()) >= 0;) bytes.push_back(static_cast<char>(c));
-    if (const JBIG2Bitmap *bm = j->getPageBitmap()) {
-        r.page = true;
-        r.bitmap = TestBitmap::fromPacked(bm->getWidth(), bm->getHeight(), bytes, true);
-    }
-    inspect(j);
-    s->close();
-    return r;
-}
-
-Decoded Decode(const std::string &page, const std::string &globals = {}) {
-    return Decode(page, globals, [](JBIG2Stream *) {});
-}
-
-std::string Diff(const TestBitmap &a, const TestBitmap &b) {
-    if (a.w != b.w || a.h != b.h)
-        return "size " + std::to_string(a.w) + "x" + std::to_string(a.h) + " vs " + std::to_string(b.w) + "x" +
-               std::to_string(b.h);
-    for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x)
-            if (a.at(x, y) != b.at(x, y)) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    return "none";
-}
-
-// Our page and jbig2dec's both equal the expected one.
-void ExpectPage(const std::string &page, const std::string &globals, const TestBitmap &expected,
-                bool withJbig2dec = true) {
+// Our page and jbig2dec's both equal the expected one, and decoding it
+// reports nothing.
+void ExpectCleanPage(const std::string &page, const std::string &globals, const TestBitmap &expected,
+                     bool withJbig2dec = true) {
     EngineMessages log;
-    Decoded ours = Decode(page, globals);
-    ASSERT_TRUE(ours.page);
-    EXPECT_TRUE(ours.bitmap == expected) << "ours differs at " << Diff(ours.bitmap, expected);
+    ExpectPage(page, globals, expected, "page", withJbig2dec);
     EXPECT_TRUE(log.all().empty()) << log.all()[0].text;
-    if (!withJbig2dec || !HaveTool("jbig2dec")) return;
-    TestBitmap theirs;
-    std::string text;
-    ASSERT_TRUE(DecodeWithJbig2dec(globals, page, &theirs, &text)) << text;
-    EXPECT_TRUE(theirs == expected) << "jbig2dec differs at " << Diff(theirs, expected) << "\n" << text;
 }
 
 std::string PageSeg(uint32_t w, uint32_t h, int defPixel = 0) { return Segment(0, 48, PageInfo(w, h, defPixel)); }
@@ -147,8 +98,8 @@ TEST(JBIG2DictionariesTest, GlobalSymbolDictionaryUsedByPageText) {
         TestBitmap expected(100, 80);
         for (int y = 0; y < region.h; ++y)
             for (int x = 0; x < region.w; ++x) expected.set(x + 4, y + 5, region.at(x, y));
-        ExpectPage(page, globals, expected);
-        Decode(page, globals, [](JBIG2Stream *j) {
+        ExpectCleanPage(page, globals, expected);
+        DecodeOurs(page, globals, [](JBIG2Stream *j) {
             JBIG2Segment *seg = j->lookupSegment(1);
             ASSERT_NE(seg, nullptr);
             ASSERT_EQ(seg->getKind(), jbig2SegSymbolDict);
@@ -174,7 +125,7 @@ TEST(JBIG2DictionariesTest, HuffmanDictionaryClassesUncompressedAndMMR) {
     const TestBitmap expected = ExpectedText(90, 70, exported, inst, o);
     const std::string page =
         PageSeg(90, 70) + first + second + Segment(3, 6, TextRegionData(90, 70, 0, 0, 0, exported, 4, inst, o), {2});
-    ExpectPage(page, {}, expected);
+    ExpectCleanPage(page, {}, expected);
 }
 
 TEST(JBIG2DictionariesTest, TextRegionCornersTranspositionAndStrips) {
@@ -210,7 +161,7 @@ TEST(JBIG2DictionariesTest, TextRegionCornersTranspositionAndStrips) {
         const TestBitmap region = ExpectedText(w, h, syms, inst, o);
         const std::string page =
             PageSeg(w, h) + dict + Segment(2, 6, TextRegionData(w, h, 0, 0, 0, syms, 5, inst, o), {1});
-        ExpectPage(page, {}, region);
+        ExpectCleanPage(page, {}, region);
     }
 }
 
@@ -240,7 +191,7 @@ TEST(JBIG2DictionariesTest, TextRegionRefinementOfInstances) {
                 PageSeg(100, 80) + dict + Segment(2, 6, TextRegionData(100, 80, 0, 0, 0, syms, 4, inst, o), {1});
             // jbig2dec reads Huffman refinements differently (it skips the
             // refinement AT pairs); ours is checked against the encoder.
-            ExpectPage(page, {}, region, !huff);
+            ExpectCleanPage(page, {}, region, !huff);
         }
 }
 
@@ -259,7 +210,7 @@ TEST(JBIG2DictionariesTest, HuffmanSymbolCodeLengthsWithRunCodes) {
     const TestBitmap region = ExpectedText(100, 80, syms, inst, o);
     const std::string page =
         PageSeg(100, 80) + d1 + d2 + Segment(3, 6, TextRegionData(100, 80, 0, 0, 0, syms, 20, inst, o), {1, 2});
-    ExpectPage(page, {}, region);
+    ExpectCleanPage(page, {}, region);
 }
 
 TEST(JBIG2DictionariesTest, InvalidSymbolNumbersPlaceNothing) {
@@ -273,9 +224,9 @@ TEST(JBIG2DictionariesTest, InvalidSymbolNumbersPlaceNothing) {
     const std::string page =
         PageSeg(100, 80) + dict + Segment(2, 6, TextRegionData(100, 80, 0, 0, 0, syms, 3, inst, o), {1});
     EngineMessages log;
-    Decoded r = Decode(page);
+    DecodedPage r = DecodeOurs(page);
     ASSERT_TRUE(r.page);
-    EXPECT_TRUE(r.bitmap == region) << Diff(r.bitmap, region);
+    EXPECT_TRUE(r.bitmap == region) << FirstDifference(r.bitmap, region);
     EXPECT_EQ(log.count("Invalid symbol number in JBIG2 text region"), 2u);
 }
 
@@ -291,7 +242,7 @@ TEST(JBIG2DictionariesTest, IntermediateTextRegionRefinedOntoThePage) {
     TestBitmap expected(70, 60);
     for (int y = 0; y < target.h; ++y)
         for (int x = 0; x < target.w; ++x) expected.set(x + 5, y + 6, target.at(x, y));
-    ExpectPage(page, {}, expected);
+    ExpectCleanPage(page, {}, expected);
 }
 
 // ----------------------------------------------------- dictionary failures
@@ -339,7 +290,7 @@ TEST(JBIG2DictionariesTest, SymbolDictionaryFailuresStopParsing) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
         EngineMessages log;
-        Decoded r = Decode(PageSeg(20, 10) + c.dict + later);
+        DecodedPage r = DecodeOurs(PageSeg(20, 10) + c.dict + later);
         ASSERT_TRUE(r.page);
         EXPECT_EQ(log.count(c.message), 1u) << (log.all().empty() ? "" : log.all()[0].text);
         EXPECT_TRUE(r.bitmap == TestBitmap(20, 10)) << "a later segment was decoded";
@@ -352,7 +303,7 @@ TEST(JBIG2DictionariesTest, SymbolDictionaryFailuresStopParsing) {
     for (size_t cut = 11; cut < data.size(); ++cut) {
         SCOPED_TRACE(cut);
         EngineMessages log;
-        Decoded r = Decode(PageSeg(20, 10) + Segment(1, 0, data.substr(0, cut)));
+        DecodedPage r = DecodeOurs(PageSeg(20, 10) + Segment(1, 0, data.substr(0, cut)));
         ASSERT_TRUE(r.page);
         EXPECT_TRUE(r.bitmap == TestBitmap(20, 10));
     }
@@ -380,7 +331,7 @@ TEST(JBIG2DictionariesTest, TextRegionHeaderFailures) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
         EngineMessages log;
-        Decoded r = Decode(PageSeg(60, 50) + c.segs);
+        DecodedPage r = DecodeOurs(PageSeg(60, 50) + c.segs);
         ASSERT_TRUE(r.page);
         EXPECT_EQ(log.count(c.message), 1u);
         EXPECT_TRUE(r.bitmap == TestBitmap(60, 50));
@@ -454,8 +405,8 @@ TEST(JBIG2DictionariesTest, HalftoneGridVectorsAndSkip) {
         TestBitmap expected(80, 60);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) expected.set(x + 3, y + 4, region.at(x, y));
-        ExpectPage(page, {}, expected, !c.oursOnly);
-        Decode(page, {}, [&](JBIG2Stream *j) {
+        ExpectCleanPage(page, {}, expected, !c.oursOnly);
+        DecodeOurs(page, {}, [&](JBIG2Stream *j) {
             JBIG2Segment *seg = j->lookupSegment(1);
             ASSERT_NE(seg, nullptr);
             ASSERT_EQ(seg->getKind(), jbig2SegPatternDict);
@@ -479,7 +430,7 @@ TEST(JBIG2DictionariesTest, HalftoneMMRPlanesAndIntermediate) {
     const std::string page = PageSeg(48, 36) + Segment(1, 16, PatternDictData(pats, 0)) +
                              Segment(2, 20, HalftoneData(48, 36, 0, 0, 0, 4, 4, 4, g), {1}) +
                              Segment(3, 42, RefinementData(region, region, 0, 0, 0, 1, false, DefaultAT(1)), {2});
-    ExpectPage(page, {}, region);
+    ExpectCleanPage(page, {}, region);
 }
 
 TEST(JBIG2DictionariesTest, PatternAndHalftoneFailures) {
@@ -512,7 +463,7 @@ TEST(JBIG2DictionariesTest, PatternAndHalftoneFailures) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
         EngineMessages log;
-        Decoded r = Decode(PageSeg(16, 16) + c.segs);
+        DecodedPage r = DecodeOurs(PageSeg(16, 16) + c.segs);
         ASSERT_TRUE(r.page);
         EXPECT_EQ(log.count(c.message), 1u) << (log.all().empty() ? "" : log.all()[0].text);
         EXPECT_TRUE(r.bitmap == TestBitmap(16, 16));

@@ -9,6 +9,7 @@
 
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
+#include "support/JBIG2TestDecode.h"
 #include "support/JBIG2TestEncoder.h"
 #include "support/StreamTestSupport.h"
 
@@ -16,77 +17,6 @@ using namespace tavro::test;
 using namespace tavro::test::jbig2;
 
 namespace {
-
-struct Result {
-    bool page = false;
-    TestBitmap bitmap;
-    std::string bytes;  // what the filter served
-};
-
-// Decodes through the filter factory, globals passed as JBIG2Globals.
-// inspect sees the filter after the rewind, before it is closed.
-template <class F>
-Result DecodeOurs(const std::string &page, const std::string &globals, F inspect) {
-    PDFValue parms = Null();
-    if (!globals.empty()) {
-        PDFValue g;
-        g.initStream(MakeMemStream(globals));
-        parms = Dict({{"JBIG2Globals", g}});
-    }
-    std::unique_ptr<Stream> s(Stream::makeFilter("JBIG2Decode", MakeMemStream(page), &parms));
-    parms.clear();
-    auto *j = dynamic_cast<JBIG2Stream *>(s.get());
-    Result r;
-    if (!j) return r;
-    s->rewind();
-    for (int c; (c = s->readByte()) >= 0;) r.bytes.push_back(static_cast<char>(c));
-    if (const JBIG2Bitmap *bm = j->getPageBitmap()) {
-        r.page = true;
-        r.bitmap = TestBitmap::fromPacked(bm->getWidth(), bm->getHeight(), r.bytes, true);
-    }
-    inspect(j);
-    s->close();
-    return r;
-}
-
-Result DecodeOurs(const std::string &page, const std::string &globals = {}) {
-    return DecodeOurs(page, globals, [](JBIG2Stream *) {});
-}
-
-// Where two bitmaps differ first, for failure output.
-std::string FirstDifference(const TestBitmap &a, const TestBitmap &b) {
-    if (a.w != b.w || a.h != b.h)
-        return "size " + std::to_string(a.w) + "x" + std::to_string(a.h) + " vs " + std::to_string(b.w) + "x" +
-               std::to_string(b.h);
-    for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x)
-            if (a.at(x, y) != b.at(x, y)) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    return "none";
-}
-
-// Our page and jbig2dec's both equal the expected bitmap.
-void ExpectPage(const std::string &page, const std::string &globals, const TestBitmap &expected,
-                const std::string &what, bool crossCheck = true) {
-    Result ours = DecodeOurs(page, globals);
-    ASSERT_TRUE(ours.page) << what;
-    EXPECT_TRUE(ours.bitmap == expected) << what << ": ours differs at " << FirstDifference(ours.bitmap, expected);
-    if (!crossCheck || !HaveTool("jbig2dec")) return;
-    TestBitmap theirs;
-    std::string log;
-    ASSERT_TRUE(DecodeWithJbig2dec(globals, page, &theirs, &log)) << what << ": " << log;
-    EXPECT_TRUE(theirs == expected) << what << ": jbig2dec differs at " << FirstDifference(theirs, expected) << "\n"
-                                    << log;
-    if (getenv("JB2DUMP") && !(theirs == expected)) {
-        for (int y = 0; y < expected.h; ++y) {
-            std::string a, b;
-            for (int x = 0; x < expected.w; ++x) {
-                a += expected.at(x, y) ? '#' : '.';
-                b += theirs.at(x, y) ? '#' : '.';
-            }
-            fprintf(stderr, "%s  %s\n", a.c_str(), b.c_str());
-        }
-    }
-}
 
 TestBitmap Place(TestBitmap page, const TestBitmap &r, int x0, int y0, int op) {
     for (int y = 0; y < r.h; ++y)
@@ -221,7 +151,7 @@ TEST(JBIG2StreamTest, RefinementOfAnIntermediateRegion) {
                     Segment(2, 40, RefinementData(refined, first, 4, 9, 0, 1, false, {}), {1}) +
                     Segment(3, 42, RefinementData(refined, first, 4, 9, 0, 1, false, {}), {7}) +
                     Segment(4, 42, RefinementData(refined, first, 4, 9, 0, 1, false, {}), {1, 2});
-    Result r = DecodeOurs(t, {}, [&](JBIG2Stream *j) {
+    DecodedPage r = DecodeOurs(t, {}, [&](JBIG2Stream *j) {
         EXPECT_EQ(j->lookupSegment(1), nullptr);
         ASSERT_NE(j->lookupSegment(2), nullptr);
         EXPECT_EQ(j->lookupSegment(2)->getKind(), jbig2SegBitmap);
@@ -248,7 +178,7 @@ TEST(JBIG2StreamTest, StripedPageGrowsToItsRealHeight) {
     std::string s =
         Page(48, 0xffffffffu, 0, 64) + Segment(1, 38, GenericData(a, 0, 0x7fff0000, 0, 0, false, DefaultAT(0)));
     EngineMessages log;
-    Result r = DecodeOurs(s);
+    DecodedPage r = DecodeOurs(s);
     ASSERT_TRUE(r.page);
     EXPECT_EQ(r.bitmap.h, 64);
 }
@@ -281,7 +211,7 @@ TEST(JBIG2StreamTest, GlobalsStreamSegments) {
 TEST(JBIG2StreamTest, StreamStartingWithARegion) {
     EngineMessages log;
     const TestBitmap img = MakeTestImage(20, 10, 81);
-    Result r = DecodeOurs(Segment(1, 38, GenericData(img, 0, 0, 0, 0, false, DefaultAT(0))) + Page(20, 10));
+    DecodedPage r = DecodeOurs(Segment(1, 38, GenericData(img, 0, 0, 0, 0, false, DefaultAT(0))) + Page(20, 10));
     EXPECT_FALSE(r.page);
     EXPECT_TRUE(r.bytes.empty());
     EXPECT_EQ(log.count("First JBIG2 segment associated with a page must be a page information segment"), 1u);
@@ -297,7 +227,7 @@ TEST(JBIG2StreamTest, UnknownSegmentsAreSkipped) {
     // them is decoded.
     std::string s = Page(24, 12) + Segment(1, 33, "xyz", {0, 0, 0, 0, 0, 0, 0}) + Segment(2, 1, "abcdef") +
                     Segment(3, 38, GenericData(img, 2, 1, 0, 0, false, DefaultAT(0))) + Segment(4, 49, "");
-    Result r = DecodeOurs(s);
+    DecodedPage r = DecodeOurs(s);
     EXPECT_EQ(log.count("Unknown segment type in JBIG2 stream"), 3u) << log.joined();
     EXPECT_TRUE(r.bitmap == Place(TestBitmap(24, 12), img, 2, 1, 0));
     // An unknown segment cut short ends the parsing.
@@ -318,7 +248,7 @@ TEST(JBIG2StreamTest, SegmentLengthRules) {
     for (const Case &c : cases) {
         EngineMessages log;
         std::string s = Page(20, 10) + Segment(2, 38, region + std::string(c.leftOver, '\x55')) + next;
-        Result r = DecodeOurs(s);
+        DecodedPage r = DecodeOurs(s);
         // Decoded twice with XOR the region cancels out.
         TestBitmap once = Place(TestBitmap(20, 10), img, 0, 0, 0);
         EXPECT_TRUE(r.bitmap == (c.nextDecoded ? TestBitmap(20, 10) : once)) << c.leftOver;
@@ -333,7 +263,7 @@ TEST(JBIG2StreamTest, SegmentLengthRules) {
 TEST(JBIG2StreamTest, HostileSizes) {
     EngineMessages log;
     // Page too large for a bitmap.
-    Result r = DecodeOurs(Segment(0, 48, PageInfo(0x7ffffff0u, 0x7ffffff0u)));
+    DecodedPage r = DecodeOurs(Segment(0, 48, PageInfo(0x7ffffff0u, 0x7ffffff0u)));
     EXPECT_FALSE(r.page);
     EXPECT_EQ(log.count("Bad page size in JBIG2 stream"), 1u);
     EXPECT_FALSE(DecodeOurs(Segment(0, 48, PageInfo(0, 10))).page);
@@ -427,7 +357,7 @@ TEST(JBIG2StreamTest, MMRDataErrorsKeepDecoding) {
     // Row 2: seven 0 bits (no mode code).
     d += std::string("\x30\x1a\x00\x00", 4);
     EngineMessages log;
-    Result r = DecodeOurs(Page(16, 3) + Segment(1, 38, d));
+    DecodedPage r = DecodeOurs(Page(16, 3) + Segment(1, 38, d));
     ASSERT_TRUE(r.page);
     EXPECT_GE(log.count("JBIG2 MMR row is wrong length (23)"), 1u) << log.joined();
     EXPECT_GE(log.count("Bad two dim code in JBIG2 MMR stream"), 1u) << log.joined();

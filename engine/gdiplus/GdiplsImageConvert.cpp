@@ -1,0 +1,272 @@
+// The converters of the GDI+ image cache for plain images: packed samples
+// of one-component images copied into indexed bitmaps (colour through the
+// palette), everything else into 24-bit RGB; tiled beyond one bitmap's
+// limit. Also the helpers the other converters share.
+#include "gdiplus/GdiplsImageConvert.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "content/ImageColorLookup.h"
+#include "core/ImageSampleReader.h"
+#include "core/Memory.h"
+#include "core/Stream.h"
+#include "gdiplus/GdiplsImageCache.h"
+
+namespace {
+
+constexpr int kMaxIndexedBits = 8;
+constexpr int kBitsPerByte = 8;
+constexpr int kRGBBytes = 3;
+constexpr int kMaxByte = 255;
+constexpr uint8_t kOpaque = 255;
+
+// Bytes per index-table entry of a colour mode (0 for modes without one).
+int TableEntryBytes(int colorMode) {
+    return colorMode == 0 || colorMode == 1 ? 1 : colorMode == 2 || colorMode == 3 ? kRGBBytes : 0;
+}
+
+// Blue, green and red of table entry i.
+void TableBGR(const uint8_t *table, int tableMode, int i, uint8_t *out) {
+    if (TableEntryBytes(tableMode) == 1) {
+        out[0] = out[1] = out[2] = table[i];
+        return;
+    }
+    const uint8_t *e = table + size_t(i) * kRGBBytes;
+    const bool rgb = tableMode == 2;
+    out[0] = rgb ? e[2] : e[0];
+    out[1] = e[1];
+    out[2] = rgb ? e[0] : e[2];
+}
+
+void LookupRGBBytes(ImageColorLookup *lookup, const uint8_t *pixel, uint8_t *rgb) {
+    RGBValue c;
+    lookup->getRGB(pixel, &c);
+    rgb[0] = tavro::ColorCompToByte(c.r);
+    rgb[1] = tavro::ColorCompToByte(c.g);
+    rgb[2] = tavro::ColorCompToByte(c.b);
+}
+
+// Packs unpacked samples (one byte each) of `bits` bits most significant
+// first.
+void PackSamples(const uint8_t *line, int width, int bits, uint8_t *out) {
+    const size_t bytes = size_t((int64_t(width) * bits + kBitsPerByte - 1) / kBitsPerByte);
+    memset(out, 0, bytes);
+    const int perByte = kBitsPerByte / bits;
+    for (int x = 0; x < width; ++x) {
+        const int shift = kBitsPerByte - bits * (x % perByte + 1);
+        out[x / perByte] |= uint8_t(line[x] << shift);
+    }
+}
+
+}  // namespace
+
+ColorSpaceKind tavro::ImageBaseSpaceKind(const GfxColorSpace *space) {
+    if (!space) return csPattern;
+    if (space->getKind() == csICCBased) {
+        const GfxColorSpace *alt = static_cast<const GfxICCBasedColorSpace *>(space)->getAlt();
+        return alt ? alt->getKind() : csICCBased;
+    }
+    return space->getKind();
+}
+
+int64_t tavro::MaxConvertedBytes() { return tavro::kMaxInputAllocation; }
+
+namespace {
+// Converters hold a few whole rows of the image: wider images (no real
+// image is) are left to the drawing side, which keeps those buffers small.
+constexpr int kMaxConvertedWidth = 1 << 20;
+}  // namespace
+
+bool tavro::GridForEstimate(int64_t estimate, int width, int height, int bitsPerPixel, bool byteColumns,
+                            ImageTileGrid *grid) {
+    if (estimate < 0 || estimate > MaxConvertedBytes() || width <= 0 || height <= 0 || width > kMaxConvertedWidth)
+        return false;
+    const int64_t rowBytes = (int64_t(width) * bitsPerPixel + kBitsPerByte - 1) / kBitsPerByte;
+    *grid = ChooseImageTileGrid(estimate, rowBytes, byteColumns ? bitsPerPixel : 0);
+    *grid = FitTileGridToSides(*grid, width, height, bitsPerPixel);
+    return true;
+}
+
+int tavro::ReadFully(Stream *stream, uint8_t *out, int count) {
+    int n = 0;
+    while (n < count) {
+        const int got = stream->readBlock(reinterpret_cast<char *>(out) + n, count - n);
+        if (got <= 0) break;
+        n += got;
+    }
+    return n;
+}
+
+uint8_t tavro::ColorCompToByte(int32_t c) { return uint8_t((int64_t(ClampColorComp(c)) * kMaxByte + 0x8000) >> 16); }
+
+bool tavro::IsRawRGB(ImageColorLookup *lookup) {
+    const ColorSpaceKind kind = ImageBaseSpaceKind(lookup->getColorSpace());
+    if ((kind != csDeviceRGB && kind != csCalRGB) || lookup->getComponentCount() != kRGBBytes ||
+        lookup->getBits() != kBitsPerByte)
+        return false;
+    // A Decode array other than [0 1 ...] changes the colours: not raw.
+    for (int i = 0; i < kRGBBytes; ++i)
+        if (lookup->getDecodeLow(i) != 0 || lookup->getDecodeRange(i) != 1) return false;
+    return true;
+}
+
+void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int tableMode, const uint8_t *line, int width,
+                          uint8_t *out, int outStep) {
+    const int comps = lookup->getComponentCount();
+    if (comps == 1 && table && TableEntryBytes(tableMode)) {
+        for (int x = 0; x < width; ++x) TableBGR(table, tableMode, line[x], out + size_t(x) * outStep);
+        return;
+    }
+    if (IsRawRGB(lookup)) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t *p = line + size_t(x) * kRGBBytes;
+            uint8_t *o = out + size_t(x) * outStep;
+            o[0] = p[2];
+            o[1] = p[1];
+            o[2] = p[0];
+        }
+        return;
+    }
+    uint8_t rgb[kRGBBytes];
+    for (int x = 0; x < width; ++x) {
+        LookupRGBBytes(lookup, line + size_t(x) * comps, rgb);
+        uint8_t *o = out + size_t(x) * outStep;
+        o[0] = rgb[2];
+        o[1] = rgb[1];
+        o[2] = rgb[0];
+    }
+}
+
+int tavro::NearestSample(int size, int outSize, int i) {
+    return int(std::min<int64_t>(int64_t(i) * size / outSize, size - 1));
+}
+
+std::vector<int> tavro::NearestSampleMap(int size, int outSize) {
+    std::vector<int> map(size_t(std::max(outSize, 0)));
+    for (int i = 0; i < outSize; ++i) map[size_t(i)] = NearestSample(size, outSize, i);
+    return map;
+}
+
+bool GdiplsImageSource::readRGBRow(uint8_t *out) {
+    if (!reader || !colorLookup || rowsRead >= height) return false;
+    const uint8_t *line = reader->readLine();
+    if (!line) return false;
+    ++rowsRead;
+    const int entryBytes = TableEntryBytes(colorMode);
+    if (!entryBytes) return true;
+    const int comps = colorLookup->getComponentCount();
+    for (int x = 0; x < width; ++x) {
+        uint8_t *o = out + size_t(x) * entryBytes;
+        if (indexTable && comps == 1) {
+            memcpy(o, indexTable + size_t(line[x]) * entryBytes, size_t(entryBytes));
+        } else if (entryBytes == 1) {
+            FixedColorComp gray;
+            colorLookup->getGray(line + size_t(x) * comps, &gray);
+            o[0] = tavro::ColorCompToByte(gray);
+        } else {
+            LookupRGBBytes(colorLookup, line + size_t(x) * comps, o);
+            if (colorMode == 3) std::swap(o[0], o[2]);
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<uint8_t[]> BuildIndexColorTable(ImageColorLookup *lookup, int colorMode) {
+    const int entryBytes = TableEntryBytes(colorMode);
+    if (!lookup || lookup->getComponentCount() != 1 || !entryBytes) return nullptr;
+    // Deeper samples arrive as their high byte: 256 entries.
+    const int entries = lookup->getMaxPixel() + 1;
+    auto table = std::make_unique<uint8_t[]>(size_t(entries) * size_t(entryBytes));
+    for (int i = 0; i < entries; ++i) {
+        const uint8_t sample = uint8_t(i);
+        uint8_t *e = table.get() + size_t(i) * size_t(entryBytes);
+        if (entryBytes == 1) {
+            FixedColorComp gray;
+            lookup->getGray(&sample, &gray);
+            e[0] = tavro::ColorCompToByte(gray);
+            continue;
+        }
+        LookupRGBBytes(lookup, &sample, e);
+        if (colorMode == 3) std::swap(e[0], e[2]);
+    }
+    return table;
+}
+
+bool ColorKeyToRGBRange(const int32_t *colorKey, ImageColorLookup *lookup, uint32_t *out) {
+    if (!colorKey || !lookup || !out) return false;
+    const int comps = lookup->getComponentCount();
+    for (int end = 0; end < 2; ++end) {
+        uint8_t pixel[kMaxColorComps];
+        // Samples are bytes at most the largest sample value.
+        for (int i = 0; i < comps; ++i) pixel[i] = uint8_t(std::clamp(colorKey[2 * i + end], 0, lookup->getMaxPixel()));
+        uint8_t rgb[kRGBBytes];
+        LookupRGBBytes(lookup, pixel, rgb);
+        out[end] = uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16;
+    }
+    return true;
+}
+
+std::string GdiplsImageCache::convertImage(GdiplsImageSource *source, intptr_t n) {
+    const std::string key = imageKey(n);
+    if (lookup(key)) return key;
+    if (!source || !source->colorLookup || !source->reader) return std::string();
+    ImageColorLookup *colors = source->colorLookup;
+    const int width = source->width, height = source->height;
+    const int comps = colors->getComponentCount(), bits = colors->getBits();
+    const bool indexed = comps == 1 && (bits == 1 || bits == 4 || bits == kMaxIndexedBits);
+    const plat::PixelFormat format = !indexed    ? plat::PixelFormat24bppRGB
+                                     : bits == 1 ? plat::PixelFormat1bppIndexed
+                                     : bits == 4 ? plat::PixelFormat4bppIndexed
+                                                 : plat::PixelFormat8bppIndexed;
+    const int bpp = indexed ? bits : 24;
+    tavro::ImageTileGrid grid;
+    // Estimated as 24-bit pixels whatever the format.
+    const int64_t estimate = tavro::CheckedMul(tavro::CheckedMul(width, height), kRGBBytes);
+    if (!tavro::GridForEstimate(estimate, width, height, bpp, true, &grid)) return std::string();
+
+    plat::ColorPalette palette;
+    std::unique_ptr<uint8_t[]> ownTable;
+    const uint8_t *table = source->indexTable;
+    int tableMode = source->colorMode;
+    if (comps == 1 && !table) {
+        ownTable = BuildIndexColorTable(colors, 3);
+        table = ownTable.get();
+        tableMode = 3;
+    }
+    if (indexed) {
+        palette.Entries.resize(size_t(1) << bits);
+        for (size_t i = 0; i < palette.Entries.size(); ++i) {
+            uint8_t bgr[kRGBBytes] = {0, 0, 0};
+            if (table) TableBGR(table, tableMode, int(i), bgr);
+            palette.Entries[i] = plat::MakeARGB(kOpaque, bgr[2], bgr[1], bgr[0]);
+        }
+    }
+    tavro::ImageGridWriter writer(width, height, format, grid, indexed ? &palette : nullptr);
+    // Whole rows, wider than one tile may be.
+    const int packedBytes = int((int64_t(width) * bpp + kBitsPerByte - 1) / kBitsPerByte);
+    std::vector<uint8_t> row(static_cast<size_t>(packedBytes));
+    // Packed rows straight from the stream where the samples are stored as
+    // the bitmap wants them.
+    const bool raw = source->rawStream && (indexed || tavro::IsRawRGB(colors));
+    for (int y = 0; y < height; ++y) {
+        if (raw) {
+            if (tavro::ReadFully(source->rawStream, row.data(), packedBytes) != packedBytes) break;
+            // Red, green, blue as stored; the bitmap holds blue, green, red.
+            if (!indexed)
+                for (int x = 0; x < width; ++x) std::swap(row[size_t(x) * kRGBBytes], row[size_t(x) * kRGBBytes + 2]);
+        } else {
+            const uint8_t *line = source->reader->readLine();
+            if (!line) break;
+            if (indexed)
+                PackSamples(line, width, bits, row.data());
+            else
+                tavro::ImageRowToBGR(colors, table, tableMode, line, width, row.data(), kRGBBytes);
+        }
+        ++source->rowsRead;
+        if (!writer.writeRow(y, row.data())) break;
+    }
+    std::unique_ptr<GdiplsImageCacheEntry> entry = writer.finish();
+    if (!entry) return std::string();
+    return storeConversion(key, std::move(entry));
+}

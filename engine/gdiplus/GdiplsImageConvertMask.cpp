@@ -1,0 +1,293 @@
+// The converters of the GDI+ image cache for masks: masks alone (1 or 8-bit
+// bitmaps without a palette of their own, so one serves every fill colour)
+// and images composed with their stencil or soft mask into 32-bit ARGB.
+#include <algorithm>
+#include <cstring>
+
+#include "content/ImageColorLookup.h"
+#include "core/ImageSampleReader.h"
+#include "core/Memory.h"
+#include "core/Stream.h"
+#include "gdiplus/GdiplsBitmap.h"
+#include "gdiplus/GdiplsImageCache.h"
+#include "gdiplus/GdiplsImageConvert.h"
+
+namespace {
+
+constexpr int kBitsPerByte = 8;
+constexpr int kRGBBytes = 3;
+constexpr int kARGBBytes = 4;
+constexpr int kMaxByte = 255;
+constexpr int kMaskBits = 8;
+// Blocks of more bits than this would overflow the downsampler's sums.
+constexpr int kMaxDownsampleFactor = 2048;
+
+int PackedBytes(int width) { return int((int64_t(width) + kBitsPerByte - 1) / kBitsPerByte); }
+
+// Colour rows of an image in blue, green, red, read in order.
+class ColorRows {
+public:
+    virtual ~ColorRows() = default;
+    // The next row into bgr (width x 3 bytes); false at the end.
+    virtual bool next(uint8_t *bgr) = 0;
+};
+
+// Rows of a GdiplsImageSource: raw bytes for 8-bit RGB, else unpacked
+// samples through the index table or the colour lookup.
+class SourceColorRows : public ColorRows {
+public:
+    explicit SourceColorRows(GdiplsImageSource *s) : source(s) {}
+    bool next(uint8_t *bgr) override {
+        if (source->rowsRead >= source->height) return false;
+        ImageColorLookup *colors = source->colorLookup;
+        if (source->rawStream && tavro::IsRawRGB(colors)) {
+            const int bytes = source->width * kRGBBytes;
+            if (tavro::ReadFully(source->rawStream, bgr, bytes) != bytes) return false;
+            for (int x = 0; x < source->width; ++x)
+                std::swap(bgr[size_t(x) * kRGBBytes], bgr[size_t(x) * kRGBBytes + 2]);
+        } else {
+            const uint8_t *line = source->reader->readLine();
+            if (!line) return false;
+            tavro::ImageRowToBGR(colors, source->indexTable, source->colorMode, line, source->width, bgr, kRGBBytes);
+        }
+        ++source->rowsRead;
+        return true;
+    }
+
+private:
+    GdiplsImageSource *source;
+};
+
+// Raw 8-bit gray or RGB rows of an image stream, rewound here and closed
+// when done.
+class RawColorRows : public ColorRows {
+public:
+    RawColorRows(Stream *s, int w, bool g) : stream(s), width(w), gray(g), row(size_t(w) * (g ? 1 : kRGBBytes)) {
+        stream->rewind();
+    }
+    ~RawColorRows() override { stream->close(); }
+    bool next(uint8_t *bgr) override {
+        if (tavro::ReadFully(stream, row.data(), int(row.size())) != int(row.size())) return false;
+        for (int x = 0; x < width; ++x) {
+            uint8_t *o = bgr + size_t(x) * kRGBBytes;
+            const uint8_t *p = row.data() + size_t(x) * (gray ? 1 : kRGBBytes);
+            o[0] = gray ? p[0] : p[2];
+            o[1] = gray ? p[0] : p[1];
+            o[2] = p[0];
+        }
+        return true;
+    }
+
+private:
+    Stream *stream;
+    int width;
+    bool gray;
+    std::vector<uint8_t> row;
+};
+
+// Undoes the matte pre-blending of a colour byte c of alpha a.
+uint8_t Unmatte(int c, int m, int a) { return uint8_t(std::clamp(m + (c - m) * kMaxByte / a, 0, kMaxByte)); }
+
+// The image (width x height) and its mask (maskWidth x maskHeight) on the
+// larger grid of the two, each sampled at its nearest point, as straight
+// ARGB; matte (red, green, blue) undoes pre-blended colours. Null when the
+// result is too large or no bitmap could be made.
+std::unique_ptr<GdiplsImageCacheEntry> Compose(ColorRows &image, int width, int height, tavro::MaskRows &mask,
+                                               int maskWidth, int maskHeight, const uint8_t *matte,
+                                               tavro::ImageTileGrid grid) {
+    const int outW = std::max(width, maskWidth), outH = std::max(height, maskHeight);
+    // Columns are mapped through tables (widths are bounded), rows one at a
+    // time (a tall image would make a large table).
+    const std::vector<int> imageX = tavro::NearestSampleMap(width, outW);
+    const std::vector<int> maskX = tavro::NearestSampleMap(maskWidth, outW);
+    tavro::ImageGridWriter writer(outW, outH, plat::PixelFormat32bppARGB, grid, nullptr);
+    std::vector<uint8_t> colour(size_t(width) * kRGBBytes), alpha(static_cast<size_t>(maskWidth)),
+        out(size_t(outW) * kARGBBytes);
+    // A source row is read once and kept while the maps repeat it.
+    int imageRow = -1, maskRow = -1;
+    for (int y = 0; y < outH; ++y) {
+        bool ended = false;
+        while (imageRow < tavro::NearestSample(height, outH, y) && !ended) {
+            ended = !image.next(colour.data());
+            ++imageRow;
+        }
+        while (maskRow < tavro::NearestSample(maskHeight, outH, y) && !ended) {
+            const uint8_t *a = mask.readAlpha();
+            ended = !a;
+            if (a) memcpy(alpha.data(), a, alpha.size());
+            ++maskRow;
+        }
+        // Rows past either stream's data stay transparent.
+        if (ended) break;
+        for (int x = 0; x < outW; ++x) {
+            const uint8_t *c = colour.data() + size_t(imageX[size_t(x)]) * kRGBBytes;
+            const int a = alpha[size_t(maskX[size_t(x)])];
+            uint8_t *o = out.data() + size_t(x) * kARGBBytes;
+            if (!matte) {
+                memcpy(o, c, kRGBBytes);
+            } else if (a == 0) {
+                o[0] = o[1] = o[2] = 0;
+            } else {
+                o[0] = Unmatte(c[0], matte[2], a);
+                o[1] = Unmatte(c[1], matte[1], a);
+                o[2] = Unmatte(c[2], matte[0], a);
+            }
+            o[3] = uint8_t(a);
+        }
+        if (!writer.writeRow(y, out.data())) break;
+    }
+    return writer.finish();
+}
+
+// The grid of an image composed with its mask; false when either is
+// empty or the result too large.
+bool ComposedGrid(int width, int height, int maskWidth, int maskHeight, tavro::ImageTileGrid *grid) {
+    if (width <= 0 || height <= 0 || maskWidth <= 0 || maskHeight <= 0) return false;
+    const int outW = std::max(width, maskWidth), outH = std::max(height, maskHeight);
+    const int64_t estimate = tavro::CheckedMul(tavro::CheckedMul(outW, outH), kARGBBytes);
+    return tavro::GridForEstimate(estimate, outW, outH, 32, false, grid);
+}
+
+// Clears the bits past width in the last byte of a packed row.
+void ClearPadding(uint8_t *row, int width) {
+    if (width % kBitsPerByte) row[width / kBitsPerByte] &= uint8_t(0xFF << (kBitsPerByte - width % kBitsPerByte));
+}
+
+}  // namespace
+
+tavro::MaskRows::MaskRows(Stream *s, int w, int b, bool polarity)
+    : stream(s), width(w), bits(b), flip(polarity ? 0 : kMaxByte) {
+    stream->rewind();
+    if (width <= 0) return;
+    if (bits == 1 || bits == kMaskBits) {
+        raw.resize(size_t(bits == 1 ? PackedBytes(width) : width));
+    } else {
+        reader = std::make_unique<ImageSampleReader>(stream, width, 1, bits);
+        // 16-bit samples arrive as their high byte.
+        maxSample = bits > kMaskBits ? kMaxByte : (1 << bits) - 1;
+    }
+}
+
+tavro::MaskRows::~MaskRows() { stream->close(); }
+
+const uint8_t *tavro::MaskRows::readRaw() {
+    if (reader) return readAlpha();
+    if (raw.empty() || ReadFully(stream, raw.data(), int(raw.size())) != int(raw.size())) return nullptr;
+    for (uint8_t &b : raw) b ^= flip;
+    return raw.data();
+}
+
+const uint8_t *tavro::MaskRows::readAlpha() {
+    // Made at the first use: a caller of readRaw alone needs none.
+    if (alpha.empty()) alpha.resize(size_t(width));
+    if (reader) {
+        const uint8_t *line = reader->readLine();
+        if (!line) return nullptr;
+        for (int x = 0; x < width; ++x) alpha[size_t(x)] = uint8_t(line[x] * kMaxByte / maxSample) ^ flip;
+        return alpha.data();
+    }
+    const uint8_t *row = readRaw();
+    if (!row) return nullptr;
+    if (bits != 1) return row;
+    for (int x = 0; x < width; ++x)
+        alpha[size_t(x)] = (row[x / kBitsPerByte] >> (kBitsPerByte - 1 - x % kBitsPerByte)) & 1 ? kMaxByte : 0;
+    return alpha.data();
+}
+
+std::unique_ptr<plat::Bitmap> DownsampleMask(Stream *stream, int width, int height, bool polarity) {
+    if (!stream || width <= 0 || height <= 0) return nullptr;
+    int f = kBitsPerByte;
+    while (f <= kMaxDownsampleFactor &&
+           (int64_t(height) + f - 1) * ((int64_t(width) + f - 1) / f) / f > GdiplsImageCache::kMaxBitmapBytes)
+        f += kBitsPerByte;
+    if (f > kMaxDownsampleFactor) return nullptr;
+    MaskDownsampler sampler(f, width, height);
+    std::unique_ptr<plat::Bitmap> bitmap =
+        CreateGdipBitmap(sampler.getOutputWidth(), sampler.getOutputHeight(), plat::PixelFormat8bppIndexed);
+    plat::BitmapData data;
+    if (!bitmap || bitmap->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat8bppIndexed, &data) != plat::Ok)
+        return nullptr;
+    tavro::MaskRows rows(stream, width, 1, polarity);
+    std::vector<uint8_t> row(size_t(PackedBytes(width)));
+    int outRow = 0;
+    auto emit = [&] {
+        memcpy(data.Scan0 + size_t(outRow++) * size_t(data.Stride), sampler.getRow(), size_t(data.Width));
+    };
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *in = rows.readRaw();
+        if (!in) break;
+        memcpy(row.data(), in, row.size());
+        ClearPadding(row.data(), width);
+        if (sampler.addRow(row.data(), int(row.size()))) emit();
+    }
+    if (sampler.flush() && outRow < data.Height) emit();
+    bitmap->UnlockBits(&data);
+    return bitmap;
+}
+
+std::string GdiplsImageCache::convertMask(Stream *maskStream, intptr_t n, int width, int height, bool polarity,
+                                          int bits) {
+    const std::string key = maskKey(n);
+    if (lookup(key)) return key;
+    if (!maskStream || width <= 0 || height <= 0) return std::string();
+    const bool oneBit = bits == 1;
+    const int64_t estimate = tavro::CheckedMul(height, oneBit ? PackedBytes(width) : width);
+    tavro::ImageTileGrid grid;
+    if (!tavro::GridForEstimate(estimate, width, height, oneBit ? 1 : kMaskBits, true, &grid)) {
+        // Too large to keep whole: a 1-bit mask shows as coverage.
+        if (!oneBit || estimate < 0) return std::string();
+        std::unique_ptr<plat::Bitmap> reduced = DownsampleMask(maskStream, width, height, polarity);
+        if (!reduced) return std::string();
+        std::lock_guard<std::recursive_mutex> hold(lock);
+        if (!addImage(key, std::move(reduced), nullptr)) return std::string();
+        ++conversions;
+        return key;
+    }
+    std::unique_ptr<GdiplsImageCacheEntry> entry;
+    {
+        tavro::MaskRows rows(maskStream, width, bits, polarity);
+        tavro::ImageGridWriter writer(
+            width, height, oneBit ? plat::PixelFormat1bppIndexed : plat::PixelFormat8bppIndexed, grid, nullptr);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t *row = rows.readRaw();
+            if (!row || !writer.writeRow(y, row)) break;
+        }
+        entry = writer.finish();
+    }
+    if (!entry) return std::string();
+    return storeConversion(key, std::move(entry));
+}
+
+std::string GdiplsImageCache::convertMaskedImage(GdiplsImageSource *source, intptr_t n, Stream *maskStream,
+                                                 int maskWidth, int maskHeight, bool maskPolarity, int maskBits,
+                                                 const uint8_t *matte) {
+    const std::string key = imageKey(n);
+    if (lookup(key)) return key;
+    tavro::ImageTileGrid grid;
+    if (!source || !source->reader || !source->colorLookup || !maskStream ||
+        !ComposedGrid(source->width, source->height, maskWidth, maskHeight, &grid))
+        return std::string();
+    SourceColorRows image(source);
+    tavro::MaskRows mask(maskStream, maskWidth, maskBits, maskPolarity);
+    std::unique_ptr<GdiplsImageCacheEntry> entry =
+        Compose(image, source->width, source->height, mask, maskWidth, maskHeight, matte, grid);
+    if (!entry) return std::string();
+    return storeConversion(key, std::move(entry));
+}
+
+std::string GdiplsImageCache::convertMaskedImageRaw(Stream *imageStream, intptr_t n, int width, int height, bool gray,
+                                                    Stream *maskStream, int maskWidth, int maskHeight,
+                                                    bool maskPolarity, int maskBits, const uint8_t *matte) {
+    const std::string key = composedKey(n);
+    if (lookup(key)) return key;
+    tavro::ImageTileGrid grid;
+    if (!imageStream || !maskStream || !ComposedGrid(width, height, maskWidth, maskHeight, &grid)) return std::string();
+    std::unique_ptr<GdiplsImageCacheEntry> entry;
+    {
+        RawColorRows image(imageStream, width, gray);
+        tavro::MaskRows mask(maskStream, maskWidth, maskBits, maskPolarity);
+        entry = Compose(image, width, height, mask, maskWidth, maskHeight, matte, grid);
+    }
+    if (!entry) return std::string();
+    return storeConversion(key, std::move(entry));
+}
