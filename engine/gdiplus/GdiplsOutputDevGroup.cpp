@@ -134,6 +134,21 @@ void GdiplsOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
         frame->blendSpace->toRGB(&c, &rgb);
         getRGBBytes(&rgb, under);
     }
+    // A mask value (0-1) through the transfer function, as a byte.
+    auto maskByte = [transfer](double v) {
+        if (transfer) {
+            double r = v;
+            transfer->transform(&v, &r);
+            v = std::clamp(r, 0.0, 1.0);
+        }
+        return uint8_t(v * kOpaque + 0.5);
+    };
+    auto luminosity = [](double r, double g, double b) {
+        return (kRedWeight * r + kGreenWeight * g + kBlueWeight * b) / kOpaque;
+    };
+    // Beyond the group's bitmap the mask is the backdrop's (an alpha mask's
+    // there is that of nothing).
+    const uint8_t outside = maskByte(alpha ? 0 : luminosity(under[0], under[1], under[2]));
     GdiplsBitmap *group = frame->bitmap.get();
     auto mask = std::make_unique<GdiplsBitmap>(group->width, group->height, GdiplsBitmap::kindGrey);
     plat::Bitmap *maskImage = mask->getImage(), *groupImage = group->getImage();
@@ -149,26 +164,15 @@ void GdiplsOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
         const uint8_t *in = g.Scan0 + size_t(row) * g.Stride;
         for (int col = 0; col < m.Width; ++col) {
             const uint8_t *p = in + 4 * col;
-            double v;
-            if (alpha) {
-                // An alpha mask is the group's alpha alone, whatever its colours.
-                v = p[3] / 255.0;
-            } else {
-                const double a = p[3] / 255.0;
-                auto over = [&](int i) { return a * p[2 - i] + (1 - a) * under[i]; };
-                v = (kRedWeight * over(0) + kGreenWeight * over(1) + kBlueWeight * over(2)) / 255;
-            }
-            if (transfer) {
-                double r = v;
-                transfer->transform(&v, &r);
-                v = std::clamp(r, 0.0, 1.0);
-            }
-            out[col] = uint8_t(v * kOpaque + 0.5);
+            const double a = p[3] / double(kOpaque);
+            auto over = [&](int i) { return a * p[2 - i] + (1 - a) * under[i]; };
+            // An alpha mask is the group's alpha alone, whatever its colours.
+            out[col] = maskByte(alpha ? a : luminosity(over(0), over(1), over(2)));
         }
     }
     if (readable) groupImage->UnlockBits(&g);
     maskImage->UnlockBits(&m);
-    canvas->setSoftMask(std::move(mask), frame->x, frame->y);
+    canvas->setSoftMask(std::move(mask), frame->x, frame->y, outside);
 }
 
 void GdiplsOutputDev::removeSoftMask(GfxDrawState *) {
