@@ -198,6 +198,10 @@ public:
     // Blends of a non-isolated group's canvas see its parent's pixels too.
     void setUnderBackdrop(const GdiplsBackdrop &under) { underBackdrop = under; }
     const GdiplsBackdrop &getUnderBackdrop() const { return underBackdrop; }
+    // The own bitmap over what lies under it, in area (device pixels of
+    // this canvas, pixels beyond either transparent): the backdrop of a
+    // non-isolated group inside this one. Null when nothing lies under.
+    std::unique_ptr<plat::Bitmap> composedWithUnder(const plat::Rect &area) const;
     // A knockout group's canvas: each object (one paint operation, held by
     // a GdiplsKnockoutObject) replaces, by its shape, what the group's
     // earlier objects left, and blends only with the group's backdrop.

@@ -383,6 +383,44 @@ void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y,
     graphics = layer->getGraphics();
 }
 
+std::unique_ptr<plat::Bitmap> GdiplsCanvas::composedWithUnder(const plat::Rect &area) const {
+    plat::Bitmap *own = ownBitmap ? ownBitmap->getImage() : nullptr;
+    if (!own || !underBackdrop.bitmap || area.Width <= 0 || area.Height <= 0) return nullptr;
+    std::unique_ptr<plat::Bitmap> out = CreateGdipBitmap(area.Width, area.Height, plat::PixelFormat32bppARGB);
+    if (!out) return nullptr;
+    plat::BitmapData o;
+    if (out->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppPARGB, &o) != plat::Ok) return nullptr;
+    for (int row = 0; row < o.Height; ++row) memset(o.Scan0 + size_t(row) * o.Stride, 0, size_t(o.Width) * 4);
+    // Premultiplied: over = above + (1 - above alpha) below. The under
+    // bitmap first, then the own pixels over it.
+    const plat::Rect underArea{area.X + underBackdrop.x, area.Y + underBackdrop.y, area.Width, area.Height};
+    const struct {
+        plat::Bitmap *bitmap;
+        plat::Rect wanted;
+    } layers[2] = {{underBackdrop.bitmap, underArea}, {own, area}};
+    for (const auto &layer : layers) {
+        plat::Rect got;
+        const plat::Rect whole{0, 0, layer.bitmap->GetWidth(), layer.bitmap->GetHeight()};
+        if (!plat::Rect::Intersect(got, layer.wanted, whole)) continue;
+        plat::BitmapData d;
+        if (layer.bitmap->LockBits(&got, plat::ImageLockModeRead, plat::PixelFormat32bppPARGB, &d) != plat::Ok)
+            continue;
+        const int ox = got.X - layer.wanted.X, oy = got.Y - layer.wanted.Y;
+        for (int row = 0; row < d.Height; ++row) {
+            const uint8_t *src = d.Scan0 + size_t(row) * d.Stride;
+            uint8_t *dst = o.Scan0 + size_t(row + oy) * o.Stride + size_t(ox) * 4;
+            for (int col = 0; col < d.Width; ++col) {
+                const uint8_t *s = src + 4 * col;
+                uint8_t *t = dst + 4 * col;
+                for (int i = 0; i < 4; ++i) t[i] = uint8_t(s[i] + t[i] * (kOpaqueByte - s[3]) / kOpaqueByte);
+            }
+        }
+        layer.bitmap->UnlockBits(&d);
+    }
+    out->UnlockBits(&o);
+    return out;
+}
+
 plat::Rect GdiplsCanvas::grownOnCanvas(const plat::Rect &r) const {
     plat::Rect c;
     plat::Rect::Intersect(c, plat::Rect{r.X - 1, r.Y - 1, r.Width + 2, r.Height + 2}, plat::Rect{0, 0, width, height});

@@ -18,6 +18,9 @@ struct GdiplsGroupFrame {
     int sx = 1, sy = 1;                  // device pixels a bitmap pixel
     std::unique_ptr<GdiplsBitmap> bitmap;
     std::unique_ptr<GdiplsCanvas> savedCanvas;
+    // What lies under a non-isolated group inside another one: that group
+    // over what lies under it.
+    std::unique_ptr<plat::Bitmap> under;
     // The group's colour space (not owned), for a soft mask's backdrop.
     GfxColorSpace *blendSpace = nullptr;
     GdiplsGroupFrame *next = nullptr;
@@ -70,10 +73,14 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
     if (targetMode >= 3) canvas->setRegionList(regionList);
     canvas->setKnockout(knockout);
     // Blends inside a non-isolated group see what lies under it: the
-    // parent's own pixels (a group inside a group sees only its parent).
+    // parent's own pixels, over what lies under the parent in turn.
     const GdiplsCanvas *parent = frame->savedCanvas.get();
-    if (!isolated && !forSoftMask && frame->sx == 1 && frame->sy == 1 && parent->getBitmap())
-        canvas->setUnderBackdrop(GdiplsBackdrop{parent->getBitmap()->getImage(), frame->x, frame->y});
+    if (!isolated && !forSoftMask && frame->sx == 1 && frame->sy == 1 && parent->getBitmap()) {
+        frame->under =
+            parent->composedWithUnder(plat::Rect{frame->x, frame->y, canvas->getWidth(), canvas->getHeight()});
+        canvas->setUnderBackdrop(frame->under ? GdiplsBackdrop{frame->under.get(), 0, 0}
+                                              : GdiplsBackdrop{parent->getBitmap()->getImage(), frame->x, frame->y});
+    }
     const uint8_t white[4] = {255, 255, 255, 0};
     canvas->clear(white, 0);
     frame->next = groupFrames;

@@ -71,6 +71,17 @@ TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
          {leftMask, "<< /SMask << /S /Alpha /G 5 0 R /TR 7 0 R >> >>", inverse},
          "/ExtGState << /S 6 0 R >>",
          true},
+        // Multiply squares in a non-isolated group inside another one, over
+        // the page where the outer group painted nothing.
+        {"nested-non-isolated",
+         background + "/G Do",
+         {"stream:/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /XObject << /In 6 0 R >> >> "
+          "/Group << /S /Transparency >>\n0 0 1 rg 0 0 20 20 re f /In Do",
+          "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /ExtGState << /M 7 0 R >> >> "
+          "/Group << /S /Transparency >>\n" +
+              squares,
+          multiply},
+         "/XObject << /G 5 0 R >>"},
         {"group-opacity",
          background + "/H gs /G Do",
          {form + "/I true >>\n" + squares, multiply, "<< /ca 0.5 >>"},
