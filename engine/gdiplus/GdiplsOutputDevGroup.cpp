@@ -141,14 +141,13 @@ void GdiplsOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
         frame->blendSpace->toRGB(&c, &rgb);
         getRGBBytes(&rgb, under);
     }
-    // A mask value (0-1) through the transfer function, as a byte.
-    auto maskByte = [transfer](double v) {
-        if (transfer) {
-            double r = v;
-            transfer->transform(&v, &r);
-            v = std::clamp(r, 0.0, 1.0);
-        }
-        return uint8_t(v * kOpaque + 0.5);
+    // A mask value (0-1) as a byte, through the transfer function (one
+    // evaluation per level, not per pixel).
+    uint8_t table[kOpaque + 1];
+    if (transfer) tavro::BuildTransferTable(transfer, table);
+    auto maskByte = [&](double v) {
+        const uint8_t level = uint8_t(std::clamp(v, 0.0, 1.0) * kOpaque + 0.5);
+        return transfer ? table[level] : level;
     };
     auto luminosity = [](double r, double g, double b) {
         return (kRedWeight * r + kGreenWeight * g + kBlueWeight * b) / kOpaque;
