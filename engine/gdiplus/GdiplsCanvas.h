@@ -193,11 +193,16 @@ public:
     void compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, int h, int sx, int sy, bool unclipped);
     // Ends the soft mask this state level installed (drawing its layer) and
     // installs mask (owned; null for none) at device (x, y): later drawing
-    // at this level and above goes into a layer multiplied by it.
-    void setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y);
+    // at this level and above goes into a layer multiplied by it, and by
+    // outside (0-255) beyond the mask's bitmap.
+    void setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y, int outside = 0);
     // Blends of a non-isolated group's canvas see its parent's pixels too.
     void setUnderBackdrop(const GdiplsBackdrop &under) { underBackdrop = under; }
     const GdiplsBackdrop &getUnderBackdrop() const { return underBackdrop; }
+    // The own bitmap over what lies under it, in area (device pixels of
+    // this canvas, pixels beyond either transparent): the backdrop of a
+    // non-isolated group inside this one. Null when nothing lies under.
+    std::unique_ptr<plat::Bitmap> composedWithUnder(const plat::Rect &area) const;
     // A knockout group's canvas: each object (one paint operation, held by
     // a GdiplsKnockoutObject) replaces, by its shape, what the group's
     // earlier objects left, and blends only with the group's backdrop.
