@@ -67,10 +67,7 @@ void GdiplsOutputDev::updateFont(GfxDrawState *state) {
     std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
     if (currentFont) fontEngine->releaseFont(currentFont);
     currentFont = nullptr;
-    GfxFont *font = state->font;
-    if (!font || font->kind == fontType3) return;
-    if (SharedFontEngine::fontTooLarge(state)) return;
-    RasterFontFile *file = fontEngine->loadFontFile(xref, font);
+    RasterFontFile *file = fontEngine->loadDrawnFontFile(xref, state);
     if (!file) return;
     double a, b, c, d;
     state->getFontTransform(&a, &b, &c, &d);

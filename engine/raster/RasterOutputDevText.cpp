@@ -94,10 +94,7 @@ void RasterOutputDev::selectFont(GfxDrawState *state) {
     std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
     if (font) fontEngine->releaseFont(font);
     font = nullptr;
-    GfxFont *gfxFont = state->font;
-    if (!gfxFont || gfxFont->kind == fontType3) return;
-    if (SharedFontEngine::fontTooLarge(state)) return;
-    RasterFontFile *file = fontEngine->loadFontFile(xref, gfxFont);
+    RasterFontFile *file = fontEngine->loadDrawnFontFile(xref, state);
     if (!file) return;
     const double *tm = state->textMatrix;
     const double size = state->fontSize, h = state->horizScaling;
