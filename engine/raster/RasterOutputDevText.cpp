@@ -63,16 +63,8 @@ bool IsBlack(const uint8_t *c) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
 
 // The device box of a glyph-space box under the matrix.
 void MapBox(const double *m, double llx, double lly, double urx, double ury, double *box) {
-    const double xs[4] = {llx, urx, llx, urx};
-    const double ys[4] = {lly, lly, ury, ury};
-    for (int i = 0; i < 4; ++i) {
-        const double x = m[0] * xs[i] + m[2] * ys[i] + m[4];
-        const double y = m[1] * xs[i] + m[3] * ys[i] + m[5];
-        if (i == 0 || x < box[0]) box[0] = x;
-        if (i == 0 || y < box[1]) box[1] = y;
-        if (i == 0 || x > box[2]) box[2] = x;
-        if (i == 0 || y > box[3]) box[3] = y;
-    }
+    const double glyphBox[4] = {llx, lly, urx, ury};
+    tavro::MapBoxCorners(m, glyphBox, &box[0], &box[1], &box[2], &box[3]);
 }
 
 // The pixel cell of a device box relative to the glyph origin (e, f);
