@@ -37,8 +37,6 @@ struct GdiplsT3Frame {
 
 namespace {
 
-// Type 3 cells above this many bytes are drawn once without caching.
-constexpr int64_t kMaxCachedGlyphBytes = 102400;
 // Boxes further out than this are not sized into cells.
 constexpr double kMaxCellCoordinate = 1e9;
 constexpr int kRenderInvisible = 3;
@@ -210,7 +208,7 @@ void GdiplsOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
     int x = int(std::floor(box[0] - xt)), y = int(std::floor(box[1] - yt));
     int w = int(std::ceil(box[2]) - std::floor(box[0])) + 3, h = int(std::ceil(box[3]) - std::floor(box[1])) + 3;
     int64_t size = int64_t(w) * h;
-    if (size <= kMaxCachedGlyphBytes) {
+    if (size <= T3GlyphCache::kMaxCellBytes) {
         frame->cached = frame->cache->claim(frame->code, x, y, w, h, int(size));
     } else {
         // Drawn once through a cell no larger than the page.

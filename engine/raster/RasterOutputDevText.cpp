@@ -41,8 +41,6 @@ struct T3GlyphStackEntry {
 
 namespace {
 
-// Type 3 glyph cells above this many bytes are drawn without caching.
-constexpr int64_t kMaxCachedGlyphBytes = 102400;
 // Cells get this many pixels of margin on each side of the glyph box.
 constexpr int kCellMargin = 2;
 constexpr uint32_t kSpace = 32;
@@ -318,7 +316,7 @@ void RasterOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
     const bool aa = colorMode != tavro::kRasterMono1;
     const auto bytes = [aa](int64_t cw, int64_t ch) { return ch * (aa ? cw : (cw + 7) >> 3); };
     int64_t size = bytes(w, h);
-    if (size > kMaxCachedGlyphBytes) {
+    if (size > T3GlyphCache::kMaxCellBytes) {
         // Drawn once through a private cell no larger than the page.
         box[0] = std::max(box[0], 0.0);
         box[1] = std::max(box[1], 0.0);
