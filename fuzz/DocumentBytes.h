@@ -1,6 +1,7 @@
 #pragma once
 // Fuzz input opened as a document from memory, or drawn as the content of
-// a fixed page, with the engine's messages silenced.
+// a fixed page, with the engine's messages silenced and a configuration of
+// no file where fonts need one.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,12 +11,23 @@
 #include <memory>
 
 #include "QuietEngine.h"
+#include "content/EngineConfig.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 
 namespace tavro::fuzz {
+
+// Publishes, once per process, an engine configuration read from no file.
+inline void UseDefaultEngineConfig() {
+    static EngineConfig *config = [] {
+        auto *c = new EngineConfig(nullptr);
+        SetEngineConfig(c);
+        return c;
+    }();
+    (void)config;
+}
 
 // A memory stream, without a dictionary, over a copy of the bytes.
 inline std::unique_ptr<MemStream> MemStreamOfBytes(const uint8_t *data, size_t size) {
