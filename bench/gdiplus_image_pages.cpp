@@ -75,6 +75,12 @@ void BM_GdiplsMaskRepaint(benchmark::State &state) {
 }
 BENCHMARK(BM_GdiplsMaskRepaint)->Unit(benchmark::kMillisecond);
 
+void BM_RasterMaskPage(benchmark::State &state) {
+    auto doc = MaskPage();
+    for (auto _ : state) benchmark::DoNotOptimize(RenderPageRgb(doc.get(), 1, kDpi));
+}
+BENCHMARK(BM_RasterMaskPage)->Unit(benchmark::kMillisecond);
+
 // A 2000 x 2000 24-bit bitmap on a printer with a region list: 12 bands.
 void BM_GdiplsPrintBanded(benchmark::State &state) {
     auto paper = plat::Bitmap::Create(1240, 1754, plat::PixelFormat32bppARGB);

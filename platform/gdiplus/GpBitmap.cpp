@@ -343,6 +343,24 @@ cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const voi
     if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
     uint8_t *dst = cairo_image_surface_get_data(out);
     const int dstStride = cairo_image_surface_get_stride(out);
+    if (IsIndexedPixelFormat(format)) {
+        // Each index is coloured once (through the palette, the adjustment
+        // and premultiplication) and looked up per pixel.
+        const int bits = GetPixelFormatSize(format);
+        std::vector<ARGB> colours(size_t(1) << bits, 0);
+        for (size_t i = 0; i < colours.size() && i < palette.Entries.size(); ++i) colours[i] = palette.Entries[i];
+        if (adjust) adjust(colours.data(), int(colours.size()), adjustData);
+        std::vector<uint32_t> words(colours.size());
+        EncodeRow(colours.data(), int(colours.size()), PixelFormat32bppPARGB,
+                  reinterpret_cast<uint8_t *>(words.data()));
+        for (int y = 0; y < height; ++y) {
+            const uint8_t *src = pixels.data() + size_t(y) * stride;
+            auto *d = reinterpret_cast<uint32_t *>(dst + size_t(y) * dstStride);
+            for (int x = 0; x < width; ++x) d[x] = words[size_t(IndexAt(src, x, bits))];
+        }
+        cairo_surface_mark_dirty(out);
+        return out;
+    }
     std::vector<ARGB> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         readRow(y, 0, width, row.data());

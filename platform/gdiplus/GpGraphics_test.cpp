@@ -287,3 +287,44 @@ TEST(GpGraphics, CopiesPixelsForBackdrops) {
     EXPECT_EQ(p, 0u);
     EXPECT_EQ(c.g->CopyPixels(Rect{0, 0, 5, 1}, backdrop.get()), InvalidParameter);
 }
+
+// Indexed images draw as their colours would: the same pixels as the image
+// turned into 32-bit ARGB first, with and without attributes.
+TEST(GpGraphics, IndexedImagesDrawAsTheirColours) {
+    const PixelFormat formats[] = {PixelFormat1bppIndexed, PixelFormat4bppIndexed, PixelFormat8bppIndexed};
+    for (PixelFormat format : formats) {
+        for (bool withAttributes : {false, true}) {
+            const int w = 13, h = 7;
+            auto indexed = Bitmap::Create(w, h, format);
+            ColorPalette palette;
+            const int entries = 1 << GetPixelFormatSize(format);
+            // Translucent entries too, and one index beyond a short palette.
+            for (int i = 0; i < entries - 1; ++i)
+                palette.Entries.push_back(MakeARGB(uint8_t(255 - 40 * (i % 4)), uint8_t(37 * i), uint8_t(90 + i), 200));
+            ASSERT_EQ(indexed->SetPalette(palette), Ok);
+            BitmapData data;
+            ASSERT_EQ(indexed->LockBits(nullptr, ImageLockModeWrite, format, &data), Ok);
+            for (int y = 0; y < h; ++y)
+                for (int i = 0; i < data.Stride; ++i)
+                    data.Scan0[size_t(y) * data.Stride + i] = uint8_t(y * 31 + i * 57);
+            indexed->UnlockBits(&data);
+            ASSERT_EQ(indexed->LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data), Ok);
+            auto direct = Bitmap::CreateFromScan0(w, h, data.Stride, PixelFormat32bppARGB, data.Scan0);
+            indexed->UnlockBits(&data);
+            ImageAttributes attributes;
+            ColorMatrix half;
+            half.m[3][3] = 0.5f;
+            attributes.SetColorMatrix(half);
+            attributes.SetColorKey(0xFF000000, 0xFF505050);
+            Canvas a(60, 40), b(60, 40);
+            const PointF corners[3] = {{3, 2}, {55, 6}, {1, 35}};
+            a.g->DrawImage(indexed.get(), corners, 3, RectF{0, 0, float(w), float(h)},
+                           withAttributes ? &attributes : nullptr);
+            b.g->DrawImage(direct.get(), corners, 3, RectF{0, 0, float(w), float(h)},
+                           withAttributes ? &attributes : nullptr);
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 60; ++x)
+                    ASSERT_EQ(a.at(x, y), b.at(x, y)) << format << " " << withAttributes << " at " << x << "," << y;
+        }
+    }
+}
