@@ -14,25 +14,21 @@
 #include "document/EngineDocument.h"
 #include "support/DocumentTestUtil.h"
 #include "support/NullOutputDev.h"
-#include "support/PdfBuilder.h"
+#include "support/RenderFixtures.h"
 
 namespace {
 
 constexpr int kOperators = 2000000;
 
 using NullDevice = tavro::test::NullOutputDev;
+// US Letter.
+constexpr int kPageWidth = 612, kPageHeight = 792;
 
 std::unique_ptr<EngineDocument> BigPage() {
     std::string content;
     content.reserve(static_cast<size_t>(kOperators) * 12);
     for (int i = 0; i < kOperators / 4; ++i) content += "1 w 0 0 m 5 5 l S\n";
-    tavro::test::PdfBuilder b;
-    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << >> >>");
-    b.addStream("", content);
-    b.setTrailer("Root", "1 0 R");
-    return tavro::test::OpenPdfBytes(b.build());
+    return tavro::test::OpenPdfBytes(tavro::test::PageDocument(content, kPageWidth, kPageHeight));
 }
 
 EngineDocument *SharedPage() {

@@ -18,7 +18,7 @@
 #include "document/EngineDocument.h"
 #include "support/DocumentTestUtil.h"
 #include "support/NullOutputDev.h"
-#include "support/PdfBuilder.h"
+#include "support/RenderFixtures.h"
 
 namespace {
 
@@ -27,19 +27,15 @@ constexpr int kRecorded = 1;
 constexpr ObjRef kPageRef{3, 0};
 
 using NullDevice = tavro::test::NullOutputDev;
+// US Letter.
+constexpr int kPageWidth = 612, kPageHeight = 792;
 
 std::unique_ptr<EngineDocument> BigPage() {
     std::string content;
     content.reserve(static_cast<size_t>(kOperators) * 8);
     for (int i = 0; i < kOperators / 5; ++i) content += "1 0 0 rg 0 0 m 5 5 l 9 0 l f\n";
-    tavro::test::PdfBuilder b;
-    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << >> >>");
-    b.addStream("", content);
-    b.addObject("<< /Small true >>");
-    b.setTrailer("Root", "1 0 R");
-    return tavro::test::OpenPdfBytes(b.build());
+    return tavro::test::OpenPdfBytes(
+        tavro::test::PageDocument(content, kPageWidth, kPageHeight, "", {"<< /Small true >>"}));
 }
 
 EngineDocument *SharedPage() {

@@ -1,6 +1,7 @@
 #pragma once
 // Fuzz input opened as a document from memory, or drawn as the content of
-// a fixed page, with the engine's messages silenced.
+// a fixed page, with the engine's messages silenced and a configuration of
+// no file where fonts need one.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,12 +11,23 @@
 #include <memory>
 
 #include "QuietEngine.h"
+#include "content/EngineConfig.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 
 namespace tavro::fuzz {
+
+// Publishes, once per process, an engine configuration read from no file.
+inline void UseDefaultEngineConfig() {
+    static EngineConfig *config = [] {
+        auto *c = new EngineConfig(nullptr);
+        SetEngineConfig(c);
+        return c;
+    }();
+    (void)config;
+}
 
 // A memory stream, without a dictionary, over a copy of the bytes.
 inline std::unique_ptr<MemStream> MemStreamOfBytes(const uint8_t *data, size_t size) {
@@ -31,14 +43,31 @@ inline EngineDocument *OpenDocumentBytes(const uint8_t *data, size_t size) {
     return new EngineDocument(MemStreamOfBytes(data, size).release(), nullptr);
 }
 
-// A resolution that keeps the page's bitmap within maxSide pixels, and at
-// most dpi: small enough that a fuzz input runs in milliseconds.
-inline double SmallPageDpi(DocPage *page, double dpi, double maxSide) {
+// Page-drawing targets draw this many pages of an input at most, at a
+// resolution that keeps a page's bitmap within kMaxDrawnSide pixels and
+// kMaxDrawnDpi: small enough that an input runs in milliseconds.
+constexpr int kMaxDrawnPages = 3;
+constexpr double kMaxDrawnSide = 160;
+constexpr double kMaxDrawnDpi = 24;
+// Inputs larger than this are not opened as documents to draw.
+constexpr size_t kMaxDrawnInput = size_t(1) << 20;
+
+inline double SmallPageDpi(DocPage *page) {
     constexpr double kPointsPerInch = 72;
     const double *box = page->getCropBox();
     const double side = std::max(std::fabs(box[2] - box[0]), std::fabs(box[3] - box[1]));
-    if (!(side > 0)) return dpi;
-    return std::min(dpi, maxSide * kPointsPerInch / side);
+    if (!(side > 0)) return kMaxDrawnDpi;
+    return std::min(kMaxDrawnDpi, kMaxDrawnSide * kPointsPerInch / side);
+}
+
+// The input as a document to draw, with the engine's messages silenced;
+// null when it is too large or does not open.
+inline std::unique_ptr<EngineDocument> OpenDrawnDocument(const uint8_t *data, size_t size) {
+    if (size > kMaxDrawnInput) return nullptr;
+    QuietEngineErrors();
+    std::unique_ptr<EngineDocument> doc(OpenDocumentBytes(data, size));
+    if (!doc->isOk()) return nullptr;
+    return doc;
 }
 
 // A stream value over a copy of the bytes.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "QuietEngine.h"
+#include "DocumentBytes.h"
 #include "content/EngineConfig.h"
 #include "content/FontSource.h"
 #include "content/GfxFont.h"
@@ -45,20 +45,11 @@ void Exercise(GfxFont *f, XRefTable *xref) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tavro::fuzz::QuietEngineErrors();
-    static EngineConfig *config = [] {
-        auto *c = new EngineConfig(nullptr);
-        tavro::SetEngineConfig(c);
-        return c;
-    }();
-    (void)config;
-    char *copy = static_cast<char *>(malloc(size + 1));
-    if (size) memcpy(copy, data, size);
-    PDFValue noDict;
-    noDict.initNull();
-    MemStream stream(copy, 0, int(size), noDict, true);
+    tavro::fuzz::UseDefaultEngineConfig();
+    std::unique_ptr<MemStream> stream = tavro::fuzz::MemStreamOfBytes(data, size);
     // The table alone: the catalog and page tree have targets of their own.
-    std::unique_ptr<XRefTable> table(new XRefTable(&stream, false, nullptr));
-    if (!table->isOk()) table.reset(new XRefTable(&stream, true, nullptr));
+    std::unique_ptr<XRefTable> table(new XRefTable(stream.get(), false, nullptr));
+    if (!table->isOk()) table.reset(new XRefTable(stream.get(), true, nullptr));
     XRefTable *xref = table.get();
     if (!xref->isOk()) return 0;
     const int last = xref->getLastObjNum() < kMaxObjects ? xref->getLastObjNum() : kMaxObjects;

@@ -14,29 +14,18 @@
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
 
-namespace {
-
-// Pages drawn per input, and the longest side of a page bitmap in pixels.
-constexpr int kMaxPages = 3;
-constexpr double kMaxSidePixels = 160;
-constexpr double kDpi = 24;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size > (1u << 20)) return 0;
-    tavro::fuzz::QuietEngineErrors();
-    std::unique_ptr<EngineDocument> doc(tavro::fuzz::OpenDocumentBytes(data, size));
-    if (!doc->isOk()) return 0;
+    std::unique_ptr<EngineDocument> doc = tavro::fuzz::OpenDrawnDocument(data, size);
+    if (!doc) return 0;
     DocCatalog *catalog = doc->getCatalog();
-    const int pages = std::min(catalog->getPageCount(), kMaxPages);
+    const int pages = std::min(catalog->getPageCount(), tavro::fuzz::kMaxDrawnPages);
     const uint8_t white[3] = {255, 255, 255};
     RasterOutputDev device(tavro::kRasterRGB8, white, true, true);
     device.startDocument(doc->getXRef(), nullptr, nullptr);
     for (int n = 1; n <= pages; ++n) {
         DocPage *page = catalog->getPage(n);
         if (!page) continue;
-        const double dpi = tavro::fuzz::SmallPageDpi(page, kDpi, kMaxSidePixels);
+        const double dpi = tavro::fuzz::SmallPageDpi(page);
         page->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         if (n == 1) page->display(&device, 0, 0, false, 1, 1, 1, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<RasterPixmap> bitmap = device.takeBitmap();

@@ -38,12 +38,7 @@ const char kPage[] =
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1u << 16)) return 0;
     tavro::fuzz::QuietEngineErrors();
-    static EngineConfig *config = [] {
-        auto *c = new EngineConfig(nullptr);
-        tavro::SetEngineConfig(c);
-        return c;
-    }();
-    (void)config;
+    tavro::fuzz::UseDefaultEngineConfig();
     std::unique_ptr<EngineDocument> doc = tavro::fuzz::OpenPageWithContent(kPage, data, size);
     if (!doc) return 0;
     DocPage *page = doc->getPage(1);

@@ -195,9 +195,11 @@ std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
 #endif
     } else {
         page->display(device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
-        std::unique_ptr<RasterPixmap> bitmap = device->takeBitmap();
         // The device's RGB rows go to the file as they are, without a copy
-        // of the page.
+        // of the page; the device keeps its bitmap for the next page of the
+        // same size, which spares a fresh allocation (and its page faults,
+        // which threads take turns for) per page.
+        const RasterPixmap *bitmap = device->getBitmap();
         if (bitmap && bitmap->isValid())
             written = tavro::WritePngRows(name, bitmap->getWidth(), bitmap->getHeight(), 3, bitmap->getRow(0),
                                           bitmap->getRowSize(), &error);

@@ -192,15 +192,10 @@ void ContentInterpreter::paintPatchMeshShading(GfxPatchMeshShading *shading) {
 
 void ContentInterpreter::paintPatch(GfxPatchMeshShading *shading, const ShadingPatch &patch, int compCount, int depth) {
     if (abortCheck && abortCheck(abortData)) return;
-    const ColorValue &c00 = patch.color[0][0], &c01 = patch.color[0][1];
-    const ColorValue &c10 = patch.color[1][0], &c11 = patch.color[1][1];
-    const bool uniform = ShadingColorsClose(c00, c01, compCount, kShadingCloseDelta) &&
-                         ShadingColorsClose(c01, c11, compCount, kShadingCloseDelta) &&
-                         ShadingColorsClose(c11, c10, compCount, kShadingCloseDelta) &&
-                         ShadingColorsClose(c10, c00, compCount, kShadingCloseDelta);
+    const bool uniform = tavro::PatchCornersClose(patch, compCount, kShadingCloseDelta);
     if (!uniform && depth < kShadingMaxDepth) {
-        const double corners[8] = {patch.x[0][0], patch.y[0][0], patch.x[0][3], patch.y[0][3],
-                                   patch.x[3][3], patch.y[3][3], patch.x[3][0], patch.y[3][0]};
+        double corners[8];
+        tavro::PatchCorners(patch, corners);
         double w, h;
         tavro::ShadingDeviceBox(state, corners, 4, &w, &h);
         if (w >= kShadingMinPieceSize && h >= kShadingMinPieceSize) {
@@ -220,7 +215,7 @@ void ContentInterpreter::paintPatch(GfxPatchMeshShading *shading, const ShadingP
     path->curveTo(x[2][0], y[2][0], x[1][0], y[1][0], x[0][0], y[0][0]);
     state->closePath();
     ColorValue color;
-    tavro::GetShadingPatchColor(shading, c00, &color);
+    tavro::GetShadingPatchColor(shading, patch.color[0][0], &color);
     tavro::FillShadingPiece(state, outputDev, color);
 }
 

@@ -369,6 +369,19 @@ int PatchMeshStartDepth(int patches) {
     return 3;
 }
 
+bool PatchCornersClose(const ShadingPatch &patch, int count, FixedColorComp delta) {
+    const ColorValue &c00 = patch.color[0][0], &c01 = patch.color[0][1];
+    const ColorValue &c10 = patch.color[1][0], &c11 = patch.color[1][1];
+    return ShadingColorsClose(c00, c01, count, delta) && ShadingColorsClose(c01, c11, count, delta) &&
+           ShadingColorsClose(c11, c10, count, delta) && ShadingColorsClose(c10, c00, count, delta);
+}
+
+void PatchCorners(const ShadingPatch &patch, double corners[8]) {
+    const double c[8] = {patch.x[0][0], patch.y[0][0], patch.x[0][3], patch.y[0][3],
+                         patch.x[3][3], patch.y[3][3], patch.x[3][0], patch.y[3][0]};
+    for (int i = 0; i < 8; ++i) corners[i] = c[i];
+}
+
 void SplitShadingPatch(const ShadingPatch &patch, ShadingPatch *quarters) {
     double qx[2][2][4][4], qy[2][2][4][4];
     SplitGrid(patch.x, qx);

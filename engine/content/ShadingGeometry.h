@@ -143,4 +143,10 @@ int PatchMeshStartDepth(int patches);
 // the centre.
 void SplitShadingPatch(const ShadingPatch &patch, ShadingPatch *quarters);
 
+// True when the patch's four corner colours, each against the next round
+// the patch, are close within delta.
+bool PatchCornersClose(const ShadingPatch &patch, int count, FixedColorComp delta);
+// The patch's four corners (x, y pairs) in order round it.
+void PatchCorners(const ShadingPatch &patch, double corners[8]);
+
 }  // namespace tavro

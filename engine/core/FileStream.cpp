@@ -94,8 +94,19 @@ bool FileStream::fillBuf() {
     size_t got = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(shared->lock);
+        // Read at the offset, without moving the shared file's position:
+        // one system call per block instead of a seek and a read. A stream
+        // without a descriptor of its own is read the buffered way.
         FILE *f = shared->file;
-        if (f && fseeko(f, static_cast<off_t>(bufPos), SEEK_SET) == 0)
+        const int fd = f ? fileno(f) : -1;
+        while (fd >= 0 && got < static_cast<size_t>(want)) {
+            const ssize_t n = pread(fd, buf + got, static_cast<size_t>(want) - got, static_cast<off_t>(bufPos) + got);
+            if (n > 0)
+                got += static_cast<size_t>(n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        if (f && fd < 0 && fseeko(f, static_cast<off_t>(bufPos), SEEK_SET) == 0)
             got = fread(buf, 1, static_cast<size_t>(want), f);
     }
     bufEnd = buf + got;

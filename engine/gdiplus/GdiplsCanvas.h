@@ -18,7 +18,6 @@ class Function;
 class GdiplsImageCache;
 class GdiplsMaskLayer;
 class MaskRowSource;
-struct GdiplsImageDrawPlan;
 struct GdiplsImageSource;
 class RasterFont;
 struct GlyphBitmap;
@@ -33,6 +32,8 @@ GdiplsBlendFunc GdiplsBlendFunction(int mode);
 typedef std::vector<plat::Rect> GdiplsRegionList;
 
 namespace tavro {
+
+struct ImageDrawPlan;
 
 // Process-wide drawing settings read by every canvas.
 constexpr int kBoldGlyphPairs = 10;
@@ -192,11 +193,16 @@ public:
     void compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, int h, int sx, int sy, bool unclipped);
     // Ends the soft mask this state level installed (drawing its layer) and
     // installs mask (owned; null for none) at device (x, y): later drawing
-    // at this level and above goes into a layer multiplied by it.
-    void setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y);
+    // at this level and above goes into a layer multiplied by it, and by
+    // outside (0-255) beyond the mask's bitmap.
+    void setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y, int outside = 0);
     // Blends of a non-isolated group's canvas see its parent's pixels too.
     void setUnderBackdrop(const GdiplsBackdrop &under) { underBackdrop = under; }
     const GdiplsBackdrop &getUnderBackdrop() const { return underBackdrop; }
+    // The own bitmap over what lies under it, in area (device pixels of
+    // this canvas, pixels beyond either transparent): the backdrop of a
+    // non-isolated group inside this one. Null when nothing lies under.
+    std::unique_ptr<plat::Bitmap> composedWithUnder(const plat::Rect &area) const;
     // A knockout group's canvas: each object (one paint operation, held by
     // a GdiplsKnockoutObject) replaces, by its shape, what the group's
     // earlier objects left, and blends only with the group's backdrop.
@@ -260,9 +266,9 @@ private:
     // pass of printers, opacity, colour key and blend layer; false when
     // there is nothing to draw.
     bool planImage(int width, int height, const double *m, const plat::ARGB *key, bool masked, double opacity,
-                   GdiplsImageDrawPlan *plan);
+                   tavro::ImageDrawPlan *plan);
     // One bitmap (or tile) into the corners P as the plan says.
-    int drawPlanned(const GdiplsImageDrawPlan &plan, plat::Bitmap *bitmap, const plat::Point *P);
+    int drawPlanned(const tavro::ImageDrawPlan &plan, plat::Bitmap *bitmap, const plat::Point *P);
     // A mask bitmap whose palette is set, into the corners P.
     void drawMaskBitmap(plat::Bitmap *mask, int width, int height, const double *m, const plat::Point *P,
                         const plat::Rect &clipped, plat::ARGB colour);

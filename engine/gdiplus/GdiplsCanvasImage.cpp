@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/ImageColorLookup.h"
+#include "core/Memory.h"
 #include "core/Stream.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsImageCache.h"
@@ -16,9 +17,11 @@
 #include "gdiplus/GdiplsMaskRaster.h"
 #include "gdiplus/GpImageAttributes.h"
 
+namespace tavro {
+
 // How one image call draws: its corners, the opacity and colour key after
 // the printer and blend rules, and the layer it goes into, if any.
-struct GdiplsImageDrawPlan {
+struct ImageDrawPlan {
     plat::Point P[3];
     plat::Rect clipped;
     double opacity = 1;
@@ -31,6 +34,8 @@ struct GdiplsImageDrawPlan {
     plat::Graphics *target = nullptr;
     bool enlarged = false;
 };
+
+}  // namespace tavro
 
 namespace {
 
@@ -70,7 +75,7 @@ int Sign(double v) { return v < 0 ? -1 : 1; }
 
 // A blend mode with no readable backdrop: the image fainter and its
 // near-white pixels dropped, drawn straight onto the canvas.
-void ApproximateBlend(GdiplsImageDrawPlan *plan, plat::Graphics *canvasGraphics) {
+void ApproximateBlend(tavro::ImageDrawPlan *plan, plat::Graphics *canvasGraphics) {
     plan->layer.reset();
     plan->target = canvasGraphics;
     plan->opacity = std::max(plan->opacity * kApproximateBlendOpacity, kMinPrintOpacity);
@@ -126,31 +131,36 @@ void ToRGB(const uint8_t *c, int colorMode, uint8_t *out) {
     out[2] = c[bgr ? 0 : 2];
 }
 
-// The colour rows of an image source, read in order, each once; rows past
-// the data read as black.
+// The colour rows of an image source, read in order, each once.
 class SourceRows {
 public:
+    // The row buffer is sized from the image's width, up to the engine's
+    // input allocation limit; isOk tells whether it could be made.
     SourceRows(GdiplsImageSource *source, int width)
-        : source(source), channels(ChannelsOf(source->colorMode)), line(size_t(width) * channels, 0) {}
-    // Row y (not before the last one asked for).
+        : source(source), channels(ChannelsOf(source->colorMode)),
+          line(static_cast<uint8_t *>(tavro::TryAllocArray(width, channels))) {}
+    bool isOk() const { return line != nullptr; }
+    // Row y (not before the last one asked for); null past the data.
     const uint8_t *row(int y) {
         while (!ended && rowsRead <= y) {
-            ended = !source->readRGBRow(line.data());
-            if (ended) std::fill(line.begin(), line.end(), 0);
+            ended = !source->readRGBRow(line.get());
             rowsRead += !ended;
         }
-        return line.data();
+        return ended ? nullptr : line.get();
     }
-    bool hasEnded() const { return ended; }
-    // Red, green and blue of pixel x of a row.
+    // Red, green and blue of pixel x of a row (black without a row).
     void rgb(const uint8_t *row, int x, uint8_t *out) const {
+        if (!row) {
+            out[0] = out[1] = out[2] = 0;
+            return;
+        }
         ToRGB(row + size_t(x) * channels, source->colorMode, out);
     }
 
 private:
     GdiplsImageSource *source;
     int channels;
-    std::vector<uint8_t> line;
+    std::unique_ptr<uint8_t, tavro::FreeDeleter> line;
     int rowsRead = 0;
     bool ended = false;
 };
@@ -322,7 +332,7 @@ bool GdiplsCanvas::imageParallelogram(const double *m, plat::Point *points, plat
 }
 
 bool GdiplsCanvas::planImage(int w, int h, const double *m, const plat::ARGB *key, bool masked, double opacity,
-                             GdiplsImageDrawPlan *plan) {
+                             tavro::ImageDrawPlan *plan) {
     if (!graphics || !imageParallelogram(m, plan->P, &plan->clipped)) return false;
     const bool ownImage = ownBitmap && ownBitmap->getImage();
     const GdiplsBlendFunc blend = state->blendFunction;
@@ -360,7 +370,7 @@ bool GdiplsCanvas::planImage(int w, int h, const double *m, const plat::ARGB *ke
     return true;
 }
 
-int GdiplsCanvas::drawPlanned(const GdiplsImageDrawPlan &plan, plat::Bitmap *bitmap, const plat::Point *P) {
+int GdiplsCanvas::drawPlanned(const tavro::ImageDrawPlan &plan, plat::Bitmap *bitmap, const plat::Point *P) {
     plat::Graphics *g = plan.target;
     const plat::RectF whole = WholeOf(bitmap);
     plat::PointF points[3];
@@ -391,7 +401,7 @@ int GdiplsCanvas::drawPlanned(const GdiplsImageDrawPlan &plan, plat::Bitmap *bit
 int GdiplsCanvas::drawBitmap(plat::Bitmap *bitmap, int w, int h, const double *m, const plat::ARGB *key, bool masked,
                              double opacity) {
     if (!bitmap || !graphics) return plat::InvalidParameter;
-    GdiplsImageDrawPlan plan;
+    tavro::ImageDrawPlan plan;
     if (!planImage(w, h, m, key, masked, opacity, &plan)) return plat::Ok;
     int status = drawPlanned(plan, bitmap, plan.P);
     if (plan.layer && !plan.layer->apply()) {
@@ -404,7 +414,7 @@ int GdiplsCanvas::drawBitmap(plat::Bitmap *bitmap, int w, int h, const double *m
 int GdiplsCanvas::drawTiledBitmap(int columns, int rows, plat::Bitmap *const *tiles, int w, int h, const double *m,
                                   const plat::ARGB *key, bool masked, double opacity) {
     if (!tiles || columns < 1 || rows < 1 || !graphics) return plat::InvalidParameter;
-    GdiplsImageDrawPlan plan;
+    tavro::ImageDrawPlan plan;
     if (!planImage(w, h, m, key, masked, opacity, &plan)) return plat::Ok;
     auto drawTiles = [&] {
         int status = plat::Ok;
@@ -412,9 +422,8 @@ int GdiplsCanvas::drawTiledBitmap(int columns, int rows, plat::Bitmap *const *ti
             for (int k = 0; k < columns; ++k) {
                 plat::Bitmap *tile = tiles[size_t(j) * columns + k];
                 if (!tile) continue;
-                const plat::Point corners[4] = {
-                    GridCorner(plan.P, j, k, columns, rows), GridCorner(plan.P, j, k + 1, columns, rows),
-                    GridCorner(plan.P, j + 1, k, columns, rows), GridCorner(plan.P, j + 1, k + 1, columns, rows)};
+                plat::Point corners[4];
+                tavro::GridCellCorners(plan.P, j, k, columns, rows, corners);
                 if (!plan.target->IsVisible(PointsBoundingRect(corners))) continue;
                 status = drawPlanned(plan, tile, corners);
             }
@@ -482,11 +491,15 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
         }
     } else {
         SourceRows rows(source, w);
+        if (!rows.isOk()) {
+            bitmap->UnlockBits(&data);
+            return;
+        }
         const std::vector<int> xs = SampleMap(outW, w);
         for (int y = 0; y < outH; ++y) {
             const uint8_t *line = rows.row(int(int64_t(y) * h / outH));
             // Rows past the data stay black.
-            if (rows.hasEnded()) break;
+            if (!line) break;
             uint8_t *out = data.Scan0 + size_t(y) * data.Stride;
             for (int x = 0; x < outW; ++x) {
                 uint8_t rgb[3];
@@ -522,7 +535,12 @@ void GdiplsCanvas::drawMaskedImageDirect(GdiplsImageSource *source, int w, int h
     if (!bitmap || bitmap->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &data) != plat::Ok)
         return;
     SourceRows rows(source, w);
+    if (!rows.isOk()) {
+        bitmap->UnlockBits(&data);
+        return;
+    }
     for (int y = 0; y < outH; ++y) {
+        // Rows past the data are black.
         const uint8_t *line = rows.row(int(int64_t(y) * h / outH));
         const uint8_t *cov = mask.coverageRow(int(int64_t(y) * mask.getHeight() / outH));
         auto *out = reinterpret_cast<plat::ARGB *>(data.Scan0 + size_t(y) * data.Stride);
@@ -556,6 +574,7 @@ void GdiplsCanvas::drawImageMask(MaskRowSource *rows, int w, int h, const double
     plat::BitmapData data;
     if (!bitmap || bitmap->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat1bppIndexed, &data) != plat::Ok)
         return;
+    // w is within the bitmap's side limit here.
     std::vector<uint8_t> row(static_cast<size_t>(w));
     for (int y = 0; y < h && rows->readRow(row.data()); ++y) {
         uint8_t *out = data.Scan0 + size_t(y) * data.Stride;

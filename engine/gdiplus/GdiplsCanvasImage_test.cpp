@@ -157,7 +157,7 @@ TEST(GdiplsCanvasImage, BandGrid) {
     };
     for (const auto &c : cases) {
         int columns = 0, rows = 0;
-        ImageBandGrid(c.bits, c.w, c.h, &columns, &rows);
+        tavro::ImageBandGrid(c.bits, c.w, c.h, &columns, &rows);
         EXPECT_EQ(columns, c.columns) << c.bits << " " << c.w << "x" << c.h;
         EXPECT_EQ(rows, c.rows) << c.bits << " " << c.w << "x" << c.h;
     }

@@ -46,13 +46,16 @@ std::unique_ptr<plat::Graphics> LayerGraphics(plat::Bitmap *image, const plat::G
 }  // namespace
 
 // Drawing under a soft mask: a 32-bit layer of the mask's size at the
-// mask's device position, with the target's clip.
+// mask's device position, with the target's clip. A mask whose value
+// beyond its bitmap is not 0 takes a layer of the whole canvas instead.
 class GdiplsMaskLayer {
 public:
-    GdiplsMaskLayer(plat::Graphics *targetA, GdiplsBitmap *maskA, int xA, int yA)
-        : target(targetA), mask(maskA), x(xA), y(yA) {
-        image = CreateGdipBitmap(mask->width, mask->height, plat::PixelFormat32bppARGB);
-        graphics = LayerGraphics(image.get(), *target, x, y);
+    GdiplsMaskLayer(plat::Graphics *targetA, GdiplsBitmap *maskA, int xA, int yA, int outsideA, int canvasWidth,
+                    int canvasHeight)
+        : target(targetA), mask(maskA), x(xA), y(yA), outside(outsideA) {
+        area = outside ? plat::Rect{0, 0, canvasWidth, canvasHeight} : plat::Rect{x, y, mask->width, mask->height};
+        image = CreateGdipBitmap(area.Width, area.Height, plat::PixelFormat32bppARGB);
+        graphics = LayerGraphics(image.get(), *target, area.X, area.Y);
     }
     plat::Graphics *getGraphics() const { return graphics.get(); }
     // Multiplies the layer's alpha by the mask and draws it onto the target.
@@ -68,16 +71,21 @@ public:
             maskImage->UnlockBits(&m);
             return target;
         }
-        for (int row = 0; row < l.Height && row < m.Height; ++row) {
-            const uint8_t *mr = m.Scan0 + size_t(row) * m.Stride;
+        // Layer pixel (col, row) lies on mask pixel (col - mx, row - my).
+        const int mx = x - area.X, my = y - area.Y;
+        for (int row = 0; row < l.Height; ++row) {
+            const bool maskRow = row >= my && row < my + m.Height;
+            const uint8_t *mr = maskRow ? m.Scan0 + size_t(row - my) * m.Stride : nullptr;
             uint8_t *lr = l.Scan0 + size_t(row) * l.Stride;
-            for (int col = 0; col < l.Width && col < m.Width; ++col)
-                lr[4 * col + 3] = uint8_t(lr[4 * col + 3] * mr[col] / 255);
+            for (int col = 0; col < l.Width; ++col) {
+                const int value = mr && col >= mx && col < mx + m.Width ? mr[col - mx] : outside;
+                lr[4 * col + 3] = uint8_t(lr[4 * col + 3] * value / 255);
+            }
         }
         image->UnlockBits(&l);
         maskImage->UnlockBits(&m);
-        target->DrawImage(image.get(), plat::RectF{float(x), float(y), float(mask->width), float(mask->height)},
-                          plat::RectF{0, 0, float(mask->width), float(mask->height)});
+        target->DrawImage(image.get(), plat::RectF{float(area.X), float(area.Y), float(area.Width), float(area.Height)},
+                          plat::RectF{0, 0, float(area.Width), float(area.Height)});
         return target;
     }
 
@@ -85,6 +93,8 @@ private:
     plat::Graphics *target;
     GdiplsBitmap *mask;
     int x, y;
+    int outside;
+    plat::Rect area;  // the layer's place on the target, device pixels
     std::unique_ptr<plat::Bitmap> image;
     std::unique_ptr<plat::Graphics> graphics;
 };
@@ -355,7 +365,7 @@ void GdiplsCanvas::finishMaskLayer(GdiplsCanvasState *s) {
     s->softMaskLayer = nullptr;
 }
 
-void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y) {
+void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y, int outside) {
     finishMaskLayer(state);
     if (state->softMaskOwned) delete state->softMask;
     state->softMask = mask.release();
@@ -364,13 +374,51 @@ void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y)
     state->softMaskY = y;
     state->softMaskLayer = nullptr;
     if (!state->softMask || !graphics) return;
-    auto *layer = new GdiplsMaskLayer(graphics, state->softMask, x, y);
+    auto *layer = new GdiplsMaskLayer(graphics, state->softMask, x, y, outside, width, height);
     if (!layer->getGraphics()) {
         delete layer;
         return;
     }
     state->softMaskLayer = layer;
     graphics = layer->getGraphics();
+}
+
+std::unique_ptr<plat::Bitmap> GdiplsCanvas::composedWithUnder(const plat::Rect &area) const {
+    plat::Bitmap *own = ownBitmap ? ownBitmap->getImage() : nullptr;
+    if (!own || !underBackdrop.bitmap || area.Width <= 0 || area.Height <= 0) return nullptr;
+    std::unique_ptr<plat::Bitmap> out = CreateGdipBitmap(area.Width, area.Height, plat::PixelFormat32bppARGB);
+    if (!out) return nullptr;
+    plat::BitmapData o;
+    if (out->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppPARGB, &o) != plat::Ok) return nullptr;
+    for (int row = 0; row < o.Height; ++row) memset(o.Scan0 + size_t(row) * o.Stride, 0, size_t(o.Width) * 4);
+    // Premultiplied: over = above + (1 - above alpha) below. The under
+    // bitmap first, then the own pixels over it.
+    const plat::Rect underArea{area.X + underBackdrop.x, area.Y + underBackdrop.y, area.Width, area.Height};
+    const struct {
+        plat::Bitmap *bitmap;
+        plat::Rect wanted;
+    } layers[2] = {{underBackdrop.bitmap, underArea}, {own, area}};
+    for (const auto &layer : layers) {
+        plat::Rect got;
+        const plat::Rect whole{0, 0, layer.bitmap->GetWidth(), layer.bitmap->GetHeight()};
+        if (!plat::Rect::Intersect(got, layer.wanted, whole)) continue;
+        plat::BitmapData d;
+        if (layer.bitmap->LockBits(&got, plat::ImageLockModeRead, plat::PixelFormat32bppPARGB, &d) != plat::Ok)
+            continue;
+        const int ox = got.X - layer.wanted.X, oy = got.Y - layer.wanted.Y;
+        for (int row = 0; row < d.Height; ++row) {
+            const uint8_t *src = d.Scan0 + size_t(row) * d.Stride;
+            uint8_t *dst = o.Scan0 + size_t(row + oy) * o.Stride + size_t(ox) * 4;
+            for (int col = 0; col < d.Width; ++col) {
+                const uint8_t *s = src + 4 * col;
+                uint8_t *t = dst + 4 * col;
+                for (int i = 0; i < 4; ++i) t[i] = uint8_t(s[i] + t[i] * (kOpaqueByte - s[3]) / kOpaqueByte);
+            }
+        }
+        layer.bitmap->UnlockBits(&d);
+    }
+    out->UnlockBits(&o);
+    return out;
 }
 
 plat::Rect GdiplsCanvas::grownOnCanvas(const plat::Rect &r) const {

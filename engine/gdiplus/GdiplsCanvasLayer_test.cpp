@@ -79,3 +79,45 @@ TEST(GdiplsCanvasLayer, ScaledBitmapCoversItsDoubledArea) {
     EXPECT_EQ(inside, 0xFFFF0000u);
     EXPECT_EQ(outside >> 24, 0u);
 }
+
+// Opacity on printers drawn onto a lent graphics: raised to 0.1 at the
+// least; under a blend mode (no readable backdrop) 0.6 of it, with
+// near-white pixels left out. A screen target is read back and blended.
+TEST(GdiplsCanvasLayer, OpacityAndBlendsOnLentTargets) {
+    const struct {
+        int mode;
+        bool printing;
+        double opacity;
+        int blend;
+        plat::ARGB red, nearWhite;  // what each half of the bitmap leaves on white
+    } cases[] = {
+        {1, true, 0.05, 0, 0xFFFFE6E6, 0xFFFFFFFF},
+        {1, true, 1.0, 1, 0xFFFF6666, 0xFFFFFFFF},
+        {1, true, 0.5, 0, 0xFFFF8080, 0xFFFAFAFA},
+        {0, false, 1.0, 1, 0xFFFF0000, 0xFFF5F5F5},
+    };
+    auto bitmap = std::make_unique<GdiplsBitmap>(20, 10, GdiplsBitmap::kindARGB);
+    plat::BitmapData data;
+    ASSERT_EQ(bitmap->getImage()->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &data),
+              plat::Ok);
+    for (int y = 0; y < 10; ++y) {
+        auto *row = reinterpret_cast<plat::ARGB *>(data.Scan0 + size_t(y) * data.Stride);
+        for (int x = 0; x < 20; ++x) row[x] = x < 10 ? 0xFFFF0000 : 0xFFF5F5F5;
+    }
+    bitmap->getImage()->UnlockBits(&data);
+    for (const auto &c : cases) {
+        auto target = plat::Bitmap::Create(20, 10, plat::PixelFormat32bppARGB);
+        auto graphics = plat::Graphics::FromImage(target.get());
+        graphics->Clear(0xFFFFFFFF);
+        GdiplsCanvas canvas(20, 10, 2, graphics.get(), c.printing, c.mode);
+        canvas.getState()->fillOpacity = c.opacity;
+        canvas.getState()->blendFunction = GdiplsBlendFunction(c.blend);
+        canvas.compositeBitmap(bitmap.get(), 0, 0, 20, 10, 1, 1, false);
+        plat::ARGB red = 0, nearWhite = 0;
+        target->GetPixel(5, 5, &red);
+        target->GetPixel(15, 5, &nearWhite);
+        EXPECT_NEAR(plat::GreenOf(red), plat::GreenOf(c.red), 1) << c.mode << " " << c.opacity;
+        EXPECT_EQ(plat::RedOf(red), plat::RedOf(c.red)) << c.mode << " " << c.opacity;
+        EXPECT_NEAR(plat::GreenOf(nearWhite), plat::GreenOf(c.nearWhite), 1) << c.mode << " " << c.opacity;
+    }
+}

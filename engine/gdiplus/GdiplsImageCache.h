@@ -16,6 +16,7 @@
 //
 // Every operation takes the cache lock itself (re-entrant); an entry that
 // lookup gives may only be used while the caller holds getLock().
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -145,7 +146,7 @@ public:
 
     int getCount();
     // Conversions that stored something, since the cache was made.
-    int getConversionCount() const { return conversions; }
+    int getConversionCount() const { return conversions.load(); }
 
     // Earlier interface: the bitmap of name (made the most recent), null
     // when absent or a tile grid; add keeps bitmap under name (as addImage)
@@ -165,7 +166,7 @@ private:
     std::recursive_mutex lock;
     std::unordered_map<std::string, std::unique_ptr<GdiplsImageCacheEntry>> entries;
     std::list<std::string> useList;  // names of the listed entries, oldest first
-    int conversions = 0;
+    std::atomic<int> conversions{0};  // read without the lock
 };
 
 // For one-component images: 2^bits entries (256 for deeper samples, read
@@ -194,4 +195,8 @@ namespace tavro {
 // The kind of an image's colour space, an ICC-based space replaced by its
 // alternate (csPattern for none).
 ColorSpaceKind ImageBaseSpaceKind(const GfxColorSpace *space);
+// Whether an image's samples are its colours as they stand: 8 bits, the
+// default Decode, and DeviceGray or CalGray (gray set true) or DeviceRGB or
+// CalRGB (gray set false); the raw converters take only such images.
+bool HasRawColorSamples(ImageColorLookup *lookup, bool *gray);
 }  // namespace tavro

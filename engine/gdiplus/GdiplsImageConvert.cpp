@@ -20,10 +20,15 @@ constexpr int kBitsPerByte = 8;
 constexpr int kRGBBytes = 3;
 constexpr int kMaxByte = 255;
 constexpr uint8_t kOpaque = 255;
+constexpr int kRGBBits = 24;
+// Colour modes: 0 and 1 gray, 2 red-green-blue, 3 blue-green-red.
+constexpr int kModeMonoGray = 0, kModeGray = 1, kModeRGB = 2, kModeBGR = 3;
 
 // Bytes per index-table entry of a colour mode (0 for modes without one).
 int TableEntryBytes(int colorMode) {
-    return colorMode == 0 || colorMode == 1 ? 1 : colorMode == 2 || colorMode == 3 ? kRGBBytes : 0;
+    return colorMode == kModeMonoGray || colorMode == kModeGray ? 1
+           : colorMode == kModeRGB || colorMode == kModeBGR     ? kRGBBytes
+                                                                : 0;
 }
 
 // Blue, green and red of table entry i.
@@ -33,7 +38,7 @@ void TableBGR(const uint8_t *table, int tableMode, int i, uint8_t *out) {
         return;
     }
     const uint8_t *e = table + size_t(i) * kRGBBytes;
-    const bool rgb = tableMode == 2;
+    const bool rgb = tableMode == kModeRGB;
     out[0] = rgb ? e[2] : e[0];
     out[1] = e[1];
     out[2] = rgb ? e[0] : e[2];
@@ -100,15 +105,23 @@ int tavro::ReadFully(Stream *stream, uint8_t *out, int count) {
 
 uint8_t tavro::ColorCompToByte(int32_t c) { return uint8_t((int64_t(ClampColorComp(c)) * kMaxByte + 0x8000) >> 16); }
 
-bool tavro::IsRawRGB(ImageColorLookup *lookup) {
+bool tavro::HasRawColorSamples(ImageColorLookup *lookup, bool *gray) {
+    if (!lookup || lookup->getBits() != kBitsPerByte) return false;
     const ColorSpaceKind kind = ImageBaseSpaceKind(lookup->getColorSpace());
-    if ((kind != csDeviceRGB && kind != csCalRGB) || lookup->getComponentCount() != kRGBBytes ||
-        lookup->getBits() != kBitsPerByte)
-        return false;
-    // A Decode array other than [0 1 ...] changes the colours: not raw.
-    for (int i = 0; i < kRGBBytes; ++i)
+    const bool isGray = kind == csDeviceGray || kind == csCalGray;
+    if (!isGray && kind != csDeviceRGB && kind != csCalRGB) return false;
+    const int comps = lookup->getComponentCount();
+    if (comps != (isGray ? 1 : kRGBBytes)) return false;
+    // A Decode array other than [0 1 ...] changes the colours.
+    for (int i = 0; i < comps; ++i)
         if (lookup->getDecodeLow(i) != 0 || lookup->getDecodeRange(i) != 1) return false;
+    if (gray) *gray = isGray;
     return true;
+}
+
+bool tavro::IsRawRGB(ImageColorLookup *lookup) {
+    bool gray = false;
+    return HasRawColorSamples(lookup, &gray) && !gray;
 }
 
 void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int tableMode, const uint8_t *line, int width,
@@ -166,7 +179,7 @@ bool GdiplsImageSource::readRGBRow(uint8_t *out) {
             o[0] = tavro::ColorCompToByte(gray);
         } else {
             LookupRGBBytes(colorLookup, line + size_t(x) * comps, o);
-            if (colorMode == 3) std::swap(o[0], o[2]);
+            if (colorMode == kModeBGR) std::swap(o[0], o[2]);
         }
     }
     return true;
@@ -188,7 +201,7 @@ std::unique_ptr<uint8_t[]> BuildIndexColorTable(ImageColorLookup *lookup, int co
             continue;
         }
         LookupRGBBytes(lookup, &sample, e);
-        if (colorMode == 3) std::swap(e[0], e[2]);
+        if (colorMode == kModeBGR) std::swap(e[0], e[2]);
     }
     return table;
 }
@@ -219,7 +232,7 @@ std::string GdiplsImageCache::convertImage(GdiplsImageSource *source, intptr_t n
                                      : bits == 1 ? plat::PixelFormat1bppIndexed
                                      : bits == 4 ? plat::PixelFormat4bppIndexed
                                                  : plat::PixelFormat8bppIndexed;
-    const int bpp = indexed ? bits : 24;
+    const int bpp = indexed ? bits : kRGBBits;
     tavro::ImageTileGrid grid;
     // Estimated as 24-bit pixels whatever the format.
     const int64_t estimate = tavro::CheckedMul(tavro::CheckedMul(width, height), kRGBBytes);
@@ -230,9 +243,9 @@ std::string GdiplsImageCache::convertImage(GdiplsImageSource *source, intptr_t n
     const uint8_t *table = source->indexTable;
     int tableMode = source->colorMode;
     if (comps == 1 && !table) {
-        ownTable = BuildIndexColorTable(colors, 3);
+        ownTable = BuildIndexColorTable(colors, kModeBGR);
         table = ownTable.get();
-        tableMode = 3;
+        tableMode = kModeBGR;
     }
     if (indexed) {
         palette.Entries.resize(size_t(1) << bits);

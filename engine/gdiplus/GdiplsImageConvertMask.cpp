@@ -17,6 +17,7 @@ namespace {
 constexpr int kBitsPerByte = 8;
 constexpr int kRGBBytes = 3;
 constexpr int kARGBBytes = 4;
+constexpr int kARGBBits = 32;
 constexpr int kMaxByte = 255;
 constexpr int kMaskBits = 8;
 // Blocks of more bits than this would overflow the downsampler's sums.
@@ -145,7 +146,7 @@ bool ComposedGrid(int width, int height, int maskWidth, int maskHeight, tavro::I
     if (width <= 0 || height <= 0 || maskWidth <= 0 || maskHeight <= 0) return false;
     const int outW = std::max(width, maskWidth), outH = std::max(height, maskHeight);
     const int64_t estimate = tavro::CheckedMul(tavro::CheckedMul(outW, outH), kARGBBytes);
-    return tavro::GridForEstimate(estimate, outW, outH, 32, false, grid);
+    return tavro::GridForEstimate(estimate, outW, outH, kARGBBits, false, grid);
 }
 
 // Clears the bits past width in the last byte of a packed row.

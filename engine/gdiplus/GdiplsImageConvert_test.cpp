@@ -123,6 +123,34 @@ TEST(GdiplsImageConvert, InvertedDecodeIsNotTakenRaw) {
     EXPECT_EQ(Pixel(cache.lookup("img-1")->bitmap.get(), 0, 0), 0xFFF5EBE1u);
 }
 
+TEST(GdiplsImageConvert, RawColorSamples) {
+    const struct {
+        const char *name;
+        int bits;
+        ColorSpaceKind kind;
+        bool inverted, raw, gray;
+    } cases[] = {
+        {"8-bit gray", 8, csDeviceGray, false, true, true},     {"8-bit RGB", 8, csDeviceRGB, false, true, false},
+        {"inverted gray", 8, csDeviceGray, true, false, false}, {"inverted RGB", 8, csDeviceRGB, true, false, false},
+        {"4-bit gray", 4, csDeviceGray, false, false, false},   {"CMYK", 8, csDeviceCMYK, false, false, false},
+    };
+    for (const auto &c : cases) {
+        const int comps = c.kind == csDeviceGray ? 1 : c.kind == csDeviceRGB ? 3 : 4;
+        PDFValue decode = Null();
+        if (c.inverted) {
+            decode = Arr({});
+            for (int i = 0; i < comps; ++i) {
+                decode.arrayAppend(Int(1));
+                decode.arrayAppend(Int(0));
+            }
+        }
+        LookupPtr lookup = Lookup(c.bits, c.kind, decode);
+        bool gray = c.raw ? !c.gray : c.gray;  // set only for raw samples
+        EXPECT_EQ(tavro::HasRawColorSamples(lookup.get(), &gray), c.raw) << c.name;
+        EXPECT_EQ(gray, c.gray) << c.name;
+    }
+}
+
 // A converted image is found again without reading or converting.
 TEST(GdiplsImageConvert, SecondConversionIsALookup) {
     GdiplsImageCache cache;
@@ -208,6 +236,18 @@ TEST(GdiplsImageConvert, LargeMaskIsBanded) {
     EXPECT_EQ(e->bitsPerPixel, 1);
     EXPECT_EQ(StoredValue(e->tiles[0]->bitmap.get(), 3, 63), 1);
     EXPECT_EQ(StoredValue(e->tiles[0]->bitmap.get(), 4, 63), 0);
+
+    // A soft mask of 8 bits beyond one bitmap is tiled as well, 8 bits a
+    // pixel.
+    std::unique_ptr<Stream> soft(MakeMemStream(std::string(3000, '\x40')));
+    ASSERT_EQ(cache.convertMask(soft.get(), 3, 3000, 3000, false, 8), "imgm-3");
+    e = cache.lookup("imgm-3");
+    ASSERT_TRUE(e);
+    // 9,000,000 bytes: two bands.
+    EXPECT_EQ(e->tileRows, 2);
+    EXPECT_EQ(e->tileColumns, 1);
+    EXPECT_EQ(e->bitsPerPixel, 8);
+    EXPECT_EQ(StoredValue(e->tiles[0]->bitmap.get(), 2999, 0), 0xBF);
 }
 
 // Coverage of f x f blocks; a last block row divides by the rows it got,

@@ -26,15 +26,21 @@ plat::Rect PointsBoundingRect(const plat::Point *points) {
     return plat::Rect{minX, minY, maxX - minX, maxY - minY};
 }
 
-plat::Point GridCorner(const plat::Point *P, int j, int k, int columns, int rows) {
+void tavro::GridCellCorners(const plat::Point *P, int j, int k, int columns, int rows, plat::Point *corners) {
     // 64-bit products: corners may lie far outside the page.
     const int64_t dx1 = int64_t(P[1].X) - P[0].X, dy1 = int64_t(P[1].Y) - P[0].Y;
     const int64_t dx2 = int64_t(P[2].X) - P[0].X, dy2 = int64_t(P[2].Y) - P[0].Y;
-    return plat::Point{int(P[0].X + k * dx1 / columns + j * dx2 / rows),
-                       int(P[0].Y + k * dy1 / columns + j * dy2 / rows)};
+    auto corner = [&](int jj, int kk) {
+        return plat::Point{int(P[0].X + kk * dx1 / columns + jj * dx2 / rows),
+                           int(P[0].Y + kk * dy1 / columns + jj * dy2 / rows)};
+    };
+    corners[0] = corner(j, k);
+    corners[1] = corner(j, k + 1);
+    corners[2] = corner(j + 1, k);
+    corners[3] = corner(j + 1, k + 1);
 }
 
-void ImageBandGrid(int bitsPerPixel, int width, int height, int *columns, int *rows) {
+void tavro::ImageBandGrid(int bitsPerPixel, int width, int height, int *columns, int *rows) {
     const int64_t rowSize = (int64_t(bitsPerPixel) * width + kBitsPerRowUnit - 1) / kBitsPerRowUnit * kBytesPerRowUnit;
     // The smallest count n with size / n <= the limit (integer division).
     auto smallest = [](int64_t size) { return size / (kMaxImageBandBytes + 1) + 1; };
@@ -50,7 +56,7 @@ plat::Status DrawImageBanded(plat::Graphics *graphics, plat::Bitmap *bitmap, con
                              const plat::ImageAttributes *attributes) {
     const int width = bitmap->GetWidth(), height = bitmap->GetHeight();
     int columns, rows;
-    ImageBandGrid(plat::GetPixelFormatSize(bitmap->GetPixelFormat()), width, height, &columns, &rows);
+    tavro::ImageBandGrid(plat::GetPixelFormatSize(bitmap->GetPixelFormat()), width, height, &columns, &rows);
     auto pointsOf = [](const plat::Point &a, const plat::Point &b, const plat::Point &c, plat::PointF *out) {
         out[0] = {float(a.X), float(a.Y)};
         out[1] = {float(b.X), float(b.Y)};
@@ -66,9 +72,8 @@ plat::Status DrawImageBanded(plat::Graphics *graphics, plat::Bitmap *bitmap, con
         const int y0 = int(int64_t(j) * height / rows), y1 = int(int64_t(j + 1) * height / rows);
         for (int k = 0; k < columns; ++k) {
             const int x0 = int(int64_t(k) * width / columns), x1 = int(int64_t(k + 1) * width / columns);
-            const plat::Point corners[4] = {GridCorner(P, j, k, columns, rows), GridCorner(P, j, k + 1, columns, rows),
-                                            GridCorner(P, j + 1, k, columns, rows),
-                                            GridCorner(P, j + 1, k + 1, columns, rows)};
+            plat::Point corners[4];
+            tavro::GridCellCorners(P, j, k, columns, rows, corners);
             if (!graphics->IsVisible(PointsBoundingRect(corners))) continue;
             pointsOf(corners[0], corners[1], corners[2], points);
             status = graphics->DrawImage(bitmap, points, 3,

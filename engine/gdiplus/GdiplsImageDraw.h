@@ -11,20 +11,25 @@
 class ImageSampleReader;
 class Stream;
 
-// Printers take bitmaps in bands of at most this many bytes of pixel rows.
-constexpr int64_t kMaxImageBandBytes = 524288;
-
 // The bounding rectangle (x, y, width, height) of four points.
 plat::Rect PointsBoundingRect(const plat::Point *points);
 
-// Corner (row j, column k) of a grid of columns x rows cells laid over
-// the parallelogram P (top-left, top-right, bottom-left corners); each
+namespace tavro {
+
+// Printers take bitmaps in bands of at most this many bytes of pixel rows.
+constexpr int64_t kMaxImageBandBytes = 524288;
+
+// The four corners (top-left, top-right, bottom-left, bottom-right) of
+// cell (row j, column k) of a grid of columns x rows cells laid over the
+// parallelogram P (top-left, top-right, bottom-left corners), each
 // coordinate divided with integer division.
-plat::Point GridCorner(const plat::Point *P, int j, int k, int columns, int rows);
+void GridCellCorners(const plat::Point *P, int j, int k, int columns, int rows, plat::Point *corners);
 
 // The band grid of a bitmap: columns so that a row of a band keeps within
 // the band limit, then rows so that the whole band does.
 void ImageBandGrid(int bitsPerPixel, int width, int height, int *columns, int *rows);
+
+}  // namespace tavro
 
 // Draws bitmap into the parallelogram P (top-left, top-right, bottom-left)
 // band by band, each band only when its corners' box is visible; the

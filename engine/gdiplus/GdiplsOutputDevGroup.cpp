@@ -18,6 +18,9 @@ struct GdiplsGroupFrame {
     int sx = 1, sy = 1;                  // device pixels a bitmap pixel
     std::unique_ptr<GdiplsBitmap> bitmap;
     std::unique_ptr<GdiplsCanvas> savedCanvas;
+    // What lies under a non-isolated group inside another one: that group
+    // over what lies under it.
+    std::unique_ptr<plat::Bitmap> under;
     // The group's colour space (not owned), for a soft mask's backdrop.
     GfxColorSpace *blendSpace = nullptr;
     GdiplsGroupFrame *next = nullptr;
@@ -70,10 +73,14 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
     if (targetMode >= 3) canvas->setRegionList(regionList);
     canvas->setKnockout(knockout);
     // Blends inside a non-isolated group see what lies under it: the
-    // parent's own pixels (a group inside a group sees only its parent).
+    // parent's own pixels, over what lies under the parent in turn.
     const GdiplsCanvas *parent = frame->savedCanvas.get();
-    if (!isolated && !forSoftMask && frame->sx == 1 && frame->sy == 1 && parent->getBitmap())
-        canvas->setUnderBackdrop(GdiplsBackdrop{parent->getBitmap()->getImage(), frame->x, frame->y});
+    if (!isolated && !forSoftMask && frame->sx == 1 && frame->sy == 1 && parent->getBitmap()) {
+        frame->under =
+            parent->composedWithUnder(plat::Rect{frame->x, frame->y, canvas->getWidth(), canvas->getHeight()});
+        canvas->setUnderBackdrop(frame->under ? GdiplsBackdrop{frame->under.get(), 0, 0}
+                                              : GdiplsBackdrop{parent->getBitmap()->getImage(), frame->x, frame->y});
+    }
     const uint8_t white[4] = {255, 255, 255, 0};
     canvas->clear(white, 0);
     frame->next = groupFrames;
@@ -134,6 +141,20 @@ void GdiplsOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
         frame->blendSpace->toRGB(&c, &rgb);
         getRGBBytes(&rgb, under);
     }
+    // A mask value (0-1) as a byte, through the transfer function (one
+    // evaluation per level, not per pixel).
+    uint8_t table[kOpaque + 1];
+    if (transfer) tavro::BuildTransferTable(transfer, table);
+    auto maskByte = [&](double v) {
+        const uint8_t level = uint8_t(std::clamp(v, 0.0, 1.0) * kOpaque + 0.5);
+        return transfer ? table[level] : level;
+    };
+    auto luminosity = [](double r, double g, double b) {
+        return (kRedWeight * r + kGreenWeight * g + kBlueWeight * b) / kOpaque;
+    };
+    // Beyond the group's bitmap the mask is the backdrop's (an alpha mask's
+    // there is that of nothing).
+    const uint8_t outside = maskByte(alpha ? 0 : luminosity(under[0], under[1], under[2]));
     GdiplsBitmap *group = frame->bitmap.get();
     auto mask = std::make_unique<GdiplsBitmap>(group->width, group->height, GdiplsBitmap::kindGrey);
     plat::Bitmap *maskImage = mask->getImage(), *groupImage = group->getImage();
@@ -149,26 +170,15 @@ void GdiplsOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
         const uint8_t *in = g.Scan0 + size_t(row) * g.Stride;
         for (int col = 0; col < m.Width; ++col) {
             const uint8_t *p = in + 4 * col;
-            double v;
-            if (alpha) {
-                // An alpha mask is the group's alpha alone, whatever its colours.
-                v = p[3] / 255.0;
-            } else {
-                const double a = p[3] / 255.0;
-                auto over = [&](int i) { return a * p[2 - i] + (1 - a) * under[i]; };
-                v = (kRedWeight * over(0) + kGreenWeight * over(1) + kBlueWeight * over(2)) / 255;
-            }
-            if (transfer) {
-                double r = v;
-                transfer->transform(&v, &r);
-                v = std::clamp(r, 0.0, 1.0);
-            }
-            out[col] = uint8_t(v * kOpaque + 0.5);
+            const double a = p[3] / double(kOpaque);
+            auto over = [&](int i) { return a * p[2 - i] + (1 - a) * under[i]; };
+            // An alpha mask is the group's alpha alone, whatever its colours.
+            out[col] = maskByte(alpha ? a : luminosity(over(0), over(1), over(2)));
         }
     }
     if (readable) groupImage->UnlockBits(&g);
     maskImage->UnlockBits(&m);
-    canvas->setSoftMask(std::move(mask), frame->x, frame->y);
+    canvas->setSoftMask(std::move(mask), frame->x, frame->y, outside);
 }
 
 void GdiplsOutputDev::removeSoftMask(GfxDrawState *) {

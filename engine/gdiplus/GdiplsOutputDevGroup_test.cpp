@@ -38,11 +38,19 @@ TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
     // rectangle after Q is drawn whole.
     const std::string maskGroup = "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 100] "
                                   "/Group << /S /Transparency /CS /DeviceGray >>\n1 g 0 0 100 100 re f";
+    // A mask group over the left half only: beyond its box the mask is the
+    // backdrop colour's luminosity (white), or for an alpha mask nothing,
+    // through an inverting transfer.
+    const std::string leftMask = "stream:/Type /XObject /Subtype /Form /BBox [0 0 100 100] "
+                                 "/Group << /S /Transparency /CS /DeviceGray >>\n0.5 g 0 0 100 100 re f";
+    const std::string inverse = "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>";
     const struct {
         const char *name;
         std::string content;
         std::vector<std::string> objects;
         std::string resources;
+        // The reference ignores the transfer functions of alpha masks.
+        bool ghostscript = false;
     } cases[] = {
         {"isolated", background + "/G Do", {form + "/I true >>\n" + squares, multiply}, "/XObject << /G 5 0 R >>"},
         {"non-isolated", background + "/G Do", {form + "/I false >>\n" + squares, multiply}, "/XObject << /G 5 0 R >>"},
@@ -53,6 +61,26 @@ TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
         {"knockout-multiply",
          background + "/G Do",
          {form + "/I true /K true >>\n" + squares, multiply},
+         "/XObject << /G 5 0 R >>"},
+        {"mask-beyond-its-box",
+         background + "q /S gs 0 0 1 rg 0 0 200 100 re f Q",
+         {leftMask, "<< /SMask << /S /Luminosity /G 5 0 R /BC [1] >> >>"},
+         "/ExtGState << /S 6 0 R >>"},
+        {"alpha-mask-beyond-its-box",
+         background + "q /S gs 0 0 1 rg 0 0 200 100 re f Q",
+         {leftMask, "<< /SMask << /S /Alpha /G 5 0 R /TR 7 0 R >> >>", inverse},
+         "/ExtGState << /S 6 0 R >>",
+         true},
+        // Multiply squares in a non-isolated group inside another one, over
+        // the page where the outer group painted nothing.
+        {"nested-non-isolated",
+         background + "/G Do",
+         {"stream:/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /XObject << /In 6 0 R >> >> "
+          "/Group << /S /Transparency >>\n0 0 1 rg 0 0 20 20 re f /In Do",
+          "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /ExtGState << /M 7 0 R >> >> "
+          "/Group << /S /Transparency >>\n" +
+              squares,
+          multiply},
          "/XObject << /G 5 0 R >>"},
         {"group-opacity",
          background + "/H gs /G Do",
@@ -65,13 +93,16 @@ TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
     };
     TempDir dir;
     for (const auto &c : cases) {
+        if (c.ghostscript && !HaveTool("gs")) continue;
         const std::string bytes = PageDocument(c.content, 200, 100, c.resources, c.objects);
         const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
         auto doc = OpenPdfFile(dir, bytes, "page.pdf");
         ASSERT_TRUE(doc->isOk()) << c.name;
         RgbImage theirs;
         std::string error;
-        ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+        ASSERT_TRUE(c.ghostscript ? GhostscriptRenderRgb(path, 1, 72, &theirs, &error)
+                                  : MutoolRenderRgb(path, 1, 72, &theirs, &error))
+            << error;
         ImageTolerance t;
         t.meanLimit = 0.75;
         t.channelLimit = 128;

@@ -247,6 +247,10 @@ TEST(GdiplsOutputDevImageDraw, HugeImagesAreDrawnWithinBounds) {
         {"gray", dict + "/BitsPerComponent 8 /ColorSpace /DeviceGray\n" + std::string(1000, '\x80')},
         {"rgb", dict + "/BitsPerComponent 8 /ColorSpace /DeviceRGB\n" + std::string(1000, '\x80')},
         {"mask", dict + "/ImageMask true\n" + std::string(1000, '\0')},
+        // Rows of half a gigapixel: too wide for a row buffer of colour.
+        {"wide", "/Type /XObject /Subtype /Image /Width 536870912 /Height 536870912 /BitsPerComponent 8 "
+                 "/ColorSpace /DeviceGray\n" +
+                     std::string(1000, '\x80')},
     };
     for (const auto &c : cases) {
         auto doc = OpenPdfBytes(XObjectPage("q 100 0 0 100 50 50 cm /Im5 Do Q", {{5, c.object}}));

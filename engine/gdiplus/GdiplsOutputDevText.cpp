@@ -37,8 +37,6 @@ struct GdiplsT3Frame {
 
 namespace {
 
-// Type 3 cells above this many bytes are drawn once without caching.
-constexpr int64_t kMaxCachedGlyphBytes = 102400;
 // Boxes further out than this are not sized into cells.
 constexpr double kMaxCellCoordinate = 1e9;
 constexpr int kRenderInvisible = 3;
@@ -67,10 +65,7 @@ void GdiplsOutputDev::updateFont(GfxDrawState *state) {
     std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
     if (currentFont) fontEngine->releaseFont(currentFont);
     currentFont = nullptr;
-    GfxFont *font = state->font;
-    if (!font || font->kind == fontType3) return;
-    if (SharedFontEngine::fontTooLarge(state)) return;
-    RasterFontFile *file = fontEngine->loadFontFile(xref, font);
+    RasterFontFile *file = fontEngine->loadDrawnFontFile(xref, state);
     if (!file) return;
     double a, b, c, d;
     state->getFontTransform(&a, &b, &c, &d);
@@ -213,7 +208,7 @@ void GdiplsOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
     int x = int(std::floor(box[0] - xt)), y = int(std::floor(box[1] - yt));
     int w = int(std::ceil(box[2]) - std::floor(box[0])) + 3, h = int(std::ceil(box[3]) - std::floor(box[1])) + 3;
     int64_t size = int64_t(w) * h;
-    if (size <= kMaxCachedGlyphBytes) {
+    if (size <= T3GlyphCache::kMaxCellBytes) {
         frame->cached = frame->cache->claim(frame->code, x, y, w, h, int(size));
     } else {
         // Drawn once through a cell no larger than the page.

@@ -44,7 +44,8 @@ FT_Face OpenRasterFace(RasterFreeType *freeType, const DynString *data, bool fro
 }
 
 RasterFTFontFile::RasterFTFontFile(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory)
-    : RasterFontFile(key, data, fromMemory, &faceLock), freeType(freeType), skipNotdef(false), eightBitHinting(false) {}
+    : RasterFontFile(key, data, fromMemory, &freeType->lock), freeType(freeType), skipNotdef(false),
+      eightBitHinting(false) {}
 
 RasterFTFontFile *RasterFTFontFile::load(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory,
                                          int faceIndex, int *gidMap, int gidMapLength, bool skipNotdef,

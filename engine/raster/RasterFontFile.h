@@ -28,9 +28,7 @@ struct FontFileKey {
 };
 
 // The engine's FreeType library. One library serves all render threads of
-// a document: opening and closing faces holds lock; the glyph work on a
-// face holds that file's own lock, so threads drawing different fonts do
-// not wait for each other (FreeType allows one library across threads so).
+// a document, so every call on it or on its faces holds lock.
 struct RasterFreeType {
     std::mutex lock;
     bool antialias = true;
@@ -59,7 +57,7 @@ public:
     DynString *data;  // the program's bytes, or its path when !fromMemory
     bool fromMemory;
     std::atomic<int> referenceCount{1};
-    std::mutex *lock;  // guards the calls on the file's face
+    std::mutex *lock;  // the FreeType part's lock
     int *gidMap = nullptr;
     int gidMapLength = 0;
 
@@ -88,7 +86,6 @@ public:
     bool eightBitHinting;
 
 private:
-    std::mutex faceLock;
     RasterFTFontFile(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory);
 };
 

@@ -197,15 +197,10 @@ bool RasterOutputDev::fillPatchMeshShading(GfxDrawState *state, GfxShading *shad
 void RasterOutputDev::fillPatchCell(GfxDrawState *state, GfxPatchMeshShading *shading, const ShadingPatch &patch,
                                     int compCount, int depth) {
     if (aborted()) return;
-    const ColorValue &c00 = patch.color[0][0], &c01 = patch.color[0][1];
-    const ColorValue &c10 = patch.color[1][0], &c11 = patch.color[1][1];
-    bool paint = ShadingColorsClose(c00, c01, compCount, kRasterCloseDelta) &&
-                 ShadingColorsClose(c01, c11, compCount, kRasterCloseDelta) &&
-                 ShadingColorsClose(c11, c10, compCount, kRasterCloseDelta) &&
-                 ShadingColorsClose(c10, c00, compCount, kRasterCloseDelta);
+    bool paint = tavro::PatchCornersClose(patch, compCount, kRasterCloseDelta);
     if (!paint && depth < kMaxDepth) {
-        const double corners[8] = {patch.x[0][0], patch.y[0][0], patch.x[0][3], patch.y[0][3],
-                                   patch.x[3][3], patch.y[3][3], patch.x[3][0], patch.y[3][0]};
+        double corners[8];
+        tavro::PatchCorners(patch, corners);
         double w, h;
         tavro::ShadingPointsExtent(corners, 4, &w, &h);
         paint = w < kMinPieceSize || h < kMinPieceSize;
@@ -218,6 +213,8 @@ void RasterOutputDev::fillPatchCell(GfxDrawState *state, GfxPatchMeshShading *sh
         return;
     }
     // The flat quadrilateral of the corners in their truncated average.
+    const ColorValue &c00 = patch.color[0][0], &c01 = patch.color[0][1];
+    const ColorValue &c10 = patch.color[1][0], &c11 = patch.color[1][1];
     ColorValue sum;
     for (int i = 0; i < kMaxColorComps; ++i)
         sum.c[i] = FixedColorComp((int64_t(c00.c[i]) + c01.c[i] + c10.c[i] + c11.c[i]) / 4);

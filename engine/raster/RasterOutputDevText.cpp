@@ -41,8 +41,6 @@ struct T3GlyphStackEntry {
 
 namespace {
 
-// Type 3 glyph cells above this many bytes are drawn without caching.
-constexpr int64_t kMaxCachedGlyphBytes = 102400;
 // Cells get this many pixels of margin on each side of the glyph box.
 constexpr int kCellMargin = 2;
 constexpr uint32_t kSpace = 32;
@@ -63,16 +61,8 @@ bool IsBlack(const uint8_t *c) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
 
 // The device box of a glyph-space box under the matrix.
 void MapBox(const double *m, double llx, double lly, double urx, double ury, double *box) {
-    const double xs[4] = {llx, urx, llx, urx};
-    const double ys[4] = {lly, lly, ury, ury};
-    for (int i = 0; i < 4; ++i) {
-        const double x = m[0] * xs[i] + m[2] * ys[i] + m[4];
-        const double y = m[1] * xs[i] + m[3] * ys[i] + m[5];
-        if (i == 0 || x < box[0]) box[0] = x;
-        if (i == 0 || y < box[1]) box[1] = y;
-        if (i == 0 || x > box[2]) box[2] = x;
-        if (i == 0 || y > box[3]) box[3] = y;
-    }
+    const double glyphBox[4] = {llx, lly, urx, ury};
+    tavro::MapBoxCorners(m, glyphBox, &box[0], &box[1], &box[2], &box[3]);
 }
 
 // The pixel cell of a device box relative to the glyph origin (e, f);
@@ -94,10 +84,7 @@ void RasterOutputDev::selectFont(GfxDrawState *state) {
     std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
     if (font) fontEngine->releaseFont(font);
     font = nullptr;
-    GfxFont *gfxFont = state->font;
-    if (!gfxFont || gfxFont->kind == fontType3) return;
-    if (SharedFontEngine::fontTooLarge(state)) return;
-    RasterFontFile *file = fontEngine->loadFontFile(xref, gfxFont);
+    RasterFontFile *file = fontEngine->loadDrawnFontFile(xref, state);
     if (!file) return;
     const double *tm = state->textMatrix;
     const double size = state->fontSize, h = state->horizScaling;
@@ -329,7 +316,7 @@ void RasterOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
     const bool aa = colorMode != tavro::kRasterMono1;
     const auto bytes = [aa](int64_t cw, int64_t ch) { return ch * (aa ? cw : (cw + 7) >> 3); };
     int64_t size = bytes(w, h);
-    if (size > kMaxCachedGlyphBytes) {
+    if (size > T3GlyphCache::kMaxCellBytes) {
         // Drawn once through a private cell no larger than the page.
         box[0] = std::max(box[0], 0.0);
         box[1] = std::max(box[1], 0.0);

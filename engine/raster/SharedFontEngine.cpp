@@ -138,6 +138,10 @@ bool SharedFontEngine::fontTooLarge(const GfxDrawState *state) {
     return state->getTransformedFontSize() > kMaxFontSizePerDpi * (state->hDPI + state->vDPI);
 }
 
+RasterFontFile *SharedFontEngine::loadDrawnFontFile(XRefTable *xref, const GfxDrawState *state) {
+    return fontTooLarge(state) ? nullptr : loadFontFile(xref, state->font);
+}
+
 SharedFontEngine::SharedFontEngine(bool enableFreeType, bool antialias)
     : glyphCache(new RasterGlyphCache(kGlyphCacheBytes, kGlyphCacheBuckets)) {
     if (!enableFreeType) return;

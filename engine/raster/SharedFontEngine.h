@@ -44,6 +44,9 @@ public:
     // The font file of a font with one reference for the caller, or null
     // (Type 3 fonts, no program, FreeType failing).
     RasterFontFile *loadFontFile(XRefTable *xref, GfxFont *font);
+    // The same for the state's font when its glyphs are drawn: also null
+    // without a font and for one too large.
+    RasterFontFile *loadDrawnFontFile(XRefTable *xref, const GfxDrawState *state);
     // The font of file at text matrix t under transformation c, with one
     // reference for the caller (release it with releaseFont). t[0] and t[1]
     // are scaled in place for substituted fonts with a width scale.

@@ -31,6 +31,9 @@ class T3GlyphCache {
 public:
     static constexpr int kSets = 8;
     static constexpr int kWays = 8;
+    // Glyph cells above this many bytes are not cached: such glyphs are
+    // drawn once each time.
+    static constexpr int64_t kMaxCellBytes = 102400;
 
     T3GlyphCache(ObjRef fontRef, const double *matrix, bool antialias);
     T3GlyphCache(const T3GlyphCache &) = delete;

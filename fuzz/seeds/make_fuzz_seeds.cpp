@@ -241,6 +241,18 @@ void Jbig2Seeds() {
     }
 }
 
+// The GDI+ image converters: each operation over samples of a gradient,
+// with the layout of the target's input (see fuzz/gdiplus_image.cpp).
+void GdiplusImageSeeds() {
+    const std::vector<unsigned char> px = Gradient(24, 16, 3);
+    const std::string samples(px.begin(), px.end());
+    for (int op = 0; op < 4; ++op) {
+        const char head[] = {char(op),     '\x18',       '\x10', '\x0c', '\x08', '\x03', char(op % 2 ? 0 : 3),
+                             char(op % 3), char(op & 1), '\x01', '\x00', '\x10', '\x80', '\xf0'};
+        Seed("gdiplus_image", "op" + std::to_string(op), std::string(head, sizeof head) + samples);
+    }
+}
+
 void JpxSeeds(const TempDir &work) {
     struct Image {
         const char *name, *magic;
@@ -259,6 +271,12 @@ void JpxSeeds(const TempDir &work) {
                 continue;
             Seed("jpx", std::string(im.name) + "-" + ext, std::string(1, '\0') + bytes);
             Seed("jpx", std::string(im.name) + "-" + ext + "-rl", std::string(1, '\x10') + bytes);
+            // The GDI+ converters' layout: operation 4 (JPEG 2000), four
+            // sides, two depths, space, polarity, matte flag, no Decode,
+            // matte, then the data.
+            Seed("gdiplus_image", std::string(im.name) + "-" + ext,
+                 std::string("\x04\x18\x10\x18\x10\x03\x03", 7) + char(im.comps == 1 ? 0 : 1) +
+                     std::string("\x01\x00\x00\xff\xff\xff", 6) + bytes);
         }
     }
 }
@@ -432,6 +450,7 @@ int main(int argc, char **argv) {
     FaxSeeds();
     Jbig2Seeds();
     JpxSeeds(work);
+    GdiplusImageSeeds();
     FontSeeds(work);
     DocumentSeeds();
     TextSeeds();

@@ -10,6 +10,7 @@
 
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/TiffTestEncoder.h"
 
 namespace tavro::test::jbig2 {
 
@@ -315,65 +316,9 @@ inline std::string EncodeRefinement(const TestBitmap &b, const TestBitmap &ref, 
 
 // --------------------------------------------------------- MMR by libtiff
 
-inline void PutLE(std::string &s, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-inline uint32_t GetLE(const std::string &s, size_t pos, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[pos + i]);
-    return v;
-}
-
 // T.6 data of the bitmap (ended by EOFB), made by tiffcp -c g4; empty when
 // tiffcp fails.
-inline std::string EncodeMMR(const TestBitmap &b) {
-    const std::string rows = b.packed();
-    std::string t = "II*";
-    t.push_back(0);
-    PutLE(t, 8, 4);
-    const uint32_t dataOffset = 8 + 2 + 9 * 12 + 4;
-    const struct {
-        int tag, type;
-        uint32_t value;
-    } entries[] = {{256, 4, uint32_t(b.w)},
-                   {257, 4, uint32_t(b.h)},
-                   {258, 3, 1},
-                   {259, 3, 1},
-                   {262, 3, 0},
-                   {273, 4, dataOffset},
-                   {277, 3, 1},
-                   {278, 4, uint32_t(b.h)},
-                   {279, 4, uint32_t(rows.size())}};
-    PutLE(t, 9, 2);
-    for (const auto &e : entries) {
-        PutLE(t, e.tag, 2);
-        PutLE(t, e.type, 2);
-        PutLE(t, 1, 4);
-        PutLE(t, e.value, 4);
-    }
-    PutLE(t, 0, 4);
-    t += rows;
-    TempDir dir;
-    std::string in = dir.writeFile("in.tif", t), out = dir.file("out.tif"), log, tiff;
-    if (RunTool(CommandLine({"tiffcp", "-c", "g4", "-r", std::to_string(b.h), in, out}) + " 2>&1", &log) != 0 ||
-        !ReadFileBytes(out, &tiff) || tiff.size() < 8)
-        return {};
-    const size_t ifd = GetLE(tiff, 4, 4);
-    const int n = static_cast<int>(GetLE(tiff, ifd, 2));
-    uint32_t offset = 0, count = 0;
-    for (int i = 0; i < n; ++i) {
-        const size_t e = ifd + 2 + 12 * size_t(i);
-        const int tag = static_cast<int>(GetLE(tiff, e, 2));
-        const uint32_t value = GetLE(tiff, e + 8, GetLE(tiff, e + 2, 2) == 3 ? 2 : 4);
-        if (tag == 273)
-            offset = value;
-        else if (tag == 279)
-            count = value;
-    }
-    if (size_t(offset) + count > tiff.size()) return {};
-    return tiff.substr(offset, count);
-}
+inline std::string EncodeMMR(const TestBitmap &b) { return EncodeFax(b.w, b.h, b.packed(), "g4"); }
 
 // ------------------------------------------------------------ segments
 
