@@ -7,10 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "content/ImageColorLookup.h"
-#include "core/ImageSampleReader.h"
 #include "gdiplus/GdiplsImageCache.h"
-#include "support/StreamTestSupport.h"
+#include "support/GdiplsImageSources.h"
 
 using namespace tavro::test;
 
@@ -28,18 +26,9 @@ void Convert(benchmark::State &state, ColorSpaceKind kind, bool masked) {
     const int comps = kind == csDeviceGray ? 1 : kind == csDeviceRGB ? 3 : 4;
     const std::string samples = Samples(comps), mask = std::string(size_t(kSide / 2) * (kSide / 2), '\x80');
     for (auto _ : state) {
-        std::unique_ptr<Stream> stream(MemOver(samples)), maskStream(MemOver(mask));
-        stream->rewind();
-        std::unique_ptr<ImageColorLookup, tavro::ColorLookupReleaser> lookup(
-            new ImageColorLookup(8, nullptr, GfxColorSpace::getDeviceSpace(nullptr, kind)));
-        ImageSampleReader reader(stream.get(), kSide, comps, 8);
-        std::unique_ptr<uint8_t[]> table = BuildIndexColorTable(lookup.get(), 2);
-        GdiplsImageSource source;
-        source.reader = &reader;
-        source.colorLookup = lookup.get();
-        source.indexTable = table.get();
-        source.width = source.height = kSide;
-        source.rawStream = stream.get();
+        TestImageSource image(std::unique_ptr<Stream>(MemOver(samples)), kSide, kSide, 8, kind);
+        std::unique_ptr<Stream> maskStream(MemOver(mask));
+        GdiplsImageSource &source = image.source;
         GdiplsImageCache cache;
         const std::string key =
             masked ? cache.convertMaskedImage(&source, 1, maskStream.get(), kSide / 2, kSide / 2, true, 8, nullptr)

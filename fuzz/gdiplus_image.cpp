@@ -9,11 +9,9 @@
 #include <string>
 
 #include "RasterFuzzInput.h"
-#include "content/ImageColorLookup.h"
 #include "core/EngineError.h"
-#include "core/ImageSampleReader.h"
 #include "gdiplus/GdiplsImageCache.h"
-#include "support/StreamTestSupport.h"
+#include "support/GdiplsImageSources.h"
 
 using tavro::fuzz::Input;
 using namespace tavro::test;
@@ -59,21 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string samples(reinterpret_cast<const char *>(in.p), split);
     const std::string maskSamples(reinterpret_cast<const char *>(in.p + split), in.n - split);
 
-    std::unique_ptr<ImageColorLookup, tavro::ColorLookupReleaser> lookup(
-        new ImageColorLookup(bits, &decode, GfxColorSpace::getDeviceSpace(nullptr, kind)));
-    decode.clear();
-    if (!lookup->isOk()) return 0;
-    std::unique_ptr<Stream> stream(MakeMemStream(samples)), mask(MakeMemStream(maskSamples));
-    stream->rewind();
-    ImageSampleReader reader(stream.get(), w, lookup->getComponentCount(), bits);
-    std::unique_ptr<uint8_t[]> table = BuildIndexColorTable(lookup.get(), 2);
-    GdiplsImageSource source;
-    source.reader = &reader;
-    source.colorLookup = lookup.get();
-    source.indexTable = table.get();
-    source.width = w;
-    source.height = h;
-    source.rawStream = stream.get();
+    TestImageSource image(samples, w, h, bits, kind, decode);
+    if (!image.lookup->isOk()) return 0;
+    ImageColorLookup *lookup = image.lookup.get();
+    GdiplsImageSource &source = image.source;
+    Stream *stream = image.stream.get();
+    std::unique_ptr<Stream> mask(MakeMemStream(maskSamples));
 
     GdiplsImageCache cache;
     switch (op) {
@@ -84,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                      withMatte ? matte : nullptr);
             break;
         case 3:
-            cache.convertMaskedImageRaw(stream.get(), 1, w, h, kind == csDeviceGray, mask.get(), maskW, maskH, polarity,
+            cache.convertMaskedImageRaw(stream, 1, w, h, kind == csDeviceGray, mask.get(), maskW, maskH, polarity,
                                         maskBits, withMatte ? matte : nullptr);
             break;
         default: {
@@ -95,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const int32_t key[8] = {in.byte(), in.byte(), in.byte(), in.byte(), in.byte(), in.byte(), in.byte(), in.byte()};
     uint32_t range[2];
-    ColorKeyToRGBRange(key, lookup.get(), range);
+    ColorKeyToRGBRange(key, lookup, range);
     return 0;
 }

@@ -7,12 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "content/ImageColorLookup.h"
-#include "core/ImageSampleReader.h"
 #include "core/PDFValue.h"
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsOutputDev.h"
+#include "support/GdiplsImageSources.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
@@ -128,17 +127,8 @@ TEST(GdiplsImageCache, ThreadsShareOneCache) {
         threads.emplace_back([&cache, t] {
             for (int i = 0; i < kImages; ++i) {
                 const int n = (i * (t + 1)) % kImages;
-                std::unique_ptr<Stream> data(MakeMemStream(std::string(64, char(n))));
-                data->rewind();
-                std::unique_ptr<ImageColorLookup, tavro::ColorLookupReleaser> lookup(
-                    new ImageColorLookup(8, nullptr, GfxColorSpace::getDeviceSpace(nullptr, csDeviceGray)));
-                ImageSampleReader reader(data.get(), 8, 1, 8);
-                GdiplsImageSource source;
-                source.reader = &reader;
-                source.colorLookup = lookup.get();
-                source.width = source.height = 8;
-                source.rawStream = data.get();
-                const std::string key = cache.convertImage(&source, n);
+                TestImageSource image(std::string(64, char(n)), 8, 8, 8, csDeviceGray);
+                const std::string key = cache.convertImage(&image.source, n);
                 ASSERT_EQ(key, GdiplsImageCache::imageKey(n));
                 std::lock_guard<std::recursive_mutex> hold(cache.getLock());
                 if (GdiplsImageCacheEntry *e = cache.lookup(key)) {

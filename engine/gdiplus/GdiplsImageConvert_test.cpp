@@ -12,41 +12,14 @@
 #include "core/ImageSampleReader.h"
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsImageCache.h"
+#include "support/GdiplsImageSources.h"
 #include "support/StreamTestSupport.h"
 
 using namespace tavro::test;
 
 namespace {
 
-using LookupPtr = std::unique_ptr<ImageColorLookup, tavro::ColorLookupReleaser>;
-
-LookupPtr Lookup(int bits, ColorSpaceKind kind, PDFValue decode = Null()) {
-    LookupPtr lookup(new ImageColorLookup(bits, &decode, GfxColorSpace::getDeviceSpace(nullptr, kind)));
-    decode.clear();
-    return lookup;
-}
-
-// An image stream with its reader, lookup and source, as a drawing
-// operation builds them.
-struct TestImage {
-    TestImage(const std::string &bytes, int w, int h, int bits, ColorSpaceKind kind, PDFValue decode = Null())
-        : stream(MakeMemStream(bytes)), lookup(Lookup(bits, kind, decode)) {
-        stream->rewind();
-        reader = std::make_unique<ImageSampleReader>(stream.get(), w, lookup->getComponentCount(), bits);
-        if (lookup->getComponentCount() == 1) table = BuildIndexColorTable(lookup.get(), 2);
-        source.reader = reader.get();
-        source.colorLookup = lookup.get();
-        source.indexTable = table.get();
-        source.width = w;
-        source.height = h;
-        source.rawStream = stream.get();
-    }
-    std::unique_ptr<Stream> stream;
-    LookupPtr lookup;
-    std::unique_ptr<ImageSampleReader> reader;
-    std::unique_ptr<uint8_t[]> table;
-    GdiplsImageSource source;
-};
+using TestImage = TestImageSource;
 
 uint32_t Pixel(plat::Bitmap *b, int x, int y) {
     plat::ARGB c = 0;
@@ -144,7 +117,7 @@ TEST(GdiplsImageConvert, RawColorSamples) {
                 decode.arrayAppend(Int(0));
             }
         }
-        LookupPtr lookup = Lookup(c.bits, c.kind, decode);
+        ColorLookupPtr lookup = MakeColorLookup(c.bits, c.kind, decode);
         bool gray = c.raw ? !c.gray : c.gray;  // set only for raw samples
         EXPECT_EQ(tavro::HasRawColorSamples(lookup.get(), &gray), c.raw) << c.name;
         EXPECT_EQ(gray, c.gray) << c.name;
@@ -331,20 +304,20 @@ TEST(GdiplsImageConvert, MatteAndRawComposition) {
 }
 
 TEST(GdiplsImageConvert, ColorKeyRangesAndIndexTables) {
-    LookupPtr rgb = Lookup(8, csDeviceRGB);
+    ColorLookupPtr rgb = MakeColorLookup(8, csDeviceRGB);
     const int32_t key[6] = {10, 20, 30, 40, 50, 60};
     uint32_t range[2] = {};
     ASSERT_TRUE(ColorKeyToRGBRange(key, rgb.get(), range));
     EXPECT_EQ(range[0], 10u | 30u << 8 | 50u << 16);
     EXPECT_EQ(range[1], 20u | 40u << 8 | 60u << 16);
     EXPECT_FALSE(ColorKeyToRGBRange(nullptr, rgb.get(), range));
-    LookupPtr gray4 = Lookup(4, csDeviceGray);
+    ColorLookupPtr gray4 = MakeColorLookup(4, csDeviceGray);
     const int32_t grayKey[2] = {3, 99};
     ASSERT_TRUE(ColorKeyToRGBRange(grayKey, gray4.get(), range));
     EXPECT_EQ(range[0], 0x333333u);
     EXPECT_EQ(range[1], 0xFFFFFFu);
 
-    LookupPtr inverted = Lookup(1, csDeviceGray, Arr({Int(1), Int(0)}));
+    ColorLookupPtr inverted = MakeColorLookup(1, csDeviceGray, Arr({Int(1), Int(0)}));
     std::unique_ptr<uint8_t[]> t = BuildIndexColorTable(inverted.get(), 0);
     ASSERT_TRUE(t);
     EXPECT_EQ(t[0], 255);
