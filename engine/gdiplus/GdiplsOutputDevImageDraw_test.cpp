@@ -75,8 +75,8 @@ TEST(GdiplsOutputDevImageDraw, LargeMasksAreCachedOnce) {
     }
 }
 
-// What the canvas converts itself is kept above 50 pixels a side, indexed
-// where the samples allow.
+namespace {
+
 // An image source over w x h samples of comps 8-bit components, as the
 // device builds one for a call.
 struct DirectSource {
@@ -104,6 +104,10 @@ struct DirectSource {
     }
 };
 
+}  // namespace
+
+// What the canvas converts itself is kept above 50 pixels a side, indexed
+// where the samples allow, and up to one cache entry's size.
 TEST(GdiplsOutputDevImageDraw, DirectImagesAreKeptAboveThumbnailSize) {
     const struct {
         int w, h, kind, comps;
@@ -113,6 +117,7 @@ TEST(GdiplsOutputDevImageDraw, DirectImagesAreKeptAboveThumbnailSize) {
         {51, 10, csDeviceGray, 1, true, 8},
         {10, 51, csDeviceRGB, 3, true, 24},
         {50, 50, csDeviceGray, 1, false, 0},
+        {1800, 1800, csDeviceRGB, 3, false, 0},  // beyond one cache entry's bytes
     };
     for (const auto &c : cases) {
         GdiplsImagePage p({});
