@@ -102,9 +102,7 @@ void ContentInterpreter::paintFunctionCell(GfxFunctionShading *shading, const Co
                                            double y0, double x1, double y1) {
     if (abortCheck && abortCheck(abortData)) return;
     const int n = shading->getColorSpace()->getComponentCount();
-    bool uniform = true;
-    for (int i = 0; i < 4 && uniform; ++i)
-        uniform = ShadingColorsClose(colors[i], colors[(i + 1) % 4], n, kShadingCloseDelta);
+    const bool uniform = tavro::RingColorsClose(colors, n, kShadingCloseDelta);
     const double *m = shading->getMatrix();
     const double domain[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
     double corners[8];

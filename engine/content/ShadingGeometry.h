@@ -32,6 +32,14 @@ inline bool ShadingColorsClose(const ColorValue &a, const ColorValue &b, int cou
     return true;
 }
 
+// True when each of four colours in order round a cell is close to the
+// next, the last to the first.
+inline bool RingColorsClose(const ColorValue *c, int count, FixedColorComp delta) {
+    for (int i = 0; i < 4; ++i)
+        if (!ShadingColorsClose(c[i], c[(i + 1) % 4], count, delta)) return false;
+    return true;
+}
+
 // (a + b) / 2 per component, truncating towards zero; the sum is taken in 64
 // bits since mesh colours without functions are not clipped.
 inline void AverageShadingColors(const ColorValue &a, const ColorValue &b, ColorValue *out) {

@@ -305,6 +305,25 @@ TEST_F(SystemFontTest, ProgramFontFoldersMapTheStandardFontsAndAreHeldOnce) {
     EXPECT_EQ(held, 1);
 }
 
+// Each call maps the standard fonts from its own folder and those of the
+// calls before it, as they stood then, even though the mapping waits for
+// the first lookup: a TrueType file in a later folder does not give a font
+// an earlier call already mapped its TrueType companion.
+TEST_F(SystemFontTest, StandardFontsMapFromTheFoldersOfEachCallInTurn) {
+    fonts.writeFile("n019003l.pfb", "%!PS-AdobeFont-1.0: NimbusSanL-Regu");
+    TempDir later;
+    later.writeFile("Helvetica.ttf", TrueTypeFile(EnglishNames("Helvetica", "Regular", "Helvetica")));
+    load("");
+    config->addSystemFontDirs(fonts.path().c_str());
+    config->addSystemFontDirs(later.path().c_str());
+    int face;
+    EXPECT_EQ(Str(config->findFontFileByName("Helvetica", &face)), fonts.path() + "/n019003l.pfb");
+    // The first call mapped Helvetica, with no TrueType companion in its
+    // folder (nor, on this machine, among the installed files).
+    const std::string companion = Str(config->findFontFileByName("__TTF__Helvetica", &face));
+    EXPECT_NE(companion, later.path() + "/Helvetica.ttf");
+}
+
 // The machine's own fonts: the base fonts package gives every standard font
 // a file, and the CJK packages a Korean default face.
 TEST_F(SystemFontTest, OnThisMachineEveryStandardFontHasAFileAndKoreanGetsAHangulFace) {

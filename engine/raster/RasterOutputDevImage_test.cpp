@@ -457,28 +457,41 @@ TEST(RasterOutputDevImage, ImageEdgesWithRoundingNoiseStayOnTheirPixels) {
     const std::string gray = HexSamples(16 * 16, [](int i) { return (i / 16) * 16; });
     // Sample 0 paints a mask: the odd rows.
     const std::string oddRows = HexSamples(2 * 16, [](int i) { return (i / 2) % 2 ? 0x00 : 0xFF; });
+    // 40 x 40 goes through the image cache; 9.6 points are 40.00000000000001
+    // pixels under the same scales.
+    std::string cachedRows;
+    for (int i = 0; i < 40 * 40; ++i) cachedRows += static_cast<char>(i / 40 * 6);
     const struct {
         const char *name;
+        int side;
+        // The page side in points, the image side in tenths of a point.
+        const char *pagePoints, *scale;
         std::string image;
         int (*expected)(int row);
     } cases[] = {
-        {"gray image", "BI /W 16 /H 16 /BPC 8 /CS /G /F /AHx ID " + gray + " EI", [](int row) { return row * 16; }},
-        {"image mask", "0 g BI /IM true /W 16 /H 16 /F /AHx ID " + oddRows + " EI",
+        {"gray image", 16, "3.84", "38.4", "BI /W 16 /H 16 /BPC 8 /CS /G /F /AHx ID " + gray + " EI",
+         [](int row) { return row * 16; }},
+        {"image mask", 16, "3.84", "38.4", "0 g BI /IM true /W 16 /H 16 /F /AHx ID " + oddRows + " EI",
          [](int row) { return row % 2 ? 0 : 255; }},
+        {"cached image", 40, "9.6", "96", "/Im5 Do", [](int row) { return row * 6; }},
     };
     for (const auto &c : cases) {
+        const std::string size = c.pagePoints, scale = c.scale;
         PdfBuilder b;
         b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
         b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 3.84 3.84] /Contents 4 0 R >>");
-        b.addStreamAt(4, 0, "", "q 0.1 0 0 0.1 0 0 cm q 38.4 0 0 38.4 0 0 cm " + c.image + " Q Q");
+        b.addObjectAt(3, 0,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size + " " + size +
+                          "] /Contents 4 0 R /Resources << /XObject << /Im5 5 0 R >> >> >>");
+        b.addStreamAt(4, 0, "", "q 0.1 0 0 0.1 0 0 cm q " + scale + " 0 0 " + scale + " 0 0 cm " + c.image + " Q Q");
+        b.addStreamAt(5, 0, ImageDict(40, 40, "/BitsPerComponent 8 /ColorSpace /DeviceGray"), cachedRows);
         b.setTrailer("Root", "1 0 R");
         auto doc = OpenPdfBytes(b.build());
         ASSERT_TRUE(doc->isOk());
         const RgbImage page = RenderPageRgb(doc.get(), 1, 300);
-        ASSERT_EQ(page.width, 16);
-        ASSERT_EQ(page.height, 16);
-        for (int y = 0; y < 16; ++y) EXPECT_EQ(page.at(5, y)[0], c.expected(y)) << c.name << " row " << y;
+        ASSERT_EQ(page.width, c.side);
+        ASSERT_EQ(page.height, c.side);
+        for (int y = 0; y < c.side; ++y) EXPECT_EQ(page.at(5, y)[0], c.expected(y)) << c.name << " row " << y;
     }
 }
 

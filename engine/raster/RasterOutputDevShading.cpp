@@ -83,8 +83,7 @@ void RasterOutputDev::fillFunctionCell(GfxDrawState *state, GfxFunctionShading *
                                        double x0, double y0, double x1, double y1) {
     if (aborted()) return;
     const int n = shading->getColorSpace()->getComponentCount();
-    bool close = true;
-    for (int i = 0; i < 4 && close; ++i) close = ShadingColorsClose(c[i], c[(i + 1) % 4], n, kRasterCloseDelta);
+    const bool close = tavro::RingColorsClose(c, n, kRasterCloseDelta);
     const double *m = shading->getMatrix();
     // The corners through the shading matrix: (x0, y0), (x1, y0), (x1, y1),
     // (x0, y1).

@@ -325,11 +325,7 @@ TEST_F(RasterText, EmbeddedProgramsMatchReference) {
     const char *otf = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
     const char *t1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
     if (access(otf, R_OK) != 0 || access(t1, R_OK) != 0) GTEST_SKIP() << "fonts-urw-base35 not installed";
-    struct Case {
-        std::string name;
-        std::string pdf;
-    };
-    std::vector<Case> cases;
+    std::vector<RenderFixture> cases;
     const std::string otfBytes = ReadBytes(otf);
     cases.push_back({"bare-cff", EmbeddedSimplePage("/FontFile3", "/Subtype /Type1C", SfntTable(otfBytes, "CFF "))});
     cases.push_back({"opentype-cff", EmbeddedSimplePage("/FontFile3", "/Subtype /OpenType", otfBytes)});
@@ -359,24 +355,15 @@ TEST_F(RasterText, EmbeddedProgramsMatchReference) {
         cases.push_back({"cid-truetype-korean", CidPage(Codes(koreanProgram, koreanText, false), "CIDFontType2",
                                                         "/FontFile2", koreanProgram, "Korea1")});
     }
-    for (const Case &c : cases) {
-        const std::string path = dir.writeFile(c.name + ".pdf", c.pdf);
-        EngineDocument *d = open(c.pdf);
-        for (int dpi : {72, 144}) {
-            SCOPED_TRACE(c.name + " at " + std::to_string(dpi));
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-            const RgbImage ours = RenderPageRgb(d, 1, dpi);
-            const ComparisonResult r =
-                CompareWithReference(ours, theirs, TextTolerance(), c.name + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << r.message;
-            // Something was drawn: a page left white would pass a loose tolerance.
-            int ink = 0;
-            for (uint8_t v : ours.pixels) ink += v < 128;
-            EXPECT_GT(ink, 100);
-        }
-    }
+    const auto inked = [](EngineDocument *d, int dpi) {
+        const RgbImage ours = RenderPageRgb(d, 1, dpi);
+        // Something was drawn: a page left white would pass a loose tolerance.
+        int ink = 0;
+        for (uint8_t v : ours.pixels) ink += v < 128;
+        EXPECT_GT(ink, 100);
+        return ours;
+    };
+    ExpectPagesMatchReference(cases, {72, 144}, inked, TextTolerance(), "");
 }
 
 // A CID font without a program draws a glyph its substitute lacks from the

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "document/EngineDocument.h"
 #include "support/DocumentTestUtil.h"
 #include "support/ImageCompare.h"
+#include "support/ReferencePages.h"
 #include "support/ShadingTestDoc.h"
 #include "support/TempDir.h"
 
@@ -187,33 +189,27 @@ inline ImageTolerance ShadingTolerance(int dpi) {
 inline void ExpectShadingPagesMatchReference(const std::function<RgbImage(EngineDocument *, int)> &render,
                                              const std::string &prefix, double meanSlack = 0, double outlierFactor = 1,
                                              const std::set<std::string> &skip = {}) {
-    TempDir dir;
-    std::vector<ShadingPageCase> pages = ShadingPages();
-    for (ShadingPageCase &c : TilingPages()) pages.push_back(c);
-    for (const ShadingPageCase &c : pages) {
+    std::vector<ShadingPageCase> cases = ShadingPages();
+    for (ShadingPageCase &c : TilingPages()) cases.push_back(c);
+    std::vector<RenderFixture> pages;
+    std::map<std::string, const ShadingPageCase *> limits;
+    for (const ShadingPageCase &c : cases) {
         if (skip.count(c.name)) continue;
-        SCOPED_TRACE(c.name);
-        const std::string bytes = c.spec.build();
-        const std::string path = dir.writeFile(std::string(c.name) + ".pdf", bytes);
-        auto doc = OpenPdfFile(dir, bytes, "ours.pdf");
-        ASSERT_TRUE(doc->isOk());
-        for (int dpi : {72, 150}) {
-            RgbImage theirs;
-            std::string error;
-            ASSERT_TRUE(MutoolRenderRgb(path, 1, dpi, &theirs, &error)) << error;
-            const RgbImage ours = render(doc.get(), dpi);
-            ImageTolerance t = ShadingTolerance(dpi);
-            if (c.meanLimit > 0) {
-                t.meanLimit = c.meanLimit;
-                t.outlierShare = c.outlierShare;
-            }
-            t.meanLimit += meanSlack;
-            t.outlierShare *= outlierFactor;
-            const ComparisonResult r =
-                CompareWithReference(ours, theirs, t, prefix + c.name + "-" + std::to_string(dpi));
-            EXPECT_TRUE(r.ok) << r.message;
-        }
+        pages.push_back({c.name, c.spec.build()});
+        EXPECT_TRUE(limits.emplace(c.name, &c).second) << "two pages named " << c.name;
     }
+    const auto tolerance = [&](const RenderFixture &page, int dpi) {
+        const ShadingPageCase &c = *limits.at(page.name);
+        ImageTolerance t = ShadingTolerance(dpi);
+        if (c.meanLimit > 0) {
+            t.meanLimit = c.meanLimit;
+            t.outlierShare = c.outlierShare;
+        }
+        t.meanLimit += meanSlack;
+        t.outlierShare *= outlierFactor;
+        return t;
+    };
+    ExpectPagesMatchReference(pages, {72, 150}, render, tolerance, prefix);
 }
 
 }  // namespace tavro::test
