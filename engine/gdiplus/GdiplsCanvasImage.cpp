@@ -115,6 +115,13 @@ std::vector<int> SampleMap(int out, int size) {
     return map;
 }
 
+// Whether a bitmap converted here is small enough to keep: no cache entry
+// holds more pixel bytes than the converters' bitmaps.
+bool FitsCacheEntry(plat::Bitmap *bitmap) {
+    return plat::RowStride(bitmap->GetWidth(), bitmap->GetPixelFormat()) * bitmap->GetHeight() <=
+           GdiplsImageCache::kMaxBitmapBytes;
+}
+
 // Bytes a pixel of the colour rows and tables of a colour mode.
 int ChannelsOf(int colorMode) { return colorMode <= 1 ? 1 : 3; }
 
@@ -514,7 +521,7 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
     bitmap->UnlockBits(&data);
     if (palette) bitmap->SetPalette(*palette);
     drawBitmap(bitmap.get(), w, h, m, key, false, state->fillOpacity);
-    if (cache && !name.empty() && (w > kThumbnailSide || h > kThumbnailSide))
+    if (cache && !name.empty() && (w > kThumbnailSide || h > kThumbnailSide) && FitsCacheEntry(bitmap.get()))
         cache->addImage(name, std::move(bitmap), std::move(palette));
 }
 
@@ -561,8 +568,9 @@ void GdiplsCanvas::drawMaskedImageDirect(GdiplsImageSource *source, int w, int h
     }
     bitmap->UnlockBits(&data);
     drawBitmap(bitmap.get(), w, h, m, nullptr, true, state->fillOpacity);
-    cache->addImage(maskName.substr(0, kMaxComposedNameBase) + GdiplsImageCache::kComposedSuffix, std::move(bitmap),
-                    nullptr);
+    if (FitsCacheEntry(bitmap.get()))
+        cache->addImage(maskName.substr(0, kMaxComposedNameBase) + GdiplsImageCache::kComposedSuffix, std::move(bitmap),
+                        nullptr);
 }
 
 void GdiplsCanvas::drawImageMask(MaskRowSource *rows, int w, int h, const double *m) {

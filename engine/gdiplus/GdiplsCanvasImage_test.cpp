@@ -214,21 +214,32 @@ TEST(GdiplsCanvasImage, BlendModes) {
     bitmap->SetPixel(0, 0, 0xFFFFFFFF);
     bitmap->SetPixel(1, 0, 0xFFFF0000);
     const double m[6] = {200, 0, 0, 100, 0, 0};
-    for (const bool readable : {true, false}) {
-        LentCanvas lc(false, 0);
+    const struct {
+        bool printing;
+        int mode;
+        bool scaled;   // a scaled target cannot be read back
+        bool blended;  // else approximated
+    } targets[] = {
+        {false, 0, false, true},
+        {false, 0, true, false},
+        {true, 2, false, true},  // printing as one image reads its target
+        {true, 1, false, false},
+    };
+    for (const auto &t : targets) {
+        LentCanvas lc(t.printing, t.mode);
         lc.canvas->getState()->blendFunction = GdiplsBlendFunction(kBlendMultiply);
         const double half[6] = {100, 0, 0, 50, 0, 0};
-        if (!readable) lc.graphics->SetTransform(plat::Matrix(2, 0, 0, 2, 0, 0));
-        lc.canvas->drawBitmap(bitmap.get(), 2, 1, readable ? m : half, nullptr, false, 1.0);
-        EXPECT_EQ(PixelAt(lc.target.get(), 50, 50), 0xFF0000FFu) << readable;  // white: the backdrop stays
+        if (t.scaled) lc.graphics->SetTransform(plat::Matrix(2, 0, 0, 2, 0, 0));
+        lc.canvas->drawBitmap(bitmap.get(), 2, 1, t.scaled ? half : m, nullptr, false, 1.0);
+        EXPECT_EQ(PixelAt(lc.target.get(), 50, 50), 0xFF0000FFu) << t.mode;  // white: the backdrop stays
         const plat::ARGB red = PixelAt(lc.target.get(), 150, 50);
-        if (readable) {
-            EXPECT_EQ(red, 0xFF000000u);  // red times blue
+        if (t.blended) {
+            EXPECT_EQ(red, 0xFF000000u) << t.mode;  // red times blue
             continue;
         }
-        EXPECT_NE(lc.log.back().find(" attributes"), std::string::npos);
-        EXPECT_NEAR(plat::RedOf(red), 153, 2);
-        EXPECT_NEAR(plat::BlueOf(red), 102, 2);
+        EXPECT_NE(lc.log.back().find(" attributes"), std::string::npos) << t.mode;
+        EXPECT_NEAR(plat::RedOf(red), 153, 2) << t.mode;
+        EXPECT_NEAR(plat::BlueOf(red), 102, 2) << t.mode;
     }
     const struct {
         int mode;

@@ -76,47 +76,22 @@ TEST(GdiplsOutputDevImageDraw, LargeMasksAreCachedOnce) {
 }
 
 // What the canvas converts itself is kept above 50 pixels a side, indexed
-// where the samples allow.
-// An image source over w x h samples of comps 8-bit components, as the
-// device builds one for a call.
-struct DirectSource {
-    std::string data;
-    std::unique_ptr<Stream> stream;
-    std::unique_ptr<ImageSampleReader> reader;
-    std::unique_ptr<ImageColorLookup> colors;
-    std::unique_ptr<uint8_t[]> table;
-    GdiplsImageSource source;
-    DirectSource(const GdiplsImagePage &page, int w, int h, int kind, int comps, char sample)
-        : data(size_t(w) * h * comps, sample) {
-        PDFValue noDict;
-        noDict.initNull();
-        stream.reset(new MemStream(data.data(), 0, static_cast<int>(data.size()), noDict, false));
-        stream->rewind();
-        reader = std::make_unique<ImageSampleReader>(stream.get(), w, comps, 8);
-        colors = page.colors(8, kind);
-        if (comps == 1) table = BuildIndexColorTable(colors.get(), 2);
-        source.reader = reader.get();
-        source.colorLookup = colors.get();
-        source.indexTable = table.get();
-        source.width = w;
-        source.height = h;
-        source.rawStream = stream.get();
-    }
-};
-
+// where the samples allow, and up to one cache entry's size.
 TEST(GdiplsOutputDevImageDraw, DirectImagesAreKeptAboveThumbnailSize) {
     const struct {
-        int w, h, kind, comps;
+        int w, h;
+        ColorSpaceKind kind;
+        int comps;
         bool kept;
         int bitsPerPixel;
     } cases[] = {
         {51, 10, csDeviceGray, 1, true, 8},
         {10, 51, csDeviceRGB, 3, true, 24},
         {50, 50, csDeviceGray, 1, false, 0},
+        {1800, 1800, csDeviceRGB, 3, false, 0},  // beyond one cache entry's bytes
     };
     for (const auto &c : cases) {
-        GdiplsImagePage p({});
-        DirectSource image(p, c.w, c.h, c.kind, c.comps, '\x80');
+        TestImageSource image(std::string(size_t(c.w) * c.h * c.comps, '\x80'), c.w, c.h, 8, c.kind);
         GdiplsCanvas canvas(100, 100, GdiplsBitmap::kindARGB, nullptr, false, 0);
         GdiplsImageCache cache;
         const double m[6] = {60, 0, 0, 60, 10, 10};
@@ -148,8 +123,7 @@ TEST(GdiplsOutputDevImageDraw, MaskedImagesComposedWithTheCachedMask) {
         {4, 2, plat::PixelFormat8bppIndexed, 0x80, true, 0x80929292, 0x00000000},
     };
     for (const auto &c : cases) {
-        GdiplsImagePage p({});
-        DirectSource image(p, 4, 2, csDeviceGray, 1, '\xc8');
+        TestImageSource image(std::string(8, '\xc8'), 4, 2, 8, csDeviceGray);
         GdiplsImageCache cache;
         std::unique_ptr<plat::Bitmap> mask = plat::Bitmap::Create(c.maskW, c.maskH, c.format);
         plat::BitmapData bits;
