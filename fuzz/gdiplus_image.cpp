@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "QuietEngine.h"
 #include "RasterFuzzInput.h"
 #include "core/EngineError.h"
 #include "gdiplus/GdiplsImageCache.h"
@@ -17,8 +18,6 @@ using tavro::fuzz::Input;
 using namespace tavro::test;
 
 namespace {
-
-void Quiet(void *, int, int64_t, const char *) {}
 
 // Sides from tiny to absurd.
 int Side(Input &in) {
@@ -40,7 +39,7 @@ ColorSpaceKind Kind(Input &in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    SetEngineErrorCallback(Quiet, nullptr);
+    tavro::fuzz::QuietEngineErrors();
     Input in{data, size};
     const int op = in.small(5);
     const int w = Side(in), h = Side(in), maskW = Side(in), maskH = Side(in);
