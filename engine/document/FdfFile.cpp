@@ -117,16 +117,26 @@ void FdfFile::read(const DynString *tempFolder) {
 void FdfFile::readFields(const PDFValue *fields) {
     fieldList = std::make_unique<FdfFieldList>();
     DynString *empty = new DynString();
-    for (int i = 0; i < fields->arrayGetLength(); ++i) {
-        tavro::ScopedValue f;
-        fields->arrayGetResolved(i, &f);
-        if (f->isDict()) walkField(&f.get(), empty, 0);
-    }
+    std::set<int32_t> visited;
+    walkKids(fields, empty, 0, &visited);
     DeleteDynString(empty);
 }
 
-void FdfFile::walkField(const PDFValue *dict, const DynString *nameSoFar, int depth) {
-    // Kids that lead back up the tree end at the depth bound.
+void FdfFile::walkKids(const PDFValue *kids, const DynString *nameSoFar, int depth, std::set<int32_t> *visited) {
+    for (int i = 0; i < kids->arrayGetLength(); ++i) {
+        tavro::ScopedValue raw, kid;
+        kids->arrayGetRaw(i, &raw);
+        // An object named again (a kid listing itself or a shared subtree)
+        // is walked once: repeated kids would otherwise double the work at
+        // every level.
+        if (raw->isReference() && !visited->insert(raw->getRefNum()).second) continue;
+        kids->arrayGetResolved(i, &kid);
+        if (kid->isDict()) walkField(&kid.get(), nameSoFar, depth, visited);
+    }
+}
+
+void FdfFile::walkField(const PDFValue *dict, const DynString *nameSoFar, int depth, std::set<int32_t> *visited) {
+    // Direct kids nested past the bound end there.
     if (depth >= tavro::kMaxFieldDepth) return;
     DynString *name = DynString::copy(nameSoFar);
     tavro::ScopedValue t, kids;
@@ -134,11 +144,7 @@ void FdfFile::walkField(const PDFValue *dict, const DynString *nameSoFar, int de
     if (t->isString()) tavro::AppendPartialFieldName(name, t->getString());
     dict->dictGetResolved("Kids", &kids);
     if (kids->isArray()) {
-        for (int i = 0; i < kids->arrayGetLength(); ++i) {
-            tavro::ScopedValue kid;
-            kids->arrayGetResolved(i, &kid);
-            if (kid->isDict()) walkField(&kid.get(), name, depth + 1);
-        }
+        walkKids(&kids.get(), name, depth + 1, visited);
         DeleteDynString(name);
         return;
     }

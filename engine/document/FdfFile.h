@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "document/DocumentText.h"
@@ -79,7 +80,9 @@ private:
     void read(const DynString *tempFolder);
     void checkHeader();
     void readFields(const PDFValue *fields);
-    void walkField(const PDFValue *dict, const DynString *nameSoFar, int depth);
+    // visited: the field objects walked so far, each walked once.
+    void walkKids(const PDFValue *kids, const DynString *nameSoFar, int depth, std::set<int32_t> *visited);
+    void walkField(const PDFValue *dict, const DynString *nameSoFar, int depth, std::set<int32_t> *visited);
     void readAnnots(const PDFValue *annots);
 
     DynString *fileName = nullptr;

@@ -141,10 +141,16 @@ TEST(FdfFile, HeadersAndDamage) {
     EXPECT_TRUE(plain->isOk());
     EXPECT_EQ(plain->getFields(), nullptr);
     EXPECT_EQ(plain->getAnnots(), nullptr);
-    // Kids that contain their parent end at the depth bound.
+    // Kids that contain their parent are walked once; a kid listed twice
+    // at every level (2^64 paths) is walked once too, and a shared leaf
+    // counts as one field.
     auto looping = Read(Fdf("%FDF-1.2", {"<< /FDF << /Fields [2 0 R] >> >>", "<< /T (l) /Kids [2 0 R] >>"}));
     EXPECT_TRUE(looping->isOk());
     EXPECT_EQ(looping->getFields()->getCount(), 0);
+    auto doubling = Read(Fdf("%FDF-1.2", {"<< /FDF << /Fields [2 0 R 3 0 R] >> >>",
+                                          "<< /T (l) /Kids [2 0 R 2 0 R 3 0 R 3 0 R] >>", "<< /T (leaf) /V (x) >>"}));
+    EXPECT_TRUE(doubling->isOk());
+    EXPECT_EQ(doubling->getFields()->getCount(), 1);
 }
 
 TEST(FdfFile, OpensFilesByPath) {

@@ -522,7 +522,7 @@ int FormFieldTree::removeField(int i) {
     return 1;
 }
 
-bool FormFieldTree::purgeKids(const PDFValue *node, ObjRef nodeRef, int depth) {
+bool FormFieldTree::purgeKids(const PDFValue *node, ObjRef nodeRef, int depth, std::set<int32_t> *visited) {
     XRefTable *xref = doc->getXRef();
     tavro::PendingEdits *writer = xref->getWriter();
     tavro::ScopedValue kids;
@@ -536,7 +536,10 @@ bool FormFieldTree::purgeKids(const PDFValue *node, ObjRef nodeRef, int depth) {
         kept->arrayGetRaw(i, &raw);
         if (!raw->isReference()) continue;
         kept->arrayGetResolved(i, &kid);
-        if (kid->isDict()) purgeKids(&kid.get(), raw->getRef(), depth + 1);
+        // A kid listed again (or its own ancestor) is purged once, so
+        // repeated kids cannot double the walk at every level.
+        if (kid->isDict() && visited->insert(raw->getRefNum()).second)
+            purgeKids(&kid.get(), raw->getRef(), depth + 1, visited);
         if (IsObjectNumberFree(xref, raw->getRefNum(), raw->getRefGen())) {
             kept->getArray()->remove(i);
             changed = true;
@@ -570,12 +573,14 @@ int FormFieldTree::purgeDeletedFields(EngineDocument *document) {
     if (list->isArray()) {
         tavro::ScopedValue kept;
         CopyRawElements(&list.get(), xref, &kept);
+        std::set<int32_t> visited;
         for (int i = kept->arrayGetLength() - 1; i >= 0; --i) {
             tavro::ScopedValue raw, dict;
             kept->arrayGetRaw(i, &raw);
             if (!raw->isReference()) continue;
             kept->arrayGetResolved(i, &dict);
-            if (dict->isDict()) purgeKids(&dict.get(), raw->getRef(), 0);
+            if (dict->isDict() && visited.insert(raw->getRefNum()).second)
+                purgeKids(&dict.get(), raw->getRef(), 0, &visited);
             if (IsObjectNumberFree(xref, raw->getRefNum(), raw->getRefGen())) {
                 kept->getArray()->remove(i);
                 ++removed;

@@ -124,7 +124,8 @@ private:
     void addField(const DynString *name, const PDFValue *node, ObjRef nodeRef, const PDFValue *parent,
                   const ObjRef *parentRef, Inherited inherited, int depth);
     void registerWidget(FormFieldNode *field, const PDFValue *node, ObjRef nodeRef);
-    bool purgeKids(const PDFValue *node, ObjRef nodeRef, int depth);
+    // visited: the nodes whose kids were purged already (each once).
+    bool purgeKids(const PDFValue *node, ObjRef nodeRef, int depth, std::set<int32_t> *visited);
 
     EngineDocument *doc;
     std::vector<std::unique_ptr<FormFieldNode>> fields;

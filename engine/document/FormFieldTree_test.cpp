@@ -311,4 +311,20 @@ TEST(FormFieldTree, PurgeDeletedFieldsThroughTheWriter) {
     EXPECT_EQ(f.tree->purgeDeletedFields(f.doc.get()), 0);
 }
 
+// Kids listed twice at every level, and a node among its own kids: the
+// tree and the purge walk each node once (2^64 paths otherwise).
+TEST(FormFieldTree, RepeatedKidsAreWalkedOnce) {
+    PagedDocBuilder p(1);
+    p.b.addObjectAt(7, 0, "<< /T (a) /Kids [8 0 R 8 0 R 7 0 R] >>");
+    p.b.addObjectAt(8, 0, "<< /T (b) /Parent 7 0 R /Kids [8 0 R 8 0 R 9 0 R 9 0 R] >>");
+    p.b.addObjectAt(9, 0, std::string("<< ") + kWidget + " /T (c) /FT /Tx /Parent 8 0 R >>");
+    p.b.addObjectAt(20, 0, "<< /Fields [7 0 R 7 0 R] >>");
+    auto doc = OpenPdfBytes(p.build("/AcroForm 20 0 R"));
+    ASSERT_TRUE(doc->isOk());
+    FormFieldTree tree(doc.get());
+    EXPECT_EQ(tree.getCount(), 1);
+    TestWriter writer(doc->getXRef());
+    EXPECT_EQ(tree.purgeDeletedFields(doc.get()), 0);
+}
+
 }  // namespace
