@@ -15,6 +15,7 @@
 #include "gdiplus/GdiplsOutputDev.h"
 #include "support/DocumentTestUtil.h"
 #include "support/GdiplsImagePage.h"
+#include "support/GdiplsImageSources.h"
 #include "support/GdiplsPageRender.h"
 #include "support/ImageFixtures.h"
 #include "support/MutoolRender.h"

@@ -7,11 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/ImageSampleReader.h"
-#include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "support/ImageTestPage.h"
-#include "support/StreamTestSupport.h"
 
 namespace tavro::test {
 
@@ -43,31 +40,6 @@ struct GdiplsImagePage {
         return std::make_unique<ImageColorLookup>(bits, nullptr, GfxColorSpace::getDeviceSpace(doc->getXRef(), kind));
     }
     GdiplsImageCache *cache() const { return dev->getImageCache(); }
-};
-
-// An image stream with its sample reader, colour lookup (of a device
-// space), index table and source, as a drawing operation builds them for
-// one call.
-struct TestImageSource {
-    TestImageSource(const std::string &bytes, int w, int h, int bits, ColorSpaceKind kind, PDFValue decode = Null())
-        : stream(MakeMemStream(bytes)),
-          lookup(new ImageColorLookup(bits, &decode, GfxColorSpace::getDeviceSpace(nullptr, kind))) {
-        decode.clear();
-        stream->rewind();
-        reader = std::make_unique<ImageSampleReader>(stream.get(), w, lookup->getComponentCount(), bits);
-        if (lookup->getComponentCount() == 1) table = BuildIndexColorTable(lookup.get(), source.colorMode);
-        source.reader = reader.get();
-        source.colorLookup = lookup.get();
-        source.indexTable = table.get();
-        source.width = w;
-        source.height = h;
-        source.rawStream = stream.get();
-    }
-    std::unique_ptr<Stream> stream;
-    std::unique_ptr<ImageColorLookup, ColorLookupReleaser> lookup;
-    std::unique_ptr<ImageSampleReader> reader;
-    std::unique_ptr<uint8_t[]> table;
-    GdiplsImageSource source;
 };
 
 }  // namespace tavro::test
