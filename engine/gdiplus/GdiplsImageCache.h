@@ -165,7 +165,7 @@ private:
     int capacity = kCapacity;
     std::recursive_mutex lock;
     std::unordered_map<std::string, std::unique_ptr<GdiplsImageCacheEntry>> entries;
-    std::list<std::string> useList;  // names of the listed entries, oldest first
+    std::list<std::string> useList;   // names of the listed entries, oldest first
     std::atomic<int> conversions{0};  // read without the lock
 };
 
