@@ -223,16 +223,18 @@ public:
         if (entry.bitmap) {
             add(entry.bitmap.get(), 0, 0);
         } else {
-            const std::vector<plat::Bitmap *> tiles = TileBitmaps(entry);
+            const bool grid = !TileBitmaps(entry).empty();
             int y = 0;
-            for (int r = 0; r < entry.tileRows && !tiles.empty(); ++r) {
+            for (int r = 0; r < entry.tileRows && grid; ++r) {
                 int x = 0, rowHeight = 0;
                 for (int c = 0; c < entry.tileColumns; ++c) {
-                    plat::Bitmap *tile = tiles[size_t(r) * entry.tileColumns + c];
+                    // A tile the data never reached has no bitmap but keeps
+                    // its size, so the tiles after it stay in place.
+                    const GdiplsImageCacheEntry *tile = entry.tiles[size_t(r) * entry.tileColumns + c].get();
                     if (!tile) continue;
-                    add(tile, x, y);
-                    x += tile->GetWidth();
-                    rowHeight = std::max(rowHeight, tile->GetHeight());
+                    if (tile->bitmap) add(tile->bitmap.get(), x, y);
+                    x += tile->width;
+                    rowHeight = std::max(rowHeight, tile->height);
                 }
                 y += rowHeight;
             }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gdiplus/GdiplsCanvas.h"
+#include "gdiplus/GdiplsImageDraw.h"
 #include "gdiplus/GdiplsSplit.h"
 #include "gdiplus/GpImageAttributes.h"
 #include "gdiplus/GpRegion.h"
@@ -192,14 +193,6 @@ void KnockOut(plat::Bitmap *layer, plat::Bitmap *group, const plat::Rect &area, 
     layer->UnlockBits(&l);
 }
 
-// Attributes that fade a drawn image to opacity (none needed at 1).
-void FadeTo(double opacity, plat::ImageAttributes *attributes) {
-    if (opacity >= 1) return;
-    plat::ColorMatrix cm;
-    cm.m[3][3] = float(opacity);
-    attributes->SetColorMatrix(cm);
-}
-
 }  // namespace
 
 void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, int h, int sx, int sy, bool unclipped) {
@@ -265,7 +258,7 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
         }
     }
     plat::ImageAttributes attributes;
-    FadeTo(opacity, &attributes);
+    if (opacity < 1) SetAlphaColorMatrix(&attributes, float(opacity));
     if (keyed) {
         const uint8_t alpha = opacity >= 1 ? kOpaqueByte : uint8_t(opacity * kOpaqueByte);
         attributes.SetColorKey(plat::MakeARGB(alpha, kNearWhiteKey, kNearWhiteKey, kNearWhiteKey), 0xFFFFFFFFu);
@@ -300,6 +293,8 @@ std::unique_ptr<plat::Bitmap> GdiplsCanvas::captureTarget(const plat::Rect &d) c
 }
 
 bool GdiplsCanvas::blendLayer(plat::Bitmap *layer, const plat::Rect &d) {
+    // Without a blend function (Normal) the layer is composited as it is.
+    if (!state->blendFunction) return true;
     if (ownBitmap && ownBitmap->getImage()) {
         BlendInPlace(state->blendFunction, layer, plat::Rect{0, 0, d.Width, d.Height}, blendBackdrop(), d.X, d.Y,
                      underBackdrop);
@@ -339,7 +334,7 @@ bool GdiplsCanvas::compositeBlended(plat::Bitmap *image, const plat::RectF &sour
     GdiplsBlendLayer layer(this, d);
     if (!layer.getGraphics()) return false;
     plat::ImageAttributes attributes;
-    FadeTo(opacity, &attributes);
+    if (opacity < 1) SetAlphaColorMatrix(&attributes, float(opacity));
     layer.getGraphics()->DrawImage(image, plat::RectF{float(d.X), float(d.Y), float(d.Width), float(d.Height)}, source,
                                    opacity < 1 ? &attributes : nullptr);
     return layer.apply();

@@ -276,10 +276,11 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     auto drawn = [&](const std::string &k, bool masked) {
         return !k.empty() && canvas->drawCachedImage(cache, k, width, height, m, nullptr, masked) == 0;
     };
-    const ColorSpaceKind kind = tavro::ImageBaseSpaceKind(colors->getColorSpace());
-    if (!HasTransfer(state) && colors->getBits() == 8 && (IsGrayKind(kind) || IsRGBKind(kind))) {
-        if (drawn(cache->convertMaskedImageRaw(image.get(), n, width, height, IsGrayKind(kind), mask.get(), maskWidth,
-                                               maskHeight, polarity, maskBits, matteColour),
+    // Samples are taken as they stand only where no Decode array changes them.
+    bool gray = false;
+    if (!HasTransfer(state) && tavro::HasRawColorSamples(colors, &gray)) {
+        if (drawn(cache->convertMaskedImageRaw(image.get(), n, width, height, gray, mask.get(), maskWidth, maskHeight,
+                                               polarity, maskBits, matteColour),
                   true))
             return;
         image.get()->rewind();

@@ -210,6 +210,30 @@ TEST(GdiplsOutputDevImageDraw, BlendedImagesMatchReference) {
     }
 }
 
+// A soft-masked image whose Decode array inverts its samples draws as the
+// inverted samples do without one (taken raw, its colours came out as
+// stored).
+TEST(GdiplsOutputDevImageDraw, DecodedSamplesOfMaskedImagesAreNotTakenRaw) {
+    const int W = 40, H = 30;
+    const auto pic = Picture(W, H, 3);
+    std::string stored(pic.begin(), pic.end()), inverted = stored;
+    for (char &c : inverted) c = char(255 - uint8_t(c));
+    const std::string mask = "/Type /XObject /Subtype /Image /Width 40 /Height 30 /BitsPerComponent 8 "
+                             "/ColorSpace /DeviceGray\n" +
+                             std::string(size_t(W) * H / 2, '\xff') + std::string(size_t(W) * H / 2, '\x80');
+    auto page = [&](const std::string &samples, const std::string &decode) {
+        const std::string image = "/Type /XObject /Subtype /Image /Width 40 /Height 30 /BitsPerComponent 8 "
+                                  "/ColorSpace /DeviceRGB /SMask 6 0 R" +
+                                  decode + "\n" + samples;
+        auto doc = OpenPdfBytes(XObjectPage("q 160 0 0 120 20 40 cm /Im5 Do Q", {{5, image}, {6, mask}}));
+        return RenderPageGdiplus(doc.get(), 1, 72);
+    };
+    const RgbImage decoded = page(stored, " /Decode [1 0 1 0 1 0]");
+    const RgbImage plain = page(inverted, "");
+    ASSERT_EQ(decoded.pixels.size(), plain.pixels.size());
+    EXPECT_TRUE(decoded.pixels == plain.pixels);
+}
+
 // Images and masks that declare far more samples than any bitmap holds
 // (and bring a few bytes) are drawn reduced or not at all, never sized
 // from their declaration.

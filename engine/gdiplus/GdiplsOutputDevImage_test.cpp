@@ -46,13 +46,14 @@ TEST(GdiplsOutputDevImage, InlineImagePagesMatchReference) {
 // of the pixels apart. Left out: the two bilevel pages of single-pixel
 // detail, which the device places at whole pixels (images go into integer
 // parallelograms) and the reference at a third of a pixel, blurring every
-// dot (mean 34).
+// dot (mean 34); they are compared on whole pixels in
+// GdiplsOutputDevImageDraw.BilevelImagesOnWholePixelsMatchReference.
 TEST(GdiplsOutputDevImage, ImageXObjectPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     TempDir dir;
-    const std::set<std::string> notYet = {"jbig2", "ccitt-g4"};
+    const std::set<std::string> placedOffPixels = {"jbig2", "ccitt-g4"};
     for (const XObjectCase &c : XObjectCases(dir)) {
-        if (notYet.count(c.name)) continue;
+        if (placedOffPixels.count(c.name)) continue;
         const std::string bytes = XObjectPage(c.content, c.streams, c.resources);
         const std::string path = dir.writeFile(c.name + ".pdf", bytes);
         auto doc = OpenPdfBytes(bytes);
