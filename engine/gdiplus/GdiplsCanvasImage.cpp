@@ -353,6 +353,8 @@ bool GdiplsCanvas::planImage(int w, int h, const double *m, const plat::ARGB *ke
         regionList->push_back(plan->clipped);
         return false;
     }
+    // A knockout group merges only the part the image covers.
+    noteDrawn(plan->clipped);
     if (printing && mode != kPrintOwnBitmap && !ownImage) opacity = std::max(opacity, kMinPrintOpacity);
     uint32_t alpha = opacity >= 1 ? kFullAlpha : uint32_t(opacity * kFullAlpha);
     if (printing && (w <= kThinBitmapSide || h <= kThinBitmapSide)) {
