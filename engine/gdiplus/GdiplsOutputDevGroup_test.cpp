@@ -58,6 +58,14 @@ TEST(GdiplsOutputDevGroup, GroupPagesMatchReference) {
          background + "/G Do",
          {form + "/I true /K true >>\n" + crossing, "<< /ca 0.5 /CA 0.5 >>"},
          "/XObject << /G 5 0 R >>"},
+        // Two half-transparent images overlapping in a knockout group: the
+        // second hides the first where it covers it, and only there.
+        {"knockout-images",
+         background + "/G Do",
+         {form + "/I true /K true >>\n/M gs q 100 0 0 60 20 20 cm BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID "
+                 "ff0000ffff00> EI Q q 100 0 0 60 80 30 cm BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 0000ff00ffff> EI Q",
+          "<< /ca 0.5 >>"},
+         "/XObject << /G 5 0 R >>"},
         {"knockout-multiply",
          background + "/G Do",
          {form + "/I true /K true >>\n" + squares, multiply},
