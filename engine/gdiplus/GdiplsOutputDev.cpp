@@ -42,14 +42,19 @@ GdiplsOutputDev::~GdiplsOutputDev() {
     deleteType3Caches();
     deleteGroupFrames();
     canvas.reset();
-    if (fontEngine) {
-        if (currentFont) {
-            std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
-            fontEngine->releaseFont(currentFont);
-        }
-        fontEngine->release();
-    }
+    releaseFontEngine();
     if (ownsRegionList) delete regionList;
+}
+
+void GdiplsOutputDev::releaseFontEngine() {
+    if (!fontEngine) return;
+    if (currentFont) {
+        std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+        fontEngine->releaseFont(currentFont);
+        currentFont = nullptr;
+    }
+    fontEngine->release();
+    fontEngine = nullptr;
 }
 
 void GdiplsOutputDev::setTarget(plat::Graphics *graphics, int mode) {
@@ -68,15 +73,9 @@ void GdiplsOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine) 
     if (xref && xrefA != xref) imageCache->clear();
     xref = xrefA;
     deleteType3Caches();
+    // Taken before the old engine goes: it may be the same one.
     if (engine) engine->addRef();
-    if (fontEngine) {
-        if (currentFont) {
-            std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
-            fontEngine->releaseFont(currentFont);
-            currentFont = nullptr;
-        }
-        fontEngine->release();
-    }
+    releaseFontEngine();
     if (engine) {
         fontEngine = engine;
     } else {

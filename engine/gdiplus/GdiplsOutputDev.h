@@ -185,6 +185,8 @@ private:
     void updateFont(GfxDrawState *state);
     void drawType3Glyph(const T3CacheEntry &entry, const uint8_t *data, double xt, double yt);
     void deleteType3Caches();
+    // Gives back the current font and the font engine.
+    void releaseFontEngine();
     // Pops the top group frame, handing it over.
     std::unique_ptr<GdiplsGroupFrame> popGroup();
     void deleteGroupFrames();
