@@ -9,7 +9,6 @@
 #include "gdiplus/GdiplsCanvas.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"
-#include "raster/RasterVectorPath.h"
 
 namespace {
 
@@ -25,15 +24,6 @@ constexpr double kEmboldenOpacity = 0.39215686274509803;
 bool ConfiguredAntialias() {
     EngineConfig *config = tavro::GetEngineConfig();
     return !config || config->getAntialias();
-}
-
-// The glyph outline of code in device pixels (y down) at (dx, dy), or null.
-std::unique_ptr<GdiplsPath> GlyphOutline(RasterFont *font, int code, double dx, double dy) {
-    std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(code));
-    if (!outline) return nullptr;
-    auto path = std::make_unique<GdiplsPath>(outline.get());
-    path->offset(dx, dy);
-    return path;
 }
 
 }  // namespace
@@ -128,7 +118,7 @@ int GdiplsCanvas::strokeGlyphOutline(int code, RasterFont *font, int alpha, doub
     const plat::Rect grown{int(fx) + font->xMin - l, int(fy) - font->yMax - l, font->xMax - font->xMin + 2 * l,
                            font->yMax - font->yMin + 2 * l};
     if (!graphics->IsVisible(grown)) return plat::Ok;
-    std::unique_ptr<GdiplsPath> outline = GlyphOutline(font, code, fx, fy);
+    std::unique_ptr<GdiplsPath> outline = GdiplsGlyphOutline(font, code, fx, fy);
     if (!outline) return statusNoOutline;
     plat::GraphicsPath gp(plat::FillModeWinding);
     outline->addToGdiplusPath(&gp);
@@ -148,7 +138,7 @@ int GdiplsCanvas::drawGlyphOutline(int code, RasterFont *font, int renderMode, d
     const int w = font->xMax - font->xMin, h = font->yMax - font->yMin;
     const plat::Rect box{int(fx) + font->xMin, int(fy) - font->yMax, w, h};
     if (!graphics->IsVisible(box)) return plat::Ok;
-    std::unique_ptr<GdiplsPath> outline = GlyphOutline(font, code, fx, fy);
+    std::unique_ptr<GdiplsPath> outline = GdiplsGlyphOutline(font, code, fx, fy);
     if (!outline) return statusNoOutline;
     plat::GraphicsPath gp(plat::FillModeWinding);
     outline->addToGdiplusPath(&gp);

@@ -16,7 +16,6 @@
 #include "raster/RasterFont.h"
 #include "raster/RasterFontFile.h"
 #include "raster/RasterOutputDev.h"
-#include "raster/RasterVectorPath.h"
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
 
@@ -114,21 +113,14 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
             canvas->drawGlyph(c, font, xt, yt);
         }
         if (!embolden && stroke) {
-            std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(c));
-            if (outline) {
-                GdiplsPath path(outline.get());
-                path.offset(xt, yt);
-                canvas->strokePath(path);
-            }
+            if (std::unique_ptr<GdiplsPath> path = GdiplsGlyphOutline(font, c, xt, yt)) canvas->strokePath(*path);
         }
     }
     if (clip) {
-        std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(c));
-        if (!outline) return;
-        GdiplsPath path(outline.get());
-        path.offset(xt, yt);
+        std::unique_ptr<GdiplsPath> path = GdiplsGlyphOutline(font, c, xt, yt);
+        if (!path) return;
         if (!textClip) textClip = std::make_unique<GdiplsPath>();
-        textClip->append(path);
+        textClip->append(*path);
     }
 }
 
