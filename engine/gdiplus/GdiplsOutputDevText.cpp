@@ -47,9 +47,6 @@ constexpr int kPrintEmboldenAlpha = 255;
 constexpr int kOpaque = 255;
 // Device coordinates beyond this do not fit the canvas's int rectangles.
 constexpr double kMaxCanvasCoord = 1 << 30;
-// Without a font box a Type 3 glyph is assumed to span this box around its
-// origin (device pixels).
-[[maybe_unused]] constexpr double kGuessLeft = 5, kGuessWidth = 30, kGuessTop = 15, kGuessHeight = 45;
 
 bool BoxIsSane(const double *box) {
     for (int i = 0; i < 4; ++i)
