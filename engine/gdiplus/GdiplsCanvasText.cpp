@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "content/EngineConfig.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"
@@ -21,15 +20,10 @@ constexpr int kLargeGlyphSide = 50;
 // The stroke of an emboldened outline glyph on screen, 100/255.
 constexpr double kEmboldenOpacity = 0.39215686274509803;
 
-bool ConfiguredAntialias() {
-    EngineConfig *config = tavro::GetEngineConfig();
-    return !config || config->getAntialias();
-}
-
 }  // namespace
 
 bool GdiplsCanvas::fillEqualsStroke() const {
-    if (!ConfiguredAntialias() || state->dashCount > 0) return false;
+    if (!tavro::AntialiasConfigured() || state->dashCount > 0) return false;
     return state->makeColor(state->fillColor, state->fillOpacity, state->fillColorSpaceKind) ==
            state->makeColor(state->strokeColor, state->strokeOpacity, state->strokeColorSpaceKind);
 }
@@ -145,8 +139,8 @@ int GdiplsCanvas::drawGlyphOutline(int code, RasterFont *font, int renderMode, d
     const plat::ARGB f = state->makeColor(state->fillColor, state->fillOpacity, state->fillColorSpaceKind);
     const plat::ARGB s = state->makeColor(state->strokeColor, state->strokeOpacity, state->strokeColorSpaceKind);
     const int paint = renderMode & 3;
-    const bool plain = printing || paint != kRenderFillStroke || !ConfiguredAntialias() || state->dashCount > 0 ||
-                       f != s || (w >= kLargeGlyphSide && h >= kLargeGlyphSide);
+    const bool plain = printing || paint != kRenderFillStroke || !tavro::AntialiasConfigured() ||
+                       state->dashCount > 0 || f != s || (w >= kLargeGlyphSide && h >= kLargeGlyphSide);
     if (plain) {
         int status = plat::Ok;
         if (paint == 0 || paint == kRenderFillStroke) {
