@@ -249,21 +249,29 @@ void GdiplsOutputDev::strokeColorSpaceChanged(GfxDrawState *state) {
         canvas->getState()->strokeColorSpaceKind = state->getStrokeColorSpace()->getKind();
 }
 
+namespace {
+
+// The colour's bytes (red, green, blue, then 0) in space.
+void ColorBytes(const GfxColorSpace *space, const ColorValue *color, uint8_t *bytes) {
+    RGBValue rgb;
+    space->toRGB(color, &rgb);
+    GdiplsOutputDev::getRGBBytes(&rgb, bytes);
+    bytes[3] = 0;
+}
+
+}  // namespace
+
 void GdiplsOutputDev::fillColorChanged(GfxDrawState *state) {
     if (!canvas || !state->getFillColorSpace()) return;
-    RGBValue rgb;
-    state->getFillColorSpace()->toRGB(&state->fillColor, &rgb);
-    uint8_t bytes[4] = {0, 0, 0, 0};
-    getRGBBytes(&rgb, bytes);
+    uint8_t bytes[4];
+    ColorBytes(state->getFillColorSpace(), &state->fillColor, bytes);
     canvas->setFillColor(bytes);
 }
 
 void GdiplsOutputDev::strokeColorChanged(GfxDrawState *state) {
     if (!canvas || !state->getStrokeColorSpace()) return;
-    RGBValue rgb;
-    state->getStrokeColorSpace()->toRGB(&state->strokeColor, &rgb);
-    uint8_t bytes[4] = {0, 0, 0, 0};
-    getRGBBytes(&rgb, bytes);
+    uint8_t bytes[4];
+    ColorBytes(state->getStrokeColorSpace(), &state->strokeColor, bytes);
     canvas->setStrokeColor(bytes);
 }
 
