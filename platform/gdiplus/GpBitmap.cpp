@@ -105,8 +105,6 @@ bool Bitmap::allocate() {
         } catch (const std::bad_alloc &) {
             return false;
         }
-    }
-    if (IsIndexedPixelFormat(format)) {
         const int n = 1 << GetPixelFormatSize(format);
         palette.Flags = PaletteFlagsGrayScale;
         for (int i = 0; i < n; ++i) {
