@@ -495,6 +495,10 @@ Status Graphics::FillPath(const Brush &brush, const GraphicsPath &path) {
 Status Graphics::DrawPath(const Pen &pen, const GraphicsPath &path) {
     if (callLog) log("DrawPath " + PenText(pen) + " " + PathText(path));
     if (path.GetPointCount() == 0) return done(InvalidParameter);
+    return strokePath(pen, path);
+}
+
+Status Graphics::strokePath(const Pen &pen, const GraphicsPath &path) {
     const Matrix m = deviceMatrix();
     if (!Invertible(m)) return done(Ok);
     beginDraw();
@@ -526,14 +530,7 @@ Status Graphics::DrawLine(const Pen &pen, float x1, float y1, float x2, float y2
         log("DrawLine " + PenText(pen) + " (" + Num(x1) + ", " + Num(y1) + ")-(" + Num(x2) + ", " + Num(y2) + ")");
     GraphicsPath line;
     line.AddLine(x1, y1, x2, y2);
-    const Matrix m = deviceMatrix();
-    if (!Invertible(m)) return done(Ok);
-    beginDraw();
-    setPath(line, m, true);
-    setPen(pen);
-    cairo_stroke(cr);
-    endDraw();
-    return done(Ok);
+    return strokePath(pen, line);
 }
 
 Status Graphics::DrawImage(Bitmap *image, const RectF &dest, const RectF &src, const ImageAttributes *attributes) {
