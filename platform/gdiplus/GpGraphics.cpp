@@ -18,6 +18,26 @@ bool Invertible(const Matrix &m) {
     return det != 0 && std::isfinite(det) && std::isfinite(m.dx) && std::isfinite(m.dy);
 }
 
+struct Box {
+    double x0, y0, x1, y1;
+};
+
+// The bounds of the box x0..x1, y0..y1 mapped through m.
+Box MappedBox(const Matrix &m, double x0, double y0, double x1, double y1) {
+    Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (double x : {x0, x1}) {
+        for (double y : {y0, y1}) {
+            double tx = x, ty = y;
+            m.TransformPoint(&tx, &ty);
+            b.x0 = std::min(b.x0, tx);
+            b.y0 = std::min(b.y0, ty);
+            b.x1 = std::max(b.x1, tx);
+            b.y1 = std::max(b.y1, ty);
+        }
+    }
+    return b;
+}
+
 void SetMatrix(cairo_t *cr, const Matrix &m) {
     cairo_matrix_t c;
     cairo_matrix_init(&c, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
@@ -400,18 +420,8 @@ Status Graphics::GetClipBounds(RectF *bounds) const {
     if (!(x1 > x0 && y1 > y0)) return Ok;
     Matrix inv = deviceMatrix();
     if (inv.Invert() != Ok) return Ok;
-    double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
-    for (double x : {x0, x1}) {
-        for (double y : {y0, y1}) {
-            double tx = x, ty = y;
-            inv.TransformPoint(&tx, &ty);
-            bx0 = std::min(bx0, tx);
-            by0 = std::min(by0, ty);
-            bx1 = std::max(bx1, tx);
-            by1 = std::max(by1, ty);
-        }
-    }
-    *bounds = RectF{float(bx0), float(by0), float(bx1 - bx0), float(by1 - by0)};
+    const Box b = MappedBox(inv, x0, y0, x1, y1);
+    *bounds = RectF{float(b.x0), float(b.y0), float(b.x1 - b.x0), float(b.y1 - b.y0)};
     return Ok;
 }
 
@@ -441,25 +451,15 @@ bool Graphics::IsVisible(int x, int y) const {
 
 bool Graphics::IsVisible(const Rect &rect) const {
     if (rect.Width <= 0 || rect.Height <= 0) return false;
-    const Matrix m = deviceMatrix();
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (double x : {double(rect.X), double(rect.X) + rect.Width}) {
-        for (double y : {double(rect.Y), double(rect.Y) + rect.Height}) {
-            double tx = x, ty = y;
-            m.TransformPoint(&tx, &ty);
-            x0 = std::min(x0, tx);
-            y0 = std::min(y0, ty);
-            x1 = std::max(x1, tx);
-            y1 = std::max(y1, ty);
-        }
-    }
+    const Box b = MappedBox(deviceMatrix(), double(rect.X), double(rect.Y), double(rect.X) + rect.Width,
+                            double(rect.Y) + rect.Height);
     cairo_identity_matrix(cr);
     double cx0, cy0, cx1, cy1;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    cx0 = std::max({cx0, 0.0, x0});
-    cy0 = std::max({cy0, 0.0, y0});
-    cx1 = std::min({cx1, double(width), x1});
-    cy1 = std::min({cy1, double(height), y1});
+    cx0 = std::max({cx0, 0.0, b.x0});
+    cy0 = std::max({cy0, 0.0, b.y0});
+    cx1 = std::min({cx1, double(width), b.x1});
+    cy1 = std::min({cy1, double(height), b.y1});
     return cx1 > cx0 && cy1 > cy0;
 }
 
