@@ -83,6 +83,10 @@ std::string PathText(const GraphicsPath &path) {
     return s;
 }
 
+cairo_fill_rule_t FillRuleOf(FillMode m) {
+    return m == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+}
+
 const char *FillText(FillMode m) { return m == FillModeWinding ? "winding" : "alternate"; }
 const char *CombineText(CombineMode m) { return m == CombineModeReplace ? "replace" : "intersect"; }
 
@@ -182,8 +186,7 @@ void Graphics::applyClip() {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     for (const GraphicsPath &p : cur.clip.GetPaths()) {
         setPath(p, Matrix());
-        cairo_set_fill_rule(cr,
-                            p.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_fill_rule(cr, FillRuleOf(p.GetFillMode()));
         cairo_clip(cr);
     }
     cairo_set_antialias(cr, drawing);
@@ -484,8 +487,7 @@ Status Graphics::FillPath(const Brush &brush, const GraphicsPath &path) {
     SetMatrix(cr, m);
     if (setBrush(brush)) {
         setPath(path, m);
-        cairo_set_fill_rule(cr,
-                            path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_fill_rule(cr, FillRuleOf(path.GetFillMode()));
         cairo_fill(cr);
     }
     endDraw();
