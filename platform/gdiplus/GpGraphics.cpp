@@ -121,9 +121,13 @@ cairo_filter_t FilterOf(InterpolationMode m) {
     }
 }
 
-// " interpolation=<mode>" for a mode other than the default one.
-std::string InterpolationText(InterpolationMode m) {
-    return m == InterpolationModeBilinear ? std::string() : " interpolation=" + std::to_string(int(m));
+// The end of a DrawImage log line: the source rectangle, whether the
+// pixels are adjusted, and " interpolation=<mode>" for a mode other than
+// the default one.
+std::string ImageTail(const RectF &src, const ImageAttributes *attributes, InterpolationMode m) {
+    return " src " + RectText(src.X, src.Y, src.Width, src.Height) +
+           (attributes && !attributes->IsIdentity() ? " attributes" : "") +
+           (m == InterpolationModeBilinear ? std::string() : " interpolation=" + std::to_string(int(m)));
 }
 
 void AdjustPixels(ARGB *row, int count, const void *data) {
@@ -539,9 +543,7 @@ Status Graphics::DrawImage(Bitmap *image, const RectF &dest, const RectF &src, c
     if (!image) return done(InvalidParameter);
     if (callLog)
         log("DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight()) + " " +
-            RectText(dest.X, dest.Y, dest.Width, dest.Height) + " src " +
-            RectText(src.X, src.Y, src.Width, src.Height) +
-            (attributes && !attributes->IsIdentity() ? " attributes" : "") + InterpolationText(cur.interpolation));
+            RectText(dest.X, dest.Y, dest.Width, dest.Height) + ImageTail(src, attributes, cur.interpolation));
     const PointF points[3] = {{dest.X, dest.Y}, {dest.X + dest.Width, dest.Y}, {dest.X, dest.Y + dest.Height}};
     return drawImageMapped(image, points, src, attributes);
 }
@@ -552,8 +554,7 @@ Status Graphics::DrawImage(Bitmap *image, const PointF *dest, int count, const R
     if (callLog) {
         std::string line = "DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight());
         for (int i = 0; i < 3; ++i) line += " (" + Num(dest[i].X) + ", " + Num(dest[i].Y) + ")";
-        log(line + " src " + RectText(src.X, src.Y, src.Width, src.Height) +
-            (attributes && !attributes->IsIdentity() ? " attributes" : "") + InterpolationText(cur.interpolation));
+        log(line + ImageTail(src, attributes, cur.interpolation));
     }
     return drawImageMapped(image, dest, src, attributes);
 }
