@@ -159,16 +159,14 @@ void EngineConfig::addSystemFontDirs(const char *folder) {
         if (!present) fontDirs->insert(0, DynString::fromCStr(folder));
     }
     zapfDingbatsUsable = false;
-    zapfDingbatsPending = true;
 }
 
 void EngineConfig::settleStandardFonts() {
-    if (settlingStandardFonts || (pendingStandardFonts.empty() && !zapfDingbatsPending)) return;
+    if (settlingStandardFonts || pendingStandardFonts.empty()) return;
     settlingStandardFonts = true;
     for (const std::vector<std::string> &folders : pendingStandardFonts) mapStandardFonts(folders);
     pendingStandardFonts.clear();
-    if (zapfDingbatsPending) checkZapfDingbats();
-    zapfDingbatsPending = false;
+    checkZapfDingbats();
     settlingStandardFonts = false;
 }
 
