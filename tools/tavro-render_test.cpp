@@ -273,9 +273,11 @@ TEST(TavroRenderPages, WritesPngPages) {
     EXPECT_EQ(render({"--device", "gdi", "-o", dir.file("x.png"), pdf}, &out), 2);
 }
 
+// The file's bytes; empty when it cannot be read.
 std::string FileBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    tavro::test::ReadFileBytes(path, &bytes);
+    return bytes;
 }
 
 // Pages rendered on several threads of one document are the ones one
