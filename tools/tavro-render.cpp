@@ -23,6 +23,7 @@
 #include "document/PageLabelRun.h"
 #if TAVRO_RENDER_GDIPLUS
 #include "gdiplus/GdiplsOutputDev.h"
+#include "support/GdiplsPageRender.h"
 #else
 #include <unistd.h>
 class GdiplsOutputDev;
@@ -147,32 +148,6 @@ std::string OutputName(const std::string &pattern, int n) {
     return pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
 }
 
-#if TAVRO_RENDER_GDIPLUS
-// The GDI+ device's page (alpha dropped) as a PNG image.
-tavro::PngImage ToImage(GdiplsBitmap &page) {
-    tavro::PngImage image;
-    plat::BitmapData data;
-    if (!page.getImage() ||
-        page.getImage()->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat24bppRGB, &data) != plat::Ok)
-        return image;
-    image.width = data.Width;
-    image.height = data.Height;
-    image.channels = 3;
-    image.pixels.resize(size_t(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t *row = data.Scan0 + size_t(y) * data.Stride;
-        uint8_t *out = image.pixels.data() + size_t(y) * image.width * 3;
-        for (int x = 0; x < image.width; ++x) {
-            out[3 * x] = row[3 * x + 2];
-            out[3 * x + 1] = row[3 * x + 1];
-            out[3 * x + 2] = row[3 * x];
-        }
-    }
-    page.getImage()->UnlockBits(&data);
-    return image;
-}
-#endif
-
 // Draws page n on the device and writes it; the page's error line, or
 // nothing when it was drawn clean.
 std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string &output, RasterOutputDev *device,
@@ -188,9 +163,10 @@ std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
         gdiplusDevice->setTarget(nullptr, 0);
         page->display(gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice->takeBitmap();
-        if (bitmap && bitmap->getImage()) {
-            const tavro::PngImage image = ToImage(*bitmap);
-            written = image.width > 0 && tavro::WritePng(name, image, &error);
+        if (bitmap) {
+            const tavro::test::RgbImage image = tavro::test::ToRgbImage(*bitmap);
+            written = image.width > 0 && tavro::WritePngRows(name, image.width, image.height, 3, image.pixels.data(),
+                                                             ptrdiff_t(image.width) * 3, &error);
         }
 #endif
     } else {
