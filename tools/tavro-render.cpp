@@ -141,6 +141,15 @@ constexpr long kMaxThreads = 64;
 // Rounds --repeat may ask for.
 constexpr long kMaxRounds = 10000;
 
+// A whole number from 1 to max in *out; false when text is anything else.
+bool ParseCount(const char *text, long max, int *out) {
+    char *end = nullptr;
+    const long n = strtol(text, &end, 10);
+    if (*end || n < 1 || n > max) return false;
+    *out = int(n);
+    return true;
+}
+
 // The output name of page n: the pattern's %d replaced by the number.
 std::string OutputName(const std::string &pattern, int n) {
     const size_t at = pattern.find("%d");
@@ -386,15 +395,9 @@ int main(int argc, char **argv) {
             firstPage = int(n);
             lastPage = int(m);
         } else if (strcmp(argv[i], "-j") == 0 && i + 1 < argc) {
-            char *end = nullptr;
-            const long n = strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > kMaxThreads) return usage();
-            threads = int(n);
+            if (!ParseCount(argv[++i], kMaxThreads, &threads)) return usage();
         } else if (strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
-            char *end = nullptr;
-            const long n = strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > kMaxRounds) return usage();
-            rounds = int(n);
+            if (!ParseCount(argv[++i], kMaxRounds, &rounds)) return usage();
         } else if (argv[i][0] == '-' && argv[i][1]) {
             return usage();
         } else if (!file) {
