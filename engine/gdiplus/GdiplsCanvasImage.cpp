@@ -13,6 +13,7 @@
 #include "core/Stream.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsImageCache.h"
+#include "gdiplus/GdiplsImageConvert.h"
 #include "gdiplus/GdiplsImageDraw.h"
 #include "gdiplus/GdiplsMaskRaster.h"
 #include "gdiplus/GpImageAttributes.h"
@@ -106,13 +107,6 @@ void LimitedSize(int w, int h, int *outW, int *outH) {
     const double scale = pixels > kMaxDirectPixels ? std::sqrt(kMaxDirectPixels / pixels) : 1;
     *outW = std::max(1, int(w * scale));
     *outH = std::max(1, int(h * scale));
-}
-
-// For each of out positions the source position i * size / out.
-std::vector<int> SampleMap(int out, int size) {
-    std::vector<int> map(size_t(std::max(out, 0)));
-    for (int i = 0; i < out; ++i) map[size_t(i)] = std::min(int(int64_t(i) * size / out), size - 1);
-    return map;
 }
 
 // Whether a bitmap converted here is small enough to keep: no cache entry
@@ -506,7 +500,7 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
             bitmap->UnlockBits(&data);
             return;
         }
-        const std::vector<int> xs = SampleMap(outW, w);
+        const std::vector<int> xs = tavro::NearestSampleMap(w, outW);
         for (int y = 0; y < outH; ++y) {
             const uint8_t *line = rows.row(int(int64_t(y) * h / outH));
             // Rows past the data stay black.
@@ -540,7 +534,8 @@ void GdiplsCanvas::drawMaskedImageDirect(GdiplsImageSource *source, int w, int h
     // The larger of the two grids, each sampled at its nearest point.
     int outW, outH;
     LimitedSize(std::max(w, mask.getWidth()), std::max(h, mask.getHeight()), &outW, &outH);
-    const std::vector<int> imageX = SampleMap(outW, w), maskX = SampleMap(outW, mask.getWidth());
+    const std::vector<int> imageX = tavro::NearestSampleMap(w, outW),
+                           maskX = tavro::NearestSampleMap(mask.getWidth(), outW);
     std::unique_ptr<plat::Bitmap> bitmap = CreateGdipBitmap(outW, outH, plat::PixelFormat32bppARGB);
     plat::BitmapData data;
     if (!bitmap || bitmap->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &data) != plat::Ok)

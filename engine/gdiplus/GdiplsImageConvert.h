@@ -72,8 +72,8 @@ private:
 
 // Sample i of outSize positions mapped onto size samples.
 int NearestSample(int size, int outSize, int i);
-// A nearest-sample map from outSize positions onto size samples (size at
-// most outSize): map[i] = min(i x size / outSize, size - 1).
+// A nearest-sample map from outSize positions onto size samples:
+// map[i] = min(i x size / outSize, size - 1).
 std::vector<int> NearestSampleMap(int size, int outSize);
 
 }  // namespace tavro
