@@ -556,11 +556,7 @@ void GdiplsCanvas::drawMaskedImageDirect(GdiplsImageSource *source, int w, int h
             rows.rgb(line, imageX[size_t(x)], rgb);
             if (matte) {
                 // Colours were stored premultiplied towards the matte.
-                for (int i = 0; i < 3; ++i)
-                    rgb[i] = alpha == 0
-                                 ? 0
-                                 : uint8_t(std::clamp(matte[i] + (rgb[i] - matte[i]) * int(kFullAlpha) / int(alpha), 0,
-                                                      int(kFullAlpha)));
+                for (int i = 0; i < 3; ++i) rgb[i] = alpha == 0 ? 0 : tavro::Unmatte(rgb[i], matte[i], int(alpha));
             }
             out[x] = plat::MakeARGB(uint8_t(alpha), rgb[0], rgb[1], rgb[2]);
         }

@@ -103,6 +103,8 @@ int tavro::ReadFully(Stream *stream, uint8_t *out, int count) {
     return n;
 }
 
+uint8_t tavro::Unmatte(int c, int m, int a) { return uint8_t(std::clamp(m + (c - m) * kMaxByte / a, 0, kMaxByte)); }
+
 uint8_t tavro::ColorCompToByte(int32_t c) { return uint8_t((int64_t(ClampColorComp(c)) * kMaxByte + 0x8000) >> 16); }
 
 bool tavro::HasRawColorSamples(ImageColorLookup *lookup, bool *gray) {

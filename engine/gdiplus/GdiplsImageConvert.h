@@ -29,6 +29,10 @@ bool GridForEstimate(int64_t estimate, int width, int height, int bitsPerPixel, 
 // Reads exactly count bytes unless the stream ends; the count read.
 int ReadFully(Stream *stream, uint8_t *out, int count);
 
+// Undoes the matte pre-blending of a colour byte c towards matte byte m
+// at alpha a (not 0).
+uint8_t Unmatte(int c, int m, int a);
+
 // 16.16 colour component to a byte, rounded.
 uint8_t ColorCompToByte(int32_t c);
 

@@ -86,9 +86,6 @@ private:
     std::vector<uint8_t> row;
 };
 
-// Undoes the matte pre-blending of a colour byte c of alpha a.
-uint8_t Unmatte(int c, int m, int a) { return uint8_t(std::clamp(m + (c - m) * kMaxByte / a, 0, kMaxByte)); }
-
 // The image (width x height) and its mask (maskWidth x maskHeight) on the
 // larger grid of the two, each sampled at its nearest point, as straight
 // ARGB; matte (red, green, blue) undoes pre-blended colours. Null when the
@@ -129,9 +126,9 @@ std::unique_ptr<GdiplsImageCacheEntry> Compose(ColorRows &image, int width, int 
             } else if (a == 0) {
                 o[0] = o[1] = o[2] = 0;
             } else {
-                o[0] = Unmatte(c[0], matte[2], a);
-                o[1] = Unmatte(c[1], matte[1], a);
-                o[2] = Unmatte(c[2], matte[0], a);
+                o[0] = tavro::Unmatte(c[0], matte[2], a);
+                o[1] = tavro::Unmatte(c[1], matte[1], a);
+                o[2] = tavro::Unmatte(c[2], matte[0], a);
             }
             o[3] = uint8_t(a);
         }
