@@ -87,6 +87,14 @@ std::string GdiplsImageCache::storeConversion(const std::string &name, std::uniq
     return name;
 }
 
+std::string GdiplsImageCache::storeConversion(const std::string &name, std::unique_ptr<plat::Bitmap> bitmap,
+                                              std::unique_ptr<plat::ColorPalette> palette) {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    if (!addImage(name, std::move(bitmap), std::move(palette))) return std::string();
+    ++conversions;
+    return name;
+}
+
 int GdiplsImageCache::evict() {
     std::lock_guard<std::recursive_mutex> hold(lock);
     int removed = 0;

@@ -161,6 +161,9 @@ private:
     void unlist(const std::string &name);
     // Stores a converter's result and counts it; its key, or empty.
     std::string storeConversion(const std::string &name, std::unique_ptr<GdiplsImageCacheEntry> entry);
+    // The same for a single bitmap (as addImage).
+    std::string storeConversion(const std::string &name, std::unique_ptr<plat::Bitmap> bitmap,
+                                std::unique_ptr<plat::ColorPalette> palette);
 
     int capacity = kCapacity;
     std::recursive_mutex lock;

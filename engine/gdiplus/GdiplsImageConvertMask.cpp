@@ -234,12 +234,7 @@ std::string GdiplsImageCache::convertMask(Stream *maskStream, intptr_t n, int wi
     if (!tavro::GridForEstimate(estimate, width, height, oneBit ? 1 : kMaskBits, true, &grid)) {
         // Too large to keep whole: a 1-bit mask shows as coverage.
         if (!oneBit || estimate < 0) return std::string();
-        std::unique_ptr<plat::Bitmap> reduced = DownsampleMask(maskStream, width, height, polarity);
-        if (!reduced) return std::string();
-        std::lock_guard<std::recursive_mutex> hold(lock);
-        if (!addImage(key, std::move(reduced), nullptr)) return std::string();
-        ++conversions;
-        return key;
+        return storeConversion(key, DownsampleMask(maskStream, width, height, polarity), nullptr);
     }
     std::unique_ptr<GdiplsImageCacheEntry> entry;
     {

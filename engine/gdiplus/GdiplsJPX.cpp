@@ -74,8 +74,5 @@ std::string GdiplsImageCache::convertJPXImage(Stream *jpxStream, intptr_t n, int
             palette->Entries.push_back(plat::MakeARGB(kOpaque, uint8_t(i), uint8_t(i), uint8_t(i)));
         bitmap->SetPalette(*palette);
     }
-    std::lock_guard<std::recursive_mutex> hold(lock);
-    if (!addImage(key, std::move(bitmap), std::move(palette))) return std::string();
-    ++conversions;
-    return key;
+    return storeConversion(key, std::move(bitmap), std::move(palette));
 }
