@@ -126,6 +126,17 @@ bool tavro::IsRawRGB(ImageColorLookup *lookup) {
     return HasRawColorSamples(lookup, &gray) && !gray;
 }
 
+void tavro::RGBToBGR(const uint8_t *in, int width, uint8_t *out, int outStep) {
+    for (int x = 0; x < width; ++x) {
+        const uint8_t *p = in + size_t(x) * kRGBBytes;
+        const uint8_t red = p[0], green = p[1], blue = p[2];
+        uint8_t *o = out + size_t(x) * outStep;
+        o[0] = blue;
+        o[1] = green;
+        o[2] = red;
+    }
+}
+
 void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int tableMode, const uint8_t *line, int width,
                           uint8_t *out, int outStep) {
     const int comps = lookup->getComponentCount();
@@ -134,13 +145,7 @@ void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int ta
         return;
     }
     if (IsRawRGB(lookup)) {
-        for (int x = 0; x < width; ++x) {
-            const uint8_t *p = line + size_t(x) * kRGBBytes;
-            uint8_t *o = out + size_t(x) * outStep;
-            o[0] = p[2];
-            o[1] = p[1];
-            o[2] = p[0];
-        }
+        RGBToBGR(line, width, out, outStep);
         return;
     }
     uint8_t rgb[kRGBBytes];
@@ -268,8 +273,7 @@ std::string GdiplsImageCache::convertImage(GdiplsImageSource *source, intptr_t n
         if (raw) {
             if (tavro::ReadFully(source->rawStream, row.data(), packedBytes) != packedBytes) break;
             // Red, green, blue as stored; the bitmap holds blue, green, red.
-            if (!indexed)
-                for (int x = 0; x < width; ++x) std::swap(row[size_t(x) * kRGBBytes], row[size_t(x) * kRGBBytes + 2]);
+            if (!indexed) tavro::RGBToBGR(row.data(), width, row.data(), kRGBBytes);
         } else {
             const uint8_t *line = source->reader->readLine();
             if (!line) break;

@@ -36,6 +36,10 @@ uint8_t Unmatte(int c, int m, int a);
 // 16.16 colour component to a byte, rounded.
 uint8_t ColorCompToByte(int32_t c);
 
+// Writes blue, green, red for each of width red, green, blue pixels of
+// in, outStep bytes apart; out may be in itself (outStep 3).
+void RGBToBGR(const uint8_t *in, int width, uint8_t *out, int outStep);
+
 // Writes blue, green, red for each of width unpacked pixels of line
 // (components of the lookup), outStep bytes apart: through the index table
 // (entries of tableMode's layout) for one-component images, else the

@@ -44,8 +44,7 @@ public:
         if (source->rawStream && tavro::IsRawRGB(colors)) {
             const int bytes = source->width * kRGBBytes;
             if (tavro::ReadFully(source->rawStream, bgr, bytes) != bytes) return false;
-            for (int x = 0; x < source->width; ++x)
-                std::swap(bgr[size_t(x) * kRGBBytes], bgr[size_t(x) * kRGBBytes + 2]);
+            tavro::RGBToBGR(bgr, source->width, bgr, kRGBBytes);
         } else {
             const uint8_t *line = source->reader->readLine();
             if (!line) return false;
