@@ -70,7 +70,6 @@ constexpr size_t kMaxComposedNameBase = 198;
 // Bitmaps converted here keep at most this many pixels (64 MiB of 32-bit
 // pixels); larger images are sampled down to it.
 constexpr double kMaxDirectPixels = double(1 << 24);
-constexpr int kIndexedBits[] = {1, 4, 8};
 
 int Sign(double v) { return v < 0 ? -1 : 1; }
 
@@ -472,11 +471,8 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
     // One-component images of 1, 4 or 8 bits keep their packed samples,
     // coloured through a palette.
     const bool indexed = comps == 1 && source->rawStream && source->indexTable && outW == w && outH == h &&
-                         std::find(std::begin(kIndexedBits), std::end(kIndexedBits), bits) != std::end(kIndexedBits);
-    const plat::PixelFormat format = !indexed    ? plat::PixelFormat24bppRGB
-                                     : bits == 1 ? plat::PixelFormat1bppIndexed
-                                     : bits == 4 ? plat::PixelFormat4bppIndexed
-                                                 : plat::PixelFormat8bppIndexed;
+                         plat::IsIndexedPixelFormat(tavro::PackedSampleFormat(bits));
+    const plat::PixelFormat format = indexed ? tavro::PackedSampleFormat(bits) : plat::PixelFormat24bppRGB;
     std::unique_ptr<plat::Bitmap> bitmap = CreateGdipBitmap(outW, outH, format);
     plat::BitmapData data;
     if (!bitmap || bitmap->LockBits(nullptr, plat::ImageLockModeWrite, format, &data) != plat::Ok) return;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kMaxIndexedBits = 8;
 constexpr int kBitsPerByte = 8;
 constexpr int kRGBBytes = 3;
 constexpr int kMaxByte = 255;
@@ -91,6 +90,15 @@ bool tavro::GridForEstimate(int64_t estimate, int width, int height, int bitsPer
     *grid = ChooseImageTileGrid(estimate, rowBytes, byteColumns ? bitsPerPixel : 0);
     *grid = FitTileGridToSides(*grid, width, height, bitsPerPixel);
     return true;
+}
+
+plat::PixelFormat tavro::PackedSampleFormat(int bits) {
+    switch (bits) {
+        case 1: return plat::PixelFormat1bppIndexed;
+        case 4: return plat::PixelFormat4bppIndexed;
+        case kBitsPerByte: return plat::PixelFormat8bppIndexed;
+        default: return plat::PixelFormat24bppRGB;
+    }
 }
 
 int tavro::ReadFully(Stream *stream, uint8_t *out, int count) {
@@ -234,11 +242,8 @@ std::string GdiplsImageCache::convertImage(GdiplsImageSource *source, intptr_t n
     ImageColorLookup *colors = source->colorLookup;
     const int width = source->width, height = source->height;
     const int comps = colors->getComponentCount(), bits = colors->getBits();
-    const bool indexed = comps == 1 && (bits == 1 || bits == 4 || bits == kMaxIndexedBits);
-    const plat::PixelFormat format = !indexed    ? plat::PixelFormat24bppRGB
-                                     : bits == 1 ? plat::PixelFormat1bppIndexed
-                                     : bits == 4 ? plat::PixelFormat4bppIndexed
-                                                 : plat::PixelFormat8bppIndexed;
+    const bool indexed = comps == 1 && plat::IsIndexedPixelFormat(tavro::PackedSampleFormat(bits));
+    const plat::PixelFormat format = indexed ? tavro::PackedSampleFormat(bits) : plat::PixelFormat24bppRGB;
     const int bpp = indexed ? bits : kRGBBits;
     tavro::ImageTileGrid grid;
     // Estimated as 24-bit pixels whatever the format.

@@ -26,6 +26,10 @@ int64_t MaxConvertedBytes();
 // MaxConvertedBytes.
 bool GridForEstimate(int64_t estimate, int width, int height, int bitsPerPixel, bool byteColumns, ImageTileGrid *grid);
 
+// The indexed bitmap format that holds samples of 1, 4 or 8 bits as they
+// stand; 24-bit RGB for other depths.
+plat::PixelFormat PackedSampleFormat(int bits);
+
 // Reads exactly count bytes unless the stream ends; the count read.
 int ReadFully(Stream *stream, uint8_t *out, int count);
 
