@@ -51,6 +51,20 @@ void LookupRGBBytes(ImageColorLookup *lookup, const uint8_t *pixel, uint8_t *rgb
     rgb[2] = tavro::ColorCompToByte(c.b);
 }
 
+// The colour of one pixel in the layout of a colour mode that has one
+// (TableEntryBytes): one gray byte, or red, green, blue (blue, green, red
+// in mode 3).
+void LookupModeBytes(ImageColorLookup *lookup, const uint8_t *pixel, int colorMode, uint8_t *out) {
+    if (TableEntryBytes(colorMode) == 1) {
+        FixedColorComp gray;
+        lookup->getGray(pixel, &gray);
+        out[0] = tavro::ColorCompToByte(gray);
+        return;
+    }
+    LookupRGBBytes(lookup, pixel, out);
+    if (colorMode == kModeBGR) std::swap(out[0], out[2]);
+}
+
 // Packs unpacked samples (one byte each) of `bits` bits most significant
 // first.
 void PackSamples(const uint8_t *line, int width, int bits, uint8_t *out) {
@@ -186,16 +200,10 @@ bool GdiplsImageSource::readRGBRow(uint8_t *out) {
     const int comps = colorLookup->getComponentCount();
     for (int x = 0; x < width; ++x) {
         uint8_t *o = out + size_t(x) * entryBytes;
-        if (indexTable && comps == 1) {
+        if (indexTable && comps == 1)
             memcpy(o, indexTable + size_t(line[x]) * entryBytes, size_t(entryBytes));
-        } else if (entryBytes == 1) {
-            FixedColorComp gray;
-            colorLookup->getGray(line + size_t(x) * comps, &gray);
-            o[0] = tavro::ColorCompToByte(gray);
-        } else {
-            LookupRGBBytes(colorLookup, line + size_t(x) * comps, o);
-            if (colorMode == kModeBGR) std::swap(o[0], o[2]);
-        }
+        else
+            LookupModeBytes(colorLookup, line + size_t(x) * comps, colorMode, o);
     }
     return true;
 }
@@ -208,15 +216,7 @@ std::unique_ptr<uint8_t[]> BuildIndexColorTable(ImageColorLookup *lookup, int co
     auto table = std::make_unique<uint8_t[]>(size_t(entries) * size_t(entryBytes));
     for (int i = 0; i < entries; ++i) {
         const uint8_t sample = uint8_t(i);
-        uint8_t *e = table.get() + size_t(i) * size_t(entryBytes);
-        if (entryBytes == 1) {
-            FixedColorComp gray;
-            lookup->getGray(&sample, &gray);
-            e[0] = tavro::ColorCompToByte(gray);
-            continue;
-        }
-        LookupRGBBytes(lookup, &sample, e);
-        if (colorMode == kModeBGR) std::swap(e[0], e[2]);
+        LookupModeBytes(lookup, &sample, colorMode, table.get() + size_t(i) * size_t(entryBytes));
     }
     return table;
 }
