@@ -134,15 +134,15 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     GdiplsImageCache *cache = imageCache.get();
     const intptr_t n = inlineImage ? 0 : imageNumber(stream);
     const std::string name = inlineImage ? std::string() : GdiplsImageCache::composedKey(n);
-    if (!inlineImage && canvas->drawCachedImage(cache, name, width, height, m, key, false) == 0) return;
-    tavro::XRefLockHolder hold(xref);
-    OpenImageStream opened(xref, stream);
-    Stream *str = opened.get();
-    if (!str) return;
     // Each step draws and ends the call, or leaves the next one to try.
     auto drawn = [&](const std::string &k) {
         return !k.empty() && canvas->drawCachedImage(cache, k, width, height, m, key, false) == 0;
     };
+    if (drawn(name)) return;
+    tavro::XRefLockHolder hold(xref);
+    OpenImageStream opened(xref, stream);
+    Stream *str = opened.get();
+    if (!str) return;
     if (!inlineImage) {
         const ColorSpaceKind kind = tavro::ImageBaseSpaceKind(colors->getColorSpace());
         if (!HasTransfer(state) && IsLoneJPX(str) && (IsGrayKind(kind) || IsRGBKind(kind))) {
@@ -247,7 +247,10 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     GdiplsKnockoutObject object(canvas.get(), false);
     GdiplsImageCache *cache = imageCache.get();
     const intptr_t n = imageNumber(stream);
-    if (canvas->drawCachedImage(cache, GdiplsImageCache::composedKey(n), width, height, m, nullptr, true) == 0) return;
+    auto drawn = [&](const std::string &k, bool masked) {
+        return !k.empty() && canvas->drawCachedImage(cache, k, width, height, m, nullptr, masked) == 0;
+    };
+    if (drawn(GdiplsImageCache::composedKey(n), true)) return;
     // A stencil: its samples of 1 hide the image unless it is inverted. A
     // soft mask: its samples are the alpha when sample 0 is the darker.
     bool polarity = maskInvert;
@@ -273,9 +276,6 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     tavro::XRefLockHolder hold(xref);
     OpenImageStream image(xref, stream), mask(xref, maskStream);
     if (!image.get() || !mask.get()) return;
-    auto drawn = [&](const std::string &k, bool masked) {
-        return !k.empty() && canvas->drawCachedImage(cache, k, width, height, m, nullptr, masked) == 0;
-    };
     // Samples are taken as they stand only where no Decode array changes them.
     bool gray = false;
     if (!HasTransfer(state) && tavro::HasRawColorSamples(colors, &gray)) {
