@@ -165,7 +165,6 @@ private:
     std::string storeConversion(const std::string &name, std::unique_ptr<plat::Bitmap> bitmap,
                                 std::unique_ptr<plat::ColorPalette> palette);
 
-    int capacity = kCapacity;
     std::recursive_mutex lock;
     std::unordered_map<std::string, std::unique_ptr<GdiplsImageCacheEntry>> entries;
     std::list<std::string> useList;   // names of the listed entries, oldest first
