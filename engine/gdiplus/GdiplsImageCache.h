@@ -197,6 +197,9 @@ namespace tavro {
 // The kind of an image's colour space, an ICC-based space replaced by its
 // alternate (csPattern for none).
 ColorSpaceKind ImageBaseSpaceKind(const GfxColorSpace *space);
+// DeviceGray or CalGray; DeviceRGB or CalRGB.
+bool IsGrayKind(ColorSpaceKind kind);
+bool IsRGBKind(ColorSpaceKind kind);
 // Whether an image's samples are its colours as they stand: 8 bits, the
 // default Decode, and DeviceGray or CalGray (gray set true) or DeviceRGB or
 // CalRGB (gray set false); the raw converters take only such images.

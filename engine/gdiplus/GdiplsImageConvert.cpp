@@ -88,6 +88,9 @@ ColorSpaceKind tavro::ImageBaseSpaceKind(const GfxColorSpace *space) {
     return space->getKind();
 }
 
+bool tavro::IsGrayKind(ColorSpaceKind kind) { return kind == csDeviceGray || kind == csCalGray; }
+bool tavro::IsRGBKind(ColorSpaceKind kind) { return kind == csDeviceRGB || kind == csCalRGB; }
+
 int64_t tavro::MaxConvertedBytes() { return tavro::kMaxInputAllocation; }
 
 namespace {
@@ -132,8 +135,8 @@ uint8_t tavro::ColorCompToByte(int32_t c) { return uint8_t((int64_t(ClampColorCo
 bool tavro::HasRawColorSamples(ImageColorLookup *lookup, bool *gray) {
     if (!lookup || lookup->getBits() != kBitsPerByte) return false;
     const ColorSpaceKind kind = ImageBaseSpaceKind(lookup->getColorSpace());
-    const bool isGray = kind == csDeviceGray || kind == csCalGray;
-    if (!isGray && kind != csDeviceRGB && kind != csCalRGB) return false;
+    const bool isGray = IsGrayKind(kind);
+    if (!isGray && !IsRGBKind(kind)) return false;
     const int comps = lookup->getComponentCount();
     if (comps != (isGray ? 1 : kRGBBytes)) return false;
     // A Decode array other than [0 1 ...] changes the colours.

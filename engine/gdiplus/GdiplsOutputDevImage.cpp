@@ -57,9 +57,6 @@ bool IsLoneJPX(Stream *str) {
     return lone;
 }
 
-bool IsGrayKind(ColorSpaceKind kind) { return kind == csDeviceGray || kind == csCalGray; }
-bool IsRGBKind(ColorSpaceKind kind) { return kind == csDeviceRGB || kind == csCalRGB; }
-
 // The colour-key ranges as two ARGB colours for the canvas, each channel's
 // ends in order (an inverted Decode turns them around); null without
 // ranges.
@@ -145,8 +142,8 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     if (!str) return;
     if (!inlineImage) {
         const ColorSpaceKind kind = tavro::ImageBaseSpaceKind(colors->getColorSpace());
-        if (!HasTransfer(state) && IsLoneJPX(str) && (IsGrayKind(kind) || IsRGBKind(kind))) {
-            if (drawn(cache->convertJPXImage(str, n, width, height, IsGrayKind(kind)))) return;
+        if (!HasTransfer(state) && IsLoneJPX(str) && (tavro::IsGrayKind(kind) || tavro::IsRGBKind(kind))) {
+            if (drawn(cache->convertJPXImage(str, n, width, height, tavro::IsGrayKind(kind)))) return;
             str->rewind();
         }
         if (drawn(cache->findImage(n))) return;
