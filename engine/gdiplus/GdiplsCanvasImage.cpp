@@ -480,9 +480,7 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
     if (indexed) {
         const int rowBytes = int((int64_t(w) * bits + 7) / 8);
         for (int y = 0; y < h; ++y)
-            if (source->rawStream->readBlock(reinterpret_cast<char *>(data.Scan0 + size_t(y) * data.Stride), rowBytes) <
-                rowBytes)
-                break;
+            if (tavro::ReadFully(source->rawStream, data.Scan0 + size_t(y) * data.Stride, rowBytes) < rowBytes) break;
         palette = std::make_unique<plat::ColorPalette>();
         const int entries = 1 << bits;
         for (int i = 0; i < entries; ++i) {
