@@ -18,6 +18,7 @@
 #include "raster/RasterImageCache.h"
 #include "raster/RasterPixmap.h"
 #include "support/Fixtures.h"
+#include "support/ImageFixtures.h"
 #include "support/ImageTestPage.h"
 #include "support/RasterTestSupport.h"
 #include "support/TempDir.h"
@@ -95,11 +96,7 @@ const std::string &JPXData() {
                 ppm += static_cast<char>((x * y) >> 4);
                 ppm += static_cast<char>(y);
             }
-        const std::string in = dir.writeFile("b.ppm", ppm), out = dir.path() + "/b.j2k";
-        std::string log, bytes;
-        if (RunTool("opj_compress -i " + in + " -o " + out + " 2>&1", &log) != 0 || !ReadFileBytes(out, &bytes))
-            return std::string();
-        return bytes;
+        return J2KOfPpm(dir, ppm);
     }();
     return data;
 }

@@ -15,13 +15,15 @@
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
 #include "support/DocumentTestUtil.h"
-#include "support/PdfBuilder.h"
+#include "support/RenderFixtures.h"
 #include "text/TextOutputDev.h"
 
 namespace {
 
 constexpr int kLines = 60;
 constexpr double kDpi = 150;
+// US Letter.
+constexpr int kPageWidth = 612, kPageHeight = 792;
 
 std::string BodyTextPage() {
     const std::string line =
@@ -29,15 +31,8 @@ std::string BodyTextPage() {
     std::string content = "BT /F1 10 Tf 12 TL 50 760 Td ";
     for (int i = 0; i < kLines; ++i) content += line + " T* ";
     content += "ET";
-    tavro::test::PdfBuilder b;
-    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                "/Resources << /Font << /F1 5 0 R >> >> >>");
-    b.addStream("", content);
-    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
+    return tavro::test::PageDocument(content, kPageWidth, kPageHeight, "/Font << /F1 5 0 R >>",
+                                     {"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"});
 }
 
 struct BodyText {

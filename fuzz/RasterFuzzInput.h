@@ -29,6 +29,10 @@ struct Input {
             default: return static_cast<int16_t>(byte() | (byte() << 8)) / 256.0;
         }
     }
+    // A matrix of six such coordinates.
+    void matrix(double *m) {
+        for (int i = 0; i < 6; ++i) m[i] = coord();
+    }
 };
 
 }  // namespace tavro::fuzz

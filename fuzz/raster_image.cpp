@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const bool alpha = in.byte() & 1;
         const int srcMode = in.small(4);
         double m[6];
-        for (double &v : m) v = in.coord();
+        in.matrix(m);
         Rows rows{&in, w, tavro::RasterComponents(srcMode) ? tavro::RasterComponents(srcMode) : 1};
         switch (in.small(4)) {
             case 0: r.drawImage(Rows::next, &rows, srcMode, alpha, w, h, m); break;

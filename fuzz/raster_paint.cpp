@@ -95,10 +95,6 @@ void RandomPath(Input &in, RasterVectorPath &path) {
     }
 }
 
-void RandomMatrix(Input &in, double *m) {
-    for (int i = 0; i < 6; ++i) m[i] = in.coord();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -117,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     while (in.more() && ++ops < 64) {
         RasterDrawParams *st = r.state;
         switch (in.small(16)) {
-            case 0: RandomMatrix(in, st->matrix); break;
+            case 0: in.matrix(st->matrix); break;
             case 1: {
                 const uint8_t c[3] = {in.byte(), in.byte(), in.byte()};
                 r.setFillColor(c);
@@ -178,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             case 6: r.restoreState(); break;
             case 7: {
                 double m[6];
-                RandomMatrix(in, m);
+                in.matrix(m);
                 MaskData mask{&in, 1 + in.small(32)};
                 r.fillImageMask(&MaskData::read, &mask, mask.w, 1 + in.small(32), m, in.byte() & 1);
                 r.isImageVisible(m);
@@ -221,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             case 12: r.copyBackdrop(&backdrop, in.small(5), in.small(5), w, h); break;
             case 13: {
                 double m[6];
-                RandomMatrix(in, m);
+                in.matrix(m);
                 r.isBoxVisible(in.byte() & 1, (in.byte() & 1) ? m : nullptr, in.coord(), in.coord(), in.coord(),
                                in.coord());
                 r.isPixelBoxVisible(in.small(200) - 100, in.small(200) - 100, in.small(100), in.small(100));

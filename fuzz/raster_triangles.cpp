@@ -21,7 +21,7 @@ namespace {
 // Null (device coordinates) or a matrix read from the input.
 const double *MaybeMatrix(Input &in, double *m) {
     if (in.byte() & 1) return nullptr;
-    for (int i = 0; i < 6; ++i) m[i] = in.coord();
+    in.matrix(m);
     return m;
 }
 

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "DocumentBytes.h"
 #include "QuietEngine.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
@@ -18,7 +20,6 @@
 #include "content/ImageColorLookup.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
-#include "core/MemStream.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
@@ -132,14 +133,10 @@ void ParseAll(const PDFValue *value, XRefTable *xref) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1u << 20)) return 0;
     tavro::fuzz::QuietEngineErrors();
-    char *buf = static_cast<char *>(malloc(size + 1));
-    if (size) memcpy(buf, data, size);
-    PDFValue none;
-    none.initNull();
-    EngineDocument doc(new MemStream(buf, 0, int(size), none, true), nullptr);
-    if (!doc.isOk()) return 0;
-    XRefTable *xref = doc.getXRef();
-    if (OptContentConfig *config = doc.getOptContentConfig()) {
+    std::unique_ptr<EngineDocument> doc(tavro::fuzz::OpenDocumentBytes(data, size));
+    if (!doc->isOk()) return 0;
+    XRefTable *xref = doc->getXRef();
+    if (OptContentConfig *config = doc->getOptContentConfig()) {
         config->applyUsage("Print");
         DynString *bits = config->saveStates();
         config->restoreStates(bits);

@@ -23,6 +23,7 @@
 #include "document/PageLabelRun.h"
 #if TAVRO_RENDER_GDIPLUS
 #include "gdiplus/GdiplsOutputDev.h"
+#include "support/GdiplsPageRender.h"
 #else
 #include <unistd.h>
 class GdiplsOutputDev;
@@ -140,38 +141,21 @@ constexpr long kMaxThreads = 64;
 // Rounds --repeat may ask for.
 constexpr long kMaxRounds = 10000;
 
+// A whole number from 1 to max in *out; false when text is anything else.
+bool ParseCount(const char *text, long max, int *out) {
+    char *end = nullptr;
+    const long n = strtol(text, &end, 10);
+    if (*end || n < 1 || n > max) return false;
+    *out = int(n);
+    return true;
+}
+
 // The output name of page n: the pattern's %d replaced by the number.
 std::string OutputName(const std::string &pattern, int n) {
     const size_t at = pattern.find("%d");
     if (at == std::string::npos) return pattern;
     return pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
 }
-
-#if TAVRO_RENDER_GDIPLUS
-// The GDI+ device's page (alpha dropped) as a PNG image.
-tavro::PngImage ToImage(GdiplsBitmap &page) {
-    tavro::PngImage image;
-    plat::BitmapData data;
-    if (!page.getImage() ||
-        page.getImage()->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat24bppRGB, &data) != plat::Ok)
-        return image;
-    image.width = data.Width;
-    image.height = data.Height;
-    image.channels = 3;
-    image.pixels.resize(size_t(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t *row = data.Scan0 + size_t(y) * data.Stride;
-        uint8_t *out = image.pixels.data() + size_t(y) * image.width * 3;
-        for (int x = 0; x < image.width; ++x) {
-            out[3 * x] = row[3 * x + 2];
-            out[3 * x + 1] = row[3 * x + 1];
-            out[3 * x + 2] = row[3 * x];
-        }
-    }
-    page.getImage()->UnlockBits(&data);
-    return image;
-}
-#endif
 
 // Draws page n on the device and writes it; the page's error line, or
 // nothing when it was drawn clean.
@@ -188,9 +172,10 @@ std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
         gdiplusDevice->setTarget(nullptr, 0);
         page->display(gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice->takeBitmap();
-        if (bitmap && bitmap->getImage()) {
-            const tavro::PngImage image = ToImage(*bitmap);
-            written = image.width > 0 && tavro::WritePng(name, image, &error);
+        if (bitmap) {
+            const tavro::test::RgbImage image = tavro::test::ToRgbImage(*bitmap);
+            written = image.width > 0 && tavro::WritePngRows(name, image.width, image.height, 3, image.pixels.data(),
+                                                             ptrdiff_t(image.width) * 3, &error);
         }
 #endif
     } else {
@@ -410,15 +395,9 @@ int main(int argc, char **argv) {
             firstPage = int(n);
             lastPage = int(m);
         } else if (strcmp(argv[i], "-j") == 0 && i + 1 < argc) {
-            char *end = nullptr;
-            const long n = strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > kMaxThreads) return usage();
-            threads = int(n);
+            if (!ParseCount(argv[++i], kMaxThreads, &threads)) return usage();
         } else if (strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
-            char *end = nullptr;
-            const long n = strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > kMaxRounds) return usage();
-            rounds = int(n);
+            if (!ParseCount(argv[++i], kMaxRounds, &rounds)) return usage();
         } else if (argv[i][0] == '-' && argv[i][1]) {
             return usage();
         } else if (!file) {

@@ -8,16 +8,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "PngFile.h"
+#include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/SharedPagesDoc.h"
 #include "support/TempDir.h"
 
 using tavro::test::CommandLine;
+using tavro::test::CorpusFolder;
 using tavro::test::HaveTool;
 using tavro::test::PdfBuilder;
 using tavro::test::RunTool;
@@ -84,17 +85,6 @@ TEST(TavroRenderInfo, RunsLeaveNoTemporaryFolderBehind) {
         closedir(d);
     }
     EXPECT_TRUE(left.empty()) << left.front();
-}
-
-// The shared corpus of real files beside the clone (or beside the folder
-// of worktrees); empty when neither is there.
-std::string CorpusFolder() {
-    for (const char *rel : {"/../shared/corpus", "/../../shared/corpus"}) {
-        const std::string dir = std::string(TAVRO_SOURCE_DIR) + rel;
-        struct stat st;
-        if (stat((dir + "/pages.tsv").c_str(), &st) == 0) return dir;
-    }
-    return {};
 }
 
 TEST(TavroRenderInfo, CorpusPageCountsMatchMutool) {
@@ -283,9 +273,11 @@ TEST(TavroRenderPages, WritesPngPages) {
     EXPECT_EQ(render({"--device", "gdi", "-o", dir.file("x.png"), pdf}, &out), 2);
 }
 
+// The file's bytes; empty when it cannot be read.
 std::string FileBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    tavro::test::ReadFileBytes(path, &bytes);
+    return bytes;
 }
 
 // Pages rendered on several threads of one document are the ones one

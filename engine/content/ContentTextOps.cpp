@@ -152,10 +152,10 @@ void ContentInterpreter::handleShowSpaceText(PDFValue *args) {
         args[0].arrayGetResolved(i, &e);
         if (e->isNumber()) {
             numbers.push_back(e->getNum());
-            kinds.push_back(1);
+            kinds.push_back(GfxOpShowSpaceText::kNumber);
         } else if (e->isString()) {
             strings.push_back(DynString::copy(e->getString()));
-            kinds.push_back(0);
+            kinds.push_back(GfxOpShowSpaceText::kString);
         } else {
             EmitEngineError(errSyntaxError, getPosition(), kBadShowSpaceElement);
         }
@@ -266,15 +266,16 @@ void ContentInterpreter::replayShowSpaceText(const double *numbers, int numberCo
     int nextNumber = 0, nextString = 0;
     if (!contentVisible) {
         for (int i = 0; i < kindCount; ++i)
-            if (kinds[i] == 0 && nextString < stringCount) countHiddenText(strings[nextString++]);
+            if (kinds[i] == GfxOpShowSpaceText::kString && nextString < stringCount)
+                countHiddenText(strings[nextString++]);
         return;
     }
     outputDev->beginShowOperator(state);
     const int wMode = state->font->GetWritingMode();
     for (int i = 0; i < kindCount; ++i) {
-        if (kinds[i] == 1 && nextNumber < numberCount)
+        if (kinds[i] == GfxOpShowSpaceText::kNumber && nextNumber < numberCount)
             shiftText(numbers[nextNumber++], wMode);
-        else if (kinds[i] == 0 && nextString < stringCount)
+        else if (kinds[i] == GfxOpShowSpaceText::kString && nextString < stringCount)
             showGlyphRun(strings[nextString++]);
     }
     outputDev->endShowOperator(state);

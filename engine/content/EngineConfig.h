@@ -193,7 +193,6 @@ private:
     // The folders each pending addSystemFontDirs call searches, in call order.
     std::vector<std::vector<std::string>> pendingStandardFonts;
     bool settlingStandardFonts = false;
-    bool zapfDingbatsPending = false;
     bool installedFontsPending = false;
 };
 

@@ -381,9 +381,13 @@ private:
 using GfxOpMoveShowText = GfxOpShowText;
 using GfxOpMoveSetShowText = GfxOpShowText;
 
-// TJ: numbers and strings in array order (kinds: 1 number, 0 string).
+// TJ: numbers and strings in array order, told apart by kinds.
 class GfxOpShowSpaceText : public GfxOp {
 public:
+    // The kinds of the array's elements.
+    static constexpr uint8_t kString = 0;
+    static constexpr uint8_t kNumber = 1;
+
     GfxOpShowSpaceText(std::vector<double> numbers, std::vector<DynString *> strings, std::vector<uint8_t> kinds)
         : numbers(std::move(numbers)), strings(std::move(strings)), kinds(std::move(kinds)) {}
     ~GfxOpShowSpaceText() override;
@@ -393,7 +397,7 @@ public:
 private:
     std::vector<double> numbers;
     std::vector<DynString *> strings;  // owned
-    std::vector<uint8_t> kinds;        // 1: the next number, 0: the next string
+    std::vector<uint8_t> kinds;        // kNumber: the next number, kString: the next string
 };
 
 // --- XObjects, images, Type 3 metrics, marked content

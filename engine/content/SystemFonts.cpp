@@ -2,6 +2,7 @@
 // program's font folders, the installed fonts and the default faces of the
 // CJK character collections.
 #include <string>
+#include <utility>
 
 #include "content/EngineConfig.h"
 #include "content/FontIdentify.h"
@@ -115,8 +116,9 @@ void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
         if (fontFiles->lookupCStr(f.name)) continue;
         std::string type1, trueType;
         for (const std::string &dir : folders) {
-            if (FileOpens(Join(dir.c_str(), f.type1File))) {
-                type1 = Join(dir.c_str(), f.type1File);
+            std::string path = Join(dir.c_str(), f.type1File);
+            if (FileOpens(path)) {
+                type1 = std::move(path);
                 break;
             }
         }
@@ -125,8 +127,13 @@ void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
         std::vector<std::string> names{std::string(f.name) + ".ttf"};
         if (f.trueTypeFile) names.push_back(f.trueTypeFile);
         for (size_t d = 0; d < folders.size() && trueType.empty(); ++d)
-            for (const std::string &n : names)
-                if (trueType.empty() && FileOpens(Join(folders[d].c_str(), n))) trueType = Join(folders[d].c_str(), n);
+            for (const std::string &n : names) {
+                std::string path = Join(folders[d].c_str(), n);
+                if (FileOpens(path)) {
+                    trueType = std::move(path);
+                    break;
+                }
+            }
         for (const std::string &n : names)
             if (trueType.empty())
                 if (const InstalledFontFace *face = systemFonts->findInstalledFile(n)) trueType = face->path;
@@ -159,16 +166,14 @@ void EngineConfig::addSystemFontDirs(const char *folder) {
         if (!present) fontDirs->insert(0, DynString::fromCStr(folder));
     }
     zapfDingbatsUsable = false;
-    zapfDingbatsPending = true;
 }
 
 void EngineConfig::settleStandardFonts() {
-    if (settlingStandardFonts || (pendingStandardFonts.empty() && !zapfDingbatsPending)) return;
+    if (settlingStandardFonts || pendingStandardFonts.empty()) return;
     settlingStandardFonts = true;
     for (const std::vector<std::string> &folders : pendingStandardFonts) mapStandardFonts(folders);
     pendingStandardFonts.clear();
-    if (zapfDingbatsPending) checkZapfDingbats();
-    zapfDingbatsPending = false;
+    checkZapfDingbats();
     settlingStandardFonts = false;
 }
 

@@ -13,6 +13,7 @@
 #include "core/Stream.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsImageCache.h"
+#include "gdiplus/GdiplsImageConvert.h"
 #include "gdiplus/GdiplsImageDraw.h"
 #include "gdiplus/GdiplsMaskRaster.h"
 #include "gdiplus/GpImageAttributes.h"
@@ -69,7 +70,6 @@ constexpr size_t kMaxComposedNameBase = 198;
 // Bitmaps converted here keep at most this many pixels (64 MiB of 32-bit
 // pixels); larger images are sampled down to it.
 constexpr double kMaxDirectPixels = double(1 << 24);
-constexpr int kIndexedBits[] = {1, 4, 8};
 
 int Sign(double v) { return v < 0 ? -1 : 1; }
 
@@ -106,13 +106,6 @@ void LimitedSize(int w, int h, int *outW, int *outH) {
     const double scale = pixels > kMaxDirectPixels ? std::sqrt(kMaxDirectPixels / pixels) : 1;
     *outW = std::max(1, int(w * scale));
     *outH = std::max(1, int(h * scale));
-}
-
-// For each of out positions the source position i * size / out.
-std::vector<int> SampleMap(int out, int size) {
-    std::vector<int> map(size_t(std::max(out, 0)));
-    for (int i = 0; i < out; ++i) map[size_t(i)] = std::min(int(int64_t(i) * size / out), size - 1);
-    return map;
 }
 
 // Whether a bitmap converted here is small enough to keep: no cache entry
@@ -478,11 +471,8 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
     // One-component images of 1, 4 or 8 bits keep their packed samples,
     // coloured through a palette.
     const bool indexed = comps == 1 && source->rawStream && source->indexTable && outW == w && outH == h &&
-                         std::find(std::begin(kIndexedBits), std::end(kIndexedBits), bits) != std::end(kIndexedBits);
-    const plat::PixelFormat format = !indexed    ? plat::PixelFormat24bppRGB
-                                     : bits == 1 ? plat::PixelFormat1bppIndexed
-                                     : bits == 4 ? plat::PixelFormat4bppIndexed
-                                                 : plat::PixelFormat8bppIndexed;
+                         plat::IsIndexedPixelFormat(tavro::PackedSampleFormat(bits));
+    const plat::PixelFormat format = indexed ? tavro::PackedSampleFormat(bits) : plat::PixelFormat24bppRGB;
     std::unique_ptr<plat::Bitmap> bitmap = CreateGdipBitmap(outW, outH, format);
     plat::BitmapData data;
     if (!bitmap || bitmap->LockBits(nullptr, plat::ImageLockModeWrite, format, &data) != plat::Ok) return;
@@ -490,9 +480,7 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
     if (indexed) {
         const int rowBytes = int((int64_t(w) * bits + 7) / 8);
         for (int y = 0; y < h; ++y)
-            if (source->rawStream->readBlock(reinterpret_cast<char *>(data.Scan0 + size_t(y) * data.Stride), rowBytes) <
-                rowBytes)
-                break;
+            if (tavro::ReadFully(source->rawStream, data.Scan0 + size_t(y) * data.Stride, rowBytes) < rowBytes) break;
         palette = std::make_unique<plat::ColorPalette>();
         const int entries = 1 << bits;
         for (int i = 0; i < entries; ++i) {
@@ -506,7 +494,7 @@ void GdiplsCanvas::drawImageDirect(GdiplsImageSource *source, int w, int h, cons
             bitmap->UnlockBits(&data);
             return;
         }
-        const std::vector<int> xs = SampleMap(outW, w);
+        const std::vector<int> xs = tavro::NearestSampleMap(w, outW);
         for (int y = 0; y < outH; ++y) {
             const uint8_t *line = rows.row(int(int64_t(y) * h / outH));
             // Rows past the data stay black.
@@ -540,7 +528,8 @@ void GdiplsCanvas::drawMaskedImageDirect(GdiplsImageSource *source, int w, int h
     // The larger of the two grids, each sampled at its nearest point.
     int outW, outH;
     LimitedSize(std::max(w, mask.getWidth()), std::max(h, mask.getHeight()), &outW, &outH);
-    const std::vector<int> imageX = SampleMap(outW, w), maskX = SampleMap(outW, mask.getWidth());
+    const std::vector<int> imageX = tavro::NearestSampleMap(w, outW),
+                           maskX = tavro::NearestSampleMap(mask.getWidth(), outW);
     std::unique_ptr<plat::Bitmap> bitmap = CreateGdipBitmap(outW, outH, plat::PixelFormat32bppARGB);
     plat::BitmapData data;
     if (!bitmap || bitmap->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &data) != plat::Ok)
@@ -561,11 +550,7 @@ void GdiplsCanvas::drawMaskedImageDirect(GdiplsImageSource *source, int w, int h
             rows.rgb(line, imageX[size_t(x)], rgb);
             if (matte) {
                 // Colours were stored premultiplied towards the matte.
-                for (int i = 0; i < 3; ++i)
-                    rgb[i] = alpha == 0
-                                 ? 0
-                                 : uint8_t(std::clamp(matte[i] + (rgb[i] - matte[i]) * int(kFullAlpha) / int(alpha), 0,
-                                                      int(kFullAlpha)));
+                for (int i = 0; i < 3; ++i) rgb[i] = alpha == 0 ? 0 : tavro::Unmatte(rgb[i], matte[i], int(alpha));
             }
             out[x] = plat::MakeARGB(uint8_t(alpha), rgb[0], rgb[1], rgb[2]);
         }

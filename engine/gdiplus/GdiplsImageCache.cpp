@@ -56,9 +56,9 @@ GdiplsImageCacheEntry *GdiplsImageCache::store(const std::string &name, std::uni
     GdiplsImageCacheEntry *stored = entry.get();
     entries[name] = std::move(entry);
     if (listed) useList.push_back(name);
+    // The new entry is the newest listed (or not listed): eviction keeps it.
     evict();
-    // Eviction may have taken the new entry itself (capacity 0).
-    return entries.count(name) ? stored : nullptr;
+    return stored;
 }
 
 GdiplsImageCacheEntry *GdiplsImageCache::addImage(const std::string &name, std::unique_ptr<plat::Bitmap> bitmap,
@@ -87,11 +87,18 @@ std::string GdiplsImageCache::storeConversion(const std::string &name, std::uniq
     return name;
 }
 
+std::string GdiplsImageCache::storeConversion(const std::string &name, std::unique_ptr<plat::Bitmap> bitmap,
+                                              std::unique_ptr<plat::ColorPalette> palette) {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    if (!addImage(name, std::move(bitmap), std::move(palette))) return std::string();
+    ++conversions;
+    return name;
+}
+
 int GdiplsImageCache::evict() {
     std::lock_guard<std::recursive_mutex> hold(lock);
     int removed = 0;
-    if (capacity <= 0) return 0;
-    while (int(useList.size()) > capacity) {
+    while (int(useList.size()) > kCapacity) {
         entries.erase(useList.front());
         useList.pop_front();
         ++removed;

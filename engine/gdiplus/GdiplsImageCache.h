@@ -161,8 +161,10 @@ private:
     void unlist(const std::string &name);
     // Stores a converter's result and counts it; its key, or empty.
     std::string storeConversion(const std::string &name, std::unique_ptr<GdiplsImageCacheEntry> entry);
+    // The same for a single bitmap (as addImage).
+    std::string storeConversion(const std::string &name, std::unique_ptr<plat::Bitmap> bitmap,
+                                std::unique_ptr<plat::ColorPalette> palette);
 
-    int capacity = kCapacity;
     std::recursive_mutex lock;
     std::unordered_map<std::string, std::unique_ptr<GdiplsImageCacheEntry>> entries;
     std::list<std::string> useList;   // names of the listed entries, oldest first
@@ -195,6 +197,9 @@ namespace tavro {
 // The kind of an image's colour space, an ICC-based space replaced by its
 // alternate (csPattern for none).
 ColorSpaceKind ImageBaseSpaceKind(const GfxColorSpace *space);
+// DeviceGray or CalGray; DeviceRGB or CalRGB.
+bool IsGrayKind(ColorSpaceKind kind);
+bool IsRGBKind(ColorSpaceKind kind);
 // Whether an image's samples are its colours as they stand: 8 bits, the
 // default Decode, and DeviceGray or CalGray (gray set true) or DeviceRGB or
 // CalRGB (gray set false); the raw converters take only such images.

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kMaxIndexedBits = 8;
 constexpr int kBitsPerByte = 8;
 constexpr int kRGBBytes = 3;
 constexpr int kMaxByte = 255;
@@ -52,6 +51,20 @@ void LookupRGBBytes(ImageColorLookup *lookup, const uint8_t *pixel, uint8_t *rgb
     rgb[2] = tavro::ColorCompToByte(c.b);
 }
 
+// The colour of one pixel in the layout of a colour mode that has one
+// (TableEntryBytes): one gray byte, or red, green, blue (blue, green, red
+// in mode 3).
+void LookupModeBytes(ImageColorLookup *lookup, const uint8_t *pixel, int colorMode, uint8_t *out) {
+    if (TableEntryBytes(colorMode) == 1) {
+        FixedColorComp gray;
+        lookup->getGray(pixel, &gray);
+        out[0] = tavro::ColorCompToByte(gray);
+        return;
+    }
+    LookupRGBBytes(lookup, pixel, out);
+    if (colorMode == kModeBGR) std::swap(out[0], out[2]);
+}
+
 // Packs unpacked samples (one byte each) of `bits` bits most significant
 // first.
 void PackSamples(const uint8_t *line, int width, int bits, uint8_t *out) {
@@ -75,6 +88,9 @@ ColorSpaceKind tavro::ImageBaseSpaceKind(const GfxColorSpace *space) {
     return space->getKind();
 }
 
+bool tavro::IsGrayKind(ColorSpaceKind kind) { return kind == csDeviceGray || kind == csCalGray; }
+bool tavro::IsRGBKind(ColorSpaceKind kind) { return kind == csDeviceRGB || kind == csCalRGB; }
+
 int64_t tavro::MaxConvertedBytes() { return tavro::kMaxInputAllocation; }
 
 namespace {
@@ -93,6 +109,15 @@ bool tavro::GridForEstimate(int64_t estimate, int width, int height, int bitsPer
     return true;
 }
 
+plat::PixelFormat tavro::PackedSampleFormat(int bits) {
+    switch (bits) {
+        case 1: return plat::PixelFormat1bppIndexed;
+        case 4: return plat::PixelFormat4bppIndexed;
+        case kBitsPerByte: return plat::PixelFormat8bppIndexed;
+        default: return plat::PixelFormat24bppRGB;
+    }
+}
+
 int tavro::ReadFully(Stream *stream, uint8_t *out, int count) {
     int n = 0;
     while (n < count) {
@@ -103,13 +128,15 @@ int tavro::ReadFully(Stream *stream, uint8_t *out, int count) {
     return n;
 }
 
+uint8_t tavro::Unmatte(int c, int m, int a) { return uint8_t(std::clamp(m + (c - m) * kMaxByte / a, 0, kMaxByte)); }
+
 uint8_t tavro::ColorCompToByte(int32_t c) { return uint8_t((int64_t(ClampColorComp(c)) * kMaxByte + 0x8000) >> 16); }
 
 bool tavro::HasRawColorSamples(ImageColorLookup *lookup, bool *gray) {
     if (!lookup || lookup->getBits() != kBitsPerByte) return false;
     const ColorSpaceKind kind = ImageBaseSpaceKind(lookup->getColorSpace());
-    const bool isGray = kind == csDeviceGray || kind == csCalGray;
-    if (!isGray && kind != csDeviceRGB && kind != csCalRGB) return false;
+    const bool isGray = IsGrayKind(kind);
+    if (!isGray && !IsRGBKind(kind)) return false;
     const int comps = lookup->getComponentCount();
     if (comps != (isGray ? 1 : kRGBBytes)) return false;
     // A Decode array other than [0 1 ...] changes the colours.
@@ -124,6 +151,17 @@ bool tavro::IsRawRGB(ImageColorLookup *lookup) {
     return HasRawColorSamples(lookup, &gray) && !gray;
 }
 
+void tavro::RGBToBGR(const uint8_t *in, int width, uint8_t *out, int outStep) {
+    for (int x = 0; x < width; ++x) {
+        const uint8_t *p = in + size_t(x) * kRGBBytes;
+        const uint8_t red = p[0], green = p[1], blue = p[2];
+        uint8_t *o = out + size_t(x) * outStep;
+        o[0] = blue;
+        o[1] = green;
+        o[2] = red;
+    }
+}
+
 void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int tableMode, const uint8_t *line, int width,
                           uint8_t *out, int outStep) {
     const int comps = lookup->getComponentCount();
@@ -132,13 +170,7 @@ void tavro::ImageRowToBGR(ImageColorLookup *lookup, const uint8_t *table, int ta
         return;
     }
     if (IsRawRGB(lookup)) {
-        for (int x = 0; x < width; ++x) {
-            const uint8_t *p = line + size_t(x) * kRGBBytes;
-            uint8_t *o = out + size_t(x) * outStep;
-            o[0] = p[2];
-            o[1] = p[1];
-            o[2] = p[0];
-        }
+        RGBToBGR(line, width, out, outStep);
         return;
     }
     uint8_t rgb[kRGBBytes];
@@ -171,16 +203,10 @@ bool GdiplsImageSource::readRGBRow(uint8_t *out) {
     const int comps = colorLookup->getComponentCount();
     for (int x = 0; x < width; ++x) {
         uint8_t *o = out + size_t(x) * entryBytes;
-        if (indexTable && comps == 1) {
+        if (indexTable && comps == 1)
             memcpy(o, indexTable + size_t(line[x]) * entryBytes, size_t(entryBytes));
-        } else if (entryBytes == 1) {
-            FixedColorComp gray;
-            colorLookup->getGray(line + size_t(x) * comps, &gray);
-            o[0] = tavro::ColorCompToByte(gray);
-        } else {
-            LookupRGBBytes(colorLookup, line + size_t(x) * comps, o);
-            if (colorMode == kModeBGR) std::swap(o[0], o[2]);
-        }
+        else
+            LookupModeBytes(colorLookup, line + size_t(x) * comps, colorMode, o);
     }
     return true;
 }
@@ -193,15 +219,7 @@ std::unique_ptr<uint8_t[]> BuildIndexColorTable(ImageColorLookup *lookup, int co
     auto table = std::make_unique<uint8_t[]>(size_t(entries) * size_t(entryBytes));
     for (int i = 0; i < entries; ++i) {
         const uint8_t sample = uint8_t(i);
-        uint8_t *e = table.get() + size_t(i) * size_t(entryBytes);
-        if (entryBytes == 1) {
-            FixedColorComp gray;
-            lookup->getGray(&sample, &gray);
-            e[0] = tavro::ColorCompToByte(gray);
-            continue;
-        }
-        LookupRGBBytes(lookup, &sample, e);
-        if (colorMode == kModeBGR) std::swap(e[0], e[2]);
+        LookupModeBytes(lookup, &sample, colorMode, table.get() + size_t(i) * size_t(entryBytes));
     }
     return table;
 }
@@ -227,11 +245,8 @@ std::string GdiplsImageCache::convertImage(GdiplsImageSource *source, intptr_t n
     ImageColorLookup *colors = source->colorLookup;
     const int width = source->width, height = source->height;
     const int comps = colors->getComponentCount(), bits = colors->getBits();
-    const bool indexed = comps == 1 && (bits == 1 || bits == 4 || bits == kMaxIndexedBits);
-    const plat::PixelFormat format = !indexed    ? plat::PixelFormat24bppRGB
-                                     : bits == 1 ? plat::PixelFormat1bppIndexed
-                                     : bits == 4 ? plat::PixelFormat4bppIndexed
-                                                 : plat::PixelFormat8bppIndexed;
+    const bool indexed = comps == 1 && plat::IsIndexedPixelFormat(tavro::PackedSampleFormat(bits));
+    const plat::PixelFormat format = indexed ? tavro::PackedSampleFormat(bits) : plat::PixelFormat24bppRGB;
     const int bpp = indexed ? bits : kRGBBits;
     tavro::ImageTileGrid grid;
     // Estimated as 24-bit pixels whatever the format.
@@ -266,8 +281,7 @@ std::string GdiplsImageCache::convertImage(GdiplsImageSource *source, intptr_t n
         if (raw) {
             if (tavro::ReadFully(source->rawStream, row.data(), packedBytes) != packedBytes) break;
             // Red, green, blue as stored; the bitmap holds blue, green, red.
-            if (!indexed)
-                for (int x = 0; x < width; ++x) std::swap(row[size_t(x) * kRGBBytes], row[size_t(x) * kRGBBytes + 2]);
+            if (!indexed) tavro::RGBToBGR(row.data(), width, row.data(), kRGBBytes);
         } else {
             const uint8_t *line = source->reader->readLine();
             if (!line) break;

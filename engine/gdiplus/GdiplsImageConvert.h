@@ -26,11 +26,23 @@ int64_t MaxConvertedBytes();
 // MaxConvertedBytes.
 bool GridForEstimate(int64_t estimate, int width, int height, int bitsPerPixel, bool byteColumns, ImageTileGrid *grid);
 
+// The indexed bitmap format that holds samples of 1, 4 or 8 bits as they
+// stand; 24-bit RGB for other depths.
+plat::PixelFormat PackedSampleFormat(int bits);
+
 // Reads exactly count bytes unless the stream ends; the count read.
 int ReadFully(Stream *stream, uint8_t *out, int count);
 
+// Undoes the matte pre-blending of a colour byte c towards matte byte m
+// at alpha a (not 0).
+uint8_t Unmatte(int c, int m, int a);
+
 // 16.16 colour component to a byte, rounded.
 uint8_t ColorCompToByte(int32_t c);
+
+// Writes blue, green, red for each of width red, green, blue pixels of
+// in, outStep bytes apart; out may be in itself (outStep 3).
+void RGBToBGR(const uint8_t *in, int width, uint8_t *out, int outStep);
 
 // Writes blue, green, red for each of width unpacked pixels of line
 // (components of the lookup), outStep bytes apart: through the index table
@@ -72,8 +84,8 @@ private:
 
 // Sample i of outSize positions mapped onto size samples.
 int NearestSample(int size, int outSize, int i);
-// A nearest-sample map from outSize positions onto size samples (size at
-// most outSize): map[i] = min(i x size / outSize, size - 1).
+// A nearest-sample map from outSize positions onto size samples:
+// map[i] = min(i x size / outSize, size - 1).
 std::vector<int> NearestSampleMap(int size, int outSize);
 
 }  // namespace tavro

@@ -44,8 +44,7 @@ public:
         if (source->rawStream && tavro::IsRawRGB(colors)) {
             const int bytes = source->width * kRGBBytes;
             if (tavro::ReadFully(source->rawStream, bgr, bytes) != bytes) return false;
-            for (int x = 0; x < source->width; ++x)
-                std::swap(bgr[size_t(x) * kRGBBytes], bgr[size_t(x) * kRGBBytes + 2]);
+            tavro::RGBToBGR(bgr, source->width, bgr, kRGBBytes);
         } else {
             const uint8_t *line = source->reader->readLine();
             if (!line) return false;
@@ -85,9 +84,6 @@ private:
     bool gray;
     std::vector<uint8_t> row;
 };
-
-// Undoes the matte pre-blending of a colour byte c of alpha a.
-uint8_t Unmatte(int c, int m, int a) { return uint8_t(std::clamp(m + (c - m) * kMaxByte / a, 0, kMaxByte)); }
 
 // The image (width x height) and its mask (maskWidth x maskHeight) on the
 // larger grid of the two, each sampled at its nearest point, as straight
@@ -129,9 +125,9 @@ std::unique_ptr<GdiplsImageCacheEntry> Compose(ColorRows &image, int width, int 
             } else if (a == 0) {
                 o[0] = o[1] = o[2] = 0;
             } else {
-                o[0] = Unmatte(c[0], matte[2], a);
-                o[1] = Unmatte(c[1], matte[1], a);
-                o[2] = Unmatte(c[2], matte[0], a);
+                o[0] = tavro::Unmatte(c[0], matte[2], a);
+                o[1] = tavro::Unmatte(c[1], matte[1], a);
+                o[2] = tavro::Unmatte(c[2], matte[0], a);
             }
             o[3] = uint8_t(a);
         }
@@ -237,12 +233,7 @@ std::string GdiplsImageCache::convertMask(Stream *maskStream, intptr_t n, int wi
     if (!tavro::GridForEstimate(estimate, width, height, oneBit ? 1 : kMaskBits, true, &grid)) {
         // Too large to keep whole: a 1-bit mask shows as coverage.
         if (!oneBit || estimate < 0) return std::string();
-        std::unique_ptr<plat::Bitmap> reduced = DownsampleMask(maskStream, width, height, polarity);
-        if (!reduced) return std::string();
-        std::lock_guard<std::recursive_mutex> hold(lock);
-        if (!addImage(key, std::move(reduced), nullptr)) return std::string();
-        ++conversions;
-        return key;
+        return storeConversion(key, DownsampleMask(maskStream, width, height, polarity), nullptr);
     }
     std::unique_ptr<GdiplsImageCacheEntry> entry;
     {

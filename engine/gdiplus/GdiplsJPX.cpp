@@ -11,6 +11,7 @@
 #include "core/decode/JPXStream.h"
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsImageCache.h"
+#include "gdiplus/GdiplsImageConvert.h"
 #include "raster/RasterImage.h"
 
 namespace {
@@ -49,12 +50,7 @@ std::unique_ptr<plat::Bitmap> DecodeJPXToBitmap(Stream *jpxStream) {
             memcpy(out, row.data(), row.size());
             continue;
         }
-        for (int x = 0; x < width; ++x) {
-            const uint8_t *p = row.data() + size_t(x) * kRGBComponents;
-            out[size_t(x) * kRGBComponents] = p[2];
-            out[size_t(x) * kRGBComponents + 1] = p[1];
-            out[size_t(x) * kRGBComponents + 2] = p[0];
-        }
+        tavro::RGBToBGR(row.data(), width, out, kRGBComponents);
     }
     bitmap->UnlockBits(&data);
     return bitmap;
@@ -74,8 +70,5 @@ std::string GdiplsImageCache::convertJPXImage(Stream *jpxStream, intptr_t n, int
             palette->Entries.push_back(plat::MakeARGB(kOpaque, uint8_t(i), uint8_t(i), uint8_t(i)));
         bitmap->SetPalette(*palette);
     }
-    std::lock_guard<std::recursive_mutex> hold(lock);
-    if (!addImage(key, std::move(bitmap), std::move(palette))) return std::string();
-    ++conversions;
-    return key;
+    return storeConversion(key, std::move(bitmap), std::move(palette));
 }

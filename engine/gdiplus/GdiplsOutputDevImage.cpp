@@ -57,9 +57,6 @@ bool IsLoneJPX(Stream *str) {
     return lone;
 }
 
-bool IsGrayKind(ColorSpaceKind kind) { return kind == csDeviceGray || kind == csCalGray; }
-bool IsRGBKind(ColorSpaceKind kind) { return kind == csDeviceRGB || kind == csCalRGB; }
-
 // The colour-key ranges as two ARGB colours for the canvas, each channel's
 // ends in order (an inverted Decode turns them around); null without
 // ranges.
@@ -134,19 +131,19 @@ void GdiplsOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     GdiplsImageCache *cache = imageCache.get();
     const intptr_t n = inlineImage ? 0 : imageNumber(stream);
     const std::string name = inlineImage ? std::string() : GdiplsImageCache::composedKey(n);
-    if (!inlineImage && canvas->drawCachedImage(cache, name, width, height, m, key, false) == 0) return;
-    tavro::XRefLockHolder hold(xref);
-    OpenImageStream opened(xref, stream);
-    Stream *str = opened.get();
-    if (!str) return;
     // Each step draws and ends the call, or leaves the next one to try.
     auto drawn = [&](const std::string &k) {
         return !k.empty() && canvas->drawCachedImage(cache, k, width, height, m, key, false) == 0;
     };
+    if (drawn(name)) return;
+    tavro::XRefLockHolder hold(xref);
+    OpenImageStream opened(xref, stream);
+    Stream *str = opened.get();
+    if (!str) return;
     if (!inlineImage) {
         const ColorSpaceKind kind = tavro::ImageBaseSpaceKind(colors->getColorSpace());
-        if (!HasTransfer(state) && IsLoneJPX(str) && (IsGrayKind(kind) || IsRGBKind(kind))) {
-            if (drawn(cache->convertJPXImage(str, n, width, height, IsGrayKind(kind)))) return;
+        if (!HasTransfer(state) && IsLoneJPX(str) && (tavro::IsGrayKind(kind) || tavro::IsRGBKind(kind))) {
+            if (drawn(cache->convertJPXImage(str, n, width, height, tavro::IsGrayKind(kind)))) return;
             str->rewind();
         }
         if (drawn(cache->findImage(n))) return;
@@ -247,7 +244,10 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     GdiplsKnockoutObject object(canvas.get(), false);
     GdiplsImageCache *cache = imageCache.get();
     const intptr_t n = imageNumber(stream);
-    if (canvas->drawCachedImage(cache, GdiplsImageCache::composedKey(n), width, height, m, nullptr, true) == 0) return;
+    auto drawn = [&](const std::string &k, bool masked) {
+        return !k.empty() && canvas->drawCachedImage(cache, k, width, height, m, nullptr, masked) == 0;
+    };
+    if (drawn(GdiplsImageCache::composedKey(n), true)) return;
     // A stencil: its samples of 1 hide the image unless it is inverted. A
     // soft mask: its samples are the alpha when sample 0 is the darker.
     bool polarity = maskInvert;
@@ -273,9 +273,6 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     tavro::XRefLockHolder hold(xref);
     OpenImageStream image(xref, stream), mask(xref, maskStream);
     if (!image.get() || !mask.get()) return;
-    auto drawn = [&](const std::string &k, bool masked) {
-        return !k.empty() && canvas->drawCachedImage(cache, k, width, height, m, nullptr, masked) == 0;
-    };
     // Samples are taken as they stand only where no Decode array changes them.
     bool gray = false;
     if (!HasTransfer(state) && tavro::HasRawColorSamples(colors, &gray)) {

@@ -57,6 +57,16 @@ constexpr int kRenderStroke = 1;
 constexpr int kRenderFillStroke = 2;
 constexpr uint8_t kFullCoverage = 255;
 
+// The text matrix scaled by the font size and horizontal scaling.
+void FontMatrix(const GfxDrawState *state, double *t) {
+    const double *tm = state->textMatrix;
+    const double size = state->fontSize, h = state->horizScaling;
+    t[0] = tm[0] * size * h;
+    t[1] = tm[1] * size * h;
+    t[2] = tm[2] * size;
+    t[3] = tm[3] * size;
+}
+
 bool IsBlack(const uint8_t *c) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
 
 // The device box of a glyph-space box under the matrix.
@@ -86,9 +96,8 @@ void RasterOutputDev::selectFont(GfxDrawState *state) {
     font = nullptr;
     RasterFontFile *file = fontEngine->loadDrawnFontFile(xref, state);
     if (!file) return;
-    const double *tm = state->textMatrix;
-    const double size = state->fontSize, h = state->horizScaling;
-    double t[4] = {tm[0] * size * h, tm[1] * size * h, tm[2] * size, tm[3] * size};
+    double t[4];
+    FontMatrix(state, t);
     font = fontEngine->getFont(file, t, raster->state->matrix);
     file->release();
 }
@@ -135,9 +144,8 @@ RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
         file = fontEngine->loadTrueTypeFile(std::make_unique<FontFileKey>(key), path, face, cid);
         if (!file) return nullptr;
     }
-    const double *tm = state->textMatrix;
-    const double size = state->fontSize, h = state->horizScaling;
-    double t[4] = {tm[0] * size * h, tm[1] * size * h, tm[2] * size, tm[3] * size};
+    double t[4];
+    FontMatrix(state, t);
     RasterFont *fallback = fontEngine->getFont(file, t, raster->state->matrix);
     file->release();
     return fallback;

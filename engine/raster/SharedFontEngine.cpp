@@ -104,6 +104,20 @@ int *UnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemor
     return map;
 }
 
+// UnicodeCharmapMap through a CID font's own Unicode map; null, reported,
+// when the font has none.
+int *CIDUnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemory, int faceIndex,
+                          const GfxCIDFont *font, int *outLength) {
+    CodeToUnicodeMap *unicode = font->getUnicodeMap();
+    if (!unicode) {
+        EmitEngineError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'", FontNameOf(font));
+        return nullptr;
+    }
+    int *map = UnicodeCharmapMap(ft, data, fromMemory, faceIndex, unicode, outLength);
+    unicode->release();
+    return map;
+}
+
 // The 256 glyph indices of an 8-bit Type 1 or CFF font, by glyph name,
 // the name's Unicode value and the font's own Unicode map.
 void FillNameMap(RasterFTFontFile *file, const Gfx8BitFont *font) {
@@ -228,14 +242,8 @@ RasterFontFile *SharedFontEngine::loadTrueTypeFile(std::unique_ptr<FontFileKey> 
         DeleteDynString(path);
         return nullptr;
     }
-    int *map = nullptr;
     int mapLength = 0;
-    if (CodeToUnicodeMap *unicode = font->getUnicodeMap()) {
-        map = UnicodeCharmapMap(freeType, path, false, faceIndex, unicode, &mapLength);
-        unicode->release();
-    } else {
-        EmitEngineError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'", FontNameOf(font));
-    }
+    int *map = CIDUnicodeCharmapMap(freeType, path, false, faceIndex, font, &mapLength);
     if (!map) mapLength = 0;
     RasterFTFontFile *file =
         RasterFTFontFile::load(freeType, key.get(), path, false, faceIndex, map, mapLength, true, false);
@@ -318,14 +326,7 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
             if (!font->IsCIDFont()) break;
             auto *cid = static_cast<GfxCIDFont *>(font);
             if (!embedded) {
-                CodeToUnicodeMap *unicode = cid->getUnicodeMap();
-                if (unicode) {
-                    map = UnicodeCharmapMap(freeType, data, fromMemory, faceIndex, unicode, &mapLength);
-                    unicode->release();
-                } else {
-                    EmitEngineError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
-                                    FontNameOf(font));
-                }
+                map = CIDUnicodeCharmapMap(freeType, data, fromMemory, faceIndex, cid, &mapLength);
             } else if (cid->cidToGlyph) {
                 map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;

@@ -64,6 +64,12 @@ void DecodeRow(const uint8_t *row, int count, PixelFormat format, ARGB *out) {
     }
 }
 
+// The word layout of the drawing surface for a direct format: opaque RGB
+// words for the RGB formats, premultiplied ARGB otherwise.
+PixelFormat SurfaceWordFormat(PixelFormat f) {
+    return f == PixelFormat32bppRGB || f == PixelFormat24bppRGB ? PixelFormat32bppRGB : PixelFormat32bppPARGB;
+}
+
 int IndexAt(const uint8_t *row, int x, int bits) {
     if (bits == 8) return row[x];
     if (bits == 4) return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
@@ -105,8 +111,6 @@ bool Bitmap::allocate() {
         } catch (const std::bad_alloc &) {
             return false;
         }
-    }
-    if (IsIndexedPixelFormat(format)) {
         const int n = 1 << GetPixelFormatSize(format);
         palette.Flags = PaletteFlagsGrayScale;
         for (int i = 0; i < n; ++i) {
@@ -189,6 +193,11 @@ void Bitmap::syncStraight() {
     straightStale = false;
 }
 
+uint8_t *Bitmap::surfaceRow(int y, int x) {
+    cairo_surface_flush(surface);
+    return cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface) + 4 * size_t(x);
+}
+
 void Bitmap::readRow(int y, int x, int count, ARGB *out) {
     if (IsIndexedPixelFormat(format)) {
         const int bits = GetPixelFormatSize(format);
@@ -204,13 +213,7 @@ void Bitmap::readRow(int y, int x, int count, ARGB *out) {
         DecodeRow(pixels.data() + size_t(y) * stride + 4 * size_t(x), count, format, out);
         return;
     }
-    cairo_surface_flush(surface);
-    const uint8_t *row =
-        cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface) + 4 * size_t(x);
-    DecodeRow(row, count,
-              format == PixelFormat32bppRGB || format == PixelFormat24bppRGB ? PixelFormat32bppRGB
-                                                                             : PixelFormat32bppPARGB,
-              out);
+    DecodeRow(surfaceRow(y, x), count, SurfaceWordFormat(format), out);
 }
 
 void Bitmap::writeRow(int y, int x, int count, const ARGB *in) {
@@ -230,13 +233,7 @@ void Bitmap::writeRow(int y, int x, int count, const ARGB *in) {
         surfaceStale = true;
         return;
     }
-    cairo_surface_flush(surface);
-    uint8_t *row =
-        cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface) + 4 * size_t(x);
-    EncodeRow(in, count,
-              format == PixelFormat32bppRGB || format == PixelFormat24bppRGB ? PixelFormat32bppRGB
-                                                                             : PixelFormat32bppPARGB,
-              row);
+    EncodeRow(in, count, SurfaceWordFormat(format), surfaceRow(y, x));
     cairo_surface_mark_dirty(surface);
 }
 

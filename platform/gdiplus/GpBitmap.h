@@ -127,6 +127,8 @@ private:
     Bitmap() = default;
     bool allocate();
     void writeRow(int y, int x, int count, const ARGB *in);
+    // The surface's words from pixel x of row y, flushed for direct access.
+    uint8_t *surfaceRow(int y, int x);
     void syncSurface();
     void syncStraight();
 

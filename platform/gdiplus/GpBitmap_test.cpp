@@ -5,16 +5,12 @@
 #include <cstring>
 
 #include "gdiplus/GpGraphics.h"
+#include "support/BitmapPixel.h"
 
 using namespace plat;
+using tavro::test::Pixel;
 
 namespace {
-
-ARGB Pixel(Bitmap *b, int x, int y) {
-    ARGB c = 0;
-    b->GetPixel(x, y, &c);
-    return c;
-}
 
 std::unique_ptr<Bitmap> WhiteCanvas(int w, int h, std::unique_ptr<Graphics> *g) {
     auto b = Bitmap::Create(w, h, PixelFormat32bppARGB);

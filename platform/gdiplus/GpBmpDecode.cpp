@@ -38,6 +38,17 @@ struct Field {
     }
 };
 
+// The bitmap format for rows of bpp bits; 16-bit rows widen to 24-bit RGB.
+PixelFormat FormatOf(int bpp, bool alphaMask) {
+    switch (bpp) {
+        case 1: return PixelFormat1bppIndexed;
+        case 4: return PixelFormat4bppIndexed;
+        case 8: return PixelFormat8bppIndexed;
+        case 32: return alphaMask ? PixelFormat32bppARGB : PixelFormat32bppRGB;
+        default: return alphaMask ? PixelFormat32bppARGB : PixelFormat24bppRGB;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Bitmap> DecodeBmp(const uint8_t *data, size_t size, Status *status) {
@@ -86,12 +97,7 @@ std::unique_ptr<Bitmap> DecodeBmp(const uint8_t *data, size_t size, Status *stat
     }
 
     const bool indexed = bpp <= 8;
-    const PixelFormat format = indexed ? (bpp == 1   ? PixelFormat1bppIndexed
-                                          : bpp == 4 ? PixelFormat4bppIndexed
-                                                     : PixelFormat8bppIndexed)
-                               : bpp == 24 || (bpp == 16 && !alphaMask) || (bpp == 32 && !alphaMask)
-                                   ? (bpp == 32 ? PixelFormat32bppRGB : PixelFormat24bppRGB)
-                                   : PixelFormat32bppARGB;
+    const PixelFormat format = FormatOf(bpp, alphaMask);
     if (width <= 0 || height <= 0) return nullptr;
     const int64_t rowBytes = (width * bpp + 31) / 32 * 4;
     if (pixelOffset > size || (size - pixelOffset) / uint64_t(rowBytes) < uint64_t(height)) return nullptr;

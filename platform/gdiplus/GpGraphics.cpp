@@ -18,6 +18,26 @@ bool Invertible(const Matrix &m) {
     return det != 0 && std::isfinite(det) && std::isfinite(m.dx) && std::isfinite(m.dy);
 }
 
+struct Box {
+    double x0, y0, x1, y1;
+};
+
+// The bounds of the box x0..x1, y0..y1 mapped through m.
+Box MappedBox(const Matrix &m, double x0, double y0, double x1, double y1) {
+    Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (double x : {x0, x1}) {
+        for (double y : {y0, y1}) {
+            double tx = x, ty = y;
+            m.TransformPoint(&tx, &ty);
+            b.x0 = std::min(b.x0, tx);
+            b.y0 = std::min(b.y0, ty);
+            b.x1 = std::max(b.x1, tx);
+            b.y1 = std::max(b.y1, ty);
+        }
+    }
+    return b;
+}
+
 void SetMatrix(cairo_t *cr, const Matrix &m) {
     cairo_matrix_t c;
     cairo_matrix_init(&c, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
@@ -63,6 +83,10 @@ std::string PathText(const GraphicsPath &path) {
     return s;
 }
 
+cairo_fill_rule_t FillRuleOf(FillMode m) {
+    return m == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+}
+
 const char *FillText(FillMode m) { return m == FillModeWinding ? "winding" : "alternate"; }
 const char *CombineText(CombineMode m) { return m == CombineModeReplace ? "replace" : "intersect"; }
 
@@ -97,9 +121,13 @@ cairo_filter_t FilterOf(InterpolationMode m) {
     }
 }
 
-// " interpolation=<mode>" for a mode other than the default one.
-std::string InterpolationText(InterpolationMode m) {
-    return m == InterpolationModeBilinear ? std::string() : " interpolation=" + std::to_string(int(m));
+// The end of a DrawImage log line: the source rectangle, whether the
+// pixels are adjusted, and " interpolation=<mode>" for a mode other than
+// the default one.
+std::string ImageTail(const RectF &src, const ImageAttributes *attributes, InterpolationMode m) {
+    return " src " + RectText(src.X, src.Y, src.Width, src.Height) +
+           (attributes && !attributes->IsIdentity() ? " attributes" : "") +
+           (m == InterpolationModeBilinear ? std::string() : " interpolation=" + std::to_string(int(m)));
 }
 
 void AdjustPixels(ARGB *row, int count, const void *data) {
@@ -162,8 +190,7 @@ void Graphics::applyClip() {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     for (const GraphicsPath &p : cur.clip.GetPaths()) {
         setPath(p, Matrix());
-        cairo_set_fill_rule(cr,
-                            p.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_fill_rule(cr, FillRuleOf(p.GetFillMode()));
         cairo_clip(cr);
     }
     cairo_set_antialias(cr, drawing);
@@ -400,18 +427,8 @@ Status Graphics::GetClipBounds(RectF *bounds) const {
     if (!(x1 > x0 && y1 > y0)) return Ok;
     Matrix inv = deviceMatrix();
     if (inv.Invert() != Ok) return Ok;
-    double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
-    for (double x : {x0, x1}) {
-        for (double y : {y0, y1}) {
-            double tx = x, ty = y;
-            inv.TransformPoint(&tx, &ty);
-            bx0 = std::min(bx0, tx);
-            by0 = std::min(by0, ty);
-            bx1 = std::max(bx1, tx);
-            by1 = std::max(by1, ty);
-        }
-    }
-    *bounds = RectF{float(bx0), float(by0), float(bx1 - bx0), float(by1 - by0)};
+    const Box b = MappedBox(inv, x0, y0, x1, y1);
+    *bounds = RectF{float(b.x0), float(b.y0), float(b.x1 - b.x0), float(b.y1 - b.y0)};
     return Ok;
 }
 
@@ -441,25 +458,15 @@ bool Graphics::IsVisible(int x, int y) const {
 
 bool Graphics::IsVisible(const Rect &rect) const {
     if (rect.Width <= 0 || rect.Height <= 0) return false;
-    const Matrix m = deviceMatrix();
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (double x : {double(rect.X), double(rect.X) + rect.Width}) {
-        for (double y : {double(rect.Y), double(rect.Y) + rect.Height}) {
-            double tx = x, ty = y;
-            m.TransformPoint(&tx, &ty);
-            x0 = std::min(x0, tx);
-            y0 = std::min(y0, ty);
-            x1 = std::max(x1, tx);
-            y1 = std::max(y1, ty);
-        }
-    }
+    const Box b = MappedBox(deviceMatrix(), double(rect.X), double(rect.Y), double(rect.X) + rect.Width,
+                            double(rect.Y) + rect.Height);
     cairo_identity_matrix(cr);
     double cx0, cy0, cx1, cy1;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    cx0 = std::max({cx0, 0.0, x0});
-    cy0 = std::max({cy0, 0.0, y0});
-    cx1 = std::min({cx1, double(width), x1});
-    cy1 = std::min({cy1, double(height), y1});
+    cx0 = std::max({cx0, 0.0, b.x0});
+    cy0 = std::max({cy0, 0.0, b.y0});
+    cx1 = std::min({cx1, double(width), b.x1});
+    cy1 = std::min({cy1, double(height), b.y1});
     return cx1 > cx0 && cy1 > cy0;
 }
 
@@ -484,8 +491,7 @@ Status Graphics::FillPath(const Brush &brush, const GraphicsPath &path) {
     SetMatrix(cr, m);
     if (setBrush(brush)) {
         setPath(path, m);
-        cairo_set_fill_rule(cr,
-                            path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_fill_rule(cr, FillRuleOf(path.GetFillMode()));
         cairo_fill(cr);
     }
     endDraw();
@@ -495,6 +501,10 @@ Status Graphics::FillPath(const Brush &brush, const GraphicsPath &path) {
 Status Graphics::DrawPath(const Pen &pen, const GraphicsPath &path) {
     if (callLog) log("DrawPath " + PenText(pen) + " " + PathText(path));
     if (path.GetPointCount() == 0) return done(InvalidParameter);
+    return strokePath(pen, path);
+}
+
+Status Graphics::strokePath(const Pen &pen, const GraphicsPath &path) {
     const Matrix m = deviceMatrix();
     if (!Invertible(m)) return done(Ok);
     beginDraw();
@@ -526,23 +536,14 @@ Status Graphics::DrawLine(const Pen &pen, float x1, float y1, float x2, float y2
         log("DrawLine " + PenText(pen) + " (" + Num(x1) + ", " + Num(y1) + ")-(" + Num(x2) + ", " + Num(y2) + ")");
     GraphicsPath line;
     line.AddLine(x1, y1, x2, y2);
-    const Matrix m = deviceMatrix();
-    if (!Invertible(m)) return done(Ok);
-    beginDraw();
-    setPath(line, m, true);
-    setPen(pen);
-    cairo_stroke(cr);
-    endDraw();
-    return done(Ok);
+    return strokePath(pen, line);
 }
 
 Status Graphics::DrawImage(Bitmap *image, const RectF &dest, const RectF &src, const ImageAttributes *attributes) {
     if (!image) return done(InvalidParameter);
     if (callLog)
         log("DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight()) + " " +
-            RectText(dest.X, dest.Y, dest.Width, dest.Height) + " src " +
-            RectText(src.X, src.Y, src.Width, src.Height) +
-            (attributes && !attributes->IsIdentity() ? " attributes" : "") + InterpolationText(cur.interpolation));
+            RectText(dest.X, dest.Y, dest.Width, dest.Height) + ImageTail(src, attributes, cur.interpolation));
     const PointF points[3] = {{dest.X, dest.Y}, {dest.X + dest.Width, dest.Y}, {dest.X, dest.Y + dest.Height}};
     return drawImageMapped(image, points, src, attributes);
 }
@@ -553,8 +554,7 @@ Status Graphics::DrawImage(Bitmap *image, const PointF *dest, int count, const R
     if (callLog) {
         std::string line = "DrawImage " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight());
         for (int i = 0; i < 3; ++i) line += " (" + Num(dest[i].X) + ", " + Num(dest[i].Y) + ")";
-        log(line + " src " + RectText(src.X, src.Y, src.Width, src.Height) +
-            (attributes && !attributes->IsIdentity() ? " attributes" : "") + InterpolationText(cur.interpolation));
+        log(line + ImageTail(src, attributes, cur.interpolation));
     }
     return drawImageMapped(image, dest, src, attributes);
 }

@@ -153,6 +153,8 @@ private:
     void setPath(const GraphicsPath &path, const Matrix &m, bool forStroke = false);
     void setPen(const Pen &pen);
     bool setBrush(const Brush &brush);
+    // Strokes a path that has points with the pen, through the world.
+    Status strokePath(const Pen &pen, const GraphicsPath &path);
     void beginDraw();
     void endDraw();
     Status drawImageMapped(Bitmap *image, const PointF *dest, const RectF &src, const ImageAttributes *attributes);

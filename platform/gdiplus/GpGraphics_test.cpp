@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "support/BitmapPixel.h"
+
 using namespace plat;
+using tavro::test::Pixel;
 
 namespace {
 
@@ -19,11 +22,7 @@ struct Canvas {
         g->SetSmoothingMode(smoothing);
         g->Clear(0xFFFFFFFF);
     }
-    ARGB at(int x, int y) const {
-        ARGB c = 0;
-        bitmap->GetPixel(x, y, &c);
-        return c;
-    }
+    ARGB at(int x, int y) const { return Pixel(bitmap.get(), x, y); }
     // Pixels of row y that are not white.
     std::string row(int y) const {
         std::string s;

@@ -20,13 +20,6 @@ std::unique_ptr<Bitmap> NewDecodedBitmap(int64_t width, int64_t height, PixelFor
     return b;
 }
 
-ColorPalette GreyPalette() {
-    ColorPalette p;
-    p.Flags = PaletteFlagsGrayScale;
-    for (int i = 0; i < 256; ++i) p.Entries.push_back(MakeARGB(255, uint8_t(i), uint8_t(i), uint8_t(i)));
-    return p;
-}
-
 std::unique_ptr<Bitmap> DecodeImage(const uint8_t *data, size_t size, Status *status) {
     Status local = Ok;
     if (!status) status = &local;

@@ -31,7 +31,5 @@ std::unique_ptr<Bitmap> DecodeGif(const uint8_t *data, size_t size, Status *stat
 std::unique_ptr<Bitmap> DecodeBmp(const uint8_t *data, size_t size, Status *status);
 // A new bitmap for a decoder, with *status set when it cannot be made.
 std::unique_ptr<Bitmap> NewDecodedBitmap(int64_t width, int64_t height, PixelFormat format, Status *status);
-// A 256-entry grey ramp.
-ColorPalette GreyPalette();
 
 }  // namespace plat

@@ -10,17 +10,13 @@
 
 #include <png.h>
 
+#include "support/BitmapPixel.h"
 #include "support/FilterTestEncoders.h"
 
 using namespace plat;
+using tavro::test::Pixel;
 
 namespace {
-
-ARGB Pixel(Bitmap *b, int x, int y) {
-    ARGB c = 0;
-    b->GetPixel(x, y, &c);
-    return c;
-}
 
 std::vector<uint8_t> WritePng(int w, int h, uint32_t format, const void *pixels, const void *colormap = nullptr,
                               int entries = 0) {

@@ -67,7 +67,7 @@ std::unique_ptr<Bitmap> DecodeJpeg(const uint8_t *data, size_t size, Status *sta
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
-    if (grey) bitmap->SetPalette(GreyPalette());
+    // A new 8-bit indexed bitmap already holds the grey ramp.
     jpeg_start_decompress(&info);
     const PixelFormat format = bitmap->GetPixelFormat();
     bitmap->LockBits(nullptr, ImageLockModeWrite, format, &locked);

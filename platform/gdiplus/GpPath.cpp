@@ -8,6 +8,14 @@
 
 namespace plat {
 
+namespace {
+
+// How much a pen's width grows through m (none without one): the square
+// root of the area scale.
+double PenScale(const Matrix *m) { return m ? std::sqrt(std::fabs(m->m11 * m->m22 - m->m12 * m->m21)) : 1.0; }
+
+}  // namespace
+
 void GraphicsPath::addPoint(float x, float y, uint8_t type) {
     points.push_back({x, y});
     types.push_back(type);
@@ -75,8 +83,7 @@ Status GraphicsPath::GetBounds(RectF *bounds, const Matrix *m, const Pen *pen) c
         y1 = std::max(y1, y);
     }
     if (pen) {
-        const double scale = m ? std::sqrt(std::fabs(m->m11 * m->m22 - m->m12 * m->m21)) : 1.0;
-        const double reach = StrokeReach(*pen) * scale;
+        const double reach = StrokeReach(*pen) * PenScale(m);
         x0 -= reach;
         y0 -= reach;
         x1 += reach;
@@ -101,10 +108,9 @@ Status GraphicsPath::GetBounds(Rect *bounds, const Matrix *m, const Pen *pen) co
 Status GraphicsPath::Widen(const Pen &pen, const Matrix *m, float flatness) {
     if (points.empty()) return InvalidParameter;
     if (m) Transform(*m);
-    const double scale = m ? std::sqrt(std::fabs(m->m11 * m->m22 - m->m12 * m->m21)) : 1.0;
     std::vector<PointF> outPoints;
     std::vector<uint8_t> outTypes;
-    const Status s = BuildStrokeOutline(points, types, pen, scale, flatness, &outPoints, &outTypes);
+    const Status s = BuildStrokeOutline(points, types, pen, PenScale(m), flatness, &outPoints, &outTypes);
     if (s != Ok) return s;
     points = std::move(outPoints);
     types = std::move(outTypes);

@@ -47,6 +47,7 @@ std::unique_ptr<Bitmap> DecodePng(const uint8_t *data, size_t size, Status *stat
         *status = GenericError;
         return nullptr;
     }
+    // Grey samples keep the grey ramp a new 8-bit indexed bitmap starts with.
     if (palette) {
         ColorPalette p;
         for (png_uint_32 i = 0; i < image.colormap_entries && i < 256; ++i) {
@@ -55,8 +56,6 @@ std::unique_ptr<Bitmap> DecodePng(const uint8_t *data, size_t size, Status *stat
             if (e[3] != 255) p.Flags |= PaletteFlagsHasAlpha;
         }
         bitmap->SetPalette(p);
-    } else if (format == PixelFormat8bppIndexed) {
-        bitmap->SetPalette(GreyPalette());
     }
     *status = Ok;
     return bitmap;

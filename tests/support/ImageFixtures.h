@@ -74,6 +74,17 @@ inline std::vector<RenderFixture> InlineImagePages() {
     return pages;
 }
 
+// A JPEG 2000 codestream of a binary PPM image made by opj_compress in
+// dir; empty when that fails.
+inline std::string J2KOfPpm(const TempDir &dir, const std::string &ppm) {
+    const std::string in = dir.writeFile("image.ppm", ppm);
+    const std::string out = dir.path() + "/image.j2k";
+    std::string log;
+    std::string bytes;
+    if (RunTool("opj_compress -i " + in + " -o " + out + " 2>&1", &log) != 0 || !ReadFileBytes(out, &bytes)) return "";
+    return bytes;
+}
+
 // A JPEG 2000 codestream of a w x h RGB image (red rising to the right,
 // green downwards) made by opj_compress; empty when that fails.
 inline std::string MakeJ2K(const TempDir &dir, int w, int h) {
@@ -84,12 +95,7 @@ inline std::string MakeJ2K(const TempDir &dir, int w, int h) {
             ppm += static_cast<char>(y * 255 / (h - 1));
             ppm += static_cast<char>(128);
         }
-    const std::string in = dir.writeFile("image.ppm", ppm);
-    const std::string out = dir.path() + "/image.j2k";
-    std::string log;
-    std::string bytes;
-    if (RunTool("opj_compress -i " + in + " -o " + out + " 2>&1", &log) != 0 || !ReadFileBytes(out, &bytes)) return "";
-    return bytes;
+    return J2KOfPpm(dir, ppm);
 }
 
 // A 200 x 200 point page drawing content with image XObjects /Im5, /Im6 ...

@@ -81,19 +81,19 @@ struct ImagePage {
     }
 };
 
+// An image object of w x h samples given as data.
+inline std::pair<int, std::string> RawImage(int num, int w, int h, const char *space, int bits,
+                                            const std::string &data) {
+    return {num, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+                     " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space + "\n" + data};
+}
+
 // An image object of w x h samples, all of them `sample` repeated.
 inline std::pair<int, std::string> SolidImage(int num, int w, int h, const char *space, int bits,
                                               const std::string &sample) {
     std::string data;
     for (int i = 0; i < w * h; ++i) data += sample;
-    return {num, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
-                     " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space + "\n" + data};
-}
-
-inline std::pair<int, std::string> RawImage(int num, int w, int h, const char *space, int bits,
-                                            const std::string &data) {
-    return {num, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
-                     " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space + "\n" + data};
+    return RawImage(num, w, h, space, bits, data);
 }
 
 }  // namespace tavro::test
