@@ -27,14 +27,14 @@ GdiplsBitmap::GdiplsBitmap(int w, int h, int k) : width(w), height(h), kind(k) {
 
 void GdiplsBitmap::extractCoverage(uint8_t *buffer) const {
     if (kind != kindARGB || !image) return;
-    plat::BitmapData data;
-    if (image->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat24bppRGB, &data) != plat::Ok) return;
+    const GdiplsLockedBits lock(image.get(), nullptr, plat::ImageLockModeRead, plat::PixelFormat24bppRGB);
+    if (!lock.ok) return;
+    const plat::BitmapData &data = lock.data;
     for (int y = 0; y < height; ++y) {
         const uint8_t *row = data.Scan0 + size_t(y) * data.Stride;
         for (int x = 0; x < width; ++x)
             buffer[size_t(y) * width + x] = uint8_t(255 - (row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) / 3);
     }
-    image->UnlockBits(&data);
 }
 
 MaskDownsampler::MaskDownsampler(int kA, int widthA, int height) : k(kA > 0 ? kA : 1), width(widthA > 0 ? widthA : 0) {

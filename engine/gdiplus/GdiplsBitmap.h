@@ -12,6 +12,22 @@ std::unique_ptr<plat::Bitmap> CreateGdipBitmap(int width, int height, plat::Pixe
 // floor(x + 0.5) as an integer.
 int RoundHalfUp(double x);
 
+// A bitmap locked for as long as the holder lives (ok tells whether the
+// lock was taken).
+struct GdiplsLockedBits {
+    plat::Bitmap *bitmap = nullptr;
+    plat::BitmapData data;
+    bool ok = false;
+    GdiplsLockedBits(plat::Bitmap *b, const plat::Rect *rect, unsigned mode, plat::PixelFormat format) : bitmap(b) {
+        ok = b && b->LockBits(rect, mode, format, &data) == plat::Ok;
+    }
+    ~GdiplsLockedBits() {
+        if (ok) bitmap->UnlockBits(&data);
+    }
+    GdiplsLockedBits(const GdiplsLockedBits &) = delete;
+    GdiplsLockedBits &operator=(const GdiplsLockedBits &) = delete;
+};
+
 class GdiplsBitmap {
 public:
     enum Kind : int { kindGrey = 1, kindARGB = 2 };

@@ -38,6 +38,11 @@ void ResetBoldGlyphTable() {
     ResetBoldGlyphs(current);
 }
 
+bool AntialiasConfigured() {
+    EngineConfig *config = GetEngineConfig();
+    return !config || config->getAntialias();
+}
+
 }  // namespace tavro
 
 namespace {
@@ -52,11 +57,6 @@ enum : int { kBlendMultiply = 1, kBlendDarken = 4, kBlendLighten = 5 };
 enum : int { kCapButt = 0, kCapRound = 1, kCapSquare = 2 };
 enum : int { kJoinMiter = 0, kJoinRound = 1, kJoinBevel = 2 };
 enum : int { statusEmptyPath = 2 };
-
-bool AntialiasConfigured() {
-    EngineConfig *config = tavro::GetEngineConfig();
-    return !config || config->getAntialias();
-}
 
 plat::ColorPalette TwoEntryPalette() {
     plat::ColorPalette p;
@@ -173,7 +173,7 @@ void GdiplsCanvas::configureGraphics() {
     graphics->SetInterpolationMode(plat::InterpolationMode(tavro::ReadGdiplsSettings().interpolationMode));
     graphics->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
     graphics->SetTextRenderingHint(plat::TextRenderingHintAntiAlias);
-    if (!AntialiasConfigured()) {
+    if (!tavro::AntialiasConfigured()) {
         graphics->SetSmoothingMode(plat::SmoothingModeNone);
         graphics->SetInterpolationMode(plat::InterpolationModeLowQuality);
         graphics->SetTextRenderingHint(plat::TextRenderingHintSingleBitPerPixel);

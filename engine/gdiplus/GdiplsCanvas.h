@@ -51,6 +51,8 @@ GdiplsSettings ReadGdiplsSettings();
 void WriteGdiplsSettings(const GdiplsSettings &settings);
 // Ten empty pairs, marked read.
 void ResetBoldGlyphTable();
+// Whether the engine configuration (or its absence) asks for anti-aliasing.
+bool AntialiasConfigured();
 
 }  // namespace tavro
 

@@ -64,14 +64,22 @@ public:
         plat::Bitmap *maskImage = mask->getImage();
         if (!graphics || !maskImage) return target;
         graphics.reset();
-        plat::BitmapData m, l;
-        if (maskImage->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat8bppIndexed, &m) != plat::Ok)
-            return target;
-        if (image->LockBits(nullptr, plat::ImageLockModeRead | plat::ImageLockModeWrite, plat::PixelFormat32bppARGB,
-                            &l) != plat::Ok) {
-            maskImage->UnlockBits(&m);
-            return target;
-        }
+        if (!multiplyAlpha(maskImage)) return target;
+        target->DrawImage(image.get(), plat::RectF{float(area.X), float(area.Y), float(area.Width), float(area.Height)},
+                          plat::RectF{0, 0, float(area.Width), float(area.Height)});
+        return target;
+    }
+
+private:
+    // Multiplies the layer's alpha by the mask's values (outside beyond
+    // it); false when either bitmap cannot be locked.
+    bool multiplyAlpha(plat::Bitmap *maskImage) {
+        const GdiplsLockedBits maskLock(maskImage, nullptr, plat::ImageLockModeRead, plat::PixelFormat8bppIndexed);
+        if (!maskLock.ok) return false;
+        const GdiplsLockedBits layerLock(image.get(), nullptr, plat::ImageLockModeRead | plat::ImageLockModeWrite,
+                                         plat::PixelFormat32bppARGB);
+        if (!layerLock.ok) return false;
+        const plat::BitmapData &m = maskLock.data, &l = layerLock.data;
         // Layer pixel (col, row) lies on mask pixel (col - mx, row - my).
         const int mx = x - area.X, my = y - area.Y;
         for (int row = 0; row < l.Height; ++row) {
@@ -83,14 +91,9 @@ public:
                 lr[4 * col + 3] = uint8_t(lr[4 * col + 3] * value / 255);
             }
         }
-        image->UnlockBits(&l);
-        maskImage->UnlockBits(&m);
-        target->DrawImage(image.get(), plat::RectF{float(area.X), float(area.Y), float(area.Width), float(area.Height)},
-                          plat::RectF{0, 0, float(area.Width), float(area.Height)});
-        return target;
+        return true;
     }
 
-private:
     plat::Graphics *target;
     GdiplsBitmap *mask;
     int x, y;
@@ -117,24 +120,24 @@ constexpr uint8_t kNearWhiteKey = 0xF0;
 // transparent, so that only what lies under counts.
 void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect &rect, plat::Bitmap *backdrop, int dx,
                   int dy, const GdiplsBackdrop &under) {
-    plat::BitmapData s, b, u;
     if (!backdrop && !under.bitmap) return;
-    if (source->LockBits(&rect, plat::ImageLockModeRead | plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &s) !=
-        plat::Ok)
-        return;
+    const GdiplsLockedBits sourceLock(source, &rect, plat::ImageLockModeRead | plat::ImageLockModeWrite,
+                                      plat::PixelFormat32bppARGB);
+    if (!sourceLock.ok) return;
     const plat::Rect back{dx, dy, rect.Width, rect.Height};
-    if (backdrop && backdrop->LockBits(&back, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &b) != plat::Ok) {
-        source->UnlockBits(&s);
-        return;
-    }
+    const GdiplsLockedBits backLock(backdrop, &back, plat::ImageLockModeRead, plat::PixelFormat32bppARGB);
+    if (backdrop && !backLock.ok) return;
     // What lies under may cover only part of rect (a group at the page's
     // edge starts a pixel beyond it): the part inside its bitmap is read.
     const plat::Rect wanted{dx + under.x, dy + under.y, rect.Width, rect.Height};
     plat::Rect below;
-    const bool withUnder =
+    const bool underMeets =
         under.bitmap &&
-        plat::Rect::Intersect(below, wanted, plat::Rect{0, 0, under.bitmap->GetWidth(), under.bitmap->GetHeight()}) &&
-        under.bitmap->LockBits(&below, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &u) == plat::Ok;
+        plat::Rect::Intersect(below, wanted, plat::Rect{0, 0, under.bitmap->GetWidth(), under.bitmap->GetHeight()});
+    const GdiplsLockedBits underLock(underMeets ? under.bitmap : nullptr, &below, plat::ImageLockModeRead,
+                                     plat::PixelFormat32bppARGB);
+    const bool withUnder = underLock.ok;
+    const plat::BitmapData &s = sourceLock.data, &b = backLock.data, &u = underLock.data;
     const int ux = below.X - wanted.X, uy = below.Y - wanted.Y;
     for (int row = 0; row < s.Height; ++row) {
         uint8_t *sr = s.Scan0 + size_t(row) * s.Stride;
@@ -159,9 +162,6 @@ void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect 
             for (int i = 0; i < 3; ++i) sp[i] = uint8_t((sp[i] * (kOpaqueByte - bp[3]) + r[i] * bp[3]) / kOpaqueByte);
         }
     }
-    if (withUnder) under.bitmap->UnlockBits(&u);
-    if (backdrop) backdrop->UnlockBits(&b);
-    source->UnlockBits(&s);
 }
 
 // Writes a knockout object's layer over the group's pixels (both
@@ -169,12 +169,14 @@ void BlendInPlace(GdiplsBlendFunc blend, plat::Bitmap *source, const plat::Rect 
 // its opacity's alpha), the group keeps 1 - f of what it had and gains
 // the object; the layer is cleared for the next object.
 void KnockOut(plat::Bitmap *layer, plat::Bitmap *group, const plat::Rect &area, int objectAlpha) {
-    plat::BitmapData l, g;
     const int rw = plat::ImageLockModeRead | plat::ImageLockModeWrite;
-    if (layer->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &l) != plat::Ok) return;
+    const GdiplsLockedBits layerLock(layer, &area, rw, plat::PixelFormat32bppPARGB);
+    if (!layerLock.ok) return;
     // A group that cannot be locked loses the object; the layer is cleared
     // all the same.
-    const bool locked = group->LockBits(&area, rw, plat::PixelFormat32bppPARGB, &g) == plat::Ok;
+    const GdiplsLockedBits groupLock(group, &area, rw, plat::PixelFormat32bppPARGB);
+    const bool locked = groupLock.ok;
+    const plat::BitmapData &l = layerLock.data, &g = groupLock.data;
     for (int row = 0; row < l.Height; ++row) {
         uint8_t *lr = l.Scan0 + size_t(row) * l.Stride;
         uint8_t *gr = locked ? g.Scan0 + size_t(row) * g.Stride : nullptr;
@@ -189,8 +191,6 @@ void KnockOut(plat::Bitmap *layer, plat::Bitmap *group, const plat::Rect &area, 
             memset(lp, 0, 4);
         }
     }
-    if (locked) group->UnlockBits(&g);
-    layer->UnlockBits(&l);
 }
 
 }  // namespace

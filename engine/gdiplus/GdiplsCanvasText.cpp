@@ -5,11 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "content/EngineConfig.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"
-#include "raster/RasterVectorPath.h"
 
 namespace {
 
@@ -22,24 +20,10 @@ constexpr int kLargeGlyphSide = 50;
 // The stroke of an emboldened outline glyph on screen, 100/255.
 constexpr double kEmboldenOpacity = 0.39215686274509803;
 
-bool ConfiguredAntialias() {
-    EngineConfig *config = tavro::GetEngineConfig();
-    return !config || config->getAntialias();
-}
-
-// The glyph outline of code in device pixels (y down) at (dx, dy), or null.
-std::unique_ptr<GdiplsPath> GlyphOutline(RasterFont *font, int code, double dx, double dy) {
-    std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(code));
-    if (!outline) return nullptr;
-    auto path = std::make_unique<GdiplsPath>(outline.get());
-    path->offset(dx, dy);
-    return path;
-}
-
 }  // namespace
 
 bool GdiplsCanvas::fillEqualsStroke() const {
-    if (!ConfiguredAntialias() || state->dashCount > 0) return false;
+    if (!tavro::AntialiasConfigured() || state->dashCount > 0) return false;
     return state->makeColor(state->fillColor, state->fillOpacity, state->fillColorSpaceKind) ==
            state->makeColor(state->strokeColor, state->strokeOpacity, state->strokeColorSpaceKind);
 }
@@ -128,7 +112,7 @@ int GdiplsCanvas::strokeGlyphOutline(int code, RasterFont *font, int alpha, doub
     const plat::Rect grown{int(fx) + font->xMin - l, int(fy) - font->yMax - l, font->xMax - font->xMin + 2 * l,
                            font->yMax - font->yMin + 2 * l};
     if (!graphics->IsVisible(grown)) return plat::Ok;
-    std::unique_ptr<GdiplsPath> outline = GlyphOutline(font, code, fx, fy);
+    std::unique_ptr<GdiplsPath> outline = GdiplsGlyphOutline(font, code, fx, fy);
     if (!outline) return statusNoOutline;
     plat::GraphicsPath gp(plat::FillModeWinding);
     outline->addToGdiplusPath(&gp);
@@ -148,15 +132,15 @@ int GdiplsCanvas::drawGlyphOutline(int code, RasterFont *font, int renderMode, d
     const int w = font->xMax - font->xMin, h = font->yMax - font->yMin;
     const plat::Rect box{int(fx) + font->xMin, int(fy) - font->yMax, w, h};
     if (!graphics->IsVisible(box)) return plat::Ok;
-    std::unique_ptr<GdiplsPath> outline = GlyphOutline(font, code, fx, fy);
+    std::unique_ptr<GdiplsPath> outline = GdiplsGlyphOutline(font, code, fx, fy);
     if (!outline) return statusNoOutline;
     plat::GraphicsPath gp(plat::FillModeWinding);
     outline->addToGdiplusPath(&gp);
     const plat::ARGB f = state->makeColor(state->fillColor, state->fillOpacity, state->fillColorSpaceKind);
     const plat::ARGB s = state->makeColor(state->strokeColor, state->strokeOpacity, state->strokeColorSpaceKind);
     const int paint = renderMode & 3;
-    const bool plain = printing || paint != kRenderFillStroke || !ConfiguredAntialias() || state->dashCount > 0 ||
-                       f != s || (w >= kLargeGlyphSide && h >= kLargeGlyphSide);
+    const bool plain = printing || paint != kRenderFillStroke || !tavro::AntialiasConfigured() ||
+                       state->dashCount > 0 || f != s || (w >= kLargeGlyphSide && h >= kLargeGlyphSide);
     if (plain) {
         int status = plat::Ok;
         if (paint == 0 || paint == kRenderFillStroke) {

@@ -78,24 +78,9 @@ int BytesPerPixel(plat::PixelFormat f) {
     }
 }
 
-// A bitmap locked for as long as the holder lives.
-struct LockedBits {
-    plat::Bitmap *bitmap = nullptr;
-    plat::BitmapData data;
-    bool ok = false;
-    LockedBits(plat::Bitmap *b, const plat::Rect *rect, unsigned mode, plat::PixelFormat format) : bitmap(b) {
-        ok = b && b->LockBits(rect, mode, format, &data) == plat::Ok;
-    }
-    ~LockedBits() {
-        if (ok) bitmap->UnlockBits(&data);
-    }
-    LockedBits(const LockedBits &) = delete;
-    LockedBits &operator=(const LockedBits &) = delete;
-};
-
 // A mask locked for reading in its own format.
-std::unique_ptr<LockedBits> LockMask(plat::Bitmap *mask) {
-    return std::make_unique<LockedBits>(mask, nullptr, plat::ImageLockModeRead, mask->GetPixelFormat());
+std::unique_ptr<GdiplsLockedBits> LockMask(plat::Bitmap *mask) {
+    return std::make_unique<GdiplsLockedBits>(mask, nullptr, plat::ImageLockModeRead, mask->GetPixelFormat());
 }
 
 // Blends smoothed coverage k of colour into one page pixel (B, G, R[, A]).
@@ -177,7 +162,7 @@ std::unique_ptr<plat::Bitmap> Reduce(int s, int t, int channels, plat::PixelForm
     if (s <= 0 || t <= 0 || n <= 0 || m <= 0 || n > s || m > t) return nullptr;
     std::unique_ptr<plat::Bitmap> out = plat::Bitmap::Create(n, m, format);
     if (!out) return nullptr;
-    LockedBits target(out.get(), nullptr, plat::ImageLockModeWrite, format);
+    GdiplsLockedBits target(out.get(), nullptr, plat::ImageLockModeWrite, format);
     if (!target.ok) return nullptr;
     const size_t rowValues = size_t(n) * size_t(channels);
     std::vector<uint8_t> source(size_t(s) * size_t(channels));
@@ -337,12 +322,12 @@ bool RasterizeMask(plat::Bitmap *page, const plat::Graphics &graphics, plat::Bit
     const int bytes = BytesPerPixel(page->GetPixelFormat());
     const plat::Rect work = WorkRect(clipped, page->GetWidth(), page->GetHeight());
     if (bytes == 0 || work.Width <= 0 || work.Height <= 0) return bytes != 0;
-    LockedBits pageLock(page, &work, plat::ImageLockModeRead | plat::ImageLockModeWrite, page->GetPixelFormat());
+    GdiplsLockedBits pageLock(page, &work, plat::ImageLockModeRead | plat::ImageLockModeWrite, page->GetPixelFormat());
     if (!pageLock.ok) return false;
-    std::unique_ptr<LockedBits> maskLock = LockMask(mask);
+    std::unique_ptr<GdiplsLockedBits> maskLock = LockMask(mask);
     if (!maskLock->ok) return false;
     std::unique_ptr<plat::Bitmap> reduced;
-    std::unique_ptr<LockedBits> reducedLock;
+    std::unique_ptr<GdiplsLockedBits> reducedLock;
     const int mw = mask->GetWidth(), mh = mask->GetHeight();
     if (mw > g.spanW || mh > g.spanH) {
         const int rw = std::min(mw, g.spanW), rh = std::min(mh, g.spanH);
@@ -365,7 +350,7 @@ bool RasterizeTiledMask(plat::Bitmap *page, const plat::Graphics &graphics, int 
     MaskGeometry g;
     if (!page || !tiles || columns <= 0 || rows <= 0 || maskWidth <= 0 || maskHeight <= 0 || !g.init(m)) return false;
     const size_t count = size_t(columns) * size_t(rows);
-    std::vector<std::unique_ptr<LockedBits>> locks;
+    std::vector<std::unique_ptr<GdiplsLockedBits>> locks;
     std::vector<plat::BitmapData> data;
     for (size_t i = 0; i < count; ++i) {
         if (!tiles[i]) return false;
@@ -388,7 +373,7 @@ bool RasterizeTiledMask(plat::Bitmap *page, const plat::Graphics &graphics, int 
         return false;
     const plat::Rect work = WorkRect(clipped, page->GetWidth(), page->GetHeight());
     if (work.Width <= 0 || work.Height <= 0) return true;
-    LockedBits pageLock(page, &work, plat::ImageLockModeRead | plat::ImageLockModeWrite, page->GetPixelFormat());
+    GdiplsLockedBits pageLock(page, &work, plat::ImageLockModeRead | plat::ImageLockModeWrite, page->GetPixelFormat());
     if (!pageLock.ok) return false;
     PaintCoverage(
         pageLock.data, bytes, work, graphics, g, maskWidth, maskHeight,

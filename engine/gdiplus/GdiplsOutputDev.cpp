@@ -42,14 +42,19 @@ GdiplsOutputDev::~GdiplsOutputDev() {
     deleteType3Caches();
     deleteGroupFrames();
     canvas.reset();
-    if (fontEngine) {
-        if (currentFont) {
-            std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
-            fontEngine->releaseFont(currentFont);
-        }
-        fontEngine->release();
-    }
+    releaseFontEngine();
     if (ownsRegionList) delete regionList;
+}
+
+void GdiplsOutputDev::releaseFontEngine() {
+    if (!fontEngine) return;
+    if (currentFont) {
+        std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+        fontEngine->releaseFont(currentFont);
+        currentFont = nullptr;
+    }
+    fontEngine->release();
+    fontEngine = nullptr;
 }
 
 void GdiplsOutputDev::setTarget(plat::Graphics *graphics, int mode) {
@@ -68,15 +73,9 @@ void GdiplsOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine) 
     if (xref && xrefA != xref) imageCache->clear();
     xref = xrefA;
     deleteType3Caches();
+    // Taken before the old engine goes: it may be the same one.
     if (engine) engine->addRef();
-    if (fontEngine) {
-        if (currentFont) {
-            std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
-            fontEngine->releaseFont(currentFont);
-            currentFont = nullptr;
-        }
-        fontEngine->release();
-    }
+    releaseFontEngine();
     if (engine) {
         fontEngine = engine;
     } else {
@@ -250,21 +249,29 @@ void GdiplsOutputDev::strokeColorSpaceChanged(GfxDrawState *state) {
         canvas->getState()->strokeColorSpaceKind = state->getStrokeColorSpace()->getKind();
 }
 
+namespace {
+
+// The colour's bytes (red, green, blue, then 0) in space.
+void ColorBytes(const GfxColorSpace *space, const ColorValue *color, uint8_t *bytes) {
+    RGBValue rgb;
+    space->toRGB(color, &rgb);
+    GdiplsOutputDev::getRGBBytes(&rgb, bytes);
+    bytes[3] = 0;
+}
+
+}  // namespace
+
 void GdiplsOutputDev::fillColorChanged(GfxDrawState *state) {
     if (!canvas || !state->getFillColorSpace()) return;
-    RGBValue rgb;
-    state->getFillColorSpace()->toRGB(&state->fillColor, &rgb);
-    uint8_t bytes[4] = {0, 0, 0, 0};
-    getRGBBytes(&rgb, bytes);
+    uint8_t bytes[4];
+    ColorBytes(state->getFillColorSpace(), &state->fillColor, bytes);
     canvas->setFillColor(bytes);
 }
 
 void GdiplsOutputDev::strokeColorChanged(GfxDrawState *state) {
     if (!canvas || !state->getStrokeColorSpace()) return;
-    RGBValue rgb;
-    state->getStrokeColorSpace()->toRGB(&state->strokeColor, &rgb);
-    uint8_t bytes[4] = {0, 0, 0, 0};
-    getRGBBytes(&rgb, bytes);
+    uint8_t bytes[4];
+    ColorBytes(state->getStrokeColorSpace(), &state->strokeColor, bytes);
     canvas->setStrokeColor(bytes);
 }
 

@@ -26,7 +26,7 @@
 
 class GfxPathData;
 class RasterFont;
-class T3GlyphCache;
+class T3CacheList;
 struct GdiplsGroupFrame;
 struct GdiplsT3Frame;
 struct T3CacheEntry;
@@ -185,6 +185,8 @@ private:
     void updateFont(GfxDrawState *state);
     void drawType3Glyph(const T3CacheEntry &entry, const uint8_t *data, double xt, double yt);
     void deleteType3Caches();
+    // Gives back the current font and the font engine.
+    void releaseFontEngine();
     // Pops the top group frame, handing it over.
     std::unique_ptr<GdiplsGroupFrame> popGroup();
     void deleteGroupFrames();
@@ -203,9 +205,7 @@ private:
     bool fontOutOfDate = true;
     std::unique_ptr<GdiplsPath> textClip;
     // Type 3 glyph coverage per font and matrix, most recently used first.
-    static constexpr int kMaxType3Caches = 8;
-    T3GlyphCache *type3Caches[kMaxType3Caches] = {};
-    int type3CacheCount = 0;
+    T3CacheList *type3Caches = nullptr;
     GdiplsT3Frame *type3Frames = nullptr;
     GdiplsGroupFrame *groupFrames = nullptr;
     bool cancelled = false;

@@ -16,7 +16,6 @@
 #include "raster/RasterFont.h"
 #include "raster/RasterFontFile.h"
 #include "raster/RasterOutputDev.h"
-#include "raster/RasterVectorPath.h"
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
 
@@ -48,9 +47,6 @@ constexpr int kPrintEmboldenAlpha = 255;
 constexpr int kOpaque = 255;
 // Device coordinates beyond this do not fit the canvas's int rectangles.
 constexpr double kMaxCanvasCoord = 1 << 30;
-// Without a font box a Type 3 glyph is assumed to span this box around its
-// origin (device pixels).
-[[maybe_unused]] constexpr double kGuessLeft = 5, kGuessWidth = 30, kGuessTop = 15, kGuessHeight = 45;
 
 bool BoxIsSane(const double *box) {
     for (int i = 0; i < 4; ++i)
@@ -114,21 +110,14 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
             canvas->drawGlyph(c, font, xt, yt);
         }
         if (!embolden && stroke) {
-            std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(c));
-            if (outline) {
-                GdiplsPath path(outline.get());
-                path.offset(xt, yt);
-                canvas->strokePath(path);
-            }
+            if (std::unique_ptr<GdiplsPath> path = GdiplsGlyphOutline(font, c, xt, yt)) canvas->strokePath(*path);
         }
     }
     if (clip) {
-        std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(c));
-        if (!outline) return;
-        GdiplsPath path(outline.get());
-        path.offset(xt, yt);
+        std::unique_ptr<GdiplsPath> path = GdiplsGlyphOutline(font, c, xt, yt);
+        if (!path) return;
         if (!textClip) textClip = std::make_unique<GdiplsPath>();
-        textClip->append(path);
+        textClip->append(*path);
     }
 }
 
@@ -139,8 +128,8 @@ void GdiplsOutputDev::textObjectEnded(GfxDrawState *) {
 }
 
 void GdiplsOutputDev::deleteType3Caches() {
-    for (int i = 0; i < type3CacheCount; ++i) type3Caches[i]->Delete();
-    type3CacheCount = 0;
+    if (type3Caches) type3Caches->release();
+    type3Caches = nullptr;
     while (GdiplsT3Frame *f = type3Frames) {
         type3Frames = f->next;
         f->cache->Delete();
@@ -166,30 +155,22 @@ bool GdiplsOutputDev::beginType3Glyph(GfxDrawState *state, double, double, doubl
     if (!font || !canvas) return false;
     const double *m = state->getCTM();
     const ObjRef ref = font->objectId;
-    int found = -1;
-    for (int i = 0; i < type3CacheCount && found < 0; ++i)
-        if (type3Caches[i]->matches(ref, m[0], m[1], m[2], m[3])) found = i;
-    T3GlyphCache *cache;
-    if (found >= 0) {
-        cache = type3Caches[found];
-        std::move_backward(type3Caches, type3Caches + found, type3Caches + found + 1);
-    } else {
-        if (type3CacheCount == kMaxType3Caches) type3Caches[--type3CacheCount]->Delete();
-        std::move_backward(type3Caches, type3Caches + type3CacheCount, type3Caches + type3CacheCount + 1);
-        ++type3CacheCount;
-        cache = new T3GlyphCache(ref, m, true);
-    }
-    type3Caches[0] = cache;
+    // The device's own list, most recently used first; no other device
+    // shares it, so it needs no lock.
+    if (!type3Caches) type3Caches = new T3CacheList();
+    T3GlyphCache *cache = type3Caches->find(ref, m);
+    if (!cache) cache = type3Caches->insert(ref, m, true);
     if (const T3CacheEntry *hit = cache->lookup(int(code))) {
         drawType3Glyph(*hit, hit->data.get(), m[4], m[5]);
+        cache->Delete();
         return true;
     }
     auto *frame = new GdiplsT3Frame();
     frame->code = int(code);
     frame->xt = m[4];
     frame->yt = m[5];
+    // The frame keeps the reference the list gave.
     frame->cache = cache;
-    cache->addRef();
     frame->next = type3Frames;
     type3Frames = frame;
     return false;

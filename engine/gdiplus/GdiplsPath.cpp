@@ -1,5 +1,6 @@
 #include "gdiplus/GdiplsPath.h"
 
+#include "raster/RasterFont.h"
 #include "raster/RasterVectorPath.h"
 
 namespace {
@@ -107,4 +108,12 @@ void GdiplsPath::addToGdiplusPath(plat::GraphicsPath *path) const {
         if (flags[size_t(last)] & gdiplsPathClosed) path->CloseFigure();
         i = last;
     }
+}
+
+std::unique_ptr<GdiplsPath> GdiplsGlyphOutline(RasterFont *font, int code, double dx, double dy) {
+    std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(code));
+    if (!outline) return nullptr;
+    auto path = std::make_unique<GdiplsPath>(outline.get());
+    path->offset(dx, dy);
+    return path;
 }

@@ -4,10 +4,12 @@
 // for drawing.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gdiplus/GpPath.h"
 
+class RasterFont;
 class RasterVectorPath;
 
 enum GdiplsPathFlag : uint8_t {
@@ -57,3 +59,6 @@ private:
     int capacity = 0;
     int subpathStart = 0;
 };
+
+// The glyph outline of code in device pixels (y down) at (dx, dy), or null.
+std::unique_ptr<GdiplsPath> GdiplsGlyphOutline(RasterFont *font, int code, double dx, double dy);
