@@ -24,18 +24,19 @@
 #include "book/BookLayout.h"
 #include "book/BookServices.h"
 #include "book/BookTransforms.h"
+#include "xml/XMLDoc.h"
 
 class CMyPDF;
 class CPageImageCache;
 class CPDFBookView;
 class CRenderJob;
 class PDFValue;
-class StrHash;
 
 namespace plat {
 class Bitmap;
 class Graphics;
 class SolidBrush;
+class Window;
 }  // namespace plat
 
 // Book names with behaviour of their own.
@@ -85,13 +86,18 @@ public:
     void SetLayerState(int group, bool state);
     int CollectDocumentScripts(const PDFValue &node, std::vector<std::string> *list, int depth = 0);
     std::string LoadPrivateFormData();
+    // A private setting of the catalog (PieceInfo, TavroPlayer, Private);
+    // false without a document or value. *value is the caller's to clear.
+    bool GetPlayerSetting(const char *key, PDFValue *value);
     // The information script of the open document; empty without Info.
     std::string BuildDocumentInfoScript();
     // The name the script engine knows the document by.
     std::string ScriptDocumentName() const;
     // The open-document window list of the profile.
     void RegisterOpenWindow(const std::string &path);
-    uintptr_t FindOpenWindow(const std::string &path);
+    // Only windows of this process answer (a window cannot be reached in
+    // another one).
+    plat::Window *FindOpenWindow(const std::string &path);
     void UnregisterOpenWindow(const std::string &path);
 
     // --- permissions, paths and properties
@@ -241,14 +247,17 @@ public:
     std::unique_ptr<tavro::DocumentEditingService> m_editing;
     std::unique_ptr<tavro::FormModelService> m_formModel;
     std::unique_ptr<tavro::QuizWidgetService> m_player;
-    std::unique_ptr<StrHash> m_layerStates;
+    // On/off bit strings of the optional-content groups to their keys.
+    std::map<std::string, int> m_layerStates;
     int m_layerStateKey = 0;
-    std::string m_formXml[2];  // current and as loaded
+    CFormXMLDoc m_formXml[2];  // current and as loaded
     std::string m_pendingUrl;
     std::string m_pendingPath;
     std::recursive_mutex m_jobLock;
     std::vector<CRenderJob *> m_renderJobs;
     std::string m_bookName;
+    // Keeps the temporary folders of two books of this process apart.
+    unsigned m_serial = 0;
     int m_geoKind = -1;
     int m_locked = 0;
     // Used by form-data exchange and page editing.
@@ -269,10 +278,12 @@ private:
     void ShowError();
     void LoadCustomDataBlocks(const std::string &path);
     void AttachScripts();
-    int OpenStreamFile(const std::string &streamPath, const std::string &bytes, bool copyFromFile);
-    void RemoveStreamFolder();
+    int OpenStreamFile(const std::string &sourcePath, const std::string &bytes, bool copyFromFile,
+                       const std::u16string *title);
     // The synchronous page paint until render jobs land.
     void DrawPageNow(plat::Graphics *g, const tavro::BookRect &pageRect, int page);
+    // The update rectangle of the running paint, in page-rectangle space.
+    tavro::BookRect m_paintUpdate;
     void FillSelection(plat::Graphics *g, int page, const std::vector<std::array<double, 6>> &pieces);
     void XorPolygon(const tavro::BookPoint *points, int count);
 };

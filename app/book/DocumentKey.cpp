@@ -20,9 +20,6 @@ namespace {
 
 // The key text is cut to this many UTF-16 units before hashing.
 constexpr size_t kMaxKeyTextUnits = 1000;
-// Folders tried before giving up (another book of this process, or a stray
-// entry, may hold a name).
-constexpr int kMaxFolderAttempts = 1000;
 constexpr mode_t kPrivateFolderMode = 0700;
 
 std::string Md5Hex(const std::u16string &text) {
@@ -49,8 +46,6 @@ std::string Md5Hex(const std::u16string &text) {
     return hex;
 }
 
-std::atomic<unsigned> folderSerial{0};
-
 }  // namespace
 
 bool IsWebAddress(const std::string &text) {
@@ -63,16 +58,21 @@ bool IsWebAddress(const std::string &text) {
     return startsWith("http://") || startsWith("https://");
 }
 
-std::string MakeDocTempFolderIn(const std::string &parent, const std::string &key) {
+std::string MakeDocTempFolderIn(const std::string &parent, const std::string &key, unsigned serial) {
     if (parent.empty() || key.empty()) return {};
     const unsigned threadId = unsigned(std::hash<std::thread::id>()(std::this_thread::get_id()));
-    for (int attempt = 0; attempt < kMaxFolderAttempts; ++attempt) {
-        char suffix[64];
-        snprintf(suffix, sizeof suffix, "-%08X%08x-%u", unsigned(getpid()), threadId, folderSerial++);
-        const std::string folder = parent + "/" + key + suffix;
-        // mkdir never follows a link and fails on any existing entry.
+    char suffix[64];
+    snprintf(suffix, sizeof suffix, "-%08X%08x-%u", unsigned(getpid()), threadId, serial);
+    const std::string folder = parent + "/" + key + suffix;
+    // mkdir never follows a link; an entry of that name that is not this
+    // user's own directory is removed first (the parent is private).
+    for (int attempt = 0; attempt < 2; ++attempt) {
         if (mkdir(folder.c_str(), kPrivateFolderMode) == 0) return folder;
         if (errno != EEXIST) return {};
+        struct stat st;
+        if (lstat(folder.c_str(), &st) != 0) return {};
+        if (S_ISDIR(st.st_mode) && st.st_uid == geteuid()) return folder;
+        if (S_ISDIR(st.st_mode) || unlink(folder.c_str()) != 0) return {};
     }
     return {};
 }
@@ -95,4 +95,6 @@ std::string MakeDocumentKey(const std::string &text) {
     return tavro::Md5Hex(keyText);
 }
 
-std::string MakeDocTempFolder(const std::string &key) { return tavro::MakeDocTempFolderIn(GetAppTempFolder(), key); }
+std::string MakeDocTempFolder(const std::string &key, unsigned serial) {
+    return tavro::MakeDocTempFolderIn(GetAppTempFolder(), key, serial);
+}

@@ -10,10 +10,11 @@
 // address ("http://", "https://") is upper-cased and never timed.
 std::string MakeDocumentKey(const std::string &text);
 
-// A new folder for the key inside this instance's private temporary folder;
-// empty when it cannot be made. Two books of one process (a preview of the
-// same file) get different folders.
-std::string MakeDocTempFolder(const std::string &key);
+// The folder for the key inside this instance's private temporary folder,
+// made when missing; empty when it cannot be made. Each book passes its own
+// serial, so two books of one process (a preview of the same file) keep
+// apart while one book reopening a file finds its folder again.
+std::string MakeDocTempFolder(const std::string &key, unsigned serial);
 
 namespace tavro {
 
@@ -21,6 +22,6 @@ namespace tavro {
 bool IsWebAddress(const std::string &text);
 
 // The same inside another parent folder (tests).
-std::string MakeDocTempFolderIn(const std::string &parent, const std::string &key);
+std::string MakeDocTempFolderIn(const std::string &parent, const std::string &key, unsigned serial);
 
 }  // namespace tavro

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -31,17 +32,26 @@ TEST(DocumentKey, ExistingFilesAddTheirTime) {
 
 TEST(DocumentKey, EachBookGetsItsOwnPrivateFolder) {
     tavro::test::TempDir dir;
-    const std::string a = tavro::MakeDocTempFolderIn(dir.path(), "KEY");
-    const std::string b = tavro::MakeDocTempFolderIn(dir.path(), "KEY");
+    const std::string a = tavro::MakeDocTempFolderIn(dir.path(), "KEY", 1);
+    const std::string b = tavro::MakeDocTempFolderIn(dir.path(), "KEY", 2);
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
     EXPECT_NE(a, b);
+    EXPECT_EQ(tavro::MakeDocTempFolderIn(dir.path(), "KEY", 1), a);  // the same book finds it again
+    // A file or a link in its place is replaced by a directory.
+    const std::string c = tavro::MakeDocTempFolderIn(dir.path(), "KEY", 3);
+    ASSERT_EQ(rmdir(c.c_str()), 0);
+    ASSERT_EQ(symlink(dir.path().c_str(), c.c_str()), 0);
+    EXPECT_EQ(tavro::MakeDocTempFolderIn(dir.path(), "KEY", 3), c);
+    struct stat link;
+    ASSERT_EQ(lstat(c.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISDIR(link.st_mode));
     struct stat st;
     ASSERT_EQ(lstat(a.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_TRUE(tavro::MakeDocTempFolderIn("", "KEY").empty());
-    EXPECT_TRUE(tavro::MakeDocTempFolderIn(dir.file("missing/deeper"), "KEY").empty());
+    EXPECT_TRUE(tavro::MakeDocTempFolderIn("", "KEY", 1).empty());
+    EXPECT_TRUE(tavro::MakeDocTempFolderIn(dir.file("missing/deeper"), "KEY", 1).empty());
 }
 
 }  // namespace
