@@ -5,11 +5,11 @@
 
 #include <atomic>
 
-#include "book/BookSettings.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBookView.h"
 #include "book/CPageImageCache.h"
 #include "book/DocEvents.h"
+#include "book/ViewerSettings.h"
 #include "content/EngineConfig.h"
 #include "core/StrHash.h"
 #include "gdiplus/GpBitmap.h"
@@ -29,7 +29,7 @@ constexpr int kMaxArrangement = 3;
 int ReadLastPageTurnMode() {
     plat::Profile *profile = plat::services().profile;
     if (!profile) return kDefaultPageTurnMode;
-    const auto value = profile->read(tavro::CurrentBookSettings().settingsKey(), kLastPageTurnMode);
+    const auto value = profile->read(GetSettingsKeyPath(), kLastPageTurnMode);
     if (!value) return kDefaultPageTurnMode;
     // A value of another type counts as 0.
     const int mode = value->type == plat::ValueType::Dword ? int(value->dword) : 0;
@@ -39,7 +39,7 @@ int ReadLastPageTurnMode() {
 void WriteLastModes(int viewMode, int pageTurnMode) {
     plat::Profile *profile = plat::services().profile;
     if (!profile) return;
-    const std::string key = tavro::CurrentBookSettings().settingsKey();
+    const std::string key = GetSettingsKeyPath();
     profile->write(key, kLastViewMode, plat::ProfileValue::Dword(uint32_t(viewMode)));
     profile->write(key, kLastPageTurnMode, plat::ProfileValue::Dword(uint32_t(pageTurnMode)));
 }
@@ -49,15 +49,14 @@ std::atomic<unsigned> bookSerials{0};
 }  // namespace
 
 CPDFBook::CPDFBook(const char *name) : m_bookName(name ? name : ""), m_serial(++bookSerials) {
-    const tavro::BookSettings &settings = tavro::CurrentBookSettings();
-    m_pageBackColor = settings.backColor;
+    const tavro::ViewerSettingValues &settings = tavro::ViewSettings();
+    m_pageBackColor = settings.BackdropColor();
     m_properties = std::make_unique<CPropertyMap>();
     m_renderer = std::make_unique<CMyPDF>();
     m_pageTurnMode = ReadLastPageTurnMode();
     ApplyInitialView();
-    m_twoPageArrangement = settings.defaultPageTurnDir >= 0 && settings.defaultPageTurnDir <= kMaxArrangement
-                               ? settings.defaultPageTurnDir
-                               : 0;
+    const int arrangement = settings.DefaultPageTurnDir;
+    m_twoPageArrangement = arrangement >= 0 && arrangement <= kMaxArrangement ? arrangement : 0;
     m_pageRects.assign(4, tavro::BookRect{});
     m_bookView.reset(CreateBookView());
     m_pageBitmapCache = std::make_unique<CPageImageCache>();
@@ -74,9 +73,9 @@ CPDFBook::CPDFBook(const char *name) : m_bookName(name ? name : ""), m_serial(++
         const std::u16string author = m_talkClient->AuthorName();
         if (!author.empty()) m_annotManager->SetAuthor(author);
     }
-    m_viewMode = settings.defaultViewMode;  // clamped when a document applies it
-    m_rightToLeft = settings.readingOrder;
-    m_startAtLeft = settings.startAtLeft;
+    m_viewMode = settings.DefaultViewMode;  // clamped when a document applies it
+    m_rightToLeft = settings.ReadingOrder;
+    m_startAtLeft = settings.StartAtLeft;
     if (factory.editing) m_editing = factory.editing(*this);
     if (factory.formModel) m_formModel = factory.formModel(*this);
     if (IsPlayerBook() && factory.quiz) m_player = factory.quiz(*this);
@@ -90,10 +89,10 @@ CPDFBook::~CPDFBook() {
     if (m_bookView && m_bookView->IsBound()) m_bookView->SendEvent(DOC_EVENT_BOOK_DESTROYED, 0);
     for (CPageImageCache *cache : {m_pageBitmapCache.get(), m_annotBitmapCache.get(), m_thumbnailCache.get()})
         cache->Clear();
-    tavro::BookSettings &settings = tavro::MutableBookSettings();
-    if (m_bookmarkTags) settings.drawBookmarkTags = m_bookmarkTags->ShowsTags() ? 1 : 0;
-    settings.defaultPageTurnMode = m_pageTurnMode;
-    settings.defaultPageTurnDir = m_twoPageArrangement;
+    tavro::ViewerSettingValues &settings = tavro::ViewSettings();
+    if (m_bookmarkTags) settings.DrawBookmarkTags = m_bookmarkTags->ShowsTags() ? 1 : 0;
+    settings.DefaultPageTurnMode = m_pageTurnMode;
+    settings.DefaultPageTurnDir = m_twoPageArrangement;
     // Temporary files go with the book; one already gone is no failure.
     for (const auto &entry : m_tempFiles) unlink(entry.second.c_str());
 }

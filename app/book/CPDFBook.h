@@ -44,6 +44,9 @@ constexpr const char *kPlayerBookClear = "TAVROBOOK_CLEAR";
 constexpr const char *kPlayerBook = "TAVROBOOK_PLAYER";
 constexpr const char *kEditorBookName = "TAVRO_EDITOR_TERZOL";
 
+// The profile key of the open-document window list.
+std::string OpenFileListKeyPath();
+
 // A point on a page: page number and page-space coordinates.
 struct PagePoint {
     int page = 0;
@@ -284,6 +287,4 @@ private:
     void DrawPageNow(plat::Graphics *g, const tavro::BookRect &pageRect, int page);
     // The update rectangle of the running paint, in page-rectangle space.
     tavro::BookRect m_paintUpdate;
-    void FillSelection(plat::Graphics *g, int page, const std::vector<std::array<double, 6>> &pieces);
-    void XorPolygon(const tavro::BookPoint *points, int count);
 };

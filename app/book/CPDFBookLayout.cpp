@@ -2,11 +2,11 @@
 // view mode, the current and first shown page, visibility and page labels.
 #include <algorithm>
 
-#include "book/BookSettings.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/CPageImageCache.h"
+#include "book/ViewerSettings.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageLabelRun.h"
@@ -38,7 +38,7 @@ tavro::LayoutInput CPDFBook::MakeLayoutInput() const {
     in.viewMode = m_viewMode;
     in.pageCount = m_pageCount;
     in.firstShownPage = m_firstShownPage;
-    in.margin = tavro::CurrentBookSettings().pageMargin;
+    in.margin = tavro::ViewSettings().PageMargin;
     in.arrangement = m_twoPageArrangement;
     in.startAtLeft = m_startAtLeft != 0;
     in.rightToLeft = m_rightToLeft != 0;

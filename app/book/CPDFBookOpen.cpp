@@ -11,13 +11,13 @@
 #include "book/AppUtils.h"
 #include "book/BlankDocument.h"
 #include "book/BookInitialView.h"
-#include "book/BookSettings.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/CPageImageCache.h"
 #include "book/DocEvents.h"
 #include "book/DocumentKey.h"
+#include "book/ViewerSettings.h"
 #include "core/CachedBlockStream.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
@@ -230,7 +230,7 @@ void CPDFBook::PostOpenSetup() {
         if (m_title.empty()) m_title = kProgramTitle;
     }
     ApplyInitialView();
-    if (tavro::CurrentBookSettings().autoPageFace) {
+    if (tavro::ViewSettings().AutoPageFace) {
         m_viewMode = m_pageCount > 1 ? tavro::kViewModeTwoPages : tavro::kViewModeSinglePage;
         if (m_viewMode == tavro::kViewModeTwoPages) {
             double box[4] = {0, 0, 0, 0};
@@ -256,8 +256,8 @@ void CPDFBook::PostOpenSetup() {
 void CPDFBook::ApplyInitialView() {
     if (!IsOpen()) return;
     std::lock_guard<std::recursive_mutex> render(m_renderLock);
-    const tavro::BookSettings &settings = tavro::CurrentBookSettings();
-    tavro::InitialView view{settings.defaultViewMode, settings.startAtLeft, settings.readingOrder};
+    const tavro::ViewerSettingValues &settings = tavro::ViewSettings();
+    tavro::InitialView view{settings.DefaultViewMode, settings.StartAtLeft, settings.ReadingOrder};
     {
         std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
         XRefTable *xref = m_renderer->m_doc->getXRef();

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "book/BookSettings.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPageImageCache.h"
+#include "book/ViewerSettings.h"
 #include "gdiplus/GpBitmap.h"
 #include "gdiplus/GpGraphics.h"
 
@@ -46,14 +46,14 @@ void CPDFBook::WaitRenderJobs() {}
 void CPDFBook::RequestPageBitmaps(int, int, bool, bool, int) {}
 
 bool CPDFBook::FitsWholePageBitmap(int zoom) {
-    const tavro::BookSettings &settings = tavro::CurrentBookSettings();
+    const tavro::ViewerSettingValues &settings = tavro::ViewSettings();
     int w = 0, h = 0;
-    m_renderer->GetPageSizePixels(zoom * settings.deviceResolution / 100.0, m_currentPage, -1, &w, &h);
+    m_renderer->GetPageSizePixels(zoom * settings.DeviceResolution / 100.0, m_currentPage, -1, &w, &h);
     if (tavro::IsPageMode(m_viewMode) && m_pageTurnMode != 0 && m_pageCount > 1) {
         const int64_t kb = int64_t(w) * h * kBytesPerPixel / kKilobyte;
-        return kb > 0 && kb <= int64_t(settings.maxPageImageSizeMB) * kKilobyte;
+        return kb > 0 && kb <= int64_t(settings.MaxPageImageSizeMB) * kKilobyte;
     }
-    return w <= settings.tileWidth && h <= settings.tileHeight;
+    return w <= settings.TileWidth && h <= settings.TileHeight;
 }
 
 int CPDFBook::DrawPageBitmaps(plat::Graphics *g, const tavro::BookRect &pageRect, int page) {
@@ -64,7 +64,7 @@ int CPDFBook::DrawPageBitmaps(plat::Graphics *g, const tavro::BookRect &pageRect
 void CPDFBook::DrawPageNow(plat::Graphics *g, const tavro::BookRect &pageRect, int page) {
     if (!IsOpen() || pageRect.isEmpty()) return;
     const double resolution = m_renderer->m_resolution;
-    const bool gdiplus = tavro::CurrentBookSettings().useGdiplsDev != 0;
+    const bool gdiplus = tavro::ViewSettings().UseGdiplsDev != 0;
     const auto render = [&](const tavro::PixelArea *area) {
         if (!gdiplus) return m_renderer->RenderPage(false, page, -1, 0, area, kAnnotsAll, nullptr, nullptr, resolution);
         std::lock_guard<std::recursive_mutex> render(m_renderLock);
@@ -81,10 +81,10 @@ void CPDFBook::DrawPageNow(plat::Graphics *g, const tavro::BookRect &pageRect, i
         if (image) draw(image.get(), pageRect.left, pageRect.top);
         return;
     }
-    const tavro::BookSettings &settings = tavro::CurrentBookSettings();
+    const tavro::ViewerSettingValues &settings = tavro::ViewSettings();
     const tavro::BookRect visible = pageRect.intersected(m_paintUpdate).offset(-pageRect.left, -pageRect.top);
     if (visible.isEmpty()) return;
-    const int tw = std::max(1, settings.tileWidth), th = std::max(1, settings.tileHeight);
+    const int tw = std::max(1, settings.TileWidth.load()), th = std::max(1, settings.TileHeight.load());
     for (int top = visible.top / th * th; top < visible.bottom; top += th)
         for (int left = visible.left / tw * tw; left < visible.right; left += tw) {
             const tavro::PixelArea area{left, top, std::min(left + tw, pageRect.width()),

@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "base/Utf16.h"
-#include "book/BookSettings.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/InfoScript.h"
+#include "book/ViewerSettings.h"
 #include "core/DynString.h"
 #include "core/PDFValue.h"
 #include "core/TextString.h"
@@ -51,7 +51,9 @@ std::string DecodeTextUtf8(const DynString *text) {
 // in the profile's open-file list.
 struct OpenWindows {
     std::mutex lock;
-    std::map<uint32_t, plat::Window *> byId;
+    // The window and the exact path it was registered under: the profile's
+    // value names ignore letter case, paths do not.
+    std::map<uint32_t, std::pair<plat::Window *, std::string>> byId;
     uint32_t next = 1;
 };
 
@@ -107,6 +109,14 @@ int CollectScripts(ScriptWalk &walk, const PDFValue &node, int depth) {
 }
 
 }  // namespace
+
+std::string OpenFileListKeyPath() {
+    // The settings key's sibling: "SOFTWARE\VESTRAL\<profile>\OpenFileList".
+    std::string key = GetSettingsKeyPath();
+    const size_t slash = key.rfind('\\');
+    if (slash != std::string::npos) key.resize(slash);
+    return key + "\\OpenFileList";
+}
 
 int CPDFBook::AttachDocumentServices(int loadModels) {
     EngineDocument *document = IsOpen() ? m_renderer->m_doc.get() : nullptr;
@@ -246,32 +256,35 @@ void CPDFBook::RegisterOpenWindow(const std::string &path) {
     {
         std::lock_guard<std::mutex> lock(windows.lock);
         id = windows.next++;
-        windows.byId[id] = window;
+        windows.byId[id] = {window, path};
     }
-    profile->write(tavro::CurrentBookSettings().openFileListKey(), path, plat::ProfileValue::Dword(id));
+    profile->write(OpenFileListKeyPath(), path, plat::ProfileValue::Dword(id));
 }
 
 plat::Window *CPDFBook::FindOpenWindow(const std::string &path) {
     plat::Profile *profile = plat::services().profile;
     if (!profile || path.empty()) return nullptr;
-    const auto value = profile->read(tavro::CurrentBookSettings().openFileListKey(), path);
+    const auto value = profile->read(OpenFileListKeyPath(), path);
     if (!value || value->type != plat::ValueType::Dword) return nullptr;
     OpenWindows &windows = openWindows();
     std::lock_guard<std::mutex> lock(windows.lock);
     const auto it = windows.byId.find(value->dword);
-    return it == windows.byId.end() ? nullptr : it->second;
+    return it == windows.byId.end() || it->second.second != path ? nullptr : it->second.first;
 }
 
 void CPDFBook::UnregisterOpenWindow(const std::string &path) {
     plat::Profile *profile = plat::services().profile;
     if (!profile || path.empty()) return;
-    const std::string key = tavro::CurrentBookSettings().openFileListKey();
+    const std::string key = OpenFileListKeyPath();
     const auto value = profile->read(key, path);
     if (!value) return;
     if (value->type == plat::ValueType::Dword) {
         OpenWindows &windows = openWindows();
         std::lock_guard<std::mutex> lock(windows.lock);
-        windows.byId.erase(value->dword);
+        const auto it = windows.byId.find(value->dword);
+        // Another path that differs only in letter case keeps its entry.
+        if (it != windows.byId.end() && it->second.second != path) return;
+        if (it != windows.byId.end()) windows.byId.erase(it);
     }
     profile->deleteValue(key, path);
 }

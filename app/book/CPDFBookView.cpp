@@ -33,6 +33,16 @@ void CPDFBookView::InvalidateRect(const tavro::BookRect &rect) {
     if (m_window) m_window->invalidate({rect.left, rect.top, rect.right, rect.bottom});
 }
 
+void CPDFBookView::XorPolygon(const tavro::BookPoint *points, int count, uint32_t rgb) {
+    const tavro::BookRect changed = tavro::XorPolygonPixels(m_pixels, points, count, rgb);
+    if (!changed.isEmpty()) InvalidateRect(changed);
+}
+
+void CPDFBookView::XorLine(tavro::BookPoint a, tavro::BookPoint b, float width, uint32_t rgb) {
+    const tavro::BookRect changed = tavro::XorLinePixels(m_pixels, a, b, width, rgb);
+    if (!changed.isEmpty()) InvalidateRect(changed);
+}
+
 void CPDFBookView::Invalidate() {
     if (m_window) m_window->invalidateAll();
 }

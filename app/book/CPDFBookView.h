@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "book/BookGeometry.h"
+#include "book/BookPaint.h"
 
 namespace plat {
 class Window;
@@ -51,6 +52,13 @@ public:
     // Repaints part of the window later (nothing when unbound).
     void InvalidateRect(const tavro::BookRect &rect);
 
+    // The window lends its pixels for XOR feedback (null: none lent).
+    void LendPixels(const tavro::PixelBuffer &pixels) { m_pixels = pixels; }
+    const tavro::PixelBuffer &GetPixels() const { return m_pixels; }
+    // XOR feedback on the lent pixels, then the changed part is repainted.
+    void XorPolygon(const tavro::BookPoint *points, int count, uint32_t rgb);
+    void XorLine(tavro::BookPoint a, tavro::BookPoint b, float width, uint32_t rgb);
+
     virtual void Invalidate();
     virtual void NotifyShowPage(int page);
     virtual void NotifyCurrentPage(int page);
@@ -67,6 +75,7 @@ private:
     CPDFBookScrollWnd *m_scrollWnd = nullptr;
     int m_lastTool = 0;
     int m_dpi = kDefaultDpi;
+    tavro::PixelBuffer m_pixels;
 };
 
 // A new unbound binding.

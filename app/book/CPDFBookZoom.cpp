@@ -1,20 +1,20 @@
 // Zoom percent, view rotation, zoom steps and fit zooms of a book.
 #include <algorithm>
 
-#include "book/BookSettings.h"
 #include "book/BookZoom.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "book/ViewerSettings.h"
 
 namespace {
 
-double ResolutionOf(int zoom) { return zoom * tavro::CurrentBookSettings().deviceResolution / 100.0; }
+double ResolutionOf(int zoom) { return zoom * tavro::ViewSettings().DeviceResolution / 100.0; }
 
 }  // namespace
 
 int CPDFBook::GetZoom() const {
-    return int(m_renderer->m_resolution * 100 / tavro::CurrentBookSettings().deviceResolution + 0.5);
+    return int(m_renderer->m_resolution * 100 / tavro::ViewSettings().DeviceResolution + 0.5);
 }
 
 void CPDFBook::SetZoom(int percent) {
@@ -54,7 +54,7 @@ int CPDFBook::ComputeFitZoom(int page, int kind) {
     in.viewMode = m_viewMode;
     in.pageCount = m_pageCount;
     in.startAtLeft = m_startAtLeft != 0;
-    in.margin = tavro::CurrentBookSettings().pageMargin;
+    in.margin = tavro::ViewSettings().PageMargin;
     in.client = {client.width(), client.height()};
     if (const CPDFBookScrollWnd *bars = m_bookView->GetScrollWnd()) {
         in.verticalBarShown = bars->HasVerticalScrollBar();
