@@ -222,6 +222,9 @@ int Draw(const std::string &path, const DrawOptions &o) {
         return 1;
     }
     printf("zoom: %d\nmode: %d\n", book.GetZoom(), book.m_viewMode);
+    // Where the current page lies in the image.
+    const tavro::BookRect r = book.GetPageLayoutRect(book.m_currentPage).offset(-sx, -sy);
+    printf("page %d: %d %d %d %d\n", book.m_currentPage, r.left, r.top, r.right, r.bottom);
     return 0;
 }
 
