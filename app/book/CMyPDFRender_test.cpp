@@ -12,6 +12,7 @@
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
 #include "gdiplus/GpBitmap.h"
+#include "support/BookRenderTestHost.h"
 #include "support/Fixtures.h"
 #include "support/GdiplsPageRender.h"
 #include "support/LayerBitmapImage.h"
@@ -128,19 +129,6 @@ TEST(CMyPDFRender, StripsAndCancelledRendersAreNotStored) {
     EXPECT_EQ(FileEntries(pdf, "B"), 1);
 }
 
-// A 200 x 100 page turned by its Rotate.
-std::string TurnedPage(int rotate) {
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Rotate " + std::to_string(rotate) +
-                      " /Contents 4 0 R >>");
-    b.addStreamAt(4, 0, "", "0 0 1 rg 0 0 20 20 re f");
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
-}
-
 TEST(CMyPDFRender, DropCachedAreaRemovesTheTilesAnEditMeets) {
     // The page's lower-left corner lies in this quadrant of the turned image.
     struct Case {
@@ -150,7 +138,7 @@ TEST(CMyPDFRender, DropCachedAreaRemovesTheTilesAnEditMeets) {
     for (const Case &c : cases) {
         TempDir dir;
         CMyPDF pdf;
-        ASSERT_EQ(OpenBytes(pdf, dir, TurnedPage(c.rotate)), 1);
+        ASSERT_EQ(OpenBytes(pdf, dir, tavro::test::PagesOfSize(1, 200, 100, c.rotate)), 1);
         int w, h;
         pdf.GetPageSizePixels(72, 1, 0, &w, &h);
         const std::pair<std::string, PixelArea> tiles[] = {
