@@ -15,6 +15,7 @@
 
 #include "base/Utf16.h"
 #include "book/BookRenderHost.h"
+#include "book/CMyPDF.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
