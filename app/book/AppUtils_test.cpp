@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -72,6 +74,31 @@ TEST(AppUtils, SmallTextServices) {
     EXPECT_EQ(FormatSystemErrorText(0), u"Permission denied");
     EXPECT_EQ(LoadResourceString(105), u"This file is damaged or cannot be opened.");
     EXPECT_EQ(LoadResourceString(999999), u"");
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> gWakes{0};
+void CountWake() { ++gWakes; }
+
+TEST(EngineErrorCallback, WorkersQueueInternalErrorsForTheUiThread) {
+    gShown.clear();
+    tavro::SetErrorMessageBoxHook(captureBox);
+    tavro::SetUiThreadWaker(CountWake);
+    std::thread worker([] {
+        EngineErrorCallback(nullptr, 7, -1, "from a worker");
+        EngineErrorCallback(nullptr, 1, -1, "dropped");
+    });
+    worker.join();
+    EXPECT_TRUE(gShown.empty());
+    EXPECT_EQ(gWakes.load(), 1);
+    EXPECT_EQ(tavro::ShowPendingEngineErrors(), 1);
+    EXPECT_EQ(gShown, std::vector<std::string>{"Internal Error: from a worker\n"});
+    EXPECT_EQ(tavro::ShowPendingEngineErrors(), 0);
+    tavro::SetUiThreadWaker(nullptr);
+    tavro::SetErrorMessageBoxHook(nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "book/PixelArea.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "raster/OutputDev.h"
 
@@ -31,18 +32,6 @@ namespace plat {
 class Bitmap;
 class Graphics;
 }  // namespace plat
-
-namespace tavro {
-
-// A rectangle of page-bitmap pixels (left and top inclusive, right and
-// bottom exclusive).
-struct PixelArea {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool isEmpty() const { return right <= left || bottom <= top; }
-    bool operator==(const PixelArea &o) const = default;
-};
-
-}  // namespace tavro
 
 class CMyPDF {
 public:
@@ -72,6 +61,8 @@ public:
     int Close();
     // Whether a document is open (present and ok).
     bool IsOpen() const;
+    // Whether the document's stream reports an error (a failed download).
+    bool StreamFailed();
 
     // --- permissions
     virtual bool OkToPrint();
@@ -171,8 +162,6 @@ private:
     SecurityHandler *PermissionHandler() const;
     // Whether the page's object is in the catalog's page table.
     bool IsPageObjectLoaded(int page);
-    // Whether the document's stream reports an error.
-    bool StreamFailed();
     std::unique_ptr<plat::Bitmap> RenderRasterPage(int page, int rotation, int mode, const tavro::PixelArea *area,
                                                    int annotMode, AbortCheckFn abortFn, void *abortData,
                                                    double resolution);
