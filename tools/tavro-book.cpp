@@ -76,7 +76,9 @@ public:
                 event = queue_.front();
                 queue_.pop_front();
             }
+            // Workers post when a bitmap is ready: every post repaints.
             deliver(event.first, event.second);
+            dirty_ = true;
             ++n;
         }
     }

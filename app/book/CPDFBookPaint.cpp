@@ -7,6 +7,7 @@
 
 #include "book/BookImages.h"
 #include "book/BookPaint.h"
+#include "book/BookRenderHostOfBook.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -82,6 +83,7 @@ int CenterShadowWidth(int zoom, int shadowSize) { return zoom * shadowSize / 100
 
 void CPDFBook::Draw(plat::Graphics *target, int left, int top, int right, int bottom) {
     if (!IsOpen() || !target) return;
+    m_renderHost->UpdateVisiblePages();  // the window may have scrolled
     const int x = left - 1, y = top - 1, w = right - left + 2, h = bottom - top + 2;
     target->SetClip(plat::Rect{x, y, w, h}, plat::CombineModeReplace);
     SetFastGraphicsModes(target);
@@ -113,7 +115,6 @@ void CPDFBook::Draw(plat::Graphics *target, int left, int top, int right, int bo
 
 void CPDFBook::DrawPages(plat::Graphics *g, const BookRect &layout, const BookRect &update) {
     m_paintRequests = m_paintRequests > 0 ? 1 : 0;
-    m_paintUpdate = update;
     DrawBackdrop(g, layout, update);
     DrawVisibleBookmarkTags(g, false);
     const int f = m_firstShownPage, n = m_pageCount;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "book/BookPaint.h"
+#include "book/BookRenderer.h"
 #include "book/BookZoom.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -299,21 +300,29 @@ TEST_F(PaintTest, TransformsRoundTripThroughTheBook) {
     }
 }
 
-TEST_F(PaintTest, ScrollingAThousandPagesKeepsTheCacheBounded) {
+TEST_F(PaintTest, ScrollingAThousandPagesKeepsTheCachesAndJobsBounded) {
     Open(Pages(1000, "[0 0 200 200]"), 3, 100);
     const int64_t limit = CPDFBook::kPageBitmapBytes + CPageImageCache::ImageBytes(267, 267);
+    // Four or five pages show at a time; their jobs and a few more may live.
+    constexpr int kMostJobs = 5 + 3;
     int64_t peak = 0;
+    int mostJobs = 0, mostThumbnails = 0;
     const int height = book->m_layoutHeight;
     for (int y = 0; y < height; y += 800) {
         window->setScrollPosition({0, y});
-        Paint();
+        Paint();  // paper, and jobs for the missing bitmaps
+        mostJobs = std::max(mostJobs, book->GetRenderJobCount());
+        book->WaitRenderJobs();
+        Paint();  // from the cache
         peak = std::max(peak, book->m_pageBitmapCache->GetByteTotal());
+        mostThumbnails = std::max(mostThumbnails, book->m_thumbnailCache->GetCount());
     }
     EXPECT_LE(peak, limit);
     EXPECT_GT(peak, limit / 2);  // the cache was used, not bypassed
-    const BookRect last = PageRect(1000);
-    ASSERT_GT(last.bottom, 0);
-    EXPECT_EQ(At((last.left + last.right) / 2, std::max(0, last.top) + 2), kWhite);
+    EXPECT_LE(mostJobs, kMostJobs);
+    EXPECT_LE(mostThumbnails, CPDFBook::kThumbnailCapacity);
+    EXPECT_TRUE(book->m_bitmaps->FindPageBitmap(1000));  // the last page was rendered
+    EXPECT_FALSE(book->m_bitmaps->FindPageBitmap(1));    // the first made room
 }
 
 }  // namespace
