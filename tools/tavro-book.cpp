@@ -197,6 +197,7 @@ int Draw(const std::string &path, const DrawOptions &o) {
     sx = std::clamp(sx, 0, std::max(0, book.m_layoutWidth - o.width));
     sy = std::clamp(sy, 0, std::max(0, book.m_layoutHeight - o.height));
     window.setScrollPosition({sx, sy});
+    book.UpdateCurrentPage(book.m_bookView->GetClientRect());  // as the view does on scrolling
     std::vector<uint32_t> pixels(size_t(o.width) * size_t(o.height));
     const tavro::PixelBuffer buffer{reinterpret_cast<uint8_t *>(pixels.data()), o.width, o.height, o.width * 4};
     book.m_bookView->LendPixels(buffer);

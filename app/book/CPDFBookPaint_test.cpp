@@ -12,8 +12,10 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/CPageImageCache.h"
+#include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
 #include "support/BookStandIns.h"
+#include "support/ManyPagesDoc.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
@@ -47,8 +49,17 @@ struct ScrollingWindow : plat::test::TestWindow, CPDFBookScrollWnd {
 
 class PaintTest : public ::testing::Test {
 protected:
-    void SetUp() override { tavro::ResetViewSettings(); }
-    void TearDown() override { tavro::ResetViewSettings(); }
+    // The engine as the application starts it: render workers need its
+    // reference-count lock.
+    void SetUp() override {
+        tavro::ResetViewSettings();
+        InitEngineGlobals(nullptr, nullptr);
+    }
+    void TearDown() override {
+        book.reset();
+        ShutdownEngineGlobals();
+        tavro::ResetViewSettings();
+    }
 
     // Opens the bytes in a book bound to a window of the given size.
     void Open(const std::string &bytes, int mode, int zoom, int width = 1000, int height = 800, int page = 1) {
@@ -310,7 +321,8 @@ TEST_F(PaintTest, ScrollingAThousandPagesKeepsTheCachesAndJobsBounded) {
     const int height = book->m_layoutHeight;
     for (int y = 0; y < height; y += 800) {
         window->setScrollPosition({0, y});
-        Paint();  // paper, and jobs for the missing bitmaps
+        book->UpdateCurrentPage(book->m_bookView->GetClientRect());  // as the view does
+        Paint();                                                     // paper, and jobs for the missing bitmaps
         mostJobs = std::max(mostJobs, book->GetRenderJobCount());
         book->WaitRenderJobs();
         Paint();  // from the cache
@@ -323,6 +335,19 @@ TEST_F(PaintTest, ScrollingAThousandPagesKeepsTheCachesAndJobsBounded) {
     EXPECT_LE(mostThumbnails, CPDFBook::kThumbnailCapacity);
     EXPECT_TRUE(book->m_bitmaps->FindPageBitmap(1000));  // the last page was rendered
     EXPECT_FALSE(book->m_bitmaps->FindPageBitmap(1));    // the first made room
+}
+
+TEST_F(PaintTest, WorkersRenderPagesOfText) {
+    // Pages of text, shapes, an image and a shading, rendered by a worker
+    // each while the window scrolls through them.
+    Open(tavro::test::ManyPagesDocument(40), 3, 35);
+    for (int y = 0; y < book->m_layoutHeight; y += 400) {
+        window->setScrollPosition({0, y});
+        book->UpdateCurrentPage(book->m_bookView->GetClientRect());
+        Paint();
+        book->WaitRenderJobs();
+    }
+    EXPECT_EQ(book->m_pageBitmapCache->GetCount(), 40);
 }
 
 }  // namespace
