@@ -121,6 +121,7 @@ int CMyPDF::OpenStream(BaseStream *stream, const std::u16string *cacheFolder) {
 void CMyPDF::SetupDevices() {
     m_doc->setDocumentLock(&m_docLock);
     XRefTable *xref = m_doc->getXRef();
+    xref->setFetchLock(&m_docLock);
     DocCatalog *catalog = m_doc->getCatalog();
     const int pages = catalog ? catalog->getPageCount() : 0;
     if (RefKeyedCache<GfxOpList> *opLists = xref->getOpListCache()) {
