@@ -16,6 +16,7 @@
 #include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
 #include "support/ui/TestUi.h"
 
 namespace {
@@ -24,6 +25,9 @@ namespace {
 // is called only on the user-interface thread.
 TEST(BookRenderHostOfBook, WorkersPostToTheBooksWindow) {
     tavro::ResetViewSettings();
+    // The configuration makes the reference-count lock that threads need.
+    tavro::test::TestEngineConfig config;
+    config.load("");
     plat::test::TestUi ui;
     tavro::test::ScopedBookStandIns standIns;
     tavro::test::TempDir dir;
