@@ -1,6 +1,8 @@
 // g++ 12 takes the scripted prompt answers (a std::variant) for uninitialised
 // when it inlines them; a false alarm of the compiler.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "book/BookRenderHostOfBook.h"
 
@@ -14,6 +16,7 @@
 #include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
 #include "support/ui/TestUi.h"
 
 namespace {
@@ -22,6 +25,9 @@ namespace {
 // is called only on the user-interface thread.
 TEST(BookRenderHostOfBook, WorkersPostToTheBooksWindow) {
     tavro::ResetViewSettings();
+    // The configuration makes the reference-count lock that threads need.
+    tavro::test::TestEngineConfig config;
+    config.load("");
     plat::test::TestUi ui;
     tavro::test::ScopedBookStandIns standIns;
     tavro::test::TempDir dir;

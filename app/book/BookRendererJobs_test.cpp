@@ -13,24 +13,7 @@ using tavro::BookRenderer;
 using tavro::test::BookRenderTestHost;
 using tavro::test::PagesOfSize;
 
-// A host, the three caches with the book's limits, and the renderer.
-struct Book {
-    Book() {
-        tavro::ResetViewSettings();
-        pages.SetLimits(0, 50 << 20);
-        annots.SetLimits(0, 20 << 20);
-        thumbnails.SetLimits(40, 0);
-    }
-    ~Book() {
-        host.holdWorkers(false);
-        jobs.CancelRenderJobs(2);
-        jobs.WaitRenderJobs();
-    }
-    BookRenderTestHost host;
-    CPageImageCache pages, annots, thumbnails;
-    std::recursive_mutex renderLock;
-    BookRenderer jobs{&host, &pages, &annots, &thumbnails, &renderLock};
-};
+using Book = tavro::test::RenderBook;
 
 TEST(RenderJobs, AutomaticZoomFitsTheMemoryLimit) {
     tavro::test::TestEngineConfig config;
@@ -89,6 +72,9 @@ TEST(RenderJobs, RequestsQueueAndCancelByLevelAndVisibility) {
           "0:1x 0:3x 0:2 "},
          {"another visible page", [](Book &b) { b.jobs.RequestPageBitmaps(1, 1, true, true, 50); },
           "0:1x 0:3x 0:2 0:1 "}},
+        {{"an automatic page job", [](Book &b) { b.jobs.RequestPageBitmaps(1, 1, true, true, 0); }, "0:1 "},
+         {"thumbnails cancel it", [](Book &b) { b.jobs.RequestThumbnails(1, 3, 100); }, "0:1x 2:1 "},
+         {"new thumbnails replace the old", [](Book &b) { b.jobs.RequestThumbnails(2, 3, 100); }, "0:1x 2:1x 2:2 "}},
         {{"an automatic page job", [](Book &b) { b.jobs.RequestPageBitmaps(1, 1, true, true, 0); }, "0:1 "},
          {"a zoomed one", [](Book &b) { b.jobs.RequestPageBitmaps(2, 2, true, true, 50); }, "0:1x 0:2 "},
          {"thumbnails", [](Book &b) { b.jobs.RequestThumbnails(1, 3, 100); }, "0:1x 0:2 2:1 "},

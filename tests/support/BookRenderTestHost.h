@@ -15,7 +15,9 @@
 
 #include "base/Utf16.h"
 #include "book/BookRenderHost.h"
+#include "book/BookRenderer.h"
 #include "book/CMyPDF.h"
+#include "book/ViewerSettings.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -38,7 +40,13 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         visible = std::move(pages);
     }
-    // Workers wait at their next isOpen until released.
+    // Workers wait at their next isOpen or pageCount until released, so a
+    // cancelled job stays listed while held.
+    void waitIfHeld() {
+        if (std::this_thread::get_id() == uiThread) return;
+        std::unique_lock<std::mutex> hold(lock);
+        released.wait(hold, [&] { return !held; });
+    }
     void holdWorkers(bool on) {
         std::lock_guard<std::mutex> hold(lock);
         held = on;
@@ -47,13 +55,13 @@ public:
 
     CMyPDF *renderer() override { return &pdf; }
     bool isOpen() override {
-        if (std::this_thread::get_id() != uiThread) {
-            std::unique_lock<std::mutex> hold(lock);
-            released.wait(hold, [&] { return !held; });
-        }
+        waitIfHeld();
         return pdf.IsOpen();
     }
-    int pageCount() override { return pdf.m_pageCount; }
+    int pageCount() override {
+        waitIfHeld();
+        return pdf.m_pageCount;
+    }
     int currentPage() override { return current.load(); }
     bool isPageVisible(int page) override {
         std::lock_guard<std::mutex> hold(lock);
@@ -121,5 +129,25 @@ inline std::string PagesOfSize(int pages, double width, double height, int rotat
     b.setTrailer("Root", "1 0 R");
     return b.build();
 }
+
+// A test host, the three caches with the book's limits and the renderer;
+// workers are let go, cancelled and joined at the end.
+struct RenderBook {
+    RenderBook() {
+        ResetViewSettings();
+        pages.SetLimits(0, 50 << 20);
+        annots.SetLimits(0, 20 << 20);
+        thumbnails.SetLimits(40, 0);
+    }
+    ~RenderBook() {
+        host.holdWorkers(false);
+        jobs.CancelRenderJobs(2);
+        jobs.WaitRenderJobs();
+    }
+    BookRenderTestHost host;
+    CPageImageCache pages, annots, thumbnails;
+    std::recursive_mutex renderLock;
+    BookRenderer jobs{&host, &pages, &annots, &thumbnails, &renderLock};
+};
 
 }  // namespace tavro::test
