@@ -17,6 +17,7 @@ import sys
 import threading
 import time
 import urllib.parse
+from xml.sax.saxutils import quoteattr
 
 LOCK = threading.Lock()
 COUNTER = [0]
@@ -65,9 +66,10 @@ class Tee:
 
 def talk_class(sq, inputs):
     details = "".join(
-        '<TalkDetail sq="%d" nm="Input %d" elementNm="note%d" type="TEXTAREA" size="100"/>' % (i, i, i)
+        '<detail sq="%d" nm="Input %d" elementNm="note%d" type="TEXTAREA" size="100"/>' % (i, i, i)
         for i in range(1, inputs + 1))
-    return '<TalkClass sq="%s" nm="Class %s" use="Y" needLogin="N">%s</TalkClass>' % (sq, sq, details)
+    return '<TalkClass sq="%s" nm="Class %s" use="Y" needLogin="N"><details>%s</details></TalkClass>' % (
+        sq, sq, details)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -190,11 +192,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif route == "/talk":
             kind = query.get("type")
             if kind == "activate":
-                self.answer(200, '<TalkActivate><TalkClassDeclaration activationNm="%s">%s%s'
+                self.answer(200, '<TalkActivate><TalkClassDeclaration activationNm=%s>%s%s'
                             '</TalkClassDeclaration></TalkActivate>' %
-                            (query.get("activateNm", ""), talk_class("1", 0), talk_class("2", 0)))
+                            (quoteattr(query.get("activateNm", "")), talk_class("1", 0), talk_class("2", 0)))
             elif kind == "talkScheme":
-                self.answer(200, talk_class(query.get("classSq", ""), 2))
+                self.answer(200, talk_class(quoteattr(query.get("classSq", ""))[1:-1], 2))
             else:
                 self.answer(400, "bad")
         else:
