@@ -75,6 +75,7 @@ public:
     // The value of the first header of that name (any case), empty if none.
     std::string header(const std::string &name) const;
     std::vector<std::string> headerValues(const std::string &name) const;
+    const std::vector<std::pair<std::string, std::string>> &headers() const { return headers_; }
     // The address the final response came from.
     std::string effectiveUrl() const;
 
