@@ -325,9 +325,23 @@ static void ForEachTagInStrip(CPDFBook &book, const BookRect &page, int first, i
     const int perColumn = (length - l) / tg.pitch;
     if (perColumn <= 0) return;
     const bool continuous = tavro::IsContinuousMode(book.m_viewMode);
+    const bool stacked = book.m_twoPagesStacked != 0;
     const int count = book.m_bookmarkTags->Count();
-    // Sides 1 and 3 run in store order, 0 and 2 backwards.
-    const bool ascending = side == 1 || side == 3;
+    // Sides 1 and 3 run in store order, 0 and 2 backwards; a spread read
+    // from the right swaps its left and right strips' orders.
+    bool ascending = side == 1 || side == 3;
+    if (book.m_viewMode == tavro::kViewModeTwoPages && book.m_rightToLeft && !stacked && side <= 1)
+        ascending = !ascending;
+    const int f = book.m_firstShownPage, n = book.m_pageCount;
+    // With the volume effect a tag sits on the edge of its own page, as far
+    // into the book's thickness as pages lie between it and the shown ones.
+    const bool volume = !continuous && tavro::ViewSettings().DrawVolumeEffect;
+    const double perPage = tavro::BookPageThickness(n) * book.GetZoom() / 100.0;
+    const auto pagesBetween = [&](int p) {
+        if (book.m_viewMode == tavro::kViewModeTwoPages) return p <= f ? f - p : p - f - 1;
+        if (p == f) return 0;
+        return p > f ? p - f : p - f + n;
+    };
     int drawn = 0;
     for (int step = 0; step < count; ++step) {
         const int index = ascending ? step : count - 1 - step;
@@ -355,6 +369,20 @@ static void ForEachTagInStrip(CPDFBook &book, const BookRect &page, int first, i
                     const int y = lit ? page.bottom - 2 * l : page.bottom;
                     r = {page.left + along, y, page.left + along + l, y + across};
                     break;
+                }
+            }
+            if (volume) {
+                const double j = pagesBetween(tag.page) * perPage;
+                const int full = int(j), third = int(j / 3);
+                const int out = side <= 1
+                                    ? (stacked ? (book.m_viewMode == tavro::kViewModeSinglePage ? full : third) : full)
+                                    : (stacked ? third : full);
+                const int along2 = stacked ? full : third;  // down for sides 0 and 1, right for 2 and 3
+                switch (side) {
+                    case 0: r = r.offset(-out, along2); break;
+                    case 1: r = r.offset(out, along2); break;
+                    case 2: r = r.offset(along2, -out); break;
+                    default: r = r.offset(along2, out); break;
                 }
             }
         }

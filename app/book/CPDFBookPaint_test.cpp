@@ -206,6 +206,19 @@ TEST_F(PaintTest, BookmarkTagsAndAPageTooShortForThem) {
     EXPECT_EQ(book->BookmarkTagAt(s.right + 15, s.top + 30), -1);
 }
 
+TEST_F(PaintTest, BookmarkTagsFollowTheBookThickness) {
+    // 1000 pages of 0.05 px each at 100 %: the tag of page 501, 500 pages
+    // into the book, sits 25 px further out and 8 px lower.
+    tavro::ViewSettings().DrawVolumeEffect = 1;
+    standIns.log.tags = {{501, 0x0000FF}};
+    Open(Pages(1000, "[0 0 300 400]"), 1, 100);
+    Paint();
+    const BookRect r = PageRect(1);
+    EXPECT_EQ(book->BookmarkTagAt(r.right + 40, r.top + 30), 0);
+    EXPECT_EQ(book->BookmarkTagAt(r.right + 10, r.top + 20), -1);  // where it sits without the volume
+    EXPECT_GT(At(r.right + 40, r.top + 30) >> 16, 150u);
+}
+
 TEST_F(PaintTest, BookmarkTagsHitOnAScrolledSpread) {
     // Pages 3 and 4 side by side, larger than the window, scrolled: the
     // client point is moved into layout space before the slots are tried.
