@@ -63,6 +63,7 @@ protected:
 
     // Opens the bytes in a book bound to a window of the given size.
     void Open(const std::string &bytes, int mode, int zoom, int width = 1000, int height = 800, int page = 1) {
+        book.reset();  // the previous book leaves its window first
         window = std::make_unique<ScrollingWindow>(plat::Rect{0, 0, width, height});
         book = std::make_unique<CPDFBook>(kEditorBookName);
         ASSERT_EQ(book->OpenFile(dir.writeFile("doc.pdf", bytes)), 1);

@@ -160,6 +160,7 @@ TEST_F(BookTest, ReopeningAPathKeepsKeyAndFolder) {
 
 TEST_F(BookTest, FailedOpensCleanUpAndPromptOnlyWhenBound) {
     const std::string damaged = Write("bad.pdf", "%PDF-1.4\nnothing here\n");
+    EventWindow window;  // outlives the book bound to it
     CPDFBook book(kEditorBookName);
     EXPECT_EQ(book.OpenFile(damaged), 0);
     EXPECT_FALSE(book.GetErrorText().empty());
@@ -170,7 +171,6 @@ TEST_F(BookTest, FailedOpensCleanUpAndPromptOnlyWhenBound) {
     EXPECT_EQ(book.OpenMemoryDocument(dir.file("missing.pdf"), nullptr), 0);
     EXPECT_EQ(book.m_errorCode, -1);
     // Bound: the error is shown once.
-    EventWindow window;
     book.m_bookView->Attach(&window);
     ui.prompt.answerMessageBox(plat::Answer::Ok);
     EXPECT_EQ(book.OpenFile(damaged), 0);
@@ -293,6 +293,7 @@ TEST_F(BookTest, ACyclicNameTreeEnds) {
 }
 
 TEST_F(BookTest, LayerStateKeys) {
+    EventWindow window;  // outlives the book bound to it
     CPDFBook book(kEditorBookName);
     ASSERT_EQ(book.OpenFile(Write("plain.pdf", PdfBuilder::minimalDocument(1, ""))), 1);
     EXPECT_EQ(book.m_layerStateKey, 0);
@@ -302,7 +303,6 @@ TEST_F(BookTest, LayerStateKeys) {
     const int g2 = b.addObject("<< /Type /OCG /Name (two) >>");
     const std::string refs = std::to_string(g1) + " 0 R " + std::to_string(g2) + " 0 R";
     b.replaceAll("/Type /Catalog", "/Type /Catalog /OCProperties << /OCGs [" + refs + "] /D << /OFF [] >> >>");
-    EventWindow window;
     book.m_bookView->Attach(&window);
     ASSERT_EQ(book.OpenFile(Write("layers.pdf", b.build())), 1);
     const int allOn = book.m_layerStateKey;
