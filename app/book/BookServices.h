@@ -13,6 +13,11 @@
 class CPDFBook;
 class EngineDocument;
 
+namespace plat {
+class Brush;
+class Graphics;
+}  // namespace plat
+
 // Book properties set by the owner: keys compare without letter case;
 // switches hold "YES".
 class CPropertyMap {
@@ -143,6 +148,27 @@ public:
     virtual void Clear() = 0;
 };
 
+// A running page turn (the view's page-turn tool, made by the view while
+// the user turns a page): the book draws it and tells it which pages show
+// through the curl.
+class PageTurnToolService {
+public:
+    // Direction bits: the turn started at the right edge, or the left one.
+    static constexpr int kFromRight = 0x10;
+    static constexpr int kFromLeft = 0x20;
+
+    virtual ~PageTurnToolService() = default;
+    // The direction bits and drag state of the turn.
+    virtual int DirectionAndState() const = 0;
+    // The page whose bookmark tags the leaf carries; 0 none.
+    virtual void SetTagPage(int page) = 0;
+    // Draws the curl and the pages seen through it (nextPage 0: none), the
+    // graphics moved to the tool's origin; the backdrop fills what no page
+    // covers.
+    virtual void Draw(CPDFBook &book, plat::Graphics *graphics, int page, int nextPage, int flag,
+                      const plat::Brush &backdrop) = 0;
+};
+
 // How a book gets its services; each maker may be empty (no service).
 struct BookServiceFactory {
     std::function<std::unique_ptr<AnnotManagerService>(CPDFBook &)> annotManager;
@@ -152,6 +178,9 @@ struct BookServiceFactory {
     std::function<std::unique_ptr<TextService>(CPDFBook &)> text;
     std::function<std::unique_ptr<DocumentEditingService>(CPDFBook &)> editing;
     std::function<std::unique_ptr<QuizWidgetService>(CPDFBook &)> quiz;
+    // Draws the annotations of the visible pages under a running page turn
+    // (books of the player).
+    std::function<void(CPDFBook &, plat::Graphics *)> drawVisibleAnnotations;
     // Shared by every book of the process.
     ScriptEngineService *scripts = nullptr;
 };

@@ -175,6 +175,8 @@ public:
     void DrawBackdrop(plat::Graphics *g, const tavro::BookRect &layout, const tavro::BookRect &update);
     void DrawCenterShadow(plat::Graphics *g);
     void DrawPageDecorations(plat::Graphics *g, const tavro::BookRect &layout, const tavro::BookRect &update);
+    // The running page turn and the pages it reveals.
+    void DrawPageTurn(plat::Graphics *g);
     void DrawVisibleBookmarkTags(plat::Graphics *g, bool front);
     void DrawBookmarkTags(plat::Graphics *g, const tavro::BookRect &pageRect, int firstPage, int lastPage,
                           int highlightPage, int side);
@@ -233,6 +235,8 @@ public:
     int m_paintRequests = 0;
     int m_firstPaintDone = 1;
     tavro::BookRect m_pageTurnCorners[2];
+    // Set by the view while a page turn runs.
+    std::unique_ptr<tavro::PageTurnToolService> m_pageTurnTool;
     std::unique_ptr<tavro::TextService> m_textPage;
     std::recursive_mutex m_selectionLock;
     uint8_t m_selectionMode = 0;

@@ -132,6 +132,7 @@ void CPDFBook::DrawPages(plat::Graphics *g, const BookRect &layout, const BookRe
         DrawCenterShadow(g);
     }
     DrawVisibleBookmarkTags(g, true);
+    if (m_pageTurnTool) DrawPageTurn(g);
     DrawPageDecorations(g, layout, update);
     if (!m_wholePageBitmaps && GetRenderJobCount() == 0) {
         // Substitute bitmaps at the automatic zoom for later zoom changes.
@@ -140,7 +141,7 @@ void CPDFBook::DrawPages(plat::Graphics *g, const BookRect &layout, const BookRe
         RequestPageBitmaps(first, last, false, true, -1);
     }
     if (m_paintRequests <= 1) m_paintRequests = 0;
-    if (m_selectionMode) {
+    if (!m_pageTurnTool && m_selectionMode) {
         const BookPoint scroll = ScrollPosition();
         const bool pageMode = tavro::IsPageMode(m_viewMode);
         // Selection points come in client space.
@@ -254,7 +255,7 @@ void CPDFBook::DrawPageDecorations(plat::Graphics *g, const BookRect &layout, co
         }
         return;
     }
-    if (!m_wholePageBitmaps || m_pageTurnMode == 0) return;
+    if (!m_wholePageBitmaps || m_pageTurnMode == 0 || m_pageTurnTool) return;
     m_pageTurnCorners[0] = m_pageTurnCorners[1] = BookRect{};
     const bool showHandles = tavro::ViewSettings().ShowPageTurnHandle != 0;
     const int f = m_firstShownPage, s = m_viewMode == tavro::kViewModeTwoPages ? 2 : 1;
@@ -294,6 +295,58 @@ void CPDFBook::DrawPageDecorations(plat::Graphics *g, const BookRect &layout, co
         handle(kPageTurnHandleNext, r - w - kHandleInset, b - h - kHandleInset);
         (rtl ? previous : next) = rightCorner;
     }
+}
+
+// --- the running page turn
+
+tavro::PageTurnPages tavro::PageTurnPagesFor(int mode, bool rightToLeftSideBySide, int direction, int f, int n) {
+    const bool fromLeft = (direction & PageTurnToolService::kFromLeft) != 0;
+    // Backwards: from the left edge reading left to right, from the right
+    // edge reading right to left.
+    const bool back = fromLeft != rightToLeftSideBySide;
+    if (mode == kViewModeSinglePage) {
+        if (back) return {f - 1, 0, rightToLeftSideBySide ? 0 : 1, 0};
+        return {0, f + 1, rightToLeftSideBySide ? 1 : (f + 1 <= n ? 1 : 0), rightToLeftSideBySide ? f + 2 : f + 1};
+    }
+    if (back) return {f - 1, f - 2, f >= 3 ? 1 : 0, rightToLeftSideBySide ? f - 3 : f - 1};
+    return {f + 2, f + 3, f + 3 <= n ? 1 : 0, rightToLeftSideBySide ? f + 4 : f + 2};
+}
+
+BookPoint tavro::PageTurnOrigin(const BookRect &layout, int mode, bool stacked, bool rightToLeft) {
+    BookPoint p{layout.left, layout.top};
+    if (mode != kViewModeSinglePage) return p;
+    if (stacked)
+        p.y -= layout.height();
+    else if (!rightToLeft)
+        p.x -= layout.width();
+    return p;
+}
+
+void CPDFBook::DrawPageTurn(plat::Graphics *g) {
+    if (!m_pageTurnTool || !tavro::IsPageMode(m_viewMode)) return;
+    const bool stacked = m_twoPagesStacked != 0;
+    const bool rtlSideBySide = m_rightToLeft && !stacked;
+    const tavro::PageTurnPages pages = tavro::PageTurnPagesFor(
+        m_viewMode, rtlSideBySide, m_pageTurnTool->DirectionAndState(), m_firstShownPage, m_pageCount);
+    const bool showsTags = m_bookmarkTags && m_bookmarkTags->ShowsTags();
+    m_pageTurnTool->SetTagPage(showsTags ? pages.tagPage : 0);
+    const plat::Matrix saved = g->GetTransform();
+    if (IsPlayerBook()) {
+        if (const auto &draw = tavro::GetBookServiceFactory().drawVisibleAnnotations) {
+            const BookPoint scroll = ScrollPosition();
+            plat::Matrix moved = saved;
+            moved.Translate(scroll.x, scroll.y);
+            g->SetTransform(moved);
+            draw(*this, g);
+            g->SetTransform(saved);
+        }
+    }
+    const BookPoint at = tavro::PageTurnOrigin(m_layoutRect, m_viewMode, stacked, m_rightToLeft != 0);
+    plat::Matrix origin = saved;
+    origin.Translate(float(at.x), float(at.y));
+    g->SetTransform(origin);
+    m_pageTurnTool->Draw(*this, g, pages.page, pages.nextPage, pages.flag, plat::SolidBrush(Opaque(m_pageBackColor)));
+    g->SetTransform(saved);
 }
 
 // --- bookmark tags

@@ -364,4 +364,55 @@ TEST_F(PaintTest, WorkersRenderPagesOfText) {
     EXPECT_EQ(book->m_pageBitmapCache->GetCount(), 40);
 }
 
+TEST(PageTurnPages, WhatTheLeafReveals) {
+    constexpr int kLeft = tavro::PageTurnToolService::kFromLeft, kRight = tavro::PageTurnToolService::kFromRight;
+    struct Row {
+        int mode;
+        bool rtl;
+        int direction, f, n;
+        tavro::PageTurnPages pages;
+    };
+    const Row rows[] = {
+        {1, false, kLeft, 5, 10, {4, 0, 1, 0}},     {1, false, kRight, 5, 10, {0, 6, 1, 6}},
+        {1, false, kRight, 10, 10, {0, 11, 0, 11}}, {1, true, kRight, 5, 10, {4, 0, 0, 0}},
+        {1, true, kLeft, 5, 10, {0, 6, 1, 7}},      {2, false, kLeft, 5, 10, {4, 3, 1, 4}},
+        {2, false, kLeft, 2, 10, {1, 0, 0, 1}},     {2, false, kRight, 5, 10, {7, 8, 1, 7}},
+        {2, false, kRight, 8, 10, {10, 11, 0, 10}}, {2, true, kRight, 5, 10, {4, 3, 1, 2}},
+        {2, true, kLeft, 5, 10, {7, 8, 1, 9}},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(tavro::PageTurnPagesFor(r.mode, r.rtl, r.direction, r.f, r.n), r.pages)
+            << r.mode << " " << r.rtl << " " << r.direction << " " << r.f;
+}
+
+TEST(PageTurnPages, TheLeafCorner) {
+    const BookRect layout{300, 20, 700, 553};
+    EXPECT_EQ(tavro::PageTurnOrigin(layout, 1, false, false), (tavro::BookPoint{-100, 20}));
+    EXPECT_EQ(tavro::PageTurnOrigin(layout, 1, false, true), (tavro::BookPoint{300, 20}));
+    EXPECT_EQ(tavro::PageTurnOrigin(layout, 1, true, false), (tavro::BookPoint{300, -513}));
+    EXPECT_EQ(tavro::PageTurnOrigin(layout, 2, false, false), (tavro::BookPoint{300, 20}));
+}
+
+TEST_F(PaintTest, ARunningPageTurnIsDrawnInPlaceOfHandlesAndSelections) {
+    standIns.log.tags = {{2, 0x0000FF}};
+    Open(Pages(3, "[0 0 300 400]"), 1, 100);
+    auto *turn = new tavro::test::RecordingPageTurn(tavro::PageTurnToolService::kFromRight);
+    book->m_pageTurnTool.reset(turn);
+    book->m_selectionMode = 1;
+    book->SetPageSelection(1, {{50, 50, 100, 0, 0, 100}});
+    Paint();
+    EXPECT_EQ(turn->draws, 1);
+    EXPECT_EQ((tavro::PageTurnPages{turn->page, turn->nextPage, turn->flag, turn->tagPage}),
+              (tavro::PageTurnPages{0, 2, 1, 2}));
+    EXPECT_TRUE(book->m_pageTurnCorners[1].isEmpty());
+    const tavro::BookPoint inside = book->PagePointToDeviceD(1, 100, 100);
+    EXPECT_EQ(At(inside.x, inside.y), kWhite);
+
+    standIns.log.showTags = false;  // the leaf carries no tags then
+    Paint();
+    EXPECT_EQ(turn->tagPage, 0);
+    book->m_pageTurnTool.reset();  // the turn ends: handles again
+    Paint();
+    EXPECT_FALSE(book->m_pageTurnCorners[1].isEmpty());
+}
 }  // namespace

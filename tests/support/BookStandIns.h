@@ -147,6 +147,20 @@ private:
     BookServiceLog &log;
 };
 
+// A running page turn that records what the book hands it.
+class RecordingPageTurn : public PageTurnToolService {
+public:
+    explicit RecordingPageTurn(int direction) : direction(direction) {}
+    int DirectionAndState() const override { return direction; }
+    void SetTagPage(int page) override { tagPage = page; }
+    void Draw(CPDFBook &, plat::Graphics *, int p, int next, int f, const plat::Brush &) override {
+        page = p, nextPage = next, flag = f, ++draws;
+    }
+
+    int direction;
+    int page = -1, nextPage = -1, flag = -1, tagPage = -1, draws = 0;
+};
+
 // Installs every stand-in for the scope's books and puts the previous
 // factory back afterwards.
 class ScopedBookStandIns {
