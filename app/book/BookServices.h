@@ -132,7 +132,10 @@ public:
     virtual ~DocumentEditingService() = default;
     // After an open: binds writer, update editor, outline editor and
     // attachments to the document.
-    virtual void Attach(EngineDocument *document, const std::string &tempFolder, bool encrypted) = 0;
+    // cjkCollection: the character collection the font manager falls back
+    // to for the system's language ("Adobe-Japan1"...), empty for none.
+    virtual void Attach(EngineDocument *document, const std::string &tempFolder, bool encrypted,
+                        const std::string &cjkCollection) = 0;
     // The named blocks stored after the PDF data of the file.
     virtual std::map<std::string, std::string> LoadCustomData(const std::string &path) = 0;
     // The document's private form data, empty when it has none.
@@ -184,6 +187,13 @@ struct BookServiceFactory {
     // Shared by every book of the process.
     ScriptEngineService *scripts = nullptr;
 };
+
+// The CJK character collection of a locale name ("ko_KR.UTF-8"): Korean,
+// Japanese, traditional (zh_TW) or simplified (zh_CN) Chinese; empty for
+// any other.
+std::string DefaultCjkCollectionFor(const std::string &locale);
+// The same for the process's locale (LC_ALL, LC_CTYPE, then LANG).
+std::string DefaultCjkCollection();
 
 // Installed at start-up (tests install recording stand-ins); books made
 // afterwards use it.

@@ -222,6 +222,35 @@ TEST_F(BookTest, StoredBlocksReachTheirServices) {
     EXPECT_TRUE(standIns.log.has("annots.load"));
 }
 
+TEST(BookServices, CjkCollectionOfTheLocale) {
+    const std::pair<const char *, const char *> rows[] = {
+        {"ko_KR.UTF-8", "Adobe-Korea1"},
+        {"ja_JP", "Adobe-Japan1"},
+        {"ja", "Adobe-Japan1"},
+        {"zh_TW.UTF-8", "Adobe-CNS1"},
+        {"zh_CN.GB18030", "Adobe-GB1"},
+        {"zh_HK.UTF-8", ""},
+        {"kok_IN", ""},
+        {"en_US.UTF-8", ""},
+        {"C", ""},
+    };
+    for (const auto &[locale, collection] : rows)
+        EXPECT_EQ(tavro::DefaultCjkCollectionFor(locale), collection) << locale;
+}
+
+TEST_F(BookTest, TheEditingServiceLearnsTheLocalesCollection) {
+    const char *saved = getenv("LC_ALL");
+    const std::string previous = saved ? saved : "";
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    CPDFBook book(kEditorBookName);
+    ASSERT_EQ(book.OpenFile(Write("doc.pdf", PdfBuilder::minimalDocument(1, ""))), 1);
+    EXPECT_EQ(standIns.log.cjkCollection, "Adobe-Japan1");
+    if (saved)
+        setenv("LC_ALL", previous.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
 TEST_F(BookTest, PageLayoutAndReadingDirection) {
     PdfBuilder b;
     b.addPageTree(3, "");

@@ -21,6 +21,7 @@ struct BookServiceLog {
     std::vector<TalkRecord> talks;
     std::vector<BookmarkTag> tags;
     bool showTags = true;
+    std::string cjkCollection;  // as the editing service was attached
     bool fieldTree = false;
     bool signedSignature = false;
     bool selectDocument = true;
@@ -126,8 +127,9 @@ private:
 class RecordingEditing : public DocumentEditingService {
 public:
     explicit RecordingEditing(BookServiceLog &log) : log(log) {}
-    void Attach(EngineDocument *, const std::string &, bool encrypted) override {
+    void Attach(EngineDocument *, const std::string &, bool encrypted, const std::string &cjk) override {
         log.calls.push_back(encrypted ? "editing.attach encrypted" : "editing.attach");
+        log.cjkCollection = cjk;
     }
     std::map<std::string, std::string> LoadCustomData(const std::string &) override { return log.customData; }
     std::string LoadPrivateFormData() override { return log.privateFormData; }
