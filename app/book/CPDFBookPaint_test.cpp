@@ -1,6 +1,8 @@
 // g++ 12 takes the scripted prompt answers (a std::variant) for uninitialised
 // when it inlines them; a false alarm of the compiler.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <gtest/gtest.h>
 
