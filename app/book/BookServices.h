@@ -4,6 +4,7 @@
 // the writer, talk records) call the book back, so the book declares what
 // it needs here and each of them installs its maker at start-up. A book
 // without a service skips what it would do with it.
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -121,7 +122,13 @@ public:
 // The page text service (created on first use).
 class TextService {
 public:
+    // The end of a page as a point.
+    static constexpr int kPageEnd = 2147483647;
+
     virtual ~TextService() = default;
+    // The text of a page between two points (page space), as parallelograms
+    // (origin, edge, edge); empty when there is none.
+    virtual std::vector<std::array<double, 6>> SelectTextRange(int page, int x0, int y0, int x1, int y1) = 0;
     virtual void Shutdown() = 0;
 };
 

@@ -593,9 +593,26 @@ void CPDFBook::XorPageSelection(int page) {
     std::lock_guard<std::recursive_mutex> lock(m_selectionLock);
     auto it = std::find_if(m_textSelections.begin(), m_textSelections.end(),
                            [page](const auto &entry) { return entry.first == page; });
-    if (it == m_textSelections.end()) return;
-    // The page's selection becomes the most recent one.
-    if (m_pendingSelection[0] > 0 && m_pendingSelection[3] > 0) std::rotate(it, it + 1, m_textSelections.end());
+    // A pending range: {start page, x, y, end page, x, y}.
+    const int *r = m_pendingSelection;
+    const bool pending = r[0] > 0 && r[3] > 0;
+    if (it != m_textSelections.end()) {
+        // The page's selection becomes the most recent one.
+        if (pending) std::rotate(it, it + 1, m_textSelections.end());
+    } else if (pending && m_paintRequests == 0 && page >= r[0] && page <= r[3]) {
+        if (!m_textPage) {
+            if (const auto &make = tavro::GetBookServiceFactory().text) m_textPage = make(*this);
+        }
+        if (!m_textPage) return;
+        constexpr int kEnd = tavro::TextService::kPageEnd;
+        const bool first = page == r[0], last = page == r[3];
+        auto pieces = m_textPage->SelectTextRange(page, first ? r[1] : 0, first ? r[2] : 0, last ? r[4] : kEnd,
+                                                  last ? r[5] : kEnd);
+        if (pieces.empty()) return;
+        SetPageSelection(page, std::move(pieces));
+    } else {
+        return;
+    }
     const auto &pieces = std::find_if(m_textSelections.begin(), m_textSelections.end(), [page](const auto &e) {
                              return e.first == page;
                          })->second;

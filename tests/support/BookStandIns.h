@@ -21,7 +21,8 @@ struct BookServiceLog {
     std::vector<TalkRecord> talks;
     std::vector<BookmarkTag> tags;
     bool showTags = true;
-    std::string cjkCollection;  // as the editing service was attached
+    std::string cjkCollection;                      // as the editing service was attached
+    std::vector<std::array<double, 6>> textPieces;  // every text selection
     bool fieldTree = false;
     bool signedSignature = false;
     bool selectDocument = true;
@@ -149,6 +150,20 @@ private:
     BookServiceLog &log;
 };
 
+class RecordingText : public TextService {
+public:
+    explicit RecordingText(BookServiceLog &log) : log(log) {}
+    std::vector<std::array<double, 6>> SelectTextRange(int page, int x0, int y0, int x1, int y1) override {
+        log.calls.push_back("text.select " + std::to_string(page) + " " + std::to_string(x0) + " " +
+                            std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1));
+        return log.textPieces;
+    }
+    void Shutdown() override { log.calls.push_back("text.shutdown"); }
+
+private:
+    BookServiceLog &log;
+};
+
 // A running page turn that records what the book hands it.
 class RecordingPageTurn : public PageTurnToolService {
 public:
@@ -175,6 +190,7 @@ public:
         f.formModel = [this](CPDFBook &) { return std::make_unique<RecordingForms>(log); };
         f.editing = [this](CPDFBook &) { return std::make_unique<RecordingEditing>(log); };
         f.quiz = [this](CPDFBook &) { return std::make_unique<RecordingQuiz>(log); };
+        f.text = [this](CPDFBook &) { return std::make_unique<RecordingText>(log); };
         f.scripts = &scripts;
         SetBookServiceFactory(std::move(f));
     }
