@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "book/BookRenderer.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -66,6 +68,18 @@ TEST(BookRenderHostOfBook, WorkersPostToTheBooksWindow) {
     book.m_pageBitmapCache->ListKeys("", &keys);
     EXPECT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].ends_with("-A"), host.writerAttached());
+    // Workers see the view state as the last update left it.
+    auto onWorker = [](auto read) {
+        int value = 0;
+        std::thread([&] { value = read(); }).join();
+        return value;
+    };
+    book.m_layerStateKey = 5;
+    book.m_currentPage = 2;
+    EXPECT_EQ(host.layerStateKey(), 5);
+    EXPECT_EQ(onWorker([&] { return host.layerStateKey() * 10 + host.currentPage(); }), 1);
+    host.UpdateVisiblePages();
+    EXPECT_EQ(onWorker([&] { return host.layerStateKey() * 10 + host.currentPage(); }), 52);
     book.m_bookView->Attach(nullptr);
 }
 
