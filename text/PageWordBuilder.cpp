@@ -96,7 +96,7 @@ void PageTextLayout::addCharToWord(const TextCharRec &cIn) {
     if (u <= 0 || (u == 1 && IsSeparator(c.text[0]))) {
         if (u == 1 && c.text[0] == 0x20 && w && EndsInLigaturePair(*w)) return;
         if (w) {
-            w->flags |= TextWordRec::kSpaceAfter;
+            w->flags |= TextWordRec::kSpaceAfter | TextWordRec::kSpaceGlyph;
             endWord();
         }
         return;

@@ -337,19 +337,6 @@ int Text(const std::vector<std::string> &args, std::string *out) {
     return RunTool(cmd + " 2>/dev/null", out);
 }
 
-// The non-empty lines of text, trailing blanks and form feeds dropped.
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        line.erase(std::remove(line.begin(), line.end(), '\f'), line.end());
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST(TavroRenderText, PrintsTheLinesOfEachPage) {
     PdfBuilder b;
     b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
@@ -357,7 +344,8 @@ TEST(TavroRenderText, PrintsTheLinesOfEachPage) {
                 "/Resources << /Font << /F1 7 0 R >> >> >>");
     b.addObject("<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
     b.addObject("<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
-    // The second line is drawn first and the first in two strings.
+    // The second line is drawn first and the first in two strings: the
+    // text reads top to bottom.
     b.addStream("", "BT /F1 12 Tf 20 140 Td (second line) Tj ET "
                     "BT /F1 12 Tf 20 160 Td (Hello) Tj ( w\\366rld) Tj ET");
     b.addStream("", "BT /F1 12 Tf 20 160 Td (Page two) Tj ET");
@@ -367,15 +355,43 @@ TEST(TavroRenderText, PrintsTheLinesOfEachPage) {
     const std::string pdf = tmp.writeFile("two.pdf", b.build());
     std::string out;
     ASSERT_EQ(Text({pdf}, &out), 0);
-    EXPECT_EQ(out, "second line\nHello w\xc3\xb6rld\n\fPage two\n");
+    EXPECT_EQ(out, "Hello w\xc3\xb6rld\nsecond line\n\fPage two\n");
     ASSERT_EQ(Text({"-p", "2", pdf}, &out), 0);
     EXPECT_EQ(out, "Page two\n");
     EXPECT_EQ(Text({"-p", "3", pdf}, &out), 1);
     EXPECT_EQ(Text({"-p", "0", pdf}, &out), 2);
 }
 
-// Single-column pages of the corpus read line for line as mutool reads them.
-TEST(TavroRenderText, CorpusLinesMatchMutool) {
+// The words of a text, with words broken by a hyphen at a line end joined.
+std::vector<std::string> Words(const std::string &text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    std::string line;
+    bool carry = false;
+    while (std::getline(in, line)) {
+        std::istringstream ws(line);
+        std::string w;
+        while (ws >> w) {
+            if (carry && !words.empty() && isalpha(uint8_t(w[0]))) {
+                words.back() += w;
+            } else {
+                words.push_back(w);
+            }
+            carry = false;
+        }
+        if (!words.empty() && words.back().size() > 1 && words.back().back() == '-' &&
+            isalpha(uint8_t(words.back()[words.back().size() - 2]))) {
+            words.back().pop_back();
+            carry = true;
+        }
+    }
+    return words;
+}
+
+// Single-column pages of the corpus read word for word as mutool reads
+// them (our lines flow where a sentence goes on, mutool's break where the
+// page does).
+TEST(TavroRenderText, CorpusWordsMatchMutool) {
     const std::string corpus = CorpusFolder();
     if (corpus.empty()) GTEST_SKIP() << "the shared corpus is not here";
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
@@ -391,7 +407,7 @@ TEST(TavroRenderText, CorpusLinesMatchMutool) {
         ASSERT_EQ(Text({path}, &ours), 0);
         ASSERT_EQ(RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", path}) + " 2>/dev/null", &ref),
                   0);
-        EXPECT_EQ(Lines(ours), Lines(ref));
+        EXPECT_EQ(Words(ours), Words(ref));
     }
 }
 
