@@ -89,9 +89,9 @@ public:
                                    bool crossLineEnds);
     int PageContainsText(int page, const char16_t *query, bool matchCase, bool wholeWord, int termMode,
                          bool crossLineEnds);
-    // Web and mail addresses written in the page's text; the caller owns
-    // the list and its selections. An empty list is none.
-    std::vector<std::unique_ptr<CTextSelection>> *FindLinksInText(int page, const char16_t *pattern);
+    // Web and mail addresses written in the page's text, each a selection
+    // of its characters whose text is the address; empty when none.
+    std::vector<std::unique_ptr<CTextSelection>> FindLinksInText(int page, const char16_t *pattern);
 
     // The text of a range as copying gives it (line breaks CR LF).
     std::u16string PageText(const CTextPageCacheEntry &entry, TextPosition start, TextPosition end) const;
