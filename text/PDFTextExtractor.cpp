@@ -145,6 +145,11 @@ void CPDFTextExtractor::SetArticleThreads(const ArticleThreadList *threads) {
     articleThreads = threads;
 }
 
+void CPDFTextExtractor::MakeDevice() {
+    device = std::make_unique<TextOutputDev>();
+    device->setXRef(document->getXRef());
+}
+
 CTextPageCacheEntry *CPDFTextExtractor::Extract(int page, bool opList) {
     DocPage *p = document->getCatalog() ? document->getCatalog()->getPage(page) : nullptr;
     if (!p) return nullptr;
@@ -169,7 +174,7 @@ CTextPageCacheEntry *CPDFTextExtractor::LockPageText(int page, bool keep, bool a
     lock.lock();
     *locked = true;
     if (!document || document->getPageStreamStatus(page) < 0) return nullptr;
-    if (!device) device = std::make_unique<TextOutputDev>();
+    if (!device) MakeDevice();
     if (!device->isOk()) {
         if (cache) cache->RemoveAll();
         pendingEntry.reset();
@@ -208,7 +213,7 @@ int CPDFTextExtractor::ReleasePending() {
 CTextPageCacheEntry *CPDFTextExtractor::ExtractPageText(int page, bool fromCache) {
     if (page < 1 || page > pageCount || !document || document->getPageStreamStatus(page) < 0) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(lock);
-    if (!device) device = std::make_unique<TextOutputDev>();
+    if (!device) MakeDevice();
     if (fromCache && cache) {
         if (CTextPageCacheEntry *hit = cache->Lookup(page)) {
             cache->Remove(page, false);

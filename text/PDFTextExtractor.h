@@ -109,6 +109,7 @@ public:
     int32_t extractions = 0;
 
 private:
+    void MakeDevice();
     CTextPageCacheEntry *Extract(int page, bool opList);
     bool PageBox(int page, double *cropBox, int *rotation) const;
     void EdgeToUser(int page, const TextWordRec &w, int caret, double *edge) const;

@@ -271,3 +271,64 @@ TEST(BlockOrder, SideBySideAndStackedBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SpacingCase {
+    const char *name;
+    std::string content;
+    std::string text;
+};
+
+class TextSpacing : public ::testing::TestWithParam<SpacingCase> {
+protected:
+    TextTestEngine engine;
+};
+
+// A space glyph gives a space however narrow or overlapped it is; words
+// that touch (a raised index, a citation mark) get none.
+TEST_P(TextSpacing, WordsGetTheSpacesAReaderExpects) {
+    const SpacingCase &c = GetParam();
+    TextBookStandIn book(TextDocBytes({{c.content}}));
+    CPDFTextExtractor &t = *book.GetTextPage();
+    PageTextLock held(t, 1, true, true);
+    ASSERT_TRUE(held.entry && held.entry->WordCount() > 0);
+    const int last = held.entry->WordCount() - 1;
+    std::u16string text = t.PageText(*held.entry, {0, 0}, {last, held.entry->Word(last)->count});
+    EXPECT_EQ(std::string(text.begin(), text.end()), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextSpacing,
+    ::testing::Values(
+        SpacingCase{"OverlappedSpaceGlyph", "BT /F1 10 Tf 20 250 Td [(This )400(agreement)] TJ ET", "This agreement"},
+        SpacingCase{"NarrowSpaceGlyph", "BT /F1 10 Tf 20 250 Td (This) Tj /F1 2 Tf ( ) Tj /F1 10 Tf (agreement) Tj ET",
+                    "This agreement"},
+        SpacingCase{"GapWithoutSpaceGlyph", "BT /F1 10 Tf 20 250 Td [(two)-300(words)] TJ ET", "two words"},
+        SpacingCase{"RaisedIndex", "BT /F1 10 Tf 20 250 Td (mc) Tj 13.33 4 Td /F1 6 Tf (2) Tj ET", "mc2"},
+        SpacingCase{"CitationMark", "BT /F1 10 Tf 20 250 Td (2011) Tj 22.24 4 Td /F1 6 Tf ([1]) Tj ET", "2011[1]"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Glyph names the name list lacks: suffixes, ligatures, uniXXXX, uXXXXX;
+// a name that means nothing is no letter.
+TEST(TextGlyphNames, StandardNameRulesGiveTheLetters) {
+    TextTestEngine engine;
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStream("", "BT /F1 12 Tf 20 250 Td (ABCDE) Tj ET");
+    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
+                "/Differences [65 /one.os /f_f_i /uni0041 /u1F600 /xyzzy] >> >>");
+    b.setTrailer("Root", "1 0 R");
+    TextBookStandIn book(b.build());
+    CPDFTextExtractor &t = *book.GetTextPage();
+    PageTextLock held(t, 1, true, false);
+    ASSERT_TRUE(held.entry && held.entry->WordCount() == 1);
+    const TextWordRec &w = *held.entry->Word(0);
+    // U+FFFD becomes a blank inside a word, as every unknown character does.
+    EXPECT_EQ(std::u32string(w.text.begin(), w.text.end()), U"1ffiA\U0001F600 ");
+}
+
+}  // namespace
