@@ -332,3 +332,25 @@ TEST(TextGlyphNames, StandardNameRulesGiveTheLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Korean, Japanese and Chinese lines come out as they were written.
+TEST(TextCJK, LinesExtractExactly) {
+    TextTestEngine engine;
+    const std::u16string lines[] = {u"\uD55C\uAD6D\uC5B4 \uBB38\uC11C\uC785\uB2C8\uB2E4.",
+                                    u"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8\u3002",
+                                    u"\u4E2D\u6587\u6587\u672C\u3002"};
+    std::string content;
+    for (int i = 0; i < 3; ++i)
+        content += "BT /F4 12 Tf 20 " + std::to_string(250 - 30 * i) + " Td " + Utf16Hex(lines[i]) + " Tj ET\n";
+    TextBookStandIn book(TextDocBytes({{content}}));
+    CPDFTextExtractor &t = *book.GetTextPage();
+    PageTextLock held(t, 1, true, true);
+    ASSERT_TRUE(held.entry && held.entry->WordCount() > 0);
+    const int last = held.entry->WordCount() - 1;
+    EXPECT_EQ(t.PageText(*held.entry, {0, 0}, {last, held.entry->Word(last)->count}),
+              lines[0] + u"\r\n" + lines[1] + u"\r\n" + lines[2]);
+}
+
+}  // namespace

@@ -400,7 +400,10 @@ TEST(TavroRenderText, CorpusWordsMatchMutool) {
           "py-pdf-sample-files/002-trivial-libre-office-writer_002-trivial-libre-office-writer.pdf",
           "py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf",
           "py-pdf-sample-files/021-pdfa_crazyones-pdfa.pdf",
-          "safedocs/Miscellaneous_Targeted_Test_PDFs_utf16LE-test.pdf", "pdf20examples/pdf20-utf8-test.pdf"}) {
+          "safedocs/Miscellaneous_Targeted_Test_PDFs_utf16LE-test.pdf", "pdf20examples/pdf20-utf8-test.pdf",
+          // Korean, Japanese and Chinese lines.
+          "safedocs/Unicode_passwords_baseline_unicode-test.pdf",
+          "safedocs/Unicode_passwords_baseline_unicode-test-actualtext.pdf"}) {
         SCOPED_TRACE(file);
         const std::string path = corpus + "/" + file;
         std::string ours, ref;
