@@ -33,10 +33,6 @@ int Trunc(double v) { return int(std::trunc(v)); }
 double CentreX(const TextBlockRec &b) { return (b.xMin + b.xMax) / 2; }
 double CentreY(const TextBlockRec &b) { return (b.yMin + b.yMax) / 2; }
 
-bool MeetsRect(const TextBlockRec &k, double left, double top, double right, double bottom) {
-    return k.xMin <= right && k.xMax >= left && k.yMin <= bottom && k.yMax >= top;
-}
-
 enum class Gap { kAbove, kBelow, kRight, kLeft };
 
 double GapOf(Gap kind, const TextBlockRec &s, TextBlockRec *t, TextBlockRec *q, double f, double tau) {
@@ -75,6 +71,10 @@ double GapOf(Gap kind, const TextBlockRec &s, TextBlockRec *t, TextBlockRec *q, 
     return none;
 }
 }  // namespace
+
+bool MeetsRect(const TextBlockRec &k, double left, double top, double right, double bottom) {
+    return k.xMin <= right && k.xMax >= left && k.yMin <= bottom && k.yMax >= top;
+}
 
 int CompareBlocksHorizontal(TextBlockRec *a, TextBlockRec *b) {
     if (Inside(*b, *a) && a->HasChildren()) return CompareBlocksHorizontal(a->LastLeaf(), b);

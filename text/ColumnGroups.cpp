@@ -21,10 +21,6 @@ constexpr double kBelowBestStart = 100;
 
 bool Placed(const TextBlockRec *b) { return b->orderKey > 0; }
 
-bool MeetsRect(const TextBlockRec &k, double left, double top, double right, double bottom) {
-    return k.xMin <= right && k.xMax >= left && k.yMin <= bottom && k.yMax >= top;
-}
-
 bool MeetsBlock(const TextBlockRec &k, const TextBlockRec &r) { return MeetsRect(k, r.xMin, r.yMin, r.xMax, r.yMax); }
 
 TextBlockRec *MakeColumn(TextBlockStore &store, const TextBlockRec &group, const TextBlockRec &from, int number) {

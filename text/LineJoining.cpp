@@ -13,9 +13,6 @@ constexpr double kSameLineGap = 1.5;
 constexpr double kPitchFallback = 1.5;  // of the size, for blocks of one line
 constexpr uint16_t kLineBits = TextWordRec::kLineEnd | TextWordRec::kBreaks;
 
-double SX(const TextWordRec &w) { return w.xs[0]; }
-double SY(const TextWordRec &w) { return w.ys[0]; }
-
 bool IsTerminator(uint32_t v) {
     switch (v) {
         case 0x09:
@@ -103,11 +100,12 @@ void BlockBoundaries(CTextPageCacheEntry &e) {
         if ((f->flags & TextWordRec::kVertical) != (pl->flags & TextWordRec::kVertical) ||
             std::abs(f->angle - pl->angle) > 1)
             continue;
-        double d = DistanceToLine(SX(*pl), SY(*pl), EndXOf(*pl), EndYOf(*pl), SX(*f), SY(*f));
+        double d = DistanceToLine(StartXOf(*pl), StartYOf(*pl), EndXOf(*pl), EndYOf(*pl), StartXOf(*f), StartYOf(*f));
         double limit = b.linePitch > 0 ? b.linePitch : kPitchFallback * b.dominantSize;
-        if (!(d > limit || IsBeforeLine(SX(*pl), SY(*pl), EndXOf(*pl), EndYOf(*pl), SX(*f), SY(*f)))) {
+        if (!(d > limit ||
+              IsBeforeLine(StartXOf(*pl), StartYOf(*pl), EndXOf(*pl), EndYOf(*pl), StartXOf(*f), StartYOf(*f)))) {
             if (d < kOnBaseline * f->fontSize &&
-                NearAxisLength(EndXOf(*pl), EndYOf(*pl), SX(*f), SY(*f)) <= kSameLineGap * pl->fontSize) {
+                NearAxisLength(EndXOf(*pl), EndYOf(*pl), StartXOf(*f), StartYOf(*f)) <= kSameLineGap * pl->fontSize) {
                 pl->flags &= uint16_t(~TextWordRec::kBlockBreak);
             } else if (!(std::trunc(f->fontSize - pl->fontSize + 0.05) == 0 &&
                          (f->fontInfo == pf->fontInfo || fl->fontInfo == pl->fontInfo))) {
@@ -160,7 +158,7 @@ void Lines(CTextPageCacheEntry &e, const TextBlockRec &b) {
             LogicalOrder(words, start, end);
         if (k == b.firstLine) continue;
         TextWordRec *z = words[size_t(start - 1)], *f = words[size_t(start)];
-        double d = DistanceToLine(SX(*z), SY(*z), EndXOf(*z), EndYOf(*z), SX(*f), SY(*f));
+        double d = DistanceToLine(StartXOf(*z), StartYOf(*z), EndXOf(*z), EndYOf(*z), StartXOf(*f), StartYOf(*f));
         LineEnd result = d > b.linePitch ? LineEnd::kBreak : JoinTest(*z, *f, pending, z);
         if (result == LineEnd::kBreak) {
             z->flags |= TextWordRec::kHardBreak;

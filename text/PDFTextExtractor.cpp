@@ -11,13 +11,13 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "text/PageTextSupport.h"
 #include "text/TextGeometry.h"
 #include "text/TextOutputDev.h"
 
 namespace {
 constexpr double kDPI = 72;
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kRegionsPerThread = 10000;
 constexpr double kSameLineShare = 0.5;  // of the larger size, off the previous word's line
 constexpr double kRawRiseMin = -0.5;    // raw order: baseline change per size that stays on a group
 constexpr double kRawRiseMax = 0.3;
@@ -48,10 +48,6 @@ struct Frame {
     double v(double px, double py) const { return -s * (px - x0) + c * (py - y0); }
 };
 
-double StartX(const TextWordRec &w) { return w.xs[0]; }
-double StartY(const TextWordRec &w) { return w.ys[0]; }
-double EndX(const TextWordRec &w) { return w.xs[size_t(w.count)]; }
-double EndY(const TextWordRec &w) { return w.ys[size_t(w.count)]; }
 double CentreX(const TextWordRec &w) { return (w.ascentXs[0] + w.descentXs[0]) / 2; }
 double CentreY(const TextWordRec &w) { return (w.ascentYs[0] + w.descentYs[0]) / 2; }
 int RoundedSize(double size) { return int(std::trunc(size * 100 + 0.5)); }
@@ -59,7 +55,7 @@ int RoundedSize(double size) { return int(std::trunc(size * 100 + 0.5)); }
 // Offset of p from the baseline of word g (negative above it for
 // left-to-right text).
 double BaselineOffset(const TextWordRec &g, double px, double py) {
-    double ax = StartX(g), ay = StartY(g), dx = EndX(g) - ax, dy = EndY(g) - ay;
+    double ax = StartXOf(g), ay = StartYOf(g), dx = EndXOf(g) - ax, dy = EndYOf(g) - ay;
     switch (AxisClass(dx, dy)) {
         case kTextAxisHorizontal: return dx > 0 ? py - ay : ay - py;
         case kTextAxisVertical: return dy > 0 ? px - ax : ax - px;
@@ -72,7 +68,7 @@ double BaselineOffset(const TextWordRec &g, double px, double py) {
 bool SameRegion(const std::vector<int32_t> *regions, bool perBead, int a, int b) {
     if (!regions) return true;
     int ra = (*regions)[size_t(a)], rb = (*regions)[size_t(b)];
-    return perBead ? ra == rb : ra / kRegionsPerThread == rb / kRegionsPerThread;
+    return perBead ? ra == rb : ra / kArticleRegionsPerThread == rb / kArticleRegionsPerThread;
 }
 
 // Holds the engine document's lock for one extraction.
@@ -255,8 +251,8 @@ std::vector<int32_t> CPDFTextExtractor::RegionsOf(int page, const PageWordArray 
             double u0, v0, u1, v1;
             UserToPageDisplayPoint(crop, rotation, bead->x1, bead->y1, &u0, &v0);
             UserToPageDisplayPoint(crop, rotation, bead->x2, bead->y2, &u1, &v1);
-            regions.push_back(
-                {std::min(u0, u1), std::min(v0, v1), std::max(u0, u1), std::max(v0, v1), t * kRegionsPerThread + b});
+            regions.push_back({std::min(u0, u1), std::min(v0, v1), std::max(u0, u1), std::max(v0, v1),
+                               t * kArticleRegionsPerThread + b});
         }
     }
     for (int i = 0; i < words.getLength(); ++i) {
@@ -286,15 +282,15 @@ std::vector<int32_t> *CPDFTextExtractor::BuildLineIndex(int page, CTextPageCache
         Frame frame(*first);
         // Grouping: the words that follow on the first word's line.
         int t = g;
-        double vPrev = frame.v(EndX(*first), EndY(*first));
+        double vPrev = frame.v(EndXOf(*first), EndYOf(*first));
         while (t + 1 < n) {
             const TextWordRec &e = *words.getWord(t);
             const TextWordRec &o = *words.getWord(t + 1);
             if (!SameRegion(regions, perBeadRegions, t, t + 1)) break;
             if (std::abs(o.angle - e.angle) > 1) break;
             if (raw) {
-                double vs = frame.v(StartX(o), StartY(o));
-                double ve = frame.v(EndX(o), EndY(o));
+                double vs = frame.v(StartXOf(o), StartYOf(o));
+                double ve = frame.v(EndXOf(o), EndYOf(o));
                 bool ok = true;
                 if (vs != 0) {
                     double rise = (ve - vPrev) / std::max(e.fontSize, o.fontSize);
@@ -304,8 +300,8 @@ std::vector<int32_t> *CPDFTextExtractor::BuildLineIndex(int page, CTextPageCache
                 if (!ok) break;
             } else {
                 double cx = CentreX(e), cy = CentreY(e);
-                double d =
-                    DistanceToLine(cx, cy, cx + EndX(e) - StartX(e), cy + EndY(e) - StartY(e), CentreX(o), CentreY(o));
+                double d = DistanceToLine(cx, cy, cx + EndXOf(e) - StartXOf(e), cy + EndYOf(e) - StartYOf(e),
+                                          CentreX(o), CentreY(o));
                 if (!(d < kSameLineShare * std::max(e.fontSize, o.fontSize))) break;
             }
             ++t;
@@ -325,7 +321,7 @@ std::vector<int32_t> *CPDFTextExtractor::BuildLineIndex(int page, CTextPageCache
         if (t > g && first->count == 1 && RoundedSize(first->fontSize) > dominant &&
             sizes[RoundedSize(first->fontSize)] == 1) {
             const TextWordRec &next = *words.getWord(g + 1);
-            if (BaselineOffset(*first, StartX(next), StartY(next)) < -next.fontSize) {
+            if (BaselineOffset(*first, StartXOf(next), StartYOf(next)) < -next.fontSize) {
                 // A drop capital: a line of its own.
                 index->push_back(g);
                 first->flags |= TextWordRec::kLineEnd;
@@ -334,16 +330,16 @@ std::vector<int32_t> *CPDFTextExtractor::BuildLineIndex(int page, CTextPageCache
             }
         }
         index->push_back(g);
-        double uPrev = frame.u(EndX(*first), EndY(*first));
-        vPrev = frame.v(EndX(*first), EndY(*first));
+        double uPrev = frame.u(EndXOf(*first), EndYOf(*first));
+        vPrev = frame.v(EndXOf(*first), EndYOf(*first));
         bool marked = false;
         for (int i = g + 1; i <= t; ++i) {
             TextWordRec &p = *words.getWord(i - 1);
             TextWordRec &w = *words.getWord(i);
-            double du = frame.u(StartX(w), StartY(w)) - uPrev;
-            double dv = frame.v(StartX(w), StartY(w)) - vPrev;
+            double du = frame.u(StartXOf(w), StartYOf(w)) - uPrev;
+            double dv = frame.v(StartXOf(w), StartYOf(w)) - vPrev;
             double mn = std::min(p.fontSize, w.fontSize), mx = std::max(p.fontSize, w.fontSize);
-            bool newLine = uPrev > frame.u(EndX(w), EndY(w));
+            bool newLine = uPrev > frame.u(EndXOf(w), EndYOf(w));
             if (!newLine) {
                 if (raw)
                     newLine = du >= kRawLineGap * mn || (mn / mx < kRawSmallShare && dv > kRawSmallDrop * mn);
@@ -363,8 +359,8 @@ std::vector<int32_t> *CPDFTextExtractor::BuildLineIndex(int page, CTextPageCache
                 p.flags &= uint16_t(~TextWordRec::kSpaceAfter);
                 w.flags &= uint16_t(~TextWordRec::kSpaceBefore);
             }
-            uPrev = frame.u(EndX(w), EndY(w));
-            vPrev = frame.v(EndX(w), EndY(w));
+            uPrev = frame.u(EndXOf(w), EndYOf(w));
+            vPrev = frame.v(EndXOf(w), EndYOf(w));
         }
         TextWordRec &last = *words.getWord(t);
         last.flags |= TextWordRec::kLineEnd;

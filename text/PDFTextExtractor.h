@@ -27,6 +27,9 @@ struct TextPosition {
 constexpr int32_t kBeforeFirstWord = -1;
 constexpr int32_t kAfterLastWord = 2147483647;
 
+// Article regions of words: thread number times this plus bead number.
+constexpr int kArticleRegionsPerThread = 10000;
+
 // A caret edge: top x, top y, bottom x, bottom y.
 using CaretEdge = double[4];
 

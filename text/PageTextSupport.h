@@ -28,8 +28,11 @@ inline bool IsHangulChar(uint32_t v) {
     return (v >= 0xAC00 && v <= 0xD7AF) || (v >= 0x1100 && v <= 0x11FF) || (v >= 0x3130 && v <= 0x318F);
 }
 
-double EndXOf(const TextWordRec &w);
-double EndYOf(const TextWordRec &w);
+// A word's first and last caret points along its baseline.
+inline double StartXOf(const TextWordRec &w) { return w.xs[0]; }
+inline double StartYOf(const TextWordRec &w) { return w.ys[0]; }
+inline double EndXOf(const TextWordRec &w) { return w.xs[size_t(w.count)]; }
+inline double EndYOf(const TextWordRec &w) { return w.ys[size_t(w.count)]; }
 
 // The characters [from, to) of w as copied text: a final soft hyphen, and a
 // final hyphen between letters at a line end, are dropped.

@@ -64,6 +64,8 @@ private:
 };
 
 bool SameStyle(const TextBlockRec &a, const TextBlockRec &b);
+// Whether the block meets the rectangle; touching edges count.
+bool MeetsRect(const TextBlockRec &k, double left, double top, double right, double bottom);
 int CompareImageRects(const PageImageRect &a, const PageImageRect &b);
 int CompareBlocksHorizontal(TextBlockRec *a, TextBlockRec *b);
 int CompareBlocksVertical(TextBlockRec *a, TextBlockRec *b);

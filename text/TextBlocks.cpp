@@ -10,6 +10,7 @@
 #include "text/ArticleOrder.h"
 #include "text/LineJoining.h"
 #include "text/PDFTextExtractor.h"
+#include "text/PageTextSupport.h"
 #include "text/TextGeometry.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr double kSameLineGap = 1.5;      // of the size, along one baseline
 constexpr double kNearZero = 0.001;
 constexpr double kAxisRatio = 10;
 constexpr double kTinyCross = 1.175e-38;
-constexpr int kRegionsPerThread = 10000;
 constexpr double kImageSlack = 10;
 constexpr double kMergeAboveFactor = 2.0;
 constexpr double kMergeBelowFactor = 1.0;
@@ -30,18 +30,13 @@ bool Horizontalish(double along, double across) {
     return across == 0 || (along > across && across < kNearZero && along / across > kAxisRatio);
 }
 
-double SX(const TextWordRec &w) { return w.xs[0]; }
-double SY(const TextWordRec &w) { return w.ys[0]; }
-double EX(const TextWordRec &w) { return w.xs[size_t(w.count)]; }
-double EY(const TextWordRec &w) { return w.ys[size_t(w.count)]; }
-
 bool LinesOverlap(const TextWordRec &pf, const TextWordRec &pl, const TextWordRec &f, const TextWordRec &e) {
-    double g = std::min(SX(pf), EX(pl)), h = std::max(SX(pf), EX(pl));
-    double a = std::min(SY(pf), EY(pl)), b = std::max(SY(pf), EY(pl));
-    double d = std::min(SY(f), EY(e)), fy = std::max(SY(f), EY(e));
+    double g = std::min(StartXOf(pf), EndXOf(pl)), h = std::max(StartXOf(pf), EndXOf(pl));
+    double a = std::min(StartYOf(pf), EndYOf(pl)), b = std::max(StartYOf(pf), EndYOf(pl));
+    double d = std::min(StartYOf(f), EndYOf(e)), fy = std::max(StartYOf(f), EndYOf(e));
     double dy = b - a, dx = h - g;
     if (dy == 0 || (dy < dx && dy < kNearZero && dx / dy > kAxisRatio))
-        return h >= std::min(SX(f), EX(e)) && g <= std::max(SX(f), EX(e));
+        return h >= std::min(StartXOf(f), EndXOf(e)) && g <= std::max(StartXOf(f), EndXOf(e));
     if (dx == 0 || (dx < dy && dx < kNearZero && dy / dx > kAxisRatio)) return !(b < d || a > fy);
     return true;
 }
@@ -252,7 +247,8 @@ static BlockList GroupLines(const CPDFTextExtractor &service, CTextPageCacheEntr
         if (pl && f && pf && e) {
             if (regions) {
                 int ra = (*regions)[size_t(index[size_t(k - 1)])], rb = (*regions)[size_t(index[size_t(k)])];
-                bool same = service.perBeadRegions ? ra == rb : ra / kRegionsPerThread == rb / kRegionsPerThread;
+                bool same =
+                    service.perBeadRegions ? ra == rb : ra / kArticleRegionsPerThread == rb / kArticleRegionsPerThread;
                 if (!same) {
                     pl->flags |= TextWordRec::kBreaks;
                     joins = false;
@@ -269,11 +265,16 @@ static BlockList GroupLines(const CPDFTextExtractor &service, CTextPageCacheEntr
                 pl->flags |= TextWordRec::kBreaks;
                 joins = false;
             }
-            double d = joins ? DistanceToLine(SX(*pl), SY(*pl), EX(*pl), EY(*pl), SX(*f), SY(*f)) : 0;
+            double d = joins ? DistanceToLine(StartXOf(*pl), StartYOf(*pl), EndXOf(*pl), EndYOf(*pl), StartXOf(*f),
+                                              StartYOf(*f))
+                             : 0;
             if (joins && d > kMaxLineDistance * f->fontSize) joins = false;
-            if (joins && IsBeforeLine(SX(*pl), SY(*pl), EX(*pl), EY(*pl), SX(*f), SY(*f))) joins = false;
+            if (joins &&
+                IsBeforeLine(StartXOf(*pl), StartYOf(*pl), EndXOf(*pl), EndYOf(*pl), StartXOf(*f), StartYOf(*f)))
+                joins = false;
             if (joins && d < kOnBaseline * f->fontSize) {
-                if (raw || NearAxisLength(EX(*pl), EY(*pl), SX(*f), SY(*f)) > kSameLineGap * pl->fontSize)
+                if (raw ||
+                    NearAxisLength(EndXOf(*pl), EndYOf(*pl), StartXOf(*f), StartYOf(*f)) > kSameLineGap * pl->fontSize)
                     joins = false;
             }
             if (joins && raw && !LinesOverlap(*pf, *pl, *f, *e)) joins = false;

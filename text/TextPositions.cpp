@@ -44,9 +44,6 @@ bool InsideParallelogram(const TextWordRec &w, double px, double py) {
 }
 }  // namespace
 
-double EndXOf(const TextWordRec &w) { return w.xs[size_t(w.count)]; }
-double EndYOf(const TextWordRec &w) { return w.ys[size_t(w.count)]; }
-
 void UserToPageDisplayPoint(const double *c, int rotation, double x, double y, double *u, double *v) {
     switch (((rotation / kRightAngle) % 4 + 4) % 4) {
         case 1: *u = y - c[1], *v = x - c[0]; break;

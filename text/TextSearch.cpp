@@ -16,21 +16,6 @@ constexpr int kAnyTerm = 1;
 constexpr int kAllTerms = 2;
 enum Where { kPrefix = -1, kAnywhere = 0, kSuffix = 1 };
 
-const char *LigatureLetters(uint32_t v) {
-    switch (v) {
-        case 0x0132: return "IJ";
-        case 0x0133: return "ij";
-        case 0xFB00: return "ff";
-        case 0xFB01: return "fi";
-        case 0xFB02: return "fl";
-        case 0xFB03: return "ffi";
-        case 0xFB04: return "ffl";
-        case 0xFB05: return "\x01t";  // long s, t
-        case 0xFB06: return "st";
-        default: return nullptr;
-    }
-}
-
 bool IsSeparator(uint32_t v) { return v == '\t' || v == '\n' || v == '\r' || v == ' '; }
 
 uint32_t Fold(uint32_t v, bool matchCase) { return !matchCase && v >= 'a' && v <= 'z' ? v - ('a' - 'A') : v; }

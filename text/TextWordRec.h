@@ -8,6 +8,9 @@
 
 // Letters of the scripts that break words with a hyphen at a line end.
 bool IsJoinLetter(uint32_t v);
+// The letters a ligature or compatibility character stands for ("\x01"
+// for the long s), or null.
+const char *LigatureLetters(uint32_t v);
 
 class TextWordRec {
 public:
