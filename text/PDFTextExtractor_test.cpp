@@ -354,3 +354,18 @@ TEST(TextCJK, LinesExtractExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copied text keeps a word whole however long it is.
+TEST(TextCopy, LongWordsStayWhole) {
+    TextTestEngine engine;
+    const std::string word(1200, 'x');
+    TextBookStandIn book(TextDocBytes({{"BT /F3 0.2 Tf 5 250 Td (" + word + " end) Tj ET"}}));
+    CPDFTextExtractor &t = *book.GetTextPage();
+    std::unique_ptr<CTextSelection> sel(t.SelectTextRange(1, true, false, 0, 0, 1, 3));
+    ASSERT_TRUE(sel);
+    EXPECT_EQ(sel->text.size(), word.size() + 4);
+}
+
+}  // namespace

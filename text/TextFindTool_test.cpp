@@ -112,6 +112,27 @@ TEST_F(FindWorkers, PageScanCollectsEveryPageAndCancelStopsIt) {
     EXPECT_LT(tool->GetResultCount(), 5 * 30);
 }
 
+TEST_F(FindWorkers, TheUserInterfaceThreadSharesTheServiceWithTheWorkers) {
+    std::vector<TextPageSpec> pages;
+    for (int i = 1; i <= 30; ++i) pages.push_back({Text("some words on page " + std::to_string(i))});
+    open(pages);
+    CPDFTextExtractor &text = *book->GetTextPage();
+    StartPageScanThread(tool.get(), u"words", 30);
+    StartFindNextThread(tool.get(), u"page", 5, 1);
+    for (int i = 0; i < 200; ++i) {
+        const int page = 1 + i % 30;
+        EXPECT_EQ(text.GetLineCount(page), 1);
+        if (i % 7 == 0) text.InvalidatePage(page);
+        if (i % 50 == 0) text.ResetCache();
+        std::unique_ptr<CTextSelection> sel(text.SelectTextRange(page, true, false, 0, 0, 4, 1));
+        EXPECT_TRUE(sel);
+        if (i % 40 == 0) CancelPageScanThreads();
+    }
+    WaitPageScanThreads();
+    WaitFindNextThreads();
+    EXPECT_EQ(CountFindNextThreads() + CountPageScanThreads(), 0);
+}
+
 TEST_F(FindWorkers, DeletingTheToolWaitsForItsJobs) {
     std::vector<TextPageSpec> pages(40, TextPageSpec{Text("word")});
     open(pages);
