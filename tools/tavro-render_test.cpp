@@ -362,6 +362,44 @@ TEST(TavroRenderText, PrintsTheLinesOfEachPage) {
     EXPECT_EQ(Text({"-p", "0", pdf}, &out), 2);
 }
 
+TEST(TavroRenderText, FindPrintsEachHitWithItsPageAndBox) {
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 200] "
+                "/Resources << /Font << /F1 7 0 R >> >> >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+    b.addStream("", "BT /F1 10 Tf 20 150 Td (Find the theme) Tj ET");
+    b.addStream("", "BT /F1 10 Tf 40 100 Td (THE end) Tj ET");
+    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir tmp;
+    const std::string pdf = tmp.writeFile("find.pdf", b.build());
+    auto find = [&](const std::vector<std::string> &options) {
+        std::string cmd = CommandLine({TAVRO_RENDER_PATH, "--find", "the"});
+        for (const std::string &o : options) cmd += " " + o;
+        std::string out;
+        EXPECT_EQ(RunTool(cmd + " " + tavro::test::ShellQuote(pdf) + " 2>/dev/null", &out), 0);
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    std::vector<std::string> all = find({});
+    ASSERT_EQ(all.size(), 3u);
+    // Page, then the box in user space: "the" of page 1 starts after "Find ".
+    double x0, y0, x1, y1;
+    int page;
+    ASSERT_EQ(sscanf(all[0].c_str(), "%d %lf %lf %lf %lf", &page, &x0, &y0, &x1, &y1), 5);
+    EXPECT_EQ(page, 1);
+    EXPECT_NEAR(x0, 20 + 10 * (0.611 + 0.222 + 0.556 + 0.556 + 0.278), 0.5);
+    EXPECT_LT(y0, 150);
+    EXPECT_GT(y1, 155);
+    EXPECT_EQ(all[2].substr(0, 2), "2 ");
+    EXPECT_EQ(find({"--whole-word"}).size(), 2u);
+    EXPECT_EQ(find({"--case"}).size(), 2u);
+}
+
 // The words of a text, with words broken by a hyphen at a line end joined.
 std::vector<std::string> Words(const std::string &text) {
     std::vector<std::string> words;
