@@ -167,7 +167,10 @@ void Lines(CTextPageCacheEntry &e, const TextBlockRec &b) {
         }
         const uint16_t spaceAndBreak = TextWordRec::kSpaceAfter | TextWordRec::kHardBreak;
         uint32_t c = z->count > 0 ? z->text[size_t(z->count - 1)] : 0, fc = f->count > 0 ? f->text[0] : 0;
-        if (c == '-' || (!(z->flags & TextWordRec::kSpaceAfter) && !(f->flags & TextWordRec::kSpaceBefore))) {
+        // A word that is only a dash is a bullet or a dash, not the first
+        // half of a hyphenated word.
+        const bool hyphen = c == '-' && z->count > 1;
+        if (hyphen || (!(z->flags & TextWordRec::kSpaceAfter) && !(f->flags & TextWordRec::kSpaceBefore))) {
             z->flags &= uint16_t(~spaceAndBreak);
             continue;
         }

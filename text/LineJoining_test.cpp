@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         JoinCase{"Inc", {"Tavro Inc.", "made it."}, u"Tavro Inc. made it."},
         JoinCase{"Etc", {"and so on etc.", "Next one."}, u"and so on etc.\r\nNext one."},
         JoinCase{"Hyphen", {"a word broken in-", "side a line."}, u"a word broken inside a line."},
+        JoinCase{"LoneDash", {"and then -", "more follows."}, u"and then - more follows."},
         JoinCase{
             "PageNumbers", {"Introduction 1", "Methods 5", "Results 9"}, u"Introduction 1\r\nMethods 5\r\nResults 9"},
         JoinCase{"NumbersInASentence", {"chapters 1", "and 5", "were read."}, u"chapters 1 and 5 were read."}),

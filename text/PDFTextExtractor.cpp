@@ -31,6 +31,9 @@ constexpr double kSizeChangeRatio = 2;
 // parted by a space glyph touch: no space between them ("mc" and a raised
 // "2", a citation mark).
 constexpr double kTouchShare = 0.1;
+// Where the font or size changes the word ended without the layout weighing
+// the gap; an italic correction or a tight bracket is narrower than this.
+constexpr double kTouchShareAtFontChange = 0.15;
 
 // Coordinates of a point in the frame of a group's first word.
 struct Frame {
@@ -50,6 +53,10 @@ struct Frame {
 
 double CentreX(const TextWordRec &w) { return (w.ascentXs[0] + w.descentXs[0]) / 2; }
 double CentreY(const TextWordRec &w) { return (w.ascentYs[0] + w.descentYs[0]) / 2; }
+double TouchShare(const TextWordRec &p, const TextWordRec &w) {
+    return p.fontInfo == w.fontInfo && p.fontSize == w.fontSize ? kTouchShare : kTouchShareAtFontChange;
+}
+
 int RoundedSize(double size) { return int(std::trunc(size * 100 + 0.5)); }
 
 // Offset of p from the baseline of word g (negative above it for
@@ -355,7 +362,7 @@ std::vector<int32_t> *CPDFTextExtractor::BuildLineIndex(int page, CTextPageCache
                     marked = true;
                 }
             } else if ((p.flags & TextWordRec::kSpaceAfter) && !(p.flags & TextWordRec::kSpaceGlyph) &&
-                       (raw ? du <= kRawTouch : du <= kTouchShare * p.fontSize)) {
+                       (raw ? du <= kRawTouch : du <= TouchShare(p, w) * p.fontSize)) {
                 p.flags &= uint16_t(~TextWordRec::kSpaceAfter);
                 w.flags &= uint16_t(~TextWordRec::kSpaceBefore);
             }
