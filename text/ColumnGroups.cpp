@@ -6,6 +6,11 @@
 #include "text/TextBlockRec.h"
 
 namespace {
+// The refinement passes scan the whole list for every child: past this
+// many blocks (a page of thousands of paragraphs, none in practice) the
+// page is ordered without column groups, so a page's blocks cannot make
+// the analysis quadratic without end.
+constexpr size_t kMaxColumnBlocks = 2000;
 constexpr int kMinSeedLines = 2;
 constexpr int kMinSeedChars = 20;
 constexpr int kFirstColumn = 100;
@@ -207,6 +212,7 @@ int PickSeedBlock(const BlockList &list) {
 }
 
 TextBlockRec *BuildColumnGroup(BlockList &list, TextBlockStore &store, int serial, BlockList &obstacles) {
+    if (list.size() > kMaxColumnBlocks) return nullptr;
     const int s = PickSeedBlock(list);
     if (s < 0) return nullptr;
     TextBlockRec *seed = list[size_t(s)];
