@@ -71,6 +71,7 @@ public:
     QAction *addMenuItem(QToolButton *button, int id, const QString &caption, bool checkable = false);
     // A gallery inside a popup or split button's menu; a pick closes the menu.
     RibbonGallery *addMenuGallery(QToolButton *button, int id, QSize itemSize, int columns);
+    // Widths are pixels at 96 dots per inch, scaled to the screen's.
     QComboBox *addComboBox(int id, bool editable, int width);
     // An editable box whose drop-down is a gallery of popupSize; a pick and
     // Return both report the box's text.
