@@ -371,7 +371,12 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
     fileButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     fileButton_->setAutoRaise(false);
     fileButton_->setStyleSheet("QToolButton { background: #2b579a; color: white; border: none; padding: 3px 14px; }");
-    connect(fileButton_, &QToolButton::clicked, this, [this] { backstage()->open(); });
+    connect(fileButton_, &QToolButton::clicked, this, [this] {
+        if (fileMenu_)
+            fileMenu_->popup(fileButton_->mapToGlobal(QPoint(0, fileButton_->height())));
+        else
+            backstage()->open();
+    });
     tabRow->addWidget(fileButton_);
     tabs_ = new QTabBar(this);
     tabs_->setDrawBase(false);

@@ -134,6 +134,9 @@ public:
     // The File button opens the backstage of the ribbon's window.
     void setFileButton(const QString &caption, const QString &tooltip);
     QToolButton *fileButton() const { return fileButton_; }
+    // The older form: the File button opens this menu instead of the
+    // backstage (null: the backstage again). The ribbon does not own it.
+    void setFileMenu(QMenu *menu) { fileMenu_ = menu; }
     // Made on first use over the ribbon's window at that time.
     RibbonBackstage *backstage();
     bool isBackstageVisible() const { return backstage_ && backstage_->isOpen(); }
@@ -189,6 +192,7 @@ private:
     QStackedWidget *pages_;
     QTimer *updateTimer_;
     QPointer<RibbonBackstage> backstage_;
+    QPointer<QMenu> fileMenu_;
     bool minimised_ = false;
     CommandHandler handler_;
     CommandUpdateHook updateHook_;
