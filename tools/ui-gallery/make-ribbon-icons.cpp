@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -24,6 +25,13 @@ const QColor kYellow(241, 196, 15);
 
 // Glyphs are drawn on a 16 x 16 grid scaled to the cell.
 using Glyph = std::function<void(QPainter &)>;
+
+// A closed outline through the points, filled.
+void Polygon(QPainter &p, QPen line, QBrush fill, std::initializer_list<QPointF> points) {
+    p.setPen(line);
+    p.setBrush(fill);
+    p.drawPolygon(QPolygonF(QList<QPointF>(points)));
+}
 
 void Page(QPainter &p, QRectF r = QRectF(3, 1.5, 10, 13)) {
     p.setPen(QPen(kInk, 1));
@@ -97,40 +105,17 @@ void Shape(QPainter &p, int kind) {
 
 void Highlighter(QPainter &p, QColor mark) {
     p.fillRect(QRectF(1, 10, 14, 4), mark);
-    p.setPen(QPen(kInk, 1));
-    p.setBrush(kYellow);
-    QPainterPath pen(QPointF(6, 10));
-    pen.lineTo(QPointF(12, 2));
-    pen.lineTo(QPointF(14, 4));
-    pen.lineTo(QPointF(8, 11));
-    pen.closeSubpath();
-    p.drawPath(pen);
+    Polygon(p, QPen(kInk, 1), kYellow, {{6, 10}, {12, 2}, {14, 4}, {8, 11}});
 }
 
 void StickyNote(QPainter &p) {
-    p.setPen(QPen(QColor(183, 149, 11), 1));
-    p.setBrush(QColor(252, 228, 120));
-    QPainterPath note(QPointF(2, 2));
-    note.lineTo(14, 2);
-    note.lineTo(14, 10);
-    note.lineTo(10, 14);
-    note.lineTo(2, 14);
-    note.closeSubpath();
-    p.drawPath(note);
+    Polygon(p, QPen(QColor(183, 149, 11), 1), QColor(252, 228, 120), {{2, 2}, {14, 2}, {14, 10}, {10, 14}, {2, 14}});
     Lines(p, 4, 5, 3, 8);
 }
 
 void Folder(QPainter &p) {
-    p.setPen(QPen(QColor(160, 110, 20), 1));
-    p.setBrush(QColor(245, 190, 80));
-    QPainterPath f(QPointF(1.5, 4));
-    f.lineTo(6, 4);
-    f.lineTo(7.5, 5.5);
-    f.lineTo(14.5, 5.5);
-    f.lineTo(14.5, 13.5);
-    f.lineTo(1.5, 13.5);
-    f.closeSubpath();
-    p.drawPath(f);
+    Polygon(p, QPen(QColor(160, 110, 20), 1), QColor(245, 190, 80),
+            {{1.5, 4}, {6, 4}, {7.5, 5.5}, {14.5, 5.5}, {14.5, 13.5}, {1.5, 13.5}});
 }
 
 void Disk(QPainter &p) {
@@ -243,15 +228,7 @@ std::map<int, Glyph> Glyphs() {
     both({222, 292}, StickyNote);
     both({228, 491}, [](QPainter &p) {
         Page(p, QRectF(1.5, 2.5, 13, 11));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(39, 174, 96));
-        QPainterPath hill(QPointF(2.5, 13));
-        hill.lineTo(7, 7);
-        hill.lineTo(10, 10);
-        hill.lineTo(12, 8);
-        hill.lineTo(13.5, 13);
-        hill.closeSubpath();
-        p.drawPath(hill);
+        Polygon(p, Qt::NoPen, QColor(39, 174, 96), {{2.5, 13}, {7, 7}, {10, 10}, {12, 8}, {13.5, 13}});
         p.setBrush(kYellow);
         p.drawEllipse(QRectF(10, 4, 3, 3));
     });
