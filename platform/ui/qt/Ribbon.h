@@ -10,6 +10,7 @@
 #include "ui/qt/RibbonIcons.h"
 
 #include <QFrame>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -21,7 +22,6 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QSlider;
 class QSpinBox;
 class QStackedWidget;
