@@ -88,10 +88,12 @@ int CFormModel::SetFieldValue(int n, const char16_t *text) {
         f->secret = text ? text : u"";
         f->haveSecret = text != nullptr;
         result = 1;
-    } else {
+    } else if (f->node->isType("Tx") || f->node->isType("Ch") || f->node->isType("Pen") || isCheckable(f)) {
         PDFValue *fd = editField(f);
         if (!fd) return 0;
         result = f->node->setValue(fd, text);
+    } else {
+        return 0;
     }
     if (isCheckable(f)) {
         ScopedValue dict, v;
@@ -224,12 +226,14 @@ int CFormModel::editOptions(int n, int op, int k, const char16_t *display, const
                             int count, const char16_t *const *first, const char16_t *const *second) {
     Field *f = field(n);
     if (!f || !canChange() || !f->node->isType("Ch")) return 0;
+    const int optionCount = f->node->getOptionCount();
+    // A number outside the list changes nothing.
+    if (op == optDelete && (k < 0 || k >= optionCount)) return 0;
     DocLock lock(document);
     PDFValue *fd = editField(f);
     if (!fd) return 0;
     PtrList exports, displays;
     bool haveDisplays = false;
-    const int optionCount = f->node->getOptionCount();
     // Pairs when a display text differs from its export text somewhere.
     bool pairs = false;
     for (int i = 0; i < optionCount && !pairs; ++i) {
@@ -239,8 +243,6 @@ int CFormModel::editOptions(int n, int op, int k, const char16_t *display, const
         DeleteDynString(d);
     }
     if (op == optDelete) {
-        // A number outside the list changes nothing.
-        if (k < 0 || k >= optionCount) return 0;
         haveDisplays = pairs;
         f->node->getOptions(&exports, haveDisplays ? &displays : nullptr);
         DeleteDynString(static_cast<DynString *>(exports.remove(k)));
