@@ -384,6 +384,19 @@ int BuildWidgetAppearance(PageAnnotation *widget, FormFieldNode *field, int32_t 
             DynString *value = field->getValue(fieldDict);
             text = WideOf(value);
             DeleteDynString(value);
+            // A combo box shows the display text of the chosen option.
+            if (field->isType("Ch")) {
+                PtrList exports, displays;
+                field->getOptions(&exports, &displays);
+                for (int i = 0; i < exports.getLength(); ++i)
+                    if (WideOf(static_cast<const DynString *>(exports.get(i))) == text) {
+                        text = WideOf(static_cast<const DynString *>(displays.get(i)));
+                        break;
+                    }
+                for (int i = 0; i < exports.getLength(); ++i) DeleteDynString(static_cast<DynString *>(exports.get(i)));
+                for (int i = 0; i < displays.getLength(); ++i)
+                    DeleteDynString(static_cast<DynString *>(displays.get(i)));
+            }
         }
         const bool multiline = field->isType("Tx") && (flags & kFlagMultiline);
         std::vector<std::u16string> lines = multiline ? SplitLines(text) : std::vector<std::u16string>{text};
