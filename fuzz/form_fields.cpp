@@ -50,7 +50,7 @@ void Touch(CFormModel &model, int n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tavro::fuzz::QuietEngineErrors();
     tavro::fuzz::UseDefaultEngineConfig();
-    XTavroIncrementalWriter writer(int32_t(size));
+    XTavroIncrementalWriter writer{int32_t(size)};
     if (writer.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
     tavro::WriterUpdateEditor editor(&writer);
     tavro::WriterAnnotService annots(writer.getDocument(), &writer);
