@@ -12,8 +12,10 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#include "forms/js/PDFJSApi.h"
 #include "forms/js/PDFJSCallbackImpl.h"
 #include "forms/js/PDFJSEngine.h"
+#include "platform/base/Utf16.h"
 #include "support/FormFixtures.h"
 #include "support/FormSession.h"
 #include "support/ScriptTestSupport.h"
@@ -242,10 +244,12 @@ TEST_F(ScriptHostTest, HostileScriptsEndAndTheNextEvaluationWorks) {
     limits.budget = 300ms;
     limits.memoryCap = size_t(64) << 20;
     start();
-    engine->SetLimits(limits);
     OpenDoc &d = open("D");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // Growth is stopped by the memory cap, however slow the machine.
+        limits.budget = c.stop == PDFJSEngine::stopMemory ? 60s : 300ms;
+        engine->SetLimits(limits);
         if (c.stop == PDFJSEngine::stopAlerts)
             for (int i = 0; i < limits.maxAlerts; ++i) ui.prompt.answerMessageBox(plat::Answer::Ok);
         const auto began = std::chrono::steady_clock::now();
@@ -291,6 +295,33 @@ TEST_F(ScriptHostTest, ACalculationWritesToItsDocumentWhateverRunsDuringItsAlert
     engine->Unlock();
     EXPECT_EQ(a.value(u"name"), "A calc old");
     EXPECT_EQ(b.value(u"name"), "B timer");
+}
+
+TEST_F(ScriptHostTest, TheWideStringFunctionsDriveTheEngine) {
+    ASSERT_TRUE(PDFJS_Init(plat::Utf8ToUtf16(tavro::test::kScriptLibrary)));
+    docs.push_back(std::make_unique<OpenDoc>(dir.writeFile("w.pdf", tavro::test::MakeFormFixture())));
+    OpenDoc &d = *docs.back();
+    const std::u16string uid = u"\uBB38\uC11C'1";
+    PDFJS_RegisterDocument(uid, &d.doc);
+    PDFJS_SetIdentity(u"", u"", u"\uC0AC\uC6A9\uC790", u"");
+    ASSERT_TRUE(PDFJS_SelectDocument(uid));
+    PDFJS_RunScript(u"this.getField('name').value = identity.loginName + ' \u2028';");
+    PDFJS_RunFieldEvent(u"name", u"a.b", u"C", u"event.value = event.source.value.length;");
+    PDFJS_RunScript(u"app.setInterval('1', 100);");
+    PDFJS_RunScript(u"throw new Error('\uC624\uB958');");
+    PDFJS_Unlock(uid);
+    EXPECT_EQ(d.value(u"name"), "\uC0AC\uC6A9\uC790 \u2028");
+    EXPECT_EQ(d.value(u"a.b"), "5");
+    EXPECT_EQ(PDFJS_GetLastErrorNumber(), PDFJSEngine::kThrownErrorNumber);
+    EXPECT_NE(PDFJS_GetLastError().find(u"\uC624\uB958"), std::u16string::npos);
+    EXPECT_EQ(PDFJS_Evaluate(u"'\uAC00'.repeat(2) + (1 + 1)"), u"\uAC00\uAC002");
+    EXPECT_EQ(PDFJS_GetLastErrorNumber(), 0);
+
+    EXPECT_EQ(ui.timers.activeCount(), 1u);
+    PDFJS_UnregisterDocument(uid);
+    EXPECT_EQ(ui.timers.activeCount(), 0u);
+    EXPECT_FALSE(PDFJS_SelectDocument(uid));
+    PDFJS_Unlock(uid);
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+app.setTimeOut("1", 0); function f() { return f(); } f();
