@@ -63,6 +63,13 @@ void OnWarning(JSContext *cx, JSErrorReport *report) {
                                            report->message().c_str() ? report->message().c_str() : "");
 }
 
+// Asserted in debug builds; elsewhere the call is refused.
+bool OnUiThread() {
+    const bool onUiThread = plat::IsUiThread();
+    assert(onUiThread && "the script engine is used on the user-interface thread only");
+    return onUiThread;
+}
+
 const char *ReasonText(int reason) {
     switch (reason) {
         case PDFJSEngine::stopTime: return "the script ran over its time budget and was stopped";
@@ -103,7 +110,7 @@ void PDFJSEngine::ShutdownLibrary() {
 PDFJSEngine::~PDFJSEngine() { Stop(); }
 
 int PDFJSEngine::Start(const std::string &library, std::unique_ptr<PDFJSCallbackSpec> host) {
-    assert(plat::IsUiThread());
+    if (!OnUiThread()) return 0;
     if (callback || cx || libraryEnded) return 0;
     if (!libraryStarted) {
         if (!JS_Init()) return 0;
@@ -148,7 +155,7 @@ int PDFJSEngine::Start(const std::string &library, std::unique_ptr<PDFJSCallback
 
 std::unique_ptr<PDFJSCallbackSpec> PDFJSEngine::Stop() {
     if (!callback && !cx) return nullptr;
-    assert(plat::IsUiThread());
+    if (!OnUiThread()) return nullptr;
     {
         std::lock_guard<std::mutex> l(watchMutex);
         watchQuit = true;
@@ -245,8 +252,7 @@ void PDFJSEngine::reportFailure(int reason) {
 
 template <class Body>
 bool PDFJSEngine::guarded(Body &&body, bool clearError) {
-    assert(plat::IsUiThread());
-    if (!cx) return false;
+    if (!OnUiThread() || !cx) return false;
     if (callback && clearError) callback->ClearError();
     {
         std::lock_guard<std::mutex> l(watchMutex);

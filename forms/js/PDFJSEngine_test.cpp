@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/ScriptTestSupport.h"
 #include "support/ui/TestUi.h"
 
@@ -102,6 +104,48 @@ TEST_F(EngineTest, NamesUidsAndIdentityReachTheLibraryExactly) {
         Alerts{"c'o\\');app.alert(4);//||l\nn|n\u2028m"});
 }
 
+TEST_F(EngineTest, TriggersPickTheEventAndACalculationNeedsItsDocument) {
+    struct Case {
+        const char *trigger;
+        Alerts shown;
+    };
+    const Case cases[] = {
+        {nullptr, {"Mouse Up f"}},
+        {"U", {"Mouse Up f"}},
+        {"D", {"Mouse Down f"}},
+        {"E", {"Mouse Enter f"}},
+        {"X", {"Mouse Exit f"}},
+        {"Fo", {"Focus f"}},
+        {"Bl", {"Blur f"}},
+        {"C", {"Calculate f"}},
+        {"K", {}},
+        {"V", {}},
+        {"u", {}},
+        {"", {}},
+    };
+    open("N");
+    EXPECT_EQ(run("N", "app.alert(String(this.numFields) + ' ' + Object.keys(this.fields).length)"), Alerts{"0 0"});
+    open("T", {{"f", "1"}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.trigger ? c.trigger : "null");
+        host->alerts.clear();
+        ASSERT_TRUE(engine->SelectDocument("T"));
+        engine->RunFieldEvent("f", "f", c.trigger, "app.alert(event.name + ' ' + event.target.name)");
+        engine->Unlock();
+        EXPECT_EQ(host->alerts, c.shown);
+    }
+
+    // Without a current document the calculation's set-up fails: its
+    // script does not run and nothing is written.
+    host->alerts.clear();
+    host->writes.clear();
+    engine->UnregisterDocument("T");
+    engine->RunCalculate("f", "f", "app.alert('ran'); event.value = 2;");
+    EXPECT_EQ(host->alerts, Alerts{});
+    EXPECT_EQ(host->writes, std::vector<std::string>{});
+    EXPECT_NE(host->lastError, 0);
+}
+
 TEST_F(EngineTest, CalculationWritesBackOnlyAnAssignedNumberOrText) {
     struct Case {
         const char *script;
@@ -181,6 +225,24 @@ TEST_F(EngineTest, SearchEvaluationsRunApartFromDocumentScripts) {
               "1-2 undefined undefined");
     // The documents' realm still sees its own changes.
     EXPECT_EQ(run("S", "app.alert(String(/a/.test('a')))"), Alerts{"false"});
+}
+
+TEST_F(EngineTest, CallsFromAnotherThreadAreRefused) {
+    open("T", {{"f", "0"}});
+    auto fromWorker = [&] {
+        std::thread([&] {
+            engine->RunScript("this.getField('f').value = 'worker';");
+            engine->EvaluateGlobal("this.getField('f').value = 'worker';");
+        }).join();
+    };
+#ifdef NDEBUG
+    fromWorker();
+    EXPECT_EQ(host->writes, std::vector<std::string>{});
+    run("T", "this.getField('f').value = 'ui';");
+    EXPECT_EQ(host->writes, std::vector<std::string>{"T|f=ui"});
+#else
+    EXPECT_DEATH(fromWorker(), "user-interface thread");
+#endif
 }
 
 }  // namespace
