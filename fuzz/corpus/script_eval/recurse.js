@@ -1,1 +1,0 @@
-app.setTimeOut("1", 0); function f() { return f(); } f();
