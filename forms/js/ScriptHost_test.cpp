@@ -183,6 +183,55 @@ TEST_F(ScriptHostTest, FieldValuesAndPagesGoThroughTheDocument) {
     EXPECT_EQ(d.doc.page, 2);
 }
 
+TEST_F(ScriptHostTest, HostFieldOperationsChangeOnlyWhatTheyMust) {
+    start();
+    OpenDoc &d = open("D");
+    using Posts = std::vector<std::pair<uint32_t, intptr_t>>;
+    const Posts changed = {{tavro::kDocEventFieldChanged, 0}};
+    auto posts = [&] { return d.doc.window.takePosts(); };
+
+    // Required: only a change writes and posts; hidden always does.
+    host->SetFieldRequired("D", "name", true);
+    EXPECT_EQ(posts(), changed);
+    const int pending = d.session.pending();
+    host->SetFieldRequired("D", "name", true);
+    EXPECT_EQ(posts(), Posts{});
+    EXPECT_EQ(d.session.pending(), pending);
+    EXPECT_TRUE(host->IsFieldRequired("D", "name"));
+    host->SetFieldHidden("D", "name", false);
+    EXPECT_EQ(posts(), changed);
+
+    // A list with two options selected: deleting "the selected one" does nothing.
+    const int both[] = {0, 1};
+    host->SetCurrentValueIndices("D", "inh.kid", both, 2);
+    EXPECT_EQ(host->GetCurrentValueIndices("D", "inh.kid", nullptr, 0), 2);
+    posts();
+    host->DeleteItemAt("D", "inh.kid", -1);
+    EXPECT_EQ(posts(), Posts{});
+    EXPECT_NE(host->GetItemAt("D", "inh.kid", 1, false), nullptr);
+
+    // An inserted option is the one selected.
+    const std::string exportValue = "e9";
+    host->InsertItemAt("D", "pick", "Nine", &exportValue, 2);
+    int selected = -1;
+    EXPECT_EQ(host->GetCurrentValueIndices("D", "pick", &selected, 1), 1);
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(*host->GetItemAt("D", "pick", 2, true), "e9");
+    EXPECT_EQ(*host->GetItemAt("D", "pick", 2, false), "Nine");
+    EXPECT_EQ(posts(), changed);
+
+    // Unknown documents and fields change nothing and answer empty.
+    host->SetFieldValue("D", "nothing", &exportValue);
+    host->SetFieldValue("X", "name", &exportValue);
+    EXPECT_EQ(posts(), Posts{});
+    EXPECT_EQ(host->GetFieldValue("D", "nothing"), nullptr);
+    EXPECT_EQ(host->GetFieldValue("X", "name"), nullptr);
+    EXPECT_EQ(host->GetFieldCount("X"), 0);
+    EXPECT_EQ(host->GetPageCount("X"), 0);
+    double colour[3];
+    EXPECT_FALSE(host->GetFieldColor("D", "name", colour, 1));
+}
+
 TEST_F(ScriptHostTest, TimersRunOnTheClockWithBoundsAndEndWithTheirDocument) {
     start();
     OpenDoc &d = open("D");
