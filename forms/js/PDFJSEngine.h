@@ -57,7 +57,11 @@ public:
     // The callback back, null when not started.
     std::unique_ptr<PDFJSCallbackSpec> Stop();
     bool IsStarted() const { return cx != nullptr; }
-    void SetLimits(const Limits &limits) { this->limits = limits; }
+    // The watchdog reads them: set under its lock.
+    void SetLimits(const Limits &limits) {
+        std::lock_guard<std::mutex> l(watchMutex);
+        this->limits = limits;
+    }
     PDFJSCallbackSpec *GetCallback() const { return callback.get(); }
 
     // Enters the engine lock (whatever the outcome) and makes the document
