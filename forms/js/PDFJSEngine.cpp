@@ -341,7 +341,7 @@ bool PDFJSEngine::SelectDocument(const std::string &uid) {
     if (!cx) return false;
     JS::RootedValue doc(cx);
     const bool ok = callLibrary("selectOpenedDoc", {uid}, true, nullptr, &doc);
-    currentDoc->set(ok && doc.isObject() ? &doc.toObject() : nullptr);
+    setCurrent(ok && doc.isObject() ? &doc.toObject() : nullptr, uid);
     return *currentDoc != nullptr;
 }
 
@@ -352,8 +352,9 @@ void PDFJSEngine::runTimer(const std::string &uid, const std::string &expression
     // A timer may fire inside another evaluation's alert: that one's
     // document is current again afterwards.
     JS::RootedObject previous(cx, *currentDoc);
+    const std::string previousUid = currentUid;
     if (SelectDocument(uid)) RunScript(expression);
-    currentDoc->set(previous);
+    setCurrent(previous, previousUid);
     Unlock();
 }
 
@@ -462,7 +463,7 @@ void PDFJSEngine::RegisterDocument(const std::string &uid) {
     if (!cx) return;
     JS::RootedValue doc(cx);
     callLibrary("createRegistOpenedDoc", {uid}, true, nullptr, &doc);
-    currentDoc->set(doc.isObject() ? &doc.toObject() : nullptr);
+    setCurrent(doc.isObject() ? &doc.toObject() : nullptr, uid);
     if (!*currentDoc) return;
     JS::RootedObject docObj(cx, *currentDoc);
     // Under the budget: what the library returned may be a script's proxy.
@@ -482,19 +483,18 @@ void PDFJSEngine::RegisterDocument(const std::string &uid) {
 
 void PDFJSEngine::UnregisterDocument(const std::string &uid) {
     if (!cx) return;
-    if (*currentDoc && GetCurrentDocUid() == uid) currentDoc->set(nullptr);
+    if (*currentDoc && currentUid == uid) setCurrent(nullptr, "");
     // Its timers end with it.
     if (auto *impl = dynamic_cast<PDFJSCallbackImpl *>(callback.get())) impl->KillDocumentTimers(uid);
     JS::RootedValue rval(cx);
     callLibrary("disposeUnregistClosedDoc", {uid}, true, nullptr, &rval);
 }
 
-std::string PDFJSEngine::GetCurrentDocUid() {
-    if (!cx || !*currentDoc) return "";
-    JS::RootedObject doc(cx, *currentDoc);
-    const std::string uid = StringProperty(cx, doc, "_uid");
-    JS_ClearPendingException(cx);
-    return uid;
+std::string PDFJSEngine::GetCurrentDocUid() { return cx && *currentDoc ? currentUid : std::string(); }
+
+void PDFJSEngine::setCurrent(JSObject *doc, const std::string &uid) {
+    currentDoc->set(doc);
+    currentUid = doc ? uid : std::string();
 }
 
 void PDFJSEngine::SetIdentity(const char *corporation, const char *email, const char *loginName, const char *name) {

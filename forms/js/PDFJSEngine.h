@@ -106,6 +106,9 @@ private:
     bool defineFieldObject(JSObject *field, const std::string &uid, const std::string &name);
     bool defineDocumentProperties(JSObject *doc, const std::string &uid);
     void runTimer(const std::string &uid, const std::string &expression);
+    // The uid is kept here: reading it back from the object could run a
+    // script's proxy outside any budget.
+    void setCurrent(JSObject *doc, const std::string &uid);
     void watch();
     static bool OnInterrupt(JSContext *cx);
     int stopReasonOfTop();
@@ -113,6 +116,7 @@ private:
     JSContext *cx = nullptr;
     std::unique_ptr<PDFJSCallbackSpec> callback;
     std::unique_ptr<JS::PersistentRooted<JSObject *>> global, currentDoc, searchGlobal;
+    std::string currentUid;
     void *globalRealm = nullptr;  // the realm entered from Start to Stop
     std::recursive_mutex lock;
     Limits limits;

@@ -227,6 +227,29 @@ TEST_F(EngineTest, SearchEvaluationsRunApartFromDocumentScripts) {
     EXPECT_EQ(run("S", "app.alert(String(/a/.test('a')))"), Alerts{"false"});
 }
 
+TEST_F(EngineTest, ADocumentThatBreaksTheLibraryHarmsOnlyItself) {
+    PDFJSEngine::Limits limits;
+    limits.budget = std::chrono::milliseconds(200);
+    engine->SetLimits(limits);
+    open("bad", {{"f", "1"}});
+    open("good", {{"f", "1"}});
+    // Selections of "bad" now give a proxy whose every trap loops.
+    run("bad", "var real = radudod.selectOpenedDoc; var loop = function () { for (;;) {} };"
+               " radudod.selectOpenedDoc = function (a, u) { var d = real(a, u); return u === 'bad' ?"
+               " new Proxy(d, {get: loop, has: loop, set: loop, getOwnPropertyDescriptor: loop}) : d; };");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(engine->SelectDocument("bad"));
+        EXPECT_EQ(engine->GetCurrentDocUid(), "bad");
+        engine->RunCalculate("f", "f", "event.value = 2;");
+        engine->RunMouseEvent("f", "Mouse Up", "event.target.value = 3;");
+        engine->Unlock();
+        EXPECT_EQ(host->lastError, PDFJSEngine::stopTime);
+    }
+    EXPECT_EQ(run("good", "app.alert(this.getField('f').value)"), Alerts{"1"});
+    engine->UnregisterDocument("bad");
+    EXPECT_EQ(host->writes, std::vector<std::string>{});
+}
+
 TEST_F(EngineTest, CallsFromAnotherThreadAreRefused) {
     open("T", {{"f", "0"}});
     auto fromWorker = [&] {
