@@ -381,6 +381,14 @@ void PageTextLayout::addChar(const TextCharRec &record, uint32_t code, int nByte
         currentRun.push_back(c);
         return;
     }
+    // A glyph that overlaps the space glyph drawn just before it, but not
+    // the glyph before that, stays after the space: the space still parts
+    // the two words ("This" and "agreement" set with a tight space).
+    if (last.textLen == 1 && last.text[0] == kSpace && currentRun.size() >= 2 &&
+        CompareAlongLine(c, currentRun[currentRun.size() - 2]) >= 0) {
+        currentRun.push_back(c);
+        return;
+    }
     // Drawn against the line's direction: walk back to its place.
     size_t at = currentRun.size() - 1;
     while (at > 0) {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "text/PageTextLayout.h"
+#include "text/PageTextSupport.h"
 #include "text/TextGeometry.h"
 
 namespace {
@@ -15,13 +16,6 @@ constexpr double kColumnMaxAngle = 10;
 
 bool IsSeparator(uint32_t v) { return v == 0x20 || v < 0x20 || (v >= 0x2000 && v <= 0x200F); }
 
-bool IsRightToLeft(uint32_t v) {
-    v &= 0xFFFF;
-    return (v >= 0x0590 && v <= 0x05FF) || (v >= 0xFB1D && v <= 0xFB4F) || (v >= 0x0600 && v <= 0x06FF) ||
-           (v >= 0x0750 && v <= 0x077F) || (v >= 0x08A0 && v <= 0x08FF) || (v >= 0xFB50 && v <= 0xFDFF) ||
-           (v >= 0xFE70 && v <= 0xFEFF);
-}
-
 // A space set between the letters a ligature glyph would have joined.
 bool EndsInLigaturePair(const TextWordRec &w) {
     if (w.count < 2) return false;
@@ -30,6 +24,19 @@ bool EndsInLigaturePair(const TextWordRec &w) {
     return (a == 'f' && (b == 'f' || b == 'i' || b == 'l' || b == 't')) || (a == 'I' && b == 'J') ||
            (a == 'i' && b == 'j');
 }
+
+bool SameSize(double s, double wordSize) { return std::trunc(s - wordSize + 0.05) == 0; }
+
+int AscentAngle(double ax, double ay, double dx, double dy) {
+    return (DirectionAngle(ax, ay) - DirectionAngle(dx, dy) + 360) % 360;
+}
+
+// Gap from the word's end to p along the word, measured from its start.
+double GapAfterWord(const TextWordRec &w, const TextCharRec &p) {
+    size_t n = static_cast<size_t>(w.count);
+    return NearAxisLength(w.xs[0], w.ys[0], p.x, p.y) - NearAxisLength(w.xs[0], w.ys[0], w.xs[n], w.ys[n]);
+}
+}  // namespace
 
 const char *LigatureLetters(uint32_t v) {
     switch (v) {
@@ -45,19 +52,6 @@ const char *LigatureLetters(uint32_t v) {
         default: return nullptr;
     }
 }
-
-bool SameSize(double s, double wordSize) { return std::trunc(s - wordSize + 0.05) == 0; }
-
-int AscentAngle(double ax, double ay, double dx, double dy) {
-    return (DirectionAngle(ax, ay) - DirectionAngle(dx, dy) + 360) % 360;
-}
-
-// Gap from the word's end to p along the word, measured from its start.
-double GapAfterWord(const TextWordRec &w, const TextCharRec &p) {
-    size_t n = static_cast<size_t>(w.count);
-    return NearAxisLength(w.xs[0], w.ys[0], p.x, p.y) - NearAxisLength(w.xs[0], w.ys[0], w.xs[n], w.ys[n]);
-}
-}  // namespace
 
 void PageTextLayout::addToWord(const TextCharRec &c, const TextCharRec &p) {
     if (!currentWord) currentWord = std::make_unique<TextWordRec>(p);
@@ -96,7 +90,7 @@ void PageTextLayout::addCharToWord(const TextCharRec &cIn) {
     if (u <= 0 || (u == 1 && IsSeparator(c.text[0]))) {
         if (u == 1 && c.text[0] == 0x20 && w && EndsInLigaturePair(*w)) return;
         if (w) {
-            w->flags |= TextWordRec::kSpaceAfter;
+            w->flags |= TextWordRec::kSpaceAfter | TextWordRec::kSpaceGlyph;
             endWord();
         }
         return;
@@ -164,7 +158,7 @@ void PageTextLayout::addCharToWord(const TextCharRec &cIn) {
                    c.renderMode == w->renderMode &&
                    std::abs(AscentAngle(c.ascentX, c.ascentY, c.dx, c.dy) - prevAngle) < kAscentAngleSlack;
         }
-        if (same && IsRightToLeft(w->text[n - 1]) == IsRightToLeft(c.text[0])) {
+        if (same && IsRightToLeftChar(w->text[n - 1]) == IsRightToLeftChar(c.text[0])) {
             addToWord(cIn, *p);
             return;
         }

@@ -5,11 +5,15 @@
 #include <cstring>
 
 #include "content/CodeToUnicodeMap.h"
+#include "content/EngineConfig.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxFont.h"
 #include "content/GfxXObject.h"
 #include "core/DynString.h"
+#include "core/PDFValue.h"
+#include "core/XRefTable.h"
+#include "text/GlyphNameUnicode.h"
 #include "text/TextGeometry.h"
 
 namespace {
@@ -131,6 +135,7 @@ std::unique_ptr<PageTextLayout> TextOutputDev::takeTextLayout() {
 }
 
 void TextOutputDev::beginPage(int, GfxDrawState *state) {
+    toUnicodeFonts.clear();
     if (state)
         layout->beginPage(state->pageWidth, state->pageHeight);
     else
@@ -145,6 +150,41 @@ void TextOutputDev::fontChanged(GfxDrawState *state) { updateFont(state); }
 
 void TextOutputDev::updateFont(GfxDrawState *state) {
     layout->updateFont(MakeFontInfo(state->font), DeviceFontSize(state, layout->rawOrder != 0));
+}
+
+namespace {
+constexpr uint32_t kReplacement = 0xFFFD;
+
+uint32_t LookupGlyphName(const char *name) {
+    EngineConfig *config = tavro::GetEngineConfig();
+    return config ? config->mapNameToUnicode(name) : 0;
+}
+
+}  // namespace
+
+bool TextOutputDev::fontHasToUnicode(const GfxFont *font) {
+    const ObjRef id = font->getCacheKey();
+    if (!xref || id.num < 0) return true;
+    const int64_t key = (int64_t(id.num) << 32) | uint32_t(id.gen);
+    auto it = toUnicodeFonts.find(key);
+    if (it != toUnicodeFonts.end()) return it->second;
+    tavro::ScopedValue dict, map;
+    xref->fetch(id.num, id.gen, &dict);
+    bool has = true;
+    if (dict->isDict()) {
+        dict->dictGetRaw("ToUnicode", &map);
+        has = !map->isNull() && !map->isNone();
+    }
+    toUnicodeFonts[key] = has;
+    return has;
+}
+
+const char *TextOutputDev::unknownGlyphName(const GfxFont *font, uint32_t code, const uint32_t *unicode, int count) {
+    const auto *simple = dynamic_cast<const Gfx8BitFont *>(font);
+    const char *name = simple ? simple->getGlyphName(int(code)) : nullptr;
+    if (!name || std::strcmp(name, ".notdef") == 0 || LookupGlyphName(name)) return nullptr;
+    if (count > 1 || (count == 1 && (unicode[0] != code || fontHasToUnicode(font)))) return nullptr;
+    return name;
 }
 
 void TextOutputDev::showGlyph(GfxDrawState *state, double x, double y, double dx, double dy, double originX,
@@ -224,6 +264,16 @@ void TextOutputDev::showGlyph(GfxDrawState *state, double x, double y, double dx
             SetGeometry(r, Point(m, x1 - originX, y1 - originY), adv, asc, desc);
             r.vertical = 0;
         }
+    }
+    // A glyph name the font code does not know comes out as the bare code:
+    // the standard name rules give its letters, or U+FFFD when nothing
+    // does, never a letter the code happens to match.
+    uint32_t named[TextCharRec::kMaxText];
+    if (const char *name = unknownGlyphName(font, code, unicode, unicodeCount)) {
+        int n = UnicodeFromGlyphName(name, LookupGlyphName, named, TextCharRec::kMaxText);
+        if (n == 0) named[n++] = kReplacement;
+        unicode = named;
+        unicodeCount = n;
     }
     layout->addChar(r, code, codeBytes, unicode, unicodeCount);
 }

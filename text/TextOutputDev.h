@@ -6,9 +6,13 @@
 // large image XObjects go into the layout too.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "raster/OutputDev.h"
 #include "text/PageTextLayout.h"
+
+class GfxFont;
+class XRefTable;
 
 class TextOutputDev : public OutputDev {
 public:
@@ -44,9 +48,19 @@ public:
     // The current layout (for setting its order before a page is shown).
     PageTextLayout *getTextLayout() const { return layout.get(); }
     int isOk() const { return ok; }
+    // The document's objects, for asking a font whether it has a ToUnicode
+    // map; without them no font is taken to lack one.
+    void setXRef(XRefTable *x) { xref = x; }
 
 private:
     void updateFont(GfxDrawState *state);
+    bool fontHasToUnicode(const GfxFont *font);
+    // The font's glyph name when the font code found no Unicode for the
+    // code (none, or the bare code with no ToUnicode map), else null.
+    const char *unknownGlyphName(const GfxFont *font, uint32_t code, const uint32_t *unicode, int count);
+
+    XRefTable *xref = nullptr;
+    std::unordered_map<int64_t, bool> toUnicodeFonts;
 
     // keepWords comes first: the layout is constructed with it.
     int32_t keepWords = 1;

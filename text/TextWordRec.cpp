@@ -26,6 +26,8 @@ constexpr uint32_t kThaiForms[] = {0xF700, 0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E4
                                    0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0xF70F, 0x0E31, 0x0E4D, 0x0E47, 0x0E48,
                                    0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0x0E38, 0x0E39, 0x0E3A, 0x0E33, 0xF71C, 0xF71D};
 
+}  // namespace
+
 bool IsJoinLetter(uint32_t v) {
     static const uint32_t ranges[][2] = {{'a', 'z'},       {'A', 'Z'},       {0x00C0, 0x024F}, {0x0370, 0x03FF},
                                          {0x0400, 0x052F}, {0x0530, 0x058F}, {0x10A0, 0x10FF}, {0x1E00, 0x1EFF},
@@ -36,6 +38,7 @@ bool IsJoinLetter(uint32_t v) {
     return false;
 }
 
+namespace {
 // Where the query lies in text of length n at the chosen place, or -1.
 template <typename Equal>
 int MatchAt(int n, int m, bool wholeWord, int where, int start, Equal equalAt) {

@@ -6,11 +6,23 @@
 
 #include "text/TextCharRec.h"
 
+// Letters of the scripts that break words with a hyphen at a line end.
+bool IsJoinLetter(uint32_t v);
+// The letters a ligature or compatibility character stands for ("\x01"
+// for the long s), or null.
+const char *LigatureLetters(uint32_t v);
+
 class TextWordRec {
 public:
     static constexpr uint16_t kSpaceBefore = 1 << 0;
     static constexpr uint16_t kSpaceAfter = 1 << 1;
     static constexpr uint16_t kVertical = 1 << 2;
+    static constexpr uint16_t kLineEnd = 1 << 3;
+    static constexpr uint16_t kHardBreak = 1 << 4;
+    static constexpr uint16_t kBlockBreak = 1 << 5;
+    static constexpr uint16_t kBreaks = kHardBreak | kBlockBreak;
+    // The word was ended by a space glyph (not only by a gap).
+    static constexpr uint16_t kSpaceGlyph = 1 << 6;
     static constexpr uint16_t kReversed = 1 << 13;
 
     explicit TextWordRec(const TextCharRec &c);

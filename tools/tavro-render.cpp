@@ -30,6 +30,8 @@ class GdiplsOutputDev;
 #endif
 #include "raster/RasterOutputDev.h"
 #include "raster/RasterPixmap.h"
+#include "text/PDFTextExtractor.h"
+#include "text/PageTextLock.h"
 #include "text/TextOutputDev.h"
 
 namespace {
@@ -55,7 +57,10 @@ int usage() {
             "                    [--repeat N]   (draws the pages N times, for memory measurements)\n"
             "                    -o out.png file.pdf\n"
             "                    [--password PW]   (%%d in the output name renders every page, or those of -p)\n"
-            "       tavro-render --text [-p page|first-last] file.pdf [--password PW]   (the words, line by line)\n"
+            "       tavro-render --text [--blocks] [-p page|first-last] file.pdf [--password PW]\n"
+            "                    (the words in reading order; --blocks: the text blocks and their boxes)\n"
+            "       tavro-render --find TEXT [--whole-word] [--case] [-p page|first-last] file.pdf\n"
+            "                    (each hit: page x0 y0 x1 y1 in user space)\n"
             "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
     return 2;
 }
@@ -265,42 +270,68 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
     return status;
 }
 
-// A word's text as UTF-8 (values outside Unicode are dropped).
-std::string WordUtf8(const TextWordRec &w) {
-    std::u16string units;
-    for (uint32_t v : w.text) {
-        if (v >= 0x10000 && v <= 0x10FFFF) {
-            units += char16_t(0xD800 + ((v - 0x10000) >> 10));
-            units += char16_t(0xDC00 + ((v - 0x10000) & 0x3FF));
-        } else if (v < 0x10000) {
-            units += char16_t(v);
+// Page text as UTF-8 with a newline at each line break.
+std::string TextUtf8(const std::u16string &text) {
+    std::u16string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        lines += text[i];
+    }
+    return plat::Utf16ToUtf8(lines);
+}
+
+std::u16string Utf8ToUtf16(const char *s) { return plat::Utf8ToUtf16(s ? s : ""); }
+
+struct TextOptions {
+    bool blocks = false;
+    const char *find = nullptr;
+    bool wholeWord = false;
+    bool matchCase = false;
+};
+
+// The bounding box in user space of one hit's quads.
+void PrintHit(CPDFTextExtractor &text, int page, const TextRange &range) {
+    CTextSelection one(page, range[0], range[1], range[2], range[3]);
+    std::unique_ptr<CTextSelection> quads(text.BuildSelectionQuads(&one));
+    if (!quads || quads->quads.empty()) return;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const TOrientedBox &q : quads->quads) {
+        const double xs[4] = {q.x, q.x + q.v1x, q.x + q.v2x, q.x + q.v1x + q.v2x};
+        const double ys[4] = {q.y, q.y + q.v1y, q.y + q.v2y, q.y + q.v1y + q.v2y};
+        for (int i = 0; i < 4; ++i) {
+            x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
+            y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
         }
     }
-    return plat::Utf16ToUtf8(units);
+    printf("%d %.2f %.2f %.2f %.2f\n", page, x0, y0, x1, y1);
 }
 
-// Whether b goes on a's output line: same direction, and its baseline
-// within half a font size of a's.
-bool OnSameLine(const TextWordRec &a, const TextWordRec &b) {
-    if (a.angle != b.angle) return false;
-    const bool vertical = (a.flags & TextWordRec::kVertical) || a.angle == 90 || a.angle == 270;
-    const double d = vertical ? a.xs[0] - b.xs[0] : a.ys[0] - b.ys[0];
-    return std::fabs(d) <= 0.5 * std::max(a.fontSize, b.fontSize);
+// One page's words in reading order, or its text blocks with their boxes.
+void PrintPageText(CPDFTextExtractor &text, int page, const TextOptions &options) {
+    PageTextLock held(text, page, false, true);
+    const CTextPageCacheEntry *entry = held.entry;
+    if (!entry || entry->WordCount() == 0) return;
+    if (!options.blocks) {
+        const int last = entry->WordCount() - 1;
+        std::string out = TextUtf8(text.PageText(*entry, {0, 0}, {last, entry->Word(last)->count}));
+        printf("%s\n", out.c_str());
+        return;
+    }
+    for (size_t i = 0; entry->blocks && i < entry->blocks->size(); ++i) {
+        const TextBlockRec &b = *(*entry->blocks)[i];
+        if (b.firstLine < 0 || b.lastLine >= entry->LineCount()) continue;
+        const int last = entry->LineEnd(b.lastLine) - 1;
+        std::string out =
+            TextUtf8(text.PageText(*entry, {entry->LineStart(b.firstLine), 0}, {last, entry->Word(last)->count}));
+        printf("block %zu [%.1f %.1f %.1f %.1f] column %d\n%s\n", i + 1, b.xMin, b.yMin, b.xMax, b.yMax, b.columnNumber,
+               out.c_str());
+    }
 }
 
-// Whether a space separates b from a on one line: a gap wider than a thin
-// space. (The words' space flags tell spaced scripts, not space glyphs.)
-bool SpaceBetween(const TextWordRec &a, const TextWordRec &b) {
-    const double dx = a.xs.back() - a.xs.front(), dy = a.ys.back() - a.ys.front();
-    const double len = std::hypot(dx, dy);
-    if (len == 0) return true;
-    const double gap = ((b.xs.front() - a.xs.back()) * dx + (b.ys.front() - a.ys.back()) * dy) / len;
-    return gap > 0.15 * std::max(a.fontSize, b.fontSize);
-}
-
-// The words of the pages firstPage..lastPage (0: every page), with a form
-// feed between pages.
-int PrintText(const char *path, const char *password, int firstPage, int lastPage) {
+// The words of the pages firstPage..lastPage (0: every page) through the
+// page text service, with a form feed between pages; or each hit of a query
+// as its page and box.
+int PrintText(const char *path, const char *password, int firstPage, int lastPage, const TextOptions &options) {
     InitEngineGlobals(nullptr, nullptr);
     EngineDocument *doc = OpenDocument(path, password);
     if (!doc) {
@@ -313,24 +344,22 @@ int PrintText(const char *path, const char *password, int firstPage, int lastPag
         fprintf(stderr, "error: page %d does not exist (the document has %d)\n", lastPage, count);
         status = 1;
     } else {
-        TextOutputDev dev;
+        CPDFTextExtractor text;
+        text.Init(doc);
         const int first = firstPage ? firstPage : 1;
         const int last = firstPage ? lastPage : count;
+        const std::u16string query = Utf8ToUtf16(options.find);
         for (int i = first; i <= last; ++i) {
-            if (i > first) fputc('\f', stdout);
-            doc->getPage(i)->display(&dev, 0, 0, false, 1, 0, -1, nullptr, nullptr, 72, 72);
-            std::unique_ptr<PageTextLayout> layout = dev.takeTextLayout();
-            const TextWordRec *prev = nullptr;
-            for (const TextWordRec *w = layout->getFirstWord(); w; w = w->next) {
-                if (prev && !OnSameLine(*prev, *w))
-                    fputc('\n', stdout);
-                else if (prev && SpaceBetween(*prev, *w))
-                    fputc(' ', stdout);
-                fputs(WordUtf8(*w).c_str(), stdout);
-                prev = w;
+            if (options.find) {
+                std::unique_ptr<CTextSelection> hits(
+                    text.FindTextOnPage(i, query.c_str(), options.matchCase, options.wholeWord, 1, false));
+                for (int h = 0; hits && h < hits->GetRangeCount(); ++h) PrintHit(text, i, *hits->GetRange(h));
+                continue;
             }
-            if (prev) fputc('\n', stdout);
+            if (i > first) fputc('\f', stdout);
+            PrintPageText(text, i, options);
         }
+        text.Shutdown();
     }
     delete doc;
     ShutdownEngineGlobals();
@@ -361,6 +390,7 @@ int main(int argc, char **argv) {
 
     bool info = false;
     bool text = false;
+    TextOptions textOptions;
     const char *file = nullptr;
     const char *password = nullptr;
     const char *output = nullptr;
@@ -374,6 +404,15 @@ int main(int argc, char **argv) {
             info = true;
         } else if (strcmp(argv[i], "--text") == 0) {
             text = true;
+        } else if (strcmp(argv[i], "--blocks") == 0) {
+            textOptions.blocks = true;
+        } else if (strcmp(argv[i], "--find") == 0 && i + 1 < argc) {
+            text = true;
+            textOptions.find = argv[++i];
+        } else if (strcmp(argv[i], "--whole-word") == 0) {
+            textOptions.wholeWord = true;
+        } else if (strcmp(argv[i], "--case") == 0) {
+            textOptions.matchCase = true;
         } else if (strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
             password = argv[++i];
         } else if (strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
@@ -408,7 +447,7 @@ int main(int argc, char **argv) {
     }
     if (!file) return usage();
     if (info) return PrintInfo(file, password);
-    if (text) return PrintText(file, password, firstPage, lastPage);
+    if (text) return PrintText(file, password, firstPage, lastPage, textOptions);
     if (!output) return usage();
     if (gdiplus && (threads > 1 || rounds > 1)) {
         fprintf(stderr, "tavro-render: -j and --repeat render with the raster device only\n");

@@ -337,19 +337,6 @@ int Text(const std::vector<std::string> &args, std::string *out) {
     return RunTool(cmd + " 2>/dev/null", out);
 }
 
-// The non-empty lines of text, trailing blanks and form feeds dropped.
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        line.erase(std::remove(line.begin(), line.end(), '\f'), line.end());
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST(TavroRenderText, PrintsTheLinesOfEachPage) {
     PdfBuilder b;
     b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
@@ -357,7 +344,8 @@ TEST(TavroRenderText, PrintsTheLinesOfEachPage) {
                 "/Resources << /Font << /F1 7 0 R >> >> >>");
     b.addObject("<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
     b.addObject("<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
-    // The second line is drawn first and the first in two strings.
+    // The second line is drawn first and the first in two strings: the
+    // text reads top to bottom.
     b.addStream("", "BT /F1 12 Tf 20 140 Td (second line) Tj ET "
                     "BT /F1 12 Tf 20 160 Td (Hello) Tj ( w\\366rld) Tj ET");
     b.addStream("", "BT /F1 12 Tf 20 160 Td (Page two) Tj ET");
@@ -367,15 +355,81 @@ TEST(TavroRenderText, PrintsTheLinesOfEachPage) {
     const std::string pdf = tmp.writeFile("two.pdf", b.build());
     std::string out;
     ASSERT_EQ(Text({pdf}, &out), 0);
-    EXPECT_EQ(out, "second line\nHello w\xc3\xb6rld\n\fPage two\n");
+    EXPECT_EQ(out, "Hello w\xc3\xb6rld\nsecond line\n\fPage two\n");
     ASSERT_EQ(Text({"-p", "2", pdf}, &out), 0);
     EXPECT_EQ(out, "Page two\n");
     EXPECT_EQ(Text({"-p", "3", pdf}, &out), 1);
     EXPECT_EQ(Text({"-p", "0", pdf}, &out), 2);
 }
 
-// Single-column pages of the corpus read line for line as mutool reads them.
-TEST(TavroRenderText, CorpusLinesMatchMutool) {
+TEST(TavroRenderText, FindPrintsEachHitWithItsPageAndBox) {
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 200] "
+                "/Resources << /Font << /F1 7 0 R >> >> >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+    b.addStream("", "BT /F1 10 Tf 20 150 Td (Find the theme) Tj ET");
+    b.addStream("", "BT /F1 10 Tf 40 100 Td (THE end) Tj ET");
+    b.addObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir tmp;
+    const std::string pdf = tmp.writeFile("find.pdf", b.build());
+    auto find = [&](const std::vector<std::string> &options) {
+        std::string cmd = CommandLine({TAVRO_RENDER_PATH, "--find", "the"});
+        for (const std::string &o : options) cmd += " " + o;
+        std::string out;
+        EXPECT_EQ(RunTool(cmd + " " + tavro::test::ShellQuote(pdf) + " 2>/dev/null", &out), 0);
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    std::vector<std::string> all = find({});
+    ASSERT_EQ(all.size(), 3u);
+    // Page, then the box in user space: "the" of page 1 starts after "Find ".
+    double x0, y0, x1, y1;
+    int page;
+    ASSERT_EQ(sscanf(all[0].c_str(), "%d %lf %lf %lf %lf", &page, &x0, &y0, &x1, &y1), 5);
+    EXPECT_EQ(page, 1);
+    EXPECT_NEAR(x0, 20 + 10 * (0.611 + 0.222 + 0.556 + 0.556 + 0.278), 0.5);
+    EXPECT_LT(y0, 150);
+    EXPECT_GT(y1, 155);
+    EXPECT_EQ(all[2].substr(0, 2), "2 ");
+    EXPECT_EQ(find({"--whole-word"}).size(), 2u);
+    EXPECT_EQ(find({"--case"}).size(), 2u);
+}
+
+// The words of a text, with words broken by a hyphen at a line end joined.
+std::vector<std::string> Words(const std::string &text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    std::string line;
+    bool carry = false;
+    while (std::getline(in, line)) {
+        std::istringstream ws(line);
+        std::string w;
+        while (ws >> w) {
+            if (carry && !words.empty() && isalpha(uint8_t(w[0]))) {
+                words.back() += w;
+            } else {
+                words.push_back(w);
+            }
+            carry = false;
+        }
+        if (!words.empty() && words.back().size() > 1 && words.back().back() == '-' &&
+            isalpha(uint8_t(words.back()[words.back().size() - 2]))) {
+            words.back().pop_back();
+            carry = true;
+        }
+    }
+    return words;
+}
+
+// Single-column pages of the corpus read word for word as mutool reads
+// them (our lines flow where a sentence goes on, mutool's break where the
+// page does).
+TEST(TavroRenderText, CorpusWordsMatchMutool) {
     const std::string corpus = CorpusFolder();
     if (corpus.empty()) GTEST_SKIP() << "the shared corpus is not here";
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
@@ -384,14 +438,17 @@ TEST(TavroRenderText, CorpusLinesMatchMutool) {
           "py-pdf-sample-files/002-trivial-libre-office-writer_002-trivial-libre-office-writer.pdf",
           "py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf",
           "py-pdf-sample-files/021-pdfa_crazyones-pdfa.pdf",
-          "safedocs/Miscellaneous_Targeted_Test_PDFs_utf16LE-test.pdf", "pdf20examples/pdf20-utf8-test.pdf"}) {
+          "safedocs/Miscellaneous_Targeted_Test_PDFs_utf16LE-test.pdf", "pdf20examples/pdf20-utf8-test.pdf",
+          // Korean, Japanese and Chinese lines.
+          "safedocs/Unicode_passwords_baseline_unicode-test.pdf",
+          "safedocs/Unicode_passwords_baseline_unicode-test-actualtext.pdf"}) {
         SCOPED_TRACE(file);
         const std::string path = corpus + "/" + file;
         std::string ours, ref;
         ASSERT_EQ(Text({path}, &ours), 0);
         ASSERT_EQ(RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", path}) + " 2>/dev/null", &ref),
                   0);
-        EXPECT_EQ(Lines(ours), Lines(ref));
+        EXPECT_EQ(Words(ours), Words(ref));
     }
 }
 

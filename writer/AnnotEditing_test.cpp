@@ -177,12 +177,6 @@ void CheckEdited(EngineDocument *doc, bool saved) {
     EXPECT_TRUE(xref->fetch(7, 0, &outer)->isStream());
 }
 
-std::string QpdfProblems(const std::string &path) {
-    std::string out;
-    const int status = RunTool(CommandLine({"qpdf", "--check", path}) + " 2>&1", &out);
-    return status == 0 && out.find("WARNING") == std::string::npos ? "" : out;
-}
-
 // What mutool reads of the edited annotations.
 std::string MutoolShow(const std::string &path, const std::string &what) {
     std::string out;

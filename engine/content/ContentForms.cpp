@@ -122,6 +122,9 @@ GfxOpList *ContentInterpreter::formOpList(GfxFormXObject *form, bool *skip) {
     if (recordMode < 0 || !xref->getOpListCache()) return nullptr;
     const PDFValue *content = form->getValue();
     const ObjRef key = form->getCacheKey();
+    // A form without an object of its own (an appearance built for display)
+    // has no list: it is drawn directly.
+    if (key.num <= 0) return nullptr;
     GfxOpList *list = getOpList(key, content, form->getResourceScope());
     if ((!list && recordMode > 0) || (list && list->getCount() == 0)) {
         if (list) list->release();

@@ -233,6 +233,7 @@ PageAnnotation::PageAnnotation(EngineDocument *doc, const PDFValue *dictValue, O
 }
 
 PageAnnotation::~PageAnnotation() {
+    DeleteDynString(content);
     DeleteDynString(subtype);
     DeleteDynString(appearanceState);
     appearance.clear();
@@ -487,6 +488,8 @@ PageAnnotationList::PageAnnotationList(EngineDocument *doc, const PDFValue *anno
             delete annot;
             continue;
         }
+        // Drawn as other readers draw it when the file gives no appearance.
+        annot->buildMissingAppearance(dict->getDict());
         addAnnot(annots->getLength(), annot);
     }
     if (changed->isArray()) storeChangedAnnots(writer, pageNumber, &changed.get());

@@ -10,6 +10,8 @@
 
 #include "core/PDFValue.h"
 
+class AnnotAppearanceEditor;
+struct AnnotIconSpec;
 class ContentInterpreter;
 class DynString;
 class EngineDocument;
@@ -133,6 +135,32 @@ public:
     void draw(ContentInterpreter *interp, bool printing, bool keepZoom, bool drawMarked);
     // Drops the parsed appearance, so the next drawing parses it anew.
     void dropAppearanceForm();
+    // A new normal appearance from the dictionary for the markup, geometry,
+    // icon, link, screen, stamp and redaction kinds, left in appearance
+    // (some kinds also write Rect, MK or AP into dict). Without an editor
+    // the appearance is a stream in memory; nothing changes when the kind
+    // is not made here. stateName "N" or null: a redaction mark's normal
+    // face, any other its overlay face.
+    void buildAppearance(PDFDict *dict, const PDFDict *acroForm, int updateGeometry, AnnotAppearanceEditor *editor,
+                         void *unused, const char *stateName);
+    static bool isGeneratedKind(const char *subtypeName);
+    // Builds an appearance in memory, for drawing only, when the annotation
+    // has none (the dictionary is left as it is).
+    void buildMissingAppearance(const PDFDict *dict);
+    // Drawing routines of the appearance builds: each appends to content.
+    void appendColorOp(const PDFValue *colors, bool fill, int shade);
+    void appendCircle(double cx, double cy, double r, bool fill);
+    void appendUpperLeftArc(double cx, double cy, double r);
+    void appendLowerRightArc(double cx, double cy, double r);
+    void appendEllipse(double cx, double cy, double rx, double ry, bool stroke);
+    void appendBorderStyle();
+    void appendIcon(const char *name, double r, double g, double b);
+    void getIconBox(const char *name, double *box) const;
+    void extendRect(double x, double y);
+    // A line ending at P for the segment from P towards Q.
+    void appendLineEnding(double px, double py, double qx, double qy, const char *name, bool fill, double width);
+    // A row of the icon table (Note for a null or unknown name), never null.
+    static const AnnotIconSpec *findIconSpec(const char *name);
 
     EngineDocument *doc;
     XRefTable *xref;
@@ -154,6 +182,10 @@ public:
     StrHash *actions = nullptr;
     DynString *pendingValue = nullptr;
     int pendingValueMode = 0;
+    // The content an appearance build is writing.
+    DynString *content = nullptr;
+    // Kept from the last build that was given one.
+    AnnotAppearanceEditor *updateEditor = nullptr;
 
 private:
     void freeActions();

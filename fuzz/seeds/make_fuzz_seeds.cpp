@@ -12,6 +12,7 @@
 #include "support/Deflate.h"
 #include "support/FilterTestEncoders.h"
 #include "support/Fixtures.h"
+#include "support/FormFixtures.h"
 #include "support/Hex.h"
 #include "support/JBIG2DictTestEncoder.h"
 #include "support/JBIG2TestEncoder.h"
@@ -435,6 +436,18 @@ void TextSeeds() {
              std::string(1, static_cast<char>(alg)) + key + Sample(80, 9));
 }
 
+// A form with fields of every kind; document scripts as uid, field names
+// and script, split at zero bytes.
+void FormSeeds() {
+    Seed("form_fields", "form", MakeFormFixture());
+    const std::string zero(1, '\0');
+    Seed("script_eval", "calc",
+         "doc" + zero + "a.b" + zero + "x\\');app.alert(1);//" + zero +
+             "event.value = this.getField('a.b').value + 1; app.alert(event.value);");
+    Seed("script_eval", "grow", "d" + zero + "var a = []; while (1) a.push(new Array(1000).fill(1));");
+    Seed("script_eval", "timers", "app.setTimeOut('1', 0); function f() { return f(); } f();");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -454,6 +467,7 @@ int main(int argc, char **argv) {
     FontSeeds(work);
     DocumentSeeds();
     TextSeeds();
+    FormSeeds();
     printf("%d seeds in %s\n", gWritten, gOut.c_str());
     return gWritten > 0 ? 0 : 1;
 }

@@ -77,4 +77,10 @@ int RunTool(const std::string &cmdline, std::string *out) {
     return -1;
 }
 
+std::string QpdfProblems(const std::string &path) {
+    std::string out;
+    const int status = RunTool(CommandLine({"qpdf", "--check", path}) + " 2>&1", &out);
+    return status == 0 && out.find("WARNING") == std::string::npos ? "" : out;
+}
+
 }  // namespace tavro::test

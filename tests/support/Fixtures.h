@@ -24,4 +24,8 @@ std::string CommandLine(std::initializer_list<std::string_view> args);
 // if it was killed, or -1 if it could not be started.
 int RunTool(const std::string &cmdline, std::string *out);
 
+// What `qpdf --check` says of a file when it fails or warns; empty when the
+// file is clean.
+std::string QpdfProblems(const std::string &path);
+
 }  // namespace tavro::test

@@ -1,4 +1,5 @@
 #include "support/TempDir.h"
+#include "support/ui/PostFlood.h"
 #include "ui/qt/QtClipboard.h"
 #include "ui/qt/QtPrinterBackend.h"
 #include "ui/qt/QtPrompt.h"
@@ -30,30 +31,13 @@ bool SpinUntil(F done) {
 }
 
 TEST(QtWindowTest, PostsFromEightThreadsArriveOnTheUiLoopInOrderPerThread) {
-    constexpr int kThreads = 8;
-    constexpr int kPerThread = 1000;
     QWidget widget;
     QtWindow window(&widget);
-    std::vector<int> lastSeen(kThreads, -1);
-    int received = 0, outOfOrder = 0, offThread = 0;
-    const std::thread::id ui = std::this_thread::get_id();
-    window.setDocEventHandler([&](uint32_t code, intptr_t lParam) -> intptr_t {
-        const int t = int(lParam / kPerThread), seq = int(lParam % kPerThread);
-        if (code != kCode || seq != lastSeen[t] + 1) ++outOfOrder;
-        if (std::this_thread::get_id() != ui) ++offThread;
-        lastSeen[t] = seq;
-        ++received;
-        return 0;
-    });
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kPerThread; ++i) window.post(kCode, t * kPerThread + i);
-        });
-    for (std::thread &t : threads) t.join();
-    EXPECT_TRUE(SpinUntil([&] { return received == kThreads * kPerThread; }));
-    EXPECT_EQ(outOfOrder, 0);
-    EXPECT_EQ(offThread, 0);
+    test::PostFlood flood(window, kCode, 8, 1000);
+    flood.post();
+    EXPECT_TRUE(SpinUntil([&] { return flood.received() == flood.expected(); }));
+    EXPECT_TRUE(flood.complete()) << flood.received() << " arrived, " << flood.outOfOrder() << " out of order, "
+                                  << flood.offThread() << " off the user-interface thread";
 }
 
 TEST(QtWindowTest, SendFromAWorkerIsRefusedAndPostsOutliveNothing) {
@@ -111,14 +95,15 @@ TEST(QtClipboardTest, TextImageAndNamedFormatsRoundTrip) {
     ClipboardContents contents;
     contents.text = "\xed\x95\x9c text";
     contents.image = Image{2, 1, {0xFFFF0000u, 0x80000080u}};
-    contents.formats["Tavro Annotation"] = {1, 2, 3};
+    contents.formats["TAVRO_ANNOTS"] = {1, 2, 3};
     ASSERT_TRUE(clipboard.set(contents));
     EXPECT_EQ(clipboard.text(), contents.text);
     EXPECT_EQ(clipboard.image(), contents.image);
-    EXPECT_TRUE(clipboard.hasFormat("Tavro Annotation"));
-    EXPECT_EQ(clipboard.data("Tavro Annotation"), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(clipboard.hasFormat("TAVRO_ANNOTS"));
+    EXPECT_EQ(clipboard.data("TAVRO_ANNOTS"), (Bytes{1, 2, 3}));
     EXPECT_FALSE(clipboard.hasFormat("Other"));
-    EXPECT_EQ(clipboard.registerFormat("Tavro Annotation"), clipboard.registerFormat("Tavro Annotation"));
+    EXPECT_EQ(clipboard.registerFormat("TAVRO_ANNOTS"), clipboard.registerFormat("TAVRO_ANNOTS"));
+    EXPECT_EQ(ClipboardMimeType("TAVRO_PRO"), "application/x-qt-windows-mime;value=\"TAVRO_PRO\"");
 }
 
 // Presses a button of the next message box as soon as it shows.

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include "support/ui/qt/QtPrinters.h"
+
 class QWidget;
 
 namespace tavro::test {

@@ -1,0 +1,59 @@
+#pragma once
+// The state of one appearance build, shared by the frame and the drawing of
+// each kind (markup and geometry, redaction marks, icons and buttons).
+#include <vector>
+
+#include "core/PDFValue.h"
+#include "document/PageAnnotation.h"
+
+class PDFArray;
+
+namespace tavro {
+
+struct AppearanceBuild {
+    PageAnnotation *annot = nullptr;
+    PDFDict *dict = nullptr;
+    const PDFDict *acroForm = nullptr;
+    bool updateGeometry = false;
+    const char *stateName = nullptr;
+    double width = 1;  // the border width, 1 when 0 or less
+    double r = 0, g = 0, b = 0;
+    double opacity = 1;
+    PDFValue resources;                 // dictionary
+    PDFValue procSets;                  // array
+    PDFValue opacityState, blendState;  // dictionaries, or null
+    double box[4] = {0, 0, 0, 0};
+    bool ownBox = false;
+    bool fill = false, stroke = false;
+    int pointsRead = 0;  // points seen by extendRect in this build
+
+    DynString *out() { return annot->content; }
+    // Widens the rectangle; the first point of a recomputation sets it.
+    void point(double x, double y);
+    void startRect() { pointsRead = 0; }
+};
+
+// The entries of a number array from a dictionary, read in groups: stops at
+// the first group with a non-number; at most maxValues numbers.
+std::vector<double> NumberGroups(const PDFDict *dict, const char *key, int group, int maxValues);
+// True when the dictionary's entry is an array with at least one element.
+bool HasColorArray(const PDFDict *dict, const char *key, PDFValue *out);
+
+void DrawMarkupAppearance(AppearanceBuild &build);  // text markup kinds
+void DrawShapeAppearance(AppearanceBuild &build);   // Square, Circle, RectScrap
+void DrawLineAppearance(AppearanceBuild &build);    // Line
+void DrawPolyAppearance(AppearanceBuild &build);    // PolyLine, Polygon
+void DrawInkAppearance(AppearanceBuild &build);
+void DrawRedactAppearance(AppearanceBuild &build);  // Redact, Blind
+void DrawIconAppearance(AppearanceBuild &build);    // Text, FileAttachment, Sound, Caret
+void DrawLinkAppearance(AppearanceBuild &build);
+void DrawButtonAppearance(AppearanceBuild &build, int rotation);  // from MK
+// Stamps: the dictionary changes before the build; false stops it.
+bool PrepareStampAppearance(PageAnnotation &annot, PDFDict *dict);
+void DrawStampAppearance(AppearanceBuild &build);
+
+// Bounds on what a dictionary may make a build draw.
+constexpr int kMaxAppearancePoints = 1 << 20;  // numbers of QuadPoints, Vertices, one ink stroke
+constexpr int kMaxInkStrokes = 4096;
+
+}  // namespace tavro

@@ -1,0 +1,16 @@
+#pragma once
+// What an appearance build asks of the document-update editor (which lives
+// above the engine and installs itself by passing an implementation).
+#include "core/PDFValue.h"
+
+class DynString;
+
+class AnnotAppearanceEditor {
+public:
+    virtual ~AnnotAppearanceEditor() = default;
+    // A new stream of the writer with the dictionary (taken over) and the
+    // content, Flate-compressed when compress is set; *out refers to it.
+    virtual bool newStream(PDFValue dict, const DynString &content, bool compress, PDFValue *out) = 0;
+    // The stream made an indirect object of the writer; *out is its reference.
+    virtual bool makeIndirect(const PDFValue &stream, PDFValue *out) = 0;
+};

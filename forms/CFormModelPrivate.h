@@ -1,0 +1,51 @@
+#pragma once
+// What the form model's source files share.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "document/EngineDocument.h"
+#include "forms/CFormModel.h"
+
+struct CFormModel::Field {
+    FormFieldNode *node;
+    // Ff as last set (the tree's record keeps what it read).
+    int32_t flags = 0;
+    std::vector<PageAnnotation *> widgets;
+    // Held appearances made at load that the file does not hold yet.
+    std::vector<bool> generated;
+    // A password field's value lives here for the session only.
+    std::u16string secret;
+    bool haveSecret = false;
+};
+
+// The document lock around reads and writes of engine objects.
+class CFormModel::DocLock {
+public:
+    explicit DocLock(EngineDocument *doc) : doc(doc) {
+        if (doc) doc->lock();
+    }
+    ~DocLock() {
+        if (doc) doc->unlock();
+    }
+    DocLock(const DocLock &) = delete;
+    DocLock &operator=(const DocLock &) = delete;
+
+private:
+    EngineDocument *doc;
+};
+
+namespace tavro {
+// Ff bits the model tests.
+constexpr int32_t kFieldReadOnly = 0x1;
+constexpr int32_t kFieldRequired = 0x2;
+constexpr int32_t kFieldPassword = 0x2000;
+constexpr int32_t kFieldCombo = 0x20000;
+// A change of any of these rebuilds the appearances.
+constexpr int32_t kAppearanceFlags = 0x2083000;
+constexpr uint32_t kAnnotHidden = 0x2;
+constexpr uint32_t kAnnotHiddenOrNoView = 0x22;
+constexpr uint32_t kAnnotChangedMark = 0x1000;
+constexpr uint32_t kAnnotSkipFlatten = 0x4000;
+constexpr uint32_t kAnnotNoChangeRecord = 0x1C000;
+}  // namespace tavro

@@ -1,0 +1,72 @@
+#pragma once
+// The form model's editing services over the incremental writer alone: the
+// update editor's AcroForm and saving, and the annotation service's change
+// records, AP writing, flag changes, removal and flattening. The document
+// controller binds its own services; tools and tests use these.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/FormServices.h"
+
+class EngineDocument;
+class DocPage;
+
+namespace tavro {
+
+class WriterFormFonts : public FormFonts {
+public:
+    int AddDefaultFonts() override;
+    void FinishFonts() override { ++finished; }
+    int finished = 0;
+};
+
+class WriterUpdateEditor : public FormUpdateEditor {
+public:
+    // writer (not owned) has the document attached.
+    explicit WriterUpdateEditor(XTavroIncrementalWriter *writer) : writer(writer) {}
+    XTavroIncrementalWriter *GetWriter() override { return writer; }
+    XPDObj *GetAcroFormObject() override;
+    FormFonts *GetFontManager() override { return &fonts; }
+    // Saves the edits as an incremental update into path (1 on success);
+    // with nothing changed, nothing is written and the result is 1.
+    int Save(const char *path);
+
+private:
+    XTavroIncrementalWriter *writer;
+    WriterFormFonts fonts;
+};
+
+class WriterAnnotService : public FormAnnotService {
+public:
+    WriterAnnotService(EngineDocument *doc, XTavroIncrementalWriter *writer) : doc(doc), writer(writer) {}
+
+    int RecordAnnotChange(PageAnnotation *annot, bool forceChanged) override;
+    void AddChange(int page, int kind, const double *rect) override;
+    void RefreshWidgetAppearance(PageAnnotation *widget, PDFValue *editableDict) override;
+    PDFValue *GetEditableDict(PageAnnotation *annot) override;
+    int SetFlags(PageAnnotation *annot, uint32_t flags) override;
+    int DeleteAnnotObject(PageAnnotation *annot) override;
+    bool CanFlattenAnnots(int page, const std::vector<PageAnnotation *> &annots) override;
+    int FlattenAnnots(int page, const std::vector<PageAnnotation *> &annots) override;
+    void RemoveAnnots(int page, const std::vector<PageAnnotation *> &annots) override;
+
+    std::vector<AnnotChange> changes;
+
+private:
+    // The writer's copy of page n's dictionary, or null.
+    XPDObj *editPage(int page);
+    // Removes the annotations from the page's Annots; deletes their objects
+    // with delete set.
+    bool unlinkFromPage(int page, const std::vector<PageAnnotation *> &annots, bool deleteObjects);
+    // A reference value to a writer object holding a copy of the held
+    // appearance (a reference is kept as it is).
+    PDFValue writeAppearance(const PDFValue &held);
+
+    EngineDocument *doc;
+    XTavroIncrementalWriter *writer;
+    int nextFlatName = 0;
+};
+
+}  // namespace tavro

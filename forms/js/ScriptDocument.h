@@ -1,0 +1,31 @@
+#pragma once
+// What an open document offers the script host: its form model, the view
+// window that receives its document events, and its pages. The document
+// controller implements it; tests give a small one.
+namespace plat {
+class Window;
+}
+class CFormModel;
+
+namespace tavro {
+
+class ScriptDocument {
+public:
+    virtual ~ScriptDocument() = default;
+    virtual CFormModel *GetFormModel() = 0;
+    // Null without a view.
+    virtual plat::Window *GetViewWindow() = 0;
+    virtual int GetPageCount() = 0;
+    // 1-based.
+    virtual int GetCurrentPage() = 0;
+    virtual void GoToPage(int page) = 0;
+};
+
+// Document events the script host sends to the view window.
+enum ScriptDocEvent : unsigned {
+    kDocEventFieldFocus = 210,
+    kDocEventAppMessage = 211,
+    kDocEventFieldChanged = 227,
+};
+
+}  // namespace tavro

@@ -1,0 +1,376 @@
+// The engine with the script host over form documents on the seam's test
+// implementation: alerts, application messages, field values, pages,
+// timers on the fake clock, hostile scripts stopped, and a calculation
+// whose alert lets another document's timer run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+// g++ 12 at -O2 takes the test prompt's queue of answers (a variant of
+// optionals) for uninitialized where it inlines answerMessageBox here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "forms/js/PDFJSApi.h"
+#include "forms/js/PDFJSCallbackImpl.h"
+#include "forms/js/PDFJSEngine.h"
+#include "platform/base/Utf16.h"
+#include "support/FormFixtures.h"
+#include "support/FormSession.h"
+#include "support/ScriptTestSupport.h"
+#include "support/TempDir.h"
+#include "support/ui/TestUi.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tavro::test::FormSession;
+using tavro::test::TestScriptDocument;
+
+struct OpenDoc {
+    explicit OpenDoc(const std::string &path) : session(path), doc(session.model.get()) {}
+    std::string value(const char16_t *name) const { return session.value(session.find(name)); }
+    FormSession session;
+    TestScriptDocument doc;
+};
+
+// The test prompt's answers, after letting the clock run as a modal
+// message box's loop would.
+class ClockRunningPrompt : public plat::Prompt {
+public:
+    explicit ClockRunningPrompt(plat::test::TestUi *uiA) : ui(uiA) {}
+    plat::Answer messageBox(const plat::MessageBoxRequest &request) override {
+        ui->timers.advance(50ms);
+        return ui->prompt.messageBox(request);
+    }
+    std::optional<plat::FileDialogResult> fileDialog(const plat::FileDialogRequest &request) override {
+        return ui->prompt.fileDialog(request);
+    }
+    std::optional<plat::ColorRef> chooseColor(plat::ColorRef initial) override {
+        return ui->prompt.chooseColor(initial);
+    }
+    std::optional<plat::FontChoice> chooseFont(const plat::FontChoice &initial) override {
+        return ui->prompt.chooseFont(initial);
+    }
+    plat::Answer runDialog(const std::string &name, plat::DialogFields &fields) override {
+        return ui->prompt.runDialog(name, fields);
+    }
+    std::unique_ptr<plat::Progress> beginProgress(const std::string &title, bool cancellable) override {
+        return ui->prompt.beginProgress(title, cancellable);
+    }
+    plat::test::TestUi *ui;
+};
+
+class ScriptHostTest : public ::testing::Test {
+protected:
+    void TearDown() override { PDFJSEngine::Delete(); }
+
+    void start(plat::Prompt *prompt = nullptr) {
+        auto owned = std::make_unique<PDFJSCallbackImpl>(&ui.timers, prompt ? prompt : &ui.prompt);
+        host = owned.get();
+        ASSERT_EQ(engine->Start(tavro::test::kScriptLibrary, std::move(owned)), 1);
+    }
+    OpenDoc &open(const std::string &uid) {
+        docs.push_back(std::make_unique<OpenDoc>(dir.writeFile(uid + ".pdf", tavro::test::MakeFormFixture())));
+        EXPECT_TRUE(docs.back()->session.loaded);
+        host->RegisterDocument(uid, &docs.back()->doc);
+        engine->RegisterDocument(uid);
+        return *docs.back();
+    }
+    void run(const std::string &uid, const std::string &script) {
+        ASSERT_TRUE(engine->SelectDocument(uid));
+        engine->RunScript(script);
+        engine->Unlock();
+    }
+
+    plat::test::TestUi ui;
+    tavro::test::TempDir dir;
+    PDFJSEngine *engine = PDFJSEngine::Get();
+    PDFJSCallbackImpl *host = nullptr;
+    std::vector<std::unique_ptr<OpenDoc>> docs;
+};
+
+TEST_F(ScriptHostTest, AlertsShowAMessageBoxAndAnswerItsButton) {
+    struct Case {
+        const char *call;
+        plat::Answer pressed;
+        plat::Buttons buttons;
+        plat::Icon icon;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"app.alert('m')", plat::Answer::Ok, plat::Buttons::Ok, plat::Icon::Error, "1"},
+        {"app.alert('m', 1, 1)", plat::Answer::Cancel, plat::Buttons::OkCancel, plat::Icon::Warning, "2"},
+        {"app.alert('m', 2, 2, 'not shown')", plat::Answer::Yes, plat::Buttons::YesNo, plat::Icon::Question, "4"},
+        {"app.alert({cMsg: 'm', nIcon: 3, nType: 3})", plat::Answer::No, plat::Buttons::YesNoCancel,
+         plat::Icon::Information, "3"},
+        {"app.alert('m', 9, 7)", plat::Answer::Ok, plat::Buttons::Ok, plat::Icon::Error, "1"},
+    };
+    start();
+    OpenDoc &d = open("D");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        ui.prompt.answerMessageBox(c.pressed);
+        run("D", std::string("this.getField('name').value = ") + c.call);
+        ASSERT_FALSE(ui.prompt.messageBoxes().empty());
+        const plat::MessageBoxRequest &shown = ui.prompt.messageBoxes().back();
+        EXPECT_EQ(shown.text, "m");
+        EXPECT_EQ(shown.caption, "");
+        EXPECT_EQ(shown.buttons, c.buttons);
+        EXPECT_EQ(shown.icon, c.icon);
+        EXPECT_EQ(d.value(u"name"), c.answer);
+    }
+}
+
+TEST_F(ScriptHostTest, OnlyTheImageSelectionOfTheMouseFieldReachesTheView) {
+    struct Case {
+        const char *field;  // of the running mouse event, null for none
+        const char *message;
+        const char *title;
+        const char16_t *sent;  // null: nothing sent, answer 0
+    };
+    const Case cases[] = {
+        {"go", "SelectImage;focus=other", "D", u"SelectImage;focus=go"},
+        {"go", "SelectImage;focus=", "D", u"SelectImage;focus=go"},
+        {"go", "OpenURL;http://example.invalid/", "D", nullptr},
+        {"go", "selectimage;focus=", "D", nullptr},
+        {"go", "SelectImage;focus=", "elsewhere", nullptr},
+        {nullptr, "SelectImage;focus=go", "D", nullptr},
+    };
+    start();
+    OpenDoc &d = open("D");
+    std::vector<std::u16string> received;
+    d.doc.window.setDocEventHandler([&](uint32_t code, intptr_t lParam) -> intptr_t {
+        if (code != tavro::kDocEventAppMessage) return 0;
+        received.push_back(reinterpret_cast<const char16_t *>(lParam));
+        return 5;
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        received.clear();
+        const std::string script = std::string("this.getField('name').value = app.alert({cMsg: '") + c.message +
+                                   "', nType: 10, cTitle: '" + c.title + "'})";
+        ASSERT_TRUE(engine->SelectDocument("D"));
+        if (c.field)
+            engine->RunMouseEvent(c.field, "Mouse Up", script);
+        else
+            engine->RunScript(script);
+        engine->Unlock();
+        EXPECT_EQ(received, c.sent ? std::vector<std::u16string>{c.sent} : std::vector<std::u16string>{});
+        EXPECT_EQ(d.value(u"name"), c.sent ? "5" : "0");
+    }
+    EXPECT_TRUE(ui.prompt.messageBoxes().empty());
+}
+
+TEST_F(ScriptHostTest, FieldValuesAndPagesGoThroughTheDocument) {
+    start();
+    OpenDoc &d = open("D");
+    const int name = d.session.find(u"name");
+    run("D", "this.getField('a.c').value = this.getField('name').value + ' ' + this.getField('nothing') + ' ' +"
+             " this.numFields + ' ' + this.numPages + ' ' + this.pageNum;");
+    EXPECT_EQ(d.value(u"a.c"), "old null " + std::to_string(d.session.model->GetFieldCount()) + " 2 0");
+    d.doc.window.takePosts();
+
+    run("D", "this.getField('name').value = 'new'; this.getField('a.b').value = null;");
+    EXPECT_EQ(d.value(u"name"), "new");
+    EXPECT_EQ(d.doc.window.takePosts(),
+              (std::vector<std::pair<uint32_t, intptr_t>>{{tavro::kDocEventFieldChanged, name + 1},
+                                                          {tavro::kDocEventFieldChanged, 0}}));
+
+    // Pages count from 0 in scripts; a page out of range goes nowhere.
+    run("D", "this.pageNum = 1; this.pageNum = 2; this.pageNum = -1;");
+    EXPECT_EQ(d.doc.page, 2);
+}
+
+TEST_F(ScriptHostTest, HostFieldOperationsChangeOnlyWhatTheyMust) {
+    start();
+    OpenDoc &d = open("D");
+    using Posts = std::vector<std::pair<uint32_t, intptr_t>>;
+    const Posts changed = {{tavro::kDocEventFieldChanged, 0}};
+    auto posts = [&] { return d.doc.window.takePosts(); };
+
+    // Required: only a change writes and posts; hidden always does.
+    host->SetFieldRequired("D", "name", true);
+    EXPECT_EQ(posts(), changed);
+    const int pending = d.session.pending();
+    host->SetFieldRequired("D", "name", true);
+    EXPECT_EQ(posts(), Posts{});
+    EXPECT_EQ(d.session.pending(), pending);
+    EXPECT_TRUE(host->IsFieldRequired("D", "name"));
+    host->SetFieldHidden("D", "name", false);
+    EXPECT_EQ(posts(), changed);
+
+    // A list with two options selected: deleting "the selected one" does nothing.
+    const int both[] = {0, 1};
+    host->SetCurrentValueIndices("D", "inh.kid", both, 2);
+    EXPECT_EQ(host->GetCurrentValueIndices("D", "inh.kid", nullptr, 0), 2);
+    posts();
+    host->DeleteItemAt("D", "inh.kid", -1);
+    EXPECT_EQ(posts(), Posts{});
+    EXPECT_NE(host->GetItemAt("D", "inh.kid", 1, false), nullptr);
+
+    // An inserted option is the one selected.
+    const std::string exportValue = "e9";
+    host->InsertItemAt("D", "pick", "Nine", &exportValue, 2);
+    int selected = -1;
+    EXPECT_EQ(host->GetCurrentValueIndices("D", "pick", &selected, 1), 1);
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(*host->GetItemAt("D", "pick", 2, true), "e9");
+    EXPECT_EQ(*host->GetItemAt("D", "pick", 2, false), "Nine");
+    EXPECT_EQ(posts(), changed);
+
+    // Unknown documents and fields change nothing and answer empty.
+    host->SetFieldValue("D", "nothing", &exportValue);
+    host->SetFieldValue("X", "name", &exportValue);
+    EXPECT_EQ(posts(), Posts{});
+    EXPECT_EQ(host->GetFieldValue("D", "nothing"), nullptr);
+    EXPECT_EQ(host->GetFieldValue("X", "name"), nullptr);
+    EXPECT_EQ(host->GetFieldCount("X"), 0);
+    EXPECT_EQ(host->GetPageCount("X"), 0);
+    double colour[3];
+    EXPECT_FALSE(host->GetFieldColor("D", "name", colour, 1));
+}
+
+TEST_F(ScriptHostTest, TimersRunOnTheClockWithBoundsAndEndWithTheirDocument) {
+    start();
+    OpenDoc &d = open("D");
+    open("E");
+    const std::string count = "this.n = (this.n || 0) + 1; this.getField('name').value = this.n;";
+    run("D", "this.getField('a.b').value = [app.setTimeOut(\"" + count + "\", 0), app.setInterval(\"" + count +
+                 "\", 0)].join(' ');");
+    EXPECT_EQ(d.value(u"a.b"), "07000002 07000003");
+    // The shortest interval is 10 ms: a 0 ms interval cannot flood the loop.
+    ui.timers.advance(100ms);
+    EXPECT_EQ(d.value(u"name"), "11");  // one shot once, the interval ten times
+
+    run("D", "app.clearInterval('07000003'); app.clearTimeOut('07000002'); app.clearTimeOut('nothing');");
+    ui.timers.advance(100ms);
+    EXPECT_EQ(d.value(u"name"), "11");
+    EXPECT_EQ(ui.timers.activeCount(), 0u);
+
+    // A most per document; another document still gets timers.
+    run("D", "var ids = []; for (var i = 0; i < 70; i++) ids.push(app.setInterval('1', 1000));"
+             " this.getField('a.b').value = ids.filter(function (x) { return x !== null; }).length;");
+    EXPECT_EQ(d.value(u"a.b"), std::to_string(PDFJSCallbackImpl::kMaxTimersPerDocument));
+    run("E", "app.setInterval('1', 1000);");
+    EXPECT_EQ(ui.timers.activeCount(), size_t(PDFJSCallbackImpl::kMaxTimersPerDocument) + 1);
+    host->UnregisterDocument("D");
+    engine->UnregisterDocument("D");
+    EXPECT_EQ(ui.timers.activeCount(), 1u);
+
+    // A failing expression reports like any script.
+    run("E", "app.setTimeOut('nothing.here', 10);");
+    ui.timers.advance(10ms);
+    EXPECT_NE(host->lastErrorNumber, 0);
+}
+
+TEST_F(ScriptHostTest, HostileScriptsEndAndTheNextEvaluationWorks) {
+    struct Case {
+        const char *what;
+        const char *script;
+        enum { atOpen, fieldEvent, calculation, timer } where;
+        int stop;  // the last error expected, 0: any non-zero number
+    };
+    const Case cases[] = {
+        {"loop at open", "while (1) {}", Case::atOpen, PDFJSEngine::stopTime},
+        {"loop in a field event", "for (;;) {}", Case::fieldEvent, PDFJSEngine::stopTime},
+        {"loop in a timer", "app.setTimeOut('while (true) {}', 10);", Case::timer, PDFJSEngine::stopTime},
+        {"loop in the value read back",
+         "Object.defineProperty(event, 'value', {get: function () { for (;;) {} }, set: function () {}});",
+         Case::calculation, PDFJSEngine::stopTime},
+        {"loop in a caught error", "while (1) { try { null.x; } catch (e) {} }", Case::atOpen, PDFJSEngine::stopTime},
+        {"recursion", "function f() { return f() + 1; } f();", Case::atOpen, 0},
+        {"arrays growing", "var a = []; while (1) a.push(new Array(100000).fill(1.5));", Case::atOpen,
+         PDFJSEngine::stopMemory},
+        {"strings growing", "var a = []; while (1) a.push(''.padEnd(1 << 20, String(a.length)).toUpperCase());",
+         Case::atOpen, PDFJSEngine::stopMemory},
+        {"typed arrays growing", "var a = []; while (1) a.push(new Float64Array(1 << 17).fill(2));", Case::atOpen,
+         PDFJSEngine::stopMemory},
+        {"an alert loop", "while (1) app.alert('again');", Case::atOpen, PDFJSEngine::stopAlerts},
+    };
+    PDFJSEngine::Limits limits;
+    limits.budget = 300ms;
+    limits.memoryCap = size_t(64) << 20;
+    start();
+    OpenDoc &d = open("D");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Growth is stopped by the memory cap, however slow the machine.
+        limits.budget = c.stop == PDFJSEngine::stopMemory ? 60s : 300ms;
+        engine->SetLimits(limits);
+        if (c.stop == PDFJSEngine::stopAlerts)
+            for (int i = 0; i < limits.maxAlerts; ++i) ui.prompt.answerMessageBox(plat::Answer::Ok);
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(engine->SelectDocument("D"));
+        switch (c.where) {
+            case Case::atOpen: engine->RunScript(c.script); break;
+            case Case::fieldEvent: engine->RunFieldEvent(nullptr, "go", "U", c.script); break;
+            case Case::calculation: engine->RunCalculate("num", "name", c.script); break;
+            case Case::timer:
+                engine->RunScript(c.script);
+                ui.timers.advance(10ms);
+                break;
+        }
+        engine->Unlock();
+        const auto took = std::chrono::steady_clock::now() - began;
+        if (c.stop) {
+            EXPECT_EQ(host->lastErrorNumber, c.stop);
+        } else {
+            EXPECT_NE(host->lastErrorNumber, 0);
+        }
+        // Stopped for time only once the budget is spent.
+        if (c.stop == PDFJSEngine::stopTime) {
+            EXPECT_GE(took, limits.budget);
+        }
+        EXPECT_EQ(ui.prompt.unanswered(), 0u);
+
+        run("D", "this.getField('name').value = 'after ' + (6 * 7);");
+        EXPECT_EQ(host->lastErrorNumber, 0);
+        EXPECT_EQ(d.value(u"name"), "after 42");
+    }
+}
+
+TEST_F(ScriptHostTest, ACalculationWritesToItsDocumentWhateverRunsDuringItsAlert) {
+    ClockRunningPrompt prompt(&ui);
+    start(&prompt);
+    OpenDoc &a = open("A");
+    OpenDoc &b = open("B");
+    run("B", "app.setTimeOut(\"this.getField('name').value = 'B timer'\", 10);");
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    ASSERT_TRUE(engine->SelectDocument("A"));
+    engine->RunCalculate("num", "name", "app.alert('wait'); event.value = 'A calc ' + this.getField('name').value;");
+    EXPECT_EQ(engine->GetCurrentDocUid(), "A");
+    engine->Unlock();
+    EXPECT_EQ(a.value(u"name"), "A calc old");
+    EXPECT_EQ(b.value(u"name"), "B timer");
+}
+
+TEST_F(ScriptHostTest, TheWideStringFunctionsDriveTheEngine) {
+    ASSERT_TRUE(PDFJS_Init(plat::Utf8ToUtf16(tavro::test::kScriptLibrary)));
+    docs.push_back(std::make_unique<OpenDoc>(dir.writeFile("w.pdf", tavro::test::MakeFormFixture())));
+    OpenDoc &d = *docs.back();
+    const std::u16string uid = u"\uBB38\uC11C'1";
+    PDFJS_RegisterDocument(uid, &d.doc);
+    PDFJS_SetIdentity(u"", u"", u"\uC0AC\uC6A9\uC790", u"");
+    ASSERT_TRUE(PDFJS_SelectDocument(uid));
+    PDFJS_RunScript(u"this.getField('name').value = identity.loginName + ' \u2028';");
+    PDFJS_RunFieldEvent(u"name", u"a.b", u"C", u"event.value = event.source.value.length;");
+    PDFJS_RunScript(u"app.setInterval('1', 100);");
+    PDFJS_RunScript(u"throw new Error('\uC624\uB958');");
+    PDFJS_Unlock(uid);
+    EXPECT_EQ(d.value(u"name"), "\uC0AC\uC6A9\uC790 \u2028");
+    EXPECT_EQ(d.value(u"a.b"), "5");
+    EXPECT_EQ(PDFJS_GetLastErrorNumber(), PDFJSEngine::kThrownErrorNumber);
+    EXPECT_NE(PDFJS_GetLastError().find(u"\uC624\uB958"), std::u16string::npos);
+    EXPECT_EQ(PDFJS_Evaluate(u"'\uAC00'.repeat(2) + (1 + 1)"), u"\uAC00\uAC002");
+    EXPECT_EQ(PDFJS_GetLastErrorNumber(), 0);
+
+    EXPECT_EQ(ui.timers.activeCount(), 1u);
+    PDFJS_UnregisterDocument(uid);
+    EXPECT_EQ(ui.timers.activeCount(), 0u);
+    EXPECT_FALSE(PDFJS_SelectDocument(uid));
+    PDFJS_Unlock(uid);
+}
+
+}  // namespace

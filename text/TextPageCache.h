@@ -1,0 +1,72 @@
+#pragma once
+// One page's extracted text (layout, word array, line index and the block
+// analysis's results) and the cache of recent pages that holds such
+// entries. Both are used under the page text service's lock only.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "text/PageTextLayout.h"
+#include "text/PageWordArray.h"
+#include "text/TextBlockRec.h"
+
+class CTextSelection;
+
+class CTextPageCacheEntry {
+public:
+    CTextPageCacheEntry(std::unique_ptr<PageTextLayout> layout, int page);
+    virtual ~CTextPageCacheEntry();
+    CTextPageCacheEntry(const CTextPageCacheEntry &) = delete;
+    CTextPageCacheEntry &operator=(const CTextPageCacheEntry &) = delete;
+
+    // One range per line, without boxes or text; none without lines.
+    CTextSelection *SelectAll() const;
+    TextBlockRec *GetBlock(int index) const;
+    int WordCount() const { return words ? words->getLength() : 0; }
+    TextWordRec *Word(int i) const { return words ? words->getWord(i) : nullptr; }
+    bool Analysed() const { return topBlocks != nullptr; }
+    int LineCount() const { return lineIndex ? int(lineIndex->size()) : 0; }
+    // The words [first, end) of line k of the line index.
+    int LineStart(int k) const { return (*lineIndex)[size_t(k)]; }
+    int LineEnd(int k) const { return k + 1 < LineCount() ? (*lineIndex)[size_t(k + 1)] : WordCount(); }
+
+    std::unique_ptr<PageTextLayout> layout;
+    std::unique_ptr<PageWordArray> words;
+    std::unique_ptr<std::vector<int32_t>> lineIndex;
+    int32_t page;
+    std::string pageName;
+    std::unique_ptr<std::vector<int32_t>> regionIds;
+    std::unique_ptr<BlockList> blocks;
+    std::unique_ptr<BlockList> columns;
+    std::unique_ptr<BlockList> topBlocks;
+    TextBlockStore blockStore;
+};
+
+class CTextPageCache {
+public:
+    static constexpr int kCapacity = 20;
+
+    CTextPageCache() = default;
+    virtual ~CTextPageCache();
+    CTextPageCache(const CTextPageCache &) = delete;
+    CTextPageCache &operator=(const CTextPageCache &) = delete;
+
+    CTextPageCacheEntry *Lookup(int page);
+    CTextPageCacheEntry *Insert(int page, CTextPageCacheEntry *entry);
+    // 1 when the page was cached; without del the caller owns the entry.
+    int Remove(int page, bool del);
+    int RemoveAll();
+    int Trim();
+    void Unlink(CTextPageCacheEntry *entry, bool del);
+    int Count() const { return int(recent.size()); }
+
+    int32_t capacity = kCapacity;
+
+private:
+    // Most recently used first; the cache owns the entries.
+    std::list<CTextPageCacheEntry *> recent;
+    std::unordered_map<int, std::list<CTextPageCacheEntry *>::iterator> byPage;
+};
