@@ -21,6 +21,8 @@ struct BookServiceLog {
     std::vector<TalkRecord> talks;
     std::vector<BookmarkTag> tags;
     bool showTags = true;
+    std::string cjkCollection;                      // as the editing service was attached
+    std::vector<std::array<double, 6>> textPieces;  // every text selection
     bool fieldTree = false;
     bool signedSignature = false;
     bool selectDocument = true;
@@ -126,8 +128,9 @@ private:
 class RecordingEditing : public DocumentEditingService {
 public:
     explicit RecordingEditing(BookServiceLog &log) : log(log) {}
-    void Attach(EngineDocument *, const std::string &, bool encrypted) override {
+    void Attach(EngineDocument *, const std::string &, bool encrypted, const std::string &cjk) override {
         log.calls.push_back(encrypted ? "editing.attach encrypted" : "editing.attach");
+        log.cjkCollection = cjk;
     }
     std::map<std::string, std::string> LoadCustomData(const std::string &) override { return log.customData; }
     std::string LoadPrivateFormData() override { return log.privateFormData; }
@@ -147,6 +150,34 @@ private:
     BookServiceLog &log;
 };
 
+class RecordingText : public TextService {
+public:
+    explicit RecordingText(BookServiceLog &log) : log(log) {}
+    std::vector<std::array<double, 6>> SelectTextRange(int page, int x0, int y0, int x1, int y1) override {
+        log.calls.push_back("text.select " + std::to_string(page) + " " + std::to_string(x0) + " " +
+                            std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1));
+        return log.textPieces;
+    }
+    void Shutdown() override { log.calls.push_back("text.shutdown"); }
+
+private:
+    BookServiceLog &log;
+};
+
+// A running page turn that records what the book hands it.
+class RecordingPageTurn : public PageTurnToolService {
+public:
+    explicit RecordingPageTurn(int direction) : direction(direction) {}
+    int DirectionAndState() const override { return direction; }
+    void SetTagPage(int page) override { tagPage = page; }
+    void Draw(CPDFBook &, plat::Graphics *, int p, int next, int f, const plat::Brush &) override {
+        page = p, nextPage = next, flag = f, ++draws;
+    }
+
+    int direction;
+    int page = -1, nextPage = -1, flag = -1, tagPage = -1, draws = 0;
+};
+
 // Installs every stand-in for the scope's books and puts the previous
 // factory back afterwards.
 class ScopedBookStandIns {
@@ -159,6 +190,7 @@ public:
         f.formModel = [this](CPDFBook &) { return std::make_unique<RecordingForms>(log); };
         f.editing = [this](CPDFBook &) { return std::make_unique<RecordingEditing>(log); };
         f.quiz = [this](CPDFBook &) { return std::make_unique<RecordingQuiz>(log); };
+        f.text = [this](CPDFBook &) { return std::make_unique<RecordingText>(log); };
         f.scripts = &scripts;
         SetBookServiceFactory(std::move(f));
     }
