@@ -1,0 +1,29 @@
+#include "ui/core/Profile.h"
+
+namespace plat {
+
+const char kVendorKey[] = "SOFTWARE\\VESTRAL";
+
+bool ReadDword(Profile &profile, std::string_view key, std::string_view name, uint32_t *out) {
+    const std::optional<ProfileValue> value = profile.read(key, name);
+    if (!value) return false;
+    if (value->type == ValueType::Dword) *out = value->dword;
+    return true;
+}
+
+bool ReadString(Profile &profile, std::string_view key, std::string_view name, std::string *out) {
+    const std::optional<ProfileValue> value = profile.read(key, name);
+    if (!value) return false;
+    if (value->type == ValueType::String) *out = value->text;
+    return true;
+}
+
+std::string SettingsKeyPath(std::string_view profileName) {
+    std::string path = kVendorKey;
+    path += '\\';
+    path += profileName;
+    path += "\\Settings";
+    return path;
+}
+
+}  // namespace plat

@@ -1,0 +1,81 @@
+#include "support/ui/TestPrompt.h"
+
+#include <gtest/gtest.h>
+
+namespace plat::test {
+namespace {
+
+class TestProgress : public Progress {
+public:
+    explicit TestProgress(bool cancelled) : cancelled_(cancelled) {}
+    void setText(const std::string &) override {}
+    void setRange(int, int) override {}
+    void setPosition(int) override {}
+    bool cancelled() const override { return cancelled_; }
+
+private:
+    bool cancelled_;
+};
+
+}  // namespace
+
+TestPrompt::~TestPrompt() {
+    if (!script_.empty()) ADD_FAILURE() << script_.size() << " scripted prompt answer(s) were never asked for";
+}
+
+template <class T>
+bool TestPrompt::next(const std::string &what, T *answer) {
+    if (script_.empty()) {
+        ADD_FAILURE() << "unscripted prompt: " << what;
+        return false;
+    }
+    if (!std::holds_alternative<T>(script_.front())) {
+        ADD_FAILURE() << "prompt out of script order: " << what;
+        return false;
+    }
+    *answer = std::get<T>(std::move(script_.front()));
+    script_.pop_front();
+    return true;
+}
+
+Answer TestPrompt::messageBox(const MessageBoxRequest &request) {
+    messageBoxes_.push_back(request);
+    Answer a = Answer::Cancel;
+    next("message box \"" + request.text + "\"", &a);
+    return a;
+}
+
+std::optional<FileDialogResult> TestPrompt::fileDialog(const FileDialogRequest &request) {
+    fileDialogs_.push_back(request);
+    FileAnswer a;
+    next("file dialog \"" + request.title + "\"", &a);
+    return a.result;
+}
+
+std::optional<ColorRef> TestPrompt::chooseColor(ColorRef) {
+    ColorAnswer a;
+    next("colour dialog", &a);
+    return a.color;
+}
+
+std::optional<FontChoice> TestPrompt::chooseFont(const FontChoice &) {
+    FontAnswer a;
+    next("font dialog", &a);
+    return a.font;
+}
+
+Answer TestPrompt::runDialog(const std::string &name, DialogFields &fields) {
+    dialogs_.push_back(name);
+    DialogAnswer a{name, Answer::Cancel, {}};
+    if (!next("dialog " + name, &a)) return Answer::Cancel;
+    EXPECT_EQ(a.name, name) << "the script answers another dialog";
+    for (auto &[field, value] : a.fields) fields[field] = value;
+    return a.answer;
+}
+
+std::unique_ptr<Progress> TestPrompt::beginProgress(const std::string &title, bool) {
+    progressTitles_.push_back(title);
+    return std::make_unique<TestProgress>(progressCancelled_);
+}
+
+}  // namespace plat::test
