@@ -3,11 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "book/EngineStartup.h"
+#include "ui/core/ModuleLoader.h"
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
-
-#include "book/EngineStartup.h"
 
 namespace {
 
@@ -32,11 +31,10 @@ bool IsDirectory(const std::string &path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string ExecutablePath() {
-    std::vector<char> buf(4096);
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return {};
-    return std::string(buf.data(), size_t(n));
+// The running program's folder; empty when /proc/self/exe cannot be read.
+std::string ExecutableFolder() {
+    std::string folder = plat::ProgramFolder();
+    return folder == "." ? std::string() : folder;
 }
 
 }  // namespace
@@ -85,18 +83,13 @@ void ResetShellFolderCaches() { caches() = {}; }
 }  // namespace tavro
 
 std::string GetModuleFolder() {
-    std::string exe = ExecutablePath();
-    size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? exe : exe.substr(0, slash + 1);
+    std::string folder = ExecutableFolder();
+    return folder.empty() ? folder : folder + "/";
 }
 
 std::string GetProgramFolder() {
     Caches &c = caches();
-    if (c.program.empty()) {
-        std::string exe = ExecutablePath();
-        size_t slash = exe.rfind('/');
-        c.program = slash == std::string::npos || slash == 0 ? exe : exe.substr(0, slash);
-    }
+    if (c.program.empty()) c.program = ExecutableFolder();
     return c.program;
 }
 
