@@ -1,10 +1,16 @@
 #include "book/AppUtils.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
+#include "base/Utf16.h"
 #include "core/EngineError.h"
+#include "core/EngineFiles.h"
+#include "core/PDFDocEncoding.h"
+#include "tavro/ResourceStrings.h"
 
 namespace {
 
@@ -15,6 +21,12 @@ const char *const kCategoryNames[] = {
 static_assert(sizeof kCategoryNames / sizeof kCategoryNames[0] == errInternal + 1);
 
 std::atomic<tavro::ErrorMessageBoxHook> gMessageBox{nullptr};
+
+// The script library in the program's resource folder, and the most of it
+// that is read (the library is a few hundred kilobytes).
+const char *const kScriptLibraryFile = "scripts/library.js";
+constexpr size_t kMaxScriptLibraryBytes = 16 * 1024 * 1024;
+constexpr int kMaxVersionText = 100;
 
 }  // namespace
 
@@ -45,4 +57,71 @@ void EngineErrorCallback(void *, int category, int64_t position, const char *mes
         hook(text);
     else
         fputs(text.c_str(), stderr);
+}
+
+std::u16string LoadResourceString(int id) {
+    const char *text = tavro::FindResourceString(id);
+    return text ? plat::Utf8ToUtf16(text) : std::u16string();
+}
+
+std::u16string LoadScriptLibraryText(void *) {
+    // The library ships as a file of the program's resource folder.
+    FILE *f = OpenFileUtf8((tavro::ProgramResourceDir() + "/" + kScriptLibraryFile).c_str(), "rb");
+    if (!f) return {};
+    std::string bytes;
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < kMaxScriptLibraryBytes;)
+        bytes.append(buf, n);
+    fclose(f);
+    return DecodeTextWithBom(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+}
+
+std::u16string DecodeTextWithBom(const uint8_t *b, size_t n) {
+    std::u16string out;
+    if (!b) return out;
+    if (n > 2 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return plat::Utf8ToUtf16(std::string_view(reinterpret_cast<const char *>(b) + 3, n - 3));
+    if (n > 1 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        const bool little = b[0] == 0xFF;
+        // An odd last byte is dropped.
+        for (size_t i = 2; i + 1 < n; i += 2) out += char16_t(little ? b[i] | (b[i + 1] << 8) : (b[i] << 8) | b[i + 1]);
+        return out;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (b[i] == '\r') {
+            out += u'\n';
+            if (i + 1 < n && b[i + 1] == '\n') ++i;
+        } else if (b[i] == '\t' || b[i] == '\n') {
+            out += char16_t(b[i]);
+        } else {
+            out += tavro::kPDFDocToUnicode[b[i]];
+        }
+    }
+    return out;
+}
+
+std::string WideToUtf8Text(const std::u16string &text) { return plat::Utf16ToUtf8(text); }
+
+int BackslashToSlash(char *text) {
+    // UTF-8 trail bytes are never ASCII, so a byte walk is safe.
+    int count = 0;
+    for (char *p = text; p && *p; ++p)
+        if (*p == '\\') *p = '/', ++count;
+    return count;
+}
+
+std::u16string FormatSystemErrorText(int code) {
+    if (code == 0) code = errno;
+    char buf[256];
+    // The GNU form returns the text, which may not be buf.
+    const char *text = strerror_r(code, buf, sizeof buf);
+    return text ? plat::Utf8ToUtf16(text) : std::u16string();
+}
+
+int GetModuleVersionText(void *, std::u16string *out) {
+    char buf[kMaxVersionText + 1];
+    const auto &v = tavro::kProgramVersion;
+    snprintf(buf, sizeof buf, "%d,%d,%d,%d", v[0], v[1], v[2], v[3]);
+    *out = plat::Utf8ToUtf16(buf);
+    return int(out->size());
 }

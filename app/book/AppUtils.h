@@ -1,5 +1,8 @@
 #pragma once
-// Application services shared by the book, the renderer and the shell.
+// Application services shared by the book, the renderer and the shell:
+// the engine's error sink, resource strings and text conversions.
+// Drawing services shared by all books are in BookImages.h.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -7,7 +10,26 @@
 // shows only internal errors (category 7) to the user; the rest is dropped.
 void EngineErrorCallback(void *data, int category, int64_t position, const char *message);
 
+// The text of string resource id (empty when there is none).
+std::u16string LoadResourceString(int id);
+// The script library's text (empty when the program has none).
+std::u16string LoadScriptLibraryText(void *module);
+// Text of a file: UTF-8, UTF-16LE or UTF-16BE after a byte-order mark,
+// else one character a byte, with CR and CR LF made LF.
+std::u16string DecodeTextWithBom(const uint8_t *buffer, size_t length);
+std::string WideToUtf8Text(const std::u16string &text);
+// Replaces every backslash by a slash; returns how many.
+int BackslashToSlash(char *text);
+// The system's text of an error number; 0 means the current errno.
+std::u16string FormatSystemErrorText(int code);
+// The program's version as "a,b,c,d" (at most 100 characters) into out;
+// returns its length.
+int GetModuleVersionText(void *module, std::u16string *out);
+
 namespace tavro {
+
+// The version compiled into the program.
+constexpr int kProgramVersion[4] = {3, 0, 0, 0};
 
 // "Name: message\n", or "Name (pos): message\n" for a position of 0 or more.
 std::string FormatEngineErrorText(int category, int64_t position, const char *message);
