@@ -16,7 +16,13 @@ namespace {
 // The annotation mode of the renderer that draws every annotation.
 constexpr int kAllAnnotations = 1;
 
-int CheckCancel(void *data) { return static_cast<const std::atomic<bool> *>(data)->load() ? 1 : 0; }
+struct CancelFlags {
+    const std::atomic<bool> *job;
+    const std::atomic<bool> *closing;
+    bool any() const { return (job && job->load()) || closing->load(); }
+};
+
+int CheckCancel(void *data) { return static_cast<const CancelFlags *>(data)->any() ? 1 : 0; }
 
 std::string FileNameOf(const std::string &path) {
     size_t slash = path.rfind('/');
@@ -32,6 +38,7 @@ bool RendererBook::IsOpen() const { return renderer_->IsOpen(); }
 
 bool RendererBook::openPath(const std::string &path) {
     CloseDocument();
+    std::lock_guard<std::mutex> hold(renderLock_);
     errorText_.clear();
     errorCode_ = 0;
     if (!renderer_->OpenFile(plat::Utf8ToUtf16(path), nullptr, 0) || !renderer_->IsOpen()) {
@@ -64,8 +71,11 @@ bool RendererBook::OpenMemoryDocument(const std::string &path, const std::string
 }
 
 void RendererBook::CloseDocument() {
+    closing_ = true;
+    std::lock_guard<std::mutex> hold(renderLock_);
     if (renderer_->IsOpen()) renderer_->Close();
     filePath_.clear();
+    closing_ = false;
 }
 
 bool RendererBook::writeCopy(const std::string &path) {
@@ -96,12 +106,12 @@ void RendererBook::pageSize(int page, double dpi, int *width, int *height) const
 }
 
 std::unique_ptr<plat::Bitmap> RendererBook::renderPage(int page, double dpi, const std::atomic<bool> *cancel) const {
+    std::lock_guard<std::mutex> hold(renderLock_);
     if (!IsOpen() || page < 1 || page > pageCount()) return nullptr;
-    std::atomic<bool> never{false};
-    const std::atomic<bool> *flag = cancel ? cancel : &never;
-    std::unique_ptr<plat::Bitmap> bitmap = renderer_->RenderPage(
-        false, page, 0, 0, nullptr, kAllAnnotations, CheckCancel, const_cast<std::atomic<bool> *>(flag), dpi);
-    if (flag->load()) return nullptr;
+    CancelFlags flags{cancel, &closing_};
+    std::unique_ptr<plat::Bitmap> bitmap =
+        renderer_->RenderPage(false, page, 0, 0, nullptr, kAllAnnotations, CheckCancel, &flags, dpi);
+    if (flags.any()) return nullptr;
     return bitmap;
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "shell/DocBook.h"
@@ -76,6 +77,10 @@ private:
     bool writeCopy(const std::string &path);
 
     std::unique_ptr<CMyPDF> renderer_;
+    // Held while a page is drawn and while the document opens or closes;
+    // closing_ stops a drawing in progress first.
+    mutable std::mutex renderLock_;
+    std::atomic<bool> closing_{false};
     EventSender sender_;
     std::string filePath_, title_, displayName_, sourceName_, errorText_;
     int errorCode_ = 0;
