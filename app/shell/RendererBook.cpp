@@ -8,7 +8,10 @@
 #include "book/CMyPDF.h"
 #include "gdiplus/GpBitmap.h"
 #include "shell/CTavroEditorDoc.h"
+#include "shell/DocumentFramework.h"
 #include "shell/ShellHelpers.h"
+#include "ui/core/Prompt.h"
+#include "ui/core/Services.h"
 
 namespace tavro {
 namespace {
@@ -49,6 +52,9 @@ bool RendererBook::openPath(const std::string &path) {
             errorCode_ = code;
         }
         renderer_->Close();
+        // A book shown in a window tells the user itself.
+        if (plat::Prompt *prompt = plat::services().prompt; prompt && sender_)
+            prompt->messageBox(path + "\n\n" + errorText_, std::string(), kMbOk | kMbIconWarning);
         return false;
     }
     filePath_ = path;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "shell/ShellStrings.h"
+#include "ui/core/Prompt.h"
 
 namespace {
 
@@ -97,6 +98,22 @@ int SplitString(const std::string &text, const std::string &delimiters, std::vec
 }
 
 namespace tavro {
+
+std::vector<plat::FileFilter> FileFiltersFromText(const std::string &filter) {
+    std::vector<std::string> entries;
+    ParseFileFilter(filter, entries);
+    std::vector<plat::FileFilter> filters;
+    for (const std::string &e : entries) {
+        std::vector<std::string> parts;
+        SplitString(e, "|", parts);
+        if (parts.size() != 2) continue;
+        plat::FileFilter f;
+        f.description = parts[0];
+        SplitString(parts[1], ";", f.patterns);
+        filters.push_back(std::move(f));
+    }
+    return filters;
+}
 
 std::string ReplaceFileNameChars(std::string text) {
     for (char &c : text)

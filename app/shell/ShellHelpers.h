@@ -37,7 +37,15 @@ bool IsIEProtectedMode();
 int SaveFileInProtectedMode(void *state, const std::string &tempFile);
 int CancelProtectedModeSave(void *state);
 
+namespace plat {
+struct FileFilter;
+}
+
 namespace tavro {
+
+// The entries of a filter text as dialog filters ("PDF Files (*.pdf)",
+// {"*.pdf"}).
+std::vector<plat::FileFilter> FileFiltersFromText(const std::string &filter);
 
 // Replaces each of \ / " < > | ? * : by an underscore.
 std::string ReplaceFileNameChars(std::string text);

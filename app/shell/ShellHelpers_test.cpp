@@ -5,6 +5,7 @@
 
 #include "support/TempDir.h"
 #include "tavro/ResourceStrings.h"
+#include "ui/core/Prompt.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ TEST(FileFilter, ParsesPairsAndFindsTheWholePattern) {
     EXPECT_EQ(ParseFileFilter(FindResourceString(15), open), 9);
     EXPECT_EQ(FindFilterIndex(open, "hwp"), 6);
     EXPECT_EQ(FindFilterIndex(open, "txt"), 7);
+    const std::vector<plat::FileFilter> dialog = tavro::FileFiltersFromText(FindResourceString(15));
+    ASSERT_EQ(dialog.size(), 9u);
+    EXPECT_EQ(dialog[7].patterns.size(), 6u);
+    EXPECT_EQ(dialog[7].patterns[5], "*.bmp");
+    EXPECT_EQ(dialog[0].description, "All Tavro Reader Files (*.pdf)");
 }
 
 TEST(SaveNames, DefaultAndSanitisedNames) {
