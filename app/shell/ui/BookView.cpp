@@ -247,23 +247,25 @@ void BookView::pageDrawn(int page, uint64_t generation, QImage image) {
     if (generation != generation_.load()) return;
     waiting_.erase(page);
     bitmaps_[page] = std::move(image);
-    if (page >= 1 && page <= int(pages_.size())) {
-        const PageBox &p = pages_[size_t(page - 1)];
-        viewport()->update(p.x - horizontalScrollBar()->value(), p.y - verticalScrollBar()->value(), p.width, p.height);
-    }
+    viewport()->update(pageRect(page));
+}
+
+QRect BookView::pageRect(int page) const {
+    if (page < 1 || page > int(pages_.size())) return {};
+    const PageBox &box = pages_[size_t(page - 1)];
+    // A window wider than the pages shows them centred.
+    const int offsetX = std::max(0, (viewport()->width() - layoutWidth_) / 2);
+    return QRect(box.x - horizontalScrollBar()->value() + offsetX, box.y - verticalScrollBar()->value(), box.width,
+                 box.height);
 }
 
 void BookView::paintEvent(QPaintEvent *event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), kBackdrop);
-    const int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
-    // A window wider than the pages shows them centred.
-    const int offsetX = std::max(0, (viewport()->width() - layoutWidth_) / 2);
     int first = 0, last = 0;
     visiblePages(&first, &last);
     for (int p = first; p && p <= last; ++p) {
-        const PageBox &box = pages_[size_t(p - 1)];
-        const QRect target(box.x - sx + offsetX, box.y - sy, box.width, box.height);
+        const QRect target = pageRect(p);
         if (!target.intersects(event->rect())) continue;
         auto it = bitmaps_.find(p);
         if (it != bitmaps_.end() && !it->second.isNull())

@@ -46,6 +46,10 @@ public:
     // Scrolls the page to the top of the window.
     void showPage(int page);
 
+    // Where the page lies in the window (viewport coordinates); empty for
+    // a page that does not exist.
+    QRect pageRect(int page) const;
+
     // True once a paint left no page of the window waiting for its bitmap.
     bool settled() const;
     bool hasDocument() const { return !pages_.empty(); }
