@@ -5,12 +5,17 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "base/Utf16.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/PDFDocEncoding.h"
 #include "tavro/ResourceStrings.h"
+#include "ui/core/Prompt.h"
+#include "ui/core/Services.h"
+#include "ui/core/UiThread.h"
 
 namespace {
 
@@ -21,6 +26,23 @@ const char *const kCategoryNames[] = {
 static_assert(sizeof kCategoryNames / sizeof kCategoryNames[0] == errInternal + 1);
 
 std::atomic<tavro::ErrorMessageBoxHook> gMessageBox{nullptr};
+std::atomic<tavro::UiThreadWaker> gWaker{nullptr};
+std::mutex gPendingLock;
+std::deque<std::string> gPending;
+constexpr size_t kMaxPendingErrors = 16;
+
+void ShowErrorText(const std::string &text) {
+    if (tavro::ErrorMessageBoxHook hook = gMessageBox.load()) {
+        hook(text);
+    } else if (plat::Prompt *prompt = plat::services().prompt) {
+        plat::MessageBoxRequest box;
+        box.text = text;
+        box.icon = plat::Icon::Warning;
+        prompt->messageBox(box);
+    } else {
+        fputs(text.c_str(), stderr);
+    }
+}
 
 // The script library in the program's resource folder, and the most of it
 // that is read (the library is a few hundred kilobytes).
@@ -48,15 +70,33 @@ std::string FormatEngineErrorText(int category, int64_t position, const char *me
 
 void SetErrorMessageBoxHook(ErrorMessageBoxHook hook) { gMessageBox.store(hook); }
 
+void SetUiThreadWaker(UiThreadWaker waker) { gWaker.store(waker); }
+
+int ShowPendingEngineErrors() {
+    std::deque<std::string> texts;
+    {
+        std::lock_guard<std::mutex> hold(gPendingLock);
+        texts.swap(gPending);
+    }
+    for (const std::string &text : texts) ShowErrorText(text);
+    return int(texts.size());
+}
+
 }  // namespace tavro
 
 void EngineErrorCallback(void *, int category, int64_t position, const char *message) {
     if (category != errInternal) return;
     std::string text = tavro::FormatEngineErrorText(category, position, message);
-    if (tavro::ErrorMessageBoxHook hook = gMessageBox.load())
-        hook(text);
-    else
-        fputs(text.c_str(), stderr);
+    if (plat::IsUiThread()) {
+        ShowErrorText(text);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(gPendingLock);
+        // A worker in a loop of failures must not fill the memory.
+        if (gPending.size() < kMaxPendingErrors) gPending.push_back(std::move(text));
+    }
+    if (tavro::UiThreadWaker waker = gWaker.load()) waker();
 }
 
 std::u16string LoadResourceString(int id) {

@@ -34,9 +34,18 @@ constexpr int kProgramVersion[4] = {3, 0, 0, 0};
 // "Name: message\n", or "Name (pos): message\n" for a position of 0 or more.
 std::string FormatEngineErrorText(int category, int64_t position, const char *message);
 
-// How EngineErrorCallback shows a text to the user. The shell installs a
-// message box; until then the text goes to standard error.
+// How EngineErrorCallback shows a text to the user on the user-interface
+// thread: this hook when set, else a message box of the installed prompt,
+// else standard error.
 typedef void (*ErrorMessageBoxHook)(const std::string &text);
 void SetErrorMessageBoxHook(ErrorMessageBoxHook hook);
+
+// Texts reported on other threads (render workers) wait in a queue; the
+// worker goes on at once and calls the waker, which the window layer
+// installs to run ShowPendingEngineErrors on the user-interface thread.
+typedef void (*UiThreadWaker)();
+void SetUiThreadWaker(UiThreadWaker waker);
+// Shows the queued texts (user-interface thread); returns how many.
+int ShowPendingEngineErrors();
 
 }  // namespace tavro

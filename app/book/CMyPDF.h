@@ -72,6 +72,8 @@ public:
     int Close();
     // Whether a document is open (present and ok).
     bool IsOpen() const;
+    // Whether the document's stream reports an error (a failed download).
+    bool StreamFailed();
 
     // --- permissions
     virtual bool OkToPrint();
@@ -171,8 +173,6 @@ private:
     SecurityHandler *PermissionHandler() const;
     // Whether the page's object is in the catalog's page table.
     bool IsPageObjectLoaded(int page);
-    // Whether the document's stream reports an error.
-    bool StreamFailed();
     std::unique_ptr<plat::Bitmap> RenderRasterPage(int page, int rotation, int mode, const tavro::PixelArea *area,
                                                    int annotMode, AbortCheckFn abortFn, void *abortData,
                                                    double resolution);

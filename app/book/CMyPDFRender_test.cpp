@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Utf16.h"
@@ -11,12 +12,14 @@
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
 #include "gdiplus/GpBitmap.h"
+#include "support/BookRenderTestHost.h"
 #include "support/Fixtures.h"
 #include "support/GdiplsPageRender.h"
 #include "support/LayerBitmapImage.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
 
 namespace {
 
@@ -126,19 +129,6 @@ TEST(CMyPDFRender, StripsAndCancelledRendersAreNotStored) {
     EXPECT_EQ(FileEntries(pdf, "B"), 1);
 }
 
-// A 200 x 100 page turned by its Rotate.
-std::string TurnedPage(int rotate) {
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Rotate " + std::to_string(rotate) +
-                      " /Contents 4 0 R >>");
-    b.addStreamAt(4, 0, "", "0 0 1 rg 0 0 20 20 re f");
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
-}
-
 TEST(CMyPDFRender, DropCachedAreaRemovesTheTilesAnEditMeets) {
     // The page's lower-left corner lies in this quadrant of the turned image.
     struct Case {
@@ -148,7 +138,7 @@ TEST(CMyPDFRender, DropCachedAreaRemovesTheTilesAnEditMeets) {
     for (const Case &c : cases) {
         TempDir dir;
         CMyPDF pdf;
-        ASSERT_EQ(OpenBytes(pdf, dir, TurnedPage(c.rotate)), 1);
+        ASSERT_EQ(OpenBytes(pdf, dir, tavro::test::PagesOfSize(1, 200, 100, c.rotate)), 1);
         int w, h;
         pdf.GetPageSizePixels(72, 1, 0, &w, &h);
         const std::pair<std::string, PixelArea> tiles[] = {
@@ -198,6 +188,70 @@ TEST(CMyPDFRender, AnnotationAppearancesKeepPartialAlpha) {
     EXPECT_NEAR(int(c >> 24), 128, 2);
     EXPECT_EQ(c & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(pdf.RenderAnnotAppearance(72, 1, 5, false, false, Always, nullptr, nullptr, false), nullptr);
+}
+
+// Pages with contents of their own and one annotation each (objects
+// 100 + page).
+std::string AnnotatedPages(int pages) {
+    PdfBuilder b;
+    std::string kids;
+    for (int p = 1; p <= pages; ++p) {
+        const std::string n = std::to_string(p), page = std::to_string(10 + p), annot = std::to_string(100 + p);
+        b.addObjectAt(10 + p, 0,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents " + std::to_string(200 + p) +
+                          " 0 R /Annots [" + annot + " 0 R] >>");
+        b.addStreamAt(200 + p, 0, "", "0 0 1 rg " + n + "0 10 40 40 re f 0.5 g 20 120 m 280 " + n + "0 l 4 w S");
+        b.addObjectAt(100 + p, 0,
+                      "<< /Type /Annot /Subtype /Square /Rect [200 100 260 160] /AP << /N " + std::to_string(300 + p) +
+                          " 0 R >> >>");
+        b.addStreamAt(300 + p, 0, "/Type /XObject /Subtype /Form /BBox [0 0 60 60]",
+                      "1 0 0 RG 3 w 2 2 56 56 re S 0 1 0 rg " + n + " 5 20 20 re f");
+        kids += page + " 0 R ";
+    }
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+// What one round draws of a page: the page, a tile and the annotation.
+std::vector<RgbImage> DrawRound(CMyPDF &pdf, int page, double dpi) {
+    const PixelArea tile{40, 20, 200, 150};
+    std::vector<RgbImage> out;
+    out.push_back(LayerBitmapToRgb(pdf.RenderPage(false, page, 0, 0, nullptr, 1, Never, nullptr, dpi).get()));
+    out.push_back(LayerBitmapToRgb(pdf.RenderPage(false, page, 0, 0, &tile, 1, Never, nullptr, dpi).get()));
+    out.push_back(LayerBitmapToRgb(
+        pdf.RenderAnnotAppearance(dpi, page, 100 + page, false, false, Never, nullptr, nullptr, false).get()));
+    return out;
+}
+
+TEST(CMyPDFRender, ThreadsRenderTheSameDocumentAtOnce) {
+    // As in the program: the engine configuration's lock guards the
+    // reference counts that the threads share.
+    tavro::test::TestEngineConfig config;
+    config.load("");
+    TempDir dir;
+    CMyPDF pdf;
+    // A small file cache, so that threads also evict each other's entries.
+    pdf.m_fileCacheEntries = 6;
+    constexpr int kPages = 6;
+    ASSERT_EQ(OpenBytes(pdf, dir, AnnotatedPages(kPages)), 1);
+    std::vector<std::vector<RgbImage>> want;
+    for (int p = 1; p <= kPages; ++p) want.push_back(DrawRound(pdf, p, 72));
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 3 * kPages; ++i) {
+                const int p = (i + t) % kPages + 1;
+                const std::vector<RgbImage> got = DrawRound(pdf, p, 72);
+                for (size_t k = 0; k < got.size(); ++k)
+                    if (got[k].width == 0 || got[k].pixels != want[size_t(p - 1)][k].pixels) ++mismatches;
+            }
+        });
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_LE(pdf.GetFileCache()->GetEntryCount(), 6);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "base/PrivateTempFolder.h"
 #include "book/AppUtils.h"
+#include "book/ViewerSettings.h"
 #include "content/EngineConfig.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
@@ -138,6 +139,7 @@ int InitEngineGlobals(const char *programFolder, void *resourceModule) {
         const std::string ownFonts = tavro::ProgramResourceDir() + "/fonts";
         config->addSystemFontDirs(fonts.c_str());
         if (ownFonts != fonts) config->addSystemFontDirs(ownFonts.c_str());
+        ReadViewSettings();
     }
     ++gStartCount;
     return 1;
@@ -146,6 +148,7 @@ int InitEngineGlobals(const char *programFolder, void *resourceModule) {
 int ShutdownEngineGlobals() {
     std::lock_guard<std::mutex> hold(gStartLock);
     if (gStartCount > 0 && --gStartCount == 0) {
+        WriteViewSettings();
         EngineConfig *config = tavro::GetEngineConfig();
         tavro::SetEngineConfig(nullptr);
         delete config;

@@ -1,0 +1,164 @@
+#pragma once
+// The services a book attaches to its document, as small interfaces: the
+// subsystems that build them (annotations, forms and scripts, text, tags,
+// the writer, talk records) call the book back, so the book declares what
+// it needs here and each of them installs its maker at start-up. A book
+// without a service skips what it would do with it.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPDFBook;
+class EngineDocument;
+
+// Book properties set by the owner: keys compare without letter case;
+// switches hold "YES".
+class CPropertyMap {
+public:
+    std::string GetString(const std::string &key) const;
+    void SetString(const std::string &key, const std::string &value);
+    // Stores "YES" under the key.
+    void SetFlag(const std::string &key);
+    bool HasKey(const std::string &key) const;
+    // The value as a decimal number, 0 when absent or not a number.
+    int GetInt(const std::string &key) const;
+    // Whether a switch is on: absent counts as on when absentIsOn.
+    bool IsOn(const std::string &key, bool absentIsOn) const;
+
+private:
+    std::map<std::string, std::string> values;  // lower-cased keys
+};
+
+namespace tavro {
+
+// A talk record read from the talk block stored after the PDF data.
+struct TalkRecord {
+    std::u16string name;
+    std::string appearanceXml;
+};
+
+// The annotation models of the document.
+class AnnotManagerService {
+public:
+    virtual ~AnnotManagerService() = default;
+    virtual void SetAuthor(const std::u16string &name) = 0;
+    virtual bool HasModel(const std::u16string &name) = 0;
+    // A model built from a talk's appearance XML under the talk's name.
+    virtual void AddTalkModel(const TalkRecord &talk) = 0;
+    // Every page's models (player models for player books).
+    virtual void LoadPageAnnots(bool asPlayer) = 0;
+    virtual void ClearModified() = 0;
+    virtual void Reset() = 0;
+};
+
+// The talk client: the talk records of the document and their identity.
+class TalkService {
+public:
+    virtual ~TalkService() = default;
+    // The talker's "nm" value, empty without a talker.
+    virtual std::u16string AuthorName() = 0;
+    // Parses a talk block into its top-level talks.
+    virtual std::vector<TalkRecord> LoadTalksText(const std::string &bytes) = 0;
+    virtual void Activate(const std::u16string &name, const std::u16string &activationText) = 0;
+    virtual void ClearDirty() = 0;
+    virtual void Reset() = 0;
+};
+
+// One coloured bookmark tag.
+struct BookmarkTag {
+    int page = 1;
+    uint32_t color = 255;  // 0x00BBGGRR
+};
+
+// The coloured bookmark tags of the book and the ones kept inside the PDF.
+class TagManagerService {
+public:
+    virtual ~TagManagerService() = default;
+    // Reads the "ColoredBookmark" block stored after the PDF data.
+    virtual bool LoadArchive(const std::string &bytes) = 0;
+    // Drops stored tags of pages that are gone, then loads the tags of the
+    // document.
+    virtual void LoadFromDocument(EngineDocument *document) = 0;
+    virtual void RemoveAll() = 0;
+    virtual void ClearModified() = 0;
+    virtual bool ShowsTags() = 0;
+    virtual int Count() = 0;
+    virtual BookmarkTag GetTag(int index) = 0;
+};
+
+// The form model with its field tree.
+class FormModelService {
+public:
+    virtual ~FormModelService() = default;
+    virtual void Attach(EngineDocument *document) = 0;
+    // Fills the fields from the private form-data XML (UTF-8 text).
+    virtual void ApplyFormXml(const std::string &xml) = 0;
+    virtual bool HasFieldTree() = 0;
+    // Whether any field is a signed signature field.
+    virtual bool HasSignedSignature() = 0;
+    virtual void Clear() = 0;
+};
+
+// The script engine's document registry.
+class ScriptEngineService {
+public:
+    virtual ~ScriptEngineService() = default;
+    virtual void RegisterDocument(const std::string &name, CPDFBook *book) = 0;
+    virtual void UnregisterDocument(const std::string &name) = 0;
+    // Selects the document and locks the engine; false when it cannot.
+    virtual bool SelectDocument(const std::string &name) = 0;
+    virtual void RunScript(const std::string &script) = 0;
+    virtual void Unlock() = 0;
+};
+
+// The page text service (created on first use).
+class TextService {
+public:
+    virtual ~TextService() = default;
+    virtual void Shutdown() = 0;
+};
+
+// The writer side of an open document: incremental writer, update editor,
+// outline editor, attachments and the data stored with the PDF.
+class DocumentEditingService {
+public:
+    virtual ~DocumentEditingService() = default;
+    // After an open: binds writer, update editor, outline editor and
+    // attachments to the document.
+    virtual void Attach(EngineDocument *document, const std::string &tempFolder, bool encrypted) = 0;
+    // The named blocks stored after the PDF data of the file.
+    virtual std::map<std::string, std::string> LoadCustomData(const std::string &path) = 0;
+    // The document's private form data, empty when it has none.
+    virtual std::string LoadPrivateFormData() = 0;
+    virtual void Detach() = 0;
+};
+
+// The quiz widgets of player books.
+class QuizWidgetService {
+public:
+    virtual ~QuizWidgetService() = default;
+    virtual void Build() = 0;
+    virtual void Clear() = 0;
+};
+
+// How a book gets its services; each maker may be empty (no service).
+struct BookServiceFactory {
+    std::function<std::unique_ptr<AnnotManagerService>(CPDFBook &)> annotManager;
+    std::function<std::unique_ptr<TalkService>(CPDFBook &)> talk;
+    std::function<std::unique_ptr<TagManagerService>(CPDFBook &)> tags;
+    std::function<std::unique_ptr<FormModelService>(CPDFBook &)> formModel;
+    std::function<std::unique_ptr<TextService>(CPDFBook &)> text;
+    std::function<std::unique_ptr<DocumentEditingService>(CPDFBook &)> editing;
+    std::function<std::unique_ptr<QuizWidgetService>(CPDFBook &)> quiz;
+    // Shared by every book of the process.
+    ScriptEngineService *scripts = nullptr;
+};
+
+// Installed at start-up (tests install recording stand-ins); books made
+// afterwards use it.
+void SetBookServiceFactory(BookServiceFactory factory);
+const BookServiceFactory &GetBookServiceFactory();
+
+}  // namespace tavro

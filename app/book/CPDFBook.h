@@ -1,0 +1,290 @@
+#pragma once
+// The per-document controller of the viewer: it owns the renderer, the page
+// image caches, the layout state and every per-document service, and talks
+// to the window it is shown in only through its CPDFBookView.
+//
+// Split by concern: CPDFBook.cpp (life cycle), CPDFBookOpen.cpp (open and
+// close), CPDFBookServices.cpp (services, scripts, layer states),
+// CPDFBookPermissions.cpp, CPDFBookPrivate.cpp (private settings),
+// CPDFBookLayout.cpp, CPDFBookTransforms.cpp, CPDFBookZoom.cpp and
+// CPDFBookPaint.cpp. Render jobs and page bitmaps are CPDFBookRender*.cpp.
+//
+// Locks: m_renderLock, then a cache lock, then the renderer's m_docLock,
+// then the engine's own; a cache lock is never held while the render lock
+// or the job lock is taken.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "book/BookGeometry.h"
+#include "book/BookLayout.h"
+#include "book/BookServices.h"
+#include "book/BookTransforms.h"
+#include "xml/XMLDoc.h"
+
+class CMyPDF;
+class CPageImageCache;
+class CPDFBookView;
+class CRenderJob;
+class PDFValue;
+
+namespace plat {
+class Bitmap;
+class Graphics;
+class SolidBrush;
+class Window;
+}  // namespace plat
+
+// Book names with behaviour of their own.
+constexpr const char *kPlayerBookClear = "TAVROBOOK_CLEAR";
+constexpr const char *kPlayerBook = "TAVROBOOK_PLAYER";
+constexpr const char *kEditorBookName = "TAVRO_EDITOR_TERZOL";
+
+// The profile key of the open-document window list.
+std::string OpenFileListKeyPath();
+
+// A point on a page: page number and page-space coordinates.
+struct PagePoint {
+    int page = 0;
+    double x = 0;
+    double y = 0;
+};
+
+class CPDFBook {
+public:
+    // Byte limits of the page caches after an open.
+    static constexpr int64_t kPageBitmapBytes = 0x3200000;
+    static constexpr int64_t kAnnotBitmapBytes = 0x1400000;
+    static constexpr int kThumbnailCapacity = 40;
+
+    // name may be null (the empty name).
+    explicit CPDFBook(const char *name);
+    virtual ~CPDFBook();
+    CPDFBook(const CPDFBook &) = delete;
+    CPDFBook &operator=(const CPDFBook &) = delete;
+
+    // --- life cycle
+    void CreateUndoStack();
+    bool IsOpen() const;
+    bool IsPlayerBook() const;
+
+    // --- opening and closing
+    int OpenFile(const std::string &path);
+    int CreateBlankDocument(size_t length, const std::u16string *title);
+    int OpenMemoryDocument(const std::string &sourcePath, const std::u16string *title);
+    int OpenPendingDocument(int page);
+    void PostOpenSetup();
+    void ApplyInitialView();
+    void InitPageRange(CPDFBookView *bookView, int startPage);
+    void CloseDocument();
+
+    // --- services, scripts and layer states
+    int AttachDocumentServices(int loadModels);
+    int UpdateLayerStateKey();
+    void ResetLayerStates();
+    void SetLayerState(int group, bool state);
+    int CollectDocumentScripts(const PDFValue &node, std::vector<std::string> *list, int depth = 0);
+    std::string LoadPrivateFormData();
+    // A private setting of the catalog (PieceInfo, TavroPlayer, Private);
+    // false without a document or value. *value is the caller's to clear.
+    bool GetPlayerSetting(const char *key, PDFValue *value);
+    // The information script of the open document; empty without Info.
+    std::string BuildDocumentInfoScript();
+    // The name the script engine knows the document by.
+    std::string ScriptDocumentName() const;
+    // The open-document window list of the profile.
+    void RegisterOpenWindow(const std::string &path);
+    // Only windows of this process answer (a window cannot be reached in
+    // another one).
+    plat::Window *FindOpenWindow(const std::string &path);
+    void UnregisterOpenWindow(const std::string &path);
+
+    // --- permissions, paths and properties
+    bool CanModify();
+    bool CanCopy();
+    bool CanEditAnnots();
+    std::u16string GetFilePath();
+    std::u16string GetDisplayName() const;
+    bool IsTemporaryDocument() const;
+    std::string MakeTempFilePath(const std::string &sourceName, const char *suffix);
+    std::u16string GetErrorText() const { return m_errorText; }
+    bool HasSignedFields();
+    // A text entry of a dictionary, or of the pseudo-keys "_FILE_LENGTH_"
+    // and "_FILE_PATH_" without one; the length, or the units copied.
+    int GetDictString(const PDFValue *dict, const char *key, char16_t *buffer, int bufferSize);
+
+    // --- private settings
+    int GetSubtitleHighlightAlpha();
+    int GetQACheckOnClick();
+    int GetSubtitleHighlightColor(int *buffer);
+
+    // --- layout
+    int SetViewMode(int mode);
+    void LayoutPages(CPDFBookView *bookView);
+    tavro::BookSize GetLayoutSize(double resolution, int page);
+    bool IsPageLoaded(int page);
+    tavro::BookRect GetPageLayoutRect(int page) const;
+    int GetPageCropBox(int page, double *box);
+    int PageFromPoint(int *page, int x, int y);
+    int SetCurrentPage(int page, bool notify);
+    int UpdateCurrentPage(tavro::BookRect clientRect);
+    bool IsPageVisible(int page);
+    void GetShownPagePair(int *first, int *last) const;
+    void GetVisiblePageRange(int *first, int *last);
+    int GetPageLabel(int page, char16_t *buffer, int size);
+    int BuildPageLabelMap();
+
+    // --- coordinate transforms
+    tavro::BookPoint PagePointToDeviceD(int page, double x, double y);
+    tavro::BookRect PageAreaToDevice(int page, double x0, double y0, double x1, double y1);
+    tavro::BookPoint PagePointToDevice(int page, float x, float y);
+    void PagePointsToDevice(int page, const double *points, tavro::BookPoint *out, int count);
+    void PagePointsToDeviceF(int page, const float *points, tavro::BookPoint *out, int count);
+    tavro::BookRect PageRectToDevice(int page, const double *rect);
+    bool DevicePointToPage(int x, int y, PagePoint *point);
+    bool DeviceToPagePoint(float *x, float *y, int *page, int cx, int cy);
+    void DeviceRectToPage(const tavro::BookRect &rect, double *out, int *page);
+    tavro::BookRect PageRectToImage(int page, const double *rect, double resolution);
+    tavro::BookPoint PagePointToImage(int page, float x, float y, double resolution);
+    void ImageRectToPage(int page, const tavro::BookRect &rect, double *out, double resolution);
+    tavro::BookPoint PagePointToBox(int page, int rotation, float x, float y, float l, float t, float r, float b);
+    void PagePointToBoxD(double *outX, double *outY, int page, int rotation, double x, double y, double l, double t,
+                         double r, double b);
+    double ComputeFitScale(double zoom, int page, int rotation, double l, double t, double r, double b);
+
+    // --- zoom
+    int GetZoom() const;
+    void SetZoom(int percent);
+    void SetViewRotation(int degrees);
+    int GetNextZoom(bool up, int zoom, int fitWidth, int fitHeight);
+    int ComputeFitZoom(int page, int kind);
+
+    // --- painting: onto graphics over the window's pixels, clip in the
+    // target's coordinates.
+    void Draw(plat::Graphics *target, int left, int top, int right, int bottom);
+    void DrawPages(plat::Graphics *g, const tavro::BookRect &layout, const tavro::BookRect &update);
+    void DrawBackdrop(plat::Graphics *g, const tavro::BookRect &layout, const tavro::BookRect &update);
+    void DrawCenterShadow(plat::Graphics *g);
+    void DrawPageDecorations(plat::Graphics *g, const tavro::BookRect &layout, const tavro::BookRect &update);
+    void DrawVisibleBookmarkTags(plat::Graphics *g, bool front);
+    void DrawBookmarkTags(plat::Graphics *g, const tavro::BookRect &pageRect, int firstPage, int lastPage,
+                          int highlightPage, int side);
+    void DrawSelections(plat::Graphics *g);
+    void DrawPageSelection(plat::Graphics *g, int page);
+    // XOR feedback on the window's pixels (a second call restores them).
+    void XorPageSelection(int page);
+    void XorSelections();
+    void DrawXorLine(int page, const double *segment);
+    int BookmarkTagAt(int x, int y);
+    int BookmarkTagInStrip(const tavro::BookRect &pageRect, int firstPage, int lastPage, int highlightPage, int side,
+                           int x, int y);
+    // Text selections as parallelograms (origin, edge, edge) in page space.
+    void SetPageSelection(int page, std::vector<std::array<double, 6>> pieces);
+
+    // --- render jobs and page bitmaps (CPDFBookRender*.cpp)
+    int GetRenderJobCount();
+    int CancelRenderJobs(int threshold);
+    void WaitRenderJobs();
+    bool FitsWholePageBitmap(int zoom);
+    int DrawPageBitmaps(plat::Graphics *g, const tavro::BookRect &pageRect, int page);
+    void RequestPageBitmaps(int first, int last, bool invalidate, bool async, int zoom);
+
+    // --- fields (the view, the shell and the render workers read them)
+    tavro::BookRect m_backBufferRect;
+    std::unique_ptr<plat::Bitmap> m_backBuffer;
+    std::unique_ptr<plat::Graphics> m_backBufferGraphics;
+    uint32_t m_pageBackColor = 0;  // 0x00BBGGRR
+    uint32_t m_paperColor = 0xFFFFFF;
+    std::unique_ptr<CMyPDF> m_renderer;
+    std::unique_ptr<CPropertyMap> m_properties;
+    std::string m_docKey;
+    std::string m_tempFolder;
+    std::u16string m_displayName;
+    std::u16string m_title;
+    std::u16string m_sourceName;
+    std::unique_ptr<CPageImageCache> m_pageBitmapCache;
+    std::unique_ptr<CPageImageCache> m_annotBitmapCache;
+    std::recursive_mutex m_renderLock;
+    std::unique_ptr<CPageImageCache> m_thumbnailCache;
+    int m_currentPage = 1;
+    int m_currentPageByPoint = 0;
+    int m_firstShownPage = 0;
+    int m_pageCount = 0;
+    int m_viewMode = 0;
+    uint8_t m_wholePageBitmaps = 1;
+    int m_pageTurnMode = 2;
+    tavro::BookRect m_layoutRect;
+    int m_layoutWidth = 1;
+    int m_layoutHeight = 1;
+    std::unique_ptr<CPDFBookView> m_bookView;
+    tavro::BookRect m_visibleRect;
+    std::vector<tavro::BookRect> m_pageRects;
+    uint8_t m_twoPagesStacked = 0;
+    int m_twoPageArrangement = 0;
+    int m_paintRequests = 0;
+    int m_firstPaintDone = 1;
+    tavro::BookRect m_pageTurnCorners[2];
+    std::unique_ptr<tavro::TextService> m_textPage;
+    std::recursive_mutex m_selectionLock;
+    uint8_t m_selectionMode = 0;
+    // Selected pieces per page, most recent last; at most kMaxCachedSelections.
+    std::vector<std::pair<int, std::vector<std::array<double, 6>>>> m_textSelections;
+    int m_pendingSelection[6] = {-1, -1, -1, -1, -1, -1};
+    std::unique_ptr<tavro::TagManagerService> m_bookmarkTags;
+    int m_overlayEnable = 1;
+    int m_modified = 0;
+    int m_untitled = 0;
+    std::map<std::string, std::string> m_tempFiles;
+    std::unique_ptr<tavro::AnnotManagerService> m_annotManager;
+    std::unique_ptr<tavro::TalkService> m_talkClient;
+    int m_printJob = 0;
+    std::u16string m_errorText;
+    int m_errorCode = 0;
+    int m_rightToLeft = 0;
+    std::map<std::u16string, int> m_pageLabelMap;
+    int m_startAtLeft = 0;
+    std::unique_ptr<tavro::DocumentEditingService> m_editing;
+    std::unique_ptr<tavro::FormModelService> m_formModel;
+    std::unique_ptr<tavro::QuizWidgetService> m_player;
+    // On/off bit strings of the optional-content groups to their keys.
+    std::map<std::string, int> m_layerStates;
+    int m_layerStateKey = 0;
+    CFormXMLDoc m_formXml[2];  // current and as loaded
+    std::string m_pendingUrl;
+    std::string m_pendingPath;
+    std::recursive_mutex m_jobLock;
+    std::vector<CRenderJob *> m_renderJobs;
+    std::string m_bookName;
+    // Keeps the temporary folders of two books of this process apart.
+    unsigned m_serial = 0;
+    int m_geoKind = -1;
+    int m_locked = 0;
+    // Used by form-data exchange and page editing.
+    int m_cookie = 0;
+    std::vector<std::shared_ptr<void>> m_ownedObjects;
+
+    // At most this many pages keep their selection pieces.
+    static constexpr size_t kMaxCachedSelections = 20;
+
+private:
+    tavro::LayoutInput MakeLayoutInput() const;
+    tavro::LayoutOutput CurrentLayout() const;
+    // The page's frame for the transforms (client space when scrolled).
+    tavro::PageFrame PageFrameFor(int page, bool clientSpace);
+    tavro::BookPoint ScrollPosition() const;
+    int ClampPage(int page) const;
+    bool IsBound() const;
+    void ShowError();
+    void LoadCustomDataBlocks(const std::string &path);
+    void AttachScripts();
+    int OpenStreamFile(const std::string &sourcePath, const std::string &bytes, bool copyFromFile,
+                       const std::u16string *title);
+    // The synchronous page paint until render jobs land.
+    void DrawPageNow(plat::Graphics *g, const tavro::BookRect &pageRect, int page);
+    // The update rectangle of the running paint, in page-rectangle space.
+    tavro::BookRect m_paintUpdate;
+};

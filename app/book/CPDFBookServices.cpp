@@ -1,0 +1,290 @@
+// The services attached after every open, the document's scripts, the
+// layer-state key and the profile's list of open document windows.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "base/Utf16.h"
+#include "book/CMyPDF.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/InfoScript.h"
+#include "book/ViewerSettings.h"
+#include "core/DynString.h"
+#include "core/PDFValue.h"
+#include "core/TextString.h"
+#include "core/XRefTable.h"
+#include "document/EngineDocument.h"
+#include "document/LinkAction.h"
+#include "document/OptContentConfig.h"
+#include "ui/core/Profile.h"
+#include "ui/core/Prompt.h"
+#include "ui/core/Services.h"
+
+namespace {
+
+// Nodes of the JavaScript name tree visited at most (a file may make the
+// tree cyclic or very wide; the depth alone does not bound the work).
+constexpr int kMaxScriptTreeNodes = 100000;
+constexpr int kMaxScriptTreeDepth = 64;
+
+std::u16string DecodeText(const DynString *text) {
+    char16_t *wide = TextStringToWide(text);
+    if (!wide) return {};
+    std::u16string out(wide);
+    free(wide);
+    return out;
+}
+
+std::string DecodeTextUtf8(const DynString *text) {
+    DynString *utf8 = TextStringToUtf8(text);
+    if (!utf8) return {};
+    std::string out(utf8->getCString(), size_t(utf8->getLength()));
+    DeleteDynString(utf8);
+    return out;
+}
+
+// The windows of this process that show a document, by the number stored
+// in the profile's open-file list.
+struct OpenWindows {
+    std::mutex lock;
+    // The window and the exact path it was registered under: the profile's
+    // value names ignore letter case, paths do not.
+    std::map<uint32_t, std::pair<plat::Window *, std::string>> byId;
+    uint32_t next = 1;
+};
+
+OpenWindows &openWindows() {
+    static OpenWindows windows;
+    return windows;
+}
+
+// One walk of a JavaScript name tree.
+struct ScriptWalk {
+    EngineDocument *document;
+    std::vector<std::string> *list;
+    int budget = kMaxScriptTreeNodes;
+};
+
+int CollectScripts(ScriptWalk &walk, const PDFValue &node, int depth) {
+    if (!node.isDict() || depth > kMaxScriptTreeDepth || --walk.budget < 0) return 0;
+    int count = 0;
+    PDFValue names;
+    node.dictGetResolved("Names", &names);
+    if (names.isArray()) {
+        const int pairs = names.arrayGetLength() / 2;
+        for (int i = 0; i < pairs && walk.budget > 0; ++i, --walk.budget) {
+            PDFValue value, raw;
+            names.arrayGetResolved(2 * i + 1, &value);
+            names.arrayGetRaw(2 * i + 1, &raw);
+            if (LinkAction *action = LinkAction::Parse(walk.document, &value, &raw, nullptr, 0)) {
+                if (action->GetKind() == actionJavaScript) {
+                    const std::string text = DecodeTextUtf8(static_cast<LinkJavaScript *>(action)->script.get());
+                    if (!text.empty()) {
+                        walk.list->push_back(text);
+                        ++count;
+                    }
+                }
+                action->release();
+            }
+            value.clear();
+            raw.clear();
+        }
+    }
+    names.clear();
+    PDFValue kids;
+    node.dictGetResolved("Kids", &kids);
+    if (kids.isArray())
+        for (int i = 0; i < kids.arrayGetLength() && walk.budget > 0; ++i) {
+            PDFValue kid;
+            kids.arrayGetResolved(i, &kid);
+            count += CollectScripts(walk, kid, depth + 1);
+            kid.clear();
+        }
+    kids.clear();
+    return count;
+}
+
+}  // namespace
+
+std::string OpenFileListKeyPath() {
+    // The settings key's sibling: "SOFTWARE\VESTRAL\<profile>\OpenFileList".
+    std::string key = GetSettingsKeyPath();
+    const size_t slash = key.rfind('\\');
+    if (slash != std::string::npos) key.resize(slash);
+    return key + "\\OpenFileList";
+}
+
+int CPDFBook::AttachDocumentServices(int loadModels) {
+    EngineDocument *document = IsOpen() ? m_renderer->m_doc.get() : nullptr;
+    if (m_editing && document) {
+        std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
+        m_editing->Attach(document, m_tempFolder, m_renderer->m_securityHandler != nullptr);
+    }
+    if (m_bookmarkTags && document) m_bookmarkTags->LoadFromDocument(document);
+    if (loadModels && m_annotManager && document) m_annotManager->LoadPageAnnots(m_bookName == kPlayerBook);
+    if (m_formModel && document) {
+        m_formModel->Attach(document);
+        const std::string data = LoadPrivateFormData();
+        if (!data.empty()) {
+            m_formXml[0].Close();
+            if (m_formXml[0].LoadEncodedString(data)) {
+                m_formModel->ApplyFormXml(m_formXml[0].GetXMLUtf8());
+            } else {
+                // A damaged form-data stream keeps the values as loaded.
+                if (plat::Prompt *prompt = plat::services().prompt)
+                    prompt->messageBox(
+                        {plat::Utf16ToUtf8(m_formXml[0].lastErrorText), {}, plat::Buttons::Ok, plat::Icon::Warning, 0});
+                if (m_formXml[1].document()) m_formXml[0].LoadXMLString(m_formXml[1].GetXML());
+            }
+        }
+        if (m_formXml[0].document()) m_formXml[1].LoadXMLString(m_formXml[0].GetXML());
+    }
+    if (m_player) m_player->Build();
+    if (document) AttachScripts();
+    m_locked = document && m_formModel && m_formModel->HasFieldTree() && m_formModel->HasSignedSignature() ? 1 : 0;
+    return 1;
+}
+
+std::string CPDFBook::ScriptDocumentName() const {
+    char suffix[64];
+    snprintf(suffix, sizeof suffix, "--%08X%08x%u", unsigned(getpid()),
+             unsigned(std::hash<std::thread::id>()(std::this_thread::get_id())), m_serial);
+    return m_docKey + suffix;
+}
+
+std::string CPDFBook::BuildDocumentInfoScript() {
+    if (!IsOpen()) return {};
+    std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
+    XRefTable *xref = m_renderer->m_doc->getXRef();
+    PDFValue info;
+    xref->getTrailerDict()->dictGetResolved("Info", &info);
+    if (!info.isDict()) {
+        info.clear();
+        return {};
+    }
+    std::vector<tavro::InfoEntry> entries;
+    PDFDict *dict = info.getDict();
+    for (int i = 0; i < dict->getLength(); ++i) {
+        PDFValue value;
+        info.dictGetResolvedAt(i, &value);
+        if (value.isString()) entries.emplace_back(dict->getKey(i), DecodeText(value.getString()));
+        value.clear();
+    }
+    info.clear();
+    return tavro::BuildInfoScript(entries);
+}
+
+int CPDFBook::CollectDocumentScripts(const PDFValue &node, std::vector<std::string> *list, int depth) {
+    ScriptWalk walk{IsOpen() ? m_renderer->m_doc.get() : nullptr, list};
+    return CollectScripts(walk, node, depth);
+}
+
+void CPDFBook::AttachScripts() {
+    tavro::ScriptEngineService *scripts = tavro::GetBookServiceFactory().scripts;
+    if (!scripts) return;
+    const std::string name = ScriptDocumentName();
+    scripts->RegisterDocument(name, this);
+    std::vector<std::string> list;
+    const std::string info = BuildDocumentInfoScript();
+    if (!info.empty()) list.push_back(info);
+    {
+        std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
+        XRefTable *xref = m_renderer->m_doc->getXRef();
+        PDFValue catalog, names, tree;
+        xref->fetch(xref->getRootNum(), xref->getRootGen(), &catalog);
+        if (catalog.isDict()) catalog.dictGetResolved("Names", &names);
+        if (names.isDict()) names.dictGetResolved("JavaScript", &tree);
+        if (tree.isDict()) CollectDocumentScripts(tree, &list);
+        tree.clear();
+        names.clear();
+        catalog.clear();
+    }
+    if (!scripts->SelectDocument(name)) return;
+    for (const std::string &script : list) scripts->RunScript(script);
+    scripts->Unlock();
+}
+
+std::string CPDFBook::LoadPrivateFormData() { return m_editing ? m_editing->LoadPrivateFormData() : std::string(); }
+
+int CPDFBook::UpdateLayerStateKey() {
+    m_layerStateKey = 0;
+    m_renderer->m_cacheGeneration = 0;
+    if (!IsOpen()) return 0;
+    OptContentConfig *oc = m_renderer->m_doc->getOptContentConfig();
+    if (!oc || oc->getGroupCount() == 0) return 0;
+    DynString *bits = oc->saveStates();
+    const std::string key = bits ? std::string(bits->getCString(), size_t(bits->getLength())) : std::string();
+    DeleteDynString(bits);
+    auto it = m_layerStates.find(key);
+    if (it == m_layerStates.end()) it = m_layerStates.emplace(key, int(m_layerStates.size()) + 1).first;
+    m_layerStateKey = it->second;
+    m_renderer->m_cacheGeneration = m_layerStateKey;
+    return m_layerStateKey;
+}
+
+void CPDFBook::ResetLayerStates() {
+    if (!IsOpen()) return;
+    CancelRenderJobs(2);
+    WaitRenderJobs();
+    std::lock_guard<std::recursive_mutex> render(m_renderLock);
+    if (OptContentConfig *oc = m_renderer->m_doc->getOptContentConfig()) oc->resetToDefault(m_renderer->m_doc.get());
+    UpdateLayerStateKey();
+}
+
+void CPDFBook::SetLayerState(int group, bool state) {
+    if (!IsOpen()) return;
+    CancelRenderJobs(2);
+    WaitRenderJobs();
+    std::lock_guard<std::recursive_mutex> render(m_renderLock);
+    OptContentConfig *oc = m_renderer->m_doc->getOptContentConfig();
+    if (!oc || group < 0 || group >= oc->getGroupCount()) return;
+    const int before = m_layerStateKey;
+    oc->getGroup(group)->setState(state);
+    if (UpdateLayerStateKey() != before && IsBound()) m_bookView->Invalidate();
+}
+
+void CPDFBook::RegisterOpenWindow(const std::string &path) {
+    plat::Profile *profile = plat::services().profile;
+    plat::Window *window = m_bookView ? m_bookView->GetWindow() : nullptr;
+    if (!profile || !window || path.empty()) return;
+    OpenWindows &windows = openWindows();
+    uint32_t id;
+    {
+        std::lock_guard<std::mutex> lock(windows.lock);
+        id = windows.next++;
+        windows.byId[id] = {window, path};
+    }
+    profile->write(OpenFileListKeyPath(), path, plat::ProfileValue::Dword(id));
+}
+
+plat::Window *CPDFBook::FindOpenWindow(const std::string &path) {
+    plat::Profile *profile = plat::services().profile;
+    if (!profile || path.empty()) return nullptr;
+    const auto value = profile->read(OpenFileListKeyPath(), path);
+    if (!value || value->type != plat::ValueType::Dword) return nullptr;
+    OpenWindows &windows = openWindows();
+    std::lock_guard<std::mutex> lock(windows.lock);
+    const auto it = windows.byId.find(value->dword);
+    return it == windows.byId.end() || it->second.second != path ? nullptr : it->second.first;
+}
+
+void CPDFBook::UnregisterOpenWindow(const std::string &path) {
+    plat::Profile *profile = plat::services().profile;
+    if (!profile || path.empty()) return;
+    const std::string key = OpenFileListKeyPath();
+    const auto value = profile->read(key, path);
+    if (!value) return;
+    if (value->type == plat::ValueType::Dword) {
+        OpenWindows &windows = openWindows();
+        std::lock_guard<std::mutex> lock(windows.lock);
+        const auto it = windows.byId.find(value->dword);
+        // Another path that differs only in letter case keeps its entry.
+        if (it != windows.byId.end() && it->second.second != path) return;
+        if (it != windows.byId.end()) windows.byId.erase(it);
+    }
+    profile->deleteValue(key, path);
+}

@@ -1,0 +1,62 @@
+#include "book/CPDFBookView.h"
+
+#include "book/DocEvents.h"
+#include "ui/core/Window.h"
+
+void CPDFBookView::Attach(plat::Window *window) {
+    m_window = window;
+    m_scrollWnd = dynamic_cast<CPDFBookScrollWnd *>(window);
+    if (window) m_dpi = window->dpi();
+}
+
+intptr_t CPDFBookView::SendEvent(int code, intptr_t lParam) {
+    return m_window ? m_window->send(uint32_t(code), lParam) : 0;
+}
+
+void CPDFBookView::PostEvent(int code, intptr_t lParam) {
+    if (m_window) m_window->post(uint32_t(code), lParam);
+}
+
+tavro::BookPoint CPDFBookView::GetScrollPos() const {
+    if (!m_window) return {};
+    const plat::Point p = m_window->scrollPosition();
+    return {p.x, p.y};
+}
+
+tavro::BookRect CPDFBookView::GetClientRect() const {
+    if (!m_window) return {};
+    const plat::Rect r = m_window->clientRect();
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+void CPDFBookView::InvalidateRect(const tavro::BookRect &rect) {
+    if (m_window) m_window->invalidate({rect.left, rect.top, rect.right, rect.bottom});
+}
+
+void CPDFBookView::XorPolygon(const tavro::BookPoint *points, int count, uint32_t rgb) {
+    const tavro::BookRect changed = tavro::XorPolygonPixels(m_pixels, points, count, rgb);
+    if (!changed.isEmpty()) InvalidateRect(changed);
+}
+
+void CPDFBookView::XorLine(tavro::BookPoint a, tavro::BookPoint b, float width, uint32_t rgb) {
+    const tavro::BookRect changed = tavro::XorLinePixels(m_pixels, a, b, width, rgb);
+    if (!changed.isEmpty()) InvalidateRect(changed);
+}
+
+void CPDFBookView::Invalidate() {
+    if (m_window) m_window->invalidateAll();
+}
+
+void CPDFBookView::NotifyShowPage(int page) { SendEvent(DOC_EVENT_SHOW_PAGE, page); }
+void CPDFBookView::NotifyCurrentPage(int page) { SendEvent(DOC_EVENT_CURRENT_PAGE, page); }
+void CPDFBookView::NotifySelection(intptr_t arg) { SendEvent(DOC_EVENT_SELECTION_CHANGED, arg); }
+void CPDFBookView::NotifyThumbnail(int page) { PostEvent(DOC_EVENT_THUMBNAIL_READY, page); }
+void CPDFBookView::NotifyDeferred(intptr_t arg) { PostEvent(DOC_EVENT_DEFERRED, arg); }
+void CPDFBookView::NotifyBookmark(intptr_t arg) { PostEvent(DOC_EVENT_BOOKMARK_CHANGED, arg); }
+
+void CPDFBookView::NotifyTool(int toolId) {
+    m_lastTool = toolId;
+    PostEvent(DOC_EVENT_TOOL_CHANGED, toolId);
+}
+
+CPDFBookView *CreateBookView() { return new CPDFBookView(); }

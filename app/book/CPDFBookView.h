@@ -1,0 +1,82 @@
+#pragma once
+// The binding of a book to the window that shows it: every notification of
+// the book reaches that window through it as a document event, sent on the
+// user-interface thread or posted from any thread. An unbound view drops
+// everything.
+#include <cstdint>
+
+#include "book/BookGeometry.h"
+#include "book/BookPaint.h"
+
+namespace plat {
+class Window;
+}
+
+// What the book asks of a window that scrolls it, besides the seam's
+// scroll position: which scroll bars it shows and the system's bar sizes.
+class CPDFBookScrollWnd {
+public:
+    virtual ~CPDFBookScrollWnd() = default;
+    virtual bool HasVerticalScrollBar() const = 0;
+    virtual bool HasHorizontalScrollBar() const = 0;
+    virtual int VerticalScrollBarWidth() const = 0;
+    virtual int HorizontalScrollBarHeight() const = 0;
+};
+
+class CPDFBookView {
+public:
+    static constexpr int kDefaultDpi = 96;
+
+    CPDFBookView() = default;
+    virtual ~CPDFBookView() = default;
+    CPDFBookView(const CPDFBookView &) = delete;
+    CPDFBookView &operator=(const CPDFBookView &) = delete;
+
+    // A window binds (reading its dpi); null unbinds (the dpi stays).
+    void Attach(plat::Window *window);
+    plat::Window *GetWindow() const { return m_window; }
+    CPDFBookScrollWnd *GetScrollWnd() const { return m_scrollWnd; }
+    bool IsBound() const { return m_window != nullptr; }
+    int GetDpi() const { return m_dpi; }
+
+    // The send result, 0 when unbound. User-interface thread only.
+    intptr_t SendEvent(int code, intptr_t lParam);
+    // Any thread; nothing when unbound.
+    void PostEvent(int code, intptr_t lParam);
+    // The window's scroll position, (0, 0) when unbound. Seam types stay
+    // out of this header: the drawing layer's plat::Point and plat::Rect
+    // are other types of the same names.
+    tavro::BookPoint GetScrollPos() const;
+    // The client area, empty when unbound.
+    tavro::BookRect GetClientRect() const;
+    // Repaints part of the window later (nothing when unbound).
+    void InvalidateRect(const tavro::BookRect &rect);
+
+    // The window lends its pixels for XOR feedback (null: none lent).
+    void LendPixels(const tavro::PixelBuffer &pixels) { m_pixels = pixels; }
+    const tavro::PixelBuffer &GetPixels() const { return m_pixels; }
+    // XOR feedback on the lent pixels, then the changed part is repainted.
+    void XorPolygon(const tavro::BookPoint *points, int count, uint32_t rgb);
+    void XorLine(tavro::BookPoint a, tavro::BookPoint b, float width, uint32_t rgb);
+
+    virtual void Invalidate();
+    virtual void NotifyShowPage(int page);
+    virtual void NotifyCurrentPage(int page);
+    virtual void NotifySelection(intptr_t arg);
+    virtual void NotifyThumbnail(int page);
+    virtual void NotifyDeferred(intptr_t arg);
+    virtual void NotifyBookmark(intptr_t arg);
+    // Stores the id even when unbound.
+    virtual void NotifyTool(int toolId);
+    virtual int GetLastTool() const { return m_lastTool; }
+
+private:
+    plat::Window *m_window = nullptr;
+    CPDFBookScrollWnd *m_scrollWnd = nullptr;
+    int m_lastTool = 0;
+    int m_dpi = kDefaultDpi;
+    tavro::PixelBuffer m_pixels;
+};
+
+// A new unbound binding.
+CPDFBookView *CreateBookView();
