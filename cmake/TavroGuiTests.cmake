@@ -1,0 +1,16 @@
+# tavro_add_gui_tests(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest executable of widget tests: its main makes a QApplication,
+# and every test runs on Qt's offscreen platform with the label "gui", so
+# no display is needed.
+function(tavro_add_gui_tests name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SOURCES OR TAVRO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} plat_ui_gui_test_main tavro_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,144 @@
+#include "ui/qt/QtWindow.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollBar>
+
+namespace plat {
+namespace {
+
+const QEvent::Type kDocEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+struct DocEvent : QEvent {
+    DocEvent(uint32_t c, intptr_t l) : QEvent(kDocEventType), code(c), lParam(l) {}
+    uint32_t code;
+    intptr_t lParam;
+};
+
+QRect ToQRect(const Rect &r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+}  // namespace
+
+class QtWindow::Receiver : public QObject {
+public:
+    explicit Receiver(QtWindow *owner) : owner_(owner) {}
+    bool event(QEvent *e) override {
+        if (e->type() != kDocEventType) return QObject::event(e);
+        auto *doc = static_cast<DocEvent *>(e);
+        owner_->deliver(doc->code, doc->lParam);
+        return true;
+    }
+
+private:
+    QtWindow *owner_;
+};
+
+QtWindow::QtWindow(QWidget *widget) : widget_(widget), receiver_(std::make_unique<Receiver>(this)) {}
+
+// Closing posts first: no worker may reach the receiver while it goes, and
+// Qt drops the events still queued for it.
+QtWindow::~QtWindow() { closePosts(); }
+
+void QtWindow::queuePost(uint32_t code, intptr_t lParam) {
+    QCoreApplication::postEvent(receiver_.get(), new DocEvent(code, lParam));
+}
+
+QWidget *QtWindow::surface() const {
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget_.data())) return area->viewport();
+    return widget_;
+}
+
+Rect QtWindow::clientRect() const {
+    QWidget *w = surface();
+    return w ? Rect{0, 0, w->width(), w->height()} : Rect{};
+}
+
+Point QtWindow::scrollPosition() const {
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget_.data()))
+        return {area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()};
+    return scroll_;
+}
+
+void QtWindow::setScrollPosition(Point position) {
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(widget_.data())) {
+        area->horizontalScrollBar()->setValue(position.x);
+        area->verticalScrollBar()->setValue(position.y);
+        return;
+    }
+    scroll_ = position;
+}
+
+void QtWindow::invalidate(const Rect &rect) {
+    if (QWidget *w = surface()) {
+        pending_ |= ToQRect(rect);
+        w->update(ToQRect(rect));
+    }
+}
+
+void QtWindow::invalidateAll() {
+    if (QWidget *w = surface()) {
+        pending_ = w->rect();
+        w->update();
+    }
+}
+
+void QtWindow::update() {
+    QWidget *w = surface();
+    if (!w || pending_.isEmpty()) return;
+    w->repaint(pending_);
+    pending_ = QRect();
+}
+
+void QtWindow::setCapture() {
+    if (QWidget *w = surface()) w->grabMouse();
+}
+
+void QtWindow::releaseCapture() {
+    if (QWidget *w = surface()) w->releaseMouse();
+}
+
+bool QtWindow::hasCapture() const { return surface() && QWidget::mouseGrabber() == surface(); }
+
+void QtWindow::setCursor(Cursor cursor) {
+    if (QWidget *w = surface()) w->setCursor(QtCursorShape(cursor));
+}
+
+Point QtWindow::clientToScreen(Point p) const {
+    QWidget *w = surface();
+    if (!w) return p;
+    const QPoint g = w->mapToGlobal(QPoint(p.x, p.y));
+    return {g.x(), g.y()};
+}
+
+Point QtWindow::screenToClient(Point p) const {
+    QWidget *w = surface();
+    if (!w) return p;
+    const QPoint c = w->mapFromGlobal(QPoint(p.x, p.y));
+    return {c.x(), c.y()};
+}
+
+int QtWindow::dpi() const {
+    QWidget *w = surface();
+    return w ? w->logicalDpiX() : 96;
+}
+
+Qt::CursorShape QtCursorShape(Cursor cursor) {
+    switch (cursor) {
+        case Cursor::Arrow: return Qt::ArrowCursor;
+        case Cursor::IBeam: return Qt::IBeamCursor;
+        case Cursor::Wait: return Qt::WaitCursor;
+        case Cursor::AppStarting: return Qt::BusyCursor;
+        case Cursor::Cross: return Qt::CrossCursor;
+        case Cursor::Hand: return Qt::PointingHandCursor;
+        case Cursor::SizeAll: return Qt::SizeAllCursor;
+        case Cursor::SizeNS: return Qt::SizeVerCursor;
+        case Cursor::SizeWE: return Qt::SizeHorCursor;
+        case Cursor::SizeNWSE: return Qt::SizeFDiagCursor;
+        case Cursor::SizeNESW: return Qt::SizeBDiagCursor;
+        case Cursor::No: return Qt::ForbiddenCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+}  // namespace plat

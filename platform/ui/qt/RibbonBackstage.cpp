@@ -1,0 +1,109 @@
+#include "ui/qt/RibbonBackstage.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace plat {
+namespace {
+
+constexpr int kColumnWidth = 160;
+const QColor kColumnColor(43, 87, 154);
+
+}  // namespace
+
+RibbonBackstage::RibbonBackstage(QWidget *window) : QWidget(window) {
+    setAutoFillBackground(true);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *column = new QWidget(this);
+    column->setFixedWidth(kColumnWidth);
+    column->setAutoFillBackground(true);
+    QPalette pal = column->palette();
+    pal.setColor(QPalette::Window, kColumnColor);
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    column->setPalette(pal);
+    column_ = new QVBoxLayout(column);
+    column_->setContentsMargins(0, 8, 0, 8);
+    column_->setSpacing(0);
+    column_->addStretch();
+    row->addWidget(column);
+    pages_ = new QStackedWidget(this);
+    row->addWidget(pages_, 1);
+    QToolButton *back = addButton(QString::fromUtf8("\u2190"));
+    back->setToolTip(tr("Back"));
+    connect(back, &QToolButton::clicked, this, [this] { close(); });
+    window->installEventFilter(this);
+    hide();
+}
+
+QToolButton *RibbonBackstage::addButton(const QString &caption) {
+    auto *b = new QToolButton(column_->parentWidget());
+    b->setText(caption);
+    b->setAutoRaise(true);
+    b->setCheckable(false);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setMinimumHeight(32);
+    column_->insertWidget(column_->count() - 1, b);
+    buttons_.push_back(b);
+    return b;
+}
+
+void RibbonBackstage::addPage(const QString &caption, QWidget *page) {
+    const int index = pages_->addWidget(page);
+    QToolButton *b = addButton(caption);
+    b->setCheckable(true);
+    pageButtons_.push_back(b);
+    connect(b, &QToolButton::clicked, this, [this, index] { showPage(index); });
+}
+
+void RibbonBackstage::addCommand(int id, const QString &caption) {
+    QToolButton *b = addButton(caption);
+    connect(b, &QToolButton::clicked, this, [this, id] {
+        close();
+        if (onCommand) onCommand(id);
+    });
+}
+
+int RibbonBackstage::pageCount() const { return pages_->count(); }
+int RibbonBackstage::currentPage() const { return pages_->currentIndex(); }
+
+void RibbonBackstage::showPage(int index) {
+    if (index < 0 || index >= pages_->count()) return;
+    pages_->setCurrentIndex(index);
+    for (size_t i = 0; i < pageButtons_.size(); ++i) pageButtons_[i]->setChecked(int(i) == index);
+}
+
+void RibbonBackstage::open() {
+    setGeometry(parentWidget()->rect());
+    showPage(0);
+    show();
+    raise();
+    setFocus();
+}
+
+void RibbonBackstage::close() { hide(); }
+
+bool RibbonBackstage::eventFilter(QObject *watched, QEvent *e) {
+    if (watched == parentWidget() && e->type() == QEvent::Resize && isVisible()) setGeometry(parentWidget()->rect());
+    return false;
+}
+
+void RibbonBackstage::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+void RibbonBackstage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().base());
+}
+
+}  // namespace plat

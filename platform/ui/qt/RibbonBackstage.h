@@ -1,0 +1,47 @@
+#pragma once
+// The backstage view of the File button: it covers its window, lists pages
+// and commands on the left and shows the chosen page on the right. A
+// command closes it; so do the back button and Escape.
+#include <QWidget>
+#include <functional>
+
+class QStackedWidget;
+class QVBoxLayout;
+class QToolButton;
+
+namespace plat {
+
+class RibbonBackstage : public QWidget {
+public:
+    explicit RibbonBackstage(QWidget *window);
+
+    // A page shown when its tab is chosen; the backstage owns it.
+    void addPage(const QString &caption, QWidget *page);
+    // A command that runs the handler with its id and closes the backstage.
+    void addCommand(int id, const QString &caption);
+    std::function<void(int id)> onCommand;
+
+    void open();   // covers the window, the first page shown
+    void close();  // hides it
+    bool isOpen() const { return isVisible(); }
+    int pageCount() const;
+    void showPage(int index);
+    int currentPage() const;
+    // The buttons of the left column in order (the back button first).
+    const std::vector<QToolButton *> &buttons() const { return buttons_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QToolButton *addButton(const QString &caption);
+
+    QVBoxLayout *column_;
+    QStackedWidget *pages_;
+    std::vector<QToolButton *> buttons_;
+    std::vector<QToolButton *> pageButtons_;
+};
+
+}  // namespace plat

@@ -1,0 +1,76 @@
+#include "ui/qt/RibbonIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace plat {
+namespace {
+
+constexpr int kMarks = 5;
+constexpr int kHues = 12;
+constexpr int kHueStep = 360 / kHues;
+
+}  // namespace
+
+bool RibbonIcons::addStrip(const QImage &strip, int size, const std::vector<int> &ids) {
+    if (size <= 0 || strip.isNull() || strip.width() < size * int(ids.size()) || strip.height() < size) return false;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] != 0) cells_[{ids[i], size}] = strip.copy(int(i) * size, 0, size, size);
+    return true;
+}
+
+QIcon RibbonIcons::icon(int id, int size) const {
+    auto it = cells_.find({id, size});
+    if (it != cells_.end()) return QIcon(QPixmap::fromImage(it->second));
+    for (const auto &[key, image] : cells_)
+        if (key.first == id)
+            return QIcon(QPixmap::fromImage(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return QIcon(QPixmap::fromImage(DrawPlainIcon(id, size)));
+}
+
+QImage DrawPlainIcon(int id, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const unsigned h = unsigned(id) * 2654435761u;  // spreads neighbouring ids
+    const QColor base = QColor::fromHsv(int((h >> 8) % kHues) * kHueStep, 150, 200);
+    const qreal m = size / 16.0;
+    QRectF tile(m, m, size - 2 * m, size - 2 * m);
+    p.setPen(QPen(base.darker(140), m));
+    p.setBrush(base);
+    p.drawRoundedRect(tile, 3 * m, 3 * m);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 230));
+    const QRectF inner = tile.adjusted(4 * m, 4 * m, -4 * m, -4 * m);
+    switch ((h >> 16) % kMarks) {
+        case 0: p.drawEllipse(inner); break;
+        case 1: p.drawRect(inner.adjusted(m, m, -m, -m)); break;
+        case 2: {
+            QPainterPath tri;
+            tri.moveTo(inner.center().x(), inner.top());
+            tri.lineTo(inner.bottomRight());
+            tri.lineTo(inner.bottomLeft());
+            tri.closeSubpath();
+            p.drawPath(tri);
+            break;
+        }
+        case 3:
+            for (int i = 0; i < 3; ++i)
+                p.drawRect(
+                    QRectF(inner.left(), inner.top() + i * inner.height() / 3, inner.width(), inner.height() / 5));
+            break;
+        default: {
+            QPainterPath diamond;
+            diamond.moveTo(inner.center().x(), inner.top());
+            diamond.lineTo(inner.right(), inner.center().y());
+            diamond.lineTo(inner.center().x(), inner.bottom());
+            diamond.lineTo(inner.left(), inner.center().y());
+            diamond.closeSubpath();
+            p.drawPath(diamond);
+        }
+    }
+    return image;
+}
+
+}  // namespace plat

@@ -1,0 +1,30 @@
+#pragma once
+// The icons of ribbon commands: cells of PNG strips registered with the
+// command ids in strip order (0 marks an empty cell), and for a command no
+// strip holds, a plain tile drawn here from the id.
+#include <QIcon>
+#include <QImage>
+#include <map>
+#include <vector>
+
+namespace plat {
+
+class RibbonIcons {
+public:
+    // Cells are size x size pixels, left to right; false when the strip is
+    // too short for the ids.
+    bool addStrip(const QImage &strip, int size, const std::vector<int> &ids);
+    void clear() { cells_.clear(); }
+    bool has(int id, int size) const { return cells_.count({id, size}) != 0; }
+    // The strip's cell of that size, else one of another size scaled, else a drawn tile.
+    QIcon icon(int id, int size) const;
+
+private:
+    std::map<std::pair<int, int>, QImage> cells_;  // (id, size) -> cell
+};
+
+// The tile drawn for a command without artwork: a rounded square in a
+// colour and with a mark that both follow from the id.
+QImage DrawPlainIcon(int id, int size);
+
+}  // namespace plat

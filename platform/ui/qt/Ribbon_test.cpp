@@ -1,0 +1,185 @@
+#include "support/ui/qt/GrabCheck.h"
+#include "ui/qt/Ribbon.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace plat {
+namespace {
+
+// Command ids as the frame numbers them.
+enum : int {
+    kHand = 146,
+    kSelect = 147,
+    kZoom = 148,
+    kZoomIn = 149,
+    kFitPage = 151,
+    kFullScreen = 142,
+    kFontSize = 376,
+    kFontColor = 377,
+    kRotate = 184,
+    kLines = 380,
+    kOpen = 57601,
+    kSave = 57603,
+    kRecentTab = 389,
+    kSampleTab = 666,
+    kLauncher = 9000,
+    kHomeTab = 408,
+    kViewTab = 132,
+};
+
+class RibbonTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ribbon_ = new Ribbon;
+        window_.setMenuWidget(ribbon_);
+        window_.setCentralWidget(new QWidget);
+        window_.resize(900, 400);
+        RibbonTab *home = ribbon_->addTab(kHomeTab, "Home");
+        RibbonGroup *tools = home->addGroup(145, "&Tools");
+        tools->addButton(kHand, "Hand", ButtonSize::Large, ButtonKind::Toggle);
+        tools->addButton(kSelect, "Text Selection", ButtonSize::Large, ButtonKind::Toggle);
+        zoom_ = tools->addButton(kZoom, "Zoom", ButtonSize::Large, ButtonKind::Popup);
+        tools->addMenuItem(zoom_, kZoomIn, "Zoom In");
+        tools->addMenuItem(zoom_, kFitPage, "Fit Page");
+        tools->setLauncher(kLauncher);
+        RibbonGroup *font = home->addGroup(374, "&Font");
+        QComboBox *size = font->addComboBox(kFontSize, true, 60);
+        size->addItems({"8", "10", "12", "14"});
+        color_ = font->addButton(kFontColor, "Font Color", ButtonSize::Small, ButtonKind::Popup, true);
+        GalleryItem heading{GalleryItem::Kind::Heading, 0, "Theme Colors", {}, {}, false};
+        menuGallery_ = font->addMenuGallery(color_, kFontColor, QSize(17, 17), 5);
+        std::vector<GalleryItem> colors{heading};
+        for (int i = 0; i < 10; ++i)
+            colors.push_back({GalleryItem::Kind::Item, 0x10 * i, "c", QColor::fromHsv(i * 36, 200, 220), {}, false});
+        menuGallery_->setItems(colors);
+        font->beginGroup();
+        font->addSpinBox(kLines, 0, 12, 50);
+        RibbonTab *view = ribbon_->addTab(kViewTab, "View");
+        RibbonGroup *v = view->addGroup(177, "&View");
+        v->addButton(kFullScreen, "Full Screen", ButtonSize::Large, ButtonKind::Split);
+        v->addButton(kRotate, "Rotate", ButtonSize::Small);
+        ribbon_->addQuickAccess(kOpen, "Open");
+        ribbon_->addQuickAccess(kSave, "Save", false);
+        ribbon_->setCommandHandler([this](const CommandEvent &e) { events_.push_back(e); });
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    QToolButton *button(int id) { return qobject_cast<QToolButton *>(ribbon_->control(id)); }
+
+    QMainWindow window_;
+    Ribbon *ribbon_ = nullptr;
+    QToolButton *zoom_ = nullptr;
+    QToolButton *color_ = nullptr;
+    RibbonGallery *menuGallery_ = nullptr;
+    std::vector<CommandEvent> events_;
+};
+
+TEST_F(RibbonTest, ControlsFireTheirCommandIds) {
+    QTest::mouseClick(button(kHand), Qt::LeftButton);
+    QTest::mouseClick(button(kLauncher), Qt::LeftButton);
+    ribbon_->menuItem(kFitPage)->trigger();
+    auto *size = qobject_cast<QComboBox *>(ribbon_->control(kFontSize));
+    size->lineEdit()->setText("11");  // not in the list
+    QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+    size->lineEdit()->setText("12");  // in the list
+    QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+    qobject_cast<QSpinBox *>(ribbon_->control(kLines))->setValue(3);
+    QTest::mouseClick(ribbon_->quickAccessButton(kOpen), Qt::LeftButton);
+    ASSERT_EQ(events_.size(), 7u);
+    EXPECT_EQ(events_[0].id, kHand);
+    EXPECT_EQ(events_[0].value, 1);  // toggled down
+    EXPECT_EQ(events_[1].id, kLauncher);
+    EXPECT_EQ(events_[2].id, kFitPage);
+    EXPECT_EQ(events_[3].id, kFontSize);
+    EXPECT_EQ(events_[3].text, "11");
+    EXPECT_EQ(events_[4].id, kFontSize);
+    EXPECT_EQ(events_[4].text, "12");
+    EXPECT_EQ(events_[4].index, 2);
+    EXPECT_EQ(events_[5].id, kLines);
+    EXPECT_EQ(events_[5].value, 3);
+    EXPECT_EQ(events_[6].id, kOpen);
+}
+
+TEST_F(RibbonTest, TheUpdateHookEnablesAndChecksWithoutFiring) {
+    ribbon_->setUpdateHook([](int id, CommandState &s) {
+        if (id == kHand) s.checked = true;
+        if (id == kSelect || id == kZoomIn || id == kOpen) s.enabled = false;
+        if (id == kZoom) s.enabled = false;  // popups keep themselves enabled
+    });
+    ribbon_->updateCommands();
+    EXPECT_TRUE(button(kHand)->isChecked());
+    EXPECT_FALSE(button(kSelect)->isEnabled());
+    EXPECT_FALSE(ribbon_->menuItem(kZoomIn)->isEnabled());
+    EXPECT_TRUE(ribbon_->menuItem(kFitPage)->isEnabled());
+    EXPECT_FALSE(ribbon_->quickAccessButton(kOpen)->isEnabled());
+    EXPECT_TRUE(zoom_->isEnabled());
+    EXPECT_TRUE(events_.empty());
+    QTest::mouseClick(button(kSelect), Qt::LeftButton);  // disabled: nothing
+    EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(RibbonTest, TheGalleryReportsThePickedItem) {
+    menuGallery_->resize(menuGallery_->sizeHint());
+    const QRect third = menuGallery_->itemRect(3);
+    ASSERT_FALSE(third.isEmpty());
+    EXPECT_TRUE(menuGallery_->itemRect(0).isEmpty());  // the heading
+    QTest::mouseClick(menuGallery_, Qt::LeftButton, {}, third.center());
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_[0].id, kFontColor);
+    EXPECT_EQ(events_[0].index, 3);
+    EXPECT_EQ(events_[0].value, 0x20);
+    EXPECT_EQ(menuGallery_->selected(), 3);
+}
+
+TEST_F(RibbonTest, TabsQuickAccessBackstageAndMinimise) {
+    ribbon_->setCurrentTab(1);
+    EXPECT_TRUE(button(kRotate)->isVisible());
+    EXPECT_FALSE(button(kHand)->isVisible());
+    EXPECT_EQ(ribbon_->quickAccessShown(), std::vector<int>{kOpen});
+    EXPECT_FALSE(ribbon_->quickAccessButton(kSave)->isVisible());
+    ribbon_->setQuickAccessShown(kSave, true);
+    EXPECT_EQ(ribbon_->quickAccessShown(), (std::vector<int>{kOpen, kSave}));
+    EXPECT_TRUE(ribbon_->quickAccessButton(kSave)->isVisible());
+
+    RibbonBackstage *stage = ribbon_->backstage();
+    stage->addPage("Recent", new QWidget);
+    stage->addPage("Sample", new QWidget);
+    stage->addCommand(kOpen, "Open");
+    QTest::mouseClick(ribbon_->fileButton(), Qt::LeftButton);
+    EXPECT_TRUE(ribbon_->isBackstageVisible());
+    EXPECT_EQ(stage->geometry(), window_.rect());
+    QTest::mouseClick(stage->buttons()[2], Qt::LeftButton);  // back, Recent, Sample
+    EXPECT_EQ(stage->currentPage(), 1);
+    QTest::mouseClick(stage->buttons()[3], Qt::LeftButton);  // Open
+    EXPECT_FALSE(ribbon_->isBackstageVisible());
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_[0].id, kOpen);
+
+    const int full = ribbon_->sizeHint().height();
+    ribbon_->setMinimised(true);
+    EXPECT_LT(ribbon_->sizeHint().height(), full);
+    ribbon_->setMinimised(false);
+    EXPECT_EQ(ribbon_->sizeHint().height(), full);
+}
+
+TEST_F(RibbonTest, TheRibbonIsDrawn) {
+    QImage strip(32 * 2, 32, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::red);
+    EXPECT_TRUE(ribbon_->icons().addStrip(strip, 32, {0, kSelect}));
+    EXPECT_FALSE(ribbon_->icons().addStrip(strip, 32, {1, 2, 3}));  // too short
+    ribbon_->refreshIcons();
+    const QImage icon = button(kSelect)->icon().pixmap(32, 32).toImage();
+    EXPECT_EQ(icon.pixelColor(16, 16), QColor(Qt::red));
+    EXPECT_DRAWN(ribbon_, "ribbon", 16);
+}
+
+}  // namespace
+}  // namespace plat
