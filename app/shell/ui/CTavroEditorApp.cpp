@@ -7,22 +7,21 @@
 #include <unistd.h>
 
 #include "book/AppUtils.h"
+#include "book/CPDFBook.h"
 #include "book/EngineStartup.h"
 #include "shell/CommandLine.h"
-#include "shell/RendererBook.h"
+#include "shell/EditorBook.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellHelpers.h"
 #include "shell/ShellLanguage.h"
 #include "shell/ShellModules.h"
 #include "shell/ShellStrings.h"
 #include "shell/ui/BookView.h"
-#include "shell/ui/QtPrompt.h"
 #include "shell/ui/ShellMainWindow.h"
-#include "ui/core/IniProfile.h"
-#include "ui/core/ModuleLoader.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
+#include "ui/qt/QtServices.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ CTavroEditorApp::CTavroEditorApp(Options options) : options_(std::move(options))
 CTavroEditorApp::~CTavroEditorApp() {
     frame_.reset();
     doc_.reset();
-    if (servicesInstalled_) plat::InstallServices({});
+    if (qtServices_) plat::InstallServices({});
     if (gApp == this) gApp = nullptr;
 }
 
@@ -86,15 +85,8 @@ bool CTavroEditorApp::InitInstance() {
     programFolder_ = options_.programFolder.empty() ? GetProgramFolder() : options_.programFolder;
 
     if (options_.installServices) {
-        prompt_ = std::make_unique<tavro::QtPrompt>();
-        modules_ = std::make_unique<plat::DlModuleLoader>(programFolder_);
-        profile_ = std::make_unique<plat::IniProfile>(plat::DefaultProfilePath());
-        plat::Services services = plat::services();
-        services.prompt = prompt_.get();
-        services.modules = modules_.get();
-        services.profile = profile_.get();
-        plat::InstallServices(services);
-        servicesInstalled_ = true;
+        qtServices_ = std::make_unique<plat::QtServices>();
+        plat::InstallServices(qtServices_->services());
     }
     loadRecentFiles();
 
@@ -112,13 +104,13 @@ bool CTavroEditorApp::InitInstance() {
     tavro::SetErrorMessageBoxHook(PostEngineMessage);
 
     // The single document, its window and its view.
-    auto book = std::make_unique<tavro::RendererBook>();
+    auto book = std::make_unique<tavro::EditorBook>();
     book_ = book.get();
     doc_ = std::make_unique<CTavroEditorDoc>(*this, std::move(book));
     doc_->setFrame(this);
     frame_ = std::make_unique<tavro::ShellMainWindow>();
-    frame_->view()->setBook(book_);
-    if (prompt_) prompt_->setMainWindow(frame_.get());
+    frame_->view()->setBook(&book_->book());
+    if (qtServices_) qtServices_->prompt.setParent(frame_.get());
     bindCommands();
 
     if (tavro::ProgramArguments().size() > 1) ParseCommandLine();
@@ -269,14 +261,15 @@ void CTavroEditorApp::postViewCommand(int command) {
 
 bool CTavroEditorApp::captureView(int *x, int *y) {
     if (!frame_) return false;
-    const plat::Point p = frame_->view()->scrollPosition();
-    *x = p.x;
-    *y = p.y;
+    *x = frame_->view()->horizontalScrollBar()->value();
+    *y = frame_->view()->verticalScrollBar()->value();
     return true;
 }
 
 void CTavroEditorApp::restoreView(int x, int y) {
-    if (frame_) frame_->view()->setScrollPosition({x, y});
+    if (!frame_) return;
+    frame_->view()->horizontalScrollBar()->setValue(x);
+    frame_->view()->verticalScrollBar()->setValue(y);
 }
 
 void CTavroEditorApp::loadRecentFiles() {

@@ -11,13 +11,11 @@
 
 namespace plat {
 class Module;
-class ModuleLoader;
-class Profile;
+class QtServices;
 }  // namespace plat
 
 namespace tavro {
-class QtPrompt;
-class RendererBook;
+class EditorBook;
 class ShellMainWindow;
 }  // namespace tavro
 
@@ -90,13 +88,10 @@ private:
     bool engineStarted_ = false;
     tavro::RecentFileList recent_;
 
-    std::unique_ptr<tavro::QtPrompt> prompt_;
-    std::unique_ptr<plat::ModuleLoader> modules_;
-    std::unique_ptr<plat::Profile> profile_;
-    bool servicesInstalled_ = false;
+    std::unique_ptr<plat::QtServices> qtServices_;
 
     std::unique_ptr<plat::Module> editorModule_;
-    tavro::RendererBook *book_ = nullptr;  // owned by the document
+    tavro::EditorBook *book_ = nullptr;  // owned by the document
     std::unique_ptr<CTavroEditorDoc> doc_;
     std::unique_ptr<tavro::ShellMainWindow> frame_;
     bool firstOpen_ = true;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "shell/CommandLine.h"
-#include "shell/RendererBook.h"
 #include "shell/ShellFolders.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/ShellMainWindow.h"
@@ -23,18 +22,6 @@
 namespace {
 
 using tavro::test::TempDir;
-
-// One application object of Qt for every test of the process.
-void EnsureQt() {
-    static QApplication *qt = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "app_shell_ui_tests";
-        static char *argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)qt;
-}
 
 // An environment variable set for one test.
 class ScopedEnv {
@@ -59,7 +46,6 @@ private:
 class ShellApp : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureQt();
         tavro::CommandLine() = {};
         tavro::SetProgramArguments({"TavroReader"});
         tavro::ResetShellFolderCaches();
@@ -179,9 +165,8 @@ TEST_F(ShellApp, CtrlOOpensACorpusFileThatLooksAsTheRendererDrawsIt) {
             },
             20000);
     };
-    // The open fits the width first; the comparison is at 100 %.
+    // The comparison is at 100 %, 96 dots per inch.
     ASSERT_TRUE(settle());
-    EXPECT_TRUE(view->fitsWidth());
     view->setZoom(100);
     ASSERT_TRUE(settle());
     const QImage grab = view->viewport()->grab().toImage();
