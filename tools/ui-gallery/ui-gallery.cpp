@@ -40,7 +40,7 @@ public:
         pal.setColor(QPalette::Window, Qt::white);
         setPalette(pal);
     }
-    void show(const QRect &r) {
+    void showBand(const QRect &r) {
         band_ = r;
         update();
     }
@@ -231,7 +231,7 @@ int main(int argc, char **argv) {
     window.show();
 
     if (screenshot) {
-        tracker->show(kShownBand);
+        tracker->showBand(kShownBand);
         // Let layouts and the first paint settle, then save and leave.
         QTimer::singleShot(200, &window, [&] {
             ribbon->updateCommands();

@@ -18,12 +18,20 @@ bool ReadString(Profile &profile, std::string_view key, std::string_view name, s
     return true;
 }
 
-std::string SettingsKeyPath(std::string_view profileName) {
+const char kReaderProfileName[] = "Tavro Reader3.0";
+const char kEditorProfileName[] = "Tavro Editor3.0";
+
+std::string ProfileKeyPath(std::string_view profileName, std::string_view subkey) {
     std::string path = kVendorKey;
     path += '\\';
     path += profileName;
-    path += "\\Settings";
+    if (!subkey.empty()) {
+        path += '\\';
+        path += subkey;
+    }
     return path;
 }
+
+std::string SettingsKeyPath(std::string_view profileName) { return ProfileKeyPath(profileName, "Settings"); }
 
 }  // namespace plat

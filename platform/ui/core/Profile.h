@@ -50,7 +50,14 @@ bool ReadString(Profile &profile, std::string_view key, std::string_view name, s
 
 // "SOFTWARE\VESTRAL", under which every key of the program lives.
 extern const char kVendorKey[];
-// "SOFTWARE\VESTRAL\" + profile name + "\Settings".
+// The reader's profile name, set at start-up.
+extern const char kReaderProfileName[];  // "Tavro Reader3.0"
+// The profile the settings key names until start-up sets the reader's.
+extern const char kEditorProfileName[];  // "Tavro Editor3.0"
+// "SOFTWARE\VESTRAL\" + profile name, then "\" + subkey when one is given
+// ("Settings", "OpenFileList", "TrustedDocs\MultiMedia", ...).
+std::string ProfileKeyPath(std::string_view profileName, std::string_view subkey = {});
+// The settings key: ProfileKeyPath(profile name, "Settings").
 std::string SettingsKeyPath(std::string_view profileName);
 
 }  // namespace plat

@@ -10,7 +10,10 @@ namespace {
 
 TEST(RegistryKeyTest, ReadsOnlyTheirOwnTypeAndFailedKeysChangeNothing) {
     test::TestUi ui;
-    CRegistryKey key(SettingsKeyPath("TavroReader"));
+    EXPECT_EQ(SettingsKeyPath(kReaderProfileName), "SOFTWARE\\VESTRAL\\Tavro Reader3.0\\Settings");
+    EXPECT_EQ(ProfileKeyPath(kReaderProfileName, "TrustedDocs\\MultiMedia"),
+              "SOFTWARE\\VESTRAL\\Tavro Reader3.0\\TrustedDocs\\MultiMedia");
+    CRegistryKey key(SettingsKeyPath(kReaderProfileName));
     ASSERT_TRUE(key.IsOpen());
     EXPECT_EQ(key.GetState(), CRegistryKey::kStateOpen);
     key.SetDword("Zoom", -5);

@@ -29,6 +29,16 @@ const Services &services();
 // Replaces the installed set; on the user-interface thread, before workers start.
 void InstallServices(const Services &services);
 
+// The screen as a device context of the desktop reports it; the Qt
+// services set it from the primary screen, tests keep the defaults or set theirs.
+struct ScreenMetrics {
+    int dpi = 96;      // logical pixels per inch
+    int width = 1920;  // pixels
+    int height = 1080;
+};
+const ScreenMetrics &screenMetrics();
+void SetScreenMetrics(const ScreenMetrics &metrics);
+
 // Installs a set for one scope and puts the previous one back after it.
 class ScopedServices {
 public:

@@ -1,3 +1,4 @@
+#include "support/ui/PostFlood.h"
 #include "support/ui/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -9,27 +10,13 @@ namespace {
 constexpr uint32_t kCode = 0x8123;
 
 TEST(WindowTest, PostsFromManyThreadsArriveInOrderPerThread) {
-    constexpr int kThreads = 8;
-    constexpr int kPerThread = 1000;
     test::TestWindow window;
-    std::vector<int> lastSeen(kThreads, -1);
-    int outOfOrder = 0;
-    window.setDocEventHandler([&](uint32_t code, intptr_t lParam) -> intptr_t {
-        const int thread = static_cast<int>(lParam / kPerThread);
-        const int seq = static_cast<int>(lParam % kPerThread);
-        if (code != kCode || seq != lastSeen[thread] + 1) ++outOfOrder;
-        lastSeen[thread] = seq;
-        return 0;
-    });
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kPerThread; ++i) window.post(kCode, t * kPerThread + i);
-        });
-    for (std::thread &t : threads) t.join();
-    EXPECT_EQ(window.drain(), size_t(kThreads * kPerThread));
-    EXPECT_EQ(outOfOrder, 0);
-    for (int seen : lastSeen) EXPECT_EQ(seen, kPerThread - 1);
+    test::PostFlood flood(window, kCode, 8, 1000);
+    flood.post();
+    EXPECT_EQ(window.pendingPosts(), size_t(flood.expected()));  // nothing runs before the drain
+    EXPECT_EQ(flood.received(), 0);
+    EXPECT_EQ(window.drain(), size_t(flood.expected()));
+    EXPECT_TRUE(flood.complete()) << flood.received() << " arrived, " << flood.outOfOrder() << " out of order";
 }
 
 TEST(WindowTest, SendRunsTheHandlerOnTheUiThreadOnly) {

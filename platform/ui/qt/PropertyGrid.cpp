@@ -1,11 +1,17 @@
 #include "ui/qt/PropertyGrid.h"
 
+#include "ui/core/Prompt.h"
+#include "ui/core/Services.h"
+
+#include <QColorDialog>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -16,6 +22,27 @@ constexpr int kItemRole = Qt::UserRole + 1;  // index of the item of a row
 constexpr int kCaptionColumn = 0;
 constexpr int kValueColumn = 1;
 constexpr int kCaptionWidth = 140;
+
+ColorRef ColorRefFromName(const QString &name) {
+    const QColor c(name);
+    return MakeColorRef(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
+}
+
+QString ColorName(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).name(QColor::HexRgb); }
+
+// The text box of a text editor, or of the colour editor that holds one.
+QLineEdit *TextBoxOf(QWidget *editor) {
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) return edit;
+    return editor->findChild<QLineEdit *>();
+}
+
+// Through the installed prompt, so that tests script the answer.
+std::optional<ColorRef> ChooseColor(ColorRef initial) {
+    if (Prompt *prompt = services().prompt) return prompt->chooseColor(initial);
+    const QColor c = QColorDialog::getColor(QColor(ColorName(initial)));
+    if (!c.isValid()) return std::nullopt;
+    return ColorRefFromName(c.name());
+}
 
 }  // namespace
 
@@ -72,6 +99,7 @@ public:
                 spin->setRange(item->minimum(), item->maximum());
                 return spin;
             }
+            case PropertyKind::Color: return colorEditor(parent, *item);
             case PropertyKind::Check:
             case PropertyKind::ReadOnly: return nullptr;
             default: return new QLineEdit(parent);
@@ -85,7 +113,7 @@ public:
             combo->setCurrentText(item->value());
         else if (auto *spin = qobject_cast<QSpinBox *>(editor))
             spin->setValue(item->value().toInt());
-        else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        else if (QLineEdit *edit = TextBoxOf(editor))
             edit->setText(item->value());
     }
 
@@ -97,7 +125,7 @@ public:
             text = combo->currentText();
         else if (auto *spin = qobject_cast<QSpinBox *>(editor))
             text = QString::number(spin->value());
-        else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        else if (QLineEdit *edit = TextBoxOf(editor))
             text = edit->text();
         grid_->commitFromEditor(*item, text);
     }
@@ -114,6 +142,29 @@ public:
     }
 
 private:
+    // The "#rrggbb" text, with a button that asks the colour chooser.
+    QWidget *colorEditor(QWidget *parent, PropertyItem &item) const {
+        auto *box = new QWidget(parent);
+        box->setAutoFillBackground(true);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *edit = new QLineEdit(box);
+        row->addWidget(edit, 1);
+        box->setFocusProxy(edit);
+        auto *choose = new QToolButton(box);
+        choose->setText(QString::fromUtf8("\u2026"));
+        row->addWidget(choose);
+        QObject::connect(choose, &QToolButton::clicked, box, [this, box, edit, &item] {
+            const std::optional<ColorRef> picked = ChooseColor(ColorRefFromName(item.value()));
+            if (!picked) return;
+            edit->setText(ColorName(*picked));
+            emit const_cast<Delegate *>(this)->commitData(box);
+            emit const_cast<Delegate *>(this)->closeEditor(box);
+        });
+        return box;
+    }
+
     PropertyItem *itemAt(const QModelIndex &index) const {
         const QVariant v = index.siblingAtColumn(kCaptionColumn).data(kItemRole);
         if (!v.isValid()) return nullptr;

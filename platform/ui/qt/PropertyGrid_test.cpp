@@ -1,3 +1,4 @@
+#include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "ui/qt/Markup.h"
 #include "ui/qt/MessageBar.h"
@@ -73,6 +74,17 @@ TEST_F(PropertyGridTest, TheEditorCommitsOnlyWhatTheValidatorTakes) {
     EXPECT_EQ(grid_.value("Author"), "park");
     EXPECT_EQ(changed_, QStringList{"Author"});
     EXPECT_FALSE(grid_.startEditing("Created"));  // read-only
+}
+
+TEST_F(PropertyGridTest, TheColourEditorAsksTheChooser) {
+    test::TestUi ui;
+    ui.prompt.answerColor(MakeColorRef(0x12, 0x34, 0x56));
+    ASSERT_TRUE(grid_.startEditing("Color"));
+    auto *choose = grid_.tree()->viewport()->findChild<QToolButton *>();
+    ASSERT_TRUE(choose);
+    choose->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid_.value("Color"), "#123456");
 }
 
 TEST_F(PropertyGridTest, TheGridIsDrawn) { EXPECT_DRAWN(&grid_, "property-grid", 8); }

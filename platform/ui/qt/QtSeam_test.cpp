@@ -1,4 +1,5 @@
 #include "support/TempDir.h"
+#include "support/ui/PostFlood.h"
 #include "ui/qt/QtClipboard.h"
 #include "ui/qt/QtPrinterBackend.h"
 #include "ui/qt/QtPrompt.h"
@@ -30,30 +31,13 @@ bool SpinUntil(F done) {
 }
 
 TEST(QtWindowTest, PostsFromEightThreadsArriveOnTheUiLoopInOrderPerThread) {
-    constexpr int kThreads = 8;
-    constexpr int kPerThread = 1000;
     QWidget widget;
     QtWindow window(&widget);
-    std::vector<int> lastSeen(kThreads, -1);
-    int received = 0, outOfOrder = 0, offThread = 0;
-    const std::thread::id ui = std::this_thread::get_id();
-    window.setDocEventHandler([&](uint32_t code, intptr_t lParam) -> intptr_t {
-        const int t = int(lParam / kPerThread), seq = int(lParam % kPerThread);
-        if (code != kCode || seq != lastSeen[t] + 1) ++outOfOrder;
-        if (std::this_thread::get_id() != ui) ++offThread;
-        lastSeen[t] = seq;
-        ++received;
-        return 0;
-    });
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kPerThread; ++i) window.post(kCode, t * kPerThread + i);
-        });
-    for (std::thread &t : threads) t.join();
-    EXPECT_TRUE(SpinUntil([&] { return received == kThreads * kPerThread; }));
-    EXPECT_EQ(outOfOrder, 0);
-    EXPECT_EQ(offThread, 0);
+    test::PostFlood flood(window, kCode, 8, 1000);
+    flood.post();
+    EXPECT_TRUE(SpinUntil([&] { return flood.received() == flood.expected(); }));
+    EXPECT_TRUE(flood.complete()) << flood.received() << " arrived, " << flood.outOfOrder() << " out of order, "
+                                  << flood.offThread() << " off the user-interface thread";
 }
 
 TEST(QtWindowTest, SendFromAWorkerIsRefusedAndPostsOutliveNothing) {

@@ -14,7 +14,8 @@ namespace plat {
 
 class QtServices {
 public:
-    // The profile file (empty: DefaultProfilePath()).
+    // The profile file (empty: DefaultProfilePath()). Sets the screen
+    // metrics from the primary screen; make it after the QApplication.
     explicit QtServices(std::string profilePath = {}, ProfileReporter reporter = nullptr);
     // The set with every service this object holds; the HTTP client comes from elsewhere.
     Services services(HttpClient *http = nullptr);

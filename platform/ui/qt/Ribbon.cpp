@@ -29,6 +29,18 @@ const char kIdProperty[] = "tavroCommandId";
 
 void SetId(QObject *o, int id) { o->setProperty(kIdProperty, id); }
 
+// Runs `done` on Return in the box. One Return can reach a box inside a
+// combo twice (the line edit and the combo pass it on), so it counts once
+// until control is back in the event loop.
+void OnReturn(QLineEdit *edit, std::function<void()> done) {
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit, done = std::move(done)] {
+        if (edit->property("tavroReturnSeen").toBool()) return;
+        edit->setProperty("tavroReturnSeen", true);
+        QTimer::singleShot(0, edit, [edit] { edit->setProperty("tavroReturnSeen", false); });
+        done();
+    });
+}
+
 // Sets a checkable control without it reporting a use.
 template <class W>
 void SetCheckedQuietly(W *w, bool checked) {
@@ -174,15 +186,23 @@ QComboBox *RibbonGroup::addComboBox(int id, bool editable, int width) {
         ribbon_->fire({id, index, 0, combo->itemText(index)});
     });
     // Return with a text of the list comes as activated above; any other text comes here.
-    // One Return can reach the box twice (the line edit and the combo pass
-    // it on); the text counts once until control is back in the event loop.
     if (editable)
-        QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, combo, [this, id, combo] {
-            if (combo->findText(combo->currentText()) >= 0 || combo->property("tavroReturnSeen").toBool()) return;
-            combo->setProperty("tavroReturnSeen", true);
-            QTimer::singleShot(0, combo, [combo] { combo->setProperty("tavroReturnSeen", false); });
-            ribbon_->fire({id, -1, 0, combo->currentText()});
+        OnReturn(combo->lineEdit(), [this, id, combo] {
+            if (combo->findText(combo->currentText()) < 0) ribbon_->fire({id, -1, 0, combo->currentText()});
         });
+    addSmall(combo);
+    ribbon_->registerControl(id, combo, true);
+    return combo;
+}
+
+RibbonGalleryCombo *RibbonGroup::addGalleryCombo(int id, int width, int itemHeight, QSize popupSize) {
+    auto *combo = new RibbonGalleryCombo(id, itemHeight, popupSize, this);
+    SetId(combo, id);
+    combo->setFixedWidth(width);
+    combo->onPicked = [this, id, combo](int index) {
+        ribbon_->fire({id, index, combo->gallery()->items()[size_t(index)].value, combo->currentText()});
+    };
+    OnReturn(combo->lineEdit(), [this, id, combo] { ribbon_->fire({id, -1, 0, combo->currentText()}); });
     addSmall(combo);
     ribbon_->registerControl(id, combo, true);
     return combo;
@@ -192,9 +212,7 @@ QLineEdit *RibbonGroup::addEdit(int id, int width) {
     auto *edit = new QLineEdit(this);
     SetId(edit, id);
     edit->setFixedWidth(width);
-    QObject::connect(edit, &QLineEdit::returnPressed, edit, [this, id, edit] {
-        ribbon_->fire({id, -1, 0, edit->text()});
-    });
+    OnReturn(edit, [this, id, edit] { ribbon_->fire({id, -1, 0, edit->text()}); });
     addSmall(edit);
     ribbon_->registerControl(id, edit, true);
     return edit;

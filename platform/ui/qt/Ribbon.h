@@ -6,6 +6,7 @@
 // enabled and checked state.
 #include "ui/qt/RibbonBackstage.h"
 #include "ui/qt/RibbonGallery.h"
+#include "ui/qt/RibbonGalleryCombo.h"
 #include "ui/qt/RibbonIcons.h"
 
 #include <QFrame>
@@ -71,6 +72,9 @@ public:
     // A gallery inside a popup or split button's menu; a pick closes the menu.
     RibbonGallery *addMenuGallery(QToolButton *button, int id, QSize itemSize, int columns);
     QComboBox *addComboBox(int id, bool editable, int width);
+    // An editable box whose drop-down is a gallery of popupSize; a pick and
+    // Return both report the box's text.
+    RibbonGalleryCombo *addGalleryCombo(int id, int width, int itemHeight, QSize popupSize);
     QLineEdit *addEdit(int id, int width);
     QSpinBox *addSpinBox(int id, int minimum, int maximum, int width);
     QSlider *addSlider(int id, int minimum, int maximum, int width);

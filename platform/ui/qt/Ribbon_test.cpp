@@ -21,6 +21,7 @@ enum : int {
     kZoomIn = 149,
     kFitPage = 151,
     kFullScreen = 142,
+    kFontFace = 375,
     kFontSize = 376,
     kFontColor = 377,
     kRotate = 184,
@@ -50,6 +51,11 @@ protected:
         tools->addMenuItem(zoom_, kFitPage, "Fit Page");
         tools->setLauncher(kLauncher);
         RibbonGroup *font = home->addGroup(374, "&Font");
+        faces_ = font->addGalleryCombo(kFontFace, 150, 30, QSize(290, 508));
+        std::vector<GalleryItem> faces{{GalleryItem::Kind::Heading, 0, "Recent Fonts", {}, {}, false}};
+        for (const char *face : {"DejaVu Sans", "DejaVu Serif", "Nanum Gothic"})
+            faces.push_back({GalleryItem::Kind::Item, 0, face, {}, QFont(face), true});
+        faces_->gallery()->setItems(faces);
         QComboBox *size = font->addComboBox(kFontSize, true, 60);
         size->addItems({"8", "10", "12", "14"});
         color_ = font->addButton(kFontColor, "Font Color", ButtonSize::Small, ButtonKind::Popup, true);
@@ -79,6 +85,7 @@ protected:
     QToolButton *zoom_ = nullptr;
     QToolButton *color_ = nullptr;
     RibbonGallery *menuGallery_ = nullptr;
+    RibbonGalleryCombo *faces_ = nullptr;
     std::vector<CommandEvent> events_;
 };
 
@@ -137,6 +144,17 @@ TEST_F(RibbonTest, TheGalleryReportsThePickedItem) {
     EXPECT_EQ(events_[0].index, 3);
     EXPECT_EQ(events_[0].value, 0x20);
     EXPECT_EQ(menuGallery_->selected(), 3);
+
+    faces_->showPopup();
+    RibbonGallery *list = faces_->gallery();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(faces_->popup()));
+    EXPECT_GT(list->itemRect(2).width(), 200);  // as wide as the popup
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->itemRect(2).center());
+    ASSERT_EQ(events_.size(), 2u);
+    EXPECT_EQ(events_[1].id, kFontFace);
+    EXPECT_EQ(events_[1].text, "DejaVu Serif");
+    EXPECT_EQ(faces_->currentText(), "DejaVu Serif");
+    EXPECT_FALSE(faces_->popup()->isVisible());
 }
 
 TEST_F(RibbonTest, TabsQuickAccessBackstageAndMinimise) {
