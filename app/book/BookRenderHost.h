@@ -5,7 +5,9 @@
 // book implements it; tests implement it without a window.
 #include <cstdint>
 
-#include "book/CMyPDF.h"
+#include "book/PixelArea.h"
+
+class CMyPDF;
 
 namespace plat {
 class Bitmap;

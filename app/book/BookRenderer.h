@@ -21,6 +21,7 @@
 #include "book/BookRenderHost.h"
 #include "book/CPageImageCache.h"
 #include "book/CRenderJob.h"
+#include "raster/OutputDev.h"
 
 namespace plat {
 class Bitmap;

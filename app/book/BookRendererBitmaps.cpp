@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "book/BookRenderer.h"
+#include "book/CMyPDF.h"
 #include "book/ViewerSettings.h"
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"

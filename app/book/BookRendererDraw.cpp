@@ -6,6 +6,7 @@
 
 #include "book/BookImages.h"
 #include "book/BookRenderer.h"
+#include "book/CMyPDF.h"
 #include "book/ViewerSettings.h"
 #include "gdiplus/GpBitmap.h"
 #include "gdiplus/GpGraphics.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "book/BookRenderer.h"
+#include "book/CMyPDF.h"
 #include "book/ViewerSettings.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "book/PixelArea.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "raster/OutputDev.h"
 
@@ -31,18 +32,6 @@ namespace plat {
 class Bitmap;
 class Graphics;
 }  // namespace plat
-
-namespace tavro {
-
-// A rectangle of page-bitmap pixels (left and top inclusive, right and
-// bottom exclusive).
-struct PixelArea {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool isEmpty() const { return right <= left || bottom <= top; }
-    bool operator==(const PixelArea &o) const = default;
-};
-
-}  // namespace tavro
 
 class CMyPDF {
 public:

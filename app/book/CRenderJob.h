@@ -5,7 +5,7 @@
 // sees the flag through RenderJobProgress.
 #include <atomic>
 
-#include "book/CMyPDF.h"
+#include "book/PixelArea.h"
 
 namespace tavro {
 class BookRenderer;

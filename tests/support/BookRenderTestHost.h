@@ -15,6 +15,7 @@
 
 #include "base/Utf16.h"
 #include "book/BookRenderHost.h"
+#include "book/CMyPDF.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -37,7 +38,13 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         visible = std::move(pages);
     }
-    // Workers wait at their next isOpen until released.
+    // Workers wait at their next isOpen or pageCount until released, so a
+    // cancelled job stays listed while held.
+    void waitIfHeld() {
+        if (std::this_thread::get_id() == uiThread) return;
+        std::unique_lock<std::mutex> hold(lock);
+        released.wait(hold, [&] { return !held; });
+    }
     void holdWorkers(bool on) {
         std::lock_guard<std::mutex> hold(lock);
         held = on;
@@ -46,13 +53,13 @@ public:
 
     CMyPDF *renderer() override { return &pdf; }
     bool isOpen() override {
-        if (std::this_thread::get_id() != uiThread) {
-            std::unique_lock<std::mutex> hold(lock);
-            released.wait(hold, [&] { return !held; });
-        }
+        waitIfHeld();
         return pdf.IsOpen();
     }
-    int pageCount() override { return pdf.m_pageCount; }
+    int pageCount() override {
+        waitIfHeld();
+        return pdf.m_pageCount;
+    }
     int currentPage() override { return current.load(); }
     bool isPageVisible(int page) override {
         std::lock_guard<std::mutex> hold(lock);

@@ -1,0 +1,50 @@
+#pragma once
+// The render host of a CPDFBook: what its render jobs and page bitmaps ask
+// of the book. Workers never call the window: they post through the book's
+// view, and read the visible pages from a copy the user-interface thread
+// keeps current (UpdateVisiblePages after layout, scrolling and zoom).
+#include <mutex>
+#include <vector>
+
+#include "book/BookRenderHost.h"
+
+class CPDFBook;
+
+namespace tavro {
+
+// Posted by workers when a visible result is in a cache; the view's handler
+// invalidates the whole window.
+constexpr int kDocEventBitmapsReady = 56;
+
+class BookRenderHostOfBook : public BookRenderHost {
+public:
+    explicit BookRenderHostOfBook(CPDFBook &book) : book(book) {}
+
+    // User-interface thread: records which pages the window shows.
+    void UpdateVisiblePages();
+
+    CMyPDF *renderer() override;
+    bool isOpen() override;
+    int pageCount() override;
+    int currentPage() override;
+    bool isPageVisible(int page) override;
+    PixelArea pageLayoutRect(int page) override;
+    PixelArea visibleLayoutRect() override;
+    int viewMode() override;
+    int pageTurnMode() override;
+    bool hasWindow() override;
+    void invalidateWindow() override;
+    void notifyThumbnail(int page) override;
+    void postAnnotsChanged(intptr_t arg) override;
+    int layerStateKey() override;
+    bool writerAttached() override;
+    bool loadsAnnotModelsFirst() override;
+    void loadPageAnnots(int page) override;
+
+private:
+    CPDFBook &book;
+    std::mutex lock;
+    std::vector<int> visiblePages;  // sorted
+};
+
+}  // namespace tavro
