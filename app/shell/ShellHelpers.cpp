@@ -138,6 +138,15 @@ std::string SaveAsFilter() {
 
 std::string SaveAsTitle() { return ShellString(113, "\xEB\xAC\xB8\xEC\x84\x9C \xEC\xA0\x80\xEC\x9E\xA5..."); }
 
+std::string FormatPageOfCount(int current, int count, bool hasLabels) {
+    char text[64];
+    if (!hasLabels)
+        std::snprintf(text, sizeof text, " / %d", count);
+    else
+        std::snprintf(text, sizeof text, current >= 100 ? "%d/%d" : " %d/%d", current, count);
+    return text;
+}
+
 }  // namespace tavro
 
 std::string SanitizeFileName(const std::string &text) {

@@ -61,4 +61,8 @@ std::string DefaultSaveName(const std::string &title, const std::string &display
 std::string SaveAsFilter();
 std::string SaveAsTitle();
 
+// The page-count label beside the page combo: " / n" for a document
+// without page labels; with labels "c/n", with a leading blank below page 100.
+std::string FormatPageOfCount(int current, int count, bool hasLabels);
+
 }  // namespace tavro

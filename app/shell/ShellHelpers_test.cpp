@@ -126,4 +126,16 @@ TEST(PlatformHelpers, MachineIdAndBroker) {
     EXPECT_EQ(CancelProtectedModeSave(nullptr), -1);
 }
 
+TEST(PageOfCount, LabelFormsOfPart7205) {
+    struct Case {
+        int current, count;
+        bool labels;
+        const char *text;
+    } cases[] = {
+        {7, 250, false, " / 250"},  {120, 250, false, " / 250"}, {7, 250, true, " 7/250"},
+        {99, 250, true, " 99/250"}, {100, 250, true, "100/250"}, {120, 250, true, "120/250"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(tavro::FormatPageOfCount(c.current, c.count, c.labels), c.text) << c.current;
+}
+
 }  // namespace

@@ -186,6 +186,9 @@ void BookView::wheelEvent(QWheelEvent *event) {
 intptr_t BookView::onDocEvent(uint32_t code, intptr_t lParam) {
     switch (code) {
         case DOC_EVENT_SHOW_PAGE: showPage(int(lParam)); break;
+        case DOC_EVENT_CURRENT_PAGE:
+            if (pageListener_) pageListener_();
+            break;
         case DOC_EVENT_BEFORE_CLOSE:
         case DOC_EVENT_DOC_CLOSED: documentClosed(); break;
         case DOC_EVENT_BOOK_DESTROYED: book_ = nullptr; break;

@@ -4,6 +4,7 @@
 // pixels (CPDFBook::Draw through the paint contract) and scrolls them.
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 class CPDFBook;
@@ -44,6 +45,8 @@ public:
     BookWindow &window() const { return *window_; }
     // Called by the window when the book asks for a repaint.
     void markDirty() { dirty_ = true; }
+    // Told when the book's current page changes.
+    void setPageListener(std::function<void()> listener) { pageListener_ = std::move(listener); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,6 +65,7 @@ private:
     bool fitWidth_ = false;
     bool painted_ = false;
     bool dirty_ = true;
+    std::function<void()> pageListener_;
 };
 
 }  // namespace tavro

@@ -17,7 +17,7 @@
 #include "shell/ShellModules.h"
 #include "shell/ShellStrings.h"
 #include "shell/ui/BookView.h"
-#include "shell/ui/ShellMainWindow.h"
+#include "shell/ui/CMainFrame.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -108,19 +108,22 @@ bool CTavroEditorApp::InitInstance() {
     book_ = book.get();
     doc_ = std::make_unique<CTavroEditorDoc>(*this, std::move(book));
     doc_->setFrame(this);
-    frame_ = std::make_unique<tavro::ShellMainWindow>();
+    if (tavro::ProgramArguments().size() > 1) ParseCommandLine();
+    tavro::CMainFrame::Options frameOptions;
+    frameOptions.batch = tavro::CommandLine().batchMode != tavro::kBatchNone;
+    frameOptions.korean = language_ == "kor";
+    frame_ = std::make_unique<tavro::CMainFrame>(frameOptions);
     frame_->view()->setBook(&book_->book());
+    frame_->view()->setPageListener([this] { frame_->SyncPageCombo(&book_->book()); });
     if (qtServices_) qtServices_->prompt.setParent(frame_.get());
     bindCommands();
-
-    if (tavro::ProgramArguments().size() > 1) ParseCommandLine();
 
     // Shown before the first open, so that an open error appears over it.
     if (options_.width > 0 && options_.height > 0) {
         frame_->resize(options_.width, options_.height);
         frame_->show();
     } else {
-        frame_->showMaximized();
+        frame_->ActivateFrame();
     }
     doc_->OnNewDocument();
     titleChanged();
@@ -205,6 +208,7 @@ bool CTavroEditorApp::OpenDocumentFile(const std::string &path) {
     if (ok) {
         doc_->SetPathName(path, true);
         frame_->view()->documentOpened();
+        frame_->RebuildPageList(&book_->book());
         // The page a remote link asked for, on the first open only.
         int &page = tavro::CommandLine().startPage;
         if (firstOpen_ && page > 0) {
@@ -214,6 +218,7 @@ bool CTavroEditorApp::OpenDocumentFile(const std::string &path) {
         }
     } else {
         frame_->view()->documentClosed();
+        frame_->RebuildPageList(&book_->book());
     }
     firstOpen_ = false;
     titleChanged();

@@ -16,6 +16,7 @@ class QtServices;
 
 namespace tavro {
 class EditorBook;
+class CMainFrame;
 class ShellMainWindow;
 }  // namespace tavro
 
@@ -52,7 +53,7 @@ public:
     bool OpenDocumentFile(const std::string &path);
 
     CTavroEditorDoc *document() const { return doc_.get(); }
-    tavro::ShellMainWindow *mainWindow() const { return frame_.get(); }
+    tavro::CMainFrame *mainWindow() const { return frame_.get(); }
     const std::string &language() const { return language_; }
     // The user-interface language's identifier (0x412 Korean, 0x409 English...).
     int languageId() const { return languageId_; }
@@ -93,6 +94,6 @@ private:
     std::unique_ptr<plat::Module> editorModule_;
     tavro::EditorBook *book_ = nullptr;  // owned by the document
     std::unique_ptr<CTavroEditorDoc> doc_;
-    std::unique_ptr<tavro::ShellMainWindow> frame_;
+    std::unique_ptr<tavro::CMainFrame> frame_;
     bool firstOpen_ = true;
 };

@@ -11,7 +11,7 @@
 #include "shell/CommandLine.h"
 #include "shell/ShellFolders.h"
 #include "shell/ui/BookView.h"
-#include "shell/ui/ShellMainWindow.h"
+#include "shell/ui/CMainFrame.h"
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
@@ -142,7 +142,7 @@ TEST_F(ShellApp, CtrlOOpensACorpusFileThatLooksAsTheRendererDrawsIt) {
     options.height = 800;
     CTavroEditorApp app(options);
     ASSERT_TRUE(app.InitInstance());
-    tavro::ShellMainWindow *frame = app.mainWindow();
+    tavro::CMainFrame *frame = app.mainWindow();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
 

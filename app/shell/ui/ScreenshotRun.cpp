@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "shell/ui/BookView.h"
+#include "shell/ui/CMainFrame.h"
 #include "shell/ui/CTavroEditorApp.h"
-#include "shell/ui/ShellMainWindow.h"
 
 namespace tavro {
 namespace {

@@ -101,8 +101,9 @@ TEST(TavroReader, ScreenshotShowsTheFirstPage) {
     QImage shot(QString::fromStdString(out));
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(1280, 960));
-    // Backdrop at the edge, paper in the middle, and the title's dark text.
-    EXPECT_EQ(shot.pixel(3, 480), kBackdrop);
+    // Backdrop left of the page (right of the panes), paper in the middle,
+    // and the title's dark text.
+    EXPECT_EQ(shot.pixel(420, 480), kBackdrop);
     EXPECT_EQ(shot.pixel(640, 600), qRgb(255, 255, 255));
     int dark = 0;
     for (int y = 0; y < 300; ++y)
@@ -120,7 +121,7 @@ TEST(TavroReader, AMissingFileExitsOneWithTheErrorBoxInThePicture) {
     ASSERT_EQ(program.run({"--screenshot", out, home.file("no such file.pdf")}), 1);
     QImage shot(QString::fromStdString(out));
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.pixel(3, 3), kBackdrop);
+    EXPECT_EQ(shot.pixel(420, 200), kBackdrop);
     // The box lies over the middle of the window.
     EXPECT_NE(shot.pixel(640, 480), kBackdrop);
     EXPECT_EQ(program.run({"--screenshot"}), 2);

@@ -1,0 +1,122 @@
+#pragma once
+// The main frame (Parts 7.201, 7.205): the seam's ribbon with the six tabs,
+// the tab-row controls, the File backstage and the quick-access bar; the
+// status bar with the layout switch, the zoom text and the zoom slider; the
+// eight side panes as tabified dock widgets; the stored placement and pane
+// layout; and the page combo with its page-count label.
+#include <QRect>
+#include <QString>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "shell/ui/ShellMainWindow.h"
+
+class CPDFBook;
+class QDockWidget;
+class QLabel;
+class QSlider;
+class QToolButton;
+
+namespace plat {
+class Profile;
+class Ribbon;
+struct CommandEvent;
+}  // namespace plat
+
+namespace tavro {
+
+class CFernbowSplashWnd;
+
+constexpr int kPaneCount = 8;
+
+// The caption of a control's string ("description\ncaption\n\nkey tip"):
+// the part after the first line break, the whole text when there is none.
+QString RibbonCaption(int id);
+// The description: the part before the line break, empty without one.
+QString RibbonDescription(int id);
+
+// The quick-access commands of a "QuickMenus" value: hexadecimal ids split
+// at blanks, empty tokens skipped; Open, Save and Print when it gives none.
+std::vector<int> QuickAccessIds(const std::string &value);
+
+// A stored window rectangle that lies outside every screen comes back
+// centred on the primary screen (its size kept within that screen).
+QRect BringOntoScreen(const QRect &rect, const std::vector<QRect> &screens, const QRect &primary);
+
+class CMainFrame : public ShellMainWindow {
+public:
+    struct Options {
+        bool batch = false;   // no splash in batch mode
+        bool korean = false;  // the user-interface language is Korean
+    };
+    explicit CMainFrame(Options options);
+    CMainFrame() : CMainFrame(Options{}) {}
+    ~CMainFrame() override;
+
+    plat::Ribbon *ribbon() const { return ribbon_; }
+    QDockWidget *pane(int index) const { return panes_[size_t(index)]; }
+    const std::array<int, kPaneCount> &paneFlags() const { return paneFlags_; }
+    QToolButton *zoomText() const { return zoomText_; }
+    QSlider *zoomSlider() const { return zoomSlider_; }
+    // The status bar's layout switch buttons 567..570.
+    QToolButton *layoutSwitch(int id) const;
+    CFernbowSplashWnd *splash() const { return splash_; }
+
+    // Sees every command before it runs (tests, the view's own commands).
+    void setCommandObserver(std::function<void(const plat::CommandEvent &)> observer) {
+        observer_ = std::move(observer);
+    }
+
+    // The first call restores the stored placement (maximised on the first
+    // start); later calls only show the window.
+    void ActivateFrame();
+    void SaveWindowPlacement();
+    void SavePaneLayout();
+    // Runs a pane command: 589..596 toggle a pane, 602 shows, 603 hides.
+    void RunPaneCommand(int id);
+    // True while "Show Pane" (602) is the toggle in the two pane groups.
+    bool showsShowPane() const { return showPaneShown_; }
+
+    // The page combos and the page-count labels follow the book.
+    void RebuildPageList(CPDFBook *book);
+    void SyncPageCombo(CPDFBook *book);
+    // Moves the status bar's layout switch (567..570; 180..183 map on them).
+    void SelectLayoutSwitch(int id);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CreateRibbon();
+    void BuildToolsGroup(class RibbonTabBuilder &tab, bool home);
+    void BuildHomeTab();
+    void BuildEditTab();
+    void BuildViewTab();
+    void BuildAnnotationsTab();
+    void BuildAnnotationEditTab();
+    void BuildHelpTab();
+    void CreateBackstage();
+    void CreateStatusBar();
+    void LoadPaneLayout();
+    void UpdatePaneToggle();
+    void showPanes(bool shown);
+    void onCommand(const plat::CommandEvent &event);
+    void progress(int stringId);
+
+    Options options_;
+    plat::Ribbon *ribbon_ = nullptr;
+    CFernbowSplashWnd *splash_ = nullptr;
+    std::array<QDockWidget *, kPaneCount> panes_{};
+    std::array<int, kPaneCount> paneFlags_{};
+    std::vector<std::pair<QToolButton *, QToolButton *>> paneToggles_;  // (Show Pane, Hide Pane)
+    bool showPaneShown_ = false;
+    bool firstActivation_ = true;
+    QToolButton *zoomText_ = nullptr;
+    QSlider *zoomSlider_ = nullptr;
+    std::vector<QToolButton *> layoutSwitch_;
+    std::function<void(const plat::CommandEvent &)> observer_;
+};
+
+}  // namespace tavro
