@@ -141,7 +141,7 @@ CMainFrame::CMainFrame(Options options) : options_(options) {
 }
 
 CMainFrame::~CMainFrame() {
-    if (splash_ && CFernbowSplashWnd::current() == splash_) CFernbowSplashWnd::DestroySplash();
+    if (splash_ && CFernbowSplashWnd::current() == splash_.data()) CFernbowSplashWnd::DestroySplash();
 }
 
 void CMainFrame::progress(int stringId) {

@@ -4,12 +4,14 @@
 // status bar with the layout switch, the zoom text and the zoom slider; the
 // eight side panes as tabified dock widgets; the stored placement and pane
 // layout; and the page combo with its page-count label.
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <array>
 #include <functional>
 #include <vector>
 
+#include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/ShellMainWindow.h"
 
 class CPDFBook;
@@ -25,8 +27,6 @@ struct CommandEvent;
 }  // namespace plat
 
 namespace tavro {
-
-class CFernbowSplashWnd;
 
 constexpr int kPaneCount = 8;
 
@@ -107,7 +107,7 @@ private:
 
     Options options_;
     plat::Ribbon *ribbon_ = nullptr;
-    CFernbowSplashWnd *splash_ = nullptr;
+    QPointer<CFernbowSplashWnd> splash_;
     std::array<QDockWidget *, kPaneCount> panes_{};
     std::array<int, kPaneCount> paneFlags_{};
     std::vector<std::pair<QToolButton *, QToolButton *>> paneToggles_;  // (Show Pane, Hide Pane)

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <unistd.h>
 
@@ -41,6 +43,20 @@ std::string AppName() { return tavro::ShellString(kAppNameString, "Tavro Reader 
 
 std::string ProfileKey(const char *section) {
     return std::string(plat::kVendorKey) + "\\" + tavro::kProfileName + "\\" + section;
+}
+
+// The Korean table's texts need a font with the Hangul syllables: the
+// application font when it has them, else the first Korean family that does.
+void UseKoreanFont() {
+    constexpr char32_t kHangulHome = 0xD648;  // the first syllable of the Home tab
+    if (QFontMetrics(QApplication::font()).inFontUcs4(kHangulHome)) return;
+    for (const QString &family : QFontDatabase::families(QFontDatabase::Korean)) {
+        QFont font = QApplication::font();
+        font.setFamily(family);
+        if (!QFontMetrics(font).inFontUcs4(kHangulHome)) continue;
+        QApplication::setFont(font);
+        return;
+    }
 }
 
 int LanguageIdOf(const std::string &locale) {
@@ -95,7 +111,7 @@ bool CTavroEditorApp::InitInstance() {
     if (plat::Profile *profile = plat::services().profile)
         plat::ReadString(*profile, plat::SettingsKeyPath(tavro::kProfileName), "Lang", &setting);
     language_ = tavro::ChooseLanguage(setting, tavro::SystemLanguageIsKorean());
-    tavro::LoadLanguageTable(language_, programFolder_);
+    if (tavro::LoadLanguageTable(language_, programFolder_)) UseKoreanFont();
     languageId_ = language_.empty() ? 0 : LanguageIdOf(tavro::LanguageLocaleName(language_));
 
     // The engine, with the resource folder installed beside the program.

@@ -5,10 +5,16 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTabBar>
 #include <QTest>
 #include <cstdlib>
 
+#include "book/CPDFBook.h"
 #include "shell/CommandLine.h"
+#include "shell/EditorBook.h"
 #include "shell/ShellFolders.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
@@ -18,6 +24,7 @@
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "tavro/ResourceStrings.h"
+#include "ui/qt/Ribbon.h"
 
 namespace {
 
@@ -85,6 +92,7 @@ TEST_F(ShellApp, KoreanSystemLoadsTheTableAndTheSizeRefusalIsKorean) {
     ScopedEnv lang("LANG", "ko_KR.UTF-8");
     ScopedEnv all("LC_ALL", "");
     ScopedEnv messages("LC_MESSAGES", "");
+    const QFont font = QApplication::font();
     CTavroEditorApp::Options options;
     options.installServices = false;
     options.programFolder = BinFolder();
@@ -93,6 +101,20 @@ TEST_F(ShellApp, KoreanSystemLoadsTheTableAndTheSizeRefusalIsKorean) {
     EXPECT_EQ(app.language(), "kor");
     EXPECT_EQ(app.languageId(), 0x412);
     EXPECT_TRUE(app.mainWindow()->isVisible());
+    // The frame's tabs and groups come from the table, in a font that has
+    // the Hangul syllables.
+    plat::Ribbon *ribbon = app.mainWindow()->ribbon();
+    QStringList tabs, groups;
+    for (int i = 0; i < ribbon->tabCount(); ++i) tabs << ribbon->tabBar()->tabText(i);
+    for (plat::RibbonGroup *g : ribbon->tab(0)->groups()) groups << g->caption();
+    EXPECT_EQ(tabs, (QStringList{"\uD648", "\uD3B8\uC9D1", "\uBCF4\uAE30", "\uC8FC\uC11D", "\uC8FC\uC11D \uD3B8\uC9D1",
+                                 "\uB3C4\uC6C0\uB9D0"}));
+    EXPECT_EQ(groups, (QStringList{"\uB3C4\uAD6C", "\uBCF4\uAE30", "\uC8FC\uC11D", "\uAC80\uC0C9", "\uCC3D"}));
+    for (const QString &text : tabs + groups)
+        for (char32_t c : text.toUcs4())
+            if (c != ' ') {
+                EXPECT_TRUE(QFontMetrics(ribbon->tabBar()->font()).inFontUcs4(c)) << uint32_t(c);
+            }
 
     const std::string big = dir.file("big.pdf");
     int fd = open(big.c_str(), O_CREAT | O_WRONLY, 0600);
@@ -108,6 +130,41 @@ TEST_F(ShellApp, KoreanSystemLoadsTheTableAndTheSizeRefusalIsKorean) {
                         "(\xEC\xB5\x9C\xEB\x8C\x80 \xED\x8C\x8C\xEC\x9D\xBC \xED\x81\xAC\xEA\xB8\xB0: 2 GB)");
     EXPECT_EQ(box.icon, plat::Icon::Warning);
     EXPECT_EQ(box.caption, "Tavro Reader 3.0");
+    EXPECT_EQ(app.ExitInstance(), 0);
+    QApplication::setFont(font);
+}
+
+TEST_F(ShellApp, PageComboListsTheLabelsAndFollowsTheCurrentPage) {
+    plat::test::TestUi ui;
+    CTavroEditorApp::Options options;
+    options.installServices = false;
+    options.programFolder = BinFolder();
+    options.width = 1000;
+    options.height = 800;
+    CTavroEditorApp app(options);
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.OpenDocumentFile(tavro::test::SourcePath("resources/samples/sample.pdf")));
+    tavro::CMainFrame *frame = app.mainWindow();
+    std::vector<QComboBox *> combos;
+    std::vector<QLabel *> labels;
+    for (QComboBox *c : frame->ribbon()->findChildren<QComboBox *>())
+        if (c->property("tavroCommandId").toInt() == 172) combos.push_back(c);
+    for (QLabel *l : frame->ribbon()->findChildren<QLabel *>())
+        if (l->property("tavroCommandId").toInt() == 33104) labels.push_back(l);
+    ASSERT_EQ(combos.size(), 2u);  // Home and View
+    ASSERT_EQ(labels.size(), 2u);
+    for (QComboBox *c : combos) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+        EXPECT_EQ(items, (QStringList{"i", "A-1", "A-2"}));
+        EXPECT_EQ(c->currentText(), "i");
+    }
+    EXPECT_EQ(labels[0]->text(), " 1/3");
+
+    static_cast<tavro::EditorBook &>(app.document()->book()).book().SetCurrentPage(3, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combos[0]->currentText() == "A-2"; }, 5000));
+    EXPECT_EQ(combos[1]->currentText(), "A-2");
+    EXPECT_EQ(labels[1]->text(), " 3/3");
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
