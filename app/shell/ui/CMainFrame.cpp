@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QThread>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "shell/ShellHelpers.h"
 #include "shell/ShellStrings.h"
 #include "shell/ui/CFernbowSplashWnd.h"
+#include "shell/ui/ShellGalleryItems.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -141,6 +143,7 @@ CMainFrame::CMainFrame(Options options) : options_(options) {
 }
 
 CMainFrame::~CMainFrame() {
+    if (fontWorker_.joinable()) fontWorker_.join();
     if (splash_ && CFernbowSplashWnd::current() == splash_.data()) CFernbowSplashWnd::DestroySplash();
 }
 
@@ -162,6 +165,7 @@ void CMainFrame::CreateRibbon() {
     BuildAnnotationsTab();
     BuildAnnotationEditTab();
     BuildHelpTab();
+    startFontList();
 
     ribbon_->addTabRowButton(667, RibbonCaption(667), true)->setVisible(false);
     ribbon_->addTabRowButton(620, RibbonCaption(620), false);
@@ -324,13 +328,14 @@ void CMainFrame::BuildAnnotationEditTab() {
     RibbonTabBuilder tab(ribbon_->addTab(373, RibbonCaption(373)), ScaleOf(this));
     BuildToolsGroup(tab, false);
     tab.group(374);
-    QComboBox *face = tab.current()->addComboBox(375, true, tab.px(150));
-    face->addItem(QStringLiteral("Helvetica"));
+    fontCombo_ = tab.current()->addGalleryCombo(375, tab.px(150), tab.px(30), QSize(tab.px(290), tab.px(508)));
+    fontCombo_->setAccessibleName(QStringLiteral("Font Face"));
+    fontCombo_->setEditText(QStringLiteral("Helvetica"));
     QComboBox *size = tab.current()->addComboBox(376, true, tab.px(60));
     for (const char *s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         size->addItem(QString::fromLatin1(s));
     size->setCurrentText(QStringLiteral("12"));
-    tab.popup(377, {32939}, ButtonSize::Small);
+    colorGallery(tab, tab.popup(377, {}, ButtonSize::Small), 377, {32939});
     tab.start();
     for (int id : {31180, 31181, 31182, 31183}) tab.small(id, true);
     tab.group(33262);
@@ -340,8 +345,8 @@ void CMainFrame::BuildAnnotationEditTab() {
     QComboBox *width = tab.current()->addComboBox(693, true, tab.px(50));
     for (int i = 1; i <= 10; ++i) width->addItem(QString::number(i) + QStringLiteral(".0"));
     tab.group(381);
-    tab.popup(379, {32940}, ButtonSize::Small);
-    tab.popup(384, {382, 32941}, ButtonSize::Small);
+    colorGallery(tab, tab.popup(379, {}, ButtonSize::Small), 379, {32940});
+    colorGallery(tab, tab.popup(384, {}, ButtonSize::Small), 384, {382, 32941});
     tab.group(385);
     tab.start();
     tab.small(386, true);
@@ -349,6 +354,45 @@ void CMainFrame::BuildAnnotationEditTab() {
     tab.small(388, true);
     tab.group(629);
     for (int id : {33171, 33167, 33169, 33172, 33168, 33170, 33173}) tab.small(id);
+}
+
+void CMainFrame::colorGallery(RibbonTabBuilder &tab, QToolButton *button, int id, std::initializer_list<int> items) {
+    const QSize cell(tab.px(17), tab.px(17));
+    SetUpColorGallery(tab.current()->addMenuGallery(button, id, cell, 10), ScaleOf(this));
+    for (int item : items) tab.current()->addMenuItem(button, item, RibbonCaption(item));
+}
+
+// --- font list
+
+void CMainFrame::startFontList() {
+    fontList_.build(CollectFontList(false), ShellString(701, "All Fonts"));
+    fontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
+    QPointer<CMainFrame> self(this);
+    fontWorker_ = std::thread([self] {
+        // Plain data only; the items are made on the user-interface thread.
+        std::vector<FontListEntry> faces = CollectFontList(true);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, faces = std::move(faces)] {
+                if (self) self->AddFontFaces(faces);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool CMainFrame::AddFontFaces(const std::vector<FontListEntry> &faces) {
+    if (QThread::currentThread() != thread()) return false;  // the gallery is the user-interface thread's
+    fontList_.build(faces, ShellString(701, "All Fonts"));
+    fontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
+    fontListReady_ = true;
+    return true;
+}
+
+void CMainFrame::AddRecentFont(int index) {
+    const auto &entries = fontList_.entries();
+    if (index < 0 || size_t(index) >= entries.size() || entries[size_t(index)].heading) return;
+    fontList_.addRecentFont(entries[size_t(index)].text, index, ShellString(702, "Recently Used Fonts"));
+    fontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
 }
 
 void CMainFrame::BuildHelpTab() {
@@ -602,6 +646,7 @@ void CMainFrame::onCommand(const plat::CommandEvent &event) {
         return;
     }
     if ((id >= 180 && id <= 183) || (id >= 567 && id <= 570)) SelectLayoutSwitch(id);
+    if (id == 375 && event.index >= 0) AddRecentFont(event.index);
     runCommand(id);
 }
 

@@ -9,8 +9,10 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <thread>
 #include <vector>
 
+#include "shell/ShellGalleries.h"
 #include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/ShellMainWindow.h"
 
@@ -22,11 +24,14 @@ class QToolButton;
 
 namespace plat {
 class Profile;
+class RibbonGalleryCombo;
 class Ribbon;
 struct CommandEvent;
 }  // namespace plat
 
 namespace tavro {
+
+class RibbonTabBuilder;
 
 constexpr int kPaneCount = 8;
 
@@ -81,6 +86,14 @@ public:
     // The page combos and the page-count labels follow the book.
     void RebuildPageList(CPDFBook *book);
     void SyncPageCombo(CPDFBook *book);
+    // The font-face gallery (Part 7.205): the worker's faces arrive in a
+    // posted call; refused (false) off the user-interface thread.
+    bool AddFontFaces(const std::vector<FontListEntry> &faces);
+    void AddRecentFont(int index);
+    plat::RibbonGalleryCombo *fontCombo() const { return fontCombo_; }
+    const FontGalleryList &fontList() const { return fontList_; }
+    bool fontListReady() const { return fontListReady_; }
+
     // Moves the status bar's layout switch (567..570; 180..183 map on them).
     void SelectLayoutSwitch(int id);
 
@@ -90,7 +103,7 @@ protected:
 
 private:
     void CreateRibbon();
-    void BuildToolsGroup(class RibbonTabBuilder &tab, bool home);
+    void BuildToolsGroup(RibbonTabBuilder &tab, bool home);
     void BuildHomeTab();
     void BuildEditTab();
     void BuildViewTab();
@@ -98,6 +111,8 @@ private:
     void BuildAnnotationEditTab();
     void BuildHelpTab();
     void CreateBackstage();
+    void colorGallery(RibbonTabBuilder &tab, QToolButton *button, int id, std::initializer_list<int> items);
+    void startFontList();
     void CreateStatusBar();
     void LoadPaneLayout();
     void UpdatePaneToggle();
@@ -117,6 +132,10 @@ private:
     QSlider *zoomSlider_ = nullptr;
     std::vector<QToolButton *> layoutSwitch_;
     std::function<void(const plat::CommandEvent &)> observer_;
+    plat::RibbonGalleryCombo *fontCombo_ = nullptr;
+    FontGalleryList fontList_;
+    bool fontListReady_ = false;
+    std::thread fontWorker_;
 };
 
 }  // namespace tavro

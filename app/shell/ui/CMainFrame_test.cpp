@@ -21,9 +21,14 @@
 
 #include "shell/ShellFolders.h"
 #include "shell/ui/CFernbowSplashWnd.h"
+#include "shell/ui/ShellGalleryItems.h"
 #include "support/ui/TestUi.h"
 #include "ui/core/Profile.h"
 #include "ui/qt/Ribbon.h"
+#include "ui/qt/RibbonGalleryCombo.h"
+
+#include <QPainter>
+#include <thread>
 
 namespace {
 
@@ -63,7 +68,8 @@ std::vector<int> TabControlIds(plat::RibbonTab *tab) {
             if (!id.isValid()) continue;
             ids.push_back(id.toInt());
             if (auto *b = qobject_cast<QToolButton *>(w); b && b->menu())
-                for (QAction *a : b->menu()->actions()) ids.push_back(a->property(kIdProperty).toInt());
+                for (QAction *a : b->menu()->actions())
+                    if (a->property(kIdProperty).isValid()) ids.push_back(a->property(kIdProperty).toInt());
         }
     return ids;
 }
@@ -75,6 +81,8 @@ void Work(QWidget *w) {
         b->click();
     } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
         c->click();
+    } else if (auto *gallery = dynamic_cast<plat::RibbonGalleryCombo *>(w)) {
+        gallery->onPicked(1);
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         if (combo->count() == 0) combo->addItem(QStringLiteral("1"));
         emit combo->activated(0);
@@ -176,6 +184,7 @@ TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
                 if (auto *b = qobject_cast<QToolButton *>(w);
                     b && b->menu() && b->popupMode() == QToolButton::InstantPopup) {
                     for (QAction *a : b->menu()->actions()) {
+                        if (!a->property(kIdProperty).isValid()) continue;  // a gallery's holder
                         seen.clear();
                         a->trigger();
                         EXPECT_EQ(seen, std::vector<int>{a->property(kIdProperty).toInt()});
@@ -186,6 +195,16 @@ TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
                 EXPECT_EQ(seen, std::vector<int>{id.toInt()}) << "control " << id.toInt();
             }
     }
+    // The colour galleries report a pick with their id and the colour.
+    for (int id : {377, 379, 384}) {
+        plat::CommandEvent picked;
+        frame.setCommandObserver([&](const plat::CommandEvent &e) { picked = e; });
+        ASSERT_NE(ribbon->gallery(id), nullptr) << id;
+        ribbon->gallery(id)->onPicked(12);  // row 1, column 1 after the heading
+        EXPECT_EQ(picked.id, id);
+        EXPECT_EQ(picked.value, 127 | 127 << 8 | 127 << 16);
+    }
+    frame.setCommandObserver([&](const plat::CommandEvent &e) { seen.push_back(e.id); });
     // The status bar's controls and the tab row report too.
     for (QWidget *w : {static_cast<QWidget *>(frame.layoutSwitch(569)), static_cast<QWidget *>(frame.zoomText())}) {
         seen.clear();
@@ -325,6 +344,61 @@ TEST_F(MainFrame, QuickMenusGiveTheirCommandsInOrder) {
         CMainFrame frame;
         EXPECT_EQ(frame.ribbon()->quickAccessShown(), c.shown) << '"' << c.value << '"';
     }
+}
+
+TEST_F(MainFrame, FontGalleryIsFilledOnTheUserInterfaceThread) {
+    CMainFrame frame;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.fontListReady(); }, 10000));
+    const std::vector<plat::GalleryItem> &items = frame.fontCombo()->gallery()->items();
+    ASSERT_GE(items.size(), 13u);
+    EXPECT_EQ(items[0].kind, plat::GalleryItem::Kind::Heading);
+    EXPECT_EQ(items[0].text, "All Fonts");
+    EXPECT_EQ(items[1].text, "Courier");
+    EXPECT_EQ(items[1].font.family(), "Courier New");
+    EXPECT_EQ(items[6].text, "Helvetica-Bold");
+    EXPECT_TRUE(items[6].font.bold());
+    // Handed over from another thread, the faces are refused.
+    bool added = true;
+    std::thread([&] { added = frame.AddFontFaces({{"Other", "Other"}}); }).join();
+    EXPECT_FALSE(added);
+    EXPECT_FALSE(frame.fontList().hasFont("Other"));
+    // A pick becomes the first recent face.
+    frame.AddRecentFont(6);
+    EXPECT_EQ(frame.fontCombo()->gallery()->items()[0].text, "Recently Used Fonts");
+    EXPECT_EQ(frame.fontCombo()->gallery()->items()[1].text, "Helvetica-Bold");
+}
+
+TEST(ColorItems, FramesOfHotCheckedAndPlainItems) {
+    const std::vector<plat::GalleryItem> items = tavro::ColorGalleryItems();
+    ASSERT_EQ(items.size(), 72u);
+    EXPECT_EQ(items[0].text, "Theme Colors");
+    EXPECT_EQ(items[61].text, "Standard Colors");
+    EXPECT_EQ(items[12].text, "Black, Text 1, Lighter 50%");
+    // A full cell (row 0, index 1: white) in its three states, at 96 dpi.
+    auto draw = [](int index, bool checked, bool hot) {
+        QImage image(17, 17, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter p(&image);
+        tavro::DrawColorItem(p, QRect(0, 0, 17, 17), index, checked, hot, 1.0);
+        return image;
+    };
+    const QImage hot = draw(1, false, true), checked = draw(1, true, false), plain = draw(1, false, false);
+    // The swatch spans x 2..14, y 2..14; the outer frame on its border.
+    EXPECT_EQ(hot.pixel(2, 8), qRgb(242, 148, 54));
+    EXPECT_EQ(hot.pixel(3, 8), qRgb(255, 226, 148));
+    EXPECT_EQ(hot.pixel(8, 8), qRgb(255, 255, 255));
+    EXPECT_EQ(checked.pixel(8, 2), qRgb(239, 72, 16));
+    EXPECT_EQ(checked.pixel(8, 3), qRgb(255, 226, 148));
+    EXPECT_EQ(plain.pixel(2, 8), qRgb(197, 197, 197));
+    EXPECT_EQ(plain.pixel(14, 8), qRgb(197, 197, 197));
+    EXPECT_EQ(plain.pixel(8, 2), qRgb(197, 197, 197));
+    EXPECT_EQ(plain.pixel(8, 14), qRgb(197, 197, 197));
+    EXPECT_EQ(plain.pixel(1, 8), qRgb(255, 0, 255));  // outside the swatch
+    // A middle cell of a column block (row 3) has no top or bottom line.
+    const QImage middle = draw(1 + 30, false, false);
+    EXPECT_EQ(middle.pixel(8, 0), middle.pixel(8, 8));
+    EXPECT_EQ(middle.pixel(8, 16), middle.pixel(8, 8));
+    EXPECT_EQ(middle.pixel(2, 0), qRgb(197, 197, 197));
 }
 
 TEST_F(MainFrame, SplashRepaintsOnANewTextAndIgnoresCloseRequests) {
