@@ -173,8 +173,8 @@ std::vector<FontListEntry> CollectFontList(bool scanSystem) {
     }
     EngineConfig *config = scanSystem ? GetEngineConfig() : nullptr;
     if (config) {
-        config->scanSystemFonts();
         std::lock_guard<std::recursive_mutex> lock(config->configLock);
+        config->scanSystemFonts();
         if (config->systemFonts) config->systemFonts->forEachFont(CollectFace, &faces);
     }
     return faces;

@@ -143,7 +143,7 @@ CMainFrame::CMainFrame(Options options) : options_(options) {
 }
 
 CMainFrame::~CMainFrame() {
-    if (fontWorker_.joinable()) fontWorker_.join();
+    WaitForFontList();
     if (splash_ && CFernbowSplashWnd::current() == splash_.data()) CFernbowSplashWnd::DestroySplash();
 }
 
@@ -378,6 +378,10 @@ void CMainFrame::startFontList() {
             },
             Qt::QueuedConnection);
     });
+}
+
+void CMainFrame::WaitForFontList() {
+    if (fontWorker_.joinable()) fontWorker_.join();
 }
 
 bool CMainFrame::AddFontFaces(const std::vector<FontListEntry> &faces) {

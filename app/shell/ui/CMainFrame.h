@@ -90,6 +90,8 @@ public:
     // posted call; refused (false) off the user-interface thread.
     bool AddFontFaces(const std::vector<FontListEntry> &faces);
     void AddRecentFont(int index);
+    // Waits for the font-list worker (before the engine stops).
+    void WaitForFontList();
     plat::RibbonGalleryCombo *fontCombo() const { return fontCombo_; }
     const FontGalleryList &fontList() const { return fontList_; }
     bool fontListReady() const { return fontListReady_; }

@@ -154,6 +154,8 @@ bool CTavroEditorApp::InitInstance() {
 int CTavroEditorApp::ExitInstance() {
     int code = 0;
     if (doc_ && doc_->book().IsOpen()) doc_->book().CloseDocument();
+    // The font-list worker reads the engine's font table.
+    if (frame_) frame_->WaitForFontList();
     if (engineStarted_) {
         ShutdownEngineGlobals();
         engineStarted_ = false;
