@@ -1,5 +1,6 @@
 #include "shell/ui/CMainFrame.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
@@ -23,6 +25,7 @@
 #include "shell/ShellFolders.h"
 #include "shell/ShellHelpers.h"
 #include "shell/ShellStrings.h"
+#include "shell/ui/CCustomQuickAccessPage.h"
 #include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/ShellGalleryItems.h"
 #include "ui/core/Profile.h"
@@ -187,6 +190,8 @@ void CMainFrame::CreateRibbon() {
     ribbon_->setMinimised(minimised != 0);
 
     ribbon_->setCommandHandler([this](const plat::CommandEvent &event) { onCommand(event); });
+    QAction *more = ribbon_->customiseMenu()->addAction(QStringLiteral("More Commands..."));
+    connect(more, &QAction::triggered, this, [this] { onCommand({kCmdCustomizeQuickAccess, -1, 0, {}}); });
     ribbon_->setUpdateHook([this](int id, plat::CommandState &state) {
         if (id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount)
             state.checked = paneFlags_[size_t(id - kPaneShowCommand)] != 0;
@@ -360,6 +365,16 @@ void CMainFrame::colorGallery(RibbonTabBuilder &tab, QToolButton *button, int id
     const QSize cell(tab.px(17), tab.px(17));
     SetUpColorGallery(tab.current()->addMenuGallery(button, id, cell, 10), ScaleOf(this));
     for (int item : items) tab.current()->addMenuItem(button, item, RibbonCaption(item));
+}
+
+std::vector<int> CMainFrame::QuickAccessCandidates() const {
+    std::vector<int> ids = {kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, 57607, kCmdFileClose, 33072};
+    for (QToolButton *b : ribbon_->findChildren<QToolButton *>()) {
+        const int id = b->property("tavroCommandId").toInt();
+        if (id > 0 && !RibbonCaption(id).isEmpty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    return ids;
 }
 
 // --- font list
@@ -651,6 +666,11 @@ void CMainFrame::onCommand(const plat::CommandEvent &event) {
     }
     if ((id >= 180 && id <= 183) || (id >= 567 && id <= 570)) SelectLayoutSwitch(id);
     if (id == 375 && event.index >= 0) AddRecentFont(event.index);
+    if (id == kCmdCustomizeQuickAccess) {
+        CustomizeDialog dialog(ribbon_, QuickAccessCandidates(), this);
+        dialog.exec();
+        return;
+    }
     runCommand(id);
 }
 

@@ -34,6 +34,7 @@ namespace tavro {
 class RibbonTabBuilder;
 
 constexpr int kPaneCount = 8;
+constexpr int kCmdCustomizeQuickAccess = 9607;
 
 // The caption of a control's string ("description\ncaption\n\nkey tip"):
 // the part after the first line break, the whole text when there is none.
@@ -90,6 +91,8 @@ public:
     // posted call; refused (false) off the user-interface thread.
     bool AddFontFaces(const std::vector<FontListEntry> &faces);
     void AddRecentFont(int index);
+    // The commands the customise page offers.
+    std::vector<int> QuickAccessCandidates() const;
     // Waits for the font-list worker (before the engine stops).
     void WaitForFontList();
     plat::RibbonGalleryCombo *fontCombo() const { return fontCombo_; }

@@ -2,6 +2,10 @@
 // stored layout and placement, and the splash.
 #include "shell/ui/CMainFrame.h"
 
+// GCC 12 sees the scripted answers' variant as maybe uninitialised once
+// several answers are scripted in one test (a false positive).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QSlider>
@@ -20,6 +25,7 @@
 #include <QToolButton>
 
 #include "shell/ShellFolders.h"
+#include "shell/ui/CCustomQuickAccessPage.h"
 #include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/ShellGalleryItems.h"
 #include "support/ui/TestUi.h"
@@ -399,6 +405,65 @@ TEST(ColorItems, FramesOfHotCheckedAndPlainItems) {
     EXPECT_EQ(middle.pixel(8, 0), middle.pixel(8, 8));
     EXPECT_EQ(middle.pixel(8, 16), middle.pixel(8, 8));
     EXPECT_EQ(middle.pixel(2, 0), qRgb(197, 197, 197));
+}
+
+TEST_F(MainFrame, CustomisePageKeepsTheLimitTheEndsAndTheStoredValue) {
+    CMainFrame frame;
+    std::vector<int> offered;
+    for (int id = 0; id < 20; ++id) offered.push_back(146 + id);
+    tavro::CCustomQuickAccessPage page(frame.ribbon(), offered);
+    const std::string settings = plat::SettingsKeyPath(tavro::kProfileName);
+    auto stored = [&] {
+        std::string value = "(none)";
+        plat::ReadString(ui.profile, settings, "QuickMenus", &value);
+        return value;
+    };
+    EXPECT_EQ(page.quickList()->count(), 3);
+    // Moving the first up or the last down changes nothing.
+    page.quickList()->setCurrentRow(0);
+    page.OnMoveUp();
+    page.quickList()->setCurrentRow(2);
+    page.OnMoveDown();
+    EXPECT_EQ(page.quickIds(), (std::vector<int>{57601, 57603, 57607}));
+    page.quickList()->setCurrentRow(2);
+    page.OnMoveUp();
+    EXPECT_EQ(page.quickIds(), (std::vector<int>{57601, 57607, 57603}));
+    EXPECT_EQ(page.quickList()->currentRow(), 1);
+    EXPECT_EQ(stored(), "e101 e107 e103");
+
+    // Up to 18; the 19th is refused with the limit message.
+    for (int i = 0; i < 15; ++i) {
+        page.commandList()->setCurrentRow(i);
+        page.OnAdd();
+    }
+    EXPECT_EQ(page.quickIds().size(), 18u);
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    page.commandList()->setCurrentRow(16);
+    page.OnAdd();
+    EXPECT_EQ(page.quickIds().size(), 18u);
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].text, "You can register quick access toolbar up to 18");
+    EXPECT_EQ(frame.ribbon()->quickAccessShown().size(), 18u);
+
+    // Each removal is stored; the one that empties the list is not.
+    page.quickList()->setCurrentRow(17);
+    page.OnRemove();
+    EXPECT_EQ(stored(), "e101 e107 e103 92 93 94 95 96 97 98 99 9a 9b 9c 9d 9e 9f");
+    while (page.quickList()->count() > 1) {
+        page.quickList()->setCurrentRow(0);
+        page.OnRemove();
+    }
+    EXPECT_EQ(stored(), "9f");
+    page.quickList()->setCurrentRow(0);
+    page.OnRemove();
+    EXPECT_TRUE(frame.ribbon()->quickAccessShown().empty());
+    EXPECT_EQ(stored(), "9f");
+
+    // Reset asks first; Yes gives the defaults.
+    ui.prompt.answerMessageBox(plat::Answer::Yes);
+    page.OnReset();
+    EXPECT_EQ(page.quickIds(), (std::vector<int>{57601, 57603, 57607}));
+    EXPECT_EQ(stored(), "e101 e103 e107");
 }
 
 TEST_F(MainFrame, SplashRepaintsOnANewTextAndIgnoresCloseRequests) {
