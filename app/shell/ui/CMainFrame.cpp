@@ -139,6 +139,7 @@ CMainFrame::CMainFrame(Options options) : options_(options) {
     CreateRibbon();
     progress(41024);
     LoadPaneLayout();
+    ApplyThemeIndex(13);
     if (splash_) {
         splash_->SetSplashText(QString());
         splash_->startCloseTimer(kSplashCloseMs);
@@ -425,6 +426,62 @@ void CMainFrame::BuildHelpTab() {
     tab.button(268);
     tab.start();
     tab.button(167);
+}
+
+// --- looks
+
+namespace {
+
+// The colour sets of the theme table's indices: the accent (File button,
+// current tab), the ribbon's and the frame's backgrounds, and the text.
+struct Look {
+    const char *accent, *ribbon, *window, *text;
+};
+
+const Look *LookOf(int index) {
+    static const Look blue2007{"#1f5aa6", "#dbe6f4", "#c4d6ec", "#15428b"};
+    static const Look black2007{"#3a3a3a", "#535353", "#3b3b3b", "#f0f0f0"};
+    static const Look silver2007{"#5a6b80", "#e7eaee", "#d0d4da", "#2b2b2b"};
+    static const Look aqua2007{"#2f8fa3", "#dff1f5", "#c7e3ea", "#1c4f5b"};
+    static const Look blue2010{"#2b579a", "#dfe9f5", "#cfdcec", "#1e395b"};
+    static const Look black2010{"#444444", "#5b5b5b", "#444444", "#f0f0f0"};
+    static const Look silver2010{"#4f6482", "#edf0f4", "#dfe3e8", "#3b3b3b"};
+    static const Look access{"#a4373a", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look excel{"#217346", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look onenote{"#80397b", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look outlook{"#0072c6", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look publisher{"#077568", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look powerpoint{"#b7472a", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look word{"#2b579a", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look vsBlue{"#007acc", "#cfd6e5", "#293955", "#1e1e1e"};
+    static const Look vsDark{"#007acc", "#2d2d30", "#1e1e1e", "#f1f1f1"};
+    static const Look vsLight{"#007acc", "#eeeef2", "#f5f5f5", "#1e1e1e"};
+    static const Look win7{"#3c7fb1", "#e9f0f8", "#d6e3f0", "#1e395b"};
+    static const Look *const table[19] = {&aqua2007,  &black2007, &blue2007,   nullptr,     &silver2007,
+                                          &black2010, &blue2010,  &silver2010, &access,     &excel,
+                                          &onenote,   &outlook,   &publisher,  &powerpoint, &word,
+                                          &vsBlue,    &vsDark,    &vsLight,    &win7};
+    return index >= 0 && index < 19 ? table[index] : nullptr;
+}
+
+}  // namespace
+
+void CMainFrame::ApplyThemeIndex(int index) {
+    const Look *look = LookOf(index);
+    if (!look) return;  // index 3: nothing is applied
+    themeIndex_ = index;
+    accent_ = QColor(look->accent);
+    ribbon_->fileButton()->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; color: white; border: none; padding: 3px 14px; }")
+            .arg(look->accent));
+    ribbon_->setStyleSheet(QStringLiteral("plat--Ribbon, QTabBar { background: %1; color: %2; }"
+                                          "QTabBar::tab:selected { color: %3; }")
+                               .arg(look->ribbon, look->text, look->accent));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(look->window));
+    palette.setColor(QPalette::WindowText, QColor(look->text));
+    palette.setColor(QPalette::Highlight, accent_);
+    setPalette(palette);
 }
 
 // --- status bar

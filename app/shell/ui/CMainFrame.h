@@ -4,6 +4,7 @@
 // status bar with the layout switch, the zoom text and the zoom slider; the
 // eight side panes as tabified dock widgets; the stored placement and pane
 // layout; and the page combo with its page-count label.
+#include <QColor>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -99,6 +100,13 @@ public:
     const FontGalleryList &fontList() const { return fontList_; }
     bool fontListReady() const { return fontListReady_; }
 
+    // The look of the theme table's index (Part 7.201): our own colour set
+    // on the frame's palette and the ribbon's File button and tab row;
+    // index 3 applies nothing. The start look is 13.
+    void ApplyThemeIndex(int index);
+    int themeIndex() const { return themeIndex_; }
+    QColor themeAccent() const { return accent_; }
+
     // Moves the status bar's layout switch (567..570; 180..183 map on them).
     void SelectLayoutSwitch(int id);
 
@@ -133,6 +141,8 @@ private:
     std::vector<std::pair<QToolButton *, QToolButton *>> paneToggles_;  // (Show Pane, Hide Pane)
     bool showPaneShown_ = false;
     bool firstActivation_ = true;
+    int themeIndex_ = -1;
+    QColor accent_;
     QToolButton *zoomText_ = nullptr;
     QSlider *zoomSlider_ = nullptr;
     std::vector<QToolButton *> layoutSwitch_;

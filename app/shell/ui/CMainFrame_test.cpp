@@ -142,6 +142,16 @@ TEST_F(MainFrame, FirstStartShowsTheDefaultRibbonStatusBarAndPanes) {
         EXPECT_FALSE(features & (QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable)) << i;
     }
     EXPECT_FALSE(frame.showsShowPane());
+
+    // The start look is index 13; index 3 applies nothing.
+    EXPECT_EQ(frame.themeIndex(), 13);
+    EXPECT_EQ(frame.themeAccent(), QColor("#b7472a"));
+    EXPECT_TRUE(ribbon->fileButton()->styleSheet().contains("#b7472a"));
+    frame.ApplyThemeIndex(3);
+    EXPECT_EQ(frame.themeIndex(), 13);
+    frame.ApplyThemeIndex(16);
+    EXPECT_EQ(frame.themeIndex(), 16);
+    EXPECT_EQ(frame.palette().color(QPalette::Window), QColor("#1e1e1e"));
 }
 
 TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
