@@ -105,6 +105,8 @@ public:
     // index 3 applies nothing. The start look is 13.
     void ApplyThemeIndex(int index);
     int themeIndex() const { return themeIndex_; }
+    // How many of the 21 icon strips loaded.
+    int iconStrips() const { return iconStrips_; }
     QColor themeAccent() const { return accent_; }
 
     // Moves the status bar's layout switch (567..570; 180..183 map on them).
@@ -124,6 +126,7 @@ private:
     void BuildAnnotationEditTab();
     void BuildHelpTab();
     void CreateBackstage();
+    void LoadCommandIcons();
     void colorGallery(RibbonTabBuilder &tab, QToolButton *button, int id, std::initializer_list<int> items);
     void startFontList();
     void CreateStatusBar();
@@ -142,6 +145,7 @@ private:
     bool showPaneShown_ = false;
     bool firstActivation_ = true;
     int themeIndex_ = -1;
+    int iconStrips_ = 0;
     QColor accent_;
     QToolButton *zoomText_ = nullptr;
     QSlider *zoomSlider_ = nullptr;

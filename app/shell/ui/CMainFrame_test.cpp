@@ -143,6 +143,13 @@ TEST_F(MainFrame, FirstStartShowsTheDefaultRibbonStatusBarAndPanes) {
     }
     EXPECT_FALSE(frame.showsShowPane());
 
+    // The 21 strips of the full set are in, and the buttons show them.
+    EXPECT_EQ(frame.iconStrips(), 21);
+    EXPECT_TRUE(ribbon->icons().has(232, 32));
+    EXPECT_TRUE(ribbon->icons().has(57601, 16));
+    EXPECT_FALSE(ribbon->icons().has(0, 32));
+    EXPECT_FALSE(ribbon->fileButton()->icon().isNull());
+
     // The start look is index 13; index 3 applies nothing.
     EXPECT_EQ(frame.themeIndex(), 13);
     EXPECT_EQ(frame.themeAccent(), QColor("#b7472a"));
