@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the ribbon's command icon strips (Part 7.205) as PNG files, one
-cell per command in the Part's order, and the File icon 300. Pure Python
+cell per command in the Part's order, the File icon 300 and the splash
+picture 559 (Part 7.204; the program writes the product name on it). Pure Python
 (zlib), so it runs wherever the build does. Run from the source folder:
     tools/make-shell-icons.py resources/shell/icons
 Each cell is a rounded tile in its strip's colour with a white glyph; an
@@ -106,6 +107,30 @@ def main():
             f.write(strip(size, ids, PALETTE[n % len(PALETTE)]))
     with open(os.path.join(out, "icon-300.png"), "wb") as f:
         f.write(strip(32, [301], (43, 87, 154)))
+    with open(os.path.join(out, "splash-559.png"), "wb") as f:
+        f.write(splash())
+
+
+def splash(width=480, height=300):
+    # A fern-green field darkening downwards, a darker band for the progress
+    # line at the top, and a fern frond of leaflets on the right.
+    pixels = bytearray(width * height * 4)
+    for y in range(height):
+        t = y / (height - 1)
+        base = (int(28 + (12 - 28) * t), int(74 + (36 - 74) * t), int(58 + (30 - 58) * t))
+        for x in range(width):
+            r, g, b = base
+            if y < 48:
+                r, g, b = r * 2 // 3, g * 2 // 3, b * 2 // 3
+            for k in range(9):
+                cx, cy = 360 + k * 9, 90 + k * 16
+                rx, ry = 34 - k * 3, 9 - k * 0.6
+                dx, dy = (x - cx) / rx, (y - cy) / ry
+                if dx * dx + dy * dy < 1:
+                    r, g, b = (r + 86) // 2, (g + 160) // 2, (b + 112) // 2
+            i = (y * width + x) * 4
+            pixels[i:i + 4] = bytes((r, g, b, 255))
+    return png(width, height, pixels)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
@@ -18,18 +17,15 @@ CFernbowSplashWnd *g_splash = nullptr;
 }  // namespace
 
 QImage SplashPicture() {
-    // 480 x 300: a dark band with the product name over a fern-green field.
-    QImage image(480, 300, QImage::Format_RGB32);
+    // Bitmap 559, drawn by tools/make-shell-icons.py, with the product name.
+    QImage image(QStringLiteral(":/shell/icons/splash-559.png"));
+    if (image.isNull()) {
+        image = QImage(480, 300, QImage::Format_RGB32);
+        image.fill(QColor(20, 56, 44));
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient field(0, 0, 0, 300);
-    field.setColorAt(0, QColor(28, 74, 58));
-    field.setColorAt(1, QColor(12, 36, 30));
-    p.fillRect(image.rect(), field);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(86, 160, 112, 160));
-    for (int i = 0; i < 9; ++i) p.drawEllipse(QPointF(360 + i * 9, 90 + i * 16), 34 - i * 3, 9 - i * 0.6);
-    p.fillRect(QRect(0, 0, 480, 48), QColor(0, 0, 0, 90));
     QFont title(QStringLiteral("Sans Serif"));
     title.setPixelSize(40);
     title.setBold(true);

@@ -243,9 +243,14 @@ void CMainFrame::LoadCommandIcons() {
 
 void CMainFrame::CreateBackstage() {
     plat::RibbonBackstage *backstage = ribbon_->backstage();
-    auto *recent = new QListWidget;
-    recent->setObjectName(QStringLiteral("recentPage"));
-    backstage->addPage(RibbonCaption(389), recent);
+    recentPage_ = new QListWidget;
+    recentPage_->setObjectName(QStringLiteral("recentPage"));
+    connect(recentPage_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        const std::string path = item->data(Qt::UserRole).toString().toStdString();
+        ribbon_->backstage()->close();
+        if (recentHandler_) recentHandler_(path);
+    });
+    backstage->addPage(RibbonCaption(389), recentPage_);
     auto *sample = new QLabel;
     sample->setObjectName(QStringLiteral("samplePage"));
     backstage->addPage(RibbonCaption(666), sample);
@@ -407,6 +412,16 @@ void CMainFrame::colorGallery(RibbonTabBuilder &tab, QToolButton *button, int id
     const QSize cell(tab.px(17), tab.px(17));
     SetUpColorGallery(tab.current()->addMenuGallery(button, id, cell, 10), ScaleOf(this));
     for (int item : items) tab.current()->addMenuItem(button, item, RibbonCaption(item));
+}
+
+void CMainFrame::SetRecentFiles(const std::vector<std::string> &paths) {
+    recentPage_->clear();
+    for (const std::string &path : paths) {
+        const QString full = QString::fromStdString(path);
+        auto *item = new QListWidgetItem(full.section('/', -1) + QStringLiteral("\n") + full, recentPage_);
+        item->setData(Qt::UserRole, full);
+        item->setToolTip(full);
+    }
 }
 
 std::vector<int> CMainFrame::QuickAccessCandidates() const {

@@ -20,6 +20,7 @@
 class CPDFBook;
 class QDockWidget;
 class QLabel;
+class QListWidget;
 class QSlider;
 class QToolButton;
 
@@ -92,6 +93,12 @@ public:
     // posted call; refused (false) off the user-interface thread.
     bool AddFontFaces(const std::vector<FontListEntry> &faces);
     void AddRecentFont(int index);
+    // The backstage's Recent page: the recent documents, newest first; a
+    // click hands the path to the handler.
+    void SetRecentFiles(const std::vector<std::string> &paths);
+    void setRecentHandler(std::function<void(const std::string &)> handler) { recentHandler_ = std::move(handler); }
+    QListWidget *recentPage() const { return recentPage_; }
+
     // The commands the customise page offers.
     std::vector<int> QuickAccessCandidates() const;
     // Waits for the font-list worker (before the engine stops).
@@ -151,6 +158,8 @@ private:
     QSlider *zoomSlider_ = nullptr;
     std::vector<QToolButton *> layoutSwitch_;
     std::function<void(const plat::CommandEvent &)> observer_;
+    std::function<void(const std::string &)> recentHandler_;
+    QListWidget *recentPage_ = nullptr;
     plat::RibbonGalleryCombo *fontCombo_ = nullptr;
     FontGalleryList fontList_;
     bool fontListReady_ = false;

@@ -183,6 +183,8 @@ void CTavroEditorApp::bindCommands() {
     frame_->setCommand(kCmdFitWidth, [this] { frame_->view()->fitWidth(); });
     frame_->setCloseQuery([this] { return doc_->SaveModified(); });
     frame_->setDropHandler([this](const std::string &path) { OpenDocumentFile(path); });
+    frame_->setRecentHandler([this](const std::string &path) { OpenDocumentFile(path); });
+    frame_->SetRecentFiles(recent_.entries());
 }
 
 void CTavroEditorApp::runStartupBatch() {
@@ -269,7 +271,10 @@ std::string CTavroEditorApp::chooseSavePath(const std::string &proposedName) {
     return chosen && !chosen->paths.empty() ? chosen->paths.front() : std::string();
 }
 
-void CTavroEditorApp::addRecentFile(const std::string &path) { recent_.add(path); }
+void CTavroEditorApp::addRecentFile(const std::string &path) {
+    recent_.add(path);
+    if (frame_) frame_->SetRecentFiles(recent_.entries());
+}
 
 void CTavroEditorApp::titleChanged() {
     if (frame_) frame_->setWindowTitle(QString::fromStdString(frameTitle()));

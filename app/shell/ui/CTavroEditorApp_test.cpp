@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTest>
 #include <cstdlib>
@@ -165,6 +166,10 @@ TEST_F(ShellApp, PageComboListsTheLabelsAndFollowsTheCurrentPage) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return combos[0]->currentText() == "A-2"; }, 5000));
     EXPECT_EQ(combos[1]->currentText(), "A-2");
     EXPECT_EQ(labels[1]->text(), " 3/3");
+    // The backstage's Recent page lists the opened document.
+    ASSERT_GE(frame->recentPage()->count(), 1);
+    EXPECT_EQ(frame->recentPage()->item(0)->data(Qt::UserRole).toString().toStdString(),
+              tavro::test::SourcePath("resources/samples/sample.pdf"));
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
