@@ -14,3 +14,16 @@ function(tavro_add_gui_tests name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# tavro_add_xvfb_test(<name> COMMAND <command...>)
+# A test that needs a real X server: it runs under xvfb-run (package xvfb)
+# with the label "xvfb".
+find_program(XVFB_RUN xvfb-run)
+function(tavro_add_xvfb_test name)
+  cmake_parse_arguments(T "" "" "COMMAND" ${ARGN})
+  if(NOT XVFB_RUN OR TAVRO_FUZZ)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${T_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS xvfb ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+endfunction()

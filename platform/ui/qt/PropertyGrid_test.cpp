@@ -32,6 +32,12 @@ protected:
         grid_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid_));
     }
+    // The open text editor (closed ones wait for their deletion, hidden).
+    QLineEdit *openEditor() const {
+        for (QLineEdit *edit : grid_.tree()->viewport()->findChildren<QLineEdit *>())
+            if (edit->isVisible()) return edit;
+        return nullptr;
+    }
     PropertyGrid grid_;
     QStringList changed_, refused_;
 };
@@ -57,7 +63,7 @@ TEST_F(PropertyGridTest, ValuesReadBackByCaptionAndRefusalsKeepTheOldValue) {
 
 TEST_F(PropertyGridTest, TheEditorCommitsOnlyWhatTheValidatorTakes) {
     ASSERT_TRUE(grid_.startEditing("Author"));
-    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QLineEdit *edit = openEditor();
     ASSERT_TRUE(edit);
     edit->clear();
     QTest::keyClick(edit, Qt::Key_Return);
@@ -66,7 +72,7 @@ TEST_F(PropertyGridTest, TheEditorCommitsOnlyWhatTheValidatorTakes) {
     EXPECT_EQ(refused_, QStringList{"Author"});
 
     ASSERT_TRUE(grid_.startEditing("Author"));
-    edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    edit = openEditor();
     ASSERT_TRUE(edit);
     edit->setText("park");
     QTest::keyClick(edit, Qt::Key_Return);

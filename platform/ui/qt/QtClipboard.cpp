@@ -5,13 +5,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QUrl>
 
 namespace plat {
 
 QString ClipboardMimeType(std::string_view format) {
-    const QByteArray name = QUrl::toPercentEncoding(QString::fromUtf8(format.data(), qsizetype(format.size())));
-    return QStringLiteral("application/x-tavro-clip;name=") + QString::fromLatin1(name);
+    return QStringLiteral("application/x-qt-windows-mime;value=\"") +
+           QString::fromUtf8(format.data(), qsizetype(format.size())) + '"';
 }
 
 bool QtClipboard::set(const ClipboardContents &contents) {

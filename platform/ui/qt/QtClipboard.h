@@ -1,6 +1,7 @@
 #pragma once
-// plat::Clipboard over QClipboard. A registered format travels as the MIME
-// type "application/x-tavro-clip;name=" + its percent-encoded name.
+// plat::Clipboard over QClipboard. A registered format ("TAVRO_PRO") travels
+// under Qt's MIME type for a registered format of that name,
+// application/x-qt-windows-mime;value="TAVRO_PRO".
 #include "ui/core/Clipboard.h"
 
 #include <QString>

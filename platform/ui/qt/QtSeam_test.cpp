@@ -95,14 +95,15 @@ TEST(QtClipboardTest, TextImageAndNamedFormatsRoundTrip) {
     ClipboardContents contents;
     contents.text = "\xed\x95\x9c text";
     contents.image = Image{2, 1, {0xFFFF0000u, 0x80000080u}};
-    contents.formats["Tavro Annotation"] = {1, 2, 3};
+    contents.formats["TAVRO_ANNOTS"] = {1, 2, 3};
     ASSERT_TRUE(clipboard.set(contents));
     EXPECT_EQ(clipboard.text(), contents.text);
     EXPECT_EQ(clipboard.image(), contents.image);
-    EXPECT_TRUE(clipboard.hasFormat("Tavro Annotation"));
-    EXPECT_EQ(clipboard.data("Tavro Annotation"), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(clipboard.hasFormat("TAVRO_ANNOTS"));
+    EXPECT_EQ(clipboard.data("TAVRO_ANNOTS"), (Bytes{1, 2, 3}));
     EXPECT_FALSE(clipboard.hasFormat("Other"));
-    EXPECT_EQ(clipboard.registerFormat("Tavro Annotation"), clipboard.registerFormat("Tavro Annotation"));
+    EXPECT_EQ(clipboard.registerFormat("TAVRO_ANNOTS"), clipboard.registerFormat("TAVRO_ANNOTS"));
+    EXPECT_EQ(ClipboardMimeType("TAVRO_PRO"), "application/x-qt-windows-mime;value=\"TAVRO_PRO\"");
 }
 
 // Presses a button of the next message box as soon as it shows.

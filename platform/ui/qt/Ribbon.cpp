@@ -41,6 +41,12 @@ void OnReturn(QLineEdit *edit, std::function<void()> done) {
     });
 }
 
+// Widths are given at 96 dots per inch and follow the screen's.
+int Scaled(const QWidget *w, int px) {
+    constexpr int kBaseDpi = 96;
+    return px * w->logicalDpiX() / kBaseDpi;
+}
+
 // Sets a checkable control without it reporting a use.
 template <class W>
 void SetCheckedQuietly(W *w, bool checked) {
@@ -180,7 +186,7 @@ QComboBox *RibbonGroup::addComboBox(int id, bool editable, int width) {
     auto *combo = new QComboBox(this);
     SetId(combo, id);
     combo->setEditable(editable);
-    combo->setFixedWidth(width);
+    combo->setFixedWidth(Scaled(this, width));
     combo->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(combo, &QComboBox::activated, combo, [this, id, combo](int index) {
         ribbon_->fire({id, index, 0, combo->itemText(index)});
@@ -198,7 +204,7 @@ QComboBox *RibbonGroup::addComboBox(int id, bool editable, int width) {
 RibbonGalleryCombo *RibbonGroup::addGalleryCombo(int id, int width, int itemHeight, QSize popupSize) {
     auto *combo = new RibbonGalleryCombo(id, itemHeight, popupSize, this);
     SetId(combo, id);
-    combo->setFixedWidth(width);
+    combo->setFixedWidth(Scaled(this, width));
     combo->onPicked = [this, id, combo](int index) {
         ribbon_->fire({id, index, combo->gallery()->items()[size_t(index)].value, combo->currentText()});
     };
@@ -211,7 +217,7 @@ RibbonGalleryCombo *RibbonGroup::addGalleryCombo(int id, int width, int itemHeig
 QLineEdit *RibbonGroup::addEdit(int id, int width) {
     auto *edit = new QLineEdit(this);
     SetId(edit, id);
-    edit->setFixedWidth(width);
+    edit->setFixedWidth(Scaled(this, width));
     OnReturn(edit, [this, id, edit] { ribbon_->fire({id, -1, 0, edit->text()}); });
     addSmall(edit);
     ribbon_->registerControl(id, edit, true);
@@ -222,7 +228,7 @@ QSpinBox *RibbonGroup::addSpinBox(int id, int minimum, int maximum, int width) {
     auto *spin = new QSpinBox(this);
     SetId(spin, id);
     spin->setRange(minimum, maximum);
-    spin->setFixedWidth(width);
+    spin->setFixedWidth(Scaled(this, width));
     QObject::connect(spin, &QSpinBox::valueChanged, spin, [this, id](int v) { ribbon_->fire({id, -1, v, {}}); });
     addSmall(spin);
     ribbon_->registerControl(id, spin, true);
@@ -233,7 +239,7 @@ QSlider *RibbonGroup::addSlider(int id, int minimum, int maximum, int width) {
     auto *slider = new QSlider(Qt::Horizontal, this);
     SetId(slider, id);
     slider->setRange(minimum, maximum);
-    slider->setFixedWidth(width);
+    slider->setFixedWidth(Scaled(this, width));
     QObject::connect(slider, &QSlider::valueChanged, slider, [this, id](int v) { ribbon_->fire({id, -1, v, {}}); });
     addSmall(slider);
     ribbon_->registerControl(id, slider, true);
@@ -243,7 +249,7 @@ QSlider *RibbonGroup::addSlider(int id, int minimum, int maximum, int width) {
 QLabel *RibbonGroup::addLabel(int id, const QString &text, int width) {
     auto *label = new QLabel(text, this);
     SetId(label, id);
-    if (width > 0) label->setFixedWidth(width);
+    if (width > 0) label->setFixedWidth(Scaled(this, width));
     addSmall(label);
     ribbon_->registerControl(id, label, false);
     return label;
@@ -365,7 +371,12 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
     fileButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     fileButton_->setAutoRaise(false);
     fileButton_->setStyleSheet("QToolButton { background: #2b579a; color: white; border: none; padding: 3px 14px; }");
-    connect(fileButton_, &QToolButton::clicked, this, [this] { backstage()->open(); });
+    connect(fileButton_, &QToolButton::clicked, this, [this] {
+        if (fileMenu_)
+            fileMenu_->popup(fileButton_->mapToGlobal(QPoint(0, fileButton_->height())));
+        else
+            backstage()->open();
+    });
     tabRow->addWidget(fileButton_);
     tabs_ = new QTabBar(this);
     tabs_->setDrawBase(false);

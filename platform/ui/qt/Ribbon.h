@@ -10,6 +10,7 @@
 #include "ui/qt/RibbonIcons.h"
 
 #include <QFrame>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -21,7 +22,6 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QSlider;
 class QSpinBox;
 class QStackedWidget;
@@ -71,6 +71,7 @@ public:
     QAction *addMenuItem(QToolButton *button, int id, const QString &caption, bool checkable = false);
     // A gallery inside a popup or split button's menu; a pick closes the menu.
     RibbonGallery *addMenuGallery(QToolButton *button, int id, QSize itemSize, int columns);
+    // Widths are pixels at 96 dots per inch, scaled to the screen's.
     QComboBox *addComboBox(int id, bool editable, int width);
     // An editable box whose drop-down is a gallery of popupSize; a pick and
     // Return both report the box's text.
@@ -133,6 +134,9 @@ public:
     // The File button opens the backstage of the ribbon's window.
     void setFileButton(const QString &caption, const QString &tooltip);
     QToolButton *fileButton() const { return fileButton_; }
+    // The older form: the File button opens this menu instead of the
+    // backstage (null: the backstage again). The ribbon does not own it.
+    void setFileMenu(QMenu *menu) { fileMenu_ = menu; }
     // Made on first use over the ribbon's window at that time.
     RibbonBackstage *backstage();
     bool isBackstageVisible() const { return backstage_ && backstage_->isOpen(); }
@@ -188,6 +192,7 @@ private:
     QStackedWidget *pages_;
     QTimer *updateTimer_;
     QPointer<RibbonBackstage> backstage_;
+    QPointer<QMenu> fileMenu_;
     bool minimised_ = false;
     CommandHandler handler_;
     CommandUpdateHook updateHook_;

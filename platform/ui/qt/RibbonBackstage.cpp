@@ -70,6 +70,18 @@ void RibbonBackstage::addCommand(int id, const QString &caption) {
     });
 }
 
+void RibbonBackstage::clear() {
+    close();
+    while (pages_->count() > 0) {
+        QWidget *page = pages_->widget(0);
+        pages_->removeWidget(page);
+        delete page;
+    }
+    for (size_t i = 1; i < buttons_.size(); ++i) delete buttons_[i];
+    buttons_.resize(1);
+    pageButtons_.clear();
+}
+
 int RibbonBackstage::pageCount() const { return pages_->count(); }
 int RibbonBackstage::currentPage() const { return pages_->currentIndex(); }
 

@@ -20,6 +20,8 @@ public:
     // A command that runs the handler with its id and closes the backstage.
     void addCommand(int id, const QString &caption);
     std::function<void(int id)> onCommand;
+    // Takes away every page and command (the back button stays), to build anew.
+    void clear();
 
     void open();   // covers the window, the first page shown
     void close();  // hides it

@@ -181,6 +181,17 @@ TEST_F(RibbonTest, TabsQuickAccessBackstageAndMinimise) {
     ASSERT_EQ(events_.size(), 1u);
     EXPECT_EQ(events_[0].id, kOpen);
 
+    stage->clear();
+    EXPECT_EQ(stage->pageCount(), 0);
+    EXPECT_EQ(stage->buttons().size(), 1u);  // the back button
+    QMenu fileMenu;
+    fileMenu.addAction("Open");
+    ribbon_->setFileMenu(&fileMenu);
+    QTest::mouseClick(ribbon_->fileButton(), Qt::LeftButton);
+    EXPECT_TRUE(fileMenu.isVisible());
+    EXPECT_FALSE(ribbon_->isBackstageVisible());
+    fileMenu.close();
+
     const int full = ribbon_->sizeHint().height();
     ribbon_->setMinimised(true);
     EXPECT_LT(ribbon_->sizeHint().height(), full);
