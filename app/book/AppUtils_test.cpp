@@ -85,6 +85,7 @@ void CountWake() { ++gWakes; }
 
 TEST(EngineErrorCallback, WorkersQueueInternalErrorsForTheUiThread) {
     gShown.clear();
+    gWakes = 0;
     tavro::SetErrorMessageBoxHook(captureBox);
     tavro::SetUiThreadWaker(CountWake);
     std::thread worker([] {

@@ -12,14 +12,27 @@
 
 namespace tavro {
 
+namespace {
+
+bool WriterOf(CMyPDF *pdf) { return pdf && pdf->m_doc && pdf->m_doc->getXRef() && pdf->m_doc->getXRef()->getWriter(); }
+
+}  // namespace
+
 void BookRenderHostOfBook::UpdateVisiblePages() {
     std::vector<int> pages;
     int first = 0, last = -1;
     if (book.IsOpen()) book.GetVisiblePageRange(&first, &last);
     for (int p = std::max(first, 1); p <= last; ++p)
         if (book.IsPageVisible(p)) pages.push_back(p);
-    std::lock_guard<std::mutex> hold(lock);
-    visiblePages.swap(pages);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        visiblePages.swap(pages);
+    }
+    shownCurrentPage = book.m_currentPage;
+    shownViewMode = book.m_viewMode;
+    shownPageTurnMode = book.m_pageTurnMode;
+    shownLayerStateKey = book.m_layerStateKey;
+    shownWriterAttached = WriterOf(book.m_renderer.get());
 }
 
 CMyPDF *BookRenderHostOfBook::renderer() { return book.m_renderer.get(); }
@@ -28,7 +41,7 @@ bool BookRenderHostOfBook::isOpen() { return book.IsOpen(); }
 
 int BookRenderHostOfBook::pageCount() { return book.m_renderer ? book.m_renderer->m_pageCount.load() : 0; }
 
-int BookRenderHostOfBook::currentPage() { return book.m_currentPage; }
+int BookRenderHostOfBook::currentPage() { return plat::IsUiThread() ? book.m_currentPage : shownCurrentPage.load(); }
 
 bool BookRenderHostOfBook::isPageVisible(int page) {
     if (plat::IsUiThread()) return book.IsPageVisible(page);
@@ -48,9 +61,9 @@ PixelArea BookRenderHostOfBook::visibleLayoutRect() {
     return {client.left + scroll.x, client.top + scroll.y, client.right + scroll.x, client.bottom + scroll.y};
 }
 
-int BookRenderHostOfBook::viewMode() { return book.m_viewMode; }
+int BookRenderHostOfBook::viewMode() { return plat::IsUiThread() ? book.m_viewMode : shownViewMode.load(); }
 
-int BookRenderHostOfBook::pageTurnMode() { return book.m_pageTurnMode; }
+int BookRenderHostOfBook::pageTurnMode() { return plat::IsUiThread() ? book.m_pageTurnMode : shownPageTurnMode.load(); }
 
 bool BookRenderHostOfBook::hasWindow() { return book.m_bookView && book.m_bookView->IsBound(); }
 
@@ -70,11 +83,12 @@ void BookRenderHostOfBook::postAnnotsChanged(intptr_t arg) {
     if (book.m_bookView) book.m_bookView->PostEvent(DOC_EVENT_ANNOTS_CHANGED, arg);
 }
 
-int BookRenderHostOfBook::layerStateKey() { return book.m_layerStateKey; }
+int BookRenderHostOfBook::layerStateKey() {
+    return plat::IsUiThread() ? book.m_layerStateKey : shownLayerStateKey.load();
+}
 
 bool BookRenderHostOfBook::writerAttached() {
-    CMyPDF *pdf = book.m_renderer.get();
-    return pdf && pdf->m_doc && pdf->m_doc->getXRef() && pdf->m_doc->getXRef()->getWriter();
+    return plat::IsUiThread() ? WriterOf(book.m_renderer.get()) : shownWriterAttached.load();
 }
 
 bool BookRenderHostOfBook::loadsAnnotModelsFirst() { return book.IsPlayerBook(); }

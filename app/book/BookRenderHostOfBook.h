@@ -1,8 +1,11 @@
 #pragma once
 // The render host of a CPDFBook: what its render jobs and page bitmaps ask
 // of the book. Workers never call the window: they post through the book's
-// view, and read the visible pages from a copy the user-interface thread
-// keeps current (UpdateVisiblePages after layout, scrolling and zoom).
+// view, and read the visible pages, current page, modes and layer key from
+// a copy the user-interface thread keeps current (UpdateVisiblePages after
+// layout, scrolling, zoom and layer changes), since the book's own fields
+// are plain values its thread writes.
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -20,7 +23,8 @@ class BookRenderHostOfBook : public BookRenderHost {
 public:
     explicit BookRenderHostOfBook(CPDFBook &book) : book(book) {}
 
-    // User-interface thread: records which pages the window shows.
+    // User-interface thread: records which pages the window shows and the
+    // view state workers read.
     void UpdateVisiblePages();
 
     CMyPDF *renderer() override;
@@ -45,6 +49,8 @@ private:
     CPDFBook &book;
     std::mutex lock;
     std::vector<int> visiblePages;  // sorted
+    std::atomic<int> shownCurrentPage{1}, shownViewMode{0}, shownPageTurnMode{0}, shownLayerStateKey{0};
+    std::atomic<bool> shownWriterAttached{false};
 };
 
 }  // namespace tavro

@@ -1,10 +1,14 @@
 // g++ 12 takes the scripted prompt answers (a std::variant) for uninitialised
 // when it inlines them; a false alarm of the compiler.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "book/BookRenderHostOfBook.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "book/BookRenderer.h"
 #include "book/CPDFBook.h"
@@ -14,6 +18,7 @@
 #include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
 #include "support/ui/TestUi.h"
 
 namespace {
@@ -22,6 +27,9 @@ namespace {
 // is called only on the user-interface thread.
 TEST(BookRenderHostOfBook, WorkersPostToTheBooksWindow) {
     tavro::ResetViewSettings();
+    // The configuration makes the reference-count lock that threads need.
+    tavro::test::TestEngineConfig config;
+    config.load("");
     plat::test::TestUi ui;
     tavro::test::ScopedBookStandIns standIns;
     tavro::test::TempDir dir;
@@ -60,6 +68,18 @@ TEST(BookRenderHostOfBook, WorkersPostToTheBooksWindow) {
     book.m_pageBitmapCache->ListKeys("", &keys);
     EXPECT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].ends_with("-A"), host.writerAttached());
+    // Workers see the view state as the last update left it.
+    auto onWorker = [](auto read) {
+        int value = 0;
+        std::thread([&] { value = read(); }).join();
+        return value;
+    };
+    book.m_layerStateKey = 5;
+    book.m_currentPage = 2;
+    EXPECT_EQ(host.layerStateKey(), 5);
+    EXPECT_EQ(onWorker([&] { return host.layerStateKey() * 10 + host.currentPage(); }), 1);
+    host.UpdateVisiblePages();
+    EXPECT_EQ(onWorker([&] { return host.layerStateKey() * 10 + host.currentPage(); }), 52);
     book.m_bookView->Attach(nullptr);
 }
 

@@ -130,6 +130,8 @@ private:
     // Joins the workers that have ended.
     void ReapWorkers();
     void RemoveRenderJob(CRenderJob *job);
+    // Under the job lock: a job not cancelled is doing the same work.
+    bool HasLiveJob(RenderJobKind kind, int first, int last, int zoom, const PixelArea *area = nullptr) const;
     // Cancels, under the job lock, every other job the rule picks.
     template <class Rule>
     void CancelWhere(Rule rule);

@@ -18,25 +18,13 @@ using tavro::PixelArea;
 using tavro::test::BookRenderTestHost;
 using tavro::test::PagesOfSize;
 
-struct Book {
-    Book() {
-        tavro::ResetViewSettings();
-        config.load("");
-        pages.SetLimits(0, 50 << 20);
-        annots.SetLimits(0, 20 << 20);
-        thumbnails.SetLimits(40, 0);
-    }
-    ~Book() {
-        host.holdWorkers(false);
-        jobs.CancelRenderJobs(2);
-        jobs.WaitRenderJobs();
-    }
+// A render book with an engine configuration of its own, made first and
+// ended last.
+struct Configured {
+    Configured() { config.load(""); }
     tavro::test::TestEngineConfig config;
-    BookRenderTestHost host;
-    CPageImageCache pages, annots, thumbnails;
-    std::recursive_mutex renderLock;
-    BookRenderer jobs{&host, &pages, &annots, &thumbnails, &renderLock};
 };
+struct Book : Configured, tavro::test::RenderBook {};
 
 // A graphics over a bitmap, logging its calls.
 struct Canvas {

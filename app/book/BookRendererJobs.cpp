@@ -163,6 +163,14 @@ void BookRenderer::RunJob(CRenderJob *job) {
     }
 }
 
+bool BookRenderer::HasLiveJob(RenderJobKind kind, int first, int last, int zoom, const PixelArea *area) const {
+    for (const CRenderJob *job : m_renderJobs)
+        if (!job->m_cancel && job->m_kind == kind && job->m_firstPage == first && job->m_lastPage == last &&
+            job->m_zoom == zoom && (!area || job->m_area == *area))
+            return true;
+    return false;
+}
+
 template <class Rule>
 void BookRenderer::CancelWhere(Rule rule) {
     for (CRenderJob *job : m_renderJobs)
@@ -199,10 +207,7 @@ void BookRenderer::RequestPageBitmaps(int first, int last, bool invalidate, bool
         return;
     }
     std::lock_guard<std::recursive_mutex> hold(m_jobLock);
-    for (CRenderJob *job : m_renderJobs)
-        if (!job->m_cancel && job->m_kind == kJobPageBitmaps && job->m_firstPage == first && job->m_lastPage == last &&
-            job->m_zoom == zoom)
-            return;
+    if (HasLiveJob(kJobPageBitmaps, first, last, zoom)) return;
     CancelWhere([&](CRenderJob *job) {
         return job->m_level < level || (job->m_level == level && !m_host->isPageVisible(job->m_firstPage));
     });
@@ -228,10 +233,7 @@ void BookRenderer::RequestAreaBitmap(int page, int zoom, const PixelArea &area) 
     PixelArea visible = m_host->visibleLayoutRect();
     visible = {visible.left - kVisibleMargin, visible.top - kVisibleMargin, visible.right + kVisibleMargin,
                visible.bottom + kVisibleMargin};
-    for (CRenderJob *job : m_renderJobs)
-        if (!job->m_cancel && job->m_kind == kJobAreaBitmap && job->m_firstPage == page && job->m_lastPage == page &&
-            job->m_zoom == zoom && job->m_area == area)
-            return;
+    if (HasLiveJob(kJobAreaBitmap, page, page, zoom, &area)) return;
     const int q = ViewQuarterTurns();
     CancelWhere([&](CRenderJob *job) {
         if (job->m_level < kJobLevelBelowNormal) return true;
@@ -276,10 +278,7 @@ void BookRenderer::RequestAnnotBitmap(int page, int annotNumber, int zoom, bool 
     if (!m_host->renderer() || !m_host->isOpen()) return;
     const RenderJobKind kind = printFlag ? kJobAnnotBitmapPrint : kJobAnnotBitmap;
     std::lock_guard<std::recursive_mutex> hold(m_jobLock);
-    for (CRenderJob *job : m_renderJobs)
-        if (!job->m_cancel && job->m_kind == kind && job->m_firstPage == page && job->m_lastPage == annotNumber &&
-            job->m_zoom == zoom)
-            return;
+    if (HasLiveJob(kind, page, annotNumber, zoom)) return;
     CancelWhere([&](CRenderJob *job) {
         return job->m_level < kJobLevelBelowNormal || (job->m_level < 0 && !m_host->isPageVisible(job->m_firstPage));
     });
@@ -298,10 +297,7 @@ void BookRenderer::AnnotJob(CRenderJob *job) {
 void BookRenderer::RequestAnnotLoad(int lastPage) {
     if (!m_host->renderer() || !m_host->isOpen()) return;
     std::lock_guard<std::recursive_mutex> hold(m_jobLock);
-    for (CRenderJob *job : m_renderJobs)
-        if (!job->m_cancel && job->m_kind == kJobAnnotLoad && job->m_firstPage == 1 && job->m_lastPage == lastPage &&
-            job->m_zoom == -1)
-            return;
+    if (HasLiveJob(kJobAnnotLoad, 1, lastPage, -1)) return;
     CancelWhere([&](CRenderJob *job) {
         return job->m_level < kJobLevelBelowNormal || (job->m_level < 0 && !m_host->isPageVisible(job->m_firstPage));
     });

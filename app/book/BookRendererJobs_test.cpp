@@ -13,24 +13,7 @@ using tavro::BookRenderer;
 using tavro::test::BookRenderTestHost;
 using tavro::test::PagesOfSize;
 
-// A host, the three caches with the book's limits, and the renderer.
-struct Book {
-    Book() {
-        tavro::ResetViewSettings();
-        pages.SetLimits(0, 50 << 20);
-        annots.SetLimits(0, 20 << 20);
-        thumbnails.SetLimits(40, 0);
-    }
-    ~Book() {
-        host.holdWorkers(false);
-        jobs.CancelRenderJobs(2);
-        jobs.WaitRenderJobs();
-    }
-    BookRenderTestHost host;
-    CPageImageCache pages, annots, thumbnails;
-    std::recursive_mutex renderLock;
-    BookRenderer jobs{&host, &pages, &annots, &thumbnails, &renderLock};
-};
+using Book = tavro::test::RenderBook;
 
 TEST(RenderJobs, AutomaticZoomFitsTheMemoryLimit) {
     tavro::test::TestEngineConfig config;

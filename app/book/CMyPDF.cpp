@@ -121,6 +121,7 @@ int CMyPDF::OpenStream(BaseStream *stream, const std::u16string *cacheFolder) {
 void CMyPDF::SetupDevices() {
     m_doc->setDocumentLock(&m_docLock);
     XRefTable *xref = m_doc->getXRef();
+    xref->setFetchLock(&m_docLock);
     DocCatalog *catalog = m_doc->getCatalog();
     const int pages = catalog ? catalog->getPageCount() : 0;
     if (RefKeyedCache<GfxOpList> *opLists = xref->getOpListCache()) {
@@ -176,41 +177,23 @@ bool EngineAllows(EngineDocument *doc, int32_t bits) {
 
 }  // namespace
 
-bool CMyPDF::OkToPrint() {
+bool CMyPDF::Permits(bool (SecurityHandler::*asked)(), int32_t bits) const {
     if (!IsOpen()) return false;
     SecurityHandler *h = PermissionHandler();
-    return h ? h->mayPrint() : EngineAllows(m_doc.get(), kPermPrint);
+    return h ? (h->*asked)() : EngineAllows(m_doc.get(), bits);
 }
 
-bool CMyPDF::OkToChange() {
-    if (!IsOpen()) return false;
-    SecurityHandler *h = PermissionHandler();
-    return h ? h->mayModify() : EngineAllows(m_doc.get(), kPermChange);
-}
+bool CMyPDF::OkToPrint() { return Permits(&SecurityHandler::mayPrint, kPermPrint); }
 
-bool CMyPDF::OkToCopy() {
-    if (!IsOpen()) return false;
-    SecurityHandler *h = PermissionHandler();
-    return h ? h->mayCopy() : EngineAllows(m_doc.get(), kPermCopy);
-}
+bool CMyPDF::OkToChange() { return Permits(&SecurityHandler::mayModify, kPermChange); }
 
-bool CMyPDF::OkToAddNotes() {
-    if (!IsOpen()) return false;
-    SecurityHandler *h = PermissionHandler();
-    return h ? h->mayAnnotate() : EngineAllows(m_doc.get(), kPermAnnotate);
-}
+bool CMyPDF::OkToCopy() { return Permits(&SecurityHandler::mayCopy, kPermCopy); }
 
-bool CMyPDF::OkToFillForm() {
-    if (!IsOpen()) return false;
-    SecurityHandler *h = PermissionHandler();
-    return h ? h->mayFillForms() : EngineAllows(m_doc.get(), kPermAnnotate | kPermFillForms);
-}
+bool CMyPDF::OkToAddNotes() { return Permits(&SecurityHandler::mayAnnotate, kPermAnnotate); }
 
-bool CMyPDF::OkToAssemble() {
-    if (!IsOpen()) return false;
-    SecurityHandler *h = PermissionHandler();
-    return h ? h->mayAssemble() : EngineAllows(m_doc.get(), kPermAssemble);
-}
+bool CMyPDF::OkToFillForm() { return Permits(&SecurityHandler::mayFillForms, kPermAnnotate | kPermFillForms); }
+
+bool CMyPDF::OkToAssemble() { return Permits(&SecurityHandler::mayAssemble, kPermAssemble); }
 
 // The standard security handler permits saving.
 bool CMyPDF::OkToSave() { return IsOpen(); }

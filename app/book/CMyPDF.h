@@ -160,6 +160,8 @@ private:
     // The handler the permission tests ask: m_securityHandler, else the
     // document's own.
     SecurityHandler *PermissionHandler() const;
+    // The handler's answer, or the engine's P bits when there is none.
+    bool Permits(bool (SecurityHandler::*asked)(), int32_t bits) const;
     // Whether the page's object is in the catalog's page table.
     bool IsPageObjectLoaded(int page);
     std::unique_ptr<plat::Bitmap> RenderRasterPage(int page, int rotation, int mode, const tavro::PixelArea *area,

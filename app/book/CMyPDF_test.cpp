@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "base/Utf16.h"
 #include "core/RefKeyedCache.h"
@@ -88,16 +89,32 @@ TEST(CMyPDF, PermissionsOfPlainEncryptedAndClosedDocuments) {
     }
 }
 
-TEST(CMyPDF, OperatorListsGetAByteLimitOnlyPastTwentyPages) {
+// True when another thread cannot take the lock now.
+bool HeldElsewhere(std::recursive_mutex &lock) {
+    bool taken = false;
+    std::thread([&] {
+        taken = lock.try_lock();
+        if (taken) lock.unlock();
+    }).join();
+    return !taken;
+}
+
+TEST(CMyPDF, OpenedDocumentsShareTheRendererLockAndLimitOperatorListsPastTwentyPages) {
     TempDir dir;
     for (int pages : {20, 21}) {
         CMyPDF pdf;
         ASSERT_EQ(OpenBytes(pdf, dir, PdfBuilder::minimalDocument(pages, "0 0 m 10 10 l S")), 1);
         EXPECT_EQ(pdf.m_pageCount, pages);
-        RefKeyedCache<GfxOpList> *cache = pdf.m_doc->getXRef()->getOpListCache();
+        XRefTable *xref = pdf.m_doc->getXRef();
+        RefKeyedCache<GfxOpList> *cache = xref->getOpListCache();
         ASSERT_NE(cache, nullptr);
         EXPECT_EQ(cache->getByteLimit(), pages > 20 ? 128 * 1024 * 1024 : 0) << pages;
         EXPECT_EQ(cache->getCountLimit(), 0);
+        // Render threads that bracket their fetches take the renderer's lock.
+        xref->lock();
+        EXPECT_TRUE(HeldElsewhere(pdf.m_docLock));
+        xref->unlock();
+        EXPECT_FALSE(HeldElsewhere(pdf.m_docLock));
     }
 }
 

@@ -15,7 +15,9 @@
 
 #include "base/Utf16.h"
 #include "book/BookRenderHost.h"
+#include "book/BookRenderer.h"
 #include "book/CMyPDF.h"
+#include "book/ViewerSettings.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -127,5 +129,25 @@ inline std::string PagesOfSize(int pages, double width, double height, int rotat
     b.setTrailer("Root", "1 0 R");
     return b.build();
 }
+
+// A test host, the three caches with the book's limits and the renderer;
+// workers are let go, cancelled and joined at the end.
+struct RenderBook {
+    RenderBook() {
+        ResetViewSettings();
+        pages.SetLimits(0, 50 << 20);
+        annots.SetLimits(0, 20 << 20);
+        thumbnails.SetLimits(40, 0);
+    }
+    ~RenderBook() {
+        host.holdWorkers(false);
+        jobs.CancelRenderJobs(2);
+        jobs.WaitRenderJobs();
+    }
+    BookRenderTestHost host;
+    CPageImageCache pages, annots, thumbnails;
+    std::recursive_mutex renderLock;
+    BookRenderer jobs{&host, &pages, &annots, &thumbnails, &renderLock};
+};
 
 }  // namespace tavro::test

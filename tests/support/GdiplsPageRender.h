@@ -9,31 +9,12 @@
 #include "document/EngineDocument.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "support/ImageCompare.h"
+#include "support/LayerBitmapImage.h"
 
 namespace tavro::test {
 
 // The page bitmap's colours (alpha dropped) as an image.
-inline RgbImage ToRgbImage(GdiplsBitmap &bitmap) {
-    RgbImage image;
-    plat::Bitmap *b = bitmap.getImage();
-    if (!b) return image;
-    plat::BitmapData data;
-    if (b->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat24bppRGB, &data) != plat::Ok) return image;
-    image.width = data.Width;
-    image.height = data.Height;
-    image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t *row = data.Scan0 + static_cast<size_t>(y) * data.Stride;
-        uint8_t *out = image.pixels.data() + static_cast<size_t>(y) * image.width * 3;
-        for (int x = 0; x < image.width; ++x) {
-            out[3 * x] = row[3 * x + 2];
-            out[3 * x + 1] = row[3 * x + 1];
-            out[3 * x + 2] = row[3 * x];
-        }
-    }
-    b->UnlockBits(&data);
-    return image;
-}
+inline RgbImage ToRgbImage(GdiplsBitmap &bitmap) { return LayerBitmapToRgb(bitmap.getImage()); }
 
 // Page n drawn by dev into its own bitmap (empty when it made none).
 inline RgbImage DrawPage(EngineDocument *doc, int n, GdiplsOutputDev *dev, double dpi) {
