@@ -76,7 +76,9 @@ public:
                 event = queue_.front();
                 queue_.pop_front();
             }
+            // Workers post when a bitmap is ready: every post repaints.
             deliver(event.first, event.second);
+            dirty_ = true;
             ++n;
         }
     }
@@ -195,6 +197,7 @@ int Draw(const std::string &path, const DrawOptions &o) {
     sx = std::clamp(sx, 0, std::max(0, book.m_layoutWidth - o.width));
     sy = std::clamp(sy, 0, std::max(0, book.m_layoutHeight - o.height));
     window.setScrollPosition({sx, sy});
+    book.UpdateCurrentPage(book.m_bookView->GetClientRect());  // as the view does on scrolling
     std::vector<uint32_t> pixels(size_t(o.width) * size_t(o.height));
     const tavro::PixelBuffer buffer{reinterpret_cast<uint8_t *>(pixels.data()), o.width, o.height, o.width * 4};
     book.m_bookView->LendPixels(buffer);
@@ -222,6 +225,9 @@ int Draw(const std::string &path, const DrawOptions &o) {
         return 1;
     }
     printf("zoom: %d\nmode: %d\n", book.GetZoom(), book.m_viewMode);
+    // Where the current page lies in the image.
+    const tavro::BookRect r = book.GetPageLayoutRect(book.m_currentPage).offset(-sx, -sy);
+    printf("page %d: %d %d %d %d\n", book.m_currentPage, r.left, r.top, r.right, r.bottom);
     return 0;
 }
 

@@ -19,6 +19,23 @@ double BookPageThickness(int pageCount);
 // The centre shadow's width in pixels at a zoom.
 int CenterShadowWidth(int zoom, int shadowSize);
 
+// The pages a running page turn reveals: under the leaf and the one after
+// it (0 none), the tool's flag, and the page whose tags the leaf carries.
+struct PageTurnPages {
+    int page = 0;
+    int nextPage = 0;
+    int flag = 0;
+    int tagPage = 0;
+    bool operator==(const PageTurnPages &) const = default;
+};
+// For view mode 1 or 2, the turn's direction bits, the first shown page
+// and the page count.
+PageTurnPages PageTurnPagesFor(int mode, bool rightToLeftSideBySide, int direction, int firstShown, int pageCount);
+// Where the page-turn tool draws from: the layout's corner; a single page
+// turns over a leaf the size of the page above it (stacked) or left of it
+// (left to right).
+BookPoint PageTurnOrigin(const BookRect &layout, int mode, bool stacked, bool rightToLeft);
+
 // Premultiplied 32-bit ARGB pixels lent by a window.
 struct PixelBuffer {
     uint8_t *pixels = nullptr;

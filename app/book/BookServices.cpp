@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -40,5 +41,25 @@ namespace tavro {
 void SetBookServiceFactory(BookServiceFactory factory) { Factory() = std::move(factory); }
 
 const BookServiceFactory &GetBookServiceFactory() { return Factory(); }
+
+std::string DefaultCjkCollectionFor(const std::string &locale) {
+    const auto is = [&](const char *prefix) {
+        const size_t n = strlen(prefix);
+        // The language (and territory) end at '_', '.', '@' or the end.
+        return locale.compare(0, n, prefix) == 0 &&
+               (locale.size() == n || locale[n] == '_' || locale[n] == '.' || locale[n] == '@');
+    };
+    if (is("ko")) return "Adobe-Korea1";
+    if (is("ja")) return "Adobe-Japan1";
+    if (is("zh_TW")) return "Adobe-CNS1";
+    if (is("zh_CN")) return "Adobe-GB1";
+    return {};
+}
+
+std::string DefaultCjkCollection() {
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char *value = getenv(name); value && *value) return DefaultCjkCollectionFor(value);
+    return {};
+}
 
 }  // namespace tavro

@@ -13,6 +13,11 @@
 class CPDFBook;
 class EngineDocument;
 
+namespace plat {
+class Brush;
+class Graphics;
+}  // namespace plat
+
 // Book properties set by the owner: keys compare without letter case;
 // switches hold "YES".
 class CPropertyMap {
@@ -127,7 +132,10 @@ public:
     virtual ~DocumentEditingService() = default;
     // After an open: binds writer, update editor, outline editor and
     // attachments to the document.
-    virtual void Attach(EngineDocument *document, const std::string &tempFolder, bool encrypted) = 0;
+    // cjkCollection: the character collection the font manager falls back
+    // to for the system's language ("Adobe-Japan1"...), empty for none.
+    virtual void Attach(EngineDocument *document, const std::string &tempFolder, bool encrypted,
+                        const std::string &cjkCollection) = 0;
     // The named blocks stored after the PDF data of the file.
     virtual std::map<std::string, std::string> LoadCustomData(const std::string &path) = 0;
     // The document's private form data, empty when it has none.
@@ -143,6 +151,27 @@ public:
     virtual void Clear() = 0;
 };
 
+// A running page turn (the view's page-turn tool, made by the view while
+// the user turns a page): the book draws it and tells it which pages show
+// through the curl.
+class PageTurnToolService {
+public:
+    // Direction bits: the turn started at the right edge, or the left one.
+    static constexpr int kFromRight = 0x10;
+    static constexpr int kFromLeft = 0x20;
+
+    virtual ~PageTurnToolService() = default;
+    // The direction bits and drag state of the turn.
+    virtual int DirectionAndState() const = 0;
+    // The page whose bookmark tags the leaf carries; 0 none.
+    virtual void SetTagPage(int page) = 0;
+    // Draws the curl and the pages seen through it (nextPage 0: none), the
+    // graphics moved to the tool's origin; the backdrop fills what no page
+    // covers.
+    virtual void Draw(CPDFBook &book, plat::Graphics *graphics, int page, int nextPage, int flag,
+                      const plat::Brush &backdrop) = 0;
+};
+
 // How a book gets its services; each maker may be empty (no service).
 struct BookServiceFactory {
     std::function<std::unique_ptr<AnnotManagerService>(CPDFBook &)> annotManager;
@@ -152,9 +181,19 @@ struct BookServiceFactory {
     std::function<std::unique_ptr<TextService>(CPDFBook &)> text;
     std::function<std::unique_ptr<DocumentEditingService>(CPDFBook &)> editing;
     std::function<std::unique_ptr<QuizWidgetService>(CPDFBook &)> quiz;
+    // Draws the annotations of the visible pages under a running page turn
+    // (books of the player).
+    std::function<void(CPDFBook &, plat::Graphics *)> drawVisibleAnnotations;
     // Shared by every book of the process.
     ScriptEngineService *scripts = nullptr;
 };
+
+// The CJK character collection of a locale name ("ko_KR.UTF-8"): Korean,
+// Japanese, traditional (zh_TW) or simplified (zh_CN) Chinese; empty for
+// any other.
+std::string DefaultCjkCollectionFor(const std::string &locale);
+// The same for the process's locale (LC_ALL, LC_CTYPE, then LANG).
+std::string DefaultCjkCollection();
 
 // Installed at start-up (tests install recording stand-ins); books made
 // afterwards use it.

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "book/BookRenderHostOfBook.h"
+#include "book/BookRenderer.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBookView.h"
 #include "book/CPageImageCache.h"
@@ -64,6 +66,9 @@ CPDFBook::CPDFBook(const char *name) : m_bookName(name ? name : ""), m_serial(++
     m_thumbnailCache = std::make_unique<CPageImageCache>();
     m_thumbnailCache->Clear();
     m_thumbnailCache->SetLimits(kThumbnailCapacity, 0);
+    m_renderHost = std::make_unique<tavro::BookRenderHostOfBook>(*this);
+    m_bitmaps = std::make_unique<tavro::BookRenderer>(m_renderHost.get(), m_pageBitmapCache.get(),
+                                                      m_annotBitmapCache.get(), m_thumbnailCache.get(), &m_renderLock);
 
     const tavro::BookServiceFactory &factory = tavro::GetBookServiceFactory();
     if (factory.tags) m_bookmarkTags = factory.tags(*this);
@@ -86,6 +91,7 @@ CPDFBook::~CPDFBook() {
     m_backBufferGraphics.reset();
     m_backBuffer.reset();
     CloseDocument();
+    m_bitmaps.reset();  // joins the workers
     if (m_bookView && m_bookView->IsBound()) m_bookView->SendEvent(DOC_EVENT_BOOK_DESTROYED, 0);
     for (CPageImageCache *cache : {m_pageBitmapCache.get(), m_annotBitmapCache.get(), m_thumbnailCache.get()})
         cache->Clear();

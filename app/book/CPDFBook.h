@@ -7,7 +7,8 @@
 // close), CPDFBookServices.cpp (services, scripts, layer states),
 // CPDFBookPermissions.cpp, CPDFBookPrivate.cpp (private settings),
 // CPDFBookLayout.cpp, CPDFBookTransforms.cpp, CPDFBookZoom.cpp and
-// CPDFBookPaint.cpp. Render jobs and page bitmaps are CPDFBookRender*.cpp.
+// CPDFBookPaint.cpp. CPDFBookRender.cpp hands render jobs and page bitmaps
+// to the book's tavro::BookRenderer.
 //
 // Locks: m_renderLock, then a cache lock, then the renderer's m_docLock,
 // then the engine's own; a cache lock is never held while the render lock
@@ -29,8 +30,12 @@
 class CMyPDF;
 class CPageImageCache;
 class CPDFBookView;
-class CRenderJob;
 class PDFValue;
+
+namespace tavro {
+class BookRenderer;
+class BookRenderHostOfBook;
+}  // namespace tavro
 
 namespace plat {
 class Bitmap;
@@ -170,6 +175,8 @@ public:
     void DrawBackdrop(plat::Graphics *g, const tavro::BookRect &layout, const tavro::BookRect &update);
     void DrawCenterShadow(plat::Graphics *g);
     void DrawPageDecorations(plat::Graphics *g, const tavro::BookRect &layout, const tavro::BookRect &update);
+    // The running page turn and the pages it reveals.
+    void DrawPageTurn(plat::Graphics *g);
     void DrawVisibleBookmarkTags(plat::Graphics *g, bool front);
     void DrawBookmarkTags(plat::Graphics *g, const tavro::BookRect &pageRect, int firstPage, int lastPage,
                           int highlightPage, int side);
@@ -185,7 +192,7 @@ public:
     // Text selections as parallelograms (origin, edge, edge) in page space.
     void SetPageSelection(int page, std::vector<std::array<double, 6>> pieces);
 
-    // --- render jobs and page bitmaps (CPDFBookRender*.cpp)
+    // --- render jobs and page bitmaps (CPDFBookRender.cpp)
     int GetRenderJobCount();
     int CancelRenderJobs(int threshold);
     void WaitRenderJobs();
@@ -228,6 +235,8 @@ public:
     int m_paintRequests = 0;
     int m_firstPaintDone = 1;
     tavro::BookRect m_pageTurnCorners[2];
+    // Set by the view while a page turn runs.
+    std::unique_ptr<tavro::PageTurnToolService> m_pageTurnTool;
     std::unique_ptr<tavro::TextService> m_textPage;
     std::recursive_mutex m_selectionLock;
     uint8_t m_selectionMode = 0;
@@ -256,8 +265,6 @@ public:
     CFormXMLDoc m_formXml[2];  // current and as loaded
     std::string m_pendingUrl;
     std::string m_pendingPath;
-    std::recursive_mutex m_jobLock;
-    std::vector<CRenderJob *> m_renderJobs;
     std::string m_bookName;
     // Keeps the temporary folders of two books of this process apart.
     unsigned m_serial = 0;
@@ -266,6 +273,11 @@ public:
     // Used by form-data exchange and page editing.
     int m_cookie = 0;
     std::vector<std::shared_ptr<void>> m_ownedObjects;
+
+    // The render jobs and page bitmaps; declared last, so their workers are
+    // joined before anything they read goes.
+    std::unique_ptr<tavro::BookRenderHostOfBook> m_renderHost;
+    std::unique_ptr<tavro::BookRenderer> m_bitmaps;
 
     // At most this many pages keep their selection pieces.
     static constexpr size_t kMaxCachedSelections = 20;
@@ -283,8 +295,6 @@ private:
     void AttachScripts();
     int OpenStreamFile(const std::string &sourcePath, const std::string &bytes, bool copyFromFile,
                        const std::u16string *title);
-    // The synchronous page paint until render jobs land.
-    void DrawPageNow(plat::Graphics *g, const tavro::BookRect &pageRect, int page);
-    // The update rectangle of the running paint, in page-rectangle space.
-    tavro::BookRect m_paintUpdate;
+    // The paint state the render jobs read follows the book's fields.
+    void SyncBitmapState();
 };

@@ -2,6 +2,7 @@
 // view mode, the current and first shown page, visibility and page labels.
 #include <algorithm>
 
+#include "book/BookRenderHostOfBook.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -84,6 +85,7 @@ void CPDFBook::LayoutPages(CPDFBookView *bookView) {
     m_layoutHeight = out.height;
     m_pageRects = out.pageRects;
     m_twoPagesStacked = out.stacked ? 1 : 0;
+    m_renderHost->UpdateVisiblePages();
 }
 
 tavro::BookSize CPDFBook::GetLayoutSize(double resolution, int page) {
@@ -140,6 +142,7 @@ int CPDFBook::SetCurrentPage(int page, bool notify) {
             LayoutPages(m_bookView.get());
             // Never switched back on here.
             if (m_wholePageBitmaps && !FitsWholePageBitmap(GetZoom())) m_wholePageBitmaps = 0;
+            SyncBitmapState();
         }
     }
     if (IsBound()) {

@@ -7,6 +7,7 @@
 
 #include "book/BookImages.h"
 #include "book/BookPaint.h"
+#include "book/BookRenderHostOfBook.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -82,6 +83,7 @@ int CenterShadowWidth(int zoom, int shadowSize) { return zoom * shadowSize / 100
 
 void CPDFBook::Draw(plat::Graphics *target, int left, int top, int right, int bottom) {
     if (!IsOpen() || !target) return;
+    m_renderHost->UpdateVisiblePages();  // the window may have scrolled
     const int x = left - 1, y = top - 1, w = right - left + 2, h = bottom - top + 2;
     target->SetClip(plat::Rect{x, y, w, h}, plat::CombineModeReplace);
     SetFastGraphicsModes(target);
@@ -113,7 +115,6 @@ void CPDFBook::Draw(plat::Graphics *target, int left, int top, int right, int bo
 
 void CPDFBook::DrawPages(plat::Graphics *g, const BookRect &layout, const BookRect &update) {
     m_paintRequests = m_paintRequests > 0 ? 1 : 0;
-    m_paintUpdate = update;
     DrawBackdrop(g, layout, update);
     DrawVisibleBookmarkTags(g, false);
     const int f = m_firstShownPage, n = m_pageCount;
@@ -131,6 +132,7 @@ void CPDFBook::DrawPages(plat::Graphics *g, const BookRect &layout, const BookRe
         DrawCenterShadow(g);
     }
     DrawVisibleBookmarkTags(g, true);
+    if (m_pageTurnTool) DrawPageTurn(g);
     DrawPageDecorations(g, layout, update);
     if (!m_wholePageBitmaps && GetRenderJobCount() == 0) {
         // Substitute bitmaps at the automatic zoom for later zoom changes.
@@ -139,7 +141,7 @@ void CPDFBook::DrawPages(plat::Graphics *g, const BookRect &layout, const BookRe
         RequestPageBitmaps(first, last, false, true, -1);
     }
     if (m_paintRequests <= 1) m_paintRequests = 0;
-    if (m_selectionMode) {
+    if (!m_pageTurnTool && m_selectionMode) {
         const BookPoint scroll = ScrollPosition();
         const bool pageMode = tavro::IsPageMode(m_viewMode);
         // Selection points come in client space.
@@ -253,7 +255,7 @@ void CPDFBook::DrawPageDecorations(plat::Graphics *g, const BookRect &layout, co
         }
         return;
     }
-    if (!m_wholePageBitmaps || m_pageTurnMode == 0) return;
+    if (!m_wholePageBitmaps || m_pageTurnMode == 0 || m_pageTurnTool) return;
     m_pageTurnCorners[0] = m_pageTurnCorners[1] = BookRect{};
     const bool showHandles = tavro::ViewSettings().ShowPageTurnHandle != 0;
     const int f = m_firstShownPage, s = m_viewMode == tavro::kViewModeTwoPages ? 2 : 1;
@@ -295,6 +297,58 @@ void CPDFBook::DrawPageDecorations(plat::Graphics *g, const BookRect &layout, co
     }
 }
 
+// --- the running page turn
+
+tavro::PageTurnPages tavro::PageTurnPagesFor(int mode, bool rightToLeftSideBySide, int direction, int f, int n) {
+    const bool fromLeft = (direction & PageTurnToolService::kFromLeft) != 0;
+    // Backwards: from the left edge reading left to right, from the right
+    // edge reading right to left.
+    const bool back = fromLeft != rightToLeftSideBySide;
+    if (mode == kViewModeSinglePage) {
+        if (back) return {f - 1, 0, rightToLeftSideBySide ? 0 : 1, 0};
+        return {0, f + 1, rightToLeftSideBySide ? 1 : (f + 1 <= n ? 1 : 0), rightToLeftSideBySide ? f + 2 : f + 1};
+    }
+    if (back) return {f - 1, f - 2, f >= 3 ? 1 : 0, rightToLeftSideBySide ? f - 3 : f - 1};
+    return {f + 2, f + 3, f + 3 <= n ? 1 : 0, rightToLeftSideBySide ? f + 4 : f + 2};
+}
+
+BookPoint tavro::PageTurnOrigin(const BookRect &layout, int mode, bool stacked, bool rightToLeft) {
+    BookPoint p{layout.left, layout.top};
+    if (mode != kViewModeSinglePage) return p;
+    if (stacked)
+        p.y -= layout.height();
+    else if (!rightToLeft)
+        p.x -= layout.width();
+    return p;
+}
+
+void CPDFBook::DrawPageTurn(plat::Graphics *g) {
+    if (!m_pageTurnTool || !tavro::IsPageMode(m_viewMode)) return;
+    const bool stacked = m_twoPagesStacked != 0;
+    const bool rtlSideBySide = m_rightToLeft && !stacked;
+    const tavro::PageTurnPages pages = tavro::PageTurnPagesFor(
+        m_viewMode, rtlSideBySide, m_pageTurnTool->DirectionAndState(), m_firstShownPage, m_pageCount);
+    const bool showsTags = m_bookmarkTags && m_bookmarkTags->ShowsTags();
+    m_pageTurnTool->SetTagPage(showsTags ? pages.tagPage : 0);
+    const plat::Matrix saved = g->GetTransform();
+    if (IsPlayerBook()) {
+        if (const auto &draw = tavro::GetBookServiceFactory().drawVisibleAnnotations) {
+            const BookPoint scroll = ScrollPosition();
+            plat::Matrix moved = saved;
+            moved.Translate(scroll.x, scroll.y);
+            g->SetTransform(moved);
+            draw(*this, g);
+            g->SetTransform(saved);
+        }
+    }
+    const BookPoint at = tavro::PageTurnOrigin(m_layoutRect, m_viewMode, stacked, m_rightToLeft != 0);
+    plat::Matrix origin = saved;
+    origin.Translate(float(at.x), float(at.y));
+    g->SetTransform(origin);
+    m_pageTurnTool->Draw(*this, g, pages.page, pages.nextPage, pages.flag, plat::SolidBrush(Opaque(m_pageBackColor)));
+    g->SetTransform(saved);
+}
+
 // --- bookmark tags
 
 namespace {
@@ -324,9 +378,23 @@ static void ForEachTagInStrip(CPDFBook &book, const BookRect &page, int first, i
     const int perColumn = (length - l) / tg.pitch;
     if (perColumn <= 0) return;
     const bool continuous = tavro::IsContinuousMode(book.m_viewMode);
+    const bool stacked = book.m_twoPagesStacked != 0;
     const int count = book.m_bookmarkTags->Count();
-    // Sides 1 and 3 run in store order, 0 and 2 backwards.
-    const bool ascending = side == 1 || side == 3;
+    // Sides 1 and 3 run in store order, 0 and 2 backwards; a spread read
+    // from the right swaps its left and right strips' orders.
+    bool ascending = side == 1 || side == 3;
+    if (book.m_viewMode == tavro::kViewModeTwoPages && book.m_rightToLeft && !stacked && side <= 1)
+        ascending = !ascending;
+    const int f = book.m_firstShownPage, n = book.m_pageCount;
+    // With the volume effect a tag sits on the edge of its own page, as far
+    // into the book's thickness as pages lie between it and the shown ones.
+    const bool volume = !continuous && tavro::ViewSettings().DrawVolumeEffect;
+    const double perPage = tavro::BookPageThickness(n) * book.GetZoom() / 100.0;
+    const auto pagesBetween = [&](int p) {
+        if (book.m_viewMode == tavro::kViewModeTwoPages) return p <= f ? f - p : p - f - 1;
+        if (p == f) return 0;
+        return p > f ? p - f : p - f + n;
+    };
     int drawn = 0;
     for (int step = 0; step < count; ++step) {
         const int index = ascending ? step : count - 1 - step;
@@ -354,6 +422,20 @@ static void ForEachTagInStrip(CPDFBook &book, const BookRect &page, int first, i
                     const int y = lit ? page.bottom - 2 * l : page.bottom;
                     r = {page.left + along, y, page.left + along + l, y + across};
                     break;
+                }
+            }
+            if (volume) {
+                const double j = pagesBetween(tag.page) * perPage;
+                const int full = int(j), third = int(j / 3);
+                const int out = side <= 1
+                                    ? (stacked ? (book.m_viewMode == tavro::kViewModeSinglePage ? full : third) : full)
+                                    : (stacked ? third : full);
+                const int along2 = stacked ? full : third;  // down for sides 0 and 1, right for 2 and 3
+                switch (side) {
+                    case 0: r = r.offset(-out, along2); break;
+                    case 1: r = r.offset(out, along2); break;
+                    case 2: r = r.offset(along2, -out); break;
+                    default: r = r.offset(along2, out); break;
                 }
             }
         }

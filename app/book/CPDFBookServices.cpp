@@ -122,7 +122,8 @@ int CPDFBook::AttachDocumentServices(int loadModels) {
     EngineDocument *document = IsOpen() ? m_renderer->m_doc.get() : nullptr;
     if (m_editing && document) {
         std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
-        m_editing->Attach(document, m_tempFolder, m_renderer->m_securityHandler != nullptr);
+        m_editing->Attach(document, m_tempFolder, m_renderer->m_securityHandler != nullptr,
+                          tavro::DefaultCjkCollection());
     }
     if (m_bookmarkTags && document) m_bookmarkTags->LoadFromDocument(document);
     if (loadModels && m_annotManager && document) m_annotManager->LoadPageAnnots(m_bookName == kPlayerBook);

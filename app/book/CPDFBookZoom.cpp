@@ -20,6 +20,7 @@ int CPDFBook::GetZoom() const {
 void CPDFBook::SetZoom(int percent) {
     percent = tavro::ClampZoom(percent);
     m_wholePageBitmaps = FitsWholePageBitmap(percent) ? 1 : 0;
+    SyncBitmapState();
     const double resolution = ResolutionOf(percent);
     if (resolution != m_renderer->m_resolution) {
         CancelRenderJobs(2);

@@ -1,6 +1,8 @@
 // g++ 12 takes the scripted prompt answers (a std::variant) for uninitialised
 // when it inlines them; a false alarm of the compiler.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "book/CPDFBook.h"
 
@@ -160,6 +162,7 @@ TEST_F(BookTest, ReopeningAPathKeepsKeyAndFolder) {
 
 TEST_F(BookTest, FailedOpensCleanUpAndPromptOnlyWhenBound) {
     const std::string damaged = Write("bad.pdf", "%PDF-1.4\nnothing here\n");
+    EventWindow window;  // outlives the book bound to it
     CPDFBook book(kEditorBookName);
     EXPECT_EQ(book.OpenFile(damaged), 0);
     EXPECT_FALSE(book.GetErrorText().empty());
@@ -170,7 +173,6 @@ TEST_F(BookTest, FailedOpensCleanUpAndPromptOnlyWhenBound) {
     EXPECT_EQ(book.OpenMemoryDocument(dir.file("missing.pdf"), nullptr), 0);
     EXPECT_EQ(book.m_errorCode, -1);
     // Bound: the error is shown once.
-    EventWindow window;
     book.m_bookView->Attach(&window);
     ui.prompt.answerMessageBox(plat::Answer::Ok);
     EXPECT_EQ(book.OpenFile(damaged), 0);
@@ -220,6 +222,35 @@ TEST_F(BookTest, StoredBlocksReachTheirServices) {
     EXPECT_FALSE(standIns.log.has("annots.add n1 <b/>"));  // the name has a model already
     EXPECT_TRUE(standIns.log.has("editing.attach"));
     EXPECT_TRUE(standIns.log.has("annots.load"));
+}
+
+TEST(BookServices, CjkCollectionOfTheLocale) {
+    const std::pair<const char *, const char *> rows[] = {
+        {"ko_KR.UTF-8", "Adobe-Korea1"},
+        {"ja_JP", "Adobe-Japan1"},
+        {"ja", "Adobe-Japan1"},
+        {"zh_TW.UTF-8", "Adobe-CNS1"},
+        {"zh_CN.GB18030", "Adobe-GB1"},
+        {"zh_HK.UTF-8", ""},
+        {"kok_IN", ""},
+        {"en_US.UTF-8", ""},
+        {"C", ""},
+    };
+    for (const auto &[locale, collection] : rows)
+        EXPECT_EQ(tavro::DefaultCjkCollectionFor(locale), collection) << locale;
+}
+
+TEST_F(BookTest, TheEditingServiceLearnsTheLocalesCollection) {
+    const char *saved = getenv("LC_ALL");
+    const std::string previous = saved ? saved : "";
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    CPDFBook book(kEditorBookName);
+    ASSERT_EQ(book.OpenFile(Write("doc.pdf", PdfBuilder::minimalDocument(1, ""))), 1);
+    EXPECT_EQ(standIns.log.cjkCollection, "Adobe-Japan1");
+    if (saved)
+        setenv("LC_ALL", previous.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST_F(BookTest, PageLayoutAndReadingDirection) {
@@ -293,6 +324,7 @@ TEST_F(BookTest, ACyclicNameTreeEnds) {
 }
 
 TEST_F(BookTest, LayerStateKeys) {
+    EventWindow window;  // outlives the book bound to it
     CPDFBook book(kEditorBookName);
     ASSERT_EQ(book.OpenFile(Write("plain.pdf", PdfBuilder::minimalDocument(1, ""))), 1);
     EXPECT_EQ(book.m_layerStateKey, 0);
@@ -302,7 +334,6 @@ TEST_F(BookTest, LayerStateKeys) {
     const int g2 = b.addObject("<< /Type /OCG /Name (two) >>");
     const std::string refs = std::to_string(g1) + " 0 R " + std::to_string(g2) + " 0 R";
     b.replaceAll("/Type /Catalog", "/Type /Catalog /OCProperties << /OCGs [" + refs + "] /D << /OFF [] >> >>");
-    EventWindow window;
     book.m_bookView->Attach(&window);
     ASSERT_EQ(book.OpenFile(Write("layers.pdf", b.build())), 1);
     const int allOn = book.m_layerStateKey;

@@ -47,6 +47,9 @@ constexpr int DOC_EVENT_REDACTIONS_CHANGED = 52;
 constexpr int DOC_EVENT_ANNOT_LIST_RESET = 53;
 constexpr int DOC_EVENT_SEARCH_DONE = 54;
 constexpr int DOC_EVENT_TEXT_CLICK = 55;
+// Posted by render workers when a visible bitmap is in a cache: the view
+// repaints the whole window.
+constexpr int DOC_EVENT_BITMAPS_READY = 56;
 constexpr int DOC_EVENT_MEDIA_STATE = 205;
 constexpr int DOC_EVENT_ANIMATION_STATE = 206;
 constexpr int DOC_EVENT_PEN_DONE = 208;

@@ -114,6 +114,25 @@ std::string NormalizeXmlPath(const std::string &path) {
     return out;
 }
 
+xmlNodePtr SelectElement(xmlNodePtr from, const std::string &path) {
+    if (!from) return nullptr;
+    size_t slash = path.find('/');
+    if (plat::NodeName(from) != path.substr(0, slash)) return nullptr;
+    xmlNodePtr at = from;
+    while (slash != std::string::npos && at) {
+        size_t next = path.find('/', slash + 1);
+        std::string step = path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
+        std::vector<xmlNodePtr> children = plat::ElementChildren(at, &step);
+        at = children.empty() ? nullptr : children.front();
+        slash = next;
+    }
+    return at;
+}
+
+xmlNodePtr SelectElement(const plat::XmlDocument &document, const std::string &path) {
+    return SelectElement(document.root(), path);
+}
+
 }  // namespace tavro
 
 namespace {

@@ -109,4 +109,10 @@ int TakePathIndex(std::string *segment);
 bool IsValidXmlName(const std::string &name);
 std::string NormalizeXmlPath(const std::string &path);
 
+// The first element at a slash path such as "result/userInfo/token": its
+// first step names the element itself (the document's root when from is
+// the document), each later step a child; null when any step is missing.
+xmlNodePtr SelectElement(xmlNodePtr from, const std::string &path);
+xmlNodePtr SelectElement(const plat::XmlDocument &document, const std::string &path);
+
 }  // namespace tavro

@@ -21,6 +21,7 @@ struct BookServiceLog {
     std::vector<TalkRecord> talks;
     std::vector<BookmarkTag> tags;
     bool showTags = true;
+    std::string cjkCollection;  // as the editing service was attached
     bool fieldTree = false;
     bool signedSignature = false;
     bool selectDocument = true;
@@ -126,8 +127,9 @@ private:
 class RecordingEditing : public DocumentEditingService {
 public:
     explicit RecordingEditing(BookServiceLog &log) : log(log) {}
-    void Attach(EngineDocument *, const std::string &, bool encrypted) override {
+    void Attach(EngineDocument *, const std::string &, bool encrypted, const std::string &cjk) override {
         log.calls.push_back(encrypted ? "editing.attach encrypted" : "editing.attach");
+        log.cjkCollection = cjk;
     }
     std::map<std::string, std::string> LoadCustomData(const std::string &) override { return log.customData; }
     std::string LoadPrivateFormData() override { return log.privateFormData; }
@@ -145,6 +147,20 @@ public:
 
 private:
     BookServiceLog &log;
+};
+
+// A running page turn that records what the book hands it.
+class RecordingPageTurn : public PageTurnToolService {
+public:
+    explicit RecordingPageTurn(int direction) : direction(direction) {}
+    int DirectionAndState() const override { return direction; }
+    void SetTagPage(int page) override { tagPage = page; }
+    void Draw(CPDFBook &, plat::Graphics *, int p, int next, int f, const plat::Brush &) override {
+        page = p, nextPage = next, flag = f, ++draws;
+    }
+
+    int direction;
+    int page = -1, nextPage = -1, flag = -1, tagPage = -1, draws = 0;
 };
 
 // Installs every stand-in for the scope's books and puts the previous

@@ -1,0 +1,186 @@
+// Runs the tavro-book program: a book's window drawn headless against the
+// page as tavro-render draws it, and every corpus file opened in a book.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "PngFile.h"
+#include "support/Corpus.h"
+#include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+
+using tavro::PngImage;
+using tavro::test::CommandLine;
+using tavro::test::CorpusFolder;
+using tavro::test::PdfBuilder;
+using tavro::test::RunTool;
+using tavro::test::TempDir;
+
+namespace {
+
+constexpr uint8_t kBackdrop = 40;
+// A pixel differs when a channel is this far off; the drawn page matches
+// when at most kMaxDifferingShare of its pixels differ. The book draws
+// the same bitmap the renderer makes, so only tile seams may differ.
+constexpr int kPixelTolerance = 24;
+constexpr double kMaxDifferingShare = 0.001;
+
+// A stand-in for the corpus file: four A4 pages of strokes and filled bars.
+std::string FourPages() {
+    std::string content = "0 0 0 RG 0.7 w ";
+    for (int i = 0; i < 40; ++i)
+        content += std::to_string(60 + i * 12) + " 80 m " + std::to_string(100 + i * 11) + " 760 l S ";
+    for (int i = 0; i < 30; ++i)
+        content +=
+            "0.2 0.3 0.6 rg " + std::to_string(70 + i * 15) + " " + std::to_string(100 + i * 20) + " 7.5 3.3 re f ";
+    PdfBuilder b;
+    b.addPageTree(4, content);
+    b.replaceAll("/MediaBox [0 0 612 792]", "/MediaBox [0 0 595.28 841.89]");
+    return b.build();
+}
+
+struct Drawn {
+    PngImage image;
+    int zoom = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool DrawBook(const std::string &pdf, int mode, const std::string &png, Drawn *out) {
+    std::string text;
+    const std::string cmd = CommandLine(
+        {TAVRO_BOOK_PATH, "--mode", std::to_string(mode), "--size", "1000x1200", "--zoom", "auto", "-o", png, pdf});
+    if (RunTool(cmd + " 2>&1", &text) != 0) {
+        ADD_FAILURE() << text;
+        return false;
+    }
+    const size_t zoom = text.find("zoom: "), rect = text.find("page 1: ");
+    if (zoom == std::string::npos || rect == std::string::npos ||
+        sscanf(text.c_str() + zoom, "zoom: %d", &out->zoom) != 1 ||
+        sscanf(text.c_str() + rect, "page 1: %d %d %d %d", &out->left, &out->top, &out->right, &out->bottom) != 4) {
+        ADD_FAILURE() << text;
+        return false;
+    }
+    std::string error;
+    EXPECT_TRUE(tavro::ReadPngRgb(png, &out->image, &error)) << error;
+    return !out->image.pixels.empty();
+}
+
+const uint8_t *At(const PngImage &image, int x, int y) {
+    return &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
+}
+
+// The share of the reference's pixels that differ from the drawn image
+// with the reference placed at (left, top).
+double DifferingShare(const PngImage &drawn, const PngImage &ref, int left, int top) {
+    size_t differing = 0, total = 0;
+    for (int y = 0; y < ref.height; ++y) {
+        for (int x = 0; x < ref.width; ++x) {
+            const int dx = left + x, dy = top + y;
+            if (dx < 0 || dy < 0 || dx >= drawn.width || dy >= drawn.height) continue;
+            ++total;
+            const uint8_t *a = At(drawn, dx, dy), *b = At(ref, x, y);
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(int(a[c]) - int(b[c])) > kPixelTolerance) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return total ? double(differing) / double(total) : 1.0;
+}
+
+bool IsBackdrop(const PngImage &image, int x, int y) {
+    const uint8_t *p = At(image, x, y);
+    return p[0] == kBackdrop && p[1] == kBackdrop && p[2] == kBackdrop;
+}
+
+TEST(TavroBookDraw, PageMatchesTheRendererInBothBitmapModes) {
+    TempDir tmp;
+    std::string pdf;
+    const std::string corpus = CorpusFolder();
+    if (!corpus.empty())
+        pdf = corpus + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf";
+    else
+        pdf = tmp.writeFile("four.pdf", FourPages());
+    // Mode 1 draws whole-page bitmaps, mode 3 tiles.
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        Drawn drawn;
+        ASSERT_TRUE(DrawBook(pdf, mode, tmp.path() + "/view.png", &drawn));
+        const std::string dpi = std::to_string(drawn.zoom * 96 / 100.0);
+        const std::string ref = tmp.path() + "/page.png";
+        std::string text;
+        ASSERT_EQ(RunTool(CommandLine({TAVRO_RENDER_PATH, "-r", dpi, "-p", "1", "-o", ref, pdf}) + " 2>&1", &text), 0)
+            << text;
+        PngImage page;
+        ASSERT_TRUE(tavro::ReadPngRgb(ref, &page));
+        EXPECT_NEAR(drawn.right - drawn.left, page.width, 1);
+        EXPECT_NEAR(drawn.bottom - drawn.top, page.height, 1);
+        EXPECT_LE(DifferingShare(drawn.image, page, drawn.left, drawn.top), kMaxDifferingShare);
+        // The comparison sees a page one pixel off.
+        EXPECT_GT(DifferingShare(drawn.image, page, drawn.left + 1, drawn.top), kMaxDifferingShare);
+        EXPECT_GT(DifferingShare(drawn.image, page, drawn.left, drawn.top + 1), kMaxDifferingShare);
+
+        const int midX = (drawn.left + drawn.right) / 2, midY = (drawn.top + drawn.bottom) / 2;
+        EXPECT_TRUE(IsBackdrop(drawn.image, drawn.left - 2, midY));
+        EXPECT_TRUE(IsBackdrop(drawn.image, drawn.right + 1, midY));
+        if (drawn.top >= 2) {
+            EXPECT_TRUE(IsBackdrop(drawn.image, midX, drawn.top - 2));
+        }
+        EXPECT_TRUE(IsBackdrop(drawn.image, 0, 0) || mode == 3);
+    }
+}
+
+// The files' page counts by mutool, or ERR for a file it cannot open.
+std::vector<std::pair<std::string, std::string>> CorpusPageCounts(const std::string &corpus) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::ifstream tsv(corpus + "/pages.tsv");
+    std::string line;
+    std::getline(tsv, line);  // heading
+    while (std::getline(tsv, line)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos) rows.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    return rows;
+}
+
+TEST(TavroBookInfo, EveryCorpusFileOpensOrSaysWhy) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    TempDir tmp;
+    const auto rows = CorpusPageCounts(corpus);
+    ASSERT_FALSE(rows.empty());
+    for (const auto &[file, pages] : rows) {
+        std::string text;
+        const int status = RunTool("TMPDIR=" + CommandLine({tmp.path()}) + " " +
+                                       CommandLine({TAVRO_BOOK_PATH, "--info", corpus + "/" + file}) + " 2>&1",
+                                   &text);
+        ASSERT_LT(status, 128) << file << " crashed: " << text;
+        if (status == 0) {
+            int count = -1;
+            ASSERT_EQ(sscanf(text.c_str(), "pages: %d", &count), 1) << file << text;
+            // Where mutool opens the file the counts agree; the book may
+            // recover pages of a file mutool refuses.
+            if (pages != "ERR") {
+                EXPECT_EQ(std::to_string(count), pages) << file;
+            }
+        } else {
+            EXPECT_EQ(text.rfind("error: ", 0), 0u) << file << ": " << text;
+            EXPECT_GT(text.size(), sizeof("error: \n")) << file;
+        }
+    }
+    // Closed books leave no temporary folder behind.
+    std::string left;
+    RunTool("find " + CommandLine({tmp.path()}) + " -mindepth 1 -not -type d", &left);
+    EXPECT_EQ(left, "");
+}
+
+}  // namespace
