@@ -17,8 +17,8 @@ CFernbowSplashWnd *g_splash = nullptr;
 }  // namespace
 
 QImage SplashPicture() {
-    // Bitmap 559, drawn by tools/make-shell-icons.py, with the product name.
-    QImage image(QStringLiteral(":/shell/icons/splash-559.png"));
+    // Bitmap 559, drawn by tools/make-shell-art.py, with the product name.
+    QImage image(QStringLiteral(":/shell/art/splash-559.png"));
     if (image.isNull()) {
         image = QImage(480, 300, QImage::Format_RGB32);
         image.fill(QColor(20, 56, 44));

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include "shell/ui/CCustomQuickAccessPage.h"
 #include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/ShellGalleryItems.h"
+#include "tools/ui-gallery/RibbonStrips.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -163,6 +165,8 @@ void CMainFrame::CreateRibbon() {
     setMenuWidget(ribbon_);
     ribbon_->setFileButton(RibbonCaption(501), RibbonDescription(501));
     LoadCommandIcons();
+    for (int id = 567; id <= 570; ++id)
+        if (ribbon_->icons().has(id, 16)) layoutSwitch(id)->setIcon(ribbon_->icons().icon(id, 16));
     CreateBackstage();
     BuildHomeTab();
     BuildEditTab();
@@ -203,41 +207,16 @@ void CMainFrame::CreateRibbon() {
 }
 
 void CMainFrame::LoadCommandIcons() {
-    struct Strip {
-        int id, size;
-        std::vector<int> ids;
-    };
-    // The full set of Part 7.205, drawn by tools/make-shell-icons.py.
-    static const Strip strips[] = {
-        {145, 16, {146, 147, 148, 149, 150, 151, 152, 153, 696}},
-        {317, 16, {275, 277, 278, 292, 767, 279, 290, 291, 293}},
-        {446, 32, {232, 233, 466, 467, 491, 493, 492, 296, 297, 614, 615, 616}},
-        {301, 16, {57643, 57644, 57642, 57632, 164, 165, 251, 252, 254, 255}},
-        {302, 32, {57634, 57637, 496, 497, 498, 499}},
-        {314, 16, {170, 171, 173, 174, 175, 176, 180, 181, 182,   183,
-                   184, 185, 186, 187, 191, 192, 193, 362, 33074, 33075}},
-        {316, 32, {179, 188, 142, 599, 600, 602, 603}},
-        {310, 16, {197, 198, 200, 201, 202, 203, 204, 205, 211, 212, 1301, 1302, 704, 705}},
-        {311, 32, {196, 206, 207, 209}},
-        {308, 16, {224, 225, 226, 227, 228, 229}},
-        {309, 32, {215, 216, 222, 766, 218, 219, 220, 33024}},
-        {307, 32, {239, 240, 248, 235, 236, 237, 244, 245, 246, 1300}},
-        {304, 16, {260, 261}},
-        {305, 32, {258, 259, 263, 264, 33225, 33226}},
-        {303, 32, {266, 477, 604, 700, 57664, 267, 268, 703, 167}},
-        {318, 16, {57601, 57603, 57607, 296, 297, 57604, 57602}},
-        {445, 16, {386, 388, 33169, 33170, 33167, 33168, 33171, 33172, 33173, 380, 382, 32939, 32940, 32941}},
-        {442, 32, {379, 0, 383, 0, 384}},
-        {447, 16, {567, 568, 569, 570}},
-        {612, 32, {579, 584, 583, 585, 580, 582, 581}},
-        {6991, 16, {31192, 31180, 31181, 31182, 31183, 31185, 31186, 31187, 31188}},
-    };
+    // The full set of Part 7.205: the seam's strips (tools/ui-gallery's
+    // make-ribbon-icons) in the Resource folder beside the program.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/Ribbon/");
     ribbon_->icons().clear();
-    for (const Strip &s : strips) {
-        const QImage image(QStringLiteral(":/shell/icons/strip-%1.png").arg(s.id));
-        if (ribbon_->icons().addStrip(image, s.size, s.ids)) ++iconStrips_;
+    for (const Strip &s : kStrips) {
+        if (s.id == 137 || s.id == 139) continue;  // the basic set of the other looks
+        const QImage image(folder + QStringLiteral("strip-%1.png").arg(s.id));
+        if (ribbon_->icons().addStrip(image, s.size, s.commands)) ++iconStrips_;
     }
-    const QImage file(QStringLiteral(":/shell/icons/icon-300.png"));
+    const QImage file(QStringLiteral(":/shell/art/icon-300.png"));
     if (!file.isNull()) ribbon_->fileButton()->setIcon(QIcon(QPixmap::fromImage(file)));
 }
 
