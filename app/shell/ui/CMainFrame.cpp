@@ -120,6 +120,28 @@ public:
         return b;
     }
     void start() { group_->beginGroup(); }
+    // First, previous, the page combo and its count label, next, last.
+    void pageNavigation() {
+        start();
+        small(170, true);
+        small(171, true);
+        group_->addComboBox(kPageCombo, true, px(50));
+        group_->addLabel(kPageCountLabel, QString(), px(60));
+        small(173, true);
+        small(174, true);
+    }
+    // Zoom out, the zoom-percent box, zoom in.
+    void zoomBox() {
+        small(150, true);
+        group_->addEdit(178, px(50))->setText(QStringLiteral("100%"));
+        small(149, true);
+    }
+    void searchGroup() {
+        group(162);
+        group_->addEdit(163, px(100));
+        small(164);
+        small(165);
+    }
     int px(int width) const { return int(width * scale_ + 0.5); }
 
 private:
@@ -255,27 +277,16 @@ void CMainFrame::BuildHomeTab() {
     RibbonTabBuilder tab(ribbon_->addTab(408, RibbonCaption(408)), ScaleOf(this));
     BuildToolsGroup(tab, true);
     tab.group(177);
+    tab.pageNavigation();
     tab.start();
-    tab.small(170, true);
-    tab.small(171, true);
-    tab.current()->addComboBox(kPageCombo, true, tab.px(50));
-    tab.current()->addLabel(kPageCountLabel, QString(), tab.px(60));
-    tab.small(173, true);
-    tab.small(174, true);
-    tab.start();
-    tab.small(150, true);
-    tab.current()->addEdit(178, tab.px(50))->setText(QStringLiteral("100%"));
-    tab.small(149, true);
+    tab.zoomBox();
     tab.popup(275, {180, 181, 182, 183}, ButtonSize::Small, true);
     tab.group(276);
     tab.button(467);
     tab.button(215);
     tab.button(491);
     tab.popup(493, {278, 292, 767, 279, 290, 291, 224, 225, 226, 229, 293});
-    tab.group(162);
-    tab.current()->addEdit(163, tab.px(100));
-    tab.small(164);
-    tab.small(165);
+    tab.searchGroup();
     tab.group(601);
     QToolButton *show = tab.button(kCmdShowPane);
     QToolButton *hide = tab.button(kCmdHidePane);
@@ -295,20 +306,12 @@ void CMainFrame::BuildViewTab() {
     RibbonTabBuilder tab(ribbon_->addTab(132, RibbonCaption(132)), ScaleOf(this));
     BuildToolsGroup(tab, false);
     tab.group(169);
-    tab.start();
-    tab.small(170, true);
-    tab.small(171, true);
-    tab.current()->addComboBox(kPageCombo, true, tab.px(50));
-    tab.current()->addLabel(kPageCountLabel, QString(), tab.px(60));
-    tab.small(173, true);
-    tab.small(174, true);
+    tab.pageNavigation();
     tab.start();
     tab.small(175);
     tab.small(176);
     tab.group(168);
-    tab.small(150, true);
-    tab.current()->addEdit(178, tab.px(50))->setText(QStringLiteral("100%"));
-    tab.small(149, true);
+    tab.zoomBox();
     tab.start();
     tab.popup(362, {33074, 33075}, ButtonSize::Small);
     tab.group(177);
@@ -330,10 +333,7 @@ void CMainFrame::BuildViewTab() {
     paneToggles_.push_back({show, hide});
     for (int id = kPaneShowCommand; id < kPaneShowCommand + kPaneCount; ++id)
         tab.current()->addCheckBox(id, RibbonCaption(id));
-    tab.group(162);
-    tab.current()->addEdit(163, tab.px(100));
-    tab.small(164);
-    tab.small(165);
+    tab.searchGroup();
 }
 
 void CMainFrame::BuildAnnotationsTab() {

@@ -65,6 +65,15 @@ protected:
     }
     // The program's own folder, where the build put the Korean table.
     static std::string BinFolder() { return GetProgramFolder(); }
+    // The test's services, the program's folder and a 1000 x 800 window.
+    static CTavroEditorApp::Options WindowedOptions() {
+        CTavroEditorApp::Options options;
+        options.installServices = false;
+        options.programFolder = BinFolder();
+        options.width = 1000;
+        options.height = 800;
+        return options;
+    }
 
     TempDir dir;
     ScopedEnv data{"XDG_DATA_HOME", dir.file("data")};
@@ -137,12 +146,7 @@ TEST_F(ShellApp, KoreanSystemLoadsTheTableAndTheSizeRefusalIsKorean) {
 
 TEST_F(ShellApp, PageComboListsTheLabelsAndFollowsTheCurrentPage) {
     plat::test::TestUi ui;
-    CTavroEditorApp::Options options;
-    options.installServices = false;
-    options.programFolder = BinFolder();
-    options.width = 1000;
-    options.height = 800;
-    CTavroEditorApp app(options);
+    CTavroEditorApp app(WindowedOptions());
     ASSERT_TRUE(app.InitInstance());
     ASSERT_TRUE(app.OpenDocumentFile(tavro::test::SourcePath("resources/samples/sample.pdf")));
     tavro::CMainFrame *frame = app.mainWindow();
@@ -197,12 +201,7 @@ TEST_F(ShellApp, CtrlOOpensACorpusFileThatLooksAsTheRendererDrawsIt) {
         tavro::test::CorpusFolder() + "/py-pdf-sample-files/011-google-doc-document_google-doc-document.pdf";
     if (tavro::test::CorpusFolder().empty()) file = tavro::test::SourcePath("resources/samples/sample.pdf");
     plat::test::TestUi ui;
-    CTavroEditorApp::Options options;
-    options.installServices = false;
-    options.programFolder = BinFolder();
-    options.width = 1000;
-    options.height = 800;
-    CTavroEditorApp app(options);
+    CTavroEditorApp app(WindowedOptions());
     ASSERT_TRUE(app.InitInstance());
     tavro::CMainFrame *frame = app.mainWindow();
     frame->activateWindow();
