@@ -9,48 +9,53 @@ namespace tavro {
 
 namespace {
 
-// Edges of the gallery's items by item index (headings have both).
-std::vector<std::pair<bool, bool>> g_edges;
-
 int ColorValue(const ColorItem &c) { return c.r | (c.g << 8) | (c.b << 16); }
+
+// The colours in gallery order, a null entry in each heading's place.
+const std::vector<const ColorItem *> &GalleryColors() {
+    static const std::vector<ColorItem> theme = ThemeColorItems(), standard = StandardColorItems();
+    static const std::vector<const ColorItem *> order = [] {
+        std::vector<const ColorItem *> v{nullptr};
+        for (const ColorItem &c : theme) v.push_back(&c);
+        v.push_back(nullptr);
+        for (const ColorItem &c : standard) v.push_back(&c);
+        return v;
+    }();
+    return order;
+}
 
 }  // namespace
 
 std::vector<plat::GalleryItem> ColorGalleryItems() {
     std::vector<plat::GalleryItem> items;
-    g_edges.clear();
-    auto heading = [&](int id, const char *fallback) {
-        items.push_back(
-            {plat::GalleryItem::Kind::Heading, 0, QString::fromStdString(ShellString(id, fallback)), {}, {}, false});
-        g_edges.push_back({true, true});
-    };
-    auto add = [&](const std::vector<ColorItem> &colors) {
-        for (const ColorItem &c : colors) {
-            items.push_back({plat::GalleryItem::Kind::Item,
-                             ColorValue(c),
-                             QString::fromStdString(c.caption),
-                             QColor(c.r, c.g, c.b),
-                             {},
-                             false});
-            g_edges.push_back({c.topEdge, c.bottomEdge});
+    int headings = 0;
+    for (const ColorItem *c : GalleryColors()) {
+        if (!c) {
+            const std::string text =
+                headings++ == 0 ? ShellString(393, "Theme Colors") : ShellString(394, "Standard Colors");
+            items.push_back({plat::GalleryItem::Kind::Heading, 0, QString::fromStdString(text), {}, {}, false});
+            continue;
         }
-    };
-    heading(393, "Theme Colors");
-    add(ThemeColorItems());
-    heading(394, "Standard Colors");
-    add(StandardColorItems());
+        items.push_back({plat::GalleryItem::Kind::Item,
+                         ColorValue(*c),
+                         QString::fromStdString(c->caption),
+                         QColor(c->r, c->g, c->b),
+                         {},
+                         false});
+    }
     return items;
 }
 
 void DrawColorItem(QPainter &p, const QRect &cell, int index, bool checked, bool hot, double scale) {
-    static const std::vector<plat::GalleryItem> items = ColorGalleryItems();
-    if (index < 0 || size_t(index) >= items.size()) return;
-    const auto [top, bottom] = g_edges[size_t(index)];
+    const std::vector<const ColorItem *> &colors = GalleryColors();
+    if (index < 0 || size_t(index) >= colors.size() || !colors[size_t(index)]) return;
+    const ColorItem &color = *colors[size_t(index)];
+    const bool top = color.topEdge, bottom = color.bottomEdge;
     const int two = std::max(1, int(2 * scale + 0.5)), one = std::max(1, int(scale + 0.5));
     QRect r = cell.adjusted(two, 0, -two, 0);
     if (top) r.setTop(r.top() + two);
     if (bottom) r.setBottom(r.bottom() - two);
-    p.fillRect(r, items[size_t(index)].color);
+    p.fillRect(r, QColor(color.r, color.g, color.b));
     auto frame = [&](const QColor &outer, const QColor &inner) {
         p.setPen(outer);
         p.setBrush(Qt::NoBrush);
@@ -74,9 +79,8 @@ void DrawColorItem(QPainter &p, const QRect &cell, int index, bool checked, bool
 void SetUpColorGallery(plat::RibbonGallery *gallery, double scale) {
     if (!gallery) return;
     gallery->setItems(ColorGalleryItems());
-    gallery->setPainter([gallery, scale](QPainter &p, const QRect &r, int index, bool selected, bool hot) {
+    gallery->setPainter([scale](QPainter &p, const QRect &r, int index, bool selected, bool hot) {
         DrawColorItem(p, r, index, selected, hot, scale);
-        (void)gallery;
     });
 }
 
