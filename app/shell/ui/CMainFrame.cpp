@@ -1,0 +1,804 @@
+#include "shell/ui/CMainFrame.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QThread>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+
+#include "book/CPDFBook.h"
+#include "shell/ShellFolders.h"
+#include "shell/ShellHelpers.h"
+#include "shell/ShellStrings.h"
+#include "shell/ui/CCustomQuickAccessPage.h"
+#include "shell/ui/CFernbowSplashWnd.h"
+#include "shell/ui/ShellGalleryItems.h"
+#include "tools/ui-gallery/RibbonStrips.h"
+#include "ui/core/Profile.h"
+#include "ui/core/Prompt.h"
+#include "ui/core/Services.h"
+#include "ui/qt/Ribbon.h"
+
+namespace tavro {
+
+using plat::ButtonKind;
+using plat::ButtonSize;
+
+namespace {
+
+constexpr int kPaneIds[kPaneCount] = {365, 366, 367, 368, 369, 370, 371, 372};
+constexpr int kPaneShowCommand = 589;  // 589..596, pane index = id - 589
+constexpr int kCmdShowPane = 602;
+constexpr int kCmdHidePane = 603;
+constexpr int kPageCombo = 172;
+constexpr int kPageCountLabel = 33104;
+constexpr int kSplashCloseMs = 1000;
+
+QString Text(int id) { return QString::fromStdString(ShellString(id)); }
+
+plat::Profile *TheProfile() { return plat::services().profile; }
+
+std::string Key(const char *subkey) { return plat::ProfileKeyPath(kProfileName, subkey); }
+
+}  // namespace
+
+QString RibbonCaption(int id) {
+    const QString text = Text(id);
+    const qsizetype at = text.indexOf('\n');
+    if (at < 0) return text;
+    const qsizetype end = text.indexOf('\n', at + 1);
+    return text.mid(at + 1, end < 0 ? -1 : end - at - 1);
+}
+
+QString RibbonDescription(int id) {
+    const QString text = Text(id);
+    const qsizetype at = text.indexOf('\n');
+    return at < 0 ? QString() : text.left(at);
+}
+
+std::vector<int> QuickAccessIds(const std::string &value) {
+    std::vector<int> ids;
+    std::vector<std::string> tokens;
+    SplitString(value, " ", tokens);
+    for (const std::string &token : tokens) {
+        if (token.empty()) continue;
+        char *end = nullptr;
+        const long id = std::strtol(token.c_str(), &end, 16);
+        if (end != token.c_str() && id > 0) ids.push_back(int(id));
+    }
+    if (ids.empty()) ids = {kCmdFileOpen, kCmdFileSave, 57607};
+    return ids;
+}
+
+QRect BringOntoScreen(const QRect &rect, const std::vector<QRect> &screens, const QRect &primary) {
+    for (const QRect &s : screens)
+        if (s.intersects(rect)) return rect;
+    QRect r(QPoint(0, 0), rect.size().boundedTo(primary.size()));
+    r.moveCenter(primary.center());
+    return r;
+}
+
+// Adds the controls of one group with the captions of their strings and the
+// widths of the Part scaled to the screen.
+class RibbonTabBuilder {
+public:
+    RibbonTabBuilder(plat::RibbonTab *tab, double scale) : tab_(tab), scale_(scale) {}
+
+    RibbonTabBuilder &group(int id, int captionId = 0) {
+        group_ = tab_->addGroup(id, RibbonCaption(captionId ? captionId : id));
+        return *this;
+    }
+    plat::RibbonGroup *current() const { return group_; }
+    QToolButton *button(int id, ButtonSize size = ButtonSize::Large, bool iconOnly = false,
+                        ButtonKind kind = ButtonKind::Push) {
+        QToolButton *b = group_->addButton(id, RibbonCaption(id), size, kind, iconOnly);
+        const QString tip = RibbonDescription(id);
+        if (!tip.isEmpty()) b->setToolTip(RibbonCaption(id).remove('&') + "\n" + tip);
+        return b;
+    }
+    QToolButton *small(int id, bool iconOnly = false) { return button(id, ButtonSize::Small, iconOnly); }
+    QToolButton *popup(int id, std::initializer_list<int> items, ButtonSize size = ButtonSize::Large,
+                       bool checkable = false) {
+        QToolButton *b = button(id, size, false, ButtonKind::Popup);
+        for (int item : items) group_->addMenuItem(b, item, RibbonCaption(item), checkable);
+        return b;
+    }
+    void start() { group_->beginGroup(); }
+    // First, previous, the page combo and its count label, next, last.
+    void pageNavigation() {
+        start();
+        small(170, true);
+        small(171, true);
+        group_->addComboBox(kPageCombo, true, px(50));
+        group_->addLabel(kPageCountLabel, QString(), px(60));
+        small(173, true);
+        small(174, true);
+    }
+    // Zoom out, the zoom-percent box, zoom in.
+    void zoomBox() {
+        small(150, true);
+        group_->addEdit(178, px(50))->setText(QStringLiteral("100%"));
+        small(149, true);
+    }
+    void searchGroup() {
+        group(162);
+        group_->addEdit(163, px(100));
+        small(164);
+        small(165);
+    }
+    int px(int width) const { return int(width * scale_ + 0.5); }
+
+private:
+    plat::RibbonTab *tab_;
+    plat::RibbonGroup *group_ = nullptr;
+    double scale_;
+};
+
+CMainFrame::CMainFrame(Options options) : options_(options) {
+    setWindowTitle(QString::fromStdString(ShellString(57344, "Tavro Reader 3.0")));
+    if (!options_.batch) {
+        splash_ = CFernbowSplashWnd::CreateSplash(this);
+        progress(41020);
+    }
+    progress(41021);
+    CreateStatusBar();
+    progress(41022);
+    progress(41023);
+    CreateRibbon();
+    progress(41024);
+    LoadPaneLayout();
+    ApplyThemeIndex(13);
+    if (splash_) {
+        splash_->SetSplashText(QString());
+        splash_->startCloseTimer(kSplashCloseMs);
+    }
+}
+
+CMainFrame::~CMainFrame() {
+    WaitForFontList();
+    if (splash_ && CFernbowSplashWnd::current() == splash_.data()) CFernbowSplashWnd::DestroySplash();
+}
+
+void CMainFrame::progress(int stringId) {
+    if (!options_.batch) CFernbowSplashWnd::ShowSplashProgress(stringId);
+}
+
+// --- ribbon
+
+void CMainFrame::CreateRibbon() {
+    ribbon_ = new plat::Ribbon;
+    ribbon_->setAccessibleName(Text(481));
+    setMenuWidget(ribbon_);
+    ribbon_->setFileButton(RibbonCaption(501), RibbonDescription(501));
+    LoadCommandIcons();
+    for (int id = 567; id <= 570; ++id)
+        if (ribbon_->icons().has(id, 16)) layoutSwitch(id)->setIcon(ribbon_->icons().icon(id, 16));
+    CreateBackstage();
+    BuildHomeTab();
+    BuildEditTab();
+    BuildViewTab();
+    BuildAnnotationsTab();
+    BuildAnnotationEditTab();
+    BuildHelpTab();
+    ribbon_->refreshIcons();
+    startFontList();
+
+    ribbon_->addTabRowButton(667, RibbonCaption(667), true)->setVisible(false);
+    ribbon_->addTabRowButton(620, RibbonCaption(620), false);
+    ribbon_->addTabRowButton(kCmdAppAbout, RibbonCaption(kCmdAppAbout), true);
+
+    std::string quick;
+    if (plat::Profile *profile = TheProfile())
+        plat::ReadString(*profile, plat::SettingsKeyPath(kProfileName), "QuickMenus", &quick);
+    const std::vector<int> shown = QuickAccessIds(quick);
+    for (int id : shown) ribbon_->addQuickAccess(id, RibbonCaption(id), true);
+    // The commands the customise menu offers besides.
+    for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, 57607, kCmdFileClose})
+        if (std::find(shown.begin(), shown.end(), id) == shown.end())
+            ribbon_->addQuickAccess(id, RibbonCaption(id), false);
+
+    uint32_t minimised = 0;
+    if (plat::Profile *profile = TheProfile())
+        plat::ReadDword(*profile, plat::SettingsKeyPath(kProfileName), "RibbonMin", &minimised);
+    ribbon_->setMinimised(minimised != 0);
+
+    ribbon_->setCommandHandler([this](const plat::CommandEvent &event) { onCommand(event); });
+    QAction *more = ribbon_->customiseMenu()->addAction(QStringLiteral("More Commands..."));
+    connect(more, &QAction::triggered, this, [this] { onCommand({kCmdCustomizeQuickAccess, -1, 0, {}}); });
+    ribbon_->setUpdateHook([this](int id, plat::CommandState &state) {
+        if (id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount)
+            state.checked = paneFlags_[size_t(id - kPaneShowCommand)] != 0;
+        if (id >= 567 && id <= 570) state.checked = layoutSwitch(id) && layoutSwitch(id)->isChecked();
+    });
+}
+
+void CMainFrame::LoadCommandIcons() {
+    // The full set of Part 7.205: the seam's strips (tools/ui-gallery's
+    // make-ribbon-icons) in the Resource folder beside the program.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/Ribbon/");
+    ribbon_->icons().clear();
+    for (const Strip &s : kStrips) {
+        if (s.id == 137 || s.id == 139) continue;  // the basic set of the other looks
+        const QImage image(folder + QStringLiteral("strip-%1.png").arg(s.id));
+        if (ribbon_->icons().addStrip(image, s.size, s.commands)) ++iconStrips_;
+    }
+    const QImage file(QStringLiteral(":/shell/art/icon-300.png"));
+    if (!file.isNull()) ribbon_->fileButton()->setIcon(QIcon(QPixmap::fromImage(file)));
+}
+
+void CMainFrame::CreateBackstage() {
+    plat::RibbonBackstage *backstage = ribbon_->backstage();
+    recentPage_ = new QListWidget;
+    recentPage_->setObjectName(QStringLiteral("recentPage"));
+    connect(recentPage_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        const std::string path = item->data(Qt::UserRole).toString().toStdString();
+        ribbon_->backstage()->close();
+        if (recentHandler_) recentHandler_(path);
+    });
+    backstage->addPage(RibbonCaption(389), recentPage_);
+    auto *sample = new QLabel;
+    sample->setObjectName(QStringLiteral("samplePage"));
+    backstage->addPage(RibbonCaption(666), sample);
+    for (int id :
+         std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, 57607, 33072, 167, kCmdFileClose})
+        backstage->addCommand(id, RibbonCaption(id));
+}
+
+void CMainFrame::BuildToolsGroup(RibbonTabBuilder &tab, bool home) {
+    tab.group(145);
+    tab.button(home ? 232 : 146, ButtonSize::Large, false, ButtonKind::Toggle);
+    tab.button(home ? 233 : 147, ButtonSize::Large, false, ButtonKind::Toggle);
+    tab.popup(home ? 466 : 148, {149, 150, 151, 152, 153, 154, 156, 157, 158, 159, 160, 161});
+}
+
+namespace {
+
+double ScaleOf(QWidget *w) { return w->logicalDpiX() / 96.0; }
+
+}  // namespace
+
+void CMainFrame::BuildHomeTab() {
+    RibbonTabBuilder tab(ribbon_->addTab(408, RibbonCaption(408)), ScaleOf(this));
+    BuildToolsGroup(tab, true);
+    tab.group(177);
+    tab.pageNavigation();
+    tab.start();
+    tab.zoomBox();
+    tab.popup(275, {180, 181, 182, 183}, ButtonSize::Small, true);
+    tab.group(276);
+    tab.button(467);
+    tab.button(215);
+    tab.button(491);
+    tab.popup(493, {278, 292, 767, 279, 290, 291, 224, 225, 226, 229, 293});
+    tab.searchGroup();
+    tab.group(601);
+    QToolButton *show = tab.button(kCmdShowPane);
+    QToolButton *hide = tab.button(kCmdHidePane);
+    paneToggles_.push_back({show, hide});
+}
+
+void CMainFrame::BuildEditTab() {
+    RibbonTabBuilder tab(ribbon_->addTab(409, RibbonCaption(409)), ScaleOf(this));
+    BuildToolsGroup(tab, false);
+    tab.group(139);
+    tab.button(57634);
+    tab.button(57642);
+    tab.button(57632);
+}
+
+void CMainFrame::BuildViewTab() {
+    RibbonTabBuilder tab(ribbon_->addTab(132, RibbonCaption(132)), ScaleOf(this));
+    BuildToolsGroup(tab, false);
+    tab.group(169);
+    tab.pageNavigation();
+    tab.start();
+    tab.small(175);
+    tab.small(176);
+    tab.group(168);
+    tab.zoomBox();
+    tab.start();
+    tab.popup(362, {33074, 33075}, ButtonSize::Small);
+    tab.group(177);
+    tab.popup(179, {180, 181, 182, 183}, ButtonSize::Large, true);
+    tab.popup(184, {185, 186});
+    tab.button(187);
+    tab.start();
+    tab.button(188);
+    tab.start();
+    tab.button(142);
+    tab.group(189);
+    tab.button(600);
+    tab.small(191);
+    tab.small(192);
+    tab.small(193);
+    tab.group(588);
+    QToolButton *show = tab.button(kCmdShowPane);
+    QToolButton *hide = tab.button(kCmdHidePane);
+    paneToggles_.push_back({show, hide});
+    for (int id = kPaneShowCommand; id < kPaneShowCommand + kPaneCount; ++id)
+        tab.current()->addCheckBox(id, RibbonCaption(id));
+    tab.searchGroup();
+}
+
+void CMainFrame::BuildAnnotationsTab() {
+    RibbonTabBuilder tab(ribbon_->addTab(213, RibbonCaption(213)), ScaleOf(this));
+    BuildToolsGroup(tab, false);
+    tab.group(214);
+    tab.button(215);
+    tab.button(216);
+    tab.group(217);
+    for (int id : {766, 218, 219, 220}) tab.button(id);
+    tab.group(221);
+    tab.button(222);
+    tab.group(223);
+    for (int id : {224, 225, 226, 227}) tab.small(id);
+    tab.group(166);
+    tab.small(228);
+    tab.small(229);
+    tab.group(273);
+    tab.button(33024);
+}
+
+void CMainFrame::BuildAnnotationEditTab() {
+    RibbonTabBuilder tab(ribbon_->addTab(373, RibbonCaption(373)), ScaleOf(this));
+    BuildToolsGroup(tab, false);
+    tab.group(374);
+    fontCombo_ = tab.current()->addGalleryCombo(375, tab.px(150), tab.px(30), QSize(tab.px(290), tab.px(508)));
+    fontCombo_->setAccessibleName(QStringLiteral("Font Face"));
+    fontCombo_->setEditText(QStringLiteral("Helvetica"));
+    QComboBox *size = tab.current()->addComboBox(376, true, tab.px(60));
+    for (const char *s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
+        size->addItem(QString::fromLatin1(s));
+    size->setCurrentText(QStringLiteral("12"));
+    colorGallery(tab, tab.popup(377, {}, ButtonSize::Small), 377, {32939});
+    tab.start();
+    for (int id : {31180, 31181, 31182, 31183}) tab.small(id, true);
+    tab.group(33262);
+    for (int id : {31185, 31186, 31187, 31188}) tab.small(id);
+    tab.group(378);
+    tab.current()->addLabel(380, RibbonCaption(380), tab.px(options_.korean ? 70 : 91));
+    QComboBox *width = tab.current()->addComboBox(693, true, tab.px(50));
+    for (int i = 1; i <= 10; ++i) width->addItem(QString::number(i) + QStringLiteral(".0"));
+    tab.group(381);
+    colorGallery(tab, tab.popup(379, {}, ButtonSize::Small), 379, {32940});
+    colorGallery(tab, tab.popup(384, {}, ButtonSize::Small), 384, {382, 32941});
+    tab.group(385);
+    tab.start();
+    tab.small(386, true);
+    tab.current()->addEdit(387, tab.px(50))->setText(QStringLiteral("100"));
+    tab.small(388, true);
+    tab.group(629);
+    for (int id : {33171, 33167, 33169, 33172, 33168, 33170, 33173}) tab.small(id);
+}
+
+void CMainFrame::colorGallery(RibbonTabBuilder &tab, QToolButton *button, int id, std::initializer_list<int> items) {
+    const QSize cell(tab.px(17), tab.px(17));
+    SetUpColorGallery(tab.current()->addMenuGallery(button, id, cell, 10), ScaleOf(this));
+    for (int item : items) tab.current()->addMenuItem(button, item, RibbonCaption(item));
+}
+
+void CMainFrame::SetRecentFiles(const std::vector<std::string> &paths) {
+    recentPage_->clear();
+    for (const std::string &path : paths) {
+        const QString full = QString::fromStdString(path);
+        auto *item = new QListWidgetItem(full.section('/', -1) + QStringLiteral("\n") + full, recentPage_);
+        item->setData(Qt::UserRole, full);
+        item->setToolTip(full);
+    }
+}
+
+std::vector<int> CMainFrame::QuickAccessCandidates() const {
+    std::vector<int> ids = {kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, 57607, kCmdFileClose, 33072};
+    for (QToolButton *b : ribbon_->findChildren<QToolButton *>()) {
+        const int id = b->property("tavroCommandId").toInt();
+        if (id > 0 && !RibbonCaption(id).isEmpty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+// --- font list
+
+void CMainFrame::startFontList() {
+    fontList_.build(CollectFontList(false), ShellString(701, "All Fonts"));
+    fontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
+    QPointer<CMainFrame> self(this);
+    fontWorker_ = std::thread([self] {
+        // Plain data only; the items are made on the user-interface thread.
+        std::vector<FontListEntry> faces = CollectFontList(true);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, faces = std::move(faces)] {
+                if (self) self->AddFontFaces(faces);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::WaitForFontList() {
+    if (fontWorker_.joinable()) fontWorker_.join();
+}
+
+bool CMainFrame::AddFontFaces(const std::vector<FontListEntry> &faces) {
+    if (QThread::currentThread() != thread()) return false;  // the gallery is the user-interface thread's
+    fontList_.build(faces, ShellString(701, "All Fonts"));
+    fontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
+    fontListReady_ = true;
+    return true;
+}
+
+void CMainFrame::AddRecentFont(int index) {
+    const auto &entries = fontList_.entries();
+    if (index < 0 || size_t(index) >= entries.size() || entries[size_t(index)].heading) return;
+    fontList_.addRecentFont(entries[size_t(index)].text, index, ShellString(702, "Recently Used Fonts"));
+    fontCombo_->gallery()->setItems(FontGalleryItems(fontList_));
+}
+
+void CMainFrame::BuildHelpTab() {
+    RibbonTabBuilder tab(ribbon_->addTab(265, RibbonCaption(265)), ScaleOf(this));
+    tab.group(597);
+    tab.button(266);
+    tab.button(477);
+    tab.button(kCmdAppAbout);
+    tab.start();
+    tab.button(267);
+    tab.button(268);
+    tab.start();
+    tab.button(167);
+}
+
+// --- looks
+
+namespace {
+
+// The colour sets of the theme table's indices: the accent (File button,
+// current tab), the ribbon's and the frame's backgrounds, and the text.
+struct Look {
+    const char *accent, *ribbon, *window, *text;
+};
+
+const Look *LookOf(int index) {
+    static const Look blue2007{"#1f5aa6", "#dbe6f4", "#c4d6ec", "#15428b"};
+    static const Look black2007{"#3a3a3a", "#535353", "#3b3b3b", "#f0f0f0"};
+    static const Look silver2007{"#5a6b80", "#e7eaee", "#d0d4da", "#2b2b2b"};
+    static const Look aqua2007{"#2f8fa3", "#dff1f5", "#c7e3ea", "#1c4f5b"};
+    static const Look blue2010{"#2b579a", "#dfe9f5", "#cfdcec", "#1e395b"};
+    static const Look black2010{"#444444", "#5b5b5b", "#444444", "#f0f0f0"};
+    static const Look silver2010{"#4f6482", "#edf0f4", "#dfe3e8", "#3b3b3b"};
+    static const Look access{"#a4373a", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look excel{"#217346", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look onenote{"#80397b", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look outlook{"#0072c6", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look publisher{"#077568", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look powerpoint{"#b7472a", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look word{"#2b579a", "#ffffff", "#f3f3f3", "#444444"};
+    static const Look vsBlue{"#007acc", "#cfd6e5", "#293955", "#1e1e1e"};
+    static const Look vsDark{"#007acc", "#2d2d30", "#1e1e1e", "#f1f1f1"};
+    static const Look vsLight{"#007acc", "#eeeef2", "#f5f5f5", "#1e1e1e"};
+    static const Look win7{"#3c7fb1", "#e9f0f8", "#d6e3f0", "#1e395b"};
+    static const Look *const table[19] = {&aqua2007,  &black2007, &blue2007,   nullptr,     &silver2007,
+                                          &black2010, &blue2010,  &silver2010, &access,     &excel,
+                                          &onenote,   &outlook,   &publisher,  &powerpoint, &word,
+                                          &vsBlue,    &vsDark,    &vsLight,    &win7};
+    return index >= 0 && index < 19 ? table[index] : nullptr;
+}
+
+}  // namespace
+
+void CMainFrame::ApplyThemeIndex(int index) {
+    const Look *look = LookOf(index);
+    if (!look) return;  // index 3: nothing is applied
+    themeIndex_ = index;
+    accent_ = QColor(look->accent);
+    ribbon_->fileButton()->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; color: white; border: none; padding: 3px 14px; }")
+            .arg(look->accent));
+    ribbon_->setStyleSheet(QStringLiteral("plat--Ribbon, QTabBar { background: %1; color: %2; }"
+                                          "QTabBar::tab:selected { color: %3; }")
+                               .arg(look->ribbon, look->text, look->accent));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(look->window));
+    palette.setColor(QPalette::WindowText, QColor(look->text));
+    palette.setColor(QPalette::Highlight, accent_);
+    setPalette(palette);
+}
+
+// --- status bar
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar *bar = statusBar();
+    const double scale = ScaleOf(this);
+    auto *layouts = new QButtonGroup(bar);
+    layouts->setExclusive(true);
+    for (int id = 567; id <= 570; ++id) {
+        auto *b = new QToolButton(bar);
+        b->setProperty("tavroCommandId", id);
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setText(RibbonCaption(id));
+        b->setToolTip(RibbonCaption(179).remove('&') + ": " + RibbonCaption(id));
+        b->setIcon(QIcon(QPixmap::fromImage(plat::DrawPlainIcon(id, 16))));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        layouts->addButton(b, id);
+        layoutSwitch_.push_back(b);
+        connect(b, &QToolButton::clicked, this, [this, id] { onCommand({id, -1, 0, {}}); });
+        bar->addPermanentWidget(b);
+    }
+    layoutSwitch_.front()->setChecked(true);
+
+    zoomText_ = new QToolButton(bar);
+    zoomText_->setProperty("tavroCommandId", 299);
+    zoomText_->setAutoRaise(true);
+    zoomText_->setText(QStringLiteral("100%"));
+    zoomText_->setToolTip(RibbonCaption(299));
+    zoomText_->setStyleSheet(
+        QStringLiteral("QToolButton { padding-left: %1px; padding-right: %1px; }").arg(int(8 * scale + 0.5)));
+    connect(zoomText_, &QToolButton::clicked, this, [this] { onCommand({299, -1, 0, zoomText_->text()}); });
+    bar->addPermanentWidget(zoomText_);
+
+    auto *minus = new QToolButton(bar);
+    minus->setProperty("tavroCommandId", 150);
+    minus->setAutoRaise(true);
+    minus->setText(QStringLiteral("\u2212"));
+    minus->setToolTip(RibbonCaption(150));
+    connect(minus, &QToolButton::clicked, this, [this] { onCommand({150, -1, 0, {}}); });
+    bar->addPermanentWidget(minus);
+
+    zoomSlider_ = new QSlider(Qt::Horizontal, bar);
+    zoomSlider_->setProperty("tavroCommandId", 274);
+    zoomSlider_->setRange(0, 1000);
+    zoomSlider_->setValue(500);
+    zoomSlider_->setFixedWidth(int(130 * scale + 0.5));
+    zoomSlider_->setToolTip(RibbonDescription(274).isEmpty() ? RibbonCaption(274) : RibbonDescription(274));
+    zoomSlider_->setAccessibleName(RibbonCaption(274));
+    connect(zoomSlider_, &QSlider::valueChanged, this, [this](int value) { onCommand({274, -1, value, {}}); });
+    bar->addPermanentWidget(zoomSlider_);
+
+    auto *plus = new QToolButton(bar);
+    plus->setProperty("tavroCommandId", 149);
+    plus->setAutoRaise(true);
+    plus->setText(QStringLiteral("+"));
+    plus->setToolTip(RibbonCaption(149));
+    connect(plus, &QToolButton::clicked, this, [this] { onCommand({149, -1, 0, {}}); });
+    bar->addPermanentWidget(plus);
+}
+
+QToolButton *CMainFrame::layoutSwitch(int id) const {
+    const int at = id - 567;
+    return at >= 0 && at < int(layoutSwitch_.size()) ? layoutSwitch_[size_t(at)] : nullptr;
+}
+
+void CMainFrame::SelectLayoutSwitch(int id) {
+    if (id >= 180 && id <= 183) id += 567 - 180;
+    if (QToolButton *b = layoutSwitch(id)) b->setChecked(true);
+}
+
+// --- panes
+
+void CMainFrame::LoadPaneLayout() {
+    // The defaults: page, annotation, bookmark, search and contents.
+    paneFlags_ = {1, 1, 1, 0, 1, 1, 0, 0};
+    if (plat::Profile *profile = TheProfile()) {
+        uint32_t max = uint32_t(-1);
+        std::string visible;
+        plat::ReadDword(*profile, Key("PaneInfo"), "Max", &max);
+        plat::ReadString(*profile, Key("PaneInfo"), "Visible", &visible);
+        if (int(max) != -1 && !visible.empty()) {
+            int f[kPaneCount] = {};
+            std::sscanf(visible.c_str(), "%d %d %d %d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+                        &f[7]);
+            for (int i = 0; i < kPaneCount; ++i) paneFlags_[size_t(i)] = f[i];
+        }
+    }
+    const double scale = ScaleOf(this);
+    for (int i = 0; i < kPaneCount; ++i) {
+        auto *dock = new QDockWidget(Text(kPaneIds[i]), this);
+        dock->setObjectName(QStringLiteral("pane%1").arg(kPaneIds[i]));
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        auto *body = new QWidget(dock);
+        body->setMinimumSize(int(200 * scale + 0.5), int(120 * scale + 0.5));
+        dock->setWidget(body);
+        panes_[size_t(i)] = dock;
+    }
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::South);
+    addDockWidget(Qt::LeftDockWidgetArea, panes_[0]);
+    for (int i = 1; i < kPaneCount; ++i) tabifyDockWidget(panes_[0], panes_[size_t(i)]);
+    int active = -1;
+    for (int i = 0; i < kPaneCount; ++i) {
+        if (!paneFlags_[size_t(i)])
+            panes_[size_t(i)]->hide();
+        else if (active < 0)
+            active = i;
+    }
+    if (active >= 0) panes_[size_t(active)]->raise();
+    UpdatePaneToggle();
+}
+
+void CMainFrame::UpdatePaneToggle() {
+    int shown = 0;
+    for (int f : paneFlags_) shown += f != 0;
+    showPaneShown_ = shown == 0;
+    for (auto &[show, hide] : paneToggles_) {
+        show->setVisible(showPaneShown_);
+        hide->setVisible(!showPaneShown_);
+    }
+    ribbon_->updateCommands();
+}
+
+void CMainFrame::showPanes(bool shown) {
+    int active = -1;
+    for (int i = 0; i < kPaneCount; ++i) {
+        const bool on = shown && paneFlags_[size_t(i)];
+        panes_[size_t(i)]->setVisible(on);
+        if (on && active < 0) active = i;
+    }
+    if (active >= 0) panes_[size_t(active)]->raise();
+}
+
+void CMainFrame::RunPaneCommand(int id) {
+    if (id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount) {
+        const size_t i = size_t(id - kPaneShowCommand);
+        paneFlags_[i] = paneFlags_[i] ? 0 : 1;
+        panes_[i]->setVisible(paneFlags_[i] != 0);
+        if (paneFlags_[i]) panes_[i]->raise();
+        UpdatePaneToggle();
+    } else if (id == kCmdHidePane) {
+        showPanes(false);
+        showPaneShown_ = true;
+        for (auto &[show, hide] : paneToggles_) {
+            show->setVisible(true);
+            hide->setVisible(false);
+        }
+    } else if (id == kCmdShowPane) {
+        int shown = 0;
+        for (int f : paneFlags_) shown += f != 0;
+        if (shown == 0) {
+            if (plat::Prompt *prompt = plat::services().prompt) prompt->messageBox(ShellString(4270), "", 0);
+            return;
+        }
+        showPanes(true);
+        UpdatePaneToggle();
+    }
+}
+
+void CMainFrame::SavePaneLayout() {
+    plat::Profile *profile = TheProfile();
+    if (!profile) return;
+    int max = 0;
+    std::string visible;
+    for (int f : paneFlags_) {
+        max += f;
+        visible += std::to_string(f) + " ";
+    }
+    profile->write(Key("PaneInfo"), "Max", plat::ProfileValue::Dword(uint32_t(max)));
+    profile->write(Key("PaneInfo"), "Visible", plat::ProfileValue::String(visible));
+}
+
+// --- placement
+
+void CMainFrame::ActivateFrame() {
+    if (!firstActivation_) return;
+    firstActivation_ = false;
+    std::string position;
+    uint32_t maximise = 0;
+    if (plat::Profile *profile = TheProfile()) {
+        plat::ReadString(*profile, Key("WindowPos"), "POSITION", &position);
+        plat::ReadDword(*profile, Key("WindowPos"), "MAXIMIZE", &maximise);
+    }
+    if (position.empty()) {
+        showMaximized();
+        return;
+    }
+    int l = 0, t = 0, r = 0, b = 0;
+    std::sscanf(position.c_str(), "%d, %d, %d, %d", &l, &t, &r, &b);
+    std::vector<QRect> screens;
+    QRect primary(0, 0, 1024, 768);
+    for (QScreen *s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
+    if (QScreen *s = QGuiApplication::primaryScreen()) primary = s->availableGeometry();
+    const QRect rect = BringOntoScreen(QRect(QPoint(l, t), QPoint(r - 1, b - 1)), screens, primary);
+    setGeometry(rect);
+    if (maximise)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void CMainFrame::SaveWindowPlacement() {
+    plat::Profile *profile = TheProfile();
+    if (!profile) return;
+    QRect r = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    if (!r.isValid()) r = geometry();
+    char text[96];
+    std::snprintf(text, sizeof text, "%d, %d, %d, %d", r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    profile->write(Key("WindowPos"), "POSITION", plat::ProfileValue::String(text));
+    profile->write(Key("WindowPos"), "MAXIMIZE", plat::ProfileValue::Dword(isMaximized() ? 1 : 0));
+    const std::string settings = plat::SettingsKeyPath(kProfileName);
+    profile->write(settings, "RibbonPos", plat::ProfileValue::Dword(0));
+    profile->write(settings, "RibbonMin", plat::ProfileValue::Dword(ribbon_->isMinimised() ? 1 : 0));
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event) {
+    ShellMainWindow::closeEvent(event);
+    if (!event->isAccepted()) return;
+    SaveWindowPlacement();
+    SavePaneLayout();
+}
+
+void CMainFrame::showEvent(QShowEvent *event) {
+    ShellMainWindow::showEvent(event);
+    // Some platforms hand the activation to the splash shown before.
+    activateWindow();
+}
+
+// --- commands
+
+void CMainFrame::onCommand(const plat::CommandEvent &event) {
+    if (observer_) observer_(event);
+    const int id = event.id;
+    if ((id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount) || id == kCmdShowPane || id == kCmdHidePane) {
+        RunPaneCommand(id);
+        return;
+    }
+    if ((id >= 180 && id <= 183) || (id >= 567 && id <= 570)) SelectLayoutSwitch(id);
+    if (id == 375 && event.index >= 0) AddRecentFont(event.index);
+    if (id == kCmdCustomizeQuickAccess) {
+        CustomizeDialog dialog(ribbon_, QuickAccessCandidates(), this);
+        dialog.exec();
+        return;
+    }
+    runCommand(id);
+}
+
+// --- page combo
+
+void CMainFrame::RebuildPageList(CPDFBook *book) {
+    const int count = book && book->IsOpen() ? book->m_pageCount : 0;
+    QStringList entries;
+    for (int page = 1; page <= count; ++page) {
+        char16_t label[100] = {};
+        const int n = book->GetPageLabel(page, label, 100);
+        entries << (n > 0 ? QString::fromUtf16(label) : QString::number(page));
+    }
+    for (QComboBox *combo : ribbon_->findChildren<QComboBox *>()) {
+        if (combo->property("tavroCommandId").toInt() != kPageCombo) continue;
+        combo->clear();
+        combo->addItems(entries);
+    }
+    SyncPageCombo(book);
+}
+
+void CMainFrame::SyncPageCombo(CPDFBook *book) {
+    const bool open = book && book->IsOpen();
+    const int current = open ? book->m_currentPage : 0;
+    const bool labels = open && book->GetPageLabel(1, nullptr, 0) >= 0;
+    const QString count =
+        open ? QString::fromStdString(FormatPageOfCount(current, book->m_pageCount, labels)) : QString();
+    for (QComboBox *combo : ribbon_->findChildren<QComboBox *>()) {
+        if (combo->property("tavroCommandId").toInt() != kPageCombo) continue;
+        if (current > 0 && combo->count() >= current) {
+            combo->setCurrentIndex(current - 1);
+            combo->setEditText(combo->itemText(current - 1));
+        }
+    }
+    for (QLabel *label : ribbon_->findChildren<QLabel *>())
+        if (label->property("tavroCommandId").toInt() == kPageCountLabel) label->setText(count);
+}
+
+}  // namespace tavro

@@ -1,0 +1,326 @@
+#include "shell/ui/CTavroEditorApp.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <unistd.h>
+
+#include "book/AppUtils.h"
+#include "book/CPDFBook.h"
+#include "book/EngineStartup.h"
+#include "shell/CommandLine.h"
+#include "shell/EditorBook.h"
+#include "shell/ShellFolders.h"
+#include "shell/ShellHelpers.h"
+#include "shell/ShellLanguage.h"
+#include "shell/ShellModules.h"
+#include "shell/ShellStrings.h"
+#include "shell/ui/BookView.h"
+#include "shell/ui/CMainFrame.h"
+#include "ui/core/Profile.h"
+#include "ui/core/Prompt.h"
+#include "ui/core/Services.h"
+#include "ui/qt/QtServices.h"
+
+namespace {
+
+CTavroEditorApp *gApp = nullptr;
+
+constexpr size_t kRecentFileCount = 16;
+const char kRecentSection[] = "Recent File List";
+constexpr int kAppNameString = 57344;
+constexpr int kOpenFilterString = 15;
+constexpr int kOpenTitleString = 61440;
+
+constexpr unsigned kButtonsMask = 0x0F;
+constexpr unsigned kIconMask = 0xF0;
+constexpr unsigned kIconQuestion = 0x20;
+
+std::string AppName() { return tavro::ShellString(kAppNameString, "Tavro Reader 3.0"); }
+
+std::string ProfileKey(const char *section) {
+    return std::string(plat::kVendorKey) + "\\" + tavro::kProfileName + "\\" + section;
+}
+
+// The Korean table's texts need a font with the Hangul syllables: the
+// application font when it has them, else the first Korean family that does.
+void UseKoreanFont() {
+    constexpr char32_t kHangulHome = 0xD648;  // the first syllable of the Home tab
+    if (QFontMetrics(QApplication::font()).inFontUcs4(kHangulHome)) return;
+    for (const QString &family : QFontDatabase::families(QFontDatabase::Korean)) {
+        QFont font = QApplication::font();
+        font.setFamily(family);
+        if (!QFontMetrics(font).inFontUcs4(kHangulHome)) continue;
+        QApplication::setFont(font);
+        return;
+    }
+}
+
+int LanguageIdOf(const std::string &locale) {
+    if (locale == "ko-kr") return 0x412;
+    if (locale == "ja-jp") return 0x411;
+    if (locale == "zh-cn") return 0x804;
+    return 0x409;
+}
+
+// Engine messages shown to the user come from any thread: the box is
+// shown from the user-interface thread's loop.
+void PostEngineMessage(const std::string &text) {
+    QCoreApplication *qt = QCoreApplication::instance();
+    if (!qt) return;
+    QMetaObject::invokeMethod(
+        qt,
+        [text] {
+            if (CTavroEditorApp *app = CTavroEditorApp::instance()) app->DoMessageBox(text, 0, 0);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+CTavroEditorApp::CTavroEditorApp(Options options) : options_(std::move(options)), recent_(kRecentFileCount) {
+    gApp = this;
+}
+
+CTavroEditorApp::~CTavroEditorApp() {
+    frame_.reset();
+    doc_.reset();
+    if (qtServices_) plat::InstallServices({});
+    if (gApp == this) gApp = nullptr;
+}
+
+CTavroEditorApp *CTavroEditorApp::instance() { return gApp; }
+
+bool CTavroEditorApp::InitInstance() {
+    // This instance's private temporary folder; folders of instances that
+    // are gone are swept as it is made.
+    GetAppTempFolder();
+    programFolder_ = options_.programFolder.empty() ? GetProgramFolder() : options_.programFolder;
+
+    if (options_.installServices) {
+        qtServices_ = std::make_unique<plat::QtServices>();
+        plat::InstallServices(qtServices_->services());
+    }
+    loadRecentFiles();
+
+    // The language: the setting, else the system's.
+    std::string setting;
+    if (plat::Profile *profile = plat::services().profile)
+        plat::ReadString(*profile, plat::SettingsKeyPath(tavro::kProfileName), "Lang", &setting);
+    language_ = tavro::ChooseLanguage(setting, tavro::SystemLanguageIsKorean());
+    if (tavro::LoadLanguageTable(language_, programFolder_)) UseKoreanFont();
+    languageId_ = language_.empty() ? 0 : LanguageIdOf(tavro::LanguageLocaleName(language_));
+
+    // The engine, with the resource folder installed beside the program.
+    GetAppResourceFolder(programFolder_);
+    engineStarted_ = InitEngineGlobals(programFolder_.c_str(), nullptr) == 1;
+    tavro::SetErrorMessageBoxHook(PostEngineMessage);
+
+    // The single document, its window and its view.
+    auto book = std::make_unique<tavro::EditorBook>();
+    book_ = book.get();
+    doc_ = std::make_unique<CTavroEditorDoc>(*this, std::move(book));
+    doc_->setFrame(this);
+    if (tavro::ProgramArguments().size() > 1) ParseCommandLine();
+    tavro::CMainFrame::Options frameOptions;
+    frameOptions.batch = tavro::CommandLine().batchMode != tavro::kBatchNone;
+    frameOptions.korean = language_ == "kor";
+    frame_ = std::make_unique<tavro::CMainFrame>(frameOptions);
+    frame_->view()->setBook(&book_->book());
+    frame_->view()->setPageListener([this] { frame_->SyncPageCombo(&book_->book()); });
+    if (qtServices_) qtServices_->prompt.setParent(frame_.get());
+    bindCommands();
+
+    // Shown before the first open, so that an open error appears over it.
+    if (options_.width > 0 && options_.height > 0) {
+        frame_->resize(options_.width, options_.height);
+        frame_->show();
+    } else {
+        frame_->ActivateFrame();
+    }
+    doc_->OnNewDocument();
+    titleChanged();
+    const std::string path = tavro::CommandLine().documentPath;
+    if (!path.empty()) OpenDocumentFile(path);
+
+    editorModule_ = LoadEditorModule();
+    runStartupBatch();
+    return true;
+}
+
+int CTavroEditorApp::ExitInstance() {
+    int code = 0;
+    if (doc_ && doc_->book().IsOpen()) doc_->book().CloseDocument();
+    // The font-list worker reads the engine's font table.
+    if (frame_) frame_->WaitForFontList();
+    if (engineStarted_) {
+        ShutdownEngineGlobals();
+        engineStarted_ = false;
+    }
+    editorModule_.reset();
+    saveRecentFiles();
+    const tavro::CommandLineValues &cmd = tavro::CommandLine();
+    if (cmd.batchMode != tavro::kBatchNone && access(cmd.target.c_str(), F_OK) != 0) code = 1;
+    // This instance's temporary folder goes at process exit; the folders
+    // of other running instances are never touched.
+    return code;
+}
+
+void CTavroEditorApp::bindCommands() {
+    using namespace tavro;
+    frame_->setCommand(kCmdFileOpen, [this] { OnFileOpen(); });
+    frame_->setCommand(kCmdFileClose, [this] { doc_->OnFileClose(); });
+    frame_->setCommand(kCmdFileSave, [this] {
+        if (doc_->CanSave()) doc_->OnFileSave();
+    });
+    frame_->setCommand(kCmdFileSaveAs, [this] { doc_->OnFileSaveAs(); });
+    frame_->setCommand(kCmdSaveToTarget, [this] { doc_->SaveToCommandLineTarget(); });
+    frame_->setCommand(kCmdAppAbout, [this] { OnAppAbout(); });
+    frame_->setCommand(kCmdAppExit, [this] { frame_->close(); });
+    frame_->setCommand(kCmdFitWidth, [this] { frame_->view()->fitWidth(); });
+    frame_->setCloseQuery([this] { return doc_->SaveModified(); });
+    frame_->setDropHandler([this](const std::string &path) { OpenDocumentFile(path); });
+    frame_->setRecentHandler([this](const std::string &path) { OpenDocumentFile(path); });
+    frame_->SetRecentFiles(recent_.entries());
+}
+
+void CTavroEditorApp::runStartupBatch() {
+    const tavro::CommandLineValues &cmd = tavro::CommandLine();
+    // The annotation export and delete commands belong to the annotation
+    // layer; until it is in, the batch runs the save and the exit.
+    if (cmd.batchMode == tavro::kBatchAnnotDelete) frame_->runCommand(tavro::kCmdSaveToTarget);
+    if (cmd.batchMode != tavro::kBatchNone) frame_->postCommand(tavro::kCmdAppExit);
+}
+
+int CTavroEditorApp::DoMessageBox(const std::string &text, unsigned type, unsigned) {
+    plat::Prompt *prompt = plat::services().prompt;
+    if (!prompt) return tavro::kIdCancel;
+    if (!(type & kIconMask)) {
+        const unsigned buttons = type & kButtonsMask;
+        type |= buttons == tavro::kMbYesNo || buttons == tavro::kMbYesNoCancel ? kIconQuestion : tavro::kMbIconWarning;
+    }
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = int(prompt->messageBox(text, AppName(), type));
+    QApplication::restoreOverrideCursor();
+    return answer;
+}
+
+void CTavroEditorApp::OnAppAbout() {}
+
+void CTavroEditorApp::OnFileOpen() {
+    plat::Prompt *prompt = plat::services().prompt;
+    if (!prompt) return;
+    plat::FileDialogRequest request;
+    request.mode = plat::FileDialogRequest::Mode::Open;
+    request.title = tavro::ShellString(kOpenTitleString, "Open");
+    request.filters = tavro::FileFiltersFromText(tavro::ShellString(kOpenFilterString));
+    request.filterIndex = 0;
+    std::optional<plat::FileDialogResult> chosen = prompt->fileDialog(request);
+    if (chosen && !chosen->paths.empty()) OpenDocumentFile(chosen->paths.front());
+}
+
+bool CTavroEditorApp::OpenDocumentFile(const std::string &path) {
+    if (!doc_->SaveModified()) return false;
+    const bool ok = doc_->OnOpenDocument(path);
+    if (ok) {
+        doc_->SetPathName(path, true);
+        frame_->view()->documentOpened();
+        frame_->RebuildPageList(&book_->book());
+        // The page a remote link asked for, on the first open only.
+        int &page = tavro::CommandLine().startPage;
+        if (firstOpen_ && page > 0) {
+            doc_->book().SetCurrentPage(page);
+            frame_->view()->showPage(page);
+            page = 0;
+        }
+    } else {
+        frame_->view()->documentClosed();
+        frame_->RebuildPageList(&book_->book());
+    }
+    firstOpen_ = false;
+    titleChanged();
+    return ok;
+}
+
+std::string CTavroEditorApp::frameTitle() const {
+    const std::string title =
+        doc_ && !doc_->GetTitle().empty() ? doc_->GetTitle() : tavro::ShellString(106, "Untitled");
+    return title + " - " + AppName();
+}
+
+int CTavroEditorApp::messageBox(const std::string &text, unsigned flags, unsigned helpId) {
+    return DoMessageBox(text, flags, helpId);
+}
+
+std::string CTavroEditorApp::chooseSavePath(const std::string &proposedName) {
+    plat::Prompt *prompt = plat::services().prompt;
+    if (!prompt) return {};
+    plat::FileDialogRequest request;
+    request.mode = plat::FileDialogRequest::Mode::Save;
+    request.title = tavro::SaveAsTitle();
+    request.filters = tavro::FileFiltersFromText(tavro::SaveAsFilter());
+    std::vector<std::string> entries;
+    ParseFileFilter(tavro::SaveAsFilter(), entries);
+    request.filterIndex = FindFilterIndex(entries, "pdf") - 1;
+    request.defaultExtension = "pdf";
+    request.fileName = proposedName;
+    std::optional<plat::FileDialogResult> chosen = prompt->fileDialog(request);
+    return chosen && !chosen->paths.empty() ? chosen->paths.front() : std::string();
+}
+
+void CTavroEditorApp::addRecentFile(const std::string &path) {
+    recent_.add(path);
+    if (frame_) frame_->SetRecentFiles(recent_.entries());
+}
+
+void CTavroEditorApp::titleChanged() {
+    if (frame_) frame_->setWindowTitle(QString::fromStdString(frameTitle()));
+}
+
+void CTavroEditorApp::beginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void CTavroEditorApp::endWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+void CTavroEditorApp::postViewCommand(int command) {
+    if (frame_) frame_->postCommand(command);
+}
+
+bool CTavroEditorApp::captureView(int *x, int *y) {
+    if (!frame_) return false;
+    *x = frame_->view()->horizontalScrollBar()->value();
+    *y = frame_->view()->verticalScrollBar()->value();
+    return true;
+}
+
+void CTavroEditorApp::restoreView(int x, int y) {
+    if (!frame_) return;
+    frame_->view()->horizontalScrollBar()->setValue(x);
+    frame_->view()->verticalScrollBar()->setValue(y);
+}
+
+void CTavroEditorApp::loadRecentFiles() {
+    plat::Profile *profile = plat::services().profile;
+    if (!profile) return;
+    std::vector<std::string> files;
+    for (size_t i = 1; i <= kRecentFileCount; ++i) {
+        std::string path;
+        if (plat::ReadString(*profile, ProfileKey(kRecentSection), "File" + std::to_string(i), &path))
+            files.push_back(path);
+    }
+    recent_.assign(files);
+}
+
+void CTavroEditorApp::saveRecentFiles() {
+    plat::Profile *profile = plat::services().profile;
+    if (!profile) return;
+    const std::vector<std::string> &files = recent_.entries();
+    for (size_t i = 1; i <= kRecentFileCount; ++i) {
+        const std::string name = "File" + std::to_string(i);
+        if (i <= files.size())
+            profile->write(ProfileKey(kRecentSection), name, plat::ProfileValue::String(files[i - 1]));
+        else
+            profile->deleteValue(ProfileKey(kRecentSection), name);
+    }
+}

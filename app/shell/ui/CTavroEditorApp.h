@@ -1,0 +1,99 @@
+#pragma once
+// The application object: start-up and shut-down in their order, the
+// process-wide message box, the Open and About commands, and the host of
+// the single document and its window.
+#include <QPointer>
+#include <memory>
+#include <string>
+
+#include "shell/CTavroEditorDoc.h"
+#include "shell/DocumentFramework.h"
+
+namespace plat {
+class Module;
+class QtServices;
+}  // namespace plat
+
+namespace tavro {
+class EditorBook;
+class CMainFrame;
+class ShellMainWindow;
+}  // namespace tavro
+
+class CTavroEditorApp : public tavro::DocumentHost, public tavro::DocumentFrame {
+public:
+    struct Options {
+        // Install the program's own services (prompt, module loader,
+        // profile file); false keeps the ones a test installed.
+        bool installServices = true;
+        // Where the Korean table and the outside libraries are looked for;
+        // empty: the program's folder.
+        std::string programFolder;
+        // A fixed window size (the screenshot run); 0 x 0: maximised.
+        int width = 0, height = 0;
+    };
+
+    explicit CTavroEditorApp(Options options);
+    ~CTavroEditorApp() override;
+    CTavroEditorApp(const CTavroEditorApp &) = delete;
+    CTavroEditorApp &operator=(const CTavroEditorApp &) = delete;
+
+    // The running application (one at a time).
+    static CTavroEditorApp *instance();
+
+    // False ends the program before the event loop.
+    bool InitInstance();
+    // The process exit code.
+    int ExitInstance();
+    // Button pressed: OK and OK-Cancel boxes get the warning icon, Yes-No
+    // boxes the question icon, when the type names none.
+    int DoMessageBox(const std::string &text, unsigned type, unsigned helpId);
+    void OnAppAbout();
+    void OnFileOpen();
+    bool OpenDocumentFile(const std::string &path);
+
+    CTavroEditorDoc *document() const { return doc_.get(); }
+    tavro::CMainFrame *mainWindow() const { return frame_.get(); }
+    const std::string &language() const { return language_; }
+    // The user-interface language's identifier (0x412 Korean, 0x409 English...).
+    int languageId() const { return languageId_; }
+    // The frame's title text.
+    std::string frameTitle() const;
+
+    // --- the document's host
+    int messageBox(const std::string &text, unsigned flags, unsigned helpId) override;
+    std::string chooseSavePath(const std::string &proposedName) override;
+    bool openDocumentFile(const std::string &path) override { return OpenDocumentFile(path); }
+    void addRecentFile(const std::string &path) override;
+    void titleChanged() override;
+    void beginWaitCursor() override;
+    void endWaitCursor() override;
+
+    // --- the document's frame
+    void postViewCommand(int command) override;
+    bool captureView(int *x, int *y) override;
+    void restoreView(int x, int y) override;
+
+    const tavro::RecentFileList &recentFiles() const { return recent_; }
+
+private:
+    void loadRecentFiles();
+    void saveRecentFiles();
+    void bindCommands();
+    void runStartupBatch();
+
+    Options options_;
+    std::string programFolder_;
+    std::string language_;
+    int languageId_ = 0;
+    bool engineStarted_ = false;
+    tavro::RecentFileList recent_;
+
+    std::unique_ptr<plat::QtServices> qtServices_;
+
+    std::unique_ptr<plat::Module> editorModule_;
+    tavro::EditorBook *book_ = nullptr;  // owned by the document
+    std::unique_ptr<CTavroEditorDoc> doc_;
+    std::unique_ptr<tavro::CMainFrame> frame_;
+    bool firstOpen_ = true;
+};

@@ -1,0 +1,261 @@
+#include "shell/ui/CTavroEditorApp.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTest>
+#include <cstdlib>
+
+#include "book/CPDFBook.h"
+#include "shell/CommandLine.h"
+#include "shell/EditorBook.h"
+#include "shell/ShellFolders.h"
+#include "shell/ui/BookView.h"
+#include "shell/ui/CMainFrame.h"
+#include "support/Corpus.h"
+#include "support/Fixtures.h"
+#include "support/ImageCompare.h"
+#include "support/TempDir.h"
+#include "support/ui/TestUi.h"
+#include "tavro/ResourceStrings.h"
+#include "ui/qt/Ribbon.h"
+
+namespace {
+
+using tavro::test::TempDir;
+
+// An environment variable set for one test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::string &value) : name_(name) {
+        if (const char *old = getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+class ShellApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavro::CommandLine() = {};
+        tavro::SetProgramArguments({"TavroReader"});
+        tavro::ResetShellFolderCaches();
+    }
+    void TearDown() override {
+        tavro::UnloadStringTable();
+        tavro::ResetShellFolderCaches();
+        tavro::CommandLine() = {};
+    }
+    // The program's own folder, where the build put the Korean table.
+    static std::string BinFolder() { return GetProgramFolder(); }
+    // The test's services, the program's folder and a 1000 x 800 window.
+    static CTavroEditorApp::Options WindowedOptions() {
+        CTavroEditorApp::Options options;
+        options.installServices = false;
+        options.programFolder = BinFolder();
+        options.width = 1000;
+        options.height = 800;
+        return options;
+    }
+
+    TempDir dir;
+    ScopedEnv data{"XDG_DATA_HOME", dir.file("data")};
+};
+
+tavro::test::RgbImage ToRgb(const QImage &in) {
+    const QImage rgb = in.convertToFormat(QImage::Format_RGB888);
+    tavro::test::RgbImage out;
+    out.width = rgb.width();
+    out.height = rgb.height();
+    out.pixels.resize(size_t(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        memcpy(out.pixels.data() + size_t(y) * out.width * 3, rgb.constScanLine(y), size_t(out.width) * 3);
+    return out;
+}
+
+// Saves the grab of a failing test where a developer finds it.
+void KeepGrab(const QImage &grab, const std::string &name) {
+    const std::string path = tavro::test::TestOutputFolder() + "/" + name + ".png";
+    grab.save(QString::fromStdString(path));
+    ADD_FAILURE() << "the window's picture is " << path;
+}
+
+TEST_F(ShellApp, KoreanSystemLoadsTheTableAndTheSizeRefusalIsKorean) {
+    plat::test::TestUi ui;
+    ScopedEnv lang("LANG", "ko_KR.UTF-8");
+    ScopedEnv all("LC_ALL", "");
+    ScopedEnv messages("LC_MESSAGES", "");
+    const QFont font = QApplication::font();
+    CTavroEditorApp::Options options;
+    options.installServices = false;
+    options.programFolder = BinFolder();
+    CTavroEditorApp app(options);
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.language(), "kor");
+    EXPECT_EQ(app.languageId(), 0x412);
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+    // The frame's tabs and groups come from the table, in a font that has
+    // the Hangul syllables.
+    plat::Ribbon *ribbon = app.mainWindow()->ribbon();
+    QStringList tabs, groups;
+    for (int i = 0; i < ribbon->tabCount(); ++i) tabs << ribbon->tabBar()->tabText(i);
+    for (plat::RibbonGroup *g : ribbon->tab(0)->groups()) groups << g->caption();
+    EXPECT_EQ(tabs, (QStringList{"\uD648", "\uD3B8\uC9D1", "\uBCF4\uAE30", "\uC8FC\uC11D", "\uC8FC\uC11D \uD3B8\uC9D1",
+                                 "\uB3C4\uC6C0\uB9D0"}));
+    EXPECT_EQ(groups, (QStringList{"\uB3C4\uAD6C", "\uBCF4\uAE30", "\uC8FC\uC11D", "\uAC80\uC0C9", "\uCC3D"}));
+    for (const QString &text : tabs + groups)
+        for (char32_t c : text.toUcs4())
+            if (c != ' ') {
+                EXPECT_TRUE(QFontMetrics(ribbon->tabBar()->font()).inFontUcs4(c)) << uint32_t(c);
+            }
+
+    const std::string big = dir.file("big.pdf");
+    int fd = open(big.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t(2147483648LL)), 0);
+    close(fd);
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    EXPECT_FALSE(app.OpenDocumentFile(big));
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    const plat::MessageBoxRequest &box = ui.prompt.messageBoxes()[0];
+    EXPECT_EQ(box.text, "\xED\x8C\x8C\xEC\x9D\xBC\xEC\x9D\xB4 \xEB\x84\x88\xEB\xAC\xB4 \xEC\xBB\xA4\xEC\x84\x9C "
+                        "\xEC\x97\xB4 \xEC\x88\x98 \xEC\x97\x86\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4. "
+                        "(\xEC\xB5\x9C\xEB\x8C\x80 \xED\x8C\x8C\xEC\x9D\xBC \xED\x81\xAC\xEA\xB8\xB0: 2 GB)");
+    EXPECT_EQ(box.icon, plat::Icon::Warning);
+    EXPECT_EQ(box.caption, "Tavro Reader 3.0");
+    EXPECT_EQ(app.ExitInstance(), 0);
+    QApplication::setFont(font);
+}
+
+TEST_F(ShellApp, PageComboListsTheLabelsAndFollowsTheCurrentPage) {
+    plat::test::TestUi ui;
+    CTavroEditorApp app(WindowedOptions());
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.OpenDocumentFile(tavro::test::SourcePath("resources/samples/sample.pdf")));
+    tavro::CMainFrame *frame = app.mainWindow();
+    std::vector<QComboBox *> combos;
+    std::vector<QLabel *> labels;
+    for (QComboBox *c : frame->ribbon()->findChildren<QComboBox *>())
+        if (c->property("tavroCommandId").toInt() == 172) combos.push_back(c);
+    for (QLabel *l : frame->ribbon()->findChildren<QLabel *>())
+        if (l->property("tavroCommandId").toInt() == 33104) labels.push_back(l);
+    ASSERT_EQ(combos.size(), 2u);  // Home and View
+    ASSERT_EQ(labels.size(), 2u);
+    for (QComboBox *c : combos) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+        EXPECT_EQ(items, (QStringList{"i", "A-1", "A-2"}));
+        EXPECT_EQ(c->currentText(), "i");
+    }
+    EXPECT_EQ(labels[0]->text(), " 1/3");
+
+    static_cast<tavro::EditorBook &>(app.document()->book()).book().SetCurrentPage(3, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combos[0]->currentText() == "A-2"; }, 5000));
+    EXPECT_EQ(combos[1]->currentText(), "A-2");
+    EXPECT_EQ(labels[1]->text(), " 3/3");
+    // The backstage's Recent page lists the opened document.
+    ASSERT_GE(frame->recentPage()->count(), 1);
+    EXPECT_EQ(frame->recentPage()->item(0)->data(Qt::UserRole).toString().toStdString(),
+              tavro::test::SourcePath("resources/samples/sample.pdf"));
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(ShellApp, StartsWithoutEditorModuleKoreanTableOrDataFolder) {
+    plat::test::TestUi ui;
+    ui.profile.write(plat::SettingsKeyPath(tavro::kProfileName), "Lang", plat::ProfileValue::String("kor"));
+    // A data folder that cannot be made, a program folder holding nothing.
+    dir.writeFile("blocked", "a file");
+    ScopedEnv data2("XDG_DATA_HOME", dir.file("blocked"));
+    TempDir empty;
+    CTavroEditorApp::Options options;
+    options.installServices = false;
+    options.programFolder = empty.path();
+    CTavroEditorApp app(options);
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(app.mainWindow()->isVisible());
+    EXPECT_EQ(app.language(), "kor");
+    EXPECT_STREQ(tavro::FindResourceString(106), "Untitled");  // the built-in table stays
+    EXPECT_EQ(ui.modules.asked(), std::vector<std::string>{"libTavroEditorModule.so"});
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(ShellApp, CtrlOOpensACorpusFileThatLooksAsTheRendererDrawsIt) {
+    std::string file =
+        tavro::test::CorpusFolder() + "/py-pdf-sample-files/011-google-doc-document_google-doc-document.pdf";
+    if (tavro::test::CorpusFolder().empty()) file = tavro::test::SourcePath("resources/samples/sample.pdf");
+    plat::test::TestUi ui;
+    CTavroEditorApp app(WindowedOptions());
+    ASSERT_TRUE(app.InitInstance());
+    tavro::CMainFrame *frame = app.mainWindow();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    plat::FileDialogResult chosen;
+    chosen.paths = {file};
+    ui.prompt.answerFileDialog(chosen);
+    QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(ui.prompt.fileDialogs().size(), 1u);
+    EXPECT_EQ(ui.prompt.fileDialogs()[0].filters.size(), 9u);
+    ASSERT_TRUE(app.document()->book().IsOpen());
+    const std::string name = file.substr(file.rfind('/') + 1);
+    EXPECT_EQ(frame->windowTitle().toStdString(), name + " - Tavro Reader 3.0");
+
+    tavro::BookView *view = frame->view();
+    auto settle = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                view->viewport()->repaint();
+                return view->settled();
+            },
+            20000);
+    };
+    // The comparison is at 100 %, 96 dots per inch.
+    ASSERT_TRUE(settle());
+    view->setZoom(100);
+    ASSERT_TRUE(settle());
+    const QImage grab = view->viewport()->grab().toImage();
+    const QRect page = view->pageRect(1).intersected(view->viewport()->rect());
+    ASSERT_FALSE(page.isEmpty());
+
+    // The same page from the renderer's own tool at 96 dpi (100 %).
+    const std::string png = dir.file("page.png");
+    std::string log;
+    ASSERT_EQ(tavro::test::RunTool(tavro::test::CommandLine(
+                                       {GetProgramFolder() + "/tavro-render", "-r", "96", "-p", "1", "-o", png, file}) +
+                                       " 2>&1",
+                                   &log),
+              0)
+        << log;
+    QImage reference(QString::fromStdString(png));
+    ASSERT_FALSE(reference.isNull());
+    const QImage shown = grab.copy(page);
+    const QImage expected = reference.copy(0, 0, page.width(), page.height());
+    // The same drawing code on both sides: only the window's edge may differ.
+    tavro::test::ImageTolerance tolerance;
+    tolerance.meanLimit = 1.0;
+    tolerance.outlierShare = 0.001;
+    tavro::test::ComparisonResult result =
+        tavro::test::CompareWithReference(ToRgb(shown), ToRgb(expected), tolerance, "shell-ctrl-o");
+    if (!result.ok) KeepGrab(grab, "shell-ctrl-o-window");
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+}  // namespace

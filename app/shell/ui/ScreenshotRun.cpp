@@ -1,0 +1,102 @@
+#include "shell/ui/ScreenshotRun.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <cstdio>
+
+#include "shell/ui/BookView.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/CTavroEditorApp.h"
+
+namespace tavro {
+namespace {
+
+constexpr int kPollMs = 50;
+// A box is given this long to paint before the picture is taken.
+constexpr int kModalPaintMs = 300;
+
+}  // namespace
+
+ScreenshotRun::ScreenshotRun(CTavroEditorApp &app, ScreenshotOptions options)
+    : app_(app), options_(std::move(options)) {
+    poll_.setInterval(kPollMs);
+    QObject::connect(&poll_, &QTimer::timeout, [this] { poll(); });
+}
+
+void ScreenshotRun::start() {
+    clock_.start();
+    poll_.start();
+}
+
+void ScreenshotRun::startupDone() {
+    started_ = true;
+    poll();
+}
+
+void ScreenshotRun::poll() {
+    if (state_ == State::Done) return;
+    ShellMainWindow *frame = app_.mainWindow();
+    if (!frame) return;
+    const bool open = app_.document() && app_.document()->book().IsOpen();
+    if (QApplication::activeModalWidget()) {
+        // A box or dialog is up: it is part of the picture once painted.
+        if (modalSeenAt_ < 0) modalSeenAt_ = clock_.elapsed();
+        const bool commandsWaited = state_ != State::Commands || clock_.elapsed() >= commandsAt_ + options_.waitMs;
+        if (clock_.elapsed() - modalSeenAt_ >= kModalPaintMs && commandsWaited) finish(open ? 0 : 1);
+        return;
+    }
+    modalSeenAt_ = -1;
+    if (clock_.elapsed() > kMaxWaitMs) {
+        finish(1);
+        return;
+    }
+    if (state_ == State::Waiting) {
+        if (started_ && !open) {
+            finish(1);
+            return;
+        }
+        if (!open || !frame->view()->settled()) return;
+        for (int command : options_.commands) frame->postCommand(command);
+        commandsAt_ = clock_.elapsed();
+        state_ = State::Commands;
+        return;
+    }
+    if (clock_.elapsed() >= commandsAt_ + options_.waitMs && (!open || frame->view()->settled())) finish(0);
+}
+
+bool ScreenshotRun::save() {
+    ShellMainWindow *frame = app_.mainWindow();
+    QImage shot = frame->grab().toImage();
+    QPainter painter(&shot);
+    const QPoint origin = frame->mapToGlobal(QPoint(0, 0));
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == frame || !w->isVisible() || !qobject_cast<QDialog *>(w)) continue;
+        painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - origin, w->grab());
+    }
+    painter.end();
+    const QString path = QString::fromStdString(options_.output);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return shot.save(path, "PNG");
+}
+
+void ScreenshotRun::finish(int code) {
+    state_ = State::Done;
+    poll_.stop();
+    if (save()) {
+        printf("%s\n", options_.output.c_str());
+        fflush(stdout);
+        exitCode_ = code;
+    } else {
+        fprintf(stderr, "TavroReader: cannot write %s\n", options_.output.c_str());
+        exitCode_ = 1;
+    }
+    // Boxes and dialogs are closed, so start-up and the loop can end.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible()) dialog->reject();
+    QTimer::singleShot(0, [] { QApplication::exit(0); });
+}
+
+}  // namespace tavro

@@ -1,0 +1,48 @@
+#pragma once
+// The screenshot run of "--screenshot": waits until the visible pages are
+// painted (at most 30 s), posts the commands, waits the given time, saves
+// the main window with any open dialog over it and ends the program.
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "shell/ScreenshotOptions.h"
+
+class CTavroEditorApp;
+
+namespace tavro {
+
+class ScreenshotRun {
+public:
+    // The longest wait for the pages, in milliseconds.
+    static constexpr int kMaxWaitMs = 30000;
+
+    ScreenshotRun(CTavroEditorApp &app, ScreenshotOptions options);
+
+    // Starts watching; before start-up, so that a box start-up shows is
+    // seen too.
+    void start();
+    // Start-up is over (the event loop is about to run).
+    void startupDone();
+    // The picture is saved; the program ends.
+    bool done() const { return state_ == State::Done; }
+    // 0, or 1 when the document did not open or the wait ran out.
+    int exitCode() const { return exitCode_; }
+
+private:
+    enum class State { Waiting, Commands, Done };
+    void poll();
+    void finish(int code);
+    bool save();
+
+    CTavroEditorApp &app_;
+    ScreenshotOptions options_;
+    QTimer poll_;
+    QElapsedTimer clock_;
+    State state_ = State::Waiting;
+    bool started_ = false;
+    qint64 modalSeenAt_ = -1;
+    qint64 commandsAt_ = 0;
+    int exitCode_ = 1;
+};
+
+}  // namespace tavro

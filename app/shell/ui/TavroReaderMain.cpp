@@ -1,0 +1,40 @@
+// TavroReader: the reader's program. "--screenshot OUT.png [--wait-ms N]
+// [--size WxH] [--command ID]... FILE" saves a picture of the window after
+// opening FILE and ends.
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+
+#include "shell/CommandLine.h"
+#include "shell/ScreenshotOptions.h"
+#include "shell/ui/CTavroEditorApp.h"
+#include "shell/ui/ScreenshotRun.h"
+
+int main(int argc, char **argv) {
+    QApplication qt(argc, argv);
+    // Qt has taken its own options out of the arguments.
+    std::vector<std::string> args(argv, argv + argc);
+    tavro::ScreenshotOptions shot = tavro::TakeScreenshotOptions(args);
+    if (!shot.error.empty()) {
+        fprintf(stderr, "TavroReader: %s\n", shot.error.c_str());
+        return 2;
+    }
+    tavro::SetProgramArguments(args);
+
+    CTavroEditorApp::Options options;
+    if (shot.enabled) {
+        options.width = shot.width;
+        options.height = shot.height;
+    }
+    CTavroEditorApp app(options);
+    std::unique_ptr<tavro::ScreenshotRun> run;
+    if (shot.enabled) {
+        run = std::make_unique<tavro::ScreenshotRun>(app, shot);
+        run->start();
+    }
+    if (!app.InitInstance()) return app.ExitInstance() ? app.ExitInstance() : 1;
+    if (run) run->startupDone();
+    if (!run || !run->done()) qt.exec();
+    const int code = app.ExitInstance();
+    return run ? run->exitCode() : code;
+}

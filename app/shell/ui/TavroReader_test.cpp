@@ -1,0 +1,153 @@
+// The TavroReader program run as the user runs it: screenshots, exit codes
+// and the temporary folders of several instances.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/ShellFolders.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+extern char **environ;
+
+namespace {
+
+using tavro::test::TempDir;
+
+const QRgb kBackdrop = qRgb(40, 40, 40);
+
+// Runs TavroReader with its own temporary, data and profile folders under
+// home, on Qt's offscreen platform.
+class Program {
+public:
+    explicit Program(const TempDir &home) {
+        for (char **e = environ; *e; ++e) {
+            const std::string v = *e;
+            if (v.rfind("TMPDIR=", 0) && v.rfind("XDG_", 0) && v.rfind("QT_QPA_PLATFORM=", 0)) env_.push_back(v);
+        }
+        env_.push_back("TMPDIR=" + home.file("tmp"));
+        env_.push_back("XDG_DATA_HOME=" + home.file("data"));
+        env_.push_back("XDG_CONFIG_HOME=" + home.file("config"));
+        env_.push_back("QT_QPA_PLATFORM=offscreen");
+        mkdir(home.file("tmp").c_str(), 0700);
+    }
+    pid_t start(const std::vector<std::string> &args) const {
+        std::vector<std::string> all = {GetProgramFolder() + "/TavroReader"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char *> argv, envp;
+        for (const std::string &a : all) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string &e : env_) envp.push_back(const_cast<char *>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&quiet);
+        return pid;
+    }
+    static int wait(pid_t pid) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    int run(const std::vector<std::string> &args) const {
+        pid_t pid = start(args);
+        return pid > 0 ? wait(pid) : -1;
+    }
+
+private:
+    std::vector<std::string> env_;
+};
+
+std::string Sample() { return tavro::test::SourcePath("resources/samples/sample.pdf"); }
+
+// The instance folders in the per-user temporary folder.
+std::vector<std::string> InstanceFolders(const TempDir &home) {
+    std::vector<std::string> names;
+    const std::string user = home.file("tmp/tavro-" + std::to_string(getuid()));
+    if (DIR *d = opendir(user.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+bool HasFolderOf(const std::vector<std::string> &names, pid_t pid) {
+    for (const std::string &n : names)
+        if (n.rfind(std::to_string(pid) + "-", 0) == 0) return true;
+    return false;
+}
+
+TEST(TavroReader, ScreenshotShowsTheFirstPage) {
+    TempDir home;
+    Program program(home);
+    const std::string out = home.file("shot.png");
+    ASSERT_EQ(program.run({"--screenshot", out, Sample()}), 0);
+    QImage shot(QString::fromStdString(out));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(1280, 960));
+    // Backdrop left of the page (right of the panes), paper in the middle,
+    // and the title's dark text.
+    EXPECT_EQ(shot.pixel(420, 480), kBackdrop);
+    EXPECT_EQ(shot.pixel(640, 600), qRgb(255, 255, 255));
+    int dark = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 1280; ++x) dark += qGray(shot.pixel(x, y)) < 80 && shot.pixel(x, y) != kBackdrop;
+    EXPECT_GT(dark, 200);
+
+    EXPECT_EQ(program.run({"--screenshot", home.file("small.png"), "--size", "640x480", Sample()}), 0);
+    EXPECT_EQ(QImage(QString::fromStdString(home.file("small.png"))).size(), QSize(640, 480));
+}
+
+TEST(TavroReader, AMissingFileExitsOneWithTheErrorBoxInThePicture) {
+    TempDir home;
+    Program program(home);
+    const std::string out = home.file("missing.png");
+    ASSERT_EQ(program.run({"--screenshot", out, home.file("no such file.pdf")}), 1);
+    QImage shot(QString::fromStdString(out));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixel(420, 200), kBackdrop);
+    // The box lies over the middle of the window.
+    EXPECT_NE(shot.pixel(640, 480), kBackdrop);
+    EXPECT_EQ(program.run({"--screenshot"}), 2);
+}
+
+TEST(TavroReader, InstancesKeepEachOthersFoldersAndSweepTheGoneOnes) {
+    TempDir home;
+    Program program(home);
+    // A first instance that stays a while.
+    const pid_t first = program.start({"--screenshot", home.file("a.png"), "--wait-ms", "20000", Sample()});
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 200 && !HasFolderOf(InstanceFolders(home), first); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(HasFolderOf(InstanceFolders(home), first));
+
+    // A second one starts and ends: the first one's folder stays.
+    ASSERT_EQ(program.run({"--screenshot", home.file("b.png"), Sample()}), 0);
+    EXPECT_TRUE(HasFolderOf(InstanceFolders(home), first));
+
+    // Killed, the first one leaves its folder; the next start sweeps it.
+    kill(first, SIGKILL);
+    EXPECT_EQ(Program::wait(first), 128 + SIGKILL);
+    EXPECT_TRUE(HasFolderOf(InstanceFolders(home), first));
+    ASSERT_EQ(program.run({"--screenshot", home.file("c.png"), Sample()}), 0);
+    EXPECT_FALSE(HasFolderOf(InstanceFolders(home), first));
+    EXPECT_TRUE(InstanceFolders(home).empty());
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Draws the program's own artwork for the shell: the program icon (SVG,
+for the desktop's hicolor theme), and as PNG files (pure Python, zlib) the
+ribbon's File icon 300 and the splash picture 559 (Part 7.204; the program
+writes the product name on it) into the art folder. Run from the source folder:
+    tools/make-shell-art.py resources/shell
+"""
+import os
+import struct
+import sys
+import zlib
+
+SIZE = 256
+
+
+def program_icon():
+    # A rounded tile, an open page with a folded corner, text lines and a
+    # bookmark ribbon.
+    page_left, page_top, page_right, page_bottom, fold = 64, 40, 192, 216, 36
+    lines = []
+    for i, width in enumerate([96, 84, 96, 64, 90, 72]):
+        y = 104 + i * 16
+        lines.append(f'<rect x="{page_left + 16}" y="{y}" width="{width}" height="6" rx="3" fill="#9fb3c8"/>')
+    return f'''<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" viewBox="0 0 {SIZE} {SIZE}">
+  <defs>
+    <linearGradient id="tile" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#2f80c8"/>
+      <stop offset="1" stop-color="#1b4f86"/>
+    </linearGradient>
+  </defs>
+  <rect x="8" y="8" width="240" height="240" rx="44" fill="url(#tile)"/>
+  <path d="M{page_left} {page_top} H{page_right - fold} L{page_right} {page_top + fold} V{page_bottom} H{page_left} Z"
+        fill="#ffffff"/>
+  <path d="M{page_right - fold} {page_top} V{page_top + fold} H{page_right} Z" fill="#d5dee8"/>
+  <rect x="{page_left + 16}" y="72" width="64" height="12" rx="4" fill="#1b4f86"/>
+  {"".join(lines)}
+  <path d="M160 152 h24 v64 l-12 -12 l-12 12 Z" fill="#e2483d"/>
+</svg>
+'''
+
+
+def png(width, height, pixels):
+    raw = b"".join(b"\0" + bytes(pixels[y * width * 4:(y + 1) * width * 4]) for y in range(height))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def inside_glyph(kind, u, v):
+    """u, v in 0..1 across the tile; true where the glyph is white."""
+    cu, cv = u - 0.5, v - 0.5
+    if kind == 0:  # disc
+        return cu * cu + cv * cv < 0.045
+    if kind == 1:  # page with lines
+        return 0.3 < u < 0.7 and 0.22 < v < 0.78 and not (0.38 < u < 0.62 and int(v * 10) % 2 == 0 and v > 0.35)
+    if kind == 2:  # triangle
+        return 0.25 < v < 0.75 and abs(cu) < (v - 0.25) * 0.6
+    if kind == 3:  # bars
+        return 0.25 < u < 0.75 and (0.25 < v < 0.35 or 0.45 < v < 0.55 or 0.65 < v < 0.75)
+    if kind == 4:  # ring
+        d = cu * cu + cv * cv
+        return 0.03 < d < 0.07
+    return abs(cu) + abs(cv) < 0.22  # diamond
+
+
+def draw_cell(pixels, stride, x0, size, command, colour):
+    radius = size * 0.22
+    for y in range(size):
+        for x in range(size):
+            # Rounded tile with a one-pixel darker rim.
+            dx = max(radius - x - 0.5, 0, x + 0.5 - (size - radius))
+            dy = max(radius - y - 0.5, 0, y + 0.5 - (size - radius))
+            if dx * dx + dy * dy > radius * radius:
+                continue
+            u, v = (x + 0.5) / size, (y + 0.5) / size
+            rim = x == 0 or y == 0 or x == size - 1 or y == size - 1
+            if inside_glyph(command % 6, u, v):
+                r, g, b = 255, 255, 255
+            elif rim:
+                r, g, b = (c * 3 // 4 for c in colour)
+            else:
+                r, g, b = colour
+            i = (y * stride + x0 + x) * 4
+            pixels[i:i + 4] = bytes((r, g, b, 255))
+
+
+def strip(size, ids, colour):
+    width = size * len(ids)
+    pixels = bytearray(width * size * 4)
+    for n, command in enumerate(ids):
+        if command:
+            draw_cell(pixels, width, n * size, size, command, colour)
+    return png(width, size, pixels)
+
+
+def splash(width=480, height=300):
+    # A fern-green field darkening downwards, a darker band for the progress
+    # line at the top, and a fern frond of leaflets on the right.
+    pixels = bytearray(width * height * 4)
+    for y in range(height):
+        t = y / (height - 1)
+        base = (int(28 + (12 - 28) * t), int(74 + (36 - 74) * t), int(58 + (30 - 58) * t))
+        for x in range(width):
+            r, g, b = base
+            if y < 48:
+                r, g, b = r * 2 // 3, g * 2 // 3, b * 2 // 3
+            for k in range(9):
+                cx, cy = 360 + k * 9, 90 + k * 16
+                rx, ry = 34 - k * 3, 9 - k * 0.6
+                dx, dy = (x - cx) / rx, (y - cy) / ry
+                if dx * dx + dy * dy < 1:
+                    r, g, b = (r + 86) // 2, (g + 160) // 2, (b + 112) // 2
+            i = (y * width + x) * 4
+            pixels[i:i + 4] = bytes((r, g, b, 255))
+    return png(width, height, pixels)
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else "resources/shell"
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "tavro-reader.svg"), "w") as f:
+        f.write(program_icon())
+    art = os.path.join(out, "art")
+    os.makedirs(art, exist_ok=True)
+    with open(os.path.join(art, "icon-300.png"), "wb") as f:
+        f.write(strip(32, [301], (43, 87, 154)))
+    with open(os.path.join(art, "splash-559.png"), "wb") as f:
+        f.write(splash())
+
+
+if __name__ == "__main__":
+    main()
