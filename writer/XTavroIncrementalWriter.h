@@ -35,6 +35,8 @@ public:
     int SaveToFile(const char *path);
 
     int32_t getBaseLength() const { return baseLength; }
+    // The highest object number in use in the source.
+    int32_t getHighestBase() const { return highestBase; }
 
 private:
     // A deleted writer object for a source object the writer does not hold
