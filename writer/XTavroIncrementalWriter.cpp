@@ -243,6 +243,13 @@ int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
     return xwOk;
 }
 
+int64_t XTavroIncrementalWriter::offsetBase() const {
+    // Offsets count from where the PDF data starts, as the file's own do
+    // when something stands in front of its header.
+    if (baseLength == INT32_MAX || baseLength == 0) return baseLength;  // no file, or a copy from the data's start
+    return int64_t(baseLength) - xref()->getStart();
+}
+
 bool XTavroIncrementalWriter::sourceIsXRefStream() const { return xref()->isTrailerStream(); }
 
 std::vector<XPDObj *> XTavroIncrementalWriter::selectedObjects() const {
@@ -295,10 +302,10 @@ std::vector<UpdateRow> UpdateRows(const std::vector<XPDObj *> &list, int64_t bas
 }  // namespace
 
 int XTavroIncrementalWriter::WriteXRefTable() {
-    xrefOffset = baseLength + output->getLength();
+    xrefOffset = int32_t(offsetBase() + output->getLength());
     if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) return xwOk;
     int32_t firstFree = 0;
-    const std::vector<UpdateRow> rows = UpdateRows(selectedObjects(), baseLength, &firstFree);
+    const std::vector<UpdateRow> rows = UpdateRows(selectedObjects(), offsetBase(), &firstFree);
     output->PutString("xref\n");
     size_t i = 0;
     if (rows.empty() || rows[0].num != 1) {
@@ -325,13 +332,13 @@ int XTavroIncrementalWriter::WriteTrailer(int32_t xrefStart) {
     if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) {
         int32_t firstFree = 0;
         std::vector<XRefRow> rows;
-        for (const UpdateRow &r : UpdateRows(selectedObjects(), baseLength, &firstFree))
+        for (const UpdateRow &r : UpdateRows(selectedObjects(), offsetBase(), &firstFree))
             rows.push_back({r.num, r.inUse ? 1 : 0, r.field2, r.gen});
-        return WriteXRefStreamRows(std::move(rows), xrefStart, baseLength, x->getLastSectionOffset());
+        return WriteXRefStreamRows(std::move(rows), xrefStart, offsetBase(), x->getLastSectionOffset());
     }
     output->Printf("trailer\n<</Size %d/Prev %d", std::max(highest + 1, minimumSize), x->getLastSectionOffset());
     WriteTrailerEntries();
-    output->Printf(">>\nstartxref\n%lld\n%%%%EOF\n", static_cast<long long>(baseLength) + xrefStart);
+    output->Printf(">>\nstartxref\n%lld\n%%%%EOF\n", static_cast<long long>(offsetBase()) + xrefStart);
     return output->getStatus();
 }
 
@@ -383,7 +390,10 @@ int XTavroIncrementalWriter::SaveToFile(const char *path) {
     const int32_t savedBase = baseLength;
     int result = xwOk;
     {
-        std::unique_ptr<Stream> copy(document->getBaseStream()->duplicate());
+        // From the file's very start: the update's offsets count from where
+        // its PDF data starts.
+        PDFValue noDict;
+        std::unique_ptr<Stream> copy(document->getBaseStream()->makeSubStream(0, false, 0, *noDict.initNull()));
         std::vector<char> block(kCopyBlock);
         int64_t copied = 0;
         copy->rewind();

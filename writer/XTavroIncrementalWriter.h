@@ -43,6 +43,8 @@ private:
     // yet (its entry marked deleted), or null.
     XPDObj *deletedSourceObject(int32_t num, int32_t gen);
     bool sourceIsXRefStream() const;
+    // What output positions add up to in the update's offsets.
+    int64_t offsetBase() const;
     void MarkReferencedObjects(const PDFValue &root);
     // Selected objects in output-number order, deleted ones included.
     std::vector<XPDObj *> selectedObjects() const;

@@ -92,7 +92,8 @@ int CDocUpdateEditor::UpdateXmpMetadata(const DynString *packet) {
 
     ScopedValue raw;
     catalog->dictGetRaw("Metadata", &raw);
-    XPDObj *target = raw->isRef() ? writer->GetObject(raw.get()) : nullptr;
+    // A packet written before in this attachment is replaced, not doubled.
+    XPDObj *target = raw->isReference() ? writer->GetObject(raw.get()) : nullptr;
     if (!target) {
         target = writer->NewObject();
         const ObjRef root = xref()->getRoot();

@@ -134,7 +134,10 @@ int CDocUpdateEditor::PlaceUpdate(const char *path, CachedBlockStream *update) {
         tavro::ReplacedFile out;
         FILE *file = out.Open(path);
         if (!file) return 0;
-        std::unique_ptr<Stream> source(document->getBaseStream()->duplicate());
+        // The file's bytes from its very start, also where the PDF data
+        // begins later in the file.
+        PDFValue noDict;
+        std::unique_ptr<Stream> source(document->getBaseStream()->makeSubStream(0, false, 0, *noDict.initNull()));
         if (!CopyStream(source.get(), file, base) || !CopyStream(update, file, -1)) return 0;
         return out.Commit() ? 1 : 0;
     }

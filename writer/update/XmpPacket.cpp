@@ -160,6 +160,12 @@ std::string BuildXmpPacket(PDFDict *info, const XmpIds &ids) {
         DeleteDynString(out);
         return s;
     };
+    // A date as its bytes: only its digits and signs are taken.
+    auto date = [&](const char *key) -> std::string {
+        ScopedValue v;
+        info->getResolved(key, &v);
+        return v->isString() ? PdfDateToXmpDate(v->getString()->toStdString()) : "";
+    };
     std::string p = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n";
     p += "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"XMP Core 5\">\n";
     p += "   <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n";
@@ -186,8 +192,8 @@ std::string BuildXmpPacket(PDFDict *info, const XmpIds &ids) {
     auto simple = [&](const std::string &value, const char *element) {
         if (!value.empty()) p += std::string("         <") + element + ">" + value + "</" + element + ">\n";
     };
-    simple(PdfDateToXmpDate(text("CreationDate")), "xmp:CreateDate");
-    const std::string modified = PdfDateToXmpDate(text("ModDate"));
+    simple(date("CreationDate"), "xmp:CreateDate");
+    const std::string modified = date("ModDate");
     simple(modified, "xmp:ModifyDate");
     simple(modified, "xmp:MetadataDate");
     simple(text("Creator"), "xmp:CreatorTool");

@@ -1,0 +1,180 @@
+// Developer tool: edits an open document through the document-update
+// editor and saves the edits as an incremental update, into the file
+// itself or into a copy (tavro-write rewrites whole files instead).
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Utf16.h"
+#include "book/AppUtils.h"
+#include "core/CachedBlockStream.h"
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/TextString.h"
+#include "core/XRefTable.h"
+#include "document/DocCatalog.h"
+#include "document/EngineDocument.h"
+#include "writer/Encoders.h"
+#include "writer/ReplacedFile.h"
+#include "writer/XTavroIncrementalWriter.h"
+#include "writer/update/AddDataStore.h"
+#include "writer/update/CDocUpdateEditor.h"
+#include "writer/update/CustomDataDict.h"
+
+namespace {
+
+std::string lastMessage;
+
+void RememberMessage(void *data, int category, int64_t position, const char *message) {
+    lastMessage = message ? message : "";
+    EngineErrorCallback(data, category, position, message);
+}
+
+int usage() {
+    fprintf(stderr, "usage: tavro-edit IN [OUT] [--password PW] [--no-record] EDIT...\n"
+                    "edits: --info KEY=TEXT  --remove-thumbnails  --put-data FILE  --get-data OUT  --data-dir\n");
+    return 2;
+}
+
+int fail(const std::string &what) {
+    printf("error: %s%s%s%s\n", what.c_str(), lastMessage.empty() ? "" : " (", lastMessage.c_str(),
+           lastMessage.empty() ? "" : ")");
+    return 1;
+}
+
+struct Edit {
+    std::string name;
+    std::string arg;
+};
+
+// Edits and the number of arguments each takes.
+bool TakesArgument(const std::string &name, bool *known) {
+    static const char *const kWithArg[] = {"--info", "--put-data", "--get-data"};
+    static const char *const kAlone[] = {"--remove-thumbnails", "--data-dir"};
+    *known = true;
+    for (const char *n : kWithArg)
+        if (name == n) return true;
+    for (const char *n : kAlone)
+        if (name == n) return false;
+    *known = false;
+    return false;
+}
+
+// UTF-8 text as a PDF text string.
+DynString *TextString(const std::string &utf8) {
+    const std::u16string wide = plat::Utf8ToUtf16(utf8);
+    return MakePDFTextString(wide.c_str(), nullptr);
+}
+
+int64_t FileLength(const char *path) {
+    struct stat st;
+    return stat(path, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+bool ReadWholeFile(const std::string &path, std::string *out) {
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char block[65536];
+    for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;) out->append(block, n);
+    const bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    SetEngineErrorCallback(RememberMessage, nullptr);
+    const char *in = nullptr;
+    const char *out = nullptr;
+    const char *password = nullptr;
+    bool record = true;
+    std::vector<Edit> edits;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        bool known = false;
+        const bool withArg = TakesArgument(a, &known);
+        if (a == "--password" && i + 1 < argc) {
+            password = argv[++i];
+        } else if (a == "--no-record") {
+            record = false;
+        } else if (known) {
+            if (withArg && i + 1 >= argc) return usage();
+            edits.push_back({a, withArg ? argv[++i] : ""});
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usage();
+        } else if (!in) {
+            in = argv[i];
+        } else if (!out) {
+            out = argv[i];
+        } else {
+            return usage();
+        }
+    }
+    if (!in) return usage();
+    const int64_t length = FileLength(in);
+    if (length < 0 || length >= CDocUpdateEditor::kNoBaseFile) return fail("cannot read the document");
+
+    DynString *pw = password ? DynString::fromCStr(password) : nullptr;
+    auto *doc = new EngineDocument(DynString::fromCStr(in), pw, pw, nullptr);
+    DeleteDynString(pw);
+    XTavroIncrementalWriter writer{int32_t(length)};
+    if (writer.AttachDocument(doc) != xwOk || !doc->isOk()) return fail("cannot open the document");
+    CDocUpdateEditor editor(nullptr);
+    editor.AttachWriter(&writer, doc->getXRef()->isEncrypted() ? 1 : 0);
+
+    bool infoChanged = false;
+    for (const Edit &e : edits) {
+        if (e.name == "--info") {
+            const size_t eq = e.arg.find('=');
+            if (eq == std::string::npos || eq == 0) return usage();
+            DynString *text = TextString(e.arg.substr(eq + 1));
+            const int ok = editor.SetInfoEntry(e.arg.substr(0, eq).c_str(), text);
+            DeleteDynString(text);
+            if (!ok) return fail("cannot set the Info entry");
+            infoChanged = true;
+        } else if (e.name == "--remove-thumbnails") {
+            printf("%d thumbnails removed\n", editor.RemoveThumbnails());
+        } else if (e.name == "--put-data") {
+            std::string data;
+            if (!ReadWholeFile(e.arg, &data)) return fail("cannot read " + e.arg);
+            CAddDataStore store(doc, &editor, &writer);
+            CEncoder *chain = store.BeginWrite();
+            if (!chain) return fail("cannot write the private data");
+            chain->Put(reinterpret_cast<const uint8_t *>(data.data()), int(data.size()));
+            if (!store.FinishWrite(chain)) return fail("cannot write the private data");
+        } else if (e.name == "--get-data") {
+            CAddDataStore store(doc, &editor, &writer);
+            std::unique_ptr<CachedBlockStream> data(store.OpenRead());
+            if (!data) return fail("the document holds no readable private data");
+            tavro::ReplacedFile file;
+            FILE *f = file.Open(e.arg.c_str());
+            char block[65536];
+            bool ok = f != nullptr;
+            for (int n; ok && (n = data->readBlock(block, sizeof block)) > 0;)
+                ok = fwrite(block, 1, size_t(n), f) == size_t(n);
+            if (!ok || !file.Commit()) return fail("cannot write " + e.arg);
+        } else if (e.name == "--data-dir") {
+            CCustomDataDict dict;
+            if (!dict.Load(in)) return fail("cannot read the document");
+            printf("startxref %d, %d blocks, %d bytes\n", dict.getStartXRef(), dict.Count(), dict.getTotalLength());
+            dict.ForEach([](const std::u16string &key, const CCustomData &block) {
+                printf("%s %d %d\n", plat::Utf16ToUtf8(key).c_str(), block.offset, block.length);
+            });
+        }
+    }
+    if (infoChanged) {
+        DynString *packet = doc->getCatalog()->readMetadata();
+        const int ok = editor.UpdateXmpMetadata(packet);
+        DeleteDynString(packet);
+        if (!ok) return fail("cannot write the XMP packet");
+    }
+    const int saved = editor.Save(out, record);
+    editor.DetachWriter();
+    if (!saved) return fail("cannot save the document");
+    return 0;
+}
