@@ -47,17 +47,8 @@ CDocUpdateEditor::CDocUpdateEditor(const char *tempFolderA) {
 }
 
 CDocUpdateEditor::~CDocUpdateEditor() {
+    // The handle table's values belong to whoever stored them.
     DetachWriter();
-    {
-        std::unique_lock<std::recursive_mutex> guard;
-        if (lock) guard = std::unique_lock<std::recursive_mutex>(*lock);
-        for (auto &entry : handles) {
-            // Handles left behind hold encoder chains; their streams go too.
-            auto *chain = static_cast<CEncoder *>(entry.second);
-            AbortStreamEncoder(chain);
-        }
-        handles.clear();
-    }
     if (blockCache) blockCache->release();
 }
 
