@@ -91,7 +91,7 @@ int CAddDataStore::FinishWrite(CEncoder *chain) {
         target->SetValue(*value.initStream(stream));
         return 1;
     }
-    if (raw->isNone()) return 0;
+    if (!catalog->getDict()->hasKey("AddData")) return 0;
     if (raw->isReference()) writer->DeleteObject(raw.get());
     if (XPDObj *cat = writer->EditObject(root.num, root.gen); cat && cat->value.isDict())
         cat->value.getDict()->remove("AddData");
