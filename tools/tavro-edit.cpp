@@ -17,6 +17,7 @@
 #include "core/TextString.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
+#include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "writer/Encoders.h"
 #include "writer/ReplacedFile.h"
@@ -36,7 +37,8 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 
 int usage() {
     fprintf(stderr, "usage: tavro-edit IN [OUT] [--password PW] [--no-record] EDIT...\n"
-                    "edits: --info KEY=TEXT  --remove-thumbnails  --put-data FILE  --get-data OUT  --data-dir\n");
+                    "edits: --info KEY=TEXT  --remove-thumbnails  --put-data FILE  --get-data OUT  --data-dir\n"
+                    "       --insert-pages SRC FIRST-LAST AFTER\n");
     return 2;
 }
 
@@ -49,11 +51,54 @@ int fail(const std::string &what) {
 struct Edit {
     std::string name;
     std::string arg;
+    std::vector<std::string> more;
 };
+
+// Pages FIRST..LAST of SRC after page AFTER (0: before the first), as
+// page editing inserts them: new pages, their content and annotations,
+// the form fields of copied widgets, then a balanced page tree.
+bool InsertPages(CDocUpdateEditor &editor, const Edit &e) {
+    const std::string &range = e.more[0];
+    const size_t dash = range.find('-');
+    const int first = atoi(range.c_str());
+    const int last = dash == std::string::npos ? first : atoi(range.c_str() + dash + 1);
+    const int after = atoi(e.more[1].c_str());
+    std::unique_ptr<EngineDocument> source(editor.OpenOtherDocument(e.arg.c_str(), false));
+    EngineDocument *doc = editor.GetDocument();
+    if (!source || first < 1 || last < first || last > source->getPageCount() || after < 0 ||
+        after > doc->getPageCount())
+        return false;
+    XTavroIncrementalWriter *writer = editor.GetWriter();
+    // Every page first, so that links between the inserted pages land on
+    // their copies.
+    for (int s = first; s <= last; ++s) {
+        XPDObj *page = writer->NewObject();
+        PDFValue d;
+        d.initDict(doc->getXRef());
+        d.getDict()->set("Type", tavro::NameValue("Page"));
+        page->SetValue(d);
+        const int at = after + (s - first);
+        if (!editor.InsertPageAt(at, page->srcNum, page->srcGen) || !editor.ReplacePageContent(at + 1, source.get(), s))
+            return false;
+    }
+    for (int s = first; s <= last; ++s) {
+        std::vector<ObjRef> annots;
+        tavro::ScopedValue page, list;
+        const ObjRef *ref = source->getCatalog()->getPageRef(s);
+        source->getXRef()->fetch(ref->num, ref->gen, &page);
+        if (page->isDict()) page->dictGetResolved("Annots", &list);
+        for (int i = 0; list->isArray() && i < list->arrayGetLength(); ++i) {
+            const PDFValue &a = list->getArray()->at(i);
+            annots.push_back(a.isRef() ? a.getRef() : ObjRef{-(i + 1), 0});
+        }
+        if (!editor.CopyPageAnnots(after + (s - first) + 1, source.get(), s, &annots, false)) return false;
+    }
+    return editor.MergeFormFields(source.get()) && editor.RebuildPageTree(nullptr, 0, 0);
+}
 
 // Edits and the number of arguments each takes.
 bool TakesArgument(const std::string &name, bool *known) {
-    static const char *const kWithArg[] = {"--info", "--put-data", "--get-data"};
+    static const char *const kWithArg[] = {"--info", "--put-data", "--get-data", "--insert-pages"};
     static const char *const kAlone[] = {"--remove-thumbnails", "--data-dir"};
     *known = true;
     for (const char *n : kWithArg)
@@ -104,7 +149,13 @@ int main(int argc, char **argv) {
             record = false;
         } else if (known) {
             if (withArg && i + 1 >= argc) return usage();
-            edits.push_back({a, withArg ? argv[++i] : ""});
+            Edit edit{a, withArg ? argv[++i] : "", {}};
+            if (a == "--insert-pages") {
+                if (i + 2 >= argc) return usage();
+                edit.more = {argv[i + 1], argv[i + 2]};
+                i += 2;
+            }
+            edits.push_back(edit);
         } else if (a.size() > 1 && a[0] == '-') {
             return usage();
         } else if (!in) {
@@ -158,6 +209,8 @@ int main(int argc, char **argv) {
             for (int n; ok && (n = data->readBlock(block, sizeof block)) > 0;)
                 ok = fwrite(block, 1, size_t(n), f) == size_t(n);
             if (!ok || !file.Commit()) return fail("cannot write " + e.arg);
+        } else if (e.name == "--insert-pages") {
+            if (!InsertPages(editor, e)) return fail("cannot insert the pages of " + e.arg);
         } else if (e.name == "--data-dir") {
             CCustomDataDict dict;
             if (!dict.Load(in)) return fail("cannot read the document");

@@ -74,6 +74,7 @@ void CDocUpdateEditor::DetachWriter() {
     updateRecord = nullptr;
     fontManager = nullptr;
     haveIdentity = false;
+    openedDocuments.clear();
 }
 
 XRefTable *CDocUpdateEditor::xref() const { return document ? document->getXRef() : nullptr; }

@@ -13,9 +13,12 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/PDFValue.h"
 
@@ -23,6 +26,7 @@ class CachedBlockStream;
 class CEncoder;
 class CFileBlockCache;
 class CFontManager;
+class DocCatalog;
 class DynString;
 class EngineDocument;
 class IntHash;
@@ -122,6 +126,43 @@ public:
     XPDObj *GetPieceInfoDict(int page, const char *name);
     int RemovePieceInfo(int page, const char *name);
 
+    // --- copying from other documents
+    // Dictionary keys left out of a copy, at any depth.
+    using SkipKeys = std::unordered_set<std::string>;
+    // A copy of a value of the source document: objects it reaches become
+    // new objects of this document, once each (the source keeps copy
+    // marks); excluded objects copy as null; streams keep their encoded
+    // data.
+    PDFValue *CopyObjectDeep(XRefTable *source, const PDFValue &value, PDFValue *out, const SkipKeys *skip);
+    // A copy of this document's own value with its arrays and dictionaries
+    // rebuilt (streams give null, references stay).
+    PDFValue *CopyValue(const PDFValue &value, PDFValue *out, const SkipKeys *skip);
+    // Another document opened without passwords; with cache, kept and
+    // owned by the editor until it detaches, else the caller's.
+    EngineDocument *OpenOtherDocument(const char *path, bool cache);
+
+    // --- pages
+    // Page n of source as a new Form XObject; its object number (the same
+    // one when imported before), 0 on failure. rect: the crop box; rotate:
+    // the page's rotation.
+    int32_t ImportPageAsForm(EngineDocument *source, int page, double *rect, int *rotate);
+    int32_t ImportPageAsFormFromFile(const char *path, int page, double *rect, int *rotate);
+    // Resources, contents, boxes and rotation of source page s onto page d.
+    int ReplacePageContent(int destPage, EngineDocument *source, int sourcePage);
+    // The listed annotations of source page s onto page d (a negative
+    // number -n-1 names the n-th direct entry of Annots); with fixLinks,
+    // link destinations are moved to the matching destination pages.
+    int CopyPageAnnots(int destPage, EngineDocument *source, int sourcePage, const std::vector<ObjRef> *list,
+                       bool fixLinks);
+    // The fields above copied widgets, into this document's AcroForm.
+    int MergeFormFields(EngineDocument *source);
+    int MergeDictEntries(XRefTable *source, PDFDict *from, PDFDict *to, const SkipKeys *skip);
+    int MergeFieldArray(XRefTable *source, PDFArray *from, PDFArray *to, XPDObj *parent, const SkipKeys *skip);
+    // The new page (num, gen) after page position (0: first).
+    int InsertPageAt(int position, int32_t num, int32_t gen);
+    // A balanced tree for the whole document (node null, first and last 0).
+    int RebuildPageTree(XPDObj *node, int first, int last);
+
     XRefTable *xref() const;
 
 private:
@@ -140,7 +181,15 @@ private:
     void RememberFileIdentity();
     int PlaceUpdate(const char *path, CachedBlockStream *update);
 
+    int RebuildNode(XPDObj *node, int first, int last);
+    // The writer object a copy mark names, or null.
+    XPDObj *MarkedCopy(int32_t mark) const;
+    // Sets the "A" or "AA" actions' GoTo targets of a copied link.
+    void FixLinkTargets(PDFDict *copy, const PDFValue &sourceAnnot, EngineDocument *source, int destPage,
+                        int sourcePage);
+
     XPDObjPrivateUpdateInfo *updateRecord = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<EngineDocument>> openedDocuments;
     EngineDocument *document = nullptr;
     int32_t cacheSizeMiB = 1;
     int32_t tempCipherMode = 0;
@@ -169,3 +218,23 @@ private:
 // keepOwnMetadata leaves the object's own Metadata.
 void RemoveResourceMetadata(XTavroIncrementalWriter *writer, XRefTable *xref, IntHash *visited, IntHash *deleted,
                             const PDFValue &object, bool keepOwnMetadata);
+
+// Copy marks kept in a source document (the output-number words of its
+// table entries and writer objects): 0 not copied, kExcludedMark excluded,
+// else the number of the copy.
+constexpr int32_t kExcludedMark = INT32_MAX;
+void SetXRefEntryTarget(XRefTable *source, int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen, bool force);
+void ExcludeFromCopy(XRefTable *source, const PDFValue &ref);
+void ExcludePagesFromCopy(XRefTable *source, DocCatalog *catalog);
+void ExcludeAnnotsFromCopy(XRefTable *source, DocCatalog *catalog);
+// A page-tree node needs rebuilding: more than 20 kids, pages beside nodes,
+// or leaves whose depths differ by more than 2.
+int PageTreeNeedsRebuild(XRefTable *xref, const PDFValue &node, int depth, int *smallest, int *largest);
+// Adds to target the resources the source page inherits from its page-tree
+// nodes, as copies; 1 when anything was added.
+int MergeInheritedResources(CDocUpdateEditor *editor, XRefTable *source, const PDFValue &page, XRefTable *dest,
+                            PDFDict *target);
+// Top-level fields of a source AcroForm that carry a copy mark.
+int CountInvolvedFields(XRefTable *source, const PDFValue &form);
+// 1 unless an involved source field has the name of a destination field.
+int FieldNamesDisjoint(XRefTable *source, const PDFValue &sourceForm, const PDFValue &destForm, XRefTable *dest);
