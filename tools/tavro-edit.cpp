@@ -25,6 +25,7 @@
 #include "writer/update/AddDataStore.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/CustomDataDict.h"
+#include "writer/update/PageInsertion.h"
 
 namespace {
 
@@ -54,46 +55,14 @@ struct Edit {
     std::vector<std::string> more;
 };
 
-// Pages FIRST..LAST of SRC after page AFTER (0: before the first), as
-// page editing inserts them: new pages, their content and annotations,
-// the form fields of copied widgets, then a balanced page tree.
+// Pages FIRST..LAST of SRC after page AFTER (0: before the first).
 bool InsertPages(CDocUpdateEditor &editor, const Edit &e) {
     const std::string &range = e.more[0];
     const size_t dash = range.find('-');
     const int first = atoi(range.c_str());
     const int last = dash == std::string::npos ? first : atoi(range.c_str() + dash + 1);
-    const int after = atoi(e.more[1].c_str());
     std::unique_ptr<EngineDocument> source(editor.OpenOtherDocument(e.arg.c_str(), false));
-    EngineDocument *doc = editor.GetDocument();
-    if (!source || first < 1 || last < first || last > source->getPageCount() || after < 0 ||
-        after > doc->getPageCount())
-        return false;
-    XTavroIncrementalWriter *writer = editor.GetWriter();
-    // Every page first, so that links between the inserted pages land on
-    // their copies.
-    for (int s = first; s <= last; ++s) {
-        XPDObj *page = writer->NewObject();
-        PDFValue d;
-        d.initDict(doc->getXRef());
-        d.getDict()->set("Type", tavro::NameValue("Page"));
-        page->SetValue(d);
-        const int at = after + (s - first);
-        if (!editor.InsertPageAt(at, page->srcNum, page->srcGen) || !editor.ReplacePageContent(at + 1, source.get(), s))
-            return false;
-    }
-    for (int s = first; s <= last; ++s) {
-        std::vector<ObjRef> annots;
-        tavro::ScopedValue page, list;
-        const ObjRef *ref = source->getCatalog()->getPageRef(s);
-        source->getXRef()->fetch(ref->num, ref->gen, &page);
-        if (page->isDict()) page->dictGetResolved("Annots", &list);
-        for (int i = 0; list->isArray() && i < list->arrayGetLength(); ++i) {
-            const PDFValue &a = list->getArray()->at(i);
-            annots.push_back(a.isRef() ? a.getRef() : ObjRef{-(i + 1), 0});
-        }
-        if (!editor.CopyPageAnnots(after + (s - first) + 1, source.get(), s, &annots, false)) return false;
-    }
-    return editor.MergeFormFields(source.get()) && editor.RebuildPageTree(nullptr, 0, 0);
+    return source && tavro::InsertDocumentPages(&editor, source.get(), first, last, atoi(e.more[1].c_str()));
 }
 
 // Edits and the number of arguments each takes.
