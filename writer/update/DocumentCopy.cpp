@@ -142,6 +142,12 @@ PDFValue *CDocUpdateEditor::CopyObjectDeep(XRefTable *source, const PDFValue &va
     auto copyMarked = [&](int32_t *markNum, int32_t *markGen, const PDFValue &ref, PDFValue *slot,
                           std::vector<CopyTask> *work) {
         if (*markNum == kExcludedMark) return;
+        if (*markNum > 0 && *markGen >= 0) {
+            // An object of the destination's own table (a source page
+            // mapped onto an existing page).
+            slot->initRef(*markNum, *markGen);
+            return;
+        }
         if (*markNum > 0) {
             if (XPDObj *copy = MarkedCopy(*markNum)) slot->initXPDObj(copy);
             return;
