@@ -223,8 +223,16 @@ void RemoveResourceMetadata(XTavroIncrementalWriter *writer, XRefTable *xref, In
 // table entries and writer objects): 0 not copied, kExcludedMark excluded,
 // else the number of the copy.
 constexpr int32_t kExcludedMark = INT32_MAX;
+// A field above a copied widget: copied as null like an excluded object,
+// and by form-field merging. Kept apart from kExcludedMark, which every
+// annotation of the source carries, so that fields whose widgets were not
+// copied stay behind.
+constexpr int32_t kFieldMergeMark = INT32_MAX - 1;
+// The number of a copy made in the destination.
+constexpr bool IsCopyMark(int32_t mark) { return mark > 0 && mark != kExcludedMark && mark != kFieldMergeMark; }
 void SetXRefEntryTarget(XRefTable *source, int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen, bool force);
 void ExcludeFromCopy(XRefTable *source, const PDFValue &ref);
+void MarkFieldForMerge(XRefTable *source, const PDFValue &ref);
 void ExcludePagesFromCopy(XRefTable *source, DocCatalog *catalog);
 void ExcludeAnnotsFromCopy(XRefTable *source, DocCatalog *catalog);
 // A page-tree node needs rebuilding: more than 20 kids, pages beside nodes,
@@ -234,7 +242,8 @@ int PageTreeNeedsRebuild(XRefTable *xref, const PDFValue &node, int depth, int *
 // nodes, as copies; 1 when anything was added.
 int MergeInheritedResources(CDocUpdateEditor *editor, XRefTable *source, const PDFValue &page, XRefTable *dest,
                             PDFDict *target);
-// Top-level fields of a source AcroForm that carry a copy mark.
+// Top-level fields of a source AcroForm that were copied as widgets or lie
+// above copied widgets.
 int CountInvolvedFields(XRefTable *source, const PDFValue &form);
 // 1 unless an involved source field has the name of a destination field.
 int FieldNamesDisjoint(XRefTable *source, const PDFValue &sourceForm, const PDFValue &destForm, XRefTable *dest);

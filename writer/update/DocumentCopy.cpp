@@ -51,22 +51,29 @@ void SetXRefEntryTarget(XRefTable *source, int32_t num, int32_t gen, int32_t tar
     }
 }
 
-void ExcludeFromCopy(XRefTable *source, const PDFValue &ref) {
+namespace {
+
+// Marks an object that carries no mark yet.
+void MarkUnmarked(XRefTable *source, const PDFValue &ref, int32_t mark) {
     if (ref.isRef()) {
-        if (XRefEntry *e = MarkedEntry(source, ref.getRefNum()))
-            Mark(&e->writerNum, &e->writerGen, kExcludedMark, -1, false);
+        if (XRefEntry *e = MarkedEntry(source, ref.getRefNum())) Mark(&e->writerNum, &e->writerGen, mark, -1, false);
     } else if (ref.isXPDObj()) {
         auto *obj = static_cast<XPDObj *>(ref.getXPDObj());
         if (obj->state == xpdChanged) {
-            if (XRefEntry *e = MarkedEntry(source, obj->srcNum))
-                Mark(&e->writerNum, &e->writerGen, kExcludedMark, -1, false);
+            if (XRefEntry *e = MarkedEntry(source, obj->srcNum)) Mark(&e->writerNum, &e->writerGen, mark, -1, false);
         }
         if (obj->outNum == 0) {
-            obj->outNum = kExcludedMark;
+            obj->outNum = mark;
             obj->outGen = -1;
         }
     }
 }
+
+}  // namespace
+
+void ExcludeFromCopy(XRefTable *source, const PDFValue &ref) { MarkUnmarked(source, ref, kExcludedMark); }
+
+void MarkFieldForMerge(XRefTable *source, const PDFValue &ref) { MarkUnmarked(source, ref, kFieldMergeMark); }
 
 void ExcludePagesFromCopy(XRefTable *source, DocCatalog *catalog) {
     for (int n = 1; n <= catalog->getPageCount(); ++n) {
@@ -93,7 +100,7 @@ void ExcludeAnnotsFromCopy(XRefTable *source, DocCatalog *catalog) {
 }
 
 XPDObj *CDocUpdateEditor::MarkedCopy(int32_t mark) const {
-    return mark > 0 && mark != kExcludedMark ? writer->FindObject(mark, -1, nullptr, false) : nullptr;
+    return IsCopyMark(mark) ? writer->FindObject(mark, -1, nullptr, false) : nullptr;
 }
 
 namespace {
@@ -141,7 +148,7 @@ PDFValue *CDocUpdateEditor::CopyObjectDeep(XRefTable *source, const PDFValue &va
     // first visit; the object's value follows as a task.
     auto copyMarked = [&](int32_t *markNum, int32_t *markGen, const PDFValue &ref, PDFValue *slot,
                           std::vector<CopyTask> *work) {
-        if (*markNum == kExcludedMark) return;
+        if (*markNum == kExcludedMark || *markNum == kFieldMergeMark) return;
         if (*markNum > 0 && *markGen >= 0) {
             // An object of the destination's own table (a source page
             // mapped onto an existing page).

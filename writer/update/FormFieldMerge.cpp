@@ -73,13 +73,20 @@ DynString *Candidate(const DynString *name, int k) {
 
 }  // namespace
 
+namespace {
+
+// A field to merge: above a copied widget, or a copied widget itself.
+bool Involved(int32_t mark) { return mark == kFieldMergeMark || IsCopyMark(mark); }
+
+}  // namespace
+
 int CountInvolvedFields(XRefTable *source, const PDFValue &form) {
     ScopedValue fields;
     if (form.isDict()) form.dictGetResolved("Fields", &fields);
     int n = 0;
     for (int i = 0; fields->isArray() && i < fields->arrayGetLength(); ++i) {
         const int32_t *mark = MarkOf(source, fields->getArray()->at(i));
-        n += mark && *mark > 0;
+        n += mark && Involved(*mark);
     }
     return n;
 }
@@ -97,7 +104,7 @@ int FieldNamesDisjoint(XRefTable *source, const PDFValue &sourceForm, const PDFV
     }
     for (int i = 0; i < from->arrayGetLength(); ++i) {
         const int32_t *mark = MarkOf(source, from->getArray()->at(i));
-        if (!mark || *mark <= 0) continue;
+        if (!mark || !Involved(*mark)) continue;
         ScopedValue field;
         from->getArray()->at(i).resolve(source, &field);
         if (std::string key = NameKey(field.get()); !key.empty() && names.count(key)) return 0;
@@ -160,7 +167,7 @@ int CDocUpdateEditor::MergeFieldArray(XRefTable *source, PDFArray *from, PDFArra
             int32_t *mark = MarkOf(source, element);
             if (!element.isReference() || !mark || *mark <= 0) continue;
             XPDObj *target = nullptr;
-            if (*mark == kExcludedMark) {
+            if (*mark == kFieldMergeMark) {
                 ClearMark(source, element);
                 ScopedValue field;
                 element.resolve(source, &field);

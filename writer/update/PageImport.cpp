@@ -438,7 +438,7 @@ int CDocUpdateEditor::CopyPageAnnots(int destPage, EngineDocument *source, int s
             annot->dictGetRaw("Parent", &parent);
             std::unordered_set<int32_t> seen;
             while (parent->isReference() && seen.insert(parent->getRefNum()).second) {
-                ExcludeFromCopy(src, parent.get());
+                MarkFieldForMerge(src, parent.get());
                 ScopedValue node, next;
                 parent->resolve(src, &node);
                 if (node->isDict()) node->dictGetRaw("Parent", &next);

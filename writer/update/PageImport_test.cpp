@@ -13,6 +13,7 @@
 #include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
+#include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
@@ -43,23 +44,6 @@ void FetchPage(EditSession *s, int n, PDFValue *out) {
 }
 
 ObjRef PageRef(EditSession *s, int n) { return *s->doc->getCatalog()->getPageRef(n); }
-
-// Pages under one node, object 3 onwards, from their own dictionaries'
-// entries; object 2 is the tree, 1 the catalog.
-std::string PagesDocument(PdfBuilder &b, const std::vector<std::string> &pages, const std::string &treeEntries = "") {
-    std::string kids;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const int num = int(3 + i);
-        kids += std::to_string(num) + " 0 R ";
-        b.addObjectAt(num, 0, "<< /Type /Page /Parent 2 0 R " + pages[i] + " >>");
-    }
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0,
-                  "<< /Type /Pages /Count " + std::to_string(pages.size()) + " /Kids [" + kids + "] " + treeEntries +
-                      " >>");
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
-}
 
 TEST(PageImport, FormsOfRotatedPagesDrawLikeThePages) {
     struct Case {
