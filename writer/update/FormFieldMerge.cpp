@@ -62,11 +62,16 @@ bool HasUtf16Mark(const DynString *s) {
                                    (uint8_t(s->getCString()[0]) == 0xFF && uint8_t(s->getCString()[1]) == 0xFE));
 }
 
-// name + "_k" in the name's own encoding (UTF-16 for a UTF-16 name).
+// name + "_k" in the name's own encoding (UTF-16 for a UTF-16 name); a
+// name that already ends in "_n" counts on from its stem, so that Name_1
+// clashing becomes Name_2 rather than Name_1_1.
 DynString *Candidate(const DynString *name, int k) {
     char16_t *wide = TextStringToWide(name);
     std::u16string text(wide);
     free(wide);
+    size_t digits = text.size();
+    while (digits > 0 && text[digits - 1] >= u'0' && text[digits - 1] <= u'9') --digits;
+    if (digits < text.size() && digits > 1 && text[digits - 1] == u'_') text.resize(digits - 1);
     for (char c : "_" + std::to_string(k)) text += char16_t(c);
     return MakePDFTextString(text.c_str(), HasUtf16Mark(name) ? "UCS-2" : nullptr);
 }

@@ -77,14 +77,15 @@ TEST(FormFieldMerge, CopiedFieldsGetFreeNamesAndTheirCopiedWidgets) {
         const char *label;
         const std::vector<std::string> *dest;
         // Titles of the destination's Fields after the copy: a copy's new
-        // name is taken for the copies after it.
+        // name is taken for the copies after it, and a name ending in
+        // "_n" counts on from its stem.
         const char *fields;
         const char *fonts;  // the DR font names and their base fonts
     };
     const Case cases[] = {
         {"no form", nullptr, "Name Name_1 Choice", "Helv:Helvetica ZaDb:ZapfDingbats"},
-        {"Name taken", &name, "Name Name_1 Name_1_1 Choice", "Helv:Helvetica Cour:Courier ZaDb:ZapfDingbats"},
-        {"Name and Name_1 taken", &both, "Name Name_1 Name_2 Name_1_1 Choice",
+        {"Name taken", &name, "Name Name_1 Name_2 Choice", "Helv:Helvetica Cour:Courier ZaDb:ZapfDingbats"},
+        {"Name and Name_1 taken", &both, "Name Name_1 Name_2 Name_3 Choice",
          "Helv:Helvetica Cour:Courier ZaDb:ZapfDingbats"},
     };
     for (const Case &c : cases) {
