@@ -2,13 +2,18 @@
 // other programs wrote, and its edits and error exits.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "PngFile.h"
 #include "support/Corpus.h"
 #include "support/DataDirectory.h"
 #include "support/Fixtures.h"
+#include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -67,6 +72,91 @@ TEST(TavroEdit, EditsTheRealFilesIncrementally) {
             << in << ": " << xml;
     }
     EXPECT_GT(edited, 0);
+}
+
+// "name=value" of the form fields whose widgets lie on pages first..last
+// (qpdf's form listing), sorted.
+std::vector<std::string> FieldsOnPages(const std::string &path, int first, int last) {
+    std::string json;
+    RunTool(CommandLine({"qpdf", "--json", "--json-key=acroform", path}) + " 2>/dev/null", &json);
+    // The keys of a field come sorted: fullname, ..., pageposfrom1, ..., value.
+    static const std::regex field(
+        "\"fullname\": (\"[^\"]*\")[^{}]*?\"pageposfrom1\": ([0-9]+)[^{}]*?\"value\": (\"[^\"]*\"|[a-z0-9]+)");
+    std::vector<std::string> fields;
+    for (std::sregex_iterator it(json.begin(), json.end(), field), end; it != end; ++it) {
+        const int page = std::stoi((*it)[2]);
+        if (page >= first && page <= last) fields.push_back((*it)[1].str() + "=" + (*it)[3].str());
+    }
+    std::sort(fields.begin(), fields.end());
+    return fields;
+}
+
+// Page n drawn by our renderer.
+bool OurRendering(const std::string &pdf, int page, int dpi, RgbImage *out, std::string *error) {
+    TempDir dir;
+    const std::string png = dir.file("page.png");
+    if (RunTool(
+            CommandLine({TAVRO_RENDER_PATH, "-r", std::to_string(dpi), "-p", std::to_string(page), "-o", png, pdf}) +
+                " 2>&1",
+            error) != 0)
+        return false;
+    tavro::PngImage image;
+    if (!tavro::ReadPngRgb(png, &image, error)) return false;
+    out->width = image.width;
+    out->height = image.height;
+    out->pixels = std::move(image.pixels);
+    return true;
+}
+
+TEST(TavroEdit, InsertsPagesOfRealFiles) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
+    struct Case {
+        const char *file;
+        int first, last;
+    };
+    const Case cases[] = {
+        {"py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf", 2, 4},
+        {"py-pdf-sample-files/010-pdflatex-forms_pdflatex-forms.pdf", 1, 1},
+        {"py-pdf-sample-files/012-libreoffice-form_libreoffice-form.pdf", 1, 1},
+    };
+    constexpr int kDpi = 36;
+    for (const Case &c : cases) {
+        const std::string source = corpus + "/" + c.file;
+        TempDir dir;
+        const std::string in = dir.writeFile("in.pdf", PdfBuilder::minimalDocument(2, ""));
+        const std::string out = dir.file("out.pdf");
+        const std::string range = std::to_string(c.first) + "-" + std::to_string(c.last);
+        std::string log;
+        ASSERT_EQ(RunEdit({in, out, "--insert-pages", source, range, "1"}, &log), 0) << c.file << ": " << log;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &log), 0) << c.file << ": " << log;
+        const int count = c.last - c.first + 1;
+        ASSERT_EQ(RunTool(CommandLine({"qpdf", "--show-npages", out}), &log), 0);
+        EXPECT_EQ(std::stoi(log), 2 + count) << c.file;
+        // Page 2 on are the inserted ones, drawn as their sources are.
+        for (int k = 0; k < count; ++k) {
+            const int page = 2 + k, from = c.first + k;
+            const std::string name = std::string("insert-") + std::to_string(&c - cases) + "-" + std::to_string(page);
+            RgbImage copied, original;
+            std::string error;
+            ASSERT_TRUE(MutoolRenderRgb(out, page, kDpi, &copied, &error)) << error;
+            ASSERT_TRUE(MutoolRenderRgb(source, from, kDpi, &original, &error)) << error;
+            ComparisonResult r = CompareWithReference(copied, original, ImageTolerance{}, name + "-mutool");
+            EXPECT_TRUE(r.ok) << c.file << " page " << from << ": " << r.message;
+            ASSERT_TRUE(OurRendering(out, page, kDpi, &copied, &error)) << error;
+            ASSERT_TRUE(OurRendering(source, from, kDpi, &original, &error)) << error;
+            r = CompareWithReference(copied, original, ImageTolerance{}, name + "-ours");
+            EXPECT_TRUE(r.ok) << c.file << " page " << from << ": " << r.message;
+        }
+        // The fields keep their values and widgets.
+        EXPECT_EQ(FieldsOnPages(out, 2, 1 + count), FieldsOnPages(source, c.first, c.last)) << c.file;
+        std::string form;
+        RunTool(CommandLine({"mutool", "show", out, "Root/AcroForm"}) + " 2>&1", &form);
+        if (!FieldsOnPages(source, c.first, c.last).empty()) {
+            EXPECT_NE(form.find("/Fields"), std::string::npos) << c.file << ": " << form;
+        }
+    }
 }
 
 TEST(TavroEdit, PrivateDataDirectoryAndErrors) {
