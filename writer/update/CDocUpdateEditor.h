@@ -245,5 +245,10 @@ int MergeInheritedResources(CDocUpdateEditor *editor, XRefTable *source, const P
 // Top-level fields of a source AcroForm that were copied as widgets or lie
 // above copied widgets.
 int CountInvolvedFields(XRefTable *source, const PDFValue &form);
+// Resets the copy marks of a source's fields and of their kids, down the
+// field trees, so that a source that stays open copies them again; always
+// 0.
+int ClearFieldCopyMarks(XRefTable *source, DocCatalog *catalog);
+int ClearKidsCopyMarks(XRefTable *source, const PDFValue &field);
 // 1 unless an involved source field has the name of a destination field.
 int FieldNamesDisjoint(XRefTable *source, const PDFValue &sourceForm, const PDFValue &destForm, XRefTable *dest);

@@ -302,3 +302,53 @@ int CDocUpdateEditor::MergeFormFields(EngineDocument *source) {
     form->value.copyTo(held);
     return 1;
 }
+
+namespace {
+
+// Clears the mark of a field element (a reference or writer object).
+void ClearElementMark(XRefTable *source, const PDFValue &element) {
+    if (int32_t *mark = MarkOf(source, element); mark && *mark != 0) ClearMark(source, element);
+}
+
+}  // namespace
+
+int ClearKidsCopyMarks(XRefTable *source, const PDFValue &field) {
+    // A work list over the field tree; a field met again (a cycle through
+    // Kids) is not walked twice.
+    std::vector<PDFValue> work;
+    std::unordered_set<int32_t> seen;
+    PDFValue first;
+    work.push_back(*field.copyTo(&first));
+    while (!work.empty()) {
+        PDFValue v = work.back();
+        work.pop_back();
+        ScopedValue resolved, kids;
+        v.resolve(source, &resolved);
+        v.clear();
+        if (resolved->isDict()) resolved->dictGetResolved("Kids", &kids);
+        for (int i = 0; kids->isArray() && i < kids->arrayGetLength(); ++i) {
+            const PDFValue &kid = kids->getArray()->at(i);
+            if (!kid.isReference()) continue;
+            ClearElementMark(source, kid);
+            const int32_t num = kid.isRef() ? kid.getRefNum() : static_cast<XPDObj *>(kid.getXPDObj())->srcNum;
+            if (!seen.insert(num).second) continue;
+            PDFValue next;
+            work.push_back(*kid.copyTo(&next));
+        }
+    }
+    return 0;
+}
+
+int ClearFieldCopyMarks(XRefTable *source, DocCatalog *catalog) {
+    const PDFValue *form = catalog ? catalog->getAcroForm() : nullptr;
+    if (!form || !form->isDict()) return 0;
+    ScopedValue fields;
+    form->dictGetResolved("Fields", &fields);
+    for (int i = 0; fields->isArray() && i < fields->arrayGetLength(); ++i) {
+        const PDFValue &element = fields->getArray()->at(i);
+        if (!element.isReference()) continue;
+        ClearElementMark(source, element);
+        ClearKidsCopyMarks(source, element);
+    }
+    return 0;
+}

@@ -151,4 +151,37 @@ TEST(FormFieldMerge, CopiedFieldsGetFreeNamesAndTheirCopiedWidgets) {
     }
 }
 
+// A source that stays open (annotation pasting): its field marks are
+// cleared before each paste, so the second paste copies the fields again.
+TEST(FormFieldMerge, ClearedMarksCopyFieldsAgain) {
+    TempDir dir;
+    const std::string sourcePath = dir.writeFile("src.pdf", FormSource());
+    auto dest = OpenForEdit(dir.writeFile("dest.pdf", FormDestination(nullptr)));
+    ASSERT_TRUE(dest);
+    EngineDocument *source = dest->editor->OpenOtherDocument(sourcePath.c_str(), true);
+    ASSERT_NE(source, nullptr);
+    const std::vector<ObjRef> widgets = {{30, 0}, {32, 0}, {41, 0}};
+    for (int paste = 0; paste < 2; ++paste) {
+        ClearFieldCopyMarks(source->getXRef(), source->getCatalog());
+        ASSERT_EQ(dest->editor->CopyPageAnnots(1, source, 1, &widgets, false), 3);
+        ASSERT_EQ(dest->editor->MergeFormFields(source), 1);
+    }
+    const std::string out = dir.file("out.pdf");
+    ASSERT_EQ(dest->editor->Save(out.c_str(), true), 1);
+    auto r = OpenForEdit(out);
+    ASSERT_TRUE(r);
+    ScopedValue fields;
+    r->doc->getCatalog()->getAcroForm()->dictGetResolved("Fields", &fields);
+    ASSERT_TRUE(fields->isArray());
+    std::string titles;
+    for (int i = 0; i < fields->arrayGetLength(); ++i) {
+        ScopedValue field, kids;
+        fields->arrayGetResolved(i, &field);
+        titles += (i ? " " : "") + Title(field.get());
+        field->dictGetResolved("Kids", &kids);
+        EXPECT_EQ(kids->arrayGetLength(), 1) << Title(field.get());
+    }
+    EXPECT_EQ(titles, "Name Name_1 Choice Name_2 Name_3 Choice_1");
+}
+
 }  // namespace
