@@ -3,6 +3,8 @@
 // itself or into a copy (tavro-write rewrites whole files instead).
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,17 +16,20 @@
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
+#include "core/PtrList.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "document/OutlineTree.h"
 #include "writer/Encoders.h"
 #include "writer/ReplacedFile.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/AddDataStore.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/CustomDataDict.h"
+#include "writer/update/OutlineEditor.h"
 #include "writer/update/PageInsertion.h"
 
 namespace {
@@ -39,7 +44,10 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 int usage() {
     fprintf(stderr, "usage: tavro-edit IN [OUT] [--password PW] [--no-record] EDIT...\n"
                     "edits: --info KEY=TEXT  --remove-thumbnails  --put-data FILE  --get-data OUT  --data-dir\n"
-                    "       --insert-pages SRC FIRST-LAST AFTER\n");
+                    "       --insert-pages SRC FIRST-LAST AFTER\n"
+                    "       --outline-add TITLE PAGE [--under PATH]  --outline-delete PATH  --outline-move PATH TO\n"
+                    "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
+                    "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
 }
 
@@ -65,17 +73,65 @@ bool InsertPages(CDocUpdateEditor &editor, const Edit &e) {
     return source && tavro::InsertDocumentPages(&editor, source.get(), first, last, atoi(e.more[1].c_str()));
 }
 
-// Edits and the number of arguments each takes.
-bool TakesArgument(const std::string &name, bool *known) {
-    static const char *const kWithArg[] = {"--info", "--put-data", "--get-data", "--insert-pages"};
-    static const char *const kAlone[] = {"--remove-thumbnails", "--data-dir"};
-    *known = true;
-    for (const char *n : kWithArg)
-        if (name == n) return true;
-    for (const char *n : kAlone)
-        if (name == n) return false;
-    *known = false;
-    return false;
+// The number of arguments an edit takes, -1 for an unknown one.
+int ArgumentCount(const std::string &name) {
+    struct Known {
+        const char *name;
+        int args;
+    };
+    static const Known kEdits[] = {{"--info", 1},         {"--put-data", 1},          {"--get-data", 1},
+                                   {"--insert-pages", 3}, {"--remove-thumbnails", 0}, {"--data-dir", 0},
+                                   {"--outline-add", 2},  {"--outline-delete", 1},    {"--outline-move", 2}};
+    for (const Known &k : kEdits)
+        if (name == k.name) return k.args;
+    return -1;
+}
+
+// "2.1" as 1-based indices; empty for a malformed path.
+std::vector<int> ParsePath(const std::string &path) {
+    std::vector<int> indices;
+    size_t at = 0;
+    while (at <= path.size()) {
+        const size_t dot = std::min(path.find('.', at), path.size());
+        const std::string part = path.substr(at, dot - at);
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos || part.size() > 6) return {};
+        indices.push_back(atoi(part.c_str()));
+        at = dot + 1;
+    }
+    return indices;
+}
+
+// The item a path names, or null.
+OutlineEntry *FindItem(OutlineTree *tree, const std::vector<int> &path) {
+    PtrList *list = tree ? tree->getItems() : nullptr;
+    OutlineEntry *entry = nullptr;
+    for (int index : path) {
+        if (!list || index < 1 || index > list->getLength()) return nullptr;
+        entry = static_cast<OutlineEntry *>(list->get(index - 1));
+        entry->openKids();
+        list = entry->getKids();
+    }
+    return entry;
+}
+
+bool OutlineEdit(COutlineEditor &outline, const Edit &e) {
+    OutlineTree *tree = outline.GetTree();
+    if (e.name == "--outline-add") {
+        OutlineEntry *parent = nullptr;
+        if (!e.more[1].empty() && !(parent = FindItem(tree, ParsePath(e.more[1])))) return false;
+        const std::u16string title = plat::Utf8ToUtf16(e.arg);
+        return outline.AddItem(parent, INT32_MAX, title.c_str(), atoi(e.more[0].c_str())) != nullptr;
+    }
+    OutlineEntry *entry = FindItem(tree, ParsePath(e.arg));
+    if (!entry) return false;
+    if (e.name == "--outline-delete") return outline.DeleteItem(entry, true) == 1;
+    std::vector<int> to = ParsePath(e.more[0]);
+    if (to.empty()) return false;
+    const int position = to.back() - 1;
+    to.pop_back();
+    OutlineEntry *parent = to.empty() ? nullptr : FindItem(tree, to);
+    if (!to.empty() && !parent) return false;
+    return outline.MoveItem(entry, parent, position) == 1;
 }
 
 // UTF-8 text as a PDF text string.
@@ -110,20 +166,20 @@ int main(int argc, char **argv) {
     std::vector<Edit> edits;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        bool known = false;
-        const bool withArg = TakesArgument(a, &known);
+        const int args = ArgumentCount(a);
         if (a == "--password" && i + 1 < argc) {
             password = argv[++i];
         } else if (a == "--no-record") {
             record = false;
-        } else if (known) {
-            if (withArg && i + 1 >= argc) return usage();
-            Edit edit{a, withArg ? argv[++i] : "", {}};
-            if (a == "--insert-pages") {
-                if (i + 2 >= argc) return usage();
-                edit.more = {argv[i + 1], argv[i + 2]};
-                i += 2;
-            }
+        } else if (a == "--under") {
+            if (edits.empty() || edits.back().name != "--outline-add" || i + 1 >= argc) return usage();
+            edits.back().more[1] = argv[++i];
+        } else if (args >= 0) {
+            if (i + args >= argc) return usage();
+            Edit edit{a, args > 0 ? argv[i + 1] : "", {}};
+            for (int k = 2; k <= args; ++k) edit.more.push_back(argv[i + k]);
+            if (a == "--outline-add") edit.more.push_back("");  // --under
+            i += args;
             edits.push_back(edit);
         } else if (a.size() > 1 && a[0] == '-') {
             return usage();
@@ -147,8 +203,14 @@ int main(int argc, char **argv) {
     CDocUpdateEditor editor(nullptr);
     editor.AttachWriter(&writer, doc->getXRef()->isEncrypted() ? 1 : 0);
 
+    COutlineEditor outline;
+    outline.SetDocument(doc, &editor, doc->getOutline());
     bool infoChanged = false;
     for (const Edit &e : edits) {
+        if (e.name.rfind("--outline-", 0) == 0) {
+            if (!OutlineEdit(outline, e)) return fail("cannot change the outline at " + e.arg);
+            continue;
+        }
         if (e.name == "--info") {
             const size_t eq = e.arg.find('=');
             if (eq == std::string::npos || eq == 0) return usage();
@@ -196,6 +258,7 @@ int main(int argc, char **argv) {
         if (!ok) return fail("cannot write the XMP packet");
     }
     const int saved = editor.Save(out, record);
+    outline.Reset();
     editor.DetachWriter();
     if (!saved) return fail("cannot save the document");
     return 0;

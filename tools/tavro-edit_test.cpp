@@ -159,6 +159,78 @@ TEST(TavroEdit, InsertsPagesOfRealFiles) {
     }
 }
 
+// mutool's outline listing without the link targets: one line per item,
+// "-" open, "+" closed, "|" without kids, a tab per level.
+std::string OutlineListing(const std::string &path) {
+    std::string out, listing;
+    RunTool(CommandLine({"mutool", "show", path, "outline"}) + " 2>&1", &out);
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = std::min(out.find('\n', at), out.size());
+        const std::string line = out.substr(at, end - at);
+        const size_t hash = line.rfind("\t#");
+        listing += line.substr(0, hash) + "\n";
+        at = end + 1;
+    }
+    return listing;
+}
+
+TEST(TavroEdit, EditsTheOutlinesOfRealFiles) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
+    struct Case {
+        const char *file;
+        std::vector<std::string> edits;
+        const char *listing;
+    };
+    const Case cases[] = {
+        {"py-pdf-sample-files/006-pdflatex-outline_pdflatex-outline.pdf",
+         {"--outline-add", "New", "3", "--outline-add", "Kid", "1", "--under", "2", "--outline-move", "1", "10"},
+         "-\t\"Bar\"\n|\t\t\"Kid\"\n|\t\"Baz\"\n|\t\"Foo\"\n|\t\"Bar\"\n|\t\"Baz\"\n|\t\"Foo\"\n|\t\"Bar\"\n|"
+         "\t\"Baz\"\n"
+         "|\t\"Foo\"\n|\t\"New\"\n"},
+        // Fifth moves to the front of Tenth, which is then deleted with
+        // its kids; Fourth stays open and Seventh closed.
+        {"py-pdf-sample-files/014-outlines_mistitled_outlines_example.pdf",
+         {"--outline-move", "1.3.1", "2.1", "--outline-delete", "2", "--outline-add", "\u00dcn\u00efcode", "2",
+          "--under", "1.3"},
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        const std::string source = corpus + "/" + c.file;
+        TempDir dir;
+        const std::string out = dir.file("out.pdf");
+        std::string cmd = CommandLine({TAVRO_EDIT_PATH, source, out});
+        for (const std::string &e : c.edits) cmd += " " + ShellQuote(e);
+        std::string log;
+        ASSERT_EQ(RunTool(cmd + " 2>&1", &log), 0) << c.file << ": " << log;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &log), 0) << c.file << ": " << log;
+        const std::string listing = OutlineListing(out);
+        if (c.listing) {
+            EXPECT_EQ(listing, c.listing) << c.file;
+            continue;
+        }
+        // The 014 outline, from the listing of the source with the edits
+        // applied by hand.
+        std::string expected = OutlineListing(source);
+        auto cut = [&](const std::string &from, const std::string &to) {
+            const size_t a = expected.find(from), b = expected.find(to);
+            ASSERT_NE(a, std::string::npos);
+            ASSERT_NE(b, std::string::npos);
+            expected.erase(a, b - a);
+        };
+        cut("|\t\t\t\"Fifth\"", "|\t\t\t\"Sixth\"");
+        cut("-\t\"Tenth\"", "+\t\"Fifteenth\"");
+        const std::string sixth = "|\t\t\t\"Sixth\"\n";
+        expected.insert(expected.find(sixth) + sixth.size(), "|\t\t\t\"\u00dcn\u00efcode\"\n");
+        EXPECT_EQ(listing, expected) << c.file;
+    }
+    std::string log;
+    const std::string file = corpus + "/" + cases[1].file;
+    EXPECT_EQ(RunEdit({file, "/dev/null", "--outline-delete", "1.9"}, &log), 1) << log;
+    EXPECT_EQ(RunEdit({file, "/dev/null", "--outline-move", "1", "1.2"}, &log), 1) << "below itself: " << log;
+}
+
 TEST(TavroEdit, PrivateDataDirectoryAndErrors) {
     TempDir dir;
     const std::string pdf = PdfBuilder::minimalDocument(1, "");
