@@ -17,6 +17,7 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/PtrList.h"
+#include "core/Stream.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -29,8 +30,10 @@
 #include "writer/update/AddDataStore.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/CustomDataDict.h"
+#include "writer/update/EmbeddedFileTree.h"
 #include "writer/update/OutlineEditor.h"
 #include "writer/update/PageInsertion.h"
+#include "writer/update/StreamEncoders.h"
 
 namespace {
 
@@ -46,6 +49,7 @@ int usage() {
                     "edits: --info KEY=TEXT  --remove-thumbnails  --put-data FILE  --get-data OUT  --data-dir\n"
                     "       --insert-pages SRC FIRST-LAST AFTER\n"
                     "       --outline-add TITLE PAGE [--under PATH]  --outline-delete PATH  --outline-move PATH TO\n"
+                    "       --attach FILE [NAME]  --attachments  --extract INDEX OUT  --remove-attachment INDEX\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
@@ -79,9 +83,19 @@ int ArgumentCount(const std::string &name) {
         const char *name;
         int args;
     };
-    static const Known kEdits[] = {{"--info", 1},         {"--put-data", 1},          {"--get-data", 1},
-                                   {"--insert-pages", 3}, {"--remove-thumbnails", 0}, {"--data-dir", 0},
-                                   {"--outline-add", 2},  {"--outline-delete", 1},    {"--outline-move", 2}};
+    static const Known kEdits[] = {{"--info", 1},
+                                   {"--put-data", 1},
+                                   {"--get-data", 1},
+                                   {"--insert-pages", 3},
+                                   {"--remove-thumbnails", 0},
+                                   {"--data-dir", 0},
+                                   {"--outline-add", 2},
+                                   {"--outline-delete", 1},
+                                   {"--outline-move", 2},
+                                   {"--attach", 1},
+                                   {"--attachments", 0},
+                                   {"--extract", 2},
+                                   {"--remove-attachment", 1}};
     for (const Known &k : kEdits)
         if (name == k.name) return k.args;
     return -1;
@@ -155,6 +169,46 @@ bool ReadWholeFile(const std::string &path, std::string *out) {
     return ok;
 }
 
+// A file's blocks read into an embedded file stream (the file name is the
+// path's last part).
+bool AttachFile(CEmbeddedFileTree &files, const Edit &e) {
+    std::string data;
+    if (!ReadWholeFile(e.arg, &data)) return false;
+    const size_t slash = e.arg.rfind('/');
+    const std::string fileName = slash == std::string::npos ? e.arg : e.arg.substr(slash + 1);
+    CEncoder *chain = files.NewEmbeddedFileStream(int64_t(data.size()), nullptr, nullptr);
+    if (!chain) return false;
+    if (!data.empty() && chain->Put(reinterpret_cast<const uint8_t *>(data.data()), int(data.size())) == 0) {
+        AbortStreamEncoder(chain);
+        return false;
+    }
+    const std::u16string wideName = plat::Utf8ToUtf16(e.more.empty() ? fileName : e.more[0]);
+    const std::u16string wideFile = plat::Utf8ToUtf16(fileName);
+    return files.AddStream(wideName.c_str(), nullptr, wideFile.c_str(), chain) != 0;
+}
+
+std::string Utf8(DynString *text) {
+    if (!text) return "";
+    char16_t *wide = TextStringToWideTake(text);
+    std::string s = plat::Utf16ToUtf8(wide);
+    free(wide);
+    return s;
+}
+
+bool ExtractAttachment(CEmbeddedFileTree &files, const Edit &e) {
+    tavro::ScopedValue stream;
+    if (!files.GetFileStream(atoi(e.arg.c_str()), &stream)) return false;
+    tavro::ReplacedFile file;
+    FILE *f = file.Open(e.more[0].c_str());
+    Stream *s = stream->getStream();
+    s->rewind();
+    char block[65536];
+    bool ok = f != nullptr;
+    for (int n; ok && (n = s->readBlock(block, sizeof block)) > 0;) ok = fwrite(block, 1, size_t(n), f) == size_t(n);
+    s->close();
+    return ok && file.Commit();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -180,6 +234,8 @@ int main(int argc, char **argv) {
             for (int k = 2; k <= args; ++k) edit.more.push_back(argv[i + k]);
             if (a == "--outline-add") edit.more.push_back("");  // --under
             i += args;
+            // The optional NAME of --attach.
+            if (a == "--attach" && i + 1 < argc && argv[i + 1][0] != '-') edit.more.push_back(argv[++i]);
             edits.push_back(edit);
         } else if (a.size() > 1 && a[0] == '-') {
             return usage();
@@ -203,10 +259,32 @@ int main(int argc, char **argv) {
     CDocUpdateEditor editor(nullptr);
     editor.AttachWriter(&writer, doc->getXRef()->isEncrypted() ? 1 : 0);
 
+    CEmbeddedFileTree files;
+    files.document = doc;
+    files.editor = &editor;
+    files.writer = &writer;
     COutlineEditor outline;
     outline.SetDocument(doc, &editor, doc->getOutline());
     bool infoChanged = false;
     for (const Edit &e : edits) {
+        if (e.name == "--attach") {
+            if (!AttachFile(files, e)) return fail("cannot attach " + e.arg);
+            continue;
+        }
+        if (e.name == "--attachments") {
+            for (int i = 0; i < files.GetCount(); ++i)
+                printf("%d\t%s\t%s\t%lld\n", i, Utf8(files.GetName(i)).c_str(), Utf8(files.GetFileName(i)).c_str(),
+                       static_cast<long long>(files.GetSize(i)));
+            continue;
+        }
+        if (e.name == "--extract") {
+            if (!ExtractAttachment(files, e)) return fail("cannot extract attachment " + e.arg);
+            continue;
+        }
+        if (e.name == "--remove-attachment") {
+            if (!files.Remove(atoi(e.arg.c_str()))) return fail("no attachment " + e.arg);
+            continue;
+        }
         if (e.name.rfind("--outline-", 0) == 0) {
             if (!OutlineEdit(outline, e)) return fail("cannot change the outline at " + e.arg);
             continue;

@@ -231,6 +231,42 @@ TEST(TavroEdit, EditsTheOutlinesOfRealFiles) {
     EXPECT_EQ(RunEdit({file, "/dev/null", "--outline-move", "1", "1.2"}, &log), 1) << "below itself: " << log;
 }
 
+TEST(TavroEdit, AttachesFilesToARealFile) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+    const std::string source = corpus + "/py-pdf-sample-files/025-attachment_with-attachment.pdf";
+    TempDir dir;
+    const std::string a = dir.writeFile("a.txt", "the first file\n"),
+                      b = dir.writeFile("b.txt", std::string(70000, 'b')), c = dir.writeFile("c.txt", ""),
+                      image = dir.writeFile("image.png", "not the image\n");
+    const std::string out = dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({source, out, "--attach", a, "--attach", c, "--attach", b, "--attach", image}, &log), 0) << log;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &log), 0) << log;
+    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--list-attachments", out}), &log), 0);
+    EXPECT_TRUE(std::regex_match(log, std::regex("a\\.txt -> .*\nb\\.txt -> .*\nc\\.txt -> .*\nimage\\(1\\)\\.png -> "
+                                                 ".*\nimage\\.png -> .*\n")))
+        << log;
+    struct Attached {
+        const char *name;
+        std::string path;
+    };
+    for (const Attached &f :
+         {Attached{"a.txt", a}, Attached{"b.txt", b}, Attached{"c.txt", c}, Attached{"image(1).png", image}}) {
+        std::string shown;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", std::string("--show-attachment=") + f.name, out}), &shown), 0);
+        EXPECT_EQ(shown, Bytes(f.path)) << f.name;
+    }
+    // Extracted and removed by index (a.txt, b.txt, ...).
+    const std::string second = dir.file("second.pdf"), extracted = dir.file("extracted.bin");
+    ASSERT_EQ(RunEdit({out, second, "--extract", "1", extracted, "--remove-attachment", "0"}, &log), 0) << log;
+    EXPECT_EQ(Bytes(extracted), Bytes(b));
+    ASSERT_EQ(RunEdit({second, "--attachments"}, &log), 0);
+    EXPECT_EQ(log.substr(0, log.find('\n')), "0\tb.txt\tb.txt\t70000") << log;
+    EXPECT_EQ(RunEdit({second, "--remove-attachment", "9"}, &log), 1) << log;
+}
+
 TEST(TavroEdit, PrivateDataDirectoryAndErrors) {
     TempDir dir;
     const std::string pdf = PdfBuilder::minimalDocument(1, "");
