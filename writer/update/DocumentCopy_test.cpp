@@ -105,8 +105,10 @@ TEST(DocumentCopy, StreamsOfEncryptedSourcesReadTheSame) {
     for (const char *destName : {"dest.pdf", "dest-enc.pdf"}) {
         auto dest = OpenForEdit(dir.file(destName), "u");
         ASSERT_TRUE(dest) << destName;
-        auto *source = new EngineDocument(DynString::fromCStr(dir.file("src-enc.pdf").c_str()),
-                                          DynString::fromCStr("u"), DynString::fromCStr("u"), nullptr);
+        // The passwords stay the caller's.
+        std::unique_ptr<DynString, void (*)(DynString *)> password(DynString::fromCStr("u"), DeleteDynString);
+        auto *source = new EngineDocument(DynString::fromCStr(dir.file("src-enc.pdf").c_str()), password.get(),
+                                          password.get(), nullptr);
         std::unique_ptr<EngineDocument> owned(source);
         ASSERT_TRUE(source->isOk());
         // qpdf numbers the objects anew: the catalog leads to the holder.
