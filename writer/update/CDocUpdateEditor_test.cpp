@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -262,7 +263,9 @@ TEST(CDocUpdateEditor, SameDocumentFileMeansTheSameFile) {
     ASSERT_EQ(link(doc.c_str(), dir.file("hard.pdf").c_str()), 0);
     auto s = OpenForEdit(doc);
     ASSERT_TRUE(s);
-    const std::string cwd = get_current_dir_name();
+    char *here = get_current_dir_name();
+    const std::string cwd = here;
+    free(here);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     struct Case {
         std::string path;
