@@ -9,11 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "base/Utf16.h"
 #include "core/DynString.h"
 #include "core/Stream.h"
 #include "core/TextString.h"
+#include "core/XRefTable.h"
+#include "document/DocCatalog.h"
+#include "document/EngineDocument.h"
 #include "writer/ReplacedFile.h"
 #include "writer/update/EmbeddedFileTree.h"
 
@@ -27,6 +31,8 @@ constexpr int kCopyBlock = 40960;
 constexpr size_t kMaxNameBytes = 255;
 // Numbered names tried for a work file before giving up.
 constexpr int kMaxWorkFileNumber = 9999;
+// The annotation flag Hidden.
+constexpr int kAnnotHidden = 2;
 
 bool MakeFolder(const std::string &path) {
     if (mkdir(path.c_str(), kFolderMode) == 0) return true;
@@ -301,5 +307,84 @@ int CEmbeddedFileStore::LoadDocumentFiles(CEmbeddedFileTree &tree) {
         }
     }
     if (added > 0) Sort();
+    return added;
+}
+
+namespace {
+
+// The resolved Annots of page n, or null.
+PDFValue PageAnnots(EngineDocument *doc, int n) {
+    PDFValue annots;
+    annots.initNull();
+    const ObjRef *ref = doc->getCatalog()->getPageRef(n);
+    if (!ref) return annots;
+    tavro::ScopedValue page;
+    doc->getXRef()->fetch(ref->num, ref->gen, &page);
+    if (page->isDict()) {
+        annots.clear();
+        page->dictGetResolved("Annots", &annots);
+    }
+    return annots;
+}
+
+std::u16string WideEntry(const PDFValue &dict, const char *key) {
+    tavro::ScopedValue v;
+    if (dict.isDict()) dict.dictGetResolved(key, &v);
+    return v->isString() ? WideTake(DynString::copy(v->getString())) : u"";
+}
+
+}  // namespace
+
+int CEmbeddedFileStore::AddAnnotationFile(EngineDocument *doc, int page, int index) {
+    tavro::ScopedValue annots, annot, subtype, flags, fs, ef, stream, params, size;
+    annots.get() = PageAnnots(doc, page);
+    if (!annots->isArray() || index < 0 || index >= annots->arrayGetLength()) return 0;
+    const PDFValue &raw = annots->getArray()->at(index);
+    if (!raw.isRef()) return 0;
+    const int32_t num = raw.getRefNum();
+    annots->arrayGetResolved(index, &annot);
+    if (!annot->isDict()) return 0;
+    annot->dictGetResolved("Subtype", &subtype);
+    annot->dictGetResolved("F", &flags);
+    if (!subtype->isName("FileAttachment") || (flags->isInt() && (flags->getInt() & kAnnotHidden))) return 0;
+    if (FindAnnotationFile(num) >= 0) return 0;
+    annot->dictGetResolved("FS", &fs);
+    if (fs->isDict()) fs->dictGetResolved("EF", &ef);
+    if (ef->isDict()) ef->dictGetResolved("F", &stream);
+    if (!stream->isStream()) return 0;
+    if (stream->getStream()->getDict()) stream->getStream()->getDict()->getResolved("Params", &params);
+    if (params->isDict()) params->dictGetResolved("Size", &size);
+    std::u16string file = WideEntry(fs.get(), "UF");
+    if (file.empty()) file = WideEntry(fs.get(), "F");
+    auto *item = new CEmbeddedFileItem;
+    item->SetInfo(file, file, WideEntry(fs.get(), "Desc"), size->isInt() ? size->getInt() : 0,
+                  WideEntry(params.get(), "CreationDate"), WideEntry(params.get(), "ModDate"), true, num, page, index);
+    item->SetFileSpec(stream.release());
+    AddItem(item);
+    return 1;
+}
+
+int CEmbeddedFileStore::LoadPageAnnotationFiles(EngineDocument *doc, int page, int32_t annotNum) {
+    if (!doc || !doc->isOk() || page < 1 || page > doc->getPageCount()) return 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(doc->getCatalog()->getLock());
+        if (!doc->getCatalog()->isPageLoaded(page)) return 0;
+    }
+    tavro::ScopedValue annots;
+    annots.get() = PageAnnots(doc, page);
+    int added = 0;
+    for (int j = 0; annots->isArray() && j < annots->arrayGetLength(); ++j) {
+        const PDFValue &raw = annots->getArray()->at(j);
+        if (annotNum > 0 && (!raw.isRef() || raw.getRefNum() != annotNum)) continue;
+        added += AddAnnotationFile(doc, page, j);
+    }
+    if (added > 0) Sort();
+    return added;
+}
+
+int CEmbeddedFileStore::LoadAnnotationFiles(EngineDocument *doc) {
+    if (!doc || !doc->isOk()) return 0;
+    int added = 0;
+    for (int n = 1; n <= doc->getPageCount(); ++n) added += LoadPageAnnotationFiles(doc, n, 0);
     return added;
 }

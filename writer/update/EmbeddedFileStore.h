@@ -12,6 +12,7 @@
 #include "core/PDFValue.h"
 
 class CEmbeddedFileTree;
+class EngineDocument;
 
 // $XDG_DATA_HOME (else ~/.local/share), the application's folder, then
 // "EmbeddedFiles" or "Annotation", each made with mode 0700 when missing;
@@ -82,6 +83,13 @@ public:
     // The tree's entries not listed yet; the number added.
     int LoadDocumentFiles(CEmbeddedFileTree &tree);
     int AddDocumentFile(CEmbeddedFileTree &tree, int index);
+    // The files of FileAttachment annotations, read from the pages'
+    // annotation dictionaries (the annotation editing service takes this
+    // over when it lands): every loaded page, or one page (annotNum 0 or
+    // less: all its annotations). The number added; each file once.
+    int LoadAnnotationFiles(EngineDocument *doc);
+    int LoadPageAnnotationFiles(EngineDocument *doc, int page, int32_t annotNum);
+    int AddAnnotationFile(EngineDocument *doc, int page, int index);
 
 private:
     void Sort();

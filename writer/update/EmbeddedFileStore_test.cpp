@@ -134,6 +134,43 @@ TEST(EmbeddedFileStore, FolderUnderTheDataHome) {
     }
 }
 
+TEST(EmbeddedFileStore, DocumentFilesThenAnnotationFiles) {
+    TempDir dir;
+    PdfBuilder b;
+    b.addStreamAt(30, 0, "/Type /EmbeddedFile /Params << /Size 3 >>", "one");
+    b.addStreamAt(31, 0, "/Type /EmbeddedFile", "two");
+    b.addStreamAt(32, 0, "/Type /EmbeddedFile", "annotated");
+    b.addObjectAt(20, 0, "<< /Names [(a.txt) << /EF << /F 30 0 R >> >> (b.txt) << /EF << /F 31 0 R >> >>] >>");
+    b.addObjectAt(40, 0,
+                  "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 10 10] /FS << /Type /Filespec /F (note.txt) "
+                  "/EF << /F 32 0 R >> >> >>");
+    b.addObjectAt(41, 0,
+                  "<< /Type /Annot /Subtype /FileAttachment /F 2 /Rect [0 0 10 10] /FS << /F (hidden.txt) /EF << /F "
+                  "32 0 R >> >> >>");
+    b.addObjectAt(42, 0, "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] >>");
+    auto s = OpenForEdit(
+        dir.writeFile("in.pdf", PagesDocument(b, {"", "", "/Annots [42 0 R 41 0 R 40 0 R]"}, "/MediaBox [0 0 200 300]",
+                                              "/Names << /EmbeddedFiles 20 0 R >>")));
+    ASSERT_TRUE(s);
+    CEmbeddedFileTree tree;
+    tree.document = s->doc;
+    tree.editor = s->editor.get();
+    tree.writer = s->writer.get();
+    CEmbeddedFileStore store;
+    ASSERT_NE(s->doc->getPage(3), nullptr);  // a page the viewer has loaded
+    EXPECT_EQ(store.LoadAnnotationFiles(s->doc), 1) << "hidden and other annotations are left out";
+    EXPECT_EQ(store.LoadDocumentFiles(tree), 2);
+    EXPECT_EQ(store.LoadPageAnnotationFiles(s->doc, 3, 0), 0) << "each file once";
+    EXPECT_EQ(store.LoadPageAnnotationFiles(s->doc, 3, 40), 0);
+    ASSERT_EQ(store.GetCount(), 3);
+    EXPECT_EQ(store.GetItem(0)->name, u"a.txt");
+    EXPECT_EQ(store.GetItem(1)->name, u"b.txt");
+    EXPECT_EQ(store.GetItem(2)->name, u"note.txt");
+    EXPECT_EQ(store.GetItem(2)->page, 3);
+    EXPECT_EQ(store.FindAnnotationFile(40), 2);
+    EXPECT_EQ(Bytes(store.GetItem(2)->GetWorkFile(dir.path())), "annotated");
+}
+
 TEST(EmbeddedFileStore, ListsTheTreeInOrderOnce) {
     TempDir dir;
     PdfBuilder b;
