@@ -75,6 +75,8 @@ void CDocUpdateEditor::DetachWriter() {
     fontManager = nullptr;
     haveIdentity = false;
     openedDocuments.clear();
+    excludedSources.clear();
+    sourceNodes.clear();
 }
 
 XRefTable *CDocUpdateEditor::xref() const { return document ? document->getXRef() : nullptr; }

@@ -165,6 +165,26 @@ public:
 
     XRefTable *xref() const;
 
+    // A page-tree node of another document, read once while that document
+    // is a copy source: its resolved Resources and raw Parent (null when
+    // it is no Pages dictionary). Copying every page of a flat tree would
+    // otherwise parse the node, with all its kids, once per page.
+    struct SourceNode {
+        SourceNode() {
+            resources.initNull();
+            parent.initNull();
+        }
+        ~SourceNode() {
+            resources.clear();
+            parent.clear();
+        }
+        SourceNode(const SourceNode &) = delete;
+        SourceNode &operator=(const SourceNode &) = delete;
+        PDFValue resources;
+        PDFValue parent;
+    };
+    const SourceNode *SourcePageNode(XRefTable *source, const PDFValue &ref);
+
 private:
     friend class CAddDataStore;
     // The document when it opened correctly and a writer is attached.
@@ -182,6 +202,16 @@ private:
     int PlaceUpdate(const char *path, CachedBlockStream *update);
 
     int RebuildNode(XPDObj *node, int first, int last);
+    // Excludes the source's pages (and annotations) from copies, once per
+    // source: each exclusion walks every page, and page operations run
+    // once per page.
+    void ExcludeSource(XRefTable *source, DocCatalog *catalog, bool annots);
+    struct SourceExclusion {
+        int pages = 0;
+        bool annots = false;
+    };
+    std::unordered_map<const XRefTable *, SourceExclusion> excludedSources;
+    std::unordered_map<const XRefTable *, std::unordered_map<int32_t, std::unique_ptr<SourceNode>>> sourceNodes;
     // The writer object a copy mark names, or null.
     XPDObj *MarkedCopy(int32_t mark) const;
     // Sets the "A" or "AA" actions' GoTo targets of a copied link.

@@ -45,6 +45,46 @@ int32_t PageMark(XRefTable *source, const ObjRef &ref) {
     return e ? e->writerNum : 0;
 }
 
+}  // namespace
+
+const CDocUpdateEditor::SourceNode *CDocUpdateEditor::SourcePageNode(XRefTable *source, const PDFValue &ref) {
+    if (!ref.isRef()) return nullptr;
+    std::unique_ptr<SourceNode> &held = sourceNodes[source][ref.getRefNum()];
+    if (!held) {
+        held = std::make_unique<SourceNode>();
+        ScopedValue node;
+        ref.resolve(source, &node);
+        if (node->isDictOfType("Pages")) {
+            held->resources.clear();
+            held->parent.clear();
+            node->dictGetResolved("Resources", &held->resources);
+            node->dictGetRaw("Parent", &held->parent);
+        }
+    }
+    return held.get();
+}
+
+void CDocUpdateEditor::ExcludeSource(XRefTable *source, DocCatalog *catalog, bool annots) {
+    // Valid while the source's first and last pages still carry their
+    // marks: a new source at the same address has none.
+    auto it = excludedSources.find(source);
+    const int pages = catalog->getPageCount();
+    const ObjRef *first = pages > 0 ? catalog->getPageRef(1) : nullptr;
+    const ObjRef *last = pages > 0 ? catalog->getPageRef(pages) : nullptr;
+    const bool marked = first && last && PageMark(source, *first) != 0 && PageMark(source, *last) != 0;
+    if (it == excludedSources.end() || !marked || it->second.pages != pages) {
+        ExcludePagesFromCopy(source, catalog);
+        sourceNodes.erase(source);  // perhaps another document at the same place
+        it = excludedSources.insert_or_assign(source, SourceExclusion{pages, false}).first;
+    }
+    if (annots && !it->second.annots) {
+        ExcludeAnnotsFromCopy(source, catalog);
+        it->second.annots = true;
+    }
+}
+
+namespace {
+
 bool SameBox(const double *a, const double *b) { return std::memcmp(a, b, 4 * sizeof(double)) == 0; }
 
 // Writes the decoded data of a stream value into chain; false when the
@@ -71,10 +111,20 @@ int MergeInheritedResources(CDocUpdateEditor *editor, XRefTable *source, const P
     std::unordered_set<int32_t> seen;
     // Up the Parent links; a node met again ends the walk.
     while (parent->isReference() && seen.insert(parent->getRefNum()).second) {
-        ScopedValue node, resources;
-        parent->resolve(source, &node);
-        if (!node->isDictOfType("Pages")) break;
-        node->dictGetResolved("Resources", &resources);
+        ScopedValue resources, next;
+        if (const CDocUpdateEditor::SourceNode *cached =
+                source != dest ? editor->SourcePageNode(source, parent.get()) : nullptr) {
+            cached->resources.copyTo(&resources);
+            cached->parent.copyTo(&next);
+        } else {
+            ScopedValue node;
+            parent->resolve(source, &node);
+            if (node->isDictOfType("Pages")) {
+                node->dictGetResolved("Resources", &resources);
+                node->dictGetRaw("Parent", &next);
+            }
+        }
+        if (resources->isNull() && !next->isReference()) break;
         for (int i = 0; resources->isDict() && i < resources->getDict()->getLength(); ++i) {
             const char *category = resources->getDict()->getKey(i);
             ScopedValue from, into;
@@ -111,8 +161,6 @@ int MergeInheritedResources(CDocUpdateEditor *editor, XRefTable *source, const P
                 added += addedHere;
             }
         }
-        ScopedValue next;
-        node->dictGetRaw("Parent", &next);
         parent.get().clear();
         parent.get() = next.release();
     }
@@ -130,7 +178,7 @@ int32_t CDocUpdateEditor::ImportPageAsForm(EngineDocument *source, int page, dou
     const double *crop = docPage->getCropBox();
     if (rect) std::memcpy(rect, crop, 4 * sizeof(double));
     if (rotate) *rotate = docPage->getRotate();
-    ExcludePagesFromCopy(src, catalog);
+    ExcludeSource(src, catalog, false);
     ScopedValue pageDict;
     src->fetch(ref.num, ref.gen, &pageDict);
     if (!pageDict->isDictOfType("Page")) return 0;
@@ -210,7 +258,7 @@ int CDocUpdateEditor::ReplacePageContent(int destPage, EngineDocument *source, i
     XPDObj *page = writer->EditObject(destRef.num, destRef.gen);
     if (!target || !from || !page || !page->value.isDict()) return 0;
     PDFDict *d = page->value.getDict();
-    ExcludePagesFromCopy(src, source->getCatalog());
+    ExcludeSource(src, source->getCatalog(), false);
     const ObjRef srcRef = *source->getCatalog()->getPageRef(s);
     SetXRefEntryTarget(src, srcRef.num, srcRef.gen, destRef.num, destRef.gen, true);
     ScopedValue srcPage;
@@ -389,8 +437,7 @@ int CDocUpdateEditor::CopyPageAnnots(int destPage, EngineDocument *source, int s
         annots.get().clear();
         annots->initArray(x);
     }
-    ExcludePagesFromCopy(src, source->getCatalog());
-    ExcludeAnnotsFromCopy(src, source->getCatalog());
+    ExcludeSource(src, source->getCatalog(), true);
 
     // The annotation an entry names, unresolved, or null.
     auto named = [&](const ObjRef &e) {

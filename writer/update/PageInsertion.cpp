@@ -8,13 +8,28 @@
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
 
+namespace {
+
+// Pages inserted into one page-tree node before the tree is balanced again.
+constexpr int kPagesBetweenRebuilds = 200;
+
+}  // namespace
+
 bool tavro::InsertDocumentPages(CDocUpdateEditor *editor, EngineDocument *source, int first, int last, int after) {
     EngineDocument *doc = editor->GetDocument();
     XTavroIncrementalWriter *writer = editor->GetWriter();
     if (!doc || !writer || !source || !source->isOk() || first < 1 || last < first || last > source->getPageCount() ||
         after < 0 || after > doc->getPageCount())
         return false;
+    int sinceRebuild = 0;
     for (int s = first; s <= last; ++s) {
+        // The node that receives the pages grows with each one, and the
+        // page table walks it on every insertion: a balanced tree now and
+        // then keeps a long insertion linear.
+        if (++sinceRebuild > kPagesBetweenRebuilds) {
+            if (!editor->RebuildPageTree(nullptr, 0, 0)) return false;
+            sinceRebuild = 1;
+        }
         XPDObj *page = writer->NewObject();
         PDFValue d;
         d.initDict(doc->getXRef());
