@@ -181,6 +181,40 @@ TEST(PageImport, ReplacedContentKeepsSharedObjectsAndMapsItsOwnPage) {
     }
 }
 
+// Sources opened and deleted one after the other (a new one often at the
+// same address) each have their other pages excluded.
+TEST(PageImport, EverySourceHasItsPagesExcluded) {
+    TempDir dir;
+    PdfBuilder sb;
+    sb.addStreamAt(20, 0, "", "0 0 1 rg 20 20 50 50 re f");
+    const std::string sourcePath = dir.writeFile(
+        "src.pdf",
+        PagesDocument(sb, {"/Contents 20 0 R /Resources << /Properties << /MC0 << /Other 4 0 R >> >> >>", ""},
+                      "/MediaBox [0 0 200 300]"));
+    auto dest = OpenForEdit(dir.writeFile("dest.pdf", PdfBuilder::minimalDocument(3, "")));
+    ASSERT_TRUE(dest);
+    for (int page = 1; page <= 3; ++page) {
+        std::unique_ptr<EngineDocument> source(dest->editor->OpenOtherDocument(sourcePath.c_str(), false));
+        ASSERT_TRUE(source);
+        ASSERT_EQ(dest->editor->ReplacePageContent(page, source.get(), 1), 1);
+    }
+    const std::string out = dir.file("out.pdf");
+    ASSERT_EQ(dest->editor->Save(out.c_str(), true), 1);
+    auto r = OpenForEdit(out);
+    ASSERT_TRUE(r);
+    for (int page = 1; page <= 3; ++page) {
+        ScopedValue p, resources, properties, mc, other;
+        FetchPage(r.get(), page, &p);
+        p->dictGetResolved("Resources", &resources);
+        resources->dictGetResolved("Properties", &properties);
+        properties->dictGetResolved("MC0", &mc);
+        ASSERT_TRUE(mc->isDict()) << page;
+        mc->dictGetRaw("Other", &other);
+        EXPECT_TRUE(other->isNull()) << page;
+    }
+    EXPECT_EQ(r->doc->getPageCount(), 3) << "no source page was copied along";
+}
+
 // The first element of an array value's entry at `key`, from a dictionary
 // or an action under it.
 PDFValue FirstOf(const PDFValue &annot, const char *key) {
