@@ -111,7 +111,11 @@ void XPDObj::Load(bool fetch) {
         if (fetch) {
             PDFValue v;
             xref->fetch(srcNum, srcGen, &v);
-            if (v.isStream() && v.dictHasType("ObjStm")) {
+            // An object stream's content is not an object's value (the
+            // stream's own dictionary says so, not the value's payload).
+            PDFDict *streamDict = v.isStream() ? v.getStream()->getDict() : nullptr;
+            PDFDictEntry *type = streamDict ? streamDict->findEntry("Type") : nullptr;
+            if (type && type->value.isName("ObjStm")) {
                 v.clear();
             } else {
                 SetValue(v);

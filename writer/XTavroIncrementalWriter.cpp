@@ -243,6 +243,13 @@ int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
     return xwOk;
 }
 
+int64_t XTavroIncrementalWriter::offsetBase() const {
+    // Offsets count from where the PDF data starts, as the file's own do
+    // when something stands in front of its header.
+    if (baseLength == INT32_MAX || baseLength == 0) return baseLength;  // no file, or a copy from the data's start
+    return int64_t(baseLength) - xref()->getStart();
+}
+
 bool XTavroIncrementalWriter::sourceIsXRefStream() const { return xref()->isTrailerStream(); }
 
 std::vector<XPDObj *> XTavroIncrementalWriter::selectedObjects() const {
@@ -263,15 +270,10 @@ std::vector<XPDObj *> XTavroIncrementalWriter::selectedObjects() const {
 
 namespace {
 
-struct UpdateRow {
-    int32_t num;
-    bool inUse;
-    int64_t field2;  // offset, or the next free number
-    int32_t gen;
-};
-
 // The rows of an update, freed entries chained into a free list that
 // starts at entry 0.
+using tavro::UpdateRow;
+
 std::vector<UpdateRow> UpdateRows(const std::vector<XPDObj *> &list, int64_t base, int32_t *firstFree) {
     std::vector<UpdateRow> rows;
     for (const XPDObj *o : list) {
@@ -294,11 +296,44 @@ std::vector<UpdateRow> UpdateRows(const std::vector<XPDObj *> &list, int64_t bas
 
 }  // namespace
 
+bool XTavroIncrementalWriter::standaloneSection() const {
+    XRefTable *x = xref();
+    if (!x->isRebuilt()) return false;
+    // Compressed objects have no row in a classic section.
+    for (int32_t num = 1; num <= highestBase; ++num) {
+        const XRefEntry *e = x->getEntry(num);
+        if (e && e->type == xrefCompressed) return false;
+    }
+    return true;
+}
+
+std::vector<tavro::UpdateRow> XTavroIncrementalWriter::sectionRows(int32_t *firstFree) const {
+    std::vector<UpdateRow> rows = UpdateRows(selectedObjects(), offsetBase(), firstFree);
+    if (!standaloneSection()) return rows;
+    // The file's own sections could not be read: the update lists every
+    // object, so that it stands without /Prev.
+    std::vector<char> listed(size_t(highestBase) + 1, 0);
+    for (const UpdateRow &r : rows)
+        if (r.num <= highestBase) listed[size_t(r.num)] = 1;
+    XRefTable *x = xref();
+    for (int32_t num = 1; num <= highestBase; ++num) {
+        const XRefEntry *e = x->getEntry(num);
+        if (listed[size_t(num)] || !e || e->type != xrefUncompressed || (e->flags & xrefDeleted)) continue;
+        rows.push_back({num, true, e->offset, e->gen});
+    }
+    std::sort(rows.begin(), rows.end(), [](const UpdateRow &a, const UpdateRow &b) { return a.num < b.num; });
+    return rows;
+}
+
+int32_t XTavroIncrementalWriter::previousSection() const {
+    return standaloneSection() ? 0 : xref()->getLastSectionOffset();
+}
+
 int XTavroIncrementalWriter::WriteXRefTable() {
-    xrefOffset = baseLength + output->getLength();
+    xrefOffset = int32_t(offsetBase() + output->getLength());
     if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) return xwOk;
     int32_t firstFree = 0;
-    const std::vector<UpdateRow> rows = UpdateRows(selectedObjects(), baseLength, &firstFree);
+    const std::vector<UpdateRow> rows = sectionRows(&firstFree);
     output->PutString("xref\n");
     size_t i = 0;
     if (rows.empty() || rows[0].num != 1) {
@@ -321,17 +356,16 @@ int XTavroIncrementalWriter::WriteXRefTable() {
 }
 
 int XTavroIncrementalWriter::WriteTrailer(int32_t xrefStart) {
-    XRefTable *x = xref();
     if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) {
         int32_t firstFree = 0;
         std::vector<XRefRow> rows;
-        for (const UpdateRow &r : UpdateRows(selectedObjects(), baseLength, &firstFree))
-            rows.push_back({r.num, r.inUse ? 1 : 0, r.field2, r.gen});
-        return WriteXRefStreamRows(std::move(rows), xrefStart, baseLength, x->getLastSectionOffset());
+        for (const UpdateRow &r : sectionRows(&firstFree)) rows.push_back({r.num, r.inUse ? 1 : 0, r.field2, r.gen});
+        return WriteXRefStreamRows(std::move(rows), xrefStart, offsetBase(), previousSection());
     }
-    output->Printf("trailer\n<</Size %d/Prev %d", std::max(highest + 1, minimumSize), x->getLastSectionOffset());
+    output->Printf("trailer\n<</Size %d", std::max(highest + 1, minimumSize));
+    if (const int32_t prev = previousSection()) output->Printf("/Prev %d", prev);
     WriteTrailerEntries();
-    output->Printf(">>\nstartxref\n%lld\n%%%%EOF\n", static_cast<long long>(baseLength) + xrefStart);
+    output->Printf(">>\nstartxref\n%lld\n%%%%EOF\n", static_cast<long long>(offsetBase()) + xrefStart);
     return output->getStatus();
 }
 
@@ -383,7 +417,10 @@ int XTavroIncrementalWriter::SaveToFile(const char *path) {
     const int32_t savedBase = baseLength;
     int result = xwOk;
     {
-        std::unique_ptr<Stream> copy(document->getBaseStream()->duplicate());
+        // From the file's very start: the update's offsets count from where
+        // its PDF data starts.
+        PDFValue noDict;
+        std::unique_ptr<Stream> copy(document->getBaseStream()->makeSubStream(0, false, 0, *noDict.initNull()));
         std::vector<char> block(kCopyBlock);
         int64_t copied = 0;
         copy->rewind();

@@ -6,8 +6,19 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "writer/XTavroWriter.h"
+
+namespace tavro {
+// A row of an update's cross-reference section.
+struct UpdateRow {
+    int32_t num;
+    bool inUse;
+    int64_t field2;  // offset, or the next free number
+    int32_t gen;
+};
+}  // namespace tavro
 
 class XTavroIncrementalWriter : public XTavroWriter {
 public:
@@ -35,12 +46,22 @@ public:
     int SaveToFile(const char *path);
 
     int32_t getBaseLength() const { return baseLength; }
+    // The highest object number in use in the source.
+    int32_t getHighestBase() const { return highestBase; }
 
 private:
     // A deleted writer object for a source object the writer does not hold
     // yet (its entry marked deleted), or null.
     XPDObj *deletedSourceObject(int32_t num, int32_t gen);
     bool sourceIsXRefStream() const;
+    // What output positions add up to in the update's offsets.
+    int64_t offsetBase() const;
+    // True when the file's sections could not be read (the table was
+    // rebuilt): the update then lists every object and has no /Prev.
+    bool standaloneSection() const;
+    std::vector<tavro::UpdateRow> sectionRows(int32_t *firstFree) const;
+    // The /Prev of the update, 0 for none.
+    int32_t previousSection() const;
     void MarkReferencedObjects(const PDFValue &root);
     // Selected objects in output-number order, deleted ones included.
     std::vector<XPDObj *> selectedObjects() const;

@@ -325,6 +325,15 @@ XPDObj *XTavroWriter::NewObject() {
     return obj;
 }
 
+void XTavroWriter::AddObject(XPDObj *obj) {
+    if (obj->srcNum == 0) {
+        obj->srcNum = nextNumber++;
+        obj->srcGen = -1;
+        obj->document = nullptr;
+    }
+    addObject(obj);
+}
+
 XPDObj *XTavroWriter::NewObjectFrom(PDFValue *value) {
     if (!value) return nullptr;
     XPDObj *obj = NewObject();

@@ -63,6 +63,9 @@ public:
     // A new object holding value (its payload taken over; value is none
     // afterwards).
     XPDObj *NewObjectFrom(PDFValue *value) override;
+    // Adds an object made by the caller (taken over); one without a number
+    // gets the next free one, as a new object.
+    void AddObject(XPDObj *obj);
     int DeleteObject(const PDFValue &v) override;
     // Deletes one of this writer's live objects; nothing for any other.
     void MarkDeleted(XPDObjBase *obj) override;

@@ -1,0 +1,297 @@
+// Runs the tavro-edit program: incremental saves of the real files that
+// other programs wrote, and its edits and error exits.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PngFile.h"
+#include "support/Corpus.h"
+#include "support/DataDirectory.h"
+#include "support/Fixtures.h"
+#include "support/ImageCompare.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+
+using namespace tavro::test;
+
+namespace {
+
+int RunEdit(std::initializer_list<std::string_view> args, std::string *out) {
+    std::string cmd = CommandLine({TAVRO_EDIT_PATH});
+    for (std::string_view a : args) cmd += " " + ShellQuote(a);
+    return RunTool(cmd + " 2>&1", out);
+}
+
+std::string Bytes(const std::string &path) {
+    std::string s;
+    ReadFileBytes(path, &s);
+    return s;
+}
+
+// qpdf's warning and error lines, without the file name they start with.
+int QpdfProblemCount(const std::string &path) {
+    std::string out;
+    RunTool(CommandLine({"qpdf", "--check", path}) + " 2>&1", &out);
+    int n = 0;
+    for (size_t p = 0; (p = out.find("WARNING", p)) != std::string::npos; ++p) ++n;
+    for (size_t p = 0; (p = out.find("ERROR", p)) != std::string::npos; ++p) ++n;
+    return n;
+}
+
+TEST(TavroEdit, EditsTheRealFilesIncrementally) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool") || !HaveTool("xmllint")) GTEST_SKIP() << "reference tools missing";
+    TempDir dir;
+    int edited = 0;
+    for (const std::string &in : files) {
+        const std::string out = dir.file("out.pdf");
+        std::string log;
+        if (RunEdit({in, out, "--info", "Title=Edited by tavro-edit"}, &log) != 0) {
+            // Only documents that open (no password known here) are edited.
+            EXPECT_NE(log.find("cannot open the document"), std::string::npos) << in << ": " << log;
+            continue;
+        }
+        ++edited;
+        const std::string original = Bytes(in);
+        EXPECT_EQ(Bytes(out).compare(0, original.size(), original), 0) << in;
+        EXPECT_LE(QpdfProblemCount(out), QpdfProblemCount(in)) << in;
+        std::string info;
+        RunTool(CommandLine({"mutool", "show", out, "trailer/Info"}) + " 2>/dev/null", &info);
+        EXPECT_NE(info.find("/Title (Edited by tavro-edit)"), std::string::npos) << in << ": " << info;
+        std::string xml;
+        EXPECT_EQ(RunTool(CommandLine({"mutool", "show", "-b", out, "Root/Metadata"}) +
+                              " 2>/dev/null | xmllint --noout - 2>&1",
+                          &xml),
+                  0)
+            << in << ": " << xml;
+    }
+    EXPECT_GT(edited, 0);
+}
+
+// "name=value" of the form fields whose widgets lie on pages first..last
+// (qpdf's form listing), sorted.
+std::vector<std::string> FieldsOnPages(const std::string &path, int first, int last) {
+    std::string json;
+    RunTool(CommandLine({"qpdf", "--json", "--json-key=acroform", path}) + " 2>/dev/null", &json);
+    // The keys of a field come sorted: fullname, ..., pageposfrom1, ..., value.
+    static const std::regex field(
+        "\"fullname\": (\"[^\"]*\")[^{}]*?\"pageposfrom1\": ([0-9]+)[^{}]*?\"value\": (\"[^\"]*\"|[a-z0-9]+)");
+    std::vector<std::string> fields;
+    for (std::sregex_iterator it(json.begin(), json.end(), field), end; it != end; ++it) {
+        const int page = std::stoi((*it)[2]);
+        if (page >= first && page <= last) fields.push_back((*it)[1].str() + "=" + (*it)[3].str());
+    }
+    std::sort(fields.begin(), fields.end());
+    return fields;
+}
+
+// Page n drawn by our renderer.
+bool OurRendering(const std::string &pdf, int page, int dpi, RgbImage *out, std::string *error) {
+    TempDir dir;
+    const std::string png = dir.file("page.png");
+    if (RunTool(
+            CommandLine({TAVRO_RENDER_PATH, "-r", std::to_string(dpi), "-p", std::to_string(page), "-o", png, pdf}) +
+                " 2>&1",
+            error) != 0)
+        return false;
+    tavro::PngImage image;
+    if (!tavro::ReadPngRgb(png, &image, error)) return false;
+    out->width = image.width;
+    out->height = image.height;
+    out->pixels = std::move(image.pixels);
+    return true;
+}
+
+TEST(TavroEdit, InsertsPagesOfRealFiles) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
+    struct Case {
+        const char *file;
+        int first, last;
+    };
+    const Case cases[] = {
+        {"py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf", 2, 4},
+        {"py-pdf-sample-files/010-pdflatex-forms_pdflatex-forms.pdf", 1, 1},
+        {"py-pdf-sample-files/012-libreoffice-form_libreoffice-form.pdf", 1, 1},
+    };
+    constexpr int kDpi = 36;
+    for (const Case &c : cases) {
+        const std::string source = corpus + "/" + c.file;
+        TempDir dir;
+        const std::string in = dir.writeFile("in.pdf", PdfBuilder::minimalDocument(2, ""));
+        const std::string out = dir.file("out.pdf");
+        const std::string range = std::to_string(c.first) + "-" + std::to_string(c.last);
+        std::string log;
+        ASSERT_EQ(RunEdit({in, out, "--insert-pages", source, range, "1"}, &log), 0) << c.file << ": " << log;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &log), 0) << c.file << ": " << log;
+        const int count = c.last - c.first + 1;
+        ASSERT_EQ(RunTool(CommandLine({"qpdf", "--show-npages", out}), &log), 0);
+        EXPECT_EQ(std::stoi(log), 2 + count) << c.file;
+        // Page 2 on are the inserted ones, drawn as their sources are.
+        for (int k = 0; k < count; ++k) {
+            const int page = 2 + k, from = c.first + k;
+            const std::string name = std::string("insert-") + std::to_string(&c - cases) + "-" + std::to_string(page);
+            RgbImage copied, original;
+            std::string error;
+            ASSERT_TRUE(MutoolRenderRgb(out, page, kDpi, &copied, &error)) << error;
+            ASSERT_TRUE(MutoolRenderRgb(source, from, kDpi, &original, &error)) << error;
+            ComparisonResult r = CompareWithReference(copied, original, ImageTolerance{}, name + "-mutool");
+            EXPECT_TRUE(r.ok) << c.file << " page " << from << ": " << r.message;
+            ASSERT_TRUE(OurRendering(out, page, kDpi, &copied, &error)) << error;
+            ASSERT_TRUE(OurRendering(source, from, kDpi, &original, &error)) << error;
+            r = CompareWithReference(copied, original, ImageTolerance{}, name + "-ours");
+            EXPECT_TRUE(r.ok) << c.file << " page " << from << ": " << r.message;
+        }
+        // The fields keep their values and widgets.
+        EXPECT_EQ(FieldsOnPages(out, 2, 1 + count), FieldsOnPages(source, c.first, c.last)) << c.file;
+        std::string form;
+        RunTool(CommandLine({"mutool", "show", out, "Root/AcroForm"}) + " 2>&1", &form);
+        if (!FieldsOnPages(source, c.first, c.last).empty()) {
+            EXPECT_NE(form.find("/Fields"), std::string::npos) << c.file << ": " << form;
+        }
+    }
+}
+
+// mutool's outline listing without the link targets: one line per item,
+// "-" open, "+" closed, "|" without kids, a tab per level.
+std::string OutlineListing(const std::string &path) {
+    std::string out, listing;
+    RunTool(CommandLine({"mutool", "show", path, "outline"}) + " 2>&1", &out);
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = std::min(out.find('\n', at), out.size());
+        const std::string line = out.substr(at, end - at);
+        const size_t hash = line.rfind("\t#");
+        listing += line.substr(0, hash) + "\n";
+        at = end + 1;
+    }
+    return listing;
+}
+
+TEST(TavroEdit, EditsTheOutlinesOfRealFiles) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
+    struct Case {
+        const char *file;
+        std::vector<std::string> edits;
+        const char *listing;
+    };
+    const Case cases[] = {
+        {"py-pdf-sample-files/006-pdflatex-outline_pdflatex-outline.pdf",
+         {"--outline-add", "New", "3", "--outline-add", "Kid", "1", "--under", "2", "--outline-move", "1", "10"},
+         "-\t\"Bar\"\n|\t\t\"Kid\"\n|\t\"Baz\"\n|\t\"Foo\"\n|\t\"Bar\"\n|\t\"Baz\"\n|\t\"Foo\"\n|\t\"Bar\"\n|"
+         "\t\"Baz\"\n"
+         "|\t\"Foo\"\n|\t\"New\"\n"},
+        // Fifth moves to the front of Tenth, which is then deleted with
+        // its kids; Fourth stays open and Seventh closed.
+        {"py-pdf-sample-files/014-outlines_mistitled_outlines_example.pdf",
+         {"--outline-move", "1.3.1", "2.1", "--outline-delete", "2", "--outline-add", "\u00dcn\u00efcode", "2",
+          "--under", "1.3"},
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        const std::string source = corpus + "/" + c.file;
+        TempDir dir;
+        const std::string out = dir.file("out.pdf");
+        std::string cmd = CommandLine({TAVRO_EDIT_PATH, source, out});
+        for (const std::string &e : c.edits) cmd += " " + ShellQuote(e);
+        std::string log;
+        ASSERT_EQ(RunTool(cmd + " 2>&1", &log), 0) << c.file << ": " << log;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &log), 0) << c.file << ": " << log;
+        const std::string listing = OutlineListing(out);
+        if (c.listing) {
+            EXPECT_EQ(listing, c.listing) << c.file;
+            continue;
+        }
+        // The 014 outline, from the listing of the source with the edits
+        // applied by hand.
+        std::string expected = OutlineListing(source);
+        auto cut = [&](const std::string &from, const std::string &to) {
+            const size_t a = expected.find(from), b = expected.find(to);
+            ASSERT_NE(a, std::string::npos);
+            ASSERT_NE(b, std::string::npos);
+            expected.erase(a, b - a);
+        };
+        cut("|\t\t\t\"Fifth\"", "|\t\t\t\"Sixth\"");
+        cut("-\t\"Tenth\"", "+\t\"Fifteenth\"");
+        const std::string sixth = "|\t\t\t\"Sixth\"\n";
+        expected.insert(expected.find(sixth) + sixth.size(), "|\t\t\t\"\u00dcn\u00efcode\"\n");
+        EXPECT_EQ(listing, expected) << c.file;
+    }
+    std::string log;
+    const std::string file = corpus + "/" + cases[1].file;
+    EXPECT_EQ(RunEdit({file, "/dev/null", "--outline-delete", "1.9"}, &log), 1) << log;
+    EXPECT_EQ(RunEdit({file, "/dev/null", "--outline-move", "1", "1.2"}, &log), 1) << "below itself: " << log;
+}
+
+TEST(TavroEdit, AttachesFilesToARealFile) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+    const std::string source = corpus + "/py-pdf-sample-files/025-attachment_with-attachment.pdf";
+    TempDir dir;
+    const std::string a = dir.writeFile("a.txt", "the first file\n"),
+                      b = dir.writeFile("b.txt", std::string(70000, 'b')), c = dir.writeFile("c.txt", ""),
+                      image = dir.writeFile("image.png", "not the image\n");
+    const std::string out = dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({source, out, "--attach", a, "--attach", c, "--attach", b, "--attach", image}, &log), 0) << log;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &log), 0) << log;
+    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--list-attachments", out}), &log), 0);
+    EXPECT_TRUE(std::regex_match(log, std::regex("a\\.txt -> .*\nb\\.txt -> .*\nc\\.txt -> .*\nimage\\(1\\)\\.png -> "
+                                                 ".*\nimage\\.png -> .*\n")))
+        << log;
+    struct Attached {
+        const char *name;
+        std::string path;
+    };
+    for (const Attached &f :
+         {Attached{"a.txt", a}, Attached{"b.txt", b}, Attached{"c.txt", c}, Attached{"image(1).png", image}}) {
+        std::string shown;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", std::string("--show-attachment=") + f.name, out}), &shown), 0);
+        EXPECT_EQ(shown, Bytes(f.path)) << f.name;
+    }
+    // Extracted and removed by index (a.txt, b.txt, ...).
+    const std::string second = dir.file("second.pdf"), extracted = dir.file("extracted.bin");
+    ASSERT_EQ(RunEdit({out, second, "--extract", "1", extracted, "--remove-attachment", "0"}, &log), 0) << log;
+    EXPECT_EQ(Bytes(extracted), Bytes(b));
+    ASSERT_EQ(RunEdit({second, "--attachments"}, &log), 0);
+    EXPECT_EQ(log.substr(0, log.find('\n')), "0\tb.txt\tb.txt\t70000") << log;
+    EXPECT_EQ(RunEdit({second, "--remove-attachment", "9"}, &log), 1) << log;
+}
+
+TEST(TavroEdit, PrivateDataDirectoryAndErrors) {
+    TempDir dir;
+    const std::string pdf = PdfBuilder::minimalDocument(1, "");
+    const std::string in = dir.writeFile("in.pdf", WithDataDirectory(pdf, {"tags"}, {"ColoredBookmark:{0}"}));
+    const std::string data = dir.writeFile("data.xml", "<fields><f name=\"a\">1</f></fields>");
+    std::string out;
+    ASSERT_EQ(RunEdit({in, dir.file("with-data.pdf"), "--put-data", data}, &out), 0) << out;
+    ASSERT_EQ(RunEdit({dir.file("with-data.pdf"), "--get-data", dir.file("back.xml")}, &out), 0) << out;
+    EXPECT_EQ(Bytes(dir.file("back.xml")), Bytes(data));
+    ASSERT_EQ(RunEdit({in, "--data-dir"}, &out), 0) << out;
+    EXPECT_NE(out.find("ColoredBookmark " + std::to_string(DataBlockOffset(Bytes(in), "tags")) + " 4"),
+              std::string::npos)
+        << out;
+    // In place, then the record chains on the next save.
+    const std::string before = Bytes(in);
+    ASSERT_EQ(RunEdit({in, "--info", "Author=A", "--remove-thumbnails"}, &out), 0) << out;
+    EXPECT_EQ(Bytes(in).compare(0, before.size(), before), 0);
+    EXPECT_GT(Bytes(in).size(), before.size());
+
+    EXPECT_EQ(RunEdit({dir.file("missing.pdf"), "--info", "Title=x"}, &out), 1);
+    EXPECT_NE(out.find("error:"), std::string::npos) << out;
+    EXPECT_EQ(RunEdit({in, dir.file("no/such/folder/out.pdf"), "--info", "Title=x"}, &out), 1);
+    EXPECT_NE(out.find("cannot save"), std::string::npos) << out;
+    EXPECT_EQ(RunEdit({in, "--get-data", dir.file("none.xml")}, &out), 1);
+    EXPECT_EQ(RunEdit({in, "--bogus"}, &out), 2);
+}
+
+}  // namespace
