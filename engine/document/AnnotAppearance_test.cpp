@@ -561,3 +561,43 @@ TEST(AnnotAppearance, ButtonCaptions) {
     EXPECT_EQ(Build("<< /Subtype /Screen /Rect [0 0 60 60] /MK << /TP 2 /CA (Play) >> >>").content.find("BT"),
               std::string::npos);
 }
+
+// The program's own stamps draw through MK; a form stamp's first appearance
+// moves into MK, and the rectangle fits the icon's shape.
+TEST(AnnotAppearance, StampsOfTheProgram) {
+    // Object 7, after the three annotations.
+    const std::string icon =
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 100 25] /Length 15 >>\nstream\n0 0 100 25 re f\nendstream";
+    AnnotTestDoc t({"<< /Subtype /Stamp /Name /Tavro_Form_Stamp /Rect [0 0 200 100] /AP << /N 7 0 R >> >>",
+                    "<< /Subtype /Stamp /Name /Tavro_Sticker_Stamp /Rect [0 0 200 100] >>",
+                    "<< /Subtype /Stamp /Name /Tavro_Link_Background /Rect [0 0 200 100] /Rotate 90 /MK << >> >>"},
+                   "", 1, {icon});
+    auto build = [&](int i, PageAnnotation **out, PDFValue *dict) {
+        *dict = t.dict(i);
+        *out = new PageAnnotation(t.doc.get(), dict, ObjRef{t.annotNums[size_t(i)], 0}, 1, true);
+        (*out)->buildAppearance(dict->getDict(), nullptr, 0, nullptr, nullptr, nullptr);
+    };
+    PageAnnotation *form = nullptr, *sticker = nullptr, *turned = nullptr;
+    PDFValue formDict, stickerDict, turnedDict;
+    build(0, &form, &formDict);
+    build(1, &sticker, &stickerDict);
+    build(2, &turned, &turnedDict);
+
+    ScopedValue mk, ap, rect;
+    formDict.getDict()->getResolved("MK", &mk);
+    formDict.getDict()->getResolved("AP", &ap);
+    formDict.getDict()->getResolved("Rect", &rect);
+    EXPECT_EQ(Describe(mk.get()), "<< /TP 1 /I 7 0 R >>");
+    EXPECT_FALSE(ap->isDict() && ap->getDict()->hasKey("N"));
+    EXPECT_EQ(Describe(rect.get()), "[0.0 25.0 200.0 75.0]") << "fitted to the 4:1 icon, centred";
+    ASSERT_TRUE(form->appearance.isStream());
+    EXPECT_NE(ReadAll(form->appearance.getStream()).find("/FRM Do"), std::string::npos);
+
+    EXPECT_TRUE(sticker->appearance.isNull()) << "a sticker without MK keeps what it has";
+
+    ASSERT_TRUE(turned->appearance.isStream());
+    EXPECT_EQ(ReadAll(turned->appearance.getStream()).rfind("q 0 1 -1 0 200 0 cm\n", 0), size_t(0));
+
+    for (PageAnnotation *a : {form, sticker, turned}) delete a;
+    for (PDFValue *d : {&formDict, &stickerDict, &turnedDict}) d->clear();
+}
