@@ -1,7 +1,8 @@
 // Arbitrary bytes opened as a document: the annotations of the first pages
-// get appearances built from their dictionaries (on copies, with and without
-// a document-update editor, both redaction faces, with and without the
-// rectangle recomputed), and the pages are drawn with them.
+// get appearances built from their dictionaries (on copies, with and
+// without a document-update editor and its font manager, both redaction
+// faces, with and without the rectangle recomputed), and the pages are
+// drawn with them.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
 #include "support/NullOutputDev.h"
+#include "support/RecordingFontManager.h"
 #include "support/TestAppearanceEditor.h"
 
 namespace {
@@ -38,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 for (int mode = 0; mode < 4; ++mode) {
                     PDFValue copy;
                     dict.copyTo(&copy);
+                    tavro::test::RecordingFontManager fonts;
                     tavro::test::TestAppearanceEditor editor;
+                    editor.fonts = &fonts;
                     a->buildAppearance(copy.getDict(), nullptr, mode & 1, (mode & 2) ? &editor : nullptr, nullptr,
                                        (mode & 1) ? "R" : "N");
                     a->dropAppearanceForm();

@@ -1,11 +1,14 @@
 #pragma once
 // The state of one appearance build, shared by the frame and the drawing of
 // each kind (markup and geometry, redaction marks, icons and buttons).
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/PDFValue.h"
 #include "document/PageAnnotation.h"
 
+class CFontManager;
 class PDFArray;
 
 namespace tavro {
@@ -51,6 +54,41 @@ void DrawButtonAppearance(AppearanceBuild &build, int rotation);  // from MK
 // Stamps: the dictionary changes before the build; false stops it.
 bool PrepareStampAppearance(PageAnnotation &annot, PDFDict *dict);
 void DrawStampAppearance(AppearanceBuild &build);
+
+// Text through the editor's font manager; none without an editor.
+CFontManager *BuildFontManager(AppearanceBuild &build);
+
+// The overlay text of a redaction mark's overlay face, from its entries.
+struct OverlayText {
+    std::u16string text;
+    int align = 0;
+    bool repeat = false;
+    double r = 0, g = 0, b = 0;
+    double size = 10;
+    int turns = 0;  // quarter turns, 0..3
+    int savedFallback = 0;
+    PDFValue fonts;  // the Font resources written
+};
+// False (and nothing changed) without a font manager or overlay text.
+bool BeginOverlayText(AppearanceBuild &build, OverlayText *overlay);
+// "q", the text laid out in the box (repeated when asked, the copy count
+// rounded up or down) and "Q", appended to the content.
+void WriteOverlayText(AppearanceBuild &build, OverlayText &overlay, double x1, double y1, double x2, double y2,
+                      bool roundUp);
+void EndOverlayText(AppearanceBuild &build, OverlayText &overlay);
+
+// A button face's caption (MK CA) with the DA's colour, size and font.
+struct ButtonCaption {
+    bool present = false;  // CA is a string
+    std::u16string text;
+    double r = 0, g = 0, b = 0;
+    double size = 0;
+    std::string fontName;
+};
+ButtonCaption ReadButtonCaption(AppearanceBuild &build, const PDFDict *mk);
+// Written into the caption box when there is a font manager and the text
+// and box are not empty.
+void WriteButtonCaption(AppearanceBuild &build, const ButtonCaption &caption, const double *box);
 
 // Bounds on what a dictionary may make a build draw.
 constexpr int kMaxAppearancePoints = 1 << 20;  // numbers of QuadPoints, Vertices, one ink stroke

@@ -3,6 +3,7 @@
 // above the engine and installs itself by passing an implementation).
 #include "core/PDFValue.h"
 
+class CFontManager;
 class DynString;
 
 class AnnotAppearanceEditor {
@@ -13,4 +14,7 @@ public:
     virtual bool newStream(PDFValue dict, const DynString &content, bool compress, PDFValue *out) = 0;
     // The stream made an indirect object of the writer; *out is its reference.
     virtual bool makeIndirect(const PDFValue &stream, PDFValue *out) = 0;
+    // The editor's font manager, which writes captions and overlay text;
+    // null when it has none.
+    virtual CFontManager *GetFontManager() { return nullptr; }
 };

@@ -59,6 +59,15 @@ bool HasDict(const PDFDict *dict, const char *key, PDFValue *out) {
     return out->isDict();
 }
 
+// A caption beside the icon gives up the width the icon does not use.
+void SideCaption(int tp, double drawnWidth, double bw, double *iconBox, double *captionBox) {
+    if (tp == 4) captionBox[0] = drawnWidth + bw;
+    if (tp == 5) {
+        iconBox[0] = iconBox[2] - drawnWidth;
+        captionBox[2] = iconBox[0] - bw;
+    }
+}
+
 void SetOwnBox(AppearanceBuild &build, const double *box) {
     std::memcpy(build.box, box, sizeof build.box);
     build.ownBox = true;
@@ -71,8 +80,9 @@ void DrawRedactAppearance(AppearanceBuild &build) {
     const bool overlay = build.stateName && std::strcmp(build.stateName, "N") != 0;
     double outline = 0;
     DynString *out = build.out();
+    OverlayText text;
+    const bool withText = overlay && BeginOverlayText(build, &text);
     if (overlay) {
-        // Overlay text needs the editor's font manager; this face is the fill.
         ScopedValue ic;
         if (HasColorArray(build.dict, "IC", &ic))
             annot->appendColorOp(&ic.get(), true, 0);
@@ -106,13 +116,28 @@ void DrawRedactAppearance(AppearanceBuild &build) {
             out->appendFormat("{0:.3g} {1:.3g} l\n", p[6], p[7]);
             out->appendFormat("{0:.3g} {1:.3g} l\n", p[2], p[3]);
             out->appendCStr(paint);
+            if (withText) {
+                const double corners[4][2] = {{p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}, {p[6], p[7]}};
+                double box[4];
+                CornerBox(corners, box);
+                const double inset = 2 * outline;
+                out->appendCStr("q\n");
+                WriteOverlayText(build, text, box[0] + inset, box[1] + inset, box[2] - inset, box[3] - inset, true);
+            }
         }
     } else {
         const double *r = annot->rect, h = outline / 2;
         out->appendFormat("{0:.3g} {1:.3g} {2:.3g} {3:.3g} re\n", r[0] + h, r[1] + h, r[2] - r[0] - outline,
                           r[3] - r[1] - outline);
         out->appendCStr(paint);
+        if (withText) {
+            const double inset = 2 * outline;
+            out->appendCStr("q\n");
+            WriteOverlayText(build, text, r[0] + inset, r[1] + inset, r[2] - inset, r[3] - inset, false);
+        }
     }
+    if (withText) EndOverlayText(build, text);
+    text.fonts.clear();
 }
 
 void DrawIconAppearance(AppearanceBuild &build) {
@@ -234,13 +259,15 @@ void DrawButtonAppearance(AppearanceBuild &build, int rotation) {
     ScopedValue tpValue;
     mk->getResolved("TP", &tpValue);
     const int tp = tpValue->isInt() ? tpValue->getInt() : (annot->isSubtype("Screen") ? 1 : 0);
-    // Captions are laid out by the editor's font manager, which a build in
-    // memory does not have: the icon takes the box the layout gives it.
-    double iconBox[4] = {0, 0, iw, ih};
-    if (tp == 2) iconBox[1] = ih / 3;
-    if (tp == 3) iconBox[3] = ih - ih / 3;
-    if (tp == 4) iconBox[2] = iw / 2;
-    if (tp == 5) iconBox[0] = iw / 2;
+    ButtonCaption caption;
+    if (tp != 1) caption = ReadButtonCaption(build, mk);
+    // Icon and caption share the inner box by the layout.
+    double iconBox[4] = {0, 0, iw, ih}, captionBox[4] = {0, 0, iw, ih};
+    const double captionSize = caption.size;
+    if (tp == 2) iconBox[1] = captionBox[3] = captionSize > 0 ? captionSize : ih / 3;
+    if (tp == 3) iconBox[3] = captionBox[1] = captionSize > 0 ? ih - captionSize : ih - ih / 3;
+    if (tp == 4) iconBox[2] = captionBox[0] = iw / 2;
+    if (tp == 5) iconBox[0] = captionBox[2] = iw / 2;
     ScopedValue iconRaw, icon;
     if (tp >= 1) {
         mk->getRaw("I", &iconRaw);
@@ -269,7 +296,8 @@ void DrawButtonAppearance(AppearanceBuild &build, int rotation) {
             double sx = width != 0 ? bwBox / width : 1, sy = height != 0 ? bhBox / height : 1;
             if (proportional) sx = sy = std::fmin(sx, sy);
             const double dw = sx * width, dh = sy * height;
-            const double x = iconBox[0] + (bwBox - dw) / 2, y = iconBox[1] + (bhBox - dh) / 2;
+            SideCaption(tp, dw, bw, iconBox, captionBox);
+            const double x = iconBox[0] + (iconBox[2] - iconBox[0] - dw) / 2, y = iconBox[1] + (bhBox - dh) / 2;
             if (turns == 0)
                 out->appendFormat("q {0:.6g} 0 0 {1:.6g} {2:.6g} {3:.6g} cm /FRM Do Q\n", dw, dh, x, y);
             else
@@ -298,7 +326,8 @@ void DrawButtonAppearance(AppearanceBuild &build, int rotation) {
             const double width = box[2] - box[0], height = box[3] - box[1];
             double sx = width != 0 ? bwBox / width : 1, sy = height != 0 ? bhBox / height : 1;
             if (proportional) sx = sy = std::fmin(sx, sy);
-            const double x = iconBox[0] + (bwBox - sx * width) / 2 - sx * box[0];
+            SideCaption(tp, sx * width, bw, iconBox, captionBox);
+            const double x = iconBox[0] + (iconBox[2] - iconBox[0] - sx * width) / 2 - sx * box[0];
             const double y = iconBox[1] + (bhBox - sy * height) / 2 - sy * box[1];
             if (turns == 0)
                 out->appendFormat("q {0:.6g} 0 0 {1:.6g} {2:.6g} {3:.6g} cm /FRM Do Q\n", sx, sy, x, y);
@@ -307,6 +336,7 @@ void DrawButtonAppearance(AppearanceBuild &build, int rotation) {
                                   -s * sy, c * sy, x, y);
         }
     }
+    if (tp != 1 && caption.present) WriteButtonCaption(build, caption, captionBox);
     out->appendCStr("Q\n");
     if (bw > 0) {
         annot->appendBorderStyle();

@@ -12,6 +12,7 @@
 #include "core/XRefTable.h"
 #include "document/AnnotIcons.h"
 #include "document/AnnotValues.h"
+#include "document/CFontManager.h"
 #include "document/DocPage.h"
 #include "document/PageAnnotation.h"
 #include "support/AnnotTestDoc.h"
@@ -20,6 +21,7 @@
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
+#include "support/RecordingFontManager.h"
 #include "support/RecordingOutputDev.h"
 #include "support/SharedDocumentLocks.h"
 #include "support/StreamTestSupport.h"
@@ -437,4 +439,165 @@ TEST(AnnotAppearance, RebuildingWhileAPageIsDrawn) {
     renderer.join();
     dict.clear();
     EXPECT_TRUE(square->appearance.isStream());
+}
+
+namespace {
+
+// A build through an editor whose font manager records the text jobs.
+struct TextBuild {
+    explicit TextBuild(const std::string &body, const char *state = "R", const std::string &catalog = "")
+        : a(body, catalog) {
+        editor.fonts = &fonts;
+        XRefTable *xref = a.t.doc->getXRef();
+        xref->fetch(xref->getRootNum(), xref->getRoot().gen, &catalog_);
+        if (catalog_.isDict()) catalog_.getDict()->getResolved("AcroForm", &form);
+        a->buildAppearance(a.dict(), form.isDict() ? form.getDict() : nullptr, 0, &editor, nullptr, state);
+        built = Result(a);
+    }
+    ~TextBuild() {
+        catalog_.clear();
+        form.clear();
+    }
+    // The text jobs that wrote output.
+    std::vector<tavro::test::RecordingFontManager::Write> written() const {
+        std::vector<tavro::test::RecordingFontManager::Write> out;
+        for (const auto &w : fonts.writes)
+            if (!w.measured) out.push_back(w);
+        return out;
+    }
+
+    tavro::test::RecordingFontManager fonts;
+    TestAppearanceEditor editor;
+    OneAnnot a;
+    PDFValue catalog_, form;
+    Built built;
+};
+
+using Font = CFontManager;
+
+}  // namespace
+
+// Overlay text of a redaction's overlay face: repeated copies by the
+// measured size, the copy count rounded up over quadrilaterals and down
+// over the whole area, rotation, and the manager's state put back.
+TEST(AnnotAppearance, OverlayTextOfRedactionMarks) {
+    const std::string mark = "<< /Subtype /Redact /OverlayText (X) /Repeat true /DA (/Helv 10 Tf 1 0 0 RG) ";
+    struct Case {
+        std::string entries;
+        size_t copies;
+    } cases[] = {
+        {"/Rect [0 0 100 20] /QuadPoints [0 20 100 20 0 0 100 0]", 20},
+        {"/Rect [0 0 97.5 20] /QuadPoints [0 20 97.5 20 0 0 97.5 0]", 20},  // 19.5 rounded up
+        {"/Rect [0 0 97.5 20]", 19},                                        // rounded down
+    };
+    for (const Case &c : cases) {
+        TextBuild b(mark + c.entries + " >>");
+        const auto written = b.written();
+        ASSERT_EQ(written.size(), size_t(1)) << c.entries;
+        EXPECT_EQ(written[0].text, std::u16string(c.copies, u'X')) << c.entries;
+        EXPECT_EQ(written[0].flags & Font::TextFitSize, 0) << "the measured size is kept";
+        EXPECT_EQ(written[0].fallback, 1);
+        EXPECT_EQ(b.fonts.fallback, 0) << "the fallback switch is put back";
+        EXPECT_EQ(b.fonts.r + b.fonts.g + b.fonts.b, 0) << "the text colour is black again";
+        EXPECT_NE(b.built.content.find("q\nq\nBT (" + std::to_string(c.copies) + " units) Tj ET\nQ\nQ\n"),
+                  std::string::npos)
+            << b.built.content;
+        EXPECT_NE(b.built.resources.find("/Font << /F1 << /BaseFont /Helvetica >> >>"), std::string::npos);
+        EXPECT_NE(b.built.resources.find("/ProcSet [/PDF /Text]"), std::string::npos) << b.built.resources;
+    }
+
+    // Automatic size: the box height (its width when turned), one line.
+    TextBuild turned("<< /Subtype /Redact /Rect [10 20 110 40] /OverlayText (Gone) /DA (/Helv 0 Tf) /Q 1 "
+                     "/Rotate -90 >>");
+    const auto turnedWrites = turned.written();
+    ASSERT_EQ(turnedWrites.size(), size_t(1));
+    const auto &w = turnedWrites[0];
+    EXPECT_EQ(w.size, 100);
+    EXPECT_EQ(w.flags, Font::TextFitSize | Font::TextCenter | Font::TextSingleLine);
+    EXPECT_EQ(std::vector<double>(w.box, w.box + 4), (std::vector<double>{0, 0, 20, 100}));
+    EXPECT_NE(turned.built.content.find("q\n0 -1 1 0 10 40 cm\n"), std::string::npos) << turned.built.content;
+
+    // A text that measures nothing is written once.
+    TextBuild empty(mark + "/Rect [0 0 100 20] >>");
+    empty.fonts.cellWidth = 0;
+    empty.a->buildAppearance(empty.a.dict(), nullptr, 0, &empty.editor, nullptr, "R");
+    EXPECT_EQ(empty.written().back().text, u"X");
+
+    for (const char *body : {"<< /Subtype /Redact /Rect [0 0 100 20] /OverlayText () >>",
+                             "<< /Subtype /Redact /Rect [0 0 100 20] /OverlayText (X) >>"}) {
+        TextBuild normal(body, std::string(body).find("()") != std::string::npos ? "R" : "N");
+        EXPECT_TRUE(normal.fonts.writes.empty()) << body;
+    }
+}
+
+// A button face's caption shares the inner box with the icon by TP and is
+// written in the DA's font from the form's DR, in font mode 2.
+TEST(AnnotAppearance, ButtonCaptions) {
+    const std::string form = "/AcroForm << /DR << /Font << /Helv << /Type /Font /BaseFont /Helvetica >> >> >> >>";
+    TextBuild below("<< /Subtype /Screen /Rect [0 0 60 60] /MK << /TP 2 /CA (Play) >> /DA (/Helv 12 Tf 0 0 1 rg) >>",
+                    nullptr, form);
+    const auto belowWrites = below.written();
+    ASSERT_EQ(belowWrites.size(), size_t(1));
+    const auto &w = belowWrites[0];
+    EXPECT_EQ(w.text, u"Play");
+    EXPECT_EQ(std::vector<double>(w.box, w.box + 4), (std::vector<double>{0, 0, 60, 12}));
+    EXPECT_EQ(w.flags, Font::TextFitSize | Font::TextNoClip | Font::TextCenter | Font::TextVCenter);
+    EXPECT_EQ(w.fontMode, 2);
+    EXPECT_EQ(below.fonts.fontMode, 0);
+    EXPECT_EQ(below.fonts.selected.back(), "Helv");
+    EXPECT_TRUE(below.fonts.selectedFromDR);
+    EXPECT_NE(below.built.content.find("BT (4 units) Tj ET\nQ\n"), std::string::npos) << below.built.content;
+
+    // Without a DA size the caption takes the box height on one line.
+    TextBuild right("<< /Subtype /Screen /Rect [0 0 80 20] /MK << /TP 4 /CA (Go) >> >>");
+    ASSERT_EQ(right.written().size(), size_t(1));
+    EXPECT_EQ(right.written()[0].size, 20);
+    EXPECT_NE(right.written()[0].flags & Font::TextSingleLine, 0);
+    EXPECT_EQ(right.written()[0].box[0], 40);
+
+    // Icon only, or no editor: no text.
+    TextBuild iconOnly("<< /Subtype /Screen /Rect [0 0 60 60] /MK << /TP 1 /CA (Play) >> >>");
+    EXPECT_TRUE(iconOnly.fonts.writes.empty());
+    EXPECT_EQ(Build("<< /Subtype /Screen /Rect [0 0 60 60] /MK << /TP 2 /CA (Play) >> >>").content.find("BT"),
+              std::string::npos);
+}
+
+// The program's own stamps draw through MK; a form stamp's first appearance
+// moves into MK, and the rectangle fits the icon's shape.
+TEST(AnnotAppearance, StampsOfTheProgram) {
+    // Object 7, after the three annotations.
+    const std::string icon =
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 100 25] /Length 15 >>\nstream\n0 0 100 25 re f\nendstream";
+    AnnotTestDoc t({"<< /Subtype /Stamp /Name /Tavro_Form_Stamp /Rect [0 0 200 100] /AP << /N 7 0 R >> >>",
+                    "<< /Subtype /Stamp /Name /Tavro_Sticker_Stamp /Rect [0 0 200 100] >>",
+                    "<< /Subtype /Stamp /Name /Tavro_Link_Background /Rect [0 0 200 100] /Rotate 90 /MK << >> >>"},
+                   "", 1, {icon});
+    auto build = [&](int i, PageAnnotation **out, PDFValue *dict) {
+        *dict = t.dict(i);
+        *out = new PageAnnotation(t.doc.get(), dict, ObjRef{t.annotNums[size_t(i)], 0}, 1, true);
+        (*out)->buildAppearance(dict->getDict(), nullptr, 0, nullptr, nullptr, nullptr);
+    };
+    PageAnnotation *form = nullptr, *sticker = nullptr, *turned = nullptr;
+    PDFValue formDict, stickerDict, turnedDict;
+    build(0, &form, &formDict);
+    build(1, &sticker, &stickerDict);
+    build(2, &turned, &turnedDict);
+
+    ScopedValue mk, ap, rect;
+    formDict.getDict()->getResolved("MK", &mk);
+    formDict.getDict()->getResolved("AP", &ap);
+    formDict.getDict()->getResolved("Rect", &rect);
+    EXPECT_EQ(Describe(mk.get()), "<< /TP 1 /I 7 0 R >>");
+    EXPECT_FALSE(ap->isDict() && ap->getDict()->hasKey("N"));
+    EXPECT_EQ(Describe(rect.get()), "[0.0 25.0 200.0 75.0]") << "fitted to the 4:1 icon, centred";
+    ASSERT_TRUE(form->appearance.isStream());
+    EXPECT_NE(ReadAll(form->appearance.getStream()).find("/FRM Do"), std::string::npos);
+
+    EXPECT_TRUE(sticker->appearance.isNull()) << "a sticker without MK keeps what it has";
+
+    ASSERT_TRUE(turned->appearance.isStream());
+    EXPECT_EQ(ReadAll(turned->appearance.getStream()).rfind("q 0 1 -1 0 200 0 cm\n", 0), size_t(0));
+
+    for (PageAnnotation *a : {form, sticker, turned}) delete a;
+    for (PDFValue *d : {&formDict, &stickerDict, &turnedDict}) d->clear();
 }

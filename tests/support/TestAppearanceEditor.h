@@ -27,6 +27,9 @@ public:
         return true;
     }
 
+    CFontManager *GetFontManager() override { return fonts; }
+
+    CFontManager *fonts = nullptr;
     int streams = 0;
     int compressed = 0;
     int indirect = 0;
