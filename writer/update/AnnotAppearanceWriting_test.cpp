@@ -1,6 +1,6 @@
 // Appearances built for annotations that have none, stored through the
-// incremental writer: the saved file passes qpdf and the reference renderer
-// draws it as we do.
+// document-update editor: the saved file passes qpdf and the reference
+// renderer draws it as we do.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,13 +11,14 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
-#include "support/WriterAppearanceEditor.h"
-#include "writer/XTavroIncrementalWriter.h"
+#include "writer/update/CDocUpdateEditor.h"
+#include "writer/update/UpdateAppearanceEditor.h"
 
 using namespace tavro::test;
 
@@ -57,13 +58,12 @@ TEST(AnnotAppearanceWriting, SavedAppearancesPassQpdfAndDrawAsTheReferenceDraws)
     b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 360] /Annots [" + refs + "] >>");
     for (const std::string &a : kAnnots) b.addObject("<< /Type /Annot " + a + " >>");
     b.setTrailer("Root", "1 0 R");
-    const std::string bytes = b.build();
-    const std::string path = dir.writeFile("annots.pdf", bytes);
+    const std::string path = dir.writeFile("annots.pdf", b.build());
     {
-        XTavroIncrementalWriter w(int32_t(bytes.size()));
-        ASSERT_EQ(w.AttachDocument(new EngineDocument(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr)),
-                  xwOk);
-        WriterAppearanceEditor editor(&w);
+        auto session = OpenForEdit(path);
+        ASSERT_TRUE(session);
+        XTavroIncrementalWriter &w = *session->writer;
+        UpdateAppearanceEditor editor(session->editor.get());
         PageAnnotationList *list = w.getDocument()->getPage(1)->getAnnotList(true);
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->getCount(), int(kAnnots.size()));
@@ -79,7 +79,7 @@ TEST(AnnotAppearanceWriting, SavedAppearancesPassQpdfAndDrawAsTheReferenceDraws)
             ap.getDict()->set("N", a->appearance);
             d->set("AP", ap);
         }
-        ASSERT_EQ(w.SaveToFile(path.c_str()), xwOk);
+        ASSERT_GT(session->editor->Save(nullptr, false), 0);
     }
     if (HaveTool("qpdf")) {
         EXPECT_EQ(QpdfProblems(path), "");
