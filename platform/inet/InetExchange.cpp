@@ -90,13 +90,20 @@ struct InetExchange::Curl {
 };
 
 InetExchange::InetExchange() = default;
-InetExchange::~InetExchange() = default;
+InetExchange::~InetExchange() { setWakeHandle(nullptr); }
+
+void InetExchange::setWakeHandle(void *multi) {
+    std::lock_guard<std::mutex> hold(wakeLock_);
+    wakeMulti_ = multi;
+}
 
 bool InetExchange::open(const std::string &url, InetVerb verb) {
     GlobalInit();
+    setWakeHandle(nullptr);
     curl_ = std::make_unique<Curl>();
     curl_->easy = curl_easy_init();
     curl_->multi = curl_multi_init();
+    setWakeHandle(curl_->multi);
     if (!curl_->easy || !curl_->multi) {
         fail(kInetErrorGeneric, "The network library could not start");
         return false;
@@ -215,7 +222,8 @@ int64_t InetExchange::read(uint8_t *buffer, size_t count) {
 
 void InetExchange::cancel() {
     cancelled_ = true;
-    if (curl_ && curl_->multi) curl_multi_wakeup(curl_->multi);
+    std::lock_guard<std::mutex> hold(wakeLock_);
+    if (wakeMulti_) curl_multi_wakeup(static_cast<CURLM *>(wakeMulti_));
 }
 
 std::string InetExchange::header(const std::string &name) const {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ private:
     void fail(int32_t code, const std::string &text);
     void resume();
     void headerLine(const std::string &line);
+    void setWakeHandle(void *multi);
 
     std::unique_ptr<Curl> curl_;
     std::string url_;
@@ -108,6 +110,10 @@ private:
     bool secureOrigin_ = false;
     bool refusedRedirect_ = false;
     std::atomic<bool> cancelled_{false};
+    // The multi handle cancel wakes, from any thread; open and the
+    // destructor change it under the lock.
+    void *wakeMulti_ = nullptr;
+    std::mutex wakeLock_;
     std::string body_;           // bytes of the upload not yet taken
     std::string received_;       // response bytes not yet read
     size_t receivedOffset_ = 0;  // where read() continues in received_

@@ -238,10 +238,10 @@ int32_t WebRequest::OpenRequest(const char16_t *path, bool post, bool isSecure) 
     url_ = Utf16ToUtf8(base + objectPath);
     post_ = post;
     pendingHeaders_.clear();
-    exchange_ = std::make_unique<plat::InetExchange>();
+    setExchange(std::make_unique<plat::InetExchange>());
     if (!exchange_->open(url_, post ? plat::InetVerb::Post : plat::InetVerb::Get)) {
         failFromExchange();
-        exchange_.reset();
+        setExchange(nullptr);
         return -1;
     }
     return 1;
@@ -295,7 +295,7 @@ int32_t WebRequest::EndRequest() {
 }
 
 int32_t WebRequest::CloseRequest() {
-    exchange_.reset();
+    setExchange(nullptr);
     return 1;
 }
 
@@ -357,7 +357,13 @@ int32_t WebRequest::Read(uint8_t *buffer, int32_t length) {
     return got;
 }
 
+void WebRequest::setExchange(std::unique_ptr<plat::InetExchange> next) {
+    std::lock_guard<std::mutex> hold(exchangeLock_);
+    exchange_ = std::move(next);
+}
+
 void WebRequest::Cancel() {
+    std::lock_guard<std::mutex> hold(exchangeLock_);
     if (exchange_) exchange_->cancel();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -126,9 +127,14 @@ private:
     void prepare(const std::vector<std::string> &extraHeaders);
     void failFromExchange();
     void keepResponseCookies();
+    // Replaces the exchange under the lock Cancel takes.
+    void setExchange(std::unique_ptr<plat::InetExchange> next);
 
     bool session_ = false;  // Connect was called
+    // Set and reset only by the requesting thread; Cancel reads it from
+    // others under exchangeLock_.
     std::unique_ptr<plat::InetExchange> exchange_;
+    std::mutex exchangeLock_;
     bool post_ = false;
     std::string url_;
     std::vector<std::string> pendingHeaders_;  // "Name: value" lines added before the send
