@@ -66,9 +66,7 @@ constexpr int kDefaultStochasticSize = 64;
 constexpr int kDefaultStochasticDotRadius = 2;
 constexpr int kDefaultDispersedSize = 4;
 
-uint8_t ColorCompToByte(FixedColorComp c) {
-    return static_cast<uint8_t>((tavro::ClampColorComp(c) * 255 + 0x8000) >> 16);
-}
+using tavro::ColorCompToByte;
 
 // The integer part of v, held to the range of int (cells far off the page).
 int ToPixel(double v) {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "content/BuiltinFontTables.h"
+#include "content/CodeToCidMap.h"
 #include "content/CodeToUnicodeMap.h"
 #include "content/EngineConfig.h"
 #include "content/FontProgTrueType.h"
@@ -40,6 +42,8 @@ constexpr int kMinStandardWidth = 11;
 constexpr double kMinPdfWidth = 0.01;
 // Unicode maps without a table map every 16-bit code to itself.
 constexpr int kIdentityMapLength = 0x10000;
+// CIDs are 16-bit in every registered collection; larger ones get no glyph.
+constexpr int kMaxMappedCids = 0x10000;
 
 const char *FontNameOf(const GfxFont *font) { return font->baseName ? font->baseName->getCString() : "(unnamed)"; }
 
@@ -82,21 +86,45 @@ int *CffCharsetMap(const uint8_t *bytes, int length, int *outLength) {
     return copy;
 }
 
-// Glyph indices through the face's Unicode character map, one per code of
-// the font's Unicode map (256 codes without one); null when the face has
-// no Unicode character map.
+// The Unicode value of each CID of a composite font (0: none or several),
+// from its Unicode map by code or by CID. The glyph maps of the font engine
+// are indexed by CID, so a map by code is carried over through the CMap.
+std::vector<uint32_t> CidUnicodeValues(const GfxCIDFont *font, const CodeToUnicodeMap *unicode) {
+    const int n = unicode->isIdentity() ? kIdentityMapLength : unicode->getLength();
+    std::vector<uint32_t> values;
+    if (!font->unicodeByCode || !font->cMap) {
+        values.resize(static_cast<size_t>(std::max(n, 0)));
+        for (int cid = 0; cid < n; ++cid) values[static_cast<size_t>(cid)] = SingleUnicode(unicode, cid);
+        return values;
+    }
+    for (int code = 0; code < n; ++code) {
+        const uint32_t u = SingleUnicode(unicode, code);
+        if (!u) continue;
+        // A code up to 0xFF is one byte in a one-byte code space, else two.
+        uint32_t cid = code <= 0xFF ? font->cMap->lookup(uint32_t(code), 1) : 0;
+        if (!cid) cid = font->cMap->lookup(uint32_t(code), code <= 0xFFFF ? 2 : 3);
+        if (!cid || cid >= uint32_t(kMaxMappedCids)) continue;
+        if (cid >= values.size()) values.resize(cid + 1);
+        if (!values[cid]) values[cid] = u;
+    }
+    return values;
+}
+
+// Glyph indices through the face's Unicode character map, one per CID of
+// the font's Unicode values; null when the face has no Unicode character
+// map.
 int *UnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemory, int faceIndex,
-                       const CodeToUnicodeMap *unicode, int *outLength) {
+                       const std::vector<uint32_t> &values, int *outLength) {
     std::lock_guard<std::mutex> guard(ft->lock);
     FT_Face face = OpenRasterFace(ft, data, fromMemory, faceIndex);
     if (!face) return nullptr;
     int *map = nullptr;
     if (!FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
-        const int n = !unicode ? kSimpleFontCodes : unicode->isIdentity() ? kIdentityMapLength : unicode->getLength();
+        const int n = static_cast<int>(values.size());
         map = new int[static_cast<size_t>(n > 0 ? n : 1)];
-        for (int code = 0; code < n; ++code) {
-            const uint32_t u = unicode ? SingleUnicode(unicode, code) : static_cast<uint32_t>(code);
-            map[code] = u ? static_cast<int>(FT_Get_Char_Index(face, u)) : 0;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t u = values[static_cast<size_t>(i)];
+            map[i] = u ? static_cast<int>(FT_Get_Char_Index(face, u)) : 0;
         }
         *outLength = n;
     }
@@ -104,18 +132,20 @@ int *UnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemor
     return map;
 }
 
-// UnicodeCharmapMap through a CID font's own Unicode map; null, reported,
-// when the font has none.
+// UnicodeCharmapMap through a CID font's own Unicode map; null, reported
+// when asked, when the font has none.
 int *CIDUnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemory, int faceIndex,
-                          const GfxCIDFont *font, int *outLength) {
+                          const GfxCIDFont *font, int *outLength, bool reportMissing = true) {
     CodeToUnicodeMap *unicode = font->getUnicodeMap();
     if (!unicode) {
-        EmitEngineError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'", FontNameOf(font));
+        if (reportMissing)
+            EmitEngineError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
+                            FontNameOf(font));
         return nullptr;
     }
-    int *map = UnicodeCharmapMap(ft, data, fromMemory, faceIndex, unicode, outLength);
+    const std::vector<uint32_t> values = CidUnicodeValues(font, unicode);
     unicode->release();
-    return map;
+    return UnicodeCharmapMap(ft, data, fromMemory, faceIndex, values, outLength);
 }
 
 // The 256 glyph indices of an 8-bit Type 1 or CFF font, by glyph name,
@@ -311,7 +341,7 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
                 map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;
             } else if (unicode) {
-                map = UnicodeCharmapMap(freeType, data, fromMemory, faceIndex, unicode, &mapLength);
+                map = CIDUnicodeCharmapMap(freeType, data, fromMemory, faceIndex, cid, &mapLength, false);
             } else if (!freeType->cidKeyedFaces && fromMemory) {
                 std::unique_ptr<FontProgTrueType> tt(FontProgTrueType::makeFromBuffer(bytes, data->getLength(), 0));
                 const uint8_t *cff = nullptr;

@@ -1,0 +1,216 @@
+#include "support/FaultPages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "support/FontBuilder.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+#include "support/TextFixtures.h"
+
+namespace tavro::test {
+
+namespace {
+
+// Glyph index of a printable ASCII code in DejaVu Sans Mono.
+constexpr uint32_t kMonoGlyphOffset = 29;
+constexpr uint32_t kFirstPrintable = 32, kLastPrintable = 126;
+constexpr int kSubstituteBlocksPerInch = 24;
+
+uint32_t ReadBE32(const std::string &s, size_t at) {
+    if (at + 4 > s.size()) return 0;
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
+           uint8_t(s[at + 3]);
+}
+
+std::string FontBytes(const char *path) {
+    std::string bytes;
+    ReadFileBytes(path, &bytes);
+    return bytes;
+}
+
+// Text edges of two renderers differ; a wrong or missing glyph does not
+// fit in these.
+ImageTolerance Text() { return TextTolerance(); }
+
+// Text in another face, compared on blocks: words missing, in the wrong
+// place or of other characters exceed these.
+ImageTolerance Substitute() {
+    ImageTolerance t;
+    t.meanLimit = 8;
+    t.channelLimit = 64;
+    t.outlierShare = 0.05;
+    return t;
+}
+
+// Filled areas: one colour conversion against another.
+ImageTolerance Areas() {
+    ImageTolerance t;
+    t.meanLimit = 2.0;
+    t.channelLimit = 64;
+    t.outlierShare = 0.01;
+    return t;
+}
+
+std::string ToUnicodeCMap(const std::string &pairs) {
+    return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T-UCS def /CMapType 2 def "
+           "1 begincodespacerange <0000> <FFFF> endcodespacerange " +
+           pairs + " endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
+// A Type 0 font /F1 over a CID font of the given subtype and the page's
+// content, with the Type 0 entries (Encoding, ToUnicode) and descendant
+// entries (widths) given.
+std::string CidFontPage(const std::string &content, const std::string &baseFont, const std::string &subtype,
+                        const std::string &type0Extra, const std::string &ordering, const std::string &descriptorExtra,
+                        const std::string &descendantExtra, const std::vector<std::string> &more = {}) {
+    std::vector<std::string> objects = {
+        "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseFont + " " + type0Extra + " /DescendantFonts [6 0 R] >>",
+        "<< /Type /Font /Subtype /" + subtype + " /BaseFont /" + baseFont +
+            " /CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering +
+            ") /Supplement 2 >> /FontDescriptor 7 0 R " + descendantExtra + " >>",
+        "<< /Type /FontDescriptor /FontName /" + baseFont +
+            " /FontBBox [-200 -250 1200 950] /ItalicAngle 0 /Ascent 900 /Descent -220 /CapHeight 700 /StemV 80 " +
+            descriptorExtra + " >>"};
+    objects.insert(objects.end(), more.begin(), more.end());
+    return PageDocument(content, 200, 100, "/Font << /F1 5 0 R >>", objects);
+}
+
+// "Hello World" of an Identity-H font whose CIDs are glyph ids of a font
+// the machine does not have: only the ToUnicode map names the characters.
+std::string OfficeFontPage(const std::string &baseFont, const std::string &descriptorExtra, const std::string &widths) {
+    const std::string text = "Hello World";
+    std::string shown = "<", pairs;
+    int count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char cid[16], uni[16];
+        // CIDs 40 and up, as Word writes them: unrelated to the codes.
+        snprintf(cid, sizeof cid, "%04X", unsigned(40 + i));
+        snprintf(uni, sizeof uni, "%04X", unsigned(uint8_t(text[i])));
+        shown += cid;
+        pairs += std::string("<") + cid + "> <" + uni + "> ";
+        ++count;
+    }
+    shown += ">";
+    const std::string toUnicode = ToUnicodeCMap(std::to_string(count) + " beginbfchar " + pairs + "endbfchar");
+    return CidFontPage("BT /F1 24 Tf 8 60 Td " + shown + " Tj 0 -36 Td " + shown + " Tj ET", baseFont, "CIDFontType2",
+                       "/Encoding /Identity-H /ToUnicode 8 0 R", "Identity", descriptorExtra,
+                       "/CIDToGIDMap /Identity /DW 1000 /W [40 [" + widths + "]]", {"stream:\n" + toUnicode});
+}
+
+// A one-page document whose page dictionary has the given box entries.
+std::string PageWithEntries(const std::string &content, const std::string &entries) {
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R " + entries + " /Contents 4 0 R /Resources << >> >>");
+    b.addStreamAt(4, 0, "", content);
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+}  // namespace
+
+std::string MonoFontWithFormat12Cmap() {
+    const std::string font = FontBytes(kDejaVuMono);
+    if (font.size() < 12) return "";
+    const uint32_t count = ReadBE32(font, 4) >> 16;
+    SfntTables tables;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t rec = 12 + 16 * size_t(i);
+        const std::string tag = font.substr(rec, 4);
+        const uint32_t offset = ReadBE32(font, rec + 8), length = ReadBE32(font, rec + 12);
+        if (size_t(offset) + length > font.size()) return "";
+        // Without glyph names (post format 3, as in most subsets) only the
+        // character map finds the glyphs.
+        if (tag == "post")
+            tables.push_back({tag, PostTableHeader(0x00030000)});
+        else if (tag == "cmap")
+            tables.push_back(
+                {tag,
+                 CmapTable(
+                     {{3, 1, CmapFormat12({{kFirstPrintable, kLastPrintable, kFirstPrintable - kMonoGlyphOffset}})}})});
+        else
+            tables.push_back({tag, font.substr(offset, length)});
+    }
+    return BuildSfnt(0x00010000, tables);
+}
+
+std::string ProgramResourceConfig() {
+    const std::string r = std::string(TAVRO_SOURCE_DIR) + "/resources/Resource";
+    std::string t = "toUnicodeDir \"" + r + "/CMap\"\n";
+    for (const char *c : {"Adobe-Korea1", "Adobe-Japan1", "Adobe-CNS1", "Adobe-GB1"}) {
+        t += std::string("cMapDir ") + c + " \"" + r + "/CMap\"\n";
+        t += std::string("cidToUnicode ") + c + " \"" + r + "/ToUnicode/" + c + ".cidToUnicode\"\n";
+    }
+    return t;
+}
+
+int SubstituteBlock(int dpi) { return std::max(1, dpi / kSubstituteBlocksPerInch); }
+
+std::vector<FaultPage> FaultPages() {
+    std::vector<FaultPage> pages;
+    // あいうえお in JIS X 0208 through the predefined /H CMap.
+    pages.push_back(
+        {{"cid-h-cmap", CidFontPage("BT /F1 30 Tf 10 40 Td <24222424242624282429242A> Tj ET", "HeiseiKakuGo-W5",
+                                    "CIDFontType0", "/Encoding /H", "Japan1", "/Flags 4", "/DW 1000")},
+         Substitute(),
+         true});
+    // Word's Identity-H fonts, not embedded: Arial bold by its name and
+    // weight, Calibri by its family.
+    pages.push_back({{"identity-arial-bold", OfficeFontPage("Arial-BoldMT", "/Flags 32 /FontWeight 700",
+                                                            "722 556 278 278 611 278 944 611 389 278 611")},
+                     Substitute(),
+                     true});
+    pages.push_back(
+        {{"identity-calibri", OfficeFontPage("Calibri", "/Flags 32", "623 498 229 229 527 226 890 527 349 229 525")},
+         Substitute(),
+         true});
+    // Invisible Type 3 text (the text layer of a scan), then visible text
+    // after it.
+    pages.push_back(
+        {{"type3-invisible", TextPage("0 0 1 rg BT 3 Tr /T3 30 Tf 10 50 Td (aaaa) Tj 0 Tr /T3 20 Tf (ab) Tj ET")},
+         Text()});
+    // A path drawn inside a text object leaves the text point alone.
+    pages.push_back(
+        {{"path-in-text", TextPage("BT /F1 18 Tf 10 60 Td (Left) Tj 2 w 150 10 m 190 40 l S /F1 30 Tf (Next) Tj ET")},
+         Text()});
+    // An embedded TrueType whose only character map is format 12.
+    {
+        const std::string font = MonoFontWithFormat12Cmap();
+        if (!font.empty()) {
+            std::string widths = "[";
+            for (uint32_t c = kFirstPrintable; c <= kLastPrintable; ++c) widths += "602 ";
+            pages.push_back(
+                {{"cmap-format12",
+                  PageDocument("BT /F1 16 Tf 8 60 Td (Format 12 {ok}) Tj 0 -30 Td (cmap text) Tj ET", 200, 100,
+                               "/Font << /F1 5 0 R >>",
+                               {"<< /Type /Font /Subtype /TrueType /BaseFont /MonoTwelve /FirstChar 32 /LastChar 126 "
+                                "/Widths " +
+                                    widths +
+                                    "] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor "
+                                    "/FontName /MonoTwelve /Flags 32 /FontBBox [-558 -375 718 1042] /Ascent 760 "
+                                    "/Descent -240 /ItalicAngle 0 /CapHeight 729 /StemV 80 /FontFile2 6 0 R >> >>",
+                                "stream:\n" + font})},
+                 Text()});
+        }
+    }
+    // CMYK components just past the ends, as producers round them: black
+    // stays black and a hair below zero adds no cyan.
+    pages.push_back(
+        {{"cmyk-out-of-range", PageDocument("0 0 0 1.004 k 10 10 80 80 re f -0.004 0 0 0 k 110 10 80 80 re f "
+                                            "0 0 0 1 K 4 w 10 95 m 190 95 l S",
+                                            200, 100)},
+         Areas()});
+    // Page sizes: a unit of two points, an empty CropBox (the MediaBox
+    // holds) and an empty MediaBox (US Letter).
+    const std::string shapes = "1 0 0 rg 10 10 30 20 re f 0 0 1 rg 60 25 30 20 re f";
+    pages.push_back({{"user-unit", PageWithEntries(shapes, "/MediaBox [0 0 100 50] /UserUnit 2")}, Areas()});
+    pages.push_back(
+        {{"empty-cropbox", PageWithEntries(shapes, "/MediaBox [0 0 100 50] /CropBox [20 20 20 40]")}, Areas()});
+    pages.push_back({{"empty-mediabox", PageWithEntries(shapes, "/MediaBox [0 0 0 0]")}, Areas()});
+    return pages;
+}
+
+}  // namespace tavro::test
