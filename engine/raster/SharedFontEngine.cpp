@@ -148,6 +148,14 @@ int *CIDUnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMe
     return UnicodeCharmapMap(ft, data, fromMemory, faceIndex, values, outLength);
 }
 
+// Whether an embedded TrueType program (not the OpenType CFF kinds) reads:
+// its tables and glyph locations lie within the data.
+bool TrueTypeProgramIsSound(const uint8_t *bytes, int length, int kind) {
+    if (kind != fontCIDType2 && kind != fontTrueType) return true;
+    std::unique_ptr<FontProgTrueType> tt(FontProgTrueType::makeFromBuffer(bytes, length, 0));
+    return tt && tt->isOk();
+}
+
 // The 256 glyph indices of an 8-bit Type 1 or CFF font, by glyph name,
 // the name's Unicode value and the font's own Unicode map.
 void FillNameMap(RasterFTFontFile *file, const Gfx8BitFont *font) {
@@ -319,6 +327,12 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
             std::unique_ptr<FontProgTrueType> tt(fromMemory
                                                      ? FontProgTrueType::makeFromBuffer(bytes, data->getLength(), 0)
                                                      : FontProgTrueType::makeFromFile(data->getCString(), faceIndex));
+            if (embedded && !(tt && tt->isOk())) {
+                // A damaged program (loca beyond the data, a bad
+                // indexToLocFormat) draws nothing: the caller falls back.
+                DeleteDynString(data);
+                return nullptr;
+            }
             if (tt && tt->isOk()) {
                 map = static_cast<Gfx8BitFont *>(font)->buildCodeToGidMap(tt.get());
                 mapLength = map ? kSimpleFontCodes : 0;
@@ -355,6 +369,10 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
         case fontCIDType2OT: {
             if (!font->IsCIDFont()) break;
             auto *cid = static_cast<GfxCIDFont *>(font);
+            if (embedded && !TrueTypeProgramIsSound(bytes, data->getLength(), programKind)) {
+                DeleteDynString(data);
+                return nullptr;
+            }
             if (!embedded) {
                 map = CIDUnicodeCharmapMap(freeType, data, fromMemory, faceIndex, cid, &mapLength);
             } else if (cid->cidToGlyph) {
@@ -423,6 +441,12 @@ RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
         file = openProgram(font, kind, std::move(key), data, fromMemory, source->faceIndex);
         data = nullptr;
         if (!file) EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
+        if (!file && fromMemory) {
+            // A damaged embedded program: the font is drawn with what it
+            // would get without one (once: the program is then forgotten).
+            font->clearEmbeddedFileRef();
+            return loadFontFile(xref, font);
+        }
     } else if (kind != fontType3 && kind >= fontType1 && kind <= fontCIDType2OT) {
         EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "support/Deflate.h"
 #include "support/FontBuilder.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
@@ -99,6 +100,33 @@ std::string OfficeFontPage(const std::string &baseFont, const std::string &descr
                        "/CIDToGIDMap /Identity /DW 1000 /W [40 [" + widths + "]]", {"stream:\n" + toUnicode});
 }
 
+// The tables of DejaVu Sans Mono; empty when the font is missing.
+SfntTables MonoFontTables() {
+    const std::string font = FontBytes(kDejaVuMono);
+    SfntTables tables;
+    if (font.size() < 12) return tables;
+    const uint32_t count = ReadBE32(font, 4) >> 16;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t rec = 12 + 16 * size_t(i);
+        const uint32_t offset = ReadBE32(font, rec + 8), length = ReadBE32(font, rec + 12);
+        if (rec + 16 > font.size() || size_t(offset) + length > font.size()) return {};
+        tables.push_back({font.substr(rec, 4), font.substr(offset, length)});
+    }
+    return tables;
+}
+
+// An embedded TrueType font named BrokenMono (fixed pitch) over the program
+// stream object programObject.
+std::string MonoFontObject(int programObject) {
+    std::string widths = "[";
+    for (uint32_t c = kFirstPrintable; c <= kLastPrintable; ++c) widths += "602 ";
+    return "<< /Type /Font /Subtype /TrueType /BaseFont /BrokenMono /FirstChar 32 /LastChar 126 /Widths " + widths +
+           "] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor /FontName /BrokenMono /Flags 33 "
+           "/FontBBox [-558 -375 718 1042] /Ascent 760 /Descent -240 /ItalicAngle 0 /CapHeight 729 /StemV 80 "
+           "/FontFile2 " +
+           std::to_string(programObject) + " 0 R >> >>";
+}
+
 // A one-page document whose page dictionary has the given box entries.
 std::string PageWithEntries(const std::string &content, const std::string &entries) {
     PdfBuilder b;
@@ -113,28 +141,16 @@ std::string PageWithEntries(const std::string &content, const std::string &entri
 }  // namespace
 
 std::string MonoFontWithFormat12Cmap() {
-    const std::string font = FontBytes(kDejaVuMono);
-    if (font.size() < 12) return "";
-    const uint32_t count = ReadBE32(font, 4) >> 16;
-    SfntTables tables;
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t rec = 12 + 16 * size_t(i);
-        const std::string tag = font.substr(rec, 4);
-        const uint32_t offset = ReadBE32(font, rec + 8), length = ReadBE32(font, rec + 12);
-        if (size_t(offset) + length > font.size()) return "";
+    SfntTables tables = MonoFontTables();
+    for (auto &[tag, bytes] : tables) {
         // Without glyph names (post format 3, as in most subsets) only the
         // character map finds the glyphs.
-        if (tag == "post")
-            tables.push_back({tag, PostTableHeader(0x00030000)});
-        else if (tag == "cmap")
-            tables.push_back(
-                {tag,
-                 CmapTable(
-                     {{3, 1, CmapFormat12({{kFirstPrintable, kLastPrintable, kFirstPrintable - kMonoGlyphOffset}})}})});
-        else
-            tables.push_back({tag, font.substr(offset, length)});
+        if (tag == "post") bytes = PostTableHeader(0x00030000);
+        if (tag == "cmap")
+            bytes = CmapTable(
+                {{3, 1, CmapFormat12({{kFirstPrintable, kLastPrintable, kFirstPrintable - kMonoGlyphOffset}})}});
     }
-    return BuildSfnt(0x00010000, tables);
+    return tables.empty() ? "" : BuildSfnt(0x00010000, tables);
 }
 
 std::string ProgramResourceConfig() {
@@ -193,6 +209,23 @@ std::vector<FaultPage> FaultPages() {
                                     "/FontName /MonoTwelve /Flags 32 /FontBBox [-558 -375 718 1042] /Ascent 760 "
                                     "/Descent -240 /ItalicAngle 0 /CapHeight 729 /StemV 80 /FontFile2 6 0 R >> >>",
                                 "stream:\n" + font})},
+                 Text()});
+        }
+    }
+    // Damaged embedded TrueType programs: glyph locations past the end of
+    // the data (the program cut short), and compressed data that breaks off
+    // halfway. Each is drawn with the substitute it would get without one
+    // (both renderers take Courier's).
+    {
+        const std::string font = FontBytes(kDejaVuMono);
+        if (!font.empty()) {
+            const std::string deflated = Deflate(font);
+            pages.push_back(
+                {{"damaged-truetype",
+                  PageDocument("BT /F1 16 Tf 8 60 Td (Cut short) Tj /F2 16 Tf 0 -30 Td (Bad inflate) Tj ET", 200, 100,
+                               "/Font << /F1 5 0 R /F2 7 0 R >>",
+                               {MonoFontObject(6), "stream:\n" + font.substr(0, font.size() * 3 / 4), MonoFontObject(8),
+                                "stream:/Filter /FlateDecode\n" + deflated.substr(0, deflated.size() / 2)})},
                  Text()});
         }
     }
