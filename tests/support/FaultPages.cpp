@@ -160,6 +160,7 @@ std::string ProgramResourceConfig() {
         t += std::string("cMapDir ") + c + " \"" + r + "/CMap\"\n";
         t += std::string("cidToUnicode ") + c + " \"" + r + "/ToUnicode/" + c + ".cidToUnicode\"\n";
     }
+    t += "minLineWidth 0.5\n";
     return t;
 }
 
@@ -229,6 +230,13 @@ std::vector<FaultPage> FaultPages() {
                  Text()});
         }
     }
+    // A chart trace under a scale of 40 in y: thin lines stay thin, and
+    // only the thinnest are held at the minimum width.
+    pages.push_back({{"min-width-scaled",
+                      PageDocument("q 1 0 0 40 0 0 cm 0 0 1 RG 0.02 w 10 1 m 40 1.2 l 70 0.8 l 100 1.9 l 130 1 l "
+                                   "160 1.1 l 190 0.9 l S Q",
+                                   200, 100)},
+                     Areas()});
     // CMYK components just past the ends, as producers round them: black
     // stays black and a hair below zero adds no cyan.
     pages.push_back(

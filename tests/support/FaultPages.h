@@ -28,7 +28,8 @@ int SubstituteBlock(int dpi);
 std::vector<FaultPage> FaultPages();
 
 // An engine configuration as the application writes it at start-up: the
-// program's CMaps and CID-to-Unicode lists from the source tree.
+// program's CMaps and CID-to-Unicode lists from the source tree, and its
+// minimum line width.
 std::string ProgramResourceConfig();
 
 // DejaVu Sans Mono with its character maps replaced by one (3,1) table of
