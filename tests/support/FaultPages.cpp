@@ -237,6 +237,17 @@ std::vector<FaultPage> FaultPages() {
                                    "160 1.1 l 190 0.9 l S Q",
                                    200, 100)},
                      Areas()});
+    // Table rules filled as rectangles of no height or no width.
+    {
+        std::string rules = "0 0 0 rg";
+        for (int i = 0; i < 10; ++i) rules += " 10 " + std::to_string(8 + 9 * i) + " 180 0 re f";
+        for (int i = 0; i < 10; ++i) rules += " " + std::to_string(15 + 18 * i) + " 5 0 90 re f";
+        // Faint lines of a pixel, placed by two rasterizers: wide in the
+        // mean, but none of them full black or missing.
+        ImageTolerance faint = Areas();
+        faint.meanLimit = 6;
+        pages.push_back({{"zero-area-rects", PageDocument(rules, 200, 100)}, faint});
+    }
     // CMYK components just past the ends, as producers round them: black
     // stays black and a hair below zero adds no cyan.
     pages.push_back(
