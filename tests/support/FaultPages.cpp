@@ -45,6 +45,16 @@ ImageTolerance Substitute() {
     return t;
 }
 
+// Patterns of cells below a pixel: the reference's anti-aliasing counts a
+// little more coverage than the cells have.
+ImageTolerance Patterns() {
+    ImageTolerance t;
+    t.meanLimit = 12;
+    t.channelLimit = 64;
+    t.outlierShare = 0.01;
+    return t;
+}
+
 // Filled areas: one colour conversion against another.
 ImageTolerance Areas() {
     ImageTolerance t;
@@ -247,6 +257,17 @@ std::vector<FaultPage> FaultPages() {
         ImageTolerance faint = Areas();
         faint.meanLimit = 6;
         pages.push_back({{"zero-area-rects", PageDocument(rules, 200, 100)}, faint});
+    }
+    // Tiling patterns of cells smaller than a pixel, and of more cells
+    // than are worth drawing one by one (a million): drawn in the cell's
+    // average colour, never left out.
+    {
+        const std::string quarterCell =
+            "stream:/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 0.2 "
+            "0.2] /XStep 0.2 /YStep 0.2 /Resources << >>\n0 0 1 rg 0 0 0.1 0.1 re f";
+        pages.push_back({{"tiling-tiny-cells", PageDocument("/Pattern cs /P0 scn 0 0 200 100 re f", 200, 100,
+                                                            "/Pattern << /P0 5 0 R >>", {quarterCell})},
+                         Patterns()});
     }
     // CMYK components just past the ends, as producers round them: black
     // stays black and a hair below zero adds no cyan.
