@@ -269,6 +269,22 @@ std::vector<FaultPage> FaultPages() {
                                                             "/Pattern << /P0 5 0 R >>", {quarterCell})},
                          Patterns()});
     }
+    // Luminosity soft masks with a white backdrop colour: outside the
+    // group's box and where it paints nothing the mask lets everything
+    // through; the right one's group paints nothing at all and names no
+    // colour space (the backdrop colour is then read by its count).
+    {
+        const std::string group = "/Type /XObject /Subtype /Form /Group << /S /Transparency /CS /DeviceRGB >> /BBox ";
+        pages.push_back(
+            {{"softmask-backdrop",
+              PageDocument("q /M1 gs 0 0 1 rg 0 0 100 100 re f Q q /M2 gs 1 0 0 rg 100 0 100 100 re f Q", 200, 100,
+                           "/ExtGState << /M1 << /SMask << /S /Luminosity /G 5 0 R /BC [1 1 1] >> >> /M2 << /SMask "
+                           "<< /S /Luminosity /G 6 0 R /BC [1 1 1] >> >> >>",
+                           {"stream:" + group + "[20 20 80 80]\n0 g 30 30 20 20 re f",
+                            "stream:/Type /XObject /Subtype /Form /Group << /S /Transparency >> /BBox [120 20 180 "
+                            "80]\n"})},
+             Areas()});
+    }
     // CMYK components just past the ends, as producers round them: black
     // stays black and a hair below zero adds no cyan.
     pages.push_back(
