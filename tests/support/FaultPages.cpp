@@ -269,6 +269,27 @@ std::vector<FaultPage> FaultPages() {
                                                             "/Pattern << /P0 5 0 R >>", {quarterCell})},
                          Patterns()});
     }
+    // An axial shading of twelve flat bands that alternate between two
+    // colours: the ends of a long strip match while the bands between
+    // them differ. The raster device's triangles reach a column further
+    // left than the reference's, which the mean allows at each band edge.
+    {
+        std::string funcs, bounds, encode;
+        for (int i = 0; i < 12; ++i) {
+            const char *c = i % 2 ? "0 0 1" : "1 0 0";
+            funcs += std::string("<< /FunctionType 2 /Domain [0 1] /C0 [") + c + "] /C1 [" + c + "] /N 1 >> ";
+            if (i < 11) bounds += std::to_string((i + 1) / 12.0) + " ";
+            encode += "0 1 ";
+        }
+        const std::string shading =
+            "/Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [10 0 390 0] /Function << "
+            "/FunctionType 3 /Domain [0 1] /Functions [" +
+            funcs + "] /Bounds [" + bounds + "] /Encode [" + encode + "] >> >> >>";
+        ImageTolerance edges = Areas();
+        edges.meanLimit = 12;
+        edges.outlierShare = 0.08;
+        pages.push_back({{"axial-bands", PageDocument("q 10 10 380 80 re W n /Sh sh Q", 400, 100, shading)}, edges});
+    }
     // Luminosity soft masks with a white backdrop colour: outside the
     // group's box and where it paints nothing the mask lets everything
     // through; the right one's group paints nothing at all and names no
