@@ -290,6 +290,32 @@ std::vector<FaultPage> FaultPages() {
         edges.outlierShare = 0.08;
         pages.push_back({{"axial-bands", PageDocument("q 10 10 380 80 re W n /Sh sh Q", 400, 100, shading)}, edges});
     }
+    // A 2 x 2 image under a one-bit soft mask of 8000 x 1000 samples,
+    // stripes of four samples: drawn at page size the stripes average out
+    // to half coverage, and the mask is brought to about the drawn size
+    // before it is combined with the image.
+    {
+        const int w = 8000, h = 1000;
+        const std::string row(w / 8, '\x0f');
+        std::string samples;
+        for (int y = 0; y < h; ++y) samples += row;
+        const std::string image =
+            std::string("stream:/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                        "/BitsPerComponent 8 /SMask 6 0 R\n") +
+            std::string("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00", 12);
+        const std::string mask =
+            "stream:/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+            " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode\n" + Deflate(samples);
+        // Averaged stripes beat a few levels against the reference's wider
+        // filter, and the GDI+ device puts the image's edges a pixel over;
+        // a mask lost or left as stripes is far outside.
+        ImageTolerance coverage = Areas();
+        coverage.meanLimit = 6.5;
+        coverage.outlierShare = 0.02;
+        pages.push_back({{"large-soft-mask", PageDocument("q 180 0 0 80 10 10 cm /I Do Q", 200, 100,
+                                                          "/XObject << /I 5 0 R >>", {image, mask})},
+                         coverage});
+    }
     // Luminosity soft masks with a white backdrop colour: outside the
     // group's box and where it paints nothing the mask lets everything
     // through; the right one's group paints nothing at all and names no
