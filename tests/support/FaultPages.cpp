@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "support/Deflate.h"
+#include "support/Fixtures.h"
 #include "support/FontBuilder.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
@@ -315,6 +316,33 @@ std::vector<FaultPage> FaultPages() {
         pages.push_back({{"large-soft-mask", PageDocument("q 180 0 0 80 10 10 cm /I Do Q", 200, 100,
                                                           "/XObject << /I 5 0 R >>", {image, mask})},
                          coverage});
+    }
+    // A JPEG 2000 image of red, green and blue with an alpha channel after
+    // them, and no SMaskInData: the colours are read without the alpha
+    // (which is ignored). Compared with Ghostscript: mutool applies the
+    // alpha although the image does not ask for it.
+    if (HaveTool("opj_compress")) {
+        const int w = 60, h = 40;
+        std::string pam = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
+                          "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = (x - 30) * (x - 30) + (y - 20) * (y - 20) < 15 * 15;
+                pam += {char(x * 4), char(y * 6), char(128), char(inside ? 255 : 0)};
+            }
+        TempDir dir;
+        const std::string in = dir.writeFile("alpha.pam", pam), out = dir.file("alpha.jp2");
+        std::string log, jp2;
+        if (RunTool(CommandLine({"opj_compress", "-i", in, "-o", out, "-n", "3"}) + " 2>&1", &log) == 0 &&
+            ReadFileBytes(out, &jp2)) {
+            RenderFixture fixture{"jpx-alpha-channel",
+                                  PageDocument("q 180 0 0 80 10 10 cm /I Do Q", 200, 100, "/XObject << /I 5 0 R >>",
+                                               {"stream:/Type /XObject /Subtype /Image /Width 60 /Height 40 "
+                                                "/Filter /JPXDecode\n" +
+                                                jp2})};
+            fixture.ghostscriptReference = true;
+            pages.push_back({fixture, Areas()});
+        }
     }
     // Luminosity soft masks with a white backdrop colour: outside the
     // group's box and where it paints nothing the mask lets everything

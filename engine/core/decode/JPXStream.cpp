@@ -1,5 +1,7 @@
 #include "core/decode/JPXStream.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -182,6 +184,27 @@ opj_stream_t *DecodeJPXImage(Stream *stream) {
     return s;
 }
 
+int JPXColorComponentCount(const opj_image_t *image, int colorSpaceMode) {
+    if (!image || image->numcomps == 0) return 0;
+    const int all = static_cast<int>(image->numcomps);
+    int colours = all;
+    switch (colorSpaceMode) {
+        case 1: return 1;
+        case 2: return std::min(3, all);
+        case 3: return std::min(4, all);
+        default: break;
+    }
+    switch (image->color_space) {
+        case OPJ_CLRSPC_GRAY: colours = 1; break;
+        case OPJ_CLRSPC_SRGB:
+        case OPJ_CLRSPC_SYCC:
+        case OPJ_CLRSPC_EYCC: colours = 3; break;
+        case OPJ_CLRSPC_CMYK: colours = 4; break;
+        default: break;
+    }
+    return std::min(colours, all);
+}
+
 void NormalizeJPXComponents(opj_image_t *image) {
     if (!image || !image->comps) return;
     for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
@@ -285,7 +308,9 @@ void JPXStream::rewind() {
 bool JPXStream::prepareImage() {
     width = static_cast<int>(image->comps[0].w);
     height = static_cast<int>(image->comps[0].h);
-    compCount = static_cast<int>(image->numcomps);
+    int bits = 0, mode = 0;
+    queryImageParams(&bits, &mode);
+    compCount = JPXColorComponentCount(image, mode);
     NormalizeJPXComponents(image);
     // Components at another size than component 0 are read on their own
     // grid, scaled to component 0's (nearest sample).

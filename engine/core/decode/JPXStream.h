@@ -61,5 +61,11 @@ private:
 // for a null stream or data too large to collect.
 opj_stream_t *DecodeJPXImage(Stream *stream);
 
+// The image's colour components: those its colour space names (the first
+// ones), so alpha and other extra channels are left out; all of them when
+// the space is not given. colorSpaceMode as queryImageParams gives it (0
+// unknown).
+int JPXColorComponentCount(const opj_image_t *image, int colorSpaceMode);
+
 // Brings every component to unsigned 8 bits in place.
 void NormalizeJPXComponents(opj_image_t *image);
