@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 #include "support/TextFixtures.h"
 
+#include "PngFile.h"
+
 namespace tavro::test {
 
 namespace {
@@ -318,30 +320,36 @@ std::vector<FaultPage> FaultPages() {
                          coverage});
     }
     // A JPEG 2000 image of red, green and blue with an alpha channel after
-    // them, and no SMaskInData: the colours are read without the alpha
-    // (which is ignored). Compared with Ghostscript: mutool applies the
-    // alpha although the image does not ask for it.
+    // them (a circle). Without SMaskInData the colours are read and the
+    // alpha ignored; compared with Ghostscript, as mutool applies the alpha
+    // although the image does not ask for it. With SMaskInData 1 the alpha
+    // is the image's soft mask.
     if (HaveTool("opj_compress")) {
-        const int w = 60, h = 40;
-        std::string pam = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
-                          "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
+        PngImage png;
+        png.width = 60;
+        png.height = 40;
+        png.channels = 4;
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x) {
                 const bool inside = (x - 30) * (x - 30) + (y - 20) * (y - 20) < 15 * 15;
-                pam += {char(x * 4), char(y * 6), char(128), char(inside ? 255 : 0)};
+                png.pixels.insert(png.pixels.end(),
+                                  {uint8_t(x * 4), uint8_t(y * 6), uint8_t(128), uint8_t(inside ? 255 : 0)});
             }
         TempDir dir;
-        const std::string in = dir.writeFile("alpha.pam", pam), out = dir.file("alpha.jp2");
+        const std::string in = dir.file("alpha.png"), out = dir.file("alpha.jp2");
         std::string log, jp2;
-        if (RunTool(CommandLine({"opj_compress", "-i", in, "-o", out, "-n", "3"}) + " 2>&1", &log) == 0 &&
+        if (WritePng(in, png) &&
+            RunTool(CommandLine({"opj_compress", "-i", in, "-o", out, "-n", "3"}) + " 2>&1", &log) == 0 &&
             ReadFileBytes(out, &jp2)) {
-            RenderFixture fixture{"jpx-alpha-channel",
-                                  PageDocument("q 180 0 0 80 10 10 cm /I Do Q", 200, 100, "/XObject << /I 5 0 R >>",
-                                               {"stream:/Type /XObject /Subtype /Image /Width 60 /Height 40 "
-                                                "/Filter /JPXDecode\n" +
-                                                jp2})};
-            fixture.ghostscriptReference = true;
-            pages.push_back({fixture, Areas()});
+            auto page = [&](const std::string &entry) {
+                return PageDocument("q 180 0 0 80 10 10 cm /I Do Q", 200, 100, "/XObject << /I 5 0 R >>",
+                                    {"stream:/Type /XObject /Subtype /Image /Width 60 /Height 40 /Filter /JPXDecode" +
+                                     entry + "\n" + jp2});
+            };
+            RenderFixture ignored{"jpx-alpha-ignored", page("")};
+            ignored.ghostscriptReference = true;
+            pages.push_back({ignored, Areas()});
+            pages.push_back({{"jpx-alpha-soft-mask", page(" /SMaskInData 1")}, Areas()});
         }
     }
     // Luminosity soft masks with a white backdrop colour: outside the

@@ -10,7 +10,10 @@
 
 class JPXStream : public FilterStream {
 public:
-    explicit JPXStream(Stream *source);
+    // alphaOnly: the stream delivers the image's alpha channel (the first
+    // component after the colour ones) as its one component, every sample
+    // opaque when there is none.
+    explicit JPXStream(Stream *source, bool alphaOnly = false);
     ~JPXStream() override;
     Stream *duplicate() override;
     int getKind() override { return StreamKind::JPX; }
@@ -33,6 +36,8 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     int getComponentCount() const { return compCount; }
+    // A stream of the same data delivering its alpha channel.
+    JPXStream *duplicateAlpha() { return new JPXStream(str->duplicate(), true); }
 
 private:
     bool prepareImage();
@@ -43,6 +48,9 @@ private:
     void scanCodestream(int *bitsPerComponent, int *colorSpaceMode);
 
     opj_image_t *image = nullptr;
+    bool alphaOnly = false;
+    int firstComp = 0;    // the image component delivered as component 0
+    bool opaque = false;  // alpha asked for, none there: every sample 255
     int width = 0;
     int height = 0;
     int compCount = 0;
