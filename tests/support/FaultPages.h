@@ -2,9 +2,12 @@
 // Pages that real-world files showed to be drawn wrongly, each reduced to
 // the one feature at fault: CID fonts through non-identity CMaps, office
 // fonts that are named but not embedded, invisible Type 3 text, paths
-// inside text objects, format 12 character maps, CMYK components beyond
-// 0..1, page sizes in UserUnit and empty boxes. The devices' tests draw
-// them against the reference renderer.
+// inside text objects, format 12 character maps, damaged embedded
+// TrueType, thin lines under unequal scales, zero-area rectangles, tiling
+// patterns of tiny cells, soft-mask backdrops, banded axial shadings,
+// large soft masks, JPEG 2000 alpha channels, CMYK components beyond 0..1,
+// page sizes in UserUnit and empty boxes. The devices' tests draw them
+// against the reference renderer.
 #include <string>
 #include <vector>
 
