@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "content/BuiltinFontTables.h"
@@ -302,9 +303,46 @@ void SharedFontEngine::addFontFile(RasterFontFile *file) {
     file->addRef();
 }
 
+namespace {
+
+// The face of an embedded TrueType collection whose PostScript or family
+// name is the font's (a subset tag dropped, spaces ignored); 0 for a
+// single font or when no face matches.
+int EmbeddedCollectionFace(RasterFreeType *ft, const DynString *data, const DynString *baseName) {
+    // Collections with more faces than this are searched no further.
+    constexpr long kMaxCollectionFaces = 256;
+    const char *bytes = data->getCString();
+    if (!baseName || data->getLength() < 4 || memcmp(bytes, "ttcf", 4) != 0) return 0;
+    auto squeeze = [](const char *text) {
+        std::string out;
+        for (const char *c = text; c && *c; ++c)
+            if (*c != ' ') out += *c;
+        return out;
+    };
+    std::string wanted = squeeze(baseName->getCString());
+    if (wanted.size() > 7 && wanted[6] == '+') wanted = wanted.substr(7);
+    FT_Face probe = OpenRasterFace(ft, data, true, -1);
+    if (!probe) return 0;
+    const long faces = std::min(probe->num_faces, kMaxCollectionFaces);
+    FT_Done_Face(probe);
+    for (long i = 0; i < faces; ++i) {
+        FT_Face face = OpenRasterFace(ft, data, true, int(i));
+        if (!face) continue;
+        const char *ps = FT_Get_Postscript_Name(face);
+        const bool match = (ps && squeeze(ps) == wanted) || (face->family_name && squeeze(face->family_name) == wanted);
+        FT_Done_Face(face);
+        if (match) return int(i);
+    }
+    return 0;
+}
+
+}  // namespace
+
 RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, std::unique_ptr<FontFileKey> key,
                                               DynString *data, bool fromMemory, int faceIndex) {
     const bool embedded = fromMemory;
+    // An embedded collection opens the face named like the font.
+    if (embedded) faceIndex = EmbeddedCollectionFace(freeType, data, font->baseName);
     const auto *bytes = reinterpret_cast<const uint8_t *>(data->getCString());
     int *map = nullptr;
     int mapLength = 0;
@@ -324,9 +362,9 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
         case fontTrueType:
         case fontTrueTypeOT: {
             if (font->IsCIDFont()) break;
-            std::unique_ptr<FontProgTrueType> tt(fromMemory
-                                                     ? FontProgTrueType::makeFromBuffer(bytes, data->getLength(), 0)
-                                                     : FontProgTrueType::makeFromFile(data->getCString(), faceIndex));
+            std::unique_ptr<FontProgTrueType> tt(
+                fromMemory ? FontProgTrueType::makeFromBuffer(bytes, data->getLength(), faceIndex)
+                           : FontProgTrueType::makeFromFile(data->getCString(), faceIndex));
             if (embedded && !(tt && tt->isOk())) {
                 // A damaged program (loca beyond the data, a bad
                 // indexToLocFormat) draws nothing: the caller falls back.
@@ -385,8 +423,8 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
         default: DeleteDynString(data); return nullptr;
     }
     if (!map) mapLength = 0;
-    RasterFTFontFile *file = RasterFTFontFile::load(freeType, key.get(), data, fromMemory, fromMemory ? 0 : faceIndex,
-                                                    map, mapLength, skipNotdef, false);
+    RasterFTFontFile *file =
+        RasterFTFontFile::load(freeType, key.get(), data, fromMemory, faceIndex, map, mapLength, skipNotdef, false);
     if (file) key.release();
     return file;
 }

@@ -36,7 +36,8 @@ inline void ExpectFaultPagesMatchReference(const std::function<RgbImage(EngineDo
     for (const FaultPage &f : FaultPages()) {
         const RenderFixture &page = f.page;
         if (page.ghostscriptReference && !HaveTool("gs")) continue;
-        const std::string path = dir.writeFile(std::string(page.name) + ".pdf", page.pdf);
+        const std::string path =
+            dir.writeFile(std::string(page.name) + ".pdf", f.referencePdf.empty() ? page.pdf : f.referencePdf);
         auto doc = OpenPdfFile(dir, page.pdf, "page.pdf");
         ASSERT_TRUE(doc->isOk()) << page.name;
         for (int dpi : {72, 150}) {

@@ -34,6 +34,31 @@ std::string FontBytes(const char *path) {
     return bytes;
 }
 
+// A TrueType collection of the fonts given, in order: each font's table
+// offsets moved to where it lies in the collection.
+std::string TrueTypeCollection(const std::vector<std::string> &fonts) {
+    auto put32 = [](std::string &s, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s[at + i] = char(v >> (24 - 8 * i));
+    };
+    auto get = [](const std::string &s, size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = (v << 8) | uint8_t(s[at + i]);
+        return v;
+    };
+    std::string out = std::string("ttcf\x00\x01\x00\x00", 8) + std::string(4 + 4 * fonts.size(), '\0');
+    put32(out, 8, uint32_t(fonts.size()));
+    for (size_t f = 0; f < fonts.size(); ++f) {
+        const uint32_t base = uint32_t(out.size());
+        put32(out, 12 + 4 * f, base);
+        std::string font = fonts[f];
+        const uint32_t tables = get(font, 4, 2);
+        for (uint32_t t = 0; t < tables; ++t) put32(font, 12 + 16 * t + 8, get(font, 12 + 16 * t + 8, 4) + base);
+        out += font;
+        out.append((4 - out.size() % 4) % 4, '\0');
+    }
+    return out;
+}
+
 // Text edges of two renderers differ; a wrong or missing glyph does not
 // fit in these.
 ImageTolerance Text() { return TextTolerance(); }
@@ -241,6 +266,27 @@ std::vector<FaultPage> FaultPages() {
                                {MonoFontObject(6), "stream:\n" + font.substr(0, font.size() * 3 / 4), MonoFontObject(8),
                                 "stream:/Filter /FlateDecode\n" + deflated.substr(0, deflated.size() / 2)})},
                  Text()});
+        }
+    }
+    // An embedded TrueType collection of two faces, Liberation Serif the
+    // second: the font named Liberation Serif is drawn in it, not in the
+    // first face. Both references take the first face, so the reference
+    // draws the same page with Liberation Serif embedded alone.
+    {
+        const std::string mono = FontBytes(kDejaVuMono),
+                          serif = FontBytes("/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf");
+        if (!mono.empty() && !serif.empty()) {
+            auto page = [&](const std::string &program) {
+                return PageDocument(
+                    "BT /F1 24 Tf 10 40 Td (Serif glyphs) Tj ET", 200, 100, "/Font << /F1 5 0 R >>",
+                    {"<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif /FirstChar 32 /LastChar 126 "
+                     "/FontDescriptor 6 0 R /Encoding /WinAnsiEncoding >>",
+                     "<< /Type /FontDescriptor /FontName /LiberationSerif /Flags 34 /FontBBox [0 -200 1000 900] "
+                     "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 7 0 R >>",
+                     "stream:\n" + program});
+            };
+            pages.push_back(
+                {{"embedded-collection", page(TrueTypeCollection({mono, serif}))}, Text(), false, page(serif)});
         }
     }
     // A chart trace under a scale of 40 in y: thin lines stay thin, and

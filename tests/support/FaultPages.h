@@ -9,6 +9,7 @@
 // page sizes in UserUnit and empty boxes. The devices' tests draw them
 // against the reference renderer.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ImageCompare.h"
@@ -18,11 +19,16 @@ namespace tavro::test {
 
 // A fault page with the tolerance it is compared within.
 struct FaultPage {
+    FaultPage(RenderFixture p, ImageTolerance t, bool substitute = false, std::string reference = {})
+        : page(std::move(p)), tolerance(t), substituteFace(substitute), referencePdf(std::move(reference)) {}
     RenderFixture page;
     ImageTolerance tolerance;
     // Text in a substitute face (ours metric-compatible, the reference's
     // another design) is compared on blocks of a twenty-fourth of an inch.
     bool substituteFace = false;
+    // When set, the reference draws this document in place of the page:
+    // the page's feature made plain where both references get it wrong.
+    std::string referencePdf;
 };
 
 // Blocks of a twenty-fourth of an inch, as pixels at a resolution.
