@@ -1,7 +1,9 @@
 // Image pages through the GDI+ device at 150 dpi: the first drawing of an
 // image (conversion and drawing), a repaint from the device's cache, a
 // large stencil mask, the raster device on the same page for comparison,
-// and a large bitmap printed in bands.
+// a 2 x 2 image under one-bit soft masks of growing size on both devices
+// (the time should follow the drawn area and the mask's decoding, not the
+// mask's size squared in memory), and a large bitmap printed in bands.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsOutputDev.h"
+#include "support/Deflate.h"
 #include "support/DocumentTestUtil.h"
 #include "support/GdiplsPageRender.h"
 #include "support/ImageFixtures.h"
@@ -80,6 +83,43 @@ void BM_RasterMaskPage(benchmark::State &state) {
     for (auto _ : state) benchmark::DoNotOptimize(RenderPageRgb(doc.get(), 1, kDpi));
 }
 BENCHMARK(BM_RasterMaskPage)->Unit(benchmark::kMillisecond);
+
+// A 2 x 2 RGB image under a one-bit soft mask of side x side / 8 samples
+// (Flate, stripes), drawn 160 x 120 points.
+std::unique_ptr<EngineDocument> LargeSoftMaskPage(int side) {
+    const int w = side, h = side / 8;
+    std::string samples;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 8; ++x) samples += char((x / 50 + y / 200) % 2 ? 0x0f : 0xf0);
+    const std::string rgb("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00", 12);
+    return OpenPdfBytes(XObjectPage(
+        kPlace, {{5, ImageDict(2, 2, "/BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 6 0 R") + "\n" + rgb},
+                 {6, ImageDict(w, h, "/BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /FlateDecode /NotNamed") +
+                         "\n" + Deflate(samples)}}));
+}
+
+void SetMaskLabel(benchmark::State &state) {
+    const int side = int(state.range(0));
+    state.SetLabel(std::to_string(side) + " x " + std::to_string(side / 8) + " mask");
+}
+
+void BM_GdiplsLargeSoftMask(benchmark::State &state) {
+    auto doc = LargeSoftMaskPage(int(state.range(0)));
+    for (auto _ : state) {
+        GdiplsOutputDev dev(kWhite);
+        dev.startDocument(doc->getXRef(), nullptr);
+        Display(doc.get(), &dev);
+    }
+    SetMaskLabel(state);
+}
+BENCHMARK(BM_GdiplsLargeSoftMask)->Arg(4000)->Arg(12000)->Arg(36000)->Unit(benchmark::kMillisecond);
+
+void BM_RasterLargeSoftMask(benchmark::State &state) {
+    auto doc = LargeSoftMaskPage(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(RenderPageRgb(doc.get(), 1, kDpi));
+    SetMaskLabel(state);
+}
+BENCHMARK(BM_RasterLargeSoftMask)->Arg(4000)->Arg(12000)->Arg(36000)->Unit(benchmark::kMillisecond);
 
 // A 2000 x 2000 24-bit bitmap on a printer with a region list: 12 bands.
 void BM_GdiplsPrintBanded(benchmark::State &state) {

@@ -44,7 +44,7 @@ bool WritePng(const std::string &path, const PngImage &image, std::string *error
 
 bool WritePngRows(const std::string &path, int width, int height, int channels, const uint8_t *firstRow,
                   ptrdiff_t stride, std::string *error) {
-    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3) || !firstRow) {
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3 && channels != 4) || !firstRow) {
         SetError(error, "bad image");
         return false;
     }
@@ -73,8 +73,10 @@ bool WritePngRows(const std::string &path, int width, int height, int channels, 
     png_set_compression_level(png, 1);
     png_set_filter(png, 0, PNG_FILTER_UP);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-                 channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 channels == 1   ? PNG_COLOR_TYPE_GRAY
+                 : channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA
+                                 : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(firstRow + stride * y));
     png_write_end(png, nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 // Eight-bit PNG files for the developer tools and the rendering tests:
-// gray or RGB rows top to bottom.
+// gray, RGB or (written only) RGB with alpha rows top to bottom.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@ namespace tavro {
 
 struct PngImage {
     int width = 0, height = 0;
-    int channels = 3;  // 1 gray, 3 RGB
+    int channels = 3;  // 1 gray, 3 RGB, 4 RGB and alpha
     std::vector<uint8_t> pixels;
 };
 

@@ -61,7 +61,9 @@ int usage() {
             "                    (the words in reading order; --blocks: the text blocks and their boxes)\n"
             "       tavro-render --find TEXT [--whole-word] [--case] [-p page|first-last] file.pdf\n"
             "                    (each hit: page x0 y0 x1 y1 in user space)\n"
-            "       tavro-render --can-open   (exit 0 when documents can be opened)\n");
+            "       tavro-render --can-open   (exit 0 when documents can be opened)\n"
+            "Rendering exits 0 when every page was drawn, even with the engine's warnings and errors\n"
+            "about damaged parts (printed on standard error), and 1 when a page could not be drawn.\n");
     return 2;
 }
 
@@ -162,9 +164,22 @@ std::string OutputName(const std::string &pattern, int n) {
     return pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
 }
 
-// Draws page n on the device and writes it; the page's error line, or
-// nothing when it was drawn clean.
-std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string &output, RasterOutputDev *device,
+// What became of one page: a line for standard output when it could not
+// be drawn, or for standard error when it was drawn with the engine's
+// messages (a broken stream, a missing font); both empty when it was clean.
+struct PageOutcome {
+    std::string error;
+    std::string warning;
+};
+
+void Report(const PageOutcome &outcome, int *status) {
+    fputs(outcome.warning.c_str(), stderr);
+    fputs(outcome.error.c_str(), stdout);
+    if (!outcome.error.empty()) *status = 1;
+}
+
+// Draws page n on the device and writes it.
+PageOutcome RenderPage(DocCatalog *catalog, int n, double dpi, const std::string &output, RasterOutputDev *device,
                        GdiplsOutputDev *gdiplusDevice) {
     DocPage *page = catalog->getPage(n);
     lastMessage.clear();
@@ -194,10 +209,11 @@ std::string RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
             written = tavro::WritePngRows(name, bitmap->getWidth(), bitmap->getHeight(), 3, bitmap->getRow(0),
                                           bitmap->getRowSize(), &error);
     }
-    if (!written) return "error: page " + std::to_string(n) + ": " + (error.empty() ? "no page bitmap" : error) + "\n";
-    // What was drawn is written; the page still counts as failed.
-    if (errorCount > 0) return "error: page " + std::to_string(n) + ": " + lastMessage + "\n";
-    return "";
+    if (!written)
+        return {"error: page " + std::to_string(n) + ": " + (error.empty() ? "no page bitmap" : error) + "\n", ""};
+    // What was drawn is written: a caller tells a drawn page by the status.
+    if (errorCount > 0) return {"", "warning: page " + std::to_string(n) + ": " + lastMessage + "\n"};
+    return {};
 }
 
 // Never asks to stop; the page's errors are what the exit code reports.
@@ -230,9 +246,7 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         GdiplsOutputDev gdiplusDevice(gdiplusPaper);
         gdiplusDevice.startDocument(doc->getXRef(), nullptr);
         for (int n = first; n <= last; ++n) {
-            const std::string line = RenderPage(catalog, n, dpi, output, nullptr, &gdiplusDevice);
-            fputs(line.c_str(), stdout);
-            if (!line.empty()) status = 1;
+            Report(RenderPage(catalog, n, dpi, output, nullptr, &gdiplusDevice), &status);
         }
 #endif
     } else if (first <= last) {
@@ -242,7 +256,7 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         // Each round draws every page again on the same document and font
         // engine, as a viewer coming back to the pages would.
         for (int round = 0; round < rounds; ++round) {
-            std::vector<std::string> lines(size_t(last - first + 1));
+            std::vector<PageOutcome> lines(size_t(last - first + 1));
             std::atomic<int> next{first};
             auto work = [&](RasterOutputDev *dev) {
                 for (int n; (n = next++) <= last;)
@@ -258,11 +272,9 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
                 });
             work(&device);
             for (std::thread &w : workers) w.join();
-            for (const std::string &line : lines) {
-                // The rounds draw the same pages: the last one's lines tell.
-                if (round == rounds - 1) fputs(line.c_str(), stdout);
-                if (!line.empty()) status = 1;
-            }
+            // The rounds draw the same pages: the last one's lines tell.
+            if (round == rounds - 1)
+                for (const PageOutcome &line : lines) Report(line, &status);
         }
     }
     delete doc;

@@ -216,8 +216,8 @@ TEST(TavroRenderInfo, QpdfRewrites) {
     }
 }
 
-// Renders pages to PNG: one page with -p, every page with %d, and a
-// failing page still written with exit status 1.
+// Renders pages to PNG: one page with -p, every page with %d, and a page
+// drawn with an error reported on standard error with exit status 0.
 TEST(TavroRenderPages, WritesPngPages) {
     TempDir dir;
     PdfBuilder b;
@@ -248,9 +248,9 @@ TEST(TavroRenderPages, WritesPngPages) {
     EXPECT_EQ(png.pixels[0], 255);
     EXPECT_EQ(png.pixels[1], 0);
 
-    // The second page's unknown operator is reported; what was drawn is written.
-    EXPECT_EQ(render({"-r", "72", "-o", dir.file("p-%d.png"), pdf}, &out), 1) << out;
-    EXPECT_NE(out.find("error: page 2:"), std::string::npos) << out;
+    // The second page's unknown operator is reported; the page was drawn.
+    EXPECT_EQ(render({"-r", "72", "-o", dir.file("p-%d.png"), pdf}, &out), 0) << out;
+    EXPECT_NE(out.find("warning: page 2:"), std::string::npos) << out;
     ASSERT_TRUE(tavro::ReadPngRgb(dir.file("p-1.png"), &png));
     EXPECT_EQ(png.width, 72);
     ASSERT_TRUE(tavro::ReadPngRgb(dir.file("p-2.png"), &png));

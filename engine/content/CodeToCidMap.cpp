@@ -276,6 +276,18 @@ uint32_t CodeToCidMap::decode(const char *bytes, int length, uint32_t *code, int
     return 0;
 }
 
+uint32_t CodeToCidMap::lookup(uint32_t code, int byteCount) const {
+    // Codes of a CMap are at most four bytes.
+    constexpr int kMaxCodeBytes = 4;
+    if (byteCount < 1 || byteCount > kMaxCodeBytes) return 0;
+    char bytes[kMaxCodeBytes];
+    for (int i = 0; i < byteCount; ++i) bytes[i] = char((code >> (8 * (byteCount - 1 - i))) & 0xFF);
+    uint32_t decoded = 0;
+    int used = 0;
+    const uint32_t cid = decode(bytes, byteCount, &decoded, &used);
+    return used == byteCount ? cid : 0;
+}
+
 void CodeToCidMap::parseCMapText(CodeToCidMapCache *cache, PsTokenReader::SourceFn source, void *arg) {
     PsTokenReader reader(source, arg);
     char tok1[256], tok2[256];

@@ -35,6 +35,8 @@ public:
     // Decodes one character code from bytes[0, length) (length >= 1):
     // gives the CID, the code and the number of bytes used (at least 1).
     uint32_t decode(const char *bytes, int length, uint32_t *code, int *used) const;
+    // The CID of a code already decoded from byteCount bytes (1 to 4).
+    uint32_t lookup(uint32_t code, int byteCount) const;
 
     bool matches(const DynString *collection, const DynString *name) const;
 

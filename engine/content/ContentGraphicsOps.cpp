@@ -103,16 +103,22 @@ void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
             outputDev->removeSoftMask(state);
         } else if (GfxFormXObject *group = egs->getSoftMaskGroup()) {
             drawSoftMask(group, egs->isSoftMaskAlpha(), egs->getSoftMaskTransfer(),
-                         egs->hasSoftMaskBackdrop() ? egs->getSoftMaskBackdrop()->c : nullptr);
+                         egs->hasSoftMaskBackdrop() ? egs->getSoftMaskBackdrop()->c : nullptr,
+                         egs->getSoftMaskBackdropCount());
         }
     }
 }
 
-void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Function *transfer, const int32_t *backdrop) {
+void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Function *transfer, const int32_t *backdrop,
+                                      int backdropCount) {
     if (nestingDepth > kMaxSoftMaskNesting) return;
     const double *box = group->getBBox();
     const double *matrix = group->getMatrix();
-    if (!outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state, nullptr) &&
+    // A luminosity mask with a backdrop is not empty where its group
+    // paints nothing.
+    const bool backdropShows = !alpha && backdrop && backdropCount > 0;
+    if (!backdropShows &&
+        !outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state, nullptr) &&
         outputDev->useEmptySoftMask(state))
         return;
     GfxOpList *outerList = currentList;
@@ -121,10 +127,21 @@ void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Functio
     if (skip) return;
     currentList = list;
     ++nestingDepth;
+    // Without its own colour space the group blends in the device space
+    // the backdrop's component count names, so the backdrop still applies.
+    GfxColorSpace *blendSpace = group->getGroupColorSpace();
+    GfxColorSpace *backdropSpace = nullptr;
+    if (!blendSpace && backdropShows) {
+        backdropSpace = GfxColorSpace::getDeviceSpace(xref, backdropCount >= 4   ? csDeviceCMYK
+                                                            : backdropCount == 3 ? csDeviceRGB
+                                                                                 : csDeviceGray);
+        blendSpace = backdropSpace;
+    }
     outputDev->beginFormXObject(state, nullptr, matrix, box, true);
-    drawForm(group->getValue(), group->getResourceScope(), matrix, box, true, true, group->getGroupColorSpace(),
-             group->isIsolated(), group->isKnockout(), alpha, transfer, backdrop);
+    drawForm(group->getValue(), group->getResourceScope(), matrix, box, true, true, blendSpace, group->isIsolated(),
+             group->isKnockout(), alpha, transfer, backdrop);
     outputDev->endFormXObject(state, nullptr, true);
+    if (backdropSpace) backdropSpace->release();
     --nestingDepth;
     if (list) list->release();
     currentList = outerList;

@@ -138,7 +138,8 @@ public:
 
     // gs and the soft-mask group it may bring.
     void applyExtGState(GfxExtGState *extGState);
-    void drawSoftMask(GfxFormXObject *group, bool alpha, Function *transfer, const int32_t *backdrop);
+    void drawSoftMask(GfxFormXObject *group, bool alpha, Function *transfer, const int32_t *backdrop,
+                      int backdropCount);
     // The replay of recorded painting operators: the path is painted (when
     // content is visible) and clipped to (clip mode 1 or 2), then the
     // state's own path is put back.

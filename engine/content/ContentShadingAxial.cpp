@@ -48,37 +48,19 @@ void ContentInterpreter::paintAxialShading(GfxAxialShading *shading) {
     double tMin, tMax;
     g.parameterRange(shading->getExtend0(), shading->getExtend1(), &tMin, &tMax);
 
-    // The split table: ta holds the parameters, next links each used entry
-    // to the following one.
-    double ta[kMaxShadingSteps + 1];
-    int next[kMaxShadingSteps + 1];
-    ta[0] = tMin;
-    ta[n] = tMax;
-    next[0] = n;
-    ColorValue colorA, colorB;
-    g.colorAt(shading, tMin, &colorA);
     const int nComps = shading->getColorSpace()->getComponentCount();
-    double prev[4];
-    g.edge(tMin, prev);
-    double devX, devY;
-    g.devicePoint(ctm, tMin, &devX, &devY);
-    int i = 0;
-    while (i < n) {
-        const int j =
-            g.bisectStrip(shading, ctm, ta, next, n, i, colorA, &colorB, nComps, kShadingCloseDelta, devX, devY);
-        ColorValue mid;
-        tavro::AverageShadingColors(colorA, colorB, &mid);
-        double cur[4];
-        g.edge(ta[j], cur);
-        const double quad[8] = {prev[0], prev[1], prev[2], prev[3], cur[2], cur[3], cur[0], cur[1]};
-        tavro::AppendShadingPolygon(state, quad, 4);
-        tavro::FillShadingPiece(state, outputDev, mid);
-        for (int k = 0; k < 4; ++k) prev[k] = cur[k];
-        colorA = colorB;
-        i = j;
-        g.devicePoint(ctm, ta[i], &devX, &devY);
-        if (abortCheck && abortCheck(abortData)) return;
-    }
+    g.forEachStrip(shading, ctm, tMin, tMax, n, nComps, kShadingCloseDelta,
+                   [&](double sa, double sb, const ColorValue &c0, const ColorValue &c1) {
+                       ColorValue mid;
+                       tavro::AverageShadingColors(c0, c1, &mid);
+                       double prev[4], cur[4];
+                       g.edge(sa, prev);
+                       g.edge(sb, cur);
+                       const double quad[8] = {prev[0], prev[1], prev[2], prev[3], cur[2], cur[3], cur[0], cur[1]};
+                       tavro::AppendShadingPolygon(state, quad, 4);
+                       tavro::FillShadingPiece(state, outputDev, mid);
+                       return !(abortCheck && abortCheck(abortData));
+                   });
 }
 
 void ContentInterpreter::paintRadialShading(GfxRadialShading *shading) {

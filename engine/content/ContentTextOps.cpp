@@ -32,6 +32,7 @@ constexpr int kMaxCharUnicode = 8;
 // Clip-only render mode, and clip mode with stroking.
 constexpr int kRenderClip = 7;
 constexpr int kRenderStrokeClip = 5;
+constexpr int kRenderInvisible = 3;
 
 // What one GetNextChar call reports.
 struct DecodedChar {
@@ -303,10 +304,12 @@ void ContentInterpreter::showGlyphRun(const DynString *s) {
     const double *tm = state->textMatrix;
     const double riseX = state->rise * tm[2];
     const double riseY = state->rise * tm[3];
-    double x0 = state->curX + riseX;
-    double y0 = state->curY + riseY;
+    double x0 = state->textX + riseX;
+    double y0 = state->textY + riseY;
 
-    if (font->kind == fontType3 && outputDev->interpretsType3Glyphs())
+    // Invisible text (the text layer of a scanned page) runs no glyph
+    // procedure: the devices place it as for any other font and draw nothing.
+    if (font->kind == fontType3 && outputDev->interpretsType3Glyphs() && mode != kRenderInvisible)
         showType3Glyphs(static_cast<Gfx8BitFont *>(font), s, riseX, riseY);
     else if (glyphCalls)
         showGlyphCalls(font, s, wMode, riseX, riseY);
@@ -343,10 +346,10 @@ void ContentInterpreter::showGlyphCalls(GfxFont *font, const DynString *s, int w
         const double tdy = tm[1] * dx + tm[3] * dy;
         const double tox = tm[0] * ox + tm[2] * oy;
         const double toy = tm[1] * ox + tm[3] * oy;
-        outputDev->showGlyph(state, state->curX + riseX, state->curY + riseY, tdx, tdy, tox, toy, c.code, c.bytes,
+        outputDev->showGlyph(state, state->textX + riseX, state->textY + riseY, tdx, tdy, tox, toy, c.code, c.bytes,
                              c.unicode, c.unicodeCount);
-        state->curX += tdx;
-        state->curY += tdy;
+        state->textX += tdx;
+        state->textY += tdy;
         p += c.bytes;
         left -= c.bytes;
     }
@@ -393,7 +396,7 @@ void ContentInterpreter::showType3Glyphs(Gfx8BitFont *font, const DynString *s, 
     const double g0 = (f[0] * a0 + f[1] * b0) * fs * hs, g1 = (f[0] * a1 + f[1] * b1) * fs;
     const double g2 = (f[2] * a0 + f[3] * b0) * fs * hs, g3 = (f[2] * a1 + f[3] * b1) * fs;
     ContentLexer *savedLexer = lexer;
-    double curX = state->curX, curY = state->curY;
+    double curX = state->textX, curY = state->textY;
     const char *p = s->getCString();
     int left = s->getLength();
     while (left > 0) {
@@ -416,7 +419,8 @@ void ContentInterpreter::showType3Glyphs(Gfx8BitFont *font, const DynString *s, 
 
         curX += tdx;
         curY += tdy;
-        state->moveTo(curX, curY);
+        state->textX = curX;
+        state->textY = curY;
         p += c.bytes;
         left -= c.bytes;
     }
@@ -457,7 +461,7 @@ void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
 void ContentInterpreter::fillTextWithPattern(double x0, double y0, double riseX, double riseY) {
     outputDev->pushTextPosition(state);
     outputDev->textObjectEnded(state);
-    double x1 = state->curX + riseX, y1 = state->curY + riseY;
+    double x1 = state->textX + riseX, y1 = state->textY + riseY;
     if (x1 < x0) std::swap(x0, x1);
     if (y1 < y0) std::swap(y0, y1);
     const double *tm = state->textMatrix;

@@ -57,7 +57,7 @@ public:
         strings.push_back(std::string(str->getCString(), str->getLength()));
     }
     void endShowOperator(GfxDrawState *s) override {
-        if (!glyphCalls) afterString.push_back({s->curX, s->curY});
+        if (!glyphCalls) afterString.push_back({s->textX, s->textY});
     }
     void textShiftChanged(GfxDrawState *, double shift) override { shifts.push_back(shift); }
     void countHiddenChars(int n) override { hidden.push_back(n); }

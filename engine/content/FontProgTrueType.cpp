@@ -191,6 +191,33 @@ int FontProgTrueType::mapCodeToGid(int i, int code) const {
             gid = uint16BEAt(pos + 10 + 2 * int64_t(code - first), &ok);
             break;
         }
+        case 12:
+        case 13: {
+            // Groups of {first code, last code, glyph}, sorted by code: 12
+            // counts the glyph up through the group, 13 gives every code of
+            // the group the same glyph.
+            constexpr int64_t kHeaderSize = 16, kGroupSize = 12;
+            const int64_t groups = uint32BEAt(pos + 12, &ok);
+            if (!ok || code < 0 || !hasRange(pos + kHeaderSize, groups * kGroupSize)) return 0;
+            int64_t low = 0, high = groups - 1;
+            const uint32_t u = uint32_t(code);
+            while (low <= high) {
+                const int64_t mid = low + (high - low) / 2;
+                const int64_t g = pos + kHeaderSize + mid * kGroupSize;
+                const uint32_t first = uint32BEAt(g, &ok), last = uint32BEAt(g + 4, &ok);
+                if (!ok) return 0;
+                if (u < first) {
+                    high = mid - 1;
+                } else if (u > last) {
+                    low = mid + 1;
+                } else {
+                    const uint32_t glyph = uint32BEAt(g + 8, &ok) + (c.format == 12 ? u - first : 0);
+                    // Glyph indices are 16-bit.
+                    return ok && glyph <= 0xFFFF ? int(glyph) : 0;
+                }
+            }
+            return 0;
+        }
         default: return 0;
     }
     return ok ? gid : 0;

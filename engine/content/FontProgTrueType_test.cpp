@@ -137,19 +137,45 @@ TEST(FontProgTrueType, CmapFormats) {
     std::string cmap = CmapTable({{3, 1, CmapFormat4(segs, {10, 0, 12})},
                                   {1, 0, CmapFormat0(f0)},
                                   {3, 0, CmapFormat6(0x41, {3, 4})},
-                                  {3, 10, CmapFormat12({{0x41, 0x5A, 7}})}});
+                                  {3, 10, CmapFormat12({{0x41, 0x5A, 7}, {0x1F600, 0x1F601, 40}})},
+                                  {0, 6, std::string("\x00\x0D", 2) + CmapFormat12({{0x30, 0x39, 9}}).substr(2)}});
     auto ff = Parse(BuildSfnt(0x00010000, TrueTypeFace(3, {{"cmap", cmap}})));
     ASSERT_TRUE(ff);
-    ASSERT_EQ(ff->getCmapCount(), 4);
+    ASSERT_EQ(ff->getCmapCount(), 5);
     EXPECT_EQ(ff->getCmapPlatform(1), 1);
     EXPECT_EQ(ff->getCmapEncoding(3), 10);
     const struct {
         int cmap, code, gid;
     } cases[] = {
-        {0, 0x41, 94},  {0, 0x20, 61},   {0, 0x1F, 0}, {0, 0x7F, 0}, {0, 0xFFFF, 0}, {0, 0x100, 15}, {0, 0x101, 0},
-        {0, 0x102, 17}, {0, 0x10000, 0}, {1, 2, 253},  {1, 255, 0},  {1, 256, 0},    {1, -1, 0},     {2, 0x41, 3},
-        {2, 0x42, 4},   {2, 0x43, 0},    {2, 0x40, 0}, {3, 0x41, 0},  // format 12 maps nothing
-        {-1, 0x41, 0},  {4, 0x41, 0},
+        {0, 0x41, 94},
+        {0, 0x20, 61},
+        {0, 0x1F, 0},
+        {0, 0x7F, 0},
+        {0, 0xFFFF, 0},
+        {0, 0x100, 15},
+        {0, 0x101, 0},
+        {0, 0x102, 17},
+        {0, 0x10000, 0},
+        {1, 2, 253},
+        {1, 255, 0},
+        {1, 256, 0},
+        {1, -1, 0},
+        {2, 0x41, 3},
+        {2, 0x42, 4},
+        {2, 0x43, 0},
+        {2, 0x40, 0},
+        // Format 12 counts up through a group, format 13 maps a group to one glyph.
+        {3, 0x41, 7},
+        {3, 0x5A, 32},
+        {3, 0x5B, 0},
+        {3, 0x40, 0},
+        {3, 0x1F601, 41},
+        {3, -1, 0},
+        {4, 0x30, 9},
+        {4, 0x39, 9},
+        {4, 0x3A, 0},
+        {-1, 0x41, 0},
+        {5, 0x41, 0},
     };
     for (const auto &c : cases) EXPECT_EQ(ff->mapCodeToGid(c.cmap, c.code), c.gid) << c.cmap << " " << c.code;
     EXPECT_EQ(ff->mapCodeToGID(0, 0x41), 94);

@@ -6,10 +6,13 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "content/BuiltinFontTables.h"
+#include "content/CodeToUnicodeMap.h"
 #include "content/EngineConfig.h"
 #include "content/FontIdentify.h"
+#include "content/FontSubstitute.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/TextString.h"
@@ -51,6 +54,57 @@ FontSourceInfo *CollectionFileSource(DynString *path, int face, const DynString 
         EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", shownPath, fontName);
     }
     DeleteDynString(shownPath);
+    return source;
+}
+
+// Unicode values of the characters a composite font can show, for the
+// choice of a face that has them.
+constexpr size_t kSampleSize = 64;
+constexpr uint32_t kFirstPrintable = 0x21;
+
+std::vector<uint32_t> UnicodeSample(const GfxCIDFont *font) {
+    std::vector<uint32_t> sample;
+    CodeToUnicodeMap *map = font->getUnicodeMap();
+    if (!map) return sample;
+    if (!map->isIdentity()) {
+        for (int code = 0; code < map->getLength() && sample.size() < kSampleSize; ++code) {
+            uint32_t u[2];
+            if (map->mapCode(uint32_t(code), u, 2) != 1 || u[0] < kFirstPrintable) continue;
+            if (std::find(sample.begin(), sample.end(), u[0]) == sample.end()) sample.push_back(u[0]);
+        }
+    }
+    map->release();
+    return sample;
+}
+
+// An installed face fontconfig picks for a composite font nothing else
+// stands in for (office documents name Arial or Calibri in Identity-H
+// fonts); its glyphs are reached through the font's Unicode values.
+FontSourceInfo *FontconfigSource(GfxCIDFont *font, const DynString *shownName) {
+    tavro::SubstituteRequest request;
+    if (font->baseName) request.pdfName = font->baseName->toStdString();
+    request.fontWeight = font->fontWeight;
+    request.forceBold = (font->flags & fontForceBold) != 0;
+    request.italic = (font->flags & fontItalic) != 0;
+    request.serif = (font->flags & fontSerif) != 0;
+    request.fixedPitch = (font->flags & fontFixedPitch) != 0;
+    request.sample = UnicodeSample(font);
+    tavro::SubstituteFace face;
+    if (!tavro::FindSubstituteFace(request, &face)) return nullptr;
+    switch (IdentifyFontFile(face.path.c_str())) {
+        case FontFileKind::TrueType:
+        case FontFileKind::TrueTypeCollection:
+        case FontFileKind::OpenTypeCff:
+        case FontFileKind::OpenTypeCffCid: break;
+        default: return nullptr;
+    }
+    FontSourceInfo *source = new FontSourceInfo();
+    source->isFile = true;
+    // Opened as a TrueType CID font: glyphs through its Unicode map.
+    source->kind = fontCIDType2;
+    source->path = DynString::fromBytes(face.path.data(), int(face.path.size()));
+    source->faceIndex = face.faceIndex;
+    EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:s}' for '{1:t}'", face.path.c_str(), shownName);
     return source;
 }
 
@@ -175,6 +229,8 @@ FontSourceInfo *GfxFont::FindFontSource(XRefTable *xref) {
         if (!source)
             source = CollectionFileSource(config->findCollectionFont(coll->getCString(), &face), face, shownName);
     }
+    // 8. A face of the system by the font's family and style.
+    if (!source) source = FontconfigSource(cidFont, shownName);
     DeleteDynString(shownName);
     return source;
 }

@@ -406,7 +406,8 @@ int *Gfx8BitFont::buildCodeToGidMap(FontProgTrueType *program) const {
     int unicodeCmap = -1, macCmap = -1, symbolCmap = -1;
     for (int i = 0; i < program->getCmapCount(); ++i) {
         const int p = program->getCmapPlatform(i), e = program->getCmapEncoding(i);
-        if ((p == 3 && e == 1) || p == 0)
+        // (3,10) is the full-repertoire Unicode table.
+        if ((p == 3 && (e == 1 || e == 10)) || p == 0)
             unicodeCmap = i;
         else if (p == 1 && e == 0)
             macCmap = i;

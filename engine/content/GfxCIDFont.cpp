@@ -275,6 +275,15 @@ void GfxCIDFont::readVerticalMetrics(PDFDict *descendant) {
 
 int GfxCIDFont::GetWritingMode() const { return cMap ? cMap->getWritingMode() : 0; }
 
+uint32_t GfxCIDFont::mapCodeToCid(uint32_t code, int byteCount) const {
+    return cMap ? cMap->lookup(code, byteCount) : 0;
+}
+
+int tavro::GlyphKeyOf(const GfxFont *font, uint32_t code, int byteCount) {
+    if (!font || !font->IsCIDFont()) return static_cast<int>(code);
+    return static_cast<int>(static_cast<const GfxCIDFont *>(font)->mapCodeToCid(code, byteCount));
+}
+
 const DynString *GfxCIDFont::getCollection() const { return cMap ? cMap->getCollection() : nullptr; }
 
 CodeToUnicodeMap *GfxCIDFont::getUnicodeMap() const {

@@ -271,7 +271,7 @@ void GfxDeviceCMYKColorSpace::toGray(const ColorValue *color, FixedColorComp *gr
 
 void GfxDeviceCMYKColorSpace::toRGB(const ColorValue *color, RGBValue *rgb) const {
     uint8_t in[4], out[3];
-    for (int i = 0; i < 4; ++i) in[i] = uint8_t((int64_t(color->c[i]) * 255 + 0x8000) >> 16);
+    for (int i = 0; i < 4; ++i) in[i] = tavro::ColorCompToByte(color->c[i]);
     convertCMYKRowToRGB(in, out, 1);
     FixedColorComp *dst[3] = {&rgb->r, &rgb->g, &rgb->b};
     for (int i = 0; i < 3; ++i) *dst[i] = ClampColorComp(out[i] * 257 + (out[i] >> 7));

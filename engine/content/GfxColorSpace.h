@@ -62,6 +62,9 @@ inline FixedColorComp ClampColorComp(FixedColorComp x) { return x < 0 ? 0 : x > 
 // x in fixed point, truncated.
 inline FixedColorComp DoubleToColorComp(double x) { return TruncToInt(x * 65536.0); }
 inline double ColorCompToDouble(FixedColorComp x) { return x / 65536.0; }
+// A component as a byte, rounded; components outside 0..1 (file values
+// such as 1.004) are held at the ends rather than wrapping around.
+inline uint8_t ColorCompToByte(FixedColorComp x) { return uint8_t((int64_t(ClampColorComp(x)) * 255 + 0x8000) >> 16); }
 
 }  // namespace tavro
 

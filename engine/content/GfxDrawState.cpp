@@ -130,6 +130,8 @@ GfxDrawState *GfxDrawState::copy(const GfxDrawState *other, bool copyPath) {
     s->renderMode = other->renderMode;
     s->curX = other->curX;
     s->curY = other->curY;
+    s->textX = other->textX;
+    s->textY = other->textY;
     s->lineX = other->lineX;
     s->lineY = other->lineY;
     s->lineAdvanceX = other->lineAdvanceX;
@@ -188,6 +190,8 @@ GfxDrawState *GfxDrawState::restore() {
     path = nullptr;
     below->curX = curX;
     below->curY = curY;
+    below->textX = textX;
+    below->textY = textY;
     below->lineX = lineX;
     below->lineY = lineY;
     below->lineAdvanceX = lineAdvanceX;
@@ -278,16 +282,16 @@ void GfxDrawState::textMoveTo(double tx, double ty) {
     lineY = ty;
     lineAdvanceX = lineAdvanceY = 0;
     const double *tm = textMatrix;
-    curX = tm[0] * tx + tm[2] * ty + tm[4];
-    curY = tm[1] * tx + tm[3] * ty + tm[5];
+    textX = tm[0] * tx + tm[2] * ty + tm[4];
+    textY = tm[1] * tx + tm[3] * ty + tm[5];
 }
 
 void GfxDrawState::textShift(double tx, double ty) {
     lineAdvanceX += tx;
     lineAdvanceY += ty;
     const double *tm = textMatrix;
-    curX += tm[0] * tx + tm[2] * ty;
-    curY += tm[1] * tx + tm[3] * ty;
+    textX += tm[0] * tx + tm[2] * ty;
+    textY += tm[1] * tx + tm[3] * ty;
 }
 
 void GfxDrawState::getFontTransform(double *m11, double *m12, double *m21, double *m22) const {

@@ -113,7 +113,11 @@ public:
     double horizScaling = 1;
     double leading = 0, rise = 0;
     int renderMode = 0;
+    // The path's current point.
     double curX = 0, curY = 0;
+    // The text point in user space: its own state, so that a path built
+    // inside a text object does not move the next glyph.
+    double textX = 0, textY = 0;
     double lineX = 0, lineY = 0;
     double lineAdvanceX = 0, lineAdvanceY = 0;
     double clipXMin = 0, clipYMin = 0, clipXMax = 0, clipYMax = 0;

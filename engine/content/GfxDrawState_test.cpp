@@ -235,11 +235,11 @@ TEST(GfxDrawState, TextPositionAndFontTransform) {
     s.textMatrix[4] = 10;
     s.textMatrix[5] = 20;
     s.textMoveTo(5, 6);
-    EXPECT_EQ(s.curX, 20);
-    EXPECT_EQ(s.curY, 38);
+    EXPECT_EQ(s.textX, 20);
+    EXPECT_EQ(s.textY, 38);
     s.textShift(1, 1);
-    EXPECT_EQ(s.curX, 22);
-    EXPECT_EQ(s.curY, 41);
+    EXPECT_EQ(s.textX, 22);
+    EXPECT_EQ(s.textY, 41);
     EXPECT_EQ(s.lineX, 5);
     EXPECT_EQ(s.lineAdvanceX, 1);
     s.fontSize = 10;

@@ -1,5 +1,6 @@
 #include "content/GfxExtGState.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -271,6 +272,7 @@ void GfxExtGState::readSoftMask(PDFDict *dict, XRefTable *xref) {
     mask->getResolved("BC", &bc);
     if (bc->isArray()) {
         softMaskHasBackdrop = true;
+        softMaskBackdropCount = std::min(bc->arrayGetLength(), kMaxColorComps);
         for (int i = 0; i < bc->arrayGetLength() && i < kMaxColorComps; ++i) {
             ScopedValue c;
             bc->arrayGetResolved(i, &c);

@@ -89,6 +89,8 @@ public:
     Function *getSoftMaskTransfer() const { return softMaskTransfer; }
     const ColorValue *getSoftMaskBackdrop() const { return &softMaskBackdrop; }
     bool hasSoftMaskBackdrop() const { return softMaskHasBackdrop; }
+    // Components BC gives (0 without BC).
+    int getSoftMaskBackdropCount() const { return softMaskBackdropCount; }
     bool isSoftMaskAlpha() const { return softMaskAlpha; }
     GfxFormXObject *getSoftMaskGroup() const { return softMaskGroup; }
 
@@ -117,6 +119,7 @@ private:
     Function *softMaskTransfer = nullptr;
     ColorValue softMaskBackdrop = {};
     bool softMaskHasBackdrop = false;
+    int softMaskBackdropCount = 0;
     bool softMaskAlpha = false;
     GfxFormXObject *softMaskGroup = nullptr;
 };

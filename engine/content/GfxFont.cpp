@@ -256,6 +256,8 @@ void GfxFont::ReadDescriptor(XRefTable *, PDFDict *dict) {
     v.get().clear();
     if (descriptor->dictGetResolved("MissingWidth", &v)->isNumber()) missingWidth = v->getNum();
     v.get().clear();
+    if (descriptor->dictGetResolved("FontWeight", &v)->isNumber()) fontWeight = int(v->getNum());
+    v.get().clear();
 
     bool zeroMetric = false;
     if (descriptor->dictGetResolved("Ascent", &v)->isNumber()) {

@@ -112,6 +112,8 @@ public:
     double missingWidth = 0;
     double ascent = 0.95;
     double descent = -0.35;
+    // FontDescriptor FontWeight (0 when absent): it picks a substitute's face.
+    int fontWeight = 0;
     bool isValid = false;
 
 protected:
@@ -224,6 +226,9 @@ public:
     bool getVerticalMetrics(uint32_t cid, double *advanceOut, double *originXOut, double *originYOut) const;
     bool getMetrics(uint32_t cid, double *widthOut, double *advanceOut, double *originXOut, double *originYOut) const;
     bool hasUniformWidths() const;
+    // The CID of a code GetNextChar decoded from byteCount bytes (0 when the
+    // CMap does not map it).
+    uint32_t mapCodeToCid(uint32_t code, int byteCount) const;
 
     DynString *collection = nullptr;
     CodeToCidMap *cMap = nullptr;
@@ -261,6 +266,10 @@ struct Type3ScopeHooks {
     void (*release)(GfxResourceScope *scope);
 };
 void SetType3ScopeHooks(const Type3ScopeHooks *hooks);
+
+// What the font engine's glyph maps are indexed by for a shown code: the
+// CID of a composite font, the code itself for a simple one.
+int GlyphKeyOf(const GfxFont *font, uint32_t code, int byteCount);
 const Type3ScopeHooks *GetType3ScopeHooks();
 
 }  // namespace tavro

@@ -451,8 +451,8 @@ TEST(GfxOpList, TextStateRecordsApplyThemselves) {
     GfxOpSetTextMatrix(tm).execute(&interp, state, &dev);
     GfxOpEndText().execute(&interp, state, &dev);
     EXPECT_EQ(dev.joined(), "textMatrixChanged textPositionChanged textObjectEnded");
-    EXPECT_EQ(state->curX, 100);
-    EXPECT_EQ(state->curY, 50);
+    EXPECT_EQ(state->textX, 100);
+    EXPECT_EQ(state->textY, 50);
 
     struct Size {
         int bytes, expected;

@@ -12,6 +12,7 @@
 #include "core/StrHash.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
+#include "core/decode/JPXStream.h"
 #include "document/OptContentConfig.h"
 
 using tavro::ScopedValue;
@@ -141,6 +142,8 @@ GfxImageXObject *GfxImageXObject::parse(const PDFValue *value, const PDFValue &o
     }
     image->membership = MembershipOf(stream->getDict(), xref);
     if (!image->imageMask) image->readMasks(stream->getDict());
+    if (!image->imageMask && !image->maskImage && !image->colorKeyMask)
+        image->readMaskInData(stream->getDict(), stream);
     holder.release();
     return image;
 }
@@ -232,6 +235,33 @@ bool GfxImageXObject::readCommon(PDFDict *dict, Stream *stream, bool abbreviated
     if (!cs) return false;
     colorLookup = new ImageColorLookup(bits, &decode.get(), cs);
     return colorLookup->isOk();
+}
+
+void GfxImageXObject::readMaskInData(PDFDict *dict, Stream *stream) {
+    if (format != imgFormatJPX || stream->getKind() != StreamKind::JPX) return;
+    ScopedValue inData;
+    dict->getResolved("SMaskInData", &inData);
+    if (!inData->isInt() || inData->getInt() == 0) return;
+    // The alpha channel of the image's own data, as an 8-bit gray image of
+    // the same size.
+    GfxColorSpace *gray = GfxColorSpace::getDeviceSpace(xref, csDeviceGray);
+    if (!gray) return;
+    PDFValue alphaValue;
+    alphaValue.initStream(static_cast<JPXStream *>(stream)->duplicateAlpha());
+    auto *alpha = new GfxImageXObject(xref, &alphaValue);
+    alphaValue.clear();
+    alpha->width = width;
+    alpha->height = height;
+    alpha->bits = 8;
+    PDFValue noDecode;
+    noDecode.initNull();
+    alpha->colorLookup = new ImageColorLookup(8, &noDecode, gray);
+    if (!alpha->colorLookup->isOk()) {
+        Function::Release(alpha);
+        return;
+    }
+    maskImage = alpha;
+    softMask = true;
 }
 
 void GfxImageXObject::readMasks(PDFDict *dict) {

@@ -110,6 +110,8 @@ private:
     // fails. abbreviated: also look keys up by their short names.
     bool readCommon(PDFDict *dict, Stream *stream, bool abbreviated, GfxResourceScope *scope);
     void readMasks(PDFDict *dict);
+    // SMaskInData on a JPEG 2000 image: its alpha channel as the soft mask.
+    void readMaskInData(PDFDict *dict, Stream *stream);
 
     bool inlineImage = false;
     OptContentMembership *membership = nullptr;

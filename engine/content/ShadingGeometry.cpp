@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "content/GfxDrawState.h"
 #include "content/GfxShading.h"
@@ -223,13 +224,20 @@ void AxialGeometry::edge(double s, double *e) const {
 
 int AxialGeometry::bisectStrip(const GfxAxialShading *shading, const double *ctm, double *tt, int *next, int n, int i,
                                const ColorValue &c0, ColorValue *c1, int compCount, FixedColorComp delta, double devX,
-                               double devY) const {
+                               double devY, const ColorValue *probes) const {
+    // Every evenly spaced colour inside the strip stays near c0: the ends
+    // alone miss bands that return to the starting colour.
+    auto insideClose = [&](int j) {
+        for (int k = i + 1; k < j; ++k)
+            if (!ShadingColorsClose(c0, probes[k], compCount, delta)) return false;
+        return true;
+    };
     int j = next[i];
     *c1 = c0;
     while (j > i + 1) {
         if (j - i <= n / 4) {
             colorAt(shading, tt[j], c1);
-            if (ShadingColorsClose(c0, *c1, compCount, delta)) break;
+            if (ShadingColorsClose(c0, *c1, compCount, delta) && insideClose(j)) break;
             double px, py;
             devicePoint(ctm, tt[j], &px, &py);
             if (ShadingDist2(px, py, devX, devY) <= 1) break;
@@ -241,6 +249,63 @@ int AxialGeometry::bisectStrip(const GfxAxialShading *shading, const double *ctm
         j = k;
     }
     return j;
+}
+
+bool AxialGeometry::refineStrip(
+    const GfxAxialShading *shading, const double *ctm, double sa, const ColorValue &ca, double sb, const ColorValue &cb,
+    int compCount, FixedColorComp delta, int depth,
+    const std::function<bool(double, double, const ColorValue &, const ColorValue &)> &strip) const {
+    double ax, ay, bx, by;
+    devicePoint(ctm, sa, &ax, &ay);
+    devicePoint(ctm, sb, &bx, &by);
+    if (depth == 0 || ShadingColorsClose(ca, cb, compCount, delta) || ShadingDist2(ax, ay, bx, by) <= 1)
+        return strip(sa, sb, ca, cb);
+    const double sm = (sa + sb) / 2;
+    ColorValue cm;
+    colorAt(shading, sm, &cm);
+    return refineStrip(shading, ctm, sa, ca, sm, cm, compCount, delta, depth - 1, strip) &&
+           refineStrip(shading, ctm, sm, cm, sb, cb, compCount, delta, depth - 1, strip);
+}
+
+bool AxialGeometry::forEachStrip(
+    const GfxAxialShading *shading, const double *ctm, double tMin, double tMax, int n, int compCount,
+    FixedColorComp delta,
+    const std::function<bool(double, double, const ColorValue &, const ColorValue &)> &strip) const {
+    // Halving a split at most this often reaches a device unit on any axis
+    // a page can hold (2^24 units).
+    constexpr int kMaxRefineDepth = 24;
+    std::vector<double> tt(size_t(n) + 1);
+    std::vector<int> next(size_t(n) + 1);
+    std::vector<ColorValue> probes(size_t(n) + 1);
+    for (int k = 0; k <= n; ++k) colorAt(shading, tMin + (tMax - tMin) * k / n, &probes[size_t(k)]);
+    tt[0] = tMin;
+    tt[size_t(n)] = tMax;
+    next[0] = n;
+    ColorValue c0 = probes[0], c1;
+    double devX, devY;
+    devicePoint(ctm, tMin, &devX, &devY);
+    int i = 0;
+    while (i < n) {
+        const int j = bisectStrip(shading, ctm, tt.data(), next.data(), n, i, c0, &c1, compCount, delta, devX, devY,
+                                  probes.data());
+        const double sa = tt[size_t(i)], sb = tt[size_t(j)];
+        double px, py;
+        devicePoint(ctm, sb, &px, &py);
+        if (j == i + 1) {
+            // A strip of one split takes the colour of its own far end (the
+            // search may have last looked further on).
+            colorAt(shading, sb, &c1);
+            if (!refineStrip(shading, ctm, sa, c0, sb, c1, compCount, delta, kMaxRefineDepth, strip)) return false;
+            c0 = c1;
+        } else {
+            if (!strip(sa, sb, c0, c1)) return false;
+            c0 = c1;
+        }
+        devX = px;
+        devY = py;
+        i = j;
+    }
+    return true;
 }
 
 RadialGeometry::RadialGeometry(const GfxRadialShading *shading) {

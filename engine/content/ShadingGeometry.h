@@ -3,6 +3,7 @@
 // when two colours count as the same and their midpoint, the user-space box
 // of a shading, and the split of a patch into quarters.
 #include <cstdint>
+#include <functional>
 
 #include "content/GfxColorSpace.h"
 
@@ -92,14 +93,26 @@ struct AxialGeometry {
     // meets the clip box sides, as x, y, x, y (both the axis point on a
     // degenerate axis).
     void edge(double s, double *e) const;
-    // Bisects the strip that starts at split i of the table (tt parameters,
-    // next links, n splits) until its far end's colour c1 is within delta of
-    // c0 or its axis point within one device unit of (devX, devY); colours
-    // are tested only once the strip is at most a quarter of the splits. c1
-    // keeps the last colour evaluated (c0 when none). Gives the far end.
+    // Calls strip(sa, sb, ca, cb) for each strip of tMin..tMax in order, the
+    // colours those of its ends, until it answers false (then false). The
+    // range is bisected over n splits until a strip's far end's colour is
+    // within delta of its near end's, or its axis points lie a device unit
+    // apart; colours are tested only once a strip is at most a quarter of
+    // the splits, and a strip counts as close only when the colours at the
+    // n + 1 evenly spaced positions inside it are close too. A strip of one
+    // split whose ends still differ is halved further, to a device unit, so
+    // bands finer than a split keep their colours.
+    bool forEachStrip(const GfxAxialShading *shading, const double *ctm, double tMin, double tMax, int n, int compCount,
+                      FixedColorComp delta,
+                      const std::function<bool(double, double, const ColorValue &, const ColorValue &)> &strip) const;
+
+private:
     int bisectStrip(const GfxAxialShading *shading, const double *ctm, double *tt, int *next, int n, int i,
-                    const ColorValue &c0, ColorValue *c1, int compCount, FixedColorComp delta, double devX,
-                    double devY) const;
+                    const ColorValue &c0, ColorValue *c1, int compCount, FixedColorComp delta, double devX, double devY,
+                    const ColorValue *probes) const;
+    bool refineStrip(const GfxAxialShading *shading, const double *ctm, double sa, const ColorValue &ca, double sb,
+                     const ColorValue &cb, int compCount, FixedColorComp delta, int depth,
+                     const std::function<bool(double, double, const ColorValue &, const ColorValue &)> &strip) const;
 };
 
 // The two circles of a radial shading; circle(s) moves between them.

@@ -22,6 +22,15 @@ void SetBox(double *box, double x1, double y1, double x2, double y2) {
 
 void CopyBox(double *to, const double *from) { std::memcpy(to, from, 4 * sizeof(double)); }
 
+bool IsEmptyBox(const double *box) { return !(box[2] - box[0] > 0) || !(box[3] - box[1] > 0); }
+
+// US Letter, the page size of a page without a usable MediaBox.
+constexpr double kLetterWidth = 612, kLetterHeight = 792;
+// UserUnit values beyond these are damage: a unit of at most 1000 points
+// keeps the largest page (14,400 units) within what a bitmap can hold at
+// screen resolutions.
+constexpr double kMinUserUnit = 1e-3, kMaxUserUnit = 1000;
+
 void ClampBox(double *box, const double *media) {
     for (int i = 0; i < 4; ++i) {
         const double lo = media[i & 1], hi = media[2 + (i & 1)];
@@ -71,9 +80,10 @@ PageProperties::PageProperties(const PageProperties *inherited, const PDFValue *
         CopyBox(cropBox, inherited->cropBox);
         haveCropBox = inherited->haveCropBox;
         rotate = inherited->rotate;
+        userUnit = inherited->userUnit;
         inherited->resources.copyTo(&resources);
     } else {
-        SetBox(mediaBox, 0, 0, 612, 792);
+        SetBox(mediaBox, 0, 0, kLetterWidth, kLetterHeight);
         SetBox(cropBox, 0, 0, 0, 0);
     }
     if (!dict || !dict->isDict()) {
@@ -83,9 +93,26 @@ PageProperties::PageProperties(const PageProperties *inherited, const PDFValue *
         CopyBox(artBox, cropBox);
         return;
     }
-    ReadPageBox(dict, "MediaBox", mediaBox);
-    if (ReadPageBox(dict, "CropBox", cropBox)) haveCropBox = 1;
-    if (!haveCropBox) CopyBox(cropBox, mediaBox);
+    // An empty box is left for the one it falls back to: an empty MediaBox
+    // for US Letter, an empty CropBox for the MediaBox.
+    double box[4];
+    if (ReadPageBox(dict, "MediaBox", box)) {
+        if (IsEmptyBox(box))
+            SetBox(mediaBox, 0, 0, kLetterWidth, kLetterHeight);
+        else
+            CopyBox(mediaBox, box);
+    }
+    if (ReadPageBox(dict, "CropBox", box)) {
+        haveCropBox = IsEmptyBox(box) ? 0 : 1;
+        if (haveCropBox) CopyBox(cropBox, box);
+    }
+    if (!haveCropBox || IsEmptyBox(cropBox)) {
+        haveCropBox = 0;
+        CopyBox(cropBox, mediaBox);
+    }
+    tavro::ScopedValue unit;
+    dict->dictGetResolved("UserUnit", &unit);
+    if (unit->isNumber() && unit->getNum() >= kMinUserUnit && unit->getNum() <= kMaxUserUnit) userUnit = unit->getNum();
     // The other boxes are not inherited: they default to the crop box.
     CopyBox(bleedBox, cropBox);
     CopyBox(trimBox, cropBox);

@@ -41,6 +41,8 @@ public:
     double trimBox[4];
     double artBox[4];
     int rotate;
+    // UserUnit: the size of a user-space unit in points (1 unless set).
+    double userUnit = 1;
     // The page's own entries only (null when absent).
     PDFValue lastModified;
     PDFValue boxColorInfo;
@@ -90,6 +92,8 @@ public:
     const double *getTrimBox() const { return props->trimBox; }
     const double *getArtBox() const { return props->artBox; }
     int getRotate() const { return props->rotate; }
+    // Points per user-space unit: the page is drawn this much larger.
+    double getUserUnit() const { return props->userUnit; }
 
     // Resources when it is a dictionary, else null (not a copy).
     const PDFValue *getResourceDict() const;

@@ -112,6 +112,8 @@ void DocPage::display(OutputDev *out, int rotate, int unused, bool printing, int
 void DocPage::displaySlice(OutputDev *out, int rotate, int, int sliceX, int sliceY, int sliceW, int sliceH,
                            bool printing, int drawContents, int annotMode, int opListMode, int (*abortCheck)(void *),
                            void *abortData, double hDPI, double vDPI) {
+    hDPI *= props->userUnit;
+    vDPI *= props->userUnit;
     if (!out->acceptPageSlice(this, hDPI, vDPI, rotate, false, true, sliceX, sliceY, sliceW, sliceH, printing,
                               abortCheck, abortData))
         return;
@@ -186,7 +188,12 @@ std::unique_ptr<ContentInterpreter> DocPage::annotInterpreter(OutputDev *out, in
     PageAnnotation *annot = findAnnot(annotNum);
     *found = annot;
     if (!annot) return nullptr;
-    if (!keepZoom && (annot->flags & AnnotNoZoom)) hDPI = vDPI = kPointsPerInch;
+    if (!keepZoom && (annot->flags & AnnotNoZoom)) {
+        hDPI = vDPI = kPointsPerInch;
+    } else {
+        hDPI *= props->userUnit;
+        vDPI *= props->userUnit;
+    }
     const int rotation = (annot->flags & AnnotNoRotate) ? 0 : NormalizeOnce(props->rotate);
     double box[4];
     bool crop = false;
@@ -212,6 +219,8 @@ void DocPage::displayAnnotSlice(OutputDev *out, int annotNum, int sliceX, int sl
 
 void DocPage::displayAnnotOnPage(OutputDev *out, int annotNum, int sliceX, int sliceY, int sliceW, int sliceH, int,
                                  int (*abortCheck)(void *), void *abortData, double hDPI, double vDPI) {
+    hDPI *= props->userUnit;
+    vDPI *= props->userUnit;
     if (!out->acceptPageSlice(this, hDPI, vDPI, 0, false, false, sliceX, sliceY, sliceW, sliceH, false, abortCheck,
                               abortData))
         return;

@@ -12,6 +12,15 @@ namespace tavro {
 
 namespace {
 
+// A rectangle of no area covers what the raster device's anti-aliasing
+// gives it: one pixel at an eighth of the colour (the other devices agree),
+// whether it has no width or no height.
+plat::ARGB ZeroAreaHairline(plat::ARGB colour) {
+    constexpr uint32_t kCoverageShift = 3;
+    const uint32_t alpha = (colour >> 24) >> kCoverageShift;
+    return (alpha << 24) | (colour & 0x00FFFFFF);
+}
+
 GdiplsSettings current;
 std::mutex settingsLock;
 
@@ -349,7 +358,7 @@ int GdiplsCanvas::fillPath(const GdiplsPath &path, bool evenOdd, const uint8_t *
         const plat::SmoothingMode smoothing = graphics->GetSmoothingMode();
         graphics->SetSmoothingMode(plat::SmoothingModeHighSpeed);
         const float smaller = std::min(thin.Width, thin.Height);
-        plat::Pen pen(colour, float(std::max(1, int(smaller + 0.5f))));
+        plat::Pen pen(smaller == 0 ? tavro::ZeroAreaHairline(colour) : colour, float(std::max(1, int(smaller + 0.5f))));
         pen.SetLineCap(plat::LineCapFlat, plat::LineCapFlat, plat::DashCapFlat);
         int status;
         if (thin.Height > thin.Width) {
@@ -410,13 +419,18 @@ bool IsThinRectPath(const plat::GraphicsPath &path, plat::RectF *rect) {
         ex[i] = p[i + 1].X - p[i].X;
         ey[i] = p[i + 1].Y - p[i].Y;
     }
-    for (int i = 0; i < 4; ++i) {
-        if (ex[0] != 0) {
-            if ((i % 2 == 0 && ey[i] != 0) || (i % 2 == 1 && ex[i] != 0)) return false;
-        } else if (ey[i] != 0) {
-            return false;
+    // The edges alternate between horizontal and vertical, the first
+    // horizontal; a rectangle of no width or no height may start either way
+    // (its first edge may have no length at all).
+    auto alternates = [&](bool evenHorizontal) {
+        for (int i = 0; i < 4; ++i) {
+            const bool horizontal = (i % 2 == 0) == evenHorizontal;
+            if (horizontal ? ey[i] != 0 : ex[i] != 0) return false;
         }
-    }
+        return true;
+    };
+    const bool zeroArea = (ex[0] == 0 && ey[0] == 0) || (ex[1] == 0 && ey[1] == 0);
+    if (ex[0] != 0 ? !alternates(true) : !(zeroArea && (alternates(true) || alternates(false)))) return false;
     if (ex[0] != -ex[2] || ey[0] != -ey[2] || ex[1] != -ex[3] || ey[1] != -ey[3]) return false;
     *rect = plat::RectF{std::min(p[0].X, p[2].X), std::min(p[0].Y, p[2].Y), std::fabs(p[2].X - p[0].X),
                         std::fabs(p[2].Y - p[0].Y)};

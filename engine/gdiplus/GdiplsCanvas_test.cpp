@@ -167,6 +167,9 @@ TEST(GdiplsCanvas, ThinRectangleShapes) {
         {{{0, 0}, {10, 0}, {10, 1}, {0, 1}, {0, 0}}, true},
         {{{0, 0}, {10, 0}, {10, 5}, {0, 5}}, false},             // not thin
         {{{0, 0}, {0, 10}, {1, 10}, {1, 0}}, false},             // starting upwards is not recognised
+        {{{0, 0}, {10, 0}, {10, 0}, {0, 0}}, true},              // zero height
+        {{{5, 0}, {5, 0}, {5, 10}, {5, 10}}, true},              // zero width
+        {{{0, 0}, {10, 1}, {10, 2}, {0, 1}}, false},             // a parallelogram
         {{{0, 0}, {10, 0}, {10, 1}, {1, 1}}, false},             // not closed into a rectangle
         {{{0, 0}, {10, 0}, {10, 1}, {0, 1}, {0, 0.5f}}, false},  // five points not back at the start
     };

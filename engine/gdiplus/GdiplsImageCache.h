@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 // Converted image bitmaps of one GDI+ device, kept by name so that an image
 // drawn on many pages or repaints is decoded once, and the converters that
 // make them from PDF image streams.
@@ -128,13 +129,17 @@ public:
     std::string convertImage(GdiplsImageSource *source, intptr_t n);
     // maskPolarity true: set bits and large bytes are visible as they
     // stand; false: they are inverted first. matte: red, green, blue bytes
-    // or null.
+    // or null. A mask larger than the image is averaged down to at most
+    // maxWidth x maxHeight (the device size the image is drawn at; the key
+    // then names the size).
     std::string convertMaskedImage(GdiplsImageSource *source, intptr_t n, Stream *maskStream, int maskWidth,
-                                   int maskHeight, bool maskPolarity, int maskBits, const uint8_t *matte);
+                                   int maskHeight, bool maskPolarity, int maskBits, const uint8_t *matte,
+                                   int maxWidth = INT_MAX, int maxHeight = INT_MAX);
     // 8-bit gray (gray true) or RGB samples read as raw bytes.
     std::string convertMaskedImageRaw(Stream *imageStream, intptr_t n, int width, int height, bool gray,
                                       Stream *maskStream, int maskWidth, int maskHeight, bool maskPolarity,
-                                      int maskBits, const uint8_t *matte);
+                                      int maskBits, const uint8_t *matte, int maxWidth = INT_MAX,
+                                      int maxHeight = INT_MAX);
     std::string convertMask(Stream *maskStream, intptr_t n, int width, int height, bool polarity, int bits);
     // Only when (gray ? width : 3 * width) * height fits one bitmap;
     // otherwise empty, and the caller decodes the ordinary way.

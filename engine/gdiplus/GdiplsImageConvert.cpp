@@ -130,8 +130,6 @@ int tavro::ReadFully(Stream *stream, uint8_t *out, int count) {
 
 uint8_t tavro::Unmatte(int c, int m, int a) { return uint8_t(std::clamp(m + (c - m) * kMaxByte / a, 0, kMaxByte)); }
 
-uint8_t tavro::ColorCompToByte(int32_t c) { return uint8_t((int64_t(ClampColorComp(c)) * kMaxByte + 0x8000) >> 16); }
-
 bool tavro::HasRawColorSamples(ImageColorLookup *lookup, bool *gray) {
     if (!lookup || lookup->getBits() != kBitsPerByte) return false;
     const ColorSpaceKind kind = ImageBaseSpaceKind(lookup->getColorSpace());

@@ -37,9 +37,6 @@ int ReadFully(Stream *stream, uint8_t *out, int count);
 // at alpha a (not 0).
 uint8_t Unmatte(int c, int m, int a);
 
-// 16.16 colour component to a byte, rounded.
-uint8_t ColorCompToByte(int32_t c);
-
 // Writes blue, green, red for each of width red, green, blue pixels of
 // in, outStep bytes apart; out may be in itself (outStep 3).
 void RGBToBGR(const uint8_t *in, int width, uint8_t *out, int outStep);

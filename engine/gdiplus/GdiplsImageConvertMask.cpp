@@ -3,6 +3,8 @@
 // and images composed with their stencil or soft mask into 32-bit ARGB.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "content/ImageColorLookup.h"
 #include "core/ImageSampleReader.h"
@@ -85,40 +87,112 @@ private:
     std::vector<uint8_t> row;
 };
 
+// The grid an image (width x height) and its mask are composed on: the
+// larger of the two in each direction, but a mask larger than the image is
+// taken no further than maxWidth x maxHeight (the size it is drawn at), so
+// the work follows the drawn area.
+void ComposedSize(int width, int height, int maskWidth, int maskHeight, int maxWidth, int maxHeight, int *outW,
+                  int *outH) {
+    *outW = std::max(width, std::min(maskWidth, std::max(1, maxWidth)));
+    *outH = std::max(height, std::min(maskHeight, std::max(1, maxHeight)));
+}
+
+// The key of a composition: the plain key at full size, with the size
+// added when the mask was reduced.
+std::string ComposedKey(const std::string &key, int width, int height, int maskWidth, int maskHeight, int outW,
+                        int outH) {
+    if (outW == std::max(width, maskWidth) && outH == std::max(height, maskHeight)) return key;
+    return key + "@" + std::to_string(outW) + "x" + std::to_string(outH);
+}
+
+// Mask rows on a grid of outW x outH: each cell the nearest sample when the
+// mask is no larger in that direction, else the average of the samples it
+// covers (a 1-bit mask becomes coverage instead of a pattern of dropouts).
+class MaskGridRows {
+public:
+    MaskGridRows(tavro::MaskRows &rows, int maskWidth, int maskHeight, int outW, int outH)
+        : mask(rows), maskW(maskWidth), maskH(maskHeight), outW(outW), outH(outH), sums(size_t(outW)),
+          counts(size_t(outW)), cell(size_t(outW)), alpha(size_t(maskWidth)) {
+        if (maskW <= outW) {
+            nearest = tavro::NearestSampleMap(maskW, outW);
+        } else {
+            bin.resize(size_t(maskW));
+            for (int x = 0; x < maskW; ++x) bin[size_t(x)] = int(int64_t(x) * outW / maskW);
+        }
+    }
+    // Row y of the grid, rows asked in order; null when the mask ended.
+    const uint8_t *row(int y) {
+        const int last = maskH <= outH ? tavro::NearestSample(maskH, outH, y)
+                                       : std::max(read, int((int64_t(y) + 1) * maskH / outH) - 1);
+        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(counts.begin(), counts.end(), 0u);
+        bool fresh = false;
+        while (read < last) {
+            const uint8_t *a = mask.readAlpha();
+            if (!a) return nullptr;
+            memcpy(alpha.data(), a, alpha.size());
+            ++read;
+            if (maskH > outH) add();
+            fresh = true;
+        }
+        if (maskH <= outH || !fresh) add();
+        for (int x = 0; x < outW; ++x)
+            cell[size_t(x)] =
+                uint8_t(counts[size_t(x)] ? (sums[size_t(x)] + counts[size_t(x)] / 2) / counts[size_t(x)] : 0);
+        return cell.data();
+    }
+
+private:
+    // Adds the row last read to the cells' sums.
+    void add() {
+        if (!nearest.empty()) {
+            for (int x = 0; x < outW; ++x) {
+                sums[size_t(x)] += alpha[size_t(nearest[size_t(x)])];
+                ++counts[size_t(x)];
+            }
+            return;
+        }
+        for (int x = 0; x < maskW; ++x) {
+            sums[size_t(bin[size_t(x)])] += alpha[size_t(x)];
+            ++counts[size_t(bin[size_t(x)])];
+        }
+    }
+
+    tavro::MaskRows &mask;
+    int maskW, maskH, outW, outH;
+    int read = -1;
+    std::vector<int> nearest, bin;
+    std::vector<uint32_t> sums, counts;
+    std::vector<uint8_t> cell, alpha;
+};
+
 // The image (width x height) and its mask (maskWidth x maskHeight) on the
-// larger grid of the two, each sampled at its nearest point, as straight
+// grid of outW x outH, the image sampled at its nearest point, as straight
 // ARGB; matte (red, green, blue) undoes pre-blended colours. Null when the
 // result is too large or no bitmap could be made.
 std::unique_ptr<GdiplsImageCacheEntry> Compose(ColorRows &image, int width, int height, tavro::MaskRows &mask,
-                                               int maskWidth, int maskHeight, const uint8_t *matte,
+                                               int maskWidth, int maskHeight, int outW, int outH, const uint8_t *matte,
                                                tavro::ImageTileGrid grid) {
-    const int outW = std::max(width, maskWidth), outH = std::max(height, maskHeight);
     // Columns are mapped through tables (widths are bounded), rows one at a
     // time (a tall image would make a large table).
     const std::vector<int> imageX = tavro::NearestSampleMap(width, outW);
-    const std::vector<int> maskX = tavro::NearestSampleMap(maskWidth, outW);
+    MaskGridRows maskRows(mask, maskWidth, maskHeight, outW, outH);
     tavro::ImageGridWriter writer(outW, outH, plat::PixelFormat32bppARGB, grid, nullptr);
-    std::vector<uint8_t> colour(size_t(width) * kRGBBytes), alpha(static_cast<size_t>(maskWidth)),
-        out(size_t(outW) * kARGBBytes);
-    // A source row is read once and kept while the maps repeat it.
-    int imageRow = -1, maskRow = -1;
+    std::vector<uint8_t> colour(size_t(width) * kRGBBytes), out(size_t(outW) * kARGBBytes);
+    // A source row is read once and kept while the map repeats it.
+    int imageRow = -1;
     for (int y = 0; y < outH; ++y) {
         bool ended = false;
         while (imageRow < tavro::NearestSample(height, outH, y) && !ended) {
             ended = !image.next(colour.data());
             ++imageRow;
         }
-        while (maskRow < tavro::NearestSample(maskHeight, outH, y) && !ended) {
-            const uint8_t *a = mask.readAlpha();
-            ended = !a;
-            if (a) memcpy(alpha.data(), a, alpha.size());
-            ++maskRow;
-        }
+        const uint8_t *alpha = ended ? nullptr : maskRows.row(y);
         // Rows past either stream's data stay transparent.
-        if (ended) break;
+        if (!alpha) break;
         for (int x = 0; x < outW; ++x) {
             const uint8_t *c = colour.data() + size_t(imageX[size_t(x)]) * kRGBBytes;
-            const int a = alpha[size_t(maskX[size_t(x)])];
+            const int a = alpha[size_t(x)];
             uint8_t *o = out.data() + size_t(x) * kARGBBytes;
             if (!matte) {
                 memcpy(o, c, kRGBBytes);
@@ -136,11 +210,11 @@ std::unique_ptr<GdiplsImageCacheEntry> Compose(ColorRows &image, int width, int 
     return writer.finish();
 }
 
-// The grid of an image composed with its mask; false when either is
-// empty or the result too large.
-bool ComposedGrid(int width, int height, int maskWidth, int maskHeight, tavro::ImageTileGrid *grid) {
+// The grid of an image composed with its mask at outW x outH; false when
+// either is empty or the result too large.
+bool ComposedGrid(int width, int height, int maskWidth, int maskHeight, int outW, int outH,
+                  tavro::ImageTileGrid *grid) {
     if (width <= 0 || height <= 0 || maskWidth <= 0 || maskHeight <= 0) return false;
-    const int outW = std::max(width, maskWidth), outH = std::max(height, maskHeight);
     const int64_t estimate = tavro::CheckedMul(tavro::CheckedMul(outW, outH), kARGBBytes);
     return tavro::GridForEstimate(estimate, outW, outH, kARGBBits, false, grid);
 }
@@ -252,33 +326,40 @@ std::string GdiplsImageCache::convertMask(Stream *maskStream, intptr_t n, int wi
 
 std::string GdiplsImageCache::convertMaskedImage(GdiplsImageSource *source, intptr_t n, Stream *maskStream,
                                                  int maskWidth, int maskHeight, bool maskPolarity, int maskBits,
-                                                 const uint8_t *matte) {
-    const std::string key = imageKey(n);
+                                                 const uint8_t *matte, int maxWidth, int maxHeight) {
+    if (!source) return std::string();
+    int outW, outH;
+    ComposedSize(source->width, source->height, maskWidth, maskHeight, maxWidth, maxHeight, &outW, &outH);
+    const std::string key = ComposedKey(imageKey(n), source->width, source->height, maskWidth, maskHeight, outW, outH);
     if (lookup(key)) return key;
     tavro::ImageTileGrid grid;
-    if (!source || !source->reader || !source->colorLookup || !maskStream ||
-        !ComposedGrid(source->width, source->height, maskWidth, maskHeight, &grid))
+    if (!source->reader || !source->colorLookup || !maskStream ||
+        !ComposedGrid(source->width, source->height, maskWidth, maskHeight, outW, outH, &grid))
         return std::string();
     SourceColorRows image(source);
     tavro::MaskRows mask(maskStream, maskWidth, maskBits, maskPolarity);
     std::unique_ptr<GdiplsImageCacheEntry> entry =
-        Compose(image, source->width, source->height, mask, maskWidth, maskHeight, matte, grid);
+        Compose(image, source->width, source->height, mask, maskWidth, maskHeight, outW, outH, matte, grid);
     if (!entry) return std::string();
     return storeConversion(key, std::move(entry));
 }
 
 std::string GdiplsImageCache::convertMaskedImageRaw(Stream *imageStream, intptr_t n, int width, int height, bool gray,
                                                     Stream *maskStream, int maskWidth, int maskHeight,
-                                                    bool maskPolarity, int maskBits, const uint8_t *matte) {
-    const std::string key = composedKey(n);
+                                                    bool maskPolarity, int maskBits, const uint8_t *matte, int maxWidth,
+                                                    int maxHeight) {
+    int outW, outH;
+    ComposedSize(width, height, maskWidth, maskHeight, maxWidth, maxHeight, &outW, &outH);
+    const std::string key = ComposedKey(composedKey(n), width, height, maskWidth, maskHeight, outW, outH);
     if (lookup(key)) return key;
     tavro::ImageTileGrid grid;
-    if (!imageStream || !maskStream || !ComposedGrid(width, height, maskWidth, maskHeight, &grid)) return std::string();
+    if (!imageStream || !maskStream || !ComposedGrid(width, height, maskWidth, maskHeight, outW, outH, &grid))
+        return std::string();
     std::unique_ptr<GdiplsImageCacheEntry> entry;
     {
         RawColorRows image(imageStream, width, gray);
         tavro::MaskRows mask(maskStream, maskWidth, maskBits, maskPolarity);
-        entry = Compose(image, width, height, mask, maskWidth, maskHeight, matte, grid);
+        entry = Compose(image, width, height, mask, maskWidth, maskHeight, outW, outH, matte, grid);
     }
     if (!entry) return std::string();
     return storeConversion(key, std::move(entry));

@@ -30,9 +30,12 @@ std::unique_ptr<plat::Bitmap> DecodeJPXToBitmap(Stream *jpxStream) {
     if (!image || !image->comps || image->numcomps == 0) return nullptr;
     // Samples of any precision and sign to bytes.
     NormalizeJPXComponents(image.get());
-    // Three components are red, green and blue (smaller ones upsampled);
-    // anything else shows its first component as gray.
-    const bool rgb = image->numcomps == kRGBComponents;
+    // Three colour components are red, green and blue (smaller ones
+    // upsampled; an alpha channel after them is left out); anything else
+    // shows its first component as gray.
+    int bits = 0, mode = 0;
+    jpxStream->queryImageParams(&bits, &mode);
+    const bool rgb = JPXColorComponentCount(image.get(), mode) == kRGBComponents;
     const int comps = rgb ? kRGBComponents : 1;
     tavro::JPXRowAssembler rows;
     if (!rows.init(image.get(), comps)) return nullptr;

@@ -107,10 +107,7 @@ intptr_t GdiplsOutputDev::imageNumber(const PDFValue *value) {
 
 void GdiplsOutputDev::getRGBBytes(const RGBValue *rgb, uint8_t *bytes) {
     const FixedColorComp c[3] = {rgb->r, rgb->g, rgb->b};
-    for (int i = 0; i < 3; ++i) {
-        const int64_t v = (int64_t(tavro::ClampColorComp(c[i])) * 255 + 0x8000) >> 16;
-        bytes[i] = uint8_t(v);
-    }
+    for (int i = 0; i < 3; ++i) bytes[i] = tavro::ColorCompToByte(c[i]);
 }
 
 std::unique_ptr<GdiplsPath> GdiplsOutputDev::convertPath(GfxDrawState *state, const GfxPathData *path, bool forFill) {

@@ -131,6 +131,15 @@ public:
     void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
                            GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
                            int x1, int y1, double xStep, double yStep) override;
+    // The cell drawn into an ARGB bitmap with (cx, cy) at its origin, or null.
+    std::unique_ptr<GdiplsBitmap> drawTilingCell(GfxDrawState *state, ContentInterpreter *interp, PDFValue *content,
+                                                 GfxResourceScope *resources, const double *matrix, const double *box,
+                                                 double cx, double cy, double w, double h);
+    // The cells' area filled with the cell's average colour, its coverage
+    // spread over a step of stepPixels device pixels.
+    void fillTilingAverage(GfxDrawState *state, ContentInterpreter *interp, PDFValue *content,
+                           GfxResourceScope *resources, const double *matrix, const double *box, int x0, int y0, int x1,
+                           int y1, double xStep, double yStep, double w, double h, double stepPixels);
     // The pieces of a subdivided shading abut: drawn anti-aliased, every
     // seam would show the backdrop, so they are drawn without.
     void setPatternPainting(bool on) override;

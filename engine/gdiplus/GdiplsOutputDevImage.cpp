@@ -4,6 +4,8 @@
 // stencil masks are painted in the fill colour, large ones from a cached
 // mask.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,14 @@ void ImageMatrixOf(const GfxDrawState *state, double *m) {
     const double *c = state->getCTM();
     const double im[6] = {c[0], c[1], -c[2], -c[3], c[2] + c[4], c[3] + c[5]};
     std::copy(im, im + 6, m);
+}
+
+// Device pixels along one edge of an image (the edge's vector), at least
+// one; huge or broken matrices give the largest int.
+int DrawnExtent(double dx, double dy) {
+    const double d = std::ceil(std::hypot(dx, dy));
+    if (!(d < double(INT_MAX))) return INT_MAX;
+    return std::max(1, int(d));
 }
 
 bool HasTransfer(const GfxDrawState *state) {
@@ -270,6 +280,10 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
         getRGBBytes(&rgb, matteBytes);
         matteColour = matteBytes;
     }
+    // Twice the device size the image covers: a mask finer than that is
+    // averaged down to it before it is composed (the factor leaves the
+    // canvas's own filtering samples to work with).
+    const int drawnW = DrawnExtent(m[0], m[1]), drawnH = DrawnExtent(m[2], m[3]);
     tavro::XRefLockHolder hold(xref);
     OpenImageStream image(xref, stream), mask(xref, maskStream);
     if (!image.get() || !mask.get()) return;
@@ -277,7 +291,7 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     bool gray = false;
     if (!HasTransfer(state) && tavro::HasRawColorSamples(colors, &gray)) {
         if (drawn(cache->convertMaskedImageRaw(image.get(), n, width, height, gray, mask.get(), maskWidth, maskHeight,
-                                               polarity, maskBits, matteColour),
+                                               polarity, maskBits, matteColour, drawnW, drawnH),
                   true))
             return;
         image.get()->rewind();
@@ -286,7 +300,7 @@ void GdiplsOutputDev::paintComposedImage(GfxDrawState *state, PDFValue *stream, 
     if (drawn(cache->findImage(n), false)) return;
     ImageSourceHolder source(image.get(), width, height, colors, nullptr, colorMode, false);
     if (drawn(cache->convertMaskedImage(source.get(), n, mask.get(), maskWidth, maskHeight, polarity, maskBits,
-                                        matteColour),
+                                        matteColour, drawnW, drawnH),
               false))
         return;
     source.restart(true);

@@ -15,13 +15,16 @@ namespace {
 
 // Cells above this many pixels are interpreted once per cell on the page.
 constexpr double kMaxBitmapCellPixels = 1000000;
-// Bounds on the cells one fill draws: composited copies, and interpreted
-// cells.
-constexpr double kMaxCompositedCells = 1 << 20;
-constexpr double kMaxInterpretedCells = 1 << 12;
-// Bound on the pixels all composited copies of one fill cover: a tiny step
-// stacks many large copies on one spot.
-constexpr double kMaxCompositedPixels = 1e9;
+// The work one fill may do, in pixels: every cell counts its pixels and
+// kCellOverheadPixels for being placed. Above it (a tiny step over a large
+// area would run for hours) the area is filled with the cell's average
+// colour, as it is when a cell is smaller than a pixel; cells too large for
+// a bitmap are interpreted one by one as far as the work allows.
+constexpr double kMaxTilingWork = 4e8;
+constexpr double kCellOverheadPixels = 64;
+// A cell averaged is drawn at least about this many pixels on a side, so
+// that the anti-aliasing measures what it covers.
+constexpr int kAverageCellSide = 32;
 // The abort callback is asked once per this many composited cells (and
 // after every interpreted cell).
 constexpr int kAbortCheckCells = 256;
@@ -55,15 +58,24 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     const double w = std::ceil(xMax) - cx, h = std::ceil(yMax) - cy;
     const double cells = (double(x1) - x0) * (double(y1) - y0);
     const bool direct = w * h > kMaxBitmapCellPixels;
-    if (cells > (direct ? kMaxInterpretedCells : kMaxCompositedCells) ||
-        (!direct && cells * w * h > kMaxCompositedPixels) || std::fabs(cx) > plat::Bitmap::kMaxSide * 4.0 ||
-        std::fabs(cy) > plat::Bitmap::kMaxSide * 4.0) {
+    if (std::fabs(cx) > plat::Bitmap::kMaxSide * 4.0 || std::fabs(cy) > plat::Bitmap::kMaxSide * 4.0) {
         EmitEngineError(errSyntaxWarning, -1, "Tiling pattern of too many cells");
         return;
     }
+    const double work = cells * (w * h + kCellOverheadPixels);
+    if (work > kMaxTilingWork) EmitEngineError(errSyntaxWarning, -1, "Tiling pattern of too many cells");
+    const double stepPixels =
+        std::fabs(toDevice[0] * toDevice[3] - toDevice[1] * toDevice[2]) * std::fabs(xStep * yStep);
+    if (!direct && (work > kMaxTilingWork || stepPixels < 1)) {
+        fillTilingAverage(state, interp, content, resources, matrix, box, x0, y0, x1, y1, xStep, yStep, w, h,
+                          stepPixels);
+        return;
+    }
     if (direct) {
+        int64_t left = int64_t(std::max(1.0, kMaxTilingWork / (w * h)));
         for (int j = y0; j < y1; ++j)
             for (int i = x0; i < x1; ++i) {
+                if (left-- <= 0) return;
                 const double cell[6] = {m[0],
                                         m[1],
                                         m[2],
@@ -76,8 +88,28 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
             }
         return;
     }
+    std::unique_ptr<GdiplsBitmap> cell = drawTilingCell(state, interp, content, resources, matrix, box, cx, cy, w, h);
+    if (!cell) return;
+    // All the cells are one object of a knockout group.
+    GdiplsKnockoutObject object(canvas.get(), false);
+    const double *d = state->getCTM();
+    int composited = 0;
+    for (int j = y0; j < y1; ++j)
+        for (int i = x0; i < x1; ++i) {
+            if (composited++ % kAbortCheckCells == 0 && Aborted(interp)) return;
+            const double tx = m[0] * i * xStep + m[2] * j * yStep, ty = m[1] * i * xStep + m[3] * j * yStep;
+            const double dx = d[0] * tx + d[2] * ty, dy = d[1] * tx + d[3] * ty;
+            canvas->compositeBitmap(cell.get(), int(std::floor(dx + cx + 0.5)), int(std::floor(dy + cy + 0.5)), int(w),
+                                    int(h), 1, 1, false);
+        }
+}
+
+std::unique_ptr<GdiplsBitmap> GdiplsOutputDev::drawTilingCell(GfxDrawState *state, ContentInterpreter *interp,
+                                                              PDFValue *content, GfxResourceScope *resources,
+                                                              const double *matrix, const double *box, double cx,
+                                                              double cy, double w, double h) {
     auto bitmap = std::make_unique<GdiplsBitmap>(int(w), int(h), GdiplsBitmap::kindARGB);
-    if (!bitmap->getImage()) return;
+    if (!bitmap->getImage()) return nullptr;
     std::unique_ptr<GdiplsCanvas> page = std::move(canvas);
     canvas = std::make_unique<GdiplsCanvas>(std::move(bitmap), targetMode);
     const uint8_t white[4] = {255, 255, 255, 0};
@@ -97,19 +129,71 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     std::unique_ptr<GdiplsBitmap> cell = canvas->takeBitmap();
     canvas = std::move(page);
     matrixChanged(state, 1, 0, 0, 1, 0, 0);
-    if (!cell) return;
-    // All the cells are one object of a knockout group.
-    GdiplsKnockoutObject object(canvas.get(), false);
+    return cell;
+}
+
+void GdiplsOutputDev::fillTilingAverage(GfxDrawState *state, ContentInterpreter *interp, PDFValue *content,
+                                        GfxResourceScope *resources, const double *matrix, const double *box, int x0,
+                                        int y0, int x1, int y1, double xStep, double yStep, double w, double h,
+                                        double stepPixels) {
+    // The cell drawn larger (the page's matrix scaled) and read back.
+    const int scale = std::max(1, kAverageCellSide / std::max(1, int(std::max(w, h))));
+    double saved[6];
+    memcpy(saved, state->getCTM(), sizeof saved);
+    state->setCTM(saved[0] * scale, saved[1] * scale, saved[2] * scale, saved[3] * scale, saved[4] * scale,
+                  saved[5] * scale);
+    const double *c = state->getCTM();
+    const double *m = matrix;
+    const double toDevice[6] = {m[0] * c[0] + m[1] * c[2],        m[0] * c[1] + m[1] * c[3],
+                                m[2] * c[0] + m[3] * c[2],        m[2] * c[1] + m[3] * c[3],
+                                m[4] * c[0] + m[5] * c[2] + c[4], m[4] * c[1] + m[5] * c[3] + c[5]};
+    double xMin, yMin, xMax, yMax;
+    tavro::MapBoxCorners(toDevice, box, &xMin, &yMin, &xMax, &yMax);
+    const double cx = std::floor(xMin), cy = std::floor(yMin);
+    std::unique_ptr<GdiplsBitmap> cell = drawTilingCell(state, interp, content, resources, matrix, box, cx, cy,
+                                                        std::ceil(xMax) - cx, std::ceil(yMax) - cy);
+    state->setCTM(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+    plat::Bitmap *image = cell ? cell->getImage() : nullptr;
+    plat::BitmapData data;
+    if (!image || image->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat32bppPARGB, &data) != plat::Ok)
+        return;
+    // Premultiplied blue, green, red and alpha, summed.
+    double sum[4] = {0, 0, 0, 0};
+    for (int y = 0; y < int(data.Height); ++y) {
+        const uint8_t *row = data.Scan0 + size_t(y) * data.Stride;
+        for (int x = 0; x < int(data.Width); ++x)
+            for (int k = 0; k < 4; ++k) sum[k] += row[4 * x + k];
+    }
+    image->UnlockBits(&data);
+    if (sum[3] <= 0) return;
+    const uint8_t colour[3] = {uint8_t(std::min(255.0, sum[2] * 255 / sum[3] + 0.5)),
+                               uint8_t(std::min(255.0, sum[1] * 255 / sum[3] + 0.5)),
+                               uint8_t(std::min(255.0, sum[0] * 255 / sum[3] + 0.5))};
+    // What one cell covers, spread over its step.
+    const double coverage = std::min(1.0, sum[3] / 255.0 / (stepPixels * scale * scale));
+    // The cells' area, from the first to the last cell's box, on the page.
     const double *d = state->getCTM();
-    int composited = 0;
-    for (int j = y0; j < y1; ++j)
-        for (int i = x0; i < x1; ++i) {
-            if (composited++ % kAbortCheckCells == 0 && Aborted(interp)) return;
-            const double tx = m[0] * i * xStep + m[2] * j * yStep, ty = m[1] * i * xStep + m[3] * j * yStep;
-            const double dx = d[0] * tx + d[2] * ty, dy = d[1] * tx + d[3] * ty;
-            canvas->compositeBitmap(cell.get(), int(std::floor(dx + cx + 0.5)), int(std::floor(dy + cy + 0.5)), int(w),
-                                    int(h), 1, 1, false);
-        }
+    const double px0 = x0 * xStep + box[0], px1 = (x1 - 1) * xStep + box[2];
+    const double py0 = y0 * yStep + box[1], py1 = (y1 - 1) * yStep + box[3];
+    const double corners[4][2] = {{px0, py0}, {px1, py0}, {px1, py1}, {px0, py1}};
+    GdiplsPath area;
+    for (int i = 0; i < 4; ++i) {
+        const double ux = m[0] * corners[i][0] + m[2] * corners[i][1] + m[4];
+        const double uy = m[1] * corners[i][0] + m[3] * corners[i][1] + m[5];
+        const double dx = d[0] * ux + d[2] * uy + d[4], dy = d[1] * ux + d[3] * uy + d[5];
+        if (i == 0)
+            area.moveTo(dx, dy);
+        else
+            area.lineTo(dx, dy);
+    }
+    area.close();
+    GdiplsCanvasState *st = canvas->getState();
+    const double opacity = st->fillOpacity;
+    st->fillOpacity = opacity * coverage;
+    GdiplsKnockoutObject object(canvas.get(), false);
+    canvas->fillPath(area, false, colour);
+    st->fillOpacity = opacity;
 }
 
 void GdiplsOutputDev::setPatternPainting(bool on) {

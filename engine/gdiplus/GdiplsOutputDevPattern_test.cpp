@@ -108,15 +108,17 @@ TEST(GdiplsPattern, SmallCellsAreDrawnOnceAndCopied) {
     EXPECT_EQ(p.interp->getState()->clipYMax, 250);
 }
 
-TEST(GdiplsPattern, CopiesCoveringTooManyPixelsAreRefused) {
-    // 10,000 copies of a 900 x 900 pixel cell, 10 pixels apart: billions of
-    // pixels stacked on a small page are refused before the cell is drawn.
+TEST(GdiplsPattern, CopiesCoveringTooManyPixelsFillTheirAverageColour) {
+    // 10,000 copies of a 900 x 900 pixel cell: billions of pixels, mostly
+    // off a small page. The cell is drawn once and its average colour (a
+    // quarter of it is red) fills the cells' area, never nothing.
     tavro::test::EngineMessages messages;
     TilingPage p;
     p.fill(90, 100, 100);
-    EXPECT_EQ(p.dev.offscreenFills, 0);
+    EXPECT_EQ(p.dev.offscreenFills, 1);
     EXPECT_EQ(p.dev.pageFills, 0);
     EXPECT_TRUE(messages.has("Tiling pattern of too many cells"));
+    EXPECT_EQ(p.pixel(100, 200), 0xFFFFC0C0u);
 }
 
 TEST(GdiplsPattern, HugeCellsAreDrawnCellByCell) {

@@ -73,7 +73,7 @@ void GdiplsOutputDev::updateFont(GfxDrawState *state) {
 }
 
 void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double, double, double originX, double originY,
-                                uint32_t code, int, const uint32_t *, int) {
+                                uint32_t code, int byteCount, const uint32_t *, int) {
     const int mode = state->renderMode;
     if (suppressDrawing || !canvas || mode == kRenderInvisible || !fontEngine) return;
     if (fontOutOfDate) updateFont(state);
@@ -87,7 +87,7 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
     const double *m = state->getCTM();
     const double ux = x - originX, uy = y - originY;
     const double xt = m[0] * ux + m[2] * uy + m[4], yt = m[1] * ux + m[3] * uy + m[5];
-    const int c = int(code);
+    const int c = tavro::GlyphKeyOf(state->font, code, byteCount);
     plat::Graphics *g = canvas->getGraphics();
     // A glyph placed beyond the canvas's int coordinates (huge spacing or
     // matrices in the file) is never visible.

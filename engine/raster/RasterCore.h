@@ -208,6 +208,10 @@ public:
 private:
     void strokeThin(RasterVectorPath *path);
     void strokeThick(RasterVectorPath *path, double width);
+    // A stroke of width under a scale that differs by direction, at least
+    // minLineWidth wide in device space along every piece; thinEverywhere
+    // when the width is below the minimum in every direction.
+    void strokeWithMinimum(RasterVectorPath *path, double width, bool thinEverywhere);
     void fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uint8_t alpha, bool antialias);
     bool adjustFill(RasterVectorPath *path, RasterVectorPath *&replacement) const;
     void addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph);

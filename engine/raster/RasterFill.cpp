@@ -219,14 +219,19 @@ int RasterCore::strokePath(RasterVectorPath *path) {
     if (AlphaToByte(state->strokeAlpha) == 0) return resultOk;
     if (path->length == 0) return resultEmptyPath;
     const double *m = state->matrix;
-    const double s = std::fabs(m[0] * m[3]) >= std::fabs(m[1] * m[2]) ? std::min(std::fabs(m[0]), std::fabs(m[3]))
-                                                                      : std::min(std::fabs(m[1]), std::fabs(m[2]));
+    const bool axes = std::fabs(m[0] * m[3]) >= std::fabs(m[1] * m[2]);
+    const double s = axes ? std::min(std::fabs(m[0]), std::fabs(m[3])) : std::min(std::fabs(m[1]), std::fabs(m[2]));
+    const double large = axes ? std::max(std::fabs(m[0]), std::fabs(m[3])) : std::max(std::fabs(m[1]), std::fabs(m[2]));
     // A width that is not a number (from a broken matrix or state) strokes a
     // hairline rather than flattening every join and cap to the limit.
     const double w = std::isfinite(state->lineWidth) ? state->lineWidth : 0;
     // Below this width (in device pixels) a 1-bit stroke is a hairline.
     constexpr double kMono1Hairline = 1.001;
-    if (s > 0 && w * s < minLineWidth)
+    // Scales that differ by less than this are one scale.
+    constexpr double kUniformScale = 1e-9;
+    if (s > 0 && w * s < minLineWidth && large > s * (1 + kUniformScale))
+        strokeWithMinimum(path, w, w * large <= minLineWidth);
+    else if (s > 0 && w * s < minLineWidth)
         strokeThick(path, minLineWidth / s);
     else if (bitmap->mode == kRasterMono1 ? w * s < kMono1Hairline : w == 0)
         strokeThin(path);
@@ -295,6 +300,42 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
             cur = next;
         }
     }
+}
+
+void RasterCore::strokeWithMinimum(RasterVectorPath *path, double width, bool thinEverywhere) {
+    RasterVectorPath *dashed = DashedForStroke(*this, path);
+    if (dashed && dashed->length == 0) {
+        delete dashed;
+        return;
+    }
+    const RasterVectorPath *source = dashed ? dashed : path;
+    const RasterDrawParams *st = state;
+    const double *m = st->matrix;
+    // The pen at the minimum width in device space, as one stroke with the
+    // real one: a stroke is as wide as its width gives along its own
+    // direction, and never thinner than the minimum. The pieces of both
+    // turn the same way (a mirroring matrix mirrors the second too), so
+    // where they overlap their winding adds up.
+    const bool mirrored = m[0] * m[3] - m[1] * m[2] < 0;
+    const double deviceMatrix[6] = {1, 0, 0, mirrored ? -1.0 : 1.0, 0, 0};
+    RasterVectorPath device;
+    device.append(source);
+    for (int i = 0; i < device.length; ++i) {
+        RasterPathPoint &p = device.points[i];
+        const double x = m[0] * p.x + m[2] * p.y + m[4], y = m[1] * p.x + m[3] * p.y + m[5];
+        p.x = x;
+        p.y = mirrored ? -y : y;
+    }
+    const RasterClipRegion *clip = st->clip;
+    const bool antialias = vectorAntialias && !patternPainting;
+    RasterSpanScanner scanner(0, antialias, clip->pixelYMin, clip->pixelYMax, clip->pixelXMin, clip->pixelXMax);
+    if (!thinEverywhere)
+        scanner.addStroke(source, m, st->lineCap, st->lineJoin, st->strokeAdjust, st->flatness, width, st->miterLimit);
+    scanner.addStroke(&device, deviceMatrix, st->lineCap, st->lineJoin, st->strokeAdjust, st->flatness, minLineWidth,
+                      st->miterLimit);
+    scanner.finish();
+    delete dashed;
+    fillSpans(&scanner, st->strokeColor, static_cast<uint8_t>(AlphaToByte(st->strokeAlpha)), antialias);
 }
 
 void RasterCore::strokeThick(RasterVectorPath *path, double width) {

@@ -83,7 +83,10 @@ RasterFTFontFile::~RasterFTFontFile() {
 RasterFont *RasterFTFontFile::createFont(const double *m, const double *t) { return new RasterFTFont(this, m, t); }
 
 int RasterFTFontFile::glyphIndexFor(int code) {
-    int gid = gidMap && code >= 0 && code < gidMapLength ? gidMap[code] : code;
+    // With a map, a code it does not hold has no glyph: taking the code as
+    // a glyph index would draw an unrelated one.
+    if (gidMap && (code < 0 || code >= gidMapLength)) return -1;
+    int gid = gidMap ? gidMap[code] : code;
     if (skipNotdef && gid == 0 && !fromMemory) return -1;
     return gid;
 }

@@ -287,7 +287,8 @@ namespace {
 // failure) when it did not give `comps` components.
 bool FillEntryFromJPX(Stream *jpx, int comps, int reduce, RasterImageCacheEntry *entry, tavro::ImageCacheStream *out) {
     tavro::JPXImagePtr image = tavro::DecodeJPXSource(jpx, reduce, false, 0);
-    if (!image || !image->comps || static_cast<int>(image->numcomps) != comps) return false;
+    // Components past the colour ones (alpha) are left out.
+    if (!image || !image->comps || static_cast<int>(image->numcomps) < comps) return false;
     NormalizeJPXComponents(image.get());
     int w0 = 0, h0 = 0;
     if (!tavro::WriteJPXRows(image.get(), comps, out, &w0, &h0)) return false;

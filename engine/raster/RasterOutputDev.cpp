@@ -66,9 +66,7 @@ constexpr int kDefaultStochasticSize = 64;
 constexpr int kDefaultStochasticDotRadius = 2;
 constexpr int kDefaultDispersedSize = 4;
 
-uint8_t ColorCompToByte(FixedColorComp c) {
-    return static_cast<uint8_t>((tavro::ClampColorComp(c) * 255 + 0x8000) >> 16);
-}
+using tavro::ColorCompToByte;
 
 // The integer part of v, held to the range of int (cells far off the page).
 int ToPixel(double v) {
@@ -442,25 +440,32 @@ void RasterOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     const double cells = (double(x1) - x0) * (double(y1) - y0);
     const TilingCells t{interp, cellContent, cellResources, matrix, cellBox, x0, y0, x1, y1, xStep, yStep};
     // The size product in floating point cannot wrap around.
-    if (w * h <= double(kMaxStampedCellPixels)) {
-        if (cells > double(kMaxTilingCells) || cells * w * h > kMaxTilingPixels) {
-            EmitEngineError(errSyntaxWarning, -1, "Tiling pattern of too many cells");
-            return;
-        }
+    const double work = cells * (w * h + kCellOverheadPixels);
+    const double *c = state->getCTM();
+    const double *m = matrix;
+    const double stepPixels = std::fabs((m[0] * c[0] + m[1] * c[2]) * (m[2] * c[1] + m[3] * c[3]) -
+                                        (m[0] * c[1] + m[1] * c[3]) * (m[2] * c[0] + m[3] * c[2])) *
+                              std::fabs(xStep * yStep);
+    const bool stamped = w * h <= double(kMaxStampedCellPixels);
+    if (stamped && (work > kMaxTilingWork || stepPixels < 1)) {
+        if (work > kMaxTilingWork) EmitEngineError(errSyntaxWarning, -1, "Tiling pattern of too many cells");
+        fillTilingAverage(state, t, static_cast<int>(cellX), static_cast<int>(cellY), static_cast<int>(w),
+                          static_cast<int>(h), stepPixels);
+    } else if (stamped) {
         stampTilingCells(state, t, static_cast<int>(cellX), static_cast<int>(cellY), static_cast<int>(w),
                          static_cast<int>(h));
     } else {
-        if (cells > double(kMaxDirectTilingCells)) {
-            EmitEngineError(errSyntaxWarning, -1, "Tiling pattern of too many cells");
-            return;
-        }
-        drawTilingCells(t);
+        // Cells too large for a bitmap are drawn one by one, as many as
+        // the work allows.
+        if (work > kMaxTilingWork) EmitEngineError(errSyntaxWarning, -1, "Tiling pattern of too many cells");
+        drawTilingCells(t, static_cast<int64_t>(std::max(1.0, kMaxTilingWork / (w * h))));
     }
 }
 
-void RasterOutputDev::stampTilingCells(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h) {
+RasterPixmap *RasterOutputDev::drawTilingCell(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w,
+                                              int h) {
     RasterPixmap *cell = RasterPixmap::create(w, h, rowAlignment, colorMode, true, topDownRows);
-    if (!cell) return;
+    if (!cell) return nullptr;
     RasterPixmap *pageBitmap = bitmap;
     RasterCore *pageRaster = raster;
     raster = newNestedRaster(cell, nullptr, nullptr);
@@ -484,6 +489,81 @@ void RasterOutputDev::stampTilingCells(GfxDrawState *state, const TilingCells &t
     raster = pageRaster;
     bitmap = pageBitmap;
     matrixChanged(state, 1, 0, 0, 1, 0, 0);
+    return cell;
+}
+
+void RasterOutputDev::fillTilingAverage(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h,
+                                        double stepPixels) {
+    // A cell of a few pixels is drawn larger, so that the anti-aliasing
+    // measures what it covers.
+    constexpr int kAverageCellSide = 32;
+    const int scale = std::max(1, kAverageCellSide / std::max(1, std::max(w, h)));
+    double saved[6];
+    memcpy(saved, state->getCTM(), sizeof saved);
+    if (scale > 1) {
+        state->setCTM(saved[0] * scale, saved[1] * scale, saved[2] * scale, saved[3] * scale, saved[4] * scale,
+                      saved[5] * scale);
+        double x = 0, y = 0, sw = 0, sh = 0;
+        if (!tavro::TilingCellPixels(t.matrix, state->getCTM(), t.box, &x, &y, &sw, &sh)) {
+            state->setCTM(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
+            return;
+        }
+        cellX = static_cast<int>(x), cellY = static_cast<int>(y), w = static_cast<int>(sw), h = static_cast<int>(sh);
+    }
+    std::unique_ptr<RasterPixmap> cell(drawTilingCell(state, t, cellX, cellY, w, h));
+    if (scale > 1) {
+        state->setCTM(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
+        matrixChanged(state, 1, 0, 0, 1, 0, 0);
+        stepPixels *= double(scale) * scale;
+    }
+    if (!cell || !cell->getAlpha()) return;
+    const int components = tavro::RasterComponents(colorMode);
+    if (components < 1 || colorMode == tavro::kRasterMono1) return;
+    double sum[3] = {0, 0, 0}, alphaSum = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *row = cell->getRow(y);
+        const uint8_t *alpha = cell->getAlphaRow(y);
+        for (int x = 0; x < w; ++x) {
+            alphaSum += alpha[x];
+            for (int k = 0; k < components; ++k) sum[k] += double(row[x * components + k]) * alpha[x];
+        }
+    }
+    if (alphaSum <= 0) return;
+
+    uint8_t colour[3];
+    for (int k = 0; k < 3; ++k) colour[k] = static_cast<uint8_t>(sum[k < components ? k : 0] / alphaSum + 0.5);
+    // What one cell covers, spread over its step (overlapping copies cover
+    // at most all of it).
+    const double coverage = std::min(1.0, alphaSum / 255.0 / std::max(stepPixels, 1e-300));
+    // The cells' area: the first to the last cell's box, in user space.
+    const double *m = t.matrix;
+    const double px0 = t.x0 * t.xStep + t.box[0], px1 = (t.x1 - 1) * t.xStep + t.box[2];
+    const double py0 = t.y0 * t.yStep + t.box[1], py1 = (t.y1 - 1) * t.yStep + t.box[3];
+    RasterVectorPath area;
+    const double corners[4][2] = {{px0, py0}, {px1, py0}, {px1, py1}, {px0, py1}};
+    for (int i = 0; i < 4; ++i) {
+        const double ux = m[0] * corners[i][0] + m[2] * corners[i][1] + m[4];
+        const double uy = m[1] * corners[i][0] + m[3] * corners[i][1] + m[5];
+        if (i == 0)
+            area.moveTo(ux, uy);
+        else
+            area.lineTo(ux, uy);
+    }
+    area.close(1);
+    RasterDrawParams *params = raster->state;
+    uint8_t savedColour[3];
+    memcpy(savedColour, params->fillColor, 3);
+    const double savedAlpha = params->fillAlpha;
+    raster->setFillColor(colour);
+    raster->setFillAlpha(savedAlpha * coverage);
+    raster->fillPath(&area, 0);
+    raster->setFillColor(savedColour);
+    raster->setFillAlpha(savedAlpha);
+}
+
+void RasterOutputDev::stampTilingCells(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h) {
+    RasterPixmap *cell = drawTilingCell(state, t, cellX, cellY, w, h);
+    if (!cell) return;
 
     const double *c = state->getCTM();
     const double *m = t.matrix;
@@ -506,11 +586,12 @@ void RasterOutputDev::stampTilingCells(GfxDrawState *state, const TilingCells &t
     delete cell;
 }
 
-void RasterOutputDev::drawTilingCells(const TilingCells &t) {
+void RasterOutputDev::drawTilingCells(const TilingCells &t, int64_t maxCells) {
     const double *m = t.matrix;
+    int64_t drawn = 0;
     for (int r = t.y0; r < t.y1; ++r) {
         for (int col = t.x0; col < t.x1; ++col) {
-            if (aborted()) return;
+            if (aborted() || drawn++ >= maxCells) return;
             const double cellMatrix[6] = {m[0],
                                           m[1],
                                           m[2],

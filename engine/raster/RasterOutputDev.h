@@ -49,15 +49,14 @@ public:
     // Cells of a tiling pattern up to this many device pixels are drawn
     // once into a bitmap and stamped; larger ones are drawn cell by cell.
     static constexpr uint64_t kMaxStampedCellPixels = 1000000;
-    // Most cells one tiling fill draws: a tiny step over a large area stops
-    // here instead of running for hours.
-    static constexpr int64_t kMaxTilingCells = 250000;
-    // Most cells drawn through the interpreter (each runs the cell content).
-    static constexpr int64_t kMaxDirectTilingCells = 10000;
+    // The work one tiling fill may do, in pixels: every cell counts its
+    // pixels and kCellOverheadPixels for being placed. Above it (a tiny step
+    // over a large area would run for hours) the area is filled with the
+    // cell's average colour, as it is when a cell is smaller than a pixel.
+    static constexpr double kMaxTilingWork = 4e8;
+    static constexpr double kCellOverheadPixels = 64;
     // Stamped cells between two asks of the abort callback.
     static constexpr int64_t kAbortCheckCells = 256;
-    // Most pixels all stamped cells of one tiling fill may cover together.
-    static constexpr double kMaxTilingPixels = 1e9;
     // Dash values handed to the raster; further values are dropped.
     static constexpr int kMaxDashValues = 20;
 
@@ -217,7 +216,15 @@ private:
     // The cell drawn once into a bitmap of w x h at device (cellX, cellY)
     // and stamped, or drawn through the interpreter once per cell.
     void stampTilingCells(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h);
-    void drawTilingCells(const TilingCells &t);
+    // The cell drawn into a bitmap of its own with its top-left pixel at the
+    // origin (null when it cannot be made).
+    RasterPixmap *drawTilingCell(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h);
+    // The cells' area filled with the cell's average colour, its coverage
+    // spread over a step of stepPixels device pixels.
+    void fillTilingAverage(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h,
+                           double stepPixels);
+    // At most maxCells of the cells, in order.
+    void drawTilingCells(const TilingCells &t, int64_t maxCells);
     bool aborted() const { return abortCheck && abortCheck(abortCheckData); }
     // A new eight-bit mask the size of the current bitmap, all 0.
     RasterPixmap *newMask() const;

@@ -140,6 +140,11 @@ void RasterOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
     if (!entry || entry->savedRaster) return;
     RasterPixmap *group = entry->bitmap;
     const int groupMode = group->getMode();
+    uint8_t table[256];
+    if (transfer) tavro::BuildTransferTable(transfer, table);
+    // Outside the group's box the group paints nothing: the mask there is
+    // what the backdrop gives (0 for an alpha mask).
+    int outside = 0;
     if (!alpha && groupMode != tavro::kRasterMono1 && entry->blendingSpace) {
         ColorValue back = {};
         const int n = std::min(entry->blendingSpace->getComponentCount(), kMaxColorComps);
@@ -148,14 +153,22 @@ void RasterOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
         tavro::ColorToRasterBytes(entry->blendingSpace, &back, groupMode, color);
         RasterCore flattener(group, 0, *raster->state->halftone, nullptr, nullptr);
         flattener.flattenOverColor(color);
+        uint8_t gray = color[0];
+        if (groupMode == tavro::kRasterRGB8 || groupMode == tavro::kRasterBGR8) {
+            const uint8_t rgb[3] = {color[groupMode == tavro::kRasterBGR8 ? 2 : 0], color[1],
+                                    color[groupMode == tavro::kRasterBGR8 ? 0 : 2]};
+            RgbToGrayRow(rgb, &gray, 1);
+        }
+        outside = gray;
     }
+    if (transfer) outside = table[outside];
 
     RasterPixmap *mask = newMask();
+    if (outside && mask->getData())
+        memset(mask->getData(), outside, static_cast<size_t>(mask->getRowSize()) * mask->getHeight());
     const int w = std::min(mask->getWidth() - entry->x, group->getWidth());
     const int h = std::min(mask->getHeight() - entry->y, group->getHeight());
     if (entry->x >= 0 && entry->y >= 0 && w > 0 && h > 0 && mask->getData()) {
-        uint8_t table[256];
-        if (transfer) tavro::BuildTransferTable(transfer, table);
         std::vector<uint8_t> swapped(groupMode == tavro::kRasterBGR8 ? 3 * static_cast<size_t>(w) : 0);
         for (int row = 0; row < h; ++row) {
             uint8_t *out = mask->getRow(entry->y + row) + entry->x;

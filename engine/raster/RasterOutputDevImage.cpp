@@ -32,7 +32,7 @@ constexpr int kKeyClipPaths = 0x10;
 // Bit in a cache key's low byte: the image's own samples (lookup route).
 constexpr int kKeyRawSamples = 0x20;
 
-inline uint8_t CompToByte(FixedColorComp v) { return static_cast<uint8_t>((int64_t(v) * 255 + 0x8000) >> 16); }
+using tavro::ColorCompToByte;
 
 // The image matrix: the unit square with image row 0 at its top edge.
 void ImageMatrix(const GfxDrawState *state, double *m) {
@@ -94,14 +94,14 @@ std::vector<uint8_t> BuildColorLookupTable(const ImageColorLookup *colors, int m
         if (mono) {
             FixedColorComp gray;
             colors->getGray(&pixel, &gray);
-            table[static_cast<size_t>(i)] = CompToByte(gray);
+            table[static_cast<size_t>(i)] = ColorCompToByte(gray);
         } else {
             RGBValue rgb;
             colors->getRGB(&pixel, &rgb);
             uint8_t *p = &table[static_cast<size_t>(i) * 3];
-            p[0] = CompToByte(rgb.r);
-            p[1] = CompToByte(rgb.g);
-            p[2] = CompToByte(rgb.b);
+            p[0] = ColorCompToByte(rgb.r);
+            p[1] = ColorCompToByte(rgb.g);
+            p[2] = ColorCompToByte(rgb.b);
         }
     }
     return table;
@@ -147,13 +147,13 @@ struct RowConverter {
         } else if (mono()) {
             FixedColorComp gray;
             colorMap->getGray(pixel, &gray);
-            out[0] = CompToByte(gray);
+            out[0] = ColorCompToByte(gray);
         } else {
             RGBValue rgb;
             colorMap->getRGB(pixel, &rgb);
-            out[0] = CompToByte(rgb.r);
-            out[1] = CompToByte(rgb.g);
-            out[2] = CompToByte(rgb.b);
+            out[0] = ColorCompToByte(rgb.r);
+            out[1] = ColorCompToByte(rgb.g);
+            out[2] = ColorCompToByte(rgb.b);
         }
     }
     void convertFast(const uint8_t *line, uint8_t *out) const {

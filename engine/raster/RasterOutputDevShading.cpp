@@ -242,34 +242,19 @@ bool RasterOutputDev::fillAxialShading(GfxDrawState *state, GfxShading *shadingA
     const bool group = beginShadingGroup(state, clip);
     const int nComps = shading->getColorSpace()->getComponentCount();
 
-    double tt[kMaxRasterSteps + 1];
-    int next[kMaxRasterSteps + 1];
-    tt[0] = tMin;
-    tt[n] = tMax;
-    next[0] = n;
-    ColorValue c0, c1;
-    g.colorAt(shading, tMin, &c0);
-    double e0[4];
-    g.edge(tMin, e0);
-    double dx0, dy0;
-    g.devicePoint(ctm, tMin, &dx0, &dy0);
-    int i = 0;
-    while (i < n) {
-        const int j = g.bisectStrip(shading, ctm, tt, next, n, i, c0, &c1, nComps, kRasterCloseDelta, dx0, dy0);
-        ColorValue mid;
-        tavro::AverageShadingColors(c0, c1, &mid);
-        double e1[4];
-        g.edge(tt[j], e1);
-        setShadingPieceColor(state, mid);
-        // Edge points A (x, y) and B of both ends: (A0, B0, B1), (B1, A1, A0).
-        raster->fillTriangle(e0[0], e0[1], e0[2], e0[3], e1[2], e1[3], ctm);
-        raster->fillTriangle(e1[2], e1[3], e1[0], e1[1], e0[0], e0[1], ctm);
-        c0 = c1;
-        for (int k = 0; k < 4; ++k) e0[k] = e1[k];
-        g.devicePoint(ctm, tt[j], &dx0, &dy0);
-        i = j;
-        if (aborted()) break;
-    }
+    g.forEachStrip(shading, ctm, tMin, tMax, n, nComps, kRasterCloseDelta,
+                   [&](double sa, double sb, const ColorValue &c0, const ColorValue &c1) {
+                       ColorValue mid;
+                       tavro::AverageShadingColors(c0, c1, &mid);
+                       double e0[4], e1[4];
+                       g.edge(sa, e0);
+                       g.edge(sb, e1);
+                       setShadingPieceColor(state, mid);
+                       // Edge points A (x, y) and B of both ends: (A0, B0, B1), (B1, A1, A0).
+                       raster->fillTriangle(e0[0], e0[1], e0[2], e0[3], e1[2], e1[3], ctm);
+                       raster->fillTriangle(e1[2], e1[3], e1[0], e1[1], e0[0], e0[1], ctm);
+                       return !aborted();
+                   });
     endShadingGroup(state, clip, group);
     return true;
 }

@@ -152,15 +152,16 @@ RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
 }
 
 void RasterOutputDev::showGlyph(GfxDrawState *state, double x, double y, double, double, double originX, double originY,
-                                uint32_t code, int, const uint32_t *unicode, int unicodeCount) {
+                                uint32_t charCode, int byteCount, const uint32_t *unicode, int unicodeCount) {
     const int mode = state->renderMode;
     if (mode == kRenderInvisible) return;
     if (fontStale) selectFont(state);
     if (!font) return;
+    const int code = tavro::GlyphKeyOf(state->font, charCode, byteCount);
     // A glyph the font lacks comes from the fallback face, or is not drawn;
     // spaces are left to the font.
     RasterFont *fallback = nullptr;
-    if (unicodeCount > 0 && unicode[0] != kSpace && !font->glyphExists(static_cast<int>(code))) {
+    if (unicodeCount > 0 && unicode[0] != kSpace && !font->glyphExists(code)) {
         fallback = getFallbackFont(state);
         if (!fallback) return;
     }
@@ -196,11 +197,11 @@ void RasterOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
 
     RasterVectorPath *outline = nullptr;
     if (stroke || clip) {
-        outline = font->glyphOutline(static_cast<int>(code));
+        outline = font->glyphOutline(code);
         if (outline) outline->offset(x, y);
     }
     if (fill && !stroke) {
-        raster->fillChar(x, y, static_cast<int>(code), font);
+        raster->fillChar(x, y, code, font);
     } else if (outline && stroke) {
         const bool savedAdjust = params->strokeAdjust;
         params->strokeAdjust = false;

@@ -508,16 +508,27 @@ TEST(RasterOutputDev, TilingCellsStampedOrDrawnOneByOne) {
         EXPECT_EQ(big.dev.pageFills, z.stamped ? 0 : 2) << z.sx;
     }
 
-    // Nothing, and at once: a cell box of no width, a step of 0, and more
-    // cells than the bound.
+    // Nothing, and at once: a cell box of no width and a step of 0.
     TilingPage none;
     none.fill(0, 4, 4);
     none.fill(1, 4, 4, 0);
-    EngineMessages messages;
-    none.fill(1, 1 << 15, 1 << 15, 1e-3);
-    EXPECT_TRUE(messages.has("Tiling pattern of too many cells"));
     EXPECT_EQ(none.dev.offscreenFills + none.dev.pageFills, 0);
     EXPECT_EQ(none.pixel(2, 97), kWhitePixel);
+
+    // More work than the bound (a billion copies), and cells smaller than a
+    // pixel: the cell is drawn once and its average colour fills the area
+    // (the fault pages compare the colour with the reference's).
+    TilingPage many;
+    EngineMessages messages;
+    many.fill(1, 1 << 15, 1 << 15, 1e-3);
+    EXPECT_TRUE(messages.has("Tiling pattern of too many cells"));
+    EXPECT_EQ(many.dev.offscreenFills, 1);
+    EXPECT_EQ(many.pixel(2, 97), kRedPixel);
+    TilingPage tiny;
+    tiny.fill(0.05, 50, 50, 10);
+    EXPECT_EQ(tiny.dev.offscreenFills, 1);
+    EXPECT_NE(tiny.pixel(10, 90), kWhitePixel);
+    EXPECT_EQ(tiny.pixel(40, 60), kWhitePixel) << "beyond the cells";
 }
 
 // Pages of real files: every one renders; sizes that differ from mutool's

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "content/BuiltinFontTables.h"
+#include "content/CodeToCidMap.h"
 #include "content/CodeToUnicodeMap.h"
 #include "content/EngineConfig.h"
 #include "content/FontProgTrueType.h"
@@ -40,6 +43,8 @@ constexpr int kMinStandardWidth = 11;
 constexpr double kMinPdfWidth = 0.01;
 // Unicode maps without a table map every 16-bit code to itself.
 constexpr int kIdentityMapLength = 0x10000;
+// CIDs are 16-bit in every registered collection; larger ones get no glyph.
+constexpr int kMaxMappedCids = 0x10000;
 
 const char *FontNameOf(const GfxFont *font) { return font->baseName ? font->baseName->getCString() : "(unnamed)"; }
 
@@ -82,21 +87,45 @@ int *CffCharsetMap(const uint8_t *bytes, int length, int *outLength) {
     return copy;
 }
 
-// Glyph indices through the face's Unicode character map, one per code of
-// the font's Unicode map (256 codes without one); null when the face has
-// no Unicode character map.
+// The Unicode value of each CID of a composite font (0: none or several),
+// from its Unicode map by code or by CID. The glyph maps of the font engine
+// are indexed by CID, so a map by code is carried over through the CMap.
+std::vector<uint32_t> CidUnicodeValues(const GfxCIDFont *font, const CodeToUnicodeMap *unicode) {
+    const int n = unicode->isIdentity() ? kIdentityMapLength : unicode->getLength();
+    std::vector<uint32_t> values;
+    if (!font->unicodeByCode || !font->cMap) {
+        values.resize(static_cast<size_t>(std::max(n, 0)));
+        for (int cid = 0; cid < n; ++cid) values[static_cast<size_t>(cid)] = SingleUnicode(unicode, cid);
+        return values;
+    }
+    for (int code = 0; code < n; ++code) {
+        const uint32_t u = SingleUnicode(unicode, code);
+        if (!u) continue;
+        // A code up to 0xFF is one byte in a one-byte code space, else two.
+        uint32_t cid = code <= 0xFF ? font->cMap->lookup(uint32_t(code), 1) : 0;
+        if (!cid) cid = font->cMap->lookup(uint32_t(code), code <= 0xFFFF ? 2 : 3);
+        if (!cid || cid >= uint32_t(kMaxMappedCids)) continue;
+        if (cid >= values.size()) values.resize(cid + 1);
+        if (!values[cid]) values[cid] = u;
+    }
+    return values;
+}
+
+// Glyph indices through the face's Unicode character map, one per CID of
+// the font's Unicode values; null when the face has no Unicode character
+// map.
 int *UnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemory, int faceIndex,
-                       const CodeToUnicodeMap *unicode, int *outLength) {
+                       const std::vector<uint32_t> &values, int *outLength) {
     std::lock_guard<std::mutex> guard(ft->lock);
     FT_Face face = OpenRasterFace(ft, data, fromMemory, faceIndex);
     if (!face) return nullptr;
     int *map = nullptr;
     if (!FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
-        const int n = !unicode ? kSimpleFontCodes : unicode->isIdentity() ? kIdentityMapLength : unicode->getLength();
+        const int n = static_cast<int>(values.size());
         map = new int[static_cast<size_t>(n > 0 ? n : 1)];
-        for (int code = 0; code < n; ++code) {
-            const uint32_t u = unicode ? SingleUnicode(unicode, code) : static_cast<uint32_t>(code);
-            map[code] = u ? static_cast<int>(FT_Get_Char_Index(face, u)) : 0;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t u = values[static_cast<size_t>(i)];
+            map[i] = u ? static_cast<int>(FT_Get_Char_Index(face, u)) : 0;
         }
         *outLength = n;
     }
@@ -104,18 +133,28 @@ int *UnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemor
     return map;
 }
 
-// UnicodeCharmapMap through a CID font's own Unicode map; null, reported,
-// when the font has none.
+// UnicodeCharmapMap through a CID font's own Unicode map; null, reported
+// when asked, when the font has none.
 int *CIDUnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemory, int faceIndex,
-                          const GfxCIDFont *font, int *outLength) {
+                          const GfxCIDFont *font, int *outLength, bool reportMissing = true) {
     CodeToUnicodeMap *unicode = font->getUnicodeMap();
     if (!unicode) {
-        EmitEngineError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'", FontNameOf(font));
+        if (reportMissing)
+            EmitEngineError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
+                            FontNameOf(font));
         return nullptr;
     }
-    int *map = UnicodeCharmapMap(ft, data, fromMemory, faceIndex, unicode, outLength);
+    const std::vector<uint32_t> values = CidUnicodeValues(font, unicode);
     unicode->release();
-    return map;
+    return UnicodeCharmapMap(ft, data, fromMemory, faceIndex, values, outLength);
+}
+
+// Whether an embedded TrueType program (not the OpenType CFF kinds) reads:
+// its tables and glyph locations lie within the data.
+bool TrueTypeProgramIsSound(const uint8_t *bytes, int length, int kind) {
+    if (kind != fontCIDType2 && kind != fontTrueType) return true;
+    std::unique_ptr<FontProgTrueType> tt(FontProgTrueType::makeFromBuffer(bytes, length, 0));
+    return tt && tt->isOk();
 }
 
 // The 256 glyph indices of an 8-bit Type 1 or CFF font, by glyph name,
@@ -264,9 +303,46 @@ void SharedFontEngine::addFontFile(RasterFontFile *file) {
     file->addRef();
 }
 
+namespace {
+
+// The face of an embedded TrueType collection whose PostScript or family
+// name is the font's (a subset tag dropped, spaces ignored); 0 for a
+// single font or when no face matches.
+int EmbeddedCollectionFace(RasterFreeType *ft, const DynString *data, const DynString *baseName) {
+    // Collections with more faces than this are searched no further.
+    constexpr long kMaxCollectionFaces = 256;
+    const char *bytes = data->getCString();
+    if (!baseName || data->getLength() < 4 || memcmp(bytes, "ttcf", 4) != 0) return 0;
+    auto squeeze = [](const char *text) {
+        std::string out;
+        for (const char *c = text; c && *c; ++c)
+            if (*c != ' ') out += *c;
+        return out;
+    };
+    std::string wanted = squeeze(baseName->getCString());
+    if (wanted.size() > 7 && wanted[6] == '+') wanted = wanted.substr(7);
+    FT_Face probe = OpenRasterFace(ft, data, true, -1);
+    if (!probe) return 0;
+    const long faces = std::min(probe->num_faces, kMaxCollectionFaces);
+    FT_Done_Face(probe);
+    for (long i = 0; i < faces; ++i) {
+        FT_Face face = OpenRasterFace(ft, data, true, int(i));
+        if (!face) continue;
+        const char *ps = FT_Get_Postscript_Name(face);
+        const bool match = (ps && squeeze(ps) == wanted) || (face->family_name && squeeze(face->family_name) == wanted);
+        FT_Done_Face(face);
+        if (match) return int(i);
+    }
+    return 0;
+}
+
+}  // namespace
+
 RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, std::unique_ptr<FontFileKey> key,
                                               DynString *data, bool fromMemory, int faceIndex) {
     const bool embedded = fromMemory;
+    // An embedded collection opens the face named like the font.
+    if (embedded) faceIndex = EmbeddedCollectionFace(freeType, data, font->baseName);
     const auto *bytes = reinterpret_cast<const uint8_t *>(data->getCString());
     int *map = nullptr;
     int mapLength = 0;
@@ -286,9 +362,15 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
         case fontTrueType:
         case fontTrueTypeOT: {
             if (font->IsCIDFont()) break;
-            std::unique_ptr<FontProgTrueType> tt(fromMemory
-                                                     ? FontProgTrueType::makeFromBuffer(bytes, data->getLength(), 0)
-                                                     : FontProgTrueType::makeFromFile(data->getCString(), faceIndex));
+            std::unique_ptr<FontProgTrueType> tt(
+                fromMemory ? FontProgTrueType::makeFromBuffer(bytes, data->getLength(), faceIndex)
+                           : FontProgTrueType::makeFromFile(data->getCString(), faceIndex));
+            if (embedded && !(tt && tt->isOk())) {
+                // A damaged program (loca beyond the data, a bad
+                // indexToLocFormat) draws nothing: the caller falls back.
+                DeleteDynString(data);
+                return nullptr;
+            }
             if (tt && tt->isOk()) {
                 map = static_cast<Gfx8BitFont *>(font)->buildCodeToGidMap(tt.get());
                 mapLength = map ? kSimpleFontCodes : 0;
@@ -311,7 +393,7 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
                 map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;
             } else if (unicode) {
-                map = UnicodeCharmapMap(freeType, data, fromMemory, faceIndex, unicode, &mapLength);
+                map = CIDUnicodeCharmapMap(freeType, data, fromMemory, faceIndex, cid, &mapLength, false);
             } else if (!freeType->cidKeyedFaces && fromMemory) {
                 std::unique_ptr<FontProgTrueType> tt(FontProgTrueType::makeFromBuffer(bytes, data->getLength(), 0));
                 const uint8_t *cff = nullptr;
@@ -325,6 +407,10 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
         case fontCIDType2OT: {
             if (!font->IsCIDFont()) break;
             auto *cid = static_cast<GfxCIDFont *>(font);
+            if (embedded && !TrueTypeProgramIsSound(bytes, data->getLength(), programKind)) {
+                DeleteDynString(data);
+                return nullptr;
+            }
             if (!embedded) {
                 map = CIDUnicodeCharmapMap(freeType, data, fromMemory, faceIndex, cid, &mapLength);
             } else if (cid->cidToGlyph) {
@@ -337,8 +423,8 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
         default: DeleteDynString(data); return nullptr;
     }
     if (!map) mapLength = 0;
-    RasterFTFontFile *file = RasterFTFontFile::load(freeType, key.get(), data, fromMemory, fromMemory ? 0 : faceIndex,
-                                                    map, mapLength, skipNotdef, false);
+    RasterFTFontFile *file =
+        RasterFTFontFile::load(freeType, key.get(), data, fromMemory, faceIndex, map, mapLength, skipNotdef, false);
     if (file) key.release();
     return file;
 }
@@ -393,6 +479,12 @@ RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
         file = openProgram(font, kind, std::move(key), data, fromMemory, source->faceIndex);
         data = nullptr;
         if (!file) EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
+        if (!file && fromMemory) {
+            // A damaged embedded program: the font is drawn with what it
+            // would get without one (once: the program is then forgotten).
+            font->clearEmbeddedFileRef();
+            return loadFontFile(xref, font);
+        }
     } else if (kind != fontType3 && kind >= fontType1 && kind <= fontCIDType2OT) {
         EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
     }

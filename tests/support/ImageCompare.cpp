@@ -105,6 +105,24 @@ ImageDifference CompareImages(const RgbImage &a, const RgbImage &b, int channelL
     return d;
 }
 
+RgbImage BlockAverage(const RgbImage &image, int block) {
+    RgbImage out;
+    if (block < 1) block = 1;
+    out.width = (image.width + block - 1) / block;
+    out.height = (image.height + block - 1) / block;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height * 3);
+    for (int by = 0; by < out.height; ++by)
+        for (int bx = 0; bx < out.width; ++bx) {
+            int sum[3] = {0, 0, 0}, n = 0;
+            for (int y = by * block; y < std::min(image.height, (by + 1) * block); ++y)
+                for (int x = bx * block; x < std::min(image.width, (bx + 1) * block); ++x, ++n)
+                    for (int c = 0; c < 3; ++c) sum[c] += image.at(x, y)[c];
+            uint8_t *o = out.pixels.data() + (static_cast<size_t>(by) * out.width + bx) * 3;
+            for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>((sum[c] + n / 2) / std::max(n, 1));
+        }
+    return out;
+}
+
 std::string TestOutputFolder() {
     const char *env = getenv("TAVRO_TEST_OUTPUT");
     std::string folder = env && *env ? env : "test-output";

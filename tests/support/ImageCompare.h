@@ -39,6 +39,11 @@ struct ImageDifference {
 
 ImageDifference CompareImages(const RgbImage &a, const RgbImage &b, int channelLimit);
 
+// The image averaged over blocks of block x block pixels (the last row and
+// column of blocks may be smaller): what is drawn where, without the shapes
+// of the letters, for text in two different faces.
+RgbImage BlockAverage(const RgbImage &image, int block);
+
 struct ComparisonResult {
     bool ok = false;
     std::string message;  // what differed and where the images were written

@@ -1,5 +1,7 @@
 #include "core/decode/JPXStream.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -182,6 +184,27 @@ opj_stream_t *DecodeJPXImage(Stream *stream) {
     return s;
 }
 
+int JPXColorComponentCount(const opj_image_t *image, int colorSpaceMode) {
+    if (!image || image->numcomps == 0) return 0;
+    const int all = static_cast<int>(image->numcomps);
+    int colours = all;
+    switch (colorSpaceMode) {
+        case 1: return 1;
+        case 2: return std::min(3, all);
+        case 3: return std::min(4, all);
+        default: break;
+    }
+    switch (image->color_space) {
+        case OPJ_CLRSPC_GRAY: colours = 1; break;
+        case OPJ_CLRSPC_SRGB:
+        case OPJ_CLRSPC_SYCC:
+        case OPJ_CLRSPC_EYCC: colours = 3; break;
+        case OPJ_CLRSPC_CMYK: colours = 4; break;
+        default: break;
+    }
+    return std::min(colours, all);
+}
+
 void NormalizeJPXComponents(opj_image_t *image) {
     if (!image || !image->comps) return;
     for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
@@ -207,7 +230,9 @@ void NormalizeJPXComponents(opj_image_t *image) {
 
 // --------------------------------------------------------------- stream
 
-JPXStream::JPXStream(Stream *source) : FilterStream(source) { lookAhead = new BufStream(source, 2); }
+JPXStream::JPXStream(Stream *source, bool alphaOnlyA) : FilterStream(source), alphaOnly(alphaOnlyA) {
+    lookAhead = new BufStream(source, 2);
+}
 
 JPXStream::~JPXStream() {
     freeImage();
@@ -216,7 +241,7 @@ JPXStream::~JPXStream() {
     str = nullptr;
 }
 
-Stream *JPXStream::duplicate() { return new JPXStream(str->duplicate()); }
+Stream *JPXStream::duplicate() { return new JPXStream(str->duplicate(), alphaOnly); }
 
 int JPXStream::detectFormat(Stream *stream) {
     static const unsigned char kSignature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
@@ -285,7 +310,16 @@ void JPXStream::rewind() {
 bool JPXStream::prepareImage() {
     width = static_cast<int>(image->comps[0].w);
     height = static_cast<int>(image->comps[0].h);
-    compCount = static_cast<int>(image->numcomps);
+    int bits = 0, mode = 0;
+    queryImageParams(&bits, &mode);
+    compCount = JPXColorComponentCount(image, mode);
+    firstComp = 0;
+    opaque = false;
+    if (alphaOnly) {
+        opaque = compCount >= static_cast<int>(image->numcomps);
+        firstComp = opaque ? 0 : compCount;
+        compCount = 1;
+    }
     NormalizeJPXComponents(image);
     // Components at another size than component 0 are read on their own
     // grid, scaled to component 0's (nearest sample).
@@ -293,7 +327,7 @@ bool JPXStream::prepareImage() {
     rowMap = static_cast<int **>(calloc(static_cast<size_t>(compCount), sizeof(int *)));
     if (!colMap || !rowMap) return false;
     for (int c = 0; c < compCount; ++c) {
-        const opj_image_comp_t &comp = image->comps[c];
+        const opj_image_comp_t &comp = image->comps[firstComp + c];
         if (comp.w == image->comps[0].w && comp.h == image->comps[0].h) continue;
         colMap[c] = static_cast<int *>(tavro::TryAllocArray(width, sizeof(int)));
         rowMap[c] = static_cast<int *>(tavro::TryAllocArray(height, sizeof(int)));
@@ -331,7 +365,8 @@ void JPXStream::close() {
 }
 
 int JPXStream::sampleAt(int comp, int x, int y) const {
-    const opj_image_comp_t &c = image->comps[comp];
+    if (opaque) return 255;
+    const opj_image_comp_t &c = image->comps[firstComp + comp];
     if (colMap[comp]) {
         x = colMap[comp][x];
         y = rowMap[comp][y];

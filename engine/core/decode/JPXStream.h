@@ -10,7 +10,10 @@
 
 class JPXStream : public FilterStream {
 public:
-    explicit JPXStream(Stream *source);
+    // alphaOnly: the stream delivers the image's alpha channel (the first
+    // component after the colour ones) as its one component, every sample
+    // opaque when there is none.
+    explicit JPXStream(Stream *source, bool alphaOnly = false);
     ~JPXStream() override;
     Stream *duplicate() override;
     int getKind() override { return StreamKind::JPX; }
@@ -33,6 +36,8 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     int getComponentCount() const { return compCount; }
+    // A stream of the same data delivering its alpha channel.
+    JPXStream *duplicateAlpha() { return new JPXStream(str->duplicate(), true); }
 
 private:
     bool prepareImage();
@@ -43,6 +48,9 @@ private:
     void scanCodestream(int *bitsPerComponent, int *colorSpaceMode);
 
     opj_image_t *image = nullptr;
+    bool alphaOnly = false;
+    int firstComp = 0;    // the image component delivered as component 0
+    bool opaque = false;  // alpha asked for, none there: every sample 255
     int width = 0;
     int height = 0;
     int compCount = 0;
@@ -60,6 +68,12 @@ private:
 // collected into memory first, raw data is read in place with seeks. Null
 // for a null stream or data too large to collect.
 opj_stream_t *DecodeJPXImage(Stream *stream);
+
+// The image's colour components: those its colour space names (the first
+// ones), so alpha and other extra channels are left out; all of them when
+// the space is not given. colorSpaceMode as queryImageParams gives it (0
+// unknown).
+int JPXColorComponentCount(const opj_image_t *image, int colorSpaceMode);
 
 // Brings every component to unsigned 8 bits in place.
 void NormalizeJPXComponents(opj_image_t *image);

@@ -114,6 +114,27 @@ TEST(JPXStream, InterleavedReadAndPeekAtTheEnd) {
     EXPECT_FALSE(ps);
 }
 
+TEST(JPXStream, AlphaChannelAfterTheColoursIsLeftOut) {
+    if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
+    // An RGB image with alpha (a JP2 file naming sRGB over four components):
+    // the samples read are red, green and blue only.
+    TempDir dir;
+    const std::string in = dir.writeFile(
+        "in.pam", std::string("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n") +
+                      std::string("\x0a\x14\x1e\xc8\x0b\x15\x1f\xc9", 8));
+    const std::string out = dir.file("out.jp2");
+    std::string log, data;
+    ASSERT_EQ(RunTool(CommandLine({"opj_compress", "-i", in, "-o", out, "-n", "1"}) + " 2>&1", &log), 0) << log;
+    ASSERT_TRUE(ReadFileBytes(out, &data));
+    JPXStream s(MakeMemStream(data));
+    s.rewind();
+    EXPECT_EQ(s.getComponentCount(), 3);
+    std::vector<int> got;
+    for (int i = 0; i < 7; ++i) got.push_back(s.readByte());
+    EXPECT_EQ(got, (std::vector<int>{10, 20, 30, 11, 21, 31, -1}));
+    s.close();
+}
+
 TEST(JPXStream, DetectFormat) {
     struct Case {
         std::string head;

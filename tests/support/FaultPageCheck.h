@@ -1,0 +1,64 @@
+#pragma once
+// The fault pages drawn by one of our devices against the reference
+// renderers (header only: users link the engine).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "support/DocumentTestUtil.h"
+#include "support/FaultPages.h"
+#include "support/Fixtures.h"
+#include "support/ImageCompare.h"
+#include "support/MutoolRender.h"
+#include "support/TempDir.h"
+#include "support/TestEngineConfig.h"
+
+namespace tavro::test {
+
+// The configuration of the application: its CMaps, the installed fonts and
+// a font folder of its own (empty), which makes the collections' default
+// faces be looked for.
+class FaultPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override { config.load(ProgramResourceConfig())->addSystemFontDirs(fonts.path().c_str()); }
+    TestEngineConfig config;
+    TempDir fonts;
+};
+
+// Every fault page at 72 and 150 dpi, within its tolerance with the mean
+// limit raised by extraMean (a device that places glyphs at whole pixels);
+// the images of a failure are kept under prefix. The caller skips without
+// mutool.
+inline void ExpectFaultPagesMatchReference(const std::function<RgbImage(EngineDocument *, int dpi)> &render,
+                                           const std::string &prefix, double extraMean = 0) {
+    TempDir dir;
+    for (const FaultPage &f : FaultPages()) {
+        const RenderFixture &page = f.page;
+        if (page.ghostscriptReference && !HaveTool("gs")) continue;
+        const std::string path =
+            dir.writeFile(std::string(page.name) + ".pdf", f.referencePdf.empty() ? page.pdf : f.referencePdf);
+        auto doc = OpenPdfFile(dir, page.pdf, "page.pdf");
+        ASSERT_TRUE(doc->isOk()) << page.name;
+        for (int dpi : {72, 150}) {
+            SCOPED_TRACE(std::string(page.name) + " at " + std::to_string(dpi));
+            RgbImage theirs;
+            std::string error;
+            ASSERT_TRUE(page.ghostscriptReference ? GhostscriptRenderRgb(path, 1, dpi, &theirs, &error)
+                                                  : MutoolRenderRgb(path, 1, dpi, &theirs, &error))
+                << error;
+            RgbImage ours = render(doc.get(), dpi);
+            if (f.substituteFace) {
+                ours = BlockAverage(ours, SubstituteBlock(dpi));
+                theirs = BlockAverage(theirs, SubstituteBlock(dpi));
+            }
+            ImageTolerance tolerance = f.tolerance;
+            tolerance.meanLimit += extraMean;
+            const ComparisonResult r =
+                CompareWithReference(ours, theirs, tolerance, prefix + page.name + "-" + std::to_string(dpi));
+            EXPECT_TRUE(r.ok) << r.message;
+        }
+    }
+}
+
+}  // namespace tavro::test
