@@ -11,6 +11,7 @@
 #include "book/AppUtils.h"
 #include "book/CPDFBook.h"
 #include "book/EngineStartup.h"
+#include "book/UpdateEditingService.h"
 #include "shell/CommandLine.h"
 #include "shell/EditorBook.h"
 #include "shell/ShellFolders.h"
@@ -118,6 +119,10 @@ bool CTavroEditorApp::InitInstance() {
     GetAppResourceFolder(programFolder_);
     engineStarted_ = InitEngineGlobals(programFolder_.c_str(), nullptr) == 1;
     tavro::SetErrorMessageBoxHook(PostEngineMessage);
+    // Books edit through the incremental writer attached after each open.
+    tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
+    services.editing = tavro::MakeUpdateEditingService;
+    tavro::SetBookServiceFactory(services);
 
     // The single document, its window and its view.
     auto book = std::make_unique<tavro::EditorBook>();
