@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "content/EngineConfig.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
+#include "forms/js/PDFJSApi.h"
+#include "platform/base/Utf16.h"
 #include "tavro/ResourceStrings.h"
 
 namespace {
@@ -23,6 +26,15 @@ namespace {
 std::mutex gStartLock;
 int gStartCount = 0;
 std::atomic<bool> gQuiet{false};
+tavro::ScriptLibrarySource gLibrarySource = nullptr;  // null: LoadScriptLibraryText
+// Whether this start-up started the script engine: ending it also ends the
+// script library, after which no engine starts again in this process.
+bool gScriptsStarted = false;
+
+// Longest login name taken, as the system's user-name call would.
+constexpr size_t kMaxLoginNameChars = 259;
+// Room for the user database entry's strings.
+constexpr size_t kPasswdBufferBytes = 4096;
 
 // Folders nested deeper than this are left alone when cleaning.
 constexpr int kMaxCleanDepth = 64;
@@ -79,9 +91,33 @@ bool CleanFolder(const std::string &folder, int depth) {
     return true;
 }
 
+// The login name of the user the process runs as; empty when unknown.
+std::u16string LoginName() {
+    struct passwd entry, *found = nullptr;
+    char buffer[kPasswdBufferBytes];
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_name) return {};
+    std::u16string name = plat::Utf8ToUtf16(found->pw_name);
+    return name.size() <= kMaxLoginNameChars ? name : std::u16string();
+}
+
+// The script engine over the library script, with the user's identity;
+// nothing when there is no library.
+void StartScripts(void *resourceModule) {
+    const std::u16string library =
+        gLibrarySource ? gLibrarySource(resourceModule) : LoadScriptLibraryText(resourceModule);
+    if (library.empty()) return;
+    gScriptsStarted = PDFJS_Init(library);
+    if (gScriptsStarted) PDFJS_SetIdentity(u"", u"", LoginName(), u"");
+}
+
 }  // namespace
 
 namespace tavro {
+
+void SetScriptLibrarySource(ScriptLibrarySource source) {
+    std::lock_guard<std::mutex> hold(gStartLock);
+    gLibrarySource = source;
+}
 
 void SetEngineQuietOption(bool quiet) { gQuiet.store(quiet); }
 
@@ -114,7 +150,6 @@ bool DeleteFolderContents(const char *folder) {
 }
 
 int InitEngineGlobals(const char *programFolder, void *resourceModule) {
-    (void)resourceModule;  // resources are compiled in
     std::lock_guard<std::mutex> hold(gStartLock);
     const std::string temp = GetAppTempFolder();
     if (!temp.empty()) SetEngineTempDir(temp.c_str());
@@ -141,6 +176,7 @@ int InitEngineGlobals(const char *programFolder, void *resourceModule) {
         if (ownFonts != fonts) config->addSystemFontDirs(ownFonts.c_str());
         ReadViewSettings();
     }
+    if (gStartCount == 0) StartScripts(resourceModule);
     ++gStartCount;
     return 1;
 }
@@ -152,6 +188,8 @@ int ShutdownEngineGlobals() {
         EngineConfig *config = tavro::GetEngineConfig();
         tavro::SetEngineConfig(nullptr);
         delete config;
+        if (gScriptsStarted) PDFJS_Shutdown();
+        gScriptsStarted = false;
     }
     return 1;
 }

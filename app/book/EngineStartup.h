@@ -6,10 +6,13 @@
 
 // Starts the engine globals (nested calls count); the first call writes the
 // engine configuration file, creates the configuration from it and deletes
-// the file. programFolder: the program's folder (UTF-8); resourceModule
+// the file, and starts the script engine when there is a script library,
+// with the user's login name as identity. programFolder: the program's folder (UTF-8); resourceModule
 // may be null. Returns 1.
 int InitEngineGlobals(const char *programFolder, void *resourceModule);
-// Ends one start; the last one destroys the configuration. Returns 1.
+// Ends one start; the last one destroys the configuration and shuts the
+// script engine down, for good: it ends the script library, so it is
+// called once, at exit. Returns 1.
 int ShutdownEngineGlobals();
 
 // This instance's private temporary folder (empty when it cannot be made).
@@ -30,5 +33,10 @@ std::string MakeEngineConfigText(const std::string &resourceDir);
 
 // Number of InitEngineGlobals calls not yet matched by a shut-down.
 int EngineStartCount();
+
+// Where the first start-up takes the script library's text from; null
+// restores LoadScriptLibraryText (the program's resource folder).
+using ScriptLibrarySource = std::u16string (*)(void *module);
+void SetScriptLibrarySource(ScriptLibrarySource source);
 
 }  // namespace tavro

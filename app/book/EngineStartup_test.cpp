@@ -1,6 +1,7 @@
 #include "book/EngineStartup.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +16,13 @@
 #include "core/EngineFiles.h"
 #include "core/PtrList.h"
 #include "core/StrHash.h"
+#include "forms/js/PDFJSApi.h"
+#include "forms/js/PDFJSEngine.h"
+#include "platform/base/Utf16.h"
 #include "support/EngineMessages.h"
+#include "support/ScriptLibrary.h"
 #include "support/TempDir.h"
+#include "support/ui/TestUi.h"
 
 namespace {
 
@@ -100,6 +106,46 @@ TEST(EngineStartup, StartWritesReadsAndDeletesTheConfigFileAndNests) {
     ShutdownEngineGlobals();  // unmatched: stays at 0
     EXPECT_EQ(tavro::EngineStartCount(), 0);
 
+    tavro::SetEngineQuietOption(false);
+    tavro::SetEngineHomeDir("");
+    plat::ProcessTempFolder().clean();
+}
+
+// Ends the script library: no later test of the program starts scripts.
+TEST(EngineStartup, TheFirstStartRunsTheScriptEngineAndTheLastStopsIt) {
+    plat::test::TestUi ui;
+    TempDir program;
+    tavro::SetEngineQuietOption(true);
+    PDFJSEngine *engine = PDFJSEngine::Get();
+
+    // Without a library there is no script engine.
+    tavro::SetScriptLibrarySource([](void *) { return std::u16string(); });
+    InitEngineGlobals(program.path().c_str(), nullptr);
+    EXPECT_FALSE(engine->IsStarted());
+    ShutdownEngineGlobals();
+
+    tavro::SetScriptLibrarySource([](void *) { return plat::Utf8ToUtf16(tavro::test::kScriptLibrary); });
+    InitEngineGlobals(program.path().c_str(), nullptr);
+    ASSERT_TRUE(engine->IsStarted());
+    // The identity names the user; the image edit function is defined.
+    PDFJS_RunScript(u"throw [identity.loginName, identity.name, identity.email, identity.corporation,"
+                    u" typeof Tavro_ImageEdit].join('|')");
+    const struct passwd *user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_NE(PDFJS_GetLastError().find(plat::Utf8ToUtf16(std::string(user->pw_name) + "||||function")),
+              std::u16string::npos)
+        << plat::Utf16ToUtf8(PDFJS_GetLastError());
+
+    // Nested starts share the one engine; the last shut-down stops it.
+    InitEngineGlobals(program.path().c_str(), nullptr);
+    EXPECT_EQ(PDFJSEngine::Get(), engine);
+    ShutdownEngineGlobals();
+    EXPECT_TRUE(engine->IsStarted());
+    ShutdownEngineGlobals();
+    EXPECT_FALSE(PDFJSEngine::Get()->IsStarted());
+    EXPECT_EQ(tavro::EngineStartCount(), 0);
+
+    tavro::SetScriptLibrarySource(nullptr);
     tavro::SetEngineQuietOption(false);
     tavro::SetEngineHomeDir("");
     plat::ProcessTempFolder().clean();

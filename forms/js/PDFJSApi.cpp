@@ -10,12 +10,20 @@ namespace {
 
 std::string Utf8(const std::u16string &text) { return plat::Utf16ToUtf8(text); }
 
+// What an image field's action calls: asks the view to let the user pick
+// an image for the field whose event is running.
+constexpr char kImageEditDefinition[] =
+    "function Tavro_ImageEdit() { return gg.sendAppMessage('SelectImage;' + 'focus=' + event.targetName); }";
+
 PDFJSCallbackImpl *Host() { return dynamic_cast<PDFJSCallbackImpl *>(PDFJSEngine::Get()->GetCallback()); }
 
 }  // namespace
 
 bool PDFJS_Init(const std::u16string &library) {
-    return PDFJSEngine::Get()->Start(Utf8(library), std::make_unique<PDFJSCallbackImpl>()) != 0;
+    PDFJSEngine *engine = PDFJSEngine::Get();
+    if (!engine->Start(Utf8(library), std::make_unique<PDFJSCallbackImpl>())) return false;
+    engine->EvaluateGlobal(kImageEditDefinition);
+    return true;
 }
 
 bool PDFJS_SetIdentity(const std::u16string &corporation, const std::u16string &email, const std::u16string &loginName,

@@ -479,6 +479,15 @@ void PDFJSEngine::RegisterDocument(const std::string &uid) {
         JS::RootedObject fieldObj(cx, &field.toObject());
         guarded([&] { return defineFieldObject(fieldObj, uid, *name); });
     }
+    if (count <= 0) return;
+    // The group object that getField answers for a name of no one field.
+    guarded([&] {
+        JS::RootedValue group(cx);
+        if (!JS_GetProperty(cx, docObj, "sub_fields", &group)) return false;
+        if (!group.isObject()) return true;
+        JS::RootedObject groupObj(cx, &group.toObject());
+        return DefineGroupProperties(cx, groupObj);
+    });
 }
 
 void PDFJSEngine::UnregisterDocument(const std::string &uid) {

@@ -146,6 +146,45 @@ TEST_F(EngineTest, TriggersPickTheEventAndACalculationNeedsItsDocument) {
     EXPECT_NE(host->lastError, 0);
 }
 
+TEST_F(EngineTest, TheGroupObjectWritesEveryKidAndReadsNull) {
+    using Writes = std::vector<std::string>;
+    struct Case {
+        const char *script;
+        Writes written;
+    };
+    const Case cases[] = {
+        {"this.getField('a').value = 7", {"G|a.b=7", "G|a.c=7"}},
+        {"this.getField('a').value = null", {"G|a.b=<null>", "G|a.c=<null>"}},
+        {"this.getField('a').required = 1", {"G|a.b.required=true", "G|a.c.required=true"}},
+        {"this.getField('a').readonly = ''", {"G|a.b.readonly=false", "G|a.c.readonly=false"}},
+        {"this.getField('a').hidden = true", {"G|a.b.hidden=true", "G|a.c.hidden=true"}},
+        // display.hidden hides; noPrint and noView show.
+        {"this.getField('a').display = display.hidden", {"G|a.b.hidden=true", "G|a.c.hidden=true"}},
+        {"this.getField('a').display = display.noView", {"G|a.b.hidden=false", "G|a.c.hidden=false"}},
+        {"this.getField('none').value = 1", {}},
+        // The walk ends at the first kid that is not an object.
+        {"var g = this.getField('a'); g.kids = [g.kids[0], 5, g.kids[1]]; g.value = 'x'", {"G|a.b=x"}},
+        {"var g = this.getField('a'); g.kids = 'a.b'; g.value = 'x'", {}},
+    };
+    open("G", {{"a.b", "1"}, {"a.c", "2"}, {"ab", "3"}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        host->writes.clear();
+        run("G", c.script);
+        EXPECT_EQ(host->writes, c.written);
+        EXPECT_EQ(host->lastError, 0);
+    }
+    EXPECT_EQ(run("G", "var g = this.getField('a'); app.alert([g.name, g.kids.length, g.value, g.required,"
+                       " g.readonly, g.hidden, g.display, g === this.sub_fields].join(' '))"),
+              Alerts{"a 2      true"});
+    EXPECT_EQ(run("G", "app.alert(String(this.getField('a').value === null))"), Alerts{"true"});
+
+    // A document without fields gets no group properties.
+    open("N");
+    EXPECT_EQ(run("N", "app.alert(String(Object.getOwnPropertyDescriptor(this.sub_fields, 'value')))"),
+              Alerts{"undefined"});
+}
+
 TEST_F(EngineTest, CalculationWritesBackOnlyAnAssignedNumberOrText) {
     struct Case {
         const char *script;

@@ -1,7 +1,7 @@
 #pragma once
 // What the engine and its natives share of the SpiderMonkey binding: text
 // of values, strings made from UTF-8, and the natives defined on the
-// application, document and field objects.
+// application, document, field and group objects.
 #include <string>
 
 #include <jsapi.h>
@@ -28,6 +28,9 @@ bool JsDebugLog(JSContext *cx, unsigned argc, JS::Value *vp);
 // The field object's value accessor, and the document's counts and page.
 bool JsFieldValueGet(JSContext *cx, unsigned argc, JS::Value *vp);
 bool JsFieldValueSet(JSContext *cx, unsigned argc, JS::Value *vp);
+// The group object's value, required, readonly, hidden and display: each
+// write applies to every kid, each read answers null.
+bool DefineGroupProperties(JSContext *cx, JS::HandleObject group);
 bool JsDocNumFields(JSContext *cx, unsigned argc, JS::Value *vp);
 bool JsDocNumPages(JSContext *cx, unsigned argc, JS::Value *vp);
 bool JsDocPageNumGet(JSContext *cx, unsigned argc, JS::Value *vp);

@@ -163,13 +163,36 @@ TEST_F(ScriptHostTest, OnlyTheImageSelectionOfTheMouseFieldReachesTheView) {
     EXPECT_TRUE(ui.prompt.messageBoxes().empty());
 }
 
+TEST_F(ScriptHostTest, ImageEditAsksTheViewForAnImageForTheMouseField) {
+    ASSERT_TRUE(PDFJS_Init(plat::Utf8ToUtf16(tavro::test::kScriptLibrary)));
+    docs.push_back(std::make_unique<OpenDoc>(dir.writeFile("i.pdf", tavro::test::MakeFormFixture())));
+    OpenDoc &d = *docs.back();
+    std::vector<std::u16string> received;
+    d.doc.window.setDocEventHandler([&](uint32_t code, intptr_t lParam) -> intptr_t {
+        if (code == tavro::kDocEventAppMessage) received.push_back(reinterpret_cast<const char16_t *>(lParam));
+        return 0;
+    });
+    PDFJS_RegisterDocument(u"D", &d.doc);
+    ASSERT_TRUE(PDFJS_SelectDocument(u"D"));
+    PDFJS_RunFieldEvent(u"go", u"go", u"U",
+                        u"this.getField('name').value = typeof Tavro_ImageEdit(); Tavro_ImageEdit()");
+    // Outside a mouse event nothing reaches the view.
+    PDFJS_RunScript(u"Tavro_ImageEdit()");
+    PDFJS_Unlock(u"D");
+    EXPECT_EQ(received, (std::vector<std::u16string>{u"SelectImage;focus=go", u"SelectImage;focus=go"}));
+    EXPECT_EQ(d.value(u"name"), "undefined");
+    EXPECT_EQ(PDFJS_GetLastErrorNumber(), 0);
+    EXPECT_EQ(PDFJS_Evaluate(u"typeof Tavro_ImageEdit"), u"undefined");  // not in the search realm
+    PDFJS_UnregisterDocument(u"D");
+}
+
 TEST_F(ScriptHostTest, FieldValuesAndPagesGoThroughTheDocument) {
     start();
     OpenDoc &d = open("D");
     const int name = d.session.find(u"name");
-    run("D", "this.getField('a.c').value = this.getField('name').value + ' ' + this.getField('nothing') + ' ' +"
-             " this.numFields + ' ' + this.numPages + ' ' + this.pageNum;");
-    EXPECT_EQ(d.value(u"a.c"), "old null " + std::to_string(d.session.model->GetFieldCount()) + " 2 0");
+    run("D", "this.getField('a.c').value = this.getField('name').value + ' ' + this.getField('nothing').kids.length +"
+             " ' ' + this.numFields + ' ' + this.numPages + ' ' + this.pageNum;");
+    EXPECT_EQ(d.value(u"a.c"), "old 0 " + std::to_string(d.session.model->GetFieldCount()) + " 2 0");
     d.doc.window.takePosts();
 
     run("D", "this.getField('name').value = 'new'; this.getField('a.b').value = null;");

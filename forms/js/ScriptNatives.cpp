@@ -1,7 +1,10 @@
 // The natives the engine binds: alerts, script timers, the debug log, the
-// field value and the document's counts and page number. Each reaches
-// outside the engine only through the host interface.
+// field value, the group object's properties and the document's counts and
+// page number. Each reaches outside the engine only through the host
+// interface.
+#include <js/Array.h>
 #include <js/Conversions.h>
+#include <js/Interrupt.h>
 
 #include <cmath>
 #include <cstdio>
@@ -42,6 +45,84 @@ bool SetText(JSContext *cx, const JS::CallArgs &args, const std::unique_ptr<std:
         return true;
     }
     return TextToValue(cx, *text, args.rval());
+}
+
+// What a field's value setter does: null or undefined clears the field,
+// any other value is written as its text.
+bool SetFieldValueTo(JSContext *cx, const std::string &uid, const std::string &name, JS::HandleValue v) {
+    std::string text;
+    const bool clear = v.isNull() || v.isUndefined();
+    if (!clear && !ValueToText(cx, v, &text)) return false;
+    if (PDFJSCallbackSpec *host = EngineOf(cx)->GetCallback()) host->SetFieldValue(uid, name, clear ? nullptr : &text);
+    return true;
+}
+
+// The group's flag properties: what writing one does to a field.
+enum class GroupFlag { required, readonly, hidden, display };
+
+bool SetFieldFlagTo(JSContext *cx, GroupFlag flag, const std::string &uid, const std::string &name, JS::HandleValue v) {
+    PDFJSCallbackSpec *host = EngineOf(cx)->GetCallback();
+    int32_t display = 0;
+    if (flag == GroupFlag::display && !JS::ToInt32(cx, v, &display)) return false;
+    if (!host) return true;
+    switch (flag) {
+        case GroupFlag::required: host->SetFieldRequired(uid, name, JS::ToBoolean(v)); break;
+        case GroupFlag::readonly: host->SetFieldReadOnly(uid, name, JS::ToBoolean(v)); break;
+        case GroupFlag::hidden: host->SetFieldHidden(uid, name, JS::ToBoolean(v)); break;
+        // display.hidden is 0; every other number shows the field.
+        case GroupFlag::display: host->SetFieldHidden(uid, name, display == 0); break;
+    }
+    return true;
+}
+
+// Calls apply(uid, name) for each kid of the group in order, up to the
+// first kid that is not an object. The kids are the script's array: the
+// walk is bounded by its length and answers the watchdog at every kid.
+template <class Apply>
+bool ForEachKid(JSContext *cx, const JS::CallArgs &args, Apply &&apply) {
+    if (!args.thisv().isObject()) return true;
+    JS::RootedObject group(cx, &args.thisv().toObject());
+    JS::RootedValue kids(cx);
+    bool isArray = false;
+    if (!JS_GetProperty(cx, group, "kids", &kids) || !JS::IsArrayObject(cx, kids, &isArray)) return false;
+    if (!isArray) return true;
+    JS::RootedObject list(cx, &kids.toObject());
+    uint32_t length = 0;
+    if (!JS::GetArrayLength(cx, list, &length)) return false;
+    for (uint32_t i = 0; i < length; ++i) {
+        JS::RootedValue kid(cx);
+        if (!JS_CheckForInterrupt(cx) || !JS_GetElement(cx, list, i, &kid)) return false;
+        if (!kid.isObject()) break;
+        JS::RootedObject field(cx, &kid.toObject());
+        const std::string uid = StringProperty(cx, field, "docUid"), name = StringProperty(cx, field, "name");
+        if (JS_IsExceptionPending(cx) || !apply(uid, name)) return false;
+    }
+    return true;
+}
+
+// The group's getters all answer null.
+bool JsGroupGetNull(JSContext *cx, unsigned argc, JS::Value *vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setNull();
+    return true;
+}
+
+bool JsGroupSetValue(JSContext *cx, unsigned argc, JS::Value *vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedValue v(cx, args.get(0));
+    args.rval().setUndefined();
+    return ForEachKid(
+        cx, args, [&](const std::string &uid, const std::string &name) { return SetFieldValueTo(cx, uid, name, v); });
+}
+
+template <GroupFlag Flag>
+bool JsGroupSetFlag(JSContext *cx, unsigned argc, JS::Value *vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JS::RootedValue v(cx, args.get(0));
+    args.rval().setUndefined();
+    return ForEachKid(cx, args, [&](const std::string &uid, const std::string &name) {
+        return SetFieldFlagTo(cx, Flag, uid, name, v);
+    });
 }
 
 bool JsAlert(JSContext *cx, unsigned argc, JS::Value *vp) {
@@ -175,14 +256,23 @@ bool JsFieldValueGet(JSContext *cx, unsigned argc, JS::Value *vp) {
 
 bool JsFieldValueSet(JSContext *cx, unsigned argc, JS::Value *vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    bool ok = true;
-    std::string text;
-    const bool clear = args.length() == 0 || args[0].isNull() || args[0].isUndefined();
-    if (!clear) text = ArgText(cx, args, 0, &ok);
-    if (!ok) return false;
-    if (PDFJSCallbackSpec *host = EngineOf(cx)->GetCallback())
-        host->SetFieldValue(ThisString(cx, args, "docUid"), ThisString(cx, args, "name"), clear ? nullptr : &text);
+    JS::RootedValue v(cx, args.get(0));
     args.rval().setUndefined();
+    return SetFieldValueTo(cx, ThisString(cx, args, "docUid"), ThisString(cx, args, "name"), v);
+}
+
+bool DefineGroupProperties(JSContext *cx, JS::HandleObject group) {
+    struct Property {
+        const char *name;
+        JSNative set;
+    };
+    static const Property kProperties[] = {{"value", JsGroupSetValue},
+                                           {"required", JsGroupSetFlag<GroupFlag::required>},
+                                           {"readonly", JsGroupSetFlag<GroupFlag::readonly>},
+                                           {"hidden", JsGroupSetFlag<GroupFlag::hidden>},
+                                           {"display", JsGroupSetFlag<GroupFlag::display>}};
+    for (const Property &p : kProperties)
+        if (!JS_DefineProperty(cx, group, p.name, JsGroupGetNull, p.set, 0)) return false;
     return true;
 }
 

@@ -13,18 +13,28 @@
 
 namespace tavro::test {
 
-// Documents keep their fields in `fields` by name; getField looks there.
+// Documents keep their fields in `fields` by name; getField looks there
+// and, for a name of no one field, answers the document's group object
+// with the fields under that name as kids.
 inline constexpr char kScriptLibrary[] = R"JS(
 var app = { currentDoc: null, _docs: {} };
 var event = {};
 var util = {};
+var gg = { sendAppMessage: function (m) { app.alert({ cMsg: m, nType: 10, cTitle: app.currentDoc._uid }); } };
 app.setTimeOut = function (e, ms) { return app._setTimer(e, ms, false); };
 app.setInterval = function (e, ms) { return app._setTimer(e, ms, true); };
 app.clearTimeOut = app.clearInterval = function (id) { app._killTimer(id); };
 var radudod = {
   createRegistOpenedDoc: function (a, uid) {
-    var d = { fields: {}, getField: function (n) {
-      return Object.prototype.hasOwnProperty.call(this.fields, n) ? this.fields[n] : null; } };
+    var d = { _uid: uid, fields: {}, sub_fields: { name: null, kids: null, docUid: uid },
+      getField: function (n) {
+        if (Object.prototype.hasOwnProperty.call(this.fields, n)) return this.fields[n];
+        var g = this.sub_fields, fields = this.fields;
+        g.name = n;
+        g.kids = Object.keys(fields).filter(function (k) { return (k + '.').indexOf(n + '.') === 0; })
+                     .map(function (k) { return fields[k]; });
+        return g;
+      } };
     a._docs[uid] = d;
     a.currentDoc = d;
     return d;
@@ -40,7 +50,7 @@ var radudod = {
   },
   createRegistField: function (d, name) { var f = {}; d.fields[name] = f; return f; },
   initEventForFieldMouseEvent: function (name, what) {
-    event = { target: app.currentDoc.getField(name), name: what, type: 'Field' };
+    event = { target: app.currentDoc.getField(name), targetName: name, name: what, type: 'Field' };
     return event;
   },
   initEventForCalculate: function (source, target) {
@@ -65,11 +75,15 @@ public:
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> fields;
     std::vector<std::string> alerts;  // messages shown
     std::vector<std::string> reads;   // "uid|name" of every value read
-    std::vector<std::string> writes;  // "uid|name=value" of every value written
+    std::vector<std::string> writes;  // "uid|name=value" of every value or flag written
     std::vector<Error> errors;        // every report, in order
     int lastError = 0;                // cleared by ClearError
     int alertAnswer = 1;
 
+    // "uid|name.flag=true" or "=false".
+    void writeFlag(const std::string &uid, const std::string &name, const char *flag, bool on) {
+        writes.push_back(uid + "|" + name + "." + flag + "=" + (on ? "true" : "false"));
+    }
     std::string *find(const std::string &uid, const std::string &name) {
         for (auto &[n, v] : fields[uid])
             if (n == name) return &v;
@@ -105,11 +119,17 @@ public:
         if (std::string *v = find(uid, name)) *v = value ? *value : "";
     }
     bool IsFieldRequired(const std::string &, const std::string &) override { return false; }
-    void SetFieldRequired(const std::string &, const std::string &, bool) override {}
+    void SetFieldRequired(const std::string &uid, const std::string &name, bool on) override {
+        writeFlag(uid, name, "required", on);
+    }
     bool IsFieldReadOnly(const std::string &, const std::string &) override { return false; }
-    void SetFieldReadOnly(const std::string &, const std::string &, bool) override {}
+    void SetFieldReadOnly(const std::string &uid, const std::string &name, bool on) override {
+        writeFlag(uid, name, "readonly", on);
+    }
     bool IsFieldHidden(const std::string &, const std::string &) override { return false; }
-    void SetFieldHidden(const std::string &, const std::string &, bool) override {}
+    void SetFieldHidden(const std::string &uid, const std::string &name, bool on) override {
+        writeFlag(uid, name, "hidden", on);
+    }
     bool IsBoxChecked(const std::string &, const std::string &, int) override { return false; }
     void CheckThisBox(const std::string &, const std::string &, int, bool) override {}
     void SetItems(const std::string &, const std::string &, int, const std::string *, const std::string *) override {}
