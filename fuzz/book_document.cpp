@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "QuietEngine.h"
@@ -22,6 +23,8 @@ constexpr int kMostPagesLaidOut = 200;
 const std::string &ScratchFile() {
     static const std::string path = [] {
         InitEngineGlobals(nullptr, nullptr);
+        // The script engine must end before static destructors run.
+        std::atexit([] { ShutdownEngineGlobals(); });
         const std::string folder = tavro::fuzz::MakeScratchFolder("fuzz-book");
         return folder.empty() ? std::string() : folder + "/doc.pdf";
     }();
