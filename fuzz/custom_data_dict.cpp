@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fclose(f);
     CCustomDataDict dict;
     dict.Load(path.c_str());
-    int64_t total = 0;
-    dict.ForEach([&](const std::u16string &, const CCustomData &block) { total += int64_t(block.bytes.size()); });
-    if (total > int64_t(size)) __builtin_trap();  // blocks lie inside the file
+    // Each block lies inside the file; blocks of different keys may overlap.
+    dict.ForEach([&](const std::u16string &, const CCustomData &block) {
+        if (int64_t(block.offset) + int64_t(block.bytes.size()) > int64_t(size)) __builtin_trap();
+    });
     unlink(path.c_str());
     return 0;
 }
