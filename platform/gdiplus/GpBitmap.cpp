@@ -88,6 +88,15 @@ void SetIndexAt(uint8_t *row, int x, int bits, int index) {
     }
 }
 
+// count indices from src at srcX to dst at dstX; 8-bit rows copy as bytes.
+void CopyIndices(uint8_t *dst, int dstX, const uint8_t *src, int srcX, int count, int bits) {
+    if (bits == 8) {
+        memcpy(dst + dstX, src + srcX, size_t(count));
+        return;
+    }
+    for (int x = 0; x < count; ++x) SetIndexAt(dst, dstX + x, bits, IndexAt(src, srcX + x, bits));
+}
+
 }  // namespace
 
 std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, PixelFormat format) {
@@ -266,7 +275,7 @@ Status Bitmap::LockBits(const Rect *rect, int mode, PixelFormat lockFormat, Bitm
             for (int y = 0; y < r.Height; ++y) {
                 const uint8_t *src = pixels.data() + size_t(r.Y + y) * stride;
                 uint8_t *dst = data->Scan0 + size_t(y) * lockStride;
-                for (int x = 0; x < r.Width; ++x) SetIndexAt(dst, x, bits, IndexAt(src, r.X + x, bits));
+                CopyIndices(dst, 0, src, r.X, r.Width, bits);
             }
         } else {
             std::vector<ARGB> row(size_t(r.Width));
@@ -290,7 +299,7 @@ Status Bitmap::UnlockBits(BitmapData *data) {
             for (int y = 0; y < r.Height; ++y) {
                 const uint8_t *src = data->buffer.data() + size_t(y) * data->Stride;
                 uint8_t *dst = pixels.data() + size_t(r.Y + y) * stride;
-                for (int x = 0; x < r.Width; ++x) SetIndexAt(dst, r.X + x, bits, IndexAt(src, x, bits));
+                CopyIndices(dst, r.X, src, 0, r.Width, bits);
             }
         } else {
             std::vector<ARGB> row(size_t(r.Width));
