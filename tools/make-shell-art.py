@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's own artwork for the shell: the program icon (SVG,
 for the desktop's hicolor theme), and as PNG files (pure Python, zlib) the
-ribbon's File icon 300 and the splash picture 559 (Part 7.204; the program
+ribbon's File icon 300 and the splash picture 559 (the program
 writes the product name on it) into the art folder. Run from the source folder:
     tools/make-shell-art.py resources/shell
 """

@@ -8,7 +8,7 @@
 
 namespace tavro {
 
-// Message box flags and answers, numbered as the Parts number them.
+// Message box flags and answers, numbered as the Windows message box numbers them.
 enum : unsigned {
     kMbOk = 0x0,
     kMbOkCancel = 0x1,

@@ -67,7 +67,7 @@ void Tint(uint8_t &r8, uint8_t &g8, uint8_t &b8, int tint) {
         ng = HueToChannel(p, q, h);
         nb = HueToChannel(p, q, h - 1.0 / 3);
     }
-    // Truncated, as the Part says.
+    // Truncated, not rounded: the grid's colours depend on it.
     r8 = uint8_t(std::min(255.0, 255 * nr));
     g8 = uint8_t(std::min(255.0, 255 * ng));
     b8 = uint8_t(std::min(255.0, 255 * nb));

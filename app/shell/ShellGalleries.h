@@ -1,5 +1,5 @@
 #pragma once
-// The ribbon's own gallery content (Parts 7.124, 7.205), without widgets:
+// The ribbon's own gallery content, without widgets:
 // the theme colour grid and the standard colours, the font-face items and
 // the font list with its recently used faces, and the undo caption.
 #include <cstdint>

@@ -11,7 +11,7 @@ using tavro::ColorItem;
 
 std::array<int, 3> Rgb(const ColorItem &c) { return {c.r, c.g, c.b}; }
 
-TEST(ThemeColors, TintTableOfPart7124) {
+TEST(ThemeColors, TintTableOfTheThemeGrid) {
     const std::vector<ColorItem> items = tavro::ThemeColorItems();
     ASSERT_EQ(items.size(), 60u);
     auto at = [&](int row, int col) { return items[size_t(row * 10 + col)]; };
@@ -21,7 +21,7 @@ TEST(ThemeColors, TintTableOfPart7124) {
     EXPECT_EQ(at(5, 2).caption, "Tan, Background 2, Darker 90%");
     EXPECT_EQ(Rgb(at(4, 9)), (std::array<int, 3>{227, 108, 9}));
     EXPECT_EQ(at(0, 0).caption, "White, Background 1");
-    // The Part's listed columns, rows 1..5 of columns 0 and 1; rows 1 and 5
+    // The grid's known columns, rows 1..5 of columns 0 and 1; rows 1 and 5
     // of the accents.
     const std::array<int, 3> col0[] = {
         {242, 242, 242}, {216, 216, 216}, {191, 191, 191}, {165, 165, 165}, {127, 127, 127}};

@@ -126,7 +126,7 @@ TEST(PlatformHelpers, MachineIdAndBroker) {
     EXPECT_EQ(CancelProtectedModeSave(nullptr), -1);
 }
 
-TEST(PageOfCount, LabelFormsOfPart7205) {
+TEST(PageOfCount, LabelFormsOfThePageBox) {
     struct Case {
         int current, count;
         bool labels;

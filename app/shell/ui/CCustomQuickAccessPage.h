@@ -1,5 +1,5 @@
 #pragma once
-// The quick-access page of the customise dialog (Part 7.124): the commands
+// The quick-access page of the customise dialog: the commands
 // to choose from, the quick-access list with Add, Remove, Reset, move up
 // and move down, the limit of 18 commands, and every change stored at once
 // as "Settings"\"QuickMenus" (lower-case hexadecimal ids, single blanks).

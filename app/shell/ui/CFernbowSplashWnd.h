@@ -1,5 +1,5 @@
 #pragma once
-// The start-up splash (Part 7.204): a frameless picture window centred on
+// The start-up splash: a frameless picture window centred on
 // the primary screen with one progress line. It repaints at once on a new
 // text (the user-interface thread is busy building the frame), closes on a
 // click or on its close timer, and ignores close requests.

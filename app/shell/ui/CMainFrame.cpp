@@ -95,7 +95,7 @@ QRect BringOntoScreen(const QRect &rect, const std::vector<QRect> &screens, cons
 }
 
 // Adds the controls of one group with the captions of their strings and the
-// widths of the Part scaled to the screen.
+// group's widths scaled to the screen.
 class RibbonTabBuilder {
 public:
     RibbonTabBuilder(plat::RibbonTab *tab, double scale) : tab_(tab), scale_(scale) {}
@@ -229,7 +229,7 @@ void CMainFrame::CreateRibbon() {
 }
 
 void CMainFrame::LoadCommandIcons() {
-    // The full set of Part 7.205: the seam's strips (tools/ui-gallery's
+    // The full icon set: the seam's strips (tools/ui-gallery's
     // make-ribbon-icons) in the Resource folder beside the program.
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/Ribbon/");
     ribbon_->icons().clear();

@@ -1,5 +1,5 @@
 #pragma once
-// The main frame (Parts 7.201, 7.205): the seam's ribbon with the six tabs,
+// The main frame: the seam's ribbon with the six tabs,
 // the tab-row controls, the File backstage and the quick-access bar; the
 // status bar with the layout switch, the zoom text and the zoom slider; the
 // eight side panes as tabified dock widgets; the stored placement and pane
@@ -89,7 +89,7 @@ public:
     // The page combos and the page-count labels follow the book.
     void RebuildPageList(CPDFBook *book);
     void SyncPageCombo(CPDFBook *book);
-    // The font-face gallery (Part 7.205): the worker's faces arrive in a
+    // The font-face gallery: the worker's faces arrive in a
     // posted call; refused (false) off the user-interface thread.
     bool AddFontFaces(const std::vector<FontListEntry> &faces);
     void AddRecentFont(int index);
@@ -107,7 +107,7 @@ public:
     const FontGalleryList &fontList() const { return fontList_; }
     bool fontListReady() const { return fontListReady_; }
 
-    // The look of the theme table's index (Part 7.201): our own colour set
+    // The look of the theme table's index: our own colour set
     // on the frame's palette and the ribbon's File button and tab row;
     // index 3 applies nothing. The start look is 13.
     void ApplyThemeIndex(int index);

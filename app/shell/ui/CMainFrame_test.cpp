@@ -162,7 +162,7 @@ TEST_F(MainFrame, FirstStartShowsTheDefaultRibbonStatusBarAndPanes) {
 }
 
 TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
-    // The Part's tabs: controls in order, a popup's items after it.
+    // The ribbon's tabs: controls in order, a popup's items after it.
     const std::vector<int> zoom = {149, 150, 151, 152, 153, 154, 156, 157, 158, 159, 160, 161};
     auto tools = [&](int hand, int select, int popup) {
         std::vector<int> ids = {hand, select, popup};
@@ -245,7 +245,7 @@ TEST_F(MainFrame, PaneLayoutIsStoredAndAllHiddenComesBackAsShowPane) {
         CMainFrame frame;
         frame.ActivateFrame();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        // Hide and show keep the Part's tab order.
+        // Hide and show keep the ribbon's tab order.
         frame.RunPaneCommand(590);
         frame.RunPaneCommand(595);
         frame.RunPaneCommand(590);

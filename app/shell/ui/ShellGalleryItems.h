@@ -1,6 +1,6 @@
 #pragma once
 // The seam's gallery items for the ribbon's colour and font-face galleries,
-// and the Draw rules of their items (Part 7.124).
+// and the Draw rules of their items.
 #include <QColor>
 #include <QRect>
 #include <vector>

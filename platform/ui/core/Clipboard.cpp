@@ -3,7 +3,7 @@
 namespace plat {
 namespace {
 
-// Where registered formats begin, as on the system the Parts describe.
+// Where registered formats begin, as on Windows.
 constexpr uint32_t kFirstRegisteredFormat = 0xC000;
 
 }  // namespace

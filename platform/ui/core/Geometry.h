@@ -16,7 +16,7 @@ struct Size {
     friend bool operator==(const Size &, const Size &) = default;
 };
 
-// Edges as the Parts give them: right and bottom lie just outside.
+// Edges as Windows gives them: right and bottom lie just outside.
 struct Rect {
     int left = 0;
     int top = 0;

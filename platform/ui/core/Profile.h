@@ -43,7 +43,7 @@ public:
     virtual bool deleteKey(std::string_view key) = 0;
 };
 
-// The reading rules of the Parts: true when the value exists, whatever its
+// The reading rules of the Windows profile calls: true when the value exists, whatever its
 // type; *out is replaced only by a value of the asked type.
 bool ReadDword(Profile &profile, std::string_view key, std::string_view name, uint32_t *out);
 bool ReadString(Profile &profile, std::string_view key, std::string_view name, std::string *out);

@@ -10,10 +10,10 @@
 
 namespace plat {
 
-// The button sets of a message box, numbered as the Parts number them.
+// The button sets of a message box, numbered as Windows numbers them.
 enum class Buttons { Ok = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
 enum class Icon { None = 0, Error = 0x10, Question = 0x20, Warning = 0x30, Information = 0x40 };
-// The answers, numbered as the Parts number them.
+// The answers, numbered as Windows numbers them.
 enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 struct MessageBoxRequest {
@@ -24,7 +24,7 @@ struct MessageBoxRequest {
     int defaultButton = 0;  // index in the set, 0 first
 };
 
-// Splits the flag word of the Parts (buttons | icon | default button).
+// Splits a Windows message box flag word (buttons | icon | default button).
 MessageBoxRequest MessageBoxFromFlags(std::string text, std::string caption, unsigned flags);
 
 struct FileFilter {
@@ -49,7 +49,7 @@ struct FileDialogResult {
     int filterIndex = 0;             // the filter chosen
 };
 
-// A colour as the Parts keep it: 0x00BBGGRR.
+// A colour as Windows keeps it: 0x00BBGGRR.
 using ColorRef = uint32_t;
 constexpr ColorRef MakeColorRef(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (uint32_t(b) << 16); }
 

@@ -11,7 +11,7 @@
 
 namespace plat {
 
-// Cursor shapes the Parts ask for.
+// The cursor shapes the program uses.
 enum class Cursor { Arrow, IBeam, Wait, AppStarting, Cross, Hand, SizeAll, SizeNS, SizeWE, SizeNWSE, SizeNESW, No };
 
 // What a refused send returns: nothing ran.
