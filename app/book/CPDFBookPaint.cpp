@@ -364,6 +364,15 @@ TagGeometry TagGeometryAt(int zoom) {
     return {l, l / 2, l + l / 2};
 }
 
+// Which side of a continuous-mode page its bookmark tags stand on (0 left,
+// 1 right): two columns put the first page of a row on the left unless the
+// book reads right to left.
+int ContinuousTagSide(int viewMode, int page, bool startAtLeft, bool rightToLeft) {
+    if (viewMode != tavro::kViewModeTwoColumns) return 1;
+    const bool firstInRow = (page % 2 == 1) == startAtLeft;
+    return firstInRow != rightToLeft ? 0 : 1;
+}
+
 }  // namespace
 
 // Calls fn(store index, tag rectangle) for every tag of pages first..last
@@ -474,11 +483,7 @@ void CPDFBook::DrawVisibleBookmarkTags(plat::Graphics *g, bool front) {
         for (int page = 1; page <= n && size_t(page) <= m_pageRects.size(); ++page) {
             const BookRect r = m_pageRects[size_t(page - 1)].offset(-scroll.x, -scroll.y);
             if (!r.intersects(client)) continue;
-            int side = 1;
-            if (m_viewMode == tavro::kViewModeTwoColumns) {
-                const bool firstInRow = (page % 2 == 1) == (m_startAtLeft != 0);
-                side = firstInRow != (m_rightToLeft != 0) ? 0 : 1;
-            }
+            const int side = ContinuousTagSide(m_viewMode, page, m_startAtLeft != 0, m_rightToLeft != 0);
             DrawBookmarkTags(g, r, page, page, page, side);
         }
         return;
@@ -538,11 +543,7 @@ int CPDFBook::BookmarkTagAt(int x, int y) {
     for (int page = 1; page <= n && size_t(page) <= m_pageRects.size(); ++page) {
         const BookRect r = m_pageRects[size_t(page - 1)].offset(-scroll.x, -scroll.y);
         if (!r.intersects(client)) continue;
-        int side = 1;
-        if (m_viewMode == tavro::kViewModeTwoColumns) {
-            const bool firstInRow = (page % 2 == 1) == (m_startAtLeft != 0);
-            side = firstInRow != (m_rightToLeft != 0) ? 0 : 1;
-        }
+        const int side = ContinuousTagSide(m_viewMode, page, m_startAtLeft != 0, m_rightToLeft != 0);
         const int hit = BookmarkTagInStrip(r, page, page, page, side, x, y);
         if (hit >= 0) return hit;
     }
