@@ -176,7 +176,8 @@ void XPDObj::WriteValue(XBuffer *buffer, const PDFValue &v, bool space) {
         case pdfDict: WriteDict(buffer, v.getDict()); break;
         case pdfStream: WriteStream(buffer, v); break;
         case pdfRef: WriteRef(buffer, v, space); break;
-        case pdfCmd: buffer->Printf(" %s\n", v.getCmd()); break;
+        // A keyword is never a value (an object left without one).
+        case pdfCmd: buffer->Printf("%snull", sp); break;
         case pdfXPDObj: WriteObjectRef(buffer, static_cast<XPDObj *>(v.getXPDObj()), space); break;
         default: buffer->Printf("%snull", sp); break;
     }
@@ -259,18 +260,10 @@ void XPDObj::WriteDict(XBuffer *buffer, PDFDict *dict) {
 namespace {
 
 // False when a reference of document xref leads nowhere: outside the
-// table, free, or deleted (following redirects).
-bool RefTargetExists(XRefTable *xref, int32_t num) {
-    for (int hop = 0; hop < tavro::kMaxRedirects; ++hop) {
-        XRefEntry *e = num > 0 ? xref->getEntry(num) : nullptr;
-        if (!e) return false;
-        if (e->flags & xrefRedirected) {
-            num = e->writerNum;
-            continue;
-        }
-        return IsInUse(e) && !(e->flags & xrefDeleted);
-    }
-    return false;
+// table, free, deleted or of another generation (following redirects).
+bool RefTargetExists(XRefTable *xref, const PDFValue &ref) {
+    int32_t num = ref.getRefNum(), gen = ref.getRefGen();
+    return num > 0 && tavro::LiveEntryOf(xref, &num, &gen) != nullptr;
 }
 
 }  // namespace
@@ -281,7 +274,7 @@ void XPDObj::WriteDictEntry(XBuffer *buffer, PDFDict *dict, int i) {
     if (!key) return;
     const PDFValue &v = dict->getValueAt(i);
     XRefTable *xref = getXRef();
-    if (v.isRef() && xref && !RefTargetExists(xref, v.getRefNum())) return;
+    if (v.isRef() && xref && !RefTargetExists(xref, v)) return;
     if (v.isXPDObj()) {
         const XPDObj *target = static_cast<const XPDObj *>(v.getXPDObj());
         if (target->state == xpdDeleted && !(target->flags & xpdRedirected)) return;
@@ -298,20 +291,14 @@ void XPDObj::WriteRef(XBuffer *buffer, const PDFValue &v, bool space) {
         buffer->Printf("%s%d %d R", sp, num, v.getRefGen());
         return;
     }
-    for (int hop = 0; hop < tavro::kMaxRedirects; ++hop) {
-        XRefEntry *e = num > 0 ? xref->getEntry(num) : nullptr;
-        if (!e) break;
-        if (e->flags & xrefRedirected) {
-            num = e->writerNum;
-            continue;
-        }
-        if (!(e->flags & xrefDeleted) && IsInUse(e) && e->writerNum > 0) {
-            buffer->Printf("%s%d %d R", sp, e->writerNum, e->type == xrefCompressed ? 0 : e->writerGen);
-            return;
-        }
-        break;
+    int32_t gen = v.getRefGen();
+    const XRefEntry *e = num > 0 ? tavro::LiveEntryOf(xref, &num, &gen) : nullptr;
+    if (e && e->writerNum > 0) {
+        buffer->Printf("%s%d %d R", sp, e->writerNum, e->type == xrefCompressed ? 0 : e->writerGen);
+        return;
     }
-    // A reference to nothing reads as null; "0 0 R" would be a broken reference.
+    // A reference to nothing (or to an older generation) reads as null; "0 0
+    // R" would be a broken reference.
     buffer->Printf("%snull", sp);
 }
 
@@ -667,6 +654,15 @@ XRefEntry *FollowRedirects(XRefTable *xref, int32_t *num, int32_t *gen) {
         *gen = e->writerGen;
     }
     return xref->getEntry(*num);
+}
+
+XRefEntry *LiveEntryOf(XRefTable *xref, int32_t *num, int32_t *gen) {
+    XRefEntry *e = FollowRedirects(xref, num, gen);
+    if (!e || (e->flags & (int32_t(xrefDeleted) | int32_t(xrefRedirected))) || !IsInUse(e)) return nullptr;
+    // Objects in object streams have generation 0 and are fetched whatever
+    // generation is asked.
+    if (e->type == xrefUncompressed && e->gen != *gen) return nullptr;
+    return e;
 }
 
 void ComputeObjectDigest(const PDFValue &value, XRefTable *xref, uint8_t digest[20]) {

@@ -104,4 +104,9 @@ constexpr int kMaxRedirects = 64;
 // Follows renumbered entries from *num, at most kMaxRedirects of them,
 // leaving the last target in *num and *gen; the entry there, or null.
 XRefEntry *FollowRedirects(XRefTable *xref, int32_t *num, int32_t *gen);
+// The entry a reference (num, gen) leads to after redirects, when it is an
+// object in use that the writer has not deleted and whose generation
+// matches, as the reader fetches it; null when the reference reads as null
+// (a stale generation among them). *num and *gen receive the target.
+XRefEntry *LiveEntryOf(XRefTable *xref, int32_t *num, int32_t *gen);
 }  // namespace tavro

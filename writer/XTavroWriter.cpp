@@ -26,6 +26,8 @@ namespace {
 constexpr int kMinFileId = 16;
 constexpr int kMaxFileId = 32;
 constexpr double kXRefStreamVersion = 1.5;
+// The highest object number readers are required to take.
+constexpr int32_t kMaxKeptObjectNumber = 8388607;
 constexpr double kAes128Version = 1.6;
 constexpr double kAes256Version = 1.7;
 // Blocks of temporary streams.
@@ -192,9 +194,11 @@ int XTavroWriter::CollectObjects() {
         x->getTrailerDict()->dictGetRaw("Encrypt", &enc);
         if (enc->isRef()) encNum = enc->getRefNum();
     }
-    for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
+    // The entries that exist, in order: never every number up to the highest.
+    for (int32_t num : x->entryNumbers()) {
         XRefEntry *e = x->getEntry(num);
-        if (num == encNum || e->type == xrefFree || (e->flags & (int32_t(xrefHoldsObjStm) | int32_t(xrefIsXRefStream))))
+        if (num < 1 || num == encNum || !e || e->type == xrefFree ||
+            (e->flags & (int32_t(xrefHoldsObjStm) | int32_t(xrefIsXRefStream))))
             continue;
         auto *obj = new XPDObj;
         obj->srcNum = num;
@@ -209,8 +213,12 @@ int XTavroWriter::CollectObjects() {
     }
     highest = int32_t(objects.size());
     PrepareFileId();
-    nextNumber = x->getLastObjNum() + 1;
+    nextNumber = FirstNewNumber(x);
     return xwOk;
+}
+
+int32_t XTavroWriter::FirstNewNumber(XRefTable *x) {
+    return int32_t(std::min<int64_t>(int64_t(x->getLastObjNum()) + 1, INT32_MAX));
 }
 
 void XTavroWriter::PrepareFileId() {
@@ -319,7 +327,7 @@ XPDObj *XTavroWriter::EditObject(int32_t num, int32_t gen) {
 
 XPDObj *XTavroWriter::NewObject() {
     auto *obj = new XPDObj;
-    obj->srcNum = nextNumber++;
+    obj->srcNum = takeNumber();
     obj->srcGen = -1;
     addObject(obj);
     return obj;
@@ -327,7 +335,7 @@ XPDObj *XTavroWriter::NewObject() {
 
 void XTavroWriter::AddObject(XPDObj *obj) {
     if (obj->srcNum == 0) {
-        obj->srcNum = nextNumber++;
+        obj->srcNum = takeNumber();
         obj->srcGen = -1;
         obj->document = nullptr;
     }
@@ -431,13 +439,12 @@ XPDObj *XTavroWriter::GetInfoDict() {
 
 void XTavroWriter::ClearWriteState() {
     if (XRefTable *x = xref()) {
-        for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
-            XRefEntry *e = x->getEntry(num);
-            if (e->flags & xrefDeleted) continue;
-            e->flags &=
+        x->forEachEntry([](int32_t, XRefEntry &e) {
+            if (e.flags & xrefDeleted) return;
+            e.flags &=
                 ~(int32_t(xrefReached) | int32_t(xrefKeepOutOfObjStm) | int32_t(xrefInObjStm) | int32_t(xrefIsStream));
-            e->writerNum = e->writerGen = 0;
-        }
+            e.writerNum = e.writerGen = 0;
+        });
     }
     for (XPDObj *o : objects) {
         o->flags &= ~uint32_t(xpdSelected | xpdInObjStm | xpdKeepOutOfObjStm);
@@ -580,12 +587,16 @@ int XTavroWriter::WriteHeader() {
 
 int XTavroWriter::NumberObjects() {
     if (XRefTable *x = xref()) {
-        for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
-            XRefEntry *e = x->getEntry(num);
-            if (!(e->flags & xrefDeleted)) e->writerNum = e->writerGen = 0;
-        }
+        x->forEachEntry([](int32_t, XRefEntry &e) {
+            if (!(e.flags & xrefDeleted)) e.writerNum = e.writerGen = 0;
+        });
     }
     highest = 0;
+    // Source numbers are kept while they stay within what readers take;
+    // a file with a number beyond that is renumbered.
+    bool keep = !renumber;
+    for (const XPDObj *o : objects)
+        if (o->isLive() && o->srcNum > kMaxKeptObjectNumber) keep = false;
     auto enter = [](XPDObj *o) {
         if (XRefEntry *e = o->sourceEntry()) {
             e->writerNum = o->outNum;
@@ -594,10 +605,10 @@ int XTavroWriter::NumberObjects() {
     };
     for (XPDObj *o : objects) {
         if (!o->isLive() || (o->document && o->document != document)) continue;
-        if (renumber) {
+        if (!keep) {
             o->outNum = ++highest;
         } else {
-            if (o->srcNum == 0) o->srcNum = nextNumber++;
+            if (o->srcNum == 0) o->srcNum = takeNumber();
             o->outNum = o->srcNum;
             highest = std::max(highest, o->outNum);
         }

@@ -200,6 +200,10 @@ protected:
     XPDObj *encryptDictObject = nullptr;
     bool plainMetadata = false;
     int32_t nextNumber = 1;
+    // The next number for a new object; the last number stays at the top
+    // of the range (a source numbered up to it is renumbered when written).
+    int32_t takeNumber() { return nextNumber < INT32_MAX ? nextNumber++ : nextNumber; }
+    static int32_t FirstNewNumber(XRefTable *x);
     // Source trailer references are all kept (an update), not only those
     // to objects the writer holds.
     bool keepSourceReferences = false;

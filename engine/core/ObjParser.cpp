@@ -113,7 +113,22 @@ std::unique_ptr<Stream> RepairStreamEnd(BaseStream *base, int pos, Stream *data,
     return std::unique_ptr<Stream>(base->makeSubStream(pos, true, *end - pos, dictCopy));
 }
 
+// Tokens that no value inside a container can be: they close what is open.
+bool EndsContainer(const PDFValue &token) { return token.isCmd(">>") || token.isCmd("endobj"); }
+
 }  // namespace
+
+namespace tavro {
+
+PDFValue *NullForMissingValue(PDFValue *v) {
+    if (v->isCmd()) {
+        v->clear();
+        v->initNull();
+    }
+    return v;
+}
+
+}  // namespace tavro
 
 ObjParser::ObjParser(XRefTable *xrefA, TokenLexer *lexerA, bool allowStreamsA)
     : xref(xrefA), lexer(lexerA), allowStreams(allowStreamsA) {
@@ -159,19 +174,21 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
         if (buf1.isCmd("[")) {
             shift();
             out->initArray(xref);
-            while (!buf1.isCmd("]") && !buf1.isEOF()) {
+            while (!buf1.isCmd("]") && !buf1.isEOF() && !EndsContainer(buf1)) {
                 PDFValue v;
                 getObject(&v, false, fileKey, encAlgorithm, keyLength, objNum, objGen, depth + 1);
                 out->arrayAppend(v);
             }
             if (buf1.isEOF()) EmitEngineError(errSyntaxError, getPos(), "End of file inside array");
-            shift();
+            // A ">>" or "endobj" left open by a damaged array ends it and is
+            // left for the container or the object around it.
+            if (!EndsContainer(buf1) || depth == 0) shift();
             return out;
         }
         if (buf1.isCmd("<<")) {
             shift();
             out->initDict(xref);
-            while (!buf1.isCmd(">>") && !buf1.isEOF()) {
+            while (!buf1.isCmd(">>") && !buf1.isEOF() && !buf1.isCmd("endobj")) {
                 if (!buf1.isName()) {
                     EmitEngineError(errSyntaxError, getPos(), "Dictionary key must be a name object");
                     shift();
@@ -179,15 +196,21 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
                 }
                 char *key = DupCString(buf1.getName());
                 shift();
-                if (buf1.isEOF() || buf1.isError()) {
+                // A key without a value: ">>" still closes the dictionary.
+                if (buf1.isEOF() || buf1.isError() || EndsContainer(buf1)) {
                     free(key);
                     break;
                 }
                 PDFValue v;
                 getObject(&v, false, fileKey, encAlgorithm, keyLength, objNum, objGen, depth + 1);
-                out->getDict()->setOwnedKey(key, v);
+                out->getDict()->setOwnedKey(key, *tavro::NullForMissingValue(&v));
             }
             if (buf1.isEOF()) EmitEngineError(errSyntaxError, getPos(), "End of file inside dictionary");
+            if (buf1.isCmd("endobj")) {
+                // Unclosed: the object ends here, and so does the dictionary.
+                EmitEngineError(errSyntaxError, getPos(), "Missing '>>' in dictionary");
+                if (depth > 0) return out;
+            }
             if (allowStreams && buf2.isCmd("stream")) {
                 Stream *str = makeStream(out, fileKey, encAlgorithm, keyLength, objNum, objGen, depth);
                 if (str) {
