@@ -354,8 +354,18 @@ void XPDObj::WriteStream(XBuffer *buffer, const PDFValue &v) {
     }
     const bool encipher =
         buffer->stringHookData && buffer->stringHook && !(buffer->plainMetadata && dictValue.dictHasType("Metadata"));
+    // Each kind of stream is enciphered with its own crypt filter, as it
+    // is read.
+    const int32_t kind = dictValue.dictHasType("EmbeddedFile") ? cryptEmbeddedFiles
+                         : dictValue.dictHasType("Metadata")   ? cryptMetadata
+                                                               : cryptStreams;
     dictValue.clear();
     if (buffer->getStatus() != 0) return;
+    struct KindScope {
+        XBuffer *b;
+        ~KindScope() { b->cryptKind = cryptStrings; }
+    } restore{buffer};
+    buffer->cryptKind = kind;
 
     Stream *raw = s->getUndecodedStream();
     Stream *base = s->getBaseStream();
@@ -374,6 +384,7 @@ void XPDObj::WriteStream(XBuffer *buffer, const PDFValue &v) {
         // Staged in memory: the length written is the length read.
         XBuffer data;
         ReadStreamInto(raw, n, &data);
+        data.cryptKind = kind;
         WriteStreamBody(buffer, &data, encipher);
         return;
     }
@@ -654,6 +665,38 @@ XRefEntry *FollowRedirects(XRefTable *xref, int32_t *num, int32_t *gen) {
         *gen = e->writerGen;
     }
     return xref->getEntry(*num);
+}
+
+PDFValue ResolvedCopy(const PDFValue *v, XRefTable *xref, int depth) {
+    PDFValue out;
+    if (depth >= kMaxResolvedDepth || v->isStream()) return *out.initNull();
+    if (v->isRef()) {
+        PDFValue target;
+        xref->fetch(v->getRefNum(), v->getRefGen(), &target);
+        out = ResolvedCopy(&target, xref, depth + 1);
+        target.clear();
+        return out;
+    }
+    if (v->isArray()) {
+        out.initArray(xref);
+        for (int i = 0; i < v->arrayGetLength(); ++i) {
+            PDFValue element;
+            v->arrayGetRaw(i, &element);
+            out.arrayAppend(ResolvedCopy(&element, xref, depth + 1));
+            element.clear();
+        }
+        return out;
+    }
+    if (v->isDict()) {
+        out.initDict(xref);
+        PDFDict *d = v->getDict();
+        for (int i = 0; i < d->getLength(); ++i) {
+            if (d->getKey(i)) out.getDict()->set(d->getKey(i), ResolvedCopy(&d->getValueAt(i), xref, depth + 1));
+        }
+        return out;
+    }
+    v->copyTo(&out);
+    return out;
 }
 
 XRefEntry *LiveEntryOf(XRefTable *xref, int32_t *num, int32_t *gen) {

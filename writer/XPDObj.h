@@ -99,6 +99,12 @@ std::string HexText(const uint8_t *bytes, int length);
 // again feeds its first visit's index.
 void ComputeObjectDigest(const PDFValue &value, XRefTable *xref, uint8_t digest[20]);
 
+// An independent copy of v whose references (at any depth, up to
+// kMaxResolvedDepth containers) are replaced by the objects they name;
+// deeper parts and streams become null.
+constexpr int kMaxResolvedDepth = 32;
+PDFValue ResolvedCopy(const PDFValue *v, XRefTable *xref, int depth = 0);
+
 // Longest chain of renumbered (redirected) entries followed.
 constexpr int kMaxRedirects = 64;
 // Follows renumbered entries from *num, at most kMaxRedirects of them,

@@ -358,7 +358,7 @@ int XTavroIncrementalWriter::WriteTrailer(int32_t xrefStart) {
         for (const UpdateRow &r : sectionRows(&firstFree)) rows.push_back({r.num, r.inUse ? 1 : 0, r.field2, r.gen});
         return WriteXRefStreamRows(std::move(rows), xrefStart, offsetBase(), previousSection());
     }
-    output->Printf("trailer\n<</Size %d", std::max(highest + 1, minimumSize));
+    output->Printf("trailer\n<</Size %lld", static_cast<long long>(TrailerSize()));
     if (const int32_t prev = previousSection()) output->Printf("/Prev %d", prev);
     WriteTrailerEntries();
     output->Printf(">>\nstartxref\n%lld\n%%%%EOF\n", static_cast<long long>(offsetBase()) + xrefStart);

@@ -116,6 +116,7 @@ void XTavroWriter::Reset() {
     for (auto &entry : trailerEntries) entry.second.clear();
     trailerEntries.clear();
     security.reset();
+    newSecurity = false;
     fileId1.clear();
     fileId2.clear();
     plainMetadata = false;
@@ -154,6 +155,8 @@ int XTavroWriter::BindDocument(EngineDocument *doc) {
         const std::string hex = tavro::HexText(key, length);
         security->SetFileKey(hex.c_str(), algorithm);
         std::memset(key, 0, sizeof key);
+        // Each kind keeps the crypt filter the source gives it.
+        for (int kind = 0; kind < cryptKinds; ++kind) cryptWith[kind] = x->getCryptAlgorithm(XRefCryptKind(kind));
     }
     if (!x->getWriter()) x->setWriter(this);
     return xwOk;
@@ -174,10 +177,11 @@ int XTavroWriter::AttachDocument(EngineDocument *doc) {
     tavro::ScopedValue metadata;
     enc->dictGetResolved("EncryptMetadata", &metadata);
     plainMetadata = metadata->isBool() && !metadata->getBool();
+    // Carried whole: its parts keep no source numbers (the body may be
+    // renumbered, and parts in object streams could not be read before
+    // the key is known).
     encryptDictObject = NewObject();
-    PDFValue copy;
-    enc->copyTo(&copy);
-    encryptDictObject->SetValue(copy);
+    encryptDictObject->SetValue(tavro::ResolvedCopy(&enc.get(), x));
     PDFValue ref;
     ref.initXPDObj(encryptDictObject);
     SetTrailerEntry("Encrypt", ref);
@@ -217,6 +221,8 @@ int XTavroWriter::CollectObjects() {
     return xwOk;
 }
 
+bool XTavroWriter::keyDependsOnId() const { return security && !newSecurity && security->getAlgorithm() != encAES256; }
+
 int32_t XTavroWriter::FirstNewNumber(XRefTable *x) {
     return int32_t(std::min<int64_t>(int64_t(x->getLastObjNum()) + 1, INT32_MAX));
 }
@@ -227,7 +233,7 @@ void XTavroWriter::PrepareFileId() {
     if (x->getTrailerDict()->isDict()) x->getTrailerDict()->dictGetResolved("ID", &id);
     // With the source's key kept, revisions 2 to 4 depend on the first
     // identifier as it is; otherwise an identifier of odd size is made anew.
-    const bool keyDependsOnId = security && security->getAlgorithm() != encAES256;
+    const bool keyDependsOnId = this->keyDependsOnId();
     auto usable = [&](int i, std::string *out) {
         if (!id->isArray() || id->arrayGetLength() <= i) return false;
         tavro::ScopedValue s;
@@ -458,6 +464,7 @@ void XTavroWriter::ClearWriteState() {
 
 void XTavroWriter::RemoveSecurity() {
     security.reset();
+    newSecurity = false;
     plainMetadata = false;
     if (encryptDictObject) DropObject(encryptDictObject);
     encryptDictObject = nullptr;
@@ -474,6 +481,8 @@ void XTavroWriter::InstallSecurity(std::unique_ptr<XPDEncrypt> handler) {
     RemoveSecurity();
     if (!handler) return;
     security = std::move(handler);
+    newSecurity = true;
+    for (int32_t &with : cryptWith) with = security->getAlgorithm();
     encryptDictObject = NewObject();
     encryptDictObject->SetValue(security->MakeEncryptDict(xref()));
     PDFValue ref;
@@ -484,10 +493,16 @@ void XTavroWriter::InstallSecurity(std::unique_ptr<XPDEncrypt> handler) {
     if (fileId2.empty()) fileId2 = fileId1;
 }
 
+int32_t XTavroWriter::cipherFor(int32_t kind) const {
+    return kind >= 0 && kind < cryptKinds ? cryptWith[kind] : security->getAlgorithm();
+}
+
 int XTavroWriter::StringEncryptHook(void *data, XBuffer *buffer, int32_t num, int32_t gen) {
     auto *w = static_cast<XTavroWriter *>(data);
     if (!w->security || (w->encryptDictObject && num == w->encryptDictObject->outNum)) return buffer->getLength();
-    return w->security->EncryptString(buffer, num, gen);
+    const int32_t with = w->cipherFor(buffer->cryptKind);
+    if (with == kCryptIdentity) return buffer->getLength();
+    return w->security->EncryptString(buffer, num, gen, with);
 }
 
 Stream *XTavroWriter::StreamEncryptHook(void *data, Stream *raw, int32_t num, int32_t gen) {
@@ -496,6 +511,8 @@ Stream *XTavroWriter::StreamEncryptHook(void *data, Stream *raw, int32_t num, in
 
 Stream *XTavroWriter::EncryptStream(Stream *raw, int32_t num, int32_t gen) {
     if (!security || (encryptDictObject && num == encryptDictObject->outNum)) return nullptr;
+    const int32_t with = cipherFor(output ? output->cryptKind : int32_t(cryptStreams));
+    if (with == kCryptIdentity) return nullptr;
     PDFValue none;
     none.initNull();
     const std::string folder = GetTempFolder();
@@ -504,7 +521,7 @@ Stream *XTavroWriter::EncryptStream(Stream *raw, int32_t num, int32_t gen) {
     auto *target =
         new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, none, 1, kTempBlocks, kTempBlockSize);
     DeleteDynString(path);
-    if (security->EncryptStream(raw, num, gen, target) > 0 && target->getErrorCode() == 0) {
+    if (security->EncryptStream(raw, num, gen, target, with) > 0 && target->getErrorCode() == 0) {
         target->rewind();
         return target;
     }
@@ -719,8 +736,15 @@ void XTavroWriter::WriteTrailerEntries() {
             if (!key || !*key || IsRewrittenTrailerKey(key) || inEntries(key)) continue;
             const PDFValue &v = d->getValueAt(i);
             if (v.isRef() && !keepSourceReferences && !HoldsLiveObject(v.getRefNum(), v.getRefGen())) continue;
+            const bool encryption = std::strcmp(key, "Encrypt") == 0;
+            // The source's security goes only where it stays, and its
+            // dictionary is never enciphered.
+            if (encryption && !security) continue;
             WriteName(output.get(), key);
+            const auto hook = output->stringHook;
+            if (encryption) output->stringHook = nullptr;
             bound.WriteValue(output.get(), v, true);
+            output->stringHook = hook;
         }
     }
     XPDObj loose;
@@ -737,6 +761,8 @@ void XTavroWriter::WriteTrailerEntries() {
         loose.WriteValue(output.get(), v, true);
     }
     if (trailer->isDict()) {
+        // The key was made over a missing identifier: the file stays without one.
+        if (fileId1.empty() && keyDependsOnId()) return;
         if (fileId1.empty() || fileId2.empty()) {
             const std::string fresh = RandomIdHex();
             output->Printf("/ID[<%s><%s>]", fresh.c_str(), fresh.c_str());
@@ -748,7 +774,7 @@ void XTavroWriter::WriteTrailerEntries() {
 
 int XTavroWriter::WriteTrailer(int32_t xrefStart) {
     if (useXRefStream) return WriteXRefStream(xrefStart);
-    output->Printf("trailer\n<</Size %d", std::max(highest + 1, minimumSize));
+    output->Printf("trailer\n<</Size %lld", static_cast<long long>(TrailerSize()));
     WriteTrailerEntries();
     output->Printf(">>\nstartxref\n%d\n%%%%EOF\n", xrefStart);
     return output->getStatus();

@@ -576,13 +576,15 @@ int XTavroWriter::WriteXRefStream(int32_t xrefStart) {
 }
 
 int XTavroWriter::WriteXRefStreamRows(std::vector<XRefRow> rows, int32_t xrefStart, int64_t base, int64_t prev) {
+    // No number is left for the stream itself.
+    if (highest == INT32_MAX) return xwBadDocument;
     const int32_t selfNum = ++highest;
     for (const XRefRow &r : rows) {
         if (r.num >= selfNum) return xwBadDocument;
     }
     rows.push_back({selfNum, 1, base + xrefStart, 0});
     output->Printf("%d 0 obj\n", selfNum);
-    output->Printf("<</Size %d", std::max(highest + 1, minimumSize));
+    output->Printf("<</Size %lld", static_cast<long long>(TrailerSize()));
     if (prev > 0) output->Printf("/Prev %lld", static_cast<long long>(prev));
     {
         // Strings of the cross-reference stream's dictionary are never enciphered.

@@ -113,6 +113,27 @@ std::unique_ptr<Stream> RepairStreamEnd(BaseStream *base, int pos, Stream *data,
     return std::unique_ptr<Stream>(base->makeSubStream(pos, true, *end - pos, dictCopy));
 }
 
+// Whether "endstream" follows at position at of s, after at most
+// kEndCheckMax white-space bytes; s is left after what was read.
+bool EndstreamAt(Stream *s, int64_t at) {
+    if (at > INT_MAX) return false;
+    s->setPos(static_cast<int>(at));
+    int c = -1;
+    for (int i = 0; i < kEndCheckMax; ++i) {
+        c = s->readByte();
+        if (!IsPDFWhitespace(c)) break;
+    }
+    if (c != 'e') return false;
+    char rest[8];
+    int n = 0;
+    while (n < 8) {
+        const int d = s->readByte();
+        if (d < 0) break;
+        rest[n++] = static_cast<char>(d);
+    }
+    return n == 8 && memcmp(rest, "ndstream", 8) == 0;
+}
+
 // Tokens that no value inside a container can be: they close what is open.
 bool EndsContainer(const PDFValue &token) { return token.isCmd(">>") || token.isCmd("endobj"); }
 
@@ -296,19 +317,25 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
     }
 
     // Each object fetched while resolving counts as one level of depth.
+    int64_t declared = -1;
+    {
+        tavro::ScopedValue len;
+        dict->getDict()->getResolved("Length", &len, depth + 1);
+        if (len->isInt() && len->getInt() >= 0) declared = len->getInt();
+    }
     int64_t length;
     int recordedEnd = 0;
     if (xref && xref->findStreamEnd(pos, &recordedEnd) && recordedEnd >= pos) {
-        length = int64_t(recordedEnd) - pos;
+        // The recorded ends are lines that begin with "endstream": a correct
+        // Length whose "endstream" follows on the same line is trusted.
+        length = declared >= 0 && declared <= int64_t(recordedEnd) - pos && EndstreamAt(str, pos + declared)
+                     ? declared
+                     : int64_t(recordedEnd) - pos;
+    } else if (declared >= 0) {
+        length = declared;
     } else {
-        tavro::ScopedValue len;
-        dict->getDict()->getResolved("Length", &len, depth + 1);
-        if (len->isInt() && len->getInt() >= 0) {
-            length = len->getInt();
-        } else {
-            EmitEngineError(errSyntaxError, getPos(), "Bad 'Length' attribute in stream");
-            length = 100;
-        }
+        EmitEngineError(errSyntaxError, getPos(), "Bad 'Length' attribute in stream");
+        length = 100;
     }
     if (length > int64_t(INT_MAX) - pos) length = int64_t(INT_MAX) - pos;
 
@@ -316,23 +343,7 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
     std::unique_ptr<Stream> data(base->makeSubStream(pos, true, static_cast<int>(length), *dict));
     dict->initNone();
 
-    str->setPos(static_cast<int>(pos + length));
-    int c = -1;
-    for (int i = 0; i < kEndCheckMax; ++i) {
-        c = str->readByte();
-        if (!IsPDFWhitespace(c)) break;
-    }
-    bool good = false;
-    if (c == 'e') {
-        char rest[8];
-        int n = 0;
-        while (n < 8) {
-            int d = str->readByte();
-            if (d < 0) break;
-            rest[n++] = static_cast<char>(d);
-        }
-        good = n == 8 && memcmp(rest, "ndstream", 8) == 0;
-    }
+    const bool good = EndstreamAt(str, pos + length);
 
     if (!good) {
         EmitEngineError(errSyntaxError, getPos(), "Missing 'endstream'");
