@@ -12,6 +12,7 @@
 #include "content/CodeToCidMap.h"
 #include "content/CodeToUnicodeMap.h"
 #include "content/GfxFont.h"
+#include "content/PsTokenReader.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/RefKeyedCache.h"
@@ -41,6 +42,7 @@ constexpr int kCidSetBytes = (kMaxCid + 1) / 8;
 constexpr uint32_t kTagHashFactor = 1153374643u;
 constexpr int kTagLetters = 6;
 constexpr int kMappingsPerBlock = 100;
+constexpr int kToUnicodeCodeBits = 16;
 constexpr const char *kBadWidths = "Bad widths array in Type 0 font";
 
 void BadWidths() { EmitEngineError(1, -1, kBadWidths); }
@@ -234,10 +236,11 @@ std::string CEmbedFont::BuildToUnicodeText() const {
     std::vector<std::pair<Record, int32_t>> ranges;  // first, last glyph
     for (size_t i = 0; i < records.size();) {
         size_t k = i + 1;
-        // A run also ends where the Unicode value's high byte changes: only
-        // the last byte may vary in one range.
+        // A run also ends where the Unicode value's high byte changes (only
+        // the last byte may vary in one range) and at a gap in the glyph
+        // indices (a range maps every code inside it, used or not).
         while (k < records.size() && records[k].glyph - records[i].glyph == records[k].unicode - records[i].unicode &&
-               (records[k].unicode >> 8) == (records[i].unicode >> 8))
+               records[k].glyph == records[k - 1].glyph + 1 && (records[k].unicode >> 8) == (records[i].unicode >> 8))
             ++k;
         if (k - i == 1)
             singles.push_back(records[i]);
@@ -381,19 +384,31 @@ bool CEmbedFont::TakeOverIdentityFont(CDocUpdateEditor *editor, const PDFValue &
     ScopedValue font;
     found.resolve(x, &font);
     if (!font->isDict() || !face) return false;
+    // The engine checks that the font loads as a CID font; the codes come
+    // from the font's own ToUnicode (the engine's map adds codes of the
+    // program's cmap that no text uses).
     GfxFont *engine = GfxFont::Create(x, resName.c_str(), found.isRef() ? found.getRefNum() : -1,
                                       found.isRef() ? found.getRefGen() : 0, font->getDict());
     if (!engine) return false;
     bool ok = engine->isValid && engine->IsCIDFont();
-    std::map<int32_t, int32_t> codes;
-    CodeToUnicodeMap *map = ok ? static_cast<GfxCIDFont *>(engine)->getUnicodeMap() : nullptr;
+    engine->Release();
+    ScopedValue toUnicode;
+    font->dictGetResolved("ToUnicode", &toUnicode);
+    CodeToUnicodeMap *map = ok && toUnicode->isStream() ? CodeToUnicodeMap::makeEmpty() : nullptr;
     ok = ok && map;
+    if (map) {
+        Stream *s = toUnicode->getStream();
+        s->rewind();
+        map->parseCMapText(tavro::ReadStreamSource, s, kToUnicodeCodeBits);
+        s->close();
+    }
+    std::map<int32_t, int32_t> codes;
     // Each code must be the glyph index of its character in this face: the
     // text written before stays as it is drawn when the subset grows.
-    for (int code = 0; ok && map && code < map->getLength() && code <= kMaxCid; ++code) {
+    for (int code = 0; ok && code < map->getLength() && code <= kMaxCid; ++code) {
         uint32_t values[4];
         const int n = map->mapCode(uint32_t(code), values, 4);
-        if (n == 0) continue;
+        if (n == 0 || (n == 1 && values[0] == 0)) continue;
         if (n != 1 || FaceGlyph(values[0]) != uint32_t(code)) ok = false;
         codes[int32_t(values[0])] = code;
     }
@@ -422,7 +437,6 @@ bool CEmbedFont::TakeOverIdentityFont(CDocUpdateEditor *editor, const PDFValue &
             }
         }
     }
-    engine->Release();
     if (!ok) return false;
     for (const auto &[u, g] : codes) used[u] = g;
     fontObject = found;

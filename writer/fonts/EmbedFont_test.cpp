@@ -254,3 +254,14 @@ TEST(FormFonts, AStringDAStaysAndAMissingHelvIsAddedForTheDefault) {
     helv->dictGetResolved("BaseFont", &base);
     EXPECT_TRUE(base->isName("Helvetica"));
 }
+
+TEST(CIDFontParts, ToUnicodeRangesCoverOnlyUsedGlyphs) {
+    CEmbedFont font = IdentityFont();
+    // Glyphs 13 and 41 are as far apart as their characters, but the
+    // glyphs between them are not used.
+    EmbedFontAccess::used(font)[0x2C] = 13;
+    EmbedFontAccess::used(font)[0x48] = 41;
+    const std::string t = font.BuildToUnicodeText();
+    EXPECT_NE(t.find("2 beginbfchar\n<000D><002C>\n<0029><0048>\nendbfchar\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("beginbfrange"), std::string::npos);
+}
