@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gdiplus/GpGraphics.h"
+#include "gdiplus/GpPath.h"
 
 namespace tavro {
 

@@ -3,15 +3,15 @@
 // device pixels with the canvas's current pen and brush. The view's exact
 // XOR canvas comes with the annotation layer; this one draws through a
 // graphics, and tests record the calls.
-#include <memory>
+#include <cstdint>
 #include <vector>
 
-#include "gdiplus/GpPath.h"
-#include "gdiplus/GpPen.h"
-
+// No drawing-layer header here: the window seam's geometry types share
+// its names.
 namespace plat {
 class Graphics;
-}
+class GraphicsPath;
+}  // namespace plat
 
 namespace tavro {
 
@@ -36,9 +36,9 @@ class GraphicsCanvas : public AnnotCanvas {
 public:
     // The graphics must outlive the canvas; the pen is one pixel black.
     explicit GraphicsCanvas(plat::Graphics *graphics);
-    void SetPen(plat::ARGB color, float width);
+    void SetPen(uint32_t color, float width);
     // A brush of alpha 0 leaves shapes unfilled.
-    void SetBrush(plat::ARGB color);
+    void SetBrush(uint32_t color);
 
     void Rectangle(int left, int top, int right, int bottom) override;
     void Ellipse(int left, int top, int right, int bottom) override;
@@ -50,9 +50,9 @@ private:
     void Draw(const plat::GraphicsPath &path, bool closed);
 
     plat::Graphics *graphics;
-    plat::ARGB penColor = 0xFF000000;
+    uint32_t penColor = 0xFF000000;
     float penWidth = 1;
-    plat::ARGB brushColor = 0;
+    uint32_t brushColor = 0;
 };
 
 // A device context of the view: a graphics over its back buffer (the clip

@@ -26,6 +26,8 @@ void RotateWorld(plat::Graphics *g, double degrees);
 void TranslateWorld(plat::Graphics *g, double x, double y);
 // The whole image into the rectangle, alpha times opacity / 100 below 100.
 void DrawWithOpacity(plat::Graphics *g, plat::Bitmap *image, const BookRect &r, int opacity);
+// A bitmap's size (for callers that cannot include the drawing layer).
+void BitmapSize(plat::Bitmap *bitmap, int *width, int *height);
 // The graphics' clip bounds; false without a graphics.
 bool ClipBox(AnnotDC *dc, BookRect *box);
 

@@ -83,6 +83,11 @@ void DrawWithOpacity(plat::Graphics *g, plat::Bitmap *image, const BookRect &r, 
     g->DrawImage(image, dest, 3, src, &attributes);
 }
 
+void BitmapSize(plat::Bitmap *bitmap, int *width, int *height) {
+    *width = bitmap ? bitmap->GetWidth() : 0;
+    *height = bitmap ? bitmap->GetHeight() : 0;
+}
+
 bool ClipBox(AnnotDC *dc, BookRect *box) {
     if (!dc || !dc->graphics) return false;
     plat::Rect clip;
