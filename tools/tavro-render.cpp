@@ -308,8 +308,8 @@ void PrintHit(CPDFTextExtractor &text, int page, const TextRange &range) {
     if (!quads || quads->quads.empty()) return;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const TOrientedBox &q : quads->quads) {
-        const double xs[4] = {q.x, q.x + q.v1x, q.x + q.v2x, q.x + q.v1x + q.v2x};
-        const double ys[4] = {q.y, q.y + q.v1y, q.y + q.v2y, q.y + q.v1y + q.v2y};
+        const double xs[4] = {q.x1, q.x1 + q.vx, q.x1 + q.hx, q.x1 + q.vx + q.hx};
+        const double ys[4] = {q.y1, q.y1 + q.vy, q.y1 + q.hy, q.y1 + q.vy + q.hy};
         for (int i = 0; i < 4; ++i) {
             x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
             y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
