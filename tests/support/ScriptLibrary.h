@@ -1,8 +1,6 @@
 #pragma once
-// A small script library standing in for the script objects (app, event,
-// util and the radudod entry points the engine calls) and a script host
-// over named text fields that records every call: for the engine's tests
-// and its fuzz target. Header only, without GoogleTest.
+// A script host over named text fields that records every call, for the
+// engine's tests and its fuzz target. Header only, without GoogleTest.
 #include <map>
 #include <memory>
 #include <string>
@@ -12,55 +10,6 @@
 #include "forms/js/PDFJSCallbackSpec.h"
 
 namespace tavro::test {
-
-// Documents keep their fields in `fields` by name; getField looks there
-// and, for a name of no one field, answers the document's group object
-// with the fields under that name as kids.
-inline constexpr char kScriptLibrary[] = R"JS(
-var app = { currentDoc: null, _docs: {} };
-var event = {};
-var util = {};
-var gg = { sendAppMessage: function (m) { app.alert({ cMsg: m, nType: 10, cTitle: app.currentDoc._uid }); } };
-app.setTimeOut = function (e, ms) { return app._setTimer(e, ms, false); };
-app.setInterval = function (e, ms) { return app._setTimer(e, ms, true); };
-app.clearTimeOut = app.clearInterval = function (id) { app._killTimer(id); };
-var radudod = {
-  createRegistOpenedDoc: function (a, uid) {
-    var d = { _uid: uid, fields: {}, sub_fields: { name: null, kids: null, docUid: uid },
-      getField: function (n) {
-        if (Object.prototype.hasOwnProperty.call(this.fields, n)) return this.fields[n];
-        var g = this.sub_fields, fields = this.fields;
-        g.name = n;
-        g.kids = Object.keys(fields).filter(function (k) { return (k + '.').indexOf(n + '.') === 0; })
-                     .map(function (k) { return fields[k]; });
-        return g;
-      } };
-    a._docs[uid] = d;
-    a.currentDoc = d;
-    return d;
-  },
-  selectOpenedDoc: function (a, uid) {
-    var d = Object.prototype.hasOwnProperty.call(a._docs, uid) ? a._docs[uid] : null;
-    a.currentDoc = d;
-    return d;
-  },
-  disposeUnregistClosedDoc: function (a, uid) {
-    if (a.currentDoc === a._docs[uid]) a.currentDoc = null;
-    delete a._docs[uid];
-  },
-  createRegistField: function (d, name) { var f = {}; d.fields[name] = f; return f; },
-  initEventForFieldMouseEvent: function (name, what) {
-    event = { target: app.currentDoc.getField(name), targetName: name, name: what, type: 'Field' };
-    return event;
-  },
-  initEventForCalculate: function (source, target) {
-    var t = app.currentDoc.getField(target);
-    event = { source: app.currentDoc.getField(source), target: t, name: 'Calculate', type: 'Field',
-              value: t ? t.value : '' };
-    return event;
-  }
-};
-)JS";
 
 // A host over named text fields per document uid, recording what scripts do.
 class RecordingScriptHost : public PDFJSCallbackSpec {
