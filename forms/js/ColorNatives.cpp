@@ -30,8 +30,9 @@ constexpr double kCorners[16][3] = {
     {0, 0, 0},                 // 1 1 1 1
 };
 
-// The gray of an RGB colour.
-constexpr double kGrayRed = 0.3, kGrayGreen = 0.59, kGrayBlue = 0.11;
+// The gray of an RGB colour, in hundredths: equal components give
+// exactly their value.
+constexpr double kGrayRed = 30, kGrayGreen = 59, kGrayBlue = 11, kGrayScale = 100;
 
 // Number elements first..first+count-1 of a colour array; false when one
 // is not a number.
@@ -108,7 +109,8 @@ bool JsColorConvert(JSContext *cx, unsigned argc, JS::Value *vp) {
     if (JS_IsExceptionPending(cx)) return false;
     if (space == "T") return NewColorArray(cx, "T", nullptr, 0, args.rval());
     if (space == "G") {
-        const double gray = std::clamp(kGrayRed * rgb[0] + kGrayGreen * rgb[1] + kGrayBlue * rgb[2], 0.0, 1.0);
+        const double gray =
+            std::clamp((kGrayRed * rgb[0] + kGrayGreen * rgb[1] + kGrayBlue * rgb[2]) / kGrayScale, 0.0, 1.0);
         return NewColorArray(cx, "G", &gray, 1, args.rval());
     }
     if (space == "RGB") return NewColorArray(cx, "RGB", rgb, 3, args.rval());

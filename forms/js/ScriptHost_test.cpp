@@ -107,6 +107,8 @@ TEST_F(ScriptHostTest, AlertsShowAMessageBoxAndAnswerItsButton) {
         {"app.alert({cMsg: 'm', nIcon: 3, nType: 3})", plat::Answer::No, plat::Buttons::YesNoCancel,
          plat::Icon::Information, "3"},
         {"app.alert('m', 9, 7)", plat::Answer::Ok, plat::Buttons::Ok, plat::Icon::Error, "1"},
+        {"app.alert('m', 3, 1)", plat::Answer::Ok, plat::Buttons::OkCancel, plat::Icon::Information, "1"},
+        {"app.alert('m', 3, 1)", plat::Answer::Cancel, plat::Buttons::OkCancel, plat::Icon::Information, "2"},
     };
     start();
     OpenDoc &d = open("D");
@@ -122,6 +124,13 @@ TEST_F(ScriptHostTest, AlertsShowAMessageBoxAndAnswerItsButton) {
         EXPECT_EQ(shown.icon, c.icon);
         EXPECT_EQ(d.value(u"name"), c.answer);
     }
+    // The integer form shows its decimal text; other forms show nothing.
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    run("D", "this.getField('name').value = app.alert(-42, 3)");
+    EXPECT_EQ(ui.prompt.messageBoxes().back().text, "-42");
+    const size_t shown = ui.prompt.messageBoxes().size();
+    run("D", "app.alert(2.5); app.alert(true); app.alert(null); app.alert(); app.alert({ cMsg: 'm' }, 1);");
+    EXPECT_EQ(ui.prompt.messageBoxes().size(), shown);
 }
 
 TEST_F(ScriptHostTest, OnlyTheImageSelectionOfTheMouseFieldReachesTheView) {
