@@ -10,6 +10,7 @@
 #include "QuietEngine.h"
 #include "forms/js/PDFJSEngine.h"
 #include "support/ScriptLibrary.h"
+#include "tavro/ScriptLibrary.h"
 
 // The packaged library keeps allocations of its own past JS_ShutDown; it
 // is not built with the sanitizers, so its reports are only its own.
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     auto owned = std::make_unique<tavro::test::RecordingScriptHost>();
     host = owned.get();
     PDFJSEngine *engine = PDFJSEngine::Get();
-    if (!engine->Start(tavro::test::kScriptLibrary, std::move(owned))) abort();
+    if (!engine->Start(std::string(tavro::ScriptLibraryText()), std::move(owned))) abort();
     PDFJSEngine::Limits limits;
     limits.budget = std::chrono::milliseconds(50);
     limits.memoryCap = size_t(64) << 20;

@@ -222,12 +222,9 @@ PageOutcome RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
 // application's render jobs draw; the error lines still come in page order.
 int RenderPages(const char *path, const char *password, double dpi, int firstPage, int lastPage,
                 const std::string &output, bool gdiplus, int threads, int rounds) {
-    InitEngineGlobals(nullptr, nullptr);
+    tavro::EngineGlobalsScope engine;
     EngineDocument *doc = OpenDocument(path, password);
-    if (!doc) {
-        ShutdownEngineGlobals();
-        return 1;
-    }
+    if (!doc) return 1;
     DocCatalog *catalog = doc->getCatalog();
     const int count = catalog->getPageCount();
     const bool numbered = output.find("%d") != std::string::npos;
@@ -278,7 +275,6 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         }
     }
     delete doc;
-    ShutdownEngineGlobals();
     return status;
 }
 
@@ -344,12 +340,9 @@ void PrintPageText(CPDFTextExtractor &text, int page, const TextOptions &options
 // page text service, with a form feed between pages; or each hit of a query
 // as its page and box.
 int PrintText(const char *path, const char *password, int firstPage, int lastPage, const TextOptions &options) {
-    InitEngineGlobals(nullptr, nullptr);
+    tavro::EngineGlobalsScope engine;
     EngineDocument *doc = OpenDocument(path, password);
-    if (!doc) {
-        ShutdownEngineGlobals();
-        return 1;
-    }
+    if (!doc) return 1;
     const int count = doc->getPageCount();
     int status = 0;
     if (lastPage > count) {
@@ -374,7 +367,6 @@ int PrintText(const char *path, const char *password, int firstPage, int lastPag
         text.Shutdown();
     }
     delete doc;
-    ShutdownEngineGlobals();
     return status;
 }
 

@@ -316,23 +316,37 @@ bool PDFJSEngine::DefineStandardObjects(const std::string &library) {
     JS::RootedValue rval(cx);
     evaluate(nullptr, library, &rval);
     evaluate(nullptr,
-             "color = { transparent : [ 'T' ], black : [ 'G', 0 ], white : [ 'G', 1 ], red : [ 'RGB', 1, 0, 0 ], "
-             "green : [ 'RGB', 0, 1, 0 ], blue : [ 'RGB', 0, 0, 1 ] };",
+             "color = {  transparent : [ 'T' ], black: [ 'G', 0 ], white: [ 'G', 1 ], red : [ 'RGB', 1,0,0 ], "
+             "green : [ 'RGB', 0,1,0 ], blue : [ 'RGB', 0,0,1 ], cyan : [ 'CMYK', 1,0,0,0 ], magenta : [ 'CMYK', "
+             "0,1,0,0 ], yellow : [ 'CMYK', 0,0,1,0 ],  dkGray : [ 'G', 0.25 ], gray : [ 'G', 0.5 ], ltGray : [ "
+             "'G', 0.75 ] };",
              &rval);
     evaluate(nullptr, "display = {visible : 3, hidden : 0, noPrint : 2, noView : 1};", &rval);
     evaluate(nullptr, "identity = { corporation : '', email : '', loginName : '', name : '', _uid : 'identity' };",
              &rval);
-    JS::RootedValue lib(cx);
-    if (JS_GetProperty(cx, *global, "radudod", &lib) && lib.isObject()) {
-        JS::RootedObject libObj(cx, &lib.toObject());
-        JS_DefineFunction(cx, libObj, "initApp", JsInitApp, 1, 0);
-        JS_DefineFunction(cx, libObj, "debuglog", JsDebugLog, 1, 0);
+    struct Native {
+        const char *object;
+        const char *name;
+        JSNative call;
+        unsigned arguments;
+    };
+    static const Native kNatives[] = {
+        {"radudod", "initApp", JsInitApp, 1}, {"radudod", "debuglog", JsDebugLog, 1},
+        {"util", "printf", JsUtilPrintf, 1},  {"color", "convert", JsColorConvert, 2},
+        {"color", "equal", JsColorEqual, 2},
+    };
+    bool ok = true;
+    for (const Native &n : kNatives) {
+        JS::RootedValue holder(cx);
+        if (!JS_GetProperty(cx, *global, n.object, &holder) || !holder.isObject()) {
+            ok = false;
+            continue;
+        }
+        JS::RootedObject obj(cx, &holder.toObject());
+        ok = JS_DefineFunction(cx, obj, n.name, n.call, n.arguments, 0) && ok;
     }
     JS_ClearPendingException(cx);
     evaluate(nullptr, "radudod.initApp( app );", &rval);
-    JS::RootedValue util(cx);
-    const bool ok = JS_GetProperty(cx, *global, "util", &util) && util.isObject();
-    JS_ClearPendingException(cx);
     return ok;
 }
 
@@ -362,6 +376,15 @@ void PDFJSEngine::RunScript(const std::string &script) {
     if (!cx) return;
     JS::RootedValue rval(cx);
     evaluate(*currentDoc ? currentDoc->get() : nullptr, script, &rval);
+}
+
+std::string PDFJSEngine::RunScriptToString(const std::string &script) {
+    if (!cx) return "";
+    JS::RootedValue rval(cx);
+    std::string text;
+    if (evaluate(*currentDoc ? currentDoc->get() : nullptr, script, &rval))
+        guarded([&] { return ValueToText(cx, rval, &text); }, false);
+    return text;
 }
 
 void PDFJSEngine::EvaluateGlobal(const std::string &script) {
@@ -445,18 +468,17 @@ bool PDFJSEngine::defineFieldObject(JSObject *raw, const std::string &uid, const
     JS::RootedValue text(cx), docUid(cx);
     // The natives find the field by these, which scripts cannot change.
     return TextToValue(cx, name, &text) && TextToValue(cx, uid, &docUid) &&
-           JS_DefineProperty(cx, field, "name", text, JSPROP_READONLY | JSPROP_PERMANENT) &&
-           JS_DefineProperty(cx, field, "docUid", docUid, JSPROP_READONLY | JSPROP_PERMANENT) &&
-           JS_DefineProperty(cx, field, "value", JsFieldValueGet, JsFieldValueSet, 0);
+           JS_DefineProperty(cx, field, "name", text, JSPROP_READONLY | JSPROP_PERMANENT | JSPROP_ENUMERATE) &&
+           JS_DefineProperty(cx, field, "docUid", docUid, JSPROP_READONLY | JSPROP_PERMANENT | JSPROP_ENUMERATE) &&
+           DefineFieldNatives(cx, field);
 }
 
 bool PDFJSEngine::defineDocumentProperties(JSObject *raw, const std::string &uid) {
     JS::RootedObject doc(cx, raw);
     JS::RootedValue v(cx);
-    return TextToValue(cx, uid, &v) && JS_DefineProperty(cx, doc, "_uid", v, JSPROP_READONLY | JSPROP_PERMANENT) &&
-           JS_DefineProperty(cx, doc, "numFields", JsDocNumFields, nullptr, JSPROP_READONLY) &&
-           JS_DefineProperty(cx, doc, "numPages", JsDocNumPages, nullptr, JSPROP_READONLY) &&
-           JS_DefineProperty(cx, doc, "pageNum", JsDocPageNumGet, JsDocPageNumSet, 0);
+    return TextToValue(cx, uid, &v) &&
+           JS_DefineProperty(cx, doc, "_uid", v, JSPROP_READONLY | JSPROP_PERMANENT | JSPROP_ENUMERATE) &&
+           DefineDocumentNatives(cx, doc);
 }
 
 void PDFJSEngine::RegisterDocument(const std::string &uid) {

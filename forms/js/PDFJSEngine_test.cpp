@@ -9,6 +9,7 @@
 
 #include "support/ScriptTestSupport.h"
 #include "support/ui/TestUi.h"
+#include "tavro/ScriptLibrary.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         auto owned = std::make_unique<RecordingScriptHost>();
         host = owned.get();
-        ASSERT_EQ(engine->Start(tavro::test::kScriptLibrary, std::move(owned)), 1);
+        ASSERT_EQ(engine->Start(std::string(tavro::ScriptLibraryText()), std::move(owned)), 1);
     }
     void TearDown() override { PDFJSEngine::Delete(); }
 
@@ -79,8 +80,9 @@ TEST_F(EngineTest, NamesUidsAndIdentityReachTheLibraryExactly) {
     EXPECT_EQ(engine->GetCurrentDocUid(), uid);
 
     // Every field object carries its name; reading a value asks for it.
-    EXPECT_EQ(run(uid, "for (var k in this.fields) if (this.fields[k].name !== k) app.alert('bad ' + k);"
-                       " for (var k in this.fields) this.fields[k].value;"),
+    EXPECT_EQ(run(uid, "for (var i = 0; i < this.fields.length; i++) { var f = this.fields[i];"
+                       " if (this.getField(f.name) !== f || this.getNthFieldName(i) !== f.name) app.alert('bad ' + i);"
+                       " f.value; }"),
               Alerts{});
     std::vector<std::string> expected;
     for (const std::string &n : names) expected.push_back(uid + "|" + n);
@@ -124,7 +126,7 @@ TEST_F(EngineTest, TriggersPickTheEventAndACalculationNeedsItsDocument) {
         {"", {}},
     };
     open("N");
-    EXPECT_EQ(run("N", "app.alert(String(this.numFields) + ' ' + Object.keys(this.fields).length)"), Alerts{"0 0"});
+    EXPECT_EQ(run("N", "app.alert(String(this.numFields) + ' ' + this.fields)"), Alerts{"0 null"});
     open("T", {{"f", "1"}});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.trigger ? c.trigger : "null");
@@ -196,7 +198,8 @@ TEST_F(EngineTest, CalculationWritesBackOnlyAnAssignedNumberOrText) {
         {"event.value = event.value;", nullptr},  // the same value
         {"event.value = NaN;", nullptr},          // not a number
         {"event.value = 0 / 0 + 'x';", "NaNx"},   // text is text
-        {"event.value = 7;", "7"},                // "007" written as a number
+        {"event.value = 7;", nullptr},            // "007" reads as 7: the same value
+        {"event.value = 9;", "9"},                // a number
         {"event.value = 8 * 0.5;", "4"},          // integral by value
         {"event.value = 0.1 + 0.2;", "0.30000000000000004"},
         {"event.value = 1e21;", "1000000000000000000000"},
