@@ -34,6 +34,7 @@
 #include "writer/update/OutlineEditor.h"
 #include "writer/update/PageInsertion.h"
 #include "writer/update/StreamEncoders.h"
+#include "TavroEditPages.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int usage() {
                     "       --insert-pages SRC FIRST-LAST AFTER\n"
                     "       --outline-add TITLE PAGE [--under PATH]  --outline-delete PATH  --outline-move PATH TO\n"
                     "       --attach FILE [NAME]  --attachments  --extract INDEX OUT  --remove-attachment INDEX\n"
+                    "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
@@ -218,10 +220,13 @@ int main(int argc, char **argv) {
     const char *password = nullptr;
     bool record = true;
     std::vector<Edit> edits;
+    tavro::PageEditOptions pageEdits;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const int args = ArgumentCount(a);
-        if (a == "--password" && i + 1 < argc) {
+        if (tavro::ParsePageEditOption(a, &pageEdits)) {
+            continue;
+        } else if (a == "--password" && i + 1 < argc) {
             password = argv[++i];
         } else if (a == "--no-record") {
             record = false;
@@ -334,6 +339,18 @@ int main(int argc, char **argv) {
         const int ok = editor.UpdateXmpMetadata(packet);
         DeleteDynString(packet);
         if (!ok) return fail("cannot write the XMP packet");
+    }
+    std::string pageError;
+    if (!tavro::RunPageEdits(editor, pageEdits, &pageError)) return fail(pageError);
+    if (tavro::NeedsCompactedSave(pageEdits)) {
+        const bool compacted = tavro::SaveCompacted(editor, out ? out : in);
+        outline.Reset();
+        editor.DetachWriter();
+        return compacted ? 0 : fail("cannot save the document");
+    }
+    if (pageEdits.measure && edits.empty()) {
+        editor.DetachWriter();
+        return 0;
     }
     const int saved = editor.Save(out, record);
     outline.Reset();
