@@ -16,7 +16,6 @@
 #include "core/PDFDate.h"
 #include "core/RefKeyedCache.h"
 #include "core/XRefTable.h"
-#include "crypto/CryptoUtil.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -180,6 +179,10 @@ int CPageEditSession::OpenBlankDocument(int incremental) {
     DynString *folder = DynString::fromCStr(tempFolder().c_str());
     auto *doc = new EngineDocument(stream, folder);
     DeleteDynString(folder);
+    // The template's identifier never reaches a saved document: without
+    // one, the writer makes a fresh identifier for both strings.
+    if (doc->isOk() && doc->getXRef()->getTrailerDict()->isDict())
+        doc->getXRef()->getTrailerDict()->getDict()->remove("ID");
     XTavroIncrementalWriter *own = incremental ? new XTavroIncrementalWriter(kBlankTemplateLength)
                                                : static_cast<XTavroIncrementalWriter *>(new tavro::CompactingWriter());
     if (!attachOwnDocument(doc, own)) return 0;
@@ -188,14 +191,6 @@ int CPageEditSession::OpenBlankDocument(int incremental) {
     editor->SetInfoEntry("ModDate", now);
     editor->SetInfoEntry("CreationDate", now);
     DeleteDynString(now);
-    char id[kEncRandomIdHexSize];
-    if (EncRandomIdHex(id)) {
-        PDFValue ids;
-        ids.initArray(doc->getXRef());
-        ids.arrayAppend(tavro::StringValue(id, 32));
-        ids.arrayAppend(tavro::StringValue(id, 32));
-        writer->SetTrailerEntry("ID", ids);
-    }
     return 1;
 }
 

@@ -139,8 +139,9 @@ int XObjScanOutputDev::opSetTextRise(GfxDrawState *, PDFValue *, int) {
     return 1;
 }
 
-int XObjScanOutputDev::opSetTextRender(GfxDrawState *, PDFValue *, int) {
+int XObjScanOutputDev::opSetTextRender(GfxDrawState *, PDFValue *args, int argCount) {
     renderPending = 1;
+    if (argCount > 0 && args[0].isNumber()) renderMode = int(args[0].getNum());
     return 1;
 }
 
@@ -163,6 +164,7 @@ int XObjScanOutputDev::opSave(GfxDrawState *, PDFValue *, int) {
     SaveGroupRecord g;
     g.startPos = int(l.out.size());
     l.saveStack.push_back(g);
+    renderModeStack.push_back(renderMode);
     l.out += "q\n";
     return 1;
 }
@@ -173,6 +175,10 @@ int XObjScanOutputDev::opRestore(GfxDrawState *, PDFValue *, int) {
     if (l.saveStack.empty()) return 1;
     const SaveGroupRecord g = l.saveStack.back();
     l.saveStack.pop_back();
+    if (!renderModeStack.empty()) {
+        renderMode = renderModeStack.back();
+        renderModeStack.pop_back();
+    }
     SaveGroupRecord *p = l.currentSave();
     std::string &out = l.out;
     // A clip left open inside the group ends with it.

@@ -8,6 +8,7 @@
 #include "content/GfxFont.h"
 #include "content/GfxPathData.h"
 #include "core/DynString.h"
+#include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
@@ -31,8 +32,42 @@ constexpr double kContentScale = 100000;
 constexpr double kSmallestNumber = 1.175e-38;
 constexpr double kLargestNumber = 3.403e38;
 
+// A page object as a dictionary value sharing its dictionary: a page
+// written as a stream keeps its entries in the stream's dictionary.
+struct PageDict {
+    explicit PageDict(const PDFValue &v) {
+        if (v.isDict()) {
+            v.copyTo(&value);
+        } else if (v.isStream()) {
+            PDFDict *d = v.getStream()->getDict();
+            d->addRef();
+            value.initDictTake(d);
+        } else {
+            value.initNull();
+        }
+    }
+    ~PageDict() { value.clear(); }
+    PageDict(const PageDict &) = delete;
+    PageDict &operator=(const PageDict &) = delete;
+    bool ok() const { return value.isDict(); }
+    PDFDict *dict() const { return value.getDict(); }
+    PDFValue value;
+};
+
 // The handler of an operator, or null.
 XObjScanOutputDev::Handler FindHandler(const char *op);
+
+// 0 for the fill operators, 1 for strokes and fill-and-stroke, -1 for any
+// other operator.
+int PaintingKind(const char *op) {
+    static const char *const kFills[] = {"f", "F", "f*"};
+    static const char *const kStrokes[] = {"S", "s", "B", "B*", "b", "b*"};
+    for (const char *f : kFills)
+        if (strcmp(op, f) == 0) return 0;
+    for (const char *k : kStrokes)
+        if (strcmp(op, k) == 0) return 1;
+    return -1;
+}
 
 }  // namespace
 
@@ -204,6 +239,13 @@ TBox XObjScanOutputDev::UnitSquareDeviceBox(const GfxDrawState *state) {
 
 int XObjScanOutputDev::traceOperator(GfxDrawState *state, const char *op, PDFValue *args, int argCount, bool visible) {
     operatorVisible = visible ? 1 : 0;
+    if (measureOnly && patternDepth <= 0) {
+        // Paths reach the device only through their painting operators: the
+        // count of clipped and hidden objects tests them here.
+        const int kind = PaintingKind(op);
+        if (kind >= 0) pathVisible(state, kind);
+        return 0;
+    }
     if (measureOnly || patternDepth > 0 || !rewriting) return 0;
     if (Handler h = FindHandler(op)) {
         if ((this->*h)(state, args, argCount) != 0) return 0;
@@ -372,7 +414,7 @@ void XObjScanOutputDev::showString(GfxDrawState *state, DynString *s) {
             pending(leadingPending, state->leading, " TL\n");
             pending(risePending, rise, " Ts\n");
             if (renderPending) {
-                out += std::to_string(state->renderMode) + " Tr\n";
+                out += std::to_string(renderMode) + " Tr\n";
                 renderPending = 0;
             }
             if (fontPending) {
@@ -427,6 +469,8 @@ void XObjScanOutputDev::beginPage(int pageNum, GfxDrawState *state) {
         renderPending = 0;
     patternDepth = 0;
     fontPending = 1;
+    renderMode = 0;
+    renderModeStack.clear();
     stringOpen = false;
     if (measureOnly) {
         clippedObjects = clippedText = clippedImages = hiddenObjects = hiddenText = hiddenImages = imagesSeen = 0;
@@ -438,7 +482,8 @@ void XObjScanOutputDev::beginPage(int pageNum, GfxDrawState *state) {
             if (const ObjRef *ref = document->getCatalog()->getPageRef(pageNum)) {
                 tavro::ScopedValue page;
                 document->getXRef()->fetch(ref->num, ref->gen, &page);
-                if (page->isDict()) collectXObjectNames(page.get(), level().xobjectNames);
+                PageDict pageDict(page.get());
+                if (pageDict.ok()) collectXObjectNames(pageDict.value, level().xobjectNames);
             }
         }
     }
@@ -464,11 +509,13 @@ void XObjScanOutputDev::finishPage() {
     if (pruneAnnotations) {
         tavro::ScopedValue page, annots;
         xref->fetch(ref->num, ref->gen, &page);
-        if (page->isDict()) page->dictGetResolved("Annots", &annots);
+        PageDict pageDict(page.get());
+        if (pageDict.ok()) pageDict.value.dictGetResolved("Annots", &annots);
         if (annots->isArray() && annots->arrayGetLength() > 0) {
             XPDObj *edited = writer->EditObject(ref->num, ref->gen);
             tavro::ScopedValue list;
-            if (edited && edited->value.isDict()) {
+            std::unique_ptr<PageDict> editedDict(edited ? new PageDict(edited->value) : nullptr);
+            if (editedDict && editedDict->ok()) {
                 list->initArray(xref);
                 for (int i = 0; i < annots->arrayGetLength(); ++i) {
                     tavro::ScopedValue raw, annot, rect;
@@ -497,9 +544,9 @@ void XObjScanOutputDev::finishPage() {
                     }
                 }
                 if (list->arrayGetLength() == 0)
-                    edited->value.getDict()->remove("Annots");
+                    editedDict->dict()->remove("Annots");
                 else
-                    edited->value.getDict()->set("Annots", list.release());
+                    editedDict->dict()->set("Annots", list.release());
             }
         }
     }
@@ -508,20 +555,23 @@ void XObjScanOutputDev::finishPage() {
     if (!rewriting) {
         tavro::ScopedValue page;
         xref->fetch(ref->num, ref->gen, &page);
-        if (page->isDict() && countPrunableResources(page.get()) > 0) {
+        PageDict pageDict(page.get());
+        if (pageDict.ok() && countPrunableResources(pageDict.value) > 0) {
             if (XPDObj *edited = writer->EditObject(ref->num, ref->gen)) {
-                if (edited->value.isDict()) pruneResources(&edited->value);
+                PageDict editedDict(edited->value);
+                if (editedDict.ok()) pruneResources(&editedDict.value);
             }
         }
     } else if (formStack.size() == 1) {
         storePageContent();
     }
     if (DocPage *page = tavro::LoadedPage(document, pageNumber)) {
-        tavro::ScopedValue dict, resources, contents;
-        xref->fetch(ref->num, ref->gen, &dict);
-        if (dict->isDict()) {
-            dict->dictGetResolved("Resources", &resources);
-            dict->dictGetRaw("Contents", &contents);
+        tavro::ScopedValue fetched, resources, contents;
+        xref->fetch(ref->num, ref->gen, &fetched);
+        PageDict dict(fetched.get());
+        if (dict.ok()) {
+            dict.value.dictGetResolved("Resources", &resources);
+            dict.value.dictGetRaw("Contents", &contents);
             if (resources->isDict()) page->setResources(&resources);
             page->setContents(&contents);
         }
@@ -531,12 +581,21 @@ void XObjScanOutputDev::finishPage() {
 void XObjScanOutputDev::storePageContent() {
     const ObjRef *ref = document->getCatalog()->getPageRef(pageNumber);
     XPDObj *edited = writer->EditObject(ref->num, ref->gen);
-    if (!edited || !edited->value.isDict()) {
+    if (edited && edited->value.isStream()) {
+        // A page written as a stream becomes the dictionary it stands for:
+        // readers take its entries, never its data.
+        PageDict entries(edited->value);
+        PDFValue plain;
+        updateEditor->CopyValue(entries.value, &plain, nullptr);
+        edited->SetValue(plain);
+    }
+    std::unique_ptr<PageDict> editedDict(edited ? new PageDict(edited->value) : nullptr);
+    if (!editedDict || !editedDict->ok()) {
         writeFailedPage = writeFailedPage ? writeFailedPage : pageNumber;
         return;
     }
     const std::string &out = level().out;
-    PDFDict *dict = edited->value.getDict();
+    PDFDict *dict = editedDict->dict();
     if (out.empty()) {
         PDFValue resources, procSet;
         resources.initDict(document->getXRef());
@@ -567,7 +626,7 @@ void XObjScanOutputDev::storePageContent() {
     obj->SetValue(*value.initStream(stream));
     PDFValue contents;
     dict->set("Contents", *contents.initXPDObj(obj));
-    pruneResources(&edited->value);
+    pruneResources(&editedDict->value);
 }
 
 namespace {

@@ -225,4 +225,8 @@ private:
     // operator that ends it (written twice, "re W f" would cancel itself
     // under the even-odd rule).
     std::string pendingClip;
+    // The text render mode as the content set it: a pattern fill of text
+    // shows its glyphs with a clipping mode of the interpreter's own.
+    int renderMode = 0;
+    std::vector<int> renderModeStack;
 };
