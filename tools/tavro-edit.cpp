@@ -38,6 +38,7 @@
 #include "writer/update/OutlineEditor.h"
 #include "writer/update/PageInsertion.h"
 #include "writer/update/StreamEncoders.h"
+#include "TavroEditPages.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int usage() {
                     "       --attach FILE [NAME]  --attachments  --extract INDEX OUT  --remove-attachment INDEX\n"
                     "       --text PAGE X1,Y1,X2,Y2 TEXT [--font NAME] [--size PT] [--mode 0|1|2] [--flags N]\n"
                     "              [--comb N] [--rotate R]\n"
+                    "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
@@ -257,10 +259,13 @@ int Run(int argc, char **argv) {
     const char *password = nullptr;
     bool record = true;
     std::vector<Edit> edits;
+    tavro::PageEditOptions pageEdits;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const int args = ArgumentCount(a);
-        if (a == "--password" && i + 1 < argc) {
+        if (tavro::ParsePageEditOption(a, &pageEdits)) {
+            continue;
+        } else if (a == "--password" && i + 1 < argc) {
             password = argv[++i];
         } else if (a == "--no-record") {
             record = false;
@@ -385,6 +390,18 @@ int Run(int argc, char **argv) {
         const int ok = editor.UpdateXmpMetadata(packet);
         DeleteDynString(packet);
         if (!ok) return fail("cannot write the XMP packet");
+    }
+    std::string pageError;
+    if (!tavro::RunPageEdits(editor, pageEdits, &pageError)) return fail(pageError);
+    if (tavro::NeedsCompactedSave(pageEdits)) {
+        const bool compacted = tavro::SaveCompacted(editor, out ? out : in);
+        outline.Reset();
+        editor.DetachWriter();
+        return compacted ? 0 : fail("cannot save the document");
+    }
+    if (pageEdits.measure && edits.empty()) {
+        editor.DetachWriter();
+        return 0;
     }
     const int saved = editor.Save(out, record);
     outline.Reset();

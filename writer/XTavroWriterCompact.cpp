@@ -319,6 +319,12 @@ PDFValue CurrentValue(XPDObj *o) {
     } else if (XRefTable *x = o->getXRef()) {
         x->fetch(o->srcNum, o->srcGen, &v);
     }
+    // An empty object ("2 0 obj endobj") reads as its closing keyword; in
+    // an object stream that keyword would end the stream's parsing.
+    if (v.isCmd()) {
+        v.clear();
+        v.initNull();
+    }
     return v;
 }
 
