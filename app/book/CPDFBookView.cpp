@@ -82,7 +82,7 @@ void UpdateWindowNow(plat::Window *window) {
 void InvalidateWindow(plat::Window *window, const BookRect *rect) {
     if (!window) return;
     if (rect)
-        window->invalidate({rect->left, rect->top, rect->width(), rect->height()});
+        window->invalidate({rect->left, rect->top, rect->right, rect->bottom});
     else
         window->invalidateAll();
 }

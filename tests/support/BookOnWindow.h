@@ -1,6 +1,7 @@
 #pragma once
 // A book opened on a test window with pixels lent for painting, the window's
 // document events recorded in order.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +21,10 @@ public:
     // mode and zoom, on a window of the given size; false when it did not open.
     bool Open(TempDir &dir, const std::string &bytes, int mode, int zoom, int width = 1000, int height = 800,
               const char *name = kEditorBookName, const std::string &fileName = "doc.pdf") {
+        return OpenPath(dir.writeFile(fileName, bytes), mode, zoom, width, height, name);
+    }
+    bool OpenPath(const std::string &path, int mode, int zoom, int width = 1000, int height = 800,
+                  const char *name = kEditorBookName) {
         book.reset();
         window = std::make_unique<plat::test::TestWindow>(plat::Rect{0, 0, width, height});
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) {
@@ -27,7 +32,7 @@ public:
             return answer(int(code), lParam);
         });
         book = std::make_unique<CPDFBook>(name);
-        if (book->OpenFile(dir.writeFile(fileName, bytes)) != 1) return false;
+        if (book->OpenFile(path) != 1) return false;
         book->m_bookView->Attach(window.get());
         book->m_viewMode = mode;
         book->InitPageRange(book->m_bookView.get(), 1);
