@@ -11,18 +11,25 @@
 #include "book/AppUtils.h"
 #include "book/BlankDocument.h"
 #include "book/BookInitialView.h"
+#include "book/BookMediaPlay.h"
+#include "book/BookPageLinks.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/CPageImageCache.h"
 #include "book/DocEvents.h"
 #include "book/DocumentKey.h"
+#include "book/UndoStack.h"
 #include "book/ViewerSettings.h"
 #include "core/CachedBlockStream.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
+#include "document/ArticleThread.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "text/PDFTextExtractor.h"
+#include "text/TextFindTool.h"
+#include "text/TextSelection.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 
@@ -302,15 +309,23 @@ void CPDFBook::CloseDocument() {
     if (m_formModel) m_formModel->Clear();
     for (CFormXMLDoc &xml : m_formXml) xml.Close();
     if (m_player) m_player->Clear();
+    // The search workers read the text service: they end first.
+    if (m_findTool) {
+        CancelFindNextThreads();
+        WaitFindNextThreads();
+        CancelPageScanThreads();
+        WaitPageScanThreads();
+        m_findTool.reset();
+    }
+    ClearTextSelection();
     if (m_textPage) {
         m_textPage->Shutdown();
         m_textPage.reset();
     }
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_selectionLock);
-        m_textSelections.clear();
-        for (int &v : m_pendingSelection) v = -1;
-    }
+    m_articleThreads.reset();
+    m_pageLinksDone.clear();
+    m_mediaPlay.reset();
+    if (m_undoStack) m_undoStack->Clear();
     if (IsOpen()) {
         if (m_bookmarkTags) {
             m_bookmarkTags->RemoveAll();

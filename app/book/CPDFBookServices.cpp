@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/Utf16.h"
+#include "book/AppUtils.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
