@@ -81,6 +81,23 @@ std::optional<int> LineWidthEventValue(const std::string &text) {
     return int(std::min(width, 1e7) * 100);
 }
 
+namespace {
+
+// a * b / c rounded half away from zero.
+int MulDiv(int a, int b, int c) {
+    const long long p = static_cast<long long>(a) * b;
+    return int((p >= 0 ? p + c / 2 : p - c / 2) / c);
+}
+
+}  // namespace
+
+int ZoomToSliderPosition(int percent) {
+    constexpr int kMiddle = 500, kEnd = 1000;
+    const int position =
+        percent >= 100 ? MulDiv(percent - 100, kMiddle, 300) + kMiddle : MulDiv(percent - 10, kMiddle, 90);
+    return std::clamp(position, 0, kEnd);
+}
+
 std::string TrimFindText(const std::string &text) { return TrimEnd(TrimStart(text, kBlanks), kBlanks); }
 
 }  // namespace tavro

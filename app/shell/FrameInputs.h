@@ -31,6 +31,10 @@ std::optional<int> LineWidthEventValue(const std::string &text);
 // The find box: blanks, tabs, CR and LF taken off both ends.
 std::string TrimFindText(const std::string &text);
 
+// The status bar's zoom slider (0..1000) for a zoom percent: 10..100 %
+// on 0..500 and 100..400 % on 500..1000, rounded as MulDiv rounds.
+int ZoomToSliderPosition(int percent);
+
 // The leading number of a text ("2.5pt" gives 2.5); 0 when there is none.
 double LeadingNumber(const std::string &text);
 // The leading integer, as the C library's atoi reads it.

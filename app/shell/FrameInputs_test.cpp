@@ -53,6 +53,11 @@ TEST(FrameInputs, FontSizesRoundAndLineWidthsTruncate) {
     EXPECT_EQ(LineWidthEventValue("-1"), std::nullopt);
 }
 
+TEST(FrameInputs, ZoomSliderPositions) {
+    const std::pair<int, int> cases[] = {{100, 500}, {10, 0}, {400, 1000}, {172, 620}, {55, 250}, {6400, 1000}, {1, 0}};
+    for (const auto &[zoom, position] : cases) EXPECT_EQ(tavro::ZoomToSliderPosition(zoom), position) << zoom;
+}
+
 TEST(FrameInputs, FindTextLosesBlanksAtBothEnds) {
     EXPECT_EQ(tavro::TrimFindText(" \tword one\r\n"), "word one");
     EXPECT_EQ(tavro::TrimFindText(" \t\r\n"), "");
