@@ -5,9 +5,9 @@
 #include <functional>
 #include <map>
 
-namespace tavro {
+class CTavroEditorView;
 
-class BookView;
+namespace tavro {
 
 // Command ids of the framework and the shell.
 enum ShellCommand : int {
@@ -26,7 +26,7 @@ public:
     explicit ShellMainWindow(QWidget *parent = nullptr);
     ~ShellMainWindow() override;
 
-    BookView *view() const { return view_; }
+    CTavroEditorView *view() const { return view_; }
 
     using CommandHandler = std::function<void()>;
     // The handler of a command id; one per id.
@@ -49,7 +49,7 @@ protected:
 private:
     void bindKey(int id, const QKeySequence &key);
 
-    BookView *view_;
+    CTavroEditorView *view_;
     std::map<int, CommandHandler> commands_;
     std::function<bool()> closeQuery_;
     std::function<void(const std::string &)> dropHandler_;
