@@ -161,10 +161,7 @@ bool PageView::RunViewCommand(int id) {
             const int fitHeight = book_->ComputeFitZoom(page, kFitHeight);
             const int zoom = book_->GetNextZoom(id == kCmdZoomIn, GetZoomPercent(), fitWidth, fitHeight);
             ZoomTo(zoom);
-            fitMode_ = zoom == std::min(fitWidth, fitHeight) ? kFitPage
-                       : zoom == fitWidth                    ? kFitWidth
-                       : zoom == fitHeight                   ? kFitHeight
-                                                             : 0;
+            fitMode_ = FitModeAfterZoom(zoom, fitWidth, fitHeight);
             return true;
         }
         case kCmdFitPage: OnFitCommand(kFitPage); return true;
@@ -551,7 +548,10 @@ bool PageView::GoToDestination(const PageDestination *dest) {
     UpdateScrollSizes();
     ScrollPagePointTo(point, {0, 0});
     EndLayoutChange();
-    if (changed && bookView_) bookView_->NotifyShowPage(page);
+    // The new page is announced to the frame only: shown through the view
+    // again, a continuous mode would scroll to the page's top and lose the
+    // destination's point.
+    if (changed) host_.SendToFrame(DOC_EVENT_SHOW_PAGE, page);
     return true;
 }
 

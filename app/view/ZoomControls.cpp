@@ -55,6 +55,13 @@ int SliderZoom(int code, int position, int current) {
     }
 }
 
+int FitModeAfterZoom(int zoom, int fitWidth, int fitHeight) {
+    if (zoom == std::min(fitWidth, fitHeight)) return 1;
+    if (zoom == fitWidth) return 2;
+    if (zoom == fitHeight) return 3;
+    return 0;
+}
+
 int ZoomBoxValue(const std::u16string &text) {
     size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) ++i;

@@ -34,6 +34,10 @@ enum SliderCode : int {
 // The zoom a slider notification asks for from the current zoom.
 int SliderZoom(int code, int position, int current);
 
+// The fit mode a zoom step lands in: fit page (1) on the smaller of the two
+// fits, fit width (2) or fit height (3) on theirs, else a fixed zoom (0).
+int FitModeAfterZoom(int zoom, int fitWidth, int fitHeight);
+
 // The zoom box's text read as a decimal integer after blanks, tabs and line
 // breaks (0 when it starts with no digits; the book clamps it).
 int ZoomBoxValue(const std::u16string &text);
