@@ -7,12 +7,16 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "shell/ui/BookView.h"
+#include "view/PageView.h"
+#include "view/ui/CTavroEditorView.h"
 
 namespace tavro {
 
-ShellMainWindow::ShellMainWindow(QWidget *parent) : QMainWindow(parent), view_(new BookView(this)) {
+ShellMainWindow::ShellMainWindow(QWidget *parent) : QMainWindow(parent), view_(new CTavroEditorView(this)) {
     setCentralWidget(view_);
+    // The view's own commands; what the view passes on comes back here.
+    for (int id : PageView::CommandIds()) setCommand(id, [this, id] { view_->core().OnCmdMsg(id); });
+    view_->setFrameCommand([this](int id) { runCommand(id); });
     setAcceptDrops(true);
 }
 

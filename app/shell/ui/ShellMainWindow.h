@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace tavro {
+class CTavroEditorView;
 
-class BookView;
+namespace tavro {
 
 // Command ids of the framework and the shell.
 enum ShellCommand : int {
@@ -28,7 +28,7 @@ public:
     explicit ShellMainWindow(QWidget *parent = nullptr);
     ~ShellMainWindow() override;
 
-    BookView *view() const { return view_; }
+    CTavroEditorView *view() const { return view_; }
 
     using CommandHandler = std::function<void()>;
     // The handler of a command id; one per id.
@@ -56,7 +56,9 @@ protected:
     virtual void OnDropFiles(const std::vector<std::string> &paths, QPoint at);
 
 private:
-    BookView *view_;
+    void bindKey(int id, const QKeySequence &key);
+
+    CTavroEditorView *view_;
     std::map<int, CommandHandler> commands_;
     std::function<bool()> closeQuery_;
     std::function<void(const std::string &)> dropHandler_;
