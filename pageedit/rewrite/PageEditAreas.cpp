@@ -39,9 +39,9 @@ void AppendCoordinate(std::string &out, double v) {
 
 }  // namespace
 
-std::unique_ptr<TPathList> UnionOfQuads(const std::vector<TQuad> &quads) {
+std::unique_ptr<TPathList> UnionOfQuads(const std::vector<RedactQuad> &quads) {
     std::unique_ptr<TPathList> result;
-    for (const TQuad &q : quads) {
+    for (const RedactQuad &q : quads) {
         auto list = std::make_unique<TPathList>();
         list->MoveTo(q.x[0], q.y[0]);
         for (int i = 1; i < 4; ++i) list->LineTo(q.x[i], q.y[i]);
@@ -138,8 +138,8 @@ std::vector<TBox> CopyRects(std::vector<TBox> &rects) {
     return rects;
 }
 
-std::vector<TQuad> QuadsFromRects(std::vector<TBox> &rects) {
-    std::vector<TQuad> quads;
+std::vector<RedactQuad> QuadsFromRects(std::vector<TBox> &rects) {
+    std::vector<RedactQuad> quads;
     for (TBox &r : rects) {
         Normalize(r);
         quads.emplace_back(r.x0, r.y0, r.x1, r.y0, r.x1, r.y1, r.x0, r.y1);
@@ -147,8 +147,8 @@ std::vector<TQuad> QuadsFromRects(std::vector<TBox> &rects) {
     return quads;
 }
 
-std::vector<TQuad> QuadsFromPoints(const double *p, int count) {
-    std::vector<TQuad> quads;
+std::vector<RedactQuad> QuadsFromPoints(const double *p, int count) {
+    std::vector<RedactQuad> quads;
     for (int k = 0; k + 4 <= count; k += 4) {
         const double *q = p + 2 * k;
         quads.emplace_back(q[4], q[5], q[6], q[7], q[2], q[3], q[0], q[1]);

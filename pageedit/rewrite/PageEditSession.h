@@ -9,7 +9,7 @@
 
 #include "core/TBox.h"
 #include "pageedit/rewrite/ScannedXObject.h"
-#include "pageedit/rewrite/TQuad.h"
+#include "pageedit/rewrite/RedactQuad.h"
 
 class CDocUpdateEditor;
 class EngineDocument;
@@ -91,14 +91,14 @@ private:
 };
 
 // --- shared area functions
-std::unique_ptr<TPathList> UnionOfQuads(const std::vector<TQuad> &quads);
+std::unique_ptr<TPathList> UnionOfQuads(const std::vector<RedactQuad> &quads);
 std::unique_ptr<TPathList> PathListFromRects(std::vector<TBox> &rects);
 std::unique_ptr<TPathList> UnionOfPathLists(const std::vector<TPathList *> &lists);
 void WritePathListOperators(std::string &out, const TPathList &list, int reversed);
 TBox BoundsOfRects(std::vector<TBox> &rects);
 std::vector<TBox> CopyRects(std::vector<TBox> &rects);
-std::vector<TQuad> QuadsFromRects(std::vector<TBox> &rects);
-std::vector<TQuad> QuadsFromPoints(const double *points, int count);
+std::vector<RedactQuad> QuadsFromRects(std::vector<TBox> &rects);
+std::vector<RedactQuad> QuadsFromPoints(const double *points, int count);
 
 // Registers the fonts and XObjects that a page's or form's resources name,
 // inherited resources and patterns' resources included.

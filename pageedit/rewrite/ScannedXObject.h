@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/TBox.h"
-#include "pageedit/rewrite/TQuad.h"
+#include "pageedit/rewrite/RedactQuad.h"
 
 class ImageColorLookup;
 
@@ -27,7 +27,7 @@ struct ScannedXObject {
     int flag;  // 1 for an image
     int usedAreaCount = 0;
     TBox usedBox{0, 0, 1, 1};  // unit image space
-    std::vector<TQuad> quads;  // unit image space
+    std::vector<RedactQuad> quads;  // unit image space
     ImageColorLookup *colorLookup = nullptr;
     ImageColorLookup *maskColorLookup = nullptr;
 };

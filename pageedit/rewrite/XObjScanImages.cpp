@@ -56,9 +56,9 @@ void XObjScanOutputDev::recordImageQuads(ScannedXObject *record, GfxDrawState *s
     double inv[6];
     if (redactionQuads.empty() || !InvertMatrix(state->getCTM(), inv)) return;
     const TBox dev = UnitSquareDeviceBox(state);
-    for (const TQuad &q : redactionQuads) {
+    for (const RedactQuad &q : redactionQuads) {
         if (!BoxesTouch(q.bounds, dev)) continue;
-        TQuad unit = q.Transformed(inv);
+        RedactQuad unit = q.Transformed(inv);
         if (unit.Overlaps(TBox(0, 0, 1, 1))) record->quads.push_back(unit);
     }
 }
@@ -122,9 +122,9 @@ void XObjScanOutputDev::writeInlineImage(GfxDrawState *state, PDFValue *stream, 
     double inv[6];
     if (!textOnly && !redactionQuads.empty() && InvertMatrix(state->getCTM(), inv)) {
         const TBox dev = UnitSquareDeviceBox(state);
-        for (const TQuad &q : redactionQuads) {
+        for (const RedactQuad &q : redactionQuads) {
             if (!BoxesTouch(q.bounds, dev)) continue;
-            const TQuad unit = q.Transformed(inv);
+            const RedactQuad unit = q.Transformed(inv);
             if (!unit.Overlaps(TBox(0, 0, 1, 1))) continue;
             int32_t px[4], py[4];
             for (int i = 0; i < 4; ++i) {

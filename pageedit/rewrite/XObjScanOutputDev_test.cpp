@@ -22,7 +22,7 @@ struct DeviceFlags {
     int spanAudit = 0;
     int commentOutOptionalContent = 0;
     std::unordered_set<int32_t> removal;
-    std::vector<TQuad> quads;
+    std::vector<RedactQuad> quads;
 };
 
 // Page 1 of the document rewritten by the device alone; the new content.

@@ -1,16 +1,15 @@
 #pragma once
-// The frame's view over the minimal page view until the real one is in:
-// the book it shows, focus and layout; it has no layers, tools or find jobs,
-// so the ribbon codes it is sent go nowhere.
+// The frame's view over the page view: the book it shows, focus and layout;
+// find jobs and the ribbon codes it is sent go nowhere yet.
 #include "shell/FramePanes.h"
+
+class CTavroEditorView;
 
 namespace tavro {
 
-class BookView;
-
 class FrameBookView : public FrameView {
 public:
-    FrameBookView(BookView *view, CPDFBook *book) : view_(view), book_(book) {}
+    FrameBookView(CTavroEditorView *view, CPDFBook *book) : view_(view), book_(book) {}
     CPDFBook *book() override { return book_; }
     intptr_t sendDocEvent(uint32_t, intptr_t) override { return 0; }
     void findNext(const std::string &) override {}
@@ -22,7 +21,7 @@ public:
     void focus() override;
 
 private:
-    BookView *view_;
+    CTavroEditorView *view_;
     CPDFBook *book_;
 };
 

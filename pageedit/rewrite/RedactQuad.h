@@ -5,12 +5,12 @@
 // whole quadrilateral its four points span.
 #include "core/TBox.h"
 
-struct TQuad {
-    TQuad() = default;
+struct RedactQuad {
+    RedactQuad() = default;
     // Corners (x0, y0) .. (x3, y3).
-    TQuad(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3);
-    TQuad(const TQuad &other) = default;
-    TQuad &operator=(const TQuad &other) = default;
+    RedactQuad(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3);
+    RedactQuad(const RedactQuad &other) = default;
+    RedactQuad &operator=(const RedactQuad &other) = default;
 
     // True when the quad and the box share at least a point (touching
     // counts).
@@ -20,7 +20,7 @@ struct TQuad {
     bool ContainsPoint(double x, double y) const;
 
     // Each corner through the matrix (a b c d e f), the box recomputed.
-    TQuad Transformed(const double *m) const;
+    RedactQuad Transformed(const double *m) const;
 
     double x[4] = {};
     double y[4] = {};

@@ -1,4 +1,4 @@
-#include "pageedit/rewrite/TQuad.h"
+#include "pageedit/rewrite/RedactQuad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,12 @@ constexpr double kEdgeTolerance = 1e-9;
 
 }  // namespace
 
-TQuad::TQuad(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3)
+RedactQuad::RedactQuad(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3)
     : x{x0, x1, x2, x3}, y{y0, y1, y2, y3} {
     orderCorners();
 }
 
-void TQuad::orderCorners() {
+void RedactQuad::orderCorners() {
     // The convex hull of the four points, counter-clockwise (monotone
     // chain); a point inside the triangle of the others is dropped and the
     // last hull corner repeated.
@@ -58,7 +58,7 @@ void TQuad::orderCorners() {
     }
 }
 
-bool TQuad::ContainsPoint(double px, double py) const {
+bool RedactQuad::ContainsPoint(double px, double py) const {
     const double scale = std::max({1.0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0});
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;
@@ -69,12 +69,12 @@ bool TQuad::ContainsPoint(double px, double py) const {
            py >= bounds.y0 - kEdgeTolerance * scale && py <= bounds.y1 + kEdgeTolerance * scale;
 }
 
-bool TQuad::ContainsRect(const TBox &box) const {
+bool RedactQuad::ContainsRect(const TBox &box) const {
     return ContainsPoint(box.x0, box.y0) && ContainsPoint(box.x1, box.y0) && ContainsPoint(box.x1, box.y1) &&
            ContainsPoint(box.x0, box.y1);
 }
 
-bool TQuad::Overlaps(const TBox &box) const {
+bool RedactQuad::Overlaps(const TBox &box) const {
     // Separating axes: the box's two axes, then each edge normal of the quad.
     if (bounds.x1 < box.x0 || box.x1 < bounds.x0 || bounds.y1 < box.y0 || box.y1 < bounds.y0) return false;
     const double bx[4] = {box.x0, box.x1, box.x1, box.x0};
@@ -89,11 +89,11 @@ bool TQuad::Overlaps(const TBox &box) const {
     return true;
 }
 
-TQuad TQuad::Transformed(const double *m) const {
+RedactQuad RedactQuad::Transformed(const double *m) const {
     double p[8];
     for (int i = 0; i < 4; ++i) {
         p[2 * i] = m[0] * x[i] + m[2] * y[i] + m[4];
         p[2 * i + 1] = m[1] * x[i] + m[3] * y[i] + m[5];
     }
-    return TQuad(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+    return RedactQuad(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
