@@ -239,6 +239,15 @@ TEST_F(EngineTest, EveryFailedEvaluationLeavesANonZeroError) {
         EXPECT_EQ(host->lastError, 0);
     }
     EXPECT_EQ(host->lastError, 0);
+
+    // A thrown text of any length is reported cut, whole characters kept.
+    host->errors.clear();
+    run("E", "throw '\u00e9'.repeat(1 << 24);");
+    ASSERT_FALSE(host->errors.empty());
+    const std::string &message = host->errors.back().message;
+    EXPECT_LE(message.size(), 4096u + 3);
+    EXPECT_GT(message.size(), 4000u);
+    EXPECT_EQ(message.substr(message.size() - 5), "\u00e9...");
 }
 
 TEST_F(EngineTest, SearchEvaluationsRunApartFromDocumentScripts) {
