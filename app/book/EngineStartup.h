@@ -52,7 +52,7 @@ std::string MakeEngineConfigText(const std::string &resourceDir);
 int EngineStartCount();
 
 // Where the first start-up takes the script library's text from; null
-// restores LoadScriptLibraryText (the program's resource folder).
+// restores LoadScriptLibraryText (the compiled-in library).
 using ScriptLibrarySource = std::u16string (*)(void *module);
 void SetScriptLibrarySource(ScriptLibrarySource source);
 

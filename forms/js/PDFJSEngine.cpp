@@ -38,6 +38,9 @@ constexpr auto kWatchPeriod = std::chrono::milliseconds(5);
 // The number an evaluation ended by the engine itself leaves (out of memory).
 constexpr int kEndedErrorNumber = 0x7005;
 constexpr char kFileName[] = "JSCODE_APP";
+// Longest error text passed on: a script can throw a string of any length,
+// and the report is kept, logged and may be shown.
+constexpr size_t kMaxErrorMessageBytes = 4096;
 
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
 
@@ -56,11 +59,21 @@ size_t ResidentBytes() {
     return got == 2 ? size_t(resident) * size_t(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// The text cut to kMaxErrorMessageBytes, at a UTF-8 character boundary.
+std::string BoundedMessage(const char *text) {
+    std::string out = text ? text : "";
+    if (out.size() <= kMaxErrorMessageBytes) return out;
+    size_t end = kMaxErrorMessageBytes;
+    while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
+    out.resize(end);
+    return out + "...";
+}
+
 void OnWarning(JSContext *cx, JSErrorReport *report) {
     PDFJSEngine *engine = EngineOf(cx);
     if (engine && engine->GetCallback() && report)
         engine->GetCallback()->ReportError(true, int(report->errorNumber), int(report->lineno),
-                                           report->message().c_str() ? report->message().c_str() : "");
+                                           BoundedMessage(report->message().c_str()).c_str());
 }
 
 // Asserted in debug builds; elsewhere the call is refused.
@@ -239,7 +252,7 @@ void PDFJSEngine::reportFailure(int reason) {
             if (report.init(cx, exception, JS::ErrorReportBuilder::NoSideEffects) && report.report()) {
                 number = report.report()->errorNumber ? int(report.report()->errorNumber) : kThrownErrorNumber;
                 line = int(report.report()->lineno);
-                message = report.toStringResult().c_str() ? report.toStringResult().c_str() : "";
+                message = BoundedMessage(report.toStringResult().c_str());
             } else {
                 number = kThrownErrorNumber;
                 message = "uncaught exception";

@@ -15,19 +15,8 @@ namespace {
 
 using tavro::test::RecordingScriptHost;
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public tavro::test::RecordingEngineTest {
 protected:
-    void SetUp() override {
-        auto owned = std::make_unique<RecordingScriptHost>();
-        host = owned.get();
-        ASSERT_EQ(engine->Start(std::string(tavro::ScriptLibraryText()), std::move(owned)), 1);
-    }
-    void TearDown() override { PDFJSEngine::Delete(); }
-
-    void open(const std::string &uid, std::vector<std::pair<std::string, std::string>> fields = {}) {
-        host->fields[uid] = std::move(fields);
-        engine->RegisterDocument(uid);
-    }
     // Runs script in the document and returns its alerts.
     std::vector<std::string> run(const std::string &uid, const std::string &script) {
         host->alerts.clear();
@@ -36,10 +25,6 @@ protected:
         engine->Unlock();
         return host->alerts;
     }
-
-    plat::test::TestUi ui;
-    PDFJSEngine *engine = PDFJSEngine::Get();
-    RecordingScriptHost *host = nullptr;
 };
 
 using Alerts = std::vector<std::string>;
@@ -254,6 +239,15 @@ TEST_F(EngineTest, EveryFailedEvaluationLeavesANonZeroError) {
         EXPECT_EQ(host->lastError, 0);
     }
     EXPECT_EQ(host->lastError, 0);
+
+    // A thrown text of any length is reported cut, whole characters kept.
+    host->errors.clear();
+    run("E", "throw '\u00e9'.repeat(1 << 24);");
+    ASSERT_FALSE(host->errors.empty());
+    const std::string &message = host->errors.back().message;
+    EXPECT_LE(message.size(), 4096u + 3);
+    EXPECT_GT(message.size(), 4000u);
+    EXPECT_EQ(message.substr(message.size() - 5), "\u00e9...");
 }
 
 TEST_F(EngineTest, SearchEvaluationsRunApartFromDocumentScripts) {

@@ -21,19 +21,8 @@ using tavro::test::RecordingScriptHost;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 using Texts = std::vector<std::string>;
 
-class ScriptObjectsTest : public ::testing::Test {
+class ScriptObjectsTest : public tavro::test::RecordingEngineTest {
 protected:
-    void SetUp() override {
-        auto owned = std::make_unique<RecordingScriptHost>();
-        host = owned.get();
-        ASSERT_EQ(engine->Start(std::string(tavro::ScriptLibraryText()), std::move(owned)), 1);
-    }
-    void TearDown() override { PDFJSEngine::Delete(); }
-
-    void open(const std::string &uid, Fields fields) {
-        host->fields[uid] = std::move(fields);
-        engine->RegisterDocument(uid);
-    }
     // The text of the script's value in the document ("" after an error).
     std::string eval(const std::string &uid, const std::string &script) {
         EXPECT_TRUE(engine->SelectDocument(uid)) << uid;
@@ -49,10 +38,6 @@ protected:
         engine->Unlock();
         return host->writes;
     }
-
-    plat::test::TestUi ui;
-    PDFJSEngine *engine = PDFJSEngine::Get();
-    RecordingScriptHost *host = nullptr;
 };
 
 TEST_F(ScriptObjectsTest, FieldValuesReadAsNumbersOnlyWhenTheWholeTextIsOne) {
