@@ -221,6 +221,8 @@ TEST_F(FrameCommands, TheSignedBarShowsBoldOverThePageAndGoesWithTheDocument) {
     for (int y = 0; y < grab.height(); ++y)
         for (int x = 0; x < grab.width(); ++x) dark += qGray(grab.pixel(x, y)) < 80;
     EXPECT_GT(dark, 50);
+    EXPECT_EQ(grab.pixel(grab.width() / 2, grab.height() - 4), qRgb(255, 242, 157))
+        << frame.signedBar()->palette().color(QPalette::Window).name().toStdString();
     if (HasFailure()) grab.save("out/signed-bar-failed.png");
     // The bar sits above the page view.
     EXPECT_LT(frame.signedBar()->mapTo(&frame, QPoint(0, 0)).y(), frame.view()->mapTo(&frame, QPoint(0, 0)).y());

@@ -18,6 +18,8 @@
 #include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
 #include "shell/AppViewSettings.h"
+#include "shell/BatchAnnotations.h"
+#include "shell/ShellFormModel.h"
 #include "shell/CommandLine.h"
 #include "shell/DeploymentAddresses.h"
 #include "shell/EditorBook.h"
@@ -133,6 +135,8 @@ bool CTavroEditorApp::InitInstance() {
     // Books edit through the incremental writer attached after each open.
     tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
     services.editing = tavro::MakeUpdateEditingService;
+    // Forms are read for the book's lock on signed documents.
+    services.formModel = tavro::MakeShellFormModel;
     tavro::SetBookServiceFactory(services);
 
     // The single document, its window and its view.
@@ -208,6 +212,14 @@ void CTavroEditorApp::bindCommands() {
     frame_->setCommand(kCmdFitWidth, [this] { frame_->view()->fitWidth(); });
     frame_->setCommand(kCmdMergeFile, [this] { mergeFile(); });
     frame_->setCommand(kCmdNewDocument, [this] { newDocument(); });
+    // The batch's deletion until the annotation layer takes it.
+    frame_->setCommand(kCmdAnnotDeleteAll, [this] {
+        CDocUpdateEditor *editor = book_->updateEditor();
+        if (editor && tavro::RemoveMarkupAnnotations(*editor) > 0) {
+            book_->book().m_modified = 1;
+            doc_->SetModifiedFlag(true);
+        }
+    });
     frame_->setDocumentOpenedHandler([this](CPDFBook *book, intptr_t) {
         doc_->SetPathName(book_->GetFilePath(), true);
         titleChanged();
