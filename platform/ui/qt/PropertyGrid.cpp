@@ -200,10 +200,17 @@ PropertyGrid::PropertyGrid(QWidget *parent) : QWidget(parent) {
     });
 }
 
-PropertyGrid::~PropertyGrid() = default;
+PropertyGrid::~PropertyGrid() {
+    // An open editor commits into the items as the tree goes: the tree goes
+    // first, while the items live, and tells no one.
+    onChanged = nullptr;
+    onRefused = nullptr;
+    delete tree_;
+    tree_ = nullptr;
+}
 
 void PropertyGrid::addCategory(const QString &caption) {
-    category_ = new QTreeWidgetItem(tree_, QStringList{caption});
+    category_ = topCategory_ = new QTreeWidgetItem(tree_, QStringList{caption});
     category_->setFirstColumnSpanned(true);
     QFont bold = category_->font(kCaptionColumn);
     bold.setBold(true);
@@ -211,6 +218,29 @@ void PropertyGrid::addCategory(const QString &caption) {
     category_->setFlags(Qt::ItemIsEnabled);
     category_->setExpanded(true);
     categoryCaption_ = caption;
+}
+
+void PropertyGrid::addSubCategory(const QString &caption) {
+    if (!topCategory_) addCategory(QString());
+    category_ = new QTreeWidgetItem(topCategory_, QStringList{caption});
+    category_->setFirstColumnSpanned(true);
+    QFont bold = category_->font(kCaptionColumn);
+    bold.setBold(true);
+    category_->setFont(kCaptionColumn, bold);
+    category_->setFlags(Qt::ItemIsEnabled);
+    category_->setExpanded(true);
+    categoryCaption_ = caption;
+}
+
+void PropertyGrid::setValueIcon(const PropertyItem &item, const QIcon &icon) {
+    if (item.row_) item.row_->setIcon(kValueColumn, icon);
+}
+
+std::vector<PropertyItem *> PropertyGrid::items() const {
+    // Rows are only ever appended, so the order they were added in is the grid's.
+    std::vector<PropertyItem *> all;
+    for (const auto &i : items_) all.push_back(i.get());
+    return all;
 }
 
 PropertyItem &PropertyGrid::addItem(const QString &caption, PropertyKind kind, const QString &value) {
