@@ -7,8 +7,8 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
-#include "writer/update/CDocUpdateEditor.h"
 #include "writer/XTavroIncrementalWriter.h"
+#include "writer/update/CDocUpdateEditor.h"
 
 namespace tavro {
 

@@ -11,9 +11,9 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/UpdateEditingService.h"
-#include "writer/update/CDocUpdateEditor.h"
 #include "shell/CTavroEditorDoc.h"
 #include "shell/ShellHelpers.h"
+#include "writer/update/CDocUpdateEditor.h"
 
 namespace tavro {
 

@@ -64,7 +64,6 @@ public:
     CDocUpdateEditor *updateEditor() const;
 
 private:
-
     std::unique_ptr<CPDFBook> book_;
 };
 

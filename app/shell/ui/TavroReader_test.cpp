@@ -150,7 +150,9 @@ TEST(TavroReader, InstancesKeepEachOthersFoldersAndSweepTheGoneOnes) {
     EXPECT_TRUE(InstanceFolders(home).empty());
 }
 
-std::string Fixture(const char *name) { return tavro::test::SourcePath((std::string("tests/data/shell/") + name).c_str()); }
+std::string Fixture(const char *name) {
+    return tavro::test::SourcePath((std::string("tests/data/shell/") + name).c_str());
+}
 
 TEST(TavroReader, TheSignedDocumentShowsItsBarOverThePage) {
     TempDir home;
@@ -183,7 +185,8 @@ TEST(TavroReader, BatchDeletionSavesTheTargetAndExportWithoutResultFails) {
     ASSERT_EQ(tavro::test::RunTool("mutool show " + tavro::test::ShellQuote(out) + " 3 2>&1", &page), 0);
     const size_t annots = page.find("/Annots");
     ASSERT_NE(annots, std::string::npos) << page;
-    EXPECT_EQ(page.substr(annots, page.find(']', annots) - annots), "/Annots [ 8 0 R 9 0 R ");  // the link and the field
+    EXPECT_EQ(page.substr(annots, page.find(']', annots) - annots),
+              "/Annots [ 8 0 R 9 0 R ");  // the link and the field
     std::string check;
     EXPECT_EQ(tavro::test::RunTool("qpdf --check " + tavro::test::ShellQuote(out) + " 2>&1", &check), 0) << check;
 

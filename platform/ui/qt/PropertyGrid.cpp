@@ -209,26 +209,28 @@ PropertyGrid::~PropertyGrid() {
     tree_ = nullptr;
 }
 
+namespace {
+// A category row: bold, spanning both columns, open, not selectable.
+void StyleCategory(QTreeWidgetItem *category) {
+    category->setFirstColumnSpanned(true);
+    QFont bold = category->font(kCaptionColumn);
+    bold.setBold(true);
+    category->setFont(kCaptionColumn, bold);
+    category->setFlags(Qt::ItemIsEnabled);
+    category->setExpanded(true);
+}
+}  // namespace
+
 void PropertyGrid::addCategory(const QString &caption) {
     category_ = topCategory_ = new QTreeWidgetItem(tree_, QStringList{caption});
-    category_->setFirstColumnSpanned(true);
-    QFont bold = category_->font(kCaptionColumn);
-    bold.setBold(true);
-    category_->setFont(kCaptionColumn, bold);
-    category_->setFlags(Qt::ItemIsEnabled);
-    category_->setExpanded(true);
+    StyleCategory(category_);
     categoryCaption_ = caption;
 }
 
 void PropertyGrid::addSubCategory(const QString &caption) {
     if (!topCategory_) addCategory(QString());
     category_ = new QTreeWidgetItem(topCategory_, QStringList{caption});
-    category_->setFirstColumnSpanned(true);
-    QFont bold = category_->font(kCaptionColumn);
-    bold.setBold(true);
-    category_->setFont(kCaptionColumn, bold);
-    category_->setFlags(Qt::ItemIsEnabled);
-    category_->setExpanded(true);
+    StyleCategory(category_);
     categoryCaption_ = caption;
 }
 
