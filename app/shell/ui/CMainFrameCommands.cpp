@@ -320,7 +320,7 @@ bool CMainFrame::RunFrameCommand(int id) {
                 ShowAppMessage(kNoUpdaterString, "No updater is installed: updates come with the package.");
                 return true;
             }
-            std::thread([] { UpdateCheckThread(128, std::time(nullptr)); }).detach();
+            updateChecks_.emplace_back([] { UpdateCheckThread(128, std::time(nullptr)); });
             return true;
         case kCmdRunUpdater: {
             std::string address = DeploymentAddress(DeployedAddress::UpdateInformation);

@@ -23,6 +23,8 @@
 #include "shell/ui/CSignedPDFBar.h"
 #include "support/shell/FrameStandIns.h"
 #include "support/ui/TestUi.h"
+#include "ui/core/ModuleLoader.h"
+#include "ui/core/Services.h"
 #include "ui/qt/Markup.h"
 #include "ui/qt/MarkupLabel.h"
 #include "ui/qt/Ribbon.h"
@@ -188,6 +190,22 @@ TEST_F(FrameCommands, ConvertAndUpdatesSayWhatIsMissing) {
     EXPECT_EQ(ui.prompt.messageBoxes()[0].text, "No PDF converter is installed on this system.");
     EXPECT_EQ(ui.prompt.messageBoxes()[1].text, "No updater is installed: updates come with the package.");
     EXPECT_EQ(ui.prompt.messageBoxes()[2].text, ui.prompt.messageBoxes()[1].text);
+}
+
+// With the fixture updaters in the program folder: the manual update that
+// answers 1 ends the program; the manual check runs without a message.
+TEST_F(FrameCommands, AnInstalledUpdaterRunsAndItsAnswerEndsTheProgram) {
+    plat::DlModuleLoader loader(TAVRO_BUILD_DIR "/fixtures/updater");
+    plat::Services services = plat::services();
+    services.modules = &loader;
+    plat::ScopedServices scope(services);
+    int exits = 0;
+    frame.setCommand(57665, [&] { ++exits; });
+    frame.dispatchCommand(478);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, 5000));
+    frame.dispatchCommand(477);
+    frame.WaitForUpdateChecks();
+    EXPECT_TRUE(ui.prompt.messageBoxes().empty());
 }
 
 TEST_F(FrameCommands, DocumentEventsReachTheRecordingPanes) {

@@ -182,6 +182,7 @@ int CTavroEditorApp::ExitInstance() {
     int code = 0;
     for (std::thread &worker : workers_) worker.join();
     workers_.clear();
+    if (frame_) frame_->WaitForUpdateChecks();
     if (doc_ && doc_->book().IsOpen()) doc_->book().CloseDocument();
     // The font-list worker reads the engine's font table.
     if (frame_) frame_->WaitForFontList();
