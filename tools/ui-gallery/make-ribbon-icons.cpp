@@ -3,8 +3,8 @@
 // with, into resources/Resource/Ribbon (run by hand; the files are kept):
 //   make-ribbon-icons OUT-FOLDER
 // Commands with a glyph of their own get it; the rest get the plain tile.
-#include "ui/qt/RibbonStrips.h"
 #include "ui/qt/RibbonIcons.h"
+#include "ui/qt/RibbonStrips.h"
 
 #include <QDir>
 #include <QGuiApplication>

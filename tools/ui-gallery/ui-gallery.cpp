@@ -3,10 +3,10 @@
 //   ui-gallery [--screenshot OUT.png]
 // With --screenshot it saves a picture of the window and exits; without a
 // display it runs on Qt's offscreen platform.
-#include "ui/qt/RibbonStrips.h"
 #include "ui/qt/MessageBar.h"
 #include "ui/qt/PropertyGrid.h"
 #include "ui/qt/Ribbon.h"
+#include "ui/qt/RibbonStrips.h"
 #include "ui/qt/TrackerDriver.h"
 
 #include <QApplication>

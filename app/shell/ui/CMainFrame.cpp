@@ -183,8 +183,14 @@ void CMainFrame::RegisterAsMainWindow() { gMainFrame = this; }
 
 CMainFrame::~CMainFrame() {
     if (gMainFrame == this) gMainFrame = nullptr;
+    WaitForUpdateChecks();
     WaitForFontList();
     if (splash_ && CFernbowSplashWnd::current() == splash_.data()) CFernbowSplashWnd::DestroySplash();
+}
+
+void CMainFrame::WaitForUpdateChecks() {
+    for (std::thread &check : updateChecks_) check.join();
+    updateChecks_.clear();
 }
 
 void CMainFrame::progress(int stringId) {

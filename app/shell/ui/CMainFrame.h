@@ -177,6 +177,9 @@ public:
         int batchMode = 0;  // 1 annot_export, 2 annot_del
     };
     void setStartupWork(StartupWork work) { startup_ = work; }
+    // Waits for the update checks the user started; the program's exit
+    // calls it before the services go.
+    void WaitForUpdateChecks();
     // The document took the book opened (WM_DOC_EVENT 513).
     void setDocumentOpenedHandler(std::function<void(CPDFBook *, intptr_t)> handler) {
         openedHandler_ = std::move(handler);
@@ -271,6 +274,7 @@ private:
     CSignedPDFBar *signedBar_ = nullptr;
     QToolBar *signedBarHolder_ = nullptr;
     StartupWork startup_;
+    std::vector<std::thread> updateChecks_;
     bool startupDone_ = false;
     bool workspace_ = false, frameTheme_ = false, compositionCaption_ = false, paintOption_ = true;
     int themeCommand_ = 32911;

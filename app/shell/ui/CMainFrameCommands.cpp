@@ -18,8 +18,10 @@
 #include "shell/FrameInputs.h"
 #include "shell/ShellModules.h"
 #include "shell/ShellStrings.h"
+#include "shell/ui/BookView.h"
 #include "shell/ui/CCustomQuickAccessPage.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/CPreferencesDlg.h"
 #include "shell/ui/CXTPStyleDialog.h"
 #include "shell/ui/FrameAccelerators.h"
 #include "shell/ui/FrameLooks.h"
@@ -44,7 +46,7 @@ constexpr int kCmdApplyRedaction = 264, kCmdEditContents = 205, kCmdAddAttachmen
 constexpr int kCmdNoFill = 382, kCmdOpacityDown = 386, kCmdOpacityUp = 388;
 constexpr int kCmdMoreTextColor = 32939, kCmdMoreLineColor = 32940, kCmdMoreFillColor = 32941;
 constexpr int kCmdMoreEditTextColor = 31192;
-constexpr int kCmdDownloadForm = 566, kCmdSecured = 667;
+constexpr int kCmdDownloadForm = 566, kCmdSecured = 667, kCmdPreferences = 167;
 constexpr int kCmdAttachmentsWindow = 33095, kCmdBookmarksWindow = 33092;
 constexpr int kCmdTogglePanes = 606, kCmdShowPane = 602, kCmdHidePane = 603;
 constexpr int kPaneShowCommand = 589;
@@ -253,6 +255,15 @@ bool CMainFrame::RunFrameCommand(int id) {
             return true;
         }
         case kCmdFindBox: FocusFindBox(); return true;
+        case kCmdPreferences: {
+            CPreferencesDlg dialog(this);
+            if (dialog.exec() == QDialog::Accepted) {
+                // The backdrop and the page options as the dialog stored them.
+                view()->markDirty();
+                view()->viewport()->update();
+            }
+            return true;
+        }
         case kCmdFindNext:
         case kCmdFindPrevious: {
             QLineEdit *box = FindBox();
@@ -309,7 +320,7 @@ bool CMainFrame::RunFrameCommand(int id) {
                 ShowAppMessage(kNoUpdaterString, "No updater is installed: updates come with the package.");
                 return true;
             }
-            std::thread([] { UpdateCheckThread(128, std::time(nullptr)); }).detach();
+            updateChecks_.emplace_back([] { UpdateCheckThread(128, std::time(nullptr)); });
             return true;
         case kCmdRunUpdater: {
             std::string address = DeploymentAddress(DeployedAddress::UpdateInformation);

@@ -23,6 +23,8 @@
 #include "shell/ui/CSignedPDFBar.h"
 #include "support/shell/FrameStandIns.h"
 #include "support/ui/TestUi.h"
+#include "ui/core/ModuleLoader.h"
+#include "ui/core/Services.h"
 #include "ui/qt/Markup.h"
 #include "ui/qt/MarkupLabel.h"
 #include "ui/qt/Ribbon.h"
@@ -190,6 +192,22 @@ TEST_F(FrameCommands, ConvertAndUpdatesSayWhatIsMissing) {
     EXPECT_EQ(ui.prompt.messageBoxes()[2].text, ui.prompt.messageBoxes()[1].text);
 }
 
+// With the fixture updaters in the program folder: the manual update that
+// answers 1 ends the program; the manual check runs without a message.
+TEST_F(FrameCommands, AnInstalledUpdaterRunsAndItsAnswerEndsTheProgram) {
+    plat::DlModuleLoader loader(TAVRO_BUILD_DIR "/fixtures/updater");
+    plat::Services services = plat::services();
+    services.modules = &loader;
+    plat::ScopedServices scope(services);
+    int exits = 0;
+    frame.setCommand(57665, [&] { ++exits; });
+    frame.dispatchCommand(478);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, 5000));
+    frame.dispatchCommand(477);
+    frame.WaitForUpdateChecks();
+    EXPECT_TRUE(ui.prompt.messageBoxes().empty());
+}
+
 TEST_F(FrameCommands, DocumentEventsReachTheRecordingPanes) {
     std::vector<std::unique_ptr<tavro::test::RecordingPane>> panes;
     for (int i = 0; i < tavro::kPaneIndexCount; ++i) {
@@ -221,6 +239,8 @@ TEST_F(FrameCommands, TheSignedBarShowsBoldOverThePageAndGoesWithTheDocument) {
     for (int y = 0; y < grab.height(); ++y)
         for (int x = 0; x < grab.width(); ++x) dark += qGray(grab.pixel(x, y)) < 80;
     EXPECT_GT(dark, 50);
+    EXPECT_EQ(grab.pixel(grab.width() / 2, grab.height() - 4), qRgb(255, 242, 157))
+        << frame.signedBar()->palette().color(QPalette::Window).name().toStdString();
     if (HasFailure()) grab.save("out/signed-bar-failed.png");
     // The bar sits above the page view.
     EXPECT_LT(frame.signedBar()->mapTo(&frame, QPoint(0, 0)).y(), frame.view()->mapTo(&frame, QPoint(0, 0)).y());

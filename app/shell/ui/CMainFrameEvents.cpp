@@ -28,6 +28,7 @@ constexpr int kCmdSecuredBadge = 667;
 constexpr int kCmdExit = 57665;
 constexpr int kBatchExport = 1, kBatchDelete = 2;
 constexpr int kCmdSaveTarget = 59395;
+constexpr int kZoomBox = 178;
 
 }  // namespace
 
@@ -83,7 +84,7 @@ void CMainFrame::OnShowNotice(bool show) {
         signedBarHolder_->setMovable(false);
         signedBarHolder_->setFloatable(false);
         signedBarHolder_->toggleViewAction()->setVisible(false);
-        signedBarHolder_->setStyleSheet(QStringLiteral("QToolBar { border: none; padding: 0; spacing: 0; }"));
+        signedBarHolder_->setContentsMargins(0, 0, 0, 0);
         signedBar_ = new CSignedPDFBar(signedBarHolder_);
         signedBar_->onButton = [this](int id) { dispatchCommand(id); };
         signedBar_->onClosed = [this] { signedBarHolder_->hide(); };
@@ -153,6 +154,9 @@ void CMainFrame::ShowZoom(int percent) {
     if (percent == shownZoom_) return;
     shownZoom_ = percent;
     zoomText_->setText(QStringLiteral("%1%").arg(percent));
+    // The ribbon's zoom boxes show the same.
+    for (QLineEdit *box : ribbon_->findChildren<QLineEdit *>())
+        if (box->property("tavroCommandId").toInt() == kZoomBox && !box->hasFocus()) box->setText(zoomText_->text());
     const QSignalBlocker quiet(zoomSlider_);
     zoomSlider_->setValue(ZoomToSliderPosition(percent));
 }

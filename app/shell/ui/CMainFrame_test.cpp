@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "shell/ShellFolders.h"
@@ -200,6 +202,13 @@ TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
     for (int i = 0; i < 3; ++i) ui.prompt.answerColor(std::nullopt);
     ui.prompt.answerMessageBox(plat::Answer::Ok);
     frame.setCommandObserver([&](const plat::CommandEvent &e) { seen.push_back(e.id); });
+    // Dialogs the commands open (Preferences) are closed as they come up.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer.start();
     for (int t = 0; t < ribbon->tabCount(); ++t) {
         SCOPED_TRACE(TabTexts(ribbon->tabBar())[t].toStdString());
         ribbon->setCurrentTab(t);

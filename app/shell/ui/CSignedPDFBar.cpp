@@ -1,5 +1,6 @@
 #include "shell/ui/CSignedPDFBar.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -34,6 +35,11 @@ CSignedPDFBar::CSignedPDFBar(QWidget *parent) : plat::MessageBar(parent) {
     detail->setToolTip(Text(kDetailTipString, "Check the policy for the digital signed document."));
     label()->setImage(kSignedSealBitmap, QImage(QStringLiteral(":/shell/art/seal-696.png")));
     setMarkup(SignedBarMarkup());
+}
+
+void CSignedPDFBar::paintEvent(QPaintEvent *event) {
+    QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
+    plat::MessageBar::paintEvent(event);
 }
 
 }  // namespace tavro

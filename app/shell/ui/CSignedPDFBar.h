@@ -16,6 +16,10 @@ QString SignedBarMarkup();
 class CSignedPDFBar : public plat::MessageBar {
 public:
     explicit CSignedPDFBar(QWidget *parent = nullptr);
+
+protected:
+    // Inside the frame's tool bar area the background is not filled for it.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 }  // namespace tavro

@@ -18,11 +18,13 @@
 #include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
 #include "shell/AppViewSettings.h"
+#include "shell/BatchAnnotations.h"
 #include "shell/CommandLine.h"
 #include "shell/DeploymentAddresses.h"
 #include "shell/EditorBook.h"
 #include "shell/EventNotice.h"
 #include "shell/ShellFolders.h"
+#include "shell/ShellFormModel.h"
 #include "shell/ShellHelpers.h"
 #include "shell/ShellLanguage.h"
 #include "shell/ShellModules.h"
@@ -133,6 +135,8 @@ bool CTavroEditorApp::InitInstance() {
     // Books edit through the incremental writer attached after each open.
     tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
     services.editing = tavro::MakeUpdateEditingService;
+    // Forms are read for the book's lock on signed documents.
+    services.formModel = tavro::MakeShellFormModel;
     tavro::SetBookServiceFactory(services);
 
     // The single document, its window and its view.
@@ -178,6 +182,7 @@ int CTavroEditorApp::ExitInstance() {
     int code = 0;
     for (std::thread &worker : workers_) worker.join();
     workers_.clear();
+    if (frame_) frame_->WaitForUpdateChecks();
     if (doc_ && doc_->book().IsOpen()) doc_->book().CloseDocument();
     // The font-list worker reads the engine's font table.
     if (frame_) frame_->WaitForFontList();
@@ -208,6 +213,14 @@ void CTavroEditorApp::bindCommands() {
     frame_->setCommand(kCmdFitWidth, [this] { frame_->view()->fitWidth(); });
     frame_->setCommand(kCmdMergeFile, [this] { mergeFile(); });
     frame_->setCommand(kCmdNewDocument, [this] { newDocument(); });
+    // The batch's deletion until the annotation layer takes it.
+    frame_->setCommand(kCmdAnnotDeleteAll, [this] {
+        CDocUpdateEditor *editor = book_->updateEditor();
+        if (editor && tavro::RemoveMarkupAnnotations(*editor) > 0) {
+            book_->book().m_modified = 1;
+            doc_->SetModifiedFlag(true);
+        }
+    });
     frame_->setDocumentOpenedHandler([this](CPDFBook *book, intptr_t) {
         doc_->SetPathName(book_->GetFilePath(), true);
         titleChanged();
