@@ -259,8 +259,7 @@ bool CMainFrame::RunFrameCommand(int id) {
             CPreferencesDlg dialog(this);
             if (dialog.exec() == QDialog::Accepted) {
                 // The backdrop and the page options as the dialog stored them.
-                view()->markDirty();
-                view()->viewport()->update();
+                view()->redrawAll();
             }
             return true;
         }

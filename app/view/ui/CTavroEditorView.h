@@ -48,6 +48,8 @@ public:
     void setFrameCommand(std::function<void(int)> command) { frameCommand_ = std::move(command); }
     // Runs a command of the view's routing; false when the view does not take it.
     bool runCommand(int id);
+    // Paints everything again (the backdrop or page options changed).
+    void redrawAll() { invalidateBuffer(viewport()->rect()); }
 
     // The back buffer as shown (tests compare it with grabs).
     const CMyMemDC &backBuffer() const { return buffer_; }
