@@ -13,6 +13,8 @@
 #include "document/EngineDocument.h"
 #include "document/PageDestination.h"
 #include "view/BookNavigation.h"
+#include "view/CToolImageCapture.h"
+#include "view/CToolZoom.h"
 #include "view/PageView.h"
 #include "view/ZoomControls.h"
 
@@ -49,15 +51,55 @@ int ViewModeOf(int id) {
 
 const std::vector<int> &PageView::CommandIds() {
     static const std::vector<int> ids = [] {
-        std::vector<int> list{
-            kToolHand,     kCmdHandAlias,    kToolTextSelect,  kCmdTextSelectAlias, kToolZoomIn,       kToolZoomOut,
-            kCmdDelete,    kCmdCopy,         kCmdCut,          kCmdPaste,           kCmdSelectAll,     kCmdDeselect,
-            kCmdUndo,      kCmdRedo,         kCmdPrevPage,     kCmdNextPage,        kCmdFirstPage,     kCmdLastPage,
-            kCmdArrowLeft, kCmdArrowRight,   kCmdArrowUp,      kCmdArrowDown,       kCmdZoomIn,        kCmdZoomOut,
-            kCmdFitPage,   kCmdFitWidthView, kCmdFitHeight,    kCmdRotateClockwise, kCmdRotateCounter, kCmdRefresh,
-            kCmdSlideShow, kCmdEscape,       kCmdHistoryBack,  kCmdHistoryForward,  kCmdShowCoverPage, kCmdRightToLeft,
-            kCmdTurnAuto,  kCmdTurnSideways, kCmdTurnVertical, kCmdPageTurnEffect,  kCmdPageTurnOff,   kCmdZoom25,
-            kCmdZoom50,    kCmdZoom100,      kCmdZoom125,      kCmdZoom150,         kCmdZoom200,       kCmdZoom400};
+        std::vector<int> list{kToolHand,
+                              kCmdHandAlias,
+                              kToolTextSelect,
+                              kCmdTextSelectAlias,
+                              kToolZoomIn,
+                              kToolZoomOut,
+                              kToolSnapshot,
+                              kCmdDelete,
+                              kCmdCopy,
+                              kCmdCut,
+                              kCmdPaste,
+                              kCmdSelectAll,
+                              kCmdDeselect,
+                              kCmdUndo,
+                              kCmdRedo,
+                              kCmdPrevPage,
+                              kCmdNextPage,
+                              kCmdFirstPage,
+                              kCmdLastPage,
+                              kCmdArrowLeft,
+                              kCmdArrowRight,
+                              kCmdArrowUp,
+                              kCmdArrowDown,
+                              kCmdZoomIn,
+                              kCmdZoomOut,
+                              kCmdFitPage,
+                              kCmdFitWidthView,
+                              kCmdFitHeight,
+                              kCmdRotateClockwise,
+                              kCmdRotateCounter,
+                              kCmdRefresh,
+                              kCmdSlideShow,
+                              kCmdEscape,
+                              kCmdHistoryBack,
+                              kCmdHistoryForward,
+                              kCmdShowCoverPage,
+                              kCmdRightToLeft,
+                              kCmdTurnAuto,
+                              kCmdTurnSideways,
+                              kCmdTurnVertical,
+                              kCmdPageTurnEffect,
+                              kCmdPageTurnOff,
+                              kCmdZoom25,
+                              kCmdZoom50,
+                              kCmdZoom100,
+                              kCmdZoom125,
+                              kCmdZoom150,
+                              kCmdZoom200,
+                              kCmdZoom400};
         for (int id = kCmdSinglePage; id <= kCmdTwoPageScroll; ++id) list.push_back(id);
         for (int id = kCmdStatusSinglePage; id <= kCmdStatusTwoPageScroll; ++id) list.push_back(id);
         return list;
@@ -94,10 +136,20 @@ void PageView::OnToolCommand(int id) {
         return;
     }
     if (unsigned(id) == toolId_) return;
-    if (id == kToolTextSelect) OnEditDeselect();
-    // The tools' own objects come with their modes; until then the mode is
-    // chosen and the book keeps its own mouse handling.
-    SetCurrentTool(unsigned(id), 0, nullptr);
+    switch (id) {
+        case kToolZoomIn: SetCurrentTool(0, 0, std::make_unique<CToolZoomIn>(book_, &window_, kToolZoomIn)); return;
+        case kToolZoomOut: SetCurrentTool(0, 0, std::make_unique<CToolZoomOut>(book_, &window_, 0)); return;
+        case kToolSnapshot:
+            if (CanUseEditingTool()) SetCurrentTool(0, 0, std::make_unique<CToolImageCapture>(book_, &window_, 0));
+            return;
+        case kToolTextSelect:
+            OnEditDeselect();
+            // The text tool's object comes with the text layer; until then the
+            // mode is chosen and the book keeps its own mouse handling.
+            SetCurrentTool(unsigned(id), 0, nullptr);
+            return;
+        default: return;
+    }
 }
 
 bool PageView::RunViewCommand(int id) {
@@ -108,7 +160,8 @@ bool PageView::RunViewCommand(int id) {
         case kToolTextSelect:
         case kCmdTextSelectAlias:
         case kToolZoomIn:
-        case kToolZoomOut: OnToolCommand(id); return true;
+        case kToolZoomOut:
+        case kToolSnapshot: OnToolCommand(id); return true;
         case kCmdDelete:
         case kCmdCopy:
         case kCmdCut:
@@ -235,6 +288,10 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         case kCmdTextSelectAlias: ui.checked = toolId_ == unsigned(kToolTextSelect); return true;
         case kToolZoomIn:
         case kToolZoomOut: ui.checked = toolId_ == unsigned(id); return true;
+        case kToolSnapshot:
+            ui.enabled = CanUseEditingTool();
+            ui.checked = toolId_ == unsigned(id);
+            return true;
         case kCmdFirstPage: ui.enabled = open && mode != 0 && CanGoPrevPage(*book_); return true;
         case kCmdPrevPage: ui.enabled = book_ && mode != 0 && CanGoPrevPage(*book_); return true;
         case kCmdNextPage: ui.enabled = book_ && mode != 0 && CanGoNextPage(*book_); return true;
@@ -463,6 +520,11 @@ void PageView::ShowPageAt(int zoom, const PagePoint &point) {
     const BookRect client = ClientRect();
     ScrollPagePointTo(point, {client.width() / 2, client.height() / 2});
     EndLayoutChange();
+}
+
+bool PageView::CanUseEditingTool() {
+    // The link and snapshot tools need a document the user may change.
+    return IsOpen() && book_->CanModify() && !book_->m_locked;
 }
 
 int PageView::ViewRotation() const { return book_ && book_->m_renderer ? book_->m_renderer->m_rotation.load() : 0; }

@@ -43,6 +43,7 @@ unsigned PageView::SetCurrentTool(unsigned id, int cursor, std::unique_ptr<CTool
     toolId_ = id;
     toolCursor_ = cursor;
     tool_ = std::move(tool);
+    if (tool_ && !tool_->GetFeedback()) tool_->SetFeedback(this);
     if (cursor) host_.SetCursorResource(cursor);
     if (tool_) {
         DispatchScope scope(*this);
@@ -66,9 +67,11 @@ void PageView::OnLButtonDown(unsigned flags, BookPoint point) {
     }
     if (host_.HasHorizontalScrollBar() || host_.HasVerticalScrollBar()) {
         host_.SetCursorResource(kCursorGrab);
-        const bool dragged = host_.TrackRubberBand(point, [this](const BookRect &before, const BookRect &now) {
+        bool dragged = false;
+        TrackMouse(point, [this, &dragged](const BookRect &before, const BookRect &now) {
             const int mx = now.right - before.right, my = now.bottom - before.bottom;
             if (mx == 0 && my == 0) return;
+            dragged = true;
             const int tx = host_.HasHorizontalScrollBar() ? std::max(0, scrollX_ - mx) : 0;
             const int ty = host_.HasVerticalScrollBar() ? std::max(0, scrollY_ - my) : 0;
             OnScrollBy(tx - scrollX_, ty - scrollY_, true);
@@ -301,6 +304,21 @@ void PageView::OnEditCommand(int id) {
         // Copying the book's own text selection comes with its text service.
     }
     if (kind == kCanDelete) book_->m_modified = book_->m_modified ? 1 : 0;
+}
+
+PixelBuffer PageView::FeedbackPixels() { return bookView_ ? bookView_->GetPixels() : PixelBuffer{}; }
+
+void PageView::ShowFeedback(const BookRect &rect) {
+    host_.BeginXorFeedback();
+    InvalidateRect(rect);
+    host_.EndXorFeedback();
+}
+
+bool PageView::TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) {
+    host_.BeginTracking();
+    const bool ended = host_.TrackRubberBand(start, changed);
+    host_.EndTracking();
+    return ended;
 }
 
 void PageView::XorFeedback(const std::function<void()> &draw) {
