@@ -74,6 +74,10 @@ constexpr const char *kPlayerBookClear = "TAVROBOOK_CLEAR";
 constexpr const char *kPlayerBook = "TAVROBOOK_PLAYER";
 constexpr const char *kEditorBookName = "TAVRO_EDITOR_TERZOL";
 
+constexpr const char16_t *kProgramTitle = u"Tavro Reader";
+// A window title for a document path: its file name, else the program's name.
+std::u16string DocumentTitleFromPath(const std::u16string &path);
+
 // The profile key of the open-document window list.
 std::string OpenFileListKeyPath();
 
