@@ -59,7 +59,6 @@ class BookRenderHostOfBook;
 class BookTextFindHost;
 struct BookMediaPlay;
 struct BookPageLinks;
-struct PrintDevice;
 }  // namespace tavro
 
 namespace plat {
@@ -287,23 +286,18 @@ public:
     // The number of characters put on the clipboard, 0 when nothing was.
     int CopySelectedText();
 
-    // --- saving and downloading (CPDFBookSave.cpp, CPDFBookDownload.cpp)
+    // --- saving (CPDFBookSave.cpp)
     int SaveDocument(const std::string &path);
     int SaveCopyAs(const std::string &path);
-    int OpenUrl(const std::string &address);
     // Stops render jobs and text workers before an edit or a save.
     void StopBackgroundWork();
 
-    // --- printing (CPDFBookPrint.cpp)
+    // --- print jobs (CPDFBookPrint.cpp): 1 started, 0 refused (the error
+    // text says why).
     int BeginPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
                    int copies);
     int EndPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
                  int copies);
-    // flags: kPrintAsImage, kPrintRendererFlag.
-    int PrintPage(tavro::PrintDevice *device, int page, bool fit, bool center, bool autoRotate, int flags,
-                  int imageResolution);
-    static constexpr int kPrintAsImage = 1;
-    static constexpr int kPrintRendererFlag = 256;
 
     // --- render jobs and page bitmaps (CPDFBookRender.cpp)
     int GetRenderJobCount();

@@ -7,6 +7,8 @@
 
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
 #include "support/BookStandIns.h"
@@ -87,6 +89,17 @@ TEST_F(SaveTest, SaveAsMovesTheDocumentAndFailuresKeepEverything) {
     EXPECT_EQ(plat::Utf16ToUtf8(book->GetFilePath()), target);
     EXPECT_TRUE(Exists(path));  // a real file stays where it was
     EXPECT_EQ(book->m_pageCount, 2);
+}
+
+TEST_F(SaveTest, EndingAPrintJobPostsThePagesPrinted) {
+    plat::test::TestWindow window;
+    book->m_bookView->Attach(&window);
+    EXPECT_EQ(book->BeginPrint(u"", 3, 7, nullptr, 0, 1), 1);
+    EXPECT_EQ(book->m_printJob, 1);
+    book->EndPrint(u"", 3, 7, nullptr, 0, 1);
+    EXPECT_EQ(book->m_printJob, 0);
+    EXPECT_EQ(window.takePosts(), (std::vector<std::pair<uint32_t, intptr_t>>{{DOC_EVENT_PRINTED, 5}}));
+    book->m_bookView->Attach(nullptr);
 }
 
 }  // namespace
