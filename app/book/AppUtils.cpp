@@ -12,6 +12,7 @@
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/PDFDocEncoding.h"
+#include "core/TextString.h"
 #include "tavro/ResourceStrings.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -164,4 +165,12 @@ int GetModuleVersionText(void *, std::u16string *out) {
     snprintf(buf, sizeof buf, "%d,%d,%d,%d", v[0], v[1], v[2], v[3]);
     *out = plat::Utf8ToUtf16(buf);
     return int(out->size());
+}
+
+std::u16string PdfTextToWide(const DynString *text) {
+    char16_t *wide = text ? TextStringToWide(text) : nullptr;
+    if (!wide) return {};
+    std::u16string out(wide);
+    free(wide);
+    return out;
 }

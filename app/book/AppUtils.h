@@ -18,6 +18,10 @@ std::u16string LoadScriptLibraryText(void *module);
 // else one character a byte, with CR and CR LF made LF.
 std::u16string DecodeTextWithBom(const uint8_t *buffer, size_t length);
 std::string WideToUtf8Text(const std::u16string &text);
+class DynString;
+// A PDF text string (PDFDocEncoding or UTF-16 with its mark) as wide text;
+// empty for null.
+std::u16string PdfTextToWide(const DynString *text);
 // Replaces every backslash by a slash; returns how many.
 int BackslashToSlash(char *text);
 // The system's text of an error number; 0 means the current errno.

@@ -2,11 +2,14 @@
 // What painting a book shares with its window: the book's thickness, the
 // centre shadow's width, the window paint itself (the view's side of the
 // paint contract) and exact XOR feedback on a window's pixels.
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "book/BookGeometry.h"
 
 class CPDFBook;
+class CTextSelection;
 
 namespace tavro {
 
@@ -51,6 +54,10 @@ struct PixelBuffer {
 BookRect XorPolygonPixels(const PixelBuffer &buffer, const BookPoint *points, int count, uint32_t rgb);
 // A line of the given width between two points, XORed the same way.
 BookRect XorLinePixels(const PixelBuffer &buffer, BookPoint a, BookPoint b, float width, uint32_t rgb);
+
+// A text selection's quads as painted pieces: origin, baseline edge, and
+// the edge from the bottom to the top of the text, in page space.
+std::vector<std::array<double, 6>> SelectionPieces(const CTextSelection &selection);
 
 // Paints the book into the window's pixels as the window's paint would:
 // the visible rectangle stored, render requests allowed after the first

@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "book/BookGeometry.h"
+
 class CPDFBook;
+class CTavroAnnotation;
 class EngineDocument;
+class LinkAction;
 
 namespace plat {
 class Brush;
@@ -57,6 +61,44 @@ public:
     virtual void LoadPageAnnots(bool asPlayer) = 0;
     virtual void ClearModified() = 0;
     virtual void Reset() = 0;
+    // The lookups under the mouse (client point on a page): a model index
+    // or -1. Managers without models answer nothing.
+    virtual int Count() { return 0; }
+    virtual int HitTest(int /*page*/, int /*x*/, int /*y*/) { return -1; }
+    virtual int HitTestPopup(int /*page*/, int /*x*/, int /*y*/) { return -1; }
+    virtual CTavroAnnotation *GetModel(int /*index*/) { return nullptr; }
+    // The model's toggle-layer record: kNoToggle, or whether it is hidden.
+    static constexpr int kNoToggle = -1;
+    virtual int ToggleState(int /*index*/) { return kNoToggle; }
+    // An action changed annotations: the manager's changed flag and its
+    // book's modified flag.
+    virtual void MarkChanged() {}
+};
+
+// One change the annotation editing service recorded.
+struct AnnotChange {
+    int page = 0;
+    double rect[4] = {0, 0, 0, 0};  // page space
+    int kind = 0;                   // 0 and 1 page content (1 annotations only), 2 other
+};
+
+// The annotation editing service of a document: it holds its lock from
+// SelectPage to ReleasePage, and reads and writes annotation dictionaries
+// of the selected page.
+class AnnotEditingService {
+public:
+    virtual ~AnnotEditingService() = default;
+    virtual void SelectPage(int page) = 0;
+    virtual void ReleasePage() = 0;
+    // Of the selected page's annotation with that object number; -1 when
+    // there is none.
+    virtual int GetFlags(int objNum) = 0;
+    virtual bool SetFlags(int objNum, int flags) = 0;
+    virtual int GetIntValue(int objNum, const char *key, int defaultValue) = 0;
+    // 1, 0, or -1 when absent.
+    virtual int GetBoolValue(int objNum, const char *key) = 0;
+    virtual std::vector<AnnotChange> GetChanges() = 0;
+    virtual void ResetChanges() = 0;
 };
 
 // The talk client: the talk records of the document and their identity.
@@ -105,6 +147,17 @@ public:
     // Whether any field is a signed signature field.
     virtual bool HasSignedSignature() = 0;
     virtual void Clear() = 0;
+    // What actions use; a model without fields answers nothing.
+    virtual int FieldCount() { return 0; }
+    virtual std::u16string GetFieldName(int /*field*/) { return {}; }
+    // -1 when absent.
+    virtual int FindFieldByObjNum(int /*objNum*/) { return -1; }
+    virtual int FindFieldByWidget(int /*objNum*/) { return -1; }
+    virtual int FindFieldByName(const std::u16string & /*name*/) { return -1; }
+    // The field's widgets as (page, object number).
+    virtual std::vector<std::pair<int, int>> GetWidgets(int /*field*/) { return {}; }
+    // The number of values changed.
+    virtual int SetFieldValue(int /*field*/, const std::u16string & /*value*/) { return 0; }
 };
 
 // The script engine's document registry.
@@ -116,20 +169,12 @@ public:
     // Selects the document and locks the engine; false when it cannot.
     virtual bool SelectDocument(const std::string &name) = 0;
     virtual void RunScript(const std::string &script) = 0;
+    // A script as an event of a field (UTF-8 names; eventName may be empty).
+    virtual void RunFieldEvent(const std::string & /*target*/, const std::string & /*source*/,
+                               const std::string & /*eventName*/, const std::string &script) {
+        RunScript(script);
+    }
     virtual void Unlock() = 0;
-};
-
-// The page text service (created on first use).
-class TextService {
-public:
-    // The end of a page as a point.
-    static constexpr int kPageEnd = 2147483647;
-
-    virtual ~TextService() = default;
-    // The text of a page between two points (page space), as parallelograms
-    // (origin, edge, edge); empty when there is none.
-    virtual std::vector<std::array<double, 6>> SelectTextRange(int page, int x0, int y0, int x1, int y1) = 0;
-    virtual void Shutdown() = 0;
 };
 
 // The writer side of an open document: incremental writer, update editor,
@@ -148,6 +193,9 @@ public:
     // The document's private form data, empty when it has none.
     virtual std::string LoadPrivateFormData() = 0;
     virtual void Detach() = 0;
+    // Writes the pending edits as an incremental update into path (the
+    // document's own file, replaced safely, or a copy): above 0 on success.
+    virtual int SaveUpdate(const std::string & /*path*/) { return 0; }
 };
 
 // The quiz widgets of player books.
@@ -156,6 +204,9 @@ public:
     virtual ~QuizWidgetService() = default;
     virtual void Build() = 0;
     virtual void Clear() = 0;
+    // At least 1 when the group was graded, or reset.
+    virtual int GradeGroup(const std::u16string & /*group*/) { return 0; }
+    virtual int ResetGroup(const std::u16string & /*group*/) { return 0; }
 };
 
 // A running page turn (the view's page-turn tool, made by the view while
@@ -166,10 +217,30 @@ public:
     // Direction bits: the turn started at the right edge, or the left one.
     static constexpr int kFromRight = 0x10;
     static constexpr int kFromLeft = 0x20;
+    // The drag state in the low bits: dragged or completing, cancelled.
+    static constexpr int kStateMask = 0x0F;
+    static constexpr int kCompleting = 1;
+    static constexpr int kCancel = 2;
+    static constexpr int kAutomatic = 0;
 
     virtual ~PageTurnToolService() = default;
     // The direction bits and drag state of the turn.
     virtual int DirectionAndState() const = 0;
+    virtual void SetViewRotation(int /*degrees*/) {}
+    // Moves the fold to a point of the tool's rectangle; true when the
+    // window must repaint.
+    virtual bool DragTo(int /*x*/, int /*y*/) { return false; }
+    // kCompleting, kCancel or kAutomatic (a full automatic turn) becomes
+    // the drag state, and the automatic motion starts.
+    virtual void Release(int /*how*/) {}
+    virtual bool IsReleased() const { return true; }
+    // One step of the motion; true when something changed.
+    virtual bool Animate() { return false; }
+    virtual bool IsFinished() const { return true; }
+    // The measured drag in pixels.
+    virtual int DragDistance() const { return 0; }
+    // The curl plus 5 pixels, in the tool's coordinates.
+    virtual BookRect GetUpdateRect() const { return {}; }
     // The page whose bookmark tags the leaf carries; 0 none.
     virtual void SetTagPage(int page) = 0;
     // Draws the curl and the pages seen through it (nextPage 0: none), the
@@ -179,15 +250,31 @@ public:
                       const plat::Brush &backdrop) = 0;
 };
 
+// What a new page turn is given.
+struct PageTurnStart {
+    BookRect rect;      // the page or spread moved to (0, 0)
+    int direction = 0;  // kFromRight or kFromLeft with kCompleting
+    int grabX = 0;      // relative to rect
+    int grabY = 0;
+    int mode = 1;  // 1 single leaf, 2 double
+    int kind = 2;  // the book's page-turn mode; 3 a single-page backward turn
+    bool stacked = false;
+};
+
 // How a book gets its services; each maker may be empty (no service).
 struct BookServiceFactory {
     std::function<std::unique_ptr<AnnotManagerService>(CPDFBook &)> annotManager;
     std::function<std::unique_ptr<TalkService>(CPDFBook &)> talk;
     std::function<std::unique_ptr<TagManagerService>(CPDFBook &)> tags;
     std::function<std::unique_ptr<FormModelService>(CPDFBook &)> formModel;
-    std::function<std::unique_ptr<TextService>(CPDFBook &)> text;
     std::function<std::unique_ptr<DocumentEditingService>(CPDFBook &)> editing;
     std::function<std::unique_ptr<QuizWidgetService>(CPDFBook &)> quiz;
+    std::function<std::unique_ptr<AnnotEditingService>(CPDFBook &)> annotEditing;
+    // The view's page-turn tool; without it pages change without a turn.
+    std::function<std::unique_ptr<PageTurnToolService>(CPDFBook &, const PageTurnStart &)> pageTurnTool;
+    // Writes a media action's clip into the folder and records its path in
+    // the action's play settings; false when there is none.
+    std::function<bool(LinkAction *, const std::string &folder)> extractMediaFile;
     // Draws the annotations of the visible pages under a running page turn
     // (books of the player).
     std::function<void(CPDFBook &, plat::Graphics *)> drawVisibleAnnotations;

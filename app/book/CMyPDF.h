@@ -17,8 +17,16 @@
 #include <vector>
 
 #include "book/PixelArea.h"
-#include "gdiplus/GdiplsCanvas.h"
 #include "raster/OutputDev.h"
+
+// Only declared here, so that code using the window seam's geometry (whose
+// types share these names) can include this header.
+namespace plat {
+struct Rect;
+class Bitmap;
+class Graphics;
+}  // namespace plat
+typedef std::vector<plat::Rect> GdiplsRegionList;
 
 class BaseStream;
 class CPageImageFileCache;

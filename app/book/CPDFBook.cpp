@@ -5,17 +5,25 @@
 
 #include <atomic>
 
+#include "book/BookMediaPlay.h"
+#include "book/BookPageLinks.h"
 #include "book/BookRenderHostOfBook.h"
 #include "book/BookRenderer.h"
+#include "book/BookTextFindHost.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBookView.h"
 #include "book/CPageImageCache.h"
 #include "book/DocEvents.h"
+#include "book/UndoStack.h"
 #include "book/ViewerSettings.h"
 #include "content/EngineConfig.h"
 #include "core/StrHash.h"
+#include "document/ArticleThread.h"
 #include "gdiplus/GpBitmap.h"
 #include "gdiplus/GpGraphics.h"
+#include "text/PDFTextExtractor.h"
+#include "text/TextFindTool.h"
+#include "text/TextSelection.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Services.h"
 
@@ -84,6 +92,8 @@ CPDFBook::CPDFBook(const char *name) : m_bookName(name ? name : ""), m_serial(++
     if (factory.editing) m_editing = factory.editing(*this);
     if (factory.formModel) m_formModel = factory.formModel(*this);
     if (IsPlayerBook() && factory.quiz) m_player = factory.quiz(*this);
+    if (factory.annotEditing) m_annotEditing = factory.annotEditing(*this);
+    m_undoStack = std::make_unique<CUndoStack>(this);
 }
 
 CPDFBook::~CPDFBook() {
@@ -91,6 +101,7 @@ CPDFBook::~CPDFBook() {
     m_backBufferGraphics.reset();
     m_backBuffer.reset();
     CloseDocument();
+    m_undoStack->DeleteRecords();
     m_bitmaps.reset();  // joins the workers
     if (m_bookView && m_bookView->IsBound()) m_bookView->SendEvent(DOC_EVENT_BOOK_DESTROYED, 0);
     for (CPageImageCache *cache : {m_pageBitmapCache.get(), m_annotBitmapCache.get(), m_thumbnailCache.get()})
@@ -104,9 +115,9 @@ CPDFBook::~CPDFBook() {
 }
 
 void CPDFBook::CreateUndoStack() {
-    // The engine learns that it runs inside the application. The undo
-    // stack itself comes with the editing commands.
+    // The engine learns that it runs inside the application.
     if (EngineConfig *config = tavro::GetEngineConfig()) config->setHostFlag("yes");
+    if (!m_undoStack) m_undoStack = std::make_unique<CUndoStack>(this);
 }
 
 bool CPDFBook::IsOpen() const { return m_renderer && m_renderer->IsOpen(); }

@@ -27,14 +27,38 @@
 #include "book/BookTransforms.h"
 #include "xml/XMLDoc.h"
 
+class ArticleThreadList;
 class CMyPDF;
 class CPageImageCache;
 class CPDFBookView;
+class CPDFTextExtractor;
+class CTavroAnnotation;
+class CTextFindTool;
+class CTextSelection;
+class CUndoStack;
+class IntHash;
+class LinkAction;
+class LinkGoToR;
+class LinkHide;
+class LinkJavaScript;
+class LinkMedia;
+class LinkMediaExecute;
+class LinkNamed;
+class LinkResetForm;
+class LinkSetOCGState;
+class PageAnnotation;
+class PageAnnotationList;
+class PageDestination;
+class PageLink;
+class PageLinkList;
 class PDFValue;
 
 namespace tavro {
 class BookRenderer;
 class BookRenderHostOfBook;
+class BookTextFindHost;
+struct BookMediaPlay;
+struct BookPageLinks;
 }  // namespace tavro
 
 namespace plat {
@@ -49,8 +73,17 @@ constexpr const char *kPlayerBookClear = "TAVROBOOK_CLEAR";
 constexpr const char *kPlayerBook = "TAVROBOOK_PLAYER";
 constexpr const char *kEditorBookName = "TAVRO_EDITOR_TERZOL";
 
+constexpr const char16_t *kProgramTitle = u"Tavro Reader";
+// A window title for a document path: its file name, else the program's name.
+std::u16string DocumentTitleFromPath(const std::u16string &path);
+
 // The profile key of the open-document window list.
 std::string OpenFileListKeyPath();
+
+// Opens a web or mail address (http, https, mailto) with the desktop's
+// opener after the user agreed: kBrowserStarted, or 0 when refused.
+constexpr int kBrowserStarted = 32;
+int OpenUrlInBrowser(const std::string &address);
 
 // A point on a page: page number and page-space coordinates.
 struct PagePoint {
@@ -192,6 +225,80 @@ public:
     // Text selections as parallelograms (origin, edge, edge) in page space.
     void SetPageSelection(int page, std::vector<std::array<double, 6>> pieces);
 
+    // --- navigation and page turning (CPDFBookNavigate.cpp, CPDFBookPageTurn.cpp)
+    int GoToPage(int page);
+    bool CanGoPrevPage() const;
+    bool CanGoNextPage() const;
+    bool CanGoFirstPage() const;
+    bool CanGoLastPage() const;
+    void GoFirstPage();
+    void GoLastPage();
+    void GoPrevPage();
+    void GoNextPage();
+    void TogglePageTurn();
+    // Mouse events the view's tool and layers declined, in layout space;
+    // nonzero when consumed. m_cursor is what the window shows afterwards.
+    int OnLButtonDown(plat::Window *window, int x, int y);
+    int OnLButtonUp(plat::Window *window, int x, int y);
+    int OnMouseMove(plat::Window *window, int x, int y);
+    int OnLButtonDblClk(plat::Window *window, int x, int y);
+    // Plays a released page turn to its end on the bound window.
+    void AnimatePageTurn();
+    // 0 for none.
+    int GetDestPageNumber(const PageDestination *dest);
+
+    // --- links and annotations under a point (CPDFBookLookup.cpp); points
+    // are client coordinates of the view window.
+    // Null outside the pages or when the renderer has none.
+    tavro::BookPageLinks *GetPageLinks(int page);
+    PageLink *FindLinkAt(int x, int y);
+    PageLink *FindLinkRegion(int annotNum, int annotGen, int page);
+    // subtypes: the subtype names allowed, as one text; null: any.
+    PageAnnotation *FindPdfAnnotAt(const char *subtypes, int x, int y);
+    PageAnnotation *FindAnnotByRef(int num, int gen, int page);
+    PageAnnotationList *GetPageAnnotList(int page);
+    PageAnnotationList *LoadPageAnnotList(int page);
+    std::unique_ptr<PageDestination> LookupNamedDest(const char *name);
+    int HitTestAnnot(int x, int y);
+    CTavroAnnotation *AnnotAt(int x, int y);
+    int HitTestAnnotPopup(int x, int y);
+    // After annotation edits: drops and repaints what changed; the number
+    // of changes that touched page content.
+    int FlushAnnotChanges();
+    // Whether a rectangle covers at least 80 % of box (x1, y1, x2, y2).
+    static bool OverlapsLinkRegion(const double *box, const std::vector<std::array<double, 4>> &rects);
+
+    // --- actions (CPDFBookActions.cpp)
+    // Runs an action and its Next chain; the number handled. visited may be
+    // null (the call keeps its own).
+    int ExecuteAction(LinkAction *action, PageAnnotation *annot, IntHash *visited, const char *eventName);
+
+    // --- text selection, copy and search (CPDFBookText.cpp)
+    CPDFTextExtractor *GetTextPage();
+    int SelectTextRange(int startPage, const int *startPoint, int endPage, const int *endPoint, int mode);
+    int AddTextSelection(std::unique_ptr<CTextSelection> selection, int mode);
+    int ClearTextSelection();
+    // Enters m_selectionLock; the caller leaves it.
+    CTextSelection *LockFirstTextSelection();
+    std::unique_ptr<CTextSelection> DetachTextSelection(size_t index);
+    int FindTextForward(const std::u16string &text);
+    int FindTextBackward(const std::u16string &text);
+    // The number of characters put on the clipboard, 0 when nothing was.
+    int CopySelectedText();
+
+    // --- saving (CPDFBookSave.cpp)
+    int SaveDocument(const std::string &path);
+    int SaveCopyAs(const std::string &path);
+    // Stops render jobs and text workers before an edit or a save.
+    void StopBackgroundWork();
+
+    // --- print jobs (CPDFBookPrint.cpp): 1 started, 0 refused (the error
+    // text says why).
+    int BeginPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
+                   int copies);
+    int EndPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
+                 int copies);
+
     // --- render jobs and page bitmaps (CPDFBookRender.cpp)
     int GetRenderJobCount();
     int CancelRenderJobs(int threshold);
@@ -237,7 +344,10 @@ public:
     tavro::BookRect m_pageTurnCorners[2];
     // Set by the view while a page turn runs.
     std::unique_ptr<tavro::PageTurnToolService> m_pageTurnTool;
-    std::unique_ptr<tavro::TextService> m_textPage;
+    // The page text service, made on first use (GetTextPage), reading in
+    // the order of the document's article threads.
+    std::unique_ptr<CPDFTextExtractor> m_textPage;
+    std::unique_ptr<ArticleThreadList> m_articleThreads;
     std::recursive_mutex m_selectionLock;
     uint8_t m_selectionMode = 0;
     // Selected pieces per page, most recent last; at most kMaxCachedSelections.
@@ -279,10 +389,44 @@ public:
     std::unique_ptr<tavro::BookRenderHostOfBook> m_renderHost;
     std::unique_ptr<tavro::BookRenderer> m_bitmaps;
 
+    // Navigation, lookup, selection and undo.
+    int m_cursor = 0;  // a BookCursor; 0 the window's default
+    // The completed link lists by page (null: not completed yet).
+    std::vector<std::unique_ptr<tavro::BookPageLinks>> m_pageLinksDone;
+    std::unique_ptr<tavro::AnnotEditingService> m_annotEditing;
+    std::unique_ptr<CUndoStack> m_undoStack;
+    std::unique_ptr<tavro::BookTextFindHost> m_findHost;
+    std::unique_ptr<CTextFindTool> m_findTool;
+    std::vector<std::unique_ptr<CTextSelection>> m_selections;
+    // The last media play announced (its lParam).
+    std::unique_ptr<tavro::BookMediaPlay> m_mediaPlay;
+
     // At most this many pages keep their selection pieces.
     static constexpr size_t kMaxCachedSelections = 20;
 
 private:
+    // Page turns (CPDFBookPageTurn.cpp): starts a turn from a command
+    // (mouse null) or from a corner under the mouse (layout space); false
+    // when no turn can be made.
+    bool StartPageTurn(bool forward, const tavro::BookPoint *mouse);
+    bool RightToLeftSideBySide() const;
+    bool IsBackwardTurn(int direction) const;
+    // The selection of one page of the pending range (CPDFBookText.cpp).
+    std::unique_ptr<CTextSelection> SelectPendingPage(int page);
+    // Actions (CPDFBookActions.cpp): depth counts the actions started from
+    // inside actions.
+    int ExecuteActionAt(LinkAction *action, PageAnnotation *annot, IntHash *visited, const char *eventName, int depth);
+    int RunActionKind(LinkAction *action, PageAnnotation *annot, IntHash *visited, const char *eventName, int depth);
+    int RunGoToR(LinkGoToR *action);
+    int RunNamedAction(LinkNamed *action);
+    void RunMediaAction(LinkMedia *action, PageAnnotation *annot);
+    int RunMediaExecute(LinkMediaExecute *action, IntHash *visited, const char *eventName, int depth);
+    void RunScriptAction(LinkJavaScript *action, PageAnnotation *annot, const char *eventName);
+    void RunHideAction(LinkHide *action);
+    void RunResetForm(LinkResetForm *action, PageAnnotation *annot);
+    void RunSetOCGState(LinkSetOCGState *action);
+    // An action changed annotations or fields.
+    void MarkAnnotationsChanged();
     tavro::LayoutInput MakeLayoutInput() const;
     tavro::LayoutOutput CurrentLayout() const;
     // The page's frame for the transforms (client space when scrolled).

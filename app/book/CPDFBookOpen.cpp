@@ -11,18 +11,25 @@
 #include "book/AppUtils.h"
 #include "book/BlankDocument.h"
 #include "book/BookInitialView.h"
+#include "book/BookMediaPlay.h"
+#include "book/BookPageLinks.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/CPageImageCache.h"
 #include "book/DocEvents.h"
 #include "book/DocumentKey.h"
+#include "book/UndoStack.h"
 #include "book/ViewerSettings.h"
 #include "core/CachedBlockStream.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
+#include "document/ArticleThread.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "text/PDFTextExtractor.h"
+#include "text/TextFindTool.h"
+#include "text/TextSelection.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 
@@ -37,7 +44,6 @@ constexpr size_t kCopyChunk = 10240;
 // The longest file error text kept.
 constexpr size_t kMaxErrorTextUnits = 1024;
 constexpr const char16_t *kUntitled = u"Untitled";
-constexpr const char16_t *kProgramTitle = u"Tavro Reader";
 constexpr double kPointsPerInch = 72;
 // The built-in talk activation: one local talk class "Note" (the Korean
 // word for note) with a text area of at most 1999 characters.
@@ -225,9 +231,7 @@ void CPDFBook::PostOpenSetup() {
     if (!name.empty()) {
         m_title = name;
     } else {
-        const size_t slash = path.rfind(u'/');
-        m_title = slash != std::u16string::npos && slash > 0 ? path.substr(slash + 1) : path;
-        if (m_title.empty()) m_title = kProgramTitle;
+        m_title = DocumentTitleFromPath(path);
     }
     ApplyInitialView();
     if (tavro::ViewSettings().AutoPageFace) {
@@ -302,15 +306,23 @@ void CPDFBook::CloseDocument() {
     if (m_formModel) m_formModel->Clear();
     for (CFormXMLDoc &xml : m_formXml) xml.Close();
     if (m_player) m_player->Clear();
+    // The search workers read the text service: they end first.
+    if (m_findTool) {
+        CancelFindNextThreads();
+        WaitFindNextThreads();
+        CancelPageScanThreads();
+        WaitPageScanThreads();
+        m_findTool.reset();
+    }
+    ClearTextSelection();
     if (m_textPage) {
         m_textPage->Shutdown();
         m_textPage.reset();
     }
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_selectionLock);
-        m_textSelections.clear();
-        for (int &v : m_pendingSelection) v = -1;
-    }
+    m_articleThreads.reset();
+    m_pageLinksDone.clear();
+    m_mediaPlay.reset();
+    if (m_undoStack) m_undoStack->Clear();
     if (IsOpen()) {
         if (m_bookmarkTags) {
             m_bookmarkTags->RemoveAll();
@@ -342,4 +354,10 @@ void CPDFBook::CloseDocument() {
     }
     m_modified = 0;
     m_geoKind = -1;
+}
+
+std::u16string DocumentTitleFromPath(const std::u16string &path) {
+    const size_t slash = path.rfind(u'/');
+    std::u16string title = slash != std::u16string::npos && slash > 0 ? path.substr(slash + 1) : path;
+    return title.empty() ? std::u16string(kProgramTitle) : title;
 }

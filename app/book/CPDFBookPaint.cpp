@@ -14,6 +14,7 @@
 #include "book/ViewerSettings.h"
 #include "gdiplus/GpBitmap.h"
 #include "gdiplus/GpGraphics.h"
+#include "text/TextSelection.h"
 
 namespace {
 
@@ -601,14 +602,9 @@ void CPDFBook::XorPageSelection(int page) {
         // The page's selection becomes the most recent one.
         if (pending) std::rotate(it, it + 1, m_textSelections.end());
     } else if (pending && m_paintRequests == 0 && page >= r[0] && page <= r[3]) {
-        if (!m_textPage) {
-            if (const auto &make = tavro::GetBookServiceFactory().text) m_textPage = make(*this);
-        }
-        if (!m_textPage) return;
-        constexpr int kEnd = tavro::TextService::kPageEnd;
-        const bool first = page == r[0], last = page == r[3];
-        auto pieces = m_textPage->SelectTextRange(page, first ? r[1] : 0, first ? r[2] : 0, last ? r[4] : kEnd,
-                                                  last ? r[5] : kEnd);
+        std::unique_ptr<CTextSelection> selection = SelectPendingPage(page);
+        if (!selection) return;
+        auto pieces = tavro::SelectionPieces(*selection);
         if (pieces.empty()) return;
         SetPageSelection(page, std::move(pieces));
     } else {

@@ -21,6 +21,7 @@
 #include "support/ManyPagesDoc.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TextPageDoc.h"
 #include "support/ui/TestUi.h"
 
 namespace {
@@ -271,29 +272,29 @@ TEST_F(PaintTest, SelectionsFillAndXorTwiceRestores) {
 }
 
 TEST_F(PaintTest, XorFeedbackBuildsThePendingRangesSelections) {
-    standIns.log.textPieces = {{50, 50, 100, 0, 0, 100}};
-    Open(Pages(25, "[0 0 300 400]"), 3, 50);
+    std::vector<tavro::test::TextPageSpec> specs(25, {"BT /F1 24 Tf 40 200 Td (Hello world) Tj ET", 0, 300, 400});
+    Open(tavro::test::TextDocBytes(specs), 3, 50);
     Paint();
     book->WaitRenderJobs();
     Paint();  // from the cache: this paint asked for no renders
     ASSERT_EQ(book->m_paintRequests, 0);
-    const int range[6] = {1, 10, 20, 2, 30, 40};  // from a point on page 1 to one on page 2
+    // From the second word of page 1 to the end of the first word of page 2.
+    const int range[6] = {1, 1, 0, 2, 0, 5};
     std::copy(range, range + 6, book->m_pendingSelection);
     const std::vector<uint32_t> painted = pixels;
     book->XorPageSelection(1);
     book->XorPageSelection(2);
     book->XorPageSelection(3);  // outside the range
-    EXPECT_TRUE(standIns.log.has("text.select 1 10 20 2147483647 2147483647"));
-    EXPECT_TRUE(standIns.log.has("text.select 2 0 0 30 40"));
-    EXPECT_EQ(std::count_if(standIns.log.calls.begin(), standIns.log.calls.end(),
-                            [](const std::string &c) { return c.rfind("text.select", 0) == 0; }),
-              2);
+    ASSERT_EQ(book->m_textSelections.size(), 2u);
+    EXPECT_EQ(book->m_textSelections[0].first, 1);
+    EXPECT_EQ(book->m_textSelections[1].first, 2);
     EXPECT_NE(pixels, painted);
     book->XorPageSelection(1);  // kept: drawn again without a new selection
     book->XorPageSelection(2);
     EXPECT_EQ(pixels, painted);
     // At most 20 pages keep their selections: the oldest goes.
-    for (int page = 3; page <= 22; ++page) book->SetPageSelection(page, standIns.log.textPieces);
+    const std::vector<std::array<double, 6>> pieces = {{50, 50, 100, 0, 0, 100}};
+    for (int page = 3; page <= 22; ++page) book->SetPageSelection(page, pieces);
     EXPECT_EQ(book->m_textSelections.size(), CPDFBook::kMaxCachedSelections);
     EXPECT_EQ(book->m_textSelections.front().first, 3);
 }

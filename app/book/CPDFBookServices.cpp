@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/Utf16.h"
+#include "book/AppUtils.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -30,14 +31,6 @@ namespace {
 // tree cyclic or very wide; the depth alone does not bound the work).
 constexpr int kMaxScriptTreeNodes = 100000;
 constexpr int kMaxScriptTreeDepth = 64;
-
-std::u16string DecodeText(const DynString *text) {
-    char16_t *wide = TextStringToWide(text);
-    if (!wide) return {};
-    std::u16string out(wide);
-    free(wide);
-    return out;
-}
 
 std::string DecodeTextUtf8(const DynString *text) {
     DynString *utf8 = TextStringToUtf8(text);
@@ -172,7 +165,7 @@ std::string CPDFBook::BuildDocumentInfoScript() {
     for (int i = 0; i < dict->getLength(); ++i) {
         PDFValue value;
         info.dictGetResolvedAt(i, &value);
-        if (value.isString()) entries.emplace_back(dict->getKey(i), DecodeText(value.getString()));
+        if (value.isString()) entries.emplace_back(dict->getKey(i), PdfTextToWide(value.getString()));
         value.clear();
     }
     info.clear();

@@ -60,3 +60,31 @@ void CPDFBookView::NotifyTool(int toolId) {
 }
 
 CPDFBookView *CreateBookView() { return new CPDFBookView(); }
+
+namespace tavro {
+
+intptr_t SendToWindow(plat::Window *window, int code, intptr_t lParam) {
+    return window ? window->send(uint32_t(code), lParam) : 0;
+}
+
+void CaptureMouse(plat::Window *window, bool capture) {
+    if (!window) return;
+    if (capture)
+        window->setCapture();
+    else
+        window->releaseCapture();
+}
+
+void UpdateWindowNow(plat::Window *window) {
+    if (window) window->update();
+}
+
+void InvalidateWindow(plat::Window *window, const BookRect *rect) {
+    if (!window) return;
+    if (rect)
+        window->invalidate({rect->left, rect->top, rect->right, rect->bottom});
+    else
+        window->invalidateAll();
+}
+
+}  // namespace tavro

@@ -80,3 +80,14 @@ private:
 
 // A new unbound binding.
 CPDFBookView *CreateBookView();
+
+// Calls on any window for code that cannot include the seam's window (its
+// geometry types clash with the drawing layer's); each does nothing for null.
+namespace tavro {
+intptr_t SendToWindow(plat::Window *window, int code, intptr_t lParam);
+void CaptureMouse(plat::Window *window, bool capture);
+// Paints what is invalid now.
+void UpdateWindowNow(plat::Window *window);
+// rect null: the whole window.
+void InvalidateWindow(plat::Window *window, const BookRect *rect);
+}  // namespace tavro

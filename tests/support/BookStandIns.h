@@ -3,6 +3,8 @@
 // talk client, tags, form model, scripts, editing), installed through the
 // book's service factory. Every call is logged as one line; tests set what
 // the stand-ins answer.
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,13 +23,19 @@ struct BookServiceLog {
     std::vector<TalkRecord> talks;
     std::vector<BookmarkTag> tags;
     bool showTags = true;
-    std::string cjkCollection;                      // as the editing service was attached
-    std::vector<std::array<double, 6>> textPieces;  // every text selection
+    std::string cjkCollection;  // as the editing service was attached
     bool fieldTree = false;
     bool signedSignature = false;
     bool selectDocument = true;
     std::u16string author;
     std::vector<std::string> scripts;  // scripts run, in order
+    // Page turns: how each was started, and the steps a turn takes before
+    // it reports its end (0: never).
+    std::vector<PageTurnStart> turnStarts;
+    int turnSteps = 3;
+    int turnDragDistance = -1;  // -1: measured from the drags
+    // Form fields by name with their values; ResetForm clears them.
+    std::vector<std::pair<std::u16string, std::u16string>> fields;
 
     bool has(const std::string &call) const {
         for (const std::string &c : calls)
@@ -107,6 +115,19 @@ public:
     bool HasFieldTree() override { return log.fieldTree; }
     bool HasSignedSignature() override { return log.signedSignature; }
     void Clear() override { log.calls.push_back("forms.clear"); }
+    int FieldCount() override { return int(log.fields.size()); }
+    std::u16string GetFieldName(int field) override { return log.fields.at(size_t(field)).first; }
+    int FindFieldByName(const std::u16string &name) override {
+        for (size_t i = 0; i < log.fields.size(); ++i)
+            if (log.fields[i].first == name) return int(i);
+        return -1;
+    }
+    int SetFieldValue(int field, const std::u16string &value) override {
+        std::u16string &v = log.fields.at(size_t(field)).second;
+        if (v == value) return 0;
+        v = value;
+        return 1;
+    }
 
 private:
     BookServiceLog &log;
@@ -150,32 +171,51 @@ private:
     BookServiceLog &log;
 };
 
-class RecordingText : public TextService {
-public:
-    explicit RecordingText(BookServiceLog &log) : log(log) {}
-    std::vector<std::array<double, 6>> SelectTextRange(int page, int x0, int y0, int x1, int y1) override {
-        log.calls.push_back("text.select " + std::to_string(page) + " " + std::to_string(x0) + " " +
-                            std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1));
-        return log.textPieces;
-    }
-    void Shutdown() override { log.calls.push_back("text.shutdown"); }
-
-private:
-    BookServiceLog &log;
-};
-
-// A running page turn that records what the book hands it.
+// A running page turn that records what the book hands it (into the log
+// when given one) and ends after the log's number of steps.
 class RecordingPageTurn : public PageTurnToolService {
 public:
-    explicit RecordingPageTurn(int direction) : direction(direction) {}
+    explicit RecordingPageTurn(int direction, BookServiceLog *log = nullptr) : direction(direction), log(log) {}
     int DirectionAndState() const override { return direction; }
     void SetTagPage(int page) override { tagPage = page; }
     void Draw(CPDFBook &, plat::Graphics *, int p, int next, int f, const plat::Brush &) override {
         page = p, nextPage = next, flag = f, ++draws;
     }
+    void SetViewRotation(int degrees) override { record("turn.rotation " + std::to_string(degrees)); }
+    bool DragTo(int x, int y) override {
+        if (!dragged) grabX = x, grabY = y, dragged = true;
+        distance = std::max(distance, std::max(std::abs(x - grabX), std::abs(y - grabY)));
+        record("turn.drag " + std::to_string(x) + " " + std::to_string(y));
+        return true;
+    }
+    void Release(int how) override {
+        direction = (direction & ~kStateMask) | how;
+        released = true;
+        record("turn.release " + std::to_string(how));
+    }
+    bool IsReleased() const override { return released; }
+    bool Animate() override {
+        ++steps;
+        record("turn.step");
+        return true;
+    }
+    bool IsFinished() const override {
+        const int limit = log ? log->turnSteps : 3;
+        return limit > 0 && steps >= limit;
+    }
+    int DragDistance() const override { return log && log->turnDragDistance >= 0 ? log->turnDragDistance : distance; }
+    BookRect GetUpdateRect() const override { return {steps * 10, 0, steps * 10 + 20, 20}; }
 
     int direction;
     int page = -1, nextPage = -1, flag = -1, tagPage = -1, draws = 0;
+
+private:
+    void record(const std::string &call) {
+        if (log) log->calls.push_back(call);
+    }
+    BookServiceLog *log;
+    bool dragged = false, released = false;
+    int grabX = 0, grabY = 0, distance = 0, steps = 0;
 };
 
 // Installs every stand-in for the scope's books and puts the previous
@@ -190,7 +230,10 @@ public:
         f.formModel = [this](CPDFBook &) { return std::make_unique<RecordingForms>(log); };
         f.editing = [this](CPDFBook &) { return std::make_unique<RecordingEditing>(log); };
         f.quiz = [this](CPDFBook &) { return std::make_unique<RecordingQuiz>(log); };
-        f.text = [this](CPDFBook &) { return std::make_unique<RecordingText>(log); };
+        f.pageTurnTool = [this](CPDFBook &, const PageTurnStart &start) {
+            log.turnStarts.push_back(start);
+            return std::make_unique<RecordingPageTurn>(start.direction, &log);
+        };
         f.scripts = &scripts;
         SetBookServiceFactory(std::move(f));
     }

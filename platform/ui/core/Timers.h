@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 namespace plat {
 
@@ -19,6 +20,14 @@ public:
     // Stopping an unknown or finished timer does nothing.
     virtual void stop(TimerId id) = 0;
     virtual bool isActive(TimerId id) const = 0;
+
+    // The clock that times animations on the user-interface thread, and the
+    // sleep between their steps; the test timers run both on their fake clock.
+    virtual std::chrono::milliseconds now() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    }
+    virtual void sleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 };
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include "ui/core/Timers.h"
 
 #include <map>
+#include <vector>
 
 namespace plat::test {
 
@@ -16,7 +17,13 @@ public:
     // Moves the clock forward, firing every timer that comes due, in order of
     // due time (ties in order of starting); returns how many fired.
     int advance(std::chrono::milliseconds by);
-    std::chrono::milliseconds now() const { return now_; }
+    std::chrono::milliseconds now() const override { return now_; }
+    // Sleeping advances the fake clock.
+    void sleepFor(std::chrono::milliseconds duration) override {
+        sleeps_.push_back(duration);
+        advance(duration);
+    }
+    const std::vector<std::chrono::milliseconds> &sleeps() const { return sleeps_; }
     size_t activeCount() const { return timers_.size(); }
 
 private:
@@ -28,6 +35,7 @@ private:
     TimerId add(std::chrono::milliseconds delay, std::chrono::milliseconds interval, TimerCallback fire);
 
     std::chrono::milliseconds now_{0};
+    std::vector<std::chrono::milliseconds> sleeps_;
     TimerId next_ = 1;
     std::map<TimerId, Entry> timers_;
 };

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "book/BookPageLinks.h"
+#include "book/CMyPDF.h"
+#include "book/CPDFBook.h"
+#include "book/DocEvents.h"
+#include "book/EngineStartup.h"
+#include "book/ViewerSettings.h"
+#include "core/XRefTable.h"
+#include "document/EngineDocument.h"
+#include "document/LinkAction.h"
+#include "document/OptContentConfig.h"
+#include "document/PageAnnotation.h"
+#include "support/BookOnWindow.h"
+#include "support/BookStandIns.h"
+#include "support/Corpus.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+#include "support/ui/TestUi.h"
+
+namespace {
+
+using tavro::test::PdfBuilder;
+
+// One 300 x 400 page with the annotations (dictionaries), the catalog's
+// extra entries and further objects (numbered from 10 in order).
+std::string Doc(const std::vector<std::string> &annots, const std::string &catalog = "",
+                const std::vector<std::string> &objects = {}, int pages = 1) {
+    PdfBuilder b;
+    std::string list;
+    for (const std::string &a : annots) list += a + " ";
+    std::string kids;
+    for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R " + catalog + " >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    for (int i = 0; i < pages; ++i)
+        b.addObjectAt(3 + i, 0,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [" + (i == 0 ? list : "") + "] >>");
+    for (size_t i = 0; i < objects.size(); ++i) b.addObjectAt(10 + int(i), 0, objects[i]);
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+std::string Uri(const std::string &rect, const std::string &uri, const std::string &more = "") {
+    return "<< /Type /Annot /Subtype /Link /Rect [" + rect + "] /A << /S /URI /URI (" + uri + ") >> " + more + " >>";
+}
+
+std::string UriOf(const PageLink *link) {
+    if (!link || !link->getAction() || link->getAction()->GetKind() != actionURI) return "";
+    const DynString *s = static_cast<const LinkURI *>(link->getAction())->uri.get();
+    return std::string(s->getCString(), size_t(s->getLength()));
+}
+
+class ActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavro::ResetViewSettings();
+        InitEngineGlobals(nullptr, nullptr);
+    }
+    void TearDown() override {
+        on.book.reset();
+        ShutdownEngineGlobals();
+        tavro::ResetViewSettings();
+    }
+    CPDFBook &Open(const std::string &bytes, const char *name = kEditorBookName, int mode = 1) {
+        EXPECT_TRUE(on.Open(dir, bytes, mode, 100, 1000, 800, name));
+        on.book->m_pageTurnMode = 0;
+        return *on.book;
+    }
+    // The client point of a page point.
+    tavro::BookPoint At(int page, double x, double y) { return on.book->PagePointToDeviceD(page, x, y); }
+    // The action that object num holds.
+    std::unique_ptr<LinkAction, LinkActionRelease> ActionOf(int num) {
+        CMyPDF &pdf = *on.book->m_renderer;
+        std::lock_guard<std::recursive_mutex> lock(pdf.m_docLock);
+        PDFValue dict, stored;
+        pdf.m_doc->getXRef()->fetch(num, 0, &dict);
+        stored.initRef(num, 0);
+        LinkAction *a = LinkAction::Parse(pdf.m_doc.get(), &dict, &stored, nullptr, 1);
+        dict.clear();
+        return std::unique_ptr<LinkAction, LinkActionRelease>(a);
+    }
+    int Run(int num) { return on.book->ExecuteAction(ActionOf(num).get(), nullptr, nullptr, nullptr); }
+
+    plat::test::TestUi ui;
+    tavro::test::ScopedBookStandIns standIns;
+    tavro::test::TempDir dir;
+    tavro::test::BookOnWindow on;
+};
+
+TEST(LinkCoverage, EightyPercentOfTheBoxCovered) {
+    const double box[4] = {0, 0, 100, 10};
+    struct Case {
+        std::array<double, 4> rect;
+        bool covered;
+    } cases[] = {
+        {{20, 0, 100, 10}, true},    // 80 %
+        {{21, 0, 100, 10}, false},   // 79 %
+        {{-5, -5, 200, 200}, true},  // all of it
+        {{100, 0, 200, 10}, false},  // touching only
+        {{200, 200, 300, 300}, false},
+    };
+    for (const Case &c : cases) EXPECT_EQ(CPDFBook::OverlapsLinkRegion(box, {c.rect}), c.covered) << c.rect[0];
+    // A box without area: covered when a rectangle holds it.
+    const double flat[4] = {10, 5, 20, 5};
+    EXPECT_TRUE(CPDFBook::OverlapsLinkRegion(flat, {{{0, 0, 50, 10}}}));
+    EXPECT_FALSE(CPDFBook::OverlapsLinkRegion(flat, {{{15, 0, 50, 10}}}));
+    EXPECT_FALSE(CPDFBook::OverlapsLinkRegion(box, {}));
+}
+
+TEST_F(ActionsTest, TheLaterOfTwoLinksAndQuadPoints) {
+    CPDFBook &b = Open(Doc({Uri("10 10 200 200", "http://a.example/"), Uri("100 100 250 250", "http://b.example/"),
+                            Uri("10 300 290 390", "http://q.example/", "/QuadPoints [10 300 50 300 50 340 10 340]")}));
+    tavro::BookPoint p = At(1, 150, 150);
+    EXPECT_EQ(UriOf(b.FindLinkAt(p.x, p.y)), "http://b.example/");
+    p = At(1, 50, 50);
+    EXPECT_EQ(UriOf(b.FindLinkAt(p.x, p.y)), "http://a.example/");
+    p = At(1, 30, 320);  // inside the quadrilateral
+    EXPECT_EQ(UriOf(b.FindLinkAt(p.x, p.y)), "http://q.example/");
+    p = At(1, 200, 380);  // inside the rectangle only
+    EXPECT_EQ(b.FindLinkAt(p.x, p.y), nullptr);
+    b.OnMouseMove(on.window.get(), At(1, 150, 150).x, At(1, 150, 150).y);
+    EXPECT_EQ(b.m_cursor, 509);
+}
+
+TEST_F(ActionsTest, AnnotationsBySubtypeAndReadOnlyScreensInPlayerBooks) {
+    const std::vector<std::string> annots = {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /Rect [10 10 200 200] >>",
+                                             "<< /Type /Annot /Subtype /Square /Rect [100 100 250 250] >>",
+                                             "<< /Type /Annot /Subtype /Screen /F 64 /Rect [10 300 100 390] >>"};
+    for (const char *name : {kEditorBookName, kPlayerBook}) {
+        SCOPED_TRACE(name);
+        CPDFBook &b = Open(Doc(annots), name);
+        tavro::BookPoint p = At(1, 150, 150);
+        PageAnnotation *widget = b.FindPdfAnnotAt("Widget", p.x, p.y);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->getSubtypeName(), "Widget");
+        PageAnnotation *top = b.FindPdfAnnotAt(nullptr, p.x, p.y);
+        ASSERT_NE(top, nullptr);
+        EXPECT_STREQ(top->getSubtypeName(), "Square");
+        p = At(1, 50, 350);
+        PageAnnotation *screen = b.FindPdfAnnotAt(nullptr, p.x, p.y);
+        EXPECT_EQ(screen != nullptr, std::string(name) != kPlayerBook);
+        EXPECT_EQ(b.FindAnnotByRef(top->ref.num, -1, 0), top);
+        EXPECT_EQ(b.HitTestAnnot(p.x, p.y), -1);
+    }
+}
+
+// The annotation editing service's change list as a test sets it.
+class ChangeList : public tavro::AnnotEditingService {
+public:
+    explicit ChangeList(std::vector<tavro::AnnotChange> changes) : changes(std::move(changes)) {}
+    void SelectPage(int) override {}
+    void ReleasePage() override {}
+    int GetFlags(int) override { return -1; }
+    bool SetFlags(int, int) override { return false; }
+    int GetIntValue(int, const char *, int d) override { return d; }
+    int GetBoolValue(int, const char *) override { return -1; }
+    std::vector<tavro::AnnotChange> GetChanges() override { return changes; }
+    void ResetChanges() override { changes.clear(); }
+    std::vector<tavro::AnnotChange> changes;
+};
+
+TEST_F(ActionsTest, ChangesRepaintTheirRectangleOrTheWholeWindow) {
+    CPDFBook &b = Open(Doc({}));
+    b.m_annotEditing = std::make_unique<ChangeList>(
+        std::vector<tavro::AnnotChange>{{1, {10, 10, 50, 50}, 0}, {1, {10, 10, 10, 50}, 2}});
+    on.window->clearInvalidated();
+    EXPECT_EQ(b.FlushAnnotChanges(), 1);
+    EXPECT_EQ(on.window->invalidateAllCount(), 1);  // the empty rectangle
+    ASSERT_EQ(on.window->invalidated().size(), 2u);
+    const plat::Rect r = on.window->invalidated()[0];
+    const tavro::BookPoint corner = At(1, 10, 50);
+    EXPECT_EQ(r.left, corner.x - 2);
+    EXPECT_EQ(b.m_firstPaintDone, 0);
+    EXPECT_EQ(b.FlushAnnotChanges(), 0);  // the list was reset
+}
+
+TEST_F(ActionsTest, NamedActionsAndNextChains) {
+    CPDFBook &b = Open(
+        Doc({}, "",
+            {"<< /S /Named /N /NextPage /Next 10 0 R >>", "<< /S /Named /N /Fit >>", "<< /S /Named /N /Find >>"}, 2));
+    EXPECT_EQ(Run(10), 1);  // its Next names itself: once
+    EXPECT_EQ(b.m_currentPage, 2);
+    EXPECT_EQ(Run(10), 1);  // on the last page: nothing, still handled
+    EXPECT_EQ(b.m_currentPage, 2);
+    EXPECT_EQ(Run(11), 0);  // neither in the table nor a destination
+    EXPECT_EQ(Run(12), 1);
+    auto posts = on.window->takePosts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], std::make_pair(uint32_t(DOC_EVENT_FRAME_COMMAND), intptr_t(kFindCommand)));
+    // The view takes it first.
+    on.answer = [](int code, intptr_t) { return intptr_t(code == DOC_EVENT_ACTION ? 7 : 0); };
+    EXPECT_EQ(Run(11), 7);
+}
+
+TEST_F(ActionsTest, ALongNextChainEndsPromptly) {
+    constexpr int kChain = 100000;
+    std::vector<std::string> objects;
+    for (int i = 0; i < kChain; ++i)
+        objects.push_back("<< /S /Named /N /Nothing /Next " + std::to_string(10 + i + 1) + " 0 R >>");
+    Open(Doc({}, "", objects));
+    EXPECT_EQ(Run(10), 0);  // runs, bounded, and returns
+}
+
+TEST_F(ActionsTest, ResetFormClearsByTheExcludeFlag) {
+    const std::vector<std::pair<std::u16string, std::u16string>> filled = {{u"a", u"1"}, {u"b", u"2"}};
+    Open(Doc({}, "", {"<< /S /ResetForm /Flags 1 >>", "<< /S /ResetForm >>", "<< /S /ResetForm /Fields [(b)] >>"}));
+    standIns.log.fields = filled;
+    Run(11);  // no list, include: nothing
+    EXPECT_EQ(standIns.log.fields, filled);
+    EXPECT_TRUE(on.EventsOf(DOC_EVENT_TEST_ACTION).empty());
+    Run(12);
+    EXPECT_EQ(standIns.log.fields[1].second, u"");
+    EXPECT_EQ(standIns.log.fields[0].second, u"1");
+    standIns.log.fields = filled;
+    Run(10);  // exclude nothing: every field
+    EXPECT_EQ(standIns.log.fields[0].second, u"");
+    EXPECT_EQ(standIns.log.fields[1].second, u"");
+    EXPECT_EQ(on.EventsOf(DOC_EVENT_TEST_ACTION).size(), 2u);
+    EXPECT_EQ(on.book->m_modified, 1);
+}
+
+TEST_F(ActionsTest, SetOCGStateOneStepOneRepaint) {
+    const std::string oc = "/OCProperties << /OCGs [20 0 R 21 0 R 22 0 R] /D << /OFF [21 0 R] >> >>";
+    std::vector<std::string> objects(13, "<< >>");
+    objects[0] = "<< /S /SetOCGState /PreserveRB false /State [/OFF 20 0 R /ON 21 0 R /Toggle 22 0 R] >>";
+    objects[1] = "<< /S /SetOCGState /State [/ON 21 0 R 20 0 R] >>";
+    for (int i = 0; i < 3; ++i) objects[10 + size_t(i)] = "<< /Type /OCG /Name (g" + std::to_string(i) + ") >>";
+    CPDFBook &b = Open(Doc({}, oc, objects));
+    OptContentConfig *config = b.m_renderer->m_doc->getOptContentConfig();
+    ASSERT_NE(config, nullptr);
+    const int keyBefore = b.m_layerStateKey;
+    on.window->clearInvalidated();
+    on.window->takePosts();
+    Run(10);
+    EXPECT_FALSE(config->findGroup(20, 0)->getState());
+    EXPECT_TRUE(config->findGroup(21, 0)->getState());
+    EXPECT_FALSE(config->findGroup(22, 0)->getState());
+    EXPECT_EQ(on.window->invalidateAllCount(), 1);
+    EXPECT_EQ(on.window->takePosts().size(), 1u);
+    EXPECT_NE(b.m_layerStateKey, keyBefore);
+    // Radio buttons kept: the scan stops at the first group switched on.
+    config->findGroup(21, 0)->setState(false);
+    Run(11);
+    EXPECT_TRUE(config->findGroup(21, 0)->getState());
+    EXPECT_FALSE(config->findGroup(20, 0)->getState());
+}
+
+TEST_F(ActionsTest, MediaPauseWithoutAPlayer) {
+    Open(Doc({}));
+    LinkMediaExecute pause("multimedia_pause", ObjRef{7, 0});
+    EXPECT_EQ(on.book->ExecuteAction(&pause, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(on.EventsOf(DOC_EVENT_MEDIA_PAUSE), std::vector<intptr_t>{7});
+}
+
+TEST_F(ActionsTest, GoToRInThisWindowOrANewInstance) {
+    const std::vector<std::string> names = {"other.pdf", "with \\\"quote.pdf", "two  blanks.pdf", " annot_del .pdf",
+                                            "-leading.pdf"};
+    std::vector<std::string> objects;
+    for (const std::string &n : names) objects.push_back("<< /S /GoToR /F (" + n + ") /D [2 /Fit] /NewWindow true >>");
+    objects.push_back("<< /S /GoToR /F (other.pdf) /D [0 /Fit] >>");                         // 15: this window
+    objects.push_back("<< /S /GoToR /F (notes.txt) /D [0 /Fit] >>");                         // 16
+    objects.push_back("<< /S /GoToR /F (/mergefile:x.pdf) /D [2 /Fit] /NewWindow true >>");  // 17
+    CPDFBook &b = Open(Doc({}, "", objects));
+    const std::string folder = std::filesystem::path(dir.path()).lexically_normal().string();
+    dir.writeFile("other.pdf", std::string(100, 'x'));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(Run(10 + int(i)), 1);
+        const auto &started = ui.launcher.started().back();
+        ASSERT_EQ(started.size(), 2u) << names[i];  // the program's own name comes first
+        std::string expected = names[i];
+        if (expected.find('\\') != std::string::npos) expected = "with \"quote.pdf";
+        EXPECT_EQ(started[0], folder + "/" + expected);
+        EXPECT_EQ(started[1], "/page:3");
+    }
+    on.window->takePosts();
+    EXPECT_EQ(Run(15), 1);
+    EXPECT_EQ(b.m_pendingPath, folder + "/other.pdf");
+    EXPECT_EQ(on.window->takePosts(), (std::vector<std::pair<uint32_t, intptr_t>>{{DOC_EVENT_OPEN_PENDING, 1}}));
+    const size_t before = ui.launcher.started().size();
+    EXPECT_EQ(Run(16), 1);  // not a PDF: a new instance
+    ASSERT_EQ(ui.launcher.started().size(), before + 1);
+    EXPECT_EQ(ui.launcher.started().back()[0], folder + "/notes.txt");
+    EXPECT_EQ(Run(17), 1);  // never read as a switch
+    EXPECT_EQ(ui.launcher.started().back()[0], "/./mergefile:x.pdf");
+}
+
+TEST_F(ActionsTest, OnlyWebAndMailAddressesOpen) {
+    for (const char *address : {"http://example.com/", "HTTPS://example.com/a?b", "mailto:a@example.com"})
+        EXPECT_EQ(OpenUrlInBrowser(address), kBrowserStarted) << address;
+    for (const char *address : {"javascript:alert(1)", "file:///etc/passwd", "smb://host/share", "http:", ""})
+        EXPECT_EQ(OpenUrlInBrowser(address), 0) << address;
+    EXPECT_EQ(ui.launcher.opened().size(), 3u);
+    ui.launcher.setResult(false);  // the user declined
+    EXPECT_EQ(OpenUrlInBrowser("https://example.com/"), 0);
+}
+
+TEST_F(ActionsTest, CorpusAddressLinksAnswerAtTheirCentres) {
+    const std::string folder = tavro::test::CorpusFolder();
+    if (folder.empty() || !std::filesystem::is_directory(folder + "/safedocs")) GTEST_SKIP() << "no corpus";
+    int checked = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder + "/safedocs")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("uri") == std::string::npos || entry.path().extension() != ".pdf") continue;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(on.OpenPath(entry.path().string(), 3, 100));
+        CPDFBook &b = *on.book;
+        for (int page = 1; page <= b.m_pageCount; ++page) {
+            PageLinkList *list = b.m_renderer->GetPageLinks(page);
+            for (int i = 0; list && i < list->getCount(); ++i) {
+                const PageLink *link = list->getLink(i);
+                if (UriOf(link).empty()) continue;
+                const double cx = (link->x1 + link->x2) / 2, cy = (link->y1 + link->y2) / 2;
+                // The answer is the last link holding the centre.
+                const PageLink *top = link;
+                for (int j = list->getCount() - 1; j > i; --j) {
+                    const PageLink *l = list->getLink(j);
+                    if (cx >= l->x1 && cx <= l->x2 && cy >= l->y1 && cy <= l->y2 && l->contains(cx, cy)) {
+                        top = l;
+                        break;
+                    }
+                }
+                const tavro::BookPoint p = b.PagePointToDeviceD(page, cx, cy);
+                EXPECT_EQ(UriOf(b.FindLinkAt(p.x, p.y)), UriOf(top));
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
