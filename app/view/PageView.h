@@ -157,6 +157,8 @@ private:
     };
 
     int ViewRotation() const;
+    // The installed undo stack, else the book's.
+    ViewUndoStack *UndoStack();
     bool CanUseEditingTool();
 
     void ApplyFit(int page);
@@ -207,6 +209,8 @@ private:
     bool settlePass_ = false;
     bool firstPaintDone_ = false;
     ViewNeighbours neighbours_;
+    std::unique_ptr<ViewUndoStack> bookUndo_;
+    const void *bookUndoOf_ = nullptr;
     // Tools replaced while one of their handlers runs; freed when it returns.
     std::vector<std::unique_ptr<CToolBase>> retired_;
     int toolCalls_ = 0;

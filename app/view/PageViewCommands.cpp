@@ -12,7 +12,6 @@
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageDestination.h"
-#include "view/BookNavigation.h"
 #include "view/CToolImageCapture.h"
 #include "view/CToolZoom.h"
 #include "view/PageView.h"
@@ -131,7 +130,7 @@ void PageView::OnToolCommand(int id) {
     if (id == kCmdHandAlias) id = kToolHand;
     if (id == kCmdTextSelectAlias) id = kToolTextSelect;
     if (id == kToolHand) {
-        SetCurrentTool(kToolHand, kCursorHand, nullptr);
+        SetCurrentTool(kToolHand, kCursorHandTool, nullptr);
         host_.TakeFocus();
         return;
     }
@@ -172,19 +171,19 @@ bool PageView::RunViewCommand(int id) {
         case kCmdRedo: OnEditRedo(); return true;
         case kCmdPrevPage:
             host_.TakeFocus();
-            if (book_ && book_->m_viewMode != kViewModeNone && CanGoPrevPage(*book_)) GoPrevPage(*book_);
+            if (book_ && book_->m_viewMode != kViewModeNone && book_->CanGoPrevPage()) book_->GoPrevPage();
             return true;
         case kCmdNextPage:
             host_.TakeFocus();
-            if (book_ && book_->m_viewMode != kViewModeNone && CanGoNextPage(*book_)) GoNextPage(*book_);
+            if (book_ && book_->m_viewMode != kViewModeNone && book_->CanGoNextPage()) book_->GoNextPage();
             return true;
         case kCmdFirstPage:
             host_.TakeFocus();
-            if (open && book_->m_viewMode != kViewModeNone && CanGoPrevPage(*book_)) GoFirstPage(*book_);
+            if (open && book_->m_viewMode != kViewModeNone && book_->CanGoPrevPage()) book_->GoFirstPage();
             return true;
         case kCmdLastPage:
             host_.TakeFocus();
-            if (book_ && CanGoLastPage(*book_)) GoLastPage(*book_);
+            if (book_ && book_->CanGoLastPage()) book_->GoLastPage();
             return true;
         case kCmdArrowLeft:
         case kCmdArrowRight:
@@ -292,10 +291,10 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
             ui.enabled = CanUseEditingTool();
             ui.checked = toolId_ == unsigned(id);
             return true;
-        case kCmdFirstPage: ui.enabled = open && mode != 0 && CanGoPrevPage(*book_); return true;
-        case kCmdPrevPage: ui.enabled = book_ && mode != 0 && CanGoPrevPage(*book_); return true;
-        case kCmdNextPage: ui.enabled = book_ && mode != 0 && CanGoNextPage(*book_); return true;
-        case kCmdLastPage: ui.enabled = book_ && CanGoLastPage(*book_); return true;
+        case kCmdFirstPage: ui.enabled = open && mode != 0 && book_->CanGoPrevPage(); return true;
+        case kCmdPrevPage: ui.enabled = book_ && mode != 0 && book_->CanGoPrevPage(); return true;
+        case kCmdNextPage: ui.enabled = book_ && mode != 0 && book_->CanGoNextPage(); return true;
+        case kCmdLastPage: ui.enabled = book_ && book_->CanGoLastPage(); return true;
         case kCmdFitPage: ui.checked = fitMode_ == kFitPage; return true;
         case kCmdFitWidthView: ui.checked = fitMode_ == kFitWidth; return true;
         case kCmdFitHeight: ui.checked = fitMode_ == kFitHeight; return true;
@@ -325,7 +324,7 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         case kCmdHistoryForward: ui.enabled = history_->current + 1 < int(history_->entries.size()); return true;
         case kCmdUndo:
         case kCmdRedo: {
-            const ViewUndoStack *undo = neighbours_.undo;
+            const ViewUndoStack *undo = UndoStack();
             ui.enabled = book_ && undo && undo->IsIdle() &&
                          (id == kCmdUndo ? undo->GetPosition() > 0 : undo->GetPosition() < undo->GetCount());
             return true;
@@ -441,7 +440,7 @@ void PageView::OnEscape() {
     OnEditDeselect();
     StopTimer(kSlideShowTimer);
     if (toolId_ != unsigned(kToolHand) && toolId_ != unsigned(kToolTextSelect)) {
-        SetCurrentTool(kToolHand, kCursorHand, nullptr);
+        SetCurrentTool(kToolHand, kCursorHandTool, nullptr);
         host_.TakeFocus();
     }
 }
@@ -529,7 +528,7 @@ bool PageView::CanUseEditingTool() {
 
 int PageView::ViewRotation() const { return book_ && book_->m_renderer ? book_->m_renderer->m_rotation.load() : 0; }
 
-int PageView::ActivatePage(int page) { return IsOpen() ? GoToPage(*book_, page) : -1; }
+int PageView::ActivatePage(int page) { return IsOpen() ? book_->GoToPage(page) : -1; }
 
 bool PageView::GoToDestination(const PageDestination *dest) {
     if (!dest || !dest->isOk() || !IsOpen()) return false;
@@ -631,7 +630,7 @@ void PageView::OnZoomCombo(const std::u16string &text) {
 }
 
 void PageView::OnPageCombo(int index) {
-    if (index >= 0 && IsOpen()) GoToPage(*book_, index + 1);
+    if (index >= 0 && IsOpen()) book_->GoToPage(index + 1);
     host_.TakeFocus();
 }
 

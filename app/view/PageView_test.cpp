@@ -17,6 +17,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/EngineStartup.h"
+#include "book/UndoStack.h"
 #include "book/ViewerSettings.h"
 #include "document/PageDestination.h"
 #include "support/NumeralPages.h"
@@ -375,6 +376,36 @@ TEST_F(PageViewCore, UndoPreparesRevealsTheRecordsPageAndEnds) {
     EXPECT_TRUE(ui.enabled);
     view->OnDocEvent(DOC_EVENT_CLEAR_UNDO, 0);
     EXPECT_EQ(log.back(), "clear");
+}
+
+// A record of the book's stack that reports the pages of its change.
+class PageRecord : public CUndoInfo {
+public:
+    int Undo() override { return 1; }
+    int Redo() override { return 1; }
+    int GetUndoPage() override { return 3; }
+    int GetRedoPage() override { return 4; }
+};
+
+TEST_F(PageViewCore, UndoAndRedoRunOnTheBooksStackAndShowTheRecordsPage) {
+    Make();
+    Open(kViewModeSinglePage);
+    book->CreateUndoStack();
+    ASSERT_TRUE(book->m_undoStack);
+    // Edits are recorded inside a group, one undo step.
+    ASSERT_GT(book->m_undoStack->BeginGroup(3), 0);
+    book->m_undoStack->Push(std::make_unique<PageRecord>());
+    book->m_undoStack->EndGroup();
+    const int redoPage = book->m_undoStack->PeekUndo()->GetRedoPage();
+    CmdUI ui;
+    view->OnUpdateCmd(kCmdUndo, ui);
+    EXPECT_TRUE(ui.enabled);
+    view->OnCmdMsg(kCmdUndo);
+    EXPECT_EQ(book->m_undoStack->GetPosition(), 0);
+    EXPECT_EQ(book->m_firstShownPage, 3);
+    view->OnCmdMsg(kCmdRedo);
+    EXPECT_EQ(book->m_undoStack->GetPosition(), 1);
+    EXPECT_EQ(book->m_firstShownPage, redoPage);
 }
 
 TEST_F(PageViewCore, TheSlideShowTurnsPagesOnTheClockAndRepeatsWhenAsked) {
