@@ -5,27 +5,15 @@
 // rendered sharp at the new zoom (the settle pass painted, no job left).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMainWindow>
-#include <QTest>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "book/BookLayout.h"
-#include "book/CPDFBook.h"
-#include "book/EngineStartup.h"
-#include "book/ViewerSettings.h"
 #include "support/Corpus.h"
 #include "support/ManyPagesDoc.h"
 #include "support/TempDir.h"
-#include "support/ui/TestUi.h"
-#include "ui/qt/QtTimers.h"
+#include "support/ui/qt/ShownView.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 #include "view/ZoomControls.h"
-#include "view/ui/CTavroEditorView.h"
 
 namespace {
 
@@ -47,43 +35,7 @@ std::string DocumentPath(tavro::test::TempDir &dir, int which) {
     return dir.writeFile("pages.pdf", tavro::test::ManyPagesDocument(kPages));
 }
 
-// A document in the view of a main window, with real timers.
-struct ShownView {
-    explicit ShownView(const std::string &path, int mode) {
-        InitEngineGlobals(nullptr, nullptr);
-        book = std::make_unique<CPDFBook>(kEditorBookName);
-        if (book->OpenFile(path) != 1) return;
-        book->m_viewMode = mode;
-        view = new CTavroEditorView(&frame);
-        view->setFixedSize(kWidth, kHeight);
-        frame.setCentralWidget(view);
-        frame.show();
-        view->setBook(book.get());
-        ok = Settle();
-    }
-    ~ShownView() {
-        delete view;
-        book.reset();
-        ShutdownEngineGlobals();
-    }
-    bool Settle() {
-        return QTest::qWaitFor(
-            [&] {
-                view->viewport()->repaint();
-                return view->settled();
-            },
-            kSettleMs);
-    }
-
-    plat::test::TestUi ui;
-    plat::QtTimers timers;
-    plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
-                                                 &ui.printers, &ui.http, &ui.profile}};
-    QMainWindow frame;
-    std::unique_ptr<CPDFBook> book;
-    CTavroEditorView *view = nullptr;
-    bool ok = false;
-};
+using tavro::test::ShownView;
 
 // One frame: a step down (or the next page), painted at once.
 void Step(ShownView &shown, int mode) {
@@ -94,7 +46,7 @@ void Step(ShownView &shown, int mode) {
     } else if (!core.OnScrollBy(0, kStep, true)) {
         core.ScrollToPosition(0, 0);
     }
-    shown.view->viewport()->repaint();
+    shown.Repaint();
 }
 
 void BM_ViewScrollCached(benchmark::State &state) {
@@ -105,7 +57,7 @@ void BM_ViewScrollCached(benchmark::State &state) {
         return;
     }
     const int mode = int(state.range(1));
-    ShownView shown(path, mode);
+    ShownView shown(path, mode, kWidth, kHeight, kSettleMs);
     if (!shown.ok) {
         state.SkipWithError("the document did not show");
         return;
@@ -115,7 +67,7 @@ void BM_ViewScrollCached(benchmark::State &state) {
     for (int i = 0; i < shown.book->m_pageCount * 4; ++i) {
         Step(shown, mode);
         shown.book->WaitRenderJobs();
-        QCoreApplication::processEvents();
+        ShownView::ProcessEvents();
     }
     int64_t frames = 0;
     for (auto _ : state) {
@@ -137,7 +89,7 @@ void BM_ViewZoomToSharp(benchmark::State &state) {
         state.SkipWithError("no corpus");
         return;
     }
-    ShownView shown(path, tavro::kViewModeOneColumn);
+    ShownView shown(path, tavro::kViewModeOneColumn, kWidth, kHeight, kSettleMs);
     if (!shown.ok) {
         state.SkipWithError("the document did not show");
         return;
@@ -155,10 +107,9 @@ BENCHMARK(BM_ViewZoomToSharp)->Arg(0)->Arg(1)->ArgName("corpus")->Unit(benchmark
 }  // namespace
 
 int main(int argc, char **argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tavro::test::RunWithQt(argc, argv, [&] {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    });
 }

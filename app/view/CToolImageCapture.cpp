@@ -12,6 +12,8 @@ namespace {
 
 // The tracker's frame stays on the screen: the copy leaves it out.
 constexpr int kFrameMargin = 2;
+// What a tool repaints around its tracker's figure afterwards.
+constexpr int kRepaintMargin = 5;
 constexpr uint32_t kRgbMask = 0x00FFFFFF;
 constexpr uint32_t kOpaque = 0xFF000000;
 constexpr char kCopiedText[] = "The area you selected has been copied to your clipboard.";
@@ -28,7 +30,14 @@ bool CToolImageCapture::OnLButtonDown(unsigned, tavro::BookPoint point) {
     if (!m_book || !m_book->IsOpen() || !m_feedback) return true;
     m_book->UpdateCurrentPage({point.x, point.y, point.x + 1, point.y + 1});
     tavro::CCaptureTracker tracker(m_feedback, point.x, point.y);
-    if (!tracker.TrackRubberBand(point) || !tracker.m_moved) return true;
+    if (!tracker.TrackRubberBand(point) || !tracker.m_moved) {
+        // A cancelled drag leaves no frame behind.
+        if (tracker.m_moved)
+            m_feedback->Repaint(tavro::BookRect{tracker.m_start.x, tracker.m_start.y, tracker.m_end.x, tracker.m_end.y}
+                                    .normalized()
+                                    .inflated(kRepaintMargin));
+        return true;
+    }
     const tavro::BookRect client = m_feedback->FeedbackClient();
     const auto clamp = [&](tavro::BookPoint p) {
         return tavro::BookPoint{std::clamp(p.x, 0, client.right), std::clamp(p.y, 0, client.bottom)};

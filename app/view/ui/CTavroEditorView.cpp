@@ -242,7 +242,10 @@ bool CTavroEditorView::TrackRubberBand(BookPoint start, const BandChanged &chang
         const plat::Rect &now = band.rect();
         changed({before.left, before.top, before.right, before.bottom}, {now.left, now.top, now.right, now.bottom});
     };
-    return plat::TrackMouse(viewport(), band, {start.x, start.y});
+    ++trackLoops_;
+    const bool ended = plat::TrackMouse(viewport(), band, {start.x, start.y});
+    --trackLoops_;
+    return ended;
 }
 
 unsigned CTavroEditorView::KeyModifiers() const { return tavro::KeyModifiersOf(QApplication::keyboardModifiers()); }
@@ -341,6 +344,12 @@ bool CTavroEditorView::claimKey(QKeyEvent *event) {
 }
 
 bool CTavroEditorView::event(QEvent *e) {
+    // A drag's loop takes the keys (Escape cancels it): no shortcut and no
+    // command runs while it does.
+    if (e->type() == QEvent::ShortcutOverride && trackLoops_ > 0) {
+        e->accept();
+        return true;
+    }
     if (e->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(e);
         if (claimKey(key)) {

@@ -105,6 +105,7 @@ private:
     QRegion invalid_;  // what the next paint recomposes
     QRegion waiting_;  // repaints asked for while a tracker runs
     int tracking_ = 0;
+    int trackLoops_ = 0;  // drags running their own loop: the keys are theirs
     bool suspended_ = false;
     bool painted_ = false;
     bool syncingBars_ = false;
