@@ -193,6 +193,9 @@ public:
     // The document's private form data, empty when it has none.
     virtual std::string LoadPrivateFormData() = 0;
     virtual void Detach() = 0;
+    // Writes the pending edits as an incremental update into path (the
+    // document's own file, replaced safely, or a copy): above 0 on success.
+    virtual int SaveUpdate(const std::string & /*path*/) { return 0; }
 };
 
 // The quiz widgets of player books.

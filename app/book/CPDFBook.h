@@ -59,7 +59,6 @@ class BookRenderHostOfBook;
 class BookTextFindHost;
 struct BookMediaPlay;
 struct BookPageLinks;
-struct PrintDevice;
 }  // namespace tavro
 
 namespace plat {
@@ -73,6 +72,10 @@ class Window;
 constexpr const char *kPlayerBookClear = "TAVROBOOK_CLEAR";
 constexpr const char *kPlayerBook = "TAVROBOOK_PLAYER";
 constexpr const char *kEditorBookName = "TAVRO_EDITOR_TERZOL";
+
+constexpr const char16_t *kProgramTitle = u"Tavro Reader";
+// A window title for a document path: its file name, else the program's name.
+std::u16string DocumentTitleFromPath(const std::u16string &path);
 
 // The profile key of the open-document window list.
 std::string OpenFileListKeyPath();
@@ -283,23 +286,18 @@ public:
     // The number of characters put on the clipboard, 0 when nothing was.
     int CopySelectedText();
 
-    // --- saving and downloading (CPDFBookSave.cpp, CPDFBookDownload.cpp)
+    // --- saving (CPDFBookSave.cpp)
     int SaveDocument(const std::string &path);
     int SaveCopyAs(const std::string &path);
-    int OpenUrl(const std::string &address);
     // Stops render jobs and text workers before an edit or a save.
     void StopBackgroundWork();
 
-    // --- printing (CPDFBookPrint.cpp)
+    // --- print jobs (CPDFBookPrint.cpp): 1 started, 0 refused (the error
+    // text says why).
     int BeginPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
                    int copies);
     int EndPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
                  int copies);
-    // flags: kPrintAsImage, kPrintRendererFlag.
-    int PrintPage(tavro::PrintDevice *device, int page, bool fit, bool center, bool autoRotate, int flags,
-                  int imageResolution);
-    static constexpr int kPrintAsImage = 1;
-    static constexpr int kPrintRendererFlag = 256;
 
     // --- render jobs and page bitmaps (CPDFBookRender.cpp)
     int GetRenderJobCount();

@@ -44,7 +44,6 @@ constexpr size_t kCopyChunk = 10240;
 // The longest file error text kept.
 constexpr size_t kMaxErrorTextUnits = 1024;
 constexpr const char16_t *kUntitled = u"Untitled";
-constexpr const char16_t *kProgramTitle = u"Tavro Reader";
 constexpr double kPointsPerInch = 72;
 // The built-in talk activation: one local talk class "Note" (the Korean
 // word for note) with a text area of at most 1999 characters.
@@ -232,9 +231,7 @@ void CPDFBook::PostOpenSetup() {
     if (!name.empty()) {
         m_title = name;
     } else {
-        const size_t slash = path.rfind(u'/');
-        m_title = slash != std::u16string::npos && slash > 0 ? path.substr(slash + 1) : path;
-        if (m_title.empty()) m_title = kProgramTitle;
+        m_title = DocumentTitleFromPath(path);
     }
     ApplyInitialView();
     if (tavro::ViewSettings().AutoPageFace) {
@@ -357,4 +354,10 @@ void CPDFBook::CloseDocument() {
     }
     m_modified = 0;
     m_geoKind = -1;
+}
+
+std::u16string DocumentTitleFromPath(const std::u16string &path) {
+    const size_t slash = path.rfind(u'/');
+    std::u16string title = slash != std::u16string::npos && slash > 0 ? path.substr(slash + 1) : path;
+    return title.empty() ? std::u16string(kProgramTitle) : title;
 }

@@ -80,3 +80,7 @@ std::unique_ptr<DocumentEditingService> MakeUpdateEditingService(CPDFBook &) {
 }
 
 }  // namespace tavro
+
+int tavro::UpdateEditingService::SaveUpdate(const std::string &path) {
+    return document_ && editor_ ? editor_->Save(path.c_str(), true) : 0;
+}

@@ -23,6 +23,7 @@ public:
     std::map<std::string, std::string> LoadCustomData(const std::string &path) override;
     std::string LoadPrivateFormData() override;
     void Detach() override;
+    int SaveUpdate(const std::string &path) override;
 
     XTavroIncrementalWriter *writer() const { return writer_.get(); }
     CDocUpdateEditor *editor() const { return editor_.get(); }

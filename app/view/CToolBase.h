@@ -8,6 +8,7 @@
 #include "book/BookGeometry.h"
 #include "view/ViewConstants.h"
 #include "view/ViewDC.h"
+#include "view/ViewFeedback.h"
 
 class CPDFBook;
 class CPDFBookView;
@@ -49,6 +50,10 @@ public:
     virtual bool OnUpdateCmd(int /*id*/, tavro::CmdUI & /*ui*/) { return false; }
 
     unsigned GetToolId() const { return m_toolId; }
+    // The view the tool's trackers draw in; the view sets itself when it
+    // adopts a tool without one.
+    tavro::ViewFeedback *GetFeedback() const { return m_feedback; }
+    void SetFeedback(tavro::ViewFeedback *feedback) { m_feedback = feedback; }
     // The tool's cursor resource, 0 for none.
     int GetCursor() const { return m_cursor; }
 
@@ -58,4 +63,5 @@ protected:
     int m_cursor = 0;
     plat::Window *m_view = nullptr;
     unsigned m_toolId = 0;
+    tavro::ViewFeedback *m_feedback = nullptr;
 };

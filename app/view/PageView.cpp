@@ -5,11 +5,11 @@
 #include "base/Utf16.h"
 #include "book/BookLayout.h"
 #include "book/CPDFBookView.h"
+#include "book/UndoStack.h"
 #include "book/ViewerSettings.h"
 #include "ui/core/Services.h"
 #include "ui/core/Timers.h"
 #include "ui/core/Window.h"
-#include "view/BookNavigation.h"
 
 namespace tavro {
 
@@ -112,10 +112,11 @@ void PageView::AttachBook(CPDFBook *book) {
         UpdateScrollSizes();
         ScrollToPosition(0, 0);
     }
-    SetCurrentTool(kToolHand, kCursorHand, nullptr);
+    SetCurrentTool(kToolHand, kCursorHandTool, nullptr);
     host_.TakeFocus();
     EndLayoutChange();
     if (IsOpen()) window_.post(DOC_EVENT_VIEW_ATTACHED, 0);
+    if (book_ && book_->m_undoStack) book_->m_undoStack->SetWindow(&window_);
     firstPaintDone_ = false;
     if (IsOpen() && !book_->IsTemporaryDocument() && !book_->m_untitled) {
         const std::string path = plat::Utf16ToUtf8(book_->GetFilePath());
@@ -320,11 +321,11 @@ void PageView::OnTimer(int id) {
         StopTimer(kSlideShowTimer);
         if (!book_) return;
         const ViewerSettingValues &settings = ViewSettings();
-        if (book_->m_viewMode != kViewModeNone && CanGoNextPage(*book_)) {
-            GoNextPage(*book_);
+        if (book_->m_viewMode != kViewModeNone && book_->CanGoNextPage()) {
+            book_->GoNextPage();
             StartTimer(kSlideShowTimer, settings.SlideShowInterval);
         } else if (settings.SlideShowRepeat) {
-            GoFirstPage(*book_);
+            book_->GoFirstPage();
             StartTimer(kSlideShowTimer, settings.SlideShowInterval);
         }
     } else if (id == kSettleTimer && firedTimer_ == kSettleTimer) {

@@ -24,6 +24,7 @@
 #include "view/PageViewHost.h"
 #include "view/PageViewInfo.h"
 #include "view/ViewConstants.h"
+#include "view/ViewFeedback.h"
 #include "view/ViewServices.h"
 
 class CPDFBook;
@@ -36,14 +37,14 @@ class Window;
 
 namespace tavro {
 
-class PageView {
+class PageView : public ViewFeedback {
 public:
     using LayerList = std::vector<std::unique_ptr<CLayerBase>>;
     using LayerFactory = std::function<LayerList(CPDFBook *book, plat::Window *window)>;
 
     // window is the book's window (the view's own); both are borrowed.
     PageView(PageViewHost &host, plat::Window &window);
-    ~PageView();
+    ~PageView() override;
     PageView(const PageView &) = delete;
     PageView &operator=(const PageView &) = delete;
 
@@ -115,6 +116,14 @@ public:
     void OnZoomCombo(const std::u16string &text);
     void OnPageCombo(int index);
 
+    // --- feedback of the trackers
+    PixelBuffer FeedbackPixels() override;
+    void ShowFeedback(const BookRect &rect) override;
+    unsigned FeedbackModifiers() const override { return host_.KeyModifiers(); }
+    bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) override;
+    void Repaint(const BookRect &rect) override { InvalidateRect(rect); }
+    BookRect FeedbackClient() const override { return ClientRect(); }
+
     // --- state
     CPDFBook *book() const { return book_; }
     CToolBase *tool() const { return tool_.get(); }
@@ -148,6 +157,9 @@ private:
     };
 
     int ViewRotation() const;
+    // The installed undo stack, else the book's.
+    ViewUndoStack *UndoStack();
+    bool CanUseEditingTool();
 
     void ApplyFit(int page);
     void ScrollPageToOrigin(int page);
@@ -197,6 +209,8 @@ private:
     bool settlePass_ = false;
     bool firstPaintDone_ = false;
     ViewNeighbours neighbours_;
+    std::unique_ptr<ViewUndoStack> bookUndo_;
+    const void *bookUndoOf_ = nullptr;
     // Tools replaced while one of their handlers runs; freed when it returns.
     std::vector<std::unique_ptr<CToolBase>> retired_;
     int toolCalls_ = 0;

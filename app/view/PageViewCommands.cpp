@@ -12,7 +12,8 @@
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageDestination.h"
-#include "view/BookNavigation.h"
+#include "view/CToolImageCapture.h"
+#include "view/CToolZoom.h"
 #include "view/PageView.h"
 #include "view/ZoomControls.h"
 
@@ -49,15 +50,55 @@ int ViewModeOf(int id) {
 
 const std::vector<int> &PageView::CommandIds() {
     static const std::vector<int> ids = [] {
-        std::vector<int> list{
-            kToolHand,     kCmdHandAlias,    kToolTextSelect,  kCmdTextSelectAlias, kToolZoomIn,       kToolZoomOut,
-            kCmdDelete,    kCmdCopy,         kCmdCut,          kCmdPaste,           kCmdSelectAll,     kCmdDeselect,
-            kCmdUndo,      kCmdRedo,         kCmdPrevPage,     kCmdNextPage,        kCmdFirstPage,     kCmdLastPage,
-            kCmdArrowLeft, kCmdArrowRight,   kCmdArrowUp,      kCmdArrowDown,       kCmdZoomIn,        kCmdZoomOut,
-            kCmdFitPage,   kCmdFitWidthView, kCmdFitHeight,    kCmdRotateClockwise, kCmdRotateCounter, kCmdRefresh,
-            kCmdSlideShow, kCmdEscape,       kCmdHistoryBack,  kCmdHistoryForward,  kCmdShowCoverPage, kCmdRightToLeft,
-            kCmdTurnAuto,  kCmdTurnSideways, kCmdTurnVertical, kCmdPageTurnEffect,  kCmdPageTurnOff,   kCmdZoom25,
-            kCmdZoom50,    kCmdZoom100,      kCmdZoom125,      kCmdZoom150,         kCmdZoom200,       kCmdZoom400};
+        std::vector<int> list{kToolHand,
+                              kCmdHandAlias,
+                              kToolTextSelect,
+                              kCmdTextSelectAlias,
+                              kToolZoomIn,
+                              kToolZoomOut,
+                              kToolSnapshot,
+                              kCmdDelete,
+                              kCmdCopy,
+                              kCmdCut,
+                              kCmdPaste,
+                              kCmdSelectAll,
+                              kCmdDeselect,
+                              kCmdUndo,
+                              kCmdRedo,
+                              kCmdPrevPage,
+                              kCmdNextPage,
+                              kCmdFirstPage,
+                              kCmdLastPage,
+                              kCmdArrowLeft,
+                              kCmdArrowRight,
+                              kCmdArrowUp,
+                              kCmdArrowDown,
+                              kCmdZoomIn,
+                              kCmdZoomOut,
+                              kCmdFitPage,
+                              kCmdFitWidthView,
+                              kCmdFitHeight,
+                              kCmdRotateClockwise,
+                              kCmdRotateCounter,
+                              kCmdRefresh,
+                              kCmdSlideShow,
+                              kCmdEscape,
+                              kCmdHistoryBack,
+                              kCmdHistoryForward,
+                              kCmdShowCoverPage,
+                              kCmdRightToLeft,
+                              kCmdTurnAuto,
+                              kCmdTurnSideways,
+                              kCmdTurnVertical,
+                              kCmdPageTurnEffect,
+                              kCmdPageTurnOff,
+                              kCmdZoom25,
+                              kCmdZoom50,
+                              kCmdZoom100,
+                              kCmdZoom125,
+                              kCmdZoom150,
+                              kCmdZoom200,
+                              kCmdZoom400};
         for (int id = kCmdSinglePage; id <= kCmdTwoPageScroll; ++id) list.push_back(id);
         for (int id = kCmdStatusSinglePage; id <= kCmdStatusTwoPageScroll; ++id) list.push_back(id);
         return list;
@@ -89,15 +130,25 @@ void PageView::OnToolCommand(int id) {
     if (id == kCmdHandAlias) id = kToolHand;
     if (id == kCmdTextSelectAlias) id = kToolTextSelect;
     if (id == kToolHand) {
-        SetCurrentTool(kToolHand, kCursorHand, nullptr);
+        SetCurrentTool(kToolHand, kCursorHandTool, nullptr);
         host_.TakeFocus();
         return;
     }
     if (unsigned(id) == toolId_) return;
-    if (id == kToolTextSelect) OnEditDeselect();
-    // The tools' own objects come with their modes; until then the mode is
-    // chosen and the book keeps its own mouse handling.
-    SetCurrentTool(unsigned(id), 0, nullptr);
+    switch (id) {
+        case kToolZoomIn: SetCurrentTool(0, 0, std::make_unique<CToolZoomIn>(book_, &window_, kToolZoomIn)); return;
+        case kToolZoomOut: SetCurrentTool(0, 0, std::make_unique<CToolZoomOut>(book_, &window_, 0)); return;
+        case kToolSnapshot:
+            if (CanUseEditingTool()) SetCurrentTool(0, 0, std::make_unique<CToolImageCapture>(book_, &window_, 0));
+            return;
+        case kToolTextSelect:
+            OnEditDeselect();
+            // The text tool's object comes with the text layer; until then the
+            // mode is chosen and the book keeps its own mouse handling.
+            SetCurrentTool(unsigned(id), 0, nullptr);
+            return;
+        default: return;
+    }
 }
 
 bool PageView::RunViewCommand(int id) {
@@ -108,7 +159,8 @@ bool PageView::RunViewCommand(int id) {
         case kToolTextSelect:
         case kCmdTextSelectAlias:
         case kToolZoomIn:
-        case kToolZoomOut: OnToolCommand(id); return true;
+        case kToolZoomOut:
+        case kToolSnapshot: OnToolCommand(id); return true;
         case kCmdDelete:
         case kCmdCopy:
         case kCmdCut:
@@ -119,19 +171,19 @@ bool PageView::RunViewCommand(int id) {
         case kCmdRedo: OnEditRedo(); return true;
         case kCmdPrevPage:
             host_.TakeFocus();
-            if (book_ && book_->m_viewMode != kViewModeNone && CanGoPrevPage(*book_)) GoPrevPage(*book_);
+            if (book_ && book_->m_viewMode != kViewModeNone && book_->CanGoPrevPage()) book_->GoPrevPage();
             return true;
         case kCmdNextPage:
             host_.TakeFocus();
-            if (book_ && book_->m_viewMode != kViewModeNone && CanGoNextPage(*book_)) GoNextPage(*book_);
+            if (book_ && book_->m_viewMode != kViewModeNone && book_->CanGoNextPage()) book_->GoNextPage();
             return true;
         case kCmdFirstPage:
             host_.TakeFocus();
-            if (open && book_->m_viewMode != kViewModeNone && CanGoPrevPage(*book_)) GoFirstPage(*book_);
+            if (open && book_->m_viewMode != kViewModeNone && book_->CanGoPrevPage()) book_->GoFirstPage();
             return true;
         case kCmdLastPage:
             host_.TakeFocus();
-            if (book_ && CanGoLastPage(*book_)) GoLastPage(*book_);
+            if (book_ && book_->CanGoLastPage()) book_->GoLastPage();
             return true;
         case kCmdArrowLeft:
         case kCmdArrowRight:
@@ -235,10 +287,14 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         case kCmdTextSelectAlias: ui.checked = toolId_ == unsigned(kToolTextSelect); return true;
         case kToolZoomIn:
         case kToolZoomOut: ui.checked = toolId_ == unsigned(id); return true;
-        case kCmdFirstPage: ui.enabled = open && mode != 0 && CanGoPrevPage(*book_); return true;
-        case kCmdPrevPage: ui.enabled = book_ && mode != 0 && CanGoPrevPage(*book_); return true;
-        case kCmdNextPage: ui.enabled = book_ && mode != 0 && CanGoNextPage(*book_); return true;
-        case kCmdLastPage: ui.enabled = book_ && CanGoLastPage(*book_); return true;
+        case kToolSnapshot:
+            ui.enabled = CanUseEditingTool();
+            ui.checked = toolId_ == unsigned(id);
+            return true;
+        case kCmdFirstPage: ui.enabled = open && mode != 0 && book_->CanGoPrevPage(); return true;
+        case kCmdPrevPage: ui.enabled = book_ && mode != 0 && book_->CanGoPrevPage(); return true;
+        case kCmdNextPage: ui.enabled = book_ && mode != 0 && book_->CanGoNextPage(); return true;
+        case kCmdLastPage: ui.enabled = book_ && book_->CanGoLastPage(); return true;
         case kCmdFitPage: ui.checked = fitMode_ == kFitPage; return true;
         case kCmdFitWidthView: ui.checked = fitMode_ == kFitWidth; return true;
         case kCmdFitHeight: ui.checked = fitMode_ == kFitHeight; return true;
@@ -268,7 +324,7 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         case kCmdHistoryForward: ui.enabled = history_->current + 1 < int(history_->entries.size()); return true;
         case kCmdUndo:
         case kCmdRedo: {
-            const ViewUndoStack *undo = neighbours_.undo;
+            const ViewUndoStack *undo = UndoStack();
             ui.enabled = book_ && undo && undo->IsIdle() &&
                          (id == kCmdUndo ? undo->GetPosition() > 0 : undo->GetPosition() < undo->GetCount());
             return true;
@@ -384,7 +440,7 @@ void PageView::OnEscape() {
     OnEditDeselect();
     StopTimer(kSlideShowTimer);
     if (toolId_ != unsigned(kToolHand) && toolId_ != unsigned(kToolTextSelect)) {
-        SetCurrentTool(kToolHand, kCursorHand, nullptr);
+        SetCurrentTool(kToolHand, kCursorHandTool, nullptr);
         host_.TakeFocus();
     }
 }
@@ -465,9 +521,14 @@ void PageView::ShowPageAt(int zoom, const PagePoint &point) {
     EndLayoutChange();
 }
 
+bool PageView::CanUseEditingTool() {
+    // The link and snapshot tools need a document the user may change.
+    return IsOpen() && book_->CanModify() && !book_->m_locked;
+}
+
 int PageView::ViewRotation() const { return book_ && book_->m_renderer ? book_->m_renderer->m_rotation.load() : 0; }
 
-int PageView::ActivatePage(int page) { return IsOpen() ? GoToPage(*book_, page) : -1; }
+int PageView::ActivatePage(int page) { return IsOpen() ? book_->GoToPage(page) : -1; }
 
 bool PageView::GoToDestination(const PageDestination *dest) {
     if (!dest || !dest->isOk() || !IsOpen()) return false;
@@ -569,7 +630,7 @@ void PageView::OnZoomCombo(const std::u16string &text) {
 }
 
 void PageView::OnPageCombo(int index) {
-    if (index >= 0 && IsOpen()) GoToPage(*book_, index + 1);
+    if (index >= 0 && IsOpen()) book_->GoToPage(index + 1);
     host_.TakeFocus();
 }
 

@@ -43,7 +43,7 @@ public:
     virtual void SetCursorResource(int id) = 0;
     // Runs a rubber band from the press point until the button comes up;
     // every change reports the rectangle before it and now. True when the
-    // mouse moved.
+    // left button ended it (false for Escape or the right button).
     using BandChanged = std::function<void(const BookRect &before, const BookRect &now)>;
     virtual bool TrackRubberBand(BookPoint start, const BandChanged &changed) = 0;
 
@@ -51,6 +51,10 @@ public:
     // (XOR feedback drawn into it) instead of recomposing it.
     virtual void BeginXorFeedback() {}
     virtual void EndXorFeedback() {}
+    // While a tracker runs, repaints wait until it ends, so finished render
+    // jobs never paint over the figure it drew.
+    virtual void BeginTracking() {}
+    virtual void EndTracking() {}
 
     // The keyboard's modifier state now (KeyModifier bits).
     virtual unsigned KeyModifiers() const = 0;

@@ -6,9 +6,9 @@
 
 #include "book/BookLayout.h"
 #include "book/CPDFBookView.h"
+#include "book/UndoStack.h"
 #include "book/ViewerSettings.h"
 #include "document/PageDestination.h"
-#include "view/BookNavigation.h"
 #include "view/PageView.h"
 
 namespace tavro {
@@ -20,7 +20,42 @@ constexpr char16_t kAnnotationLayer[] = u"ANNOTATION";
 // The end of a page's text in a selection range.
 constexpr int kTextEnd = 0x7FFFFFFF;
 
+// The book's undo stack as the view's commands see it. A record is named
+// by its index; the record just undone sits at the position, the one just
+// redone before it.
+class BookUndo final : public ViewUndoStack {
+public:
+    explicit BookUndo(CUndoStack &stack) : stack_(stack) {}
+    bool IsIdle() const override { return stack_.GetState() == CUndoStack::kIdle; }
+    int GetPosition() const override { return stack_.GetPosition(); }
+    int GetCount() const override { return stack_.GetCount(); }
+    int GetUndoPage(int record) const override {
+        CUndoInfo *r = record == stack_.GetPosition() - 1 ? stack_.PeekUndo() : stack_.PeekRedo();
+        return r ? r->GetUndoPage() : 0;
+    }
+    int GetRedoPage(int record) const override {
+        CUndoInfo *r = record == stack_.GetPosition() ? stack_.PeekRedo() : stack_.PeekUndo();
+        return r ? r->GetRedoPage() : 0;
+    }
+    void Undo() override { stack_.Undo(); }
+    void Redo() override { stack_.Redo(); }
+    void Clear() override { stack_.Clear(); }
+
+private:
+    CUndoStack &stack_;
+};
+
 }  // namespace
+
+ViewUndoStack *PageView::UndoStack() {
+    if (neighbours_.undo) return neighbours_.undo;
+    if (!book_ || !book_->m_undoStack) return nullptr;
+    if (!bookUndo_ || bookUndoOf_ != book_->m_undoStack.get()) {
+        bookUndoOf_ = book_->m_undoStack.get();
+        bookUndo_ = std::make_unique<BookUndo>(*book_->m_undoStack);
+    }
+    return bookUndo_.get();
+}
 
 void PageView::RetireTool(std::unique_ptr<CToolBase> tool) {
     if (!tool) return;
@@ -43,6 +78,7 @@ unsigned PageView::SetCurrentTool(unsigned id, int cursor, std::unique_ptr<CTool
     toolId_ = id;
     toolCursor_ = cursor;
     tool_ = std::move(tool);
+    if (tool_ && !tool_->GetFeedback()) tool_->SetFeedback(this);
     if (cursor) host_.SetCursorResource(cursor);
     if (tool_) {
         DispatchScope scope(*this);
@@ -64,11 +100,15 @@ void PageView::OnLButtonDown(unsigned flags, BookPoint point) {
         for (auto &layer : layers_)
             if (layer && layer->OnLButtonDown(flags, point)) return;
     }
+    // The book takes page-turn corners and pages in layout space.
+    if (book_->OnLButtonDown(&window_, point.x + scrollX_, point.y + scrollY_)) return;
     if (host_.HasHorizontalScrollBar() || host_.HasVerticalScrollBar()) {
         host_.SetCursorResource(kCursorGrab);
-        const bool dragged = host_.TrackRubberBand(point, [this](const BookRect &before, const BookRect &now) {
+        bool dragged = false;
+        TrackMouse(point, [this, &dragged](const BookRect &before, const BookRect &now) {
             const int mx = now.right - before.right, my = now.bottom - before.bottom;
             if (mx == 0 && my == 0) return;
+            dragged = true;
             const int tx = host_.HasHorizontalScrollBar() ? std::max(0, scrollX_ - mx) : 0;
             const int ty = host_.HasVerticalScrollBar() ? std::max(0, scrollY_ - my) : 0;
             OnScrollBy(tx - scrollX_, ty - scrollY_, true);
@@ -80,25 +120,38 @@ void PageView::OnLButtonDown(unsigned flags, BookPoint point) {
 }
 
 void PageView::OnLButtonUp(unsigned flags, BookPoint point) {
-    DispatchScope scope(*this);
-    if (tool_ && tool_->OnLButtonUp(flags, point)) return;
-    for (auto &layer : layers_)
-        if (layer && layer->OnLButtonUp(flags, point)) return;
+    {
+        DispatchScope scope(*this);
+        if (tool_ && tool_->OnLButtonUp(flags, point)) return;
+        for (auto &layer : layers_)
+            if (layer && layer->OnLButtonUp(flags, point)) return;
+    }
+    if (IsOpen()) book_->OnLButtonUp(&window_, point.x + scrollX_, point.y + scrollY_);
 }
 
 void PageView::OnLButtonDblClk(unsigned flags, BookPoint point) {
-    DispatchScope scope(*this);
-    if (tool_ && tool_->OnLButtonDblClk(flags, point)) return;
-    for (auto &layer : layers_)
-        if (layer && layer->OnLButtonDblClk(flags, point)) return;
+    {
+        DispatchScope scope(*this);
+        if (tool_ && tool_->OnLButtonDblClk(flags, point)) return;
+        for (auto &layer : layers_)
+            if (layer && layer->OnLButtonDblClk(flags, point)) return;
+    }
+    if (toolId_ == unsigned(kToolHand) && IsOpen())
+        book_->OnLButtonDblClk(&window_, point.x + scrollX_, point.y + scrollY_);
 }
 
 void PageView::OnMouseMove(unsigned flags, BookPoint point) {
     if (!IsOpen()) return;
-    DispatchScope scope(*this);
-    if (tool_ && tool_->OnMouseMove(flags, point)) return;
-    for (auto &layer : layers_)
-        if (layer && layer->OnMouseMove(flags, point)) return;
+    {
+        DispatchScope scope(*this);
+        if (tool_ && tool_->OnMouseMove(flags, point)) return;
+        for (auto &layer : layers_)
+            if (layer && layer->OnMouseMove(flags, point)) return;
+    }
+    if (toolId_ != unsigned(kToolHand))
+        book_->m_cursor = 0;
+    else
+        book_->OnMouseMove(&window_, point.x + scrollX_, point.y + scrollY_);
 }
 
 void PageView::OnRButtonDown(unsigned flags, BookPoint point) {
@@ -116,6 +169,8 @@ void PageView::OnRButtonDown(unsigned flags, BookPoint point) {
 
 int PageView::CursorResource() const {
     if (tool_ && tool_->GetCursor()) return tool_->GetCursor();
+    // Without a tool object the book's cursor (links, page-turn corners) wins.
+    if (!tool_ && book_ && book_->m_cursor) return book_->m_cursor;
     return toolCursor_;
 }
 
@@ -144,8 +199,8 @@ bool PageView::PreTranslateMessage(const ViewMessage &msg) {
         CLayerBase *annots = FindLayer(kAnnotationLayer);
         const bool annotSelected = annots && annots->CanDo(kHasSelection);
         if (ViewSettings().PageTurnByScroller && !annotSelected && book_ && book_->m_viewMode != kViewModeNone &&
-            (forward ? CanGoNextPage(*book_) : CanGoPrevPage(*book_))) {
-            forward ? GoNextPage(*book_) : GoPrevPage(*book_);
+            (forward ? book_->CanGoNextPage() : book_->CanGoPrevPage())) {
+            forward ? book_->GoNextPage() : book_->GoPrevPage();
             return true;
         }
         // Left to the frame; the view's table is not consulted for arrows.
@@ -181,14 +236,14 @@ void PageView::OnKeyDown(unsigned key, unsigned repeat, unsigned flags) {
                 host_.PostCommand(kCmdNextPage, false);
             } else {
                 host_.TakeFocus();
-                if (CanGoLastPage(*book_)) GoLastPage(*book_);
+                if (book_->CanGoLastPage()) book_->GoLastPage();
                 ScrollPageBottomToTop(book_->m_pageCount);
             }
         } else if (!(host_.HasVerticalScrollBar() && OnScrollBy(0, pageHeight, true))) {
             if (zoomBox)
                 host_.PostCommand(kCmdNextPage, false);
-            else if (CanGoNextPage(*book_))
-                GoNextPage(*book_);
+            else if (book_->CanGoNextPage())
+                book_->GoNextPage();
         }
     } else if (key == VK_PRIOR) {
         if (ctrl) {
@@ -201,8 +256,8 @@ void PageView::OnKeyDown(unsigned key, unsigned repeat, unsigned flags) {
         } else if (!(host_.HasVerticalScrollBar() && OnScrollBy(0, -pageHeight, true))) {
             if (zoomBox) {
                 host_.PostCommand(kCmdPrevPage, false);
-            } else if (CanGoPrevPage(*book_)) {
-                GoPrevPage(*book_);
+            } else if (book_->CanGoPrevPage()) {
+                book_->GoPrevPage();
                 ScrollPageBottomToTop(book_->m_currentPage);
             }
         }
@@ -233,12 +288,12 @@ bool PageView::OnMouseWheel(unsigned flags, int delta, BookPoint point) {
     if (zoomBox) {
         host_.PostCommand(turn, false);
     } else if (delta > 0) {
-        if (CanGoPrevPage(*book_)) {
-            GoPrevPage(*book_);
+        if (book_->CanGoPrevPage()) {
+            book_->GoPrevPage();
             if (host_.HasVerticalScrollBar()) ScrollPageBottomToTop(book_->m_currentPage);
         }
-    } else if (CanGoNextPage(*book_)) {
-        GoNextPage(*book_);
+    } else if (book_->CanGoNextPage()) {
+        book_->GoNextPage();
     }
     return true;
 }
@@ -298,9 +353,25 @@ void PageView::OnEditCommand(int id) {
             perform(**it);
         else if (kind == kCanSelectAll)
             SelectAllText();
-        // Copying the book's own text selection comes with its text service.
+        else if (kind == kCanCopy && book_->CanCopy())
+            book_->CopySelectedText();
     }
     if (kind == kCanDelete) book_->m_modified = book_->m_modified ? 1 : 0;
+}
+
+PixelBuffer PageView::FeedbackPixels() { return bookView_ ? bookView_->GetPixels() : PixelBuffer{}; }
+
+void PageView::ShowFeedback(const BookRect &rect) {
+    host_.BeginXorFeedback();
+    InvalidateRect(rect);
+    host_.EndXorFeedback();
+}
+
+bool PageView::TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) {
+    host_.BeginTracking();
+    const bool ended = host_.TrackRubberBand(start, changed);
+    host_.EndTracking();
+    return ended;
 }
 
 void PageView::XorFeedback(const std::function<void()> &draw) {
@@ -343,7 +414,7 @@ void PageView::OnEditDeselect() {
 }
 
 void PageView::OnEditUndo() {
-    ViewUndoStack *undo = neighbours_.undo;
+    ViewUndoStack *undo = UndoStack();
     if (!book_ || !undo || !undo->IsIdle() || undo->GetPosition() <= 0) return;
     OnDocEvent(DOC_EVENT_UNDO_BEGIN, 0);
     if (neighbours_.destroyPlayers) neighbours_.destroyPlayers();
@@ -351,7 +422,7 @@ void PageView::OnEditUndo() {
     const int record = undo->GetPosition() - 1;
     const auto reveal = [&] {
         const int page = undo->GetUndoPage(record);
-        if (page >= 1 && page <= book_->m_pageCount && page != book_->m_firstShownPage) GoToPage(*book_, page);
+        if (page >= 1 && page <= book_->m_pageCount && page != book_->m_firstShownPage) book_->GoToPage(page);
     };
     reveal();
     undo->Undo();
@@ -360,7 +431,7 @@ void PageView::OnEditUndo() {
 }
 
 void PageView::OnEditRedo() {
-    ViewUndoStack *undo = neighbours_.undo;
+    ViewUndoStack *undo = UndoStack();
     if (!book_ || !undo || !undo->IsIdle() || undo->GetPosition() >= undo->GetCount()) return;
     OnDocEvent(DOC_EVENT_UNDO_BEGIN, 1);
     if (neighbours_.destroyPlayers) neighbours_.destroyPlayers();
@@ -368,7 +439,7 @@ void PageView::OnEditRedo() {
     const int record = undo->GetPosition();
     const auto reveal = [&] {
         const int page = undo->GetRedoPage(record);
-        if (page >= 1 && page <= book_->m_pageCount && page != book_->m_firstShownPage) GoToPage(*book_, page);
+        if (page >= 1 && page <= book_->m_pageCount && page != book_->m_firstShownPage) book_->GoToPage(page);
     };
     reveal();
     undo->Redo();
@@ -446,7 +517,7 @@ intptr_t PageView::OnDocEvent(uint32_t code, intptr_t lParam) {
             break;
         case DOC_EVENT_ACTIVATE:
             if (IsOpen()) {
-                GoToPage(*book_, int(lParam));
+                book_->GoToPage(int(lParam));
                 host_.TakeFocus();
                 return DOC_EVENT_ACTIVATE;
             }
@@ -454,7 +525,7 @@ intptr_t PageView::OnDocEvent(uint32_t code, intptr_t lParam) {
         case DOC_EVENT_BITMAPS_READY: InvalidateAll(); return 1;
         case DOC_EVENT_HAND_TOOL: OnToolCommand(kToolHand); break;
         case DOC_EVENT_CLEAR_UNDO:
-            if (neighbours_.undo) neighbours_.undo->Clear();
+            if (ViewUndoStack *undo = UndoStack()) undo->Clear();
             break;
         case DOC_EVENT_BOOK_DESTROYED:
             // The book is going: it is forgotten before the view unbinds.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/EngineStartup.h"
+#include "book/UndoStack.h"
 #include "book/ViewerSettings.h"
 #include "document/PageDestination.h"
 #include "support/NumeralPages.h"
@@ -23,6 +25,8 @@
 #include "support/ViewTestHost.h"
 #include "support/ui/TestUi.h"
 #include "view/CMyMemDC.h"
+#include "view/CToolImageCapture.h"
+#include "view/CToolZoom.h"
 #include "view/ViewConstants.h"
 
 namespace {
@@ -126,7 +130,7 @@ protected:
     }
 
     // A view of 1000 x 800; with recording layers A, B, C when asked.
-    void Make(bool recording = false) {
+    void Make(bool recording = false, int width = 1000, int height = 800) {
         if (recording)
             PageView::SetLayerFactory([this](CPDFBook *b, plat::Window *w) {
                 PageView::LayerList layers;
@@ -134,7 +138,7 @@ protected:
                     layers.push_back(std::make_unique<RecordingLayer>(name, log, b, w));
                 return layers;
             });
-        window = std::make_unique<ViewTestWindow>(plat::Rect{0, 0, 1000, 800});
+        window = std::make_unique<ViewTestWindow>(plat::Rect{0, 0, width, height});
         view = std::make_unique<PageView>(host, *window);
         window->view = view.get();
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return view->OnDocEvent(code, lParam); });
@@ -150,8 +154,9 @@ protected:
         log.clear();
     }
     void Paint() {
-        if (buffer.width() != 1000) buffer.Resize(1000, 800);
-        view->OnDraw(buffer.pixels(), {0, 0, 1000, 800});
+        const plat::Rect c = window->clientRect();
+        buffer.Resize(c.right, c.bottom);
+        view->OnDraw(buffer.pixels(), {0, 0, c.right, c.bottom});
     }
     RecordingLayer &Layer(int i) { return static_cast<RecordingLayer &>(*view->layers()[size_t(i)]); }
     void OfferTool(std::unique_ptr<CToolBase> tool) {
@@ -373,6 +378,36 @@ TEST_F(PageViewCore, UndoPreparesRevealsTheRecordsPageAndEnds) {
     EXPECT_EQ(log.back(), "clear");
 }
 
+// A record of the book's stack that reports the pages of its change.
+class PageRecord : public CUndoInfo {
+public:
+    int Undo() override { return 1; }
+    int Redo() override { return 1; }
+    int GetUndoPage() override { return 3; }
+    int GetRedoPage() override { return 4; }
+};
+
+TEST_F(PageViewCore, UndoAndRedoRunOnTheBooksStackAndShowTheRecordsPage) {
+    Make();
+    Open(kViewModeSinglePage);
+    book->CreateUndoStack();
+    ASSERT_TRUE(book->m_undoStack);
+    // Edits are recorded inside a group, one undo step.
+    ASSERT_GT(book->m_undoStack->BeginGroup(3), 0);
+    book->m_undoStack->Push(std::make_unique<PageRecord>());
+    book->m_undoStack->EndGroup();
+    const int redoPage = book->m_undoStack->PeekUndo()->GetRedoPage();
+    CmdUI ui;
+    view->OnUpdateCmd(kCmdUndo, ui);
+    EXPECT_TRUE(ui.enabled);
+    view->OnCmdMsg(kCmdUndo);
+    EXPECT_EQ(book->m_undoStack->GetPosition(), 0);
+    EXPECT_EQ(book->m_firstShownPage, 3);
+    view->OnCmdMsg(kCmdRedo);
+    EXPECT_EQ(book->m_undoStack->GetPosition(), 1);
+    EXPECT_EQ(book->m_firstShownPage, redoPage);
+}
+
 TEST_F(PageViewCore, TheSlideShowTurnsPagesOnTheClockAndRepeatsWhenAsked) {
     for (const bool repeat : {false, true}) {
         Make();
@@ -513,6 +548,91 @@ TEST_F(PageViewCore, HistoryRecordsNewViewsAndGoesBackWithoutRecording) {
     EXPECT_TRUE(ui.enabled);
     view->OnUpdateCmd(kCmdHistoryBack, ui);
     EXPECT_FALSE(ui.enabled);
+}
+
+// The page point the window's centre shows.
+PagePoint CentrePoint(CPDFBook &book, PageView &view, int width, int height) {
+    PagePoint p;
+    book.DevicePointToPage(view.scrollPos().x + width / 2, view.scrollPos().y + height / 2, &p);
+    return p;
+}
+
+TEST_F(PageViewCore, ZoomToolsZoomAboutTheClickOrToTheDraggedRectangle) {
+    Make(false, 900, 600);
+    Open(kViewModeOneColumn);
+    struct Case {
+        const char *name;
+        int tool;
+        std::vector<BookPoint> drag;  // from the press at (450, 300)
+        int zoom;
+        BookPoint centre;  // the point that comes to the middle
+    } cases[] = {
+        {"click in", kToolZoomIn, {}, 120, {450, 300}},
+        {"click out", kToolZoomOut, {}, 80, {}},  // narrower than the window: centred by the layout
+        {"300 x 100", kToolZoomIn, {{500, 350}, {750, 400}}, 300, {600, 350}},
+        {"6 pixels", kToolZoomIn, {{456, 306}}, 120, {453, 303}},
+    };
+    for (const Case &c : cases) {
+        view->ZoomTo(100);
+        view->ScrollToPosition(0, 500);
+        view->OnCmdMsg(c.tool);
+        ASSERT_EQ(view->toolId(), unsigned(c.tool)) << c.name;
+        host.drag = c.drag;
+        PagePoint clicked;
+        book->DevicePointToPage(c.centre.x + view->scrollPos().x, c.centre.y + view->scrollPos().y, &clicked);
+        view->OnLButtonDown(MK_LBUTTON, {450, 300});
+        EXPECT_EQ(view->GetZoomPercent(), c.zoom) << c.name;
+        const PagePoint centre = CentrePoint(*book, *view, 900, 600);
+        if (c.centre.x) {
+            EXPECT_EQ(centre.page, clicked.page) << c.name;
+            EXPECT_NEAR(centre.x, clicked.x, 1) << c.name;
+            EXPECT_NEAR(centre.y, clicked.y, 1) << c.name;
+        }
+        EXPECT_EQ(view->toolId(), unsigned(c.tool)) << c.name;  // the tool stays
+        view->OnCmdMsg(kToolHand);
+    }
+}
+
+// A clipboard that refuses everything.
+class RefusingClipboard : public plat::test::TestClipboard {
+public:
+    bool set(const plat::ClipboardContents &) override { return false; }
+};
+
+TEST_F(PageViewCore, SnapshotCopiesTheClampedAreaOfTheBackBuffer) {
+    Make();
+    Open(kViewModeOneColumn);
+    Paint();
+    CMyMemDC clean;
+    clean.Resize(1000, 800);
+    const PixelBuffer pixels = buffer.pixels();
+    std::memcpy(clean.pixels().pixels, pixels.pixels, size_t(pixels.stride) * 800);
+    view->OnCmdMsg(kToolSnapshot);
+    ASSERT_EQ(view->toolId(), unsigned(kToolSnapshot));
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    host.drag = {{900, 700}, {1300, 1100}};  // out of the window
+    view->OnLButtonDown(MK_LBUTTON, {700, 500});
+    const auto image = ui.clipboard.image();
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, 1000 - 700 - 4);
+    ASSERT_EQ(image->height, 800 - 500 - 4);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            ASSERT_EQ(image->pixels[size_t(y * image->width + x)], clean.row(502 + y)[702 + x]) << x << "," << y;
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].text, "The area you selected has been copied to your clipboard.");
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].caption, "Image Capture");
+
+    // When the clipboard does not take it, an error says so.
+    RefusingClipboard refusing;
+    plat::ScopedServices scope(plat::Services{&ui.timers, &refusing, &ui.prompt, &ui.launcher, &ui.modules,
+                                              &ui.printers, &ui.http, &ui.profile});
+    host.drag = {{750, 550}};
+    view->OnLButtonDown(MK_LBUTTON, {700, 500});
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 2u);
+    EXPECT_EQ(ui.prompt.messageBoxes()[1].icon, plat::Icon::Error);
+    EXPECT_NE(ui.prompt.messageBoxes()[1].text, ui.prompt.messageBoxes()[0].text);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ constexpr int kRevealMargin = 20;
 
 // Cursor resources of the view.
 constexpr int kCursorGrab = 324;
-constexpr int kCursorHand = 505;
+constexpr int kCursorHandTool = 505;
 
 }  // namespace tavro
 

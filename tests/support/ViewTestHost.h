@@ -67,7 +67,7 @@ public:
             before = now;
         }
         ++tracks;
-        return !drag.empty();
+        return !cancel;
     }
     unsigned KeyModifiers() const override { return modifiers; }
     int WheelScrollLines() const override { return 3; }
@@ -88,6 +88,7 @@ public:
     std::vector<int> menus;
     int cursor = 0;
     std::vector<BookPoint> drag;
+    bool cancel = false;
     int tracks = 0;
     unsigned modifiers = 0;
 };

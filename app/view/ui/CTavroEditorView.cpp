@@ -242,8 +242,10 @@ bool CTavroEditorView::TrackRubberBand(BookPoint start, const BandChanged &chang
         const plat::Rect &now = band.rect();
         changed({before.left, before.top, before.right, before.bottom}, {now.left, now.top, now.right, now.bottom});
     };
-    plat::TrackMouse(viewport(), band, {start.x, start.y});
-    return band.moved();
+    ++trackLoops_;
+    const bool ended = plat::TrackMouse(viewport(), band, {start.x, start.y});
+    --trackLoops_;
+    return ended;
 }
 
 unsigned CTavroEditorView::KeyModifiers() const { return tavro::KeyModifiersOf(QApplication::keyboardModifiers()); }
@@ -253,8 +255,29 @@ int CTavroEditorView::WheelScrollLines() const { return std::max(1, QApplication
 // --- painting
 
 void CTavroEditorView::invalidateBuffer(const QRect &rect) {
-    if (window_->feedback == 0) invalid_ += rect & viewport()->rect();
+    if (window_->feedback > 0) {
+        viewport()->update(rect);  // XOR feedback: shown as drawn
+        return;
+    }
+    if (tracking_ > 0) {
+        waiting_ += rect & viewport()->rect();
+        return;
+    }
+    invalid_ += rect & viewport()->rect();
     viewport()->update(rect);
+}
+
+void CTavroEditorView::BeginXorFeedback() { ++window_->feedback; }
+
+void CTavroEditorView::EndXorFeedback() { --window_->feedback; }
+
+void CTavroEditorView::BeginTracking() { ++tracking_; }
+
+void CTavroEditorView::EndTracking() {
+    if (--tracking_ > 0 || waiting_.isEmpty()) return;
+    invalid_ += waiting_;
+    viewport()->update(waiting_.boundingRect());
+    waiting_ = QRegion();
 }
 
 void CTavroEditorView::recompose() {
@@ -321,6 +344,12 @@ bool CTavroEditorView::claimKey(QKeyEvent *event) {
 }
 
 bool CTavroEditorView::event(QEvent *e) {
+    // A drag's loop takes the keys (Escape cancels it): no shortcut and no
+    // command runs while it does.
+    if (e->type() == QEvent::ShortcutOverride && trackLoops_ > 0) {
+        e->accept();
+        return true;
+    }
     if (e->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(e);
         if (claimKey(key)) {

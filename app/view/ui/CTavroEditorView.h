@@ -87,6 +87,10 @@ private:
     void ShowContextMenu(int menu, tavro::BookPoint screen) override;
     void SetCursorResource(int id) override;
     bool TrackRubberBand(tavro::BookPoint start, const BandChanged &changed) override;
+    void BeginXorFeedback() override;
+    void EndXorFeedback() override;
+    void BeginTracking() override;
+    void EndTracking() override;
     unsigned KeyModifiers() const override;
     int WheelScrollLines() const override;
 
@@ -101,6 +105,9 @@ private:
     CMyMemDC buffer_;
     QImage image_;     // over buffer_'s pixels
     QRegion invalid_;  // what the next paint recomposes
+    QRegion waiting_;  // repaints asked for while a tracker runs
+    int tracking_ = 0;
+    int trackLoops_ = 0;  // drags running their own loop: the keys are theirs
     bool suspended_ = false;
     bool painted_ = false;
     bool syncingBars_ = false;

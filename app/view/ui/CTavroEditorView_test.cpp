@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cstring>
 
@@ -203,6 +204,66 @@ TEST_F(ViewWidget, AfterZoomInThePageIsRenderedAtTheNewResolution) {
     ASSERT_TRUE(Settle());
     EXPECT_GT(view->zoom(), zoom);
     ExpectPageAsRendered(1, "view-zoom-in");
+}
+
+TEST_F(ViewWidget, SnapshotCopiesWhatTheViewShowsAndEscapeLeavesNoFrame) {
+    Show(tavro::kViewModeOneColumn);
+    const QImage clean = Grab();
+    ASSERT_TRUE(view->runCommand(tavro::kToolSnapshot));
+    ASSERT_EQ(view->core().toolId(), unsigned(tavro::kToolSnapshot));
+    QWidget *surface = view->viewport();
+
+    // Escape in the middle of a drag: the picture comes back bit for bit.
+    QTimer::singleShot(0, surface, [&] {
+        QTest::mouseMove(surface, QPoint(300, 250));
+        QTest::mouseMove(surface, QPoint(500, 400));
+        const QImage during = Grab();
+        EXPECT_NE(during, clean);  // the hatched frame shows
+        tavro::test::SaveGrab(during, "view-snapshot-drag-in-progress");
+        QTest::keyClick(surface, Qt::Key_Escape);
+    });
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(200, 150));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(500, 400));  // the drag is over already
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Grab(), clean);
+    EXPECT_TRUE(ui.prompt.messageBoxes().empty());
+
+    // A drag copies what is inside its frame, frame left out.
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    QTimer::singleShot(0, surface, [&] {
+        QTest::mouseMove(surface, QPoint(800, 600));
+        QTest::mouseMove(surface, QPoint(900, 700));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(900, 700));
+    });
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(600, 500));
+    const auto image = ui.clipboard.image();
+    ASSERT_TRUE(image.has_value());
+    const QRect area = QRect(QPoint(600, 500), QPoint(899, 699)).adjusted(2, 2, -2, -2);
+    ASSERT_EQ(image->width, area.width());
+    ASSERT_EQ(image->height, area.height());
+    const QImage expected = clean.copy(area);
+    int differing = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            differing += (image->pixels[size_t(y * area.width() + x)] & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].text, "The area you selected has been copied to your clipboard.");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Grab(), clean);  // the view repainted the frame away
+}
+
+TEST_F(ViewWidget, AZoomToolClickZoomsByAFifthAboutThePoint) {
+    Show(tavro::kViewModeOneColumn);
+    view->setZoom(100);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(view->runCommand(tavro::kToolZoomIn));
+    QTimer::singleShot(0, view->viewport(),
+                       [&] { QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(500, 300)); });
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(500, 300));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(view->zoom(), 120);
+    EXPECT_EQ(view->core().toolId(), unsigned(tavro::kToolZoomIn));
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ constexpr int kSize = 32;
 constexpr int kTextSelectCursor = 506;
 constexpr int kZoomInCursor = 507;
 constexpr int kZoomOutCursor = 508;
+constexpr int kSystemHand = 1;
+constexpr int kPageTurnCursor = 132;
+constexpr int kLinkCursor = 509;
 
 QPixmap Canvas() {
     QPixmap pixmap(kSize, kSize);
@@ -73,11 +76,15 @@ QCursor ViewCursor(int resource) {
     if (it != cache.end()) return it->second;
     QCursor cursor;
     switch (resource) {
-        case kCursorHand: cursor = Hand(false); break;
+        case kCursorHandTool: cursor = Hand(false); break;
         case kCursorGrab: cursor = Hand(true); break;
         case kTextSelectCursor: cursor = TextBeam(); break;
         case kZoomInCursor: cursor = Magnifier(true); break;
         case kZoomOutCursor: cursor = Magnifier(false); break;
+        // The book's cursors over links and page-turn corners.
+        case kSystemHand:
+        case kLinkCursor: cursor = QCursor(Qt::PointingHandCursor); break;
+        case kPageTurnCursor: cursor = Hand(true); break;
         default: cursor = QCursor(Qt::ArrowCursor); break;
     }
     return cache.emplace(resource, cursor).first->second;

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/Utf16.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
+#include "book/EngineStartup.h"
+#include "book/ViewerSettings.h"
+#include "support/BookStandIns.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+#include "support/ui/TestUi.h"
+
+namespace {
+
+std::string Bytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+class SaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavro::ResetViewSettings();
+        InitEngineGlobals(nullptr, nullptr);
+        tavro::test::PdfBuilder b;
+        b.addPageTree(2, "");
+        original = b.build();
+        path = dir.writeFile("report.pdf", original);
+        book = std::make_unique<CPDFBook>(kEditorBookName);
+        ASSERT_EQ(book->OpenFile(path), 1);
+    }
+    void TearDown() override {
+        book.reset();
+        ShutdownEngineGlobals();
+    }
+
+    plat::test::TestUi ui;
+    tavro::test::ScopedBookStandIns standIns;
+    tavro::test::TempDir dir;
+    std::string original, path;
+    std::unique_ptr<CPDFBook> book;
+};
+
+TEST_F(SaveTest, WithoutEditsToItsOwnPathNothingIsWritten) {
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    sleep(0);
+    EXPECT_EQ(book->SaveDocument(path), 1);
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(Bytes(path), original);
+}
+
+TEST_F(SaveTest, OtherSpellingsOfTheOpenFileSaveInPlace) {
+    const std::string link = dir.path() + "/link.pdf";
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    for (const std::string &spelling : {link, dir.path() + "/./report.pdf"}) {
+        EXPECT_EQ(book->SaveCopyAs(spelling), 1);
+        EXPECT_EQ(Bytes(path), original);
+    }
+    // Another letter case is another file: written, the open one untouched.
+    const std::string upper = dir.path() + "/Report.pdf";
+    EXPECT_EQ(book->SaveCopyAs(upper), 1);
+    EXPECT_EQ(Bytes(upper), original);
+    EXPECT_EQ(Bytes(path), original);
+}
+
+TEST_F(SaveTest, SaveAsMovesTheDocumentAndFailuresKeepEverything) {
+    const std::string target = dir.path() + "/copy.pdf";
+    dir.writeFile("copy.pdf", "old bytes");
+    EXPECT_EQ(book->SaveCopyAs(dir.path() + "/missing/x.pdf"), 0);
+    EXPECT_FALSE(Exists(dir.path() + "/missing"));
+    EXPECT_EQ(book->SaveDocument(dir.path() + "/missing/x.pdf"), 0);
+    EXPECT_EQ(plat::Utf16ToUtf8(book->GetFilePath()), path);
+    EXPECT_EQ(Bytes(target), "old bytes");
+    EXPECT_EQ(book->SaveDocument(target), 1);
+    EXPECT_EQ(Bytes(target), original);
+    EXPECT_EQ(plat::Utf16ToUtf8(book->GetFilePath()), target);
+    EXPECT_TRUE(Exists(path));  // a real file stays where it was
+    EXPECT_EQ(book->m_pageCount, 2);
+}
+
+TEST_F(SaveTest, EndingAPrintJobPostsThePagesPrinted) {
+    plat::test::TestWindow window;
+    book->m_bookView->Attach(&window);
+    EXPECT_EQ(book->BeginPrint(u"", 3, 7, nullptr, 0, 1), 1);
+    EXPECT_EQ(book->m_printJob, 1);
+    book->EndPrint(u"", 3, 7, nullptr, 0, 1);
+    EXPECT_EQ(book->m_printJob, 0);
+    EXPECT_EQ(window.takePosts(), (std::vector<std::pair<uint32_t, intptr_t>>{{DOC_EVENT_PRINTED, 5}}));
+    book->m_bookView->Attach(nullptr);
+}
+
+}  // namespace
