@@ -22,8 +22,6 @@ bool NeedsCompactedSave(const PageEditOptions &o) { return o.rewrite; }
 
 bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
     if (!o.measure && !o.rewrite) return true;
-    // Text is placed by the fonts' widths: the engine's tables must be up.
-    InitEngineGlobals(nullptr, nullptr);
     CPageEditSession session(&editor, 0);
     if (o.measure) {
         EngineDocument *doc = session.getDocument();

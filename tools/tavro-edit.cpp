@@ -245,11 +245,9 @@ bool ExtractAttachment(CEmbeddedFileTree &files, const Edit &e) {
 int Run(int argc, char **argv);
 
 int main(int argc, char **argv) {
-    // The installed fonts and CMaps, for written text.
-    InitEngineGlobals(nullptr, nullptr);
-    const int status = Run(argc, argv);
-    ShutdownEngineGlobals();
-    return status;
+    // The installed fonts and CMaps, for written text and rewritten pages.
+    tavro::EngineGlobalsScope engine;
+    return Run(argc, argv);
 }
 
 int Run(int argc, char **argv) {

@@ -123,6 +123,24 @@ std::unordered_set<int32_t> ReachableObjects(XRefTable *xref) {
     return seen;
 }
 
+// New objects must not take the number of an object that the file holds
+// and names but its cross-reference data leaves out (a damaged table): the
+// new one would replace it wherever it is named. Numbers up to the highest
+// one named are used up first.
+void SkipNamedNumbers(XTavroWriter *writer, XRefTable *xref) {
+    int32_t highest = 0;
+    for (int32_t num : ReachableObjects(xref)) highest = std::max(highest, num);
+    // A damaged file can name any number; past the table's own size by a
+    // margin, it names nothing real.
+    constexpr int32_t kMaxSkipped = 1 << 16;
+    for (int32_t skipped = 0; skipped < kMaxSkipped; ++skipped) {
+        XPDObj *probe = writer->NewObject();
+        const bool free = probe->srcNum > highest;
+        writer->MarkDeleted(probe);
+        if (free) break;
+    }
+}
+
 }  // namespace
 
 CPageEditSession::CPageEditSession(CDocUpdateEditor *editorA, int ownsEditorA)
@@ -396,6 +414,7 @@ int CPageEditSession::RewritePageContent(const std::vector<TBox> *boxes, const s
         else
             oc->setAllOn();
     }
+    SkipNamedNumbers(writer, xref);
     ScannedXObjectTable xobjects, fonts;
     for (int i = 1; i <= pages && go; ++i) {
         go = progress(i, 2 * pages);

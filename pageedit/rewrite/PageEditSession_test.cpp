@@ -6,6 +6,7 @@
 #include "core/DynString.h"
 #include "document/DocPage.h"
 #include "pageedit/PathList.h"
+#include "support/Corpus.h"
 #include "support/EditSession.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
@@ -274,6 +275,81 @@ TEST(PageEditSession, ClippedFillsDrawAsBefore) {
         ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &error)) << error;
         const ComparisonResult r = CompareWithReference(after, before, ImageTolerance(), "clipped-fill");
         EXPECT_TRUE(r.ok) << content << ": " << r.message;
+    }
+}
+
+}  // namespace
+}  // namespace tavro::test
+
+namespace tavro::test {
+namespace {
+
+// The text mutool finds on the pages of a file; false when mutool cannot
+// take it out within bounds (a file of nested Type 3 glyphs makes it grow
+// without end).
+bool MutoolText(const std::string &path, std::string *out) {
+    constexpr const char *kBounds = "ulimit -v 2000000; timeout 60 ";
+    return RunTool(kBounds + CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", path}) + " 2>/dev/null",
+                   out) == 0;
+}
+
+// Stream data the source itself cannot decode stays as it was: qpdf then
+// warns about the copy as it would about the source.
+bool OnlyInheritedProblems(const std::string &problems, const std::string &sourceProblems) {
+    if (problems.empty()) return true;
+    if (sourceProblems.empty()) return false;
+    std::string line;
+    size_t at = 0;
+    while (at < problems.size()) {
+        const size_t end = std::min(problems.find('\n', at), problems.size());
+        line = problems.substr(at, end - at);
+        at = end + 1;
+        if (line.find("WARNING") == std::string::npos) continue;
+        if (line.find("error decoding stream data") == std::string::npos &&
+            line.find("re-processed without filtering") == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+TEST(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus folder";
+    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+    constexpr int kDpi = 24;
+    ImageTolerance tolerance;
+    tolerance.meanLimit = 1.5;
+    tolerance.outlierShare = 0.01;
+    for (const std::string &file : files) {
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(file, &bytes));
+        Opened o(bytes);
+        if (!o.edit) continue;  // does not open (passwords, no catalog)
+        SCOPED_TRACE(file);
+        CPageEditSession session(o.edit->editor.get(), 0);
+        session.forceRewrite = 1;
+        ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 1) << "page " << session.getFailedPage();
+        const std::string out = o.dir.file("out.pdf");
+        ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 1), 0);
+        EXPECT_TRUE(OnlyInheritedProblems(QpdfProblems(out), QpdfProblems(o.path))) << QpdfProblems(out);
+        auto before = Reopen(o.path), after = Reopen(out);
+        ASSERT_TRUE(after);
+        ASSERT_EQ(after->getPageCount(), before->getPageCount());
+        std::string textBefore, textAfter;
+        if (MutoolText(o.path, &textBefore)) {
+            EXPECT_TRUE(MutoolText(out, &textAfter));
+            EXPECT_EQ(textAfter, textBefore);
+        }
+        for (int p = 1; p <= before->getPageCount(); ++p) {
+            RgbImage a, b;
+            std::string error;
+            if (!MutoolRenderRgb(o.path, p, kDpi, &a, &error)) continue;  // mutool cannot draw the source page
+            ASSERT_TRUE(MutoolRenderRgb(out, p, kDpi, &b, &error)) << error;
+            const std::string slash = file.substr(file.rfind('/') + 1);
+            const ComparisonResult r =
+                CompareWithReference(b, a, tolerance, "rewrite-" + slash + "-" + std::to_string(p));
+            EXPECT_TRUE(r.ok) << "page " << p << ": " << r.message;
+        }
     }
 }
 

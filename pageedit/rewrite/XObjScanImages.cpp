@@ -220,7 +220,17 @@ void XObjScanOutputDev::beginFormXObject(GfxDrawState *, PDFValue *form, const d
     formLevelPushed.push_back(push);
     if (!push) return;
     closeTextRun();
-    formStack.push_back(std::make_unique<RewriteFormState>());
+    auto child = std::make_unique<RewriteFormState>();
+    // A form may show text in the font set before it.
+    child->fontName = level().fontName;
+    child->outerTextObjectWritten = textObjectWritten;
+    child->outerFontPending = fontPending;
+    child->outerLastRunX = lastRunX;
+    child->outerLastRunY = lastRunY;
+    textObjectWritten = 0;
+    fontPending = 1;
+    lastRunX = lastRunY = 0;
+    formStack.push_back(std::move(child));
     if (form && form->isReference()) {
         tavro::ScopedValue value;
         form->resolve(document->getXRef(), &value);
@@ -267,11 +277,17 @@ void XObjScanOutputDev::endFormXObject(GfxDrawState *, PDFValue *form, bool outs
     if (!pushed) return;
     if (rewriting) {
         closeTextRun();
+        closeOpenText();
         closeOpenGroups();
         pendingClip.clear();
     }
     std::unique_ptr<RewriteFormState> child = std::move(formStack.back());
     formStack.pop_back();
+    textObjectWritten = child->outerTextObjectWritten;
+    lastRunX = child->outerLastRunX;
+    lastRunY = child->outerLastRunY;
+    // The form's Tf does not hold for the page's text after it.
+    fontPending = 1;
     if (!form || !form->isReference()) return;
     const int32_t num = form->getRefNum();
     XPDObj *made = nullptr;

@@ -78,6 +78,8 @@ int XObjScanOutputDev::opEndPath(GfxDrawState *state, PDFValue *, int) {
 int XObjScanOutputDev::opBeginImage(GfxDrawState *, PDFValue *, int) { return 1; }
 
 int XObjScanOutputDev::opBeginText(GfxDrawState *, PDFValue *, int) {
+    // Text the content showed before its BT left one open.
+    endWrittenTextObject();
     inTextObject = 1;
     textObjectWritten = 0;
     matrixPending = 0;
@@ -104,6 +106,8 @@ int XObjScanOutputDev::opXObject(GfxDrawState *, PDFValue *args, int argCount) {
 int XObjScanOutputDev::opSetFont(GfxDrawState *, PDFValue *args, int argCount) {
     fontPending = 1;
     level().fontName = argCount > 0 && args[0].isName() ? args[0].getName() : "";
+    // Kept for a font the engine cannot load (the state keeps no size then).
+    if (argCount > 1 && args[1].isNumber()) fontSizeOperand = args[1].getNum();
     return 1;
 }
 
@@ -158,13 +162,33 @@ int XObjScanOutputDev::opShFill(GfxDrawState *state, PDFValue *, int) {
 // ---------------------------------------------------------------------------
 // Save groups
 
+int XObjScanOutputDev::pendingTextBits() const {
+    return fontPending | charSpacingPending << 1 | wordSpacingPending << 2 | scalingPending << 3 | leadingPending << 4 |
+           risePending << 5 | renderPending << 6;
+}
+
+void XObjScanOutputDev::restorePendingTextBits(int bits) {
+    fontPending = bits & 1;
+    charSpacingPending = bits >> 1 & 1;
+    wordSpacingPending = bits >> 2 & 1;
+    scalingPending = bits >> 3 & 1;
+    leadingPending = bits >> 4 & 1;
+    risePending = bits >> 5 & 1;
+    renderPending = bits >> 6 & 1;
+}
+
 int XObjScanOutputDev::opSave(GfxDrawState *, PDFValue *, int) {
-    closeTextRun();
+    // Groups and text objects nest in what is written, even where the
+    // content opens a group inside a text object.
+    endWrittenTextObject();
     RewriteFormState &l = level();
     SaveGroupRecord g;
     g.startPos = int(l.out.size());
+    g.fontName = l.fontName;
+    g.fontSizeOperand = fontSizeOperand;
+    g.renderMode = renderMode;
+    g.pendingBits = pendingTextBits();
     l.saveStack.push_back(g);
-    renderModeStack.push_back(renderMode);
     l.out += "q\n";
     return 1;
 }
@@ -173,12 +197,13 @@ int XObjScanOutputDev::opRestore(GfxDrawState *, PDFValue *, int) {
     closeTextRun();
     RewriteFormState &l = level();
     if (l.saveStack.empty()) return 1;
+    endWrittenTextObject();
     const SaveGroupRecord g = l.saveStack.back();
     l.saveStack.pop_back();
-    if (!renderModeStack.empty()) {
-        renderMode = renderModeStack.back();
-        renderModeStack.pop_back();
-    }
+    l.fontName = g.fontName;
+    fontSizeOperand = g.fontSizeOperand;
+    renderMode = g.renderMode;
+    restorePendingTextBits(pendingTextBits() | g.pendingBits);
     SaveGroupRecord *p = l.currentSave();
     std::string &out = l.out;
     // A clip left open inside the group ends with it.

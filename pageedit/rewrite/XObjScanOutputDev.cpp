@@ -57,6 +57,10 @@ struct PageDict {
 // The handler of an operator, or null.
 XObjScanOutputDev::Handler FindHandler(const char *op);
 
+bool IsShowOperator(const char *op) {
+    return !strcmp(op, "Tj") || !strcmp(op, "TJ") || !strcmp(op, "'") || !strcmp(op, "\"");
+}
+
 // 0 for the fill operators, 1 for strokes and fill-and-stroke, -1 for any
 // other operator.
 int PaintingKind(const char *op) {
@@ -247,6 +251,10 @@ int XObjScanOutputDev::traceOperator(GfxDrawState *state, const char *op, PDFVal
         return 0;
     }
     if (measureOnly || patternDepth > 0 || !rewriting) return 0;
+    if (!state->font && IsShowOperator(op)) {
+        writeFontlessText(state, op, args, argCount);
+        return 0;
+    }
     if (Handler h = FindHandler(op)) {
         if ((this->*h)(state, args, argCount) != 0) return 0;
     }
@@ -338,6 +346,89 @@ void XObjScanOutputDev::closeTextRun() {
 
 void XObjScanOutputDev::countHiddenChars(int byteCount) { textByteIndex += byteCount; }
 
+void XObjScanOutputDev::writeTextState(GfxDrawState *state) {
+    std::string &out = level().out;
+    const double *tm = state->textMatrix;
+    const double fs = state->fontSize, cs = state->charSpace, hs = state->horizScaling, rise = state->rise;
+    if (!textObjectWritten) {
+        out += "BT\n";
+        textObjectWritten = 1;
+        // A group holding a BT is never cut away: its ET follows.
+        countPaint();
+    }
+    if (matrixPending) {
+        for (int i = 0; i < 6; ++i) {
+            WriteContentNumber(out, tm[i]);
+            out += ' ';
+        }
+        out += "Tm\n";
+        matrixPending = 0;
+    }
+    auto pending = [&](int &flag, double v, const char *op) {
+        if (!flag) return;
+        WriteContentNumber(out, v);
+        out += op;
+        flag = 0;
+    };
+    pending(charSpacingPending, cs, " Tc\n");
+    pending(wordSpacingPending, state->wordSpace, " Tw\n");
+    if (scalingPending) {
+        out += std::to_string(int(hs * 100)) + " Tz\n";
+        scalingPending = 0;
+    }
+    pending(leadingPending, state->leading, " TL\n");
+    pending(risePending, rise, " Ts\n");
+    if (renderPending) {
+        out += std::to_string(renderMode) + " Tr\n";
+        renderPending = 0;
+    }
+    if (fontPending) {
+        useFont(state);
+        XBuffer name;
+        name.InitMemory(64, 64);
+        WriteName(&name, level().fontName.c_str());
+        out.append(reinterpret_cast<const char *>(name.getData()), size_t(name.getLength()));
+        out += ' ';
+        WriteContentNumber(out, state->font ? fs : fontSizeOperand);
+        out += " Tf\n";
+        fontPending = 0;
+    }
+}
+
+void XObjScanOutputDev::writeFontlessText(GfxDrawState *state, const char *op, PDFValue *args, int argCount) {
+    // The interpreter shows nothing without a font, but a font the engine
+    // cannot load may be one that other readers can: the operator is kept
+    // where the text stands. Its box: at the text point, a font size high
+    // and a font size per string byte wide.
+    int length = 0;
+    for (int i = 0; i < argCount; ++i) {
+        if (args[i].isString()) length += args[i].getString()->getLength();
+        for (int k = 0; args[i].isArray() && k < args[i].getArray()->getLength(); ++k)
+            if (args[i].getArray()->at(k).isString()) length += args[i].getArray()->at(k).getString()->getLength();
+    }
+    const double x = state->lineX + state->lineAdvanceX, y = state->lineY + state->lineAdvanceY;
+    const double size = std::fabs(fontSizeOperand);
+    const TBox box =
+        TransformBox(TBox(x, y + state->rise, x + size * length, y + state->rise + size), state->textMatrix);
+    const bool kept = isObjectVisible(box.x0, box.y0, box.x1, box.y1, 3, nullptr, state, nullptr);
+    textByteIndex += length;
+    // Without a Tf no reader has a font to show it in.
+    if (!kept || level().fontName.empty()) return;
+    closeTextRun();
+    writeTextState(state);
+    std::string &out = level().out;
+    WriteContentNumber(out, x - lastRunX);
+    out += ' ';
+    WriteContentNumber(out, y - lastRunY);
+    out += " Td\n";
+    lastRunX = x;
+    lastRunY = y;
+    writeOperands(args, argCount);
+    out += op;
+    out += '\n';
+    countPaint();
+}
+
 void XObjScanOutputDev::showString(GfxDrawState *state, DynString *s) {
     const int length = s ? s->getLength() : 0;
     if (patternDepth > 0) {
@@ -387,47 +478,7 @@ void XObjScanOutputDev::showString(GfxDrawState *state, DynString *s) {
         if (!measureOnly && !rewriting && kept) useFont(state);
         if (write && kept) {
             std::string &out = level().out;
-            if (!textObjectWritten) {
-                out += "BT\n";
-                textObjectWritten = 1;
-            }
-            if (matrixPending) {
-                for (int i = 0; i < 6; ++i) {
-                    WriteContentNumber(out, tm[i]);
-                    out += ' ';
-                }
-                out += "Tm\n";
-                matrixPending = 0;
-            }
-            auto pending = [&](int &flag, double v, const char *op) {
-                if (!flag) return;
-                WriteContentNumber(out, v);
-                out += op;
-                flag = 0;
-            };
-            pending(charSpacingPending, cs, " Tc\n");
-            pending(wordSpacingPending, state->wordSpace, " Tw\n");
-            if (scalingPending) {
-                out += std::to_string(int(hs * 100)) + " Tz\n";
-                scalingPending = 0;
-            }
-            pending(leadingPending, state->leading, " TL\n");
-            pending(risePending, rise, " Ts\n");
-            if (renderPending) {
-                out += std::to_string(renderMode) + " Tr\n";
-                renderPending = 0;
-            }
-            if (fontPending) {
-                useFont(state);
-                XBuffer name;
-                name.InitMemory(64, 64);
-                WriteName(&name, level().fontName.c_str());
-                out.append(reinterpret_cast<const char *>(name.getData()), size_t(name.getLength()));
-                out += ' ';
-                WriteContentNumber(out, fs);
-                out += " Tf\n";
-                fontPending = 0;
-            }
+            writeTextState(state);
             if (stringOpen) {
                 WriteContentString(out, reinterpret_cast<const uint8_t *>(p), bytes, stringHex, false, false);
             } else {
@@ -470,7 +521,6 @@ void XObjScanOutputDev::beginPage(int pageNum, GfxDrawState *state) {
     patternDepth = 0;
     fontPending = 1;
     renderMode = 0;
-    renderModeStack.clear();
     stringOpen = false;
     if (measureOnly) {
         clippedObjects = clippedText = clippedImages = hiddenObjects = hiddenText = hiddenImages = imagesSeen = 0;
@@ -493,6 +543,22 @@ void XObjScanOutputDev::beginPage(int pageNum, GfxDrawState *state) {
     if (keepPolygon) buildAreaMask(state);
 }
 
+void XObjScanOutputDev::endWrittenTextObject() {
+    closeTextRun();
+    if (!textObjectWritten) return;
+    level().out += "ET\n";
+    textObjectWritten = 0;
+    // Text that follows opens another object, placed by its own Tm.
+    matrixPending = 1;
+    lastRunX = lastRunY = 0;
+}
+
+void XObjScanOutputDev::closeOpenText() {
+    // A text object the content left open ends where its level ends.
+    if (textObjectWritten) level().out += "ET\n";
+    textObjectWritten = 0;
+}
+
 void XObjScanOutputDev::closeOpenGroups() {
     while (!level().saveStack.empty()) opRestore(nullptr, nullptr, 0);
 }
@@ -501,6 +567,7 @@ void XObjScanOutputDev::finishPage() {
     if (measureOnly) return;
     if (rewriting && patternDepth <= 0) {
         closeTextRun();
+        closeOpenText();
         closeOpenGroups();
     }
     XRefTable *xref = document ? document->getXRef() : nullptr;

@@ -31,6 +31,13 @@ struct SaveGroupRecord {
     int paintCount = 0;
     int markBalance = 0;
     int pendingEmc = 0;
+    // The text state that "Q" brings back: the font's resource name and
+    // size operand, the render mode operand, and which parts were still to
+    // be written (a part first written inside the group is lost with it).
+    std::string fontName;
+    double fontSizeOperand = 0;
+    int renderMode = 0;
+    int pendingBits = 0;
 };
 
 // Kinds of marked content.
@@ -57,6 +64,10 @@ struct RewriteFormState {
     std::vector<std::pair<std::string, XPDObj *>> newXObjects;
     int changed = 0;
     std::vector<SaveGroupRecord> saveStack;
+    // The text state of the level below, back when this level closes.
+    int outerTextObjectWritten = 0;
+    int outerFontPending = 1;
+    double outerLastRunX = 0, outerLastRunY = 0;
 
     SaveGroupRecord *currentSave() { return saveStack.empty() ? nullptr : &saveStack.back(); }
 };
@@ -175,8 +186,13 @@ private:
     void emitPath(GfxDrawState *state, bool skipLonePoints);
     void writeOperands(PDFValue *args, int argCount);
     void closeTextRun();
+    // BT and the text state still to be written before a kept glyph.
+    void writeTextState(GfxDrawState *state);
+    void writeFontlessText(GfxDrawState *state, const char *op, PDFValue *args, int argCount);
     void countPaint();
     void closeOpenGroups();
+    void closeOpenText();
+    void endWrittenTextObject();
     void dropObject();
     // The rasterised keep areas of the page.
     void buildAreaMask(GfxDrawState *state);
@@ -228,5 +244,7 @@ private:
     // The text render mode as the content set it: a pattern fill of text
     // shows its glyphs with a clipping mode of the interpreter's own.
     int renderMode = 0;
-    std::vector<int> renderModeStack;
+    double fontSizeOperand = 0;
+    int pendingTextBits() const;
+    void restorePendingTextBits(int bits);
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <unordered_set>
 
 #include "content/BuiltinFontTables.h"
@@ -68,6 +69,54 @@ TEST(XObjScanOutputDev, ReEmitsContentInItsOwnForm) {
         {"empty text object", "BT /F1 12 Tf ET", ""},
     };
     for (const GoldenCase &c : cases) EXPECT_EQ(Rewrite(RewriteTestDoc(c.content)), c.expected) << c.name;
+}
+
+// Whether q/Q and BT/ET nest and close in the written content (its strings
+// here hold no operator names).
+bool Nested(const std::string &content) {
+    std::string open;
+    std::istringstream words(content);
+    for (std::string w; words >> w;) {
+        if (w == "q" || w == "BT") open += w[0];
+        if ((w == "Q" || w == "ET") && (open.empty() || open.back() != (w == "Q" ? 'q' : 'B'))) return false;
+        if (w == "Q" || w == "ET") open.pop_back();
+    }
+    return open.empty();
+}
+
+// Content that opens groups inside text objects, or shows text outside one,
+// is written with both nesting properly and the text still shown.
+TEST(XObjScanOutputDev, GroupsAndTextObjectsNest) {
+    const struct {
+        const char *content;
+        int shows;
+    } cases[] = {
+        {"BT /F1 12 Tf q (a) Tj Q (b) Tj ET", 2},
+        {"/F1 12 Tf (a) Tj BT (b) Tj ET", 2},
+        {"BT /F1 12 Tf (a) Tj q ET Q (b) Tj", 2},
+        {"q BT /F1 12 Tf (a) Tj Q", 1},
+        {"(a) Tj", 0},
+    };
+    for (const auto &c : cases) {
+        const std::string out = Rewrite(RewriteTestDoc(c.content));
+        EXPECT_TRUE(Nested(out)) << c.content << "\n" << out;
+        int shows = 0;
+        for (size_t at = out.find("Tj"); at != std::string::npos; at = out.find("Tj", at + 1)) ++shows;
+        EXPECT_EQ(shows, c.shows) << c.content << "\n" << out;
+    }
+}
+
+// "Q" brings back the font and text state set before its group, and what
+// was first written inside the group is written again after it.
+TEST(XObjScanOutputDev, TextStateComesBackAfterRestore) {
+    const std::string out = Rewrite(RewriteTestDoc(
+        "BT /F1 12 Tf 2 Tc 1 Tr ET q BT /F2 8 Tf 0 Tr (a) Tj ET Q BT (b) Tj ET", "/Font << /F1 4 0 R /F2 4 0 R >>"));
+    const size_t after = out.find("Q\n");
+    ASSERT_NE(after, std::string::npos) << out;
+    const std::string tail = out.substr(after);
+    EXPECT_NE(tail.find("/F1 12 Tf"), std::string::npos) << out;
+    EXPECT_NE(tail.find("2 Tc"), std::string::npos) << out;
+    EXPECT_NE(tail.find("1 Tr"), std::string::npos) << out;
 }
 
 TEST(XObjScanOutputDev, APageLeftEmptyHoldsOnlyProcSet) {
