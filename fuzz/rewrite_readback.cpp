@@ -31,13 +31,14 @@ std::string Output(XTavroWriter &w) {
     return std::string(reinterpret_cast<const char *>(out->getData()), size_t(out->getLength()));
 }
 
-// Reads the output back: it must open with the source's page count, and
-// every object it lists must be fetched without a crash.
+// Reads the output back: every object it lists must be fetched without a
+// crash, and unless pages is -1 it must open with that page count.
 void ReadBack(const std::string &bytes, int pages) {
     if (bytes.empty()) return;
     std::unique_ptr<EngineDocument> doc(
         tavro::fuzz::OpenDocumentBytes(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()));
-    if (!doc->isOk() || doc->getPageCount() != pages) abort();
+    if (pages >= 0 && (!doc->isOk() || doc->getPageCount() != pages)) abort();
+    if (!doc->isOk()) return;
     XRefTable *x = doc->getXRef();
     for (int32_t num : x->entryNumbers()) {
         tavro::ScopedValue v;
@@ -52,10 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > kMaxInput) return 0;
     tavro::fuzz::QuietEngineErrors();
     int pages = -1;
+    bool rebuilt = false;
     {
         std::unique_ptr<EngineDocument> source(tavro::fuzz::OpenDocumentBytes(data, size));
         if (!source->isOk()) return 0;
         pages = source->getPageCount();
+        rebuilt = source->getXRef()->isRebuilt();
     }
     for (int compacting = 0; compacting < 2; ++compacting) {
         XTavroWriter writer;
@@ -70,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     XRefTable *xref = update.getDocument()->getXRef();
     XPDObj *catalog = update.EditObject(xref->getRootNum(), xref->getRootGen());
     if (catalog && catalog->value.isDict()) catalog->value.getDict()->set("Edited", tavro::IntValue(1));
+    // An update of a file that opened only by reconstruction is read again
+    // through its new section, which the file's damaged bytes around it
+    // may contradict: only read for safety.
     const std::string tail = Output(update);
-    if (!tail.empty()) ReadBack(std::string(reinterpret_cast<const char *>(data), size) + tail, pages);
+    if (!tail.empty()) ReadBack(std::string(reinterpret_cast<const char *>(data), size) + tail, rebuilt ? -1 : pages);
     return 0;
 }
