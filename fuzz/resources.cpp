@@ -144,8 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const int32_t last = xref->getLastObjNum();
     for (int32_t i = 1; i <= last && i < 2000; ++i) {
+        const XRefEntry *e = xref->getEntry(i);
+        if (!e) continue;
         PDFValue ref;
-        ref.initRef(i, xref->getEntry(i)->type == xrefCompressed ? 0 : xref->getEntry(i)->gen);
+        ref.initRef(i, e->type == xrefCompressed ? 0 : e->gen);
         ParseAll(&ref, xref);
         tavro::ScopedValue direct;
         ref.resolve(xref, &direct);

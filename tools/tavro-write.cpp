@@ -24,12 +24,46 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 
 int usage() {
     fprintf(stderr, "usage: tavro-write IN OUT [--password PW] [--compact] [--decrypt]\n"
-                    "                  [--encrypt rc4-40|rc4-128|aes-128|aes-256 --user U --owner O]\n");
+                    "                  [--encrypt rc4-40|rc4-128|aes-128|aes-256 --user U --owner O\n"
+                    "                   [--permissions LIST]]\n"
+                    "--encrypt writes the document with new passwords; the user password opening it\n"
+                    "grants only the permissions in LIST, a comma-separated list of print, modify,\n"
+                    "copy, annotate, fill, extract, assemble and print-high (none when absent; the\n"
+                    "owner password grants all).\n");
     return 2;
 }
 
-// All permissions granted.
-constexpr int32_t kAllPermissions = -4;
+// The permission bits a user may be granted, by name.
+struct Permission {
+    const char *name;
+    int32_t bit;
+};
+constexpr Permission kPermissions[] = {{"print", 1 << 2},     {"modify", 1 << 3},     {"copy", 1 << 4},
+                                       {"annotate", 1 << 5},  {"fill", 1 << 8},       {"extract", 1 << 9},
+                                       {"assemble", 1 << 10}, {"print-high", 1 << 11}};
+
+// The P value for a comma-separated list of permission names over the
+// writer's default (which grants none); false for an unknown name.
+bool ParsePermissions(const char *list, int32_t *p) {
+    int32_t value = XPDEncrypt::kDefaultPermissions;
+    std::string rest = list;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string name = rest.substr(0, comma);
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+        if (name.empty()) continue;
+        bool known = false;
+        for (const Permission &perm : kPermissions) {
+            if (name == perm.name) {
+                value |= perm.bit;
+                known = true;
+            }
+        }
+        if (!known) return false;
+    }
+    *p = value;
+    return true;
+}
 
 bool ParseAlgorithm(const char *name, int *algorithm, int *bits) {
     struct Choice {
@@ -70,6 +104,7 @@ int main(int argc, char **argv) {
     const char *encryptName = nullptr;
     const char *user = "";
     const char *owner = "";
+    const char *permissionList = "";
     bool compactSave = false;
     bool decrypt = false;
     for (int i = 1; i < argc; ++i) {
@@ -84,6 +119,8 @@ int main(int argc, char **argv) {
             encryptName = argv[++i];
         } else if (std::strcmp(a, "--user") == 0 && i + 1 < argc) {
             user = argv[++i];
+        } else if (std::strcmp(a, "--permissions") == 0 && i + 1 < argc) {
+            permissionList = argv[++i];
         } else if (std::strcmp(a, "--owner") == 0 && i + 1 < argc) {
             owner = argv[++i];
         } else if (a[0] == '-' && a[1]) {
@@ -99,6 +136,8 @@ int main(int argc, char **argv) {
     if (!in || !out) return usage();
     int algorithm = 0, bits = 0;
     if (encryptName && !ParseAlgorithm(encryptName, &algorithm, &bits)) return usage();
+    int32_t permissions = XPDEncrypt::kDefaultPermissions;
+    if (!ParsePermissions(permissionList, &permissions)) return usage();
 
     DynString *pw = password ? DynString::fromCStr(password) : nullptr;
     auto *doc = new EngineDocument(DynString::fromCStr(in), pw, pw, nullptr);
@@ -113,7 +152,7 @@ int main(int argc, char **argv) {
     if (decrypt) writer.RemoveSecurity();
     if (encryptName) {
         auto security = std::make_unique<XPDEncrypt>();
-        security->Setup(bits, kAllPermissions, owner, user, algorithm, true);
+        security->Setup(bits, permissions, owner, user, algorithm, true);
         writer.InstallSecurity(std::move(security));
     }
     if (compactSave) {

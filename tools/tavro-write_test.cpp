@@ -43,6 +43,35 @@ TEST(TavroWrite, RewritesCompactsAndEncrypts) {
     }
 }
 
+TEST(TavroWrite, EncryptionGrantsTheListedPermissionsOnly) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", PdfBuilder::minimalDocument(1, "BT ET"));
+    struct Case {
+        const char *list;  // null: no --permissions
+        const char *expectedP;
+    };
+    for (const Case &c : {Case{nullptr, "P = -3904"}, Case{"", "P = -3904"}, Case{"print,copy", "P = -3884"},
+                          Case{"print,modify,copy,annotate,fill,extract,assemble,print-high", "P = -4"}}) {
+        const std::string enc = dir.file("enc.pdf");
+        std::string out;
+        if (c.list) {
+            ASSERT_EQ(
+                RunWrite({in, enc, "--encrypt", "rc4-128", "--user", "u", "--owner", "o", "--permissions", c.list},
+                         &out),
+                0)
+                << out;
+        } else {
+            ASSERT_EQ(RunWrite({in, enc, "--encrypt", "rc4-128", "--user", "u", "--owner", "o"}, &out), 0) << out;
+        }
+        RunTool(CommandLine({"qpdf", "--show-encryption", "--password=u", enc}) + " 2>&1", &out);
+        EXPECT_NE(out.find(c.expectedP), std::string::npos) << (c.list ? c.list : "none") << out;
+    }
+    std::string out;
+    EXPECT_EQ(RunWrite({in, dir.file("x.pdf"), "--encrypt", "rc4-128", "--permissions", "print,everything"}, &out), 2);
+    EXPECT_NE(out.find("print-high"), std::string::npos) << out;  // the usage names them
+}
+
 TEST(TavroWrite, FailuresExitWithOne) {
     TempDir dir;
     std::string out;

@@ -1,34 +1,3 @@
 #pragma once
-// Writing a file without ever losing the one it replaces: the bytes go to a
-// new file beside the target (created exclusively, with the target's mode,
-// or 0666 less the umask for a new file), which is flushed to disk and
-// renamed over the target only when everything was written. A link is
-// replaced at its target. Until Commit succeeds the target is untouched;
-// an uncommitted file is removed with the object.
-#include <cstdio>
-#include <string>
-
-namespace tavro {
-
-class ReplacedFile {
-public:
-    ReplacedFile() = default;
-    ~ReplacedFile();
-    ReplacedFile(const ReplacedFile &) = delete;
-    ReplacedFile &operator=(const ReplacedFile &) = delete;
-
-    // The stream to write to, or null (LastSystemErrorCode set) when the
-    // folder cannot take the new file.
-    FILE *Open(const char *path);
-    // Flushes, syncs and renames into place; false (the target as it was)
-    // when any step failed.
-    bool Commit();
-    FILE *file() const { return stream; }
-
-private:
-    std::string target;
-    std::string temp;
-    FILE *stream = nullptr;
-};
-
-}  // namespace tavro
+// The atomic file replacement lives with the engine's files.
+#include "core/ReplacedFile.h"

@@ -469,9 +469,9 @@ TEST(RewriteFaults, StreamEndWithoutLineEndAfterReconstruction) {
 }
 
 TEST(RewriteFaults, DeepPageTree) {
-    // 100 levels of page tree nodes above the one page.
+    // 300 levels of page tree nodes above the one page.
     PdfBuilder b;
-    constexpr int kLevels = 100;
+    constexpr int kLevels = 300;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 10 0 R >>");
     for (int i = 0; i < kLevels; ++i) {
         const int num = 10 + i;

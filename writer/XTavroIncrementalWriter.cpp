@@ -16,6 +16,7 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
+#include "core/ReplacedFile.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
@@ -326,7 +327,7 @@ int32_t XTavroIncrementalWriter::previousSection() const {
 }
 
 int XTavroIncrementalWriter::WriteXRefTable() {
-    xrefOffset = int32_t(offsetBase() + output->getLength());
+    xrefOffset = offsetBase() + output->getLength();
     if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) return xwOk;
     int32_t firstFree = 0;
     const std::vector<UpdateRow> rows = sectionRows(&firstFree);
@@ -388,33 +389,15 @@ int XTavroIncrementalWriter::SaveToFile(const char *path) {
         EmitEngineError(errIO, -1, "The file was changed by another program since it was opened");
         return xwCannotOpen;
     }
-    mode_t mode;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    std::string temp = target + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        SetLastSystemErrorCode(errno);
-        return xwCannotOpen;
-    }
-    fchmod(fd, mode);
-    FILE *file = fdopen(fd, "w+b");
-    if (!file) {
-        close(fd);
-        unlink(temp.c_str());
-        return xwCannotOpen;
-    }
+    tavro::ReplacedFile out;
+    FILE *file = out.Open(target.c_str());
+    if (!file) return xwCannotOpen;
     // The document's own bytes first: the copy is what it read.
-    const int32_t savedBase = baseLength;
+    const int64_t savedBase = baseLength;
     int result = xwOk;
     {
-        // From the file's very start: the update's offsets count from where
-        // its PDF data starts.
+        // From the file's very start (bytes before the header included):
+        // the update's offsets count from where its PDF data starts.
         PDFValue noDict;
         std::unique_ptr<Stream> copy(document->getBaseStream()->makeSubStream(0, false, 0, *noDict.initNull()));
         std::vector<char> block(kCopyBlock);
@@ -429,23 +412,17 @@ int XTavroIncrementalWriter::SaveToFile(const char *path) {
         }
         copy->close();
         if (result == xwOk && ownFile && copied != fileSize) result = xwCannotOpen;
-        baseLength = int32_t(std::min<int64_t>(copied, INT32_MAX - 1));
+        baseLength = copied;
     }
     if (result == xwOk) {
         auto *buffer = new XBuffer;
         buffer->InitFileHandle(file, false);
         SetOutput(buffer);
         result = Write();
-        if (result == xwOk && (fflush(file) != 0 || fsync(fileno(file)) != 0 || ferror(file))) result = xwWriteFailed;
         output->Close();
     }
     baseLength = savedBase;
-    if (fclose(file) != 0 && result == xwOk) result = xwWriteFailed;
-    if (result == xwOk && rename(temp.c_str(), target.c_str()) != 0) {
-        SetLastSystemErrorCode(errno);
-        result = xwWriteFailed;
-    }
-    if (result != xwOk) unlink(temp.c_str());
+    if (result == xwOk && !out.Commit()) result = xwWriteFailed;
     if (result == xwOk && ownFile) {
         // Later saves go after the new end.
         if (stat(target.c_str(), &st) == 0) {

@@ -24,7 +24,7 @@ class XTavroIncrementalWriter : public XTavroWriter {
 public:
     // baseLength: the length of the file the update goes after; 0 copies
     // the source first; INT32_MAX when the document cannot tell it.
-    explicit XTavroIncrementalWriter(int32_t baseLengthA) : baseLength(baseLengthA) {}
+    explicit XTavroIncrementalWriter(int64_t baseLengthA) : baseLength(baseLengthA) {}
 
     int Write() override;
     int AttachDocument(EngineDocument *doc) override;
@@ -45,7 +45,7 @@ public:
     // it had (another program may have written to it): 1 when it is not.
     int SaveToFile(const char *path);
 
-    int32_t getBaseLength() const { return baseLength; }
+    int64_t getBaseLength() const { return baseLength; }
     // The highest object number in use in the source.
     int32_t getHighestBase() const { return highestBase; }
 
@@ -66,7 +66,8 @@ private:
     // Selected objects in output-number order, deleted ones included.
     std::vector<XPDObj *> selectedObjects() const;
 
-    int32_t baseLength;
+    // 64-bit: an update of a file over 2 GiB counts its offsets in full.
+    int64_t baseLength;
     int32_t highestBase = 0;
     // The opened file: identity and length at attach.
     bool haveIdentity = false;

@@ -13,6 +13,7 @@
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
+#include "core/ReplacedFile.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
@@ -783,64 +784,16 @@ int XTavroWriter::WriteTrailer(int32_t xrefStart) {
 // ---------------------------------------------------------------------------
 // Files
 
-namespace {
-
-// Removes a temporary file unless it was renamed into place.
-class TempOutputFile {
-public:
-    ~TempOutputFile() {
-        if (!path.empty()) unlink(path.c_str());
-    }
-    std::string path;
-};
-
-}  // namespace
-
 int XTavroWriter::WriteToFile(const char *path) {
     if (!path || !*path) return xwCannotOpen;
-    // A link is replaced at its target, not the link itself.
-    std::string target = path;
-    if (char *real = realpath(path, nullptr)) {
-        target = real;
-        free(real);
-    }
-    struct stat st;
-    mode_t mode;
-    if (stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    TempOutputFile temp;
-    temp.path = target + ".XXXXXX";
-    const int fd = mkstemp(temp.path.data());
-    if (fd < 0) {
-        SetLastSystemErrorCode(errno);
-        temp.path.clear();
-        return xwCannotOpen;
-    }
-    fchmod(fd, mode);
-    FILE *file = fdopen(fd, "w+b");
-    if (!file) {
-        close(fd);
-        return xwCannotOpen;
-    }
+    tavro::ReplacedFile file;
+    FILE *stream = file.Open(path);
+    if (!stream) return xwCannotOpen;
     auto *buffer = new XBuffer;
-    buffer->InitFileHandle(file, false);
+    buffer->InitFileHandle(stream, false);
     SetOutput(buffer);
     int result = Write();
-    if (result == xwOk && (fflush(file) != 0 || fsync(fileno(file)) != 0 || ferror(file))) result = xwWriteFailed;
     output->Close();
-    if (fclose(file) != 0 && result == xwOk) result = xwWriteFailed;
-    if (result == xwOk) {
-        if (rename(temp.path.c_str(), target.c_str()) != 0) {
-            SetLastSystemErrorCode(errno);
-            result = xwWriteFailed;
-        } else {
-            temp.path.clear();
-        }
-    }
+    if (result == xwOk && !file.Commit()) result = xwWriteFailed;
     return result;
 }

@@ -117,7 +117,7 @@ public:
     EngineDocument *getDocument() const { return document; }
     const std::vector<XPDObj *> &getObjects() const { return objects; }
     int32_t getHighest() const { return highest; }
-    int32_t getXRefOffset() const { return xrefOffset; }
+    int64_t getXRefOffset() const { return xrefOffset; }
     const std::string &getFileId1() const { return fileId1; }
     const std::string &getFileId2() const { return fileId2; }
 
@@ -194,7 +194,7 @@ protected:
     std::vector<XPDObj *> objects;
     std::unordered_map<Key, XPDObj *, KeyHash> index;  // the newest object of each key
     int32_t highest = 0;
-    int32_t xrefOffset = 0;
+    int64_t xrefOffset = 0;
     std::vector<std::pair<std::string, PDFValue>> trailerEntries;
     std::string fileId1, fileId2;
     std::string tempFolder;

@@ -138,6 +138,12 @@ FontSourceInfo *MakeFileFontSource(DynString *path, bool cidFont) {
     return source;
 }
 
+int32_t GfxFont::substituteFlags() const {
+    const tavro::FontNameStyle style =
+        tavro::RequestedFontStyle(baseName ? baseName->toStdString() : std::string(), fontWeight);
+    return flags | (style.bold ? int32_t(fontForceBold) : 0) | (style.italic ? int32_t(fontItalic) : 0);
+}
+
 FontSourceInfo *GfxFont::FindFontSource(XRefTable *xref) {
     // 1. Type 3 glyphs are content streams.
     if (kind == fontType3) return nullptr;
@@ -192,7 +198,7 @@ FontSourceInfo *GfxFont::FindFontSource(XRefTable *xref) {
 
     // 6. A standard font by class for a simple font.
     if (!cid) {
-        const int index = tavro::SubstituteFontIndex(flags);
+        const int index = tavro::SubstituteFontIndex(substituteFlags());
         const char *standard = tavro::kSubstituteFontNames[index];
         FontSourceInfo *source = FileSourceByName(config, standard, false);
         if (source) {

@@ -86,7 +86,7 @@ PatternPtr MatchFace(FcConfig *config, const tavro::SubstituteRequest &r, const 
     const char *generic = r.fixedPitch ? "monospace" : r.serif ? "serif" : "sans-serif";
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8 *>(generic));
     int weight = FC_WEIGHT_REGULAR;
-    if (style.bold || r.forceBold || r.fontWeight >= kBoldWeight)
+    if (tavro::RequestedFontStyle(r.pdfName, r.fontWeight).bold || r.forceBold)
         weight = FC_WEIGHT_BOLD;
     else if (r.fontWeight >= kSemiBoldWeight)
         weight = FC_WEIGHT_DEMIBOLD;
@@ -152,6 +152,12 @@ FontNameStyle ParseFontNameStyle(const std::string &pdfName) {
                style.find("Semibold") != std::string::npos || style.find("SemiBold") != std::string::npos;
     out.italic = style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos;
     return out;
+}
+
+FontNameStyle RequestedFontStyle(const std::string &pdfName, int fontWeight) {
+    FontNameStyle style = ParseFontNameStyle(pdfName);
+    style.bold = style.bold || fontWeight >= kBoldWeight;
+    return style;
 }
 
 bool FindSubstituteFace(const SubstituteRequest &request, SubstituteFace *out) {

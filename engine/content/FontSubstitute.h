@@ -17,6 +17,9 @@ struct FontNameStyle {
     bool italic = false;
 };
 FontNameStyle ParseFontNameStyle(const std::string &pdfName);
+// The style a font asks for by its name and its descriptor's FontWeight
+// (bold from kBoldWeight up).
+FontNameStyle RequestedFontStyle(const std::string &pdfName, int fontWeight);
 
 struct SubstituteRequest {
     std::string pdfName;

@@ -360,9 +360,10 @@ void Gfx8BitFont::readWidths(PDFDict *fontDict) {
         return;
     }
 
-    const int index = base14Alias >= 0
-                          ? base14Alias
-                          : tavro::FindBuiltinFontIndex(tavro::kSubstituteFontNames[tavro::SubstituteFontIndex(flags)]);
+    const int index =
+        base14Alias >= 0
+            ? base14Alias
+            : tavro::FindBuiltinFontIndex(tavro::kSubstituteFontNames[tavro::SubstituteFontIndex(substituteFlags())]);
     const NameCodeHash *table = tavro::GetBuiltinFontWidths(index);
     if (!table) return;
     uint16_t w;

@@ -114,6 +114,9 @@ public:
     double descent = -0.35;
     // FontDescriptor FontWeight (0 when absent): it picks a substitute's face.
     int fontWeight = 0;
+    // The descriptor flags with bold and italic added where the name or the
+    // weight asks for them: the choice of a standard substitute.
+    int32_t substituteFlags() const;
     bool isValid = false;
 
 protected:

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/BuiltinFontTables.h"
 #include "content/CodeToUnicodeMap.h"
 #include "content/EngineConfig.h"
 #include "content/FontProgTrueType.h"
@@ -115,6 +116,30 @@ TEST_F(FontTest, AStandardAliasWithoutProgramUsesTheStandardMetricsAndEncoding) 
     EXPECT_STREQ(simple(e)->getGlyphName(0x27), "quotesingle");  // WinAnsiEncoding
     EXPECT_FALSE(simple(e)->hasEncodingEntry);
     EXPECT_EQ(e->getEmbeddedFileRef().num, program);
+}
+
+TEST_F(FontTest, NameAndWeightChooseTheSubstituteStyle) {
+    const struct {
+        const char *name, *descriptor;
+        const char *substitute;  // the standard face drawn in its place
+    } cases[] = {
+        {"Verdana-Bold", "/Flags 32", "Helvetica-Bold"},
+        {"Verdana", "/Flags 32 /FontWeight 700", "Helvetica-Bold"},
+        {"Verdana", "/Flags 32 /FontWeight 400", "Helvetica"},
+        {"Georgia,BoldItalic", "/Flags 34", "Times-BoldItalic"},
+        {"Georgia-Italic", "/Flags 34", "Times-Italic"},
+        {"Consolas", "/Flags 33 /FontWeight 600", "Courier-Bold"},
+    };
+    std::vector<int> nums;
+    for (const auto &c : cases)
+        nums.push_back(b.addObject("<< /Type /Font /Subtype /TrueType /BaseFont /" + std::string(c.name) +
+                                   " /FontDescriptor << " + c.descriptor + " >> >>"));
+    for (size_t i = 0; i < nums.size(); ++i) {
+        FontPtr f = font(nums[i]);
+        ASSERT_TRUE(f && f->isValid) << cases[i].name;
+        EXPECT_STREQ(tavro::kSubstituteFontNames[tavro::SubstituteFontIndex(f->substituteFlags())], cases[i].substitute)
+            << cases[i].name << " " << cases[i].descriptor;
+    }
 }
 
 TEST_F(FontTest, EncodingsDifferencesAndNumericGlyphNames) {

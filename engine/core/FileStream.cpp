@@ -14,6 +14,7 @@
 #include "core/EngineFiles.h"
 #include "core/LockedRefCount.h"
 #include "core/Memory.h"
+#include "core/ReplacedFile.h"
 
 namespace {
 
@@ -186,33 +187,15 @@ bool FileStream::rewriteFrom(int pos, Stream *source) {
 // original file whole. Gives 0, 1 (cannot open) or 10 (cannot write).
 int FileStream::rewriteLocked(int pos, Stream *source) {
     const char *name = shared->name->getCString();
-    // Replace the target of a link, not the link.
-    std::string target = name;
-    if (char *real = realpath(name, nullptr)) {
-        target = real;
-        free(real);
-    }
+    tavro::ReplacedFile replaced;
+    FILE *out = replaced.Open(name);
+    if (!out) return 1;
+    const std::string &target = replaced.targetPath();
     struct stat st;
     FILE *orig = OpenFileUtf8(target.c_str(), "rb");
     if (!orig || fstat(fileno(orig), &st) != 0) {
         SetLastSystemErrorCode(errno);
         if (orig) fclose(orig);
-        return 1;
-    }
-    std::string tempName = target + ".XXXXXX";
-    int fd = mkstemp(tempName.data());
-    if (fd < 0) {
-        SetLastSystemErrorCode(errno);
-        fclose(orig);
-        return 1;
-    }
-    fchmod(fd, st.st_mode & 07777);
-    FILE *out = fdopen(fd, "wb");
-    if (!out) {
-        SetLastSystemErrorCode(errno);
-        ::close(fd);
-        unlink(tempName.c_str());
-        fclose(orig);
         return 1;
     }
 
@@ -247,30 +230,8 @@ int FileStream::rewriteLocked(int pos, Stream *source) {
         source->close();
     }
     free(block);
-    if (code == 0 && (fflush(out) != 0 || fsync(fileno(out)) != 0)) {
-        SetLastSystemErrorCode(errno);
-        code = 10;
-    }
-    if (fclose(out) != 0 && code == 0) {
-        SetLastSystemErrorCode(errno);
-        code = 10;
-    }
-    if (code == 0 && rename(tempName.c_str(), target.c_str()) != 0) {
-        SetLastSystemErrorCode(errno);
-        code = 10;
-    }
-    if (code != 0) {
-        unlink(tempName.c_str());
-        return code;
-    }
-    // Make the rename itself durable.
-    const size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (code == 0 && !replaced.Commit()) code = 10;
+    if (code != 0) return code;
 
     if (shared->closeFile && shared->file) fclose(shared->file);
     shared->file = OpenFileUtf8(name, "rb");

@@ -134,8 +134,9 @@ bool EndstreamAt(Stream *s, int64_t at) {
     return n == 8 && memcmp(rest, "ndstream", 8) == 0;
 }
 
-// Tokens that no value inside a container can be: they close what is open.
-bool EndsContainer(const PDFValue &token) { return token.isCmd(">>") || token.isCmd("endobj"); }
+// Tokens that no value inside a container can be: they close what is open
+// (an unclosed object does not run into the next one).
+bool EndsContainer(const PDFValue &token) { return token.isCmd(">>") || token.isCmd("endobj") || token.isCmd("obj"); }
 
 }  // namespace
 
@@ -209,7 +210,7 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
         if (buf1.isCmd("<<")) {
             shift();
             out->initDict(xref);
-            while (!buf1.isCmd(">>") && !buf1.isEOF() && !buf1.isCmd("endobj")) {
+            while (!buf1.isCmd(">>") && !buf1.isEOF() && !buf1.isCmd("endobj") && !buf1.isCmd("obj")) {
                 if (!buf1.isName()) {
                     EmitEngineError(errSyntaxError, getPos(), "Dictionary key must be a name object");
                     shift();
@@ -227,7 +228,7 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
                 out->getDict()->setOwnedKey(key, *tavro::NullForMissingValue(&v));
             }
             if (buf1.isEOF()) EmitEngineError(errSyntaxError, getPos(), "End of file inside dictionary");
-            if (buf1.isCmd("endobj")) {
+            if (buf1.isCmd("endobj") || buf1.isCmd("obj")) {
                 // Unclosed: the object ends here, and so does the dictionary.
                 EmitEngineError(errSyntaxError, getPos(), "Missing '>>' in dictionary");
                 if (depth > 0) return out;

@@ -75,6 +75,17 @@ TEST(ObjParser, Objects) {
         {"<< /A", {"<< >>"}, {"End of file inside dictionary"}},
         {"<< /A ) >> 5", {"<< >>", "cmd:>>", "5"}, {"Illegal character ')'"}},
         {"] >> obj", {"cmd:]", "cmd:>>", "cmd:obj"}, {}},
+        // A key without a value: ">>" still closes its dictionary, and a
+        // keyword is never a value.
+        {"<< /A 1 /B >> 5", {"<< /A 1 >>", "5"}, {}},
+        {"<< /Y << /K 1 /Something >> /Z 2 >>", {"<< /Y << /K 1 >> /Z 2 >>"}, {}},
+        {"<< /A endstream /B 2 >>", {"<< /A null /B 2 >>"}, {}},
+        // An object left open ends where the next one begins.
+        {"<< /A [1 2 endobj", {"<< /A [1 2] >>"}, {"Missing '>>' in dictionary"}},
+        {"<< /A 1 /B << /C 2 7 0 obj << /D 3 >>",
+         {"<< /A 1 /B << /C 2 >> >>", "<< /D 3 >>"},
+         {"Dictionary key must be a name object", "Dictionary key must be a name object", "Missing '>>' in dictionary",
+          "Missing '>>' in dictionary"}},
     };
     for (const ParseCase &c : cases) {
         EngineMessages msgs;

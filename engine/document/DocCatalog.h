@@ -89,8 +89,10 @@ public:
     const PDFValue *getOCProperties() const { return &ocProperties; }
     std::recursive_mutex &getLock() { return lock; }
 
-    // Deepest page or name tree followed; deeper nodes are not read.
-    static constexpr int kMaxTreeDepth = 256;
+    // Deepest page or name tree followed; deeper nodes are not read. Real
+    // files nest page trees several hundred levels deep; the node count
+    // bounds the work, this only the recursion's stack.
+    static constexpr int kMaxTreeDepth = 1024;
 
 private:
     bool readPageTree(const PDFValue *catalog);

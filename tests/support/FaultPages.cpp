@@ -165,6 +165,35 @@ std::string MonoFontObject(int programObject) {
            std::to_string(programObject) + " 0 R >> >>";
 }
 
+// Simple TrueType fonts a document names but does not embed, with
+// Helvetica's widths: bold and bold italic from the name, and a regular
+// one. (FontWeight chooses too, but mutool and Ghostscript ignore it.)
+std::string SimpleFontWeightsPage() {
+    static const char *const kFonts[][2] = {{"Verdana-Bold", "/Flags 32"},
+                                            {"Georgia,BoldItalic", "/Flags 34"},
+                                            {"Tahoma,Bold", "/Flags 32"},
+                                            {"Verdana", "/Flags 32 /FontWeight 400"}};
+    // "Hello" in Helvetica's widths (H e l l o), the rest of the range 600.
+    std::string widths = "[";
+    for (int c = 32; c <= 126; ++c)
+        widths += std::to_string(c == 'H' ? 722 : c == 'e' ? 556 : c == 'l' ? 222 : c == 'o' ? 556 : 600) + " ";
+    widths += "]";
+    std::string resources = "/Font <<", content = "BT";
+    std::vector<std::string> objects;
+    for (int i = 0; i < 4; ++i) {
+        const int fontObject = 5 + 2 * i;
+        resources += " /F" + std::to_string(i) + " " + std::to_string(fontObject) + " 0 R";
+        objects.push_back("<< /Type /Font /Subtype /TrueType /BaseFont /" + std::string(kFonts[i][0]) +
+                          " /FirstChar 32 /LastChar 126 /Widths " + widths +
+                          " /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(fontObject + 1) + " 0 R >>");
+        objects.push_back("<< /Type /FontDescriptor /FontName /" + std::string(kFonts[i][0]) + " " + kFonts[i][1] +
+                          " /FontBBox [-200 -220 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -220 /CapHeight 700"
+                          " /StemV 80 >>");
+        content += " /F" + std::to_string(i) + " 40 Tf " + (i == 0 ? "6 140" : "0 -44") + " Td (Hello) Tj";
+    }
+    return PageDocument(content + " ET", 200, 180, resources + " >>", objects);
+}
+
 // A one-page document whose page dictionary has the given box entries.
 std::string PageWithEntries(const std::string &content, const std::string &entries) {
     PdfBuilder b;
@@ -218,6 +247,8 @@ std::vector<FaultPage> FaultPages() {
                                                             "722 556 278 278 611 278 944 611 389 278 611")},
                      Substitute(),
                      true});
+    // The same choice for simple fonts drawn with a standard face.
+    pages.push_back({{"simple-font-weights", SimpleFontWeightsPage()}, Substitute(), true});
     pages.push_back(
         {{"identity-calibri", OfficeFontPage("Calibri", "/Flags 32", "623 498 229 229 527 226 890 527 349 229 525")},
          Substitute(),
