@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "annotations/model/AnnotDrawing.h"
-#include "annotations/model/AnnotMarkups.h"
 #include "annotations/model/AnnotMarks.h"
+#include "annotations/model/AnnotMarkups.h"
 #include "annotations/model/AnnotShapes.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "book/BookRenderer.h"
