@@ -16,6 +16,7 @@
 #include "document/PageAnnotation.h"
 #include "support/Corpus.h"
 #include "support/EditSession.h"
+#include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 
@@ -380,4 +381,21 @@ TEST(PageAnnotEditor, RealFilesLookUpEveryAnnotation) {
     }
     EXPECT_GT(opened, 0);
     EXPECT_GT(annots, 0);
+}
+
+// The listing tool: one line per annotation, names kept on one line; the
+// editing service gives a direct dictionary an object of its own.
+TEST(PageAnnotEditor, ListToolPrintsEveryAnnotation) {
+    EditorFixture f({"[6 0 R]", "", "[7 0 R << /Subtype /Text /Rect [1 2 3 4] >>]"},
+                    {Annot("Square", "/F 4 /NM (a\\tb\\\\c)"), Annot("Link", "/F 2")});
+    ASSERT_TRUE(f.session);
+    std::string out;
+    ASSERT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, "--list", f.path}), &out), 0);
+    EXPECT_EQ(out,
+              "1\t0\t6\tSquare\t10 20 110 70\t4\ta\\011b\\134c\n"
+              "3\t0\t7\tLink\t10 20 110 70\t2\t\n"
+              "3\t1\t8\tText\t1 2 3 4\t0\t\n");  // a direct dictionary becomes an object
+    EXPECT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, "--list", f.dir.file("missing.pdf")}) + " 2>&1", &out), 1);
+    EXPECT_EQ(
+        RunTool(CommandLine({TAVRO_ANNOT_PATH, "--list", f.dir.writeFile("bad.pdf", "not a pdf")}) + " 2>&1", &out), 1);
 }
