@@ -1,5 +1,7 @@
 #include "annotations/edit/PageAnnotEditor.h"
 
+#include "annotations/edit/EditorLocks.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,33 +17,8 @@
 #include "document/PageAnnotation.h"
 #include "writer/update/UpdateAppearanceEditor.h"
 
-namespace {
-
-// The document's own lock for as long as the holder lives.
-class DocumentLock {
-public:
-    explicit DocumentLock(EngineDocument *doc, bool take = true) : doc(take ? doc : nullptr) {
-        if (this->doc) this->doc->lock();
-    }
-    ~DocumentLock() {
-        if (doc) doc->unlock();
-    }
-    DocumentLock(const DocumentLock &) = delete;
-    DocumentLock &operator=(const DocumentLock &) = delete;
-
-private:
-    EngineDocument *doc;
-};
-
-// The annotation's dictionary as the document reads now (the writer's
-// pending edits included); none for a direct dictionary.
-bool FetchDict(EngineDocument *doc, const PageAnnotation *a, PDFValue *out) {
-    if (!a || a->ref.num <= 0) return false;
-    doc->getXRef()->fetch(a->ref.num, a->ref.gen, out);
-    return out->isDict();
-}
-
-}  // namespace
+using tavro::DocumentLock;
+using tavro::FetchDict;
 
 void tavro::DynStringDelete::operator()(DynString *s) const { DeleteDynString(s); }
 

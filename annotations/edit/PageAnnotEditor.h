@@ -92,6 +92,28 @@ public:
     // the document lock.
     XPDObjBase *GetPageAnnotsArray(int page);
 
+    // --- removal (the caller holds the document lock unless stated).
+    // Removal unlinks only, and keeps the objects for ReinsertAnnot, when
+    // the engine configuration's host flag is on (the book's undo stack).
+    // Takes the document lock; 0 when out of range.
+    int RemoveAnnot(int index);
+    // The annotation with its pop-up and its replies (group members stay);
+    // the number of entries removed and objects deleted.
+    int DeleteAnnotObject(PageAnnotation *annot);
+    int UnlinkAnnotTree(PageAnnotationList *list, XPDObjBase *annots, int32_t num, int32_t gen);
+    // All of them with what belongs to them in one pass; no change records.
+    int RemoveAnnots(int page, const std::vector<PageAnnotation *> &annots);
+    // Puts the object back on the selected page at position (clamped);
+    // takes the document lock; the object number, 0 on failure.
+    int ReinsertAnnot(int position, int32_t objNum);
+    // The count of comment replies to the annotation at index; their numbers
+    // go to out while capacity lasts. Takes the document lock.
+    int GetReplies(int index, int32_t *out, int capacity);
+    // The page's annotations whose Subtype is (inSet) or is not a key of
+    // subtypes, in list order; annotations without a Subtype in neither.
+    static std::vector<PageAnnotation *> CollectAnnotsOfSubtypes(EngineDocument *doc, int page, const StrHash *subtypes,
+                                                                 bool inSet = true);
+
     // The T of new annotations, a PDF text string (taken over; null clears).
     void SetDefaultAuthor(DynString *author);
     const DynString *DefaultAuthor() const { return m_defaultAuthor.get(); }
@@ -115,6 +137,8 @@ private:
     };
     static int KindOf(uint32_t flags, bool forced);
     void RecordUnlessUnrecorded(const PageAnnotation *annot);
+    // A page whose Annots is now empty loses the entry and the array object.
+    void RemoveEmptyAnnots(int page, XPDObjBase *annots);
 
     EngineDocument *m_document = nullptr;
     CDocUpdateEditor *m_updateEditor = nullptr;

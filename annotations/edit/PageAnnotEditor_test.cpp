@@ -14,6 +14,7 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/PageAnnotation.h"
+#include "support/AnnotEditFixture.h"
 #include "support/Corpus.h"
 #include "support/EditSession.h"
 #include "support/Fixtures.h"
@@ -23,46 +24,6 @@
 using namespace tavro::test;
 
 namespace {
-
-// A file of pages, each with the Annots entry given (empty: none), opened
-// for editing with the editor attached.
-struct EditorFixture {
-    TempDir dir;
-    std::string path;
-    std::unique_ptr<EditSession> session;
-    PageAnnotEditor editor;
-    std::vector<int> pageNums;
-
-    // pages[i] is page i+1's Annots text ("" for none); extra objects are
-    // numbered from 3 + page count on, in order.
-    EditorFixture(const std::vector<std::string> &pages, const std::vector<std::string> &objects) {
-        PdfBuilder b;
-        b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
-        std::string kids;
-        for (size_t i = 0; i < pages.size(); ++i) kids += std::to_string(3 + i) + " 0 R ";
-        b.addObject("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
-        for (const std::string &annots : pages)
-            pageNums.push_back(b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] " +
-                                           (annots.empty() ? std::string() : "/Annots " + annots) + " >>"));
-        for (const std::string &o : objects) b.addObject(o);
-        b.setTrailer("Root", "1 0 R");
-        path = dir.writeFile("annots.pdf", b.build());
-        session = OpenForEdit(path);
-        if (session) editor.Attach(session->doc, session->editor.get());
-    }
-    ~EditorFixture() { editor.Detach(); }
-
-    // The annotation dictionary as the document reads it now.
-    PDFValue Dict(int objNum) {
-        PDFValue v;
-        session->xref()->fetch(objNum, 0, &v);
-        return v;
-    }
-};
-
-std::string Annot(const std::string &subtype, const std::string &extra = "") {
-    return "<< /Type /Annot /Subtype /" + subtype + " /Rect [10 20 110 70] " + extra + " >>";
-}
 
 // Whether another thread can select a page while this one holds what it
 // holds: it waits briefly, then this thread lets go.
