@@ -2,11 +2,15 @@
 // document, builds one model per "Annotation" element and writes them back
 // to standard output in the program's own form. "--list PDF" lists the
 // document's annotations through the editing service, one a line: page,
-// index, object number, Subtype, Rect, F and NM, tab-separated.
+// index, object number, Subtype, Rect, F and NM, tab-separated. "PDF -o OUT
+// --delete PAGE INDEX..." removes annotations (with their pop-ups and
+// replies) in order and writes an incremental update.
 #include <libxml/tree.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -31,7 +35,7 @@ namespace {
 constexpr uint32_t kPdfFlagBits = 0xfff;
 
 int Usage() {
-    std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF\n");
+    std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT --delete PAGE INDEX...\n");
     return 2;
 }
 
@@ -95,27 +99,47 @@ std::string Printable(std::string_view bytes) {
     return out;
 }
 
-int ListAnnotations(const char *path) {
-    struct stat st;
-    if (stat(path, &st) != 0 || st.st_size >= CDocUpdateEditor::kNoBaseFile) {
-        std::fprintf(stderr, "tavro-annot: cannot read %s\n", path);
-        return 1;
+// A document opened for editing: the incremental writer over the file, the
+// update editor and the annotation editing service bound to it.
+class OpenedDocument {
+public:
+    ~OpenedDocument() {
+        editor.Detach();
+        if (update) update->DetachWriter();
     }
-    auto *doc = new EngineDocument(DynString::fromCStr(path), nullptr, nullptr, nullptr);
-    XTavroIncrementalWriter writer{int32_t(st.st_size)};  // owns doc from here
-    if (writer.AttachDocument(doc) != xwOk || !doc->isOk() || !doc->getCatalog()) {
-        std::fprintf(stderr, "tavro-annot: cannot open %s\n", path);
-        return 1;
+    bool Open(const char *path) {
+        struct stat st;
+        if (stat(path, &st) != 0 || st.st_size >= CDocUpdateEditor::kNoBaseFile) {
+            std::fprintf(stderr, "tavro-annot: cannot read %s\n", path);
+            return false;
+        }
+        doc = new EngineDocument(DynString::fromCStr(path), nullptr, nullptr, nullptr);
+        writer = std::make_unique<XTavroIncrementalWriter>(int32_t(st.st_size));  // owns doc from here
+        if (writer->AttachDocument(doc) != xwOk || !doc->isOk() || !doc->getCatalog()) {
+            std::fprintf(stderr, "tavro-annot: cannot open %s\n", path);
+            return false;
+        }
+        update = std::make_unique<CDocUpdateEditor>(nullptr);
+        update->AttachWriter(writer.get(), doc->getXRef()->isEncrypted() ? 1 : 0);
+        editor.Attach(doc, update.get());
+        return true;
     }
-    CDocUpdateEditor update(nullptr);
-    update.AttachWriter(&writer, doc->getXRef()->isEncrypted() ? 1 : 0);
+
+    EngineDocument *doc = nullptr;
+    std::unique_ptr<XTavroIncrementalWriter> writer;
+    std::unique_ptr<CDocUpdateEditor> update;
     PageAnnotEditor editor;
-    editor.Attach(doc, &update);
+};
+
+int ListAnnotations(const char *path) {
+    OpenedDocument d;
+    if (!d.Open(path)) return 1;
+    EngineDocument *doc = d.doc;
     for (int p = 1; p <= doc->getCatalog()->getPageCount(); ++p) {
-        tavro::AnnotPageSelection page(editor, p);
+        tavro::AnnotPageSelection page(d.editor, p);
         for (int i = 0; i < page.count(); ++i) {
-            const PageAnnotation *a = editor.GetAnnot(i);
-            const DynString *subtype = editor.GetAnnotSubtype(i);
+            const PageAnnotation *a = d.editor.GetAnnot(i);
+            const DynString *subtype = d.editor.GetAnnotSubtype(i);
             std::string name;
             tavro::ScopedValue dict, nm;
             if (a->ref.num > 0) doc->getXRef()->fetch(a->ref.num, a->ref.gen, &dict);
@@ -126,8 +150,33 @@ int ListAnnotations(const char *path) {
                         a->rect[3], unsigned(a->flags & kPdfFlagBits), name.c_str());
         }
     }
-    editor.Detach();
-    update.DetachWriter();
+    return 0;
+}
+
+// "IN -o OUT --delete PAGE INDEX ...": the edits in order, then an
+// incremental update of IN written to OUT.
+int EditAnnotations(int argc, char **argv) {
+    const char *in = argv[1];
+    const char *out = argv[3];
+    OpenedDocument d;
+    if (!d.Open(in)) return 1;
+    for (int i = 4; i < argc; i += 3) {
+        if (std::strcmp(argv[i], "--delete") != 0 || i + 2 >= argc) return Usage();
+        char *end = nullptr;
+        const long page = std::strtol(argv[i + 1], &end, 10);
+        const bool pageOk = *end == 0;
+        const long index = std::strtol(argv[i + 2], &end, 10);
+        if (!pageOk || *end != 0 || page < 1 || page > INT32_MAX || index < 0 || index > INT32_MAX) return Usage();
+        tavro::AnnotPageSelection selection(d.editor, int(page));
+        if (!selection.locked() || d.editor.RemoveAnnot(int(index)) <= 0) {
+            std::fprintf(stderr, "tavro-annot: page %ld has no annotation %ld\n", page, index);
+            return 1;
+        }
+    }
+    if (d.update->Save(out, false) <= 0) {
+        std::fprintf(stderr, "tavro-annot: cannot write %s\n", out);
+        return 1;
+    }
     return 0;
 }
 
@@ -136,5 +185,6 @@ int ListAnnotations(const char *path) {
 int main(int argc, char **argv) {
     if (argc == 3 && std::strcmp(argv[1], "--xml") == 0) return WriteModelsXml(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return ListAnnotations(argv[2]);
+    if (argc >= 7 && std::strcmp(argv[2], "-o") == 0) return EditAnnotations(argc, argv);
     return Usage();
 }

@@ -12,6 +12,7 @@
 #include "document/PageAnnotation.h"
 #include "support/AnnotEditFixture.h"
 #include "support/Fixtures.h"
+#include "support/ImageCompare.h"
 #include "support/TestEngineConfig.h"
 
 using namespace tavro::test;
@@ -190,4 +191,64 @@ TEST(PageAnnotRemoval, RepliesAndKindsBeforeRemoving) {
     ASSERT_EQ(notOf.size(), 4u);
     for (const PageAnnotation *a : notOf) EXPECT_TRUE(a->isSubtype("Text"));
     EXPECT_TRUE(PageAnnotEditor::CollectAnnotsOfSubtypes(doc, 2, &squares).empty());
+}
+
+// The editing tool removes in order and writes an incremental update that
+// keeps the source as its first bytes, checks clean and draws without the
+// removed annotations.
+TEST(PageAnnotRemoval, ToolDeletesAndSavesIncrementally) {
+    auto face = [](const char *rgb) {
+        const std::string content = std::string(rgb) + " rg 0 0 100 100 re f";
+        return "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length " + std::to_string(content.size()) +
+               " >>\nstream\n" + content + "\nendstream";
+    };
+    EditorFixture f(
+        {"[4 0 R 5 0 R 6 0 R 7 0 R 9 0 R]"},
+        {Annot("Text", "/Popup 5 0 R"), Annot("Popup", "/Parent 4 0 R"), Annot("Text", "/IRT 4 0 R"),
+         "<< /Type /Annot /Subtype /Square /Rect [100 600 200 700] /F 4 /AP << /N 8 0 R >> >>", face("1 0 0"),
+         "<< /Type /Annot /Subtype /Square /Rect [300 600 400 700] /F 4 /AP << /N 10 0 R >> >>", face("0 1 0")});
+    ASSERT_TRUE(f.session);
+    f.session.reset();  // the tool opens the file itself
+    const std::string out = f.dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, f.path, "-o", out, "--delete", "1", "0", "--delete", "1", "0"}) +
+                          " 2>&1",
+                      &log),
+              0)
+        << log;
+    std::string before, after;
+    ASSERT_TRUE(ReadFileBytes(f.path, &before));
+    ASSERT_TRUE(ReadFileBytes(out, &after));
+    EXPECT_EQ(after.compare(0, before.size(), before), 0);
+    EXPECT_GT(after.size(), before.size());
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(out), "");
+    }
+    ASSERT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, "--list", out}), &log), 0);
+    EXPECT_EQ(log, "1\t0\t9\tSquare\t300 600 400 700\t4\t\n");
+
+    if (HaveTool("mutool")) {
+        RgbImage was, is;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(f.path, 1, 72, &was, &error)) << error;
+        ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &is, &error)) << error;
+        const struct {
+            int x, y;
+            uint8_t before[3], after[3];
+        } probes[] = {{150, 150, {255, 0, 0}, {255, 255, 255}},
+                      {350, 150, {0, 255, 0}, {0, 255, 0}},
+                      {50, 400, {255, 255, 255}, {255, 255, 255}}};
+        for (const auto &p : probes)
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(was.at(p.x, p.y)[c], p.before[c], 8) << p.x << "," << p.y;
+                EXPECT_NEAR(is.at(p.x, p.y)[c], p.after[c], 8) << p.x << "," << p.y;
+            }
+    }
+
+    // Nothing to remove, no page, or no number: no file written.
+    const std::string none = f.dir.file("none.pdf");
+    EXPECT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, f.path, "-o", none, "--delete", "1", "9"}) + " 2>&1", &log), 1);
+    EXPECT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, f.path, "-o", none, "--delete", "2", "0"}) + " 2>&1", &log), 1);
+    EXPECT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, f.path, "-o", none, "--delete", "1", "x"}) + " 2>&1", &log), 2);
+    EXPECT_FALSE(ReadFileBytes(none, &log));
 }
