@@ -8,9 +8,11 @@
 #include "core/StrHash.h"
 #include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
+#include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
 #include "support/AnnotEditFixture.h"
+#include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/TestEngineConfig.h"
@@ -251,4 +253,50 @@ TEST(PageAnnotRemoval, ToolDeletesAndSavesIncrementally) {
     EXPECT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, f.path, "-o", none, "--delete", "2", "0"}) + " 2>&1", &log), 1);
     EXPECT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, f.path, "-o", none, "--delete", "1", "x"}) + " 2>&1", &log), 2);
     EXPECT_FALSE(ReadFileBytes(none, &log));
+}
+
+// On real files: the first annotation of the first annotated page removed
+// with what belongs to it, saved as an incremental update of a copy, reads
+// back without it while the rest of the page stays.
+TEST(PageAnnotRemoval, RealFilesRemoveAndSave) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder();
+    TempDir dir;
+    int saved = 0;
+    for (const std::string &path : files) {
+        std::unique_ptr<EditSession> session = OpenForEdit(path);
+        if (!session || session->xref()->isEncrypted()) continue;
+        PageAnnotEditor editor;
+        editor.Attach(session->doc, session->editor.get());
+        int page = 0, before = 0, removedNum = 0;
+        for (int p = 1; p <= session->doc->getCatalog()->getPageCount() && !page; ++p) {
+            tavro::AnnotPageSelection s(editor, p);
+            if (s.count() == 0) continue;
+            page = p;
+            before = s.count();
+            removedNum = editor.GetAnnotObjNum(0);
+            EXPECT_GT(editor.RemoveAnnot(0), 0) << path;
+        }
+        editor.Detach();
+        if (!page || removedNum <= 0) continue;
+        const std::string out = dir.file("saved" + std::to_string(saved) + ".pdf");
+        ASSERT_GT(session->editor->Save(out.c_str(), false), 0) << path;
+        session.reset();
+        ++saved;
+        std::string source, written;
+        ASSERT_TRUE(ReadFileBytes(path, &source));
+        ASSERT_TRUE(ReadFileBytes(out, &written));
+        EXPECT_EQ(written.compare(0, source.size(), source), 0) << path;
+        if (HaveTool("qpdf")) {
+            EXPECT_EQ(QpdfProblems(out).find("ERROR"), std::string::npos) << path;
+        }
+        std::unique_ptr<EditSession> back = OpenForEdit(out);
+        ASSERT_TRUE(back) << path;
+        PageAnnotEditor reader;
+        reader.Attach(back->doc, back->editor.get());
+        tavro::AnnotPageSelection s(reader, page);
+        EXPECT_LT(s.count(), before) << path;
+        EXPECT_EQ(reader.FindAnnotByObjNum(removedNum), -1) << path;
+    }
+    EXPECT_GT(saved, 0);
 }
