@@ -31,9 +31,6 @@
 
 namespace {
 
-// The PDF annotation flags F; the bits above are the engine's own.
-constexpr uint32_t kPdfFlagBits = 0xfff;
-
 int Usage() {
     std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT --delete PAGE INDEX...\n");
     return 2;
@@ -147,7 +144,7 @@ int ListAnnotations(const char *path) {
                 name = Printable(nm->getString()->view());
             std::printf("%d\t%d\t%d\t%s\t%g %g %g %g\t%u\t%s\n", p, i, a->ref.num,
                         subtype ? Printable(subtype->view()).c_str() : "", a->rect[0], a->rect[1], a->rect[2],
-                        a->rect[3], unsigned(a->flags & kPdfFlagBits), name.c_str());
+                        a->rect[3], unsigned(d.editor.GetFlags(i)), name.c_str());
         }
     }
     return 0;

@@ -247,6 +247,32 @@ XPDObjBase *PageAnnotEditor::GetEditableDict(PageAnnotation *annot, bool stampMo
     return obj;
 }
 
+uint32_t PageAnnotEditor::GetFlags(int index) const {
+    PageAnnotation *a = GetAnnot(index);
+    return a ? a->flags & kPdfFlagBits : 0;
+}
+
+int PageAnnotEditor::SetFlags(int index, uint32_t flags) {
+    PageAnnotation *a = GetAnnot(index);
+    if (!a || !m_document) return 0;
+    flags &= kPdfFlagBits;
+    const uint32_t before = a->flags;
+    if ((before & kPdfFlagBits) == flags) return 0;
+    DocumentLock docLock(m_document);
+    XPDObjBase *obj = GetEditableDict(a, true);
+    if (!obj || !obj->value.isDict()) return 0;
+    PDFValue f;
+    obj->value.getDict()->set("F", *f.initInt(int32_t(flags)));
+    a->flags = (before & ~kPdfFlagBits) | flags;
+    // Showing or hiding changes the page image; other flags only the view.
+    constexpr uint32_t kShown = AnnotHidden | AnnotNoView;
+    if ((before ^ a->flags) & kShown)
+        RecordAnnotChange(a, false);
+    else if (!(a->flags & kUnrecordedMask))
+        AddChange(a->pageNumber, 2, a->rect[0], a->rect[1], a->rect[2], a->rect[3]);
+    return 1;
+}
+
 int PageAnnotEditor::RecordAnnotChange(PageAnnotation *annot, bool forceChanged) {
     if (!annot || (annot->flags & kUnrecordedMask)) return 0;
     AddChange(annot->pageNumber, KindOf(annot->flags, forceChanged), annot->rect[0], annot->rect[1], annot->rect[2],

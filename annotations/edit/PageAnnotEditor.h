@@ -48,6 +48,7 @@ public:
     static constexpr uint32_t kUnrecordedMask = 0x1c000;
     static constexpr uint32_t kLayerDrawn = 0x1000;
     static constexpr uint32_t kOverlayKind = 0x2000;
+    static constexpr uint32_t kPdfFlagBits = 0xfff;
 
     PageAnnotEditor();
     ~PageAnnotEditor();
@@ -119,6 +120,10 @@ public:
     const DynString *DefaultAuthor() const { return m_defaultAuthor.get(); }
 
     // --- edits
+    // F, the low bits of the engine's flag word; 0 when out of range.
+    uint32_t GetFlags(int index) const;
+    // Replaces F and writes it; 0 when unchanged. Takes the document lock.
+    int SetFlags(int index, uint32_t flags);
     // The annotation's writer object, M stamped unless it is a widget.
     XPDObjBase *GetEditableDict(PageAnnotation *annot, bool stampModified);
     int RecordAnnotChange(PageAnnotation *annot, bool forceChanged);

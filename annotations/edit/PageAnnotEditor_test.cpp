@@ -211,6 +211,42 @@ TEST(PageAnnotEditor, ChangeRecordsAndTheirKinds) {
     EXPECT_TRUE(f.editor.Changes().empty());
 }
 
+// F written through the writer: showing or hiding changes the page image,
+// other flags only the view; the engine's own bits stay.
+TEST(PageAnnotEditor, FlagsChangeAndRecord) {
+    EditorFixture f({"[4 0 R 5 0 R]"}, {Annot("Square", "/F 4"), Annot("Popup", "/Parent 4 0 R")});
+    ASSERT_TRUE(f.session);
+    tavro::AnnotPageSelection page(f.editor, 1);
+    ASSERT_EQ(page.count(), 2);
+    const struct {
+        int index;
+        uint32_t flags;
+        int result;
+        int records;  // -1: none
+    } cases[] = {{0, 4, 0, -1},      {0, 4 | 2, 1, 1}, {0, 4 | 2 | 128, 1, 2},
+                 {0, 0x10004, 1, 1}, {1, 1, 1, -1},    {9, 1, 0, -1}};
+    for (const auto &c : cases) {
+        f.editor.ResetChanges();
+        EXPECT_EQ(f.editor.SetFlags(c.index, c.flags), c.result) << c.flags;
+        const std::vector<AnnotChangeRecord> changes = f.editor.Changes();
+        if (c.records < 0) {
+            EXPECT_TRUE(changes.empty()) << c.flags;
+        } else {
+            ASSERT_EQ(changes.size(), 1u) << c.flags;
+            EXPECT_EQ(changes[0].kind, c.records) << c.flags;
+        }
+    }
+    EXPECT_EQ(f.editor.GetFlags(0), 4u);
+    EXPECT_TRUE(f.editor.GetAnnot(1)->flags & AnnotSuppressed);
+    EXPECT_EQ(f.editor.GetFlags(1), 1u);
+    tavro::ScopedValue dict, flags;
+    f.session->xref()->fetch(4, 0, &dict);
+    dict->dictGetResolved("F", &flags);
+    ASSERT_TRUE(flags->isInt());
+    EXPECT_EQ(flags->getInt(), 4);
+    EXPECT_TRUE(f.editor.IsVisible(0));
+}
+
 // M is stamped on every kind but widgets, and the edit reaches the saved
 // file.
 TEST(PageAnnotEditor, EditableDictStampsModifiedAndSaves) {
