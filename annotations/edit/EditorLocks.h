@@ -1,6 +1,8 @@
 #pragma once
 // What the editing service's files share: the document lock held for a
 // scope, and an annotation's dictionary as the document reads it now.
+#include <mutex>
+
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
@@ -8,21 +10,8 @@
 
 namespace tavro {
 
-// The document's own lock for as long as the holder lives.
-class DocumentLock {
-public:
-    explicit DocumentLock(EngineDocument *doc, bool take = true) : doc(take ? doc : nullptr) {
-        if (this->doc) this->doc->lock();
-    }
-    ~DocumentLock() {
-        if (doc) doc->unlock();
-    }
-    DocumentLock(const DocumentLock &) = delete;
-    DocumentLock &operator=(const DocumentLock &) = delete;
-
-private:
-    EngineDocument *doc;
-};
+// The document's own lock for a scope (the document is BasicLockable).
+using DocumentLock = std::lock_guard<EngineDocument>;
 
 // The annotation's dictionary as the document reads now (the writer's
 // pending edits included); none for a direct dictionary.

@@ -57,7 +57,7 @@ int PageAnnotEditor::SelectPage(int page, bool *selected) {
     DocCatalog *catalog = doc->getCatalog();
     PageAnnotationList *list = nullptr;
     {
-        DocumentLock docLock(doc);
+        DocumentLock docLock(*doc);
         if (DocPage *p = catalog->getPage(page)) list = p->getAnnotList(true);
     }
     m_currentList = list;
@@ -111,7 +111,8 @@ int PageAnnotEditor::FindAnnotByObjNum(int objNum) const {
 
 int PageAnnotEditor::FindAnnotByName(const std::string &name, bool takeDocumentLock) const {
     if (name.empty() || !m_currentList || !m_document) return -1;
-    DocumentLock docLock(m_document, takeDocumentLock);
+    std::unique_lock<EngineDocument> docLock(*m_document, std::defer_lock);
+    if (takeDocumentLock) docLock.lock();
     for (int i = 0; i < GetAnnotCount(); ++i) {
         tavro::ScopedValue dict, nm;
         if (!FetchDict(m_document, GetAnnot(i), &dict.get())) continue;
@@ -165,7 +166,7 @@ int PageAnnotEditor::MarkToggleLayer(int index) {
     a->flags |= AnnotToggleLayer;
     RecordUnlessUnrecorded(a);
     if (a->isSubtype("Highlight") && m_document) {
-        DocumentLock docLock(m_document);
+        DocumentLock docLock(*m_document);
         tavro::ScopedValue dict;
         if (FetchDict(m_document, a, &dict.get())) {
             const PDFValue *acroForm = m_document->getCatalog() ? m_document->getCatalog()->getAcroForm() : nullptr;
@@ -179,7 +180,7 @@ int PageAnnotEditor::MarkToggleLayer(int index) {
 
 int PageAnnotEditor::FindPageWithSubtypes(int start, const StrHash *subtypes) {
     if (!m_document || !m_document->getCatalog() || !subtypes) return 0;
-    DocumentLock docLock(m_document);
+    DocumentLock docLock(*m_document);
     DocCatalog *catalog = m_document->getCatalog();
     for (int p = std::max(start, 1); p <= catalog->getPageCount(); ++p)
         if (DocPage *page = catalog->getPage(p))
@@ -227,7 +228,7 @@ void PageAnnotEditor::SetDefaultAuthor(DynString *author) { m_defaultAuthor.rese
 int PageAnnotEditor::CountAllAnnots() {
     if (!m_document || !m_document->getCatalog()) return 0;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    DocumentLock docLock(m_document);
+    DocumentLock docLock(*m_document);
     DocCatalog *catalog = m_document->getCatalog();
     int total = 0;
     for (int p = 1; p <= catalog->getPageCount(); ++p)
@@ -258,7 +259,7 @@ int PageAnnotEditor::SetFlags(int index, uint32_t flags) {
     flags &= kPdfFlagBits;
     const uint32_t before = a->flags;
     if ((before & kPdfFlagBits) == flags) return 0;
-    DocumentLock docLock(m_document);
+    DocumentLock docLock(*m_document);
     XPDObjBase *obj = GetEditableDict(a, true);
     if (!obj || !obj->value.isDict()) return 0;
     PDFValue f;

@@ -132,7 +132,7 @@ void DropEngineAnnots(PageAnnotationList *list, const std::unordered_set<int32_t
 int PageAnnotEditor::RemoveAnnot(int index) {
     PageAnnotation *a = GetAnnot(index);
     if (!a || !m_document) return 0;
-    DocumentLock docLock(m_document);
+    DocumentLock docLock(*m_document);
     return DeleteAnnotObject(a);
 }
 
@@ -216,7 +216,7 @@ int PageAnnotEditor::RemoveAnnots(int page, const std::vector<PageAnnotation *> 
 
 int PageAnnotEditor::ReinsertAnnot(int position, int32_t objNum) {
     if (!m_currentList || !m_document || !m_writer || objNum <= 0) return 0;
-    DocumentLock docLock(m_document);
+    DocumentLock docLock(*m_document);
     XRefTable *xref = m_document->getXRef();
     DocCatalog *catalog = m_document->getCatalog();
     const ObjRef *pageRef = catalog ? catalog->getPageRef(m_currentPage) : nullptr;
@@ -249,7 +249,7 @@ int PageAnnotEditor::ReinsertAnnot(int position, int32_t objNum) {
 int PageAnnotEditor::GetReplies(int index, int32_t *out, int capacity) {
     PageAnnotation *target = GetAnnot(index);
     if (!target || !m_document) return 0;
-    DocumentLock docLock(m_document);
+    DocumentLock docLock(*m_document);
     int count = 0;
     for (int i = 0; i < GetAnnotCount(); ++i) {
         PageAnnotation *a = GetAnnot(i);

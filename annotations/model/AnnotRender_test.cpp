@@ -13,6 +13,7 @@
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
 #include "gdiplus/GpGraphics.h"
+#include "support/BookEngineTest.h"
 #include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
@@ -98,17 +99,8 @@ std::unique_ptr<plat::Bitmap> WhitePage(int w, int h) {
     return b;
 }
 
-class AnnotRenderTest : public ::testing::Test {
+class AnnotRenderTest : public tavro::test::BookEngineTest {
 protected:
-    void SetUp() override {
-        tavro::ResetViewSettings();
-        InitEngineGlobals(nullptr, nullptr);
-    }
-    void TearDown() override {
-        book.reset();
-        ShutdownEngineGlobals();
-        tavro::ResetViewSettings();
-    }
     void Open(const std::string &bytes) {
         path = dir.writeFile("kinds.pdf", bytes);
         book = std::make_unique<CPDFBook>(kEditorBookName);
@@ -119,7 +111,6 @@ protected:
     tavro::test::ScopedBookStandIns standIns;
     tavro::test::TempDir dir;
     std::string path;
-    std::unique_ptr<CPDFBook> book;
 };
 
 TEST_F(AnnotRenderTest, EveryKindOnAWhitePageAsTavroRenderDrawsIt) {
