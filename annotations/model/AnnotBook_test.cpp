@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "annotations/model/AnnotDrawing.h"
-#include "annotations/model/AnnotMarkups.h"
 #include "annotations/model/AnnotMarks.h"
+#include "annotations/model/AnnotMarkups.h"
 #include "annotations/model/AnnotShapes.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "book/BookRenderer.h"
@@ -16,6 +16,7 @@
 #include "book/CPDFBookView.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
+#include "support/BookEngineTest.h"
 #include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
 #include "support/RecordingCanvas.h"
@@ -44,18 +45,8 @@ std::string AnnotPage(const std::vector<std::string> &annots, const std::string 
     return b.build();
 }
 
-class AnnotBookTest : public ::testing::Test {
+class AnnotBookTest : public tavro::test::BookEngineTest {
 protected:
-    void SetUp() override {
-        tavro::ResetViewSettings();
-        InitEngineGlobals(nullptr, nullptr);
-    }
-    void TearDown() override {
-        book.reset();
-        ShutdownEngineGlobals();
-        tavro::ResetViewSettings();
-    }
-
     void Open(const std::string &bytes, int zoom, bool withWindow = true) {
         book.reset();
         window = std::make_unique<plat::test::TestWindow>(plat::Rect{0, 0, 900, 700});
@@ -79,7 +70,6 @@ protected:
     tavro::test::ScopedBookStandIns standIns;
     tavro::test::TempDir dir;
     std::unique_ptr<plat::test::TestWindow> window;
-    std::unique_ptr<CPDFBook> book;
     std::vector<std::unique_ptr<CTavroAnnotation>> models;
 };
 

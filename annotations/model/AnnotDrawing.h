@@ -15,6 +15,11 @@ class Graphics;
 
 namespace tavro {
 
+// Rectangles from files can be of any size: pixel counts are rounded and
+// kept within this many, and a number that is not finite counts 0.
+constexpr double kMaxPixelExtent = 1 << 30;
+int RoundPixels(double v);
+
 // The renderer's current resolution in dpi (72 without one).
 double RendererResolution(CPDFBook *book);
 // The view rotation in 0..359.

@@ -91,8 +91,8 @@ CTavroStickyNoteAnnot::CTavroStickyNoteAnnot(double x, double y) : noteX(x), not
 
 void CTavroStickyNoteAnnot::GetPixelSize(CPDFBook *, int *width, int *height) {
     const double s = tavro::ViewSettings().DeviceResolution.load() / kPointsPerInch;
-    *width = int(iconWidth * s + 0.5);
-    *height = int(iconHeight * s + 0.5);
+    *width = tavro::RoundPixels(iconWidth * s);
+    *height = tavro::RoundPixels(iconHeight * s);
 }
 
 bool CTavroStickyNoteAnnot::MoveBy(double dx, double dy) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "annotations/model/AnnotDrawing.h"
 #include "annotations/model/AnnotXml.h"
 #include "base/Utf16.h"
 #include "book/CMyPDF.h"
@@ -81,8 +82,8 @@ AnnotPointF CTavroAnnotation::GetAnchorPoint(CPDFBook *book) {
 
 void CTavroAnnotation::GetPixelSize(CPDFBook *book, int *width, int *height) {
     const double s = tavro::ViewSettings().DeviceResolution.load() / kPointsPerInch;
-    *width = int((rect[2] - rect[0]) * s + 0.5);
-    *height = int((rect[3] - rect[1]) * s + 0.5);
+    *width = tavro::RoundPixels((rect[2] - rect[0]) * s);
+    *height = tavro::RoundPixels((rect[3] - rect[1]) * s);
 }
 
 bool CTavroAnnotation::IsEditable() const { return (flags & (kAnnotFlagReadOnly | kAnnotFlagLocked)) == 0; }

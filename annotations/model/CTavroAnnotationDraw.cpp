@@ -40,6 +40,11 @@ int ViewRotation(CPDFBook *book) {
     return ((r % 360) + 360) % 360;
 }
 
+int RoundPixels(double v) {
+    if (!std::isfinite(v)) return 0;
+    return int(std::clamp(v + 0.5, -kMaxPixelExtent, kMaxPixelExtent));
+}
+
 int CurrentScreenZoom(CPDFBook *book) { return int(RendererResolution(book) * 100 / ScreenDpi() + 0.5); }
 
 std::unique_ptr<plat::Bitmap> CopyBitmap(plat::Bitmap *source) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "annotations/model/AnnotDrawing.h"
 #include "annotations/model/AnnotMarks.h"
 #include "annotations/model/AnnotMarkups.h"
 #include "annotations/model/AnnotShapes.h"
@@ -159,6 +160,11 @@ TEST(AnnotationModel, KindConstructors) {
     note.GetPixelSize(nullptr, &w, &h);
     EXPECT_EQ(w, 43);
     EXPECT_EQ(h, 43);
+    // A file's rectangle of any size gives a pixel size an int holds.
+    CTavroRectangleAnnot huge(1, 0, -1e30, 1e30, std::nan(""));
+    huge.GetPixelSize(nullptr, &w, &h);
+    EXPECT_EQ(w, int(tavro::kMaxPixelExtent));
+    EXPECT_EQ(h, 0);
 
     CTavroRedactAnnot redact(10, 10, 50, 30);
     EXPECT_EQ(std::vector<double>(redact.rect, redact.rect + 4), (std::vector<double>{9, 9, 51, 31}));

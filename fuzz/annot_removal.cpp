@@ -1,0 +1,77 @@
+// Arbitrary bytes opened as a document bound to the annotation editing
+// service: on the first pages every annotation is looked up, marked,
+// asked for its replies, and the annotations removed with their pop-ups and
+// replies by both removals (Popup and IRT links may form cycles or long
+// chains), some put back, and the update written into memory.
+#include <cstdint>
+#include <vector>
+
+#include "DocumentBytes.h"
+#include "annotations/edit/PageAnnotEditor.h"
+#include "core/DynString.h"
+#include "document/EngineDocument.h"
+#include "document/PageAnnotation.h"
+#include "writer/XBuffer.h"
+#include "writer/XTavroIncrementalWriter.h"
+#include "writer/update/CDocUpdateEditor.h"
+
+namespace {
+
+constexpr int kPages = 4;
+constexpr int kAnnots = 32;
+constexpr int kReplies = 8;
+
+void EditPage(PageAnnotEditor &editor, int page, bool listed) {
+    tavro::AnnotPageSelection selection(editor, page);
+    if (!selection.locked()) return;
+    std::vector<PageAnnotation *> half;
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < editor.GetAnnotCount() && i < kAnnots; ++i) {
+        int32_t replies[kReplies];
+        editor.GetReplies(i, replies, kReplies);
+        editor.FindAnnotByObjNum(editor.GetAnnotObjNum(i));
+        editor.FindAnnotByName("a", true);
+        editor.IsVisible(i);
+        editor.MarkToggleLayer(i);
+        editor.SetHiddenInView(i, i % 2 == 0);
+        editor.RecordAnnotChange(editor.GetAnnot(i), i % 3 == 0);
+        numbers.push_back(editor.GetAnnotObjNum(i));
+        if (i % 2) half.push_back(editor.GetAnnot(i));
+    }
+    EngineDocument *doc = editor.document();
+    doc->lock();
+    if (listed) {
+        editor.RemoveAnnots(page, half);
+    } else {
+        for (int left = editor.GetAnnotCount(); left > 0 && editor.GetAnnotCount() > 0; --left)
+            editor.DeleteAnnotObject(editor.GetAnnot(0));
+    }
+    doc->unlock();
+    for (size_t i = 0; i < numbers.size() && i < 4; ++i) editor.ReinsertAnnot(int(i) * 7 - 3, numbers[i]);
+    editor.CountAllAnnots();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > tavro::fuzz::kMaxDrawnInput) return 0;
+    tavro::fuzz::QuietEngineErrors();
+    XTavroIncrementalWriter writer{int32_t(size)};
+    if (writer.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
+    EngineDocument *doc = writer.getDocument();
+    if (!doc->isOk()) return 0;
+    CDocUpdateEditor update(nullptr);
+    update.AttachWriter(&writer, 0);
+    {
+        PageAnnotEditor editor;
+        editor.Attach(doc, &update);
+        for (int p = 1; p <= kPages && p <= doc->getPageCount(); ++p) EditPage(editor, p, p % 2 == 0);
+        editor.Detach();
+    }
+    auto *out = new XBuffer;
+    out->InitMemory(0, 0);
+    writer.SetOutput(out);
+    writer.Write();
+    update.DetachWriter();
+    return 0;
+}
