@@ -409,14 +409,14 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
     bool bordered = false;
     if (drawable && mk && bw >= 0) {
         mk->getResolved("BC", &bc);
-        PDFValue black;
+        ScopedValue black;
         const PDFValue *color = nullptr;
         if (bc->isArray() && bc->arrayGetLength() >= 1) {
             color = &bc.get();
         } else if (bw > 0 && (style == AnnotBorderStyle::beveled || style == AnnotBorderStyle::inset)) {
-            black.initArray(xref);
-            for (int i = 0; i < 3; ++i) black.arrayAppend(*PDFValue().initInt(0));
-            color = &black;
+            black->initArray(xref);
+            for (int i = 0; i < 3; ++i) black->arrayAppend(*PDFValue().initInt(0));
+            color = &black.get();
         }
         ScopedValue ca;
         mk->getResolved("CA", &ca);

@@ -3,7 +3,10 @@
 // the reference renderer draws them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/EngineConfig.h"
@@ -11,7 +14,9 @@
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "document/FormFieldTree.h"
 #include "document/PageAnnotation.h"
+#include "support/Corpus.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
@@ -120,6 +125,16 @@ TEST(WidgetAppearance, EachFieldKindDrawsItsContent) {
          -1,
          {"1 w\n", "0.5 0.5 0.5 RG\n16.01 16.01 m", "0 0 0 rg 15.33 10 m", "c\nf\n"},
          {" re s"}},
+        {"radio off",
+         "/FT /Btn /Ff 49152 /Rect [0 0 20 20] /V /B /AS /Off /DA (/ZaDb 0 Tf 0 g)" + bordered,
+         -1,
+         {" c\n", "s\n"},
+         {" rg 15.33 10 m", "c\nf\n"}},
+        {"right",
+         "/FT /Tx /Q 2 /Rect [0 0 100 20] /V (Hi) /DA (/Helv 10 Tf 0 g)",
+         -1,
+         {"1 0 0 1 88.56 -12.62 Tm\n<4869>Tj"},
+         {}},
         {"inset text field",
          "/FT /Tx /Rect [0 0 100 20] /V (Hi) /BS << /S /I /W 2 >> /DA (/Helv 10 Tf 0 g)"
          " /MK << /BC [0 0 1] >>",
@@ -357,4 +372,76 @@ TEST(WidgetAppearance, SavedWidgetsDrawAsTheReferenceDraws) {
     tolerance.outlierShare = 0.01;
     const ComparisonResult result = CompareWithReference(ours, theirs, tolerance, "saved-widgets");
     EXPECT_TRUE(result.ok) << result.message;
+}
+
+// A form of another program filled through its field tree: values set,
+// appearances rebuilt and saved as an incremental update; the Korean value
+// is written through the installed Korean font.
+TEST(WidgetAppearance, CorpusFormFilledThroughItsFieldTree) {
+    const std::string folder = CorpusFolder();
+    if (folder.empty()) GTEST_SKIP() << "no corpus folder";
+    const std::string source = folder + "/py-pdf-sample-files/012-libreoffice-form_libreoffice-form.pdf";
+    std::ifstream in(source, std::ios::binary);
+    ASSERT_TRUE(in) << source;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::pair<std::string, std::u16string>> values = {
+        {"First Name", u"\uAE40\uBBFC\uC218 Kim"},
+        {"Last Name", u"Smith"},
+        {"First Name_2", u"Bob and Alice on two lines of the box"},
+        {"Nationality", u"German"},
+    };
+    TempDir out;
+    const std::string path = out.file("filled.pdf");
+    {
+        FontSession s(std::string("fontFile NanumGothic ") + kNanumGothicPath + "\n", bytes);
+        ASSERT_TRUE(s.fonts);
+        s.fonts->SetFontFallback(1);
+        XTavroIncrementalWriter &w = *s.session->writer;
+        EngineDocument *doc = w.getDocument();
+        ASSERT_NE(doc->getPage(1)->getAnnotList(true), nullptr);
+        FormFieldTree tree(doc);
+        ScopedValue catalog, acroForm;
+        s.xref()->fetch(s.xref()->getRootNum(), s.xref()->getRootGen(), &catalog);
+        catalog->dictGetResolved("AcroForm", &acroForm);
+        ASSERT_TRUE(acroForm->isDict());
+        UpdateAppearanceEditor editor(s.editor());
+        for (const auto &[name, value] : values) {
+            // Full names are UTF-16BE with the byte-order mark.
+            DynString *wanted = DynString::fromCStr("\xFE\xFF");
+            for (char c : name) wanted->appendBytes(std::string{'\0', c}.data(), 2);
+            const int index = tree.findFieldByName(wanted);
+            DeleteDynString(wanted);
+            ASSERT_GE(index, 0) << name;
+            FormFieldNode *field = tree.getField(index);
+            ASSERT_EQ(field->getWidgetCount(), 1) << name;
+            PageAnnotation *widget = field->getWidget(0);
+            XPDObj *obj = w.EditObject(widget->ref.num, widget->ref.gen);
+            ASSERT_TRUE(obj && obj->value.isDict()) << name;
+            ASSERT_EQ(field->setValue(&obj->value, value.c_str()), 1) << name;
+            PDFDict *d = obj->value.getDict();
+            widget->buildWidgetAppearance(d, d, acroForm->getDict(), &editor, -1);
+            ASSERT_TRUE(widget->appearance.isXPDObj()) << name;
+            PDFValue ap;
+            ap.initDict(s.xref());
+            ap.getDict()->set("N", widget->appearance);
+            d->set("AP", ap);
+        }
+        s.fonts->FinishFonts();
+        ASSERT_GT(s.editor()->Save(path.c_str(), false), 0);
+    }
+    // The update follows the original bytes.
+    std::ifstream saved(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    ASSERT_GT(written.size(), bytes.size());
+    EXPECT_EQ(written.compare(0, bytes.size(), bytes), 0);
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(path), "");
+    }
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+    std::string log, text;
+    RunTool("mutool draw -q -o /dev/null " + path + " 2>&1 | grep -v 'ICC support'", &log);
+    EXPECT_EQ(log, "");
+    ASSERT_EQ(RunTool("mutool draw -q -F txt -o - " + path + " 2>/dev/null", &text), 0);
+    for (const char *shown : {"\xEA\xB9\x80\xEB\xAF\xBC\xEC\x88\x98 Kim", "Smith", "German", "Bob and"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }

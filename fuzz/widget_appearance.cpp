@@ -1,0 +1,113 @@
+// Widget appearances built for fuzzed field dictionaries and values in a
+// document opened for editing, its text written by the editor's font
+// manager: text fields, combs, passwords, choice lists, check boxes, radios
+// and buttons with their borders, fonts and rotations.
+//
+// Input: the build target (on, off or current), the font mode, then the
+// widget's dictionary entries; the form's default resources hold Helv,
+// ZaDb and the Korean font.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "QuietEngine.h"
+#include "ScratchFolder.h"
+#include "content/EngineConfig.h"
+#include "core/XRefTable.h"
+#include "document/DocPage.h"
+#include "document/PageAnnotation.h"
+#include "support/EditSession.h"
+#include "support/TestAppearanceEditor.h"
+#include "writer/fonts/FontManager.h"
+
+namespace {
+
+constexpr size_t kHeader = 2;
+// Entries beyond this many bytes only repeat the parser's work.
+constexpr size_t kMaxEntries = 1 << 14;
+
+// A file of the objects 1..n with its cross-reference table.
+std::string SmallPdf(const std::vector<std::string> &objects) {
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (size_t o : offsets) {
+        snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+void UseKoreanFont() {
+    static EngineConfig *config = [] {
+        const std::string folder = tavro::fuzz::MakeScratchFolder("widget-appearance-config");
+        const std::string path = folder + "/fonts.cfg";
+        if (FILE *f = fopen(path.c_str(), "w")) {
+            fputs("fontFile NanumGothic /usr/share/fonts/truetype/nanum/NanumGothic.ttf\n", f);
+            fclose(f);
+        }
+        auto *c = new EngineConfig(path.c_str());
+        tavro::SetEngineConfig(c);
+        return c;
+    }();
+    (void)config;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    tavro::fuzz::QuietEngineErrors();
+    UseKoreanFont();
+    if (size < kHeader) return 0;
+    static const std::string folder = tavro::fuzz::MakeScratchFolder("widget-appearance");
+    const int target = int(data[0] % 3) - 1;
+    const int mode = data[1] % 3;
+    const std::string entries(reinterpret_cast<const char *>(data + kHeader), std::min(size - kHeader, kMaxEntries));
+    const std::string bytes =
+        SmallPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << "
+                  "/Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> "
+                  "/ZaDb << /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >> >> >> >> >>",
+                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Annots [4 0 R] >>",
+                  "<< /Type /Annot /Subtype /Widget /P 3 0 R /T (f) /Rect [10 10 210 50] " + entries + " >>"});
+    const std::string path = folder + "/doc.pdf";
+    if (FILE *f = fopen(path.c_str(), "wb")) {
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    auto session = tavro::test::OpenForEdit(path);
+    if (!session) return 0;
+    auto *fonts = dynamic_cast<tavro::FontManager *>(session->editor->GetFontManager());
+    if (!fonts) return 0;
+    fonts->SetFontMode(mode);
+    fonts->SetFontFallback(data[1] & 0x80 ? 1 : 0);
+    DocPage *page = session->writer->getDocument()->getPage(1);
+    PageAnnotationList *list = page ? page->getAnnotList(true) : nullptr;
+    if (!list) return 0;
+    tavro::ScopedValue catalog, acroForm;
+    session->xref()->fetch(1, 0, &catalog);
+    if (catalog->isDict()) catalog->dictGetResolved("AcroForm", &acroForm);
+    const PDFDict *form = acroForm->isDict() ? acroForm->getDict() : nullptr;
+    tavro::test::TestAppearanceEditor editor;
+    editor.fonts = fonts;
+    for (int i = 0; i < list->getCount(); ++i) {
+        PageAnnotation *a = list->getAnnot(i);
+        tavro::ScopedValue dict;
+        session->xref()->fetch(a->ref.num, a->ref.gen, &dict);
+        if (!dict->isDict()) continue;
+        a->buildWidgetAppearance(dict->getDict(), dict->getDict(), form, &editor, target);
+    }
+    fonts->FinishFonts();
+    return 0;
+}
