@@ -54,6 +54,8 @@ void DrawButtonAppearance(AppearanceBuild &build, int rotation);  // from MK
 // Stamps: the dictionary changes before the build; false stops it.
 bool PrepareStampAppearance(PageAnnotation &annot, PDFDict *dict);
 void DrawStampAppearance(AppearanceBuild &build);
+// Plain free text; nothing without the editor's font manager.
+void DrawFreeTextAppearance(AppearanceBuild &build);
 
 // Text through the editor's font manager; none without an editor.
 CFontManager *BuildFontManager(AppearanceBuild &build);

@@ -346,14 +346,7 @@ TEST(WidgetAppearance, SavedWidgetsDrawAsTheReferenceDraws) {
         ASSERT_GT(f.s.editor()->Save(path.c_str(), false), 0);
     }
     // Drawn with the installed fonts standing for the standard ones.
-    struct SystemFonts {
-        SystemFonts() {
-            config.addSystemFontDirs(nullptr);
-            tavro::SetEngineConfig(&config);
-        }
-        ~SystemFonts() { tavro::SetEngineConfig(nullptr); }
-        ::EngineConfig config{nullptr};
-    } systemFonts;
+    SystemFontsConfig systemFonts;
     if (HaveTool("qpdf")) {
         EXPECT_EQ(QpdfProblems(path), "");
     }
