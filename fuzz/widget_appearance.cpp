@@ -1,11 +1,12 @@
-// Widget appearances built for fuzzed field dictionaries and values in a
-// document opened for editing, its text written by the editor's font
-// manager: text fields, combs, passwords, choice lists, check boxes, radios
-// and buttons with their borders, fonts and rotations.
+// Widget and free-text appearances built for fuzzed dictionaries and
+// values in a document opened for editing, their text written by the
+// editor's font manager: text fields, combs, passwords, choice lists, check
+// boxes, radios and buttons with their borders, fonts and rotations; plain
+// free text with its styles, growth and turns.
 //
-// Input: the build target (on, off or current), the font mode, then the
-// widget's dictionary entries; the form's default resources hold Helv,
-// ZaDb and the Korean font.
+// Input: the build target (on, off or current; bit 7: a free text, bit 6:
+// with growth), the font mode, then the annotation's dictionary entries;
+// the form's default resources hold Helv and ZaDb.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     UseKoreanFont();
     if (size < kHeader) return 0;
     static const std::string folder = tavro::fuzz::MakeScratchFolder("widget-appearance");
-    const int target = int(data[0] % 3) - 1;
+    const int target = int((data[0] & 0x3F) % 3) - 1;
+    const bool freeText = data[0] & 0x80;
+    const bool grow = data[0] & 0x40;
     const int mode = data[1] % 3;
     const std::string entries(reinterpret_cast<const char *>(data + kHeader), std::min(size - kHeader, kMaxEntries));
     const std::string bytes =
@@ -80,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                   "/ZaDb << /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >> >> >> >> >>",
                   "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Annots [4 0 R] >>",
-                  "<< /Type /Annot /Subtype /Widget /P 3 0 R /T (f) /Rect [10 10 210 50] " + entries + " >>"});
+                  std::string("<< /Type /Annot /Subtype /") + (freeText ? "FreeText" : "Widget") +
+                      " /P 3 0 R /T (f) /Rect [10 10 210 50] " + entries + " >>"});
     const std::string path = folder + "/doc.pdf";
     if (FILE *f = fopen(path.c_str(), "wb")) {
         fwrite(bytes.data(), 1, bytes.size(), f);
@@ -106,7 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         tavro::ScopedValue dict;
         session->xref()->fetch(a->ref.num, a->ref.gen, &dict);
         if (!dict->isDict()) continue;
-        a->buildWidgetAppearance(dict->getDict(), dict->getDict(), form, &editor, target);
+        if (freeText)
+            a->buildAppearance(dict->getDict(), form, grow ? 1 : 0, &editor, nullptr, nullptr);
+        else
+            a->buildWidgetAppearance(dict->getDict(), dict->getDict(), form, &editor, target);
     }
     fonts->FinishFonts();
     return 0;
