@@ -15,6 +15,7 @@
 
 #include "DocumentBytes.h"
 #include "ScratchFolder.h"
+#include "SmallPdf.h"
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
@@ -30,26 +31,6 @@ constexpr size_t kMaxTextUnits = 4096;
 constexpr int kMaxComb = 64;
 
 int Read16(const uint8_t *p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
-
-// A file of the objects 1..n with its cross-reference table.
-std::string SmallPdf(const std::vector<std::string> &objects) {
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (size_t o : offsets) {
-        snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
 
 EngineConfig *FontConfig() {
     static EngineConfig *config = [] {
@@ -86,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t i = kHeader + dictLength; i + 1 < size && text.size() < kMaxTextUnits; i += 2)
         text.push_back(char16_t(data[i] | data[i + 1] << 8));
 
-    const std::string bytes = SmallPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DR << /Font << "
-                                        "/NanumGothic-Identity-H 4 0 R /F0 4 0 R >> >> >> >>",
-                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] >>", dict});
+    const std::string bytes = tavro::fuzz::SmallPdf(
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DR << /Font << "
+         "/NanumGothic-Identity-H 4 0 R /F0 4 0 R >> >> >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] >>", dict});
     const std::string path = folder + "/doc.pdf";
     if (FILE *f = fopen(path.c_str(), "wb")) {
         fwrite(bytes.data(), 1, bytes.size(), f);

@@ -16,6 +16,7 @@
 
 #include "QuietEngine.h"
 #include "ScratchFolder.h"
+#include "SmallPdf.h"
 #include "content/EngineConfig.h"
 #include "core/XRefTable.h"
 #include "document/DocPage.h"
@@ -29,26 +30,6 @@ namespace {
 constexpr size_t kHeader = 2;
 // Entries beyond this many bytes only repeat the parser's work.
 constexpr size_t kMaxEntries = 1 << 14;
-
-// A file of the objects 1..n with its cross-reference table.
-std::string SmallPdf(const std::vector<std::string> &objects) {
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (size_t o : offsets) {
-        snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
 
 void UseKoreanFont() {
     static EngineConfig *config = [] {
@@ -77,14 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const bool grow = data[0] & 0x40;
     const int mode = data[1] % 3;
     const std::string entries(reinterpret_cast<const char *>(data + kHeader), std::min(size - kHeader, kMaxEntries));
-    const std::string bytes =
-        SmallPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << "
-                  "/Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> "
-                  "/ZaDb << /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >> >> >> >> >>",
-                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Annots [4 0 R] >>",
-                  std::string("<< /Type /Annot /Subtype /") + (freeText ? "FreeText" : "Widget") +
-                      " /P 3 0 R /T (f) /Rect [10 10 210 50] " + entries + " >>"});
+    const std::string bytes = tavro::fuzz::SmallPdf(
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << "
+         "/Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> "
+         "/ZaDb << /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >> >> >> >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Annots [4 0 R] >>",
+         std::string("<< /Type /Annot /Subtype /") + (freeText ? "FreeText" : "Widget") +
+             " /P 3 0 R /T (f) /Rect [10 10 210 50] " + entries + " >>"});
     const std::string path = folder + "/doc.pdf";
     if (FILE *f = fopen(path.c_str(), "wb")) {
         fwrite(bytes.data(), 1, bytes.size(), f);

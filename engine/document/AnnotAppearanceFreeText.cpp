@@ -11,7 +11,6 @@
 
 #include "core/DynString.h"
 #include "core/EngineError.h"
-#include "core/TextString.h"
 #include "core/XRefTable.h"
 #include "document/AnnotAppearanceBuild.h"
 #include "document/AnnotValues.h"
@@ -31,11 +30,7 @@ constexpr int kEditorObjectGen = 20000;
 constexpr size_t kMaxFreeTextUnits = 1 << 20;
 
 std::u16string PlainText(const PDFValue &value) {
-    if (!value.isString()) return {};
-    const int n = DecodePDFTextString(value.getString(), nullptr, 0);
-    if (n <= 0) return {};
-    std::u16string text(size_t(n), u'\0');
-    DecodePDFTextString(value.getString(), text.data(), n + 1);
+    std::u16string text = WideText(value);
     if (text.size() > kMaxFreeTextUnits) text.resize(kMaxFreeTextUnits);
     return text;
 }

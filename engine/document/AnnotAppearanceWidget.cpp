@@ -14,8 +14,8 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
-#include "core/TextString.h"
 #include "core/XRefTable.h"
+#include "document/AnnotAppearanceBuild.h"
 #include "document/AnnotAppearanceEditor.h"
 #include "document/AnnotValues.h"
 #include "document/CFontManager.h"
@@ -81,17 +81,6 @@ const CheckGlyph &GlyphFor(char16_t c) {
         if (g.symbol == c) return g;
     return kCheckGlyphs[1];
 }
-
-std::u16string Wide(const DynString *s) {
-    if (!s) return {};
-    const int n = DecodePDFTextString(s, nullptr, 0);
-    if (n <= 0) return {};
-    std::u16string text(size_t(n), u'\0');
-    DecodePDFTextString(s, text.data(), n + 1);
-    return text;
-}
-
-std::u16string WideValue(const PDFValue &v) { return v.isString() ? Wide(v.getString()) : std::u16string(); }
 
 int IntEntry(const PDFValue &v, int dflt) { return v.isInt() ? v.getInt() : dflt; }
 
@@ -361,11 +350,11 @@ void AppendDashes(DynString *out, const AnnotBorderStyle *border, double bw) {
 // The option texts of a choice field: a string, or the second element of
 // a pair.
 std::u16string OptionText(const PDFValue &option, XRefTable *xref) {
-    if (option.isString()) return WideValue(option);
+    if (option.isString()) return tavro::WideText(option);
     if (option.isArray() && option.arrayGetLength() == 2) {
         ScopedValue second;
         option.arrayGetResolved(1, &second);
-        return WideValue(second.get());
+        return tavro::WideText(second.get());
     }
     (void)xref;
     return {};
@@ -527,7 +516,8 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
         if (mk) mk->getResolved("TP", &tp);
         const int layout = IntEntry(tp.get(), 0);
         if (layout == 0 || layout == 6)
-            drawFieldText(WideValue(ca.get()), daString, fontTable, false, 0, 1, false, R, bordered, &fontResources);
+            drawFieldText(tavro::WideText(ca.get()), daString, fontTable, false, 0, 1, false, R, bordered,
+                          &fontResources);
         if (fonts) fonts->SetFontMode(savedMode);
     } else if (ft == "Btn") {
         ScopedValue v, as, ca;
@@ -539,7 +529,8 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
         }
         if (on) {
             if (mk) mk->getResolved("CA", &ca);
-            std::u16string symbol = ca->isString() ? WideValue(ca.get()) : std::u16string(ff & kFfRadio ? u"l" : u"4");
+            std::u16string symbol =
+                ca->isString() ? tavro::WideText(ca.get()) : std::u16string(ff & kFfRadio ? u"l" : u"4");
             drawCheckSymbol(symbol, daString, R, bordered);
         }
     } else if (ft == "Tx") {
@@ -557,17 +548,17 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
         DynString *redDA = nullptr;
         if (ff & kFfPassword) {
             // Only stars: the value never reaches the appearance.
-            const std::u16string typed = pendingValue ? Wide(pendingValue) : WideValue(v.get());
+            const std::u16string typed = pendingValue ? tavro::WideText(pendingValue) : tavro::WideText(v.get());
             text.assign(std::min(typed.size(), size_t(kMaxFieldTextUnits)), u'*');
         } else if (pendingValue) {
-            text = Wide(pendingValue);
+            text = tavro::WideText(pendingValue);
             if (pendingValueMode) {
                 DefaultAppearance red(daString);
                 red.setFillRGB(1, 0, 0);
                 redDA = red.toString();
             }
         } else {
-            text = WideValue(v.get());
+            text = tavro::WideText(v.get());
         }
         if (v->isString() || pendingValue)
             drawFieldText(text, redDA ? redDA : daString, fontTable, ff & kFfMultiline, m, IntEntry(q.get(), 0), true,
@@ -581,7 +572,7 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
         LookupInheritedEntry(field, nullptr, "V", &v);
         if (ff & kFfCombo) {
             if (v->isString() || pendingValue) {
-                std::u16string text = WideValue(v.get());
+                std::u16string text = tavro::WideText(v.get());
                 if (opt->isArray()) {
                     ScopedValue first;
                     if (sel->isArray() && sel->arrayGetLength() > 0) sel->arrayGetResolved(0, &first);
@@ -595,13 +586,14 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
                             opt->arrayGetResolved(i, &option);
                             if (!option->isArray() || option->arrayGetLength() != 2) continue;
                             option->arrayGetResolved(0, &key);
-                            if (key->isString() && WideValue(key.get()) == text) text = OptionText(option.get(), xref);
+                            if (key->isString() && tavro::WideText(key.get()) == text)
+                                text = OptionText(option.get(), xref);
                         }
                     }
                 }
                 DynString *redDA = nullptr;
                 if (pendingValue) {
-                    text = Wide(pendingValue);
+                    text = tavro::WideText(pendingValue);
                     if (pendingValueMode) {
                         DefaultAppearance red(daString);
                         red.setFillRGB(1, 0, 0);
@@ -629,11 +621,11 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
                 }
             } else if (v->isString() || v->isArray()) {
                 std::vector<std::u16string> values;
-                if (v->isString()) values.push_back(WideValue(v.get()));
+                if (v->isString()) values.push_back(tavro::WideText(v.get()));
                 for (int k = 0; v->isArray() && k < v->arrayGetLength() && k < kMaxListItems; ++k) {
                     ScopedValue e;
                     v->arrayGetResolved(k, &e);
-                    if (e->isString()) values.push_back(WideValue(e.get()));
+                    if (e->isString()) values.push_back(tavro::WideText(e.get()));
                 }
                 for (int i = 0; i < n; ++i)
                     selected[size_t(i)] = std::find(values.begin(), values.end(), items[size_t(i)]) != values.end();
