@@ -55,6 +55,8 @@ constexpr int kLayoutNoClip = CFontManager::TextNoClip;
 constexpr int kLayoutSingle = CFontManager::TextSingleLine | CFontManager::TextVCenter;
 constexpr int kLayoutFit = CFontManager::TextFitSize;
 constexpr int kLayoutFitWidth = CFontManager::TextFitSize | CFontManager::TextFitWidthOnly;
+// A caption beside a button's icon: centred both ways, shrunk to fit.
+constexpr int kCaptionLayout = 0x4000125;
 
 struct CheckGlyph {
     char16_t symbol;
@@ -360,6 +362,88 @@ std::u16string OptionText(const PDFValue &option, XRefTable *xref) {
     return {};
 }
 
+// The numbers of an array of exactly n numbers, else false.
+bool ExactNumbers(const PDFDict *dict, const char *key, int n, double *out) {
+    ScopedValue v;
+    dict->getResolved(key, &v);
+    if (!v->isArray() || v->arrayGetLength() != n) return false;
+    for (int i = 0; i < n; ++i) {
+        ScopedValue e;
+        v->arrayGetResolved(i, &e);
+        if (!e->isNumber() || !std::isfinite(e->getNum())) return false;
+        out[i] = e->getNum();
+    }
+    return true;
+}
+
+// A push button's icon (the form XObject FRM of the resources) scaled into
+// its part of the widget, and for layouts 2 to 5 the caption beside it.
+void DrawButtonIcon(DynString *content, Stream *icon, const PDFDict *mk, int layout, int rotation, double w, double h,
+                    double inset, double borderWidth, const std::u16string &caption, const DAParts &parts,
+                    CFontManager *fonts, const PDFDict *fontTable, PDFValue *fontResources) {
+    content->appendCStr("q ");
+    switch (rotation) {
+        case 90: content->appendFormat("0 1 -1 0 {0:.4g} 0 cm\n", w); break;
+        case 180: content->appendFormat("-1 0 0 -1 {0:.4g} {1:.4g} cm\n", w, h); break;
+        case 270: content->appendFormat("0 -1 1 0 0 {0:.4g} cm\n", h); break;
+        default: content->appendCStr("\n"); break;
+    }
+    if (rotation == 90 || rotation == 270) std::swap(w, h);
+    double bbox[4] = {0, 0, w, h}, m[6] = {1, 0, 0, 1, 0, 0};
+    if (!ExactNumbers(icon->getDict(), "BBox", 4, bbox)) bbox[0] = 0, bbox[1] = 0, bbox[2] = w, bbox[3] = h;
+    if (!ExactNumbers(icon->getDict(), "Matrix", 6, m)) m[0] = 1, m[1] = 0, m[2] = 0, m[3] = 1, m[4] = 0, m[5] = 0;
+    const double ax = m[0] * bbox[0] + m[2] * bbox[1] + m[4], ay = m[1] * bbox[0] + m[3] * bbox[1] + m[5];
+    const double bx = m[0] * bbox[2] + m[2] * bbox[3] + m[4], by = m[1] * bbox[2] + m[3] * bbox[3] + m[5];
+    const double ix = std::fmin(ax, bx), iy = std::fmin(ay, by), iw = std::fabs(bx - ax), ih = std::fabs(by - ay);
+    const double i = inset, Wi = w - 2 * i, Hi = h - 2 * i;
+    double iconBox[4] = {i, i, w - i, h - i}, captionBox[4] = {i, i, w - i, h - i};
+    const double s = parts.size;
+    const double band = s > 0 ? s : Hi / 3;
+    switch (layout) {
+        case 2:
+            iconBox[1] += band;
+            captionBox[3] = iconBox[1];
+            break;
+        case 3:
+            iconBox[3] -= band;
+            captionBox[1] = iconBox[3];
+            break;
+        case 4: iconBox[2] -= Wi * 0.5; break;
+        case 5: iconBox[0] += Wi * 0.5; break;
+        default: break;
+    }
+    const double aw = std::fmax(iconBox[2] - iconBox[0], 1), ah = std::fmax(iconBox[3] - iconBox[1], 1);
+    double sx = iw != 0 ? aw / iw : 1, sy = ih != 0 ? ah / ih : 1;
+    ScopedValue fit, scaling;
+    mk->getResolved("IF", &fit);
+    if (fit->isDict()) fit->getDict()->getResolved("S", &scaling);
+    if (!scaling->isName("A")) sx = sy = std::fmin(sx, sy);
+    double tx = iconBox[0] + (iconBox[2] - iconBox[0] - sx * iw) / 2;
+    const double ty = iconBox[1] + (iconBox[3] - iconBox[1] - sy * ih) / 2;
+    if (layout == 4) {
+        tx = i;
+        captionBox[0] = i + sx * iw + borderWidth;
+    } else if (layout == 5) {
+        tx = w - i - sx * iw;
+        captionBox[2] = w - i - sx * iw - borderWidth;
+    }
+    content->appendFormat("q {0:.4g} 0 0 {1:.4g} {2:.4g} {3:.4g} cm /FRM Do Q\n", sx, sy, tx - ix * sx, ty - iy * sy);
+    if (layout >= 2 && layout <= 5 && !caption.empty() && fonts && captionBox[2] > captionBox[0] &&
+        captionBox[3] > captionBox[1]) {
+        fonts->SetTextColor(parts.r, parts.g, parts.b);
+        fonts->SetFontSize(s > 0 ? s : captionBox[3] - captionBox[1]);
+        fonts->SelectFontByResourceName(fontTable, parts.font.c_str(), false);
+        DynString written;
+        fonts->WriteTextAppearance(fontResources, &written, caption.data(), int(caption.size()), kCaptionLayout,
+                                   nullptr, nullptr, nullptr, 0, captionBox[0], captionBox[1], captionBox[2],
+                                   captionBox[3]);
+        content->append(&written);
+        fonts->SetTextColor(0, 0, 0);
+        fonts->SelectFontByResourceName(nullptr, nullptr, true);
+    }
+    content->appendCStr("Q\n");
+}
+
 }  // namespace
 
 void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *widget, const PDFDict *acroForm,
@@ -511,13 +595,24 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
         if (mk) mk->getResolved("CA", &ca);
         const int savedMode = fonts ? fonts->GetFontMode() : 0;
         if (fonts) fonts->SetFontMode(2);
-        // The caption over the whole widget; icon layouts draw their own.
-        ScopedValue tp;
+        ScopedValue tp, iconRaw, icon;
         if (mk) mk->getResolved("TP", &tp);
         const int layout = IntEntry(tp.get(), 0);
+        const std::u16string caption = tavro::WideText(ca.get());
+        if (mk && layout > 0) mk->getRaw("I", &iconRaw);
+        if (iconRaw->isRef() || iconRaw->isXPDObj()) {
+            PDFValue xobjects, copy;
+            xobjects.initDict(xref);
+            xobjects.getDict()->set("FRM", *iconRaw->copyTo(&copy));
+            resources.getDict()->set("XObject", xobjects);
+            mk->getResolved("I", &icon);
+            if (icon->isStream())
+                DrawButtonIcon(content, icon->getStream(), mk, layout, R, W, H, bordered ? bw : 0, bw, caption,
+                               ParseDA(daString), fonts, fontTable, &fontResources);
+        }
+        // The caption over the whole widget; icon layouts draw their own.
         if (layout == 0 || layout == 6)
-            drawFieldText(tavro::WideText(ca.get()), daString, fontTable, false, 0, 1, false, R, bordered,
-                          &fontResources);
+            drawFieldText(caption, daString, fontTable, false, 0, 1, false, R, bordered, &fontResources);
         if (fonts) fonts->SetFontMode(savedMode);
     } else if (ft == "Btn") {
         ScopedValue v, as, ca;

@@ -47,6 +47,8 @@ std::string FormPdf(const std::vector<std::string> &widgets) {
     b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Annots [" + refs + "] >>");
     for (size_t i = 0; i < widgets.size(); ++i)
         b.addObject("<< /Type /Annot /Subtype /Widget /P 3 0 R /T (f" + std::to_string(i) + ") " + widgets[i] + " >>");
+    // After the widgets: a button icon, a red square of 10 x 20 units.
+    b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 10 20]", "1 0 0 rg 0 0 10 20 re f");
     b.setTrailer("Root", "1 0 R");
     return b.build();
 }
@@ -209,10 +211,31 @@ TEST(WidgetAppearance, EachFieldKindDrawsItsContent) {
          -1,
          {"0.8 0.8 0.8 rg\n0 0 100 20 re f", "/Helv 10 Tf", "<53656E64>Tj"},
          {}},
+        {"push button icon only",
+         "/FT /Btn /Ff 65536 /Rect [0 0 100 40] /DA (/Helv 10 Tf 0 g) /MK << /TP 1 /I ICON /CA (Go) >>",
+         -1,
+         {"q \nq 2 0 0 2 40 0 cm /FRM Do Q\nQ\n"},
+         {"Tj"}},
+        {"push button caption below the icon",
+         "/FT /Btn /Ff 65536 /Rect [0 0 100 40] /DA (/Helv 10 Tf 0 g) /MK << /TP 2 /I ICON /CA (Go) >>",
+         -1,
+         {"q 1.5 0 0 1.5 42.5 10 cm /FRM Do Q\n", "<476F>Tj"},
+         {}},
+        {"push button caption right of a stretched icon",
+         "/FT /Btn /Ff 65536 /Rect [0 0 100 40] /DA (/Helv 10 Tf 0 g) /MK << /TP 4 /I ICON /CA (Go) /IF << /S /A "
+         ">> >>",
+         -1,
+         {"q 5 0 0 2 0 0 cm /FRM Do Q\n", "<476F>Tj"},
+         {}},
         {"no size draws no text", "/FT /Tx /Rect [0 0 0 0] /V (abc) /DA (/Helv 0 Tf 0 g)", -1, {}, {"Tx", " re "}},
     };
     std::vector<std::string> widgets;
-    for (const Case &c : cases) widgets.push_back(c.widget);
+    const std::string icon = std::to_string(4 + cases.size()) + " 0 R";
+    for (const Case &c : cases) {
+        std::string w = c.widget;
+        if (size_t at = w.find("ICON"); at != std::string::npos) w.replace(at, 4, icon);
+        widgets.push_back(w);
+    }
     Form f(widgets);
     ASSERT_TRUE(f.s.fonts);
     ASSERT_EQ(f.list->getCount(), int(cases.size()));
@@ -282,7 +305,7 @@ TEST(WidgetAppearance, HostileValuesStayBounded) {
 // Widgets of every kind saved through the editor: the file passes qpdf,
 // mutool draws it without a message and as we draw it.
 TEST(WidgetAppearance, SavedWidgetsDrawAsTheReferenceDraws) {
-    const std::vector<std::string> widgets = {
+    std::vector<std::string> widgets = {
         "/FT /Btn /Rect [20 250 40 270] /V /Yes /AS /Yes /DA (/ZaDb 0 Tf 0 g) /MK << /BC [0 0 0] /BG [1 1 1] >>",
         "/FT /Btn /Rect [50 250 70 270] /V /Off /AS /Off /DA (/ZaDb 0 Tf 0 g) /MK << /BC [0 0 0] >>",
         "/FT /Btn /Ff 49152 /Rect [80 250 100 270] /V /A /AS /A /BS << /S /B /W 2 >> /DA (/ZaDb 0 Tf 0 0 1 rg) "
@@ -304,7 +327,12 @@ TEST(WidgetAppearance, SavedWidgetsDrawAsTheReferenceDraws) {
         "/MK << /BC [0 0 0] >>",
         "/FT /Btn /Ff 65536 /Rect [220 40 380 70] /DA (/Helv 12 Tf 0 g) /MK << /CA (Send) /BG [0.8 0.8 0.8] "
         "/BC [0 0 0] >> /BS << /S /B /W 2 >>",
+        "/FT /Btn /Ff 65536 /Rect [220 78 380 122] /DA (/Helv 10 Tf 0 g) /MK << /TP 2 /I ICON /CA (With icon) "
+        "/BC [0 0 0] >>",
     };
+    const std::string icon = std::to_string(4 + widgets.size()) + " 0 R";
+    for (std::string &w : widgets)
+        if (size_t at = w.find("ICON"); at != std::string::npos) w.replace(at, 4, icon);
     TempDir dir;
     const std::string path = dir.file("widgets.pdf");
     {
