@@ -6,7 +6,7 @@
 //
 // Input: the build target (on, off or current; bit 7: a free text, bit 6:
 // with growth), the font mode, then the annotation's dictionary entries;
-// the form's default resources hold Helv and ZaDb.
+// the form's default resources hold Helv and ZaDb, object 5 is an icon.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -65,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Annots [4 0 R] >>",
          std::string("<< /Type /Annot /Subtype /") + (freeText ? "FreeText" : "Widget") +
-             " /P 3 0 R /T (f) /Rect [10 10 210 50] " + entries + " >>"});
+             " /P 3 0 R /T (f) /Rect [10 10 210 50] " + entries + " >>",
+         "<< /Type /XObject /Subtype /Form /BBox [0 0 10 20] /Length 23 >>\nstream\n"
+         "1 0 0 rg 0 0 10 20 re f\nendstream"});
     const std::string path = folder + "/doc.pdf";
     if (FILE *f = fopen(path.c_str(), "wb")) {
         fwrite(bytes.data(), 1, bytes.size(), f);
