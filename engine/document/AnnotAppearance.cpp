@@ -257,7 +257,8 @@ void PageAnnotation::buildAppearance(PDFDict *dict, const PDFDict *acroForm, int
     // Entry checks: failing one changes nothing.
     if (!subtype || (flags & AnnotSuppressed) || !IsGeneratedKind(getSubtypeName()) || !dict) return;
     if (editor) updateEditor = editor;
-    if (Is(*this, "FreeText")) return;  // drawn with the font manager's text layout
+    // Free text is laid out by the editor's font manager.
+    if (Is(*this, "FreeText") && !(updateEditor && updateEditor->GetFontManager())) return;
     if (Is(*this, "Stamp") && !tavro::PrepareStampAppearance(*this, dict)) return;
     if (Is(*this, "Screen")) {
         ScopedValue mk;
@@ -314,6 +315,8 @@ void PageAnnotation::buildAppearance(PDFDict *dict, const PDFDict *acroForm, int
             tavro::DrawButtonAppearance(build, 0);
         else if (kind == "Stamp")
             tavro::DrawStampAppearance(build);
+        else if (kind == "FreeText")
+            tavro::DrawFreeTextAppearance(build);
     }
     if (!FiniteRect(rect)) {
         std::memcpy(rect, oldRect, sizeof oldRect);

@@ -54,6 +54,13 @@ void DrawButtonAppearance(AppearanceBuild &build, int rotation);  // from MK
 // Stamps: the dictionary changes before the build; false stops it.
 bool PrepareStampAppearance(PageAnnotation &annot, PDFDict *dict);
 void DrawStampAppearance(AppearanceBuild &build);
+// Plain free text; nothing without the editor's font manager.
+void DrawFreeTextAppearance(AppearanceBuild &build);
+
+// A text string (PDFDocEncoding or UTF-16) as wide characters; empty for
+// other values.
+std::u16string WideText(const DynString *s);
+std::u16string WideText(const PDFValue &value);
 
 // Text through the editor's font manager; none without an editor.
 CFontManager *BuildFontManager(AppearanceBuild &build);

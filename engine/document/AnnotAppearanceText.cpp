@@ -22,14 +22,6 @@ constexpr double kDefaultOverlaySize = 10;
 constexpr size_t kMaxRepeatedUnits = 1 << 16;
 constexpr int kCaptionFontMode = 2;
 
-std::u16string WideText(const PDFValue &value) {
-    if (!value.isString()) return {};
-    const int n = DecodePDFTextString(value.getString(), nullptr, 0);
-    std::u16string text(size_t(n > 0 ? n : 0), u'\0');
-    if (n > 0) DecodePDFTextString(value.getString(), text.data(), n + 1);
-    return text;
-}
-
 // The DA string's parse, or an empty one.
 std::unique_ptr<DefaultAppearance> ParseDA(const PDFValue &da) {
     return std::make_unique<DefaultAppearance>(da.isString() ? da.getString() : nullptr);
@@ -38,6 +30,17 @@ std::unique_ptr<DefaultAppearance> ParseDA(const PDFValue &da) {
 void AddTextProcSet(AppearanceBuild &build) { build.procSets.arrayAppend(MakeName("Text")); }
 
 }  // namespace
+
+std::u16string WideText(const DynString *s) {
+    if (!s) return {};
+    const int n = DecodePDFTextString(s, nullptr, 0);
+    if (n <= 0) return {};
+    std::u16string text(size_t(n), u'\0');
+    DecodePDFTextString(s, text.data(), n + 1);
+    return text;
+}
+
+std::u16string WideText(const PDFValue &value) { return value.isString() ? WideText(value.getString()) : u""; }
 
 CFontManager *BuildFontManager(AppearanceBuild &build) {
     AnnotAppearanceEditor *editor = build.annot->updateEditor;

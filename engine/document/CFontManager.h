@@ -66,4 +66,7 @@ public:
     // Writes what the fonts used while finishing was deferred need.
     virtual void FinishFonts() {}
     virtual void SetDeferFinishing(bool on) { (void)on; }
+    // While set, widget appearances use the manager's own fonts and never
+    // those of the form's default resources.
+    virtual bool GetOwnFontsOnly() const { return false; }
 };

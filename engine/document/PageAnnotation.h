@@ -7,6 +7,8 @@
 // annotation dictionary: the fetched one to read, the writer's editable
 // copy to change.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/PDFValue.h"
 
@@ -144,6 +146,19 @@ public:
     void buildAppearance(PDFDict *dict, const PDFDict *acroForm, int updateGeometry, AnnotAppearanceEditor *editor,
                          void *unused, const char *stateName);
     static bool isGeneratedKind(const char *subtypeName);
+    // A form field widget's appearance from its field and widget
+    // dictionaries (often the same one): target 1 the on state into
+    // onAppearance, 0 the off state into offAppearance, any other the
+    // current one into appearance. Text needs the editor's font manager.
+    void buildWidgetAppearance(const PDFDict *field, const PDFDict *widget, const PDFDict *acroForm,
+                               AnnotAppearanceEditor *editor, int target);
+    void drawCheckSymbol(const std::u16string &symbol, const DynString *da, int rotation, bool bordered);
+    // maxLen: at most that many characters, negative for comb cells.
+    void drawFieldText(const std::u16string &text, const DynString *da, const PDFDict *fontTable, bool multiline,
+                       int maxLen, int quadding, bool marked, int rotation, bool bordered, PDFValue *fontResources);
+    void drawListItems(const std::vector<std::u16string> &items, const std::vector<bool> &selected, int top,
+                       const DynString *da, const PDFDict *fontTable, int quadding, int rotation,
+                       PDFValue *fontResources);
     // Builds an appearance in memory, for drawing only, when the annotation
     // has none (the dictionary is left as it is).
     void buildMissingAppearance(const PDFDict *dict);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "content/EngineConfig.h"
 #include "support/EditSession.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
@@ -48,6 +49,19 @@ struct FontSession {
     std::string path;
     std::unique_ptr<EditSession> session;
     FontManager *fonts = nullptr;
+};
+
+// The installed fonts standing for the standard ones, for drawing saved
+// files in the scope of one object.
+struct SystemFontsConfig {
+    SystemFontsConfig() {
+        config.addSystemFontDirs(nullptr);
+        tavro::SetEngineConfig(&config);
+    }
+    ~SystemFontsConfig() { tavro::SetEngineConfig(nullptr); }
+    SystemFontsConfig(const SystemFontsConfig &) = delete;
+    SystemFontsConfig &operator=(const SystemFontsConfig &) = delete;
+    ::EngineConfig config{nullptr};
 };
 
 }  // namespace tavro::test

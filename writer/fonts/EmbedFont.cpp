@@ -71,6 +71,14 @@ const char *PDFDocGlyphName(int code) {
                 if (strcmp(kGlyphListNames[k].name, name) == 0) return kGlyphListNames[k].unicode;
             return 0;
         };
+        // A name of the standard fonts' metrics: any WinAnsi or standard
+        // name of the character.
+        auto encodingName = [&](uint32_t u) -> const char * {
+            for (const char *const *encoding : {kWinAnsiEncoding, fonttables::kStandardEncoding})
+                for (int k = 0; k < 256; ++k)
+                    if (encoding[k] && unicodeOf(encoding[k]) == u) return encoding[k];
+            return nullptr;
+        };
         for (int c = 1; c < 256; ++c) {
             const uint32_t u = kPDFDocToUnicode[c];
             if (!u) continue;
@@ -78,6 +86,8 @@ const char *PDFDocGlyphName(int code) {
                 table[size_t(c)] = kWinAnsiEncoding[c];
             } else if (unicodeOf(fonttables::kStandardEncoding[c]) == u) {
                 table[size_t(c)] = fonttables::kStandardEncoding[c];
+            } else if (const char *name = encodingName(u)) {
+                table[size_t(c)] = name;
             } else {
                 for (int k = 0; k < kGlyphListNameCount; ++k)
                     if (kGlyphListNames[k].unicode == u) {

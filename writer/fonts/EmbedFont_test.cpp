@@ -193,6 +193,10 @@ TEST(StandardFonts, MetricsNamesAndStyles) {
     EXPECT_TRUE(helvetica.HasChar('A'));
     EXPECT_FALSE(helvetica.HasChar(0xAC00));
     EXPECT_EQ(helvetica.MapCharToGlyph(0x2022), 0x80);  // bullet
+    // PDFDocEncoding's accents below 32 take the names the metrics know.
+    EXPECT_STREQ(tavro::PDFDocGlyphName(0x1F), "tilde");
+    EXPECT_EQ(helvetica.GetCharWidth(0x02DC), 333);
+    EXPECT_EQ(helvetica.GetCharWidth(0x02D8), 333);  // breve
 }
 
 TEST(FormFonts, FontsAreRegisteredInTheFormAndFoundAgain) {

@@ -64,6 +64,7 @@ public:
     int AddDefaultFonts() override;
     void FinishFonts() override;
     void SetDeferFinishing(bool on) override { deferFinishing = on; }
+    bool GetOwnFontsOnly() const override { return ownFontsOnly; }
 
     // --- settings
     void SetDefaultCollection(const char *collection) { defaultCollection = collection ? collection : ""; }
@@ -125,6 +126,10 @@ public:
     bool deferFinishing = false;
     bool standardInMode2 = false;
     bool defaultEmbeddingPresent = false;
+    // Widgets leave the form's default-resource fonts alone while set.
+    bool ownFontsOnly = false;
+    // The in-place editor's request for a baseline layout of free text.
+    bool baselineRequest = false;
 
     // Optional results of a layout, set by the caller before it and read
     // after it.

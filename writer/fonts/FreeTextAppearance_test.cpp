@@ -1,0 +1,204 @@
+// Free-text appearances of plain text laid out by the editor's font
+// manager: colours, alignment, typewriters, growth and rotation; saved
+// ones pass qpdf and draw as the reference renderer draws them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/EngineConfig.h"
+#include "core/DynString.h"
+#include "core/XRefTable.h"
+#include "document/DocPage.h"
+#include "document/EngineDocument.h"
+#include "document/PageAnnotation.h"
+#include "support/EngineMessages.h"
+#include "support/Fixtures.h"
+#include "support/FontSession.h"
+#include "support/ImageCompare.h"
+#include "support/PageRender.h"
+#include "support/StreamTestSupport.h"
+#include "support/TestAppearanceEditor.h"
+#include "writer/update/UpdateAppearanceEditor.h"
+
+using namespace tavro::test;
+using tavro::ScopedValue;
+
+namespace {
+
+std::string NotesPdf(const std::vector<std::string> &notes) {
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    std::string refs;
+    for (size_t i = 0; i < notes.size(); ++i) refs += std::to_string(4 + i) + " 0 R ";
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Annots [" + refs + "] >>");
+    for (const std::string &n : notes) b.addObject("<< /Type /Annot /Subtype /FreeText /P 3 0 R " + n + " >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+struct Notes {
+    explicit Notes(const std::vector<std::string> &notes) : s("", NotesPdf(notes)) {
+        if (s.session) list = s.session->writer->getDocument()->getPage(1)->getAnnotList(true);
+    }
+    FontSession s;
+    PageAnnotationList *list = nullptr;
+};
+
+std::string Described(const PDFDict *d, const char *key) {
+    ScopedValue v;
+    d->getResolved(key, &v);
+    return Describe(v.get());
+}
+
+}  // namespace
+
+TEST(FreeTextAppearance, PlainTextLayouts) {
+    struct Case {
+        const char *name;
+        std::string note;
+        bool grow;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+        std::string rect;  // after the build, when given
+    };
+    const std::vector<Case> cases = {
+        {"plain",
+         "/Rect [10 10 110 40] /Contents (Hello) /DA (/Helv 12 Tf 1 0 0 rg) /C [1 1 0]",
+         false,
+         {"q\n1 1 0 rg\n1 0 0 RG\n1 w\n0.5 0.5 99 29 re b\n1 1 98 28 re\nW n\n", "1 0 0 rg", "/Helv 12 Tf"},
+         {},
+         ""},
+        {"red on red turns black",
+         "/Rect [10 10 110 40] /Contents (Hi) /DA (/Helv 12 Tf 1 0 0 rg) /C [1 0 0]",
+         false,
+         {"0 0 0 rg\n0 Tr"},
+         {"1 0 0 rg\n0 Tr"},
+         ""},
+        {"black on black turns white",
+         "/Rect [10 10 110 40] /Contents (Hi) /DA (/Helv 12 Tf 0 g) /C [0 0 0]",
+         false,
+         {"1 1 1 rg\n0 Tr"},
+         {},
+         ""},
+        {"DS centres and keeps the DA size",
+         "/Rect [10 10 110 40] /Contents (Hi) /Q 0 /DA (/Helv 12 Tf 0 g) /DS (font-size:0pt; text-align:center)",
+         false,
+         {"/Helv 12 Tf", "1 0 0 1 42.84 -11.17 Tm"},
+         {},
+         ""},
+        {"no text, background only",
+         "/Rect [10 10 110 40] /C [0 0 1] /Border [0 0 0]",
+         false,
+         {"q\n0 0 1 rg\n0 0 100 30 re f\nQ\n"},
+         {"BT"},
+         ""},
+        {"typewriter grows to the right and is not clipped",
+         "/Rect [10 200 20 220] /IT /FreeTextTypewriter /Contents (A long typed line) /DA (/Helv 12 Tf 0 g) "
+         "/Border [0 0 0]",
+         true,
+         {"q\n1 0 0 1 0.0000 20.0000 cm\n"},
+         {"W n"},
+         "[10.0 200.0 "},
+        {"grows downwards keeping its top",
+         "/Rect [10 250 80 280] /Contents (one two three four five six seven) /DA (/Helv 12 Tf 0 g)",
+         true,
+         {"q\n1 0 0 1 1.5000 "},
+         {},
+         "[10.0 "},
+        {"rotated a quarter",
+         "/Rect [10 10 40 110] /Rotate 90 /Contents (Up) /DA (/Helv 12 Tf 0 g) /Border [0 0 0]",
+         true,
+         {"q\n0 1 -1 0 0.0000 0.0000 cm\n"},
+         {},
+         ""},
+        {"box of no size", "/Rect [10 10 10 10] /Contents (Hi) /DA (/Helv 12 Tf 0 g)", false, {}, {"BT"}, ""},
+    };
+    std::vector<std::string> notes;
+    for (const Case &c : cases) notes.push_back(c.note);
+    Notes n(notes);
+    ASSERT_TRUE(n.s.fonts);
+    ASSERT_EQ(n.list->getCount(), int(cases.size()));
+    TestAppearanceEditor editor;
+    editor.fonts = n.s.fonts;
+    EngineMessages messages;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        PageAnnotation *a = n.list->getAnnot(int(i));
+        PDFValue obj;
+        n.s.xref()->fetch(a->ref.num, a->ref.gen, &obj);
+        a->buildAppearance(obj.getDict(), nullptr, c.grow ? 1 : 0, &editor, nullptr, nullptr);
+        ASSERT_TRUE(a->appearance.isStream()) << c.name;
+        const std::string content = ReadAll(a->appearance.getStream());
+        for (const std::string &p : c.present)
+            EXPECT_NE(content.find(p), std::string::npos) << c.name << ": " << p << "\n" << content;
+        for (const std::string &p : c.absent)
+            EXPECT_EQ(content.find(p), std::string::npos) << c.name << ": " << p << "\n" << content;
+        const std::string rect = Described(obj.getDict(), "Rect");
+        if (!c.rect.empty()) {
+            EXPECT_EQ(rect.rfind(c.rect, 0), 0u) << c.name << ": " << rect;
+        }
+        obj.clear();
+    }
+    EXPECT_TRUE(messages.has("Free text box of no size")) << messages.joined();
+}
+
+// Free texts saved through the editor draw as the reference draws them.
+TEST(FreeTextAppearance, SavedNotesDrawAsTheReferenceDraws) {
+    const std::vector<std::string> notes = {
+        "/Rect [20 220 200 280] /Contents (A yellow note with red text that wraps) /DA (/Helv 14 Tf 1 0 0 rg) "
+        "/C [1 1 0.6] /Q 1",
+        "/Rect [220 220 380 280] /Contents (Dashed border) /DA (/Helv 12 Tf 0 0 1 rg) /BS << /W 2 /S /D /D [3 2] >> "
+        "/RD [4 4 4 4]",
+        "/Rect [20 120 40 200] /IT /FreeTextTypewriter /Contents (Typed text) /DA (/Helv 12 Tf 0 g) /Border [0 0 0]",
+        "/Rect [220 20 260 200] /Rotate 90 /Contents (Turned a quarter) /DA (/Helv 12 Tf 0 g) /C [0.9 0.9 1]",
+        "/Rect [20 20 200 100] /Contents (\\376\\377\\256\\100\\273\\374) /DA (/NanumGothic 14 Tf 0 g) "
+        "/C [0.9 1 0.9]",
+    };
+    TempDir dir;
+    const std::string path = dir.file("notes.pdf");
+    {
+        FontSession s(std::string("fontFile NanumGothic ") + kNanumGothicPath + "\n", NotesPdf(notes));
+        ASSERT_TRUE(s.fonts);
+        XTavroIncrementalWriter &w = *s.session->writer;
+        UpdateAppearanceEditor editor(s.editor());
+        PageAnnotationList *list = w.getDocument()->getPage(1)->getAnnotList(true);
+        ASSERT_EQ(list->getCount(), int(notes.size()));
+        for (int i = 0; i < list->getCount(); ++i) {
+            PageAnnotation *a = list->getAnnot(i);
+            XPDObj *obj = w.EditObject(a->ref.num, a->ref.gen);
+            ASSERT_TRUE(obj && obj->value.isDict()) << i;
+            PDFDict *d = obj->value.getDict();
+            a->buildAppearance(d, nullptr, 1, &editor, nullptr, nullptr);
+            ASSERT_TRUE(a->appearance.isXPDObj()) << notes[size_t(i)];
+            PDFValue ap;
+            ap.initDict(s.xref());
+            ap.getDict()->set("N", a->appearance);
+            d->set("AP", ap);
+        }
+        s.fonts->FinishFonts();
+        ASSERT_GT(s.editor()->Save(path.c_str(), false), 0);
+    }
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(path), "");
+    }
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+    std::string log, text;
+    RunTool("mutool draw -q -o /dev/null " + path + " 2>&1 | grep -v 'ICC support'", &log);
+    EXPECT_EQ(log, "");
+    ASSERT_EQ(RunTool("mutool draw -q -F txt -o - " + path + " 2>/dev/null", &text), 0);
+    EXPECT_NE(text.find("\xEA\xB9\x80\xEB\xAF\xBC"), std::string::npos) << text;
+    SystemFontsConfig systemFonts;
+    EngineDocument saved(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(saved.isOk());
+    const RgbImage ours = RenderPageRgb(&saved, 1, 72);
+    RgbImage theirs;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
+    ImageTolerance tolerance;
+    tolerance.meanLimit = 2;
+    tolerance.outlierShare = 0.01;
+    const ComparisonResult result = CompareWithReference(ours, theirs, tolerance, "saved-free-text");
+    EXPECT_TRUE(result.ok) << result.message;
+}
