@@ -60,6 +60,7 @@ class BookRenderer;
 class BookRenderHostOfBook;
 class BookTextFindHost;
 struct BookMediaPlay;
+struct PrintDevice;
 struct BookPageLinks;
 }  // namespace tavro
 
@@ -303,6 +304,12 @@ public:
                    int copies);
     int EndPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
                  int copies);
+    // One page of a started job onto the printer: 1 printed, 0 refused.
+    // flags: kPrintAsImage, kPrintRendererFlag.
+    int PrintPage(tavro::PrintDevice *device, int page, bool fit, bool center, bool autoRotate, int flags,
+                  int imageResolution);
+    static constexpr int kPrintAsImage = 1;
+    static constexpr int kPrintRendererFlag = 256;
 
     // --- render jobs and page bitmaps (CPDFBookRender.cpp)
     int GetRenderJobCount();
