@@ -54,6 +54,10 @@ int CPDFBook::BeginPrint(const char16_t *printerName, int firstPage, int lastPag
         m_renderer->GetSecurityErrorText(&m_errorText, &m_errorCode);
         return 0;
     }
+    // Workers take no render lock: none may cache a page while the print
+    // usage of optional content applies.
+    CancelRenderJobs(2);
+    WaitRenderJobs();
     // Printer names are used as given.
     m_printJob = m_renderer->BeginPrint(printerName, firstPage, lastPage, ranges, rangeCount, copies) > 0 ? 1 : 0;
     return m_printJob;
@@ -76,6 +80,8 @@ int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool cen
         *device, [&](double res, int rot, int *w, int *h) { pdf.GetPageSizePixels(res, page, rot, w, h); }, fit, center,
         autoRotate);
     if (IsPlayerBook() && m_annotManager) m_annotManager->LoadPageAnnots(true);
+    CancelRenderJobs(2);
+    WaitRenderJobs();
     std::lock_guard<std::recursive_mutex> render(m_renderLock);
     plat::Graphics *g = device->graphics;
     SetPrinterModes(g);
