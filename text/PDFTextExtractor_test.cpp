@@ -167,7 +167,7 @@ TEST_F(TextService, HitTestAndSelectionsWorkInUserSpace) {
     ASSERT_TRUE(sel);
     EXPECT_EQ(sel->text, u"ello world.\r\nagain");
     ASSERT_EQ(sel->quads.size(), 2u);
-    EXPECT_NEAR(sel->quads[0].y, 250 - 0.3, 2.5);  // the bottom of the first line
+    EXPECT_NEAR(sel->quads[0].y1, 250 - 0.3, 2.5);  // the bottom of the first line
     EXPECT_EQ(t->SelectTextRange(1, true, false, 1, 2, 1, 2), nullptr);
     // Offsets into the page text.
     PageTextLock held(*t, 1, true, true);

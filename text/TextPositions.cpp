@@ -36,8 +36,8 @@ int NearestCaret(const TextWordRec &w, double px, double py) {
 bool InsideParallelogram(const TextWordRec &w, double px, double py) {
     double bx = w.descentXs[0], by = w.descentYs[0], tx = w.ascentXs[0], ty = w.ascentYs[0];
     double ax = EndXOf(w) - w.xs[0], ay = EndYOf(w) - w.ys[0];
-    TLineSeg sides[4] = {
-        {bx, by, bx + ax, by + ay}, {bx + ax, by + ay, tx + ax, ty + ay}, {tx + ax, ty + ay, tx, ty}, {tx, ty, bx, by}};
+    const TLineSeg sides[4] = {TLineSeg(bx, by, bx + ax, by + ay), TLineSeg(bx + ax, by + ay, tx + ax, ty + ay),
+                               TLineSeg(tx + ax, ty + ay, tx, ty), TLineSeg(tx, ty, bx, by)};
     for (const TLineSeg &s : sides)
         if (s.ClassifyPoint(px, py) != -1) return false;
     return true;
@@ -69,9 +69,9 @@ void PageDisplayToUserEdge(const double *c, int rotation, double *e) {
 
 void PageDisplayToUserBox(const double *c, int rotation, TOrientedBox *b) {
     double p2x, p2y, p1x, p1y, ox, oy;
-    PageDisplayToUserPoint(c, rotation, b->x + b->v2x, b->y + b->v2y, &p2x, &p2y);
-    PageDisplayToUserPoint(c, rotation, b->x + b->v1x, b->y + b->v1y, &p1x, &p1y);
-    PageDisplayToUserPoint(c, rotation, b->x, b->y, &ox, &oy);
+    PageDisplayToUserPoint(c, rotation, b->x1 + b->hx, b->y1 + b->hy, &p2x, &p2y);
+    PageDisplayToUserPoint(c, rotation, b->x1 + b->vx, b->y1 + b->vy, &p1x, &p1y);
+    PageDisplayToUserPoint(c, rotation, b->x1, b->y1, &ox, &oy);
     *b = {ox, oy, p1x - ox, p1y - oy, p2x - ox, p2y - oy};
 }
 

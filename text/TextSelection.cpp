@@ -13,31 +13,19 @@ constexpr size_t kTextStep = 4096;
 double Length(double x, double y) { return std::hypot(x, y); }
 
 bool SameDirection(const TOrientedBox &a, const TOrientedBox &b) {
-    if (Length(a.v2x, a.v2y) == 0 || Length(b.v2x, b.v2y) == 0) return true;
-    double d = std::atan2(a.v2y, a.v2x) - std::atan2(b.v2y, b.v2x);
+    if (Length(a.hx, a.hy) == 0 || Length(b.hx, b.hy) == 0) return true;
+    double d = std::atan2(a.hy, a.hx) - std::atan2(b.hy, b.hx);
     while (d > kPi) d -= 2 * kPi;
     while (d <= -kPi) d += 2 * kPi;
     return std::fabs(d) * 180 / kPi <= kSameDirectionDegrees;
 }
 
 bool Joins(const TOrientedBox &last, const TOrientedBox &box) {
-    double ex = last.x + last.v2x, ey = last.y + last.v2y;
-    double h = std::max(Length(last.v1x, last.v1y), Length(box.v1x, box.v1y));
-    return Length(box.x - ex, box.y - ey) <= kJoinShare * h + 1e-9;
+    double ex = last.x1 + last.hx, ey = last.y1 + last.hy;
+    double h = std::max(Length(last.vx, last.vy), Length(box.vx, box.vy));
+    return Length(box.x1 - ex, box.y1 - ey) <= kJoinShare * h + 1e-9;
 }
 }  // namespace
-
-int TLineSeg::ClassifyPoint(double px, double py) const {
-    double dx = x1 - x0, dy = y1 - y0;
-    double len2 = dx * dx + dy * dy;
-    if (len2 == 0) return -1;
-    double t = ((px - x0) * dx + (py - y0) * dy) / len2;
-    if (t < 0 || t > 1) return -1;
-    double cross = dx * (py - y0) - dy * (px - x0);
-    if (cross > 0) return 1;
-    if (cross < 0) return -1;
-    return 0;
-}
 
 bool BoxesOverlap(const double *a, const double *b) {
     return !(b[0] > a[2] || a[0] > b[2] || b[1] > a[3] || a[1] > b[3]);
@@ -61,8 +49,8 @@ int CTextSelection::AddBox(const TOrientedBox *box, const TextBaseline *baseline
     if (!newLine && !quads.empty() && quadVertical.back() == uint8_t(vertical) &&
         (sameDirection || SameDirection(quads.back(), *box)) && Joins(quads.back(), *box)) {
         TOrientedBox &last = quads.back();
-        last.v2x = box->x + box->v2x - last.x;
-        last.v2y = box->y + box->v2y - last.y;
+        last.hx = box->x1 + box->hx - last.x1;
+        last.hy = box->y1 + box->hy - last.y1;
         if (baseline) {
             baselines.back()[2] = (*baseline)[2];
             baselines.back()[3] = (*baseline)[3];
@@ -70,7 +58,7 @@ int CTextSelection::AddBox(const TOrientedBox *box, const TextBaseline *baseline
         return int(quads.size());
     }
     quads.push_back(*box);
-    baselines.push_back(baseline ? *baseline : TextBaseline{box->x, box->y, box->x + box->v2x, box->y + box->v2y});
+    baselines.push_back(baseline ? *baseline : TextBaseline{box->x1, box->y1, box->x1 + box->hx, box->y1 + box->hy});
     quadVertical.push_back(uint8_t(vertical));
     return int(quads.size());
 }

@@ -7,22 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "annotations/model/PlaneGeometry.h"
+
 class TextWordRec;
-
-// An origin and two edge vectors: vector 1 from the bottom to the top of
-// the text, vector 2 along the baseline.
-struct TOrientedBox {
-    double x = 0, y = 0;
-    double v1x = 0, v1y = 0;
-    double v2x = 0, v2y = 0;
-};
-
-// The two end points of a segment.
-struct TLineSeg {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    // 1 left of the segment, -1 right of it or beside its extent, 0 on it.
-    int ClassifyPoint(double px, double py) const;
-};
 
 // Whether two boxes (x0, y0, x1, y1) meet; touching edges count.
 bool BoxesOverlap(const double *a, const double *b);

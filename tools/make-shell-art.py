@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program's own artwork for the shell: the program icon (SVG,
 for the desktop's hicolor theme), and as PNG files (pure Python, zlib) the
-ribbon's File icon 300 and the splash picture 559 (the program
-writes the product name on it) into the art folder. Run from the source folder:
+ribbon's File icon 300, the splash picture 559 (the program
+writes the product name on it), the signed-document bar's seal 696 and the
+secured-document badge into the art folder. Run from the source folder:
     tools/make-shell-art.py resources/shell
 """
 import os
@@ -119,6 +120,48 @@ def splash(width=480, height=300):
     return png(width, height, pixels)
 
 
+def seal(size=24):
+    # A round blue-green seal with a white tick and two ribbon tails.
+    pixels = bytearray(size * size * 4)
+    c = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
+            u, v = x / (size - 1), y / (size - 1)
+            dx, dy = x - c, y - c * 0.8
+            inside = dx * dx + dy * dy < (size * 0.36) ** 2
+            tail = v > 0.62 and (abs(u - 0.36) < 0.09 or abs(u - 0.64) < 0.09) and v < 0.98
+            if not (inside or tail):
+                continue
+            r, g, b = (22, 120, 110) if inside else (200, 60, 50)
+            # the tick: two strokes
+            t1 = abs((v - 0.42) - (u - 0.30)) < 0.07 and 0.30 < u < 0.45
+            t2 = abs((v - 0.57) + (u - 0.45) * 1.4) < 0.08 and 0.43 < u < 0.70
+            if inside and (t1 or t2):
+                r, g, b = 255, 255, 255
+            i = (y * size + x) * 4
+            pixels[i:i + 4] = bytes((r, g, b, 255))
+    return png(size, size, pixels)
+
+
+def padlock(size=16):
+    # A gold padlock: a body with a key hole under a shackle.
+    pixels = bytearray(size * size * 4)
+    for y in range(size):
+        for x in range(size):
+            u, v = (x + 0.5) / size, (y + 0.5) / size
+            body = 0.15 < u < 0.85 and 0.45 < v < 0.95
+            ring = ((u - 0.5) ** 2 + (v - 0.45) ** 2) ** 0.5
+            shackle = v < 0.45 and 0.22 < ring < 0.32
+            if not (body or shackle):
+                continue
+            r, g, b = (196, 150, 30) if body else (110, 110, 120)
+            if body and abs(u - 0.5) < 0.07 and 0.58 < v < 0.8:
+                r, g, b = 60, 40, 10
+            i = (y * size + x) * 4
+            pixels[i:i + 4] = bytes((r, g, b, 255))
+    return png(size, size, pixels)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "resources/shell"
     os.makedirs(out, exist_ok=True)
@@ -130,6 +173,10 @@ def main():
         f.write(strip(32, [301], (43, 87, 154)))
     with open(os.path.join(art, "splash-559.png"), "wb") as f:
         f.write(splash())
+    with open(os.path.join(art, "seal-696.png"), "wb") as f:
+        f.write(seal())
+    with open(os.path.join(art, "secured-badge.png"), "wb") as f:
+        f.write(padlock())
 
 
 if __name__ == "__main__":

@@ -234,7 +234,7 @@ int Draw(const std::string &path, const DrawOptions &o) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    InitEngineGlobals(nullptr, nullptr);
+    tavro::EngineGlobalsScope engine;
     std::string file;
     bool info = false;
     DrawOptions o;
@@ -263,7 +263,5 @@ int main(int argc, char **argv) {
         }
     }
     if (file.empty() || (!info && o.output.empty())) return usage();
-    const int result = info ? PrintInfo(file) : Draw(file, o);
-    ShutdownEngineGlobals();
-    return result;
+    return info ? PrintInfo(file) : Draw(file, o);
 }

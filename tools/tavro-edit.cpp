@@ -7,12 +7,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
+#include "book/EngineStartup.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
@@ -27,6 +30,7 @@
 #include "writer/Encoders.h"
 #include "writer/ReplacedFile.h"
 #include "writer/XTavroIncrementalWriter.h"
+#include "writer/fonts/PageText.h"
 #include "writer/update/AddDataStore.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/CustomDataDict.h"
@@ -34,6 +38,7 @@
 #include "writer/update/OutlineEditor.h"
 #include "writer/update/PageInsertion.h"
 #include "writer/update/StreamEncoders.h"
+#include "TavroEditPages.h"
 
 namespace {
 
@@ -50,6 +55,9 @@ int usage() {
                     "       --insert-pages SRC FIRST-LAST AFTER\n"
                     "       --outline-add TITLE PAGE [--under PATH]  --outline-delete PATH  --outline-move PATH TO\n"
                     "       --attach FILE [NAME]  --attachments  --extract INDEX OUT  --remove-attachment INDEX\n"
+                    "       --text PAGE X1,Y1,X2,Y2 TEXT [--font NAME] [--size PT] [--mode 0|1|2] [--flags N]\n"
+                    "              [--comb N] [--rotate R]\n"
+                    "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
@@ -65,7 +73,29 @@ struct Edit {
     std::string name;
     std::string arg;
     std::vector<std::string> more;
+    std::map<std::string, std::string> options;
 };
+
+// The options that follow a --text edit.
+const std::set<std::string> kTextOptions = {"--font", "--size", "--mode", "--flags", "--comb", "--rotate"};
+
+// TEXT in the box X1,Y1,X2,Y2 of page PAGE, through the editor's fonts.
+bool WriteText(CDocUpdateEditor &editor, const Edit &e) {
+    double box[4];
+    if (sscanf(e.more[0].c_str(), "%lf,%lf,%lf,%lf", &box[0], &box[1], &box[2], &box[3]) != 4) return false;
+    tavro::PageTextOptions options;
+    auto option = [&e](const char *name) -> const std::string * {
+        auto it = e.options.find(name);
+        return it == e.options.end() ? nullptr : &it->second;
+    };
+    if (auto *v = option("--font")) options.font = *v;
+    if (auto *v = option("--size")) options.size = atof(v->c_str());
+    if (auto *v = option("--mode")) options.mode = atoi(v->c_str());
+    if (auto *v = option("--flags")) options.flags = int(strtol(v->c_str(), nullptr, 0));
+    if (auto *v = option("--comb")) options.comb = atoi(v->c_str());
+    if (auto *v = option("--rotate")) options.rotation = atoi(v->c_str());
+    return tavro::WritePageText(&editor, atoi(e.arg.c_str()), box, plat::Utf8ToUtf16(e.more[1]), options);
+}
 
 // Pages FIRST..LAST of SRC after page AFTER (0: before the first).
 bool InsertPages(CDocUpdateEditor &editor, const Edit &e) {
@@ -95,7 +125,8 @@ int ArgumentCount(const std::string &name) {
                                    {"--attach", 1},
                                    {"--attachments", 0},
                                    {"--extract", 2},
-                                   {"--remove-attachment", 1}};
+                                   {"--remove-attachment", 1},
+                                   {"--text", 3}};
     for (const Known &k : kEdits)
         if (name == k.name) return k.args;
     return -1;
@@ -211,26 +242,40 @@ bool ExtractAttachment(CEmbeddedFileTree &files, const Edit &e) {
 
 }  // namespace
 
+int Run(int argc, char **argv);
+
 int main(int argc, char **argv) {
+    // The installed fonts and CMaps, for written text and rewritten pages.
+    tavro::EngineGlobalsScope engine;
+    return Run(argc, argv);
+}
+
+int Run(int argc, char **argv) {
     SetEngineErrorCallback(RememberMessage, nullptr);
     const char *in = nullptr;
     const char *out = nullptr;
     const char *password = nullptr;
     bool record = true;
     std::vector<Edit> edits;
+    tavro::PageEditOptions pageEdits;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const int args = ArgumentCount(a);
-        if (a == "--password" && i + 1 < argc) {
+        if (tavro::ParsePageEditOption(a, &pageEdits)) {
+            continue;
+        } else if (a == "--password" && i + 1 < argc) {
             password = argv[++i];
         } else if (a == "--no-record") {
             record = false;
+        } else if (kTextOptions.count(a)) {
+            if (edits.empty() || edits.back().name != "--text" || i + 1 >= argc) return usage();
+            edits.back().options[a] = argv[++i];
         } else if (a == "--under") {
             if (edits.empty() || edits.back().name != "--outline-add" || i + 1 >= argc) return usage();
             edits.back().more[1] = argv[++i];
         } else if (args >= 0) {
             if (i + args >= argc) return usage();
-            Edit edit{a, args > 0 ? argv[i + 1] : "", {}};
+            Edit edit{a, args > 0 ? argv[i + 1] : "", {}, {}};
             for (int k = 2; k <= args; ++k) edit.more.push_back(argv[i + k]);
             if (a == "--outline-add") edit.more.push_back("");  // --under
             i += args;
@@ -265,6 +310,9 @@ int main(int argc, char **argv) {
     files.writer = &writer;
     COutlineEditor outline;
     outline.SetDocument(doc, &editor, doc->getOutline());
+    // Fonts are completed once, before the save.
+    CFontManager *fonts = editor.GetFontManager();
+    if (fonts) fonts->SetDeferFinishing(true);
     bool infoChanged = false;
     for (const Edit &e : edits) {
         if (e.name == "--attach") {
@@ -318,6 +366,8 @@ int main(int argc, char **argv) {
             for (int n; ok && (n = data->readBlock(block, sizeof block)) > 0;)
                 ok = fwrite(block, 1, size_t(n), f) == size_t(n);
             if (!ok || !file.Commit()) return fail("cannot write " + e.arg);
+        } else if (e.name == "--text") {
+            if (!WriteText(editor, e)) return fail("cannot write the text on page " + e.arg);
         } else if (e.name == "--insert-pages") {
             if (!InsertPages(editor, e)) return fail("cannot insert the pages of " + e.arg);
         } else if (e.name == "--data-dir") {
@@ -329,11 +379,27 @@ int main(int argc, char **argv) {
             });
         }
     }
+    if (fonts) {
+        fonts->FinishFonts();
+        fonts->SetDeferFinishing(false);
+    }
     if (infoChanged) {
         DynString *packet = doc->getCatalog()->readMetadata();
         const int ok = editor.UpdateXmpMetadata(packet);
         DeleteDynString(packet);
         if (!ok) return fail("cannot write the XMP packet");
+    }
+    std::string pageError;
+    if (!tavro::RunPageEdits(editor, pageEdits, &pageError)) return fail(pageError);
+    if (tavro::NeedsCompactedSave(pageEdits)) {
+        const bool compacted = tavro::SaveCompacted(editor, out ? out : in);
+        outline.Reset();
+        editor.DetachWriter();
+        return compacted ? 0 : fail("cannot save the document");
+    }
+    if (pageEdits.measure && edits.empty()) {
+        editor.DetachWriter();
+        return 0;
     }
     const int saved = editor.Save(out, record);
     outline.Reset();

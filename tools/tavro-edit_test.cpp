@@ -295,3 +295,100 @@ TEST(TavroEdit, PrivateDataDirectoryAndErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows top..bottom of an image.
+RgbImage Band(const RgbImage &image, int top, int bottom) {
+    RgbImage band;
+    band.width = image.width;
+    band.height = bottom - top;
+    band.pixels.assign(image.pixels.begin() + ptrdiff_t(top) * image.width * 3,
+                       image.pixels.begin() + ptrdiff_t(bottom) * image.width * 3);
+    return band;
+}
+
+// Outlined glyphs of the embedded font programs a file holds.
+int OutlinedGlyphs(const TempDir &dir, const std::string &pdf) {
+    std::string log;
+    RunTool("cd " + ShellQuote(dir.path()) + " && rm -f font-*.ttf && mutool extract " + ShellQuote(pdf) + " 2>&1",
+            &log);
+    RunTool("cd " + ShellQuote(dir.path()) + " && for f in font-*.ttf; do ttx -q -t glyf -o - \"$f\"; done", &log);
+    int n = 0;
+    const std::regex glyph("<TTGlyph name=\"[^\"]+\"[^/>]*>");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), glyph); it != std::sregex_iterator(); ++it) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(TavroEdit, WritesKoreanTextAsAnEmbeddedSubset) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool") || !HaveTool("ttx")) GTEST_SKIP() << "reference tools missing";
+    TempDir dir;
+    const std::string in = corpus + "/py-pdf-sample-files/001-trivial_minimal-document.pdf";
+    const std::string first = dir.file("first.pdf"), second = dir.file("second.pdf"), both = dir.file("both.pdf");
+    const std::string text = "안녕하세요, 세계 Hello", more = "두 번째 줄 Hello";
+    std::string log;
+    ASSERT_EQ(RunEdit({in, first, "--text", "1", "50,600,500,650", text, "--font", "NanumGothic", "--mode", "2",
+                       "--size", "20"},
+                      &log),
+              0)
+        << log;
+    RunTool(CommandLine({"mutool", "info", first}) + " 2>&1", &log);
+    EXPECT_TRUE(std::regex_search(log, std::regex("Type0 '[A-Z]{6}\\+NanumGothic' Identity-H"))) << log;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-o", "/dev/null", first}) + " 2>&1 | grep -v 'ICC support'", &log);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(QpdfProblemCount(first), 0);
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", first}) + " 2>/dev/null", &log);
+    EXPECT_NE(log.find("\n" + text + "\n"), std::string::npos) << log;
+    RunTool(CommandLine({TAVRO_RENDER_PATH, "--text", first}) + " 2>&1", &log);
+    EXPECT_NE(log.find(text), std::string::npos) << log;
+    // Outlines for the 11 characters other than the space, and .notdef.
+    EXPECT_EQ(OutlinedGlyphs(dir, first), 12);
+
+    RgbImage ours, theirs, after;
+    std::string error;
+    ASSERT_TRUE(OurRendering(first, 1, 72, &ours, &error)) << error;
+    ASSERT_TRUE(MutoolRenderRgb(first, 1, 72, &theirs, &error)) << error;
+    // Edges of anti-aliased text differ between the two renderers, the
+    // page's own text as much as ours.
+    const ImageTolerance textEdges{2.0, 64, 0.01};
+    ComparisonResult r = CompareWithReference(ours, theirs, textEdges, "korean-text");
+    EXPECT_TRUE(r.ok) << r.message;
+
+    // A second text after reopening takes the font over: the first text
+    // stays as it was drawn and extracted.
+    ASSERT_EQ(RunEdit({first, second, "--text", "1", "50,500,500,550", more, "--font", "NanumGothic", "--mode", "2",
+                       "--size", "20"},
+                      &log),
+              0)
+        << log;
+    RunTool(CommandLine({"mutool", "info", second}) + " 2>&1", &log);
+    EXPECT_TRUE(std::regex_search(log, std::regex("Type0 '[A-Z]{6}\\+NanumGothic' Identity-H"))) << log;
+    EXPECT_EQ(QpdfProblemCount(second), 0);
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", second}) + " 2>/dev/null", &log);
+    EXPECT_NE(log.find("\n" + text + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n" + more + "\n"), std::string::npos) << log;
+    ASSERT_TRUE(MutoolRenderRgb(second, 1, 72, &after, &error)) << error;
+    const int top = theirs.height - 660, bottom = theirs.height - 590;
+    const ImageDifference d = CompareImages(Band(theirs, top, bottom), Band(after, top, bottom), 1);
+    EXPECT_EQ(d.max, 0);
+    // The font grew by the new characters: 두 번 째 줄 and the Latin ones.
+    EXPECT_EQ(OutlinedGlyphs(dir, second), 16);
+
+    // Two texts in one session share the font.
+    ASSERT_EQ(RunEdit({in,       both,          "--text", "1",  "50,600,500,650", text, "--font",         "NanumGothic",
+                       "--mode", "2",           "--size", "20", "--text",         "1",  "50,500,500,550", more,
+                       "--font", "NanumGothic", "--mode", "2",  "--size",         "20"},
+                      &log),
+              0)
+        << log;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", both}) + " 2>/dev/null", &log);
+    EXPECT_NE(log.find("\n" + text + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n" + more + "\n"), std::string::npos) << log;
+    RunTool(CommandLine({"mutool", "info", both}) + " 2>&1", &log);
+    const std::regex nanum("NanumGothic' Identity-H");
+    EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), nanum), std::sregex_iterator()), 1) << log;
+}

@@ -1,10 +1,16 @@
 // Developer tool: lists the form fields of a document, or fills, formats,
 // flattens, imports and exports them and saves an incremental update.
+// With --scripts the document's scripts run as the reader runs them: the
+// information and document-level scripts at open, the calculation order
+// after each --set, then the format actions' display texts.
 //   tavro-form FILE --list
-//   tavro-form IN -o OUT [--set NAME=VALUE] [--check NAME[#W]=on|off]
+//   tavro-form IN -o OUT [--scripts] [--set NAME=VALUE] [--check NAME[#W]=on|off]
 //              [--select NAME=I[,J]] [--flatten] [--import-fdf F] [--export-fdf F]
+//              [--eval JS] [--action NAME[#W] TRIGGER]
+//   tavro-form FILE --scripts --eval JS   (prints the result and the last error)
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,17 +18,25 @@
 #include <string>
 #include <vector>
 
+#include "book/InfoScript.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
+#include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "document/FdfFile.h"
 #include "document/LinkAction.h"
-#include "forms/AnnotValueFormat.h"
 #include "forms/CFormModel.h"
+#include "forms/DocumentScripts.h"
+#include "forms/FieldDisplay.h"
 #include "forms/FormText.h"
 #include "forms/WriterFormServices.h"
 #include "forms/XKvFDFWriter.h"
+#include "forms/js/FormCalculation.h"
+#include "forms/js/PDFJSApi.h"
+#include "forms/js/PDFJSEngine.h"
+#include "forms/js/ScriptDocument.h"
 #include "platform/base/Utf16.h"
+#include "tavro/ScriptLibrary.h"
 #include "writer/XTavroIncrementalWriter.h"
 
 namespace {
@@ -36,8 +50,10 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 
 int usage() {
     fprintf(stderr, "usage: tavro-form FILE --list\n"
-                    "       tavro-form IN -o OUT [--set NAME=VALUE] [--check NAME[#W]=on|off] [--select NAME=I[,J]]\n"
-                    "                  [--flatten] [--import-fdf F] [--export-fdf F]\n");
+                    "       tavro-form IN -o OUT [--scripts] [--set NAME=VALUE] [--check NAME[#W]=on|off]\n"
+                    "                  [--select NAME=I[,J]] [--flatten] [--import-fdf F] [--export-fdf F]\n"
+                    "                  [--eval JS] [--action NAME[#W] TRIGGER]\n"
+                    "       tavro-form FILE --scripts --eval JS\n");
     return 2;
 }
 
@@ -52,6 +68,77 @@ std::string Utf8(const DynString *text) { return tavro::TextStringToUtf8String(t
 struct Op {
     std::string name;
     std::string arg;
+    std::string arg2 = {};
+};
+
+// The document's uid in the script engine.
+constexpr char16_t kScriptUid[] = u"tavro-form";
+
+// The document as the script host sees it: the tool's form model, no view.
+class ToolScriptDocument : public tavro::ScriptDocument {
+public:
+    ToolScriptDocument(CFormModel *modelA, int pagesA) : model(modelA), pages(pagesA) {}
+    CFormModel *GetFormModel() override { return model; }
+    plat::Window *GetViewWindow() override { return nullptr; }
+    int GetPageCount() override { return pages; }
+    int GetCurrentPage() override { return page; }
+    void GoToPage(int p) override { page = p; }
+
+private:
+    CFormModel *model;
+    int pages;
+    int page = 1;
+};
+
+// The script engine for one run of the tool; ended at exit.
+class ToolScripts {
+public:
+    ~ToolScripts() {
+        if (!started) return;
+        PDFJS_UnregisterDocument(kScriptUid);
+        PDFJS_Shutdown();
+    }
+    bool start(EngineDocument *doc, tavro::ScriptDocument *scriptDoc) {
+        started = PDFJS_Init(plat::Utf8ToUtf16(tavro::ScriptLibraryText()));
+        if (!started) return false;
+        PDFJS_RegisterDocument(kScriptUid, scriptDoc);
+        // As the reader opens a document: its information, then its own scripts.
+        std::vector<std::string> scripts;
+        const std::string info = tavro::BuildInfoScript(tavro::DocumentInfoTexts(doc));
+        if (!info.empty()) scripts.push_back(info);
+        for (std::string &s : tavro::DocumentLevelScripts(doc)) scripts.push_back(std::move(s));
+        for (const std::string &script : scripts) run(script);
+        return true;
+    }
+    void run(const std::string &script) {
+        PDFJS_SelectDocument(kScriptUid);
+        PDFJS_RunScript(plat::Utf8ToUtf16(script));
+        PDFJS_Unlock(kScriptUid);
+        reportError();
+    }
+    // The result and the last error.
+    void eval(const std::string &script) {
+        PDFJS_SelectDocument(kScriptUid);
+        const std::string result = PDFJSEngine::Get()->RunScriptToString(script);
+        PDFJS_Unlock(kScriptUid);
+        printf("%s\n", result.c_str());
+        printf("error %d: %s\n", PDFJS_GetLastErrorNumber(), plat::Utf16ToUtf8(PDFJS_GetLastError()).c_str());
+    }
+    void fieldEvent(const std::u16string &field, const std::u16string &trigger, const std::u16string &script) {
+        PDFJS_SelectDocument(kScriptUid);
+        PDFJS_RunFieldEvent(field.c_str(), field.c_str(), trigger.c_str(), script);
+        PDFJS_Unlock(kScriptUid);
+        reportError();
+    }
+    bool isStarted() const { return started; }
+
+private:
+    void reportError() {
+        if (PDFJS_GetLastErrorNumber() != 0)
+            fprintf(stderr, "script error %d: %s\n", PDFJS_GetLastErrorNumber(),
+                    plat::Utf16ToUtf8(PDFJS_GetLastError()).c_str());
+    }
+    bool started = false;
 };
 
 // NAME=VALUE split at the first "=".
@@ -65,10 +152,12 @@ bool SplitAssignment(const std::string &arg, std::string *name, std::string *val
 
 class FormTool {
 public:
-    FormTool(EngineDocument *doc, XTavroIncrementalWriter *writer)
-        : editor(writer), annots(doc, writer), model(&annots) {
-        model.Load(doc, &editor);
+    FormTool(EngineDocument *docA, XTavroIncrementalWriter *writer)
+        : doc(docA), editor(writer), annots(docA, writer), model(&annots), scriptDoc(&model, docA->getPageCount()) {
+        model.Load(docA, &editor);
     }
+
+    bool startScripts() { return scripts.start(doc, &scriptDoc); }
 
     void list() {
         for (int n = 0; n < model.GetFieldCount(); ++n) {
@@ -84,28 +173,20 @@ public:
 
     int find(const std::string &name) { return model.FindFieldByName(plat::Utf8ToUtf16(name).c_str()); }
 
-    // The format action's text on every widget, as the form-widget layer shows it.
-    void showFormatted(int n) {
-        auto *action = dynamic_cast<LinkJavaScript *>(model.GetFieldAction(n, "F"));
-        if (!action || !action->script.get()) return;
-        std::unique_ptr<AnnotValueFormat> format(CreateAnnotValueFormat(action->script.get()));
-        if (!format) return;
-        DynString *value = model.GetFieldValue(n);
-        DynString *shown = format->Format(tavro::TextStringToU16(value).c_str());
-        const std::u16string text = tavro::TextStringToU16(shown);
-        for (int m = 0; m < model.GetWidgetCount(n); ++m)
-            model.SetWidgetDisplayText(n, m, text.c_str(), format->IsNegativeRed());
-        DeleteDynString(value);
-        DeleteDynString(shown);
-    }
-
     int set(const std::string &arg) {
         std::string name, value;
         if (!SplitAssignment(arg, &name, &value)) return usage();
         const int n = find(name);
         if (n < 0) return fail("no field " + name);
         if (!model.SetFieldValue(n, plat::Utf8ToUtf16(value).c_str())) return fail("the field takes no value: " + name);
-        showFormatted(n);
+        // As the form-widget layer does after an edit: the calculations,
+        // then every field's display text.
+        if (scripts.isStarted()) {
+            tavro::RunCalculationOrder(model, kScriptUid, tavro::TextStringToU16(model.GetFieldName(n)));
+            tavro::ShowFormattedValues(model);
+        } else {
+            tavro::ShowFormattedValue(model, n);
+        }
         return 0;
     }
 
@@ -150,7 +231,7 @@ public:
             if (f && f->valid && f->fullName) pairs.emplace_back(f->fullName, f->value);
         }
         model.SetValuesByName(pairs);
-        for (int n = 0; n < model.GetFieldCount(); ++n) showFormatted(n);
+        tavro::ShowFormattedValues(model);
         return 0;
     }
 
@@ -168,12 +249,69 @@ public:
 
     int flatten() { return model.FlattenAllFields() ? 0 : fail("flattening failed"); }
 
+    int eval(const std::string &script) {
+        if (!scripts.isStarted()) return fail("--eval needs --scripts");
+        scripts.eval(script);
+        return 0;
+    }
+
+    // The JavaScript action of a field (or of its widget W) for a trigger:
+    // U, D, E, X, Fo, Bl or C.
+    int action(const std::string &target, const std::string &trigger) {
+        if (!scripts.isStarted()) return fail("--action needs --scripts");
+        std::string name = target;
+        int m = -1;
+        if (const size_t hash = name.rfind('#'); hash != std::string::npos) {
+            m = atoi(name.c_str() + hash + 1);
+            name.resize(hash);
+        }
+        const int n = find(name);
+        if (n < 0) return fail("no field " + name);
+        LinkAction *found = m >= 0 ? widgetAction(n, m, trigger) : model.GetFieldAction(n, trigger.c_str());
+        auto *js = dynamic_cast<LinkJavaScript *>(found);
+        const std::u16string script = js ? tavro::TextStringToU16(js->script.get()) : std::u16string();
+        if (m >= 0 && found) found->release();
+        if (script.empty()) return fail("no script for " + trigger + " on " + target);
+        scripts.fieldEvent(plat::Utf8ToUtf16(name), plat::Utf8ToUtf16(trigger), script);
+        if (trigger == "C") tavro::ShowFormattedValues(model);
+        return 0;
+    }
+
     int save(const std::string &path) { return editor.Save(path.c_str()) ? 0 : fail("cannot save " + path); }
 
 private:
+    // The widget's own action: A for the trigger U, else its AA entry.
+    LinkAction *widgetAction(int n, int m, const std::string &trigger) {
+        const int32_t num = model.GetWidgetObjNum(n, m);
+        if (num <= 0) return nullptr;
+        PDFValue widget, actions, value, raw;
+        XRefTable *xref = doc->getXRef();
+        const XRefEntry *entry = xref->getEntry(num);
+        xref->fetch(num, entry ? entry->gen : 0, &widget);
+        if (widget.isDict() && trigger == "U") widget.dictGetResolved("A", &value);
+        if (widget.isDict() && !value.isDict()) {
+            value.clear();
+            widget.dictGetResolved("AA", &actions);
+            if (actions.isDict()) {
+                actions.dictGetResolved(trigger.c_str(), &value);
+                actions.dictGetRaw(trigger.c_str(), &raw);
+            }
+        }
+        LinkAction *action = value.isDict() ? LinkAction::Parse(doc, &value, &raw, nullptr, 0) : nullptr;
+        widget.clear();
+        actions.clear();
+        value.clear();
+        raw.clear();
+        return action;
+    }
+
+    EngineDocument *doc;
     tavro::WriterUpdateEditor editor;
     tavro::WriterAnnotService annots;
     CFormModel model;
+    ToolScriptDocument scriptDoc;
+    // Last: the engine ends before the model it reads.
+    ToolScripts scripts;
 };
 
 }  // namespace
@@ -182,7 +320,7 @@ int main(int argc, char **argv) {
     SetEngineErrorCallback(RememberMessage, nullptr);
     const char *in = nullptr;
     const char *out = nullptr;
-    bool listFields = false;
+    bool listFields = false, withScripts = false;
     std::vector<Op> ops;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -193,6 +331,13 @@ int main(int argc, char **argv) {
         } else if ((a == "--set" || a == "--check" || a == "--select" || a == "--import-fdf" || a == "--export-fdf") &&
                    i + 1 < argc) {
             ops.push_back({a, argv[++i]});
+        } else if (a == "--eval" && i + 1 < argc) {
+            ops.push_back({a, argv[++i]});
+        } else if (a == "--action" && i + 2 < argc) {
+            ops.push_back({a, argv[i + 1], argv[i + 2]});
+            i += 2;
+        } else if (a == "--scripts") {
+            withScripts = true;
         } else if (a == "--flatten") {
             ops.push_back({a, ""});
         } else if (a[0] == '-') {
@@ -203,7 +348,9 @@ int main(int argc, char **argv) {
             return usage();
         }
     }
-    if (!in || (!listFields && !out)) return usage();
+    const bool evalOnly = !out && withScripts && !ops.empty() &&
+                          std::all_of(ops.begin(), ops.end(), [](const Op &op) { return op.name == "--eval"; });
+    if (!in || (!listFields && !out && !evalOnly)) return usage();
     struct stat st;
     if (stat(in, &st) != 0) return fail(std::string("cannot open ") + in);
     auto *doc = new EngineDocument(DynString::fromCStr(in), nullptr, nullptr, nullptr);
@@ -215,6 +362,7 @@ int main(int argc, char **argv) {
         tool.list();
         return 0;
     }
+    if (withScripts && !tool.startScripts()) return fail("cannot start the script engine");
     for (const Op &op : ops) {
         int result = 0;
         if (op.name == "--set")
@@ -229,7 +377,11 @@ int main(int argc, char **argv) {
             result = tool.importFdf(op.arg);
         else if (op.name == "--export-fdf")
             result = tool.exportFdf(op.arg, in, &writer);
+        else if (op.name == "--eval")
+            result = tool.eval(op.arg);
+        else if (op.name == "--action")
+            result = tool.action(op.arg, op.arg2);
         if (result != 0) return result;
     }
-    return tool.save(out);
+    return out ? tool.save(out) : 0;
 }

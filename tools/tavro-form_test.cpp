@@ -10,6 +10,8 @@
 
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
+#include "support/FormFixtures.h"
+#include "support/FormScripts.h"
 #include "support/TempDir.h"
 
 using tavro::test::CommandLine;
@@ -128,4 +130,140 @@ TEST(TavroForm, FailuresExitWithAMessage) {
     EXPECT_EQ(RunForm({in, "-o", dir.file("x.pdf"), "--set", "NoSuchField=1"}, &out), 1);
     EXPECT_NE(out.find("no field NoSuchField"), std::string::npos) << out;
     EXPECT_EQ(RunForm({in, "-o", dir.file("missing/x.pdf"), "--set", "Name=1"}, &out), 1);
+}
+
+namespace {
+
+using tavro::test::FieldScripts;
+
+struct Expected {
+    std::string field;
+    std::string stored;  // the value, unformatted
+    std::string shown;   // on the page
+};
+
+// Fills a form that has scripts with --scripts and checks the saved file:
+// qpdf accepts it, mutool shows the calculated and formatted texts on the
+// page and the values stored unformatted.
+void FillWithScripts(const std::string &in, const std::vector<std::string> &sets,
+                     const std::vector<Expected> &expected) {
+    TempDir dir;
+    const std::string out = dir.file("filled.pdf");
+    std::vector<std::string> args = {in, "-o", out, "--scripts"};
+    for (const std::string &s : sets) args.insert(args.end(), {"--set", s});
+    std::string output;
+    ASSERT_EQ(RunForm(args, &output), 0) << output;
+    EXPECT_EQ(output.find("script error"), std::string::npos) << output;
+    EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &output), 0) << output;
+    EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+    std::string text, objects;
+    RunTool(CommandLine({"mutool", "draw", "-F", "txt", out}) + " 2>/dev/null", &text);
+    RunTool(CommandLine({"mutool", "show", out, "grep"}) + " 2>/dev/null", &objects);
+    std::map<std::string, std::string> values;
+    for (const Listed &f : List(out)) values[f.name] = f.value;
+    for (const Expected &e : expected) {
+        SCOPED_TRACE(e.field);
+        EXPECT_EQ(values[e.field], e.stored);
+        EXPECT_NE(text.find(e.shown), std::string::npos) << text;
+        // The field's object stores the value as it is (names are ASCII).
+        std::u16string wide(e.field.begin(), e.field.end());
+        bool stored = false;
+        std::istringstream lines(objects);
+        for (std::string line; std::getline(lines, line);)
+            if ((line.find("/T(" + e.field + ")") != std::string::npos ||
+                 line.find("/T" + Utf16HexPrefix(wide) + ">") != std::string::npos) &&
+                line.find("/V(" + e.stored + ")") != std::string::npos)
+                stored = true;
+        EXPECT_TRUE(stored) << objects;
+    }
+}
+
+}  // namespace
+
+TEST(TavroForm, ScriptsCalculateAndFormatTheCorpusForms) {
+    const std::string corpus = tavro::test::CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "no qpdf or mutool";
+    TempDir dir;
+    {
+        SCOPED_TRACE("012-libreoffice-form");
+        const std::string in = dir.file("libreoffice.pdf");
+        ASSERT_TRUE(tavro::test::AddFormScripts(
+            corpus + "/py-pdf-sample-files/012-libreoffice-form_libreoffice-form.pdf", in,
+            {{"First Name_2", "AFSimple_Calculate(\"SUM\", new Array(\"First Name\", \"Last Name\"));",
+              "AFNumber_Format(2, 0, 0, 0, \"$\", true);"},
+             {"Birthday",
+              "event.value = ratio(this.getField(\"First Name\").value, this.getField(\"First Name_2\").value);",
+              "AFPercent_Format(1, 0);"}},
+            {"function ratio(a, b) { return b == 0 ? 0 : a / b; }"}));
+        FillWithScripts(in, {"First Name=12.5", "Last Name=7"},
+                        {{"First Name_2", "19.5", "$19.50"}, {"Birthday", "0.6410256410256411", "64.1%"}});
+    }
+    {
+        SCOPED_TRACE("010-pdflatex-forms");
+        const std::string in = dir.file("pdflatex.pdf");
+        ASSERT_TRUE(tavro::test::AddFormScripts(
+            corpus + "/py-pdf-sample-files/010-pdflatex-forms_pdflatex-forms.pdf", in,
+            {{"Name", "if (/^[0-9]+$/.test(event.value)) event.value = dayOfMarch(event.value);",
+              "AFDate_FormatEx(\"mm/dd/yyyy\");"}},
+            {"function dayOfMarch(n) { var d = new Date(2026, 2, Number(n));"
+             " return (d.getMonth() + 1) + '/' + d.getDate() + '/' + d.getFullYear(); }"}));
+        FillWithScripts(in, {"Name=5"}, {{"Name", "3/5/2026", "03/05/2026"}});
+    }
+}
+
+TEST(TavroForm, ScriptsFillAnInvoice) {
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "no qpdf or mutool";
+    TempDir dir;
+    const std::string blank = dir.writeFile("blank.pdf", tavro::test::MakeInvoiceFormFixture());
+    const std::string money = "AFNumber_Format(2, 0, 0, 0, \"$\", true);";
+    const std::string in = dir.file("invoice.pdf");
+    ASSERT_TRUE(tavro::test::AddFormScripts(
+        blank, in,
+        {{"price1", "", money},
+         {"price2", "", money},
+         {"line1", "event.value = lineTotal(this.getField(\"qty1\").value, this.getField(\"price1\").value);", money},
+         {"line2", "event.value = lineTotal(this.getField(\"qty2\").value, this.getField(\"price2\").value);", money},
+         {"subtotal", "AFSimple_Calculate(\"SUM\", \"line1, line2\");", money},
+         {"tax", "event.value = this.getField(\"subtotal\").value * taxRate;", money},
+         {"total", "AFSimple_Calculate(\"SUM\", new Array(\"subtotal\", \"tax\"));", money},
+         {"date", "if (event.value == \"\") event.value = util.printd(\"mmmm dd yyyy\", new Date(2026, 2, 5));",
+          "AFDate_FormatEx(\"mmmm d, yyyy\");"}},
+        {"var taxRate = 0.25;", "function lineTotal(q, p) { return AFMakeNumber(q) * AFMakeNumber(p); }"}));
+    FillWithScripts(in, {"qty1=3", "price1=2.5", "qty2=2", "price2=10"},
+                    {{"price1", "2.5", "$2.50"},
+                     {"line1", "7.5", "$7.50"},
+                     {"line2", "20", "$20.00"},
+                     {"subtotal", "27.5", "$27.50"},
+                     {"tax", "6.875", "$6.88"},
+                     {"total", "34.375", "$34.38"},
+                     {"date", "March 05 2026", "March 5, 2026"}});
+}
+
+TEST(TavroForm, ScriptsEvaluateAndRunFieldActions) {
+    TempDir dir;
+    const std::string blank = dir.writeFile("blank.pdf", tavro::test::MakeInvoiceFormFixture());
+    const std::string in = dir.file("scripted.pdf");
+    ASSERT_TRUE(tavro::test::AddFormScripts(blank, in, {{"total", "event.value = 'calc ' + event.source.name;", ""}},
+                                            {"var opened = 'yes';"}));
+    std::string out;
+    // The document-level script ran at open; --eval prints result and error.
+    ASSERT_EQ(RunForm({in, "--scripts", "--eval", "opened + ' ' + this.numFields", "--eval", "nothing.here"}, &out), 0)
+        << out;
+    EXPECT_NE(out.find("yes 10\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("error 0: \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ReferenceError"), std::string::npos) << out;
+    // --action runs a field's own action.
+    const std::string filled = dir.file("filled.pdf");
+    ASSERT_EQ(RunForm({in, "-o", filled, "--scripts", "--action", "total", "C"}, &out), 0) << out;
+    bool found = false;
+    for (const Listed &f : List(filled))
+        if (f.name == "total") {
+            EXPECT_EQ(f.value, "calc total");
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(RunForm({in, "-o", filled, "--scripts", "--action", "qty1", "C"}, &out), 1);
+    EXPECT_NE(out.find("no script"), std::string::npos) << out;
+    EXPECT_EQ(RunForm({in, "--eval", "1"}, &out), 2);
 }

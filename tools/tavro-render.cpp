@@ -222,12 +222,9 @@ PageOutcome RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
 // application's render jobs draw; the error lines still come in page order.
 int RenderPages(const char *path, const char *password, double dpi, int firstPage, int lastPage,
                 const std::string &output, bool gdiplus, int threads, int rounds) {
-    InitEngineGlobals(nullptr, nullptr);
+    tavro::EngineGlobalsScope engine;
     EngineDocument *doc = OpenDocument(path, password);
-    if (!doc) {
-        ShutdownEngineGlobals();
-        return 1;
-    }
+    if (!doc) return 1;
     DocCatalog *catalog = doc->getCatalog();
     const int count = catalog->getPageCount();
     const bool numbered = output.find("%d") != std::string::npos;
@@ -278,7 +275,6 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
         }
     }
     delete doc;
-    ShutdownEngineGlobals();
     return status;
 }
 
@@ -308,8 +304,8 @@ void PrintHit(CPDFTextExtractor &text, int page, const TextRange &range) {
     if (!quads || quads->quads.empty()) return;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const TOrientedBox &q : quads->quads) {
-        const double xs[4] = {q.x, q.x + q.v1x, q.x + q.v2x, q.x + q.v1x + q.v2x};
-        const double ys[4] = {q.y, q.y + q.v1y, q.y + q.v2y, q.y + q.v1y + q.v2y};
+        const double xs[4] = {q.x1, q.x1 + q.vx, q.x1 + q.hx, q.x1 + q.vx + q.hx};
+        const double ys[4] = {q.y1, q.y1 + q.vy, q.y1 + q.hy, q.y1 + q.vy + q.hy};
         for (int i = 0; i < 4; ++i) {
             x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
             y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
@@ -344,12 +340,9 @@ void PrintPageText(CPDFTextExtractor &text, int page, const TextOptions &options
 // page text service, with a form feed between pages; or each hit of a query
 // as its page and box.
 int PrintText(const char *path, const char *password, int firstPage, int lastPage, const TextOptions &options) {
-    InitEngineGlobals(nullptr, nullptr);
+    tavro::EngineGlobalsScope engine;
     EngineDocument *doc = OpenDocument(path, password);
-    if (!doc) {
-        ShutdownEngineGlobals();
-        return 1;
-    }
+    if (!doc) return 1;
     const int count = doc->getPageCount();
     int status = 0;
     if (lastPage > count) {
@@ -374,7 +367,6 @@ int PrintText(const char *path, const char *password, int firstPage, int lastPag
         text.Shutdown();
     }
     delete doc;
-    ShutdownEngineGlobals();
     return status;
 }
 

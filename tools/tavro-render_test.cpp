@@ -453,3 +453,16 @@ TEST(TavroRenderText, CorpusWordsMatchMutool) {
 }
 
 }  // namespace
+
+// Tools that never run a script do not load the script engine: the program
+// installs its start, the tools do not.
+TEST(TavroRenderInfo, TheRenderAndBookToolsLoadNoScriptEngine) {
+    if (!HaveTool("ldd")) GTEST_SKIP() << "no ldd";
+    for (const char *tool : {TAVRO_RENDER_PATH, TAVRO_BOOK_PATH}) {
+        SCOPED_TRACE(tool);
+        std::string libraries;
+        ASSERT_EQ(RunTool(CommandLine({"ldd", tool}), &libraries), 0) << libraries;
+        EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+        EXPECT_EQ(libraries.find("mozjs"), std::string::npos) << libraries;
+    }
+}

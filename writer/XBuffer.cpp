@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
@@ -16,6 +18,14 @@ namespace {
 // largest float they are clamped.
 constexpr double kTinyNumber = 1.175e-38;
 constexpr double kHugeNumber = 3.403e38;
+// Decimals of a real value written by default, and the most a number read
+// from a file can have (the reader keeps 9 fraction digits).
+constexpr int kRealDecimals = 5;
+constexpr int kMaxReadDecimals = 9;
+// Relative difference at which a written real reads back as the same.
+constexpr double kReadBackTolerance = 1e-14;
+// Whole reals below this are exact in a double and written as integers.
+constexpr double kLargestWholeReal = 9007199254740992.0;
 
 }  // namespace
 
@@ -247,9 +257,27 @@ void WriteReal(XBuffer *buffer, double value) {
         return;
     }
     char digits[tavro::kNumberBufferSize];
-    const char *text;
-    int n;
-    FormatNumber(digits, 5, true, true, &text, &n, value);
+    // A whole number (such as a 32-bit unsigned /P) is written as an integer.
+    if (std::fabs(value) < kLargestWholeReal && value == std::floor(value)) {
+        const int n = snprintf(digits, sizeof digits, "%.0f", value);
+        buffer->PutData(digits, n);
+        return;
+    }
+    // A number read from a file has at most kMaxReadDecimals decimals: the
+    // fewest (from kRealDecimals) that read back the same number are
+    // written; one with more digits than that was computed and keeps
+    // kRealDecimals.
+    const char *text = nullptr;
+    int n = 0;
+    for (int decimals = kRealDecimals; decimals <= kMaxReadDecimals; ++decimals) {
+        FormatNumber(digits, decimals, true, true, &text, &n, value);
+        const double back = std::strtod(std::string(text, size_t(n)).c_str(), nullptr);
+        if (std::fabs(back - value) <= std::fabs(value) * kReadBackTolerance) {
+            buffer->PutData(text, n);
+            return;
+        }
+    }
+    FormatNumber(digits, kRealDecimals, true, true, &text, &n, value);
     buffer->PutData(text, n);
 }
 

@@ -84,6 +84,9 @@ public:
     void *streamHookData = nullptr;
     // Set with the hooks when the document's metadata streams stay plain.
     bool plainMetadata = false;
+    // What the bytes handed to a hook are (an XRefCryptKind: strings unless
+    // a stream writer says otherwise), so each kind gets its crypt filter.
+    int32_t cryptKind = 0;
 
     void clearHooks() {
         stringHook = nullptr;

@@ -52,8 +52,11 @@ TEST(FormatNumber, RealsAndOperators) {
         double x;
         const char *expected;
     };
-    for (const Case &c : {Case{0, "0.0"}, Case{2, "2.0"}, Case{0.25, "0.25"}, Case{1e-7, "0.0"},
-                          Case{1.234567, "1.23457"}, Case{-3, "-3.0"}}) {
+    // Whole numbers as integers; numbers as read keep their digits; computed
+    // ones (more than 9 decimals) get 5.
+    for (const Case &c : {Case{0, "0.0"}, Case{2, "2"}, Case{0.25, "0.25"}, Case{1e-6, "0.000001"}, Case{1e-12, "0.0"},
+                          Case{1.234567, "1.234567"}, Case{0.123456789, "0.123456789"}, Case{1.0 / 3, "0.33333"},
+                          Case{-3, "-3"}, Case{4294967292.0, "4294967292"}}) {
         XBuffer b;
         b.InitMemory(0, 0);
         WriteReal(&b, c.x);

@@ -232,8 +232,8 @@ void XPDEncrypt::SetFileKey(const char *hex, int algorithmA) {
     algorithm = algorithmA;
 }
 
-int XPDEncrypt::objectKey(int32_t num, int32_t gen, uint8_t *key) const {
-    if (algorithm == encAES256) {
+int XPDEncrypt::objectKey(int32_t num, int32_t gen, int32_t with, uint8_t *key) const {
+    if (with == encAES256) {
         std::memcpy(key, fileKey, size_t(keyLength));
         return keyLength;
     }
@@ -245,27 +245,27 @@ int XPDEncrypt::objectKey(int32_t num, int32_t gen, uint8_t *key) const {
     input[n++] = uint8_t(num >> 16);
     input[n++] = uint8_t(gen);
     input[n++] = uint8_t(gen >> 8);
-    if (algorithm == encAES128) {
+    if (with == encAES128) {
         std::memcpy(input + n, "sAlT", 4);
         n += 4;
     }
     uint8_t digest[16];
     MD5Digest(input, n, digest);
-    const int length = algorithm == encAES128 ? 16 : std::min(keyLength + 5, 16);
+    const int length = with == encAES128 ? 16 : std::min(keyLength + 5, 16);
     std::memcpy(key, digest, size_t(length));
     return length;
 }
 
-int32_t XPDEncrypt::EncryptString(XBuffer *buffer, int32_t num, int32_t gen) {
+int32_t XPDEncrypt::EncryptString(XBuffer *buffer, int32_t num, int32_t gen, int32_t with) {
     uint8_t key[32];
     const int n = buffer->getLength();
-    if (algorithm == encRC4) {
-        const int length = objectKey(num, gen, key);
+    if (with == encRC4) {
+        const int length = objectKey(num, gen, with, key);
         if (n > 0) tavro::Rc4InPlace(key, length, buffer->getData(), n);
         return n;
     }
-    if (algorithm != encAES128 && algorithm != encAES256) return n;
-    const int length = objectKey(num, gen, key);
+    if (with != encAES128 && with != encAES256) return n;
+    const int length = objectKey(num, gen, with, key);
     uint8_t iv[16];
     EncRandomId(iv);
     std::vector<uint8_t> out(size_t(n) / 16 * 16 + 16);
@@ -279,11 +279,11 @@ int32_t XPDEncrypt::EncryptString(XBuffer *buffer, int32_t num, int32_t gen) {
     return buffer->getLength();
 }
 
-int32_t XPDEncrypt::EncryptStream(Stream *source, int32_t num, int32_t gen, CachedBlockStream *target) {
+int32_t XPDEncrypt::EncryptStream(Stream *source, int32_t num, int32_t gen, CachedBlockStream *target, int32_t with) {
     uint8_t key[32];
-    const int length = objectKey(num, gen, key);
+    const int length = objectKey(num, gen, with, key);
     std::vector<char> block(kCopyBlock);
-    if (algorithm == encRC4) {
+    if (with == encRC4) {
         tavro::Rc4State state;
         Rc4Init(key, length, state.perm);
         state.x = state.y = 0;
@@ -296,7 +296,7 @@ int32_t XPDEncrypt::EncryptStream(Stream *source, int32_t num, int32_t gen, Cach
         source->close();
         return target->getLength();
     }
-    if (algorithm != encAES128 && algorithm != encAES256) return 0;
+    if (with != encAES128 && with != encAES256) return 0;
     uint8_t iv[16];
     EncRandomId(iv);
     target->write(reinterpret_cast<const char *>(iv), 16);

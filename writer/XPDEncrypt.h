@@ -36,10 +36,18 @@ public:
     // Uses an existing identifier (16 bytes) instead of a new one.
     void SetFileId(const uint8_t *id);
 
-    // Enciphers the buffer's bytes in place; gives the new count.
-    int32_t EncryptString(XBuffer *buffer, int32_t num, int32_t gen);
+    // Enciphers the buffer's bytes in place; gives the new count. The
+    // cipher is the handler's, or with (a crypt filter's own, under the same
+    // file key).
+    int32_t EncryptString(XBuffer *buffer, int32_t num, int32_t gen) {
+        return EncryptString(buffer, num, gen, algorithm);
+    }
+    int32_t EncryptString(XBuffer *buffer, int32_t num, int32_t gen, int32_t with);
     // Enciphers all of source into target; gives the target's length.
-    int32_t EncryptStream(Stream *source, int32_t num, int32_t gen, CachedBlockStream *target);
+    int32_t EncryptStream(Stream *source, int32_t num, int32_t gen, CachedBlockStream *target) {
+        return EncryptStream(source, num, gen, target, algorithm);
+    }
+    int32_t EncryptStream(Stream *source, int32_t num, int32_t gen, CachedBlockStream *target, int32_t with);
 
     // The encryption dictionary of a Setup, bound to xref (may be null).
     PDFValue MakeEncryptDict(XRefTable *xref) const;
@@ -57,7 +65,7 @@ public:
 
 private:
     // The object key for (num, gen); gives its length.
-    int objectKey(int32_t num, int32_t gen, uint8_t *key) const;
+    int objectKey(int32_t num, int32_t gen, int32_t with, uint8_t *key) const;
     void computeRc4Entries(const uint8_t *owner, int ownerLength, const uint8_t *user, int userLength);
     void computeAes256Entries(const uint8_t *owner, int ownerLength, const uint8_t *user, int userLength);
     void passwordHash(const uint8_t *password, int length, const uint8_t *salt, const uint8_t *u, uint8_t *out) const;

@@ -176,7 +176,8 @@ void XPDObj::WriteValue(XBuffer *buffer, const PDFValue &v, bool space) {
         case pdfDict: WriteDict(buffer, v.getDict()); break;
         case pdfStream: WriteStream(buffer, v); break;
         case pdfRef: WriteRef(buffer, v, space); break;
-        case pdfCmd: buffer->Printf(" %s\n", v.getCmd()); break;
+        // A keyword is never a value (an object left without one).
+        case pdfCmd: buffer->Printf("%snull", sp); break;
         case pdfXPDObj: WriteObjectRef(buffer, static_cast<XPDObj *>(v.getXPDObj()), space); break;
         default: buffer->Printf("%snull", sp); break;
     }
@@ -259,18 +260,10 @@ void XPDObj::WriteDict(XBuffer *buffer, PDFDict *dict) {
 namespace {
 
 // False when a reference of document xref leads nowhere: outside the
-// table, free, or deleted (following redirects).
-bool RefTargetExists(XRefTable *xref, int32_t num) {
-    for (int hop = 0; hop < tavro::kMaxRedirects; ++hop) {
-        XRefEntry *e = num > 0 ? xref->getEntry(num) : nullptr;
-        if (!e) return false;
-        if (e->flags & xrefRedirected) {
-            num = e->writerNum;
-            continue;
-        }
-        return IsInUse(e) && !(e->flags & xrefDeleted);
-    }
-    return false;
+// table, free, deleted or of another generation (following redirects).
+bool RefTargetExists(XRefTable *xref, const PDFValue &ref) {
+    int32_t num = ref.getRefNum(), gen = ref.getRefGen();
+    return num > 0 && tavro::LiveEntryOf(xref, &num, &gen) != nullptr;
 }
 
 }  // namespace
@@ -281,7 +274,7 @@ void XPDObj::WriteDictEntry(XBuffer *buffer, PDFDict *dict, int i) {
     if (!key) return;
     const PDFValue &v = dict->getValueAt(i);
     XRefTable *xref = getXRef();
-    if (v.isRef() && xref && !RefTargetExists(xref, v.getRefNum())) return;
+    if (v.isRef() && xref && !RefTargetExists(xref, v)) return;
     if (v.isXPDObj()) {
         const XPDObj *target = static_cast<const XPDObj *>(v.getXPDObj());
         if (target->state == xpdDeleted && !(target->flags & xpdRedirected)) return;
@@ -298,20 +291,14 @@ void XPDObj::WriteRef(XBuffer *buffer, const PDFValue &v, bool space) {
         buffer->Printf("%s%d %d R", sp, num, v.getRefGen());
         return;
     }
-    for (int hop = 0; hop < tavro::kMaxRedirects; ++hop) {
-        XRefEntry *e = num > 0 ? xref->getEntry(num) : nullptr;
-        if (!e) break;
-        if (e->flags & xrefRedirected) {
-            num = e->writerNum;
-            continue;
-        }
-        if (!(e->flags & xrefDeleted) && IsInUse(e) && e->writerNum > 0) {
-            buffer->Printf("%s%d %d R", sp, e->writerNum, e->type == xrefCompressed ? 0 : e->writerGen);
-            return;
-        }
-        break;
+    int32_t gen = v.getRefGen();
+    const XRefEntry *e = num > 0 ? tavro::LiveEntryOf(xref, &num, &gen) : nullptr;
+    if (e && e->writerNum > 0) {
+        buffer->Printf("%s%d %d R", sp, e->writerNum, e->type == xrefCompressed ? 0 : e->writerGen);
+        return;
     }
-    // A reference to nothing reads as null; "0 0 R" would be a broken reference.
+    // A reference to nothing (or to an older generation) reads as null; "0 0
+    // R" would be a broken reference.
     buffer->Printf("%snull", sp);
 }
 
@@ -367,8 +354,18 @@ void XPDObj::WriteStream(XBuffer *buffer, const PDFValue &v) {
     }
     const bool encipher =
         buffer->stringHookData && buffer->stringHook && !(buffer->plainMetadata && dictValue.dictHasType("Metadata"));
+    // Each kind of stream is enciphered with its own crypt filter, as it
+    // is read.
+    const int32_t kind = dictValue.dictHasType("EmbeddedFile") ? cryptEmbeddedFiles
+                         : dictValue.dictHasType("Metadata")   ? cryptMetadata
+                                                               : cryptStreams;
     dictValue.clear();
     if (buffer->getStatus() != 0) return;
+    struct KindScope {
+        XBuffer *b;
+        ~KindScope() { b->cryptKind = cryptStrings; }
+    } restore{buffer};
+    buffer->cryptKind = kind;
 
     Stream *raw = s->getUndecodedStream();
     Stream *base = s->getBaseStream();
@@ -387,6 +384,7 @@ void XPDObj::WriteStream(XBuffer *buffer, const PDFValue &v) {
         // Staged in memory: the length written is the length read.
         XBuffer data;
         ReadStreamInto(raw, n, &data);
+        data.cryptKind = kind;
         WriteStreamBody(buffer, &data, encipher);
         return;
     }
@@ -667,6 +665,47 @@ XRefEntry *FollowRedirects(XRefTable *xref, int32_t *num, int32_t *gen) {
         *gen = e->writerGen;
     }
     return xref->getEntry(*num);
+}
+
+PDFValue ResolvedCopy(const PDFValue *v, XRefTable *xref, int depth) {
+    PDFValue out;
+    if (depth >= kMaxResolvedDepth || v->isStream()) return *out.initNull();
+    if (v->isRef()) {
+        PDFValue target;
+        xref->fetch(v->getRefNum(), v->getRefGen(), &target);
+        out = ResolvedCopy(&target, xref, depth + 1);
+        target.clear();
+        return out;
+    }
+    if (v->isArray()) {
+        out.initArray(xref);
+        for (int i = 0; i < v->arrayGetLength(); ++i) {
+            PDFValue element;
+            v->arrayGetRaw(i, &element);
+            out.arrayAppend(ResolvedCopy(&element, xref, depth + 1));
+            element.clear();
+        }
+        return out;
+    }
+    if (v->isDict()) {
+        out.initDict(xref);
+        PDFDict *d = v->getDict();
+        for (int i = 0; i < d->getLength(); ++i) {
+            if (d->getKey(i)) out.getDict()->set(d->getKey(i), ResolvedCopy(&d->getValueAt(i), xref, depth + 1));
+        }
+        return out;
+    }
+    v->copyTo(&out);
+    return out;
+}
+
+XRefEntry *LiveEntryOf(XRefTable *xref, int32_t *num, int32_t *gen) {
+    XRefEntry *e = FollowRedirects(xref, num, gen);
+    if (!e || (e->flags & (int32_t(xrefDeleted) | int32_t(xrefRedirected))) || !IsInUse(e)) return nullptr;
+    // Objects in object streams have generation 0 and are fetched whatever
+    // generation is asked.
+    if (e->type == xrefUncompressed && e->gen != *gen) return nullptr;
+    return e;
 }
 
 void ComputeObjectDigest(const PDFValue &value, XRefTable *xref, uint8_t digest[20]) {

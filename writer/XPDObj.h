@@ -99,9 +99,20 @@ std::string HexText(const uint8_t *bytes, int length);
 // again feeds its first visit's index.
 void ComputeObjectDigest(const PDFValue &value, XRefTable *xref, uint8_t digest[20]);
 
+// An independent copy of v whose references (at any depth, up to
+// kMaxResolvedDepth containers) are replaced by the objects they name;
+// deeper parts and streams become null.
+constexpr int kMaxResolvedDepth = 32;
+PDFValue ResolvedCopy(const PDFValue *v, XRefTable *xref, int depth = 0);
+
 // Longest chain of renumbered (redirected) entries followed.
 constexpr int kMaxRedirects = 64;
 // Follows renumbered entries from *num, at most kMaxRedirects of them,
 // leaving the last target in *num and *gen; the entry there, or null.
 XRefEntry *FollowRedirects(XRefTable *xref, int32_t *num, int32_t *gen);
+// The entry a reference (num, gen) leads to after redirects, when it is an
+// object in use that the writer has not deleted and whose generation
+// matches, as the reader fetches it; null when the reference reads as null
+// (a stale generation among them). *num and *gen receive the target.
+XRefEntry *LiveEntryOf(XRefTable *xref, int32_t *num, int32_t *gen);
 }  // namespace tavro

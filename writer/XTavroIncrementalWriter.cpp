@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/DynString.h"
@@ -53,15 +54,12 @@ int XTavroIncrementalWriter::CollectObjects() {
     XRefTable *x = xref();
     version = document->getPDFVersion();
     highest = 0;
-    for (int32_t num = x->getLastObjNum(); num > 0; --num) {
-        if (InUse(x->getEntry(num))) {
-            highest = num;
-            break;
-        }
-    }
+    x->forEachEntry([&](int32_t num, XRefEntry &e) {
+        if (InUse(&e)) highest = std::max(highest, num);
+    });
     PrepareFileId();
     highestBase = highest;
-    nextNumber = x->getLastObjNum() + 1;
+    nextNumber = FirstNewNumber(x);
     return xwOk;
 }
 
@@ -199,16 +197,15 @@ int XTavroIncrementalWriter::CopyBaseFile() {
 int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
     XRefTable *x = xref();
     highest = highestBase;
-    for (int32_t num = 1; num <= highestBase; ++num) {
-        XRefEntry *e = x->getEntry(num);
-        if (e->flags & xrefRedirected) continue;  // holds its target
-        e->writerNum = num;
-        e->writerGen = e->type == xrefUncompressed ? e->gen : 0;
-    }
+    x->forEachEntry([&](int32_t num, XRefEntry &e) {
+        if (num < 1 || num > highestBase || (e.flags & xrefRedirected)) return;  // a redirect holds its target
+        e.writerNum = num;
+        e.writerGen = e.type == xrefUncompressed ? e.gen : 0;
+    });
     for (XPDObj *o : objects) {
         if (!(o->flags & xpdSelected) || !o->isLive()) continue;
         if (o->document && o->document != document) continue;
-        if (o->srcNum == 0) o->srcNum = nextNumber++;
+        if (o->srcNum == 0) o->srcNum = takeNumber();
         o->outNum = o->srcNum;
         o->outGen = o->state == xpdNew ? 0 : o->srcGen;
         highest = std::max(highest, o->outNum);
@@ -219,7 +216,7 @@ int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
     }
     for (XPDObj *o : objects) {
         if (!(o->flags & xpdSelected) || !o->isLive() || !o->document || o->document == document) continue;
-        o->outNum = nextNumber++;
+        o->outNum = takeNumber();
         o->outGen = 0;
         highest = std::max(highest, o->outNum);
         if (XRefEntry *e = o->sourceEntry()) {
@@ -300,11 +297,9 @@ bool XTavroIncrementalWriter::standaloneSection() const {
     XRefTable *x = xref();
     if (!x->isRebuilt()) return false;
     // Compressed objects have no row in a classic section.
-    for (int32_t num = 1; num <= highestBase; ++num) {
-        const XRefEntry *e = x->getEntry(num);
-        if (e && e->type == xrefCompressed) return false;
-    }
-    return true;
+    bool compressed = false;
+    x->forEachEntry([&](int32_t num, XRefEntry &e) { compressed |= num >= 1 && e.type == xrefCompressed; });
+    return !compressed;
 }
 
 std::vector<tavro::UpdateRow> XTavroIncrementalWriter::sectionRows(int32_t *firstFree) const {
@@ -312,13 +307,14 @@ std::vector<tavro::UpdateRow> XTavroIncrementalWriter::sectionRows(int32_t *firs
     if (!standaloneSection()) return rows;
     // The file's own sections could not be read: the update lists every
     // object, so that it stands without /Prev.
-    std::vector<char> listed(size_t(highestBase) + 1, 0);
-    for (const UpdateRow &r : rows)
-        if (r.num <= highestBase) listed[size_t(r.num)] = 1;
+    std::unordered_set<int32_t> listed;
+    for (const UpdateRow &r : rows) listed.insert(r.num);
     XRefTable *x = xref();
-    for (int32_t num = 1; num <= highestBase; ++num) {
+    for (int32_t num : x->entryNumbers()) {
         const XRefEntry *e = x->getEntry(num);
-        if (listed[size_t(num)] || !e || e->type != xrefUncompressed || (e->flags & xrefDeleted)) continue;
+        if (num < 1 || num > highestBase || listed.count(num) || !e || e->type != xrefUncompressed ||
+            (e->flags & xrefDeleted))
+            continue;
         rows.push_back({num, true, e->offset, e->gen});
     }
     std::sort(rows.begin(), rows.end(), [](const UpdateRow &a, const UpdateRow &b) { return a.num < b.num; });
@@ -362,7 +358,7 @@ int XTavroIncrementalWriter::WriteTrailer(int32_t xrefStart) {
         for (const UpdateRow &r : sectionRows(&firstFree)) rows.push_back({r.num, r.inUse ? 1 : 0, r.field2, r.gen});
         return WriteXRefStreamRows(std::move(rows), xrefStart, offsetBase(), previousSection());
     }
-    output->Printf("trailer\n<</Size %d", std::max(highest + 1, minimumSize));
+    output->Printf("trailer\n<</Size %lld", static_cast<long long>(TrailerSize()));
     if (const int32_t prev = previousSection()) output->Printf("/Prev %d", prev);
     WriteTrailerEntries();
     output->Printf(">>\nstartxref\n%lld\n%%%%EOF\n", static_cast<long long>(offsetBase()) + xrefStart);

@@ -26,6 +26,8 @@ namespace {
 constexpr int kMinFileId = 16;
 constexpr int kMaxFileId = 32;
 constexpr double kXRefStreamVersion = 1.5;
+// The highest object number readers are required to take.
+constexpr int32_t kMaxKeptObjectNumber = 8388607;
 constexpr double kAes128Version = 1.6;
 constexpr double kAes256Version = 1.7;
 // Blocks of temporary streams.
@@ -114,6 +116,7 @@ void XTavroWriter::Reset() {
     for (auto &entry : trailerEntries) entry.second.clear();
     trailerEntries.clear();
     security.reset();
+    newSecurity = false;
     fileId1.clear();
     fileId2.clear();
     plainMetadata = false;
@@ -152,6 +155,8 @@ int XTavroWriter::BindDocument(EngineDocument *doc) {
         const std::string hex = tavro::HexText(key, length);
         security->SetFileKey(hex.c_str(), algorithm);
         std::memset(key, 0, sizeof key);
+        // Each kind keeps the crypt filter the source gives it.
+        for (int kind = 0; kind < cryptKinds; ++kind) cryptWith[kind] = x->getCryptAlgorithm(XRefCryptKind(kind));
     }
     if (!x->getWriter()) x->setWriter(this);
     return xwOk;
@@ -172,10 +177,11 @@ int XTavroWriter::AttachDocument(EngineDocument *doc) {
     tavro::ScopedValue metadata;
     enc->dictGetResolved("EncryptMetadata", &metadata);
     plainMetadata = metadata->isBool() && !metadata->getBool();
+    // Carried whole: its parts keep no source numbers (the body may be
+    // renumbered, and parts in object streams could not be read before
+    // the key is known).
     encryptDictObject = NewObject();
-    PDFValue copy;
-    enc->copyTo(&copy);
-    encryptDictObject->SetValue(copy);
+    encryptDictObject->SetValue(tavro::ResolvedCopy(&enc.get(), x));
     PDFValue ref;
     ref.initXPDObj(encryptDictObject);
     SetTrailerEntry("Encrypt", ref);
@@ -192,9 +198,11 @@ int XTavroWriter::CollectObjects() {
         x->getTrailerDict()->dictGetRaw("Encrypt", &enc);
         if (enc->isRef()) encNum = enc->getRefNum();
     }
-    for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
+    // The entries that exist, in order: never every number up to the highest.
+    for (int32_t num : x->entryNumbers()) {
         XRefEntry *e = x->getEntry(num);
-        if (num == encNum || e->type == xrefFree || (e->flags & (int32_t(xrefHoldsObjStm) | int32_t(xrefIsXRefStream))))
+        if (num < 1 || num == encNum || !e || e->type == xrefFree ||
+            (e->flags & (int32_t(xrefHoldsObjStm) | int32_t(xrefIsXRefStream))))
             continue;
         auto *obj = new XPDObj;
         obj->srcNum = num;
@@ -209,8 +217,14 @@ int XTavroWriter::CollectObjects() {
     }
     highest = int32_t(objects.size());
     PrepareFileId();
-    nextNumber = x->getLastObjNum() + 1;
+    nextNumber = FirstNewNumber(x);
     return xwOk;
+}
+
+bool XTavroWriter::keyDependsOnId() const { return security && !newSecurity && security->getAlgorithm() != encAES256; }
+
+int32_t XTavroWriter::FirstNewNumber(XRefTable *x) {
+    return int32_t(std::min<int64_t>(int64_t(x->getLastObjNum()) + 1, INT32_MAX));
 }
 
 void XTavroWriter::PrepareFileId() {
@@ -219,7 +233,7 @@ void XTavroWriter::PrepareFileId() {
     if (x->getTrailerDict()->isDict()) x->getTrailerDict()->dictGetResolved("ID", &id);
     // With the source's key kept, revisions 2 to 4 depend on the first
     // identifier as it is; otherwise an identifier of odd size is made anew.
-    const bool keyDependsOnId = security && security->getAlgorithm() != encAES256;
+    const bool keyDependsOnId = this->keyDependsOnId();
     auto usable = [&](int i, std::string *out) {
         if (!id->isArray() || id->arrayGetLength() <= i) return false;
         tavro::ScopedValue s;
@@ -319,7 +333,7 @@ XPDObj *XTavroWriter::EditObject(int32_t num, int32_t gen) {
 
 XPDObj *XTavroWriter::NewObject() {
     auto *obj = new XPDObj;
-    obj->srcNum = nextNumber++;
+    obj->srcNum = takeNumber();
     obj->srcGen = -1;
     addObject(obj);
     return obj;
@@ -327,7 +341,7 @@ XPDObj *XTavroWriter::NewObject() {
 
 void XTavroWriter::AddObject(XPDObj *obj) {
     if (obj->srcNum == 0) {
-        obj->srcNum = nextNumber++;
+        obj->srcNum = takeNumber();
         obj->srcGen = -1;
         obj->document = nullptr;
     }
@@ -431,13 +445,12 @@ XPDObj *XTavroWriter::GetInfoDict() {
 
 void XTavroWriter::ClearWriteState() {
     if (XRefTable *x = xref()) {
-        for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
-            XRefEntry *e = x->getEntry(num);
-            if (e->flags & xrefDeleted) continue;
-            e->flags &=
+        x->forEachEntry([](int32_t, XRefEntry &e) {
+            if (e.flags & xrefDeleted) return;
+            e.flags &=
                 ~(int32_t(xrefReached) | int32_t(xrefKeepOutOfObjStm) | int32_t(xrefInObjStm) | int32_t(xrefIsStream));
-            e->writerNum = e->writerGen = 0;
-        }
+            e.writerNum = e.writerGen = 0;
+        });
     }
     for (XPDObj *o : objects) {
         o->flags &= ~uint32_t(xpdSelected | xpdInObjStm | xpdKeepOutOfObjStm);
@@ -451,6 +464,7 @@ void XTavroWriter::ClearWriteState() {
 
 void XTavroWriter::RemoveSecurity() {
     security.reset();
+    newSecurity = false;
     plainMetadata = false;
     if (encryptDictObject) DropObject(encryptDictObject);
     encryptDictObject = nullptr;
@@ -467,6 +481,8 @@ void XTavroWriter::InstallSecurity(std::unique_ptr<XPDEncrypt> handler) {
     RemoveSecurity();
     if (!handler) return;
     security = std::move(handler);
+    newSecurity = true;
+    for (int32_t &with : cryptWith) with = security->getAlgorithm();
     encryptDictObject = NewObject();
     encryptDictObject->SetValue(security->MakeEncryptDict(xref()));
     PDFValue ref;
@@ -477,10 +493,16 @@ void XTavroWriter::InstallSecurity(std::unique_ptr<XPDEncrypt> handler) {
     if (fileId2.empty()) fileId2 = fileId1;
 }
 
+int32_t XTavroWriter::cipherFor(int32_t kind) const {
+    return kind >= 0 && kind < cryptKinds ? cryptWith[kind] : security->getAlgorithm();
+}
+
 int XTavroWriter::StringEncryptHook(void *data, XBuffer *buffer, int32_t num, int32_t gen) {
     auto *w = static_cast<XTavroWriter *>(data);
     if (!w->security || (w->encryptDictObject && num == w->encryptDictObject->outNum)) return buffer->getLength();
-    return w->security->EncryptString(buffer, num, gen);
+    const int32_t with = w->cipherFor(buffer->cryptKind);
+    if (with == kCryptIdentity) return buffer->getLength();
+    return w->security->EncryptString(buffer, num, gen, with);
 }
 
 Stream *XTavroWriter::StreamEncryptHook(void *data, Stream *raw, int32_t num, int32_t gen) {
@@ -489,6 +511,8 @@ Stream *XTavroWriter::StreamEncryptHook(void *data, Stream *raw, int32_t num, in
 
 Stream *XTavroWriter::EncryptStream(Stream *raw, int32_t num, int32_t gen) {
     if (!security || (encryptDictObject && num == encryptDictObject->outNum)) return nullptr;
+    const int32_t with = cipherFor(output ? output->cryptKind : int32_t(cryptStreams));
+    if (with == kCryptIdentity) return nullptr;
     PDFValue none;
     none.initNull();
     const std::string folder = GetTempFolder();
@@ -497,7 +521,7 @@ Stream *XTavroWriter::EncryptStream(Stream *raw, int32_t num, int32_t gen) {
     auto *target =
         new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, none, 1, kTempBlocks, kTempBlockSize);
     DeleteDynString(path);
-    if (security->EncryptStream(raw, num, gen, target) > 0 && target->getErrorCode() == 0) {
+    if (security->EncryptStream(raw, num, gen, target, with) > 0 && target->getErrorCode() == 0) {
         target->rewind();
         return target;
     }
@@ -580,12 +604,16 @@ int XTavroWriter::WriteHeader() {
 
 int XTavroWriter::NumberObjects() {
     if (XRefTable *x = xref()) {
-        for (int32_t num = 1; num <= x->getLastObjNum(); ++num) {
-            XRefEntry *e = x->getEntry(num);
-            if (!(e->flags & xrefDeleted)) e->writerNum = e->writerGen = 0;
-        }
+        x->forEachEntry([](int32_t, XRefEntry &e) {
+            if (!(e.flags & xrefDeleted)) e.writerNum = e.writerGen = 0;
+        });
     }
     highest = 0;
+    // Source numbers are kept while they stay within what readers take;
+    // a file with a number beyond that is renumbered.
+    bool keep = !renumber;
+    for (const XPDObj *o : objects)
+        if (o->isLive() && o->srcNum > kMaxKeptObjectNumber) keep = false;
     auto enter = [](XPDObj *o) {
         if (XRefEntry *e = o->sourceEntry()) {
             e->writerNum = o->outNum;
@@ -594,10 +622,10 @@ int XTavroWriter::NumberObjects() {
     };
     for (XPDObj *o : objects) {
         if (!o->isLive() || (o->document && o->document != document)) continue;
-        if (renumber) {
+        if (!keep) {
             o->outNum = ++highest;
         } else {
-            if (o->srcNum == 0) o->srcNum = nextNumber++;
+            if (o->srcNum == 0) o->srcNum = takeNumber();
             o->outNum = o->srcNum;
             highest = std::max(highest, o->outNum);
         }
@@ -708,8 +736,15 @@ void XTavroWriter::WriteTrailerEntries() {
             if (!key || !*key || IsRewrittenTrailerKey(key) || inEntries(key)) continue;
             const PDFValue &v = d->getValueAt(i);
             if (v.isRef() && !keepSourceReferences && !HoldsLiveObject(v.getRefNum(), v.getRefGen())) continue;
+            const bool encryption = std::strcmp(key, "Encrypt") == 0;
+            // The source's security goes only where it stays, and its
+            // dictionary is never enciphered.
+            if (encryption && !security) continue;
             WriteName(output.get(), key);
+            const auto hook = output->stringHook;
+            if (encryption) output->stringHook = nullptr;
             bound.WriteValue(output.get(), v, true);
+            output->stringHook = hook;
         }
     }
     XPDObj loose;
@@ -726,6 +761,8 @@ void XTavroWriter::WriteTrailerEntries() {
         loose.WriteValue(output.get(), v, true);
     }
     if (trailer->isDict()) {
+        // The key was made over a missing identifier: the file stays without one.
+        if (fileId1.empty() && keyDependsOnId()) return;
         if (fileId1.empty() || fileId2.empty()) {
             const std::string fresh = RandomIdHex();
             output->Printf("/ID[<%s><%s>]", fresh.c_str(), fresh.c_str());
@@ -737,7 +774,7 @@ void XTavroWriter::WriteTrailerEntries() {
 
 int XTavroWriter::WriteTrailer(int32_t xrefStart) {
     if (useXRefStream) return WriteXRefStream(xrefStart);
-    output->Printf("trailer\n<</Size %d", std::max(highest + 1, minimumSize));
+    output->Printf("trailer\n<</Size %lld", static_cast<long long>(TrailerSize()));
     WriteTrailerEntries();
     output->Printf(">>\nstartxref\n%d\n%%%%EOF\n", xrefStart);
     return output->getStatus();

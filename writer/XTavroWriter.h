@@ -5,6 +5,7 @@
 // holds, so readers see the edits before anything is saved. Object
 // streams, cross-reference streams and compaction are in
 // XTavroWriterCompact.cpp.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "core/PDFValue.h"
 #include "core/PendingEdits.h"
+#include "core/XRefTable.h"
 #include "writer/XPDObj.h"
 
 class CEncoder;
@@ -199,7 +201,20 @@ protected:
     std::unique_ptr<XPDEncrypt> security;
     XPDObj *encryptDictObject = nullptr;
     bool plainMetadata = false;
+    // The cipher of each kind of data (XRefCryptKind), kCryptIdentity for
+    // data left in the clear.
+    int32_t cryptWith[cryptKinds] = {};
+    int32_t cipherFor(int32_t kind) const;
+    // Security installed by InstallSecurity (its key is not the source's).
+    bool newSecurity = false;
+    bool keyDependsOnId() const;
     int32_t nextNumber = 1;
+    // The next number for a new object; the last number stays at the top
+    // of the range (a source numbered up to it is renumbered when written).
+    int32_t takeNumber() { return nextNumber < INT32_MAX ? nextNumber++ : nextNumber; }
+    static int32_t FirstNewNumber(XRefTable *x);
+    // /Size: one above the highest number written (wider than a number).
+    int64_t TrailerSize() const { return std::max<int64_t>(int64_t(highest) + 1, minimumSize); }
     // Source trailer references are all kept (an update), not only those
     // to objects the writer holds.
     bool keepSourceReferences = false;

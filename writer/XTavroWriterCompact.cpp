@@ -121,7 +121,9 @@ private:
     }
 
     void visitRef(int32_t num, int32_t gen) {
-        XRefEntry *e = tavro::FollowRedirects(xref, &num, &gen);
+        // A reference of another generation reads as null: it reaches
+        // nothing, so the live object is still walked when met.
+        XRefEntry *e = tavro::LiveEntryOf(xref, &num, &gen);
         if (!reachEntry(e)) return;
         PDFValue fetched;
         xref->fetch(num, gen, &fetched);
@@ -177,6 +179,10 @@ void EncoderSinkReset(void *context) {
         sink->getStream()->seekTo(0);
     }
 }
+
+// Free rows written for a hole in the numbering; a longer hole is a gap
+// between /Index runs.
+constexpr int32_t kMaxHoleRows = 1024;
 
 // The bytes needed for value (at least 1).
 int ByteWidth(int64_t value) {
@@ -312,6 +318,12 @@ PDFValue CurrentValue(XPDObj *o) {
         o->value.copyTo(&v);
     } else if (XRefTable *x = o->getXRef()) {
         x->fetch(o->srcNum, o->srcGen, &v);
+    }
+    // An empty object ("2 0 obj endobj") reads as its closing keyword; in
+    // an object stream that keyword would end the stream's parsing.
+    if (v.isCmd()) {
+        v.clear();
+        v.initNull();
     }
     return v;
 }
@@ -550,6 +562,9 @@ int XTavroWriter::WriteXRefStream(int32_t xrefStart) {
     int32_t expectedNum = 1;
     for (const XPDObj *o : live) {
         if (o->outNum < expectedNum) continue;  // a number given twice keeps its first object
+        // A short hole is listed as free rows; a long one (object numbers
+        // far apart) is left out of /Index, so the rows follow the objects.
+        if (o->outNum - expectedNum > kMaxHoleRows) expectedNum = o->outNum;
         for (; expectedNum < o->outNum; ++expectedNum) rows.push_back({expectedNum, 0, 0, 1});
         rows.push_back({o->outNum, (o->flags & xpdInObjStm) ? 2 : 1, uint32_t(o->offset), uint32_t(o->outGen)});
         ++expectedNum;
@@ -567,13 +582,15 @@ int XTavroWriter::WriteXRefStream(int32_t xrefStart) {
 }
 
 int XTavroWriter::WriteXRefStreamRows(std::vector<XRefRow> rows, int32_t xrefStart, int64_t base, int64_t prev) {
+    // No number is left for the stream itself.
+    if (highest == INT32_MAX) return xwBadDocument;
     const int32_t selfNum = ++highest;
     for (const XRefRow &r : rows) {
         if (r.num >= selfNum) return xwBadDocument;
     }
     rows.push_back({selfNum, 1, base + xrefStart, 0});
     output->Printf("%d 0 obj\n", selfNum);
-    output->Printf("<</Size %d", std::max(highest + 1, minimumSize));
+    output->Printf("<</Size %lld", static_cast<long long>(TrailerSize()));
     if (prev > 0) output->Printf("/Prev %lld", static_cast<long long>(prev));
     {
         // Strings of the cross-reference stream's dictionary are never enciphered.

@@ -168,7 +168,7 @@ TEST(XTavroWriter, TableSubsectionsNumbersAndOrder) {
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
     b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /X 5 0 R >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /X 5 3 R >>");
     b.addObjectAt(5, 3, "(five)");
     b.setTrailer("Root", "1 0 R");
     const std::string in = dir.writeFile("in.pdf", b.build());

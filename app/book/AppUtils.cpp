@@ -14,6 +14,7 @@
 #include "core/PDFDocEncoding.h"
 #include "core/TextString.h"
 #include "tavro/ResourceStrings.h"
+#include "tavro/ScriptLibrary.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 #include "ui/core/UiThread.h"
@@ -45,10 +46,6 @@ void ShowErrorText(const std::string &text) {
     }
 }
 
-// The script library in the program's resource folder, and the most of it
-// that is read (the library is a few hundred kilobytes).
-const char *const kScriptLibraryFile = "scripts/library.js";
-constexpr size_t kMaxScriptLibraryBytes = 16 * 1024 * 1024;
 constexpr int kMaxVersionText = 100;
 
 }  // namespace
@@ -106,15 +103,8 @@ std::u16string LoadResourceString(int id) {
 }
 
 std::u16string LoadScriptLibraryText(void *) {
-    // The library ships as a file of the program's resource folder.
-    FILE *f = OpenFileUtf8((tavro::ProgramResourceDir() + "/" + kScriptLibraryFile).c_str(), "rb");
-    if (!f) return {};
-    std::string bytes;
-    char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < kMaxScriptLibraryBytes;)
-        bytes.append(buf, n);
-    fclose(f);
-    return DecodeTextWithBom(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    // Compiled into the program.
+    return plat::Utf8ToUtf16(tavro::ScriptLibraryText());
 }
 
 std::u16string DecodeTextWithBom(const uint8_t *b, size_t n) {

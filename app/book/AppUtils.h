@@ -12,7 +12,7 @@ void EngineErrorCallback(void *data, int category, int64_t position, const char 
 
 // The text of string resource id (empty when there is none).
 std::u16string LoadResourceString(int id);
-// The script library's text (empty when the program has none).
+// The script library's text (compiled in).
 std::u16string LoadScriptLibraryText(void *module);
 // Text of a file: UTF-8, UTF-16LE or UTF-16BE after a byte-order mark,
 // else one character a byte, with CR and CR LF made LF.

@@ -36,18 +36,6 @@ bool InRect(double x1, double y1, double x2, double y2, double x, double y) {
     return x >= x1 && x <= x2 && y >= y1 && y <= y2;
 }
 
-// The bounding box of an oriented box.
-void BoundsOf(const TOrientedBox &q, double *box) {
-    const double xs[4] = {q.x, q.x + q.v1x, q.x + q.v2x, q.x + q.v1x + q.v2x};
-    const double ys[4] = {q.y, q.y + q.v1y, q.y + q.v2y, q.y + q.v1y + q.v2y};
-    box[0] = box[2] = xs[0];
-    box[1] = box[3] = ys[0];
-    for (int i = 1; i < 4; ++i) {
-        box[0] = std::min(box[0], xs[i]), box[2] = std::max(box[2], xs[i]);
-        box[1] = std::min(box[1], ys[i]), box[3] = std::max(box[3], ys[i]);
-    }
-}
-
 }  // namespace
 
 namespace tavro {
@@ -117,10 +105,10 @@ tavro::BookPageLinks *CPDFBook::GetPageLinks(int page) {
         for (const auto &found : m_textPage->FindLinksInText(page, nullptr)) {
             if (found->quads.empty() || found->text.empty()) continue;
             double box[4];
-            BoundsOf(found->quads[0], box);
+            found->quads[0].GetBounds(box);
             for (const TOrientedBox &q : found->quads) {
                 double b[4];
-                BoundsOf(q, b);
+                q.GetBounds(b);
                 box[0] = std::min(box[0], b[0]), box[1] = std::min(box[1], b[1]);
                 box[2] = std::max(box[2], b[2]), box[3] = std::max(box[3], b[3]);
             }

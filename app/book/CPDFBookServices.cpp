@@ -21,24 +21,12 @@
 #include "document/EngineDocument.h"
 #include "document/LinkAction.h"
 #include "document/OptContentConfig.h"
+#include "forms/DocumentScripts.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 
 namespace {
-
-// Nodes of the JavaScript name tree visited at most (a file may make the
-// tree cyclic or very wide; the depth alone does not bound the work).
-constexpr int kMaxScriptTreeNodes = 100000;
-constexpr int kMaxScriptTreeDepth = 64;
-
-std::string DecodeTextUtf8(const DynString *text) {
-    DynString *utf8 = TextStringToUtf8(text);
-    if (!utf8) return {};
-    std::string out(utf8->getCString(), size_t(utf8->getLength()));
-    DeleteDynString(utf8);
-    return out;
-}
 
 // The windows of this process that show a document, by the number stored
 // in the profile's open-file list.
@@ -53,52 +41,6 @@ struct OpenWindows {
 OpenWindows &openWindows() {
     static OpenWindows windows;
     return windows;
-}
-
-// One walk of a JavaScript name tree.
-struct ScriptWalk {
-    EngineDocument *document;
-    std::vector<std::string> *list;
-    int budget = kMaxScriptTreeNodes;
-};
-
-int CollectScripts(ScriptWalk &walk, const PDFValue &node, int depth) {
-    if (!node.isDict() || depth > kMaxScriptTreeDepth || --walk.budget < 0) return 0;
-    int count = 0;
-    PDFValue names;
-    node.dictGetResolved("Names", &names);
-    if (names.isArray()) {
-        const int pairs = names.arrayGetLength() / 2;
-        for (int i = 0; i < pairs && walk.budget > 0; ++i, --walk.budget) {
-            PDFValue value, raw;
-            names.arrayGetResolved(2 * i + 1, &value);
-            names.arrayGetRaw(2 * i + 1, &raw);
-            if (LinkAction *action = LinkAction::Parse(walk.document, &value, &raw, nullptr, 0)) {
-                if (action->GetKind() == actionJavaScript) {
-                    const std::string text = DecodeTextUtf8(static_cast<LinkJavaScript *>(action)->script.get());
-                    if (!text.empty()) {
-                        walk.list->push_back(text);
-                        ++count;
-                    }
-                }
-                action->release();
-            }
-            value.clear();
-            raw.clear();
-        }
-    }
-    names.clear();
-    PDFValue kids;
-    node.dictGetResolved("Kids", &kids);
-    if (kids.isArray())
-        for (int i = 0; i < kids.arrayGetLength() && walk.budget > 0; ++i) {
-            PDFValue kid;
-            kids.arrayGetResolved(i, &kid);
-            count += CollectScripts(walk, kid, depth + 1);
-            kid.clear();
-        }
-    kids.clear();
-    return count;
 }
 
 }  // namespace
@@ -153,28 +95,11 @@ std::string CPDFBook::ScriptDocumentName() const {
 std::string CPDFBook::BuildDocumentInfoScript() {
     if (!IsOpen()) return {};
     std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
-    XRefTable *xref = m_renderer->m_doc->getXRef();
-    PDFValue info;
-    xref->getTrailerDict()->dictGetResolved("Info", &info);
-    if (!info.isDict()) {
-        info.clear();
-        return {};
-    }
-    std::vector<tavro::InfoEntry> entries;
-    PDFDict *dict = info.getDict();
-    for (int i = 0; i < dict->getLength(); ++i) {
-        PDFValue value;
-        info.dictGetResolvedAt(i, &value);
-        if (value.isString()) entries.emplace_back(dict->getKey(i), PdfTextToWide(value.getString()));
-        value.clear();
-    }
-    info.clear();
-    return tavro::BuildInfoScript(entries);
+    return tavro::BuildInfoScript(tavro::DocumentInfoTexts(m_renderer->m_doc.get()));
 }
 
 int CPDFBook::CollectDocumentScripts(const PDFValue &node, std::vector<std::string> *list, int depth) {
-    ScriptWalk walk{IsOpen() ? m_renderer->m_doc.get() : nullptr, list};
-    return CollectScripts(walk, node, depth);
+    return tavro::CollectNameTreeScripts(IsOpen() ? m_renderer->m_doc.get() : nullptr, node, list, depth);
 }
 
 void CPDFBook::AttachScripts() {
@@ -187,15 +112,8 @@ void CPDFBook::AttachScripts() {
     if (!info.empty()) list.push_back(info);
     {
         std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
-        XRefTable *xref = m_renderer->m_doc->getXRef();
-        PDFValue catalog, names, tree;
-        xref->fetch(xref->getRootNum(), xref->getRootGen(), &catalog);
-        if (catalog.isDict()) catalog.dictGetResolved("Names", &names);
-        if (names.isDict()) names.dictGetResolved("JavaScript", &tree);
-        if (tree.isDict()) CollectDocumentScripts(tree, &list);
-        tree.clear();
-        names.clear();
-        catalog.clear();
+        for (std::string &script : tavro::DocumentLevelScripts(m_renderer->m_doc.get()))
+            list.push_back(std::move(script));
     }
     if (!scripts->SelectDocument(name)) return;
     for (const std::string &script : list) scripts->RunScript(script);

@@ -45,7 +45,7 @@ namespace tavro {
 std::vector<std::array<double, 6>> SelectionPieces(const CTextSelection &selection) {
     std::vector<std::array<double, 6>> pieces;
     pieces.reserve(selection.quads.size());
-    for (const TOrientedBox &q : selection.quads) pieces.push_back({q.x, q.y, q.v2x, q.v2y, q.v1x, q.v1y});
+    for (const TOrientedBox &q : selection.quads) pieces.push_back({q.x1, q.y1, q.hx, q.hy, q.vx, q.vy});
     return pieces;
 }
 

@@ -17,7 +17,6 @@
 #include "content/EngineConfig.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
-#include "forms/js/PDFJSApi.h"
 #include "platform/base/Utf16.h"
 #include "tavro/ResourceStrings.h"
 
@@ -27,6 +26,9 @@ std::mutex gStartLock;
 int gStartCount = 0;
 std::atomic<bool> gQuiet{false};
 tavro::ScriptLibrarySource gLibrarySource = nullptr;  // null: LoadScriptLibraryText
+// Installed by the program: tools that never run a script do not load the
+// script engine.
+tavro::ScriptEngineStart gScriptStart;
 // Whether this start-up started the script engine: ending it also ends the
 // script library, after which no engine starts again in this process.
 bool gScriptsStarted = false;
@@ -101,13 +103,13 @@ std::u16string LoginName() {
 }
 
 // The script engine over the library script, with the user's identity;
-// nothing when there is no library.
+// nothing when there is no library or no engine installed.
 void StartScripts(void *resourceModule) {
+    if (!gScriptStart.start) return;
     const std::u16string library =
         gLibrarySource ? gLibrarySource(resourceModule) : LoadScriptLibraryText(resourceModule);
     if (library.empty()) return;
-    gScriptsStarted = PDFJS_Init(library);
-    if (gScriptsStarted) PDFJS_SetIdentity(u"", u"", LoginName(), u"");
+    gScriptsStarted = gScriptStart.start(library, LoginName());
 }
 
 }  // namespace
@@ -117,6 +119,11 @@ namespace tavro {
 void SetScriptLibrarySource(ScriptLibrarySource source) {
     std::lock_guard<std::mutex> hold(gStartLock);
     gLibrarySource = source;
+}
+
+void SetScriptEngineStart(const ScriptEngineStart &start) {
+    std::lock_guard<std::mutex> hold(gStartLock);
+    gScriptStart = start;
 }
 
 void SetEngineQuietOption(bool quiet) { gQuiet.store(quiet); }
@@ -188,7 +195,7 @@ int ShutdownEngineGlobals() {
         EngineConfig *config = tavro::GetEngineConfig();
         tavro::SetEngineConfig(nullptr);
         delete config;
-        if (gScriptsStarted) PDFJS_Shutdown();
+        if (gScriptsStarted && gScriptStart.shutdown) gScriptStart.shutdown();
         gScriptsStarted = false;
     }
     return 1;

@@ -6,14 +6,31 @@
 
 // Starts the engine globals (nested calls count); the first call writes the
 // engine configuration file, creates the configuration from it and deletes
-// the file, and starts the script engine when there is a script library,
-// with the user's login name as identity. programFolder: the program's folder (UTF-8); resourceModule
+// the file, and starts the script engine when one is installed
+// (SetScriptEngineStart), with the user's login name as identity. programFolder: the program's folder (UTF-8); resourceModule
 // may be null. Returns 1.
 int InitEngineGlobals(const char *programFolder, void *resourceModule);
 // Ends one start; the last one destroys the configuration and shuts the
 // script engine down, for good: it ends the script library, so it is
 // called once, at exit. Returns 1.
 int ShutdownEngineGlobals();
+
+namespace tavro {
+
+// The engine globals started for its lifetime: a program's main holds one,
+// so every way out of it shuts them down (an exit with the script engine
+// still started crashes in the script library's static destructors).
+class EngineGlobalsScope {
+public:
+    explicit EngineGlobalsScope(const char *programFolder = nullptr, void *resourceModule = nullptr) {
+        InitEngineGlobals(programFolder, resourceModule);
+    }
+    ~EngineGlobalsScope() { ShutdownEngineGlobals(); }
+    EngineGlobalsScope(const EngineGlobalsScope &) = delete;
+    EngineGlobalsScope &operator=(const EngineGlobalsScope &) = delete;
+};
+
+}  // namespace tavro
 
 // This instance's private temporary folder (empty when it cannot be made).
 std::string GetAppTempFolder();
@@ -35,8 +52,18 @@ std::string MakeEngineConfigText(const std::string &resourceDir);
 int EngineStartCount();
 
 // Where the first start-up takes the script library's text from; null
-// restores LoadScriptLibraryText (the program's resource folder).
+// restores LoadScriptLibraryText (the compiled-in library).
 using ScriptLibrarySource = std::u16string (*)(void *module);
 void SetScriptLibrarySource(ScriptLibrarySource source);
+
+// How the first start-up starts the script engine (over the library text,
+// with the user's login name as identity) and the last shut-down ends it.
+// The program installs it before the first start; without it no script
+// runs and the script engine is not linked.
+struct ScriptEngineStart {
+    bool (*start)(const std::u16string &library, const std::u16string &loginName) = nullptr;
+    void (*shutdown)() = nullptr;
+};
+void SetScriptEngineStart(const ScriptEngineStart &start);
 
 }  // namespace tavro

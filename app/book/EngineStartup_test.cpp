@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/PrivateTempFolder.h"
+#include "book/AppUtils.h"
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -20,7 +21,6 @@
 #include "forms/js/PDFJSEngine.h"
 #include "platform/base/Utf16.h"
 #include "support/EngineMessages.h"
-#include "support/ScriptLibrary.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 
@@ -118,13 +118,20 @@ TEST(EngineStartup, TheFirstStartRunsTheScriptEngineAndTheLastStopsIt) {
     tavro::SetEngineQuietOption(true);
     PDFJSEngine *engine = PDFJSEngine::Get();
 
-    // Without a library there is no script engine.
+    // Without an installed start, or without a library, there is no
+    // script engine.
+    InitEngineGlobals(program.path().c_str(), nullptr);
+    EXPECT_FALSE(engine->IsStarted());
+    ShutdownEngineGlobals();
+    tavro::SetScriptEngineStart({tavro::StartScriptEngine, PDFJS_Shutdown});
     tavro::SetScriptLibrarySource([](void *) { return std::u16string(); });
     InitEngineGlobals(program.path().c_str(), nullptr);
     EXPECT_FALSE(engine->IsStarted());
     ShutdownEngineGlobals();
 
-    tavro::SetScriptLibrarySource([](void *) { return plat::Utf8ToUtf16(tavro::test::kScriptLibrary); });
+    // The compiled-in library.
+    tavro::SetScriptLibrarySource(nullptr);
+    EXPECT_NE(LoadScriptLibraryText(nullptr).find(u"AFSimple_Calculate"), std::u16string::npos);
     InitEngineGlobals(program.path().c_str(), nullptr);
     ASSERT_TRUE(engine->IsStarted());
     // The identity names the user; the image edit function is defined.
@@ -145,7 +152,7 @@ TEST(EngineStartup, TheFirstStartRunsTheScriptEngineAndTheLastStopsIt) {
     EXPECT_FALSE(PDFJSEngine::Get()->IsStarted());
     EXPECT_EQ(tavro::EngineStartCount(), 0);
 
-    tavro::SetScriptLibrarySource(nullptr);
+    tavro::SetScriptEngineStart({});
     tavro::SetEngineQuietOption(false);
     tavro::SetEngineHomeDir("");
     plat::ProcessTempFolder().clean();

@@ -323,7 +323,8 @@ void CTavroEditorDoc::SaveToCommandLineTarget() {
         return;
     }
     if (book_->SaveCopyAs(target)) {
-        book_->setModified(false);
+        // Saved: the document and its book both stop asking to save.
+        SetModifiedFlag(false);
         host().openDocumentFile(target);
         if (book_->firstShownPage() != firstShown) book_->SetCurrentPage(firstShown);
     } else {

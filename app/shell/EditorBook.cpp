@@ -10,8 +10,10 @@
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "book/UpdateEditingService.h"
 #include "shell/CTavroEditorDoc.h"
 #include "shell/ShellHelpers.h"
+#include "writer/update/CDocUpdateEditor.h"
 
 namespace tavro {
 
@@ -46,8 +48,22 @@ bool EditorBook::writeCopy(const std::string &path) {
     return WriteBufferToFile(bytes.data(), size_t(size), path);
 }
 
-bool EditorBook::SaveDocument(const std::string &path) { return writeCopy(path); }
-bool EditorBook::SaveCopyAs(const std::string &path) { return writeCopy(path); }
+CDocUpdateEditor *EditorBook::updateEditor() const {
+    auto *editing = dynamic_cast<UpdateEditingService *>(book_->m_editing.get());
+    return editing ? editing->editor() : nullptr;
+}
+
+bool EditorBook::saveEdits(const std::string &path) {
+    CDocUpdateEditor *editor = updateEditor();
+    if (!editor || !book_->m_modified) return writeCopy(path);
+    // The file's bytes with the pending edits as one update, written to a
+    // temporary file and renamed over path.
+    if (!editor->Save(path.c_str(), true)) return false;
+    return true;
+}
+
+bool EditorBook::SaveDocument(const std::string &path) { return saveEdits(path); }
+bool EditorBook::SaveCopyAs(const std::string &path) { return saveEdits(path); }
 
 std::string EditorBook::GetErrorText() const { return plat::Utf16ToUtf8(book_->GetErrorText()); }
 int EditorBook::GetErrorCode() const { return book_->m_errorCode; }

@@ -1,14 +1,15 @@
 #pragma once
 // The document class's book: the document controller (CPDFBook) with the
 // editor's book name, seen through what the document class asks of it.
-// Saving writes the unchanged file's bytes until the controller saves
-// edits itself (nothing edits documents yet).
+// Saving writes the file's bytes, with the pending edits of the book's
+// document-update editor as one update when there are any.
 #include <memory>
 #include <string>
 
 #include "shell/DocBook.h"
 
 class CPDFBook;
+class CDocUpdateEditor;
 
 namespace tavro {
 
@@ -55,7 +56,14 @@ public:
 private:
     // Writes the open file's bytes to path; only while nothing changed.
     bool writeCopy(const std::string &path);
+    bool saveEdits(const std::string &path);
 
+public:
+    // The book's document-update editor, or null (no document, or another
+    // editing service).
+    CDocUpdateEditor *updateEditor() const;
+
+private:
     std::unique_ptr<CPDFBook> book_;
 };
 

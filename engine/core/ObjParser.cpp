@@ -113,7 +113,43 @@ std::unique_ptr<Stream> RepairStreamEnd(BaseStream *base, int pos, Stream *data,
     return std::unique_ptr<Stream>(base->makeSubStream(pos, true, *end - pos, dictCopy));
 }
 
+// Whether "endstream" follows at position at of s, after at most
+// kEndCheckMax white-space bytes; s is left after what was read.
+bool EndstreamAt(Stream *s, int64_t at) {
+    if (at > INT_MAX) return false;
+    s->setPos(static_cast<int>(at));
+    int c = -1;
+    for (int i = 0; i < kEndCheckMax; ++i) {
+        c = s->readByte();
+        if (!IsPDFWhitespace(c)) break;
+    }
+    if (c != 'e') return false;
+    char rest[8];
+    int n = 0;
+    while (n < 8) {
+        const int d = s->readByte();
+        if (d < 0) break;
+        rest[n++] = static_cast<char>(d);
+    }
+    return n == 8 && memcmp(rest, "ndstream", 8) == 0;
+}
+
+// Tokens that no value inside a container can be: they close what is open.
+bool EndsContainer(const PDFValue &token) { return token.isCmd(">>") || token.isCmd("endobj"); }
+
 }  // namespace
+
+namespace tavro {
+
+PDFValue *NullForMissingValue(PDFValue *v) {
+    if (v->isCmd()) {
+        v->clear();
+        v->initNull();
+    }
+    return v;
+}
+
+}  // namespace tavro
 
 ObjParser::ObjParser(XRefTable *xrefA, TokenLexer *lexerA, bool allowStreamsA)
     : xref(xrefA), lexer(lexerA), allowStreams(allowStreamsA) {
@@ -159,19 +195,21 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
         if (buf1.isCmd("[")) {
             shift();
             out->initArray(xref);
-            while (!buf1.isCmd("]") && !buf1.isEOF()) {
+            while (!buf1.isCmd("]") && !buf1.isEOF() && !EndsContainer(buf1)) {
                 PDFValue v;
                 getObject(&v, false, fileKey, encAlgorithm, keyLength, objNum, objGen, depth + 1);
                 out->arrayAppend(v);
             }
             if (buf1.isEOF()) EmitEngineError(errSyntaxError, getPos(), "End of file inside array");
-            shift();
+            // A ">>" or "endobj" left open by a damaged array ends it and is
+            // left for the container or the object around it.
+            if (!EndsContainer(buf1) || depth == 0) shift();
             return out;
         }
         if (buf1.isCmd("<<")) {
             shift();
             out->initDict(xref);
-            while (!buf1.isCmd(">>") && !buf1.isEOF()) {
+            while (!buf1.isCmd(">>") && !buf1.isEOF() && !buf1.isCmd("endobj")) {
                 if (!buf1.isName()) {
                     EmitEngineError(errSyntaxError, getPos(), "Dictionary key must be a name object");
                     shift();
@@ -179,15 +217,21 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
                 }
                 char *key = DupCString(buf1.getName());
                 shift();
-                if (buf1.isEOF() || buf1.isError()) {
+                // A key without a value: ">>" still closes the dictionary.
+                if (buf1.isEOF() || buf1.isError() || EndsContainer(buf1)) {
                     free(key);
                     break;
                 }
                 PDFValue v;
                 getObject(&v, false, fileKey, encAlgorithm, keyLength, objNum, objGen, depth + 1);
-                out->getDict()->setOwnedKey(key, v);
+                out->getDict()->setOwnedKey(key, *tavro::NullForMissingValue(&v));
             }
             if (buf1.isEOF()) EmitEngineError(errSyntaxError, getPos(), "End of file inside dictionary");
+            if (buf1.isCmd("endobj")) {
+                // Unclosed: the object ends here, and so does the dictionary.
+                EmitEngineError(errSyntaxError, getPos(), "Missing '>>' in dictionary");
+                if (depth > 0) return out;
+            }
             if (allowStreams && buf2.isCmd("stream")) {
                 Stream *str = makeStream(out, fileKey, encAlgorithm, keyLength, objNum, objGen, depth);
                 if (str) {
@@ -273,19 +317,25 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
     }
 
     // Each object fetched while resolving counts as one level of depth.
+    int64_t declared = -1;
+    {
+        tavro::ScopedValue len;
+        dict->getDict()->getResolved("Length", &len, depth + 1);
+        if (len->isInt() && len->getInt() >= 0) declared = len->getInt();
+    }
     int64_t length;
     int recordedEnd = 0;
     if (xref && xref->findStreamEnd(pos, &recordedEnd) && recordedEnd >= pos) {
-        length = int64_t(recordedEnd) - pos;
+        // The recorded ends are lines that begin with "endstream": a correct
+        // Length whose "endstream" follows on the same line is trusted.
+        length = declared >= 0 && declared <= int64_t(recordedEnd) - pos && EndstreamAt(str, pos + declared)
+                     ? declared
+                     : int64_t(recordedEnd) - pos;
+    } else if (declared >= 0) {
+        length = declared;
     } else {
-        tavro::ScopedValue len;
-        dict->getDict()->getResolved("Length", &len, depth + 1);
-        if (len->isInt() && len->getInt() >= 0) {
-            length = len->getInt();
-        } else {
-            EmitEngineError(errSyntaxError, getPos(), "Bad 'Length' attribute in stream");
-            length = 100;
-        }
+        EmitEngineError(errSyntaxError, getPos(), "Bad 'Length' attribute in stream");
+        length = 100;
     }
     if (length > int64_t(INT_MAX) - pos) length = int64_t(INT_MAX) - pos;
 
@@ -293,23 +343,7 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
     std::unique_ptr<Stream> data(base->makeSubStream(pos, true, static_cast<int>(length), *dict));
     dict->initNone();
 
-    str->setPos(static_cast<int>(pos + length));
-    int c = -1;
-    for (int i = 0; i < kEndCheckMax; ++i) {
-        c = str->readByte();
-        if (!IsPDFWhitespace(c)) break;
-    }
-    bool good = false;
-    if (c == 'e') {
-        char rest[8];
-        int n = 0;
-        while (n < 8) {
-            int d = str->readByte();
-            if (d < 0) break;
-            rest[n++] = static_cast<char>(d);
-        }
-        good = n == 8 && memcmp(rest, "ndstream", 8) == 0;
-    }
+    const bool good = EndstreamAt(str, pos + length);
 
     if (!good) {
         EmitEngineError(errSyntaxError, getPos(), "Missing 'endstream'");

@@ -61,3 +61,11 @@ private:
     PDFValue buf2;
     int inlineImg = 0;
 };
+
+namespace tavro {
+
+// An object whose value is missing ("6 0 obj endobj", "/Key >>") reads as
+// null: a keyword is never a value. Gives v.
+PDFValue *NullForMissingValue(PDFValue *v);
+
+}  // namespace tavro

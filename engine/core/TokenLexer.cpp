@@ -320,17 +320,23 @@ PDFValue *TokenLexer::readName(PDFValue *out) {
     for (int c = peekChar(); !EndsToken(c); c = peekChar()) {
         readChar();
         if (c == '#') {
-            int h1 = tavro::HexDigitValue(peekChar());
+            // "#" and two hexadecimal digits make one byte; a "#" not
+            // followed by two digits stands for itself, and a delimiter
+            // after one digit still ends the name.
+            const int first = peekChar();
+            const int h1 = tavro::HexDigitValue(first);
             if (h1 >= 0) {
                 readChar();
-                int second = peekChar();
-                if (second >= 0) readChar();
-                int h2 = tavro::HexDigitValue(second);
-                if (h2 < 0) {
-                    EmitEngineError(errSyntaxError, getPos(), "Illegal digit in hex char in name");
-                    h2 = 0;
+                const int h2 = tavro::HexDigitValue(peekChar());
+                if (h2 >= 0) {
+                    readChar();
+                    put((h1 << 4) | h2);
+                    continue;
                 }
-                c = (h1 << 4) | h2;
+                EmitEngineError(errSyntaxError, getPos(), "Illegal digit in hex char in name");
+                put('#');
+                put(first);
+                continue;
             }
         }
         put(c);

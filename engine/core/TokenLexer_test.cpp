@@ -64,7 +64,9 @@ TEST(TokenLexer, EdgeCases) {
         {"<414", {"(A\x40)"}, "Unterminated hex string"},
         // names
         {"/A#42", {"/AB"}, ""},
-        {"/A#4 /B", {"/A\x40", "/B"}, "Illegal digit in hex char in name"},
+        {"/A#4 /B", {"/A#4", "/B"}, "Illegal digit in hex char in name"},
+        {"/Im#1 7 0 R", {"/Im#1", "7", "0", "cmd:R"}, "Illegal digit in hex char in name"},
+        {"/A#1/B#4G", {"/A#1", "/B#4G"}, "Illegal digit in hex char in name | Illegal digit in hex char in name"},
         {"/A#", {"/A#"}, ""},
         {"/A#G", {"/A#G"}, ""},
         {"/A#00B", {"/A"}, ""},

@@ -295,9 +295,11 @@ bool XRefTable::readXRefAt(int32_t *offset, XRefPosSet *visited) {
         if (obj->isStream()) {
             int32_t prev = 0;
             const bool more = readXRefStream(obj->getStream(), &prev);
-            if (ok && num >= 0 && num <= lastObjNum) {
-                if (XRefEntry *e = entrySlot(num)) e->flags |= xrefIsXRefStream;
-            }
+            // The flag goes with the entry only when that entry is this
+            // stream: a later revision may give the number to another object.
+            XRefEntry *e = ok ? getEntry(num) : nullptr;
+            if (e && e->type == xrefUncompressed && e->gen == gen && int64_t(e->offset) == pos + i - start)
+                e->flags |= xrefIsXRefStream;
             if (more && ok) {
                 *offset = prev;
                 return true;
@@ -567,6 +569,14 @@ bool XRefTable::growDense(int64_t needed) {
         }
     }
     return true;
+}
+
+std::vector<int32_t> XRefTable::entryNumbers() const {
+    std::vector<int32_t> numbers;
+    numbers.reserve(size_t(storedEntries));
+    forEachEntry([&](int32_t num, const XRefEntry &) { numbers.push_back(num); });
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 XRefEntry *XRefTable::entrySlot(int32_t num) {
@@ -844,7 +854,7 @@ PDFValue *XRefTable::parseIndirect(int32_t num, int32_t gen, int32_t offset, boo
             decipher = false;
     }
     parser->getObject(out, false, decipher ? fileKey : nullptr, encAlgorithm, keyLength, hNum, hGen, recursion + 1);
-    return out;
+    return tavro::NullForMissingValue(out);
 }
 
 PDFValue *XRefTable::fetchAtOffset(int32_t offset, PDFValue *out) {
@@ -1003,7 +1013,7 @@ ObjStmReader::ObjStmReader(XRefTable *xrefA, int32_t streamNumA, int recursion)
             const int32_t length = last ? 0 : memberOffsets[size_t(i) + 1] - memberOffsets[size_t(i)];
             PDFValue none;
             ObjParser parser(xref, new TokenLexer(xref, new EmbedStream(s, none, !last, length)), false);
-            parser.getObject(&members[i]);
+            tavro::NullForMissingValue(parser.getObject(&members[i]));
             if (!last) DrainParser(&parser);
         }
     }
@@ -1036,5 +1046,5 @@ PDFValue *ObjStmReader::getObject(int32_t index, int32_t num, PDFValue *out) {
     // The object stream was deciphered as a whole: members are plain.
     ObjParser parser(xref, new TokenLexer(xref, sub), false);
     parser.getObject(out);
-    return out;
+    return tavro::NullForMissingValue(out);
 }

@@ -155,7 +155,23 @@ public:
     int32_t getLastSectionOffset() const { return lastSectionOffset; }
     // The entry of an object number, null beyond the table. The writer
     // sets its flags and words here.
-    XRefEntry *getEntry(int32_t num) { return num >= 0 && num <= lastObjNum ? entrySlot(num) : nullptr; }
+    // The entry of an object number, or null when the table has none: a
+    // look-up never creates an entry.
+    XRefEntry *getEntry(int32_t num) {
+        return num >= 0 && num <= lastObjNum ? const_cast<XRefEntry *>(findEntry(num)) : nullptr;
+    }
+    // Every entry the sections or the reconstruction gave, by number (low
+    // numbers in order; the work follows the entries, not the highest
+    // number).
+    template <class F>
+    void forEachEntry(F &&f) {
+        for (int32_t i = 0; i < capacity && i <= lastObjNum; ++i)
+            if (!entries[i].isUnset()) f(i, entries[i]);
+        for (auto &[num, e] : sparseEntries)
+            if (!e.isUnset()) f(num, e);
+    }
+    // The numbers of every entry, in ascending order.
+    std::vector<int32_t> entryNumbers() const;
     int32_t getStart() const { return start; }
     BaseStream *getBaseStream() const { return str; }
     // Moves the table to another base stream over the same bytes.

@@ -21,6 +21,7 @@ public:
         TextSingleLine = 0x20,
         TextNoClip = 0x100,
         TextUsedWidth = 0x400,
+        TextBreakAnywhere = 0x2000000,
         TextFitSize = 0x4000000,
         TextFitWidthOnly = 0x8000000,
     };
@@ -41,8 +42,9 @@ public:
     // for the next writing; gives its index, -1 when none. An empty name or
     // reset drops the temporary fonts first.
     virtual int SelectFontByResourceName(const PDFDict *fonts, const char *name, bool reset) = 0;
-    // With no font: drops the temporary font entries.
-    virtual void SelectFontForEngineFont(GfxFont *font) = 0;
+    // The font standing for a document font, or -1; with no font: drops
+    // the temporary font entries.
+    virtual int SelectFontForEngineFont(GfxFont *font) = 0;
     // Lays out the text in the box x1, y1, x2, y2 and appends it to out ("q",
     // the clip unless TextNoClip, the text's operators, "Q"); with no out it
     // only measures. fontsUsed receives the Font resources written; the
@@ -51,4 +53,17 @@ public:
     virtual int WriteTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length, int flags,
                                     double *usedWidth, double *usedHeight, double *sizeUsed, int comb, double x1,
                                     double y1, double x2, double y2) = 0;
+    // The same turned by rotation (90, 180, 270, else 0) inside the box.
+    virtual int WriteRotatedTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length,
+                                           int rotation, int flags, int comb, double x1, double y1, double x2,
+                                           double y2) {
+        (void)rotation;
+        return WriteTextAppearance(fontsUsed, out, text, length, flags, nullptr, nullptr, nullptr, comb, x1, y1, x2,
+                                   y2);
+    }
+    // The fonts tried first for every document; gives their count.
+    virtual int AddDefaultFonts() { return 0; }
+    // Writes what the fonts used while finishing was deferred need.
+    virtual void FinishFonts() {}
+    virtual void SetDeferFinishing(bool on) { (void)on; }
 };

@@ -72,3 +72,9 @@ int PDFJS_GetLastErrorNumber() {
     PDFJSCallbackImpl *host = Host();
     return host ? host->lastErrorNumber : 0;
 }
+
+bool tavro::StartScriptEngine(const std::u16string &library, const std::u16string &loginName) {
+    if (!PDFJS_Init(library)) return false;
+    PDFJS_SetIdentity(u"", u"", loginName, u"");
+    return true;
+}

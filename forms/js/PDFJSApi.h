@@ -30,3 +30,9 @@ std::u16string PDFJS_Evaluate(const std::u16string &script);
 std::u16string PDFJS_GetLastError();
 // The last error's number, 0 after an evaluation that did not fail.
 int PDFJS_GetLastErrorNumber();
+
+namespace tavro {
+// The program's start of the script engine: PDFJS_Init over the library
+// text, then the login name as identity.
+bool StartScriptEngine(const std::u16string &library, const std::u16string &loginName);
+}  // namespace tavro

@@ -140,7 +140,8 @@ void PDFJSCallbackImpl::fireTimer(const std::string &id) {
 
 void PDFJSCallbackImpl::KillTimer(const std::string &uid, const std::string &id) {
     auto it = timerTable.find(id);
-    if (it == timerTable.end()) return;
+    // A document stops only its own timers.
+    if (it == timerTable.end() || it->second.uid != uid) return;
     if (timers) timers->stop(it->second.timer);
     timerTable.erase(it);
 }

@@ -38,6 +38,9 @@ constexpr auto kWatchPeriod = std::chrono::milliseconds(5);
 // The number an evaluation ended by the engine itself leaves (out of memory).
 constexpr int kEndedErrorNumber = 0x7005;
 constexpr char kFileName[] = "JSCODE_APP";
+// Longest error text passed on: a script can throw a string of any length,
+// and the report is kept, logged and may be shown.
+constexpr size_t kMaxErrorMessageBytes = 4096;
 
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
 
@@ -56,11 +59,21 @@ size_t ResidentBytes() {
     return got == 2 ? size_t(resident) * size_t(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// The text cut to kMaxErrorMessageBytes, at a UTF-8 character boundary.
+std::string BoundedMessage(const char *text) {
+    std::string out = text ? text : "";
+    if (out.size() <= kMaxErrorMessageBytes) return out;
+    size_t end = kMaxErrorMessageBytes;
+    while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
+    out.resize(end);
+    return out + "...";
+}
+
 void OnWarning(JSContext *cx, JSErrorReport *report) {
     PDFJSEngine *engine = EngineOf(cx);
     if (engine && engine->GetCallback() && report)
         engine->GetCallback()->ReportError(true, int(report->errorNumber), int(report->lineno),
-                                           report->message().c_str() ? report->message().c_str() : "");
+                                           BoundedMessage(report->message().c_str()).c_str());
 }
 
 // Asserted in debug builds; elsewhere the call is refused.
@@ -239,7 +252,7 @@ void PDFJSEngine::reportFailure(int reason) {
             if (report.init(cx, exception, JS::ErrorReportBuilder::NoSideEffects) && report.report()) {
                 number = report.report()->errorNumber ? int(report.report()->errorNumber) : kThrownErrorNumber;
                 line = int(report.report()->lineno);
-                message = report.toStringResult().c_str() ? report.toStringResult().c_str() : "";
+                message = BoundedMessage(report.toStringResult().c_str());
             } else {
                 number = kThrownErrorNumber;
                 message = "uncaught exception";
@@ -316,23 +329,37 @@ bool PDFJSEngine::DefineStandardObjects(const std::string &library) {
     JS::RootedValue rval(cx);
     evaluate(nullptr, library, &rval);
     evaluate(nullptr,
-             "color = { transparent : [ 'T' ], black : [ 'G', 0 ], white : [ 'G', 1 ], red : [ 'RGB', 1, 0, 0 ], "
-             "green : [ 'RGB', 0, 1, 0 ], blue : [ 'RGB', 0, 0, 1 ] };",
+             "color = {  transparent : [ 'T' ], black: [ 'G', 0 ], white: [ 'G', 1 ], red : [ 'RGB', 1,0,0 ], "
+             "green : [ 'RGB', 0,1,0 ], blue : [ 'RGB', 0,0,1 ], cyan : [ 'CMYK', 1,0,0,0 ], magenta : [ 'CMYK', "
+             "0,1,0,0 ], yellow : [ 'CMYK', 0,0,1,0 ],  dkGray : [ 'G', 0.25 ], gray : [ 'G', 0.5 ], ltGray : [ "
+             "'G', 0.75 ] };",
              &rval);
     evaluate(nullptr, "display = {visible : 3, hidden : 0, noPrint : 2, noView : 1};", &rval);
     evaluate(nullptr, "identity = { corporation : '', email : '', loginName : '', name : '', _uid : 'identity' };",
              &rval);
-    JS::RootedValue lib(cx);
-    if (JS_GetProperty(cx, *global, "radudod", &lib) && lib.isObject()) {
-        JS::RootedObject libObj(cx, &lib.toObject());
-        JS_DefineFunction(cx, libObj, "initApp", JsInitApp, 1, 0);
-        JS_DefineFunction(cx, libObj, "debuglog", JsDebugLog, 1, 0);
+    struct Native {
+        const char *object;
+        const char *name;
+        JSNative call;
+        unsigned arguments;
+    };
+    static const Native kNatives[] = {
+        {"radudod", "initApp", JsInitApp, 1}, {"radudod", "debuglog", JsDebugLog, 1},
+        {"util", "printf", JsUtilPrintf, 1},  {"color", "convert", JsColorConvert, 2},
+        {"color", "equal", JsColorEqual, 2},
+    };
+    bool ok = true;
+    for (const Native &n : kNatives) {
+        JS::RootedValue holder(cx);
+        if (!JS_GetProperty(cx, *global, n.object, &holder) || !holder.isObject()) {
+            ok = false;
+            continue;
+        }
+        JS::RootedObject obj(cx, &holder.toObject());
+        ok = JS_DefineFunction(cx, obj, n.name, n.call, n.arguments, 0) && ok;
     }
     JS_ClearPendingException(cx);
     evaluate(nullptr, "radudod.initApp( app );", &rval);
-    JS::RootedValue util(cx);
-    const bool ok = JS_GetProperty(cx, *global, "util", &util) && util.isObject();
-    JS_ClearPendingException(cx);
     return ok;
 }
 
@@ -362,6 +389,15 @@ void PDFJSEngine::RunScript(const std::string &script) {
     if (!cx) return;
     JS::RootedValue rval(cx);
     evaluate(*currentDoc ? currentDoc->get() : nullptr, script, &rval);
+}
+
+std::string PDFJSEngine::RunScriptToString(const std::string &script) {
+    if (!cx) return "";
+    JS::RootedValue rval(cx);
+    std::string text;
+    if (evaluate(*currentDoc ? currentDoc->get() : nullptr, script, &rval))
+        guarded([&] { return ValueToText(cx, rval, &text); }, false);
+    return text;
 }
 
 void PDFJSEngine::EvaluateGlobal(const std::string &script) {
@@ -445,18 +481,17 @@ bool PDFJSEngine::defineFieldObject(JSObject *raw, const std::string &uid, const
     JS::RootedValue text(cx), docUid(cx);
     // The natives find the field by these, which scripts cannot change.
     return TextToValue(cx, name, &text) && TextToValue(cx, uid, &docUid) &&
-           JS_DefineProperty(cx, field, "name", text, JSPROP_READONLY | JSPROP_PERMANENT) &&
-           JS_DefineProperty(cx, field, "docUid", docUid, JSPROP_READONLY | JSPROP_PERMANENT) &&
-           JS_DefineProperty(cx, field, "value", JsFieldValueGet, JsFieldValueSet, 0);
+           JS_DefineProperty(cx, field, "name", text, JSPROP_READONLY | JSPROP_PERMANENT | JSPROP_ENUMERATE) &&
+           JS_DefineProperty(cx, field, "docUid", docUid, JSPROP_READONLY | JSPROP_PERMANENT | JSPROP_ENUMERATE) &&
+           DefineFieldNatives(cx, field);
 }
 
 bool PDFJSEngine::defineDocumentProperties(JSObject *raw, const std::string &uid) {
     JS::RootedObject doc(cx, raw);
     JS::RootedValue v(cx);
-    return TextToValue(cx, uid, &v) && JS_DefineProperty(cx, doc, "_uid", v, JSPROP_READONLY | JSPROP_PERMANENT) &&
-           JS_DefineProperty(cx, doc, "numFields", JsDocNumFields, nullptr, JSPROP_READONLY) &&
-           JS_DefineProperty(cx, doc, "numPages", JsDocNumPages, nullptr, JSPROP_READONLY) &&
-           JS_DefineProperty(cx, doc, "pageNum", JsDocPageNumGet, JsDocPageNumSet, 0);
+    return TextToValue(cx, uid, &v) &&
+           JS_DefineProperty(cx, doc, "_uid", v, JSPROP_READONLY | JSPROP_PERMANENT | JSPROP_ENUMERATE) &&
+           DefineDocumentNatives(cx, doc);
 }
 
 void PDFJSEngine::RegisterDocument(const std::string &uid) {

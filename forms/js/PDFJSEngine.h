@@ -69,6 +69,8 @@ public:
     bool SelectDocument(const std::string &uid);
     void Unlock();
     void RunScript(const std::string &script);
+    // RunScript, answering the result's text (empty after a failure).
+    std::string RunScriptToString(const std::string &script);
     void EvaluateGlobal(const std::string &script);
     // In a realm of its own, which document scripts never reach.
     std::string EvaluateToString(const std::string &script);

@@ -9,24 +9,14 @@
 
 #include "support/ScriptTestSupport.h"
 #include "support/ui/TestUi.h"
+#include "tavro/ScriptLibrary.h"
 
 namespace {
 
 using tavro::test::RecordingScriptHost;
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public tavro::test::RecordingEngineTest {
 protected:
-    void SetUp() override {
-        auto owned = std::make_unique<RecordingScriptHost>();
-        host = owned.get();
-        ASSERT_EQ(engine->Start(tavro::test::kScriptLibrary, std::move(owned)), 1);
-    }
-    void TearDown() override { PDFJSEngine::Delete(); }
-
-    void open(const std::string &uid, std::vector<std::pair<std::string, std::string>> fields = {}) {
-        host->fields[uid] = std::move(fields);
-        engine->RegisterDocument(uid);
-    }
     // Runs script in the document and returns its alerts.
     std::vector<std::string> run(const std::string &uid, const std::string &script) {
         host->alerts.clear();
@@ -35,10 +25,6 @@ protected:
         engine->Unlock();
         return host->alerts;
     }
-
-    plat::test::TestUi ui;
-    PDFJSEngine *engine = PDFJSEngine::Get();
-    RecordingScriptHost *host = nullptr;
 };
 
 using Alerts = std::vector<std::string>;
@@ -79,8 +65,9 @@ TEST_F(EngineTest, NamesUidsAndIdentityReachTheLibraryExactly) {
     EXPECT_EQ(engine->GetCurrentDocUid(), uid);
 
     // Every field object carries its name; reading a value asks for it.
-    EXPECT_EQ(run(uid, "for (var k in this.fields) if (this.fields[k].name !== k) app.alert('bad ' + k);"
-                       " for (var k in this.fields) this.fields[k].value;"),
+    EXPECT_EQ(run(uid, "for (var i = 0; i < this.fields.length; i++) { var f = this.fields[i];"
+                       " if (this.getField(f.name) !== f || this.getNthFieldName(i) !== f.name) app.alert('bad ' + i);"
+                       " f.value; }"),
               Alerts{});
     std::vector<std::string> expected;
     for (const std::string &n : names) expected.push_back(uid + "|" + n);
@@ -124,7 +111,7 @@ TEST_F(EngineTest, TriggersPickTheEventAndACalculationNeedsItsDocument) {
         {"", {}},
     };
     open("N");
-    EXPECT_EQ(run("N", "app.alert(String(this.numFields) + ' ' + Object.keys(this.fields).length)"), Alerts{"0 0"});
+    EXPECT_EQ(run("N", "app.alert(String(this.numFields) + ' ' + this.fields)"), Alerts{"0 null"});
     open("T", {{"f", "1"}});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.trigger ? c.trigger : "null");
@@ -196,7 +183,8 @@ TEST_F(EngineTest, CalculationWritesBackOnlyAnAssignedNumberOrText) {
         {"event.value = event.value;", nullptr},  // the same value
         {"event.value = NaN;", nullptr},          // not a number
         {"event.value = 0 / 0 + 'x';", "NaNx"},   // text is text
-        {"event.value = 7;", "7"},                // "007" written as a number
+        {"event.value = 7;", nullptr},            // "007" reads as 7: the same value
+        {"event.value = 9;", "9"},                // a number
         {"event.value = 8 * 0.5;", "4"},          // integral by value
         {"event.value = 0.1 + 0.2;", "0.30000000000000004"},
         {"event.value = 1e21;", "1000000000000000000000"},
@@ -251,6 +239,15 @@ TEST_F(EngineTest, EveryFailedEvaluationLeavesANonZeroError) {
         EXPECT_EQ(host->lastError, 0);
     }
     EXPECT_EQ(host->lastError, 0);
+
+    // A thrown text of any length is reported cut, whole characters kept.
+    host->errors.clear();
+    run("E", "throw '\u00e9'.repeat(1 << 24);");
+    ASSERT_FALSE(host->errors.empty());
+    const std::string &message = host->errors.back().message;
+    EXPECT_LE(message.size(), 4096u + 3);
+    EXPECT_GT(message.size(), 4000u);
+    EXPECT_EQ(message.substr(message.size() - 5), "\u00e9...");
 }
 
 TEST_F(EngineTest, SearchEvaluationsRunApartFromDocumentScripts) {

@@ -21,6 +21,7 @@
 #include "support/ScriptTestSupport.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
+#include "tavro/ScriptLibrary.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
     void start(plat::Prompt *prompt = nullptr) {
         auto owned = std::make_unique<PDFJSCallbackImpl>(&ui.timers, prompt ? prompt : &ui.prompt);
         host = owned.get();
-        ASSERT_EQ(engine->Start(tavro::test::kScriptLibrary, std::move(owned)), 1);
+        ASSERT_EQ(engine->Start(std::string(tavro::ScriptLibraryText()), std::move(owned)), 1);
     }
     OpenDoc &open(const std::string &uid) {
         docs.push_back(std::make_unique<OpenDoc>(dir.writeFile(uid + ".pdf", tavro::test::MakeFormFixture())));
@@ -106,6 +107,8 @@ TEST_F(ScriptHostTest, AlertsShowAMessageBoxAndAnswerItsButton) {
         {"app.alert({cMsg: 'm', nIcon: 3, nType: 3})", plat::Answer::No, plat::Buttons::YesNoCancel,
          plat::Icon::Information, "3"},
         {"app.alert('m', 9, 7)", plat::Answer::Ok, plat::Buttons::Ok, plat::Icon::Error, "1"},
+        {"app.alert('m', 3, 1)", plat::Answer::Ok, plat::Buttons::OkCancel, plat::Icon::Information, "1"},
+        {"app.alert('m', 3, 1)", plat::Answer::Cancel, plat::Buttons::OkCancel, plat::Icon::Information, "2"},
     };
     start();
     OpenDoc &d = open("D");
@@ -121,6 +124,13 @@ TEST_F(ScriptHostTest, AlertsShowAMessageBoxAndAnswerItsButton) {
         EXPECT_EQ(shown.icon, c.icon);
         EXPECT_EQ(d.value(u"name"), c.answer);
     }
+    // The integer form shows its decimal text; other forms show nothing.
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    run("D", "this.getField('name').value = app.alert(-42, 3)");
+    EXPECT_EQ(ui.prompt.messageBoxes().back().text, "-42");
+    const size_t shown = ui.prompt.messageBoxes().size();
+    run("D", "app.alert(2.5); app.alert(true); app.alert(null); app.alert(); app.alert({ cMsg: 'm' }, 1);");
+    EXPECT_EQ(ui.prompt.messageBoxes().size(), shown);
 }
 
 TEST_F(ScriptHostTest, OnlyTheImageSelectionOfTheMouseFieldReachesTheView) {
@@ -164,7 +174,7 @@ TEST_F(ScriptHostTest, OnlyTheImageSelectionOfTheMouseFieldReachesTheView) {
 }
 
 TEST_F(ScriptHostTest, ImageEditAsksTheViewForAnImageForTheMouseField) {
-    ASSERT_TRUE(PDFJS_Init(plat::Utf8ToUtf16(tavro::test::kScriptLibrary)));
+    ASSERT_TRUE(PDFJS_Init(plat::Utf8ToUtf16(tavro::ScriptLibraryText())));
     docs.push_back(std::make_unique<OpenDoc>(dir.writeFile("i.pdf", tavro::test::MakeFormFixture())));
     OpenDoc &d = *docs.back();
     std::vector<std::u16string> received;
@@ -260,21 +270,21 @@ TEST_F(ScriptHostTest, TimersRunOnTheClockWithBoundsAndEndWithTheirDocument) {
     OpenDoc &d = open("D");
     open("E");
     const std::string count = "this.n = (this.n || 0) + 1; this.getField('name').value = this.n;";
-    run("D", "this.getField('a.b').value = [app.setTimeOut(\"" + count + "\", 0), app.setInterval(\"" + count +
-                 "\", 0)].join(' ');");
+    run("D", "var once = app.setTimeOut(\"" + count + "\", 0), every = app.setInterval(\"" + count +
+                 "\", 0); this.getField('a.b').value = [once._id, every._id].join(' ');");
     EXPECT_EQ(d.value(u"a.b"), "07000002 07000003");
     // The shortest interval is 10 ms: a 0 ms interval cannot flood the loop.
     ui.timers.advance(100ms);
     EXPECT_EQ(d.value(u"name"), "11");  // one shot once, the interval ten times
 
-    run("D", "app.clearInterval('07000003'); app.clearTimeOut('07000002'); app.clearTimeOut('nothing');");
+    run("D", "app.clearInterval(every); app.clearTimeOut(once); app.clearTimeOut({_id: 'nothing', _docUid: 'D'});");
     ui.timers.advance(100ms);
     EXPECT_EQ(d.value(u"name"), "11");
     EXPECT_EQ(ui.timers.activeCount(), 0u);
 
     // A most per document; another document still gets timers.
-    run("D", "var ids = []; for (var i = 0; i < 70; i++) ids.push(app.setInterval('1', 1000));"
-             " this.getField('a.b').value = ids.filter(function (x) { return x !== null; }).length;");
+    run("D", "var ids = []; for (var i = 0; i < 70; i++) ids.push(app.setInterval('1', 1000)._id);"
+             " this.getField('a.b').value = ids.filter(function (x) { return x !== undefined; }).length;");
     EXPECT_EQ(d.value(u"a.b"), std::to_string(PDFJSCallbackImpl::kMaxTimersPerDocument));
     run("E", "app.setInterval('1', 1000);");
     EXPECT_EQ(ui.timers.activeCount(), size_t(PDFJSCallbackImpl::kMaxTimersPerDocument) + 1);
@@ -370,7 +380,7 @@ TEST_F(ScriptHostTest, ACalculationWritesToItsDocumentWhateverRunsDuringItsAlert
 }
 
 TEST_F(ScriptHostTest, TheWideStringFunctionsDriveTheEngine) {
-    ASSERT_TRUE(PDFJS_Init(plat::Utf8ToUtf16(tavro::test::kScriptLibrary)));
+    ASSERT_TRUE(PDFJS_Init(plat::Utf8ToUtf16(tavro::ScriptLibraryText())));
     docs.push_back(std::make_unique<OpenDoc>(dir.writeFile("w.pdf", tavro::test::MakeFormFixture())));
     OpenDoc &d = *docs.back();
     const std::u16string uid = u"\uBB38\uC11C'1";

@@ -2,6 +2,8 @@
 
 #include "support/PdfBuilder.h"
 
+#include <iterator>
+
 namespace tavro::test {
 namespace {
 
@@ -65,6 +67,35 @@ std::string MakeFormFixture() {
     b.addObjectAt(30, 0,
                   "<< /Fields [10 0 R 13 0 R 14 0 R 20 0 R 21 0 R 23 0 R 25 0 R 26 0 R 28 0 R 29 0 R 31 0 R 32 0 R 33 "
                   "0 R] /DA (/Helv 0 Tf 0 g) /CO [32 0 R] >>");
+    b.setTrailer("Root", "1 0 R");
+    return b.build();
+}
+
+std::string MakeInvoiceFormFixture() {
+    const char *const names[] = {"qty1",  "price1",   "line1", "qty2",  "price2",
+                                 "line2", "subtotal", "tax",   "total", "date"};
+    PdfBuilder b;
+    std::string annots, fields;
+    const int first = 10;
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        const int num = first + i;
+        const int y = 360 - 30 * i;
+        const std::string rect = "100 " + std::to_string(y) + " 250 " + std::to_string(y + 20);
+        b.addObjectAt(num, 0,
+                      std::string("<< /T (") + names[i] + ") /FT /Tx /DA (/Helv 10 Tf 0 g) " + Widget(3, rect.c_str()) +
+                          ">>");
+        annots += " " + std::to_string(num) + " 0 R";
+        fields += " " + std::to_string(num) + " 0 R";
+    }
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 5 0 R /Resources << /Font << /F1 6 "
+                  "0 R >> >> /Annots [" +
+                      annots + " ] >>");
+    b.addObjectAt(4, 0, "<< /Fields [" + fields + " ] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 6 0 R >> >> >>");
+    b.addStreamAt(5, 0, "", "BT /F1 12 Tf 20 380 Td (Invoice) Tj ET\n");
+    b.addObjectAt(6, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     b.setTrailer("Root", "1 0 R");
     return b.build();
 }

@@ -18,6 +18,11 @@ namespace tavro::test {
 // The AcroForm [30] lists the calculation order [32].
 std::string MakeFormFixture();
 
+// An invoice of one page with text fields only and no scripts: qty1,
+// price1, line1, qty2, price2, line2, subtotal, tax, total and date (a row
+// each, 10-point Helvetica).
+std::string MakeInvoiceFormFixture();
+
 // A catalog and one page, no AcroForm.
 std::string MakeNoFormFixture();
 

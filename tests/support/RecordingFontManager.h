@@ -42,7 +42,10 @@ public:
         if (reset) ++resets;
         return 0;
     }
-    void SelectFontForEngineFont(GfxFont *) override { ++temporaryDrops; }
+    int SelectFontForEngineFont(GfxFont *) override {
+        ++temporaryDrops;
+        return -1;
+    }
     int WriteTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length, int flags,
                             double *usedWidth, double *usedHeight, double *sizeUsed, int, double x1, double y1,
                             double x2, double y2) override {

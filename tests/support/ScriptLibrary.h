@@ -1,8 +1,7 @@
 #pragma once
-// A small script library standing in for the script objects (app, event,
-// util and the radudod entry points the engine calls) and a script host
-// over named text fields that records every call: for the engine's tests
-// and its fuzz target. Header only, without GoogleTest.
+// A script host over named text fields that records every call, for the
+// engine's tests and its fuzz target. Header only, without GoogleTest.
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,55 +11,6 @@
 #include "forms/js/PDFJSCallbackSpec.h"
 
 namespace tavro::test {
-
-// Documents keep their fields in `fields` by name; getField looks there
-// and, for a name of no one field, answers the document's group object
-// with the fields under that name as kids.
-inline constexpr char kScriptLibrary[] = R"JS(
-var app = { currentDoc: null, _docs: {} };
-var event = {};
-var util = {};
-var gg = { sendAppMessage: function (m) { app.alert({ cMsg: m, nType: 10, cTitle: app.currentDoc._uid }); } };
-app.setTimeOut = function (e, ms) { return app._setTimer(e, ms, false); };
-app.setInterval = function (e, ms) { return app._setTimer(e, ms, true); };
-app.clearTimeOut = app.clearInterval = function (id) { app._killTimer(id); };
-var radudod = {
-  createRegistOpenedDoc: function (a, uid) {
-    var d = { _uid: uid, fields: {}, sub_fields: { name: null, kids: null, docUid: uid },
-      getField: function (n) {
-        if (Object.prototype.hasOwnProperty.call(this.fields, n)) return this.fields[n];
-        var g = this.sub_fields, fields = this.fields;
-        g.name = n;
-        g.kids = Object.keys(fields).filter(function (k) { return (k + '.').indexOf(n + '.') === 0; })
-                     .map(function (k) { return fields[k]; });
-        return g;
-      } };
-    a._docs[uid] = d;
-    a.currentDoc = d;
-    return d;
-  },
-  selectOpenedDoc: function (a, uid) {
-    var d = Object.prototype.hasOwnProperty.call(a._docs, uid) ? a._docs[uid] : null;
-    a.currentDoc = d;
-    return d;
-  },
-  disposeUnregistClosedDoc: function (a, uid) {
-    if (a.currentDoc === a._docs[uid]) a.currentDoc = null;
-    delete a._docs[uid];
-  },
-  createRegistField: function (d, name) { var f = {}; d.fields[name] = f; return f; },
-  initEventForFieldMouseEvent: function (name, what) {
-    event = { target: app.currentDoc.getField(name), targetName: name, name: what, type: 'Field' };
-    return event;
-  },
-  initEventForCalculate: function (source, target) {
-    var t = app.currentDoc.getField(target);
-    event = { source: app.currentDoc.getField(source), target: t, name: 'Calculate', type: 'Field',
-              value: t ? t.value : '' };
-    return event;
-  }
-};
-)JS";
 
 // A host over named text fields per document uid, recording what scripts do.
 class RecordingScriptHost : public PDFJSCallbackSpec {
@@ -79,6 +29,12 @@ public:
     std::vector<Error> errors;        // every report, in order
     int lastError = 0;                // cleared by ClearError
     int alertAnswer = 1;
+    // Answers of the other field operations, by field name.
+    std::map<std::string, std::vector<int>> selected;    // selected option indices
+    std::map<std::string, int> icons;                    // normal-face icon object numbers
+    std::map<std::string, std::vector<double>> colours;  // fill colour (kind 1)
+    std::map<std::string, bool> hidden;
+    std::vector<std::string> calls;  // the other operations, as "Name(arguments)"
 
     // "uid|name.flag=true" or "=false".
     void writeFlag(const std::string &uid, const std::string &name, const char *flag, bool on) {
@@ -126,26 +82,77 @@ public:
     void SetFieldReadOnly(const std::string &uid, const std::string &name, bool on) override {
         writeFlag(uid, name, "readonly", on);
     }
-    bool IsFieldHidden(const std::string &, const std::string &) override { return false; }
+    bool IsFieldHidden(const std::string &, const std::string &name) override { return hidden[name]; }
     void SetFieldHidden(const std::string &uid, const std::string &name, bool on) override {
         writeFlag(uid, name, "hidden", on);
+        hidden[name] = on;
     }
-    bool IsBoxChecked(const std::string &, const std::string &, int) override { return false; }
-    void CheckThisBox(const std::string &, const std::string &, int, bool) override {}
-    void SetItems(const std::string &, const std::string &, int, const std::string *, const std::string *) override {}
-    std::unique_ptr<std::string> GetItemAt(const std::string &, const std::string &, int, bool) override {
-        return nullptr;
+    bool IsBoxChecked(const std::string &, const std::string &name, int widget) override {
+        call("IsBoxChecked", name, std::to_string(widget));
+        return widget == 1;
     }
-    void ClearItems(const std::string &, const std::string &) override {}
+    void CheckThisBox(const std::string &, const std::string &name, int widget, bool on) override {
+        call("CheckThisBox", name, std::to_string(widget) + "," + (on ? "true" : "false"));
+    }
+    void SetItems(const std::string &, const std::string &name, int count, const std::string *displays,
+                  const std::string *exports) override {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += (i ? "," : "") + displays[i] + "/" + exports[i];
+        call("SetItems", name, list);
+    }
+    std::unique_ptr<std::string> GetItemAt(const std::string &, const std::string &name, int index,
+                                           bool exportValue) override {
+        call("GetItemAt", name, std::to_string(index) + "," + (exportValue ? "true" : "false"));
+        return index >= 0 ? std::make_unique<std::string>("item" + std::to_string(index)) : nullptr;
+    }
+    void ClearItems(const std::string &, const std::string &name) override { call("ClearItems", name, ""); }
     void DeleteItemAt(const std::string &, const std::string &, int) override {}
-    void InsertItemAt(const std::string &, const std::string &, const std::string &, const std::string *,
-                      int) override {}
-    int GetCurrentValueIndices(const std::string &, const std::string &, int *, int) override { return 0; }
-    void SetCurrentValueIndices(const std::string &, const std::string &, const int *, int) override {}
-    int ButtonGetIcon(const std::string &, const std::string &, int) override { return 0; }
-    void ButtonSetIcon(const std::string &, const std::string &, int, int) override {}
-    int SetFieldColor(const std::string &, const std::string &, const double *, int) override { return 0; }
-    bool GetFieldColor(const std::string &, const std::string &, double *, int) override { return false; }
+    void InsertItemAt(const std::string &, const std::string &name, const std::string &display,
+                      const std::string *exportValue, int position) override {
+        call("InsertItemAt", name,
+             display + "," + (exportValue ? *exportValue : "<none>") + "," + std::to_string(position));
+    }
+    int GetCurrentValueIndices(const std::string &, const std::string &name, int *buffer, int count) override {
+        const std::vector<int> &list = selected[name];
+        for (int i = 0; buffer && i < count && i < int(list.size()); ++i) buffer[i] = list[size_t(i)];
+        return int(list.size());
+    }
+    void SetCurrentValueIndices(const std::string &, const std::string &name, const int *indices, int count) override {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += (i ? "," : "") + std::to_string(indices[i]);
+        call("SetCurrentValueIndices", name, list);
+    }
+    int ButtonGetIcon(const std::string &, const std::string &name, int face) override {
+        call("ButtonGetIcon", name, std::to_string(face));
+        return face == 0 ? icons[name] : 0;
+    }
+    void ButtonSetIcon(const std::string &, const std::string &name, int icon, int face) override {
+        call("ButtonSetIcon", name, std::to_string(icon) + "," + std::to_string(face));
+    }
+    void SetFieldFocus(const std::string &, const std::string &name) override { call("SetFieldFocus", name, ""); }
+    int SetFieldColor(const std::string &, const std::string &name, const double *c, int kind) override {
+        char text[96];
+        snprintf(text, sizeof text, "%d,%g,%g,%g", kind, c[0], c[1], c[2]);
+        call("SetFieldColor", name, text);
+        return 1;
+    }
+    bool GetFieldColor(const std::string &, const std::string &name, double *c, int kind) override {
+        auto it = colours.find(name);
+        if (kind != 1 || it == colours.end()) return false;
+        for (int i = 0; i < 3; ++i) c[i] = it->second[size_t(i)];
+        return true;
+    }
+    std::unique_ptr<std::string> SetTimer(const std::string &uid, const std::string &expression, int ms,
+                                          bool repeat) override {
+        call("SetTimer", uid, expression + "," + std::to_string(ms) + "," + (repeat ? "true" : "false"));
+        return std::make_unique<std::string>("T" + std::to_string(calls.size()));
+    }
+    void KillTimer(const std::string &uid, const std::string &id) override { call("KillTimer", uid, id); }
+
+private:
+    void call(const char *what, const std::string &name, const std::string &arguments) {
+        calls.push_back(std::string(what) + "(" + name + (arguments.empty() ? "" : ":" + arguments) + ")");
+    }
 };
 
 }  // namespace tavro::test

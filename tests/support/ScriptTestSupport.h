@@ -1,14 +1,20 @@
 #pragma once
-// The script engine's tests: the test script library and recording host,
-// a document over a form model and the seam's test window, and the
+// The script engine's tests: the recording host and a test fixture over
+// it, a document over a form model and the seam's test window, and the
 // library's shutdown at the end of the test program. Header only: the
 // tests that include it link tavro_js.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "forms/js/PDFJSEngine.h"
-#include "forms/js/ScriptDocument.h"
 #include "support/ScriptLibrary.h"
-#include "support/ui/TestWindow.h"
+#include "support/TestScriptDocument.h"
+#include "support/ui/TestUi.h"
+#include "tavro/ScriptLibrary.h"
 
 namespace tavro::test {
 
@@ -20,21 +26,26 @@ public:
 inline ::testing::Environment *const kScriptLibraryShutdown =
     ::testing::AddGlobalTestEnvironment(new ScriptLibraryShutdown);
 
-// A document for the script host: a form model (may be null), pages and
-// the seam's test window as its view.
-class TestScriptDocument : public tavro::ScriptDocument {
-public:
-    explicit TestScriptDocument(CFormModel *modelA, int pagesA = 2) : model(modelA), pages(pagesA) {}
-    CFormModel *GetFormModel() override { return model; }
-    plat::Window *GetViewWindow() override { return &window; }
-    int GetPageCount() override { return pages; }
-    int GetCurrentPage() override { return page; }
-    void GoToPage(int p) override { page = p; }
+// A test with the engine started on the compiled-in library over a
+// recording host, on the seam's test implementation.
+class RecordingEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto owned = std::make_unique<RecordingScriptHost>();
+        host = owned.get();
+        ASSERT_EQ(engine->Start(std::string(tavro::ScriptLibraryText()), std::move(owned)), 1);
+    }
+    void TearDown() override { PDFJSEngine::Delete(); }
 
-    CFormModel *model;
-    int pages;
-    int page = 1;
-    plat::test::TestWindow window;
+    // Registers a document with these fields (names and value texts).
+    void open(const std::string &uid, std::vector<std::pair<std::string, std::string>> fields = {}) {
+        host->fields[uid] = std::move(fields);
+        engine->RegisterDocument(uid);
+    }
+
+    plat::test::TestUi ui;
+    PDFJSEngine *engine = PDFJSEngine::Get();
+    RecordingScriptHost *host = nullptr;
 };
 
 }  // namespace tavro::test

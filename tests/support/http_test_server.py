@@ -131,6 +131,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         route = url.path
         if route == "/ok":
             self.answer(200, "hello", [("Content-Type", "text/plain")])
+        elif route == "/text":
+            self.answer(200, query.get("body", "").encode("utf-8"), [("Content-Type", "text/plain")])
         elif route == "/echo":
             self.answer(200, bytes(self.rfile.bytes), [("Content-Type", "application/octet-stream")])
         elif route.startswith("/status/"):

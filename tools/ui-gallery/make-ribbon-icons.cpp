@@ -3,8 +3,8 @@
 // with, into resources/Resource/Ribbon (run by hand; the files are kept):
 //   make-ribbon-icons OUT-FOLDER
 // Commands with a glyph of their own get it; the rest get the plain tile.
-#include "RibbonStrips.h"
 #include "ui/qt/RibbonIcons.h"
+#include "ui/qt/RibbonStrips.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -302,7 +302,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     const std::map<int, Glyph> glyphs = Glyphs();
-    for (const Strip &s : kStrips) {
+    for (const plat::Strip &s : plat::kStrips) {
         QImage strip(s.size * int(s.commands.size()), s.size, QImage::Format_ARGB32_Premultiplied);
         strip.fill(Qt::transparent);
         QPainter p(&strip);

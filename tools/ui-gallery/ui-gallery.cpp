@@ -3,10 +3,10 @@
 //   ui-gallery [--screenshot OUT.png]
 // With --screenshot it saves a picture of the window and exits; without a
 // display it runs on Qt's offscreen platform.
-#include "RibbonStrips.h"
 #include "ui/qt/MessageBar.h"
 #include "ui/qt/PropertyGrid.h"
 #include "ui/qt/Ribbon.h"
+#include "ui/qt/RibbonStrips.h"
 #include "ui/qt/TrackerDriver.h"
 
 #include <QApplication>
@@ -175,7 +175,7 @@ int main(int argc, char **argv) {
     ribbon->setFileButton("File", "Click here to see everything you can do with your document");
     // The drawn strips beside the program, when they were copied there.
     const QString strips = QCoreApplication::applicationDirPath() + "/Resource/Ribbon";
-    for (const Strip &s : kStrips)
+    for (const plat::Strip &s : plat::kStrips)
         ribbon->icons().addStrip(QImage(QString("%1/strip-%2.png").arg(strips).arg(s.id)), s.size, s.commands);
     ribbon->refreshIcons();
 

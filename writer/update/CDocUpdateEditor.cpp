@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "content/SystemFontTable.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -14,6 +15,7 @@
 #include "writer/Encoders.h"
 #include "writer/XBuffer.h"
 #include "writer/XTavroIncrementalWriter.h"
+#include "writer/fonts/FontManager.h"
 #include "writer/update/StreamEncoders.h"
 
 using tavro::IntValue;
@@ -62,7 +64,14 @@ int CDocUpdateEditor::AttachWriter(XTavroIncrementalWriter *writerA, int cipherM
         blockCache = nullptr;
     }
     updateRecord = nullptr;
-    fontManager = nullptr;
+    fontManager.reset();
+    if (writer) {
+        // As the document controller sets it up for every open document.
+        auto fonts = std::make_unique<tavro::FontManager>(this);
+        fonts->SetDefaultCollection(tavro::CollectionForLanguage(tavro::SystemDefaultLanguage()));
+        fonts->SetFontFallback(1);
+        fontManager = std::move(fonts);
+    }
     RememberFileIdentity();
     if (writer) MakeFormFontsIndirect();
     return 1;
@@ -72,7 +81,7 @@ void CDocUpdateEditor::DetachWriter() {
     writer = nullptr;
     document = nullptr;
     updateRecord = nullptr;
-    fontManager = nullptr;
+    fontManager.reset();
     haveIdentity = false;
     openedDocuments.clear();
     excludedSources.clear();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/PDFValue.h"
+#include "document/CFontManager.h"
 
 class CachedBlockStream;
 class CEncoder;
@@ -65,7 +66,7 @@ public:
     void DetachWriter();
     XTavroIncrementalWriter *GetWriter() const { return writer; }
     EngineDocument *GetDocument() const { return document; }
-    CFontManager *GetFontManager() const { return fontManager; }
+    CFontManager *GetFontManager() const { return fontManager.get(); }
 
     // The document lock of the renderer, set by the owner; null: none.
     void SetLock(std::recursive_mutex *lockA) { lock = lockA; }
@@ -230,9 +231,8 @@ private:
     std::string tempFolder;
     bool haveTempFolder = false;
     XTavroIncrementalWriter *writer = nullptr;
-    // The font manager arrives with written text; until then the slot
-    // stays empty.
-    CFontManager *fontManager = nullptr;
+    // The fonts of written text, made when a writer is attached.
+    std::unique_ptr<CFontManager> fontManager;
     std::recursive_mutex *lock = nullptr;
     // The document file as opened or last saved in place: another program
     // that wrote to it since makes an in-place save refuse.

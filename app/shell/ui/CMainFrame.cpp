@@ -26,14 +26,16 @@
 #include "shell/ShellFolders.h"
 #include "shell/ShellHelpers.h"
 #include "shell/ShellStrings.h"
+#include "shell/ui/BookView.h"
 #include "shell/ui/CCustomQuickAccessPage.h"
 #include "shell/ui/CFernbowSplashWnd.h"
+#include "shell/ui/FrameLooks.h"
 #include "shell/ui/ShellGalleryItems.h"
-#include "tools/ui-gallery/RibbonStrips.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 #include "ui/qt/Ribbon.h"
+#include "ui/qt/RibbonStrips.h"
 
 namespace tavro {
 
@@ -164,15 +166,31 @@ CMainFrame::CMainFrame(Options options) : options_(options) {
     progress(41024);
     LoadPaneLayout();
     ApplyThemeIndex(13);
+    BindAccelerators();
+    view()->viewport()->installEventFilter(this);
     if (splash_) {
         splash_->SetSplashText(QString());
         splash_->startCloseTimer(kSplashCloseMs);
     }
 }
 
+namespace {
+CMainFrame *gMainFrame = nullptr;
+}  // namespace
+
+CMainFrame *CMainFrame::MainFrame() { return gMainFrame; }
+void CMainFrame::RegisterAsMainWindow() { gMainFrame = this; }
+
 CMainFrame::~CMainFrame() {
+    if (gMainFrame == this) gMainFrame = nullptr;
+    WaitForUpdateChecks();
     WaitForFontList();
     if (splash_ && CFernbowSplashWnd::current() == splash_.data()) CFernbowSplashWnd::DestroySplash();
+}
+
+void CMainFrame::WaitForUpdateChecks() {
+    for (std::thread &check : updateChecks_) check.join();
+    updateChecks_.clear();
 }
 
 void CMainFrame::progress(int stringId) {
@@ -221,11 +239,8 @@ void CMainFrame::CreateRibbon() {
     ribbon_->setCommandHandler([this](const plat::CommandEvent &event) { onCommand(event); });
     QAction *more = ribbon_->customiseMenu()->addAction(QStringLiteral("More Commands..."));
     connect(more, &QAction::triggered, this, [this] { onCommand({kCmdCustomizeQuickAccess, -1, 0, {}}); });
-    ribbon_->setUpdateHook([this](int id, plat::CommandState &state) {
-        if (id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount)
-            state.checked = paneFlags_[size_t(id - kPaneShowCommand)] != 0;
-        if (id >= 567 && id <= 570) state.checked = layoutSwitch(id) && layoutSwitch(id)->isChecked();
-    });
+    ribbon_->setUpdateHook(
+        [this](int id, plat::CommandState &state) { CommandState(id, &state.enabled, &state.checked); });
 }
 
 void CMainFrame::LoadCommandIcons() {
@@ -233,7 +248,7 @@ void CMainFrame::LoadCommandIcons() {
     // make-ribbon-icons) in the Resource folder beside the program.
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/Ribbon/");
     ribbon_->icons().clear();
-    for (const Strip &s : kStrips) {
+    for (const plat::Strip &s : plat::kStrips) {
         if (s.id == 137 || s.id == 139) continue;  // the basic set of the other looks
         const QImage image(folder + QStringLiteral("strip-%1.png").arg(s.id));
         if (ribbon_->icons().addStrip(image, s.size, s.commands)) ++iconStrips_;
@@ -465,42 +480,6 @@ void CMainFrame::BuildHelpTab() {
 
 // --- looks
 
-namespace {
-
-// The colour sets of the theme table's indices: the accent (File button,
-// current tab), the ribbon's and the frame's backgrounds, and the text.
-struct Look {
-    const char *accent, *ribbon, *window, *text;
-};
-
-const Look *LookOf(int index) {
-    static const Look blue2007{"#1f5aa6", "#dbe6f4", "#c4d6ec", "#15428b"};
-    static const Look black2007{"#3a3a3a", "#535353", "#3b3b3b", "#f0f0f0"};
-    static const Look silver2007{"#5a6b80", "#e7eaee", "#d0d4da", "#2b2b2b"};
-    static const Look aqua2007{"#2f8fa3", "#dff1f5", "#c7e3ea", "#1c4f5b"};
-    static const Look blue2010{"#2b579a", "#dfe9f5", "#cfdcec", "#1e395b"};
-    static const Look black2010{"#444444", "#5b5b5b", "#444444", "#f0f0f0"};
-    static const Look silver2010{"#4f6482", "#edf0f4", "#dfe3e8", "#3b3b3b"};
-    static const Look access{"#a4373a", "#ffffff", "#f3f3f3", "#444444"};
-    static const Look excel{"#217346", "#ffffff", "#f3f3f3", "#444444"};
-    static const Look onenote{"#80397b", "#ffffff", "#f3f3f3", "#444444"};
-    static const Look outlook{"#0072c6", "#ffffff", "#f3f3f3", "#444444"};
-    static const Look publisher{"#077568", "#ffffff", "#f3f3f3", "#444444"};
-    static const Look powerpoint{"#b7472a", "#ffffff", "#f3f3f3", "#444444"};
-    static const Look word{"#2b579a", "#ffffff", "#f3f3f3", "#444444"};
-    static const Look vsBlue{"#007acc", "#cfd6e5", "#293955", "#1e1e1e"};
-    static const Look vsDark{"#007acc", "#2d2d30", "#1e1e1e", "#f1f1f1"};
-    static const Look vsLight{"#007acc", "#eeeef2", "#f5f5f5", "#1e1e1e"};
-    static const Look win7{"#3c7fb1", "#e9f0f8", "#d6e3f0", "#1e395b"};
-    static const Look *const table[19] = {&aqua2007,  &black2007, &blue2007,   nullptr,     &silver2007,
-                                          &black2010, &blue2010,  &silver2010, &access,     &excel,
-                                          &onenote,   &outlook,   &publisher,  &powerpoint, &word,
-                                          &vsBlue,    &vsDark,    &vsLight,    &win7};
-    return index >= 0 && index < 19 ? table[index] : nullptr;
-}
-
-}  // namespace
-
 void CMainFrame::ApplyThemeIndex(int index) {
     const Look *look = LookOf(index);
     if (!look) return;  // index 3: nothing is applied
@@ -512,11 +491,7 @@ void CMainFrame::ApplyThemeIndex(int index) {
     ribbon_->setStyleSheet(QStringLiteral("plat--Ribbon, QTabBar { background: %1; color: %2; }"
                                           "QTabBar::tab:selected { color: %3; }")
                                .arg(look->ribbon, look->text, look->accent));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(look->window));
-    palette.setColor(QPalette::WindowText, QColor(look->text));
-    palette.setColor(QPalette::Highlight, accent_);
-    setPalette(palette);
+    ApplyLookPalette(this, *look);
 }
 
 // --- status bar
@@ -694,7 +669,10 @@ void CMainFrame::SavePaneLayout() {
 // --- placement
 
 void CMainFrame::ActivateFrame() {
-    if (!firstActivation_) return;
+    if (!firstActivation_) {
+        if (!isVisible()) show();
+        return;
+    }
     firstActivation_ = false;
     std::string position;
     uint32_t maximise = 0;
@@ -751,19 +729,8 @@ void CMainFrame::showEvent(QShowEvent *event) {
 
 void CMainFrame::onCommand(const plat::CommandEvent &event) {
     if (observer_) observer_(event);
-    const int id = event.id;
-    if ((id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount) || id == kCmdShowPane || id == kCmdHidePane) {
-        RunPaneCommand(id);
-        return;
-    }
-    if ((id >= 180 && id <= 183) || (id >= 567 && id <= 570)) SelectLayoutSwitch(id);
-    if (id == 375 && event.index >= 0) AddRecentFont(event.index);
-    if (id == kCmdCustomizeQuickAccess) {
-        CustomizeDialog dialog(ribbon_, QuickAccessCandidates(), this);
-        dialog.exec();
-        return;
-    }
-    runCommand(id);
+    if (OnControlNotify(event)) return;
+    dispatchCommand(event.id);
 }
 
 // --- page combo

@@ -10,9 +10,11 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "shell/FrameEvents.h"
 #include "shell/ShellGalleries.h"
 #include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/ShellMainWindow.h"
@@ -21,7 +23,9 @@ class CPDFBook;
 class QDockWidget;
 class QLabel;
 class QListWidget;
+class QLineEdit;
 class QSlider;
+class QToolBar;
 class QToolButton;
 
 namespace plat {
@@ -34,6 +38,8 @@ struct CommandEvent;
 namespace tavro {
 
 class RibbonTabBuilder;
+class CSignedPDFBar;
+class CXTPStyleDialog;
 
 constexpr int kPaneCount = 8;
 constexpr int kCmdCustomizeQuickAccess = 9607;
@@ -52,7 +58,19 @@ std::vector<int> QuickAccessIds(const std::string &value);
 // centred on the primary screen (its size kept within that screen).
 QRect BringOntoScreen(const QRect &rect, const std::vector<QRect> &screens, const QRect &primary);
 
-class CMainFrame : public ShellMainWindow {
+// The commands the frame hands to the application (the document's and the
+// batch's); their handlers are set with setCommand.
+enum FrameAppCommand : int {
+    kCmdMergeFile = 33102,
+    kCmdNewDocument = 605,
+    kCmdConvertPdf = 296,
+    kCmdAnnotExport = 59396,
+    kCmdAnnotDeleteAll = 59397,
+    kCmdCheckUpdates = 477,
+    kCmdRunUpdater = 478,
+};
+
+class CMainFrame : public ShellMainWindow, public FrameEventHost {
 public:
     struct Options {
         bool batch = false;   // no splash in batch mode
@@ -63,7 +81,7 @@ public:
     ~CMainFrame() override;
 
     plat::Ribbon *ribbon() const { return ribbon_; }
-    QDockWidget *pane(int index) const { return panes_[size_t(index)]; }
+    QDockWidget *paneDock(int index) const { return panes_[size_t(index)]; }
     const std::array<int, kPaneCount> &paneFlags() const { return paneFlags_; }
     QToolButton *zoomText() const { return zoomText_; }
     QSlider *zoomSlider() const { return zoomSlider_; }
@@ -118,10 +136,80 @@ public:
 
     // Moves the status bar's layout switch (567..570; 180..183 map on them).
     void SelectLayoutSwitch(int id);
+    // The status bar's zoom text and slider show the zoom.
+    void ShowZoom(int percent);
+
+    // --- commands
+    // View first, then the frame's own table, then the application's
+    // handlers; a command whose update rule disables it is not run.
+    bool dispatchCommand(int id) override;
+    // The update rule of a command (enabled and checked).
+    void CommandState(int id, bool *enabled, bool *checked);
+    int currentThemeCommand() const { return themeCommand_; }
+    // The application's main frame (null before the program registers it).
+    static CMainFrame *MainFrame();
+    void RegisterAsMainWindow();
+    // The number themed dialogs take from the frame (12 at creation).
+    int dialogTheme() const { return dialogTheme_; }
+    // A themed dialog while it is open: the frame re-themes it on a look change.
+    void addThemedDialog(CXTPStyleDialog *dialog);
+
+    // --- the page view and the panes
+    // The active page view (null: none); the frame does not own it.
+    void setActiveView(FrameView *view) { activeView_ = view; }
+    // The pane behind index (null: the frame's own stand-in over the dock).
+    void setPane(int index, FramePane *pane);
+
+    // --- document events
+    // WM_DOC_EVENT the view passed on: 0 without an active view.
+    intptr_t OnDocEvent(uint32_t code, intptr_t lParam) { return RelayDocEvent(*this, code, lParam); }
+    // WM_SHOW_NOTICE: shows (creating it on first use) or hides the bar.
+    void OnShowNotice(bool show);
+    CSignedPDFBar *signedBar() const { return signedBar_; }
+    void ShowSecuredBadge(bool shown);
+    // After the first showing and when full screen ends: the frame is
+    // activated; the first time only, the command line's merge and convert
+    // posts and the batch commands run.
+    void OnDocumentLoaded();
+    // The command line's "/mergefile:" and "/convert_pdf:" paths and batch mode.
+    struct StartupWork {
+        bool merge = false, convert = false;
+        int batchMode = 0;  // 1 annot_export, 2 annot_del
+    };
+    void setStartupWork(StartupWork work) { startup_ = work; }
+    // Waits for the update checks the user started; the program's exit
+    // calls it before the services go.
+    void WaitForUpdateChecks();
+    // The document took the book opened (WM_DOC_EVENT 513).
+    void setDocumentOpenedHandler(std::function<void(CPDFBook *, intptr_t)> handler) {
+        openedHandler_ = std::move(handler);
+    }
+    // The window keeps the size it was given: no stored placement.
+    void KeepPlacement() { firstActivation_ = false; }
+
+    // --- FrameEventHost
+    FrameView *activeView() override { return activeView_; }
+    FramePane *pane(int index) override;
+    void syncPageCombo(CPDFBook *book) override { SyncPageCombo(book); }
+    void rebuildPageList(CPDFBook *book) override { RebuildPageList(book); }
+    void clearStatusMessage() override;
+    // Only closing the document hides the badge: the signed bar goes with it.
+    void showSecuredBadge(bool shown) override {
+        ShowSecuredBadge(shown);
+        if (!shown) OnShowNotice(false);
+    }
+    void showControlText(int control, const std::u16string &text) override;
+    void markGalleryColor(int gallery, uint32_t color) override;
+    void rememberTextColor(uint32_t color) override { textColor_ = color; }
+    void documentOpened(CPDFBook *book, intptr_t lParam) override;
+    void fullScreenClosed() override;
+    uint32_t rememberedColor(int which) const;  // 0 text, 1 line, 2 fill
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void OnDropFiles(const std::vector<std::string> &paths, QPoint at) override;
 
 private:
     void CreateRibbon();
@@ -142,6 +230,21 @@ private:
     void showPanes(bool shown);
     void onCommand(const plat::CommandEvent &event);
     void progress(int stringId);
+    // The frame's own command table; false for a command it does not handle.
+    bool RunFrameCommand(int id);
+    // The ribbon's box notifications (code 100); false for other controls.
+    bool OnControlNotify(const plat::CommandEvent &event);
+    void BindAccelerators();
+    void ApplyLookCommand(int id);
+    void SendToView(uint32_t code, intptr_t lParam);
+    void OpenDeployedAddress(int id);
+    void ChooseMoreColor(int id);
+    void StepOpacity(int id);
+    void FocusFindBox();
+    QLineEdit *FindBox() const;
+    QLineEdit *OpacityBox() const;
+    void ShowAppMessage(int stringId, const char *fallback);
+    void SyncZoomFromView();
 
     Options options_;
     plat::Ribbon *ribbon_ = nullptr;
@@ -164,6 +267,23 @@ private:
     FontGalleryList fontList_;
     bool fontListReady_ = false;
     std::thread fontWorker_;
+
+    FrameView *activeView_ = nullptr;
+    std::array<FramePane *, kPaneCount> paneOverrides_{};
+    std::array<std::unique_ptr<FramePane>, kPaneCount> dockPanes_;
+    CSignedPDFBar *signedBar_ = nullptr;
+    QToolBar *signedBarHolder_ = nullptr;
+    StartupWork startup_;
+    std::vector<std::thread> updateChecks_;
+    bool startupDone_ = false;
+    bool workspace_ = false, frameTheme_ = false, compositionCaption_ = false, paintOption_ = true;
+    int themeCommand_ = 32911;
+    int ribbonFontHeight_ = 0;
+    int dialogTheme_ = 12;
+    std::vector<QPointer<CXTPStyleDialog>> themedDialogs_;
+    uint32_t textColor_ = 0, lineColor_ = 0x0000FF, fillColor_ = 0xFFFFFF;
+    int shownZoom_ = -1;
+    std::function<void(CPDFBook *, intptr_t)> openedHandler_;
 };
 
 }  // namespace tavro

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "shell/ShellFolders.h"
@@ -34,6 +36,7 @@
 #include "ui/qt/RibbonGalleryCombo.h"
 
 #include <QPainter>
+#include <set>
 #include <thread>
 
 namespace {
@@ -60,7 +63,7 @@ QTabBar *PaneTabs(CMainFrame &frame) {
 QStringList ShownPanes(CMainFrame &frame) {
     QStringList names;
     for (int i = 0; i < tavro::kPaneCount; ++i)
-        if (!frame.pane(i)->isHidden()) names << frame.pane(i)->windowTitle();
+        if (!frame.paneDock(i)->isHidden()) names << frame.paneDock(i)->windowTitle();
     return names;
 }
 
@@ -138,7 +141,7 @@ TEST_F(MainFrame, FirstStartShowsTheDefaultRibbonStatusBarAndPanes) {
     EXPECT_EQ(TabTexts(panes), (QStringList{"Page", "Annotation", "Bookmark", "Search", "Contents"}));
     EXPECT_EQ(panes->tabText(panes->currentIndex()), "Page");
     for (int i = 0; i < tavro::kPaneCount; ++i) {
-        const QDockWidget::DockWidgetFeatures features = frame.pane(i)->features();
+        const QDockWidget::DockWidgetFeatures features = frame.paneDock(i)->features();
         EXPECT_FALSE(features & (QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetFloatable)) << i;
     }
     EXPECT_FALSE(frame.showsShowPane());
@@ -194,7 +197,18 @@ TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
     plat::Ribbon *ribbon = frame.ribbon();
     ASSERT_EQ(ribbon->tabCount(), int(tabs.size()));
     std::vector<int> seen;
+    std::set<int> disabled;
+    // The three "More Colors..." dialogs (cancelled), then "Check for Updates" without an updater.
+    for (int i = 0; i < 3; ++i) ui.prompt.answerColor(std::nullopt);
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
     frame.setCommandObserver([&](const plat::CommandEvent &e) { seen.push_back(e.id); });
+    // Dialogs the commands open (Preferences) are closed as they come up.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer.start();
     for (int t = 0; t < ribbon->tabCount(); ++t) {
         SCOPED_TRACE(TabTexts(ribbon->tabBar())[t].toStdString());
         ribbon->setCurrentTab(t);
@@ -214,10 +228,17 @@ TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
                     }
                     continue;
                 }
+                if (!w->isEnabled()) {
+                    disabled.insert(id.toInt());
+                    continue;
+                }
                 Work(w);
                 EXPECT_EQ(seen, std::vector<int>{id.toInt()}) << "control " << id.toInt();
             }
     }
+    // Without a view: the home pages without a deployed address, and the
+    // commands that need an open document.
+    EXPECT_EQ(disabled, (std::set<int>{267, 268}));
     // The colour galleries report a pick with their id and the colour.
     for (int id : {377, 379, 384}) {
         plat::CommandEvent picked;

@@ -8,19 +8,30 @@
 #include <QScrollBar>
 #include <unistd.h>
 
+#include <ctime>
+
+#include "base/Utf16.h"
 #include "book/AppUtils.h"
+#include "book/BlankDocument.h"
 #include "book/CPDFBook.h"
+#include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
+#include "shell/AppViewSettings.h"
+#include "shell/BatchAnnotations.h"
 #include "shell/CommandLine.h"
+#include "shell/DeploymentAddresses.h"
 #include "shell/EditorBook.h"
+#include "shell/EventNotice.h"
 #include "shell/ShellFolders.h"
+#include "shell/ShellFormModel.h"
 #include "shell/ShellHelpers.h"
 #include "shell/ShellLanguage.h"
 #include "shell/ShellModules.h"
 #include "shell/ShellStrings.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/FrameBookView.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -118,10 +129,14 @@ bool CTavroEditorApp::InitInstance() {
     // The engine, with the resource folder installed beside the program.
     GetAppResourceFolder(programFolder_);
     engineStarted_ = InitEngineGlobals(programFolder_.c_str(), nullptr) == 1;
+    // The shell's viewer settings after the controller's.
+    LoadAppViewSettings();
     tavro::SetErrorMessageBoxHook(PostEngineMessage);
     // Books edit through the incremental writer attached after each open.
     tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
     services.editing = tavro::MakeUpdateEditingService;
+    // Forms are read for the book's lock on signed documents.
+    services.formModel = tavro::MakeShellFormModel;
     tavro::SetBookServiceFactory(services);
 
     // The single document, its window and its view.
@@ -134,7 +149,12 @@ bool CTavroEditorApp::InitInstance() {
     frameOptions.batch = tavro::CommandLine().batchMode != tavro::kBatchNone;
     frameOptions.korean = language_ == "kor";
     frame_ = std::make_unique<tavro::CMainFrame>(frameOptions);
+    frame_->RegisterAsMainWindow();
     frame_->view()->setBook(&book_->book());
+    frameView_ = std::make_unique<tavro::FrameBookView>(frame_->view(), &book_->book());
+    frame_->setActiveView(frameView_.get());
+    const tavro::CommandLineValues &cmd = tavro::CommandLine();
+    frame_->setStartupWork({!cmd.mergeFile.empty(), !cmd.convertSource.empty(), cmd.batchMode});
     frame_->view()->setPageListener([this] { frame_->SyncPageCombo(&book_->book()); });
     if (qtServices_) qtServices_->prompt.setParent(frame_.get());
     bindCommands();
@@ -142,6 +162,7 @@ bool CTavroEditorApp::InitInstance() {
     // Shown before the first open, so that an open error appears over it.
     if (options_.width > 0 && options_.height > 0) {
         frame_->resize(options_.width, options_.height);
+        frame_->KeepPlacement();
         frame_->show();
     } else {
         frame_->ActivateFrame();
@@ -152,12 +173,16 @@ bool CTavroEditorApp::InitInstance() {
     if (!path.empty()) OpenDocumentFile(path);
 
     editorModule_ = LoadEditorModule();
-    runStartupBatch();
+    frame_->OnDocumentLoaded();
+    if (cmd.batchMode == tavro::kBatchNone) startWorkers();
     return true;
 }
 
 int CTavroEditorApp::ExitInstance() {
     int code = 0;
+    for (std::thread &worker : workers_) worker.join();
+    workers_.clear();
+    if (frame_) frame_->WaitForUpdateChecks();
     if (doc_ && doc_->book().IsOpen()) doc_->book().CloseDocument();
     // The font-list worker reads the engine's font table.
     if (frame_) frame_->WaitForFontList();
@@ -186,18 +211,77 @@ void CTavroEditorApp::bindCommands() {
     frame_->setCommand(kCmdAppAbout, [this] { OnAppAbout(); });
     frame_->setCommand(kCmdAppExit, [this] { frame_->close(); });
     frame_->setCommand(kCmdFitWidth, [this] { frame_->view()->fitWidth(); });
+    frame_->setCommand(kCmdMergeFile, [this] { mergeFile(); });
+    frame_->setCommand(kCmdNewDocument, [this] { newDocument(); });
+    // The batch's deletion until the annotation layer takes it.
+    frame_->setCommand(kCmdAnnotDeleteAll, [this] {
+        CDocUpdateEditor *editor = book_->updateEditor();
+        if (editor && tavro::RemoveMarkupAnnotations(*editor) > 0) {
+            book_->book().m_modified = 1;
+            doc_->SetModifiedFlag(true);
+        }
+    });
+    frame_->setDocumentOpenedHandler([this](CPDFBook *book, intptr_t) {
+        doc_->SetPathName(book_->GetFilePath(), true);
+        titleChanged();
+    });
     frame_->setCloseQuery([this] { return doc_->SaveModified(); });
     frame_->setDropHandler([this](const std::string &path) { OpenDocumentFile(path); });
     frame_->setRecentHandler([this](const std::string &path) { OpenDocumentFile(path); });
     frame_->SetRecentFiles(recent_.entries());
 }
 
-void CTavroEditorApp::runStartupBatch() {
-    const tavro::CommandLineValues &cmd = tavro::CommandLine();
-    // The annotation export and delete commands belong to the annotation
-    // layer; until it is in, the batch runs the save and the exit.
-    if (cmd.batchMode == tavro::kBatchAnnotDelete) frame_->runCommand(tavro::kCmdSaveToTarget);
-    if (cmd.batchMode != tavro::kBatchNone) frame_->postCommand(tavro::kCmdAppExit);
+void CTavroEditorApp::startWorkers() {
+    const std::time_t now = std::time(nullptr);
+    workers_.emplace_back([now] { tavro::UpdateCheckThread(0, now); });
+    const std::string address = tavro::DeploymentAddress(tavro::DeployedAddress::EventPage);
+    if (address.empty()) return;
+    workers_.emplace_back([address, now] {
+        tavro::EventNoticeThread(
+            address, now,
+            [](std::function<void()> show) {
+                if (QCoreApplication *qt = QCoreApplication::instance())
+                    QMetaObject::invokeMethod(qt, std::move(show), Qt::QueuedConnection);
+            },
+            [](const tavro::EventNotice &notice) { tavro::ShowEventNotice(notice); });
+    });
+}
+
+void CTavroEditorApp::mergeFile() {
+    const std::string path = tavro::CommandLine().mergeFile;
+    if (path.empty()) return;
+    beginWaitCursor();
+    if (doc_->SaveModified()) {
+        doc_->SetModifiedFlag(false);
+        if (doc_->OnOpenDocument(path)) {
+            // A new, untitled document made from the merge file.
+            const std::string untitled = tavro::ShellString(106, "Untitled");
+            CPDFBook &book = book_->book();
+            book.m_modified = 1;
+            book.m_untitled = 1;
+            book.m_title = plat::Utf8ToUtf16(untitled);
+            doc_->SetTitle(untitled);
+            doc_->SetModifiedFlag(true);
+            frame_->view()->documentOpened();
+            frame_->RebuildPageList(&book);
+            titleChanged();
+        }
+    }
+    endWaitCursor();
+}
+
+void CTavroEditorApp::newDocument() {
+    if (!doc_->SaveModified()) return;
+    CPDFBook &book = book_->book();
+    if (book.IsOpen()) {
+        frame_->OnDocEvent(DOC_EVENT_BEFORE_CLOSE, 0);
+        book.CloseDocument();
+    }
+    const std::u16string title = plat::Utf8ToUtf16(tavro::ShellString(56, "New"));
+    if (!book.CreateBlankDocument(tavro::BlankDocumentText().size(), &title)) return;
+    book.m_untitled = 0;
+    frame_->OnDocEvent(DOC_EVENT_DOC_OPENED, 1);
+    frame_->RebuildPageList(&book);
 }
 
 int CTavroEditorApp::DoMessageBox(const std::string &text, unsigned type, unsigned) {
@@ -233,6 +317,7 @@ bool CTavroEditorApp::OpenDocumentFile(const std::string &path) {
     if (ok) {
         doc_->SetPathName(path, true);
         frame_->view()->documentOpened();
+        frame_->ShowSecuredBadge(doc_->book().HasSecurityHandler());
         frame_->RebuildPageList(&book_->book());
         // The page a remote link asked for, on the first open only.
         int &page = tavro::CommandLine().startPage;
@@ -242,6 +327,7 @@ bool CTavroEditorApp::OpenDocumentFile(const std::string &path) {
             page = 0;
         }
     } else {
+        frame_->ShowSecuredBadge(false);
         frame_->view()->documentClosed();
         frame_->RebuildPageList(&book_->book());
     }
@@ -287,6 +373,10 @@ void CTavroEditorApp::titleChanged() {
 
 void CTavroEditorApp::beginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 void CTavroEditorApp::endWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+void CTavroEditorApp::showNotice(bool show) {
+    if (frame_) frame_->OnShowNotice(show);
+}
 
 void CTavroEditorApp::postViewCommand(int command) {
     if (frame_) frame_->postCommand(command);

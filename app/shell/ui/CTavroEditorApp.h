@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "shell/CTavroEditorDoc.h"
 #include "shell/DocumentFramework.h"
@@ -18,6 +20,7 @@ namespace tavro {
 class EditorBook;
 class CMainFrame;
 class ShellMainWindow;
+class FrameBookView;
 }  // namespace tavro
 
 class CTavroEditorApp : public tavro::DocumentHost, public tavro::DocumentFrame {
@@ -71,6 +74,7 @@ public:
 
     // --- the document's frame
     void postViewCommand(int command) override;
+    void showNotice(bool show) override;
     bool captureView(int *x, int *y) override;
     void restoreView(int x, int y) override;
 
@@ -80,7 +84,9 @@ private:
     void loadRecentFiles();
     void saveRecentFiles();
     void bindCommands();
-    void runStartupBatch();
+    void startWorkers();
+    void mergeFile();
+    void newDocument();
 
     Options options_;
     std::string programFolder_;
@@ -95,5 +101,9 @@ private:
     tavro::EditorBook *book_ = nullptr;  // owned by the document
     std::unique_ptr<CTavroEditorDoc> doc_;
     std::unique_ptr<tavro::CMainFrame> frame_;
+    std::unique_ptr<tavro::FrameBookView> frameView_;
     bool firstOpen_ = true;
+    // The update check and event notice; joined at exit, so that they never
+    // read services that are gone.
+    std::vector<std::thread> workers_;
 };

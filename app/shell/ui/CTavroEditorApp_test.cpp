@@ -192,8 +192,10 @@ TEST_F(ShellApp, StartsWithoutEditorModuleKoreanTableOrDataFolder) {
     EXPECT_TRUE(app.mainWindow()->isVisible());
     EXPECT_EQ(app.language(), "kor");
     EXPECT_STREQ(tavro::FindResourceString(106), "Untitled");  // the built-in table stays
-    EXPECT_EQ(ui.modules.asked(), std::vector<std::string>{"libTavroEditorModule.so"});
     EXPECT_EQ(app.ExitInstance(), 0);
+    // The editor module at start; the weekly update check, due on a fresh
+    // profile, asks for the updater from its worker, which exit waits for.
+    EXPECT_EQ(ui.modules.asked(), (std::vector<std::string>{"libTavroEditorModule.so", "libTavroReaderUpdate.so"}));
 }
 
 TEST_F(ShellApp, CtrlOOpensACorpusFileThatLooksAsTheRendererDrawsIt) {
@@ -259,3 +261,27 @@ TEST_F(ShellApp, CtrlOOpensACorpusFileThatLooksAsTheRendererDrawsIt) {
 }
 
 }  // namespace
+
+// The merge file opens as a new untitled, modified document; New makes a
+// blank one; both replace the open document.
+TEST_F(ShellApp, MergeFileOpensUntitledAndNewMakesABlankDocument) {
+    plat::test::TestUi ui;
+    const std::string sample = tavro::test::SourcePath("resources/samples/sample.pdf");
+    tavro::CommandLine().mergeFile = sample;
+    CTavroEditorApp app(WindowedOptions());
+    ASSERT_TRUE(app.InitInstance());
+    tavro::CMainFrame *frame = app.mainWindow();
+    ASSERT_TRUE(frame->dispatchCommand(33102));
+    CPDFBook &book = static_cast<tavro::EditorBook &>(app.document()->book()).book();
+    ASSERT_TRUE(book.IsOpen());
+    EXPECT_EQ(app.document()->GetTitle(), "Untitled");
+    EXPECT_TRUE(app.document()->IsModified());
+    EXPECT_EQ(book.m_untitled, 1);
+
+    app.document()->SetModifiedFlag(false);
+    ASSERT_TRUE(frame->dispatchCommand(605));
+    ASSERT_TRUE(book.IsOpen());
+    EXPECT_EQ(book.m_untitled, 0);
+    EXPECT_EQ(app.document()->book().title(), "New");
+    EXPECT_EQ(app.ExitInstance(), 0);
+}

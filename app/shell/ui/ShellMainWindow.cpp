@@ -1,6 +1,5 @@
 #include "shell/ui/ShellMainWindow.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -8,28 +7,20 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "shell/ui/BookView.h"
+#include "view/PageView.h"
+#include "view/ui/CTavroEditorView.h"
 
 namespace tavro {
 
-ShellMainWindow::ShellMainWindow(QWidget *parent) : QMainWindow(parent), view_(new BookView(this)) {
+ShellMainWindow::ShellMainWindow(QWidget *parent) : QMainWindow(parent), view_(new CTavroEditorView(this)) {
     setCentralWidget(view_);
+    // The view's own commands; what the view passes on comes back here.
+    for (int id : PageView::CommandIds()) setCommand(id, [this, id] { view_->core().OnCmdMsg(id); });
+    view_->setFrameCommand([this](int id) { runCommand(id); });
     setAcceptDrops(true);
-    bindKey(kCmdFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
-    bindKey(kCmdFileSave, QKeySequence(Qt::CTRL | Qt::Key_S));
-    bindKey(kCmdFileSaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    bindKey(kCmdAppExit, QKeySequence(Qt::ALT | Qt::Key_X));
 }
 
 ShellMainWindow::~ShellMainWindow() = default;
-
-void ShellMainWindow::bindKey(int id, const QKeySequence &key) {
-    auto *action = new QAction(this);
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
-    addAction(action);
-}
 
 void ShellMainWindow::setCommand(int id, CommandHandler handler) { commands_[id] = std::move(handler); }
 
@@ -43,7 +34,7 @@ bool ShellMainWindow::runCommand(int id) {
 }
 
 void ShellMainWindow::postCommand(int id) {
-    QTimer::singleShot(0, this, [this, id] { runCommand(id); });
+    QTimer::singleShot(0, this, [this, id] { dispatchCommand(id); });
 }
 
 void ShellMainWindow::closeEvent(QCloseEvent *event) {
@@ -59,16 +50,20 @@ void ShellMainWindow::dragEnterEvent(QDragEnterEvent *event) {
 }
 
 void ShellMainWindow::dropEvent(QDropEvent *event) {
-    for (const QUrl &url : event->mimeData()->urls()) {
-        if (!url.isLocalFile()) continue;
-        event->acceptProposedAction();
-        // Opened once the drop has finished, as the desktop expects.
-        const std::string path = url.toLocalFile().toStdString();
-        QTimer::singleShot(0, this, [this, path] {
-            if (dropHandler_) dropHandler_(path);
-        });
-        return;
-    }
+    // Any length of path: the desktop hands whole paths.
+    std::vector<std::string> paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    // Handled once the drop has finished, as the desktop expects.
+    const QPoint at = event->position().toPoint();
+    QTimer::singleShot(0, this, [this, paths, at] { OnDropFiles(paths, at); });
+}
+
+void ShellMainWindow::OnDropFiles(const std::vector<std::string> &paths, QPoint) {
+    for (const std::string &path : paths)
+        if (dropHandler_) dropHandler_(path);
 }
 
 }  // namespace tavro

@@ -1,13 +1,15 @@
 #pragma once
-// The main window until the main frame is in: the page view in a plain
-// QMainWindow, the document commands on their keys, and dropped files.
+// The main window's base: the page view in a QMainWindow, the handlers the
+// application gives for its commands, and dropped files.
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
+
+class CTavroEditorView;
 
 namespace tavro {
-
-class BookView;
 
 // Command ids of the framework and the shell.
 enum ShellCommand : int {
@@ -26,30 +28,37 @@ public:
     explicit ShellMainWindow(QWidget *parent = nullptr);
     ~ShellMainWindow() override;
 
-    BookView *view() const { return view_; }
+    CTavroEditorView *view() const { return view_; }
 
     using CommandHandler = std::function<void()>;
     // The handler of a command id; one per id.
     void setCommand(int id, CommandHandler handler);
     // Runs the command's handler; false when no handler takes it.
     bool runCommand(int id);
-    // Posts the command to run from the event loop.
+    // A command from a control, a key or a post: the main frame routes it
+    // (view first, its own table, then the handlers) and gates it by its
+    // update rule.
+    virtual bool dispatchCommand(int id) { return runCommand(id); }
+    // Posts the command to be dispatched from the event loop.
     void postCommand(int id);
 
     // Asked before the window closes; false keeps it open.
     void setCloseQuery(std::function<bool()> query) { closeQuery_ = std::move(query); }
     // A file dropped on the window.
     void setDropHandler(std::function<void(const std::string &)> handler) { dropHandler_ = std::move(handler); }
+    const std::function<void(const std::string &)> &dropHandler() const { return dropHandler_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // The dropped local files, with the drop point in window coordinates.
+    virtual void OnDropFiles(const std::vector<std::string> &paths, QPoint at);
 
 private:
     void bindKey(int id, const QKeySequence &key);
 
-    BookView *view_;
+    CTavroEditorView *view_;
     std::map<int, CommandHandler> commands_;
     std::function<bool()> closeQuery_;
     std::function<void(const std::string &)> dropHandler_;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "book/EngineStartup.h"
+#include "forms/js/PDFJSApi.h"
 #include "shell/CommandLine.h"
 #include "shell/ScreenshotOptions.h"
 #include "shell/ui/CTavroEditorApp.h"
@@ -21,6 +23,8 @@ int main(int argc, char **argv) {
     }
     tavro::SetProgramArguments(args);
 
+    // Document scripts run in the program (ExitInstance ends the engine).
+    tavro::SetScriptEngineStart({tavro::StartScriptEngine, PDFJS_Shutdown});
     CTavroEditorApp::Options options;
     if (shot.enabled) {
         options.width = shot.width;

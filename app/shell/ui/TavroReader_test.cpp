@@ -150,4 +150,47 @@ TEST(TavroReader, InstancesKeepEachOthersFoldersAndSweepTheGoneOnes) {
     EXPECT_TRUE(InstanceFolders(home).empty());
 }
 
+std::string Fixture(const char *name) {
+    return tavro::test::SourcePath((std::string("tests/data/shell/") + name).c_str());
+}
+
+TEST(TavroReader, TheSignedDocumentShowsItsBarOverThePage) {
+    TempDir home;
+    Program program(home);
+    const std::string out = home.file("signed.png");
+    ASSERT_EQ(program.run({"--screenshot", out, Fixture("signed-form.pdf")}), 0);
+    QImage shot(QString::fromStdString(out));
+    ASSERT_FALSE(shot.isNull());
+    // The bar's yellow lies above the page's backdrop.
+    int barRow = -1, backdropRow = -1;
+    for (int y = 0; y < shot.height() && (barRow < 0 || backdropRow < 0); ++y) {
+        if (barRow < 0 && shot.pixel(shot.width() / 2, y) == qRgb(255, 242, 157)) barRow = y;
+        if (backdropRow < 0 && shot.pixel(420, y) == kBackdrop) backdropRow = y;
+    }
+    EXPECT_GE(barRow, 0);
+    EXPECT_LT(barRow, backdropRow);
+    // The plain sample has no bar.
+    ASSERT_EQ(program.run({"--screenshot", home.file("plain.png"), Sample()}), 0);
+    QImage plain(QString::fromStdString(home.file("plain.png")));
+    for (int y = 0; y < plain.height(); ++y) ASSERT_NE(plain.pixel(plain.width() / 2, y), qRgb(255, 242, 157)) << y;
+}
+
+TEST(TavroReader, BatchDeletionSavesTheTargetAndExportWithoutResultFails) {
+    TempDir home;
+    Program program(home);
+    const std::string out = home.file("out.pdf");
+    // No dialog may appear: one would wait for the user for ever.
+    ASSERT_EQ(program.run({Fixture("annotated.pdf"), "annot_del", out}), 0);
+    std::string page;
+    ASSERT_EQ(tavro::test::RunTool("mutool show " + tavro::test::ShellQuote(out) + " 3 2>&1", &page), 0);
+    const size_t annots = page.find("/Annots");
+    ASSERT_NE(annots, std::string::npos) << page;
+    EXPECT_EQ(page.substr(annots, page.find(']', annots) - annots),
+              "/Annots [ 8 0 R 9 0 R ");  // the link and the field
+    std::string check;
+    EXPECT_EQ(tavro::test::RunTool("qpdf --check " + tavro::test::ShellQuote(out) + " 2>&1", &check), 0) << check;
+
+    EXPECT_EQ(program.run({Fixture("annotated.pdf"), "annot_export", home.file("notes.xfdf")}), 1);
+}
+
 }  // namespace

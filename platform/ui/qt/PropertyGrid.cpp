@@ -200,17 +200,49 @@ PropertyGrid::PropertyGrid(QWidget *parent) : QWidget(parent) {
     });
 }
 
-PropertyGrid::~PropertyGrid() = default;
+PropertyGrid::~PropertyGrid() {
+    // An open editor commits into the items as the tree goes: the tree goes
+    // first, while the items live, and tells no one.
+    onChanged = nullptr;
+    onRefused = nullptr;
+    delete tree_;
+    tree_ = nullptr;
+}
+
+namespace {
+// A category row: bold, spanning both columns, open, not selectable.
+void StyleCategory(QTreeWidgetItem *category) {
+    category->setFirstColumnSpanned(true);
+    QFont bold = category->font(kCaptionColumn);
+    bold.setBold(true);
+    category->setFont(kCaptionColumn, bold);
+    category->setFlags(Qt::ItemIsEnabled);
+    category->setExpanded(true);
+}
+}  // namespace
 
 void PropertyGrid::addCategory(const QString &caption) {
-    category_ = new QTreeWidgetItem(tree_, QStringList{caption});
-    category_->setFirstColumnSpanned(true);
-    QFont bold = category_->font(kCaptionColumn);
-    bold.setBold(true);
-    category_->setFont(kCaptionColumn, bold);
-    category_->setFlags(Qt::ItemIsEnabled);
-    category_->setExpanded(true);
+    category_ = topCategory_ = new QTreeWidgetItem(tree_, QStringList{caption});
+    StyleCategory(category_);
     categoryCaption_ = caption;
+}
+
+void PropertyGrid::addSubCategory(const QString &caption) {
+    if (!topCategory_) addCategory(QString());
+    category_ = new QTreeWidgetItem(topCategory_, QStringList{caption});
+    StyleCategory(category_);
+    categoryCaption_ = caption;
+}
+
+void PropertyGrid::setValueIcon(const PropertyItem &item, const QIcon &icon) {
+    if (item.row_) item.row_->setIcon(kValueColumn, icon);
+}
+
+std::vector<PropertyItem *> PropertyGrid::items() const {
+    // Rows are only ever appended, so the order they were added in is the grid's.
+    std::vector<PropertyItem *> all;
+    for (const auto &i : items_) all.push_back(i.get());
+    return all;
 }
 
 PropertyItem &PropertyGrid::addItem(const QString &caption, PropertyKind kind, const QString &value) {

@@ -4,6 +4,7 @@
 // kind accepts it (a number parses, a spin value is in range, a colour is
 // "#rrggbb", a fixed combo holds it) and the item's validator agrees.
 #include <QColor>
+#include <QIcon>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -61,6 +62,11 @@ public:
 
     // Items are added to the last category added.
     void addCategory(const QString &caption);
+    // A category inside the last top-level one; items go into it until the
+    // next category.
+    void addSubCategory(const QString &caption);
+    // Every item in grid order (depth first).
+    std::vector<PropertyItem *> items() const;
     PropertyItem &addItem(const QString &caption, PropertyKind kind, const QString &value = {});
 
     // The first item with this caption (in any category), or null.
@@ -74,6 +80,8 @@ public:
     std::function<void(const PropertyItem &item, const QString &refused)> onRefused;
 
     QTreeWidget *tree() const { return tree_; }
+    // The picture beside an item's value.
+    void setValueIcon(const PropertyItem &item, const QIcon &icon);
     // Opens the editor of the item, as a double-click does.
     bool startEditing(const QString &caption);
     // For the editor: the user entered this value.
@@ -85,6 +93,7 @@ private:
 
     QTreeWidget *tree_;
     QTreeWidgetItem *category_ = nullptr;
+    QTreeWidgetItem *topCategory_ = nullptr;
     QString categoryCaption_;
     std::vector<std::unique_ptr<PropertyItem>> items_;
 };

@@ -30,16 +30,21 @@ private:
     std::vector<std::vector<std::string>> started_;
 };
 
-// Loads nothing; records what was asked for.
+// Loads nothing; records what was asked for. Safe from worker threads.
 class TestModuleLoader : public ModuleLoader {
 public:
     std::unique_ptr<Module> load(const std::string &fileName) override {
+        std::lock_guard<std::mutex> lock(mutex_);
         asked_.push_back(fileName);
         return nullptr;
     }
-    const std::vector<std::string> &asked() const { return asked_; }
+    std::vector<std::string> asked() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return asked_;
+    }
 
 private:
+    mutable std::mutex mutex_;
     std::vector<std::string> asked_;
 };
 

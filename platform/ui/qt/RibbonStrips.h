@@ -4,7 +4,7 @@
 // them; ui-gallery loads them.
 #include <vector>
 
-namespace {
+namespace plat {
 
 struct Strip {
     int id;
@@ -13,7 +13,7 @@ struct Strip {
 };
 
 // The full set of the frame's looks.
-const Strip kStrips[] = {
+inline const Strip kStrips[] = {
     {145, 16, {146, 147, 148, 149, 150, 151, 152, 153, 696}},
     {317, 16, {275, 277, 278, 292, 767, 279, 290, 291, 293}},
     {446, 32, {232, 233, 466, 467, 491, 493, 492, 296, 297, 614, 615, 616}},
@@ -40,4 +40,4 @@ const Strip kStrips[] = {
     {139, 16, {57636, 57641, 140, 144}},
 };
 
-}  // namespace
+}  // namespace plat

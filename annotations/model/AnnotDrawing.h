@@ -1,0 +1,34 @@
+#pragma once
+// Drawing helpers the models share: the renderer's state, bitmap copies,
+// world transforms and translucent image drawing.
+#include <memory>
+
+#include "annotations/model/AnnotCanvas.h"
+#include "book/BookGeometry.h"
+
+class CPDFBook;
+
+namespace plat {
+class Bitmap;
+class Graphics;
+}  // namespace plat
+
+namespace tavro {
+
+// The renderer's current resolution in dpi (72 without one).
+double RendererResolution(CPDFBook *book);
+// The view rotation in 0..359.
+int ViewRotation(CPDFBook *book);
+// trunc(renderer resolution x 100 / screen dpi + 0.5).
+int CurrentScreenZoom(CPDFBook *book);
+std::unique_ptr<plat::Bitmap> CopyBitmap(plat::Bitmap *source);
+void RotateWorld(plat::Graphics *g, double degrees);
+void TranslateWorld(plat::Graphics *g, double x, double y);
+// The whole image into the rectangle, alpha times opacity / 100 below 100.
+void DrawWithOpacity(plat::Graphics *g, plat::Bitmap *image, const BookRect &r, int opacity);
+// A bitmap's size (for callers that cannot include the drawing layer).
+void BitmapSize(plat::Bitmap *bitmap, int *width, int *height);
+// The graphics' clip bounds; false without a graphics.
+bool ClipBox(AnnotDC *dc, BookRect *box);
+
+}  // namespace tavro

@@ -1,0 +1,174 @@
+// The main frame's side of document events: the panes behind the relay,
+// the ribbon boxes the editors fill, the signed-document bar and secured
+// badge, dropped files, the work after the first showing and the zoom shown
+// in the status bar.
+#include <QComboBox>
+#include <QDockWidget>
+#include <QEvent>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "book/CPDFBook.h"
+#include "shell/FrameInputs.h"
+#include "shell/ui/BookView.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/CSignedPDFBar.h"
+#include "shell/ui/FrameDockPane.h"
+#include "ui/qt/Ribbon.h"
+#include "ui/qt/RibbonGallery.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr int kCmdSecuredBadge = 667;
+constexpr int kCmdExit = 57665;
+constexpr int kBatchExport = 1, kBatchDelete = 2;
+constexpr int kCmdSaveTarget = 59395;
+constexpr int kZoomBox = 178;
+
+}  // namespace
+
+FramePane *CMainFrame::pane(int index) {
+    if (index < 0 || index >= kPaneCount) return nullptr;
+    if (FramePane *given = paneOverrides_[size_t(index)]) return given;
+    std::unique_ptr<FramePane> &own = dockPanes_[size_t(index)];
+    if (!own) own = std::make_unique<FrameDockPane>(panes_[size_t(index)]);
+    return own.get();
+}
+
+void CMainFrame::setPane(int index, FramePane *given) {
+    if (index >= 0 && index < kPaneCount) paneOverrides_[size_t(index)] = given;
+}
+
+void CMainFrame::clearStatusMessage() { statusBar()->clearMessage(); }
+
+void CMainFrame::showControlText(int control, const std::u16string &text) {
+    const QString shown = QString::fromStdU16String(text);
+    for (QWidget *w : ribbon_->findChildren<QWidget *>()) {
+        if (w->property("tavroCommandId").toInt() != control) continue;
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            combo->setEditText(shown);
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->setText(shown);
+    }
+}
+
+void CMainFrame::markGalleryColor(int gallery, uint32_t color) {
+    plat::RibbonGallery *g = ribbon_->gallery(gallery);
+    if (!g) return;
+    int checked = -1;
+    for (size_t i = 0; i < g->items().size(); ++i)
+        if (uint32_t(g->items()[i].value) == color) checked = int(i);
+    g->setSelected(checked);
+}
+
+void CMainFrame::documentOpened(CPDFBook *book, intptr_t lParam) {
+    if (openedHandler_) openedHandler_(book, lParam);
+}
+
+void CMainFrame::fullScreenClosed() {
+    firstActivation_ = true;
+    OnDocumentLoaded();
+}
+
+// --- the signed-document bar and the secured badge
+
+void CMainFrame::OnShowNotice(bool show) {
+    if (show && !signedBar_) {
+        signedBarHolder_ = new QToolBar(this);
+        signedBarHolder_->setObjectName(QStringLiteral("signedBarHolder"));
+        signedBarHolder_->setMovable(false);
+        signedBarHolder_->setFloatable(false);
+        signedBarHolder_->toggleViewAction()->setVisible(false);
+        signedBarHolder_->setContentsMargins(0, 0, 0, 0);
+        signedBar_ = new CSignedPDFBar(signedBarHolder_);
+        signedBar_->onButton = [this](int id) { dispatchCommand(id); };
+        signedBar_->onClosed = [this] { signedBarHolder_->hide(); };
+        signedBarHolder_->addWidget(signedBar_);
+        addToolBar(Qt::TopToolBarArea, signedBarHolder_);
+    }
+    if (!signedBar_) return;  // hiding a bar never shown does nothing
+    signedBar_->setVisible(show);
+    signedBarHolder_->setVisible(show);
+}
+
+void CMainFrame::ShowSecuredBadge(bool shown) {
+    QToolButton *badge = nullptr;
+    for (QToolButton *b : ribbon_->findChildren<QToolButton *>())
+        if (b->property("tavroCommandId").toInt() == kCmdSecuredBadge) badge = b;
+    if (!badge) return;
+    if (!shown) {
+        badge->setIcon(QIcon());
+        badge->setEnabled(false);
+        badge->setVisible(false);
+        return;
+    }
+    const QImage icon(QStringLiteral(":/shell/art/secured-badge.png"));
+    if (icon.isNull()) return;
+    badge->setIcon(QIcon(QPixmap::fromImage(icon)));
+    badge->setEnabled(true);
+    badge->setVisible(true);
+}
+
+// --- dropped files
+
+void CMainFrame::OnDropFiles(const std::vector<std::string> &paths, QPoint at) {
+    activateWindow();
+    auto lands = [&](int index) {
+        QDockWidget *dock = panes_[size_t(index)];
+        return dock && dock->isVisible() && dock->geometry().contains(at);
+    };
+    if (lands(kPanePage)) return;
+    if (lands(kPaneAttachment)) {
+        if (FramePane *p = pane(kPaneAttachment)) p->addDroppedFiles(paths);
+        return;
+    }
+    ShellMainWindow::OnDropFiles(paths, at);
+}
+
+// --- after the first showing
+
+void CMainFrame::OnDocumentLoaded() {
+    ActivateFrame();
+    if (startupDone_) return;  // the command line's work runs once
+    startupDone_ = true;
+    if (startup_.merge) postCommand(kCmdMergeFile);
+    if (startup_.convert) postCommand(kCmdConvertPdf);
+    if (startup_.batchMode == kBatchExport) {
+        dispatchCommand(kCmdAnnotExport);
+        postCommand(kCmdExit);
+    } else if (startup_.batchMode == kBatchDelete) {
+        dispatchCommand(kCmdAnnotDeleteAll);
+        dispatchCommand(kCmdSaveTarget);
+        postCommand(kCmdExit);
+    }
+}
+
+// --- the zoom in the status bar
+
+void CMainFrame::ShowZoom(int percent) {
+    if (percent == shownZoom_) return;
+    shownZoom_ = percent;
+    zoomText_->setText(QStringLiteral("%1%").arg(percent));
+    // The ribbon's zoom boxes show the same.
+    for (QLineEdit *box : ribbon_->findChildren<QLineEdit *>())
+        if (box->property("tavroCommandId").toInt() == kZoomBox && !box->hasFocus()) box->setText(zoomText_->text());
+    const QSignalBlocker quiet(zoomSlider_);
+    zoomSlider_->setValue(ZoomToSliderPosition(percent));
+}
+
+void CMainFrame::SyncZoomFromView() {
+    if (view()) ShowZoom(view()->zoom());
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event) {
+    // Every zoom change repaints the view: the status bar follows it there.
+    if (view() && watched == view()->viewport() && event->type() == QEvent::Paint) SyncZoomFromView();
+    return ShellMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace tavro

@@ -1,0 +1,105 @@
+#include "shell/ui/SmallDialogs.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "shell/ShellStrings.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr int kUserInfoCaption = 451, kFirstLabel = 1204, kFirstEdit = 1200;
+constexpr int kCropCaption = 695, kRangeGroup = 1300, kFirstRange = 1305, kHint = 1308, kWarning = 1309;
+constexpr int kPageEdit = 1218;
+constexpr int kOk = 4293, kCancel = 4294, kYes = 4295, kNo = 4296;
+
+QString Text(int id) { return QString::fromStdString(ShellString(id)); }
+
+QDialogButtonBox *Buttons(QDialog *dialog, int accept, int reject) {
+    auto *box = new QDialogButtonBox(dialog);
+    QPushButton *ok = box->addButton(Text(accept), QDialogButtonBox::AcceptRole);
+    box->addButton(Text(reject), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return box;
+}
+
+}  // namespace
+
+CTalkerSetupDlg::CTalkerSetupDlg(QWidget *parent) : QDialog(parent) {
+    setWindowTitle(Text(kUserInfoCaption));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    for (int i = 0; i < 4; ++i) {
+        edits_[i] = new QLineEdit(this);
+        edits_[i]->setProperty("tavroCommandId", kFirstEdit + i);
+        form->addRow(Text(kFirstLabel + i), edits_[i]);
+    }
+    layout->addLayout(form);
+    layout->addWidget(Buttons(this, kOk, kCancel));
+}
+
+QLineEdit *CTalkerSetupDlg::edit(int id) const {
+    const int i = id - kFirstEdit;
+    return i >= 0 && i < 4 ? edits_[i] : nullptr;
+}
+
+int CTalkerSetupDlg::exec() {
+    // Each box shows its member.
+    const QString *values[4] = {&name, &email, &phone, &affiliation};
+    for (int i = 0; i < 4; ++i) edits_[i]->setText(*values[i]);
+    return QDialog::exec();
+}
+
+void CTalkerSetupDlg::accept() {
+    QString *values[4] = {&name, &email, &phone, &affiliation};
+    for (int i = 0; i < 4; ++i) *values[i] = edits_[i]->text();
+    QDialog::accept();
+}
+
+CCropRectDlg::CCropRectDlg(QWidget *parent) : QDialog(parent) {
+    setWindowTitle(Text(kCropCaption));
+    auto *layout = new QVBoxLayout(this);
+    auto *group = new QGroupBox(Text(kRangeGroup), this);
+    auto *grid = new QGridLayout(group);
+    range_ = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        auto *radio = new QRadioButton(Text(kFirstRange + i), group);
+        radio->setProperty("tavroCommandId", kFirstRange + i);
+        range_->addButton(radio, i);
+        grid->addWidget(radio, i, 0);
+    }
+    pages_ = new QLineEdit(group);
+    pages_->setProperty("tavroCommandId", kPageEdit);
+    grid->addWidget(pages_, 2, 1);
+    auto *hint = new QLabel(Text(kHint), group);
+    hint->setWordWrap(true);
+    grid->addWidget(hint, 3, 0, 1, 2);
+    layout->addWidget(group);
+    layout->addWidget(new QLabel(Text(kWarning), this));
+    layout->addWidget(Buttons(this, kYes, kNo));
+}
+
+int CCropRectDlg::exec() {
+    if (QAbstractButton *b = range_->button(m_pageRange)) b->setChecked(true);
+    pages_->setText(m_pageText);
+    return QDialog::exec();
+}
+
+void CCropRectDlg::accept() {
+    m_pageRange = range_->checkedId() < 0 ? kCurrentPage : range_->checkedId();
+    m_pageText = pages_->text();
+    QDialog::accept();
+}
+
+}  // namespace tavro

@@ -1,0 +1,134 @@
+#include "view/ViewAccelerators.h"
+
+#include <iterator>
+
+#include "view/ViewConstants.h"
+
+namespace tavro {
+
+namespace {
+
+struct Accelerator {
+    unsigned key;
+    unsigned modifiers;
+    int command;
+};
+
+constexpr unsigned kCtrlShift = kModCtrl | kModShift;
+
+constexpr Accelerator kTable[] = {
+    {'A', kModCtrl, kCmdSelectAll},
+    {'C', kModCtrl, kCmdCopy},
+    {'I', kModAlt, kCmdDocumentProperties},
+    {'V', kModCtrl, kCmdPaste},
+    {VK_BACK, kModAlt, kCmdUndo},
+    {VK_DELETE, 0, kCmdDelete},
+    {VK_DELETE, kModShift, kCmdCut},
+    {VK_DOWN, 0, kCmdArrowDown},
+    {VK_DOWN, kModShift, kCmdArrowDown},
+    {VK_END, kModCtrl, kCmdLastPage},
+    {VK_ESCAPE, 0, kCmdEscape},
+    {VK_F11, 0, kCmdFullScreen},
+    {VK_F12, 0, kCmdSlideShow},
+    {VK_HOME, kModCtrl, kCmdFirstPage},
+    {VK_INSERT, kModCtrl, kCmdCopy},
+    {VK_INSERT, kModShift, kCmdPaste},
+    {VK_LEFT, 0, kCmdArrowLeft},
+    {VK_LEFT, kModAlt, kCmdPrevPage},
+    {VK_LEFT, kModShift, kCmdArrowLeft},
+    {VK_RIGHT, 0, kCmdArrowRight},
+    {VK_RIGHT, kModAlt, kCmdNextPage},
+    {VK_RIGHT, kModShift, kCmdArrowRight},
+    {VK_UP, 0, kCmdArrowUp},
+    {VK_UP, kModShift, kCmdArrowUp},
+    {'X', kModCtrl, kCmdCut},
+    {'Y', kModCtrl, kCmdRedo},
+    {'Z', kModCtrl, kCmdUndo},
+    {'Z', kCtrlShift, kCmdRedo},
+};
+
+using Items = std::vector<ViewMenuItem>;
+
+const Items &ScrapTools() {
+    static const Items items{{235, u"Scrap on Text", {}}, {236, u"Rectangle Scrap", {}}, {237, u"Freestyle Scrap", {}}};
+    return items;
+}
+
+}  // namespace
+
+int ViewAcceleratorCommand(unsigned key, unsigned modifiers) {
+    for (const Accelerator &a : kTable)
+        if (a.key == key && a.modifiers == modifiers) return a.command;
+    return 0;
+}
+
+const std::vector<ViewMenuItem> &ViewContextMenu(int menu) {
+    static const Items textSelect{
+        {kCmdCopy, u"&Copy\tCtrl+C", {}},
+        {kCmdSelectAll, u"Select &All\tCtrl+A", {}},
+        {kCmdDeselect, u"Clea&r\tESC", {}},
+        {},
+        {kToolHand, u"&Hand", {}},
+        {kToolTextSelect, u"&Text Selection", {}},
+        {0, u"Scrap Tools", ScrapTools()},
+        {},
+        {kCmdFirstPage, u"&First Page", {}},
+        {kCmdPrevPage, u"&Previous Page", {}},
+        {kCmdNextPage, u"&Next Page", {}},
+        {kCmdLastPage, u"&Last Page", {}},
+        {},
+        {kCmdZoomIn, u"Zoom &In", {}},
+        {kCmdZoomOut, u"Zoom &Out", {}},
+        {kCmdFitPage, u"Fit Page", {}},
+        {kCmdFitWidthView, u"Fit Width", {}},
+        {kCmdFitHeight, u"Fit Height", {}},
+        {kCmdZoom100, u"Actual Size", {}},
+    };
+    static const Items zoom{
+        {kCmdZoomIn, u"Zoom In(&I)", {}},
+        {kCmdZoomOut, u"Zoom Out(&O)", {}},
+        {},
+        {kCmdFitPage, u"Fit Page", {}},
+        {kCmdFitWidthView, u"Fit Width", {}},
+        {kCmdFitHeight, u"Fit Height", {}},
+        {},
+        {kCmdZoom25, u"25%", {}},
+        {kCmdZoom50, u"50%", {}},
+        {kCmdZoom100, u"100%", {}},
+        {kCmdZoom125, u"125%", {}},
+        {kCmdZoom150, u"150%", {}},
+        {kCmdZoom200, u"200%", {}},
+        {kCmdZoom400, u"400%", {}},
+    };
+    static const Items other{
+        {kCmdCopy, u"&Copy\tCtrl+C", {}},
+        {kCmdPaste, u"&Paste\tCtrl+V", {}},
+        {},
+        {kToolHand, u"&Hand", {}},
+        {kToolTextSelect, u"&Text Selection", {}},
+        {0, u"&Scrap Tools", ScrapTools()},
+        {},
+        {kCmdPrevPage, u"P&revious Page", {}},
+        {kCmdNextPage, u"&Next Page", {}},
+        {kCmdFirstPage, u"&First Page", {}},
+        {kCmdLastPage, u"&Last Page", {}},
+        {},
+        {kCmdZoomIn, u"Zoom &In", {}},
+        {kCmdZoomOut, u"Zoom &Out", {}},
+        {kCmdFitPage, u"Fit P&age", {}},
+        {kCmdFitWidthView, u"Fit &Width", {}},
+        {kCmdFitHeight, u"Fit H&eight", {}},
+        {kCmdZoom100, u"Actual Si&ze", {}},
+        {},
+        {kCmdDocumentProperties, u"Propert&ies...", {}},
+    };
+    static const Items none;
+    switch (menu) {
+        case kMenuTextSelect: return textSelect;
+        case kMenuZoom: return zoom;
+        case kMenuDefault: return other;
+        default: return none;
+    }
+}
+
+}  // namespace tavro

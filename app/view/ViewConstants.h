@@ -1,0 +1,179 @@
+#pragma once
+// The numbers the page view shares with its tools, layers and frame: the
+// document events it adds to the book's code space, command and tool ids,
+// virtual-key codes and mouse flags as the controllers receive them, and
+// its timers.
+#include <cstdint>
+
+#include "book/DocEvents.h"
+
+// Document events of the page view (the book's header names some of these
+// values after their other use in the shared code space).
+constexpr int DOC_EVENT_LAYOUT_BEGIN = 13;
+constexpr int DOC_EVENT_LAYOUT_END = 14;
+constexpr int DOC_EVENT_DOWNLOAD_PROGRESS = 37;
+constexpr int DOC_EVENT_DOWNLOAD_TEXT = 38;
+constexpr int DOC_EVENT_VIEW_UPDATED = 256;
+constexpr int DOC_EVENT_UNDO_BEGIN = 267;
+constexpr int DOC_EVENT_UNDO_END = 268;
+constexpr int DOC_EVENT_VIEW_ATTACHED = 512;
+constexpr int DOC_EVENT_GET_SCROLL_POS = 2048;
+constexpr int DOC_EVENT_GET_SCROLL_X = 2049;
+constexpr int DOC_EVENT_GET_SCROLL_Y = 2050;
+constexpr int DOC_EVENT_HAND_TOOL = 2304;
+constexpr int DOC_EVENT_CLEAR_UNDO = 2560;
+
+// Download progress arguments.
+constexpr intptr_t kDownloadFinished = 0x7FFFFFFF;
+constexpr intptr_t kDownloadFinishedEcho = 0x7FFFFFFE;
+
+namespace tavro {
+
+// Tool ids (the command that selects each tool).
+constexpr int kToolHand = 146;
+constexpr int kToolTextSelect = 147;
+constexpr int kToolZoomIn = 33074;
+constexpr int kToolZoomOut = 33075;
+constexpr int kToolLinkText = 244;
+constexpr int kToolLinkRect = 245;
+constexpr int kToolLinkSelect = 246;
+constexpr int kToolSnapshot = 248;
+// Ribbon commands that select the hand and text tools too.
+constexpr int kCmdHandAlias = 232;
+constexpr int kCmdTextSelectAlias = 233;
+
+// Commands of the view.
+enum ViewCommand : int {
+    kCmdFirstPage = 170,
+    kCmdPrevPage = 171,
+    kCmdPageBox = 172,
+    kCmdNextPage = 173,
+    kCmdLastPage = 174,
+    kCmdHistoryBack = 175,
+    kCmdHistoryForward = 176,
+    kCmdZoomBox = 178,
+    kCmdFullScreen = 142,
+    kCmdZoomIn = 149,
+    kCmdZoomOut = 150,
+    kCmdFitPage = 151,
+    kCmdFitWidthView = 152,
+    kCmdFitHeight = 153,
+    kCmdZoom25 = 154,
+    kCmdZoom50 = 156,
+    kCmdZoom100 = 157,
+    kCmdZoom125 = 158,
+    kCmdZoom150 = 159,
+    kCmdZoom200 = 160,
+    kCmdZoom400 = 161,
+    kCmdPreferences = 167,
+    kCmdSinglePage = 180,
+    kCmdTwoPages = 181,
+    kCmdSinglePageScroll = 182,
+    kCmdTwoPageScroll = 183,
+    kCmdRotateClockwise = 185,
+    kCmdRotateCounter = 186,
+    kCmdRefresh = 187,
+    kCmdSlideShow = 188,
+    kCmdPageTurnEffect = 190,
+    kCmdTurnAuto = 191,
+    kCmdTurnSideways = 192,
+    kCmdTurnVertical = 193,
+    kCmdStatusSinglePage = 567,
+    kCmdStatusTwoPageScroll = 570,
+    kCmdDocumentProperties = 33072,
+    kCmdArrowLeft = 33076,
+    kCmdArrowRight = 33077,
+    kCmdArrowUp = 33078,
+    kCmdArrowDown = 33079,
+    kCmdPageTurnOptions = 33080,
+    kCmdEscape = 33081,
+    kCmdPageTurnOff = 33082,
+    kCmdRestoreNormalView = 33083,
+    kCmdShowCoverPage = 33334,
+    kCmdRightToLeft = 33335,
+    kCmdDelete = 32938,
+    kCmdDeselect = 57632,
+    kCmdCopy = 57634,
+    kCmdCut = 57635,
+    kCmdPaste = 57637,
+    kCmdSelectAll = 57642,
+    kCmdUndo = 57643,
+    kCmdRedo = 57644,
+    kCmdZoomSlider = 274,
+};
+
+// The kinds of CanDo.
+enum CanDoKind : int { kCanDelete = 1, kCanCopy = 2, kCanCut = 3, kCanPaste = 4, kCanSelectAll = 5, kHasSelection = 6 };
+
+// Context menus by tool.
+constexpr int kMenuDefault = 337;
+constexpr int kMenuTextSelect = 342;
+constexpr int kMenuZoom = 343;
+
+// Virtual-key codes.
+enum VirtualKey : unsigned {
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_NUMPAD0 = 0x60,
+    VK_F11 = 0x7A,
+    VK_F12 = 0x7B,
+};
+
+// Mouse flags of a mouse message.
+enum MouseFlag : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
+
+// Modifier state of a key message (the view reads the keyboard itself).
+enum KeyModifier : unsigned { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
+
+// One wheel notch.
+constexpr int WHEEL_DELTA = 120;
+
+// Timers of the view and the settle delay.
+constexpr int kSlideShowTimer = 100;
+constexpr int kSettleTimer = 101;
+constexpr int kSettleDelayMs = 500;
+// Pixels of one scroll line, and the margin EnsureRectVisible keeps.
+constexpr int kScrollLine = 20;
+constexpr int kRevealMargin = 20;
+
+// Cursor resources of the view.
+constexpr int kCursorGrab = 324;
+constexpr int kCursorHandTool = 505;
+
+}  // namespace tavro
+
+namespace tavro {
+
+// The key messages a pre-translation sees.
+constexpr uint32_t WM_KEYDOWN = 0x100;
+constexpr uint32_t WM_KEYUP = 0x101;
+
+struct ViewMessage {
+    uint32_t message = 0;
+    unsigned key = 0;        // virtual-key code
+    unsigned modifiers = 0;  // KeyModifier bits
+};
+
+// What a command-update handler says about a command.
+struct CmdUI {
+    bool enabled = true;
+    bool checked = false;
+};
+
+}  // namespace tavro

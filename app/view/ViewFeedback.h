@@ -1,0 +1,26 @@
+#pragma once
+// What a tracker needs of the view it runs in: the back buffer to XOR its
+// figure into, a way to show a changed part of it without recomposing it,
+// the keyboard state and the mouse loop itself.
+#include "book/BookGeometry.h"
+#include "book/BookPaint.h"
+#include "view/PageViewHost.h"
+
+namespace tavro {
+
+class ViewFeedback {
+public:
+    virtual ~ViewFeedback() = default;
+    virtual PixelBuffer FeedbackPixels() = 0;
+    // Shows the part of the buffer as it is now.
+    virtual void ShowFeedback(const BookRect &rect) = 0;
+    virtual unsigned FeedbackModifiers() const = 0;
+    // Runs the mouse loop; while it runs, repaints wait, so the figure is
+    // never painted over. True when the left button ended it.
+    virtual bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) = 0;
+    // Repaints a part of the view (recomposing it).
+    virtual void Repaint(const BookRect &rect) = 0;
+    virtual BookRect FeedbackClient() const = 0;
+};
+
+}  // namespace tavro

@@ -1,0 +1,457 @@
+#include "view/ui/CTavroEditorView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include "book/AppUtils.h"
+#include "book/BookLayout.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/ViewerSettings.h"
+#include "ui/core/Tracker.h"
+#include "ui/qt/QtWindow.h"
+#include "ui/qt/TrackerDriver.h"
+#include "view/PageView.h"
+#include "view/ViewAccelerators.h"
+#include "view/ViewConstants.h"
+#include "view/ui/ViewCursors.h"
+#include "view/ui/ViewInputMap.h"
+
+namespace tavro {
+
+// The book's window: the seam's window over the view, whose scroll
+// position is the core's and whose repaints recompose the back buffer.
+class ViewWindow : public plat::QtWindow, public CPDFBookScrollWnd {
+public:
+    explicit ViewWindow(CTavroEditorView *view) : QtWindow(view), view_(view) {}
+
+    plat::Point scrollPosition() const override {
+        const BookPoint p = view_->core().scrollPos();
+        return {p.x, p.y};
+    }
+    void setScrollPosition(plat::Point p) override { view_->core().ScrollToPosition(p.x, p.y); }
+    void invalidate(const plat::Rect &r) override {
+        view_->invalidateBuffer(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    }
+    void invalidateAll() override { view_->invalidateBuffer(view_->viewport()->rect()); }
+    void update() override { view_->viewport()->repaint(); }
+
+    bool HasVerticalScrollBar() const override { return view_->verticalScrollBar()->isVisible(); }
+    bool HasHorizontalScrollBar() const override { return view_->horizontalScrollBar()->isVisible(); }
+    int VerticalScrollBarWidth() const override { return view_->verticalScrollBar()->sizeHint().width(); }
+    int HorizontalScrollBarHeight() const override { return view_->horizontalScrollBar()->sizeHint().height(); }
+
+    int feedback = 0;  // XOR feedback in progress
+
+private:
+    CTavroEditorView *view_;
+};
+
+}  // namespace tavro
+
+using tavro::BookPoint;
+using tavro::BookRect;
+
+namespace {
+
+// Wheel units of one notch; a touchpad sends fractions of it.
+constexpr int kNotch = tavro::WHEEL_DELTA;
+constexpr int kMaxResizePasses = 3;
+
+BookPoint ToBook(const QPoint &p) { return {p.x(), p.y()}; }
+
+}  // namespace
+
+CTavroEditorView::CTavroEditorView(QWidget *parent) : QAbstractScrollArea(parent) {
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    window_ = std::make_unique<tavro::ViewWindow>(this);
+    tavro::PageViewHost &host = *this;
+    core_ = std::make_unique<tavro::PageView>(host, *window_);
+    window_->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return onDocEvent(code, lParam); });
+    core_->OnCreate(nullptr);
+}
+
+CTavroEditorView::~CTavroEditorView() {
+    core_->OnDestroy();
+    core_.reset();
+}
+
+void CTavroEditorView::setBook(CPDFBook *book) {
+    book_ = book;
+    painted_ = false;
+    core_->AttachBook(book);
+}
+
+void CTavroEditorView::documentOpened() {
+    painted_ = false;
+    core_->AttachBook(book_);
+}
+
+void CTavroEditorView::documentClosed() {
+    painted_ = false;
+    core_->AttachBook(book_);
+}
+
+int CTavroEditorView::zoom() const { return core_->IsOpen() ? core_->GetZoomPercent() : 100; }
+
+void CTavroEditorView::setZoom(int percent) { core_->ZoomTo(percent); }
+
+void CTavroEditorView::fitWidth() {
+    // The shell's command keeps the width fitted, as fit width does.
+    if (core_->fitMode() != tavro::kFitWidth) core_->OnCmdMsg(tavro::kCmdFitWidthView);
+}
+
+void CTavroEditorView::showPage(int page) { core_->OnDocEvent(DOC_EVENT_SHOW_PAGE, page); }
+
+QRect CTavroEditorView::pageRect(int page) const {
+    if (!core_->IsOpen() || page < 1 || page > book_->m_pageCount) return {};
+    const BookRect r = book_->GetPageLayoutRect(page);
+    if (r.isEmpty()) return {};
+    const BookPoint s = core_->scrollPos();
+    return QRect(r.left - s.x, r.top - s.y, r.width(), r.height());
+}
+
+bool CTavroEditorView::settled() const {
+    return core_->IsOpen() && painted_ && invalid_.isEmpty() && !suspended_ && book_->GetRenderJobCount() == 0 &&
+           !core_->settleTimerPending();
+}
+
+bool CTavroEditorView::runCommand(int id) {
+    if (core_->OnCmdMsg(id)) return true;
+    if (!frameCommand_) return false;
+    frameCommand_(id);
+    return true;
+}
+
+// --- the host side of the core
+
+void CTavroEditorView::SetScrollSizes(tavro::BookSize total, tavro::BookSize page, int line) {
+    syncingBars_ = true;
+    QScrollBar *h = horizontalScrollBar(), *v = verticalScrollBar();
+    h->setRange(0, std::max(0, total.width - page.width));
+    h->setPageStep(std::max(1, page.width));
+    h->setSingleStep(line);
+    v->setRange(0, std::max(0, total.height - page.height));
+    v->setPageStep(std::max(1, page.height));
+    v->setSingleStep(line);
+    syncingBars_ = false;
+}
+
+bool CTavroEditorView::HasVerticalScrollBar() const { return verticalScrollBar()->maximum() > 0; }
+
+bool CTavroEditorView::HasHorizontalScrollBar() const { return horizontalScrollBar()->maximum() > 0; }
+
+BookPoint CTavroEditorView::ScrollLimit() const {
+    return {horizontalScrollBar()->maximum(), verticalScrollBar()->maximum()};
+}
+
+void CTavroEditorView::SetScrollBarPositions(BookPoint p) {
+    syncingBars_ = true;
+    horizontalScrollBar()->setValue(p.x);
+    verticalScrollBar()->setValue(p.y);
+    syncingBars_ = false;
+}
+
+void CTavroEditorView::ScrollWindow(int dx, int dy) {
+    if (buffer_.width() == 0) return;
+    const QRect all(0, 0, buffer_.width(), buffer_.height());
+    // What was waiting to be recomposed moves with the pixels.
+    invalid_.translate(dx, dy);
+    invalid_ &= all;
+    for (const BookRect &r : buffer_.Scroll(dx, dy)) invalid_ += QRect(r.left, r.top, r.width(), r.height());
+    viewport()->update();
+}
+
+void CTavroEditorView::UpdateWindow() { viewport()->repaint(); }
+
+void CTavroEditorView::SuspendPainting(bool suspended) {
+    suspended_ = suspended;
+    if (!suspended) viewport()->update();
+}
+
+void CTavroEditorView::TakeFocus() { setFocus(Qt::OtherFocusReason); }
+
+intptr_t CTavroEditorView::SendToFrame(uint32_t code, intptr_t lParam) {
+    if (code == DOC_EVENT_CURRENT_PAGE && pageListener_) pageListener_();
+    return frameHandler_ ? frameHandler_(code, lParam) : 0;
+}
+
+void CTavroEditorView::PostToFrame(uint32_t code, intptr_t lParam) {
+    QTimer::singleShot(0, this, [this, code, lParam] {
+        if (frameHandler_) frameHandler_(code, lParam);
+    });
+}
+
+void CTavroEditorView::PostCommand(int id, bool toFrame) {
+    QTimer::singleShot(0, this, [this, id, toFrame] {
+        if (toFrame) {
+            if (frameCommand_) frameCommand_(id);
+        } else {
+            runCommand(id);
+        }
+    });
+}
+
+void CTavroEditorView::ShowContextMenu(int menu, BookPoint screen) {
+    QMenu popup(this);
+    const std::function<void(QMenu *, const std::vector<tavro::ViewMenuItem> &)> fill =
+        [&](QMenu *target, const std::vector<tavro::ViewMenuItem> &items) {
+            for (const tavro::ViewMenuItem &item : items) {
+                if (!item.caption) {
+                    target->addSeparator();
+                    continue;
+                }
+                const QString caption = QString::fromUtf16(item.caption);
+                if (!item.items.empty()) {
+                    fill(target->addMenu(caption), item.items);
+                    continue;
+                }
+                QAction *action = target->addAction(caption);
+                tavro::CmdUI ui;
+                core_->OnUpdateCmd(item.id, ui);
+                action->setEnabled(ui.enabled);
+                action->setCheckable(ui.checked);
+                action->setChecked(ui.checked);
+                const int id = item.id;
+                connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, false); });
+            }
+        };
+    fill(&popup, tavro::ViewContextMenu(menu));
+    popup.exec(QPoint(screen.x, screen.y));
+}
+
+void CTavroEditorView::SetCursorResource(int id) {
+    if (id) viewport()->setCursor(tavro::ViewCursor(id));
+}
+
+bool CTavroEditorView::TrackRubberBand(BookPoint start, const BandChanged &changed) {
+    plat::RubberBand band(true);
+    band.onChangedRect = [&](const plat::Rect &before) {
+        const plat::Rect &now = band.rect();
+        changed({before.left, before.top, before.right, before.bottom}, {now.left, now.top, now.right, now.bottom});
+    };
+    ++trackLoops_;
+    const bool ended = plat::TrackMouse(viewport(), band, {start.x, start.y});
+    --trackLoops_;
+    return ended;
+}
+
+unsigned CTavroEditorView::KeyModifiers() const { return tavro::KeyModifiersOf(QApplication::keyboardModifiers()); }
+
+int CTavroEditorView::WheelScrollLines() const { return std::max(1, QApplication::wheelScrollLines()); }
+
+// --- painting
+
+void CTavroEditorView::invalidateBuffer(const QRect &rect) {
+    if (window_->feedback > 0) {
+        viewport()->update(rect);  // XOR feedback: shown as drawn
+        return;
+    }
+    if (tracking_ > 0) {
+        waiting_ += rect & viewport()->rect();
+        return;
+    }
+    invalid_ += rect & viewport()->rect();
+    viewport()->update(rect);
+}
+
+void CTavroEditorView::BeginXorFeedback() { ++window_->feedback; }
+
+void CTavroEditorView::EndXorFeedback() { --window_->feedback; }
+
+void CTavroEditorView::BeginTracking() { ++tracking_; }
+
+void CTavroEditorView::EndTracking() {
+    if (--tracking_ > 0 || waiting_.isEmpty()) return;
+    invalid_ += waiting_;
+    viewport()->update(waiting_.boundingRect());
+    waiting_ = QRegion();
+}
+
+void CTavroEditorView::recompose() {
+    const QSize size = viewport()->size();
+    if (buffer_.width() != size.width() || buffer_.height() != size.height()) {
+        if (!buffer_.Resize(size.width(), size.height())) {
+            image_ = QImage();
+            return;
+        }
+        const tavro::PixelBuffer p = buffer_.pixels();
+        image_ = QImage(p.pixels, p.width, p.height, p.stride, QImage::Format_ARGB32_Premultiplied);
+        invalid_ = QRect(QPoint(0, 0), size);
+    }
+    if (suspended_ || invalid_.isEmpty()) return;
+    const QRect r = invalid_.boundingRect() & QRect(QPoint(0, 0), size);
+    invalid_ = QRegion();
+    const BookRect area{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    if (!core_->IsOpen()) {
+        buffer_.Fill(area, tavro::ViewSettings().BackdropColor());
+        return;
+    }
+    core_->OnDraw(buffer_.pixels(), area);
+    painted_ = true;
+}
+
+void CTavroEditorView::paintEvent(QPaintEvent *event) {
+    recompose();
+    if (image_.isNull()) return;
+    QPainter painter(viewport());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(event->rect().topLeft(), image_, event->rect());
+}
+
+void CTavroEditorView::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (resizing_) return;
+    // New scroll sizes may show or hide a bar, which resizes the viewport
+    // again; a few passes settle it.
+    resizing_ = true;
+    for (int pass = 0; pass < kMaxResizePasses; ++pass) {
+        const QSize before = viewport()->size();
+        core_->OnSize();
+        if (viewport()->size() == before) break;
+    }
+    resizing_ = false;
+}
+
+void CTavroEditorView::scrollContentsBy(int, int) {
+    if (syncingBars_) return;
+    core_->ScrollToPosition(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+// --- input
+
+bool CTavroEditorView::claimKey(QKeyEvent *event) {
+    const unsigned vk = tavro::VirtualKeyOf(event->key());
+    if (!vk) return false;
+    const unsigned mods = tavro::KeyModifiersOf(event->modifiers());
+    if (core_->PreTranslateMessage({tavro::WM_KEYDOWN, vk, mods})) return true;
+    // Arrows are left to the frame and the keys (the view's table skips them).
+    if (vk == tavro::VK_LEFT || vk == tavro::VK_RIGHT || vk == tavro::VK_UP || vk == tavro::VK_DOWN) return false;
+    const int command = tavro::ViewAcceleratorCommand(vk, mods);
+    return command && runCommand(command);
+}
+
+bool CTavroEditorView::event(QEvent *e) {
+    // A drag's loop takes the keys (Escape cancels it): no shortcut and no
+    // command runs while it does.
+    if (e->type() == QEvent::ShortcutOverride && trackLoops_ > 0) {
+        e->accept();
+        return true;
+    }
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (claimKey(key)) {
+            // The key press that follows was handled here already.
+            swallowKey_ = tavro::VirtualKeyOf(key->key());
+            e->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+bool CTavroEditorView::viewportEvent(QEvent *e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(e);
+        const intptr_t id = core_->OnToolHitTest(ToBook(help->pos()));
+        if (id > 0)
+            QToolTip::showText(help->globalPos(), QString::fromStdU16String(LoadResourceString(int(id))), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+void CTavroEditorView::keyPressEvent(QKeyEvent *event) {
+    const unsigned vk = tavro::VirtualKeyOf(event->key());
+    if (vk && vk == swallowKey_) {
+        swallowKey_ = 0;
+        event->accept();
+        return;
+    }
+    if (!vk) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    core_->OnKeyDown(vk, event->isAutoRepeat() ? 2 : 1, tavro::KeyModifiersOf(event->modifiers()));
+    event->accept();
+}
+
+void CTavroEditorView::keyReleaseEvent(QKeyEvent *event) {
+    const unsigned vk = tavro::VirtualKeyOf(event->key());
+    if (!vk) return;
+    const unsigned mods = tavro::KeyModifiersOf(event->modifiers());
+    if (core_->PreTranslateMessage({tavro::WM_KEYUP, vk, mods})) return;
+    core_->OnKeyUp(vk, 1, mods);
+}
+
+void CTavroEditorView::wheelEvent(QWheelEvent *event) {
+    event->accept();
+    const unsigned flags = tavro::MouseFlagsOf(event->buttons(), event->modifiers());
+    const BookPoint screen = ToBook(event->globalPosition().toPoint());
+    const int delta = event->angleDelta().y();
+    if (flags & tavro::MK_CONTROL) {
+        // Zoom steps go by whole notches.
+        zoomWheelRest_ += delta;
+        const int notches = zoomWheelRest_ / kNotch;
+        if (notches == 0) return;
+        zoomWheelRest_ -= notches * kNotch;
+        core_->OnMouseWheel(flags, notches * kNotch, screen);
+        return;
+    }
+    // Fractions from a touchpad are summed until they make whole lines.
+    const int perLine = std::max(1, kNotch / WheelScrollLines());
+    wheelRest_ += delta;
+    const int whole = wheelRest_ / perLine * perLine;
+    if (whole == 0) return;
+    wheelRest_ -= whole;
+    core_->OnMouseWheel(flags, whole, screen);
+}
+
+void CTavroEditorView::mousePressEvent(QMouseEvent *event) {
+    const unsigned flags = tavro::MouseFlagsOf(event->buttons(), event->modifiers());
+    const BookPoint p = ToBook(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) core_->OnLButtonDown(flags, p);
+    if (event->button() == Qt::RightButton) core_->OnRButtonDown(flags, p);
+    event->accept();
+}
+
+void CTavroEditorView::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        core_->OnLButtonUp(tavro::MouseFlagsOf(event->buttons(), event->modifiers()),
+                           ToBook(event->position().toPoint()));
+    event->accept();
+}
+
+void CTavroEditorView::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        core_->OnLButtonDblClk(tavro::MouseFlagsOf(event->buttons(), event->modifiers()),
+                               ToBook(event->position().toPoint()));
+    event->accept();
+}
+
+void CTavroEditorView::mouseMoveEvent(QMouseEvent *event) {
+    core_->OnMouseMove(tavro::MouseFlagsOf(event->buttons(), event->modifiers()), ToBook(event->position().toPoint()));
+    viewport()->setCursor(tavro::ViewCursor(core_->CursorResource()));
+    event->accept();
+}
+
+void CTavroEditorView::contextMenuEvent(QContextMenuEvent *event) {
+    // The right button's press opened the menu already.
+    event->accept();
+}
+
+intptr_t CTavroEditorView::onDocEvent(uint32_t code, intptr_t lParam) { return core_->OnDocEvent(code, lParam); }

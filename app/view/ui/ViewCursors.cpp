@@ -1,0 +1,93 @@
+#include "view/ui/ViewCursors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <map>
+
+#include "view/ViewConstants.h"
+
+namespace tavro {
+
+namespace {
+
+constexpr int kSize = 32;
+constexpr int kTextSelectCursor = 506;
+constexpr int kZoomInCursor = 507;
+constexpr int kZoomOutCursor = 508;
+constexpr int kSystemHand = 1;
+constexpr int kPageTurnCursor = 132;
+constexpr int kLinkCursor = 509;
+
+QPixmap Canvas() {
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// An open hand, or a closed one while it holds the page.
+QCursor Hand(bool closed) {
+    QPixmap pixmap = Canvas();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(9, 14, 14, 12), 4, 4);
+    const int fingerTop = closed ? 11 : 5;
+    for (int i = 0; i < 4; ++i) path.addRoundedRect(QRectF(9.5 + i * 3.5, fingerTop, 3, 16 - fingerTop + 2), 1.5, 1.5);
+    if (!closed) path.addRoundedRect(QRectF(5, 15, 6, 3), 1.5, 1.5);
+    p.setPen(QPen(Qt::black, 1.2));
+    p.setBrush(Qt::white);
+    p.drawPath(path.simplified());
+    return QCursor(pixmap, 16, 16);
+}
+
+QCursor Magnifier(bool plus) {
+    QPixmap pixmap = Canvas();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(19, 19), QPointF(27, 27));
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(12, 12), 8, 8);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(QPointF(8, 12), QPointF(16, 12));
+    if (plus) p.drawLine(QPointF(12, 8), QPointF(12, 16));
+    return QCursor(pixmap, 12, 12);
+}
+
+QCursor TextBeam() {
+    QPixmap pixmap = Canvas();
+    QPainter p(&pixmap);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawLine(16, 7, 16, 25);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(16, 7, 16, 25);
+    p.drawLine(13, 6, 19, 6);
+    p.drawLine(13, 26, 19, 26);
+    return QCursor(pixmap, 16, 16);
+}
+
+}  // namespace
+
+QCursor ViewCursor(int resource) {
+    static std::map<int, QCursor> cache;
+    auto it = cache.find(resource);
+    if (it != cache.end()) return it->second;
+    QCursor cursor;
+    switch (resource) {
+        case kCursorHandTool: cursor = Hand(false); break;
+        case kCursorGrab: cursor = Hand(true); break;
+        case kTextSelectCursor: cursor = TextBeam(); break;
+        case kZoomInCursor: cursor = Magnifier(true); break;
+        case kZoomOutCursor: cursor = Magnifier(false); break;
+        // The book's cursors over links and page-turn corners.
+        case kSystemHand:
+        case kLinkCursor: cursor = QCursor(Qt::PointingHandCursor); break;
+        case kPageTurnCursor: cursor = Hand(true); break;
+        default: cursor = QCursor(Qt::ArrowCursor); break;
+    }
+    return cache.emplace(resource, cursor).first->second;
+}
+
+}  // namespace tavro

@@ -1,0 +1,10 @@
+#pragma once
+// The view's cursors by resource id, drawn here (our own artwork).
+#include <QCursor>
+
+namespace tavro {
+
+// The arrow for ids without a picture.
+QCursor ViewCursor(int resource);
+
+}  // namespace tavro

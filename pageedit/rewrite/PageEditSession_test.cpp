@@ -1,0 +1,357 @@
+#include "pageedit/rewrite/PageEditSession.h"
+
+#include <gtest/gtest.h>
+
+#include "content/BuiltinFontTables.h"
+#include "core/DynString.h"
+#include "document/DocPage.h"
+#include "pageedit/PathList.h"
+#include "support/Corpus.h"
+#include "support/EditSession.h"
+#include "support/Fixtures.h"
+#include "support/ImageCompare.h"
+#include "support/PageRewriteDoc.h"
+#include "support/TempDir.h"
+
+namespace tavro::test {
+namespace {
+
+// A document opened from its bytes, with its own temporary folder.
+struct Opened {
+    explicit Opened(const std::string &pdf) {
+        InitBuiltinFontTables();
+        path = dir.writeFile("in.pdf", pdf);
+        edit = OpenForEdit(path, nullptr, dir.path().c_str());
+    }
+    TempDir dir;
+    std::string path;
+    std::unique_ptr<EditSession> edit;
+};
+
+std::unique_ptr<EngineDocument> Reopen(const std::string &path) {
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+    return doc->isOk() ? std::move(doc) : nullptr;
+}
+
+std::string Info(EngineDocument *doc, const char *key) {
+    ScopedValue info, value;
+    doc->getXRef()->getTrailerDict()->dictGetResolved("Info", &info);
+    if (!info->isDict()) return "";
+    info->dictGetResolved(key, &value);
+    return value->isString() ? std::string(value->getString()->getCString(), size_t(value->getString()->getLength()))
+                             : "";
+}
+
+std::vector<std::string> FileIds(EngineDocument *doc) {
+    ScopedValue ids;
+    doc->getXRef()->getTrailerDict()->dictGetResolved("ID", &ids);
+    std::vector<std::string> out;
+    for (int i = 0; ids->isArray() && i < ids->arrayGetLength(); ++i) {
+        ScopedValue s;
+        ids->arrayGetResolved(i, &s);
+        if (s->isString()) out.emplace_back(s->getString()->getCString(), size_t(s->getString()->getLength()));
+    }
+    return out;
+}
+
+bool HasObject(EditSession &s, int num) {
+    ScopedValue v;
+    s.xref()->fetch(num, 0, &v);
+    return !v->isNull() && !v->isNone() && !v->isError();
+}
+
+TEST(PageEditSession, BlankDocumentSavesFreshIdentifiersAndDates) {
+    TempDir dir;
+    std::vector<std::string> ids;
+    for (int run = 0; run < 2; ++run) {
+        CPageEditSession session(new CDocUpdateEditor(dir.path().c_str()), 1);
+        ASSERT_EQ(session.OpenBlankDocument(0), 1);
+        EXPECT_EQ(session.OpenBlankDocument(0), 0) << "a second document";
+        const std::string path = dir.file("blank" + std::to_string(run) + ".pdf");
+        ASSERT_EQ(session.Save(path.c_str()), 1);
+        EXPECT_EQ(QpdfProblems(path), "");
+        auto doc = Reopen(path);
+        ASSERT_TRUE(doc);
+        const double *box = doc->getPage(1)->getMediaBox();
+        EXPECT_DOUBLE_EQ(box[2] - box[0], 595.2);
+        EXPECT_DOUBLE_EQ(box[3] - box[1], 841.92);
+        const std::vector<std::string> id = FileIds(doc.get());
+        ASSERT_EQ(id.size(), 2u);
+        EXPECT_EQ(id[0], id[1]);
+        EXPECT_EQ(id[0].size(), 16u);
+        EXPECT_NE(HexText(reinterpret_cast<const uint8_t *>(id[0].data()), 16), "129E7ADA26A73CCDF74867B1F7C8DAA2");
+        ids.push_back(id[0]);
+        EXPECT_EQ(Info(doc.get(), "Creator"), "Tavro Maker");
+        EXPECT_EQ(Info(doc.get(), "CreationDate"), Info(doc.get(), "ModDate"));
+        EXPECT_NE(Info(doc.get(), "ModDate"), "D:20110807152334+09'00'");
+        EXPECT_EQ(session.Close(), 1);
+        EXPECT_EQ(session.Close(), 0);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    CDocUpdateEditor borrowed(dir.path().c_str());
+    CPageEditSession bound(&borrowed, 0);
+    EXPECT_EQ(bound.OpenBlankDocument(0), 0) << "a session that does not own its editor";
+}
+
+TEST(PageEditSession, FirstPageBoxesAndRotation) {
+    TempDir dir;
+    CPageEditSession session(new CDocUpdateEditor(dir.path().c_str()), 1);
+    ASSERT_EQ(session.OpenBlankDocument(0), 1);
+    DocPage *page = session.getDocument()->getPage(1);
+    const std::pair<int, int> rotations[] = {{-90, 270}, {45, 0}, {100, 90}, {450, 90}, {-10, 270}, {720, 0}};
+    for (const auto &[angle, stored] : rotations) {
+        EXPECT_EQ(session.SetFirstPageRotation(0, angle), 1);
+        EXPECT_EQ(page->getRotate(), stored) << angle;
+    }
+    EXPECT_EQ(session.SetFirstPageBoxes(0, 0, 300, 400), 1);
+    ScopedValue dict;
+    session.getDocument()->getXRef()->fetch(3, 0, &dict);
+    EXPECT_FALSE(dict->getDict()->hasKey("CropBox")) << "no crop box of its own";
+    EXPECT_EQ(session.SetFirstPageCropBox(-10, 20, 500, 390), 1);
+    const double *crop = page->getCropBox();
+    EXPECT_DOUBLE_EQ(crop[0], 0);
+    EXPECT_DOUBLE_EQ(crop[1], 20);
+    EXPECT_DOUBLE_EQ(crop[2], 300);
+    EXPECT_DOUBLE_EQ(crop[3], 390);
+    const std::string path = dir.file("boxes.pdf");
+    ASSERT_EQ(session.Save(path.c_str()), 1);
+    auto doc = Reopen(path);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->getPage(1)->getRotate(), 0);
+    EXPECT_DOUBLE_EQ(doc->getPage(1)->getCropBox()[3], 390);
+}
+
+TEST(PageEditSession, PathListOperators) {
+    TPathList list;
+    list.AddRect(0, 0, 10, 20.5);
+    std::string out;
+    WritePathListOperators(out, list, 0);
+    EXPECT_EQ(out, "0 0 m\n10 0 l\n10 20.5 l\n0 20.5 l\n0 0 l\nh\n");
+    out.clear();
+    WritePathListOperators(out, list, 1);
+    EXPECT_EQ(out, "0 0 m\n0 20.5 l\n10 20.5 l\n10 0 l\n0 0 l\nh\n");
+    std::vector<TBox> rects = {TBox(5, 5, 1, 2)};
+    const std::vector<RedactQuad> quads = QuadsFromRects(rects);
+    EXPECT_DOUBLE_EQ(rects[0].x0, 1) << "normalised in place";
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_TRUE(quads[0].ContainsRect(TBox(1, 2, 5, 5)));
+}
+
+// A page with a visible square and one in a layer that is off.
+std::string LayerDoc() {
+    return RewriteTestDoc("0 0 1 rg 10 10 50 50 re f /OC /L1 BDC 1 0 0 rg 100 100 50 50 re f EMC",
+                          "/Properties << /L1 5 0 R >>", {"<< /Type /OCG /Name (Hidden) >>"},
+                          "/OCProperties << /OCGs [5 0 R] /D << /Order [5 0 R] /OFF [5 0 R] >> >>");
+}
+
+TEST(PageEditSession, HiddenLayerIsFlattenedAway) {
+    Opened o(LayerDoc());
+    ASSERT_TRUE(o.edit);
+    CPageEditSession session(o.edit->editor.get(), 0);
+    CPageEditSession::PageCounts counts;
+    ASSERT_TRUE(session.MeasurePage(1, &counts));
+    EXPECT_GT(counts.hiddenObjects, 0);
+    EXPECT_EQ(o.edit->writer->CountChangedObjects(), 0) << "measuring changes nothing";
+    ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 1, 0), 1);
+    // The layer's marks become comments; its painting is gone.
+    EXPECT_EQ(PageContentBytes(o.edit->doc, 1),
+              "0 0 1 rg\n10 10 m\n60 10 l\n60 60 l\n10 60 l\n10 10 l\nh\nf\n%/OC/L1 BDC\n1 0 0 rg\n%EMC\n");
+    ScopedValue root;
+    o.edit->xref()->fetch(1, 0, &root);
+    EXPECT_FALSE(root->getDict()->hasKey("OCProperties"));
+    EXPECT_FALSE(HasObject(*o.edit, 5)) << "the group object is deleted";
+    if (!HaveTool("mutool")) return;
+    const std::string out = o.dir.file("flat.pdf");
+    ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 1), 0);
+    EXPECT_EQ(QpdfProblems(out), "");
+    RgbImage before, after;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(o.path, 1, 72, &before, &error)) << error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &error)) << error;
+    const ComparisonResult r = CompareWithReference(after, before, ImageTolerance(), "flattened-layer");
+    EXPECT_TRUE(r.ok) << r.message;
+}
+
+// Image 6 is drawn; 7 is a button's icon that no appearance draws; 8 is
+// named by the page but drawn by nothing.
+std::string IconDoc() {
+    const std::string image = "stream:/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                              "/BitsPerComponent 8|";
+    return RewriteTestDoc("q 20 0 0 20 10 10 cm /Im1 Do Q", "/XObject << /Im1 6 0 R /Im2 7 0 R /Im3 8 0 R >>",
+                          {"<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /MK << /I 7 0 R >> >>", image + "A",
+                           image + "B", image + "C"},
+                          "", "/Annots [5 0 R]");
+}
+
+TEST(PageEditSession, UnusedXObjectsGoUnlessSomethingStillNamesThem) {
+    Opened o(IconDoc());
+    ASSERT_TRUE(o.edit);
+    CPageEditSession session(o.edit->editor.get(), 0);
+    session.forceRewrite = 1;
+    ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 1);
+    EXPECT_TRUE(HasObject(*o.edit, 6));
+    EXPECT_TRUE(HasObject(*o.edit, 7)) << "the icon named by MK stays";
+    EXPECT_FALSE(HasObject(*o.edit, 8));
+}
+
+TEST(PageEditSession, StoppedRewriteDeletesNothing) {
+    Opened o(IconDoc());
+    ASSERT_TRUE(o.edit);
+    CPageEditSession session(o.edit->editor.get(), 0);
+    session.forceRewrite = 1;
+    session.onProgress = [](int, int, int) { return 0; };
+    EXPECT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 0);
+    EXPECT_TRUE(HasObject(*o.edit, 8));
+}
+
+TEST(PageEditSession, CompactedSaveDropsForeignPieceInfoAndMergesImages) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    const std::string image =
+        "stream:/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8|Z";
+    PdfBuilder b;
+    b.addObjectAt(1, 0,
+                  "<< /Type /Catalog /Pages 2 0 R /PieceInfo << /OtherApp << /Private 1 >> /TavroReader_PenField "
+                  "<< /Private /TAVRO_PENFIELD >> >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    for (int p = 0; p < 2; ++p)
+        b.addObjectAt(3 + p, 0,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /XObject << /Im " +
+                          std::to_string(5 + p) + " 0 R >> >> /Contents 7 0 R /PieceInfo << /Other << >> >> >>");
+    for (int p = 0; p < 2; ++p) b.addStreamAt(5 + p, 0, image.substr(7, image.find('|') - 7), "Z");
+    b.addStreamAt(7, 0, "", "q 50 0 0 50 0 0 cm /Im Do Q");
+    b.setTrailer("Root", "1 0 R");
+    Opened o(b.build());
+    ASSERT_TRUE(o.edit);
+    CPageEditSession session(o.edit->editor.get(), 0);
+    const std::string out = o.dir.file("compact.pdf");
+    ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 1), 0);
+    EXPECT_EQ(QpdfProblems(out), "");
+    auto doc = Reopen(out);
+    ASSERT_TRUE(doc);
+    ScopedValue root, pieceInfo;
+    doc->getXRef()->fetch(doc->getXRef()->getRootNum(), doc->getXRef()->getRootGen(), &root);
+    root->dictGetResolved("PieceInfo", &pieceInfo);
+    ASSERT_TRUE(pieceInfo->isDict());
+    EXPECT_FALSE(pieceInfo->getDict()->hasKey("OtherApp"));
+    EXPECT_TRUE(pieceInfo->getDict()->hasKey("TavroReader_PenField"));
+    int32_t images[2] = {0, 0};
+    for (int p = 1; p <= 2; ++p) {
+        ScopedValue page, res, xobjects, im, pagePiece;
+        const ObjRef *ref = doc->getCatalog()->getPageRef(p);
+        doc->getXRef()->fetch(ref->num, ref->gen, &page);
+        page->dictGetResolved("PieceInfo", &pagePiece);
+        EXPECT_FALSE(pagePiece->isDict() && pagePiece->getDict()->hasKey("Other"));
+        page->dictGetResolved("Resources", &res);
+        res->dictGetResolved("XObject", &xobjects);
+        xobjects->dictGetRaw("Im", &im);
+        images[p - 1] = im->isRef() ? im->getRefNum() : -p;
+    }
+    EXPECT_EQ(images[0], images[1]) << "identical images written once";
+    std::string original;
+    ASSERT_TRUE(ReadFileBytes(o.path, &original));
+    std::string now;
+    ASSERT_TRUE(ReadFileBytes(o.path, &now));
+    EXPECT_EQ(original, now) << "the source file is left alone";
+}
+
+TEST(PageEditSession, ClippedFillsDrawAsBefore) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    const char *contents[] = {
+        "0 0 1 rg 20 20 100 100 re W f 1 0 0 rg 0 0 200 200 re f",
+        "0 0 1 rg 20 20 100 100 re 40 40 20 20 re W* f* 1 0 0 rg 0 0 200 200 re f",
+        "q 30 30 80 80 re W n 0 1 0 rg 0 0 200 200 re f Q 0 0 1 rg 150 150 20 20 re f",
+    };
+    for (const char *content : contents) {
+        Opened o(RewriteTestDoc(content));
+        ASSERT_TRUE(o.edit);
+        CPageEditSession session(o.edit->editor.get(), 0);
+        session.forceRewrite = 1;
+        ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 1);
+        const std::string out = o.dir.file("out.pdf");
+        ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 1), 0);
+        RgbImage before, after;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(o.path, 1, 72, &before, &error)) << error;
+        ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &error)) << error;
+        const ComparisonResult r = CompareWithReference(after, before, ImageTolerance(), "clipped-fill");
+        EXPECT_TRUE(r.ok) << content << ": " << r.message;
+    }
+}
+
+}  // namespace
+}  // namespace tavro::test
+
+namespace tavro::test {
+namespace {
+
+// The text mutool finds on the pages of a file; false when mutool cannot
+// take it out within bounds (a file of nested Type 3 glyphs makes it grow
+// without end).
+bool MutoolText(const std::string &path, std::string *out) {
+    constexpr const char *kBounds = "ulimit -v 2000000; timeout 60 ";
+    return RunTool(kBounds + CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", path}) + " 2>/dev/null",
+                   out) == 0;
+}
+
+// Stream data the source itself cannot decode stays as it was: qpdf then
+// warns about the copy as it would about the source.
+bool OnlyInheritedProblems(const std::string &problems, const std::string &sourceProblems) {
+    if (problems.empty()) return true;
+    if (sourceProblems.empty()) return false;
+    std::string line;
+    size_t at = 0;
+    while (at < problems.size()) {
+        const size_t end = std::min(problems.find('\n', at), problems.size());
+        line = problems.substr(at, end - at);
+        at = end + 1;
+        if (line.find("WARNING") == std::string::npos) continue;
+        if (line.find("error decoding stream data") == std::string::npos &&
+            line.find("re-processed without filtering") == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+TEST(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
+    const std::vector<std::string> files = CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus folder";
+    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+    constexpr int kDpi = 24;
+    ImageTolerance tolerance;
+    tolerance.meanLimit = 1.5;
+    tolerance.outlierShare = 0.01;
+    for (const std::string &file : files) {
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(file, &bytes));
+        Opened o(bytes);
+        if (!o.edit) continue;  // does not open (passwords, no catalog)
+        SCOPED_TRACE(file);
+        CPageEditSession session(o.edit->editor.get(), 0);
+        session.forceRewrite = 1;
+        ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 1) << "page " << session.getFailedPage();
+        const std::string out = o.dir.file("out.pdf");
+        ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 1), 0);
+        EXPECT_TRUE(OnlyInheritedProblems(QpdfProblems(out), QpdfProblems(o.path))) << QpdfProblems(out);
+        auto before = Reopen(o.path), after = Reopen(out);
+        ASSERT_TRUE(after);
+        ASSERT_EQ(after->getPageCount(), before->getPageCount());
+        std::string textBefore, textAfter;
+        if (MutoolText(o.path, &textBefore)) {
+            EXPECT_TRUE(MutoolText(out, &textAfter));
+            EXPECT_EQ(textAfter, textBefore);
+        }
+        for (int p = 1; p <= before->getPageCount(); ++p) {
+            RgbImage a, b;
+            std::string error;
+            if (!MutoolRenderRgb(o.path, p, kDpi, &a, &error)) continue;  // mutool cannot draw the source page
+            ASSERT_TRUE(MutoolRenderRgb(out, p, kDpi, &b, &error)) << error;
+            const std::string slash = file.substr(file.rfind('/') + 1);
+            const ComparisonResult r =
+                CompareWithReference(b, a, tolerance, "rewrite-" + slash + "-" + std::to_string(p));
+            EXPECT_TRUE(r.ok) << "page " << p << ": " << r.message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavro::test

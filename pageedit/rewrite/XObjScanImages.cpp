@@ -1,0 +1,447 @@
+// Images and form XObjects in the content rewriter, and the resources that
+// name them: image XObjects are painted again by name with their visible
+// part and redaction quads recorded, inline images are written again
+// decoded (covered pixels cleared), changed forms become new forms, and
+// resource entries nothing uses any more are removed.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "content/GfxDrawState.h"
+#include "content/GfxXObject.h"
+#include "content/ImageColorLookup.h"
+#include "core/Stream.h"
+#include "core/XRefTable.h"
+#include "document/EngineDocument.h"
+#include "document/OptContentConfig.h"
+#include "pageedit/rewrite/XObjScanOutputDev.h"
+#include "pageedit/span/TriangleSpanner.h"
+#include "writer/XBuffer.h"
+#include "writer/XPDObj.h"
+#include "writer/XTavroWriter.h"
+#include "writer/update/CDocUpdateEditor.h"
+#include "writer/update/StreamEncoders.h"
+
+namespace {
+
+// Most bytes of one decoded inline image row, and of a whole inline image:
+// inline images are small by definition; a larger size is a damaged file.
+constexpr int64_t kMaxInlineImageBytes = int64_t(64) << 20;
+
+std::string NameText(const std::string &name) {
+    XBuffer b;
+    b.InitMemory(64, 64);
+    WriteName(&b, name.c_str());
+    return std::string(reinterpret_cast<const char *>(b.getData()), size_t(b.getLength()));
+}
+
+bool BoxesTouch(const TBox &a, const TBox &b) { return !(a.x0 > b.x1 || b.x0 > a.x1 || a.y0 > b.y1 || b.y0 > a.y1); }
+
+// A dictionary value over a stream's dictionary (one more reference; the
+// caller clears it).
+PDFValue DictOfStream(const PDFValue &stream) {
+    PDFValue dict;
+    PDFDict *d = stream.getStream()->getDict();
+    d->addRef();
+    dict.initDictTake(d);
+    return dict;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Image XObjects
+
+void XObjScanOutputDev::recordImageQuads(ScannedXObject *record, GfxDrawState *state) {
+    double inv[6];
+    if (redactionQuads.empty() || !InvertMatrix(state->getCTM(), inv)) return;
+    const TBox dev = UnitSquareDeviceBox(state);
+    for (const RedactQuad &q : redactionQuads) {
+        if (!BoxesTouch(q.bounds, dev)) continue;
+        RedactQuad unit = q.Transformed(inv);
+        if (unit.Overlaps(TBox(0, 0, 1, 1))) record->quads.push_back(unit);
+    }
+}
+
+void XObjScanOutputDev::recordUsedArea(ScannedXObject *record, GfxDrawState *state) {
+    double inv[6];
+    if (!InvertMatrix(state->getCTM(), inv)) return;
+    TBox used =
+        TransformBox(TBox(state->clipXMin - 1, state->clipYMin - 1, state->clipXMax + 1, state->clipYMax + 1), inv);
+    used.x0 = std::fmax(used.x0, 0);
+    used.y0 = std::fmax(used.y0, 0);
+    used.x1 = std::fmin(used.x1, 1);
+    used.y1 = std::fmin(used.y1, 1);
+    if (used.x1 - used.x0 <= 0 || used.y1 - used.y0 <= 0) return;
+    if (record->usedAreaCount == 0)
+        record->usedBox = used;
+    else
+        record->usedBox.Union(used);
+    ++record->usedAreaCount;
+}
+
+void XObjScanOutputDev::paintImageXObject(GfxDrawState *state, GfxXObject *xobject) {
+    auto *image = static_cast<GfxImageXObject *>(xobject);
+    if (image->getMembership() && !image->getMembership()->isVisible()) {
+        if (measureOnly) ++hiddenObjects;
+        return;
+    }
+    if (measureOnly) return;
+    ScannedXObject *record = xobjectUse ? FindScanned(*xobjectUse, image->getCacheKey().num) : nullptr;
+    const size_t quadsBefore = record ? record->quads.size() : 0;
+    if (record) {
+        recordImageQuads(record, state);
+        ++record->useCount;
+        if (GfxImageXObject *mask = image->getMaskImage()) {
+            if (ScannedXObject *m = FindScanned(*xobjectUse, mask->getCacheKey().num)) ++m->useCount;
+        }
+    }
+    if (patternDepth > 0) return;
+    if (rewriting) {
+        level().out += NameText(level().doName) + " Do\n";
+        countPaint();
+    }
+    if (!record) return;
+    recordUsedArea(record, state);
+    const bool touched = record->quads.size() > quadsBefore;
+    const TBox &u = record->usedBox;
+    if (!record->colorLookup && (touched || u.x1 - u.x0 < 1 || u.y1 - u.y0 < 1) && !image->isImageMask()) {
+        GfxImageXObject *mask = image->hasSoftMask() ? image->getMaskImage() : nullptr;
+        record->takeLookups(image->getColorLookup(), mask ? mask->getColorLookup() : nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Inline images
+
+void XObjScanOutputDev::writeInlineImage(GfxDrawState *state, PDFValue *stream, int rowBytes, int height, int width,
+                                         int bitsPerPixel, bool mask) {
+    std::string &out = level().out;
+    // Covered pixels, as row spans of the quads' triangles.
+    std::vector<TriangleSpanner> triangles;
+    double inv[6];
+    if (!textOnly && !redactionQuads.empty() && InvertMatrix(state->getCTM(), inv)) {
+        const TBox dev = UnitSquareDeviceBox(state);
+        for (const RedactQuad &q : redactionQuads) {
+            if (!BoxesTouch(q.bounds, dev)) continue;
+            const RedactQuad unit = q.Transformed(inv);
+            if (!unit.Overlaps(TBox(0, 0, 1, 1))) continue;
+            int32_t px[4], py[4];
+            for (int i = 0; i < 4; ++i) {
+                px[i] = int32_t(std::fmax(-1e8, std::fmin(1e8, width * unit.x[i] + 0.5)));
+                py[i] = int32_t(std::fmax(-1e8, std::fmin(1e8, (1 - unit.y[i]) * height + 0.5)));
+            }
+            TriangleSpanner a, b;
+            a.Init(px[0], py[0], px[1], py[1], px[2], py[2]);
+            b.Init(px[2], py[2], px[3], py[3], px[0], py[0]);
+            triangles.push_back(a);
+            triangles.push_back(b);
+        }
+    }
+    out += "BI\n";
+    PDFDict *dict = stream->getStream()->getDict();
+    XPDObj serializer;
+    serializer.document = document;
+    for (int i = 0; dict && i < dict->getLength(); ++i) {
+        const char *key = dict->getKey(i);
+        if (!key || !*key || !strcmp(key, "Filter") || !strcmp(key, "F") || !strcmp(key, "DecodeParms") ||
+            !strcmp(key, "DP") || !strcmp(key, "Length") || !strcmp(key, "L") || !strcmp(key, "Inline"))
+            continue;
+        XBuffer b;
+        b.InitMemory(128, 1024);
+        WriteName(&b, key);
+        serializer.WriteValue(&b, dict->getValueAt(i), true);
+        if (b.getStatus() == 0) out.append(reinterpret_cast<const char *>(b.getData()), size_t(b.getLength()));
+        out += '\n';
+    }
+    out += "ID\n";
+    Stream *s = stream->getStream();
+    s->rewind();
+    std::vector<char> row(static_cast<size_t>(rowBytes));
+    for (int j = 0; j < height; ++j) {
+        const int got = s->readBlock(row.data(), rowBytes);
+        if (got < rowBytes) std::fill(row.begin() + std::max(0, got), row.end(), 0);
+        for (const TriangleSpanner &t : triangles) {
+            int32_t xa = 0, xb = -1;
+            if (!t.GetSpan(j, &xa, &xb)) continue;
+            xa = std::clamp<int32_t>(xa, 0, width);
+            const int32_t end = std::clamp<int32_t>(xb + 1, 0, width);
+            if (xa >= end) continue;
+            // Pixel by pixel, so that no covered sample survives in a byte
+            // shared with uncovered ones.
+            for (int32_t x = xa; x < end; ++x) {
+                const int64_t bit = int64_t(x) * bitsPerPixel;
+                for (int k = 0; k < bitsPerPixel; ++k) {
+                    const int64_t at = bit + k;
+                    row[size_t(at / 8)] = char(uint8_t(row[size_t(at / 8)]) & ~(0x80 >> (at % 8)));
+                }
+            }
+        }
+        out.append(row.data(), size_t(rowBytes));
+    }
+    s->close();
+    (void)mask;
+    out += "\nEI\n";
+    countPaint();
+}
+
+void XObjScanOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int width, int height,
+                                   ImageColorLookup *colors, const int32_t *, bool inlineImage) {
+    if (!inlineImage || !stream || !stream->isStream()) return;
+    if (patternDepth > 0 || measureOnly || !rewriting) {
+        if (!measureOnly) isObjectVisible(0, 0, 1, 1, 2, nullptr, state, nullptr);
+        return;
+    }
+    if (!isObjectVisible(0, 0, 1, 1, 2, nullptr, state, nullptr) || !colors) return;
+    const int bpp = colors->getComponentCount() * colors->getBits();
+    const int64_t rowBytes = (int64_t(width) * bpp + 7) / 8;
+    if (width <= 0 || height <= 0 || bpp <= 0 || rowBytes * height > kMaxInlineImageBytes) return;
+    writeInlineImage(state, stream, int(rowBytes), height, width, bpp, false);
+}
+
+void XObjScanOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int width, int height, bool,
+                                       bool inlineImage) {
+    if (!inlineImage || !stream || !stream->isStream()) return;
+    if (patternDepth > 0 || measureOnly || !rewriting) return;
+    if (!isObjectVisible(0, 0, 1, 1, 2, nullptr, state, nullptr)) return;
+    const int64_t rowBytes = (int64_t(width) + 7) / 8;
+    if (width <= 0 || height <= 0 || rowBytes * height > kMaxInlineImageBytes) return;
+    writeInlineImage(state, stream, int(rowBytes), height, width, 1, true);
+}
+
+// ---------------------------------------------------------------------------
+// Forms
+
+void XObjScanOutputDev::beginFormXObject(GfxDrawState *, PDFValue *form, const double *, const double *, bool outside) {
+    // Soft-mask groups and appearances drawn with the page are passed
+    // through untouched, like pattern cells.
+    if (outside) ++patternDepth;
+    const bool push = !measureOnly && !outside && patternDepth <= 0;
+    formLevelPushed.push_back(push);
+    if (!push) return;
+    closeTextRun();
+    auto child = std::make_unique<RewriteFormState>();
+    // A form may show text in the font set before it.
+    child->fontName = level().fontName;
+    child->outerTextObjectWritten = textObjectWritten;
+    child->outerFontPending = fontPending;
+    child->outerLastRunX = lastRunX;
+    child->outerLastRunY = lastRunY;
+    textObjectWritten = 0;
+    fontPending = 1;
+    lastRunX = lastRunY = 0;
+    formStack.push_back(std::move(child));
+    if (form && form->isReference()) {
+        tavro::ScopedValue value;
+        form->resolve(document->getXRef(), &value);
+        if (value->isStream()) {
+            PDFValue dict = DictOfStream(value.get());
+            collectXObjectNames(dict, level().xobjectNames);
+            dict.clear();
+        }
+    }
+}
+
+XPDObj *XObjScanOutputDev::writeChangedForm(const PDFValue &form, RewriteFormState &child) {
+    tavro::ScopedValue value;
+    form.resolve(document->getXRef(), &value);
+    if (!value->isStream() || !updateEditor) return nullptr;
+    static const CDocUpdateEditor::SkipKeys kSkip = {"Filter", "DecodeParms", "Length", "DL"};
+    PDFValue source = DictOfStream(value.get());
+    PDFValue dict;
+    updateEditor->CopyValue(source, &dict, &kSkip);
+    source.clear();
+    pruneResourcesOf(&dict, child);
+    CEncoder *chain = updateEditor->NewStreamEncoder(dict, true);
+    if (!chain) return nullptr;
+    const std::string &out = child.out;
+    if (chain->Put(reinterpret_cast<const uint8_t *>(out.data()), int(out.size())) != int(out.size())) {
+        AbortStreamEncoder(chain);
+        return nullptr;
+    }
+    Stream *stream = updateEditor->CloseStreamEncoder(chain);
+    if (!stream) return nullptr;
+    XPDObj *obj = writer->NewObject();
+    PDFValue v;
+    obj->SetValue(*v.initStream(stream));
+    return obj;
+}
+
+void XObjScanOutputDev::endFormXObject(GfxDrawState *, PDFValue *form, bool outside) {
+    const bool pushed = !formLevelPushed.empty() && formLevelPushed.back();
+    if (!formLevelPushed.empty()) formLevelPushed.pop_back();
+    if (outside) {
+        --patternDepth;
+        return;
+    }
+    if (!pushed) return;
+    if (rewriting) {
+        closeTextRun();
+        closeOpenText();
+        closeOpenGroups();
+        pendingClip.clear();
+    }
+    std::unique_ptr<RewriteFormState> child = std::move(formStack.back());
+    formStack.pop_back();
+    textObjectWritten = child->outerTextObjectWritten;
+    lastRunX = child->outerLastRunX;
+    lastRunY = child->outerLastRunY;
+    // The form's Tf does not hold for the page's text after it.
+    fontPending = 1;
+    if (!form || !form->isReference()) return;
+    const int32_t num = form->getRefNum();
+    XPDObj *made = nullptr;
+    bool failed = false;
+    if (rewriting) {
+        if (child->changed && !child->out.empty()) {
+            made = writeChangedForm(*form, *child);
+            failed = made == nullptr;
+        }
+    } else {
+        tavro::ScopedValue value;
+        form->resolve(document->getXRef(), &value);
+        if (value->isStream()) {
+            PDFValue dict = DictOfStream(value.get());
+            const int prunable = countPrunableResources(dict);
+            dict.clear();
+            if (prunable > 0 && form->isRef()) {
+                if (XPDObj *edited = writer->EditObject(form->getRefNum(), form->getRefGen())) {
+                    if (edited->value.isStream()) {
+                        PDFValue d = DictOfStream(edited->value);
+                        pruneResourcesOf(&d, *child);
+                        d.clear();
+                    }
+                }
+            }
+        }
+    }
+    if (failed) {
+        // The form stays as it was (and is painted as before); the run
+        // reports that it could not write it.
+        writeFailedPage = writeFailedPage ? writeFailedPage : pageNumber;
+        child->changed = 0;
+    }
+    if (rewriting) {
+        if (child->changed && !made) {
+            level().changed = 1;
+            return;
+        }
+        if (made) {
+            AddScanned(*xobjectUse, made->srcNum, 0, 0);
+            std::string name = "Fm" + std::to_string(made->srcNum);
+            for (int k = 1; level().xobjectNames.count(name); ++k)
+                name = "Fm" + std::to_string(made->srcNum) + "_" + std::to_string(k);
+            level().xobjectNames[name] = made->srcNum;
+            level().newXObjects.emplace_back(name, made);
+            level().doName = name;
+            level().changed = 1;
+        }
+        level().out += NameText(level().doName) + " Do\n";
+        countPaint();
+    }
+    if (xobjectUse) {
+        if (ScannedXObject *r = FindScanned(*xobjectUse, made ? made->srcNum : num)) ++r->useCount;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Resources
+
+namespace {
+
+// The object number a resource entry names, or 0.
+int32_t EntryNumber(const PDFValue &v) { return v.isReference() ? v.getRefNum() : 0; }
+
+bool Unused(ScannedXObjectTable *table, const PDFValue &v) {
+    if (!table) return false;
+    const int32_t num = EntryNumber(v);
+    if (num == 0) return false;
+    ScannedXObject *r = FindScanned(*table, num);
+    return r && r->useCount < 1;
+}
+
+}  // namespace
+
+int XObjScanOutputDev::collectXObjectNames(const PDFValue &dict, std::unordered_map<std::string, int32_t> &names) {
+    XRefTable *xref = document->getXRef();
+    tavro::ScopedValue resources, xobjects;
+    dict.dictGetResolved("Resources", &resources);
+    if (!resources->isDict()) return 0;
+    resources->dictGetResolved("XObject", &xobjects);
+    if (!xobjects->isDict()) return 0;
+    int n = 0;
+    PDFDict *d = xobjects->getDict();
+    for (int i = 0; i < d->getLength(); ++i) {
+        const PDFValue &v = d->getValueAt(i);
+        if (!v.isReference()) continue;
+        names[d->getKey(i)] = v.getRefNum();
+        ++n;
+    }
+    (void)xref;
+    return n;
+}
+
+int XObjScanOutputDev::countPrunableResources(const PDFValue &dict) {
+    tavro::ScopedValue resources, fonts, xobjects;
+    dict.dictGetResolved("Resources", &resources);
+    if (!resources->isDict()) return 0;
+    int n = int(level().newXObjects.size());
+    resources->dictGetResolved("Font", &fonts);
+    for (int i = 0; fonts->isDict() && i < fonts->getDict()->getLength(); ++i)
+        n += Unused(fontUse, fonts->getDict()->getValueAt(i));
+    resources->dictGetResolved("XObject", &xobjects);
+    for (int i = 0; xobjects->isDict() && i < xobjects->getDict()->getLength(); ++i)
+        n += Unused(xobjectUse, xobjects->getDict()->getValueAt(i));
+    return n;
+}
+
+int XObjScanOutputDev::pruneResources(PDFValue *dict) { return pruneResourcesOf(dict, level()); }
+
+int XObjScanOutputDev::pruneResourcesOf(PDFValue *dict, RewriteFormState &owner) {
+    if (!dict->isDict() || !updateEditor) return 0;
+    tavro::ScopedValue resolved;
+    dict->dictGetResolved("Resources", &resolved);
+    if (!resolved->isDict()) return 0;
+    // A copy: a Resources object that other pages share stays as it is.
+    PDFValue resources;
+    updateEditor->CopyValue(resolved.get(), &resources, nullptr);
+    int changes = 0;
+    auto prune = [&](const char *key, ScannedXObjectTable *table, bool addNew) {
+        tavro::ScopedValue sub;
+        resources.dictGetResolved(key, &sub);
+        if (!sub->isDict()) {
+            if (!addNew || owner.newXObjects.empty()) return;
+            sub->initDict(document->getXRef());
+        }
+        PDFValue copy;
+        updateEditor->CopyValue(sub.get(), &copy, nullptr);
+        PDFDict *d = copy.getDict();
+        int local = 0;
+        for (int i = d->getLength() - 1; i >= 0; --i) {
+            if (Unused(table, d->getValueAt(i))) {
+                const std::string key = d->getKey(i);
+                d->remove(key.c_str());
+                ++local;
+            }
+        }
+        if (addNew) {
+            for (auto &entry : owner.newXObjects) {
+                PDFValue ref;
+                d->set(entry.first.c_str(), *ref.initXPDObj(entry.second));
+                ++local;
+            }
+        }
+        if (local > 0)
+            resources.getDict()->set(key, copy);
+        else
+            copy.clear();
+        changes += local;
+    };
+    prune("Font", fontUse, false);
+    prune("XObject", xobjectUse, true);
+    if (changes > 0)
+        dict->getDict()->set("Resources", resources);
+    else
+        resources.clear();
+    return changes;
+}

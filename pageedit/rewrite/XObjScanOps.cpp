@@ -1,0 +1,327 @@
+// The operators the content rewriter handles itself: path and text
+// operators are swallowed (it writes paths and text of its own making),
+// painting operators write the path they paint, text-state operators note
+// what must be written before the next kept glyph, and the save groups and
+// marked content keep the rewritten content balanced and tidy.
+#include <cstring>
+
+#include "content/GfxDrawState.h"
+#include "content/GfxPathData.h"
+#include "core/EngineError.h"
+#include "pageedit/rewrite/XObjScanOutputDev.h"
+
+int XObjScanOutputDev::opConsume(GfxDrawState *, PDFValue *, int) { return 1; }
+
+int XObjScanOutputDev::paintWithPath(GfxDrawState *state, bool skipLonePoints, int kind, const char *op) {
+    std::string &out = level().out;
+    if (!pendingClip.empty()) {
+        std::string clip;
+        clip.swap(pendingClip);
+        GfxPathData *path = state->getPath();
+        if (!path || path->getLength() < 2) return 1;
+        // The clip holds for what follows even when the painting goes.
+        const bool painted = pathVisible(state, kind);
+        emitPath(state, skipLonePoints);
+        out += clip;
+        out += '\n';
+        if (painted) {
+            out += op;
+            out += '\n';
+            countPaint();
+        } else {
+            out += "n\n";
+        }
+        return 1;
+    }
+    if (!writeCurrentPath(state, skipLonePoints, kind)) return 1;
+    out += op;
+    out += '\n';
+    countPaint();
+    return 1;
+}
+
+int XObjScanOutputDev::opFillStroke(GfxDrawState *s, PDFValue *, int) { return paintWithPath(s, true, 1, "B"); }
+int XObjScanOutputDev::opEOFillStroke(GfxDrawState *s, PDFValue *, int) { return paintWithPath(s, true, 1, "B*"); }
+int XObjScanOutputDev::opCloseFillStroke(GfxDrawState *s, PDFValue *, int) { return paintWithPath(s, true, 1, "b"); }
+int XObjScanOutputDev::opCloseEOFillStroke(GfxDrawState *s, PDFValue *, int) { return paintWithPath(s, true, 1, "b*"); }
+int XObjScanOutputDev::opFill(GfxDrawState *s, PDFValue *, int) { return paintWithPath(s, true, 0, "f"); }
+int XObjScanOutputDev::opEOFill(GfxDrawState *s, PDFValue *, int) { return paintWithPath(s, true, 0, "f*"); }
+int XObjScanOutputDev::opStroke(GfxDrawState *s, PDFValue *, int) { return paintWithPath(s, false, 1, "S"); }
+int XObjScanOutputDev::opCloseStroke(GfxDrawState *s, PDFValue *, int) { return paintWithPath(s, true, 1, "s"); }
+
+int XObjScanOutputDev::opClip(GfxDrawState *, PDFValue *, int) {
+    pendingClip = "W";
+    return 1;
+}
+
+int XObjScanOutputDev::opEOClip(GfxDrawState *, PDFValue *, int) {
+    pendingClip = "W*";
+    return 1;
+}
+
+int XObjScanOutputDev::opEndPath(GfxDrawState *state, PDFValue *, int) {
+    std::string &out = level().out;
+    if (!pendingClip.empty()) {
+        std::string clip;
+        clip.swap(pendingClip);
+        GfxPathData *path = state->getPath();
+        if (path && path->getLength() >= 2) {
+            emitPath(state, true);
+            out += clip;
+            out += '\n';
+        }
+    }
+    out += "n\n";
+    return 1;
+}
+
+int XObjScanOutputDev::opBeginImage(GfxDrawState *, PDFValue *, int) { return 1; }
+
+int XObjScanOutputDev::opBeginText(GfxDrawState *, PDFValue *, int) {
+    // Text the content showed before its BT left one open.
+    endWrittenTextObject();
+    inTextObject = 1;
+    textObjectWritten = 0;
+    matrixPending = 0;
+    lastRunX = lastRunY = 0;
+    return 1;
+}
+
+int XObjScanOutputDev::opEndText(GfxDrawState *, PDFValue *, int) {
+    closeTextRun();
+    if (textObjectWritten) {
+        level().out += "ET\n";
+        countPaint();
+    }
+    textObjectWritten = 0;
+    inTextObject = 0;
+    return 1;
+}
+
+int XObjScanOutputDev::opXObject(GfxDrawState *, PDFValue *args, int argCount) {
+    level().doName = argCount > 0 && args[0].isName() ? args[0].getName() : "";
+    return 1;
+}
+
+int XObjScanOutputDev::opSetFont(GfxDrawState *, PDFValue *args, int argCount) {
+    fontPending = 1;
+    level().fontName = argCount > 0 && args[0].isName() ? args[0].getName() : "";
+    // Kept for a font the engine cannot load (the state keeps no size then).
+    if (argCount > 1 && args[1].isNumber()) fontSizeOperand = args[1].getNum();
+    return 1;
+}
+
+int XObjScanOutputDev::opSetTextMatrix(GfxDrawState *, PDFValue *, int) {
+    closeTextRun();
+    matrixPending = 1;
+    lastRunX = lastRunY = 0;
+    return 1;
+}
+
+int XObjScanOutputDev::opSetTextLeading(GfxDrawState *, PDFValue *, int) {
+    leadingPending = 1;
+    return 1;
+}
+
+int XObjScanOutputDev::opSetCharSpacing(GfxDrawState *, PDFValue *, int) {
+    charSpacingPending = 1;
+    return 1;
+}
+
+int XObjScanOutputDev::opSetWordSpacing(GfxDrawState *, PDFValue *, int) {
+    wordSpacingPending = 1;
+    return 1;
+}
+
+int XObjScanOutputDev::opSetHorizScaling(GfxDrawState *, PDFValue *, int) {
+    scalingPending = 1;
+    return 1;
+}
+
+int XObjScanOutputDev::opSetTextRise(GfxDrawState *, PDFValue *, int) {
+    risePending = 1;
+    return 1;
+}
+
+int XObjScanOutputDev::opSetTextRender(GfxDrawState *, PDFValue *args, int argCount) {
+    renderPending = 1;
+    if (argCount > 0 && args[0].isNumber()) renderMode = int(args[0].getNum());
+    return 1;
+}
+
+int XObjScanOutputDev::opShFill(GfxDrawState *state, PDFValue *, int) {
+    double x0, y0, x1, y1;
+    state->getUserClipBox(&x0, &y0, &x1, &y1);
+    if (isObjectVisible(x0, y0, x1, y1, 0, nullptr, state, nullptr) && operatorVisible) {
+        countPaint();
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Save groups
+
+int XObjScanOutputDev::pendingTextBits() const {
+    return fontPending | charSpacingPending << 1 | wordSpacingPending << 2 | scalingPending << 3 | leadingPending << 4 |
+           risePending << 5 | renderPending << 6;
+}
+
+void XObjScanOutputDev::restorePendingTextBits(int bits) {
+    fontPending = bits & 1;
+    charSpacingPending = bits >> 1 & 1;
+    wordSpacingPending = bits >> 2 & 1;
+    scalingPending = bits >> 3 & 1;
+    leadingPending = bits >> 4 & 1;
+    risePending = bits >> 5 & 1;
+    renderPending = bits >> 6 & 1;
+}
+
+int XObjScanOutputDev::opSave(GfxDrawState *, PDFValue *, int) {
+    // Groups and text objects nest in what is written, even where the
+    // content opens a group inside a text object.
+    endWrittenTextObject();
+    RewriteFormState &l = level();
+    SaveGroupRecord g;
+    g.startPos = int(l.out.size());
+    g.fontName = l.fontName;
+    g.fontSizeOperand = fontSizeOperand;
+    g.renderMode = renderMode;
+    g.pendingBits = pendingTextBits();
+    l.saveStack.push_back(g);
+    l.out += "q\n";
+    return 1;
+}
+
+int XObjScanOutputDev::opRestore(GfxDrawState *, PDFValue *, int) {
+    closeTextRun();
+    RewriteFormState &l = level();
+    if (l.saveStack.empty()) return 1;
+    endWrittenTextObject();
+    const SaveGroupRecord g = l.saveStack.back();
+    l.saveStack.pop_back();
+    l.fontName = g.fontName;
+    fontSizeOperand = g.fontSizeOperand;
+    renderMode = g.renderMode;
+    restorePendingTextBits(pendingTextBits() | g.pendingBits);
+    SaveGroupRecord *p = l.currentSave();
+    std::string &out = l.out;
+    // A clip left open inside the group ends with it.
+    pendingClip.clear();
+    if (g.startPos > int(out.size())) return 1;
+    if (g.paintCount == 0 && g.markBalance == 0) {
+        out.resize(size_t(g.startPos));
+        return 1;
+    }
+    if (p) {
+        if (g.paintCount == 0 && g.markBalance < 0) {
+            out.resize(size_t(g.startPos));
+            p->markBalance += g.markBalance;
+            for (int i = 0; i < g.pendingEmc; ++i) out += "EMC\n";
+            return 1;
+        }
+        if (g.paintCount == 0 && g.markBalance > 0) {
+            // Only the openings of marked content survive the empty group.
+            std::string kept;
+            const size_t n = markStack.size();
+            const size_t first = size_t(g.markBalance) >= n ? 0 : n - size_t(g.markBalance);
+            for (size_t i = first; i < n; ++i) {
+                MarkedContentRecord &r = markStack[i];
+                if (r.linePos < g.startPos || r.linePos > int(out.size())) continue;
+                size_t end = out.find('\n', size_t(r.linePos));
+                end = end == std::string::npos ? out.size() : end + 1;
+                const std::string line = out.substr(size_t(r.linePos), end - size_t(r.linePos));
+                r.linePos = g.startPos + int(kept.size());
+                kept += line;
+            }
+            out.resize(size_t(g.startPos));
+            out += kept;
+            p->markBalance += g.markBalance;
+            return 1;
+        }
+        p->markBalance += g.markBalance;
+        ++p->paintCount;
+    }
+    const size_t length = out.size();
+    const size_t start = size_t(g.startPos);
+    if (g.paintCount <= 1 && length > start + 6 && length > 6) {
+        const char first = out[start + 2];
+        const char last = out[length - 2];
+        if ((first == 'q' && last == 'Q') || (first == '%' && last == '%')) {
+            out[start] = '%';
+            out += "%\n";
+            return 1;
+        }
+        if (g.paintCount == 1 && last == 'Q') {
+            const size_t q = out.find('q', start + 2);
+            if (q != std::string::npos && q > start + 2 + 5 && out[q - 2] == 'n' &&
+                (out[q - 4] == 'W' || (out[q - 5] == 'W' && out[q - 4] == '*'))) {
+                // An inner group right after a clip: its q and Q become
+                // comment lines.
+                out[q] = '%';
+                out[length - 2] = '%';
+            }
+        }
+    }
+    out += "Q\n";
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Marked content
+
+int XObjScanOutputDev::opBeginMarkedContent(GfxDrawState *, PDFValue *args, int argCount) {
+    RewriteFormState &l = level();
+    if (SaveGroupRecord *g = l.currentSave()) ++g->markBalance;
+    const bool bdc = argCount >= 2;
+    const char *tag = argCount > 0 && args[0].isName() ? args[0].getName() : "";
+    int kind = markOther;
+    if (bdc && strcmp(tag, "OC") == 0 && args[1].isName()) {
+        kind = markOptionalContent;
+    } else if (strcmp(tag, "Span") == 0) {
+        if (bdc && args[1].isDict()) {
+            tavro::ScopedValue text;
+            args[1].dictGetResolved("ActualText", &text);
+            if (text->isString()) kind = markActualTextSpan;
+        }
+    } else if (bdc && args[1].isDict()) {
+        tavro::ScopedValue mcid;
+        args[1].dictGetRaw("MCID", &mcid);
+        if (mcid->isInt()) kind = markStructure;
+    }
+    MarkedContentRecord r;
+    r.kind = kind;
+    r.linePos = int(l.out.size());
+    markStack.push_back(r);
+    if (commentOutOptionalContent && kind == markOptionalContent) {
+        l.out += '%';
+        return 0;
+    }
+    if (dropStructureMarks && kind == markStructure) return 1;
+    return 0;
+}
+
+int XObjScanOutputDev::opEndMarkedContent(GfxDrawState *, PDFValue *, int) {
+    RewriteFormState &l = level();
+    SaveGroupRecord *g = l.currentSave();
+    if (g && !markStack.empty()) --g->markBalance;
+    if (markStack.empty()) {
+        EmitEngineError(errSyntaxWarning, -1, "Mismatched EMC operator");
+        return 1;
+    }
+    const MarkedContentRecord r = markStack.back();
+    markStack.pop_back();
+    if (commentOutOptionalContent && r.kind == markOptionalContent) {
+        l.out += '%';
+        return 0;
+    }
+    if (dropStructureMarks && r.kind == markStructure) return 1;
+    if (spanAudit && r.kind == markActualTextSpan && (r.hiddenGlyphs > 0 || r.shownGlyphs == 0)) {
+        // The replacement text no longer matches what is shown.
+        for (size_t i = size_t(r.linePos); i < l.out.size() && l.out[i] != '\n'; ++i) l.out[i] = '%';
+        l.out += '%';
+        return 0;
+    }
+    if (g && g->markBalance < 0) ++g->pendingEmc;
+    return 0;
+}

@@ -1,0 +1,501 @@
+// Files that real and deliberately odd producers write, read and rewritten
+// three ways (plain, compacted, as an incremental update): each output must
+// open here and in the reference tools with the input's page count, draw its
+// first page as the input does, keep its passwords, and show the edit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/DynString.h"
+#include "core/Stream.h"
+#include "core/XRefTable.h"
+#include "document/DocCatalog.h"
+#include "document/EngineDocument.h"
+#include "support/Fixtures.h"
+#include "support/PdfBuilder.h"
+#include "support/Rc4Security.h"
+#include "support/StreamTestSupport.h"
+#include "support/TempDir.h"
+#include "writer/XPDObj.h"
+#include "writer/XTavroIncrementalWriter.h"
+#include "writer/XTavroWriter.h"
+
+using namespace tavro::test;
+using tavro::ScopedValue;
+using XRefForm = PdfBuilder::XRefForm;
+
+namespace {
+
+enum class Mode { Plain, Compact, Update, Decrypt };
+
+const char *ModeName(Mode m) {
+    switch (m) {
+        case Mode::Plain: return "plain";
+        case Mode::Compact: return "compact";
+        case Mode::Update: return "update";
+        case Mode::Decrypt: return "decrypt";
+    }
+    return "";
+}
+
+std::unique_ptr<EngineDocument> Open(const std::string &path, const std::string &password) {
+    DynString *pw = password.empty() ? nullptr : DynString::fromCStr(password.c_str());
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), pw, pw, nullptr);
+    DeleteDynString(pw);
+    return doc;
+}
+
+std::string Read(const std::string &path) {
+    std::string s;
+    ReadFileBytes(path, &s);
+    return s;
+}
+
+// The value every update sets on the catalog.
+constexpr const char *kEditKey = "TavroEdit";
+constexpr const char *kEditText = "edited";
+
+// Writes in to out in the given mode; gives the writer's result.
+int Produce(Mode mode, const std::string &in, const std::string &out, const std::string &password) {
+    if (mode == Mode::Update) {
+        auto w = std::make_unique<XTavroIncrementalWriter>(int32_t(Read(in).size()));
+        int r = w->AttachDocument(Open(in, password).release());
+        if (r != xwOk) return r;
+        XRefTable *x = w->getDocument()->getXRef();
+        XPDObj *catalog = w->EditObject(x->getRootNum(), x->getRootGen());
+        if (!catalog || !catalog->value.isDict()) return -1;
+        catalog->value.getDict()->set(kEditKey, tavro::StringValue(kEditText, 6));
+        return w->SaveToFile(out.c_str());
+    }
+    XTavroWriter w;
+    int r = w.AttachDocument(Open(in, password).release());
+    if (r != xwOk) return r;
+    if (mode == Mode::Decrypt) w.RemoveSecurity();
+    if (mode == Mode::Compact) {
+        w.compact = w.useXRefStream = w.useObjectStreams = w.renumber = true;
+        w.compressPlainStreams = 1;
+    }
+    return w.WriteToFile(out.c_str());
+}
+
+std::string PasswordArg(const char *flag, const std::string &password) {
+    return password.empty() ? "" : std::string(flag) + ShellQuote(password) + " ";
+}
+
+// qpdf's complaints (empty when clean).
+std::string QpdfProblems(const std::string &path, const std::string &password) {
+    std::string out;
+    const int status =
+        RunTool("qpdf --check " + PasswordArg("--password=", password) + ShellQuote(path) + " 2>&1", &out);
+    return status == 0 && out.find("WARNING") == std::string::npos ? "" : out;
+}
+
+// The page count mutool reports, -1 when it cannot open the file.
+int MutoolPages(const std::string &path, const std::string &password) {
+    std::string out;
+    if (RunTool("mutool info " + PasswordArg("-p ", password) + ShellQuote(path) + " 2>/dev/null", &out) != 0)
+        return -1;
+    const size_t at = out.find("Pages: ");
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
+}
+
+// Page 1 drawn by mutool at 50 dpi in gray; empty when it fails.
+std::string MutoolPage1(const TempDir &dir, const std::string &path, const std::string &password) {
+    const std::string image = dir.file("page.pgm");
+    std::string out;
+    RunTool("rm -f " + ShellQuote(image) + "; mutool draw -q -r 50 -c gray " + PasswordArg("-p ", password) + "-o " +
+                ShellQuote(image) + " " + ShellQuote(path) + " 1 2>&1",
+            &out);
+    return Read(image);
+}
+
+// Mean absolute difference of two PGM files of the same size (255 when
+// they differ in size or either is missing).
+double Difference(const std::string &a, const std::string &b) {
+    if (a.empty() || a.size() != b.size()) return 255;
+    // Both have the same header: the pixels are the tail after it.
+    const size_t header = a.find("255\n");
+    if (header == std::string::npos || a.compare(0, header, b, 0, header) != 0) return 255;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = header + 4; i < a.size(); ++i, ++n) sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
+    return n ? sum / double(n) : 0;
+}
+
+// A value of the catalog as mutool shows it.
+std::string MutoolCatalogValue(const std::string &path, const std::string &password, const char *key) {
+    std::string out;
+    RunTool("mutool show " + PasswordArg("-p ", password) + ShellQuote(path) + " trailer/Root/" + key + " 2>/dev/null",
+            &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+struct FaultFile {
+    const char *name;
+    std::string bytes;
+    std::string password;
+    // Further checks on an output, read by our engine.
+    std::function<void(Mode, EngineDocument *, const std::string &bytes)> check;
+    std::vector<Mode> modes = {Mode::Plain, Mode::Compact, Mode::Update};
+};
+
+// Checks one fixture through every mode.
+void CheckRewrites(const FaultFile &f) {
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", f.bytes);
+    auto source = Open(in, f.password);
+    ASSERT_TRUE(source->isOk());
+    const int pages = source->getPageCount();
+    source.reset();
+    const bool tools = HaveTool("qpdf") && HaveTool("mutool");
+    const bool sourceClean = tools && QpdfProblems(in, f.password).empty();
+    const int toolPages = tools ? MutoolPages(in, f.password) : -1;
+    const std::string image = tools ? MutoolPage1(dir, in, f.password) : "";
+    for (Mode mode : f.modes) {
+        SCOPED_TRACE(ModeName(mode));
+        const std::string out = dir.file(std::string(ModeName(mode)) + ".pdf");
+        ASSERT_EQ(Produce(mode, in, out, f.password), xwOk);
+        const std::string password = mode == Mode::Decrypt ? "" : f.password;
+        auto doc = Open(out, password);
+        ASSERT_TRUE(doc->isOk());
+        EXPECT_EQ(doc->getPageCount(), pages);
+        const std::string bytes = Read(out);
+        if (f.check) f.check(mode, doc.get(), bytes);
+        if (mode == Mode::Update) {
+            ScopedValue catalog, edit;
+            doc->getXRef()->fetch(doc->getXRef()->getRootNum(), doc->getXRef()->getRootGen(), &catalog);
+            catalog->dictGetResolved(kEditKey, &edit);
+            EXPECT_TRUE(edit->isString() && edit->getString()->toStdString() == kEditText);
+        }
+        if (!tools) continue;
+        if (sourceClean) {
+            EXPECT_EQ(QpdfProblems(out, password), "");
+        }
+        if (toolPages >= 0) {
+            EXPECT_EQ(MutoolPages(out, password), toolPages);
+            EXPECT_LE(Difference(MutoolPage1(dir, out, password), image), 1.0);
+        }
+        if (mode == Mode::Update) {
+            EXPECT_EQ(MutoolCatalogValue(out, password, kEditKey), "(edited)");
+        }
+    }
+}
+
+// Page content that draws: a black bar and a word.
+constexpr const char *kContent = "0 g 10 10 180 30 re f BT /F1 24 Tf 20 100 Td (Hello) Tj ET";
+constexpr const char *kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+// ---------------------------------------------------------------------------
+// Object numbers far apart
+
+TEST(RewriteFaults, ObjectNumbersFarApartAndNoTable) {
+    // Objects 1-3 and 2147483647, no cross-reference data at all.
+    const std::string bytes = "%PDF-1.4\n"
+                              "1 0 obj<</Type/Catalog/Pages 2 0 R/Far 2147483647 0 R>>endobj\n"
+                              "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                              "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+                              "2147483647 0 obj(far)endobj\n"
+                              "trailer<</Root 1 0 R>>\n%%EOF\n";
+    CheckRewrites({"far numbers", bytes, "", [](Mode, EngineDocument *doc, const std::string &) {
+                       ScopedValue catalog, far;
+                       doc->getXRef()->fetch(doc->getXRef()->getRootNum(), doc->getXRef()->getRootGen(), &catalog);
+                       catalog->dictGetResolved("Far", &far);
+                       EXPECT_TRUE(far->isString() && far->getString()->toStdString() == "far");
+                   }});
+}
+
+// A catalog entry as our engine reads it: a string's text, else the
+// value's type name; numbers through CatalogNumber.
+std::string CatalogText(EngineDocument *doc, const char *key) {
+    ScopedValue catalog, v;
+    doc->getXRef()->fetch(doc->getXRef()->getRootNum(), doc->getXRef()->getRootGen(), &catalog);
+    catalog->dictGetResolved(key, &v);
+    return v->isString() ? v->getString()->toStdString() : v->getTypeName();
+}
+
+double CatalogNumber(EngineDocument *doc, const char *key) {
+    ScopedValue catalog, v;
+    doc->getXRef()->fetch(doc->getXRef()->getRootNum(), doc->getXRef()->getRootGen(), &catalog);
+    catalog->dictGetResolved(key, &v);
+    return v->isNumber() ? v->getNum() : -1;
+}
+
+// A one-page document drawing kContent with kFont as /F1 at object 5;
+// catalog entries may be added.
+PdfBuilder OnePage(const std::string &catalogExtra = "") {
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + ">>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                  " /Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", kContent);
+    b.addObjectAt(5, 0, kFont);
+    b.setTrailer("Root", "1 0 R");
+    return b;
+}
+
+// ---------------------------------------------------------------------------
+// Numbers an earlier revision gave its cross-reference stream
+
+TEST(RewriteFaults, NumberOfAnOlderCrossReferenceStream) {
+    // The first revision's cross-reference stream is object 6; the update
+    // gives 6 to the page's font.
+    PdfBuilder b = OnePage();
+    b.setXRefForm(XRefForm::Stream);
+    b.beginUpdate();
+    b.setXRefForm(XRefForm::Table);
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                  " /Resources << /Font << /F1 7 0 R >> >> >>");
+    b.addObjectAt(7, 0, kFont);
+    // The builder numbers its stream 8: it is made 7 (same length, same
+    // offsets), so the older stream's header names the font's number.
+    b.replaceAll("\n8 0 obj\n<< /Type /XRef", "\n7 0 obj\n<< /Type /XRef");
+    CheckRewrites({"older xref stream number", b.build(), "", [](Mode, EngineDocument *doc, const std::string &) {
+                       const ObjRef *ref = doc->getCatalog()->getPageRef(1);
+                       ASSERT_NE(ref, nullptr);
+                       ScopedValue page, res, fonts, f1, base;
+                       doc->getXRef()->fetch(ref->num, ref->gen, &page);
+                       page->dictGetResolved("Resources", &res);
+                       res->dictGetResolved("Font", &fonts);
+                       fonts->dictGetResolved("F1", &f1);
+                       f1->dictGetResolved("BaseFont", &base);
+                       EXPECT_TRUE(base->isName("Helvetica"));
+                   }});
+}
+
+// ---------------------------------------------------------------------------
+// Encryption
+
+// A one-page document enciphered with Rc4Security: the content stream and
+// an Info title; encryptEntry is the trailer's /Encrypt value (a direct
+// dictionary or a reference to object 9, which then holds dictionaryText).
+std::string EncryptedOnePage(const Rc4Security &sec, const std::string &encryptEntry, const std::string &object9,
+                             bool withId, bool stringsPlain = false) {
+    PdfBuilder b = OnePage();
+    b.addStreamAt(4, 0, "", sec.crypt(4, 0, kContent));
+    b.addObjectAt(6, 0, "<< /Title " + (stringsPlain ? "(Secret title)" : sec.string(6, 0, "Secret title")) + " >>");
+    if (!object9.empty()) b.addObjectAt(9, 0, object9);
+    b.setTrailer("Info", "6 0 R");
+    b.setTrailer("Encrypt", encryptEntry);
+    if (withId) b.setTrailer("ID", sec.idEntry());
+    return b.build();
+}
+
+// The Info title as our engine reads it.
+void ExpectTitle(EngineDocument *doc) {
+    ScopedValue info, title;
+    doc->getXRef()->getTrailerDict()->dictGetResolved("Info", &info);
+    info->dictGetResolved("Title", &title);
+    EXPECT_TRUE(title->isString() && title->getString()->toStdString() == "Secret title");
+}
+
+TEST(RewriteFaults, EncryptionDictionaryInTheTrailer) {
+    const Rc4Security sec("0123456789abcdef", -4);
+    const std::string direct = sec.dictionary("StdCF", "StdCF", "", "-4");
+    CheckRewrites({"direct Encrypt",
+                   EncryptedOnePage(sec, direct, "", true),
+                   "",
+                   [](Mode mode, EngineDocument *doc, const std::string &bytes) {
+                       ExpectTitle(doc);
+                       EXPECT_EQ(doc->getXRef()->isEncrypted(), mode != Mode::Decrypt);
+                       if (mode == Mode::Decrypt) {
+                           EXPECT_EQ(bytes.find("/Encrypt"), std::string::npos);
+                       }
+                   },
+                   {Mode::Plain, Mode::Compact, Mode::Update, Mode::Decrypt}});
+}
+
+TEST(RewriteFaults, EncryptedWithoutIdentifier) {
+    // The key was made over an empty identifier and the file has no /ID.
+    const Rc4Security sec("", -4);
+    CheckRewrites({"no ID", EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "-4"), false), "",
+                   [](Mode, EngineDocument *doc, const std::string &) {
+                       ExpectTitle(doc);
+                       EXPECT_TRUE(doc->getXRef()->isEncrypted());
+                   }});
+}
+
+TEST(RewriteFaults, EncryptionDictionaryWithIndirectParts) {
+    const Rc4Security sec("0123456789abcdef", -4);
+    std::string dict = sec.dictionary("StdCF", "StdCF", "", "-4");
+    const std::string filters = "/CF << /StdCF << /CFM /V2 /Length 16 >> >>";
+    dict.replace(dict.find(filters), filters.size(), "/CF 10 0 R");
+    PdfBuilder unused;
+    std::string bytes = EncryptedOnePage(sec, "9 0 R", dict, true);
+    // Object 10, the crypt filters, goes in as one more object.
+    PdfBuilder b = OnePage();
+    b.addStreamAt(4, 0, "", sec.crypt(4, 0, kContent));
+    b.addObjectAt(6, 0, "<< /Title " + sec.string(6, 0, "Secret title") + " >>");
+    b.addObjectAt(9, 0, dict);
+    b.addObjectAt(10, 0, "<< /StdCF << /CFM /V2 /Length 16 >> >>");
+    b.setTrailer("Info", "6 0 R");
+    b.setTrailer("Encrypt", "9 0 R");
+    b.setTrailer("ID", sec.idEntry());
+    CheckRewrites({"indirect CF", b.build(), "", [](Mode, EngineDocument *doc, const std::string &) {
+                       ExpectTitle(doc);
+                       EXPECT_TRUE(doc->getXRef()->isEncrypted());
+                   }});
+}
+
+TEST(RewriteFaults, CryptFiltersPerKind) {
+    // Strings in the clear (Identity), streams enciphered.
+    const Rc4Security sec("0123456789abcdef", -4);
+    CheckRewrites({"identity strings",
+                   EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "Identity", "", "-4"), true, true), "",
+                   [](Mode mode, EngineDocument *doc, const std::string &bytes) {
+                       ExpectTitle(doc);
+                       // (Compacted, the title is inside an enciphered object stream.)
+                       if (mode != Mode::Compact) {
+                           EXPECT_NE(bytes.find("(Secret title)"), std::string::npos);
+                       }
+                   }});
+}
+
+TEST(RewriteFaults, PermissionsBeyondThirtyTwoBitsStayIntegers) {
+    // /P written as its unsigned 32-bit value, as some producers do.
+    const Rc4Security sec("0123456789abcdef", -4);
+    CheckRewrites({"unsigned P",
+                   EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "4294967292"), true), "",
+                   [](Mode mode, EngineDocument *doc, const std::string &bytes) {
+                       ExpectTitle(doc);
+                       EXPECT_EQ(bytes.find("4294967292.0"), std::string::npos);
+                   }});
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+TEST(RewriteFaults, MissingValuesReadAsNull) {
+    PdfBuilder b = OnePage("/Empty 6 0 R /Open << /K 1 /Something >> /Last 7 0 R /Trailing ");
+    b.addObjectAt(6, 0, "");
+    b.addObjectAt(7, 0, "(last)");
+    // "/Trailing >>": the key has no value.
+    CheckRewrites({"missing values", b.build(), "", [](Mode, EngineDocument *doc, const std::string &bytes) {
+                       EXPECT_EQ(CatalogText(doc, "Empty"), "null");
+                       EXPECT_EQ(CatalogText(doc, "Pages"), "dictionary");
+                       EXPECT_EQ(CatalogText(doc, "Last"), "last");
+                       EXPECT_EQ(bytes.find(" endobj\n"), std::string::npos);
+                   }});
+    // The same in an object stream, where a keyword would end the stream's
+    // objects for other readers.
+    PdfBuilder packed;
+    packed.setXRefForm(XRefForm::Stream);
+    packed.addCompressedObjectAt(1, "<< /Type /Catalog /Pages 2 0 R /Open << /K 1 /Something >> /Last 7 0 R >>");
+    packed.addCompressedObjectAt(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    packed.addObjectAt(3, 0,
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                       " /Resources << /Font << /F1 5 0 R >> >> >>");
+    packed.addStreamAt(4, 0, "", kContent);
+    packed.addCompressedObjectAt(5, kFont);
+    packed.addCompressedObjectAt(7, "(last)");
+    packed.setTrailer("Root", "1 0 R");
+    CheckRewrites({"missing values, packed", packed.build(), "", [](Mode, EngineDocument *doc, const std::string &) {
+                       EXPECT_EQ(CatalogText(doc, "Last"), "last");
+                   }});
+}
+
+TEST(RewriteFaults, StaleGenerationReadsAsNull) {
+    // The content is object 4 generation 1; the catalog names it first with
+    // the old generation.
+    PdfBuilder b = OnePage("/Stale 4 0 R ");
+    b.addStreamAt(4, 1, "", kContent);
+    b.replaceAll("/Contents 4 0 R", "/Contents 4 1 R");
+    CheckRewrites({"stale generation", b.build(), "", [](Mode, EngineDocument *doc, const std::string &) {
+                       EXPECT_EQ(CatalogText(doc, "Stale"), "null");
+                   }});
+}
+
+TEST(RewriteFaults, NumbersKeepTheirValue) {
+    PdfBuilder b = OnePage("/Tiny 0.000001 /Wide 4294967292 /Whole 12.0 /Fine 0.123456789 ");
+    CheckRewrites({"numbers", b.build(), "", [](Mode, EngineDocument *doc, const std::string &bytes) {
+                       EXPECT_DOUBLE_EQ(CatalogNumber(doc, "Tiny"), 0.000001);
+                       EXPECT_DOUBLE_EQ(CatalogNumber(doc, "Wide"), 4294967292.0);
+                       EXPECT_DOUBLE_EQ(CatalogNumber(doc, "Fine"), 0.123456789);
+                       EXPECT_EQ(bytes.find("4294967292.0"), std::string::npos);
+                   }});
+}
+
+TEST(RewriteFaults, NameWithALoneHashDigit) {
+    // "/Im#1 7 0 R": the image keeps its name and its reference.
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                  " /Resources << /XObject << /Im#1 7 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", "q 180 0 0 180 10 10 cm /Im#1 Do Q");
+    b.addStreamAt(7, 0, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  std::string("\x00\xff\xff\x00", 4));
+    b.setTrailer("Root", "1 0 R");
+    CheckRewrites({"name with #1", b.build(), "", nullptr});
+}
+
+// ---------------------------------------------------------------------------
+// Reconstruction
+
+TEST(RewriteFaults, StreamEndWithoutLineEndAfterReconstruction) {
+    // No table: the file is reconstructed. The content's data runs straight
+    // into "endstream"; the next object holds a second stream.
+    const std::string content = kContent;
+    std::string bytes = "%PDF-1.4\n"
+                        "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R"
+                        "/Resources<</Font<</F1 5 0 R>>>>/Extra 6 0 R>>endobj\n"
+                        "4 0 obj<</Length " +
+                        std::to_string(content.size()) + ">>stream\n" + content +
+                        "endstream endobj\n"
+                        "5 0 obj" +
+                        kFont +
+                        "endobj\n"
+                        "6 0 obj<</Length 5>>stream\nfifth\nendstream\nendobj\n"
+                        "trailer<</Root 1 0 R>>\n%%EOF\n";
+    CheckRewrites({"endstream without line end", bytes, "", [&](Mode, EngineDocument *doc, const std::string &out) {
+                       const ObjRef *ref = doc->getCatalog()->getPageRef(1);
+                       ASSERT_NE(ref, nullptr);
+                       ScopedValue page, s;
+                       doc->getXRef()->fetch(ref->num, ref->gen, &page);
+                       page->dictGetResolved("Contents", &s);
+                       ASSERT_TRUE(s->isStream());
+                       EXPECT_EQ(ReadAll(s->getStream()), content);
+                       EXPECT_LT(out.size(), 3 * bytes.size());
+                   }});
+}
+
+TEST(RewriteFaults, DeepPageTree) {
+    // 100 levels of page tree nodes above the one page.
+    PdfBuilder b;
+    constexpr int kLevels = 100;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 10 0 R >>");
+    for (int i = 0; i < kLevels; ++i) {
+        const int num = 10 + i;
+        const std::string parent = i == 0 ? "" : " /Parent " + std::to_string(num - 1) + " 0 R";
+        b.addObjectAt(num, 0, "<< /Type /Pages /Kids [" + std::to_string(num + 1) + " 0 R] /Count 1" + parent + " >>");
+    }
+    b.addObjectAt(10 + kLevels, 0,
+                  "<< /Type /Page /Parent " + std::to_string(9 + kLevels) +
+                      " 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", kContent);
+    b.addObjectAt(5, 0, kFont);
+    b.setTrailer("Root", "1 0 R");
+    CheckRewrites({"deep page tree", b.build(), "",
+                   [](Mode, EngineDocument *doc, const std::string &) { EXPECT_EQ(doc->getPageCount(), 1); }});
+}
+
+TEST(RewriteFaults, BytesBeforeTheHeaderStay) {
+    const std::string prefix = "garbage before the header\n" + std::string(100, 'x') + "\n";
+    const std::string bytes = prefix + OnePage().build();
+    CheckRewrites({"leading bytes", bytes, "", [&](Mode mode, EngineDocument *, const std::string &out) {
+                       if (mode == Mode::Update) {
+                           EXPECT_EQ(out.compare(0, bytes.size(), bytes), 0);
+                       }
+                   }});
+}
+
+}  // namespace

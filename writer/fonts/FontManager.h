@@ -1,0 +1,159 @@
+#pragma once
+// The font manager of one document's editing service: the candidate fonts
+// of written text, the faces they come from, the text state of the
+// writers, font selection by name, collection or document font, the plain
+// text writer and the finishing of the fonts written with.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/CFontManager.h"
+#include "writer/fonts/EmbedFont.h"
+
+class CDocUpdateEditor;
+class XBuffer;
+struct FT_LibraryRec_;
+
+namespace tavro {
+
+// The UCS-2 CMap of a collection's Unicode text, or null for another.
+const char *CollectionCMapName(const char *collection);
+// The collection of the system's language: Korean, Japanese, traditional
+// and simplified Chinese, else null.
+const char *CollectionForLanguage(int langId);
+
+}  // namespace tavro
+
+const char *CollectionFromFontName(const char *name);
+// Empty when the system font table does not know the name.
+std::string MakeStyledFontName(const char *name);
+std::string StripSubsetTag(const std::string &name);
+bool IsLineBreakBetween(uint32_t a, uint32_t b);
+
+namespace tavro {
+
+class FontManager final : public CFontManager {
+public:
+    explicit FontManager(CDocUpdateEditor *editor);
+    ~FontManager() override;
+    FontManager(const FontManager &) = delete;
+    FontManager &operator=(const FontManager &) = delete;
+
+    // --- the appearance builds' interface
+    double GetFontSize() const override { return fontSize; }
+    void SetFontSize(double size) override { fontSize = size; }
+    void SetTextColor(double r, double g, double b) override {
+        color[0] = r;
+        color[1] = g;
+        color[2] = b;
+    }
+    int GetFontMode() const override { return fontMode; }
+    void SetFontMode(int mode) override { fontMode = mode; }
+    int GetFontFallback() const override { return standardInMode2 ? 1 : 0; }
+    void SetFontFallback(int on) override { standardInMode2 = on != 0; }
+    void SetLineSpacing(int percent) override { lineSpacing = percent < 100 ? kDefaultLineSpacing : percent; }
+    int SelectFontByResourceName(const PDFDict *fonts, const char *name, bool reset) override;
+    int SelectFontForEngineFont(GfxFont *font) override;
+    int WriteTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length, int flags,
+                            double *usedWidth, double *usedHeight, double *sizeUsed, int comb, double x1, double y1,
+                            double x2, double y2) override;
+    int WriteRotatedTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length, int rotation,
+                                   int flags, int comb, double x1, double y1, double x2, double y2) override;
+    int AddDefaultFonts() override;
+    void FinishFonts() override;
+    void SetDeferFinishing(bool on) override { deferFinishing = on; }
+
+    // --- settings
+    void SetDefaultCollection(const char *collection) { defaultCollection = collection ? collection : ""; }
+    const std::string &GetDefaultCollection() const { return defaultCollection; }
+
+    // --- fonts
+    // The face (owned by the cache) or null; check refuses faces whose
+    // licence forbids embedding or subsetting, or allows bitmaps only.
+    FT_Face OpenFontFace(const char *path, int faceIndex, bool check);
+    CEmbedFont *AddFont(const char *name, const char *collection, const char *encoding, bool allowSubstitute);
+    CEmbedFont *AddStandardFont(const char *name, const char *encoding);
+    int GetFontCount() const { return int(fonts.size()); }
+    CEmbedFont *GetFont(int index) const {
+        return index >= 0 && index < int(fonts.size()) ? fonts[size_t(index)].get() : nullptr;
+    }
+    const std::vector<int32_t> &GetPreferredFonts() const { return preferred; }
+
+    // --- selection and substitution
+    int SelectFont(const char *name, const char *encoding, const char *resourceName);
+    int SelectFontForCollection(const char *collection, const char *name, bool allowSubstitute);
+    // Empty when none.
+    std::string GetFontResourceName(const char *name, const char *resourceName);
+    std::string GetDefaultFontResourceName(const char *name);
+    bool HasGlyph(int index, uint32_t u) const;
+    // Exact is set when the name stands for the font itself.
+    std::string GetSubstituteFontName(int index, const char16_t *text, int length, bool *exact);
+    std::string MapToSubstituteFont(GfxFont *font, const char16_t *text, int length, bool *exact);
+    void ResetTemporaryFonts();
+
+    // --- writing
+    int WriteTextAppearance(PDFValue *fontsUsed, XBuffer *out, const char16_t *text, int length, int flags,
+                            double *usedWidth, double *usedHeight, double *sizeUsed, int comb, double x1, double y1,
+                            double x2, double y2);
+    int WriteRotatedTextAppearance(PDFValue *fontsUsed, XBuffer *out, const char16_t *text, int length, int rotation,
+                                   int flags, int comb, double x1, double y1, double x2, double y2);
+    int WriteSpan(XBuffer *out, const char16_t *text, const uint16_t *glyphs, const double *advances,
+                  const int32_t *fontIndices, int *currentFont, int first, int last, bool rightToLeft, double x,
+                  double y, double size);
+    int WriteGlyphRun(CEmbedFont *font, XBuffer *out, const uint16_t *glyphs, int count, const double *advances,
+                      double x, double y);
+
+    // Whether the font passes the mode rule.
+    bool PassesModeRule(const CEmbedFont *font) const;
+
+    static constexpr int kDefaultLineSpacing = 120;
+
+    // --- text state (callers set and restore these around a job)
+    double fontSize = 12.0;
+    int32_t horizontalScale = 100;
+    int32_t charSpacing = 0;
+    int32_t wordSpacing = 0;
+    int32_t lineSpacing = kDefaultLineSpacing;
+    bool simulatedBold = false;
+    bool simulatedItalic = false;
+    int32_t renderMode = 0;
+    double strokeWidth = 0;
+    double color[3] = {0, 0, 0};
+    int32_t fontMode = 1;
+    bool deferFinishing = false;
+    bool standardInMode2 = false;
+    bool defaultEmbeddingPresent = false;
+
+    // Optional results of a layout, set by the caller before it and read
+    // after it.
+    struct Box {
+        double left, bottom, right, top;
+    };
+    struct LineRange {
+        int32_t first, last;
+    };
+    struct LineBox {
+        double x, baseline, descent, ascent;
+    };
+    std::unique_ptr<std::vector<Box>> charBoxes;
+    std::unique_ptr<std::vector<LineRange>> lineRanges;
+    std::unique_ptr<std::vector<Box>> bounds;
+    std::unique_ptr<std::vector<LineBox>> lineBoxes;
+
+private:
+    int IndexOf(const CEmbedFont *font) const;
+    int AppendFont(std::unique_ptr<CEmbedFont> font);
+    // The modified fonts' widths or subsets.
+    void CompleteFont(CEmbedFont *font);
+
+    CDocUpdateEditor *editor;
+    FT_LibraryRec_ *library = nullptr;
+    std::unordered_map<std::string, FT_Face> faces;
+    std::vector<std::unique_ptr<CEmbedFont>> fonts;
+    std::vector<int32_t> preferred;
+    std::string defaultCollection;
+};
+
+}  // namespace tavro

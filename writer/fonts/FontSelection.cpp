@@ -1,0 +1,307 @@
+// Turning what a caller knows of a font (a standard name, a default
+// appearance's font tag or base name, a collection, a document font) into
+// a font of the list, and naming installed fonts that stand for document
+// fonts.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstring>
+#include <string>
+
+#include "content/EngineConfig.h"
+#include "content/FontSource.h"
+#include "content/GfxFont.h"
+#include "content/SystemFontTable.h"
+#include "content/TrueTypeNameTable.h"
+#include "core/DynString.h"
+#include "core/PDFDocEncoding.h"
+#include "core/TextString.h"
+#include "core/XRefTable.h"
+#include "writer/fonts/FontManager.h"
+#include "writer/update/CDocUpdateEditor.h"
+
+using tavro::ScopedValue;
+
+namespace {
+
+constexpr size_t kSubsetTagLength = 7;
+constexpr int kLangKorean = 18;
+
+const char *const kKoreanNames[] = {"Gulim",        "GulimChe",    "Dotum",         "DotumChe",
+                                    "Batang",       "BatangChe",   "Gungsuh",       "GungsuhChe",
+                                    "MalgunGothic", "NanumGothic", "NanumMyeongjo", "SamsungKorean"};
+const char *const kJapaneseNames[] = {"DroidSansJapanese", "MSGothic", "MSPGothic", "MSMincho", "MSPMincho"};
+
+bool InList(const char *name, const char *const *list, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (strcmp(name, list[i]) == 0) return true;
+    return false;
+}
+
+// "-Bold", "-Italic", "-BoldItalic" or nothing.
+std::string StyleSuffix(bool bold, bool italic) {
+    if (!bold && !italic) return {};
+    return std::string("-") + (bold ? "Bold" : "") + (italic ? "Italic" : "");
+}
+
+// The face name of a font file as the system font table would give it,
+// with its style; empty when the file has no name.
+std::string FileFontName(const char *path, int faceIndex) {
+    bool bold = false, italic = false;
+    DynString *name = ReadTrueTypeFontNames(path, faceIndex, tavro::SystemDefaultLanguage(), &bold, &italic);
+    if (!name) return {};
+    std::string s = name->toStdString() + StyleSuffix(bold, italic);
+    DeleteDynString(name);
+    return s;
+}
+
+}  // namespace
+
+const char *CollectionFromFontName(const char *name) {
+    if (!name) return nullptr;
+    if (InList(name, kKoreanNames, std::size(kKoreanNames)) || strstr(name, "Korean")) return "Adobe-Korea1";
+    if (InList(name, kJapaneseNames, std::size(kJapaneseNames)) || strstr(name, "Japanese")) return "Adobe-Japan1";
+    if (strcmp(name, "MingLiU") == 0 || strcmp(name, "PMingLiU") == 0) return "Adobe-CNS1";
+    if (strcmp(name, "SimHei") == 0 || strcmp(name, "SimSun") == 0) return "Adobe-GB1";
+    return nullptr;
+}
+
+std::string MakeStyledFontName(const char *name) {
+    if (!name) return {};
+    if (IsBase14FontName(name)) return name;
+    EngineConfig *config = tavro::GetEngineConfig();
+    if (!config) return {};
+    std::lock_guard<std::recursive_mutex> hold(config->configLock);
+    bool bold = false, italic = false;
+    DynString *found = config->findSystemFontDetails(name, &bold, &italic);
+    if (!found) return {};
+    std::string s = found->toStdString() + StyleSuffix(bold, italic);
+    DeleteDynString(found);
+    return s;
+}
+
+std::string StripSubsetTag(const std::string &name) {
+    if (name.size() > kSubsetTagLength && name[kSubsetTagLength - 1] == '+') return name.substr(kSubsetTagLength);
+    return name;
+}
+
+namespace tavro {
+
+void FontManager::ResetTemporaryFonts() {
+    // Document fonts are not kept as fonts of the list: only the chosen
+    // fonts of the last text go.
+    preferred.clear();
+}
+
+int FontManager::SelectFont(const char *name, const char *encoding, const char *resourceName) {
+    AddDefaultFonts();
+    CEmbedFont *font = AddStandardFont(name, encoding);
+    if (!font) return -1;
+    font->GetFontObject(editor, resourceName);
+    if (font->hasEncoding()) return IndexOf(font);
+    fonts.erase(fonts.begin() + IndexOf(font));
+    return -1;
+}
+
+int FontManager::SelectFontForCollection(const char *collection, const char *name, bool allowSubstitute) {
+    const char *encoding = "PDFDocEncoding";
+    if (fontMode == 2)
+        encoding = "Identity-H";
+    else if (const char *cmap = CollectionCMapName(collection))
+        encoding = cmap;
+    CEmbedFont *font = AddFont(name, collection, encoding, allowSubstitute);
+    if (!font) return -1;
+    font->GetFontObject(editor, nullptr);
+    return IndexOf(font);
+}
+
+std::string FontManager::GetFontResourceName(const char *name, const char *resourceName) {
+    const int i = SelectFont(name, "PDFDocEncoding", resourceName);
+    return i >= 0 ? fonts[size_t(i)]->resourceName() : std::string();
+}
+
+std::string FontManager::GetDefaultFontResourceName(const char *name) {
+    AddDefaultFonts();
+    const char *collection = name ? CollectionFromFontName(name) : nullptr;
+    if (!collection && !defaultCollection.empty()) collection = defaultCollection.c_str();
+    const int i = SelectFontForCollection(collection, name, false);
+    return i >= 0 ? fonts[size_t(i)]->resourceName() : std::string();
+}
+
+int FontManager::SelectFontByResourceName(const PDFDict *table, const char *name, bool reset) {
+    if (!name || !*name || reset) ResetTemporaryFonts();
+    if (!name || !*name) return -1;
+    AddDefaultFonts();
+    const bool standardAllowed = !(fontMode == 2 && !standardInMode2);
+    if (defaultEmbeddingPresent) {
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            const CEmbedFont *f = fonts[i].get();
+            if (!f->hasEncoding() || !PassesModeRule(f)) continue;
+            if (!defaultCollection.empty() && !f->isIdentityH() && f->collectionName() != defaultCollection) continue;
+            if (f->baseName() == "__DEFAULT_EMBEDDING_TT__") return int(i);
+        }
+        return -1;
+    }
+    int found = -1;
+    std::string collection;
+    if (table) {
+        ScopedValue entry, subtype, base;
+        table->getResolved(name, &entry);
+        if (entry->isDict() && entry->isDictOfType("Font")) {
+            entry->dictGetResolved("Subtype", &subtype);
+            entry->dictGetResolved("BaseFont", &base);
+            std::string baseName = base->isName() ? base->getName() : "";
+            const bool cid = subtype->isName("Type0");
+            if (!cid && standardAllowed && !baseName.empty()) found = SelectFont(baseName.c_str(), nullptr, name);
+            if (found < 0 && cid) {
+                ScopedValue descendants, descendant, info, registry, ordering, descSubtype;
+                entry->dictGetResolved("DescendantFonts", &descendants);
+                if (descendants->isArray() && descendants->arrayGetLength() > 0)
+                    descendants->arrayGetResolved(0, &descendant);
+                if (descendant->isDict()) {
+                    descendant->dictGetResolved("CIDSystemInfo", &info);
+                    descendant->dictGetResolved("Subtype", &descSubtype);
+                    if (info->isDict()) {
+                        info->dictGetResolved("Registry", &registry);
+                        info->dictGetResolved("Ordering", &ordering);
+                        if (registry->isString() && ordering->isString())
+                            collection =
+                                registry->getString()->toStdString() + "-" + ordering->getString()->toStdString();
+                    }
+                    if (descSubtype->isName("CIDFontType2")) baseName = StripSubsetTag(baseName);
+                }
+            }
+            if (found < 0 && !baseName.empty())
+                found =
+                    SelectFontForCollection(collection.empty() ? nullptr : collection.c_str(), baseName.c_str(), false);
+        }
+    }
+    if (found < 0 && IsBase14FontName(name) && StandardFontIndex(name) >= 0) {
+        if (standardAllowed) found = SelectFont(name, nullptr, nullptr);
+        if (found < 0) found = SelectFontForCollection(nullptr, name, false);
+    }
+    for (size_t i = 0; found < 0 && i < fonts.size(); ++i) {
+        const CEmbedFont *f = fonts[i].get();
+        if (f->hasEncoding() && PassesModeRule(f) && f->baseName() == name) found = int(i);
+    }
+    if (found < 0) {
+        const char *c = !collection.empty() ? collection.c_str() : CollectionFromFontName(name);
+        if (!c && !defaultCollection.empty()) c = defaultCollection.c_str();
+        found = SelectFontForCollection(c, name, true);
+    }
+    if (found < 0) return -1;
+    const CEmbedFont *f = fonts[size_t(found)].get();
+    if (fontMode == 0 && f->isIdentityH()) return -1;
+    if (fontMode == 2 && f->hasEncoding() && !f->isIdentityH() && !(f->getStandardMetrics() && standardInMode2))
+        return -1;
+    preferred.push_back(found);
+    return found;
+}
+
+int FontManager::SelectFontForEngineFont(GfxFont *font) {
+    if (!font) {
+        ResetTemporaryFonts();
+        return -1;
+    }
+    if (font->kind == fontType3) return -1;
+    AddDefaultFonts();
+    int found = -1;
+    const char *base = font->baseName ? font->baseName->getCString() : nullptr;
+    if (!font->IsCIDFont() && !(fontMode == 2 && !standardInMode2) && base) found = SelectFont(base, nullptr, nullptr);
+    if (found < 0 && !font->hasEmbeddedFile()) {
+        FontSourceInfo *source = editor ? font->FindFontSource(editor->xref()) : nullptr;
+        if (!source || !source->path) {
+            delete source;
+            return -1;
+        }
+        const std::string path = source->path->toStdString();
+        const int faceIndex = source->faceIndex;
+        delete source;
+        FT_Face face = OpenFontFace(path.c_str(), faceIndex, fontMode == 2);
+        if (!face) return -1;
+        for (size_t i = 0; found < 0 && i < fonts.size(); ++i)
+            if (fonts[i]->fontFilePath() == path && fonts[i]->getFace() == face) found = int(i);
+        if (found < 0) {
+            std::string name = FileFontName(path.c_str(), faceIndex);
+            if (name.empty()) {
+                name = face->family_name ? face->family_name : "";
+                if (face->style_name && *face->style_name) name += std::string("-") + face->style_name;
+            }
+            const DynString *coll = font->IsCIDFont() ? static_cast<GfxCIDFont *>(font)->getCollection() : nullptr;
+            const std::string collection = coll ? coll->toStdString() : "";
+            found = SelectFontForCollection(collection.empty() ? nullptr : collection.c_str(), name.c_str(), false);
+        }
+    }
+    // A font with its own program would be a document font of its own;
+    // the default fonts write for it.
+    if (found < 0) return -1;
+    preferred.push_back(found);
+    return found;
+}
+
+std::string FontManager::MapToSubstituteFont(GfxFont *font, const char16_t *text, int length, bool *exact) {
+    if (exact) *exact = false;
+    const char *named = font && font->embeddedName ? font->embeddedName->getCString()
+                        : font && font->baseName   ? font->baseName->getCString()
+                                                   : nullptr;
+    if (named) {
+        const std::string styled = MakeStyledFontName(StripSubsetTag(named).c_str());
+        if (!styled.empty()) {
+            if (exact) *exact = true;
+            return styled;
+        }
+    }
+    const int32_t flags = font ? font->flags : 0;
+    bool fixed = flags & fontFixedPitch, serif = flags & fontSerif;
+    const bool cid = font && font->IsCIDFont();
+    bool wide = cid || (font && font->kind == fontType3) || (text && length > 0 && !IsPDFDocEncodable(text, length));
+    std::string collection;
+    if (cid) {
+        auto *c = static_cast<GfxCIDFont *>(font);
+        if (c->getCollection()) collection = c->getCollection()->toStdString();
+        if (!fixed && c->hasUniformWidths()) fixed = true;
+    }
+    if (serif && named) {
+        std::string lower = named;
+        for (char &ch : lower) ch = char(tolower(static_cast<unsigned char>(ch)));
+        if (lower.find("gothic") != std::string::npos || lower.find("sans") != std::string::npos) serif = false;
+    }
+    if (wide && collection.empty()) collection = defaultCollection;
+    if (!collection.empty()) {
+        EngineConfig *config = GetEngineConfig();
+        std::string path;
+        int faceIndex = 0;
+        if (config) {
+            auto find = [&](const std::string &key) {
+                int face = 0;
+                DynString *p = config->findCollectionFont(key.c_str(), &face);
+                if (!p) return false;
+                path = p->toStdString();
+                faceIndex = face;
+                DeleteDynString(p);
+                return true;
+            };
+            const std::string styled = collection + (serif ? "-SERIF" : "-SANS");
+            bool hit = find(styled);
+            if (fixed) hit = find(styled + "-FIXED") || hit;
+            if (!hit) find(collection);
+        }
+        if (!path.empty()) {
+            const std::string name = FileFontName(path.c_str(), faceIndex);
+            if (!name.empty()) return name;
+        }
+    }
+    if ((SystemDefaultLanguage() & 0x3FF) == kLangKorean && wide)
+        return std::string(serif ? "Batang" : "Gulim") + (fixed ? "Che" : "");
+    return fixed ? "Courier" : serif ? "Times-Roman" : "Helvetica";
+}
+
+std::string FontManager::GetSubstituteFontName(int index, const char16_t *text, int length, bool *exact) {
+    if (exact) *exact = false;
+    if (!GetFont(index)) return MapToSubstituteFont(nullptr, text, length, exact);
+    // Fonts of the list are installed fonts, never document fonts: they
+    // are named as plain fonts with no flags.
+    return MapToSubstituteFont(nullptr, text, length, exact);
+}
+
+}  // namespace tavro

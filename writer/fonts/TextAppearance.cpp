@@ -1,0 +1,603 @@
+// The plain text writer: a font for every character, one line (optionally
+// in comb cells) or wrapped lines, size fitting, alignment and the content
+// operators. Geometry runs in integers of 1/100 point, metrics in 1/1000 em.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/DynString.h"
+#include "core/XRefTable.h"
+#include "writer/XBuffer.h"
+#include "writer/XPDObj.h"
+#include "writer/fonts/FontManager.h"
+#include "writer/fonts/TextScripts.h"
+#include "writer/update/CDocUpdateEditor.h"
+
+namespace tavro {
+namespace {
+
+constexpr int kWhitespaceFont = -2;
+constexpr int kNoFont = -1;
+constexpr int kEm = 1000;
+constexpr int kHundredths = 100;
+// Sizes shrink in steps of 0.1 point, never below 1 point.
+constexpr int kShrinkStep = 10;
+constexpr int kMinimumSize = 100;
+// Steps tried one by one before the rest of the way is halved: the layout
+// grows with the size, so the first fitting step is found either way.
+constexpr int kLinearShrinkSteps = 64;
+// One text lays out at most this many UTF-16 units.
+constexpr int kMaxTextUnits = 1 << 20;
+// Weight of a character of the default collection's CMap font when the
+// main font is chosen.
+constexpr int64_t kDefaultCollectionWeight = 10;
+
+enum : int {
+    kCenter = 0x1,
+    kRight = 0x2,
+    kVCenter = 0x4,
+    kBottom = 0x8,
+    kSingleLine = 0x20,
+    kNoClip = 0x100,
+    kUsedWidth = 0x400,
+    kBreakAnywhere = 0x2000000,
+    kFitSize = 0x4000000,
+    kFitWidthOnly = 0x8000000,
+};
+
+int Hundredths(double v) { return v > 0 ? int(v * kHundredths + 0.5) : int(v * kHundredths - 0.5); }
+
+// a / b, 0 when b is 0: fonts that report no height leave the text where
+// its box starts.
+int Div(int64_t a, int64_t b) { return b ? int(a / b) : 0; }
+
+struct Line {
+    int first, last;
+    bool continuation;
+    int ascent, descent;
+    int height;
+};
+
+}  // namespace
+
+int FontManager::WriteTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length, int flags,
+                                     double *usedWidth, double *usedHeight, double *sizeUsed, int comb, double x1,
+                                     double y1, double x2, double y2) {
+    XBuffer buffer;
+    if (out) buffer.InitMemory(XBuffer::kDefaultGrowStep, XBuffer::kDefaultGrowStep);
+    const int r = WriteTextAppearance(fontsUsed, out ? &buffer : nullptr, text, length, flags, usedWidth, usedHeight,
+                                      sizeUsed, comb, x1, y1, x2, y2);
+    if (out && buffer.getLength() > 0) out->appendBytes(buffer.getData(), buffer.getLength());
+    return r;
+}
+
+int FontManager::WriteRotatedTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length,
+                                            int rotation, int flags, int comb, double x1, double y1, double x2,
+                                            double y2) {
+    XBuffer buffer;
+    if (out) buffer.InitMemory(XBuffer::kDefaultGrowStep, XBuffer::kDefaultGrowStep);
+    const int r = WriteRotatedTextAppearance(fontsUsed, out ? &buffer : nullptr, text, length, rotation, flags, comb,
+                                             x1, y1, x2, y2);
+    if (out && buffer.getLength() > 0) out->appendBytes(buffer.getData(), buffer.getLength());
+    return r;
+}
+
+int FontManager::WriteRotatedTextAppearance(PDFValue *fontsUsed, XBuffer *out, const char16_t *text, int length,
+                                            int rotation, int flags, int comb, double x1, double y1, double x2,
+                                            double y2) {
+    const double w = x2 - x1, h = y2 - y1;
+    double inner[4] = {0, -h, w, 0};
+    if (out) {
+        switch (rotation) {
+            case 90: out->PutNumberOp2("q\n0 1 -1 0 ", " cm\n", 4, x1, y1); break;
+            case 180: out->PutNumberOp2("q\n-1 0 0 -1 ", " cm\n", 4, x2, y1); break;
+            case 270: out->PutNumberOp2("q\n0 -1 1 0 ", " cm\n", 4, x2, y2); break;
+            default: out->PutNumberOp2("q\n1 0 0 1 ", " cm\n", 4, x1, y2); break;
+        }
+    }
+    if (rotation == 90 || rotation == 270) inner[1] = -w, inner[2] = h;
+    double width = 0, height = 0;
+    WriteTextAppearance(fontsUsed, out, text, length, flags, &width, &height, nullptr, comb, inner[0], inner[1],
+                        inner[2], inner[3]);
+    if (out) {
+        out->PutString("Q\n");
+        if (bounds) {
+            bounds->push_back({x1, y1, x2, y2});
+            bounds->push_back({0, -height, (flags & kUsedWidth) ? width : w, 0});
+        }
+    }
+    return 0;
+}
+
+int FontManager::WriteTextAppearance(PDFValue *fontsUsed, XBuffer *out, const char16_t *textIn, int length, int flags,
+                                     double *usedWidth, double *usedHeight, double *sizeUsed, int comb, double x1,
+                                     double y1, double x2, double y2) {
+    AddDefaultFonts();
+    if (!textIn) return 0;
+    if (length <= 0) {
+        length = 0;
+        while (length < kMaxTextUnits && textIn[length]) ++length;
+    }
+    length = std::min(length, kMaxTextUnits);
+    if (length == 0 || fonts.empty()) return 0;
+    const int n = length;
+    std::u16string text(textIn, size_t(n));
+    // Line ends: a lone CR becomes LF, LF CR becomes CR LF, TAB a space.
+    for (int i = 0; i < n; ++i) {
+        if (text[size_t(i)] == u'\t') text[size_t(i)] = u' ';
+        if (text[size_t(i)] != u'\r' || (i + 1 < n && text[size_t(i) + 1] == u'\n')) continue;
+        if (i > 0 && text[size_t(i) - 1] == u'\n') {
+            text[size_t(i) - 1] = u'\r';
+            text[size_t(i)] = u'\n';
+        } else {
+            text[size_t(i)] = u'\n';
+        }
+    }
+    const bool singleLine = flags & kSingleLine;
+    if (out && charBoxes) charBoxes->assign(size_t(n) + 1, Box{0, 0, 0, 0});
+    bool rtl = false;
+    for (char16_t c : text) rtl = rtl || IsRightToLeftChar(c);
+    if (rtl) flags = (flags & ~kCenter) | kRight;
+
+    // Preferred fonts of the selection, as far as they pass the mode.
+    std::vector<int32_t> kept;
+    for (int32_t p : preferred) {
+        const CEmbedFont *f = GetFont(p);
+        if (!f) continue;
+        if (f->hasEncoding() && !PassesModeRule(f)) continue;
+        kept.push_back(p);
+    }
+    preferred = kept;
+    const int fontCount = int(fonts.size());
+    std::vector<bool> isPreferred(size_t(fontCount), false);
+    for (int32_t p : preferred) isPreferred[size_t(p)] = true;
+
+    auto passesStrict = [&](const CEmbedFont *f) {
+        if (fontMode == 2) return f->isIdentityH() || (f->getStandardMetrics() && standardInMode2);
+        return !f->isIdentityH();
+    };
+    std::vector<int32_t> fontOf(size_t(n), kNoFont);
+    std::vector<int64_t> counts(size_t(fontCount), 0);
+    int cmapChars = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = text[size_t(i)];
+        if (IsLayoutWhitespace(c)) {
+            fontOf[size_t(i)] = kWhitespaceFont;
+            continue;
+        }
+        int chosen = kNoFont;
+        for (int32_t p : preferred)
+            if (fonts[size_t(p)]->HasChar(c)) {
+                chosen = p;
+                break;
+            }
+        for (int j = 0; chosen < 0 && j < fontCount; ++j) {
+            const CEmbedFont *f = fonts[size_t(j)].get();
+            if (isPreferred[size_t(j)] || !f->hasEncoding() || !PassesModeRule(f)) continue;
+            if (fontMode != 0 && f->isCMapFont() && !IsCJKChar(c)) continue;
+            if (!f->HasChar(c)) continue;
+            chosen = j;
+            if (defaultCollection.empty() || !f->isComposite() || f->collectionName() == defaultCollection) break;
+            // A font of the default collection after it is better.
+            for (int k = j + 1; k < fontCount; ++k) {
+                const CEmbedFont *g = fonts[size_t(k)].get();
+                if (isPreferred[size_t(k)] || !g->hasEncoding() || !g->isComposite()) continue;
+                if (g->collectionName() != defaultCollection || !passesStrict(g) || !g->HasChar(c)) continue;
+                chosen = k;
+                break;
+            }
+        }
+        fontOf[size_t(i)] = chosen;
+        if (chosen >= 0) {
+            ++counts[size_t(chosen)];
+            if (fonts[size_t(chosen)]->isCMapFont()) ++cmapChars;
+        }
+    }
+
+    // The main font.
+    int mainFont = 0;
+    if (!preferred.empty()) {
+        int64_t best = 0;
+        for (int32_t p : preferred)
+            if (counts[size_t(p)] > best) best = counts[size_t(p)], mainFont = p;
+    }
+    if (cmapChars >= 1) {
+        if (!(isPreferred[size_t(mainFont)] && fonts[size_t(mainFont)]->isCMapFont())) {
+            for (int i = 0; i < n; ++i) {
+                const int f = fontOf[size_t(i)];
+                const char16_t c = text[size_t(i)];
+                if (f == kWhitespaceFont) continue;
+                if (f >= 0 && fonts[size_t(f)]->isCMapFont()) {
+                    if (fonts[size_t(f)]->collectionName() == defaultCollection) {
+                        counts[size_t(f)] += kDefaultCollectionWeight * n;
+                    } else {
+                        for (int j = 0; j < fontCount; ++j) {
+                            const CEmbedFont *g = fonts[size_t(j)].get();
+                            if (j == f || !g->hasEncoding() || !passesStrict(g)) continue;
+                            if (g->GetCIDForChar(c) != 0 && g->HasChar(c)) ++counts[size_t(j)];
+                        }
+                    }
+                } else if (f == kNoFont) {
+                    for (int j = 0; j < fontCount; ++j)
+                        if (fonts[size_t(j)]->GetCIDForChar(c) != 0) ++counts[size_t(j)];
+                }
+            }
+            int64_t best = 0;
+            for (int j = 0; j < fontCount; ++j)
+                if (fonts[size_t(j)]->isCMapFont() && counts[size_t(j)] > best) best = counts[size_t(j)], mainFont = j;
+        }
+        std::fill(counts.begin(), counts.end(), 0);
+        CEmbedFont *main = fonts[size_t(mainFont)].get();
+        for (int i = 0; i < n; ++i) {
+            int &f = fontOf[size_t(i)];
+            const char16_t c = text[size_t(i)];
+            if (f >= 0 && f != mainFont && fonts[size_t(f)]->isCMapFont()) {
+                if (main->HasChar(c)) f = mainFont;
+            } else if (f == kNoFont) {
+                if (main->GetCIDForChar(c) != 0) {
+                    f = mainFont;
+                } else {
+                    f = mainFont;
+                    for (int j = 0; j < fontCount; ++j)
+                        if (fonts[size_t(j)]->GetCIDForChar(c) != 0) {
+                            f = j;
+                            break;
+                        }
+                }
+            }
+            if (f >= 0) ++counts[size_t(f)];
+        }
+    }
+    // Characters still without a font take their neighbour's.
+    for (int i = 0; i < n; ++i) {
+        int &f = fontOf[size_t(i)];
+        if (f >= 0) continue;
+        if (i > 0) {
+            f = fontOf[size_t(i) - 1];
+        } else {
+            f = mainFont;
+            for (int k = 1; k < n; ++k)
+                if (fontOf[size_t(k)] >= 0) {
+                    f = fontOf[size_t(k)];
+                    break;
+                }
+        }
+        ++counts[size_t(f)];
+    }
+
+    // Metrics and resources.
+    int ascent = 0, descent = 0;
+    for (int j = 0; j < fontCount; ++j) {
+        if (counts[size_t(j)] <= 0) continue;
+        CEmbedFont *f = fonts[size_t(j)].get();
+        if (fontsUsed && fontsUsed->isDict()) {
+            if (const PDFValue *object = f->GetFontObject(editor, nullptr)) {
+                PDFValue ref;
+                object->copyTo(&ref);
+                fontsUsed->getDict()->set(f->resourceName().c_str(), ref);
+            }
+        }
+        ascent = std::max(ascent, f->GetAscent());
+        descent = std::min(descent, f->GetDescent());
+    }
+    const int fullHeight = ascent - descent;
+
+    std::vector<uint16_t> glyph(size_t(n), 0);
+    std::vector<int32_t> width(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        CEmbedFont *f = fonts[size_t(fontOf[size_t(i)])].get();
+        char16_t c = text[size_t(i)];
+        width[size_t(i)] = f->GetCharWidth(c);
+        if (IsLayoutWhitespace(c)) continue;
+        if (rtl && (c == u'(' || c == u')')) c = c == u'(' ? u')' : u'(';
+        glyph[size_t(i)] = f->MapCharToGlyph(c);
+    }
+    if (fontsUsed) {
+        for (int j = 0; j < fontCount; ++j) {
+            CEmbedFont *f = fonts[size_t(j)].get();
+            if (counts[size_t(j)] <= 0 || !f->isComposite()) continue;
+            if (deferFinishing)
+                f->modified = true;
+            else
+                CompleteFont(f);
+        }
+    }
+
+    const int h = horizontalScale;
+    if (h != 100)
+        for (auto &w : width) w = int32_t(int64_t(h) * w / 100);
+    const int L = Hundredths(x1), T = Hundredths(y2);
+    const int W = Hundredths(x2) - L, H = std::abs(Hundredths(y1) - T);
+    int R = Hundredths(fontSize);
+    const int Rmin = std::min(R, kMinimumSize);
+    bool fixed = !(flags & kFitSize);
+    const bool anywhere = flags & kBreakAnywhere;
+
+    if (out) {
+        out->PutString("q\n");
+        if (!(flags & kNoClip)) {
+            out->PutNumberOp4("", " re\n", 2, x1, y1, x2 - x1, y2 - y1);
+            out->PutString("W n\n");
+        }
+        out->PutNumberOp3(" rg\n", color[0], color[1], color[2]);
+        if (renderMode & 0x3) {
+            out->PutNumberOp3(" RG\n", color[0], color[1], color[2]);
+            out->PutNumberOp("", " w\n", 2, strokeWidth);
+        }
+        out->Printf("%d Tr\nBT\n%d Tz\n", int(renderMode), int(h));
+        if (charSpacing == 0) out->PutString("0 Tc\n");
+    }
+
+    std::vector<int32_t> scaled(size_t(n), 0);
+    int cs = 0;
+    auto spaced = [&](int size) {
+        cs = charSpacing ? Hundredths(h * (size / 100.0 * charSpacing / 100.0) / 100.0) : 0;
+        const int ws = wordSpacing ? Hundredths(h * (size / 100.0 * wordSpacing / 100.0) / 100.0) : 0;
+        for (int i = 0; i < n; ++i) {
+            int32_t s = int32_t(int64_t(width[size_t(i)]) * size / kEm);
+            if (s > 0) s += text[size_t(i)] == u' ' ? ws : cs;
+            scaled[size_t(i)] = s;
+        }
+    };
+    auto writeSpacing = [&](int size) {
+        if (out && cs != 0) out->PutNumberOp("", " Tc\n", 2, size / 100.0 * charSpacing / 100.0);
+    };
+    std::vector<double> advance(size_t(n), 0);
+    // Advances of a run from a running total in 1/100 point, so that
+    // rounding does not add up along the line.
+    auto runAdvances = [&](int first, int last) {
+        int64_t total = 0;
+        for (int i = first; i <= last; ++i) {
+            const int64_t before = total;
+            total += scaled[size_t(i)];
+            advance[size_t(i)] = double(total) / kHundredths - double(before) / kHundredths;
+        }
+        return total;
+    };
+    int currentFont = -1;
+
+    if (singleLine) {
+        spaced(R);
+        int S = int(int64_t(R) * fullHeight / kEm);
+        int64_t U = 0;
+        for (int32_t s : scaled) U += s;
+        if (!fixed) {
+            int Z = R;
+            // A text or line of no size keeps its size.
+            if (U > 0 && S > 0) {
+                const double wu = double(W) / double(U);
+                if (flags & kFitWidthOnly) {
+                    if (U > W) Z = int(wu * R);
+                } else if (U > W) {
+                    const double hs = double(H) / S;
+                    Z = hs > wu ? int(wu * R) : int(hs * R);
+                } else if (S > H) {
+                    Z = int(int64_t(R) * H / S);
+                }
+            }
+            fixed = true;
+            if (Z != R) {
+                R = Z;
+                spaced(R);
+                S = int(int64_t(R) * fullHeight / kEm);
+                U = 0;
+                for (int32_t s : scaled) U += s;
+            }
+        }
+        int base;
+        if (flags & kBottom)
+            base = H - Div(int64_t(S) * std::abs(descent), fullHeight);
+        else if (flags & kVCenter)
+            base = Div(int64_t(S) * ascent, fullHeight) + (H - S) / 2;
+        else
+            base = Div(int64_t(S) * ascent, fullHeight);
+        const double y = (T - base) / 100.0;
+        const double boxBottom = y + Div(int64_t(S) * descent, fullHeight) / 100.0;
+        const double boxTop = y + Div(int64_t(S) * ascent, fullHeight) / 100.0;
+        if (comb < 1) {
+            runAdvances(0, n - 1);
+            int offset = 0;
+            if (flags & kRight)
+                offset = int(W - U);
+            else if (flags & kCenter)
+                offset = int((W - U) / 2);
+            writeSpacing(R);
+            const double x = (L + offset) / 100.0;
+            WriteSpan(out, text.data(), glyph.data(), advance.data(), fontOf.data(), &currentFont, 0, n - 1, rtl, x, y,
+                      R / 100.0);
+            if (out && charBoxes) {
+                for (int i = 0; i < n; ++i)
+                    (*charBoxes)[size_t(i)].bottom = boxBottom, (*charBoxes)[size_t(i)].top = boxTop;
+                const double caret = (L + offset + U) / 100.0;
+                (*charBoxes)[size_t(n)] = {caret, boxBottom, caret, boxTop};
+            }
+            if (out && lineBoxes) lineBoxes->push_back({x, y, boxBottom - y, boxTop - y});
+        } else {
+            const double d = (x2 - x1) / comb;
+            int pad = 0;
+            if (n < comb) pad = (flags & kRight) ? comb - n : (flags & kCenter) ? (comb - n) / 2 : 0;
+            for (int i = 0; i < n; ++i) {
+                const double a = scaled[size_t(i)] / 100.0;
+                const double x = (pad + i) * d + x1 + (d - a) / 2;
+                const int f = fontOf[size_t(i)];
+                CEmbedFont *font = fonts[size_t(f)].get();
+                if (f != currentFont) {
+                    currentFont = f;
+                    if (out) {
+                        WriteName(out, font->resourceName().c_str());
+                        out->PutNumberOp(" ", " Tf\n", 3, R / 100.0);
+                    }
+                }
+                WriteGlyphRun(font, out, &glyph[size_t(i)], 1, &a, x, y);
+                if (out && charBoxes) (*charBoxes)[size_t(i)] = {(pad + i) * d + x1, y1, (pad + i + 1) * d + x1, y2};
+            }
+            if (out && charBoxes) (*charBoxes)[size_t(n)] = {(pad + n) * d + x1, y1, (pad + n + 1) * d + x1, y2};
+            if (out && lineBoxes) lineBoxes->push_back({x1, y, y1 - y, y2 - y});
+        }
+        if (usedWidth) *usedWidth = double(U) / 100.0;
+        if (usedHeight) *usedHeight = S / 100.0;
+        if (sizeUsed) *sizeUsed = R / 100.0;
+        if (out) {
+            if (lineRanges) lineRanges->push_back({0, n});
+            out->PutString("ET\nQ\n");
+        }
+        return 1;
+    }
+
+    // Several lines: paragraphs end at LF.
+    struct Paragraph {
+        int first, last;
+    };
+    std::vector<Paragraph> paragraphs;
+    for (int s = 0, i = 0; i <= n; ++i)
+        if (i == n || text[size_t(i)] == u'\n') {
+            paragraphs.push_back({s, i - 1});
+            s = i + 1;
+        }
+    std::vector<Line> lines;
+    auto fontMetrics = [&](int pos, int *a, int *d) {
+        CEmbedFont *f = fonts[size_t(fontOf[size_t(std::clamp(pos, 0, n - 1))])].get();
+        *a = std::max(*a, f->GetAscent());
+        *d = std::min(*d, f->GetDescent());
+    };
+    auto layout = [&](int size) -> int64_t {
+        spaced(size);
+        lines.clear();
+        for (const Paragraph &p : paragraphs) {
+            int64_t sum = 0;
+            for (int i = p.first; i <= p.last; ++i)
+                if (text[size_t(i)] != u'\r') sum += scaled[size_t(i)];
+            if (W >= sum) {
+                lines.push_back({p.first, p.last, false, 0, 0, 0});
+                continue;
+            }
+            int v = p.first;
+            sum = 0;
+            bool leading = false;
+            for (int i = v; i <= p.last;) {
+                if (leading && text[size_t(i)] == u' ') {
+                    ++i;
+                    continue;
+                }
+                leading = false;
+                sum += scaled[size_t(i)];
+                if (sum <= W) {
+                    ++i;
+                    continue;
+                }
+                int end;
+                if (anywhere) {
+                    end = i == v ? i : i - 1;
+                    lines.push_back({v, end, false, 0, 0, 0});
+                } else if (i == v) {
+                    end = i;
+                    lines.push_back({v, v, false, 0, 0, 0});
+                } else {
+                    end = i - 1;
+                    for (int k = i - 1; k >= v + 1; --k)
+                        if (IsLineBreakBetween(text[size_t(k)], text[size_t(k) + 1])) {
+                            end = k;
+                            break;
+                        }
+                    lines.push_back({v, end, v != p.first, 0, 0, 0});
+                }
+                v = end + 1;
+                i = v;
+                sum = 0;
+                leading = !anywhere;
+            }
+            if (v <= p.last) lines.push_back({v, p.last, !anywhere && v != p.first, 0, 0, 0});
+        }
+        int64_t total = 0;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            Line &line = lines[k];
+            int a = 0, d = 0;
+            if (line.last < line.first) fontMetrics(line.first < n ? line.first : line.first - 1, &a, &d);
+            for (int i = line.first; i <= line.last; ++i) fontMetrics(i, &a, &d);
+            line.ascent = a;
+            line.descent = d;
+            const int g = a - d;
+            const int lineSize = g <= kEm ? size : int(int64_t(size) * g / kEm);
+            line.height = k + 1 < lines.size() ? int(int64_t(lineSize) * lineSpacing / 100) : lineSize;
+            total += line.height;
+        }
+        return total;
+    };
+    int64_t total = layout(R);
+    if (!fixed && H < total) {
+        // The sizes tried are R - 10, R - 20, ... down to Rmin.
+        const int steps = (R - Rmin + kShrinkStep - 1) / kShrinkStep;
+        auto sizeAt = [&](int step) { return std::max(R - step * kShrinkStep, Rmin); };
+        int found = -1;
+        for (int s = 1; s <= std::min(steps, kLinearShrinkSteps); ++s)
+            if (layout(sizeAt(s)) <= H) {
+                found = s;
+                break;
+            }
+        if (found < 0 && steps > kLinearShrinkSteps) {
+            int lo = kLinearShrinkSteps + 1, hi = steps;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (layout(sizeAt(mid)) <= H)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            found = lo;
+        }
+        R = found < 0 ? Rmin : sizeAt(found);
+        total = layout(R);
+    }
+    writeSpacing(R);
+    int64_t voff = 0;
+    if (total < H) voff = (flags & kVCenter) ? (H - total) / 2 : (flags & kBottom) ? H - total : 0;
+    int64_t above = 0, textWidth = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const Line &line = lines[k];
+        if (out && lineRanges) {
+            int last = std::max(line.last, line.first);
+            if (last + 1 < n && text[size_t(last) + 1] == u'\n') ++last;
+            if (k + 1 == lines.size()) last = n;
+            lineRanges->push_back({line.first, last});
+        }
+        int start = line.first;
+        if (line.continuation)
+            while (start <= line.last && text[size_t(start)] == u' ') ++start;
+        const int64_t V = start <= line.last ? runAdvances(start, line.last) : 0;
+        textWidth = std::max(textWidth, V);
+        int64_t offset = 0;
+        if (flags & kRight)
+            offset = W - V;
+        else if (flags & kCenter)
+            offset = (W - V) / 2;
+        const double x = double(L + offset) / 100.0;
+        const double y = double(T - int64_t(R) * line.ascent / kEm - above - voff) / 100.0;
+        if (start <= line.last)
+            WriteSpan(out, text.data(), glyph.data(), advance.data(), fontOf.data(), &currentFont, start, line.last,
+                      rtl, x, y, R / 100.0);
+        const double bottom = y + double(int64_t(R) * line.descent / kEm) / 100.0;
+        const double top = y + double(int64_t(R) * line.ascent / kEm) / 100.0;
+        if (out && charBoxes) {
+            for (int i = line.first; i < start; ++i) (*charBoxes)[size_t(i)] = {x, bottom, x, top};
+            for (int i = start; i <= line.last; ++i)
+                (*charBoxes)[size_t(i)].bottom = bottom, (*charBoxes)[size_t(i)].top = top;
+            const int after = line.last + 1;
+            if (after >= n || text[size_t(after)] == u'\n') {
+                const double caret = x + V / 100.0;
+                (*charBoxes)[size_t(std::min(after, n))] = {caret, bottom, caret, top};
+            }
+        }
+        if (out && lineBoxes) lineBoxes->push_back({x, y, bottom - y, top - y});
+        above += line.height;
+    }
+    if (usedWidth) *usedWidth = double(textWidth) / 100.0;
+    if (usedHeight) *usedHeight = double(total) / 100.0;
+    if (sizeUsed) *sizeUsed = R / 100.0;
+    if (out) out->PutString("ET\nQ\n");
+    return 1;
+}
+
+}  // namespace tavro
