@@ -27,18 +27,6 @@ int OpenBytes(CMyPDF &pdf, const TempDir &dir, const std::string &bytes, const c
     return pdf.OpenFile(path, &cache, 0);
 }
 
-// A copy of the file encrypted by qpdf with the given options.
-std::string Encrypted(const TempDir &dir, const std::string &plain, std::initializer_list<std::string_view> options) {
-    const std::string in = dir.writeFile("plain.pdf", plain), out = dir.file("encrypted.pdf");
-    std::string cmd = tavro::test::CommandLine({"qpdf", in, out, "--allow-weak-crypto", "--encrypt", "", "owner"});
-    for (std::string_view o : options) cmd += " " + tavro::test::ShellQuote(o);
-    cmd += " --";
-    std::string log, bytes;
-    if (tavro::test::RunTool(cmd + " 2>&1", &log) != 0) return "";
-    tavro::test::ReadFileBytes(out, &bytes);
-    return bytes;
-}
-
 struct Permissions {
     bool print, change, copy, notes, fill, assemble, save, q21, q22, editAnnots, view;
 };
@@ -82,7 +70,7 @@ TEST(CMyPDF, PermissionsOfPlainEncryptedAndClosedDocuments) {
          {false, true, true, true, true, false, true, true, true, true, true}},
     };
     for (const Case &c : cases) {
-        const std::string bytes = Encrypted(dir, plain, c.options);
+        const std::string bytes = tavro::test::QpdfEncrypted(dir.path(), plain, c.options);
         ASSERT_FALSE(bytes.empty()) << c.name;
         ASSERT_EQ(OpenBytes(pdf, dir, bytes, "enc.pdf"), 1) << c.name;
         ExpectPermissions(Ask(pdf), c.want, c.name);

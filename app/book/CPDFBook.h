@@ -15,6 +15,7 @@
 // or the job lock is taken.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@
 #include "xml/XMLDoc.h"
 
 class ArticleThreadList;
+class CachedBlockStream;
 class CMyPDF;
 class CPageImageCache;
 class CPDFBookView;
@@ -58,6 +60,7 @@ class BookRenderer;
 class BookRenderHostOfBook;
 class BookTextFindHost;
 struct BookMediaPlay;
+struct PrintDevice;
 struct BookPageLinks;
 }  // namespace tavro
 
@@ -286,7 +289,10 @@ public:
     // The number of characters put on the clipboard, 0 when nothing was.
     int CopySelectedText();
 
-    // --- saving (CPDFBookSave.cpp)
+    // --- saving and downloading (CPDFBookSave.cpp, CPDFBookDownload.cpp)
+    // Downloads an http or https address into the temporary folder and
+    // opens it; 1 when it opened.
+    int OpenUrl(const std::string &address);
     int SaveDocument(const std::string &path);
     int SaveCopyAs(const std::string &path);
     // Stops render jobs and text workers before an edit or a save.
@@ -298,6 +304,12 @@ public:
                    int copies);
     int EndPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
                  int copies);
+    // One page of a started job onto the printer: 1 printed, 0 refused.
+    // flags: kPrintAsImage, kPrintRendererFlag.
+    int PrintPage(tavro::PrintDevice *device, int page, bool fit, bool center, bool autoRotate, int flags,
+                  int imageResolution);
+    static constexpr int kPrintAsImage = 1;
+    static constexpr int kPrintRendererFlag = 256;
 
     // --- render jobs and page bitmaps (CPDFBookRender.cpp)
     int GetRenderJobCount();
@@ -439,6 +451,9 @@ private:
     void AttachScripts();
     int OpenStreamFile(const std::string &sourcePath, const std::string &bytes, bool copyFromFile,
                        const std::u16string *title);
+    // Opens a stream document over "doc.tmp" in a new temporary folder for
+    // m_docKey: the initial bytes, then what fill writes (false: failed).
+    int OpenFilledStream(const std::string *initial, const std::function<bool(CachedBlockStream *)> &fill);
     // The paint state the render jobs read follows the book's fields.
     void SyncBitmapState();
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
@@ -38,6 +39,9 @@ namespace {
 constexpr int kDamagedFileString = 105;
 constexpr int kTalkActivationString = 3614;
 constexpr const char *kStreamFileName = "/doc.tmp";
+constexpr const char *kHttpErrorMark = "HTTP Error";
+constexpr const char *kDownloadFailedText =
+    "\n\n\uBB38\uC11C\uB97C \uB0B4\uB824\uBC1B\uC9C0 \uBABB\uD588\uC2B5\uB2C8\uB2E4.";
 // Memory documents and new documents keep this many blocks in memory.
 constexpr int kStreamMemoryBlocks = 1024;
 constexpr size_t kCopyChunk = 10240;
@@ -104,8 +108,11 @@ void CPDFBook::LoadCustomDataBlocks(const std::string &path) {
 
 void CPDFBook::ShowError() {
     if (!IsBound()) return;
+    // A failed download says so after its status.
+    std::string text = plat::Utf16ToUtf8(m_errorText);
+    if (text.find(kHttpErrorMark) != std::string::npos) text += kDownloadFailedText;
     if (plat::Prompt *prompt = plat::services().prompt)
-        prompt->messageBox({plat::Utf16ToUtf8(m_errorText), {}, plat::Buttons::Ok, plat::Icon::Warning, 0});
+        prompt->messageBox({text, {}, plat::Buttons::Ok, plat::Icon::Warning, 0});
 }
 
 int CPDFBook::CreateBlankDocument(size_t length, const std::u16string *title) {
@@ -134,39 +141,47 @@ int CPDFBook::OpenStreamFile(const std::string &sourcePath, const std::string &b
         snprintf(address, sizeof address, "%p-", static_cast<const void *>(&tavro::BlankDocumentText()));
         m_docKey = MakeDocumentKey(address + plat::Utf16ToUtf8(m_title));
     }
+    if (!copyFromFile) return OpenFilledStream(&bytes, nullptr);
+    return OpenFilledStream(nullptr, [&](CachedBlockStream *stream) {
+        const int fd = open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            m_errorText = FormatSystemErrorText(errno).substr(0, kMaxErrorTextUnits);
+            m_errorCode = -1;
+            return false;
+        }
+        bool ok;
+        std::string chunk(kCopyChunk, '\0');
+        for (;;) {
+            const ssize_t n = read(fd, chunk.data(), chunk.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            if (stream->writeAt(chunk.data(), int(n), -1) != int(n)) {
+                ok = false;
+                break;
+            }
+        }
+        close(fd);
+        return ok;
+    });
+}
+
+int CPDFBook::OpenFilledStream(const std::string *initial, const std::function<bool(CachedBlockStream *)> &fill) {
     m_tempFolder = MakeDocTempFolder(m_docKey, m_serial);
     const std::string streamPath = m_tempFolder + kStreamFileName;
     int result = 0;
     CachedBlockStream *stream = nullptr;
     if (!m_tempFolder.empty()) {
         PDFValue none;
-        stream = new CachedBlockStream(copyFromFile ? nullptr : bytes.data(), copyFromFile ? 0 : int(bytes.size()),
+        stream = new CachedBlockStream(initial ? initial->data() : nullptr, initial ? int(initial->size()) : 0,
                                        streamPath.c_str(), *none.initNull(), 0, kStreamMemoryBlocks, 0);
     }
     bool ok = stream && stream->getErrorCode() == 0 && stream->isCacheHealthy();
-    if (ok && copyFromFile) {
-        const int fd = open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            m_errorText = FormatSystemErrorText(errno).substr(0, kMaxErrorTextUnits);
-            m_errorCode = -1;
-            ok = false;
-        } else {
-            std::string chunk(kCopyChunk, '\0');
-            for (;;) {
-                const ssize_t n = read(fd, chunk.data(), chunk.size());
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    ok = n == 0;
-                    break;
-                }
-                if (stream->writeAt(chunk.data(), int(n), -1) != int(n)) {
-                    ok = false;
-                    break;
-                }
-            }
-            close(fd);
-            stream->seekTo(0);
-        }
+    if (ok && fill) {
+        ok = fill(stream);
+        stream->seekTo(0);
     }
     if (ok) {
         const std::u16string folder = plat::Utf8ToUtf16(m_tempFolder);
@@ -204,10 +219,9 @@ int CPDFBook::OpenPendingDocument(int page) {
         m_pendingPath.clear();
         result = OpenFile(path);
     } else if (!m_pendingUrl.empty()) {
-        // Downloads come with the network client; an address pending here
-        // cannot be opened yet.
+        const std::string address = std::move(m_pendingUrl);
         m_pendingUrl.clear();
-        result = 0;
+        result = OpenUrl(address);
     } else {
         return 0;
     }

@@ -1,9 +1,50 @@
-// Print jobs: the permission check around the renderer's job, and the
-// notice of the pages printed.
+// Printing: the permission check around the renderer's job, the notice of
+// the pages printed, and each page placed on the paper and drawn as
+// vectors into the printer's graphics, with the areas the printer cannot
+// take as vectors drawn over them as bitmaps (or the whole page as one
+// bitmap).
+#include <algorithm>
+
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
+#include "book/PrintPlacement.h"
+#include "book/ViewerSettings.h"
+#include "core/EngineError.h"
+#include "gdiplus/GdiplsCanvas.h"
+#include "gdiplus/GpBitmap.h"
+#include "gdiplus/GpGraphics.h"
+
+namespace {
+
+// The renderer's print mode offsets: PostScript pass-through, other printers.
+constexpr int kPostScriptPrinter = 2;
+constexpr int kOtherPrinter = 3;
+constexpr int kBitmapMode = 1;
+constexpr int kPrintMode = 1;
+// A fall-back bitmap is tried at this many reductions at most, then its
+// area is left out.
+constexpr int kMaxReductionTries = 8;
+
+void SetPrinterModes(plat::Graphics *g) {
+    g->SetPageUnit(plat::UnitPixel);
+    g->SetSmoothingMode(plat::SmoothingModeNone);
+    g->SetInterpolationMode(plat::InterpolationModeLowQuality);
+    g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
+    g->SetTextRenderingHint(plat::TextRenderingHintSingleBitPerPixel);
+}
+
+plat::RectF RectFOf(const tavro::BookRect &r) {
+    return {float(r.left), float(r.top), float(r.width()), float(r.height())};
+}
+
+// An area of a reduced bitmap at the page's resolution.
+plat::RectF ScaledBack(const tavro::BookRect &r, int k) {
+    return {float(r.left * k), float(r.top * k), float(r.width() * k), float(r.height() * k)};
+}
+
+}  // namespace
 
 int CPDFBook::BeginPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
                          int copies) {
@@ -13,6 +54,10 @@ int CPDFBook::BeginPrint(const char16_t *printerName, int firstPage, int lastPag
         m_renderer->GetSecurityErrorText(&m_errorText, &m_errorCode);
         return 0;
     }
+    // Workers take no render lock: none may cache a page while the print
+    // usage of optional content applies.
+    CancelRenderJobs(2);
+    WaitRenderJobs();
     // Printer names are used as given.
     m_printJob = m_renderer->BeginPrint(printerName, firstPage, lastPage, ranges, rangeCount, copies) > 0 ? 1 : 0;
     return m_printJob;
@@ -25,4 +70,86 @@ int CPDFBook::EndPrint(const char16_t *printerName, int firstPage, int lastPage,
     const int result = m_renderer->EndPrint(printerName, firstPage, lastPage, ranges, rangeCount, copies);
     if (m_bookView) m_bookView->PostEvent(DOC_EVENT_PRINTED, lastPage - firstPage + 1);
     return result;
+}
+
+int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool center, bool autoRotate, int flags,
+                        int imageResolution) {
+    if (!device || !device->graphics || !IsOpen() || !m_renderer->OkToPrint() || m_printJob < 1) return 0;
+    CMyPDF &pdf = *m_renderer;
+    const tavro::PrintPlacement place = tavro::PlacePrintedPage(
+        *device, [&](double res, int rot, int *w, int *h) { pdf.GetPageSizePixels(res, page, rot, w, h); }, fit, center,
+        autoRotate);
+    if (IsPlayerBook() && m_annotManager) m_annotManager->LoadPageAnnots(true);
+    CancelRenderJobs(2);
+    WaitRenderJobs();
+    std::lock_guard<std::recursive_mutex> render(m_renderLock);
+    plat::Graphics *g = device->graphics;
+    SetPrinterModes(g);
+    const int annotMode = (flags & kPrintRendererFlag) ? 2 : 1;
+    const tavro::BookRect &dest = place.rect;
+    if (flags & kPrintAsImage) {
+        const double res = imageResolution > 0 ? std::min(place.resolution, double(imageResolution)) : place.resolution;
+        std::unique_ptr<plat::Bitmap> image;
+        if (tavro::ViewSettings().UseGdiplsDev)
+            pdf.RenderPageToGraphics(nullptr, page, place.rotation, nullptr, kBitmapMode, annotMode, nullptr, &image,
+                                     res);
+        else
+            image = pdf.RenderPage(false, page, place.rotation, kPrintMode, nullptr, annotMode, nullptr, nullptr, res);
+        if (image)
+            g->DrawImage(image.get(), RectFOf(dest),
+                         plat::RectF{0, 0, float(image->GetWidth()), float(image->GetHeight())});
+        g->Flush();
+        return 1;
+    }
+    const plat::Matrix saved = g->GetTransform();
+    g->SetClip(plat::Rect{dest.left, dest.top, dest.width(), dest.height()}, plat::CombineModeReplace);
+    plat::Matrix moved = saved;
+    moved.Translate(float(dest.left), float(dest.top));
+    g->SetTransform(moved);
+    GdiplsRegionList reported;
+    pdf.RenderPageToGraphics(g, page, place.rotation, nullptr, device->postScript ? kPostScriptPrinter : kOtherPrinter,
+                             annotMode, &reported, nullptr, place.resolution);
+    std::vector<tavro::BookRect> regions;
+    for (const plat::Rect &r : reported) regions.push_back({r.X, r.Y, r.X + r.Width, r.Y + r.Height});
+    regions = tavro::MergeFallbackRegions(regions);
+    const int baseK = tavro::FallbackReduction(device->dpi);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const tavro::BookRect region = regions[i];
+        std::unique_ptr<plat::Bitmap> image;
+        int k = baseK;
+        tavro::BookRect scaled;
+        for (int tries = 0; tries < kMaxReductionTries && !image; ++tries, ++k) {
+            scaled = tavro::BookRect{region.left / k, region.top / k, region.right / k, region.bottom / k}.inflated(1);
+            const tavro::PixelArea area{scaled.left, scaled.top, scaled.right, scaled.bottom};
+            pdf.RenderPageToGraphics(nullptr, page, place.rotation, &area, kBitmapMode, annotMode, nullptr, &image,
+                                     place.resolution / k);
+            if (image) break;
+        }
+        if (!image) {
+            EmitEngineError(errInternal, -1, "Cannot make the bitmap of a printed area");
+            continue;
+        }
+        const plat::RectF whole{0, 0, float(image->GetWidth()), float(image->GetHeight())};
+        // The areas nested in this one, which the merge put right after it.
+        size_t nested = 0;
+        while (i + 1 + nested < regions.size() && tavro::RectInside(regions[i + 1 + nested], region)) ++nested;
+        if (nested == 0) {
+            g->DrawImage(image.get(), ScaledBack(scaled, k), whole);
+            continue;
+        }
+        const tavro::BookRect first = regions[i + 1];
+        for (size_t j = i + 1; j <= i + nested; ++j) {
+            const tavro::BookRect &r = regions[j];
+            if (j > i + 1 && tavro::RectInside(r, first)) continue;  // drawn with the first
+            const tavro::BookRect part = tavro::BookRect{r.left / k, r.top / k, r.right / k, r.bottom / k}.inflated(1);
+            const plat::RectF src{float(part.left - scaled.left), float(part.top - scaled.top), float(part.width()),
+                                  float(part.height())};
+            g->DrawImage(image.get(), ScaledBack(part, k), src);
+        }
+        i += nested;
+    }
+    g->SetTransform(saved);
+    g->ResetClip();
+    g->Flush();
+    return 1;
 }

@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "base/Utf16.h"
+#include "book/BlankDocument.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
@@ -100,6 +102,24 @@ TEST_F(SaveTest, EndingAPrintJobPostsThePagesPrinted) {
     EXPECT_EQ(book->m_printJob, 0);
     EXPECT_EQ(window.takePosts(), (std::vector<std::pair<uint32_t, intptr_t>>{{DOC_EVENT_PRINTED, 5}}));
     book->m_bookView->Attach(nullptr);
+}
+
+TEST_F(SaveTest, SaveAsOfABlankDocumentRetitlesIt) {
+    book = std::make_unique<CPDFBook>(kEditorBookName);
+    const std::u16string title = u"Untitled";
+    ASSERT_EQ(book->CreateBlankDocument(tavro::BlankDocumentText().size(), &title), 1);
+    const std::string folder = book->m_tempFolder;
+    const std::string target = dir.path() + "/new.pdf";
+    EXPECT_EQ(book->SaveDocument(target), 1);
+    EXPECT_EQ(Bytes(target), tavro::BlankDocumentText());
+    EXPECT_EQ(plat::Utf16ToUtf8(book->GetFilePath()), target);
+    EXPECT_EQ(book->m_title, u"new.pdf");
+    EXPECT_TRUE(book->m_displayName.empty());
+    EXPECT_FALSE(Exists(folder + "/doc.tmp"));
+    // No temporary file is left beside the target.
+    int files = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2);  // report.pdf and new.pdf
 }
 
 }  // namespace

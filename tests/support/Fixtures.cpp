@@ -83,4 +83,24 @@ std::string QpdfProblems(const std::string &path) {
     return status == 0 && out.find("WARNING") == std::string::npos ? "" : out;
 }
 
+std::string QpdfEncrypted(const std::string &folder, const std::string &plain,
+                          std::initializer_list<std::string_view> options) {
+    const std::string in = folder + "/plain-for-qpdf.pdf", out = folder + "/encrypted-by-qpdf.pdf";
+    if (FILE *f = fopen(in.c_str(), "wb")) {
+        fwrite(plain.data(), 1, plain.size(), f);
+        fclose(f);
+    }
+    std::string cmd = CommandLine({"qpdf", in, out, "--allow-weak-crypto", "--encrypt", "", "owner"});
+    for (std::string_view o : options) cmd += " " + ShellQuote(o);
+    cmd += " --";
+    std::string log, bytes;
+    if (RunTool(cmd + " 2>&1", &log) != 0) return "";
+    if (FILE *f = fopen(out.c_str(), "rb")) {
+        char buffer[65536];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+        fclose(f);
+    }
+    return bytes;
+}
+
 }  // namespace tavro::test

@@ -28,4 +28,10 @@ int RunTool(const std::string &cmdline, std::string *out);
 // file is clean.
 std::string QpdfProblems(const std::string &path);
 
+// The bytes of plain encrypted by qpdf with an empty user password, owner
+// password "owner" and the options ("128", "--extract=n", ...), written
+// through files in folder; empty when qpdf failed.
+std::string QpdfEncrypted(const std::string &folder, const std::string &plain,
+                          std::initializer_list<std::string_view> options);
+
 }  // namespace tavro::test

@@ -158,6 +158,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
                 self.wfile.flush()
             self.wfile.write(b"0\r\n\r\n")
+        elif route == "/file":
+            # A file's bytes: with Content-Length in 1-KiB pieces, without
+            # one (the connection ends the body), or cut short.
+            with open(query["path"], "rb") as f:
+                body = f.read()
+            mode = query.get("mode", "length")
+            self.send_response(200)
+            if mode != "nolength":
+                self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            if mode == "short":
+                body = body[: len(body) // 2]
+            for i in range(0, len(body), 1024):
+                self.wfile.write(body[i:i + 1024])
+                self.wfile.flush()
+            self.close_connection = True
+        elif route == "/claim":
+            self.send_response(200)
+            self.send_header("Content-Length", query.get("n", "0"))
+            self.end_headers()
+            self.close_connection = True
         elif route == "/short":
             self.answer(200, "only ten b", length=100)
             self.close_connection = True

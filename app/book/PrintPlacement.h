@@ -1,0 +1,53 @@
+#pragma once
+// Where a printed page lands (printer pixels) and how the areas a printer
+// could not take as vectors are rendered again as bitmaps.
+#include <functional>
+#include <vector>
+
+#include "book/BookGeometry.h"
+
+namespace plat {
+class Graphics;
+}
+
+namespace tavro {
+
+// One printer page as printing sees it: the printer's device values and the
+// graphics that draws it (printer pixels, origin at the printable area).
+struct PrintDevice {
+    int dpi = 0;
+    int printableWidth = 0;
+    int printableHeight = 0;
+    int paperWidth = 0;  // 0 or less: the printable size
+    int paperHeight = 0;
+    int offsetX = 0;  // of the printable area on the paper
+    int offsetY = 0;
+    bool postScript = false;  // takes PostScript pass-through
+    plat::Graphics *graphics = nullptr;
+};
+
+struct PrintPlacement {
+    double resolution = 0;  // after fit scaling
+    int rotation = 0;       // 0 or 270
+    BookRect rect;          // relative to the printable area
+};
+
+// The page's size in pixels at a resolution and rotation.
+using PageSizeAt = std::function<void(double resolution, int rotation, int *width, int *height)>;
+
+PrintPlacement PlacePrintedPage(const PrintDevice &device, const PageSizeAt &sizeAt, bool fit, bool center,
+                                bool autoRotate);
+
+// The reduction of a printer's resolution for bitmaps: 1 up to 400 dpi,
+// else the least k from 2 with dpi / k at most 400.
+int FallbackReduction(int dpi);
+
+// Whether inner lies within outer (edges may touch).
+bool RectInside(const BookRect &inner, const BookRect &outer);
+
+// The areas as they are rendered: nested ones follow their union (drawn
+// from its bitmap); from 9 merged areas on, the bounding rectangle of all
+// of them comes first.
+std::vector<BookRect> MergeFallbackRegions(const std::vector<BookRect> &regions);
+
+}  // namespace tavro
