@@ -17,8 +17,10 @@
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
 #include "forms/js/PDFJSApi.h"
+#include "support/DocumentTestUtil.h"
 #include "support/FormFixtures.h"
 #include "support/FormScripts.h"
+#include "support/PdfBuilder.h"
 #include "support/ScriptTestSupport.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
@@ -111,11 +113,42 @@ TEST_F(BookScriptsTest, OpenScriptsRunAndAWrittenValueRecalculates) {
     EXPECT_EQ(value(*book, u"date"), "0/1");
 }
 
+TEST_F(BookScriptsTest, TheInformationReachesScriptsAsStored) {
+    // Stored titles and what scripts read: line breaks read as LF, as the
+    // document's text strings decode them.
+    const std::pair<std::u16string, std::string> titles[] = {
+        {u"It's", "It's"},
+        {u"back\\slash", "back\\slash"},
+        {u"trailing\\", "trailing\\"},
+        {u"a \"quoted\" b", "a \"quoted\" b"},
+        {u"cr\r\nlf", "cr\nlf"},
+        {u"lone\rcr", "lone\ncr"},
+        {u"lf\nonly", "lf\nonly"},
+        {u"\u2028\u2029", "\u2028\u2029"},
+        {u"\\', a: f(), //", "\\', a: f(), //"},
+        {u"\uD55C\uAE00", "\uD55C\uAE00"},
+    };
+    for (const auto &[title, seen] : titles) {
+        SCOPED_TRACE(seen);
+        tavro::test::PdfBuilder b;
+        b.addPageTree(1, "");
+        const int info = b.addObject("<< /Title " + tavro::test::Utf16HexString(title) +
+                                     " /Author (A) /CreationDate (D:20200708123456+09'00') >>");
+        b.setTrailer("Info", std::to_string(info) + " 0 R");
+        auto book = open(dir.writeFile("info.pdf", b.build()));
+        ASSERT_TRUE(service.SelectDocument(book->ScriptDocumentName()));
+        PDFJSEngine *engine = PDFJSEngine::Get();
+        EXPECT_EQ(engine->RunScriptToString("this.title"), seen);
+        EXPECT_EQ(engine->RunScriptToString("this.info.Author + ' ' + this.author"), "A A");
+        EXPECT_EQ(engine->RunScriptToString("this.creationDate.getTime() == Date.UTC(2020, 6, 8, 3, 34, 56)"), "true");
+        service.Unlock();
+    }
+}
+
 TEST_F(BookScriptsTest, StoredFormDataFillsTheNamedFieldsAsStored) {
     auto book = open(invoice);
-    book->m_formModel->ApplyFormXml(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Form><qty1>7</qty1><line1>saved</line1>"
-        "<unknown>x</unknown><date>\xEC\x98\xA4\xEB\x8A\x98</date></Form>");
+    book->m_formModel->ApplyFormXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Form><qty1>7</qty1><line1>saved</line1>"
+                                    "<unknown>x</unknown><date>\xEC\x98\xA4\xEB\x8A\x98</date></Form>");
     EXPECT_EQ(value(*book, u"qty1"), "7");
     EXPECT_EQ(value(*book, u"line1"), "saved");
     EXPECT_EQ(value(*book, u"date"), "\xEC\x98\xA4\xEB\x8A\x98");
