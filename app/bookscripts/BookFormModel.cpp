@@ -1,10 +1,14 @@
 #include "bookscripts/BookFormModel.h"
 
+#include <memory>
+
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
 #include "book/UpdateEditingService.h"
 #include "bookscripts/WriterFormModel.h"
 #include "core/DynString.h"
+#include "document/LinkAction.h"
+#include "forms/AnnotValueFormat.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
 #include "forms/js/FormCalculation.h"
@@ -15,6 +19,20 @@ namespace {
 
 // What CXMLDoc::GetPathText answers for a node that holds text.
 constexpr int kXmlPathFound = 1;
+
+// Shows the field's new value through its format action in every widget,
+// when the action calls a standard format the formatter knows.
+void ShowFormattedValue(CFormModel &model, int field, const std::u16string &value) {
+    auto *action = dynamic_cast<LinkJavaScript *>(model.GetFieldAction(field, "F"));
+    if (!action) return;
+    std::unique_ptr<AnnotValueFormat> format(CreateAnnotValueFormat(action->script.get()));
+    if (!format) return;
+    DynString *shown = format->Format(value.c_str());
+    const std::u16string text = TextStringToU16(shown);
+    DeleteDynString(shown);
+    for (int k = 0; k < model.GetWidgetCount(field); ++k)
+        model.SetWidgetDisplayText(field, k, text.c_str(), format->IsNegativeRed());
+}
 
 }  // namespace
 
@@ -98,6 +116,7 @@ int BookFormModel::SetFieldValue(int field, const std::u16string &value) {
     const bool same = TextStringToU16(old) == value;
     DeleteDynString(old);
     if (same || !m->SetFieldValue(field, value.c_str())) return 0;
+    ShowFormattedValue(*m, field, value);
     // The fields calculated from this one follow it.
     if (GetBookServiceFactory().scripts)
         RunCalculationOrder(*m, plat::Utf8ToUtf16(book_.ScriptDocumentName()), GetFieldName(field));

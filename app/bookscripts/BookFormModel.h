@@ -1,8 +1,8 @@
 #pragma once
 // The form model of a book over the engine's form model, edited through
-// the book's incremental writer. A value written through it runs the
-// form's calculation order in the book's script document, as a change made
-// in a field does.
+// the book's incremental writer. A value written through it is shown
+// through the field's format and runs the form's calculation order in the
+// book's script document, as a change made in a field does.
 #include <memory>
 
 #include "book/BookServices.h"

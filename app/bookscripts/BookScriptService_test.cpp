@@ -18,12 +18,14 @@
 #include "forms/FormText.h"
 #include "forms/js/PDFJSApi.h"
 #include "support/DocumentTestUtil.h"
+#include "support/Fixtures.h"
 #include "support/FormFixtures.h"
 #include "support/FormScripts.h"
 #include "support/PdfBuilder.h"
 #include "support/ScriptTestSupport.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
+#include "writer/XTavroIncrementalWriter.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ using tavro::test::FieldScripts;
 const std::vector<FieldScripts> kInvoiceScripts = {
     {"line1", "event.value = this.getField('qty1').value * this.getField('price1').value;", ""},
     {"total", "event.value = this.getField('line1').value + 1;", ""},
+    {"price1", "", "AFNumber_Format(2, 0, 0, 0, \"$\", true);"},
 };
 const std::vector<std::string> kOpenScripts = {
     "this.getField('qty1').value = 2; this.getField('price1').value = 5;",
@@ -108,6 +111,26 @@ TEST_F(BookScriptsTest, OpenScriptsRunAndAWrittenValueRecalculates) {
     run(*book, "this.getField('total').value = 'kept';");
     EXPECT_EQ(set(*book, u"qty1", u"3"), 0);
     EXPECT_EQ(value(*book, u"total"), "kept");
+    // A written value shows through its field's format, and the saved
+    // file shows it too.
+    EXPECT_EQ(set(*book, u"price1", u"7"), 1);
+    EXPECT_EQ(value(*book, u"price1"), "7");
+    EXPECT_EQ(value(*book, u"line1"), "21");
+    if (tavro::test::HaveTool("mutool")) {
+        auto *editing = dynamic_cast<tavro::UpdateEditingService *>(book->m_editing.get());
+        ASSERT_NE(editing, nullptr);
+        const std::string saved = dir.path() + "/saved.pdf";
+        ASSERT_EQ(editing->writer()->SaveToFile(saved.c_str()), xwOk);
+        std::string text;
+        ASSERT_EQ(
+            tavro::test::RunTool(tavro::test::CommandLine({"mutool", "draw", "-q", "-F", "txt", saved, "1"}), &text),
+            0);
+        EXPECT_NE(text.find("$7.00"), std::string::npos) << text;
+        EXPECT_NE(text.find("21"), std::string::npos) << text;
+        if (tavro::test::HaveTool("qpdf")) {
+            EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+        }
+    }
     // Pages and the title reach scripts through the book.
     run(*book, "this.getField('date').value = this.pageNum + '/' + this.numPages;");
     EXPECT_EQ(value(*book, u"date"), "0/1");
