@@ -1,5 +1,6 @@
 #pragma once
 // Opening test documents from bytes, for the document model's tests.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -48,6 +49,17 @@ inline std::string Utf16BE(const std::string &ascii) {
         s += c;
     }
     return s;
+}
+
+// A text as a PDF hex string of its UTF-16BE units after the FE FF mark.
+inline std::string Utf16HexString(const std::u16string &text) {
+    std::string hex = "<FEFF";
+    char unit[8];
+    for (char16_t c : text) {
+        snprintf(unit, sizeof unit, "%04X", unsigned(c));
+        hex += unit;
+    }
+    return hex + ">";
 }
 
 // Parses PDF source text ("<< /S /GoTo /D [0 /Fit] >>") into out, with

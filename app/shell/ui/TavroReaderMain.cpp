@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "book/EngineStartup.h"
+#include "bookscripts/BookScriptService.h"
 #include "forms/js/PDFJSApi.h"
 #include "shell/CommandLine.h"
 #include "shell/ScreenshotOptions.h"
@@ -25,6 +26,8 @@ int main(int argc, char **argv) {
 
     // Document scripts run in the program (ExitInstance ends the engine).
     tavro::SetScriptEngineStart({tavro::StartScriptEngine, PDFJS_Shutdown});
+    // Books register with it and reach their fields through the form model.
+    tavro::InstallBookScripts();
     CTavroEditorApp::Options options;
     if (shot.enabled) {
         options.width = shot.width;

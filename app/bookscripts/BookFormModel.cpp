@@ -1,0 +1,128 @@
+#include "bookscripts/BookFormModel.h"
+
+#include <memory>
+
+#include "base/Utf16.h"
+#include "book/CPDFBook.h"
+#include "book/UpdateEditingService.h"
+#include "bookscripts/WriterFormModel.h"
+#include "core/DynString.h"
+#include "document/LinkAction.h"
+#include "forms/AnnotValueFormat.h"
+#include "forms/CFormModel.h"
+#include "forms/FormText.h"
+#include "forms/js/FormCalculation.h"
+#include "xml/XMLDoc.h"
+
+namespace tavro {
+namespace {
+
+// What CXMLDoc::GetPathText answers for a node that holds text.
+constexpr int kXmlPathFound = 1;
+
+// Shows the field's new value through its format action in every widget,
+// when the action calls a standard format the formatter knows.
+void ShowFormattedValue(CFormModel &model, int field, const std::u16string &value) {
+    auto *action = dynamic_cast<LinkJavaScript *>(model.GetFieldAction(field, "F"));
+    if (!action) return;
+    std::unique_ptr<AnnotValueFormat> format(CreateAnnotValueFormat(action->script.get()));
+    if (!format) return;
+    DynString *shown = format->Format(value.c_str());
+    const std::u16string text = TextStringToU16(shown);
+    DeleteDynString(shown);
+    for (int k = 0; k < model.GetWidgetCount(field); ++k)
+        model.SetWidgetDisplayText(field, k, text.c_str(), format->IsNegativeRed());
+}
+
+}  // namespace
+
+BookFormModel::BookFormModel(CPDFBook &book) : book_(book) {}
+
+BookFormModel::~BookFormModel() = default;
+
+void BookFormModel::Attach(EngineDocument *document) {
+    Clear();
+    // Field edits are writer objects: without the book's writer the form
+    // cannot change, so it is not loaded.
+    auto *editing = dynamic_cast<UpdateEditingService *>(book_.m_editing.get());
+    XTavroIncrementalWriter *writer = editing ? editing->writer() : nullptr;
+    if (!document || !writer) return;
+    form_ = std::make_unique<WriterFormModel>(document, writer);
+}
+
+void BookFormModel::ApplyFormXml(const std::string &xml) {
+    CFormModel *m = model();
+    if (!m || xml.empty()) return;
+    CFormXMLDoc data;
+    if (!data.LoadEncodedString(xml)) return;
+    // Stored values are set as they are: they were calculated when saved.
+    for (int n = 0; n < m->GetFieldCount(); ++n) {
+        std::u16string text;
+        if (data.GetPathText(TextStringToU16(m->GetFieldName(n)), &text) == kXmlPathFound)
+            m->SetFieldValue(n, text.c_str());
+    }
+}
+
+bool BookFormModel::HasFieldTree() { return FieldCount() > 0; }
+
+bool BookFormModel::HasSignedSignature() {
+    CFormModel *m = model();
+    for (int n = 0; m && n < m->GetFieldCount(); ++n)
+        if (m->IsSignatureSigned(n)) return true;
+    return false;
+}
+
+void BookFormModel::Clear() { form_.reset(); }
+
+CFormModel *BookFormModel::model() const { return form_ ? form_->model() : nullptr; }
+
+int BookFormModel::FieldCount() {
+    CFormModel *m = model();
+    return m ? m->GetFieldCount() : 0;
+}
+
+std::u16string BookFormModel::GetFieldName(int field) {
+    CFormModel *m = model();
+    return m ? TextStringToU16(m->GetFieldName(field)) : std::u16string();
+}
+
+int BookFormModel::FindFieldByObjNum(int objNum) {
+    CFormModel *m = model();
+    return m ? m->FindFieldByObjNum(objNum) : -1;
+}
+
+int BookFormModel::FindFieldByWidget(int objNum) {
+    CFormModel *m = model();
+    return m ? m->FindFieldByWidget(objNum) : -1;
+}
+
+int BookFormModel::FindFieldByName(const std::u16string &name) {
+    CFormModel *m = model();
+    return m ? m->FindFieldByName(name.c_str()) : -1;
+}
+
+std::vector<std::pair<int, int>> BookFormModel::GetWidgets(int field) {
+    std::vector<std::pair<int, int>> widgets;
+    CFormModel *m = model();
+    const int count = m ? m->GetWidgetCount(field) : 0;
+    for (int k = 0; k < count; ++k) widgets.emplace_back(m->GetWidgetPage(field, k), int(m->GetWidgetObjNum(field, k)));
+    return widgets;
+}
+
+int BookFormModel::SetFieldValue(int field, const std::u16string &value) {
+    CFormModel *m = model();
+    if (!m) return 0;
+    DynString *old = m->GetFieldValue(field);
+    const bool same = TextStringToU16(old) == value;
+    DeleteDynString(old);
+    if (same || !m->SetFieldValue(field, value.c_str())) return 0;
+    ShowFormattedValue(*m, field, value);
+    // The fields calculated from this one follow it.
+    if (GetBookServiceFactory().scripts)
+        RunCalculationOrder(*m, plat::Utf8ToUtf16(book_.ScriptDocumentName()), GetFieldName(field));
+    return 1;
+}
+
+std::unique_ptr<FormModelService> MakeBookFormModel(CPDFBook &book) { return std::make_unique<BookFormModel>(book); }
+
+}  // namespace tavro

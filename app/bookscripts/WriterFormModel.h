@@ -1,0 +1,30 @@
+#pragma once
+// A form model loaded over a document edited through an incremental
+// writer, with the writer's update editor and annotation service. Kept
+// apart from the book's service interfaces, whose change record shares a
+// name with the form services' one.
+#include <memory>
+
+class CFormModel;
+class EngineDocument;
+class XTavroIncrementalWriter;
+
+namespace tavro {
+
+class WriterFormModel {
+public:
+    // Neither is owned; both outlive the model.
+    WriterFormModel(EngineDocument *document, XTavroIncrementalWriter *writer);
+    ~WriterFormModel();
+    WriterFormModel(const WriterFormModel &) = delete;
+    WriterFormModel &operator=(const WriterFormModel &) = delete;
+
+    // Null when the document's form did not load.
+    CFormModel *model() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace tavro
