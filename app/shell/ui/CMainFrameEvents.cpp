@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "book/CPDFBook.h"
+#include "book/DocEvents.h"
 #include "shell/FrameInputs.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
@@ -128,6 +129,17 @@ void CMainFrame::OnDropFiles(const std::vector<std::string> &paths, QPoint at) {
         return;
     }
     ShellMainWindow::OnDropFiles(paths, at);
+}
+
+// --- document events
+
+intptr_t CMainFrame::OnDocEvent(uint32_t code, intptr_t lParam) {
+    if (code == DOC_EVENT_FRAME_COMMAND) {
+        if (!activeView_) return 0;
+        dispatchCommand(int(lParam));
+        return 1;
+    }
+    return RelayDocEvent(*this, code, lParam);
 }
 
 // --- after the first showing
