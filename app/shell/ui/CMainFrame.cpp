@@ -167,7 +167,6 @@ CMainFrame::CMainFrame(Options options) : options_(options) {
     LoadPaneLayout();
     ApplyThemeIndex(13);
     BindAccelerators();
-    view()->viewport()->installEventFilter(this);
     // What the view does not use comes to the frame.
     view()->setFrameHandler([this](uint32_t code, intptr_t lParam) { return OnDocEvent(code, lParam); });
     view()->setZoomListener([this](int percent) { ShowZoom(percent); });

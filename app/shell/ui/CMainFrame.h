@@ -209,7 +209,6 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void OnDropFiles(const std::vector<std::string> &paths, QPoint at) override;
 
 private:

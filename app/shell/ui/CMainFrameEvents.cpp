@@ -177,10 +177,4 @@ void CMainFrame::SyncZoomFromView() {
     if (view()) ShowZoom(view()->zoom());
 }
 
-bool CMainFrame::eventFilter(QObject *watched, QEvent *event) {
-    // Every zoom change repaints the view: the status bar follows it there.
-    if (view() && watched == view()->viewport() && event->type() == QEvent::Paint) SyncZoomFromView();
-    return ShellMainWindow::eventFilter(watched, event);
-}
-
 }  // namespace tavro
