@@ -335,6 +335,7 @@ TEST_F(ShellApp, FrameAndViewPassEventsCommandsZoomAndFindToEachOther) {
         EXPECT_EQ(box->property("tavroCommandId").toInt(), kFindBoxCommand);
         // Find next runs the book's search, which finds the text on page 4.
         box->setText("4");
+        EXPECT_EQ(book.m_currentPage, 1);
         EXPECT_TRUE(frame->dispatchCommand(kFindNextCommand));
         const auto found = [&] {
             return !frame->activeView()->findJobRunning() && book.m_findTool && book.m_findTool->GetResultCount() > 0;
@@ -343,6 +344,8 @@ TEST_F(ShellApp, FrameAndViewPassEventsCommandsZoomAndFindToEachOther) {
         if (found()) {
             EXPECT_EQ(book.m_findTool->GetResult(0).page, 4);
         }
+        // The view brings the hit into sight: its page comes forward.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return book.m_currentPage == 4; }, 5000)) << book.m_currentPage;
     }
     EXPECT_EQ(app.ExitInstance(), 0);
 }
