@@ -68,6 +68,8 @@ public:
     bool OnScrollBy(int dx, int dy, bool doScroll);
     int GetZoomPercent() const;
     bool EnsureRectVisible(int page, const double *rect);
+    // The book's first text selection brought into sight (a search hit).
+    void RevealFirstSelection();
     void OnSize();
     void OnTimer(int id);
 

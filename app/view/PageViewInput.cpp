@@ -9,6 +9,7 @@
 #include "book/UndoStack.h"
 #include "book/ViewerSettings.h"
 #include "document/PageDestination.h"
+#include "text/TextSelection.h"
 #include "view/PageView.h"
 
 namespace tavro {
@@ -46,6 +47,26 @@ private:
 };
 
 }  // namespace
+
+void PageView::RevealFirstSelection() {
+    int page = 0;
+    double box[4] = {0, 0, 0, 0};
+    {
+        // Taken under the book's selection lock: the search's workers add to it.
+        CTextSelection *first = book_->LockFirstTextSelection();
+        std::lock_guard<std::recursive_mutex> held(book_->m_selectionLock, std::adopt_lock);
+        if (!first || first->quads.empty()) return;
+        page = first->page;
+        first->quads[0].GetBounds(box);
+        for (const TOrientedBox &quad : first->quads) {
+            double b[4];
+            quad.GetBounds(b);
+            box[0] = std::min(box[0], b[0]), box[1] = std::min(box[1], b[1]);
+            box[2] = std::max(box[2], b[2]), box[3] = std::max(box[3], b[3]);
+        }
+    }
+    if (!EnsureRectVisible(page, box)) InvalidateAll();
+}
 
 ViewUndoStack *PageView::UndoStack() {
     if (neighbours_.undo) return neighbours_.undo;
@@ -484,7 +505,7 @@ intptr_t PageView::OnDocEvent(uint32_t code, intptr_t lParam) {
             break;
         }
         case DOC_EVENT_SELECTION_CHANGED:
-            // Revealing the first selection comes with the book's selection.
+            if (lParam && IsOpen()) RevealFirstSelection();
             break;
         case DOC_EVENT_GOTO_DEST: return GoToDestination(reinterpret_cast<const PageDestination *>(lParam)) ? 1 : 0;
         case DOC_EVENT_LAYOUT_BEGIN: BeginLayoutChange(); break;

@@ -167,7 +167,9 @@ CMainFrame::CMainFrame(Options options) : options_(options) {
     LoadPaneLayout();
     ApplyThemeIndex(13);
     BindAccelerators();
-    view()->viewport()->installEventFilter(this);
+    // What the view does not use comes to the frame.
+    view()->setFrameHandler([this](uint32_t code, intptr_t lParam) { return OnDocEvent(code, lParam); });
+    view()->setZoomListener([this](int percent) { ShowZoom(percent); });
     if (splash_) {
         splash_->SetSplashText(QString());
         splash_->startCloseTimer(kSplashCloseMs);
@@ -182,6 +184,10 @@ CMainFrame *CMainFrame::MainFrame() { return gMainFrame; }
 void CMainFrame::RegisterAsMainWindow() { gMainFrame = this; }
 
 CMainFrame::~CMainFrame() {
+    // The view outlives this body (it is a child widget): its last events
+    // find no frame.
+    view()->setFrameHandler(nullptr);
+    view()->setZoomListener(nullptr);
     if (gMainFrame == this) gMainFrame = nullptr;
     WaitForUpdateChecks();
     WaitForFontList();

@@ -161,8 +161,9 @@ public:
     void setPane(int index, FramePane *pane);
 
     // --- document events
-    // WM_DOC_EVENT the view passed on: 0 without an active view.
-    intptr_t OnDocEvent(uint32_t code, intptr_t lParam) { return RelayDocEvent(*this, code, lParam); }
+    // WM_DOC_EVENT the view passed on: 0 without an active view. The
+    // frame-command event runs its lParam as a command.
+    intptr_t OnDocEvent(uint32_t code, intptr_t lParam);
     // WM_SHOW_NOTICE: shows (creating it on first use) or hides the bar.
     void OnShowNotice(bool show);
     CSignedPDFBar *signedBar() const { return signedBar_; }
@@ -208,7 +209,6 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void OnDropFiles(const std::vector<std::string> &paths, QPoint at) override;
 
 private:

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "book/CPDFBook.h"
+#include "book/DocEvents.h"
 #include "shell/FrameInputs.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
@@ -130,6 +131,17 @@ void CMainFrame::OnDropFiles(const std::vector<std::string> &paths, QPoint at) {
     ShellMainWindow::OnDropFiles(paths, at);
 }
 
+// --- document events
+
+intptr_t CMainFrame::OnDocEvent(uint32_t code, intptr_t lParam) {
+    if (code == DOC_EVENT_FRAME_COMMAND) {
+        if (!activeView_) return 0;
+        dispatchCommand(int(lParam));
+        return 1;
+    }
+    return RelayDocEvent(*this, code, lParam);
+}
+
 // --- after the first showing
 
 void CMainFrame::OnDocumentLoaded() {
@@ -163,12 +175,6 @@ void CMainFrame::ShowZoom(int percent) {
 
 void CMainFrame::SyncZoomFromView() {
     if (view()) ShowZoom(view()->zoom());
-}
-
-bool CMainFrame::eventFilter(QObject *watched, QEvent *event) {
-    // Every zoom change repaints the view: the status bar follows it there.
-    if (view() && watched == view()->viewport() && event->type() == QEvent::Paint) SyncZoomFromView();
-    return ShellMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace tavro

@@ -10,6 +10,7 @@
 
 #include <ctime>
 
+#include "annotations/model/CTavroAnnotManager.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/BlankDocument.h"
@@ -137,6 +138,8 @@ bool CTavroEditorApp::InitInstance() {
     services.editing = tavro::MakeUpdateEditingService;
     // Forms are read for the book's lock on signed documents.
     services.formModel = tavro::MakeShellFormModel;
+    // The book's annotations are kept as models of the annotation manager.
+    services.annotManager = MakeAnnotManagerService;
     tavro::SetBookServiceFactory(services);
 
     // The single document, its window and its view.

@@ -8,12 +8,15 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <cstdlib>
 
 #include "book/CPDFBook.h"
+#include "book/DocEvents.h"
 #include "shell/CommandLine.h"
 #include "shell/EditorBook.h"
 #include "shell/ShellFolders.h"
@@ -22,12 +25,19 @@
 #include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
+#include "support/NumeralPages.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "tavro/ResourceStrings.h"
+#include "text/TextFindTool.h"
 #include "ui/qt/Ribbon.h"
+#include "view/PageView.h"
+#include "view/ViewConstants.h"
 
 namespace {
+
+// The ribbon's find box and its find-next command.
+constexpr int kFindBoxCommand = 163, kFindNextCommand = 164;
 
 using tavro::test::TempDir;
 
@@ -283,5 +293,59 @@ TEST_F(ShellApp, MergeFileOpensUntitledAndNewMakesABlankDocument) {
     ASSERT_TRUE(book.IsOpen());
     EXPECT_EQ(book.m_untitled, 0);
     EXPECT_EQ(app.document()->book().title(), "New");
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The frame, the page view and the book of the running program as one.
+TEST_F(ShellApp, FrameAndViewPassEventsCommandsZoomAndFindToEachOther) {
+    plat::test::TestUi ui;
+    CTavroEditorApp app(WindowedOptions());
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.OpenDocumentFile(dir.writeFile("numerals.pdf", tavro::test::NumeralPagesDocument(5))));
+    tavro::CMainFrame *frame = app.mainWindow();
+    CTavroEditorView *view = frame->view();
+    CPDFBook &book = static_cast<tavro::EditorBook &>(app.document()->book()).book();
+    // The program's books keep their annotations in the manager.
+    EXPECT_NE(book.m_annotManager, nullptr);
+
+    // The status bar follows the zoom however it changes, fits included.
+    view->setZoom(150);
+    EXPECT_EQ(frame->zoomText()->text(), "150%");
+    for (int id : {tavro::kCmdFitWidthView, tavro::kCmdZoom200, tavro::kCmdFitPage}) {
+        ASSERT_TRUE(view->core().OnCmdMsg(id)) << id;
+        EXPECT_EQ(frame->zoomText()->text(), QString("%1%").arg(view->zoom())) << id;
+    }
+    EXPECT_NE(frame->zoomText()->text(), "200%");  // fit page took the last word
+
+    // Commands and their states go to the view first.
+    EXPECT_TRUE(frame->dispatchCommand(tavro::kToolTextSelect));
+    bool enabled = true, checked = false;
+    frame->CommandState(tavro::kToolTextSelect, &enabled, &checked);
+    EXPECT_TRUE(checked);
+    // The view's document events come back from its core.
+    EXPECT_EQ(frame->activeView()->sendDocEvent(DOC_EVENT_GET_SCROLL_Y, 0),
+              view->core().OnDocEvent(DOC_EVENT_GET_SCROLL_Y, 0));
+
+    // A frame command the book posts (the Named action Find) reaches the
+    // frame through the view and focuses the find box.
+    view->core().OnDocEvent(DOC_EVENT_FRAME_COMMAND, kFindBoxCommand);
+    auto *box = qobject_cast<QLineEdit *>(frame->focusWidget());
+    EXPECT_NE(box, nullptr);
+    if (box) {
+        EXPECT_EQ(box->property("tavroCommandId").toInt(), kFindBoxCommand);
+        // Find next runs the book's search, which finds the text on page 4.
+        box->setText("4");
+        EXPECT_EQ(book.m_currentPage, 1);
+        EXPECT_TRUE(frame->dispatchCommand(kFindNextCommand));
+        const auto found = [&] {
+            return !frame->activeView()->findJobRunning() && book.m_findTool && book.m_findTool->GetResultCount() > 0;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(found, 20000));
+        if (found()) {
+            EXPECT_EQ(book.m_findTool->GetResult(0).page, 4);
+        }
+        // The view brings the hit into sight: its page comes forward.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return book.m_currentPage == 4; }, 5000)) << book.m_currentPage;
+    }
     EXPECT_EQ(app.ExitInstance(), 0);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The frame's view over the page view: the book it shows, focus and layout;
-// find jobs and the ribbon codes it is sent go nowhere yet.
+// The frame's view over the page view: the book it shows, its document
+// events and commands through the view's core, and the book's text search.
 #include "shell/FramePanes.h"
 
 class CTavroEditorView;
@@ -11,11 +11,13 @@ class FrameBookView : public FrameView {
 public:
     FrameBookView(CTavroEditorView *view, CPDFBook *book) : view_(view), book_(book) {}
     CPDFBook *book() override { return book_; }
-    intptr_t sendDocEvent(uint32_t, intptr_t) override { return 0; }
-    void findNext(const std::string &) override {}
-    void findPrevious(const std::string &) override {}
-    bool findJobRunning() override { return false; }
-    void cancelFindJobs() override {}
+    intptr_t sendDocEvent(uint32_t code, intptr_t lParam) override;
+    bool runCommand(int id) override;
+    bool commandState(int id, bool *enabled, bool *checked) override;
+    void findNext(const std::string &text) override;
+    void findPrevious(const std::string &text) override;
+    bool findJobRunning() override;
+    void cancelFindJobs() override;
     void attachBook() override;
     void recalcLayout(int page) override;
     void focus() override;

@@ -147,6 +147,11 @@ void CTavroEditorView::SetScrollSizes(tavro::BookSize total, tavro::BookSize pag
     v->setPageStep(std::max(1, page.height));
     v->setSingleStep(line);
     syncingBars_ = false;
+    // Every zoom change lays the pages out again and comes by here.
+    if (const int percent = zoom(); zoomListener_ && percent != toldZoom_) {
+        toldZoom_ = percent;
+        zoomListener_(percent);
+    }
 }
 
 bool CTavroEditorView::HasVerticalScrollBar() const { return verticalScrollBar()->maximum() > 0; }

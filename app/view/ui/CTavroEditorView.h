@@ -42,6 +42,8 @@ public:
     bool settled() const;
     // Told when the book's current page changes.
     void setPageListener(std::function<void()> listener) { pageListener_ = std::move(listener); }
+    // Told the zoom percent each time the layout takes another zoom.
+    void setZoomListener(std::function<void(int)> listener) { zoomListener_ = std::move(listener); }
     // The frame's side: where events the view does not consume go, and
     // commands the view posts to the frame.
     void setFrameHandler(std::function<intptr_t(uint32_t, intptr_t)> handler) { frameHandler_ = std::move(handler); }
@@ -116,6 +118,8 @@ private:
     int wheelRest_ = 0;        // touchpad fractions of a line
     int zoomWheelRest_ = 0;    // of a notch, for Ctrl+wheel
     std::function<void()> pageListener_;
+    std::function<void(int)> zoomListener_;
+    int toldZoom_ = 0;  // the zoom last told, 0 before the first
     std::function<intptr_t(uint32_t, intptr_t)> frameHandler_;
     std::function<void(int)> frameCommand_;
 };
