@@ -10,6 +10,7 @@
 
 #include <ctime>
 
+#include "annotations/edit/book/EditorAnnotService.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/BlankDocument.h"
@@ -135,6 +136,7 @@ bool CTavroEditorApp::InitInstance() {
     // Books edit through the incremental writer attached after each open.
     tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
     services.editing = tavro::MakeUpdateEditingService;
+    services.annotEditing = tavro::MakeAnnotEditingService;
     // Forms are read for the book's lock on signed documents.
     services.formModel = tavro::MakeShellFormModel;
     tavro::SetBookServiceFactory(services);
