@@ -13,6 +13,7 @@
 
 #include "book/BookGeometry.h"
 
+class CDocUpdateEditor;
 class CPDFBook;
 class CTavroAnnotation;
 class EngineDocument;
@@ -42,6 +43,8 @@ private:
 };
 
 namespace tavro {
+
+class PageAnnotLookup;
 
 // A talk record read from the talk block stored after the PDF data.
 struct TalkRecord {
@@ -88,6 +91,10 @@ struct AnnotChange {
 class AnnotEditingService {
 public:
     virtual ~AnnotEditingService() = default;
+    // After the writer is attached: binds the service to the document and
+    // its update editor (null: no appearance fonts).
+    virtual void Attach(EngineDocument * /*document*/, CDocUpdateEditor * /*editor*/) {}
+    virtual void Detach() {}
     virtual void SelectPage(int page) = 0;
     virtual void ReleasePage() = 0;
     // Of the selected page's annotation with that object number; -1 when
@@ -97,6 +104,15 @@ public:
     virtual int GetIntValue(int objNum, const char *key, int defaultValue) = 0;
     // 1, 0, or -1 when absent.
     virtual int GetBoolValue(int objNum, const char *key) = 0;
+    // Removes the selected page's annotation with that object number with
+    // its pop-ups and replies: the position it had, -1 when none.
+    virtual int RemoveAnnot(int /*objNum*/) { return -1; }
+    // Puts a removed annotation back on the selected page at the position:
+    // whether it is there.
+    virtual bool ReinsertAnnot(int /*position*/, int /*objNum*/) { return false; }
+    // The annotation manager's page lookups over the same selection; null
+    // without them.
+    virtual PageAnnotLookup *PageLookup() { return nullptr; }
     virtual std::vector<AnnotChange> GetChanges() = 0;
     virtual void ResetChanges() = 0;
 };
@@ -196,6 +212,8 @@ public:
     // Writes the pending edits as an incremental update into path (the
     // document's own file, replaced safely, or a copy): above 0 on success.
     virtual int SaveUpdate(const std::string & /*path*/) { return 0; }
+    // The update editor while attached, else null.
+    virtual CDocUpdateEditor *UpdateEditor() { return nullptr; }
 };
 
 // The quiz widgets of player books.

@@ -268,6 +268,8 @@ public:
     // After annotation edits: drops and repaints what changed; the number
     // of changes that touched page content.
     int FlushAnnotChanges();
+    // An action or an edit changed annotations or fields.
+    void MarkAnnotationsChanged();
     // Whether a rectangle covers at least 80 % of box (x1, y1, x2, y2).
     static bool OverlapsLinkRegion(const double *box, const std::vector<std::array<double, 4>> &rects);
 
@@ -437,8 +439,6 @@ private:
     void RunHideAction(LinkHide *action);
     void RunResetForm(LinkResetForm *action, PageAnnotation *annot);
     void RunSetOCGState(LinkSetOCGState *action);
-    // An action changed annotations or fields.
-    void MarkAnnotationsChanged();
     tavro::LayoutInput MakeLayoutInput() const;
     tavro::LayoutOutput CurrentLayout() const;
     // The page's frame for the transforms (client space when scrolled).

@@ -316,6 +316,8 @@ void CPDFBook::InitPageRange(CPDFBookView *bookView, int startPage) {
 void CPDFBook::CloseDocument() {
     CancelRenderJobs(2);
     WaitRenderJobs();
+    // The annotation editor leaves before the writer it edits through.
+    if (m_annotEditing) m_annotEditing->Detach();
     if (m_editing) m_editing->Detach();
     if (m_formModel) m_formModel->Clear();
     for (CFormXMLDoc &xml : m_formXml) xml.Close();

@@ -60,6 +60,12 @@ int CPDFBook::AttachDocumentServices(int loadModels) {
         m_editing->Attach(document, m_tempFolder, m_renderer->m_securityHandler != nullptr,
                           tavro::DefaultCjkCollection());
     }
+    if (m_annotEditing && document) {
+        // With the undo stack on, removed annotations keep their objects.
+        if (m_undoStack) CreateUndoStack();
+        std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
+        m_annotEditing->Attach(document, m_editing ? m_editing->UpdateEditor() : nullptr);
+    }
     if (m_bookmarkTags && document) m_bookmarkTags->LoadFromDocument(document);
     if (loadModels && m_annotManager && document) m_annotManager->LoadPageAnnots(m_bookName == kPlayerBook);
     if (m_formModel && document) {

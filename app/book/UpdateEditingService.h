@@ -24,6 +24,7 @@ public:
     std::string LoadPrivateFormData() override;
     void Detach() override;
     int SaveUpdate(const std::string &path) override;
+    CDocUpdateEditor *UpdateEditor() override { return editor_.get(); }
 
     XTavroIncrementalWriter *writer() const { return writer_.get(); }
     CDocUpdateEditor *editor() const { return editor_.get(); }

@@ -10,6 +10,7 @@
 
 #include <ctime>
 
+#include "annotations/edit/book/EditorAnnotService.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
@@ -136,8 +137,10 @@ bool CTavroEditorApp::InitInstance() {
     // Books edit through the incremental writer attached after each open.
     tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
     services.editing = tavro::MakeUpdateEditingService;
-    // Forms are read for the book's lock on signed documents.
-    services.formModel = tavro::MakeShellFormModel;
+    services.annotEditing = tavro::MakeAnnotEditingService;
+    // Forms are read for the book's lock on signed documents; the program's
+    // own form model (with scripts) is installed before, and stays.
+    if (!services.formModel) services.formModel = tavro::MakeShellFormModel;
     // The book's annotations are kept as models of the annotation manager.
     services.annotManager = MakeAnnotManagerService;
     tavro::SetBookServiceFactory(services);
