@@ -217,29 +217,7 @@ void XPDObj::WriteString(XBuffer *buffer, const PDFValue &v) {
     std::string out;
     out.reserve(size_t(n) + 2);
     out.push_back('(');
-    for (int32_t i = 0; i < n; ++i) {
-        const uint8_t c = bytes[i];
-        if (c >= 0x80) {
-            char oct[5];
-            snprintf(oct, sizeof oct, "\\%03o", c);
-            out += oct;
-            continue;
-        }
-        switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '(':
-            case ')':
-            case '\\':
-                out.push_back('\\');
-                out.push_back(char(c));
-                break;
-            default: out.push_back(char(c)); break;
-        }
-    }
+    tavro::AppendLiteralStringBody(out, bytes, n);
     out.push_back(')');
     buffer->PutData(out.data(), int32_t(out.size()));
 }
@@ -414,6 +392,32 @@ PDFValue StringValue(const void *bytes, int length) {
     PDFValue v;
     v.initString(DynString::fromBytes(bytes, length));
     return v;
+}
+
+void AppendLiteralStringBody(std::string &out, const uint8_t *bytes, int length) {
+    for (int i = 0; i < length; ++i) {
+        const uint8_t c = bytes[i];
+        if (c >= 0x80) {
+            char oct[5];
+            snprintf(oct, sizeof oct, "\\%03o", c);
+            out += oct;
+            continue;
+        }
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '(':
+            case ')':
+            case '\\':
+                out.push_back('\\');
+                out.push_back(char(c));
+                break;
+            default: out.push_back(char(c)); break;
+        }
+    }
 }
 
 std::string HexText(const uint8_t *bytes, int length) {

@@ -92,6 +92,9 @@ PDFValue IntValue(int32_t i);
 PDFValue StringValue(const void *bytes, int length);
 // Upper-case hexadecimal digits of the bytes.
 std::string HexText(const uint8_t *bytes, int length);
+// The bytes as the inside of a literal string: line ends, tabs, backspace,
+// form feed, parentheses and backslashes escaped, bytes above 127 as octal.
+void AppendLiteralStringBody(std::string &out, const uint8_t *bytes, int length);
 
 // Feeds a SHA-1 digest with the canonical form of a value (independent of
 // dictionary key order) and gives the 20 bytes. References are followed

@@ -28,7 +28,10 @@
 namespace {
 
 constexpr int kVariantFactor = 1000;
-constexpr int kLockPollMs = 200;
+// A saver holds the lock through its fsync and takes it again at once, so
+// the gaps are short: a waiter that looked only every 200 ms missed them for
+// the whole wait under load.
+constexpr int kLockPollMs = 5;
 constexpr int kBaseDpi = 96;
 // Flags that keep a self-drawn model off the view.
 constexpr int32_t kNotDrawnMask = kAnnotFlagHidden | kAnnotFlagNoView | kAnnotFlagHiddenInView;

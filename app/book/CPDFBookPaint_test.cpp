@@ -17,6 +17,7 @@
 #include "book/CPageImageCache.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
+#include "support/BookEngineTest.h"
 #include "support/BookStandIns.h"
 #include "support/ManyPagesDoc.h"
 #include "support/PdfBuilder.h"
@@ -51,20 +52,8 @@ struct ScrollingWindow : plat::test::TestWindow, CPDFBookScrollWnd {
     bool vertical = false, horizontal = false;
 };
 
-class PaintTest : public ::testing::Test {
+class PaintTest : public tavro::test::BookEngineTest {
 protected:
-    // The engine as the application starts it: render workers need its
-    // reference-count lock.
-    void SetUp() override {
-        tavro::ResetViewSettings();
-        InitEngineGlobals(nullptr, nullptr);
-    }
-    void TearDown() override {
-        book.reset();
-        ShutdownEngineGlobals();
-        tavro::ResetViewSettings();
-    }
-
     // Opens the bytes in a book bound to a window of the given size.
     void Open(const std::string &bytes, int mode, int zoom, int width = 1000, int height = 800, int page = 1) {
         book.reset();  // the previous book leaves its window first
@@ -96,7 +85,6 @@ protected:
     tavro::test::ScopedBookStandIns standIns;
     TempDir dir;
     std::unique_ptr<ScrollingWindow> window;
-    std::unique_ptr<CPDFBook> book;
     std::vector<uint32_t> pixels;
     tavro::PixelBuffer buffer;
 };

@@ -3,6 +3,7 @@
 #include "book/CPDFBook.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
+#include "support/BookEngineTest.h"
 #include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
@@ -25,16 +26,8 @@ std::string Words(int pages) {
     return tavro::test::TextDocBytes(specs);
 }
 
-class TextTest : public ::testing::Test {
+class TextTest : public tavro::test::BookEngineTest {
 protected:
-    void SetUp() override {
-        tavro::ResetViewSettings();
-        InitEngineGlobals(nullptr, nullptr);
-    }
-    void TearDown() override {
-        book.reset();
-        ShutdownEngineGlobals();
-    }
     CPDFBook &Open(const std::string &bytes) {
         book = std::make_unique<CPDFBook>(kEditorBookName);
         EXPECT_EQ(book->OpenFile(dir.writeFile("t.pdf", bytes)), 1);
@@ -52,7 +45,6 @@ protected:
     plat::test::TestUi ui;
     tavro::test::ScopedBookStandIns standIns;
     tavro::test::TempDir dir;
-    std::unique_ptr<CPDFBook> book;
 };
 
 TEST_F(TextTest, RangesInEitherDirectionAndPendingRanges) {

@@ -347,14 +347,7 @@ TEST(AnnotAppearance, StoredAppearancesDrawAsTheReferenceDrawsThem) {
     auto doc = tavro::test::OpenPdfFile(dir, b.build(), "appearances.pdf");
     const std::string path = dir.file("appearances.pdf");
     ASSERT_TRUE(doc && doc->isOk());
-    const tavro::test::RgbImage ours = tavro::test::RenderPageRgb(doc.get(), 1, 72);
-    tavro::test::RgbImage theirs;
-    std::string error;
-    ASSERT_TRUE(tavro::test::MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
-    tavro::test::ImageTolerance tolerance;
-    tolerance.meanLimit = 2;
-    tolerance.outlierShare = 0.01;
-    const auto result = tavro::test::CompareWithReference(ours, theirs, tolerance, "annot-appearances");
+    const auto result = tavro::test::CompareFirstPageWithMutool(doc.get(), path, "annot-appearances");
     EXPECT_TRUE(result.ok) << result.message;
 }
 

@@ -163,40 +163,14 @@ void XObjScanOutputDev::WriteContentNumber(std::string &out, double value) {
 
 void XObjScanOutputDev::WriteContentString(std::string &out, const uint8_t *bytes, int length, bool hex, bool open,
                                            bool close) {
-    static const char kHex[] = "0123456789ABCDEF";
     if (hex) {
         if (open) out += '<';
-        for (int i = 0; i < length; ++i) {
-            out += kHex[bytes[i] >> 4];
-            out += kHex[bytes[i] & 15];
-        }
+        out += tavro::HexText(bytes, length);
         if (close) out += '>';
         return;
     }
     if (open) out += '(';
-    for (int i = 0; i < length; ++i) {
-        const uint8_t b = bytes[i];
-        if (b >= 128) {
-            char oct[5];
-            snprintf(oct, sizeof oct, "\\%03o", b);
-            out += oct;
-            continue;
-        }
-        switch (b) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '(':
-            case ')':
-            case '\\':
-                out += '\\';
-                out += char(b);
-                break;
-            default: out += char(b); break;
-        }
-    }
+    tavro::AppendLiteralStringBody(out, bytes, length);
     if (close) out += ')';
 }
 

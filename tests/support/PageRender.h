@@ -36,4 +36,19 @@ inline RgbImage RenderPageRgb(EngineDocument *doc, int n, double dpi, int opList
     return ToRgbImage(*bitmap);
 }
 
+// Page 1 of the saved file at 72 dpi, ours against mutool's, within a mean
+// channel difference of 2 and 1 % of pixels with outliers: appearances we
+// wrote are drawn the same by both, glyph edges and anti-aliasing aside.
+inline ComparisonResult CompareFirstPageWithMutool(EngineDocument *doc, const std::string &path,
+                                                   const std::string &name) {
+    const RgbImage ours = RenderPageRgb(doc, 1, 72);
+    RgbImage theirs;
+    std::string error;
+    if (!MutoolRenderRgb(path, 1, 72, &theirs, &error)) return {false, "mutool: " + error};
+    ImageTolerance tolerance;
+    tolerance.meanLimit = 2;
+    tolerance.outlierShare = 0.01;
+    return CompareWithReference(ours, theirs, tolerance, name);
+}
+
 }  // namespace tavro::test

@@ -192,13 +192,6 @@ TEST(FreeTextAppearance, SavedNotesDrawAsTheReferenceDraws) {
     SystemFontsConfig systemFonts;
     EngineDocument saved(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
     ASSERT_TRUE(saved.isOk());
-    const RgbImage ours = RenderPageRgb(&saved, 1, 72);
-    RgbImage theirs;
-    std::string error;
-    ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
-    ImageTolerance tolerance;
-    tolerance.meanLimit = 2;
-    tolerance.outlierShare = 0.01;
-    const ComparisonResult result = CompareWithReference(ours, theirs, tolerance, "saved-free-text");
+    const auto result = tavro::test::CompareFirstPageWithMutool(&saved, path, "saved-free-text");
     EXPECT_TRUE(result.ok) << result.message;
 }

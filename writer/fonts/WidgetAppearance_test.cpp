@@ -384,14 +384,7 @@ TEST(WidgetAppearance, SavedWidgetsDrawAsTheReferenceDraws) {
     EXPECT_EQ(log, "");
     EngineDocument saved(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
     ASSERT_TRUE(saved.isOk());
-    const RgbImage ours = RenderPageRgb(&saved, 1, 72);
-    RgbImage theirs;
-    std::string error;
-    ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
-    ImageTolerance tolerance;
-    tolerance.meanLimit = 2;
-    tolerance.outlierShare = 0.01;
-    const ComparisonResult result = CompareWithReference(ours, theirs, tolerance, "saved-widgets");
+    const auto result = tavro::test::CompareFirstPageWithMutool(&saved, path, "saved-widgets");
     EXPECT_TRUE(result.ok) << result.message;
 }
 

@@ -95,13 +95,6 @@ TEST(AnnotAppearanceWriting, SavedAppearancesPassQpdfAndDrawAsTheReferenceDraws)
         EXPECT_GT(r[2] - r[0], 10) << kAnnots[size_t(i)];
     }
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
-    const RgbImage ours = RenderPageRgb(&saved, 1, 72);
-    RgbImage theirs;
-    std::string error;
-    ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;
-    ImageTolerance tolerance;
-    tolerance.meanLimit = 2;
-    tolerance.outlierShare = 0.01;
-    const ComparisonResult result = CompareWithReference(ours, theirs, tolerance, "saved-appearances");
+    const auto result = tavro::test::CompareFirstPageWithMutool(&saved, path, "saved-appearances");
     EXPECT_TRUE(result.ok) << result.message;
 }
