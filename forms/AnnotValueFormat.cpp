@@ -9,18 +9,21 @@
 
 namespace {
 
-constexpr char16_t kTrimmed[] = u" \a\b\f\n\r\t\v\"";
+constexpr char16_t kSpace[] = u" \a\b\f\n\r\t\v";
 
-bool IsTrimmed(char16_t c) {
-    for (const char16_t *p = kTrimmed; *p; ++p)
+bool IsSpace(char16_t c) {
+    for (const char16_t *p = kSpace; *p; ++p)
         if (*p == c) return true;
     return false;
 }
 
-std::u16string Trim(const std::u16string &s) {
+// Trimmed of blanks, and with quotes also of the quotes of either kind
+// around a string.
+std::u16string Trim(const std::u16string &s, bool quotes = false) {
+    auto trimmed = [quotes](char16_t c) { return IsSpace(c) || (quotes && (c == '"' || c == '\'')); };
     size_t a = 0, b = s.size();
-    while (a < b && IsTrimmed(s[a])) ++a;
-    while (b > a && IsTrimmed(s[b - 1])) --b;
+    while (a < b && trimmed(s[a])) ++a;
+    while (b > a && trimmed(s[b - 1])) --b;
     return s.substr(a, b - a);
 }
 
@@ -32,15 +35,86 @@ bool ArgumentText(const std::u16string &script, const char16_t *fn, std::u16stri
     return true;
 }
 
-std::vector<std::u16string> SplitTrimmed(const std::u16string &args) {
-    std::vector<std::u16string> pieces(1);
-    for (char16_t c : args) {
-        if (c == ',')
-            pieces.emplace_back();
-        else
-            pieces.back() += c;
+int HexDigit(char16_t c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
+// Up to count hex digits at s[*i] as one code unit; *i moves past them.
+char16_t ReadHex(const std::u16string &s, size_t *i, size_t count) {
+    unsigned code = 0;
+    for (size_t n = 0; n < count && *i < s.size() && HexDigit(s[*i]) >= 0; ++n, ++*i)
+        code = (code << 4 | unsigned(HexDigit(s[*i]))) & 0xFFFF;
+    return char16_t(code);
+}
+
+// A JavaScript string literal starting at the quote s[*i] (single or
+// double), its escapes decoded; *i moves past the closing quote (to the
+// end when there is none).
+std::u16string ReadStringLiteral(const std::u16string &s, size_t *i) {
+    const char16_t quote = s[(*i)++];
+    std::u16string out;
+    while (*i < s.size() && s[*i] != quote) {
+        const char16_t c = s[(*i)++];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (*i >= s.size()) break;
+        const char16_t e = s[(*i)++];
+        switch (e) {
+            case 'n': out += u'\n'; break;
+            case 'r': out += u'\r'; break;
+            case 't': out += u'\t'; break;
+            case 'b': out += u'\b'; break;
+            case 'f': out += u'\f'; break;
+            case 'v': out += u'\v'; break;
+            case '0': out += u'\0'; break;
+            case 'u':
+            case 'x':
+                // Without hex digits the letter stands for itself.
+                if (*i < s.size() && HexDigit(s[*i]) >= 0)
+                    out += ReadHex(s, i, e == 'u' ? 4 : 2);
+                else
+                    out += e;
+                break;
+            case '\n': break;  // a line continuation
+            default: out += e; break;
+        }
     }
-    for (auto &p : pieces) p = Trim(p);
+    if (*i < s.size()) ++*i;
+    return out;
+}
+
+// The arguments of a call as the script gives them, to its closing
+// parenthesis: string literals (in either quote) decoded, other arguments
+// as their trimmed text.
+std::vector<std::u16string> SplitArguments(const std::u16string &args) {
+    std::vector<std::u16string> pieces(1);
+    int depth = 0;
+    for (size_t i = 0; i < args.size();) {
+        const char16_t c = args[i];
+        if (c == '\'' || c == '"') {
+            pieces.back() += ReadStringLiteral(args, &i);
+            continue;
+        }
+        ++i;
+        if (c == '(' || c == '[') {
+            ++depth;
+        } else if ((c == ')' || c == ']') && depth > 0) {
+            --depth;
+        } else if (c == ')') {
+            break;
+        } else if (c == ',' && depth == 0) {
+            pieces.back() = Trim(pieces.back());
+            pieces.emplace_back();
+            continue;
+        }
+        if (!IsSpace(c) || !pieces.back().empty()) pieces.back() += c;
+    }
+    pieces.back() = Trim(pieces.back());
     return pieces;
 }
 
@@ -221,38 +295,14 @@ DynString *AnnotValueFormat::Format(const char16_t *value) { return MakePDFTextS
 AnnotValueFormatNumber::AnnotValueFormatNumber(const DynString *script) {
     std::u16string args;
     if (!ArgumentText(tavro::TextStringToU16(script), u"AFNumber_Format(", &args)) return;
-    const auto pieces = SplitTrimmed(args);
+    const auto pieces = SplitArguments(args);
     auto piece = [&](size_t i) { return i < pieces.size() ? pieces[i] : std::u16string(); };
     decimals = ParseDecimal(piece(0));
     separatorStyle = ParseDecimal(piece(1));
     negativeStyle = ParseDecimal(piece(2));
     currencyStyle = ParseDecimal(piece(3));
     if (separatorStyle >= 2) thousands = u".", point = u",";
-    const std::u16string raw = piece(4);
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '\\') {
-            currency += raw[i];
-            continue;
-        }
-        if (i + 1 >= raw.size()) break;
-        if (raw[i + 1] == 'u') {
-            unsigned code = 0;
-            size_t j = i + 2;
-            for (; j < raw.size(); ++j) {
-                const char16_t c = raw[j];
-                const int digit = c >= '0' && c <= '9'   ? c - '0'
-                                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                         : -1;
-                if (digit < 0) break;
-                code = (code << 4 | unsigned(digit)) & 0xFFFF;
-            }
-            currency += char16_t(code);
-            i = j - 1;
-        } else {
-            currency += raw[++i];
-        }
-    }
+    currency = piece(4);
     currencyFirst = piece(5).find(u"true") != std::u16string::npos ? 1 : 0;
     parsed = pieces.size() >= 6 ? 1 : 0;
 }
@@ -279,7 +329,7 @@ int AnnotValueFormatNumber::IsNegativeRed() { return negative && (negativeStyle 
 AnnotValueFormatPercent::AnnotValueFormatPercent(const DynString *script) {
     std::u16string args;
     if (!ArgumentText(tavro::TextStringToU16(script), u"AFPercent_Format(", &args)) return;
-    const auto pieces = SplitTrimmed(args);
+    const auto pieces = SplitArguments(args);
     decimals = ParseDecimal(pieces[0]);
     separatorStyle = pieces.size() > 1 ? ParseDecimal(pieces[1]) : 0;
     parsed = pieces.size() == 2 ? 1 : 0;
@@ -312,7 +362,7 @@ void AnnotValueFormatDate::ReadPicture(const std::u16string &script, const char1
     }
     size_t end = args.size();
     while (end > 0 && (args[end - 1] == ')' || args[end - 1] == ';')) --end;
-    picture = Trim(args.substr(0, end));
+    picture = Trim(args.substr(0, end), true);
     if (named && AllDigits(picture)) {
         const int n = ParseDecimal(picture);
         picture = n >= 0 && n < count ? names[n] : u"";

@@ -55,6 +55,13 @@ TEST(AnnotValueFormat, FormatsValuesByTheirScripts) {
         {"AFNumber_Format(2, 0, 0, 0, \" \\u20AC\", false);", "3", "3.00€", 0},
         {"AFNumber_Format(2, 0, 0, 0, \"\\x\", false);", "3", "3.00x", 0},
         {"AFNumber_Format(2, 0, 0, 0, \"\", false);", "  ", "", 0},
+        // String arguments in either quote, read as the script engine reads them.
+        {"AFNumber_Format(2,0,0,0,'$',true)", "7", "$7.00", 0},
+        {"AFNumber_Format(2, 0, 0, 0, ' \\u20AC', false);", "3", "3.00€", 0},
+        {"AFNumber_Format(2, 0, 0, 0, 'it\\'s \"x\"', false);", "1", "1.00it's \"x\"", 0},
+        {"AFNumber_Format(2, 0, 0, 0, \"a,b\", true);", "1", "a,b1.00", 0},
+        {"AFNumber_Format(0, 0, 0, 0, \"\\x41\", true)", "1", "A1", 0},
+        {"AFDate_FormatEx('mm/dd/yyyy');", "3/5/2024", "03/05/2024", 0},
         // Odd blanks and quotes around arguments, text after the call.
         {"\tAFNumber_Format( 1 ,\v0,\f0 , 0, \"\" , \"true\" ) ; event.rc = true;", "2.25", "2.3", 0},
         // A percent shows the value times 100.

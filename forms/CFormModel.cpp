@@ -10,6 +10,7 @@
 #include "core/Stream.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
+#include "document/CFontManager.h"
 #include "document/DocCatalog.h"
 #include "document/FormFieldTree.h"
 #include "document/PageAnnotation.h"
@@ -114,7 +115,7 @@ void CFormModel::prepareAppearances(Field *f) {
                 ScopedValue gen;
                 current->getStream()->getDict()->getResolved("Generator", &gen);
                 if (!gen->isName("TAVRO"))
-                    tavro::BuildWidgetAppearance(w, f->node, f->flags, &fieldDict.get(), &wd.get(), acroForm, -1, {});
+                    tavro::BuildWidgetAppearance(w, updateEditor, &fieldDict.get(), &wd.get(), acroForm, -1, {});
             }
             continue;
         }
@@ -136,7 +137,7 @@ void CFormModel::prepareAppearances(Field *f) {
                 const bool rebuild = !value->isStream() || StreamLength(value.get()) < kMinCheckAppearanceLength ||
                                      (!zapfDingbatsPresent && FontDictHasEntries(value.get(), xref));
                 if (rebuild) {
-                    tavro::BuildWidgetAppearance(w, f->node, f->flags, &fieldDict.get(), &wd.get(), acroForm, 1, {});
+                    tavro::BuildWidgetAppearance(w, updateEditor, &fieldDict.get(), &wd.get(), acroForm, 1, {});
                     f->generated[m] = true;
                 } else {
                     w->onAppearance.clear();

@@ -51,7 +51,7 @@ void CFormModel::rebuildWidget(Field *f, int m) {
     // The field's copy may be the widget's own (a merged field).
     PDFValue *fd = editField(f);
     if (!fd) return;
-    if (!tavro::BuildWidgetAppearance(w, f->node, f->flags, fd, wd, document->getCatalog()->getAcroForm(), -1,
+    if (!tavro::BuildWidgetAppearance(w, updateEditor, fd, wd, document->getCatalog()->getAcroForm(), -1,
                                       ShownText(w, isPassword(f), f->secret)))
         return;
     annotService->RefreshWidgetAppearance(w, wd);
@@ -71,7 +71,7 @@ void CFormModel::setWidgetState(Field *f, int m, const char *state) {
         // The file's appearance was unusable: the generated one goes in
         // first, so AS can name its state.
         if (PDFValue *fd = editField(f))
-            tavro::BuildWidgetAppearance(w, f->node, f->flags, fd, wd, document->getCatalog()->getAcroForm(), -1, {});
+            tavro::BuildWidgetAppearance(w, updateEditor, fd, wd, document->getCatalog()->getAcroForm(), -1, {});
         annotService->RefreshWidgetAppearance(w, wd);
         f->generated[size_t(m)] = false;
     }
@@ -134,6 +134,8 @@ int CFormModel::SetWidgetDisplayText(int n, int m, const char16_t *text, int mod
 
 int CFormModel::SetValuesByName(const std::vector<std::pair<const DynString *, const DynString *>> &pairs) {
     if (!tree) return 0;
+    // The fonts the values use are completed once, after the batch.
+    tavro::DeferredFonts deferred(updateEditor ? updateEditor->GetFontManager() : nullptr);
     int found = 0;
     for (const auto &[name, value] : pairs) {
         const int n = FindFieldByName(tavro::TextStringToU16(name).c_str());
@@ -310,7 +312,7 @@ int CFormModel::SetFieldFlags(int n, int32_t flags) {
         if ((old ^ flags) & tavro::kAppearanceFlags) {
             ScopedValue wd;
             document->getXRef()->fetch(w->getRef().num, w->getRef().gen, &wd);
-            tavro::BuildWidgetAppearance(w, f->node, f->flags, fd, &wd.get(), acroForm, -1,
+            tavro::BuildWidgetAppearance(w, updateEditor, fd, &wd.get(), acroForm, -1,
                                          ShownText(w, isPassword(f), f->secret));
             annotService->RecordAnnotChange(w, false);
         } else if (!(w->flags & tavro::kAnnotNoChangeRecord)) {
@@ -339,8 +341,8 @@ int CFormModel::SetFieldHidden(int n, int hide) {
         if (!w->appearance.isNone() && !w->appearance.isNull()) continue;
         ScopedValue wd;
         document->getXRef()->fetch(w->getRef().num, w->getRef().gen, &wd);
-        tavro::BuildWidgetAppearance(w, f->node, f->flags, &fd.get(), &wd.get(), document->getCatalog()->getAcroForm(),
-                                     -1, {});
+        tavro::BuildWidgetAppearance(w, updateEditor, &fd.get(), &wd.get(), document->getCatalog()->getAcroForm(), -1,
+                                     {});
         annotService->RecordAnnotChange(w, false);
     }
     return changed;

@@ -6,6 +6,7 @@
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
+#include "document/CFontManager.h"
 #include "document/DocCatalog.h"
 #include "document/FormFieldTree.h"
 #include "document/PageAnnotation.h"
@@ -148,7 +149,7 @@ int CFormModel::flattenPageWidgets(int page, const std::vector<PageAnnotation *>
                     shown.text.assign(owner->secret.size(), u'*');
                     shown.haveText = true;
                 }
-                tavro::BuildWidgetAppearance(w, owner->node, owner->flags, &fd.get(), &wd.get(), acroForm, -1, shown);
+                tavro::BuildWidgetAppearance(w, updateEditor, &fd.get(), &wd.get(), acroForm, -1, shown);
                 owner->generated[m] = false;
             }
             wd->dictGetRaw("Parent", &parent);
@@ -160,11 +161,12 @@ int CFormModel::flattenPageWidgets(int page, const std::vector<PageAnnotation *>
 }
 
 int CFormModel::FlattenAllFields() {
-    tavro::FormFonts *fonts = updateEditor ? updateEditor->GetFontManager() : nullptr;
+    CFontManager *fonts = updateEditor ? updateEditor->GetFontManager() : nullptr;
     if (!tree || !fonts || !annotService || !writer) return 0;
     DocLock lock(document);
-    fonts->encodingMode = 2;
-    fonts->deferFinishing = true;
+    // Page content takes all text as Identity-H; the fonts are completed
+    // once, after every page.
+    tavro::DeferredFonts deferred(fonts, tavro::kIdentityFontMode);
     std::map<int, std::vector<PageAnnotation *>> pages;
     std::vector<int32_t> seen;
     for (auto &f : fields) {
@@ -200,9 +202,6 @@ int CFormModel::FlattenAllFields() {
         tree->purgeDeletedFields(document);
         collectFields();
     }
-    fonts->encodingMode = 1;
-    fonts->FinishFonts();
-    fonts->deferFinishing = false;
     return ok ? 1 : 0;
 }
 

@@ -8,10 +8,12 @@
 
 #include "core/DynString.h"
 #include "core/XRefTable.h"
+#include "document/CFontManager.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
 #include "support/Fixtures.h"
+#include "support/FontSession.h"
 #include "support/FormFixtures.h"
 #include "support/FormSession.h"
 #include "support/ImageCompare.h"
@@ -53,6 +55,7 @@ public:
 }  // namespace
 
 TEST(FormFlatten, FieldsBecomePageContent) {
+    SystemFontsConfig systemFonts;
     TempDir dir;
     const std::string filled = dir.writeFile("filled.pdf", MakeFormFixture());
     {
@@ -112,10 +115,9 @@ TEST(FormFlatten, AFailingPageLeavesNothingToSave) {
     EXPECT_EQ(s.pending(), 0);
     EXPECT_EQ(model.GetFieldCount(), before);
     EXPECT_EQ(s.writer.getDocument()->getPage(2)->getAnnotList(true)->getCount(), 2);
-    auto *fonts = static_cast<tavro::WriterFormFonts *>(s.editor->GetFontManager());
-    EXPECT_EQ(fonts->finished, 1);
-    EXPECT_FALSE(fonts->deferFinishing);
-    EXPECT_EQ(fonts->encodingMode, 1);
+    // The font mode of the flattening is put back.
+    ASSERT_NE(s.editor->GetFontManager(), nullptr);
+    EXPECT_EQ(s.editor->GetFontManager()->GetFontMode(), 1);
     // The model still works on the document.
     EXPECT_EQ(model.SetFieldValue(model.FindFieldByName(u"name"), u"after"), 1);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // What the form model needs of the editing services around it: the
-// document-update editor (the incremental writer, AcroForm, the fonts of
-// written text, saving) and the annotation editing service (change records,
+// document-update editor (the incremental writer, AcroForm, the font
+// manager of written text, saving) and the annotation editing service (change records,
 // widget flags, appearances written into AP, flattening and removal). The
 // document controller binds the real services; WriterFormServices.h holds
 // the implementation over the incremental writer that tools and tests use.
 #include <cstdint>
 #include <vector>
 
+class CFontManager;
 class EngineDocument;
 class PageAnnotation;
 class XPDObj;
@@ -16,18 +17,24 @@ class PDFValue;
 
 namespace tavro {
 
-// Fonts that appearances written by the program use.
-class FormFonts {
+// The font mode that writes all text as Identity-H.
+constexpr int kIdentityFontMode = 2;
+
+// Fonts held back while a batch of appearances is written: the manager only
+// marks the fonts used, and completes them (widths, subsets) once when the
+// batch ends. mode, when not negative, is the font mode for the batch.
+// A null manager makes it do nothing.
+class DeferredFonts {
 public:
-    virtual ~FormFonts() = default;
-    // Once per document: the default fonts; gives the font count.
-    virtual int AddDefaultFonts() = 0;
-    // Writes what the fonts used so far need (widths, subsets).
-    virtual void FinishFonts() = 0;
-    // 1 normal; 2 all text as Identity-H.
-    int encodingMode = 1;
-    // While set, fonts used by appearance writing are only marked.
-    bool deferFinishing = false;
+    explicit DeferredFonts(CFontManager *fonts, int mode = -1);
+    ~DeferredFonts();
+    DeferredFonts(const DeferredFonts &) = delete;
+    DeferredFonts &operator=(const DeferredFonts &) = delete;
+
+private:
+    CFontManager *fonts;
+    int savedMode = 0;
+    bool setMode = false;
 };
 
 class FormUpdateEditor {
@@ -37,7 +44,8 @@ public:
     // The writer object of the catalog's AcroForm, created with an empty
     // Fields array when missing; null without a writer.
     virtual XPDObj *GetAcroFormObject() = 0;
-    virtual FormFonts *GetFontManager() = 0;
+    // The font manager that writes the text of appearances, or null.
+    virtual CFontManager *GetFontManager() = 0;
 };
 
 // One change for the controller's repaint: kind 0 created, 1 removed or

@@ -8,14 +8,15 @@
 #include "core/DynString.h"
 #include "core/MemStream.h"
 #include "core/XRefTable.h"
+#include "document/CFontManager.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
-#include "forms/WidgetAppearance.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
+#include "writer/update/CDocUpdateEditor.h"
 
 namespace tavro {
 namespace {
@@ -102,43 +103,21 @@ PDFValue ContentStream(XRefTable *xref, const std::string &content) {
 
 }  // namespace
 
-int WriterFormFonts::AddDefaultFonts() {
-    // Appearances name the base fonts directly; nothing to embed.
-    return 1;
+WriterUpdateEditor::WriterUpdateEditor(XTavroIncrementalWriter *writer)
+    : writer(writer), editor(std::make_unique<CDocUpdateEditor>(nullptr)) {
+    EngineDocument *doc = writer ? writer->getDocument() : nullptr;
+    if (doc && doc->isOk()) editor->AttachWriter(writer, doc->getXRef()->isEncrypted() ? 1 : 0);
 }
 
-XPDObj *WriterUpdateEditor::GetAcroFormObject() {
-    EngineDocument *doc = writer ? writer->getDocument() : nullptr;
-    XRefTable *xref = doc ? doc->getXRef() : nullptr;
-    if (!xref) return nullptr;
-    XPDObj *catalog = writer->EditObject(xref->getRootNum(), xref->getRootGen());
-    if (!catalog || !catalog->value.isDict()) return nullptr;
-    ScopedValue raw;
-    catalog->value.dictGetRaw("AcroForm", &raw);
-    if (raw->isRef()) {
-        if (XPDObj *obj = writer->EditObject(raw->getRefNum(), raw->getRefGen()); obj && obj->value.isDict())
-            return obj;
-    } else if (raw->isXPDObj()) {
-        return static_cast<XPDObj *>(raw->getXPDObj());
-    }
-    // A direct AcroForm moves into an object of its own; a missing one is made.
-    PDFValue form;
-    if (raw->isDict())
-        raw->copyTo(&form);
-    else
-        form.initDict(xref);
-    if (!form.getDict()->hasKey("Fields")) {
-        PDFValue fields;
-        fields.initArray(xref);
-        form.getDict()->set("Fields", fields);
-    }
-    XPDObj *obj = writer->NewObjectFrom(&form);
-    catalog->value.getDict()->set("AcroForm", RefTo(obj));
-    return obj;
-}
+WriterUpdateEditor::~WriterUpdateEditor() { editor->DetachWriter(); }
+
+XPDObj *WriterUpdateEditor::GetAcroFormObject() { return editor->GetAcroFormObject(); }
+
+CFontManager *WriterUpdateEditor::GetFontManager() { return editor->GetFontManager(); }
 
 int WriterUpdateEditor::Save(const char *path) {
     if (!writer || !path) return 0;
+    if (CFontManager *fonts = editor->GetFontManager()) fonts->FinishFonts();
     if (writer->CountChangedObjects() == 0) return 1;
     return writer->SaveToFile(path) == xwOk ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The form model's editing services over the incremental writer alone: the
-// update editor's AcroForm and saving, and the annotation service's change
+// The form model's editing services over the incremental writer: the
+// document-update editor's AcroForm, font manager and saving, and the annotation service's change
 // records, AP writing, flag changes, removal and flattening. The document
 // controller binds its own services; tools and tests use these.
 #include <cstdint>
@@ -10,32 +10,32 @@
 
 #include "forms/FormServices.h"
 
-class EngineDocument;
+class CDocUpdateEditor;
 class DocPage;
+class EngineDocument;
 
 namespace tavro {
 
-class WriterFormFonts : public FormFonts {
-public:
-    int AddDefaultFonts() override;
-    void FinishFonts() override { ++finished; }
-    int finished = 0;
-};
-
 class WriterUpdateEditor : public FormUpdateEditor {
 public:
-    // writer (not owned) has the document attached.
-    explicit WriterUpdateEditor(XTavroIncrementalWriter *writer) : writer(writer) {}
+    // writer (not owned) has the document attached; the document-update
+    // editor bound to it writes the fonts of appearance text.
+    explicit WriterUpdateEditor(XTavroIncrementalWriter *writer);
+    ~WriterUpdateEditor() override;
+    WriterUpdateEditor(const WriterUpdateEditor &) = delete;
+    WriterUpdateEditor &operator=(const WriterUpdateEditor &) = delete;
+
     XTavroIncrementalWriter *GetWriter() override { return writer; }
     XPDObj *GetAcroFormObject() override;
-    FormFonts *GetFontManager() override { return &fonts; }
-    // Saves the edits as an incremental update into path (1 on success);
-    // with nothing changed, nothing is written and the result is 1.
+    CFontManager *GetFontManager() override;
+    // Saves the edits as an incremental update into path (1 on success),
+    // the fonts of the text written so far completed first; with nothing
+    // changed, nothing is written and the result is 1.
     int Save(const char *path);
 
 private:
     XTavroIncrementalWriter *writer;
-    WriterFormFonts fonts;
+    std::unique_ptr<CDocUpdateEditor> editor;
 };
 
 class WriterAnnotService : public FormAnnotService {

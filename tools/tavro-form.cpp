@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "book/InfoScript.h"
+#include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/XRefTable.h"
@@ -318,6 +319,11 @@ private:
 
 int main(int argc, char **argv) {
     SetEngineErrorCallback(RememberMessage, nullptr);
+    // The installed fonts stand for the standard ones, whose metrics lay
+    // out the text of rebuilt appearances.
+    EngineConfig config(nullptr);
+    config.addSystemFontDirs(nullptr);
+    tavro::SetEngineConfig(&config);
     const char *in = nullptr;
     const char *out = nullptr;
     bool listFields = false, withScripts = false;

@@ -19,6 +19,7 @@
 #include "forms/js/PDFJSApi.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
+#include "support/FontSession.h"
 #include "support/FormFixtures.h"
 #include "support/FormScripts.h"
 #include "support/PdfBuilder.h"
@@ -45,6 +46,9 @@ const std::vector<std::string> kOpenScripts = {
 
 class BookScriptsTest : public ::testing::Test {
 protected:
+    // The installed fonts stand for the standard ones, as the reader sets
+    // them up, so written values are laid out with their metrics.
+    tavro::test::SystemFontsConfig systemFonts;
     void SetUp() override {
         ASSERT_TRUE(PDFJS_Init(plat::Utf8ToUtf16(tavro::ScriptLibraryText())));
         tavro::BookServiceFactory f;

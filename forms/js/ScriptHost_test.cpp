@@ -327,6 +327,9 @@ TEST_F(ScriptHostTest, HostileScriptsEndAndTheNextEvaluationWorks) {
     limits.memoryCap = size_t(64) << 20;
     start();
     OpenDoc &d = open("D");
+    // The first text written in the process builds the fonts' tables once;
+    // the value written after each case below is timed without that.
+    run("D", "this.getField('name').value = 'first';");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // Growth is stopped by the memory cap, however slow the machine.
