@@ -335,11 +335,12 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         case kCmdCopy: ui.enabled = CanDoAny(kCanCopy) || (open && book_->CanCopy() && HasTextSelection()); return true;
         case kCmdSelectAll: ui.enabled = true; return true;
         case kCmdDeselect: ui.enabled = book_ && (CanDoAny(kHasSelection) || HasTextSelection()); return true;
-        // Full screen, preferences and document properties come with the shell's windows.
+        // Full screen, preferences and document properties are the shell's
+        // windows: the frame answers for them.
         case kCmdFullScreen:
         case kCmdRestoreNormalView:
         case kCmdPreferences:
-        case kCmdDocumentProperties: ui.enabled = false; return true;
+        case kCmdDocumentProperties: return false;
         case kCmdRefresh:
         case kCmdEscape:
         case kCmdArrowLeft:

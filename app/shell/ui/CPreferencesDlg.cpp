@@ -1,5 +1,7 @@
 #include "shell/ui/CPreferencesDlg.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QScreen>
@@ -52,6 +54,11 @@ constexpr int kLowestDpi = 37, kFallbackDpi = 72;
 // The dialog's size in pixels: 241 x 266 dialog units of a 9-point face,
 // wider so that the captions show whole.
 constexpr int kDialogWidth = 480, kDialogHeight = 432;
+// Room the values keep beside the widest caption (the longest choices,
+// "From left to right (Binding on the left)", fit).
+constexpr int kValueColumnWidth = 280;
+// The grid's frame, scroll bar and the dialog's margins together.
+constexpr int kGridChrome = 60;
 
 // A stored DWORD, or the value the loaders use when it is missing.
 int Stored(const char *name, int missing) {
@@ -179,6 +186,7 @@ void CPreferencesDlg::BuildItems() {
     combo(kCover, covers_, Stored("StartAtLeft", defaults.StartAtLeft) == 1 ? 1 : 0);
     for (plat::PropertyItem *item : grid_->items()) shown_[item->caption()] = item->value();
     grid_->tree()->resizeColumnToContents(0);
+    resize(std::max(width(), grid_->tree()->columnWidth(0) + kValueColumnWidth + kGridChrome), height());
 }
 
 void CPreferencesDlg::accept() {

@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 
@@ -37,7 +39,7 @@
 namespace {
 
 // The ribbon's find box and its find-next command.
-constexpr int kFindBoxCommand = 163, kFindNextCommand = 164;
+constexpr int kFindBoxCommand = 163, kFindNextCommand = 164, kPreferencesCommand = 167;
 
 using tavro::test::TempDir;
 
@@ -322,6 +324,17 @@ TEST_F(ShellApp, FrameAndViewPassEventsCommandsZoomAndFindToEachOther) {
     bool enabled = true, checked = false;
     frame->CommandState(tavro::kToolTextSelect, &enabled, &checked);
     EXPECT_TRUE(checked);
+    // Commands of the shell's own windows are the frame's, though the view
+    // knows their ids: Preferences opens its dialog.
+    bool preferencesShown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            preferencesShown = dialog->objectName() == "CPreferencesDlg";
+            dialog->reject();
+        }
+    });
+    frame->dispatchCommand(kPreferencesCommand);
+    EXPECT_TRUE(preferencesShown);
     // The view's document events come back from its core.
     EXPECT_EQ(frame->activeView()->sendDocEvent(DOC_EVENT_GET_SCROLL_Y, 0),
               view->core().OnDocEvent(DOC_EVENT_GET_SCROLL_Y, 0));
