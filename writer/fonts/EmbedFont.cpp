@@ -8,6 +8,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "content/BuiltinFontTables.h"
 #include "content/BuiltinGlyphTables.h"
@@ -65,11 +68,16 @@ const char *PDFDocGlyphName(int code) {
     static const std::vector<const char *> names = [] {
         std::vector<const char *> table(256, nullptr);
         using namespace glyphtables;
-        auto unicodeOf = [](const char *name) -> uint32_t {
+        // The glyph list by name, looked up once per encoding name (a scan
+        // per lookup made this table take 160 ms).
+        std::unordered_map<std::string_view, uint32_t> unicodeByName;
+        unicodeByName.reserve(size_t(kGlyphListNameCount));
+        for (int k = kGlyphListNameCount - 1; k >= 0; --k)  // the first of a name wins
+            unicodeByName[kGlyphListNames[k].name] = kGlyphListNames[k].unicode;
+        auto unicodeOf = [&](const char *name) -> uint32_t {
             if (!name) return 0;
-            for (int k = 0; k < kGlyphListNameCount; ++k)
-                if (strcmp(kGlyphListNames[k].name, name) == 0) return kGlyphListNames[k].unicode;
-            return 0;
+            const auto found = unicodeByName.find(name);
+            return found == unicodeByName.end() ? 0 : found->second;
         };
         // A name of the standard fonts' metrics: any WinAnsi or standard
         // name of the character.
