@@ -13,6 +13,7 @@
 #include "document/LinkAction.h"
 #include "document/OptContentConfig.h"
 #include "document/PageAnnotation.h"
+#include "support/BookEngineTest.h"
 #include "support/BookOnWindow.h"
 #include "support/BookStandIns.h"
 #include "support/Corpus.h"
@@ -53,17 +54,9 @@ std::string UriOf(const PageLink *link) {
     return std::string(s->getCString(), size_t(s->getLength()));
 }
 
-class ActionsTest : public ::testing::Test {
+class ActionsTest : public tavro::test::EngineTest {
 protected:
-    void SetUp() override {
-        tavro::ResetViewSettings();
-        InitEngineGlobals(nullptr, nullptr);
-    }
-    void TearDown() override {
-        on.book.reset();
-        ShutdownEngineGlobals();
-        tavro::ResetViewSettings();
-    }
+    void ReleaseBooks() override { on.book.reset(); }
     CPDFBook &Open(const std::string &bytes, const char *name = kEditorBookName, int mode = 1) {
         EXPECT_TRUE(on.Open(dir, bytes, mode, 100, 1000, 800, name));
         on.book->m_pageTurnMode = 0;

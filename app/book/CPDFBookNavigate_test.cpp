@@ -5,6 +5,7 @@
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
+#include "support/BookEngineTest.h"
 #include "support/BookOnWindow.h"
 #include "support/BookStandIns.h"
 #include "support/PdfBuilder.h"
@@ -23,17 +24,9 @@ std::string Pages(int n) {
     return b.build();
 }
 
-class NavigateTest : public ::testing::Test {
+class NavigateTest : public tavro::test::EngineTest {
 protected:
-    void SetUp() override {
-        tavro::ResetViewSettings();
-        InitEngineGlobals(nullptr, nullptr);
-    }
-    void TearDown() override {
-        on.book.reset();
-        ShutdownEngineGlobals();
-        tavro::ResetViewSettings();
-    }
+    void ReleaseBooks() override { on.book.reset(); }
     // A book of n pages in the mode at the zoom, on page current.
     CPDFBook &Prepare(int n, int mode, int zoom, int current, bool startAtLeft = false, bool turning = true) {
         EXPECT_TRUE(on.Open(dir, Pages(n), mode, zoom));

@@ -1,7 +1,8 @@
 #pragma once
-// A fixture for tests of a whole book: the engine started as the program
+// Fixtures for tests of whole books: the engine started as the program
 // starts it (render workers need its reference-count lock) and the view
-// settings reset before and after; the book goes before the engine stops.
+// settings reset before and after; the fixture's books go before the engine
+// stops. BookEngineTest holds one book.
 // Header only: its users link the book.
 #include <gtest/gtest.h>
 
@@ -13,17 +14,24 @@
 
 namespace tavro::test {
 
-class BookEngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tavro::ResetViewSettings();
         InitEngineGlobals(nullptr, nullptr);
     }
     void TearDown() override {
-        book.reset();
+        ReleaseBooks();
         ShutdownEngineGlobals();
         tavro::ResetViewSettings();
     }
+    // The fixture's books go here, before the engine stops.
+    virtual void ReleaseBooks() {}
+};
+
+class BookEngineTest : public EngineTest {
+protected:
+    void ReleaseBooks() override { book.reset(); }
 
     std::unique_ptr<CPDFBook> book;
 };
