@@ -142,6 +142,10 @@ template <>
 struct RefKeyedCacheTraits<GfxFont> {
     static ObjRef getKey(const GfxFont *f) { return f->getCacheKey(); }
     static int64_t getSize(const GfxFont *f) { return f->getCacheSize(); }
+};
+
+template <>
+struct RefCountTraits<GfxFont> {
     static void addRef(GfxFont *f) { f->AddRef(); }
     static void release(GfxFont *f) { f->Release(); }
 };

@@ -7,6 +7,7 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/RefKeyedCache.h"
+#include "core/Stream.h"
 #include "core/XRefTable.h"
 
 using tavro::ScopedValue;
@@ -56,7 +57,12 @@ GfxFontTable::GfxFontTable(XRefTable *xref, const ObjRef *fontDictRef, PDFDict *
         ScopedValue raw, value;
         fontDict->getRawAt(i, &raw);
         raw->resolve(xref, &value);
-        if (!value->isDict()) {
+        // Some writers store a font dictionary as a stream's dictionary;
+        // other readers take its entries as the font's.
+        PDFDict *fontEntries = value->isDict()     ? value->getDict()
+                               : value->isStream() ? value->getStream()->getDict()
+                                                   : nullptr;
+        if (!fontEntries) {
             EmitEngineError(errSyntaxError, -1, "font resource is not a dictionary");
             continue;
         }
@@ -64,7 +70,7 @@ GfxFontTable::GfxFontTable(XRefTable *xref, const ObjRef *fontDictRef, PDFDict *
         if (raw->isReference()) {
             key = raw->getRef();
         } else if (!(fontDictRef && OwnedEntryKey(*fontDictRef, i, &key))) {
-            key = xref && xref->getDirectFontKeys() ? xref->getDirectFontKeys()->keyFor(value->getDict(), cache)
+            key = xref && xref->getDirectFontKeys() ? xref->getDirectFontKeys()->keyFor(fontEntries, cache)
                                                     : ObjRef{kSyntheticNumberBase, kSyntheticGenerationBase - 1};
         }
 
@@ -76,7 +82,7 @@ GfxFontTable::GfxFontTable(XRefTable *xref, const ObjRef *fontDictRef, PDFDict *
                 continue;
             }
             InProgressGuard guard(xref, key);
-            font = GfxFont::Create(xref, tag, key.num, key.gen, value->getDict());
+            font = GfxFont::Create(xref, tag, key.num, key.gen, fontEntries);
             if (!font) continue;
             if (!font->isValid) {
                 font->Release();

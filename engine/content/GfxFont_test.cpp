@@ -397,9 +397,12 @@ TEST_F(FontTest, TrueTypeCodesMapToGlyphsThroughTheRightCmap) {
 
 TEST_F(FontTest, FontTablesShareFontsThroughTheCacheAndKeepItBounded) {
     const int indirect = b.addObject("<< /Subtype /Type1 /BaseFont /Helvetica >>");
+    // A font written as a stream object is read from the stream's dictionary.
+    const int asStream = b.addStream("/Type /Font /Subtype /Type1 /BaseFont /Times-Bold", "");
     const int fontDict = b.addObject("<< /F1 " + std::to_string(indirect) +
                                      " 0 R /F2 << /Subtype /Type1 "
-                                     "/BaseFont /Courier >> /F3 7 /F4 (string) >>");
+                                     "/BaseFont /Courier >> /F3 7 /F4 (string) /F5 " +
+                                     std::to_string(asStream) + " 0 R >>");
     open();
     RefKeyedCache<GfxFont> *cache = xref->getFontCache();
     ScopedValue fd;
@@ -407,8 +410,9 @@ TEST_F(FontTest, FontTablesShareFontsThroughTheCacheAndKeepItBounded) {
     const ObjRef owner{fontDict, 0};
     GfxFontTable *t1 = new GfxFontTable(xref, &owner, fonts);
     EXPECT_TRUE(msgs.has("font resource is not a dictionary"));
-    ASSERT_EQ(t1->getFontCount(), 2);
+    ASSERT_EQ(t1->getFontCount(), 3);
     EXPECT_EQ(t1->lookup("F1")->objectId, (ObjRef{indirect, 0}));
+    EXPECT_STREQ(t1->lookup("F5")->baseName->getCString(), "Times-Bold");
     EXPECT_EQ(t1->lookup("F2")->objectId, (ObjRef{0x7FFFFF + fontDict, 100001}));
     EXPECT_EQ(t1->lookup("F9"), nullptr);
     // Re-reading the page's resources keys each font as before.
@@ -416,7 +420,7 @@ TEST_F(FontTest, FontTablesShareFontsThroughTheCacheAndKeepItBounded) {
         GfxFontTable again(xref, &owner, fonts);
         ASSERT_EQ(again.lookup("F2"), t1->lookup("F2"));
     }
-    EXPECT_EQ(cache->getCount(), 2);
+    EXPECT_EQ(cache->getCount(), 3);
     delete t1;
 
     // The first key given to an ownerless direct font never meets the key of
@@ -450,9 +454,9 @@ TEST_F(FontTest, FontTablesShareFontsThroughTheCacheAndKeepItBounded) {
         EXPECT_EQ(again.getFont(0), table.getFont(0));
         fontsValue.clear();
     }
-    // The page's two, the owned Courier and the last Times: the Symbol
+    // The page's three, the owned Courier and the last Times: the Symbol
     // font left with its dictionary (its table still holds the font).
-    EXPECT_EQ(cache->getCount(), 4);
+    EXPECT_EQ(cache->getCount(), 5);
     EXPECT_EQ(xref->getDirectFontKeys()->getCount(), 1);
     EXPECT_STREQ(ownerlessTable.getFont(0)->baseName->getCString(), "Symbol");
 }
