@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/GfxColorSpace.h"
-#include "content/GfxFont.h"
+#include "content/font/GfxFont.h"
 #include "content/GfxPattern.h"
 #include "content/GfxResourceScope.h"
 #include "core/DynString.h"
