@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "content/EngineConfig.h"
 #include "content/font/BuiltinFontTables.h"
 #include "content/font/CodeToUnicodeMap.h"
-#include "content/EngineConfig.h"
 #include "content/font/FontProgTrueType.h"
 #include "content/font/FontSource.h"
 #include "content/font/GfxFontTable.h"
@@ -27,6 +27,7 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/FontBuilder.h"
@@ -531,7 +532,10 @@ TEST_F(FontTest, FontsOfRealFilesParseAndFindSources) {
     for (const std::string &path : files) {
         DynString *name = DynString::fromCStr(path.c_str());
         EngineDocument d(name, nullptr, nullptr, nullptr);
-        if (!d.isOk()) continue;
+        if (!d.isOk()) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << path << " does not open";
+            continue;
+        }
         DocCatalog *cat = d.getCatalog();
         for (int p = 1; p <= cat->getPageCount() && p <= 20; ++p) {
             DocPage *page = cat->getPage(p);
