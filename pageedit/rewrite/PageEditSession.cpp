@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "base/PrivateTempFolder.h"
-#include "content/GfxFont.h"
+#include "content/font/GfxFont.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"

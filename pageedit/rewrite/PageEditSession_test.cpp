@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "content/BuiltinFontTables.h"
+#include "content/font/BuiltinFontTables.h"
 #include "core/DynString.h"
 #include "document/DocPage.h"
 #include "pageedit/PathList.h"
