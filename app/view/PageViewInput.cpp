@@ -57,13 +57,7 @@ void PageView::RevealFirstSelection() {
         std::lock_guard<std::recursive_mutex> held(book_->m_selectionLock, std::adopt_lock);
         if (!first || first->quads.empty()) return;
         page = first->page;
-        first->quads[0].GetBounds(box);
-        for (const TOrientedBox &quad : first->quads) {
-            double b[4];
-            quad.GetBounds(b);
-            box[0] = std::min(box[0], b[0]), box[1] = std::min(box[1], b[1]);
-            box[2] = std::max(box[2], b[2]), box[3] = std::max(box[3], b[3]);
-        }
+        first->GetBounds(box);
     }
     if (!EnsureRectVisible(page, box)) InvalidateAll();
 }
