@@ -125,6 +125,7 @@ public:
     bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) override;
     void Repaint(const BookRect &rect) override { InvalidateRect(rect); }
     BookRect FeedbackClient() const override { return ClientRect(); }
+    void XorFeedback(const std::function<void()> &draw) override;
 
     // --- state
     CPDFBook *book() const { return book_; }
@@ -185,7 +186,6 @@ private:
     bool UpdateViewCommand(int id, CmdUI &ui);
     bool HasTextSelection();
     void RetireTool(std::unique_ptr<CToolBase> tool);
-    void XorFeedback(const std::function<void()> &draw);
     // The window's own calls, for files that cannot include the seam's
     // geometry beside the drawing layer's.
     void PostToSelf(uint32_t code, intptr_t lParam);

@@ -16,7 +16,6 @@ namespace tavro {
 
 namespace {
 
-constexpr char16_t kTextLayer[] = u"TEXT";
 constexpr char16_t kAnnotationLayer[] = u"ANNOTATION";
 // The end of a page's text in a selection range.
 constexpr int kTextEnd = 0x7FFFFFFF;
