@@ -257,4 +257,21 @@ TEST_F(TextTool, TheCaretMovesThroughTheTextAndThePages) {
     }
 }
 
+TEST_F(TextTool, SelectAllTakesTheShownPagesAndCopiesThem) {
+    Open(kViewModeOneColumn);
+    view->OnCmdMsg(kToolHand);
+    const std::vector<uint32_t> clean = Pixels();
+    view->OnCmdMsg(kCmdSelectAll);
+    EXPECT_EQ(view->toolId(), unsigned(kToolTextSelect));
+    ASSERT_EQ(book->m_selections.size(), 2u);
+    const std::vector<uint32_t> selected = Pixels();
+    EXPECT_NE(selected, clean);
+    Paint();
+    EXPECT_EQ(Pixels(), selected);
+    view->OnCmdMsg(kCmdCopy);
+    EXPECT_EQ(*ui.clipboard.text(), "Hello world second line here\r\n\r\nPage two");
+    view->OnEditDeselect();
+    EXPECT_EQ(Pixels(), clean);
+}
+
 }  // namespace

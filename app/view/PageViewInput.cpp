@@ -407,15 +407,10 @@ void PageView::SelectAllText() {
         while (last < book_->m_pageCount && book_->IsPageVisible(last + 1)) ++last;
     }
     XorFeedback([this] { book_->XorSelections(); });
-    if (book_->m_textPage) {
-        std::lock_guard<std::recursive_mutex> lock(book_->m_selectionLock);
-        book_->m_pendingSelection[0] = first;
-        book_->m_pendingSelection[1] = 0;
-        book_->m_pendingSelection[2] = 0;
-        book_->m_pendingSelection[3] = last;
-        book_->m_pendingSelection[4] = kTextEnd;
-        book_->m_pendingSelection[5] = kTextEnd;
-    }
+    // Up to 21 pages are selected at once, more are kept as a range and
+    // read page by page when shown or copied.
+    const int start[2] = {0, 0}, end[2] = {kTextEnd, kTextEnd};
+    book_->SelectTextRange(first, start, last, end, 0);
     XorFeedback([this] { book_->XorSelections(); });
 }
 
