@@ -274,4 +274,42 @@ TEST_F(TextTool, SelectAllTakesTheShownPagesAndCopiesThem) {
     EXPECT_EQ(Pixels(), clean);
 }
 
+TEST_F(TextTool, TheCaretIsAnXorLineOnShownPagesOnly) {
+    Open(kViewModeSinglePage);
+    view->OnCmdMsg(kToolHand);
+    const std::vector<uint32_t> clean = Pixels();
+    view->OnCmdMsg(kToolTextSelect);
+    Drag(At(1, 1, 2), At(1, 1, 2));
+    const std::vector<uint32_t> caret = Pixels();
+    // The caret's pixels are XORed with RGB(155, 155, 155), the rest kept.
+    const BookPoint on = At(1, 1, 2);
+    const size_t i = size_t(on.y) * size_t(buffer.width()) + size_t(on.x);
+    EXPECT_EQ(caret[i] & 0xFFFFFF, (clean[i] ^ 0x9B9B9B) & 0xFFFFFF);
+    size_t changed = 0;
+    for (size_t k = 0; k < caret.size(); ++k) changed += caret[k] != clean[k];
+    EXPECT_GT(changed, 10u);
+    EXPECT_LT(changed, 200u);
+    // Drawn twice the screen is as it was.
+    Layer().DrawCaret(nullptr);
+    EXPECT_EQ(Pixels(), clean);
+    Layer().DrawCaret(nullptr);
+    EXPECT_EQ(Pixels(), caret);
+
+    // A caret on a page not shown is neither drawn nor erased.
+    Layer().DrawCaret(nullptr);
+    Layer().caretPage = 2;
+    Layer().DrawCaret(nullptr);
+    EXPECT_EQ(Pixels(), clean);
+    Layer().caretPage = 1;
+    Layer().DrawCaret(nullptr);
+
+    // Attaching hides the caret without erasing; a full paint no longer has it.
+    Layer().Attach(book.get(), window.get());
+    EXPECT_FALSE(Layer().caretVisible);
+    EXPECT_EQ(Layer().caretPage, -1);
+    EXPECT_EQ(Pixels(), caret);
+    Paint();
+    EXPECT_EQ(Pixels(), clean);
+}
+
 }  // namespace
