@@ -35,7 +35,10 @@ PageView::~PageView() {
     if (tool_) tool_->Deactivate();
     tool_.reset();
     layers_.clear();
-    if (book_ && bookView_ && bookView_->GetWindow() == &window_) bookView_->Attach(nullptr);
+    if (book_ && bookView_ && bookView_->GetWindow() == &window_) {
+        bookView_->LendPixels({});
+        bookView_->Attach(nullptr);
+    }
 }
 
 void PageView::SetLayerFactory(LayerFactory factory) { Factory() = std::move(factory); }
@@ -102,7 +105,10 @@ CLayerBase *PageView::FindLayer(const char16_t *name) const {
 }
 
 void PageView::AttachBook(CPDFBook *book) {
-    if (book_ && book_ != book && bookView_ && bookView_->GetWindow() == &window_) bookView_->Attach(nullptr);
+    if (book_ && book_ != book && bookView_ && bookView_->GetWindow() == &window_) {
+        bookView_->LendPixels({});
+        bookView_->Attach(nullptr);
+    }
     book_ = book;
     for (auto &layer : layers_)
         if (layer) layer->Attach(book, &window_);

@@ -75,6 +75,8 @@ public:
 
     // --- painting into the back buffer (part of it: clip)
     void OnDraw(const PixelBuffer &buffer, const BookRect &clip);
+    // The back buffer moved or went (null): XOR feedback draws there now.
+    void SetBackBuffer(const PixelBuffer &buffer);
 
     // --- input (client points; flags are MouseFlag bits)
     void OnLButtonDown(unsigned flags, BookPoint point);

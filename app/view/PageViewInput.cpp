@@ -389,7 +389,7 @@ bool PageView::TrackMouse(BookPoint start, const PageViewHost::BandChanged &chan
 }
 
 void PageView::XorFeedback(const std::function<void()> &draw) {
-    if (!book_ || !bookView_ || !bookView_->GetPixels()) return;
+    // The drawing runs also without pixels: it may carry state with it.
     host_.BeginXorFeedback();
     draw();
     host_.EndXorFeedback();
