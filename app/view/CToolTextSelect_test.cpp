@@ -144,6 +144,16 @@ TEST_F(TextTool, ADragSelectsItsWordsAndEveryFigureGoesWithASecondXor) {
     view->OnCmdMsg(kCmdCopy);
     EXPECT_EQ(*ui.clipboard.text(), "Hello world");
 
+    // Onto the next page, out of sight below: both pages take part, and
+    // the picture still equals a full paint.
+    Drag(At(1, 1, 0), At(2, 0, 4));
+    view->OnCmdMsg(kCmdCopy);
+    EXPECT_EQ(*ui.clipboard.text(), "world second line here\r\n\r\nPage");
+    const std::vector<uint32_t> across = Pixels();
+    Paint();
+    EXPECT_EQ(Pixels(), across);
+    Drag(At(1, 0, 0), At(1, 1, 5));
+
     // Deselect, then the hand tool: highlight and caret go by a second XOR.
     view->OnEditDeselect();
     EXPECT_TRUE(book->m_selections.empty());
