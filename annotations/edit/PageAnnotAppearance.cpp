@@ -159,6 +159,44 @@ int PageAnnotEditor::PageRotation(int page) const {
     return catalog->getPageRotate(page);
 }
 
+namespace {
+
+// Whether an AP entry (a stream or a dictionary of states) names num.
+bool NamesObject(XRefTable *xref, const PDFValue &entry, int32_t num) {
+    if (entry.isReference() && entry.getRefNum() == num) return true;
+    ScopedValue states;
+    entry.resolve(xref, &states);
+    if (!states->isDict()) return false;
+    for (int i = 0; i < states->getDict()->getLength(); ++i) {
+        const PDFValue &v = states->getDict()->getValueAt(i);
+        if (v.isReference() && v.getRefNum() == num) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+XPDObjBase *PageAnnotEditor::OwnAppearanceObject(PageAnnotation *annot, const PDFValue &raw) {
+    if (!raw.isReference()) return nullptr;
+    // Files share one stream among widgets (an Off state): another
+    // annotation of the page naming it keeps it, and this one gets its own.
+    DocCatalog *catalog = m_document->getCatalog();
+    DocPage *page = catalog ? catalog->getPage(annot->pageNumber) : nullptr;
+    PageAnnotationList *list = page ? page->getAnnotList(true) : nullptr;
+    const int32_t num = raw.getRefNum();
+    for (int i = 0; list && i < list->getCount(); ++i) {
+        PageAnnotation *other = list->getAnnot(i);
+        if (other == annot || other->ref.num == annot->ref.num) continue;
+        ScopedValue dict, ap;
+        if (!FetchDict(m_document, other, &dict.get())) continue;
+        dict->dictGetResolved("AP", &ap);
+        if (!ap->isDict()) continue;
+        for (int k = 0; k < ap->getDict()->getLength(); ++k)
+            if (NamesObject(m_document->getXRef(), ap->getDict()->getValueAt(k), num)) return nullptr;
+    }
+    return ObjectOf(m_writer, raw);
+}
+
 // Puts the built stream held in slot into target: the build's own new
 // object goes, and slot then names target. Nothing built leaves target.
 static void MoveBuiltInto(tavro::PendingEdits *writer, PageAnnotation *annot, PDFValue *slot, XPDObjBase *target) {
@@ -177,10 +215,10 @@ int PageAnnotEditor::StoreAppearanceStream(PageAnnotation *annot, XPDObjBase *di
     ScopedValue raw;
     RawAppearanceEntry(dict->value.getDict(), key, &raw);
     XPDObjBase *target = nullptr;
-    if (raw->isReference()) {
+    if (raw->isReference()) target = OwnAppearanceObject(annot, raw.get());
+    if (target) {
         if (forget) annot->forgetAppearanceForm(dict->value.getDict(), key);
         if (raw->isRef()) xref->dropCachedObject(raw->getRef());
-        target = ObjectOf(m_writer, raw.get());
     }
     if (!target) {
         // The build's own object serves when it made one.
@@ -258,8 +296,8 @@ int PageAnnotEditor::RefreshAppearance(PageAnnotation *annot, XPDObjBase *dict, 
                 nDict->getDict()->getRaw(onName.c_str(), &onRaw);
                 nDict->getDict()->getRaw("Off", &offRaw);
             }
-            XPDObjBase *onObj = ObjectOf(m_writer, onRaw.get());
-            XPDObjBase *offObj = ObjectOf(m_writer, offRaw.get());
+            XPDObjBase *onObj = OwnAppearanceObject(annot, onRaw.get());
+            XPDObjBase *offObj = OwnAppearanceObject(annot, offRaw.get());
             if (!onObj) onObj = m_writer ? m_writer->NewObject() : nullptr;
             if (!offObj) offObj = m_writer ? m_writer->NewObject() : nullptr;
             if (!onObj || !offObj) return 0;
@@ -327,7 +365,7 @@ int PageAnnotEditor::RefreshAppearance(PageAnnotation *annot, XPDObjBase *dict, 
             d->getRaw("RO", &ro);
             if (!ro->isReference()) RawAppearanceEntry(d, "R", &ro);
             if (!ro->isReference()) RawAppearanceEntry(d, "D", &ro);
-            XPDObjBase *rollover = ObjectOf(m_writer, ro.get());
+            XPDObjBase *rollover = OwnAppearanceObject(annot, ro.get());
             if (!rollover && m_writer) rollover = m_writer->NewObject();
             if (rollover) {
                 const HeldSnapshot before(annot->appearance);
@@ -380,9 +418,12 @@ int PageAnnotEditor::RebuildAppearancesInRect(int page) {
         // Boxes that only touch overlap.
         if (x1 < crop[0] || x0 > crop[2] || y1 < crop[1] || y0 > crop[3]) continue;
         result = 1;
-        if (a->isSubtype("Link") || !(a->appearance.isNull() || a->appearance.isNone())) continue;
-        ScopedValue fetched;
+        if (a->isSubtype("Link")) continue;
+        // One the engine drew in memory for the screen is not in the file.
+        ScopedValue fetched, n;
         if (!FetchDict(doc, a, &fetched.get())) continue;
+        RawAppearanceEntry(fetched->getDict(), "N", &n);
+        if (!n->isNone() && !n->isNull()) continue;
         XPDObjBase *obj = GetEditableDict(a, false);
         if (!obj || !obj->value.isDict()) continue;
         AppearanceBuild build(a, m_updateEditor);

@@ -326,6 +326,9 @@ private:
     // The AcroForm dictionary of the catalog, or null.
     const PDFDict *AcroFormDict() const;
     const PDFValue *AcroFormValue() const;
+    // The writer object of an appearance entry to build into, null when it
+    // is not an object or another annotation of the page names it too.
+    XPDObjBase *OwnAppearanceObject(PageAnnotation *annot, const PDFValue &raw);
     int PageRotation(int page) const;
     // The rest of SetRect once the lock is held.
     int SetRectLocked(PageAnnotation *annot, XPDObjBase *obj, bool useGeometry, const double *box);
