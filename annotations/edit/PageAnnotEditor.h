@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -263,10 +264,10 @@ public:
     // --- creation (PageAnnotCreate.cpp). Creators work on the selected
     // page, take the document lock and give the new object number, 0 on
     // failure. Creator colours are 0..255, -1 for none.
-    static PDFValue *NewAnnotDict(PDFValue *dict, XRefTable *xref, const char *subtype, uint32_t flags,
-                                  const std::u16string &contents, const std::u16string &subject,
-                                  const DynString *author, double x0, double y0, double x1, double y1, double r,
-                                  double g, double b, double opacity);
+    // Fills dict (a new empty dictionary) with the defaults of the kind.
+    PDFValue *NewAnnotDict(PDFValue *dict, XRefTable *xref, const char *subtype, uint32_t flags,
+                           const std::u16string &contents, const std::u16string &subject, const DynString *author,
+                           double x0, double y0, double x1, double y1, double r, double g, double b, double opacity);
     // position -1 appends, 0 puts it first, a positive object number right
     // after that entry (at the end when none). The caller holds the lock.
     PageAnnotation *AddAnnotToPage(XPDObjBase *obj, int page, int position);
@@ -333,7 +334,13 @@ private:
     // The rest of SetRect once the lock is held.
     int SetRectLocked(PageAnnotation *annot, XPDObjBase *obj, bool useGeometry, const double *box);
     int SetTextDecorationPart(int index, bool underline, bool on);
+    // dict added on the selected page; its object number, 0 on failure.
     int FinishCreation(PDFValue dict, int position);
+    // A note-like dictionary sized to the icon, its upper-left corner at x, y.
+    int CreateIconAnnot(const char *subtype, const char *icon, int r, int g, int b, const std::u16string &contents,
+                        const std::u16string &subject, double x, double y, double opacity, PDFValue *dictOut);
+    // A document open, a page selected, and every number finite.
+    bool CanCreate(std::initializer_list<double> numbers) const;
 
     EngineDocument *m_document = nullptr;
     CDocUpdateEditor *m_updateEditor = nullptr;
