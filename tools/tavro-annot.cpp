@@ -25,6 +25,7 @@
 #include "annotations/model/CTavroAnnotManager.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
+#include "document/CFontManager.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
@@ -293,6 +294,8 @@ int EditAnnotations(int argc, char **argv) {
         if (done <= 0) return Fail(("cannot apply " + option).c_str(), page, argv[i + 2]);
         i += 4;
     }
+    // Fonts the appearances used are written out before the update.
+    if (CFontManager *fonts = d.update->GetFontManager()) fonts->FinishFonts();
     if (d.update->Save(out, false) <= 0) {
         std::fprintf(stderr, "tavro-annot: cannot write %s\n", out);
         return 1;

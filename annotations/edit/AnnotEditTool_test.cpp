@@ -3,6 +3,7 @@
 // check clean, read back and draw alike in mutool and our raster device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,4 +213,61 @@ TEST(AnnotEditTool, RealFilesEditAndSave) {
             EXPECT_EQ(log.find("error"), std::string::npos) << log;
         }
     }
+}
+
+// The page of every kind mutool makes: listed, then each annotation
+// recoloured, faded and bordered, the square moved, the note removed with
+// its pop-up and a box of each kind added; both renderers draw the saved
+// page alike and the square is drawn at its new place only.
+TEST(AnnotEditTool, EveryKindMutoolMakes) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "no mutool";
+    TempDir dir;
+    const std::string made = dir.file("kinds.pdf");
+    std::string log;
+    ASSERT_EQ(RunTool(CommandLine({"mutool", "run", SourcePath("tools/annot-fixtures.js"), made}) + " 2>&1", &log), 0)
+        << log;
+    ASSERT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, "--list", made}), &log), 0);
+    const char *const kinds[] = {"Text",    "Popup",    "FreeText",  "Line",      "Square",   "Circle",
+                                 "Polygon", "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut",
+                                 "Ink",     "Stamp",    "Caret",     "Redact"};
+    for (size_t i = 0; i < sizeof kinds / sizeof kinds[0]; ++i)
+        EXPECT_NE(log.find("1\t" + std::to_string(i) + "\t"), std::string::npos) << kinds[i];
+    EXPECT_NE(log.find("\tSquare\t40 592 160 672\t4\t"), std::string::npos) << log;
+
+    std::vector<std::string> edits;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 1) continue;  // the pop-up
+        const std::string index = std::to_string(i);
+        for (const auto &e : std::vector<std::vector<std::string>>{{"--color", "1", index, "0.8,0.2,0.2"},
+                                                                   {"--opacity", "1", index, "0.6"},
+                                                                   {"--border", "1", index, "2"}})
+            edits.insert(edits.end(), e.begin(), e.end());
+    }
+    edits.insert(edits.end(), {"--rect", "1", "4", "40,100,160,180", "--delete", "1", "0"});
+    for (const char *box : {"Square", "Circle", "FreeText", "Redact", "Text"})
+        edits.insert(edits.end(), {"--create", "1", box, "420,40,560,100"});
+    const std::string out = dir.file("edited.pdf");
+    const Saved s = RunEdit(made, out, edits);
+    ASSERT_EQ(s.rc, 0) << s.log;
+    ExpectCleanUpdate(made, out);
+    ASSERT_EQ(RunTool(CommandLine({TAVRO_ANNOT_PATH, "--list", out}), &log), 0);
+    EXPECT_EQ(log.find("\tText\t41 733"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\tPopup\t"), std::string::npos) << log;
+    EXPECT_NE(log.find("\tSquare\t40 100 160 180\t4\t"), std::string::npos) << log;
+
+    std::unique_ptr<EditSession> back = OpenForEdit(out);
+    ASSERT_TRUE(back);
+    const ComparisonResult same = CompareFirstPageWithMutool(back->doc, out, "annot-tool-kinds");
+    EXPECT_TRUE(same.ok) << same.message;
+    RgbImage theirs;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &theirs, &error)) << error;
+    const uint8_t *oldPlace = Pixel(theirs, 100, 632, 792), *newPlace = Pixel(theirs, 100, 140, 792);
+    EXPECT_GT(oldPlace[0], 245);
+    EXPECT_LT(newPlace[0], 245);  // the faded light green fill
+    // The recoloured line, faded: darkest green near its far end.
+    int darkest = 255;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) darkest = std::min<int>(darkest, Pixel(theirs, 480 + dx, 705 + dy, 792)[1]);
+    EXPECT_LT(darkest, 200);
 }
