@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TavroEditPages.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/EngineStartup.h"
@@ -38,7 +39,6 @@
 #include "writer/update/OutlineEditor.h"
 #include "writer/update/PageInsertion.h"
 #include "writer/update/StreamEncoders.h"
-#include "TavroEditPages.h"
 
 namespace {
 
@@ -57,6 +57,7 @@ int usage() {
                     "       --attach FILE [NAME]  --attachments  --extract INDEX OUT  --remove-attachment INDEX\n"
                     "       --text PAGE X1,Y1,X2,Y2 TEXT [--font NAME] [--size PT] [--mode 0|1|2] [--flags N]\n"
                     "              [--comb N] [--rotate R]\n"
+                    "       --merge-contents PAGE\n"
                     "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
@@ -126,7 +127,8 @@ int ArgumentCount(const std::string &name) {
                                    {"--attachments", 0},
                                    {"--extract", 2},
                                    {"--remove-attachment", 1},
-                                   {"--text", 3}};
+                                   {"--text", 3},
+                                   {"--merge-contents", 1}};
     for (const Known &k : kEdits)
         if (name == k.name) return k.args;
     return -1;
@@ -368,6 +370,9 @@ int Run(int argc, char **argv) {
             if (!ok || !file.Commit()) return fail("cannot write " + e.arg);
         } else if (e.name == "--text") {
             if (!WriteText(editor, e)) return fail("cannot write the text on page " + e.arg);
+        } else if (e.name == "--merge-contents") {
+            if (!editor.WrapPageContents(atoi(e.arg.c_str()), nullptr, nullptr, nullptr, true))
+                return fail("cannot merge the contents of page " + e.arg);
         } else if (e.name == "--insert-pages") {
             if (!InsertPages(editor, e)) return fail("cannot insert the pages of " + e.arg);
         } else if (e.name == "--data-dir") {

@@ -15,26 +15,7 @@
 #include "writer/update/EditorPages.h"
 
 namespace tavro {
-namespace {
-
-constexpr const char *kSaveState = "q %%TAVRO_SAVE_STATE\n";
-constexpr const char *kRestoreState = "Q %%TAVRO_RESTORE_STATE\n";
-
-// A new writer object holding an unfiltered content stream.
-PDFValue ContentObject(CDocUpdateEditor *editor, const std::string &content) {
-    XRefTable *x = editor->xref();
-    PDFValue dict, stream;
-    dict.initDict(x);
-    dict.getDict()->set("Length", IntValue(int32_t(content.size())));
-    char *bytes = static_cast<char *>(malloc(content.size() + 1));
-    memcpy(bytes, content.data(), content.size());
-    stream.initStream(new MemStream(bytes, 0, int(content.size()), dict, true));
-    PDFValue ref;
-    ref.initXPDObj(editor->GetWriter()->NewObjectFrom(&stream));
-    return ref;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool WritePageText(CDocUpdateEditor *editor, int page, const double box[4], const std::u16string &text,
                    const PageTextOptions &options) {
@@ -106,29 +87,11 @@ bool WritePageText(CDocUpdateEditor *editor, int page, const double box[4], cons
     rebuilt.copyTo(&resourcesCopy);
     pageObj->value.getDict()->set("Resources", rebuilt);
 
-    // Contents: save, the page's own, restore, the text.
-    ScopedValue contents, resolved;
-    pageObj->value.dictGetRaw("Contents", &contents);
-    contents->resolve(x, &resolved);
-    PDFValue list;
-    list.initArray(x);
-    list.arrayAppend(ContentObject(editor, kSaveState));
-    if (resolved->isArray()) {
-        for (int i = 0; i < resolved->arrayGetLength(); ++i) {
-            PDFValue e;
-            resolved->arrayGetRaw(i, &e);
-            list.arrayAppend(e);
-        }
-    } else if (contents->isReference()) {
-        PDFValue e;
-        list.arrayAppend(*contents->copyTo(&e));
+    // The text after the page's own content, kept apart from its state.
+    if (!editor->AppendPageContent(page, pageObj->value.getDict(), content.toStdString(), nullptr, false)) {
+        resourcesCopy.clear();
+        return false;
     }
-    list.arrayAppend(ContentObject(editor, kRestoreState));
-    list.arrayAppend(ContentObject(editor, content.toStdString()));
-    pageObj->value.getDict()->set("Contents", list);
-    ScopedValue now;
-    pageObj->value.dictGetRaw("Contents", &now);
-    dp->setContents(&now.get());
     dp->setResources(&resourcesCopy);
     resourcesCopy.clear();
     return true;

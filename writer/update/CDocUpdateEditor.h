@@ -164,6 +164,36 @@ public:
     // A balanced tree for the whole document (node null, first and last 0).
     int RebuildPageTree(XPDObj *node, int first, int last);
 
+    // --- page content: drawing added to an existing page
+    // The page's own content is kept once between these two lines, so
+    // that it leaks no graphics state into what is added after it; stored
+    // files carry them, so they stay byte for byte.
+    static constexpr const char *kSaveStateMarker = "q %%TAVRO_SAVE_STATE\n";
+    static constexpr const char *kRestoreStateMarker = "Q %%TAVRO_RESTORE_STATE\n";
+    // The marked-content tag of pen fields drawn into page content.
+    static constexpr const char *kPenFieldTag = "TAVRO_PENFIELD";
+    // Each takes page n (from 1) and its dictionary as edited (a writer
+    // object's value), or null for the page object itself, opened for
+    // editing. With a tag the new content goes into "/tag BMC" ... "EMC".
+    // The page's recorded drawing is dropped, so the next display shows
+    // the change (RemovePenFieldContent leaves that to its caller).
+    //
+    // All content streams merged into one new stream, with content (or
+    // null) before them or, with after, behind them: the new object.
+    XPDObj *WrapPageContents(int page, PDFDict *pageDict, const std::string *content, const char *tag, bool after);
+    // Content after the page's own (merge: everything in one stream): the
+    // object of the stream now holding it, or null.
+    XPDObj *AppendPageContent(int page, PDFDict *pageDict, const std::string &content, const char *tag, bool merge);
+    // Content in front of the page's own, in force for all of it: the
+    // object of the restore stream or of the rewritten last one, or null.
+    XPDObj *PrependPageContent(int page, PDFDict *pageDict, const std::string &content, const char *tag);
+    // Takes the pen-field sections out of the last content stream (at
+    // most kMaxPenFieldSections a call): all of them, or with name only
+    // those drawing that XObject. The rewritten stream's object, or null
+    // when nothing was removed.
+    XPDObj *RemovePenFieldContent(int page, PDFDict *pageDict, const char *name, bool merge);
+    static constexpr int kMaxPenFieldSections = 1000;
+
     XRefTable *xref() const;
 
     // A page-tree node of another document, read once while that document
@@ -201,6 +231,13 @@ private:
     bool StatDocumentFile(struct stat *st) const;
     void RememberFileIdentity();
     int PlaceUpdate(const char *path, CachedBlockStream *update);
+
+    // The dictionary page content operations edit, or null.
+    PDFDict *EditablePageDict(int page, PDFDict *given);
+    // A new Flate stream of the bytes in a new writer object, or null.
+    XPDObj *NewContentObject(const std::string &bytes);
+    // The page object takes the dictionary's raw Contents.
+    void RefreshPageContents(int page, PDFDict *pageDict);
 
     int RebuildNode(XPDObj *node, int first, int last);
     // Excludes the source's pages (and annotations) from copies, once per
