@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/DynString.h"
-#include "core/MemStream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
