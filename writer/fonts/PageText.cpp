@@ -52,48 +52,9 @@ bool WritePageText(CDocUpdateEditor *editor, int page, const double box[4], cons
         return false;
     }
 
-    // Resources: the page's own (inherited ones copied), with the fonts.
-    PDFValue resources;
-    if (const PDFValue *held = dp->getResourceDict(); held && held->isDict())
-        held->copyTo(&resources);
-    else
-        resources.initDict(x);
-    PDFValue rebuilt;
-    rebuilt.initDict(x);
-    for (int i = 0; i < resources.getDict()->getLength(); ++i) {
-        PDFValue e;
-        resources.getDict()->getValueAt(i).copyTo(&e);
-        rebuilt.getDict()->set(resources.getDict()->getKey(i), e);
-    }
-    resources.clear();
-    ScopedValue oldFonts;
-    rebuilt.dictGetResolved("Font", &oldFonts);
-    PDFValue fontDict;
-    fontDict.initDict(x);
-    for (int i = 0; oldFonts->isDict() && i < oldFonts->getDict()->getLength(); ++i) {
-        PDFValue e;
-        oldFonts->getDict()->getValueAt(i).copyTo(&e);
-        fontDict.getDict()->set(oldFonts->getDict()->getKey(i), e);
-    }
-    for (int i = 0; i < used.getDict()->getLength(); ++i) {
-        PDFValue e;
-        used.getDict()->getValueAt(i).copyTo(&e);
-        fontDict.getDict()->set(used.getDict()->getKey(i), e);
-    }
-    used.clear();
-    rebuilt.getDict()->set("Font", fontDict);
-    PDFValue resourcesCopy;
-    rebuilt.copyTo(&resourcesCopy);
-    pageObj->value.getDict()->set("Resources", rebuilt);
-
+    editor->SetPageResources(page, "Font", used);
     // The text after the page's own content, kept apart from its state.
-    if (!editor->AppendPageContent(page, pageObj->value.getDict(), content.toStdString(), nullptr, false)) {
-        resourcesCopy.clear();
-        return false;
-    }
-    dp->setResources(&resourcesCopy);
-    resourcesCopy.clear();
-    return true;
+    return editor->AppendPageContent(page, pageObj->value.getDict(), content.toStdString(), nullptr, false) != nullptr;
 }
 
 }  // namespace tavro

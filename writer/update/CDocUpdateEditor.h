@@ -193,6 +193,25 @@ public:
     // when nothing was removed.
     XPDObj *RemovePenFieldContent(int page, PDFDict *pageDict, const char *name, bool merge);
     static constexpr int kMaxPenFieldSections = 1000;
+    // The page object takes the dictionary's raw Contents (null: the
+    // page's own), so that the next display shows them.
+    void RefreshPageContents(int page, PDFDict *pageDict);
+    // Sets (or with a value of none removes) the entries of entries (a
+    // dictionary, taken over) in the page's resource category ("Font",
+    // "XObject"): the page gets its own resources, inherited ones copied.
+    // 1 when the page took them.
+    int SetPageResources(int page, const char *category, PDFValue entries);
+    // --- pen fields: pictures placed on a page as forms (PenFields.cpp)
+    // The pen-field form of an image or form XObject (object number): it
+    // draws it through a Multiply graphics state of the opacity. Its
+    // object number, 0 on failure.
+    int32_t NewPenFieldForm(int32_t num, double opacity);
+    // Width and height of an image (pixels) or form (its box through its
+    // matrix): 1 when the object is one, else 0 with the outputs untouched.
+    int GetXObjectSize(int32_t num, double *width, double *height);
+    // The object number of the page's XObject resource of that name, or 0.
+    int32_t GetPageXObject(int page, const char *name);
+    static constexpr const char *kPenFieldApp = "TavroReader_PenField";
 
     XRefTable *xref() const;
 
@@ -236,8 +255,6 @@ private:
     PDFDict *EditablePageDict(int page, PDFDict *given);
     // A new Flate stream of the bytes in a new writer object, or null.
     XPDObj *NewContentObject(const std::string &bytes);
-    // The page object takes the dictionary's raw Contents.
-    void RefreshPageContents(int page, PDFDict *pageDict);
 
     int RebuildNode(XPDObj *node, int first, int last);
     // Excludes the source's pages (and annotations) from copies, once per
@@ -278,6 +295,10 @@ private:
     ino_t fileInode = 0;
     off_t fileSize = 0;
 };
+
+// A new Form XObject of the box, resources (taken over) and content, or
+// null.
+XPDObj *NewFormXObject(CDocUpdateEditor *editor, const double box[4], PDFValue resources, const std::string &content);
 
 // Deletes the metadata streams below an object's resources (forms, images
 // and their masks, soft-mask groups, marked-content properties), each

@@ -143,12 +143,57 @@ XPDObj *CDocUpdateEditor::NewContentObject(const std::string &bytes) {
     return obj;
 }
 
-void CDocUpdateEditor::RefreshPageContents(int page, PDFDict *pageDict) {
+void CDocUpdateEditor::RefreshPageContents(int page, PDFDict *given) {
     DocPage *dp = tavro::LoadedPage(usableDocument(), page);
-    if (!dp) return;
+    PDFDict *pageDict = dp ? EditablePageDict(page, given) : nullptr;
+    if (!pageDict) return;
     ScopedValue raw;
     pageDict->getRaw("Contents", &raw);
     dp->setContents(&raw.get());
+}
+
+int CDocUpdateEditor::SetPageResources(int page, const char *category, PDFValue entries) {
+    DocPage *dp = tavro::LoadedPage(usableDocument(), page);
+    PDFDict *dict = dp ? EditablePageDict(page, nullptr) : nullptr;
+    if (!dict || !entries.isDict()) {
+        entries.clear();
+        return 0;
+    }
+    XRefTable *x = xref();
+    // A fresh resource dictionary and category: the old ones may be shared
+    // with other pages.
+    auto copyOf = [x](const PDFValue *from) {
+        PDFValue out;
+        out.initDict(x);
+        for (int i = 0; from && from->isDict() && i < from->getDict()->getLength(); ++i) {
+            PDFValue e;
+            from->getDict()->getValueAt(i).copyTo(&e);
+            out.getDict()->set(from->getDict()->getKey(i), e);
+        }
+        return out;
+    };
+    PDFValue resources = copyOf(dp->getResourceDict());
+    ScopedValue old;
+    resources.dictGetResolved(category, &old);
+    PDFValue group = copyOf(&old.get());
+    for (int i = 0; i < entries.getDict()->getLength(); ++i) {
+        const char *key = entries.getDict()->getKey(i);
+        const PDFValue &v = entries.getDict()->getValueAt(i);
+        if (v.isNone()) {
+            group.getDict()->remove(key);
+        } else {
+            PDFValue e;
+            group.getDict()->set(key, *v.copyTo(&e));
+        }
+    }
+    entries.clear();
+    resources.getDict()->set(category, group);
+    PDFValue held;
+    resources.copyTo(&held);
+    dict->set("Resources", resources);
+    dp->setResources(&held);
+    held.clear();
+    return 1;
 }
 
 XPDObj *CDocUpdateEditor::WrapPageContents(int page, PDFDict *given, const std::string *content, const char *tag,
