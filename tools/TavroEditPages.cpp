@@ -1,15 +1,33 @@
 #include "TavroEditPages.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "annotations/edit/PageAnnotEditor.h"
+#include "annotations/flatten/AnnotFlatten.h"
 #include "book/EngineStartup.h"
+#include "core/DynString.h"
+#include "core/StrHash.h"
 #include "document/EngineDocument.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "writer/update/CDocUpdateEditor.h"
 
 namespace tavro {
 
-bool ParsePageEditOption(const std::string &arg, PageEditOptions *o) {
+namespace {
+constexpr int kKindBuckets = 16;
+}  // namespace
+
+bool ParsePageEditOption(int argc, char **argv, int *i, PageEditOptions *o) {
+    const std::string arg = argv[*i];
+    if (arg == "--flatten") {
+        o->flatten = true;
+        // The optional kind list: never a path or an option.
+        if (*i + 1 < argc && argv[*i + 1][0] != '-' && !strpbrk(argv[*i + 1], "./")) o->flattenKinds = argv[++*i];
+        return true;
+    }
+    if (arg == "--burn-in") return o->burnIn = true;
+    if (arg == "--remove-under-redactions") return o->removeUnderRedactions = true;
     if (arg == "--rewrite") return o->rewrite = true;
     if (arg == "--measure") return o->measure = true;
     if (arg == "--view-only") return o->viewOnly = true;
@@ -18,9 +36,50 @@ bool ParsePageEditOption(const std::string &arg, PageEditOptions *o) {
     return false;
 }
 
-bool NeedsCompactedSave(const PageEditOptions &o) { return o.rewrite; }
+// What lay under redaction marks must not survive in an earlier revision.
+bool NeedsCompactedSave(const PageEditOptions &o) { return o.rewrite || o.burnIn || o.removeUnderRedactions; }
+
+namespace {
+
+bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
+    PageAnnotEditor annots;
+    if (!annots.Attach(editor.GetDocument(), &editor)) {
+        *error = "cannot edit the annotations";
+        return false;
+    }
+    bool ok = true;
+    if (o.removeUnderRedactions && !RemoveAnnotsUnderRedactions(annots, 0)) {
+        *error = "cannot remove the annotations under the redaction marks";
+        ok = false;
+    }
+    if (ok && o.burnIn && !BurnInRedactMarks(annots, 0)) {
+        *error = "cannot burn in the redaction marks";
+        ok = false;
+    }
+    if (ok && o.flatten) {
+        StrHash kinds(true, kKindBuckets);
+        std::string word;
+        for (const char c : o.flattenKinds + ";") {
+            if (c == ';' || c == ' ' || c == ',') {
+                if (!word.empty()) kinds.add(DynString::fromCStr(word.c_str()), nullptr);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        if (!FlattenAll(annots, &kinds)) {
+            *error = "cannot flatten the annotations";
+            ok = false;
+        }
+    }
+    annots.Detach();
+    return ok;
+}
+
+}  // namespace
 
 bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
+    if ((o.flatten || o.burnIn || o.removeUnderRedactions) && !RunAnnotEdits(editor, o, error)) return false;
     if (!o.measure && !o.rewrite) return true;
     CPageEditSession session(&editor, 0);
     if (o.measure) {

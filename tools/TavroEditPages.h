@@ -1,6 +1,7 @@
 #pragma once
 // The page-content options of tavro-edit: content rewriting through the
-// page edit session, measuring, and the compacted save they lead to.
+// page edit session, measuring, flattening annotations and burning in
+// redaction marks, and the compacted save they lead to.
 #include <string>
 #include <vector>
 
@@ -14,10 +15,16 @@ struct PageEditOptions {
     bool viewOnly = false;
     bool clipTest = false;
     bool redactImages = false;
+    bool flatten = false;
+    // Kinds to flatten, separated by ';' or blanks; empty: all.
+    std::string flattenKinds;
+    bool removeUnderRedactions = false;
+    bool burnIn = false;
 };
 
-// Consumes argv[i] when it is a page-content option; true when it was.
-bool ParsePageEditOption(const std::string &arg, PageEditOptions *options);
+// Consumes argv[*i] (and its argument) when it is a page-content option;
+// true when it was.
+bool ParsePageEditOption(int argc, char **argv, int *i, PageEditOptions *options);
 // Runs the options on the editor's document; false with *error set.
 bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &options, std::string *error);
 // Whether the save must be the compacted full rewrite.

@@ -58,6 +58,7 @@ int usage() {
                     "       --text PAGE X1,Y1,X2,Y2 TEXT [--font NAME] [--size PT] [--mode 0|1|2] [--flags N]\n"
                     "              [--comb N] [--rotate R]\n"
                     "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
+                    "       --flatten [KIND;KIND...]  --remove-under-redactions  --burn-in (saved compacted)\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
@@ -261,7 +262,7 @@ int Run(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const int args = ArgumentCount(a);
-        if (tavro::ParsePageEditOption(a, &pageEdits)) {
+        if (tavro::ParsePageEditOption(argc, argv, &i, &pageEdits)) {
             continue;
         } else if (a == "--password" && i + 1 < argc) {
             password = argv[++i];
