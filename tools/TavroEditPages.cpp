@@ -5,10 +5,13 @@
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/flatten/AnnotFlatten.h"
+#include "annotations/flatten/AnnotTransfer.h"
 #include "book/EngineStartup.h"
 #include "core/DynString.h"
 #include "core/StrHash.h"
 #include "document/EngineDocument.h"
+#include "document/FdfFile.h"
+#include "forms/XKvFDFWriter.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "writer/update/CDocUpdateEditor.h"
 
@@ -27,6 +30,10 @@ bool ParsePageEditOption(int argc, char **argv, int *i, PageEditOptions *o) {
         return true;
     }
     if (arg == "--burn-in") return o->burnIn = true;
+    if ((arg == "--export-fdf" || arg == "--import-fdf") && *i + 1 < argc) {
+        (arg == "--export-fdf" ? o->exportFdf : o->importFdf) = argv[++*i];
+        return true;
+    }
     if (arg == "--remove-under-redactions") return o->removeUnderRedactions = true;
     if (arg == "--rewrite") return o->rewrite = true;
     if (arg == "--measure") return o->measure = true;
@@ -34,6 +41,11 @@ bool ParsePageEditOption(int argc, char **argv, int *i, PageEditOptions *o) {
     if (arg == "--clip-test") return o->clipTest = true;
     if (arg == "--redact-images") return o->redactImages = true;
     return false;
+}
+
+bool OnlyReads(const PageEditOptions &o) {
+    const bool changes = o.rewrite || o.flatten || o.burnIn || o.removeUnderRedactions || !o.importFdf.empty();
+    return !changes && (o.measure || !o.exportFdf.empty());
 }
 
 // What lay under redaction marks must not survive in an earlier revision.
@@ -55,6 +67,27 @@ bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::stri
     if (ok && o.burnIn && !BurnInRedactMarks(annots, 0)) {
         *error = "cannot burn in the redaction marks";
         ok = false;
+    }
+    if (ok && !o.importFdf.empty()) {
+        DynString *path = DynString::fromCStr(o.importFdf.c_str());
+        FdfFile fdf(path, nullptr);
+        DeleteDynString(path);
+        if (!fdf.isOk()) {
+            *error = "cannot read " + o.importFdf;
+            ok = false;
+        } else {
+            printf("%d annotations imported\n", ImportAnnots(annots, &fdf));
+        }
+    }
+    if (ok && !o.exportFdf.empty()) {
+        XKvFDFWriter fdf(editor.GetTempFolder().c_str());
+        const int count = fdf.isOk() ? ExportAllAnnots(annots, &fdf) : -1;
+        if (count < 0 || fdf.WriteToFile(o.exportFdf.c_str()) != 0) {
+            *error = "cannot write " + o.exportFdf;
+            ok = false;
+        } else {
+            printf("%d annotations exported\n", count);
+        }
     }
     if (ok && o.flatten) {
         StrHash kinds(true, kKindBuckets);
@@ -79,7 +112,9 @@ bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::stri
 }  // namespace
 
 bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
-    if ((o.flatten || o.burnIn || o.removeUnderRedactions) && !RunAnnotEdits(editor, o, error)) return false;
+    const bool annotEdits =
+        o.flatten || o.burnIn || o.removeUnderRedactions || !o.exportFdf.empty() || !o.importFdf.empty();
+    if (annotEdits && !RunAnnotEdits(editor, o, error)) return false;
     if (!o.measure && !o.rewrite) return true;
     CPageEditSession session(&editor, 0);
     if (o.measure) {

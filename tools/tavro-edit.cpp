@@ -59,6 +59,7 @@ int usage() {
                     "              [--comb N] [--rotate R]\n"
                     "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
                     "       --flatten [KIND;KIND...]  --remove-under-redactions  --burn-in (saved compacted)\n"
+                    "       --export-fdf OUT  --import-fdf FDF\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
@@ -398,7 +399,7 @@ int Run(int argc, char **argv) {
         editor.DetachWriter();
         return compacted ? 0 : fail("cannot save the document");
     }
-    if (pageEdits.measure && edits.empty()) {
+    if (tavro::OnlyReads(pageEdits) && edits.empty()) {
         editor.DetachWriter();
         return 0;
     }

@@ -435,3 +435,31 @@ TEST(TavroEdit, FlattensAndBurnsInAnnotations) {
     const std::string saved = Bytes(burnt);
     EXPECT_EQ(saved.find("%%EOF", saved.find("%%EOF") + 1), std::string::npos) << "one revision only";
 }
+
+TEST(TavroEdit, CarriesAnnotationsAsFdf) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R] >>");
+    b.addObjectAt(4, 0, "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /NM (sq) /Contents (carried) >>");
+    b.setTrailer("Root", "1 0 R");
+    PdfBuilder empty;
+    empty.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    empty.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    empty.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    empty.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build()), target = dir.writeFile("target.pdf", empty.build());
+    const std::string fdf = dir.file("out.fdf"), out = dir.file("out.pdf");
+    const std::string before = Bytes(in);
+    std::string log;
+    ASSERT_EQ(RunEdit({in, "--export-fdf", fdf}, &log), 0) << log;
+    EXPECT_NE(log.find("1 annotations exported"), std::string::npos) << log;
+    EXPECT_EQ(Bytes(in), before) << "exporting leaves the document alone";
+    ASSERT_EQ(RunEdit({target, out, "--import-fdf", fdf}, &log), 0) << log;
+    EXPECT_NE(log.find("1 annotations imported"), std::string::npos) << log;
+    EXPECT_EQ(QpdfProblems(out), "");
+    EXPECT_NE(QdfText(dir, out).find("(carried)"), std::string::npos);
+    EXPECT_NE(RunEdit({target, out, "--import-fdf", dir.file("missing.fdf")}, &log), 0);
+}
