@@ -61,6 +61,8 @@ int usage() {
                     "       --merge-contents PAGE  --pen-image PAGE IMAGE.png X,Y [--opacity A]\n"
                     "       --remove-pen-fields PAGE [NAME]\n"
                     "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
+                    "       --flatten [KIND;KIND...]  --remove-under-redactions  --burn-in (saved compacted)\n"
+                    "       --export-fdf OUT  --import-fdf FDF\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
@@ -320,7 +322,7 @@ int Run(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const int args = ArgumentCount(a);
-        if (tavro::ParsePageEditOption(a, &pageEdits)) {
+        if (tavro::ParsePageEditOption(argc, argv, &i, &pageEdits)) {
             continue;
         } else if (a == "--password" && i + 1 < argc) {
             password = argv[++i];
@@ -467,7 +469,7 @@ int Run(int argc, char **argv) {
         editor.DetachWriter();
         return compacted ? 0 : fail("cannot save the document");
     }
-    if (pageEdits.measure && edits.empty()) {
+    if (tavro::OnlyReads(pageEdits) && edits.empty()) {
         editor.DetachWriter();
         return 0;
     }
