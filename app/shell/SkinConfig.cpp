@@ -278,7 +278,7 @@ std::string GetSkinHomePage() {
     return Lower(urlx) == Lower(key) ? url : std::string();
 }
 
-bool ParseSkinButtonSpec(const std::string &text, std::string *command, plat::Rect *rect) {
+bool ParseSkinButtonSpec(const std::string &text, std::string *command, tavro::SkinRect *rect) {
     std::string rest = text;
     const size_t start = rest.find_first_not_of(", \t");
     rest = start == std::string::npos ? std::string() : rest.substr(start);

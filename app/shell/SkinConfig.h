@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/core/Geometry.h"
+#include "shell/SkinGeometry.h"
 #include "ui/core/IniFile.h"
 
 // The current skin file's name inside the skin folder ("TavroReader.skn"
@@ -39,7 +39,7 @@ std::string GetSkinHomePage();
 
 // "command, x, y, width, height" with commas and/or blanks between; false
 // unless all five are there.
-bool ParseSkinButtonSpec(const std::string &text, std::string *command, plat::Rect *rect);
+bool ParseSkinButtonSpec(const std::string &text, std::string *command, tavro::SkinRect *rect);
 
 // One GET of an http or https address through the installed HTTP client;
 // the body reaches path (through a temporary file beside it) only when the

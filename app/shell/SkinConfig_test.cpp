@@ -41,7 +41,7 @@ TEST(SkinConfig, AddressesFileNamesAndButtonSpecs) {
         const char *text;
         bool ok;
         const char *command;
-        plat::Rect rect;
+        tavro::SkinRect rect;
     };
     const SpecCase specs[] = {
         {"CANCEL, 321, 15, 16, 17", true, "CANCEL", {321, 15, 337, 32}},
@@ -52,7 +52,7 @@ TEST(SkinConfig, AddressesFileNamesAndButtonSpecs) {
     };
     for (const SpecCase &c : specs) {
         std::string command;
-        plat::Rect rect;
+        tavro::SkinRect rect;
         ASSERT_EQ(ParseSkinButtonSpec(c.text, &command, &rect), c.ok) << c.text;
         if (!c.ok) continue;
         EXPECT_EQ(command, c.command);
