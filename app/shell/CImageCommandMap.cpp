@@ -64,6 +64,9 @@ std::unique_ptr<plat::Bitmap> ToArgb(std::unique_ptr<plat::Bitmap> decoded) {
     if (!out) return nullptr;
     std::unique_ptr<plat::Graphics> g = plat::Graphics::FromImage(out.get());
     if (!g) return nullptr;
+    // Pixel for pixel: whole squares, no filtering.
+    g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
+    g->SetInterpolationMode(plat::InterpolationModeNearestNeighbor);
     g->DrawImage(decoded.get(), 0.0f, 0.0f);
     g->Flush();
     return out;

@@ -104,6 +104,8 @@ QImage CDialogSK::RenderClient() {
     tavro::QtCaptionPainter captions(font(), palette().windowText().color());
     if (std::unique_ptr<plat::Graphics> g = plat::Graphics::FromPixels(buffer.bits(), buffer.width(), buffer.height(),
                                                                        static_cast<int>(buffer.bytesPerLine()))) {
+        // Pixels cover whole squares, so copies land on the pixels they name.
+        g->SetPixelOffsetMode(plat::PixelOffsetModeHalf);
         paintBackground(*g, buffer.width(), buffer.height());
         PaintSkin(*g, captions);
         g->Flush();
@@ -124,10 +126,41 @@ void CDialogSK::resizeEvent(QResizeEvent *event) {
     if (m_background) update();
 }
 
+void CDialogSK::SetImageMap(CImageCommandMap *map) {
+    m_map = map;
+    setMouseTracking(map != nullptr);
+    update();
+}
+
+void CDialogSK::PaintSkin(plat::Graphics &g, tavro::QtCaptionPainter &text) {
+    if (m_map) m_map->Draw(g, &text);
+}
+
 void CDialogSK::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(event->position().toPoint().x(), event->position().toPoint().y());
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (m_map && m_map->OnLButtonDown(p.x(), p.y())) return;
+        OnLButtonDown(p.x(), p.y());
+    }
     QDialog::mousePressEvent(event);
+}
+
+void CDialogSK::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint p = event->position().toPoint();
+    if (m_map && m_map->OnMouseMove(p.x(), p.y())) return;
+    QDialog::mouseMoveEvent(event);
+}
+
+void CDialogSK::mouseReleaseEvent(QMouseEvent *event) {
+    const QPoint p = event->position().toPoint();
+    if (m_map && event->button() == Qt::LeftButton && m_map->OnLButtonUp(p.x(), p.y())) return;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CDialogSK::leaveEvent(QEvent *event) {
+    // The mouse left the window: a hot button goes normal.
+    if (m_map && !m_map->pressed()) m_map->OnMouseMove(-1, -1);
+    QDialog::leaveEvent(event);
 }
 
 void CDialogSK::OnLButtonDown(int x, int y) {

@@ -42,6 +42,11 @@ public:
     void SetBackgroundMode(const tavro::SkinBackground &mode);
     const tavro::SkinBackground &BackgroundMode() const { return m_mode; }
 
+    // The image map that takes the window's mouse first and is painted over
+    // the background (not owned; none: no map).
+    void SetImageMap(CImageCommandMap *map);
+    CImageCommandMap *ImageMap() const { return m_map; }
+
     // What the last unconsumed press did.
     const tavro::SkinPress &LastPress() const { return m_lastPress; }
     // The client area painted as paintEvent paints it.
@@ -51,12 +56,15 @@ protected:
     // Drags or sizes the window as the press's place says.
     void OnLButtonDown(int x, int y);
     // Draws over the background (the image-map buttons of subclasses).
-    virtual void PaintSkin(plat::Graphics &g, tavro::QtCaptionPainter &text) {}
+    virtual void PaintSkin(plat::Graphics &g, tavro::QtCaptionPainter &text);
     // Works on the painted pixels before the captions go on.
     virtual void FinishPaint(QImage &buffer) {}
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -72,4 +80,5 @@ private:
     tavro::SkinBackground m_mode;
     tavro::SkinTransparency m_transparency;
     tavro::SkinPress m_lastPress;
+    CImageCommandMap *m_map = nullptr;
 };

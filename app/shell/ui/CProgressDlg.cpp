@@ -15,8 +15,9 @@
 
 namespace {
 
-// Dialog units of the box's template in pixels (Segoe UI 8 at 96 dpi).
-QRect FromDialogUnits(int x, int y, int w, int h) { return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8); }
+// Dialog units of the box's template in pixels (Segoe UI 8 at 96 dpi,
+// rows a little taller for the larger default font here).
+QRect FromDialogUnits(int x, int y, int w, int h) { return QRect(x * 3 / 2, y * 2, w * 3 / 2, h * 2); }
 
 // The built-in skin: pictures, key colour, slices and buttons.
 constexpr int kBuiltInPlain = 229;
@@ -155,11 +156,7 @@ void CProgressDlg::loadSkinnedLook() {
         message->caption.clear();
         message->textColor = kMessageColor;
     }
-    setMouseTracking(true);
-}
-
-void CProgressDlg::PaintSkin(plat::Graphics &g, tavro::QtCaptionPainter &text) {
-    if (m_map) m_map->Draw(g, &text);
+    SetImageMap(m_map.get());
 }
 
 void CProgressDlg::FinishPaint(QImage &buffer) {
@@ -259,30 +256,6 @@ void CProgressDlg::showEvent(QShowEvent *event) {
 void CProgressDlg::hideEvent(QHideEvent *event) {
     CDialogSK::hideEvent(event);
     if (m_counted) --gShownBoxes, m_counted = false;
-}
-
-void CProgressDlg::mousePressEvent(QMouseEvent *event) {
-    const QPoint p = event->position().toPoint();
-    if (m_map && event->button() == Qt::LeftButton && m_map->OnLButtonDown(p.x(), p.y())) return;
-    CDialogSK::mousePressEvent(event);
-}
-
-void CProgressDlg::mouseMoveEvent(QMouseEvent *event) {
-    const QPoint p = event->position().toPoint();
-    if (m_map && m_map->OnMouseMove(p.x(), p.y())) return;
-    CDialogSK::mouseMoveEvent(event);
-}
-
-void CProgressDlg::mouseReleaseEvent(QMouseEvent *event) {
-    const QPoint p = event->position().toPoint();
-    if (m_map && event->button() == Qt::LeftButton && m_map->OnLButtonUp(p.x(), p.y())) return;
-    CDialogSK::mouseReleaseEvent(event);
-}
-
-void CProgressDlg::leaveEvent(QEvent *event) {
-    // The mouse left the window: the hot button goes normal.
-    if (m_map && !m_map->pressed()) m_map->OnMouseMove(-1, -1);
-    CDialogSK::leaveEvent(event);
 }
 
 std::unique_ptr<CProgressDlg> ShowProgressBox(const std::string &title, QWidget *parent, bool cancellable) {

@@ -65,12 +65,7 @@ public:
     static uintptr_t CommandId(const std::string &name);
 
 protected:
-    void PaintSkin(plat::Graphics &g, tavro::QtCaptionPainter &text) override;
     void FinishPaint(QImage &buffer) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
