@@ -19,6 +19,7 @@
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
+#include "inet/InetHttpClient.h"
 #include "shell/AppViewSettings.h"
 #include "shell/BatchAnnotations.h"
 #include "shell/CommandLine.h"
@@ -31,8 +32,10 @@
 #include "shell/ShellLanguage.h"
 #include "shell/ShellModules.h"
 #include "shell/ShellStrings.h"
+#include "shell/SkinConfig.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/CProgressDlg.h"
 #include "shell/ui/FrameBookView.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
@@ -44,6 +47,8 @@ namespace {
 CTavroEditorApp *gApp = nullptr;
 
 constexpr size_t kRecentFileCount = 16;
+// The "Skin" setting is read up to this many characters.
+constexpr size_t kMaxSkinSettingChars = 100;
 const char kRecentSection[] = "Recent File List";
 constexpr int kAppNameString = 57344;
 constexpr int kOpenFilterString = 15;
@@ -116,7 +121,10 @@ bool CTavroEditorApp::InitInstance() {
 
     if (options_.installServices) {
         qtServices_ = std::make_unique<plat::QtServices>();
-        plat::InstallServices(qtServices_->services());
+        http_ = std::make_unique<plat::InetHttpClient>();
+        plat::InstallServices(qtServices_->services(http_.get()));
+        // Downloads and long edits show the program's progress box.
+        qtServices_->prompt.setProgressFactory(tavro::BeginSkinnedProgress);
     }
     loadRecentFiles();
 
@@ -133,6 +141,11 @@ bool CTavroEditorApp::InitInstance() {
     engineStarted_ = InitEngineGlobals(programFolder_.c_str(), nullptr) == 1;
     // The shell's viewer settings after the controller's.
     LoadAppViewSettings();
+    // The skin, before any skinned window (the splash) is made.
+    std::string skin;
+    if (plat::Profile *profile = plat::services().profile)
+        if (plat::ReadString(*profile, plat::SettingsKeyPath(tavro::kProfileName), "Skin", &skin))
+            ::SetSkinFile(skin.substr(0, kMaxSkinSettingChars));
     tavro::SetErrorMessageBoxHook(PostEngineMessage);
     // Books edit through the incremental writer attached after each open.
     tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
