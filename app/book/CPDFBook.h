@@ -320,6 +320,11 @@ public:
     bool FitsWholePageBitmap(int zoom);
     int DrawPageBitmaps(plat::Graphics *g, const tavro::BookRect &pageRect, int page);
     void RequestPageBitmaps(int first, int last, bool invalidate, bool async, int zoom);
+    // A page image fitted into the box; printMode applies the print state of
+    // optional content (render jobs are stopped and held meanwhile). Without
+    // useCache the image goes to *image.
+    bool RenderThumbnail(int page, int boxWidth, int boxHeight, bool useCache, bool printMode, bool withAnnots,
+                         std::unique_ptr<plat::Bitmap> *image);
 
     // --- fields (the view, the shell and the render workers read them)
     tavro::BookRect m_backBufferRect;
