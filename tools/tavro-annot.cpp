@@ -27,12 +27,16 @@
 #include "document/PageAnnotation.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
+#include "TavroAnnotModels.h"
 #include "xml/XMLDoc.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT --delete PAGE INDEX...\n");
+    std::fprintf(stderr,
+                 "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT --delete PAGE INDEX...\n"
+                 "       tavro-annot --models PDF [-p N] | PDF -o OUT --create-models FILE.xml\n"
+                 "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png\n");
     return 2;
 }
 
@@ -180,6 +184,7 @@ int EditAnnotations(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (const int models = tavro::RunAnnotModelsTool(argc, argv); models >= 0) return models;
     if (argc == 3 && std::strcmp(argv[1], "--xml") == 0) return WriteModelsXml(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return ListAnnotations(argv[2]);
     if (argc >= 7 && std::strcmp(argv[2], "-o") == 0) return EditAnnotations(argc, argv);
