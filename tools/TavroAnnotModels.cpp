@@ -16,6 +16,7 @@
 #include "annotations/load/AnnotWriter.h"
 #include "annotations/load/LoadingAnnotManager.h"
 #include "annotations/model/AnnotXml.h"
+#include "base/Utf16.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/EngineStartup.h"
@@ -65,6 +66,21 @@ bool ReadNumber(const char *text, long low, long high, long *out) {
     return true;
 }
 
+// The name and the contents, which the model's own XML leaves to its talk.
+void WriteTexts(xmlDocPtr doc, xmlNodePtr e, const CTavroAnnotation &model) {
+    XmlSetText(e, "name", model.name);
+    if (!model.contents.empty()) XmlSetElementText(XmlAppendChild(doc, e, "Contents"), model.contents);
+}
+
+void ReadTexts(xmlNodePtr e, CTavroAnnotation *model) {
+    if (XmlHas(e, "name")) model->SetName(XmlGetText(e, "name"));
+    if (xmlNodePtr contents = XmlFirstChild(e, "Contents")) {
+        xmlChar *text = xmlNodeGetContent(contents);
+        if (text) model->SetContents(plat::Utf8ToUtf16(reinterpret_cast<const char *>(text)));
+        xmlFree(text);
+    }
+}
+
 int PrintModels(const char *path, long page) {
     ModelBook b;
     if (!b.Open(path) || !b.Manager()) return 1;
@@ -76,7 +92,9 @@ int PrintModels(const char *path, long page) {
     for (int i = 0; i < m->GetCount(); ++i) {
         CTavroAnnotation *model = m->GetAnnotation(i);
         if (!model || (page > 0 && model->page != page)) continue;
-        model->WriteXml(out, XmlAppendChild(out, root, "Annotation"));
+        xmlNodePtr e = XmlAppendChild(out, root, "Annotation");
+        model->WriteXml(out, e);
+        WriteTexts(out, e, *model);
     }
     xmlChar *mem = nullptr;
     int size = 0;
@@ -115,6 +133,7 @@ int CreateModels(const char *in, const char *out, const char *xmlPath) {
             ++failures;
             continue;
         }
+        ReadTexts(e, model.get());
         model->annotNumber = 0;
         CTavroAnnotation *placed = model.get();
         m->AddAnnotation(std::move(model));

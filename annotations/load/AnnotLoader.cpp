@@ -150,7 +150,19 @@ void ReadDragDrop(const AnnotEntries &e, int type, CTavroAnnotation *m) {
 void ReadQuads(const AnnotEntries &e, CTavroMarkupAnnot *m) {
     const std::vector<double> p = e.Points(0);
     for (size_t q = 0; q + 8 <= p.size(); q += 8) {
-        const TFPoint p1{p[q], p[q + 1]}, p2{p[q + 2], p[q + 3]}, p3{p[q + 4], p[q + 5]}, p4{p[q + 6], p[q + 7]};
+        TFPoint p1{p[q], p[q + 1]}, p2{p[q + 2], p[q + 3]}, p3{p[q + 4], p[q + 5]}, p4{p[q + 6], p[q + 7]};
+        // Some producers list the corners around the quadrilateral (lower
+        // left, lower right, upper right, upper left) rather than in the
+        // usual Z order: there P1-P3 is a diagonal, and the corners are
+        // taken in Z order from it.
+        if (TLineSeg(p1, p3).IntersectsSegment(TLineSeg(p2, p4)) &&
+            !TLineSeg(p1, p4).IntersectsSegment(TLineSeg(p2, p3))) {
+            const TFPoint lowerLeft = p1, lowerRight = p2, upperRight = p3, upperLeft = p4;
+            p1 = upperLeft;
+            p2 = upperRight;
+            p3 = lowerLeft;
+            p4 = lowerRight;
+        }
         TOrientedBox box;
         box.x1 = p3.x;
         box.y1 = p3.y;

@@ -109,6 +109,7 @@ TEST_F(AnnotLoaderTest, KindDetails) {
     EXPECT_DOUBLE_EQ(under->lines[0][1], 206);
     EXPECT_GE(under->version, 2);
     EXPECT_EQ(static_cast<CTavroMarkupAnnot *>(m[3])->rectangleHighlight, 1);
+    EXPECT_EQ(static_cast<CTavroMarkupAnnot *>(m[3])->boxes.size(), 1u);
     auto *text = static_cast<CTavroFreeTextAnnot *>(m[4]);
     EXPECT_EQ(text->fontSize, 14);
     EXPECT_EQ(text->textColor, 0x0000FFu);
@@ -169,6 +170,29 @@ TEST_F(AnnotLoaderTest, CommonProperties) {
     std::unique_ptr<CTavroAnnotation> again(manager()->ModelFromXml(talk->GetAppearanceXml()));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->ToXml(), m[0]->ToXml());
+}
+
+// Corners listed around the quadrilateral (as the PDF 2.0 examples do) make
+// the same box as the usual Z order.
+TEST_F(AnnotLoaderTest, QuadPointOrders) {
+    ASSERT_TRUE(OpenBytes(AnnotPages({{
+        Annot("Highlight", "/QuadPoints [100 260 300 260 100 200 300 200]"),
+        Annot("Highlight", "/QuadPoints [100 200 300 200 300 260 100 260]"),
+        Annot("StrikeOut", "/QuadPoints [100 200 300 200 300 260 100 260]"),
+    }})));
+    const std::vector<CTavroAnnotation *> m = Models();
+    ASSERT_EQ(m.size(), 3u);
+    for (CTavroAnnotation *model : m) {
+        auto *mark = static_cast<CTavroMarkupAnnot *>(model);
+        ASSERT_EQ(mark->boxes.size(), 1u);
+        const TOrientedBox &b = mark->boxes[0];
+        EXPECT_EQ(std::vector<double>({b.x1, b.y1, b.vx, b.vy, b.hx, b.hy}),
+                  (std::vector<double>{100, 200, 0, 60, 200, 0}));
+    }
+    auto *strike = static_cast<CTavroMarkupAnnot *>(m[2]);
+    ASSERT_EQ(strike->lines.size(), 1u);
+    EXPECT_EQ(strike->lines[0][1], 230);
+    EXPECT_EQ(strike->lines[0][3], 230);
 }
 
 TEST_F(AnnotLoaderTest, LoadsEachPageOnce) {
