@@ -31,15 +31,24 @@
 #include "document/PageAnnotation.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
+#include "TavroAnnotModels.h"
 #include "xml/XMLDoc.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT EDIT...\n"
-                         "edits, in order: --create PAGE SUBTYPE X0,Y0,X1,Y1 | --delete PAGE INDEX |\n"
-                         "  --color|--opacity|--border|--rect|--points|--contents PAGE INDEX VALUE\n"
-                         "  (colour R,G,B in 0..1, border WIDTH[,DASH...], INDEX \"new\" the last created)\n");
+    std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT EDIT...
+"
+                         "edits, in order: --create PAGE SUBTYPE X0,Y0,X1,Y1 | --delete PAGE INDEX |
+"
+                         "  --color|--opacity|--border|--rect|--points|--contents PAGE INDEX VALUE
+"
+                         "  (colour R,G,B in 0..1, border WIDTH[,DASH...], INDEX \"new\" the last created)
+"
+                         "       tavro-annot --models PDF [-p N] | PDF -o OUT --create-models FILE.xml
+"
+                         "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png
+");
     return 2;
 }
 
@@ -306,6 +315,7 @@ int EditAnnotations(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (const int models = tavro::RunAnnotModelsTool(argc, argv); models >= 0) return models;
     if (argc == 3 && std::strcmp(argv[1], "--xml") == 0) return WriteModelsXml(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return ListAnnotations(argv[2]);
     if (argc >= 7 && std::strcmp(argv[2], "-o") == 0) return EditAnnotations(argc, argv);

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "annotations/edit/book/EditorAnnotService.h"
+#include "annotations/load/LoadingAnnotManager.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
@@ -155,7 +156,8 @@ bool CTavroEditorApp::InitInstance() {
     // own form model (with scripts) is installed before, and stays.
     if (!services.formModel) services.formModel = tavro::MakeShellFormModel;
     // The book's annotations are kept as models of the annotation manager.
-    services.annotManager = MakeAnnotManagerService;
+    services.annotManager = MakeProgramAnnotManager;
+    services.talk = MakeBookTalkService;
     tavro::SetBookServiceFactory(services);
 
     // The single document, its window and its view.
