@@ -37,18 +37,12 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT EDIT...
-"
-                         "edits, in order: --create PAGE SUBTYPE X0,Y0,X1,Y1 | --delete PAGE INDEX |
-"
-                         "  --color|--opacity|--border|--rect|--points|--contents PAGE INDEX VALUE
-"
-                         "  (colour R,G,B in 0..1, border WIDTH[,DASH...], INDEX \"new\" the last created)
-"
-                         "       tavro-annot --models PDF [-p N] | PDF -o OUT --create-models FILE.xml
-"
-                         "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png
-");
+    std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT EDIT...\n"
+                         "edits, in order: --create PAGE SUBTYPE X0,Y0,X1,Y1 | --delete PAGE INDEX |\n"
+                         "  --color|--opacity|--border|--rect|--points|--contents PAGE INDEX VALUE\n"
+                         "  (colour R,G,B in 0..1, border WIDTH[,DASH...], INDEX \"new\" the last created)\n"
+                         "       tavro-annot --models PDF [-p N] | PDF -o OUT --create-models FILE.xml\n"
+                         "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png\n");
     return 2;
 }
 

@@ -13,7 +13,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include "content/BuiltinFontTables.h"
+#include "content/font/BuiltinFontTables.h"
 #include "core/DynString.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDObj.h"
