@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "TavroAnnotStamps.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/model/AnnotXml.h"
 #include "annotations/model/CTavroAnnotManager.h"
@@ -32,7 +33,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT --delete PAGE INDEX...\n");
+    std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT --delete PAGE INDEX...\n"
+                         "       | --image-to-pdf IMAGE OUT | --stamp-add FILE PAGE NAME | --stamp-list\n");
     return 2;
 }
 
@@ -180,6 +182,7 @@ int EditAnnotations(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (const int stamps = tavro::RunStampCommand(argc, argv); stamps >= 0) return stamps;
     if (argc == 3 && std::strcmp(argv[1], "--xml") == 0) return WriteModelsXml(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return ListAnnotations(argv[2]);
     if (argc >= 7 && std::strcmp(argv[2], "-o") == 0) return EditAnnotations(argc, argv);
