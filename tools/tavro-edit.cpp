@@ -60,6 +60,8 @@ int usage() {
                     "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
                     "       --flatten [KIND;KIND...]  --remove-under-redactions  --burn-in (saved compacted)\n"
                     "       --export-fdf OUT  --import-fdf FDF\n"
+                    "       --redact PAGE X0,Y0,X1,Y1[;...] [--fill R,G,B]  --apply-redactions\n"
+                    "       --remove-glyphs PAGE I,J,...  (these save compacted)\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;

@@ -463,3 +463,39 @@ TEST(TavroEdit, CarriesAnnotationsAsFdf) {
     EXPECT_NE(QdfText(dir, out).find("(carried)"), std::string::npos);
     EXPECT_NE(RunEdit({target, out, "--import-fdf", dir.file("missing.fdf")}, &log), 0);
 }
+
+TEST(TavroEdit, AppliesRedactionsForGood) {
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [6 0 R 7 0 R] "
+                  "/Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "",
+                  "BT /F1 12 Tf 20 110 Td (Secret words) Tj ET BT /F1 12 Tf 20 20 Td (Public words) Tj ET "
+                  "BT /F1 12 Tf 20 160 Td (Erased words) Tj ET");
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addObjectAt(6, 0, "<< /Type /Annot /Subtype /Redact /Rect [10 100 150 130] /OverlayText (gone) >>");
+    b.addObjectAt(7, 0, "<< /Type /Annot /Subtype /Text /Rect [30 105 40 115] /Contents (note on it) >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build()), out = dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(
+        RunEdit({in, out, "--apply-redactions", "--redact", "1", "10,150,150,180", "--fill", "255,255,255"}, &log), 0)
+        << log;
+    EXPECT_EQ(QpdfProblems(out), "");
+    std::string text;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out}) + " 2>/dev/null", &text);
+    EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Erased"), std::string::npos) << text;
+    EXPECT_NE(text.find("Public words"), std::string::npos) << text;
+    EXPECT_NE(text.find("gone"), std::string::npos) << "the mark's overlay text is burnt in: " << text;
+    const std::string qdf = QdfText(dir, out);
+    for (const char *gone : {"Secret", "Erased", "note on it", "/Subtype /Redact"})
+        EXPECT_EQ(qdf.find(gone), std::string::npos) << gone;
+    const std::string saved = Bytes(out);
+    EXPECT_EQ(saved.find("%%EOF", saved.find("%%EOF") + 1), std::string::npos) << "one revision only";
+    EXPECT_NE(RunEdit({in, out, "--redact", "1", "10,20,30"}, &log), 0) << "four numbers a box";
+}

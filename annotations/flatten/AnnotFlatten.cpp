@@ -9,7 +9,6 @@
 
 #include "annotations/edit/EditorLocks.h"
 #include "annotations/edit/PageAnnotEditor.h"
-#include "annotations/flatten/PageContentAppend.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/PDFDate.h"
@@ -21,6 +20,8 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "pageedit/rewrite/PageContentWrap.h"
+#include "pageedit/rewrite/RedactMarks.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
@@ -37,6 +38,8 @@ constexpr int kCopyBlock = 65536;
 // Names F<num>_<n> tried before giving up on a page whose resources hold
 // them all (a damaged or hostile file).
 constexpr int kMaxNameTries = 100000;
+// The appearance state that asks the generator for a mark's applied face.
+constexpr const char *kRedactAppliedState = "R";
 
 // The font manager's deferred mode for one operation; it always ends.
 class DeferredFonts {
@@ -129,6 +132,19 @@ void ChooseAppearance(XRefTable *xref, PageAnnotation *a, const PDFValue &dict, 
         }
     }
     a->appearance.resolve(xref, out);
+}
+
+// Whether a Redact mark holds its applied face (RO, or AP R or D).
+bool HasAppliedFace(EngineDocument *doc, PageAnnotation *a) {
+    ScopedValue dict, ro, ap, r, d;
+    if (!tavro::FetchDict(doc, a, &dict.get())) return false;
+    dict->dictGetResolved("RO", &ro);
+    if (ro->isStream()) return true;
+    dict->dictGetResolved("AP", &ap);
+    if (!ap->isDict()) return false;
+    ap->dictGetResolved("R", &r);
+    ap->dictGetResolved("D", &d);
+    return r->isStream() || d->isStream();
 }
 
 // A new form XObject object holding a copy of the appearance stream (its
@@ -246,7 +262,6 @@ std::vector<PageAnnotation *> PageAnnots(EngineDocument *doc, int page) {
 
 int FlattenAnnots(PageAnnotEditor &editor, int page, const std::vector<PageAnnotation *> &annots,
                   const char *privateName, int mode, std::vector<PageAnnotation *> *flattened) {
-    (void)mode;
     EngineDocument *doc = editor.document();
     CDocUpdateEditor *update = editor.updateEditor();
     if (!Usable(editor)) return 0;
@@ -259,12 +274,15 @@ int FlattenAnnots(PageAnnotEditor &editor, int page, const std::vector<PageAnnot
     std::vector<PageAnnotation *> drawn;
     for (PageAnnotation *a : annots) {
         if (!a || (a->flags & (kNotDrawnFlags | AnnotSuppressed))) continue;
-        if ((a->appearance.isNone() || a->appearance.isNull()) && !a->isSubtype("Widget")) {
+        // A Redact mark burns in with its applied face: made here (its
+        // interior colour and overlay text) when the mark holds none.
+        const bool appliedFace = mode == 0 && a->isSubtype("Redact") && !HasAppliedFace(doc, a);
+        if (appliedFace || ((a->appearance.isNone() || a->appearance.isNull()) && !a->isSubtype("Widget"))) {
             ScopedValue dict;
             if (tavro::FetchDict(doc, a, &dict.get())) {
                 UpdateAppearanceEditor appearance(update);
                 a->buildAppearance(dict->getDict(), acroForm && acroForm->isDict() ? acroForm->getDict() : nullptr, 0,
-                                   &appearance, nullptr, nullptr);
+                                   &appearance, nullptr, appliedFace ? kRedactAppliedState : nullptr);
             }
         }
         drawn.push_back(a);

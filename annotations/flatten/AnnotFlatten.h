@@ -36,8 +36,6 @@ int BurnInRedactMarks(PageAnnotEditor &editor, int page);
 // replies; 1, 0 without document or update editor.
 int RemoveAnnotsUnderRedactions(PageAnnotEditor &editor, int page);
 
-// The page's Redact annotations in list order (empty when none).
-std::vector<PageAnnotation *> CollectRedactAnnots(EngineDocument *doc, int page);
 // One quad per QuadPoints group of each Redact mark, else its rectangle.
 std::vector<std::unique_ptr<TQuad>> GetRedactAreas(EngineDocument *doc, int page);
 

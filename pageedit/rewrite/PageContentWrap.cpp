@@ -1,4 +1,4 @@
-#include "annotations/flatten/PageContentAppend.h"
+#include "pageedit/rewrite/PageContentWrap.h"
 
 #include "core/PDFValue.h"
 #include "core/Stream.h"
@@ -14,9 +14,6 @@
 namespace tavro {
 
 namespace {
-
-constexpr const char *kSaveMarker = "q %%TAVRO_SAVE_STATE\n";
-constexpr const char *kRestoreMarker = "Q %%TAVRO_RESTORE_STATE\n";
 
 XPDObj *NewContentStream(CDocUpdateEditor *editor, const std::string &bytes) {
     CEncoder *chain = editor->NewStreamEncoder(PDFValue(), true);
@@ -35,20 +32,19 @@ XPDObj *NewContentStream(CDocUpdateEditor *editor, const std::string &bytes) {
 
 }  // namespace
 
-XPDObj *AppendPageContent(CDocUpdateEditor *editor, int page, const std::string &content, const char *tag) {
+namespace {
+
+// The page's Contents as [first, save, old..., restore, last] (either end
+// may be absent); the new stream, or null with the page unchanged.
+XPDObj *WrapPageContent(CDocUpdateEditor *editor, int page, const std::string &body, bool before) {
     EngineDocument *doc = editor ? editor->GetDocument() : nullptr;
     XTavroIncrementalWriter *writer = editor ? editor->GetWriter() : nullptr;
     const ObjRef *ref = doc && doc->getCatalog() ? doc->getCatalog()->getPageRef(page) : nullptr;
     if (!ref || !writer) return nullptr;
     XPDObj *pageObj = writer->EditObject(ref->num, ref->gen);
     if (!pageObj || !pageObj->value.isDict()) return nullptr;
-    std::string body;
-    if (tag && *tag) body += "/" + std::string(tag) + " BMC\n";
-    body += content;
-    if (!body.empty() && body.back() != '\n') body += '\n';
-    if (tag && *tag) body += "EMC\n";
-    XPDObj *save = NewContentStream(editor, kSaveMarker);
-    XPDObj *restore = save ? NewContentStream(editor, kRestoreMarker) : nullptr;
+    XPDObj *save = NewContentStream(editor, kSaveStateMarker);
+    XPDObj *restore = save ? NewContentStream(editor, kRestoreStateMarker) : nullptr;
     XPDObj *added = restore ? NewContentStream(editor, body) : nullptr;
     if (!added) {
         for (XPDObj *o : {save, restore})
@@ -59,6 +55,7 @@ XPDObj *AppendPageContent(CDocUpdateEditor *editor, int page, const std::string 
     pageObj->value.dictGetRaw("Contents", &old);
     PDFValue contents, item;
     contents.initArray(doc->getXRef());
+    if (before) contents.arrayAppend(*item.initXPDObj(added));
     contents.arrayAppend(*item.initXPDObj(save));
     if (old->isArray()) {
         for (int i = 0; i < old->arrayGetLength(); ++i) {
@@ -72,13 +69,30 @@ XPDObj *AppendPageContent(CDocUpdateEditor *editor, int page, const std::string 
         contents.arrayAppend(part);
     }
     contents.arrayAppend(*item.initXPDObj(restore));
-    contents.arrayAppend(*item.initXPDObj(added));
+    if (!before) contents.arrayAppend(*item.initXPDObj(added));
     PDFValue shown;
     contents.copyTo(&shown);
     pageObj->value.getDict()->set("Contents", contents);
     if (DocPage *p = doc->getCatalog()->getPage(page)) p->setContents(&shown);
     shown.clear();
     return added;
+}
+
+}  // namespace
+
+XPDObj *AppendPageContent(CDocUpdateEditor *editor, int page, const std::string &content, const char *tag) {
+    std::string body;
+    if (tag && *tag) body += "/" + std::string(tag) + " BMC\n";
+    body += content;
+    if (!body.empty() && body.back() != '\n') body += '\n';
+    if (tag && *tag) body += "EMC\n";
+    return WrapPageContent(editor, page, body, false);
+}
+
+XPDObj *PrependPageContent(CDocUpdateEditor *editor, int page, const std::string &content) {
+    std::string body = content;
+    if (!body.empty() && body.back() != '\n') body += '\n';
+    return WrapPageContent(editor, page, body, true);
 }
 
 }  // namespace tavro
