@@ -22,6 +22,7 @@
 #include "document/PageAnnotation.h"
 #include "pageedit/rewrite/PageContentWrap.h"
 #include "pageedit/rewrite/RedactMarks.h"
+#include "pageedit/rewrite/StreamCopy.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
@@ -33,8 +34,6 @@ using tavro::ScopedValue;
 namespace {
 
 constexpr uint32_t kNotDrawnFlags = AnnotHidden | AnnotNoView;
-// Copying a stream's data, a block at a time.
-constexpr int kCopyBlock = 65536;
 // Names F<num>_<n> tried before giving up on a page whose resources hold
 // them all (a damaged or hostile file).
 constexpr int kMaxNameTries = 100000;
@@ -150,24 +149,13 @@ bool HasAppliedFace(EngineDocument *doc, PageAnnotation *a) {
 // A new form XObject object holding a copy of the appearance stream (its
 // data as encoded), with the form entries and the private record added.
 XPDObj *NewFlattenedForm(CDocUpdateEditor *editor, const PDFValue &appearance, const char *privateName) {
-    XTavroIncrementalWriter *writer = editor->GetWriter();
-    Stream *from = appearance.getStream();
-    PDFValue dict;
-    if (from->getDict()) {
-        PDFValue source;
-        source.initDictTake(from->getDict());
-        from->getDict()->addRef();
-        editor->CopyValue(source, &dict, nullptr);
-        source.clear();
-    }
-    if (!dict.isDict()) dict.initDict(editor->xref());
+    PDFValue dict = tavro::CopyStreamDict(editor, appearance);
     PDFDict *d = dict.getDict();
-    d->remove("Length");
     d->set("Type", tavro::NameValue("XObject"));
     d->set("Subtype", tavro::NameValue("Form"));
     d->set("FormType", tavro::IntValue(1));
     if (privateName) {
-        PDFValue record, info, date, name;
+        PDFValue record, info;
         info.initDict(editor->xref());
         DynString *now = CurrentPDFDateString();
         info.getDict()->set("LastModified", tavro::StringValue(now->getCString(), now->getLength()));
@@ -177,25 +165,7 @@ XPDObj *NewFlattenedForm(CDocUpdateEditor *editor, const PDFValue &appearance, c
         record.getDict()->set("TavroReader_Update", info);
         d->set("PieceInfo", record);
     }
-    CachedBlockStream *copy = CachedBlockStream::fromSharedCache(editor->GetBlockCache(), dict);
-    Stream *raw = from->getUndecodedStream();
-    raw->rewind();
-    std::string block(kCopyBlock, '\0');
-    bool ok = copy->getErrorCode() == 0;
-    for (int n; ok && (n = raw->readBlock(block.data(), kCopyBlock)) > 0;) ok = copy->write(block.data(), n) == n;
-    raw->close();
-    if (!ok) {
-        delete copy;
-        return nullptr;
-    }
-    copy->rewind();
-    PDFDict *cd = copy->getDict();
-    cd->set("Length", tavro::IntValue(int32_t(copy->getLength())));
-    Stream *stream = cd->hasKey("Filter") ? Stream::buildFilterChain(copy, cd) : static_cast<Stream *>(copy);
-    XPDObj *obj = writer->NewObject();
-    PDFValue v;
-    obj->SetValue(*v.initStream(stream));
-    return obj;
+    return tavro::NewStreamObjectCopy(editor, appearance, dict);
 }
 
 // "F<num>", else "F<num>_<n>" with the first free n.

@@ -126,6 +126,12 @@ std::vector<RedactQuad> QuadsFromPoints(const double *points, int count);
 // inherited resources and patterns' resources included.
 void CollectPageResources(XRefTable *xref, ScannedXObjectTable &xobjects, ScannedXObjectTable &fonts,
                           const PDFValue &value);
+namespace tavro {
+// Every object number the trailer reaches now, edits included (what a
+// compacted save keeps); skipNum's object is not walked through.
+std::unordered_set<int32_t> ReachableObjects(XRefTable *xref, int32_t skipNum = 0);
+}  // namespace tavro
+
 // Counts the uses an annotation appearance stream makes.
 void MarkAppearanceResourcesUsed(XRefTable *xref, ScannedXObjectTable &xobjects, ScannedXObjectTable &fonts,
                                  const PDFValue &stream, const PDFValue &reference);

@@ -2,7 +2,9 @@
 // out what lies under the quads or what the removal set names, the image
 // samples under the quads are overwritten, and the areas are filled or cut
 // out of the page.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DynString.h"
 #include "core/XRefTable.h"
@@ -15,7 +17,10 @@
 #include "pageedit/rewrite/PageEditSession.h"
 #include "pageedit/rewrite/RedactImage.h"
 #include "pageedit/rewrite/RedactMarks.h"
+#include "pageedit/rewrite/StreamCopy.h"
 #include "pageedit/rewrite/XObjScanOutputDev.h"
+#include "writer/XPDObj.h"
+#include "writer/XTavroIncrementalWriter.h"
 #include "writer/XTavroWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
 
@@ -46,6 +51,73 @@ private:
     OptContentConfig *oc;
     DynString *saved = nullptr;
 };
+
+int32_t LinkNumber(const PDFValue &v) {
+    if (v.isRef()) return v.getRefNum();
+    if (v.isXPDObj()) return v.getXPDObj()->srcNum;
+    return 0;
+}
+
+// A copy of the image (and of its masks) for this page alone: the page's
+// own XObject resources name the copy, so the samples other pages and
+// appearances show stay as they are. False when the page does not name
+// the image itself (it is drawn through a form shared with others).
+bool GiveImageToPage(CDocUpdateEditor *editor, EngineDocument *doc, int page, ScannedXObject &record) {
+    XRefTable *xref = doc->getXRef();
+    DocPage *docPage = doc->getCatalog()->getPage(page);
+    const ObjRef *ref = doc->getCatalog()->getPageRef(page);
+    XPDObj *pageObj = ref ? editor->GetWriter()->EditObject(ref->num, ref->gen) : nullptr;
+    if (!docPage || !pageObj || !pageObj->value.isDict()) return false;
+    tavro::ScopedValue current, xobjectsNow;
+    pageObj->value.dictGetResolved("Resources", &current);
+    PDFValue resources, xobjects;
+    if (current->isDict())
+        editor->CopyValue(current.get(), &resources, nullptr);
+    else if (const PDFValue *inherited = docPage->getResourceDict())
+        editor->CopyValue(*inherited, &resources, nullptr);
+    if (resources.isDict()) resources.dictGetResolved("XObject", &xobjectsNow);
+    if (xobjectsNow->isDict()) editor->CopyValue(xobjectsNow.get(), &xobjects, nullptr);
+    std::vector<int> named;
+    for (int i = 0; xobjects.isDict() && i < xobjects.getDict()->getLength(); ++i)
+        if (LinkNumber(xobjects.getDict()->getValueAt(i)) == record.objectNumber) named.push_back(i);
+    tavro::ScopedValue image;
+    xref->fetch(record.objectNumber, record.generation, &image);
+    if (named.empty() || !image->isStream()) {
+        resources.clear();
+        xobjects.clear();
+        return false;
+    }
+    PDFValue dict = tavro::CopyStreamDict(editor, image.get());
+    for (const char *mask : {"SMask", "Mask"}) {
+        tavro::ScopedValue raw, stream;
+        dict.getDict()->getRaw(mask, &raw);
+        raw->resolve(xref, &stream);
+        if (!LinkNumber(raw.get()) || !stream->isStream()) continue;
+        XPDObj *maskCopy =
+            tavro::NewStreamObjectCopy(editor, stream.get(), tavro::CopyStreamDict(editor, stream.get()));
+        PDFValue link;
+        if (maskCopy) dict.getDict()->set(mask, *link.initXPDObj(maskCopy));
+    }
+    XPDObj *copy = tavro::NewStreamObjectCopy(editor, image.get(), dict);
+    if (!copy) {
+        resources.clear();
+        xobjects.clear();
+        return false;
+    }
+    for (int i : named) {
+        PDFValue link;
+        xobjects.getDict()->set(xobjects.getDict()->getKey(i), *link.initXPDObj(copy));
+    }
+    resources.getDict()->set("XObject", xobjects);
+    PDFValue shown;
+    resources.copyTo(&shown);
+    pageObj->value.getDict()->set("Resources", resources);
+    docPage->setResources(&shown);
+    shown.clear();
+    record.objectNumber = copy->srcNum;
+    record.generation = copy->srcGen;
+    return true;
+}
 
 }  // namespace
 
@@ -114,10 +186,18 @@ int CPageEditSession::rewritePage(int page, const std::vector<RedactQuad> *quads
     // text is redacted or a selector names another image.
     if (textOnly) return 1;
     bool imagesDone = true;
+    std::unique_ptr<std::unordered_set<int32_t>> elsewhere;
     for (auto &entry : xobjects) {
         ScannedXObject &r = *entry.second;
         if (r.useCount < 1 || !r.flag || r.quads.empty()) continue;
         if (imageSelector > 0 && r.objectNumber != imageSelector) continue;
+        // What other pages or appearances show is not this page's to change.
+        if (!elsewhere)
+            elsewhere = std::make_unique<std::unordered_set<int32_t>>(tavro::ReachableObjects(xref, ref->num));
+        if (elsewhere->count(r.objectNumber) && !GiveImageToPage(editor, document, page, r)) {
+            imagesDone = false;
+            continue;
+        }
         imagesDone = RedactImage(editor, writer, &r) && imagesDone;
     }
     if (!imagesDone) failedPage = page;
