@@ -219,7 +219,9 @@ bool Usable(PageAnnotEditor &editor) {
            editor.updateEditor()->GetWriter();
 }
 
-std::vector<PageAnnotation *> PageAnnots(EngineDocument *doc, int page) {
+}  // namespace
+
+std::vector<PageAnnotation *> tavro::PageAnnotsOf(EngineDocument *doc, int page) {
     std::vector<PageAnnotation *> out;
     DocPage *p = doc->getCatalog()->getPage(page);
     PageAnnotationList *list = p ? p->getAnnotList(true) : nullptr;
@@ -227,8 +229,6 @@ std::vector<PageAnnotation *> PageAnnots(EngineDocument *doc, int page) {
         if (PageAnnotation *a = list->getAnnot(i)) out.push_back(a);
     return out;
 }
-
-}  // namespace
 
 int FlattenAnnots(PageAnnotEditor &editor, int page, const std::vector<PageAnnotation *> &annots,
                   const char *privateName, int mode, std::vector<PageAnnotation *> *flattened) {
@@ -391,7 +391,7 @@ int FlattenAll(PageAnnotEditor &editor, const StrHash *subtypes) {
     EngineDocument *doc = editor.document();
     return FlattenPages(editor, 1, doc->getPageCount(), 1, [&](int page) {
         std::vector<PageAnnotation *> list;
-        for (PageAnnotation *a : PageAnnots(doc, page)) {
+        for (PageAnnotation *a : tavro::PageAnnotsOf(doc, page)) {
             if (a->flags & (kNotDrawnFlags | AnnotLinkOrMedia | AnnotSuppressed)) continue;
             if (a->isSubtype("Widget") || a->isSubtype("Link") || a->isSubtype("Popup")) continue;
             if (some && !InSet(subtypes, a)) continue;

@@ -54,6 +54,12 @@ std::vector<AnnotId> FindPageAnnotsInArea(int page, EngineDocument *doc, const d
                                           const std::vector<std::unique_ptr<TQuad>> *areas, const char *include,
                                           const char *exclude, int *widgets);
 
+namespace tavro {
+// The page's annotations in Annots order (those the engine could not read
+// left out).
+std::vector<PageAnnotation *> PageAnnotsOf(EngineDocument *doc, int page);
+}  // namespace tavro
+
 // m = n x m as cm changes the current matrix, each component clamped to
 // +-1e10.
 void MatrixPreConcatClamped(double *m, const double *n);
