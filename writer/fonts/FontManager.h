@@ -152,8 +152,6 @@ public:
     bool defaultEmbeddingPresent = false;
     // Widgets leave the form's default-resource fonts alone while set.
     bool ownFontsOnly = false;
-    // The in-place editor's request for a baseline layout of free text.
-    bool baselineRequest = false;
 
     // Optional results of a layout, set by the caller before it and read
     // after it.
@@ -170,6 +168,10 @@ public:
     std::unique_ptr<std::vector<LineRange>> lineRanges;
     std::unique_ptr<std::vector<Box>> bounds;
     std::unique_ptr<std::vector<LineBox>> lineBoxes;
+    // The in-place editor's request for a baseline layout of free text,
+    // with the first box of its request (the text's offset from P1).
+    bool baselineRequest = false;
+    Box baselineBox{0, 0, 0, 0};
 
 private:
     struct RichLine;

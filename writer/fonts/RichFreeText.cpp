@@ -1,11 +1,13 @@
 #include "writer/fonts/RichFreeText.h"
 
+#include <memory>
 #include <string>
 
 #include "base/Utf16.h"
 #include "core/DynString.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
+#include "document/AnnotAppearanceFreeTextRich.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -44,7 +46,61 @@ std::string DefaultAppearanceOf(const CRichTextStyle *s) {
     return out;
 }
 
+// Rich contents in their own document, laid out by the manager.
+class RichContentsLayout final : public RichFreeTextLayout {
+public:
+    explicit RichContentsLayout(FontManager *f) : fonts(f) {}
+    bool load(const DynString *richContents) { return doc.LoadXhtml(fonts, richContents) >= 2; }
+
+    double firstSize() const override {
+        const CRichTextStyle *s = doc.getCell(0).style;
+        return s ? s->fontSize : 0;
+    }
+    void write(PDFValue *fontsUsed, DynString *out, int flags, double x1, double y1, double x2, double y2,
+               double *usedWidth, double *usedHeight, double reach[2]) override {
+        double overhang[4] = {0, 0, 0, 0};
+        fonts->WriteRichTextAppearance(fontsUsed, out, &doc.getCell(0), doc.getCount(), flags, usedWidth, usedHeight,
+                                       overhang, x1, y1, x2, y2);
+        if (reach) reach[0] = overhang[0], reach[1] = overhang[2];
+    }
+    void writeRotated(PDFValue *fontsUsed, DynString *out, int rotation, int flags, double x1, double y1, double x2,
+                      double y2) override {
+        fonts->WriteRotatedRichTextAppearance(fontsUsed, out, &doc.getCell(0), doc.getCount(), rotation, flags, x1, y1,
+                                              x2, y2);
+    }
+
+private:
+    FontManager *fonts;
+    CRichTextDoc doc;
+};
+
+std::unique_ptr<RichFreeTextLayout> MakeRichLayout(CFontManager *fonts, const DynString *richContents) {
+    auto *manager = dynamic_cast<FontManager *>(fonts);
+    if (!manager || !richContents) return nullptr;
+    auto layout = std::make_unique<RichContentsLayout>(manager);
+    if (!layout->load(richContents)) return nullptr;
+    return layout;
+}
+
+bool BaselineRequest(CFontManager *fonts, double *ox, double *oy) {
+    auto *manager = dynamic_cast<FontManager *>(fonts);
+    if (!manager || !manager->baselineRequest) return false;
+    *ox = manager->baselineBox.left;
+    *oy = manager->baselineBox.bottom;
+    return true;
+}
+
+void AddBox(CFontManager *fonts, double x1, double y1, double x2, double y2) {
+    auto *manager = dynamic_cast<FontManager *>(fonts);
+    if (manager && manager->bounds) manager->bounds->push_back({x1, y1, x2, y2});
+}
+
 }  // namespace
+
+void InstallRichFreeTextLayout() {
+    static const FreeTextWriterHooks hooks{MakeRichLayout, BaselineRequest, AddBox};
+    SetFreeTextWriterHooks(&hooks);
+}
 
 bool AddRichFreeText(CDocUpdateEditor *editor, int page, const double rect[4], const std::string &xhtml) {
     auto *fonts = editor ? dynamic_cast<FontManager *>(editor->GetFontManager()) : nullptr;

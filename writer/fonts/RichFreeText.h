@@ -13,4 +13,9 @@ namespace tavro {
 // holds no text.
 bool AddRichFreeText(CDocUpdateEditor *editor, int page, const double rect[4], const std::string &xhtml);
 
+// Installs the rich-text layout and the in-place editor's requests behind
+// the document model's free-text appearances (once; every font manager
+// does it when it is made).
+void InstallRichFreeTextLayout();
+
 }  // namespace tavro
