@@ -69,7 +69,9 @@ struct PageContents {
                 PDFValue e;
                 list.arrayAppend(*resolved->arrayGetRaw(i, &e));
             }
-        } else if (raw->isReference()) {
+        } else if (raw->isReference() && resolved->isStream()) {
+            // (A reference to anything else is no content: readers that
+            // meet it in an array may give up on the streams after it.)
             PDFValue e;
             list.arrayAppend(*raw->copyTo(&e));
         }
@@ -125,7 +127,10 @@ PDFDict *CDocUpdateEditor::EditablePageDict(int page, PDFDict *given) {
     if (!catalog || !tavro::LoadedPage(doc, page)) return nullptr;
     const ObjRef *ref = catalog->getPageRef(page);
     XPDObj *obj = ref ? writer->EditObject(ref->num, ref->gen) : nullptr;
-    return obj && obj->value.isDict() ? obj->value.getDict() : nullptr;
+    if (!obj) return nullptr;
+    // Some writers store a page as a stream: its dictionary is the page.
+    if (obj->value.isStream()) return obj->value.getStream()->getDict();
+    return obj->value.isDict() ? obj->value.getDict() : nullptr;
 }
 
 XPDObj *CDocUpdateEditor::NewContentObject(const std::string &bytes) {
