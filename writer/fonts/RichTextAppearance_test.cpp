@@ -230,3 +230,28 @@ TEST(RichTextAppearance, RichFreeTextsDrawnByBothReaders) {
         EXPECT_TRUE(result.ok) << cases[i].first << ": " << result.message;
     }
 }
+
+// Bold and italic styles of an upright, regular font: stroked and slanted.
+TEST(RichTextAppearance, SimulatedBoldAndItalic) {
+    FontSession s("");
+    ASSERT_TRUE(s.fonts);
+    CRichTextDoc doc;
+    auto *bold = new CRichTextStyle(nullptr, nullptr, nullptr);
+    bold->fontSize = 12;
+    bold->fontIndex = s.fonts->SelectFontByResourceName(nullptr, "Helvetica", true);
+    ASSERT_GE(bold->fontIndex, 0);
+    bold->bold = 1;
+    auto *italic = new CRichTextStyle(bold, nullptr, nullptr);
+    italic->bold = 0;
+    italic->italic = 1;
+    CRichTextStyle *b = doc.InternStyle(bold), *i = doc.InternStyle(italic);
+    doc.InsertText(0, u"ab\n", b);
+    doc.InsertChar(1, u'c', i);
+    DynString out;
+    s.fonts->WriteRichTextAppearance(nullptr, &out, &doc.getCell(0), doc.getCount(), CFontManager::TextNoClip, nullptr,
+                                     nullptr, nullptr, 0, -50, 100, 0);
+    EXPECT_EQ(Tokens(out.toStdString()),
+              Tokens("BT /Helv 12 Tf 0 0 0 rg 1 0 0 1 0 -11.172 Tm 0 0 0 RG 0.5 w 2 Tr <61>Tj 0 Tr "
+                     "1 0 0.3 1 6.672 -11.172 Tm <63>Tj 1 0 0 1 12.672 -11.172 Tm 0 0 0 RG 0.5 w 2 Tr <62>Tj 0 Tr ET"))
+        << out.toStdString();
+}
