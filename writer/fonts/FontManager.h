@@ -180,6 +180,11 @@ private:
     int WriteRichTextLines(XBuffer *out, const RichTextCell *cells, const char16_t *chars, const uint16_t *glyphs,
                            const double *advances, const int32_t *fontIndices, RichRunState *state, int first, int last,
                            bool rightToLeft, double x, double y);
+    // The positions first..last of a line in display order (order), with
+    // their glyphs and advances.
+    void DisplayGlyphs(const char16_t *text, const uint16_t *glyphs, const double *advances, const int32_t *fontIndices,
+                       int first, int last, bool rightToLeft, std::vector<int> *order, std::vector<uint16_t> *g,
+                       std::vector<double> *a);
     // "q" and the coordinate change of a rotation; inner receives the box
     // of the turned text.
     static void BeginRotation(XBuffer *out, int rotation, double x1, double y1, double x2, double y2, double inner[4]);

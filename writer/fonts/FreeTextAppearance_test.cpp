@@ -12,6 +12,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "support/ContentTokens.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
@@ -266,9 +267,8 @@ TEST(FreeTextAppearance, SavedNotesDrawAsTheReferenceDraws) {
         EXPECT_EQ(QpdfProblems(path), "");
     }
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
-    std::string log, text;
-    RunTool("mutool draw -q -o /dev/null " + path + " 2>&1 | grep -v 'ICC support'", &log);
-    EXPECT_EQ(log, "");
+    std::string text;
+    EXPECT_EQ(MutoolDrawMessages(path), "");
     ASSERT_EQ(RunTool("mutool draw -q -F txt -o - " + path + " 2>/dev/null", &text), 0);
     EXPECT_NE(text.find("\xEA\xB9\x80\xEB\xAF\xBC"), std::string::npos) << text;
     SystemFontsConfig systemFonts;

@@ -23,10 +23,10 @@
 namespace tavro {
 namespace {
 
-constexpr int kNoClip = 0x100;
-constexpr int kVCenter = 0x4;
-constexpr int kBottom = 0x8;
-constexpr int kBreakAnywhere = 0x2000000;
+constexpr int kNoClip = CFontManager::TextNoClip;
+constexpr int kVCenter = CFontManager::TextVCenter;
+constexpr int kBottom = CFontManager::TextBottom;
+constexpr int kBreakAnywhere = CFontManager::TextBreakAnywhere;
 // One layout takes at most this many cells.
 constexpr int kMaxCells = 1 << 20;
 constexpr double kEm = 1000;
@@ -486,21 +486,9 @@ int FontManager::WriteRichTextLines(XBuffer *out, const RichTextCell *cells, con
                                     RichRunState *state, int first, int last, bool rightToLeft, double x, double y) {
     if (last < first) return last - first;
     std::vector<int> order;
-    if (rightToLeft) {
-        order = DisplayOrder(chars, first, last);
-    } else {
-        for (int i = first; i <= last; ++i) order.push_back(i);
-    }
-    std::vector<uint16_t> g(order.size());
-    std::vector<double> a(order.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        const bool rtlRun = order[k] & kRtlMark;
-        const int p = order[k] &= ~kRtlMark;
-        g[k] = glyphs[p];
-        a[k] = advances[p];
-        if (rtlRun && g[k] && (chars[p] == u'(' || chars[p] == u')'))
-            if (CEmbedFont *f = GetFont(fontIndices[p])) g[k] = f->MapCharToGlyph(chars[p] == u'(' ? u')' : u'(');
-    }
+    std::vector<uint16_t> g;
+    std::vector<double> a;
+    DisplayGlyphs(chars, glyphs, advances, fontIndices, first, last, rightToLeft, &order, &g, &a);
     auto styleAt = [&](size_t k) -> const CRichTextStyle & {
         const CRichTextStyle *s = cells[order[k]].style;
         return s ? *s : DefaultStyle();

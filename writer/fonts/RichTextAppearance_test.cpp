@@ -12,6 +12,7 @@
 #include "core/TextString.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
+#include "support/ContentTokens.h"
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
 #include "support/ImageCompare.h"
@@ -23,13 +24,6 @@
 using namespace tavro::test;
 
 namespace {
-
-std::vector<std::string> Tokens(const std::string &s) {
-    std::istringstream in(s);
-    std::vector<std::string> out;
-    for (std::string t; in >> t;) out.push_back(t);
-    return out;
-}
 
 const std::string kBody = "<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\" ";
 
@@ -94,7 +88,7 @@ TEST(RichTextAppearance, LayoutGoldens) {
     for (const Case &c : cases) {
         CRichTextDoc doc;
         const Laid laid = Lay(s, doc, c.paragraphs, c.width, 50, c.flags);
-        EXPECT_EQ(Tokens(laid.content), Tokens(c.expected)) << c.name << "\n" << laid.content;
+        EXPECT_EQ(ContentTokens(laid.content), ContentTokens(c.expected)) << c.name << "\n" << laid.content;
     }
 }
 
@@ -206,9 +200,7 @@ TEST(RichTextAppearance, RichFreeTextsDrawnByBothReaders) {
         EXPECT_EQ(QpdfProblems(path), "");
     }
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
-    std::string log;
-    RunTool("mutool draw -q -o /dev/null " + path + " 2>&1 | grep -v 'ICC support'", &log);
-    EXPECT_EQ(log, "");
+    EXPECT_EQ(MutoolDrawMessages(path), "");
     std::string text;
     ASSERT_EQ(RunTool("mutool draw -q -F txt -o - " + path + " 2>/dev/null", &text), 0);
     EXPECT_NE(text.find("\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"), std::string::npos) << text;
@@ -250,8 +242,9 @@ TEST(RichTextAppearance, SimulatedBoldAndItalic) {
     DynString out;
     s.fonts->WriteRichTextAppearance(nullptr, &out, &doc.getCell(0), doc.getCount(), CFontManager::TextNoClip, nullptr,
                                      nullptr, nullptr, 0, -50, 100, 0);
-    EXPECT_EQ(Tokens(out.toStdString()),
-              Tokens("BT /Helv 12 Tf 0 0 0 rg 1 0 0 1 0 -11.172 Tm 0 0 0 RG 0.5 w 2 Tr <61>Tj 0 Tr "
-                     "1 0 0.3 1 6.672 -11.172 Tm <63>Tj 1 0 0 1 12.672 -11.172 Tm 0 0 0 RG 0.5 w 2 Tr <62>Tj 0 Tr ET"))
+    EXPECT_EQ(
+        ContentTokens(out.toStdString()),
+        ContentTokens("BT /Helv 12 Tf 0 0 0 rg 1 0 0 1 0 -11.172 Tm 0 0 0 RG 0.5 w 2 Tr <61>Tj 0 Tr "
+                      "1 0 0.3 1 6.672 -11.172 Tm <63>Tj 1 0 0 1 12.672 -11.172 Tm 0 0 0 RG 0.5 w 2 Tr <62>Tj 0 Tr ET"))
         << out.toStdString();
 }
