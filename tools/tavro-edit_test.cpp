@@ -499,3 +499,46 @@ TEST(TavroEdit, AppliesRedactionsForGood) {
     EXPECT_EQ(saved.find("%%EOF", saved.find("%%EOF") + 1), std::string::npos) << "one revision only";
     EXPECT_NE(RunEdit({in, out, "--redact", "1", "10,20,30"}, &log), 0) << "four numbers a box";
 }
+
+// Rich free text, a pen field placed and removed again, and merged page
+// contents, each saved as an update of a real file.
+TEST(TavroEdit, RichTextPenFieldsAndMergedContents) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
+    TempDir dir;
+    const std::string in = corpus + "/py-pdf-sample-files/001-trivial_minimal-document.pdf";
+    const std::string rich = dir.file("rich.pdf"), pen = dir.file("pen.pdf"), removed = dir.file("removed.pdf"),
+                      merged = dir.file("merged.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, rich, "--rich-text", "1", "50,600,400,700",
+                       "<body style=\"font-size:14pt;font-family:Helvetica\"><p>Rich <b>bold</b> text</p></body>"},
+                      &log),
+              0)
+        << log;
+    EXPECT_EQ(QpdfProblemCount(rich), 0);
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", rich}) + " 2>/dev/null", &log);
+    EXPECT_NE(log.find("Rich bold text"), std::string::npos) << log;
+
+    tavro::PngImage image;
+    image.width = 8, image.height = 4;
+    image.pixels.assign(size_t(image.width * image.height * 3), 0);
+    const std::string png = dir.file("pen.png");
+    ASSERT_TRUE(tavro::WritePng(png, image));
+    ASSERT_EQ(RunEdit({rich, pen, "--pen-image", "1", png, "100,100", "--opacity", "0.5"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(pen), 0);
+    RgbImage before, withPen, after, mergedImage;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(rich, 1, 72, &before, &error)) << error;
+    ASSERT_TRUE(MutoolRenderRgb(pen, 1, 72, &withPen, &error)) << error;
+    EXPECT_GT(CompareImages(before, withPen, 1).max, 0);
+    ASSERT_EQ(RunEdit({pen, removed, "--remove-pen-fields", "1", "PenField1"}, &log), 0) << log;
+    EXPECT_NE(RunEdit({removed, dir.file("again.pdf"), "--remove-pen-fields", "1"}, &log), 0);
+    EXPECT_EQ(QpdfProblemCount(removed), 0);
+    ASSERT_TRUE(MutoolRenderRgb(removed, 1, 72, &after, &error)) << error;
+    EXPECT_EQ(CompareImages(before, after, 1).max, 0);
+    ASSERT_EQ(RunEdit({removed, merged, "--merge-contents", "1"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(merged), 0);
+    ASSERT_TRUE(MutoolRenderRgb(merged, 1, 72, &mergedImage, &error)) << error;
+    EXPECT_EQ(CompareImages(before, mergedImage, 1).max, 0);
+}

@@ -20,7 +20,6 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
-#include "pageedit/rewrite/PageContentWrap.h"
 #include "pageedit/rewrite/RedactMarks.h"
 #include "pageedit/rewrite/StreamCopy.h"
 #include "writer/XBuffer.h"
@@ -304,7 +303,8 @@ int FlattenAnnots(PageAnnotEditor &editor, int page, const std::vector<PageAnnot
         if (flattened) flattened->clear();
         return 1;
     }
-    if (!tavro::AppendPageContent(update, page, content, privateName)) {
+    if (!update->AppendPageContent(page, nullptr, content, privateName && *privateName ? privateName : nullptr,
+                                   false)) {
         XTavroIncrementalWriter *writer = update->GetWriter();
         for (XPDObj *f : forms) writer->MarkDeleted(f);
         resources.clear();

@@ -13,7 +13,6 @@
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"
 #include "pageedit/PathList.h"
-#include "pageedit/rewrite/PageContentWrap.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "pageedit/rewrite/RedactImage.h"
 #include "pageedit/rewrite/RedactMarks.h"
@@ -153,32 +152,33 @@ int CPageEditSession::rewritePage(int page, const std::vector<RedactQuad> *quads
     std::unique_ptr<TPathList> area = UnionOfQuads(*quads);
     std::string overlay;
     if (area && fillR >= 0 && fillG >= 0 && fillB >= 0) {
-        overlay = tavro::kSaveStateMarker;
+        overlay = "q\n";
         for (int c : {fillR, fillG, fillB}) {
             XObjScanOutputDev::WriteContentNumber(overlay, c / kMaxColor);
             overlay += ' ';
         }
         overlay += "rg\n1 0 0 RG\n";
         WritePathListOperators(overlay, *area, 0);
-        overlay += "f\n";
-        overlay += tavro::kRestoreStateMarker;
+        overlay += "f\nQ\n";
     } else if (area && clipOut) {
         // The crop box counter-clockwise, the areas clockwise inside it:
         // under the non-zero rule the clip is the crop box less the areas.
+        // Its own group ends after the page's content, so that what is
+        // added later (a mark's applied face) is not cut out.
         const double *crop = docPage->getCropBox();
         TPathList box;
         box.AddRect(crop[0], crop[1], crop[2], crop[3]);
-        std::string clip = tavro::kSaveStateMarker;
+        std::string clip = "q\n";
         WritePathListOperators(clip, box, 0);
         WritePathListOperators(clip, *area, 1);
         clip += "W n\n";
-        if (!tavro::PrependPageContent(editor, page, clip)) {
+        if (!editor->PrependPageContent(page, nullptr, clip, nullptr)) {
             failedPage = page;
             return 0;
         }
-        overlay = tavro::kRestoreStateMarker;
+        overlay = "Q\n";
     }
-    if (!overlay.empty() && !tavro::AppendPageContent(editor, page, overlay, nullptr)) {
+    if (!overlay.empty() && !editor->AppendPageContent(page, nullptr, overlay, nullptr, false)) {
         failedPage = page;
         return 0;
     }
