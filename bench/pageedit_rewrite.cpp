@@ -1,11 +1,13 @@
 // Pages per second of the content rewrite (every page re-emitted through
-// the rewriter, as a forced rewrite does) beside displaying the same pages
+// the rewriter, as a forced rewrite does), of redacting a box on every
+// page (content and image samples under it taken out), beside displaying the same pages
 // at 72 dpi on a device that draws nothing, over a generated document of
 // many pages and the corpus's longest file when it is there.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/font/BuiltinFontTables.h"
 #include "core/EngineError.h"
@@ -62,6 +64,20 @@ void BM_RewritePageContent(benchmark::State &state) {
     });
 }
 BENCHMARK(BM_RewritePageContent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A box over the middle of every page, filled black.
+void BM_RedactPages(benchmark::State &state) {
+    PagesPerSecond(state, [](EditSession &s) {
+        CPageEditSession session(s.editor.get(), 0);
+        for (int p = 1; p <= s.doc->getPageCount(); ++p) {
+            const double *box = s.doc->getPage(p)->getMediaBox();
+            const double w = box[2] - box[0], h = box[3] - box[1];
+            std::vector<TBox> rects = {TBox(box[0] + w / 4, box[1] + h / 4, box[2] - w / 4, box[3] - h / 4)};
+            benchmark::DoNotOptimize(session.RedactRegions(p, rects, 0, 0, 0, 0, -1));
+        }
+    });
+}
+BENCHMARK(BM_RedactPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayPages(benchmark::State &state) {
     PagesPerSecond(state, [](EditSession &s) {

@@ -25,6 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (again.LoadXhtml(nullptr, xhtml) == 0) abort();
         DeleteDynString(xhtml);
         DeleteDynString(doc.ToXhtml(1, doc.getCount() - 1));
+        // Edited as the in-place editor does: runs of the text pasted into
+        // it, characters typed and deleted, a style in another font.
+        const int n = doc.getCount();
+        doc.InsertRuns(n / 2, again, again.getCount());
+        doc.InsertText(1, u"ab\n", nullptr);
+        doc.DeleteChars(size % (doc.getCount() + 1), int(size % 7));
+        if (CRichTextStyle *s = doc.GetStyleAt(0)) delete s->Derive("Courier-Oblique", nullptr);
+        DynString *edited = doc.ToXhtml(0, -1);
+        CRichTextDoc reread;
+        if (reread.LoadXhtml(nullptr, edited) == 0) abort();
+        DeleteDynString(edited);
     }
     DeleteDynString(text);
     return 0;

@@ -1,7 +1,11 @@
 #include "TavroEditPages.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/flatten/AnnotFlatten.h"
@@ -13,12 +17,42 @@
 #include "document/FdfFile.h"
 #include "forms/XKvFDFWriter.h"
 #include "pageedit/rewrite/PageEditSession.h"
+#include "pageedit/rewrite/RedactMarks.h"
 #include "writer/update/CDocUpdateEditor.h"
 
 namespace tavro {
 
 namespace {
+
 constexpr int kKindBuckets = 16;
+// More numbers than any command line of boxes or glyphs holds.
+constexpr size_t kMaxListNumbers = 1 << 16;
+
+// Numbers separated by ',' or ';'; false when any is not a number.
+bool ParseNumbers(const char *text, std::vector<double> *out) {
+    const char *p = text;
+    while (*p && out->size() < kMaxListNumbers) {
+        char *end = nullptr;
+        const double v = strtod(p, &end);
+        if (end == p || !std::isfinite(v)) return false;
+        out->push_back(v);
+        p = end;
+        if (*p == ',' || *p == ';')
+            ++p;
+        else if (*p)
+            return false;
+    }
+    return !out->empty();
+}
+
+bool ParsePage(const char *text, int *page) {
+    char *end = nullptr;
+    const long v = strtol(text, &end, 10);
+    if (*end || v < 1 || v > INT32_MAX) return false;
+    *page = int(v);
+    return true;
+}
+
 }  // namespace
 
 bool ParsePageEditOption(int argc, char **argv, int *i, PageEditOptions *o) {
@@ -30,6 +64,27 @@ bool ParsePageEditOption(int argc, char **argv, int *i, PageEditOptions *o) {
         return true;
     }
     if (arg == "--burn-in") return o->burnIn = true;
+    if (arg == "--apply-redactions") return o->applyRedactions = true;
+    if ((arg == "--redact" || arg == "--remove-glyphs") && *i + 2 < argc) {
+        int page = 0;
+        std::vector<double> numbers;
+        if (!ParsePage(argv[*i + 1], &page) || !ParseNumbers(argv[*i + 2], &numbers)) return false;
+        if (arg == "--redact") {
+            if (numbers.size() % 4) return false;
+            o->redactions.push_back({page, numbers});
+        } else {
+            o->removeGlyphs.emplace_back(page, std::vector<int>(numbers.begin(), numbers.end()));
+        }
+        *i += 2;
+        return true;
+    }
+    if (arg == "--fill" && *i + 1 < argc) {
+        std::vector<double> rgb;
+        if (!ParseNumbers(argv[*i + 1], &rgb) || rgb.size() != 3) return false;
+        for (int c = 0; c < 3; ++c) o->fill[c] = int(std::fmax(-1, std::fmin(255, rgb[size_t(c)])));
+        ++*i;
+        return true;
+    }
     if ((arg == "--export-fdf" || arg == "--import-fdf") && *i + 1 < argc) {
         (arg == "--export-fdf" ? o->exportFdf : o->importFdf) = argv[++*i];
         return true;
@@ -43,13 +98,17 @@ bool ParsePageEditOption(int argc, char **argv, int *i, PageEditOptions *o) {
     return false;
 }
 
+bool Removes(const PageEditOptions &o) {
+    return o.burnIn || o.removeUnderRedactions || o.applyRedactions || !o.redactions.empty() || !o.removeGlyphs.empty();
+}
+
 bool OnlyReads(const PageEditOptions &o) {
-    const bool changes = o.rewrite || o.flatten || o.burnIn || o.removeUnderRedactions || !o.importFdf.empty();
+    const bool changes = o.rewrite || o.flatten || Removes(o) || !o.importFdf.empty();
     return !changes && (o.measure || !o.exportFdf.empty());
 }
 
 // What lay under redaction marks must not survive in an earlier revision.
-bool NeedsCompactedSave(const PageEditOptions &o) { return o.rewrite || o.burnIn || o.removeUnderRedactions; }
+bool NeedsCompactedSave(const PageEditOptions &o) { return o.rewrite || Removes(o); }
 
 namespace {
 
@@ -60,7 +119,16 @@ bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::stri
         return false;
     }
     bool ok = true;
-    if (o.removeUnderRedactions && !RemoveAnnotsUnderRedactions(annots, 0)) {
+    // The three steps for every page with Redact marks: the content under
+    // them, the annotations under them, then the marks burnt in.
+    EngineDocument *doc = editor.GetDocument();
+    for (int p = 1; ok && o.applyRedactions && p <= doc->getPageCount(); ++p) {
+        if (CollectRedactAnnots(doc, p).empty()) continue;
+        CPageEditSession session(&editor, 0);
+        ok = session.RedactMarkedAreas(p) && RemoveAnnotsUnderRedactions(annots, p) && BurnInRedactMarks(annots, p);
+        if (!ok) *error = "cannot apply the redactions of page " + std::to_string(p);
+    }
+    if (ok && o.removeUnderRedactions && !RemoveAnnotsUnderRedactions(annots, 0)) {
         *error = "cannot remove the annotations under the redaction marks";
         ok = false;
     }
@@ -112,8 +180,27 @@ bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::stri
 }  // namespace
 
 bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
-    const bool annotEdits =
-        o.flatten || o.burnIn || o.removeUnderRedactions || !o.exportFdf.empty() || !o.importFdf.empty();
+    if (!o.redactions.empty() || !o.removeGlyphs.empty()) {
+        CPageEditSession session(&editor, 0);
+        for (const PageEditOptions::Redaction &r : o.redactions) {
+            std::vector<TBox> boxes;
+            for (size_t k = 0; k + 4 <= r.boxes.size(); k += 4)
+                boxes.emplace_back(r.boxes[k], r.boxes[k + 1], r.boxes[k + 2], r.boxes[k + 3]);
+            if (!session.RedactRegions(r.page, boxes, o.fill[0], o.fill[1], o.fill[2], 0, 0)) {
+                *error = "cannot redact page " + std::to_string(r.page);
+                return false;
+            }
+        }
+        for (const auto &[page, glyphs] : o.removeGlyphs) {
+            const std::unordered_set<int32_t> set(glyphs.begin(), glyphs.end());
+            if (!session.RemovePageContentObjects(page, &set)) {
+                *error = "cannot remove the glyphs of page " + std::to_string(page);
+                return false;
+            }
+        }
+    }
+    const bool annotEdits = o.flatten || o.burnIn || o.removeUnderRedactions || o.applyRedactions ||
+                            !o.exportFdf.empty() || !o.importFdf.empty();
     if (annotEdits && !RunAnnotEdits(editor, o, error)) return false;
     if (!o.measure && !o.rewrite) return true;
     CPageEditSession session(&editor, 0);

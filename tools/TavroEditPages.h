@@ -4,6 +4,7 @@
 // redaction marks, annotations out to and in from FDF, and the compacted
 // save some of them lead to.
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDocUpdateEditor;
@@ -24,6 +25,16 @@ struct PageEditOptions {
     // Markup annotations out to an FDF file, or in from one.
     std::string exportFdf;
     std::string importFdf;
+    // Rectangles to redact, by page, and the fill (none when r < 0).
+    struct Redaction {
+        int page = 0;
+        std::vector<double> boxes;  // x0, y0, x1, y1 each
+    };
+    std::vector<Redaction> redactions;
+    int fill[3] = {0, 0, 0};
+    bool applyRedactions = false;
+    // Glyph indices to take out, by page.
+    std::vector<std::pair<int, std::vector<int>>> removeGlyphs;
 };
 
 // Consumes argv[*i] (and its argument) when it is a page-content option;

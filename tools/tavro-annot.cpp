@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "TavroAnnotStamps.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/model/AnnotXml.h"
 #include "annotations/model/CTavroAnnotManager.h"
@@ -42,7 +43,8 @@ int Usage() {
                          "  --color|--opacity|--border|--rect|--points|--contents PAGE INDEX VALUE\n"
                          "  (colour R,G,B in 0..1, border WIDTH[,DASH...], INDEX \"new\" the last created)\n"
                          "       tavro-annot --models PDF [-p N] | PDF -o OUT --create-models FILE.xml\n"
-                         "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png\n");
+                         "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png\n"
+                         "       tavro-annot --image-to-pdf IMAGE OUT | --stamp-add FILE PAGE NAME | --stamp-list\n");
     return 2;
 }
 
@@ -310,6 +312,7 @@ int EditAnnotations(int argc, char **argv) {
 
 int main(int argc, char **argv) {
     if (const int models = tavro::RunAnnotModelsTool(argc, argv); models >= 0) return models;
+    if (const int stamps = tavro::RunStampCommand(argc, argv); stamps >= 0) return stamps;
     if (argc == 3 && std::strcmp(argv[1], "--xml") == 0) return WriteModelsXml(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return ListAnnotations(argv[2]);
     if (argc >= 7 && std::strcmp(argv[2], "-o") == 0) return EditAnnotations(argc, argv);

@@ -33,6 +33,7 @@
 #include "writer/ReplacedFile.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/fonts/PageText.h"
+#include "writer/fonts/RichFreeText.h"
 #include "writer/update/AddDataStore.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/CustomDataDict.h"
@@ -59,10 +60,12 @@ int usage() {
                     "       --text PAGE X1,Y1,X2,Y2 TEXT [--font NAME] [--size PT] [--mode 0|1|2] [--flags N]\n"
                     "              [--comb N] [--rotate R]\n"
                     "       --merge-contents PAGE  --pen-image PAGE IMAGE.png X,Y [--opacity A]\n"
-                    "       --remove-pen-fields PAGE [NAME]\n"
+                    "       --remove-pen-fields PAGE [NAME]  --rich-text PAGE X1,Y1,X2,Y2 XHTML\n"
                     "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
                     "       --flatten [KIND;KIND...]  --remove-under-redactions  --burn-in (saved compacted)\n"
                     "       --export-fdf OUT  --import-fdf FDF\n"
+                    "       --redact PAGE X0,Y0,X1,Y1[;...] [--fill R,G,B]  --apply-redactions\n"
+                    "       --remove-glyphs PAGE I,J,...  (these save compacted)\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
@@ -187,7 +190,8 @@ int ArgumentCount(const std::string &name) {
                                    {"--text", 3},
                                    {"--merge-contents", 1},
                                    {"--pen-image", 3},
-                                   {"--remove-pen-fields", 1}};
+                                   {"--remove-pen-fields", 1},
+                                   {"--rich-text", 3}};
     for (const Known &k : kEdits)
         if (name == k.name) return k.args;
     return -1;
@@ -436,6 +440,11 @@ int Run(int argc, char **argv) {
         } else if (e.name == "--merge-contents") {
             if (!editor.WrapPageContents(atoi(e.arg.c_str()), nullptr, nullptr, nullptr, true))
                 return fail("cannot merge the contents of page " + e.arg);
+        } else if (e.name == "--rich-text") {
+            double rect[4];
+            if (sscanf(e.more[0].c_str(), "%lf,%lf,%lf,%lf", &rect[0], &rect[1], &rect[2], &rect[3]) != 4 ||
+                !tavro::AddRichFreeText(&editor, atoi(e.arg.c_str()), rect, e.more[1]))
+                return fail("cannot write the rich text on page " + e.arg);
         } else if (e.name == "--pen-image") {
             if (!PlacePenImage(editor, e)) return fail("cannot place " + e.more[0] + " on page " + e.arg);
         } else if (e.name == "--remove-pen-fields") {

@@ -463,3 +463,82 @@ TEST(TavroEdit, CarriesAnnotationsAsFdf) {
     EXPECT_NE(QdfText(dir, out).find("(carried)"), std::string::npos);
     EXPECT_NE(RunEdit({target, out, "--import-fdf", dir.file("missing.fdf")}, &log), 0);
 }
+
+TEST(TavroEdit, AppliesRedactionsForGood) {
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [6 0 R 7 0 R] "
+                  "/Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "",
+                  "BT /F1 12 Tf 20 110 Td (Secret words) Tj ET BT /F1 12 Tf 20 20 Td (Public words) Tj ET "
+                  "BT /F1 12 Tf 20 160 Td (Erased words) Tj ET");
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addObjectAt(6, 0, "<< /Type /Annot /Subtype /Redact /Rect [10 100 150 130] /OverlayText (gone) >>");
+    b.addObjectAt(7, 0, "<< /Type /Annot /Subtype /Text /Rect [30 105 40 115] /Contents (note on it) >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build()), out = dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(
+        RunEdit({in, out, "--apply-redactions", "--redact", "1", "10,150,150,180", "--fill", "255,255,255"}, &log), 0)
+        << log;
+    EXPECT_EQ(QpdfProblems(out), "");
+    std::string text;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out}) + " 2>/dev/null", &text);
+    EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Erased"), std::string::npos) << text;
+    EXPECT_NE(text.find("Public words"), std::string::npos) << text;
+    EXPECT_NE(text.find("gone"), std::string::npos) << "the mark's overlay text is burnt in: " << text;
+    const std::string qdf = QdfText(dir, out);
+    for (const char *gone : {"Secret", "Erased", "note on it", "/Subtype /Redact"})
+        EXPECT_EQ(qdf.find(gone), std::string::npos) << gone;
+    const std::string saved = Bytes(out);
+    EXPECT_EQ(saved.find("%%EOF", saved.find("%%EOF") + 1), std::string::npos) << "one revision only";
+    EXPECT_NE(RunEdit({in, out, "--redact", "1", "10,20,30"}, &log), 0) << "four numbers a box";
+}
+
+// Rich free text, a pen field placed and removed again, and merged page
+// contents, each saved as an update of a real file.
+TEST(TavroEdit, RichTextPenFieldsAndMergedContents) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
+    TempDir dir;
+    const std::string in = corpus + "/py-pdf-sample-files/001-trivial_minimal-document.pdf";
+    const std::string rich = dir.file("rich.pdf"), pen = dir.file("pen.pdf"), removed = dir.file("removed.pdf"),
+                      merged = dir.file("merged.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, rich, "--rich-text", "1", "50,600,400,700",
+                       "<body style=\"font-size:14pt;font-family:Helvetica\"><p>Rich <b>bold</b> text</p></body>"},
+                      &log),
+              0)
+        << log;
+    EXPECT_EQ(QpdfProblemCount(rich), 0);
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", rich}) + " 2>/dev/null", &log);
+    EXPECT_NE(log.find("Rich bold text"), std::string::npos) << log;
+
+    tavro::PngImage image;
+    image.width = 8, image.height = 4;
+    image.pixels.assign(size_t(image.width * image.height * 3), 0);
+    const std::string png = dir.file("pen.png");
+    ASSERT_TRUE(tavro::WritePng(png, image));
+    ASSERT_EQ(RunEdit({rich, pen, "--pen-image", "1", png, "100,100", "--opacity", "0.5"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(pen), 0);
+    RgbImage before, withPen, after, mergedImage;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(rich, 1, 72, &before, &error)) << error;
+    ASSERT_TRUE(MutoolRenderRgb(pen, 1, 72, &withPen, &error)) << error;
+    EXPECT_GT(CompareImages(before, withPen, 1).max, 0);
+    ASSERT_EQ(RunEdit({pen, removed, "--remove-pen-fields", "1", "PenField1"}, &log), 0) << log;
+    EXPECT_NE(RunEdit({removed, dir.file("again.pdf"), "--remove-pen-fields", "1"}, &log), 0);
+    EXPECT_EQ(QpdfProblemCount(removed), 0);
+    ASSERT_TRUE(MutoolRenderRgb(removed, 1, 72, &after, &error)) << error;
+    EXPECT_EQ(CompareImages(before, after, 1).max, 0);
+    ASSERT_EQ(RunEdit({removed, merged, "--merge-contents", "1"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(merged), 0);
+    ASSERT_TRUE(MutoolRenderRgb(merged, 1, 72, &mergedImage, &error)) << error;
+    EXPECT_EQ(CompareImages(before, mergedImage, 1).max, 0);
+}

@@ -511,8 +511,9 @@ int CRichTextDoc::LoadXhtml(CFontManager *fonts, const DynString *richContents) 
     PtrList *paragraphs = root->findChildElements("p");
     for (int i = 0; paragraphs && i < paragraphs->getLength(); ++i) {
         auto *p = static_cast<const ZxElement *>(paragraphs->get(i));
-        // Paragraphs of other programs stay apart.
-        if (i > 0) appendChar(kLineFeed, c.topStyle());
+        // Paragraphs of other programs stay apart; the line feed ends the
+        // paragraph before it, in its style (its margin below counts).
+        if (i > 0) appendChar(kLineFeed, GetStyleAt(getCount()));
         const bool styled = StyleAttr(p) != nullptr;
         if (styled) {
             c.properties.push_back(std::make_unique<RichTextStyle>(StyleAttr(p), c.topProperties(), true));

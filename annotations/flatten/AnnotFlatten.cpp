@@ -9,7 +9,6 @@
 
 #include "annotations/edit/EditorLocks.h"
 #include "annotations/edit/PageAnnotEditor.h"
-#include "annotations/flatten/PageContentAppend.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/PDFDate.h"
@@ -21,6 +20,8 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "pageedit/rewrite/RedactMarks.h"
+#include "pageedit/rewrite/StreamCopy.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
@@ -32,11 +33,11 @@ using tavro::ScopedValue;
 namespace {
 
 constexpr uint32_t kNotDrawnFlags = AnnotHidden | AnnotNoView;
-// Copying a stream's data, a block at a time.
-constexpr int kCopyBlock = 65536;
 // Names F<num>_<n> tried before giving up on a page whose resources hold
 // them all (a damaged or hostile file).
 constexpr int kMaxNameTries = 100000;
+// The appearance state that asks the generator for a mark's applied face.
+constexpr const char *kRedactAppliedState = "R";
 
 // The font manager's deferred mode for one operation; it always ends.
 class DeferredFonts {
@@ -131,27 +132,29 @@ void ChooseAppearance(XRefTable *xref, PageAnnotation *a, const PDFValue &dict, 
     a->appearance.resolve(xref, out);
 }
 
+// Whether a Redact mark holds its applied face (RO, or AP R or D).
+bool HasAppliedFace(EngineDocument *doc, PageAnnotation *a) {
+    ScopedValue dict, ro, ap, r, d;
+    if (!tavro::FetchDict(doc, a, &dict.get())) return false;
+    dict->dictGetResolved("RO", &ro);
+    if (ro->isStream()) return true;
+    dict->dictGetResolved("AP", &ap);
+    if (!ap->isDict()) return false;
+    ap->dictGetResolved("R", &r);
+    ap->dictGetResolved("D", &d);
+    return r->isStream() || d->isStream();
+}
+
 // A new form XObject object holding a copy of the appearance stream (its
 // data as encoded), with the form entries and the private record added.
 XPDObj *NewFlattenedForm(CDocUpdateEditor *editor, const PDFValue &appearance, const char *privateName) {
-    XTavroIncrementalWriter *writer = editor->GetWriter();
-    Stream *from = appearance.getStream();
-    PDFValue dict;
-    if (from->getDict()) {
-        PDFValue source;
-        source.initDictTake(from->getDict());
-        from->getDict()->addRef();
-        editor->CopyValue(source, &dict, nullptr);
-        source.clear();
-    }
-    if (!dict.isDict()) dict.initDict(editor->xref());
+    PDFValue dict = tavro::CopyStreamDict(editor, appearance);
     PDFDict *d = dict.getDict();
-    d->remove("Length");
     d->set("Type", tavro::NameValue("XObject"));
     d->set("Subtype", tavro::NameValue("Form"));
     d->set("FormType", tavro::IntValue(1));
     if (privateName) {
-        PDFValue record, info, date, name;
+        PDFValue record, info;
         info.initDict(editor->xref());
         DynString *now = CurrentPDFDateString();
         info.getDict()->set("LastModified", tavro::StringValue(now->getCString(), now->getLength()));
@@ -161,25 +164,7 @@ XPDObj *NewFlattenedForm(CDocUpdateEditor *editor, const PDFValue &appearance, c
         record.getDict()->set("TavroReader_Update", info);
         d->set("PieceInfo", record);
     }
-    CachedBlockStream *copy = CachedBlockStream::fromSharedCache(editor->GetBlockCache(), dict);
-    Stream *raw = from->getUndecodedStream();
-    raw->rewind();
-    std::string block(kCopyBlock, '\0');
-    bool ok = copy->getErrorCode() == 0;
-    for (int n; ok && (n = raw->readBlock(block.data(), kCopyBlock)) > 0;) ok = copy->write(block.data(), n) == n;
-    raw->close();
-    if (!ok) {
-        delete copy;
-        return nullptr;
-    }
-    copy->rewind();
-    PDFDict *cd = copy->getDict();
-    cd->set("Length", tavro::IntValue(int32_t(copy->getLength())));
-    Stream *stream = cd->hasKey("Filter") ? Stream::buildFilterChain(copy, cd) : static_cast<Stream *>(copy);
-    XPDObj *obj = writer->NewObject();
-    PDFValue v;
-    obj->SetValue(*v.initStream(stream));
-    return obj;
+    return tavro::NewStreamObjectCopy(editor, appearance, dict);
 }
 
 // "F<num>", else "F<num>_<n>" with the first free n.
@@ -233,7 +218,9 @@ bool Usable(PageAnnotEditor &editor) {
            editor.updateEditor()->GetWriter();
 }
 
-std::vector<PageAnnotation *> PageAnnots(EngineDocument *doc, int page) {
+}  // namespace
+
+std::vector<PageAnnotation *> tavro::PageAnnotsOf(EngineDocument *doc, int page) {
     std::vector<PageAnnotation *> out;
     DocPage *p = doc->getCatalog()->getPage(page);
     PageAnnotationList *list = p ? p->getAnnotList(true) : nullptr;
@@ -242,11 +229,8 @@ std::vector<PageAnnotation *> PageAnnots(EngineDocument *doc, int page) {
     return out;
 }
 
-}  // namespace
-
 int FlattenAnnots(PageAnnotEditor &editor, int page, const std::vector<PageAnnotation *> &annots,
                   const char *privateName, int mode, std::vector<PageAnnotation *> *flattened) {
-    (void)mode;
     EngineDocument *doc = editor.document();
     CDocUpdateEditor *update = editor.updateEditor();
     if (!Usable(editor)) return 0;
@@ -259,12 +243,15 @@ int FlattenAnnots(PageAnnotEditor &editor, int page, const std::vector<PageAnnot
     std::vector<PageAnnotation *> drawn;
     for (PageAnnotation *a : annots) {
         if (!a || (a->flags & (kNotDrawnFlags | AnnotSuppressed))) continue;
-        if ((a->appearance.isNone() || a->appearance.isNull()) && !a->isSubtype("Widget")) {
+        // A Redact mark burns in with its applied face: made here (its
+        // interior colour and overlay text) when the mark holds none.
+        const bool appliedFace = mode == 0 && a->isSubtype("Redact") && !HasAppliedFace(doc, a);
+        if (appliedFace || ((a->appearance.isNone() || a->appearance.isNull()) && !a->isSubtype("Widget"))) {
             ScopedValue dict;
             if (tavro::FetchDict(doc, a, &dict.get())) {
                 UpdateAppearanceEditor appearance(update);
                 a->buildAppearance(dict->getDict(), acroForm && acroForm->isDict() ? acroForm->getDict() : nullptr, 0,
-                                   &appearance, nullptr, nullptr);
+                                   &appearance, nullptr, appliedFace ? kRedactAppliedState : nullptr);
             }
         }
         drawn.push_back(a);
@@ -316,7 +303,8 @@ int FlattenAnnots(PageAnnotEditor &editor, int page, const std::vector<PageAnnot
         if (flattened) flattened->clear();
         return 1;
     }
-    if (!tavro::AppendPageContent(update, page, content, privateName)) {
+    if (!update->AppendPageContent(page, nullptr, content, privateName && *privateName ? privateName : nullptr,
+                                   false)) {
         XTavroIncrementalWriter *writer = update->GetWriter();
         for (XPDObj *f : forms) writer->MarkDeleted(f);
         resources.clear();
@@ -403,7 +391,7 @@ int FlattenAll(PageAnnotEditor &editor, const StrHash *subtypes) {
     EngineDocument *doc = editor.document();
     return FlattenPages(editor, 1, doc->getPageCount(), 1, [&](int page) {
         std::vector<PageAnnotation *> list;
-        for (PageAnnotation *a : PageAnnots(doc, page)) {
+        for (PageAnnotation *a : tavro::PageAnnotsOf(doc, page)) {
             if (a->flags & (kNotDrawnFlags | AnnotLinkOrMedia | AnnotSuppressed)) continue;
             if (a->isSubtype("Widget") || a->isSubtype("Link") || a->isSubtype("Popup")) continue;
             if (some && !InSet(subtypes, a)) continue;

@@ -36,8 +36,6 @@ int BurnInRedactMarks(PageAnnotEditor &editor, int page);
 // replies; 1, 0 without document or update editor.
 int RemoveAnnotsUnderRedactions(PageAnnotEditor &editor, int page);
 
-// The page's Redact annotations in list order (empty when none).
-std::vector<PageAnnotation *> CollectRedactAnnots(EngineDocument *doc, int page);
 // One quad per QuadPoints group of each Redact mark, else its rectangle.
 std::vector<std::unique_ptr<TQuad>> GetRedactAreas(EngineDocument *doc, int page);
 
@@ -55,6 +53,12 @@ struct AnnotId {
 std::vector<AnnotId> FindPageAnnotsInArea(int page, EngineDocument *doc, const double *rect,
                                           const std::vector<std::unique_ptr<TQuad>> *areas, const char *include,
                                           const char *exclude, int *widgets);
+
+namespace tavro {
+// The page's annotations in Annots order (those the engine could not read
+// left out).
+std::vector<PageAnnotation *> PageAnnotsOf(EngineDocument *doc, int page);
+}  // namespace tavro
 
 // m = n x m as cm changes the current matrix, each component clamped to
 // +-1e10.

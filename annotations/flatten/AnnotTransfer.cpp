@@ -9,6 +9,7 @@
 
 #include "annotations/edit/EditorLocks.h"
 #include "annotations/edit/PageAnnotEditor.h"
+#include "annotations/flatten/AnnotFlatten.h"
 #include "core/DynString.h"
 #include "core/PDFValue.h"
 #include "core/XPDObjBase.h"
@@ -74,15 +75,6 @@ std::string NameOf(const PDFValue &dict) {
     ScopedValue nm;
     if (dict.isDict()) dict.dictGetResolved("NM", &nm);
     return nm->isString() ? std::string(nm->getString()->view()) : std::string();
-}
-
-std::vector<PageAnnotation *> PageList(EngineDocument *doc, int page) {
-    std::vector<PageAnnotation *> out;
-    DocPage *p = doc->getCatalog()->getPage(page);
-    PageAnnotationList *list = p ? p->getAnnotList(true) : nullptr;
-    for (int i = 0; list && i < list->getCount(); ++i)
-        if (PageAnnotation *a = list->getAnnot(i)) out.push_back(a);
-    return out;
 }
 
 // The FDF form of an annotation: its entries with AP, P, IRT and Popup
@@ -165,7 +157,7 @@ void ExportOne(ExportState &s, std::vector<PageAnnotation *> &list, PageAnnotati
         }
     }
     if (name.empty()) return;
-    for (PageAnnotation *r : PageList(doc, page)) {
+    for (PageAnnotation *r : tavro::PageAnnotsOf(doc, page)) {
         if (!(r->flags & AnnotPlainReply) || s.done.count(r->ref.num)) continue;
         ScopedValue rd, irt;
         if (!tavro::FetchDict(doc, r, &rd.get())) continue;
@@ -203,7 +195,7 @@ int ExportAnnotsOfTypes(PageAnnotEditor &editor, XKvFDFWriter *writer) {
     tavro::DocumentLock hold(*doc);
     std::vector<PageAnnotation *> list;
     for (int p = 1; p <= doc->getPageCount(); ++p)
-        for (PageAnnotation *a : PageList(doc, p)) {
+        for (PageAnnotation *a : tavro::PageAnnotsOf(doc, p)) {
             if (a->flags & AnnotPlainReply) continue;
             const char *kind = a->getSubtypeName();
             if (kind && std::any_of(std::begin(kExportedKinds), std::end(kExportedKinds),
@@ -219,7 +211,7 @@ namespace {
 
 PageAnnotation *FindByName(EngineDocument *doc, int page, const std::string &name, int *index) {
     if (name.empty()) return nullptr;
-    const std::vector<PageAnnotation *> list = PageList(doc, page);
+    const std::vector<PageAnnotation *> list = tavro::PageAnnotsOf(doc, page);
     for (size_t i = 0; i < list.size(); ++i) {
         ScopedValue dict;
         if (tavro::FetchDict(doc, list[i], &dict.get()) && NameOf(dict.get()) == name) {
@@ -274,7 +266,7 @@ int ImportAnnot(PageAnnotEditor &editor, const FdfFile &fdf, const FdfAnnot &rec
     if (!target && popup && parent) {
         ScopedValue pd, link;
         if (tavro::FetchDict(doc, parent, &pd.get())) pd->getDict()->getRaw("Popup", &link);
-        for (PageAnnotation *a : PageList(doc, page))
+        for (PageAnnotation *a : tavro::PageAnnotsOf(doc, page))
             if (LinkNumber(link.get()) && a->ref.num == LinkNumber(link.get())) target = a;
     }
     tavro::AnnotPageSelection selection(editor, page);

@@ -15,14 +15,13 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "pageedit/rewrite/RedactMarks.h"
 
 using tavro::ScopedValue;
 
 namespace {
 
 constexpr double kMatrixLimit = 1e10;
-// QuadPoints of one mark beyond this many numbers are a damaged file.
-constexpr int kMaxQuadPoints = 1 << 16;
 
 std::vector<PageAnnotation *> AnnotsOf(EngineDocument *doc, int page) {
     std::vector<PageAnnotation *> out;
@@ -71,38 +70,10 @@ bool OverlapsAny(const std::vector<std::unique_ptr<TQuad>> &areas, const double 
 
 }  // namespace
 
-std::vector<PageAnnotation *> CollectRedactAnnots(EngineDocument *doc, int page) {
-    std::vector<PageAnnotation *> out;
-    for (PageAnnotation *a : AnnotsOf(doc, page))
-        if (a->isSubtype("Redact")) out.push_back(a);
-    return out;
-}
-
 std::vector<std::unique_ptr<TQuad>> GetRedactAreas(EngineDocument *doc, int page) {
     std::vector<std::unique_ptr<TQuad>> out;
-    for (PageAnnotation *a : CollectRedactAnnots(doc, page)) {
-        ScopedValue dict;
-        int count = 0;
-        std::vector<double> points;
-        if (tavro::FetchDict(doc, a, &dict.get())) {
-            count = std::min(a->getGeometryPoints(dict->getDict(), 0, nullptr), kMaxQuadPoints);
-            points.resize(size_t(std::max(count, 0)) * 2 + 8);
-            if (count > 0) count = std::min(count, a->getGeometryPoints(dict->getDict(), 0, points.data()));
-        }
-        if (count >= 4) {
-            // QuadPoints order: upper left, upper right, lower left, lower
-            // right; the quad goes round from the lower left.
-            for (int q = 0; q + 4 <= count; q += 4) {
-                const double *p = &points[size_t(q) * 2];
-                out.push_back(std::make_unique<TQuad>(TFPoint{p[4], p[5]}, TFPoint{p[6], p[7]}, TFPoint{p[2], p[3]},
-                                                      TFPoint{p[0], p[1]}));
-            }
-        } else {
-            const double *r = a->rect;
-            out.push_back(std::make_unique<TQuad>(TFPoint{r[0], r[1]}, TFPoint{r[2], r[1]}, TFPoint{r[2], r[3]},
-                                                  TFPoint{r[0], r[3]}));
-        }
-    }
+    for (const std::array<double, 8> &c : tavro::RedactMarkCorners(doc, page))
+        out.push_back(std::make_unique<TQuad>(c.data()));
     return out;
 }
 

@@ -67,6 +67,15 @@ void CollectFieldDaNames(XRefTable *xref, const PDFValue &fields, std::unordered
     }
 }
 
+// The value where it is edited: the writer object a reference names
+// (*owner set), else a direct copy in *direct to be set back.
+PDFValue *EditedValue(CDocUpdateEditor *editor, const PDFValue &raw, XPDObj **owner, PDFValue *direct) {
+    *owner = raw.isRef() ? editor->GetWriter()->EditObject(raw.getRefNum(), raw.getRefGen()) : nullptr;
+    if (*owner) return &(*owner)->value;
+    editor->CopyValue(raw, direct, nullptr);
+    return direct;
+}
+
 }  // namespace
 
 int PruneFormFonts(CDocUpdateEditor *editor, XRefTable *xref, ScannedXObjectTable &fonts,
@@ -92,26 +101,14 @@ int PruneFormFonts(CDocUpdateEditor *editor, XRefTable *xref, ScannedXObjectTabl
     // own; each is edited where it lives.
     ScopedValue drRaw, fontRaw;
     acro->value.dictGetRaw("DR", &drRaw);
-    XPDObj *drOwner = drRaw->isRef() ? writer->EditObject(drRaw->getRefNum(), drRaw->getRefGen()) : nullptr;
-    PDFValue *drValue = nullptr;
+    XPDObj *drOwner = nullptr;
     ScopedValue drDirect;
-    if (drOwner) {
-        drValue = &drOwner->value;
-    } else {
-        editor->CopyValue(drRaw.get(), &drDirect, nullptr);
-        drValue = &drDirect;
-    }
+    PDFValue *drValue = EditedValue(editor, drRaw.get(), &drOwner, &drDirect);
     if (!drValue->isDict()) return 0;
     drValue->dictGetRaw("Font", &fontRaw);
-    XPDObj *fontOwner = fontRaw->isRef() ? writer->EditObject(fontRaw->getRefNum(), fontRaw->getRefGen()) : nullptr;
+    XPDObj *fontOwner = nullptr;
     ScopedValue fontDirect;
-    PDFValue *fontValue = nullptr;
-    if (fontOwner) {
-        fontValue = &fontOwner->value;
-    } else {
-        editor->CopyValue(fontRaw.get(), &fontDirect, nullptr);
-        fontValue = &fontDirect;
-    }
+    PDFValue *fontValue = EditedValue(editor, fontRaw.get(), &fontOwner, &fontDirect);
     if (!fontValue->isDict()) return 0;
     std::vector<std::string> drop;
     PDFDict *fontDict = fontValue->getDict();

@@ -90,9 +90,29 @@ struct DocumentLock {
     EngineDocument *doc;
 };
 
+// New objects must not take the number of an object that the file holds
+// and names but its cross-reference data leaves out (a damaged table): the
+// new one would replace it wherever it is named. Numbers up to the highest
+// one named are used up first.
+void SkipNamedNumbers(XTavroWriter *writer, XRefTable *xref) {
+    int32_t highest = 0;
+    for (int32_t num : tavro::ReachableObjects(xref)) highest = std::max(highest, num);
+    // A damaged file can name any number; past the table's own size by a
+    // margin, it names nothing real.
+    constexpr int32_t kMaxSkipped = 1 << 16;
+    for (int32_t skipped = 0; skipped < kMaxSkipped; ++skipped) {
+        XPDObj *probe = writer->NewObject();
+        const bool free = probe->srcNum > highest;
+        writer->MarkDeleted(probe);
+        if (free) break;
+    }
+}
+
+}  // namespace
+
 // Every object number the trailer reaches now, edits included: what a
 // compacted save would keep.
-std::unordered_set<int32_t> ReachableObjects(XRefTable *xref) {
+std::unordered_set<int32_t> tavro::ReachableObjects(XRefTable *xref, int32_t skipNum) {
     std::unordered_set<int32_t> seen;
     std::vector<PDFValue> work;
     auto push = [&](const PDFValue &v) {
@@ -105,7 +125,7 @@ std::unordered_set<int32_t> ReachableObjects(XRefTable *xref) {
         PDFValue v = work.back();
         work.pop_back();
         if (v.isRef()) {
-            if (seen.insert(v.getRefNum()).second) {
+            if (v.getRefNum() != skipNum && seen.insert(v.getRefNum()).second) {
                 PDFValue target;
                 xref->fetch(v.getRefNum(), v.getRefGen(), &target);
                 work.push_back(target);
@@ -124,26 +144,6 @@ std::unordered_set<int32_t> ReachableObjects(XRefTable *xref) {
     }
     return seen;
 }
-
-// New objects must not take the number of an object that the file holds
-// and names but its cross-reference data leaves out (a damaged table): the
-// new one would replace it wherever it is named. Numbers up to the highest
-// one named are used up first.
-void SkipNamedNumbers(XTavroWriter *writer, XRefTable *xref) {
-    int32_t highest = 0;
-    for (int32_t num : ReachableObjects(xref)) highest = std::max(highest, num);
-    // A damaged file can name any number; past the table's own size by a
-    // margin, it names nothing real.
-    constexpr int32_t kMaxSkipped = 1 << 16;
-    for (int32_t skipped = 0; skipped < kMaxSkipped; ++skipped) {
-        XPDObj *probe = writer->NewObject();
-        const bool free = probe->srcNum > highest;
-        writer->MarkDeleted(probe);
-        if (free) break;
-    }
-}
-
-}  // namespace
 
 CPageEditSession::CPageEditSession(CDocUpdateEditor *editorA, int ownsEditorA)
     : editor(editorA), ownsEditor(ownsEditorA) {
@@ -502,7 +502,7 @@ int CPageEditSession::RewritePageContent(const std::vector<TBox> *boxes, const s
         // Deleted only when nothing reaches it any more: a button's icon
         // that no appearance draws is still named by its MK entry.
         PruneFormFonts(editor, xref, fonts, formFonts);
-        const std::unordered_set<int32_t> reached = ReachableObjects(xref);
+        const std::unordered_set<int32_t> reached = tavro::ReachableObjects(xref);
         for (auto &entry : xobjects) {
             ScannedXObject &r = *entry.second;
             if (r.useCount >= 1 || reached.count(r.objectNumber)) continue;

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/TBox.h"
-#include "pageedit/rewrite/ScannedXObject.h"
 #include "pageedit/rewrite/RedactQuad.h"
+#include "pageedit/rewrite/ScannedXObject.h"
 
 class CDocUpdateEditor;
 class EngineDocument;
@@ -53,6 +54,24 @@ public:
                            int viewOnly, int redactImages);
     int CompactObjects(XTavroWriter *writer, int mergeDuplicates);
 
+    // --- redaction and removal: what the page draws under the quads (page
+    // space) is taken out of its content and the covered image samples are
+    // overwritten; then the areas are filled (fill* 0..255, -1 for none)
+    // or, with clipOut, cut out of everything the page draws. 1 when the
+    // page was processed; 0 when refused, or when the page's new content
+    // or a touched image could not be written (failedPage names it).
+    int RedactAreas(int page, const std::vector<RedactQuad> &quads, int fillR, int fillG, int fillB, int clipOut,
+                    int textOnly, int imageSelector);
+    // count points, four per quad in QuadPoints order; clipped out.
+    int RedactQuadPoints(int page, const double *points, int count, int clipOut, int textOnly);
+    // Rectangles (normalised in place) filled with the colour.
+    int RedactRegions(int page, std::vector<TBox> &rects, int fillR, int fillG, int fillB, int textOnly,
+                      int imageSelector);
+    // The areas of the page's Redact marks, clipped out; the marks stay.
+    int RedactMarkedAreas(int page);
+    // The glyphs whose indices the set names taken out of the page.
+    int RemovePageContentObjects(int page, const std::unordered_set<int32_t> *removalSet);
+
     // The seven counters of one page, without changing anything.
     struct PageCounts {
         int clippedObjects = 0, clippedText = 0, clippedImages = 0;
@@ -79,6 +98,9 @@ private:
     // The editor's folder, or this process's private one.
     std::string tempFolder() const;
     int attachOwnDocument(EngineDocument *doc, XTavroIncrementalWriter *ownWriter);
+    // The device run shared by redaction and removal.
+    int rewritePage(int page, const std::vector<RedactQuad> *quads, const std::unordered_set<int32_t> *removalSet,
+                    int fillR, int fillG, int fillB, int clipOut, int textOnly, int imageSelector);
 
     EngineDocument *document = nullptr;
     XTavroWriter *writer = nullptr;
@@ -104,6 +126,12 @@ std::vector<RedactQuad> QuadsFromPoints(const double *points, int count);
 // inherited resources and patterns' resources included.
 void CollectPageResources(XRefTable *xref, ScannedXObjectTable &xobjects, ScannedXObjectTable &fonts,
                           const PDFValue &value);
+namespace tavro {
+// Every object number the trailer reaches now, edits included (what a
+// compacted save keeps); skipNum's object is not walked through.
+std::unordered_set<int32_t> ReachableObjects(XRefTable *xref, int32_t skipNum = 0);
+}  // namespace tavro
+
 // Counts the uses an annotation appearance stream makes.
 void MarkAppearanceResourcesUsed(XRefTable *xref, ScannedXObjectTable &xobjects, ScannedXObjectTable &fonts,
                                  const PDFValue &stream, const PDFValue &reference);

@@ -11,6 +11,7 @@
 #include "content/ImageColorLookup.h"
 #include "core/ImageSampleReader.h"
 #include "core/Stream.h"
+#include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "pageedit/rewrite/ScannedXObject.h"
@@ -82,11 +83,18 @@ struct ImageTarget {
     ~ImageTarget() { value.clear(); }
 };
 
-// The stream a stored value names; only indirect images can be replaced.
+// The stream a stored value names; only indirect images can be replaced
+// (an object of the file, or a new one of the writer).
 bool ResolveImage(XRefTable *xref, const PDFValue &stored, ImageTarget *out) {
-    if (!stored.isRef()) return false;
-    out->num = stored.getRefNum();
-    out->gen = stored.getRefGen();
+    if (stored.isRef()) {
+        out->num = stored.getRefNum();
+        out->gen = stored.getRefGen();
+    } else if (stored.isXPDObj()) {
+        out->num = stored.getXPDObj()->srcNum;
+        out->gen = stored.getXPDObj()->srcGen;
+    } else {
+        return false;
+    }
     xref->fetch(out->num, out->gen, &out->value);
     return out->value.isStream();
 }

@@ -26,7 +26,7 @@ struct ScannedXObject {
     int useCount = 0;
     int flag;  // 1 for an image
     int usedAreaCount = 0;
-    TBox usedBox{0, 0, 1, 1};  // unit image space
+    TBox usedBox{0, 0, 1, 1};       // unit image space
     std::vector<RedactQuad> quads;  // unit image space
     ImageColorLookup *colorLookup = nullptr;
     ImageColorLookup *maskColorLookup = nullptr;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/TBox.h"
-#include "pageedit/rewrite/ScannedXObject.h"
 #include "pageedit/rewrite/RedactQuad.h"
+#include "pageedit/rewrite/ScannedXObject.h"
 #include "raster/OutputDev.h"
 
 class CDocUpdateEditor;

@@ -2,6 +2,7 @@
 // fonts found through the engine's font configuration, the default fonts
 // of every document and the finishing of the fonts written with.
 #include "writer/fonts/FontManager.h"
+#include "writer/fonts/RichFreeText.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -99,6 +100,7 @@ const char *CollectionForLanguage(int langId) {
 
 FontManager::FontManager(CDocUpdateEditor *editorA) : editor(editorA) {
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    InstallRichFreeTextLayout();
 }
 
 FontManager::~FontManager() {

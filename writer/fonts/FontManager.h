@@ -152,8 +152,6 @@ public:
     bool defaultEmbeddingPresent = false;
     // Widgets leave the form's default-resource fonts alone while set.
     bool ownFontsOnly = false;
-    // The in-place editor's request for a baseline layout of free text.
-    bool baselineRequest = false;
 
     // Optional results of a layout, set by the caller before it and read
     // after it.
@@ -170,6 +168,10 @@ public:
     std::unique_ptr<std::vector<LineRange>> lineRanges;
     std::unique_ptr<std::vector<Box>> bounds;
     std::unique_ptr<std::vector<LineBox>> lineBoxes;
+    // The in-place editor's request for a baseline layout of free text,
+    // with the first box of its request (the text's offset from P1).
+    bool baselineRequest = false;
+    Box baselineBox{0, 0, 0, 0};
 
 private:
     struct RichLine;
@@ -178,6 +180,11 @@ private:
     int WriteRichTextLines(XBuffer *out, const RichTextCell *cells, const char16_t *chars, const uint16_t *glyphs,
                            const double *advances, const int32_t *fontIndices, RichRunState *state, int first, int last,
                            bool rightToLeft, double x, double y);
+    // The positions first..last of a line in display order (order), with
+    // their glyphs and advances.
+    void DisplayGlyphs(const char16_t *text, const uint16_t *glyphs, const double *advances, const int32_t *fontIndices,
+                       int first, int last, bool rightToLeft, std::vector<int> *order, std::vector<uint16_t> *g,
+                       std::vector<double> *a);
     // "q" and the coordinate change of a rotation; inner receives the box
     // of the turned text.
     static void BeginRotation(XBuffer *out, int rotation, double x1, double y1, double x2, double y2, double inner[4]);

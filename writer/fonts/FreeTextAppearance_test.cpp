@@ -12,6 +12,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "support/ContentTokens.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
@@ -144,6 +145,85 @@ TEST(FreeTextAppearance, PlainTextLayouts) {
     EXPECT_TRUE(messages.has("Free text box of no size")) << messages.joined();
 }
 
+// Rich contents: in the simple mode inside border and background, and in
+// the rich layout, where italic lines reaching beyond the box widen RD; the
+// editor's baseline places the text along it.
+TEST(FreeTextAppearance, RichContentsLayouts) {
+    const std::string body = "<body style=\"font-family:Helvetica;font-size:12pt\">";
+    struct Case {
+        const char *name;
+        std::string note;
+        bool grow, baseline;
+        std::vector<std::string> present;
+        std::string rect, rd;  // prefixes after the build, when given
+    };
+    const std::vector<Case> cases = {
+        {"simple mode",
+         "/Rect [10 10 210 60] /C [1 1 0.8] /Contents (plain bold) /RC (" + body + "<p>plain <b>bold</b></p></body>)",
+         false,
+         false,
+         {"1 1 0.8 rg", "W n", "/Helv 12 Tf", "/HeBo 12 Tf", "<626F6C64>Tj"},
+         "[10 10 210 60]",
+         ""},
+        {"rich layout widens RD",
+         "/Rect [10 10 210 60] /Border [0 0 0] /RC (" + body + "<p><i>leaf</i></p></body>)",
+         false,
+         false,
+         {"q\n1 0 0 1 2.0400 50.0000 cm\n", "/HeOb 12 Tf"},
+         "[7.96 10.0 220.056 60.0]",
+         "[2.04 0.0 10.056 0.0]"},
+        {"typewriter grows to the right",
+         "/Rect [10 10 20 30] /IT /FreeTextTypewriter /RC (" + body + "<p>typed words</p></body>)",
+         true,
+         false,
+         {"/Helv 12 Tf"},
+         "[10.0 ",
+         ""},
+        {"along the editor's baseline",
+         "/Rect [0 0 1 1] /Border [0 0 0] /_BASELINE_ [50 50 50 150] /RC (" + body + "<p>up</p></body>)",
+         true,
+         true,
+         {"q\n0.0000 1.0000 -1.0000 0.0000 "},
+         "",
+         ""},
+        {"plain text along the baseline",
+         "/Rect [0 0 1 1] /Border [0 0 0] /_BASELINE_ [50 50 150 50] /Contents (flat) /DA (/Helv 10 Tf 0 g)",
+         true,
+         true,
+         {"q\n1.0000 0.0000 0.0000 1.0000 0.0000 "},
+         "[50.0 ",
+         ""},
+    };
+    std::vector<std::string> notes;
+    for (const Case &c : cases) notes.push_back(c.note);
+    Notes n(notes);
+    ASSERT_TRUE(n.s.fonts);
+    TestAppearanceEditor editor;
+    editor.fonts = n.s.fonts;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        PageAnnotation *a = n.list->getAnnot(int(i));
+        PDFValue obj;
+        n.s.xref()->fetch(a->ref.num, a->ref.gen, &obj);
+        n.s.fonts->baselineRequest = c.baseline;
+        a->buildAppearance(obj.getDict(), nullptr, c.grow ? 1 : 0, &editor, nullptr, nullptr);
+        n.s.fonts->baselineRequest = false;
+        ASSERT_TRUE(a->appearance.isStream()) << c.name;
+        const std::string content = ReadAll(a->appearance.getStream());
+        for (const std::string &p : c.present)
+            EXPECT_NE(content.find(p), std::string::npos) << c.name << ": " << p << "\n" << content;
+        EXPECT_EQ(content.find("(plain bold)"), std::string::npos) << c.name;
+        if (!c.rect.empty()) {
+            const std::string rect = Described(obj.getDict(), "Rect");
+            EXPECT_EQ(rect.rfind(c.rect, 0), 0u) << c.name << ": " << rect;
+        }
+        if (!c.rd.empty()) {
+            EXPECT_EQ(Described(obj.getDict(), "RD"), c.rd) << c.name;
+        }
+        obj.clear();
+    }
+}
+
 // Free texts saved through the editor draw as the reference draws them.
 TEST(FreeTextAppearance, SavedNotesDrawAsTheReferenceDraws) {
     const std::vector<std::string> notes = {
@@ -155,6 +235,9 @@ TEST(FreeTextAppearance, SavedNotesDrawAsTheReferenceDraws) {
         "/Rect [220 20 260 200] /Rotate 90 /Contents (Turned a quarter) /DA (/Helv 12 Tf 0 g) /C [0.9 0.9 1]",
         "/Rect [20 20 200 100] /Contents (\\376\\377\\256\\100\\273\\374) /DA (/NanumGothic 14 Tf 0 g) "
         "/C [0.9 1 0.9]",
+        "/Rect [220 120 380 200] /C [0.8 0.9 1] /RC (<body style=\"font-family:Helvetica;font-size:11pt\"><p>Rich "
+        "<b>bold</b> <i>italic</i> <span style=\"text-decoration:underline;color:#CC0000\">red</span></p>"
+        "<p style=\"text-align:right\">right</p></body>)",
     };
     TempDir dir;
     const std::string path = dir.file("notes.pdf");
@@ -184,9 +267,8 @@ TEST(FreeTextAppearance, SavedNotesDrawAsTheReferenceDraws) {
         EXPECT_EQ(QpdfProblems(path), "");
     }
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
-    std::string log, text;
-    RunTool("mutool draw -q -o /dev/null " + path + " 2>&1 | grep -v 'ICC support'", &log);
-    EXPECT_EQ(log, "");
+    std::string text;
+    EXPECT_EQ(MutoolDrawMessages(path), "");
     ASSERT_EQ(RunTool("mutool draw -q -F txt -o - " + path + " 2>/dev/null", &text), 0);
     EXPECT_NE(text.find("\xEA\xB9\x80\xEB\xAF\xBC"), std::string::npos) << text;
     SystemFontsConfig systemFonts;

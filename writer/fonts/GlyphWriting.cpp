@@ -105,29 +105,37 @@ void PutGlyphCode(XBuffer *out, uint16_t g, bool composite) {
     out->PutString(hex);
 }
 
+void FontManager::DisplayGlyphs(const char16_t *text, const uint16_t *glyphs, const double *advances,
+                                const int32_t *fontIndices, int first, int last, bool rightToLeft,
+                                std::vector<int> *order, std::vector<uint16_t> *g, std::vector<double> *a) {
+    if (rightToLeft) {
+        *order = DisplayOrder(text, first, last);
+    } else {
+        order->reserve(size_t(last - first + 1));
+        for (int i = first; i <= last; ++i) order->push_back(i);
+    }
+    // In a right-to-left run, parentheses mirror once more (the layout has
+    // mirrored them for the whole text).
+    g->resize(order->size());
+    a->resize(order->size());
+    for (size_t k = 0; k < order->size(); ++k) {
+        const bool rtlRun = (*order)[k] & kRtlMark;
+        const int p = (*order)[k] &= ~kRtlMark;
+        (*g)[k] = glyphs[p];
+        (*a)[k] = advances[p];
+        if (rtlRun && (text[p] == '(' || text[p] == ')'))
+            if (CEmbedFont *f = GetFont(fontIndices[p])) (*g)[k] = f->MapCharToGlyph(text[p] == '(' ? ')' : '(');
+    }
+}
+
 int FontManager::WriteSpan(XBuffer *out, const char16_t *text, const uint16_t *glyphs, const double *advances,
                            const int32_t *fontIndices, int *currentFont, int first, int last, bool rightToLeft,
                            double x, double y, double size) {
     if (last < first) return last - first;
     std::vector<int> order;
-    if (rightToLeft) {
-        order = DisplayOrder(text, first, last);
-    } else {
-        order.reserve(size_t(last - first + 1));
-        for (int i = first; i <= last; ++i) order.push_back(i);
-    }
-    // Glyphs in display order; in a right-to-left run, parentheses mirror
-    // once more (the layout has mirrored them for the whole text).
-    std::vector<uint16_t> g(order.size());
-    std::vector<double> a(order.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        const bool rtlRun = order[k] & kRtlMark;
-        const int p = order[k] &= ~kRtlMark;
-        g[k] = glyphs[p];
-        a[k] = advances[p];
-        if (rtlRun && (text[p] == '(' || text[p] == ')'))
-            if (CEmbedFont *f = GetFont(fontIndices[p])) g[k] = f->MapCharToGlyph(text[p] == '(' ? ')' : '(');
-    }
+    std::vector<uint16_t> g;
+    std::vector<double> a;
+    DisplayGlyphs(text, glyphs, advances, fontIndices, first, last, rightToLeft, &order, &g, &a);
     size_t k = 0;
     while (k < order.size()) {
         const int fontIndex = fontIndices[order[k]];

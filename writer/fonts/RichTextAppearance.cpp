@@ -23,10 +23,10 @@
 namespace tavro {
 namespace {
 
-constexpr int kNoClip = 0x100;
-constexpr int kVCenter = 0x4;
-constexpr int kBottom = 0x8;
-constexpr int kBreakAnywhere = 0x2000000;
+constexpr int kNoClip = CFontManager::TextNoClip;
+constexpr int kVCenter = CFontManager::TextVCenter;
+constexpr int kBottom = CFontManager::TextBottom;
+constexpr int kBreakAnywhere = CFontManager::TextBreakAnywhere;
 // One layout takes at most this many cells.
 constexpr int kMaxCells = 1 << 20;
 constexpr double kEm = 1000;
@@ -176,13 +176,14 @@ int FontManager::WriteRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, cons
         fontOf[size_t(i)] = chosen;
         if (chosen >= 0) ++uses[size_t(chosen)];
     }
-    // Whitespace without a font of its own measures in its neighbour's.
-    for (int i = 0; i < n; ++i) {
-        if (fontOf[size_t(i)] >= 0) continue;
-        for (int k = i - 1; k >= 0 && fontOf[size_t(i)] < 0; --k) fontOf[size_t(i)] = fontOf[size_t(k)];
-        for (int k = i + 1; k < n && fontOf[size_t(i)] < 0; ++k) fontOf[size_t(i)] = fontOf[size_t(k)];
-        if (fontOf[size_t(i)] < 0 && fontCount > 0) fontOf[size_t(i)] = 0;
-    }
+    // Whitespace without a font of its own measures in the font before it,
+    // or after it at the start (one pass each way).
+    for (int i = 1; i < n; ++i)
+        if (fontOf[size_t(i)] < 0) fontOf[size_t(i)] = fontOf[size_t(i) - 1];
+    for (int i = n - 2; i >= 0; --i)
+        if (fontOf[size_t(i)] < 0) fontOf[size_t(i)] = fontOf[size_t(i) + 1];
+    for (int32_t &f : fontOf)
+        if (f < 0 && fontCount > 0) f = 0;
 
     // 4. Font resources.
     for (int j = 0; j < fontCount; ++j)
@@ -486,21 +487,9 @@ int FontManager::WriteRichTextLines(XBuffer *out, const RichTextCell *cells, con
                                     RichRunState *state, int first, int last, bool rightToLeft, double x, double y) {
     if (last < first) return last - first;
     std::vector<int> order;
-    if (rightToLeft) {
-        order = DisplayOrder(chars, first, last);
-    } else {
-        for (int i = first; i <= last; ++i) order.push_back(i);
-    }
-    std::vector<uint16_t> g(order.size());
-    std::vector<double> a(order.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        const bool rtlRun = order[k] & kRtlMark;
-        const int p = order[k] &= ~kRtlMark;
-        g[k] = glyphs[p];
-        a[k] = advances[p];
-        if (rtlRun && g[k] && (chars[p] == u'(' || chars[p] == u')'))
-            if (CEmbedFont *f = GetFont(fontIndices[p])) g[k] = f->MapCharToGlyph(chars[p] == u'(' ? u')' : u'(');
-    }
+    std::vector<uint16_t> g;
+    std::vector<double> a;
+    DisplayGlyphs(chars, glyphs, advances, fontIndices, first, last, rightToLeft, &order, &g, &a);
     auto styleAt = [&](size_t k) -> const CRichTextStyle & {
         const CRichTextStyle *s = cells[order[k]].style;
         return s ? *s : DefaultStyle();
@@ -510,13 +499,12 @@ int FontManager::WriteRichTextLines(XBuffer *out, const RichTextCell *cells, con
     };
 
     // Decorations, by runs of one font and style.
+    double runX = x;
     for (size_t k = 0, end; k < order.size(); k = end) {
         double width = 0;
         for (end = k; end < order.size() && sameRun(k, end); ++end) width += a[end];
         const CRichTextStyle &s = styleAt(k);
         CEmbedFont *f = GetFont(fontIndices[order[k]]);
-        double runX = x;
-        for (size_t i = 0; i < k; ++i) runX += a[i];
         const double size = s.fontSize;
         FT_Face face = f ? f->getFace() : nullptr;
         const double upem = face && face->units_per_EM > 0 ? face->units_per_EM : 0;
@@ -536,6 +524,7 @@ int FontManager::WriteRichTextLines(XBuffer *out, const RichTextCell *cells, con
             }
             stroke(y + size * position, size * thickness);
         }
+        runX += width;
     }
 
     // Glyphs, by runs: glyph 0 only advances and never ends a run.

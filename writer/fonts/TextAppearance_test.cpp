@@ -13,6 +13,7 @@
 #include "core/DynString.h"
 #include "core/MemStream.h"
 #include "core/XRefTable.h"
+#include "support/ContentTokens.h"
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
 #include "writer/XPDObj.h"
@@ -22,13 +23,6 @@
 using namespace tavro::test;
 
 namespace {
-
-std::vector<std::string> Tokens(const std::string &s) {
-    std::istringstream in(s);
-    std::vector<std::string> out;
-    for (std::string t; in >> t;) out.push_back(t);
-    return out;
-}
 
 struct Layout {
     const char *name;
@@ -86,7 +80,7 @@ void CheckLayouts(const std::string &config, const char *font, const std::vector
                                   l.comb, l.box[0], l.box[1], l.box[2], l.box[3]);
         }
         const std::string content = out.toStdString();
-        EXPECT_EQ(Tokens(content), Tokens(l.expected)) << l.name << "\n" << content;
+        EXPECT_EQ(ContentTokens(content), ContentTokens(l.expected)) << l.name << "\n" << content;
         // The page draws the content with its fonts.
         XPDObj *page = w.EditObject(int32_t(3 + i), 0);
         PDFValue dict, stream, res;
@@ -106,9 +100,7 @@ void CheckLayouts(const std::string &config, const char *font, const std::vector
     const std::string saved = s.dir.file("layouts.pdf");
     ASSERT_TRUE(s.editor()->Save(saved.c_str(), false));
     if (!HaveTool("mutool")) return;
-    std::string log;
-    RunTool("mutool draw -q -o /dev/null " + saved + " 2>&1 | grep -v 'ICC support'", &log);
-    EXPECT_EQ(log, "");
+    EXPECT_EQ(MutoolDrawMessages(saved), "");
     if (HaveTool("qpdf")) {
         std::string check;
         EXPECT_EQ(RunTool("qpdf --check " + saved + " 2>&1", &check), 0) << check;

@@ -16,6 +16,7 @@
 #include "document/EngineDocument.h"
 #include "document/FormFieldTree.h"
 #include "document/PageAnnotation.h"
+#include "support/ContentTokens.h"
 #include "support/Corpus.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
@@ -379,9 +380,7 @@ TEST(WidgetAppearance, SavedWidgetsDrawAsTheReferenceDraws) {
         EXPECT_EQ(QpdfProblems(path), "");
     }
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
-    std::string log;
-    RunTool("mutool draw -q -o /dev/null " + path + " 2>&1 | grep -v 'ICC support'", &log);
-    EXPECT_EQ(log, "");
+    EXPECT_EQ(MutoolDrawMessages(path), "");
     EngineDocument saved(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
     ASSERT_TRUE(saved.isOk());
     const auto result = tavro::test::CompareFirstPageWithMutool(&saved, path, "saved-widgets");
@@ -452,9 +451,8 @@ TEST(WidgetAppearance, CorpusFormFilledThroughItsFieldTree) {
         EXPECT_EQ(QpdfProblems(path), "");
     }
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
-    std::string log, text;
-    RunTool("mutool draw -q -o /dev/null " + path + " 2>&1 | grep -v 'ICC support'", &log);
-    EXPECT_EQ(log, "");
+    std::string text;
+    EXPECT_EQ(MutoolDrawMessages(path), "");
     ASSERT_EQ(RunTool("mutool draw -q -F txt -o - " + path + " 2>/dev/null", &text), 0);
     for (const char *shown : {"\xEA\xB9\x80\xEB\xAF\xBC\xEC\x88\x98 Kim", "Smith", "German", "Bob and"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;

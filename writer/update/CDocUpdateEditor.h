@@ -253,8 +253,6 @@ private:
 
     // The dictionary page content operations edit, or null.
     PDFDict *EditablePageDict(int page, PDFDict *given);
-    // A new Flate stream of the bytes in a new writer object, or null.
-    XPDObj *NewContentObject(const std::string &bytes);
 
     int RebuildNode(XPDObj *node, int first, int last);
     // Excludes the source's pages (and annotations) from copies, once per

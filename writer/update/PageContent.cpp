@@ -69,7 +69,9 @@ struct PageContents {
                 PDFValue e;
                 list.arrayAppend(*resolved->arrayGetRaw(i, &e));
             }
-        } else if (raw->isReference()) {
+        } else if (raw->isReference() && resolved->isStream()) {
+            // (A reference to anything else is no content: readers that
+            // meet it in an array may give up on the streams after it.)
             PDFValue e;
             list.arrayAppend(*raw->copyTo(&e));
         }
@@ -116,6 +118,65 @@ bool HasWrappedBeginning(PageContents &c) {
     return n == int(kSave.size()) && kSave.compare(0, kSave.size(), head, size_t(n)) == 0;
 }
 
+// A new Flate stream of the bytes in a new writer object, or null.
+XPDObj *NewContentObject(CDocUpdateEditor *editor, const std::string &bytes) {
+    PDFValue dict;
+    dict.initNone();
+    CEncoder *chain = editor->NewStreamEncoder(dict, true);
+    if (!chain) return nullptr;
+    if (!Put(chain, bytes)) {
+        AbortStreamEncoder(chain);
+        return nullptr;
+    }
+    Stream *stream = editor->CloseStreamEncoder(chain);
+    if (!stream) return nullptr;
+    XPDObj *obj = editor->GetWriter()->NewObject();
+    PDFValue v;
+    obj->SetValue(*v.initStream(stream));
+    return obj;
+}
+
+// The page's contents between two new streams: the object of the last.
+XPDObj *Surround(CDocUpdateEditor *editor, PDFDict *dict, PageContents &existing, const std::string &front,
+                 const std::string &back) {
+    XPDObj *first = NewContentObject(editor, front);
+    XPDObj *last = first ? NewContentObject(editor, back) : nullptr;
+    if (!last) {
+        if (first) first->MarkDeleted();
+        return nullptr;
+    }
+    PDFValue list = existing.listToExtend(editor->xref());
+    PDFValue a, b;
+    list.getArray()->insert(0, *a.initXPDObj(first));
+    list.arrayAppend(*b.initXPDObj(last));
+    dict->set("Contents", list);
+    return last;
+}
+
+// Content stream i of the page replaced by prefix, its bytes and suffix:
+// its writer object, or null.
+XPDObj *RewriteStream(CDocUpdateEditor *editor, PageContents &existing, int i, const std::string &prefix,
+                      const std::string &suffix) {
+    ScopedValue s, raw;
+    existing.element(i, &s);
+    existing.rawElement(i, &raw);
+    XPDObj *target = s->isStream() ? editor->GetWriter()->GetObject(raw.get()) : nullptr;
+    if (!target) return nullptr;
+    PDFValue dict;
+    dict.initNone();
+    CEncoder *chain = editor->NewStreamEncoder(dict, true);
+    if (!chain) return nullptr;
+    if (!Put(chain, prefix) || !CopyStream(chain, s->getStream()) || !Put(chain, suffix)) {
+        AbortStreamEncoder(chain);
+        return nullptr;
+    }
+    Stream *stream = editor->CloseStreamEncoder(chain);
+    if (!stream) return nullptr;
+    PDFValue v;
+    target->SetValue(*v.initStream(stream));
+    return target;
+}
+
 }  // namespace
 
 PDFDict *CDocUpdateEditor::EditablePageDict(int page, PDFDict *given) {
@@ -125,22 +186,10 @@ PDFDict *CDocUpdateEditor::EditablePageDict(int page, PDFDict *given) {
     if (!catalog || !tavro::LoadedPage(doc, page)) return nullptr;
     const ObjRef *ref = catalog->getPageRef(page);
     XPDObj *obj = ref ? writer->EditObject(ref->num, ref->gen) : nullptr;
-    return obj && obj->value.isDict() ? obj->value.getDict() : nullptr;
-}
-
-XPDObj *CDocUpdateEditor::NewContentObject(const std::string &bytes) {
-    CEncoder *chain = NewStreamEncoder(NewDict(), true);
-    if (!chain) return nullptr;
-    if (!Put(chain, bytes)) {
-        AbortStreamEncoder(chain);
-        return nullptr;
-    }
-    Stream *stream = CloseStreamEncoder(chain);
-    if (!stream) return nullptr;
-    XPDObj *obj = writer->NewObject();
-    PDFValue v;
-    obj->SetValue(*v.initStream(stream));
-    return obj;
+    if (!obj) return nullptr;
+    // Some writers store a page as a stream: its dictionary is the page.
+    if (obj->value.isStream()) return obj->value.getStream()->getDict();
+    return obj->value.isDict() ? obj->value.getDict() : nullptr;
 }
 
 void CDocUpdateEditor::RefreshPageContents(int page, PDFDict *given) {
@@ -200,8 +249,7 @@ XPDObj *CDocUpdateEditor::WrapPageContents(int page, PDFDict *given, const std::
                                            bool after) {
     PDFDict *dict = EditablePageDict(page, given);
     if (!dict) return nullptr;
-    XRefTable *x = xref();
-    PageContents existing(dict, x);
+    PageContents existing(dict, xref());
     bool wrap = content && content->find(kRestore) == std::string::npos;
     if (wrap && HasWrappedBeginning(existing)) wrap = false;
     std::string added;
@@ -241,44 +289,16 @@ XPDObj *CDocUpdateEditor::AppendPageContent(int page, PDFDict *given, const std:
     if (merge) return WrapPageContents(page, given, &content, tag, true);
     PDFDict *dict = EditablePageDict(page, given);
     if (!dict) return nullptr;
-    XRefTable *x = xref();
-    PageContents existing(dict, x);
+    PageContents existing(dict, xref());
     bool pending = content.find(kRestore) == std::string::npos;
     if (pending && existing.count >= 2 && HasWrappedBeginning(existing)) pending = false;
     const std::string added = Marked(content, tag);
-    XPDObj *result = nullptr;
-    if (pending || existing.count < 2) {
-        XPDObj *save = NewContentObject(kSave);
-        XPDObj *restore = save ? NewContentObject(kRestore + added) : nullptr;
-        if (!restore) {
-            if (save) save->MarkDeleted();
-            return nullptr;
-        }
-        PDFValue list = existing.listToExtend(x);
-        PDFValue a, b;
-        list.getArray()->insert(0, *a.initXPDObj(save));
-        list.arrayAppend(*b.initXPDObj(restore));
-        dict->set("Contents", list);
-        result = restore;
-    } else {
-        const int last = existing.count - 1;
-        ScopedValue lastStream, lastRaw;
-        existing.element(last, &lastStream);
-        existing.rawElement(last, &lastRaw);
-        XPDObj *target = lastStream->isStream() ? writer->GetObject(lastRaw.get()) : nullptr;
-        if (!target) return nullptr;
-        CEncoder *chain = NewStreamEncoder(NewDict(), true);
-        if (!chain) return nullptr;
-        if (!CopyStream(chain, lastStream->getStream()) || !Put(chain, "\n" + added)) {
-            AbortStreamEncoder(chain);
-            return nullptr;
-        }
-        Stream *stream = CloseStreamEncoder(chain);
-        if (!stream) return nullptr;
-        PDFValue v;
-        target->SetValue(*v.initStream(stream));
-        result = target;
-    }
+    // Once wrapped, the content goes into the last stream, which begins
+    // with the restore line.
+    XPDObj *result = pending || existing.count < 2
+                         ? Surround(this, dict, existing, kSave, kRestore + added)
+                         : RewriteStream(this, existing, existing.count - 1, "", "\n" + added);
+    if (!result) return nullptr;
     RefreshPageContents(page, dict);
     return result;
 }
@@ -286,52 +306,24 @@ XPDObj *CDocUpdateEditor::AppendPageContent(int page, PDFDict *given, const std:
 XPDObj *CDocUpdateEditor::PrependPageContent(int page, PDFDict *given, const std::string &content, const char *tag) {
     PDFDict *dict = EditablePageDict(page, given);
     if (!dict) return nullptr;
-    XRefTable *x = xref();
-    PageContents existing(dict, x);
+    PageContents existing(dict, xref());
     bool pending = content.find(kSave) == std::string::npos;
     if (pending && existing.count >= 2 && HasWrappedBeginning(existing)) pending = false;
     std::string front = Marked(content, tag);
     if (!EndsWithLineFeed(front)) front += "\n";
     front += kSave;
-    XPDObj *result = nullptr;
+    XPDObj *result;
     if (pending || existing.count < 2) {
-        XPDObj *first = NewContentObject(front);
-        XPDObj *restore = first ? NewContentObject(kRestore) : nullptr;
-        if (!restore) {
-            if (first) first->MarkDeleted();
-            return nullptr;
-        }
-        PDFValue list = existing.listToExtend(x);
-        PDFValue a, b;
-        list.getArray()->insert(0, *a.initXPDObj(first));
-        list.arrayAppend(*b.initXPDObj(restore));
-        dict->set("Contents", list);
-        result = restore;
+        result = Surround(this, dict, existing, front, kRestore);
     } else {
-        // Rewrites element i: prefix, its bytes, suffix.
-        auto rewrite = [&](int i, const std::string &prefix, const std::string &suffix) -> XPDObj * {
-            ScopedValue s, raw;
-            existing.element(i, &s);
-            existing.rawElement(i, &raw);
-            XPDObj *target = s->isStream() ? writer->GetObject(raw.get()) : nullptr;
-            if (!target) return nullptr;
-            CEncoder *chain = NewStreamEncoder(NewDict(), true);
-            if (!chain) return nullptr;
-            if (!Put(chain, prefix) || !CopyStream(chain, s->getStream()) || !Put(chain, suffix)) {
-                AbortStreamEncoder(chain);
-                return nullptr;
-            }
-            Stream *stream = CloseStreamEncoder(chain);
-            if (!stream) return nullptr;
-            PDFValue v;
-            target->SetValue(*v.initStream(stream));
-            return target;
-        };
-        XPDObj *first = rewrite(0, front, "");
+        // One more level around everything: the first stream gets the new
+        // content and a save line, the last one a restore line.
+        XPDObj *first = RewriteStream(this, existing, 0, front, "");
         if (!first) return nullptr;
-        XPDObj *last = rewrite(existing.count - 1, "", "\n" + kRestore);
+        XPDObj *last = RewriteStream(this, existing, existing.count - 1, "", "\n" + kRestore);
         result = last ? last : first;
     }
+    if (!result) return nullptr;
     RefreshPageContents(page, dict);
     return result;
 }

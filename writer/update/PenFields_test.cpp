@@ -106,6 +106,16 @@ TEST(PenFields, FormsOfImagesAndSizes) {
     EXPECT_EQ(s->editor->GetXObjectSize(form, &w, &h), 1);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
+    // Sizes past four digits are written whole, never with an exponent.
+    const int32_t wide = s->editor->NewPenFieldForm(SolidImage(*s, 12345, 2, 0, 0, 255)->srcNum, 1);
+    ASSERT_NE(wide, 0);
+    ScopedValue wideOuter, wideResources, wideXObjects, wideInner;
+    wideOuter.get() = Resolved(*s, wide);
+    wideOuter->getStream()->getDict()->getResolved("Resources", &wideResources);
+    wideResources->dictGetResolved("XObject", &wideXObjects);
+    wideXObjects->dictGetResolved("Fm0", &wideInner);
+    ASSERT_TRUE(wideInner->isStream());
+    EXPECT_EQ(Bytes(wideInner.get()), "12345 0 0 2 0 0 cm /Im0 Do\n");
     // A form gets its group in place and is drawn as it is.
     const int32_t ofForm = s->editor->NewPenFieldForm(4, 1);
     ASSERT_NE(ofForm, 0);

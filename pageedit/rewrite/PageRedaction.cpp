@@ -1,0 +1,235 @@
+// Redaction and content removal on one page: the content rewriter leaves
+// out what lies under the quads or what the removal set names, the image
+// samples under the quads are overwritten, and the areas are filled or cut
+// out of the page.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DynString.h"
+#include "core/XRefTable.h"
+#include "document/DocCatalog.h"
+#include "document/DocPage.h"
+#include "document/EngineDocument.h"
+#include "document/OptContentConfig.h"
+#include "pageedit/PathList.h"
+#include "pageedit/rewrite/PageEditSession.h"
+#include "pageedit/rewrite/RedactImage.h"
+#include "pageedit/rewrite/RedactMarks.h"
+#include "pageedit/rewrite/StreamCopy.h"
+#include "pageedit/rewrite/XObjScanOutputDev.h"
+#include "writer/XPDObj.h"
+#include "writer/XTavroIncrementalWriter.h"
+#include "writer/XTavroWriter.h"
+#include "writer/update/CDocUpdateEditor.h"
+
+namespace {
+
+constexpr double kMaxColor = 255;
+
+// The optional-content states of the document, every group on for one
+// scope: content of hidden layers is redacted too and keeps its state.
+class AllLayersOn {
+public:
+    explicit AllLayersOn(EngineDocument *doc) : oc(doc->getOptContentConfig()) {
+        if (oc && oc->getGroupCount() > 0) {
+            saved = oc->saveStates();
+            oc->setAllOn();
+        }
+    }
+    ~AllLayersOn() {
+        if (saved) {
+            oc->restoreStates(saved);
+            DeleteDynString(saved);
+        }
+    }
+    AllLayersOn(const AllLayersOn &) = delete;
+    AllLayersOn &operator=(const AllLayersOn &) = delete;
+
+private:
+    OptContentConfig *oc;
+    DynString *saved = nullptr;
+};
+
+int32_t LinkNumber(const PDFValue &v) {
+    if (v.isRef()) return v.getRefNum();
+    if (v.isXPDObj()) return v.getXPDObj()->srcNum;
+    return 0;
+}
+
+// A copy of the image (and of its masks) for this page alone: the page's
+// own XObject resources name the copy, so the samples other pages and
+// appearances show stay as they are. False when the page does not name
+// the image itself (it is drawn through a form shared with others).
+bool GiveImageToPage(CDocUpdateEditor *editor, EngineDocument *doc, int page, ScannedXObject &record) {
+    XRefTable *xref = doc->getXRef();
+    DocPage *docPage = doc->getCatalog()->getPage(page);
+    const ObjRef *ref = doc->getCatalog()->getPageRef(page);
+    XPDObj *pageObj = ref ? editor->GetWriter()->EditObject(ref->num, ref->gen) : nullptr;
+    if (!docPage || !pageObj || !pageObj->value.isDict()) return false;
+    tavro::ScopedValue current, xobjectsNow;
+    pageObj->value.dictGetResolved("Resources", &current);
+    PDFValue resources, xobjects;
+    if (current->isDict())
+        editor->CopyValue(current.get(), &resources, nullptr);
+    else if (const PDFValue *inherited = docPage->getResourceDict())
+        editor->CopyValue(*inherited, &resources, nullptr);
+    if (resources.isDict()) resources.dictGetResolved("XObject", &xobjectsNow);
+    if (xobjectsNow->isDict()) editor->CopyValue(xobjectsNow.get(), &xobjects, nullptr);
+    std::vector<int> named;
+    for (int i = 0; xobjects.isDict() && i < xobjects.getDict()->getLength(); ++i)
+        if (LinkNumber(xobjects.getDict()->getValueAt(i)) == record.objectNumber) named.push_back(i);
+    tavro::ScopedValue image;
+    xref->fetch(record.objectNumber, record.generation, &image);
+    if (named.empty() || !image->isStream()) {
+        resources.clear();
+        xobjects.clear();
+        return false;
+    }
+    PDFValue dict = tavro::CopyStreamDict(editor, image.get());
+    for (const char *mask : {"SMask", "Mask"}) {
+        tavro::ScopedValue raw, stream;
+        dict.getDict()->getRaw(mask, &raw);
+        raw->resolve(xref, &stream);
+        if (!LinkNumber(raw.get()) || !stream->isStream()) continue;
+        XPDObj *maskCopy =
+            tavro::NewStreamObjectCopy(editor, stream.get(), tavro::CopyStreamDict(editor, stream.get()));
+        PDFValue link;
+        if (maskCopy) dict.getDict()->set(mask, *link.initXPDObj(maskCopy));
+    }
+    XPDObj *copy = tavro::NewStreamObjectCopy(editor, image.get(), dict);
+    if (!copy) {
+        resources.clear();
+        xobjects.clear();
+        return false;
+    }
+    for (int i : named) {
+        PDFValue link;
+        xobjects.getDict()->set(xobjects.getDict()->getKey(i), *link.initXPDObj(copy));
+    }
+    resources.getDict()->set("XObject", xobjects);
+    PDFValue shown;
+    resources.copyTo(&shown);
+    pageObj->value.getDict()->set("Resources", resources);
+    docPage->setResources(&shown);
+    shown.clear();
+    record.objectNumber = copy->srcNum;
+    record.generation = copy->srcGen;
+    return true;
+}
+
+}  // namespace
+
+int CPageEditSession::rewritePage(int page, const std::vector<RedactQuad> *quads,
+                                  const std::unordered_set<int32_t> *removalSet, int fillR, int fillG, int fillB,
+                                  int clipOut, int textOnly, int imageSelector) {
+    failedPage = 0;
+    if (!editor || !document || !document->isOk() || !writer) return 0;
+    if (page < 1 || page > document->getPageCount()) return 0;
+    std::lock_guard<EngineDocument> hold(*document);
+    XRefTable *xref = document->getXRef();
+    tavro::XRefLockHolder fetchLock(xref);
+    AllLayersOn layers(document);
+    DocPage *docPage = document->getCatalog()->getPage(page);
+    const ObjRef *ref = document->getCatalog()->getPageRef(page);
+    if (!docPage || !ref) return 0;
+    ScannedXObjectTable xobjects, fonts;
+    {
+        tavro::ScopedValue dict;
+        xref->fetch(ref->num, ref->gen, &dict);
+        if (dict->isDict()) CollectPageResources(xref, xobjects, fonts, dict.get());
+    }
+    XObjScanOutputDev device(writer, editor, &xobjects, &fonts, 1, 0, 1, 0, textOnly, imageSelector);
+    if (quads) device.setRedactionQuads(*quads);
+    if (removalSet) device.setRemovalSet(removalSet);
+    device.rewriting = 1;
+    docPage->displaySlice(&device, 0, 0, -1, -1, -1, -1, false, 1, -1, -1, nullptr, nullptr, 72, 72);
+    if (device.writeFailedPage) {
+        failedPage = page;
+        return 0;
+    }
+    if (!quads) return 1;
+    std::unique_ptr<TPathList> area = UnionOfQuads(*quads);
+    std::string overlay;
+    if (area && fillR >= 0 && fillG >= 0 && fillB >= 0) {
+        overlay = "q\n";
+        for (int c : {fillR, fillG, fillB}) {
+            XObjScanOutputDev::WriteContentNumber(overlay, c / kMaxColor);
+            overlay += ' ';
+        }
+        overlay += "rg\n1 0 0 RG\n";
+        WritePathListOperators(overlay, *area, 0);
+        overlay += "f\nQ\n";
+    } else if (area && clipOut) {
+        // The crop box counter-clockwise, the areas clockwise inside it:
+        // under the non-zero rule the clip is the crop box less the areas.
+        // Its own group ends after the page's content, so that what is
+        // added later (a mark's applied face) is not cut out.
+        const double *crop = docPage->getCropBox();
+        TPathList box;
+        box.AddRect(crop[0], crop[1], crop[2], crop[3]);
+        std::string clip = "q\n";
+        WritePathListOperators(clip, box, 0);
+        WritePathListOperators(clip, *area, 1);
+        clip += "W n\n";
+        if (!editor->PrependPageContent(page, nullptr, clip, nullptr)) {
+            failedPage = page;
+            return 0;
+        }
+        overlay = "Q\n";
+    }
+    if (!overlay.empty() && !editor->AppendPageContent(page, nullptr, overlay, nullptr, false)) {
+        failedPage = page;
+        return 0;
+    }
+    // Every image a quad touches loses the covered samples, unless only
+    // text is redacted or a selector names another image.
+    if (textOnly) return 1;
+    bool imagesDone = true;
+    std::unique_ptr<std::unordered_set<int32_t>> elsewhere;
+    for (auto &entry : xobjects) {
+        ScannedXObject &r = *entry.second;
+        if (r.useCount < 1 || !r.flag || r.quads.empty()) continue;
+        if (imageSelector > 0 && r.objectNumber != imageSelector) continue;
+        // What other pages or appearances show is not this page's to change.
+        if (!elsewhere)
+            elsewhere = std::make_unique<std::unordered_set<int32_t>>(tavro::ReachableObjects(xref, ref->num));
+        if (elsewhere->count(r.objectNumber) && !GiveImageToPage(editor, document, page, r)) {
+            imagesDone = false;
+            continue;
+        }
+        imagesDone = RedactImage(editor, writer, &r) && imagesDone;
+    }
+    if (!imagesDone) failedPage = page;
+    return imagesDone ? 1 : 0;
+}
+
+int CPageEditSession::RedactAreas(int page, const std::vector<RedactQuad> &quads, int fillR, int fillG, int fillB,
+                                  int clipOut, int textOnly, int imageSelector) {
+    if (quads.empty()) return 0;
+    return rewritePage(page, &quads, nullptr, fillR, fillG, fillB, clipOut, textOnly, imageSelector);
+}
+
+int CPageEditSession::RedactQuadPoints(int page, const double *points, int count, int clipOut, int textOnly) {
+    if (!points || count < 4) return 0;
+    return RedactAreas(page, QuadsFromPoints(points, count), -1, -1, -1, clipOut, textOnly, 0);
+}
+
+int CPageEditSession::RedactRegions(int page, std::vector<TBox> &rects, int fillR, int fillG, int fillB, int textOnly,
+                                    int imageSelector) {
+    if (rects.empty()) return 0;
+    return RedactAreas(page, QuadsFromRects(rects), fillR, fillG, fillB, 0, textOnly, imageSelector);
+}
+
+int CPageEditSession::RedactMarkedAreas(int page) {
+    if (!document || page < 1 || page > document->getPageCount()) return 0;
+    std::vector<RedactQuad> quads;
+    for (const std::array<double, 8> &c : tavro::RedactMarkCorners(document, page))
+        quads.emplace_back(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    if (quads.empty()) return 0;
+    return RedactAreas(page, quads, -1, -1, -1, 1, 0, 0);
+}
+
+int CPageEditSession::RemovePageContentObjects(int page, const std::unordered_set<int32_t> *removalSet) {
+    return rewritePage(page, nullptr, removalSet, -1, -1, -1, 0, 1, 0);
+}

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/BuiltinFontTables.h"
+#include "core/ImageSampleReader.h"
+#include "core/Stream.h"
+#include "document/DocCatalog.h"
+#include "pageedit/rewrite/PageEditSession.h"
+#include "support/EditSession.h"
+#include "support/Fixtures.h"
+#include "support/ImageCompare.h"
+#include "support/PageRewriteDoc.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+
+namespace tavro::test {
+namespace {
+
+struct Redacted {
+    explicit Redacted(const std::string &pdf) {
+        InitBuiltinFontTables();
+        path = dir.writeFile("in.pdf", pdf);
+        edit = OpenForEdit(path, nullptr, dir.path().c_str());
+    }
+    // Saved compacted; the path, empty on failure.
+    std::string save() {
+        CPageEditSession session(edit->editor.get(), 0);
+        const std::string out = dir.file("out.pdf");
+        return session.SaveAs(out.c_str(), 1, 0, 0) > 0 ? out : "";
+    }
+    TempDir dir;
+    std::string path;
+    std::unique_ptr<EditSession> edit;
+};
+
+std::string MutoolText(const std::string &path) {
+    std::string out;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", path}) + " 2>/dev/null", &out);
+    return out;
+}
+
+std::string Qdf(const TempDir &dir, const std::string &path) {
+    const std::string qdf = dir.file("qdf.pdf");
+    std::string log, bytes;
+    if (RunTool(CommandLine({"qpdf", "--qdf", "--object-streams=disable", path, qdf}) + " 2>&1", &log) != 0) return "";
+    ReadFileBytes(qdf, &bytes);
+    return bytes;
+}
+
+// Text above and below, a square across the area, an image under its
+// left half and hidden-layer text inside it.
+std::string RedactionPage() {
+    std::string samples;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 20; ++x) samples.push_back(char(30 + x));
+    return RewriteTestDoc("BT /F1 12 Tf 20 110 Td (Secret words) Tj ET "
+                          "BT /F1 12 Tf 20 20 Td (Public words) Tj ET "
+                          "0 0 1 rg 5 95 190 10 re f "
+                          "q 100 0 0 40 0 80 cm /Im1 Do Q "
+                          "/OC /L1 BDC BT /F1 12 Tf 20 95 Td (Hidden words) Tj ET EMC",
+                          "/XObject << /Im1 5 0 R >> /Properties << /L1 6 0 R >>",
+                          {"stream:/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray "
+                           "/BitsPerComponent 8|" +
+                               samples,
+                           "<< /Type /OCG /Name (Layer) >>"},
+                          "/OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >>");
+}
+
+TEST(PageRedaction, RegionsLeaveNothingBehind) {
+    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+    Redacted r(RedactionPage());
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    std::vector<TBox> rects = {TBox(150, 130, 10, 90)};
+    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
+    EXPECT_DOUBLE_EQ(rects[0].x0, 10) << "normalised in place";
+    // The image's samples under the area (x 10..150 of its 0..100 span,
+    // rows within y 90..130 of 80..120) took its whitest value.
+    {
+        ScopedValue image;
+        r.edit->xref()->fetch(5, 0, &image);
+        ASSERT_TRUE(image->isStream());
+        Stream *s = image->getStream();
+        s->rewind();
+        ImageSampleReader reader(s, 20, 1, 8);
+        for (int y = 0; y < 4; ++y) {
+            const unsigned char *row = reader.readLine();
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row[0], 30) << "left of the area";
+            if (y == 0) {
+                EXPECT_EQ(row[10], 255) << "under the area";
+            }
+        }
+        s->close();
+    }
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(QpdfProblems(out), "");
+    const std::string text = MutoolText(out);
+    EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
+    EXPECT_NE(text.find("Public words"), std::string::npos) << text;
+    const std::string qdf = Qdf(r.dir, out);
+    ASSERT_FALSE(qdf.empty());
+    EXPECT_EQ(qdf.find("Secret"), std::string::npos);
+    EXPECT_EQ(qdf.find("Hidden"), std::string::npos) << "hidden layers are redacted too";
+    EXPECT_NE(qdf.find("1 0 0 RG"), std::string::npos) << "the overlay";
+    // The area is black, the square outside it still blue, the page's
+    // lower text untouched.
+    RgbImage page;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &page, &error)) << error;
+    auto at = [&](int x, int y) { return &page.pixels[(size_t(200 - y) * page.width + x) * 3]; };
+    EXPECT_LT(at(100, 110)[0] + at(100, 110)[1] + at(100, 110)[2], 30);
+    EXPECT_GT(at(180, 100)[2], 200);
+    EXPECT_LT(at(180, 100)[0], 60);
+}
+
+TEST(PageRedaction, MarkedAreasAreCutOutOfThePage) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    // Two quads in one mark; the page is red all over.
+    Redacted r(RewriteTestDoc("1 0 0 rg 0 0 200 200 re f", "",
+                              {"<< /Type /Annot /Subtype /Redact /Rect [10 10 190 60] "
+                               "/QuadPoints [10 60 60 60 10 10 60 10 140 60 190 60 140 10 190 10] >>"},
+                              "", "/Annots [5 0 R]"));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    ASSERT_EQ(session.RedactMarkedAreas(1), 1);
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    RgbImage page;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &page, &error)) << error;
+    auto red = [&](int x, int y) {
+        const uint8_t *p = &page.pixels[(size_t(200 - y) * page.width + x) * 3];
+        return p[0] > 200 && p[1] < 60;
+    };
+    EXPECT_FALSE(red(35, 35)) << "the first quad";
+    EXPECT_FALSE(red(165, 35)) << "the second quad";
+    EXPECT_TRUE(red(100, 35)) << "between them";
+    EXPECT_TRUE(red(100, 150));
+    EXPECT_EQ(session.RedactMarkedAreas(2), 0) << "no such page";
+}
+
+TEST(PageRedaction, QuadPointsCountsAndRemovedGlyphs) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 20 Td (ABC) Tj ET BT /F1 12 Tf 20 150 Td (Top) Tj ET"));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    const double three[6] = {0, 0, 1, 1, 2, 2};
+    EXPECT_EQ(session.RedactQuadPoints(1, three, 3, 1, 0), 0);
+    // Seven points: one quad around "Top", the last three ignored.
+    const double seven[14] = {15, 170, 60, 170, 15, 140, 60, 140, 0, 0, 5, 5, 9, 9};
+    EXPECT_EQ(session.RedactQuadPoints(1, seven, 7, 0, 1), 1);
+    const std::unordered_set<int32_t> glyphB = {1};
+    EXPECT_EQ(session.RemovePageContentObjects(1, &glyphB), 1);
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    const std::string text = MutoolText(out);
+    EXPECT_EQ(text.find("Top"), std::string::npos) << text;
+    EXPECT_EQ(text.find('B'), std::string::npos) << text;
+    EXPECT_NE(text.find('A'), std::string::npos) << text;
+    EXPECT_NE(text.find('C'), std::string::npos) << text;
+}
+
+// The first row of an image's samples (8-bit gray, 20 wide).
+std::vector<int> FirstRow(EditSession &s, const PDFValue &image) {
+    ScopedValue stream;
+    image.resolve(s.xref(), &stream);
+    std::vector<int> out;
+    if (!stream->isStream()) return out;
+    Stream *str = stream->getStream();
+    str->rewind();
+    {
+        ImageSampleReader reader(str, 20, 1, 8);
+        if (const unsigned char *row = reader.readLine()) out.assign(row, row + 20);
+    }
+    str->close();
+    return out;
+}
+
+void PageImage(EditSession &s, int page, PDFValue *out) {
+    ScopedValue dict, res, xobjects;
+    const ObjRef *ref = s.doc->getCatalog()->getPageRef(page);
+    s.xref()->fetch(ref->num, ref->gen, &dict);
+    dict->dictGetResolved("Resources", &res);
+    res->dictGetResolved("XObject", &xobjects);
+    xobjects->dictGetRaw("Im1", out);
+}
+
+// Page 2 shows the same image: it keeps every sample.
+TEST(PageRedaction, ASharedImageIsCopiedBeforeItChanges) {
+    std::string samples;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 20; ++x) samples.push_back(char(30 + x));
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    for (int p = 0; p < 2; ++p)
+        b.addObjectAt(3 + p, 0,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im1 5 0 R >> >> "
+                      "/Contents 6 0 R >>");
+    b.addStreamAt(5, 0,
+                  "/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  samples);
+    b.addStreamAt(6, 0, "", "q 200 0 0 40 0 0 cm /Im1 Do Q");
+    b.setTrailer("Root", "1 0 R");
+    Redacted r(b.build());
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    std::vector<TBox> rects = {TBox(100, 0, 200, 40)};
+    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
+    ScopedValue first, second;
+    PageImage(*r.edit, 1, &first);
+    PageImage(*r.edit, 2, &second);
+    EXPECT_NE(first->isXPDObj() ? first->getXPDObj()->srcNum : first->getRefNum(), 5) << "page 1 names a copy";
+    const std::vector<int> kept = FirstRow(*r.edit, second.get()), changed = FirstRow(*r.edit, first.get());
+    ASSERT_EQ(kept.size(), 20u);
+    ASSERT_EQ(changed.size(), 20u);
+    EXPECT_EQ(kept[15], 45);
+    EXPECT_EQ(changed[15], 255);
+    EXPECT_EQ(changed[2], 32);
+    if (!HaveTool("qpdf")) return;
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(QpdfProblems(out), "");
+}
+
+}  // namespace
+}  // namespace tavro::test

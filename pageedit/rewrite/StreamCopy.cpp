@@ -1,0 +1,60 @@
+#include "pageedit/rewrite/StreamCopy.h"
+
+#include <string>
+
+#include "core/CachedBlockStream.h"
+#include "core/PDFValue.h"
+#include "core/Stream.h"
+#include "writer/XPDObj.h"
+#include "writer/XTavroIncrementalWriter.h"
+#include "writer/update/CDocUpdateEditor.h"
+
+namespace tavro {
+
+namespace {
+// Copying a stream's data, a block at a time.
+constexpr int kCopyBlock = 65536;
+}  // namespace
+
+PDFValue CopyStreamDict(CDocUpdateEditor *editor, const PDFValue &stream) {
+    PDFValue dict;
+    PDFDict *from = stream.isStream() ? stream.getStream()->getDict() : nullptr;
+    if (from) {
+        PDFValue source;
+        from->addRef();
+        source.initDictTake(from);
+        editor->CopyValue(source, &dict, nullptr);
+        source.clear();
+    }
+    if (!dict.isDict()) dict.initDict(editor->xref());
+    dict.getDict()->remove("Length");
+    return dict;
+}
+
+XPDObj *NewStreamObjectCopy(CDocUpdateEditor *editor, const PDFValue &stream, PDFValue dict) {
+    if (!stream.isStream() || !dict.isDict()) {
+        dict.clear();
+        return nullptr;
+    }
+    CachedBlockStream *copy = CachedBlockStream::fromSharedCache(editor->GetBlockCache(), dict);
+    Stream *raw = stream.getStream()->getUndecodedStream();
+    raw->rewind();
+    std::string block(kCopyBlock, '\0');
+    bool ok = copy->getErrorCode() == 0;
+    for (int n; ok && (n = raw->readBlock(block.data(), kCopyBlock)) > 0;) ok = copy->write(block.data(), n) == n;
+    raw->close();
+    if (!ok) {
+        delete copy;
+        return nullptr;
+    }
+    copy->rewind();
+    PDFDict *cd = copy->getDict();
+    cd->set("Length", IntValue(int32_t(copy->getLength())));
+    Stream *value = cd->hasKey("Filter") ? Stream::buildFilterChain(copy, cd) : static_cast<Stream *>(copy);
+    XPDObj *obj = editor->GetWriter()->NewObject();
+    PDFValue v;
+    obj->SetValue(*v.initStream(value));
+    return obj;
+}
+
+}  // namespace tavro
