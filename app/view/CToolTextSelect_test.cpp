@@ -177,6 +177,21 @@ TEST_F(TextTool, ClicksShiftClicksAndSearchHits) {
     // The two lines of one paragraph join with a space.
     EXPECT_EQ(Selected(), u"rld sec");
     EXPECT_EQ(Anchor(), (TextPoint{1, 1, 2}));
+    // Shift-click where there is no text: the caret goes back to the
+    // anchor, drawn where a full paint draws it.
+    const BookPoint below = At(1, 2, 0);
+    host.modifiers = kModShift;
+    Drag({below.x, below.y + 150}, {below.x, below.y + 150});
+    host.modifiers = 0;
+    EXPECT_EQ(Caret(), Anchor());
+    TextPosition anchor{1, 2};
+    double edge[4];
+    ASSERT_TRUE(book->GetTextPage()->GetCharRect(1, &anchor, edge));
+    EXPECT_EQ(std::vector<double>(Layer().caretLine, Layer().caretLine + 4), std::vector<double>(edge, edge + 4));
+    EXPECT_TRUE(book->m_selections.empty());
+    const std::vector<uint32_t> atAnchor = Pixels();
+    Paint();
+    EXPECT_EQ(Pixels(), atAnchor);
 
     // A press over search hits only clears them: that drag selects nothing.
     book->ClearTextSelection();
