@@ -137,8 +137,11 @@ TEST_F(TextTool, ADragSelectsItsWordsAndEveryFigureGoesWithASecondXor) {
     const size_t i = size_t(inside.y) * size_t(buffer.width()) + size_t(inside.x + 3);
     EXPECT_EQ(selected[i] & 0xFFFFFF, ~clean[i] & 0xFFFFFF);
     EXPECT_EQ(selected[i] >> 24, 0xFFu);
-    // What the drag left by XOR is what a full paint draws from the state.
+    // What the drag left by XOR is what a full paint draws from the state,
+    // and what a paint of a part through the words draws there.
     Paint();
+    EXPECT_EQ(Pixels(), selected);
+    view->OnDraw(buffer.pixels(), {inside.x - 20, inside.y - 5, inside.x + 40, inside.y + 5});
     EXPECT_EQ(Pixels(), selected);
 
     view->OnCmdMsg(kCmdCopy);
