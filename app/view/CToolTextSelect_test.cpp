@@ -33,8 +33,6 @@ using namespace tavro;
 using tavro::test::ViewTestHost;
 using tavro::test::ViewTestWindow;
 
-constexpr int kEnd = 2147483647;
-
 // Page 1: "Hello world" over "second line here"; page 2: "Page two".
 std::string TwoPages() {
     return tavro::test::TextDocBytes({
