@@ -87,8 +87,8 @@ TEST(TextPositionsCorpus, CaretsHitsAndSelectionsOnRealPages) {
                 r = text->GetCharPositionRect(page, &pos, edge, dx, dy);
                 ++steps;
                 if (r == 1) {
-                    ASSERT_TRUE(Before(before, pos)) << "page " << page << " step " << steps << " from " << before.word << ","
-                                                     << before.caret << " to " << pos.word << "," << pos.caret;
+                    ASSERT_TRUE(Before(before, pos)) << "page " << page << " step " << steps << " from " << before.word
+                                                     << "," << before.caret << " to " << pos.word << "," << pos.caret;
                 }
                 for (double v : edge) ASSERT_TRUE(std::isfinite(v));
             }
