@@ -76,9 +76,9 @@ bool CToolTextSelect::OnLButtonDown(unsigned, tavro::BookPoint point) {
     layer.caretPage = c.page;
     layer.caretPos[0] = c.word;
     layer.caretPos[1] = c.caret;
+    if (newAnchor) CopyLine(tracker.m_anchorLine, layer.anchorLine);
     if (tracker.CaretShown()) {
         CopyLine(tracker.m_caretLine, layer.caretLine);
-        if (newAnchor && a == c) CopyLine(tracker.m_caretLine, layer.anchorLine);
     } else {
         // Nothing was hit: the caret stays at the anchor, drawn again.
         CopyLine(layer.anchorLine, layer.caretLine);

@@ -33,8 +33,6 @@ using namespace tavro;
 using tavro::test::ViewTestHost;
 using tavro::test::ViewTestWindow;
 
-constexpr int kEnd = 2147483647;
-
 // Page 1: "Hello world" over "second line here"; page 2: "Page two".
 std::string TwoPages() {
     return tavro::test::TextDocBytes({
@@ -137,8 +135,11 @@ TEST_F(TextTool, ADragSelectsItsWordsAndEveryFigureGoesWithASecondXor) {
     const size_t i = size_t(inside.y) * size_t(buffer.width()) + size_t(inside.x + 3);
     EXPECT_EQ(selected[i] & 0xFFFFFF, ~clean[i] & 0xFFFFFF);
     EXPECT_EQ(selected[i] >> 24, 0xFFu);
-    // What the drag left by XOR is what a full paint draws from the state.
+    // What the drag left by XOR is what a full paint draws from the state,
+    // and what a paint of a part through the words draws there.
     Paint();
+    EXPECT_EQ(Pixels(), selected);
+    view->OnDraw(buffer.pixels(), {inside.x - 20, inside.y - 5, inside.x + 40, inside.y + 5});
     EXPECT_EQ(Pixels(), selected);
 
     view->OnCmdMsg(kCmdCopy);
@@ -177,6 +178,21 @@ TEST_F(TextTool, ClicksShiftClicksAndSearchHits) {
     // The two lines of one paragraph join with a space.
     EXPECT_EQ(Selected(), u"rld sec");
     EXPECT_EQ(Anchor(), (TextPoint{1, 1, 2}));
+    // Shift-click where there is no text: the caret goes back to the
+    // anchor, drawn where a full paint draws it.
+    const BookPoint below = At(1, 2, 0);
+    host.modifiers = kModShift;
+    Drag({below.x, below.y + 150}, {below.x, below.y + 150});
+    host.modifiers = 0;
+    EXPECT_EQ(Caret(), Anchor());
+    TextPosition anchor{1, 2};
+    double edge[4];
+    ASSERT_TRUE(book->GetTextPage()->GetCharRect(1, &anchor, edge));
+    EXPECT_EQ(std::vector<double>(Layer().caretLine, Layer().caretLine + 4), std::vector<double>(edge, edge + 4));
+    EXPECT_TRUE(book->m_selections.empty());
+    const std::vector<uint32_t> atAnchor = Pixels();
+    Paint();
+    EXPECT_EQ(Pixels(), atAnchor);
 
     // A press over search hits only clears them: that drag selects nothing.
     book->ClearTextSelection();

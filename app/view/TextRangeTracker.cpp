@@ -1,5 +1,7 @@
 #include "view/TextRangeTracker.h"
 
+#include <algorithm>
+
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "text/PDFTextExtractor.h"
@@ -35,7 +37,10 @@ CTextRangeSelectTracker::CTextRangeSelectTracker(ViewFeedback *view, CPDFBook *b
     TextPosition hit;
     if (!text || !text->HitTestChar(page, &hit, m_caretLine, px, py)) return;
     m_current = {page, hit.word, hit.caret};
-    if (m_anchor.word < 0) m_anchor = m_current;
+    if (m_anchor.word < 0) {
+        m_anchor = m_current;
+        std::copy(m_caretLine, m_caretLine + 4, m_anchorLine);
+    }
     const auto draw = [this] {
         book_->XorSelections();
         Select();
@@ -80,7 +85,10 @@ void CTextRangeSelectTracker::OnChangedRect(const BookRect &) {
         book_->XorSelections();
         m_current = now;
         std::copy(line, line + 4, m_caretLine);
-        if (m_anchor.word < 0) m_anchor = m_current;
+        if (m_anchor.word < 0) {
+            m_anchor = m_current;
+            std::copy(line, line + 4, m_anchorLine);
+        }
         Select();
         book_->DrawXorLine(m_current.page, m_caretLine);
         caretDrawn_ = true;

@@ -31,6 +31,8 @@ public:
     TextPoint m_lowerBound;
     TextPoint m_upperBound;
     double m_caretLine[4] = {0, 0, 0, 0};
+    // The caret line where the anchor was set by this drag.
+    double m_anchorLine[4] = {0, 0, 0, 0};
     // The caret line of the current position is on the screen.
     bool CaretShown() const { return caretDrawn_; }
 

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <memory>
 
 #include "book/CPDFBook.h"
@@ -147,6 +148,40 @@ TEST_F(ViewText, ADragSelectsTheWordsInvertedAndCopiesThem) {
     const QImage after = Grab();
     EXPECT_EQ(after, clean);
     if (after != clean) tavro::test::SaveGrab(after, "view-text-after-escape");
+}
+
+TEST_F(ViewText, TheSelectionScrollsWithThePageAndStillGoesBitForBit) {
+    view->setZoom(200);
+    ASSERT_TRUE(Settle());
+    const auto wheel = [&](int delta) {
+        const QPoint at(500, 400);
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+        return Settle();
+    };
+    ASSERT_TRUE(wheel(-120));
+    ASSERT_GT(view->core().scrollPos().y, 0);
+    const QImage scrolledClean = Grab();
+    ASSERT_TRUE(wheel(120));
+
+    ASSERT_TRUE(view->runCommand(tavro::kToolTextSelect));
+    QWidget *surface = view->viewport();
+    const QPoint from = At(0, 0), to = At(1, 5);
+    QTimer::singleShot(0, surface, [&] {
+        QTest::mouseMove(surface, to);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    });
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    ASSERT_FALSE(book->m_selections.empty());
+    // Scrolled: the kept pixels move, the uncovered strip is painted anew.
+    ASSERT_TRUE(wheel(-120));
+    QTest::keyClick(view, Qt::Key_Escape);
+    ASSERT_TRUE(view->runCommand(tavro::kToolHand));
+    ASSERT_TRUE(Settle());
+    const QImage after = Grab();
+    EXPECT_EQ(after, scrolledClean);
+    if (after != scrolledClean) tavro::test::SaveGrab(after, "view-text-after-scroll");
 }
 
 }  // namespace
