@@ -112,10 +112,18 @@ TEST(PageAnnotAppearance, StatesRolloverAndToggleLayer) {
     EXPECT_EQ(Target(tn.get()), Target(n0.get()));
     EXPECT_NE(Target(n0.get()), Target(n1.get()));
     EXPECT_DOUBLE_EQ(f.editor.GetOpacity(3), 0);
-    // Shown again: N follows to N1 without a new build.
+    // Shown again: N follows to N1 without a new build; a change between
+    // shown values writes only CA.
     ASSERT_EQ(f.editor.SetOpacity(3, 0.8), 1);
     RawEntry(f, 8, "N", &tn);
     EXPECT_EQ(Target(tn.get()), Target(n1.get()));
+    const std::string n1Before = StreamText(f, n1.get());
+    ASSERT_EQ(f.editor.SetOpacity(3, 0.5), 1);
+    ScopedValue n1After;
+    RawEntry(f, 8, "N1", &n1After);
+    EXPECT_EQ(Target(n1After.get()), Target(n1.get()));
+    EXPECT_EQ(StreamText(f, n1After.get()), n1Before);
+    EXPECT_DOUBLE_EQ(f.editor.GetOpacity(3), 0.5);
 
     // A kind no builder makes keeps its own appearance.
     ASSERT_EQ(f.editor.SetColor(4, 1, 1, 0), 1);

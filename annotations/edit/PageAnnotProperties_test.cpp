@@ -271,6 +271,7 @@ TEST(PageAnnotProperties, Actions) {
         EXPECT_EQ(d->arrayGetRaw(0, &target)->getRefNum(), f.pageNums[0]);
     }
     ASSERT_NE(f.editor.GetAnnotAction(0, nullptr), nullptr);
+    EXPECT_FALSE(Dict(f, 4).has("M"));  // actions leave M as it was
 
     const struct {
         std::u16string name;
