@@ -23,6 +23,7 @@
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/model/AnnotXml.h"
 #include "annotations/model/CTavroAnnotManager.h"
+#include "base/Utf16.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "document/CFontManager.h"
@@ -184,32 +185,6 @@ bool ParseInt(const char *text, long low, long high, long *out) {
     return end != text && *end == 0 && errno == 0 && *out >= low && *out <= high;
 }
 
-// UTF-8 text as UTF-16 (invalid bytes become U+FFFD).
-std::u16string Utf16(const char *text) {
-    std::u16string out;
-    const auto *s = reinterpret_cast<const unsigned char *>(text);
-    while (*s) {
-        uint32_t c = *s++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (c >= 0x80 && c < 0xC0) c = 0xFFFD;
-        c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0xFF;
-        for (; more > 0; --more) {
-            if ((*s & 0xC0) != 0x80) {
-                c = 0xFFFD;
-                break;
-            }
-            c = (c << 6) | (*s++ & 0x3F);
-        }
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += char16_t(c > 0x10FFFF ? 0xFFFD : c);
-        }
-    }
-    return out;
-}
-
 // The colour of annotations made by --create.
 constexpr int kCreatedRed = 255, kCreatedGreen = 0, kCreatedBlue = 0;
 
@@ -287,7 +262,7 @@ int EditAnnotations(int argc, char **argv) {
             if (!ParseNumbers(value, &n) || n.size() % 2 != 0) return Usage();
             done = d.editor.SetPoints(index, n.data(), int(n.size() / 2), true);
         } else if (option == "--contents") {
-            done = d.editor.SetContents(index, Utf16(value));
+            done = d.editor.SetContents(index, plat::Utf8ToUtf16(value));
         } else {
             return Usage();
         }
