@@ -10,6 +10,7 @@
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/DynString.h"
+#include "document/CFontManager.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
@@ -19,6 +20,9 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "text/TextSelection.h"
+#include "writer/Encoders.h"
+#include "writer/update/CDocUpdateEditor.h"
 
 using namespace tavro::test;
 
@@ -270,4 +274,57 @@ TEST(AnnotEditTool, EveryKindMutoolMakes) {
     for (int dy = -4; dy <= 4; ++dy)
         for (int dx = -4; dx <= 4; ++dx) darkest = std::min<int>(darkest, Pixel(theirs, 480 + dx, 705 + dy, 792)[1]);
     EXPECT_LT(darkest, 200);
+}
+
+// Every kind the creators make, on one page saved as an update: the image
+// stamp shows its image, and mutool and our device draw the page alike.
+TEST(AnnotEditTool, EveryCreatedKindDrawsAlike) {
+    EditorFixture f({""}, {});
+    ASSERT_TRUE(f.session);
+    CDocUpdateEditor *update = f.session->editor.get();
+    {
+        tavro::AnnotPageSelection page(f.editor, 1);
+        ASSERT_TRUE(page.locked());
+        for (const char *kind : {"Square", "Circle", "Redact", "Text"})
+            EXPECT_GT(f.editor.CreateBoxAnnot(kind, 0, 0, 255, u"", u"", 40, 700, 140, 760, 1), 0) << kind;
+        EXPECT_GT(f.editor.CreateNoteAnnot(255, 128, 0, u"Note", u"", 200, 760, 1), 0);
+        auto s = std::make_unique<CTextSelection>(1);
+        TOrientedBox box;
+        box.x1 = 300, box.y1 = 700, box.vx = 0, box.vy = 14, box.hx = 120, box.hy = 0;
+        s->quads.push_back(box);
+        s->quadVertical.push_back(0);
+        for (const char *kind : {"Highlight", "Underline", "StrikeOut", "Squiggly"}) {
+            auto copy = std::make_unique<CTextSelection>(1);
+            copy->quads = s->quads;
+            copy->quadVertical = s->quadVertical;
+            EXPECT_GT(f.editor.CreateTextMarkupAnnot(kind, std::move(copy), 255, 0, 0, u"", u"", 1), 0) << kind;
+            s->quads[0].y1 -= 40;
+        }
+        // A 4 x 4 green image stamped over 100 x 100 units.
+        constexpr int kSide = 4;
+        CEncoder *image = update->NewImageXObject(kSide, kSide, 24, 0, nullptr, 0, 0);
+        ASSERT_NE(image, nullptr);
+        const std::string green = [] {
+            std::string px;
+            for (int i = 0; i < kSide * kSide; ++i) px += std::string("\x00\xc0\x00", 3);
+            return px;
+        }();
+        ASSERT_EQ(image->Put(reinterpret_cast<const uint8_t *>(green.data()), int(green.size())), int(green.size()));
+        EXPECT_GT(f.editor.CreateImageStamp(update->AddHandle(image), u"", u"", 200, 400, 300, 500, 1), 0);
+    }
+    const std::string out = f.dir.file("created.pdf");
+    if (CFontManager *fonts = update->GetFontManager()) fonts->FinishFonts();
+    ASSERT_GT(update->Save(out.c_str(), false), 0);
+    ExpectCleanUpdate(f.path, out);
+    if (!HaveTool("mutool")) return;
+    std::unique_ptr<EditSession> back = OpenForEdit(out);
+    ASSERT_TRUE(back);
+    const ComparisonResult same = CompareFirstPageWithMutool(back->doc, out, "annot-created-kinds");
+    EXPECT_TRUE(same.ok) << same.message;
+    RgbImage theirs;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &theirs, &error)) << error;
+    const uint8_t *stamp = Pixel(theirs, 250, 450, 800);
+    EXPECT_LT(stamp[0], 60);
+    EXPECT_GT(stamp[1], 150);
 }
