@@ -24,6 +24,7 @@
 #include "annotations/model/AnnotXml.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "base/Utf16.h"
+#include "book/EngineStartup.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "document/CFontManager.h"
@@ -281,6 +282,9 @@ int EditAnnotations(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The engine started once for the run: appearance text needs its font
+    // tables.
+    tavro::EngineGlobalsScope engine;
     if (argc == 3 && std::strcmp(argv[1], "--xml") == 0) return WriteModelsXml(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return ListAnnotations(argv[2]);
     if (argc >= 7 && std::strcmp(argv[2], "-o") == 0) return EditAnnotations(argc, argv);

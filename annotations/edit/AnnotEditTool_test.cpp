@@ -10,8 +10,8 @@
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/DynString.h"
-#include "document/CFontManager.h"
 #include "core/XRefTable.h"
+#include "document/CFontManager.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
@@ -20,6 +20,7 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "support/TestEngineConfig.h"
 #include "text/TextSelection.h"
 #include "writer/Encoders.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -63,6 +64,8 @@ const uint8_t *Pixel(const RgbImage &image, double x, double y, double pageHeigh
 // bordered, moved and given contents; a second square faded; then a third
 // made and removed again. mutool and our device draw the result alike.
 TEST(AnnotEditTool, EditsInOrderAndSavesAnUpdate) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R]"}, {Annot("Square", "/Rect [300 600 400 700] /C [0 0 0] /IC [0 1 0] /F 4")});
     ASSERT_TRUE(f.session);
     f.session.reset();
@@ -124,6 +127,8 @@ TEST(AnnotEditTool, EditsInOrderAndSavesAnUpdate) {
 
 // Failures: nothing written, the reason on stderr.
 TEST(AnnotEditTool, FailuresWriteNothing) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R]"}, {Annot("Square")});
     ASSERT_TRUE(f.session);
     f.session.reset();
@@ -156,6 +161,8 @@ TEST(AnnotEditTool, FailuresWriteNothing) {
 // made and the first annotation removed, each saved as an update that
 // checks clean, reads back and draws as ours does.
 TEST(AnnotEditTool, RealFilesEditAndSave) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     if (CorpusFolder().empty()) GTEST_SKIP() << "no corpus";
     const char *const names[] = {"py-pdf-sample-files/024-annotations_annotated_pdf.pdf",
                                  "pdf20examples/PDF-2.0-UTF-8-string-and-annotation.pdf",
@@ -224,6 +231,8 @@ TEST(AnnotEditTool, RealFilesEditAndSave) {
 // its pop-up and a box of each kind added; both renderers draw the saved
 // page alike and the square is drawn at its new place only.
 TEST(AnnotEditTool, EveryKindMutoolMakes) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     if (!HaveTool("mutool")) GTEST_SKIP() << "no mutool";
     TempDir dir;
     const std::string made = dir.file("kinds.pdf");
@@ -248,8 +257,9 @@ TEST(AnnotEditTool, EveryKindMutoolMakes) {
             edits.insert(edits.end(), e.begin(), e.end());
     }
     edits.insert(edits.end(), {"--rect", "1", "4", "40,100,160,180", "--delete", "1", "0"});
-    for (const char *box : {"Square", "Circle", "FreeText", "Redact", "Text"})
+    for (const char *box : {"Square", "Circle", "Redact", "Text", "FreeText"})
         edits.insert(edits.end(), {"--create", "1", box, "420,40,560,100"});
+    edits.insert(edits.end(), {"--contents", "1", "new", "Written here"});
     const std::string out = dir.file("edited.pdf");
     const Saved s = RunEdit(made, out, edits);
     ASSERT_EQ(s.rc, 0) << s.log;
@@ -259,6 +269,10 @@ TEST(AnnotEditTool, EveryKindMutoolMakes) {
     EXPECT_EQ(log.find("\tPopup\t"), std::string::npos) << log;
     EXPECT_NE(log.find("\tSquare\t40 100 160 180\t4\t"), std::string::npos) << log;
 
+    // Free text written again and made keeps its words.
+    ASSERT_EQ(RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", out, "1"}) + " 2>/dev/null", &log), 0);
+    EXPECT_NE(log.find("FreeText made by mutool"), std::string::npos) << log;
+    EXPECT_NE(log.find("Written here"), std::string::npos) << log;
     std::unique_ptr<EditSession> back = OpenForEdit(out);
     ASSERT_TRUE(back);
     const ComparisonResult same = CompareFirstPageWithMutool(back->doc, out, "annot-tool-kinds");
@@ -279,6 +293,8 @@ TEST(AnnotEditTool, EveryKindMutoolMakes) {
 // Every kind the creators make, on one page saved as an update: the image
 // stamp shows its image, and mutool and our device draw the page alike.
 TEST(AnnotEditTool, EveryCreatedKindDrawsAlike) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({""}, {});
     ASSERT_TRUE(f.session);
     CDocUpdateEditor *update = f.session->editor.get();

@@ -12,10 +12,13 @@
 #include "annotations/edit/PageAnnotEditor.h"
 #include "document/EngineDocument.h"
 #include "support/AnnotEditFixture.h"
+#include "support/TestEngineConfig.h"
 
 using namespace tavro::test;
 
 TEST(PageAnnotThreads, RebuildOnAWorkerWhileEditing) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     constexpr int kAnnots = 24;
     std::string annots = "[";
     std::vector<std::string> objects;
