@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "content/BuiltinFontTables.h"
+#include "content/font/BuiltinFontTables.h"
 #include "core/EngineError.h"
 #include "document/DocPage.h"
 #include "pageedit/rewrite/PageEditSession.h"

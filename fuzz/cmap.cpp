@@ -15,8 +15,8 @@
 
 #include "QuietEngine.h"
 #include "ScratchFolder.h"
-#include "content/CodeToCidMap.h"
-#include "content/CodeToUnicodeMap.h"
+#include "content/font/CodeToCidMap.h"
+#include "content/font/CodeToUnicodeMap.h"
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"

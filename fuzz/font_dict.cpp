@@ -10,9 +10,9 @@
 
 #include "DocumentBytes.h"
 #include "content/EngineConfig.h"
-#include "content/FontSource.h"
-#include "content/GfxFont.h"
-#include "content/GfxFontTable.h"
+#include "content/font/FontSource.h"
+#include "content/font/GfxFont.h"
+#include "content/font/GfxFontTable.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
 #include "core/PDFValue.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "content/SystemFontTable.h"
-#include "content/TrueTypeNameTable.h"
+#include "content/font/SystemFontTable.h"
+#include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

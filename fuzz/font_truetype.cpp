@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "DocumentBytes.h"
-#include "content/FontIdentify.h"
-#include "content/FontProgTrueType.h"
-#include "content/FontProgType1C.h"
+#include "content/font/FontIdentify.h"
+#include "content/font/FontProgTrueType.h"
+#include "content/font/FontProgType1C.h"
 #include "core/MemStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "content/FontProgType1.h"
+#include "content/font/FontProgType1.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1 << 20)) return 0;

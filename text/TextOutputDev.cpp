@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "content/CodeToUnicodeMap.h"
+#include "content/font/CodeToUnicodeMap.h"
 #include "content/EngineConfig.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
-#include "content/GfxFont.h"
+#include "content/font/GfxFont.h"
 #include "content/GfxXObject.h"
 #include "core/DynString.h"
 #include "core/PDFValue.h"

@@ -1,35 +1,96 @@
 #include "text/TextSelection.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+
+#include "core/TBox.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kSameDirectionDegrees = 1;
-// A box continues the last quad when it starts within this share of the
-// quad's height from the quad's end.
-constexpr double kJoinShare = 0.5;
-constexpr size_t kTextStep = 4096;
 
-double Length(double x, double y) { return std::hypot(x, y); }
+constexpr double kOneDegree = 0.017453292519943295;
+// A box continues the last one when the gap from the last one's end is
+// below this many times the new box's height.
+constexpr double kJoinGap = 1.5;
+constexpr int32_t kTextStep = 4096;
+constexpr int32_t kMaxTextCapacity = INT32_MAX - kTextStep;
 
-bool SameDirection(const TOrientedBox &a, const TOrientedBox &b) {
-    if (Length(a.hx, a.hy) == 0 || Length(b.hx, b.hy) == 0) return true;
-    double d = std::atan2(a.hy, a.hx) - std::atan2(b.hy, b.hx);
-    while (d > kPi) d -= 2 * kPi;
-    while (d <= -kPi) d += 2 * kPi;
-    return std::fabs(d) * 180 / kPi <= kSameDirectionDegrees;
+// Merges n into l along the x axis (h horizontal, y and vy the bottom and
+// height); false when they do not belong to one run.
+bool MergeAlongX(TOrientedBox &l, const TOrientedBox &n) {
+    if (!(std::fabs(n.vy - l.vy) < std::min(l.vy, n.vy))) return false;
+    const double lMid = l.y1 + l.vy / 2, nMid = n.y1 + n.vy / 2;
+    if (!(n.y1 <= lMid && lMid <= n.y1 + n.vy && l.y1 <= nMid && nMid <= l.y1 + l.vy)) return false;
+    const double gap = std::hypot(n.x1 - (l.x1 + l.hx), n.y1 - (l.y1 + l.hy));
+    if (!(gap < kJoinGap * std::hypot(n.vx, n.vy))) return false;
+    l.hx = n.x1 + n.hx - l.x1;
+    const double bottom = std::min(l.y1, n.y1), top = std::max(l.y1 + l.vy, n.y1 + n.vy);
+    l.y1 = bottom;
+    l.vy = top - bottom;
+    if (l.vx != n.vx) {
+        // Slanted glyph boxes: the run takes the last one's lean as length.
+        l.hx += n.vx;
+        l.vx = 0;
+    }
+    return true;
 }
 
-bool Joins(const TOrientedBox &last, const TOrientedBox &box) {
-    double ex = last.x1 + last.hx, ey = last.y1 + last.hy;
-    double h = std::max(Length(last.vx, last.vy), Length(box.vx, box.vy));
-    return Length(box.x1 - ex, box.y1 - ey) <= kJoinShare * h + 1e-9;
+// The same with the axes exchanged, for vertical runs.
+bool MergeAlongY(TOrientedBox &l, const TOrientedBox &n) {
+    if (!(std::fabs(n.vx - l.vx) < std::min(l.vx, n.vx))) return false;
+    const double lMid = l.x1 + l.vx / 2, nMid = n.x1 + n.vx / 2;
+    if (!(n.x1 <= lMid && lMid <= n.x1 + n.vx && l.x1 <= nMid && nMid <= l.x1 + l.vx)) return false;
+    const double gap = std::hypot(n.x1 - (l.x1 + l.hx), n.y1 - (l.y1 + l.hy));
+    if (!(gap < kJoinGap * std::hypot(n.vx, n.vy))) return false;
+    l.hy = n.y1 + n.hy - l.y1;
+    const double left = std::min(l.x1, n.x1), right = std::max(l.x1 + l.vx, n.x1 + n.vx);
+    l.x1 = left;
+    l.vx = right - left;
+    if (l.vy != n.vy) {
+        l.hy += n.vy;
+        l.vy = 0;
+    }
+    return true;
 }
+
+// The box turned by angle about (ox, oy): origin and both vectors.
+TOrientedBox Turned(const TOrientedBox &b, double angle, double ox, double oy) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    const auto turn = [c, s](double x, double y, double &tx, double &ty) {
+        tx = c * x - s * y;
+        ty = s * x + c * y;
+    };
+    TOrientedBox t;
+    turn(b.x1 - ox, b.y1 - oy, t.x1, t.y1);
+    t.x1 += ox;
+    t.y1 += oy;
+    turn(b.vx, b.vy, t.vx, t.vy);
+    turn(b.hx, b.hy, t.hx, t.hy);
+    return t;
+}
+
+// A run at any angle: both turned so that l's base is horizontal, merged
+// there and turned back.
+bool MergeTurned(TOrientedBox &l, const TOrientedBox &n, bool sameRotation) {
+    const double a = TAngle::FromVector(l.hx, l.hy).radians;
+    if (!sameRotation) {
+        const double b = TAngle::FromVector(n.hx, n.hy).radians;
+        if (!(std::fabs(AngleDelta(a, b)) <= kOneDegree)) return false;
+    }
+    TOrientedBox tl = Turned(l, -a, l.x1, l.y1);
+    const TOrientedBox tn = Turned(n, -a, l.x1, l.y1);
+    if (!MergeAlongX(tl, tn)) return false;
+    l = Turned(tl, a, l.x1, l.y1);
+    return true;
+}
+
 }  // namespace
 
 bool BoxesOverlap(const double *a, const double *b) {
     return !(b[0] > a[2] || a[0] > b[2] || b[1] > a[3] || a[1] > b[3]);
 }
+
+CTextSelection *NewTextSelection(int page) { return new (std::nothrow) CTextSelection(page); }
 
 CTextSelection::CTextSelection(int page) : page(page) {}
 
@@ -40,26 +101,32 @@ CTextSelection::CTextSelection(int page, int startWord, int startCaret, int endW
 
 CTextSelection::~CTextSelection() = default;
 
-int CTextSelection::AddBox(const TOrientedBox *box, const TextBaseline *baseline, bool newLine, bool vertical,
-                           bool sameDirection, const TextWordRec *word) {
-    if (!box) {
-        if (word) words.push_back(word);
-        return int(quads.size());
-    }
-    if (!newLine && !quads.empty() && quadVertical.back() == uint8_t(vertical) &&
-        (sameDirection || SameDirection(quads.back(), *box)) && Joins(quads.back(), *box)) {
-        TOrientedBox &last = quads.back();
-        last.hx = box->x1 + box->hx - last.x1;
-        last.hy = box->y1 + box->hy - last.y1;
-        if (baseline) {
-            baselines.back()[2] = (*baseline)[2];
-            baselines.back()[3] = (*baseline)[3];
+int CTextSelection::AddBox(const TOrientedBox *box, const TextBaseline *baseline, bool newRun, bool vertical,
+                           bool sameRotation, const TextWordRec *word) {
+    if (box) {
+        const uint8_t code = vertical ? 1 : 0;
+        bool merged = false;
+        if (!newRun && !quads.empty() && quadVertical.back() == code) {
+            TOrientedBox &last = quads.back();
+            if (code == 0 && last.hy == 0 && box->hy == 0)
+                merged = MergeAlongX(last, *box);
+            else if (code == 1 && last.hx == 0 && box->hx == 0)
+                merged = MergeAlongY(last, *box);
+            else
+                merged = MergeTurned(last, *box, sameRotation);
         }
-        return int(quads.size());
+        if (merged) {
+            if (baseline && baselines.back()) {
+                (*baselines.back())[2] = (*baseline)[2];
+                (*baselines.back())[3] = (*baseline)[3];
+            }
+        } else {
+            quads.push_back(*box);
+            baselines.push_back(baseline ? std::optional<TextBaseline>(*baseline) : std::nullopt);
+            quadVertical.push_back(code);
+        }
     }
-    quads.push_back(*box);
-    baselines.push_back(baseline ? *baseline : TextBaseline{box->x1, box->y1, box->x1 + box->hx, box->y1 + box->hy});
-    quadVertical.push_back(uint8_t(vertical));
+    if (word) words.push_back(word);
     return int(quads.size());
 }
 
@@ -74,19 +141,53 @@ const TextRange *CTextSelection::GetRange(int index) const {
 }
 
 int CTextSelection::AppendText(const char16_t *chars, int count, bool lineBreak, bool space) {
-    ReserveText(count + 2);
-    if (lineBreak)
-        text += u"\r\n";
-    else if (space)
-        text += u' ';
-    if (count > 0) text.append(chars, size_t(count));
+    const int64_t want = int64_t(std::max(count, 0)) + (lineBreak ? 2 : 0) + (space ? 2 : 1);
+    ReserveText(int(std::min<int64_t>(want, kMaxTextCapacity)));
+    int32_t length = int32_t(text.size());
+    if (lineBreak) {
+        if (length + 2 < textCapacity) text += u"\r\n";
+    } else if (space) {
+        if (length + 1 < textCapacity) text += u' ';
+    }
+    length = int32_t(text.size());
+    // One character stays for the terminating NUL.
+    count = std::min(count, textCapacity - length - 1);
+    if (count < 1 || !chars) return length;
+    text.append(chars, size_t(count));
     return int(text.size());
 }
 
 void CTextSelection::ReserveText(int n) {
     if (n <= 0) return;
-    size_t want = text.size() + size_t(n) + 1;
-    size_t cap = text.capacity();
-    while (cap < want) cap += kTextStep;
-    text.reserve(cap);
+    const int64_t want = int64_t(text.size()) + n;
+    if (textCapacity >= want) return;
+    int64_t capacity = textCapacity;
+    while (capacity < want) capacity += kTextStep;
+    if (capacity > kMaxTextCapacity) return;
+    try {
+        text.reserve(size_t(capacity));
+    } catch (const std::bad_alloc &) {
+        return;  // the text stays as it was
+    }
+    textCapacity = int32_t(capacity);
+}
+
+int CTextSelection::GetBounds(double *out) const {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    bool first = true;
+    for (const TOrientedBox &q : quads) {
+        const double xs[4] = {q.x1, q.x1 + q.hx, q.x1 + q.hx + q.vx, q.x1 + q.vx};
+        const double ys[4] = {q.y1, q.y1 + q.hy, q.y1 + q.hy + q.vy, q.y1 + q.vy};
+        for (int i = 0; i < 4; ++i) {
+            if (first) {
+                out[0] = out[2] = xs[i];
+                out[1] = out[3] = ys[i];
+                first = false;
+                continue;
+            }
+            out[0] = std::min(out[0], xs[i]), out[1] = std::min(out[1], ys[i]);
+            out[2] = std::max(out[2], xs[i]), out[3] = std::max(out[3], ys[i]);
+        }
+    }
+    return 1;
 }

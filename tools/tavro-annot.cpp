@@ -33,6 +33,7 @@
 #include "document/PageAnnotation.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
+#include "TavroAnnotModels.h"
 #include "xml/XMLDoc.h"
 
 namespace {
@@ -41,7 +42,9 @@ int Usage() {
     std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT EDIT...\n"
                          "edits, in order: --create PAGE SUBTYPE X0,Y0,X1,Y1 | --delete PAGE INDEX |\n"
                          "  --color|--opacity|--border|--rect|--points|--contents PAGE INDEX VALUE\n"
-                         "  (colour R,G,B in 0..1, border WIDTH[,DASH...], INDEX \"new\" the last created)\n");
+                         "  (colour R,G,B in 0..1, border WIDTH[,DASH...], INDEX \"new\" the last created)\n"
+                         "       tavro-annot --models PDF [-p N] | PDF -o OUT --create-models FILE.xml\n"
+                         "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png\n");
     return 2;
 }
 
@@ -285,6 +288,7 @@ int main(int argc, char **argv) {
     // The engine started once for the run: appearance text needs its font
     // tables.
     tavro::EngineGlobalsScope engine;
+    if (const int models = tavro::RunAnnotModelsTool(argc, argv); models >= 0) return models;
     if (argc == 3 && std::strcmp(argv[1], "--xml") == 0) return WriteModelsXml(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return ListAnnotations(argv[2]);
     if (argc >= 7 && std::strcmp(argv[2], "-o") == 0) return EditAnnotations(argc, argv);

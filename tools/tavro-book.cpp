@@ -3,6 +3,9 @@
 //   tavro-book --info FILE
 //   tavro-book [--mode N] [--zoom Z|auto|fit-page|fit-width] [--size WxH]
 //              [--scroll X,Y] [--page N] -o OUT.png FILE
+//   tavro-book --print OUT.pdf|--queue NAME [--pages RANGES] [--as-image [DPI]]
+//              [--paper a4|letter] [--landscape] [--no-fit] [--no-rotate]
+//              [--copies N] [--duplex long|short] FILE
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +20,14 @@
 #include "base/Utf16.h"
 #include "book/BookLayout.h"
 #include "book/BookPaint.h"
+#include "book/BookPrintJob.h"
 #include "book/BookZoom.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
 #include "ui/core/Window.h"
+#include "ui/print/PdfPrintJob.h"
 
 namespace {
 
@@ -41,7 +46,10 @@ constexpr int64_t kMegabyte = 1024 * 1024;
 int usage() {
     fprintf(stderr, "usage: tavro-book --info FILE\n"
                     "       tavro-book [--mode 1-4] [--zoom Z|auto|fit-page|fit-width] [--size WxH] [--scroll X,Y]\n"
-                    "                  [--page N] -o OUT.png FILE\n");
+                    "                  [--page N] -o OUT.png FILE\n"
+                    "       tavro-book --print OUT.pdf|--queue NAME [--pages RANGES] [--as-image [DPI]]\n"
+                    "                  [--paper a4|letter] [--landscape] [--no-fit] [--no-rotate] [--copies N]\n"
+                    "                  [--duplex long|short] FILE\n");
     return 2;
 }
 
@@ -231,6 +239,83 @@ int Draw(const std::string &path, const DrawOptions &o) {
     return 0;
 }
 
+constexpr double kA4WidthPt = 595.28, kA4HeightPt = 841.89;
+constexpr double kLetterWidthPt = 612, kLetterHeightPt = 792;
+constexpr int kMaxCopies = 999;
+constexpr int kMinImageDpi = 36, kMaxImageDpi = 2400;
+
+struct PrintOptions {
+    bool wanted = false;
+    std::string pages;  // empty: all
+    tavro::BookPrintRequest request;
+};
+
+int Print(const std::string &path, PrintOptions &o) {
+    CPDFBook book(kEditorBookName);
+    if (!book.OpenFile(path)) {
+        printf("error: %s\n", plat::Utf16ToUtf8(book.GetErrorText()).c_str());
+        return 1;
+    }
+    tavro::BookPrintRequest &r = o.request;
+    if (o.pages.empty()) {
+        r.ranges = {{1, book.m_pageCount}};
+    } else {
+        std::string normalised;
+        if (!ParsePageRanges(o.pages, book.m_pageCount, &r.ranges, &normalised)) return usage();
+    }
+    r.first = 1;
+    r.last = CountPages(r.ranges);
+    if (!r.job.printer.empty()) r.printer = plat::Utf8ToUtf16(r.job.printer);
+    plat::PdfPrinterBackend printers;
+    const tavro::BookPrintResult result = tavro::PrintBook(book, printers, r);
+    if (!result.ok) {
+        printf("error: %s\n", result.error.c_str());
+        return 1;
+    }
+    printf("printed: %d\n", result.printed);
+    return 0;
+}
+
+// One print switch at argv[i] (moving i past its value); false when it is
+// not one or its value is wrong.
+bool ParsePrintSwitch(int argc, char **argv, int &i, PrintOptions &o) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    tavro::BookPrintRequest &r = o.request;
+    if ((a == "--print" || a == "--queue") && hasValue) {
+        o.wanted = true;
+        (a == "--print" ? r.job.outputFile : r.job.printer) = argv[++i];
+        return a == "--print" || plat::IsValidQueueName(r.job.printer);
+    }
+    if (a == "--pages" && hasValue) {
+        o.pages = argv[++i];
+        return true;
+    }
+    if (a == "--as-image") {
+        r.asImage = true;
+        if (hasValue && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9')
+            return ParseInt(argv[++i], kMinImageDpi, kMaxImageDpi, &r.imageDpi);
+        return true;
+    }
+    if (a == "--paper" && hasValue) {
+        const std::string v = argv[++i];
+        if (v != "a4" && v != "letter") return false;
+        r.paper.widthPt = v == "a4" ? kA4WidthPt : kLetterWidthPt;
+        r.paper.heightPt = v == "a4" ? kA4HeightPt : kLetterHeightPt;
+        return true;
+    }
+    if (a == "--copies" && hasValue) return ParseInt(argv[++i], 1, kMaxCopies, &r.job.copies);
+    if (a == "--duplex" && hasValue) {
+        const std::string v = argv[++i];
+        r.job.duplex = v == "long" ? plat::DuplexLongEdge : v == "short" ? plat::DuplexShortEdge : 0;
+        return r.job.duplex != 0;
+    }
+    if (a == "--landscape") return r.landscape = true;
+    if (a == "--no-fit") return !(r.fit = false);
+    if (a == "--no-rotate") return !(r.rotate = false);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -238,9 +323,17 @@ int main(int argc, char **argv) {
     std::string file;
     bool info = false;
     DrawOptions o;
+    PrintOptions print;
+    print.request.paper = plat::DefaultPdfPaper();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
+        const int at = i;
+        if (ParsePrintSwitch(argc, argv, i, print)) continue;
+        if (i != at) return usage();  // a print switch with a wrong value
+        if (a == "--print" || a == "--queue" || a == "--pages" || a == "--as-image" || a == "--paper" ||
+            a == "--copies" || a == "--duplex")
+            return usage();
         if (a == "--info") {
             info = true;
         } else if (a == "--mode" && hasValue) {
@@ -262,6 +355,7 @@ int main(int argc, char **argv) {
             return usage();
         }
     }
+    if (!file.empty() && print.wanted) return Print(file, print);
     if (file.empty() || (!info && o.output.empty())) return usage();
     return info ? PrintInfo(file) : Draw(file, o);
 }

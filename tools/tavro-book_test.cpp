@@ -2,6 +2,7 @@
 // page as tavro-render draws it, and every corpus file opened in a book.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -181,6 +182,49 @@ TEST(TavroBookInfo, EveryCorpusFileOpensOrSaysWhy) {
     std::string left;
     RunTool("find " + CommandLine({tmp.path()}) + " -mindepth 1 -not -type d", &left);
     EXPECT_EQ(left, "");
+}
+
+// Prints with tavro-book and reads the result back with mutool and qpdf:
+// the words kept as text, the pages asked for, the sheet and its turn.
+TEST(TavroBookPrint, PrintsToAPdfFileAndToAQueue) {
+    TempDir dir;
+    PdfBuilder b;
+    b.addPageTree(3, "BT /F1 24 Tf 72 700 Td (Printed words) Tj ET");
+    const std::string in = dir.writeFile("in.pdf", b.build());
+    const std::string out = dir.file("out.pdf");
+    std::string text;
+    ASSERT_EQ(
+        RunTool(CommandLine({TAVRO_BOOK_PATH, "--print", out, "--pages", "2-3", "--paper", "a4", "--landscape", in}) +
+                    " 2>&1",
+                &text),
+        0)
+        << text;
+    EXPECT_EQ(text, "printed: 2\n");
+    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--check", out}) + " 2>&1", &text), 0) << text;
+    RunTool(CommandLine({"mutool", "info", out}) + " 2>&1", &text);
+    EXPECT_NE(text.find("Pages: 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("[ 0 0 841.89 595.28 ]"), std::string::npos) << text;
+    RunTool(CommandLine({"mutool", "draw", "-F", "txt", out}) + " 2>&1", &text);
+    EXPECT_NE(text.find("Printed words"), std::string::npos) << text;
+    // As images: no words.
+    ASSERT_EQ(RunTool(CommandLine({TAVRO_BOOK_PATH, "--print", out, "--as-image", "100", in}) + " 2>&1", &text), 0);
+    RunTool(CommandLine({"mutool", "draw", "-F", "txt", out}) + " 2>&1", &text);
+    EXPECT_EQ(text.find("Printed"), std::string::npos) << text;
+
+    // A queue job goes to lp (a recording one first on PATH).
+    const std::string lp = dir.writeFile("bin/lp", "#!/bin/sh\nprintf '%s ' \"$@\" > \"$(dirname \"$0\")/args\"\n");
+    chmod(lp.c_str(), 0755);
+    const std::string env = "PATH=" + CommandLine({dir.file("bin") + ":" + getenv("PATH")}) + " ";
+    ASSERT_EQ(
+        RunTool(env + CommandLine({TAVRO_BOOK_PATH, "--queue", "q", "--copies", "2", "--duplex", "long", in}) + " 2>&1",
+                &text),
+        0)
+        << text;
+    std::string args;
+    ASSERT_TRUE(dir.readFile("bin/args", &args));
+    EXPECT_EQ(args.rfind("-d q -n 2 -o collate=true -o sides=two-sided-long-edge -- ", 0), 0u) << args;
+    // Names the spooler cannot take are refused before anything runs.
+    EXPECT_EQ(RunTool(env + CommandLine({TAVRO_BOOK_PATH, "--queue", "-x", in}) + " 2>&1", &text), 2);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "PngFile.h"
+#include "TavroEditPages.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/EngineStartup.h"
@@ -38,7 +40,6 @@
 #include "writer/update/OutlineEditor.h"
 #include "writer/update/PageInsertion.h"
 #include "writer/update/StreamEncoders.h"
-#include "TavroEditPages.h"
 
 namespace {
 
@@ -57,7 +58,11 @@ int usage() {
                     "       --attach FILE [NAME]  --attachments  --extract INDEX OUT  --remove-attachment INDEX\n"
                     "       --text PAGE X1,Y1,X2,Y2 TEXT [--font NAME] [--size PT] [--mode 0|1|2] [--flags N]\n"
                     "              [--comb N] [--rotate R]\n"
+                    "       --merge-contents PAGE  --pen-image PAGE IMAGE.png X,Y [--opacity A]\n"
+                    "       --remove-pen-fields PAGE [NAME]\n"
                     "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
+                    "       --flatten [KIND;KIND...]  --remove-under-redactions  --burn-in (saved compacted)\n"
+                    "       --export-fdf OUT  --import-fdf FDF\n"
                     "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
                     "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
@@ -97,6 +102,59 @@ bool WriteText(CDocUpdateEditor &editor, const Edit &e) {
     return tavro::WritePageText(&editor, atoi(e.arg.c_str()), box, plat::Utf8ToUtf16(e.more[1]), options);
 }
 
+// IMAGE.png as a pen field with its lower-left corner at X,Y of page PAGE,
+// one point a pixel, under a resource name the page does not use yet.
+bool PlacePenImage(CDocUpdateEditor &editor, const Edit &e) {
+    const int page = atoi(e.arg.c_str());
+    double x = 0, y = 0;
+    if (sscanf(e.more[1].c_str(), "%lf,%lf", &x, &y) != 2) return false;
+    auto option = e.options.find("--opacity");
+    const double opacity = option == e.options.end() ? 1 : atof(option->second.c_str());
+    tavro::PngImage png;
+    std::string error;
+    if (!tavro::ReadPngRgb(e.more[0], &png, &error)) return false;
+    CEncoder *chain = editor.NewImageXObject(png.width, png.height, 24, imageEncodeFlate, nullptr, 0, 0);
+    if (!chain) return false;
+    if (chain->Put(png.pixels.data(), int(png.pixels.size())) != int(png.pixels.size())) {
+        AbortStreamEncoder(chain);
+        return false;
+    }
+    Stream *stream = editor.CloseStreamEncoder(chain);
+    if (!stream) return false;
+    XPDObj *image = editor.GetWriter()->NewObject();
+    PDFValue v;
+    image->SetValue(*v.initStream(stream));
+    const int32_t form = editor.NewPenFieldForm(image->srcNum, opacity);
+    if (!form) return false;
+    std::string name;
+    for (int i = 1; name.empty() || editor.GetPageXObject(page, name.c_str()); ++i)
+        name = "PenField" + std::to_string(i);
+    PDFValue entries, ref;
+    entries.initDict(editor.xref());
+    editor.xref()->makeRef(form, -1, &ref);
+    entries.getDict()->set(name.c_str(), ref);
+    if (!editor.SetPageResources(page, "XObject", entries)) return false;
+    char place[128];
+    snprintf(place, sizeof place, "q 1 0 0 1 %.4f %.4f cm /%s Do Q", x, y, name.c_str());
+    return editor.AppendPageContent(page, nullptr, place, CDocUpdateEditor::kPenFieldTag, false) != nullptr;
+}
+
+// The pen-field sections of page PAGE, or those drawing NAME (which leaves
+// the page's resources too).
+bool RemovePenFields(CDocUpdateEditor &editor, const Edit &e) {
+    const int page = atoi(e.arg.c_str());
+    const char *name = e.more.empty() ? nullptr : e.more[0].c_str();
+    if (name) {
+        PDFValue entries, none;
+        entries.initDict(editor.xref());
+        entries.getDict()->set(name, *none.initNone());
+        editor.SetPageResources(page, "XObject", entries);
+    }
+    if (!editor.RemovePenFieldContent(page, nullptr, name, false)) return false;
+    editor.RefreshPageContents(page, nullptr);
+    return true;
+}
+
 // Pages FIRST..LAST of SRC after page AFTER (0: before the first).
 bool InsertPages(CDocUpdateEditor &editor, const Edit &e) {
     const std::string &range = e.more[0];
@@ -126,7 +184,10 @@ int ArgumentCount(const std::string &name) {
                                    {"--attachments", 0},
                                    {"--extract", 2},
                                    {"--remove-attachment", 1},
-                                   {"--text", 3}};
+                                   {"--text", 3},
+                                   {"--merge-contents", 1},
+                                   {"--pen-image", 3},
+                                   {"--remove-pen-fields", 1}};
     for (const Known &k : kEdits)
         if (name == k.name) return k.args;
     return -1;
@@ -261,7 +322,7 @@ int Run(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const int args = ArgumentCount(a);
-        if (tavro::ParsePageEditOption(a, &pageEdits)) {
+        if (tavro::ParsePageEditOption(argc, argv, &i, &pageEdits)) {
             continue;
         } else if (a == "--password" && i + 1 < argc) {
             password = argv[++i];
@@ -269,6 +330,9 @@ int Run(int argc, char **argv) {
             record = false;
         } else if (kTextOptions.count(a)) {
             if (edits.empty() || edits.back().name != "--text" || i + 1 >= argc) return usage();
+            edits.back().options[a] = argv[++i];
+        } else if (a == "--opacity") {
+            if (edits.empty() || edits.back().name != "--pen-image" || i + 1 >= argc) return usage();
             edits.back().options[a] = argv[++i];
         } else if (a == "--under") {
             if (edits.empty() || edits.back().name != "--outline-add" || i + 1 >= argc) return usage();
@@ -279,8 +343,9 @@ int Run(int argc, char **argv) {
             for (int k = 2; k <= args; ++k) edit.more.push_back(argv[i + k]);
             if (a == "--outline-add") edit.more.push_back("");  // --under
             i += args;
-            // The optional NAME of --attach.
-            if (a == "--attach" && i + 1 < argc && argv[i + 1][0] != '-') edit.more.push_back(argv[++i]);
+            // The optional NAME of --attach and --remove-pen-fields.
+            if ((a == "--attach" || a == "--remove-pen-fields") && i + 1 < argc && argv[i + 1][0] != '-')
+                edit.more.push_back(argv[++i]);
             edits.push_back(edit);
         } else if (a.size() > 1 && a[0] == '-') {
             return usage();
@@ -368,6 +433,13 @@ int Run(int argc, char **argv) {
             if (!ok || !file.Commit()) return fail("cannot write " + e.arg);
         } else if (e.name == "--text") {
             if (!WriteText(editor, e)) return fail("cannot write the text on page " + e.arg);
+        } else if (e.name == "--merge-contents") {
+            if (!editor.WrapPageContents(atoi(e.arg.c_str()), nullptr, nullptr, nullptr, true))
+                return fail("cannot merge the contents of page " + e.arg);
+        } else if (e.name == "--pen-image") {
+            if (!PlacePenImage(editor, e)) return fail("cannot place " + e.more[0] + " on page " + e.arg);
+        } else if (e.name == "--remove-pen-fields") {
+            if (!RemovePenFields(editor, e)) return fail("no pen field to remove on page " + e.arg);
         } else if (e.name == "--insert-pages") {
             if (!InsertPages(editor, e)) return fail("cannot insert the pages of " + e.arg);
         } else if (e.name == "--data-dir") {
@@ -397,7 +469,7 @@ int Run(int argc, char **argv) {
         editor.DetachWriter();
         return compacted ? 0 : fail("cannot save the document");
     }
-    if (pageEdits.measure && edits.empty()) {
+    if (tavro::OnlyReads(pageEdits) && edits.empty()) {
         editor.DetachWriter();
         return 0;
     }

@@ -392,3 +392,74 @@ TEST(TavroEdit, WritesKoreanTextAsAnEmbeddedSubset) {
     const std::regex nanum("NanumGothic' Identity-H");
     EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), nanum), std::sregex_iterator()), 1) << log;
 }
+
+namespace {
+
+// The file's objects as qpdf writes them uncompressed.
+std::string QdfText(const TempDir &dir, const std::string &path) {
+    const std::string qdf = dir.file("qdf.pdf");
+    std::string log;
+    if (RunTool(CommandLine({"qpdf", "--qdf", "--object-streams=disable", path, qdf}) + " 2>&1", &log) != 0) return "";
+    return Bytes(qdf);
+}
+
+}  // namespace
+
+TEST(TavroEdit, FlattensAndBurnsInAnnotations) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 5 0 R 6 0 R 7 0 R] >>");
+    b.addObjectAt(4, 0, "<< /Type /Annot /Subtype /Square /Rect [100 100 150 150] /AP << /N 8 0 R >> >>");
+    b.addObjectAt(5, 0, "<< /Type /Annot /Subtype /Text /Rect [150 10 170 30] /Contents (kept note) >>");
+    b.addObjectAt(6, 0, "<< /Type /Annot /Subtype /Redact /Rect [0 0 50 50] /AP << /N 8 0 R >> >>");
+    b.addObjectAt(7, 0, "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (secret note) >>");
+    b.addStreamAt(8, 0, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 g 0 0 10 10 re f");
+    b.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build());
+    const std::string flat = dir.file("flat.pdf"), burnt = dir.file("burnt.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, flat, "--flatten", "Square;Circle"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblems(flat), "");
+    std::string text = QdfText(dir, flat);
+    EXPECT_EQ(text.find("/Subtype /Square"), std::string::npos);
+    EXPECT_NE(text.find("/Subtype /Redact"), std::string::npos) << "only the kinds named";
+    ASSERT_EQ(RunEdit({in, burnt, "--remove-under-redactions", "--burn-in"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblems(burnt), "");
+    text = QdfText(dir, burnt);
+    EXPECT_EQ(text.find("secret note"), std::string::npos);
+    EXPECT_EQ(text.find("/Subtype /Redact"), std::string::npos);
+    EXPECT_NE(text.find("kept note"), std::string::npos);
+    const std::string saved = Bytes(burnt);
+    EXPECT_EQ(saved.find("%%EOF", saved.find("%%EOF") + 1), std::string::npos) << "one revision only";
+}
+
+TEST(TavroEdit, CarriesAnnotationsAsFdf) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R] >>");
+    b.addObjectAt(4, 0, "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /NM (sq) /Contents (carried) >>");
+    b.setTrailer("Root", "1 0 R");
+    PdfBuilder empty;
+    empty.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    empty.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    empty.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    empty.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build()), target = dir.writeFile("target.pdf", empty.build());
+    const std::string fdf = dir.file("out.fdf"), out = dir.file("out.pdf");
+    const std::string before = Bytes(in);
+    std::string log;
+    ASSERT_EQ(RunEdit({in, "--export-fdf", fdf}, &log), 0) << log;
+    EXPECT_NE(log.find("1 annotations exported"), std::string::npos) << log;
+    EXPECT_EQ(Bytes(in), before) << "exporting leaves the document alone";
+    ASSERT_EQ(RunEdit({target, out, "--import-fdf", fdf}, &log), 0) << log;
+    EXPECT_NE(log.find("1 annotations imported"), std::string::npos) << log;
+    EXPECT_EQ(QpdfProblems(out), "");
+    EXPECT_NE(QdfText(dir, out).find("(carried)"), std::string::npos);
+    EXPECT_NE(RunEdit({target, out, "--import-fdf", dir.file("missing.fdf")}, &log), 0);
+}

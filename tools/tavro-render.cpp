@@ -23,7 +23,7 @@
 #include "document/PageLabelRun.h"
 #if TAVRO_RENDER_GDIPLUS
 #include "gdiplus/GdiplsOutputDev.h"
-#include "support/GdiplsPageRender.h"
+#include "gdiplus/GpBitmap.h"
 #else
 #include <unistd.h>
 class GdiplsOutputDev;
@@ -35,6 +35,28 @@ class GdiplsOutputDev;
 #include "text/TextOutputDev.h"
 
 namespace {
+
+#if TAVRO_RENDER_GDIPLUS
+// Writes the layer bitmap's colours as RGB rows (its 24-bit rows are BGR).
+bool WriteLayerBitmapPng(const std::string &name, plat::Bitmap *bitmap, std::string *error) {
+    plat::BitmapData data;
+    if (!bitmap || bitmap->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat24bppRGB, &data) != plat::Ok)
+        return false;
+    std::vector<uint8_t> rgb(size_t(data.Width) * data.Height * 3);
+    for (int y = 0; y < int(data.Height); ++y) {
+        const uint8_t *row = data.Scan0 + ptrdiff_t(y) * data.Stride;
+        uint8_t *out = rgb.data() + size_t(y) * data.Width * 3;
+        for (int x = 0; x < int(data.Width); ++x) {
+            out[3 * x] = row[3 * x + 2];
+            out[3 * x + 1] = row[3 * x + 1];
+            out[3 * x + 2] = row[3 * x];
+        }
+    }
+    bitmap->UnlockBits(&data);
+    return data.Width > 0 &&
+           tavro::WritePngRows(name, int(data.Width), int(data.Height), 3, rgb.data(), ptrdiff_t(data.Width) * 3, error);
+}
+#endif
 
 // Per thread: each render thread reports the errors of its own page.
 thread_local std::string lastMessage;
@@ -192,11 +214,7 @@ PageOutcome RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
         gdiplusDevice->setTarget(nullptr, 0);
         page->display(gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice->takeBitmap();
-        if (bitmap) {
-            const tavro::test::RgbImage image = tavro::test::ToRgbImage(*bitmap);
-            written = image.width > 0 && tavro::WritePngRows(name, image.width, image.height, 3, image.pixels.data(),
-                                                             ptrdiff_t(image.width) * 3, &error);
-        }
+        if (bitmap) written = WriteLayerBitmapPng(name, bitmap->getImage(), &error);
 #endif
     } else {
         page->display(device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);

@@ -12,6 +12,7 @@
 #include "core/DynString.h"
 #include "core/PtrList.h"
 #include "core/TextString.h"
+#include "document/CFontManager.h"
 #include "document/RichTextStyle.h"
 #include "document/ZxDoc.h"
 
@@ -118,7 +119,7 @@ const char *AlignName(int32_t align) {
 // ---------------------------------------------------------------------------
 // CRichTextStyle
 
-CRichTextStyle::CRichTextStyle(const CRichTextStyle *base, RichTextStyle *properties, CFontManager *) {
+CRichTextStyle::CRichTextStyle(const CRichTextStyle *base, RichTextStyle *properties, CFontManager *fonts) {
     if (base) {
         fontName = base->fontName ? DynString::copy(base->fontName) : nullptr;
         fontIndex = base->fontIndex;
@@ -144,12 +145,12 @@ CRichTextStyle::CRichTextStyle(const CRichTextStyle *base, RichTextStyle *proper
         marginBottom = base->marginBottom;
         textIndent = base->textIndent;
     }
-    if (properties) apply(properties);
+    if (properties) apply(properties, fonts);
 }
 
 CRichTextStyle::~CRichTextStyle() { DeleteDynString(fontName); }
 
-void CRichTextStyle::apply(RichTextStyle *p) {
+void CRichTextStyle::apply(RichTextStyle *p, CFontManager *fonts) {
     p->getColor(&r, &g, &b);
     if (const std::string *v = p->getProperty("font-size")) {
         const double size = LeadingNumber(*v);
@@ -162,6 +163,7 @@ void CRichTextStyle::apply(RichTextStyle *p) {
             DeleteDynString(fontName);
             fontName = name;
             fontState = 0;
+            if (fonts) fontIndex = fonts->SelectFontByResourceName(nullptr, fontName->getCString(), false);
         }
     }
     if (const std::string *v = p->getProperty("font-style")) italic = *v == "italic";
@@ -196,8 +198,9 @@ void CRichTextStyle::apply(RichTextStyle *p) {
     }
     if (const std::string *v = p->getProperty("margin-top")) marginTop = LengthHundredths(*v);
     if (const std::string *v = p->getProperty("margin-bottom")) marginBottom = LengthHundredths(*v);
-    // Indents read from CSS do not take effect.
-    textIndent = 0;
+    // Read, so that a first-line indent survives a round trip and the
+    // layout indents the paragraph.
+    if (const std::string *v = p->getProperty("text-indent")) textIndent = LengthHundredths(*v);
     if (const std::string *v = p->getProperty("vertical-align")) {
         verticalAlign = LengthHundredths(*v);
         if (verticalAlign == 0 && v->size() >= 2 && LastTwoLower(*v) == "pt") {
@@ -270,6 +273,32 @@ void CRichTextStyle::ToCss(const CRichTextStyle *base, DynString *out) const {
     css.toString(out, true);
 }
 
+CRichTextStyle *CRichTextStyle::Derive(const char *name, CFontManager *fonts) const {
+    if (!name) return nullptr;
+    DynString css;
+    ToCss(nullptr, &css);
+    RichTextStyle properties(&css, nullptr, true);
+    properties.parseFontFamily(name);
+    if (italic && !properties.getProperty("font-style"))
+        properties.setProperty("font-style", DynString::fromCStr("italic"));
+    if (bold && !properties.getProperty("font-weight"))
+        properties.setProperty("font-weight", DynString::fromCStr("bold"));
+    auto *derived = new CRichTextStyle(this, &properties, fonts);
+    derived->fontState = 0;
+    const double size = derived->fontSize;
+    if (derived->lineHeight > 0 && size > 0) {
+        // A face taller than its em needs its whole height and some leading.
+        constexpr double kLeading = 1.2;
+        double minimum = size;
+        const auto *metrics = dynamic_cast<const RichTextFontMetrics *>(fonts);
+        const int height = metrics ? metrics->GetFontHeight(fontIndex) : 0;
+        if (height > kThousandths) minimum = height / kThousandths * size * kLeading;
+        if (derived->lineHeight * size / kThousandths < minimum)
+            derived->lineHeight = TruncHalfUp(minimum / size * kThousandths);
+    }
+    return derived;
+}
+
 void ParseFontStyleSuffix(CRichTextStyle *style, const char *name) {
     style->bold = style->italic = 0;
     if (const char *dash = std::strrchr(name, '-')) {
@@ -316,6 +345,60 @@ CRichTextStyle *CRichTextDoc::GetStyleAt(int position) const {
 }
 
 void CRichTextDoc::appendChar(uint16_t ch, CRichTextStyle *style) { cells.push_back(RichTextCell{style, ch, 0}); }
+
+void CRichTextDoc::reserveMore(size_t n) {
+    if (cells.capacity() < cells.size() + n) cells.reserve(cells.size() + std::max(n, kCellIncrement));
+}
+
+int CRichTextDoc::InsertChar(int position, uint16_t ch, CRichTextStyle *style) {
+    position = std::clamp(position, 0, getCount());
+    if (!style) style = GetStyleAt(position);
+    reserveMore(1);
+    cells.insert(cells.begin() + position, RichTextCell{style, ch, 0});
+    return 1;
+}
+
+int CRichTextDoc::InsertText(int position, const char16_t *text, CRichTextStyle *style) {
+    if (!text) return 0;
+    position = std::clamp(position, 0, getCount());
+    if (!style) style = GetStyleAt(position);
+    const size_t n = std::char_traits<char16_t>::length(text);
+    reserveMore(n);
+    std::vector<RichTextCell> added;
+    added.reserve(n);
+    for (size_t i = 0; i < n; ++i) added.push_back(RichTextCell{style, uint16_t(text[i]), 0});
+    cells.insert(cells.begin() + position, added.begin(), added.end());
+    return int(n);
+}
+
+int CRichTextDoc::InsertRuns(int position, const CRichTextDoc &source, int n) {
+    n = std::clamp(n, 0, source.getCount());
+    position = std::clamp(position, 0, getCount());
+    reserveMore(size_t(n));
+    std::vector<RichTextCell> added;
+    added.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const RichTextCell &c = source.getCell(i);
+        CRichTextStyle *style = c.style ? InternStyle(new CRichTextStyle(c.style, nullptr, nullptr)) : nullptr;
+        added.push_back(RichTextCell{style, c.ch, c.docCode});
+    }
+    cells.insert(cells.begin() + position, added.begin(), added.end());
+    return n;
+}
+
+int CRichTextDoc::DeleteChars(int position, int n) {
+    position = std::clamp(position, 0, getCount());
+    n = std::clamp(n, 0, getCount() - position);
+    cells.erase(cells.begin() + position, cells.begin() + position + n);
+    return n;
+}
+
+int CRichTextDoc::SetCells(const RichTextCell *given, int n) {
+    if (!given || n < 0) n = 0;
+    if (cells.capacity() < size_t(n)) cells.reserve(size_t(n) + kCellIncrement);
+    cells.assign(given, given + n);
+    return n;
+}
 
 int CRichTextDoc::AppendUtf8(const char *utf8, int length, CRichTextStyle *style) {
     if (!utf8 || length <= 0) return 0;
@@ -420,10 +503,16 @@ int CRichTextDoc::LoadXhtml(CFontManager *fonts, const DynString *richContents) 
     if (const DynString *declarations = StyleAttr(root)) {
         c.properties.push_back(std::make_unique<RichTextStyle>(declarations, nullptr, true));
         c.styles.push_back(InternStyle(new CRichTextStyle(nullptr, c.properties.back().get(), fonts)));
+    } else {
+        // Text outside any styled element has a style all the same: the
+        // writer leaves out cells without one.
+        c.styles.push_back(InternStyle(new CRichTextStyle(nullptr, nullptr, fonts)));
     }
     PtrList *paragraphs = root->findChildElements("p");
     for (int i = 0; paragraphs && i < paragraphs->getLength(); ++i) {
         auto *p = static_cast<const ZxElement *>(paragraphs->get(i));
+        // Paragraphs of other programs stay apart.
+        if (i > 0) appendChar(kLineFeed, c.topStyle());
         const bool styled = StyleAttr(p) != nullptr;
         if (styled) {
             c.properties.push_back(std::make_unique<RichTextStyle>(StyleAttr(p), c.topProperties(), true));

@@ -14,12 +14,22 @@ class DynString;
 class RichTextStyle;
 class ZxNode;
 
+// What the rich-text model asks of a font manager beyond its interface:
+// the height of a listed font. The writer's manager provides it.
+class RichTextFontMetrics {
+public:
+    virtual ~RichTextFontMetrics() = default;
+    // Ascent minus descent of the font at index, 1/1000 em; 0 for none.
+    virtual int GetFontHeight(int index) const = 0;
+};
+
 class CRichTextStyle {
 public:
     enum : int32_t { AlignLeft = 0, AlignCenter = 1, AlignRight = 2, AlignJustify = 0x1000000 };
 
     // A copy of base (or the defaults), then the properties (may be null).
-    // Font indices stay unresolved (-1) until a font manager resolves them.
+    // A font named by the properties is looked up in fonts when given, else
+    // its index stays unresolved (-1).
     CRichTextStyle(const CRichTextStyle *base, RichTextStyle *properties, CFontManager *fonts);
     ~CRichTextStyle();
     CRichTextStyle(const CRichTextStyle &) = delete;
@@ -29,6 +39,9 @@ public:
     // Appends the style as CSS to out: all of it without a base, else what
     // differs from the base.
     void ToCss(const CRichTextStyle *base, DynString *out) const;
+    // The same style in another font (new, owned by the caller), or null
+    // without a font name; a line height below what the font needs grows.
+    CRichTextStyle *Derive(const char *name, CFontManager *fonts) const;
     // A hash that equal styles share.
     size_t hash() const;
 
@@ -57,7 +70,7 @@ public:
     int32_t textIndent = 0;
 
 private:
-    void apply(RichTextStyle *properties);
+    void apply(RichTextStyle *properties, CFontManager *fonts);
 };
 
 // Bold and italic from the style suffix of the name ("Arial-BoldItalic"),
@@ -82,6 +95,16 @@ public:
     // changed in place are found again once CompactStyles has run.
     CRichTextStyle *InternStyle(CRichTextStyle *style);
     CRichTextStyle *GetStyleAt(int position) const;
+    // Editing: positions are clamped to 0..count, counts to what there is.
+    // A null style is the style at the position. Each gives the number of
+    // cells inserted or deleted.
+    int InsertChar(int position, uint16_t ch, CRichTextStyle *style);
+    int InsertText(int position, const char16_t *text, CRichTextStyle *style);
+    // The first n cells of source, each with a copy of its style.
+    int InsertRuns(int position, const CRichTextDoc &source, int n);
+    int DeleteChars(int position, int n);
+    // Replaces the cells; their styles must be this document's.
+    int SetCells(const RichTextCell *cells, int n);
     // Appends the text's characters (carriage returns as line feeds) with
     // style; gives the number of cells appended.
     int AppendUtf8(const char *utf8, int length, CRichTextStyle *style);
@@ -96,6 +119,7 @@ public:
     int CompactStyles();
 
     int getCount() const { return int(cells.size()); }
+    int getCapacity() const { return int(cells.capacity()); }
     const RichTextCell &getCell(int i) const { return cells[size_t(i)]; }
     int getStyleCount() const { return int(styles.size()); }
     CRichTextStyle *getStyle(int i) const { return styles[size_t(i)].get(); }
@@ -104,6 +128,9 @@ private:
     struct Context;
     void parseNode(Context &context, const ZxNode *node, int depth);
     void appendChar(uint16_t ch, CRichTextStyle *style);
+    // Room for n more cells, grown by at least kCellIncrement.
+    void reserveMore(size_t n);
+    static constexpr size_t kCellIncrement = 100;
 
     std::vector<std::unique_ptr<CRichTextStyle>> styles;
     // Listed styles by hash, for interning.

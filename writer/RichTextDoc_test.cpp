@@ -5,14 +5,21 @@
 #include <memory>
 #include <string>
 
+#include "base/Utf16.h"
 #include "core/DynString.h"
 #include "core/TextString.h"
 #include "document/RichContentsEdit.h"
 #include "document/RichTextStyle.h"
 #include "support/AnnotTestDoc.h"
+#include "support/Fixtures.h"
+#include "support/RecordingFontManager.h"
+#include "support/TempDir.h"
 #include "writer/RichContentsRuns.h"
 
 using tavro::ScopedValue;
+using tavro::test::HaveTool;
+using tavro::test::RunTool;
+using tavro::test::TempDir;
 
 namespace {
 
@@ -79,7 +86,8 @@ TEST(CRichTextStyle, PropertiesIntoFields) {
         {"text-align: middle", nullptr, &CRichTextStyle::textAlign, CRichTextStyle::AlignLeft},
         {"vertical-align: +0pt", nullptr, &CRichTextStyle::superscript, 1},
         {"vertical-align: -3pt", nullptr, &CRichTextStyle::verticalAlign, -300},
-        {"text-indent: 10pt", nullptr, &CRichTextStyle::textIndent, 0},
+        // Read, so that an indent survives a round trip.
+        {"text-indent: 10pt", nullptr, &CRichTextStyle::textIndent, 1000},
         // Sizes from documents saturate.
         {"margin-top: 1e400pt", nullptr, &CRichTextStyle::marginTop, 100},
         {"margin-top: 99999999999999999999pt", nullptr, &CRichTextStyle::marginTop, INT32_MAX},
@@ -119,10 +127,9 @@ TEST(CRichTextDoc, XhtmlReadAndWritten) {
     const std::string body = std::string(kHead) + " style=\"font-size:10pt\"><p dir=\"ltr\">";
     CRichTextDoc doc;
     auto rc = Str(body + "<span style=\"font-weight:bold\">B</span>a&lt;b<br/>\xC3\xA9</p><p>x</p></body>");
-    ASSERT_EQ(doc.LoadXhtml(nullptr, rc.get()), 8);
-    // Two paragraphs follow each other directly; the loader adds the last
-    // line feed.
-    EXPECT_EQ(Text(doc), std::string("Ba<b\n") + char(0xE9) + "x\n");
+    ASSERT_EQ(doc.LoadXhtml(nullptr, rc.get()), 9);
+    // A line feed between two paragraphs; the loader adds the last one.
+    EXPECT_EQ(Text(doc), std::string("Ba<b\n") + char(0xE9) + "\nx\n");
     const CRichTextStyle *bold = doc.GetStyleAt(0);
     ASSERT_NE(bold, nullptr);
     EXPECT_EQ(bold->bold, 1);
@@ -135,7 +142,7 @@ TEST(CRichTextDoc, XhtmlReadAndWritten) {
     EXPECT_EQ(xhtml, std::string(kHead) +
                          " style=\"color:#000000; font-size:10pt; font-style:normal; font-weight:normal; "
                          "text-align:left \"><p dir=\"ltr\"><span style=\"font-weight:bold \">B</span>"
-                         "<span style=\"\">a&lt;b<br/>&#233;x</span></p></body>");
+                         "<span style=\"\">a&lt;b<br/>&#233;<br/>x</span></p></body>");
     // Read again: the same characters and equal styles.
     CRichTextDoc again;
     auto text = Str(xhtml);
@@ -143,12 +150,14 @@ TEST(CRichTextDoc, XhtmlReadAndWritten) {
     EXPECT_EQ(Text(again), Text(doc));
     for (int i = 0; i < doc.getCount(); ++i) EXPECT_TRUE(again.getCell(i).style->Equals(*doc.getCell(i).style)) << i;
 
-    // Text outside any styled element has no style; junk and empty text
-    // leave the document alone.
+    // Text outside any styled element takes a default style, so that it
+    // is written again after a styled span; junk and empty text leave the
+    // document alone.
     CRichTextDoc unstyled;
     auto plain = Str("<body><p>hi</p></body>");
     EXPECT_EQ(unstyled.LoadXhtml(nullptr, plain.get()), 3);
-    EXPECT_EQ(unstyled.getCell(0).style, nullptr);
+    ASSERT_NE(unstyled.getCell(0).style, nullptr);
+    EXPECT_TRUE(unstyled.getCell(0).style->Equals(CRichTextStyle(nullptr, nullptr, nullptr)));
     for (const char *bad : {"", "not xml"}) {
         auto junk = Str(bad);
         EXPECT_EQ(unstyled.LoadXhtml(nullptr, junk.get()), 0) << bad;
@@ -260,4 +269,126 @@ TEST(CRichTextDoc, CommonEditorContents) {
     auto written = Str(Utf8(doc.ToXhtml(0, -1)));
     ASSERT_EQ(again.LoadXhtml(nullptr, written.get()), doc.getCount());
     for (int i = 0; i < doc.getCount(); ++i) EXPECT_TRUE(again.getCell(i).style->Equals(*doc.getCell(i).style)) << i;
+}
+
+// Rich contents read, written and read again keep their characters,
+// breaks and styles, and what is written is well-formed XML.
+TEST(CRichTextDoc, RoundTrips) {
+    const std::string body = std::string(kHead) + "><p dir=\"ltr\">";
+    const struct {
+        const char *what;
+        std::string xhtml;
+        std::string text;  // UTF-8, without the final line feed
+    } cases[] = {
+        {"two paragraphs", "<body><p>one</p><p>two</p></body>", "one\ntwo"},
+        {"unstyled text after a styled span", body + "<span style=\"font-weight:bold\">A</span> b</p></body>", "A b"},
+        {"escapes", "<body><p>a&lt;b &amp; \xC3\xA9 &#128512;</p></body>", "a<b & \xC3\xA9 \xF0\x9F\x98\x80"},
+        {"nested b, i, sub, sup and br", "<body><p><b>B<i>I<sub>2</sub></i></b><sup>n</sup><br/>x</p></body>",
+         "BI2n\nx"},
+        {"a body style",
+         std::string(kHead) + " style=\"font-size:9pt;color:#00FF00;text-indent:12pt;margin-top:3pt\"><p>in</p></body>",
+         "in"},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        CRichTextDoc doc;
+        auto rc = Str(c.xhtml);
+        ASSERT_GT(doc.LoadXhtml(nullptr, rc.get()), 0) << c.what;
+        std::u16string units;
+        for (int i = 0; i + 1 < doc.getCount(); ++i) units += char16_t(doc.getCell(i).ch);
+        EXPECT_EQ(plat::Utf16ToUtf8(units), c.text) << c.what;
+        const std::string written = Utf8(doc.ToXhtml(0, -1));
+        CRichTextDoc again;
+        auto text = Str(written);
+        ASSERT_EQ(again.LoadXhtml(nullptr, text.get()), doc.getCount()) << c.what << ": " << written;
+        for (int i = 0; i < doc.getCount(); ++i) {
+            EXPECT_EQ(again.getCell(i).ch, doc.getCell(i).ch) << c.what << " " << i;
+            EXPECT_TRUE(again.getCell(i).style->Equals(*doc.getCell(i).style)) << c.what << " " << i << ": " << written;
+        }
+        EXPECT_EQ(Utf8(again.ToXhtml(0, -1)), written) << c.what;
+        if (HaveTool("xmllint")) {
+            const std::string file = dir.writeFile("rc.xml", written);
+            std::string out;
+            EXPECT_EQ(RunTool("xmllint --noout " + file + " 2>&1", &out), 0) << c.what << ": " << out;
+        }
+    }
+    // The indent is read, kept and written.
+    CRichTextDoc indented;
+    auto rc = Str(cases[4].xhtml);
+    indented.LoadXhtml(nullptr, rc.get());
+    EXPECT_EQ(indented.getCell(0).style->textIndent, 1200);
+    EXPECT_NE(Utf8(indented.ToXhtml(0, -1)).find("text-indent:12pt"), std::string::npos);
+}
+
+namespace {
+
+// A manager whose fonts are one and a half em tall.
+class TallFonts : public tavro::test::RecordingFontManager, public RichTextFontMetrics {
+public:
+    int GetFontHeight(int index) const override { return index >= 0 ? 1500 : 0; }
+};
+
+}  // namespace
+
+TEST(CRichTextDoc, Editing) {
+    CRichTextDoc doc;
+    CRichTextStyle *plain = doc.InternStyle(new CRichTextStyle(nullptr, nullptr, nullptr));
+    auto boldCss = Str("font-weight: bold");
+    RichTextStyle boldProps(boldCss.get(), nullptr, true);
+    CRichTextStyle *bold = doc.InternStyle(new CRichTextStyle(plain, &boldProps, nullptr));
+    // Past the first hundred cells the array grows by a hundred.
+    for (int i = 0; i < 100; ++i) doc.InsertChar(i, u'a', plain);
+    EXPECT_EQ(doc.getCapacity(), 100);
+    EXPECT_EQ(doc.InsertChar(0, u'B', bold), 1);
+    EXPECT_EQ(doc.getCapacity(), 200);
+    // Without a style: the style at the position (the cell before it).
+    EXPECT_EQ(doc.InsertText(1, u"xy", nullptr), 2);
+    EXPECT_EQ(doc.getCell(2).style, bold);
+    EXPECT_EQ(doc.DeleteChars(1, 2), 2);
+    EXPECT_EQ(doc.getCount(), 101);
+    EXPECT_EQ(doc.getCell(1).ch, u'a');
+    // Counts and positions out of range are clamped.
+    EXPECT_EQ(doc.DeleteChars(99, 50), 2);
+    EXPECT_EQ(doc.InsertChar(1000, u'\n', nullptr), 1);
+    EXPECT_EQ(doc.getCell(doc.getCount() - 1).style, plain);
+
+    // Runs of another document arrive with equal styles of this one.
+    CRichTextDoc other;
+    auto rc = Str("<body style=\"font-size:20pt\"><p><i>it</i>x</p></body>");
+    ASSERT_EQ(other.LoadXhtml(nullptr, rc.get()), 4);
+    EXPECT_EQ(doc.InsertRuns(0, other, 3), 3);
+    EXPECT_EQ(doc.getCell(0).style->italic, 1);
+    EXPECT_EQ(doc.getCell(0).style->fontSize, 20);
+    EXPECT_NE(doc.getCell(0).style, other.getCell(0).style);
+    EXPECT_EQ(doc.getCell(0).style, doc.getCell(1).style);
+    EXPECT_EQ(doc.getCell(2).style->italic, 0);
+
+    const RichTextCell cells[] = {{plain, u'z', 7}};
+    EXPECT_EQ(doc.SetCells(cells, 1), 1);
+    EXPECT_EQ(doc.getCount(), 1);
+    EXPECT_EQ(doc.getCell(0).docCode, 7);
+}
+
+TEST(CRichTextStyle, DeriveKeepsTheStyleInAnotherFont) {
+    auto css = Str("font-size: 10pt; font-weight: bold; font-style: italic; line-height: 1.0; color: #FF0000");
+    RichTextStyle props(css.get(), nullptr, true);
+    TallFonts fonts;
+    CRichTextStyle base(nullptr, &props, &fonts);
+    EXPECT_EQ(base.fontIndex, -1);  // no font named
+    EXPECT_EQ(base.Derive(nullptr, &fonts), nullptr);
+    // The new name's style suffix decides bold and italic.
+    std::unique_ptr<CRichTextStyle> derived(base.Derive("Courier-Bold", &fonts));
+    ASSERT_TRUE(derived);
+    EXPECT_EQ(derived->bold, 1);
+    EXPECT_EQ(derived->italic, 0);
+    EXPECT_EQ(derived->r, 1);
+    EXPECT_EQ(derived->fontSize, 10);
+    EXPECT_STREQ(derived->fontName->getCString(), "Courier-Bold");
+    EXPECT_EQ(derived->fontIndex, 0);  // resolved by the manager
+    EXPECT_EQ(fonts.selected.back(), "Courier-Bold");
+    // The old font's index is not resolved: the font size is the minimum.
+    EXPECT_EQ(derived->lineHeight, 1000);
+    // A font taller than its em: 1.5 x 10 x 1.2 = 18 points.
+    std::unique_ptr<CRichTextStyle> taller(derived->Derive("Times", &fonts));
+    EXPECT_EQ(taller->lineHeight, 1800);
 }

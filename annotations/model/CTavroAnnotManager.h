@@ -8,6 +8,7 @@
 // and the loaded-pages table (the book's load worker adds models); it is
 // taken before the editing service's and the document's locks. The defaults
 // lock file is taken with no other lock held.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -85,7 +86,8 @@ public:
     std::function<void(int annotNumber)> removeAttachment;
 
     int32_t m_display = 1;
-    int32_t m_changed = 0;
+    // Set by loads on the book's worker too.
+    std::atomic<int32_t> m_changed{0};
     int32_t m_showAllAuthors = 1;
     int32_t m_showAllTypes = 1;
     std::vector<std::u16string> m_authors;

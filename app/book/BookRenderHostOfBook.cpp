@@ -93,8 +93,9 @@ bool BookRenderHostOfBook::writerAttached() {
 
 bool BookRenderHostOfBook::loadsAnnotModelsFirst() { return book.IsPlayerBook(); }
 
-// The annotation models load per page once the annotation model's manager
-// does; until then the page's own annotations are drawn.
-void BookRenderHostOfBook::loadPageAnnots(int) {}
+// On render workers too: the manager takes its own lock.
+void BookRenderHostOfBook::loadPageAnnots(int page) {
+    if (book.m_annotManager) book.m_annotManager->LoadPageModels(page);
+}
 
 }  // namespace tavro

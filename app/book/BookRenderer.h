@@ -52,6 +52,9 @@ public:
     // Returns when every worker has ended (after cancelling, before the
     // document closes or changes).
     void WaitRenderJobs();
+    // While held (a print job applies the print state of optional content),
+    // requested jobs are listed but start only when released.
+    void HoldJobs(bool held);
 
     // What the listed jobs are, in request order.
     struct JobState {
@@ -127,6 +130,7 @@ private:
     };
     // Under the job lock: appends the job and starts its worker.
     void StartJob(std::unique_ptr<CRenderJob> job);
+    void StartWorker(CRenderJob *job);
     // Joins the workers that have ended.
     void ReapWorkers();
     void RemoveRenderJob(CRenderJob *job);
@@ -160,6 +164,8 @@ private:
 
     std::recursive_mutex m_jobLock;
     std::vector<CRenderJob *> m_renderJobs;  // in request order; owned by their workers
+    std::vector<CRenderJob *> m_heldJobs;    // listed, not started
+    bool m_held = false;
     std::mutex m_workerLock;
     std::list<Worker> m_workers;
 };

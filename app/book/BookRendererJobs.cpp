@@ -63,7 +63,17 @@ BookRenderer::BookRenderer(BookRenderHost *host, CPageImageCache *pageBitmaps, C
 
 BookRenderer::~BookRenderer() {
     CancelRenderJobs(2);
+    HoldJobs(false);  // held jobs end at once, cancelled
     WaitRenderJobs();
+}
+
+void BookRenderer::HoldJobs(bool held) {
+    std::lock_guard<std::recursive_mutex> hold(m_jobLock);
+    m_held = held;
+    if (held) return;
+    std::vector<CRenderJob *> waiting;
+    waiting.swap(m_heldJobs);
+    for (CRenderJob *job : waiting) StartWorker(job);
 }
 
 int BookRenderer::GetRenderJobCount() {
@@ -138,6 +148,14 @@ void BookRenderer::StartJob(std::unique_ptr<CRenderJob> owned) {
     ReapWorkers();
     CRenderJob *job = owned.release();
     m_renderJobs.push_back(job);
+    if (m_held) {
+        m_heldJobs.push_back(job);
+        return;
+    }
+    StartWorker(job);
+}
+
+void BookRenderer::StartWorker(CRenderJob *job) {
     auto ended = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard<std::mutex> hold(m_workerLock);
     m_workers.push_back({std::thread([this, job, ended] {

@@ -62,6 +62,9 @@ public:
     virtual void AddTalkModel(const TalkRecord &talk) = 0;
     // Every page's models (player models for player books).
     virtual void LoadPageAnnots(bool asPlayer) = 0;
+    // The models of one page not loaded yet (every page below 1), for the
+    // render workers too: the number added.
+    virtual int LoadPageModels(int /*page*/) { return 0; }
     virtual void ClearModified() = 0;
     virtual void Reset() = 0;
     // The lookups under the mouse (client point on a page): a model index

@@ -17,6 +17,8 @@
 #include "document/PageLink.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "raster/RasterOutputDev.h"
+#include "raster/SharedFontEngine.h"
+#include "content/EngineConfig.h"
 
 namespace {
 
@@ -150,6 +152,7 @@ int CMyPDF::Close() {
     std::lock_guard<std::recursive_mutex> hold(m_docLock);
     DropForeignSecurityHandler();
     m_printMode = 0;
+    ReleasePrintFonts();
     m_pageLinks.clear();
     m_gdiplsDevice.reset();
     m_splashDevice.reset();
@@ -311,7 +314,21 @@ int CMyPDF::EndPrint(const char16_t *pageList, int firstPage, int lastPage, cons
         }
     }
     m_printMode = 0;
+    ReleasePrintFonts();
     return result;
+}
+
+SharedFontEngine *CMyPDF::PrintFonts() {
+    if (!m_printFonts) {
+        EngineConfig *config = tavro::GetEngineConfig();
+        m_printFonts = new SharedFontEngine(!config || config->getEnableFreeType(), false);
+    }
+    return m_printFonts;
+}
+
+void CMyPDF::ReleasePrintFonts() {
+    if (m_printFonts) m_printFonts->release();
+    m_printFonts = nullptr;
 }
 
 // ---- error texts

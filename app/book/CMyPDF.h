@@ -35,6 +35,7 @@ class GdiplsOutputDev;
 class PageLinkList;
 class RasterOutputDev;
 class SecurityHandler;
+class SharedFontEngine;
 
 namespace plat {
 class Bitmap;
@@ -182,7 +183,13 @@ private:
     std::unique_ptr<RasterOutputDev> NewWorkerDevice(bool withT3Caches);
     std::string FileCacheKey(int page, double resolution, int rotation, const tavro::PixelArea *area);
 
+    // The fonts of print renders: glyphs without anti-aliasing, for the job
+    // only, so screen renders during it keep theirs.
+    SharedFontEngine *PrintFonts();
+    void ReleasePrintFonts();
+
     std::unique_ptr<GdiplsOutputDev> m_gdiplsDevice;
+    SharedFontEngine *m_printFonts = nullptr;
     std::unique_ptr<RasterOutputDev> m_splashDevice;
     std::unique_ptr<CPageImageFileCache> m_fileCache;
     std::vector<std::unique_ptr<PageLinkList>> m_pageLinks;

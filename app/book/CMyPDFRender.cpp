@@ -181,7 +181,14 @@ std::unique_ptr<plat::Bitmap> CMyPDF::RenderGdiplsPage(int page, int rotation, i
 std::unique_ptr<plat::Bitmap> CMyPDF::RenderRasterPage(int page, int rotation, int mode, const tavro::PixelArea *area,
                                                        int annotMode, AbortCheckFn abortFn, void *abortData,
                                                        double resolution) {
-    std::unique_ptr<RasterOutputDev> device = NewWorkerDevice(true);
+    std::unique_ptr<RasterOutputDev> device;
+    if (mode > 0) {
+        // Printed without anti-aliasing: a device and fonts of the job's own.
+        device = std::make_unique<RasterOutputDev>(tavro::kRasterRGB8, kWhitePaper, true, false);
+        device->startDocument(m_doc->getXRef(), PrintFonts(), nullptr);
+    } else {
+        device = NewWorkerDevice(true);
+    }
     device->abortCheck = abortFn;
     device->abortCheckData = abortData;
     DocPage *p = m_doc->getCatalog()->getPage(page);
@@ -266,7 +273,7 @@ int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation,
     device.setRegionList(regionList);
     device.setTarget(target, modeOffset > 0 ? m_printMode + modeOffset : m_printMode);
     device.setCacheName(m_gdiplsDevice->getCacheName());
-    device.startDocument(m_doc->getXRef(), m_splashDevice->getFontEngine());
+    device.startDocument(m_doc->getXRef(), PrintFonts());
     DisplayOn(m_doc->getCatalog()->getPage(page), &device, rotation, area, m_printMode > 0, 1, annotMode, kNoOpLists,
               nullptr, nullptr, resolution);
     device.setRegionList(nullptr);

@@ -14,6 +14,7 @@
 // then the engine's own; a cache lock is never held while the render lock
 // or the job lock is taken.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -320,6 +321,11 @@ public:
     bool FitsWholePageBitmap(int zoom);
     int DrawPageBitmaps(plat::Graphics *g, const tavro::BookRect &pageRect, int page);
     void RequestPageBitmaps(int first, int last, bool invalidate, bool async, int zoom);
+    // A page image fitted into the box; printMode applies the print state of
+    // optional content (render jobs are stopped and held meanwhile). Without
+    // useCache the image goes to *image.
+    bool RenderThumbnail(int page, int boxWidth, int boxHeight, bool useCache, bool printMode, bool withAnnots,
+                         std::unique_ptr<plat::Bitmap> *image);
 
     // --- fields (the view, the shell and the render workers read them)
     tavro::BookRect m_backBufferRect;
@@ -369,7 +375,8 @@ public:
     int m_pendingSelection[6] = {-1, -1, -1, -1, -1, -1};
     std::unique_ptr<tavro::TagManagerService> m_bookmarkTags;
     int m_overlayEnable = 1;
-    int m_modified = 0;
+    // An annotation load on the book's worker may set it.
+    std::atomic<int> m_modified{0};
     int m_untitled = 0;
     std::map<std::string, std::string> m_tempFiles;
     std::unique_ptr<tavro::AnnotManagerService> m_annotManager;

@@ -65,7 +65,7 @@ protected:
     // The client point of a page point.
     tavro::BookPoint At(int page, double x, double y) { return on.book->PagePointToDeviceD(page, x, y); }
     // The action that object num holds.
-    std::unique_ptr<LinkAction, LinkActionRelease> ActionOf(int num) {
+    tavro::LinkActionPtr ActionOf(int num) {
         CMyPDF &pdf = *on.book->m_renderer;
         std::lock_guard<std::recursive_mutex> lock(pdf.m_docLock);
         PDFValue dict, stored;
@@ -73,7 +73,7 @@ protected:
         stored.initRef(num, 0);
         LinkAction *a = LinkAction::Parse(pdf.m_doc.get(), &dict, &stored, nullptr, 1);
         dict.clear();
-        return std::unique_ptr<LinkAction, LinkActionRelease>(a);
+        return tavro::LinkActionPtr(a);
     }
     int Run(int num) { return on.book->ExecuteAction(ActionOf(num).get(), nullptr, nullptr, nullptr); }
 

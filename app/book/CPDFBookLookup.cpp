@@ -105,13 +105,7 @@ tavro::BookPageLinks *CPDFBook::GetPageLinks(int page) {
         for (const auto &found : m_textPage->FindLinksInText(page, nullptr)) {
             if (found->quads.empty() || found->text.empty()) continue;
             double box[4];
-            found->quads[0].GetBounds(box);
-            for (const TOrientedBox &q : found->quads) {
-                double b[4];
-                q.GetBounds(b);
-                box[0] = std::min(box[0], b[0]), box[1] = std::min(box[1], b[1]);
-                box[2] = std::max(box[2], b[2]), box[3] = std::max(box[3], b[3]);
-            }
+            found->GetBounds(box);
             if (!OverlapsLinkRegion(box, rects)) done->textLinks.push_back(tavro::MakeTextLink(box, found->text));
         }
     }

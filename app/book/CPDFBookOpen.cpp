@@ -82,6 +82,9 @@ int CPDFBook::OpenFile(const std::string &path) {
     }
     const std::u16string folder = plat::Utf8ToUtf16(m_tempFolder);
     const int result = m_renderer->OpenFile(plat::Utf8ToUtf16(path), &folder, IsPlayerBook() ? 0 : 1);
+    // Before the services: loading the annotation models may repair the
+    // document, which then needs saving.
+    m_modified = 0;
     if (!result) {
         m_renderer->GetOpenErrorText(&m_errorText, &m_errorCode);
         CloseDocument();
@@ -91,7 +94,6 @@ int CPDFBook::OpenFile(const std::string &path) {
         LoadCustomDataBlocks(path);
         AttachDocumentServices(1);
     }
-    m_modified = 0;
     return result;
 }
 
@@ -187,6 +189,7 @@ int CPDFBook::OpenFilledStream(const std::string *initial, const std::function<b
         const std::u16string folder = plat::Utf8ToUtf16(m_tempFolder);
         result = m_renderer->OpenStream(stream, &folder);  // the engine document takes the stream
         stream = nullptr;
+        m_modified = 0;
         if (result) {
             PostOpenSetup();
             AttachDocumentServices(1);
@@ -208,7 +211,7 @@ int CPDFBook::OpenFilledStream(const std::string *initial, const std::function<b
         if (IsBound()) m_bookView->Invalidate();
         ShowError();
     }
-    m_modified = 0;
+    if (!result) m_modified = 0;
     return result;
 }
 

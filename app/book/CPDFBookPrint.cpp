@@ -5,11 +5,13 @@
 // bitmap).
 #include <algorithm>
 
+#include "book/BookRenderer.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
 #include "book/PrintPlacement.h"
+#include "book/PrintTextLayer.h"
 #include "book/ViewerSettings.h"
 #include "core/EngineError.h"
 #include "gdiplus/GdiplsCanvas.h"
@@ -60,11 +62,15 @@ int CPDFBook::BeginPrint(const char16_t *printerName, int firstPage, int lastPag
     WaitRenderJobs();
     // Printer names are used as given.
     m_printJob = m_renderer->BeginPrint(printerName, firstPage, lastPage, ranges, rangeCount, copies) > 0 ? 1 : 0;
+    // Requests made while the job runs wait for its end.
+    if (m_printJob) m_bitmaps->HoldJobs(true);
     return m_printJob;
 }
 
 int CPDFBook::EndPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
                        int copies) {
+    // Held requests go on even when the document went meanwhile.
+    m_bitmaps->HoldJobs(false);
     if (!IsOpen() || !m_renderer->OkToPrint()) return 0;
     m_printJob = 0;
     const int result = m_renderer->EndPrint(printerName, firstPage, lastPage, ranges, rangeCount, copies);
@@ -151,5 +157,13 @@ int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool cen
     g->SetTransform(saved);
     g->ResetClip();
     g->Flush();
+    if (device->addText) {
+        for (plat::PdfTextRun &run :
+             tavro::PrintedPageText(pdf.m_doc.get(), page, place.rotation, place.resolution, annotMode)) {
+            run.x += dest.left;
+            run.y += dest.top;
+            device->addText(run);
+        }
+    }
     return 1;
 }

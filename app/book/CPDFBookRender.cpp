@@ -45,3 +45,17 @@ void CPDFBook::RequestPageBitmaps(int first, int last, bool invalidate, bool asy
     m_renderHost->UpdateVisiblePages();
     m_bitmaps->RequestPageBitmaps(first, last, invalidate, async, zoom);
 }
+
+bool CPDFBook::RenderThumbnail(int page, int boxWidth, int boxHeight, bool useCache, bool printMode, bool withAnnots,
+                               std::unique_ptr<plat::Bitmap> *image) {
+    // Workers take no render lock: none may run while the print state holds.
+    if (printMode) {
+        m_bitmaps->HoldJobs(true);
+        CancelRenderJobs(2);
+        WaitRenderJobs();
+    }
+    const bool made =
+        m_bitmaps->RenderThumbnail(page, boxWidth, boxHeight, useCache, printMode, withAnnots, nullptr, nullptr, image);
+    if (printMode && !m_printJob) m_bitmaps->HoldJobs(false);
+    return made;
+}

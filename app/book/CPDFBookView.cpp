@@ -1,5 +1,8 @@
 #include "book/CPDFBookView.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "book/DocEvents.h"
 #include "ui/core/Window.h"
 
@@ -34,13 +37,16 @@ void CPDFBookView::InvalidateRect(const tavro::BookRect &rect) {
 }
 
 void CPDFBookView::XorPolygon(const tavro::BookPoint *points, int count, uint32_t rgb) {
-    const tavro::BookRect changed = tavro::XorPolygonPixels(m_pixels, points, count, rgb);
-    if (!changed.isEmpty()) InvalidateRect(changed);
+    std::vector<tavro::BookPoint> lent(points, points + std::max(count, 0));
+    for (tavro::BookPoint &p : lent) p = {p.x - m_origin.x, p.y - m_origin.y};
+    const tavro::BookRect changed = tavro::XorPolygonPixels(m_pixels, lent.data(), count, rgb);
+    if (!changed.isEmpty() && !m_quiet) InvalidateRect(changed.offset(m_origin.x, m_origin.y));
 }
 
 void CPDFBookView::XorLine(tavro::BookPoint a, tavro::BookPoint b, float width, uint32_t rgb) {
-    const tavro::BookRect changed = tavro::XorLinePixels(m_pixels, a, b, width, rgb);
-    if (!changed.isEmpty()) InvalidateRect(changed);
+    const tavro::BookPoint la{a.x - m_origin.x, a.y - m_origin.y}, lb{b.x - m_origin.x, b.y - m_origin.y};
+    const tavro::BookRect changed = tavro::XorLinePixels(m_pixels, la, lb, width, rgb);
+    if (!changed.isEmpty() && !m_quiet) InvalidateRect(changed.offset(m_origin.x, m_origin.y));
 }
 
 void CPDFBookView::Invalidate() {

@@ -53,7 +53,14 @@ public:
     void InvalidateRect(const tavro::BookRect &rect);
 
     // The window lends its pixels for XOR feedback (null: none lent).
-    void LendPixels(const tavro::PixelBuffer &pixels) { m_pixels = pixels; }
+    // origin: the client point of the first pixel lent, when the window
+    // lends only the part it is painting; quiet: the window shows what
+    // changes itself, so nothing is repainted.
+    void LendPixels(const tavro::PixelBuffer &pixels, tavro::BookPoint origin = {}, bool quiet = false) {
+        m_pixels = pixels;
+        m_origin = origin;
+        m_quiet = quiet;
+    }
     const tavro::PixelBuffer &GetPixels() const { return m_pixels; }
     // XOR feedback on the lent pixels, then the changed part is repainted.
     void XorPolygon(const tavro::BookPoint *points, int count, uint32_t rgb);
@@ -76,6 +83,8 @@ private:
     int m_lastTool = 0;
     int m_dpi = kDefaultDpi;
     tavro::PixelBuffer m_pixels;
+    tavro::BookPoint m_origin;
+    bool m_quiet = false;
 };
 
 // A new unbound binding.

@@ -8,7 +8,8 @@
 
 namespace plat {
 class Graphics;
-}
+struct PdfTextRun;
+}  // namespace plat
 
 namespace tavro {
 
@@ -24,6 +25,9 @@ struct PrintDevice {
     int offsetY = 0;
     bool postScript = false;  // takes PostScript pass-through
     plat::Graphics *graphics = nullptr;
+    // Where a printer that keeps text (a PDF) takes the page's words,
+    // relative to the printable area; unset for others.
+    std::function<void(const plat::PdfTextRun &)> addText;
 };
 
 struct PrintPlacement {

@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "content/EngineConfig.h"
-#include "content/SystemFontTable.h"
+#include "content/font/SystemFontTable.h"
 
 namespace tavro {
 

@@ -8,6 +8,7 @@
 #include "book/BookGeometry.h"
 #include "view/ViewConstants.h"
 #include "view/ViewDC.h"
+#include "view/ViewFeedback.h"
 
 class CPDFBook;
 class CPDFBookView;
@@ -57,6 +58,10 @@ public:
     virtual bool OnUpdateCmd(int /*id*/, tavro::CmdUI & /*ui*/) { return false; }
 
     const std::u16string &GetName() const { return m_name; }
+    // The view the layer's XOR feedback goes to outside a paint; the view
+    // sets itself on the layers it makes.
+    tavro::ViewFeedback *GetFeedback() const { return m_feedback; }
+    void SetFeedback(tavro::ViewFeedback *feedback) { m_feedback = feedback; }
     int ShowCounter() const { return m_showCounter; }
     bool IsShown() const { return m_showCounter > 0; }
 
@@ -67,4 +72,5 @@ protected:
     plat::Window *m_view = nullptr;
     int m_displayState = 1;
     int m_showCounter = 1;
+    tavro::ViewFeedback *m_feedback = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "view/PageView.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/Utf16.h"
 #include "book/BookLayout.h"
@@ -10,6 +11,7 @@
 #include "ui/core/Services.h"
 #include "ui/core/Timers.h"
 #include "ui/core/Window.h"
+#include "view/CLayerText.h"
 
 namespace tavro {
 
@@ -33,7 +35,10 @@ PageView::~PageView() {
     if (tool_) tool_->Deactivate();
     tool_.reset();
     layers_.clear();
-    if (book_ && bookView_ && bookView_->GetWindow() == &window_) bookView_->Attach(nullptr);
+    if (book_ && bookView_ && bookView_->GetWindow() == &window_) {
+        bookView_->LendPixels({});
+        bookView_->Attach(nullptr);
+    }
 }
 
 void PageView::SetLayerFactory(LayerFactory factory) { Factory() = std::move(factory); }
@@ -41,8 +46,12 @@ void PageView::SetLayerFactory(LayerFactory factory) { Factory() = std::move(fac
 PageView::LayerList PageView::DefaultLayers(CPDFBook *book, plat::Window *window) {
     // The layers' own behaviour comes with their parts; each is inert until then.
     LayerList layers;
-    for (const char16_t *name : {u"ANNOTATION", u"EMBEDDEDFILE", u"BOOKMARK", u"TEXT", u"LINK", u"SCRAP", u"WIDGET"})
-        layers.push_back(std::make_unique<CLayerBase>(name, book, window));
+    for (const char16_t *name : {u"ANNOTATION", u"EMBEDDEDFILE", u"BOOKMARK", u"TEXT", u"LINK", u"SCRAP", u"WIDGET"}) {
+        if (std::u16string_view(name) == kTextLayerName)
+            layers.push_back(std::make_unique<CLayerText>(book, window));
+        else
+            layers.push_back(std::make_unique<CLayerBase>(name, book, window));
+    }
     return layers;
 }
 
@@ -50,6 +59,8 @@ void PageView::OnCreate(CPDFBook *book) {
     toolCursor_ = 0;
     book_ = book;
     layers_ = Factory() ? Factory()(book, &window_) : DefaultLayers(book, &window_);
+    for (auto &layer : layers_)
+        if (layer) layer->SetFeedback(this);
 }
 
 void PageView::OnDestroy() {
@@ -94,7 +105,10 @@ CLayerBase *PageView::FindLayer(const char16_t *name) const {
 }
 
 void PageView::AttachBook(CPDFBook *book) {
-    if (book_ && book_ != book && bookView_ && bookView_->GetWindow() == &window_) bookView_->Attach(nullptr);
+    if (book_ && book_ != book && bookView_ && bookView_->GetWindow() == &window_) {
+        bookView_->LendPixels({});
+        bookView_->Attach(nullptr);
+    }
     book_ = book;
     for (auto &layer : layers_)
         if (layer) layer->Attach(book, &window_);

@@ -75,6 +75,8 @@ public:
 
     // --- painting into the back buffer (part of it: clip)
     void OnDraw(const PixelBuffer &buffer, const BookRect &clip);
+    // The back buffer moved or went (null): XOR feedback draws there now.
+    void SetBackBuffer(const PixelBuffer &buffer);
 
     // --- input (client points; flags are MouseFlag bits)
     void OnLButtonDown(unsigned flags, BookPoint point);
@@ -125,6 +127,7 @@ public:
     bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) override;
     void Repaint(const BookRect &rect) override { InvalidateRect(rect); }
     BookRect FeedbackClient() const override { return ClientRect(); }
+    void XorFeedback(const std::function<void()> &draw) override;
 
     // --- state
     CPDFBook *book() const { return book_; }
@@ -185,7 +188,6 @@ private:
     bool UpdateViewCommand(int id, CmdUI &ui);
     bool HasTextSelection();
     void RetireTool(std::unique_ptr<CToolBase> tool);
-    void XorFeedback(const std::function<void()> &draw);
     // The window's own calls, for files that cannot include the seam's
     // geometry beside the drawing layer's.
     void PostToSelf(uint32_t code, intptr_t lParam);

@@ -12,7 +12,9 @@
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageDestination.h"
+#include "view/CLayerText.h"
 #include "view/CToolImageCapture.h"
+#include "view/CToolTextSelect.h"
 #include "view/CToolZoom.h"
 #include "view/PageView.h"
 #include "view/ZoomControls.h"
@@ -143,9 +145,9 @@ void PageView::OnToolCommand(int id) {
             return;
         case kToolTextSelect:
             OnEditDeselect();
-            // The text tool's object comes with the text layer; until then the
-            // mode is chosen and the book keeps its own mouse handling.
-            SetCurrentTool(unsigned(id), 0, nullptr);
+            SetCurrentTool(0, 0,
+                           std::make_unique<CToolTextSelect>(book_, &window_, 0,
+                                                             dynamic_cast<CLayerText *>(FindLayer(kTextLayerName))));
             return;
         default: return;
     }

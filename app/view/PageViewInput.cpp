@@ -16,7 +16,6 @@ namespace tavro {
 
 namespace {
 
-constexpr char16_t kTextLayer[] = u"TEXT";
 constexpr char16_t kAnnotationLayer[] = u"ANNOTATION";
 // The end of a page's text in a selection range.
 constexpr int kTextEnd = 0x7FFFFFFF;
@@ -57,13 +56,7 @@ void PageView::RevealFirstSelection() {
         std::lock_guard<std::recursive_mutex> held(book_->m_selectionLock, std::adopt_lock);
         if (!first || first->quads.empty()) return;
         page = first->page;
-        first->quads[0].GetBounds(box);
-        for (const TOrientedBox &quad : first->quads) {
-            double b[4];
-            quad.GetBounds(b);
-            box[0] = std::min(box[0], b[0]), box[1] = std::min(box[1], b[1]);
-            box[2] = std::max(box[2], b[2]), box[3] = std::max(box[3], b[3]);
-        }
+        first->GetBounds(box);
     }
     if (!EnsureRectVisible(page, box)) InvalidateAll();
 }
@@ -396,7 +389,7 @@ bool PageView::TrackMouse(BookPoint start, const PageViewHost::BandChanged &chan
 }
 
 void PageView::XorFeedback(const std::function<void()> &draw) {
-    if (!book_ || !bookView_ || !bookView_->GetPixels()) return;
+    // The drawing runs also without pixels: it may carry state with it.
     host_.BeginXorFeedback();
     draw();
     host_.EndXorFeedback();
@@ -414,15 +407,10 @@ void PageView::SelectAllText() {
         while (last < book_->m_pageCount && book_->IsPageVisible(last + 1)) ++last;
     }
     XorFeedback([this] { book_->XorSelections(); });
-    if (book_->m_textPage) {
-        std::lock_guard<std::recursive_mutex> lock(book_->m_selectionLock);
-        book_->m_pendingSelection[0] = first;
-        book_->m_pendingSelection[1] = 0;
-        book_->m_pendingSelection[2] = 0;
-        book_->m_pendingSelection[3] = last;
-        book_->m_pendingSelection[4] = kTextEnd;
-        book_->m_pendingSelection[5] = kTextEnd;
-    }
+    // Up to 21 pages are selected at once, more are kept as a range and
+    // read page by page when shown or copied.
+    const int start[2] = {0, 0}, end[2] = {kTextEnd, kTextEnd};
+    book_->SelectTextRange(first, start, last, end, 0);
     XorFeedback([this] { book_->XorSelections(); });
 }
 

@@ -57,6 +57,10 @@ private:
 
 }  // namespace
 
+void PageView::SetBackBuffer(const PixelBuffer &buffer) {
+    if (bookView_) bookView_->LendPixels(buffer);
+}
+
 void PageView::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
     if (!book_ || layoutLock_ > 0 || !book_->IsOpen() || host_.IsBackstageVisible() || !buffer) return;
     const BookRect client = ClientRect();
@@ -66,7 +70,7 @@ void PageView::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
     std::unique_ptr<plat::Graphics> g =
         plat::Graphics::FromPixels(buffer.pixels, buffer.width, buffer.height, buffer.stride);
     if (!g) return;
-    if (bookView_) bookView_->LendPixels(buffer);
+    SetBackBuffer(buffer);
     book_->m_visibleRect = client.offset(scrollX_, scrollY_);
 
     const bool async = book_->m_firstPaintDone != 0;

@@ -2,6 +2,8 @@
 // What a tracker needs of the view it runs in: the back buffer to XOR its
 // figure into, a way to show a changed part of it without recomposing it,
 // the keyboard state and the mouse loop itself.
+#include <functional>
+
 #include "book/BookGeometry.h"
 #include "book/BookPaint.h"
 #include "view/PageViewHost.h"
@@ -21,6 +23,9 @@ public:
     // Repaints a part of the view (recomposing it).
     virtual void Repaint(const BookRect &rect) = 0;
     virtual BookRect FeedbackClient() const = 0;
+    // Runs XOR drawing through the book (its selection and caret lines):
+    // what it changes is shown as drawn, never recomposed.
+    virtual void XorFeedback(const std::function<void()> &draw) { draw(); }
 };
 
 }  // namespace tavro

@@ -3,7 +3,7 @@
 #include "content/ContentInterpreter.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxExtGState.h"
-#include "content/GfxFont.h"
+#include "content/font/GfxFont.h"
 #include "content/GfxOpList.h"
 #include "content/GfxPathData.h"
 #include "content/GfxPattern.h"

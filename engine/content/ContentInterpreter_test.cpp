@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "content/GfxColorSpace.h"
-#include "content/GfxFont.h"
 #include "content/GfxPattern.h"
 #include "content/GfxResourceScope.h"
+#include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -417,7 +417,10 @@ TEST(ContentInterpreter, PagesOfRealFiles) {
     for (const std::string &path : files) {
         EngineMessages log;
         EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
-        if (!doc.isOk()) continue;
+        if (!doc.isOk()) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << path << " does not open";
+            continue;
+        }
         for (int n = 1; n <= doc.getPageCount() && n <= kPagesPerFile; ++n) {
             RecordingOutputDev dev;
             doc.getPage(n)->display(&dev, 0, 0, false, 1, 0, -1, nullptr, nullptr, kDPI, kDPI);

@@ -13,7 +13,7 @@
 #include "content/ContentLexer.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
-#include "content/GfxFont.h"
+#include "content/font/GfxFont.h"
 #include "content/GfxOpList.h"
 #include "content/GfxPattern.h"
 #include "core/DynString.h"

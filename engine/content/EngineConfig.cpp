@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "content/BuiltinFontTables.h"
-#include "content/BuiltinGlyphTables.h"
-#include "content/CodeToCidMap.h"
-#include "content/CodeToUnicodeMap.h"
-#include "content/ResidentEncodings.h"
+#include "content/font/BuiltinFontTables.h"
+#include "content/font/BuiltinGlyphTables.h"
+#include "content/font/CodeToCidMap.h"
+#include "content/font/CodeToUnicodeMap.h"
+#include "content/font/ResidentEncodings.h"
 #include "content/ResourceFiles.h"
-#include "content/SystemFontTable.h"
+#include "content/font/SystemFontTable.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "content/NameToUnicodeTable.h"
+#include "content/font/NameToUnicodeTable.h"
 
 class CodeToUnicodeMap;
 class CodeToCidMap;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "content/BuiltinFontTables.h"
-#include "content/CodeToUnicodeMap.h"
-#include "content/NameCodeHash.h"
+#include "content/font/BuiltinFontTables.h"
+#include "content/font/CodeToUnicodeMap.h"
+#include "content/font/NameCodeHash.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/OutputEncodingMap.h"

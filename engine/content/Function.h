@@ -101,17 +101,18 @@ template <>
 struct RefKeyedCacheTraits<Function> {
     static ObjRef getKey(const Function *f) { return f->getCacheKey(); }
     static int64_t getSize(const Function *) { return Function::kCacheSize; }
-    static void addRef(Function *f) { Function::AddRef(f); }
-    static void release(Function *f) { Function::Release(f); }
+};
+
+// Functions, shadings, XObjects and ExtGStates count through Function.
+template <class T>
+struct RefCountTraits<T, std::enable_if_t<std::is_base_of_v<tavro::SharedResource, T>>> {
+    static void addRef(T *v) { Function::AddRef(v); }
+    static void release(T *v) { Function::Release(v); }
 };
 
 namespace tavro {
 
-struct FunctionReleaser {
-    void operator()(Function *f) const { Function::Release(f); }
-};
-// Holds one reference and gives it back at scope end.
-using FunctionPtr = std::unique_ptr<Function, FunctionReleaser>;
+using FunctionPtr = RefPtr<Function>;
 
 // Function::parse with the function cache given explicitly (null: none).
 Function *ParseFunction(const PDFValue *value, XRefTable *xref, RefKeyedCache<Function> *cache, int depth);

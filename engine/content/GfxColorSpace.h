@@ -380,12 +380,6 @@ namespace tavro {
 // One pixel of convertCMYKRowToRGB.
 void CmykPixelToRgb(int c, int m, int y, int k, uint8_t *out);
 
-// Releases a colour space held by a std::unique_ptr.
-struct ColorSpaceReleaser {
-    void operator()(GfxColorSpace *space) const {
-        if (space) space->release();
-    }
-};
-using ColorSpacePtr = std::unique_ptr<GfxColorSpace, ColorSpaceReleaser>;
+using ColorSpacePtr = RefPtr<GfxColorSpace>;
 
 }  // namespace tavro

@@ -128,13 +128,8 @@ template <>
 struct RefKeyedCacheTraits<GfxExtGState> {
     static ObjRef getKey(const GfxExtGState *s) { return s->getCacheKey(); }
     static int64_t getSize(const GfxExtGState *) { return GfxExtGState::kCacheSize; }
-    static void addRef(GfxExtGState *s) { Function::AddRef(s); }
-    static void release(GfxExtGState *s) { Function::Release(s); }
 };
 
 namespace tavro {
-struct ExtGStateReleaser {
-    void operator()(GfxExtGState *s) const { Function::Release(s); }
-};
-using ExtGStatePtr = std::unique_ptr<GfxExtGState, ExtGStateReleaser>;
+using ExtGStatePtr = RefPtr<GfxExtGState>;
 }  // namespace tavro

@@ -77,12 +77,7 @@ private:
 
 namespace tavro {
 
-struct OpListReleaser {
-    void operator()(GfxOpList *list) const {
-        if (list) list->release();
-    }
-};
-using OpListPtr = std::unique_ptr<GfxOpList, OpListReleaser>;
+using OpListPtr = RefPtr<GfxOpList>;
 
 // The fixed-point components of colour operands (the rest 0).
 void ColorFromOperands(const PDFValue *args, int count, ColorValue *color);

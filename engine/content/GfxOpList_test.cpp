@@ -320,7 +320,10 @@ TEST(GfxOpList, RealPagesReplayAsTheyDispatch) {
         EngineMessages log;
         EngineDocument direct(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
         EngineDocument recorded(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
-        if (!direct.isOk() || !recorded.isOk()) continue;
+        if (!direct.isOk() || !recorded.isOk()) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << path << " does not open";
+            continue;
+        }
         for (int n = 1; n <= direct.getPageCount() && n <= kPagesPerFile; ++n) {
             RecordingOutputDev d, first, second;
             direct.getPage(n)->display(&d, 0, 0, false, 1, 1, kDirect, nullptr, nullptr, kDPI, kDPI);

@@ -95,10 +95,5 @@ private:
 };
 
 namespace tavro {
-struct PatternReleaser {
-    void operator()(GfxPattern *p) const {
-        if (p) p->release();
-    }
-};
-using PatternPtr = std::unique_ptr<GfxPattern, PatternReleaser>;
+using PatternPtr = RefPtr<GfxPattern>;
 }  // namespace tavro

@@ -4,8 +4,8 @@
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxExtGState.h"
-#include "content/GfxFont.h"
-#include "content/GfxFontTable.h"
+#include "content/font/GfxFont.h"
+#include "content/font/GfxFontTable.h"
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
 #include "content/GfxXObject.h"

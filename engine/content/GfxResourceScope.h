@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/PDFValue.h"
+#include "core/RefPtr.h"
 
 class GfxColorSpace;
 class GfxExtGState;
@@ -73,11 +74,6 @@ private:
 
 namespace tavro {
 
-struct ResourceScopeReleaser {
-    void operator()(GfxResourceScope *scope) const {
-        if (scope) scope->release();
-    }
-};
-using ResourceScopePtr = std::unique_ptr<GfxResourceScope, ResourceScopeReleaser>;
+using ResourceScopePtr = RefPtr<GfxResourceScope>;
 
 }  // namespace tavro

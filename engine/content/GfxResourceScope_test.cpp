@@ -19,6 +19,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/ResourceTestDoc.h"
@@ -96,7 +97,11 @@ TEST(GfxResourceScope, CorpusPagesPreParse) {
         if (entry.path().extension() != ".pdf") continue;
         EngineMessages quiet;
         EngineDocument doc(DynString::fromCStr(entry.path().c_str()), nullptr, nullptr, nullptr);
-        if (!doc.isOk()) continue;
+        if (!doc.isOk()) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(entry.path().string()))
+                << entry.path().string() << " does not open";
+            continue;
+        }
         for (int p = 1; p <= doc.getPageCount() && p <= 50; ++p) {
             const PDFValue *res = doc.getPage(p)->getResourceDict();
             if (!res) continue;

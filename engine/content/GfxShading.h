@@ -82,8 +82,6 @@ template <>
 struct RefKeyedCacheTraits<GfxShading> {
     static ObjRef getKey(const GfxShading *s) { return s->getCacheKey(); }
     static int64_t getSize(const GfxShading *) { return GfxShading::kCacheSize; }
-    static void addRef(GfxShading *s) { Function::AddRef(s); }
-    static void release(GfxShading *s) { Function::Release(s); }
 };
 
 class GfxFunctionShading : public GfxShading {
@@ -203,10 +201,7 @@ private:
 namespace tavro {
 
 // Holds one reference to a shading and gives it back at scope end.
-struct ShadingReleaser {
-    void operator()(GfxShading *s) const { Function::Release(s); }
-};
-using ShadingPtr = std::unique_ptr<GfxShading, ShadingReleaser>;
+using ShadingPtr = RefPtr<GfxShading>;
 
 // Largest decoded mesh (vertex, triangle and patch arrays together) read from
 // a shading stream: a small compressed stream can expand to far more.

@@ -61,8 +61,6 @@ template <>
 struct RefKeyedCacheTraits<GfxXObject> {
     static ObjRef getKey(const GfxXObject *x) { return x->getCacheKey(); }
     static int64_t getSize(const GfxXObject *) { return GfxXObject::kCacheSize; }
-    static void addRef(GfxXObject *x) { Function::AddRef(x); }
-    static void release(GfxXObject *x) { Function::Release(x); }
 };
 
 class GfxImageXObject : public GfxXObject {
@@ -187,9 +185,6 @@ private:
 
 namespace tavro {
 
-struct XObjectReleaser {
-    void operator()(GfxXObject *x) const { Function::Release(x); }
-};
-using XObjectPtr = std::unique_ptr<GfxXObject, XObjectReleaser>;
+using XObjectPtr = RefPtr<GfxXObject>;
 
 }  // namespace tavro

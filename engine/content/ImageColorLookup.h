@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "content/GfxColorSpace.h"
+#include "core/RefPtr.h"
 
 class ImageColorLookup {
 public:
@@ -60,9 +61,5 @@ private:
 };
 
 namespace tavro {
-struct ColorLookupReleaser {
-    void operator()(ImageColorLookup *lookup) const {
-        if (lookup) lookup->release();
-    }
-};
+using ColorLookupPtr = RefPtr<ImageColorLookup>;
 }  // namespace tavro

@@ -24,7 +24,7 @@ GfxColorSpace *Space(const std::string &text) {
     return cs;
 }
 
-using LookupPtr = std::unique_ptr<ImageColorLookup, tavro::ColorLookupReleaser>;
+using LookupPtr = tavro::ColorLookupPtr;
 
 // A lookup for bits over the space, with a Decode array given as source
 // text ("" for none).

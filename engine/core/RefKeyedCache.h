@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/PDFValue.h"
+#include "core/RefPtr.h"
 
 class CFileBlockCache;
 class StrHash;
@@ -74,14 +75,13 @@ private:
 
 }  // namespace tavro
 
-// How a cache reaches a value type's key, size and reference count. The
-// default calls the members below; a type with other names specialises it.
+// How a cache reaches a value type's key and size (its count goes through
+// RefCountTraits). The default calls the members below; a type with other
+// names specialises it.
 template <class T>
 struct RefKeyedCacheTraits {
     static ObjRef getKey(const T *v) { return v->getCacheKey(); }
     static int64_t getSize(const T *v) { return v->getCacheSize(); }
-    static void addRef(T *v) { v->addRef(); }
-    static void release(T *v) { v->release(); }
 };
 
 template <class T>
@@ -112,8 +112,8 @@ private:
     using Traits = RefKeyedCacheTraits<T>;
     static ObjRef keyOf(const void *v) { return Traits::getKey(static_cast<const T *>(v)); }
     static int64_t sizeOf(const void *v) { return Traits::getSize(static_cast<const T *>(v)); }
-    static void addRefOf(void *v) { Traits::addRef(static_cast<T *>(v)); }
-    static void releaseOf(void *v) { Traits::release(static_cast<T *>(v)); }
+    static void addRefOf(void *v) { RefCountTraits<T>::addRef(static_cast<T *>(v)); }
+    static void releaseOf(void *v) { RefCountTraits<T>::release(static_cast<T *>(v)); }
     static constexpr tavro::CacheValueOps kOps = {keyOf, sizeOf, addRefOf, releaseOf};
     tavro::RefKeyedCacheCore core;
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/PDFValue.h"
+#include "core/RefPtr.h"
 #include "document/DocumentText.h"
 
 class DynString;
@@ -76,12 +77,9 @@ private:
     int32_t refCount = 1;
 };
 
-// Releases an action held by a std::unique_ptr.
-struct LinkActionRelease {
-    void operator()(LinkAction *a) const {
-        if (a) a->release();
-    }
-};
+namespace tavro {
+using LinkActionPtr = RefPtr<LinkAction>;
+}  // namespace tavro
 
 // The file name of a file specification, or null.
 DynString *GetFileSpecName(const PDFValue *fileSpec);

@@ -188,7 +188,7 @@ TEST(LinkAction, ScriptStreamsAreReadWhole) {
 TEST(LinkAction, DestinationsFromDestEntries) {
     tavro::ScopedValue name;
     name->initName("Here");
-    std::unique_ptr<LinkGoTo, LinkActionRelease> a(LinkGoTo::FromDest(&name.get()));
+    tavro::RefPtr<LinkGoTo> a(LinkGoTo::FromDest(&name.get()));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(TextOf(a->namedDest), "Here");
     EngineMessages msgs;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "content/FontSource.h"
+#include "content/font/FontSource.h"
 #include "core/DynString.h"
 #include "core/PDFDocEncoding.h"
 #include "core/PtrList.h"

@@ -10,6 +10,7 @@
 #include "core/PtrList.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/TempDir.h"
 
@@ -149,7 +150,11 @@ TEST(ZxDoc, MetadataPacketsOfRealFiles) {
         if (entry.path().extension() != ".pdf") continue;
         SCOPED_TRACE(entry.path().string());
         EngineDocument doc(DynString::fromCStr(entry.path().c_str()), nullptr, nullptr, nullptr);
-        if (!doc.isOk()) continue;
+        if (!doc.isOk()) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(entry.path().string()))
+                << entry.path().string() << " does not open";
+            continue;
+        }
         DynString *meta = doc.getCatalog()->readMetadata();
         if (!meta) continue;
         const bool xmp = meta->view().find("rdf:RDF") != std::string_view::npos;

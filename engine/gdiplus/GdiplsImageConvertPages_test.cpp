@@ -125,7 +125,10 @@ TEST(GdiplsImageConvertPages, CorpusImagePagesMatchReference) {
         const std::string path = corpus + "/" + f.file;
         EngineMessages quiet;
         EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
-        if (!doc.isOk()) continue;
+        if (!doc.isOk()) {
+            ADD_FAILURE() << path << " does not open";
+            continue;
+        }
         RgbImage theirs;
         std::string error;
         ASSERT_TRUE(MutoolRenderRgb(path, 1, 72, &theirs, &error)) << error;

@@ -180,7 +180,7 @@ TEST(GdiplsPattern, CorpusShadingPagesMatchReference) {
     t.outlierShare = 0.03;
     const std::string path = corpus + "/" + file;
     auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
-    if (!doc->isOk()) GTEST_SKIP() << "cannot open " << path;
+    ASSERT_TRUE(doc->isOk()) << path << " does not open";
     for (int page : {3, 16, 31, 56}) {
         SCOPED_TRACE(page);
         RgbImage theirs;

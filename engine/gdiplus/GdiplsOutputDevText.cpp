@@ -10,7 +10,7 @@
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
-#include "content/GfxFont.h"
+#include "content/font/GfxFont.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"

@@ -351,7 +351,10 @@ TEST(GdiplsOutputDev, PagesOfRealFiles) {
     for (const std::string &path : files) {
         EngineMessages log;
         EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
-        if (!doc.isOk()) continue;
+        if (!doc.isOk()) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << path << " does not open";
+            continue;
+        }
         for (int n = 1; n <= doc.getPageCount() && n <= kPagesPerFile; ++n) {
             const RgbImage ours = RenderPageGdiplus(&doc, n, 72);
             const RgbImage raster = RenderPageRgb(&doc, n, 72);

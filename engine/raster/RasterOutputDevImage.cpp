@@ -61,13 +61,7 @@ int32_t ImageCacheKey(const PDFValue *stream, int low) {
     return (num << 8) | low;
 }
 
-// Drops the reference of a cache entry taken by lookup.
-struct EntryReleaser {
-    void operator()(RasterImageCacheEntry *e) const {
-        if (e) e->release();
-    }
-};
-using EntryRef = std::unique_ptr<RasterImageCacheEntry, EntryReleaser>;
+using EntryRef = tavro::RefPtr<RasterImageCacheEntry>;
 
 EntryRef LookupEntry(RasterImageCache *cache, const PDFValue *stream, int low, int w, int h, int bpp) {
     if (!cache) return nullptr;

@@ -376,7 +376,10 @@ TEST(RasterOutputDevImage, ImagePagesOfRealFiles) {
         const std::string path = corpus + "/" + f.file;
         EngineMessages quiet;
         EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
-        if (!doc.isOk()) continue;
+        if (!doc.isOk()) {
+            ADD_FAILURE() << path << " does not open";
+            continue;
+        }
         RasterImageCache *cache = new RasterImageCache("corpus", 0);
         RgbImage theirs;
         std::string error;

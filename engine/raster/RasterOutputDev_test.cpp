@@ -543,7 +543,10 @@ TEST(RasterOutputDev, PagesOfRealFiles) {
     for (const std::string &path : files) {
         EngineMessages quiet;
         EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
-        if (!doc.isOk()) continue;
+        if (!doc.isOk()) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << path << " does not open";
+            continue;
+        }
         for (int n = 1; n <= doc.getPageCount() && n <= kPagesPerFile; ++n) {
             const RgbImage ours = RenderPageRgb(&doc, n, kDpi);
             ++pages;

@@ -55,7 +55,10 @@ TEST_F(RasterShadingPages, CorpusShadingPagesMatchReference) {
         const std::string path = corpus + "/" + p.file;
         SCOPED_TRACE(path + " page " + std::to_string(p.page));
         auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
-        if (!doc->isOk()) continue;
+        if (!doc->isOk()) {
+            ADD_FAILURE() << path << " does not open";
+            continue;
+        }
         RgbImage theirs;
         std::string error;
         ASSERT_TRUE(MutoolRenderRgb(path, p.page, 72, &theirs, &error)) << error;

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "content/BuiltinFontTables.h"
+#include "content/font/BuiltinFontTables.h"
 #include "content/EngineConfig.h"
-#include "content/GfxFont.h"
-#include "content/NameCodeHash.h"
+#include "content/font/GfxFont.h"
+#include "content/font/NameCodeHash.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/XRefTable.h"

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "base/PrivateTempFolder.h"
-#include "content/GfxFont.h"
+#include "content/font/GfxFont.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -22,6 +22,8 @@
 #include "document/OptContentConfig.h"
 #include "pageedit/PathList.h"
 #include "pageedit/rewrite/CompactingWriter.h"
+#include "pageedit/rewrite/FormFontPruning.h"
+#include "pageedit/rewrite/RedactImage.h"
 #include "pageedit/rewrite/XObjScanOutputDev.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
@@ -401,6 +403,9 @@ int CPageEditSession::RewritePageContent(const std::vector<TBox> *boxes, const s
     failedPage = 0;
     DocumentLock hold(document);
     XRefTable *xref = document->getXRef();
+    // Held for the whole run: every fetch inside only re-enters it, and no
+    // other thread reads the table while pages change under it.
+    tavro::XRefLockHolder fetchLock(xref);
     DocCatalog *catalog = document->getCatalog();
     const int pages = document->getPageCount();
     int go = 1;
@@ -496,6 +501,7 @@ int CPageEditSession::RewritePageContent(const std::vector<TBox> *boxes, const s
     if (go) {
         // Deleted only when nothing reaches it any more: a button's icon
         // that no appearance draws is still named by its MK entry.
+        PruneFormFonts(editor, xref, fonts, formFonts);
         const std::unordered_set<int32_t> reached = ReachableObjects(xref);
         for (auto &entry : xobjects) {
             ScannedXObject &r = *entry.second;
@@ -505,7 +511,15 @@ int CPageEditSession::RewritePageContent(const std::vector<TBox> *boxes, const s
             if (auto *cache = xref->getOpListCache()) cache->remove(key);
             writer->DeleteObjectByNumber(r.objectNumber, r.generation);
         }
-        (void)redactImages;
+        // Images the pages show only in part, or under redaction quads,
+        // lose the samples nobody sees.
+        for (auto &entry : xobjects) {
+            ScannedXObject &r = *entry.second;
+            if (r.useCount < 1 || !r.flag || !clipTest || !redactImages) continue;
+            const TBox &u = r.usedBox;
+            if (!r.quads.empty() || r.usedAreaCount < 1 || u.x1 - u.x0 < 1 || u.y1 - u.y0 < 1)
+                RedactImage(editor, writer, &r);
+        }
         for (auto &entry : fonts) {
             ScannedXObject &r = *entry.second;
             if (r.useCount >= 1 || reached.count(r.objectNumber)) continue;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "content/BuiltinFontTables.h"
+#include <cstring>
+#include <functional>
+
+#include "content/font/BuiltinFontTables.h"
 #include "core/DynString.h"
+#include "core/ImageSampleReader.h"
+#include "core/Stream.h"
 #include "document/DocPage.h"
 #include "pageedit/PathList.h"
 #include "support/Corpus.h"
@@ -12,6 +17,8 @@
 #include "support/ImageCompare.h"
 #include "support/PageRewriteDoc.h"
 #include "support/TempDir.h"
+#include "writer/Encoders.h"
+#include "writer/XBuffer.h"
 
 namespace tavro::test {
 namespace {
@@ -310,6 +317,180 @@ bool OnlyInheritedProblems(const std::string &problems, const std::string &sourc
             return false;
     }
     return true;
+}
+
+// A JPEG of w x h RGB pixels whose colour is f(x, y).
+template <class F>
+std::string JpegOf(int w, int h, F f) {
+    XBuffer buffer;
+    buffer.InitMemory(4096, 4096);
+    CDCTEncoder encoder(new CXBufferWriter(&buffer), w, h, 95, 3);
+    encoder.Begin();
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) row[size_t(x * 3 + c)] = f(x, y, c);
+        encoder.Put(row.data(), int(row.size()));
+    }
+    encoder.End();
+    return std::string(reinterpret_cast<const char *>(buffer.getData()), size_t(buffer.getLength()));
+}
+
+// The samples of image 5 as the document now holds it, one byte each.
+std::vector<std::vector<uint8_t>> ImageRows(EditSession &s, int components, std::string *filter) {
+    ScopedValue image, width, height, bits, f;
+    s.xref()->fetch(5, 0, &image);
+    if (!image->isStream()) return {};
+    PDFDict *dict = image->getStream()->getDict();
+    dict->getResolved("Width", &width);
+    dict->getResolved("Height", &height);
+    dict->getResolved("BitsPerComponent", &bits);
+    dict->getResolved("Filter", &f);
+    *filter = f->isName() ? f->getName() : "";
+    Stream *str = image->getStream();
+    str->rewind();
+    std::vector<std::vector<uint8_t>> rows;
+    {
+        ImageSampleReader reader(str, width->getInt(), components, bits->getInt());
+        for (int y = 0; y < height->getInt(); ++y) {
+            const unsigned char *line = reader.readLine();
+            if (!line) break;
+            rows.emplace_back(line, line + size_t(width->getInt()) * components);
+        }
+    }
+    str->close();
+    return rows;
+}
+
+// Image 5 drawn over the whole page and clipped to its left half: with
+// clip tests and image redaction on, the samples of the hidden right half
+// (from one column before the clip's edge) take the fill and the rest keep
+// their values.
+TEST(PageEditSession, ClippedImagesLoseTheirHiddenSamples) {
+    const int w = 20, h = 4;
+    auto samples = [&](int bytesPerSample, auto f) {
+        std::string data;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int b = 0; b < bytesPerSample; ++b) data.push_back(char(f(x, y, b)));
+        return data;
+    };
+    auto bitRows = [&](auto bit) {
+        std::string data;
+        for (int y = 0; y < h; ++y)
+            for (int byte = 0; byte < (w + 7) / 8; ++byte) {
+                int v = 0;
+                for (int k = 0; k < 8; ++k)
+                    if (byte * 8 + k < w && bit(byte * 8 + k, y)) v |= 0x80 >> k;
+                data.push_back(char(v));
+            }
+        return data;
+    };
+    auto gray = [](int x, int y, int) { return 10 + x * 5 + y; };
+    auto rgb = [](int x, int y, int c) { return c == 0 ? 40 + x * 4 : c == 1 ? 200 - y * 10 : 90; };
+    auto checker = [](int x, int y) { return (x + y) % 2 == 1; };
+    struct Case {
+        const char *name;
+        std::string dict;
+        std::string data;
+        int components;
+        const char *filter;  // of the new stream
+        int fill;
+        // The sample (x, y, component) a visible sample should hold now.
+        std::function<int(int, int, int)> visible;
+        int tolerance;
+    } cases[] = {
+        {"gray 8 takes its whitest value", "/ColorSpace /DeviceGray /BitsPerComponent 8", samples(1, gray), 1,
+         "FlateDecode", 255, gray, 0},
+        {"gray with Decode [1 0] takes 0", "/ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]",
+         samples(1, gray), 1, "FlateDecode", 0, gray, 0},
+        {"16-bit gray keeps its high bytes", "/ColorSpace /DeviceGray /BitsPerComponent 16", samples(2, gray), 1,
+         "FlateDecode", 255, gray, 0},
+        {"JPEG stays JPEG", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode", JpegOf(w, h, rgb), 3,
+         "DCTDecode", 255, rgb, 12},
+        {"1 bit is CCITT, covered black", "/ColorSpace /DeviceGray /BitsPerComponent 1", bitRows(checker), 1,
+         "CCITTFaxDecode", 0, [&](int x, int y, int) { return checker(x, y) ? 1 : 0; }, 0},
+        {"1 bit with Decode [1 0] loses the Decode", "/ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]",
+         bitRows(checker), 1, "CCITTFaxDecode", 1, [&](int x, int y, int) { return checker(x, y) ? 0 : 1; }, 0},
+        {"a stencil mask paints nothing there", "/ImageMask true /BitsPerComponent 1", bitRows(checker), 1,
+         "CCITTFaxDecode", 1, [&](int x, int y, int) { return checker(x, y) ? 1 : 0; }, 0},
+        {"an inverted stencil paints nothing there", "/ImageMask true /BitsPerComponent 1 /Decode [1 0]",
+         bitRows(checker), 1, "CCITTFaxDecode", 1, [&](int x, int y, int) { return checker(x, y) ? 0 : 1; }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = std::string(strstr(c.dict.c_str(), "ImageMask") ? "0 0 1 rg " : "") +
+                                    "q 0 0 100 200 re W n 200 0 0 200 0 0 cm /Im1 Do Q";
+        Opened o(
+            RewriteTestDoc(content, "/XObject << /Im1 5 0 R >>",
+                           {"stream:/Type /XObject /Subtype /Image /Width 20 /Height 4 " + c.dict + "|" + c.data}));
+        ASSERT_TRUE(o.edit);
+        CPageEditSession session(o.edit->editor.get(), 0);
+        ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 1, 0, 1), 1);
+        std::string filter;
+        const auto rows = ImageRows(*o.edit, c.components, &filter);
+        ASSERT_EQ(rows.size(), size_t(h));
+        EXPECT_EQ(filter, c.filter);
+        // A stencil or 1-bit image comes back without its Decode, so
+        // visible samples read back in the new sense.
+        const bool bilevel = strcmp(c.filter, "CCITTFaxDecode") == 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < c.components; ++k) {
+                    const int now = rows[size_t(y)][size_t(x * c.components + k)];
+                    if (x >= 10) {
+                        EXPECT_NEAR(now, c.fill, c.tolerance) << x << "," << y;
+                    } else {
+                        const int was = bilevel ? c.visible(x, y, k) : c.visible(x, y, k) & 0xff;
+                        EXPECT_NEAR(now, was, c.tolerance) << x << "," << y;
+                    }
+                }
+        if (HaveTool("qpdf")) {
+            const std::string out = o.dir.file("redacted.pdf");
+            ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 0), 0);
+            EXPECT_EQ(QpdfProblems(out), "");
+        }
+    }
+}
+
+TEST(PageEditSession, ImagesStayWithoutImageRedaction) {
+    const std::string data(20 * 4, char(77));
+    Opened o(RewriteTestDoc("q 0 0 100 200 re W n 200 0 0 200 0 0 cm /Im1 Do Q", "/XObject << /Im1 5 0 R >>",
+                            {"stream:/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray "
+                             "/BitsPerComponent 8|" +
+                             data}));
+    ASSERT_TRUE(o.edit);
+    CPageEditSession session(o.edit->editor.get(), 0);
+    ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 1, 0, 0), 1);
+    std::string filter;
+    const auto rows = ImageRows(*o.edit, 1, &filter);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(filter, "");
+    EXPECT_EQ(rows[3][19], 77);
+}
+
+// DR fonts that nothing draws go, unless a field's DA names them (a field
+// filled later draws with it).
+TEST(PageEditSession, UnusedFormFontsLeaveTheDefaultResources) {
+    Opened o(RewriteTestDoc(
+        "BT /F1 12 Tf 10 10 Td (a) Tj ET", "",
+        {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>", "<< /FT /Tx /T (name) /DA (/Cour 0 Tf 0 g) >>"},
+        "/AcroForm << /Fields [7 0 R] /DR << /Font << /Helv 4 0 R /Cour 5 0 R /TiRo 6 0 R >> >> >>"));
+    ASSERT_TRUE(o.edit);
+    CPageEditSession session(o.edit->editor.get(), 0);
+    session.forceRewrite = 1;
+    ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 1);
+    ScopedValue root, acro, dr, fonts;
+    o.edit->xref()->fetch(1, 0, &root);
+    root->dictGetResolved("AcroForm", &acro);
+    acro->dictGetResolved("DR", &dr);
+    dr->dictGetResolved("Font", &fonts);
+    ASSERT_TRUE(fonts->isDict());
+    EXPECT_TRUE(fonts->getDict()->hasKey("Helv")) << "the page draws with it";
+    EXPECT_TRUE(fonts->getDict()->hasKey("Cour")) << "a field's DA names it";
+    EXPECT_FALSE(fonts->getDict()->hasKey("TiRo"));
+    EXPECT_FALSE(HasObject(*o.edit, 6));
 }
 
 TEST(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {

@@ -14,6 +14,7 @@
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "document/OptContentConfig.h"
+#include "pageedit/rewrite/RedactImage.h"
 #include "pageedit/rewrite/XObjScanOutputDev.h"
 #include "pageedit/span/TriangleSpanner.h"
 #include "writer/XBuffer.h"
@@ -122,21 +123,13 @@ void XObjScanOutputDev::writeInlineImage(GfxDrawState *state, PDFValue *stream, 
     double inv[6];
     if (!textOnly && !redactionQuads.empty() && InvertMatrix(state->getCTM(), inv)) {
         const TBox dev = UnitSquareDeviceBox(state);
+        std::vector<RedactQuad> unitQuads;
         for (const RedactQuad &q : redactionQuads) {
             if (!BoxesTouch(q.bounds, dev)) continue;
             const RedactQuad unit = q.Transformed(inv);
-            if (!unit.Overlaps(TBox(0, 0, 1, 1))) continue;
-            int32_t px[4], py[4];
-            for (int i = 0; i < 4; ++i) {
-                px[i] = int32_t(std::fmax(-1e8, std::fmin(1e8, width * unit.x[i] + 0.5)));
-                py[i] = int32_t(std::fmax(-1e8, std::fmin(1e8, (1 - unit.y[i]) * height + 0.5)));
-            }
-            TriangleSpanner a, b;
-            a.Init(px[0], py[0], px[1], py[1], px[2], py[2]);
-            b.Init(px[2], py[2], px[3], py[3], px[0], py[0]);
-            triangles.push_back(a);
-            triangles.push_back(b);
+            if (unit.Overlaps(TBox(0, 0, 1, 1))) unitQuads.push_back(unit);
         }
+        triangles = tavro::QuadTriangles(unitQuads, width, height);
     }
     out += "BI\n";
     PDFDict *dict = stream->getStream()->getDict();

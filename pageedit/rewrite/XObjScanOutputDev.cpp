@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "content/GfxDrawState.h"
-#include "content/GfxFont.h"
+#include "content/font/GfxFont.h"
 #include "content/GfxPathData.h"
 #include "core/DynString.h"
 #include "core/Stream.h"

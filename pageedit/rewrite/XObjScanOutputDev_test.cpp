@@ -5,7 +5,7 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "content/BuiltinFontTables.h"
+#include "content/font/BuiltinFontTables.h"
 #include "document/DocPage.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "support/EditSession.h"

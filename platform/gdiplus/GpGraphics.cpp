@@ -163,6 +163,16 @@ std::unique_ptr<Graphics> Graphics::FromPixels(uint8_t *pixels, int width, int h
     return g;
 }
 
+std::unique_ptr<Graphics> Graphics::FromSurface(cairo_surface_t *surface, int width, int height) {
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || width <= 0 || height <= 0) return nullptr;
+    std::unique_ptr<Graphics> g(new Graphics());
+    g->cr = cairo_create(surface);
+    if (cairo_status(g->cr) != CAIRO_STATUS_SUCCESS) return nullptr;
+    g->width = width;
+    g->height = height;
+    return g;
+}
+
 Graphics::~Graphics() {
     if (!cr) return;
     cairo_surface_flush(cairo_get_target(cr));

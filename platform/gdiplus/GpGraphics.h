@@ -36,6 +36,7 @@
 #include "gdiplus/GpTypes.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace plat {
 
@@ -53,6 +54,10 @@ public:
     static std::unique_ptr<Graphics> FromImage(Bitmap *bitmap);
     // Drawing on lent premultiplied ARGB32 pixels (stride bytes a row).
     static std::unique_ptr<Graphics> FromPixels(uint8_t *pixels, int width, int height, int stride);
+    // Drawing on any Cairo surface (a PDF page: vectors kept) whose user
+    // space at the identity is width x height pixels. The graphics holds its
+    // own reference to the surface.
+    static std::unique_ptr<Graphics> FromSurface(cairo_surface_t *surface, int width, int height);
     ~Graphics();
     Graphics(const Graphics &) = delete;
     Graphics &operator=(const Graphics &) = delete;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 
 namespace tavro::test {
 
@@ -31,6 +33,25 @@ std::vector<std::string> CorpusPdfFiles() {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+bool CorpusFileShouldOpen(const std::string &path) {
+    static const std::map<std::string, std::string> expected = [] {
+        std::map<std::string, std::string> rows;
+        const std::string corpus = CorpusFolder();
+        if (corpus.empty()) return rows;
+        std::ifstream tsv(corpus + "/pages.tsv");
+        std::string line;
+        while (std::getline(tsv, line)) {
+            const size_t tab = line.find('\t');
+            if (tab != std::string::npos) rows[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+        return rows;
+    }();
+    const std::string corpus = CorpusFolder() + "/";
+    const std::string rel = path.compare(0, corpus.size(), corpus) == 0 ? path.substr(corpus.size()) : path;
+    const auto row = expected.find(rel);
+    return row == expected.end() || (row->second != "ERR" && row->second != "0");
 }
 
 }  // namespace tavro::test

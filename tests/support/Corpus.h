@@ -11,5 +11,9 @@ namespace tavro::test {
 std::string CorpusFolder();
 // Every PDF of the corpus folders, sorted; empty without a corpus.
 std::vector<std::string> CorpusPdfFiles();
+// Whether a corpus file is expected to open without a password: false only
+// for the files the corpus's pages.tsv lists as failing in mutool (ERR) or
+// as having no pages; every other file, listed or not, must open.
+bool CorpusFileShouldOpen(const std::string &path);
 
 }  // namespace tavro::test

@@ -75,7 +75,7 @@ inline PDFValue *ParseValueText(XRefTable *xref, const std::string &text, PDFVal
     return parser.getObject(out);
 }
 
-using ActionPtr = std::unique_ptr<LinkAction, LinkActionRelease>;
+using ActionPtr = tavro::LinkActionPtr;
 
 // An action parsed from PDF source text as an annotation's A would be.
 inline ActionPtr ParseActionText(EngineDocument *doc, const std::string &text) {

@@ -3,7 +3,7 @@
 // it, the support library does not.
 #include <memory>
 
-#include "content/GfxFont.h"
+#include "content/font/GfxFont.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
 

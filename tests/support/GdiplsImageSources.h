@@ -14,7 +14,7 @@
 
 namespace tavro::test {
 
-using ColorLookupPtr = std::unique_ptr<ImageColorLookup, ColorLookupReleaser>;
+using tavro::ColorLookupPtr;
 
 // A lookup of bits per component over a fresh device space of kind;
 // decode is taken over.

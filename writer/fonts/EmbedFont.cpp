@@ -12,12 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "content/BuiltinFontTables.h"
-#include "content/BuiltinGlyphTables.h"
-#include "content/CodeToCidMap.h"
+#include "content/font/BuiltinFontTables.h"
+#include "content/font/BuiltinGlyphTables.h"
+#include "content/font/CodeToCidMap.h"
 #include "content/EngineConfig.h"
-#include "content/FontNameTables.h"
-#include "content/NameCodeHash.h"
+#include "content/font/FontNameTables.h"
+#include "content/font/NameCodeHash.h"
 #include "core/DynString.h"
 #include "core/PDFDocEncoding.h"
 #include "core/XRefTable.h"

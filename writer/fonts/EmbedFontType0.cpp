@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "content/CodeToCidMap.h"
-#include "content/CodeToUnicodeMap.h"
-#include "content/GfxFont.h"
-#include "content/PsTokenReader.h"
+#include "content/font/CodeToCidMap.h"
+#include "content/font/CodeToUnicodeMap.h"
+#include "content/font/GfxFont.h"
+#include "content/font/PsTokenReader.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/RefKeyedCache.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "content/BuiltinFontTables.h"
+#include "content/font/BuiltinFontTables.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "support/EngineMessages.h"

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "content/BuiltinFontTables.h"
+#include "content/font/BuiltinFontTables.h"
 #include "content/EngineConfig.h"
-#include "content/FontIdentify.h"
+#include "content/font/FontIdentify.h"
 #include "core/DynString.h"
 #include "writer/TrueTypeSubset.h"
 

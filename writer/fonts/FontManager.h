@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/CFontManager.h"
+#include "writer/RichTextDoc.h"
 #include "writer/fonts/EmbedFont.h"
 
 class CDocUpdateEditor;
@@ -34,7 +35,10 @@ bool IsLineBreakBetween(uint32_t a, uint32_t b);
 
 namespace tavro {
 
-class FontManager final : public CFontManager {
+// A glyph code in hexadecimal: four digits for a two-byte font, else two.
+void PutGlyphCode(XBuffer *out, uint16_t glyph, bool composite);
+
+class FontManager final : public CFontManager, public RichTextFontMetrics {
 public:
     explicit FontManager(CDocUpdateEditor *editor);
     ~FontManager() override;
@@ -106,6 +110,26 @@ public:
     int WriteGlyphRun(CEmbedFont *font, XBuffer *out, const uint16_t *glyphs, int count, const double *advances,
                       double x, double y);
 
+    // --- rich text: each cell in its own style (RichTextAppearance.cpp)
+    // Lays out count cells in the box (origin at its top-left corner:
+    // callers pass x1 = 0 and y2 = 0) and writes them to out, or only
+    // measures without out. Of the flags, centre and bottom, no clip and
+    // break anywhere are used; alignment otherwise comes from the styles.
+    // overhang (four values, or null): [0] the largest left and [2] the
+    // largest right overhang of italic glyphs; [1] and [3] are left alone.
+    int WriteRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, const RichTextCell *cells, int count, int flags,
+                                double *usedWidth, double *usedHeight, double *overhang, double x1, double y1,
+                                double x2, double y2);
+    int WriteRichTextAppearance(PDFValue *fontsUsed, DynString *out, const RichTextCell *cells, int count, int flags,
+                                double *usedWidth, double *usedHeight, double *overhang, double x1, double y1,
+                                double x2, double y2);
+    // The same turned by rotation (90, 180, 270, else 0) inside the box.
+    int WriteRotatedRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, const RichTextCell *cells, int count,
+                                       int rotation, int flags, double x1, double y1, double x2, double y2);
+    int WriteRotatedRichTextAppearance(PDFValue *fontsUsed, DynString *out, const RichTextCell *cells, int count,
+                                       int rotation, int flags, double x1, double y1, double x2, double y2);
+    int GetFontHeight(int index) const override;
+
     // Whether the font passes the mode rule.
     bool PassesModeRule(const CEmbedFont *font) const;
 
@@ -148,6 +172,23 @@ public:
     std::unique_ptr<std::vector<LineBox>> lineBoxes;
 
 private:
+    struct RichLine;
+    struct RichRunState;
+    // Writes the laid-out cells first..last of one line from (x, y).
+    int WriteRichTextLines(XBuffer *out, const RichTextCell *cells, const char16_t *chars, const uint16_t *glyphs,
+                           const double *advances, const int32_t *fontIndices, RichRunState *state, int first, int last,
+                           bool rightToLeft, double x, double y);
+    // "q" and the coordinate change of a rotation; inner receives the box
+    // of the turned text.
+    static void BeginRotation(XBuffer *out, int rotation, double x1, double y1, double x2, double y2, double inner[4]);
+    // The left or right edge of the font's bounding box, 1/1000 em.
+    static double FontBoxEdge(CEmbedFont *font, bool right);
+    // The preferred fonts that pass the font mode.
+    void KeepPreferredFontsOfMode();
+    // The font's object as a Font resource under its resource name.
+    void AddFontResource(PDFValue *fontsUsed, CEmbedFont *font);
+    // Composite fonts written with: completed now or when finishing.
+    void MarkFontWritten(CEmbedFont *font);
     int IndexOf(const CEmbedFont *font) const;
     int AppendFont(std::unique_ptr<CEmbedFont> font);
     // The modified fonts' widths or subsets.

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "content/EngineConfig.h"
-#include "content/FontSource.h"
-#include "content/GfxFont.h"
-#include "content/SystemFontTable.h"
-#include "content/TrueTypeNameTable.h"
+#include "content/font/FontSource.h"
+#include "content/font/GfxFont.h"
+#include "content/font/SystemFontTable.h"
+#include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
 #include "core/PDFDocEncoding.h"
 #include "core/TextString.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "content/BuiltinFontTables.h"
-#include "content/FontNameTables.h"
+#include "content/font/BuiltinFontTables.h"
+#include "content/font/FontNameTables.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"

@@ -45,9 +45,8 @@ bool IsSeparator(char16_t c) {
 
 bool IsCurrency(char16_t c) { return c == '$' || (c >= 0xA2 && c <= 0xA5) || (c >= 0x20A0 && c <= 0x20AC); }
 
-// The display order of the line's positions first..last; a position of
-// a right-to-left run is marked with kRtlMark.
-constexpr int kRtlMark = 1 << 30;
+}  // namespace
+
 std::vector<int> DisplayOrder(const char16_t *text, int first, int last) {
     const int n = last - first + 1;
     std::vector<int> cls(static_cast<size_t>(n), 0);
@@ -100,13 +99,11 @@ std::vector<int> DisplayOrder(const char16_t *text, int first, int last) {
     return order;
 }
 
-void PutHexCode(XBuffer *out, uint16_t g, bool composite) {
+void PutGlyphCode(XBuffer *out, uint16_t g, bool composite) {
     char hex[8];
     snprintf(hex, sizeof hex, composite ? "%04X" : "%02X", composite ? unsigned(g) : unsigned(g & 0xFF));
     out->PutString(hex);
 }
-
-}  // namespace
 
 int FontManager::WriteSpan(XBuffer *out, const char16_t *text, const uint16_t *glyphs, const double *advances,
                            const int32_t *fontIndices, int *currentFont, int first, int last, bool rightToLeft,
@@ -209,7 +206,7 @@ int FontManager::WriteGlyphRun(CEmbedFont *font, XBuffer *out, const uint16_t *g
         if (!single)
             while (end < count && glyphs[end] != 0) ++end;
         for (int k = i; k < end; ++k) {
-            PutHexCode(out, glyphs[k], composite);
+            PutGlyphCode(out, glyphs[k], composite);
             pen += advances[k];
         }
         out->PutString(">Tj\n");

@@ -88,17 +88,9 @@ int FontManager::WriteRotatedTextAppearance(PDFValue *fontsUsed, DynString *out,
 int FontManager::WriteRotatedTextAppearance(PDFValue *fontsUsed, XBuffer *out, const char16_t *text, int length,
                                             int rotation, int flags, int comb, double x1, double y1, double x2,
                                             double y2) {
-    const double w = x2 - x1, h = y2 - y1;
-    double inner[4] = {0, -h, w, 0};
-    if (out) {
-        switch (rotation) {
-            case 90: out->PutNumberOp2("q\n0 1 -1 0 ", " cm\n", 4, x1, y1); break;
-            case 180: out->PutNumberOp2("q\n-1 0 0 -1 ", " cm\n", 4, x2, y1); break;
-            case 270: out->PutNumberOp2("q\n0 -1 1 0 ", " cm\n", 4, x2, y2); break;
-            default: out->PutNumberOp2("q\n1 0 0 1 ", " cm\n", 4, x1, y2); break;
-        }
-    }
-    if (rotation == 90 || rotation == 270) inner[1] = -w, inner[2] = h;
+    const double w = x2 - x1;
+    double inner[4];
+    BeginRotation(out, rotation, x1, y1, x2, y2, inner);
     double width = 0, height = 0;
     WriteTextAppearance(fontsUsed, out, text, length, flags, &width, &height, nullptr, comb, inner[0], inner[1],
                         inner[2], inner[3]);
@@ -110,6 +102,49 @@ int FontManager::WriteRotatedTextAppearance(PDFValue *fontsUsed, XBuffer *out, c
         }
     }
     return 0;
+}
+
+void FontManager::BeginRotation(XBuffer *out, int rotation, double x1, double y1, double x2, double y2,
+                                double inner[4]) {
+    const double w = x2 - x1, h = y2 - y1;
+    inner[0] = 0, inner[1] = -h, inner[2] = w, inner[3] = 0;
+    if (out) {
+        switch (rotation) {
+            case 90: out->PutNumberOp2("q\n0 1 -1 0 ", " cm\n", 4, x1, y1); break;
+            case 180: out->PutNumberOp2("q\n-1 0 0 -1 ", " cm\n", 4, x2, y1); break;
+            case 270: out->PutNumberOp2("q\n0 -1 1 0 ", " cm\n", 4, x2, y2); break;
+            default: out->PutNumberOp2("q\n1 0 0 1 ", " cm\n", 4, x1, y2); break;
+        }
+    }
+    if (rotation == 90 || rotation == 270) inner[1] = -w, inner[2] = h;
+}
+
+void FontManager::KeepPreferredFontsOfMode() {
+    std::vector<int32_t> kept;
+    for (int32_t p : preferred) {
+        const CEmbedFont *f = GetFont(p);
+        if (!f) continue;
+        if (f->hasEncoding() && !PassesModeRule(f)) continue;
+        kept.push_back(p);
+    }
+    preferred = kept;
+}
+
+void FontManager::AddFontResource(PDFValue *fontsUsed, CEmbedFont *f) {
+    if (!fontsUsed || !fontsUsed->isDict()) return;
+    if (const PDFValue *object = f->GetFontObject(editor, nullptr)) {
+        PDFValue ref;
+        object->copyTo(&ref);
+        fontsUsed->getDict()->set(f->resourceName().c_str(), ref);
+    }
+}
+
+void FontManager::MarkFontWritten(CEmbedFont *f) {
+    if (!f->isComposite()) return;
+    if (deferFinishing)
+        f->modified = true;
+    else
+        CompleteFont(f);
 }
 
 int FontManager::WriteTextAppearance(PDFValue *fontsUsed, XBuffer *out, const char16_t *textIn, int length, int flags,
@@ -142,15 +177,7 @@ int FontManager::WriteTextAppearance(PDFValue *fontsUsed, XBuffer *out, const ch
     for (char16_t c : text) rtl = rtl || IsRightToLeftChar(c);
     if (rtl) flags = (flags & ~kCenter) | kRight;
 
-    // Preferred fonts of the selection, as far as they pass the mode.
-    std::vector<int32_t> kept;
-    for (int32_t p : preferred) {
-        const CEmbedFont *f = GetFont(p);
-        if (!f) continue;
-        if (f->hasEncoding() && !PassesModeRule(f)) continue;
-        kept.push_back(p);
-    }
-    preferred = kept;
+    KeepPreferredFontsOfMode();
     const int fontCount = int(fonts.size());
     std::vector<bool> isPreferred(size_t(fontCount), false);
     for (int32_t p : preferred) isPreferred[size_t(p)] = true;
@@ -273,13 +300,7 @@ int FontManager::WriteTextAppearance(PDFValue *fontsUsed, XBuffer *out, const ch
     for (int j = 0; j < fontCount; ++j) {
         if (counts[size_t(j)] <= 0) continue;
         CEmbedFont *f = fonts[size_t(j)].get();
-        if (fontsUsed && fontsUsed->isDict()) {
-            if (const PDFValue *object = f->GetFontObject(editor, nullptr)) {
-                PDFValue ref;
-                object->copyTo(&ref);
-                fontsUsed->getDict()->set(f->resourceName().c_str(), ref);
-            }
-        }
+        AddFontResource(fontsUsed, f);
         ascent = std::max(ascent, f->GetAscent());
         descent = std::min(descent, f->GetDescent());
     }
@@ -298,11 +319,7 @@ int FontManager::WriteTextAppearance(PDFValue *fontsUsed, XBuffer *out, const ch
     if (fontsUsed) {
         for (int j = 0; j < fontCount; ++j) {
             CEmbedFont *f = fonts[size_t(j)].get();
-            if (counts[size_t(j)] <= 0 || !f->isComposite()) continue;
-            if (deferFinishing)
-                f->modified = true;
-            else
-                CompleteFont(f);
+            if (counts[size_t(j)] > 0) MarkFontWritten(f);
         }
     }
 

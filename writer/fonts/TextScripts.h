@@ -2,6 +2,7 @@
 // Character classes the text layouts decide by: right-to-left scripts
 // (Hebrew and Arabic), CJK characters and the whitespace that takes no font.
 #include <cstdint>
+#include <vector>
 
 namespace tavro {
 
@@ -20,5 +21,10 @@ inline bool IsCJKChar(uint32_t c) {
 
 // TAB, LF, CR, space and the ideographic space.
 inline bool IsLayoutWhitespace(uint32_t c) { return c == 9 || c == 10 || c == 13 || c == 32 || c == 0x3000; }
+
+// The display order of a line's positions first..last of text; a
+// position of a right-to-left run is marked with kRtlMark.
+constexpr int kRtlMark = 1 << 30;
+std::vector<int> DisplayOrder(const char16_t *text, int first, int last);
 
 }  // namespace tavro

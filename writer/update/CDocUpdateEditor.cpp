@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "content/SystemFontTable.h"
+#include "content/font/SystemFontTable.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"

@@ -164,6 +164,55 @@ public:
     // A balanced tree for the whole document (node null, first and last 0).
     int RebuildPageTree(XPDObj *node, int first, int last);
 
+    // --- page content: drawing added to an existing page
+    // The page's own content is kept once between these two lines, so
+    // that it leaks no graphics state into what is added after it; stored
+    // files carry them, so they stay byte for byte.
+    static constexpr const char *kSaveStateMarker = "q %%TAVRO_SAVE_STATE\n";
+    static constexpr const char *kRestoreStateMarker = "Q %%TAVRO_RESTORE_STATE\n";
+    // The marked-content tag of pen fields drawn into page content.
+    static constexpr const char *kPenFieldTag = "TAVRO_PENFIELD";
+    // Each takes page n (from 1) and its dictionary as edited (a writer
+    // object's value), or null for the page object itself, opened for
+    // editing. With a tag the new content goes into "/tag BMC" ... "EMC".
+    // The page's recorded drawing is dropped, so the next display shows
+    // the change (RemovePenFieldContent leaves that to its caller).
+    //
+    // All content streams merged into one new stream, with content (or
+    // null) before them or, with after, behind them: the new object.
+    XPDObj *WrapPageContents(int page, PDFDict *pageDict, const std::string *content, const char *tag, bool after);
+    // Content after the page's own (merge: everything in one stream): the
+    // object of the stream now holding it, or null.
+    XPDObj *AppendPageContent(int page, PDFDict *pageDict, const std::string &content, const char *tag, bool merge);
+    // Content in front of the page's own, in force for all of it: the
+    // object of the restore stream or of the rewritten last one, or null.
+    XPDObj *PrependPageContent(int page, PDFDict *pageDict, const std::string &content, const char *tag);
+    // Takes the pen-field sections out of the last content stream (at
+    // most kMaxPenFieldSections a call): all of them, or with name only
+    // those drawing that XObject. The rewritten stream's object, or null
+    // when nothing was removed.
+    XPDObj *RemovePenFieldContent(int page, PDFDict *pageDict, const char *name, bool merge);
+    static constexpr int kMaxPenFieldSections = 1000;
+    // The page object takes the dictionary's raw Contents (null: the
+    // page's own), so that the next display shows them.
+    void RefreshPageContents(int page, PDFDict *pageDict);
+    // Sets (or with a value of none removes) the entries of entries (a
+    // dictionary, taken over) in the page's resource category ("Font",
+    // "XObject"): the page gets its own resources, inherited ones copied.
+    // 1 when the page took them.
+    int SetPageResources(int page, const char *category, PDFValue entries);
+    // --- pen fields: pictures placed on a page as forms (PenFields.cpp)
+    // The pen-field form of an image or form XObject (object number): it
+    // draws it through a Multiply graphics state of the opacity. Its
+    // object number, 0 on failure.
+    int32_t NewPenFieldForm(int32_t num, double opacity);
+    // Width and height of an image (pixels) or form (its box through its
+    // matrix): 1 when the object is one, else 0 with the outputs untouched.
+    int GetXObjectSize(int32_t num, double *width, double *height);
+    // The object number of the page's XObject resource of that name, or 0.
+    int32_t GetPageXObject(int page, const char *name);
+    static constexpr const char *kPenFieldApp = "TavroReader_PenField";
+
     XRefTable *xref() const;
 
     // A page-tree node of another document, read once while that document
@@ -201,6 +250,11 @@ private:
     bool StatDocumentFile(struct stat *st) const;
     void RememberFileIdentity();
     int PlaceUpdate(const char *path, CachedBlockStream *update);
+
+    // The dictionary page content operations edit, or null.
+    PDFDict *EditablePageDict(int page, PDFDict *given);
+    // A new Flate stream of the bytes in a new writer object, or null.
+    XPDObj *NewContentObject(const std::string &bytes);
 
     int RebuildNode(XPDObj *node, int first, int last);
     // Excludes the source's pages (and annotations) from copies, once per
@@ -241,6 +295,10 @@ private:
     ino_t fileInode = 0;
     off_t fileSize = 0;
 };
+
+// A new Form XObject of the box, resources (taken over) and content, or
+// null.
+XPDObj *NewFormXObject(CDocUpdateEditor *editor, const double box[4], PDFValue resources, const std::string &content);
 
 // Deletes the metadata streams below an object's resources (forms, images
 // and their masks, soft-mask groups, marked-content properties), each

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "content/EngineConfig.h"
-#include "content/ResidentEncodings.h"
+#include "content/font/ResidentEncodings.h"
 #include "core/DynString.h"
 #include "core/OutputEncodingMap.h"
 #include "core/PDFValue.h"

@@ -6,7 +6,10 @@
 #include <QScreen>
 #include <QTimerEvent>
 
+#include "gdiplus/GpBitmap.h"
+#include "shell/CImageCommandMap.h"
 #include "shell/ShellStrings.h"
+#include "shell/ui/SkinPainting.h"
 
 namespace tavro {
 
@@ -17,6 +20,8 @@ CFernbowSplashWnd *g_splash = nullptr;
 }  // namespace
 
 QImage SplashPicture() {
+    // The skin's splash logo as it is.
+    if (std::unique_ptr<plat::Bitmap> logo = LoadSkinLogo("Splash")) return SkinPictureImage(*logo);
     // Bitmap 559, drawn by tools/make-shell-art.py, with the product name.
     QImage image(QStringLiteral(":/shell/art/splash-559.png"));
     if (image.isNull()) {

@@ -22,6 +22,7 @@
 #include "shell/ui/CCustomQuickAccessPage.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CPreferencesDlg.h"
+#include "shell/ui/CProgressDlg.h"
 #include "shell/ui/CXTPStyleDialog.h"
 #include "shell/ui/FrameAccelerators.h"
 #include "shell/ui/FrameLooks.h"
@@ -128,6 +129,9 @@ void CMainFrame::CommandState(int id, bool *enabled, bool *checked) {
 }
 
 bool CMainFrame::dispatchCommand(int id) {
+    // A progress box runs the events of its long operation: no command
+    // starts a second one meanwhile.
+    if (::CProgressDlg::ShownCount() > 0) return false;
     bool enabled = true, checked = false;
     CommandState(id, &enabled, &checked);
     if (!enabled) return false;

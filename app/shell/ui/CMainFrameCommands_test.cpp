@@ -1,6 +1,7 @@
 // The main frame's command table, document events, signed-document bar and
 // dropped files, on an offscreen screen against a recording view and panes.
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/CProgressDlg.h"
 
 // GCC 12 sees the scripted answers' variant as maybe uninitialised (a false positive).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -169,6 +170,21 @@ TEST_F(FrameCommands, KeysDispatchAndDisabledCommandsDoNotRun) {
     frame.postCommand(667);
     QApplication::processEvents();
     EXPECT_EQ(ran.size(), 3u);
+}
+
+TEST_F(FrameCommands, NoCommandRunsWhileAProgressBoxShows) {
+    // The box runs the events of a long operation; a click on the frame must
+    // not start a second one.
+    std::vector<int> ran;
+    frame.setCommand(605, [&ran] { ran.push_back(605); });
+    {
+        std::unique_ptr<CProgressDlg> box = ShowProgressBox("Copying", &frame, true);
+        EXPECT_FALSE(frame.dispatchCommand(605));
+        QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
+        EXPECT_TRUE(ran.empty());
+    }
+    EXPECT_TRUE(frame.dispatchCommand(605));
+    EXPECT_EQ(ran, std::vector<int>{605});
 }
 
 TEST_F(FrameCommands, AddressesComeFromTheDeploymentAndEmptyOnesAreDisabled) {

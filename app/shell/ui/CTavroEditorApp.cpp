@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "annotations/edit/book/EditorAnnotService.h"
+#include "annotations/load/LoadingAnnotManager.h"
 #include "annotations/model/CTavroAnnotManager.h"
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
@@ -19,6 +20,7 @@
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
+#include "inet/InetHttpClient.h"
 #include "shell/AppViewSettings.h"
 #include "shell/BatchAnnotations.h"
 #include "shell/CommandLine.h"
@@ -31,8 +33,10 @@
 #include "shell/ShellLanguage.h"
 #include "shell/ShellModules.h"
 #include "shell/ShellStrings.h"
+#include "shell/SkinConfig.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/CProgressDlg.h"
 #include "shell/ui/FrameBookView.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
@@ -44,6 +48,8 @@ namespace {
 CTavroEditorApp *gApp = nullptr;
 
 constexpr size_t kRecentFileCount = 16;
+// The "Skin" setting is read up to this many characters.
+constexpr size_t kMaxSkinSettingChars = 100;
 const char kRecentSection[] = "Recent File List";
 constexpr int kAppNameString = 57344;
 constexpr int kOpenFilterString = 15;
@@ -116,7 +122,10 @@ bool CTavroEditorApp::InitInstance() {
 
     if (options_.installServices) {
         qtServices_ = std::make_unique<plat::QtServices>();
-        plat::InstallServices(qtServices_->services());
+        http_ = std::make_unique<plat::InetHttpClient>();
+        plat::InstallServices(qtServices_->services(http_.get()));
+        // Downloads and long edits show the program's progress box.
+        qtServices_->prompt.setProgressFactory(tavro::BeginSkinnedProgress);
     }
     loadRecentFiles();
 
@@ -133,6 +142,11 @@ bool CTavroEditorApp::InitInstance() {
     engineStarted_ = InitEngineGlobals(programFolder_.c_str(), nullptr) == 1;
     // The shell's viewer settings after the controller's.
     LoadAppViewSettings();
+    // The skin, before any skinned window (the splash) is made.
+    std::string skin;
+    if (plat::Profile *profile = plat::services().profile)
+        if (plat::ReadString(*profile, plat::SettingsKeyPath(tavro::kProfileName), "Skin", &skin))
+            ::SetSkinFile(skin.substr(0, kMaxSkinSettingChars));
     tavro::SetErrorMessageBoxHook(PostEngineMessage);
     // Books edit through the incremental writer attached after each open.
     tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
@@ -142,7 +156,8 @@ bool CTavroEditorApp::InitInstance() {
     // own form model (with scripts) is installed before, and stays.
     if (!services.formModel) services.formModel = tavro::MakeShellFormModel;
     // The book's annotations are kept as models of the annotation manager.
-    services.annotManager = MakeAnnotManagerService;
+    services.annotManager = MakeProgramAnnotManager;
+    services.talk = MakeBookTalkService;
     tavro::SetBookServiceFactory(services);
 
     // The single document, its window and its view.

@@ -14,6 +14,7 @@
 namespace plat {
 class Module;
 class QtServices;
+class HttpClient;
 }  // namespace plat
 
 namespace tavro {
@@ -96,6 +97,7 @@ private:
     tavro::RecentFileList recent_;
 
     std::unique_ptr<plat::QtServices> qtServices_;
+    std::unique_ptr<plat::HttpClient> http_;
 
     std::unique_ptr<plat::Module> editorModule_;
     tavro::EditorBook *book_ = nullptr;  // owned by the document

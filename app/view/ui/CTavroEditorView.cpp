@@ -288,7 +288,10 @@ void CTavroEditorView::EndTracking() {
 void CTavroEditorView::recompose() {
     const QSize size = viewport()->size();
     if (buffer_.width() != size.width() || buffer_.height() != size.height()) {
-        if (!buffer_.Resize(size.width(), size.height())) {
+        const bool resized = buffer_.Resize(size.width(), size.height());
+        // The old pixels are gone: feedback never draws into them.
+        core_->SetBackBuffer(resized ? buffer_.pixels() : tavro::PixelBuffer{});
+        if (!resized) {
             image_ = QImage();
             return;
         }

@@ -1,103 +1,38 @@
 #include "ui/qt/QtPrinterBackend.h"
 
-#include "ui/qt/QtImage.h"
-
-#include <QDir>
-#include <QFile>
+#include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QTemporaryFile>
 
 namespace plat {
 namespace {
 
-// How long lp may take to accept a job file.
-constexpr int kLpTimeoutMs = 60000;
-
-class QtPrintJob : public PrintJob {
-public:
-    QtPrintJob(const PrintJobOptions &options, QString file, bool temporary)
-        : options_(options), file_(std::move(file)), temporary_(temporary), printer_(QPrinter::HighResolution) {
-        printer_.setOutputFormat(QPrinter::PdfFormat);
-        printer_.setOutputFileName(file_);
-        printer_.setDocName(QString::fromStdString(options.documentName));
-        printer_.setFullPage(true);
+int StateOf(QPrinter::PrinterState s) {
+    switch (s) {
+        case QPrinter::Active: return PrinterActive;
+        case QPrinter::Aborted: return PrinterAborted;
+        case QPrinter::Error: return PrinterError;
+        default: return PrinterIdle;
     }
-    ~QtPrintJob() override {
-        if (!done_) abort();
-    }
+}
 
-    bool addPage(const Image &page, double widthPt, double heightPt) override {
-        if (done_ || widthPt <= 0 || heightPt <= 0) return false;
-        const QPageSize size(QSizeF(widthPt, heightPt), QPageSize::Point, QString(), QPageSize::ExactMatch);
-        const QPageLayout::Orientation orientation =
-            widthPt > heightPt ? QPageLayout::Landscape : QPageLayout::Portrait;
-        if (!painter_.isActive()) {
-            printer_.setPageLayout(QPageLayout(size, orientation, QMarginsF()));
-            if (!painter_.begin(&printer_)) return false;
-        } else {
-            printer_.setPageLayout(QPageLayout(size, orientation, QMarginsF()));
-            if (!printer_.newPage()) return false;
-        }
-        const QImage image = ToQImage(page);
-        painter_.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter_.drawImage(QRectF(printer_.pageLayout().fullRectPixels(printer_.resolution())), image);
-        ++pages_;
-        return true;
-    }
-
-    bool end() override {
-        if (done_) return false;
-        done_ = true;
-        if (!painter_.isActive() || !painter_.end()) {
-            QFile::remove(file_);
-            return false;
-        }
-        if (!temporary_) return true;
-        QProcess lp;
-        lp.start(QStringLiteral("lp"), LpArguments(options_, file_));
-        const bool ok =
-            lp.waitForFinished(kLpTimeoutMs) && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
-        QFile::remove(file_);
-        return ok;
-    }
-
-    void abort() override {
-        if (done_) return;
-        done_ = true;
-        if (painter_.isActive()) painter_.end();
-        QFile::remove(file_);
-    }
-
-private:
-    PrintJobOptions options_;
-    QString file_;
-    bool temporary_;
-    QPrinter printer_;
-    QPainter painter_;
-    int pages_ = 0;
-    bool done_ = false;
-};
+// The queue's default sheet and the area it prints on, portrait.
+PrintPaper PaperOf(const QPrinterInfo &q) {
+    QPrinter printer(q, QPrinter::HighResolution);
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF size = layout.pageSize().size(QPageSize::Point);
+    PrintPaper p;
+    if (size.isEmpty()) return DefaultPdfPaper();
+    p.widthPt = size.width();
+    p.heightPt = size.height();
+    const QMarginsF m = layout.margins(QPageLayout::Point);
+    p.leftPt = m.left(), p.topPt = m.top(), p.rightPt = m.right(), p.bottomPt = m.bottom();
+    if (printer.resolution() > 0) p.dpi = printer.resolution();
+    return p;
+}
 
 }  // namespace
-
-QStringList LpArguments(const PrintJobOptions &options, const QString &file) {
-    QStringList args;
-    if (!options.printer.empty()) args << "-d" << QString::fromStdString(options.printer);
-    args << "-n" << QString::number(std::max(1, options.copies));
-    if (!options.documentName.empty()) args << "-t" << QString::fromStdString(options.documentName);
-    args << "-o" << (options.collate ? "collate=true" : "collate=false");
-    args << "-o" << (options.duplex ? "sides=two-sided-long-edge" : "sides=one-sided");
-    if (!options.color)
-        args << "-o"
-             << "print-color-mode=monochrome";
-    // The file after "--", so no name can pass for an option.
-    args << "--" << file;
-    return args;
-}
 
 std::vector<PrinterInfo> QtPrinterBackend::printers() {
     std::vector<PrinterInfo> out;
@@ -105,7 +40,10 @@ std::vector<PrinterInfo> QtPrinterBackend::printers() {
         PrinterInfo p;
         p.name = q.printerName().toStdString();
         p.description = q.description().toStdString();
+        p.location = q.location().toStdString();
+        p.makeAndModel = q.makeAndModel().toStdString();
         p.isDefault = q.isDefault();
+        p.state = StateOf(q.state());
         p.duplex = q.supportedDuplexModes().size() > 1;
         p.color = q.supportedColorModes().contains(QPrinter::Color);
         for (const QPageSize &s : q.supportedPageSizes()) {
@@ -113,20 +51,10 @@ std::vector<PrinterInfo> QtPrinterBackend::printers() {
             p.papers.push_back({s.name().toStdString(), pt.width(), pt.height()});
         }
         for (int r : q.supportedResolutions()) p.resolutions.push_back(r);
+        p.paper = PaperOf(q);
         out.push_back(std::move(p));
     }
     return out;
-}
-
-std::unique_ptr<PrintJob> QtPrinterBackend::begin(const PrintJobOptions &options) {
-    if (!options.outputFile.empty())
-        return std::make_unique<QtPrintJob>(options, QString::fromStdString(options.outputFile), false);
-    QTemporaryFile temp(QDir::tempPath() + "/tavro-print-XXXXXX.pdf");
-    temp.setAutoRemove(false);
-    if (!temp.open()) return nullptr;
-    const QString name = temp.fileName();
-    temp.close();
-    return std::make_unique<QtPrintJob>(options, name, true);
 }
 
 }  // namespace plat

@@ -1,19 +1,14 @@
 #pragma once
-// plat::PrinterBackend: queues from QPrinterInfo; a job is a PDF written by
-// QPrinter and handed to CUPS with "lp" and an argument list.
-#include "ui/core/PrinterBackend.h"
-
-#include <QStringList>
+// plat::PrinterBackend over Qt: the queues come from QPrinterInfo; a job is
+// the PDF of its pages, written to the chosen file or handed to CUPS by
+// "lp" (Qt cannot send pages drawn outside a QPainter).
+#include "ui/print/PdfPrintJob.h"
 
 namespace plat {
 
-class QtPrinterBackend : public PrinterBackend {
+class QtPrinterBackend : public PdfPrinterBackend {
 public:
     std::vector<PrinterInfo> printers() override;
-    std::unique_ptr<PrintJob> begin(const PrintJobOptions &options) override;
 };
-
-// The arguments of "lp" for a finished job file.
-QStringList LpArguments(const PrintJobOptions &options, const QString &file);
 
 }  // namespace plat

@@ -154,6 +154,7 @@ Answer QtPrompt::runDialog(const std::string &name, DialogFields &fields) {
 }
 
 std::unique_ptr<Progress> QtPrompt::beginProgress(const std::string &title, bool cancellable) {
+    if (progressFactory_) return progressFactory_(parent(), title, cancellable);
     return std::make_unique<QtProgress>(parent(), title, cancellable);
 }
 

@@ -144,7 +144,7 @@ TEST(QtPromptTest, MessageBoxButtonSetsAnswerAsTheFlagsSay) {
     EXPECT_EQ(fields["out"], "7");
 }
 
-TEST(QtPrinterTest, PrintToFileWritesAPdfAndLpGetsTheFileAfterDashes) {
+TEST(QtPrinterTest, PrintToFileWritesAPdf) {
     tavro::test::TempDir dir;
     QtPrinterBackend backend;
     PrintJobOptions options;
@@ -159,12 +159,6 @@ TEST(QtPrinterTest, PrintToFileWritesAPdfAndLpGetsTheFileAfterDashes) {
     ASSERT_TRUE(tavro::test::ReadFileBytes(options.outputFile, &pdf));
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
 
-    options.printer = "-oevil";
-    options.copies = 2;
-    options.documentName = "--name";
-    const QStringList args = LpArguments(options, "/tmp/-x.pdf");
-    EXPECT_EQ(args.mid(0, 4), (QStringList{"-d", "-oevil", "-n", "2"}));
-    EXPECT_EQ(args.mid(args.size() - 2), (QStringList{"--", "/tmp/-x.pdf"}));
 }
 
 }  // namespace

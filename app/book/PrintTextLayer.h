@@ -1,0 +1,17 @@
+#pragma once
+// The words of a printed page, placed as the print draws them, so a PDF
+// the page is printed into can be searched and copied from.
+#include <vector>
+
+#include "gdiplus/GpPdfDocument.h"
+
+class EngineDocument;
+
+namespace tavro {
+
+// Runs in pixels of the page drawn at resolution with the extra rotation
+// (the page's own origin at 0, 0). Empty for a page that cannot be read.
+std::vector<plat::PdfTextRun> PrintedPageText(EngineDocument *document, int page, int rotation, double resolution,
+                                              int annotMode);
+
+}  // namespace tavro

@@ -1,0 +1,145 @@
+// The page view inside the whole program's main window: its scroll bars and
+// picture after zoom commands run as the screenshot run posts them, and text
+// selected with the mouse, the keys and Ctrl+C through the frame's keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include "book/CPDFBook.h"
+#include "shell/CommandLine.h"
+#include "shell/EditorBook.h"
+#include "shell/ShellFolders.h"
+#include "shell/ui/BookView.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/CTavroEditorApp.h"
+#include "support/Corpus.h"
+#include "support/NumeralPages.h"
+#include "support/PagesDocument.h"
+#include "support/PdfBuilder.h"
+#include "support/TempDir.h"
+#include "support/ui/TestUi.h"
+#include "support/ui/qt/GrabCheck.h"
+#include "tavro/ResourceStrings.h"
+#include "text/PDFTextExtractor.h"
+#include "ui/qt/QtTimers.h"
+#include "view/PageView.h"
+#include "view/ViewConstants.h"
+
+namespace {
+
+class ViewInFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavro::CommandLine() = {};
+        tavro::SetProgramArguments({"TavroReader"});
+        tavro::ResetShellFolderCaches();
+        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    }
+    void TearDown() override {
+        tavro::UnloadStringTable();
+        tavro::ResetShellFolderCaches();
+        tavro::CommandLine() = {};
+        unsetenv("XDG_DATA_HOME");
+    }
+    // The program at the screenshot run's size on a file.
+    void Start(const std::string &path) {
+        CTavroEditorApp::Options options;
+        options.installServices = false;
+        options.programFolder = GetProgramFolder();
+        options.width = 1280;
+        options.height = 960;
+        app = std::make_unique<CTavroEditorApp>(options);
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_TRUE(app->OpenDocumentFile(path));
+        frame = app->mainWindow();
+        view = frame->view();
+        book = &static_cast<tavro::EditorBook &>(app->document()->book()).book();
+        ASSERT_TRUE(Settle());
+    }
+    void Finish() {
+        EXPECT_EQ(app->ExitInstance(), 0);
+        app.reset();
+    }
+    bool Settle() {
+        return QTest::qWaitFor(
+            [&] {
+                view->viewport()->repaint();
+                return view->settled();
+            },
+            20000);
+    }
+
+    plat::test::TestUi ui;
+    plat::QtTimers timers;
+    plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
+                                                 &ui.printers, &ui.http, &ui.profile}};
+    tavro::test::TempDir dir;
+    std::unique_ptr<CTavroEditorApp> app;
+    tavro::CMainFrame *frame = nullptr;
+    tavro::BookView *view = nullptr;
+    CPDFBook *book = nullptr;
+};
+
+TEST_F(ViewInFrame, AZoomFromFitPageKeepsTheBarsWithThePicture) {
+    std::vector<std::string> files = {dir.writeFile("numerals.pdf", tavro::test::NumeralPagesDocument(4))};
+    if (!tavro::test::CorpusFolder().empty())
+        files.push_back(tavro::test::CorpusFolder() + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf");
+    for (const std::string &file : files) {
+        SCOPED_TRACE(file);
+        Start(file);
+        for (int id : {tavro::kCmdFitPage, tavro::kCmdZoom200}) frame->postCommand(id);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->zoom() == 200; }, 5000));
+        ASSERT_TRUE(Settle());
+        const QScrollBar *h = view->horizontalScrollBar(), *v = view->verticalScrollBar();
+        ASSERT_GT(h->maximum(), 0);
+        // The bars show where the picture is: the page's top-left corner.
+        EXPECT_EQ(h->value(), view->core().scrollPos().x);
+        EXPECT_EQ(v->value(), view->core().scrollPos().y);
+        EXPECT_EQ(h->sliderPosition(), h->value());
+        const QRect page = view->pageRect(1);
+        EXPECT_EQ(page.left(), -view->core().scrollPos().x + book->GetPageLayoutRect(1).left);
+        EXPECT_EQ(view->core().scrollPos(), (tavro::BookPoint{0, 0}));
+        EXPECT_GE(page.left(), 0);
+        Finish();
+    }
+}
+
+TEST_F(ViewInFrame, TextIsSelectedByMouseAndKeysAndCopiedWithCtrlC) {
+    tavro::test::PdfBuilder b;
+    b.addObjectAt(20, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int content = b.addStream("", "BT /F1 40 Tf 40 300 Td (Hello world) Tj ET");
+    Start(dir.writeFile("text.pdf", tavro::test::PagesDocument(b, {"/MediaBox [0 0 500 400] /Resources << /Font << "
+                                                                   "/F1 20 0 R >> >> /Contents " +
+                                                                   std::to_string(content) + " 0 R"})));
+    ASSERT_TRUE(frame->dispatchCommand(tavro::kToolTextSelect));
+    const auto at = [&](int word, int caret) {
+        TextPosition pos{word, caret};
+        double edge[4];
+        EXPECT_TRUE(book->GetTextPage()->GetCharRect(1, &pos, edge));
+        const tavro::BookPoint p = book->PagePointToDeviceD(1, (edge[0] + edge[2]) / 2, (edge[1] + edge[3]) / 2);
+        return QPoint(p.x, p.y);
+    };
+    QWidget *surface = view->viewport();
+    const QPoint from = at(0, 0), to = at(1, 5);
+    QTimer::singleShot(0, surface, [&] {
+        QTest::mouseMove(surface, to);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    });
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ui.clipboard.text().value_or(""), "Hello world");
+    // The frame leaves the arrows to the view's tool.
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ui.clipboard.text().value_or(""), "Hello wor");
+    if (ui.clipboard.text().value_or("") != "Hello wor")
+        tavro::test::SaveGrab(frame->grab().toImage(), "frame-text-selection");
+    Finish();
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "content/font/FontSource.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "content/font/BuiltinFontTables.h"
+#include "content/font/CodeToUnicodeMap.h"
+#include "content/EngineConfig.h"
+#include "content/font/FontIdentify.h"
+#include "content/font/FontSubstitute.h"
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/TextString.h"
+#include "core/WideText.h"
+
+using tavro::ScopedValue;
+
+namespace {
+
+// The font's name as UTF-8: marked UTF-16 decoded, other bytes kept when
+// they are UTF-8, else read as Latin-1.
+DynString *NameAsUtf8(const DynString *name) {
+    if (name->hasUtf16BEMark()) return TextStringToUtf8(name);
+    return LocalTextToUtf8(name->getCString());
+}
+
+bool FileExists(const char *path) {
+    struct stat st;
+    return path && stat(path, &st) == 0;
+}
+
+FontSourceInfo *FileSourceByName(EngineConfig *config, const char *name, bool cidFont) {
+    int face = 0;
+    DynString *path = config->findFontFileByName(name, &face);
+    if (!path) return nullptr;
+    FontSourceInfo *source = MakeFileFontSource(path, cidFont);
+    if (source) source->faceIndex = face;
+    return source;
+}
+
+// A collection's default face as the source of a CID font (path taken
+// over, may be null), reported as a substitution.
+FontSourceInfo *CollectionFileSource(DynString *path, int face, const DynString *fontName) {
+    if (!path) return nullptr;
+    DynString *shownPath = DynString::copy(path);
+    FontSourceInfo *source = MakeFileFontSource(path, true);
+    if (source) {
+        source->faceIndex = face;
+        EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", shownPath, fontName);
+    }
+    DeleteDynString(shownPath);
+    return source;
+}
+
+// Unicode values of the characters a composite font can show, for the
+// choice of a face that has them.
+constexpr size_t kSampleSize = 64;
+constexpr uint32_t kFirstPrintable = 0x21;
+
+std::vector<uint32_t> UnicodeSample(const GfxCIDFont *font) {
+    std::vector<uint32_t> sample;
+    CodeToUnicodeMap *map = font->getUnicodeMap();
+    if (!map) return sample;
+    if (!map->isIdentity()) {
+        for (int code = 0; code < map->getLength() && sample.size() < kSampleSize; ++code) {
+            uint32_t u[2];
+            if (map->mapCode(uint32_t(code), u, 2) != 1 || u[0] < kFirstPrintable) continue;
+            if (std::find(sample.begin(), sample.end(), u[0]) == sample.end()) sample.push_back(u[0]);
+        }
+    }
+    map->release();
+    return sample;
+}
+
+// An installed face fontconfig picks for a composite font nothing else
+// stands in for (office documents name Arial or Calibri in Identity-H
+// fonts); its glyphs are reached through the font's Unicode values.
+FontSourceInfo *FontconfigSource(GfxCIDFont *font, const DynString *shownName) {
+    tavro::SubstituteRequest request;
+    if (font->baseName) request.pdfName = font->baseName->toStdString();
+    request.fontWeight = font->fontWeight;
+    request.forceBold = (font->flags & fontForceBold) != 0;
+    request.italic = (font->flags & fontItalic) != 0;
+    request.serif = (font->flags & fontSerif) != 0;
+    request.fixedPitch = (font->flags & fontFixedPitch) != 0;
+    request.sample = UnicodeSample(font);
+    tavro::SubstituteFace face;
+    if (!tavro::FindSubstituteFace(request, &face)) return nullptr;
+    switch (IdentifyFontFile(face.path.c_str())) {
+        case FontFileKind::TrueType:
+        case FontFileKind::TrueTypeCollection:
+        case FontFileKind::OpenTypeCff:
+        case FontFileKind::OpenTypeCffCid: break;
+        default: return nullptr;
+    }
+    FontSourceInfo *source = new FontSourceInfo();
+    source->isFile = true;
+    // Opened as a TrueType CID font: glyphs through its Unicode map.
+    source->kind = fontCIDType2;
+    source->path = DynString::fromBytes(face.path.data(), int(face.path.size()));
+    source->faceIndex = face.faceIndex;
+    EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:s}' for '{1:t}'", face.path.c_str(), shownName);
+    return source;
+}
+
+}  // namespace
+
+FontSourceInfo::~FontSourceInfo() {
+    if (path) DeleteDynString(path);
+}
+
+FontSourceInfo *MakeFileFontSource(DynString *path, bool cidFont) {
+    GfxFontKind kind = fontUnknown;
+    switch (IdentifyFontFile(path->getCString())) {
+        case FontFileKind::Type1:
+        case FontFileKind::Type1Pfb: kind = fontType1; break;
+        case FontFileKind::Cff: kind = fontType1C; break;
+        case FontFileKind::CffCid: kind = fontCIDType0C; break;
+        case FontFileKind::TrueType:
+        case FontFileKind::TrueTypeCollection: kind = cidFont ? fontCIDType2 : fontTrueType; break;
+        case FontFileKind::OpenTypeCff: kind = fontType1COT; break;
+        case FontFileKind::OpenTypeCffCid: kind = fontCIDType0COT; break;
+        default: break;
+    }
+    if (kind == fontUnknown || IsCIDFontKind(kind) != cidFont) {
+        DeleteDynString(path);
+        return nullptr;
+    }
+    FontSourceInfo *source = new FontSourceInfo();
+    source->isFile = true;
+    source->kind = kind;
+    source->path = path;
+    return source;
+}
+
+int32_t GfxFont::substituteFlags() const {
+    const tavro::FontNameStyle style =
+        tavro::RequestedFontStyle(baseName ? baseName->toStdString() : std::string(), fontWeight);
+    return flags | (style.bold ? int32_t(fontForceBold) : 0) | (style.italic ? int32_t(fontItalic) : 0);
+}
+
+FontSourceInfo *GfxFont::FindFontSource(XRefTable *xref) {
+    // 1. Type 3 glyphs are content streams.
+    if (kind == fontType3) return nullptr;
+
+    // 2. The embedded program.
+    const ObjRef embedded = getEmbeddedFileRef();
+    if (embedded.num >= 0) {
+        PDFValue ref;
+        ScopedValue program;
+        ref.initRef(embedded.num, embedded.gen);
+        if (ref.resolve(xref, &program)->isStream()) {
+            FontSourceInfo *source = new FontSourceInfo();
+            source->kind = kind;
+            source->embeddedRef = embedded;
+            return source;
+        }
+        EmitEngineError(errSyntaxError, -1, "Embedded font object is wrong type");
+    }
+
+    EngineConfig *config = tavro::GetEngineConfig();
+    if (!config) return nullptr;
+    const bool cid = IsCIDFont();
+    // 3-5. Only a named font can be found by name.
+    if (baseName) {
+        if (FontSourceInfo *source = FileSourceByName(config, baseName->getCString(), cid)) return source;
+        if (!cid) {
+            const int alias = static_cast<Gfx8BitFont *>(this)->base14Alias;
+            if (alias >= 0)
+                if (FontSourceInfo *source = FileSourceByName(config, tavro::kStandardFonts[alias].name, false))
+                    return source;
+        }
+        DynString *utf8 = NameAsUtf8(baseName);
+        int faceKind = 0, face = 0;
+        DynString *path = config->findSystemFontByPsName(utf8->getCString(), &faceKind, &face);
+        if (!path) path = config->findSystemFont(utf8->getCString(), &faceKind, &face);
+        DeleteDynString(utf8);
+        if (path) {
+            // A face that was installed and is gone gets no stand-in.
+            if (!FileExists(path->getCString())) {
+                DeleteDynString(path);
+                return nullptr;
+            }
+            FontSourceInfo *source = new FontSourceInfo();
+            source->isFile = true;
+            source->kind = cid ? fontCIDType2 : fontTrueType;
+            source->path = path;
+            source->faceIndex = face;
+            return source;
+        }
+    }
+    DynString *shownName = baseName ? DynString::copy(baseName) : DynString::fromCStr("(unnamed)");
+
+    // 6. A standard font by class for a simple font.
+    if (!cid) {
+        const int index = tavro::SubstituteFontIndex(substituteFlags());
+        const char *standard = tavro::kSubstituteFontNames[index];
+        FontSourceInfo *source = FileSourceByName(config, standard, false);
+        if (source) {
+            source->substituteIndex = index;
+            EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:s}' for '{1:t}'", standard, shownName);
+        }
+        DeleteDynString(shownName);
+        return source;
+    }
+
+    // 7. A CID font: the collection's default face of its class.
+    GfxCIDFont *cidFont = static_cast<GfxCIDFont *>(this);
+    const DynString *coll = cidFont->getCollection();
+    FontSourceInfo *source = nullptr;
+    if (coll) {
+        std::string lower = baseName ? baseName->toStdString() : std::string();
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        const bool serif =
+            (flags & fontSerif) && lower.find("gothic") == std::string::npos && lower.find("sans") == std::string::npos;
+        const bool fixed = (flags & fontFixedPitch) || cidFont->hasUniformWidths();
+        const std::string classKey = coll->toStdString() + (serif ? "-SERIF" : "-SANS");
+        int face = 0;
+        DynString *path = config->findCollectionFont(classKey.c_str(), &face);
+        if (fixed) {
+            int fixedFace = 0;
+            if (DynString *fixedPath = config->findCollectionFont((classKey + "-FIXED").c_str(), &fixedFace)) {
+                if (path) DeleteDynString(path);
+                path = fixedPath;
+                face = fixedFace;
+            }
+        }
+        source = CollectionFileSource(path, face, shownName);
+        if (!source)
+            source = CollectionFileSource(config->findCollectionFont(coll->getCString(), &face), face, shownName);
+    }
+    // 8. A face of the system by the font's family and style.
+    if (!source) source = FontconfigSource(cidFont, shownName);
+    DeleteDynString(shownName);
+    return source;
+}
+
+bool IsBase14FontName(const char *name) {
+    if (!name) return false;
+    if (std::strcmp(name, "Times") == 0) return true;
+    for (const tavro::StandardFontMetrics &m : tavro::kStandardFonts)
+        if (std::strcmp(m.name, name) == 0) return true;
+    return false;
+}
+
+DynString *NormalizeBase14FontName(const char *family, bool bold, bool italic) {
+    const std::string f = family ? family : "";
+    std::string out = f;
+    if (f == "Courier" || f == "Helvetica") {
+        if (bold || italic) out += std::string("-") + (bold ? "Bold" : "") + (italic ? "Oblique" : "");
+    } else if (f == "Times-Roman") {
+        if (bold || italic) out = std::string("Times-") + (bold ? "Bold" : "") + (italic ? "Italic" : "");
+    } else if (f == "Times") {
+        out += bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "-Roman";
+    }
+    return DynString::fromCStr(out.c_str());
+}

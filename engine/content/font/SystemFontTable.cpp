@@ -1,0 +1,493 @@
+#include "content/font/SystemFontTable.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include "content/EngineConfig.h"
+#include "content/font/FontFolderConfig.h"
+#include "content/ResourceFiles.h"
+#include "content/font/TrueTypeNameTable.h"
+#include "core/DynString.h"
+#include "core/EngineFiles.h"
+#include "core/WideText.h"
+
+namespace {
+
+constexpr int kFamilyNameId = 1;
+constexpr int kStyleNameId = 2;
+constexpr int kFullNameId = 4;
+constexpr uint32_t kCollectionTag = 0x74746366;  // "ttcf"
+constexpr uint32_t kTrueTypeVersion = 0x00010000;
+constexpr uint32_t kTrueTypeVersion2 = 0x00020000;
+constexpr uint32_t kOpenTypeTag = 0x4F54544F;  // "OTTO"
+// Faces of one collection file a header may claim; real ones hold dozens.
+constexpr uint32_t kMaxCollectionFaces = 1024;
+constexpr int kFontMapLineSize = 511;
+
+constexpr int kLangEnglishUS = 0x0409;
+constexpr int kLangKorean = 0x0412;
+constexpr int kLangJapanese = 0x0411;
+constexpr int kLangChineseTraditional = 0x0404;
+constexpr int kLangChineseSimplified = 0x0804;
+
+bool EndsWith(const std::string &s, const char *suffix) {
+    const size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+void DropSuffix(std::string *s, const char *suffix) { s->resize(s->size() - std::strlen(suffix)); }
+
+bool EqualNoCase(const std::string &a, const std::string &b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+bool StartsNoCase(const std::string &s, const std::string &prefix) {
+    return s.size() >= prefix.size() && strncasecmp(s.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
+std::string Utf8Name(const TrueTypeNameTable *table, int language, int nameId, bool *found) {
+    DynString *s = GetFontNameRecordUtf8(table, language, nameId);
+    *found = s != nullptr;
+    if (!s) return std::string();
+    std::string out = s->toStdString();
+    DeleteDynString(s);
+    return out;
+}
+
+struct FaceNames {
+    std::string family, style;
+    bool hasFamily = false, hasStyle = false;
+};
+
+// The family and style of a face; the full name replaces a family that
+// neither it nor family + style spells. A localized family is compared only
+// with a full name of the same language, never with the English fallback.
+FaceNames ReadFaceNames(const TrueTypeNameTable *table, int language) {
+    FaceNames n;
+    n.family = Utf8Name(table, language, kFamilyNameId, &n.hasFamily);
+    n.style = Utf8Name(table, language, kStyleNameId, &n.hasStyle);
+    DynString *localFull = language ? GetTrueTypeNameRecord(table, 3, 1, language, kFullNameId) : nullptr;
+    bool hasFull = !language || localFull;
+    if (localFull) DeleteDynString(localFull);
+    const std::string full = hasFull ? Utf8Name(table, language, kFullNameId, &hasFull) : std::string();
+    if (n.hasFamily && n.hasStyle && hasFull && n.family != full && n.family + " " + n.style != full) n.family = full;
+    return n;
+}
+
+uint32_t ReadBe32(FILE *f, long pos, bool *ok) {
+    uint8_t b[4];
+    if (fseek(f, pos, SEEK_SET) != 0 || fread(b, 1, 4, f) != 4) {
+        *ok = false;
+        return 0;
+    }
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+std::u16string ToUtf16(const std::string &s) {
+    std::u16string out(size_t(Utf8ToUtf16(s.c_str(), nullptr, 0)), u'\0');
+    if (!out.empty()) Utf8ToUtf16(s.c_str(), out.data(), int(out.size()));
+    return out;
+}
+
+std::string BaseName(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string NormalizeFontName(const std::string &name, bool *boldOut, bool *italicOut) {
+    bool bold = false, italic = false;
+    std::string s;
+    for (char c : name)
+        if (c != ' ' && c != ',' && c != '-' && c != '@') s.push_back(c);
+    if (s.size() > 2 && EndsWith(s, "MT")) DropSuffix(&s, "MT");
+    if (s.size() > 7 && EndsWith(s, "Regular")) DropSuffix(&s, "Regular");
+    if (s.size() > 6 && EndsWith(s, "Italic")) {
+        DropSuffix(&s, "Italic");
+        italic = true;
+    } else if (s.size() > 8 && EndsWith(s, "Oblique")) {
+        DropSuffix(&s, "Oblique");
+        italic = true;
+    }
+    if (s.size() > 4 && EndsWith(s, "Bold")) {
+        DropSuffix(&s, "Bold");
+        bold = true;
+    }
+    if (s.size() > 2 && EndsWith(s, "MT")) DropSuffix(&s, "MT");
+    if (s.size() > 2 && EndsWith(s, "PS")) DropSuffix(&s, "PS");
+    if (s.size() > 9 && EndsWith(s, "IdentityH")) DropSuffix(&s, "IdentityH");
+    if (boldOut) *boldOut = bold;
+    if (italicOut) *italicOut = italic;
+    return s;
+}
+
+std::string MakeFaceName(const std::string &family, const std::string *style, bool *boldOut, bool *italicOut) {
+    *boldOut = *italicOut = false;
+    if (!style || (family.size() > style->size() && EndsWith(family, style->c_str()))) return family;
+    if (*style == "Italic" || *style == "Bold" || *style == "Bold Italic" || *style == "Regular") {
+        *boldOut = *style == "Bold" || *style == "Bold Italic";
+        *italicOut = *style == "Italic" || *style == "Bold Italic";
+        return family;
+    }
+    std::string rest = *style;
+    if (rest.size() > std::strlen(" Regular") && EndsWith(rest, " Regular")) DropSuffix(&rest, " Regular");
+    if (rest.size() > std::strlen(" Italic") && EndsWith(rest, " Italic")) {
+        DropSuffix(&rest, " Italic");
+        *italicOut = true;
+    }
+    if (rest.size() > std::strlen(" Bold") && EndsWith(rest, " Bold")) {
+        DropSuffix(&rest, " Bold");
+        *boldOut = true;
+    }
+    return rest.empty() ? family : family + " " + rest;
+}
+
+bool FontHasGlyphs(FT_LibraryRec_ *library, const char *path, int faceIndex, const char16_t *sample, int *flagsOut) {
+    FT_Face face = nullptr;
+    if (!library || !path || FT_New_Face(library, path, faceIndex, &face) != 0) return !sample || !sample[0];
+    bool all = true;
+    for (const char16_t *p = sample; p && *p && all; ++p) all = FT_Get_Char_Index(face, FT_ULong(*p)) != 0;
+    if (flagsOut) {
+        int flags = 0;
+        if (FT_IS_FIXED_WIDTH(face)) flags |= 0x1;
+        if (face->style_flags & FT_STYLE_FLAG_ITALIC) flags |= 0x40;
+        if (face->style_flags & FT_STYLE_FLAG_BOLD) flags |= 0x40000;
+        const TT_OS2 *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (os2 && os2->version != 0xFFFF) {
+            const int familyClass = (os2->sFamilyClass >> 8) & 0xFF;
+            if ((familyClass >= 1 && familyClass <= 5) || familyClass == 7 || familyClass == 9) flags |= 0x2;
+            if (familyClass == 10) flags |= 0x8;
+            if (familyClass == 12)
+                flags |= 0x4;
+            else
+                flags |= 0x20;
+            constexpr int kPanoseSerifStyle = 1, kPanoseProportion = 3, kPanoseMonospaced = 9;
+            if (os2->panose[kPanoseProportion] == kPanoseMonospaced) flags |= 0x1;
+            switch (os2->panose[kPanoseSerifStyle]) {
+                case 11:
+                case 12:
+                case 13:
+                case 15: flags &= ~0x2; break;
+                default: flags |= 0x2; break;
+            }
+        }
+        *flagsOut = flags;
+    }
+    FT_Done_Face(face);
+    return all;
+}
+
+void SystemFontTable::addEntry(const std::string &family, const std::string &style, bool haveStyle, int language,
+                               const char *path, int faceIndex, int kind, const std::string *psName) {
+    auto e = std::make_unique<SystemFontEntry>();
+    e->name = MakeFaceName(family, haveStyle ? &style : nullptr, &e->bold, &e->italic);
+    e->hasName = !e->name.empty();
+    e->normalizedName = NormalizeFontName(e->name, nullptr, nullptr);
+    e->language = language;
+    e->path = path;
+    e->kind = kind;
+    e->faceIndex = faceIndex;
+    if (psName) {
+        e->psName = *psName;
+        e->hasPsName = true;
+        e->normalizedPsName = NormalizeFontName(*psName, nullptr, nullptr);
+    }
+    entries.push_back(std::move(e));
+}
+
+void SystemFontTable::addFace(const char *path, int faceIndex, int kind, int language) {
+    std::unique_ptr<TrueTypeNameTable, void (*)(TrueTypeNameTable *)> table(ReadTrueTypeNameTable(path, faceIndex),
+                                                                            FreeTableBuffer);
+    if (!table) return;
+    std::string ps;
+    DynString *psName = GetTrueTypeFontName(table.get());
+    if (psName) {
+        ps = psName->toStdString();
+        DeleteDynString(psName);
+    }
+    const std::string *psp = psName ? &ps : nullptr;
+    const FaceNames english = ReadFaceNames(table.get(), 0);
+    if (language) {
+        const FaceNames local = ReadFaceNames(table.get(), language);
+        if (local.hasFamily && english.hasFamily && local.family != english.family) {
+            addEntry(local.family, local.style, local.hasStyle, language, path, faceIndex, kind, psp);
+            addEntry(english.family, english.style, english.hasStyle, 0, path, faceIndex, kind, psp);
+        } else if (local.hasFamily) {
+            addEntry(local.family, local.style, local.hasStyle, language, path, faceIndex, kind, psp);
+        } else {
+            addEntry(english.family, english.style, english.hasStyle, -1, path, faceIndex, kind, psp);
+        }
+        return;
+    }
+    addEntry(english.family, english.style, english.hasStyle, 0, path, faceIndex, kind, psp);
+}
+
+void SystemFontTable::addFontFileFaces(const char *path, int language) {
+    FILE *f = tavro::OpenRegularFileForReading(path, "rb");
+    if (!f) return;
+    bool ok = true;
+    const uint32_t tag = ReadBe32(f, 0, &ok);
+    uint32_t count = 1, version = tag;
+    int kind = 2;
+    if (ok && tag == kCollectionTag) {
+        count = ReadBe32(f, 8, &ok);
+        const uint32_t first = ReadBe32(f, 12, &ok);
+        version = ok ? ReadBe32(f, long(first), &ok) : 0;
+        kind = 3;
+    }
+    fclose(f);
+    if (!ok || count > kMaxCollectionFaces) return;
+    if (version != kTrueTypeVersion && version != kTrueTypeVersion2 && version != kOpenTypeTag) return;
+    for (uint32_t i = 0; i < count; ++i) addFace(path, int(i), kind, language);
+}
+
+const std::vector<InstalledFontFace> &SystemFontTable::getInstalledFaces() {
+    if (installedRead) return installed;
+    installedRead = true;
+    // The listing needs the font folders only, not the matching rules.
+    FcConfig *config = tavro::LoadFontFolderConfig();
+    if (!config) config = FcInitLoadConfigAndFonts();
+    if (!config) return installed;
+    FcPattern *pattern = FcPatternCreate();
+    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_POSTSCRIPT_NAME, nullptr);
+    if (FcFontSet *set = FcFontList(config, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8 *file = nullptr, *format = nullptr, *ps = nullptr;
+            int index = 0;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            // Named instances of variable fonts carry the instance above bit 16.
+            if (index >> 16) continue;
+            FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format);
+            FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &ps);
+            installed.push_back({reinterpret_cast<const char *>(file), index,
+                                 format ? reinterpret_cast<const char *>(format) : "",
+                                 ps ? reinterpret_cast<const char *>(ps) : ""});
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    // The configuration lists files in no fixed order.
+    std::sort(installed.begin(), installed.end(), [](const InstalledFontFace &a, const InstalledFontFace &b) {
+        return a.path != b.path ? a.path < b.path : a.faceIndex < b.faceIndex;
+    });
+    return installed;
+}
+
+const InstalledFontFace *SystemFontTable::findInstalledFile(const std::string &fileName) {
+    for (const InstalledFontFace &f : getInstalledFaces())
+        if (BaseName(f.path) == fileName) return &f;
+    return nullptr;
+}
+
+const InstalledFontFace *SystemFontTable::findInstalledType1(const std::string &psName) {
+    for (const InstalledFontFace &f : getInstalledFaces())
+        if (f.format == "Type 1" && f.psName == psName) return &f;
+    return nullptr;
+}
+
+void SystemFontTable::scanInstalledFonts(int language) {
+    if (scannedFolders.count(kInstalledFontsKey)) return;
+    for (const InstalledFontFace &f : getInstalledFaces()) {
+        if (f.format != "TrueType" && f.format != "CFF") continue;
+        FILE *file = tavro::OpenRegularFileForReading(f.path.c_str(), "rb");
+        if (!file) continue;
+        bool ok = true;
+        const uint32_t tag = ReadBe32(file, 0, &ok);
+        fclose(file);
+        // Bare CFF files are not sfnt faces.
+        if (ok && (tag == kCollectionTag || tag == kTrueTypeVersion || tag == kTrueTypeVersion2 || tag == kOpenTypeTag))
+            addFace(f.path.c_str(), f.faceIndex, tag == kCollectionTag ? 3 : 2, language);
+    }
+    scannedFolders[kInstalledFontsKey] = 1;
+}
+
+void SystemFontTable::scanFolder(const std::string &folder, int marker) {
+    if (scannedFolders.count(folder)) return;
+    std::vector<std::string> files;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            const std::string path = folder + "/" + e->d_name;
+            struct stat st;
+            if (e->d_name[0] != '.' && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back(path);
+        }
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string &path : files) addFontFileFaces(path.c_str(), 0);
+    scannedFolders[folder] = marker;
+}
+
+int SystemFontTable::readFontMap(const char *path) {
+    FILE *f = tavro::OpenRegularFileForReading(path, "r");
+    if (!f) return 0;
+    int added = 0;
+    char line[kFontMapLineSize];
+    while (ReadFileLine(line, sizeof line, f)) {
+        const std::vector<std::string> tokens = tavro::TokenizeConfigLine(line);
+        if (tokens.size() != 2 || tokens[0].empty() || tokens[0][0] == '#' || aliases.count(tokens[0])) continue;
+        aliases[tokens[0]] = tokens[1];
+        ++added;
+    }
+    fclose(f);
+    return added;
+}
+
+const SystemFontEntry *SystemFontTable::find(const char *name, bool relaxed) const {
+    if (!name || !*name) return nullptr;
+    std::string query = name;
+    bool bold = false, italic = false;
+    if (relaxed) {
+        query = NormalizeFontName(query, &bold, &italic);
+    } else {
+        static const struct {
+            const char *suffix;
+            size_t minLength;
+            bool bold, italic;
+        } kSuffixes[] = {
+            {"-Bold", 5, true, false},       {",Bold", 5, true, false},        {"-Italic", 7, false, true},
+            {",Italic", 7, false, true},     {"-Oblique", 8, false, true},     {"-BoldItalic", 11, true, true},
+            {",BoldItalic", 11, true, true}, {"-BoldOblique", 12, true, true},
+        };
+        for (const auto &s : kSuffixes) {
+            if (query.size() > s.minLength && EndsWith(query, s.suffix)) {
+                DropSuffix(&query, s.suffix);
+                bold = s.bold;
+                italic = s.italic;
+                break;
+            }
+        }
+    }
+    if (query.empty()) return nullptr;
+
+    auto exact = [&](const std::string &q) -> const SystemFontEntry * {
+        for (const auto &e : entries)
+            if (e->bold == bold && e->italic == italic &&
+                (EqualNoCase(e->name, q) || (e->hasPsName && EqualNoCase(e->psName, q))))
+                return e.get();
+        return nullptr;
+    };
+    if (const SystemFontEntry *e = exact(query)) return e;
+    auto alias = aliases.find(query);
+    if (alias != aliases.end()) {
+        query = alias->second;
+        if (const SystemFontEntry *e = exact(query)) return e;
+    }
+    if (!relaxed) return nullptr;
+
+    auto anyEqual = [&](const SystemFontEntry &e) {
+        return EqualNoCase(e.name, query) || EqualNoCase(e.normalizedName, query) ||
+               (e.hasPsName && (EqualNoCase(e.psName, query) || EqualNoCase(e.normalizedPsName, query)));
+    };
+    auto anyPrefix = [&](const SystemFontEntry &e) {
+        return StartsNoCase(e.name, query) || StartsNoCase(e.normalizedName, query) ||
+               (e.hasPsName && (StartsNoCase(e.psName, query) || StartsNoCase(e.normalizedPsName, query)));
+    };
+    auto search = [&](bool wantBold, bool wantItalic, bool prefix) -> const SystemFontEntry * {
+        for (const auto &e : entries)
+            if (e->bold == wantBold && e->italic == wantItalic && (prefix ? anyPrefix(*e) : anyEqual(*e)))
+                return e.get();
+        return nullptr;
+    };
+    const SystemFontEntry *found = search(bold, italic, false);
+    if (!found) found = search(bold, italic, true);
+    if (!found && bold) found = search(false, italic, true);
+    if (!found && (bold || italic)) found = search(false, false, true);
+    return found;
+}
+
+int SystemFontTable::forEachFont(SystemFontCallback callback, void *userData) {
+    int calls = 0;
+    for (size_t i = 0; i < entries.size();) {
+        const SystemFontEntry &e = *entries[i];
+        FILE *f = OpenFileUtf8(e.path.c_str(), "rb");
+        if (!f) {
+            entries.erase(entries.begin() + long(i));
+            continue;
+        }
+        fclose(f);
+        ++i;
+        if (!e.hasName || !e.hasPsName) continue;
+        ++calls;
+        if (!callback(e.kind, e.name.c_str(), e.language, e.psName.c_str(), e.bold, e.italic, userData)) break;
+    }
+    return calls;
+}
+
+void SystemFontTable::sortEntries() {
+    struct Keyed {
+        std::u16string name;
+        std::unique_ptr<SystemFontEntry> entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries.size());
+    for (auto &e : entries) {
+        std::u16string key = e->hasName ? ToUtf16(e->name) : std::u16string();
+        keyed.push_back({std::move(key), std::move(e)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.entry->hasName != b.entry->hasName) return !a.entry->hasName;
+        if (a.name != b.name) return a.name < b.name;
+        return 2 * a.entry->italic + a.entry->bold < 2 * b.entry->italic + b.entry->bold;
+    });
+    entries.clear();
+    for (Keyed &k : keyed) entries.push_back(std::move(k.entry));
+}
+
+DynString *ReadTrueTypeFontNames(const char *path, int faceIndex, int language, bool *boldOut, bool *italicOut) {
+    std::unique_ptr<TrueTypeNameTable, void (*)(TrueTypeNameTable *)> table(ReadTrueTypeNameTable(path, faceIndex),
+                                                                            FreeTableBuffer);
+    if (!table) return nullptr;
+    FaceNames names = ReadFaceNames(table.get(), 0);
+    if (language) {
+        FaceNames local = ReadFaceNames(table.get(), language);
+        if (local.hasFamily) names = local;
+    }
+    if (!names.hasFamily) return nullptr;
+    bool bold, italic;
+    const std::string name = MakeFaceName(names.family, names.hasStyle ? &names.style : nullptr, &bold, &italic);
+    if (boldOut) *boldOut = bold;
+    if (italicOut) *italicOut = italic;
+    return DynString::fromCStr(name.c_str());
+}
+
+namespace tavro {
+
+int SystemDefaultLanguage() {
+    const char *locale = nullptr;
+    for (const char *var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = getenv(var);
+        if (locale && *locale) break;
+    }
+    const std::string l = locale ? locale : "";
+    if (l.rfind("ko", 0) == 0) return kLangKorean;
+    if (l.rfind("ja", 0) == 0) return kLangJapanese;
+    if (l.rfind("zh_TW", 0) == 0 || l.rfind("zh_HK", 0) == 0) return kLangChineseTraditional;
+    if (l.rfind("zh", 0) == 0) return kLangChineseSimplified;
+    return kLangEnglishUS;
+}
+
+FreeTypeLibrary::FreeTypeLibrary() {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) == 0) library = lib;
+}
+
+FreeTypeLibrary::~FreeTypeLibrary() {
+    if (library) FT_Done_FreeType(library);
+}
+
+}  // namespace tavro

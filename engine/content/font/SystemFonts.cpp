@@ -1,0 +1,401 @@
+// The engine configuration's font files: the standard 14 fonts, the
+// program's font folders, the installed fonts and the default faces of the
+// CJK character collections.
+#include <string>
+#include <utility>
+
+#include "content/EngineConfig.h"
+#include "content/font/FontIdentify.h"
+#include "content/ResourceFiles.h"
+#include "content/font/SystemFontTable.h"
+#include "core/DynString.h"
+#include "core/EngineError.h"
+#include "core/EngineFiles.h"
+#include "core/PtrList.h"
+#include "core/StrHash.h"
+#include "core/WideText.h"
+
+namespace {
+
+struct StandardFontFiles {
+    const char *name;
+    const char *type1File;
+    const char *trueTypeFile;  // null: none
+    // The metric-compatible face of the system's base fonts that stands in
+    // when neither file is in the program's folders.
+    const char *installedType1;
+};
+
+const StandardFontFiles kStandardFontFiles[] = {
+    {"Courier", "n022003l.pfb", "Courier Prime.ttf", "NimbusMonoPS-Regular"},
+    {"Courier-Bold", "n022004l.pfb", "Courier Prime Bold.ttf", "NimbusMonoPS-Bold"},
+    {"Courier-BoldOblique", "n022024l.pfb", "Courier Prime Bold Italic.ttf", "NimbusMonoPS-BoldItalic"},
+    {"Courier-Oblique", "n022023l.pfb", "Courier Prime Italic.ttf", "NimbusMonoPS-Italic"},
+    {"Helvetica", "n019003l.pfb", "arial.ttf", "NimbusSans-Regular"},
+    {"Helvetica-Bold", "n019004l.pfb", "arialbd.ttf", "NimbusSans-Bold"},
+    {"Helvetica-BoldOblique", "n019024l.pfb", "arialbi.ttf", "NimbusSans-BoldItalic"},
+    {"Helvetica-Oblique", "n019023l.pfb", "ariali.ttf", "NimbusSans-Italic"},
+    {"Symbol", "s050000l.pfb", nullptr, "StandardSymbolsPS"},
+    {"Times-Bold", "n021004l.pfb", "timesbd.ttf", "NimbusRoman-Bold"},
+    {"Times-BoldItalic", "n021024l.pfb", "timesbi.ttf", "NimbusRoman-BoldItalic"},
+    {"Times-Italic", "n021023l.pfb", "timesi.ttf", "NimbusRoman-Italic"},
+    {"Times-Roman", "n021003l.pfb", "times.ttf", "NimbusRoman-Regular"},
+    {"ZapfDingbats", "d050000l.pfb", nullptr, "D050000L"},
+};
+
+const char *const kFontExtensions[] = {".pfa", ".pfb", ".ttf", ".ttc"};
+
+struct CollectionDefaults {
+    const char *collection;
+    const char *const *candidates;  // null-terminated
+    const char16_t *sample;
+};
+
+const char *const kKoreaCandidates[] = {"Gulim",         "GulimChe",      "Dotum",         "DotumChe",
+                                        "Batang",        "BatangChe",     "Gungsuh",       "GungsuhChe",
+                                        "NanumGothic",   "NanumMyeongjo", "NotoSansCJKkr", "DroidSansFallback",
+                                        "SamsungKorean", nullptr};
+const char *const kJapanCandidates[] = {"MS Gothic",     "MS PGothic",    "MS Mincho",         "MS PMincho",
+                                        "Yu Gothic",     "Yu Gothic UI",  "Yu Mincho",         "NanumGothic",
+                                        "NanumMyeongjo", "NotoSansCJKjp", "DroidSansJapanese", "DroidSansFallback",
+                                        nullptr};
+const char *const kCNSCandidates[] = {"MingLiU",     "PMingLiU",      "Microsoft JhengHei", "Microsoft JhengHei UI",
+                                      "NanumGothic", "NanumMyeongjo", "NotoSansCJKtc",      "DroidSansFallback",
+                                      nullptr};
+const char *const kGBCandidates[] = {
+    "SimHei",      "SimSun",        "NSimSun",       "Microsoft YaHei",   "Microsoft YagHei UI",
+    "NanumGothic", "NanumMyeongjo", "NotoSansCJKsc", "DroidSansFallback", nullptr};
+
+const CollectionDefaults kCollectionDefaults[] = {
+    {"Adobe-Korea1", kKoreaCandidates, u"\uAC01\uB09C\uB2EB\uB784"},
+    {"Adobe-Japan1", kJapanCandidates, u"\u3042\u3044\u3046\u3048\u304A\u97D3\u56FD"},
+    {"Adobe-CNS1", kCNSCandidates, u"\u97D3\u570B"},
+    {"Adobe-GB1", kGBCandidates, u"\u97E9\u56FD"},
+};
+
+const char16_t kZapfDingbatsSample[] = u"\u2713\u2714";
+
+bool FileOpens(const std::string &path) {
+    FILE *f = tavro::OpenRegularFileForReading(path.c_str(), "rb");
+    if (f) fclose(f);
+    return f != nullptr;
+}
+
+std::string Join(const char *folder, const std::string &name) {
+    DynString *p = DynString::fromCStr(folder);
+    AppendPathComponent(p, name.c_str());
+    std::string out = p->toStdString();
+    DeleteDynString(p);
+    return out;
+}
+
+DynString *NewString(const std::string &s) { return DynString::fromBytes(s.data(), int(s.size())); }
+
+DynString *CopyEntryPath(const SystemFontEntry *e, int *kindOut, int *faceIndexOut) {
+    if (!e) return nullptr;
+    if (kindOut) *kindOut = e->kind;
+    if (faceIndexOut) *faceIndexOut = e->faceIndex;
+    return NewString(e->path);
+}
+
+}  // namespace
+
+void EngineConfig::addFontFile(DynString *fontName, DynString *path) {
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleStandardFonts();
+    if (fontFiles->lookup(fontName)) {
+        DeleteDynString(fontName);
+        DeleteDynString(path);
+        return;
+    }
+    fontFiles->add(fontName, new FontFileEntry{path, 0});
+}
+
+void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
+    for (const StandardFontFiles &f : kStandardFontFiles) {
+        if (fontFiles->lookupCStr(f.name)) continue;
+        std::string type1, trueType;
+        for (const std::string &dir : folders) {
+            std::string path = Join(dir.c_str(), f.type1File);
+            if (FileOpens(path)) {
+                type1 = std::move(path);
+                break;
+            }
+        }
+        if (type1.empty())
+            if (const InstalledFontFace *face = systemFonts->findInstalledType1(f.installedType1)) type1 = face->path;
+        std::vector<std::string> names{std::string(f.name) + ".ttf"};
+        if (f.trueTypeFile) names.push_back(f.trueTypeFile);
+        for (size_t d = 0; d < folders.size() && trueType.empty(); ++d)
+            for (const std::string &n : names) {
+                std::string path = Join(folders[d].c_str(), n);
+                if (FileOpens(path)) {
+                    trueType = std::move(path);
+                    break;
+                }
+            }
+        for (const std::string &n : names)
+            if (trueType.empty())
+                if (const InstalledFontFace *face = systemFonts->findInstalledFile(n)) trueType = face->path;
+
+        if (!type1.empty()) {
+            if (!trueType.empty()) addFontFile(NewString(std::string("__TTF__") + f.name), NewString(trueType));
+            addFontFile(DynString::fromCStr(f.name), NewString(type1));
+        } else if (!trueType.empty()) {
+            addFontFile(DynString::fromCStr(f.name), NewString(trueType));
+        } else {
+            EmitEngineError(errConfig, -1, "No display font for '{0:s}'", f.name);
+        }
+    }
+}
+
+void EngineConfig::addSystemFontDirs(const char *folder) {
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    // The standard fonts are looked for in the given folder, then in those
+    // of earlier calls, as they stand now.
+    std::vector<std::string> folders;
+    if (folder) folders.push_back(folder);
+    for (int i = 0; i < fontDirs->getLength(); ++i)
+        folders.push_back(static_cast<const DynString *>(fontDirs->get(i))->toStdString());
+    pendingStandardFonts.push_back(std::move(folders));
+    installedFontsPending = true;
+    if (folder) {
+        bool present = false;
+        for (int i = 0; i < fontDirs->getLength() && !present; ++i)
+            present = static_cast<const DynString *>(fontDirs->get(i))->compareCStr(folder) == 0;
+        if (!present) fontDirs->insert(0, DynString::fromCStr(folder));
+    }
+    zapfDingbatsUsable = false;
+}
+
+void EngineConfig::settleStandardFonts() {
+    if (settlingStandardFonts || pendingStandardFonts.empty()) return;
+    settlingStandardFonts = true;
+    for (const std::vector<std::string> &folders : pendingStandardFonts) mapStandardFonts(folders);
+    pendingStandardFonts.clear();
+    checkZapfDingbats();
+    settlingStandardFonts = false;
+}
+
+void EngineConfig::checkZapfDingbats() {
+    zapfDingbatsUsable = false;
+    int face = 0;
+    if (DynString *path = findFontFileByName("ZapfDingbats", &face)) {
+        switch (IdentifyFontFile(path->getCString())) {
+            case FontFileKind::Type1:
+            case FontFileKind::Type1Pfb: zapfDingbatsUsable = true; break;
+            case FontFileKind::TrueType:
+            case FontFileKind::TrueTypeCollection: {
+                tavro::FreeTypeLibrary library;
+                zapfDingbatsUsable = library.get() && FontHasGlyphs(library.get(), path->getCString(), face,
+                                                                    kZapfDingbatsSample, nullptr);
+                break;
+            }
+            default: break;
+        }
+        DeleteDynString(path);
+    }
+}
+
+bool EngineConfig::getZapfDingbatsUsable() {
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleStandardFonts();
+    return zapfDingbatsUsable;
+}
+
+void EngineConfig::scanSystemFonts() {
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleStandardFonts();
+    // The installed faces come first in the table, as if indexed at start-up.
+    if (installedFontsPending) {
+        installedFontsPending = false;
+        systemFonts->scanInstalledFonts(tavro::SystemDefaultLanguage());
+    }
+    if (systemFonts->scanned || fontDirs->getLength() == 0) return;
+    tavro::FreeTypeLibrary library;
+    if (!library.get()) return;
+    for (int i = 0; i < fontDirs->getLength(); ++i)
+        systemFonts->scanFolder(static_cast<const DynString *>(fontDirs->get(i))->toStdString(), 2);
+    if (const FontFileEntry *e = static_cast<const FontFileEntry *>(fontFiles->lookupCStr("__DEFAULT_EMBEDDING_TT__")))
+        systemFonts->addFontFileFaces(e->path->getCString(), 0);
+    for (int i = 0; i < fontDirs->getLength(); ++i)
+        systemFonts->readFontMap(
+            Join(static_cast<const DynString *>(fontDirs->get(i))->getCString(), "FontMap").c_str());
+    for (const CollectionDefaults &c : kCollectionDefaults)
+        pickCollectionFonts(library.get(), c.collection, c.candidates, c.sample);
+    for (const CollectionDefaults &c : kCollectionDefaults)
+        pickCollectionTrueType(library.get(), c.collection, c.candidates, c.sample);
+    systemFonts->scanned = true;
+    systemFonts->sortEntries();
+}
+
+void EngineConfig::setCollectionFont(const std::string &key, const std::string &path, int faceIndex) {
+    if (FontFileEntry *old = static_cast<FontFileEntry *>(collectionFontFiles->removeCStr(key.c_str()))) {
+        DeleteDynString(old->path);
+        delete old;
+    }
+    collectionFontFiles->add(NewString(key), new FontFileEntry{NewString(path), faceIndex});
+}
+
+void EngineConfig::pickCollectionFonts(FT_LibraryRec_ *library, const char *collection, const char *const *candidates,
+                                       const char16_t *sample) {
+    enum { kPlain, kSerif, kSans, kSerifFixed, kSansFixed, kKeyCount };
+    const std::string base = collection;
+    const std::string keys[kKeyCount] = {base, base + "-SERIF", base + "-SANS", base + "-SERIF-FIXED",
+                                         base + "-SANS-FIXED"};
+    constexpr int kAllKeys = (1 << kKeyCount) - 1;
+    int settled = 0;
+    // The keys a face of these flags fills: the collection, its class and,
+    // for a fixed-pitch face, its class's fixed key.
+    auto classOf = [](int flags) { return (flags & 0x2) ? kSerif : kSans; };
+    auto fixedOf = [](int cls) { return cls == kSerif ? kSerifFixed : kSansFixed; };
+
+    int flags = 0;
+    const SystemFontEntry *own = systemFonts->find(collection, true);
+    const FontFileEntry *configured = static_cast<const FontFileEntry *>(collectionFontFiles->lookupCStr(collection));
+    if (own && FontHasGlyphs(library, own->path.c_str(), own->faceIndex, sample, &flags)) {
+        const int cls = classOf(flags);
+        setCollectionFont(keys[kPlain], own->path, own->faceIndex);
+        setCollectionFont(keys[cls], own->path, own->faceIndex);
+        settled |= 1 << kPlain | 1 << cls;
+        if (flags & 0x1) {
+            setCollectionFont(keys[fixedOf(cls)], own->path, own->faceIndex);
+            settled |= 1 << fixedOf(cls);
+        }
+    } else if (configured &&
+               FontHasGlyphs(library, configured->path->getCString(), configured->faceIndex, sample, &flags)) {
+        const int cls = classOf(flags);
+        const std::string path = configured->path->toStdString();
+        const int face = configured->faceIndex;
+        setCollectionFont(keys[cls], path, face);
+        if (flags & 0x1) setCollectionFont(keys[fixedOf(cls)], path, face);
+        settled |= 1 << kPlain | 1 << cls | 1 << fixedOf(cls);
+    }
+
+    for (const char *const *c = candidates; *c && settled != kAllKeys; ++c) {
+        const SystemFontEntry *e = systemFonts->find(*c, true);
+        if (!e || !FontHasGlyphs(library, e->path.c_str(), e->faceIndex, sample, &flags)) continue;
+        const int cls = classOf(flags);
+        for (int k : {int(kPlain), cls, (flags & 0x1) ? fixedOf(cls) : -1}) {
+            if (k >= 0 && !(settled & (1 << k))) {
+                setCollectionFont(keys[k], e->path, e->faceIndex);
+                settled |= 1 << k;
+            }
+        }
+    }
+
+    if (settled & (1 << kPlain)) return;
+    for (const auto &e : systemFonts->entries) {
+        if (FontHasGlyphs(library, e->path.c_str(), e->faceIndex, sample, nullptr)) {
+            setCollectionFont(keys[kPlain], e->path, e->faceIndex);
+            return;
+        }
+    }
+    for (const char *const *c = candidates; *c; ++c) {
+        if (const SystemFontEntry *e = systemFonts->find(*c, true)) {
+            setCollectionFont(keys[kPlain], e->path, e->faceIndex);
+            return;
+        }
+    }
+}
+
+void EngineConfig::pickCollectionTrueType(FT_LibraryRec_ *library, const char *collection,
+                                          const char *const *candidates, const char16_t *sample) {
+    if (const FontFileEntry *e = static_cast<const FontFileEntry *>(collectionFontFiles->lookupCStr(collection))) {
+        const FontFileKind k = IdentifyFontFile(e->path->getCString());
+        if ((k == FontFileKind::TrueType || k == FontFileKind::TrueTypeCollection) &&
+            FontHasGlyphs(library, e->path->getCString(), e->faceIndex, sample, nullptr))
+            return;
+    }
+    for (const char *const *c = candidates; *c; ++c) {
+        const SystemFontEntry *e = systemFonts->find(*c, true);
+        if (e && (e->kind == 2 || e->kind == 3) &&
+            FontHasGlyphs(library, e->path.c_str(), e->faceIndex, sample, nullptr)) {
+            systemFonts->setAlias(NormalizeFontName(std::string("__TTF__") + collection, nullptr, nullptr), e->name);
+            return;
+        }
+    }
+}
+
+DynString *EngineConfig::findFontFileByName(const char *fontName, int *faceIndexOut) {
+    if (faceIndexOut) *faceIndexOut = 0;
+    if (!fontName) return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleStandardFonts();
+    if (const FontFileEntry *e = static_cast<const FontFileEntry *>(fontFiles->lookupCStr(fontName))) {
+        if (faceIndexOut) *faceIndexOut = e->faceIndex;
+        return DynString::copy(e->path);
+    }
+    DynString *utf8 = LocalTextToUtf8(fontName);
+    DynString *found = nullptr;
+    for (int i = 0; i < fontDirs->getLength() && !found; ++i) {
+        const DynString *dir = static_cast<const DynString *>(fontDirs->get(i));
+        for (const char *ext : kFontExtensions) {
+            // The name comes from a document: only a file of the folder itself.
+            const std::string file = utf8->toStdString() + ext;
+            if (!tavro::IsSafeResourceName(file.c_str(), int(file.size()))) continue;
+            const std::string path = Join(dir->getCString(), file);
+            if (FileOpens(path)) {
+                found = NewString(path);
+                break;
+            }
+        }
+    }
+    DeleteDynString(utf8);
+    return found;
+}
+
+DynString *EngineConfig::findSystemFont(const char *fontName, int *kindOut, int *faceIndexOut) {
+    scanSystemFonts();
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    const SystemFontEntry *e = systemFonts->find(fontName, false);
+    if (!e) e = systemFonts->find(fontName, true);
+    return CopyEntryPath(e, kindOut, faceIndexOut);
+}
+
+DynString *EngineConfig::findSystemFontByPsName(const char *psName, int *kindOut, int *faceIndexOut) {
+    if (!psName) return nullptr;
+    scanSystemFonts();
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    for (const auto &e : systemFonts->entries)
+        if (e->hasPsName && e->psName == psName) return CopyEntryPath(e.get(), kindOut, faceIndexOut);
+    return nullptr;
+}
+
+DynString *EngineConfig::findSystemFontDetails(const char *fontName, bool *boldOut, bool *italicOut) {
+    if (!fontName) return nullptr;
+    scanSystemFonts();
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    const SystemFontEntry *e = nullptr;
+    for (const auto &entry : systemFonts->entries) {
+        if (entry->hasPsName && entry->psName == fontName) {
+            e = entry.get();
+            break;
+        }
+    }
+    if (!e) e = systemFonts->find(fontName, false);
+    if (!e) e = systemFonts->find(fontName, true);
+    if (!e) return nullptr;
+    if (boldOut) *boldOut = e->bold;
+    if (italicOut) *italicOut = e->italic;
+    return NewString(e->name);
+}
+
+DynString *EngineConfig::findSystemFontPsName(const char *fontName) {
+    scanSystemFonts();
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    const SystemFontEntry *e = systemFonts->find(fontName, false);
+    if (!e) e = systemFonts->find(fontName, true);
+    return e && e->hasPsName ? NewString(e->psName) : nullptr;
+}
+
+DynString *EngineConfig::findCollectionFont(const char *key, int *faceIndexOut) {
+    if (faceIndexOut) *faceIndexOut = 0;
+    if (!key) return nullptr;
+    scanSystemFonts();
+    std::lock_guard<std::recursive_mutex> hold(configLock);
+    const FontFileEntry *e = static_cast<const FontFileEntry *>(collectionFontFiles->lookupCStr(key));
+    if (!e) return nullptr;
+    if (faceIndexOut) *faceIndexOut = e->faceIndex;
+    return DynString::copy(e->path);
+}

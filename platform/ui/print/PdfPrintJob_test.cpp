@@ -1,0 +1,181 @@
+#include "ui/print/PdfPrintJob.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "base/PrivateTempFolder.h"
+#include "gdiplus/GpGraphics.h"
+#include "gdiplus/GpPdfDocument.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+namespace plat {
+namespace {
+
+using tavro::test::CommandLine;
+using tavro::test::RunTool;
+
+std::string Tool(std::initializer_list<std::string_view> args) {
+    std::string out;
+    EXPECT_EQ(RunTool(CommandLine(args) + " 2>&1", &out), 0) << out;
+    return out;
+}
+
+// Draws a page: a black bar and the words over it.
+void DrawPage(PrintJob &job, double w, double h, const std::string &words) {
+    Graphics *g = job.beginPage(w, h, 300);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->GetWidth(), int(std::lround(w * 300 / 72)));
+    g->FillRectangle(SolidBrush(0xFF000000), RectF{100, 100, 600, 80});
+    job.addText(PdfTextRun{words, 100, 300, 50, 500, 0});
+    EXPECT_TRUE(job.endPage());
+}
+
+std::vector<std::string> SpoolFiles() {
+    std::vector<std::string> names;
+    const std::string folder = ProcessTempFolder().instanceFolder();
+    if (DIR *d = opendir(folder.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string(e->d_name).rfind("print-", 0) == 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+TEST(PdfPrintJob, VectorPagesKeepTheirSizesAndText) {
+    tavro::test::TempDir dir;
+    PdfPrinterBackend backend;
+    PrintJobOptions options;
+    options.outputFile = dir.file("out.pdf");
+    std::unique_ptr<PrintJob> job = backend.begin(options);
+    ASSERT_TRUE(job);
+    DrawPage(*job, 595.28, 841.89, "first printed page");
+    DrawPage(*job, 792, 612, "landscape sheet");
+    EXPECT_EQ(job->beginPage(0, 100, 300), nullptr);  // no usable size
+    ASSERT_TRUE(job->end());
+    if (!tavro::test::HaveTool("mutool") || !tavro::test::HaveTool("qpdf")) GTEST_SKIP() << "no mutool or qpdf";
+    Tool({"qpdf", "--check", options.outputFile});
+    const std::string info = Tool({"mutool", "info", options.outputFile});
+    EXPECT_NE(info.find("Pages: 2"), std::string::npos) << info;
+    EXPECT_NE(info.find("[ 0 0 595.28 841.89 ]"), std::string::npos) << info;
+    EXPECT_NE(info.find("[ 0 0 792 612 ]"), std::string::npos) << info;
+    const std::string text = Tool({"mutool", "draw", "-F", "txt", options.outputFile});
+    EXPECT_NE(text.find("first printed page"), std::string::npos) << text;
+    EXPECT_NE(text.find("landscape sheet"), std::string::npos) << text;
+}
+
+TEST(PdfPrintJob, AFailedOrAbortedJobKeepsTheOldFile) {
+    tavro::test::TempDir dir;
+    const std::string path = dir.writeFile("out.pdf", "old bytes");
+    PdfPrinterBackend backend;
+    PrintJobOptions options;
+    options.outputFile = path;
+    for (bool draw : {true, false}) {
+        std::unique_ptr<PrintJob> job = backend.begin(options);
+        ASSERT_TRUE(job);
+        if (draw) {
+            DrawPage(*job, 612, 792, "never kept");
+            job->abort();
+        } else {
+            EXPECT_FALSE(job->end());  // no page: nothing to print
+        }
+        std::string bytes;
+        ASSERT_TRUE(tavro::test::ReadFileBytes(path, &bytes));
+        EXPECT_EQ(bytes, "old bytes");
+    }
+    DIR *d = opendir(dir.path().c_str());
+    int entries = 0;
+    while (dirent *e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_EQ(entries, 1);  // no temporary file left
+}
+
+// A stand-in "lp" first on PATH: records its arguments and a copy of the
+// job file, then exits with the given status.
+class RecordingLp {
+public:
+    explicit RecordingLp(int status) {
+        const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir.file("args") +
+                                   "'\nfor last; do :; done\ncp \"$last\" '" + dir.file("job.pdf") + "'\n" +
+                                   (status ? "echo 'lp: The printer or class does not exist.' >&2\n" : "") + "exit " +
+                                   std::to_string(status) + "\n";
+        const std::string lp = dir.writeFile("bin/lp", script);
+        chmod(lp.c_str(), 0755);
+        const char *old = std::getenv("PATH");
+        oldPath = old ? old : "";
+        setenv("PATH", (dir.file("bin") + ":" + oldPath).c_str(), 1);
+    }
+    ~RecordingLp() { setenv("PATH", oldPath.c_str(), 1); }
+    std::string args() const {
+        std::string s;
+        dir.readFile("args", &s);
+        return s;
+    }
+    std::string job() const { return dir.file("job.pdf"); }
+
+private:
+    tavro::test::TempDir dir;
+    std::string oldPath;
+};
+
+TEST(PdfPrintJob, QueueJobsGoToLpWithTheirOptionsAndLeaveNoSpoolFile) {
+    PdfPrinterBackend backend;
+    PrintJobOptions options;
+    options.printer = "q";
+    options.copies = 2;
+    options.duplex = DuplexLongEdge;
+    options.documentName = "report";
+    {
+        RecordingLp lp(0);
+        std::unique_ptr<PrintJob> job = backend.begin(options);
+        ASSERT_TRUE(job);
+        DrawPage(*job, 612, 792, "queued words");
+        EXPECT_EQ(SpoolFiles().size(), 1u);
+        ASSERT_TRUE(job->end());
+        const std::string args = lp.args();
+        const std::string file = args.substr(args.rfind("\n", args.size() - 2) + 1);
+        EXPECT_EQ(args, "-d\nq\n-n\n2\n-t\nreport\n-o\ncollate=true\n-o\nsides=two-sided-long-edge\n--\n" + file);
+        EXPECT_TRUE(SpoolFiles().empty());
+        if (tavro::test::HaveTool("qpdf")) Tool({"qpdf", "--check", lp.job()});
+    }
+    {
+        RecordingLp lp(1);
+        std::unique_ptr<PrintJob> job = backend.begin(options);
+        ASSERT_TRUE(job);
+        DrawPage(*job, 612, 792, "refused");
+        EXPECT_FALSE(job->end());
+        EXPECT_EQ(job->error(), "lp: The printer or class does not exist.");
+        EXPECT_TRUE(SpoolFiles().empty());
+    }
+    options.printer = "-oevil";
+    EXPECT_EQ(backend.begin(options), nullptr);
+}
+
+TEST(PdfPrintJob, QueueNamesAndPaper) {
+    struct Case {
+        const char *name;
+        bool ok;
+    } cases[] = {{"q", true},   {"Office_Laser-2", true}, {"q/duplex", true}, {"", false},
+                 {"-d", false}, {"a b", false},           {"a#b", false},     {"a\tb", false},
+                 {"/x", false}, {"a/b/c", false},         {"a'b", false},     {"x/", false}};
+    for (const Case &c : cases) EXPECT_EQ(IsValidQueueName(c.name), c.ok) << c.name;
+    EXPECT_FALSE(IsValidQueueName(std::string(128, 'q')));
+    const char *old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    EXPECT_EQ(DefaultPdfPaper().widthPt, 612);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    EXPECT_NEAR(DefaultPdfPaper().heightPt, 841.89, 0.01);
+    EXPECT_EQ(DefaultPdfPaper().dpi, 600);
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
+}  // namespace
+}  // namespace plat
