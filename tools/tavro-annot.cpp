@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "TavroAnnotModels.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/model/AnnotXml.h"
 #include "annotations/model/CTavroAnnotManager.h"
@@ -33,7 +34,6 @@
 #include "document/PageAnnotation.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
-#include "TavroAnnotModels.h"
 #include "xml/XMLDoc.h"
 
 namespace {
@@ -218,13 +218,19 @@ int EditAnnotations(int argc, char **argv) {
             return 1;
         }
         tavro::AnnotPageSelection selection(d.editor, int(page));
-        if (!selection.locked()) return Fail("cannot select the page", page, "");
+        if (!selection.locked()) {
+            std::fprintf(stderr, "tavro-annot: cannot select page %ld\n", page);
+            return 1;
+        }
         if (option == "--create") {
             std::vector<double> box;
             if (!ParseNumbers(argv[i + 3], &box) || box.size() != 4) return Usage();
             createdNum = d.editor.CreateBoxAnnot(argv[i + 2], kCreatedRed, kCreatedGreen, kCreatedBlue, u"", u"",
                                                  box[0], box[1], box[2], box[3], 1);
-            if (createdNum <= 0) return Fail("cannot create a", page, argv[i + 2]);
+            if (createdNum <= 0) {
+                std::fprintf(stderr, "tavro-annot: cannot create a %s annotation on page %ld\n", argv[i + 2], page);
+                return 1;
+            }
             createdPage = page;
             i += 4;
             continue;
