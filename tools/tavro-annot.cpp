@@ -20,10 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "TavroAnnotModels.h"
 #include "TavroAnnotStamps.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/model/AnnotXml.h"
 #include "annotations/model/CTavroAnnotManager.h"
+#include "base/Utf16.h"
+#include "book/EngineStartup.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "document/CFontManager.h"
@@ -32,7 +35,6 @@
 #include "document/PageAnnotation.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
-#include "TavroAnnotModels.h"
 #include "xml/XMLDoc.h"
 
 namespace {
@@ -189,32 +191,6 @@ bool ParseInt(const char *text, long low, long high, long *out) {
     return end != text && *end == 0 && errno == 0 && *out >= low && *out <= high;
 }
 
-// UTF-8 text as UTF-16 (invalid bytes become U+FFFD).
-std::u16string Utf16(const char *text) {
-    std::u16string out;
-    const auto *s = reinterpret_cast<const unsigned char *>(text);
-    while (*s) {
-        uint32_t c = *s++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (c >= 0x80 && c < 0xC0) c = 0xFFFD;
-        c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0xFF;
-        for (; more > 0; --more) {
-            if ((*s & 0xC0) != 0x80) {
-                c = 0xFFFD;
-                break;
-            }
-            c = (c << 6) | (*s++ & 0x3F);
-        }
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += char16_t(c > 0x10FFFF ? 0xFFFD : c);
-        }
-    }
-    return out;
-}
-
 // The colour of annotations made by --create.
 constexpr int kCreatedRed = 255, kCreatedGreen = 0, kCreatedBlue = 0;
 
@@ -244,13 +220,19 @@ int EditAnnotations(int argc, char **argv) {
             return 1;
         }
         tavro::AnnotPageSelection selection(d.editor, int(page));
-        if (!selection.locked()) return Fail("cannot select the page", page, "");
+        if (!selection.locked()) {
+            std::fprintf(stderr, "tavro-annot: cannot select page %ld\n", page);
+            return 1;
+        }
         if (option == "--create") {
             std::vector<double> box;
             if (!ParseNumbers(argv[i + 3], &box) || box.size() != 4) return Usage();
             createdNum = d.editor.CreateBoxAnnot(argv[i + 2], kCreatedRed, kCreatedGreen, kCreatedBlue, u"", u"",
                                                  box[0], box[1], box[2], box[3], 1);
-            if (createdNum <= 0) return Fail("cannot create a", page, argv[i + 2]);
+            if (createdNum <= 0) {
+                std::fprintf(stderr, "tavro-annot: cannot create a %s annotation on page %ld\n", argv[i + 2], page);
+                return 1;
+            }
             createdPage = page;
             i += 4;
             continue;
@@ -292,7 +274,7 @@ int EditAnnotations(int argc, char **argv) {
             if (!ParseNumbers(value, &n) || n.size() % 2 != 0) return Usage();
             done = d.editor.SetPoints(index, n.data(), int(n.size() / 2), true);
         } else if (option == "--contents") {
-            done = d.editor.SetContents(index, Utf16(value));
+            done = d.editor.SetContents(index, plat::Utf8ToUtf16(value));
         } else {
             return Usage();
         }
@@ -311,6 +293,9 @@ int EditAnnotations(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The engine started once for the run: appearance text needs its font
+    // tables.
+    tavro::EngineGlobalsScope engine;
     if (const int models = tavro::RunAnnotModelsTool(argc, argv); models >= 0) return models;
     if (const int stamps = tavro::RunStampCommand(argc, argv); stamps >= 0) return stamps;
     if (argc == 3 && std::strcmp(argv[1], "--xml") == 0) return WriteModelsXml(argv[2]);

@@ -11,6 +11,7 @@
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
+#include "document/CFontManager.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
@@ -19,6 +20,10 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRender.h"
+#include "support/TestEngineConfig.h"
+#include "text/TextSelection.h"
+#include "writer/Encoders.h"
+#include "writer/update/CDocUpdateEditor.h"
 
 using namespace tavro::test;
 
@@ -59,6 +64,8 @@ const uint8_t *Pixel(const RgbImage &image, double x, double y, double pageHeigh
 // bordered, moved and given contents; a second square faded; then a third
 // made and removed again. mutool and our device draw the result alike.
 TEST(AnnotEditTool, EditsInOrderAndSavesAnUpdate) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R]"}, {Annot("Square", "/Rect [300 600 400 700] /C [0 0 0] /IC [0 1 0] /F 4")});
     ASSERT_TRUE(f.session);
     f.session.reset();
@@ -120,6 +127,8 @@ TEST(AnnotEditTool, EditsInOrderAndSavesAnUpdate) {
 
 // Failures: nothing written, the reason on stderr.
 TEST(AnnotEditTool, FailuresWriteNothing) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R]"}, {Annot("Square")});
     ASSERT_TRUE(f.session);
     f.session.reset();
@@ -152,6 +161,8 @@ TEST(AnnotEditTool, FailuresWriteNothing) {
 // made and the first annotation removed, each saved as an update that
 // checks clean, reads back and draws as ours does.
 TEST(AnnotEditTool, RealFilesEditAndSave) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     if (CorpusFolder().empty()) GTEST_SKIP() << "no corpus";
     const char *const names[] = {"py-pdf-sample-files/024-annotations_annotated_pdf.pdf",
                                  "pdf20examples/PDF-2.0-UTF-8-string-and-annotation.pdf",
@@ -220,6 +231,8 @@ TEST(AnnotEditTool, RealFilesEditAndSave) {
 // its pop-up and a box of each kind added; both renderers draw the saved
 // page alike and the square is drawn at its new place only.
 TEST(AnnotEditTool, EveryKindMutoolMakes) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     if (!HaveTool("mutool")) GTEST_SKIP() << "no mutool";
     TempDir dir;
     const std::string made = dir.file("kinds.pdf");
@@ -244,8 +257,9 @@ TEST(AnnotEditTool, EveryKindMutoolMakes) {
             edits.insert(edits.end(), e.begin(), e.end());
     }
     edits.insert(edits.end(), {"--rect", "1", "4", "40,100,160,180", "--delete", "1", "0"});
-    for (const char *box : {"Square", "Circle", "FreeText", "Redact", "Text"})
+    for (const char *box : {"Square", "Circle", "Redact", "Text", "FreeText"})
         edits.insert(edits.end(), {"--create", "1", box, "420,40,560,100"});
+    edits.insert(edits.end(), {"--contents", "1", "new", "Written here"});
     const std::string out = dir.file("edited.pdf");
     const Saved s = RunEdit(made, out, edits);
     ASSERT_EQ(s.rc, 0) << s.log;
@@ -255,6 +269,10 @@ TEST(AnnotEditTool, EveryKindMutoolMakes) {
     EXPECT_EQ(log.find("\tPopup\t"), std::string::npos) << log;
     EXPECT_NE(log.find("\tSquare\t40 100 160 180\t4\t"), std::string::npos) << log;
 
+    // Free text written again and made keeps its words.
+    ASSERT_EQ(RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", out, "1"}) + " 2>/dev/null", &log), 0);
+    EXPECT_NE(log.find("FreeText made by mutool"), std::string::npos) << log;
+    EXPECT_NE(log.find("Written here"), std::string::npos) << log;
     std::unique_ptr<EditSession> back = OpenForEdit(out);
     ASSERT_TRUE(back);
     const ComparisonResult same = CompareFirstPageWithMutool(back->doc, out, "annot-tool-kinds");
@@ -270,4 +288,59 @@ TEST(AnnotEditTool, EveryKindMutoolMakes) {
     for (int dy = -4; dy <= 4; ++dy)
         for (int dx = -4; dx <= 4; ++dx) darkest = std::min<int>(darkest, Pixel(theirs, 480 + dx, 705 + dy, 792)[1]);
     EXPECT_LT(darkest, 200);
+}
+
+// Every kind the creators make, on one page saved as an update: the image
+// stamp shows its image, and mutool and our device draw the page alike.
+TEST(AnnotEditTool, EveryCreatedKindDrawsAlike) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
+    EditorFixture f({""}, {});
+    ASSERT_TRUE(f.session);
+    CDocUpdateEditor *update = f.session->editor.get();
+    {
+        tavro::AnnotPageSelection page(f.editor, 1);
+        ASSERT_TRUE(page.locked());
+        for (const char *kind : {"Square", "Circle", "Redact", "Text"})
+            EXPECT_GT(f.editor.CreateBoxAnnot(kind, 0, 0, 255, u"", u"", 40, 700, 140, 760, 1), 0) << kind;
+        EXPECT_GT(f.editor.CreateNoteAnnot(255, 128, 0, u"Note", u"", 200, 760, 1), 0);
+        auto s = std::make_unique<CTextSelection>(1);
+        TOrientedBox box;
+        box.x1 = 300, box.y1 = 700, box.vx = 0, box.vy = 14, box.hx = 120, box.hy = 0;
+        s->quads.push_back(box);
+        s->quadVertical.push_back(0);
+        for (const char *kind : {"Highlight", "Underline", "StrikeOut", "Squiggly"}) {
+            auto copy = std::make_unique<CTextSelection>(1);
+            copy->quads = s->quads;
+            copy->quadVertical = s->quadVertical;
+            EXPECT_GT(f.editor.CreateTextMarkupAnnot(kind, std::move(copy), 255, 0, 0, u"", u"", 1), 0) << kind;
+            s->quads[0].y1 -= 40;
+        }
+        // A 4 x 4 green image stamped over 100 x 100 units.
+        constexpr int kSide = 4;
+        CEncoder *image = update->NewImageXObject(kSide, kSide, 24, 0, nullptr, 0, 0);
+        ASSERT_NE(image, nullptr);
+        const std::string green = [] {
+            std::string px;
+            for (int i = 0; i < kSide * kSide; ++i) px += std::string("\x00\xc0\x00", 3);
+            return px;
+        }();
+        ASSERT_EQ(image->Put(reinterpret_cast<const uint8_t *>(green.data()), int(green.size())), int(green.size()));
+        EXPECT_GT(f.editor.CreateImageStamp(update->AddHandle(image), u"", u"", 200, 400, 300, 500, 1), 0);
+    }
+    const std::string out = f.dir.file("created.pdf");
+    if (CFontManager *fonts = update->GetFontManager()) fonts->FinishFonts();
+    ASSERT_GT(update->Save(out.c_str(), false), 0);
+    ExpectCleanUpdate(f.path, out);
+    if (!HaveTool("mutool")) return;
+    std::unique_ptr<EditSession> back = OpenForEdit(out);
+    ASSERT_TRUE(back);
+    const ComparisonResult same = CompareFirstPageWithMutool(back->doc, out, "annot-created-kinds");
+    EXPECT_TRUE(same.ok) << same.message;
+    RgbImage theirs;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &theirs, &error)) << error;
+    const uint8_t *stamp = Pixel(theirs, 250, 450, 800);
+    EXPECT_LT(stamp[0], 60);
+    EXPECT_GT(stamp[1], 150);
 }

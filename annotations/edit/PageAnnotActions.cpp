@@ -6,6 +6,7 @@
 #include "annotations/edit/EditorLocks.h"
 #include "annotations/edit/EditorValues.h"
 #include "annotations/edit/PageAnnotEditor.h"
+#include "base/Utf16.h"
 #include "core/DynString.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
@@ -32,42 +33,11 @@ PDFValue NewAction(XRefTable *xref, const char *kind) {
     return action;
 }
 
-PDFValue TextValue(const std::u16string &text) {
-    PDFValue v;
-    v.initString(MakePDFTextString(text.c_str(), nullptr));
-    return v;
-}
-
 // Whether the text needs UTF-16 (it has no PDFDocEncoding form).
 bool NeedsUtf16(const DynString *text) {
     const std::string_view v = text->view();
     return v.size() >= 2 &&
            ((uint8_t(v[0]) == 0xFE && uint8_t(v[1]) == 0xFF) || (uint8_t(v[0]) == 0xFF && uint8_t(v[1]) == 0xFE));
-}
-
-std::string Utf8(const std::u16string &text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -143,7 +113,7 @@ int PageAnnotEditor::BuildGoToAction(PageAnnotation *annot, int page) {
 int PageAnnotEditor::BuildUriAction(PageAnnotation *annot, const std::u16string &uri) {
     if (!annot || !m_document) return 0;
     PDFValue action = NewAction(m_document->getXRef(), "URI");
-    action.getDict()->set("URI", TextValue(uri));
+    action.getDict()->set("URI", tavro::TextStringValue(uri));
     return SetActionDict(annot, nullptr, action);
 }
 
@@ -184,7 +154,7 @@ int PageAnnotEditor::BuildLaunchAction(PageAnnotation *annot, const std::u16stri
     // F is required: a byte string; a name beyond PDFDocEncoding is given
     // in UTF-8 there and as a text string in UF.
     if (NeedsUtf16(text.get())) {
-        const std::string bytes = Utf8(file);
+        const std::string bytes = plat::Utf16ToUtf8(file);
         spec.getDict()->set("F", *f.initString(DynString::fromBytes(bytes.data(), int(bytes.size()))));
         PDFValue uf;
         spec.getDict()->set("UF", *uf.initString(text.release()));
@@ -206,7 +176,7 @@ int PageAnnotEditor::BuildRenditionAction(PageAnnotation *annot, const char *tri
     PDFValue an, r;
     d->set("AN", *xref->makeRef(screenObjNum > 0 ? screenObjNum : annot->ref.num, -1, &an));
     if (renditionObjNum > 0) d->set("R", *xref->makeRef(renditionObjNum, -1, &r));
-    if (!script.empty()) d->set("JS", TextValue(script));
+    if (!script.empty()) d->set("JS", tavro::TextStringValue(script));
     return SetActionDict(annot, trigger, action);
 }
 

@@ -3,12 +3,15 @@
 // boxes and radios, the toggle-layer pair, a redaction's rollover, button
 // icons, and the appearances a page's annotations lack.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "annotations/edit/EditorLocks.h"
 #include "annotations/edit/EditorValues.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/DynString.h"
+#include "core/MemStream.h"
 #include "core/PDFDate.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
@@ -441,6 +444,27 @@ int PageAnnotEditor::RebuildAppearancesInRect(int page) {
     return result;
 }
 
+Stream *PageAnnotEditor::WriteIconStream(PDFValue dict, const std::string &content) {
+    if (!m_updateEditor) {
+        // In memory; the writer writes it out with the update.
+        char *bytes = static_cast<char *>(std::malloc(content.size() + 1));
+        if (!bytes) {
+            dict.clear();
+            return nullptr;
+        }
+        std::memcpy(bytes, content.data(), content.size());
+        dict.getDict()->set("Length", tavro::IntegerValue(int32_t(content.size())));
+        return new MemStream(bytes, 0, int(content.size()), dict, true);
+    }
+    CEncoder *chain = m_updateEditor->NewStreamEncoder(dict, false);
+    if (!chain) return nullptr;
+    if (chain->Put(reinterpret_cast<const uint8_t *>(content.data()), int(content.size())) != int(content.size())) {
+        AbortStreamEncoder(chain);
+        return nullptr;
+    }
+    return m_updateEditor->CloseStreamEncoder(chain);
+}
+
 int PageAnnotEditor::SetButtonImage(PageAnnotation *annot, const PDFValue &image) {
     if (!annot || !m_writer || !m_document) return 0;
     XPDObjBase *obj = GetEditableDict(annot, true);
@@ -452,7 +476,7 @@ int PageAnnotEditor::SetButtonImage(PageAnnotation *annot, const PDFValue &image
     PDFValue mkCopy = tavro::CopyOrNewDict(xref, mk.get());
     image.resolve(xref, &stream);
     bool haveIcon = false;
-    if (stream->isStream() && m_updateEditor) {
+    if (stream->isStream()) {
         PDFDict *sd = stream->getStream()->getDict();
         PDFValue form;
         form.initDict(xref);
@@ -502,15 +526,7 @@ int PageAnnotEditor::SetButtonImage(PageAnnotation *annot, const PDFValue &image
             fd->set("BBox", tavro::MakeRealArray(xref, box, 4));
             content = "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /IMG Do Q";
         }
-        CEncoder *chain = m_updateEditor->NewStreamEncoder(form, false);
-        Stream *written = nullptr;
-        if (chain) {
-            if (chain->Put(reinterpret_cast<const uint8_t *>(content.data()), int(content.size())) ==
-                int(content.size()))
-                written = m_updateEditor->CloseStreamEncoder(chain);
-            else
-                AbortStreamEncoder(chain);
-        }
+        Stream *written = WriteIconStream(form, content);
         if (written) {
             PDFValue s;
             s.initStream(written);

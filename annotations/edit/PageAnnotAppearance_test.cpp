@@ -10,6 +10,7 @@
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
 #include "support/AnnotEditFixture.h"
+#include "support/TestEngineConfig.h"
 
 using namespace tavro::test;
 using tavro::ScopedValue;
@@ -57,6 +58,8 @@ std::string StreamText(EditorFixture &f, const PDFValue &ref) {
 // The kinds whose appearance is stored in more than AP N, and the ones
 // whose objects must stay.
 TEST(PageAnnotAppearance, StatesRolloverAndToggleLayer) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R 5 0 R 7 0 R 8 0 R 9 0 R]"},
                     {Annot("Widget", "/FT /Btn /T (cb) /AS /Off /AP << /N << /Off 10 0 R >> >> /MK << >>"),
                      Annot("Widget", "/FT /Btn /Ff 65536 /T (pb) /MK << /I 6 0 R /CA (Go) >> /AP << /N 6 0 R >>"),
@@ -112,10 +115,18 @@ TEST(PageAnnotAppearance, StatesRolloverAndToggleLayer) {
     EXPECT_EQ(Target(tn.get()), Target(n0.get()));
     EXPECT_NE(Target(n0.get()), Target(n1.get()));
     EXPECT_DOUBLE_EQ(f.editor.GetOpacity(3), 0);
-    // Shown again: N follows to N1 without a new build.
+    // Shown again: N follows to N1 without a new build; a change between
+    // shown values writes only CA.
     ASSERT_EQ(f.editor.SetOpacity(3, 0.8), 1);
     RawEntry(f, 8, "N", &tn);
     EXPECT_EQ(Target(tn.get()), Target(n1.get()));
+    const std::string n1Before = StreamText(f, n1.get());
+    ASSERT_EQ(f.editor.SetOpacity(3, 0.5), 1);
+    ScopedValue n1After;
+    RawEntry(f, 8, "N1", &n1After);
+    EXPECT_EQ(Target(n1After.get()), Target(n1.get()));
+    EXPECT_EQ(StreamText(f, n1After.get()), n1Before);
+    EXPECT_DOUBLE_EQ(f.editor.GetOpacity(3), 0.5);
 
     // A kind no builder makes keeps its own appearance.
     ASSERT_EQ(f.editor.SetColor(4, 1, 1, 0), 1);
@@ -127,6 +138,8 @@ TEST(PageAnnotAppearance, StatesRolloverAndToggleLayer) {
 // Widgets sharing one state stream: the one changed gets its own, the
 // other keeps the stream as it was.
 TEST(PageAnnotAppearance, SharedStreamsStayWithTheOthers) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R 5 0 R]"},
                     {Annot("Widget", "/FT /Btn /T (a) /AS /Off /AP << /N << /On 6 0 R /Off 7 0 R >> >> /MK << >>"),
                      Annot("Widget", "/FT /Btn /T (b) /AS /Off /AP << /N << /On 6 0 R /Off 7 0 R >> >> /MK << >>"),
@@ -148,6 +161,8 @@ TEST(PageAnnotAppearance, SharedStreamsStayWithTheOthers) {
 // Appearances for annotations that lack one: hidden ones, links and those
 // with an appearance are left alone.
 TEST(PageAnnotAppearance, RebuildsOnlyMissingAppearances) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[5 0 R 6 0 R 7 0 R 8 0 R]", "[9 0 R]"},
                     {Annot("Square", "/C [1 0 0]"), Annot("Circle", "/AP << /N 10 0 R >>"), Annot("Square", "/F 2"),
                      Annot("Link"), Annot("Square", "/Rect [900 900 950 950]"), kEmptyForm});
@@ -169,6 +184,8 @@ TEST(PageAnnotAppearance, RebuildsOnlyMissingAppearances) {
 // A button's icon: an image scaled to its size, a form by its box; null
 // takes the icon and the recorded image away.
 TEST(PageAnnotAppearance, ButtonImage) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R]"}, {Annot("Widget", "/FT /Btn /Ff 65536 /T (pb)"),
                                   "<< /Type /XObject /Subtype /Image /Width 40 /Height 30 /ColorSpace /DeviceGray "
                                   "/BitsPerComponent 8 /Length 1200 >>\nstream\n" +

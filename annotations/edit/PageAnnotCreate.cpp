@@ -49,17 +49,7 @@ constexpr const char *kDefaultFont = "Helvetica";
 constexpr const char *kDefaultFontResource = "Helv";
 constexpr double kDefaultFontSize = 12;
 
-bool Finite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
 double Component(int c) { return c < 0 ? -1 : std::min(c, 255) / kColorScale; }
-
-PDFValue TextValue(const std::u16string &text) {
-    PDFValue v;
-    v.initString(MakePDFTextString(text.c_str(), nullptr));
-    return v;
-}
 
 PDFValue DateValue(DynString *date) {
     PDFValue v;
@@ -133,9 +123,9 @@ PDFValue *PageAnnotEditor::NewAnnotDict(PDFValue *dict, XRefTable *xref, const c
     DynString *now = CurrentPDFDateString();
     d->set("CreationDate", DateValue(DynString::fromCopy(now)));
     d->set("M", DateValue(now));
-    if (!subject.empty()) d->set(kind == "Screen" ? "T" : "Subj", TextValue(subject));
+    if (!subject.empty()) d->set(kind == "Screen" ? "T" : "Subj", tavro::TextStringValue(subject));
     if (kind == "Link") return dict;
-    if (!contents.empty()) d->set("Contents", TextValue(contents));
+    if (!contents.empty()) d->set("Contents", tavro::TextStringValue(contents));
     if (kind == "Screen") return dict;
     if (author && author->getLength() > 0) {
         PDFValue t;
@@ -208,7 +198,7 @@ int PageAnnotEditor::FinishCreation(PDFValue dict, int position) {
 int PageAnnotEditor::CreateTextMarkupAnnot(const char *kind, std::unique_ptr<CTextSelection> selection, int r, int g,
                                            int b, const std::u16string &contents, const std::u16string &subject,
                                            double opacity) {
-    if (!m_document || !m_document->isOk() || !m_currentList || !selection || !Finite({opacity})) return 0;
+    if (!m_document || !m_document->isOk() || !m_currentList || !selection || !tavro::AllFinite({opacity})) return 0;
     DocumentLock docLock(*m_document);
     const std::string name = kind && IsOneOf(kind, {"Underline", "Squiggly", "StrikeOut", "Caret", "Redact", "Link",
                                                     "Screen", "Blind", "Highlight"})
@@ -225,7 +215,7 @@ int PageAnnotEditor::CreateTextMarkupAnnot(const char *kind, std::unique_ptr<CTe
         const double L = std::hypot(box.vx, box.vy), along = std::hypot(box.hx, box.hy);
         // No caret over a box without height or width (its direction is
         // not defined).
-        if (!(L > 0) || !(along > 0) || !Finite({L, along, box.x1, box.y1})) return 0;
+        if (!(L > 0) || !(along > 0) || !tavro::AllFinite({L, along, box.x1, box.y1})) return 0;
         const TFPoint u{box.vx / L, box.vy / L}, dir{box.hx / along, box.hy / along};
         const double H = kCaretHeightShare * L, W = H * kCaretIconWidth / kCaretIconHeight;
         TFPoint base = Add(Add({box.x1, box.y1}, {box.hx, box.hy}), dir, -W / 2);
@@ -281,7 +271,7 @@ int PageAnnotEditor::CreateIconAnnot(const char *subtype, const char *icon, int 
 }
 
 bool PageAnnotEditor::CanCreate(std::initializer_list<double> numbers) const {
-    return m_document && m_document->isOk() && m_currentList && m_writer && Finite(numbers);
+    return m_document && m_document->isOk() && m_currentList && m_writer && tavro::AllFinite(numbers);
 }
 
 int PageAnnotEditor::CreateNoteAnnot(int r, int g, int b, const std::u16string &contents, const std::u16string &subject,
@@ -380,9 +370,9 @@ int PageAnnotEditor::CreateFileAttachmentAnnot(int32_t handle, const std::u16str
     PDFValue spec, ef;
     spec.initDict(xref);
     spec.getDict()->set("Type", tavro::NameValue("Filespec"));
-    spec.getDict()->set("F", TextValue(fileName));
-    spec.getDict()->set("UF", TextValue(fileName));
-    if (!description.empty()) spec.getDict()->set("Desc", TextValue(description));
+    spec.getDict()->set("F", tavro::TextStringValue(fileName));
+    spec.getDict()->set("UF", tavro::TextStringValue(fileName));
+    if (!description.empty()) spec.getDict()->set("Desc", tavro::TextStringValue(description));
     ef.initDict(xref);
     ef.getDict()->set("F", RefTo(file));
     spec.getDict()->set("EF", ef);

@@ -12,6 +12,7 @@
 #include "core/XRefTable.h"
 #include "document/PageAnnotation.h"
 #include "support/AnnotEditFixture.h"
+#include "support/TestEngineConfig.h"
 #include "text/TextSelection.h"
 #include "writer/update/CDocUpdateEditor.h"
 
@@ -64,6 +65,8 @@ struct Created {
 
 // The defaults each kind gets from the dictionary builder.
 TEST(PageAnnotCreate, DictionaryDefaults) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({""}, {});
     ASSERT_TRUE(f.session);
     f.editor.SetDefaultAuthor(DynString::fromCStr("Ann"));
@@ -104,6 +107,8 @@ TEST(PageAnnotCreate, DictionaryDefaults) {
 
 // Text markup from a selection: the corner order, the margin, the kinds.
 TEST(PageAnnotCreate, TextMarkup) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({""}, {});
     ASSERT_TRUE(f.session);
     tavro::AnnotPageSelection page(f.editor, 1);
@@ -147,6 +152,8 @@ TEST(PageAnnotCreate, TextMarkup) {
 
 // Every other kind, where it goes on the page, pop-ups and replies.
 TEST(PageAnnotCreate, NotesBoxesPopupsAndReplies) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R]"}, {Annot("Square")});
     ASSERT_TRUE(f.session);
     EXPECT_EQ(f.editor.CreateNoteAnnot(0, 0, 0, u"", u"", 100, 700, 1), 0);  // no page selected
@@ -194,6 +201,8 @@ TEST(PageAnnotCreate, NotesBoxesPopupsAndReplies) {
 // Positions in Annots: first, after a named entry, and the end for a name
 // no entry has.
 TEST(PageAnnotCreate, PositionsOnThePage) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R 5 0 R]"}, {Annot("Square"), Annot("Circle")});
     ASSERT_TRUE(f.session);
     tavro::AnnotPageSelection page(f.editor, 1);
@@ -214,6 +223,8 @@ TEST(PageAnnotCreate, PositionsOnThePage) {
 
 // Stamps, attachments and sounds from streams prepared under a handle.
 TEST(PageAnnotCreate, StreamsUnderHandles) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f(
         {""}, {"<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length 12 >>\nstream\n0 0 20 20 re f\nendstream"});
     ASSERT_TRUE(f.session);

@@ -25,6 +25,7 @@
 
 class CDocUpdateEditor;
 class DynString;
+class Stream;
 class StrHash;
 class EngineDocument;
 class PageAnnotation;
@@ -334,6 +335,9 @@ private:
     // The rest of SetRect once the lock is held.
     int SetRectLocked(PageAnnotation *annot, XPDObjBase *obj, bool useGeometry, const double *box);
     int SetTextDecorationPart(int index, bool underline, bool on);
+    // A button icon's form stream with dict (taken over): through the
+    // update editor's encoder, else in memory.
+    Stream *WriteIconStream(PDFValue dict, const std::string &content);
     // dict added on the selected page; its object number, 0 on failure.
     int FinishCreation(PDFValue dict, int position);
     // A note-like dictionary sized to the icon, its upper-left corner at x, y.

@@ -38,10 +38,6 @@ constexpr int kIconOnly = 1;
 constexpr const char *kNoteIcon = "Note";
 constexpr const char *kAttachmentIcon = "PushPin";
 
-bool Finite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
 // (page - given) brought into 0..359, as the stored and the shown rotation
 // convert into each other.
 int AgainstPage(int pageRotation, int degrees) {
@@ -103,7 +99,7 @@ int PageAnnotEditor::GetRect(int index, double *x0, double *y0, double *x1, doub
 }
 
 int PageAnnotEditor::SetRect(int index, bool useGeometry, double x0, double y0, double x1, double y1) {
-    if (!Finite({x0, y0, x1, y1})) return 0;
+    if (!tavro::AllFinite({x0, y0, x1, y1})) return 0;
     const double box[4] = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     return EditAnnot(index, -1, [&](PageAnnotation *a, PDFDict *) {
         return SetRectLocked(a, GetEditableDict(a, false), useGeometry, box);
@@ -135,7 +131,7 @@ int PageAnnotEditor::SetRectLocked(PageAnnotation *a, XPDObjBase *obj, bool useG
 }
 
 int PageAnnotEditor::MoveAnnot(int index, double dx, double dy) {
-    if (!Finite({dx, dy})) return 0;
+    if (!tavro::AllFinite({dx, dy})) return 0;
     return EditAnnot(index, -1, [&](PageAnnotation *a, PDFDict *d) {
         RecordAnnotChange(a, false);
         const int moved = a->translate(d, dx, dy);
@@ -336,7 +332,7 @@ bool PageAnnotEditor::GetColor(int index, double *r, double *g, double *b) {
 }
 
 int PageAnnotEditor::SetColor(int index, double r, double g, double b) {
-    if (!Finite({r, g, b})) return 0;
+    if (!tavro::AllFinite({r, g, b})) return 0;
     return EditAnnot(index, kKeepRect, [&](PageAnnotation *a, PDFDict *d) { return a->setStrokeColor(d, r, g, b); });
 }
 
@@ -345,7 +341,7 @@ bool PageAnnotEditor::GetFillColor(int index, double *r, double *g, double *b) {
 }
 
 int PageAnnotEditor::SetFillColor(int index, double r, double g, double b) {
-    if (!Finite({r, g, b})) return 0;
+    if (!tavro::AllFinite({r, g, b})) return 0;
     return EditAnnot(index, kKeepRect, [&](PageAnnotation *a, PDFDict *d) { return a->setFillColor(d, r, g, b); });
 }
 
@@ -354,7 +350,7 @@ bool PageAnnotEditor::GetTextColor(int index, double *r, double *g, double *b) {
 }
 
 int PageAnnotEditor::SetTextColor(int index, double r, double g, double b) {
-    if (!Finite({r, g, b})) return 0;
+    if (!tavro::AllFinite({r, g, b})) return 0;
     return EditAnnot(index, kKeepRect, [&](PageAnnotation *a, PDFDict *d) { return a->setFontColor(d, r, g, b); });
 }
 
@@ -367,7 +363,7 @@ bool PageAnnotEditor::GetInteriorColor(int index, double *r, double *g, double *
 }
 
 int PageAnnotEditor::SetInteriorColor(int index, double r, double g, double b) {
-    if (!Finite({r, g, b})) return 0;
+    if (!tavro::AllFinite({r, g, b})) return 0;
     return EditAnnot(index, kKeepRect, [&](PageAnnotation *, PDFDict *d) {
         if (r >= 0 && g >= 0 && b >= 0) {
             const double rgb[3] = {r, g, b};
@@ -389,7 +385,7 @@ double PageAnnotEditor::GetOpacity(int index) {
 }
 
 int PageAnnotEditor::SetOpacity(int index, double opacity) {
-    if (!Finite({opacity})) return 0;
+    if (!tavro::AllFinite({opacity})) return 0;
     opacity = std::clamp(opacity, 0.0, 1.0);
     return EditAnnot(index, -1, [&](PageAnnotation *a, PDFDict *d) {
         XPDObjBase *obj = GetEditableDict(a, false);
@@ -448,7 +444,7 @@ int PageAnnotEditor::GetBorderDash(int index, double *out, int capacity) const {
 }
 
 int PageAnnotEditor::SetBorder(int index, int style, const double *dashes, int dashCount, double width) {
-    if (!Finite({width})) return 0;
+    if (!tavro::AllFinite({width})) return 0;
     for (int i = 0; dashes && i < dashCount; ++i)
         if (!std::isfinite(dashes[i]) || dashes[i] < 0) return 0;
     return EditAnnot(index, kKeepRect,
@@ -542,7 +538,7 @@ double PageAnnotEditor::GetFontSize(int index) {
 }
 
 int PageAnnotEditor::SetFontSize(int index, double size) {
-    if (!Finite({size}) || size < 0) return 0;
+    if (!tavro::AllFinite({size}) || size < 0) return 0;
     return EditAnnot(index, StyleRefresh(index),
                      [&](PageAnnotation *a, PDFDict *d) { return a->setFontSize(d, size); });
 }
@@ -557,7 +553,7 @@ double PageAnnotEditor::GetLineHeight(int index) {
 }
 
 int PageAnnotEditor::SetLineHeight(int index, double height) {
-    if (!Finite({height}) || height < 0) return 0;
+    if (!tavro::AllFinite({height}) || height < 0) return 0;
     return EditAnnot(index, StyleRefresh(index),
                      [&](PageAnnotation *a, PDFDict *d) { return a->setLineHeight(d, height); });
 }

@@ -12,6 +12,7 @@
 #include "core/XRefTable.h"
 #include "document/PageAnnotation.h"
 #include "support/AnnotEditFixture.h"
+#include "support/TestEngineConfig.h"
 
 using namespace tavro::test;
 using tavro::ScopedValue;
@@ -59,6 +60,8 @@ using Numbers = std::vector<double>;
 // The rectangle setter: normalised, a same-sized box moved without a new
 // appearance, a new size built again, points fitted into the box.
 TEST(PageAnnotProperties, RectangleAndPoints) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R 6 0 R 7 0 R]"},
                     {Annot("Square", "/AP << /N 5 0 R >> /C [1 0 0]"), "<< /Length 0 >>\nstream\n\nendstream",
                      Annot("Ink", "/InkList [[10 20 110 70]]"), Annot("Popup")});
@@ -107,6 +110,8 @@ TEST(PageAnnotProperties, RectangleAndPoints) {
 
 // Texts, names and values, each in its key; icons size the rectangle.
 TEST(PageAnnotProperties, TextsNamesAndValues) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R 5 0 R 6 0 R 7 0 R]"},
                     {Annot("Text", "/Rect [100 500 120 520] /Name /Comment"), Annot("Redact", "/Repeat false"),
                      Annot("FileAttachment", "/Rect [10 20 17 37]"), Annot("Stamp")});
@@ -157,6 +162,8 @@ TEST(PageAnnotProperties, TextsNamesAndValues) {
 
 // Colours go where each kind keeps them; a negative component removes.
 TEST(PageAnnotProperties, ColoursOpacityAndBorder) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R 5 0 R 6 0 R 7 0 R]"},
                     {Annot("Square", "/C [0 0 1]"), Annot("FreeText", "/DA (0 g /Helv 12 Tf) /Contents (Hi)"),
                      Annot("Redact"), Annot("Line", "/L [10 20 110 70]")});
@@ -215,6 +222,8 @@ TEST(PageAnnotProperties, ColoursOpacityAndBorder) {
 
 // Text style of free text, rotation against the page, the icon caption.
 TEST(PageAnnotProperties, TextStyleAndRotation) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R 5 0 R 6 0 R]"},
                     {Annot("FreeText", "/DA (0 g /Helv 12 Tf) /Contents (Hello) /DS (font: Helvetica 12pt)"),
                      Annot("Stamp"), Annot("Square")});
@@ -252,6 +261,8 @@ TEST(PageAnnotProperties, TextStyleAndRotation) {
 // Actions: the main action replaces Dest, an existing object is rewritten
 // in place, file names beyond PDFDocEncoding keep F.
 TEST(PageAnnotProperties, Actions) {
+    TestEngineConfig engine;  // the font tables of appearance text
+    engine.load("");
     EditorFixture f({"[4 0 R 5 0 R]"},
                     {Annot("Link", "/Dest [3 0 R /Fit] /A 6 0 R"), Annot("Widget"), "<< /S /URI /URI (old) >>"});
     ASSERT_TRUE(f.session);
@@ -271,6 +282,7 @@ TEST(PageAnnotProperties, Actions) {
         EXPECT_EQ(d->arrayGetRaw(0, &target)->getRefNum(), f.pageNums[0]);
     }
     ASSERT_NE(f.editor.GetAnnotAction(0, nullptr), nullptr);
+    EXPECT_FALSE(Dict(f, 4).has("M"));  // actions leave M as it was
 
     const struct {
         std::u16string name;
