@@ -13,9 +13,10 @@
 #include "annotations/model/AnnotMarkups.h"
 #include "annotations/model/AnnotShapes.h"
 #include "base/Utf16.h"
+#include "book/CPDFBookView.h"
 #include "document/PageAnnotation.h"
-#include "gdiplus/GpGraphics.h"
 #include "support/AnnotModelBook.h"
+#include "support/ui/TestUi.h"
 #include "talk/TalkClient.h"
 
 using tavro::test::AnnotPages;
@@ -329,6 +330,35 @@ TEST_F(AnnotLoaderTest, PointTypewriters) {
     EXPECT_EQ(book->m_modified.load(), 1);
     tavro::AnnotPageSelection page(*editor(), 1);
     EXPECT_EQ(editor()->GetAnnotCount(), 2);
+}
+
+// The book's lookups under the mouse find the loaded models.
+TEST_F(AnnotLoaderTest, TheBookFindsTheModels) {
+    plat::test::TestUi ui;
+    plat::test::TestWindow window(plat::Rect{0, 0, 900, 900});
+    ASSERT_TRUE(OpenBytes(AnnotPages({{
+        Annot("Square", "/IC [1 0 0] /TAVRO_TOGGLELAYER.ACTION /Toggle /TAVRO_TOGGLELAYER.INITIALHIDDEN true /CA 0"),
+    }})));
+    book->m_bookView->Attach(&window);
+    book->m_viewMode = 1;
+    book->InitPageRange(book->m_bookView.get(), 1);
+    book->SetZoom(100);
+    book->LayoutPages(book->m_bookView.get());
+    tavro::AnnotManagerService *service = book->m_annotManager.get();
+    ASSERT_EQ(service->Count(), 1);
+    const tavro::BookPoint inside = book->PagePointToDevice(1, 200, 230);
+    const tavro::BookPoint outside = book->PagePointToDevice(1, 500, 500);
+    EXPECT_EQ(book->HitTestAnnot(inside.x, inside.y), 0);
+    EXPECT_EQ(book->AnnotAt(inside.x, inside.y), service->GetModel(0));
+    EXPECT_EQ(book->HitTestAnnot(outside.x, outside.y), -1);
+    // Toggle layers only with their support: none here.
+    EXPECT_EQ(service->ToggleState(0), tavro::AnnotManagerService::kNoToggle);
+    book->m_properties->SetFlag("SUPPORT_BREM");
+    ASSERT_EQ(Reload(), 1);
+    EXPECT_EQ(service->ToggleState(0), 1);  // hidden as it started
+    service->MarkChanged();
+    EXPECT_EQ(book->m_modified.load(), 1);
+    book.reset();  // before the window it is bound to
 }
 
 }  // namespace

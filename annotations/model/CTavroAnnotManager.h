@@ -53,6 +53,8 @@ public:
     int SortPageModels(tavro::PageAnnotLookup *editor, int page);
 
     // --- hit tests and drawing (view client pixels)
+    using tavro::AnnotManagerService::HitTest;
+    using tavro::AnnotManagerService::HitTestPopup;
     int HitTest(CPDFBook *book, int page, int x, int y);
     int HitTestPopup(CPDFBook *book, int page, int x, int y);
     void DrawPage(CPDFBook *book, int page, tavro::AnnotDC *dc);
