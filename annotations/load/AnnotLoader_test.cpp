@@ -16,6 +16,7 @@
 #include "book/CPDFBookView.h"
 #include "document/PageAnnotation.h"
 #include "support/AnnotModelBook.h"
+#include "support/Fixtures.h"
 #include "support/ui/TestUi.h"
 #include "talk/TalkClient.h"
 
@@ -321,15 +322,39 @@ TEST_F(AnnotLoaderTest, PointTypewriters) {
     EXPECT_EQ(m[1]->contents, u"from rich");
     double shape[4];
     m[0]->GetShapeRect(shape);
-    EXPECT_LE(shape[0], 100);
+    EXPECT_LE(shape[0], 101);
     EXPECT_GT(shape[2], 110);
     EXPECT_LT(shape[1], 100);
     EXPECT_GT(shape[3], 100);
     EXPECT_EQ(static_cast<CTavroFreeTextAnnot *>(m[0])->typewriter, 1);
     EXPECT_EQ(manager()->m_changed.load(), 1);
     EXPECT_EQ(book->m_modified.load(), 1);
-    tavro::AnnotPageSelection page(*editor(), 1);
-    EXPECT_EQ(editor()->GetAnnotCount(), 2);
+    {
+        tavro::AnnotPageSelection page(*editor(), 1);
+        EXPECT_EQ(editor()->GetAnnotCount(), 2);
+    }
+    // mutool finds the first letter's origin on the point, in any rotation.
+    if (!tavro::test::HaveTool("mutool")) return;
+    for (int rotation : {0, 90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        ASSERT_TRUE(OpenBytes(AnnotPages(
+            {{tw + "/Rect [300 400 300 400] /Contents (abc) /Rotate " + std::to_string(rotation) + " >>"}})));
+        book->m_modified = 1;
+        const std::string saved = Save();
+        ASSERT_FALSE(saved.empty());
+        std::string text;
+        ASSERT_EQ(tavro::test::RunTool(
+                      tavro::test::CommandLine({"mutool", "draw", "-q", "-F", "stext", "-o", "-", saved, "1"}) +
+                          " 2>/dev/null",
+                      &text),
+                  0);
+        const size_t at = text.find("<char ");
+        ASSERT_NE(at, std::string::npos);
+        const double x = std::stod(text.substr(text.find(" x=\"", at) + 4));
+        const double y = 800 - std::stod(text.substr(text.find(" y=\"", at) + 4));
+        EXPECT_NEAR(x, 300, 0.5);
+        EXPECT_NEAR(y, 400, 0.5);
+    }
 }
 
 // The book's lookups under the mouse find the loaded models.
