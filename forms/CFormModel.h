@@ -73,6 +73,16 @@ public:
     DynString *GetWidgetExportValue(int n, int m);
     int GetCheckStyle(int n, int m);
     int SetButtonIcon(int n, int m, int32_t imageNum, const char *key);
+    // Widget m of a push button shows the image object (0 or less: none) as
+    // its icon, the caption hidden; the annotation service's result.
+    int SetImageFieldImage(int n, int m, int32_t imageNum, const char *sourcePath);
+
+    // Widget colours (kind 1 the fill MK BG, 2 the text colour of DA, any
+    // other the border MK BC), R, G, B in 0..1 and a negative red for none.
+    // Setting writes every widget and builds it again; 1 when one changed.
+    int SetFieldColor(int n, int kind, const double *rgb);
+    // Widget 0's colour; false without widgets or colour.
+    bool GetFieldColor(int n, int kind, double *rgb);
 
     // Choice fields.
     int GetOptionCount(int n) const;

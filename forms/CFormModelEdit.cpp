@@ -1,5 +1,7 @@
 // The form model's setters: values, check states, selections, options,
 // flags, visibility and button icons.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/DynString.h"
@@ -203,6 +205,75 @@ int CFormModel::SetButtonIcon(int n, int m, int32_t imageNum, const char *key) {
     wd->getDict()->set("MK", newMk);
     annotService->RecordAnnotChange(w, true);
     return 1;
+}
+
+int CFormModel::SetImageFieldImage(int n, int m, int32_t imageNum, const char *sourcePath) {
+    (void)sourcePath;
+    PageAnnotation *w = widget(n, m);
+    Field *f = field(n);
+    if (!w || !canChange() || !f->node->isType("Btn") || !isPushButton(f)) return 0;
+    DocLock lock(document);
+    PDFValue *wd = annotService->GetEditableDict(w);
+    if (!wd) return 0;
+    constexpr int32_t kIconOnly = 1;
+    ScopedValue mk, tp;
+    wd->dictGetResolved("MK", &mk);
+    if (mk->isDict()) mk->dictGetResolved("TP", &tp);
+    if (!tp->isInt() || tp->getInt() == 0) {
+        PDFValue newMk;
+        if (mk->isDict())
+            mk->copyTo(&newMk);
+        else
+            newMk.initDict(document->getXRef());
+        newMk.getDict()->set("TP", tavro::IntValue(kIconOnly));
+        wd->getDict()->set("MK", newMk);
+    }
+    ScopedValue image;
+    if (imageNum > 0)
+        document->getXRef()->makeRef(imageNum, -1, &image);
+    else
+        image->initNull();
+    const int done = annotService->SetButtonImage(w, image.get());
+    // The caption and border again with the model's fonts.
+    if (done > 0) rebuildWidget(f, m);
+    return done;
+}
+
+int CFormModel::SetFieldColor(int n, int kind, const double *rgb) {
+    Field *f = field(n);
+    if (!f || !canChange() || !rgb) return 0;
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(rgb[c])) return 0;
+    // A negative red is no colour.
+    const double r = rgb[0] < 0 ? -1 : rgb[0], g = rgb[0] < 0 ? -1 : rgb[1], b = rgb[0] < 0 ? -1 : rgb[2];
+    DocLock lock(document);
+    int changed = 0;
+    for (size_t m = 0; m < f->widgets.size(); ++m) {
+        PageAnnotation *w = f->widgets[m];
+        PDFValue *wd = annotService->GetEditableDict(w);
+        if (!wd) continue;
+        if (kind == 1)
+            w->setFillColor(wd->getDict(), r, g, b);
+        else if (kind == 2)
+            w->setFontColor(wd->getDict(), std::max(r, 0.0), std::max(g, 0.0), std::max(b, 0.0));
+        else
+            w->setStrokeColor(wd->getDict(), r, g, b);
+        rebuildWidget(f, int(m));
+        changed = 1;
+    }
+    return changed;
+}
+
+bool CFormModel::GetFieldColor(int n, int kind, double *rgb) {
+    PageAnnotation *w = widget(n, 0);
+    if (!w || !rgb || !document) return false;
+    DocLock lock(document);
+    ScopedValue dict;
+    document->getXRef()->fetch(w->getRef().num, w->getRef().gen, &dict);
+    if (!dict->isDict()) return false;
+    if (kind == 1) return w->getFillColor(dict->getDict(), &rgb[0], &rgb[1], &rgb[2]);
+    if (kind == 2) return w->getFontColor(dict->getDict(), &rgb[0], &rgb[1], &rgb[2]);
+    return w->getStrokeColor(dict->getDict(), &rgb[0], &rgb[1], &rgb[2]);
 }
 
 int CFormModel::SetSelectedIndices(int n, const int32_t *indices, int count, int topIndex) {

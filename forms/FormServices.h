@@ -82,6 +82,14 @@ public:
     // Removes the annotations from the page's Annots (an emptied Annots
     // goes) and from the page's annotation list.
     virtual void RemoveAnnots(int page, const std::vector<PageAnnotation *> &annots) = 0;
+    // Gives a push button's widget the image (a reference to an image or
+    // form XObject; null removes it) as its icon MK I, recorded under
+    // TAVRO_IMAGE; 1 on success, 0 when the service cannot.
+    virtual int SetButtonImage(PageAnnotation *widget, const PDFValue &image) {
+        (void)widget;
+        (void)image;
+        return 0;
+    }
 };
 
 }  // namespace tavro

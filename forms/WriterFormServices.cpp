@@ -1,5 +1,7 @@
 #include "forms/WriterFormServices.h"
 
+#include "annotations/edit/PageAnnotEditor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -120,6 +122,25 @@ int WriterUpdateEditor::Save(const char *path) {
     if (CFontManager *fonts = editor->GetFontManager()) fonts->FinishFonts();
     if (writer->CountChangedObjects() == 0) return 1;
     return writer->SaveToFile(path) == xwOk ? 1 : 0;
+}
+
+WriterAnnotService::WriterAnnotService(EngineDocument *doc, XTavroIncrementalWriter *writer)
+    : doc(doc), writer(writer) {}
+
+WriterAnnotService::~WriterAnnotService() {
+    if (iconEditor) iconEditor->Detach();
+}
+
+int WriterAnnotService::SetButtonImage(PageAnnotation *widget, const PDFValue &image) {
+    if (!widget || !doc || !writer) return 0;
+    if (!iconEditor) {
+        iconEditor = std::make_unique<PageAnnotEditor>();
+        iconEditor->Attach(doc, nullptr);
+    }
+    const int done = iconEditor->SetButtonImage(widget, image);
+    iconEditor->ResetChanges();
+    if (done) AddChange(widget->getPageNumber(), 2, widget->rect);
+    return done;
 }
 
 int WriterAnnotService::RecordAnnotChange(PageAnnotation *annot, bool forceChanged) {

@@ -11,6 +11,7 @@
 #include "forms/FormServices.h"
 
 class CDocUpdateEditor;
+class PageAnnotEditor;
 class DocPage;
 class EngineDocument;
 
@@ -40,7 +41,8 @@ private:
 
 class WriterAnnotService : public FormAnnotService {
 public:
-    WriterAnnotService(EngineDocument *doc, XTavroIncrementalWriter *writer) : doc(doc), writer(writer) {}
+    WriterAnnotService(EngineDocument *doc, XTavroIncrementalWriter *writer);
+    ~WriterAnnotService() override;
 
     int RecordAnnotChange(PageAnnotation *annot, bool forceChanged) override;
     void AddChange(int page, int kind, const double *rect) override;
@@ -51,6 +53,8 @@ public:
     bool CanFlattenAnnots(int page, const std::vector<PageAnnotation *> &annots) override;
     int FlattenAnnots(int page, const std::vector<PageAnnotation *> &annots) override;
     void RemoveAnnots(int page, const std::vector<PageAnnotation *> &annots) override;
+    // Through the annotation editing service's icon builder.
+    int SetButtonImage(PageAnnotation *widget, const PDFValue &image) override;
 
     std::vector<AnnotChange> changes;
 
@@ -67,6 +71,8 @@ private:
     EngineDocument *doc;
     XTavroIncrementalWriter *writer;
     int nextFlatName = 0;
+    // Bound on first use; its change records are not the model's.
+    std::unique_ptr<PageAnnotEditor> iconEditor;
 };
 
 }  // namespace tavro

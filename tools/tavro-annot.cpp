@@ -3,12 +3,14 @@
 // to standard output in the program's own form. "--list PDF" lists the
 // document's annotations through the editing service, one a line: page,
 // index, object number, Subtype, Rect, F and NM, tab-separated. "PDF -o OUT
-// --delete PAGE INDEX..." removes annotations (with their pop-ups and
+// EDIT..." creates, changes and removes annotations (with their pop-ups and
 // replies) in order and writes an incremental update.
 #include <libxml/tree.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,12 +18,15 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/model/AnnotXml.h"
 #include "annotations/model/CTavroAnnotManager.h"
+#include "base/Utf16.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
+#include "document/CFontManager.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
@@ -33,10 +38,12 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT --delete PAGE INDEX...\n"
-                 "       tavro-annot --models PDF [-p N] | PDF -o OUT --create-models FILE.xml\n"
-                 "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png\n");
+    std::fprintf(stderr, "usage: tavro-annot --xml FILE | --list PDF | PDF -o OUT EDIT...\n"
+                         "edits, in order: --create PAGE SUBTYPE X0,Y0,X1,Y1 | --delete PAGE INDEX |\n"
+                         "  --color|--opacity|--border|--rect|--points|--contents PAGE INDEX VALUE\n"
+                         "  (colour R,G,B in 0..1, border WIDTH[,DASH...], INDEX \"new\" the last created)\n"
+                         "       tavro-annot --models PDF [-p N] | PDF -o OUT --create-models FILE.xml\n"
+                         "       tavro-annot PDF --draw PAGE -r DPI -o OUT.png\n");
     return 2;
 }
 
@@ -154,26 +161,119 @@ int ListAnnotations(const char *path) {
     return 0;
 }
 
-// "IN -o OUT --delete PAGE INDEX ...": the edits in order, then an
-// incremental update of IN written to OUT.
+// Numbers separated by commas, all finite; false for anything else.
+bool ParseNumbers(const char *text, std::vector<double> *out) {
+    out->clear();
+    const char *p = text;
+    while (*p) {
+        char *end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p || !std::isfinite(v)) return false;
+        out->push_back(v);
+        p = end;
+        if (*p == ',') {
+            ++p;
+            if (!*p) return false;
+        } else if (*p) {
+            return false;
+        }
+    }
+    return !out->empty();
+}
+
+bool ParseInt(const char *text, long low, long high, long *out) {
+    char *end = nullptr;
+    errno = 0;
+    *out = std::strtol(text, &end, 10);
+    return end != text && *end == 0 && errno == 0 && *out >= low && *out <= high;
+}
+
+// The colour of annotations made by --create.
+constexpr int kCreatedRed = 255, kCreatedGreen = 0, kCreatedBlue = 0;
+
+int Fail(const char *what, long page, const char *index) {
+    std::fprintf(stderr, "tavro-annot: %s on page %ld, annotation %s\n", what, page, index);
+    return 1;
+}
+
+// "IN -o OUT EDIT...": the edits in order, then an incremental update of IN
+// written to OUT. INDEX "new" names the annotation the last --create made.
 int EditAnnotations(int argc, char **argv) {
     const char *in = argv[1];
     const char *out = argv[3];
     OpenedDocument d;
     if (!d.Open(in)) return 1;
-    for (int i = 4; i < argc; i += 3) {
-        if (std::strcmp(argv[i], "--delete") != 0 || i + 2 >= argc) return Usage();
-        char *end = nullptr;
-        const long page = std::strtol(argv[i + 1], &end, 10);
-        const bool pageOk = *end == 0;
-        const long index = std::strtol(argv[i + 2], &end, 10);
-        if (!pageOk || *end != 0 || page < 1 || page > INT32_MAX || index < 0 || index > INT32_MAX) return Usage();
-        tavro::AnnotPageSelection selection(d.editor, int(page));
-        if (!selection.locked() || d.editor.RemoveAnnot(int(index)) <= 0) {
-            std::fprintf(stderr, "tavro-annot: page %ld has no annotation %ld\n", page, index);
+    const int pages = d.doc->getCatalog()->getPageCount();
+    int createdNum = 0;
+    long createdPage = 0;
+    for (int i = 4; i < argc;) {
+        const std::string option = argv[i];
+        const int operands = option == "--delete" ? 2 : 3;
+        if (i + operands >= argc) return Usage();
+        long page = 0;
+        if (!ParseInt(argv[i + 1], 1, pages, &page)) {
+            if (!ParseInt(argv[i + 1], 1, INT32_MAX, &page)) return Usage();
+            std::fprintf(stderr, "tavro-annot: %s has no page %ld\n", in, page);
             return 1;
         }
+        tavro::AnnotPageSelection selection(d.editor, int(page));
+        if (!selection.locked()) return Fail("cannot select the page", page, "");
+        if (option == "--create") {
+            std::vector<double> box;
+            if (!ParseNumbers(argv[i + 3], &box) || box.size() != 4) return Usage();
+            createdNum = d.editor.CreateBoxAnnot(argv[i + 2], kCreatedRed, kCreatedGreen, kCreatedBlue, u"", u"",
+                                                 box[0], box[1], box[2], box[3], 1);
+            if (createdNum <= 0) return Fail("cannot create a", page, argv[i + 2]);
+            createdPage = page;
+            i += 4;
+            continue;
+        }
+        // The annotation: an index, or the one --create made.
+        int index = -1;
+        long number = 0;
+        if (std::strcmp(argv[i + 2], "new") == 0) {
+            if (createdNum > 0 && createdPage == page) index = d.editor.FindAnnotByObjNum(createdNum);
+        } else if (ParseInt(argv[i + 2], 0, INT32_MAX, &number)) {
+            index = number < d.editor.GetAnnotCount() ? int(number) : -1;
+        } else {
+            return Usage();
+        }
+        if (index < 0) return Fail("no such annotation", page, argv[i + 2]);
+        if (option == "--delete") {
+            if (d.editor.RemoveAnnot(index) <= 0) return Fail("cannot remove", page, argv[i + 2]);
+            i += 3;
+            continue;
+        }
+        const char *value = argv[i + 3];
+        std::vector<double> n;
+        int done = 0;
+        if (option == "--color") {
+            if (!ParseNumbers(value, &n) || n.size() != 3) return Usage();
+            done = d.editor.SetColor(index, n[0], n[1], n[2]);
+        } else if (option == "--opacity") {
+            if (!ParseNumbers(value, &n) || n.size() != 1 || n[0] < 0 || n[0] > 1) return Usage();
+            done = d.editor.SetOpacity(index, n[0]);
+        } else if (option == "--border") {
+            if (!ParseNumbers(value, &n) || n[0] < 0) return Usage();
+            const bool dashed = n.size() > 1;
+            done = d.editor.SetBorder(index, dashed ? AnnotBorderStyle::dashed : AnnotBorderStyle::solid,
+                                      dashed ? n.data() + 1 : nullptr, int(n.size()) - 1, n[0]);
+        } else if (option == "--rect") {
+            if (!ParseNumbers(value, &n) || n.size() != 4) return Usage();
+            done = d.editor.SetRect(index, false, n[0], n[1], n[2], n[3]);
+        } else if (option == "--points") {
+            if (!ParseNumbers(value, &n) || n.size() % 2 != 0) return Usage();
+            done = d.editor.SetPoints(index, n.data(), int(n.size() / 2), true);
+        } else if (option == "--contents") {
+            done = d.editor.SetContents(index, plat::Utf8ToUtf16(value));
+        } else {
+            return Usage();
+        }
+        if (done <= 0) return Fail(("cannot apply " + option).c_str(), page, argv[i + 2]);
+        i += 4;
     }
+    // Fonts the appearances used are written out before the update.
+    if (CFontManager *fonts = d.update->GetFontManager()) fonts->FinishFonts();
     if (d.update->Save(out, false) <= 0) {
         std::fprintf(stderr, "tavro-annot: cannot write %s\n", out);
         return 1;

@@ -12,9 +12,12 @@
 // selection guard below knows which.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,16 +25,22 @@
 
 class CDocUpdateEditor;
 class DynString;
+class Stream;
 class StrHash;
 class EngineDocument;
 class PageAnnotation;
 class PageAnnotationList;
+class PDFDict;
+class PDFValue;
 class XPDObjBase;
+class XRefTable;
+class CTextSelection;
 namespace tavro {
 class PendingEdits;
 struct DynStringDelete {
     void operator()(DynString *s) const;
 };
+using DynStringPtr = std::unique_ptr<DynString, DynStringDelete>;
 }  // namespace tavro
 
 // One changed page rectangle: kinds 0 and 1 change the rendered page, kind 2
@@ -131,6 +140,162 @@ public:
     void ResetChanges();
     std::vector<AnnotChangeRecord> Changes() const;
 
+    // --- properties (PageAnnotProperties.cpp). Setters take the document
+    // lock, change the writer's copy of the dictionary (M stamped unless it
+    // is a widget) and build the appearance again where the kind needs it;
+    // they give 0 when out of range or when the writer has no copy. Colours
+    // are R, G, B in 0..1, a negative component meaning none. Wide texts
+    // are UTF-16; an empty one removes the entry.
+    // The cached Rect, or with useGeometry the bounds of the points (the
+    // result is then that of the geometry read: positive when it has some).
+    int GetRect(int index, double *x0, double *y0, double *x1, double *y1, bool useGeometry = false);
+    int SetRect(int index, bool useGeometry, double x0, double y0, double x1, double y1);
+    int MoveAnnot(int index, double dx, double dy);
+    int HasPointGeometry(int index);
+    // Up to capacity numbers (x, y pairs) into out; gives the count there is.
+    int GetPoints(int index, int capacity, double *out);
+    // pointCount x, y pairs; an ink stroke replaces InkList with replace set.
+    int SetPoints(int index, const double *points, int pointCount, bool replace);
+
+    int SetAuthor(int index, const std::u16string &text);
+    int SetSubject(int index, const std::u16string &text);
+    int SetName(int index, const std::string &name);
+    int SetContents(int index, const std::u16string &text);
+    int SetOverlayText(int index, const std::u16string &text);
+    // 0 without a write when Repeat already has that value.
+    int SetRepeat(int index, bool repeat);
+    tavro::DynStringPtr GetStringValue(int index, const char *key);
+    // Removes key, then stores value unless it is null or empty.
+    int SetStringValue(int index, const char *key, tavro::DynStringPtr value);
+    int SetTextValue(int index, const char *key, const std::u16string &text);
+    int RemoveRichContents(int index);
+    tavro::DynStringPtr GetNameValue(int index, const char *key);
+    // A null or empty name removes the key; a note's or attachment's icon
+    // also sizes Rect to the icon.
+    int SetNameValue(int index, const char *key, const char *name);
+    int GetIntValue(int index, const char *key, int defaultValue);
+    // 1 or 0, -1 when absent or not a boolean.
+    int GetBoolValue(int index, const char *key);
+    int SetBoolValue(int index, const char *key, bool value);
+    int GetRefValue(int index, const char *key);
+
+    bool GetColor(int index, double *r, double *g, double *b);
+    int SetColor(int index, double r, double g, double b);
+    bool GetFillColor(int index, double *r, double *g, double *b);
+    int SetFillColor(int index, double r, double g, double b);
+    bool GetTextColor(int index, double *r, double *g, double *b);
+    int SetTextColor(int index, double r, double g, double b);
+    bool GetInteriorColor(int index, double *r, double *g, double *b);
+    int SetInteriorColor(int index, double r, double g, double b);
+    double GetOpacity(int index);
+    int SetOpacity(int index, double opacity);
+    // The style code plus 1 (1 solid), 0 when out of range.
+    int GetBorderStyle(int index) const;
+    double GetBorderWidth(int index) const;
+    // The dash count; up to capacity values into out when it is given.
+    int GetBorderDash(int index, double *out, int capacity) const;
+    // style 0..4 (solid, dashed, beveled, inset, underline), another code
+    // keeps S; width written when 0 or more; dashes when dashCount > 0.
+    int SetBorder(int index, int style, const double *dashes, int dashCount, double width);
+    // which 0 the start, 1 the end.
+    tavro::DynStringPtr GetLineEndings(int index, int which);
+    int SetLineEndings(int index, const char *start, const char *end);
+
+    tavro::DynStringPtr GetFontName(int index);
+    int SetFontName(int index, const char *name);
+    int IsUnderlined(int index);
+    int SetUnderline(int index, bool on);
+    int IsStrikeThrough(int index);
+    int SetStrikeThrough(int index, bool on);
+    double GetFontSize(int index);
+    int SetFontSize(int index, double size);
+    double GetLineHeight(int index);
+    int SetLineHeight(int index, double height);
+    int GetAlignment(int index);
+    int SetAlignment(int index, int quadding);
+    // Degrees against the page (0..359).
+    int GetRotation(int index);
+    int SetRotation(int index, int degrees);
+    int SetIconCaptionPosition(int index);
+
+    // --- actions (PageAnnotActions.cpp). The annotation forms expect the
+    // caller to hold the document lock; the index forms take it. A null or
+    // empty trigger is the main action A. action is taken over.
+    int SetActionDict(PageAnnotation *annot, const char *trigger, PDFValue action);
+    int BuildGoToAction(PageAnnotation *annot, int page);
+    int BuildUriAction(PageAnnotation *annot, const std::u16string &uri);
+    int BuildNamedAction(PageAnnotation *annot, const char *name);
+    int BuildRichMediaExecuteAction(PageAnnotation *annot, const std::string &command, int32_t targetObjNum);
+    int BuildHideAction(PageAnnotation *annot, bool hide, int32_t targetObjNum);
+    // F always (the name's bytes in UTF-8 when it needs UTF-16), UF as
+    // well for such names.
+    int BuildLaunchAction(PageAnnotation *annot, const std::u16string &file);
+    int BuildRenditionAction(PageAnnotation *annot, const char *trigger, int32_t renditionObjNum, int32_t screenObjNum,
+                             int operation, const std::u16string &script);
+    int SetGoToAction(int index, int page);
+    int SetUriAction(int index, const std::u16string &uri);
+    int SetNamedAction(int index, const char *name);
+    int SetRichMediaExecuteAction(int index, const std::string &command, int32_t targetObjNum);
+    int SetHideAction(int index, bool hide, int32_t targetObjNum);
+    int SetLaunchAction(int index, const std::u16string &file);
+    int SetRenditionAction(int index, const char *trigger, int32_t renditionObjNum, int32_t screenObjNum, int operation,
+                           const std::u16string &script);
+    int RemoveActionOf(PageAnnotation *annot, const char *trigger);
+    int RemoveAction(int index, const char *trigger);
+    // The engine's action dictionary for the trigger, null when none.
+    const PDFValue *GetAnnotAction(int index, const char *trigger) const;
+
+    // --- appearances (PageAnnotAppearance.cpp). The caller holds the
+    // document lock unless stated. dict is the writer's copy of the
+    // annotation dictionary.
+    // contentFlag 1 lets the builder fit Rect to the content.
+    int RefreshAppearance(PageAnnotation *annot, XPDObjBase *dict, int contentFlag);
+    // The built appearance into AP N; 0 when nothing was built.
+    int StoreNormalAppearance(PageAnnotation *annot, XPDObjBase *dict, bool stampModified);
+    int StoreAppearanceStream(PageAnnotation *annot, XPDObjBase *dict, const char *key, bool forget,
+                              bool stampModified);
+    // Builds and stores appearances for the page's shown annotations that
+    // have none; 1 when one lay on the page. Takes the document lock.
+    int RebuildAppearancesInRect(int page);
+    // image: a reference to an image or form XObject; null removes the icon.
+    int SetButtonImage(PageAnnotation *annot, const PDFValue &image);
+    // The object number of the icon's "IMG", 0 when none.
+    int GetButtonImage(int index);
+
+    // --- creation (PageAnnotCreate.cpp). Creators work on the selected
+    // page, take the document lock and give the new object number, 0 on
+    // failure. Creator colours are 0..255, -1 for none.
+    // Fills dict (a new empty dictionary) with the defaults of the kind.
+    PDFValue *NewAnnotDict(PDFValue *dict, XRefTable *xref, const char *subtype, uint32_t flags,
+                           const std::u16string &contents, const std::u16string &subject, const DynString *author,
+                           double x0, double y0, double x1, double y1, double r, double g, double b, double opacity);
+    // position -1 appends, 0 puts it first, a positive object number right
+    // after that entry (at the end when none). The caller holds the lock.
+    PageAnnotation *AddAnnotToPage(XPDObjBase *obj, int page, int position);
+    // dict taken over.
+    XPDObjBase *CreateAnnotOnPage(PDFValue dict, int page, int position);
+    int CreateTextMarkupAnnot(const char *kind, std::unique_ptr<CTextSelection> selection, int r, int g, int b,
+                              const std::u16string &contents, const std::u16string &subject, double opacity);
+    int CreateNoteAnnot(int r, int g, int b, const std::u16string &contents, const std::u16string &subject, double x,
+                        double y, double opacity);
+    int CreateBoxAnnot(const char *subtype, int r, int g, int b, const std::u16string &contents,
+                       const std::u16string &subject, double x0, double y0, double x1, double y1, double opacity);
+    // handle: an image stream registered with the update editor.
+    int CreateImageStamp(int32_t handle, const std::u16string &contents, const std::u16string &subject, double x0,
+                         double y0, double x1, double y1, double opacity);
+    int CreateFormStamp(int32_t formObjNum, const std::u16string &contents, const std::u16string &subject, double x0,
+                        double y0, double x1, double y1, double opacity);
+    int IsFormStamp(int index);
+    int CreateFileAttachmentAnnot(int32_t handle, const std::u16string &fileName, const std::u16string &description,
+                                  int r, int g, int b, const std::u16string &contents, const std::u16string &subject,
+                                  double x, double y, double opacity);
+    int CreateSoundAnnot(int32_t handle, int rate, int channels, int bits, int r, int g, int b,
+                         const std::u16string &contents, const std::u16string &subject, double x, double y,
+                         double opacity);
+    int CreatePopup(int index, bool open, double x0, double y0, double x1, double y1);
+    int CreateReply(int index, int r, int g, int b, const std::u16string &contents, const std::u16string &subject,
+                    double opacity);
+
     EngineDocument *document() const { return m_document; }
     CDocUpdateEditor *updateEditor() const { return m_updateEditor; }
     tavro::PendingEdits *writer() const { return m_writer; }
@@ -144,6 +309,42 @@ private:
     void RecordUnlessUnrecorded(const PageAnnotation *annot);
     // A page whose Annots is now empty loses the entry and the array object.
     void RemoveEmptyAnnots(int page, XPDObjBase *annots);
+    using DictEdit = std::function<int(PageAnnotation *, PDFDict *)>;
+    using DictRead = std::function<int(PageAnnotation *, PDFDict *)>;
+    // The common frame of a setter: the document lock, the writer's copy
+    // (M stamped), the change, then a rebuilt appearance with that content
+    // flag when refresh is 0 or more and the change succeeded.
+    int EditAnnot(int index, int refresh, const DictEdit &change, bool stampModified = true);
+    // The dictionary as the document reads it now, under the document lock;
+    // 0 when out of range.
+    int ReadAnnot(int index, const DictRead &read) const;
+    int StyleRefresh(int index);
+    // call on the annotation at index under the document lock; 0 when out
+    // of range.
+    int LockedOn(int index, const std::function<int(PageAnnotation *)> &call);
+    // The annotation and its editable dictionary under the document lock
+    // the caller holds; null when either is missing.
+    XPDObjBase *EditableAt(int index, PageAnnotation **annot, bool stampModified = true);
+    // The AcroForm dictionary of the catalog, or null.
+    const PDFDict *AcroFormDict() const;
+    const PDFValue *AcroFormValue() const;
+    // The writer object of an appearance entry to build into, null when it
+    // is not an object or another annotation of the page names it too.
+    XPDObjBase *OwnAppearanceObject(PageAnnotation *annot, const PDFValue &raw);
+    int PageRotation(int page) const;
+    // The rest of SetRect once the lock is held.
+    int SetRectLocked(PageAnnotation *annot, XPDObjBase *obj, bool useGeometry, const double *box);
+    int SetTextDecorationPart(int index, bool underline, bool on);
+    // A button icon's form stream with dict (taken over): through the
+    // update editor's encoder, else in memory.
+    Stream *WriteIconStream(PDFValue dict, const std::string &content);
+    // dict added on the selected page; its object number, 0 on failure.
+    int FinishCreation(PDFValue dict, int position);
+    // A note-like dictionary sized to the icon, its upper-left corner at x, y.
+    int CreateIconAnnot(const char *subtype, const char *icon, int r, int g, int b, const std::u16string &contents,
+                        const std::u16string &subject, double x, double y, double opacity, PDFValue *dictOut);
+    // A document open, a page selected, and every number finite.
+    bool CanCreate(std::initializer_list<double> numbers) const;
 
     EngineDocument *m_document = nullptr;
     CDocUpdateEditor *m_updateEditor = nullptr;

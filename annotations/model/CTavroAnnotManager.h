@@ -52,7 +52,8 @@ public:
     CTavroAnnotation *FindByTalk(const CTalk *talk);
     int SortPageModels(tavro::PageAnnotLookup *editor, int page);
 
-    // --- hit tests and drawing (view client pixels)
+    // --- hit tests and drawing (view client pixels); the service's forms
+    // without the book stay visible.
     using tavro::AnnotManagerService::HitTest;
     using tavro::AnnotManagerService::HitTestPopup;
     int HitTest(CPDFBook *book, int page, int x, int y);

@@ -396,10 +396,17 @@ void PDFJSCallbackImpl::ButtonSetIcon(const std::string &uid, const std::string 
     notifyFieldChanged(uid, 0);
 }
 
-int PDFJSCallbackImpl::SetFieldColor(const std::string &, const std::string &, const double *, int) {
-    // Widget colours belong to the annotation editing service, which this
-    // host is not bound to yet.
-    return 0;
+int PDFJSCallbackImpl::SetFieldColor(const std::string &uid, const std::string &name, const double *colour, int kind) {
+    CFormModel *m;
+    int n;
+    if (!colour || !field(uid, name, &m, &n)) return 0;
+    const int changed = m->SetFieldColor(n, kind, colour);
+    notifyFieldChanged(uid, 0);
+    return changed;
 }
 
-bool PDFJSCallbackImpl::GetFieldColor(const std::string &, const std::string &, double *, int) { return false; }
+bool PDFJSCallbackImpl::GetFieldColor(const std::string &uid, const std::string &name, double *colour, int kind) {
+    CFormModel *m;
+    int n;
+    return colour && field(uid, name, &m, &n) && m->GetFieldColor(n, kind, colour);
+}
