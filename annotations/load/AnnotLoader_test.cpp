@@ -387,3 +387,40 @@ TEST_F(AnnotLoaderTest, TheBookFindsTheModels) {
 }
 
 }  // namespace
+
+// A Screen becomes a model (an animation, drag-and-drop type 3) only with
+// animation support, a rendition played in its own area on no complete
+// background, a button icon and an animated clip.
+TEST_F(AnnotLoaderTest, AnimatedScreens) {
+    auto screen = [](const std::string &type, const std::string &be, bool icon) {
+        // The annotation is object 4; any object serves as the icon here.
+        return Annot("Screen", std::string(icon ? "/MK << /I 3 0 R >> " : "") +
+                                   "/A << /S /Rendition /OP 0 /AN 4 0 R /R << /S /MR /C << /S /MCD /CT (" + type +
+                                   ") /D << /Type /Filespec /F (clip) >> >> /SP << /BE << " + be + " >> >> >> >>");
+    };
+    struct Case {
+        std::string annot;
+        bool model;
+    } cases[] = {
+        {screen("image/gif", "", true), true},
+        {screen("application/vnd.tavro.zip-slideshow", "/W 3", true), true},
+        {screen("application/vnd.tavro.zip-animation", "/B [0 0.5]", true), true},  // no complete colour
+        {screen("image/gif", "", false), false},                                    // no icon
+        {screen("image/gif", "/B [1 1 1]", true), false},                           // a background
+        {screen("image/gif", "/W 0", true), false},                                 // a floating window
+        {screen("video/mp4", "", true), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.annot);
+        ASSERT_TRUE(OpenBytes(AnnotPages({{c.annot}})));
+        EXPECT_EQ(Models().size(), 0u);
+        book->m_properties->SetFlag("SUPPORT_ANIMATION");
+        Reload();
+        CTavroAnnotation *m = Only();
+        EXPECT_EQ(m != nullptr, c.model);
+        if (m && c.model) {
+            ASSERT_TRUE(m->dragDrop);
+            EXPECT_EQ(m->dragDrop->type, 3);
+        }
+    }
+}
