@@ -8,8 +8,10 @@
 
 #include "CFormModel.h"
 #include "FormText.h"
+#include "annotations/edit/PageAnnotEditor.h"
 #include "base/Utf16.h"
 #include "core/DynString.h"
+#include "document/PageAnnotation.h"
 #include "xml/XMLDoc.h"
 
 namespace {
@@ -137,11 +139,17 @@ int CXfdfData::ReadDocument(xmlNodePtr root) {
         original = Attribute(ids, "original");
         modified = Attribute(ids, "modified");
     }
+    if (xmlNodePtr list = FirstChild(root, "annots")) {
+        annotations = std::make_unique<CXfdfAnnotList>();
+        for (xmlNodePtr element : plat::ElementChildren(list))
+            if (std::unique_ptr<CXfdfAnnot> record = CXfdfAnnot::FromXml(element); record->valid)
+                annotations->Add(std::move(record));
+    }
     if (xmlNodePtr list = FirstChild(root, "fields")) {
         fields = std::make_unique<CXfdfFieldList>();
         ReadXfdfFields(fields.get(), u"", plat::ElementChildren(list));
     }
-    return fields ? int(fields->size()) : 0;
+    return (annotations ? int(annotations->size()) : 0) + (fields ? int(fields->size()) : 0);
 }
 
 int CXfdfData::Load(const std::u16string &path) {
@@ -212,12 +220,40 @@ int CXfdfData::WriteFields(xmlDocPtr doc, xmlNodePtr fieldsElement) const {
     return written;
 }
 
-std::string CXfdfData::ToXml(bool withFields) const {
+int CXfdfData::CollectAnnotations(PageAnnotEditor &editor, int pageCount) {
+    annotations = std::make_unique<CXfdfAnnotList>();
+    for (int page = 1; page <= pageCount; ++page) {
+        tavro::AnnotPageSelection selection(editor, page);
+        if (!selection.locked()) continue;
+        for (int i = 0; i < editor.GetAnnotCount(); ++i) {
+            const PageAnnotation *a = editor.GetAnnot(i);
+            if (!a || (a->flags & (AnnotHidden | AnnotPlainReply | AnnotLinkOrMedia))) continue;
+            if (std::unique_ptr<CXfdfAnnot> record = CXfdfAnnot::FromPdf(editor, i, page); record->valid)
+                annotations->Add(std::move(record));
+        }
+    }
+    return int(annotations->size());
+}
+
+int CXfdfData::ImportAnnotations(PageAnnotEditor &editor) const {
+    int imported = 0;
+    if (annotations)
+        for (const std::unique_ptr<CXfdfAnnot> &record : annotations->items)
+            if (ImportXfdfAnnotation(*record, editor) >= 0) ++imported;
+    return imported;
+}
+
+std::string CXfdfData::ToXml(bool withAnnotations, bool withFields) const {
     CXMLDoc xml;
     plat::XmlDocumentRef doc = xml.CreateNew(u"UTF-8");
     if (!doc || !doc->raw()) return {};
     xmlNodePtr root = WriteRoot(doc->raw());
     if (!root) return {};
+    if (withAnnotations) {
+        xmlNodePtr list = Append(doc->raw(), root, "annots");
+        if (list && annotations)
+            for (const std::unique_ptr<CXfdfAnnot> &record : annotations->items) record->WriteXml(doc->raw(), list);
+    }
     if (withFields) {
         xmlNodePtr list = Append(doc->raw(), root, "fields");
         if (list && fields) WriteFields(doc->raw(), list);
@@ -225,8 +261,8 @@ std::string CXfdfData::ToXml(bool withFields) const {
     return xml.GetXMLUtf8();
 }
 
-int CXfdfData::Save(const std::u16string &path, bool withFields) const {
-    const std::string text = ToXml(withFields);
+int CXfdfData::Save(const std::u16string &path, bool withAnnotations, bool withFields) const {
+    const std::string text = ToXml(withAnnotations, withFields);
     if (text.empty()) return 0;
     // Written beside the target and renamed over it: a failed save leaves
     // the old file whole.

@@ -1,9 +1,9 @@
 #pragma once
-// An XFDF data set: the PDF's file reference and identifiers and the form
-// field values, filled from the form or from an XFDF file and then saved or
-// applied to the form. The list is flat, one record per full field name
-// (addr.city); the nested form of the file exists only while reading and
-// writing.
+// An XFDF data set: the PDF's file reference and identifiers, annotation
+// records and the form field values, filled from the document or from an
+// XFDF file and then saved or applied to the document. The field list is
+// flat, one record per full field name (addr.city); the nested form of the
+// file exists only while reading and writing.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +12,10 @@
 
 #include <libxml/tree.h>
 
+#include "xfdf/XfdfAnnot.h"
+
 class CFormModel;
+class PageAnnotEditor;
 
 // One node of a field tree, or one record of a flat list.
 class CXfdfField {
@@ -59,14 +62,19 @@ public:
     int Load(const std::u16string &path);
     int LoadBytes(const std::string &bytes);
     int CollectFields(CFormModel &form, const std::unordered_map<int, int> *table, int mode);
+    // Records of every page's markup annotations (hidden ones, replies and
+    // other kinds left out); the number of records.
+    int CollectAnnotations(PageAnnotEditor &editor, int pageCount);
+    // Each record into its page; the number imported.
+    int ImportAnnotations(PageAnnotEditor &editor) const;
     // The import: each record's field found by full name takes its value;
     // the sum of the form's results.
     int ApplyFields(CFormModel &form) const;
     // Writes the file through a temporary one renamed into place: 1 saved,
     // 0 not written (the file as it was).
-    int Save(const std::u16string &path, bool withFields) const;
+    int Save(const std::u16string &path, bool withAnnotations, bool withFields) const;
     // The document as saved, UTF-8.
-    std::string ToXml(bool withFields) const;
+    std::string ToXml(bool withAnnotations, bool withFields) const;
 
     // Adds the record under node by its dotted name: 1 when it placed a value.
     static int AddFieldByName(const std::u16string &fieldName, const std::u16string &fieldValue, CXfdfField *node);
@@ -74,6 +82,7 @@ public:
     std::u16string href;
     std::u16string original;
     std::u16string modified;
+    std::unique_ptr<CXfdfAnnotList> annotations;
     std::unique_ptr<CXfdfFieldList> fields;
 
 private:

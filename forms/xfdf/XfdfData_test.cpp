@@ -99,7 +99,7 @@ TEST(XfdfData, WritesNestedFieldsAndReadsThemBack) {
     for (const auto &[name, value] : records)
         data.fields->items.push_back(std::make_unique<CXfdfField>(plat::Utf8ToUtf16(name), plat::Utf8ToUtf16(value)));
     const std::string path = dir.file("out.xfdf");
-    ASSERT_EQ(data.Save(plat::Utf8ToUtf16(path), true), 1);
+    ASSERT_EQ(data.Save(plat::Utf8ToUtf16(path), false, true), 1);
 
     CXfdfData back;
     EXPECT_EQ(back.Load(plat::Utf8ToUtf16(path)), 7);
@@ -129,14 +129,15 @@ TEST(XfdfData, SaveReplacesTheFileOrLeavesIt) {
     data.fields = std::make_unique<CXfdfFieldList>();
     data.fields->items.push_back(std::make_unique<CXfdfField>(u"a", u"1"));
     const std::string path = dir.writeFile("old.xfdf", "old");
-    ASSERT_EQ(data.Save(plat::Utf8ToUtf16(path), true), 1);
+    ASSERT_EQ(data.Save(plat::Utf8ToUtf16(path), false, true), 1);
     CXfdfData back;
     EXPECT_EQ(back.Load(plat::Utf8ToUtf16(path)), 1);
     // Without fields the element is written empty.
-    ASSERT_EQ(data.Save(plat::Utf8ToUtf16(path), false), 1);
+    ASSERT_EQ(data.Save(plat::Utf8ToUtf16(path), false, false), 1);
     EXPECT_EQ(back.Load(plat::Utf8ToUtf16(path)), 0);
-    EXPECT_NE(data.ToXml(true).find("<fields><field name=\"a\"><value>1</value></field></fields>"), std::string::npos);
-    EXPECT_EQ(data.Save(plat::Utf8ToUtf16(dir.file("missing/out.xfdf")), true), 0);
+    EXPECT_NE(data.ToXml(false, true).find("<fields><field name=\"a\"><value>1</value></field></fields>"),
+              std::string::npos);
+    EXPECT_EQ(data.Save(plat::Utf8ToUtf16(dir.file("missing/out.xfdf")), false, true), 0);
     EXPECT_EQ(back.Load(plat::Utf8ToUtf16(dir.file("missing/out.xfdf"))), 0);
     EXPECT_EQ(back.Load(plat::Utf8ToUtf16(dir.file("none.xfdf"))), 0);
 }
@@ -164,7 +165,7 @@ TEST(XfdfData, CarriesFormValues) {
     EXPECT_EQ(RecordsOf(only)[0].first, "name");
 
     const std::string xfdf = dir.file("values.xfdf");
-    ASSERT_EQ(all.Save(plat::Utf8ToUtf16(xfdf), true), 1);
+    ASSERT_EQ(all.Save(plat::Utf8ToUtf16(xfdf), false, true), 1);
     CXfdfData loaded;
     EXPECT_GT(loaded.Load(plat::Utf8ToUtf16(xfdf)), 0);
     FormSession target(copy);
