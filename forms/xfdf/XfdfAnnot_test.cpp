@@ -222,3 +222,18 @@ TEST(XfdfAnnot, ReadsHandMadeElements) {
     EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 2.0);     // the default yellow, never white
     EXPECT_EQ(target.editor.GetAnnotCount(), 6);  // the pop-up and its note included
 }
+
+// A selection is exported in page order; hidden annotations and entries
+// not on their page are left out.
+TEST(XfdfAnnot, ExportsASelectionInPageOrder) {
+    EditorFixture f({"[5 0 R]", "[6 0 R 7 0 R]"},
+                    {Annot("Square", "/NM (s)"), Annot("Circle", "/NM (c)"), Annot("Line", "/F 2 /L [0 0 5 5]")});
+    ASSERT_TRUE(f.session);
+    CXfdfData data;
+    EXPECT_EQ(data.CollectSelectedAnnotations(f.editor, {{2, 6}, {2, 7}, {1, 99}, {1, 5}}), 2);
+    EXPECT_EQ(data.annotations->items[0]->name, u"s");
+    EXPECT_EQ(data.annotations->items[0]->page, 1);
+    EXPECT_EQ(data.annotations->items[1]->name, u"c");
+    EXPECT_EQ(data.annotations->items[1]->page, 2);
+    EXPECT_EQ(data.CollectAnnotations(f.editor, 2), 2);
+}

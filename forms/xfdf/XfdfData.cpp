@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <functional>
+#include <algorithm>
 
 #include <cstdio>
 
@@ -220,17 +220,43 @@ int CXfdfData::WriteFields(xmlDocPtr doc, xmlNodePtr fieldsElement) const {
     return written;
 }
 
+namespace {
+
+// Hidden annotations, plain replies, links and media stay out of exports.
+bool Exported(const PageAnnotation *a) { return a && !(a->flags & (AnnotHidden | AnnotPlainReply | AnnotLinkOrMedia)); }
+
+}  // namespace
+
+void CXfdfData::CollectOne(PageAnnotEditor &editor, int index, int page) {
+    if (!Exported(editor.GetAnnot(index))) return;
+    if (std::unique_ptr<CXfdfAnnot> record = CXfdfAnnot::FromPdf(editor, index, page); record->valid)
+        annotations->Add(std::move(record));
+}
+
 int CXfdfData::CollectAnnotations(PageAnnotEditor &editor, int pageCount) {
     annotations = std::make_unique<CXfdfAnnotList>();
     for (int page = 1; page <= pageCount; ++page) {
         tavro::AnnotPageSelection selection(editor, page);
         if (!selection.locked()) continue;
-        for (int i = 0; i < editor.GetAnnotCount(); ++i) {
-            const PageAnnotation *a = editor.GetAnnot(i);
-            if (!a || (a->flags & (AnnotHidden | AnnotPlainReply | AnnotLinkOrMedia))) continue;
-            if (std::unique_ptr<CXfdfAnnot> record = CXfdfAnnot::FromPdf(editor, i, page); record->valid)
-                annotations->Add(std::move(record));
+        for (int i = 0; i < editor.GetAnnotCount(); ++i) CollectOne(editor, i, page);
+    }
+    return int(annotations->size());
+}
+
+int CXfdfData::CollectSelectedAnnotations(PageAnnotEditor &editor, std::vector<std::pair<int, int32_t>> selection) {
+    annotations = std::make_unique<CXfdfAnnotList>();
+    std::stable_sort(selection.begin(), selection.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::unique_ptr<tavro::AnnotPageSelection> held;
+    int current = 0;
+    for (const auto &[page, objNum] : selection) {
+        if (page != current) {
+            held.reset();
+            held = std::make_unique<tavro::AnnotPageSelection>(editor, page);
+            current = page;
         }
+        if (!held->locked()) continue;
+        if (const int index = editor.FindAnnotByObjNum(objNum); index >= 0) CollectOne(editor, index, page);
     }
     return int(annotations->size());
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <libxml/tree.h>
@@ -65,6 +66,9 @@ public:
     // Records of every page's markup annotations (hidden ones, replies and
     // other kinds left out); the number of records.
     int CollectAnnotations(PageAnnotEditor &editor, int pageCount);
+    // The same for a selection of (page, object number) entries, in page
+    // order; entries not found on their page are left out.
+    int CollectSelectedAnnotations(PageAnnotEditor &editor, std::vector<std::pair<int, int32_t>> selection);
     // Each record into its page; the number imported.
     int ImportAnnotations(PageAnnotEditor &editor) const;
     // The import: each record's field found by full name takes its value;
@@ -87,6 +91,7 @@ public:
 
 private:
     int ReadDocument(xmlNodePtr root);
+    void CollectOne(PageAnnotEditor &editor, int index, int page);
     xmlNodePtr WriteRoot(xmlDocPtr doc) const;
     int WriteFields(xmlDocPtr doc, xmlNodePtr fieldsElement) const;
 };
