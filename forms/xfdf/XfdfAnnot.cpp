@@ -13,6 +13,7 @@
 #include "base/Utf16.h"
 #include "core/DynString.h"
 #include "document/PageAnnotation.h"
+#include "document/RichTextStyle.h"
 #include "xml/XmlDom.h"
 
 namespace {
@@ -475,6 +476,19 @@ int Create(const CXfdfAnnot &r, PageAnnotEditor &editor) {
     return editor.CreateBoxAnnot(k->subtype, red, green, blue, r.contents, r.subject, x0, y0, x1, y1, r.opacity);
 }
 
+// The style's colour, alignment, size and font onto the free text.
+void ApplyDefaultStyle(PageAnnotEditor &editor, int index, const std::u16string &style) {
+    const std::string bytes = U8(style);
+    tavro::DynStringPtr text(DynString::fromBytes(bytes.data(), int(bytes.size())));
+    RichTextStyle ds(text.get(), nullptr, false);
+    double rgb[3];
+    if (ds.getColor(&rgb[0], &rgb[1], &rgb[2])) editor.SetTextColor(index, rgb[0], rgb[1], rgb[2]);
+    if (const int align = ds.getTextAlign(); align >= 0) editor.SetAlignment(index, align);
+    if (const double size = ds.getFontSize(); size > 0) editor.SetFontSize(index, size);
+    if (tavro::DynStringPtr font(ds.getFontName()); font && font->getLength() > 0)
+        editor.SetFontName(index, font->getCString());
+}
+
 void SetGeometry(const CXfdfAnnot &r, PageAnnotEditor &editor, int index) {
     switch (r.kind) {
         case CXfdfAnnot::kHighlight:
@@ -497,13 +511,17 @@ void SetGeometry(const CXfdfAnnot &r, PageAnnotEditor &editor, int index) {
             break;
         }
         case CXfdfAnnot::kFreeText:
-            // The default appearance and style as given; the builder reads them.
+            // The default appearance as given; the style also sets the
+            // properties it names.
             if (!r.defaultAppearance.empty()) {
                 const std::string da = U8(r.defaultAppearance);
                 editor.SetStringValue(index, "DA",
                                       tavro::DynStringPtr(DynString::fromBytes(da.data(), int(da.size()))));
             }
-            if (!r.defaultStyle.empty()) editor.SetTextValue(index, "DS", r.defaultStyle);
+            if (!r.defaultStyle.empty()) {
+                editor.SetTextValue(index, "DS", r.defaultStyle);
+                ApplyDefaultStyle(editor, index, r.defaultStyle);
+            }
             [[fallthrough]];
         default: editor.SetRect(index, false, r.rect[0], r.rect[1], r.rect[2], r.rect[3]); break;
     }

@@ -223,6 +223,30 @@ TEST(XfdfAnnot, ReadsHandMadeElements) {
     EXPECT_EQ(target.editor.GetAnnotCount(), 6);  // the pop-up and its note included
 }
 
+// A free text's default style sets its text colour, alignment, size and
+// font; its default appearance is kept as given.
+TEST(XfdfAnnot, FreeTextTakesItsStyle) {
+    CXfdfData data;
+    ASSERT_EQ(data.LoadBytes("<xfdf><annots><freetext page=\"0\" rect=\"10,10,200,60\">"
+                             "<defaultappearance>0 0 1 rg /Helv 12 Tf</defaultappearance>"
+                             "<defaultstyle>font: 14pt Helvetica; text-align:center; color:#FF0000</defaultstyle>"
+                             "<contents>typed</contents></freetext></annots></xfdf>"),
+              1);
+    EditorFixture target({"[]"}, {});
+    ASSERT_TRUE(target.session);
+    ASSERT_EQ(data.ImportAnnotations(target.editor), 1);
+    tavro::AnnotPageSelection page(target.editor, 1);
+    EXPECT_EQ(target.editor.GetFontSize(0), 14);
+    EXPECT_EQ(target.editor.GetAlignment(0), 1);
+    double rgb[3];
+    ASSERT_TRUE(target.editor.GetTextColor(0, &rgb[0], &rgb[1], &rgb[2]));
+    EXPECT_EQ(rgb[0], 1);
+    EXPECT_EQ(rgb[2], 0);
+    tavro::AnnotEntries e(target.editor, 0);
+    EXPECT_EQ(e.Text("Contents"), u"typed");
+    EXPECT_NE(e.Text("DS").find(u"14pt"), std::u16string::npos);
+}
+
 // A selection is exported in page order; hidden annotations and entries
 // not on their page are left out.
 TEST(XfdfAnnot, ExportsASelectionInPageOrder) {
