@@ -61,11 +61,22 @@ std::u16string FileName(const std::string &path) {
     return plat::Utf8ToUtf16(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
+// A file identifier as upper-case hexadecimal, empty without one.
+std::u16string HexId(const DynString *id) {
+    std::string hex;
+    char byte[3];
+    for (int i = 0; id && i < id->getLength(); ++i) {
+        std::snprintf(byte, sizeof byte, "%02X", unsigned(static_cast<unsigned char>(id->getChar(i))));
+        hex += byte;
+    }
+    return plat::Utf8ToUtf16(hex);
+}
+
 int Export(const char *in, const char *out, bool annotations, bool fields) {
     XfdfSession s(in);
     if (!s.ok) return std::fprintf(stderr, "cannot open %s\n", in), 1;
     CXfdfData data;
-    data.Assign(FileName(in), u"", u"");
+    data.Assign(FileName(in), HexId(s.doc->getFileId1()), HexId(s.doc->getFileId2()));
     int count = 0;
     if (annotations) count += data.CollectAnnotations(s.editor, s.doc->getPageCount());
     if (fields && s.hasForm) count += data.CollectFields(*s.form, nullptr, 0);
