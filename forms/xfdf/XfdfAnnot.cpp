@@ -3,6 +3,8 @@
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
