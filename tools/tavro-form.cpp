@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "TavroFormXfdf.h"
 #include "book/InfoScript.h"
 #include "content/EngineConfig.h"
 #include "core/DynString.h"
@@ -54,7 +55,8 @@ int usage() {
                     "       tavro-form IN -o OUT [--scripts] [--set NAME=VALUE] [--check NAME[#W]=on|off]\n"
                     "                  [--select NAME=I[,J]] [--flatten] [--import-fdf F] [--export-fdf F]\n"
                     "                  [--eval JS] [--action NAME[#W] TRIGGER]\n"
-                    "       tavro-form FILE --scripts --eval JS\n");
+                    "       tavro-form FILE --scripts --eval JS\n"
+                    "       tavro-form PDF --export-xfdf F [--annots] [--fields] | PDF -o OUT --import-xfdf F\n");
     return 2;
 }
 
@@ -324,6 +326,7 @@ int main(int argc, char **argv) {
     EngineConfig config(nullptr);
     config.addSystemFontDirs(nullptr);
     tavro::SetEngineConfig(&config);
+    if (const int xfdf = tavro::RunFormXfdfTool(argc, argv); xfdf >= 0) return xfdf;
     const char *in = nullptr;
     const char *out = nullptr;
     bool listFields = false, withScripts = false;

@@ -263,7 +263,6 @@ void AnnotDictEdit::SetRect(double x1, double y1, double x2, double y2) {
 int AnnotDictEdit::Commit(bool appearance) {
     if (!m_dict || m_committed) return 0;
     m_committed = true;
-    EngineDocument *doc = m_editor.document();
     // The summary the engine keeps: rectangle, flags and border.
     ScopedValue r;
     m_dict->getResolved("Rect", &r);
@@ -279,20 +278,17 @@ int AnnotDictEdit::Commit(bool appearance) {
     const uint32_t pdfFlags = f->isInt() ? uint32_t(f->getInt()) & PageAnnotEditor::kPdfFlagBits : 0;
     m_annot->flags = (m_annot->flags & ~PageAnnotEditor::kPdfFlagBits) | pdfFlags;
     m_annot->readBorder(m_dict, true);
+    // The editing service builds and stores the appearance of the kind; it
+    // stamps M, which keeps the model's date (or none) instead.
     if (appearance && PageAnnotation::isGeneratedKind(m_annot->getSubtypeName())) {
-        const PDFValue *acroForm = doc->getCatalog() ? doc->getCatalog()->getAcroForm() : nullptr;
-        UpdateAppearanceEditor builder(m_editor.updateEditor());
-        m_annot->buildAppearance(m_dict, acroForm && acroForm->isDict() ? acroForm->getDict() : nullptr, 0,
-                                 m_editor.updateEditor() ? &builder : nullptr, nullptr, nullptr);
-        // The new normal appearance becomes AP's (a stream in memory, made
-        // without an update editor, is not stored).
-        if (m_annot->appearance.isReference()) {
-            PDFValue ap, n;
-            ap.initDict(doc->getXRef());
-            ap.getDict()->set("N", *m_annot->appearance.copyTo(&n));
-            m_dict->set("AP", ap);
+        ScopedValue modified;
+        m_dict->getRaw("M", &modified);
+        m_editor.RefreshAppearance(m_annot, m_object, 0);
+        if (modified->isString()) {
+            m_dict->set("M", modified.release());
+        } else {
+            m_dict->remove("M");
         }
-        m_annot->dropAppearanceForm();
     }
     m_editor.RecordAnnotChange(m_annot, false);
     return m_annot->ref.num;
@@ -302,26 +298,18 @@ int AnnotDictEdit::Commit(bool appearance) {
 
 int CreateAnnotOnPage(PageAnnotEditor &editor, const char *subtype, const double *rect) {
     EngineDocument *doc = editor.document();
-    PendingEdits *writer = editor.writer();
-    if (!doc || !writer || editor.CurrentPage() <= 0) return -1;
+    if (!doc || editor.CurrentPage() <= 0) return -1;
     DocumentLock lock(*doc);
     XRefTable *xref = doc->getXRef();
-    PDFValue dict, v;
+    PDFValue dict;
     dict.initDict(xref);
-    PDFDict *d = dict.getDict();
-    d->set("Type", MakeName("Annot"));
-    d->set("Subtype", MakeName(subtype));
-    const double box[4] = {std::min(rect[0], rect[2]), std::min(rect[1], rect[3]), std::max(rect[0], rect[2]),
-                           std::max(rect[1], rect[3])};
-    d->set("Rect", MakeRealArray(xref, box, kRectValues));
-    d->set("F", *v.initInt(AnnotPrint));
-    d->set("M", *v.initString(::CurrentPDFDateString()));
-    d->set("CreationDate", *v.initString(::CurrentPDFDateString()));
-    if (const DynString *author = editor.DefaultAuthor()) d->set("T", *v.initString(DynString::copy(author)));
-    XPDObjBase *obj = writer->NewObjectFrom(&dict);
-    if (!obj) return -1;
+    // The kind's defaults without colour, texts or fading: the model's
+    // entries are written next.
+    editor.NewAnnotDict(&dict, xref, subtype, AnnotPrint, {}, {}, editor.DefaultAuthor(), std::min(rect[0], rect[2]),
+                        std::min(rect[1], rect[3]), std::max(rect[0], rect[2]), std::max(rect[1], rect[3]), -1, -1, -1,
+                        1);
     const int count = editor.GetAnnotCount();
-    if (editor.ReinsertAnnot(INT_MAX, obj->srcNum) <= 0) return -1;
+    if (!editor.CreateAnnotOnPage(dict, editor.CurrentPage(), -1)) return -1;
     return editor.GetAnnotCount() > count ? editor.GetAnnotCount() - 1 : -1;
 }
 

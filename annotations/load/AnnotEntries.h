@@ -2,9 +2,10 @@
 // Reading and changing one annotation dictionary of the selected page for
 // the model loader and writer. Reading goes through the engine's summary
 // and accessors of the fetched dictionary; changes go into the writer's
-// editable copy and, when committed, refresh the engine's summary, build
-// the appearance again and record the changed area. (The editing service's
-// own property setters take this place once they land.)
+// editable copy and, when committed, refresh the engine's summary, have
+// the editing service build the appearance again and record the changed
+// area: a model's many entries make one build, where each of the service's
+// setters builds on its own.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -13,9 +13,11 @@
 #include "annotations/model/AnnotMarkups.h"
 #include "annotations/model/AnnotShapes.h"
 #include "base/Utf16.h"
+#include "book/CPDFBookView.h"
 #include "document/PageAnnotation.h"
-#include "gdiplus/GpGraphics.h"
 #include "support/AnnotModelBook.h"
+#include "support/Fixtures.h"
+#include "support/ui/TestUi.h"
 #include "talk/TalkClient.h"
 
 using tavro::test::AnnotPages;
@@ -320,15 +322,105 @@ TEST_F(AnnotLoaderTest, PointTypewriters) {
     EXPECT_EQ(m[1]->contents, u"from rich");
     double shape[4];
     m[0]->GetShapeRect(shape);
-    EXPECT_LE(shape[0], 100);
+    EXPECT_LE(shape[0], 101);
     EXPECT_GT(shape[2], 110);
     EXPECT_LT(shape[1], 100);
     EXPECT_GT(shape[3], 100);
     EXPECT_EQ(static_cast<CTavroFreeTextAnnot *>(m[0])->typewriter, 1);
     EXPECT_EQ(manager()->m_changed.load(), 1);
     EXPECT_EQ(book->m_modified.load(), 1);
-    tavro::AnnotPageSelection page(*editor(), 1);
-    EXPECT_EQ(editor()->GetAnnotCount(), 2);
+    {
+        tavro::AnnotPageSelection page(*editor(), 1);
+        EXPECT_EQ(editor()->GetAnnotCount(), 2);
+    }
+    // mutool finds the first letter's origin on the point, in any rotation.
+    if (!tavro::test::HaveTool("mutool")) return;
+    for (int rotation : {0, 90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        ASSERT_TRUE(OpenBytes(AnnotPages(
+            {{tw + "/Rect [300 400 300 400] /Contents (abc) /Rotate " + std::to_string(rotation) + " >>"}})));
+        book->m_modified = 1;
+        const std::string saved = Save();
+        ASSERT_FALSE(saved.empty());
+        std::string text;
+        ASSERT_EQ(tavro::test::RunTool(
+                      tavro::test::CommandLine({"mutool", "draw", "-q", "-F", "stext", "-o", "-", saved, "1"}) +
+                          " 2>/dev/null",
+                      &text),
+                  0);
+        const size_t at = text.find("<char ");
+        ASSERT_NE(at, std::string::npos);
+        const double x = std::stod(text.substr(text.find(" x=\"", at) + 4));
+        const double y = 800 - std::stod(text.substr(text.find(" y=\"", at) + 4));
+        EXPECT_NEAR(x, 300, 0.5);
+        EXPECT_NEAR(y, 400, 0.5);
+    }
+}
+
+// The book's lookups under the mouse find the loaded models.
+TEST_F(AnnotLoaderTest, TheBookFindsTheModels) {
+    plat::test::TestUi ui;
+    plat::test::TestWindow window(plat::Rect{0, 0, 900, 900});
+    ASSERT_TRUE(OpenBytes(AnnotPages({{
+        Annot("Square", "/IC [1 0 0] /TAVRO_TOGGLELAYER.ACTION /Toggle /TAVRO_TOGGLELAYER.INITIALHIDDEN true /CA 0"),
+    }})));
+    book->m_bookView->Attach(&window);
+    book->m_viewMode = 1;
+    book->InitPageRange(book->m_bookView.get(), 1);
+    book->SetZoom(100);
+    book->LayoutPages(book->m_bookView.get());
+    tavro::AnnotManagerService *service = book->m_annotManager.get();
+    ASSERT_EQ(service->Count(), 1);
+    const tavro::BookPoint inside = book->PagePointToDevice(1, 200, 230);
+    const tavro::BookPoint outside = book->PagePointToDevice(1, 500, 500);
+    EXPECT_EQ(book->HitTestAnnot(inside.x, inside.y), 0);
+    EXPECT_EQ(book->AnnotAt(inside.x, inside.y), service->GetModel(0));
+    EXPECT_EQ(book->HitTestAnnot(outside.x, outside.y), -1);
+    // Toggle layers only with their support: none here.
+    EXPECT_EQ(service->ToggleState(0), tavro::AnnotManagerService::kNoToggle);
+    book->m_properties->SetFlag("SUPPORT_BREM");
+    ASSERT_EQ(Reload(), 1);
+    EXPECT_EQ(service->ToggleState(0), 1);  // hidden as it started
+    service->MarkChanged();
+    EXPECT_EQ(book->m_modified.load(), 1);
+    book.reset();  // before the window it is bound to
 }
 
 }  // namespace
+
+// A Screen becomes a model (an animation, drag-and-drop type 3) only with
+// animation support, a rendition played in its own area on no complete
+// background, a button icon and an animated clip.
+TEST_F(AnnotLoaderTest, AnimatedScreens) {
+    auto screen = [](const std::string &type, const std::string &be, bool icon) {
+        // The annotation is object 4; any object serves as the icon here.
+        return Annot("Screen", std::string(icon ? "/MK << /I 3 0 R >> " : "") +
+                                   "/A << /S /Rendition /OP 0 /AN 4 0 R /R << /S /MR /C << /S /MCD /CT (" + type +
+                                   ") /D << /Type /Filespec /F (clip) >> >> /SP << /BE << " + be + " >> >> >> >>");
+    };
+    struct Case {
+        std::string annot;
+        bool model;
+    } cases[] = {
+        {screen("image/gif", "", true), true},
+        {screen("application/vnd.tavro.zip-slideshow", "/W 3", true), true},
+        {screen("application/vnd.tavro.zip-animation", "/B [0 0.5]", true), true},  // no complete colour
+        {screen("image/gif", "", false), false},                                    // no icon
+        {screen("image/gif", "/B [1 1 1]", true), false},                           // a background
+        {screen("image/gif", "/W 0", true), false},                                 // a floating window
+        {screen("video/mp4", "", true), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.annot);
+        ASSERT_TRUE(OpenBytes(AnnotPages({{c.annot}})));
+        EXPECT_EQ(Models().size(), 0u);
+        book->m_properties->SetFlag("SUPPORT_ANIMATION");
+        Reload();
+        CTavroAnnotation *m = Only();
+        EXPECT_EQ(m != nullptr, c.model);
+        if (m && c.model) {
+            ASSERT_TRUE(m->dragDrop);
+            EXPECT_EQ(m->dragDrop->type, 3);
+        }
+    }
+}

@@ -41,6 +41,19 @@ void LoadingAnnotManager::Reset() {
     if (m_ownTalks) m_ownTalks->Activate(u"", LocalTalkActivation());
 }
 
+int LoadingAnnotManager::ToggleState(int index) {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CTavroAnnotation *m = GetAnnotation(index);
+    if (!m || !m->brem) return kNoToggle;
+    // Hidden now: hidden at first and not toggled, or shown and toggled.
+    return (m->brem->initialHidden != 0) != (m->brem->toggled != 0) ? 1 : 0;
+}
+
+void LoadingAnnotManager::MarkChanged() {
+    m_changed = 1;
+    if (m_book) m_book->m_modified = 1;
+}
+
 BookTalkService::BookTalkService() : m_client(CreateTalkClient()) {}
 
 BookTalkService::~BookTalkService() = default;

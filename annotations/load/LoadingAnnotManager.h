@@ -20,6 +20,15 @@ public:
     void LoadPageAnnots(bool asPlayer) override;
     int LoadPageModels(int page) override;
     void Reset() override;
+    // The book's lookups reach the models.
+    using CTavroAnnotManager::HitTest;
+    using CTavroAnnotManager::HitTestPopup;
+    int Count() override { return GetCount(); }
+    int HitTest(int page, int x, int y) override { return CTavroAnnotManager::HitTest(m_book, page, x, y); }
+    int HitTestPopup(int page, int x, int y) override { return CTavroAnnotManager::HitTestPopup(m_book, page, x, y); }
+    CTavroAnnotation *GetModel(int index) override { return GetAnnotation(index); }
+    int ToggleState(int index) override;
+    void MarkChanged() override;
 
     // The book's page annotation editor, null without one.
     PageAnnotEditor *Editor();

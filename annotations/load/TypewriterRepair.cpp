@@ -16,12 +16,12 @@ namespace tavro {
 namespace {
 
 constexpr double kDefaultFontSize = 12;
-// The layout the typewriter appearance uses: a padding inside the box, a
-// line of 1.2 font sizes whose base line lies 0.8 font sizes below its top,
-// and an average character width of 0.6 font sizes.
+// The layout the typewriter appearance uses: a padding above and below the
+// text (none before it), lines of 1.2 font sizes, the first base line 0.765
+// font sizes below the padding, and about 0.6 font sizes a character.
 constexpr double kPadding = 2;
 constexpr double kLineFactor = 1.2;
-constexpr double kAscentFactor = 0.8;
+constexpr double kAscentFactor = 0.765;
 constexpr double kCharWidthFactor = 0.6;
 constexpr int kRightAngle = 90;
 constexpr int kFullTurn = 360;
@@ -95,7 +95,7 @@ bool RepairPointTypewriter(CTavroAnnotManager &manager, PageAnnotEditor &editor,
     const double w = double(longest) * fontSize * kCharWidthFactor + 2 * kPadding;
     const double h = double(lines) * fontSize * kLineFactor + 2 * kPadding;
     // The first line's origin from the box's start corner, upright.
-    const double ox = kPadding, oy = kPadding + fontSize * kAscentFactor;
+    const double ox = 0, oy = kPadding + fontSize * kAscentFactor;
     double box[4];
     switch (rotation / kRightAngle) {
         case 1:  // start corner bottom-left, text up

@@ -109,6 +109,9 @@ int PageAnnotMode(BookRenderHost *host) { return host->writerAttached() ? kAnnot
 
 CachedImage BookRenderer::RenderPageBitmap(int page, int zoom, AbortCheckFn abortFn, void *abortData, bool keepLocked) {
     if ((zoom <= 0 && !m_wholePageBitmaps.load()) || !CanRender(page)) return {};
+    // Before the render lock: the user-interface thread draws models under
+    // the manager's lock and may render their appearances.
+    if (m_host->loadsAnnotModelsFirst()) m_host->loadPageAnnots(page);
     std::unique_lock<std::recursive_mutex> render = GdiplsRenderLock();
     if (Aborted(abortFn, abortData)) return {};
     CMyPDF *pdf = m_host->renderer();
@@ -123,7 +126,6 @@ CachedImage BookRenderer::RenderPageBitmap(int page, int zoom, AbortCheckFn abor
         if (!keepLocked) hit.release();
         return hit;
     }
-    if (m_host->loadsAnnotModelsFirst()) m_host->loadPageAnnots(page);
     // Unrotated: the view rotation is applied when it is drawn.
     std::unique_ptr<plat::Bitmap> image = pdf->RenderPage(ViewSettings().UseGdiplsDev.load() != 0, page, 0, 0, nullptr,
                                                           PageAnnotMode(m_host), abortFn, abortData, resolution);
@@ -135,6 +137,7 @@ CachedImage BookRenderer::RenderPageBitmap(int page, int zoom, AbortCheckFn abor
 CachedImage BookRenderer::RenderTileBitmap(int page, int zoom, AbortCheckFn abortFn, void *abortData, bool keepLocked,
                                            const PixelArea &area) {
     if (!CanRender(page) || area.isEmpty()) return {};
+    if (m_host->loadsAnnotModelsFirst()) m_host->loadPageAnnots(page);
     std::unique_lock<std::recursive_mutex> render = GdiplsRenderLock();
     if (Aborted(abortFn, abortData)) return {};
     const double resolution = ZoomResolution(zoom);
@@ -143,7 +146,6 @@ CachedImage BookRenderer::RenderTileBitmap(int page, int zoom, AbortCheckFn abor
         if (!keepLocked) hit.release();
         return hit;
     }
-    if (m_host->loadsAnnotModelsFirst()) m_host->loadPageAnnots(page);
     std::unique_ptr<plat::Bitmap> image =
         m_host->renderer()->RenderPage(ViewSettings().UseGdiplsDev.load() != 0, page, 0, 0, &area,
                                        PageAnnotMode(m_host), abortFn, abortData, resolution);
@@ -174,16 +176,15 @@ bool BookRenderer::RenderThumbnail(int page, int boxWidth, int boxHeight, bool u
                                    bool withAnnots, AbortCheckFn abortFn, void *abortData,
                                    std::unique_ptr<plat::Bitmap> *uncached) {
     if (!CanRender(page)) return false;
+    const bool modelsFirst = m_host->loadsAnnotModelsFirst();
+    if (modelsFirst) m_host->loadPageAnnots(page);
     // The print usage changes the document's optional-content state.
     std::unique_lock<std::recursive_mutex> render = GdiplsRenderLock(printMode);
     char key[16];
     snprintf(key, sizeof key, "%06d", page);
     if (useCache && m_thumbnailCache->Lookup(key)) return true;
     int annotMode = withAnnots ? kAnnotsAll : kAnnotsOfContents;
-    if (m_host->loadsAnnotModelsFirst()) {
-        m_host->loadPageAnnots(page);
-        annotMode = kAnnotsAllMarked;
-    }
+    if (modelsFirst) annotMode = kAnnotsAllMarked;
     CMyPDF *pdf = m_host->renderer();
     int w72 = 0, h72 = 0;
     pdf->GetPageSizePixels(kPointsPerInch, page, -1, &w72, &h72);

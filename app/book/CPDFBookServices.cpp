@@ -63,7 +63,7 @@ int CPDFBook::AttachDocumentServices(int loadModels) {
     if (m_annotEditing && document) {
         // With the undo stack on, removed annotations keep their objects.
         if (m_undoStack) CreateUndoStack();
-        std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
+        // Without the document lock: the editing service's lock comes first.
         m_annotEditing->Attach(document, m_editing ? m_editing->UpdateEditor() : nullptr);
     }
     if (m_bookmarkTags && document) m_bookmarkTags->LoadFromDocument(document);
