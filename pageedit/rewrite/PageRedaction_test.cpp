@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "content/BuiltinFontTables.h"
+#include "content/font/BuiltinFontTables.h"
 #include "core/ImageSampleReader.h"
 #include "core/Stream.h"
 #include "document/DocCatalog.h"
