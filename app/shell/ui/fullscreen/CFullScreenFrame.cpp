@@ -307,6 +307,7 @@ void CFullScreenFrame::UpdatePageDisplay() {
 void CFullScreenFrame::GoToPage() {
     if (!toolBar_ || !book_) return;
     const int page = tavro::PageFromBoxText(*book_, toolBar_->pageBox()->text().toStdU16String());
+    toolBar_->pageBox()->setModified(false);
     // A text that names no page gets the page display back.
     if (page > 0 && page != book_->m_currentPage) book_->GoToPage(page);
     UpdatePageDisplay();

@@ -178,6 +178,8 @@ void CFullScreenTool::ShowPageLabel(const std::u16string &label, int page, int c
 void CFullScreenTool::ShowPageDisplay(const tavro::PageDisplay &display) {
     if (CImageCommandButton *total = Button(tavro::kCmdTotalPage)) total->SetText(plat::Utf16ToUtf8(display.total));
     if (CImageCommandButton *pageNo = Button(tavro::kCmdPageBox)) pageNo->SetText("");
+    // What the user is typing stays until Enter takes it.
+    if (pageBox_->hasFocus() && pageBox_->isModified()) return;
     pageBox_->setText(QString::fromStdU16String(display.box));
 }
 

@@ -78,11 +78,12 @@ void LeaveFullScreen(CMainFrame &frame) {
     fullScreen->hide();
     // The frame may be inside one of its own handlers.
     fullScreen->deleteLater();
+    // The frame comes back first, so the view lays the book out at its own size.
+    frame.OnDocEvent(DOC_EVENT_FULL_SCREEN_END, 0);
     CTavroEditorView *view = frame.view();
     view->documentOpened();
     if (session.view) view->core().RestoreView(*session.view, true);
     session.view.reset();
-    frame.OnDocEvent(DOC_EVENT_FULL_SCREEN_END, 0);
     view->setFocus();
 }
 
