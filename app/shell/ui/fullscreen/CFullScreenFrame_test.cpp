@@ -27,6 +27,7 @@
 #include "shell/ui/BookView.h"
 #include "shell/ui/CEditButton.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/CScrollerDlg.h"
 #include "shell/ui/CTavroEditorApp.h"
 #include "shell/ui/fullscreen/CFullScreenTool.h"
 #include "shell/ui/fullscreen/CFullScreenWnd.h"
@@ -34,6 +35,7 @@
 #include "support/NumeralPages.h"
 #include "support/PagesDocument.h"
 #include "support/TempDir.h"
+#include "support/shell/SkinFixtures.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "tavro/ResourceStrings.h"
@@ -152,6 +154,57 @@ TEST_F(FullScreenFrameWidgets, PageBoxSelectsThePageAndGoesToWhatIsTyped) {
     type("nothing");
     EXPECT_TRUE(QTest::qWaitFor([&] { return box().text() == QStringLiteral("4 (8/10)"); }, 2000));
     EXPECT_EQ(book->m_currentPage, 8);
+}
+
+TEST_F(FullScreenFrameWidgets, SkinnedBarNamesItsButtonsDocksAndShowsTheTotalArea) {
+    tavro::test::ScopedSkinHome home;
+    const std::string plain = tavro::test::SolidBmp(300, 40, 0x303030);
+    const std::string arrow = tavro::test::SolidBmp(20, 16, 0xFF0000);
+    const std::string plainName = tavro::test::DigestName(plain), arrowName = tavro::test::DigestName(arrow);
+    home.writeSkinFile(plainName, plain);
+    home.writeSkinFile(arrowName, arrow);
+    home.writeSkinFile("fs.skn", "[Images]\nPlain=" + plainName +
+                                     "\n[Buttons]\nNumOfButtons=4\n01=exit,0,0,30,30\n02=12345,40,0,30,30\n"
+                                     "03=PAGE_NO,80,5,60,20\n04=TOTAL_PAGE,150,5,60,20\n[View]\nDocked=2\n"
+                                     "[PopupButton-01]\nCmd=GOTO_NEXT\nImg=" +
+                                     arrowName + "\nPos=CB\n[PopupButton-02]\nCmd=GOTO_PREV\nImg=" + arrowName + "\n");
+    book = std::make_unique<CPDFBook>(kEditorBookName);
+    ASSERT_EQ(book->OpenFile(dir.writeFile("doc.pdf", Document(true))), 1);
+    book->m_viewMode = 1;
+    frame = std::make_unique<CFullScreenFrame>();
+    CFullScreenFrame::Owner owner;
+    int exits = 0;
+    owner.exit = [&] { ++exits; };
+    frame->CreateFullScreen(nullptr, book.get(), "fs.skn", owner);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QApplication::processEvents();
+
+    // Docked at the top: the page window takes the rest.
+    EXPECT_EQ(frame->dockPosition(), 2);
+    EXPECT_EQ(bar().geometry(), QRect(0, 0, frame->width(), 40));
+    EXPECT_EQ(frame->pageWindow()->geometry(), QRect(0, 40, frame->width(), frame->height() - 40));
+    EXPECT_EQ(int(bar().map()->GetButton(1)->wParam), 12345);
+    QTest::mouseClick(&bar(), Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exits == 1; }, 2000));
+
+    // The box on PAGE_NO, the count in TOTAL_PAGE, labels in the box.
+    EXPECT_EQ(box().geometry(), QRect(80, 5, 60, 20));
+    book->GoToPage(3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box().text() == QStringLiteral("iii"); }, 2000));
+    const CImageCommandButton *total = bar().map()->FindButton(tavro::kCommandMessage, tavro::kCmdTotalPage);
+    EXPECT_EQ(total->caption, "3/10");
+    book->GoToPage(8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box().text() == QStringLiteral("4"); }, 2000));
+    EXPECT_EQ(total->caption, "8/10");
+
+    // Of the two pop-up buttons the one placed "CB" alone is skipped; the
+    // other sits at the right top, 4 pixels in.
+    ASSERT_EQ(frame->pageWindow()->core().popupButtons().size(), 1u);
+    CScrollerDlg *popup = frame->pageWindow()->popupWindows().at(0);
+    ASSERT_NE(popup, nullptr);
+    const QPoint topRight = frame->pageWindow()->mapToGlobal(QPoint(frame->pageWindow()->width() - 20 - 4, 4));
+    EXPECT_EQ(popup->pos(), topRight);
+    EXPECT_TRUE(popup->isVisible());
 }
 
 TEST_F(FullScreenFrameWidgets, WindowButtonsFollowTheFrameAndEscapeAsksToEnd) {

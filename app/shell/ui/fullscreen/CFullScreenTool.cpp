@@ -51,8 +51,8 @@ protected:
 }  // namespace
 
 CFullScreenTool::CFullScreenTool(CFullScreenFrame *frame, std::string skinFile, int dockPosition)
-    : CDialogSK(frame, dockPosition == 0 || dockPosition == 5 ? Qt::Tool | Qt::FramelessWindowHint : Qt::Widget),
-      frame_(frame), skinFile_(std::move(skinFile)), dockPosition_(dockPosition) {
+    : CDialogSK(frame, Qt::Tool | Qt::FramelessWindowHint), frame_(frame), skinFile_(std::move(skinFile)),
+      dockPosition_(dockPosition) {
     setObjectName(QStringLiteral("fullScreenToolBar"));
     if (std::unique_ptr<CIniFile> skin = OpenSkinConfig(skinFile_)) {
         dockPosition_ = skin->GetInt("View", "Docked", dockPosition_);
@@ -60,6 +60,9 @@ CFullScreenTool::CFullScreenTool(CFullScreenFrame *frame, std::string skinFile, 
         anchorY_ = skin->GetInt("Buttons", "AnchorY", -1);
         align_ = skin->GetInt("Buttons", "Align", align_);
     }
+    // A dialog is a window of its own unless told otherwise: a docked bar
+    // is a child of the frame.
+    if (!floating()) setWindowFlags(Qt::Widget);
     mapWindow_ = std::make_unique<tavro::QtImageMapWindow>(this, [frame](uint32_t message, uintptr_t id, intptr_t) {
         if (message == tavro::kCommandMessage) frame->RunCommand(int(id));
     });
