@@ -5,6 +5,7 @@
 #include "book/BookLayout.h"
 #include "book/CPDFBookView.h"
 #include "gdiplus/GpGraphics.h"
+#include "view/BookAreaPaint.h"
 #include "view/KeptRing.h"
 #include "view/PageView.h"
 
@@ -28,18 +29,8 @@ void PageView::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
 
     const bool async = book_->m_firstPaintDone != 0;
     book_->m_paintRequests = async && !settlePass_ ? 1 : 0;
-    const bool pageMode = IsPageMode(book_->m_viewMode);
     const KeptRing ring(buffer, area);
-    if (pageMode && (scrollX_ || scrollY_)) {
-        // Page modes lay the pages out in the window's own plane.
-        plat::Matrix origin;
-        origin.Translate(float(-scrollX_), float(-scrollY_));
-        g->SetTransform(origin);
-        book_->Draw(g.get(), area.left + scrollX_, area.top + scrollY_, area.right + scrollX_, area.bottom + scrollY_);
-        g->ResetTransform();
-    } else {
-        book_->Draw(g.get(), area.left, area.top, area.right, area.bottom);
-    }
+    DrawBookArea(*book_, *g, area, {scrollX_, scrollY_});
     g->SetClip(plat::Rect{area.left, area.top, area.width(), area.height()}, plat::CombineModeReplace);
     ViewDC dc{g.get(), buffer, area};
     for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)

@@ -10,6 +10,7 @@
 #include "ui/core/Services.h"
 #include "ui/core/Timers.h"
 #include "ui/core/Window.h"
+#include "view/SlideShow.h"
 
 namespace tavro {
 
@@ -323,15 +324,7 @@ void FullScreenPage::OnTimer(int id) {
         if (layer && layer->OnTimer(uintptr_t(id))) return;
     if (id == kSlideShowTimer && firedTimer_ == kSlideShowTimer) {
         StopTimer(kSlideShowTimer);
-        if (!book_) return;
-        const ViewerSettingValues &settings = ViewSettings();
-        if (book_->m_viewMode != kViewModeNone && book_->CanGoNextPage()) {
-            book_->GoNextPage();
-            StartTimer(kSlideShowTimer, settings.SlideShowInterval);
-        } else if (settings.SlideShowRepeat) {
-            book_->GoFirstPage();
-            StartTimer(kSlideShowTimer, settings.SlideShowInterval);
-        }
+        if (book_ && SlideShowStep(*book_)) StartTimer(kSlideShowTimer, ViewSettings().SlideShowInterval);
     } else if (id == kRepaintTimer && firedTimer_ == kRepaintTimer) {
         repaintPending_ = true;
         InvalidateAll();

@@ -11,8 +11,6 @@
 #include "book/CMyPDF.h"
 #include "book/CPDFBookView.h"
 #include "book/ViewerSettings.h"
-#include "document/DocCatalog.h"
-#include "document/EngineDocument.h"
 #include "document/PageDestination.h"
 #include "shell/AppViewSettings.h"
 #include "shell/fullscreen/FullScreenPage.h"
@@ -305,13 +303,7 @@ void FullScreenPage::Save() {
 
 bool FullScreenPage::GoToDestination(const PageDestination *dest) {
     if (!dest || !dest->isOk() || !IsOpen()) return false;
-    int page = dest->getPageNum();
-    if (dest->isPageRef()) {
-        CMyPDF *pdf = book_->m_renderer.get();
-        std::lock_guard<std::recursive_mutex> lock(pdf->m_docLock);
-        page =
-            pdf->m_doc && pdf->m_doc->getCatalog() ? pdf->m_doc->getCatalog()->findPage(page, dest->getPageGen()) : 0;
-    }
+    const int page = book_->GetDestPageNumber(dest);
     if (page < 1 || page > book_->m_pageCount) return false;
 
     BeginLayoutChange();
@@ -360,15 +352,7 @@ bool FullScreenPage::GoToDestination(const PageDestination *dest) {
         case destFitR: {
             fitMode_ = 0;
             const BookRect r = book_->PageAreaToDevice(page, dest->left, dest->bottom, dest->right, dest->top);
-            const BookRect client = ClientRect();
-            // A side of no length gives that axis no say; no area keeps the zoom.
-            double factor = 0;
-            if (r.width() > 0 && r.height() > 0)
-                factor = std::min(double(client.height()) / r.height(), double(client.width()) / r.width());
-            else if (r.width() > 0)
-                factor = double(client.width()) / r.width();
-            else if (r.height() > 0)
-                factor = double(client.height()) / r.height();
+            const double factor = FitRectFactor(r, ClientRect());
             if (factor > 0) book_->SetZoom(int(std::clamp(book_->GetZoom() * factor, kLeastZoom, kMostZoom)));
             point.x = std::min(dest->left, dest->right);
             point.y = std::max(dest->top, dest->bottom);

@@ -6,6 +6,7 @@
 #include "book/CPDFBookView.h"
 #include "gdiplus/GpGraphics.h"
 #include "shell/fullscreen/FullScreenPage.h"
+#include "view/BookAreaPaint.h"
 #include "view/KeptRing.h"
 
 namespace tavro {
@@ -29,16 +30,7 @@ void FullScreenPage::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
     const bool firstPaint = book_->m_firstPaintDone == 0;
     book_->m_paintRequests = !firstPaint && !repaintPending_ ? 1 : 0;
     const KeptRing ring(buffer, area);
-    if (IsPageMode(book_->m_viewMode) && (scrollX_ || scrollY_)) {
-        // Page modes lay the pages out in the window's own plane.
-        plat::Matrix origin;
-        origin.Translate(float(-scrollX_), float(-scrollY_));
-        g->SetTransform(origin);
-        book_->Draw(g.get(), area.left + scrollX_, area.top + scrollY_, area.right + scrollX_, area.bottom + scrollY_);
-        g->ResetTransform();
-    } else {
-        book_->Draw(g.get(), area.left, area.top, area.right, area.bottom);
-    }
+    DrawBookArea(*book_, *g, area, {scrollX_, scrollY_});
     g->SetClip(plat::Rect{area.left, area.top, area.width(), area.height()}, plat::CombineModeReplace);
     ViewDC dc{g.get(), buffer, area};
     for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
