@@ -288,6 +288,9 @@ intptr_t CFullScreenFrame::OnDocEvent(uint32_t code, intptr_t lParam) {
             break;
         case DOC_EVENT_DOC_OPENED:
             if (owner_.docEvent) owner_.docEvent(code, lParam);
+            // The owner's view took the book to bind it again: it stays here
+            // while the mode lasts.
+            page_->AttachBook(book_);
             break;
         case kEventExit:
             QTimer::singleShot(0, this, [this] {

@@ -226,6 +226,12 @@ TEST_F(FullScreenFrameWidgets, WindowButtonsFollowTheFrameAndEscapeAsksToEnd) {
     frame->RunCommand(tavro::kCmdMaximizeWindow);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(tavro::kCmdRestoreWindow); }, 2000));
 
+    // Pane commands have no handler in full-screen mode.
+    EXPECT_FALSE(frame->RunCommand(33089));
+    bool enabled = true, checked = false;
+    frame->CommandState(33089, &enabled, &checked);
+    EXPECT_FALSE(enabled);
+
     // Escape in the page box asks the owner to end the mode; the frame
     // stays for the owner to destroy, and further closes ask nothing more.
     QTest::keyClick(&box(), Qt::Key_Escape);
@@ -304,6 +310,32 @@ TEST_F(FullScreenInProgram, F11CoversTheScreenAndEscapeBringsTheFrameBackAsItWas
     EXPECT_EQ(view->zoom(), zoom);
     EXPECT_EQ(view->core().fitMode(), fit);
     EXPECT_EQ(book->m_currentPage, page);
+    EXPECT_EQ(app->ExitInstance(), 0);
+}
+
+TEST_F(FullScreenInProgram, SaveAsRunsTheDocumentsAndExitClosesEveryWindow) {
+    CTavroEditorApp::Options options;
+    options.installServices = false;
+    options.programFolder = GetProgramFolder();
+    auto app = std::make_unique<CTavroEditorApp>(options);
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(app->OpenDocumentFile(dir.writeFile("numerals.pdf", tavro::test::NumeralPagesDocument(2))));
+    tavro::CMainFrame *frame = app->mainWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->view()->settled(); }, 20000));
+    frame->dispatchCommand(tavro::kCmdFullScreen);
+    CFullScreenFrame *fullScreen = tavro::ActiveFullScreenFrame();
+    ASSERT_NE(fullScreen, nullptr);
+
+    // The bar's SAVE asks where to save the document; cancelled, nothing is written.
+    ui.prompt.answerFileDialog(std::nullopt);
+    EXPECT_TRUE(fullScreen->RunCommand(tavro::kCmdSaveAs));
+    EXPECT_EQ(ui.prompt.fileDialogs().size(), 1u);
+    EXPECT_EQ(ui.prompt.unanswered(), 0u);
+
+    fullScreen->RunCommand(tavro::kCmdExit);
+    EXPECT_EQ(tavro::ActiveFullScreenFrame(), nullptr);
+    EXPECT_FALSE(frame->isVisible());
+    QApplication::processEvents();
     EXPECT_EQ(app->ExitInstance(), 0);
 }
 

@@ -39,6 +39,28 @@ void InstallFullScreenCommands(CMainFrame &frame) {
     frame.setCommand(kCmdRestoreNormalView, [&frame] { LeaveFullScreen(frame); });
 }
 
+namespace {
+
+// Exit closes the main window when its document agrees; the full-screen
+// frame steps aside first, so that the program ends with its last window.
+void ExitFromFullScreen(CMainFrame &frame) {
+    Session &session = TheSession();
+    QPointer<CFullScreenFrame> fullScreen = session.frame;
+    if (!fullScreen) return;
+    fullScreen->hide();
+    if (!frame.close()) {
+        if (fullScreen) fullScreen->showFullScreen();  // the document stays open
+        return;
+    }
+    if (!fullScreen) return;
+    session.frame = nullptr;
+    session.view.reset();
+    fullScreen->pageWindow()->core().AttachBook(nullptr);
+    fullScreen->deleteLater();
+}
+
+}  // namespace
+
 bool EnterFullScreen(CMainFrame &frame) {
     Session &session = TheSession();
     CTavroEditorView *view = frame.view();
@@ -60,7 +82,7 @@ bool EnterFullScreen(CMainFrame &frame) {
     owner.endMode = [&frame] { LeaveFullScreen(frame); };
     owner.runCommand = [&frame](int id) { return frame.dispatchCommand(id); };
     owner.docEvent = [&frame](uint32_t code, intptr_t lParam) { frame.OnDocEvent(code, lParam); };
-    owner.exit = [&frame] { frame.close(); };
+    owner.exit = [&frame] { ExitFromFullScreen(frame); };
     fullScreen->CreateFullScreen(view, book, GetSkinFile(), std::move(owner));
     frame.hide();
     if (slideShow) fullScreen->RunCommand(kCmdSlideShow);
