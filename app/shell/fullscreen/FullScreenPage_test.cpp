@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "book/BookLayout.h"
+#include "book/BookServices.h"
 #include "book/BookZoom.h"
 #include "book/CPDFBook.h"
 #include "book/EngineStartup.h"
@@ -439,6 +440,19 @@ TEST_F(FullScreenPageCore, PopupButtonsShowByModeAndLayout) {
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, true, false, false}));
     page->OnCmdMsg(kCmdZoom400);
     EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, true, false, false}));
+}
+
+TEST_F(FullScreenPageCore, RightButtonShowsTheMenuUnlessTheDocumentHidesIt) {
+    Make(kViewModeSinglePage);
+    page->OnRButtonDown(MK_RBUTTON, {10, 10}, {10, 10});
+    EXPECT_EQ(host.menus, (std::vector<int>{352}));
+
+    // Read when the window is made: the document's property map hides it.
+    book->m_properties = std::make_unique<CPropertyMap>();
+    book->m_properties->SetString("HideContextMenu", "1");
+    page->OnCreate(book.get(), {});
+    page->OnRButtonDown(MK_RBUTTON, {10, 10}, {10, 10});
+    EXPECT_EQ(host.menus.size(), 1u);
 }
 
 }  // namespace

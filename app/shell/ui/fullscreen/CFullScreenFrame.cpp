@@ -11,6 +11,7 @@
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/CPDFBook.h"
+#include "book/ViewerSettings.h"
 #include "shell/AppViewSettings.h"
 #include "shell/SkinConfig.h"
 #include "shell/fullscreen/FullScreenAccelerators.h"
@@ -118,7 +119,10 @@ bool CFullScreenFrame::ShowToolBar(bool show) {
     }
     if (!toolBar_) return false;
     toolBarShown_ = show;
-    if (dockPosition_ != 5) tavro::AppViewSettings().FullScreenToolBar = show;
+    if (dockPosition_ != 5) {
+        tavro::AppViewSettings().FullScreenToolBar = show;
+        WriteSettingDword("FullScreenToolBar", show ? 1 : 0);
+    }
     if (!toolBar_->floating()) {
         toolBar_->setVisible(show);
         RecalcLayout();

@@ -207,6 +207,33 @@ TEST_F(FullScreenFrameWidgets, SkinnedBarNamesItsButtonsDocksAndShowsTheTotalAre
     EXPECT_TRUE(popup->isVisible());
 }
 
+TEST_F(FullScreenFrameWidgets, TopBarSlidesInWhenTheMouseReachesTheTop) {
+    tavro::test::ScopedSkinHome home;
+    const std::string plain = tavro::test::SolidBmp(200, 30, 0x303030);
+    const std::string plainName = tavro::test::DigestName(plain);
+    home.writeSkinFile(plainName, plain);
+    home.writeSkinFile("top.skn", "[Images]\nPlain=" + plainName +
+                                      "\n[Buttons]\nNumOfButtons=1\n01=RESTORE,0,0,30,30\n[View]\nDocked=5\n");
+    book = std::make_unique<CPDFBook>(kEditorBookName);
+    ASSERT_EQ(book->OpenFile(dir.writeFile("doc.pdf", Document(false))), 1);
+    frame = std::make_unique<CFullScreenFrame>();
+    frame->CreateFullScreen(nullptr, book.get(), "top.skn", {});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_EQ(frame->dockPosition(), 5);
+    const QPoint top = frame->mapToGlobal(QPoint((frame->width() - 200) / 2, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar().isVisible() && bar().pos() == top; }, 2000));
+
+    // Away from the top it slides up and hides; back at the top it returns.
+    EXPECT_FALSE(frame->AutoShowToolBar(200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar().isVisible(); }, 2000));
+    EXPECT_TRUE(frame->AutoShowToolBar(10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar().isVisible() && bar().pos() == top; }, 2000));
+    // The floating top bar leaves the setting as it was.
+    EXPECT_TRUE(tavro::AppViewSettings().FullScreenToolBar);
+    frame->ShowToolBar(false);
+    EXPECT_TRUE(tavro::AppViewSettings().FullScreenToolBar);
+}
+
 TEST_F(FullScreenFrameWidgets, WindowButtonsFollowTheFrameAndEscapeAsksToEnd) {
     Open(false);
     // The skin's window buttons, as a skin would give them.
