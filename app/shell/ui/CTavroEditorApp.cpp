@@ -16,6 +16,7 @@
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/BlankDocument.h"
+#include "book/BookImages.h"
 #include "book/CPDFBook.h"
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
@@ -23,6 +24,7 @@
 #include "inet/InetHttpClient.h"
 #include "shell/AppViewSettings.h"
 #include "shell/BatchAnnotations.h"
+#include "shell/CImageCommandMap.h"
 #include "shell/CommandLine.h"
 #include "shell/DeploymentAddresses.h"
 #include "shell/EditorBook.h"
@@ -147,6 +149,8 @@ bool CTavroEditorApp::InitInstance() {
     if (plat::Profile *profile = plat::services().profile)
         if (plat::ReadString(*profile, plat::SettingsKeyPath(tavro::kProfileName), "Skin", &skin))
             ::SetSkinFile(skin.substr(0, kMaxSkinSettingChars));
+    // The book's page-turn handles take the skin's pictures.
+    SetSkinImageSource(LoadSkinPicture);
     tavro::SetErrorMessageBoxHook(PostEngineMessage);
     // Books edit through the incremental writer attached after each open.
     tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
