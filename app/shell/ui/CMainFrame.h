@@ -221,7 +221,10 @@ private:
     void BuildAnnotationEditTab();
     void BuildHelpTab();
     void CreateBackstage();
+    // The full icon set (the looks 32908..32912) or the basic set.
     void LoadCommandIcons();
+    void LoadBasicIcons();
+    void LoadIconSet(bool basic);
     void colorGallery(RibbonTabBuilder &tab, QToolButton *button, int id, std::initializer_list<int> items);
     void startFontList();
     void CreateStatusBar();
