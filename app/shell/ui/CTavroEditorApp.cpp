@@ -35,6 +35,7 @@
 #include "shell/ShellStrings.h"
 #include "shell/SkinConfig.h"
 #include "shell/ui/BookView.h"
+#include "shell/ui/CAboutDlgEx.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CProgressDlg.h"
 #include "shell/ui/FrameBookView.h"
@@ -318,7 +319,10 @@ int CTavroEditorApp::DoMessageBox(const std::string &text, unsigned type, unsign
     return answer;
 }
 
-void CTavroEditorApp::OnAppAbout() {}
+void CTavroEditorApp::OnAppAbout() {
+    tavro::CAboutDlgEx dialog(frame_.get());
+    dialog.exec();
+}
 
 void CTavroEditorApp::OnFileOpen() {
     plat::Prompt *prompt = plat::services().prompt;
