@@ -385,6 +385,25 @@ TEST_F(DocumentProperties, DirectionKeepsOtherViewerPreferences) {
     EXPECT_NE(bytes.rfind("HideToolbar"), bytes.find("HideToolbar"));  // written again in the update
 }
 
+TEST_F(DocumentProperties, ADocumentWithoutInformationGetsIt) {
+    auto book = open(dir.writeFile("bare.pdf", tavro::test::PdfBuilder::minimalDocument(1, "")));
+    CDocInfoDlg d;
+    d.m_book = book.get();
+    d.OnInitDialog();
+    EXPECT_EQ(shown(d, "Title"), "");
+    EXPECT_EQ(shown(d, "Application"), "(none)");
+    ASSERT_TRUE(d.descriptions()->setValue("Keywords", "plans, maps"));
+    Press(d, true);
+    const std::string saved = dir.file("bare-saved.pdf");
+    ASSERT_EQ(book->SaveCopyAs(saved), 1);
+    EXPECT_EQ(tavro::test::QpdfProblems(saved), "");
+    auto again = open(saved);
+    CDocInfoDlg shownAgain;
+    shownAgain.m_book = again.get();
+    shownAgain.OnInitDialog();
+    EXPECT_EQ(shownAgain.descriptions()->value("Keywords").value_or("?"), "plans, maps");
+}
+
 TEST_F(DocumentProperties, SignedUnencryptedDocumentRestrictsEverything) {
     tavro::test::ScopedBookStandIns standIns;
     standIns.log.fieldTree = true;
