@@ -25,6 +25,7 @@
 #include "shell/ui/CTabCtrlEx.h"
 #include "shell/ui/PropertyTabs.h"
 #include "support/BookStandIns.h"
+#include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
@@ -418,6 +419,26 @@ TEST_F(DocumentProperties, SignedUnencryptedDocumentRestrictsEverything) {
         EXPECT_EQ(ItemIn(grid, "Overview of document restrictions", caption)->value(), "Not Allowed") << caption;
     // A locked book's texts are read-only.
     EXPECT_TRUE(d.descriptions()->item("Title")->readOnly());
+}
+
+TEST_F(DocumentProperties, EveryCorpusFileShowsItsProperties) {
+    const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    for (const std::string &path : files) {
+        if (!tavro::test::CorpusFileShouldOpen(path)) continue;
+        auto book = open(path);
+        if (!book->IsOpen()) continue;  // reported by open()
+        CDocInfoDlg d;
+        d.m_book = book.get();
+        d.OnInitDialog();
+        EXPECT_EQ(shown(d, "Number of pages"), QString::number(book->m_pageCount)) << path;
+        EXPECT_TRUE(shown(d, "File size").endsWith(" Bytes)")) << path;
+        const QString created = shown(d, "Creation Date");
+        // A date the file holds in PDF form shows in display form.
+        EXPECT_FALSE(created.startsWith("D:") && created.size() > 15) << path << ": " << created.toStdString();
+        EXPECT_EQ(Categories(d.security()), (QStringList{"Document Security", "Overview of document restrictions"}))
+            << path;
+    }
 }
 
 TEST_F(DocumentProperties, EncryptedFixturesShowMethodPasswordsAndBits) {
