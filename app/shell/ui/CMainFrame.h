@@ -235,6 +235,8 @@ private:
     void progress(int stringId);
     // The frame's own command table; false for a command it does not handle.
     bool RunFrameCommand(int id);
+    // The commands that run the shell's dialogs (CMainFrameDialogs.cpp).
+    bool RunDialogCommand(int id);
     // The ribbon's box notifications (code 100); false for other controls.
     bool OnControlNotify(const plat::CommandEvent &event);
     void BindAccelerators();

@@ -37,6 +37,7 @@
 #include "shell/ShellStrings.h"
 #include "shell/SkinConfig.h"
 #include "shell/ui/BookView.h"
+#include "shell/ui/CAboutDlgEx.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CProgressDlg.h"
 #include "shell/ui/FrameBookView.h"
@@ -322,7 +323,10 @@ int CTavroEditorApp::DoMessageBox(const std::string &text, unsigned type, unsign
     return answer;
 }
 
-void CTavroEditorApp::OnAppAbout() {}
+void CTavroEditorApp::OnAppAbout() {
+    tavro::CAboutDlgEx dialog(frame_.get());
+    dialog.exec();
+}
 
 void CTavroEditorApp::OnFileOpen() {
     plat::Prompt *prompt = plat::services().prompt;
