@@ -15,7 +15,11 @@ public:
 
     // The script.
     void answerMessageBox(Answer answer) { script_.push_back(answer); }
-    void answerFileDialog(std::optional<FileDialogResult> result) { script_.push_back(FileAnswer{std::move(result)}); }
+    // Made in place: a moved variant trips g++ 12's maybe-uninitialized
+    // warning on the font answer's optional.
+    void answerFileDialog(std::optional<FileDialogResult> result) {
+        script_.emplace_back(std::in_place_type<FileAnswer>, FileAnswer{std::move(result)});
+    }
     void answerColor(std::optional<ColorRef> color) { script_.push_back(ColorAnswer{color}); }
     void answerFont(std::optional<FontChoice> font) { script_.push_back(FontAnswer{std::move(font)}); }
     // The named dialog answers with these fields merged into the caller's.
