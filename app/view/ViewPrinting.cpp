@@ -230,7 +230,6 @@ PrintOutcome OnFilePrint(CPDFBook &book, bool quick, const QuickPrintTarget &tar
         return true;
     });
     progress.reset();
-    outcome.started = result.ok || result.cancelled || result.printed > 0;
     outcome.ok = result.ok;
     outcome.cancelled = result.cancelled;
     outcome.printed = result.printed;

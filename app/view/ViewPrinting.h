@@ -86,7 +86,6 @@ struct QuickPrintTarget {
 };
 
 struct PrintOutcome {
-    bool started = false;  // a job reached the printer seam
     bool ok = false;
     bool cancelled = false;
     int printed = 0;
