@@ -25,6 +25,7 @@ constexpr int kCustomPrinterString = 4380;
 constexpr int kStartFailedString = 4381;
 constexpr int kToFileString = 4382;
 constexpr int kOnPortString = 4383;
+constexpr int kToFileTitleString = 4384;
 
 PrintUi *gPrintUi = nullptr;
 std::atomic<bool> gPrintRunning{false};
@@ -113,6 +114,7 @@ std::optional<std::string> AskOutputFile(CPDFBook &book, const std::string &docu
     if (!prompt) return std::nullopt;
     plat::FileDialogRequest request;
     request.mode = plat::FileDialogRequest::Mode::Save;
+    request.title = Text(kToFileTitleString, "Print to File");
     request.fileName = documentName + ".pdf";
     request.filters = {{"PDF Files", {"*.pdf"}}};
     request.defaultExtension = "pdf";

@@ -153,6 +153,7 @@ TEST_F(ViewPrintTest, TheSamplePrintsToAPdfFileWithItsText) {
     EXPECT_EQ(outcome.printed, book->m_pageCount);
     ASSERT_EQ(ui.prompt.fileDialogs().size(), 1u);
     EXPECT_EQ(ui.prompt.fileDialogs()[0].fileName, "report.pdf");
+    EXPECT_EQ(ui.prompt.fileDialogs()[0].title, "Print to File");
     EXPECT_EQ(printUi.progressTexts, (std::vector<std::string>{"report", "PDF file", "to " + out}));
     EXPECT_EQ(printUi.disabled, 1);
     EXPECT_GE(printUi.enabled, 1);
