@@ -62,6 +62,7 @@ class BookRenderHostOfBook;
 class BookTextFindHost;
 struct BookMediaPlay;
 struct PrintDevice;
+struct PaperOrientation;
 struct BookPageLinks;
 }  // namespace tavro
 
@@ -312,6 +313,8 @@ public:
     int PrintPage(tavro::PrintDevice *device, int page, bool fit, bool center, bool autoRotate, int flags,
                   int imageResolution);
     static constexpr int kPrintAsImage = 1;
+    // Turns the paper to page 1's shape; true when it changed.
+    bool AdjustPrintOrientation(tavro::PaperOrientation *paper);
     static constexpr int kPrintRendererFlag = 256;
 
     // --- render jobs and page bitmaps (CPDFBookRender.cpp)

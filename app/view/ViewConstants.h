@@ -100,6 +100,8 @@ enum ViewCommand : int {
     kCmdUndo = 57643,
     kCmdRedo = 57644,
     kCmdZoomSlider = 274,
+    kCmdFilePrint = 57607,
+    kCmdQuickPrint = 57608,
 };
 
 // The kinds of CanDo.

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QTimer>
 #include <unistd.h>
 
 #include <ctime>
@@ -22,6 +23,7 @@
 #include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
 #include "inet/InetHttpClient.h"
+#include "print/QtPrintUi.h"
 #include "shell/AppViewSettings.h"
 #include "shell/BatchAnnotations.h"
 #include "shell/CImageCommandMap.h"
@@ -45,6 +47,7 @@
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 #include "ui/qt/QtServices.h"
+#include "view/ViewPrinting.h"
 
 namespace {
 
@@ -109,6 +112,7 @@ CTavroEditorApp::CTavroEditorApp(Options options) : options_(std::move(options))
 }
 
 CTavroEditorApp::~CTavroEditorApp() {
+    if (printUi_ && tavro::InstalledPrintUi() == printUi_.get()) tavro::InstallPrintUi(nullptr);
     frame_.reset();
     doc_.reset();
     if (qtServices_) plat::InstallServices({});
@@ -183,6 +187,10 @@ bool CTavroEditorApp::InitInstance() {
     frame_->setStartupWork({!cmd.mergeFile.empty(), !cmd.convertSource.empty(), cmd.batchMode});
     frame_->view()->setPageListener([this] { frame_->SyncPageCombo(&book_->book()); });
     if (qtServices_) qtServices_->prompt.setParent(frame_.get());
+    // Print and Quick Print show their windows over the frame.
+    printUi_ = std::make_unique<tavro::QtPrintUi>();
+    printUi_->setMainWindow(frame_.get());
+    tavro::InstallPrintUi(printUi_.get());
     bindCommands();
 
     // Shown before the first open, so that an open error appears over it.
@@ -201,7 +209,17 @@ bool CTavroEditorApp::InitInstance() {
     editorModule_ = LoadEditorModule();
     frame_->OnDocumentLoaded();
     if (cmd.batchMode == tavro::kBatchNone) startWorkers();
+    if (cmd.print || cmd.printTo) QTimer::singleShot(0, frame_.get(), [this] { runShellPrint(); });
     return true;
+}
+
+void CTavroEditorApp::runShellPrint() {
+    const tavro::CommandLineValues &cmd = tavro::CommandLine();
+    CPDFBook &book = book_->book();
+    tavro::QuickPrintTarget target;
+    if (cmd.printTo) target.printer = cmd.printerName;
+    shellPrintFailed_ = !book.IsOpen() || !tavro::OnFilePrint(book, true, target).ok;
+    QApplication::exit(0);
 }
 
 int CTavroEditorApp::ExitInstance() {
@@ -220,6 +238,7 @@ int CTavroEditorApp::ExitInstance() {
     saveRecentFiles();
     const tavro::CommandLineValues &cmd = tavro::CommandLine();
     if (cmd.batchMode != tavro::kBatchNone && access(cmd.target.c_str(), F_OK) != 0) code = 1;
+    if (shellPrintFailed_) code = 1;
     // This instance's temporary folder goes at process exit; the folders
     // of other running instances are never touched.
     return code;
