@@ -9,7 +9,9 @@ art folder:
   skin-354..357.png  the full-screen scrollers: left, right, up, down;
                      42 x 48, a dark disc with a white arrow on the key colour.
   skin-358..360.png  the full-screen button bar: plain, hot and pushed;
-                     240 x 40, five button cells, corners in the key colour.
+                     240 x 40, first, previous, next and last page cells and
+                     the page box's well on their areas, corners in the key
+                     colour.
 Run from the source folder:
     tools/make-skin-art.py resources/shell/art
 """
@@ -102,16 +104,41 @@ def scroller(direction):
     return png(width, height, rows)
 
 
+def triangle(rows, cx, cy, half, pointing, colour):
+    """A solid arrow head of height 2 * half + 1 pointing left or right."""
+    for dy in range(-half, half + 1):
+        reach = half - abs(dy)
+        for dx in range(reach + 1):
+            x = cx - half // 2 + dx if pointing == "right" else cx + half // 2 - dx
+            rows[cy + dy][x] = colour
+
+
+# The built-in bar's areas (x, y, width, height): first page, previous page,
+# the page box, next page, last page; a button is its area less 2 pixels at
+# the sides and 3 at the top and bottom.
+BAR_AREAS = [(10, 2, 35, 34), (39, 2, 27, 34), (70, 10, 80, 20), (154, 2, 27, 34), (175, 2, 35, 34)]
+
+
 def button_bar(kind):
     width, height = 240, 40
     rows = canvas(width, height, KEY)
     rounded(rows, 6, (52, 58, 70))
     face = {"plain": (70, 78, 94), "hot": (104, 118, 144), "pushed": (34, 38, 48)}[kind]
-    for i in range(5):
-        x0 = 12 + i * 45
-        fill(rows, x0, 6, 36, 28, face)
-        # A light glyph per cell: bars of different lengths.
-        fill(rows, x0 + 10, 18, 16 - 2 * i if i < 4 else 16, 4, (230, 232, 238))
+    glyph = (230, 232, 238)
+    for i, (x, y, w, h) in enumerate(BAR_AREAS):
+        if i == 2:
+            # The page box's place: a light well the box lies in.
+            fill(rows, x, y, w, h, (200, 204, 212))
+            continue
+        fill(rows, x + 2, y + 3, w - 4, h - 6, face)
+        cx, cy = x + w // 2, y + h // 2
+        pointing = "left" if i < 2 else "right"
+        if i in (0, 4):
+            # First and last: an arrow against a bar.
+            triangle(rows, cx + (2 if i == 0 else -2), cy, 6, pointing, glyph)
+            fill(rows, cx - 6 if i == 0 else cx + 5, cy - 6, 2, 13, glyph)
+        else:
+            triangle(rows, cx, cy, 6, pointing, glyph)
     return png(width, height, rows)
 
 

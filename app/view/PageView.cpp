@@ -12,6 +12,7 @@
 #include "ui/core/Timers.h"
 #include "ui/core/Window.h"
 #include "view/CLayerText.h"
+#include "view/SlideShow.h"
 
 namespace tavro {
 
@@ -333,15 +334,7 @@ void PageView::OnTimer(int id) {
         if (layer && layer->OnTimer(uintptr_t(id))) return;
     if (id == kSlideShowTimer && firedTimer_ == kSlideShowTimer) {
         StopTimer(kSlideShowTimer);
-        if (!book_) return;
-        const ViewerSettingValues &settings = ViewSettings();
-        if (book_->m_viewMode != kViewModeNone && book_->CanGoNextPage()) {
-            book_->GoNextPage();
-            StartTimer(kSlideShowTimer, settings.SlideShowInterval);
-        } else if (settings.SlideShowRepeat) {
-            book_->GoFirstPage();
-            StartTimer(kSlideShowTimer, settings.SlideShowInterval);
-        }
+        if (book_ && SlideShowStep(*book_)) StartTimer(kSlideShowTimer, ViewSettings().SlideShowInterval);
     } else if (id == kSettleTimer && firedTimer_ == kSettleTimer) {
         StopTimer(kSettleTimer);
         if (book_ && book_->m_firstPaintDone) {

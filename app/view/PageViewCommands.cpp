@@ -590,17 +590,8 @@ bool PageView::GoToDestination(const PageDestination *dest) {
             break;
         case destFitR: {
             const BookRect r = book_->PageAreaToDevice(page, dest->left, dest->bottom, dest->right, dest->top);
-            const BookRect client = ClientRect();
             const PagePoint corner = PagePointAt({r.left, r.top}, page);
-            // A rectangle of no width or height zooms by the other axis; one
-            // of no area keeps the zoom.
-            double factor = 0;
-            if (r.width() > 0 && r.height() > 0)
-                factor = std::min(double(client.height()) / r.height(), double(client.width()) / r.width());
-            else if (r.width() > 0)
-                factor = double(client.width()) / r.width();
-            else if (r.height() > 0)
-                factor = double(client.height()) / r.height();
+            const double factor = FitRectFactor(r, ClientRect());
             if (factor > 0) {
                 const double zoom = std::clamp(GetZoomPercent() * factor, kLeastZoom, kMostZoom);
                 book_->SetZoom(int(zoom));

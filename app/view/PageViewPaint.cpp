@@ -1,61 +1,15 @@
 // The page view's paint: the book's pages, then the layers from the last
 // to the first, then the tool, all into the view's back buffer.
-#include <cstring>
 #include <memory>
-#include <vector>
 
 #include "book/BookLayout.h"
 #include "book/CPDFBookView.h"
 #include "gdiplus/GpGraphics.h"
+#include "view/BookAreaPaint.h"
+#include "view/KeptRing.h"
 #include "view/PageView.h"
 
 namespace tavro {
-
-namespace {
-
-// The book draws one pixel beyond the rectangle it is asked for, and that
-// ring is not the picture a full paint gives; the pixels around a partial
-// paint are kept as they were.
-class KeptRing {
-public:
-    KeptRing(const PixelBuffer &buffer, const BookRect &area) : buffer_(buffer) {
-        const BookRect ring = area.inflated(1).intersected({0, 0, buffer.width, buffer.height});
-        for (int y = ring.top; y < ring.bottom; ++y) {
-            if (y < area.top || y >= area.bottom) {
-                Keep(ring.left, y, ring.width());
-            } else {
-                if (ring.left < area.left) Keep(ring.left, y, 1);
-                if (ring.right > area.right) Keep(area.right, y, 1);
-            }
-        }
-    }
-    ~KeptRing() {
-        size_t at = 0;
-        for (const Run &run : runs_) {
-            std::memcpy(Row(run.x, run.y), saved_.data() + at, size_t(run.count) * 4);
-            at += size_t(run.count) * 4;
-        }
-    }
-    KeptRing(const KeptRing &) = delete;
-    KeptRing &operator=(const KeptRing &) = delete;
-
-private:
-    struct Run {
-        int x, y, count;
-    };
-    uint8_t *Row(int x, int y) const { return buffer_.pixels + size_t(y) * size_t(buffer_.stride) + size_t(x) * 4; }
-    void Keep(int x, int y, int count) {
-        runs_.push_back({x, y, count});
-        const uint8_t *p = Row(x, y);
-        saved_.insert(saved_.end(), p, p + size_t(count) * 4);
-    }
-
-    PixelBuffer buffer_;
-    std::vector<Run> runs_;
-    std::vector<uint8_t> saved_;
-};
-
-}  // namespace
 
 void PageView::SetBackBuffer(const PixelBuffer &buffer) {
     if (bookView_) bookView_->LendPixels(buffer);
@@ -75,18 +29,8 @@ void PageView::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
 
     const bool async = book_->m_firstPaintDone != 0;
     book_->m_paintRequests = async && !settlePass_ ? 1 : 0;
-    const bool pageMode = IsPageMode(book_->m_viewMode);
     const KeptRing ring(buffer, area);
-    if (pageMode && (scrollX_ || scrollY_)) {
-        // Page modes lay the pages out in the window's own plane.
-        plat::Matrix origin;
-        origin.Translate(float(-scrollX_), float(-scrollY_));
-        g->SetTransform(origin);
-        book_->Draw(g.get(), area.left + scrollX_, area.top + scrollY_, area.right + scrollX_, area.bottom + scrollY_);
-        g->ResetTransform();
-    } else {
-        book_->Draw(g.get(), area.left, area.top, area.right, area.bottom);
-    }
+    DrawBookArea(*book_, *g, area, {scrollX_, scrollY_});
     g->SetClip(plat::Rect{area.left, area.top, area.width(), area.height()}, plat::CombineModeReplace);
     ViewDC dc{g.get(), buffer, area};
     for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)

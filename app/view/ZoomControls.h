@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "book/BookGeometry.h"
+
 namespace tavro {
 
 constexpr int kSliderMinZoom = 10;
@@ -37,6 +39,11 @@ int SliderZoom(int code, int position, int current);
 // The fit mode a zoom step lands in: fit page (1) on the smaller of the two
 // fits, fit width (2) or fit height (3) on theirs, else a fixed zoom (0).
 int FitModeAfterZoom(int zoom, int fitWidth, int fitHeight);
+
+// The factor that makes a rectangle fill the window: a rectangle of no
+// width or height goes by the other axis, one of no area gives 0 (the zoom
+// stays).
+double FitRectFactor(const BookRect &rect, const BookRect &client);
 
 // The zoom box's text read as a decimal integer after blanks, tabs and line
 // breaks (0 when it starts with no digits; the book clamps it).

@@ -31,6 +31,7 @@
 #include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/FrameLooks.h"
 #include "shell/ui/ShellGalleryItems.h"
+#include "shell/ui/fullscreen/FullScreenSession.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -167,6 +168,7 @@ CMainFrame::CMainFrame(Options options) : options_(options) {
     LoadPaneLayout();
     ApplyThemeIndex(13);
     BindAccelerators();
+    InstallFullScreenCommands(*this);
     // What the view does not use comes to the frame.
     view()->setFrameHandler([this](uint32_t code, intptr_t lParam) { return OnDocEvent(code, lParam); });
     view()->setZoomListener([this](int percent) { ShowZoom(percent); });

@@ -10,6 +10,9 @@
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CTavroEditorApp.h"
+#include "shell/ui/fullscreen/CFullScreenFrame.h"
+#include "shell/ui/fullscreen/CFullScreenWnd.h"
+#include "shell/ui/fullscreen/FullScreenSession.h"
 
 namespace tavro {
 namespace {
@@ -64,17 +67,26 @@ void ScreenshotRun::poll() {
         state_ = State::Commands;
         return;
     }
-    if (clock_.elapsed() >= commandsAt_ + options_.waitMs && (!open || frame->view()->settled())) finish(0);
+    // A command may have put the document in full-screen mode: its window is the picture then.
+    CFullScreenFrame *fullScreen = ActiveFullScreenFrame();
+    const bool settled = fullScreen ? fullScreen->pageWindow()->settled() : frame->view()->settled();
+    if (clock_.elapsed() >= commandsAt_ + options_.waitMs && (!open || settled)) finish(0);
 }
 
 bool ScreenshotRun::save() {
-    ShellMainWindow *frame = app_.mainWindow();
+    QWidget *frame = app_.mainWindow();
+    if (CFullScreenFrame *fullScreen = ActiveFullScreenFrame()) frame = fullScreen;
     QImage shot = frame->grab().toImage();
     QPainter painter(&shot);
     const QPoint origin = frame->mapToGlobal(QPoint(0, 0));
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w == frame || !w->isVisible() || !qobject_cast<QDialog *>(w)) continue;
-        painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - origin, w->grab());
+        const QPoint at = w->mapToGlobal(QPoint(0, 0)) - origin;
+        // A shaped window shows only inside its mask (platforms without
+        // masks draw it whole).
+        painter.setClipping(!w->mask().isEmpty());
+        if (!w->mask().isEmpty()) painter.setClipRegion(w->mask().translated(at));
+        painter.drawPixmap(at, w->grab());
     }
     painter.end();
     const QString path = QString::fromStdString(options_.output);

@@ -1,0 +1,123 @@
+#include "shell/fullscreen/FullScreenAccelerators.h"
+
+#include "view/ViewConstants.h"
+
+namespace tavro {
+
+namespace {
+
+struct Accelerator {
+    unsigned key;
+    unsigned modifiers;
+    int command;
+};
+
+constexpr unsigned kCtrlShift = kModCtrl | kModShift;
+constexpr unsigned VK_F3 = 0x72, VK_F6 = 0x75;
+
+constexpr Accelerator kTable[] = {
+    {'A', kModCtrl, kCmdSelectAll},
+    {'C', kModCtrl, kCmdCopy},
+    {'F', kModCtrl, 163},
+    {'O', kModCtrl, 57601},
+    {'P', kModCtrl, 57607},
+    {'S', kModCtrl, 57603},
+    {'V', kModCtrl, kCmdPaste},
+    {VK_ADD, kModCtrl, kCmdZoomIn},
+    {VK_BACK, kModAlt, kCmdUndo},
+    {VK_DELETE, 0, kCmdDelete},
+    {VK_DELETE, kModShift, kCmdCut},
+    {VK_END, kModCtrl, kCmdLastPage},
+    {VK_ESCAPE, 0, kCmdRestoreNormalView},
+    {VK_F11, 0, kCmdFullScreen},
+    {VK_F12, 0, kCmdSlideShow},
+    {VK_F3, 0, 164},
+    {VK_F3, kModShift, 165},
+    {VK_F6, 0, 57680},
+    {VK_F6, kModShift, 57681},
+    {VK_HOME, kModCtrl, kCmdFirstPage},
+    {VK_INSERT, kModCtrl, kCmdCopy},
+    {VK_INSERT, kModShift, kCmdPaste},
+    {VK_LEFT, kModAlt, kCmdPrevPage},
+    {VK_OEM_MINUS, kModCtrl, kCmdZoomOut},
+    {VK_OEM_PLUS, kModCtrl, kCmdZoomIn},
+    {VK_RIGHT, kModAlt, kCmdNextPage},
+    {VK_SUBTRACT, kModCtrl, kCmdZoomOut},
+    {'X', kModCtrl, kCmdCut},
+    {'Y', kModCtrl, kCmdRedo},
+    {'Z', kModCtrl, kCmdUndo},
+    {'Z', kCtrlShift, kCmdRedo},
+};
+
+constexpr int kPaneCommands[] = {33089, 33090, 33092, 33093, 33094, 33095, 33327};
+
+}  // namespace
+
+int FullScreenAcceleratorCommand(unsigned key, unsigned modifiers) {
+    for (const Accelerator &a : kTable)
+        if (a.key == key && a.modifiers == modifiers) return a.command;
+    return 0;
+}
+
+bool IsFullScreenPaneCommand(int id) {
+    for (int pane : kPaneCommands)
+        if (pane == id) return true;
+    return false;
+}
+
+const std::vector<ViewMenuItem> &FullScreenContextMenu() {
+    static const std::vector<ViewMenuItem> menu{
+        {kToolHand, u"&Hand", {}},
+        {kToolZoomIn, u"Zoom &In Tool", {}},
+        {kToolZoomOut, u"Zoom &Out Tool", {}},
+        {},
+        {0,
+         u"&Zoom",
+         {{kCmdZoomIn, u"Zoom &In", {}},
+          {kCmdZoomOut, u"Zoom &Out", {}},
+          {},
+          {kCmdFitPage, u"Fit &Page", {}},
+          {kCmdFitWidthView, u"Fit &Width", {}},
+          {kCmdFitHeight, u"Fit &Height", {}},
+          {},
+          {kCmdZoom25, u"25%", {}},
+          {kCmdZoom50, u"50%", {}},
+          {kCmdZoom100, u"100%", {}},
+          {kCmdZoom125, u"125%", {}},
+          {kCmdZoom150, u"150%", {}},
+          {kCmdZoom200, u"200%", {}},
+          {kCmdZoom400, u"400%", {}}}},
+        {0,
+         u"&View",
+         {{33101, u"Show &Tool Bar", {}},
+          {},
+          {33089, u"&Outline", {}},
+          {33090, u"&Search", {}},
+          {33093, u"Page &Thumbnails", {}},
+          {33092, u"&Bookmarks", {}},
+          {33094, u"&Annotations", {}},
+          {33095, u"Attac&hments", {}},
+          {33327, u"&Layer", {}},
+          {},
+          {0, u"Page &Rotate", {{kCmdRotateClockwise, u"Clockwise", {}}, {kCmdRotateCounter, u"Counterclockwise", {}}}},
+          {0,
+           u"Page &Display",
+           {{kCmdSinglePage, u"Single Page", {}},
+            {kCmdTwoPages, u"Two Pages", {}},
+            {kCmdSinglePageScroll, u"One Column", {}},
+            {kCmdTwoPageScroll, u"Two Columns", {}}}},
+          {0,
+           u"Page T&urn",
+           {{kCmdTurnAuto, u"Auto", {}},
+            {kCmdTurnSideways, u"Sideways", {}},
+            {kCmdTurnVertical, u"Vertical", {}},
+            {},
+            {kCmdPageTurnEffect, u"Enable Turning Effect", {}}}}}},
+        {},
+        {kCmdSlideShow, u"Slide&show", {}},
+        {kCmdRestoreNormalView, u"&Default View", {}},
+    };
+    return menu;
+}
+
+}  // namespace tavro

@@ -1,0 +1,392 @@
+#include "shell/ui/fullscreen/CFullScreenWnd.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include "base/Utf16.h"
+#include "book/AppUtils.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/ViewerSettings.h"
+#include "shell/fullscreen/FullScreenAccelerators.h"
+#include "shell/fullscreen/FullScreenPage.h"
+#include "shell/ui/CScrollerDlg.h"
+#include "shell/ui/fullscreen/CFullScreenFrame.h"
+#include "shell/ui/fullscreen/PopupPicture.h"
+#include "ui/core/Tracker.h"
+#include "ui/qt/QtWindow.h"
+#include "ui/qt/TrackerDriver.h"
+#include "view/ViewConstants.h"
+#include "view/ui/ViewCursors.h"
+#include "view/ui/ViewInputMap.h"
+
+namespace tavro {
+
+// The book's window: the seam's window over the page window, whose scroll
+// position is the core's and whose repaints recompose the back buffer. It
+// shows no scroll bars.
+class FullScreenWindow : public plat::QtWindow, public CPDFBookScrollWnd {
+public:
+    explicit FullScreenWindow(CFullScreenWnd *wnd) : QtWindow(wnd), wnd_(wnd) {}
+
+    plat::Point scrollPosition() const override {
+        const BookPoint p = wnd_->core().scrollPos();
+        return {p.x, p.y};
+    }
+    void setScrollPosition(plat::Point p) override { wnd_->core().ScrollTo(p.x, p.y); }
+    void invalidate(const plat::Rect &r) override {
+        wnd_->invalidateBuffer(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    }
+    void invalidateAll() override { wnd_->invalidateBuffer(wnd_->rect()); }
+    void update() override { wnd_->repaint(); }
+
+    bool HasVerticalScrollBar() const override { return false; }
+    bool HasHorizontalScrollBar() const override { return false; }
+    int VerticalScrollBarWidth() const override { return 0; }
+    int HorizontalScrollBarHeight() const override { return 0; }
+
+private:
+    CFullScreenWnd *wnd_;
+};
+
+}  // namespace tavro
+
+namespace {
+
+using tavro::BookPoint;
+
+BookPoint ToBook(const QPoint &p) { return {p.x(), p.y()}; }
+
+// The hand pan: a rectangle tracker whose every change scrolls the page
+// window by the mouse's movement.
+class CFSHandTracker : public plat::RubberBand {
+public:
+    explicit CFSHandTracker(const tavro::FullScreenHost::PanMoved &moved) {
+        onChangedRect = [this, moved](const plat::Rect &before) {
+            const int dx = rect().right - before.right, dy = rect().bottom - before.bottom;
+            if (dx || dy) moved(dx, dy);
+        };
+    }
+};
+
+// Keypad digits come as the digit keys with the keypad modifier.
+unsigned PageWindowKey(const QKeyEvent *event) {
+    const int key = event->key();
+    if ((event->modifiers() & Qt::KeypadModifier) && key >= Qt::Key_0 && key <= Qt::Key_9)
+        return tavro::VK_NUMPAD0 + unsigned(key - Qt::Key_0);
+    if ((event->modifiers() & Qt::KeypadModifier) && key == Qt::Key_Plus) return tavro::VK_ADD;
+    if ((event->modifiers() & Qt::KeypadModifier) && key == Qt::Key_Minus) return tavro::VK_SUBTRACT;
+    if (key == Qt::Key_Plus || key == Qt::Key_Equal) return tavro::VK_OEM_PLUS;
+    if (key == Qt::Key_Minus) return tavro::VK_OEM_MINUS;
+    return tavro::VirtualKeyOf(key);
+}
+
+unsigned ModifiersOf(const QKeyEvent *event) { return tavro::KeyModifiersOf(event->modifiers() & ~Qt::KeypadModifier); }
+
+}  // namespace
+
+CFullScreenWnd::CFullScreenWnd(CFullScreenFrame *frame) : QWidget(frame), frame_(frame) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    window_ = std::make_unique<tavro::FullScreenWindow>(this);
+    tavro::FullScreenHost &host = *this;
+    core_ = std::make_unique<tavro::FullScreenPage>(host, *window_);
+    window_->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return core_->OnDocEvent(code, lParam); });
+}
+
+CFullScreenWnd::~CFullScreenWnd() {
+    core_->OnDestroy();
+    clearPopups();
+    core_.reset();
+}
+
+void CFullScreenWnd::clearPopups() {
+    for (CScrollerDlg *popup : popups_) delete popup;
+    popups_.clear();
+}
+
+void CFullScreenWnd::Create(CPDFBook *book, std::vector<tavro::PopupButtonSpec> skinButtons) {
+    book_ = book;
+    core_->OnCreate(book, std::move(skinButtons));
+    clearPopups();
+    for (const tavro::PopupButtonSpec &spec : core_->popupButtons()) {
+        auto *popup = new CScrollerDlg(this);
+        popup->command = unsigned(spec.command);
+        popup->imageId = spec.imageId;
+        popup->anchor[0] = spec.horizontal;
+        popup->anchor[1] = spec.vertical;
+        popup->anchorOffsetX = spec.x;
+        popup->anchorOffsetY = spec.y;
+        // The transparent colour of every pop-up button.
+        popup->colorKey = tavro::SkinRgb(0, 255, 0);
+        popup->useColorKey = true;
+        popup->repeat = spec.command >= tavro::kCmdArrowLeft && spec.command <= tavro::kCmdArrowDown;
+        popup->OnInitDialog();
+        if (!spec.image.empty() && !tavro::LoadPopupPicture(*popup, spec.image)) {
+            // A picture that does not load skips the button.
+            popups_.push_back(nullptr);
+            delete popup;
+            continue;
+        }
+        popup->SetCommandSink([this](unsigned command) { frame_->RunCommand(int(command)); });
+        popups_.push_back(popup);
+    }
+}
+
+void CFullScreenWnd::AttachBook(CPDFBook *book) {
+    book_ = book;
+    painted_ = false;
+    core_->AttachBook(book);
+}
+
+bool CFullScreenWnd::settled() const {
+    return core_->IsOpen() && painted_ && invalid_.isEmpty() && !suspended_ && book_->GetRenderJobCount() == 0 &&
+           !core_->repaintTimerPending();
+}
+
+void CFullScreenWnd::UpdatePopupButtons() { core_->UpdatePopupButtons(); }
+
+// --- the host side of the core
+
+void CFullScreenWnd::ScrollWindow(int dx, int dy) {
+    if (buffer_.width() == 0) return;
+    const QRect all(0, 0, buffer_.width(), buffer_.height());
+    invalid_.translate(dx, dy);
+    invalid_ &= all;
+    for (const tavro::BookRect &r : buffer_.Scroll(dx, dy)) invalid_ += QRect(r.left, r.top, r.width(), r.height());
+    update();
+}
+
+void CFullScreenWnd::SuspendPainting(bool suspended) {
+    suspended_ = suspended;
+    if (!suspended) update();
+}
+
+void CFullScreenWnd::TakeFocus() { setFocus(Qt::OtherFocusReason); }
+
+intptr_t CFullScreenWnd::SendToFrame(uint32_t code, intptr_t lParam) { return frame_->OnDocEvent(code, lParam); }
+
+void CFullScreenWnd::PostToFrame(uint32_t code, intptr_t lParam) {
+    QTimer::singleShot(0, this, [this, code, lParam] { frame_->OnDocEvent(code, lParam); });
+}
+
+void CFullScreenWnd::PostCommand(int id, bool toFrame) {
+    QTimer::singleShot(0, this, [this, id, toFrame] {
+        if (toFrame)
+            frame_->RunCommand(id);
+        else
+            core_->OnCmdMsg(id);
+    });
+}
+
+void CFullScreenWnd::PostCloseFrame() {
+    QTimer::singleShot(0, frame_, [frame = frame_] { frame->close(); });
+}
+
+void CFullScreenWnd::MouseMovedTo(int y) { frame_->AutoShowToolBar(y); }
+
+void CFullScreenWnd::ShowContextMenu(int menu, BookPoint screen) {
+    if (menu != tavro::kFullScreenMenu) return;
+    // The frame owns the menu: its commands take the frame's routing.
+    QMenu popup(frame_);
+    const std::function<void(QMenu *, const std::vector<tavro::ViewMenuItem> &)> fill =
+        [&](QMenu *target, const std::vector<tavro::ViewMenuItem> &items) {
+            for (const tavro::ViewMenuItem &item : items) {
+                if (!item.caption) {
+                    target->addSeparator();
+                    continue;
+                }
+                const QString caption = QString::fromUtf16(item.caption);
+                if (!item.items.empty()) {
+                    fill(target->addMenu(caption), item.items);
+                    continue;
+                }
+                QAction *action = target->addAction(caption);
+                bool enabled = true, checked = false;
+                frame_->CommandState(item.id, &enabled, &checked);
+                action->setEnabled(enabled);
+                action->setCheckable(checked);
+                action->setChecked(checked);
+                const int id = item.id;
+                connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, true); });
+            }
+        };
+    fill(&popup, tavro::FullScreenContextMenu());
+    popup.exec(QPoint(screen.x, screen.y));
+}
+
+void CFullScreenWnd::SetCursorResource(int id) {
+    if (id) setCursor(tavro::ViewCursor(id));
+}
+
+void CFullScreenWnd::TrackPan(BookPoint start, const PanMoved &moved) {
+    CFSHandTracker tracker(moved);
+    ++trackLoops_;
+    plat::TrackMouse(this, tracker, {start.x, start.y});
+    --trackLoops_;
+}
+
+unsigned CFullScreenWnd::KeyModifiers() const { return tavro::KeyModifiersOf(QApplication::keyboardModifiers()); }
+
+int CFullScreenWnd::WheelScrollLines() const { return std::max(1, QApplication::wheelScrollLines()); }
+
+tavro::BookSize CFullScreenWnd::PopupButtonSize(size_t index) const {
+    if (index >= popups_.size() || !popups_[index]) return {};
+    return {popups_[index]->width(), popups_[index]->height()};
+}
+
+void CFullScreenWnd::PlacePopupButton(size_t index, BookPoint at, bool shown) {
+    if (index >= popups_.size() || !popups_[index]) return;
+    CScrollerDlg *popup = popups_[index];
+    popup->move(mapToGlobal(QPoint(at.x, at.y)));
+    // Buttons wait for the window: none shows over a hidden frame.
+    popup->setVisible(shown && isVisible());
+}
+
+// --- painting
+
+void CFullScreenWnd::invalidateBuffer(const QRect &rect) {
+    invalid_ += rect & this->rect();
+    update(rect);
+}
+
+void CFullScreenWnd::recompose() {
+    const QSize size = this->size();
+    if (buffer_.width() != size.width() || buffer_.height() != size.height()) {
+        const bool resized = buffer_.Resize(size.width(), size.height());
+        core_->SetBackBuffer(resized ? buffer_.pixels() : tavro::PixelBuffer{});
+        if (!resized) {
+            image_ = QImage();
+            return;
+        }
+        const tavro::PixelBuffer p = buffer_.pixels();
+        image_ = QImage(p.pixels, p.width, p.height, p.stride, QImage::Format_ARGB32_Premultiplied);
+        invalid_ = QRect(QPoint(0, 0), size);
+    }
+    if (suspended_ || invalid_.isEmpty()) return;
+    const QRect r = invalid_.boundingRect() & QRect(QPoint(0, 0), size);
+    invalid_ = QRegion();
+    const tavro::BookRect area{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    if (core_->ErasesBackground()) {
+        buffer_.Fill(area, core_->backgroundColor());
+        return;
+    }
+    core_->OnDraw(buffer_.pixels(), area);
+    painted_ = true;
+}
+
+void CFullScreenWnd::paintEvent(QPaintEvent *event) {
+    recompose();
+    if (image_.isNull()) return;
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(event->rect().topLeft(), image_, event->rect());
+}
+
+void CFullScreenWnd::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    core_->OnSize();
+}
+
+void CFullScreenWnd::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    core_->UpdatePopupButtons();
+}
+
+// --- input
+
+bool CFullScreenWnd::event(QEvent *e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        // A pan's loop takes the keys.
+        if (trackLoops_ > 0) {
+            e->accept();
+            return true;
+        }
+        auto *key = static_cast<QKeyEvent *>(e);
+        const unsigned vk = PageWindowKey(key);
+        if (vk && core_->PreTranslateMessage({tavro::WM_KEYDOWN, vk, ModifiersOf(key)})) {
+            swallowKey_ = vk;  // the press that follows was handled here
+            e->accept();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(e);
+        const intptr_t id = core_->OnToolHitTest(ToBook(help->pos()));
+        if (id > 0)
+            QToolTip::showText(help->globalPos(), QString::fromStdU16String(LoadResourceString(int(id))), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (e->type() == QEvent::WindowActivate) unsetCursor();  // activation shows the mouse cursor
+    return QWidget::event(e);
+}
+
+void CFullScreenWnd::keyPressEvent(QKeyEvent *event) {
+    const unsigned vk = PageWindowKey(event);
+    if (vk && vk == swallowKey_) {
+        swallowKey_ = 0;
+        event->accept();
+        return;
+    }
+    if (!vk) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    core_->OnKeyDown(vk, event->isAutoRepeat() ? 2 : 1, ModifiersOf(event));
+    event->accept();
+}
+
+void CFullScreenWnd::keyReleaseEvent(QKeyEvent *event) {
+    const unsigned vk = PageWindowKey(event);
+    if (vk) core_->PreTranslateMessage({tavro::WM_KEYUP, vk, ModifiersOf(event)});
+    event->accept();
+}
+
+void CFullScreenWnd::wheelEvent(QWheelEvent *event) {
+    event->accept();
+    core_->OnMouseWheel(tavro::MouseFlagsOf(event->buttons(), event->modifiers()), event->angleDelta().y(),
+                        ToBook(event->globalPosition().toPoint()));
+}
+
+void CFullScreenWnd::mousePressEvent(QMouseEvent *event) {
+    const unsigned flags = tavro::MouseFlagsOf(event->buttons(), event->modifiers());
+    const BookPoint p = ToBook(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) core_->OnLButtonDown(flags, p);
+    if (event->button() == Qt::RightButton) core_->OnRButtonDown(flags, p, ToBook(event->globalPosition().toPoint()));
+    event->accept();
+}
+
+void CFullScreenWnd::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        core_->OnLButtonUp(tavro::MouseFlagsOf(event->buttons(), event->modifiers()),
+                           ToBook(event->position().toPoint()));
+    event->accept();
+}
+
+void CFullScreenWnd::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        core_->OnLButtonDblClk(tavro::MouseFlagsOf(event->buttons(), event->modifiers()),
+                               ToBook(event->position().toPoint()));
+    event->accept();
+}
+
+void CFullScreenWnd::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint p = event->position().toPoint();
+    core_->OnMouseMove(tavro::MouseFlagsOf(event->buttons(), event->modifiers()), ToBook(p));
+    setCursor(tavro::ViewCursor(core_->CursorResource()));
+    event->accept();
+}
+
+void CFullScreenWnd::contextMenuEvent(QContextMenuEvent *event) {
+    // The right button's press opened the menu already.
+    event->accept();
+}

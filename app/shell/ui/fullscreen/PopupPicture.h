@@ -1,0 +1,14 @@
+#pragma once
+// A skin's picture for a pop-up button, kept out of the page window's file
+// (the drawing layer's geometry and the seam's share names).
+#include <string>
+
+class CScrollerDlg;
+
+namespace tavro {
+
+// The skin picture of that name on the button at its own size; false when
+// it does not load.
+bool LoadPopupPicture(CScrollerDlg &popup, const std::string &image);
+
+}  // namespace tavro
