@@ -113,8 +113,13 @@ bool CToolLinkSel::DeviceRect(const LinkRef &link, BookRect *rect) {
 
 bool CToolLinkSel::IsResizable(const LinkRef &link) {
     if (!IsCurrent()) return false;
-    PageLink *region = m_book->FindLinkRegion(link.num, link.gen, link.page);
-    return !region || region->getQuadCount() < 1;
+    if (PageLink *region = m_book->FindLinkRegion(link.num, link.gen, link.page)) return region->getQuadCount() < 1;
+    // Before the page's link regions are read, its areas are the link's own.
+    PageAnnotEditor *editor = tavro::BookAnnotEditor(*m_book);
+    if (!editor) return true;
+    tavro::AnnotPageSelection s(*editor, link.page);
+    const int index = s.locked() ? editor->FindAnnotByObjNum(link.num) : -1;
+    return index < 0 || editor->HasPointGeometry(index) <= 0;
 }
 
 bool CToolLinkSel::LinkAt(BookPoint point, LinkRef *link) {
