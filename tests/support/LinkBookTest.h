@@ -59,7 +59,10 @@ protected:
                         (annots.empty() ? std::string() : "/Annots " + annots) + " >>");
         for (const std::string &o : objects) b.addObject(o);
         b.setTrailer("Root", "1 0 R");
-        path = dir.writeFile("links.pdf", b.build());
+        return OpenBytes(b.build());
+    }
+    bool OpenBytes(const std::string &bytes) {
+        path = dir.writeFile("links.pdf", bytes);
         book = std::make_unique<CPDFBook>(kEditorBookName);
         book->CreateUndoStack();
         return book->OpenFile(path) == 1 && book->m_undoStack;

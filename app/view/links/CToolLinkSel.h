@@ -13,7 +13,8 @@ class PageAnnotEditor;
 
 namespace tavro {
 
-// A link of the document: its page and its object's number and generation.
+// A link of the document: its page and its object's number and generation
+// (-1 for an object made in this session, which has none yet).
 struct LinkRef {
     int page = 0;
     int num = 0;

@@ -13,12 +13,16 @@
 
 #include "book/BookLayout.h"
 #include "book/CPDFBookView.h"
+#include "support/Fixtures.h"
 #include "support/LinkBookTest.h"
+#include "support/TextPageDoc.h"
 #include "support/ViewTestHost.h"
 #include "support/ui/TestUi.h"
+#include "text/PDFTextExtractor.h"
 #include "view/CMyMemDC.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
+#include "view/links/LinkCreateTools.h"
 #include "view/links/LinkTrackers.h"
 
 namespace {
@@ -63,6 +67,10 @@ protected:
                           LinkAnnot("300 600 400 650", "/A << /S /URI /URI (https://example.org/x) >>"),
                           LinkAnnot("100 400 300 450", "/QuadPoints [100 450 180 450 100 430 180 430 "
                                                        "200 420 300 420 200 400 300 400]")}));
+        ShowWith(std::make_unique<CToolLinkSel>(book.get(), nullptr, 0));
+    }
+    // The open book in a view with the tool current.
+    void ShowWith(std::unique_ptr<CToolBase> tool) {
         window = std::make_unique<ViewTestWindow>(plat::Rect{0, 0, 1000, 900});
         view = std::make_unique<tavro::PageView>(host, *window);
         window->view = view.get();
@@ -71,8 +79,9 @@ protected:
         book->m_viewMode = tavro::kViewModeOneColumn;
         view->AttachBook(book.get());
         Paint();
-        view->SetCurrentTool(0, 0, std::make_unique<CToolLinkSel>(book.get(), window.get(), 0));
-        ASSERT_EQ(view->toolId(), CToolLinkSel::kToolId);
+        const unsigned id = tool->GetToolId();
+        view->SetCurrentTool(0, 0, std::move(tool));
+        ASSERT_EQ(view->toolId(), id);
         Paint();
     }
     void TearDown() override {
@@ -98,10 +107,14 @@ protected:
         return all;
     }
     uint32_t Pixel(int x, int y) const { return buffer.row(y)[x]; }
-    CToolLinkSel &Tool() { return *static_cast<CToolLinkSel *>(view->tool()); }
+    // The selection tool, or a drawing tool's own.
+    CToolLinkSel &Tool() {
+        if (auto *create = dynamic_cast<CToolLinkCreate *>(view->tool())) return *create->linkSel();
+        return *static_cast<CToolLinkSel *>(view->tool());
+    }
     BookRect Device(int objNum) {
         BookRect r;
-        EXPECT_TRUE(Tool().DeviceRect({1, objNum, 0}, &r));
+        EXPECT_TRUE(Tool().DeviceRect({1, objNum, -1}, &r));
         return r;
     }
     BookPoint Centre(int objNum) {
@@ -286,6 +299,71 @@ TEST_F(LinkSelTool, PropertiesEditTheLink) {
     ui.prompt.answerDialog("LinkDialog", plat::Answer::Cancel);
     view->OnLButtonDblClk(tavro::MK_LBUTTON, Centre(5));
     EXPECT_EQ(book->m_undoStack->GetPosition(), 0);
+}
+
+// A drag and OK write a link over the rectangle, shown selected, one undo
+// step that removes it; a click or a flat rectangle opens no dialog, and
+// Cancel leaves the page as it was.
+TEST_F(LinkSelTool, RectangleToolDrawsLinks) {
+    ASSERT_TRUE(Open({"", ""}, {}));
+    ShowWith(std::make_unique<CToolLinkRectangle>(book.get(), nullptr, 0));
+    const BookPoint at = book->PagePointToDeviceD(1, 100, 700);
+    Click(at);
+    Drag(at, 80, 0);
+    EXPECT_TRUE(ui.prompt.dialogs().empty());
+    EXPECT_TRUE(PageAnnots(1).empty());
+
+    ui.prompt.answerDialog("LinkDialog", plat::Answer::Cancel);
+    Drag(at, 80, 40);
+    EXPECT_TRUE(PageAnnots(1).empty());
+
+    ui.prompt.answerDialog("LinkDialog", plat::Answer::Ok,
+                           {{"borderType", "1"}, {"actionKind", "1"}, {"url", "https://example.org/r"}});
+    Drag(at, 80, 40);
+    const std::vector<int> made = PageAnnots(1);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(Selected(), made);
+    // A new object is read back from a saved copy.
+    EXPECT_EQ(SavedEntry(made[0], "BS"), "<< /Type /Border /S /D /W 1 /D [1 2] >>");
+    EXPECT_NE(SavedEntry(made[0], "A").find("(https://example.org/r)"), std::string::npos);
+    if (tavro::test::HaveTool("qpdf")) {
+        EXPECT_EQ(tavro::test::QpdfProblems(savedPath), "");
+    }
+    const BookRect r = Device(made[0]);
+    EXPECT_NEAR(r.left, at.x, 1);
+    EXPECT_NEAR(r.right, at.x + 80, 1);
+    EXPECT_NEAR(r.bottom, at.y + 40, 1);
+    ASSERT_EQ(book->m_undoStack->GetCount(), 1);
+    ASSERT_GT(book->m_undoStack->Undo(), 0);
+    EXPECT_TRUE(PageAnnots(1).empty());
+}
+
+// Text over two lines gets a link of one quadrilateral per line.
+TEST_F(LinkSelTool, TextToolLinksTheSelectedText) {
+    ASSERT_TRUE(OpenBytes(tavro::test::TextDocBytes(
+        {{"BT /F1 24 Tf 40 300 Td (Hello world) Tj 0 -40 Td (second line here) Tj ET", 0, 400, 400}})));
+    ShowWith(std::make_unique<CToolLinkText>(book.get(), nullptr, 0));
+    const auto at = [&](int word, int caret) {
+        TextPosition pos{word, caret};
+        double edge[4];
+        EXPECT_TRUE(book->GetTextPage()->GetCharRect(1, &pos, edge));
+        return book->PagePointToDeviceD(1, (edge[0] + edge[2]) / 2, (edge[1] + edge[3]) / 2);
+    };
+    const BookPoint from = at(0, 0), to = at(3, 2);
+    ui.prompt.answerDialog("LinkDialog", plat::Answer::Ok);
+    Drag(from, to.x - from.x, to.y - from.y);
+    const std::vector<int> made = PageAnnots(1);
+    ASSERT_EQ(made.size(), 1u);
+    const std::string quads = SavedEntry(made[0], "QuadPoints");
+    EXPECT_EQ(std::count(quads.begin(), quads.end(), ' '), 15) << quads;  // 16 numbers: two quads
+    EXPECT_EQ(Selected(), made);
+    EXPECT_EQ(book->m_selections.size(), 0u);
+
+    // Cancel: no link, and the text selection goes.
+    ui.prompt.answerDialog("LinkDialog", plat::Answer::Cancel);
+    Drag(from, to.x - from.x, to.y - from.y);
+    EXPECT_EQ(PageAnnots(1).size(), 1u);
+    EXPECT_EQ(book->m_selections.size(), 0u);
 }
 
 }  // namespace
