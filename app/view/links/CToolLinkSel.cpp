@@ -1,7 +1,12 @@
 #include "view/links/CToolLinkSel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "base/Utf16.h"
@@ -9,6 +14,7 @@
 #include "book/AppUtils.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
+#include "book/EngineStartup.h"
 #include "book/UndoStack.h"
 #include "core/DynString.h"
 #include "document/PageAnnotation.h"
@@ -16,11 +22,13 @@
 #include "gdiplus/GpGraphics.h"
 #include "gdiplus/GpPath.h"
 #include "gdiplus/GpPen.h"
+#include "ui/core/Clipboard.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 #include "view/PageView.h"
 #include "view/ViewAccelerators.h"
 #include "view/XorFigures.h"
+#include "view/links/LinkClipboard.h"
 #include "view/links/LinkDialogFields.h"
 #include "view/links/LinkEdits.h"
 #include "view/links/LinkTrackers.h"
@@ -384,6 +392,122 @@ int CToolLinkSel::DeleteSelection() {
     return removed;
 }
 
+void CToolLinkSel::KeepFirstPage() {
+    if (m_selection.empty()) return;
+    const int page = m_selection.front().page;
+    const size_t before = m_selection.size();
+    m_selection.erase(
+        std::remove_if(m_selection.begin(), m_selection.end(), [page](const LinkRef &l) { return l.page != page; }),
+        m_selection.end());
+    if (m_selection.size() != before) InvalidateView();
+}
+
+void CToolLinkSel::Copy() {
+    PageAnnotEditor *editor = tavro::BookAnnotEditor(*m_book);
+    plat::Clipboard *clipboard = plat::services().clipboard;
+    if (!HasDocument() || !m_book->CanEditAnnots() || !m_book->CanCopy() || m_book->m_locked || !editor || !clipboard ||
+        m_selection.empty())
+        return;
+    KeepFirstPage();
+    const int page = m_selection.front().page;
+    std::vector<int> indices;
+    double bounds[4] = {0, 0, 0, 0};
+    const std::string folder = GetAppTempFolder();
+    const std::string path = folder + "/copy_" + tavro::NewGuidString() + ".pdf";
+    int written = 0;
+    {
+        tavro::AnnotPageSelection s(*editor, page);
+        for (const LinkRef &l : m_selection) {
+            const int index = s.locked() ? editor->FindAnnotByObjNum(l.num) : -1;
+            double r[4];
+            if (index < 0 || !editor->GetRect(index, &r[0], &r[1], &r[2], &r[3])) continue;
+            if (indices.empty()) std::copy(r, r + 4, bounds);
+            bounds[0] = std::min({bounds[0], r[0], r[2]});
+            bounds[1] = std::min({bounds[1], r[1], r[3]});
+            bounds[2] = std::max({bounds[2], r[0], r[2]});
+            bounds[3] = std::max({bounds[3], r[1], r[3]});
+            indices.push_back(index);
+        }
+        std::sort(indices.begin(), indices.end());
+        if (!indices.empty() && !folder.empty()) written = tavro::CopyAnnotsToFile(*m_book, page, indices, path, 0);
+    }
+    tavro::LinkBlock block;
+    block.rect = m_book->PageRectToImage(page, bounds, tavro::kLinkClipboardResolution);
+    block.id = tavro::NewGuidString();
+    std::ifstream in(path, std::ios::binary);
+    block.pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    if (written > 0 && !block.pdf.empty() && !block.id.empty()) {
+        plat::ClipboardContents contents;
+        const std::vector<uint8_t> bytes = tavro::BuildLinkBlock(block);
+        contents.formats[tavro::kLinkClipboardFormat] = plat::Bytes(bytes.begin(), bytes.end());
+        clipboard->set(contents);
+    }
+    if (!folder.empty()) unlink(path.c_str());
+}
+
+void CToolLinkSel::Cut() {
+    if (!HasDocument() || !m_book->CanModify() || !m_book->CanCopy() || m_book->m_locked || m_selection.empty()) return;
+    KeepFirstPage();
+    Copy();
+    Delete();
+}
+
+void CToolLinkSel::Paste() {
+    PageAnnotEditor *editor = tavro::BookAnnotEditor(*m_book);
+    plat::Clipboard *clipboard = plat::services().clipboard;
+    if (!HasDocument() || !m_book->CanModify() || m_book->m_locked || !editor || !clipboard) return;
+    const std::optional<plat::Bytes> bytes = clipboard->data(tavro::kLinkClipboardFormat);
+    if (!bytes) return;
+    const std::optional<tavro::LinkBlock> block =
+        tavro::ParseLinkBlock(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    if (!block) return;
+    const std::string path = tavro::WritePasteFile(GetAppTempFolder(), *block);
+    if (path.empty()) return;
+    const int page = m_book->m_currentPage;
+    int before = 0;
+    {
+        tavro::AnnotPageSelection s(*editor, page);
+        before = s.count();
+    }
+    double crop[4];
+    m_book->GetPageCropBox(page, crop);
+    const BookRect pageRect = m_book->PageRectToImage(page, crop, tavro::kLinkClipboardResolution).normalized();
+    BookRect r = block->rect.normalized();
+    if (!r.intersects(pageRect)) {
+        const int cx = (pageRect.left + pageRect.right) / 2, cy = (pageRect.top + pageRect.bottom) / 2;
+        r = r.offset(cx - (r.left + r.right) / 2, cy - (r.top + r.bottom) / 2);
+    }
+    double target[4];
+    m_book->ImageRectToPage(page, r, target, tavro::kLinkClipboardResolution);
+    const double x = std::min(target[0], target[2]), y = std::min(target[1], target[3]);
+    const int pasted = tavro::PasteAnnotsFromFile(*m_book, page, path, "Link", x, y, x, y);
+    if (pasted <= 0) {
+        // What does not paste is not kept for the next time.
+        unlink(path.c_str());
+    } else {
+        m_selection.clear();
+        CUndoStack *stack = m_book->m_undoStack.get();
+        if (stack) stack->BeginGroup(page);
+        {
+            tavro::AnnotPageSelection s(*editor, page);
+            for (int i = before; i < s.count(); ++i) {
+                const DynString *subtype = editor->GetAnnotSubtype(i);
+                const int num = editor->GetAnnotObjNum(i);
+                PageAnnotation *annot = m_book->FindAnnotByRef(num, -1, page);
+                const LinkRef link{page, num, annot ? annot->ref.gen : -1};
+                SelectLink(&link, true);
+                if (subtype && strcmp(subtype->getCString(), kLinkSubtype) == 0 && stack &&
+                    stack->GetState() == CUndoStack::kRecording)
+                    stack->Push(std::make_unique<CUndoLinkCreate>(m_book, page, num, i));
+            }
+        }
+        if (stack) stack->EndGroup();
+        AfterChange({page});
+    }
+    InvalidateView();
+}
+
 void CToolLinkSel::Deselect() {
     if (m_selection.empty()) return;
     DrawSelection(0, 0, nullptr);
@@ -397,7 +521,10 @@ bool CToolLinkSel::CanDo(int kind) {
         case kCanDelete: return m_book->CanModify() && any;
         case kCanCopy: return m_book->CanCopy() && any;
         case kCanCut: return m_book->CanModify() && m_book->CanCopy() && any;
-        case kCanPaste: return false;  // the link clipboard is not offered yet
+        case kCanPaste: {
+            plat::Clipboard *clipboard = plat::services().clipboard;
+            return m_book->CanModify() && clipboard && clipboard->hasFormat(tavro::kLinkClipboardFormat);
+        }
         case kHasSelection: return any;
         default: return false;
     }

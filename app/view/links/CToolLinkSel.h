@@ -44,6 +44,9 @@ public:
     void Activate() override;
     void Deactivate() override;
     void Delete() override;
+    void Copy() override;
+    void Cut() override;
+    void Paste() override;
     void Deselect() override;
     bool CanDo(int kind) override;
     bool OnLButtonDown(unsigned flags, tavro::BookPoint point) override;
@@ -85,6 +88,8 @@ private:
     void AfterChange(const std::vector<int> &pages);
     void ScaleLink(const tavro::LinkRef &link, int handle, tavro::BookPoint point);
     void MoveFrom(tavro::BookPoint point);
+    // Drops the links of other pages than the first link's.
+    void KeepFirstPage();
 
     std::vector<tavro::LinkRef> m_selection;
 };
