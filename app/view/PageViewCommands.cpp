@@ -17,6 +17,7 @@
 #include "view/CToolTextSelect.h"
 #include "view/CToolZoom.h"
 #include "view/PageView.h"
+#include "view/ViewToolRegistry.h"
 #include "view/ZoomControls.h"
 
 namespace tavro {
@@ -149,7 +150,10 @@ void PageView::OnToolCommand(int id) {
                            std::make_unique<CToolTextSelect>(book_, &window_, 0,
                                                              dynamic_cast<CLayerText *>(FindLayer(kTextLayerName))));
             return;
-        default: return;
+        default:
+            if (const ViewToolMaker *make = FindViewTool(id); make && CanUseEditingTool())
+                SetCurrentTool(0, 0, (*make)(book_, &window_));
+            return;
     }
 }
 
@@ -268,6 +272,10 @@ bool PageView::RunViewCommand(int id) {
             return true;
         default: break;
     }
+    if (FindViewTool(id)) {
+        OnToolCommand(id);
+        return true;
+    }
     if (const int zoom = PresetZoom(id)) {
         ZoomTo(zoom);
         return true;
@@ -352,6 +360,11 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         case kCmdZoomIn:
         case kCmdZoomOut: return true;
         default: break;
+    }
+    if (FindViewTool(id)) {
+        ui.enabled = CanUseEditingTool();
+        ui.checked = toolId_ == unsigned(id);
+        return true;
     }
     if (PresetZoom(id)) return true;
     if (const int m = ViewModeOf(id)) {

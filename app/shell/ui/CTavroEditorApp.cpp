@@ -42,6 +42,8 @@
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 #include "ui/qt/QtServices.h"
+#include "view/links/LinkCreateTools.h"
+#include "view/links/ui/CLinkDlg.h"
 
 namespace {
 
@@ -159,6 +161,9 @@ bool CTavroEditorApp::InitInstance() {
     services.annotManager = MakeProgramAnnotManager;
     services.talk = MakeBookTalkService;
     tavro::SetBookServiceFactory(services);
+    // The view's link tools and their dialog.
+    tavro::RegisterLinkTools();
+    if (qtServices_) tavro::RegisterLinkDialog(&qtServices_->prompt);
 
     // The single document, its window and its view.
     auto book = std::make_unique<tavro::EditorBook>();

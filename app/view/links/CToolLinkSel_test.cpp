@@ -277,4 +277,27 @@ TEST_F(LinkSelTool, TextToolLinksTheSelectedText) {
     EXPECT_EQ(book->m_selections.size(), 0u);
 }
 
+// The view's commands 244 to 246 make the link tools current; with links
+// selected a right press opens the link menu.
+TEST_F(LinkSelTool, ViewCommandsMakeTheLinkTools) {
+    OpenView();
+    tavro::RegisterLinkTools();
+    for (int id : {244, 245, 246}) {
+        ASSERT_TRUE(view->OnCmdMsg(id));
+        EXPECT_EQ(view->toolId(), unsigned(id));
+        tavro::CmdUI ui;
+        ASSERT_TRUE(view->OnUpdateCmd(id, ui));
+        EXPECT_TRUE(ui.enabled && ui.checked) << id;
+    }
+    host.menus.clear();
+    view->OnRButtonDown(tavro::MK_RBUTTON, Centre(5));
+    EXPECT_TRUE(host.menus.empty());  // nothing selected: no menu
+    Click(Centre(5));
+    view->OnRButtonDown(tavro::MK_RBUTTON, Centre(5));
+    EXPECT_EQ(host.menus, (std::vector<int>{338}));
+    tavro::CmdUI one;
+    ASSERT_TRUE(view->OnUpdateCmd(CToolLinkSel::kCmdLinkProperties, one));
+    EXPECT_TRUE(one.enabled);
+}
+
 }  // namespace

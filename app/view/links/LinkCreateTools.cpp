@@ -11,6 +11,7 @@
 #include "text/TextSelection.h"
 #include "view/PageView.h"
 #include "view/TextRangeTracker.h"
+#include "view/ViewToolRegistry.h"
 #include "view/ViewTrackers.h"
 #include "view/links/CLinkData.h"
 #include "view/links/LinkDialogFields.h"
@@ -171,3 +172,17 @@ bool CToolLinkText::OnLButtonDown(unsigned, BookPoint point) {
     if (m_bookView) m_bookView->Invalidate();
     return true;
 }
+
+namespace tavro {
+
+void RegisterLinkTools() {
+    RegisterViewTool(int(CToolLinkText::kToolId),
+                     [](CPDFBook *book, plat::Window *view) { return std::make_unique<CToolLinkText>(book, view, 0); });
+    RegisterViewTool(int(CToolLinkRectangle::kToolId), [](CPDFBook *book, plat::Window *view) {
+        return std::make_unique<CToolLinkRectangle>(book, view, 0);
+    });
+    RegisterViewTool(int(CToolLinkSel::kToolId),
+                     [](CPDFBook *book, plat::Window *view) { return std::make_unique<CToolLinkSel>(book, view, 0); });
+}
+
+}  // namespace tavro

@@ -52,3 +52,11 @@ public:
     CToolLinkText(CPDFBook *book, plat::Window *view, unsigned toolId);
     bool OnLButtonDown(unsigned flags, tavro::BookPoint point) override;
 };
+
+namespace tavro {
+
+// The view's commands 244 (link on text), 245 (link on area) and 246 (link
+// selection) make these tools.
+void RegisterLinkTools();
+
+}  // namespace tavro
