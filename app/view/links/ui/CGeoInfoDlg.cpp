@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kPopupOffset = 5;
+const QString kWidestValue = QStringLiteral("-000.00000");
 
 }  // namespace
 
@@ -17,6 +18,8 @@ CGeoInfoDlg::CGeoInfoDlg(QWidget *parent, std::function<void()> onClose)
     setAttribute(Qt::WA_ShowWithoutActivating);
     first_ = new QLabel(QStringLiteral("-"));
     second_ = new QLabel(QStringLiteral("-"));
+    // Room for the widest value, so the window never clips one.
+    for (QLabel *l : {first_, second_}) l->setMinimumWidth(l->fontMetrics().horizontalAdvance(kWidestValue));
     first_->setObjectName(QString::number(kFirstText));
     second_->setObjectName(QString::number(kSecondText));
     auto *form = new QFormLayout(this);

@@ -16,6 +16,7 @@
 #include "support/TempDir.h"
 #include "support/ViewTestHost.h"
 #include "support/ui/TestUi.h"
+#include "support/ui/qt/GrabCheck.h"
 #include "view/CMyMemDC.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
@@ -132,6 +133,7 @@ TEST_F(MeasureLayer, ShowsCoordinatesInsideTheViewport) {
     EXPECT_EQ(Popup()->text(CGeoInfoDlg::kFirstText), QString::asprintf("%.4f", first));
     EXPECT_EQ(Popup()->text(CGeoInfoDlg::kSecondText), QString::asprintf("%.4f", second));
     EXPECT_TRUE(Popup()->text(CGeoInfoDlg::kFirstText).startsWith("40.")) << Popup()->text(1179).toStdString();
+    EXPECT_DRAWN(Popup(), "geo-info-popup", 4);
 
     const QString shown = Popup()->text(CGeoInfoDlg::kSecondText);
     view->OnMouseMove(0, ExactlyAtX(150, 300));

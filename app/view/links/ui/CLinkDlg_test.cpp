@@ -14,6 +14,7 @@
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "support/ui/TestUi.h"
+#include "support/ui/qt/GrabCheck.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ TEST_F(LinkDialog, NewRecordShowsTheDefaults) {
     EXPECT_FALSE(dlg.control(CLinkDlg::kUrlEdit)->isEnabled());
     EXPECT_FALSE(dlg.control(CLinkDlg::kFileEdit)->isEnabled());
     EXPECT_EQ(dlg.windowTitle(), "Link");
+    EXPECT_DRAWN(&dlg, "link-dialog-new", 8);
 }
 
 // "Rectangle invisible" disables exactly width, type and colour.
