@@ -269,8 +269,7 @@ bool CToolLinkSel::OnLButtonDown(unsigned flags, BookPoint point) {
         DrawSelection(0, 0, nullptr);
         SelectLink(&link, ctrl);
         DrawSelection(0, 0, nullptr);
-        const bool selected = std::find(m_selection.begin(), m_selection.end(), link) != m_selection.end();
-        if (selected && IsResizable(link)) MoveFrom(point);
+        if (IsResizable(link)) MoveFrom(point);
         return true;
     }
     if (!m_selection.empty()) {

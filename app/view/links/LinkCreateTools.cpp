@@ -144,7 +144,16 @@ bool CToolLinkText::OnLButtonDown(unsigned, BookPoint point) {
     tavro::CTextRangeSelectTracker tracker(m_feedback, m_book, {}, 0, point.x, point.y);
     tracker.m_lowerBound = {page, 0, 0};
     tracker.m_upperBound = {page, INT_MAX, INT_MAX};
-    if (tracker.TrackRubberBand(point)) {
+    const bool tracked = tracker.TrackRubberBand(point);
+    if (!tracked && tracker.CaretShown()) {
+        // The caret line the press drew goes with it.
+        const auto erase = [&] { m_book->DrawXorLine(tracker.m_current.page, tracker.m_caretLine); };
+        if (m_feedback)
+            m_feedback->XorFeedback(erase);
+        else
+            erase();
+    }
+    if (tracked) {
         const tavro::TextPoint &a = tracker.m_anchor, &c = tracker.m_current;
         const int from[2] = {a.word, a.caret}, to[2] = {c.word, c.caret};
         m_book->SelectTextRange(a.page, from, c.page, to, 0);
