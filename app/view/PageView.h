@@ -97,6 +97,8 @@ public:
 
     // --- tools
     unsigned SetCurrentTool(unsigned id, int cursor, std::unique_ptr<CToolBase> tool);
+    // A tool's context menu at a client point.
+    void ShowToolMenu(int menu, BookPoint point) { host_.ShowContextMenu(menu, ClientToScreen(point)); }
 
     // --- commands: the first stage of the frame's command routing
     // Every command the view itself handles.

@@ -18,6 +18,7 @@
 #include "view/CToolZoom.h"
 #include "view/PageView.h"
 #include "view/ViewPrinting.h"
+#include "view/ViewToolRegistry.h"
 #include "view/ZoomControls.h"
 
 namespace tavro {
@@ -152,7 +153,10 @@ void PageView::OnToolCommand(int id) {
                            std::make_unique<CToolTextSelect>(book_, &window_, 0,
                                                              dynamic_cast<CLayerText *>(FindLayer(kTextLayerName))));
             return;
-        default: return;
+        default:
+            if (const ViewToolMaker *make = FindViewTool(id); make && CanUseEditingTool())
+                SetCurrentTool(0, 0, (*make)(book_, &window_));
+            return;
     }
 }
 
@@ -275,6 +279,10 @@ bool PageView::RunViewCommand(int id) {
             return true;
         default: break;
     }
+    if (FindViewTool(id)) {
+        OnToolCommand(id);
+        return true;
+    }
     if (const int zoom = PresetZoom(id)) {
         ZoomTo(zoom);
         return true;
@@ -361,6 +369,11 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         case kCmdZoomIn:
         case kCmdZoomOut: return true;
         default: break;
+    }
+    if (FindViewTool(id)) {
+        ui.enabled = CanUseEditingTool();
+        ui.checked = toolId_ == unsigned(id);
+        return true;
     }
     if (PresetZoom(id)) return true;
     if (const int m = ViewModeOf(id)) {

@@ -48,6 +48,8 @@
 #include "ui/core/Services.h"
 #include "ui/qt/QtServices.h"
 #include "view/ViewPrinting.h"
+#include "view/links/LinkCreateTools.h"
+#include "view/links/ui/CLinkDlg.h"
 
 namespace {
 
@@ -168,6 +170,9 @@ bool CTavroEditorApp::InitInstance() {
     services.annotManager = MakeProgramAnnotManager;
     services.talk = MakeBookTalkService;
     tavro::SetBookServiceFactory(services);
+    // The view's link tools and their dialog.
+    tavro::RegisterLinkTools();
+    if (qtServices_) tavro::RegisterLinkDialog(&qtServices_->prompt);
 
     // The single document, its window and its view.
     auto book = std::make_unique<tavro::EditorBook>();
