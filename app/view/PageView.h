@@ -128,6 +128,7 @@ public:
     void Repaint(const BookRect &rect) override { InvalidateRect(rect); }
     BookRect FeedbackClient() const override { return ClientRect(); }
     void XorFeedback(const std::function<void()> &draw) override;
+    void ShowContextMenu(int menu, BookPoint client) override { host_.ShowContextMenu(menu, ClientToScreen(client)); }
 
     // --- state
     CPDFBook *book() const { return book_; }

@@ -122,8 +122,14 @@ const std::vector<ViewMenuItem> &ViewContextMenu(int menu) {
         {},
         {kCmdDocumentProperties, u"Propert&ies...", {}},
     };
+    static const Items media{
+        {kCmdMediaResume, u"Resume", {}},
+        {kCmdMediaPause, u"Pause", {}},
+        {kCmdMediaStop, u"Stop", {}},
+    };
     static const Items none;
     switch (menu) {
+        case kMenuMedia: return media;
         case kMenuTextSelect: return textSelect;
         case kMenuZoom: return zoom;
         case kMenuDefault: return other;
