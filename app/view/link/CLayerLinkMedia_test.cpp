@@ -15,6 +15,7 @@
 #include "support/LinkViewFixture.h"
 #include "support/NumeralPages.h"
 #include "support/PagesDocument.h"
+#include "support/ScreenMediaDoc.h"
 #include "view/ViewConstants.h"
 #include "view/link/CLayerLink.h"
 
@@ -231,6 +232,37 @@ TEST_F(MediaLayer, TheCurrentSubtitleIsHighlightedLikeAMarker) {
     At(300, 150);
     Paint();
     EXPECT_EQ(pixel(), 0xFFFFFFFFu) << "the subtitle ended";
+}
+
+}  // namespace
+
+namespace {
+
+class ScreenClick : public tavro::test::LinkViewFixture {};
+
+TEST_F(ScreenClick, AClickOnASubtitleStartsThereAndShiftStartsWithoutOne) {
+    using namespace tavro;
+    struct Case {
+        const char *name;
+        unsigned flags;
+        int subtitle;
+        double start;
+        int step;
+    } cases[] = {
+        {"on the second subtitle", MK_LBUTTON, 1, 0.4, -1},
+        {"with shift", MK_LBUTTON | MK_SHIFT, -1, 0.0, 0},
+    };
+    for (const Case &c : cases) {
+        Open(test::ScreenMediaDocument(), kViewModeSinglePage);
+        view->OnLButtonDown(c.flags, Centre(1, 210, 410, 290, 490));
+        ASSERT_NE(last, nullptr) << c.name;
+        EXPECT_DOUBLE_EQ(last->GetPlay().startSeconds, c.start) << c.name;
+        ASSERT_EQ(Layer().subtitleMap.count(test::kScreenAnnot), 1u) << c.name;
+        const LinkRendition *r = Layer().subtitleMap[test::kScreenAnnot];
+        EXPECT_EQ(r->selectedArea, c.subtitle) << c.name;
+        EXPECT_EQ(r->subtitleStep, c.step) << c.name;
+        last = nullptr;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -19,15 +20,19 @@
 #include "book/CPDFBook.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
+#include "document/MediaAction.h"
 #include "support/Corpus.h"
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
+#include "support/ScreenMediaDoc.h"
 #include "support/TempDir.h"
+#include "support/TestMediaPlayer.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "ui/qt/QtTimers.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
+#include "view/link/CLayerLink.h"
 #include "view/ui/CTavroEditorView.h"
 
 namespace {
@@ -97,15 +102,15 @@ protected:
     }
     // Presses at `at`, looks at the view while the button is held, then
     // releases at `release`.
-    QImage Click(QPoint at, QPoint release) {
+    QImage Click(QPoint at, QPoint release, Qt::KeyboardModifiers modifiers = {}) {
         QWidget *surface = view->viewport();
         QImage held;
         QTimer::singleShot(0, surface, [&] {
             held = Grab();
             QTest::mouseMove(surface, release);
-            QTest::mouseRelease(surface, Qt::LeftButton, {}, release);
+            QTest::mouseRelease(surface, Qt::LeftButton, modifiers, release);
         });
-        QTest::mousePress(surface, Qt::LeftButton, {}, at);
+        QTest::mousePress(surface, Qt::LeftButton, modifiers, at);
         return held;
     }
     std::vector<std::string> Asked() const {
@@ -172,6 +177,70 @@ TEST_F(LinkView, TheCorpusLinkOfAWordProcessorAsksAboutItsAddress) {
     EXPECT_EQ(Asked()[0].rfind("\"https://martin-thoma.com/\"", 0), 0u) << Asked()[0];
     ASSERT_EQ(ui.launcher.opened().size(), 1u);
     EXPECT_EQ(ui.launcher.opened()[0], "https://martin-thoma.com/");
+}
+
+}  // namespace
+
+namespace {
+
+class MediaView : public LinkView {
+protected:
+    void SetUp() override {
+        LinkView::SetUp();
+        tavro::test::InstallTestPlayers(players, &last);
+    }
+    void TearDown() override {
+        frame.reset();
+        MediaPlayerManager::SetPlayerFactory({});
+        LinkView::TearDown();
+    }
+    tavro::test::TestMediaPlayer::Log players;
+    tavro::test::TestMediaPlayer *last = nullptr;
+};
+
+TEST_F(MediaView, TheCurrentSubtitleIsMarkedAndTheMenuStopsThePlayer) {
+    Show(dir.writeFile("screen.pdf", tavro::test::ScreenMediaDocument()));
+    const QImage clean = Grab();
+    // A shift-click on a subtitle starts the clip at its start, without one.
+    const QPoint second = OnScreen(1, 210, 410, 290, 490).center();
+    Click(second, second, Qt::ShiftModifier);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(players.opened, 1);
+    CLayerLink *layer = static_cast<CLayerLink *>(view->core().FindLayer(kLinkLayerName));
+    ASSERT_EQ(layer->subtitleMap.count(tavro::test::kScreenAnnot), 1u);
+    LinkRendition *r = layer->subtitleMap[tavro::test::kScreenAnnot];
+
+    // Played into the first subtitle, the view marks its quadrilateral.
+    last->position = 0.15;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->selectedArea == 0; }, 5000));
+    ASSERT_TRUE(Settle());
+    const QImage marked = Grab();
+    const QRect first = OnScreen(1, 110, 510, 190, 590).adjusted(1, 1, -1, -1);
+    int wrong = 0;
+    for (int y = first.top(); y <= first.bottom(); ++y)
+        for (int x = first.left(); x <= first.right(); ++x)
+            wrong += (marked.pixel(x, y) & 0xFFFFFF) != (clean.pixel(x, y) & 0xD3FF33);
+    EXPECT_EQ(wrong, 0) << tavro::test::SaveGrab(marked, "link-subtitle-marked").toStdString();
+    EXPECT_EQ(marked.pixel(second), clean.pixel(second)) << "the other subtitle is not current";
+
+    // The right button offers the media menu; Stop ends the player.
+    QStringList captions;
+    QList<bool> enabled;
+    QTimer::singleShot(50, view, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction *a : menu->actions()) {
+            captions << a->text();
+            enabled << a->isEnabled();
+        }
+        menu->actions().last()->trigger();
+        menu->close();
+    });
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, second);
+    EXPECT_EQ(captions, (QStringList{"Resume", "Pause", "Stop"}));
+    EXPECT_EQ(enabled, (QList<bool>{true, false, true}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return players.destroyed == 1; }, 5000));
+    EXPECT_EQ(layer->subtitleMap.count(tavro::test::kScreenAnnot), 0u);
 }
 
 }  // namespace
