@@ -11,6 +11,7 @@
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/CPDFBook.h"
+#include "book/LinkAddress.h"
 #include "document/LinkAction.h"
 #include "ui/core/Launcher.h"
 #include "ui/core/Prompt.h"
@@ -21,15 +22,9 @@ namespace {
 
 constexpr char kPdfSuffix[] = ".pdf";
 constexpr char kWebPrefix[] = "www.";
-constexpr int kHexBase = 16;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 bool StartsWithNoCase(const std::string &text, const std::string &prefix) {
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() && tavro::AsciiLower(text.substr(0, prefix.size())) == prefix;
 }
 
 std::string Utf8Of(const tavro::DocumentText &text) {
@@ -51,58 +46,6 @@ plat::Answer Ask(const std::string &text, plat::Buttons buttons, plat::Icon icon
     request.buttons = buttons;
     request.icon = icon;
     return prompt->messageBox(request);
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = char(std::tolower((unsigned char)c));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// %XX escapes decoded; false for a bad escape or a decoded NUL.
-bool PercentDecode(const std::string &in, std::string *out) {
-    out->clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != '%') {
-            out->push_back(in[i]);
-            continue;
-        }
-        if (i + 2 >= in.size()) return false;
-        const int hi = HexValue(in[i + 1]), lo = HexValue(in[i + 2]);
-        if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return false;
-        out->push_back(char(hi * kHexBase + lo));
-        i += 2;
-    }
-    return true;
-}
-
-enum class UriKind { Invalid, Web, Mail, File };
-
-// The kind of an address and, for a file address, its path.
-UriKind ClassifyUri(const std::string &uri, std::string *path) {
-    if (std::any_of(uri.begin(), uri.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F || c == ' '; }))
-        return UriKind::Invalid;
-    const size_t colon = uri.find(':');
-    if (colon == std::string::npos || colon == 0 || !std::isalpha((unsigned char)uri[0])) return UriKind::Invalid;
-    for (size_t i = 1; i < colon; ++i) {
-        const char c = uri[i];
-        if (!std::isalnum((unsigned char)c) && c != '+' && c != '-' && c != '.') return UriKind::Invalid;
-    }
-    const std::string scheme = Lower(uri.substr(0, colon));
-    const std::string rest = uri.substr(colon + 1);
-    const bool authority = rest.compare(0, 2, "//") == 0;
-    const std::string host = authority ? rest.substr(2, rest.find_first_of("/?#", 2) - 2) : std::string();
-    if (scheme == "http" || scheme == "https") return authority && !host.empty() ? UriKind::Web : UriKind::Invalid;
-    if (scheme == "mailto") return rest.empty() ? UriKind::Invalid : UriKind::Mail;
-    if (scheme != "file") return UriKind::Invalid;
-    std::string encoded = rest;
-    if (authority) {
-        // Only this machine's files.
-        if (!host.empty() && Lower(host) != "localhost") return UriKind::Invalid;
-        encoded = rest.substr(2 + host.size());
-    }
-    if (encoded.empty() || !PercentDecode(encoded, path) || path->empty()) return UriKind::Invalid;
-    return UriKind::File;
 }
 
 }  // namespace
@@ -131,7 +74,7 @@ void CLayerLink::RunLaunch(const std::string &fileName) {
 void CLayerLink::StartTarget(const std::string &path) {
     plat::Launcher *launcher = plat::services().launcher;
     if (!launcher) return;
-    const bool pdf = path.size() >= 4 && Lower(path.substr(path.size() - 4)) == kPdfSuffix;
+    const bool pdf = path.size() >= 4 && tavro::AsciiLower(path.substr(path.size() - 4)) == kPdfSuffix;
     bool started = false;
     if (pdf) {
         // One argument that the command line reads as the file, never as a
@@ -151,14 +94,16 @@ void CLayerLink::RunUri(std::string uri) {
     if (uri.empty()) return;
     if (StartsWithNoCase(uri, kWebPrefix)) uri = "http://" + uri;
     std::string path;
-    switch (ClassifyUri(uri, &path)) {
-        case UriKind::Web:
-        case UriKind::Mail:
+    switch (tavro::ClassifyLinkAddress(uri, &path)) {
+        case tavro::LinkAddressKind::Web:
+        case tavro::LinkAddressKind::Mail:
             if (Ask(FormatResource(kAddressQuestion, uri), plat::Buttons::YesNo, plat::Icon::Question) ==
                 plat::Answer::Yes)
                 if (plat::Launcher *launcher = plat::services().launcher) launcher->open(uri, std::string());
             return;
-        case UriKind::File: RunLaunch(path); return;
-        case UriKind::Invalid: Ask(FormatResource(kAddressRefused, uri), plat::Buttons::Ok, plat::Icon::Error); return;
+        case tavro::LinkAddressKind::File: RunLaunch(path); return;
+        case tavro::LinkAddressKind::Invalid:
+            Ask(FormatResource(kAddressRefused, uri), plat::Buttons::Ok, plat::Icon::Error);
+            return;
     }
 }

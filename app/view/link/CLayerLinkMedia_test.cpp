@@ -217,6 +217,28 @@ TEST_F(MediaLayer, AHandlerEnteredInsideTheRegistryLockDoesNothing) {
     EXPECT_EQ(players.destroyed, 0);
 }
 
+TEST_F(MediaLayer, PlayersInTheirAnnotationFollowThePageAndAnAnimationAdvancesAfterEachFrame) {
+    TestRendition t({});
+    BookMediaPlay play = t.Play();
+    Start(play);
+    ASSERT_NE(last, nullptr);
+    const BookRect on = book->PageRectToDevice(1, play.rect).normalized();
+    players.lastRect = {};
+    Paint();
+    EXPECT_EQ(players.lastRect, on) << "placed over its rectangle";
+    EXPECT_GT(players.shown, 0);
+    Send(DOC_EVENT_PAGE_LEAVE, 0);
+    EXPECT_EQ(players.hidden, 1);
+
+    Send(DOC_EVENT_MEDIA_FRAME, kScreen);
+    EXPECT_EQ(players.frames, 1);
+    EXPECT_EQ(players.nextFrames, 1) << "the next frame is armed once this one is shown";
+    book->GoToPage(2);
+    Paint();
+    Send(DOC_EVENT_MEDIA_FRAME, kScreen);
+    EXPECT_EQ(players.frames, 1) << "not drawn while its page is away";
+}
+
 TEST_F(MediaLayer, TheCurrentSubtitleIsHighlightedLikeAMarker) {
     TestRendition t({{100, 300, 1, {{100, 600}, {200, 600}, {100, 500}, {200, 500}}}});
     BookMediaPlay play = t.Play();
