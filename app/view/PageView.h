@@ -166,6 +166,8 @@ private:
     // The installed undo stack, else the book's.
     ViewUndoStack *UndoStack();
     bool CanUseEditingTool();
+    // Before undo and redo: the media players of this window go.
+    void DestroyPlayers();
 
     void ApplyFit(int page);
     void ScrollPageToOrigin(int page);

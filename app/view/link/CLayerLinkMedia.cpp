@@ -245,7 +245,10 @@ void CLayerLink::Play(tavro::BookMediaPlay *announced, bool orResume) {
     if (!player) return;
     player->Open();
     if (play.durationSeconds > 0) SetMediaTimer(id, int64_t(play.durationSeconds * kMsPerSecond), TimerKind::Span);
-    if (count > 0) subtitleMap[id] = r;
+    if (count > 0)
+        subtitleMap[id] = r;
+    else
+        subtitleMap.erase(id);
     if (r && r->HasCompanionAnimation())
         m_bookView->PostEvent(DOC_EVENT_ANIMATION_START, r->GetCompanionAnimation().num);
     if (count > 0 && r->selectedArea < 0) {
