@@ -41,15 +41,15 @@ using plat::Answer;
 
 std::string Uri(const std::string &address) { return "<< /S /URI /URI (" + address + ") >>"; }
 
-// Three numbered pages; page 1 links to page 3 with a mouse-down action that
-// asks about an address.
+// Three numbered pages; page 1 links to page 3 with mouse-down and mouse-up
+// actions that ask about an address each.
 std::string GoToDocument() {
     tavro::test::PdfBuilder b;
     b.addObjectAt(20, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     b.addObjectAt(30, 0,
                   "<< /Type /Annot /Subtype /Link /Rect [100 600 300 700] /Border [0 0 0] /A << /S /GoTo /D [5 0 R "
                   "/Fit] >> /AA << /D " +
-                      Uri("http://down.example/") + " >> >>");
+                      Uri("http://down.example/") + " /U " + Uri("http://up.example/") + " >> >>");
     std::vector<std::string> pages;
     for (int n = 1; n <= 3; ++n) {
         const int stream =
@@ -143,14 +143,17 @@ TEST_F(LinkView, AGoToLinkIsInvertedWhileHeldAndShowsItsTargetPage) {
     const QImage clean = Grab();
     const QRect link = OnScreen(1, 100, 600, 300, 700);
     ui.prompt.answerMessageBox(Answer::No);
+    ui.prompt.answerMessageBox(Answer::No);
     const QImage held = Click(link.center(), link.center());
     EXPECT_EQ(NotInverted(held, clean, link.adjusted(1, 1, -1, -1)), 0)
         << tavro::test::SaveGrab(held, "link-held").toStdString();
     EXPECT_EQ(held.pixel(link.left() - 5, link.top() - 5), clean.pixel(link.left() - 5, link.top() - 5));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(book->m_firstShownPage, 3);
-    ASSERT_EQ(Asked().size(), 1u);
+    // The release ran the mouse-up action once: the tracker took it.
+    ASSERT_EQ(Asked().size(), 2u);
     EXPECT_EQ(Asked()[0].rfind("\"http://down.example/\"", 0), 0u) << Asked()[0];
+    EXPECT_EQ(Asked()[1].rfind("\"http://up.example/\"", 0), 0u) << Asked()[1];
 }
 
 TEST_F(LinkView, AReleaseOutsideTheLinkLeavesThePixelsAndRunsOnlyTheDownAction) {
