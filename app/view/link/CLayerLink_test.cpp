@@ -27,8 +27,9 @@ using plat::Answer;
 std::string Uri(const std::string &address) { return "<< /S /URI /URI (" + address + ") >>"; }
 
 // Five numbered pages; page 1 has a link to page 5 with mouse-down and
-// mouse-up actions that ask about an address each; pages 3 to 5 have an
-// annotation asking on page-visible and page-invisible.
+// mouse-up actions that ask about an address each, page 2 an annotation
+// asking when the mouse enters and leaves it, pages 3 to 5 one asking on
+// page-visible and page-invisible.
 std::string LinkDocument() {
     test::PdfBuilder b;
     b.addObjectAt(20, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
@@ -41,6 +42,12 @@ std::string LinkDocument() {
         const int stream = b.addStream("", "BT /F1 300 Tf 150 250 Td (" + std::to_string(n) + ") Tj ET");
         std::string annots;
         if (n == 1) annots = "/Annots [30 0 R]";
+        if (n == 2) {
+            b.addObjectAt(32, 0,
+                          "<< /Type /Annot /Subtype /Square /Rect [100 100 200 200] /AA << /E " +
+                              Uri("http://enter.example/") + " /X " + Uri("http://exit.example/") + " >> >>");
+            annots = "/Annots [32 0 R]";
+        }
         if (n >= 3) {
             const std::string p = std::to_string(n);
             b.addObjectAt(30 + n, 0,
@@ -101,6 +108,24 @@ TEST_F(LinkLayer, AClickFollowsTheLinkAndAReleaseOutsideRunsOnlyItsDownAction) {
         ASSERT_EQ(asked.size() - before, c.asked.size()) << c.name;
         for (size_t i = 0; i < c.asked.size(); ++i) EXPECT_TRUE(Mentions(asked[before + i], c.asked[i])) << c.name;
     }
+}
+
+TEST_F(LinkLayer, TheMouseEnteringAndLeavingAnAnnotationRunsItsActionsOnce) {
+    Open(LinkDocument(), kViewModeSinglePage);
+    book->GoToPage(2);
+    Paint();
+    const BookPoint inside = Centre(2, 100, 100, 200, 200), beside{inside.x + 1, inside.y + 1};
+    const BookPoint outside = Centre(2, 300, 300, 400, 400);
+    for (int i = 0; i < 2; ++i) ui.prompt.answerMessageBox(Answer::No);
+    view->OnMouseMove(0, outside);
+    view->OnMouseMove(0, inside);
+    view->OnMouseMove(0, beside);
+    ASSERT_EQ(Asked().size(), 1u) << "entered once";
+    EXPECT_TRUE(Mentions(Asked()[0], "http://enter.example/"));
+    view->OnMouseMove(0, outside);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_TRUE(Mentions(Asked()[1], "http://exit.example/"));
+    EXPECT_EQ(Layer().hoverAnnot, 0);
 }
 
 TEST_F(LinkLayer, LaunchAsksFirstAndStartsAPdfWithItsWholePathAsOneArgument) {
