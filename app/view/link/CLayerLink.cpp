@@ -112,7 +112,8 @@ bool CLayerLink::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
     {
         tavro::CLinkTracker tracker(m_feedback, m_book->PageRectToDevice(page, box).normalized(), std::move(quads),
                                     mode, border);
-        released = tracker.Track(point);
+        // A window that lends no mouse loop follows the link at once.
+        released = m_feedback ? tracker.Track(point) : true;
     }
     if (!released) return true;
 
