@@ -115,8 +115,10 @@ void CLinkTracker::Draw() {
     } else if (mode_ == "O") {
         const int w = std::max(1, border_);
         if (quads_.empty()) {
-            const BookRect r = rect_.inflated(-(border_ / 2));
-            // Four strips that never overlap, so each pixel flips once.
+            // A pen centred on the rectangle shrunk by half its width
+            // reaches the link's edge: four strips inward from it that never
+            // overlap, so each pixel flips once.
+            const BookRect &r = rect_;
             changed = Union(changed, XorRect(pixels, {r.left, r.top, r.right, r.top + w}));
             changed = Union(changed, XorRect(pixels, {r.left, r.bottom - w, r.right, r.bottom}));
             changed = Union(changed, XorRect(pixels, {r.left, r.top + w, r.left + w, r.bottom - w}));
