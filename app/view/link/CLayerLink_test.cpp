@@ -128,6 +128,29 @@ TEST_F(LinkLayer, TheMouseEnteringAndLeavingAnAnnotationRunsItsActionsOnce) {
     EXPECT_EQ(Layer().hoverAnnot, 0);
 }
 
+TEST_F(LinkLayer, TheSubtitleHighlightFollowsTheDocumentsPlayerSettingsWhenTheyAreUsable) {
+    struct Case {
+        const char *name;
+        std::string settings;
+        int opacity;
+        uint32_t color;
+    } cases[] = {
+        {"none", "", 80, 0x00FFC8},
+        {"both", "/Subtitle.Highlight.Alpha 50 /Subtitle.Highlight.Color [255 0 16]", 50, 0x1000FF},
+        {"opacity out of range", "/Subtitle.Highlight.Alpha 101", 80, 0x00FFC8},
+        {"two components", "/Subtitle.Highlight.Color [1 2]", 80, 0x00FFC8},
+    };
+    for (const Case &c : cases) {
+        test::PdfBuilder b;
+        const std::string doc =
+            test::PagesDocument(b, {"/MediaBox [0 0 612 792]"}, "",
+                                "/PieceInfo << /TavroPlayer << /Private << " + c.settings + " >> >> >>");
+        Open(doc, kViewModeSinglePage);
+        EXPECT_EQ(Layer().highlightOpacity, c.opacity) << c.name;
+        EXPECT_EQ(Layer().highlightColor, c.color) << c.name;
+    }
+}
+
 TEST_F(LinkLayer, LaunchAsksFirstAndStartsAPdfWithItsWholePathAsOneArgument) {
     Open(LinkDocument(), kViewModeSinglePage);
     dir.writeFile("a.txt", "text");
