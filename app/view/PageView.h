@@ -130,6 +130,7 @@ public:
     void Repaint(const BookRect &rect) override { InvalidateRect(rect); }
     BookRect FeedbackClient() const override { return ClientRect(); }
     void XorFeedback(const std::function<void()> &draw) override;
+    void ShowContextMenu(int menu, BookPoint client) override { host_.ShowContextMenu(menu, ClientToScreen(client)); }
 
     // --- state
     CPDFBook *book() const { return book_; }
@@ -167,6 +168,8 @@ private:
     // The installed undo stack, else the book's.
     ViewUndoStack *UndoStack();
     bool CanUseEditingTool();
+    // Before undo and redo: the media players of this window go.
+    void DestroyPlayers();
 
     void ApplyFit(int page);
     void ScrollPageToOrigin(int page);
