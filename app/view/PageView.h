@@ -128,6 +128,7 @@ public:
     void Repaint(const BookRect &rect) override { InvalidateRect(rect); }
     BookRect FeedbackClient() const override { return ClientRect(); }
     void XorFeedback(const std::function<void()> &draw) override;
+    void RunCommand(int id) override { OnCmdMsg(id); }
 
     // --- state
     CPDFBook *book() const { return book_; }

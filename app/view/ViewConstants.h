@@ -23,6 +23,11 @@ constexpr int DOC_EVENT_GET_SCROLL_Y = 2050;
 constexpr int DOC_EVENT_HAND_TOOL = 2304;
 constexpr int DOC_EVENT_CLEAR_UNDO = 2560;
 
+// Kinds of DOC_EVENT_ANNOTS_CHANGED (the high word of its argument).
+constexpr int kAnnotsAdded = 0x10;
+constexpr int kAnnotsRemoved = 0x20;
+constexpr int kAnnotsSelectAndShow = 0x60;
+
 // Download progress arguments.
 constexpr intptr_t kDownloadFinished = 0x7FFFFFFF;
 constexpr intptr_t kDownloadFinishedEcho = 0x7FFFFFFE;

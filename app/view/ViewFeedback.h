@@ -26,6 +26,8 @@ public:
     // Runs XOR drawing through the book (its selection and caret lines):
     // what it changes is shown as drawn, never recomposed.
     virtual void XorFeedback(const std::function<void()> &draw) { draw(); }
+    // Sends a command to the view, as its own menu would.
+    virtual void RunCommand(int /*id*/) {}
 };
 
 }  // namespace tavro
