@@ -1,0 +1,123 @@
+// A push button's picture chosen through the prompt, on a book that edits
+// through its incremental writer, as one undo step; each state saved and
+// read back by mutool.
+// g++ 12 takes the scripted prompt answers (a std::variant) for uninitialised
+// when it inlines them; a false alarm of the compiler.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "bookscripts/BookFieldImage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "PngFile.h"
+#include "book/CPDFBook.h"
+#include "book/UndoStack.h"
+#include "book/UpdateEditingService.h"
+#include "bookscripts/BookFormModel.h"
+#include "support/BookEngineTest.h"
+#include "support/Fixtures.h"
+#include "support/FormFixtures.h"
+#include "support/TempDir.h"
+#include "support/ui/TestUi.h"
+
+namespace {
+
+using namespace tavro::test;
+
+constexpr int kImageWidth = 40, kImageHeight = 30;
+// The push button "go" of the form fixture.
+constexpr const char *kGoWidget = "29";
+
+class FieldImage : public BookEngineTest {
+protected:
+    void SetUp() override {
+        BookEngineTest::SetUp();
+        tavro::BookServiceFactory f;
+        f.editing = tavro::MakeUpdateEditingService;
+        f.formModel = tavro::MakeBookFormModel;
+        tavro::SetBookServiceFactory(std::move(f));
+        book = std::make_unique<CPDFBook>(kEditorBookName);
+        ASSERT_EQ(book->OpenFile(dir.writeFile("form.pdf", MakeFormFixture())), 1);
+        book->CreateUndoStack();
+        tavro::PngImage png;
+        png.width = kImageWidth;
+        png.height = kImageHeight;
+        png.channels = 3;
+        png.pixels.assign(size_t(kImageWidth * kImageHeight * 3), 30);
+        image = dir.file("dark.png");
+        ASSERT_TRUE(tavro::WritePng(image, png));
+    }
+    void TearDown() override {
+        BookEngineTest::TearDown();
+        tavro::SetBookServiceFactory(previous);
+    }
+    int Field(const char16_t *name) { return book->m_formModel->FindFieldByName(name); }
+    void Choose(const std::string &path) { ui.prompt.answerFileDialog(plat::FileDialogResult{{path}, 0}); }
+    // The button's icon box in the document saved now, "" without mutool.
+    std::string SavedIconBox() {
+        const std::string saved = dir.file("saved" + std::to_string(++saves) + ".pdf");
+        EXPECT_GT(book->m_editing->SaveUpdate(saved), 0);
+        if (!HaveTool("mutool")) return "";
+        if (HaveTool("qpdf")) {
+            EXPECT_EQ(QpdfProblems(saved), "");
+        }
+        std::string out;
+        RunTool(CommandLine({"mutool", "show", saved, std::string(kGoWidget) + "/MK/I/BBox"}) + " 2>/dev/null", &out);
+        return out;
+    }
+
+    tavro::BookServiceFactory previous = tavro::GetBookServiceFactory();
+    plat::test::TestUi ui;
+    TempDir dir;
+    std::string image;
+    int saves = 0;
+};
+
+TEST_F(FieldImage, TheChosenPictureIsOneUndoStepThatComesAndGoes) {
+    const int go = Field(u"go");
+    ASSERT_GE(go, 0);
+    Choose(image);
+    ASSERT_EQ(tavro::SelectFieldImage(*book, go, 0), 1);
+    ASSERT_EQ(ui.prompt.fileDialogs().size(), 1u);
+    EXPECT_EQ(ui.prompt.fileDialogs()[0].title, "Image File");
+    EXPECT_EQ(ui.prompt.fileDialogs()[0].filters.size(), 2u);
+    EXPECT_EQ(book->m_modified.load(), 1);
+    EXPECT_EQ(book->m_undoStack->GetCount(), 1);
+    const bool mutool = HaveTool("mutool");
+    const std::string shown = SavedIconBox();
+    if (mutool) {
+        EXPECT_NE(shown.find("40 30"), std::string::npos) << shown;
+    }
+
+    // Undo takes the picture away, redo shows the same one again.
+    ASSERT_GT(book->m_undoStack->Undo(), 0);
+    if (mutool) {
+        EXPECT_EQ(SavedIconBox(), "null\n");
+    }
+    ASSERT_GT(book->m_undoStack->Redo(), 0);
+    if (mutool) {
+        EXPECT_EQ(SavedIconBox(), shown);
+    }
+}
+
+TEST_F(FieldImage, CancelsUnreadableFilesAndOtherFieldsChangeNothing) {
+    const int go = Field(u"go"), agree = Field(u"agree");
+    ASSERT_GE(agree, 0);
+    ui.prompt.answerFileDialog(std::nullopt);
+    EXPECT_EQ(tavro::SelectFieldImage(*book, go, 0), 0);
+    Choose(dir.writeFile("text.png", "not an image"));
+    EXPECT_EQ(tavro::SelectFieldImage(*book, go, 0), 0);
+    Choose(image);
+    EXPECT_EQ(tavro::SelectFieldImage(*book, agree, 0), 0);
+    // A widget the field does not have asks nothing.
+    EXPECT_EQ(tavro::SelectFieldImage(*book, go, 1), 0);
+    EXPECT_EQ(book->m_undoStack->GetCount(), 0);
+    EXPECT_EQ(book->m_modified.load(), 0);
+}
+
+}  // namespace
