@@ -1,6 +1,7 @@
 // A push button's picture chosen through the prompt, on a book that edits
 // through its incremental writer, as one undo step; each state saved and
 // read back by mutool.
+
 // g++ 12 takes the scripted prompt answers (a std::variant) for uninitialised
 // when it inlines them; a false alarm of the compiler.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -15,15 +16,9 @@
 #include <string>
 
 #include "PngFile.h"
-#include "book/CPDFBook.h"
 #include "book/UndoStack.h"
-#include "book/UpdateEditingService.h"
-#include "bookscripts/BookFormModel.h"
-#include "support/BookEngineTest.h"
 #include "support/Fixtures.h"
-#include "support/FormFixtures.h"
-#include "support/TempDir.h"
-#include "support/ui/TestUi.h"
+#include "support/FormBook.h"
 
 namespace {
 
@@ -33,17 +28,10 @@ constexpr int kImageWidth = 40, kImageHeight = 30;
 // The push button "go" of the form fixture.
 constexpr const char *kGoWidget = "29";
 
-class FieldImage : public BookEngineTest {
+class FieldImage : public FormBookTest {
 protected:
     void SetUp() override {
-        BookEngineTest::SetUp();
-        tavro::BookServiceFactory f;
-        f.editing = tavro::MakeUpdateEditingService;
-        f.formModel = tavro::MakeBookFormModel;
-        tavro::SetBookServiceFactory(std::move(f));
-        book = std::make_unique<CPDFBook>(kEditorBookName);
-        ASSERT_EQ(book->OpenFile(dir.writeFile("form.pdf", MakeFormFixture())), 1);
-        book->CreateUndoStack();
+        FormBookTest::SetUp();
         tavro::PngImage png;
         png.width = kImageWidth;
         png.height = kImageHeight;
@@ -52,11 +40,6 @@ protected:
         image = dir.file("dark.png");
         ASSERT_TRUE(tavro::WritePng(image, png));
     }
-    void TearDown() override {
-        BookEngineTest::TearDown();
-        tavro::SetBookServiceFactory(previous);
-    }
-    int Field(const char16_t *name) { return book->m_formModel->FindFieldByName(name); }
     void Choose(const std::string &path) { ui.prompt.answerFileDialog(plat::FileDialogResult{{path}, 0}); }
     // The button's icon box in the document saved now, "" without mutool.
     std::string SavedIconBox() {
@@ -71,9 +54,6 @@ protected:
         return out;
     }
 
-    tavro::BookServiceFactory previous = tavro::GetBookServiceFactory();
-    plat::test::TestUi ui;
-    TempDir dir;
     std::string image;
     int saves = 0;
 };

@@ -1,0 +1,149 @@
+#include "bookscripts/BookFormData.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "base/Utf16.h"
+#include "book/CMyPDF.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
+#include "book/UpdateEditingService.h"
+#include "bookscripts/BookFormModel.h"
+#include "core/DynString.h"
+#include "document/EngineDocument.h"
+#include "document/FdfFile.h"
+#include "forms/CFormModel.h"
+#include "forms/FieldDisplay.h"
+#include "forms/FormText.h"
+#include "forms/XKvFDFWriter.h"
+#include "forms/xfdf/XfdfData.h"
+#include "writer/XTavroIncrementalWriter.h"
+
+namespace tavro {
+namespace {
+
+CFormModel *FormOf(CPDFBook &book) {
+    auto *forms = dynamic_cast<BookFormModel *>(book.m_formModel.get());
+    return forms ? forms->model() : nullptr;
+}
+
+XTavroIncrementalWriter *WriterOf(CPDFBook &book) {
+    auto *editing = dynamic_cast<UpdateEditingService *>(book.m_editing.get());
+    return editing ? editing->writer() : nullptr;
+}
+
+// The document's own (second) identifier as upper-case hexadecimal, empty
+// without one.
+std::string DocumentIdHex(CPDFBook &book) {
+    std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
+    const EngineDocument *doc = book.m_renderer ? book.m_renderer->m_doc.get() : nullptr;
+    const DynString *id = doc ? doc->getFileId2() : nullptr;
+    std::string hex;
+    char byte[3];
+    for (int i = 0; id && i < id->getLength(); ++i) {
+        std::snprintf(byte, sizeof byte, "%02X", unsigned(static_cast<unsigned char>(id->getChar(i))));
+        hex += byte;
+    }
+    return hex;
+}
+
+// After an import changed values: the form data, the flags and the view.
+void ValuesChanged(CPDFBook &book, CFormModel &model) {
+    ShowFormattedValues(model);
+    FillFormXml(book);
+    if (book.m_annotManager) book.m_annotManager->MarkChanged();
+    book.m_modified = 1;
+    if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->PostEvent(DOC_EVENT_FIELD_CHANGED, 0);
+}
+
+}  // namespace
+
+std::u16string FormDataFileName(CPDFBook &book) {
+    if (book.IsTemporaryDocument()) return book.GetDisplayName();
+    const std::u16string path = book.GetFilePath();
+    const size_t slash = path.find_last_of(u'/');
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+std::unique_ptr<XKvFDFWriter> CreateFdfWriter(CPDFBook &book) {
+    XTavroIncrementalWriter *writer = WriterOf(book);
+    if (!writer) return nullptr;
+    auto fdf = std::make_unique<XKvFDFWriter>(writer->GetTempFolder().c_str());
+    if (!fdf->isOk()) return nullptr;
+    fdf->SetFileName(FormDataFileName(book).c_str());
+    if (!writer->getFileId1().empty()) fdf->SetOriginalId(writer->getFileId1().c_str());
+    const std::string own = DocumentIdHex(book);
+    fdf->SetModifiedId((own.empty() ? writer->getFileId1() : own).c_str());
+    return fdf;
+}
+
+std::unique_ptr<CXfdfData> PrepareXfdfData(CPDFBook &book) {
+    XTavroIncrementalWriter *writer = WriterOf(book);
+    if (!writer) return nullptr;
+    auto data = std::make_unique<CXfdfData>();
+    const std::string own = DocumentIdHex(book);
+    data->Assign(FormDataFileName(book), plat::Utf8ToUtf16(writer->getFileId1()),
+                 plat::Utf8ToUtf16(own.empty() ? writer->getFileId2() : own));
+    return data;
+}
+
+int ImportFdfFormData(CPDFBook &book, const std::string &path) {
+    CFormModel *model = FormOf(book);
+    XTavroIncrementalWriter *writer = WriterOf(book);
+    if (!model || !writer) return 0;
+    DynString *name = DynString::fromCStr(path.c_str());
+    FdfFile fdf(name, nullptr);
+    DeleteDynString(name);
+    if (!fdf.isOk() || !fdf.getFields()) return 0;
+    std::vector<std::pair<const DynString *, const DynString *>> pairs;
+    for (int i = 0; i < fdf.getFields()->getCount(); ++i) {
+        const FdfField *f = fdf.getFields()->getField(i);
+        if (f && f->valid && f->fullName) pairs.emplace_back(f->fullName, f->value);
+    }
+    const int changed = pairs.empty() ? 0 : model->SetValuesByName(pairs);
+    if (changed > 0) ValuesChanged(book, *model);
+    return changed;
+}
+
+int ImportXfdfFormData(CPDFBook &book, const std::string &path) {
+    CFormModel *model = FormOf(book);
+    if (!model || !WriterOf(book)) return 0;
+    // Media of the page pause first.
+    if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->SendEvent(DOC_EVENT_PAGE_LEAVE, 0);
+    CXfdfData data;
+    if (data.Load(plat::Utf8ToUtf16(path)) <= 0) return 0;
+    const int changed = data.ApplyFields(*model);
+    if (changed > 0) ValuesChanged(book, *model);
+    return changed;
+}
+
+bool ExportFdfFormData(CPDFBook &book, const std::string &path) {
+    CFormModel *model = FormOf(book);
+    std::unique_ptr<XKvFDFWriter> fdf = model ? CreateFdfWriter(book) : nullptr;
+    return fdf && model->ExportToFdf(fdf.get()) != 0 && fdf->WriteToFile(path.c_str()) == 0;
+}
+
+bool ExportXfdfFormData(CPDFBook &book, const std::string &path, const std::unordered_map<int, int> *table, int mode) {
+    CFormModel *model = FormOf(book);
+    if (!model) return false;
+    if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->SendEvent(DOC_EVENT_PAGE_LEAVE, 0);
+    std::unique_ptr<CXfdfData> data = PrepareXfdfData(book);
+    return data && data->CollectFields(*model, table, mode) > 0 && data->Save(plat::Utf8ToUtf16(path), false, true);
+}
+
+void FillFormXml(CPDFBook &book) {
+    CFormModel *model = FormOf(book);
+    if (!model) return;
+    CFormXMLDoc &current = book.m_formXml[0];
+    if (!current.document()) current.CreateNew(u"UTF-8");
+    for (int n = 0; n < model->GetFieldCount(); ++n) {
+        DynString *value = model->GetFieldValue(n);
+        current.SetPathText(TextStringToU16(model->GetFieldName(n)), TextStringToU16(value));
+        DeleteDynString(value);
+    }
+    book.m_formXml[1].LoadXMLString(current.GetXML());
+}
+
+}  // namespace tavro

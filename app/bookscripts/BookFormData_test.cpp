@@ -1,0 +1,109 @@
+// A book's field values exported to FDF and XFDF, cleared and imported
+// back; the names and identifiers the exports carry; what failures leave.
+#include "bookscripts/BookFormData.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "book/CMyPDF.h"
+#include "forms/XKvFDFWriter.h"
+#include "forms/xfdf/XfdfData.h"
+#include "support/Fixtures.h"
+#include "support/FormBook.h"
+
+namespace {
+
+using namespace tavro::test;
+
+bool Exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class FormData : public FormBookTest {
+protected:
+    // Values of a text field, a dotted one and a Korean one, then cleared.
+    void Fill() {
+        ASSERT_GT(model()->SetFieldValue(Field(u"name"), u"Ada"), 0);
+        ASSERT_GT(model()->SetFieldValue(Field(u"a.b"), u"\uD55C\uAE00 text"), 0);
+        window->takePosts();
+    }
+    void Clear() {
+        for (const char16_t *name : {u"name", u"a.b"}) model()->SetFieldValue(Field(name), u"");
+        book->m_modified = 0;
+        window->takePosts();
+    }
+};
+
+TEST_F(FormData, ValuesGoOutAndComeBackThroughBothFormats) {
+    struct Case {
+        const char *file;
+        bool (*exporter)(CPDFBook &, const std::string &);
+        int (*importer)(CPDFBook &, const std::string &);
+    } cases[] = {
+        {"values.fdf", [](CPDFBook &b, const std::string &p) { return tavro::ExportFdfFormData(b, p); },
+         tavro::ImportFdfFormData},
+        {"values.xfdf", [](CPDFBook &b, const std::string &p) { return tavro::ExportXfdfFormData(b, p); },
+         tavro::ImportXfdfFormData},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Fill();
+        const std::string out = dir.file(c.file);
+        ASSERT_TRUE(c.exporter(*book, out));
+        Clear();
+        EXPECT_GE(c.importer(*book, out), 2);
+        EXPECT_EQ(Value(u"name"), u"Ada");
+        EXPECT_EQ(Value(u"a.b"), u"\uD55C\uAE00 text");
+        EXPECT_EQ(book->m_modified.load(), 1);
+        EXPECT_EQ(Posted(DOC_EVENT_FIELD_CHANGED), 1);
+        // The form data follows, a dotted name as nested elements.
+        std::u16string text;
+        EXPECT_EQ(book->m_formXml[0].GetPathText(u"a.b", &text), 1);
+        EXPECT_EQ(text, u"\uD55C\uAE00 text");
+        EXPECT_NE(book->m_formXml[0].GetXML().find(u"<a><b>"), std::u16string::npos);
+        EXPECT_EQ(book->m_formXml[1].GetXML(), book->m_formXml[0].GetXML());
+    }
+    if (HaveTool("mutool")) {
+        std::string tree;
+        RunTool(CommandLine({"mutool", "show", dir.file("values.fdf"), "1"}) + " 2>/dev/null", &tree);
+        EXPECT_NE(tree.find("/FDF"), std::string::npos) << tree;
+    }
+}
+
+TEST_F(FormData, ExportsNameTheDocumentAndCarryItsIdentifiers) {
+    EXPECT_EQ(tavro::FormDataFileName(*book), u"form.pdf");
+    std::unique_ptr<CXfdfData> data = tavro::PrepareXfdfData(*book);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->href, u"form.pdf");
+    EXPECT_FALSE(data->original.empty());
+    EXPECT_FALSE(data->modified.empty());
+    EXPECT_TRUE(tavro::CreateFdfWriter(*book));
+    // A temporary document goes by its display name.
+    book->m_displayName = u"Downloaded form";
+    EXPECT_EQ(tavro::FormDataFileName(*book), u"Downloaded form");
+    EXPECT_EQ(tavro::PrepareXfdfData(*book)->href, u"Downloaded form");
+}
+
+TEST_F(FormData, FailuresLeaveFilesAndFieldsAsTheyWere) {
+    Fill();
+    // A folder that is not there: no file.
+    const std::string missing = dir.path() + "/no/such/folder/values.fdf";
+    EXPECT_FALSE(tavro::ExportFdfFormData(*book, missing));
+    EXPECT_FALSE(tavro::ExportXfdfFormData(*book, dir.path() + "/no/such/values.xfdf"));
+    EXPECT_FALSE(Exists(missing));
+    // Files that are not FDF or XFDF, or name no field, change nothing.
+    const std::string junk = dir.writeFile("junk.fdf", "not an fdf");
+    EXPECT_EQ(tavro::ImportFdfFormData(*book, junk), 0);
+    EXPECT_EQ(tavro::ImportXfdfFormData(*book, junk), 0);
+    const std::string other = dir.writeFile(
+        "other.xfdf", "<?xml version=\"1.0\"?><xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields><field name=\"nobody\">"
+                      "<value>x</value></field></fields></xfdf>");
+    EXPECT_EQ(tavro::ImportXfdfFormData(*book, other), 0);
+    EXPECT_EQ(Value(u"name"), u"Ada");
+    EXPECT_EQ(Posted(DOC_EVENT_FIELD_CHANGED), 0);
+}
+
+}  // namespace
