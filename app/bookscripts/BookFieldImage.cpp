@@ -1,9 +1,15 @@
 #include "bookscripts/BookFieldImage.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "annotations/stamps/ImageFileObject.h"
+#include "base/Utf16.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/UndoStack.h"
@@ -88,6 +94,37 @@ int SelectFieldImage(CPDFBook &book, int field, int widget) {
     }
     if (grouped) undo->EndGroup();
     return done;
+}
+
+int RunFormAppMessage(CPDFBook &book, const std::u16string &message, int focusedWidget) {
+    std::vector<std::u16string> tokens;
+    for (size_t at = 0; at <= message.size();) {
+        const size_t end = std::min(message.find(u';', at), message.size());
+        if (end > at) tokens.push_back(message.substr(at, end - at));
+        at = end + 1;
+    }
+    if (tokens.empty()) return 0;
+    const std::string command = plat::Utf16ToUtf8(tokens.front());
+    if (strcasecmp(command.c_str(), "SelectImage") == 0) {
+        static constexpr std::u16string_view kFocus = u"focus=";
+        std::u16string name;
+        for (size_t i = 1; i < tokens.size(); ++i)
+            if (tokens[i].compare(0, kFocus.size(), kFocus) == 0) {
+                name = tokens[i].substr(kFocus.size());
+                break;
+            }
+        CFormModel *model = FormOf(book);
+        if (!model) return 0;
+        const int field = model->FindFieldByName(name.c_str());
+        const int widget = focusedWidget > 0 ? model->FindWidgetIndex(field, focusedWidget) : 0;
+        if (field >= 0 && widget >= 0) SelectFieldImage(book, field, widget);
+        return 1;
+    }
+    if (strcasecmp(command.c_str(), "popupwebview") == 0) {
+        if (plat::Prompt *prompt = plat::services().prompt)
+            prompt->messageBox({plat::Utf16ToUtf8(message), {}, plat::Buttons::Ok, plat::Icon::None, 0});
+    }
+    return 0;
 }
 
 }  // namespace tavro

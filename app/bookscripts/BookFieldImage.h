@@ -21,4 +21,12 @@ int32_t AddImageFromFile(CPDFBook &book, const std::string &path);
 // read or the widget takes no image.
 int SelectFieldImage(CPDFBook &book, int field, int widget);
 
+// A script's message to the program: tokens separated by ";", the first
+// the command (any letter case). "SelectImage" picks the picture of the
+// field a later "focus=NAME" token names, on the focused widget (its
+// object number, 0 none: the field's first widget) when it belongs to that
+// field, and answers 1; "popupwebview" shows the whole message and answers
+// 0, as does anything else.
+int RunFormAppMessage(CPDFBook &book, const std::u16string &message, int focusedWidget);
+
 }  // namespace tavro

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "PngFile.h"
+#include "base/Utf16.h"
 #include "book/UndoStack.h"
 #include "support/Fixtures.h"
 #include "support/FormBook.h"
@@ -98,6 +99,36 @@ TEST_F(FieldImage, CancelsUnreadableFilesAndOtherFieldsChangeNothing) {
     EXPECT_EQ(tavro::SelectFieldImage(*book, go, 1), 0);
     EXPECT_EQ(book->m_undoStack->GetCount(), 0);
     EXPECT_EQ(book->m_modified.load(), 0);
+}
+
+TEST_F(FieldImage, ScriptMessagesPickThePictureOfTheNamedField) {
+    const int go = Field(u"go");
+    const int goWidget = std::stoi(kGoWidget), nameWidget = 13;
+    struct Case {
+        const char16_t *message;
+        int focused;
+        int answer;
+        bool asks;  // the dialog opens
+    } cases[] = {
+        {u"SelectImage;focus=go", 0, 1, true},             // no focus: the field's first widget
+        {u";selectimage;;focus=go;x", goWidget, 1, true},  // its own widget, any case, blanks
+        {u"SelectImage;focus=go", nameWidget, 1, false},   // another field's widget has the focus
+        {u"SelectImage;focus=nobody", 0, 1, false},
+        {u"Other;focus=go", 0, 0, false},
+        {u";;", 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(plat::Utf16ToUtf8(c.message));
+        const size_t asked = ui.prompt.fileDialogs().size();
+        if (c.asks) ui.prompt.answerFileDialog(std::nullopt);
+        EXPECT_EQ(tavro::RunFormAppMessage(*book, c.message, c.focused), c.answer);
+        EXPECT_EQ(ui.prompt.fileDialogs().size(), asked + (c.asks ? 1 : 0));
+    }
+    ASSERT_GE(go, 0);
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    EXPECT_EQ(tavro::RunFormAppMessage(*book, u"POPUPWEBVIEW;page", 0), 0);
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].text, "POPUPWEBVIEW;page");
 }
 
 }  // namespace
