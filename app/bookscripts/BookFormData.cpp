@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Utf16.h"
+#include "book/AppUtils.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
@@ -12,6 +13,7 @@
 #include "book/UpdateEditingService.h"
 #include "bookscripts/BookFormModel.h"
 #include "core/DynString.h"
+#include "core/ReplacedFile.h"
 #include "document/EngineDocument.h"
 #include "document/FdfFile.h"
 #include "forms/CFormModel.h"
@@ -19,7 +21,11 @@
 #include "forms/FormText.h"
 #include "forms/XKvFDFWriter.h"
 #include "forms/xfdf/XfdfData.h"
+#include "http/HttpForm.h"
+#include "ui/core/Prompt.h"
+#include "ui/core/Services.h"
 #include "writer/XTavroIncrementalWriter.h"
+#include "xml/XMLDoc.h"
 
 namespace tavro {
 namespace {
@@ -144,6 +150,143 @@ void FillFormXml(CPDFBook &book) {
         DeleteDynString(value);
     }
     book.m_formXml[1].LoadXMLString(current.GetXML());
+}
+
+namespace {
+
+constexpr char16_t kFormXmlEncoding[] = u"UTF-8";
+// Shown when a form-data source gives no error of its own.
+constexpr int kImportFailedString = 78;
+
+bool StartsWith(const std::u16string &text, const std::u16string &prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool StartsWithHttpAnyCase(const std::u16string &text) {
+    if (text.size() < 4) return false;
+    static constexpr char16_t kHttp[] = u"http";
+    for (size_t i = 0; i < 4; ++i)
+        if ((text[i] | 0x20) != kHttp[i]) return false;
+    return true;
+}
+
+// The address with its scheme in lower case, as the HTTP layer takes it.
+std::u16string LowerScheme(std::u16string url) {
+    const size_t end = url.find(u"://");
+    for (size_t i = 0; end != std::u16string::npos && i < end; ++i)
+        if (url[i] >= u'A' && url[i] <= u'Z') url[i] = char16_t(url[i] + (u'a' - u'A'));
+    return url;
+}
+
+void ShowError(const std::string &text) {
+    if (plat::Prompt *prompt = plat::services().prompt)
+        prompt->messageBox({text, {}, plat::Buttons::Ok, plat::Icon::None, 0});
+}
+
+// An http or https address fetched (the layer bounds the body) and merged.
+bool MergeFetched(CFormXMLDoc &doc, const std::u16string &address) {
+    CHttpForm form;
+    if (!form.SetUrl(address.c_str()) || (form.scheme != u"http" && form.scheme != u"https")) {
+        doc.lastErrorText = u"The address is not an http or https address.";
+        return false;
+    }
+    if (!form.Send(address, false)) {
+        doc.lastErrorText = form.errorText;
+        return false;
+    }
+    CFormXMLDoc fetched;
+    if (!fetched.LoadEncodedString(form.responseText)) {
+        doc.lastErrorText = fetched.lastErrorText;
+        return false;
+    }
+    return fetched.MergeInto(doc);
+}
+
+bool Readable(const std::u16string &path) {
+    FILE *f = fopen(plat::Utf16ToUtf8(path).c_str(), "rb");
+    if (!f) return false;
+    fclose(f);
+    return true;
+}
+
+}  // namespace
+
+bool LoadFormXml(CFormXMLDoc &doc, const std::u16string &source) {
+    if (source.empty()) return false;
+    if (source[0] == u'<') return doc.MergeXMLText(source) != nullptr;
+    if (StartsWith(source, u"http")) return MergeFetched(doc, source);
+    if (Readable(source)) return doc.MergeXMLFile(source) != nullptr;
+    return false;
+}
+
+int ApplyFormXml(CPDFBook &book, CFormXMLDoc &doc) {
+    FormModelService *forms = book.m_formModel.get();
+    if (!forms || !doc.document()) return 0;
+    int changed = 0;
+    for (int n = 0; n < forms->FieldCount(); ++n) {
+        std::u16string text;
+        if (doc.GetPathText(forms->GetFieldName(n), &text) == 1) changed += forms->SetFieldValue(n, text);
+    }
+    if (changed > 0) {
+        if (book.m_annotManager) book.m_annotManager->MarkChanged();
+        book.m_modified = 1;
+        if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->PostEvent(DOC_EVENT_FIELD_CHANGED, 0);
+    }
+    return changed;
+}
+
+int ImportFormData(CPDFBook &book, const std::u16string &source) {
+    if (!book.IsOpen()) return 0;
+    CFormXMLDoc &current = book.m_formXml[0];
+    current.lastErrorText.clear();
+    if (LoadFormXml(current, source)) {
+        ApplyFormXml(book, current);
+    } else {
+        ShowError(plat::Utf16ToUtf8(current.lastErrorText.empty() ? LoadResourceString(kImportFailedString)
+                                                                  : current.lastErrorText));
+        book.m_formXml[1].MergeInto(current);
+    }
+    FillFormXml(book);
+    return 1;
+}
+
+bool SaveFormXml(CPDFBook &book, const std::u16string &target) {
+    CFormXMLDoc &current = book.m_formXml[0];
+    if (!current.document() || target.empty()) return false;
+    current.SetEncoding(kFormXmlEncoding);
+    const std::string bytes = current.GetXMLUtf8();
+    std::u16string error;
+    bool ok = false;
+    if (StartsWithHttpAnyCase(target)) {
+        // The book keeps no cookie of a host, so the post carries none.
+        CHttpForm form;
+        ok = form.PostData(LowerScheme(target), reinterpret_cast<const uint8_t *>(bytes.data()), int32_t(bytes.size()),
+                           u"text/xml;charset=UTF-8") > 0;
+        if (!ok) error = form.errorText;
+    } else {
+        // The user's earlier file stays until the new one is complete.
+        ReplacedFile file;
+        FILE *f = file.Open(plat::Utf16ToUtf8(target).c_str());
+        ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && file.Commit();
+        if (!ok) error = u"The form data could not be saved to " + target + u".";
+    }
+    if (!ok && !error.empty()) ShowError(plat::Utf16ToUtf8(error));
+    return ok;
+}
+
+int ExportFormData(CPDFBook &book, const std::u16string &target) {
+    if (!book.IsOpen()) return 0;
+    FillFormXml(book);
+    SaveFormXml(book, target);
+    return 1;
+}
+
+std::u16string GetFormXmlText(CPDFBook &book) {
+    FillFormXml(book);
+    CFormXMLDoc &current = book.m_formXml[0];
+    if (!current.document()) return std::u16string();
+    current.SetEncoding(kFormXmlEncoding);
+    return current.GetXML();
 }
 
 }  // namespace tavro

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+class CFormXMLDoc;
 class CPDFBook;
 class CXfdfData;
 class XKvFDFWriter;
@@ -34,5 +35,24 @@ bool ExportXfdfFormData(CPDFBook &book, const std::string &path, const std::unor
 // Writes every field's value into the book's current form-data XML (made
 // when there is none) and copies it into the snapshot.
 void FillFormXml(CPDFBook &book);
+
+// The program's form-data XML: one element per field path, the value its
+// text. A source is XML text (it begins with "<"), an http or https
+// address (lower-case "http") fetched by the HTTP layer, or a readable
+// file; the XML layer never expands entities nor loads a DTD.
+bool LoadFormXml(CFormXMLDoc &doc, const std::u16string &source);
+// Sets every field the document names; the number of values changed.
+int ApplyFormXml(CPDFBook &book, CFormXMLDoc &doc);
+// 0 without an open document, else 1; a source that cannot be read shows
+// its error (or string 78) and leaves the fields and the data as they were.
+int ImportFormData(CPDFBook &book, const std::u16string &source);
+// 0 without an open document, else 1.
+int ExportFormData(CPDFBook &book, const std::u16string &target);
+// The current form data written to a file (through a temporary file
+// renamed into place) or posted to an address beginning with "http" in any
+// letter case; a failure shows its error. Whether it succeeded.
+bool SaveFormXml(CPDFBook &book, const std::u16string &target);
+// The current form data refilled from the fields, as UTF-8 XML text.
+std::u16string GetFormXmlText(CPDFBook &book);
 
 }  // namespace tavro

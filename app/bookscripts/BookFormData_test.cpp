@@ -1,5 +1,11 @@
 // A book's field values exported to FDF and XFDF, cleared and imported
 // back; the names and identifiers the exports carry; what failures leave.
+// g++ 12 takes the scripted prompt answers (a std::variant) for uninitialised
+// when it inlines them; a false alarm of the compiler.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "bookscripts/BookFormData.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +13,14 @@
 
 #include <string>
 
+#include "base/Utf16.h"
+
 #include "book/CMyPDF.h"
 #include "forms/XKvFDFWriter.h"
 #include "forms/xfdf/XfdfData.h"
 #include "support/Fixtures.h"
 #include "support/FormBook.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -104,6 +113,80 @@ TEST_F(FormData, FailuresLeaveFilesAndFieldsAsTheyWere) {
     EXPECT_EQ(tavro::ImportXfdfFormData(*book, other), 0);
     EXPECT_EQ(Value(u"name"), u"Ada");
     EXPECT_EQ(Posted(DOC_EVENT_FIELD_CHANGED), 0);
+}
+
+TEST_F(FormData, FormXmlTextsChangeTheFieldsTheyNameOnly) {
+    const std::u16string before = Value(u"a.b");
+    EXPECT_EQ(tavro::ImportFormData(*book, u"<form><name>Bob</name></form>"), 1);
+    EXPECT_EQ(Value(u"name"), u"Bob");
+    EXPECT_EQ(Value(u"a.b"), before);
+    EXPECT_EQ(book->m_modified.load(), 1);
+    EXPECT_EQ(Posted(DOC_EVENT_FIELD_CHANGED), 1);
+    // A dotted name is an element inside another.
+    EXPECT_EQ(tavro::ImportFormData(*book, u"<form><a><b>deep</b></a></form>"), 1);
+    EXPECT_EQ(Value(u"a.b"), u"deep");
+    EXPECT_EQ(Posted(DOC_EVENT_FIELD_CHANGED), 1);
+    // Naming no field changes nothing and tells no one.
+    book->m_modified = 0;
+    EXPECT_EQ(tavro::ImportFormData(*book, u"<form><nobody>x</nobody></form>"), 1);
+    EXPECT_EQ(book->m_modified.load(), 0);
+    EXPECT_EQ(Posted(DOC_EVENT_FIELD_CHANGED), 0);
+    // Neither an entity nor a DTD of the file is read.
+    const std::string hostile = dir.writeFile(
+        "hostile.xml", "<?xml version=\"1.0\"?><!DOCTYPE form SYSTEM \"http://127.0.0.1:9/x.dtd\" "
+                       "[<!ENTITY secret SYSTEM \"" +
+                           dir.writeFile("secret.txt", "SECRET") + "\">]><form><name>a&secret;b</name></form>");
+    tavro::ImportFormData(*book, plat::Utf8ToUtf16(hostile));
+    EXPECT_EQ(Value(u"name").find(u"SECRET"), std::u16string::npos);
+    // A source that is nothing shows string 78 and keeps the data.
+    const std::u16string kept = tavro::GetFormXmlText(*book);
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    EXPECT_EQ(tavro::ImportFormData(*book, u"no such file"), 1);
+    ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.prompt.messageBoxes()[0].text, "Form data can not be imported does not exist.");
+    EXPECT_EQ(tavro::GetFormXmlText(*book), kept);
+}
+
+TEST_F(FormData, FormXmlGoesToFilesAndAddresses) {
+    Fill();
+    const std::string out = dir.file("values.xml");
+    EXPECT_EQ(tavro::ExportFormData(*book, plat::Utf8ToUtf16(out)), 1);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(out, &bytes));
+    EXPECT_EQ(bytes.compare(0, 5, "<?xml"), 0);
+    EXPECT_NE(bytes.find("<name>Ada</name>"), std::string::npos) << bytes;
+    // A folder that is not there: the error, and no file.
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    const std::string missing = dir.path() + "/no/such/values.xml";
+    EXPECT_FALSE(tavro::SaveFormXml(*book, plat::Utf8ToUtf16(missing)));
+    EXPECT_FALSE(Exists(missing));
+    EXPECT_EQ(ui.prompt.messageBoxes().size(), 1u);
+
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.running());
+    // Any letter case posts; the body is the data as UTF-8.
+    std::string target = server.url("/ok");
+    target.replace(0, 4, "HTTP");
+    EXPECT_TRUE(tavro::SaveFormXml(*book, plat::Utf8ToUtf16(target)));
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string request = server.requests()[0];
+    EXPECT_EQ(RequestHead(request).compare(0, 4, "POST"), 0);
+    EXPECT_NE(RequestHead(request).find("Content-Type: text/xml;charset=UTF-8"), std::string::npos);
+    EXPECT_EQ(RequestHead(request).find("Cookie"), std::string::npos);
+    EXPECT_EQ(RequestBody(request), bytes);
+
+    // Only a lower-case address is fetched.
+    Clear();
+    const std::u16string address = plat::Utf8ToUtf16(server.url("/file?path=" + out));
+    EXPECT_EQ(tavro::ImportFormData(*book, address), 1);
+    EXPECT_EQ(Value(u"name"), u"Ada");
+    Clear();
+    ui.prompt.answerMessageBox(plat::Answer::Ok);
+    std::u16string upper = address;
+    upper.replace(0, 4, u"HTTP");
+    tavro::ImportFormData(*book, upper);
+    EXPECT_EQ(Value(u"name"), u"");
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 }  // namespace
