@@ -1,6 +1,7 @@
 #include "bookscripts/BookFormData.h"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -287,6 +288,67 @@ std::u16string GetFormXmlText(CPDFBook &book) {
     if (!current.document()) return std::u16string();
     current.SetEncoding(kFormXmlEncoding);
     return current.GetXML();
+}
+
+namespace {
+
+constexpr int kImportTitleString = 34;
+constexpr int kExportTitleString = 35;
+
+// The extension after the last "." of the file name, in lower case.
+std::string LowerExtension(const std::string &path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    std::string ext = path.substr(dot + 1);
+    for (char &ch : ext)
+        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    return ext;
+}
+
+std::optional<std::string> ChooseFile(plat::FileDialogRequest request) {
+    plat::Prompt *prompt = plat::services().prompt;
+    if (!prompt) return std::nullopt;
+    request.filters = {{"Form Data Files(*.fdf)", {"*.fdf"}},
+                       {"XML Form Data File(*.xfdf)", {"*.xfdf"}},
+                       {"Tavro Form Data Files(*.xml)", {"*.xml"}}};
+    request.defaultExtension = "fdf";
+    const std::optional<plat::FileDialogResult> chosen = prompt->fileDialog(request);
+    if (!chosen || chosen->paths.empty()) return std::nullopt;
+    return chosen->paths.front();
+}
+
+}  // namespace
+
+bool RunImportFormDataCommand(CPDFBook &book) {
+    if (!book.IsOpen()) return false;
+    plat::FileDialogRequest request;
+    request.mode = plat::FileDialogRequest::Mode::Open;
+    request.title = plat::Utf16ToUtf8(LoadResourceString(kImportTitleString));
+    const std::optional<std::string> path = ChooseFile(request);
+    if (!path) return false;
+    const std::string ext = LowerExtension(*path);
+    if (ext == "fdf") return ImportFdfFormData(book, *path), true;
+    if (ext == "xfdf") return ImportXfdfFormData(book, *path), true;
+    if (ext == "xml") return ImportFormData(book, plat::Utf8ToUtf16(*path)), true;
+    return false;
+}
+
+bool RunExportFormDataCommand(CPDFBook &book) {
+    if (!book.IsOpen()) return false;
+    plat::FileDialogRequest request;
+    request.mode = plat::FileDialogRequest::Mode::Save;
+    request.title = plat::Utf16ToUtf8(LoadResourceString(kExportTitleString));
+    // The document's title up to its last ".".
+    const std::string title = plat::Utf16ToUtf8(FormDataFileName(book));
+    request.fileName = title.substr(0, title.find_last_of('.'));
+    const std::optional<std::string> path = ChooseFile(request);
+    if (!path) return false;
+    const std::string ext = LowerExtension(*path);
+    if (ext == "fdf") return ExportFdfFormData(book, *path);
+    if (ext == "xfdf") return ExportXfdfFormData(book, *path);
+    if (ext == "xml") return ExportFormData(book, plat::Utf8ToUtf16(*path)) > 0;
+    return false;
 }
 
 }  // namespace tavro

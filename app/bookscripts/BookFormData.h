@@ -55,4 +55,11 @@ bool SaveFormXml(CPDFBook &book, const std::u16string &target);
 // The current form data refilled from the fields, as UTF-8 XML text.
 std::u16string GetFormXmlText(CPDFBook &book);
 
+// The form's import and export commands: a file chosen through the
+// prompt's dialog goes to the exchange its extension names (fdf, xfdf or
+// xml, any letter case); another extension does nothing. Whether a file
+// was chosen and exchanged.
+bool RunImportFormDataCommand(CPDFBook &book);
+bool RunExportFormDataCommand(CPDFBook &book);
+
 }  // namespace tavro

@@ -189,4 +189,31 @@ TEST_F(FormData, FormXmlGoesToFilesAndAddresses) {
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
+TEST_F(FormData, TheCommandsExchangeByTheChosenFilesExtension) {
+    Fill();
+    const std::string fdf = dir.file("values.FDF"), xml = dir.file("values.Xml");
+    // The export proposes the title up to its last dot.
+    book->m_displayName = u"my.form.pdf";
+    for (const std::string &path : {fdf, xml, dir.file("values.txt")}) {
+        ui.prompt.answerFileDialog(plat::FileDialogResult{{path}, 0});
+        EXPECT_EQ(tavro::RunExportFormDataCommand(*book), path != dir.file("values.txt")) << path;
+    }
+    ASSERT_EQ(ui.prompt.fileDialogs().size(), 3u);
+    EXPECT_EQ(ui.prompt.fileDialogs()[0].fileName, "my.form");
+    EXPECT_EQ(ui.prompt.fileDialogs()[0].title, "Export form data");
+    EXPECT_TRUE(Exists(fdf));
+    EXPECT_TRUE(Exists(xml));
+    EXPECT_FALSE(Exists(dir.file("values.txt")));
+
+    for (const std::string &path : {fdf, xml}) {
+        Clear();
+        ui.prompt.answerFileDialog(plat::FileDialogResult{{path}, 0});
+        EXPECT_TRUE(tavro::RunImportFormDataCommand(*book));
+        EXPECT_EQ(Value(u"name"), u"Ada") << path;
+    }
+    EXPECT_EQ(ui.prompt.fileDialogs().back().title, "Import form data");
+    ui.prompt.answerFileDialog(std::nullopt);
+    EXPECT_FALSE(tavro::RunImportFormDataCommand(*book));
+}
+
 }  // namespace
