@@ -49,6 +49,16 @@ public:
     int lastIndex = -2;
 };
 
+// A layer that counts the deselections that reach it.
+class DeselectCounter : public CLayerBase {
+public:
+    DeselectCounter(CPDFBook *book, plat::Window *view, int &count) : CLayerBase(u"COUNT", book, view), count_(count) {}
+    void Deselect() override { ++count_; }
+
+private:
+    int &count_;
+};
+
 class CreatorView : public test::AnnotModelBookTest {
 protected:
     // A view of 1000 x 800 showing a page that holds one square already.
@@ -63,11 +73,17 @@ protected:
             sent.emplace_back(code, lParam);
             return view->OnDocEvent(code, lParam);
         });
+        PageView::SetLayerFactory([this](CPDFBook *b, plat::Window *w) {
+            PageView::LayerList layers = PageView::DefaultLayers(b, w);
+            layers.push_back(std::make_unique<DeselectCounter>(b, w, deselects));
+            return layers;
+        });
         view->OnCreate(nullptr);
         book->m_viewMode = 1;
         view->AttachBook(book.get());
         auto tool = std::make_unique<SquareCreator>(book.get(), window.get());
         creator = tool.get();
+        deselects = 0;
         view->OnDocEvent(DOC_EVENT_SET_TOOL, reinterpret_cast<intptr_t>(tool.release()));
         window->takePosts();
         sent.clear();
@@ -75,6 +91,7 @@ protected:
     void ReleaseBooks() override {
         view.reset();
         book.reset();
+        PageView::SetLayerFactory({});
     }
     // The client point of a page point of page 1.
     BookPoint At(double x, double y) { return book->PagePointToDevice(1, float(x), float(y)); }
@@ -95,12 +112,15 @@ protected:
     std::unique_ptr<ViewTestWindow> window;
     std::unique_ptr<PageView> view;
     SquareCreator *creator = nullptr;
+    int deselects = 0;
     std::vector<std::pair<uint32_t, intptr_t>> sent;
 };
 
 TEST_F(CreatorView, EachCreationIsOneUndoStepAnnouncedAsAddedThenSelected) {
     Make();
     ASSERT_EQ(view->toolId(), kSquareToolId);
+    // Choosing the creator left nothing selected.
+    EXPECT_EQ(deselects, 1);
     ASSERT_EQ(manager()->GetCount(), 1);
     for (int n = 1; n <= 2; ++n) {
         view->OnLButtonDown(MK_LBUTTON, At(100 * n, 500));
