@@ -23,14 +23,9 @@
 namespace tavro {
 namespace {
 
-CFormModel *FormOf(CPDFBook &book) {
-    auto *forms = dynamic_cast<BookFormModel *>(book.m_formModel.get());
-    return forms ? forms->model() : nullptr;
-}
-
 // Shows image (0: none) on the widget, keeping the image it replaces.
 int ShowImage(CPDFBook &book, int field, int widget, int32_t image) {
-    CFormModel *model = FormOf(book);
+    CFormModel *model = FormModelOf(book);
     if (!model) return 0;
     model->ForgetFieldImage(field, widget);
     if (model->SetImageFieldImage(field, widget, image, nullptr) <= 0) return 0;
@@ -64,7 +59,7 @@ int32_t AddImageFromFile(CPDFBook &book, const std::string &path) {
 }
 
 int SelectFieldImage(CPDFBook &book, int field, int widget) {
-    CFormModel *model = FormOf(book);
+    CFormModel *model = FormModelOf(book);
     plat::Prompt *prompt = plat::services().prompt;
     if (!model || !prompt || widget < 0 || widget >= model->GetWidgetCount(field)) return 0;
     plat::FileDialogRequest request;
@@ -113,7 +108,7 @@ int RunFormAppMessage(CPDFBook &book, const std::u16string &message, int focused
                 name = tokens[i].substr(kFocus.size());
                 break;
             }
-        CFormModel *model = FormOf(book);
+        CFormModel *model = FormModelOf(book);
         if (!model) return 0;
         const int field = model->FindFieldByName(name.c_str());
         const int widget = focusedWidget > 0 ? model->FindWidgetIndex(field, focusedWidget) : 0;

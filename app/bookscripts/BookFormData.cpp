@@ -31,11 +31,6 @@
 namespace tavro {
 namespace {
 
-CFormModel *FormOf(CPDFBook &book) {
-    auto *forms = dynamic_cast<BookFormModel *>(book.m_formModel.get());
-    return forms ? forms->model() : nullptr;
-}
-
 XTavroIncrementalWriter *WriterOf(CPDFBook &book) {
     auto *editing = dynamic_cast<UpdateEditingService *>(book.m_editing.get());
     return editing ? editing->writer() : nullptr;
@@ -97,7 +92,7 @@ std::unique_ptr<CXfdfData> PrepareXfdfData(CPDFBook &book) {
 }
 
 int ImportFdfFormData(CPDFBook &book, const std::string &path) {
-    CFormModel *model = FormOf(book);
+    CFormModel *model = FormModelOf(book);
     XTavroIncrementalWriter *writer = WriterOf(book);
     if (!model || !writer) return 0;
     DynString *name = DynString::fromCStr(path.c_str());
@@ -115,7 +110,7 @@ int ImportFdfFormData(CPDFBook &book, const std::string &path) {
 }
 
 int ImportXfdfFormData(CPDFBook &book, const std::string &path) {
-    CFormModel *model = FormOf(book);
+    CFormModel *model = FormModelOf(book);
     if (!model || !WriterOf(book)) return 0;
     // Media of the page pause first.
     if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->SendEvent(DOC_EVENT_PAGE_LEAVE, 0);
@@ -127,13 +122,13 @@ int ImportXfdfFormData(CPDFBook &book, const std::string &path) {
 }
 
 bool ExportFdfFormData(CPDFBook &book, const std::string &path) {
-    CFormModel *model = FormOf(book);
+    CFormModel *model = FormModelOf(book);
     std::unique_ptr<XKvFDFWriter> fdf = model ? CreateFdfWriter(book) : nullptr;
     return fdf && model->ExportToFdf(fdf.get()) != 0 && fdf->WriteToFile(path.c_str()) == 0;
 }
 
 bool ExportXfdfFormData(CPDFBook &book, const std::string &path, const std::unordered_map<int, int> *table, int mode) {
-    CFormModel *model = FormOf(book);
+    CFormModel *model = FormModelOf(book);
     if (!model) return false;
     if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->SendEvent(DOC_EVENT_PAGE_LEAVE, 0);
     std::unique_ptr<CXfdfData> data = PrepareXfdfData(book);
@@ -141,7 +136,7 @@ bool ExportXfdfFormData(CPDFBook &book, const std::string &path, const std::unor
 }
 
 void FillFormXml(CPDFBook &book) {
-    CFormModel *model = FormOf(book);
+    CFormModel *model = FormModelOf(book);
     if (!model) return;
     CFormXMLDoc &current = book.m_formXml[0];
     if (!current.document()) current.CreateNew(u"UTF-8");

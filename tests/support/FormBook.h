@@ -49,10 +49,7 @@ protected:
         book->m_bookView->Attach(window.get());
         return model() != nullptr;
     }
-    CFormModel *model() {
-        auto *forms = dynamic_cast<BookFormModel *>(book->m_formModel.get());
-        return forms ? forms->model() : nullptr;
-    }
+    CFormModel *model() { return FormModelOf(*book); }
     int Field(const char16_t *name) { return model()->FindFieldByName(name); }
     std::u16string Value(const char16_t *name) {
         DynString *v = model()->GetFieldValue(Field(name));
