@@ -30,6 +30,11 @@ constexpr int DOC_EVENT_MEDIA_END = 250;
 constexpr int DOC_EVENT_MEDIA_FRAME = 257;
 constexpr int DOC_EVENT_VISIBLE_PAGES_CHANGED = 258;
 
+// Kinds of DOC_EVENT_ANNOTS_CHANGED (the high word of its argument).
+constexpr int kAnnotsAdded = 0x10;
+constexpr int kAnnotsRemoved = 0x20;
+constexpr int kAnnotsSelectAndShow = 0x60;
+
 // Download progress arguments.
 constexpr intptr_t kDownloadFinished = 0x7FFFFFFF;
 constexpr intptr_t kDownloadFinishedEcho = 0x7FFFFFFE;
