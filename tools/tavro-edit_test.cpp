@@ -542,3 +542,64 @@ TEST(TavroEdit, RichTextPenFieldsAndMergedContents) {
     ASSERT_TRUE(MutoolRenderRgb(merged, 1, 72, &mergedImage, &error)) << error;
     EXPECT_EQ(CompareImages(before, mergedImage, 1).max, 0);
 }
+
+// Pages and page areas of real files written out, an empty page added and
+// an image placed, each checked by qpdf and drawn as the source.
+TEST(TavroEdit, ExportsPagesAndAreasAndAddsPages) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
+    TempDir dir;
+    const std::string in = corpus + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf";
+    const std::string pages = dir.file("pages.pdf"), area = dir.file("area.pdf"), blank = dir.file("blank.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, "--export-pages", "3-4,1", pages}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(pages), 0);
+    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--show-npages", pages}), &log), 0);
+    EXPECT_EQ(std::stoi(log), 3);
+    constexpr int kDpi = 36;
+    const int from[3] = {3, 4, 1};
+    for (int k = 0; k < 3; ++k) {
+        RgbImage exported, original;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(pages, k + 1, kDpi, &exported, &error)) << error;
+        ASSERT_TRUE(MutoolRenderRgb(in, from[k], kDpi, &original, &error)) << error;
+        const ComparisonResult r =
+            CompareWithReference(exported, original, ImageTolerance{}, "export-pages-" + std::to_string(k + 1));
+        EXPECT_TRUE(r.ok) << "page " << from[k] << ": " << r.message;
+    }
+
+    ASSERT_EQ(RunEdit({in, "--export-area", "1", "100,500,400,720", area, "--margin", "2"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(area), 0);
+    std::string box;
+    RunTool(CommandLine({"mutool", "info", area}) + " 2>&1", &box);
+    EXPECT_NE(box.find("98 498 402 722"), std::string::npos) << box;
+
+    ASSERT_EQ(RunEdit({in, blank, "--blank-page", "0", "--blank-page", "99"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(blank), 0);
+    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--show-npages", blank}), &log), 0);
+    EXPECT_EQ(std::stoi(log), 6);
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", blank, "1,6"}) + " 2>/dev/null", &log);
+    EXPECT_EQ(log.find_first_not_of(" \n\f"), std::string::npos) << "the added pages are empty: " << log;
+
+    // An image object placed into a rectangle of a page.
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
+    b.addStreamAt(4, 0, "", "");
+    b.addStreamAt(5, 0, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  std::string(2, '\0'));
+    b.setTrailer("Root", "1 0 R");
+    const std::string small = dir.writeFile("small.pdf", b.build()), placed = dir.file("placed.pdf");
+    ASSERT_EQ(RunEdit({small, placed, "--place", "1", "5", "0,0,100,100"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(placed), 0);
+    RgbImage drawn;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(placed, 1, 72, &drawn, &error)) << error;
+    auto dark = [&](int x, int y) { return drawn.pixels[(size_t(200 - y) * drawn.width + size_t(x)) * 3] < 60; };
+    EXPECT_TRUE(dark(50, 50)) << "inside the placed image (0 25 to 100 75)";
+    EXPECT_FALSE(dark(50, 90)) << "above it";
+    EXPECT_NE(RunEdit({small, placed, "--place", "1", "4", "0,0,100,100"}, &log), 0) << "a content stream";
+    EXPECT_NE(RunEdit({in, "--export-area", "1", "0,0,10", area}, &log), 0) << "four numbers a box";
+}

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "content/GfxDrawState.h"
-#include "content/font/GfxFont.h"
 #include "content/GfxPathData.h"
+#include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
