@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/TBox.h"
-#include "pageedit/rewrite/RedactQuad.h"
 #include "pageedit/rewrite/ScannedXObject.h"
 
 class CDocUpdateEditor;
@@ -60,7 +59,7 @@ public:
     // or, with clipOut, cut out of everything the page draws. 1 when the
     // page was processed; 0 when refused, or when the page's new content
     // or a touched image could not be written (failedPage names it).
-    int RedactAreas(int page, const std::vector<RedactQuad> &quads, int fillR, int fillG, int fillB, int clipOut,
+    int RedactAreas(int page, const std::vector<TQuad> &quads, int fillR, int fillG, int fillB, int clipOut,
                     int textOnly, int imageSelector);
     // count points, four per quad in QuadPoints order; clipped out.
     int RedactQuadPoints(int page, const double *points, int count, int clipOut, int textOnly);
@@ -141,8 +140,8 @@ private:
     std::unique_ptr<CPageEditSession> privateSession() const;
     int cropFirstPage(const TBox &bounds, const TPathList &area, double margin);
     // The device run shared by redaction and removal.
-    int rewritePage(int page, const std::vector<RedactQuad> *quads, const std::unordered_set<int32_t> *removalSet,
-                    int fillR, int fillG, int fillB, int clipOut, int textOnly, int imageSelector);
+    int rewritePage(int page, const std::vector<TQuad> *quads, const std::unordered_set<int32_t> *removalSet, int fillR,
+                    int fillG, int fillB, int clipOut, int textOnly, int imageSelector);
 
     EngineDocument *document = nullptr;
     XTavroWriter *writer = nullptr;
@@ -163,14 +162,14 @@ bool FitXObject(double w0, double h0, bool image, int rotation, const TBox &rect
 std::vector<int> PagesOfRanges(const std::vector<int> &ranges, int n);
 
 // --- shared area functions
-std::unique_ptr<TPathList> UnionOfQuads(const std::vector<RedactQuad> &quads);
+std::unique_ptr<TPathList> UnionOfQuads(const std::vector<TQuad> &quads);
 std::unique_ptr<TPathList> PathListFromRects(std::vector<TBox> &rects);
 std::unique_ptr<TPathList> UnionOfPathLists(const std::vector<TPathList *> &lists);
 void WritePathListOperators(std::string &out, const TPathList &list, int reversed);
 TBox BoundsOfRects(std::vector<TBox> &rects);
 std::vector<TBox> CopyRects(std::vector<TBox> &rects);
-std::vector<RedactQuad> QuadsFromRects(std::vector<TBox> &rects);
-std::vector<RedactQuad> QuadsFromPoints(const double *points, int count);
+std::vector<TQuad> QuadsFromRects(std::vector<TBox> &rects);
+std::vector<TQuad> QuadsFromPoints(const double *points, int count);
 
 // Registers the fonts and XObjects that a page's or form's resources name,
 // inherited resources and patterns' resources included.

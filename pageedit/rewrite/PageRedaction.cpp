@@ -120,7 +120,7 @@ bool GiveImageToPage(CDocUpdateEditor *editor, EngineDocument *doc, int page, Sc
 
 }  // namespace
 
-int CPageEditSession::rewritePage(int page, const std::vector<RedactQuad> *quads,
+int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
                                   const std::unordered_set<int32_t> *removalSet, int fillR, int fillG, int fillB,
                                   int clipOut, int textOnly, int imageSelector) {
     failedPage = 0;
@@ -204,7 +204,7 @@ int CPageEditSession::rewritePage(int page, const std::vector<RedactQuad> *quads
     return imagesDone ? 1 : 0;
 }
 
-int CPageEditSession::RedactAreas(int page, const std::vector<RedactQuad> &quads, int fillR, int fillG, int fillB,
+int CPageEditSession::RedactAreas(int page, const std::vector<TQuad> &quads, int fillR, int fillG, int fillB,
                                   int clipOut, int textOnly, int imageSelector) {
     if (quads.empty()) return 0;
     return rewritePage(page, &quads, nullptr, fillR, fillG, fillB, clipOut, textOnly, imageSelector);
@@ -223,9 +223,9 @@ int CPageEditSession::RedactRegions(int page, std::vector<TBox> &rects, int fill
 
 int CPageEditSession::RedactMarkedAreas(int page) {
     if (!document || page < 1 || page > document->getPageCount()) return 0;
-    std::vector<RedactQuad> quads;
+    std::vector<TQuad> quads;
     for (const std::array<double, 8> &c : tavro::RedactMarkCorners(document, page))
-        quads.emplace_back(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+        quads.push_back(TQuad::Convex(c.data()));
     if (quads.empty()) return 0;
     return RedactAreas(page, quads, -1, -1, -1, 1, 0, 0);
 }

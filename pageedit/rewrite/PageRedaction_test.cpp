@@ -142,6 +142,32 @@ TEST(PageRedaction, MarkedAreasAreCutOutOfThePage) {
     EXPECT_EQ(session.RedactMarkedAreas(2), 0) << "no such page";
 }
 
+// QuadPoints running round the quad (upper left, upper right, lower
+// right, lower left) are a bow tie in QuadPoints order: the whole quad is
+// cut out all the same.
+TEST(PageRedaction, ABowTieMarkCutsOutItsWholeQuad) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    Redacted r(RewriteTestDoc("1 0 0 rg 0 0 200 200 re f", "",
+                              {"<< /Type /Annot /Subtype /Redact /Rect [10 10 110 110] "
+                               "/QuadPoints [10 110 110 110 110 10 10 10] >>"},
+                              "", "/Annots [5 0 R]"));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    ASSERT_EQ(session.RedactMarkedAreas(1), 1);
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    RgbImage page;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &page, &error)) << error;
+    auto red = [&](int x, int y) {
+        const uint8_t *p = &page.pixels[(size_t(200 - y) * page.width + x) * 3];
+        return p[0] > 200 && p[1] < 60;
+    };
+    for (const auto &[x, y] : {std::pair{20, 60}, {100, 60}, {60, 20}, {60, 100}, {15, 15}, {105, 105}})
+        EXPECT_FALSE(red(x, y)) << x << "," << y;
+    EXPECT_TRUE(red(150, 150));
+}
+
 TEST(PageRedaction, QuadPointsCountsAndRemovedGlyphs) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 20 Td (ABC) Tj ET BT /F1 12 Tf 20 150 Td (Top) Tj ET"));

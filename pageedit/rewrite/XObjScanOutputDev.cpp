@@ -115,7 +115,7 @@ void XObjScanOutputDev::setKeepAreas(const std::vector<TPathList *> &areas) {
 
 void XObjScanOutputDev::setKeepBoxes(std::vector<TBox> boxes) { keepBoxes = std::move(boxes); }
 
-void XObjScanOutputDev::setRedactionQuads(std::vector<RedactQuad> quads) { redactionQuads = std::move(quads); }
+void XObjScanOutputDev::setRedactionQuads(std::vector<TQuad> quads) { redactionQuads = std::move(quads); }
 
 void XObjScanOutputDev::setRemovalSet(const std::unordered_set<int32_t> *set) {
     if (!set) {
@@ -512,7 +512,7 @@ void XObjScanOutputDev::beginPage(int pageNum, GfxDrawState *state) {
         }
     }
     const double *ctm = state->getCTM();
-    for (RedactQuad &q : redactionQuads) q = q.Transformed(ctm);
+    for (TQuad &q : redactionQuads) q = q.Transformed(ctm);
     for (TBox &b : keepBoxes) b = TransformBox(b, ctm);
     if (keepPolygon) buildAreaMask(state);
 }

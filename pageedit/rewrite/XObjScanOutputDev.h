@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/TBox.h"
-#include "pageedit/rewrite/RedactQuad.h"
+#include "pageedit/rewrite/QuadBox.h"
 #include "pageedit/rewrite/ScannedXObject.h"
 #include "raster/OutputDev.h"
 
@@ -85,7 +85,7 @@ public:
     // Areas to keep (page space); their union becomes the keep mask.
     void setKeepAreas(const std::vector<TPathList *> &areas);
     void setKeepBoxes(std::vector<TBox> boxes);
-    void setRedactionQuads(std::vector<RedactQuad> quads);
+    void setRedactionQuads(std::vector<TQuad> quads);
     // Glyph indices (string bytes shown before the glyph) to remove.
     void setRemovalSet(const std::unordered_set<int32_t> *set);
 
@@ -214,7 +214,7 @@ private:
     ScannedXObjectTable *xobjectUse;
     ScannedXObjectTable *fontUse;
     std::vector<TBox> keepBoxes;
-    std::vector<RedactQuad> redactionQuads;
+    std::vector<TQuad> redactionQuads;
     std::unique_ptr<TPathList> keepPolygon;
     std::vector<uint8_t> areaMask;  // one byte per pixel, 0 inside, 255 outside
     int maskWidth = 0, maskHeight = 0;

@@ -23,7 +23,7 @@ struct DeviceFlags {
     int spanAudit = 0;
     int commentOutOptionalContent = 0;
     std::unordered_set<int32_t> removal;
-    std::vector<RedactQuad> quads;
+    std::vector<TQuad> quads;
 };
 
 // Page 1 of the document rewritten by the device alone; the new content.
