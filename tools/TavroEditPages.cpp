@@ -16,6 +16,8 @@
 #include "core/StrHash.h"
 #include "document/EngineDocument.h"
 #include "document/FdfFile.h"
+#include "forms/CFormModel.h"
+#include "forms/WriterFormServices.h"
 #include "forms/XKvFDFWriter.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "pageedit/rewrite/RedactMarks.h"
@@ -170,6 +172,25 @@ bool NeedsCompactedSave(const PageEditOptions &o) { return o.rewrite || Removes(
 
 namespace {
 
+// The form fields of the widgets under the page's redaction marks leave
+// the form with their widgets, so that no field value of theirs stays
+// behind; false when one could not.
+bool RemoveFieldsUnderRedactions(CDocUpdateEditor &editor, int page) {
+    EngineDocument *doc = editor.GetDocument();
+    const std::vector<std::unique_ptr<TQuad>> areas = GetRedactAreas(doc, page);
+    const std::vector<AnnotId> widgets = FindPageAnnotsInArea(page, doc, nullptr, &areas, "Widget", nullptr, nullptr);
+    if (widgets.empty()) return true;
+    WriterUpdateEditor formEditor(editor.GetWriter());
+    WriterAnnotService annots(doc, editor.GetWriter());
+    CFormModel form(&annots);
+    if (form.Load(doc, &formEditor) <= 0) return true;
+    bool ok = true;
+    for (const AnnotId &w : widgets)
+        if (w.num > 0 && form.FindFieldByWidget(w.num) >= 0) ok = form.RemoveFieldOfWidget(w.num) && ok;
+    form.Release();
+    return ok;
+}
+
 bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
     PageAnnotEditor annots;
     if (!annots.Attach(editor.GetDocument(), &editor)) {
@@ -183,7 +204,8 @@ bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::stri
     for (int p = 1; ok && o.applyRedactions && p <= doc->getPageCount(); ++p) {
         if (CollectRedactAnnots(doc, p).empty()) continue;
         CPageEditSession session(&editor, 0);
-        ok = session.RedactMarkedAreas(p) && RemoveAnnotsUnderRedactions(annots, p) && BurnInRedactMarks(annots, p);
+        ok = session.RedactMarkedAreas(p) && RemoveFieldsUnderRedactions(editor, p) &&
+             RemoveAnnotsUnderRedactions(annots, p) && BurnInRedactMarks(annots, p);
         if (!ok) *error = "cannot apply the redactions of page " + std::to_string(p);
     }
     if (ok && o.removeUnderRedactions && !RemoveAnnotsUnderRedactions(annots, 0)) {

@@ -500,6 +500,40 @@ TEST(TavroEdit, AppliesRedactionsForGood) {
     EXPECT_NE(RunEdit({in, out, "--redact", "1", "10,20,30"}, &log), 0) << "four numbers a box";
 }
 
+// A text field under a redaction mark leaves the form with its value;
+// the field beside the mark stays.
+TEST(TavroEdit, AppliedRedactionsTakeTheFieldsUnderThem) {
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 7 0 R] >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                  "/Annots [5 0 R 6 0 R 7 0 R] >>");
+    b.addStreamAt(4, 0, "", "");
+    b.addObjectAt(5, 0, "<< /Type /Annot /Subtype /Redact /Rect [10 100 150 130] >>");
+    b.addObjectAt(6, 0,
+                  "<< /Type /Annot /Subtype /Widget /FT /Tx /T (hidden) /V (Secret value) /Rect [20 105 140 125] "
+                  "/P 3 0 R >>");
+    b.addObjectAt(7, 0,
+                  "<< /Type /Annot /Subtype /Widget /FT /Tx /T (shown) /V (Open value) /Rect [20 20 140 40] "
+                  "/P 3 0 R >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build()), out = dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, out, "--apply-redactions"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblems(out), "");
+    const std::string qdf = QdfText(dir, out);
+    EXPECT_EQ(qdf.find("Secret value"), std::string::npos);
+    EXPECT_EQ(qdf.find("(hidden)"), std::string::npos);
+    EXPECT_NE(qdf.find("Open value"), std::string::npos);
+    std::string fields;
+    RunTool(CommandLine({"mutool", "show", out, "Root/AcroForm/Fields"}) + " 2>&1", &fields);
+    EXPECT_EQ(std::count(fields.begin(), fields.end(), 'R'), 1) << fields;
+    EXPECT_EQ(fields.find("null"), std::string::npos) << "the field left the form: " << fields;
+}
+
 // Rich free text, a pen field placed and removed again, and merged page
 // contents, each saved as an update of a real file.
 TEST(TavroEdit, RichTextPenFieldsAndMergedContents) {
