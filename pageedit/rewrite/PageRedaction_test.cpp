@@ -168,6 +168,70 @@ TEST(PageRedaction, ABowTieMarkCutsOutItsWholeQuad) {
     EXPECT_TRUE(red(150, 150));
 }
 
+// The path points of a content stream: the numbers before each m, l and c.
+std::vector<std::pair<double, double>> PathPoints(const std::string &content) {
+    std::vector<std::pair<double, double>> points;
+    std::vector<double> numbers;
+    size_t at = 0;
+    while (at < content.size()) {
+        const size_t end = std::min(content.find_first_of(" \n", at), content.size());
+        const std::string word = content.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        char *stop = nullptr;
+        const double v = strtod(word.c_str(), &stop);
+        if (*stop == 0) {
+            numbers.push_back(v);
+            continue;
+        }
+        if (word == "m" || word == "l" || word == "c")
+            for (size_t k = 0; k + 1 < numbers.size(); k += 2) points.emplace_back(numbers[k], numbers[k + 1]);
+        numbers.clear();
+    }
+    return points;
+}
+
+// A filled triangle, a stroked line and a stroked curve run across the
+// area: what lies inside it goes, what lies outside is drawn as before.
+TEST(PageRedaction, DrawingsCrossingTheAreaAreCutAtIt) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    const std::string drawing = "0 0 1 rg 10 10 m 190 10 l 100 190 l h f 1 0 0 RG 4 w 0 100 m 200 100 l S "
+                                "0 0.6 0 RG 2 w 20 150 m 80 40 120 160 180 50 c S 0.5 g 30 30 20 20 re f";
+    Redacted r(RewriteTestDoc(drawing));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    std::vector<TBox> rects = {TBox(60, 60, 140, 140)};
+    ASSERT_EQ(session.RedactRegions(1, rects, 255, 255, 255, 0, 0), 1);
+    const std::string content = PageContentBytes(r.edit->doc, 1);
+    const auto points = PathPoints(content);
+    EXPECT_GT(points.size(), 10u);
+    for (const auto &[x, y] : points) {
+        // The white overlay's own outline lies on the area's edge.
+        EXPECT_FALSE(x > 60.001 && x < 139.999 && y > 60.001 && y < 139.999) << x << "," << y << "\n" << content;
+    }
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(out), "");
+    }
+    RgbImage before, after;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(r.path, 1, 72, &before, &error)) << error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &error)) << error;
+    ASSERT_EQ(before.width, after.width);
+    int changed = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const int py = 200 - y;
+            if (x >= 57 && x <= 143 && py >= 57 && py <= 143) continue;  // the area and its edge pixels
+            const size_t i = (size_t(y) * size_t(before.width) + size_t(x)) * 3;
+            for (int c = 0; c < 3; ++c) changed += std::abs(before.pixels[i + c] - after.pixels[i + c]) > 48 ? 1 : 0;
+        }
+    EXPECT_LE(changed, 20) << "drawn as before outside the area";
+    const uint8_t *inside = &after.pixels[(size_t(100) * after.width + 100) * 3];
+    EXPECT_GT(inside[0] + inside[1] + inside[2], 3 * 250) << "the area is white";
+}
+
 TEST(PageRedaction, QuadPointsCountsAndRemovedGlyphs) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 20 Td (ABC) Tj ET BT /F1 12 Tf 20 150 Td (Top) Tj ET"));

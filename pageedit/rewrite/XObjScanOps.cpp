@@ -8,7 +8,14 @@
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
 #include "core/EngineError.h"
+#include "pageedit/rewrite/PathCut.h"
 #include "pageedit/rewrite/XObjScanOutputDev.h"
+
+#include <cstring>
+
+#include "content/GfxDrawState.h"
+#include "content/GfxPathData.h"
+#include "pageedit/rewrite/PathCut.h"
 
 int XObjScanOutputDev::opConsume(GfxDrawState *, PDFValue *, int) { return 1; }
 
@@ -33,11 +40,66 @@ int XObjScanOutputDev::paintWithPath(GfxDrawState *state, bool skipLonePoints, i
         }
         return 1;
     }
-    if (!writeCurrentPath(state, skipLonePoints, kind)) return 1;
+    if (!pathVisible(state, kind)) return 1;
+    if (cutPathByQuads(state, op)) return 1;
+    emitPath(state, skipLonePoints);
     out += op;
     out += '\n';
     countPaint();
     return 1;
+}
+
+bool XObjScanOutputDev::cutPathByQuads(GfxDrawState *state, const char *op) {
+    if (redactionQuads.empty() || patternDepth > 0 || measureOnly || !rewriting) return false;
+    double inv[6];
+    if (!InvertMatrix(state->getCTM(), inv)) return false;
+    GfxPathData *path = state->getPath();
+    double x0, y0, x1, y1;
+    path->getBBox(&x0, &y0, &x1, &y1);
+    // The quads that meet the path, in its own space.
+    std::vector<TQuad> quads;
+    for (const TQuad &q : redactionQuads) {
+        TQuad user = q.Transformed(inv);
+        if (QuadOverlaps(user, TBox(x0, y0, x1, y1))) quads.push_back(user);
+    }
+    if (quads.empty()) return false;
+    std::vector<CutLoop> loops = FlattenedSubpaths(*path);
+    if (!LinesEnterQuads(loops, quads)) {
+        // A fill around an area has no point in it: the overlay covers
+        // it as it is, and the outlines stay closed as a fill takes them.
+        bool fillEnters = false;
+        if (strpbrk(op, "fFbB")) {
+            std::vector<CutLoop> closed = loops;
+            for (CutLoop &l : closed) l.closed = true;
+            fillEnters = LinesEnterQuads(closed, quads);
+        }
+        if (!fillEnters) return false;
+    }
+    std::string &out = level().out;
+    const bool evenOdd = strchr(op, '*') != nullptr;
+    const bool closes = op[0] == 's' || op[0] == 'b';
+    if (strpbrk(op, "fFbB")) {
+        std::vector<CutLoop> fill = loops;
+        for (CutLoop &l : fill) l.closed = true;
+        // Too many pieces: the drawing goes rather than stay under the area.
+        if (FillMinusQuads(fill, quads) && !fill.empty()) {
+            WriteCutLoops(out, fill);
+            out += evenOdd ? "f*\n" : "f\n";
+        }
+    }
+    if (strpbrk(op, "sSbB")) {
+        std::vector<CutLoop> lines = loops;
+        if (closes)
+            for (CutLoop &l : lines) l.closed = true;
+        const std::vector<CutLoop> pieces = LinesMinusQuads(lines, quads);
+        if (!pieces.empty()) {
+            WriteCutLoops(out, pieces);
+            out += "S\n";
+        }
+    }
+    dropObject();
+    countPaint();
+    return true;
 }
 
 int XObjScanOutputDev::opFillStroke(GfxDrawState *s, PDFValue *, int) { return paintWithPath(s, true, 1, "B"); }

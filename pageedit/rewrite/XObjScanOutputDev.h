@@ -181,6 +181,10 @@ public:
 private:
     // Path painting shared by the handlers; kind 0 fill, 1 stroke, 2 clip.
     int paintWithPath(GfxDrawState *state, bool skipLonePoints, int kind, const char *op);
+    // A path running into redaction quads written without what lies in
+    // them (its fill less the quads, its stroke's pieces outside them);
+    // false when it does not run into one.
+    bool cutPathByQuads(GfxDrawState *state, const char *op);
     bool writeCurrentPath(GfxDrawState *state, bool skipLonePoints, int kind);
     bool pathVisible(GfxDrawState *state, int kind);
     void emitPath(GfxDrawState *state, bool skipLonePoints);
