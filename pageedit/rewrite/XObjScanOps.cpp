@@ -3,6 +3,7 @@
 // painting operators write the path they paint, text-state operators note
 // what must be written before the next kept glyph, and the save groups and
 // marked content keep the rewritten content balanced and tidy.
+#include <algorithm>
 #include <cstring>
 
 #include "content/GfxDrawState.h"
@@ -354,6 +355,32 @@ int XObjScanOutputDev::opBeginMarkedContent(GfxDrawState *, PDFValue *args, int 
     MarkedContentRecord r;
     r.kind = kind;
     r.linePos = int(l.out.size());
+    if (spanAudit && bdc && args[1].isDict()) {
+        // The same properties without their replacement texts, for when
+        // glyphs they stand for are taken out.
+        static const char *const kReplacementKeys[] = {"ActualText", "Alt", "E"};
+        PDFDict *props = args[1].getDict();
+        PDFValue kept[2];
+        args[0].copyTo(&kept[0]);
+        kept[1].initDict(props->getXRef());
+        for (int i = 0; i < props->getLength(); ++i) {
+            const char *key = props->getKey(i);
+            bool replacement = false;
+            for (const char *k : kReplacementKeys) replacement = replacement || strcmp(key, k) == 0;
+            if (replacement) {
+                r.replacement = true;
+                continue;
+            }
+            PDFValue v;
+            kept[1].getDict()->set(key, *props->getValueAt(i).copyTo(&v));
+        }
+        if (r.replacement) {
+            r.strippedEmpty = kept[1].getDict()->getLength() == 0;
+            r.strippedLine = operandText(kept, 2) + "BDC";
+        }
+        kept[0].clear();
+        kept[1].clear();
+    }
     markStack.push_back(r);
     if (commentOutOptionalContent && kind == markOptionalContent) {
         l.out += '%';
@@ -378,11 +405,20 @@ int XObjScanOutputDev::opEndMarkedContent(GfxDrawState *, PDFValue *, int) {
         return 0;
     }
     if (dropStructureMarks && r.kind == markStructure) return 1;
-    if (spanAudit && r.kind == markActualTextSpan && (r.hiddenGlyphs > 0 || r.shownGlyphs == 0)) {
-        // The replacement text no longer matches what is shown.
-        for (size_t i = size_t(r.linePos); i < l.out.size() && l.out[i] != '\n'; ++i) l.out[i] = '%';
-        l.out += '%';
-        return 0;
+    const bool lost = r.hiddenGlyphs > 0 || (r.kind == markActualTextSpan && r.shownGlyphs == 0);
+    if (spanAudit && r.replacement && lost && size_t(r.linePos) < l.out.size()) {
+        // The replacement text no longer matches what is shown: a span
+        // that is nothing else goes, other marked content stays without it.
+        // The line keeps its length (blanks fill it), so that positions
+        // recorded after it stay right.
+        const size_t end = std::min(l.out.find('\n', size_t(r.linePos)), l.out.size());
+        const size_t length = end - size_t(r.linePos);
+        if ((r.kind == markActualTextSpan && r.strippedEmpty) || r.strippedLine.size() > length) {
+            for (size_t i = size_t(r.linePos); i < end; ++i) l.out[i] = '%';
+            l.out += '%';
+            return 0;
+        }
+        l.out.replace(size_t(r.linePos), length, r.strippedLine + std::string(length - r.strippedLine.size(), ' '));
     }
     if (g && g->markBalance < 0) ++g->pendingEmc;
     return 0;

@@ -238,17 +238,19 @@ int XObjScanOutputDev::traceOperator(GfxDrawState *state, const char *op, PDFVal
     return 0;
 }
 
-void XObjScanOutputDev::writeOperands(PDFValue *args, int argCount) {
-    if (argCount <= 0) return;
+std::string XObjScanOutputDev::operandText(PDFValue *args, int argCount) const {
+    if (argCount <= 0) return "";
     XBuffer scratch;
     scratch.InitMemory(256, 4096);
     XPDObj serializer;
     serializer.document = document;
     for (int i = 0; i < argCount; ++i) serializer.WriteValue(&scratch, args[i], i > 0);
     scratch.PutData(" ", 1);
-    if (scratch.getStatus() == 0)
-        level().out.append(reinterpret_cast<const char *>(scratch.getData()), size_t(scratch.getLength()));
+    if (scratch.getStatus() != 0) return "";
+    return std::string(reinterpret_cast<const char *>(scratch.getData()), size_t(scratch.getLength()));
 }
+
+void XObjScanOutputDev::writeOperands(PDFValue *args, int argCount) { level().out += operandText(args, argCount); }
 
 void XObjScanOutputDev::countPaint() {
     if (SaveGroupRecord *g = level().currentSave()) ++g->paintCount;
@@ -448,7 +450,6 @@ void XObjScanOutputDev::showString(GfxDrawState *state, DynString *s) {
         const double cx0 = tm[0] * bx0 + tm[2] * by0 + tm[4], cy0 = tm[1] * bx0 + tm[3] * by0 + tm[5];
         const double cx1 = tm[0] * bx1 + tm[2] * by1 + tm[4], cy1 = tm[1] * bx1 + tm[3] * by1 + tm[5];
         const bool kept = isObjectVisible(cx0, cy0, cx1, cy1, 3, nullptr, state, nullptr);
-        MarkedContentRecord *mark = markStack.empty() ? nullptr : &markStack.back();
         if (!measureOnly && !rewriting && kept) useFont(state);
         if (write && kept) {
             std::string &out = level().out;
@@ -466,13 +467,16 @@ void XObjScanOutputDev::showString(GfxDrawState *state, DynString *s) {
                 lastRunX = x;
                 lastRunY = y;
             }
-            if (spanAudit && mark && mark->kind == markActualTextSpan) ++mark->shownGlyphs;
+            if (spanAudit)
+                for (MarkedContentRecord &m : markStack) m.shownGlyphs += m.replacement ? 1 : 0;
         } else if (write) {
             if (stringOpen) {
                 closeTextRun();
                 countPaint();
             }
-            if (spanAudit && mark && mark->kind == markActualTextSpan) ++mark->hiddenGlyphs;
+            // Every replacement text around the glyph no longer matches.
+            if (spanAudit)
+                for (MarkedContentRecord &m : markStack) m.hiddenGlyphs += m.replacement ? 1 : 0;
         }
         x += ax;
         y += ay;

@@ -53,6 +53,11 @@ struct MarkedContentRecord {
     int hiddenGlyphs = 0;
     int shownGlyphs = 0;
     int linePos = 0;
+    // The inline properties carry a replacement text (ActualText, Alt or
+    // E); strippedLine is the operator line without them.
+    bool replacement = false;
+    bool strippedEmpty = false;
+    std::string strippedLine;
 };
 
 struct RewriteFormState {
@@ -189,6 +194,8 @@ private:
     bool pathVisible(GfxDrawState *state, int kind);
     void emitPath(GfxDrawState *state, bool skipLonePoints);
     void writeOperands(PDFValue *args, int argCount);
+    // The operands as content text, each followed by a blank.
+    std::string operandText(PDFValue *args, int argCount) const;
     void closeTextRun();
     // BT and the text state still to be written before a kept glyph.
     void writeTextState(GfxDrawState *state);
