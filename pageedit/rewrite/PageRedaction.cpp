@@ -17,6 +17,7 @@
 #include "pageedit/rewrite/RedactImage.h"
 #include "pageedit/rewrite/RedactMarks.h"
 #include "pageedit/rewrite/StreamCopy.h"
+#include "pageedit/rewrite/StructureTexts.h"
 #include "pageedit/rewrite/XObjScanOutputDev.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
@@ -147,6 +148,11 @@ int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
     if (device.writeFailedPage) {
         failedPage = page;
         return 0;
+    }
+    if (!device.lostMcids.empty()) {
+        tavro::ScopedValue dict;
+        xref->fetch(ref->num, ref->gen, &dict);
+        RemoveStructureTexts(writer, xref, dict.get(), device.lostMcids);
     }
     if (!quads) return 1;
     std::unique_ptr<TPathList> area = UnionOfQuads(*quads);

@@ -232,6 +232,33 @@ TEST(PageRedaction, DrawingsCrossingTheAreaAreCutAtIt) {
     EXPECT_GT(inside[0] + inside[1] + inside[2], 3 * 250) << "the area is white";
 }
 
+// The structure element behind redacted text loses its replacement texts;
+// the one behind untouched text keeps them.
+TEST(PageRedaction, StructureElementsOfRedactedTextLoseTheirTexts) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    Redacted r(RewriteTestDoc("/P << /MCID 0 >> BDC BT /F1 12 Tf 20 110 Td (Covered words) Tj ET EMC "
+                              "/P << /MCID 1 >> BDC BT /F1 12 Tf 20 20 Td (Open words) Tj ET EMC",
+                              "",
+                              {"<< /Type /StructTreeRoot /K [6 0 R 7 0 R] /ParentTree << /Nums [0 [6 0 R 7 0 R]] >> >>",
+                               "<< /Type /StructElem /S /P /P 5 0 R /Pg 3 0 R /K 0 /Alt (Secret alt) "
+                               "/ActualText (Secret text) /E (Secret expansion) >>",
+                               "<< /Type /StructElem /S /P /P 5 0 R /Pg 3 0 R /K 1 /Alt (Kept alt) >>"},
+                              "/StructTreeRoot 5 0 R", "/StructParents 0"));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    std::vector<TBox> rects = {TBox(10, 100, 190, 130)};
+    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(QpdfProblems(out), "");
+    const std::string qdf = Qdf(r.dir, out);
+    ASSERT_FALSE(qdf.empty());
+    EXPECT_EQ(qdf.find("Secret"), std::string::npos);
+    EXPECT_EQ(qdf.find("Covered"), std::string::npos);
+    EXPECT_NE(qdf.find("Kept alt"), std::string::npos);
+    EXPECT_NE(qdf.find("/MCID 0"), std::string::npos) << "the element keeps its content";
+}
+
 TEST(PageRedaction, QuadPointsCountsAndRemovedGlyphs) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 20 Td (ABC) Tj ET BT /F1 12 Tf 20 150 Td (Top) Tj ET"));

@@ -355,6 +355,11 @@ int XObjScanOutputDev::opBeginMarkedContent(GfxDrawState *, PDFValue *args, int 
     MarkedContentRecord r;
     r.kind = kind;
     r.linePos = int(l.out.size());
+    if (spanAudit && bdc && args[1].isDict() && formStack.size() == 1) {
+        tavro::ScopedValue mcid;
+        args[1].dictGetRaw("MCID", &mcid);
+        if (mcid->isInt() && mcid->getInt() >= 0) r.mcid = mcid->getInt();
+    }
     if (spanAudit && bdc && args[1].isDict()) {
         // The same properties without their replacement texts, for when
         // glyphs they stand for are taken out.
@@ -404,6 +409,7 @@ int XObjScanOutputDev::opEndMarkedContent(GfxDrawState *, PDFValue *, int) {
         l.out += '%';
         return 0;
     }
+    if (spanAudit && r.mcid >= 0 && r.hiddenGlyphs > 0) lostMcids.push_back(r.mcid);
     if (dropStructureMarks && r.kind == markStructure) return 1;
     const bool lost = r.hiddenGlyphs > 0 || (r.kind == markActualTextSpan && r.shownGlyphs == 0);
     if (spanAudit && r.replacement && lost && size_t(r.linePos) < l.out.size()) {

@@ -468,7 +468,7 @@ void XObjScanOutputDev::showString(GfxDrawState *state, DynString *s) {
                 lastRunY = y;
             }
             if (spanAudit)
-                for (MarkedContentRecord &m : markStack) m.shownGlyphs += m.replacement ? 1 : 0;
+                for (MarkedContentRecord &m : markStack) m.shownGlyphs += m.replacement || m.mcid >= 0 ? 1 : 0;
         } else if (write) {
             if (stringOpen) {
                 closeTextRun();
@@ -476,7 +476,7 @@ void XObjScanOutputDev::showString(GfxDrawState *state, DynString *s) {
             }
             // Every replacement text around the glyph no longer matches.
             if (spanAudit)
-                for (MarkedContentRecord &m : markStack) m.hiddenGlyphs += m.replacement ? 1 : 0;
+                for (MarkedContentRecord &m : markStack) m.hiddenGlyphs += m.replacement || m.mcid >= 0 ? 1 : 0;
         }
         x += ax;
         y += ay;

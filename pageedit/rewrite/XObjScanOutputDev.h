@@ -57,6 +57,8 @@ struct MarkedContentRecord {
     // E); strippedLine is the operator line without them.
     bool replacement = false;
     bool strippedEmpty = false;
+    // The marked-content identifier of page content, -1 without one.
+    int mcid = -1;
     std::string strippedLine;
 };
 
@@ -150,6 +152,9 @@ public:
     // Set when a page's new content or a changed form could not be written
     // (the old content stays); the page number of the first such failure.
     int writeFailedPage = 0;
+    // The marked-content identifiers of the page whose content lost glyphs:
+    // the structure elements behind them lose their replacement texts.
+    std::vector<int> lostMcids;
 
     // The operator table's handlers (answer 0: write the operator back).
     using Handler = int (XObjScanOutputDev::*)(GfxDrawState *, PDFValue *, int);
