@@ -637,3 +637,77 @@ TEST(TavroEdit, ExportsPagesAndAreasAndAddsPages) {
     EXPECT_NE(RunEdit({small, placed, "--place", "1", "4", "0,0,100,100"}, &log), 0) << "a content stream";
     EXPECT_NE(RunEdit({in, "--export-area", "1", "0,0,10", area}, &log), 0) << "four numbers a box";
 }
+
+// One page holding what a redaction must take out: text in two fonts, in a
+// form, in a hidden layer and behind a replacement text, a structure Alt,
+// a drawing, an image and an inline mask, a thumbnail and a filled text
+// field under a mark; resources inherited from the page tree. After the
+// marks are applied nothing of it is left in the file, and what lies
+// outside the mark stays.
+TEST(TavroEdit, AppliedRedactionsLeaveNothingBehind) {
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0,
+                  "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [13 0 R] >> /StructTreeRoot 14 0 R "
+                  "/OCProperties << /OCGs [12 0 R] /D << /OFF [12 0 R] >> >> >>");
+    b.addObjectAt(2, 0,
+                  "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /Font << /F1 5 0 R /F2 6 0 R >> "
+                  "/XObject << /Fm1 7 0 R /Im1 8 0 R >> /Properties << /L1 12 0 R >> >> >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Thumb 9 0 R "
+                  "/Annots [10 0 R 13 0 R] /StructParents 0 >>");
+    b.addStreamAt(4, 0, "",
+                  "/P << /MCID 0 >> BDC BT /F1 12 Tf 20 110 Td (Secretone) Tj ET EMC "
+                  "BT /F2 12 Tf 20 20 Td (Public words) Tj ET q /Fm1 Do Q "
+                  "/Span << /ActualText (Actualsecret) >> BDC BT /F1 12 Tf 100 115 Td (xy) Tj ET EMC "
+                  "/OC /L1 BDC BT /F1 12 Tf 120 105 Td (Hiddensecret) Tj ET EMC "
+                  "1 0 0 rg 50 105 m 60 125 l 70 105 l f q 40 0 0 20 150 95 cm /Im1 Do Q "
+                  "q 12 0 0 4 60 112 cm BI /IM true /W 12 /H 2 ID \xF0\x0F\xAA\x55 EI Q");
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addObjectAt(6, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+    b.addStreamAt(7, 0, "/Type /XObject /Subtype /Form /BBox [0 0 200 200]",
+                  "BT /F1 10 Tf 30 120 Td (Formsecret) Tj ET BT /F1 10 Tf 30 60 Td (Formpublic) Tj ET");
+    std::string samples;
+    for (int i = 0; i < 8 * 4; ++i) samples += char(0x20 + i);
+    b.addStreamAt(8, 0, "/Type /XObject /Subtype /Image /Width 8 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  samples, true);
+    b.addStreamAt(9, 0, "/Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8", "Thmb");
+    b.addObjectAt(10, 0, "<< /Type /Annot /Subtype /Redact /Rect [10 100 190 130] >>");
+    b.addObjectAt(12, 0, "<< /Type /OCG /Name (Layer) >>");
+    b.addObjectAt(13, 0,
+                  "<< /Type /Annot /Subtype /Widget /FT /Tx /T (field) /V (Fieldsecret) /Rect [20 102 90 112] "
+                  "/P 3 0 R >>");
+    b.addObjectAt(14, 0, "<< /Type /StructTreeRoot /K [15 0 R] /ParentTree << /Nums [0 [15 0 R]] >> >>");
+    b.addObjectAt(15, 0, "<< /Type /StructElem /S /P /P 14 0 R /Pg 3 0 R /K 0 /Alt (Altsecret) >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build()), out = dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, out, "--apply-redactions"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblems(out), "");
+    const std::string qdf = QdfText(dir, out);
+    for (const char *gone : {"Secretone", "Formsecret", "Actualsecret", "Hiddensecret", "Fieldsecret", "Altsecret",
+                             "/Thumb", "Thmb", "/Subtype /Redact"})
+        EXPECT_EQ(qdf.find(gone), std::string::npos) << gone;
+    for (const char *kept : {"Public words", "Formpublic", "/MCID 0"})
+        EXPECT_NE(qdf.find(kept), std::string::npos) << kept;
+    const std::string saved = Bytes(out);
+    EXPECT_EQ(saved.find("%%EOF", saved.find("%%EOF") + 1), std::string::npos) << "one revision only";
+    // No character is centred in the area, and the words outside it stay.
+    std::string stext;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "stext", "-o", "-", out}) + " 2>/dev/null", &stext);
+    const std::regex quad("<char quad=\"([-0-9.]+) ([-0-9.]+) [-0-9.]+ [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) "
+                          "([-0-9.]+)\"");
+    int chars = 0;
+    for (auto it = std::sregex_iterator(stext.begin(), stext.end(), quad); it != std::sregex_iterator(); ++it) {
+        ++chars;
+        // mutool's y runs down from the top of the 200-unit page.
+        const double cx = (std::stod((*it)[1]) + std::stod((*it)[3])) / 2;
+        const double cy = 200 - (std::stod((*it)[2]) + std::stod((*it)[4])) / 2;
+        EXPECT_FALSE(cx > 10 && cx < 190 && cy > 100 && cy < 130) << cx << "," << cy;
+    }
+    EXPECT_GE(chars, 20) << stext;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out}) + " 2>/dev/null", &log);
+    EXPECT_NE(log.find("Public words"), std::string::npos) << log;
+    EXPECT_NE(log.find("Formpublic"), std::string::npos) << log;
+}

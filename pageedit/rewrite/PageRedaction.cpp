@@ -2,6 +2,7 @@
 // out what lies under the quads or what the removal set names, the image
 // samples under the quads are overwritten, and the areas are filled or cut
 // out of the page.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/XTavroWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
+#include "writer/update/EditorPages.h"
 
 namespace {
 
@@ -119,6 +121,60 @@ bool GiveImageToPage(CDocUpdateEditor *editor, EngineDocument *doc, int page, Sc
     return true;
 }
 
+// Page-tree levels followed up from a page; deeper trees are damaged.
+constexpr int kMaxTreeDepth = 64;
+
+// The page-tree nodes above a page, nearest first.
+std::vector<ObjRef> Ancestors(XRefTable *xref, const PDFValue &pageDict) {
+    std::vector<ObjRef> out;
+    tavro::ScopedValue parent;
+    pageDict.dictGetRaw("Parent", &parent);
+    while (parent->isRef() && out.size() < size_t(kMaxTreeDepth)) {
+        const ObjRef ref = parent->getRef();
+        if (std::find(out.begin(), out.end(), ref) != out.end()) break;
+        out.push_back(ref);
+        tavro::ScopedValue node;
+        xref->fetch(ref.num, ref.gen, &node);
+        parent.get().clear();
+        if (node->isDict()) node->dictGetRaw("Parent", &parent);
+    }
+    return out;
+}
+
+// Once the page holds its resources itself, the Resources of the nodes
+// above it that no other page inherits go: they would keep what was
+// taken out of the page (the old forms and images) in the file.
+void DropUnneededInheritedResources(EngineDocument *doc, XTavroWriter *writer, int page) {
+    XRefTable *xref = doc->getXRef();
+    DocCatalog *catalog = doc->getCatalog();
+    const ObjRef *ref = catalog->getPageRef(page);
+    tavro::ScopedValue dict;
+    xref->fetch(ref->num, ref->gen, &dict);
+    if (!dict->isDict()) return;
+    std::vector<ObjRef> above = Ancestors(xref, dict.get());
+    std::vector<ObjRef> needed;
+    for (int p = 1; p <= doc->getPageCount() && !above.empty(); ++p) {
+        if (p == page) continue;
+        // A page that cannot be read might inherit them: nothing goes.
+        const ObjRef *other = tavro::LoadedPage(doc, p) ? catalog->getPageRef(p) : nullptr;
+        if (!other) return;
+        tavro::ScopedValue d, own;
+        xref->fetch(other->num, other->gen, &d);
+        if (!d->isDict()) continue;
+        d->dictGetResolved("Resources", &own);
+        if (own->isDict()) continue;
+        for (const ObjRef &n : Ancestors(xref, d.get())) needed.push_back(n);
+    }
+    for (const ObjRef &n : above) {
+        if (std::find(needed.begin(), needed.end(), n) != needed.end()) continue;
+        tavro::ScopedValue node;
+        xref->fetch(n.num, n.gen, &node);
+        if (!node->isDict() || !node->getDict()->hasKey("Resources")) continue;
+        XPDObj *edited = writer->EditObject(n.num, n.gen);
+        if (edited && edited->value.isDict()) edited->value.getDict()->remove("Resources");
+    }
+}
+
 }  // namespace
 
 int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
@@ -149,6 +205,7 @@ int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
         failedPage = page;
         return 0;
     }
+    if (device.madeResourcesOwn) DropUnneededInheritedResources(document, writer, page);
     if (!device.lostMcids.empty()) {
         tavro::ScopedValue dict;
         xref->fetch(ref->num, ref->gen, &dict);

@@ -6,6 +6,7 @@
 #include "core/ImageSampleReader.h"
 #include "core/Stream.h"
 #include "document/DocCatalog.h"
+#include "document/DocPage.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "support/EditSession.h"
 #include "support/Fixtures.h"
@@ -301,8 +302,44 @@ void PageImage(EditSession &s, int page, PDFValue *out) {
     const ObjRef *ref = s.doc->getCatalog()->getPageRef(page);
     s.xref()->fetch(ref->num, ref->gen, &dict);
     dict->dictGetResolved("Resources", &res);
+    if (!res->isDict()) s.doc->getCatalog()->getPage(page)->getResourceDict()->copyTo(&res);  // inherited
     res->dictGetResolved("XObject", &xobjects);
     xobjects->dictGetRaw("Im1", out);
+}
+
+// Both pages inherit their resources: page 1 takes its own, page 2 still
+// finds the image where it inherits it, with every sample.
+TEST(PageRedaction, InheritedResourcesStayForThePagesThatInheritThem) {
+    std::string samples;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 20; ++x) samples.push_back(char(30 + x));
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /XObject << /Im1 5 0 R >> >> >>");
+    for (int p = 0; p < 2; ++p)
+        b.addObjectAt(3 + p, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>");
+    b.addStreamAt(5, 0,
+                  "/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  samples);
+    b.addStreamAt(6, 0, "", "q 200 0 0 40 0 0 cm /Im1 Do Q");
+    b.setTrailer("Root", "1 0 R");
+    Redacted r(b.build());
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    std::vector<TBox> rects = {TBox(100, 0, 200, 40)};
+    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
+    ScopedValue first, second;
+    PageImage(*r.edit, 1, &first);
+    PageImage(*r.edit, 2, &second);
+    const std::vector<int> kept = FirstRow(*r.edit, second.get()), changed = FirstRow(*r.edit, first.get());
+    ASSERT_EQ(kept.size(), 20u);
+    ASSERT_EQ(changed.size(), 20u);
+    EXPECT_EQ(kept[15], 45);
+    EXPECT_EQ(changed[15], 255);
+    if (!HaveTool("qpdf")) return;
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(QpdfProblems(out), "");
 }
 
 // Page 2 shows the same image: it keeps every sample.

@@ -671,7 +671,24 @@ void XObjScanOutputDev::storePageContent() {
     obj->SetValue(*value.initStream(stream));
     PDFValue contents;
     dict->set("Contents", *contents.initXPDObj(obj));
-    pruneResources(&editedDict->value);
+    DocPage *page = document->getCatalog()->getPage(pageNumber);
+    tavro::ScopedValue own;
+    dict->getResolved("Resources", &own);
+    if (!own->isDict() && page && page->getResourceDict()) {
+        // Inherited resources become the page's own, so that the forms
+        // rewritten for it are named where it looks them up and the old
+        // ones no longer are.
+        PDFValue copy;
+        updateEditor->CopyValue(*page->getResourceDict(), &copy, nullptr);
+        dict->set("Resources", copy);
+        madeResourcesOwn = 1;
+    }
+    if (pruneResources(&editedDict->value) > 0 && page) {
+        // What is drawn next, and what later edits copy, are these.
+        tavro::ScopedValue now;
+        dict->getResolved("Resources", &now);
+        if (now->isDict()) page->setResources(&now.get());
+    }
 }
 
 namespace {

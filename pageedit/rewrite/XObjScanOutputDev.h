@@ -155,6 +155,8 @@ public:
     // The marked-content identifiers of the page whose content lost glyphs:
     // the structure elements behind them lose their replacement texts.
     std::vector<int> lostMcids;
+    // The page's inherited resources became its own.
+    int madeResourcesOwn = 0;
 
     // The operator table's handlers (answer 0: write the operator back).
     using Handler = int (XObjScanOutputDev::*)(GfxDrawState *, PDFValue *, int);
