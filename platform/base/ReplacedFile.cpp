@@ -1,4 +1,4 @@
-#include "core/ReplacedFile.h"
+#include "base/ReplacedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "core/EngineFiles.h"
-
-namespace tavro {
+namespace plat {
 
 namespace {
 
@@ -52,6 +50,7 @@ void ReplacedFile::Discard() {
 
 FILE *ReplacedFile::Open(const char *path) {
     Discard();
+    error = 0;
     target = path;
     if (char *real = realpath(path, nullptr)) {
         target = real;
@@ -68,7 +67,7 @@ FILE *ReplacedFile::Open(const char *path) {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        SetLastSystemErrorCode(errno);
+        error = errno;
         temp.clear();
         return nullptr;
     }
@@ -76,7 +75,7 @@ FILE *ReplacedFile::Open(const char *path) {
     if (exists) fchmod(fd, st.st_mode & 07777);
     stream = fdopen(fd, "w+b");
     if (!stream) {
-        SetLastSystemErrorCode(errno);
+        error = errno;
         close(fd);
         unlink(temp.c_str());
         temp.clear();
@@ -86,15 +85,16 @@ FILE *ReplacedFile::Open(const char *path) {
 
 bool ReplacedFile::Commit() {
     if (!stream) return false;
+    error = 0;
     bool ok = fflush(stream) == 0 && fsync(fileno(stream)) == 0 && !ferror(stream);
-    if (!ok) SetLastSystemErrorCode(errno);
+    if (!ok) error = errno;
     if (fclose(stream) != 0 && ok) {
-        SetLastSystemErrorCode(errno);
+        error = errno;
         ok = false;
     }
     stream = nullptr;
     if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        SetLastSystemErrorCode(errno);
+        error = errno;
         ok = false;
     }
     if (!ok) {
@@ -107,4 +107,4 @@ bool ReplacedFile::Commit() {
     return true;
 }
 
-}  // namespace tavro
+}  // namespace plat

@@ -1,4 +1,4 @@
-#include "core/ReplacedFile.h"
+#include "base/ReplacedFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,7 +29,7 @@ TEST(ReplacedFile, ModesFollowTheTargetOrTheUmaskWhichStaysUnchanged) {
     const UmaskScope scope(027);
     const std::string fresh = dir.file("new.pdf");
     {
-        tavro::ReplacedFile f;
+        plat::ReplacedFile f;
         ASSERT_NE(f.Open(fresh.c_str()), nullptr);
         fputs("new", f.file());
         ASSERT_TRUE(f.Commit());
@@ -42,7 +42,7 @@ TEST(ReplacedFile, ModesFollowTheTargetOrTheUmaskWhichStaysUnchanged) {
     const std::string existing = dir.writeFile("old.pdf", "old");
     chmod(existing.c_str(), 0604);
     {
-        tavro::ReplacedFile f;
+        plat::ReplacedFile f;
         ASSERT_NE(f.Open(existing.c_str()), nullptr);
         fputs("replaced", f.file());
         ASSERT_TRUE(f.Commit());
@@ -59,7 +59,7 @@ TEST(ReplacedFile, UncommittedWritesLeaveTheTargetAndNoStrayFile) {
     const std::string link = dir.file("link.pdf");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     {
-        tavro::ReplacedFile f;
+        plat::ReplacedFile f;
         ASSERT_NE(f.Open(link.c_str()), nullptr);
         EXPECT_EQ(f.targetPath(), target);
         fputs("half", f.file());
@@ -68,7 +68,7 @@ TEST(ReplacedFile, UncommittedWritesLeaveTheTargetAndNoStrayFile) {
     ASSERT_TRUE(ReadFileBytes(target, &bytes));
     EXPECT_EQ(bytes, "original");
     {
-        tavro::ReplacedFile f;
+        plat::ReplacedFile f;
         ASSERT_NE(f.Open(link.c_str()), nullptr);
         fputs("whole", f.file());
         ASSERT_TRUE(f.Commit());
