@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
-#include "raster/RasterVectorPath.h"
 #include "support/RasterTestSupport.h"
 
 namespace {

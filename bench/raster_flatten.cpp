@@ -3,10 +3,10 @@
 
 #include <cmath>
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterEdgeTable.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 
 namespace {
 

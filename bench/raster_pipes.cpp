@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/Memory.h"
+#include "geometry/RasterVectorPath.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterFont.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 #include "support/RasterTestSupport.h"
 
 using namespace tavro;

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "PageShapes.h"
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
-#include "raster/RasterVectorPath.h"
 
 namespace {
 

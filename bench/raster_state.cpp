@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterHalftone.h"
 #include "raster/RasterImageCache.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 
 namespace {
 

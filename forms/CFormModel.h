@@ -76,6 +76,10 @@ public:
     // Widget m of a push button shows the image object (0 or less: none) as
     // its icon, the caption hidden; the annotation service's result.
     int SetImageFieldImage(int n, int m, int32_t imageNum, const char *sourcePath);
+    // The image widget m of a push button shows (0 for none), and forgets
+    // it, so that the next SetImageFieldImage keeps that image's object (an
+    // undo step shows it again).
+    int32_t ForgetFieldImage(int n, int m);
 
     // Widget colours (kind 1 the fill MK BG, 2 the text colour of DA, any
     // other the border MK BC), R, G, B in 0..1 and a negative red for none.

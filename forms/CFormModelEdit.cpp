@@ -239,6 +239,20 @@ int CFormModel::SetImageFieldImage(int n, int m, int32_t imageNum, const char *s
     return done;
 }
 
+int32_t CFormModel::ForgetFieldImage(int n, int m) {
+    PageAnnotation *w = widget(n, m);
+    Field *f = field(n);
+    if (!w || !canChange() || !f->node->isType("Btn") || !isPushButton(f)) return 0;
+    DocLock lock(document);
+    PDFValue *wd = annotService->GetEditableDict(w);
+    if (!wd || !wd->isDict()) return 0;
+    ScopedValue recorded;
+    wd->getDict()->getRaw("TAVRO_IMAGE", &recorded);
+    if (!recorded->isReference()) return 0;
+    wd->getDict()->remove("TAVRO_IMAGE");
+    return recorded->getRefNum();
+}
+
 int CFormModel::SetFieldColor(int n, int kind, const double *rgb) {
     Field *f = field(n);
     if (!f || !canChange() || !rgb) return 0;

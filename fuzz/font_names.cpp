@@ -1,6 +1,7 @@
 // A font file's bytes indexed as the system font table does: the header and
 // collection directory, the name table of each face, names in their
 // languages, the style rules and the searches over the entries.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,14 +9,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "content/font/SystemFontTable.h"
 #include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1 << 20)) return 0;
-    char path[] = "/tmp/fuzz-font-names-XXXXXX";
-    const int fd = mkstemp(path);
+    static const std::string folder = tavro::fuzz::MakeScratchFolder("fuzz-font-names");
+    if (folder.empty()) return 0;
+    const std::string file = folder + "/font";
+    const char *path = file.c_str();
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return 0;
     const bool written = size == 0 || write(fd, data, size) == ssize_t(size);
     close(fd);

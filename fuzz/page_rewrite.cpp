@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                               flags & 8 ? 1 : 0, 0, 0);
         if (flags & 16) {
             const double x = where & 15, y = where >> 4;
-            dev.setRedactionQuads({RedactQuad(x, y, x + 4, y, x + 4, y + 4, x, y + 4)});
+            dev.setRedactionQuads({ConvexQuad(x, y, x + 4, y, x + 4, y + 4, x, y + 4)});
         }
         std::unordered_set<int32_t> removal = {int32_t(where)};
         if (flags & 32) dev.setRemovalSet(&removal);

@@ -14,12 +14,12 @@
 #include "QuietEngine.h"
 #include "RasterFuzzInput.h"
 #include "core/EngineError.h"
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterImage.h"
 #include "raster/RasterImageCache.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 #include "support/MemoryCacheStream.h"
 
 using tavro::fuzz::Input;

@@ -15,6 +15,7 @@
 #include "RasterFuzzInput.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
+#include "geometry/RasterVectorPath.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterBlend.h"
 #include "raster/RasterClipRegion.h"
@@ -22,7 +23,6 @@
 #include "raster/RasterFont.h"
 #include "raster/RasterGlyphCache.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 
 using tavro::fuzz::Input;
 

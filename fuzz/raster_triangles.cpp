@@ -10,9 +10,9 @@
 #include "QuietEngine.h"
 #include "RasterFuzzInput.h"
 #include "core/EngineError.h"
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 
 using tavro::fuzz::Input;
 

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a TrueType font file: the table directory (also of a
 // collection), a subset of a few glyphs with composite closure and a new
 // naming table, and the name-table reader over the same bytes.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,13 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "core/DynString.h"
 #include "writer/TrueTypeNames.h"
 #include "writer/TrueTypeSubset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    char path[] = "/tmp/fuzz_truetype_XXXXXX";
-    const int fd = mkstemp(path);
+    static const std::string folder = tavro::fuzz::MakeScratchFolder("fuzz-truetype");
+    if (folder.empty()) return 0;
+    const std::string file = folder + "/font";
+    const char *path = file.c_str();
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return 0;
     if (size) (void)!write(fd, data, size);
     close(fd);

@@ -8,16 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "zip/ZipExtract.h"
 
 namespace {
 
 const std::string &WorkFolder() {
-    static const std::string folder = [] {
-        char tmpl[] = "/tmp/fuzz-zip-XXXXXX";
-        const char *made = mkdtemp(tmpl);
-        return std::string(made ? made : "/tmp");
-    }();
+    static const std::string folder = tavro::fuzz::MakeScratchFolder("fuzz-zip");
     return folder;
 }
 
@@ -26,6 +23,7 @@ int RemoveOne(const char *path, const struct stat *, int, struct FTW *) { return
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (WorkFolder().empty()) return 0;
     const std::string archive = WorkFolder() + "/in.zip";
     const std::string out = WorkFolder() + "/out";
     FILE *f = std::fopen(archive.c_str(), "wb");

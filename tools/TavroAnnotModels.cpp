@@ -19,7 +19,6 @@
 #include "base/Utf16.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
-#include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
 #include "gdiplus/GpGraphics.h"
 #include "xml/XMLDoc.h"
@@ -53,7 +52,6 @@ struct ModelBook {
     }
     LoadingAnnotManager *Manager() const { return dynamic_cast<LoadingAnnotManager *>(book->m_annotManager.get()); }
 
-    EngineGlobalsScope engine;
     BookServiceFactory previous;
     std::unique_ptr<CPDFBook> book;
 };

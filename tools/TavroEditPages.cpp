@@ -1,5 +1,6 @@
 #include "TavroEditPages.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include "core/StrHash.h"
 #include "document/EngineDocument.h"
 #include "document/FdfFile.h"
+#include "forms/CFormModel.h"
+#include "forms/WriterFormServices.h"
 #include "forms/XKvFDFWriter.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "pageedit/rewrite/RedactMarks.h"
@@ -78,6 +81,61 @@ bool ParsePageEditOption(int argc, char **argv, int *i, PageEditOptions *o) {
         *i += 2;
         return true;
     }
+    if (arg == "--place" && *i + 3 < argc) {
+        PageEditOptions::Placement p;
+        if (!ParsePage(argv[*i + 1], &p.page) || !ParsePage(argv[*i + 2], &p.object) ||
+            !ParseNumbers(argv[*i + 3], &p.box) || p.box.size() != 4)
+            return false;
+        o->places.push_back(p);
+        *i += 3;
+        return true;
+    }
+    if (arg == "--blank-page" && *i + 1 < argc) {
+        char *end = nullptr;
+        const long after = strtol(argv[*i + 1], &end, 10);
+        if (*end || after < 0 || after > INT32_MAX) return false;
+        o->blankPages.push_back(int(after));
+        ++*i;
+        return true;
+    }
+    if (arg == "--export-pages" && *i + 2 < argc) {
+        // FIRST-LAST[,FIRST-LAST...]; a single number is a one-page range.
+        std::vector<int> ranges;
+        std::string list = argv[*i + 1];
+        size_t at = 0;
+        while (at <= list.size() && ranges.size() < kMaxListNumbers) {
+            const size_t comma = std::min(list.find(',', at), list.size());
+            const std::string range = list.substr(at, comma - at);
+            char *end = nullptr;
+            const long first = strtol(range.c_str(), &end, 10);
+            long last = first;
+            if (*end == '-') last = strtol(end + 1, &end, 10);
+            if (range.empty() || *end || first < 0 || last < 0 || first > INT32_MAX || last > INT32_MAX) return false;
+            ranges.push_back(int(first));
+            ranges.push_back(int(last));
+            at = comma + 1;
+        }
+        o->exportPages.emplace_back(ranges, argv[*i + 2]);
+        *i += 2;
+        return true;
+    }
+    if (arg == "--export-area" && *i + 3 < argc) {
+        PageEditOptions::AreaExport a;
+        if (!ParsePage(argv[*i + 1], &a.page) || !ParseNumbers(argv[*i + 2], &a.boxes) || a.boxes.size() % 4)
+            return false;
+        a.out = argv[*i + 3];
+        o->exportAreas.push_back(a);
+        *i += 3;
+        return true;
+    }
+    if (arg == "--margin" && *i + 1 < argc && !o->exportAreas.empty()) {
+        char *end = nullptr;
+        const double m = strtod(argv[*i + 1], &end);
+        if (*end || !std::isfinite(m) || m < 0) return false;
+        o->exportAreas.back().margin = m;
+        ++*i;
+        return true;
+    }
     if (arg == "--fill" && *i + 1 < argc) {
         std::vector<double> rgb;
         if (!ParseNumbers(argv[*i + 1], &rgb) || rgb.size() != 3) return false;
@@ -104,13 +162,34 @@ bool Removes(const PageEditOptions &o) {
 
 bool OnlyReads(const PageEditOptions &o) {
     const bool changes = o.rewrite || o.flatten || Removes(o) || !o.importFdf.empty();
-    return !changes && (o.measure || !o.exportFdf.empty());
+    const bool adds = !o.places.empty() || !o.blankPages.empty();
+    const bool exports = !o.exportFdf.empty() || !o.exportPages.empty() || !o.exportAreas.empty();
+    return !changes && !adds && (o.measure || exports);
 }
 
 // What lay under redaction marks must not survive in an earlier revision.
 bool NeedsCompactedSave(const PageEditOptions &o) { return o.rewrite || Removes(o); }
 
 namespace {
+
+// The form fields of the widgets under the page's redaction marks leave
+// the form with their widgets, so that no field value of theirs stays
+// behind; false when one could not.
+bool RemoveFieldsUnderRedactions(CDocUpdateEditor &editor, int page) {
+    EngineDocument *doc = editor.GetDocument();
+    const std::vector<std::unique_ptr<TQuad>> areas = GetRedactAreas(doc, page);
+    const std::vector<AnnotId> widgets = FindPageAnnotsInArea(page, doc, nullptr, &areas, "Widget", nullptr, nullptr);
+    if (widgets.empty()) return true;
+    WriterUpdateEditor formEditor(editor.GetWriter());
+    WriterAnnotService annots(doc, editor.GetWriter());
+    CFormModel form(&annots);
+    if (form.Load(doc, &formEditor) <= 0) return true;
+    bool ok = true;
+    for (const AnnotId &w : widgets)
+        if (w.num > 0 && form.FindFieldByWidget(w.num) >= 0) ok = form.RemoveFieldOfWidget(w.num) && ok;
+    form.Release();
+    return ok;
+}
 
 bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
     PageAnnotEditor annots;
@@ -125,7 +204,8 @@ bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::stri
     for (int p = 1; ok && o.applyRedactions && p <= doc->getPageCount(); ++p) {
         if (CollectRedactAnnots(doc, p).empty()) continue;
         CPageEditSession session(&editor, 0);
-        ok = session.RedactMarkedAreas(p) && RemoveAnnotsUnderRedactions(annots, p) && BurnInRedactMarks(annots, p);
+        ok = session.RedactMarkedAreas(p) && RemoveFieldsUnderRedactions(editor, p) &&
+             RemoveAnnotsUnderRedactions(annots, p) && BurnInRedactMarks(annots, p);
         if (!ok) *error = "cannot apply the redactions of page " + std::to_string(p);
     }
     if (ok && o.removeUnderRedactions && !RemoveAnnotsUnderRedactions(annots, 0)) {
@@ -179,13 +259,58 @@ bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::stri
 
 }  // namespace
 
+namespace {
+
+std::vector<TBox> Boxes(const std::vector<double> &numbers) {
+    std::vector<TBox> boxes;
+    for (size_t k = 0; k + 4 <= numbers.size(); k += 4)
+        boxes.emplace_back(numbers[k], numbers[k + 1], numbers[k + 2], numbers[k + 3]);
+    return boxes;
+}
+
+// Pages added and objects placed, before anything is taken out.
+bool RunAdditions(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
+    CPageEditSession session(&editor, 0);
+    for (int after : o.blankPages)
+        if (!session.InsertBlankPage(after)) {
+            *error = "cannot add an empty page after page " + std::to_string(after);
+            return false;
+        }
+    for (const PageEditOptions::Placement &p : o.places)
+        if (!session.PlaceXObject(p.object, p.page, p.box[0], p.box[1], p.box[2], p.box[3])) {
+            *error = "cannot place object " + std::to_string(p.object) + " on page " + std::to_string(p.page);
+            return false;
+        }
+    return true;
+}
+
+// Pages and areas written out of the document as it stands.
+bool RunExports(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
+    CPageEditSession session(&editor, 0);
+    for (const auto &[ranges, out] : o.exportPages)
+        if (!session.ExportPageRanges(ranges, out.c_str())) {
+            *error = "cannot export the pages into " + out;
+            return false;
+        }
+    for (const PageEditOptions::AreaExport &a : o.exportAreas) {
+        const std::vector<TBox> boxes = Boxes(a.boxes);
+        if (!session.ExportPageAreas(a.page, &boxes, nullptr, a.out.c_str(), a.margin)) {
+            *error = "cannot export the areas of page " + std::to_string(a.page) +
+                     " (an unapplied redaction mark in them is never exported)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
+    if (!RunAdditions(editor, o, error)) return false;
     if (!o.redactions.empty() || !o.removeGlyphs.empty()) {
         CPageEditSession session(&editor, 0);
         for (const PageEditOptions::Redaction &r : o.redactions) {
-            std::vector<TBox> boxes;
-            for (size_t k = 0; k + 4 <= r.boxes.size(); k += 4)
-                boxes.emplace_back(r.boxes[k], r.boxes[k + 1], r.boxes[k + 2], r.boxes[k + 3]);
+            std::vector<TBox> boxes = Boxes(r.boxes);
             if (!session.RedactRegions(r.page, boxes, o.fill[0], o.fill[1], o.fill[2], 0, 0)) {
                 *error = "cannot redact page " + std::to_string(r.page);
                 return false;
@@ -202,7 +327,7 @@ bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::strin
     const bool annotEdits = o.flatten || o.burnIn || o.removeUnderRedactions || o.applyRedactions ||
                             !o.exportFdf.empty() || !o.importFdf.empty();
     if (annotEdits && !RunAnnotEdits(editor, o, error)) return false;
-    if (!o.measure && !o.rewrite) return true;
+    if (!o.measure && !o.rewrite) return RunExports(editor, o, error);
     CPageEditSession session(&editor, 0);
     if (o.measure) {
         EngineDocument *doc = session.getDocument();
@@ -224,7 +349,7 @@ bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::strin
             return false;
         }
     }
-    return true;
+    return RunExports(editor, o, error);
 }
 
 bool SaveCompacted(CDocUpdateEditor &editor, const char *path) {

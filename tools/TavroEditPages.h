@@ -35,6 +35,25 @@ struct PageEditOptions {
     bool applyRedactions = false;
     // Glyph indices to take out, by page.
     std::vector<std::pair<int, std::vector<int>>> removeGlyphs;
+    // XObjects (object numbers) drawn fitted into rectangles.
+    struct Placement {
+        int page = 0;
+        int object = 0;
+        std::vector<double> box;
+    };
+    std::vector<Placement> places;
+    // Empty pages, each after the page given (0: before the first).
+    std::vector<int> blankPages;
+    // Page ranges (first, last pairs) written out as new documents.
+    std::vector<std::pair<std::vector<int>, std::string>> exportPages;
+    // The areas of one page written out, cropped to them plus the margin.
+    struct AreaExport {
+        int page = 0;
+        std::vector<double> boxes;
+        std::string out;
+        double margin = 0;
+    };
+    std::vector<AreaExport> exportAreas;
 };
 
 // Consumes argv[*i] (and its argument) when it is a page-content option;

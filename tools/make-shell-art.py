@@ -162,6 +162,52 @@ def padlock(size=16):
     return png(size, size, pixels)
 
 
+# Bitmap 449: the seven line styles of the annotation properties' Style
+# list, 76 x 16 each side by side, black lines on silver (the key colour).
+DASH_WIDTH, DASH_HEIGHT = 76, 16
+DASH_PATTERNS = [
+    [(1, 0)],                        # solid
+    "round", "square",               # dots
+    [(6, 3)],                        # dash
+    [(6, 2), (2, 2)],                # dash dots
+    [(12, 4)],                       # long-dash
+    [(12, 3), (2, 3)],               # long-dash dots
+]
+
+
+def dash_styles():
+    width = DASH_WIDTH * len(DASH_PATTERNS)
+    pixels = bytearray(bytes((192, 192, 192, 255)) * (width * DASH_HEIGHT))
+
+    def ink(x, y):
+        i = (y * width + x) * 4
+        pixels[i:i + 4] = bytes((0, 0, 0, 255))
+
+    margin, top = 4, DASH_HEIGHT // 2 - 1
+    for n, pattern in enumerate(DASH_PATTERNS):
+        x0 = n * DASH_WIDTH
+        for x in range(margin, DASH_WIDTH - margin):
+            if pattern == "round":
+                # Dots of three pixels across, their corners cut.
+                d = (x - margin) % 5
+                on = [y for y in range(top - 1, top + 2) if d < 3 and not (d != 1 and y != top)]
+            elif pattern == "square":
+                on = list(range(top, top + 2)) if (x - margin) % 4 < 2 else []
+            else:
+                period = sum(a + b for a, b in pattern)
+                p, on = (x - margin) % period, []
+                for a, b in pattern:
+                    if p < a:
+                        on = [top, top + 1]
+                        break
+                    p -= a + b
+                    if p < 0:
+                        break
+            for y in on:
+                ink(x0 + x, y)
+    return png(width, DASH_HEIGHT, pixels)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "resources/shell"
     os.makedirs(out, exist_ok=True)
@@ -177,6 +223,8 @@ def main():
         f.write(seal())
     with open(os.path.join(art, "secured-badge.png"), "wb") as f:
         f.write(padlock())
+    with open(os.path.join(art, "dash-449.png"), "wb") as f:
+        f.write(dash_styles())
 
 
 if __name__ == "__main__":

@@ -29,6 +29,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/OutlineTree.h"
+#include "pageedit/rewrite/PageEditSession.h"
 #include "writer/Encoders.h"
 #include "writer/ReplacedFile.h"
 #include "writer/XTavroIncrementalWriter.h"
@@ -39,7 +40,6 @@
 #include "writer/update/CustomDataDict.h"
 #include "writer/update/EmbeddedFileTree.h"
 #include "writer/update/OutlineEditor.h"
-#include "writer/update/PageInsertion.h"
 #include "writer/update/StreamEncoders.h"
 
 namespace {
@@ -52,22 +52,25 @@ void RememberMessage(void *data, int category, int64_t position, const char *mes
 }
 
 int usage() {
-    fprintf(stderr, "usage: tavro-edit IN [OUT] [--password PW] [--no-record] EDIT...\n"
-                    "edits: --info KEY=TEXT  --remove-thumbnails  --put-data FILE  --get-data OUT  --data-dir\n"
-                    "       --insert-pages SRC FIRST-LAST AFTER\n"
-                    "       --outline-add TITLE PAGE [--under PATH]  --outline-delete PATH  --outline-move PATH TO\n"
-                    "       --attach FILE [NAME]  --attachments  --extract INDEX OUT  --remove-attachment INDEX\n"
-                    "       --text PAGE X1,Y1,X2,Y2 TEXT [--font NAME] [--size PT] [--mode 0|1|2] [--flags N]\n"
-                    "              [--comb N] [--rotate R]\n"
-                    "       --merge-contents PAGE  --pen-image PAGE IMAGE.png X,Y [--opacity A]\n"
-                    "       --remove-pen-fields PAGE [NAME]  --rich-text PAGE X1,Y1,X2,Y2 XHTML\n"
-                    "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
-                    "       --flatten [KIND;KIND...]  --remove-under-redactions  --burn-in (saved compacted)\n"
-                    "       --export-fdf OUT  --import-fdf FDF\n"
-                    "       --redact PAGE X0,Y0,X1,Y1[;...] [--fill R,G,B]  --apply-redactions\n"
-                    "       --remove-glyphs PAGE I,J,...  (these save compacted)\n"
-                    "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
-                    "names the parent and the place in it before the move (1: the front of the top level)\n");
+    fprintf(stderr,
+            "usage: tavro-edit IN [OUT] [--password PW] [--no-record] EDIT...\n"
+            "edits: --info KEY=TEXT  --remove-thumbnails  --put-data FILE  --get-data OUT  --data-dir\n"
+            "       --insert-pages SRC FIRST-LAST AFTER\n"
+            "       --outline-add TITLE PAGE [--under PATH]  --outline-delete PATH  --outline-move PATH TO\n"
+            "       --attach FILE [NAME]  --attachments  --extract INDEX OUT  --remove-attachment INDEX\n"
+            "       --text PAGE X1,Y1,X2,Y2 TEXT [--font NAME] [--size PT] [--mode 0|1|2] [--flags N]\n"
+            "              [--comb N] [--rotate R]\n"
+            "       --merge-contents PAGE  --pen-image PAGE IMAGE.png X,Y [--opacity A]\n"
+            "       --remove-pen-fields PAGE [NAME]  --rich-text PAGE X1,Y1,X2,Y2 XHTML\n"
+            "       --rewrite [--view-only] [--clip-test] [--redact-images] (saved compacted)  --measure\n"
+            "       --flatten [KIND;KIND...]  --remove-under-redactions  --burn-in (saved compacted)\n"
+            "       --export-fdf OUT  --import-fdf FDF\n"
+            "       --redact PAGE X0,Y0,X1,Y1[;...] [--fill R,G,B]  --apply-redactions\n"
+            "       --remove-glyphs PAGE I,J,...  (these save compacted)\n"
+            "       --place PAGE OBJ X0,Y0,X1,Y1  --blank-page AFTER\n"
+            "       --export-pages FIRST-LAST[,...] OUT  --export-area PAGE X0,Y0,X1,Y1[;...] OUT [--margin M]\n"
+            "outline paths count from 1 down the levels (2.1: the first kid of the second item); TO\n"
+            "names the parent and the place in it before the move (1: the front of the top level)\n");
     return 2;
 }
 
@@ -142,20 +145,11 @@ bool PlacePenImage(CDocUpdateEditor &editor, const Edit &e) {
     return editor.AppendPageContent(page, nullptr, place, CDocUpdateEditor::kPenFieldTag, false) != nullptr;
 }
 
-// The pen-field sections of page PAGE, or those drawing NAME (which leaves
-// the page's resources too).
+// The pen fields of page PAGE, or the one named NAME, out of its
+// resources and content.
 bool RemovePenFields(CDocUpdateEditor &editor, const Edit &e) {
-    const int page = atoi(e.arg.c_str());
-    const char *name = e.more.empty() ? nullptr : e.more[0].c_str();
-    if (name) {
-        PDFValue entries, none;
-        entries.initDict(editor.xref());
-        entries.getDict()->set(name, *none.initNone());
-        editor.SetPageResources(page, "XObject", entries);
-    }
-    if (!editor.RemovePenFieldContent(page, nullptr, name, false)) return false;
-    editor.RefreshPageContents(page, nullptr);
-    return true;
+    CPageEditSession session(&editor, 0);
+    return session.RemovePenFields(atoi(e.arg.c_str()), e.more.empty() ? nullptr : e.more[0].c_str(), 0) == 1;
 }
 
 // Pages FIRST..LAST of SRC after page AFTER (0: before the first).
@@ -164,8 +158,9 @@ bool InsertPages(CDocUpdateEditor &editor, const Edit &e) {
     const size_t dash = range.find('-');
     const int first = atoi(range.c_str());
     const int last = dash == std::string::npos ? first : atoi(range.c_str() + dash + 1);
-    std::unique_ptr<EngineDocument> source(editor.OpenOtherDocument(e.arg.c_str(), false));
-    return source && tavro::InsertDocumentPages(&editor, source.get(), first, last, atoi(e.more[1].c_str()));
+    const std::vector<int> ranges = {first, last};
+    CPageEditSession session(&editor, 0);
+    return session.InsertPagesFromFile(atoi(e.more[1].c_str()), e.arg.c_str(), &ranges) == 1;
 }
 
 // The number of arguments an edit takes, -1 for an unknown one.

@@ -500,6 +500,40 @@ TEST(TavroEdit, AppliesRedactionsForGood) {
     EXPECT_NE(RunEdit({in, out, "--redact", "1", "10,20,30"}, &log), 0) << "four numbers a box";
 }
 
+// A text field under a redaction mark leaves the form with its value;
+// the field beside the mark stays.
+TEST(TavroEdit, AppliedRedactionsTakeTheFieldsUnderThem) {
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 7 0 R] >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                  "/Annots [5 0 R 6 0 R 7 0 R] >>");
+    b.addStreamAt(4, 0, "", "");
+    b.addObjectAt(5, 0, "<< /Type /Annot /Subtype /Redact /Rect [10 100 150 130] >>");
+    b.addObjectAt(6, 0,
+                  "<< /Type /Annot /Subtype /Widget /FT /Tx /T (hidden) /V (Secret value) /Rect [20 105 140 125] "
+                  "/P 3 0 R >>");
+    b.addObjectAt(7, 0,
+                  "<< /Type /Annot /Subtype /Widget /FT /Tx /T (shown) /V (Open value) /Rect [20 20 140 40] "
+                  "/P 3 0 R >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build()), out = dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, out, "--apply-redactions"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblems(out), "");
+    const std::string qdf = QdfText(dir, out);
+    EXPECT_EQ(qdf.find("Secret value"), std::string::npos);
+    EXPECT_EQ(qdf.find("(hidden)"), std::string::npos);
+    EXPECT_NE(qdf.find("Open value"), std::string::npos);
+    std::string fields;
+    RunTool(CommandLine({"mutool", "show", out, "Root/AcroForm/Fields"}) + " 2>&1", &fields);
+    EXPECT_EQ(std::count(fields.begin(), fields.end(), 'R'), 1) << fields;
+    EXPECT_EQ(fields.find("null"), std::string::npos) << "the field left the form: " << fields;
+}
+
 // Rich free text, a pen field placed and removed again, and merged page
 // contents, each saved as an update of a real file.
 TEST(TavroEdit, RichTextPenFieldsAndMergedContents) {
@@ -541,4 +575,139 @@ TEST(TavroEdit, RichTextPenFieldsAndMergedContents) {
     EXPECT_EQ(QpdfProblemCount(merged), 0);
     ASSERT_TRUE(MutoolRenderRgb(merged, 1, 72, &mergedImage, &error)) << error;
     EXPECT_EQ(CompareImages(before, mergedImage, 1).max, 0);
+}
+
+// Pages and page areas of real files written out, an empty page added and
+// an image placed, each checked by qpdf and drawn as the source.
+TEST(TavroEdit, ExportsPagesAndAreasAndAddsPages) {
+    const std::string corpus = CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "reference tools missing";
+    TempDir dir;
+    const std::string in = corpus + "/py-pdf-sample-files/004-pdflatex-4-pages_pdflatex-4-pages.pdf";
+    const std::string pages = dir.file("pages.pdf"), area = dir.file("area.pdf"), blank = dir.file("blank.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, "--export-pages", "3-4,1", pages}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(pages), 0);
+    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--show-npages", pages}), &log), 0);
+    EXPECT_EQ(std::stoi(log), 3);
+    constexpr int kDpi = 36;
+    const int from[3] = {3, 4, 1};
+    for (int k = 0; k < 3; ++k) {
+        RgbImage exported, original;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(pages, k + 1, kDpi, &exported, &error)) << error;
+        ASSERT_TRUE(MutoolRenderRgb(in, from[k], kDpi, &original, &error)) << error;
+        const ComparisonResult r =
+            CompareWithReference(exported, original, ImageTolerance{}, "export-pages-" + std::to_string(k + 1));
+        EXPECT_TRUE(r.ok) << "page " << from[k] << ": " << r.message;
+    }
+
+    ASSERT_EQ(RunEdit({in, "--export-area", "1", "100,500,400,720", area, "--margin", "2"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(area), 0);
+    std::string box;
+    RunTool(CommandLine({"mutool", "info", area}) + " 2>&1", &box);
+    EXPECT_NE(box.find("98 498 402 722"), std::string::npos) << box;
+
+    ASSERT_EQ(RunEdit({in, blank, "--blank-page", "0", "--blank-page", "99"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(blank), 0);
+    ASSERT_EQ(RunTool(CommandLine({"qpdf", "--show-npages", blank}), &log), 0);
+    EXPECT_EQ(std::stoi(log), 6);
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", blank, "1,6"}) + " 2>/dev/null", &log);
+    EXPECT_EQ(log.find_first_not_of(" \n\f"), std::string::npos) << "the added pages are empty: " << log;
+
+    // An image object placed into a rectangle of a page.
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
+    b.addStreamAt(4, 0, "", "");
+    b.addStreamAt(5, 0, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  std::string(2, '\0'));
+    b.setTrailer("Root", "1 0 R");
+    const std::string small = dir.writeFile("small.pdf", b.build()), placed = dir.file("placed.pdf");
+    ASSERT_EQ(RunEdit({small, placed, "--place", "1", "5", "0,0,100,100"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblemCount(placed), 0);
+    RgbImage drawn;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(placed, 1, 72, &drawn, &error)) << error;
+    auto dark = [&](int x, int y) { return drawn.pixels[(size_t(200 - y) * drawn.width + size_t(x)) * 3] < 60; };
+    EXPECT_TRUE(dark(50, 50)) << "inside the placed image (0 25 to 100 75)";
+    EXPECT_FALSE(dark(50, 90)) << "above it";
+    EXPECT_NE(RunEdit({small, placed, "--place", "1", "4", "0,0,100,100"}, &log), 0) << "a content stream";
+    EXPECT_NE(RunEdit({in, "--export-area", "1", "0,0,10", area}, &log), 0) << "four numbers a box";
+}
+
+// One page holding what a redaction must take out: text in two fonts, in a
+// form, in a hidden layer and behind a replacement text, a structure Alt,
+// a drawing, an image and an inline mask, a thumbnail and a filled text
+// field under a mark; resources inherited from the page tree. After the
+// marks are applied nothing of it is left in the file, and what lies
+// outside the mark stays.
+TEST(TavroEdit, AppliedRedactionsLeaveNothingBehind) {
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0,
+                  "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [13 0 R] >> /StructTreeRoot 14 0 R "
+                  "/OCProperties << /OCGs [12 0 R] /D << /OFF [12 0 R] >> >> >>");
+    b.addObjectAt(2, 0,
+                  "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /Font << /F1 5 0 R /F2 6 0 R >> "
+                  "/XObject << /Fm1 7 0 R /Im1 8 0 R >> /Properties << /L1 12 0 R >> >> >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Thumb 9 0 R "
+                  "/Annots [10 0 R 13 0 R] /StructParents 0 >>");
+    b.addStreamAt(4, 0, "",
+                  "/P << /MCID 0 >> BDC BT /F1 12 Tf 20 110 Td (Secretone) Tj ET EMC "
+                  "BT /F2 12 Tf 20 20 Td (Public words) Tj ET q /Fm1 Do Q "
+                  "/Span << /ActualText (Actualsecret) >> BDC BT /F1 12 Tf 100 115 Td (xy) Tj ET EMC "
+                  "/OC /L1 BDC BT /F1 12 Tf 120 105 Td (Hiddensecret) Tj ET EMC "
+                  "1 0 0 rg 50 105 m 60 125 l 70 105 l f q 40 0 0 20 150 95 cm /Im1 Do Q "
+                  "q 12 0 0 4 60 112 cm BI /IM true /W 12 /H 2 ID \xF0\x0F\xAA\x55 EI Q");
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addObjectAt(6, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+    b.addStreamAt(7, 0, "/Type /XObject /Subtype /Form /BBox [0 0 200 200]",
+                  "BT /F1 10 Tf 30 120 Td (Formsecret) Tj ET BT /F1 10 Tf 30 60 Td (Formpublic) Tj ET");
+    std::string samples;
+    for (int i = 0; i < 8 * 4; ++i) samples += char(0x20 + i);
+    b.addStreamAt(8, 0, "/Type /XObject /Subtype /Image /Width 8 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  samples, true);
+    b.addStreamAt(9, 0, "/Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8", "Thmb");
+    b.addObjectAt(10, 0, "<< /Type /Annot /Subtype /Redact /Rect [10 100 190 130] >>");
+    b.addObjectAt(12, 0, "<< /Type /OCG /Name (Layer) >>");
+    b.addObjectAt(13, 0,
+                  "<< /Type /Annot /Subtype /Widget /FT /Tx /T (field) /V (Fieldsecret) /Rect [20 102 90 112] "
+                  "/P 3 0 R >>");
+    b.addObjectAt(14, 0, "<< /Type /StructTreeRoot /K [15 0 R] /ParentTree << /Nums [0 [15 0 R]] >> >>");
+    b.addObjectAt(15, 0, "<< /Type /StructElem /S /P /P 14 0 R /Pg 3 0 R /K 0 /Alt (Altsecret) >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build()), out = dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, out, "--apply-redactions"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblems(out), "");
+    const std::string qdf = QdfText(dir, out);
+    for (const char *gone : {"Secretone", "Formsecret", "Actualsecret", "Hiddensecret", "Fieldsecret", "Altsecret",
+                             "/Thumb", "Thmb", "/Subtype /Redact"})
+        EXPECT_EQ(qdf.find(gone), std::string::npos) << gone;
+    for (const char *kept : {"Public words", "Formpublic", "/MCID 0"})
+        EXPECT_NE(qdf.find(kept), std::string::npos) << kept;
+    const std::string saved = Bytes(out);
+    EXPECT_EQ(saved.find("%%EOF", saved.find("%%EOF") + 1), std::string::npos) << "one revision only";
+    // No character is centred in the area, and the words outside it stay.
+    std::string stext;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "stext", "-o", "-", out}) + " 2>/dev/null", &stext);
+    const std::regex quad("<char quad=\"([-0-9.]+) ([-0-9.]+) [-0-9.]+ [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) "
+                          "([-0-9.]+)\"");
+    int chars = 0;
+    for (auto it = std::sregex_iterator(stext.begin(), stext.end(), quad); it != std::sregex_iterator(); ++it) {
+        ++chars;
+        // mutool's y runs down from the top of the 200-unit page.
+        const double cx = (std::stod((*it)[1]) + std::stod((*it)[3])) / 2;
+        const double cy = 200 - (std::stod((*it)[2]) + std::stod((*it)[4])) / 2;
+        EXPECT_FALSE(cx > 10 && cx < 190 && cy > 100 && cy < 130) << cx << "," << cy;
+    }
+    EXPECT_GE(chars, 20) << stext;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out}) + " 2>/dev/null", &log);
+    EXPECT_NE(log.find("Public words"), std::string::npos) << log;
+    EXPECT_NE(log.find("Formpublic"), std::string::npos) << log;
 }

@@ -18,6 +18,7 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
@@ -598,17 +599,8 @@ bool Rendering(const TempDir &dir, const std::string &path, const std::string &p
 }
 
 TEST(XTavroWriter, CorpusFilesRewriteCleanly) {
-    // Beside the clone, or beside the folder of worktrees.
-    std::string corpus = TAVRO_SOURCE_DIR "/../shared/corpus";
-    if (Listing(corpus).empty()) corpus = TAVRO_SOURCE_DIR "/../../shared/corpus";
-    std::vector<std::string> files;
-    for (const char *folder : {"py-pdf-sample-files", "pdf20examples", "safedocs"}) {
-        for (const std::string &name : Listing(corpus + "/" + folder)) {
-            if (name.size() > 4 && name.substr(name.size() - 4) == ".pdf")
-                files.push_back(corpus + "/" + folder + "/" + name);
-        }
-    }
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << corpus;
+    const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
     const bool tools = HaveTool("qpdf") && HaveTool("mutool");
     TempDir dir;
     int rewritten = 0;
@@ -616,7 +608,11 @@ TEST(XTavroWriter, CorpusFilesRewriteCleanly) {
         const std::string password =
             path.find("libreoffice-writer-password") != std::string::npos ? "openpassword" : "";
         auto source = Open(path, password.empty() ? nullptr : password.c_str());
-        if (!source->isOk()) continue;
+        // A file that should open and does not is a fault, not a skip.
+        if (!source->isOk()) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << path << " does not open";
+            continue;
+        }
         const std::string summary = PageSummary(source.get());
         const bool sourceClean = tools && QpdfProblems(path, password).empty();
         std::string sourceImage, image;

@@ -73,7 +73,7 @@ bool OverlapsAny(const std::vector<std::unique_ptr<TQuad>> &areas, const double 
 std::vector<std::unique_ptr<TQuad>> GetRedactAreas(EngineDocument *doc, int page) {
     std::vector<std::unique_ptr<TQuad>> out;
     for (const std::array<double, 8> &c : tavro::RedactMarkCorners(doc, page))
-        out.push_back(std::make_unique<TQuad>(c.data()));
+        out.push_back(std::make_unique<TQuad>(TQuad::Convex(c.data())));
     return out;
 }
 

@@ -190,8 +190,70 @@ void TQuad::ComputeBounds() {
 }
 
 bool TQuad::IsAxisAligned() const {
+    // A trapezoid with one flat edge is no box: every corner must sit on
+    // a corner of the bounds.
     constexpr double kAlignTolerance = 0.001;
-    return std::fabs(p[0].x - p[1].x) <= kAlignTolerance || std::fabs(p[0].y - p[1].y) <= kAlignTolerance;
+    auto near = [](double a, double b) { return std::fabs(a - b) <= kAlignTolerance; };
+    for (const TFPoint &c : p)
+        if (!(near(c.x, xMin) || near(c.x, xMax)) || !(near(c.y, yMin) || near(c.y, yMax))) return false;
+    return true;
+}
+
+namespace {
+
+double Cross(TFPoint o, TFPoint a, TFPoint b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Points on an edge count as inside, within this share of the quad's size.
+constexpr double kEdgeTolerance = 1e-9;
+
+}  // namespace
+
+TQuad TQuad::Convex(const double *coords) {
+    TQuad given(coords);
+    // The convex hull of the four points, counter-clockwise (monotone
+    // chain); a point inside the triangle of the others is dropped and the
+    // last hull corner repeated.
+    int idx[4] = {0, 1, 2, 3};
+    const TFPoint *q = given.p;
+    std::sort(idx, idx + 4, [&](int a, int b) { return q[a].x < q[b].x || (q[a].x == q[b].x && q[a].y < q[b].y); });
+    int hull[8];
+    int k = 0;
+    for (int i = 0; i < 4; ++i) {
+        while (k >= 2 && Cross(q[hull[k - 2]], q[hull[k - 1]], q[idx[i]]) <= 0) --k;
+        hull[k++] = idx[i];
+    }
+    for (int i = 2, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && Cross(q[hull[k - 2]], q[hull[k - 1]], q[idx[i]]) <= 0) --k;
+        hull[k++] = idx[i];
+    }
+    const int n = std::max(1, k - 1);  // the last repeats the first
+    return TQuad(q[hull[0]], q[hull[std::min(1, n - 1)]], q[hull[std::min(2, n - 1)]], q[hull[std::min(3, n - 1)]]);
+}
+
+bool TQuad::ContainsPoint(double x, double y) const {
+    const double scale = std::max({1.0, xMax - xMin, yMax - yMin});
+    const double slack = kEdgeTolerance * scale;
+    if (x < xMin - slack || x > xMax + slack || y < yMin - slack || y > yMax + slack) return false;
+    // Inside when no edge has the point on its outer side, whichever way
+    // the corners run.
+    bool left = false, right = false;
+    for (int i = 0; i < 4; ++i) {
+        const TFPoint a = p[i], b = p[(i + 1) % 4];
+        if (a.x == b.x && a.y == b.y) continue;
+        const double c = Cross(a, b, {x, y});
+        left = left || c > slack * scale;
+        right = right || c < -slack * scale;
+    }
+    return !(left && right);
+}
+
+TQuad TQuad::Transformed(const double *m) const {
+    double c[8];
+    for (int i = 0; i < 4; ++i) {
+        c[2 * i] = m[0] * p[i].x + m[2] * p[i].y + m[4];
+        c[2 * i + 1] = m[1] * p[i].x + m[3] * p[i].y + m[5];
+    }
+    return Convex(c);
 }
 
 bool TQuad::ContainsRect(const double *r) const {

@@ -69,11 +69,23 @@ public:
 };
 
 // A quadrilateral p0 p1 p2 p3 with its bounding box; rectangles are
-// x0, y0, x1, y1 with x0 <= x1 and y0 <= y1.
+// x0, y0, x1, y1 with x0 <= x1 and y0 <= y1. The tests against rectangles
+// take the corners counter-clockwise, as Convex gives them.
 struct TQuad {
+    TQuad() : TQuad(nullptr) {}
     // Eight numbers x0, y0 ... x3, y3; null gives all corners at (0, 0).
     explicit TQuad(const double *coords);
     TQuad(TFPoint p0, TFPoint p1, TFPoint p2, TFPoint p3);
+    // The four points in convex order, counter-clockwise (their hull): a
+    // quad given in QuadPoints' Z order or as a bow tie covers the whole
+    // quadrilateral its points span. A point inside the triangle of the
+    // other three gives way to a repeated hull corner.
+    static TQuad Convex(const double *coords);
+
+    // Inside or on an edge (a convex quad, either way round).
+    bool ContainsPoint(double x, double y) const;
+    // Each corner through the matrix (a b c d e f), in convex order again.
+    TQuad Transformed(const double *m) const;
 
     bool ContainsRect(const double *r) const;
     bool EdgesCrossRect(const double *r) const;
@@ -84,7 +96,7 @@ struct TQuad {
 
 private:
     void ComputeBounds();
-    // The first edge is horizontal or vertical: the quad is its box.
+    // Every corner is a corner of the bounding box: the quad is its box.
     bool IsAxisAligned() const;
 };
 

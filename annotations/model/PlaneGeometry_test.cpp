@@ -115,6 +115,52 @@ TEST(PlaneGeometryTest, QuadsAgainstRectangles) {
     EXPECT_EQ(zero.xMax, 0);
 }
 
+// Whatever order the four points come in (QuadPoints' Z order, a bow
+// tie, clockwise), the convex quad covers the quadrilateral they span.
+TEST(PlaneGeometryTest, ConvexQuadsCoverTheirWholeArea) {
+    struct Case {
+        const char *what;
+        double c[8];
+    };
+    const Case cases[] = {
+        {"counter-clockwise", {0, 0, 10, 0, 10, 10, 0, 10}},
+        {"Z order", {0, 10, 10, 10, 0, 0, 10, 0}},
+        {"bow tie", {0, 0, 10, 10, 10, 0, 0, 10}},
+        {"clockwise", {0, 0, 0, 10, 10, 10, 10, 0}},
+    };
+    const double inner[4] = {1, 1, 9, 9}, left[4] = {-5, 2, -1, 8}, lowerRight[4] = {6, 1, 9, 4};
+    for (const Case &c : cases) {
+        const TQuad q = TQuad::Convex(c.c);
+        EXPECT_TRUE(q.ContainsRect(inner)) << c.what;
+        EXPECT_TRUE(q.ContainsRect(lowerRight)) << c.what;
+        EXPECT_FALSE(q.Overlaps(left)) << c.what;
+        EXPECT_TRUE(q.ContainsPoint(10, 5)) << c.what << ": an edge is inside";
+        EXPECT_FALSE(q.ContainsPoint(10.01, 5)) << c.what;
+    }
+    // A tilted bow tie: its crossing edges would leave half of it out.
+    const double tie[8] = {0, 10, 10, 0, 20, 10, 10, 20};
+    const TQuad diamond = TQuad::Convex(tie);
+    EXPECT_TRUE(diamond.ContainsPoint(10, 3));
+    EXPECT_TRUE(diamond.ContainsPoint(10, 17));
+    EXPECT_FALSE(diamond.ContainsPoint(2, 2));
+    const double centre[4] = {8, 8, 12, 12};
+    EXPECT_TRUE(diamond.ContainsRect(centre));
+    // Mirrored, it still runs counter-clockwise.
+    const double mirror[6] = {-1, 0, 0, 1, 0, 0};
+    const TQuad turned = diamond.Transformed(mirror);
+    EXPECT_DOUBLE_EQ(turned.xMin, -20);
+    const double mirroredCentre[4] = {-12, 8, -8, 12};
+    EXPECT_TRUE(turned.ContainsRect(mirroredCentre));
+    // A trapezoid with a flat first edge is not its box.
+    const TQuad trapezoid({0, 0}, {10, 0}, {6, 10}, {4, 10});
+    const double upperLeft[4] = {0, 8, 1, 9};
+    EXPECT_FALSE(trapezoid.Overlaps(upperLeft));
+    // Three points in line and one off it: the triangle they span.
+    const double triangle[8] = {0, 0, 5, 0, 10, 0, 5, 10};
+    EXPECT_TRUE(TQuad::Convex(triangle).ContainsPoint(5, 5));
+    EXPECT_FALSE(TQuad::Convex(triangle).ContainsPoint(1, 8));
+}
+
 TEST(PlaneGeometryTest, OrientedBoxes) {
     const TOrientedBox aligned{0, 0, 0, 10, 50, 0};
     EXPECT_TRUE(aligned.HitTest(50, 10));

@@ -215,10 +215,15 @@ bool UserStampStore::AddFromImage(const std::string &image, const std::u16string
     if (fd < 0) return fail("cannot make a temporary file in " + m_folder);
     close(fd);
     const bool converted = RunImageConverter(image.c_str(), pattern.c_str()) != 0;
-    const bool added = converted && addPage(pattern, 1, name, plat::Utf8ToUtf16(image));
+    const bool added = converted && AddFromImagePage(pattern, image, name);
     unlink(pattern.c_str());
     if (!converted) return fail("Unable to save the image.");
     return added;
+}
+
+bool UserStampStore::AddFromImagePage(const std::string &pagePdf, const std::string &image,
+                                      const std::u16string &name) {
+    return addPage(pagePdf, 1, name, plat::Utf8ToUtf16(image));
 }
 
 bool UserStampStore::Delete(int index) {

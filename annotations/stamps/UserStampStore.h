@@ -48,6 +48,9 @@ public:
     bool AddFromPdf(const std::string &file, int page, const std::u16string &name);
     // An image file made into a page; the record names the image.
     bool AddFromImage(const std::string &image, const std::u16string &name);
+    // The page already made from an image (a one-page PDF); the record
+    // names the image.
+    bool AddFromImagePage(const std::string &pagePdf, const std::string &image, const std::u16string &name);
     bool Delete(int index);
     // False for an empty name ("The name of the stamp was not entered.").
     bool Rename(int index, const std::u16string &name);

@@ -15,6 +15,7 @@
 #include "document/EngineDocument.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
+#include "support/NumberedPages.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
 #include "writer/Encoders.h"
@@ -206,23 +207,6 @@ TEST(UserStampStore, StorePathsFollowTheDataFolder) {
     ScopedEnv xdg("XDG_DATA_HOME", "relative");
     ScopedEnv home("HOME", nullptr);
     EXPECT_EQ(GetUserStampPath(1), "");
-}
-
-// A file of pages whose text names them.
-std::string NumberedPages(int count) {
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (int p = 0; p < count; ++p) kids += std::to_string(3 + 2 * p) + " 0 R ";
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
-    for (int p = 0; p < count; ++p) {
-        b.addObjectAt(3 + 2 * p, 0,
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " + std::to_string(4 + 2 * p) +
-                          " 0 R >>");
-        b.addStreamAt(4 + 2 * p, 0, "", "0 g 10 10 " + std::to_string(10 * (p + 1)) + " 10 re f");
-    }
-    b.setTrailer("Root", "1 0 R");
-    return b.build();
 }
 
 int PageCount(const std::string &path) {

@@ -6,10 +6,9 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 
-namespace {
+namespace tavro {
 
-// After a change: the repaint of what changed, the page's links read anew.
-void Refresh(CPDFBook &book, int page) {
+void RefreshAfterAnnotEdit(CPDFBook &book, int page) {
     book.FlushAnnotChanges();
     book.MarkAnnotationsChanged();
     {
@@ -19,6 +18,10 @@ void Refresh(CPDFBook &book, int page) {
     if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->Invalidate();
 }
 
+}  // namespace tavro
+
+namespace {
+
 // The service's removal on page: the place the annotation had, -1 when none.
 int RemoveOnPage(CPDFBook &book, int page, int objNum) {
     tavro::AnnotEditingService *service = book.m_annotEditing.get();
@@ -26,7 +29,7 @@ int RemoveOnPage(CPDFBook &book, int page, int objNum) {
     service->SelectPage(page);
     const int index = service->RemoveAnnot(objNum);
     service->ReleasePage();
-    if (index >= 0) Refresh(book, page);
+    if (index >= 0) tavro::RefreshAfterAnnotEdit(book, page);
     return index;
 }
 
@@ -44,7 +47,7 @@ int CUndoLinkRemove::Undo() {
     const bool back = service->ReinsertAnnot(m_index, m_objNum);
     service->ReleasePage();
     if (!back) return 0;
-    Refresh(*m_book, m_page);
+    tavro::RefreshAfterAnnotEdit(*m_book, m_page);
     return 1;
 }
 

@@ -23,6 +23,10 @@ private:
 
 namespace tavro {
 
+// After an annotation edit on page: the repaint of what changed, the page's
+// links read anew, the view invalidated.
+void RefreshAfterAnnotEdit(CPDFBook &book, int page);
+
 // Removes the page's annotation with that object number through the book's
 // annotation editing service and pushes its undo record: 1, or 0 when the
 // book has no such annotation.

@@ -1,11 +1,14 @@
 #include "book/AppUtils.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 
 #include "base/Utf16.h"
@@ -163,4 +166,21 @@ std::u16string PdfTextToWide(const DynString *text) {
     std::u16string out(wide);
     free(wide);
     return out;
+}
+
+bool ReadsAsProgramSwitch(const std::string &arg) {
+    std::string low = arg;
+    std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (low == "/p" || low == "/pt" || low == "/openmem") return true;
+    for (const char *prefix : {"/convert_pdf:", "/mergefile:", "/fake_pdf:", "/title:", "/page:"})
+        if (low.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+std::string ResolveDocumentPath(const std::string &documentPath, const std::string &name) {
+    namespace fs = std::filesystem;
+    fs::path target = !name.empty() && name[0] == '/' ? fs::path(name) : fs::path(documentPath).parent_path() / name;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(target, error);
+    return (error ? target : absolute).lexically_normal().string();
 }

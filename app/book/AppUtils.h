@@ -22,6 +22,13 @@ class DynString;
 // A PDF text string (PDFDocEncoding or UTF-16 with its mark) as wide text;
 // empty for null.
 std::u16string PdfTextToWide(const DynString *text);
+// Words this program's command line reads as switches: a file handed to a
+// new instance must never be one.
+bool ReadsAsProgramSwitch(const std::string &arg);
+// A file a document names, as an absolute path made lexically: a name
+// beginning with "/" stands as it is, any other is joined to the folder of
+// the document's path.
+std::string ResolveDocumentPath(const std::string &documentPath, const std::string &name);
 // Replaces every backslash by a slash; returns how many.
 int BackslashToSlash(char *text);
 // The system's text of an error number; 0 means the current errno.

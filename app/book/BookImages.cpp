@@ -26,6 +26,7 @@ struct BookImages {
     std::unique_ptr<plat::Bitmap> gradient;
     std::unique_ptr<plat::ImageAttributes> handleAttributes;
     std::unique_ptr<plat::Bitmap> handles[4];
+    SkinImageSource skin;
 };
 
 BookImages &Images() {
@@ -118,13 +119,30 @@ void DrawShadowGradient(plat::Graphics *graphics, int quarterTurns, float x, flo
     DrawImageRotated(graphics, gradient, quarterTurns * 90, &src, x, y, w, h);
 }
 
+void SetSkinImageSource(SkinImageSource source) {
+    BookImages &images = Images();
+    std::lock_guard<std::mutex> hold(images.lock);
+    images.skin = std::move(source);
+    for (auto &h : images.handles) h.reset();
+}
+
 plat::Bitmap *GetPageTurnHandleImage(int id) {
+    static const char *const kSkinEntries[4] = {"Next", "Prev", "PrevV", "NextV"};
     const int slot = HandleSlot(id);
     if (slot < 0) return nullptr;
     GetPageTurnHandleAttributes();
     BookImages &images = Images();
+    SkinImageSource skin;
+    {
+        std::lock_guard<std::mutex> hold(images.lock);
+        if (images.handles[slot]) return images.handles[slot].get();
+        skin = images.skin;
+    }
+    // The skin is read outside the lock: it reads files.
+    std::unique_ptr<plat::Bitmap> image = skin ? skin("PageTurnHandle", kSkinEntries[slot]) : nullptr;
+    if (!image) image = DrawHandle(slot);
     std::lock_guard<std::mutex> hold(images.lock);
-    if (!images.handles[slot]) images.handles[slot] = DrawHandle(slot);
+    if (!images.handles[slot]) images.handles[slot] = std::move(image);
     return images.handles[slot].get();
 }
 

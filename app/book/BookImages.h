@@ -2,6 +2,10 @@
 // Drawing services shared by every book: fast drawing modes, images drawn
 // in quarter turns, the centre shadow between the pages of a spread and the
 // page-turn handle images.
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "gdiplus/GpGraphics.h"
 
 namespace plat {
@@ -28,8 +32,17 @@ plat::Bitmap *CreateShadowGradientImage();
 void ReleaseShadowGradientImage();
 // The middle of the gradient turned by quarterTurns into the rectangle.
 void DrawShadowGradient(plat::Graphics *graphics, int quarterTurns, float x, float y, float w, float h);
-// A handle image (null for another id), and the attributes it is drawn
-// with: its green background transparent, alpha halved.
+// The picture a skin names under (section, entry), or null. The program
+// installs its skin's lookup; without one, or when it gives nothing, the
+// handles are our own artwork.
+using SkinImageSource =
+    std::function<std::unique_ptr<plat::Bitmap>(const std::string &section, const std::string &entry)>;
+// Installs the lookup (empty: none) and drops the handle images made so far.
+void SetSkinImageSource(SkinImageSource source);
+// A handle image (null for another id): the skin's entry of section
+// "PageTurnHandle" ("Next", "Prev", "PrevV", "NextV"), else our own; and the
+// attributes it is drawn with: its green background transparent, alpha
+// halved.
 plat::Bitmap *GetPageTurnHandleImage(int id);
 const plat::ImageAttributes *GetPageTurnHandleAttributes();
 // Frees the handle images and their attributes; they are made again on

@@ -60,4 +60,30 @@ TEST(BookImages, SharedImagesAreMadeOnceAndReleased) {
     ReleaseShadowGradientImage();
 }
 
+TEST(BookImages, HandlesComeFromTheSkinWhereItNamesThem) {
+    std::vector<std::string> asked;
+    SetSkinImageSource([&asked](const std::string &section, const std::string &entry) {
+        asked.push_back(section + "/" + entry);
+        if (entry != "PrevV") return std::unique_ptr<plat::Bitmap>();
+        std::unique_ptr<plat::Bitmap> picture = plat::Bitmap::Create(8, 8, plat::PixelFormat32bppARGB);
+        plat::Graphics::FromImage(picture.get())->Clear(0xFFFF0000);
+        return picture;
+    });
+    plat::Bitmap *skinned = GetPageTurnHandleImage(kPageTurnHandlePrevV);
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_EQ(skinned->GetWidth(), 8);
+    plat::ARGB pixel = 0;
+    skinned->GetPixel(4, 4, &pixel);
+    EXPECT_EQ(pixel, 0xFFFF0000u);
+    // An entry the skin lacks falls back to our own artwork.
+    plat::Bitmap *own = GetPageTurnHandleImage(kPageTurnHandleNext);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetWidth(), 32);
+    EXPECT_EQ(asked, (std::vector<std::string>{"PageTurnHandle/PrevV", "PageTurnHandle/Next"}));
+    // Removing the lookup drops the skin's picture.
+    SetSkinImageSource(nullptr);
+    EXPECT_EQ(GetPageTurnHandleImage(kPageTurnHandlePrevV)->GetWidth(), 32);
+    ReleaseBookImages();
+}
+
 }  // namespace

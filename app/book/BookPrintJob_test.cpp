@@ -11,6 +11,7 @@
 #include "support/BookStandIns.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
+#include "support/MarkerPages.h"
 #include "support/PagesDocument.h"
 #include "support/TempDir.h"
 #include "support/ui/TestOutside.h"
@@ -20,22 +21,8 @@ namespace {
 
 using tavro::BookPrintRequest;
 using tavro::test::CommandLine;
+using tavro::test::MarkerPages;
 using tavro::test::RunTool;
-
-// Pages that say which they are ("Marker pageN") in Helvetica; media box
-// as given.
-std::string MarkerPages(int count, const std::string &mediaBox = "[0 0 612 792]") {
-    tavro::test::PdfBuilder b;
-    b.addObjectAt(20, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    std::vector<std::string> pages;
-    for (int n = 1; n <= count; ++n) {
-        const int stream = b.addStream("", "0 0 0 rg 72 600 200 20 re f BT /F1 24 Tf 72 500 Td (Marker page" +
-                                               std::to_string(n) + ") Tj ET");
-        pages.push_back("/MediaBox " + mediaBox + " /Resources << /Font << /F1 20 0 R >> >> /Contents " +
-                        std::to_string(stream) + " 0 R");
-    }
-    return tavro::test::PagesDocument(b, pages);
-}
 
 std::string Tool(std::initializer_list<std::string_view> args) {
     std::string out;

@@ -29,6 +29,8 @@ BookRect WholePageShift(BookRect r, int theta);
 // Forward: a page point to pixels as doubles; false for an unhandled angle.
 bool PageToPixel(const PageFrame &frame, double x, double y, double *outX, double *outY);
 // The same truncated toward zero; (0, 0) for an unhandled angle.
+// Whole pixels, each coordinate within kMaxPixelCoordinate.
+constexpr double kMaxPixelCoordinate = 1 << 28;
 BookPoint PageToPixelPoint(const PageFrame &frame, double x, double y);
 // Inverse; false (and 0, 0) for an unhandled angle.
 bool PixelToPage(const PageFrame &frame, double px, double py, double *x, double *y);

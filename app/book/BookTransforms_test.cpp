@@ -55,6 +55,14 @@ TEST(BookTransforms, CornersAndShift) {
     EXPECT_EQ(PageToPixelPoint(odd, 100, 100), (BookPoint{0, 0}));
 }
 
+TEST(BookTransforms, PointsFarOffThePageStayWithinWholePixels) {
+    const PageFrame f = Frame(0, false);
+    const BookPoint far = PageToPixelPoint(f, 1e30, -1e30);
+    EXPECT_EQ(far.x, int32_t(kMaxPixelCoordinate));
+    EXPECT_EQ(far.y, int32_t(kMaxPixelCoordinate));
+    EXPECT_EQ(PageToPixelPoint(f, std::nan(""), 0).x, 0);
+}
+
 TEST(BookTransforms, ImageSpaceRoundTrip) {
     for (int rotate : {0, 90, 180, 270, -90}) {
         double ix, iy, x, y;

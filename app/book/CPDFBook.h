@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "book/BookGeometry.h"
@@ -62,6 +63,7 @@ class BookRenderHostOfBook;
 class BookTextFindHost;
 struct BookMediaPlay;
 struct PrintDevice;
+struct PaperOrientation;
 struct BookPageLinks;
 }  // namespace tavro
 
@@ -278,6 +280,15 @@ public:
     // Runs an action and its Next chain; the number handled. visited may be
     // null (the call keeps its own).
     int ExecuteAction(LinkAction *action, PageAnnotation *annot, IntHash *visited, const char *eventName);
+    // The annotation's action for a trigger ("D", "U", "E", "X", "PV",
+    // "PI"; null or "/" the main action), parsed once and kept until the
+    // document closes, so that media players and subtitles may borrow it;
+    // null when there is none.
+    LinkAction *GetAnnotTriggerAction(PageAnnotation *annot, const char *trigger);
+    // Runs the trigger's action of every annotation of the page that has
+    // one (a rendition from no subtitle); nothing for a page outside the
+    // document or without a bound window.
+    void RunPageAnnotTrigger(const char *trigger, int page);
 
     // --- text selection, copy and search (CPDFBookText.cpp)
     CPDFTextExtractor *GetTextPage();
@@ -312,6 +323,8 @@ public:
     int PrintPage(tavro::PrintDevice *device, int page, bool fit, bool center, bool autoRotate, int flags,
                   int imageResolution);
     static constexpr int kPrintAsImage = 1;
+    // Turns the paper to page 1's shape; true when it changed.
+    bool AdjustPrintOrientation(tavro::PaperOrientation *paper);
     static constexpr int kPrintRendererFlag = 256;
 
     // --- render jobs and page bitmaps (CPDFBookRender.cpp)
@@ -421,6 +434,8 @@ public:
     std::vector<std::unique_ptr<CTextSelection>> m_selections;
     // The last media play announced (its lParam).
     std::unique_ptr<tavro::BookMediaPlay> m_mediaPlay;
+    // Trigger actions of annotations by (object number, generation, trigger).
+    std::map<std::tuple<int, int, std::string>, std::shared_ptr<LinkAction>> m_triggerActions;
 
     // At most this many pages keep their selection pieces.
     static constexpr size_t kMaxCachedSelections = 20;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <set>
 
 #include "base/Utf16.h"
@@ -51,17 +50,6 @@ bool EndsWithNoCase(const std::string &text, const std::string &end) {
                       [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
 }
 
-// Words the program's command line reads as switches: a file given to a new
-// instance must never start with one.
-bool ReadsAsSwitch(const std::string &arg) {
-    std::string low = arg;
-    std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (low == "/p" || low == "/pt" || low == "/openmem") return true;
-    for (const char *prefix : {"/convert_pdf:", "/mergefile:", "/fake_pdf:", "/title:", "/page:"})
-        if (low.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
 }  // namespace
 
 int OpenUrlInBrowser(const std::string &address) {
@@ -79,6 +67,42 @@ int OpenUrlInBrowser(const std::string &address) {
 
 int CPDFBook::ExecuteAction(LinkAction *action, PageAnnotation *annot, IntHash *visited, const char *eventName) {
     return ExecuteActionAt(action, annot, visited, eventName, 0);
+}
+
+LinkAction *CPDFBook::GetAnnotTriggerAction(PageAnnotation *annot, const char *trigger) {
+    if (!annot || !IsOpen()) return nullptr;
+    const std::string name = trigger && *trigger ? trigger : "/";
+    const auto key = std::make_tuple(annot->ref.num, annot->ref.gen, name);
+    if (auto found = m_triggerActions.find(key); found != m_triggerActions.end()) return found->second.get();
+    LinkAction *parsed = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_renderer->m_docLock);
+        const PDFValue *dict = annot->getAction(name.c_str());
+        if (dict && dict->isDict())
+            parsed = LinkAction::Parse(m_renderer->m_doc.get(), dict, dict, &annot->ref, annot->getPageNumber());
+    }
+    // An absent action is remembered too, so it is looked for once.
+    std::shared_ptr<LinkAction> held(parsed, [](LinkAction *a) {
+        if (a) a->release();
+    });
+    m_triggerActions.emplace(key, held);
+    return parsed;
+}
+
+void CPDFBook::RunPageAnnotTrigger(const char *trigger, int page) {
+    if (!IsOpen() || !m_bookView || !m_bookView->IsBound() || page < 1 || page > m_pageCount) return;
+    PageAnnotationList *list = GetPageAnnotList(page);
+    if (!list) return;
+    // The actions may change the list: the annotations are taken first.
+    std::vector<PageAnnotation *> annots;
+    for (int i = 0; i < list->getCount(); ++i)
+        if (PageAnnotation *a = list->getAnnot(i)) annots.push_back(a);
+    for (PageAnnotation *annot : annots) {
+        LinkAction *action = GetAnnotTriggerAction(annot, trigger);
+        if (!action) continue;
+        if (action->GetKind() == actionRendition) static_cast<LinkRendition *>(action)->selectedArea = -1;
+        ExecuteAction(action, annot, nullptr, trigger);
+    }
 }
 
 int CPDFBook::ExecuteActionAt(LinkAction *action, PageAnnotation *annot, IntHash *visited, const char *eventName,
@@ -174,13 +198,7 @@ void CPDFBook::MarkAnnotationsChanged() {
 int CPDFBook::RunGoToR(LinkGoToR *action) {
     const std::string name = Utf8Of(action->fileName);
     if (name.empty()) return 0;
-    namespace fs = std::filesystem;
-    const std::string current = plat::Utf16ToUtf8(GetFilePath());
-    const fs::path folder = fs::path(current).parent_path();
-    fs::path target = name[0] == '/' ? fs::path(name) : folder / name;
-    std::error_code error;
-    target = fs::absolute(target, error).lexically_normal();
-    std::string path = target.string();
+    std::string path = ResolveDocumentPath(plat::Utf16ToUtf8(GetFilePath()), name);
     // The page: the destination's number, or a named destination of this
     // document.
     int page = 0;
@@ -206,7 +224,7 @@ int CPDFBook::RunGoToR(LinkGoToR *action) {
         if (tavro::SendToWindow(shown, DOC_EVENT_ACTIVATE, page) == kActivated) return 1;
     if (plat::Launcher *launcher = plat::services().launcher) {
         // One argument the command line reads as the file, never as a switch.
-        if (ReadsAsSwitch(path)) path = "/." + path;
+        if (ReadsAsProgramSwitch(path)) path = "/." + path;
         std::vector<std::string> arguments{path};
         if (page >= 0) arguments.push_back("/page:" + std::to_string(page));
         launcher->startSelf(arguments);

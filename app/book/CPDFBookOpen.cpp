@@ -341,6 +341,7 @@ void CPDFBook::CloseDocument() {
     m_articleThreads.reset();
     m_pageLinksDone.clear();
     m_mediaPlay.reset();
+    m_triggerActions.clear();
     if (m_undoStack) m_undoStack->Clear();
     if (IsOpen()) {
         if (m_bookmarkTags) {

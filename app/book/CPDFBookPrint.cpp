@@ -4,12 +4,14 @@
 // take as vectors drawn over them as bitmaps (or the whole page as one
 // bitmap).
 #include <algorithm>
+#include <cmath>
 
 #include "book/BookRenderer.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
+#include "book/PrintOrientation.h"
 #include "book/PrintPlacement.h"
 #include "book/PrintTextLayer.h"
 #include "book/ViewerSettings.h"
@@ -76,6 +78,13 @@ int CPDFBook::EndPrint(const char16_t *printerName, int firstPage, int lastPage,
     const int result = m_renderer->EndPrint(printerName, firstPage, lastPage, ranges, rangeCount, copies);
     if (m_bookView) m_bookView->PostEvent(DOC_EVENT_PRINTED, lastPage - firstPage + 1);
     return result;
+}
+
+bool CPDFBook::AdjustPrintOrientation(tavro::PaperOrientation *paper) {
+    double box[4] = {0, 0, 0, 0};
+    if (!IsOpen() || !GetPageCropBox(1, box)) return false;
+    return tavro::OrientPaperToFirstPage(std::fabs(box[2] - box[0]), std::fabs(box[3] - box[1]),
+                                         m_renderer->GetPageRotate(1), paper);
 }
 
 int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool center, bool autoRotate, int flags,

@@ -70,4 +70,23 @@ TEST_F(PrintTest, PagesPrintAsVectorsOrAsOneImage) {
     book->EndPrint(u"", 1, 1, nullptr, 0, 1);
 }
 
+TEST_F(PrintTest, AsImageTheImageResolutionLimitsTheBitmap) {
+    // A black band 301 pixels wide at 300 dpi, 150.5 at 150 dpi.
+    tavro::test::PdfBuilder b;
+    b.addPageTree(1, "0 0 0 rg 0 0 72.24 144 re f");
+    b.replaceAll("/MediaBox [0 0 612 792]", "/MediaBox [0 0 144 144]");
+    ASSERT_EQ(book->OpenFile(dir.writeFile("band.pdf", b.build())), 1);
+    ASSERT_EQ(book->BeginPrint(u"", 1, 1, nullptr, 0, 1), 1);
+    graphics->Clear(0xFFFFFFFF);
+    ASSERT_EQ(book->PrintPage(&device, 1, false, false, false, CPDFBook::kPrintAsImage, 600), 1);
+    EXPECT_EQ(At(300, 300), 0x000000u);  // the printer's own resolution
+    EXPECT_EQ(At(301, 300), 0xFFFFFFu);
+    graphics->Clear(0xFFFFFFFF);
+    ASSERT_EQ(book->PrintPage(&device, 1, false, false, false, CPDFBook::kPrintAsImage, 150), 1);
+    // The band's last 150 dpi pixel is stretched over columns 300 and 301.
+    EXPECT_EQ(At(298, 300), 0x000000u);
+    EXPECT_NE(At(301, 300), 0xFFFFFFu);
+    book->EndPrint(u"", 1, 1, nullptr, 0, 1);
+}
+
 }  // namespace

@@ -125,4 +125,9 @@ int BookFormModel::SetFieldValue(int field, const std::u16string &value) {
 
 std::unique_ptr<FormModelService> MakeBookFormModel(CPDFBook &book) { return std::make_unique<BookFormModel>(book); }
 
+CFormModel *FormModelOf(CPDFBook &book) {
+    auto *forms = dynamic_cast<BookFormModel *>(book.m_formModel.get());
+    return forms ? forms->model() : nullptr;
+}
+
 }  // namespace tavro

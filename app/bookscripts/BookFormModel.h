@@ -44,4 +44,8 @@ private:
 // For BookServiceFactory::formModel.
 std::unique_ptr<FormModelService> MakeBookFormModel(CPDFBook &book);
 
+// The loaded form model of a book whose service is a BookFormModel, else
+// null.
+CFormModel *FormModelOf(CPDFBook &book);
+
 }  // namespace tavro

@@ -331,11 +331,13 @@ std::unique_ptr<plat::Bitmap> LoadSkinBitmap(const std::string &name) {
     return tavro::ToArgb(plat::LoadImageFile(path, &status));
 }
 
-std::unique_ptr<plat::Bitmap> LoadSkinLogo(const std::string &key) {
+std::unique_ptr<plat::Bitmap> LoadSkinPicture(const std::string &section, const std::string &key) {
     std::unique_ptr<CIniFile> ini = OpenSkinConfig(GetSkinFile());
     if (!ini) return nullptr;
-    return LoadSkinBitmap(ini->GetString("Logo", key, ""));
+    return LoadSkinBitmap(ini->GetString(section, key, ""));
 }
+
+std::unique_ptr<plat::Bitmap> LoadSkinLogo(const std::string &key) { return LoadSkinPicture("Logo", key); }
 
 int LoadSkinButtons(CImageCommandMap &map, const std::string &fileName, const SkinCommandId &commandId) {
     std::unique_ptr<CIniFile> ini = OpenSkinConfig(fileName);

@@ -170,6 +170,8 @@ private:
 // A skin picture: null for an empty name, a file that fails the picture
 // check or that does not decode; else the picture as 32-bit ARGB.
 std::unique_ptr<plat::Bitmap> LoadSkinBitmap(const std::string &name);
+// The picture named by key in the section of the current skin file.
+std::unique_ptr<plat::Bitmap> LoadSkinPicture(const std::string &section, const std::string &key);
 // The picture named by key in section Logo of the current skin file.
 std::unique_ptr<plat::Bitmap> LoadSkinLogo(const std::string &key);
 // The command id of a skin's command name; 0 for a name the window does

@@ -13,6 +13,7 @@
 #include "ui/core/Window.h"
 #include "view/CLayerText.h"
 #include "view/SlideShow.h"
+#include "view/link/CLayerLink.h"
 
 namespace tavro {
 
@@ -50,6 +51,8 @@ PageView::LayerList PageView::DefaultLayers(CPDFBook *book, plat::Window *window
     for (const char16_t *name : {u"ANNOTATION", u"EMBEDDEDFILE", u"BOOKMARK", u"TEXT", u"LINK", u"SCRAP", u"WIDGET"}) {
         if (std::u16string_view(name) == kTextLayerName)
             layers.push_back(std::make_unique<CLayerText>(book, window));
+        else if (std::u16string_view(name) == kLinkLayerName)
+            layers.push_back(std::make_unique<CLayerLink>(book, window));
         else
             layers.push_back(std::make_unique<CLayerBase>(name, book, window));
     }

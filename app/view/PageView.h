@@ -97,6 +97,8 @@ public:
 
     // --- tools
     unsigned SetCurrentTool(unsigned id, int cursor, std::unique_ptr<CToolBase> tool);
+    // A tool's context menu at a client point.
+    void ShowToolMenu(int menu, BookPoint point) { host_.ShowContextMenu(menu, ClientToScreen(point)); }
 
     // --- commands: the first stage of the frame's command routing
     // Every command the view itself handles.
@@ -128,6 +130,8 @@ public:
     void Repaint(const BookRect &rect) override { InvalidateRect(rect); }
     BookRect FeedbackClient() const override { return ClientRect(); }
     void XorFeedback(const std::function<void()> &draw) override;
+    void ShowContextMenu(int menu, BookPoint client) override { host_.ShowContextMenu(menu, ClientToScreen(client)); }
+    void RunCommand(int id) override { OnCmdMsg(id); }
 
     // --- state
     CPDFBook *book() const { return book_; }
@@ -165,6 +169,8 @@ private:
     // The installed undo stack, else the book's.
     ViewUndoStack *UndoStack();
     bool CanUseEditingTool();
+    // Before undo and redo: the media players of this window go.
+    void DestroyPlayers();
 
     void ApplyFit(int page);
     void ScrollPageToOrigin(int page);

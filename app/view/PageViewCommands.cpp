@@ -17,6 +17,8 @@
 #include "view/CToolTextSelect.h"
 #include "view/CToolZoom.h"
 #include "view/PageView.h"
+#include "view/ViewPrinting.h"
+#include "view/ViewToolRegistry.h"
 #include "view/ZoomControls.h"
 
 namespace tavro {
@@ -100,7 +102,9 @@ const std::vector<int> &PageView::CommandIds() {
                               kCmdZoom125,
                               kCmdZoom150,
                               kCmdZoom200,
-                              kCmdZoom400};
+                              kCmdZoom400,
+                              kCmdFilePrint,
+                              kCmdQuickPrint};
         for (int id = kCmdSinglePage; id <= kCmdTwoPageScroll; ++id) list.push_back(id);
         for (int id = kCmdStatusSinglePage; id <= kCmdStatusTwoPageScroll; ++id) list.push_back(id);
         return list;
@@ -149,7 +153,10 @@ void PageView::OnToolCommand(int id) {
                            std::make_unique<CToolTextSelect>(book_, &window_, 0,
                                                              dynamic_cast<CLayerText *>(FindLayer(kTextLayerName))));
             return;
-        default: return;
+        default:
+            if (const ViewToolMaker *make = FindViewTool(id); make && CanUseEditingTool())
+                SetCurrentTool(0, 0, (*make)(book_, &window_));
+            return;
     }
 }
 
@@ -169,6 +176,10 @@ bool PageView::RunViewCommand(int id) {
         case kCmdPaste:
         case kCmdSelectAll: OnEditCommand(id); return true;
         case kCmdDeselect: OnEditDeselect(); return true;
+        case kCmdFilePrint:
+        case kCmdQuickPrint:
+            if (book_ && InstalledPrintUi()) OnFilePrint(*book_, id == kCmdQuickPrint);
+            return true;
         case kCmdUndo: OnEditUndo(); return true;
         case kCmdRedo: OnEditRedo(); return true;
         case kCmdPrevPage:
@@ -268,6 +279,10 @@ bool PageView::RunViewCommand(int id) {
             return true;
         default: break;
     }
+    if (FindViewTool(id)) {
+        OnToolCommand(id);
+        return true;
+    }
     if (const int zoom = PresetZoom(id)) {
         ZoomTo(zoom);
         return true;
@@ -294,6 +309,8 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
             ui.checked = toolId_ == unsigned(id);
             return true;
         case kCmdFirstPage: ui.enabled = open && mode != 0 && book_->CanGoPrevPage(); return true;
+        case kCmdFilePrint:
+        case kCmdQuickPrint: ui.enabled = CanPrintBook(book_); return true;
         case kCmdPrevPage: ui.enabled = book_ && mode != 0 && book_->CanGoPrevPage(); return true;
         case kCmdNextPage: ui.enabled = book_ && mode != 0 && book_->CanGoNextPage(); return true;
         case kCmdLastPage: ui.enabled = book_ && book_->CanGoLastPage(); return true;
@@ -352,6 +369,11 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         case kCmdZoomIn:
         case kCmdZoomOut: return true;
         default: break;
+    }
+    if (FindViewTool(id)) {
+        ui.enabled = CanUseEditingTool();
+        ui.checked = toolId_ == unsigned(id);
+        return true;
     }
     if (PresetZoom(id)) return true;
     if (const int m = ViewModeOf(id)) {

@@ -11,6 +11,7 @@
 #include "document/PageDestination.h"
 #include "text/TextSelection.h"
 #include "view/PageView.h"
+#include "view/link/CLayerLink.h"
 
 namespace tavro {
 
@@ -422,11 +423,17 @@ void PageView::OnEditDeselect() {
         if (layer) layer->Deselect();
 }
 
+void PageView::DestroyPlayers() {
+    // An undo may take away the actions the players were started by.
+    if (CLayerBase *link = FindLayer(kLinkLayerName)) link->Reset(false);
+    if (neighbours_.destroyPlayers) neighbours_.destroyPlayers();
+}
+
 void PageView::OnEditUndo() {
     ViewUndoStack *undo = UndoStack();
     if (!book_ || !undo || !undo->IsIdle() || undo->GetPosition() <= 0) return;
     OnDocEvent(DOC_EVENT_UNDO_BEGIN, 0);
-    if (neighbours_.destroyPlayers) neighbours_.destroyPlayers();
+    DestroyPlayers();
     OnEditDeselect();
     const int record = undo->GetPosition() - 1;
     const auto reveal = [&] {
@@ -443,7 +450,7 @@ void PageView::OnEditRedo() {
     ViewUndoStack *undo = UndoStack();
     if (!book_ || !undo || !undo->IsIdle() || undo->GetPosition() >= undo->GetCount()) return;
     OnDocEvent(DOC_EVENT_UNDO_BEGIN, 1);
-    if (neighbours_.destroyPlayers) neighbours_.destroyPlayers();
+    DestroyPlayers();
     OnEditDeselect();
     const int record = undo->GetPosition();
     const auto reveal = [&] {

@@ -122,8 +122,16 @@ const std::vector<ViewMenuItem> &ViewContextMenu(int menu) {
         {},
         {kCmdDocumentProperties, u"Propert&ies...", {}},
     };
+    static const Items link{{33066, u"Delete", {}}, {}, {33067, u"Properties...", {}}};
+    static const Items media{
+        {kCmdMediaResume, u"Resume", {}},
+        {kCmdMediaPause, u"Pause", {}},
+        {kCmdMediaStop, u"Stop", {}},
+    };
     static const Items none;
     switch (menu) {
+        case kMenuLink: return link;
+        case kMenuMedia: return media;
         case kMenuTextSelect: return textSelect;
         case kMenuZoom: return zoom;
         case kMenuDefault: return other;

@@ -14,7 +14,8 @@ struct ViewMenuItem {
     const char16_t *caption = nullptr;
     std::vector<ViewMenuItem> items;
 };
-// Menu 337, 342 or 343; empty for any other.
+// Menu 337, 338 ("LINK"), 339, 342 or 343; empty for any other.
+constexpr int kMenuLink = 338;
 const std::vector<ViewMenuItem> &ViewContextMenu(int menu);
 
 }  // namespace tavro

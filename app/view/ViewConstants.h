@@ -22,6 +22,18 @@ constexpr int DOC_EVENT_GET_SCROLL_X = 2049;
 constexpr int DOC_EVENT_GET_SCROLL_Y = 2050;
 constexpr int DOC_EVENT_HAND_TOOL = 2304;
 constexpr int DOC_EVENT_CLEAR_UNDO = 2560;
+// The link layer's media and page-visibility events.
+constexpr int DOC_EVENT_ANIMATION_START = 18;
+constexpr int DOC_EVENT_ANIMATION_STOP = 20;
+constexpr int DOC_EVENT_SUBTITLE_STEP = 249;
+constexpr int DOC_EVENT_MEDIA_END = 250;
+constexpr int DOC_EVENT_MEDIA_FRAME = 257;
+constexpr int DOC_EVENT_VISIBLE_PAGES_CHANGED = 258;
+
+// Kinds of DOC_EVENT_ANNOTS_CHANGED (the high word of its argument).
+constexpr int kAnnotsAdded = 0x10;
+constexpr int kAnnotsRemoved = 0x20;
+constexpr int kAnnotsSelectAndShow = 0x60;
 
 // Download progress arguments.
 constexpr intptr_t kDownloadFinished = 0x7FFFFFFF;
@@ -100,6 +112,8 @@ enum ViewCommand : int {
     kCmdUndo = 57643,
     kCmdRedo = 57644,
     kCmdZoomSlider = 274,
+    kCmdFilePrint = 57607,
+    kCmdQuickPrint = 57608,
 };
 
 // The kinds of CanDo.
@@ -109,6 +123,11 @@ enum CanDoKind : int { kCanDelete = 1, kCanCopy = 2, kCanCut = 3, kCanPaste = 4,
 constexpr int kMenuDefault = 337;
 constexpr int kMenuTextSelect = 342;
 constexpr int kMenuZoom = 343;
+// A screen annotation's media menu and its commands.
+constexpr int kMenuMedia = 339;
+constexpr int kCmdMediaResume = 33068;
+constexpr int kCmdMediaPause = 33069;
+constexpr int kCmdMediaStop = 33070;
 
 // Virtual-key codes.
 enum VirtualKey : unsigned {

@@ -26,6 +26,10 @@ public:
     // Runs XOR drawing through the book (its selection and caret lines):
     // what it changes is shown as drawn, never recomposed.
     virtual void XorFeedback(const std::function<void()> &draw) { draw(); }
+    // Shows a context menu resource at a client point.
+    virtual void ShowContextMenu(int /*menu*/, BookPoint /*client*/) {}
+    // Sends a command to the view, as its own menu would.
+    virtual void RunCommand(int /*id*/) {}
 };
 
 }  // namespace tavro

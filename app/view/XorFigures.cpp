@@ -17,9 +17,9 @@ uint32_t PixelBits(uint32_t colorRef) {
 }
 
 // XORs every pixel of the bounds the figure holds: gaps with the colour,
-// hatch lines with black (no change).
+// hatch lines with the hatch colour (black: no change).
 BookRect XorInside(const PixelBuffer &buffer, BookRect bounds, const std::function<bool(int, int)> &inside,
-                   uint32_t bits, bool hatched) {
+                   uint32_t bits, bool hatched, uint32_t hatchBits = 0) {
     if (!buffer) return {};
     bounds = bounds.intersected({0, 0, buffer.width, buffer.height});
     BookRect changed;
@@ -28,7 +28,7 @@ BookRect XorInside(const PixelBuffer &buffer, BookRect bounds, const std::functi
         auto *row = reinterpret_cast<uint32_t *>(buffer.pixels + size_t(y) * size_t(buffer.stride));
         for (int x = bounds.left; x < bounds.right; ++x) {
             if (!inside(x, y)) continue;
-            if (!hatched || !IsHatchPixel(x, y)) row[x] ^= bits & kRgbMask;
+            row[x] ^= (hatched && IsHatchPixel(x, y) ? hatchBits : bits) & kRgbMask;
             changed = any ? BookRect{std::min(changed.left, x), std::min(changed.top, y),
                                      std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)}
                           : BookRect{x, y, x + 1, y + 1};
@@ -57,6 +57,11 @@ bool IsHatchPixel(int x, int y) {
 }
 
 BookRect XorHatchedRectangle(const PixelBuffer &buffer, const BookRect &rect, int width, uint32_t colorRef) {
+    return XorHatchedRectangle(buffer, rect, width, colorRef, 0);
+}
+
+BookRect XorHatchedRectangle(const PixelBuffer &buffer, const BookRect &rect, int width, uint32_t colorRef,
+                             uint32_t hatchColorRef) {
     const BookRect r = rect.normalized();
     if (r.left == r.right && r.top == r.bottom) return {};
     // The pen is centred on the outline from (left, top) to (right, bottom).
@@ -64,7 +69,8 @@ BookRect XorHatchedRectangle(const PixelBuffer &buffer, const BookRect &rect, in
     const BookRect outer{r.left - lo, r.top - lo, r.right + hi, r.bottom + hi};
     const BookRect inner{r.left + hi, r.top + hi, r.right - lo, r.bottom - lo};
     return XorInside(
-        buffer, outer, [&](int x, int y) { return !inner.contains(x, y); }, PixelBits(colorRef), true);
+        buffer, outer, [&](int x, int y) { return !inner.contains(x, y); }, PixelBits(colorRef), true,
+        PixelBits(hatchColorRef));
 }
 
 BookRect XorHatchedEllipse(const PixelBuffer &buffer, const BookRect &rect, int width, uint32_t colorRef) {
@@ -115,6 +121,15 @@ BookRect XorHatchedPolyline(const PixelBuffer &buffer, const std::vector<BookPoi
         buffer, box,
         [&](int x, int y) { return mask[size_t(y - box.top) * size_t(box.width()) + size_t(x - box.left)] != 0; },
         PixelBits(colorRef), true);
+}
+
+BookRect XorSquare(const PixelBuffer &buffer, const BookRect &rect, bool filled) {
+    const BookRect r = rect.normalized();
+    if (r.isEmpty()) return {};
+    return XorInside(
+        buffer, r,
+        [&](int x, int y) { return filled || x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1; },
+        kRgbMask, false);
 }
 
 BookRect XorDottedFrame(const PixelBuffer &buffer, const BookRect &rect) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "content/FunctionCache.h"
 #include "content/PostScriptFunction.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
@@ -303,13 +304,7 @@ SampledFunction::SampledFunction(const PDFValue *value, PDFDict *dict) {
     str->close();
 
     cornerBuffer.assign(size_t(corners), 0.0);
-    double in[kMaxInputs];
-    for (int i = 0; i < m; ++i) {
-        cacheIn[i] = domain[i][0] - 1;
-        in[i] = domain[i][0];
-    }
-    double out[kMaxOutputs];
-    evaluate(in, out);
+    tavro::PrimeEvaluationCache(m, domain, cacheIn, [this](const double *in, double *out) { evaluate(in, out); });
     ok = true;
 }
 

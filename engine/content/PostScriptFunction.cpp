@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "content/FunctionCache.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/Stream.h"
@@ -205,13 +206,7 @@ PostScriptFunction::PostScriptFunction(const PDFValue *value, PDFDict *dict) {
     if (!compiled) return;
     codeLength = codeIndex;
 
-    double in[kMaxInputs];
-    for (int i = 0; i < m; ++i) {
-        cacheIn[i] = domain[i][0] - 1;
-        in[i] = domain[i][0];
-    }
-    double out[kMaxOutputs];
-    evaluate(in, out);
+    tavro::PrimeEvaluationCache(m, domain, cacheIn, [this](const double *in, double *out) { evaluate(in, out); });
     ok = true;
 }
 

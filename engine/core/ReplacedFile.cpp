@@ -1,110 +1,19 @@
 #include "core/ReplacedFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <random>
-
 #include "core/EngineFiles.h"
 
 namespace tavro {
 
-namespace {
-
-// A new file's mode before the umask, which the system applies.
-constexpr mode_t kNewFileMode = 0644;
-// Names tried for the new file before giving up.
-constexpr int kNameAttempts = 100;
-constexpr int kSuffixLength = 8;
-
-// "target.XXXXXXXX" with random letters and digits.
-std::string TempNameFor(const std::string &target, std::mt19937 &random) {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uniform_int_distribution<int> pick(0, int(sizeof kChars) - 2);
-    std::string name = target + ".";
-    for (int i = 0; i < kSuffixLength; ++i) name.push_back(kChars[pick(random)]);
-    return name;
-}
-
-void SyncFolderOf(const std::string &path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-}
-
-}  // namespace
-
-ReplacedFile::~ReplacedFile() { Discard(); }
-
-void ReplacedFile::Discard() {
-    if (stream) fclose(stream);
-    stream = nullptr;
-    if (!temp.empty()) unlink(temp.c_str());
-    temp.clear();
-}
-
 FILE *ReplacedFile::Open(const char *path) {
-    Discard();
-    target = path;
-    if (char *real = realpath(path, nullptr)) {
-        target = real;
-        free(real);
-    }
-    struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
-    std::random_device seed;
-    std::mt19937 random(seed());
-    int fd = -1;
-    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-        temp = TempNameFor(target, random);
-        fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFileMode);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        SetLastSystemErrorCode(errno);
-        temp.clear();
-        return nullptr;
-    }
-    // The replacement keeps the file's mode.
-    if (exists) fchmod(fd, st.st_mode & 07777);
-    stream = fdopen(fd, "w+b");
-    if (!stream) {
-        SetLastSystemErrorCode(errno);
-        close(fd);
-        unlink(temp.c_str());
-        temp.clear();
-    }
-    return stream;
+    FILE *f = file_.Open(path);
+    if (!f) SetLastSystemErrorCode(file_.lastError());
+    return f;
 }
 
 bool ReplacedFile::Commit() {
-    if (!stream) return false;
-    bool ok = fflush(stream) == 0 && fsync(fileno(stream)) == 0 && !ferror(stream);
-    if (!ok) SetLastSystemErrorCode(errno);
-    if (fclose(stream) != 0 && ok) {
-        SetLastSystemErrorCode(errno);
-        ok = false;
-    }
-    stream = nullptr;
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        SetLastSystemErrorCode(errno);
-        ok = false;
-    }
-    if (!ok) {
-        Discard();
-        return false;
-    }
-    temp.clear();
-    // Make the rename itself durable.
-    SyncFolderOf(target);
-    return true;
+    const bool ok = file_.Commit();
+    if (!ok) SetLastSystemErrorCode(file_.lastError());
+    return ok;
 }
 
 }  // namespace tavro

@@ -1,39 +1,28 @@
 #pragma once
-// Writing a file without ever losing the one it replaces: the bytes go to a
-// new file beside the target, created exclusively with the target's mode
-// (0644 less the umask for a new file; the umask itself is never changed),
-// which is flushed to disk and renamed over the target only when everything
-// was written; the folder is synced after the rename. A link is replaced at
-// its target. Until Commit succeeds the target is untouched; an uncommitted
-// file is removed with the object. Every save goes through it.
+// Every save of the engine goes through the platform's atomic replacement
+// (base/ReplacedFile.h: a new file beside the target, synced, renamed over
+// it only when everything was written); this face of it leaves a failed
+// step's code in LastSystemErrorCode, as the engine's other file calls do.
 #include <cstdio>
 #include <string>
+
+#include "base/ReplacedFile.h"
 
 namespace tavro {
 
 class ReplacedFile {
 public:
-    ReplacedFile() = default;
-    ~ReplacedFile();
-    ReplacedFile(const ReplacedFile &) = delete;
-    ReplacedFile &operator=(const ReplacedFile &) = delete;
-
-    // The stream to write to, or null (LastSystemErrorCode set) when the
-    // folder cannot take the new file.
+    // The stream to write to, or null (LastSystemErrorCode set).
     FILE *Open(const char *path);
-    // Flushes, syncs and renames into place; false (the target as it was)
-    // when any step failed.
+    // Flushes, syncs and renames into place; false (the target as it was,
+    // LastSystemErrorCode set) when any step failed.
     bool Commit();
-    // Removes the new file at once; the target stays as it was.
-    void Discard();
-    FILE *file() const { return stream; }
-    // The file replaced (the link's target when path was a link).
-    const std::string &targetPath() const { return target; }
+    void Discard() { file_.Discard(); }
+    FILE *file() const { return file_.file(); }
+    const std::string &targetPath() const { return file_.targetPath(); }
 
 private:
-    std::string target;
-    std::string temp;
-    FILE *stream = nullptr;
+    plat::ReplacedFile file_;
 };
 
 }  // namespace tavro

@@ -1,88 +1,30 @@
 #include "core/ReplacedFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
+#include "core/EngineFiles.h"
 #include "support/TempDir.h"
-
-using namespace tavro::test;
 
 namespace {
 
-mode_t ModeOf(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
+// A folder that cannot take the new file fails both faces with its code:
+// the platform's in lastError(), the engine's in LastSystemErrorCode.
+TEST(ReplacedFile, AMissingFolderFailsWithItsCode) {
+    tavro::test::TempDir dir;
+    const std::string path = dir.file("missing/doc.pdf");
+    plat::ReplacedFile platform;
+    EXPECT_EQ(platform.Open(path.c_str()), nullptr);
+    EXPECT_EQ(platform.lastError(), ENOENT);
+    EXPECT_FALSE(platform.Commit());
 
-// Restores the process umask when a test ends.
-struct UmaskScope {
-    explicit UmaskScope(mode_t m) : saved(umask(m)) {}
-    ~UmaskScope() { umask(saved); }
-    mode_t saved;
-};
-
-TEST(ReplacedFile, ModesFollowTheTargetOrTheUmaskWhichStaysUnchanged) {
-    TempDir dir;
-    const UmaskScope scope(027);
-    const std::string fresh = dir.file("new.pdf");
-    {
-        tavro::ReplacedFile f;
-        ASSERT_NE(f.Open(fresh.c_str()), nullptr);
-        fputs("new", f.file());
-        ASSERT_TRUE(f.Commit());
-    }
-    EXPECT_EQ(ModeOf(fresh), mode_t(0640));
-    const mode_t current = umask(0);
-    umask(current);
-    EXPECT_EQ(current, mode_t(027));
-
-    const std::string existing = dir.writeFile("old.pdf", "old");
-    chmod(existing.c_str(), 0604);
-    {
-        tavro::ReplacedFile f;
-        ASSERT_NE(f.Open(existing.c_str()), nullptr);
-        fputs("replaced", f.file());
-        ASSERT_TRUE(f.Commit());
-    }
-    EXPECT_EQ(ModeOf(existing), mode_t(0604));
-    std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(existing, &bytes));
-    EXPECT_EQ(bytes, "replaced");
-}
-
-TEST(ReplacedFile, UncommittedWritesLeaveTheTargetAndNoStrayFile) {
-    TempDir dir;
-    const std::string target = dir.writeFile("doc.pdf", "original");
-    const std::string link = dir.file("link.pdf");
-    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    {
-        tavro::ReplacedFile f;
-        ASSERT_NE(f.Open(link.c_str()), nullptr);
-        EXPECT_EQ(f.targetPath(), target);
-        fputs("half", f.file());
-    }
-    std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(target, &bytes));
-    EXPECT_EQ(bytes, "original");
-    {
-        tavro::ReplacedFile f;
-        ASSERT_NE(f.Open(link.c_str()), nullptr);
-        fputs("whole", f.file());
-        ASSERT_TRUE(f.Commit());
-    }
-    // The link still points at the file, which holds the new bytes.
-    struct stat st;
-    ASSERT_EQ(lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    ASSERT_TRUE(ReadFileBytes(link, &bytes));
-    EXPECT_EQ(bytes, "whole");
-    // Only the file and the link are left in the folder.
-    std::string listing;
-    EXPECT_TRUE(dir.readFile("doc.pdf", &listing));
-    EXPECT_EQ(std::system(("test $(ls -A " + dir.path() + " | wc -l) -eq 2").c_str()), 0);
+    SetLastSystemErrorCode(0);
+    tavro::ReplacedFile engine;
+    EXPECT_EQ(engine.Open(path.c_str()), nullptr);
+    EXPECT_EQ(LastSystemErrorCode.load(), ENOENT);
+    EXPECT_FALSE(engine.Commit());
 }
 
 }  // namespace

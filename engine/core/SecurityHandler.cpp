@@ -591,17 +591,23 @@ bool StandardSecurityHandler::authorize(tavro::PasswordCredentials *credentials)
     for (int i = 0; i < ownerCount; ++i) DeleteDynString(owners[i]);
     for (int i = 0; i < userCount; ++i) DeleteDynString(users[i]);
     if (!ok) return false;
-    if (credentials && !ownerFlag) {
-        // An empty owner password grants owner access; only the owner check
-        // counts, so an empty user password does not.
-        uint8_t scratch[32];
-        int32_t emptyOwner = 0;
-        DynString empty;
-        if (CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags,
-                                   fileId, &empty, nullptr, scratch, encryptMetadata != 0, &emptyOwner) &&
-            emptyOwner)
-            ownerFlag = 1;
-    }
+    // Which passwords are set: the empty ones tried on their own. Only the
+    // owner check counts for the owner, so an empty user password does not
+    // grant owner access.
+    uint8_t scratch[32];
+    int32_t emptyOwner = 0, ignored = 0;
+    DynString empty;
+    const bool ownerEmpty =
+        CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags, fileId,
+                               &empty, nullptr, scratch, encryptMetadata != 0, &emptyOwner) &&
+        emptyOwner;
+    const bool userEmpty =
+        CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags, fileId,
+                               nullptr, &empty, scratch, encryptMetadata != 0, &ignored);
+    permissionsPasswordSet = ownerEmpty ? 0 : 1;
+    openPasswordSet = userEmpty ? 0 : 1;
+    // An empty owner password grants owner access.
+    if (credentials && !ownerFlag && ownerEmpty) ownerFlag = 1;
     return true;
 }
 

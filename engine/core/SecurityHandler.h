@@ -136,6 +136,11 @@ public:
     }
 
     int32_t getEncRevision() const { return revision; }
+    // What the last successful authorisation found: whether the empty user
+    // password fails (opening needs a password) and whether the empty owner
+    // password fails (a permissions password is set).
+    bool getOpenPasswordSet() const { return openPasswordSet != 0; }
+    bool getPermissionsPasswordSet() const { return permissionsPasswordSet != 0; }
     bool getEncryptMetadata() const override { return encryptMetadata != 0; }
 
 private:
@@ -159,6 +164,8 @@ private:
     DynString *userEncKey = nullptr;   // UE
     DynString *fileId = nullptr;
     int32_t usable = 0;
+    int32_t openPasswordSet = 0;
+    int32_t permissionsPasswordSet = 0;
 };
 
 // The password checks of the standard security. Passwords are the bytes

@@ -570,6 +570,24 @@ MediaSubtitleInfo *LinkRendition::GetArea(int i) const {
     return i >= 0 && i < GetAreaCount() ? rendition->areas[size_t(i)].get() : nullptr;
 }
 
+bool LinkRendition::HasCompanionAnimation() const { return rendition && rendition->animation.num > 0; }
+
+ObjRef LinkRendition::GetCompanionAnimation() const { return rendition ? rendition->animation : ObjRef{0, 0}; }
+
+bool IsSameMultiPageSubtitleSet(const LinkAction *a, const LinkAction *b) {
+    if (!a || !b || a->GetKind() != actionRendition || b->GetKind() != actionRendition) return false;
+    const auto *ra = static_cast<const LinkRendition *>(a);
+    const auto *rb = static_cast<const LinkRendition *>(b);
+    // Renditions of one object share the cached parse.
+    if (!ra->rendition || ra->rendition != rb->rendition) return false;
+    const int count = ra->GetAreaCount();
+    if (count == 0) return false;
+    const int firstPage = ra->GetArea(0)->pageNum;
+    for (int i = 1; i < count; ++i)
+        if (ra->GetArea(i)->pageNum != firstPage) return true;
+    return false;
+}
+
 void LinkRendition::SetScreenQuads(const MediaPoint *points, int count) {
     screenQuads.clear();
     if (points && count > 0) screenQuads.assign(points, points + count);

@@ -260,6 +260,10 @@ public:
 
     int GetAreaCount() const;
     MediaSubtitleInfo *GetArea(int i) const;
+    // The animation the media description names to play beside the clip.
+    bool HasCompanionAnimation() const;
+    // {0, 0} without a media description.
+    ObjRef GetCompanionAnimation() const;
     // Keeps a copy of the points; null or a count of 0 or less clears them.
     void SetScreenQuads(const MediaPoint *points, int count);
 
@@ -268,10 +272,17 @@ public:
     int32_t operation = -1;  // 0 play, 1 stop, 2 pause, 3 resume, 4 play or resume
     tavro::DocumentText script;
     Rendition *rendition = nullptr;  // one shared reference
-    int32_t selectedArea = -1;
+    int32_t selectedArea = -1;       // the current subtitle, -1 none
+    // Where the subtitle timer stands: -1 idle, 2n waiting for subtitle n
+    // to start, 2n + 1 waiting for it to end.
+    int32_t subtitleStep = -1;
     int32_t controllerValue = -1;  // read by the document controller
     std::vector<MediaPoint> screenQuads;
 };
+
+// Both actions are renditions of one rendition object whose subtitles lie
+// on more than one page (the first subtitle's page and another).
+bool IsSameMultiPageSubtitleSet(const LinkAction *a, const LinkAction *b);
 
 class LinkSlideImages : public LinkAction {
 public:

@@ -1,7 +1,7 @@
 #include "gdiplus/GdiplsPath.h"
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterFont.h"
-#include "raster/RasterVectorPath.h"
 
 namespace {
 constexpr int kFirstCapacity = 32;

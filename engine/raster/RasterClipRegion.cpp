@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "core/Memory.h"
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterPaintPipe.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
-#include "raster/RasterVectorPath.h"
 
 using tavro::kAASize;
 
@@ -96,7 +96,7 @@ void RasterClipRegion::addPath(RasterSpanScanner *scanner, int evenOddFlag) {
 }
 
 int RasterClipRegion::classifyRect(int x0, int y0, int x1, int y1) const {
-    if (isEmpty() || xMin >= x1 + 1.0 || xMax <= x0 || yMin >= y1 + 1.0 || yMax <= y0) return rectOutside;
+    if (bounds().outside(x0, y0, x1, y1)) return rectOutside;
     if (xMin <= x0 && x1 + 1.0 <= xMax && yMin <= y0 && y1 + 1.0 <= yMax && pathCount == 0) return rectInside;
     return rectPartial;
 }

@@ -3,9 +3,10 @@
 // paths. Copies along the state stack share one list of clip paths.
 #include <cstdint>
 
+#include "geometry/StrokeOutline.h"
+
 class RasterPixmap;
 class RasterSpanScanner;
-class RasterVectorPath;
 
 // The clip paths of one chain of clips; a clip owns its first pathCount.
 struct RasterClipPathList {
@@ -33,11 +34,13 @@ public:
     RasterClipRegion *copy() const;
     void clipToRect(double x0, double y0, double x1, double y1);
     int clipToPath(const RasterVectorPath *path, const double *matrix, int evenOdd, double flatness);
-    bool isEmpty() const { return pixelXMin > pixelXMax || pixelYMin > pixelYMax; }
+    bool isEmpty() const { return bounds().isEmpty(); }
     enum : int { rectInside = 0, rectOutside = 1, rectPartial = 2 };
     // An integer pixel rectangle with inclusive corners against the clip.
     int classifyRect(int x0, int y0, int x1, int y1) const;
     bool test(int x, int y) const;
+    // The clip's box and pixels, which bound strokes and dashes.
+    tavro::StrokeArea bounds() const { return {xMin, yMin, xMax, yMax, pixelXMin, pixelYMin, pixelXMax, pixelYMax}; }
     // Clears rowShape[x0..x1] outside the clip; true when anything is left.
     bool trimSpan(uint8_t *rowShape, int y, int x0, int x1) const;
     // Clears the samples of an anti-aliased row outside the clip and trims

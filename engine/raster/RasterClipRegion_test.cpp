@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterDrawParams.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
-#include "raster/RasterVectorPath.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 #include "support/RasterTestSupport.h"
 
 using namespace tavro;

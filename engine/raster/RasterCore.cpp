@@ -43,8 +43,6 @@ void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCh
     abortCheck = abortCheckA;
     abortCheckData = abortCheckDataA;
     callbackPixelCount = 0;
-    flattenPoints0 = flattenPoints1 = nullptr;
-    flattenLevels = nullptr;
 }
 
 RasterCore::RasterCore(RasterPixmap *bitmapA, int vectorAntialiasA, const RasterHalftoneParams *halftoneParams,
@@ -64,9 +62,6 @@ RasterCore::~RasterCore() {
     delete state;
     free(rowShape);
     delete coverageBuffer;
-    free(flattenPoints0);
-    free(flattenPoints1);
-    free(flattenLevels);
     if (glyphBatch) {
         if (glyphBatch->freeData) free(glyphBatch->data);
         delete glyphBatch;

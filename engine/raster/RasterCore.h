@@ -3,6 +3,7 @@
 // does not own and keeps a stack of drawing states.
 #include <cstdint>
 
+#include "geometry/StrokeOutline.h"
 #include "raster/RasterDrawParams.h"
 #include "raster/RasterImage.h"
 #include "raster/RasterPaintPipe.h"
@@ -200,12 +201,11 @@ public:
     RasterAbortCheck abortCheck;
     void *abortCheckData;
     int callbackPixelCount;  // work since the abort callback was last asked
-    // Curve flattening scratch: two of 1025 x 3 doubles, one of 1025 ints.
-    double *flattenPoints0;
-    double *flattenPoints1;
-    int *flattenLevels;
+    tavro::CurveScratch flattenScratch;
 
 private:
+    // The current state's stroke style for the geometry library.
+    tavro::StrokeStyle strokeStyle() const;
     void strokeThin(RasterVectorPath *path);
     void strokeThick(RasterVectorPath *path, double width);
     // A stroke of width under a scale that differs by direction, at least

@@ -7,13 +7,6 @@
 
 namespace tavro {
 
-void EnsureCurveScratch(double *&xs, double *&ys, int *&next) {
-    if (xs) return;
-    xs = static_cast<double *>(AllocArray(3 * kCurveSlots, sizeof(double)));
-    ys = static_cast<double *>(AllocArray(3 * kCurveSlots, sizeof(double)));
-    next = static_cast<int *>(AllocArray(kCurveSlots, sizeof(int)));
-}
-
 void TransformPathPoints(const RasterVectorPath *path, const double *m, RasterPathPoint *out) {
     const int n = path->length;
     for (int i = 0; i < n; ++i) {

@@ -8,10 +8,10 @@
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFontFile.h"
 #include "raster/RasterGlyphCache.h"
-#include "raster/RasterVectorPath.h"
 
 namespace {
 // Boxes above this are stored in 16.16 units rather than font units.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Memory.h"
+#include "geometry/RasterVectorPath.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
@@ -13,7 +14,6 @@
 #include "raster/RasterFont.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
-#include "raster/RasterVectorPath.h"
 
 using tavro::AlphaToByte;
 using tavro::ClampToInt;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Memory.h"
+#include "geometry/RasterVectorPath.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterBlend.h"
 #include "raster/RasterClipRegion.h"
@@ -17,7 +18,6 @@
 #include "raster/RasterFont.h"
 #include "raster/RasterGlyphCache.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 #include "support/Fixtures.h"
 #include "support/MutoolRender.h"
 #include "support/RasterTestSupport.h"

@@ -15,6 +15,7 @@
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterImage.h"
+#include "raster/RasterParallelogram.h"
 #include "raster/RasterPixmap.h"
 
 using tavro::AlphaToByte;
@@ -26,7 +27,6 @@ using tavro::ResampleRows;
 namespace {
 
 constexpr double kSingular = 0.000001;
-constexpr double kSameRow = 0.000001;
 // A sheared image resamples the inverse of its visible box: under a nearly
 // singular matrix that window is millions of times what can be seen. A
 // window beyond both bounds below is not drawn (it would take minutes).
@@ -304,63 +304,19 @@ void RasterCore::drawImageTransformed(ImageRowSource source, void *data, int src
     if (!scaled) return;
 
     // Sections of the parallelogram between its vertices, top to bottom.
-    struct Section {
-        int64_t y0, y1;
-        int a0, a1, b0, b1;
-    };
-    Section sections[3];
-    int sectionCount;
-    int t = 0;
-    for (int k = 1; k < 4; ++k)
-        if (vy[k] < vy[t]) t = k;
-    {
-        const int prev = (t + 3) & 3;
-        if (std::fabs(vy[t] - vy[prev]) <= kSameRow && vy[(t + 1) & 3] > vy[prev]) t = prev;
-    }
-    const int tp = (t + 1) & 3, t2 = (t + 2) & 3, tm = (t + 3) & 3;
-    if (std::fabs(vy[t] - vy[tp]) <= kSameRow) {
-        sectionCount = 1;
-        const bool right = vx[tp] > vx[t];
-        sections[0] = {RasterFloor(vy[t]), RasterFloor(vy[t2]), right ? t : tp,
-                       right ? tm : t2,    right ? tp : t,      right ? t2 : tm};
-    } else {
-        sectionCount = 3;
-        const bool tmIsLeft = !(vx[tm] > vx[tp]);
-        const int L = tmIsLeft ? tm : tp, R = tmIsLeft ? tp : tm;
-        sections[0] = {RasterFloor(vy[t]), 0, t, L, t, R};
-        sections[2] = {0, RasterFloor(vy[t2]), L, t2, R, t2};
-        if (vy[tm] > vy[tp]) {
-            sections[1].y0 = RasterFloor(vy[tp]);
-            sections[2].y0 = int64_t(RasterFloor(vy[tm])) + 1;
-            if (vx[tm] > vx[tp])
-                sections[1] = {sections[1].y0, 0, tp, t2, t, tm};
-            else
-                sections[1] = {sections[1].y0, 0, t, tm, tp, t2};
-        } else {
-            sections[1].y0 = RasterFloor(vy[tm]);
-            sections[2].y0 = int64_t(RasterFloor(vy[tp])) + 1;
-            if (vx[tm] > vx[tp])
-                sections[1] = {sections[1].y0, 0, t, tp, tm, t2};
-            else
-                sections[1] = {sections[1].y0, 0, tm, t2, t, tp};
-        }
-        sections[0].y1 = sections[1].y0 - 1;
-        sections[1].y1 = sections[2].y0 - 1;
-    }
-    if (sectionCount == 1 && sections[0].y0 == sections[0].y1) {
-        ++sections[0].y1;
-        clipResult = RasterClipRegion::rectPartial;
-    } else if (sectionCount == 3 && sections[0].y0 == sections[2].y1) {
-        ++sections[1].y1;
-        clipResult = RasterClipRegion::rectPartial;
-    }
+    auto first = [](double y) -> int64_t { return RasterFloor(y); };
+    auto end = [](double y) { return int64_t(RasterFloor(y)) + 1; };
+    tavro::ParallelogramSection sections[3];
+    bool thin;
+    const int sectionCount = tavro::SplitParallelogram(vx, vy, first, end, first, end, sections, &thin);
+    if (thin) clipResult = RasterClipRegion::rectPartial;
 
     RasterPaintPipe pipe;
     initPaintPipe(&pipe, nullptr, static_cast<uint8_t>(AlphaToByte(state->fillAlpha)), true, false);
     std::vector<uint8_t> colors(static_cast<size_t>(bitmap->width) * 3);
     const int pw = bitmap->width;
     for (int k = 0; k < sectionCount; ++k) {
-        const Section &s = sections[k];
+        const tavro::ParallelogramSection &s = sections[k];
         const double dxdya = (vx[s.a1] - vx[s.a0]) / (vy[s.a1] - vy[s.a0]);
         const double dxdyb = (vx[s.b1] - vx[s.b0]) / (vy[s.b1] - vy[s.b0]);
         for (int64_t y = std::max(s.y0, by0); y <= std::min(s.y1, by1); ++y) {

@@ -13,11 +13,11 @@
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
 #include "core/EngineError.h"
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterFont.h"
 #include "raster/RasterImageCache.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
 

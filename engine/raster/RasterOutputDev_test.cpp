@@ -564,6 +564,13 @@ TEST(RasterOutputDev, PagesOfRealFiles) {
     EXPECT_GT(pages, 0);
     std::printf("corpus: %zu files, %d pages rendered, mean channel difference %.2f over %d\n", files.size(), pages,
                 compared ? sum / compared : 0.0, compared);
+    // Edge anti-aliasing and glyph hinting at 36 dpi differ by about 3 of 255
+    // on average; one page in ten drawn wrongly (a lost image, a wrong
+    // colour) lifts the mean past 5, which a reader would see.
+    constexpr double kAcceptedMeanDifference = 5;
+    if (compared > 0) {
+        EXPECT_LT(sum / compared, kAcceptedMeanDifference);
+    }
 }
 
 // Render jobs of one document on two threads, each with its own device,

@@ -4,7 +4,7 @@
 // keep finished scanners as their clip paths.
 #include <cstdint>
 
-#include "raster/RasterVectorPath.h"
+#include "geometry/RasterVectorPath.h"
 
 class RasterPixmap;
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 
 namespace {
 

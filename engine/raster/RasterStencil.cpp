@@ -13,6 +13,7 @@
 #include "raster/RasterBoxResample.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
+#include "raster/RasterParallelogram.h"
 #include "raster/RasterPixmap.h"
 
 using tavro::AlphaToByte;
@@ -25,8 +26,6 @@ namespace {
 
 // Determinants below this mean the matrix flattens the image to nothing.
 constexpr double kSingular = 0.000001;
-// Two vertices closer than this in y lie on one row.
-constexpr double kSameRow = 0.000001;
 // Fixed-point factor of the box averages: coverage = (sum * (kFull / box)) >> 23.
 constexpr uint32_t kFull = 255u << 23;
 constexpr int kFullShift = 23;
@@ -232,86 +231,31 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
     if (!(std::fabs(det) >= kSingular)) return;
     const double ir00 = r11 / det, ir01 = -r01 / det, ir10 = -r10 / det, ir11 = r00 / det;
 
-    // Sections of the parallelogram between its vertices, top to bottom.
+    // Sections of the parallelogram between its vertices, top to bottom,
+    // with their edges' starts and slopes.
+    auto first = [glyphMode](double y) -> int64_t { return stencilLower(glyphMode, y); };
+    auto end = [glyphMode](double y) -> int64_t { return stencilUpper(glyphMode, y); };
+    auto flat = [](double y) -> int64_t { return RasterRound(y); };
+    tavro::ParallelogramSection split[3];
+    bool thin;
+    const int sectionCount = tavro::SplitParallelogram(vx, vy, first, end, flat, flat, split, &thin);
+    if (thin) clipResult = RasterClipRegion::rectPartial;
     struct Section {
         int64_t y0, y1;
-        int ia0, ia1, ib0, ib1;
         double xa0, ya0, dxdya, xb0, yb0, dxdyb;
-        // Left edge from vertex a0 to a1, right edge from b0 to b1.
-        void setEdges(int a0, int a1, int b0, int b1) {
-            ia0 = a0;
-            ia1 = a1;
-            ib0 = b0;
-            ib1 = b1;
-        }
     };
     Section sections[3];
-    int sectionCount;
-    int i = 0;
-    for (int k = 1; k < 4; ++k)
-        if (vy[k] < vy[i]) i = k;
-    {
-        const int prev = (i + 3) & 3;
-        if (std::fabs(vy[i] - vy[prev]) <= kSameRow && vy[(i + 1) & 3] > vy[prev]) i = prev;
-    }
-    const int i1 = (i + 1) & 3, i2 = (i + 2) & 3, i3 = (i + 3) & 3;
-    if (std::fabs(vy[i] - vy[i1]) <= kSameRow) {
-        sectionCount = 1;
-        Section &s = sections[0];
-        s.y0 = RasterRound(vy[i]);
-        s.y1 = int64_t(RasterRound(vy[i2])) - 1;
-        if (vx[i] < vx[i1]) {
-            s.setEdges(i, i3, i1, i2);
-        } else {
-            s.setEdges(i1, i2, i, i3);
-        }
-    } else {
-        sectionCount = 3;
-        const bool leftIsI1 = vx[i1] < vx[i3];
-        Section &s0 = sections[0], &s1 = sections[1], &s2 = sections[2];
-        s0.y0 = stencilLower(glyphMode, vy[i]);
-        s2.y1 = int64_t(stencilUpper(glyphMode, vy[i2])) - 1;
-        s0.ia0 = s0.ib0 = i;
-        s2.ia1 = s2.ib1 = i2;
-        s0.ia1 = leftIsI1 ? i1 : i3;
-        s0.ib1 = leftIsI1 ? i3 : i1;
-        s2.ia0 = leftIsI1 ? i1 : i3;
-        s2.ib0 = leftIsI1 ? i3 : i1;
-        if (vy[i1] < vy[i3]) {
-            s1.y0 = stencilLower(glyphMode, vy[i1]);
-            s2.y0 = stencilUpper(glyphMode, vy[i3]);
-            if (leftIsI1) {
-                s1.setEdges(i1, i2, i, i3);
-            } else {
-                s1.setEdges(i, i3, i1, i2);
-            }
-        } else {
-            s1.y0 = stencilLower(glyphMode, vy[i3]);
-            s2.y0 = stencilUpper(glyphMode, vy[i1]);
-            if (leftIsI1) {
-                s1.setEdges(i, i1, i3, i2);
-            } else {
-                s1.setEdges(i3, i2, i, i1);
-            }
-        }
-        s0.y1 = s1.y0 - 1;
-        s1.y1 = s2.y0 - 1;
-    }
     for (int k = 0; k < sectionCount; ++k) {
-        Section &s = sections[k];
-        s.xa0 = vx[s.ia0];
-        s.ya0 = vy[s.ia0];
-        s.dxdya = (vx[s.ia1] - s.xa0) / (vy[s.ia1] - s.ya0);
-        s.xb0 = vx[s.ib0];
-        s.yb0 = vy[s.ib0];
-        s.dxdyb = (vx[s.ib1] - s.xb0) / (vy[s.ib1] - s.yb0);
-    }
-    if (sectionCount == 1 && sections[0].y0 == sections[0].y1) {
-        ++sections[0].y1;
-        clipResult = RasterClipRegion::rectPartial;
-    } else if (sectionCount == 3 && sections[0].y0 == sections[2].y1) {
-        ++sections[1].y1;
-        clipResult = RasterClipRegion::rectPartial;
+        const tavro::ParallelogramSection &p = split[k];
+        Section &e = sections[k];
+        e.y0 = p.y0;
+        e.y1 = p.y1;
+        e.xa0 = vx[p.a0];
+        e.ya0 = vy[p.a0];
+        e.dxdya = (vx[p.a1] - e.xa0) / (vy[p.a1] - e.ya0);
+        e.xb0 = vx[p.b0];
+        e.yb0 = vy[p.b0];
+        e.dxdyb = (vx[p.b1] - e.xb0) / (vy[p.b1] - e.yb0);
     }
 
     // What can be seen: rows and columns of the clip's box (the row clip

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 #include "support/Fixtures.h"
 #include "support/MutoolRender.h"
 #include "support/RasterTestSupport.h"

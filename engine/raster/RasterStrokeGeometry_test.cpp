@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
 #include "raster/RasterSpanScanner.h"
-#include "raster/RasterVectorPath.h"
 
 namespace {
 

@@ -14,19 +14,19 @@
 #include <thread>
 #include <vector>
 
-#include "content/font/BuiltinFontTables.h"
 #include "content/EngineConfig.h"
+#include "content/font/BuiltinFontTables.h"
 #include "content/font/GfxFont.h"
 #include "content/font/NameCodeHash.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
+#include "geometry/RasterVectorPath.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFTFont.h"
 #include "raster/RasterFontFile.h"
 #include "raster/RasterGlyphCache.h"
-#include "raster/RasterVectorPath.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/FontTestUtil.h"

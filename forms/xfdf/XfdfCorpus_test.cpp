@@ -36,7 +36,11 @@ TEST(XfdfCorpus, AnnotationsOfEveryFileReadBackAlike) {
     for (const std::string &path : files) {
         SCOPED_TRACE(path);
         std::unique_ptr<EditSession> session = OpenForEdit(path);
-        if (!session || !session->doc->isOk()) continue;
+        // A file that should open and does not is a fault, not a skip.
+        if (!session || !session->doc->isOk()) {
+            EXPECT_FALSE(CorpusFileShouldOpen(path)) << "does not open";
+            continue;
+        }
         PageAnnotEditor editor;
         editor.Attach(session->doc, session->editor.get());
         CXfdfData out;

@@ -329,6 +329,7 @@ void FontSeeds(const TempDir &work) {
         {"font_truetype", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", "nimbus.otf"},
         {"font_cff", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", "nimbus.cff"},
         {"font_cff", "/usr/share/fonts/opentype/urw-base35/D050000L.otf", "dingbats.cff"},
+        {"truetype_subset", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "dejavu.ttf"},
     };
     for (const Font &f : fonts) {
         const std::string out = work.file(f.name);
@@ -368,9 +369,20 @@ void DocumentSeeds() {
         const std::string name = form == PdfBuilder::XRefForm::Table    ? "table"
                                  : form == PdfBuilder::XRefForm::Stream ? "xref-stream"
                                                                         : "hybrid";
-        Seed("document", name, bytes);
-        Seed("xref", name, bytes);
+        // The writer and the resource readers take whole documents too.
+        for (const char *target : {"document", "xref", "writer", "resources"}) Seed(target, name, bytes);
     }
+    // Resources of each pre-parsed kind, by reference and direct.
+    PdfBuilder res;
+    res.addPageTree(1, "/CS0 cs 0.5 sc /GS0 gs /Sh0 sh /P0 scn 0 0 10 10 re f /Im0 Do");
+    res.addObject("<< /ColorSpace << /CS0 [/ICCBased 0 0 R] /CS1 [/Indexed /DeviceRGB 1 <000000FFFFFF>] "
+                  "/CS2 [/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C1 [0 0 0 1] /N 1 >>] >> "
+                  "/ExtGState << /GS0 << /CA 0.5 /ca 0.5 /BM /Multiply /SMask /None >> >> "
+                  "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 10 0] "
+                  "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> "
+                  "/Properties << /OC0 << /Type /OCG /Name (Layer) >> >> >>");
+    res.setTrailer("Root", "1 0 R");
+    Seed("resources", "kinds", res.build());
     PdfBuilder updated;
     updated.addPageTree(2, content);
     updated.setTrailer("Root", "1 0 R");

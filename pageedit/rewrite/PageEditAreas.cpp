@@ -39,12 +39,12 @@ void AppendCoordinate(std::string &out, double v) {
 
 }  // namespace
 
-std::unique_ptr<TPathList> UnionOfQuads(const std::vector<RedactQuad> &quads) {
+std::unique_ptr<TPathList> UnionOfQuads(const std::vector<TQuad> &quads) {
     std::unique_ptr<TPathList> result;
-    for (const RedactQuad &q : quads) {
+    for (const TQuad &q : quads) {
         auto list = std::make_unique<TPathList>();
-        list->MoveTo(q.x[0], q.y[0]);
-        for (int i = 1; i < 4; ++i) list->LineTo(q.x[i], q.y[i]);
+        list->MoveTo(q.p[0].x, q.p[0].y);
+        for (int i = 1; i < 4; ++i) list->LineTo(q.p[i].x, q.p[i].y);
         list->ClosePath();
         list->GetBounds();
         list->SplitSelfCrossings();
@@ -138,20 +138,20 @@ std::vector<TBox> CopyRects(std::vector<TBox> &rects) {
     return rects;
 }
 
-std::vector<RedactQuad> QuadsFromRects(std::vector<TBox> &rects) {
-    std::vector<RedactQuad> quads;
+std::vector<TQuad> QuadsFromRects(std::vector<TBox> &rects) {
+    std::vector<TQuad> quads;
     for (TBox &r : rects) {
         Normalize(r);
-        quads.emplace_back(r.x0, r.y0, r.x1, r.y0, r.x1, r.y1, r.x0, r.y1);
+        quads.push_back(ConvexQuad(r.x0, r.y0, r.x1, r.y0, r.x1, r.y1, r.x0, r.y1));
     }
     return quads;
 }
 
-std::vector<RedactQuad> QuadsFromPoints(const double *p, int count) {
-    std::vector<RedactQuad> quads;
+std::vector<TQuad> QuadsFromPoints(const double *p, int count) {
+    std::vector<TQuad> quads;
     for (int k = 0; k + 4 <= count; k += 4) {
         const double *q = p + 2 * k;
-        quads.emplace_back(q[4], q[5], q[6], q[7], q[2], q[3], q[0], q[1]);
+        quads.push_back(ConvexQuad(q[4], q[5], q[6], q[7], q[2], q[3], q[0], q[1]));
     }
     return quads;
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/TBox.h"
-#include "pageedit/rewrite/RedactQuad.h"
 #include "pageedit/rewrite/ScannedXObject.h"
 
 class CDocUpdateEditor;
@@ -60,7 +59,7 @@ public:
     // or, with clipOut, cut out of everything the page draws. 1 when the
     // page was processed; 0 when refused, or when the page's new content
     // or a touched image could not be written (failedPage names it).
-    int RedactAreas(int page, const std::vector<RedactQuad> &quads, int fillR, int fillG, int fillB, int clipOut,
+    int RedactAreas(int page, const std::vector<TQuad> &quads, int fillR, int fillG, int fillB, int clipOut,
                     int textOnly, int imageSelector);
     // count points, four per quad in QuadPoints order; clipped out.
     int RedactQuadPoints(int page, const double *points, int count, int clipOut, int textOnly);
@@ -71,6 +70,45 @@ public:
     int RedactMarkedAreas(int page);
     // The glyphs whose indices the set names taken out of the page.
     int RemovePageContentObjects(int page, const std::unordered_set<int32_t> *removalSet);
+
+    // --- placed objects and pen fields
+    // The XObject (object number) drawn on the page as a pen field, turned
+    // with the page's rotation and fitted, centred, into the rectangle (at
+    // its natural size when the rectangle has no width or height). 0 when
+    // it is no stream, has no size, or the page cannot take it.
+    int PlaceXObject(int objectNumber, int page, double x0, double y0, double x1, double y1);
+    // The names under which the page's XObject resources hold pen fields,
+    // in dictionary order.
+    std::vector<std::string> ListPenFields(int page);
+    // The pen field of that name (null: every one) out of the page's
+    // resources and the content that draws it; wrapFirst wraps the page's
+    // content streams into one first. 0 for a name the page does not hold
+    // or when the content does not change (then nothing changed).
+    int RemovePenFields(int page, const char *name, int wrapFirst);
+    // The image with its soft mask and stencil mask deleted; the caller has
+    // removed what names it.
+    int DeleteImageXObject(int objectNumber);
+
+    // --- pages between documents. Ranges are (first, last) pairs of
+    // 1-based page numbers, clamped to the source's pages.
+    // A page without content after page position (0 or less: first),
+    // with the boxes and rotation of its neighbour.
+    int InsertBlankPage(int position);
+    // The pages of the ranges, in order, as a new document at path.
+    int ExportPageRanges(const std::vector<int> &ranges, const char *path);
+    // The pages of the file (all, or those of the ranges) after page
+    // position.
+    int InsertPagesFromFile(int position, const char *path, const std::vector<int> *ranges);
+    // What lies in the areas (boxes, or path lists when pathLists is
+    // given) of one page, as a one-page document cropped to their bounds
+    // plus margin and saved compacted. 0, writing nothing, when the areas
+    // hold a Redact mark not yet applied.
+    int ExportPageAreas(int page, const std::vector<TBox> *boxes, const std::vector<TPathList *> *pathLists,
+                        const char *path, double margin);
+    // Page 1 cropped to the areas' bounds plus margin and its content
+    // clipped to the areas.
+    int CropFirstPageToRects(std::vector<TBox> &rects, double margin);
+    int CropFirstPageToPathLists(const std::vector<TPathList *> &lists, double margin);
 
     // The seven counters of one page, without changing anything.
     struct PageCounts {
@@ -98,9 +136,12 @@ private:
     // The editor's folder, or this process's private one.
     std::string tempFolder() const;
     int attachOwnDocument(EngineDocument *doc, XTavroIncrementalWriter *ownWriter);
+    // A session of its own on a new editor in this session's folder.
+    std::unique_ptr<CPageEditSession> privateSession() const;
+    int cropFirstPage(const TBox &bounds, const TPathList &area, double margin);
     // The device run shared by redaction and removal.
-    int rewritePage(int page, const std::vector<RedactQuad> *quads, const std::unordered_set<int32_t> *removalSet,
-                    int fillR, int fillG, int fillB, int clipOut, int textOnly, int imageSelector);
+    int rewritePage(int page, const std::vector<TQuad> *quads, const std::unordered_set<int32_t> *removalSet, int fillR,
+                    int fillG, int fillB, int clipOut, int textOnly, int imageSelector);
 
     EngineDocument *document = nullptr;
     XTavroWriter *writer = nullptr;
@@ -112,15 +153,23 @@ private:
     int failedPage = 0;
 };
 
+// The placement matrix (a b c d e f) of an XObject of natural size w0 by
+// h0 (an image's unit square stretched to it, or a form's box) turned by
+// the page's rotation (degrees) and fitted into rect; false without a
+// size.
+bool FitXObject(double w0, double h0, bool image, int rotation, const TBox &rect, double *m);
+// The pages (first, last) pairs name in order, clamped to 1..n.
+std::vector<int> PagesOfRanges(const std::vector<int> &ranges, int n);
+
 // --- shared area functions
-std::unique_ptr<TPathList> UnionOfQuads(const std::vector<RedactQuad> &quads);
+std::unique_ptr<TPathList> UnionOfQuads(const std::vector<TQuad> &quads);
 std::unique_ptr<TPathList> PathListFromRects(std::vector<TBox> &rects);
 std::unique_ptr<TPathList> UnionOfPathLists(const std::vector<TPathList *> &lists);
 void WritePathListOperators(std::string &out, const TPathList &list, int reversed);
 TBox BoundsOfRects(std::vector<TBox> &rects);
 std::vector<TBox> CopyRects(std::vector<TBox> &rects);
-std::vector<RedactQuad> QuadsFromRects(std::vector<TBox> &rects);
-std::vector<RedactQuad> QuadsFromPoints(const double *points, int count);
+std::vector<TQuad> QuadsFromRects(std::vector<TBox> &rects);
+std::vector<TQuad> QuadsFromPoints(const double *points, int count);
 
 // Registers the fonts and XObjects that a page's or form's resources name,
 // inherited resources and patterns' resources included.

@@ -138,10 +138,10 @@ TEST(PageEditSession, PathListOperators) {
     WritePathListOperators(out, list, 1);
     EXPECT_EQ(out, "0 0 m\n0 20.5 l\n10 20.5 l\n10 0 l\n0 0 l\nh\n");
     std::vector<TBox> rects = {TBox(5, 5, 1, 2)};
-    const std::vector<RedactQuad> quads = QuadsFromRects(rects);
+    const std::vector<TQuad> quads = QuadsFromRects(rects);
     EXPECT_DOUBLE_EQ(rects[0].x0, 1) << "normalised in place";
     ASSERT_EQ(quads.size(), 1u);
-    EXPECT_TRUE(quads[0].ContainsRect(TBox(1, 2, 5, 5)));
+    EXPECT_TRUE(QuadContains(quads[0], TBox(1, 2, 5, 5)));
 }
 
 // A page with a visible square and one in a layer that is off.

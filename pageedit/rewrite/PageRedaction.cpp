@@ -2,6 +2,7 @@
 // out what lies under the quads or what the removal set names, the image
 // samples under the quads are overwritten, and the areas are filled or cut
 // out of the page.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,13 @@
 #include "pageedit/rewrite/RedactImage.h"
 #include "pageedit/rewrite/RedactMarks.h"
 #include "pageedit/rewrite/StreamCopy.h"
+#include "pageedit/rewrite/StructureTexts.h"
 #include "pageedit/rewrite/XObjScanOutputDev.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/XTavroWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
+#include "writer/update/EditorPages.h"
 
 namespace {
 
@@ -118,9 +121,63 @@ bool GiveImageToPage(CDocUpdateEditor *editor, EngineDocument *doc, int page, Sc
     return true;
 }
 
+// Page-tree levels followed up from a page; deeper trees are damaged.
+constexpr int kMaxTreeDepth = 64;
+
+// The page-tree nodes above a page, nearest first.
+std::vector<ObjRef> Ancestors(XRefTable *xref, const PDFValue &pageDict) {
+    std::vector<ObjRef> out;
+    tavro::ScopedValue parent;
+    pageDict.dictGetRaw("Parent", &parent);
+    while (parent->isRef() && out.size() < size_t(kMaxTreeDepth)) {
+        const ObjRef ref = parent->getRef();
+        if (std::find(out.begin(), out.end(), ref) != out.end()) break;
+        out.push_back(ref);
+        tavro::ScopedValue node;
+        xref->fetch(ref.num, ref.gen, &node);
+        parent.get().clear();
+        if (node->isDict()) node->dictGetRaw("Parent", &parent);
+    }
+    return out;
+}
+
+// Once the page holds its resources itself, the Resources of the nodes
+// above it that no other page inherits go: they would keep what was
+// taken out of the page (the old forms and images) in the file.
+void DropUnneededInheritedResources(EngineDocument *doc, XTavroWriter *writer, int page) {
+    XRefTable *xref = doc->getXRef();
+    DocCatalog *catalog = doc->getCatalog();
+    const ObjRef *ref = catalog->getPageRef(page);
+    tavro::ScopedValue dict;
+    xref->fetch(ref->num, ref->gen, &dict);
+    if (!dict->isDict()) return;
+    std::vector<ObjRef> above = Ancestors(xref, dict.get());
+    std::vector<ObjRef> needed;
+    for (int p = 1; p <= doc->getPageCount() && !above.empty(); ++p) {
+        if (p == page) continue;
+        // A page that cannot be read might inherit them: nothing goes.
+        const ObjRef *other = tavro::LoadedPage(doc, p) ? catalog->getPageRef(p) : nullptr;
+        if (!other) return;
+        tavro::ScopedValue d, own;
+        xref->fetch(other->num, other->gen, &d);
+        if (!d->isDict()) continue;
+        d->dictGetResolved("Resources", &own);
+        if (own->isDict()) continue;
+        for (const ObjRef &n : Ancestors(xref, d.get())) needed.push_back(n);
+    }
+    for (const ObjRef &n : above) {
+        if (std::find(needed.begin(), needed.end(), n) != needed.end()) continue;
+        tavro::ScopedValue node;
+        xref->fetch(n.num, n.gen, &node);
+        if (!node->isDict() || !node->getDict()->hasKey("Resources")) continue;
+        XPDObj *edited = writer->EditObject(n.num, n.gen);
+        if (edited && edited->value.isDict()) edited->value.getDict()->remove("Resources");
+    }
+}
+
 }  // namespace
 
-int CPageEditSession::rewritePage(int page, const std::vector<RedactQuad> *quads,
+int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
                                   const std::unordered_set<int32_t> *removalSet, int fillR, int fillG, int fillB,
                                   int clipOut, int textOnly, int imageSelector) {
     failedPage = 0;
@@ -147,6 +204,12 @@ int CPageEditSession::rewritePage(int page, const std::vector<RedactQuad> *quads
     if (device.writeFailedPage) {
         failedPage = page;
         return 0;
+    }
+    if (device.madeResourcesOwn) DropUnneededInheritedResources(document, writer, page);
+    if (!device.lostMcids.empty()) {
+        tavro::ScopedValue dict;
+        xref->fetch(ref->num, ref->gen, &dict);
+        RemoveStructureTexts(writer, xref, dict.get(), device.lostMcids);
     }
     if (!quads) return 1;
     std::unique_ptr<TPathList> area = UnionOfQuads(*quads);
@@ -204,7 +267,7 @@ int CPageEditSession::rewritePage(int page, const std::vector<RedactQuad> *quads
     return imagesDone ? 1 : 0;
 }
 
-int CPageEditSession::RedactAreas(int page, const std::vector<RedactQuad> &quads, int fillR, int fillG, int fillB,
+int CPageEditSession::RedactAreas(int page, const std::vector<TQuad> &quads, int fillR, int fillG, int fillB,
                                   int clipOut, int textOnly, int imageSelector) {
     if (quads.empty()) return 0;
     return rewritePage(page, &quads, nullptr, fillR, fillG, fillB, clipOut, textOnly, imageSelector);
@@ -223,9 +286,9 @@ int CPageEditSession::RedactRegions(int page, std::vector<TBox> &rects, int fill
 
 int CPageEditSession::RedactMarkedAreas(int page) {
     if (!document || page < 1 || page > document->getPageCount()) return 0;
-    std::vector<RedactQuad> quads;
+    std::vector<TQuad> quads;
     for (const std::array<double, 8> &c : tavro::RedactMarkCorners(document, page))
-        quads.emplace_back(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+        quads.push_back(TQuad::Convex(c.data()));
     if (quads.empty()) return 0;
     return RedactAreas(page, quads, -1, -1, -1, 1, 0, 0);
 }

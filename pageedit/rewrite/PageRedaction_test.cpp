@@ -6,6 +6,7 @@
 #include "core/ImageSampleReader.h"
 #include "core/Stream.h"
 #include "document/DocCatalog.h"
+#include "document/DocPage.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "support/EditSession.h"
 #include "support/Fixtures.h"
@@ -142,6 +143,123 @@ TEST(PageRedaction, MarkedAreasAreCutOutOfThePage) {
     EXPECT_EQ(session.RedactMarkedAreas(2), 0) << "no such page";
 }
 
+// QuadPoints running round the quad (upper left, upper right, lower
+// right, lower left) are a bow tie in QuadPoints order: the whole quad is
+// cut out all the same.
+TEST(PageRedaction, ABowTieMarkCutsOutItsWholeQuad) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    Redacted r(RewriteTestDoc("1 0 0 rg 0 0 200 200 re f", "",
+                              {"<< /Type /Annot /Subtype /Redact /Rect [10 10 110 110] "
+                               "/QuadPoints [10 110 110 110 110 10 10 10] >>"},
+                              "", "/Annots [5 0 R]"));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    ASSERT_EQ(session.RedactMarkedAreas(1), 1);
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    RgbImage page;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &page, &error)) << error;
+    auto red = [&](int x, int y) {
+        const uint8_t *p = &page.pixels[(size_t(200 - y) * page.width + x) * 3];
+        return p[0] > 200 && p[1] < 60;
+    };
+    for (const auto &[x, y] : {std::pair{20, 60}, {100, 60}, {60, 20}, {60, 100}, {15, 15}, {105, 105}})
+        EXPECT_FALSE(red(x, y)) << x << "," << y;
+    EXPECT_TRUE(red(150, 150));
+}
+
+// The path points of a content stream: the numbers before each m, l and c.
+std::vector<std::pair<double, double>> PathPoints(const std::string &content) {
+    std::vector<std::pair<double, double>> points;
+    std::vector<double> numbers;
+    size_t at = 0;
+    while (at < content.size()) {
+        const size_t end = std::min(content.find_first_of(" \n", at), content.size());
+        const std::string word = content.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        char *stop = nullptr;
+        const double v = strtod(word.c_str(), &stop);
+        if (*stop == 0) {
+            numbers.push_back(v);
+            continue;
+        }
+        if (word == "m" || word == "l" || word == "c")
+            for (size_t k = 0; k + 1 < numbers.size(); k += 2) points.emplace_back(numbers[k], numbers[k + 1]);
+        numbers.clear();
+    }
+    return points;
+}
+
+// A filled triangle, a stroked line and a stroked curve run across the
+// area: what lies inside it goes, what lies outside is drawn as before.
+TEST(PageRedaction, DrawingsCrossingTheAreaAreCutAtIt) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    const std::string drawing = "0 0 1 rg 10 10 m 190 10 l 100 190 l h f 1 0 0 RG 4 w 0 100 m 200 100 l S "
+                                "0 0.6 0 RG 2 w 20 150 m 80 40 120 160 180 50 c S 0.5 g 30 30 20 20 re f";
+    Redacted r(RewriteTestDoc(drawing));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    std::vector<TBox> rects = {TBox(60, 60, 140, 140)};
+    ASSERT_EQ(session.RedactRegions(1, rects, 255, 255, 255, 0, 0), 1);
+    const std::string content = PageContentBytes(r.edit->doc, 1);
+    const auto points = PathPoints(content);
+    EXPECT_GT(points.size(), 10u);
+    for (const auto &[x, y] : points) {
+        // The white overlay's own outline lies on the area's edge.
+        EXPECT_FALSE(x > 60.001 && x < 139.999 && y > 60.001 && y < 139.999) << x << "," << y << "\n" << content;
+    }
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(out), "");
+    }
+    RgbImage before, after;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(r.path, 1, 72, &before, &error)) << error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &error)) << error;
+    ASSERT_EQ(before.width, after.width);
+    int changed = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const int py = 200 - y;
+            if (x >= 57 && x <= 143 && py >= 57 && py <= 143) continue;  // the area and its edge pixels
+            const size_t i = (size_t(y) * size_t(before.width) + size_t(x)) * 3;
+            for (int c = 0; c < 3; ++c) changed += std::abs(before.pixels[i + c] - after.pixels[i + c]) > 48 ? 1 : 0;
+        }
+    EXPECT_LE(changed, 20) << "drawn as before outside the area";
+    const uint8_t *inside = &after.pixels[(size_t(100) * after.width + 100) * 3];
+    EXPECT_GT(inside[0] + inside[1] + inside[2], 3 * 250) << "the area is white";
+}
+
+// The structure element behind redacted text loses its replacement texts;
+// the one behind untouched text keeps them.
+TEST(PageRedaction, StructureElementsOfRedactedTextLoseTheirTexts) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    Redacted r(RewriteTestDoc("/P << /MCID 0 >> BDC BT /F1 12 Tf 20 110 Td (Covered words) Tj ET EMC "
+                              "/P << /MCID 1 >> BDC BT /F1 12 Tf 20 20 Td (Open words) Tj ET EMC",
+                              "",
+                              {"<< /Type /StructTreeRoot /K [6 0 R 7 0 R] /ParentTree << /Nums [0 [6 0 R 7 0 R]] >> >>",
+                               "<< /Type /StructElem /S /P /P 5 0 R /Pg 3 0 R /K 0 /Alt (Secret alt) "
+                               "/ActualText (Secret text) /E (Secret expansion) >>",
+                               "<< /Type /StructElem /S /P /P 5 0 R /Pg 3 0 R /K 1 /Alt (Kept alt) >>"},
+                              "/StructTreeRoot 5 0 R", "/StructParents 0"));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    std::vector<TBox> rects = {TBox(10, 100, 190, 130)};
+    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(QpdfProblems(out), "");
+    const std::string qdf = Qdf(r.dir, out);
+    ASSERT_FALSE(qdf.empty());
+    EXPECT_EQ(qdf.find("Secret"), std::string::npos);
+    EXPECT_EQ(qdf.find("Covered"), std::string::npos);
+    EXPECT_NE(qdf.find("Kept alt"), std::string::npos);
+    EXPECT_NE(qdf.find("/MCID 0"), std::string::npos) << "the element keeps its content";
+}
+
 TEST(PageRedaction, QuadPointsCountsAndRemovedGlyphs) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 20 Td (ABC) Tj ET BT /F1 12 Tf 20 150 Td (Top) Tj ET"));
@@ -184,8 +302,44 @@ void PageImage(EditSession &s, int page, PDFValue *out) {
     const ObjRef *ref = s.doc->getCatalog()->getPageRef(page);
     s.xref()->fetch(ref->num, ref->gen, &dict);
     dict->dictGetResolved("Resources", &res);
+    if (!res->isDict()) s.doc->getCatalog()->getPage(page)->getResourceDict()->copyTo(&res);  // inherited
     res->dictGetResolved("XObject", &xobjects);
     xobjects->dictGetRaw("Im1", out);
+}
+
+// Both pages inherit their resources: page 1 takes its own, page 2 still
+// finds the image where it inherits it, with every sample.
+TEST(PageRedaction, InheritedResourcesStayForThePagesThatInheritThem) {
+    std::string samples;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 20; ++x) samples.push_back(char(30 + x));
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /XObject << /Im1 5 0 R >> >> >>");
+    for (int p = 0; p < 2; ++p)
+        b.addObjectAt(3 + p, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>");
+    b.addStreamAt(5, 0,
+                  "/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  samples);
+    b.addStreamAt(6, 0, "", "q 200 0 0 40 0 0 cm /Im1 Do Q");
+    b.setTrailer("Root", "1 0 R");
+    Redacted r(b.build());
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    std::vector<TBox> rects = {TBox(100, 0, 200, 40)};
+    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
+    ScopedValue first, second;
+    PageImage(*r.edit, 1, &first);
+    PageImage(*r.edit, 2, &second);
+    const std::vector<int> kept = FirstRow(*r.edit, second.get()), changed = FirstRow(*r.edit, first.get());
+    ASSERT_EQ(kept.size(), 20u);
+    ASSERT_EQ(changed.size(), 20u);
+    EXPECT_EQ(kept[15], 45);
+    EXPECT_EQ(changed[15], 255);
+    if (!HaveTool("qpdf")) return;
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(QpdfProblems(out), "");
 }
 
 // Page 2 shows the same image: it keeps every sample.

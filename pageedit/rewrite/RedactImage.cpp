@@ -33,13 +33,13 @@ int32_t PixelCoordinate(double v) {
 
 }  // namespace
 
-std::vector<TriangleSpanner> QuadTriangles(const std::vector<RedactQuad> &quads, int width, int height) {
+std::vector<TriangleSpanner> QuadTriangles(const std::vector<TQuad> &quads, int width, int height) {
     std::vector<TriangleSpanner> out;
-    for (const RedactQuad &q : quads) {
+    for (const TQuad &q : quads) {
         int32_t px[4], py[4];
         for (int i = 0; i < 4; ++i) {
-            px[i] = PixelCoordinate(q.x[i] * width + 0.5);
-            py[i] = PixelCoordinate((1 - q.y[i]) * height + 0.5);
+            px[i] = PixelCoordinate(q.p[i].x * width + 0.5);
+            py[i] = PixelCoordinate((1 - q.p[i].y) * height + 0.5);
         }
         TriangleSpanner a, b;
         a.Init(px[0], py[0], px[1], py[1], px[2], py[2]);
@@ -50,7 +50,7 @@ std::vector<TriangleSpanner> QuadTriangles(const std::vector<RedactQuad> &quads,
     return out;
 }
 
-CoveredSamples::CoveredSamples(const std::vector<RedactQuad> &quads, const TBox &visible, int widthA, int heightA)
+CoveredSamples::CoveredSamples(const std::vector<TQuad> &quads, const TBox &visible, int widthA, int heightA)
     : triangles(QuadTriangles(quads, widthA, heightA)), width(widthA), height(heightA) {
     rowBottom = height;
     colRight = width;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pageedit/rewrite/RedactQuad.h"
+#include "pageedit/rewrite/QuadBox.h"
 #include "pageedit/span/TriangleSpanner.h"
 
 class CDocUpdateEditor;
@@ -18,7 +18,7 @@ namespace tavro {
 // top), from quads and a visible box in its unit square.
 class CoveredSamples {
 public:
-    CoveredSamples(const std::vector<RedactQuad> &quads, const TBox &visible, int width, int height);
+    CoveredSamples(const std::vector<TQuad> &quads, const TBox &visible, int width, int height);
     // Calls fill(first, end) for each covered run of row r (runs may
     // overlap).
     template <class F>
@@ -34,7 +34,7 @@ private:
 
 // Two triangles per quad in the pixel grid of a width x height image (the
 // quads in its unit square).
-std::vector<TriangleSpanner> QuadTriangles(const std::vector<RedactQuad> &quads, int width, int height);
+std::vector<TriangleSpanner> QuadTriangles(const std::vector<TQuad> &quads, int width, int height);
 
 template <class F>
 void CoveredSamples::forRow(int r, F fill) const {

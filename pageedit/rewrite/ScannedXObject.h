@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/TBox.h"
-#include "pageedit/rewrite/RedactQuad.h"
+#include "pageedit/rewrite/QuadBox.h"
 
 class ImageColorLookup;
 
@@ -26,8 +26,8 @@ struct ScannedXObject {
     int useCount = 0;
     int flag;  // 1 for an image
     int usedAreaCount = 0;
-    TBox usedBox{0, 0, 1, 1};       // unit image space
-    std::vector<RedactQuad> quads;  // unit image space
+    TBox usedBox{0, 0, 1, 1};  // unit image space
+    std::vector<TQuad> quads;  // unit image space
     ImageColorLookup *colorLookup = nullptr;
     ImageColorLookup *maskColorLookup = nullptr;
 };

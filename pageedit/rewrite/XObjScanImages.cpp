@@ -57,10 +57,10 @@ void XObjScanOutputDev::recordImageQuads(ScannedXObject *record, GfxDrawState *s
     double inv[6];
     if (redactionQuads.empty() || !InvertMatrix(state->getCTM(), inv)) return;
     const TBox dev = UnitSquareDeviceBox(state);
-    for (const RedactQuad &q : redactionQuads) {
-        if (!BoxesTouch(q.bounds, dev)) continue;
-        RedactQuad unit = q.Transformed(inv);
-        if (unit.Overlaps(TBox(0, 0, 1, 1))) record->quads.push_back(unit);
+    for (const TQuad &q : redactionQuads) {
+        if (!BoxesTouch(QuadBounds(q), dev)) continue;
+        const TQuad unit = q.Transformed(inv);
+        if (QuadOverlaps(unit, TBox(0, 0, 1, 1))) record->quads.push_back(unit);
     }
 }
 
@@ -123,11 +123,11 @@ void XObjScanOutputDev::writeInlineImage(GfxDrawState *state, PDFValue *stream, 
     double inv[6];
     if (!textOnly && !redactionQuads.empty() && InvertMatrix(state->getCTM(), inv)) {
         const TBox dev = UnitSquareDeviceBox(state);
-        std::vector<RedactQuad> unitQuads;
-        for (const RedactQuad &q : redactionQuads) {
-            if (!BoxesTouch(q.bounds, dev)) continue;
-            const RedactQuad unit = q.Transformed(inv);
-            if (unit.Overlaps(TBox(0, 0, 1, 1))) unitQuads.push_back(unit);
+        std::vector<TQuad> unitQuads;
+        for (const TQuad &q : redactionQuads) {
+            if (!BoxesTouch(QuadBounds(q), dev)) continue;
+            const TQuad unit = q.Transformed(inv);
+            if (QuadOverlaps(unit, TBox(0, 0, 1, 1))) unitQuads.push_back(unit);
         }
         triangles = tavro::QuadTriangles(unitQuads, width, height);
     }

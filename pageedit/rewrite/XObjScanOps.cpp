@@ -3,12 +3,20 @@
 // painting operators write the path they paint, text-state operators note
 // what must be written before the next kept glyph, and the save groups and
 // marked content keep the rewritten content balanced and tidy.
+#include <algorithm>
 #include <cstring>
 
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
 #include "core/EngineError.h"
+#include "pageedit/rewrite/PathCut.h"
 #include "pageedit/rewrite/XObjScanOutputDev.h"
+
+#include <cstring>
+
+#include "content/GfxDrawState.h"
+#include "content/GfxPathData.h"
+#include "pageedit/rewrite/PathCut.h"
 
 int XObjScanOutputDev::opConsume(GfxDrawState *, PDFValue *, int) { return 1; }
 
@@ -33,11 +41,66 @@ int XObjScanOutputDev::paintWithPath(GfxDrawState *state, bool skipLonePoints, i
         }
         return 1;
     }
-    if (!writeCurrentPath(state, skipLonePoints, kind)) return 1;
+    if (!pathVisible(state, kind)) return 1;
+    if (cutPathByQuads(state, op)) return 1;
+    emitPath(state, skipLonePoints);
     out += op;
     out += '\n';
     countPaint();
     return 1;
+}
+
+bool XObjScanOutputDev::cutPathByQuads(GfxDrawState *state, const char *op) {
+    if (redactionQuads.empty() || patternDepth > 0 || measureOnly || !rewriting) return false;
+    double inv[6];
+    if (!InvertMatrix(state->getCTM(), inv)) return false;
+    GfxPathData *path = state->getPath();
+    double x0, y0, x1, y1;
+    path->getBBox(&x0, &y0, &x1, &y1);
+    // The quads that meet the path, in its own space.
+    std::vector<TQuad> quads;
+    for (const TQuad &q : redactionQuads) {
+        TQuad user = q.Transformed(inv);
+        if (QuadOverlaps(user, TBox(x0, y0, x1, y1))) quads.push_back(user);
+    }
+    if (quads.empty()) return false;
+    std::vector<CutLoop> loops = FlattenedSubpaths(*path);
+    if (!LinesEnterQuads(loops, quads)) {
+        // A fill around an area has no point in it: the overlay covers
+        // it as it is, and the outlines stay closed as a fill takes them.
+        bool fillEnters = false;
+        if (strpbrk(op, "fFbB")) {
+            std::vector<CutLoop> closed = loops;
+            for (CutLoop &l : closed) l.closed = true;
+            fillEnters = LinesEnterQuads(closed, quads);
+        }
+        if (!fillEnters) return false;
+    }
+    std::string &out = level().out;
+    const bool evenOdd = strchr(op, '*') != nullptr;
+    const bool closes = op[0] == 's' || op[0] == 'b';
+    if (strpbrk(op, "fFbB")) {
+        std::vector<CutLoop> fill = loops;
+        for (CutLoop &l : fill) l.closed = true;
+        // Too many pieces: the drawing goes rather than stay under the area.
+        if (FillMinusQuads(fill, quads) && !fill.empty()) {
+            WriteCutLoops(out, fill);
+            out += evenOdd ? "f*\n" : "f\n";
+        }
+    }
+    if (strpbrk(op, "sSbB")) {
+        std::vector<CutLoop> lines = loops;
+        if (closes)
+            for (CutLoop &l : lines) l.closed = true;
+        const std::vector<CutLoop> pieces = LinesMinusQuads(lines, quads);
+        if (!pieces.empty()) {
+            WriteCutLoops(out, pieces);
+            out += "S\n";
+        }
+    }
+    dropObject();
+    countPaint();
+    return true;
 }
 
 int XObjScanOutputDev::opFillStroke(GfxDrawState *s, PDFValue *, int) { return paintWithPath(s, true, 1, "B"); }
@@ -292,6 +355,37 @@ int XObjScanOutputDev::opBeginMarkedContent(GfxDrawState *, PDFValue *args, int 
     MarkedContentRecord r;
     r.kind = kind;
     r.linePos = int(l.out.size());
+    if (spanAudit && bdc && args[1].isDict() && formStack.size() == 1) {
+        tavro::ScopedValue mcid;
+        args[1].dictGetRaw("MCID", &mcid);
+        if (mcid->isInt() && mcid->getInt() >= 0) r.mcid = mcid->getInt();
+    }
+    if (spanAudit && bdc && args[1].isDict()) {
+        // The same properties without their replacement texts, for when
+        // glyphs they stand for are taken out.
+        static const char *const kReplacementKeys[] = {"ActualText", "Alt", "E"};
+        PDFDict *props = args[1].getDict();
+        PDFValue kept[2];
+        args[0].copyTo(&kept[0]);
+        kept[1].initDict(props->getXRef());
+        for (int i = 0; i < props->getLength(); ++i) {
+            const char *key = props->getKey(i);
+            bool replacement = false;
+            for (const char *k : kReplacementKeys) replacement = replacement || strcmp(key, k) == 0;
+            if (replacement) {
+                r.replacement = true;
+                continue;
+            }
+            PDFValue v;
+            kept[1].getDict()->set(key, *props->getValueAt(i).copyTo(&v));
+        }
+        if (r.replacement) {
+            r.strippedEmpty = kept[1].getDict()->getLength() == 0;
+            r.strippedLine = operandText(kept, 2) + "BDC";
+        }
+        kept[0].clear();
+        kept[1].clear();
+    }
     markStack.push_back(r);
     if (commentOutOptionalContent && kind == markOptionalContent) {
         l.out += '%';
@@ -315,12 +409,22 @@ int XObjScanOutputDev::opEndMarkedContent(GfxDrawState *, PDFValue *, int) {
         l.out += '%';
         return 0;
     }
+    if (spanAudit && r.mcid >= 0 && r.hiddenGlyphs > 0) lostMcids.push_back(r.mcid);
     if (dropStructureMarks && r.kind == markStructure) return 1;
-    if (spanAudit && r.kind == markActualTextSpan && (r.hiddenGlyphs > 0 || r.shownGlyphs == 0)) {
-        // The replacement text no longer matches what is shown.
-        for (size_t i = size_t(r.linePos); i < l.out.size() && l.out[i] != '\n'; ++i) l.out[i] = '%';
-        l.out += '%';
-        return 0;
+    const bool lost = r.hiddenGlyphs > 0 || (r.kind == markActualTextSpan && r.shownGlyphs == 0);
+    if (spanAudit && r.replacement && lost && size_t(r.linePos) < l.out.size()) {
+        // The replacement text no longer matches what is shown: a span
+        // that is nothing else goes, other marked content stays without it.
+        // The line keeps its length (blanks fill it), so that positions
+        // recorded after it stay right.
+        const size_t end = std::min(l.out.find('\n', size_t(r.linePos)), l.out.size());
+        const size_t length = end - size_t(r.linePos);
+        if ((r.kind == markActualTextSpan && r.strippedEmpty) || r.strippedLine.size() > length) {
+            for (size_t i = size_t(r.linePos); i < end; ++i) l.out[i] = '%';
+            l.out += '%';
+            return 0;
+        }
+        l.out.replace(size_t(r.linePos), length, r.strippedLine + std::string(length - r.strippedLine.size(), ' '));
     }
     if (g && g->markBalance < 0) ++g->pendingEmc;
     return 0;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "content/GfxDrawState.h"
-#include "content/font/GfxFont.h"
 #include "content/GfxPathData.h"
+#include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
@@ -115,7 +115,7 @@ void XObjScanOutputDev::setKeepAreas(const std::vector<TPathList *> &areas) {
 
 void XObjScanOutputDev::setKeepBoxes(std::vector<TBox> boxes) { keepBoxes = std::move(boxes); }
 
-void XObjScanOutputDev::setRedactionQuads(std::vector<RedactQuad> quads) { redactionQuads = std::move(quads); }
+void XObjScanOutputDev::setRedactionQuads(std::vector<TQuad> quads) { redactionQuads = std::move(quads); }
 
 void XObjScanOutputDev::setRemovalSet(const std::unordered_set<int32_t> *set) {
     if (!set) {
@@ -238,17 +238,19 @@ int XObjScanOutputDev::traceOperator(GfxDrawState *state, const char *op, PDFVal
     return 0;
 }
 
-void XObjScanOutputDev::writeOperands(PDFValue *args, int argCount) {
-    if (argCount <= 0) return;
+std::string XObjScanOutputDev::operandText(PDFValue *args, int argCount) const {
+    if (argCount <= 0) return "";
     XBuffer scratch;
     scratch.InitMemory(256, 4096);
     XPDObj serializer;
     serializer.document = document;
     for (int i = 0; i < argCount; ++i) serializer.WriteValue(&scratch, args[i], i > 0);
     scratch.PutData(" ", 1);
-    if (scratch.getStatus() == 0)
-        level().out.append(reinterpret_cast<const char *>(scratch.getData()), size_t(scratch.getLength()));
+    if (scratch.getStatus() != 0) return "";
+    return std::string(reinterpret_cast<const char *>(scratch.getData()), size_t(scratch.getLength()));
 }
+
+void XObjScanOutputDev::writeOperands(PDFValue *args, int argCount) { level().out += operandText(args, argCount); }
 
 void XObjScanOutputDev::countPaint() {
     if (SaveGroupRecord *g = level().currentSave()) ++g->paintCount;
@@ -448,7 +450,6 @@ void XObjScanOutputDev::showString(GfxDrawState *state, DynString *s) {
         const double cx0 = tm[0] * bx0 + tm[2] * by0 + tm[4], cy0 = tm[1] * bx0 + tm[3] * by0 + tm[5];
         const double cx1 = tm[0] * bx1 + tm[2] * by1 + tm[4], cy1 = tm[1] * bx1 + tm[3] * by1 + tm[5];
         const bool kept = isObjectVisible(cx0, cy0, cx1, cy1, 3, nullptr, state, nullptr);
-        MarkedContentRecord *mark = markStack.empty() ? nullptr : &markStack.back();
         if (!measureOnly && !rewriting && kept) useFont(state);
         if (write && kept) {
             std::string &out = level().out;
@@ -466,13 +467,16 @@ void XObjScanOutputDev::showString(GfxDrawState *state, DynString *s) {
                 lastRunX = x;
                 lastRunY = y;
             }
-            if (spanAudit && mark && mark->kind == markActualTextSpan) ++mark->shownGlyphs;
+            if (spanAudit)
+                for (MarkedContentRecord &m : markStack) m.shownGlyphs += m.replacement || m.mcid >= 0 ? 1 : 0;
         } else if (write) {
             if (stringOpen) {
                 closeTextRun();
                 countPaint();
             }
-            if (spanAudit && mark && mark->kind == markActualTextSpan) ++mark->hiddenGlyphs;
+            // Every replacement text around the glyph no longer matches.
+            if (spanAudit)
+                for (MarkedContentRecord &m : markStack) m.hiddenGlyphs += m.replacement || m.mcid >= 0 ? 1 : 0;
         }
         x += ax;
         y += ay;
@@ -512,7 +516,7 @@ void XObjScanOutputDev::beginPage(int pageNum, GfxDrawState *state) {
         }
     }
     const double *ctm = state->getCTM();
-    for (RedactQuad &q : redactionQuads) q = q.Transformed(ctm);
+    for (TQuad &q : redactionQuads) q = q.Transformed(ctm);
     for (TBox &b : keepBoxes) b = TransformBox(b, ctm);
     if (keepPolygon) buildAreaMask(state);
 }
@@ -667,7 +671,24 @@ void XObjScanOutputDev::storePageContent() {
     obj->SetValue(*value.initStream(stream));
     PDFValue contents;
     dict->set("Contents", *contents.initXPDObj(obj));
-    pruneResources(&editedDict->value);
+    DocPage *page = document->getCatalog()->getPage(pageNumber);
+    tavro::ScopedValue own;
+    dict->getResolved("Resources", &own);
+    if (!own->isDict() && page && page->getResourceDict()) {
+        // Inherited resources become the page's own, so that the forms
+        // rewritten for it are named where it looks them up and the old
+        // ones no longer are.
+        PDFValue copy;
+        updateEditor->CopyValue(*page->getResourceDict(), &copy, nullptr);
+        dict->set("Resources", copy);
+        madeResourcesOwn = 1;
+    }
+    if (pruneResources(&editedDict->value) > 0 && page) {
+        // What is drawn next, and what later edits copy, are these.
+        tavro::ScopedValue now;
+        dict->getResolved("Resources", &now);
+        if (now->isDict()) page->setResources(&now.get());
+    }
 }
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/TBox.h"
-#include "pageedit/rewrite/RedactQuad.h"
+#include "pageedit/rewrite/QuadBox.h"
 #include "pageedit/rewrite/ScannedXObject.h"
 #include "raster/OutputDev.h"
 
@@ -53,6 +53,13 @@ struct MarkedContentRecord {
     int hiddenGlyphs = 0;
     int shownGlyphs = 0;
     int linePos = 0;
+    // The inline properties carry a replacement text (ActualText, Alt or
+    // E); strippedLine is the operator line without them.
+    bool replacement = false;
+    bool strippedEmpty = false;
+    // The marked-content identifier of page content, -1 without one.
+    int mcid = -1;
+    std::string strippedLine;
 };
 
 struct RewriteFormState {
@@ -85,7 +92,7 @@ public:
     // Areas to keep (page space); their union becomes the keep mask.
     void setKeepAreas(const std::vector<TPathList *> &areas);
     void setKeepBoxes(std::vector<TBox> boxes);
-    void setRedactionQuads(std::vector<RedactQuad> quads);
+    void setRedactionQuads(std::vector<TQuad> quads);
     // Glyph indices (string bytes shown before the glyph) to remove.
     void setRemovalSet(const std::unordered_set<int32_t> *set);
 
@@ -145,6 +152,11 @@ public:
     // Set when a page's new content or a changed form could not be written
     // (the old content stays); the page number of the first such failure.
     int writeFailedPage = 0;
+    // The marked-content identifiers of the page whose content lost glyphs:
+    // the structure elements behind them lose their replacement texts.
+    std::vector<int> lostMcids;
+    // The page's inherited resources became its own.
+    int madeResourcesOwn = 0;
 
     // The operator table's handlers (answer 0: write the operator back).
     using Handler = int (XObjScanOutputDev::*)(GfxDrawState *, PDFValue *, int);
@@ -181,10 +193,16 @@ public:
 private:
     // Path painting shared by the handlers; kind 0 fill, 1 stroke, 2 clip.
     int paintWithPath(GfxDrawState *state, bool skipLonePoints, int kind, const char *op);
+    // A path running into redaction quads written without what lies in
+    // them (its fill less the quads, its stroke's pieces outside them);
+    // false when it does not run into one.
+    bool cutPathByQuads(GfxDrawState *state, const char *op);
     bool writeCurrentPath(GfxDrawState *state, bool skipLonePoints, int kind);
     bool pathVisible(GfxDrawState *state, int kind);
     void emitPath(GfxDrawState *state, bool skipLonePoints);
     void writeOperands(PDFValue *args, int argCount);
+    // The operands as content text, each followed by a blank.
+    std::string operandText(PDFValue *args, int argCount) const;
     void closeTextRun();
     // BT and the text state still to be written before a kept glyph.
     void writeTextState(GfxDrawState *state);
@@ -214,7 +232,7 @@ private:
     ScannedXObjectTable *xobjectUse;
     ScannedXObjectTable *fontUse;
     std::vector<TBox> keepBoxes;
-    std::vector<RedactQuad> redactionQuads;
+    std::vector<TQuad> redactionQuads;
     std::unique_ptr<TPathList> keepPolygon;
     std::vector<uint8_t> areaMask;  // one byte per pixel, 0 inside, 255 outside
     int maskWidth = 0, maskHeight = 0;

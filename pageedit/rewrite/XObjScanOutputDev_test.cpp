@@ -23,7 +23,7 @@ struct DeviceFlags {
     int spanAudit = 0;
     int commentOutOptionalContent = 0;
     std::unordered_set<int32_t> removal;
-    std::vector<RedactQuad> quads;
+    std::vector<TQuad> quads;
 };
 
 // Page 1 of the document rewritten by the device alone; the new content.
@@ -170,6 +170,19 @@ TEST(XObjScanOutputDev, MarkedContent) {
     audit.removal = {0};
     EXPECT_EQ(Rewrite(RewriteTestDoc(span), audit),
               "%%%%%%%%%%%%%%%%%%%%%%%%%%%%\nBT\n/F1 10 Tf\n5.56 0 Td (b)Tj\nET\n%EMC\n");
+    // Other marked content keeps its tag and MCID and loses Alt, E and
+    // ActualText, also for a glyph lost inside a nested mark.
+    const char *figure = "/P << /MCID 3 /Alt (secret) /E (x) >> BDC /Span << /Lang (en) >> BDC "
+                         "BT /F1 10 Tf (ab) Tj ET EMC EMC";
+    const std::string tagged = RewriteTestDoc(figure, "", {}, "/StructTreeRoot << /Type /StructTreeRoot >>");
+    const std::string written = Rewrite(tagged, audit);
+    EXPECT_EQ(written.find("secret"), std::string::npos) << written;
+    EXPECT_EQ(written.find("/E"), std::string::npos) << written;
+    EXPECT_NE(written.find("/P<</MCID 3>> BDC"), std::string::npos) << written;
+    EXPECT_NE(written.find("/Span<</Lang(en)>> BDC"), std::string::npos) << written;
+    audit.removal.clear();
+    const std::string whole = Rewrite(tagged, audit);
+    EXPECT_NE(whole.find("/Alt(secret)"), std::string::npos) << "nothing lost: " << whole;
 }
 
 TEST(XObjScanOutputDev, UnbalancedEmcWarnsOnce) {

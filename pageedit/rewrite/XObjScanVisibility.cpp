@@ -200,13 +200,13 @@ bool XObjScanOutputDev::isObjectVisible(double x0, double y0, double x1, double 
         if (kind == 3) {
             const double qw = (dev.x1 - dev.x0) / 4, qh = (dev.y1 - dev.y0) / 4;
             const TBox centre(dev.x0 + qw, dev.y0 + qh, dev.x1 - qw, dev.y1 - qh);
-            for (const RedactQuad &q : redactionQuads)
-                if (q.Overlaps(centre)) return drop();
+            for (const TQuad &q : redactionQuads)
+                if (QuadOverlaps(q, centre)) return drop();
             return true;
         }
         bool imageStays = false;
         if (kind == 2 && imageSelector == 0) {
-            for (const RedactQuad &q : redactionQuads) imageStays = imageStays || BoxesOverlap(dev, q.bounds);
+            for (const TQuad &q : redactionQuads) imageStays = imageStays || BoxesOverlap(dev, QuadBounds(q));
             if (imageStays) return true;
         }
         TBox cut = dev;
@@ -216,8 +216,8 @@ bool XObjScanOutputDev::isObjectVisible(double x0, double y0, double x1, double 
             cut.x1 = std::fmin(cut.x1, state->clipXMax);
             cut.y1 = std::fmin(cut.y1, state->clipYMax);
         }
-        for (const RedactQuad &q : redactionQuads)
-            if (q.ContainsRect(cut)) return drop();
+        for (const TQuad &q : redactionQuads)
+            if (QuadContains(q, cut)) return drop();
         return true;
     }
     if (!clipTest && !measureOnly) return true;

@@ -5,11 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "raster/RasterClipRegion.h"
-#include "raster/RasterCore.h"
-#include "raster/RasterDrawParams.h"
-#include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
+#include "geometry/RasterVectorPath.h"
+#include "geometry/StrokeOutline.h"
 
 namespace plat {
 
@@ -76,25 +73,28 @@ Status BuildStrokeOutline(const std::vector<PointF> &points, const std::vector<u
     const double width = std::fabs(pen.GetWidth()) * widthScale;
     const double reach = StrokeReach(pen) * widthScale + kCullMargin;
 
-    // A one-pixel raster whose clip is replaced by the path's reach: the
-    // outline is cut against the clip, and nothing of it may be lost.
-    RasterPixmap pixel(1, 1, 1, tavro::kRasterMono8, false, true);
-    RasterCore core(&pixel, 0, static_cast<const RasterHalftoneParams *>(nullptr), nullptr, nullptr);
-    RasterDrawParams *st = core.getState();
-    if (st->clip->level == 0) delete st->clip->paths;
-    delete st->clip;
-    st->clip = new RasterClipRegion(0, x0 - reach, y0 - reach, x1 + reach, y1 + reach);
-    st->lineCap = RasterCap(pen);
-    st->lineJoin = RasterJoin(pen);
-    st->miterLimit = pen.GetMiterLimit();
-    st->flatness = flatness > 0 ? flatness : 0.25;
+    // The area is the path's box grown by its reach: the outline is cut
+    // against it, and nothing of it may be lost.
+    tavro::StrokeArea area;
+    area.xMin = x0 - reach, area.yMin = y0 - reach, area.xMax = x1 + reach, area.yMax = y1 + reach;
+    area.pixelXMin = int(std::floor(area.xMin)), area.pixelYMin = int(std::floor(area.yMin));
+    area.pixelXMax = int(std::ceil(area.xMax)) - 1, area.pixelYMax = int(std::ceil(area.yMax)) - 1;
+    constexpr double kIdentity[6] = {1, 0, 0, 1, 0, 0};  // device coordinates in and out
+    tavro::StrokeStyle style;
+    style.matrix = kIdentity;
+    style.lineCap = RasterCap(pen);
+    style.lineJoin = RasterJoin(pen);
+    style.miterLimit = pen.GetMiterLimit();
+    style.flatness = flatness > 0 ? flatness : 0.25;
+    std::vector<double> lengths;
     if (Dashed(pen)) {
-        const std::vector<float> &dashes = pen.GetDashArray();
-        std::vector<double> lengths;
-        for (float d : dashes) lengths.push_back(double(d) * width);
-        core.setLineDash(double(pen.GetDashOffset()) * width, lengths.data(), int(lengths.size()));
+        for (float d : pen.GetDashArray()) lengths.push_back(double(d) * width);
+        style.dashArray = lengths.data();
+        style.dashCount = int(lengths.size());
+        style.dashPhase = double(pen.GetDashOffset()) * width;
     }
-    std::unique_ptr<RasterVectorPath> outline(core.buildStrokeOutline(&path, width));
+    tavro::CurveScratch scratch;
+    std::unique_ptr<RasterVectorPath> outline(tavro::StrokeOutline(&path, width, style, area, scratch));
     outPoints->clear();
     outTypes->clear();
     int curveLeft = 0;  // points still to come of the Bezier under way

@@ -17,6 +17,12 @@ namespace tavro::test {
 
 class BookOnWindow {
 public:
+    BookOnWindow() = default;
+    // The book goes before the pixels it was lent and the window it posts to.
+    ~BookOnWindow() { book.reset(); }
+    BookOnWindow(const BookOnWindow &) = delete;
+    BookOnWindow &operator=(const BookOnWindow &) = delete;
+
     // Opens the bytes (file name in dir) in a book named name, in the view
     // mode and zoom, on a window of the given size; false when it did not open.
     bool Open(TempDir &dir, const std::string &bytes, int mode, int zoom, int width = 1000, int height = 800,

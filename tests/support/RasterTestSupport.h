@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/RasterVectorPath.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterPixmap.h"
-#include "raster/RasterVectorPath.h"
 
 namespace tavro {
 

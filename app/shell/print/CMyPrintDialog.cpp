@@ -240,7 +240,7 @@ void CMyPrintDialog::OnPrinterChanged(int index) {
     m_properties->setEnabled(!m_pdfEntry);
     // The paper follows page 1.
     tavro::PaperOrientation o{false, false, p.paper.widthPt, p.paper.heightPt};
-    if (m_book) tavro::AdjustPrintOrientation(*m_book, &o);
+    if (m_book) m_book->AdjustPrintOrientation(&o);
     m_landscape = o.landscape;
     UpdatePrinterCaps();
 }

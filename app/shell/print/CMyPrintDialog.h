@@ -10,6 +10,7 @@
 #include "book/PrintPageRanges.h"
 #include "print/PrintDialogModel.h"
 #include "ui/core/PrinterBackend.h"
+#include "view/ViewPrinting.h"
 
 class CPDFBook;
 class CPrintPreviewCtrl;
@@ -22,22 +23,7 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 
-// What the dialog chose, for the print loop.
-struct PrintChoice {
-    plat::PrinterInfo printer;
-    bool isPdfFile = false;  // the entry of our own
-    bool printToFile = false;
-    int rangeMode = 0;  // 0 all, 1 current page, 2 the ranges
-    PageRangeList pageRanges;
-    int pagesToPrint = 0;
-    bool fit = true, rotate = true, markups = true, asImage = false;
-    int asImageDpi = 600;
-    int copies = 1;
-    bool collate = false;
-    int duplex = plat::DuplexNone;
-    bool landscape = false;
-    plat::PrintPaper paper;  // portrait
-};
+using tavro::PrintChoice;
 
 class CMyPrintDialog : public QDialog {
 public:

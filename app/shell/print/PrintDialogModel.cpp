@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "book/CMyPDF.h"
-#include "book/CPDFBook.h"
 #include "book/ViewerSettings.h"
 #include "shell/ShellStrings.h"
 #include "ui/core/IniFile.h"
@@ -145,24 +143,6 @@ unsigned PrinterStateBits(int state) {
     if (state & plat::PrinterAborted) bits |= kPausedBit;
     if (state & plat::PrinterError) bits |= kErrorBit;
     return bits;
-}
-
-bool OrientPaperToFirstPage(double pageWidth, double pageHeight, int pageRotate, PaperOrientation *paper) {
-    if (pageRotate % 180 != 0) std::swap(pageWidth, pageHeight);
-    bool paperLandscape = paper->landscape;
-    if (paper->userSize)
-        paperLandscape = paper->landscape ? paper->lengthPt > paper->widthPt : paper->widthPt > paper->lengthPt;
-    const bool pageLandscape = pageWidth > pageHeight;
-    if (paperLandscape == pageLandscape) return false;
-    paper->landscape = !paper->landscape;
-    return true;
-}
-
-bool AdjustPrintOrientation(CPDFBook &book, PaperOrientation *paper) {
-    double box[4] = {0, 0, 0, 0};
-    if (!book.GetPageCropBox(1, box)) return false;
-    return OrientPaperToFirstPage(std::fabs(box[2] - box[0]), std::fabs(box[3] - box[1]),
-                                  book.m_renderer ? book.m_renderer->GetPageRotate(1) : 0, paper);
 }
 
 PreviewLayout LayoutPreview(int cw, int ch, const PreviewPaper &paper, double w, double h, bool autoFit,

@@ -5,9 +5,8 @@
 // and information texts. The dialog widget shows and edits these.
 #include <string>
 
+#include "book/PrintOrientation.h"
 #include "book/PrintPageRanges.h"
-
-class CPDFBook;
 
 namespace tavro {
 
@@ -36,17 +35,6 @@ PrintPolicy ReadPrintPolicy(const std::string &skinFile);
 std::string PrinterStatusText(unsigned bits);
 // The status bits of a queue state of the printer seam.
 unsigned PrinterStateBits(int state);
-
-struct PaperOrientation {
-    bool landscape = false;  // the orientation field
-    bool userSize = false;   // a paper size of the user's own
-    double widthPt = 0, lengthPt = 0;
-};
-// Switches the orientation when page 1's shape (crop box, turned for a
-// Rotate of 90 or 270) differs from the paper's. True when it changed.
-bool OrientPaperToFirstPage(double pageWidth, double pageHeight, int pageRotate, PaperOrientation *paper);
-// The same for the book's first page.
-bool AdjustPrintOrientation(CPDFBook &book, PaperOrientation *paper);
 
 // Where the preview draws, in control pixels.
 struct PreviewRect {

@@ -251,13 +251,18 @@ void CMainFrame::CreateRibbon() {
         [this](int id, plat::CommandState &state) { CommandState(id, &state.enabled, &state.checked); });
 }
 
-void CMainFrame::LoadCommandIcons() {
-    // The full icon set: the seam's strips (tools/ui-gallery's
-    // make-ribbon-icons) in the Resource folder beside the program.
+void CMainFrame::LoadCommandIcons() { LoadIconSet(false); }
+
+void CMainFrame::LoadBasicIcons() { LoadIconSet(true); }
+
+void CMainFrame::LoadIconSet(bool basic) {
+    // The seam's strips (tools/ui-gallery's make-ribbon-icons) in the
+    // Resource folder beside the program.
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/Ribbon/");
     ribbon_->icons().clear();
+    iconStrips_ = 0;
     for (const plat::Strip &s : plat::kStrips) {
-        if (s.id == 137 || s.id == 139) continue;  // the basic set of the other looks
+        if (plat::IsBasicStrip(s.id) != basic) continue;
         const QImage image(folder + QStringLiteral("strip-%1.png").arg(s.id));
         if (ribbon_->icons().addStrip(image, s.size, s.commands)) ++iconStrips_;
     }

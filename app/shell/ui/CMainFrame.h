@@ -221,7 +221,10 @@ private:
     void BuildAnnotationEditTab();
     void BuildHelpTab();
     void CreateBackstage();
+    // The full icon set (the looks 32908..32912) or the basic set.
     void LoadCommandIcons();
+    void LoadBasicIcons();
+    void LoadIconSet(bool basic);
     void colorGallery(RibbonTabBuilder &tab, QToolButton *button, int id, std::initializer_list<int> items);
     void startFontList();
     void CreateStatusBar();
@@ -232,6 +235,8 @@ private:
     void progress(int stringId);
     // The frame's own command table; false for a command it does not handle.
     bool RunFrameCommand(int id);
+    // The commands that run the shell's dialogs (CMainFrameDialogs.cpp).
+    bool RunDialogCommand(int id);
     // The ribbon's box notifications (code 100); false for other controls.
     bool OnControlNotify(const plat::CommandEvent &event);
     void BindAccelerators();

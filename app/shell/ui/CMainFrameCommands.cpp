@@ -40,6 +40,8 @@ namespace {
 constexpr int kCmdNormal = 141, kCmdWorkspace = 59394, kCmdRightToLeft = 32839, kCmdFrameTheme = 32888;
 constexpr int kCmdComposition = 32772, kCmdPaintOption = 32887;
 constexpr int kFirstLook = 32900, kLastLook = 32915;
+// The looks that show the full icon set; the others show the basic set.
+constexpr int kFirstFullIconLook = 32908, kLastFullIconLook = 32912;
 constexpr int kFirstFontSize = 32883, kLastFontSize = 32886;
 constexpr int kRibbonFontHeights[] = {0, 11, 13, 16};  // 96-dpi pixels; 0 the default
 constexpr int kCmdFindBox = 163, kCmdFindNext = 164, kCmdFindPrevious = 165, kCmdStopFind = 33108;
@@ -204,6 +206,11 @@ void CMainFrame::ApplyLookCommand(int id) {
     const int index = LookIndexOfCommand(id);
     if (index >= 0) ApplyThemeIndex(index);
     if (const int theme = DialogThemeOfCommand(id)) dialogTheme_ = theme;
+    if (id >= kFirstFullIconLook && id <= kLastFullIconLook)
+        LoadCommandIcons();
+    else
+        LoadBasicIcons();
+    ribbon_->refreshIcons();
     for (const QPointer<CXTPStyleDialog> &dialog : themedDialogs_)
         if (dialog) dialog->SetTheme(dialogTheme_, 0);
 }
@@ -219,6 +226,7 @@ uint32_t CMainFrame::rememberedColor(int which) const {
 
 bool CMainFrame::RunFrameCommand(int id) {
     CPDFBook *book = ViewBook(activeView_);
+    if (RunDialogCommand(id)) return true;
     if ((id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount) || id == kCmdShowPane || id == kCmdHidePane) {
         RunPaneCommand(id);
         return true;

@@ -162,6 +162,15 @@ TEST_F(MainFrame, FirstStartShowsTheDefaultRibbonStatusBarAndPanes) {
     frame.ApplyThemeIndex(16);
     EXPECT_EQ(frame.themeIndex(), 16);
     EXPECT_EQ(frame.palette().color(QPalette::Window), QColor("#1e1e1e"));
+
+    // Looks outside 32908..32912 show the basic set, whose buttons follow.
+    frame.dispatchCommand(32900);
+    EXPECT_EQ(frame.iconStrips(), 4);
+    EXPECT_TRUE(ribbon->icons().has(57601, 32));
+    EXPECT_FALSE(ribbon->icons().has(232, 32));
+    frame.dispatchCommand(32911);
+    EXPECT_EQ(frame.iconStrips(), 21);
+    EXPECT_TRUE(ribbon->icons().has(232, 32));
 }
 
 TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {

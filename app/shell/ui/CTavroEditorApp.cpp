@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QTimer>
 #include <unistd.h>
 
 #include <ctime>
@@ -16,13 +17,16 @@
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/BlankDocument.h"
+#include "book/BookImages.h"
 #include "book/CPDFBook.h"
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
 #include "inet/InetHttpClient.h"
+#include "print/QtPrintUi.h"
 #include "shell/AppViewSettings.h"
 #include "shell/BatchAnnotations.h"
+#include "shell/CImageCommandMap.h"
 #include "shell/CommandLine.h"
 #include "shell/DeploymentAddresses.h"
 #include "shell/EditorBook.h"
@@ -35,6 +39,7 @@
 #include "shell/ShellStrings.h"
 #include "shell/SkinConfig.h"
 #include "shell/ui/BookView.h"
+#include "shell/ui/CAboutDlgEx.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CProgressDlg.h"
 #include "shell/ui/FrameBookView.h"
@@ -42,6 +47,9 @@
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 #include "ui/qt/QtServices.h"
+#include "view/ViewPrinting.h"
+#include "view/links/LinkCreateTools.h"
+#include "view/links/ui/CLinkDlg.h"
 
 namespace {
 
@@ -106,6 +114,7 @@ CTavroEditorApp::CTavroEditorApp(Options options) : options_(std::move(options))
 }
 
 CTavroEditorApp::~CTavroEditorApp() {
+    if (printUi_ && tavro::InstalledPrintUi() == printUi_.get()) tavro::InstallPrintUi(nullptr);
     frame_.reset();
     doc_.reset();
     if (qtServices_) plat::InstallServices({});
@@ -147,6 +156,8 @@ bool CTavroEditorApp::InitInstance() {
     if (plat::Profile *profile = plat::services().profile)
         if (plat::ReadString(*profile, plat::SettingsKeyPath(tavro::kProfileName), "Skin", &skin))
             ::SetSkinFile(skin.substr(0, kMaxSkinSettingChars));
+    // The book's page-turn handles take the skin's pictures.
+    SetSkinImageSource(LoadSkinPicture);
     tavro::SetErrorMessageBoxHook(PostEngineMessage);
     // Books edit through the incremental writer attached after each open.
     tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
@@ -159,6 +170,9 @@ bool CTavroEditorApp::InitInstance() {
     services.annotManager = MakeProgramAnnotManager;
     services.talk = MakeBookTalkService;
     tavro::SetBookServiceFactory(services);
+    // The view's link tools and their dialog.
+    tavro::RegisterLinkTools();
+    if (qtServices_) tavro::RegisterLinkDialog(&qtServices_->prompt);
 
     // The single document, its window and its view.
     auto book = std::make_unique<tavro::EditorBook>();
@@ -178,6 +192,10 @@ bool CTavroEditorApp::InitInstance() {
     frame_->setStartupWork({!cmd.mergeFile.empty(), !cmd.convertSource.empty(), cmd.batchMode});
     frame_->view()->setPageListener([this] { frame_->SyncPageCombo(&book_->book()); });
     if (qtServices_) qtServices_->prompt.setParent(frame_.get());
+    // Print and Quick Print show their windows over the frame.
+    printUi_ = std::make_unique<tavro::QtPrintUi>();
+    printUi_->setMainWindow(frame_.get());
+    tavro::InstallPrintUi(printUi_.get());
     bindCommands();
 
     // Shown before the first open, so that an open error appears over it.
@@ -196,7 +214,17 @@ bool CTavroEditorApp::InitInstance() {
     editorModule_ = LoadEditorModule();
     frame_->OnDocumentLoaded();
     if (cmd.batchMode == tavro::kBatchNone) startWorkers();
+    if (cmd.print || cmd.printTo) QTimer::singleShot(0, frame_.get(), [this] { runShellPrint(); });
     return true;
+}
+
+void CTavroEditorApp::runShellPrint() {
+    const tavro::CommandLineValues &cmd = tavro::CommandLine();
+    CPDFBook &book = book_->book();
+    tavro::QuickPrintTarget target;
+    if (cmd.printTo) target.printer = cmd.printerName;
+    shellPrintFailed_ = !book.IsOpen() || !tavro::OnFilePrint(book, true, target).ok;
+    QApplication::exit(0);
 }
 
 int CTavroEditorApp::ExitInstance() {
@@ -215,6 +243,7 @@ int CTavroEditorApp::ExitInstance() {
     saveRecentFiles();
     const tavro::CommandLineValues &cmd = tavro::CommandLine();
     if (cmd.batchMode != tavro::kBatchNone && access(cmd.target.c_str(), F_OK) != 0) code = 1;
+    if (shellPrintFailed_) code = 1;
     // This instance's temporary folder goes at process exit; the folders
     // of other running instances are never touched.
     return code;
@@ -318,7 +347,10 @@ int CTavroEditorApp::DoMessageBox(const std::string &text, unsigned type, unsign
     return answer;
 }
 
-void CTavroEditorApp::OnAppAbout() {}
+void CTavroEditorApp::OnAppAbout() {
+    tavro::CAboutDlgEx dialog(frame_.get());
+    dialog.exec();
+}
 
 void CTavroEditorApp::OnFileOpen() {
     plat::Prompt *prompt = plat::services().prompt;

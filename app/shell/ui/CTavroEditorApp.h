@@ -22,6 +22,7 @@ class EditorBook;
 class CMainFrame;
 class ShellMainWindow;
 class FrameBookView;
+class QtPrintUi;
 }  // namespace tavro
 
 class CTavroEditorApp : public tavro::DocumentHost, public tavro::DocumentFrame {
@@ -86,6 +87,9 @@ private:
     void saveRecentFiles();
     void bindCommands();
     void startWorkers();
+    // "/p FILE" and "/pt FILE QUEUE": prints the open document without a
+    // dialog, then ends the program.
+    void runShellPrint();
     void mergeFile();
     void newDocument();
 
@@ -104,6 +108,8 @@ private:
     std::unique_ptr<CTavroEditorDoc> doc_;
     std::unique_ptr<tavro::CMainFrame> frame_;
     std::unique_ptr<tavro::FrameBookView> frameView_;
+    std::unique_ptr<tavro::QtPrintUi> printUi_;
+    bool shellPrintFailed_ = false;  // "/p" or "/pt" printed nothing
     bool firstOpen_ = true;
     // The update check and event notice; joined at exit, so that they never
     // read services that are gone.

@@ -362,3 +362,27 @@ TEST_F(ShellApp, FrameAndViewPassEventsCommandsZoomAndFindToEachOther) {
     }
     EXPECT_EQ(app.ExitInstance(), 0);
 }
+
+TEST_F(ShellApp, PrintToAQueueFromTheCommandLinePrintsWithoutADialogAndEnds) {
+    plat::test::TestUi ui;
+    plat::PrinterInfo office, q;
+    office.name = "office";
+    office.isDefault = true;
+    q.name = "q";
+    for (plat::PrinterInfo *p : {&office, &q}) p->paper = {612, 792, 18, 18, 18, 18, 300};
+    ui.printers.setPrinters({office, q});
+    const std::string doc = dir.writeFile("doc.pdf", tavro::test::NumeralPagesDocument(3));
+    tavro::SetProgramArguments({"TavroReader", "/pt", doc, "q"});
+    CTavroEditorApp app(WindowedOptions());
+    ASSERT_TRUE(app.InitInstance());
+    QTimer::singleShot(30000, [] { QApplication::exit(1); });  // never reached when it prints
+    EXPECT_EQ(QApplication::exec(), 0);
+    ASSERT_EQ(ui.printers.jobs().size(), 1u);
+    const plat::test::TestPrinterBackend::Job &job = ui.printers.jobs()[0];
+    EXPECT_EQ(job.options.printer, "q");
+    EXPECT_EQ(job.pages.size(), 3u);
+    EXPECT_TRUE(job.ended);
+    EXPECT_TRUE(ui.prompt.messageBoxes().empty());
+    EXPECT_TRUE(app.mainWindow()->isEnabled());
+    EXPECT_EQ(app.ExitInstance(), 0);
+}

@@ -17,16 +17,19 @@ CXTPStyleDialog::CXTPStyleDialog(QWidget *parent, QString placementName)
 
 CXTPStyleDialog::~CXTPStyleDialog() = default;
 
+void CXTPStyleDialog::ApplyStoredPlacement(const QString &name) {
+    const std::optional<WindowPlacement> p = LoadDialogPlacement(name.toStdString());
+    if (!p) return;
+    QRect r(QPoint(p->left, p->top), QPoint(p->right - 1, p->bottom - 1));
+    std::vector<QRect> screens;
+    for (QScreen *s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        r = BringOntoScreen(r, screens, primary->availableGeometry());
+    setGeometry(r);
+}
+
 bool CXTPStyleDialog::OnInitDialog() {
-    if (!placementName_.isEmpty())
-        if (const std::optional<WindowPlacement> p = LoadDialogPlacement(placementName_.toStdString())) {
-            QRect r(QPoint(p->left, p->top), QPoint(p->right - 1, p->bottom - 1));
-            std::vector<QRect> screens;
-            for (QScreen *s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
-            if (QScreen *primary = QGuiApplication::primaryScreen())
-                r = BringOntoScreen(r, screens, primary->availableGeometry());
-            setGeometry(r);
-        }
+    if (!placementName_.isEmpty()) ApplyStoredPlacement(placementName_);
     if (CMainFrame *frame = CMainFrame::MainFrame()) {
         theme_ = frame->dialogTheme();
         ApplyTheme();

@@ -30,6 +30,9 @@ protected:
     virtual void ApplyControlTheme() = 0;
     // The controls' values into the members (save) or back.
     virtual void UpdateData(bool /*save*/) {}
+    // Places the dialog as the profile stored under this name, kept on a
+    // screen; nothing when none is stored.
+    void ApplyStoredPlacement(const QString &name);
 
     void showEvent(QShowEvent *event) override;
     void done(int result) override;

@@ -114,6 +114,22 @@ TEST(TavroReader, ScreenshotShowsTheFirstPage) {
     EXPECT_EQ(QImage(QString::fromStdString(home.file("small.png"))).size(), QSize(640, 480));
 }
 
+TEST(TavroReader, ThePrintCommandShowsTheDialogOverTheFrame) {
+    TempDir home;
+    Program program(home);
+    const std::string out = home.file("print.png");
+    ASSERT_EQ(program.run({"--screenshot", out, "--command", "57607", Sample()}), 0);
+    QImage shot(QString::fromStdString(out));
+    ASSERT_FALSE(shot.isNull());
+    // The dialog covers the backdrop left of the page; its preview shows
+    // the page's blue block on the greyed paper around it.
+    EXPECT_NE(shot.pixel(420, 480), kBackdrop);
+    int blue = 0;
+    for (int y = 240; y < 720; ++y)
+        for (int x = 380; x < 900; ++x) blue += qBlue(shot.pixel(x, y)) > 200 && qRed(shot.pixel(x, y)) < 60;
+    EXPECT_GT(blue, 500);
+}
+
 TEST(TavroReader, AMissingFileExitsOneWithTheErrorBoxInThePicture) {
     TempDir home;
     Program program(home);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "view/ViewConstants.h"
+#include "view/ui/LinkCursors.h"
 
 namespace tavro {
 
@@ -85,7 +86,7 @@ QCursor ViewCursor(int resource) {
         case kSystemHand:
         case kLinkCursor: cursor = QCursor(Qt::PointingHandCursor); break;
         case kPageTurnCursor: cursor = Hand(true); break;
-        default: cursor = QCursor(Qt::ArrowCursor); break;
+        default: cursor = LinkCursor(resource).value_or(QCursor(Qt::ArrowCursor)); break;
     }
     return cache.emplace(resource, cursor).first->second;
 }

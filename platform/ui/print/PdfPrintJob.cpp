@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "base/PrivateTempFolder.h"
-#include "core/ReplacedFile.h"
+#include "base/ReplacedFile.h"
 #include "gdiplus/GpBitmap.h"
 #include "gdiplus/GpPdfDocument.h"
 
@@ -90,7 +90,7 @@ public:
     }
 
 private:
-    tavro::ReplacedFile replaced_;
+    plat::ReplacedFile replaced_;
     std::string spool_;
     FILE *out_ = nullptr;
 };

@@ -7,17 +7,19 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/PrivateTempFolder.h"
 #include "gdiplus/GpGraphics.h"
 #include "gdiplus/GpPdfDocument.h"
 #include "support/Fixtures.h"
+#include "support/RecordingLp.h"
 #include "support/TempDir.h"
 
 namespace plat {
 namespace {
 
 using tavro::test::CommandLine;
+using tavro::test::RecordingLp;
 using tavro::test::RunTool;
+using tavro::test::SpoolFiles;
 
 std::string Tool(std::initializer_list<std::string_view> args) {
     std::string out;
@@ -33,17 +35,6 @@ void DrawPage(PrintJob &job, double w, double h, const std::string &words) {
     g->FillRectangle(SolidBrush(0xFF000000), RectF{100, 100, 600, 80});
     job.addText(PdfTextRun{words, 100, 300, 50, 500, 0});
     EXPECT_TRUE(job.endPage());
-}
-
-std::vector<std::string> SpoolFiles() {
-    std::vector<std::string> names;
-    const std::string folder = ProcessTempFolder().instanceFolder();
-    if (DIR *d = opendir(folder.c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::string(e->d_name).rfind("print-", 0) == 0) names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
 }
 
 TEST(PdfPrintJob, VectorPagesKeepTheirSizesAndText) {
@@ -93,34 +84,6 @@ TEST(PdfPrintJob, AFailedOrAbortedJobKeepsTheOldFile) {
     closedir(d);
     EXPECT_EQ(entries, 1);  // no temporary file left
 }
-
-// A stand-in "lp" first on PATH: records its arguments and a copy of the
-// job file, then exits with the given status.
-class RecordingLp {
-public:
-    explicit RecordingLp(int status) {
-        const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir.file("args") +
-                                   "'\nfor last; do :; done\ncp \"$last\" '" + dir.file("job.pdf") + "'\n" +
-                                   (status ? "echo 'lp: The printer or class does not exist.' >&2\n" : "") + "exit " +
-                                   std::to_string(status) + "\n";
-        const std::string lp = dir.writeFile("bin/lp", script);
-        chmod(lp.c_str(), 0755);
-        const char *old = std::getenv("PATH");
-        oldPath = old ? old : "";
-        setenv("PATH", (dir.file("bin") + ":" + oldPath).c_str(), 1);
-    }
-    ~RecordingLp() { setenv("PATH", oldPath.c_str(), 1); }
-    std::string args() const {
-        std::string s;
-        dir.readFile("args", &s);
-        return s;
-    }
-    std::string job() const { return dir.file("job.pdf"); }
-
-private:
-    tavro::test::TempDir dir;
-    std::string oldPath;
-};
 
 TEST(PdfPrintJob, QueueJobsGoToLpWithTheirOptionsAndLeaveNoSpoolFile) {
     PdfPrinterBackend backend;

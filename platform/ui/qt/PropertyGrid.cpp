@@ -278,6 +278,41 @@ void PropertyGrid::showValue(PropertyItem &item) {
     tree_->blockSignals(blocked);
 }
 
+PropertyItem *PropertyGrid::itemByTag(const QString &tag) const {
+    for (const auto &i : items_)
+        if (!tag.isEmpty() && i->tag() == tag) return i.get();
+    return nullptr;
+}
+
+void PropertyGrid::setDescription(PropertyItem &item, const QString &description) {
+    item.description_ = description;
+    item.row_->setToolTip(kCaptionColumn, description);
+    item.row_->setToolTip(kValueColumn, description);
+}
+
+void PropertyGrid::setReadOnly(PropertyItem &item, bool readOnly) {
+    item.readOnly_ = readOnly;
+    const bool blocked = tree_->blockSignals(true);
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!readOnly && item.kind() == PropertyKind::Check)
+        flags |= Qt::ItemIsUserCheckable;
+    else if (!readOnly && item.kind() != PropertyKind::ReadOnly)
+        flags |= Qt::ItemIsEditable;
+    item.row_->setFlags(flags);
+    item.row_->setForeground(kValueColumn, readOnly || item.kind() == PropertyKind::ReadOnly
+                                               ? palette().placeholderText()
+                                               : palette().text());
+    tree_->blockSignals(blocked);
+}
+
+bool PropertyGrid::removeEmptyLastCategory() {
+    if (!topCategory_ || topCategory_->childCount() > 0) return false;
+    delete topCategory_;
+    topCategory_ = category_ = nullptr;
+    categoryCaption_.clear();
+    return true;
+}
+
 PropertyItem *PropertyGrid::item(const QString &caption) const {
     for (const auto &i : items_)
         if (i->caption() == caption) return i.get();
@@ -300,7 +335,7 @@ bool PropertyGrid::setValue(const QString &caption, const QString &value) {
 }
 
 bool PropertyGrid::commitFromEditor(PropertyItem &item, const QString &value) {
-    if (item.kind() == PropertyKind::ReadOnly || !item.accepts(value)) {
+    if (item.kind() == PropertyKind::ReadOnly || item.readOnly() || !item.accepts(value)) {
         if (onRefused) onRefused(item, value);
         return false;
     }

@@ -29,6 +29,13 @@ public:
     int id() const { return id_; }
     // Numbers, spins and colours as text ("12", "#ff0000"); checks "1" or "0".
     const QString &value() const { return value_; }
+    // Shown as the row's tool tip.
+    const QString &description() const { return description_; }
+    // A read-only item keeps its kind but takes no value from the user.
+    bool readOnly() const { return readOnly_; }
+    // Found again by this text (a tag set by the program, never shown).
+    const QString &tag() const { return tag_; }
+    PropertyItem &setTag(QString tag) { return tag_ = std::move(tag), *this; }
 
     PropertyItem &setId(int id) { return id_ = id, *this; }
     PropertyItem &setOptions(QStringList options, bool editable = false);
@@ -47,6 +54,9 @@ private:
     QString category_;
     QString value_;
     int id_ = 0;
+    QString description_;
+    QString tag_;
+    bool readOnly_ = false;
     QStringList options_;
     bool editableOptions_ = false;
     int minimum_ = 0;
@@ -71,6 +81,13 @@ public:
 
     // The first item with this caption (in any category), or null.
     PropertyItem *item(const QString &caption) const;
+    // The first item with this tag, or null.
+    PropertyItem *itemByTag(const QString &tag) const;
+    void setDescription(PropertyItem &item, const QString &description);
+    void setReadOnly(PropertyItem &item, bool readOnly);
+    // Removes the last top-level category when nothing was added to it;
+    // true when it was removed.
+    bool removeEmptyLastCategory();
     std::optional<QString> value(const QString &caption) const;
     // False, and the old value kept, when the item refuses it or is missing.
     bool setValue(const QString &caption, const QString &value);

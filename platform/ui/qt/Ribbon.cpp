@@ -58,6 +58,11 @@ void SetCheckedQuietly(W *w, bool checked) {
 
 }  // namespace
 
+int ControlCommandId(const QObject *control) {
+    const QVariant id = control ? control->property(kIdProperty) : QVariant();
+    return id.isValid() ? id.toInt() : 0;
+}
+
 // ---- RibbonGroup ----
 
 RibbonGroup::RibbonGroup(Ribbon *ribbon, int id, const QString &caption, QWidget *parent)

@@ -115,6 +115,9 @@ private:
     std::vector<RibbonGroup *> groups_;
 };
 
+// The command id a ribbon control was made with; 0 for another object.
+int ControlCommandId(const QObject *control);
+
 class Ribbon : public QWidget {
 public:
     explicit Ribbon(QWidget *parent = nullptr);

@@ -152,15 +152,17 @@ void RibbonGallery::paintEvent(QPaintEvent *) {
 
 void RibbonGallery::mouseMoveEvent(QMouseEvent *e) {
     const int h = hit(e->position().toPoint());
-    if (h != hot_) {
-        hot_ = h;
-        update();
-    }
+    if (h != hot_) setHot(h);
 }
 
 void RibbonGallery::leaveEvent(QEvent *) {
-    hot_ = -1;
+    if (hot_ != -1) setHot(-1);
+}
+
+void RibbonGallery::setHot(int index) {
+    hot_ = index;
     update();
+    if (onHotChanged) onHotChanged(index);
 }
 
 void RibbonGallery::mouseReleaseEvent(QMouseEvent *e) {

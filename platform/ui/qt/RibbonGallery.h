@@ -40,6 +40,9 @@ public:
     int selected() const { return selected_; }
     // Called with the index of the item the user picked.
     std::function<void(int index)> onPicked;
+    // Called when the item under the pointer changes (-1: none).
+    std::function<void(int index)> onHotChanged;
+    int hot() const { return hot_; }
 
     // Where item index is drawn; empty for a heading or an unknown index.
     QRect itemRect(int index) const;
@@ -57,6 +60,7 @@ private:
     void layoutItems();
     int columns() const;
     int hit(const QPoint &p) const;
+    void setHot(int index);
 
     int id_;
     QSize itemSize_;

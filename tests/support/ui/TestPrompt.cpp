@@ -19,6 +19,20 @@ private:
 
 }  // namespace
 
+void TestPrompt::answerMessageBox(Answer answer) { script_.push_back(answer); }
+
+void TestPrompt::answerFileDialog(std::optional<FileDialogResult> result) {
+    script_.push_back(FileAnswer{std::move(result)});
+}
+
+void TestPrompt::answerColor(std::optional<ColorRef> color) { script_.push_back(ColorAnswer{color}); }
+
+void TestPrompt::answerFont(std::optional<FontChoice> font) { script_.push_back(FontAnswer{std::move(font)}); }
+
+void TestPrompt::answerDialog(std::string name, Answer answer, DialogFields fields) {
+    script_.push_back(DialogAnswer{std::move(name), answer, std::move(fields)});
+}
+
 TestPrompt::~TestPrompt() {
     if (!script_.empty()) ADD_FAILURE() << script_.size() << " scripted prompt answer(s) were never asked for";
 }

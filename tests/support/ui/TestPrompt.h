@@ -14,14 +14,14 @@ public:
     ~TestPrompt() override;
 
     // The script.
-    void answerMessageBox(Answer answer) { script_.push_back(answer); }
-    void answerFileDialog(std::optional<FileDialogResult> result) { script_.push_back(FileAnswer{std::move(result)}); }
-    void answerColor(std::optional<ColorRef> color) { script_.push_back(ColorAnswer{color}); }
-    void answerFont(std::optional<FontChoice> font) { script_.push_back(FontAnswer{std::move(font)}); }
+    // (Out of line: inlined into a large test, g++ 12 warns of the
+    // variant's storage being used uninitialised.)
+    void answerMessageBox(Answer answer);
+    void answerFileDialog(std::optional<FileDialogResult> result);
+    void answerColor(std::optional<ColorRef> color);
+    void answerFont(std::optional<FontChoice> font);
     // The named dialog answers with these fields merged into the caller's.
-    void answerDialog(std::string name, Answer answer, DialogFields fields = {}) {
-        script_.push_back(DialogAnswer{std::move(name), answer, std::move(fields)});
-    }
+    void answerDialog(std::string name, Answer answer, DialogFields fields = {});
     size_t unanswered() const { return script_.size(); }
 
     Answer messageBox(const MessageBoxRequest &request) override;

@@ -1,16 +1,17 @@
-#include "raster/RasterVectorPath.h"
+#include "geometry/RasterVectorPath.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Memory.h"
+#include "geometry/GeometryMemory.h"
 
 RasterVectorPath::RasterVectorPath(int initialCapacity)
     : points(nullptr), flags(nullptr), length(0), capacity(0), subpathStart(0), curveCount(0), hints(nullptr),
       hintCount(0), hintCapacity(0) {
     if (initialCapacity > 0) {
-        points = static_cast<RasterPathPoint *>(AllocArray(initialCapacity, sizeof(RasterPathPoint)));
-        flags = static_cast<uint8_t *>(AllocArray(initialCapacity, 1));
+        points = static_cast<RasterPathPoint *>(
+            tavro::ResizeGeometryArray(nullptr, initialCapacity, sizeof(RasterPathPoint)));
+        flags = static_cast<uint8_t *>(tavro::ResizeGeometryArray(nullptr, initialCapacity, 1));
         capacity = initialCapacity;
     }
 }
@@ -27,8 +28,8 @@ void RasterVectorPath::grow(int extra) {
     long long cap = capacity > 0 ? capacity : 32;
     while (cap < need) cap *= 2;
     // The allocator ends the process for counts it can never serve.
-    points = static_cast<RasterPathPoint *>(ReallocArray(points, cap, sizeof(RasterPathPoint)));
-    flags = static_cast<uint8_t *>(ReallocArray(flags, cap, 1));
+    points = static_cast<RasterPathPoint *>(tavro::ResizeGeometryArray(points, cap, sizeof(RasterPathPoint)));
+    flags = static_cast<uint8_t *>(tavro::ResizeGeometryArray(flags, cap, 1));
     capacity = static_cast<int>(cap);
 }
 
@@ -80,7 +81,7 @@ int RasterVectorPath::close(int force) {
 void RasterVectorPath::addHint(int edge0, int edge1, int firstPoint, int lastPoint) {
     if (hintCount == hintCapacity) {
         hintCapacity = hintCapacity > 0 ? 2 * hintCapacity : 8;
-        hints = static_cast<RasterPathHint *>(ReallocArray(hints, hintCapacity, sizeof(RasterPathHint)));
+        hints = static_cast<RasterPathHint *>(tavro::ResizeGeometryArray(hints, hintCapacity, sizeof(RasterPathHint)));
     }
     hints[hintCount++] = {edge0, edge1, firstPoint, lastPoint};
 }

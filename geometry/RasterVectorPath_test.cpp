@@ -1,4 +1,4 @@
-#include "raster/RasterVectorPath.h"
+#include "geometry/RasterVectorPath.h"
 
 #include <gtest/gtest.h>
 

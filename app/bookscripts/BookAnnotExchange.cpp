@@ -1,0 +1,88 @@
+#include "bookscripts/BookAnnotExchange.h"
+
+#include <memory>
+
+#include "annotations/edit/book/EditorAnnotService.h"
+#include "annotations/flatten/AnnotTransfer.h"
+#include "base/Utf16.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
+#include "book/UpdateEditingService.h"
+#include "bookscripts/BookFormData.h"
+#include "core/DynString.h"
+#include "document/FdfFile.h"
+#include "forms/XKvFDFWriter.h"
+#include "forms/xfdf/XfdfData.h"
+
+namespace tavro {
+namespace {
+
+PageAnnotEditor *EditorOf(CPDFBook &book) {
+    auto *service = dynamic_cast<EditorAnnotService *>(book.m_annotEditing.get());
+    return service ? &service->editor() : nullptr;
+}
+
+bool HasWriter(CPDFBook &book) {
+    auto *editing = dynamic_cast<UpdateEditingService *>(book.m_editing.get());
+    return editing && editing->writer();
+}
+
+// Media of the page pause before the document changes or is read.
+void PauseMedia(CPDFBook &book) {
+    if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->SendEvent(DOC_EVENT_PAGE_LEAVE, 0);
+}
+
+// After an import brought annotations: the models again, the flags, the
+// repaint.
+void Imported(CPDFBook &book) {
+    if (AnnotManagerService *manager = book.m_annotManager.get()) {
+        manager->Reset();
+        manager->LoadPageAnnots(book.IsPlayerBook());
+        manager->MarkChanged();
+    }
+    book.m_modified = 1;
+    book.FlushAnnotChanges();
+}
+
+}  // namespace
+
+int ImportFdfAnnots(CPDFBook &book, const std::string &path) {
+    PageAnnotEditor *editor = EditorOf(book);
+    if (!editor || !HasWriter(book)) return 0;
+    DynString *name = DynString::fromCStr(path.c_str());
+    FdfFile fdf(name, nullptr);
+    DeleteDynString(name);
+    if (!fdf.isOk()) return 0;
+    const int count = ImportAnnots(*editor, &fdf);
+    if (count > 0) Imported(book);
+    return count > 0 ? count : 0;
+}
+
+int ImportXfdfAnnots(CPDFBook &book, const std::string &path) {
+    PauseMedia(book);
+    PageAnnotEditor *editor = EditorOf(book);
+    if (!editor) return 0;
+    CXfdfData data;
+    if (data.Load(plat::Utf8ToUtf16(path)) <= 0) return 0;
+    const int count = data.ImportAnnotations(*editor);
+    if (count > 0) Imported(book);
+    return count > 0 ? count : 0;
+}
+
+bool ExportFdfAnnots(CPDFBook &book, const std::string &path) {
+    PageAnnotEditor *editor = EditorOf(book);
+    std::unique_ptr<XKvFDFWriter> fdf = editor ? CreateFdfWriter(book) : nullptr;
+    return fdf && ExportAllAnnots(*editor, fdf.get()) >= 0 && fdf->WriteToFile(path.c_str()) == 0;
+}
+
+bool ExportXfdfAnnots(CPDFBook &book, const std::string &path) {
+    PauseMedia(book);
+    PageAnnotEditor *editor = EditorOf(book);
+    std::unique_ptr<CXfdfData> data = editor ? PrepareXfdfData(book) : nullptr;
+    if (!data) return false;
+    data->CollectAnnotations(*editor, book.m_pageCount);
+    return data->Save(plat::Utf8ToUtf16(path), true, false) != 0;
+}
+
+}  // namespace tavro

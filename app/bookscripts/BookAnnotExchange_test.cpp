@@ -1,0 +1,75 @@
+// A book's annotations exported to FDF and XFDF and imported into a page
+// without any: the models come back and the document is modified; the
+// files name a temporary document by its display name.
+#include "bookscripts/BookAnnotExchange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/AnnotModelBook.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using namespace tavro::test;
+
+const std::vector<std::vector<std::string>> kAnnotated = {
+    {"<< /Type /Annot /Subtype /Square /Rect [100 100 200 200] /NM (sq) /C [1 0 0] >>",
+     "<< /Type /Annot /Subtype /Text /Rect [300 300 320 320] /NM (note) /Contents (Hello) >>"}};
+const std::vector<std::vector<std::string>> kPlain = {{}};
+
+class AnnotExchange : public AnnotModelBookTest {};
+
+TEST_F(AnnotExchange, AnnotationsGoOutAndComeBackThroughBothFormats) {
+    struct Case {
+        const char *file;
+        bool (*exporter)(CPDFBook &, const std::string &);
+        int (*importer)(CPDFBook &, const std::string &);
+    } cases[] = {
+        {"annots.fdf", tavro::ExportFdfAnnots, tavro::ImportFdfAnnots},
+        {"annots.xfdf", tavro::ExportXfdfAnnots, tavro::ImportXfdfAnnots},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(OpenBytes(AnnotPages(kAnnotated)));
+        const std::string out = dir.file(c.file);
+        ASSERT_TRUE(c.exporter(*book, out));
+        ASSERT_TRUE(OpenBytes(AnnotPages(kPlain)));
+        ASSERT_EQ(manager()->GetCount(), 0);
+        EXPECT_EQ(c.importer(*book, out), 2);
+        EXPECT_EQ(manager()->GetCount(), 2);
+        EXPECT_EQ(book->m_modified.load(), 1);
+        const std::string saved = Save();
+        ASSERT_FALSE(saved.empty());
+        if (HaveTool("qpdf")) {
+            EXPECT_EQ(QpdfProblems(saved), "");
+        }
+    }
+}
+
+TEST_F(AnnotExchange, NothingToImportChangesNothingAndTemporariesGoByTheirName) {
+    ASSERT_TRUE(OpenBytes(AnnotPages(kPlain)));
+    const std::string empty = dir.file("empty.fdf");
+    ASSERT_TRUE(tavro::ExportFdfAnnots(*book, empty));
+    EXPECT_EQ(tavro::ImportFdfAnnots(*book, empty), 0);
+    EXPECT_EQ(tavro::ImportFdfAnnots(*book, dir.writeFile("junk.fdf", "junk")), 0);
+    EXPECT_EQ(tavro::ImportXfdfAnnots(*book, dir.writeFile("junk.xfdf", "<junk/>")), 0);
+    EXPECT_EQ(book->m_modified.load(), 0);
+
+    ASSERT_TRUE(OpenBytes(AnnotPages(kAnnotated)));
+    book->m_displayName = u"Downloaded notes";
+    const std::string fdf = dir.file("named.fdf"), xfdf = dir.file("named.xfdf");
+    ASSERT_TRUE(tavro::ExportFdfAnnots(*book, fdf));
+    ASSERT_TRUE(tavro::ExportXfdfAnnots(*book, xfdf));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(xfdf, &bytes));
+    EXPECT_NE(bytes.find("href=\"Downloaded notes\""), std::string::npos) << bytes;
+    if (HaveTool("mutool")) {
+        std::string file;
+        RunTool(CommandLine({"mutool", "show", fdf, "trailer/Root/FDF/F"}) + " 2>/dev/null", &file);
+        EXPECT_NE(file.find("Downloaded notes"), std::string::npos) << file;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// The annotation properties dialog: the appearance of one annotation model
+// on the "Display" tab and its identity and times on the "General" tab. OK
+// writes the edited values into the model; the caller carries them into
+// the document.
+#include <QString>
+#include <memory>
+
+#include "shell/ui/CXTPStyleDialog.h"
+
+class CTavroAnnotation;
+class QCheckBox;
+
+namespace plat {
+class PropertyGrid;
+class PropertyItem;
+}  // namespace plat
+
+namespace tavro {
+
+class PropertyTabs;
+class TalkService;
+
+class CAnnotationInfoDlg : public CXTPStyleDialog {
+public:
+    static constexpr int kDisplayGridId = 34000, kGeneralGridId = 34001;
+
+    explicit CAnnotationInfoDlg(QWidget *parent = nullptr);
+    ~CAnnotationInfoDlg() override;
+
+    // Set before the dialog runs.
+    CTavroAnnotation *m_annotation = nullptr;
+    int m_readOnly = 0;
+    TalkService *m_talkClient = nullptr;
+    // Whether file attachments are edited as annotations (no embedded-file
+    // layer takes them).
+    bool m_fileAttachmentsEditable = true;
+    // Read after it returns.
+    int m_changed = 0;
+    int m_setAsDefault = 0;
+
+    // Builds the grids now (showing the dialog does it otherwise).
+    bool OnInitDialog() override;
+    int SetTheme(int theme, int ignored) override;
+
+    PropertyTabs &tabs() const { return *tabs_; }
+    plat::PropertyGrid *displayGrid() const;
+    plat::PropertyGrid *generalGrid() const;
+    QCheckBox *defaultBox() const { return default_; }
+
+    // The annotation's name in the title ("Rectangle", "Zoom Box", ...).
+    static QString AnnotationName(const CTavroAnnotation &model, bool withToggleLayer);
+
+protected:
+    void ApplyControlTheme() override;
+    void accept() override;
+
+private:
+    void BuildDisplayGrid();
+    void BuildGeneralGrid();
+    void OnOK();
+    void ReadBackItem(const plat::PropertyItem &item);
+
+    std::unique_ptr<PropertyTabs> tabs_;
+    QCheckBox *default_ = nullptr;
+    bool built_ = false;
+    // Collected during the read-back.
+    const plat::PropertyItem *useFill_ = nullptr, *fillColor_ = nullptr;
+    const plat::PropertyItem *useBackground_ = nullptr, *backgroundColor_ = nullptr;
+};
+
+}  // namespace tavro

@@ -1,0 +1,57 @@
+// The frame's commands that run the shell's dialogs: the document
+// properties (the view leaves its command to the frame) and its security
+// tab, the shortcut list and the dialog of the form download command.
+#include <QMetaObject>
+
+#include "book/CMyPDF.h"
+#include "book/CPDFBook.h"
+#include "shell/FramePanes.h"
+#include "shell/ui/CAcceleratorDlg.h"
+#include "shell/ui/CAccessFacebook.h"
+#include "shell/ui/CDocInfoDlg.h"
+#include "shell/ui/CMainFrame.h"
+
+namespace tavro {
+
+namespace {
+constexpr int kCmdDocumentProperties = 33072, kCmdSecuredDocument = 667, kCmdShortcut = 266, kCmdDownloadForm = 566,
+              kCmdRefresh = 187;
+constexpr int kSecurityTab = 1;
+}  // namespace
+
+bool CMainFrame::RunDialogCommand(int id) {
+    CPDFBook *book = activeView_ ? activeView_->book() : nullptr;
+    switch (id) {
+        case kCmdDocumentProperties:
+        case kCmdSecuredDocument: {
+            if (!book || !book->IsOpen()) return true;
+            CDocInfoDlg dialog(this);
+            dialog.m_book = book;
+            dialog.m_initialTab = id == kCmdSecuredDocument ? kSecurityTab : 0;
+            dialog.m_refreshView = [this] {
+                // Posted, as the view's Refresh command reaches it after OK.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (activeView_) activeView_->runCommand(kCmdRefresh);
+                    },
+                    Qt::QueuedConnection);
+            };
+            dialog.exec();
+            return true;
+        }
+        case kCmdShortcut: {
+            CAcceleratorDlg dialog(this);
+            dialog.exec();
+            return true;
+        }
+        case kCmdDownloadForm: {
+            CAccessFacebook dialog(this);
+            dialog.exec();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace tavro
