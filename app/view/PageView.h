@@ -131,7 +131,7 @@ public:
     BookRect FeedbackClient() const override { return ClientRect(); }
     void XorFeedback(const std::function<void()> &draw) override;
     void ShowContextMenu(int menu, BookPoint client) override { host_.ShowContextMenu(menu, ClientToScreen(client)); }
-    void RunCommand(int id) override { OnCmdMsg(id); }
+    void SendViewCommand(int id) override { OnCmdMsg(id); }
 
     // --- state
     CPDFBook *book() const { return book_; }

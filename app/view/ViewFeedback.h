@@ -29,7 +29,7 @@ public:
     // Shows a context menu resource at a client point.
     virtual void ShowContextMenu(int /*menu*/, BookPoint /*client*/) {}
     // Sends a command to the view, as its own menu would.
-    virtual void RunCommand(int /*id*/) {}
+    virtual void SendViewCommand(int /*id*/) {}
 };
 
 }  // namespace tavro

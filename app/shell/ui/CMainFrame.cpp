@@ -169,6 +169,9 @@ CMainFrame::CMainFrame(Options options) : options_(options) {
     ApplyThemeIndex(13);
     BindAccelerators();
     InstallFullScreenCommands(*this);
+    // The saved log-in of the content service, when one is configured.
+    if (ContentServiceWindows *windows = GetContentServiceWindows()) windows->AutoLogin(&login_);
+    UpdateLoginControl();
     // What the view does not use comes to the frame.
     view()->setFrameHandler([this](uint32_t code, intptr_t lParam) { return OnDocEvent(code, lParam); });
     view()->setZoomListener([this](int percent) { ShowZoom(percent); });

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/ContentServiceWindows.h"
 #include "shell/FrameEvents.h"
 #include "shell/ShellGalleries.h"
 #include "shell/ui/CFernbowSplashWnd.h"
@@ -26,6 +27,7 @@ class QListWidget;
 class QLineEdit;
 class QSlider;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 namespace plat {
@@ -154,6 +156,14 @@ public:
     // A themed dialog while it is open: the frame re-themes it on a look change.
     void addThemedDialog(CXTPStyleDialog *dialog);
 
+    // --- the content service
+    // The log-in button (620) in the look of the frame's log-in.
+    void UpdateLoginControl();
+    const ServiceLoginFields &login() const { return login_; }
+    bool accountPopupOpen() const { return accountPopupOpen_; }
+    // The pause before the next advertisement runs (inactive: none due).
+    const QTimer *advertisementTimer() const { return advertisementTimer_; }
+
     // --- the page view and the panes
     // The active page view (null: none); the frame does not own it.
     void setActiveView(FrameView *view) { activeView_ = view; }
@@ -241,6 +251,8 @@ private:
     bool OnControlNotify(const plat::CommandEvent &event);
     void BindAccelerators();
     void ApplyLookCommand(int id);
+    // 620, 33260 and 33261; false for another command.
+    bool RunServiceCommand(int id);
     void SendToView(uint32_t code, intptr_t lParam);
     void OpenDeployedAddress(int id);
     void ChooseMoreColor(int id);
@@ -283,6 +295,9 @@ private:
     bool startupDone_ = false;
     bool workspace_ = false, frameTheme_ = false, compositionCaption_ = false, paintOption_ = true;
     int themeCommand_ = 32911;
+    ServiceLoginFields login_;
+    bool accountPopupOpen_ = false;
+    QTimer *advertisementTimer_ = nullptr;
     int ribbonFontHeight_ = 0;
     int dialogTheme_ = 12;
     std::vector<QPointer<CXTPStyleDialog>> themedDialogs_;

@@ -227,6 +227,7 @@ uint32_t CMainFrame::rememberedColor(int which) const {
 bool CMainFrame::RunFrameCommand(int id) {
     CPDFBook *book = ViewBook(activeView_);
     if (RunDialogCommand(id)) return true;
+    if (RunServiceCommand(id)) return true;
     if ((id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount) || id == kCmdShowPane || id == kCmdHidePane) {
         RunPaneCommand(id);
         return true;

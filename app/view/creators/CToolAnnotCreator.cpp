@@ -21,7 +21,7 @@ constexpr int kCreatedMargin = 5;
 
 void CToolAnnotCreator::Activate() {
     // Nothing stays selected while an annotation is made.
-    if (m_feedback) m_feedback->RunCommand(tavro::kCmdDeselect);
+    if (m_feedback) m_feedback->SendViewCommand(tavro::kCmdDeselect);
     if (m_view) m_view->invalidateAll();
 }
 
