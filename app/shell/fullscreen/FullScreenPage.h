@@ -112,7 +112,7 @@ public:
     BookRect FeedbackClient() const override { return ClientRect(); }
     void ShowContextMenu(int menu, BookPoint client) override;
     // A command from a layer or tool, as the window's own menu sends it.
-    void RunCommand(int id) override { OnCmdMsg(id); }
+    void SendViewCommand(int id) override { OnCmdMsg(id); }
 
     // --- state
     CPDFBook *book() const { return book_; }
