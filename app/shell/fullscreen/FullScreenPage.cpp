@@ -11,6 +11,8 @@
 #include "ui/core/Timers.h"
 #include "ui/core/Window.h"
 #include "view/SlideShow.h"
+#include "view/link/CLayerLink.h"
+#include "view/links/CLayerMeasure.h"
 
 namespace tavro {
 
@@ -46,8 +48,10 @@ void FullScreenPage::SetLayerFactory(LayerFactory factory) { Factory() = std::mo
 
 FullScreenPage::LayerList FullScreenPage::DefaultLayers(CPDFBook *book, plat::Window *window) {
     LayerList layers;
-    for (const char16_t *name : {u"WIDGET", u"LINK", u"MEASURE"})
-        layers.push_back(std::make_unique<CLayerBase>(name, book, window));
+    layers.push_back(std::make_unique<CLayerBase>(u"WIDGET", book, window));
+    layers.push_back(std::make_unique<CLayerLink>(book, window));
+    // No geospatial pop-up of its own here: the layer measures without it.
+    layers.push_back(std::make_unique<CLayerMeasure>(book, window, nullptr));
     return layers;
 }
 
@@ -280,6 +284,11 @@ bool FullScreenPage::ScrollAreaIntoView(int page, const double *area) {
 }
 
 // --- feedback
+
+void FullScreenPage::ShowContextMenu(int menu, BookPoint client) {
+    const plat::Point s = window_.clientToScreen({client.x, client.y});
+    host_.ShowContextMenu(menu, {s.x, s.y});
+}
 
 void FullScreenPage::ShowFeedback(const BookRect &r) { window_.invalidate({r.left, r.top, r.right, r.bottom}); }
 

@@ -46,7 +46,7 @@ public:
     FullScreenPage &operator=(const FullScreenPage &) = delete;
 
     // The layers a new window makes (the program's are installed at start);
-    // by default the widget, link and measure layers, inert until theirs land.
+    // by default the widget (inert until it lands), link and measure layers.
     static void SetLayerFactory(LayerFactory factory);
     static LayerList DefaultLayers(CPDFBook *book, plat::Window *window);
     // Creation: the hand tool, the scroll buttons when the setting asks for
@@ -110,6 +110,9 @@ public:
     bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) override;
     void Repaint(const BookRect &rect) override;
     BookRect FeedbackClient() const override { return ClientRect(); }
+    void ShowContextMenu(int menu, BookPoint client) override;
+    // A command from a layer or tool, as the window's own menu sends it.
+    void SendViewCommand(int id) override { OnCmdMsg(id); }
 
     // --- state
     CPDFBook *book() const { return book_; }
@@ -145,7 +148,7 @@ private:
     void Deselect();
     void Save();
     bool CanSave() const;
-    bool RunCommand(int id);
+    bool RunWindowCommand(int id);
     void StartTimer(int id, int ms);
     void StopTimer(int id);
     void InvalidateAll();

@@ -45,10 +45,10 @@ bool FullScreenPage::OnCmdMsg(int id) {
     if (!book_) return false;
     for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
         if (*it && (*it)->OnCmdMsg(id)) return true;
-    return RunCommand(id);
+    return RunWindowCommand(id);
 }
 
-bool FullScreenPage::RunCommand(int id) {
+bool FullScreenPage::RunWindowCommand(int id) {
     const bool open = IsOpen();
     const int mode = book_->m_viewMode;
     switch (id) {
@@ -221,11 +221,11 @@ void FullScreenPage::PresetZoom(int percent) {
     const int smaller = std::min(fitWidth, fitHeight);
     const int zoom = int(int64_t(smaller) * percent / 100);
     if (zoom == smaller) {
-        RunCommand(kCmdFitPage);
+        RunWindowCommand(kCmdFitPage);
     } else if (zoom == fitWidth) {
-        RunCommand(kCmdFitWidthView);
+        RunWindowCommand(kCmdFitWidthView);
     } else if (zoom == fitHeight) {
-        RunCommand(kCmdFitHeight);
+        RunWindowCommand(kCmdFitHeight);
     } else {
         fitMode_ = 0;
         ZoomKeepingTopLeft(zoom);

@@ -455,4 +455,31 @@ TEST_F(FullScreenPageCore, RightButtonShowsTheMenuUnlessTheDocumentHidesIt) {
     EXPECT_EQ(host.menus.size(), 1u);
 }
 
+TEST_F(FullScreenPageCore, HandPansALargerLayoutAndZoomToolsGoBackToTheHand) {
+    Make(kViewModeOneColumn);
+    page->ScrollTo(0, 500);
+    host.pan = {{0, -30}, {0, -20}};  // the mouse goes up 50 pixels
+    page->OnLButtonDown(MK_LBUTTON, {400, 400});
+    EXPECT_EQ(host.pans, 1);
+    EXPECT_EQ(page->scrollPos().y, 550);
+    EXPECT_EQ(host.cursor, kCursorHandTool);  // the grab cursor only while panning
+
+    // A layout inside the window has nothing to pan.
+    Make(kViewModeSinglePage);
+    host.pans = 0;
+    page->OnLButtonDown(MK_LBUTTON, {400, 400});
+    EXPECT_EQ(host.pans, 0);
+
+    host.pan.clear();  // a click: the zoom tool zooms in at the point
+    const int zoom = Zoom();
+    page->OnCmdMsg(kToolZoomIn);
+    EXPECT_EQ(page->toolId(), unsigned(kToolZoomIn));
+    CmdUI ui;
+    page->OnUpdateCmd(kToolZoomIn, ui);
+    EXPECT_TRUE(ui.checked);
+    page->OnLButtonDown(MK_LBUTTON, {400, 400});
+    EXPECT_GT(Zoom(), zoom);
+    EXPECT_EQ(page->toolId(), unsigned(kToolHand));
+}
+
 }  // namespace

@@ -67,10 +67,14 @@ CFullScreenFrame::CFullScreenFrame() : QWidget(nullptr, Qt::Window | Qt::Framele
 }
 
 CFullScreenFrame::~CFullScreenFrame() {
-    if (toolBar_) toolBar_->SetClosing();
-    // The bar goes before the page window it may still talk to.
-    delete toolBar_;
+    // The bar goes before the page window it may still talk to; while it
+    // goes, the frame no longer looks at its events.
+    CFullScreenTool *bar = toolBar_;
     toolBar_ = nullptr;
+    if (!bar) return;
+    bar->pageBox()->removeEventFilter(this);
+    bar->SetClosing();
+    delete bar;
 }
 
 int CFullScreenFrame::CreateFullScreen(QWidget *ownerView, CPDFBook *book, const std::string &skinFile, Owner owner) {
