@@ -1,5 +1,6 @@
 #include "view/link/CLayerLink.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "book/BookPageLinks.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kColorComponents = 3;
 constexpr int kMaxOpacity = 100;
+// Pixels of the widest pressed frame.
+constexpr int kMaxPressBorder = 64;
 
 uint32_t ColorRef(int r, int g, int b) {
     return uint32_t(r & 0xFF) | uint32_t(g & 0xFF) << 8 | uint32_t(b & 0xFF) << 16;
@@ -91,9 +94,9 @@ bool CLayerLink::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
     if (!link) return false;
     // The link region's action is the annotation's main action; the
     // region is kept by the book, so players may borrow its action.
+    const int annotNum = link->annotNum, annotGen = link->annotGen;
     LinkAction *action = link->getAction();
-    PageAnnotation *annot = link->annotNum > 0 ? m_book->FindAnnotByRef(link->annotNum, link->annotGen, page) : nullptr;
-    if (annot) RunTrigger(annot, "D", true);
+    PageAnnotation *annot = annotNum > 0 ? m_book->FindAnnotByRef(annotNum, annotGen, page) : nullptr;
 
     // The press feedback in the link's style.
     std::string mode = "I";
@@ -103,11 +106,21 @@ bool CLayerLink::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
         mode.clear();
     } else if (annot) {
         mode = HighlightMode(*m_book, *annot);
-        border = annot->border ? int(annot->border->width) : 0;
+        // A file's width may be anything: the frame is at most this wide.
+        const double width = annot->border ? annot->border->width : 0;
+        border = width > 0 ? int(std::min(width, double(kMaxPressBorder))) : 0;
         for (const LinkQuad &q : link->quads)
             for (int k = 0; k < 4; ++k) quads.push_back(m_book->PagePointToDevice(page, float(q.x[k]), float(q.y[k])));
     }
     const double box[4] = {link->x1, link->y1, link->x2, link->y2};
+    if (annot) {
+        RunTrigger(annot, "D", true);
+        // The down action may have changed the page's annotations and links.
+        if (!HasDocument()) return true;
+        link = m_book->FindLinkRegion(annotNum, annotGen, page);
+        action = link ? link->getAction() : nullptr;
+        annot = m_book->FindAnnotByRef(annotNum, annotGen, page);
+    }
     bool released = false;
     {
         tavro::CLinkTracker tracker(m_feedback, m_book->PageRectToDevice(page, box).normalized(), std::move(quads),
@@ -135,9 +148,8 @@ bool CLayerLink::OnLButtonDown(unsigned flags, tavro::BookPoint point) {
         }
     }
     // The action may close the document or replace the annotation list.
-    const int annotNum = annot ? annot->ref.num : 0, annotGen = annot ? annot->ref.gen : 0;
     if (action) m_book->ExecuteAction(action, annot, nullptr, nullptr);
-    if (annotNum > 0 && HasDocument())
+    if (annot && HasDocument())
         if (PageAnnotation *again = m_book->FindAnnotByRef(annotNum, annotGen, page)) RunTrigger(again, "U", true);
     return true;
 }

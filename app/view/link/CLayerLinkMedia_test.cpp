@@ -12,6 +12,7 @@
 
 #include "book/BookMediaPlay.h"
 #include "document/MediaAction.h"
+#include "support/Fixtures.h"
 #include "support/LinkViewFixture.h"
 #include "support/NumeralPages.h"
 #include "support/PagesDocument.h"
@@ -285,6 +286,44 @@ TEST_F(ScreenClick, AClickOnASubtitleStartsThereAndShiftStartsWithoutOne) {
         EXPECT_EQ(r->subtitleStep, c.step) << c.name;
         last = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenClick, ARenditionLinkOverAScreenWithAnEmbeddedWaveStartsAPlayerOfIt) {
+    using namespace tavro;
+    const std::string wav = dir.file("tone.wav");
+    std::string log;
+    ASSERT_EQ(test::RunTool(test::CommandLine({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", wav, "synth", "0.1",
+                                               "sine", "440"}) +
+                                " 2>&1",
+                            &log),
+              0)
+        << log;
+    std::string samples;
+    ASSERT_TRUE(test::ReadFileBytes(wav, &samples));
+    test::PdfBuilder b;
+    const int stream = 50;  // clear of the catalog, tree and page (objects 1 to 3)
+    b.addStreamAt(stream, 0, "/Type /EmbeddedFile /Subtype /audio#2Fwav", samples);
+    b.addObjectAt(40, 0, "<< /Type /Annot /Subtype /Screen /Rect [100 400 300 600] /A 41 0 R >>");
+    b.addObjectAt(41, 0,
+                  "<< /S /Rendition /OP 0 /AN 40 0 R /R << /S /MR /C << /S /MCD /CT (audio/wav) /D << /Type "
+                  "/Filespec /F (tone.wav) /EF << /F " +
+                      std::to_string(stream) + " 0 R >> >> >> >> >>");
+    Open(test::PagesDocument(b, {"/MediaBox [0 0 612 792] /Annots [40 0 R]"}), kViewModeSinglePage);
+    view->OnLButtonDown(MK_LBUTTON, Centre(1, 100, 400, 300, 600));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(players.opened, 1);
+    const BookMediaPlay &play = last->GetPlay();
+    ASSERT_NE(play.settings, nullptr);
+    EXPECT_EQ(play.settings->screenAnnot.num, 40);
+    EXPECT_EQ(play.page, 1);
+    const auto *media = static_cast<const LinkMedia *>(play.settings->action);
+    ASSERT_NE(media->GetMediaFile(), nullptr);
+    EXPECT_TRUE(media->GetMediaFile()->hasEmbeddedStream());
+    EXPECT_STREQ(media->GetMediaFile()->getMimeText(), "audio/wav");
 }
 
 }  // namespace
