@@ -145,6 +145,7 @@ public:
     // View first, then the frame's own table, then the application's
     // handlers; a command whose update rule disables it is not run.
     bool dispatchCommand(int id) override;
+    bool commandFromView(int id) override;
     // The update rule of a command (enabled and checked).
     void CommandState(int id, bool *enabled, bool *checked);
     int currentThemeCommand() const { return themeCommand_; }
@@ -253,6 +254,8 @@ private:
     void ApplyLookCommand(int id);
     // 620, 33260 and 33261; false for another command.
     bool RunServiceCommand(int id);
+    // The routing of dispatchCommand, with or without the view's turn.
+    bool RouteCommand(int id, bool viewFirst);
     void SendToView(uint32_t code, intptr_t lParam);
     void OpenDeployedAddress(int id);
     void ChooseMoreColor(int id);

@@ -130,14 +130,18 @@ void CMainFrame::CommandState(int id, bool *enabled, bool *checked) {
     }
 }
 
-bool CMainFrame::dispatchCommand(int id) {
+bool CMainFrame::dispatchCommand(int id) { return RouteCommand(id, true); }
+
+bool CMainFrame::commandFromView(int id) { return RouteCommand(id, false); }
+
+bool CMainFrame::RouteCommand(int id, bool viewFirst) {
     // A progress box runs the events of its long operation: no command
     // starts a second one meanwhile.
     if (::CProgressDlg::ShownCount() > 0) return false;
     bool enabled = true, checked = false;
     CommandState(id, &enabled, &checked);
     if (!enabled) return false;
-    bool ran = activeView_ && activeView_->runCommand(id);
+    bool ran = viewFirst && activeView_ && activeView_->runCommand(id);
     if (!ran) ran = RunFrameCommand(id);
     if (!ran) ran = runCommand(id);
     ribbon_->updateCommands();

@@ -158,6 +158,13 @@ TEST_F(FrameCommands, PaneTogglesAndTheShowHideButtons) {
     EXPECT_FALSE(frame.showsShowPane());
 }
 
+TEST_F(FrameCommands, ACommandTheViewPassesOnReachesTheFrame) {
+    // The page view takes no pane command: it hands 603 on, and the frame runs it.
+    ASSERT_FALSE(frame.showsShowPane());
+    EXPECT_TRUE(frame.view()->runCommand(603));
+    EXPECT_TRUE(frame.showsShowPane());
+}
+
 TEST_F(FrameCommands, KeysDispatchAndDisabledCommandsDoNotRun) {
     std::vector<int> ran;
     for (int id : {57604, 152, 605, 667}) frame.setCommand(id, [&ran, id] { ran.push_back(id); });

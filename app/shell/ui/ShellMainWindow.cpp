@@ -16,7 +16,7 @@ ShellMainWindow::ShellMainWindow(QWidget *parent) : QMainWindow(parent), view_(n
     setCentralWidget(view_);
     // The view's own commands; what the view passes on comes back here.
     for (int id : PageView::CommandIds()) setCommand(id, [this, id] { view_->core().OnCmdMsg(id); });
-    view_->setFrameCommand([this](int id) { runCommand(id); });
+    view_->setFrameCommand([this](int id) { commandFromView(id); });
     setAcceptDrops(true);
 }
 

@@ -39,6 +39,9 @@ public:
     // (view first, its own table, then the handlers) and gates it by its
     // update rule.
     virtual bool dispatchCommand(int id) { return runCommand(id); }
+    // A command the view passed on (it did not take it): routed as
+    // dispatchCommand routes it, without asking the view again.
+    virtual bool commandFromView(int id) { return runCommand(id); }
     // Posts the command to be dispatched from the event loop.
     void postCommand(int id);
 
