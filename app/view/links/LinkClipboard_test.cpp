@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "book/EngineStartup.h"
+#include "core/DynString.h"
+#include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/LinkViewTest.h"
 #include "view/links/LinkEdits.h"
@@ -137,6 +139,60 @@ TEST_F(LinkClipboard, ForeignBlocksPasteNothing) {
         EXPECT_EQ(PasteFiles(), files) << i;
     }
     EXPECT_EQ(book->m_undoStack->GetCount(), 0);
+}
+
+// On real files: the first link of the first page that has one is copied
+// into a clipboard document and pasted back onto its page with the same
+// look and action; a file qpdf passes stays clean when saved.
+class CorpusLinks : public tavro::test::LinkBookTest {};
+
+TEST_F(CorpusLinks, CopiedLinksPasteBackAlike) {
+    const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << tavro::test::CorpusFolder();
+    int pasted = 0;
+    for (const std::string &file : files) {
+        book = std::make_unique<CPDFBook>(kEditorBookName);
+        book->CreateUndoStack();
+        if (book->OpenFile(file) != 1 || !book->m_annotEditing) continue;
+        int page = 0, index = -1;
+        for (int p = 1; p <= book->m_pageCount && !page; ++p) {
+            tavro::AnnotPageSelection s(editor(), p);
+            for (int i = 0; i < s.count() && !page; ++i)
+                if (const DynString *st = editor().GetAnnotSubtype(i); st && std::string(st->getCString()) == "Link")
+                    page = p, index = i;
+        }
+        if (!page) continue;
+        SCOPED_TRACE(file);
+        CLinkData before;
+        bool readable = false;
+        double rect[4];
+        {
+            tavro::AnnotPageSelection s(editor(), page);
+            readable = tavro::ReadLinkData(editor(), index, &before);
+            editor().GetRect(index, &rect[0], &rect[1], &rect[2], &rect[3]);
+        }
+        const std::string clip = dir.file("clip" + std::to_string(pasted) + ".pdf");
+        ASSERT_GT(tavro::CopyAnnotsToFile(*book, page, {index}, clip, 0), 0);
+        const int count = int(PageAnnots(page).size());
+        ASSERT_EQ(tavro::PasteAnnotsFromFile(*book, page, clip, "Link", std::min(rect[0], rect[2]) + 10,
+                                             std::min(rect[1], rect[3]) + 10, 0, 0),
+                  1);
+        ASSERT_EQ(int(PageAnnots(page).size()), count + 1);
+        if (readable) {
+            tavro::AnnotPageSelection s(editor(), page);
+            CLinkData after;
+            ASSERT_TRUE(tavro::ReadLinkData(editor(), count, &after));
+            EXPECT_TRUE(after.IsEqual(before));
+        }
+        ++pasted;
+        book->m_modified = 1;
+        const std::string out = dir.file("pasted" + std::to_string(pasted) + ".pdf");
+        ASSERT_EQ(book->SaveCopyAs(out), 1);
+        if (tavro::test::HaveTool("qpdf") && tavro::test::QpdfProblems(file).empty()) {
+            EXPECT_EQ(tavro::test::QpdfProblems(out), "");
+        }
+    }
+    EXPECT_GT(pasted, 0);
 }
 
 }  // namespace
