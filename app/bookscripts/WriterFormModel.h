@@ -1,8 +1,7 @@
 #pragma once
 // A form model loaded over a document edited through an incremental
-// writer, with the writer's update editor and annotation service. Kept
-// apart from the book's service interfaces, whose change record shares a
-// name with the form services' one.
+// writer, with the writer's update editor and annotation service, kept
+// apart from the book's service interfaces.
 #include <memory>
 
 class CFormModel;
