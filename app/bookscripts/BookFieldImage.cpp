@@ -53,7 +53,7 @@ private:
 }  // namespace
 
 int32_t AddImageFromFile(CPDFBook &book, const std::string &path) {
-    auto *editing = dynamic_cast<UpdateEditingService *>(book.m_editing.get());
+    UpdateEditingService *editing = UpdateEditingOf(book);
     if (!editing || !editing->writer() || !editing->editor()) return 0;
     return WriteImageFileObject(editing->editor(), editing->writer(), path.c_str());
 }
@@ -88,6 +88,8 @@ int SelectFieldImage(CPDFBook &book, int field, int widget) {
         if (book.m_bookView) book.m_bookView->Invalidate();
     }
     if (grouped) undo->EndGroup();
+    // An image no widget took does not stay in the document.
+    if (!done) UpdateEditingOf(book)->writer()->DeleteObjectByNumber(image, -1);
     return done;
 }
 

@@ -32,7 +32,7 @@ namespace tavro {
 namespace {
 
 XTavroIncrementalWriter *WriterOf(CPDFBook &book) {
-    auto *editing = dynamic_cast<UpdateEditingService *>(book.m_editing.get());
+    UpdateEditingService *editing = UpdateEditingOf(book);
     return editing ? editing->writer() : nullptr;
 }
 
