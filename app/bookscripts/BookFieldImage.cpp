@@ -31,6 +31,7 @@ int ShowImage(CPDFBook &book, int field, int widget, int32_t image) {
     if (model->SetImageFieldImage(field, widget, image, nullptr) <= 0) return 0;
     book.m_modified = 1;
     book.FlushAnnotChanges();
+    FlushFormChanges(book);
     if (book.m_bookView) book.m_bookView->Invalidate();
     return 1;
 }
@@ -85,6 +86,7 @@ int SelectFieldImage(CPDFBook &book, int field, int widget) {
         if (grouped) undo->Push(std::make_unique<CUndoFieldImage>(field, widget, page, before, image));
         book.m_modified = 1;
         book.FlushAnnotChanges();
+        FlushFormChanges(book);
         if (book.m_bookView) book.m_bookView->Invalidate();
     }
     if (grouped) undo->EndGroup();

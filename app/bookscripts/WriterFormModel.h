@@ -3,6 +3,9 @@
 // writer, with the writer's update editor and annotation service, kept
 // apart from the book's service interfaces.
 #include <memory>
+#include <vector>
+
+#include "forms/FormServices.h"
 
 class CFormModel;
 class EngineDocument;
@@ -20,6 +23,8 @@ public:
 
     // Null when the document's form did not load.
     CFormModel *model() const;
+    // The widget changes recorded since the last call, cleared.
+    std::vector<FormAnnotChange> TakeChanges();
 
 private:
     struct Parts;
