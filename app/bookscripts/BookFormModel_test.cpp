@@ -1,5 +1,12 @@
-// The book's form model on a book that paints: a value written through it
-// shows in the next paint, not the page picture cached before.
+// The book's form model on a book that paints: a value or a button picture
+// written through it shows in the next paint, not the page picture cached
+// before.
+// g++ 12 takes the scripted prompt answers (a std::variant) for uninitialised
+// when it inlines them; a false alarm of the compiler.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "bookscripts/BookFormModel.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +15,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "PngFile.h"
 #include "book/BookLayout.h"
 #include "book/BookPaint.h"
+#include "book/UndoStack.h"
+#include "bookscripts/BookFieldImage.h"
 #include "support/FormBook.h"
 
 namespace {
@@ -59,6 +69,30 @@ TEST_F(FormModelPaint, AWrittenValueRepaintsItsWidget) {
     EXPECT_EQ(book->m_formModel->SetFieldValue(Field(u"name"), u"WWWWWWWWWWWW"), 0);
     EXPECT_EQ(tavro::FlushFormChanges(*book), 0);
     EXPECT_EQ(Shown(widget), after);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormModelPaint, AChosenButtonPictureShowsAndLeavesWithItsUndo) {
+    // The push button "go" of the form fixture, on page 1.
+    const double button[4] = {10, 40, 60, 60};
+    tavro::PngImage png;
+    png.width = 40;
+    png.height = 30;
+    png.channels = 3;
+    png.pixels.assign(size_t(png.width * png.height * 3), 30);
+    const std::string image = dir.file("dark.png");
+    ASSERT_TRUE(tavro::WritePng(image, png));
+    const std::vector<uint32_t> before = Shown(button);
+    ASSERT_FALSE(before.empty());
+    ui.prompt.answerFileDialog(plat::FileDialogResult{{image}, 0});
+    ASSERT_EQ(tavro::SelectFieldImage(*book, Field(u"go"), 0), 1);
+    const std::vector<uint32_t> chosen = Shown(button);
+    EXPECT_TRUE(chosen != before) << "the button still shows its old picture";
+    ASSERT_GT(book->m_undoStack->Undo(), 0);
+    EXPECT_TRUE(Shown(button) != chosen) << "the undone picture still shows";
 }
 
 }  // namespace
