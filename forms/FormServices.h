@@ -50,7 +50,9 @@ public:
 
 // One change for the controller's repaint: kind 0 created, 1 removed or
 // shown or hidden, 2 changed; an empty rectangle means the whole page.
-struct AnnotChange {
+// Named apart from the book's change record (book/BookServices.h): two
+// types of one name in one program corrupt each other's vectors.
+struct FormAnnotChange {
     int page;
     int kind;
     double rect[4];

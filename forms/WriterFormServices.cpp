@@ -151,7 +151,7 @@ int WriterAnnotService::RecordAnnotChange(PageAnnotation *annot, bool forceChang
 }
 
 void WriterAnnotService::AddChange(int page, int kind, const double *rect) {
-    AnnotChange c{page, kind, {0, 0, 0, 0}};
+    FormAnnotChange c{page, kind, {0, 0, 0, 0}};
     if (rect) std::copy(rect, rect + 4, c.rect);
     changes.push_back(c);
 }

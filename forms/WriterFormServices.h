@@ -56,7 +56,7 @@ public:
     // Through the annotation editing service's icon builder.
     int SetButtonImage(PageAnnotation *widget, const PDFValue &image) override;
 
-    std::vector<AnnotChange> changes;
+    std::vector<FormAnnotChange> changes;
 
 private:
     // The writer's copy of page n's dictionary, or null.

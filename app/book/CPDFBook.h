@@ -271,6 +271,8 @@ public:
     // After annotation edits: drops and repaints what changed; the number
     // of changes that touched page content.
     int FlushAnnotChanges();
+    // The same for changes recorded elsewhere (the form model's widgets).
+    int ApplyAnnotChanges(const std::vector<tavro::AnnotChange> &changes);
     // An action or an edit changed annotations or fields.
     void MarkAnnotationsChanged();
     // Whether a rectangle covers at least 80 % of box (x1, y1, x2, y2).

@@ -271,8 +271,15 @@ CTavroAnnotation *CPDFBook::AnnotAt(int x, int y) {
 int CPDFBook::FlushAnnotChanges() {
     if (!m_annotEditing) return 0;
     m_annotEditing->SelectPage(1);
+    const std::vector<tavro::AnnotChange> changes = m_annotEditing->GetChanges();
+    m_annotEditing->ResetChanges();
+    m_annotEditing->ReleasePage();
+    return ApplyAnnotChanges(changes);
+}
+
+int CPDFBook::ApplyAnnotChanges(const std::vector<tavro::AnnotChange> &changes) {
     int contentChanges = 0;
-    for (const tavro::AnnotChange &change : m_annotEditing->GetChanges()) {
+    for (const tavro::AnnotChange &change : changes) {
         const double *r = change.rect;
         if (change.kind == 0 || change.kind == 1) {
             ++contentChanges;
@@ -287,8 +294,6 @@ int CPDFBook::FlushAnnotChanges() {
         if (device.isEmpty()) continue;
         m_bookView->InvalidateRect(device.inflated(kChangeMargin));
     }
-    m_annotEditing->ResetChanges();
-    m_annotEditing->ReleasePage();
     if (contentChanges > 0) {
         m_firstPaintDone = 0;
         SyncBitmapState();

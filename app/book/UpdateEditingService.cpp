@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "base/Utf16.h"
+#include "book/CPDFBook.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "document/EngineDocument.h"
@@ -77,6 +78,10 @@ void UpdateEditingService::Detach() {
 
 std::unique_ptr<DocumentEditingService> MakeUpdateEditingService(CPDFBook &) {
     return std::make_unique<UpdateEditingService>();
+}
+
+UpdateEditingService *UpdateEditingOf(CPDFBook &book) {
+    return dynamic_cast<UpdateEditingService *>(book.m_editing.get());
 }
 
 }  // namespace tavro

@@ -37,5 +37,8 @@ private:
 
 // For BookServiceFactory::editing.
 std::unique_ptr<DocumentEditingService> MakeUpdateEditingService(CPDFBook &book);
+// The book's service when it edits through the incremental writer, else
+// null.
+UpdateEditingService *UpdateEditingOf(CPDFBook &book);
 
 }  // namespace tavro

@@ -24,7 +24,7 @@ PageAnnotEditor *EditorOf(CPDFBook &book) {
 }
 
 bool HasWriter(CPDFBook &book) {
-    auto *editing = dynamic_cast<UpdateEditingService *>(book.m_editing.get());
+    UpdateEditingService *editing = UpdateEditingOf(book);
     return editing && editing->writer();
 }
 

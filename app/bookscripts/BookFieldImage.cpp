@@ -31,6 +31,7 @@ int ShowImage(CPDFBook &book, int field, int widget, int32_t image) {
     if (model->SetImageFieldImage(field, widget, image, nullptr) <= 0) return 0;
     book.m_modified = 1;
     book.FlushAnnotChanges();
+    FlushFormChanges(book);
     if (book.m_bookView) book.m_bookView->Invalidate();
     return 1;
 }
@@ -53,7 +54,7 @@ private:
 }  // namespace
 
 int32_t AddImageFromFile(CPDFBook &book, const std::string &path) {
-    auto *editing = dynamic_cast<UpdateEditingService *>(book.m_editing.get());
+    UpdateEditingService *editing = UpdateEditingOf(book);
     if (!editing || !editing->writer() || !editing->editor()) return 0;
     return WriteImageFileObject(editing->editor(), editing->writer(), path.c_str());
 }
@@ -85,9 +86,12 @@ int SelectFieldImage(CPDFBook &book, int field, int widget) {
         if (grouped) undo->Push(std::make_unique<CUndoFieldImage>(field, widget, page, before, image));
         book.m_modified = 1;
         book.FlushAnnotChanges();
+        FlushFormChanges(book);
         if (book.m_bookView) book.m_bookView->Invalidate();
     }
     if (grouped) undo->EndGroup();
+    // An image no widget took does not stay in the document.
+    if (!done) UpdateEditingOf(book)->writer()->DeleteObjectByNumber(image, -1);
     return done;
 }
 

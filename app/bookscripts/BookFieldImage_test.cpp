@@ -18,8 +18,10 @@
 #include "PngFile.h"
 #include "base/Utf16.h"
 #include "book/UndoStack.h"
+#include "book/UpdateEditingService.h"
 #include "support/Fixtures.h"
 #include "support/FormBook.h"
+#include "writer/XTavroIncrementalWriter.h"
 
 namespace {
 
@@ -99,6 +101,8 @@ TEST_F(FieldImage, CancelsUnreadableFilesAndOtherFieldsChangeNothing) {
     EXPECT_EQ(tavro::SelectFieldImage(*book, go, 1), 0);
     EXPECT_EQ(book->m_undoStack->GetCount(), 0);
     EXPECT_EQ(book->m_modified.load(), 0);
+    // The image the check box did not take was not left in the document.
+    EXPECT_EQ(tavro::UpdateEditingOf(*book)->writer()->CountChangedObjects(), 0);
 }
 
 TEST_F(FieldImage, ScriptMessagesPickThePictureOfTheNamedField) {

@@ -32,7 +32,7 @@ namespace tavro {
 namespace {
 
 XTavroIncrementalWriter *WriterOf(CPDFBook &book) {
-    auto *editing = dynamic_cast<UpdateEditingService *>(book.m_editing.get());
+    UpdateEditingService *editing = UpdateEditingOf(book);
     return editing ? editing->writer() : nullptr;
 }
 
@@ -57,6 +57,7 @@ void ValuesChanged(CPDFBook &book, CFormModel &model) {
     FillFormXml(book);
     if (book.m_annotManager) book.m_annotManager->MarkChanged();
     book.m_modified = 1;
+    FlushFormChanges(book);
     if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->PostEvent(DOC_EVENT_FIELD_CHANGED, 0);
 }
 

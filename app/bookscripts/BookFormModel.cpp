@@ -1,5 +1,6 @@
 #include "bookscripts/BookFormModel.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/Utf16.h"
@@ -61,6 +62,7 @@ void BookFormModel::ApplyFormXml(const std::string &xml) {
         if (data.GetPathText(TextStringToU16(m->GetFieldName(n)), &text) == kXmlPathFound)
             m->SetFieldValue(n, text.c_str());
     }
+    FlushChanges();
 }
 
 bool BookFormModel::HasFieldTree() { return FieldCount() > 0; }
@@ -75,6 +77,21 @@ bool BookFormModel::HasSignedSignature() {
 void BookFormModel::Clear() { form_.reset(); }
 
 CFormModel *BookFormModel::model() const { return form_ ? form_->model() : nullptr; }
+
+int BookFormModel::FlushChanges() {
+    if (!form_) return 0;
+    std::vector<AnnotChange> changes;
+    for (const FormAnnotChange &c : form_->TakeChanges()) {
+        // A widget's picture is annotation drawing: the page contents stay.
+        AnnotChange change;
+        change.page = c.page;
+        change.kind = 1;
+        std::copy(c.rect, c.rect + 4, change.rect);
+        changes.push_back(change);
+    }
+    if (!changes.empty()) book_.ApplyAnnotChanges(changes);
+    return int(changes.size());
+}
 
 int BookFormModel::FieldCount() {
     CFormModel *m = model();
@@ -120,6 +137,7 @@ int BookFormModel::SetFieldValue(int field, const std::u16string &value) {
     // The fields calculated from this one follow it.
     if (GetBookServiceFactory().scripts)
         RunCalculationOrder(*m, plat::Utf8ToUtf16(book_.ScriptDocumentName()), GetFieldName(field));
+    FlushChanges();
     return 1;
 }
 
@@ -128,6 +146,11 @@ std::unique_ptr<FormModelService> MakeBookFormModel(CPDFBook &book) { return std
 CFormModel *FormModelOf(CPDFBook &book) {
     auto *forms = dynamic_cast<BookFormModel *>(book.m_formModel.get());
     return forms ? forms->model() : nullptr;
+}
+
+int FlushFormChanges(CPDFBook &book) {
+    auto *forms = dynamic_cast<BookFormModel *>(book.m_formModel.get());
+    return forms ? forms->FlushChanges() : 0;
 }
 
 }  // namespace tavro

@@ -35,6 +35,9 @@ public:
 
     // Null until loaded.
     CFormModel *model() const;
+    // Drops the cached pictures of the widgets changed since the last call
+    // and repaints them; the number of widget changes.
+    int FlushChanges();
 
 private:
     CPDFBook &book_;
@@ -47,5 +50,7 @@ std::unique_ptr<FormModelService> MakeBookFormModel(CPDFBook &book);
 // The loaded form model of a book whose service is a BookFormModel, else
 // null.
 CFormModel *FormModelOf(CPDFBook &book);
+// FlushChanges of the book's BookFormModel; 0 without one.
+int FlushFormChanges(CPDFBook &book);
 
 }  // namespace tavro

@@ -24,4 +24,10 @@ WriterFormModel::~WriterFormModel() = default;
 
 CFormModel *WriterFormModel::model() const { return parts_->loaded ? &parts_->model : nullptr; }
 
+std::vector<FormAnnotChange> WriterFormModel::TakeChanges() {
+    std::vector<FormAnnotChange> taken;
+    taken.swap(parts_->annots.changes);
+    return taken;
+}
+
 }  // namespace tavro

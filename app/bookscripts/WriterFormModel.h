@@ -1,9 +1,11 @@
 #pragma once
 // A form model loaded over a document edited through an incremental
-// writer, with the writer's update editor and annotation service. Kept
-// apart from the book's service interfaces, whose change record shares a
-// name with the form services' one.
+// writer, with the writer's update editor and annotation service, kept
+// apart from the book's service interfaces.
 #include <memory>
+#include <vector>
+
+#include "forms/FormServices.h"
 
 class CFormModel;
 class EngineDocument;
@@ -21,6 +23,8 @@ public:
 
     // Null when the document's form did not load.
     CFormModel *model() const;
+    // The widget changes recorded since the last call, cleared.
+    std::vector<FormAnnotChange> TakeChanges();
 
 private:
     struct Parts;
