@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "content/font/BuiltinFontTables.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "support/EditSession.h"
+#include "support/EditedCopy.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRewriteDoc.h"
@@ -52,16 +52,7 @@ std::vector<int> PageWords(const std::string &path, const std::string &word = "P
     return out;
 }
 
-struct Opened {
-    explicit Opened(const std::string &pdf) {
-        InitBuiltinFontTables();
-        path = dir.writeFile("in.pdf", pdf);
-        edit = OpenForEdit(path, nullptr, dir.path().c_str());
-    }
-    TempDir dir;
-    std::string path;
-    std::unique_ptr<EditSession> edit;
-};
+using Opened = EditedCopy;
 
 int AnnotCount(EditSession &s, int page) {
     ScopedValue dict, annots;
