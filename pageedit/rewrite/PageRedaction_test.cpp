@@ -253,6 +253,31 @@ TEST(PageRedaction, StructureElementsOfRedactedTextLoseTheirTexts) {
     EXPECT_NE(qdf.find("/MCID 0"), std::string::npos) << "the element keeps its content";
 }
 
+// Property lists named in the resources lose their replacement texts too:
+// written inline without them, and gone from the resources.
+TEST(PageRedaction, NamedPropertyListsLoseTheirReplacementTexts) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    Redacted r(RewriteTestDoc("/Span /P0 BDC BT /F1 12 Tf 20 110 Td (Covered words) Tj ET EMC "
+                              "/Figure /P1 BDC BT /F1 12 Tf 20 20 Td (Open words) Tj ET EMC",
+                              "/Properties << /P0 << /ActualText (Secret replacement) /Lang (en) >> "
+                              "/P1 << /Alt (Kept alt) >> >>"));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    std::vector<TBox> rects = {TBox(10, 100, 190, 130)};
+    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
+    const std::string content = PageContentBytes(r.edit->doc, 1);
+    EXPECT_NE(content.find("/Span<</Lang(en)>> BDC"), std::string::npos) << content;
+    EXPECT_NE(content.find("/Figure<</Alt(Kept alt)>> BDC"), std::string::npos) << content;
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(QpdfProblems(out), "");
+    const std::string qdf = Qdf(r.dir, out);
+    ASSERT_FALSE(qdf.empty());
+    EXPECT_EQ(qdf.find("Secret"), std::string::npos);
+    EXPECT_EQ(qdf.find("/P0"), std::string::npos);
+    EXPECT_NE(qdf.find("Kept alt"), std::string::npos);
+}
+
 TEST(PageRedaction, QuadPointsCountsAndRemovedGlyphs) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 20 Td (ABC) Tj ET BT /F1 12 Tf 20 150 Td (Top) Tj ET"));
