@@ -347,77 +347,54 @@ TEST(PageRedaction, AnImageThatCannotBeRewrittenLeavesThePageAsItWas) {
     EXPECT_EQ(PageContentBytes(r.edit->doc, 1).find("Secret"), std::string::npos);
 }
 
-// Both pages inherit their resources: page 1 takes its own, page 2 still
-// finds the image where it inherits it, with every sample.
-TEST(PageRedaction, InheritedResourcesStayForThePagesThatInheritThem) {
+// Two pages showing one image, named in each page's resources or in the
+// page tree's, which both inherit.
+std::string TwoPagesSharingAnImage(bool inherited) {
     std::string samples;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 20; ++x) samples.push_back(char(30 + x));
+    const std::string resources = "/Resources << /XObject << /Im1 5 0 R >> >>";
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /XObject << /Im1 5 0 R >> >> >>");
-    for (int p = 0; p < 2; ++p)
-        b.addObjectAt(3 + p, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>");
-    b.addStreamAt(5, 0,
-                  "/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
-                  samples);
-    b.addStreamAt(6, 0, "", "q 200 0 0 40 0 0 cm /Im1 Do Q");
-    b.setTrailer("Root", "1 0 R");
-    Redacted r(b.build());
-    ASSERT_TRUE(r.edit);
-    CPageEditSession session(r.edit->editor.get(), 0);
-    std::vector<TBox> rects = {TBox(100, 0, 200, 40)};
-    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
-    ScopedValue first, second;
-    PageImage(*r.edit, 1, &first);
-    PageImage(*r.edit, 2, &second);
-    const std::vector<int> kept = FirstRow(*r.edit, second.get()), changed = FirstRow(*r.edit, first.get());
-    ASSERT_EQ(kept.size(), 20u);
-    ASSERT_EQ(changed.size(), 20u);
-    EXPECT_EQ(kept[15], 45);
-    EXPECT_EQ(changed[15], 255);
-    if (!HaveTool("qpdf")) return;
-    const std::string out = r.save();
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(QpdfProblems(out), "");
-}
-
-// Page 2 shows the same image: it keeps every sample.
-TEST(PageRedaction, ASharedImageIsCopiedBeforeItChanges) {
-    std::string samples;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 20; ++x) samples.push_back(char(30 + x));
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 " + (inherited ? resources : "") + " >>");
     for (int p = 0; p < 2; ++p)
         b.addObjectAt(3 + p, 0,
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im1 5 0 R >> >> "
-                      "/Contents 6 0 R >>");
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] " + (inherited ? "" : resources) +
+                          " /Contents 6 0 R >>");
     b.addStreamAt(5, 0,
                   "/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
                   samples);
     b.addStreamAt(6, 0, "", "q 200 0 0 40 0 0 cm /Im1 Do Q");
     b.setTrailer("Root", "1 0 R");
-    Redacted r(b.build());
-    ASSERT_TRUE(r.edit);
-    CPageEditSession session(r.edit->editor.get(), 0);
-    std::vector<TBox> rects = {TBox(100, 0, 200, 40)};
-    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
-    ScopedValue first, second;
-    PageImage(*r.edit, 1, &first);
-    PageImage(*r.edit, 2, &second);
-    EXPECT_NE(first->isXPDObj() ? first->getXPDObj()->srcNum : first->getRefNum(), 5) << "page 1 names a copy";
-    const std::vector<int> kept = FirstRow(*r.edit, second.get()), changed = FirstRow(*r.edit, first.get());
-    ASSERT_EQ(kept.size(), 20u);
-    ASSERT_EQ(changed.size(), 20u);
-    EXPECT_EQ(kept[15], 45);
-    EXPECT_EQ(changed[15], 255);
-    EXPECT_EQ(changed[2], 32);
-    if (!HaveTool("qpdf")) return;
-    const std::string out = r.save();
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(QpdfProblems(out), "");
+    return b.build();
+}
+
+// Page 2 shows the same image: it keeps every sample, whether the pages
+// name it themselves or inherit it (page 1 then takes its resources as its
+// own and page 2 still finds the image where it inherits it).
+TEST(PageRedaction, ASharedImageIsCopiedBeforeItChanges) {
+    for (bool inherited : {false, true}) {
+        Redacted r(TwoPagesSharingAnImage(inherited));
+        ASSERT_TRUE(r.edit);
+        CPageEditSession session(r.edit->editor.get(), 0);
+        std::vector<TBox> rects = {TBox(100, 0, 200, 40)};
+        ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1) << inherited;
+        ScopedValue first, second;
+        PageImage(*r.edit, 1, &first);
+        PageImage(*r.edit, 2, &second);
+        EXPECT_NE(first->isXPDObj() ? first->getXPDObj()->srcNum : first->getRefNum(), 5)
+            << inherited << ": page 1 names a copy";
+        const std::vector<int> kept = FirstRow(*r.edit, second.get()), changed = FirstRow(*r.edit, first.get());
+        ASSERT_EQ(kept.size(), 20u) << inherited;
+        ASSERT_EQ(changed.size(), 20u) << inherited;
+        EXPECT_EQ(kept[15], 45) << inherited;
+        EXPECT_EQ(changed[15], 255) << inherited;
+        EXPECT_EQ(changed[2], 32) << inherited;
+        if (!HaveTool("qpdf")) continue;
+        const std::string out = r.save();
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(QpdfProblems(out), "") << inherited;
+    }
 }
 
 }  // namespace
