@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CachedBlockStream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
@@ -93,6 +94,17 @@ TEST(PageRanges, ExportedRangesHoldTheirPagesInOrder) {
         EXPECT_EQ(fields->isArray() ? fields->arrayGetLength() : 0, c.pages[0] == 4 ? 1 : 0) << label;
     }
     EXPECT_EQ(session.ExportPageRanges({3}, src.dir.file("none.pdf").c_str()), 0) << "no pair";
+    // Without a path the document is a temporary stream behind a handle.
+    const int handle = session.ExportPageRanges({2, 3}, nullptr);
+    ASSERT_GE(handle, CDocUpdateEditor::kFirstHandle);
+    std::unique_ptr<CachedBlockStream> stream(static_cast<CachedBlockStream *>(src.edit->editor->TakeHandle(handle)));
+    ASSERT_TRUE(stream);
+    std::string bytes;
+    stream->rewind();
+    for (int c; (c = stream->readByte()) >= 0;) bytes.push_back(char(c));
+    const std::string fromHandle = src.dir.writeFile("handle.pdf", bytes);
+    EXPECT_EQ(QpdfProblems(fromHandle), "");
+    EXPECT_EQ(PageWords(fromHandle), (std::vector<int>{2, 3}));
     EXPECT_EQ(src.edit->writer->CountChangedObjects(), 0) << "the source is unchanged";
 }
 
