@@ -94,7 +94,9 @@ public:
     // A page without content after page position (0 or less: first),
     // with the boxes and rotation of its neighbour.
     int InsertBlankPage(int position);
-    // The pages of the ranges, in order, as a new document at path.
+    // The pages of the ranges, in order, as a new document at path; without
+    // a path into a temporary stream (a CachedBlockStream) that the
+    // editor's TakeHandle gives for the result, a handle of 1000 or more.
     int ExportPageRanges(const std::vector<int> &ranges, const char *path);
     // The pages of the file (all, or those of the ranges) after page
     // position.

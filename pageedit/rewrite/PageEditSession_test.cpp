@@ -13,6 +13,7 @@
 #include "pageedit/PathList.h"
 #include "support/Corpus.h"
 #include "support/EditSession.h"
+#include "support/EditedCopy.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRewriteDoc.h"
@@ -23,17 +24,7 @@
 namespace tavro::test {
 namespace {
 
-// A document opened from its bytes, with its own temporary folder.
-struct Opened {
-    explicit Opened(const std::string &pdf) {
-        InitBuiltinFontTables();
-        path = dir.writeFile("in.pdf", pdf);
-        edit = OpenForEdit(path, nullptr, dir.path().c_str());
-    }
-    TempDir dir;
-    std::string path;
-    std::unique_ptr<EditSession> edit;
-};
+using Opened = EditedCopy;
 
 std::unique_ptr<EngineDocument> Reopen(const std::string &path) {
     auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);

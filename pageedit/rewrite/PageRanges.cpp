@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CachedBlockStream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
@@ -15,6 +16,7 @@
 #include "document/OptContentConfig.h"
 #include "pageedit/PathList.h"
 #include "pageedit/rewrite/PageEditSession.h"
+#include "writer/XBuffer.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -25,6 +27,8 @@ using tavro::ScopedValue;
 namespace {
 
 // Crop boxes are rounded outwards to hundredths of a unit.
+// The size hint of the temporary stream an export without a path fills.
+constexpr int kExportStreamMiB = 4;
 constexpr double kBoxSteps = 100;
 
 PDFValue BoxArray(XRefTable *xref, const double *b) {
@@ -113,6 +117,12 @@ private:
     XTavroWriter *writer;
 };
 
+// Callback-mode output into a temporary stream.
+int32_t WriteToStream(void *context, const uint8_t *bytes, int32_t count) {
+    return static_cast<CachedBlockStream *>(context)->write(reinterpret_cast<const char *>(bytes), count);
+}
+void RewindStream(void *context) { static_cast<CachedBlockStream *>(context)->seekTo(0); }
+
 }  // namespace
 
 std::vector<int> PagesOfRanges(const std::vector<int> &ranges, int n) {
@@ -155,7 +165,7 @@ int CPageEditSession::InsertBlankPage(int position) {
 }
 
 int CPageEditSession::ExportPageRanges(const std::vector<int> &ranges, const char *path) {
-    if (!document || !document->isOk() || !editor || !writer || !path || ranges.size() < 2) return 0;
+    if (!document || !document->isOk() || !editor || !writer || ranges.size() < 2) return 0;
     const std::vector<int> pages = PagesOfRanges(ranges, document->getPageCount());
     if (pages.empty()) return 0;
     std::unique_ptr<CPageEditSession> out = privateSession();
@@ -168,7 +178,23 @@ int CPageEditSession::ExportPageRanges(const std::vector<int> &ranges, const cha
         SourceMarks marks(writer);
         ok = CopyPagesOnto(out->editor, document, pages, 1);
     }
-    return ok ? out->Save(path) : 0;
+    if (!ok) return 0;
+    if (path) return out->Save(path);
+    // Without a path, into a temporary stream that this session's editor
+    // hands out as a handle (1000 or more).
+    CachedBlockStream *stream = editor->NewTempStream(PDFValue(), kExportStreamMiB);
+    if (!stream) return 0;
+    auto *buffer = new XBuffer;
+    buffer->InitCallback(new XBufferSink{WriteToStream, RewindStream, stream});
+    out->writer->SetOutput(buffer);
+    const int written = out->writer->Write();
+    out->writer->SetOutput(nullptr);
+    if (written != xwOk) {
+        delete stream;
+        return 0;
+    }
+    stream->seekTo(0);
+    return editor->AddHandle(stream);
 }
 
 int CPageEditSession::InsertPagesFromFile(int position, const char *path, const std::vector<int> *ranges) {

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "content/font/BuiltinFontTables.h"
+#include "core/CachedBlockStream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "support/EditSession.h"
+#include "support/EditedCopy.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRewriteDoc.h"
@@ -52,16 +53,7 @@ std::vector<int> PageWords(const std::string &path, const std::string &word = "P
     return out;
 }
 
-struct Opened {
-    explicit Opened(const std::string &pdf) {
-        InitBuiltinFontTables();
-        path = dir.writeFile("in.pdf", pdf);
-        edit = OpenForEdit(path, nullptr, dir.path().c_str());
-    }
-    TempDir dir;
-    std::string path;
-    std::unique_ptr<EditSession> edit;
-};
+using Opened = EditedCopy;
 
 int AnnotCount(EditSession &s, int page) {
     ScopedValue dict, annots;
@@ -102,6 +94,17 @@ TEST(PageRanges, ExportedRangesHoldTheirPagesInOrder) {
         EXPECT_EQ(fields->isArray() ? fields->arrayGetLength() : 0, c.pages[0] == 4 ? 1 : 0) << label;
     }
     EXPECT_EQ(session.ExportPageRanges({3}, src.dir.file("none.pdf").c_str()), 0) << "no pair";
+    // Without a path the document is a temporary stream behind a handle.
+    const int handle = session.ExportPageRanges({2, 3}, nullptr);
+    ASSERT_GE(handle, CDocUpdateEditor::kFirstHandle);
+    std::unique_ptr<CachedBlockStream> stream(static_cast<CachedBlockStream *>(src.edit->editor->TakeHandle(handle)));
+    ASSERT_TRUE(stream);
+    std::string bytes;
+    stream->rewind();
+    for (int c; (c = stream->readByte()) >= 0;) bytes.push_back(char(c));
+    const std::string fromHandle = src.dir.writeFile("handle.pdf", bytes);
+    EXPECT_EQ(QpdfProblems(fromHandle), "");
+    EXPECT_EQ(PageWords(fromHandle), (std::vector<int>{2, 3}));
     EXPECT_EQ(src.edit->writer->CountChangedObjects(), 0) << "the source is unchanged";
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/DynString.h"
+#include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
@@ -121,6 +122,75 @@ bool GiveImageToPage(CDocUpdateEditor *editor, EngineDocument *doc, int page, Sc
     return true;
 }
 
+// What a failed redaction gives back: the page's dictionary with what
+// the page object holds, and the values of the images (and their masks)
+// rewritten so far.
+class PageRollback {
+public:
+    PageRollback(CDocUpdateEditor *e, XTavroWriter *w, DocPage *p, const ObjRef &r)
+        : editor(e), writer(w), page(p), ref(r) {
+        XPDObj *obj = writer->EditObject(ref.num, ref.gen);
+        if (obj) editor->CopyValue(obj->value, &dict, nullptr);
+        if (const PDFValue *res = page->getResourceDict()) res->copyTo(&resources);
+        page->getContents()->copyTo(&contents);
+    }
+    ~PageRollback() {
+        dict.clear();
+        resources.clear();
+        contents.clear();
+        for (auto &entry : images) entry.second.clear();
+    }
+    PageRollback(const PageRollback &) = delete;
+    PageRollback &operator=(const PageRollback &) = delete;
+
+    // Before an image is rewritten: its value and its masks' as they are.
+    void keepImage(XRefTable *xref, int32_t num, int32_t gen) {
+        tavro::ScopedValue link, image;
+        xref->makeRef(num, gen, &link);
+        link->resolve(xref, &image);
+        std::vector<PDFValue> links(1);
+        link->copyTo(&links[0]);
+        for (const char *mask : {"SMask", "Mask"}) {
+            if (!image->isStream() || !image->getStream()->getDict()) break;
+            PDFValue raw;
+            image->getStream()->getDict()->getRaw(mask, &raw);
+            if (raw.isReference())
+                links.push_back(raw);
+            else
+                raw.clear();
+        }
+        for (PDFValue &l : links) {
+            if (XPDObj *obj = writer->GetObject(l)) {
+                PDFValue old;
+                images.emplace_back(obj, *obj->value.copyTo(&old));
+            }
+            l.clear();
+        }
+    }
+
+    void restore(XRefTable *xref) {
+        for (auto &[obj, old] : images) {
+            PDFValue value;
+            obj->SetValue(*old.copyTo(&value));
+            xref->dropCachedObject(ObjRef{obj->srcNum, obj->srcGen});
+        }
+        XPDObj *obj = writer->EditObject(ref.num, ref.gen);
+        if (!obj || !dict.isDict()) return;
+        PDFValue value;
+        obj->SetValue(*dict.copyTo(&value));
+        page->setResources(&resources);
+        page->setContents(&contents);
+    }
+
+private:
+    CDocUpdateEditor *editor;
+    XTavroWriter *writer;
+    DocPage *page;
+    ObjRef ref;
+    PDFValue dict, resources, contents;
+    std::vector<std::pair<XPDObj *, PDFValue>> images;
+};
+
 // Page-tree levels followed up from a page; deeper trees are damaged.
 constexpr int kMaxTreeDepth = 64;
 
@@ -196,22 +266,31 @@ int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
         xref->fetch(ref->num, ref->gen, &dict);
         if (dict->isDict()) CollectPageResources(xref, xobjects, fonts, dict.get());
     }
+    // A page that cannot be redacted whole stays as it was.
+    PageRollback rollback(editor, writer, docPage, *ref);
+    auto fail = [&]() {
+        rollback.restore(xref);
+        failedPage = page;
+        return 0;
+    };
     XObjScanOutputDev device(writer, editor, &xobjects, &fonts, 1, 0, 1, 0, textOnly, imageSelector);
     if (quads) device.setRedactionQuads(*quads);
     if (removalSet) device.setRemovalSet(removalSet);
     device.rewriting = 1;
     docPage->displaySlice(&device, 0, 0, -1, -1, -1, -1, false, 1, -1, -1, nullptr, nullptr, 72, 72);
-    if (device.writeFailedPage) {
-        failedPage = page;
-        return 0;
-    }
-    if (device.madeResourcesOwn) DropUnneededInheritedResources(document, writer, page);
-    if (!device.lostMcids.empty()) {
-        tavro::ScopedValue dict;
-        xref->fetch(ref->num, ref->gen, &dict);
-        RemoveStructureTexts(writer, xref, dict.get(), device.lostMcids);
-    }
-    if (!quads) return 1;
+    if (device.writeFailedPage) return fail();
+    // What the page lost leaves the structure tree and the page tree once
+    // the whole page is done.
+    auto finish = [&]() {
+        if (device.madeResourcesOwn) DropUnneededInheritedResources(document, writer, page);
+        if (!device.lostMcids.empty()) {
+            tavro::ScopedValue dict;
+            xref->fetch(ref->num, ref->gen, &dict);
+            RemoveStructureTexts(writer, xref, dict.get(), device.lostMcids);
+        }
+        return 1;
+    };
+    if (!quads) return finish();
     std::unique_ptr<TPathList> area = UnionOfQuads(*quads);
     std::string overlay;
     if (area && fillR >= 0 && fillG >= 0 && fillB >= 0) {
@@ -235,20 +314,13 @@ int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
         WritePathListOperators(clip, box, 0);
         WritePathListOperators(clip, *area, 1);
         clip += "W n\n";
-        if (!editor->PrependPageContent(page, nullptr, clip, nullptr)) {
-            failedPage = page;
-            return 0;
-        }
+        if (!editor->PrependPageContent(page, nullptr, clip, nullptr)) return fail();
         overlay = "Q\n";
     }
-    if (!overlay.empty() && !editor->AppendPageContent(page, nullptr, overlay, nullptr, false)) {
-        failedPage = page;
-        return 0;
-    }
+    if (!overlay.empty() && !editor->AppendPageContent(page, nullptr, overlay, nullptr, false)) return fail();
     // Every image a quad touches loses the covered samples, unless only
     // text is redacted or a selector names another image.
-    if (textOnly) return 1;
-    bool imagesDone = true;
+    if (textOnly) return finish();
     std::unique_ptr<std::unordered_set<int32_t>> elsewhere;
     for (auto &entry : xobjects) {
         ScannedXObject &r = *entry.second;
@@ -257,14 +329,13 @@ int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
         // What other pages or appearances show is not this page's to change.
         if (!elsewhere)
             elsewhere = std::make_unique<std::unordered_set<int32_t>>(tavro::ReachableObjects(xref, ref->num));
-        if (elsewhere->count(r.objectNumber) && !GiveImageToPage(editor, document, page, r)) {
-            imagesDone = false;
-            continue;
-        }
-        imagesDone = RedactImage(editor, writer, &r) && imagesDone;
+        if (elsewhere->count(r.objectNumber) && !GiveImageToPage(editor, document, page, r)) return fail();
+        rollback.keepImage(xref, r.objectNumber, r.generation);
+        // An image that cannot be rewritten would keep what lies under the
+        // area: the page is given back and the call fails.
+        if (!RedactImage(editor, writer, &r)) return fail();
     }
-    if (!imagesDone) failedPage = page;
-    return imagesDone ? 1 : 0;
+    return finish();
 }
 
 int CPageEditSession::RedactAreas(int page, const std::vector<TQuad> &quads, int fillR, int fillG, int fillB,

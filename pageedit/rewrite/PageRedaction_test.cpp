@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "content/font/BuiltinFontTables.h"
 #include "core/ImageSampleReader.h"
 #include "core/Stream.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "support/EditSession.h"
+#include "support/EditedCopy.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PageRewriteDoc.h"
@@ -18,21 +18,14 @@
 namespace tavro::test {
 namespace {
 
-struct Redacted {
-    explicit Redacted(const std::string &pdf) {
-        InitBuiltinFontTables();
-        path = dir.writeFile("in.pdf", pdf);
-        edit = OpenForEdit(path, nullptr, dir.path().c_str());
-    }
+struct Redacted : EditedCopy {
+    using EditedCopy::EditedCopy;
     // Saved compacted; the path, empty on failure.
     std::string save() {
         CPageEditSession session(edit->editor.get(), 0);
         const std::string out = dir.file("out.pdf");
         return session.SaveAs(out.c_str(), 1, 0, 0) > 0 ? out : "";
     }
-    TempDir dir;
-    std::string path;
-    std::unique_ptr<EditSession> edit;
 };
 
 std::string MutoolText(const std::string &path) {
@@ -117,6 +110,21 @@ TEST(PageRedaction, RegionsLeaveNothingBehind) {
     EXPECT_LT(at(180, 100)[0], 60);
 }
 
+// Whether the 200-unit page drawn at 72 dpi is red at (x, y), y up.
+bool IsRed(const RgbImage &page, int x, int y) {
+    const uint8_t *p = &page.pixels[(size_t(200 - y) * page.width + size_t(x)) * 3];
+    return p[0] > 200 && p[1] < 60;
+}
+
+// The marks of page 1 applied, the document saved and its page drawn.
+bool AppliedAndDrawn(Redacted &r, RgbImage *page) {
+    CPageEditSession session(r.edit->editor.get(), 0);
+    if (session.RedactMarkedAreas(1) != 1) return false;
+    const std::string out = r.save();
+    std::string error;
+    return !out.empty() && MutoolRenderRgb(out, 1, 72, page, &error);
+}
+
 TEST(PageRedaction, MarkedAreasAreCutOutOfThePage) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     // Two quads in one mark; the page is red all over.
@@ -125,21 +133,14 @@ TEST(PageRedaction, MarkedAreasAreCutOutOfThePage) {
                                "/QuadPoints [10 60 60 60 10 10 60 10 140 60 190 60 140 10 190 10] >>"},
                               "", "/Annots [5 0 R]"));
     ASSERT_TRUE(r.edit);
-    CPageEditSession session(r.edit->editor.get(), 0);
-    ASSERT_EQ(session.RedactMarkedAreas(1), 1);
-    const std::string out = r.save();
-    ASSERT_FALSE(out.empty());
     RgbImage page;
-    std::string error;
-    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &page, &error)) << error;
-    auto red = [&](int x, int y) {
-        const uint8_t *p = &page.pixels[(size_t(200 - y) * page.width + x) * 3];
-        return p[0] > 200 && p[1] < 60;
-    };
+    ASSERT_TRUE(AppliedAndDrawn(r, &page));
+    auto red = [&](int x, int y) { return IsRed(page, x, y); };
     EXPECT_FALSE(red(35, 35)) << "the first quad";
     EXPECT_FALSE(red(165, 35)) << "the second quad";
     EXPECT_TRUE(red(100, 35)) << "between them";
     EXPECT_TRUE(red(100, 150));
+    CPageEditSession session(r.edit->editor.get(), 0);
     EXPECT_EQ(session.RedactMarkedAreas(2), 0) << "no such page";
 }
 
@@ -153,17 +154,9 @@ TEST(PageRedaction, ABowTieMarkCutsOutItsWholeQuad) {
                                "/QuadPoints [10 110 110 110 110 10 10 10] >>"},
                               "", "/Annots [5 0 R]"));
     ASSERT_TRUE(r.edit);
-    CPageEditSession session(r.edit->editor.get(), 0);
-    ASSERT_EQ(session.RedactMarkedAreas(1), 1);
-    const std::string out = r.save();
-    ASSERT_FALSE(out.empty());
     RgbImage page;
-    std::string error;
-    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &page, &error)) << error;
-    auto red = [&](int x, int y) {
-        const uint8_t *p = &page.pixels[(size_t(200 - y) * page.width + x) * 3];
-        return p[0] > 200 && p[1] < 60;
-    };
+    ASSERT_TRUE(AppliedAndDrawn(r, &page));
+    auto red = [&](int x, int y) { return IsRed(page, x, y); };
     for (const auto &[x, y] : {std::pair{20, 60}, {100, 60}, {60, 20}, {60, 100}, {15, 15}, {105, 105}})
         EXPECT_FALSE(red(x, y)) << x << "," << y;
     EXPECT_TRUE(red(150, 150));
@@ -260,6 +253,31 @@ TEST(PageRedaction, StructureElementsOfRedactedTextLoseTheirTexts) {
     EXPECT_NE(qdf.find("/MCID 0"), std::string::npos) << "the element keeps its content";
 }
 
+// Property lists named in the resources lose their replacement texts too:
+// written inline without them, and gone from the resources.
+TEST(PageRedaction, NamedPropertyListsLoseTheirReplacementTexts) {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    Redacted r(RewriteTestDoc("/Span /P0 BDC BT /F1 12 Tf 20 110 Td (Covered words) Tj ET EMC "
+                              "/Figure /P1 BDC BT /F1 12 Tf 20 20 Td (Open words) Tj ET EMC",
+                              "/Properties << /P0 << /ActualText (Secret replacement) /Lang (en) >> "
+                              "/P1 << /Alt (Kept alt) >> >>"));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get(), 0);
+    std::vector<TBox> rects = {TBox(10, 100, 190, 130)};
+    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
+    const std::string content = PageContentBytes(r.edit->doc, 1);
+    EXPECT_NE(content.find("/Span<</Lang(en)>> BDC"), std::string::npos) << content;
+    EXPECT_NE(content.find("/Figure<</Alt(Kept alt)>> BDC"), std::string::npos) << content;
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(QpdfProblems(out), "");
+    const std::string qdf = Qdf(r.dir, out);
+    ASSERT_FALSE(qdf.empty());
+    EXPECT_EQ(qdf.find("Secret"), std::string::npos);
+    EXPECT_EQ(qdf.find("/P0"), std::string::npos);
+    EXPECT_NE(qdf.find("Kept alt"), std::string::npos);
+}
+
 TEST(PageRedaction, QuadPointsCountsAndRemovedGlyphs) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 20 Td (ABC) Tj ET BT /F1 12 Tf 20 150 Td (Top) Tj ET"));
@@ -307,77 +325,76 @@ void PageImage(EditSession &s, int page, PDFValue *out) {
     xobjects->dictGetRaw("Im1", out);
 }
 
-// Both pages inherit their resources: page 1 takes its own, page 2 still
-// finds the image where it inherits it, with every sample.
-TEST(PageRedaction, InheritedResourcesStayForThePagesThatInheritThem) {
-    std::string samples;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 20; ++x) samples.push_back(char(30 + x));
-    PdfBuilder b;
-    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /XObject << /Im1 5 0 R >> >> >>");
-    for (int p = 0; p < 2; ++p)
-        b.addObjectAt(3 + p, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>");
-    b.addStreamAt(5, 0,
-                  "/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
-                  samples);
-    b.addStreamAt(6, 0, "", "q 200 0 0 40 0 0 cm /Im1 Do Q");
-    b.setTrailer("Root", "1 0 R");
-    Redacted r(b.build());
+// An image whose samples cannot be read to the end cannot lose the ones
+// under the area: the redaction fails and the page stays as it was.
+TEST(PageRedaction, AnImageThatCannotBeRewrittenLeavesThePageAsItWas) {
+    Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 110 Td (Secret words) Tj ET q 100 0 0 40 0 80 cm /Im1 Do Q",
+                              "/XObject << /Im1 5 0 R >>",
+                              {"stream:/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 8|short"}));
     ASSERT_TRUE(r.edit);
+    const std::string before = PageContentBytes(r.edit->doc, 1);
     CPageEditSession session(r.edit->editor.get(), 0);
-    std::vector<TBox> rects = {TBox(100, 0, 200, 40)};
-    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
-    ScopedValue first, second;
-    PageImage(*r.edit, 1, &first);
-    PageImage(*r.edit, 2, &second);
-    const std::vector<int> kept = FirstRow(*r.edit, second.get()), changed = FirstRow(*r.edit, first.get());
-    ASSERT_EQ(kept.size(), 20u);
-    ASSERT_EQ(changed.size(), 20u);
-    EXPECT_EQ(kept[15], 45);
-    EXPECT_EQ(changed[15], 255);
-    if (!HaveTool("qpdf")) return;
-    const std::string out = r.save();
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(QpdfProblems(out), "");
+    std::vector<TBox> rects = {TBox(10, 90, 150, 130)};
+    EXPECT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(session.getFailedPage(), 1);
+    EXPECT_EQ(PageContentBytes(r.edit->doc, 1), before);
+    ScopedValue image;
+    PageImage(*r.edit, 1, &image);
+    EXPECT_EQ(image->isRef() ? image->getRefNum() : 0, 5) << "the page still names its own image";
+    // Text alone can still be taken out.
+    EXPECT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 1, 0), 1);
+    EXPECT_EQ(PageContentBytes(r.edit->doc, 1).find("Secret"), std::string::npos);
 }
 
-// Page 2 shows the same image: it keeps every sample.
-TEST(PageRedaction, ASharedImageIsCopiedBeforeItChanges) {
+// Two pages showing one image, named in each page's resources or in the
+// page tree's, which both inherit.
+std::string TwoPagesSharingAnImage(bool inherited) {
     std::string samples;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 20; ++x) samples.push_back(char(30 + x));
+    const std::string resources = "/Resources << /XObject << /Im1 5 0 R >> >>";
     PdfBuilder b;
     b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 " + (inherited ? resources : "") + " >>");
     for (int p = 0; p < 2; ++p)
         b.addObjectAt(3 + p, 0,
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im1 5 0 R >> >> "
-                      "/Contents 6 0 R >>");
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] " + (inherited ? "" : resources) +
+                          " /Contents 6 0 R >>");
     b.addStreamAt(5, 0,
                   "/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
                   samples);
     b.addStreamAt(6, 0, "", "q 200 0 0 40 0 0 cm /Im1 Do Q");
     b.setTrailer("Root", "1 0 R");
-    Redacted r(b.build());
-    ASSERT_TRUE(r.edit);
-    CPageEditSession session(r.edit->editor.get(), 0);
-    std::vector<TBox> rects = {TBox(100, 0, 200, 40)};
-    ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
-    ScopedValue first, second;
-    PageImage(*r.edit, 1, &first);
-    PageImage(*r.edit, 2, &second);
-    EXPECT_NE(first->isXPDObj() ? first->getXPDObj()->srcNum : first->getRefNum(), 5) << "page 1 names a copy";
-    const std::vector<int> kept = FirstRow(*r.edit, second.get()), changed = FirstRow(*r.edit, first.get());
-    ASSERT_EQ(kept.size(), 20u);
-    ASSERT_EQ(changed.size(), 20u);
-    EXPECT_EQ(kept[15], 45);
-    EXPECT_EQ(changed[15], 255);
-    EXPECT_EQ(changed[2], 32);
-    if (!HaveTool("qpdf")) return;
-    const std::string out = r.save();
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(QpdfProblems(out), "");
+    return b.build();
+}
+
+// Page 2 shows the same image: it keeps every sample, whether the pages
+// name it themselves or inherit it (page 1 then takes its resources as its
+// own and page 2 still finds the image where it inherits it).
+TEST(PageRedaction, ASharedImageIsCopiedBeforeItChanges) {
+    for (bool inherited : {false, true}) {
+        Redacted r(TwoPagesSharingAnImage(inherited));
+        ASSERT_TRUE(r.edit);
+        CPageEditSession session(r.edit->editor.get(), 0);
+        std::vector<TBox> rects = {TBox(100, 0, 200, 40)};
+        ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1) << inherited;
+        ScopedValue first, second;
+        PageImage(*r.edit, 1, &first);
+        PageImage(*r.edit, 2, &second);
+        EXPECT_NE(first->isXPDObj() ? first->getXPDObj()->srcNum : first->getRefNum(), 5)
+            << inherited << ": page 1 names a copy";
+        const std::vector<int> kept = FirstRow(*r.edit, second.get()), changed = FirstRow(*r.edit, first.get());
+        ASSERT_EQ(kept.size(), 20u) << inherited;
+        ASSERT_EQ(changed.size(), 20u) << inherited;
+        EXPECT_EQ(kept[15], 45) << inherited;
+        EXPECT_EQ(changed[15], 255) << inherited;
+        EXPECT_EQ(changed[2], 32) << inherited;
+        if (!HaveTool("qpdf")) continue;
+        const std::string out = r.save();
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(QpdfProblems(out), "") << inherited;
+    }
 }
 
 }  // namespace

@@ -223,6 +223,8 @@ void XObjScanOutputDev::beginFormXObject(GfxDrawState *, PDFValue *form, const d
     textObjectWritten = 0;
     fontPending = 1;
     lastRunX = lastRunY = 0;
+    // A form without resources of its own uses those of what draws it.
+    level().properties.copyTo(&child->properties);
     formStack.push_back(std::move(child));
     if (form && form->isReference()) {
         tavro::ScopedValue value;
@@ -230,6 +232,9 @@ void XObjScanOutputDev::beginFormXObject(GfxDrawState *, PDFValue *form, const d
         if (value->isStream()) {
             PDFValue dict = DictOfStream(value.get());
             collectXObjectNames(dict, level().xobjectNames);
+            tavro::ScopedValue resources;
+            dict.dictGetResolved("Resources", &resources);
+            if (resources->isDict()) TakeProperties(&resources.get(), level());
             dict.clear();
         }
     }
@@ -432,6 +437,19 @@ int XObjScanOutputDev::pruneResourcesOf(PDFValue *dict, RewriteFormState &owner)
     };
     prune("Font", fontUse, false);
     prune("XObject", xobjectUse, true);
+    // Property lists now written inline (without what they lost) leave the
+    // resources, with the replacement texts they hold.
+    if (!owner.inlinedProperties.empty()) {
+        tavro::ScopedValue sub;
+        resources.dictGetResolved("Properties", &sub);
+        if (sub->isDict()) {
+            PDFValue copy;
+            updateEditor->CopyValue(sub.get(), &copy, nullptr);
+            for (const std::string &name : owner.inlinedProperties) copy.getDict()->remove(name.c_str());
+            resources.getDict()->set("Properties", copy);
+            changes += int(owner.inlinedProperties.size());
+        }
+    }
     if (changes > 0)
         dict->getDict()->set("Resources", resources);
     else

@@ -338,6 +338,20 @@ int XObjScanOutputDev::opBeginMarkedContent(GfxDrawState *, PDFValue *args, int 
     if (SaveGroupRecord *g = l.currentSave()) ++g->markBalance;
     const bool bdc = argCount >= 2;
     const char *tag = argCount > 0 && args[0].isName() ? args[0].getName() : "";
+    // A property list named in the resources that carries a replacement
+    // text is written inline, so that it can lose that text here alone.
+    tavro::ScopedValue named;
+    if (spanAudit && bdc && strcmp(tag, "OC") != 0 && args[1].isName() && l.properties.isDict())
+        l.properties.dictGetResolved(args[1].getName(), &named);
+    if (named->isDict() &&
+        (named->getDict()->hasKey("ActualText") || named->getDict()->hasKey("Alt") || named->getDict()->hasKey("E"))) {
+        const std::string name = args[1].getName();
+        args[1].clear();
+        named->copyTo(&args[1]);
+        if (std::find(l.inlinedProperties.begin(), l.inlinedProperties.end(), name) == l.inlinedProperties.end())
+            l.inlinedProperties.push_back(name);
+        l.changed = 1;
+    }
     int kind = markOther;
     if (bdc && strcmp(tag, "OC") == 0 && args[1].isName()) {
         kind = markOptionalContent;

@@ -238,6 +238,12 @@ int XObjScanOutputDev::traceOperator(GfxDrawState *state, const char *op, PDFVal
     return 0;
 }
 
+void TakeProperties(const PDFValue *resources, RewriteFormState &level) {
+    level.properties.clear();
+    level.properties.initNull();
+    if (resources && resources->isDict()) resources->dictGetResolved("Properties", &level.properties);
+}
+
 std::string XObjScanOutputDev::operandText(PDFValue *args, int argCount) const {
     if (argCount <= 0) return "";
     XBuffer scratch;
@@ -512,6 +518,8 @@ void XObjScanOutputDev::beginPage(int pageNum, GfxDrawState *state) {
                 document->getXRef()->fetch(ref->num, ref->gen, &page);
                 PageDict pageDict(page.get());
                 if (pageDict.ok()) collectXObjectNames(pageDict.value, level().xobjectNames);
+                if (DocPage *p = document->getCatalog()->getPage(pageNum))
+                    TakeProperties(p->getResourceDict(), level());
             }
         }
     }

@@ -75,9 +75,21 @@ struct RewriteFormState {
     int outerTextObjectWritten = 0;
     int outerFontPending = 1;
     double outerLastRunX = 0, outerLastRunY = 0;
+    // The level's Properties resources (resolved, or null), and the names
+    // of those written inline, which leave the resources.
+    PDFValue properties;
+    std::vector<std::string> inlinedProperties;
+
+    RewriteFormState() { properties.initNull(); }
+    ~RewriteFormState() { properties.clear(); }
+    RewriteFormState(const RewriteFormState &) = delete;
+    RewriteFormState &operator=(const RewriteFormState &) = delete;
 
     SaveGroupRecord *currentSave() { return saveStack.empty() ? nullptr : &saveStack.back(); }
 };
+
+// The resolved Properties of a resource dictionary into the level.
+void TakeProperties(const PDFValue *resources, RewriteFormState &level);
 
 class XObjScanOutputDev : public OutputDev {
 public:
