@@ -598,8 +598,10 @@ bool Rendering(const TempDir &dir, const std::string &path, const std::string &p
     return status != 124;
 }
 
-TEST(XTavroWriter, CorpusFilesRewriteCleanly) {
-    const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
+class XTavroWriterCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
+    const std::vector<std::string> files = tavro::test::CorpusPdfShard(GetParam());
     if (files.empty()) GTEST_SKIP() << "no corpus";
     const bool tools = HaveTool("qpdf") && HaveTool("mutool");
     TempDir dir;
@@ -636,7 +638,9 @@ TEST(XTavroWriter, CorpusFilesRewriteCleanly) {
         }
         ++rewritten;
     }
-    EXPECT_GT(rewritten, 40);
+    // Over 40 of the corpus's 64 files rewrite, spread over the shards.
+    EXPECT_GT(rewritten, 40 / tavro::test::kCorpusShards);
 }
+INSTANTIATE_TEST_SUITE_P(Shards, XTavroWriterCorpus, ::testing::Range(0, tavro::test::kCorpusShards));
 
 }  // namespace

@@ -32,33 +32,13 @@ RefKeyedCacheCore::~RefKeyedCacheCore() {
     delete keys;
 }
 
-void RefKeyedCacheCore::unlink(Node *n) {
-    if (n->newer)
-        n->newer->older = n->older;
-    else
-        newest = n->older;
-    if (n->older)
-        n->older->newer = n->newer;
-    else
-        oldest = n->newer;
-    n->older = n->newer = nullptr;
-}
-
-void RefKeyedCacheCore::linkNewest(Node *n) {
-    n->newer = nullptr;
-    n->older = newest;
-    if (newest) newest->newer = n;
-    newest = n;
-    if (!oldest) oldest = n;
-}
-
 RefKeyedCacheCore::Node *RefKeyedCacheCore::evictOldest() {
-    Node *n = oldest;
+    Node *n = lru.oldest();
     KeyBytes k(ops->getKey(n->value));
     keys->removeBytes(k.b, 8);
     byteTotal -= n->size + kEntryOverhead;
     --count;
-    unlink(n);
+    lru.unlink(n);
     return n;
 }
 
@@ -76,10 +56,7 @@ void *RefKeyedCacheCore::find(ObjRef key) {
     std::lock_guard<std::recursive_mutex> g(lock);
     Node *n = static_cast<Node *>(keys->lookupBytes(k.b, 8));
     if (!n) return nullptr;
-    if (n != newest) {
-        unlink(n);
-        linkNewest(n);
-    }
+    lru.touch(n);
     ops->addRef(n->value);
     return n->value;
 }
@@ -93,7 +70,7 @@ void *RefKeyedCacheCore::insert(void *value) {
         if (keys->lookupBytes(k.b, 8)) return value;
         int64_t size = ops->getSize(value);
         Node *n = new Node{value, size < 0 ? 0 : size, nullptr, nullptr};
-        linkNewest(n);
+        lru.pushNewest(n);
         keys->add(DynString::fromBytes(k.b, 8), n);
         ++count;
         byteTotal += n->size + kEntryOverhead;
@@ -130,7 +107,7 @@ void RefKeyedCacheCore::remove(ObjRef key) {
         if (!n) return;
         byteTotal -= n->size + kEntryOverhead;
         --count;
-        unlink(n);
+        lru.unlink(n);
     }
     releaseChain(ops, n);
 }
@@ -140,8 +117,8 @@ void RefKeyedCacheCore::clear() {
     StrHash *oldKeys;
     {
         std::lock_guard<std::recursive_mutex> g(lock);
-        chain = newest;
-        newest = oldest = nullptr;
+        chain = lru.newest();
+        lru.reset();
         oldKeys = keys;
         keys = new StrHash(true, kKeyBuckets);
         byteTotal = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/LruList.h"
 #include "core/PDFValue.h"
 #include "core/RefPtr.h"
 
@@ -56,15 +57,17 @@ private:
         Node *newer;   // toward the most-recent end
     };
 
-    void unlink(Node *n);
-    void linkNewest(Node *n);
+    struct NodeLinks {
+        static Node *&newer(Node *n) { return n->newer; }
+        static Node *&older(Node *n) { return n->older; }
+    };
+
     // Takes the least recent entry out; the caller releases it later.
     Node *evictOldest();
     static void releaseChain(const CacheValueOps *ops, Node *chain);
 
     const CacheValueOps *ops;
-    Node *newest = nullptr;
-    Node *oldest = nullptr;
+    LruList<Node, NodeLinks> lru;
     StrHash *keys;
     int32_t byteLimit = 0;
     int32_t countLimit = 0;

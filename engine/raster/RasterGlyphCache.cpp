@@ -22,10 +22,15 @@ uint8_t *CopyGlyphData(const GlyphBitmap &g) {
 }  // namespace
 
 struct RasterGlyphCacheEntry {
-    GlyphBitmap bitmap;  // freeData false: the entry owns data
-    RasterGlyphCacheEntry *prev = nullptr;
-    RasterGlyphCacheEntry *next = nullptr;
+    GlyphBitmap bitmap;                     // freeData false: the entry owns data
+    RasterGlyphCacheEntry *prev = nullptr;  // toward the most recent
+    RasterGlyphCacheEntry *next = nullptr;  // toward the least recent
     GlyphKey key;
+};
+
+struct RasterGlyphCacheLinks {
+    static RasterGlyphCacheEntry *&newer(RasterGlyphCacheEntry *e) { return e->prev; }
+    static RasterGlyphCacheEntry *&older(RasterGlyphCacheEntry *e) { return e->next; }
 };
 
 void GlyphKeyWriter::put32(int32_t v) {
@@ -53,38 +58,21 @@ RasterGlyphCache::~RasterGlyphCache() {
 }
 
 void RasterGlyphCache::freeAll() {
-    for (RasterGlyphCacheEntry *e = mostRecent; e;) {
+    for (RasterGlyphCacheEntry *e = lru.newest(); e;) {
         RasterGlyphCacheEntry *next = e->next;
         free(e->bitmap.data);
         delete e;
         e = next;
     }
-    mostRecent = leastRecent = nullptr;
+    lru.reset();
     bytesInUse = 0;
-}
-
-void RasterGlyphCache::unlink(RasterGlyphCacheEntry *e) {
-    (e->prev ? e->prev->next : mostRecent) = e->next;
-    (e->next ? e->next->prev : leastRecent) = e->prev;
-    e->prev = e->next = nullptr;
-}
-
-void RasterGlyphCache::pushFront(RasterGlyphCacheEntry *e) {
-    e->prev = nullptr;
-    e->next = mostRecent;
-    if (mostRecent) mostRecent->prev = e;
-    mostRecent = e;
-    if (!leastRecent) leastRecent = e;
 }
 
 bool RasterGlyphCache::lookup(const GlyphKey &key, GlyphBitmap *out) {
     std::lock_guard<std::mutex> guard(lock);
     auto *e = static_cast<RasterGlyphCacheEntry *>(hash->lookupBytes(key.bytes, kGlyphKeyBytes));
     if (!e) return false;
-    if (e != mostRecent) {
-        unlink(e);
-        pushFront(e);
-    }
+    lru.touch(e);
     *out = e->bitmap;
     out->data = CopyGlyphData(e->bitmap);
     out->freeData = true;
@@ -100,11 +88,11 @@ void RasterGlyphCache::store(const GlyphKey &key, const GlyphBitmap &bitmap) {
     e->bitmap.freeData = false;
     e->key = key;
     hash->add(DynString::fromBytes(key.bytes, kGlyphKeyBytes), e);
-    pushFront(e);
+    lru.pushNewest(e);
     bytesInUse += GlyphBitmapDataSize(bitmap) + kEntryOverheadBytes;
     while (hash->getLength() > 1 && byteLimit > 0 && byteLimit < bytesInUse) {
-        RasterGlyphCacheEntry *old = leastRecent;
-        unlink(old);
+        RasterGlyphCacheEntry *old = lru.oldest();
+        lru.unlink(old);
         hash->removeBytes(old->key.bytes, kGlyphKeyBytes);
         bytesInUse -= GlyphBitmapDataSize(old->bitmap) + kEntryOverheadBytes;
         free(old->bitmap.data);

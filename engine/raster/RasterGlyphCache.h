@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/LruList.h"
 #include "raster/GlyphBitmap.h"
 
 class StrHash;
@@ -31,6 +32,7 @@ private:
 };
 
 struct RasterGlyphCacheEntry;
+struct RasterGlyphCacheLinks;
 
 class RasterGlyphCache {
 public:
@@ -49,12 +51,9 @@ public:
     int getEntryCount();
 
 private:
-    void unlink(RasterGlyphCacheEntry *e);
-    void pushFront(RasterGlyphCacheEntry *e);
     void freeAll();
 
-    RasterGlyphCacheEntry *mostRecent = nullptr;
-    RasterGlyphCacheEntry *leastRecent = nullptr;
+    tavro::LruList<RasterGlyphCacheEntry, RasterGlyphCacheLinks> lru;
     StrHash *hash;
     int64_t byteLimit;
     int64_t bytesInUse = 0;

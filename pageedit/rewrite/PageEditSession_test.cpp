@@ -484,8 +484,10 @@ TEST(PageEditSession, UnusedFormFontsLeaveTheDefaultResources) {
     EXPECT_FALSE(HasObject(*o.edit, 6));
 }
 
-TEST(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
-    const std::vector<std::string> files = CorpusPdfFiles();
+class PageEditSessionCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
+    const std::vector<std::string> files = CorpusPdfShard(GetParam());
     if (files.empty()) GTEST_SKIP() << "no corpus folder";
     if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
     constexpr int kDpi = 24;
@@ -496,8 +498,12 @@ TEST(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
         std::string bytes;
         ASSERT_TRUE(ReadFileBytes(file, &bytes));
         Opened o(bytes);
-        if (!o.edit) continue;  // does not open (passwords, no catalog)
         SCOPED_TRACE(file);
+        // Files that do not open (passwords, no catalog) are listed as such.
+        if (!o.edit) {
+            EXPECT_FALSE(CorpusFileShouldOpen(file)) << "does not open";
+            continue;
+        }
         CPageEditSession session(o.edit->editor.get(), 0);
         session.forceRewrite = 1;
         ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 1) << "page " << session.getFailedPage();
@@ -512,11 +518,17 @@ TEST(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
             EXPECT_TRUE(MutoolText(out, &textAfter));
             EXPECT_EQ(textAfter, textBefore);
         }
-        for (int p = 1; p <= before->getPageCount(); ++p) {
-            RgbImage a, b;
-            std::string error;
-            if (!MutoolRenderRgb(o.path, p, kDpi, &a, &error)) continue;  // mutool cannot draw the source page
-            ASSERT_TRUE(MutoolRenderRgb(out, p, kDpi, &b, &error)) << error;
+        // Each document drawn by one mutool process: a process a page made
+        // the long files the slowest tests of the suite.
+        const int pages = before->getPageCount();
+        std::vector<RgbImage> drawnBefore, drawnAfter;
+        std::string error;
+        if (!MutoolRenderPagesRgb(o.path, pages, kDpi, &drawnBefore, &error)) continue;  // mutool cannot draw it
+        MutoolRenderPagesRgb(out, pages, kDpi, &drawnAfter, &error);
+        for (int p = 1; p <= pages; ++p) {
+            const RgbImage &a = drawnBefore[size_t(p - 1)], &b = drawnAfter[size_t(p - 1)];
+            if (a.width == 0) continue;  // mutool cannot draw the source page
+            ASSERT_NE(b.width, 0) << "page " << p << " of the rewrite does not draw: " << error;
             const std::string slash = file.substr(file.rfind('/') + 1);
             const ComparisonResult r =
                 CompareWithReference(b, a, tolerance, "rewrite-" + slash + "-" + std::to_string(p));
@@ -524,6 +536,7 @@ TEST(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
         }
     }
 }
+INSTANTIATE_TEST_SUITE_P(Shards, PageEditSessionCorpus, ::testing::Range(0, kCorpusShards));
 
 }  // namespace
 }  // namespace tavro::test

@@ -35,6 +35,13 @@ std::vector<std::string> CorpusPdfFiles() {
     return files;
 }
 
+std::vector<std::string> CorpusPdfShard(int shard) {
+    const std::vector<std::string> all = CorpusPdfFiles();
+    std::vector<std::string> files;
+    for (size_t i = size_t(shard); i < all.size(); i += kCorpusShards) files.push_back(all[i]);
+    return files;
+}
+
 bool CorpusFileShouldOpen(const std::string &path) {
     static const std::map<std::string, std::string> expected = [] {
         std::map<std::string, std::string> rows;

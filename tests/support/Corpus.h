@@ -11,6 +11,11 @@ namespace tavro::test {
 std::string CorpusFolder();
 // Every PDF of the corpus folders, sorted; empty without a corpus.
 std::vector<std::string> CorpusPdfFiles();
+// A long corpus test runs as kCorpusShards tests (one a shard, so that
+// ctest runs them side by side): shard k of them takes every
+// kCorpusShards-th file from the k-th on.
+constexpr int kCorpusShards = 4;
+std::vector<std::string> CorpusPdfShard(int shard);
 // Whether a corpus file is expected to open without a password: false only
 // for the files the corpus's pages.tsv lists as failing in mutool (ERR) or
 // as having no pages; every other file, listed or not, must open.

@@ -70,6 +70,36 @@ bool MutoolRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *ou
                       png, out, error);
 }
 
+bool MutoolRenderPagesRgb(const std::string &pdfPath, int pageCount, int dpi, std::vector<RgbImage> *pages,
+                          std::string *error) {
+    // A document gets the page timeout for each of its pages (a looping
+    // one-page file ends as soon as alone), within a bound for long ones.
+    constexpr int kMaxDocumentTimeout = 30 * kRendererTimeout;
+    const int timeout = std::clamp(pageCount, 1, kMaxDocumentTimeout / kRendererTimeout) * kRendererTimeout;
+    TempDir dir;
+    const std::string pattern = dir.file("page%d.png");
+    RunTool("timeout " + std::to_string(timeout) + " " +
+                CommandLine({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-c", "rgb", "-o", pattern, pdfPath}) +
+                " 2>&1",
+            error);
+    pages->clear();
+    size_t drawn = 0;
+    for (int n = 1; n <= pageCount; ++n) {
+        const std::string png = dir.file("page" + std::to_string(n) + ".png");
+        PngImage image;
+        std::string readError;
+        RgbImage page;
+        if (ReadPngRgb(png, &image, &readError)) {
+            page.width = image.width;
+            page.height = image.height;
+            page.pixels = std::move(image.pixels);
+            ++drawn;
+        }
+        pages->push_back(std::move(page));
+    }
+    return drawn > 0;
+}
+
 bool GhostscriptRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *out, std::string *error) {
     TempDir dir;
     const std::string png = dir.file("page.png");

@@ -20,6 +20,12 @@ struct RgbImage {
 // tool's output in *error when anything fails.
 bool MutoolRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *out, std::string *error);
 
+// Pages 1 to pageCount of the file drawn by one mutool process at dpi:
+// (*pages)[i] is page i + 1, empty (width 0) where mutool drew nothing;
+// false with the tool's output in *error when it drew no page at all.
+bool MutoolRenderPagesRgb(const std::string &pdfPath, int pageCount, int dpi, std::vector<RgbImage> *pages,
+                          std::string *error);
+
 // The same drawn by Ghostscript (anti-aliased), for pages whose features
 // mutool leaves out.
 bool GhostscriptRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *out, std::string *error);
