@@ -27,9 +27,6 @@ constexpr int kPostScriptPrinter = 2;
 constexpr int kOtherPrinter = 3;
 constexpr int kBitmapMode = 1;
 constexpr int kPrintMode = 1;
-// A fall-back bitmap is tried at this many reductions at most, then its
-// area is left out.
-constexpr int kMaxReductionTries = 8;
 
 void SetPrinterModes(plat::Graphics *g) {
     g->SetPageUnit(plat::UnitPixel);
@@ -130,16 +127,16 @@ int CPDFBook::PrintPage(tavro::PrintDevice *device, int page, bool fit, bool cen
     const int baseK = tavro::FallbackReduction(device->dpi);
     for (size_t i = 0; i < regions.size(); ++i) {
         const tavro::BookRect region = regions[i];
-        std::unique_ptr<plat::Bitmap> image;
         int k = baseK;
         tavro::BookRect scaled;
-        for (int tries = 0; tries < kMaxReductionTries && !image; ++tries, ++k) {
-            scaled = tavro::BookRect{region.left / k, region.top / k, region.right / k, region.bottom / k}.inflated(1);
-            const tavro::PixelArea area{scaled.left, scaled.top, scaled.right, scaled.bottom};
-            pdf.RenderPageToGraphics(nullptr, page, place.rotation, &area, kBitmapMode, annotMode, nullptr, &image,
-                                     place.resolution / k);
-            if (image) break;
-        }
+        const tavro::FallbackBitmapMaker make = [&](const tavro::BookRect &area, int reduction) {
+            std::unique_ptr<plat::Bitmap> made;
+            const tavro::PixelArea pixels{area.left, area.top, area.right, area.bottom};
+            pdf.RenderPageToGraphics(nullptr, page, place.rotation, &pixels, kBitmapMode, annotMode, nullptr, &made,
+                                     place.resolution / reduction);
+            return made;
+        };
+        std::unique_ptr<plat::Bitmap> image = tavro::MakeFallbackBitmap(make, region, baseK, &k, &scaled);
         if (!image) {
             EmitEngineError(errInternal, -1, "Cannot make the bitmap of a printed area");
             continue;

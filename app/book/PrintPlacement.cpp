@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gdiplus/GpBitmap.h"
+
 namespace tavro {
 
 namespace {
@@ -61,6 +63,21 @@ int FallbackReduction(int dpi) {
     int k = 2;
     while (dpi / double(k) > kMaxFallbackDpi) ++k;
     return k;
+}
+
+std::unique_ptr<plat::Bitmap> MakeFallbackBitmap(const FallbackBitmapMaker &make, const BookRect &region, int baseK,
+                                                 int *reduction, BookRect *area) {
+    int k = std::max(baseK, 1);
+    for (int tries = 0; tries < kMaxReductionTries; ++tries, ++k) {
+        const BookRect scaled =
+            BookRect{region.left / k, region.top / k, region.right / k, region.bottom / k}.inflated(1);
+        if (std::unique_ptr<plat::Bitmap> image = make(scaled, k)) {
+            *reduction = k;
+            *area = scaled;
+            return image;
+        }
+    }
+    return nullptr;
 }
 
 std::vector<BookRect> MergeFallbackRegions(const std::vector<BookRect> &regions) {

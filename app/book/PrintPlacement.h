@@ -2,11 +2,13 @@
 // Where a printed page lands (printer pixels) and how the areas a printer
 // could not take as vectors are rendered again as bitmaps.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "book/BookGeometry.h"
 
 namespace plat {
+class Bitmap;
 class Graphics;
 struct PdfTextRun;
 }  // namespace plat
@@ -45,6 +47,21 @@ PrintPlacement PlacePrintedPage(const PrintDevice &device, const PageSizeAt &siz
 // The reduction of a printer's resolution for bitmaps: 1 up to 400 dpi,
 // else the least k from 2 with dpi / k at most 400.
 int FallbackReduction(int dpi);
+
+// A fall-back bitmap is tried at this many reductions at most, then its
+// area is left out.
+constexpr int kMaxReductionTries = 8;
+
+// Makes the bitmap of an area (pixels at the reduced resolution) at the page
+// resolution divided by the reduction; null when it could not.
+using FallbackBitmapMaker = std::function<std::unique_ptr<plat::Bitmap>(const BookRect &area, int reduction)>;
+
+// A fall-back area's bitmap: tried from the reduction baseK on, one more each
+// time the maker fails, at most kMaxReductionTries times. On success
+// *reduction and *area say the reduction used and the area it drew (the
+// region reduced and grown by a pixel); null when every try failed.
+std::unique_ptr<plat::Bitmap> MakeFallbackBitmap(const FallbackBitmapMaker &make, const BookRect &region, int baseK,
+                                                 int *reduction, BookRect *area);
 
 // Whether inner lies within outer (edges may touch).
 bool RectInside(const BookRect &inner, const BookRect &outer);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "gdiplus/GpBitmap.h"
+
 namespace {
 
 using tavro::BookRect;
@@ -72,3 +74,29 @@ TEST(PrintPlacement, MergingNestedAndManyRegions) {
 }
 
 }  // namespace
+
+TEST(PrintPlacement, FallbackBitmapTriesFurtherReductionsThenGivesUp) {
+    const tavro::BookRect region{100, 200, 900, 1000};
+    std::vector<int> tried;
+    int k = 0;
+    tavro::BookRect area;
+    // A maker that always fails: every reduction from the base is tried
+    // once, up to the bound, and the area is left out.
+    const auto failing = [&](const tavro::BookRect &, int reduction) {
+        tried.push_back(reduction);
+        return std::unique_ptr<plat::Bitmap>();
+    };
+    EXPECT_EQ(tavro::MakeFallbackBitmap(failing, region, 2, &k, &area), nullptr);
+    ASSERT_EQ(tried.size(), size_t(tavro::kMaxReductionTries));
+    for (size_t i = 0; i < tried.size(); ++i) EXPECT_EQ(tried[i], int(2 + i));
+
+    // One that fails twice: the third reduction's area is the one drawn.
+    tried.clear();
+    const auto thirdTime = [&](const tavro::BookRect &, int reduction) {
+        tried.push_back(reduction);
+        return tried.size() < 3 ? nullptr : plat::Bitmap::Create(4, 4, plat::PixelFormat32bppARGB);
+    };
+    EXPECT_NE(tavro::MakeFallbackBitmap(thirdTime, region, 1, &k, &area), nullptr);
+    EXPECT_EQ(k, 3);
+    EXPECT_EQ(area, (tavro::BookRect{100 / 3 - 1, 200 / 3 - 1, 900 / 3 + 1, 1000 / 3 + 1}));
+}
