@@ -92,23 +92,30 @@ QtMediaBackend::QtMediaBackend(QWidget *parent)
         surface_->hide();
         QObject::connect(surface_, &MediaVideoWidget::playClicked, player_.get(), &QMediaPlayer::play);
         QObject::connect(surface_, &MediaVideoWidget::pauseClicked, player_.get(), &QMediaPlayer::pause);
-        QObject::connect(surface_, &MediaVideoWidget::stopClicked, player_.get(), &QMediaPlayer::stop);
+        QObject::connect(surface_, &MediaVideoWidget::stopClicked, player_.get(), [this] { stop(); });
     }
     QObject::connect(sink_.get(), &QVideoSink::videoFrameChanged, player_.get(), [this](const QVideoFrame &frame) {
         if (surface_ && frame.isValid()) surface_->setFrame(frame.toImage());
     });
     QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(),
                      [this](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::LoadedMedia) notify(MediaEvent::Opened);
+                         // Loaded again when an ended media plays again: told once.
+                         if (status == QMediaPlayer::LoadedMedia && !opened_) {
+                             opened_ = true;
+                             notify(MediaEvent::Opened);
+                         }
                          if (status == QMediaPlayer::EndOfMedia) notify(MediaEvent::Ended);
                          if (status == QMediaPlayer::InvalidMedia) notify(MediaEvent::Error);
                      });
     QObject::connect(player_.get(), &QMediaPlayer::playbackStateChanged, player_.get(),
                      [this](QMediaPlayer::PlaybackState state) {
                          if (state == QMediaPlayer::PlayingState) notify(MediaEvent::Playing);
-                         // The end of the media is its own event.
-                         if (state == QMediaPlayer::StoppedState && player_->mediaStatus() != QMediaPlayer::EndOfMedia)
+                         // Only a stop asked for is told: the end of the
+                         // media is its own event.
+                         if (state == QMediaPlayer::StoppedState && stopping_) {
+                             stopping_ = false;
                              notify(MediaEvent::Stopped);
+                         }
                      });
     QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(),
                      [this](QMediaPlayer::Error error, const QString &) {
@@ -126,12 +133,17 @@ QtMediaBackend::~QtMediaBackend() {
 
 void QtMediaBackend::setUrl(const std::string &url) {
     url_ = url;
+    opened_ = false;
+    stopping_ = player_->playbackState() != QMediaPlayer::StoppedState;
     player_->setSource(url.empty() ? QUrl() : UrlOf(url));
 }
 
 void QtMediaBackend::play() { player_->play(); }
 void QtMediaBackend::pause() { player_->pause(); }
-void QtMediaBackend::stop() { player_->stop(); }
+void QtMediaBackend::stop() {
+    stopping_ = player_->playbackState() != QMediaPlayer::StoppedState;
+    player_->stop();
+}
 bool QtMediaBackend::isPlaying() const { return player_->playbackState() == QMediaPlayer::PlayingState; }
 
 void QtMediaBackend::setPosition(double seconds) {

@@ -66,6 +66,8 @@ public:
 
 private:
     std::string url_;
+    bool opened_ = false;    // Opened told for this address
+    bool stopping_ = false;  // a stop was asked for and is not told yet
     std::unique_ptr<QMediaPlayer> player_;
     std::unique_ptr<QAudioOutput> audio_;
     std::unique_ptr<QVideoSink> sink_;
