@@ -9,6 +9,7 @@
 #include "book/DocEvents.h"
 #include "document/MediaAction.h"
 #include "support/Fixtures.h"
+#include "support/MjpegAvi.h"
 #include "support/TempDir.h"
 #include "support/ui/qt/GrabCheck.h"
 #include "ui/qt/QtWindow.h"
@@ -90,8 +91,49 @@ TEST(MediaWMPlayer, WaveFromSoxPlaysTwiceThenFinishes) {
         },
         kWaitMs));
     // Opened, the first end (playing again), then the last end.
-    EXPECT_EQ(host.Codes(7), (std::vector<uint32_t>{DOC_EVENT_MEDIA_STATE, DOC_EVENT_MEDIA_STATE,
-                                                     DOC_EVENT_ANIMATION_STATE}));
+    EXPECT_EQ(host.Codes(7),
+              (std::vector<uint32_t>{DOC_EVENT_MEDIA_STATE, DOC_EVENT_MEDIA_STATE, DOC_EVENT_ANIMATION_STATE}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MediaWMPlayer, MjpegAviShowsItsFrameInsideTheAnnotationRectangle) {
+    if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+    tavro::test::TempDir dir;
+    constexpr int kWidth = 64, kHeight = 48, kFps = 10, kFrames = 30;
+    const std::string jpeg = tavro::test::SolidJpegByCjpeg(dir.path(), kWidth, kHeight, 220, 30, 40);
+    ASSERT_FALSE(jpeg.empty());
+    const std::string avi = dir.writeFile(
+        "clip.avi", tavro::test::MjpegAvi(std::vector<std::string>(kFrames, jpeg), kWidth, kHeight, kFps));
+
+    Host host;
+    host.widget.setStyleSheet("background: white");
+    host.widget.setAutoFillBackground(true);
+    MediaPlaySettings s;
+    s.screenAnnot = {9, 0};
+    s.windowType = IMediaPlayer::kInAnnotation;
+    s.mediaType = 3;
+    s.mediaPath = avi;
+    const tavro::BookRect rect{40, 30, 200, 150};
+    auto player = MakePlayer(s, host, rect);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Open());
+    auto *surface = host.widget.findChild<plat::MediaVideoWidget *>();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !surface->frame().isNull(); }, kWaitMs)) << "no frame arrived";
+    QTest::qWait(50);
+    const QImage grab = host.widget.grab().toImage();
+    const QColor inside = grab.pixelColor(120, 90);
+    const QColor outside = grab.pixelColor(20, 20);
+    const bool red = inside.red() > 180 && inside.green() < 80 && inside.blue() < 90;
+    EXPECT_TRUE(red) << inside.name().toStdString() << " saved "
+                     << tavro::test::SaveGrab(grab, "avi-frame").toStdString();
+    EXPECT_EQ(outside, QColor(Qt::white)) << outside.name().toStdString();
+    // The frame fills the rectangle and no more.
+    EXPECT_NE(grab.pixelColor(rect.left + 2, rect.top + 2), QColor(Qt::white));
+    EXPECT_EQ(grab.pixelColor(rect.right + 2, rect.bottom + 2), QColor(Qt::white));
 }
 
 }  // namespace
