@@ -100,7 +100,39 @@ void MediaControlHost::OnEvent(plat::MediaEvent event) {
 
 MediaWMPlayer::MediaWMPlayer(const tavro::BookMediaPlay &play) : IMediaPlayer(play) {}
 
-MediaWMPlayer::~MediaWMPlayer() = default;
+MediaWMPlayer::~MediaWMPlayer() {
+    host_.reset();
+    if (window_) window_->SetPlayer(nullptr);
+}
+
+bool MediaWMPlayer::CreateInWindow(plat::Window *parent, MediaPlaySettings &s, int controls) {
+    MediaWindowOptions options;
+    options.owner = parent;
+    options.fullScreen = s.windowType == kWindowFullScreen;
+    options.width = s.windowRect[2] - s.windowRect[0];
+    options.height = s.windowRect[3] - s.windowRect[1] + controls;
+    options.resizable = s.resizable != 0;
+    options.titleBar = s.titleBar && !options.fullScreen;
+    options.caption = s.titleText;
+    std::unique_ptr<IMediaWindow> window = MediaWindows::Create(options);
+    if (!window) return false;
+    plat::Window *host = window->Host();
+    auto made = std::make_unique<MediaControlHost>();
+    if (!made->Create(host, host->clientRect(), GetMediaId())) return false;
+    window->SetPlayer(this);
+    if (s.showControls) made->ShowControls();
+    constexpr int kLastPosition = 8;
+    if (!options.fullScreen && s.windowPosition >= 0 && s.windowPosition <= kLastPosition) {
+        const plat::Rect client = parent->clientRect();
+        const plat::Point topLeft = parent->clientToScreen({client.left, client.top});
+        const plat::Point bottomRight = parent->clientToScreen({client.right, client.bottom});
+        window->PositionWindow(s.windowPosition, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
+    }
+    window->Show();
+    window_ = std::move(window);
+    host_ = std::move(made);
+    return true;
+}
 
 bool MediaWMPlayer::Create(plat::Window *parent, const tavro::BookRect &bookRect) {
     if (host_) return true;
@@ -108,6 +140,9 @@ bool MediaWMPlayer::Create(plat::Window *parent, const tavro::BookRect &bookRect
     if (!s || !parent) return false;
     plat::Rect rect = ToRect(bookRect);
     const int controls = s->showControls ? MediaControlHost::kControlsHeight : 0;
+    if ((s->windowType == kWindowFloating || s->windowType == kWindowFullScreen) &&
+        CreateInWindow(parent, *s, controls))
+        return true;
     if (s->windowType == kWindowFloating) {
         // Without a media window of its own the floating player sits over
         // the host's client area where the window would.

@@ -8,6 +8,7 @@
 
 #include "ui/core/MediaBackend.h"
 #include "view/media/IMediaPlayer.h"
+#include "view/media/MediaWindow.h"
 
 struct MediaPlaySettings;
 
@@ -79,8 +80,12 @@ public:
     virtual int GetPlayState();
 
     MediaControlHost *host() const { return host_.get(); }
+    IMediaWindow *window() const { return window_.get(); }
 
 private:
     MediaPlaySettings *settings() const { return GetPlay().settings; }
+    bool CreateInWindow(plat::Window *parent, MediaPlaySettings &s, int controls);
+    // The window goes after the host whose picture lives in it.
+    std::unique_ptr<IMediaWindow> window_;
     std::unique_ptr<MediaControlHost> host_;
 };

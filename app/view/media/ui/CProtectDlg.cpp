@@ -11,6 +11,7 @@
 #include "ui/qt/media/QtMediaBackend.h"
 #include "view/media/MediaPlayers.h"
 #include "view/media/MultimediaTrust.h"
+#include "view/media/ui/CMediaDlg.h"
 
 namespace tavro {
 
@@ -59,6 +60,7 @@ void RegisterProtectDialog(plat::QtPrompt *prompt) {
 void InstallProgramMedia(plat::QtPrompt *prompt) {
     RegisterProtectDialog(prompt);
     plat::InstallQtMediaBackend();
+    InstallMediaWindows();
     InstallMediaPlayers();
 }
 

@@ -15,6 +15,7 @@
 #include "ui/qt/QtWindow.h"
 #include "ui/qt/media/QtMediaBackend.h"
 #include "view/media/MediaPlayers.h"
+#include "view/media/ui/CMediaDlg.h"
 
 namespace {
 
@@ -134,6 +135,60 @@ TEST(MediaWMPlayer, MjpegAviShowsItsFrameInsideTheAnnotationRectangle) {
     // The frame fills the rectangle and no more.
     EXPECT_NE(grab.pixelColor(rect.left + 2, rect.top + 2), QColor(Qt::white));
     EXPECT_EQ(grab.pixelColor(rect.right + 2, rect.bottom + 2), QColor(Qt::white));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CMediaDlg, FloatingWindowWithoutTitleBarShowsTheFrameAndItsCloseBox) {
+    if (!HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+    tavro::test::TempDir dir;
+    const std::string jpeg = tavro::test::SolidJpegByCjpeg(dir.path(), 64, 48, 40, 200, 60);
+    ASSERT_FALSE(jpeg.empty());
+    const std::string avi =
+        dir.writeFile("clip.avi", tavro::test::MjpegAvi(std::vector<std::string>(30, jpeg), 64, 48, 10));
+    tavro::InstallMediaWindows();
+    Host host;
+    MediaPlaySettings s;
+    s.screenAnnot = {11, 0};
+    s.windowType = 0;
+    s.mediaType = 3;
+    s.mediaPath = avi;
+    s.windowRect[2] = 160;
+    s.windowRect[3] = 120;
+    s.titleBar = false;
+    s.windowPosition = 4;
+    auto player = MakePlayer(s, host);
+    ASSERT_NE(player, nullptr);
+    auto *dialog = dynamic_cast<CMediaDlg *>(static_cast<MediaWMPlayer *>(player.get())->window());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->size(), QSize(160, 120));
+    EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+    ASSERT_TRUE(player->Open());
+    auto *surface = dialog->findChild<plat::MediaVideoWidget *>();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !surface->frame().isNull(); }, kWaitMs)) << "no frame arrived";
+    QTest::qWait(50);
+    const QImage grab = dialog->grab().toImage();
+    const QColor frame = grab.pixelColor(80, 80);
+    EXPECT_TRUE(frame.green() > 160 && frame.red() < 90)
+        << frame.name().toStdString() << " " << tavro::test::SaveGrab(grab, "media-window").toStdString();
+    // The close box's corner and its diagonal are darker than the frame.
+    const QRect box = dialog->CloseBoxRect();
+    for (const QPoint p : {box.topLeft(), box.center()})
+        EXPECT_LT(grab.pixelColor(p).green(), frame.green() - 40)
+            << p.x() << "," << p.y() << " " << tavro::test::SaveGrab(grab, "media-window").toStdString();
+    EXPECT_EQ(box, QRect(160 - 18, 2, 16, 16));
+
+    // Escape asks the owner to stop once; a second one finds no player.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->close();
+    QTest::qWait(20);
+    int stops = 0;
+    for (const Event &e : host.events) stops += e.code == DOC_EVENT_MEDIA_STOP && e.arg == 11;
+    EXPECT_EQ(stops, 1);
 }
 
 }  // namespace

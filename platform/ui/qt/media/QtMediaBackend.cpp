@@ -173,8 +173,8 @@ Rect QtMediaBackend::geometry() const {
 
 void QtMediaBackend::setVisible(bool visible) {
     if (!surface_) return;
+    // Its place among its siblings stays: a window may draw over it.
     surface_->setVisible(visible);
-    if (visible) surface_->raise();
 }
 
 bool QtMediaBackend::isVisible() const { return surface_ && surface_->isVisible(); }
