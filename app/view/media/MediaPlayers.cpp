@@ -4,6 +4,7 @@
 #include "document/MediaAction.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
+#include "view/media/MediaAnimationPlayer.h"
 #include "view/media/MediaClipFiles.h"
 #include "view/media/MediaPlayerManager.h"
 #include "view/media/MediaWMPlayer.h"
@@ -38,9 +39,9 @@ std::unique_ptr<IMediaPlayer> NewMediaSWFPlayer(const BookMediaPlay &, plat::Win
     return nullptr;
 }
 
-std::unique_ptr<IMediaPlayer> NewMediaAnimationPlayer(const BookMediaPlay &, plat::Window *, const BookRect &) {
-    TellFailure(kFailedAnimationPlayer);
-    return nullptr;
+std::unique_ptr<IMediaPlayer> NewMediaAnimationPlayer(const BookMediaPlay &play, plat::Window *window,
+                                                      const BookRect &rect) {
+    return Created(std::make_unique<MediaAnimationPlayer>(play), window, rect, kFailedAnimationPlayer);
 }
 
 std::unique_ptr<IMediaPlayer> NewMediaPlayer(const BookMediaPlay &play, plat::Window *window, const BookRect &rect) {
