@@ -8,6 +8,7 @@
 
 #include "book/DocEvents.h"
 #include "view/media/IMediaPlayer.h"
+#include "view/media/ui/MediaFramePainter.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ void CMediaDlg::AskOwnerToStop() {
 void CMediaDlg::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
+    // Pictures are drawn by their player; video paints its own surface.
+    if (player_) painter.drawImage(0, 0, PaintPlayerFrame(player_, size()));
 }
 
 void CMediaDlg::keyPressEvent(QKeyEvent *event) {

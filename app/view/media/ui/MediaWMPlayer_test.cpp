@@ -1,5 +1,6 @@
 #include "view/media/MediaWMPlayer.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "book/DocEvents.h"
 #include "document/MediaAction.h"
+#include "support/BmpFile.h"
 #include "support/Fixtures.h"
 #include "support/MjpegAvi.h"
 #include "support/TempDir.h"
@@ -189,6 +191,42 @@ TEST(CMediaDlg, FloatingWindowWithoutTitleBarShowsTheFrameAndItsCloseBox) {
     int stops = 0;
     for (const Event &e : host.events) stops += e.code == DOC_EVENT_MEDIA_STOP && e.arg == 11;
     EXPECT_EQ(stops, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CMediaDlg, FloatingPictureWindowShowsTheFrameItsPlayerDraws) {
+    tavro::test::TempDir dir;
+    const std::string still = dir.writeFile("still.bmp", tavro::test::SolidBmp(30, 20, 250, 200, 0));
+    tavro::InstallMediaWindows();
+    Host host;
+    MediaPlaySettings s;
+    s.screenAnnot = {12, 0};
+    s.windowType = 0;
+    s.mediaType = 19;
+    s.mediaPath = still;
+    s.windowRect[2] = 120;
+    s.windowRect[3] = 80;
+    s.titleBar = false;
+    tavro::BookMediaPlay play;
+    play.settings = &s;
+    auto player = tavro::NewMediaAnimationPlayer(play, &host.window, {});
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Open());
+    auto *dialog = host.widget.window()->findChild<CMediaDlg *>();
+    if (!dialog)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((dialog = qobject_cast<CMediaDlg *>(w))) break;
+    ASSERT_NE(dialog, nullptr);
+    const QImage grab = dialog->grab().toImage();
+    // A 30 x 20 frame fitted into 120 x 80: the whole window but for nothing.
+    const QColor frame = grab.pixelColor(60, 40);
+    EXPECT_EQ(frame, QColor(250, 200, 0))
+        << frame.name().toStdString() << " " << tavro::test::SaveGrab(grab, "media-picture").toStdString();
+    const QRect box = dialog->CloseBoxRect();
+    EXPECT_LT(grab.pixelColor(box.topLeft()).red(), 220) << tavro::test::SaveGrab(grab, "media-picture").toStdString();
 }
 
 }  // namespace
