@@ -300,6 +300,9 @@ void CPDFBook::RunMediaAction(LinkMedia *action, PageAnnotation *annot) {
                 m_annotEditing->ReleasePage();
             }
         }
+        // A document opened from an attachment has no path of its own to
+        // trust: it must not inherit the trust of the one it came from.
+        if (settings) settings->documentPath = m_sourceName.empty() ? plat::Utf16ToUtf8(GetFilePath()) : "";
         if (const auto &extract = tavro::GetBookServiceFactory().extractMediaFile) extract(action, m_tempFolder);
         if (rendition) {
             if (rendition->GetAreaCount() > 0) {

@@ -5,6 +5,7 @@
 // media players.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/PDFValue.h"
@@ -28,6 +29,31 @@ struct MediaPlaySettings {
     LinkAction *action = nullptr;  // not owned
     ObjRef screenAnnot = {0, 0};
     int32_t windowType = -1;
+
+    // Filled by the view's clip preparation and read by its players.
+    int32_t prepared = 0;
+    int32_t mediaType = 0;  // 0 unknown
+    std::string extension;  // of the clip's file, "" when unknown
+    std::string tempPolicy;
+    std::string clipName;
+    std::string mediaPath;  // file, package folder or web address
+    bool isTempFile = false;
+    std::string clipFolder;    // where an embedded clip is written once trusted
+    std::string documentPath;  // key of the trust list; "" for none
+    int32_t initialOp = 0;     // 0 play, 1 stop, 2 pause, 3 rewind and play, 4 play
+    int32_t windowRect[4] = {0, 0, 0, 0};
+    int32_t resizable = 0;
+    std::string titleText;
+    int32_t background[3] = {-1, -1, -1};
+    double startTime = 0;
+    double span = 0;
+    double repeatCount = 1;  // below 1: without end
+    int32_t volume = 100;    // percent
+    bool showControls = false;
+    double duration = 0;  // 0 the media's own, -1 without end, else seconds
+    int32_t windowPosition = 4;
+    bool titleBar = true;
+    int32_t trustState = 0;  // 0 undecided, 1 refused, 2 allowed this time, 3 trusted
 };
 
 // One media file, embedded (a stream) or external (a file name).

@@ -50,6 +50,7 @@
 #include "view/ViewPrinting.h"
 #include "view/links/LinkCreateTools.h"
 #include "view/links/ui/CLinkDlg.h"
+#include "view/media/ui/CProtectDlg.h"
 
 namespace {
 
@@ -173,6 +174,8 @@ bool CTavroEditorApp::InitInstance() {
     // The view's link tools and their dialog.
     tavro::RegisterLinkTools();
     if (qtServices_) tavro::RegisterLinkDialog(&qtServices_->prompt);
+    // Media plays over Qt Multimedia once the document is trusted.
+    tavro::InstallProgramMedia(qtServices_ ? &qtServices_->prompt : nullptr);
 
     // The single document, its window and its view.
     auto book = std::make_unique<tavro::EditorBook>();

@@ -14,6 +14,8 @@ class IMediaPlayer {
 public:
     // The window type of media played inside its annotation's rectangle.
     static constexpr int kInAnnotation = 3;
+    // What GetVolume reports for a player without a volume of its own.
+    static constexpr int kDefaultVolume = 50;
 
     virtual ~IMediaPlayer() = default;
     IMediaPlayer(const IMediaPlayer &) = delete;
@@ -32,6 +34,8 @@ public:
     virtual void SetPosition(double /*seconds*/) {}
     virtual double GetPosition() = 0;  // seconds
     virtual double GetDuration() { return 0.0; }
+    virtual int GetVolume() { return kDefaultVolume; }
+    virtual void SetVolume(int /*percent*/) {}
     virtual bool IsPlaying() = 0;
     virtual void Play() = 0;
     virtual void Stop() = 0;

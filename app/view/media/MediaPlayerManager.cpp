@@ -1,12 +1,15 @@
 #include "view/media/MediaPlayerManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "book/EngineStartup.h"
 #include "document/MediaAction.h"
+#include "view/media/MediaClipFiles.h"
 
 int IMediaPlayer::GetMediaId() const { return play_.settings ? play_.settings->screenAnnot.num : 0; }
 
@@ -73,6 +76,11 @@ IMediaPlayer *CreatePlayer(plat::Window *window, const tavro::BookMediaPlay &pla
         return found->second.get();
     }
     if (found == map.end() && !trusted()) return nullptr;
+    // The clip is written or unpacked only once the media may play.
+    if (play.settings) {
+        tavro::PrepareMediaFile(*play.settings);
+        if (play.settings->isTempFile) AddTempFile(window, play.settings->mediaPath);
+    }
     std::unique_ptr<IMediaPlayer> player = r.factory ? r.factory(play, window, rect) : nullptr;
     if (!player) return nullptr;
     IMediaPlayer *made = player.get();
@@ -135,7 +143,14 @@ void DeleteTempFiles(plat::Window *window) {
     ScopedLock lock;
     Registry &r = R();
     const auto range = r.tempFiles.equal_range(window);
+    namespace fs = std::filesystem;
+    fs::path inside = fs::path(GetAppTempFolder()).lexically_normal();
+    if (!inside.has_filename()) inside = inside.parent_path();
     for (auto it = range.first; it != range.second; ++it) {
+        // Only what lies inside this instance's private folder is ours.
+        const fs::path path = fs::path(it->second).lexically_normal();
+        const auto [end, rest] = std::mismatch(inside.begin(), inside.end(), path.begin(), path.end());
+        if (inside.empty() || end != inside.end() || rest == path.end()) continue;
         std::error_code error;
         // A link is removed itself, never followed into.
         const auto status = std::filesystem::symlink_status(it->second, error);
