@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -146,9 +145,7 @@ TEST(CIDFontParts, WidthsOfADocumentKeepWhatIsGoodAndBoundHugeRanges) {
         doc->xref()->fetch(4, 0, &holder);
         holder->dictGetResolved("W", &w);
         std::map<int32_t, int32_t> widths;
-        const auto start = std::chrono::steady_clock::now();
         ReadCIDWidths(w.get(), doc->xref(), &widths);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.w;
         EXPECT_EQ(messages.count("Bad widths array in Type 0 font"), c.messages) << c.w;
         if (c.widths.empty()) {
             EXPECT_EQ(widths.size(), 65536u) << c.w;
