@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "base/Malloced.h"
 #include "crypto/CryptoUtil.h"
 
 namespace {
@@ -11,11 +12,7 @@ namespace {
 constexpr size_t kAes128KeySize = 16;
 constexpr size_t kAes256KeySize = 32;
 
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
-template <typename T>
-using Malloced = std::unique_ptr<T, FreeDeleter>;
+using plat::Malloced;
 
 typedef uint8_t *(*AesCall)(const uint8_t *, const uint8_t *, int32_t, int32_t *);
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/Malloced.h"
+
 void *AllocMem(long long size);
 void *ReallocMem(void *p, long long size);
 void *AllocArray(long long count, long long elementSize);
@@ -31,8 +33,6 @@ int64_t CheckedMul(int64_t count, int64_t elementSize);
 void *TryAllocArray(int64_t count, int64_t elementSize, int64_t limit = kMaxInputAllocation);
 
 // Frees what TryAllocArray gave, for std::unique_ptr.
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
+using FreeDeleter = plat::FreeDeleter;
 
 }  // namespace tavro

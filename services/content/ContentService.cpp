@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/Malloced.h"
 #include "base/Utf16.h"
 #include "crypto/CryptoUtil.h"
 #include "crypto/StringCrypto.h"
@@ -30,12 +31,6 @@ std::mutex stateLock;
 ServiceIdentity identity;
 std::u16string baseAddress;
 std::u16string language;
-
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T>
-using CBuffer = std::unique_ptr<T, FreeDeleter>;
 
 std::u16string Base() {
     std::lock_guard<std::mutex> hold(stateLock);
@@ -234,10 +229,10 @@ void SaveServiceToken(const std::string &token) {
         uint8_t key[kServiceKeyBytes];
         TokenKey(key);
         int32_t length = 0;
-        CBuffer<uint8_t> sealed(EncAes128Encrypt(key, reinterpret_cast<const uint8_t *>(token.data()),
-                                                 static_cast<int32_t>(token.size()), &length));
+        plat::Malloced<uint8_t> sealed(EncAes128Encrypt(key, reinterpret_cast<const uint8_t *>(token.data()),
+                                                        static_cast<int32_t>(token.size()), &length));
         if (!sealed || length <= 0) return;
-        CBuffer<char> hex(EncBytesToHex(sealed.get(), length));
+        plat::Malloced<char> hex(EncBytesToHex(sealed.get(), length));
         if (hex) stored = hex.get();
     }
     profile->write(SettingsKey(), "cvlToken", plat::ProfileValue::String(stored));
@@ -249,12 +244,12 @@ std::u16string LoadServiceToken() {
     if (!profile || !plat::ReadString(*profile, SettingsKey(), "cvlToken", &stored) || stored.empty())
         return std::u16string();
     int32_t length = 0;
-    CBuffer<uint8_t> sealed(EncHexToBytes(stored.c_str(), &length));
+    plat::Malloced<uint8_t> sealed(EncHexToBytes(stored.c_str(), &length));
     if (!sealed || length <= 0) return std::u16string();
     uint8_t key[kServiceKeyBytes];
     TokenKey(key);
     int32_t plainLength = 0;
-    CBuffer<uint8_t> plain(EncAes128Decrypt(key, sealed.get(), length, &plainLength));
+    plat::Malloced<uint8_t> plain(EncAes128Decrypt(key, sealed.get(), length, &plainLength));
     if (!plain || plainLength < 1) return std::u16string();
     return Utf8ToUtf16(std::string(reinterpret_cast<const char *>(plain.get()), static_cast<size_t>(plainLength)));
 }

@@ -9,6 +9,7 @@
 #include "gdiplus/GpBitmap.h"
 #include "shell/CImageCommandMap.h"
 #include "shell/ShellStrings.h"
+#include "shell/ui/ShellText.h"
 #include "shell/ui/SkinPainting.h"
 
 namespace tavro {
@@ -83,7 +84,7 @@ void CFernbowSplashWnd::DestroySplash() {
 
 void CFernbowSplashWnd::ShowSplashProgress(int stringId) {
     if (!g_splash) return;
-    g_splash->SetSplashText(QString::fromStdString(ShellString(stringId)));
+    g_splash->SetSplashText(ShellText(stringId));
 }
 
 void CFernbowSplashWnd::SetSplashText(const QString &text) {

@@ -31,6 +31,7 @@
 #include "shell/ui/CFernbowSplashWnd.h"
 #include "shell/ui/FrameLooks.h"
 #include "shell/ui/ShellGalleryItems.h"
+#include "shell/ui/ShellText.h"
 #include "shell/ui/fullscreen/FullScreenSession.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
@@ -53,8 +54,6 @@ constexpr int kPageCombo = 172;
 constexpr int kPageCountLabel = 33104;
 constexpr int kSplashCloseMs = 1000;
 
-QString Text(int id) { return QString::fromStdString(ShellString(id)); }
-
 plat::Profile *TheProfile() { return plat::services().profile; }
 
 std::string Key(const char *subkey) { return plat::ProfileKeyPath(kProfileName, subkey); }
@@ -62,7 +61,7 @@ std::string Key(const char *subkey) { return plat::ProfileKeyPath(kProfileName, 
 }  // namespace
 
 QString RibbonCaption(int id) {
-    const QString text = Text(id);
+    const QString text = ShellText(id);
     const qsizetype at = text.indexOf('\n');
     if (at < 0) return text;
     const qsizetype end = text.indexOf('\n', at + 1);
@@ -70,7 +69,7 @@ QString RibbonCaption(int id) {
 }
 
 QString RibbonDescription(int id) {
-    const QString text = Text(id);
+    const QString text = ShellText(id);
     const qsizetype at = text.indexOf('\n');
     return at < 0 ? QString() : text.left(at);
 }
@@ -154,7 +153,7 @@ private:
 };
 
 CMainFrame::CMainFrame(Options options) : options_(options) {
-    setWindowTitle(QString::fromStdString(ShellString(57344, "Tavro Reader 3.0")));
+    setWindowTitle(ShellText(57344, "Tavro Reader 3.0"));
     if (!options_.batch) {
         splash_ = CFernbowSplashWnd::CreateSplash(this);
         progress(41020);
@@ -212,7 +211,7 @@ void CMainFrame::progress(int stringId) {
 
 void CMainFrame::CreateRibbon() {
     ribbon_ = new plat::Ribbon;
-    ribbon_->setAccessibleName(Text(481));
+    ribbon_->setAccessibleName(ShellText(481));
     setMenuWidget(ribbon_);
     ribbon_->setFileButton(RibbonCaption(501), RibbonDescription(501));
     LoadCommandIcons();
@@ -599,7 +598,7 @@ void CMainFrame::LoadPaneLayout() {
     }
     const double scale = ScaleOf(this);
     for (int i = 0; i < kPaneCount; ++i) {
-        auto *dock = new QDockWidget(Text(kPaneIds[i]), this);
+        auto *dock = new QDockWidget(ShellText(kPaneIds[i]), this);
         dock->setObjectName(QStringLiteral("pane%1").arg(kPaneIds[i]));
         dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
         auto *body = new QWidget(dock);

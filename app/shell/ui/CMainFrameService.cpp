@@ -5,6 +5,7 @@
 
 #include "shell/ShellStrings.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/ShellText.h"
 #include "ui/qt/Ribbon.h"
 
 namespace tavro {
@@ -24,7 +25,7 @@ QToolButton *TabRowButton(plat::Ribbon *ribbon, int id) {
 
 // The parts of a string-table entry "description\ncaption".
 QString StringPart(int id, int part) {
-    const QStringList parts = QString::fromStdString(ShellString(id)).split(QLatin1Char('\n'));
+    const QStringList parts = ShellText(id).split(QLatin1Char('\n'));
     return part < parts.size() ? parts[part] : QString();
 }
 
@@ -37,10 +38,10 @@ void CMainFrame::UpdateLoginControl() {
         const QString id = QString::fromStdU16String(login_.loginId);
         button->setText(QStringLiteral(" ") + id + QStringLiteral(" \u25BC"));
         button->setStatusTip(id);
-        button->setToolTip(QString::fromStdString(ShellString(kLoggedInTip)));
+        button->setToolTip(ShellText(kLoggedInTip));
         return;
     }
-    button->setText(QString::fromStdString(ShellString(kLoginCaption, "Login")));
+    button->setText(ShellText(kLoginCaption, "Login"));
     button->setStatusTip(StringPart(kCmdLogin, 0));
     button->setToolTip(StringPart(kCmdLogin, 1));
 }

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "shell/ShellStrings.h"
+#include "shell/ui/ShellText.h"
 
 namespace tavro {
 
@@ -13,26 +14,24 @@ namespace {
 constexpr int kCloseTipString = 484;
 constexpr int kTitleString = 4264, kTextString = 4265, kDetailString = 4266, kDetailTipString = 4267;
 
-QString Text(int id, const char *fallback) { return QString::fromStdString(ShellString(id, fallback)); }
-
 }  // namespace
 
 QString SignedBarMarkup() {
     return QStringLiteral("<StackPanel Orientation='Horizontal'>") +
            QStringLiteral("<Image Source='%1'/>").arg(kSignedSealBitmap) +
            QStringLiteral("\t\t<TextBlock Padding='10, 0, 0, 0' VerticalAlignment='Center'><Bold>") +
-           Text(kTitleString, "[ Signed PDF ]").toHtmlEscaped() + QStringLiteral("</Bold></TextBlock>") +
+           ShellText(kTitleString, "[ Signed PDF ]").toHtmlEscaped() + QStringLiteral("</Bold></TextBlock>") +
            QStringLiteral("\t\t<TextBlock Padding='10, 0, 20, 0' VerticalAlignment='Center'>") +
-           Text(kTextString, "This document is digitally signed and not allowed to edit.").toHtmlEscaped() +
+           ShellText(kTextString, "This document is digitally signed and not allowed to edit.").toHtmlEscaped() +
            QStringLiteral("</TextBlock>") + QStringLiteral("</StackPanel>");
 }
 
 CSignedPDFBar::CSignedPDFBar(QWidget *parent) : plat::MessageBar(parent) {
     setObjectName(QStringLiteral("CSignedPDFBar"));
     setProperty("tavroCommandId", kSignedBarId);
-    closeButton()->setToolTip(Text(kCloseTipString, "Close"));
-    QPushButton *detail = addButton(kCmdSignedDetail, Text(kDetailString, "Detail Information"));
-    detail->setToolTip(Text(kDetailTipString, "Check the policy for the digital signed document."));
+    closeButton()->setToolTip(ShellText(kCloseTipString, "Close"));
+    QPushButton *detail = addButton(kCmdSignedDetail, ShellText(kDetailString, "Detail Information"));
+    detail->setToolTip(ShellText(kDetailTipString, "Check the policy for the digital signed document."));
     label()->setImage(kSignedSealBitmap, QImage(QStringLiteral(":/shell/art/seal-696.png")));
     setMarkup(SignedBarMarkup());
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "shell/ShellStrings.h"
+#include "shell/ui/ShellText.h"
 
 namespace tavro {
 
@@ -22,12 +23,10 @@ constexpr int kCropCaption = 695, kRangeGroup = 1300, kFirstRange = 1305, kHint 
 constexpr int kPageEdit = 1218;
 constexpr int kOk = 4293, kCancel = 4294, kYes = 4295, kNo = 4296;
 
-QString Text(int id) { return QString::fromStdString(ShellString(id)); }
-
 QDialogButtonBox *Buttons(QDialog *dialog, int accept, int reject) {
     auto *box = new QDialogButtonBox(dialog);
-    QPushButton *ok = box->addButton(Text(accept), QDialogButtonBox::AcceptRole);
-    box->addButton(Text(reject), QDialogButtonBox::RejectRole);
+    QPushButton *ok = box->addButton(ShellText(accept), QDialogButtonBox::AcceptRole);
+    box->addButton(ShellText(reject), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -37,13 +36,13 @@ QDialogButtonBox *Buttons(QDialog *dialog, int accept, int reject) {
 }  // namespace
 
 CTalkerSetupDlg::CTalkerSetupDlg(QWidget *parent) : QDialog(parent) {
-    setWindowTitle(Text(kUserInfoCaption));
+    setWindowTitle(ShellText(kUserInfoCaption));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     for (int i = 0; i < 4; ++i) {
         edits_[i] = new QLineEdit(this);
         edits_[i]->setProperty("tavroCommandId", kFirstEdit + i);
-        form->addRow(Text(kFirstLabel + i), edits_[i]);
+        form->addRow(ShellText(kFirstLabel + i), edits_[i]);
     }
     layout->addLayout(form);
     layout->addWidget(Buttons(this, kOk, kCancel));
@@ -68,13 +67,13 @@ void CTalkerSetupDlg::accept() {
 }
 
 CCropRectDlg::CCropRectDlg(QWidget *parent) : QDialog(parent) {
-    setWindowTitle(Text(kCropCaption));
+    setWindowTitle(ShellText(kCropCaption));
     auto *layout = new QVBoxLayout(this);
-    auto *group = new QGroupBox(Text(kRangeGroup), this);
+    auto *group = new QGroupBox(ShellText(kRangeGroup), this);
     auto *grid = new QGridLayout(group);
     range_ = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
-        auto *radio = new QRadioButton(Text(kFirstRange + i), group);
+        auto *radio = new QRadioButton(ShellText(kFirstRange + i), group);
         radio->setProperty("tavroCommandId", kFirstRange + i);
         range_->addButton(radio, i);
         grid->addWidget(radio, i, 0);
@@ -82,11 +81,11 @@ CCropRectDlg::CCropRectDlg(QWidget *parent) : QDialog(parent) {
     pages_ = new QLineEdit(group);
     pages_->setProperty("tavroCommandId", kPageEdit);
     grid->addWidget(pages_, 2, 1);
-    auto *hint = new QLabel(Text(kHint), group);
+    auto *hint = new QLabel(ShellText(kHint), group);
     hint->setWordWrap(true);
     grid->addWidget(hint, 3, 0, 1, 2);
     layout->addWidget(group);
-    layout->addWidget(new QLabel(Text(kWarning), this));
+    layout->addWidget(new QLabel(ShellText(kWarning), this));
     layout->addWidget(Buttons(this, kYes, kNo));
 }
 
