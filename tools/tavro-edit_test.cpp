@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -12,10 +13,12 @@
 #include "PngFile.h"
 #include "support/Corpus.h"
 #include "support/DataDirectory.h"
+#include "support/FilterTestEncoders.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/TiffTestEncoder.h"
 
 using namespace tavro::test;
 
@@ -638,21 +641,58 @@ TEST(TavroEdit, ExportsPagesAndAreasAndAddsPages) {
     EXPECT_NE(RunEdit({in, "--export-area", "1", "0,0,10", area}, &log), 0) << "four numbers a box";
 }
 
+// The picture of the given size among those mutool extracts from a file
+// (width 0 when there is none): object numbers change in a rewrite.
+tavro::PngImage ExtractedPicture(const TempDir &dir, const std::string &pdf, int width, int height) {
+    static int runs = 0;
+    const std::string folder = dir.file("extracted-" + std::to_string(++runs));
+    tavro::PngImage found;
+    std::string log;
+    if (mkdir(folder.c_str(), 0700) != 0 ||
+        RunTool("cd " + ShellQuote(folder) + " && " + CommandLine({"mutool", "extract", pdf}) + " 2>&1", &log) != 0)
+        return found;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        tavro::PngImage image;
+        if (entry.path().extension() == ".png" && tavro::ReadPngRgb(entry.path(), &image) && image.width == width &&
+            image.height == height)
+            found = std::move(image);
+    }
+    return found;
+}
+
 // One page holding what a redaction must take out: text in two fonts, in a
 // form, in a hidden layer and behind a replacement text, a structure Alt,
-// a drawing, an image and an inline mask, a thumbnail and a filled text
-// field under a mark; resources inherited from the page tree. After the
-// marks are applied nothing of it is left in the file, and what lies
-// outside the mark stays.
+// a drawing, Flate, JPEG and CCITT images (the Flate one shared with page
+// 2) and an inline mask whose rows end mid-byte, a thumbnail and a filled
+// text field under a mark; resources inherited from the page tree. After
+// the marks are applied nothing of it is left in the file, the area shows
+// the mark's fill, and what lies outside the mark, page 2 included, draws
+// as before.
 TEST(TavroEdit, AppliedRedactionsLeaveNothingBehind) {
-    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
+    if (!HaveTool("qpdf") || !HaveTool("mutool") || !HaveTool("tiffcp"))
+        GTEST_SKIP() << "qpdf, mutool or tiffcp is not installed";
+    // A JPEG of a colour ramp and a CCITT G4 checkerboard, each crossing
+    // the mark's upper edge.
+    constexpr int kJpegSide = 32, kFaxWidth = 48, kFaxHeight = 24;
+    JpegSpec jpeg;
+    jpeg.width = jpeg.height = kJpegSide;
+    jpeg.quality = 95;
+    std::vector<unsigned char> ramp;
+    for (int y = 0; y < kJpegSide; ++y)
+        for (int x = 0; x < kJpegSide; ++x) ramp.insert(ramp.end(), {uint8_t(x * 8), uint8_t(y * 8), 100});
+    std::string faxRows;
+    for (int y = 0; y < kFaxHeight; ++y)
+        for (int byte = 0; byte < kFaxWidth / 8; ++byte) faxRows.push_back(char((y / 4) % 2 ? 0xF0 : 0x0F));
+    const std::string g4 = EncodeFax(kFaxWidth, kFaxHeight, faxRows, "g4");
+    ASSERT_FALSE(g4.empty());
     PdfBuilder b;
     b.addObjectAt(1, 0,
                   "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [13 0 R] >> /StructTreeRoot 14 0 R "
                   "/OCProperties << /OCGs [12 0 R] /D << /OFF [12 0 R] >> >> >>");
     b.addObjectAt(2, 0,
-                  "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /Font << /F1 5 0 R /F2 6 0 R >> "
-                  "/XObject << /Fm1 7 0 R /Im1 8 0 R >> /Properties << /L1 12 0 R >> >> >>");
+                  "<< /Type /Pages /Kids [3 0 R 16 0 R] /Count 2 /Resources << /Font << /F1 5 0 R /F2 6 0 R >> "
+                  "/XObject << /Fm1 7 0 R /Im1 8 0 R /Im2 17 0 R /Im3 18 0 R >> /Properties << /L1 12 0 R >> >> "
+                  ">>");
     b.addObjectAt(3, 0,
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Thumb 9 0 R "
                   "/Annots [10 0 R 13 0 R] /StructParents 0 >>");
@@ -661,8 +701,9 @@ TEST(TavroEdit, AppliedRedactionsLeaveNothingBehind) {
                   "BT /F2 12 Tf 20 20 Td (Public words) Tj ET q /Fm1 Do Q "
                   "/Span << /ActualText (Actualsecret) >> BDC BT /F1 12 Tf 100 115 Td (xy) Tj ET EMC "
                   "/OC /L1 BDC BT /F1 12 Tf 120 105 Td (Hiddensecret) Tj ET EMC "
-                  "1 0 0 rg 50 105 m 60 125 l 70 105 l f q 40 0 0 20 150 95 cm /Im1 Do Q "
-                  "q 12 0 0 4 60 112 cm BI /IM true /W 12 /H 2 ID \xF0\x0F\xAA\x55 EI Q");
+                  "1 0 0 rg 50 105 m 60 125 l 70 105 l f q 40 0 0 20 150 93 cm /Im1 Do Q "
+                  "q 12 0 0 4 60 112 cm BI /IM true /W 12 /H 2 ID \xF0\x0F\xAA\x55 EI Q "
+                  "q 32 0 0 32 100 120 cm /Im2 Do Q q 48 0 0 24 20 125 cm /Im3 Do Q");
     b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     b.addObjectAt(6, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
     b.addStreamAt(7, 0, "/Type /XObject /Subtype /Form /BBox [0 0 200 200]",
@@ -672,19 +713,55 @@ TEST(TavroEdit, AppliedRedactionsLeaveNothingBehind) {
     b.addStreamAt(8, 0, "/Type /XObject /Subtype /Image /Width 8 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
                   samples, true);
     b.addStreamAt(9, 0, "/Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8", "Thmb");
-    b.addObjectAt(10, 0, "<< /Type /Annot /Subtype /Redact /Rect [10 100 190 130] >>");
+    b.addObjectAt(10, 0, "<< /Type /Annot /Subtype /Redact /Rect [10 100 190 130] /IC [0 0 1] >>");
     b.addObjectAt(12, 0, "<< /Type /OCG /Name (Layer) >>");
     b.addObjectAt(13, 0,
                   "<< /Type /Annot /Subtype /Widget /FT /Tx /T (field) /V (Fieldsecret) /Rect [20 102 90 112] "
                   "/P 3 0 R >>");
     b.addObjectAt(14, 0, "<< /Type /StructTreeRoot /K [15 0 R] /ParentTree << /Nums [0 [15 0 R]] >> >>");
     b.addObjectAt(15, 0, "<< /Type /StructElem /S /P /P 14 0 R /Pg 3 0 R /K 0 /Alt (Altsecret) >>");
+    b.addObjectAt(16, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 19 0 R "
+                  "/Resources << /XObject << /Im1 8 0 R >> >> >>");
+    b.addStreamAt(17, 0,
+                  "/Type /XObject /Subtype /Image /Width 32 /Height 32 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                  "/Filter /DCTDecode",
+                  EncodeJpeg(jpeg, ramp));
+    b.addStreamAt(18, 0,
+                  "/Type /XObject /Subtype /Image /Width 48 /Height 24 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                  "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 48 /Rows 24 /BlackIs1 true >>",
+                  g4);
+    b.addStreamAt(19, 0, "", "q 160 0 0 80 20 60 cm /Im1 Do Q");
     b.setTrailer("Root", "1 0 R");
     TempDir dir;
     const std::string in = dir.writeFile("in.pdf", b.build()), out = dir.file("out.pdf");
     std::string log;
+    RgbImage before, after, secondBefore, secondAfter;
+    ASSERT_TRUE(MutoolRenderRgb(in, 1, 72, &before, &log)) << log;
+    ASSERT_TRUE(MutoolRenderRgb(in, 2, 72, &secondBefore, &log)) << log;
     ASSERT_EQ(RunEdit({in, out, "--apply-redactions"}, &log), 0) << log;
     EXPECT_EQ(QpdfProblems(out), "");
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &log)) << log;
+    ASSERT_TRUE(MutoolRenderRgb(out, 2, 72, &secondAfter, &log)) << log;
+    EXPECT_EQ(secondAfter.pixels, secondBefore.pixels) << "the page sharing the image";
+    // At 72 dpi a pixel is a point: the mark covers x 10..190 and rows
+    // 70..100 from the top. Inside it every pixel is the fill; outside, two
+    // pixels clear of its edge (where the mark's own outline was drawn),
+    // every pixel is as it was, the JPEG's within its re-encoding.
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    constexpr int kEdge = 2, kJpegTolerance = 16;
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x) {
+            const uint8_t *now = after.at(x, y), *was = before.at(x, y);
+            if (x >= 10 + kEdge && x < 190 - kEdge && y >= 70 + kEdge && y < 100 - kEdge) {
+                ASSERT_TRUE(now[0] == 0 && now[1] == 0 && now[2] == 255) << x << "," << y;
+            } else if (x < 10 - kEdge || x >= 190 + kEdge || y < 70 - kEdge || y >= 100 + kEdge) {
+                const bool inJpeg = x >= 100 && x < 132 && y >= 48 && y < 80;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(now[c], was[c], inJpeg ? kJpegTolerance : 0) << x << "," << y << " channel " << c;
+            }
+        }
     const std::string qdf = QdfText(dir, out);
     for (const char *gone : {"Secretone", "Formsecret", "Actualsecret", "Hiddensecret", "Fieldsecret", "Altsecret",
                              "/Thumb", "Thmb", "/Subtype /Redact"})
@@ -693,21 +770,32 @@ TEST(TavroEdit, AppliedRedactionsLeaveNothingBehind) {
         EXPECT_NE(qdf.find(kept), std::string::npos) << kept;
     const std::string saved = Bytes(out);
     EXPECT_EQ(saved.find("%%EOF", saved.find("%%EOF") + 1), std::string::npos) << "one revision only";
-    // No character is centred in the area, and the words outside it stay.
-    std::string stext;
-    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "stext", "-o", "-", out}) + " 2>/dev/null", &stext);
-    const std::regex quad("<char quad=\"([-0-9.]+) ([-0-9.]+) [-0-9.]+ [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) "
-                          "([-0-9.]+)\"");
-    int chars = 0;
-    for (auto it = std::sregex_iterator(stext.begin(), stext.end(), quad); it != std::sregex_iterator(); ++it) {
-        ++chars;
-        // mutool's y runs down from the top of the 200-unit page.
-        const double cx = (std::stod((*it)[1]) + std::stod((*it)[3])) / 2;
-        const double cy = 200 - (std::stod((*it)[2]) + std::stod((*it)[4])) / 2;
-        EXPECT_FALSE(cx > 10 && cx < 190 && cy > 100 && cy < 130) << cx << "," << cy;
+    // The images the mark crosses were rewritten: neither old stream's
+    // coded data is left (the JPEG's tail: its tables are the encoder's
+    // standard ones), and the checkerboard's rows under the mark (its
+    // bottom five of 24: the page's 125..130) are the covered value while
+    // the others are as they were.
+    const std::string jpegBytes = EncodeJpeg(jpeg, ramp);
+    EXPECT_EQ(saved.find(jpegBytes.substr(jpegBytes.size() - 66, 64)), std::string::npos);
+    EXPECT_EQ(saved.find(g4), std::string::npos);
+    const tavro::PngImage faxBefore = ExtractedPicture(dir, in, kFaxWidth, kFaxHeight);
+    const tavro::PngImage fax = ExtractedPicture(dir, out, kFaxWidth, kFaxHeight);
+    ASSERT_EQ(faxBefore.width, kFaxWidth) << "the checkerboard was not extracted";
+    ASSERT_EQ(fax.width, kFaxWidth) << "the redacted checkerboard was not extracted";
+    constexpr int kCoveredRows = 5;
+    const size_t stride = size_t(kFaxWidth) * 3;
+    const uint8_t covered = fax.pixels[(kFaxHeight - 1) * stride];
+    for (int y = 0; y < kFaxHeight; ++y)
+        for (int x = 0; x < kFaxWidth; ++x) {
+            const size_t at = y * stride + size_t(x) * 3;
+            EXPECT_EQ(fax.pixels[at], y >= kFaxHeight - kCoveredRows ? covered : faxBefore.pixels[at]) << x << "," << y;
+        }
+    // Both readers of the text find the words outside the mark only.
+    for (const std::string &reader : {CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out}),
+                                      CommandLine({TAVRO_RENDER_PATH, "--text", out})}) {
+        RunTool(reader + " 2>/dev/null", &log);
+        EXPECT_EQ(log.find("ecret"), std::string::npos) << reader << ": " << log;
+        EXPECT_NE(log.find("Public words"), std::string::npos) << reader << ": " << log;
+        EXPECT_NE(log.find("Formpublic"), std::string::npos) << reader << ": " << log;
     }
-    EXPECT_GE(chars, 20) << stext;
-    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out}) + " 2>/dev/null", &log);
-    EXPECT_NE(log.find("Public words"), std::string::npos) << log;
-    EXPECT_NE(log.find("Formpublic"), std::string::npos) << log;
 }

@@ -28,7 +28,17 @@ namespace {
 constexpr double kMaxPixelCoordinate = 1e8;
 
 int32_t PixelCoordinate(double v) {
-    return int32_t(std::trunc(std::fmax(-kMaxPixelCoordinate, std::fmin(kMaxPixelCoordinate, v))));
+    return int32_t(std::floor(std::fmax(-kMaxPixelCoordinate, std::fmin(kMaxPixelCoordinate, v))));
+}
+
+// The pixel (spans are inclusive) a corner at v stands for, rounded away
+// from the quad's centre c: a corner below the centre takes the pixel it
+// lies in, one above takes the last pixel the quad reaches into (an edge
+// on a pixel boundary only touches the next pixel, which stays).
+int32_t OutwardPixel(double v, double c) {
+    const int32_t low = PixelCoordinate(v);
+    if (v <= c) return low;
+    return std::max(low, PixelCoordinate(std::ceil(v) - 1));
 }
 
 }  // namespace
@@ -36,10 +46,17 @@ int32_t PixelCoordinate(double v) {
 std::vector<TriangleSpanner> QuadTriangles(const std::vector<TQuad> &quads, int width, int height) {
     std::vector<TriangleSpanner> out;
     for (const TQuad &q : quads) {
+        double fx[4], fy[4], cx = 0, cy = 0;
+        for (int i = 0; i < 4; ++i) {
+            fx[i] = q.p[i].x * width;
+            fy[i] = (1 - q.p[i].y) * height;
+            cx += fx[i] / 4;
+            cy += fy[i] / 4;
+        }
         int32_t px[4], py[4];
         for (int i = 0; i < 4; ++i) {
-            px[i] = PixelCoordinate(q.p[i].x * width + 0.5);
-            py[i] = PixelCoordinate((1 - q.p[i].y) * height + 0.5);
+            px[i] = OutwardPixel(fx[i], cx);
+            py[i] = OutwardPixel(fy[i], cy);
         }
         TriangleSpanner a, b;
         a.Init(px[0], py[0], px[1], py[1], px[2], py[2]);
