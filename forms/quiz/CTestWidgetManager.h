@@ -101,7 +101,27 @@ private:
     QuizBook *m_book;
     PageAnnotEditor *m_editor;
     CFormModel *m_forms;
-    mutable std::shared_mutex m_widgetLock;
+    // Readers pass the gate before they share the lock, and writers hold it
+    // while they wait, so drawing workers that follow each other closely
+    // cannot keep a rebuild out for good.
+    class WidgetLock {
+    public:
+        void lock() {
+            std::lock_guard gate(m_gate);
+            m_lock.lock();
+        }
+        void unlock() { m_lock.unlock(); }
+        void lock_shared() {
+            { std::lock_guard gate(m_gate); }
+            m_lock.lock_shared();
+        }
+        void unlock_shared() { m_lock.unlock_shared(); }
+
+    private:
+        std::mutex m_gate;
+        std::shared_mutex m_lock;
+    };
+    mutable WidgetLock m_widgetLock;
     // Owns the widgets in build order; the table finds the latest by key.
     std::vector<std::unique_ptr<CTavroTestWidget>> m_widgets;
     std::unordered_map<int, CTavroTestWidget *> m_table;
