@@ -85,7 +85,8 @@ TEST(QuizManager, GradesTheFixtureQuiz) {
     // The missed spot shows red.
     EXPECT_EQ(b.widget("TAVROTEST_q.sp.A")->ResultState(), 0);
 
-    // Resetting the quiz empties its values and the score, not the area's members.
+    // Resetting the quiz empties its values, the score and those of the
+    // questions over its area.
     EXPECT_GT(b.manager->ResetGroup(u"TAVROTEST_q"), 0);
     EXPECT_EQ(b.value("TAVROTEST_q.SCORE"), "");
     EXPECT_EQ(b.value("TAVROTEST_q.t1.A"), "");
