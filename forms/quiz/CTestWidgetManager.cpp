@@ -77,9 +77,13 @@ void CTestWidgetManager::SetMark(CTavroTestWidget *w, int state, const std::u16s
 }
 
 void CTestWidgetManager::BuildWidgets() {
+    if (!m_book) return;
+    std::unique_lock lock(m_widgetLock);
+    // The book's form model and editor are those of the document now open.
+    m_editor = m_book->AnnotEditor();
+    m_forms = m_book->FormModel();
     if (!CanChange()) return;
     const int checkOnClick = m_book->GetQACheckOnClick() != 0;
-    std::unique_lock lock(m_widgetLock);
     const int count = m_forms->GetFieldCount();
     for (int n = 0; n < count; ++n) {
         const std::u16string name = FieldName(n);
