@@ -255,9 +255,9 @@ const MarkPath *CTestWidgetManager::Mark(int which) {
 }
 
 void CTestWidgetManager::DrawMarks(plat::Bitmap *image, int page, const PixelArea &clip, double resolution) {
-    if (!image || !m_editor || !m_book) return;
+    if (!image || !m_book) return;
     std::shared_lock lock(m_widgetLock);
-    if (m_widgets.empty()) return;
+    if (m_widgets.empty() || !m_editor) return;
     std::unique_ptr<plat::Graphics> g = plat::Graphics::FromImage(image);
     if (!g) return;
     g->SetPageUnit(plat::UnitPixel);

@@ -146,16 +146,9 @@ int CSpotDifferenceWidget::OnClick(ViewFeedback *view, int x, int y) {
     tracker.TrackRubberBand({x, y});
     if (!tracker.m_inside) return kClickHandled;
     CTestWidgetManager *manager = book->QuizManager();
-    auto found = [&](CTavroTestWidget *w) {
-        if (!w) return;
-        if (manager) {
-            manager->SetMark(w, 1);
-            manager->InvalidateWidget(w);
-        } else {
-            w->resultState.store(1, std::memory_order_relaxed);
-        }
-    };
-    resultState.store(1, std::memory_order_relaxed);
+    // Marks change after the page is released: drawing takes the widget
+    // lock before the page's.
+    std::vector<CTavroTestWidget *> found;
     {
         AnnotPageSelection page(*editor, pageNumber);
         // Every picture's copy of the spot shows as found.
@@ -163,16 +156,22 @@ int CSpotDifferenceWidget::OnClick(ViewFeedback *view, int x, int y) {
         for (int i = 0; i < widgets; ++i) {
             forms->CheckBox(fieldIndex, i, 1);
             const int32_t num = forms->GetWidgetObjNum(fieldIndex, i);
-            if (i != widgetIndex && num > 0 && manager) found(manager->FindWidget(num));
+            if (i != widgetIndex && num > 0 && manager) found.push_back(manager->FindWidget(num));
         }
         const std::u16string questionName = SpotQuestionName(fieldName);
         const int q = forms->FindFieldByName(questionName.c_str());
         if (q >= 0) {
             forms->CheckBox(q, 0, 1);
             const int32_t num = forms->GetWidgetCount(q) > 0 ? forms->GetWidgetObjNum(q, 0) : 0;
-            if (num > 0 && manager) found(manager->FindWidget(num));
+            if (num > 0 && manager) found.push_back(manager->FindWidget(num));
         }
     }
+    resultState.store(1, std::memory_order_relaxed);
+    for (CTavroTestWidget *w : found)
+        if (w) {
+            manager->SetMark(w, 1);
+            manager->InvalidateWidget(w);
+        }
     if (manager) manager->InvalidateWidget(this);
     return kClickChanged;
 }
