@@ -15,12 +15,6 @@ namespace tavro {
 
 namespace {
 
-std::u16string TakeText(DynString *text) {
-    std::u16string out = TextStringToU16(text);
-    DeleteDynString(text);
-    return out;
-}
-
 const std::u16string kAnswerBlanks = u"\r\n\t ";
 const std::u16string kDefaultScoreFormat = u"<S>/<P>  (<C>/<T>)";
 // Shown for a surplus MultiText field in order: it has no right answer.
@@ -41,9 +35,9 @@ CTestWidgetManager::CTestWidgetManager(QuizBook *book)
 CTestWidgetManager::~CTestWidgetManager() { ClearWidgets(); }
 
 std::u16string CTestWidgetManager::FieldName(int n) const { return TextStringToU16(m_forms->GetFieldName(n)); }
-std::u16string CTestWidgetManager::Value(int n) const { return TakeText(m_forms->GetFieldValue(n)); }
+std::u16string CTestWidgetManager::Value(int n) const { return TakeTextString(m_forms->GetFieldValue(n)); }
 std::u16string CTestWidgetManager::ExportValue(int n, int m) const {
-    return TakeText(m_forms->GetWidgetExportValue(n, m));
+    return TakeTextString(m_forms->GetWidgetExportValue(n, m));
 }
 
 int CTestWidgetManager::ClearField(int n) { return Value(n).empty() ? 0 : m_forms->SetFieldValue(n, u""); }
@@ -91,7 +85,7 @@ void CTestWidgetManager::BuildWidgets() {
         const int widgets = m_forms->GetWidgetCount(n);
         for (int m = 0; m < widgets; ++m) {
             const std::u16string type = TextStringToU16(m_forms->GetFieldType(n));
-            const std::u16string quiz = TakeText(m_forms->GetFieldString(n, "TAVROTEST_TYPE"));
+            const std::u16string quiz = TakeTextString(m_forms->GetFieldString(n, "TAVROTEST_TYPE"));
             const bool question = IsQuestionName(name);
             std::unique_ptr<CTavroTestWidget> w;
             if (!question && type == u"Ch" && quiz == u"Line")
@@ -296,7 +290,7 @@ int CTestWidgetManager::CheckAnswer(CTavroTestWidget *q, bool wholeGroup) {
                     int state = 0;
                     const int options = m_forms->GetOptionCount(a);
                     for (int i = 0; i < options; ++i)
-                        if (TakeText(m_forms->GetOptionExport(a, i)) == key) {
+                        if (TakeTextString(m_forms->GetOptionExport(a, i)) == key) {
                             state = i;
                             break;
                         }
@@ -378,7 +372,7 @@ int CTestWidgetManager::FillCorrectAnswers(CTavroTestWidget *q, bool wholeGroup)
     if (type == u"Line") {
         const int options = m_forms->GetOptionCount(a);
         for (int i = 0; i < options; ++i)
-            if (TakeText(m_forms->GetOptionExport(a, i)) == key) {
+            if (TakeTextString(m_forms->GetOptionExport(a, i)) == key) {
                 if (auto *line = dynamic_cast<CPairLineWidget *>(FirstWidgetOf(a)))
                     line->selectedDestination.store(i, std::memory_order_relaxed);
                 m_forms->SetSelectedIndex(a, i);
@@ -422,7 +416,7 @@ int CTestWidgetManager::GradeGroup(const std::u16string &name) {
         P = perfect;
     }
     const double R = P > 0 ? S * 100 / P : 0;
-    std::u16string text = TakeText(m_forms->GetScoreFormat(s));
+    std::u16string text = TakeTextString(m_forms->GetScoreFormat(s));
     if (text.empty()) text = kDefaultScoreFormat;
     ReplaceAll(&text, u"<S>", Wide(FormatScoreNumber(S)));
     ReplaceAll(&text, u"<SC>", Wide(FormatScoreNumber(SC)));

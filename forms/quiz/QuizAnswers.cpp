@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cwctype>
 
+#include "core/DynString.h"
+#include "forms/FormText.h"
+
 namespace tavro {
 
 namespace {
@@ -13,6 +16,12 @@ const std::u16string kBlanks = u" \t";
 char16_t LowerUnit(char16_t c) { return char16_t(std::towlower(wint_t(c))); }
 
 }  // namespace
+
+std::u16string TakeTextString(DynString *text) {
+    std::u16string out = TextStringToU16(text);
+    DeleteDynString(text);
+    return out;
+}
 
 bool BeginsWith(const std::u16string &text, const std::u16string &prefix) { return text.rfind(prefix, 0) == 0; }
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "forms/quiz/CTestWidgetManager.h"
+#include "support/PatternedBuffer.h"
 #include "support/QuizFixtures.h"
 #include "support/QuizTestBook.h"
-#include "view/CMyMemDC.h"
 
 namespace tavro {
 namespace {
@@ -20,14 +20,9 @@ using test::QuizTestBook;
 
 // A back buffer with a picture, fed a scripted drag: each point a pointer
 // position, then the release (or a cancel).
-class ScriptedView : public ViewFeedback {
+class ScriptedView : public ViewFeedback, public test::PatternedBuffer {
 public:
-    ScriptedView() {
-        buffer.Resize(300, 300);
-        auto *p = reinterpret_cast<uint32_t *>(buffer.pixels().pixels);
-        for (int i = 0; i < 300 * 300; ++i) p[i] = 0xFF000000 | uint32_t(i * 2654435761u >> 8);
-        original = Pixels();
-    }
+    ScriptedView() : PatternedBuffer(300, 300) { original = Pixels(); }
     PixelBuffer FeedbackPixels() override { return buffer.pixels(); }
     void ShowFeedback(const BookRect &) override {}
     unsigned FeedbackModifiers() const override { return 0; }
@@ -44,13 +39,7 @@ public:
     }
     void Repaint(const BookRect &) override { ++repaints; }
     BookRect FeedbackClient() const override { return {0, 0, 300, 300}; }
-    std::vector<uint32_t> Pixels() const {
-        std::vector<uint32_t> all;
-        for (int y = 0; y < 300; ++y) all.insert(all.end(), buffer.row(y), buffer.row(y) + 300);
-        return all;
-    }
 
-    CMyMemDC buffer;
     std::vector<BookPoint> moves;
     bool cancel = false;
     int repaints = 0;

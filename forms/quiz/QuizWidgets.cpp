@@ -11,12 +11,6 @@ namespace tavro {
 
 namespace {
 
-std::u16string TakeText(DynString *text) {
-    std::u16string out = TextStringToU16(text);
-    DeleteDynString(text);
-    return out;
-}
-
 uint32_t Component(double c) { return uint32_t(int(c * 255)) & 0xff; }
 
 // The annotation's rectangle, when it is on its page.
@@ -36,12 +30,12 @@ CTavroTestWidget::CTavroTestWidget(QuizBook *owner, int n, int m, const std::u16
     if (!forms) return;
     fieldName = name ? *name : TextStringToU16(forms->GetFieldName(n));
     fieldType = type ? *type : TextStringToU16(forms->GetFieldType(n));
-    quizType = quiz ? *quiz : TakeText(forms->GetFieldString(n, "TAVROTEST_TYPE"));
+    quizType = quiz ? *quiz : TakeTextString(forms->GetFieldString(n, "TAVROTEST_TYPE"));
     isQuestion = IsQuestionName(fieldName);
     if (isQuestion) {
         showCorrectAnswer = forms->GetFieldBool(n, "TAVROTEST_SHOW_CORRECT_ANSWER") != 0;
         autoCheckAnswer = forms->GetFieldBool(n, "TAVROTEST_AUTO_CHECK_ANSWER") == 1;
-        group = TakeText(forms->GetFieldString(n, "TAVROTEST_GROUP"));
+        group = TakeTextString(forms->GetFieldString(n, "TAVROTEST_GROUP"));
         deduction = forms->GetFieldNumber(n, "TAVROTEST_DEDUCTION", 0);
         score = forms->GetFieldNumber(n, "TAVROTEST_SCORE", 1.0);
     }

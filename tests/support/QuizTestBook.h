@@ -1,11 +1,9 @@
 #pragma once
-// A quiz document opened as the tools open it (the incremental writer, the
-// annotation editor and the form model over it) behind the quiz's book
+// A quiz document opened as tavro-form opens it (the incremental writer,
+// the annotation editor and the form model over it) behind the quiz's book
 // interface, with a quiz manager. The window shows page 1 at 1 pixel a point
 // from the client origin (y down). Header only: its users link the quiz
 // library.
-#include <sys/stat.h>
-
 #include <memory>
 #include <string>
 
@@ -15,40 +13,22 @@
 #include "document/EngineDocument.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
-#include "forms/WriterFormServices.h"
 #include "forms/quiz/CTestWidgetManager.h"
 #include "forms/quiz/QuizBook.h"
 #include "support/TempDir.h"
-#include "writer/XTavroIncrementalWriter.h"
-#include "writer/update/CDocUpdateEditor.h"
+#include "tools/FormToolSession.h"
 
 namespace tavro::test {
 
 class QuizTestBook : public QuizBook {
 public:
-    explicit QuizTestBook(const std::string &bytes, bool build = true) {
-        path = dir.writeFile("quiz.pdf", bytes);
-        writer = std::make_unique<XTavroIncrementalWriter>(int32_t(bytes.size()));
-        if (writer->AttachDocument(new EngineDocument(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr)) !=
-            xwOk)
-            return;
-        doc = writer->getDocument();
-        update = std::make_unique<CDocUpdateEditor>(nullptr);
-        update->AttachWriter(writer.get(), 0);
-        editor.Attach(doc, update.get());
-        formEditor = std::make_unique<WriterUpdateEditor>(writer.get());
-        annots = std::make_unique<WriterAnnotService>(doc, writer.get());
-        forms = std::make_unique<CFormModel>(annots.get());
-        loaded = forms->Load(doc, formEditor.get()) > 0;
+    explicit QuizTestBook(const std::string &bytes, bool build = true)
+        : path(dir.writeFile("quiz.pdf", bytes)), session(path.c_str()), doc(session.doc), loaded(session.hasForm),
+          editor(session.editor), forms(session.form) {
         manager = std::make_unique<CTestWidgetManager>(this);
         if (build) manager->BuildWidgets();
     }
-    ~QuizTestBook() override {
-        manager.reset();
-        editor.Detach();
-        forms.reset();
-        if (update) update->DetachWriter();
-    }
+    ~QuizTestBook() override { manager.reset(); }
 
     CFormModel *FormModel() override { return loaded ? forms.get() : nullptr; }
     PageAnnotEditor *AnnotEditor() override { return loaded ? &editor : nullptr; }
@@ -89,16 +69,13 @@ public:
     static constexpr double kPageHeight = 300;
     TempDir dir;
     std::string path;
-    EngineDocument *doc = nullptr;
-    bool loaded = false;
+    FormToolSession session;
+    EngineDocument *doc;
+    bool loaded;
+    PageAnnotEditor &editor;
+    std::unique_ptr<CFormModel> &forms;
     int checkOnClick = 1;
     int viewRotation = 0;
-    std::unique_ptr<XTavroIncrementalWriter> writer;
-    std::unique_ptr<CDocUpdateEditor> update;
-    PageAnnotEditor editor;
-    std::unique_ptr<WriterUpdateEditor> formEditor;
-    std::unique_ptr<WriterAnnotService> annots;
-    std::unique_ptr<CFormModel> forms;
     std::unique_ptr<CTestWidgetManager> manager;
 };
 

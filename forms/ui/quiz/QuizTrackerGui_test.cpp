@@ -7,23 +7,18 @@
 #include <gtest/gtest.h>
 
 #include "forms/quiz/QuizTrackers.h"
+#include "support/PatternedBuffer.h"
 #include "support/QuizFixtures.h"
 #include "support/QuizTestBook.h"
 #include "ui/qt/TrackerDriver.h"
-#include "view/CMyMemDC.h"
 
 namespace tavro {
 namespace {
 
 // A widget over a back buffer that runs drags through the mouse driver.
-class BufferView : public QWidget, public ViewFeedback {
+class BufferView : public QWidget, public ViewFeedback, public test::PatternedBuffer {
 public:
-    BufferView() {
-        resize(300, 300);
-        buffer.Resize(300, 300);
-        auto *p = reinterpret_cast<uint32_t *>(buffer.pixels().pixels);
-        for (int i = 0; i < 300 * 300; ++i) p[i] = 0xFF000000 | uint32_t(i * 2654435761u >> 8);
-    }
+    BufferView() : PatternedBuffer(300, 300) { resize(300, 300); }
     PixelBuffer FeedbackPixels() override { return buffer.pixels(); }
     void ShowFeedback(const BookRect &r) override { update(r.left, r.top, r.width(), r.height()); }
     unsigned FeedbackModifiers() const override { return 0; }
@@ -31,21 +26,14 @@ public:
         plat::RubberBand band(true);
         band.onChangedRect = [&](const plat::Rect &before) {
             const plat::Rect &now = band.rect();
-            changed({before.left, before.top, before.right, before.bottom},
-                    {now.left, now.top, now.right, now.bottom});
+            changed({before.left, before.top, before.right, before.bottom}, {now.left, now.top, now.right, now.bottom});
             if (Pixels() != original) ++linesSeen;
         };
         return plat::TrackMouse(this, band, {start.x, start.y});
     }
     void Repaint(const BookRect &) override {}
     BookRect FeedbackClient() const override { return {0, 0, 300, 300}; }
-    std::vector<uint32_t> Pixels() const {
-        std::vector<uint32_t> all;
-        for (int y = 0; y < 300; ++y) all.insert(all.end(), buffer.row(y), buffer.row(y) + 300);
-        return all;
-    }
 
-    CMyMemDC buffer;
     std::vector<uint32_t> original;
     int linesSeen = 0;
 };
