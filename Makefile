@@ -48,9 +48,9 @@ tsan: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTAVRO_TSAN=ON -DTAVRO_BENCH=OFF -DTAVRO_WERROR=$(WERROR) $(LAUNCHER)
 	cmake --build build-tsan -j $(JOBS) --target engine_tests engine_gdiplus_tests writer_update_tests text_tests \
-	  app_book_tests annotations_edit_tests services_http_tests annotations_load_tests
+	  app_book_tests annotations_edit_tests services_http_tests annotations_load_tests forms_quiz_tests
 	cd build-tsan/bin && for t in ./engine_*_tests ./writer_update_tests ./text_tests ./app_book_tests \
-	  ./annotations_edit_tests ./services_http_tests ./annotations_load_tests; do \
+	  ./annotations_edit_tests ./services_http_tests ./annotations_load_tests ./forms_quiz_tests; do \
 	  echo "== $$t"; TSAN_OPTIONS=allocator_may_return_null=1:halt_on_error=1:second_deadlock_stack=1 $$t --gtest_brief=1 || exit 1; \
 	done
 

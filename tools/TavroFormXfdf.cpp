@@ -1,11 +1,10 @@
 #include "TavroFormXfdf.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "FormToolSession.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/DynString.h"
 #include "document/EngineDocument.h"
@@ -19,42 +18,6 @@
 namespace tavro {
 
 namespace {
-
-// The document opened for an incremental update with the editors over it.
-struct XfdfSession {
-    explicit XfdfSession(const char *path) {
-        struct stat st;
-        if (stat(path, &st) != 0) return;
-        writer = std::make_unique<XTavroIncrementalWriter>(int32_t(std::min<off_t>(st.st_size, INT32_MAX)));
-        if (writer->AttachDocument(new EngineDocument(DynString::fromCStr(path), nullptr, nullptr, nullptr)) != xwOk)
-            return;
-        doc = writer->getDocument();
-        if (!doc || !doc->isOk()) return;
-        update = std::make_unique<CDocUpdateEditor>(nullptr);
-        update->AttachWriter(writer.get(), 0);
-        editor.Attach(doc, update.get());
-        formEditor = std::make_unique<WriterUpdateEditor>(writer.get());
-        annots = std::make_unique<WriterAnnotService>(doc, writer.get());
-        form = std::make_unique<CFormModel>(annots.get());
-        hasForm = form->Load(doc, formEditor.get()) > 0;
-        ok = true;
-    }
-    ~XfdfSession() {
-        editor.Detach();
-        form.reset();
-        if (update) update->DetachWriter();
-    }
-
-    bool ok = false;
-    bool hasForm = false;
-    EngineDocument *doc = nullptr;
-    std::unique_ptr<XTavroIncrementalWriter> writer;
-    std::unique_ptr<CDocUpdateEditor> update;
-    PageAnnotEditor editor;
-    std::unique_ptr<WriterUpdateEditor> formEditor;
-    std::unique_ptr<WriterAnnotService> annots;
-    std::unique_ptr<CFormModel> form;
-};
 
 std::u16string FileName(const std::string &path) {
     const size_t slash = path.find_last_of('/');
@@ -73,7 +36,7 @@ std::u16string HexId(const DynString *id) {
 }
 
 int Export(const char *in, const char *out, bool annotations, bool fields) {
-    XfdfSession s(in);
+    FormToolSession s(in);
     if (!s.ok) return std::fprintf(stderr, "cannot open %s\n", in), 1;
     CXfdfData data;
     data.Assign(FileName(in), HexId(s.doc->getFileId1()), HexId(s.doc->getFileId2()));
@@ -87,7 +50,7 @@ int Export(const char *in, const char *out, bool annotations, bool fields) {
 }
 
 int Import(const char *in, const char *out, const char *xfdfPath) {
-    XfdfSession s(in);
+    FormToolSession s(in);
     if (!s.ok) return std::fprintf(stderr, "cannot open %s\n", in), 1;
     CXfdfData data;
     if (data.Load(plat::Utf8ToUtf16(xfdfPath)) <= 0) return std::fprintf(stderr, "no XFDF data in %s\n", xfdfPath), 1;

@@ -8,6 +8,7 @@
 //              [--select NAME=I[,J]] [--flatten] [--import-fdf F] [--export-fdf F]
 //              [--eval JS] [--action NAME[#W] TRIGGER]
 //   tavro-form FILE --scripts --eval JS   (prints the result and the last error)
+//   tavro-form IN -o OUT --grade QUIZ | --reset-quiz QUIZ   (prints the score text)
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "TavroFormQuiz.h"
 #include "TavroFormXfdf.h"
 #include "book/InfoScript.h"
 #include "content/EngineConfig.h"
@@ -56,7 +58,8 @@ int usage() {
                     "                  [--select NAME=I[,J]] [--flatten] [--import-fdf F] [--export-fdf F]\n"
                     "                  [--eval JS] [--action NAME[#W] TRIGGER]\n"
                     "       tavro-form FILE --scripts --eval JS\n"
-                    "       tavro-form PDF --export-xfdf F [--annots] [--fields] | PDF -o OUT --import-xfdf F\n");
+                    "       tavro-form PDF --export-xfdf F [--annots] [--fields] | PDF -o OUT --import-xfdf F\n"
+                    "       tavro-form PDF -o OUT --grade QUIZ | PDF -o OUT --reset-quiz QUIZ\n");
     return 2;
 }
 
@@ -327,6 +330,7 @@ int main(int argc, char **argv) {
     config.addSystemFontDirs(nullptr);
     tavro::SetEngineConfig(&config);
     if (const int xfdf = tavro::RunFormXfdfTool(argc, argv); xfdf >= 0) return xfdf;
+    if (const int quiz = tavro::RunFormQuizTool(argc, argv); quiz >= 0) return quiz;
     const char *in = nullptr;
     const char *out = nullptr;
     bool listFields = false, withScripts = false;

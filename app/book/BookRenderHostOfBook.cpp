@@ -94,6 +94,10 @@ bool BookRenderHostOfBook::writerAttached() {
 bool BookRenderHostOfBook::loadsAnnotModelsFirst() { return book.IsPlayerBook(); }
 
 // On render workers too: the manager takes its own lock.
+void BookRenderHostOfBook::drawQuizMarks(plat::Bitmap *image, int page, const PixelArea &rect, double resolution) {
+    if (book.m_player) book.m_player->DrawMarks(image, page, rect, resolution);
+}
+
 void BookRenderHostOfBook::loadPageAnnots(int page) {
     if (book.m_annotManager) book.m_annotManager->LoadPageModels(page);
 }

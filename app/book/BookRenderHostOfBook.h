@@ -44,6 +44,7 @@ public:
     bool writerAttached() override;
     bool loadsAnnotModelsFirst() override;
     void loadPageAnnots(int page) override;
+    void drawQuizMarks(plat::Bitmap *image, int page, const PixelArea &rect, double resolution) override;
 
 private:
     CPDFBook &book;

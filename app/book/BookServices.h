@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "book/BookGeometry.h"
+#include "book/PixelArea.h"
 
 class CDocUpdateEditor;
 class CPDFBook;
@@ -20,6 +21,7 @@ class EngineDocument;
 class LinkAction;
 
 namespace plat {
+class Bitmap;
 class Brush;
 class Graphics;
 }  // namespace plat
@@ -228,6 +230,8 @@ public:
     // At least 1 when the group was graded, or reset.
     virtual int GradeGroup(const std::u16string & /*group*/) { return 0; }
     virtual int ResetGroup(const std::u16string & /*group*/) { return 0; }
+    // Draws the result marks into a rendered page or tile (any thread).
+    virtual void DrawMarks(plat::Bitmap * /*image*/, int /*page*/, const PixelArea & /*clip*/, double /*resolution*/) {}
 };
 
 // A running page turn (the view's page-turn tool, made by the view while

@@ -8,6 +8,7 @@
 #include "book/EngineStartup.h"
 #include "bookscripts/BookScriptService.h"
 #include "forms/js/PDFJSApi.h"
+#include "forms/quiz/book/BookQuizService.h"
 #include "shell/CommandLine.h"
 #include "shell/ScreenshotOptions.h"
 #include "shell/ui/CTavroEditorApp.h"
@@ -28,6 +29,8 @@ int main(int argc, char **argv) {
     tavro::SetScriptEngineStart({tavro::StartScriptEngine, PDFJS_Shutdown});
     // Books register with it and reach their fields through the form model.
     tavro::InstallBookScripts();
+    // Player books check, mark and grade their quizzes.
+    tavro::InstallBookQuiz();
     CTavroEditorApp::Options options;
     if (shot.enabled) {
         options.width = shot.width;
