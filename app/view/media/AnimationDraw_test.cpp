@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "gdiplus/GpBitmap.h"
+#include "gdiplus/GpGifFrames.h"
 #include "gdiplus/GpGraphics.h"
 #include "support/BmpFile.h"
+#include "support/GifBuilder.h"
 #include "support/TempDir.h"
 #include "view/media/AnimationPackage.h"
 
@@ -74,6 +76,38 @@ TEST(AnimationPackage, FrameIsFittedCentredAndTurnedWithThePage) {
         EXPECT_EQ(canvas.At(c.bx, c.by), kGrey) << c.rotation;
         EXPECT_EQ(canvas.At(5, 5), kWhite) << c.rotation;  // outside the rectangle
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GifFrames, FramesAreComposedWithTheirDisposal) {
+    const std::string gif = tavro::test::BuildGif(
+        8, 8, {0xFF0000, 0x0000FF, 0x00FF00, 0xFFFFFF},
+        {{0, 0, 8, 8, 0, 5, 1}, {0, 0, 4, 4, 1, 7, 2}, {4, 4, 4, 4, 2, 3, 3}, {0, 4, 2, 2, 3, 3, 1}}, 2);
+    plat::GifAnimation a;
+    ASSERT_TRUE(plat::DecodeGifFrames(reinterpret_cast<const uint8_t *>(gif.data()), gif.size(), &a));
+    ASSERT_EQ(a.frames.size(), 4u);
+    EXPECT_EQ(a.loopCount, 2);
+    const auto at = [&](size_t frame, int x, int y) {
+        plat::ARGB c = 0;
+        a.frames[frame]->GetPixel(x, y, &c);
+        return c;
+    };
+    constexpr plat::ARGB kGreen = 0xFF00FF00u, kNone = 0;
+    EXPECT_EQ(at(0, 1, 1), kRed);
+    EXPECT_EQ(at(1, 1, 1), kBlue);  // kept over the red
+    EXPECT_EQ(at(1, 6, 6), kRed);
+    EXPECT_EQ(at(2, 1, 1), kNone);  // the blue went back to the background
+    EXPECT_EQ(at(2, 6, 6), kGreen);
+    EXPECT_EQ(at(3, 6, 6), kRed);  // the green went back to what was before it
+    EXPECT_EQ(at(3, 0, 4), kWhite);
+    // Damaged data gives no frames rather than a crash.
+    plat::GifAnimation cut;
+    EXPECT_FALSE(plat::DecodeGifFrames(reinterpret_cast<const uint8_t *>(gif.data()), 20, &cut));
+    plat::GifAnimation none;
+    EXPECT_FALSE(plat::DecodeGifFrames(reinterpret_cast<const uint8_t *>("GIF89a"), 6, &none));
 }
 
 }  // namespace

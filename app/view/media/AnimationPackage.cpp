@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "book/DocEvents.h"
 #include "gdiplus/GpBitmap.h"
+#include "gdiplus/GpGifFrames.h"
 #include "gdiplus/GpGraphics.h"
 #include "gdiplus/GpImageCodec.h"
 #include "gdiplus/GpPen.h"
@@ -83,6 +85,21 @@ bool Named(xmlNodePtr node, const char *name) {
 // A FRAME's file name names a file of the package, never one elsewhere.
 bool IsPlainFileName(const std::string &name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+}
+
+// A GIF's bytes, read whole: at most this much (a file's size is checked
+// before it is read).
+constexpr std::uintmax_t kMaxGifBytes = std::uintmax_t(64) << 20;
+constexpr int kMinGifDelayMs = 10;
+
+bool ReadGifFile(const std::string &path, std::string *bytes) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || size > kMaxGifBytes || size < 6) return false;
+    std::ifstream in(path, std::ios::binary);
+    bytes->resize(size_t(size));
+    if (!in.read(bytes->data(), std::streamsize(size))) return false;
+    return bytes->compare(0, 4, "GIF8") == 0;
 }
 
 }  // namespace
@@ -192,7 +209,22 @@ bool AnimationPackage::LoadImageFrames(const std::string &path) {
     frames_.clear();
     frameDelays.clear();
     frameTransitions.clear();
-    // The image layer decodes the first frame of an animated image.
+    loopsDone = 0;
+    std::string bytes;
+    plat::GifAnimation gif;
+    if (ReadGifFile(path, &bytes) &&
+        plat::DecodeGifFrames(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &gif)) {
+        width = gif.frames.front()->GetWidth();
+        height = gif.frames.front()->GetHeight();
+        for (size_t i = 0; i < gif.frames.size(); ++i) {
+            frames_.push_back(std::move(gif.frames[i]));
+            // A file's zero delays must not spin the window's timers.
+            frameDelays.push_back(std::max(kMinGifDelayMs, gif.delaysMs[i]));
+            frameTransitions.push_back(defaultTransition);
+        }
+        if (gif.hasLoopCount) repeatCount = gif.loopCount;
+        return true;
+    }
     if (auto image = plat::LoadImageFile(path, &status)) {
         width = image->GetWidth();
         height = image->GetHeight();

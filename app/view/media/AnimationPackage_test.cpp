@@ -6,6 +6,7 @@
 
 #include "book/DocEvents.h"
 #include "support/BmpFile.h"
+#include "support/GifBuilder.h"
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/TestWindow.h"
@@ -104,6 +105,38 @@ TEST(AnimationPackage, StillImageAndEmptyFolder) {
     EXPECT_FALSE(s.package.TimerPending());  // one frame: no timer
     EXPECT_TRUE(s.package.LoadImageFrames(dir.file("broken.gif")));
     EXPECT_EQ(s.package.FrameCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnimationPackage, GifPlaysItsFramesForItsLoopCount) {
+    tavro::test::TempDir dir;
+    // Three frames: red all over, a blue square kept, then a green one after
+    // the blue was disposed to the background.
+    const std::string gif = tavro::test::BuildGif(
+        8, 8, {0xFF0000, 0x0000FF, 0x00FF00}, {{0, 0, 8, 8, 0, 5, 1}, {0, 0, 4, 4, 1, 7, 2}, {4, 4, 4, 4, 2, 0, 1}}, 2);
+    const std::string path = dir.writeFile("anim.gif", gif);
+    Stepping s(8);
+    ASSERT_TRUE(s.package.LoadImageFrames(path));
+    ASSERT_EQ(s.package.FrameCount(), 3);
+    EXPECT_EQ(s.package.frameDelays, (std::vector<int>{50, 70, 10}));  // a zero delay waits 10 ms
+    EXPECT_EQ(s.package.repeatCount, 2);
+    s.package.frameNames = {"1", "2", "3"};
+    s.package.Restart();
+    for (int i = 0; i < 20; ++i) s.ui.timers.advance(50ms);
+    EXPECT_EQ(s.shown, (std::vector<std::string>{"1", "2", "3", "1", "2", "3"}));
+    ASSERT_FALSE(s.events.empty());
+    EXPECT_EQ(s.events.back(), uint32_t(DOC_EVENT_ANIMATION_STATE));
+    EXPECT_EQ(s.window.takePosts().size(), 1u);
+
+    // Without a loop count it plays without end.
+    const std::string endless = dir.writeFile(
+        "endless.gif", tavro::test::BuildGif(4, 4, {0xFF0000, 0x00FF00}, {{0, 0, 4, 4, 0}, {0, 0, 4, 4, 1}}, -1));
+    Stepping e(9);
+    ASSERT_TRUE(e.package.LoadImageFrames(endless));
+    EXPECT_EQ(e.package.repeatCount, 0);
 }
 
 }  // namespace

@@ -85,7 +85,19 @@ TEST_F(MediaInPage, TrustedWaveLinkStartsAPlayer) {
     EXPECT_TRUE(s.isTempFile);
     EXPECT_EQ(fs::path(s.mediaPath).extension(), ".wav");
     EXPECT_TRUE(s.mediaPath.starts_with(GetAppTempFolder())) << s.mediaPath;
+    EXPECT_EQ(s.documentPath, path);
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetPosition() > 0.1; }, kWaitMs));
+}
+
+TEST_F(MediaInPage, DocumentShownUnderAnotherNameIsNeverRemembered) {
+    OpenRecording(WaveLinkDocument("RIFF"));
+    // As a document opened from an attachment of another one.
+    book->m_sourceName = u"/docs/parent.pdf";
+    ui.prompt.answerDialog(kProtectDialogName, plat::Answer::Ok, {{kProtectOnce, "0"}, {kProtectAlways, "1"}});
+    view->OnLButtonDown(MK_LBUTTON, Centre(1, 100, 400, 300, 600));
+    view->OnLButtonUp(MK_LBUTTON, Centre(1, 100, 400, 300, 600));
+    EXPECT_EQ(ui.prompt.dialogs().size(), 1u);
+    EXPECT_TRUE(ui.profile.valueNames(TrustedMediaKey()).empty());
 }
 
 std::vector<fs::path> FilesIn(const std::string &folder) {
