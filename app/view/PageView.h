@@ -132,6 +132,7 @@ public:
     void XorFeedback(const std::function<void()> &draw) override;
     void ShowContextMenu(int menu, BookPoint client) override { host_.ShowContextMenu(menu, ClientToScreen(client)); }
     void SendViewCommand(int id) override { OnCmdMsg(id); }
+    void SetTrackingCursor(int id) override { host_.SetCursorResource(id ? id : CursorResource()); }
 
     // --- state
     CPDFBook *book() const { return book_; }

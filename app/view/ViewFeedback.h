@@ -30,6 +30,25 @@ public:
     virtual void ShowContextMenu(int /*menu*/, BookPoint /*client*/) {}
     // Sends a command to the view, as its own menu would.
     virtual void SendViewCommand(int /*id*/) {}
+    // Shows a cursor resource while a tracker runs; 0 gives the view its
+    // own cursor back.
+    virtual void SetTrackingCursor(int /*id*/) {}
+};
+
+// The tracking cursor for a scope: the view's own one comes back at its end.
+class ScopedTrackingCursor {
+public:
+    ScopedTrackingCursor(ViewFeedback *view, int id) : view_(view) {
+        if (view_) view_->SetTrackingCursor(id);
+    }
+    ~ScopedTrackingCursor() {
+        if (view_) view_->SetTrackingCursor(0);
+    }
+    ScopedTrackingCursor(const ScopedTrackingCursor &) = delete;
+    ScopedTrackingCursor &operator=(const ScopedTrackingCursor &) = delete;
+
+private:
+    ViewFeedback *view_;
 };
 
 }  // namespace tavro

@@ -10,6 +10,7 @@
 #include "forms/quiz/QuizAnswers.h"
 #include "forms/quiz/QuizBook.h"
 #include "forms/quiz/QuizWidgets.h"
+#include "view/ViewConstants.h"
 #include "view/XorFigures.h"
 
 namespace tavro {
@@ -119,6 +120,7 @@ void CSpotDifferenceTracker::OnChangedRect(const BookRect &) {
 int CPairLineWidget::OnClick(ViewFeedback *view, int x, int y) {
     CFormModel *forms = book ? book->FormModel() : nullptr;
     if (!forms) return kClickHandled;
+    const ScopedTrackingCursor crosshair(view, kCursorCrosshair);
     CPairLineTracker tracker(view, book, this, x, y);
     tracker.DrawTargets();
     int result = kClickHandled;
@@ -143,7 +145,10 @@ int CSpotDifferenceWidget::OnClick(ViewFeedback *view, int x, int y) {
     PageAnnotEditor *editor = book ? book->AnnotEditor() : nullptr;
     if (!forms || !editor) return kClickHandled;
     CSpotDifferenceTracker tracker(view, book, this, x, y);
-    tracker.TrackRubberBand({x, y});
+    {
+        const ScopedTrackingCursor crosshair(view, kCursorCrosshair);
+        tracker.TrackRubberBand({x, y});
+    }
     if (!tracker.m_inside) return kClickHandled;
     CTestWidgetManager *manager = book->QuizManager();
     // Marks change after the page is released: drawing takes the widget

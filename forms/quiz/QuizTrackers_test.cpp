@@ -8,6 +8,7 @@
 #include "support/PatternedBuffer.h"
 #include "support/QuizFixtures.h"
 #include "support/QuizTestBook.h"
+#include "view/ViewConstants.h"
 
 namespace tavro {
 namespace {
@@ -39,13 +40,19 @@ public:
     }
     void Repaint(const BookRect &) override { ++repaints; }
     BookRect FeedbackClient() const override { return {0, 0, 300, 300}; }
+    void SetTrackingCursor(int id) override { cursors.push_back(id); }
 
     std::vector<BookPoint> moves;
     bool cancel = false;
     int repaints = 0;
     int framesShown = 0;
     std::vector<uint32_t> original;
+    std::vector<int> cursors;
 };
+
+// The crosshair shows while a tracker runs and the view's own cursor comes
+// back after it.
+const std::vector<int> kCrosshairThenBack{kCursorCrosshair, 0};
 
 // The pair-line answer's widget is at client (20, 180)-(60, 200), centre
 // (40, 190); destination d0 is client (100, 100)-(200, 200), d1 the second
@@ -95,6 +102,7 @@ TEST(QuizTrackers, PairLineSelectsTheDestinationTheLineEndsIn) {
             EXPECT_GT(view.framesShown, 0) << c.what;
         }
         EXPECT_EQ(view.repaints, c.result == 2 ? 1 : 0) << c.what;
+        EXPECT_EQ(view.cursors, kCrosshairThenBack) << c.what;
     }
 }
 
@@ -127,6 +135,7 @@ TEST(QuizTrackers, SpotIsFoundOnlyWhenReleasedInside) {
         ScriptedView view;
         view.moves = c.moves;
         EXPECT_EQ(spot->OnClick(&view, 110, 110), c.result) << c.what;
+        EXPECT_EQ(view.cursors, kCrosshairThenBack) << c.what;
         EXPECT_EQ(spot->ResultState(), c.found ? 1 : -1) << c.what;
         // The other picture's copy and the question show found too, and
         // the boxes are on.

@@ -57,6 +57,19 @@ QCursor Magnifier(bool plus) {
     return QCursor(pixmap, 12, 12);
 }
 
+// A thin cross with its hot spot at its centre (16, 15).
+QCursor Crosshair() {
+    QPixmap pixmap = Canvas();
+    QPainter p(&pixmap);
+    p.setPen(QPen(Qt::white, 3));
+    p.drawLine(16, 4, 16, 26);
+    p.drawLine(5, 15, 27, 15);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(16, 4, 16, 26);
+    p.drawLine(5, 15, 27, 15);
+    return QCursor(pixmap, 16, 15);
+}
+
 QCursor TextBeam() {
     QPixmap pixmap = Canvas();
     QPainter p(&pixmap);
@@ -79,6 +92,7 @@ QCursor ViewCursor(int resource) {
     switch (resource) {
         case kCursorHandTool: cursor = Hand(false); break;
         case kCursorGrab: cursor = Hand(true); break;
+        case kCursorCrosshair: cursor = Crosshair(); break;
         case kTextSelectCursor: cursor = TextBeam(); break;
         case kZoomInCursor: cursor = Magnifier(true); break;
         case kZoomOutCursor: cursor = Magnifier(false); break;
