@@ -50,6 +50,7 @@
 #include "view/ViewPrinting.h"
 #include "view/links/LinkCreateTools.h"
 #include "view/links/ui/CLinkDlg.h"
+#include "view/tags/BookTagService.h"
 
 namespace {
 
@@ -169,6 +170,8 @@ bool CTavroEditorApp::InitInstance() {
     // The book's annotations are kept as models of the annotation manager.
     services.annotManager = MakeProgramAnnotManager;
     services.talk = MakeBookTalkService;
+    // Coloured bookmark tags, kept in the document through its writer.
+    services.tags = tavro::MakeBookTagService;
     tavro::SetBookServiceFactory(services);
     // The view's link tools and their dialog.
     tavro::RegisterLinkTools();
