@@ -50,6 +50,7 @@
 #include "view/ViewPrinting.h"
 #include "view/links/LinkCreateTools.h"
 #include "view/links/ui/CLinkDlg.h"
+#include "view/pageturn/CPageTurnTool.h"
 #include "view/tags/BookTagService.h"
 
 namespace {
@@ -172,6 +173,8 @@ bool CTavroEditorApp::InitInstance() {
     services.talk = MakeBookTalkService;
     // Coloured bookmark tags, kept in the document through its writer.
     services.tags = tavro::MakeBookTagService;
+    // Pages turn with the curl of the view's page-turn tool.
+    services.pageTurnTool = tavro::MakePageTurnTool;
     tavro::SetBookServiceFactory(services);
     // The view's link tools and their dialog.
     tavro::RegisterLinkTools();
