@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTimer>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -52,6 +53,7 @@
 #include "view/links/ui/CLinkDlg.h"
 #include "view/pageturn/CPageTurnTool.h"
 #include "view/tags/BookTagService.h"
+#include "view/tags/CLayerBookmark.h"
 
 namespace {
 
@@ -173,6 +175,12 @@ bool CTavroEditorApp::InitInstance() {
     services.talk = MakeBookTalkService;
     // Coloured bookmark tags, kept in the document through its writer.
     services.tags = tavro::MakeBookTagService;
+    // Side files of documents that cannot keep their own tags.
+    if (const std::string data = tavro::AppDataFolder(); !data.empty()) {
+        const std::string folder = data + "/Annotation";
+        mkdir(folder.c_str(), 0700);
+        tavro::SetUserTagFolder(folder);
+    }
     // Pages turn with the curl of the view's page-turn tool.
     services.pageTurnTool = tavro::MakePageTurnTool;
     tavro::SetBookServiceFactory(services);
