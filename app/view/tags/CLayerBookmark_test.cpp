@@ -120,11 +120,20 @@ TEST_F(BookmarkLayerTest, AutoSaveSavesOnceForARemovalAndNeverForPageTurns) {
     }
     EXPECT_EQ(Bytes(path), saved);
 
-    // The saved file reopens without the tag.
+    // A second change saves a second update after the first.
+    book->m_currentPage = 2;
+    layer->OnCmdMsg(tavro::kCmdAddBookmark);
+    Notice(tavro::kTagListChanged);
+    EXPECT_GT(Bytes(path).size(), saved.size());
+    EXPECT_EQ(tavro::test::QpdfProblems(path), "");
+
+    // The saved file reopens with the tag of page 2 only.
     layer.reset();
     book = std::make_unique<CPDFBook>(kEditorBookName);
     ASSERT_EQ(book->OpenFile(path), 1);
-    EXPECT_EQ(Tags().Count(), 0);
+    ASSERT_EQ(Tags().Count(), 1);
+    EXPECT_EQ(Tags().GetTag(0)->page, 2);
+    EXPECT_EQ(Tags().GetTag(0)->title, u"Page 2");
 }
 
 TEST_F(BookmarkLayerTest, ADownloadedDocumentWritesTheSideFileInstead) {
