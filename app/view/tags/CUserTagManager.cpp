@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,14 @@ struct FileCloser {
     void operator()(FILE *f) const { fclose(f); }
 };
 using FileHolder = std::unique_ptr<FILE, FileCloser>;
+
+// A centre in thousandths, truncated; the files hold 32-bit numbers, so a
+// centre read from a damaged block is clamped into them (NaN: 0).
+long Thousandths(float centre) {
+    const double v = std::trunc(double(centre) * kCentreScale);
+    if (std::isnan(v)) return 0;
+    return long(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
 
 std::string TrimLineEnd(std::string s) {
     while (!s.empty() && strchr("\r\n\t ", s.back())) s.pop_back();
@@ -198,8 +207,7 @@ bool CUserTagManager::ExportToFile(const std::string &path) const {
         fprintf(f, "TitleU=%s\r\n", plat::Utf16ToUtf8(t->title).c_str());
         fprintf(f, "WindowSize=%dx%d\r\n", t->width, t->height);
         fprintf(f, "ScrollPos=%d,%d\r\n", t->scrollX, t->scrollY);
-        fprintf(f, "CenterPos=%ld,%ld\r\n", long(double(t->pointX) * kCentreScale),
-                long(double(t->pointY) * kCentreScale));
+        fprintf(f, "CenterPos=%ld,%ld\r\n", Thousandths(t->pointX), Thousandths(t->pointY));
         fprintf(f, "Zoom=%d %d\r\n", t->zoom, t->fitMode);
         fprintf(f, "Rotate=%d\r\n", t->rotation);
         fprintf(f, "Page=%d\r\n", t->page);

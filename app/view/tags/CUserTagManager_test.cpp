@@ -76,6 +76,12 @@ TEST(UserTagManager, BmkRoundTripKeepsNonAsciiTitlesAndThousandthsOfTheCentre) {
     EXPECT_FLOAT_EQ(back.GetTag(1)->pointX, 12.5f);
     EXPECT_EQ(back.GetTag(1)->color, 0x336699u);
 
+    // A centre from a damaged block is clamped into the file's 32-bit numbers.
+    CUserTagManager huge = Tags();
+    huge.AddTag(Tag(2, 1e30f));
+    ASSERT_TRUE(huge.ExportToFile(path));
+    EXPECT_NE(Read(path).find("CenterPos=2147483647,0\r\n"), std::string::npos);
+
     // An empty list deletes the file instead of writing a count of 0.
     CUserTagManager empty = Tags();
     EXPECT_TRUE(empty.ExportToFile(path));
