@@ -32,12 +32,7 @@ std::unique_ptr<CPageViewInfo> Tag(int page, float centreX = 0) {
 
 std::string Read(const std::string &path) {
     std::string s;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return "(missing)";
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    fclose(f);
-    return s;
+    return tavro::test::ReadFileBytes(path, &s) ? s : "(missing)";
 }
 
 TEST(UserTagManager, KeepsTagsSortedByPage) {
