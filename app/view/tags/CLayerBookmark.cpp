@@ -90,6 +90,27 @@ bool LoadUserTagFile(CPDFBook &book) {
 
 CLayerBookmark::CLayerBookmark(CPDFBook *book, plat::Window *view) : CLayerBase(kBookmarkLayerName, book, view) {}
 
+CLayerBookmark::~CLayerBookmark() { StopSaveTimer(); }
+
+void CLayerBookmark::StopSaveTimer() {
+    if (m_saveTimer)
+        if (plat::Timers *timers = plat::services().timers) timers->stop(m_saveTimer);
+    m_saveTimer = 0;
+}
+
+void CLayerBookmark::ScheduleSave() {
+    plat::Timers *timers = plat::services().timers;
+    if (!timers) {
+        AutoSave();
+        return;
+    }
+    StopSaveTimer();
+    m_saveTimer = timers->startOnce(kTagSaveDelay, [this] {
+        m_saveTimer = 0;
+        if (m_savePending && DocumentOpen()) AutoSave();
+    });
+}
+
 BookTagService *CLayerBookmark::Tags() const { return m_book ? BookTagsOf(*m_book) : nullptr; }
 
 bool CLayerBookmark::DocumentOpen() const { return m_book && m_book->IsOpen() && Tags(); }
@@ -244,12 +265,13 @@ int CLayerBookmark::OnDocEvent(uint32_t code, intptr_t arg) {
             } else if (kind == 0x20 || kind == 0x30 || kind == 0x40) {
                 Repaint();
             }
-            if (m_savePending) AutoSave();
+            if (m_savePending) ScheduleSave();
             return 0;
         }
         case DOC_EVENT_DOC_ATTACHED: OpenSequence(); return 0;
         case DOC_EVENT_BEFORE_CLOSE:
             // A change not saved yet is saved before the document goes.
+            StopSaveTimer();
             if (m_savePending && DocumentOpen()) AutoSave();
             return 0;
         default: return 0;

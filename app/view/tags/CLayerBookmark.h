@@ -4,8 +4,10 @@
 // drawn tag going to its page, and keeping the tags in step with the
 // document: the side file and the store after an open, and one automatic
 // save per change of the tags while "AutoSaveBookmark" is on.
+#include <chrono>
 #include <string>
 
+#include "ui/core/Timers.h"
 #include "view/CLayerBase.h"
 
 namespace tavro {
@@ -30,6 +32,9 @@ constexpr int kTagListChanged = 0x60;
 constexpr int kNoTagIndex = 0xFFFF;
 constexpr intptr_t TagNotice(int kind, int index) { return intptr_t(kind) << 16 | (index & 0xFFFF); }
 
+// An automatic save waits this long, so a burst of tag changes saves once.
+constexpr std::chrono::milliseconds kTagSaveDelay{250};
+
 // The colour new tags get (the bookmark pane's choice), 0x00BBGGRR.
 uint32_t CurrentTagColor();
 void SetCurrentTagColor(uint32_t color);
@@ -43,6 +48,7 @@ bool LoadUserTagFile(CPDFBook &book);
 class CLayerBookmark : public CLayerBase {
 public:
     CLayerBookmark(CPDFBook *book, plat::Window *view);
+    ~CLayerBookmark() override;
 
     bool OnLButtonDown(unsigned flags, BookPoint point) override;
     int OnDocEvent(uint32_t code, intptr_t arg) override;
@@ -64,9 +70,13 @@ private:
     // The tags changed: the side file and the document are behind.
     void Changed();
     void AutoSave();
+    // Saves after kTagSaveDelay on the seam's clock (at once without one).
+    void ScheduleSave();
+    void StopSaveTimer();
     void Repaint();
 
     bool m_savePending = false;
+    plat::TimerId m_saveTimer = 0;
 };
 
 }  // namespace tavro

@@ -17,6 +17,7 @@
 #include "support/PagesDocument.h"
 #include "support/PdfBuilder.h"
 #include "support/TempDir.h"
+#include "support/ui/TestUi.h"
 #include "view/tags/BookTagService.h"
 
 namespace {
@@ -69,6 +70,13 @@ protected:
     // What the book view brings back after a change.
     void Notice(int kind) { layer->OnDocEvent(DOC_EVENT_BOOKMARK_CHANGED, TagNotice(kind, tavro::kNoTagIndex)); }
 
+    // What the view brings back after a change, and the save's delay.
+    void NoticeAndWait(int kind) {
+        Notice(kind);
+        ui.timers.advance(tavro::kTagSaveDelay);
+    }
+
+    plat::test::TestUi ui;
     tavro::BookServiceFactory previous;
     tavro::test::TempDir dir;
     std::string path;
@@ -109,6 +117,8 @@ TEST_F(BookmarkLayerTest, AutoSaveSavesOnceForARemovalAndNeverForPageTurns) {
     book->m_currentPage = 1;
     layer->OnCmdMsg(tavro::kCmdRemoveBookmark);
     Notice(tavro::kTagListChanged);
+    EXPECT_EQ(Bytes(path), before);  // not before the delay
+    ui.timers.advance(tavro::kTagSaveDelay);
     const std::string saved = Bytes(path);
     EXPECT_NE(saved, before);
     EXPECT_EQ(tavro::test::QpdfProblems(path), "");
@@ -116,14 +126,21 @@ TEST_F(BookmarkLayerTest, AutoSaveSavesOnceForARemovalAndNeverForPageTurns) {
 
     for (int turn = 0; turn < 20; ++turn) {
         layer->OnDocEvent(DOC_EVENT_CURRENT_PAGE, turn % 3 + 1);
-        Notice(0);
+        NoticeAndWait(0);
     }
     EXPECT_EQ(Bytes(path), saved);
 
-    // A second change saves a second update after the first.
-    book->m_currentPage = 2;
-    layer->OnCmdMsg(tavro::kCmdAddBookmark);
-    Notice(tavro::kTagListChanged);
+    // A burst of changes (add on pages 2 and 3, remove the one of page 3)
+    // saves once, after its last change.
+    for (int page : {2, 3}) {
+        book->m_currentPage = page;
+        layer->OnCmdMsg(tavro::kCmdAddBookmark);
+        Notice(tavro::kTagListChanged);
+        ui.timers.advance(tavro::kTagSaveDelay / 2);
+        EXPECT_EQ(Bytes(path), saved) << page;
+    }
+    layer->OnCmdMsg(tavro::kCmdRemoveBookmark);
+    NoticeAndWait(tavro::kTagListChanged);
     EXPECT_GT(Bytes(path).size(), saved.size());
     EXPECT_EQ(tavro::test::QpdfProblems(path), "");
 
@@ -143,7 +160,7 @@ TEST_F(BookmarkLayerTest, ADownloadedDocumentWritesTheSideFileInstead) {
     const std::string before = Bytes(path);
     book->m_currentPage = 2;
     layer->OnCmdMsg(tavro::kCmdAddBookmark);
-    Notice(tavro::kTagListChanged);
+    NoticeAndWait(tavro::kTagListChanged);
     EXPECT_EQ(Bytes(path), before);
     const std::string side = tavro::GetUserTagFilePath(*book);
     EXPECT_EQ(side, dir.path() + "/" + book->m_docKey + ".bmk");
