@@ -168,4 +168,33 @@ TEST_F(BookmarkLayerTest, ADownloadedDocumentWritesTheSideFileInstead) {
     EXPECT_FALSE(Tags().dirty);
 }
 
+TEST_F(BookmarkLayerTest, ImportTakesTheFileReadLastAndIgnoresPagesOutside) {
+    auto file = [&](const std::string &name, const std::string &title, int page, const char *color) {
+        return dir.writeFile(name, "Count=1\r\nTitleU=" + title +
+                                       "\r\nWindowSize=1x1\r\nScrollPos=0,0\r\nCenterPos=0,0\r\nZoom=100 0\r\n"
+                                       "Rotate=0\r\nPage=" +
+                                       std::to_string(page) + "\r\nViewMode=0\r\nTagColor=" + color + "\r\n");
+    };
+    const std::string first = file("first.bmk", "first", 2, "255,0,0");
+    const std::string second = file("second.bmk", "second", 2, "0,0,255");
+    const std::string outside = file("outside.bmk", "outside", 9, "0,0,255");
+
+    // Pages all outside the document: nothing changes.
+    ui.prompt.answerFileDialog(plat::FileDialogResult{{outside}, 0});
+    layer->OnCmdMsg(tavro::kCmdImportBookmarks);
+    EXPECT_EQ(Tags().Count(), 1);
+    EXPECT_FALSE(layer->SavePending());
+
+    ui.prompt.answerFileDialog(plat::FileDialogResult{{first, second}, 0});
+    layer->OnCmdMsg(tavro::kCmdImportBookmarks);
+    ASSERT_EQ(Tags().Count(), 2);
+    EXPECT_EQ(Tags().GetTag(1)->title, u"second");
+    EXPECT_EQ(Tags().GetTag(1)->color, 0xFF0000u);
+    EXPECT_TRUE(layer->SavePending());
+    // The store has it too.
+    EXPECT_EQ(tavro::BookTagsOf(*book)->Store().FindTagByPage(2), 1);
+    ASSERT_EQ(ui.prompt.fileDialogs().size(), 2u);
+    EXPECT_EQ(ui.prompt.fileDialogs()[1].mode, plat::FileDialogRequest::Mode::OpenMany);
+}
+
 }  // namespace
