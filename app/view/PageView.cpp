@@ -14,6 +14,7 @@
 #include "view/CLayerText.h"
 #include "view/SlideShow.h"
 #include "view/link/CLayerLink.h"
+#include "view/tags/CLayerBookmark.h"
 
 namespace tavro {
 
@@ -53,6 +54,8 @@ PageView::LayerList PageView::DefaultLayers(CPDFBook *book, plat::Window *window
             layers.push_back(std::make_unique<CLayerText>(book, window));
         else if (std::u16string_view(name) == kLinkLayerName)
             layers.push_back(std::make_unique<CLayerLink>(book, window));
+        else if (std::u16string_view(name) == kBookmarkLayerName)
+            layers.push_back(std::make_unique<CLayerBookmark>(book, window));
         else
             layers.push_back(std::make_unique<CLayerBase>(name, book, window));
     }

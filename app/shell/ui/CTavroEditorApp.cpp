@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTimer>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -51,6 +52,9 @@
 #include "view/links/LinkCreateTools.h"
 #include "view/links/ui/CLinkDlg.h"
 #include "view/media/ui/CProtectDlg.h"
+#include "view/pageturn/CPageTurnTool.h"
+#include "view/tags/BookTagService.h"
+#include "view/tags/CLayerBookmark.h"
 
 namespace {
 
@@ -170,6 +174,16 @@ bool CTavroEditorApp::InitInstance() {
     // The book's annotations are kept as models of the annotation manager.
     services.annotManager = MakeProgramAnnotManager;
     services.talk = MakeBookTalkService;
+    // Coloured bookmark tags, kept in the document through its writer.
+    services.tags = tavro::MakeBookTagService;
+    // Side files of documents that cannot keep their own tags.
+    if (const std::string data = tavro::AppDataFolder(); !data.empty()) {
+        const std::string folder = data + "/Annotation";
+        mkdir(folder.c_str(), 0700);
+        tavro::SetUserTagFolder(folder);
+    }
+    // Pages turn with the curl of the view's page-turn tool.
+    services.pageTurnTool = tavro::MakePageTurnTool;
     tavro::SetBookServiceFactory(services);
     // The view's link tools and their dialog.
     tavro::RegisterLinkTools();
