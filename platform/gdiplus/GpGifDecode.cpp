@@ -4,53 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include <gif_lib.h>
-
+#include "gdiplus/GpGifFile.h"
 #include "gdiplus/GpImageCodec.h"
 
 namespace plat {
 
-namespace {
-
-struct MemoryReader {
-    const uint8_t *data;
-    size_t size, pos;
-};
-
-int ReadBytes(GifFileType *gif, GifByteType *out, int n) {
-    MemoryReader *r = static_cast<MemoryReader *>(gif->UserData);
-    const size_t take = std::min(size_t(n > 0 ? n : 0), r->size - r->pos);
-    memcpy(out, r->data + r->pos, take);
-    r->pos += take;
-    return int(take);
-}
-
-struct GifCloser {
-    void operator()(GifFileType *gif) const {
-        int err;
-        DGifCloseFile(gif, &err);
-    }
-};
-
-// Rows of an interlaced frame in the order they are stored.
-std::vector<int> RowOrder(int height, bool interlaced) {
-    std::vector<int> order;
-    if (!interlaced) {
-        for (int y = 0; y < height; ++y) order.push_back(y);
-        return order;
-    }
-    static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-        for (int y = start[pass]; y < height; y += step[pass]) order.push_back(y);
-    return order;
-}
-
-}  // namespace
-
 std::unique_ptr<Bitmap> DecodeGif(const uint8_t *data, size_t size, Status *status) {
-    MemoryReader reader{data, size, 0};
-    int err = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, ReadBytes, &err));
+    GifFile gif(data, size);
     if (!gif) {
         *status = GenericError;
         return nullptr;
@@ -94,7 +54,7 @@ std::unique_ptr<Bitmap> DecodeGif(const uint8_t *data, size_t size, Status *stat
             // Outside the frame: the transparent index, else the background.
             memset(locked.Scan0, transparent >= 0 ? transparent : gif->SBackGroundColor, locked.buffer.size());
             std::vector<GifPixelType> line(size_t(desc.Width));
-            for (int y : RowOrder(desc.Height, desc.Interlace)) {
+            for (int y : GifRowOrder(desc.Height, desc.Interlace)) {
                 // A frame cut short keeps the rows that arrived.
                 if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) break;
                 const int dy = desc.Top + y;

@@ -1,9 +1,9 @@
 #include "gdiplus/GpGifFrames.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "gdiplus/GpGifFile.h"
 
 namespace plat {
 
@@ -14,43 +14,10 @@ constexpr char kNetscape[] = "NETSCAPE2.0";
 constexpr int kAppIdLength = 11;
 constexpr int kLoopSubBlock = 1;
 
-struct Reader {
-    const uint8_t *data;
-    size_t size, pos;
-};
-
-int Read(GifFileType *gif, GifByteType *out, int n) {
-    auto *r = static_cast<Reader *>(gif->UserData);
-    const size_t take = std::min(size_t(n > 0 ? n : 0), r->size - r->pos);
-    memcpy(out, r->data + r->pos, take);
-    r->pos += take;
-    return int(take);
-}
-
-struct Closer {
-    void operator()(GifFileType *gif) const {
-        int err;
-        DGifCloseFile(gif, &err);
-    }
-};
-
-std::vector<int> Rows(int height, bool interlaced) {
-    std::vector<int> order;
-    static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-    if (!interlaced)
-        for (int y = 0; y < height; ++y) order.push_back(y);
-    else
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = start[pass]; y < height; y += step[pass]) order.push_back(y);
-    return order;
-}
-
 }  // namespace
 
 bool DecodeGifFrames(const uint8_t *data, size_t size, GifAnimation *out) {
-    Reader reader{data, size, 0};
-    int err = 0;
-    std::unique_ptr<GifFileType, Closer> gif(DGifOpen(&reader, Read, &err));
+    GifFile gif(data, size);
     if (!gif) return false;
     const int w = gif->SWidth, h = gif->SHeight;
     if (w <= 0 || h <= 0 || w > Bitmap::kMaxSide || h > Bitmap::kMaxSide) return false;
@@ -88,7 +55,7 @@ bool DecodeGifFrames(const uint8_t *data, size_t size, GifAnimation *out) {
                               screen * int64_t(out->frames.size() + 1) <= kMaxGifFramePixels;
             if (gcb.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
             std::vector<GifPixelType> line(size_t(d.Width));
-            for (int y : Rows(d.Height, d.Interlace)) {
+            for (int y : GifRowOrder(d.Height, d.Interlace)) {
                 if (DGifGetLine(gif.get(), line.data(), d.Width) == GIF_ERROR) break;
                 const int dy = d.Top + y;
                 if (dy < 0 || dy >= h) continue;
