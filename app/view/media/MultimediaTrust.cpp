@@ -18,7 +18,7 @@ const char kProtectAlways[] = "1001";
 
 namespace {
 
-constexpr int kTrustUndecided = 0;
+// Trust states of a document (0, the state's default: not asked yet).
 constexpr int kTrustRefused = 1;
 constexpr int kTrustOnce = 2;
 constexpr int kTrustAlways = 3;
