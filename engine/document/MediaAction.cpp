@@ -316,8 +316,9 @@ void Rendition::readScreenParams(const PDFValue *sp) {
     }
     tavro::ReadIntEntry(&f.get(), "P", &floatPosition);
     tavro::ReadBoolEntry(&f.get(), "T", &titleBar);
-    tavro::ReadIntEntry(&f.get(), "RT", &resizeType);
-    tavro::ReadIntEntry(&f.get(), "R", &relativeTo);
+    // RT: what the window is placed relative to; R: whether it resizes.
+    tavro::ReadIntEntry(&f.get(), "RT", &relativeTo);
+    tavro::ReadIntEntry(&f.get(), "R", &resizeType);
     if (!titleBar) return;
     tavro::ReadBoolEntry(&f.get(), "UC", &closeButton);
     tavro::ScopedValue tt;

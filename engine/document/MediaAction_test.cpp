@@ -83,7 +83,7 @@ TEST(Rendition, SelectorsClipSectionsAndParameters) {
         "<< /S /MR /N (second) /C << /S /MCS /BE << /B << /S /T /T << /S /S /V 2 >> >> "
         "/E << /S /T /T << /S /S /V 10 >> >> >> "
         "/D << /S /MCD /CT (audio/zip) /D (clip.zip) /P << /TF (TEMPALWAYS) >> >> >> "
-        "/SP << /BE << /W 0 /B [1 0 0.5] /F << /D [320 240] /P 7 /T true /RT 1 /UC false "
+        "/SP << /BE << /W 0 /B [1 0 0.5] /F << /D [320 240] /P 7 /T true /RT 1 /R 2 /UC false "
         "/TT [(en-US) (Hello) (ko) (Annyeong)] >> >> >> "
         "/P << /BE << /V 50 /C true /A false /RC 2.5 /D << /S /T /T << /S /S /V 30 >> >> >> >> "
         "/TAVRO_SUBTITLES [ << /Range [100 900] /Title (A) /Color 255 /QuadPoints [0 0 1 0 1 1 0 1 9] >> "
@@ -111,7 +111,8 @@ TEST(Rendition, SelectorsClipSectionsAndParameters) {
     EXPECT_EQ(rend->floatWidth, 320);
     EXPECT_EQ(rend->floatHeight, 240);
     EXPECT_EQ(rend->floatPosition, 7);
-    EXPECT_EQ(rend->resizeType, 1);
+    EXPECT_EQ(rend->relativeTo, 1);
+    EXPECT_EQ(rend->resizeType, 2);
     EXPECT_EQ(rend->closeButton, 0);
     EXPECT_EQ(TextOf(rend->windowTitle), "Hello");
     EXPECT_EQ(rend->volume, 50);

@@ -110,8 +110,7 @@ void FillRendition(const LinkRendition &action, MediaPlaySettings &s) {
     s.windowRect[0] = s.windowRect[1] = 0;
     s.windowRect[2] = r->floatWidth;
     s.windowRect[3] = r->floatHeight;
-    // The floating window's resize entry (R) is read into relativeTo.
-    s.resizable = r->relativeTo;
+    s.resizable = r->resizeType;
     s.titleBar = r->titleBar != 0;
     if (s.titleBar && r->windowTitle) s.titleText = Utf8Of(r->windowTitle);
 }
