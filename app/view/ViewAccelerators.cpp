@@ -8,12 +8,6 @@ namespace tavro {
 
 namespace {
 
-struct Accelerator {
-    unsigned key;
-    unsigned modifiers;
-    int command;
-};
-
 constexpr unsigned kCtrlShift = kModCtrl | kModShift;
 
 constexpr Accelerator kTable[] = {
@@ -56,11 +50,7 @@ const Items &ScrapTools() {
 
 }  // namespace
 
-int ViewAcceleratorCommand(unsigned key, unsigned modifiers) {
-    for (const Accelerator &a : kTable)
-        if (a.key == key && a.modifiers == modifiers) return a.command;
-    return 0;
-}
+int ViewAcceleratorCommand(unsigned key, unsigned modifiers) { return AcceleratorCommand(kTable, key, modifiers); }
 
 const std::vector<ViewMenuItem> &ViewContextMenu(int menu) {
     static const Items textSelect{

@@ -1,10 +1,26 @@
 #pragma once
 // The page view's key table and context menus as tables in code.
+#include <cstddef>
 #include <vector>
 
 namespace tavro {
 
 // The command a key with modifiers (KeyModifier bits) runs, 0 for none.
+// One row of an accelerator table: a virtual key with its modifiers.
+struct Accelerator {
+    unsigned key;
+    unsigned modifiers;
+    int command;
+};
+
+// The command of the first row of a table taking the key, 0 when none does.
+template <size_t N>
+int AcceleratorCommand(const Accelerator (&table)[N], unsigned key, unsigned modifiers) {
+    for (const Accelerator &a : table)
+        if (a.key == key && a.modifiers == modifiers) return a.command;
+    return 0;
+}
+
 int ViewAcceleratorCommand(unsigned key, unsigned modifiers);
 
 // One item of a context menu: a command with its caption, a separator

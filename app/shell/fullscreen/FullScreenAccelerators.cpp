@@ -6,12 +6,6 @@ namespace tavro {
 
 namespace {
 
-struct Accelerator {
-    unsigned key;
-    unsigned modifiers;
-    int command;
-};
-
 constexpr unsigned kCtrlShift = kModCtrl | kModShift;
 constexpr unsigned VK_F3 = 0x72, VK_F6 = 0x75;
 
@@ -54,9 +48,7 @@ constexpr int kPaneCommands[] = {33089, 33090, 33092, 33093, 33094, 33095, 33327
 }  // namespace
 
 int FullScreenAcceleratorCommand(unsigned key, unsigned modifiers) {
-    for (const Accelerator &a : kTable)
-        if (a.key == key && a.modifiers == modifiers) return a.command;
-    return 0;
+    return AcceleratorCommand(kTable, key, modifiers);
 }
 
 bool IsFullScreenPaneCommand(int id) {
