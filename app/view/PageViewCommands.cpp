@@ -30,19 +30,6 @@ constexpr int kQuarterTurn = 90;
 constexpr double kLeastZoom = kMinZoom;
 constexpr double kMostZoom = kMaxZoom;
 
-int PresetZoom(int id) {
-    switch (id) {
-        case kCmdZoom25: return 25;
-        case kCmdZoom50: return 50;
-        case kCmdZoom100: return 100;
-        case kCmdZoom125: return 125;
-        case kCmdZoom150: return 150;
-        case kCmdZoom200: return 200;
-        case kCmdZoom400: return 400;
-        default: return 0;
-    }
-}
-
 // 180..183 and the status bar's 567..570 choose modes 1..4.
 int ViewModeOf(int id) {
     if (id >= kCmdSinglePage && id <= kCmdTwoPageScroll) return id - kCmdSinglePage + 1;
@@ -283,7 +270,7 @@ bool PageView::RunViewCommand(int id) {
         OnToolCommand(id);
         return true;
     }
-    if (const int zoom = PresetZoom(id)) {
+    if (const int zoom = PresetZoomPercent(id)) {
         ZoomTo(zoom);
         return true;
     }
@@ -375,7 +362,7 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         ui.checked = toolId_ == unsigned(id);
         return true;
     }
-    if (PresetZoom(id)) return true;
+    if (PresetZoomPercent(id)) return true;
     if (const int m = ViewModeOf(id)) {
         ui.checked = book_ && mode == m;
         return true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "view/ViewConstants.h"
+
 namespace tavro {
 
 namespace {
@@ -87,6 +89,19 @@ double FitRectFactor(const BookRect &r, const BookRect &client) {
     if (r.width() > 0) return double(client.width()) / r.width();
     if (r.height() > 0) return double(client.height()) / r.height();
     return 0;
+}
+
+int PresetZoomPercent(int id) {
+    switch (id) {
+        case kCmdZoom25: return 25;
+        case kCmdZoom50: return 50;
+        case kCmdZoom100: return 100;
+        case kCmdZoom125: return 125;
+        case kCmdZoom150: return 150;
+        case kCmdZoom200: return 200;
+        case kCmdZoom400: return 400;
+        default: return 0;
+    }
 }
 
 }  // namespace tavro

@@ -45,6 +45,9 @@ int FitModeAfterZoom(int zoom, int fitWidth, int fitHeight);
 // stays).
 double FitRectFactor(const BookRect &rect, const BookRect &client);
 
+// The percentage of a preset zoom command (25 % to 400 %), 0 for others.
+int PresetZoomPercent(int id);
+
 // The zoom box's text read as a decimal integer after blanks, tabs and line
 // breaks (0 when it starts with no digits; the book clamps it).
 int ZoomBoxValue(const std::u16string &text);

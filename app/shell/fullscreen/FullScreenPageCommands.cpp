@@ -26,19 +26,6 @@ constexpr int kQuarterTurn = 90;
 constexpr double kLeastZoom = kMinZoom;
 constexpr double kMostZoom = kMaxZoom;
 
-int PresetPercent(int id) {
-    switch (id) {
-        case kCmdZoom25: return 25;
-        case kCmdZoom50: return 50;
-        case kCmdZoom100: return 100;
-        case kCmdZoom125: return 125;
-        case kCmdZoom150: return 150;
-        case kCmdZoom200: return 200;
-        case kCmdZoom400: return 400;
-        default: return 0;
-    }
-}
-
 }  // namespace
 
 bool FullScreenPage::OnCmdMsg(int id) {
@@ -117,7 +104,7 @@ bool FullScreenPage::RunWindowCommand(int id) {
             return true;
         default: break;
     }
-    if (const int percent = PresetPercent(id)) {
+    if (const int percent = PresetZoomPercent(id)) {
         if (open) PresetZoom(percent);
         return true;
     }
