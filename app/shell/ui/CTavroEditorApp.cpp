@@ -51,7 +51,7 @@
 #include "view/ViewPrinting.h"
 #include "view/links/LinkCreateTools.h"
 #include "view/links/ui/CLinkDlg.h"
-#include "view/media/ui/CProtectDlg.h"
+#include "view/media/ui/ProgramMedia.h"
 #include "view/pageturn/CPageTurnTool.h"
 #include "view/tags/BookTagService.h"
 #include "view/tags/CLayerBookmark.h"

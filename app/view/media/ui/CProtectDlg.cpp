@@ -8,10 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/qt/QtPrompt.h"
-#include "ui/qt/media/QtMediaBackend.h"
-#include "view/media/MediaPlayers.h"
 #include "view/media/MultimediaTrust.h"
-#include "view/media/ui/CMediaDlg.h"
 
 namespace tavro {
 
@@ -55,13 +52,6 @@ plat::Answer RunProtect(QWidget *parent, plat::DialogFields &fields) {
 
 void RegisterProtectDialog(plat::QtPrompt *prompt) {
     if (prompt) prompt->registerDialog(kProtectDialogName, RunProtect);
-}
-
-void InstallProgramMedia(plat::QtPrompt *prompt) {
-    RegisterProtectDialog(prompt);
-    plat::InstallQtMediaBackend();
-    InstallMediaWindows();
-    InstallMediaPlayers();
 }
 
 }  // namespace tavro

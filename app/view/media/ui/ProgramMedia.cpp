@@ -1,0 +1,17 @@
+#include "view/media/ui/ProgramMedia.h"
+
+#include "ui/qt/media/QtMediaBackend.h"
+#include "view/media/MediaPlayers.h"
+#include "view/media/ui/CMediaDlg.h"
+#include "view/media/ui/CProtectDlg.h"
+
+namespace tavro {
+
+void InstallProgramMedia(plat::QtPrompt *prompt) {
+    RegisterProtectDialog(prompt);
+    plat::InstallQtMediaBackend();
+    InstallMediaWindows();
+    InstallMediaPlayers();
+}
+
+}  // namespace tavro
