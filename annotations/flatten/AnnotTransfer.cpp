@@ -28,40 +28,14 @@ using tavro::ScopedValue;
 
 namespace {
 
-// Values nest this deep at most in a sound file; deeper is damage or a
-// loop, and the rest is left out.
+// Values nest this deep at most in a sound annotation; deeper is damage or
+// a loop (through references a copy follows), and the rest is left out.
 constexpr int kMaxCopyDepth = 32;
 // Markup kinds that travel as FDF.
 const char *const kExportedKinds[] = {"Highlight", "Underline", "Squiggly", "StrikeOut", "Ink",   "Circle",   "Square",
                                       "Polygon",   "PolyLine",  "Line",     "Text",      "Caret", "FreeText", "Redact"};
 // Keys an import never takes from the FDF record: the links are rebuilt.
 const char *const kImportDropped[] = {"Page", "IRT", "Popup", "Parent"};
-
-PDFValue *CopyDirect(const PDFValue &value, XRefTable *target, PDFValue *out, int depth) {
-    if (depth > kMaxCopyDepth) return out->initNull();
-    if (value.isArray()) {
-        out->initArray(target);
-        for (int i = 0; i < value.arrayGetLength(); ++i) {
-            PDFValue e;
-            CopyDirect(value.getArray()->at(i), target, &e, depth + 1);
-            out->arrayAppend(e);
-        }
-        return out;
-    }
-    if (value.isDict()) {
-        out->initDict(target);
-        PDFDict *from = value.getDict();
-        for (int i = 0; i < from->getLength(); ++i) {
-            PDFValue e;
-            CopyDirect(from->getValueAt(i), target, &e, depth + 1);
-            if (e.isNull()) continue;
-            out->getDict()->set(from->getKey(i), e);
-        }
-        return out;
-    }
-    if (value.isStream() || value.isRef() || value.isXPDObj() || value.isNone()) return out->initNull();
-    return value.copyTo(out);
-}
 
 // The object number a link names, whether the file's reference or a
 // writer object of an edit; 0 for anything else.
@@ -96,7 +70,7 @@ PDFValue FdfCopy(EngineDocument *doc, const PDFValue &dict, XKvFDFWriter *writer
         dict.getDict()->getValueAt(i).resolve(doc->getXRef(), &v);
         resolved.getDict()->set(key, v);
     }
-    CopyDirect(resolved, fdf, &copy, 0);
+    CopyObjectDeep(resolved, fdf, &copy);
     resolved.clear();
     PDFValue pageNumber;
     copy.getDict()->set("Page", *pageNumber.initInt(page - 1));
@@ -174,8 +148,34 @@ void ExportOne(ExportState &s, std::vector<PageAnnotation *> &list, PageAnnotati
 
 }  // namespace
 
-PDFValue *CopyObjectDeep(const PDFValue &value, XRefTable *target, PDFValue *out) {
-    return CopyDirect(value, target, out, 0);
+PDFValue *CopyObjectDeep(const PDFValue &value, XRefTable *target, PDFValue *out, const CopyRefPolicy &ref, int depth) {
+    if (depth > kMaxCopyDepth) return out->initNull();
+    if (value.isArray()) {
+        out->initArray(target);
+        for (int i = 0; i < value.arrayGetLength(); ++i) {
+            PDFValue e;
+            CopyObjectDeep(value.getArray()->at(i), target, &e, ref, depth + 1);
+            out->arrayAppend(e);
+        }
+        return out;
+    }
+    if (value.isDict()) {
+        out->initDict(target);
+        PDFDict *from = value.getDict();
+        for (int i = 0; i < from->getLength(); ++i) {
+            PDFValue e;
+            CopyObjectDeep(from->getValueAt(i), target, &e, ref, depth + 1);
+            if (e.isNull()) continue;
+            out->getDict()->set(from->getKey(i), e);
+        }
+        return out;
+    }
+    if (value.isRef()) {
+        if (!ref || !ref(value, out, depth)) out->initNull();
+        return out;
+    }
+    if (value.isStream() || value.isXPDObj() || value.isNone()) return out->initNull();
+    return value.copyTo(out);
 }
 
 int ExportAnnots(PageAnnotEditor &editor, const std::vector<PageAnnotation *> &annots, XKvFDFWriter *writer, int lock) {

@@ -16,6 +16,7 @@
 
 #include "annotations/edit/EditorLocks.h"
 #include "annotations/edit/PageAnnotEditor.h"
+#include "annotations/flatten/AnnotTransfer.h"
 #include "book/CPDFBook.h"
 #include "core/DynString.h"
 #include "core/PDFValue.h"
@@ -40,9 +41,6 @@ constexpr size_t kRectOffset = 47, kRectLength = 16;
 constexpr size_t kHeaderLength = 63;
 constexpr const char kPdfMagic[] = "%PDF-";
 constexpr size_t kPdfMagicLength = 5;
-// Values nest this deep at most in a sound annotation; deeper is damage
-// or a loop, and the rest is left out.
-constexpr int kMaxCopyDepth = 32;
 // A clipboard document holds at most this many annotations (a page's
 // worth); the rest of a hostile one is left out.
 constexpr int kMaxPastedAnnots = 10000;
@@ -83,45 +81,12 @@ bool WriteNewFile(const std::string &path, const std::string &bytes) {
     return ok;
 }
 
-// A copy of value for target: arrays and dictionaries rebuilt, references
-// given by ref (null when it has no answer), streams left out.
-using RefPolicy = std::function<bool(const PDFValue &ref, PDFValue *out, int depth)>;
-PDFValue *CopyValue(const PDFValue &value, XRefTable *target, const RefPolicy &ref, PDFValue *out, int depth) {
-    if (depth > kMaxCopyDepth) return out->initNull();
-    if (value.isArray()) {
-        out->initArray(target);
-        for (int i = 0; i < value.arrayGetLength(); ++i) {
-            PDFValue e;
-            CopyValue(value.getArray()->at(i), target, ref, &e, depth + 1);
-            out->arrayAppend(e);
-        }
-        return out;
-    }
-    if (value.isDict()) {
-        out->initDict(target);
-        PDFDict *from = value.getDict();
-        for (int i = 0; i < from->getLength(); ++i) {
-            PDFValue e;
-            CopyValue(from->getValueAt(i), target, ref, &e, depth + 1);
-            if (e.isNull()) continue;
-            out->getDict()->set(from->getKey(i), e);
-        }
-        return out;
-    }
-    if (value.isRef()) {
-        if (!ref(value, out, depth)) out->initNull();
-        return out;
-    }
-    if (value.isStream() || value.isXPDObj() || value.isNone()) return out->initNull();
-    return value.copyTo(out);
-}
-
 // The annotation's dictionary for the clipboard: its document's links
 // dropped, page references as page indices, other references inlined.
 PDFValue ClipboardCopy(EngineDocument *doc, const PDFValue &dict) {
     XRefTable *xref = doc->getXRef();
     DocCatalog *catalog = doc->getCatalog();
-    RefPolicy policy;
+    CopyRefPolicy policy;
     policy = [&](const PDFValue &r, PDFValue *out, int depth) {
         const int page = catalog ? catalog->findPage(r.getRefNum(), r.getRefGen()) : 0;
         if (page > 0) {
@@ -131,7 +96,7 @@ PDFValue ClipboardCopy(EngineDocument *doc, const PDFValue &dict) {
         ScopedValue resolved;
         r.resolve(xref, &resolved);
         if (resolved->isNull() || resolved->isStream()) return false;
-        CopyValue(resolved.get(), nullptr, policy, out, depth + 1);
+        CopyObjectDeep(resolved.get(), nullptr, out, policy, depth + 1);
         return true;
     };
     PDFValue copy;
@@ -142,7 +107,7 @@ PDFValue ClipboardCopy(EngineDocument *doc, const PDFValue &dict) {
                         [&](const char *k) { return !strcmp(k, key); }))
             continue;
         PDFValue e;
-        CopyValue(dict.getDict()->getValueAt(i), nullptr, policy, &e, 0);
+        CopyObjectDeep(dict.getDict()->getValueAt(i), nullptr, &e, policy);
         if (!e.isNull()) copy.getDict()->set(key, e);
     }
     return copy;
@@ -351,8 +316,7 @@ int PasteAnnotsFromFile(CPDFBook &book, int page, const std::string &path, const
         AnnotPageSelection selected(*editor, page);
         for (PDFValue &copy : copies) {
             PDFValue dict;
-            const RefPolicy none = [](const PDFValue &, PDFValue *, int) { return false; };
-            CopyValue(copy, xref, none, &dict, 0);
+            CopyObjectDeep(copy, xref, &dict);
             copy.clear();
             if (!selected.locked()) {
                 dict.clear();
