@@ -137,5 +137,6 @@ int CPDFBook::GetDestPageNumber(const PageDestination *dest) {
     if (!dest->isPageRef()) return dest->getPageNum();
     if (!IsOpen()) return 0;
     std::lock_guard<std::recursive_mutex> lock(m_renderer->m_docLock);
-    return m_renderer->m_doc->getCatalog()->findPage(dest->getPageNum(), dest->getPageGen());
+    DocCatalog *catalog = m_renderer->m_doc ? m_renderer->m_doc->getCatalog() : nullptr;
+    return catalog ? catalog->findPage(dest->getPageNum(), dest->getPageGen()) : 0;
 }

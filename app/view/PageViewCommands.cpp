@@ -544,13 +544,7 @@ int PageView::ActivatePage(int page) { return IsOpen() ? book_->GoToPage(page) :
 
 bool PageView::GoToDestination(const PageDestination *dest) {
     if (!dest || !dest->isOk() || !IsOpen()) return false;
-    int page = dest->getPageNum();
-    if (dest->isPageRef()) {
-        CMyPDF *pdf = book_->m_renderer.get();
-        std::lock_guard<std::recursive_mutex> lock(pdf->m_docLock);
-        page =
-            pdf->m_doc && pdf->m_doc->getCatalog() ? pdf->m_doc->getCatalog()->findPage(page, dest->getPageGen()) : 0;
-    }
+    const int page = book_->GetDestPageNumber(dest);
     if (page < 1 || page > book_->m_pageCount) return false;
 
     BeginLayoutChange();
