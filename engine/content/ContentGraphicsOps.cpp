@@ -3,12 +3,12 @@
 #include "content/ContentInterpreter.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxExtGState.h"
-#include "content/font/GfxFont.h"
 #include "content/GfxOpList.h"
 #include "content/GfxPathData.h"
 #include "content/GfxPattern.h"
 #include "content/GfxResourceScope.h"
 #include "content/GfxXObject.h"
+#include "content/font/GfxFont.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
 
@@ -137,10 +137,11 @@ void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Functio
                                                                                  : csDeviceGray);
         blendSpace = backdropSpace;
     }
-    outputDev->beginFormXObject(state, nullptr, matrix, box, true);
+    PDFValue *groupValue = const_cast<PDFValue *>(group->getValue());  // devices only read it
+    outputDev->beginSoftMaskGroup(state, groupValue, matrix, box);
     drawForm(group->getValue(), group->getResourceScope(), matrix, box, true, true, blendSpace, group->isIsolated(),
              group->isKnockout(), alpha, transfer, backdrop);
-    outputDev->endFormXObject(state, nullptr, true);
+    outputDev->endSoftMaskGroup(state, groupValue);
     if (backdropSpace) backdropSpace->release();
     --nestingDepth;
     if (list) list->release();

@@ -192,6 +192,10 @@ void OutputDev::glyphBoxSet(GfxDrawState *, double, double, double, double, doub
 void OutputDev::paintFormReference(int, int) {}
 void OutputDev::beginFormXObject(GfxDrawState *, PDFValue *, const double *, const double *, bool) {}
 void OutputDev::endFormXObject(GfxDrawState *, PDFValue *, bool) {}
+void OutputDev::beginSoftMaskGroup(GfxDrawState *state, PDFValue *, const double *matrix, const double *box) {
+    beginFormXObject(state, nullptr, matrix, box, true);
+}
+void OutputDev::endSoftMaskGroup(GfxDrawState *state, PDFValue *) { endFormXObject(state, nullptr, true); }
 void OutputDev::paintPostScriptXObject(PDFValue *, PDFValue *) {}
 void OutputDev::beginGroup(GfxDrawState *, const double *, GfxColorSpace *, bool, bool, bool) {}
 void OutputDev::endGroup(GfxDrawState *) {}

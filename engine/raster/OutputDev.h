@@ -196,6 +196,10 @@ public:
     virtual void beginFormXObject(GfxDrawState *state, PDFValue *form, const double *matrix, const double *box,
                                   bool outside);
     virtual void endFormXObject(GfxDrawState *state, PDFValue *form, bool outside);
+    // A graphics state's soft-mask group (its value as stored, normally the
+    // reference) drawn around its form; by default a form drawn outside.
+    virtual void beginSoftMaskGroup(GfxDrawState *state, PDFValue *group, const double *matrix, const double *box);
+    virtual void endSoftMaskGroup(GfxDrawState *state, PDFValue *group);
     virtual void paintPostScriptXObject(PDFValue *psStream, PDFValue *level1Stream);
     virtual void beginGroup(GfxDrawState *state, const double *box, GfxColorSpace *blendSpace, bool isolated,
                             bool knockout, bool forSoftMask);

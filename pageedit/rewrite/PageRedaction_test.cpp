@@ -226,6 +226,106 @@ TEST(PageRedaction, DrawingsCrossingTheAreaAreCutAtIt) {
     EXPECT_GT(inside[0] + inside[1] + inside[2], 3 * 250) << "the area is white";
 }
 
+// A shading, and a pattern fill running into the area, paint nothing
+// under it once it is redacted without a fill, and as before around it.
+TEST(PageRedaction, ShadingsAndPatternsAreCutAtTheArea) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    const std::string axial = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] "
+                              "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+    struct Case {
+        const char *name;
+        std::string content, resources;
+        std::vector<std::string> objects;
+    } cases[] = {
+        {"sh operator", "q 0 0 200 200 re W n /Sh0 sh Q", "/Shading << /Sh0 5 0 R >>", {axial}},
+        {"shading pattern",
+         "/Pattern cs /P0 scn 0 0 m 200 0 l 0 200 l h f",
+         "/Pattern << /P0 5 0 R >>",
+         {"<< /PatternType 2 /Shading " + axial + " >>"}},
+        {"tiling pattern",
+         "/Pattern cs /P0 scn 0 0 m 200 0 l 0 200 l h f",
+         "/Pattern << /P0 5 0 R >>",
+         {"stream:/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+          "/Resources << >>|1 0 0 rg 0 0 6 6 re f"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Redacted r(RewriteTestDoc(c.content, c.resources, c.objects));
+        ASSERT_TRUE(r.edit);
+        CPageEditSession session(r.edit->editor.get(), 0);
+        const double corners[8] = {60, 60, 140, 60, 140, 140, 60, 140};
+        ASSERT_EQ(session.RedactAreas(1, {TQuad(corners)}, -1, -1, -1, 0, 0, 0), 1);
+        const std::string out = r.save();
+        ASSERT_FALSE(out.empty());
+        RgbImage before, after;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(r.path, 1, 72, &before, &error)) << error;
+        ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &error)) << error;
+        ASSERT_EQ(before.width, after.width);
+        int changedOutside = 0, paintedInside = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const int py = 200 - y;
+                const size_t i = (size_t(y) * size_t(before.width) + size_t(x)) * 3;
+                const bool edge = x >= 58 && x <= 142 && py >= 58 && py <= 142;
+                const bool inside = x >= 62 && x <= 138 && py >= 62 && py <= 138;
+                if (inside) paintedInside += after.pixels[i] + after.pixels[i + 1] + after.pixels[i + 2] < 3 * 250;
+                if (edge) continue;
+                for (int k = 0; k < 3; ++k)
+                    changedOutside += std::abs(before.pixels[i + k] - after.pixels[i + k]) > 32 ? 1 : 0;
+            }
+        EXPECT_EQ(paintedInside, 0) << "nothing painted under the area\n" << PageContentBytes(r.edit->doc, 1);
+        EXPECT_LE(changedOutside, 20) << "painted as before around it";
+        if (HaveTool("qpdf")) {
+            EXPECT_EQ(QpdfProblems(out), "");
+        }
+    }
+}
+
+// A soft mask whose group draws text under the area is rewritten without
+// it, in a new graphics state; a mask away from the area stays as it is.
+TEST(PageRedaction, SoftMaskGroupsLoseWhatLiesUnderTheArea) {
+    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+    const std::vector<std::string> objects = {
+        "stream:/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency /CS /DeviceGray >> "
+        "/Resources << /Font << /F1 4 0 R >> >>|1 g 0 0 200 200 re f 0 g BT /F1 24 Tf 70 95 Td (Hush) Tj ET",
+        "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 5 0 R >> >>"};
+    struct Case {
+        double x0, y0, x1, y1;
+        bool maskKept;
+    } cases[] = {{60, 60, 140, 140, false}, {5, 5, 25, 25, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.maskKept ? "away from the area" : "under the area");
+        Redacted r(RewriteTestDoc("/GS0 gs 1 0 0 rg 0 0 200 200 re f", "/ExtGState << /GS0 6 0 R >>", objects));
+        ASSERT_TRUE(r.edit);
+        CPageEditSession session(r.edit->editor.get(), 0);
+        const double corners[8] = {c.x0, c.y0, c.x1, c.y0, c.x1, c.y1, c.x0, c.y1};
+        ASSERT_EQ(session.RedactAreas(1, {TQuad(corners)}, -1, -1, -1, 0, 0, 0), 1);
+        const std::string out = r.save();
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(QpdfProblems(out), "");
+        const std::string qdf = Qdf(r.dir, out);
+        ASSERT_FALSE(qdf.empty());
+        EXPECT_EQ(qdf.find("(Hush)") != std::string::npos, c.maskKept) << PageContentBytes(r.edit->doc, 1);
+        EXPECT_EQ(PageContentBytes(r.edit->doc, 1).find("/GS0 gs") != std::string::npos, c.maskKept);
+        RgbImage before, after;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(r.path, 1, 72, &before, &error)) << error;
+        ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &error)) << error;
+        ASSERT_EQ(before.width, after.width);
+        int changedOutside = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const int py = 200 - y;
+                if (x >= c.x0 - 3 && x <= c.x1 + 3 && py >= c.y0 - 3 && py <= c.y1 + 3) continue;
+                const size_t i = (size_t(y) * size_t(before.width) + size_t(x)) * 3;
+                for (int k = 0; k < 3; ++k)
+                    changedOutside += std::abs(before.pixels[i + k] - after.pixels[i + k]) > 32 ? 1 : 0;
+            }
+        EXPECT_LE(changedOutside, 20) << "drawn as before outside the area";
+    }
+}
+
 // The structure element behind redacted text loses its replacement texts;
 // the one behind untouched text keeps them.
 TEST(PageRedaction, StructureElementsOfRedactedTextLoseTheirTexts) {

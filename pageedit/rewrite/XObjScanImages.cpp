@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "content/GfxDrawState.h"
 #include "content/GfxXObject.h"
@@ -211,7 +212,10 @@ void XObjScanOutputDev::beginFormXObject(GfxDrawState *, PDFValue *form, const d
     if (outside) ++patternDepth;
     const bool push = !measureOnly && !outside && patternDepth <= 0;
     formLevelPushed.push_back(push);
-    if (!push) return;
+    if (push) pushFormLevel(form);
+}
+
+void XObjScanOutputDev::pushFormLevel(PDFValue *form) {
     closeTextRun();
     auto child = std::make_unique<RewriteFormState>();
     // A form may show text in the font set before it.
@@ -225,8 +229,9 @@ void XObjScanOutputDev::beginFormXObject(GfxDrawState *, PDFValue *form, const d
     lastRunX = lastRunY = 0;
     // A form without resources of its own uses those of what draws it.
     level().properties.copyTo(&child->properties);
+    level().extGStates.copyTo(&child->extGStates);
     formStack.push_back(std::move(child));
-    if (form && form->isReference()) {
+    if (form) {
         tavro::ScopedValue value;
         form->resolve(document->getXRef(), &value);
         if (value->isStream()) {
@@ -234,10 +239,27 @@ void XObjScanOutputDev::beginFormXObject(GfxDrawState *, PDFValue *form, const d
             collectXObjectNames(dict, level().xobjectNames);
             tavro::ScopedValue resources;
             dict.dictGetResolved("Resources", &resources);
-            if (resources->isDict()) TakeProperties(&resources.get(), level());
+            if (resources->isDict()) TakeResourceDicts(&resources.get(), level());
             dict.clear();
         }
     }
+}
+
+std::unique_ptr<RewriteFormState> XObjScanOutputDev::popFormLevel() {
+    if (rewriting) {
+        closeTextRun();
+        closeOpenText();
+        closeOpenGroups();
+        pendingClip.clear();
+    }
+    std::unique_ptr<RewriteFormState> child = std::move(formStack.back());
+    formStack.pop_back();
+    textObjectWritten = child->outerTextObjectWritten;
+    lastRunX = child->outerLastRunX;
+    lastRunY = child->outerLastRunY;
+    // The form's Tf does not hold for the page's text after it.
+    fontPending = 1;
+    return child;
 }
 
 XPDObj *XObjScanOutputDev::writeChangedForm(const PDFValue &form, RewriteFormState &child) {
@@ -273,19 +295,7 @@ void XObjScanOutputDev::endFormXObject(GfxDrawState *, PDFValue *form, bool outs
         return;
     }
     if (!pushed) return;
-    if (rewriting) {
-        closeTextRun();
-        closeOpenText();
-        closeOpenGroups();
-        pendingClip.clear();
-    }
-    std::unique_ptr<RewriteFormState> child = std::move(formStack.back());
-    formStack.pop_back();
-    textObjectWritten = child->outerTextObjectWritten;
-    lastRunX = child->outerLastRunX;
-    lastRunY = child->outerLastRunY;
-    // The form's Tf does not hold for the page's text after it.
-    fontPending = 1;
+    std::unique_ptr<RewriteFormState> child = popFormLevel();
     if (!form || !form->isReference()) return;
     const int32_t num = form->getRefNum();
     XPDObj *made = nullptr;
@@ -343,6 +353,84 @@ void XObjScanOutputDev::endFormXObject(GfxDrawState *, PDFValue *form, bool outs
 }
 
 // ---------------------------------------------------------------------------
+// Soft masks
+
+void XObjScanOutputDev::beginSoftMaskGroup(GfxDrawState *state, PDFValue *group, const double *matrix,
+                                           const double *box) {
+    // A mask whose group meets a redaction quad is rewritten without what
+    // lies under it (a picture or text used as a mask is content all the
+    // same); other masks pass through untouched.
+    bool rewrite = group && rewriting && !measureOnly && patternDepth <= 0 && level().gsLinePos != std::string::npos;
+    if (rewrite) {
+        TBox groupBox(box[0], box[1], box[2], box[3]);
+        rewrite = !quadsMeeting(state, TransformBox(groupBox, matrix)).empty();
+    }
+    softMaskLevelPushed.push_back(rewrite);
+    if (!rewrite) {
+        ++patternDepth;
+        return;
+    }
+    pushFormLevel(group);
+}
+
+void XObjScanOutputDev::endSoftMaskGroup(GfxDrawState *, PDFValue *group) {
+    const bool pushed = !softMaskLevelPushed.empty() && softMaskLevelPushed.back();
+    if (!softMaskLevelPushed.empty()) softMaskLevelPushed.pop_back();
+    if (!pushed) {
+        --patternDepth;
+        return;
+    }
+    std::unique_ptr<RewriteFormState> child = popFormLevel();
+    if (!child->changed) return;
+    RewriteFormState &owner = level();
+    XPDObj *form = writeChangedForm(*group, *child);
+    XPDObj *state = form ? newMaskingState(owner, form) : nullptr;
+    // The "gs" line is the last one written at this level: the mask is
+    // drawn while it runs.
+    const size_t lineStart = owner.gsLinePos;
+    const bool lineIsLast = lineStart < owner.out.size() && owner.out.find('\n', lineStart) == owner.out.size() - 1;
+    if (!state || !lineIsLast) {
+        // The mask stays as it was; the run reports that it could not be
+        // rewritten.
+        writeFailedPage = writeFailedPage ? writeFailedPage : pageNumber;
+        return;
+    }
+    std::string name = "GS" + std::to_string(state->srcNum);
+    for (int k = 1; ExtGStateNameTaken(owner, name); ++k)
+        name = "GS" + std::to_string(state->srcNum) + "_" + std::to_string(k);
+    owner.newExtGStates.emplace_back(name, state);
+    --owner.extGStateUses[owner.gsName];
+    owner.out.resize(lineStart);
+    owner.out += NameText(name) + " gs\n";
+    owner.gsLinePos = lineStart;
+    owner.changed = 1;
+}
+
+bool XObjScanOutputDev::ExtGStateNameTaken(const RewriteFormState &owner, const std::string &name) {
+    if (owner.extGStates.isDict() && owner.extGStates.getDict()->hasKey(name.c_str())) return true;
+    for (const auto &entry : owner.newExtGStates)
+        if (entry.first == name) return true;
+    return false;
+}
+
+XPDObj *XObjScanOutputDev::newMaskingState(RewriteFormState &owner, XPDObj *form) {
+    if (!owner.extGStates.isDict() || !updateEditor) return nullptr;
+    tavro::ScopedValue source, mask;
+    owner.extGStates.dictGetResolved(owner.gsName.c_str(), &source);
+    if (!source->isDict()) return nullptr;
+    source->dictGetResolved("SMask", &mask);
+    if (!mask->isDict()) return nullptr;
+    PDFValue stateCopy, maskCopy, ref;
+    updateEditor->CopyValue(source.get(), &stateCopy, nullptr);
+    updateEditor->CopyValue(mask.get(), &maskCopy, nullptr);
+    maskCopy.getDict()->set("G", *ref.initXPDObj(form));
+    stateCopy.getDict()->set("SMask", maskCopy);
+    XPDObj *obj = writer->NewObject();
+    obj->SetValue(stateCopy);
+    return obj;
+}
+
+// ---------------------------------------------------------------------------
 // Resources
 
 namespace {
@@ -383,7 +471,7 @@ int XObjScanOutputDev::countPrunableResources(const PDFValue &dict) {
     tavro::ScopedValue resources, fonts, xobjects;
     dict.dictGetResolved("Resources", &resources);
     if (!resources->isDict()) return 0;
-    int n = int(level().newXObjects.size());
+    int n = int(level().newXObjects.size() + level().newExtGStates.size());
     resources->dictGetResolved("Font", &fonts);
     for (int i = 0; fonts->isDict() && i < fonts->getDict()->getLength(); ++i)
         n += Unused(fontUse, fonts->getDict()->getValueAt(i));
@@ -404,11 +492,13 @@ int XObjScanOutputDev::pruneResourcesOf(PDFValue *dict, RewriteFormState &owner)
     PDFValue resources;
     updateEditor->CopyValue(resolved.get(), &resources, nullptr);
     int changes = 0;
-    auto prune = [&](const char *key, ScannedXObjectTable *table, bool addNew) {
+    using NewEntries = std::vector<std::pair<std::string, XPDObj *>>;
+    using UnusedTest = std::function<bool(const char *name, const PDFValue &value)>;
+    auto prune = [&](const char *key, const UnusedTest &unused, const NewEntries *added) {
         tavro::ScopedValue sub;
         resources.dictGetResolved(key, &sub);
         if (!sub->isDict()) {
-            if (!addNew || owner.newXObjects.empty()) return;
+            if (!added || added->empty()) return;
             sub->initDict(document->getXRef());
         }
         PDFValue copy;
@@ -416,14 +506,14 @@ int XObjScanOutputDev::pruneResourcesOf(PDFValue *dict, RewriteFormState &owner)
         PDFDict *d = copy.getDict();
         int local = 0;
         for (int i = d->getLength() - 1; i >= 0; --i) {
-            if (Unused(table, d->getValueAt(i))) {
+            if (unused(d->getKey(i), d->getValueAt(i))) {
                 const std::string key = d->getKey(i);
                 d->remove(key.c_str());
                 ++local;
             }
         }
-        if (addNew) {
-            for (auto &entry : owner.newXObjects) {
+        if (added) {
+            for (auto &entry : *added) {
                 PDFValue ref;
                 d->set(entry.first.c_str(), *ref.initXPDObj(entry.second));
                 ++local;
@@ -435,8 +525,19 @@ int XObjScanOutputDev::pruneResourcesOf(PDFValue *dict, RewriteFormState &owner)
             copy.clear();
         changes += local;
     };
-    prune("Font", fontUse, false);
-    prune("XObject", xobjectUse, true);
+    prune(
+        "Font", [&](const char *, const PDFValue &v) { return Unused(fontUse, v); }, nullptr);
+    prune(
+        "XObject", [&](const char *, const PDFValue &v) { return Unused(xobjectUse, v); }, &owner.newXObjects);
+    // A state whose soft mask was rewritten leaves when no "gs" line of the
+    // level names it any more (its old mask would stay in the file).
+    prune(
+        "ExtGState",
+        [&](const char *name, const PDFValue &) {
+            const auto it = owner.extGStateUses.find(name);
+            return it != owner.extGStateUses.end() && it->second <= 0;
+        },
+        &owner.newExtGStates);
     // Property lists now written inline (without what they lost) leave the
     // resources, with the replacement texts they hold.
     if (!owner.inlinedProperties.empty()) {

@@ -12,12 +12,6 @@
 #include "pageedit/rewrite/PathCut.h"
 #include "pageedit/rewrite/XObjScanOutputDev.h"
 
-#include <cstring>
-
-#include "content/GfxDrawState.h"
-#include "content/GfxPathData.h"
-#include "pageedit/rewrite/PathCut.h"
-
 int XObjScanOutputDev::opConsume(GfxDrawState *, PDFValue *, int) { return 1; }
 
 int XObjScanOutputDev::paintWithPath(GfxDrawState *state, bool skipLonePoints, int kind, const char *op) {
@@ -50,19 +44,23 @@ int XObjScanOutputDev::paintWithPath(GfxDrawState *state, bool skipLonePoints, i
     return 1;
 }
 
-bool XObjScanOutputDev::cutPathByQuads(GfxDrawState *state, const char *op) {
-    if (redactionQuads.empty() || patternDepth > 0 || measureOnly || !rewriting) return false;
+std::vector<TQuad> XObjScanOutputDev::quadsMeeting(GfxDrawState *state, const TBox &userBox) const {
+    std::vector<TQuad> quads;
+    if (redactionQuads.empty() || patternDepth > 0 || measureOnly || !rewriting) return quads;
     double inv[6];
-    if (!InvertMatrix(state->getCTM(), inv)) return false;
+    if (!InvertMatrix(state->getCTM(), inv)) return quads;
+    for (const TQuad &q : redactionQuads) {
+        TQuad user = q.Transformed(inv);
+        if (QuadOverlaps(user, userBox)) quads.push_back(user);
+    }
+    return quads;
+}
+
+bool XObjScanOutputDev::cutPathByQuads(GfxDrawState *state, const char *op) {
     GfxPathData *path = state->getPath();
     double x0, y0, x1, y1;
     path->getBBox(&x0, &y0, &x1, &y1);
-    // The quads that meet the path, in its own space.
-    std::vector<TQuad> quads;
-    for (const TQuad &q : redactionQuads) {
-        TQuad user = q.Transformed(inv);
-        if (QuadOverlaps(user, TBox(x0, y0, x1, y1))) quads.push_back(user);
-    }
+    const std::vector<TQuad> quads = quadsMeeting(state, TBox(x0, y0, x1, y1));
     if (quads.empty()) return false;
     std::vector<CutLoop> loops = FlattenedSubpaths(*path);
     if (!LinesEnterQuads(loops, quads)) {
@@ -166,6 +164,14 @@ int XObjScanOutputDev::opXObject(GfxDrawState *, PDFValue *args, int argCount) {
     return 1;
 }
 
+int XObjScanOutputDev::opSetExtGState(GfxDrawState *, PDFValue *args, int argCount) {
+    // Where the line goes, should its soft mask be rewritten.
+    level().gsName = argCount > 0 && args[0].isName() ? args[0].getName() : "";
+    level().gsLinePos = level().gsName.empty() ? std::string::npos : level().out.size();
+    if (!level().gsName.empty()) ++level().extGStateUses[level().gsName];
+    return 0;
+}
+
 int XObjScanOutputDev::opSetFont(GfxDrawState *, PDFValue *args, int argCount) {
     fontPending = 1;
     level().fontName = argCount > 0 && args[0].isName() ? args[0].getName() : "";
@@ -212,14 +218,34 @@ int XObjScanOutputDev::opSetTextRender(GfxDrawState *, PDFValue *args, int argCo
     return 1;
 }
 
-int XObjScanOutputDev::opShFill(GfxDrawState *state, PDFValue *, int) {
+int XObjScanOutputDev::opShFill(GfxDrawState *state, PDFValue *args, int argCount) {
     double x0, y0, x1, y1;
     state->getUserClipBox(&x0, &y0, &x1, &y1);
-    if (isObjectVisible(x0, y0, x1, y1, 0, nullptr, state, nullptr) && operatorVisible) {
-        countPaint();
-        return 0;
-    }
-    return 1;
+    if (!isObjectVisible(x0, y0, x1, y1, 0, nullptr, state, nullptr) || !operatorVisible) return 1;
+    countPaint();
+    return clipShadingByQuads(state, TBox(x0, y0, x1, y1), args, argCount) ? 1 : 0;
+}
+
+bool XObjScanOutputDev::clipShadingByQuads(GfxDrawState *state, const TBox &userBox, PDFValue *args, int argCount) {
+    const std::vector<TQuad> quads = quadsMeeting(state, userBox);
+    if (quads.empty()) return false;
+    // A shading fills its whole clip: what it paints under the areas goes
+    // by a clip to the clip's box less the quads.
+    CutLoop box;
+    box.closed = true;
+    box.points = {
+        {userBox.x0, userBox.y0}, {userBox.x1, userBox.y0}, {userBox.x1, userBox.y1}, {userBox.x0, userBox.y1}};
+    std::vector<CutLoop> outside = {box};
+    dropObject();
+    // Too many pieces: the shading goes rather than stay under the area.
+    if (!FillMinusQuads(outside, quads) || outside.empty()) return true;
+    std::string &out = level().out;
+    out += "q\n";
+    WriteCutLoops(out, outside);
+    out += "W n\n";
+    out += operandText(args, argCount);
+    out += "sh\nQ\n";
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -238,10 +238,14 @@ int XObjScanOutputDev::traceOperator(GfxDrawState *state, const char *op, PDFVal
     return 0;
 }
 
-void TakeProperties(const PDFValue *resources, RewriteFormState &level) {
+void TakeResourceDicts(const PDFValue *resources, RewriteFormState &level) {
     level.properties.clear();
     level.properties.initNull();
-    if (resources && resources->isDict()) resources->dictGetResolved("Properties", &level.properties);
+    level.extGStates.clear();
+    level.extGStates.initNull();
+    if (!resources || !resources->isDict()) return;
+    resources->dictGetResolved("Properties", &level.properties);
+    resources->dictGetResolved("ExtGState", &level.extGStates);
 }
 
 std::string XObjScanOutputDev::operandText(PDFValue *args, int argCount) const {
@@ -519,7 +523,7 @@ void XObjScanOutputDev::beginPage(int pageNum, GfxDrawState *state) {
                 PageDict pageDict(page.get());
                 if (pageDict.ok()) collectXObjectNames(pageDict.value, level().xobjectNames);
                 if (DocPage *p = document->getCatalog()->getPage(pageNum))
-                    TakeProperties(p->getResourceDict(), level());
+                    TakeResourceDicts(p->getResourceDict(), level());
             }
         }
     }
@@ -742,6 +746,7 @@ const OpEntry kOpTable[] = {
     {"c", &XObjScanOutputDev::opConsume},
     {"f", &XObjScanOutputDev::opFill},
     {"f*", &XObjScanOutputDev::opEOFill},
+    {"gs", &XObjScanOutputDev::opSetExtGState},
     {"h", &XObjScanOutputDev::opConsume},
     {"l", &XObjScanOutputDev::opConsume},
     {"m", &XObjScanOutputDev::opConsume},

@@ -79,17 +79,33 @@ struct RewriteFormState {
     // of those written inline, which leave the resources.
     PDFValue properties;
     std::vector<std::string> inlinedProperties;
+    // The level's ExtGState resources (resolved, or null), the states made
+    // for rewritten soft masks, and the last "gs" line: its name and where
+    // it starts in out (npos without one).
+    PDFValue extGStates;
+    std::vector<std::pair<std::string, XPDObj *>> newExtGStates;
+    std::string gsName;
+    size_t gsLinePos = std::string::npos;
+    // How many "gs" lines of the level name each state as it stands.
+    std::unordered_map<std::string, int> extGStateUses;
 
-    RewriteFormState() { properties.initNull(); }
-    ~RewriteFormState() { properties.clear(); }
+    RewriteFormState() {
+        properties.initNull();
+        extGStates.initNull();
+    }
+    ~RewriteFormState() {
+        properties.clear();
+        extGStates.clear();
+    }
     RewriteFormState(const RewriteFormState &) = delete;
     RewriteFormState &operator=(const RewriteFormState &) = delete;
 
     SaveGroupRecord *currentSave() { return saveStack.empty() ? nullptr : &saveStack.back(); }
 };
 
-// The resolved Properties of a resource dictionary into the level.
-void TakeProperties(const PDFValue *resources, RewriteFormState &level);
+// The resolved Properties and ExtGState of a resource dictionary into the
+// level.
+void TakeResourceDicts(const PDFValue *resources, RewriteFormState &level);
 
 class XObjScanOutputDev : public OutputDev {
 public:
@@ -131,6 +147,8 @@ public:
     void beginFormXObject(GfxDrawState *state, PDFValue *form, const double *matrix, const double *box,
                           bool outside) override;
     void endFormXObject(GfxDrawState *state, PDFValue *form, bool outside) override;
+    void beginSoftMaskGroup(GfxDrawState *state, PDFValue *group, const double *matrix, const double *box) override;
+    void endSoftMaskGroup(GfxDrawState *state, PDFValue *group) override;
     void setPatternPainting(bool on) override { patternDepth += on ? 1 : -1; }
     bool isObjectVisible(double x0, double y0, double x1, double y1, int kind, const double *matrix,
                          GfxDrawState *state, const ObjRef *ref) override;
@@ -201,6 +219,7 @@ public:
     int opSetTextRise(GfxDrawState *, PDFValue *, int);
     int opSetTextRender(GfxDrawState *, PDFValue *, int);
     int opShFill(GfxDrawState *, PDFValue *, int);
+    int opSetExtGState(GfxDrawState *, PDFValue *, int);
 
 private:
     // Path painting shared by the handlers; kind 0 fill, 1 stroke, 2 clip.
@@ -209,6 +228,12 @@ private:
     // them (its fill less the quads, its stroke's pieces outside them);
     // false when it does not run into one.
     bool cutPathByQuads(GfxDrawState *state, const char *op);
+    // A shading meeting redaction quads written clipped to its clip box
+    // less the quads; false when it meets none.
+    bool clipShadingByQuads(GfxDrawState *state, const TBox &userBox, PDFValue *args, int argCount);
+    // The redaction quads that meet a box of user space, in user space;
+    // none outside rewriting or while a pattern paints.
+    std::vector<TQuad> quadsMeeting(GfxDrawState *state, const TBox &userBox) const;
     bool writeCurrentPath(GfxDrawState *state, bool skipLonePoints, int kind);
     bool pathVisible(GfxDrawState *state, int kind);
     void emitPath(GfxDrawState *state, bool skipLonePoints);
@@ -234,6 +259,13 @@ private:
                           bool mask);
     // The new stream of a changed form, or null when it cannot be made.
     XPDObj *writeChangedForm(const PDFValue &form, RewriteFormState &child);
+    // A level of its own for a form's content, and back.
+    void pushFormLevel(PDFValue *form);
+    std::unique_ptr<RewriteFormState> popFormLevel();
+    // A copy of the graphics state the owner's last "gs" named, its soft
+    // mask drawing the rewritten group; null when it cannot be made.
+    XPDObj *newMaskingState(RewriteFormState &owner, XPDObj *form);
+    static bool ExtGStateNameTaken(const RewriteFormState &owner, const std::string &name);
     void storePageContent();
     void useFont(GfxDrawState *state);
     RewriteFormState &level() { return *formStack.back(); }
@@ -257,6 +289,8 @@ private:
     std::vector<std::unique_ptr<RewriteFormState>> formStack;
     // One per begun form: whether it opened a level of its own.
     std::vector<bool> formLevelPushed;
+    // One per begun soft-mask group: whether it is rewritten.
+    std::vector<bool> softMaskLevelPushed;
     int pageNumber = 0;
     int textByteIndex = 0;
     int inTextObject = 0, textObjectWritten = 0;
