@@ -49,6 +49,7 @@
 #include "ui/core/Services.h"
 #include "ui/qt/QtServices.h"
 #include "view/ViewPrinting.h"
+#include "view/attach/ui/CEmFileSummaryWidget.h"
 #include "view/links/LinkCreateTools.h"
 #include "view/links/ui/CLinkDlg.h"
 #include "view/media/ui/ProgramMedia.h"
@@ -190,6 +191,8 @@ bool CTavroEditorApp::InitInstance() {
     if (qtServices_) tavro::RegisterLinkDialog(&qtServices_->prompt);
     // Media plays over Qt Multimedia once the document is trusted.
     tavro::InstallProgramMedia(qtServices_ ? &qtServices_->prompt : nullptr);
+    // The attachment badge over the view's corner.
+    tavro::InstallSummaryBadges();
 
     // The single document, its window and its view.
     auto book = std::make_unique<tavro::EditorBook>();
