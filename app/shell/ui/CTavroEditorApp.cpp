@@ -54,6 +54,7 @@
 #include "view/links/ui/CLinkDlg.h"
 #include "view/media/ui/ProgramMedia.h"
 #include "view/pageturn/CPageTurnTool.h"
+#include "view/pageturn/PageTurnAnnotations.h"
 #include "view/tags/BookTagService.h"
 #include "view/tags/CLayerBookmark.h"
 
@@ -185,6 +186,8 @@ bool CTavroEditorApp::InitInstance() {
     }
     // Pages turn with the curl of the view's page-turn tool.
     services.pageTurnTool = tavro::MakePageTurnTool;
+    // The player's books show their annotations over turning pages.
+    services.drawVisibleAnnotations = tavro::DrawVisibleAnnotations;
     tavro::SetBookServiceFactory(services);
     // The view's link tools and their dialog.
     tavro::RegisterLinkTools();
