@@ -25,6 +25,7 @@ namespace tavro {
 
 namespace {
 
+constexpr int kStrAttachmentTip = 427;
 constexpr int kStrOpenQuestion = 431;
 constexpr int kStrOpenCaption = 432;
 constexpr int kBaseDpi = 96;
@@ -84,6 +85,11 @@ CEmbeddedFileItem *CLayerEmbeddedFile::Item(int index) const { return m_store ? 
 
 void CLayerEmbeddedFile::ListChanged() {
     m_store = m_book ? m_book->m_embeddedFiles.get() : nullptr;
+    if (m_store && m_book->IsOpen()) {
+        // Attachments of annotations on pages loaded since: each file once.
+        std::lock_guard<std::recursive_mutex> doc(m_book->m_renderer->m_docLock);
+        m_store->LoadAnnotationFiles(m_book->m_renderer->m_doc.get());
+    }
     if (!m_summaryEnabled) return;
     const int count = m_store ? m_store->GetCount() : 0;
     if (count > 0 && !m_summaryWnd) EnsurePopup();
@@ -147,6 +153,23 @@ int CLayerEmbeddedFile::OnDocEvent(uint32_t code, intptr_t arg) {
             return 0;
         default: return 0;
     }
+}
+
+intptr_t CLayerEmbeddedFile::OnToolHitTest(BookPoint point) {
+    m_toolTipId = 0;
+    m_toolTip.clear();
+    if (!m_book || !m_store || !m_book->m_annotManager) return -1;
+    const int index = m_book->HitTestAnnot(point.x, point.y);
+    CTavroAnnotation *model = index >= 0 ? m_book->m_annotManager->GetModel(index) : nullptr;
+    if (!model || model->type != kAnnotFileAttach) return -1;
+    const CEmbeddedFileItem *item = m_store->GetItem(m_store->FindAnnotationFile(model->annotNumber));
+    if (!item) return -1;
+    std::string format = Resource(kStrAttachmentTip);
+    if (format.empty()) format = "Attachment: %s";
+    m_toolTip = plat::Utf8ToUtf16(WithName(format, plat::Utf16ToUtf8(item->fileName)));
+    if (!item->description.empty()) m_toolTip += u"\n" + item->description;
+    m_toolTipId = reinterpret_cast<intptr_t>(model);
+    return m_toolTipId;
 }
 
 void CLayerEmbeddedFile::ShowError(const std::string &text) {

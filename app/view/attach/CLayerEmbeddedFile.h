@@ -42,6 +42,10 @@ public:
     void Attach(CPDFBook *book, plat::Window *view) override;
     int Show(bool show) override;
     int OnDocEvent(uint32_t code, intptr_t arg) override;
+    // Over a FileAttachment annotation with an attachment: its model as the
+    // id, and the text "Attachment: name" with the description below.
+    intptr_t OnToolHitTest(BookPoint point) override;
+    std::u16string GetToolTipText(intptr_t id) override { return id == m_toolTipId ? m_toolTip : std::u16string(); }
 
     bool OpenAttachment(CEmbeddedFileItem &item);
     void SaveAttachment(CEmbeddedFileItem &item);
@@ -68,6 +72,8 @@ private:
     // The items whose opening the user confirmed: (from an annotation,
     // object number), which stays with the item when the list is rebuilt.
     std::set<std::pair<bool, int>> m_confirmed;
+    intptr_t m_toolTipId = 0;
+    std::u16string m_toolTip;
 };
 
 }  // namespace tavro

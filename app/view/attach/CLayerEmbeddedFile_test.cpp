@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "annotations/edit/book/EditorAnnotService.h"
+#include "annotations/load/LoadingAnnotManager.h"
 #include "base/Utf16.h"
 #include "book/BookServices.h"
 #include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
 #include "book/UpdateEditingService.h"
 #include "book/ViewerSettings.h"
@@ -238,6 +241,49 @@ TEST_F(EmbeddedFileLayerTest, SavingProposesASafeNameAndWritesTheBytes) {
     ui.prompt.answerFileDialog(std::nullopt);
     Ask(tavro::kAttachSave, u"a:b.txt");
     EXPECT_TRUE(ui.prompt.messageBoxes().empty());
+}
+
+// A page with a FileAttachment annotation (object 30) holding note.txt.
+std::string AnnotationAttachmentDocument() {
+    tavro::test::PdfBuilder b;
+    b.addStreamAt(31, 0, "/Type /EmbeddedFile", "noted");
+    b.addObjectAt(30, 0,
+                  "<< /Type /Annot /Subtype /FileAttachment /Rect [100 100 140 140] /F 4 /Name /PushPin "
+                  "/FS << /Type /Filespec /F (note.txt) /UF (note.txt) /Desc (what it says) /EF << /F 31 0 R >> >> >>");
+    return tavro::test::PagesDocument(b, {"/MediaBox [0 0 400 400] /Annots [30 0 R]"});
+}
+
+TEST_F(EmbeddedFileLayerTest, AnAttachmentAnnotationHasATooltipAndItsSelectionNamesItsItem) {
+    tavro::BookServiceFactory f;
+    f.editing = tavro::MakeUpdateEditingService;
+    f.annotEditing = tavro::MakeAnnotEditingService;
+    f.annotManager = MakeLoadingAnnotManager;
+    tavro::SetBookServiceFactory(f);
+    Open(dir.writeFile("annot.pdf", AnnotationAttachmentDocument()));
+    layer->OnDocEvent(DOC_EVENT_ATTACHMENTS_CHANGED, PackDocEventArg(tavro::kAttachListAdded, -1));
+    ASSERT_EQ(book->m_embeddedFiles->GetCount(), 1);
+    ASSERT_EQ(book->m_annotManager->Count(), 1);
+
+    book->m_bookView->Attach(&window);
+    book->m_viewMode = tavro::kViewModeSinglePage;
+    book->InitPageRange(book->m_bookView.get(), 1);
+    book->SetZoom(100);
+    book->LayoutPages(book->m_bookView.get());
+    const tavro::BookPoint on = book->PagePointToDevice(1, 120, 120);
+    const tavro::BookPoint off = book->PagePointToDevice(1, 300, 300);
+    const intptr_t id = layer->OnToolHitTest(on);
+    EXPECT_EQ(id, reinterpret_cast<intptr_t>(book->m_annotManager->GetModel(0)));
+    EXPECT_EQ(layer->GetToolTipText(id), u"Attachment: note.txt\nwhat it says");
+    EXPECT_EQ(layer->OnToolHitTest(off), -1);
+
+    // The model selected: the pane hears which attachment it is.
+    window.takePosts();
+    layer->OnDocEvent(DOC_EVENT_ANNOTS_CHANGED, PackDocEventArg(tavro::kAttachSelected, 0));
+    const auto posts = window.takePosts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0],
+              std::make_pair(uint32_t(DOC_EVENT_ATTACHMENTS_CHANGED), PackDocEventArg(tavro::kAttachSelected, 0)));
+    book->m_bookView->Attach(nullptr);
 }
 
 }  // namespace
