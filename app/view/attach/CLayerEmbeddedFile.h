@@ -26,11 +26,6 @@ constexpr int kAttachSelected = 0x50;
 constexpr int kAttachOpen = 0x90;
 constexpr int kAttachSave = 0x91;
 
-// The argument of DOC_EVENT_WINDOW_MOVED.
-constexpr int kFrameMoved = 1;
-constexpr int kViewHidden = 2;
-constexpr int kViewShown = 3;
-
 // True when a file of that path exists.
 bool FileExists(const std::string &path);
 

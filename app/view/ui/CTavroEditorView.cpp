@@ -319,6 +319,16 @@ void CTavroEditorView::paintEvent(QPaintEvent *event) {
     painter.drawImage(event->rect().topLeft(), image_, event->rect());
 }
 
+void CTavroEditorView::showEvent(QShowEvent *event) {
+    QAbstractScrollArea::showEvent(event);
+    window_->post(DOC_EVENT_WINDOW_MOVED, tavro::kViewShown);
+}
+
+void CTavroEditorView::hideEvent(QHideEvent *event) {
+    QAbstractScrollArea::hideEvent(event);
+    window_->post(DOC_EVENT_WINDOW_MOVED, tavro::kViewHidden);
+}
+
 void CTavroEditorView::resizeEvent(QResizeEvent *event) {
     QAbstractScrollArea::resizeEvent(event);
     if (resizing_) return;

@@ -122,6 +122,14 @@ TEST_F(SummaryBadgeView, ShowsTheCountInTheCornerBlendedOverThePageAndAClickPuts
 
     view->core().OnDocEvent(DOC_EVENT_WINDOW_MOVED, tavro::kViewShown);
     ASSERT_TRUE(BadgeShown());
+    // The view's own hiding and showing tell the layer.
+    auto *layer = static_cast<tavro::CLayerEmbeddedFile *>(view->core().FindLayer(tavro::kEmbeddedFileLayerName));
+    ASSERT_NE(layer, nullptr);
+    view->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer->SummaryWindow()->m_hiddenByView; }, kWaitMs));
+    view->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !layer->SummaryWindow()->m_hiddenByView; }, kWaitMs));
+    ASSERT_TRUE(BadgeShown());
 
     // A click puts it away and asks the frame for the attachments pane.
     QTest::mouseClick(badge, Qt::LeftButton, {}, QPoint(20, 20));
