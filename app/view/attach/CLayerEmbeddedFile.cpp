@@ -37,12 +37,6 @@ bool ReadSetting(const char *name, int *value) { return ReadSettingDword(name, v
 
 std::string Resource(int id) { return plat::Utf16ToUtf8(LoadResourceString(id)); }
 
-// The format's first "%s" replaced by the text.
-std::string WithName(const std::string &format, const std::string &text) {
-    const size_t at = format.find("%s");
-    return at == std::string::npos ? format : format.substr(0, at) + text + format.substr(at + 2);
-}
-
 int Kind(intptr_t arg) { return int((arg >> 16) & 0xFFFF); }
 int Index(intptr_t arg) { return int(arg & kDocEventIndexMask); }
 
