@@ -26,6 +26,7 @@
 #include "text/TextSelection.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Services.h"
+#include "writer/update/EmbeddedFileStore.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ CPDFBook::CPDFBook(const char *name) : m_bookName(name ? name : ""), m_serial(++
     m_thumbnailCache = std::make_unique<CPageImageCache>();
     m_thumbnailCache->Clear();
     m_thumbnailCache->SetLimits(kThumbnailCapacity, 0);
+    m_embeddedFiles = std::make_unique<CEmbeddedFileStore>();
     m_renderHost = std::make_unique<tavro::BookRenderHostOfBook>(*this);
     m_bitmaps = std::make_unique<tavro::BookRenderer>(m_renderHost.get(), m_pageBitmapCache.get(),
                                                       m_annotBitmapCache.get(), m_thumbnailCache.get(), &m_renderLock);

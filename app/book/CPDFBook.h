@@ -31,6 +31,7 @@
 #include "xml/XMLDoc.h"
 
 class ArticleThreadList;
+class CEmbeddedFileStore;
 class CachedBlockStream;
 class CMyPDF;
 class CPageImageCache;
@@ -128,6 +129,8 @@ public:
 
     // --- services, scripts and layer states
     int AttachDocumentServices(int loadModels);
+    // The attachment store again from the document (null: emptied).
+    void LoadEmbeddedFiles(EngineDocument *document);
     int UpdateLayerStateKey();
     void ResetLayerStates();
     void SetLayerState(int group, bool state);
@@ -389,6 +392,9 @@ public:
     std::vector<std::pair<int, std::vector<std::array<double, 6>>>> m_textSelections;
     int m_pendingSelection[6] = {-1, -1, -1, -1, -1, -1};
     std::unique_ptr<tavro::TagManagerService> m_bookmarkTags;
+    // The document's attachments and those of its FileAttachment
+    // annotations, loaded after every open.
+    std::unique_ptr<CEmbeddedFileStore> m_embeddedFiles;
     int m_overlayEnable = 1;
     // An annotation load on the book's worker may set it.
     std::atomic<int> m_modified{0};

@@ -33,6 +33,7 @@
 #include "text/TextSelection.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
+#include "writer/update/EmbeddedFileStore.h"
 
 namespace {
 
@@ -353,6 +354,8 @@ void CPDFBook::CloseDocument() {
     if (m_talkClient) m_talkClient->Reset();
     for (CPageImageCache *cache : {m_pageBitmapCache.get(), m_annotBitmapCache.get(), m_thumbnailCache.get()})
         cache->Clear();
+    // Attachments hold the document's streams: they go before it.
+    if (m_embeddedFiles) m_embeddedFiles->Clear();
     const std::u16string path = GetFilePath();
     m_renderer->Close();
     // A stream document's file goes with it; then the folder, when empty.

@@ -25,6 +25,9 @@
 #include "ui/core/Profile.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
+#include "writer/update/CDocUpdateEditor.h"
+#include "writer/update/EmbeddedFileStore.h"
+#include "writer/update/EmbeddedFileTree.h"
 
 namespace {
 
@@ -67,6 +70,7 @@ int CPDFBook::AttachDocumentServices(int loadModels) {
         m_annotEditing->Attach(document, m_editing ? m_editing->UpdateEditor() : nullptr);
     }
     if (m_bookmarkTags && document) m_bookmarkTags->LoadFromDocument(document);
+    if (m_embeddedFiles) LoadEmbeddedFiles(document);
     if (loadModels && m_annotManager && document) m_annotManager->LoadPageAnnots(m_bookName == kPlayerBook);
     if (m_formModel && document) {
         m_formModel->Attach(document);
@@ -89,6 +93,18 @@ int CPDFBook::AttachDocumentServices(int loadModels) {
     if (document) AttachScripts();
     m_locked = document && m_formModel && m_formModel->HasFieldTree() && m_formModel->HasSignedSignature() ? 1 : 0;
     return 1;
+}
+
+void CPDFBook::LoadEmbeddedFiles(EngineDocument *document) {
+    m_embeddedFiles->Clear();
+    if (!document) return;
+    std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
+    CEmbeddedFileTree tree;
+    tree.document = document;
+    tree.editor = m_editing ? m_editing->UpdateEditor() : nullptr;
+    tree.writer = tree.editor ? tree.editor->GetWriter() : nullptr;
+    m_embeddedFiles->LoadDocumentFiles(tree);
+    m_embeddedFiles->LoadAnnotationFiles(document);
 }
 
 std::string CPDFBook::ScriptDocumentName() const {

@@ -48,6 +48,9 @@ public:
     virtual int OnDocEvent(uint32_t /*code*/, intptr_t /*arg*/) { return 0; }
     // A tooltip id above 0, -1 for none.
     virtual intptr_t OnToolHitTest(tavro::BookPoint /*point*/) { return -1; }
+    // The text of a tooltip this layer's hit test gave; empty: the id is a
+    // string resource.
+    virtual std::u16string GetToolTipText(intptr_t /*id*/) { return {}; }
     virtual bool OnKeyDown(unsigned /*key*/, unsigned /*repeat*/, unsigned /*flags*/) { return false; }
     virtual bool OnKeyUp(unsigned /*key*/, unsigned /*repeat*/, unsigned /*flags*/) { return false; }
     virtual bool OnTimer(uintptr_t /*id*/) { return false; }

@@ -13,6 +13,7 @@
 #include "ui/core/Window.h"
 #include "view/CLayerText.h"
 #include "view/SlideShow.h"
+#include "view/attach/CLayerEmbeddedFile.h"
 #include "view/link/CLayerLink.h"
 #include "view/tags/CLayerBookmark.h"
 
@@ -56,6 +57,8 @@ PageView::LayerList PageView::DefaultLayers(CPDFBook *book, plat::Window *window
             layers.push_back(std::make_unique<CLayerLink>(book, window));
         else if (std::u16string_view(name) == kBookmarkLayerName)
             layers.push_back(std::make_unique<CLayerBookmark>(book, window));
+        else if (std::u16string_view(name) == kEmbeddedFileLayerName)
+            layers.push_back(std::make_unique<CLayerEmbeddedFile>(book, window));
         else
             layers.push_back(std::make_unique<CLayerBase>(name, book, window));
     }

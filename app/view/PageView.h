@@ -91,6 +91,8 @@ public:
     // The cursor resource to show over the client area, 0 for none.
     int CursorResource() const;
     intptr_t OnToolHitTest(BookPoint point);
+    // The tooltip's text at the point, empty for none.
+    std::u16string ToolTipAt(BookPoint point);
     // True when the message was handled.
     bool PreTranslateMessage(const ViewMessage &msg);
     intptr_t OnDocEvent(uint32_t code, intptr_t lParam);

@@ -4,6 +4,7 @@
 // the edit, undo and redo commands run here.
 #include <algorithm>
 
+#include "book/AppUtils.h"
 #include "book/BookLayout.h"
 #include "book/CPDFBookView.h"
 #include "book/UndoStack.h"
@@ -197,6 +198,18 @@ intptr_t PageView::OnToolHitTest(BookPoint point) {
         if (id > 0) return id;
     }
     return -1;
+}
+
+std::u16string PageView::ToolTipAt(BookPoint point) {
+    if (!IsOpen()) return {};
+    for (auto &layer : layers_) {
+        if (!layer) continue;
+        const intptr_t id = layer->OnToolHitTest(point);
+        if (id <= 0) continue;
+        std::u16string text = layer->GetToolTipText(id);
+        return text.empty() ? LoadResourceString(int(id)) : text;
+    }
+    return {};
 }
 
 // --- keys

@@ -41,6 +41,11 @@ constexpr intptr_t kDownloadFinishedEcho = 0x7FFFFFFE;
 
 namespace tavro {
 
+// The arguments of DOC_EVENT_WINDOW_MOVED.
+constexpr intptr_t kFrameMoved = 1;
+constexpr intptr_t kViewHidden = 2;
+constexpr intptr_t kViewShown = 3;
+
 // Tool ids (the command that selects each tool).
 constexpr int kToolHand = 146;
 constexpr int kToolTextSelect = 147;

@@ -49,10 +49,12 @@
 #include "ui/core/Services.h"
 #include "ui/qt/QtServices.h"
 #include "view/ViewPrinting.h"
+#include "view/attach/ui/CEmFileSummaryWidget.h"
 #include "view/links/LinkCreateTools.h"
 #include "view/links/ui/CLinkDlg.h"
 #include "view/media/ui/ProgramMedia.h"
 #include "view/pageturn/CPageTurnTool.h"
+#include "view/pageturn/PageTurnAnnotations.h"
 #include "view/tags/BookTagService.h"
 #include "view/tags/CLayerBookmark.h"
 
@@ -184,12 +186,16 @@ bool CTavroEditorApp::InitInstance() {
     }
     // Pages turn with the curl of the view's page-turn tool.
     services.pageTurnTool = tavro::MakePageTurnTool;
+    // The player's books show their annotations over turning pages.
+    services.drawVisibleAnnotations = tavro::DrawVisibleAnnotations;
     tavro::SetBookServiceFactory(services);
     // The view's link tools and their dialog.
     tavro::RegisterLinkTools();
     if (qtServices_) tavro::RegisterLinkDialog(&qtServices_->prompt);
     // Media plays over Qt Multimedia once the document is trusted.
     tavro::InstallProgramMedia(qtServices_ ? &qtServices_->prompt : nullptr);
+    // The attachment badge over the view's corner.
+    tavro::InstallSummaryBadges();
 
     // The single document, its window and its view.
     auto book = std::make_unique<tavro::EditorBook>();

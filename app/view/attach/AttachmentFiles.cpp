@@ -27,6 +27,11 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
+std::string WithName(const std::string &format, const std::string &text) {
+    const size_t at = format.find("%s");
+    return at == std::string::npos ? format : format.substr(0, at) + text + format.substr(at + 2);
+}
+
 bool IsPdfAttachmentName(const std::string &fileName) {
     return fileName.size() >= 4 && Lower(fileName.substr(fileName.size() - 4)) == ".pdf";
 }
@@ -54,8 +59,7 @@ std::vector<std::string> PdfAttachmentArguments(const std::string &workFile, con
                                                 const std::string &fakeName) {
     std::string format = plat::Utf16ToUtf8(LoadResourceString(kStrAttachmentTitle));
     if (format.find("%s") == std::string::npos) format = "Attachment: %s (READONLY)";
-    const size_t at = format.find("%s");
-    const std::string title = format.substr(0, at) + fileName + format.substr(at + 2);
+    const std::string title = WithName(format, fileName);
     // The switches come first, so the work file is never where the start-up
     // parser looks for batch words.
     return {"/title:" + title, "/fake_pdf:" + fakeName, "/openmem", workFile};

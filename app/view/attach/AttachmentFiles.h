@@ -11,6 +11,8 @@
 
 namespace tavro {
 
+// The format with its first "%s" replaced by the text.
+std::string WithName(const std::string &format, const std::string &text);
 // The name ends with ".pdf" in any letter case.
 bool IsPdfAttachmentName(const std::string &fileName);
 // Backslash, slash, colon, asterisk, question mark, double quote, less-than,

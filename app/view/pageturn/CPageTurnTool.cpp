@@ -1,4 +1,5 @@
 #include "view/pageturn/CPageTurnTool.h"
+#include "view/pageturn/PageTurnAnnotations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -355,6 +356,8 @@ void CPageTurnTool::DrawPageImage(CPDFBook &book, plat::Graphics *g, int page, c
     const int y = rect.top + (rect.height() - h) / 2;
     DrawImageRotated(g, image.get(), rotation, nullptr, float(x), float(y), float(w), float(h));
     image.release();
+    // The player's books show their annotations on the leaves too.
+    if (book.IsPlayerBook()) DrawPageAnnotations(book, g, page, rotation, {x, y, x + w, y + h});
 }
 
 void CPageTurnTool::DrawShadows(plat::Graphics *g, bool onFlap) {
@@ -434,9 +437,10 @@ void CPageTurnTool::Draw(CPDFBook &book, plat::Graphics *g, int page, int nextPa
         const int w = std::abs(leaf.width() - bw) < kSnapPixels ? bw : leaf.width();
         const int h = std::abs(leaf.height() - bh) < kSnapPixels ? bh : leaf.height();
         const int x = Mirrored() ? -w : 0;
-        DrawImageRotated(g, back.get(), rotation, nullptr, float(x), float(-h - (leaf.height() - h) / 2), float(w),
-                         float(h));
+        const int y = -h - (leaf.height() - h) / 2;
+        DrawImageRotated(g, back.get(), rotation, nullptr, float(x), float(y), float(w), float(h));
         back.release();
+        if (book.IsPlayerBook()) DrawPageAnnotations(book, g, page, rotation, {x, y, x + w, y + h});
         g->Restore(s);
         g->DrawPath(plat::Pen(kFlapOutline, clipped ? 2.f : 1.f), flapPath);
     } else {

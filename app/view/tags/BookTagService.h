@@ -24,6 +24,10 @@ public:
     CUserTagManager &Tags() { return tags; }
     CDocTagStore &Store() { return store; }
 
+    // A change of the tags (an edit, an undo or a redo) not yet saved
+    // automatically.
+    bool savePending = false;
+
 private:
     CPDFBook &book;
     CUserTagManager tags;

@@ -11,11 +11,13 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
+#include "book/UndoStack.h"
 #include "book/ViewerSettings.h"
 #include "document/EngineDocument.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
 #include "view/tags/BookTagService.h"
+#include "view/tags/BookmarkUndo.h"
 
 namespace tavro {
 
@@ -39,6 +41,22 @@ TagFolder &Folder() {
     static TagFolder folder;
     return folder;
 }
+
+// An undo group of the book's stack for its scope, when the stack takes one.
+class UndoGroup {
+public:
+    UndoGroup(CPDFBook &book, int page) : stack(book.m_undoStack.get()) {
+        if (stack && stack->BeginGroup(page) == 0) stack = nullptr;
+    }
+    ~UndoGroup() {
+        if (stack) stack->EndGroup();
+    }
+    UndoGroup(const UndoGroup &) = delete;
+    UndoGroup &operator=(const UndoGroup &) = delete;
+
+private:
+    CUndoStack *stack;
+};
 
 std::vector<plat::FileFilter> BmkFilters() { return {{"Tavro Bookmark File", {"*.bmk"}}}; }
 
@@ -107,11 +125,13 @@ void CLayerBookmark::ScheduleSave() {
     StopSaveTimer();
     m_saveTimer = timers->startOnce(kTagSaveDelay, [this] {
         m_saveTimer = 0;
-        if (m_savePending && DocumentOpen()) AutoSave();
+        if (SavePending()) AutoSave();
     });
 }
 
 BookTagService *CLayerBookmark::Tags() const { return m_book ? BookTagsOf(*m_book) : nullptr; }
+
+bool CLayerBookmark::SavePending() const { return DocumentOpen() && Tags()->savePending; }
 
 bool CLayerBookmark::DocumentOpen() const { return m_book && m_book->IsOpen() && Tags(); }
 
@@ -134,7 +154,7 @@ bool CLayerBookmark::OnLButtonDown(unsigned /*flags*/, BookPoint point) {
 
 void CLayerBookmark::Changed() {
     Tags()->Tags().dirty = true;
-    m_savePending = true;
+    Tags()->savePending = true;
     m_book->m_modified = 1;
 }
 
@@ -146,7 +166,12 @@ void CLayerBookmark::AddTag() {
     auto tag = std::make_unique<CPageViewInfo>();
     tag->page = page;
     const std::u16string title = PageTitle(page);
-    const int index = tags.AddTag(std::move(tag), title.c_str(), CurrentTagColor());
+    const uint32_t color = CurrentTagColor();
+    {
+        UndoGroup group(*m_book, page);
+        PushUndoBookmarkCreate(*m_book, page, title, color);
+    }
+    const int index = tags.AddTag(std::move(tag), title.c_str(), color);
     CDocTagStore &store = Tags()->Store();
     if (store.FindTagByPage(page) < 0)
         AddTagToDocument(store, *tags.GetTag(index));
@@ -165,6 +190,11 @@ void CLayerBookmark::RemoveTag() {
     CUserTagManager &tags = Tags()->Tags();
     const int index = tags.FindTagByPage(m_book->m_currentPage);
     if (index < 0) return;
+    {
+        const CPageViewInfo &tag = *tags.GetTag(index);
+        UndoGroup group(*m_book, tag.page);
+        PushUndoBookmarkRemove(*m_book, tag.page, tag.title, tag.color);
+    }
     CDocTagStore &store = Tags()->Store();
     store.RemoveTag(store.FindTagByPage(m_book->m_currentPage));
     tags.RemoveTag(index);
@@ -205,16 +235,27 @@ void CLayerBookmark::Import() {
     for (const std::string &path : result->paths) taken += read.ImportFromFile(path);
     if (taken < 1) return;
     CUserTagManager &tags = Tags()->Tags();
-    for (int i = read.Count() - 1; i >= 0; --i) {
-        const CPageViewInfo &from = *read.GetTag(i);
-        const int existing = tags.FindTagByPage(from.page);
-        if (existing < 0) {
-            tags.AddTag(std::make_unique<CPageViewInfo>(from));
-            continue;
+    {
+        // One undo step for the whole import.
+        UndoGroup group(*m_book, m_book->m_currentPage);
+        for (int i = read.Count() - 1; i >= 0; --i) {
+            const CPageViewInfo &from = *read.GetTag(i);
+            const int existing = tags.FindTagByPage(from.page);
+            if (existing < 0) {
+                PushUndoBookmarkCreate(*m_book, from.page, from.title, from.color);
+                tags.AddTag(std::make_unique<CPageViewInfo>(from));
+                continue;
+            }
+            CPageViewInfo &to = *tags.GetTag(existing);
+            if (to.color != from.color) {
+                PushUndoBookmarkSetColor(*m_book, to.page, to.color, from.color);
+                to.color = from.color;
+            }
+            if (to.title != from.title) {
+                PushUndoBookmarkSetTitle(*m_book, to.page, to.title, from.title);
+                to.title = from.title;
+            }
         }
-        CPageViewInfo &to = *tags.GetTag(existing);
-        to.color = from.color;
-        to.title = from.title;
     }
     const int changes = tags.SaveToDocument(Tags()->Store());
     if (taken + changes > 0) {
@@ -231,7 +272,7 @@ void CLayerBookmark::OpenSequence() {
     if (Tags()->Tags().SaveToDocument(Tags()->Store()) > 0) {
         // Tags that came from the legacy block or the side file reach the
         // document: one automatic save for them.
-        m_savePending = true;
+        Tags()->savePending = true;
         if (m_bookView) m_bookView->NotifyBookmark(TagNotice(kTagListChanged, kNoTagIndex));
         Repaint();
     }
@@ -239,7 +280,7 @@ void CLayerBookmark::OpenSequence() {
 
 void CLayerBookmark::AutoSave() {
     // One save per change: page-change notices that follow save nothing.
-    m_savePending = false;
+    Tags()->savePending = false;
     m_book->m_modified = 1;
     if (!ViewSettings().AutoSaveBookmark) return;
     const bool temporary = m_book->IsTemporaryDocument();
@@ -265,14 +306,14 @@ int CLayerBookmark::OnDocEvent(uint32_t code, intptr_t arg) {
             } else if (kind == 0x20 || kind == 0x30 || kind == 0x40) {
                 Repaint();
             }
-            if (m_savePending) ScheduleSave();
+            if (SavePending()) ScheduleSave();
             return 0;
         }
         case DOC_EVENT_DOC_ATTACHED: OpenSequence(); return 0;
         case DOC_EVENT_BEFORE_CLOSE:
             // A change not saved yet is saved before the document goes.
             StopSaveTimer();
-            if (m_savePending && DocumentOpen()) AutoSave();
+            if (SavePending()) AutoSave();
             return 0;
         default: return 0;
     }

@@ -56,7 +56,7 @@ public:
     bool OnUpdateCmd(int id, CmdUI &ui) override;
 
     // A change of the tags not yet saved automatically.
-    bool SavePending() const { return m_savePending; }
+    bool SavePending() const;
 
 private:
     BookTagService *Tags() const;
@@ -75,7 +75,6 @@ private:
     void StopSaveTimer();
     void Repaint();
 
-    bool m_savePending = false;
     plat::TimerId m_saveTimer = 0;
 };
 

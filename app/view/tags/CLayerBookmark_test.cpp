@@ -10,6 +10,7 @@
 #include "book/BookServices.h"
 #include "book/CPDFBook.h"
 #include "book/DocEvents.h"
+#include "book/UndoStack.h"
 #include "book/UpdateEditingService.h"
 #include "book/ViewerSettings.h"
 #include "support/BookEngineTest.h"
@@ -195,6 +196,69 @@ TEST_F(BookmarkLayerTest, ImportTakesTheFileReadLastAndIgnoresPagesOutside) {
     EXPECT_EQ(tavro::BookTagsOf(*book)->Store().FindTagByPage(2), 1);
     ASSERT_EQ(ui.prompt.fileDialogs().size(), 2u);
     EXPECT_EQ(ui.prompt.fileDialogs()[1].mode, plat::FileDialogRequest::Mode::OpenMany);
+}
+
+TEST_F(BookmarkLayerTest, AddAndRemoveAreUndoStepsThatKeepListAndStoreInStep) {
+    book->CreateUndoStack();
+    CUndoStack &undo = *book->m_undoStack;
+    CDocTagStore &store = tavro::BookTagsOf(*book)->Store();
+    tavro::SetCurrentTagColor(0x00FF00);
+    book->m_currentPage = 3;
+    layer->OnCmdMsg(tavro::kCmdAddBookmark);
+    book->m_currentPage = 1;
+    layer->OnCmdMsg(tavro::kCmdRemoveBookmark);  // "one", blue
+    tavro::SetCurrentTagColor(CPageViewInfo::kDefaultColor);
+    ASSERT_EQ(undo.GetCount(), 2);
+    ASSERT_EQ(Tags().Count(), 1);
+
+    // The removal undone: page 1's tag is back as it was, in the store too.
+    tavro::BookTagsOf(*book)->savePending = false;
+    ASSERT_EQ(undo.Undo(), 1);
+    ASSERT_EQ(Tags().FindTagByPage(1), 0);
+    EXPECT_EQ(Tags().GetTag(0)->title, u"one");
+    EXPECT_EQ(Tags().GetTag(0)->color, 0xFF0000u);
+    EXPECT_GE(store.FindTagByPage(1), 0);
+    EXPECT_TRUE(layer->SavePending()) << "an undo saves like the change it reverts";
+    // The addition undone and redone.
+    ASSERT_EQ(undo.Undo(), 1);
+    EXPECT_EQ(Tags().FindTagByPage(3), -1);
+    EXPECT_EQ(store.FindTagByPage(3), -1);
+    ASSERT_EQ(undo.Redo(), 1);
+    const int again = Tags().FindTagByPage(3);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(Tags().GetTag(again)->title, u"Page 3");
+    EXPECT_EQ(Tags().GetTag(again)->color, 0x00FF00u);
+    EXPECT_GE(store.FindTagByPage(3), 0);
+
+    // A tag that is gone meanwhile: the undo fails and moves nothing.
+    Tags().RemoveTag(again);
+    EXPECT_EQ(undo.Undo(), 0);
+    EXPECT_EQ(undo.GetPosition(), 1);
+}
+
+TEST_F(BookmarkLayerTest, AnImportIsOneUndoStep) {
+    book->CreateUndoStack();
+    CUndoStack &undo = *book->m_undoStack;
+    const std::string file = dir.writeFile(
+        "both.bmk", "Count=2\r\nTitleU=renamed\r\nWindowSize=1x1\r\nScrollPos=0,0\r\nCenterPos=0,0\r\nZoom=100 0\r\n"
+                    "Rotate=0\r\nPage=1\r\nViewMode=0\r\nTagColor=0,255,0\r\n"
+                    "TitleU=new\r\nWindowSize=1x1\r\nScrollPos=0,0\r\nCenterPos=0,0\r\nZoom=100 0\r\n"
+                    "Rotate=0\r\nPage=2\r\nViewMode=0\r\nTagColor=0,0,255\r\n");
+    ui.prompt.answerFileDialog(plat::FileDialogResult{{file}, 0});
+    layer->OnCmdMsg(tavro::kCmdImportBookmarks);
+    ASSERT_EQ(Tags().Count(), 2);
+    EXPECT_EQ(Tags().GetTag(0)->title, u"renamed");
+    ASSERT_EQ(undo.GetCount(), 1);
+
+    ASSERT_EQ(undo.Undo(), 1);
+    ASSERT_EQ(Tags().Count(), 1);
+    EXPECT_EQ(Tags().GetTag(0)->title, u"one");
+    EXPECT_EQ(Tags().GetTag(0)->color, 0xFF0000u);
+    ASSERT_EQ(undo.Redo(), 1);
+    ASSERT_EQ(Tags().Count(), 2);
+    EXPECT_EQ(Tags().GetTag(0)->title, u"renamed");
+    EXPECT_EQ(Tags().GetTag(0)->color, 0x00FF00u);
+    EXPECT_EQ(Tags().GetTag(1)->title, u"new");
 }
 
 }  // namespace

@@ -319,6 +319,16 @@ void CTavroEditorView::paintEvent(QPaintEvent *event) {
     painter.drawImage(event->rect().topLeft(), image_, event->rect());
 }
 
+void CTavroEditorView::showEvent(QShowEvent *event) {
+    QAbstractScrollArea::showEvent(event);
+    window_->post(DOC_EVENT_WINDOW_MOVED, tavro::kViewShown);
+}
+
+void CTavroEditorView::hideEvent(QHideEvent *event) {
+    QAbstractScrollArea::hideEvent(event);
+    window_->post(DOC_EVENT_WINDOW_MOVED, tavro::kViewHidden);
+}
+
 void CTavroEditorView::resizeEvent(QResizeEvent *event) {
     QAbstractScrollArea::resizeEvent(event);
     if (resizing_) return;
@@ -373,9 +383,9 @@ bool CTavroEditorView::event(QEvent *e) {
 bool CTavroEditorView::viewportEvent(QEvent *e) {
     if (e->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(e);
-        const intptr_t id = core_->OnToolHitTest(ToBook(help->pos()));
-        if (id > 0)
-            QToolTip::showText(help->globalPos(), QString::fromStdU16String(LoadResourceString(int(id))), viewport());
+        const std::u16string text = core_->ToolTipAt(ToBook(help->pos()));
+        if (!text.empty())
+            QToolTip::showText(help->globalPos(), QString::fromStdU16String(text), viewport());
         else
             QToolTip::hideText();
         return true;
