@@ -1,5 +1,6 @@
 // Fault pages of the image decoders: a JBIG2 page refined with template 1
-// and typical prediction, and JPEG 2000 codestreams of many tiles.
+// and typical prediction, and JPEG 2000 codestreams of many tiles, one of
+// them 16-bit gray.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,9 +17,10 @@ namespace {
 
 constexpr int kPageWidth = 200, kPageHeight = 100;
 
-ImageTolerance DecodedAreas() {
+// Decoded pictures drawn by two renderers, within a mean difference.
+ImageTolerance Tolerance(double meanLimit) {
     ImageTolerance t;
-    t.meanLimit = 2.0;
+    t.meanLimit = meanLimit;
     t.channelLimit = 64;
     t.outlierShare = 0.01;
     return t;
@@ -90,34 +92,47 @@ void AddJBIG2Refinement(std::vector<FaultPage> &pages) {
 }
 
 // JPEG 2000 codestreams of 32 x 32 tiles: plain, with the image and the
-// tile grid moved off the origin, and drawn at a third of their size (a
-// reduced resolution of every tile). The picture is smooth, so enlarging
-// it adds little difference, and waves across it show a tile out of place.
+// tile grid moved off the origin, drawn at a third of their size (a
+// reduced resolution of every tile), and gray at 16 bits (read through the
+// filter, whose samples are 8 bits whatever the codestream's depth). The
+// picture is smooth, so enlarging it adds little difference, and waves
+// across it show a tile out of place.
 void AddJPXTiles(std::vector<FaultPage> &pages) {
     if (!HaveTool("opj_compress")) return;
     const int w = 150, h = 100;
-    std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    auto wave = [](int x, int y) { return 0.5 + 0.5 * std::sin(x / 6.0) * std::cos(y / 6.0); };
+    std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n", gray16;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             ppm += char(x * 255 / (w - 1));
             ppm += char(y * 255 / (h - 1));
-            ppm += char(127.5 + 127.5 * std::sin(x / 6.0) * std::cos(y / 6.0));
+            ppm += char(255 * wave(x, y));
+            const int deep = int(65535 * wave(x, y));
+            gray16 += char(deep >> 8);
+            gray16 += char(deep & 0xff);
         }
     TempDir dir;
-    const std::string in = dir.writeFile("tiles.ppm", ppm);
+    const std::string rgb = dir.writeFile("tiles.ppm", ppm), deep = dir.writeFile("gray16.raw", gray16);
+    const std::string rawFormat = std::to_string(w) + "," + std::to_string(h) + ",1,16,u@1x1";
     struct Case {
         const char *name;
+        const std::string &input;
         std::vector<std::string> options;
         int drawnWidth, drawnHeight;
+        double meanLimit;
     };
     const Case cases[] = {
-        {"jpx-tiles", {"-t", "32,32"}, 180, 90},
-        {"jpx-tiles-offset", {"-t", "32,32", "-d", "33,41", "-T", "20,30"}, 180, 90},
-        {"jpx-tiles-reduced", {"-t", "32,32", "-d", "5,7", "-T", "3,2"}, 50, 33},
+        {"jpx-tiles", rgb, {"-t", "32,32"}, 180, 90, 2},
+        {"jpx-tiles-offset", rgb, {"-t", "32,32", "-d", "33,41", "-T", "20,30"}, 180, 90, 2},
+        {"jpx-tiles-reduced", rgb, {"-t", "32,32", "-d", "5,7", "-T", "3,2"}, 50, 33, 2},
+        // Gray goes through the filter and the raster device's smoothing of
+        // enlarged images, a few levels from the reference's; samples read
+        // at the wrong depth are beyond 70.
+        {"jpx-tiles-gray16", deep, {"-t", "32,32", "-F", rawFormat}, 180, 90, 4},
     };
     for (const Case &c : cases) {
         const std::string out = dir.file(std::string(c.name) + ".j2k");
-        std::string cmd = CommandLine({"opj_compress", "-i", in, "-o", out, "-n", "3"});
+        std::string cmd = CommandLine({"opj_compress", "-i", c.input, "-o", out, "-n", "3"});
         for (const std::string &option : c.options) cmd += " " + ShellQuote(option);
         std::string log, j2k;
         if (RunTool(cmd + " 2>&1", &log) != 0 || !ReadFileBytes(out, &j2k)) continue;
@@ -126,7 +141,7 @@ void AddJPXTiles(std::vector<FaultPage> &pages) {
         pages.push_back({{c.name, PageDocument(place, kPageWidth, kPageHeight, "/XObject << /I 5 0 R >>",
                                                {"stream:/Type /XObject /Subtype /Image /Width " + std::to_string(w) +
                                                 " /Height " + std::to_string(h) + " /Filter /JPXDecode\n" + j2k})},
-                         DecodedAreas()});
+                         Tolerance(c.meanLimit)});
     }
 }
 
