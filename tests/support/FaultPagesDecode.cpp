@@ -18,24 +18,12 @@ namespace {
 constexpr int kPageWidth = 200, kPageHeight = 100;
 
 // Decoded pictures drawn by two renderers, within a mean difference.
-ImageTolerance Tolerance(double meanLimit) {
-    ImageTolerance t;
-    t.meanLimit = meanLimit;
-    t.channelLimit = 64;
-    t.outlierShare = 0.01;
-    return t;
-}
+ImageTolerance Tolerance(double meanLimit) { return ImageTolerance{meanLimit, 64, 0.01}; }
 
 // A one-bit image enlarged: the raster device smooths its edges over a
 // pixel or two, the reference does not. A decoder that turns the bitmap to
 // noise is beyond 80.
-ImageTolerance EnlargedBitmap() {
-    ImageTolerance t;
-    t.meanLimit = 20;
-    t.channelLimit = 64;
-    t.outlierShare = 0.12;
-    return t;
-}
+ImageTolerance EnlargedBitmap() { return ImageTolerance{20, 64, 0.12}; }
 
 // The JBIG2 page's size in samples, one sample a point.
 constexpr int kBitmapWidth = 200, kBitmapHeight = 100;
