@@ -2,8 +2,9 @@
 // image (conversion and drawing), a repaint from the device's cache, a
 // large stencil mask, the raster device on the same page for comparison,
 // a 2 x 2 image under one-bit soft masks of growing size on both devices
-// (the time should follow the drawn area and the mask's decoding, not the
-// mask's size squared in memory), and a large bitmap printed in bands.
+// and on the raster device with the program's image cache (the time should
+// follow the drawn area and the mask's decoding, not the mask's size
+// squared in memory), and a large bitmap printed in bands.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsOutputDev.h"
+#include "raster/RasterImageCache.h"
+#include "raster/RasterOutputDev.h"
 #include "support/Deflate.h"
 #include "support/DocumentTestUtil.h"
 #include "support/GdiplsPageRender.h"
@@ -120,6 +123,22 @@ void BM_RasterLargeSoftMask(benchmark::State &state) {
     SetMaskLabel(state);
 }
 BENCHMARK(BM_RasterLargeSoftMask)->Arg(4000)->Arg(12000)->Arg(36000)->Unit(benchmark::kMillisecond);
+
+// The same first drawing with the image cache the program's raster device
+// has, which keeps the mask at the size it is drawn.
+void BM_RasterLargeSoftMaskCached(benchmark::State &state) {
+    auto doc = LargeSoftMaskPage(int(state.range(0)));
+    const uint8_t white[3] = {255, 255, 255};
+    for (auto _ : state) {
+        RasterOutputDev device(tavro::kRasterRGB8, white, true, true);
+        device.startDocument(doc->getXRef(), nullptr, nullptr);
+        device.imageCache = new RasterImageCache("bench-soft-mask", 0);
+        doc->getCatalog()->getPage(1)->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, kDpi, kDpi);
+        benchmark::DoNotOptimize(device.getBitmap());
+    }
+    SetMaskLabel(state);
+}
+BENCHMARK(BM_RasterLargeSoftMaskCached)->Arg(4000)->Arg(12000)->Arg(36000)->Unit(benchmark::kMillisecond);
 
 // A 2000 x 2000 24-bit bitmap on a printer with a region list: 12 bands.
 void BM_GdiplsPrintBanded(benchmark::State &state) {

@@ -62,13 +62,17 @@ bool WriteLayerBitmapPng(const std::string &name, plat::Bitmap *bitmap, std::str
 thread_local std::string lastMessage;
 // Errors (not warnings) reported since the count was last cleared.
 thread_local int errorCount = 0;
+// The page's errors in order, for standard error: a damaged page can
+// report thousands, the first ones tell.
+thread_local std::vector<std::string> pageErrors;
+constexpr size_t kMaxPageErrorLines = 20;
 
 // Keeps the engine's last message for the error line; only what the
 // application would show (internal errors) is shown while the document
 // opens, since damaged files report a lot on their way.
 void RememberMessage(void *data, int category, int64_t position, const char *message) {
     lastMessage = message ? message : "";
-    if (category != errSyntaxWarning) ++errorCount;
+    if (category != errSyntaxWarning && ++errorCount <= int(kMaxPageErrorLines)) pageErrors.push_back(lastMessage);
     EngineErrorCallback(data, category, position, message);
 }
 
@@ -84,8 +88,9 @@ int usage() {
             "       tavro-render --find TEXT [--whole-word] [--case] [-p page|first-last] file.pdf\n"
             "                    (each hit: page x0 y0 x1 y1 in user space)\n"
             "       tavro-render --can-open   (exit 0 when documents can be opened)\n"
-            "Rendering exits 0 when every page was drawn, even with the engine's warnings and errors\n"
-            "about damaged parts (printed on standard error), and 1 when a page could not be drawn.\n");
+            "Rendering exits 0 when every page was drawn, even with the engine's errors about damaged\n"
+            "parts (a broken stream, a missing font: printed on standard error, one line each), and 1\n"
+            "when a page could not be drawn at all.\n");
     return 2;
 }
 
@@ -206,6 +211,7 @@ PageOutcome RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
     DocPage *page = catalog->getPage(n);
     lastMessage.clear();
     errorCount = 0;
+    pageErrors.clear();
     const std::string name = OutputName(output, n);
     std::string error;
     bool written = false;
@@ -230,8 +236,12 @@ PageOutcome RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
     if (!written)
         return {"error: page " + std::to_string(n) + ": " + (error.empty() ? "no page bitmap" : error) + "\n", ""};
     // What was drawn is written: a caller tells a drawn page by the status.
-    if (errorCount > 0) return {"", "warning: page " + std::to_string(n) + ": " + lastMessage + "\n"};
-    return {};
+    PageOutcome drawn;
+    const std::string prefix = "warning: page " + std::to_string(n) + ": ";
+    for (const std::string &message : pageErrors) drawn.warning += prefix + message + "\n";
+    if (errorCount > int(pageErrors.size()))
+        drawn.warning += prefix + std::to_string(errorCount - int(pageErrors.size())) + " more errors\n";
+    return drawn;
 }
 
 // Never asks to stop; the page's errors are what the exit code reports.

@@ -222,7 +222,7 @@ TEST(TavroRenderPages, WritesPngPages) {
     TempDir dir;
     PdfBuilder b;
     const int red = b.addStream("", "1 0 0 rg 0 0 72 72 re f");
-    const int broken = b.addStream("", "0 0 1 rg 0 0 36 36 re f 1 0 0 rg 0 0 72 m bogus");
+    const int broken = b.addStream("", "0 0 1 rg 0 0 36 36 re f BT /F9 12 Tf ET 1 0 0 rg 0 0 72 m bogus");
     const int pages = b.addObject("");
     const int p1 = b.addObject("<< /Type /Page /Parent " + std::to_string(pages) +
                                " 0 R /MediaBox [0 0 72 36] /Contents " + std::to_string(red) + " 0 R >>");
@@ -248,9 +248,12 @@ TEST(TavroRenderPages, WritesPngPages) {
     EXPECT_EQ(png.pixels[0], 255);
     EXPECT_EQ(png.pixels[1], 0);
 
-    // The second page's unknown operator is reported; the page was drawn.
+    // The second page's missing font and unknown operator are reported,
+    // a line each; the page was drawn.
     EXPECT_EQ(render({"-r", "72", "-o", dir.file("p-%d.png"), pdf}, &out), 0) << out;
-    EXPECT_NE(out.find("warning: page 2:"), std::string::npos) << out;
+    EXPECT_NE(out.find("warning: page 2: Unknown operator 'bogus'\n"), std::string::npos) << out;
+    const size_t font = out.find("warning: page 2:");
+    EXPECT_NE(font, out.find("warning: page 2: Unknown operator")) << "the font's line comes first: " << out;
     ASSERT_TRUE(tavro::ReadPngRgb(dir.file("p-1.png"), &png));
     EXPECT_EQ(png.width, 72);
     ASSERT_TRUE(tavro::ReadPngRgb(dir.file("p-2.png"), &png));

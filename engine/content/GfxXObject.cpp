@@ -21,6 +21,8 @@ namespace {
 
 // The private form set made for a chain that starts without one.
 constexpr int kFormSetBuckets = 7;
+// The sample depth of every component the JPEG 2000 filter delivers.
+constexpr int kJPXSampleBits = 8;
 constexpr int kRefKeyBytes = int(sizeof(ObjRef));
 
 // The membership of an OC entry (unresolved), or null.
@@ -191,6 +193,9 @@ bool GfxImageXObject::readCommon(PDFDict *dict, Stream *stream, bool abbreviated
         return false;
     v.get().clear();
 
+    // The JPEG 2000 filter delivers every component at 8 bits, whatever the
+    // depth of the codestream; BitsPerComponent does not apply to it.
+    if (format == imgFormatJPX && !imageMask) streamBits = kJPXSampleBits;
     if (streamBits > 0) {
         bits = streamBits;
     } else {

@@ -285,6 +285,17 @@ TEST(DocPageAttributes, InheritanceRotationAndBoxes) {
          {0, 0, 50, 50},
          90,
          false},
+        // Empty boxes fall back: an empty CropBox or one wholly outside the
+        // MediaBox to the MediaBox, an empty MediaBox to US Letter, the
+        // other boxes to the CropBox.
+        {"/CropBox [600 700 700 800] /ArtBox [0 0 0 0]",
+         {0, 0, 500, 600},
+         {0, 0, 500, 600},
+         {0, 0, 500, 600},
+         90,
+         false},
+        {"/CropBox [20 20 20 40]", {0, 0, 500, 600}, {0, 0, 500, 600}, {0, 0, 500, 600}, 90, false},
+        {"/MediaBox [0 0 0 0] /CropBox [0 0 300 300]", {0, 0, 612, 792}, {0, 0, 300, 300}, {0, 0, 300, 300}, 90, false},
         // Malformed boxes are ignored.
         {"/MediaBox [0 0 10] /CropBox [0 0 (a) 5] /ArtBox 7",
          {0, 0, 500, 600},
@@ -337,6 +348,26 @@ TEST(DocPageAttributes, InheritanceRotationAndBoxes) {
     EXPECT_DOUBLE_EQ(plainDoc->getPage(1)->getMediaBox()[2], 612);
     EXPECT_DOUBLE_EQ(plainDoc->getPage(1)->getMediaBox()[3], 792);
     EXPECT_EQ(plainDoc->getPage(1)->getResourceDict(), nullptr);
+}
+
+// UserUnit scales the page by its own entry only, within sane bounds.
+TEST(DocPageAttributes, UserUnitIsThePagesOwn) {
+    TreeBuilder t;
+    const int mid = t.b.addObject("");
+    const std::pair<std::string, double> cases[] = {
+        {"/UserUnit 2", 2},   {"/UserUnit 72.0", 72}, {"", 1}, {"/UserUnit 0", 1}, {"/UserUnit -3", 1},
+        {"/UserUnit 1e9", 1}, {"/UserUnit (2)", 1},
+    };
+    std::string kids;
+    for (const auto &c : cases) kids += R(t.page(c.first, mid)) + " ";
+    t.b.addObjectAt(mid, 0,
+                    "<< /Type /Pages /Parent 2 0 R /Kids [" + kids + "] /Count " + std::to_string(std::size(cases)) +
+                        " /UserUnit 5 >>");
+    auto doc = OpenPdfBytes(t.build("<< /Type /Pages /Kids [" + R(mid) + "] /Count " +
+                                    std::to_string(std::size(cases)) + " /MediaBox [0 0 100 50] >>"));
+    ASSERT_TRUE(doc->isOk());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_DOUBLE_EQ(doc->getPage(int(i) + 1)->getUserUnit(), cases[i].second) << cases[i].first;
 }
 
 TEST(DocPageAttributes, AnnotationReferencesAndSetters) {

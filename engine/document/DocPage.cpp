@@ -80,7 +80,6 @@ PageProperties::PageProperties(const PageProperties *inherited, const PDFValue *
         CopyBox(cropBox, inherited->cropBox);
         haveCropBox = inherited->haveCropBox;
         rotate = inherited->rotate;
-        userUnit = inherited->userUnit;
         inherited->resources.copyTo(&resources);
     } else {
         SetBox(mediaBox, 0, 0, kLetterWidth, kLetterHeight);
@@ -110,6 +109,7 @@ PageProperties::PageProperties(const PageProperties *inherited, const PDFValue *
         haveCropBox = 0;
         CopyBox(cropBox, mediaBox);
     }
+    // UserUnit is the page's own entry; a Pages node's is not inherited.
     tavro::ScopedValue unit;
     dict->dictGetResolved("UserUnit", &unit);
     if (unit->isNumber() && unit->getNum() >= kMinUserUnit && unit->getNum() <= kMaxUserUnit) userUnit = unit->getNum();
@@ -157,10 +157,14 @@ PageProperties::~PageProperties() {
 }
 
 void PageProperties::clipTo() {
+    // A box wholly outside the MediaBox is empty once clamped: the CropBox
+    // then falls back to the MediaBox, the others to the CropBox.
     ClampBox(cropBox, mediaBox);
-    ClampBox(bleedBox, mediaBox);
-    ClampBox(trimBox, mediaBox);
-    ClampBox(artBox, mediaBox);
+    if (IsEmptyBox(cropBox)) CopyBox(cropBox, mediaBox);
+    for (double *box : {bleedBox, trimBox, artBox}) {
+        ClampBox(box, mediaBox);
+        if (IsEmptyBox(box)) CopyBox(box, cropBox);
+    }
 }
 
 // ---------------------------------------------------------------------------

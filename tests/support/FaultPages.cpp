@@ -459,6 +459,7 @@ std::vector<FaultPage> FaultPages() {
     pages.push_back(
         {{"empty-cropbox", PageWithEntries(shapes, "/MediaBox [0 0 100 50] /CropBox [20 20 20 40]")}, Areas()});
     pages.push_back({{"empty-mediabox", PageWithEntries(shapes, "/MediaBox [0 0 0 0]")}, Areas()});
+    AddDecoderFaultPages(pages);
     return pages;
 }
 

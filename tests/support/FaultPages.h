@@ -36,6 +36,10 @@ int SubstituteBlock(int dpi);
 
 std::vector<FaultPage> FaultPages();
 
+// The image decoders' pages (JBIG2 refinement, JPEG 2000 tiles), which
+// FaultPages adds.
+void AddDecoderFaultPages(std::vector<FaultPage> &pages);
+
 // An engine configuration as the application writes it at start-up: the
 // program's CMaps and CID-to-Unicode lists from the source tree, and its
 // minimum line width.

@@ -303,7 +303,8 @@ inline std::string EncodeRefinement(const TestBitmap &b, const TestBitmap &ref, 
                 int u = uniform(x, y);
                 typical = u < 0 || u == b.at(x, y);
             }
-            enc.encode(templ == 0 ? 0x100 : 0x040, typical != ltp);
+            // The context with only the reference pixel r(0, 0) set.
+            enc.encode(templ == 0 ? 0x100 : 0x080, typical != ltp);
             ltp = typical;
         }
         for (int x = 0; x < b.w; ++x) {

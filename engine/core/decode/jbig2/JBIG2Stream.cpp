@@ -40,6 +40,10 @@ void SetRun(uint8_t *row, int a, int b) {
 
 // The context of the typical-prediction pseudo-pixel per template.
 constexpr uint32_t kGenericSltp[4] = {0x9b25, 0x0795, 0x00e5, 0x0195};
+// The refinement's pseudo-pixel shares the context in which only the
+// reference pixel under the current one is set: bit 8 of template 0's
+// context, bit 7 of template 1's (see decodeRefinementBitmap).
+constexpr uint32_t kRefinementSltp[2] = {0x100, 0x080};
 
 // Decoding work per row beyond its pixels or bytes (tall, narrow bitmaps
 // are mostly this).
@@ -743,7 +747,7 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinementBitmap(int w, int h, int templ, bool t
             eofError();
             return bm;
         }
-        if (tpgrOn) ltp ^= arithDecoder.readBit(templ == 0 ? 0x100 : 0x040, stats);
+        if (tpgrOn) ltp ^= arithDecoder.readBit(kRefinementSltp[templ], stats);
         uint8_t *row = bm->getRow(y);
         const int64_t ry = static_cast<int64_t>(y) - refDY;
         const int64_t rx0 = -static_cast<int64_t>(refDX);

@@ -112,7 +112,10 @@ TEST(JBIG2StreamTest, RefinementOfThePageArea) {
     const AT ats[2] = {{{-1, -1, -1, -1, 0, 0, 0, 0}}, {{-2, 0, 1, 2, 0, 0, 0, 0}}};
     // jbig2dec refines with the whole page as the reference (no offset,
     // pixels beyond the region visible): only a region covering the page
-    // is compared with it.
+    // is compared with it. jbig2dec (0.19) reads template 1's typical
+    // prediction bit in the context of r(1, 0) instead of r(0, 0), so it
+    // turns those regions to noise: they are checked against the bitmap
+    // encoded alone.
     for (int pos : {0, 1}) {
         const int x0 = pos ? 12 : 0, y0 = pos ? 6 : 0;
         TestBitmap ref(pos ? 30 : 50, pos ? 25 : 40), target(ref.w, ref.h);
@@ -129,7 +132,7 @@ TEST(JBIG2StreamTest, RefinementOfThePageArea) {
                     ExpectPage(s, {}, Place(base, target, x0, y0, 4),
                                "refinement at " + std::to_string(x0) + " template " + std::to_string(templ) + " tpgr " +
                                    std::to_string(tpgr) + " at " + std::to_string(k),
-                               pos == 0);
+                               pos == 0 && !(templ == 1 && tpgr));
                 }
     }
 }
