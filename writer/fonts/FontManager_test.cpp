@@ -14,6 +14,7 @@
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
 #include "writer/XPDObj.h"
+#include "writer/XTavroIncrementalWriter.h"
 
 using namespace tavro::test;
 
@@ -260,4 +261,20 @@ TEST(FontReuse, AnIdentityFontOfAnotherGlyphOrderGetsANewNameAndStaysAsItWas) {
     ASSERT_TRUE(old->isRef());
     EXPECT_EQ(old->getRefNum(), 4);
     EXPECT_TRUE(fonts->getDict()->hasKey("NanumGothic-Identity-H_1"));
+    // Text written with the new font and its finishing leave the found
+    // font, its descendant and its ToUnicode map as the earlier text has
+    // them.
+    s.fonts->SetFontMode(2);
+    s.fonts->SelectFontByResourceName(nullptr, "NanumGothic", true);
+    PDFValue used;
+    used.initDict(s.xref());
+    DynString out;
+    const std::u16string text = u"A\uAC00";
+    s.fonts->WriteTextAppearance(&used, &out, text.data(), int(text.size()), CFontManager::TextSingleLine, nullptr,
+                                 nullptr, nullptr, 0, 0, 0, 200, 40);
+    s.fonts->FinishFonts();
+    EXPECT_NE(out.toStdString().find("/NanumGothic-Identity-H_1 "), std::string::npos) << out.toStdString();
+    XTavroIncrementalWriter *writer = s.session->writer.get();
+    for (int num : {4, 5, 6}) EXPECT_EQ(writer->FindObject(num, 0, writer->getDocument(), true), nullptr) << num;
+    used.clear();
 }
