@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DocumentBytes.h"
+#include "FuzzEngineConfig.h"
 #include "ScratchFolder.h"
 #include "SmallPdf.h"
 #include "content/EngineConfig.h"
@@ -31,23 +32,11 @@ constexpr uint32_t kWidthProbes = 64;
 
 size_t Read16(const uint8_t *p) { return size_t(p[0] | p[1] << 8); }
 
-void UseEmptyConfig() {
-    static EngineConfig *config = [] {
-        const std::string folder = tavro::fuzz::MakeScratchFolder("document-fonts-config");
-        const std::string path = folder + "/fonts.cfg";
-        if (FILE *f = fopen(path.c_str(), "w")) fclose(f);
-        auto *c = new EngineConfig(path.c_str());
-        tavro::SetEngineConfig(c);
-        return c;
-    }();
-    (void)config;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tavro::fuzz::QuietEngineErrors();
-    UseEmptyConfig();
+    tavro::fuzz::UseEngineConfig("document-fonts-config", "");
     if (size < kHeader) return 0;
     static const std::string folder = tavro::fuzz::MakeScratchFolder("document-fonts");
     const size_t dictLength = std::min(Read16(data), size - kHeader);

@@ -5,6 +5,7 @@
 // warning.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -332,6 +333,9 @@ TEST(TextAppearance, BoxListsOfTheEditors) {
         std::vector<LineBox> lines;
     };
     const int kCentre = CFontManager::TextCenter;
+    auto ExpectNear = [](std::array<double, 4> got, std::array<double, 4> want, size_t record) {
+        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << "record " << record << ", value " << k;
+    };
     const std::vector<Case> cases = {
         {"one line",
          u"AB",
@@ -384,10 +388,7 @@ TEST(TextAppearance, BoxListsOfTheEditors) {
         ASSERT_GE(f.charBoxes->size(), c.chars.size());
         for (size_t i = 0; i < c.chars.size(); ++i) {
             const Box &got = (*f.charBoxes)[i], &want = c.chars[i];
-            EXPECT_NEAR(got.left, want.left, 1e-6) << i;
-            EXPECT_NEAR(got.bottom, want.bottom, 1e-6) << i;
-            EXPECT_NEAR(got.right, want.right, 1e-6) << i;
-            EXPECT_NEAR(got.top, want.top, 1e-6) << i;
+            ExpectNear({got.left, got.bottom, got.right, got.top}, {want.left, want.bottom, want.right, want.top}, i);
         }
         ASSERT_EQ(f.lineRanges->size(), c.ranges.size());
         for (size_t i = 0; i < c.ranges.size(); ++i) {
@@ -397,10 +398,8 @@ TEST(TextAppearance, BoxListsOfTheEditors) {
         ASSERT_EQ(f.lineBoxes->size(), c.lines.size());
         for (size_t i = 0; i < c.lines.size(); ++i) {
             const LineBox &got = (*f.lineBoxes)[i], &want = c.lines[i];
-            EXPECT_NEAR(got.x, want.x, 1e-6) << i;
-            EXPECT_NEAR(got.baseline, want.baseline, 1e-6) << i;
-            EXPECT_NEAR(got.descent, want.descent, 1e-6) << i;
-            EXPECT_NEAR(got.ascent, want.ascent, 1e-6) << i;
+            ExpectNear({got.x, got.baseline, got.descent, got.ascent},
+                       {want.x, want.baseline, want.descent, want.ascent}, i);
         }
     }
     // Measuring alone fills no list.
