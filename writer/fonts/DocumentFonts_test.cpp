@@ -100,7 +100,8 @@ void AppendToPage(FontSession &s, int pageObject, const std::string &content, PD
 TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
     std::string program;
     ASSERT_TRUE(ReadFileBytes(kDejaVuSansPath, &program));
-    FontSession s(std::string("fontFile NanumGothic ") + kNanumGothicPath + "\n", DocumentFontsPdf(program));
+    const std::string config = std::string("fontFile NanumGothic ") + kNanumGothicPath + "\n";
+    FontSession s(config, DocumentFontsPdf(program));
     ASSERT_TRUE(s.fonts);
     tavro::FontManager &f = *s.fonts;
     const int defaults = f.AddDefaultFonts();
@@ -120,6 +121,7 @@ TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
         ASSERT_TRUE(engine && engine->isValid);
         const int index = f.SelectFontForEngineFont(engine);
         ASSERT_GE(index, defaults);
+        EXPECT_EQ(f.GetFontCount(), index + 1);
         EXPECT_EQ(f.SelectFontForEngineFont(engine), index) << "the same engine font, the same entry";
         CEmbedFont *font = f.GetFont(index);
         EXPECT_TRUE(font->isDocumentFont());
@@ -167,9 +169,25 @@ TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
         EXPECT_EQ(usedMixed.getDict()->getLength(), 2) << second.toStdString();
         AppendToPage(s, c.page, "q 1 0 0 1 20 80 cm " + second.toStdString() + " Q", &usedMixed);
 
-        // The reset of temporary fonts takes it out of the list.
+        // Substitutes: without installed fonts known by name, the flags
+        // decide; with them, the installed face of the font's own name.
+        bool exact = true;
+        if (!c.composite) {
+            EXPECT_EQ(f.GetSubstituteFontName(index, u"AB", 2, &exact), "Helvetica");
+            EXPECT_FALSE(exact);
+        }
+        {
+            SystemFontsConfig installed;
+            EXPECT_EQ(f.GetSubstituteFontName(index, u"AB", 2, &exact), "DejaVu Sans Book");
+            EXPECT_TRUE(exact);
+        }
+        s.configs.load(config);
+        // The reset of temporary fonts takes it out of the list (the
+        // installed font the substitute chose stays).
+        const int before = f.GetFontCount();
         f.ResetTemporaryFonts();
-        EXPECT_EQ(f.GetFontCount(), index) << "only the document font went";
+        EXPECT_EQ(f.GetFontCount(), before - 1) << "only the document font went";
+        for (int i = 0; i < f.GetFontCount(); ++i) EXPECT_FALSE(f.GetFont(i)->isDocumentFont()) << i;
         EXPECT_TRUE(f.GetPreferredFonts().empty());
         engine->Release();
     }
