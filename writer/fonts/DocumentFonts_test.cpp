@@ -5,6 +5,7 @@
 // temporary fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "support/ContentTokens.h"
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
+#include "support/ImageCompare.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/fonts/FontManager.h"
@@ -74,8 +76,10 @@ GfxFont *LoadFont(XRefTable *xref, int num) {
     return font;
 }
 
-// Appends content to page 1-based n, its fonts in the page's resources.
-void AppendToPage(FontSession &s, int pageObject, const std::string &content, PDFValue *fonts) {
+// Appends content to the page, its fonts in the page's resources beside
+// the page's own font (object fontObject under tag).
+void AppendToPage(FontSession &s, int pageObject, const std::string &content, PDFValue *fonts, const char *tag,
+                  int fontObject) {
     XTavroIncrementalWriter &w = *s.session->writer;
     XPDObj *page = w.EditObject(pageObject, 0);
     PDFValue dict, stream, ref, res, contents, old;
@@ -90,6 +94,8 @@ void AppendToPage(FontSession &s, int pageObject, const std::string &content, PD
     contents.getArray()->append(old);
     contents.getArray()->append(ref);
     page->value.getDict()->set("Contents", contents);
+    PDFValue own;
+    fonts->getDict()->set(tag, *own.initRef(fontObject, 0));
     res.initDict(s.xref());
     res.getDict()->set("Font", *fonts);
     page->value.getDict()->set("Resources", res);
@@ -107,13 +113,13 @@ TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
     const int defaults = f.AddDefaultFonts();
     struct Case {
         int object, page;
-        const char *resource;
+        const char *tag, *resource;
         bool composite;
         const char *expected;
     };
     const Case cases[] = {
-        {4, 3, "embfnt_4_0", false, "<41424241>Tj"},
-        {7, 10, "embfnt_7_0", true, "<0024002500250024>Tj"},
+        {4, 3, "F1", "embfnt_4_0", false, "<41424241>Tj"},
+        {7, 10, "F2", "embfnt_7_0", true, "<0024002500250024>Tj"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.resource);
@@ -167,7 +173,7 @@ TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
         f.WriteTextAppearance(&usedMixed, &second, mixed.data(), int(mixed.size()), CFontManager::TextSingleLine,
                               nullptr, nullptr, nullptr, 0, 0, 0, 200, 40);
         EXPECT_EQ(usedMixed.getDict()->getLength(), 2) << second.toStdString();
-        AppendToPage(s, c.page, "q 1 0 0 1 20 80 cm " + second.toStdString() + " Q", &usedMixed);
+        AppendToPage(s, c.page, "q 1 0 0 1 20 80 cm " + second.toStdString() + " Q", &usedMixed, c.tag, c.object);
 
         // Substitutes: without installed fonts known by name, the flags
         // decide; with them, the installed face of the font's own name.
@@ -200,6 +206,20 @@ TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
     RunTool("mutool draw -q -F txt -o - " + ShellQuote(saved) + " 2>/dev/null", &text);
     EXPECT_NE(text.find("AB\n"), std::string::npos) << text;
     EXPECT_NE(text.find("AB\xEA\xB0\x80"), std::string::npos) << text;
+    // The pages' own text is drawn as it was.
+    for (int page = 1; page <= 2; ++page) {
+        RgbImage before, after;
+        std::string error;
+        ASSERT_TRUE(MutoolRenderRgb(s.path, page, 72, &before, &error)) << error;
+        ASSERT_TRUE(MutoolRenderRgb(saved, page, 72, &after, &error)) << error;
+        ASSERT_EQ(before.width, after.width);
+        constexpr int kOwnTextRows = 70;  // the own line's baseline is 50 points from the top
+        const size_t bytes = size_t(before.width) * kOwnTextRows * 3;
+        ASSERT_GE(after.pixels.size(), bytes);
+        EXPECT_TRUE(
+            std::equal(before.pixels.begin(), before.pixels.begin() + std::ptrdiff_t(bytes), after.pixels.begin()))
+            << "page " << page;
+    }
     if (HaveTool("qpdf")) {
         std::string check;
         EXPECT_EQ(RunTool("qpdf --check " + ShellQuote(saved) + " 2>&1", &check), 0) << check;
