@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DocumentBytes.h"
+#include "FuzzEngineConfig.h"
 #include "ScratchFolder.h"
 #include "SmallPdf.h"
 #include "content/EngineConfig.h"
@@ -32,26 +33,11 @@ constexpr int kMaxComb = 64;
 
 int Read16(const uint8_t *p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
-EngineConfig *FontConfig() {
-    static EngineConfig *config = [] {
-        const std::string folder = tavro::fuzz::MakeScratchFolder("text-layout-config");
-        const std::string path = folder + "/fonts.cfg";
-        if (FILE *f = fopen(path.c_str(), "w")) {
-            fputs("fontFile NanumGothic /usr/share/fonts/truetype/nanum/NanumGothic.ttf\n", f);
-            fclose(f);
-        }
-        auto *c = new EngineConfig(path.c_str());
-        tavro::SetEngineConfig(c);
-        return c;
-    }();
-    return config;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tavro::fuzz::QuietEngineErrors();
-    FontConfig();
+    tavro::fuzz::UseEngineConfig("text-layout-config", tavro::fuzz::kNanumGothicConfig);
     if (size < kHeader) return 0;
     static const std::string folder = tavro::fuzz::MakeScratchFolder("text-layout");
     const int flags =

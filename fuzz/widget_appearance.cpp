@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzEngineConfig.h"
 #include "QuietEngine.h"
 #include "ScratchFolder.h"
 #include "SmallPdf.h"
@@ -31,26 +32,11 @@ constexpr size_t kHeader = 2;
 // Entries beyond this many bytes only repeat the parser's work.
 constexpr size_t kMaxEntries = 1 << 14;
 
-void UseKoreanFont() {
-    static EngineConfig *config = [] {
-        const std::string folder = tavro::fuzz::MakeScratchFolder("widget-appearance-config");
-        const std::string path = folder + "/fonts.cfg";
-        if (FILE *f = fopen(path.c_str(), "w")) {
-            fputs("fontFile NanumGothic /usr/share/fonts/truetype/nanum/NanumGothic.ttf\n", f);
-            fclose(f);
-        }
-        auto *c = new EngineConfig(path.c_str());
-        tavro::SetEngineConfig(c);
-        return c;
-    }();
-    (void)config;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tavro::fuzz::QuietEngineErrors();
-    UseKoreanFont();
+    tavro::fuzz::UseEngineConfig("widget-appearance-config", tavro::fuzz::kNanumGothicConfig);
     if (size < kHeader) return 0;
     static const std::string folder = tavro::fuzz::MakeScratchFolder("widget-appearance");
     const int target = int((data[0] & 0x3F) % 3) - 1;

@@ -7,16 +7,18 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "content/EngineConfig.h"
 #include "content/font/BuiltinFontTables.h"
 #include "content/font/BuiltinGlyphTables.h"
 #include "content/font/CodeToCidMap.h"
-#include "content/EngineConfig.h"
 #include "content/font/FontNameTables.h"
+#include "content/font/GfxFont.h"
 #include "content/font/NameCodeHash.h"
 #include "core/DynString.h"
 #include "core/PDFDocEncoding.h"
@@ -131,6 +133,7 @@ CEmbedFont::CEmbedFont(FT_Face faceA, const char *baseName, const char *collecti
 CEmbedFont::~CEmbedFont() {
     fontObject.clear();
     if (cMap) cMap->release();
+    ReleaseDocumentFont();
 }
 
 int CEmbedFont::GetAscent() const {
@@ -141,6 +144,9 @@ int CEmbedFont::GetAscent() const {
     } else if (standard) {
         a = standard->ascent;
         t = standard->bbox[3];
+    } else if (engineFont) {
+        a = int(engineFont->ascent * kEm);
+        t = int(engineFont->fontBBox[3] * kEm);
     } else {
         return 0;
     }
@@ -156,6 +162,9 @@ int CEmbedFont::GetDescent() const {
     } else if (standard) {
         d = standard->descent;
         b = standard->bbox[1];
+    } else if (engineFont) {
+        d = int(engineFont->descent * kEm);
+        b = int(engineFont->fontBBox[1] * kEm);
     } else {
         return 0;
     }
@@ -165,7 +174,7 @@ int CEmbedFont::GetDescent() const {
 
 std::string CEmbedFont::GetBaseFontName() const {
     if (standard) return standard->name;
-    if (!face) return {};
+    if (!face) return engineFont && engineFont->baseName ? engineFont->baseName->toStdString() : std::string();
     if (const char *ps = FT_Get_Postscript_Name(face)) return ps;
     if (!base.empty()) {
         if (EngineConfig *config = tavro::GetEngineConfig()) {
@@ -216,11 +225,13 @@ int CEmbedFont::GlyphAdvance(uint32_t g) const {
 }
 
 uint16_t CEmbedFont::GetCIDForChar(uint32_t u) const {
+    if (engineFont) return IsDocumentCIDFont() ? uint16_t(std::max(DocumentCode(u), 0)) : 0;
     if (isComposite() && cMap) return uint16_t(CMapCid(u));
     return 0;
 }
 
 uint16_t CEmbedFont::MapCharToGlyph(uint32_t u) {
+    if (engineFont) return uint16_t(std::max(DocumentCode(u), 0));
     if (!isComposite()) return EncodePDFDocChar(u);
     if (cMap) {
         if (!used.count(int32_t(u))) {
@@ -254,10 +265,12 @@ int CEmbedFont::GetCharWidth(uint32_t u) const {
         const TT_OS2 *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
         return os2 ? Scale(face, os2->xAvgCharWidth) : 0;
     }
+    if (engineFont) return GetEngineCodeWidth(IsDocumentCIDFont() ? GetCIDForChar(u) : std::max(DocumentCode(u), 0));
     return 0;
 }
 
 bool CEmbedFont::HasChar(uint32_t u) const {
+    if (engineFont) return DocumentHasChar(u);
     if (isComposite()) {
         if (u == 0) return true;
         if (FaceGlyph(u) == 0) return false;

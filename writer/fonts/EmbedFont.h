@@ -6,7 +6,8 @@
 //
 // Kinds: a standard font (one of the 14, not embedded), a simple TrueType
 // font (PDFDocEncoding, referenced), a CID font over a predefined UCS-2
-// CMap (referenced), and a TrueType subset embedded under Identity-H.
+// CMap (referenced), a TrueType subset embedded under Identity-H, and a
+// font of the open document, written with as it stands.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,6 +18,10 @@
 class CDocUpdateEditor;
 class CodeToCidMap;
 class DynString;
+class GfxFont;
+class RasterFont;
+class SharedFontEngine;
+class XRefTable;
 struct FT_FaceRec_;
 typedef struct FT_FaceRec_ *FT_Face;
 
@@ -30,6 +35,10 @@ public:
     // than Identity-H, the encoding's CMap is taken from the configuration.
     CEmbedFont(FT_Face face, const char *baseName, const char *collection, const char *encoding, const char *fontFile,
                const tavro::StandardFontMetrics *metrics);
+    // A font of the document as the engine loaded it: its own dictionary
+    // is the font object, under "embfnt_<num>_<gen>". Without an engine, or
+    // when the engine cannot load its program, only the engine font answers.
+    CEmbedFont(XRefTable *xref, SharedFontEngine *engine, GfxFont *font);
     ~CEmbedFont();
     CEmbedFont(const CEmbedFont &) = delete;
     CEmbedFont &operator=(const CEmbedFont &) = delete;
@@ -83,9 +92,15 @@ public:
     const tavro::StandardFontMetrics *getStandardMetrics() const { return standard; }
     bool hasEncoding() const { return !encoding.empty(); }
     bool isIdentityH() const { return encoding == "Identity-H"; }
-    // Two-byte codes: a collection or a font file.
-    bool isComposite() const { return !collection.empty() || !fontFile.empty(); }
-    bool isCMapFont() const { return isComposite() && !isIdentityH(); }
+    // Two-byte codes: a collection, a font file or a document CID font.
+    bool isComposite() const { return !collection.empty() || !fontFile.empty() || IsDocumentCIDFont(); }
+    bool isCMapFont() const { return isComposite() && hasEncoding() && !isIdentityH(); }
+    // --- document fonts
+    bool isDocumentFont() const { return engineFont != nullptr; }
+    GfxFont *getEngineFont() const { return engineFont; }
+    bool hasRasterFont() const { return rasterFont != nullptr; }
+    // The engine font's advance of a code, 1/1000 em; 0 without one.
+    int GetEngineCodeWidth(uint32_t code) const;
     bool hasFontObject() const { return !fontObject.isNone(); }
 
     const std::map<int32_t, int32_t> &usedGlyphs() const { return used; }
@@ -106,6 +121,13 @@ private:
     // glyph indices of this face; false otherwise.
     bool TakeOverIdentityFont(CDocUpdateEditor *editor, const PDFValue &found);
     PDFValue NewFontDescriptor(CDocUpdateEditor *editor, bool embedded);
+    bool IsDocumentCIDFont() const;
+    // Drops the references on the raster and engine fonts.
+    void ReleaseDocumentFont();
+    // The document font's code for u: the first code its Unicode map
+    // gives u; -1 when none.
+    int32_t DocumentCode(uint32_t u) const;
+    bool DocumentHasChar(uint32_t u) const;
 
     std::string base;
     std::string style;
@@ -126,6 +148,11 @@ private:
     // CID to width, CMap fonts.
     std::map<int32_t, int32_t> widths;
     std::string fontFile;
+    // Document fonts: one reference on each of the engine font and the
+    // raster font; the font engine is the document's (not owned).
+    GfxFont *engineFont = nullptr;
+    SharedFontEngine *fontEngine = nullptr;
+    RasterFont *rasterFont = nullptr;
 };
 
 // --- the form's default resources

@@ -11,10 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "content/font/BuiltinFontTables.h"
 #include "content/EngineConfig.h"
+#include "content/font/BuiltinFontTables.h"
 #include "content/font/FontIdentify.h"
 #include "core/DynString.h"
+#include "raster/SharedFontEngine.h"
 #include "writer/TrueTypeSubset.h"
 
 namespace tavro {
@@ -105,6 +106,7 @@ FontManager::FontManager(CDocUpdateEditor *editorA) : editor(editorA) {
 
 FontManager::~FontManager() {
     fonts.clear();
+    if (fontEngine) fontEngine->release();
     for (auto &[key, face] : faces) FT_Done_Face(face);
     faces.clear();
     if (library) FT_Done_FreeType(library);
@@ -137,6 +139,12 @@ FT_Face FontManager::OpenFontFace(const char *path, int faceIndex, bool check) {
     return face;
 }
 
+void FontManager::SetSharedFontEngine(SharedFontEngine *engine) {
+    if (engine) engine->addRef();
+    if (fontEngine) fontEngine->release();
+    fontEngine = engine;
+}
+
 int FontManager::IndexOf(const CEmbedFont *font) const {
     for (size_t i = 0; i < fonts.size(); ++i)
         if (fonts[i].get() == font) return int(i);
@@ -152,8 +160,8 @@ CEmbedFont *FontManager::AddFont(const char *name, const char *collection, const
     const bool identity = encoding && strcmp(encoding, "Identity-H") == 0;
     if (!identity) {
         for (auto &f : fonts)
-            if (SameString(f->collectionName(), collection) && SameString(f->encodingName(), encoding) &&
-                SameString(f->baseName(), name))
+            if (!f->isDocumentFont() && SameString(f->collectionName(), collection) &&
+                SameString(f->encodingName(), encoding) && SameString(f->baseName(), name))
                 return f.get();
         FoundFile file;
         int standardIndex = -1;
@@ -272,6 +280,11 @@ bool FontManager::PassesModeRule(const CEmbedFont *font) const {
 bool FontManager::HasGlyph(int index, uint32_t u) const {
     const CEmbedFont *f = GetFont(index);
     return f && f->HasChar(u);
+}
+
+int FontManager::GetEngineCodeWidth(int index, uint32_t code) const {
+    const CEmbedFont *f = GetFont(index);
+    return f ? f->GetEngineCodeWidth(code) : 0;
 }
 
 }  // namespace tavro

@@ -14,6 +14,7 @@
 #include "writer/fonts/EmbedFont.h"
 
 class CDocUpdateEditor;
+class SharedFontEngine;
 class XBuffer;
 struct FT_LibraryRec_;
 
@@ -72,6 +73,9 @@ public:
 
     // --- settings
     void SetDefaultCollection(const char *collection) { defaultCollection = collection ? collection : ""; }
+    // The document's font engine, shared with its output devices, from
+    // which document fonts are drawn; one reference is held.
+    void SetSharedFontEngine(SharedFontEngine *engine);
     const std::string &GetDefaultCollection() const { return defaultCollection; }
 
     // --- fonts
@@ -93,9 +97,15 @@ public:
     std::string GetFontResourceName(const char *name, const char *resourceName);
     std::string GetDefaultFontResourceName(const char *name);
     bool HasGlyph(int index, uint32_t u) const;
+    // The advance of a code in the document font at index, 1/1000 em; 0
+    // for an index outside the list or a font of another kind.
+    int GetEngineCodeWidth(int index, uint32_t code) const;
     // Exact is set when the name stands for the font itself.
     std::string GetSubstituteFontName(int index, const char16_t *text, int length, bool *exact);
-    std::string MapToSubstituteFont(GfxFont *font, const char16_t *text, int length, bool *exact);
+    // nameTried: the installed font of the font's own name was already
+    // looked at (and did not do).
+    std::string MapToSubstituteFont(GfxFont *font, const char16_t *text, int length, bool *exact,
+                                    bool nameTried = false);
     void ResetTemporaryFonts();
 
     // --- writing
@@ -202,6 +212,7 @@ private:
     void CompleteFont(CEmbedFont *font);
 
     CDocUpdateEditor *editor;
+    SharedFontEngine *fontEngine = nullptr;
     FT_LibraryRec_ *library = nullptr;
     std::unordered_map<std::string, FT_Face> faces;
     std::vector<std::unique_ptr<CEmbedFont>> fonts;

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
 #include "writer/XPDObj.h"
+#include "writer/XTavroIncrementalWriter.h"
 
 using namespace tavro::test;
 
@@ -260,4 +263,74 @@ TEST(FontReuse, AnIdentityFontOfAnotherGlyphOrderGetsANewNameAndStaysAsItWas) {
     ASSERT_TRUE(old->isRef());
     EXPECT_EQ(old->getRefNum(), 4);
     EXPECT_TRUE(fonts->getDict()->hasKey("NanumGothic-Identity-H_1"));
+    // Text written with the new font and its finishing leave the found
+    // font, its descendant and its ToUnicode map as the earlier text has
+    // them.
+    s.fonts->SetFontMode(2);
+    s.fonts->SelectFontByResourceName(nullptr, "NanumGothic", true);
+    PDFValue used;
+    used.initDict(s.xref());
+    DynString out;
+    const std::u16string text = u"A\uAC00";
+    s.fonts->WriteTextAppearance(&used, &out, text.data(), int(text.size()), CFontManager::TextSingleLine, nullptr,
+                                 nullptr, nullptr, 0, 0, 0, 200, 40);
+    s.fonts->FinishFonts();
+    EXPECT_NE(out.toStdString().find("/NanumGothic-Identity-H_1 "), std::string::npos) << out.toStdString();
+    XTavroIncrementalWriter *writer = s.session->writer.get();
+    for (int num : {4, 5, 6}) EXPECT_EQ(writer->FindObject(num, 0, writer->getDocument(), true), nullptr) << num;
+    used.clear();
+}
+
+TEST(FontSelection, SubstitutesOfDocumentFontsByTheirFlagsAndNames) {
+    // Fonts whose names the system font table does not know, with no font
+    // configured for any collection; each CID font has three widths, so
+    // its pitch comes from its flags alone.
+    auto cidFont = [](const char *name, int flags) {
+        return std::string("<< /Type /Font /Subtype /Type0 /BaseFont /") + name +
+               " /Encoding /Identity-H /DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+               " /CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 0 >> /W [1 [500 600 700]] "
+               "/FontDescriptor << /Type /FontDescriptor /FontName /" +
+               name + " /Flags " + std::to_string(flags) + " >> >>] >>";
+    };
+    PdfBuilder b;
+    b.addObject("<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObject("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObject("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] >>");
+    b.addObject(cidFont("UnknownFixedSans", 1 | 32));
+    b.addObject(cidFont("UnknownSerif", 2 | 32));
+    b.addObject(cidFont("NanumGothic", 2 | 32));
+    b.addObject("<< /Type /Font /Subtype /TrueType /BaseFont /UnknownLatinSerif /Encoding /WinAnsiEncoding "
+                "/FontDescriptor << /Type /FontDescriptor /FontName /UnknownLatinSerif /Flags 34 >> >>");
+    b.setTrailer("Root", "1 0 R");
+    FontSession s("", b.build());
+    ASSERT_TRUE(s.fonts);
+    struct Case {
+        int object;
+        const char16_t *text;
+        const char *korean, *other;
+    } cases[] = {
+        {4, u"\uAC00", "GulimChe", "Courier"},
+        {5, u"\uAC00", "Batang", "Times-Roman"},
+        // A serif flag on a Gothic face is taken for a sans face.
+        {6, u"\uAC00", "Gulim", "Helvetica"},
+        {7, u"abc", "Times-Roman", "Times-Roman"},
+        {7, u"\uAC00", "Batang", "Times-Roman"},
+    };
+    for (const Case &c : cases) {
+        PDFValue dict;
+        s.xref()->fetch(c.object, 0, &dict);
+        ASSERT_TRUE(dict.isDict());
+        GfxFont *font = GfxFont::Create(s.xref(), "F", c.object, 0, dict.getDict());
+        dict.clear();
+        ASSERT_TRUE(font && font->isValid) << c.object;
+        for (const char *lang : {"ko_KR.UTF-8", "C"}) {
+            LangScope scope(lang);
+            bool exact = true;
+            EXPECT_EQ(s.fonts->MapToSubstituteFont(font, c.text, int(std::u16string(c.text).size()), &exact),
+                      strcmp(lang, "C") == 0 ? c.other : c.korean)
+                << c.object << " " << lang;
+            EXPECT_FALSE(exact);
+        }
+        font->Release();
+    }
 }

@@ -17,6 +17,7 @@
 #include "core/PDFDocEncoding.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
+#include "raster/SharedFontEngine.h"
 #include "writer/fonts/FontManager.h"
 #include "writer/update/CDocUpdateEditor.h"
 
@@ -88,9 +89,9 @@ std::string StripSubsetTag(const std::string &name) {
 namespace tavro {
 
 void FontManager::ResetTemporaryFonts() {
-    // Document fonts are not kept as fonts of the list: only the chosen
-    // fonts of the last text go.
     preferred.clear();
+    for (size_t i = fonts.size(); i-- > 0;)
+        if (fonts[i]->isDocumentFont()) fonts.erase(fonts.begin() + std::ptrdiff_t(i));
 }
 
 int FontManager::SelectFont(const char *name, const char *encoding, const char *resourceName) {
@@ -232,19 +233,33 @@ int FontManager::SelectFontForEngineFont(GfxFont *font) {
             found = SelectFontForCollection(collection.empty() ? nullptr : collection.c_str(), name.c_str(), false);
         }
     }
-    // A font with its own program would be a document font of its own;
-    // the default fonts write for it.
+    if (found < 0 && font->hasEmbeddedFile()) {
+        for (size_t i = 0; found < 0 && i < fonts.size(); ++i)
+            if (fonts[i]->getEngineFont() == font) found = int(i);
+        if (found < 0) {
+            if (!fontEngine) {
+                // No renderer handed its engine over (tools, tests): one of
+                // our own draws the document's programs.
+                EngineConfig *config = GetEngineConfig();
+                fontEngine = new SharedFontEngine(!config || config->getEnableFreeType(), true);
+            }
+            auto made = std::make_unique<CEmbedFont>(editor ? editor->xref() : nullptr, fontEngine, font);
+            if (!made->hasRasterFont() || !made->hasFontObject()) return -1;
+            found = AppendFont(std::move(made));
+        }
+    }
     if (found < 0) return -1;
     preferred.push_back(found);
     return found;
 }
 
-std::string FontManager::MapToSubstituteFont(GfxFont *font, const char16_t *text, int length, bool *exact) {
+std::string FontManager::MapToSubstituteFont(GfxFont *font, const char16_t *text, int length, bool *exact,
+                                             bool nameTried) {
     if (exact) *exact = false;
     const char *named = font && font->embeddedName ? font->embeddedName->getCString()
                         : font && font->baseName   ? font->baseName->getCString()
                                                    : nullptr;
-    if (named) {
+    if (named && !nameTried) {
         const std::string styled = MakeStyledFontName(StripSubsetTag(named).c_str());
         if (!styled.empty()) {
             if (exact) *exact = true;
@@ -298,10 +313,25 @@ std::string FontManager::MapToSubstituteFont(GfxFont *font, const char16_t *text
 
 std::string FontManager::GetSubstituteFontName(int index, const char16_t *text, int length, bool *exact) {
     if (exact) *exact = false;
-    if (!GetFont(index)) return MapToSubstituteFont(nullptr, text, length, exact);
-    // Fonts of the list are installed fonts, never document fonts: they
-    // are named as plain fonts with no flags.
-    return MapToSubstituteFont(nullptr, text, length, exact);
+    const CEmbedFont *f = GetFont(index);
+    GfxFont *engine = f ? f->getEngineFont() : nullptr;
+    if (!engine) return MapToSubstituteFont(nullptr, text, length, exact);
+    // The installed font of the document font's name, when the list has
+    // none of that name or the one it has shows the whole text.
+    const char *named = engine->embeddedName ? engine->embeddedName->getCString()
+                        : engine->baseName   ? engine->baseName->getCString()
+                                             : nullptr;
+    const std::string styled = named ? MakeStyledFontName(StripSubsetTag(named).c_str()) : std::string();
+    if (!styled.empty()) {
+        const int chosen = SelectFontByResourceName(nullptr, styled.c_str(), false);
+        bool showsAll = true;
+        for (int i = 0; chosen >= 0 && text && i < length && showsAll; ++i) showsAll = HasGlyph(chosen, text[i]);
+        if (showsAll) {
+            if (exact) *exact = true;
+            return styled;
+        }
+    }
+    return MapToSubstituteFont(engine, text, length, exact, true);
 }
 
 }  // namespace tavro

@@ -5,6 +5,7 @@
 // warning.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -311,4 +312,118 @@ TEST(TextAppearance, LineBreakOpportunities) {
         {u'\u05D0', u'a', true}, {u'\u3000', u'a', true},      {u'"', u'\u4E00', false},
     };
     for (const Case &c : cases) EXPECT_EQ(IsLineBreakBetween(c.a, c.b), c.breaks) << int(c.a) << " " << int(c.b);
+}
+
+// The boxes the in-place editors read: characters (with the caret after
+// each line that ends a paragraph), line ranges and line boxes, in a
+// single line, two paragraphs, comb cells and a turned box. Helvetica
+// gives ascent 931 and descent -207 for layout, A, B and C are 6.67
+// points wide at size 10.
+TEST(TextAppearance, BoxListsOfTheEditors) {
+    using Box = tavro::FontManager::Box;
+    using LineBox = tavro::FontManager::LineBox;
+    using Range = tavro::FontManager::LineRange;
+    struct Case {
+        const char *name;
+        std::u16string text;
+        int flags, comb;
+        double box[4];
+        std::vector<Box> chars;
+        std::vector<Range> ranges;
+        std::vector<LineBox> lines;
+    };
+    const int kCentre = CFontManager::TextCenter;
+    auto ExpectNear = [](std::array<double, 4> got, std::array<double, 4> want, size_t record) {
+        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << "record " << record << ", value " << k;
+    };
+    const std::vector<Case> cases = {
+        {"one line",
+         u"AB",
+         kSingle,
+         0,
+         {0, 0, 100, 20},
+         {{0, 8.62, 6.67, 20}, {6.67, 8.62, 13.34, 20}, {13.34, 8.62, 13.34, 20}},
+         {{0, 2}},
+         {{0, 10.69, -2.07, 9.31}}},
+        // The first line's range ends on its line feed; its caret stands
+        // after B, the second line's after A. The line height is 113.8 %
+        // of the size, times 120 % for the first line.
+        {"two paragraphs",
+         u"AB\nA",
+         0,
+         0,
+         {0, 0, 100, 50},
+         {{0, 38.62, 6.67, 50},
+          {6.67, 38.62, 13.34, 50},
+          {13.34, 38.62, 13.34, 50},
+          {0, 24.97, 6.67, 36.35},
+          {6.67, 24.97, 6.67, 36.35}},
+         {{0, 2}, {3, 4}},
+         {{0, 40.69, -2.07, 9.31}, {0, 27.04, -2.07, 9.31}}},
+        // Three characters centred in five cells of 20 points.
+        {"comb",
+         u"ABC",
+         kSingle | kCentre,
+         5,
+         {0, 0, 100, 20},
+         {{20, 0, 40, 20}, {40, 0, 60, 20}, {60, 0, 80, 20}, {80, 0, 100, 20}},
+         {{0, 3}},
+         {{0, 10.69, -10.69, 9.31}}},
+    };
+    FontSession s("");
+    ASSERT_TRUE(s.fonts);
+    tavro::FontManager &f = *s.fonts;
+    f.fontSize = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.SelectFontByResourceName(nullptr, "Helvetica", true);
+        f.charBoxes = std::make_unique<std::vector<Box>>();
+        f.lineRanges = std::make_unique<std::vector<Range>>();
+        f.lineBoxes = std::make_unique<std::vector<LineBox>>();
+        std::u16string text = c.text;
+        DynString out;
+        ASSERT_EQ(f.WriteTextAppearance(nullptr, &out, text.data(), int(text.size()), c.flags, nullptr, nullptr,
+                                        nullptr, c.comb, c.box[0], c.box[1], c.box[2], c.box[3]),
+                  1);
+        ASSERT_GE(f.charBoxes->size(), c.chars.size());
+        for (size_t i = 0; i < c.chars.size(); ++i) {
+            const Box &got = (*f.charBoxes)[i], &want = c.chars[i];
+            ExpectNear({got.left, got.bottom, got.right, got.top}, {want.left, want.bottom, want.right, want.top}, i);
+        }
+        ASSERT_EQ(f.lineRanges->size(), c.ranges.size());
+        for (size_t i = 0; i < c.ranges.size(); ++i) {
+            EXPECT_EQ((*f.lineRanges)[i].first, c.ranges[i].first) << i;
+            EXPECT_EQ((*f.lineRanges)[i].last, c.ranges[i].last) << i;
+        }
+        ASSERT_EQ(f.lineBoxes->size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const LineBox &got = (*f.lineBoxes)[i], &want = c.lines[i];
+            ExpectNear({got.x, got.baseline, got.descent, got.ascent},
+                       {want.x, want.baseline, want.descent, want.ascent}, i);
+        }
+    }
+    // Measuring alone fills no list.
+    f.charBoxes->clear();
+    std::u16string text = u"AB";
+    f.WriteTextAppearance(nullptr, static_cast<DynString *>(nullptr), text.data(), 2, kSingle, nullptr, nullptr,
+                          nullptr, 0, 0, 0, 100, 20);
+    EXPECT_TRUE(f.charBoxes->empty());
+    f.charBoxes.reset();
+    f.lineRanges.reset();
+    f.lineBoxes.reset();
+
+    // A turned box reports itself and the text's box in turned
+    // coordinates: the box's width, or with 0x400 the text's.
+    for (const int flags : {kSingle, kSingle | CFontManager::TextUsedWidth}) {
+        f.bounds = std::make_unique<std::vector<Box>>();
+        DynString out;
+        f.WriteRotatedTextAppearance(nullptr, &out, text.data(), 2, 90, flags, 0, 10, 20, 30, 120);
+        ASSERT_EQ(f.bounds->size(), 2u);
+        const Box outer = (*f.bounds)[0], inner = (*f.bounds)[1];
+        EXPECT_EQ(outer.left, 10);
+        EXPECT_EQ(outer.top, 120);
+        EXPECT_NEAR(inner.bottom, -11.38, 1e-6);
+        EXPECT_NEAR(inner.right, flags & CFontManager::TextUsedWidth ? 13.34 : 20, 1e-6) << flags;
+        f.bounds.reset();
+    }
 }
