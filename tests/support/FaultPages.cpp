@@ -522,6 +522,19 @@ std::vector<FaultPage> FaultPages() {
                             "80]\n"})},
              Areas()});
     }
+    // A luminosity soft mask through a transfer function of 3x - 1, whose
+    // results run from -1 to 2: clamped to 0..1 they keep black, half gray
+    // and white where they are (mutool ignores transfer functions, which
+    // here draws the same picture); wrapped around, black would let all
+    // through and white nothing.
+    pages.push_back(
+        {{"softmask-transfer-clamp",
+          PageDocument("q /M gs 0 0 1 rg 0 0 200 100 re f Q", 200, 100,
+                       "/ExtGState << /M << /SMask << /S /Luminosity /G 5 0 R /BC [0] /TR 6 0 R >> >> >>",
+                       {"stream:/Type /XObject /Subtype /Form /Group << /S /Transparency /CS /DeviceGray >> /BBox [0 0 "
+                        "200 100]\n1 g 10 10 60 80 re f 0.5 g 70 10 60 80 re f",
+                        "stream:/FunctionType 4 /Domain [0 1] /Range [-2 3]\n{ 3 mul 1 sub }"})},
+         Areas()});
     // CMYK components just past the ends, as producers round them: black
     // stays black and a hair below zero adds no cyan.
     pages.push_back(
