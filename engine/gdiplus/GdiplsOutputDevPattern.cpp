@@ -27,7 +27,7 @@ constexpr double kCellOverheadPixels = 64;
 // that the anti-aliasing measures what it covers.
 constexpr int kAverageCellSide = 32;
 // The abort callback is asked once per this many composited cells (and
-// after every interpreted cell).
+// before every interpreted cell).
 constexpr int kAbortCheckCells = 256;
 
 bool Aborted(ContentInterpreter *interp) {
@@ -76,12 +76,11 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
         int64_t left = int64_t(std::max(1.0, kMaxTilingWork / (w * h)));
         for (int j = y0; j < y1; ++j)
             for (int i = x0; i < x1; ++i) {
-                if (left-- <= 0) return;
+                if (left-- <= 0 || Aborted(interp)) return;
                 double cell[6];
                 tavro::TilingCellMatrix(m, xStep, yStep, i, j, cell);
                 interp->drawForm(content, resources, cell, box, false, false, nullptr, false, false, false, nullptr,
                                  nullptr);
-                if (Aborted(interp)) return;
             }
         return;
     }
