@@ -17,5 +17,5 @@ TEST_F(GdiplsFaultPages, MatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     constexpr double kWholePixelGlyphs = 1.8;
     ExpectFaultPagesMatchReference([](EngineDocument *d, int dpi) { return RenderPageGdiplus(d, 1, dpi); },
-                                   "gdiplus-fault-", kWholePixelGlyphs);
+                                   "gdiplus-fault-", kWholePixelGlyphs, true);
 }

@@ -131,10 +131,22 @@ public:
     void fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int paintType,
                            GfxResourceScope *cellResources, const double *matrix, const double *cellBox, int x0, int y0,
                            int x1, int y1, double xStep, double yStep) override;
-    // The cell drawn into an ARGB bitmap with (cx, cy) at its origin, or null.
+    // Cells of a tiling fill drawn together into one stamped bitmap.
+    struct TilingBlock {
+        int columns = 1, rows = 1;
+        double xStep = 0, yStep = 0;
+    };
+    // The cell (or a block of cells from the first on) drawn into an ARGB
+    // bitmap with (cx, cy) at its origin, or null.
     std::unique_ptr<GdiplsBitmap> drawTilingCell(GfxDrawState *state, ContentInterpreter *interp, PDFValue *content,
                                                  GfxResourceScope *resources, const double *matrix, const double *box,
-                                                 double cx, double cy, double w, double h);
+                                                 double cx, double cy, double w, double h,
+                                                 const TilingBlock *block = nullptr);
+    // A block of cells drawn RasterOutputDev::kBlockSupersample times finer
+    // and averaged down to its device box (*x, *y, *w, *h), or null.
+    std::unique_ptr<GdiplsBitmap> drawTilingBlock(GfxDrawState *state, ContentInterpreter *interp, PDFValue *content,
+                                                  GfxResourceScope *resources, const double *matrix, const double *box,
+                                                  const TilingBlock &block, double *x, double *y, double *w, double *h);
     // The cells' area filled with the cell's average colour, its coverage
     // spread over a step of stepPixels device pixels.
     void fillTilingAverage(GfxDrawState *state, ContentInterpreter *interp, PDFValue *content,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "content/ContentInterpreter.h"
 #include "content/GfxDrawState.h"
@@ -26,7 +27,7 @@ constexpr double kCellOverheadPixels = 64;
 // that the anti-aliasing measures what it covers.
 constexpr int kAverageCellSide = 32;
 // The abort callback is asked once per this many composited cells (and
-// after every interpreted cell).
+// before every interpreted cell).
 constexpr int kAbortCheckCells = 256;
 
 bool Aborted(ContentInterpreter *interp) {
@@ -75,39 +76,102 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
         int64_t left = int64_t(std::max(1.0, kMaxTilingWork / (w * h)));
         for (int j = y0; j < y1; ++j)
             for (int i = x0; i < x1; ++i) {
-                if (left-- <= 0) return;
-                const double cell[6] = {m[0],
-                                        m[1],
-                                        m[2],
-                                        m[3],
-                                        m[4] + m[0] * i * xStep + m[2] * j * yStep,
-                                        m[5] + m[1] * i * xStep + m[3] * j * yStep};
+                if (left-- <= 0 || Aborted(interp)) return;
+                double cell[6];
+                tavro::TilingCellMatrix(m, xStep, yStep, i, j, cell);
                 interp->drawForm(content, resources, cell, box, false, false, nullptr, false, false, false, nullptr,
                                  nullptr);
-                if (Aborted(interp)) return;
             }
         return;
     }
-    std::unique_ptr<GdiplsBitmap> cell = drawTilingCell(state, interp, content, resources, matrix, box, cx, cy, w, h);
+    // Cells a few pixels apart are stamped in blocks, drawn finer and
+    // averaged down (a block past the last column or row draws cells the
+    // fill's clip leaves out).
+    TilingBlock block;
+    tavro::TilingBlockSize(toDevice, xStep, yStep, int(std::min(double(x1) - x0, double(INT32_MAX))),
+                           int(std::min(double(y1) - y0, double(INT32_MAX))), &block.columns, &block.rows);
+    block.xStep = xStep;
+    block.yStep = yStep;
+    std::unique_ptr<GdiplsBitmap> cell;
+    double bx = cx, by = cy, bw = w, bh = h;
+    if (block.columns > 1 || block.rows > 1)
+        cell = drawTilingBlock(state, interp, content, resources, matrix, box, block, &bx, &by, &bw, &bh);
+    if (!cell) {
+        block.columns = block.rows = 1;
+        bx = cx, by = cy, bw = w, bh = h;
+        cell = drawTilingCell(state, interp, content, resources, matrix, box, cx, cy, w, h);
+    }
     if (!cell) return;
     // All the cells are one object of a knockout group.
     GdiplsKnockoutObject object(canvas.get(), false);
     const double *d = state->getCTM();
     int composited = 0;
-    for (int j = y0; j < y1; ++j)
-        for (int i = x0; i < x1; ++i) {
+    for (int64_t j = y0; j < y1; j += block.rows)
+        for (int64_t i = x0; i < x1; i += block.columns) {
             if (composited++ % kAbortCheckCells == 0 && Aborted(interp)) return;
-            const double tx = m[0] * i * xStep + m[2] * j * yStep, ty = m[1] * i * xStep + m[3] * j * yStep;
+            const double tx = m[0] * double(i) * xStep + m[2] * double(j) * yStep;
+            const double ty = m[1] * double(i) * xStep + m[3] * double(j) * yStep;
             const double dx = d[0] * tx + d[2] * ty, dy = d[1] * tx + d[3] * ty;
-            canvas->compositeBitmap(cell.get(), int(std::floor(dx + cx + 0.5)), int(std::floor(dy + cy + 0.5)), int(w),
-                                    int(h), 1, 1, false);
+            canvas->compositeBitmap(cell.get(), int(std::floor(dx + bx + 0.5)), int(std::floor(dy + by + 0.5)), int(bw),
+                                    int(bh), 1, 1, false);
         }
+}
+
+std::unique_ptr<GdiplsBitmap> GdiplsOutputDev::drawTilingBlock(GfxDrawState *state, ContentInterpreter *interp,
+                                                               PDFValue *content, GfxResourceScope *resources,
+                                                               const double *matrix, const double *box,
+                                                               const TilingBlock &block, double *x, double *y,
+                                                               double *w, double *h) {
+    constexpr int s = RasterOutputDev::kBlockSupersample;
+    double blockBox[4];
+    tavro::TilingBlockBox(box, block.xStep, block.yStep, block.columns, block.rows, blockBox);
+    if (!tavro::TilingCellPixels(matrix, state->getCTM(), blockBox, x, y, w, h) ||
+        *w * *h * s * s > kMaxBitmapCellPixels)
+        return nullptr;
+    double saved[6];
+    memcpy(saved, state->getCTM(), sizeof saved);
+    state->setCTM(saved[0] * s, saved[1] * s, saved[2] * s, saved[3] * s, saved[4] * s, saved[5] * s);
+    double fx = 0, fy = 0, fw = 0, fh = 0;
+    std::unique_ptr<GdiplsBitmap> fine;
+    if (tavro::TilingCellPixels(matrix, state->getCTM(), blockBox, &fx, &fy, &fw, &fh))
+        fine = drawTilingCell(state, interp, content, resources, matrix, box, fx, fy, fw, fh, &block);
+    state->setCTM(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+    plat::Bitmap *fineImage = fine ? fine->getImage() : nullptr;
+    auto out = std::make_unique<GdiplsBitmap>(int(*w), int(*h), GdiplsBitmap::kindARGB);
+    plat::Bitmap *outImage = out->getImage();
+    if (!fineImage || !outImage) return nullptr;
+    plat::BitmapData f, o;
+    if (fineImage->LockBits(nullptr, plat::ImageLockModeRead, plat::PixelFormat32bppPARGB, &f) != plat::Ok)
+        return nullptr;
+    if (outImage->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppPARGB, &o) != plat::Ok) {
+        fineImage->UnlockBits(&f);
+        return nullptr;
+    }
+    // Pixel (c, r) of the block averages the fine pixels it covers
+    // (premultiplied, so a plain mean).
+    const int ox = int(*x) * s - int(fx), oy = int(*y) * s - int(fy);
+    std::vector<int> sums(size_t(o.Width) * 4);
+    for (int r = 0; r < int(o.Height); ++r) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int fr = std::max(0, r * s + oy); fr < std::min(int(f.Height), (r + 1) * s + oy); ++fr) {
+            const uint8_t *in = f.Scan0 + size_t(fr) * f.Stride;
+            for (int c = 0; c < int(o.Width); ++c)
+                for (int fc = std::max(0, c * s + ox); fc < std::min(int(f.Width), (c + 1) * s + ox); ++fc)
+                    for (int k = 0; k < 4; ++k) sums[size_t(c) * 4 + k] += in[4 * fc + k];
+        }
+        uint8_t *row = o.Scan0 + size_t(r) * o.Stride;
+        for (size_t i = 0; i < sums.size(); ++i) row[i] = uint8_t((sums[i] + s * s / 2) / (s * s));
+    }
+    outImage->UnlockBits(&o);
+    fineImage->UnlockBits(&f);
+    return out;
 }
 
 std::unique_ptr<GdiplsBitmap> GdiplsOutputDev::drawTilingCell(GfxDrawState *state, ContentInterpreter *interp,
                                                               PDFValue *content, GfxResourceScope *resources,
                                                               const double *matrix, const double *box, double cx,
-                                                              double cy, double w, double h) {
+                                                              double cy, double w, double h, const TilingBlock *block) {
     auto bitmap = std::make_unique<GdiplsBitmap>(int(w), int(h), GdiplsBitmap::kindARGB);
     if (!bitmap->getImage()) return nullptr;
     std::unique_ptr<GdiplsCanvas> page = std::move(canvas);
@@ -124,7 +188,14 @@ std::unique_ptr<GdiplsBitmap> GdiplsOutputDev::drawTilingCell(GfxDrawState *stat
     {
         const GfxCellScope inCell(state, cx, cy, w, h);
         matrixChanged(state, 1, 0, 0, 1, 0, 0);
-        interp->drawForm(content, resources, matrix, box, false, false, nullptr, false, false, false, nullptr, nullptr);
+        const int columns = block ? block->columns : 1, rows = block ? block->rows : 1;
+        for (int j = 0; j < rows && !(j > 0 && Aborted(interp)); ++j)
+            for (int i = 0; i < columns; ++i) {
+                double cellMatrix[6];
+                tavro::TilingCellMatrix(matrix, block ? block->xStep : 0, block ? block->yStep : 0, i, j, cellMatrix);
+                interp->drawForm(content, resources, cellMatrix, box, false, false, nullptr, false, false, false,
+                                 nullptr, nullptr);
+            }
     }
     std::unique_ptr<GdiplsBitmap> cell = canvas->takeBitmap();
     canvas = std::move(page);

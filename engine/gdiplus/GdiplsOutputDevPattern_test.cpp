@@ -55,7 +55,7 @@ struct TilingPage {
     std::unique_ptr<plat::Bitmap> lentBitmap;
     std::unique_ptr<plat::Graphics> lent;
 
-    explicit TilingPage(int mode = 0) {
+    explicit TilingPage(int mode = 0, AbortCheckFn abort = nullptr) {
         doc = OpenPdfFile(dir, PageDocument("", 400, 250, "", {"stream:\n1 0 0 rg 0 0 5 5 re f"}));
         dev.startDocument(doc->getXRef(), nullptr);
         if (mode != 0) {
@@ -65,7 +65,7 @@ struct TilingPage {
         dev.setTarget(lent.get(), mode);
         cellScope = new GfxResourceScope(doc->getXRef(), nullptr, nullptr, nullptr);
         const double box[4] = {0, 0, 400, 250};
-        interp = std::make_unique<ContentInterpreter>(doc.get(), &dev, 1, cellScope, box, nullptr, 0, -1, nullptr,
+        interp = std::make_unique<ContentInterpreter>(doc.get(), &dev, 1, cellScope, box, nullptr, 0, -1, abort,
                                                       nullptr, 72.0, 72.0);
         dev.page = dev.getCanvas();
         cell.initRef(5, 0);
@@ -106,6 +106,33 @@ TEST(GdiplsPattern, SmallCellsAreDrawnOnceAndCopied) {
     // The state's clip box is the page's again afterwards.
     EXPECT_EQ(p.interp->getState()->clipXMax, 400);
     EXPECT_EQ(p.interp->getState()->clipYMax, 250);
+}
+
+TEST(GdiplsPattern, CellsAFewPixelsApartShowTheirMeanColourAndFillsStopWhenAborted) {
+    // A step of 2.5 pixels, a red square of 1.25: drawn in blocks off the
+    // page, a quarter red wherever the cells' edges fall.
+    TilingPage p;
+    p.fill(0.25, 160, 100);
+    EXPECT_GT(p.dev.offscreenFills, 1);
+    EXPECT_EQ(p.dev.pageFills, 0);
+    double green = 0, red = 0;
+    for (int y = 200; y < 240; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const plat::ARGB c = p.pixel(x, y);
+            const double a = (c >> 24) / 255.0;
+            red += ((c >> 16) & 0xFF) * a + 255 * (1 - a);
+            green += ((c >> 8) & 0xFF) * a + 255 * (1 - a);
+        }
+    EXPECT_NEAR(red / 1600, 255, 2);
+    EXPECT_NEAR(green / 1600, 191, 4);
+
+    // Copied cells, blocks and cells drawn one by one all stop at once.
+    for (double scale : {1.0, 0.25, 200.0}) {
+        TilingPage stopped(0, [](void *) { return 1; });
+        stopped.fill(scale, 2, 2);
+        EXPECT_EQ(stopped.dev.pageFills, 0) << scale;
+        EXPECT_EQ(stopped.pixel(2, 247), 0xFFFFFFFFu) << scale;
+    }
 }
 
 TEST(GdiplsPattern, CopiesCoveringTooManyPixelsFillTheirAverageColour) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "content/ContentInterpreter.h"
 #include "content/EngineConfig.h"
@@ -428,6 +429,34 @@ bool tavro::TilingCellPixels(const double *m, const double *c, const double *cel
     return true;
 }
 
+void tavro::TilingBlockSize(const double *toDevice, double xStep, double yStep, int columns, int rows,
+                            int *blockColumns, int *blockRows) {
+    auto count = [](double step, int cells) {
+        if (!(step > 0) || !(step < RasterOutputDev::kMinStampedStepPixels)) return 1;
+        const double k = std::ceil(RasterOutputDev::kTilingBlockPixels / step);
+        return static_cast<int>(std::min(k, double(std::max(cells, 1))));
+    };
+    *blockColumns = count(std::hypot(toDevice[0], toDevice[1]) * std::fabs(xStep), columns);
+    *blockRows = count(std::hypot(toDevice[2], toDevice[3]) * std::fabs(yStep), rows);
+}
+
+void tavro::TilingCellMatrix(const double *m, double xStep, double yStep, int64_t col, int64_t row, double *out) {
+    out[0] = m[0];
+    out[1] = m[1];
+    out[2] = m[2];
+    out[3] = m[3];
+    out[4] = m[0] * (double(col) * xStep) + m[2] * (double(row) * yStep) + m[4];
+    out[5] = m[1] * (double(col) * xStep) + m[3] * (double(row) * yStep) + m[5];
+}
+
+void tavro::TilingBlockBox(const double *box, double xStep, double yStep, int columns, int rows, double *out) {
+    const double spanX = (columns - 1) * xStep, spanY = (rows - 1) * yStep;
+    out[0] = box[0] + std::fmin(spanX, 0);
+    out[1] = box[1] + std::fmin(spanY, 0);
+    out[2] = box[2] + std::fmax(spanX, 0);
+    out[3] = box[3] + std::fmax(spanY, 0);
+}
+
 void RasterOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter *interp, PDFValue *cellContent, int,
                                         GfxResourceScope *cellResources, const double *matrix, const double *cellBox,
                                         int x0, int y0, int x1, int y1, double xStep, double yStep) {
@@ -438,20 +467,37 @@ void RasterOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     if (!(xStep != 0) || !(yStep != 0) || !std::isfinite(xStep) || !std::isfinite(yStep)) return;
     if (x1 <= x0 || y1 <= y0) return;
     const double cells = (double(x1) - x0) * (double(y1) - y0);
-    const TilingCells t{interp, cellContent, cellResources, matrix, cellBox, x0, y0, x1, y1, xStep, yStep};
+    TilingCells t{interp, cellContent, cellResources, matrix, cellBox, x0, y0, x1, y1, xStep, yStep};
     // The size product in floating point cannot wrap around.
     const double work = cells * (w * h + kCellOverheadPixels);
     const double *c = state->getCTM();
     const double *m = matrix;
-    const double stepPixels = std::fabs((m[0] * c[0] + m[1] * c[2]) * (m[2] * c[1] + m[3] * c[3]) -
-                                        (m[0] * c[1] + m[1] * c[3]) * (m[2] * c[0] + m[3] * c[2])) *
-                              std::fabs(xStep * yStep);
+    const double toDevice[4] = {m[0] * c[0] + m[1] * c[2], m[0] * c[1] + m[1] * c[3], m[2] * c[0] + m[3] * c[2],
+                                m[2] * c[1] + m[3] * c[3]};
+    const double stepPixels =
+        std::fabs(toDevice[0] * toDevice[3] - toDevice[1] * toDevice[2]) * std::fabs(xStep * yStep);
     const bool stamped = w * h <= double(kMaxStampedCellPixels);
     if (stamped && (work > kMaxTilingWork || stepPixels < 1)) {
         if (work > kMaxTilingWork) EmitEngineError(errSyntaxWarning, -1, "Tiling pattern of too many cells");
         fillTilingAverage(state, t, static_cast<int>(cellX), static_cast<int>(cellY), static_cast<int>(w),
                           static_cast<int>(h), stepPixels);
     } else if (stamped) {
+        // Cells a few pixels apart are stamped in blocks (drawn finer and
+        // averaged down, as the anti-aliasing of a pixel shared by several
+        // cells would not add up to their area). A block past the last
+        // column or row draws cells the fill's clip leaves out.
+        if (colorMode != tavro::kRasterMono1)
+            tavro::TilingBlockSize(toDevice, xStep, yStep, int(std::min(double(x1) - x0, double(INT32_MAX))),
+                                   int(std::min(double(y1) - y0, double(INT32_MAX))), &t.blockColumns, &t.blockRows);
+        double blockBox[4], bx = 0, by = 0, bw = 0, bh = 0;
+        tavro::TilingBlockBox(cellBox, xStep, yStep, t.blockColumns, t.blockRows, blockBox);
+        if ((t.blockColumns > 1 || t.blockRows > 1) &&
+            tavro::TilingCellPixels(matrix, c, blockBox, &bx, &by, &bw, &bh) &&
+            bw * bh * kBlockSupersample * kBlockSupersample <= kMaxStampedCellPixels) {
+            cellX = bx, cellY = by, w = bw, h = bh;
+        } else {
+            t.blockColumns = t.blockRows = 1;
+        }
         stampTilingCells(state, t, static_cast<int>(cellX), static_cast<int>(cellY), static_cast<int>(w),
                          static_cast<int>(h));
     } else {
@@ -481,8 +527,14 @@ RasterPixmap *RasterOutputDev::drawTilingCell(GfxDrawState *state, const TilingC
     {
         const GfxCellScope inCell(state, cellX, cellY, w, h);
         matrixChanged(state, 1, 0, 0, 1, 0, 0);
-        t.interp->drawForm(t.content, t.resources, t.matrix, t.box, false, false, nullptr, false, false, false, nullptr,
-                           nullptr);
+        for (int r = 0; r < t.blockRows && !(r > 0 && aborted()); ++r) {
+            for (int col = 0; col < t.blockColumns; ++col) {
+                double cellMatrix[6];
+                tavro::TilingCellMatrix(t.matrix, t.xStep, t.yStep, col, r, cellMatrix);
+                t.interp->drawForm(t.content, t.resources, cellMatrix, t.box, false, false, nullptr, false, false,
+                                   false, nullptr, nullptr);
+            }
+        }
     }
     --offscreenDepth;
     delete raster;
@@ -561,21 +613,69 @@ void RasterOutputDev::fillTilingAverage(GfxDrawState *state, const TilingCells &
     raster->setFillAlpha(savedAlpha);
 }
 
+RasterPixmap *RasterOutputDev::drawTilingBlock(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w,
+                                               int h) {
+    constexpr int s = kBlockSupersample;
+    double saved[6];
+    memcpy(saved, state->getCTM(), sizeof saved);
+    state->setCTM(saved[0] * s, saved[1] * s, saved[2] * s, saved[3] * s, saved[4] * s, saved[5] * s);
+    double box[4], fx = 0, fy = 0, fw = 0, fh = 0;
+    tavro::TilingBlockBox(t.box, t.xStep, t.yStep, t.blockColumns, t.blockRows, box);
+    std::unique_ptr<RasterPixmap> fine;
+    if (tavro::TilingCellPixels(t.matrix, state->getCTM(), box, &fx, &fy, &fw, &fh))
+        fine.reset(drawTilingCell(state, t, static_cast<int>(fx), static_cast<int>(fy), static_cast<int>(fw),
+                                  static_cast<int>(fh)));
+    state->setCTM(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
+    matrixChanged(state, 1, 0, 0, 1, 0, 0);
+    if (!fine || !fine->getAlpha()) return nullptr;
+
+    // Pixel (x, y) of the block averages the fine pixels it covers, their
+    // colours weighted by alpha.
+    auto *block = RasterPixmap::create(w, h, rowAlignment, colorMode, true, topDownRows);
+    if (!block) return nullptr;
+    const int n = tavro::RasterComponents(colorMode);
+    const int ox = cellX * s - static_cast<int>(fx), oy = cellY * s - static_cast<int>(fy);
+    std::vector<double> sums(static_cast<size_t>(w) * (n + 1));
+    for (int y = 0; y < h; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int fyRow = std::max(0, y * s + oy); fyRow < std::min(fine->getHeight(), (y + 1) * s + oy); ++fyRow) {
+            const uint8_t *row = fine->getRow(fyRow), *alpha = fine->getAlphaRow(fyRow);
+            for (int x = 0; x < w; ++x) {
+                double *sum = &sums[static_cast<size_t>(x) * (n + 1)];
+                for (int fxCol = std::max(0, x * s + ox); fxCol < std::min(fine->getWidth(), (x + 1) * s + ox);
+                     ++fxCol) {
+                    const int a = alpha[fxCol];
+                    sum[n] += a;
+                    for (int k = 0; k < n; ++k) sum[k] += double(row[fxCol * n + k]) * a;
+                }
+            }
+        }
+        uint8_t *out = block->getRow(y), *outAlpha = block->getAlphaRow(y);
+        for (int x = 0; x < w; ++x) {
+            const double *sum = &sums[static_cast<size_t>(x) * (n + 1)];
+            outAlpha[x] = static_cast<uint8_t>(sum[n] / (s * s) + 0.5);
+            for (int k = 0; k < n; ++k) out[x * n + k] = static_cast<uint8_t>(sum[n] > 0 ? sum[k] / sum[n] + 0.5 : 0);
+        }
+    }
+    return block;
+}
+
 void RasterOutputDev::stampTilingCells(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h) {
-    RasterPixmap *cell = drawTilingCell(state, t, cellX, cellY, w, h);
+    RasterPixmap *cell = t.blockColumns > 1 || t.blockRows > 1 ? drawTilingBlock(state, t, cellX, cellY, w, h)
+                                                               : drawTilingCell(state, t, cellX, cellY, w, h);
     if (!cell) return;
 
     const double *c = state->getCTM();
     const double *m = t.matrix;
     int64_t stamped = 0;
-    for (int r = t.y0; r < t.y1; ++r) {
-        for (int col = t.x0; col < t.x1; ++col) {
+    for (int64_t r = t.y0; r < t.y1; r += t.blockRows) {
+        for (int64_t col = t.x0; col < t.x1; col += t.blockColumns) {
             if (stamped++ % kAbortCheckCells == 0 && aborted()) {
                 delete cell;
                 return;
             }
-            const double ux = m[0] * (col * t.xStep) + m[2] * (r * t.yStep);
-            const double uy = m[1] * (col * t.xStep) + m[3] * (r * t.yStep);
+            const double ux = m[0] * (double(col) * t.xStep) + m[2] * (double(r) * t.yStep);
+            const double uy = m[1] * (double(col) * t.xStep) + m[3] * (double(r) * t.yStep);
             // Rounded, not truncated: cells left of or above the page keep
             // the same pixel grid as the others.
             const int dx = ToPixel(std::floor(c[0] * ux + c[2] * uy + cellX + 0.5));
@@ -587,17 +687,12 @@ void RasterOutputDev::stampTilingCells(GfxDrawState *state, const TilingCells &t
 }
 
 void RasterOutputDev::drawTilingCells(const TilingCells &t, int64_t maxCells) {
-    const double *m = t.matrix;
     int64_t drawn = 0;
     for (int r = t.y0; r < t.y1; ++r) {
         for (int col = t.x0; col < t.x1; ++col) {
             if (aborted() || drawn++ >= maxCells) return;
-            const double cellMatrix[6] = {m[0],
-                                          m[1],
-                                          m[2],
-                                          m[3],
-                                          m[0] * (col * t.xStep) + m[2] * (r * t.yStep) + m[4],
-                                          m[1] * (col * t.xStep) + m[3] * (r * t.yStep) + m[5]};
+            double cellMatrix[6];
+            tavro::TilingCellMatrix(t.matrix, t.xStep, t.yStep, col, r, cellMatrix);
             t.interp->drawForm(t.content, t.resources, cellMatrix, t.box, false, false, nullptr, false, false, false,
                                nullptr, nullptr);
         }

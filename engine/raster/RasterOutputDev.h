@@ -40,6 +40,18 @@ void MapBoxCorners(const double *m, const double *box, double *xMin, double *yMi
 // without extent or with broken numbers.
 bool TilingCellPixels(const double *m, const double *c, const double *cellBox, double *x, double *y, double *w,
                       double *h);
+// Columns and rows of tiling cells drawn together as one stamped block, for
+// a lattice step of (xStep, yStep) through toDevice over columns x rows
+// cells: copies a few pixels apart keep their places to a fraction of a
+// pixel inside a block, where stamping each at a whole pixel would crowd
+// or part them. 1 x 1 for steps of kMinStampedStepPixels and more.
+void TilingBlockSize(const double *toDevice, double xStep, double yStep, int columns, int rows, int *blockColumns,
+                     int *blockRows);
+// The pattern matrix m of tiling cell (col, row) of steps xStep, yStep.
+void TilingCellMatrix(const double *m, double xStep, double yStep, int64_t col, int64_t row, double *out);
+// The box of a block of columns x rows cells of box: from the first cell's
+// box to the last one's.
+void TilingBlockBox(const double *box, double xStep, double yStep, int columns, int rows, double *out);
 // T[i] = f(i / 255) as a byte, for transfer functions of one input.
 void BuildTransferTable(Function *f, uint8_t *table);
 }  // namespace tavro
@@ -55,6 +67,12 @@ public:
     // cell's average colour, as it is when a cell is smaller than a pixel.
     static constexpr double kMaxTilingWork = 4e8;
     static constexpr double kCellOverheadPixels = 64;
+    // Lattice steps shorter than this (device pixels) are stamped in blocks
+    // of cells about kTilingBlockPixels on a side (tavro::TilingBlockSize).
+    static constexpr double kMinStampedStepPixels = 8;
+    static constexpr double kTilingBlockPixels = 64;
+    // A block is drawn this many times finer on a side and averaged down.
+    static constexpr int kBlockSupersample = 4;
     // Stamped cells between two asks of the abort callback.
     static constexpr int64_t kAbortCheckCells = 256;
     // Dash values handed to the raster; further values are dropped.
@@ -212,13 +230,20 @@ private:
         const double *box;
         int x0, y0, x1, y1;  // columns x0..x1 - 1, rows y0..y1 - 1
         double xStep, yStep;
+        // Cells drawn into one stamped bitmap, from its first one on.
+        int blockColumns = 1, blockRows = 1;
     };
-    // The cell drawn once into a bitmap of w x h at device (cellX, cellY)
-    // and stamped, or drawn through the interpreter once per cell.
+    // The cell (a block of cells) drawn once into a bitmap of w x h at
+    // device (cellX, cellY) and stamped, or drawn through the interpreter
+    // once per cell.
     void stampTilingCells(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h);
-    // The cell drawn into a bitmap of its own with its top-left pixel at the
-    // origin (null when it cannot be made).
+    // The cell (the block of cells) drawn into a bitmap of its own with its
+    // top-left pixel at the origin (null when it cannot be made).
     RasterPixmap *drawTilingCell(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h);
+    // A block of cells of w x h device pixels at (cellX, cellY), drawn
+    // kBlockSupersample times finer and averaged down (null when it cannot
+    // be made).
+    RasterPixmap *drawTilingBlock(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h);
     // The cells' area filled with the cell's average colour, its coverage
     // spread over a step of stepPixels device pixels.
     void fillTilingAverage(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h,

@@ -531,6 +531,38 @@ TEST(RasterOutputDev, TilingCellsStampedOrDrawnOneByOne) {
     EXPECT_EQ(tiny.pixel(40, 60), kWhitePixel) << "beyond the cells";
 }
 
+// Cells a few pixels apart (a step of 2.5 pixels, a red square of 1.25) are
+// drawn together in blocks, off the page, and show the cell's mean colour
+// (a quarter red) however their edges fall on pixels; every kind of fill
+// stops when the abort callback asks.
+TEST(RasterOutputDev, TilingCellsAFewPixelsApartAndAbort) {
+    TilingPage fine;
+    fine.fill(0.25, 40, 40);
+    EXPECT_GT(fine.dev.offscreenFills, 1);
+    EXPECT_EQ(fine.dev.pageFills, 0);
+    // Over the paper, as the page's end flattens it.
+    double sum[3] = {0, 0, 0};
+    for (int y = 80; y < 100; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const std::vector<int> p = fine.pixel(x, y);
+            const double a = fine.dev.getBitmap()->getAlphaRow(y)[x] / 255.0;
+            for (int k = 0; k < 3; ++k) sum[k] += p[k] * a + 255 * (1 - a);
+        }
+    EXPECT_NEAR(sum[0] / 400, 255, 2);
+    EXPECT_NEAR(sum[1] / 400, 191, 4);
+    EXPECT_NEAR(sum[2] / 400, 191, 4);
+
+    const double scales[] = {1, 0.25, 100.1};
+    for (double scale : scales) {
+        TilingPage stopped;
+        stopped.dev.abortCheck = [](void *) { return 1; };
+        stopped.fill(scale, 40, 40);
+        EXPECT_EQ(stopped.dev.pageFills, 0) << scale;
+        EXPECT_EQ(stopped.pixel(2, 97), kWhitePixel) << scale;
+        EXPECT_EQ(stopped.pixel(0, 99), kWhitePixel) << scale;
+    }
+}
+
 // Pages of real files: every one renders; sizes that differ from mutool's
 // (a fault of the page model, or of mutool) are listed.
 TEST(RasterOutputDev, PagesOfRealFiles) {

@@ -26,12 +26,13 @@ protected:
     TempDir fonts;
 };
 
-// Every fault page at 72 and 150 dpi, within its tolerance with the mean
-// limit raised by extraMean (a device that places glyphs at whole pixels);
-// the images of a failure are kept under prefix. The caller skips without
+// Every fault page at 72 and 150 dpi, within its tolerance (the layer
+// tolerance for the GDI+-layer device, layer true) with the mean limit
+// raised by extraMean (a device that places glyphs at whole pixels); the
+// images of a failure are kept under prefix. The caller skips without
 // mutool.
 inline void ExpectFaultPagesMatchReference(const std::function<RgbImage(EngineDocument *, int dpi)> &render,
-                                           const std::string &prefix, double extraMean = 0) {
+                                           const std::string &prefix, double extraMean = 0, bool layer = false) {
     TempDir dir;
     for (const FaultPage &f : FaultPages()) {
         const RenderFixture &page = f.page;
@@ -48,11 +49,11 @@ inline void ExpectFaultPagesMatchReference(const std::function<RgbImage(EngineDo
                                                   : MutoolRenderRgb(path, 1, dpi, &theirs, &error))
                 << error;
             RgbImage ours = render(doc.get(), dpi);
-            if (f.substituteFace) {
+            if (f.substituteFace || f.onBlocks) {
                 ours = BlockAverage(ours, SubstituteBlock(dpi));
                 theirs = BlockAverage(theirs, SubstituteBlock(dpi));
             }
-            ImageTolerance tolerance = f.tolerance;
+            ImageTolerance tolerance = layer && f.layerTolerance ? *f.layerTolerance : f.tolerance;
             tolerance.meanLimit += extraMean;
             const ComparisonResult r =
                 CompareWithReference(ours, theirs, tolerance, prefix + page.name + "-" + std::to_string(dpi));

@@ -194,6 +194,13 @@ std::string SimpleFontWeightsPage() {
     return PageDocument(content + " ET", 200, 180, resources + " >>", objects);
 }
 
+// A number as content-stream text.
+std::string FormatReal(double v) {
+    char text[32];
+    snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
 // A one-page document whose page dictionary has the given box entries.
 std::string PageWithEntries(const std::string &content, const std::string &entries) {
     PdfBuilder b;
@@ -349,6 +356,76 @@ std::vector<FaultPage> FaultPages() {
                                                             "/Pattern << /P0 5 0 R >>", {quarterCell})},
                          Patterns()});
     }
+    // A page of 1-point cells (300,000 of them), and columns of cells
+    // about a pixel at 72 dpi (0.9, 1, 1.1 and 1.5 points): a quarter blue,
+    // a quarter red, the rest empty, so every block of cells shows the
+    // cell's mean colour. Both references are off it by 5 to 30 levels
+    // where cell edges fall on pixel edges (mutool's 1-point page at 72 dpi
+    // by 13 in red, Ghostscript's 1.5-point column at 150 dpi is red alone),
+    // so the reference draws that mean colour plainly.
+    {
+        const std::string mean = "0.75 0.5 0.75 rg 0 0 600 500 re f";
+        auto cellPattern = [](double side) {
+            const std::string s = FormatReal(side), half = FormatReal(side / 2);
+            return "stream:/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + s + " " + s +
+                   "] /XStep " + s + " /YStep " + s + " /Resources << >>\n0 0 1 rg 0 0 " + half + " " + half +
+                   " re f 1 0 0 rg " + half + " " + half + " " + half + " " + half + " re f";
+        };
+        // Blocks of a few cells vary a few levels with the cells' phase.
+        ImageTolerance tone = Areas();
+        tone.meanLimit = 5;
+        FaultPage points{{"tiling-point-cells", PageDocument("/Pattern cs /P0 scn 0 0 600 500 re f", 600, 500,
+                                                             "/Pattern << /P0 5 0 R >>", {cellPattern(1)})},
+                         tone,
+                         false,
+                         PageDocument(mean, 600, 500)};
+        points.onBlocks = true;
+        pages.push_back(points);
+        std::string columns, patterns;
+        std::vector<std::string> cells;
+        const double sides[] = {0.9, 1, 1.1, 1.5};
+        for (int i = 0; i < 4; ++i) {
+            patterns += "/P" + std::to_string(i) + " " + std::to_string(5 + i) + " 0 R ";
+            columns += "/Pattern cs /P" + std::to_string(i) + " scn " + std::to_string(50 * i) + " 0 50 100 re f ";
+            cells.push_back(cellPattern(sides[i]));
+        }
+        FaultPage pixels{
+            {"tiling-pixel-cells", PageDocument(columns, 200, 100, "/Pattern << " + patterns + ">>", cells)},
+            tone,
+            false,
+            PageDocument(mean, 200, 100)};
+        pixels.onBlocks = true;
+        pages.push_back(pixels);
+    }
+    // Knockout groups holding a non-isolated group: where it paints, it
+    // replaces what the knockout group drew before (a red square under
+    // it), over the knockout group's backdrop and never darkened by it.
+    // Isolated and not, the inner group plain or at 60 % opacity. The
+    // GDI+-layer device composes such groups as plain ones (its groups
+    // stay simpler), a few levels off.
+    {
+        const std::string gs = "/Resources << /ExtGState << /A 5 0 R >> /XObject << /N 6 0 R >> >>";
+        std::vector<std::string> objects = {
+            "<< /ca 0.6 >>", "stream:/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >> " +
+                                 gs + "\n/A gs 0 0 1 rg 40 10 50 80 re f"};
+        const char *const kinds[][2] = {{"/I true", ""}, {"", ""}, {"", "/A gs "}, {"/I true", "/A gs "}};
+        std::string content = "0.8 0.8 0.8 rg 0 0 400 50 re f ", forms;
+        for (int i = 0; i < 4; ++i) {
+            objects.push_back(std::string("stream:/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
+                                          "/Transparency /K true ") +
+                              kinds[i][0] + " >> " + gs + "\n1 0 0 rg 10 10 50 80 re f " + kinds[i][1] + "/N Do");
+            forms += "/K" + std::to_string(i) + " " + std::to_string(7 + i) + " 0 R ";
+            content += "q 1 0 0 1 " + std::to_string(100 * i) + " 0 cm /K" + std::to_string(i) + " Do Q ";
+        }
+        ImageTolerance simpler = Areas();
+        simpler.meanLimit = 9;
+        simpler.channelLimit = 128;
+        FaultPage knockout{
+            {"knockout-inner-backdrop", PageDocument(content, 400, 100, "/XObject << " + forms + ">>", objects)},
+            Areas()};
+        knockout.layerTolerance = simpler;
+        pages.push_back(knockout);
+    }
     // An axial shading of twelve flat bands that alternate between two
     // colours: the ends of a long strip match while the bands between
     // them differ. The raster device's triangles reach a column further
@@ -445,6 +522,19 @@ std::vector<FaultPage> FaultPages() {
                             "80]\n"})},
              Areas()});
     }
+    // A luminosity soft mask through a transfer function of 3x - 1, whose
+    // results run from -1 to 2: clamped to 0..1 they keep black, half gray
+    // and white where they are (mutool ignores transfer functions, which
+    // here draws the same picture); wrapped around, black would let all
+    // through and white nothing.
+    pages.push_back(
+        {{"softmask-transfer-clamp",
+          PageDocument("q /M gs 0 0 1 rg 0 0 200 100 re f Q", 200, 100,
+                       "/ExtGState << /M << /SMask << /S /Luminosity /G 5 0 R /BC [0] /TR 6 0 R >> >> >>",
+                       {"stream:/Type /XObject /Subtype /Form /Group << /S /Transparency /CS /DeviceGray >> /BBox [0 0 "
+                        "200 100]\n1 g 10 10 60 80 re f 0.5 g 70 10 60 80 re f",
+                        "stream:/FunctionType 4 /Domain [0 1] /Range [-2 3]\n{ 3 mul 1 sub }"})},
+         Areas()});
     // CMYK components just past the ends, as producers round them: black
     // stays black and a hair below zero adds no cyan.
     pages.push_back(

@@ -4,10 +4,12 @@
 // fonts that are named but not embedded, invisible Type 3 text, paths
 // inside text objects, format 12 character maps, damaged embedded
 // TrueType, thin lines under unequal scales, zero-area rectangles, tiling
-// patterns of tiny cells, soft-mask backdrops, banded axial shadings,
+// patterns of tiny cells, knockout groups holding non-isolated groups,
+// soft-mask backdrops, banded axial shadings,
 // large soft masks, JPEG 2000 alpha channels, CMYK components beyond 0..1,
 // page sizes in UserUnit and empty boxes. The devices' tests draw them
 // against the reference renderer.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +31,13 @@ struct FaultPage {
     // When set, the reference draws this document in place of the page:
     // the page's feature made plain where both references get it wrong.
     std::string referencePdf;
+    // Structure finer than a pixel (cells of a pixel or two, placed at
+    // other fractions by each renderer) is compared on the blocks of
+    // substituted text.
+    bool onBlocks = false;
+    // The GDI+-layer device's tolerance where it draws the feature more
+    // simply than the raster device does (unset: the page's).
+    std::optional<ImageTolerance> layerTolerance;
 };
 
 // Blocks of a twenty-fourth of an inch, as pixels at a resolution.
