@@ -104,25 +104,45 @@ RasterGlyphCacheEntry *RasterGlyphCache::leastRecentlyUsed() {
 }
 
 void RasterGlyphCache::store(const GlyphKey &key, const GlyphBitmap &bitmap) {
-    std::unique_lock<std::shared_mutex> guard(lock);
-    if (hash->lookupBytes(key.bytes, kGlyphKeyBytes)) return;
+    {
+        // Most stores race other threads for the same glyph: the common
+        // answer needs no writer.
+        std::shared_lock<std::shared_mutex> reading(lock);
+        if (hash->lookupBytes(key.bytes, kGlyphKeyBytes)) return;
+    }
+    // The copy is made, and evicted entries freed, outside the writers' lock.
     auto *e = new RasterGlyphCacheEntry;
     e->bitmap = bitmap;
     e->bitmap.data = CopyGlyphData(bitmap);
     e->bitmap.freeData = false;
     e->key = key;
-    e->listed = useClock.fetch_add(1, std::memory_order_relaxed) + 1;
-    e->lastUse.store(e->listed, std::memory_order_relaxed);
-    hash->add(DynString::fromBytes(key.bytes, kGlyphKeyBytes), e);
-    lru.pushNewest(e);
-    bytesInUse += GlyphBitmapDataSize(bitmap) + kEntryOverheadBytes;
-    while (hash->getLength() > 1 && byteLimit > 0 && byteLimit < bytesInUse) {
-        RasterGlyphCacheEntry *old = leastRecentlyUsed();
-        lru.unlink(old);
-        hash->removeBytes(old->key.bytes, kGlyphKeyBytes);
-        bytesInUse -= GlyphBitmapDataSize(old->bitmap) + kEntryOverheadBytes;
-        free(old->bitmap.data);
-        delete old;
+    RasterGlyphCacheEntry *evicted = nullptr;  // chained through next
+    {
+        std::unique_lock<std::shared_mutex> guard(lock);
+        if (hash->lookupBytes(key.bytes, kGlyphKeyBytes)) {
+            e->next = nullptr;
+            evicted = e;
+        } else {
+            e->listed = useClock.fetch_add(1, std::memory_order_relaxed) + 1;
+            e->lastUse.store(e->listed, std::memory_order_relaxed);
+            hash->add(DynString::fromBytes(key.bytes, kGlyphKeyBytes), e);
+            lru.pushNewest(e);
+            bytesInUse += GlyphBitmapDataSize(bitmap) + kEntryOverheadBytes;
+            while (hash->getLength() > 1 && byteLimit > 0 && byteLimit < bytesInUse) {
+                RasterGlyphCacheEntry *old = leastRecentlyUsed();
+                lru.unlink(old);
+                hash->removeBytes(old->key.bytes, kGlyphKeyBytes);
+                bytesInUse -= GlyphBitmapDataSize(old->bitmap) + kEntryOverheadBytes;
+                old->next = evicted;
+                evicted = old;
+            }
+        }
+    }
+    while (evicted) {
+        RasterGlyphCacheEntry *next = evicted->next;
+        free(evicted->bitmap.data);
+        delete evicted;
+        evicted = next;
     }
 }
 
