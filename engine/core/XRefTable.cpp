@@ -139,10 +139,6 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     colorSpaceCache = new RefKeyedCache<GfxColorSpace>();
     extGStateCache = new RefKeyedCache<GfxExtGState>();
     xObjectCache = new RefKeyedCache<GfxXObject>();
-    // The shared device spaces exist from the start; the cache keeps the
-    // one reference left.
-    for (int kind : {csDeviceGray, csDeviceRGB, csDeviceCMYK, csPattern})
-        GfxColorSpace::getDeviceSpace(this, kind)->release();
     fontCache = new RefKeyedCache<GfxFont>();
     directFontKeys = new tavro::DirectFontKeys();
     renditionCache = new RefKeyedCache<Rendition>();
