@@ -29,9 +29,9 @@ public:
     int Write() override;
     int AttachDocument(EngineDocument *doc) override;
     int CollectObjects() override;
-    int WriteObjects(int32_t *xrefStart) override;
+    int WriteObjects(int64_t *xrefStart) override;
     int WriteXRefTable() override;
-    int WriteTrailer(int32_t xrefStart) override;
+    int WriteTrailer(int64_t xrefStart) override;
     XPDObj *EditObject(int32_t num, int32_t gen) override;
     int DeleteObjectByNumber(int32_t num, int32_t gen) override;
     int RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen) override;

@@ -580,7 +580,7 @@ void XTavroWriter::PrepareOutput() {
 }
 
 int XTavroWriter::WriteSections() {
-    int32_t xrefStart = 0;
+    int64_t xrefStart = 0;
     int result = WriteObjects(&xrefStart);
     if (result) return result;
     result = WriteXRefTable();
@@ -645,7 +645,7 @@ int XTavroWriter::NumberObjects() {
 void XTavroWriter::SortObjects() { std::stable_sort(objects.begin(), objects.end(), CompareObjectsForOutput); }
 
 void XTavroWriter::WriteOneObject(XPDObj *obj) {
-    const int32_t start = output->getLength();
+    const int64_t start = output->getLength();
     const bool ours = !obj->document || obj->document == document;
     bool done = false;
     if (compressPlainStreams != 0 && obj->state == xpdUntouched && ours)
@@ -655,7 +655,7 @@ void XTavroWriter::WriteOneObject(XPDObj *obj) {
     obj->offset = start;
 }
 
-int XTavroWriter::WriteObjects(int32_t *xrefStart) {
+int XTavroWriter::WriteObjects(int64_t *xrefStart) {
     const bool packed = useXRefStream && useObjectStreams;
     int result = xwOk;
     if (compact || packed) result = PrepareCompaction();
@@ -712,7 +712,9 @@ int XTavroWriter::WriteXRefTable() {
         } else {
             output->Printf("%d %d\n", first, runLength);
         }
-        for (size_t k = i; k < j; ++k) output->Printf("%010d %05d n\r\n", live[k]->offset, live[k]->outGen);
+        // Ten digits hold any offset below 10^10 bytes.
+        for (size_t k = i; k < j; ++k)
+            output->Printf("%010lld %05d n\r\n", static_cast<long long>(live[k]->offset), live[k]->outGen);
         i = j;
     }
     if (!headWritten) output->PutString("0 1\n0000000000 65535 f\r\n");
@@ -773,11 +775,11 @@ void XTavroWriter::WriteTrailerEntries() {
     }
 }
 
-int XTavroWriter::WriteTrailer(int32_t xrefStart) {
+int XTavroWriter::WriteTrailer(int64_t xrefStart) {
     if (useXRefStream) return WriteXRefStream(xrefStart);
     output->Printf("trailer\n<</Size %lld", static_cast<long long>(TrailerSize()));
     WriteTrailerEntries();
-    output->Printf(">>\nstartxref\n%d\n%%%%EOF\n", xrefStart);
+    output->Printf(">>\nstartxref\n%lld\n%%%%EOF\n", static_cast<long long>(xrefStart));
     return output->getStatus();
 }
 
