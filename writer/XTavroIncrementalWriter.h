@@ -55,7 +55,7 @@ private:
     XPDObj *deletedSourceObject(int32_t num, int32_t gen);
     bool sourceIsXRefStream() const;
     // What output positions add up to in the update's offsets.
-    int64_t offsetBase() const;
+    int64_t offsetBase() const override;
     // True when the file's sections could not be read (the table was
     // rebuilt): the update then lists every object and has no /Prev.
     bool standaloneSection() const;

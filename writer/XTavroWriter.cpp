@@ -27,6 +27,8 @@ namespace {
 constexpr int kMinFileId = 16;
 constexpr int kMaxFileId = 32;
 constexpr double kXRefStreamVersion = 1.5;
+// The first offset a classic table's ten digits cannot hold.
+constexpr int64_t kTableOffsetLimit = 10000000000LL;
 // The highest object number readers are required to take.
 constexpr int32_t kMaxKeptObjectNumber = 8388607;
 constexpr double kAes128Version = 1.6;
@@ -583,9 +585,14 @@ int XTavroWriter::WriteSections() {
     int64_t xrefStart = 0;
     int result = WriteObjects(&xrefStart);
     if (result) return result;
+    // A table's ten digits hold offsets below 10^10 bytes; a larger file
+    // gets a cross-reference stream.
+    const bool streamAsked = useXRefStream;
+    if (offsetBase() + xrefStart >= kTableOffsetLimit) useXRefStream = true;
     result = WriteXRefTable();
-    if (result) return result;
-    return WriteTrailer(xrefStart);
+    if (result == xwOk) result = WriteTrailer(xrefStart);
+    useXRefStream = streamAsked;
+    return result;
 }
 
 int XTavroWriter::WriteHeader() {
@@ -712,7 +719,6 @@ int XTavroWriter::WriteXRefTable() {
         } else {
             output->Printf("%d %d\n", first, runLength);
         }
-        // Ten digits hold any offset below 10^10 bytes.
         for (size_t k = i; k < j; ++k)
             output->Printf("%010lld %05d n\r\n", static_cast<long long>(live[k]->offset), live[k]->outGen);
         i = j;

@@ -134,6 +134,8 @@ protected:
     void PrepareOutput();
     // The objects, the cross-reference section and the trailer.
     int WriteSections();
+    // What output positions add up to in the file's offsets.
+    virtual int64_t offsetBase() const { return 0; }
     // Empties and deletes an object; a new one stays listed, deleted.
     static void DropObject(XPDObj *obj);
     // Every reference to obj's source number now means the target.

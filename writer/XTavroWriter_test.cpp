@@ -432,38 +432,53 @@ std::string TailFrom(const std::string &path, int64_t at) {
 TEST(XTavroWriter, OffsetsPastFourGibibytes) {
     // The output starts far into a sparse file, so every offset the writer
     // takes is beyond 32 bits without writing gigabytes.
-    constexpr int64_t kFar = int64_t(5) << 30;
+    struct Case {
+        const char *name;
+        int64_t far;
+        bool streamAsked;
+        bool stream;
+        const char *width;
+    };
+    const Case kCases[] = {
+        {"table", int64_t(5) << 30, false, false, ""},
+        {"stream", int64_t(5) << 30, true, true, "/W[1 5 "},
+        // Ten digits do not hold the offsets: a stream in place of the table.
+        {"beyond ten digits", 10000000000LL, false, true, "/W[1 5 "},
+    };
     TempDir dir;
     PdfBuilder b;
     b.addPageTree(1, "BT ET");
     const std::string in = dir.writeFile("in.pdf", b.build());
-    for (const bool stream : {false, true}) {
-        SCOPED_TRACE(stream ? "cross-reference stream" : "table");
-        const std::string out = dir.file(stream ? "stream.pdf" : "table.pdf");
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const int64_t kFar = c.far;
+        const std::string out = dir.file("out.pdf");
         XTavroWriter w;
         ASSERT_EQ(w.AttachDocument(Open(in).release()), xwOk);
-        w.useXRefStream = stream;
+        w.useXRefStream = c.streamAsked;
         FILE *f = fopen(out.c_str(), "w+b");
         ASSERT_NE(f, nullptr);
         auto *buffer = new XBuffer;
         buffer->InitFileHandle(f, true);
-        if (buffer->Seek(kFar) != kFar) GTEST_SKIP() << "no sparse files here";
         w.SetOutput(buffer);
+        if (buffer->Seek(kFar) != kFar) GTEST_SKIP() << "no sparse files here";
         ASSERT_EQ(w.Write(), xwOk);
         w.SetOutput(nullptr);
         const std::string tail = TailFrom(out, kFar);
+        unlink(out.c_str());
         ASSERT_EQ(tail.compare(0, 5, "%PDF-"), 0);
         std::smatch m;
         ASSERT_TRUE(std::regex_search(tail, m, std::regex("startxref\n(\\d+)\n%%EOF\n$")));
         const int64_t xref = std::stoll(m[1]);
         ASSERT_GT(xref, kFar);
-        if (!stream) {
-            ASSERT_EQ(tail.compare(size_t(xref - kFar), 5, "xref\n"), 0);
+        const std::string section = tail.substr(size_t(xref - kFar));
+        if (!c.stream) {
+            ASSERT_EQ(section.compare(0, 5, "xref\n"), 0);
             // Every row names where its object starts.
-            const std::string table = tail.substr(size_t(xref - kFar));
             const std::regex row("(\\d{10}) 00000 n\r\n");
             int rows = 0;
-            for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it) {
+            for (auto it = std::sregex_iterator(section.begin(), section.end(), row); it != std::sregex_iterator();
+                 ++it) {
                 const int64_t at = std::stoll((*it)[1]);
                 ASSERT_GT(at, kFar);
                 EXPECT_TRUE(std::regex_search(tail.substr(size_t(at - kFar), 20), std::regex("^\\d+ 0 obj")));
@@ -471,12 +486,9 @@ TEST(XTavroWriter, OffsetsPastFourGibibytes) {
             }
             EXPECT_GE(rows, 3);
         } else {
-            const std::string object = tail.substr(size_t(xref - kFar));
-            EXPECT_TRUE(std::regex_search(object, std::regex("^\\d+ 0 obj\n")));
-            // Five bytes hold offsets past 4 GiB.
-            EXPECT_NE(object.find("/W[1 5 "), std::string::npos);
+            EXPECT_TRUE(std::regex_search(section, std::regex("^\\d+ 0 obj\n")));
+            EXPECT_NE(section.find(c.width), std::string::npos);
         }
-        unlink(out.c_str());
     }
 }
 
