@@ -261,6 +261,9 @@ TEST(BaseStream, SaveToFile) {
     ASSERT_TRUE(ReadFileBytes(p->getCString(), &out));
     EXPECT_EQ(out.size(), 45000u);
     EXPECT_FALSE(s->saveToFile(p, 60000, nullptr));  // the stream is shorter
+    // A failed save leaves the file as it was.
+    ASSERT_TRUE(ReadFileBytes(p->getCString(), &out));
+    EXPECT_EQ(out.size(), 45000u);
     DeleteDynString(p);
 
     p = DynString::fromCStr(dir.file("no/such/folder").c_str());

@@ -85,4 +85,20 @@ TEST(ReplacedFile, UncommittedWritesLeaveTheTargetAndNoStrayFile) {
     EXPECT_EQ(std::system(("test $(ls -A " + dir.path() + " | wc -l) -eq 2").c_str()), 0);
 }
 
+TEST(ReplacedFile, ATargetWithTheLongestNameIsReplacedToo) {
+    TempDir dir;
+    // No room for a suffix after this name.
+    const std::string target = dir.writeFile(std::string(255, 'n'), "old");
+    {
+        plat::ReplacedFile f;
+        ASSERT_NE(f.Open(target.c_str()), nullptr);
+        fputs("new", f.file());
+        ASSERT_TRUE(f.Commit());
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(target, &bytes));
+    EXPECT_EQ(bytes, "new");
+    EXPECT_EQ(std::system(("test $(ls -A " + dir.path() + " | wc -l) -eq 1").c_str()), 0);
+}
+
 }  // namespace
