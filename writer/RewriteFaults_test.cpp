@@ -160,8 +160,7 @@ struct FaultFile {
 // Whether qpdf takes password as the document's user or owner password.
 bool QpdfTakesPassword(const std::string &path, const std::string &password, const char *kind) {
     std::string out;
-    RunTool("qpdf --show-encryption " + PasswordArg("--password=", password) + ShellQuote(path) + " 2>/dev/null",
-            &out);
+    RunTool("qpdf --show-encryption " + PasswordArg("--password=", password) + ShellQuote(path) + " 2>/dev/null", &out);
     return out.find(std::string("Supplied password is ") + kind + " password") != std::string::npos;
 }
 
@@ -346,26 +345,26 @@ TEST(RewriteFaults, EncryptionDictionaryInTheTrailer) {
     const Rc4Security sec("0123456789abcdef", -4, true, kUser);
     const std::string direct = sec.dictionary("StdCF", "StdCF", "", "-4");
     CheckRewrites(Encrypted({"direct Encrypt",
-                   EncryptedOnePage(sec, direct, "", true),
-                   "",
-                   [](Mode mode, EngineDocument *doc, const std::string &bytes) {
-                       ExpectTitle(doc);
-                       EXPECT_EQ(doc->getXRef()->isEncrypted(), mode != Mode::Decrypt);
-                       if (mode == Mode::Decrypt) {
-                           EXPECT_EQ(bytes.find("/Encrypt"), std::string::npos);
-                       }
-                   },
-                   {Mode::Plain, Mode::Compact, Mode::Update, Mode::Decrypt}}));
+                             EncryptedOnePage(sec, direct, "", true),
+                             "",
+                             [](Mode mode, EngineDocument *doc, const std::string &bytes) {
+                                 ExpectTitle(doc);
+                                 EXPECT_EQ(doc->getXRef()->isEncrypted(), mode != Mode::Decrypt);
+                                 if (mode == Mode::Decrypt) {
+                                     EXPECT_EQ(bytes.find("/Encrypt"), std::string::npos);
+                                 }
+                             },
+                             {Mode::Plain, Mode::Compact, Mode::Update, Mode::Decrypt}}));
 }
 
 TEST(RewriteFaults, EncryptedWithoutIdentifier) {
     // The key was made over an empty identifier and the file has no /ID.
     const Rc4Security sec("", -4, true, kUser);
-    CheckRewrites(Encrypted({"no ID", EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "-4"), false), "",
-                   [](Mode, EngineDocument *doc, const std::string &) {
-                       ExpectTitle(doc);
-                       EXPECT_TRUE(doc->getXRef()->isEncrypted());
-                   }}));
+    CheckRewrites(Encrypted({"no ID", EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "-4"), false),
+                             "", [](Mode, EngineDocument *doc, const std::string &) {
+                                 ExpectTitle(doc);
+                                 EXPECT_TRUE(doc->getXRef()->isEncrypted());
+                             }}));
 }
 
 TEST(RewriteFaults, EncryptionDictionaryWithIndirectParts) {
@@ -383,9 +382,9 @@ TEST(RewriteFaults, EncryptionDictionaryWithIndirectParts) {
     b.setTrailer("Encrypt", "9 0 R");
     b.setTrailer("ID", sec.idEntry());
     CheckRewrites(Encrypted({"indirect CF", b.build(), "", [](Mode, EngineDocument *doc, const std::string &) {
-                       ExpectTitle(doc);
-                       EXPECT_TRUE(doc->getXRef()->isEncrypted());
-                   }}));
+                                 ExpectTitle(doc);
+                                 EXPECT_TRUE(doc->getXRef()->isEncrypted());
+                             }}));
 }
 
 constexpr const char *kAttached = "attached bytes";
@@ -459,11 +458,11 @@ TEST(RewriteFaults, PermissionsBeyondThirtyTwoBitsStayIntegers) {
     // /P written as its unsigned 32-bit value, as some producers do.
     const Rc4Security sec("0123456789abcdef", -4, true, kUser);
     CheckRewrites(Encrypted({"unsigned P",
-                   EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "4294967292"), true), "",
-                   [](Mode mode, EngineDocument *doc, const std::string &bytes) {
-                       ExpectTitle(doc);
-                       EXPECT_EQ(bytes.find("4294967292.0"), std::string::npos);
-                   }}));
+                             EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "4294967292"), true),
+                             "", [](Mode mode, EngineDocument *doc, const std::string &bytes) {
+                                 ExpectTitle(doc);
+                                 EXPECT_EQ(bytes.find("4294967292.0"), std::string::npos);
+                             }}));
 }
 
 // ---------------------------------------------------------------------------
