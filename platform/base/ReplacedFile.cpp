@@ -12,8 +12,6 @@ namespace plat {
 
 namespace {
 
-// A new file's mode before the umask, which the system applies.
-constexpr mode_t kNewFileMode = 0644;
 // Names tried for the new file before giving up.
 constexpr int kNameAttempts = 100;
 constexpr int kSuffixLength = 8;
@@ -54,7 +52,7 @@ void ReplacedFile::Discard() {
     temp.clear();
 }
 
-FILE *ReplacedFile::Open(const char *path) {
+FILE *ReplacedFile::Open(const char *path, mode_t newFileMode) {
     Discard();
     error = 0;
     target = path;
@@ -70,7 +68,8 @@ FILE *ReplacedFile::Open(const char *path) {
     bool shortName = false;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
         temp = TempNameFor(target, shortName, random);
-        fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFileMode);
+        // The system applies the umask.
+        fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, newFileMode);
         if (fd < 0 && errno == ENAMETOOLONG && !shortName) {
             shortName = true;
             continue;

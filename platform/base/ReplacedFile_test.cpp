@@ -35,6 +35,14 @@ TEST(ReplacedFile, ModesFollowTheTargetOrTheUmaskWhichStaysUnchanged) {
         ASSERT_TRUE(f.Commit());
     }
     EXPECT_EQ(ModeOf(fresh), mode_t(0640));
+    // A private file is its owner's alone.
+    const std::string secret = dir.file("settings.ini");
+    {
+        plat::ReplacedFile f;
+        ASSERT_NE(f.Open(secret.c_str(), plat::ReplacedFile::kPrivateMode), nullptr);
+        ASSERT_TRUE(f.Commit());
+    }
+    EXPECT_EQ(ModeOf(secret), mode_t(0600));
     const mode_t current = umask(0);
     umask(current);
     EXPECT_EQ(current, mode_t(027));
