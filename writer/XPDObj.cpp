@@ -304,7 +304,7 @@ void XPDObj::WriteObjectRef(XBuffer *buffer, XPDObj *target, bool space) {
 void XPDObj::WriteStreamBody(XBuffer *buffer, XBuffer *data, bool encipher) {
     if (encipher && buffer->stringHookData && buffer->stringHook)
         buffer->stringHook(buffer->stringHookData, data, outNum, outGen);
-    buffer->Printf("/Length %d>>\nstream\r\n", data->getLength());
+    buffer->Printf("/Length %lld>>\nstream\r\n", static_cast<long long>(data->getLength()));
     if (data->getLength() > 0) buffer->PutData(data->getData(), data->getLength());
     buffer->PutString("\r\nendstream\n");
 }

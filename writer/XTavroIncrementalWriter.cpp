@@ -185,7 +185,9 @@ int XTavroIncrementalWriter::CopyBaseFile() {
     }
     BaseStream *base = document->getBaseStream();
     if (!base) return xwCannotOpen;
-    std::unique_ptr<Stream> copy(base->duplicate());
+    // From the file's very start: bytes before the header stay.
+    PDFValue noDict;
+    std::unique_ptr<Stream> copy(base->makeSubStream(0, false, 0, *noDict.initNull()));
     std::vector<char> block(kCopyBlock);
     copy->rewind();
     for (int n; output->getStatus() == 0 && (n = copy->readBlock(block.data(), kCopyBlock)) > 0;)
@@ -195,7 +197,7 @@ int XTavroIncrementalWriter::CopyBaseFile() {
     return output->getStatus();
 }
 
-int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
+int XTavroIncrementalWriter::WriteObjects(int64_t *xrefStart) {
     XRefTable *x = xref();
     highest = highestBase;
     x->forEachEntry([&](int32_t num, XRefEntry &e) {
@@ -244,8 +246,9 @@ int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
 int64_t XTavroIncrementalWriter::offsetBase() const {
     // Offsets count from where the PDF data starts, as the file's own do
     // when something stands in front of its header.
-    if (baseLength == INT32_MAX || baseLength == 0) return baseLength;  // no file, or a copy from the data's start
-    return int64_t(baseLength) - xref()->getStart();
+    if (baseLength == INT32_MAX) return baseLength;  // no file
+    // A copy made by CopyBaseFile is part of the output.
+    return (baseLength > 0 ? baseLength : 0) - xref()->getStart();
 }
 
 bool XTavroIncrementalWriter::sourceIsXRefStream() const { return xref()->isTrailerStream(); }
@@ -352,7 +355,7 @@ int XTavroIncrementalWriter::WriteXRefTable() {
     return output->getStatus();
 }
 
-int XTavroIncrementalWriter::WriteTrailer(int32_t xrefStart) {
+int XTavroIncrementalWriter::WriteTrailer(int64_t xrefStart) {
     if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) {
         int32_t firstFree = 0;
         std::vector<XRefRow> rows;

@@ -416,6 +416,82 @@ TEST(XTavroWriter, LargeOffsetsWidenTheCrossReferenceStream) {
     }
 }
 
+// The bytes of a file from at to its end.
+std::string TailFrom(const std::string &path, int64_t at) {
+    std::string s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return s;
+    if (fseeko(f, off_t(at), SEEK_SET) == 0) {
+        char block[4096];
+        for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;) s.append(block, n);
+    }
+    fclose(f);
+    return s;
+}
+
+TEST(XTavroWriter, OffsetsPastFourGibibytes) {
+    // The output starts far into a sparse file, so every offset the writer
+    // takes is beyond 32 bits without writing gigabytes.
+    struct Case {
+        const char *name;
+        int64_t far;
+        bool streamAsked;
+        bool stream;
+        const char *width;
+    };
+    const Case kCases[] = {
+        {"table", int64_t(5) << 30, false, false, ""},
+        {"stream", int64_t(5) << 30, true, true, "/W[1 5 "},
+        // Ten digits do not hold the offsets: a stream in place of the table.
+        {"beyond ten digits", 10000000000LL, false, true, "/W[1 5 "},
+    };
+    TempDir dir;
+    PdfBuilder b;
+    b.addPageTree(1, "BT ET");
+    const std::string in = dir.writeFile("in.pdf", b.build());
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const int64_t kFar = c.far;
+        const std::string out = dir.file("out.pdf");
+        XTavroWriter w;
+        ASSERT_EQ(w.AttachDocument(Open(in).release()), xwOk);
+        w.useXRefStream = c.streamAsked;
+        FILE *f = fopen(out.c_str(), "w+b");
+        ASSERT_NE(f, nullptr);
+        auto *buffer = new XBuffer;
+        buffer->InitFileHandle(f, true);
+        w.SetOutput(buffer);
+        if (buffer->Seek(kFar) != kFar) GTEST_SKIP() << "no sparse files here";
+        ASSERT_EQ(w.Write(), xwOk);
+        w.SetOutput(nullptr);
+        const std::string tail = TailFrom(out, kFar);
+        unlink(out.c_str());
+        ASSERT_EQ(tail.compare(0, 5, "%PDF-"), 0);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(tail, m, std::regex("startxref\n(\\d+)\n%%EOF\n$")));
+        const int64_t xref = std::stoll(m[1]);
+        ASSERT_GT(xref, kFar);
+        const std::string section = tail.substr(size_t(xref - kFar));
+        if (!c.stream) {
+            ASSERT_EQ(section.compare(0, 5, "xref\n"), 0);
+            // Every row names where its object starts.
+            const std::regex row("(\\d{10}) 00000 n\r\n");
+            int rows = 0;
+            for (auto it = std::sregex_iterator(section.begin(), section.end(), row); it != std::sregex_iterator();
+                 ++it) {
+                const int64_t at = std::stoll((*it)[1]);
+                ASSERT_GT(at, kFar);
+                EXPECT_TRUE(std::regex_search(tail.substr(size_t(at - kFar), 20), std::regex("^\\d+ 0 obj")));
+                ++rows;
+            }
+            EXPECT_GE(rows, 3);
+        } else {
+            EXPECT_TRUE(std::regex_search(section, std::regex("^\\d+ 0 obj\n")));
+            EXPECT_NE(section.find(c.width), std::string::npos);
+        }
+    }
+}
+
 TEST(XTavroWriter, LinearizationIsDropped) {
     if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
     TempDir dir;
