@@ -92,6 +92,19 @@ std::string QpdfProblems(const std::string &path, const std::string &password) {
     return status == 0 && out.find("WARNING") == std::string::npos ? "" : out;
 }
 
+// How many problems qpdf finds: one a warning, and one more when it ends
+// with an error (a file it cannot read at all counts as many).
+int QpdfProblemCount(const std::string &path, const std::string &password) {
+    constexpr int kUnreadable = 1000;
+    std::string out;
+    const int status =
+        RunTool("qpdf --check " + PasswordArg("--password=", password) + ShellQuote(path) + " 2>&1", &out);
+    int count = 0;
+    for (size_t at = out.find("WARNING"); at != std::string::npos; at = out.find("WARNING", at + 1)) ++count;
+    if (status == 2) count += out.find("checking") == std::string::npos ? kUnreadable : 1;
+    return count;
+}
+
 // The page count mutool reports, -1 when it cannot open the file.
 int MutoolPages(const std::string &path, const std::string &password) {
     std::string out;
@@ -174,6 +187,9 @@ void CheckRewrites(const FaultFile &f) {
         if (!tools) continue;
         if (sourceClean) {
             EXPECT_EQ(QpdfProblems(out, password), "");
+        } else {
+            // A damaged source: the output may not be worse.
+            EXPECT_LE(QpdfProblemCount(out, password), QpdfProblemCount(in, f.password)) << QpdfProblems(out, password);
         }
         if (toolPages >= 0) {
             EXPECT_EQ(MutoolPages(out, password), toolPages);
@@ -441,31 +457,55 @@ TEST(RewriteFaults, NameWithALoneHashDigit) {
 
 TEST(RewriteFaults, StreamEndWithoutLineEndAfterReconstruction) {
     // No table: the file is reconstructed. The content's data runs straight
-    // into "endstream"; the next object holds a second stream.
-    const std::string content = kContent;
-    std::string bytes = "%PDF-1.4\n"
-                        "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-                        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-                        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R"
-                        "/Resources<</Font<</F1 5 0 R>>>>/Extra 6 0 R>>endobj\n"
-                        "4 0 obj<</Length " +
-                        std::to_string(content.size()) + ">>stream\n" + content +
-                        "endstream endobj\n"
-                        "5 0 obj" +
-                        kFont +
-                        "endobj\n"
-                        "6 0 obj<</Length 5>>stream\nfifth\nendstream\nendobj\n"
-                        "trailer<</Root 1 0 R>>\n%%EOF\n";
-    CheckRewrites({"endstream without line end", bytes, "", [&](Mode, EngineDocument *doc, const std::string &out) {
-                       const ObjRef *ref = doc->getCatalog()->getPageRef(1);
-                       ASSERT_NE(ref, nullptr);
-                       ScopedValue page, s;
-                       doc->getXRef()->fetch(ref->num, ref->gen, &page);
-                       page->dictGetResolved("Contents", &s);
-                       ASSERT_TRUE(s->isStream());
-                       EXPECT_EQ(ReadAll(s->getStream()), content);
-                       EXPECT_LT(out.size(), 3 * bytes.size());
-                   }});
+    // into "endstream"; the next object holds a second stream. Its Length is
+    // right, missing or too long: the data ends at that "endstream" each time.
+    const std::string shortData = kContent;
+    // Long enough for the "endstream" to straddle the search's 4096-byte reads.
+    const std::string longData = shortData + std::string(4092 - shortData.size(), ' ');
+    // Bytes of white space that start the line of "endstream" (the last
+    // bytes of binary data) are data too.
+    const std::string spacedData = shortData + "\n \t\f";
+    const struct {
+        const char *name;
+        std::string length;
+        const std::string &data;
+    } cases[] = {
+        {"white space before endstream", "/Length " + std::to_string(spacedData.size()), spacedData},
+        {"right length", "/Length " + std::to_string(shortData.size()), shortData},
+        {"no length", "", shortData},
+        {"length too long", "/Length " + std::to_string(shortData.size() + 40), shortData},
+        {"no length, long data", "", longData},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string &content = c.data;
+        std::string bytes = "%PDF-1.4\n"
+                            "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                            "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                            "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R"
+                            "/Resources<</Font<</F1 5 0 R>>>>/Extra 6 0 R>>endobj\n"
+                            "4 0 obj<<" +
+                            c.length + ">>stream\n" + content +
+                            "endstream endobj\n"
+                            "5 0 obj" +
+                            kFont +
+                            "endobj\n"
+                            "6 0 obj<</Length 5>>stream\nfifth\nendstream\nendobj\n"
+                            "trailer<</Root 1 0 R>>\n%%EOF\n";
+        CheckRewrites({c.name, bytes, "", [&](Mode, EngineDocument *doc, const std::string &out) {
+                           const ObjRef *ref = doc->getCatalog()->getPageRef(1);
+                           ASSERT_NE(ref, nullptr);
+                           ScopedValue page, s, extra;
+                           doc->getXRef()->fetch(ref->num, ref->gen, &page);
+                           page->dictGetResolved("Contents", &s);
+                           ASSERT_TRUE(s->isStream());
+                           EXPECT_EQ(ReadAll(s->getStream()), content);
+                           page->dictGetResolved("Extra", &extra);
+                           ASSERT_TRUE(extra->isStream());
+                           EXPECT_EQ(ReadAll(extra->getStream()), "fifth");
+                           EXPECT_LT(out.size(), 3 * bytes.size());
+                       }});
+    }
 }
 
 TEST(RewriteFaults, DeepPageTree) {

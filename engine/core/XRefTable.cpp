@@ -654,7 +654,9 @@ bool XRefTable::rebuild() {
             }
             lastHeader = int32_t(num);
         } else if (std::strncmp(p, "endstream", 9) == 0) {
-            recordStreamEnd(pieceStart);
+            // Where the keyword stands: bytes of white space before it on
+            // its line piece (a binary stream's last zero bytes) are data.
+            recordStreamEnd(at);
         }
         if (lastHeader > 0 && (typed.empty() || typed.back() != lastHeader) &&
             (std::strstr(p, "/XRef") || std::strstr(p, "/ObjStm") || std::strstr(p, "/Catalog")))
