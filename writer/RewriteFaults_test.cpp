@@ -105,15 +105,6 @@ int QpdfProblemCount(const std::string &path, const std::string &password) {
     return count;
 }
 
-// The page count mutool reports, -1 when it cannot open the file.
-int MutoolPages(const std::string &path, const std::string &password) {
-    std::string out;
-    if (RunTool("mutool info " + PasswordArg("-p ", password) + ShellQuote(path) + " 2>/dev/null", &out) != 0)
-        return -1;
-    const size_t at = out.find("Pages: ");
-    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
-}
-
 // Page 1 drawn by mutool at 50 dpi in gray; empty when it fails.
 std::string MutoolPage1(const TempDir &dir, const std::string &path, const std::string &password) {
     const std::string image = dir.file("page.pgm");
@@ -166,7 +157,7 @@ void CheckRewrites(const FaultFile &f) {
     source.reset();
     const bool tools = HaveTool("qpdf") && HaveTool("mutool");
     const bool sourceClean = tools && QpdfProblems(in, f.password).empty();
-    const int toolPages = tools ? MutoolPages(in, f.password) : -1;
+    const int toolPages = tools ? MutoolPageCount(in, f.password) : -1;
     const std::string image = tools ? MutoolPage1(dir, in, f.password) : "";
     for (Mode mode : f.modes) {
         SCOPED_TRACE(ModeName(mode));
@@ -192,7 +183,7 @@ void CheckRewrites(const FaultFile &f) {
             EXPECT_LE(QpdfProblemCount(out, password), QpdfProblemCount(in, f.password)) << QpdfProblems(out, password);
         }
         if (toolPages >= 0) {
-            EXPECT_EQ(MutoolPages(out, password), toolPages);
+            EXPECT_EQ(MutoolPageCount(out, password), toolPages);
             EXPECT_LE(Difference(MutoolPage1(dir, out, password), image), 1.0);
         }
         if (mode == Mode::Update) {

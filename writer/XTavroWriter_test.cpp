@@ -21,6 +21,7 @@
 #include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
+#include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
@@ -598,6 +599,11 @@ bool Rendering(const TempDir &dir, const std::string &path, const std::string &p
     return status != 124;
 }
 
+// Every file mutool opens keeps, after a rewrite, mutool's page count and
+// its page 1 within a mean channel difference of 1 at 50 dpi.
+constexpr int kPage1Dpi = 50;
+constexpr double kPage1MeanLimit = 1.0;
+
 class XTavroWriterCorpus : public ::testing::TestWithParam<int> {};
 
 TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
@@ -619,6 +625,13 @@ TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
         const bool sourceClean = tools && QpdfProblems(path, password).empty();
         std::string sourceImage, image;
         const bool renders = tools && Rendering(dir, path, password, &sourceImage);
+        // What mutool makes of the file: its page count and page 1 at 50 dpi.
+        const int mutoolPages = tools ? MutoolPageCount(path, password) : -1;
+        RgbImage sourcePage1;
+        std::string error;
+        // (Not when mutool loops on the file: Rendering then timed out.)
+        const bool drawsPage1 =
+            renders && mutoolPages > 0 && password.empty() && MutoolRenderRgb(path, 1, kPage1Dpi, &sourcePage1, &error);
         for (bool compacting : {false, true}) {
             const std::string out = dir.file("out.pdf");
             ASSERT_EQ(Rewrite(path, out, compacting ? Compacting() : Options(),
@@ -634,6 +647,15 @@ TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
             }
             if (renders) {
                 EXPECT_TRUE(Rendering(dir, out, password, &image) && image == sourceImage) << path << compacting;
+            }
+            if (mutoolPages >= 0) {
+                EXPECT_EQ(MutoolPageCount(out, password), mutoolPages) << path << compacting;
+            }
+            if (drawsPage1) {
+                RgbImage page1;
+                ASSERT_TRUE(MutoolRenderRgb(out, 1, kPage1Dpi, &page1, &error)) << path << compacting << error;
+                const ImageDifference d = CompareImages(page1, sourcePage1, 255);
+                EXPECT_TRUE(d.sameSize && d.mean <= kPage1MeanLimit) << path << compacting << " mean " << d.mean;
             }
         }
         ++rewritten;
