@@ -77,6 +77,10 @@ void BM_RewriteFarNumbers(benchmark::State &state) {
     SetEngineErrorCallback(&Quiet, nullptr);
     const std::string pdf = FarNumbers(state.range(0));
     const int mode = int(state.range(1));
+    if (Rewrite(pdf, mode) == 0) {
+        state.SkipWithError("the rewrite failed");
+        return;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(Rewrite(pdf, mode));
     state.counters["peak_kib"] = double(ChildPeakKiB(pdf, mode));
 }
