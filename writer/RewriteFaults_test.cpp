@@ -499,6 +499,21 @@ TEST(RewriteFaults, StreamEndWithoutLineEndAfterReconstruction) {
     }
 }
 
+TEST(RewriteFaults, CrossReferenceStreamFoundByReconstruction) {
+    // startxref points nowhere: the scan finds the cross-reference stream,
+    // which is structure, not an object to copy.
+    PdfBuilder b = OnePage();
+    b.setXRefForm(XRefForm::Stream);
+    b.setStartXRef(12);
+    CheckRewrites(
+        {"reconstructed xref stream", b.build(), "", [](Mode mode, EngineDocument *doc, const std::string &out) {
+             EXPECT_EQ(doc->getPageCount(), 1);
+             if (mode == Mode::Plain) {
+                 EXPECT_EQ(out.find("/XRef"), std::string::npos);
+             }
+         }});
+}
+
 TEST(RewriteFaults, DeepPageTree) {
     // 300 levels of page tree nodes above the one page.
     PdfBuilder b;

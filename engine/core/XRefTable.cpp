@@ -678,6 +678,9 @@ bool XRefTable::rebuild() {
             if (type->isName("Catalog")) catalogs.push_back(num);
         }
     }
+    // The cross-reference streams the scan found are structure, as when
+    // they are read through the sections.
+    for (int32_t num : xrefStreams) entrySlot(num)->flags |= xrefIsXRefStream;
     indexObjectStreams(objStreams);
     if (!trailerFound) trailerFound = recoverTrailer(xrefStreams, catalogs, objStreams);
     if (!trailerFound) {
