@@ -271,6 +271,55 @@ TEST(RewriteFaults, NumberOfAnOlderCrossReferenceStream) {
                        page->dictGetResolved("Resources", &res);
                        res->dictGetResolved("Font", &fonts);
                        fonts->dictGetResolved("F1", &f1);
+                       ASSERT_TRUE(f1->isDict());
+                       f1->dictGetResolved("BaseFont", &base);
+                       EXPECT_TRUE(base->isName("Helvetica"));
+                   }});
+}
+
+TEST(RewriteFaults, NumberOfAnOlderObjectStream) {
+    // The first revision keeps the catalog, the page tree and the font in
+    // object stream 7; the update writes them plainly and gives 7 to the
+    // page's font.
+    PdfBuilder b;
+    b.setXRefForm(XRefForm::Stream);
+    b.compressStructures(false);
+    b.addCompressedObjectAt(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addCompressedObjectAt(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                  " /Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", kContent);
+    b.addCompressedObjectAt(5, kFont);
+    b.setTrailer("Root", "1 0 R");
+    b.beginUpdate();
+    b.setXRefForm(XRefForm::Table);
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                  " /Resources << /Font << /F1 7 0 R >> >> >>");
+    b.addObjectAt(5, 0, kFont);
+    b.addObjectAt(7, 0, kFont);
+    // The builder numbers the object stream 8: it is made 7 in its header
+    // and in the older rows of its members (type 2, stream, index).
+    b.replaceAll("\n8 0 obj\n<< /Type /ObjStm", "\n7 0 obj\n<< /Type /ObjStm");
+    for (char index = 0; index < 3; ++index)
+        b.replaceAll(std::string("\x02\x00\x00\x00\x08\x00", 6) + index,
+                     std::string("\x02\x00\x00\x00\x07\x00", 6) + index);
+    const std::string bytes = b.build();
+    ASSERT_NE(bytes.find("\n7 0 obj\n<< /Type /ObjStm"), std::string::npos);
+    ASSERT_NE(bytes.find(std::string("\x02\x00\x00\x00\x07\x00\x02", 7)), std::string::npos);
+    ASSERT_EQ(bytes.find(std::string("\x02\x00\x00\x00\x08\x00", 6)), std::string::npos);
+    CheckRewrites({"older object stream number", bytes, "", [](Mode, EngineDocument *doc, const std::string &) {
+                       const ObjRef *ref = doc->getCatalog()->getPageRef(1);
+                       ASSERT_NE(ref, nullptr);
+                       ScopedValue page, res, fonts, f1, base;
+                       doc->getXRef()->fetch(ref->num, ref->gen, &page);
+                       page->dictGetResolved("Resources", &res);
+                       res->dictGetResolved("Font", &fonts);
+                       fonts->dictGetResolved("F1", &f1);
+                       ASSERT_TRUE(f1->isDict());
                        f1->dictGetResolved("BaseFont", &base);
                        EXPECT_TRUE(base->isName("Helvetica"));
                    }});
