@@ -159,42 +159,6 @@ TEST(XTavroIncrementalWriter, RefusesAFileChangedByAnotherProgram) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-// Files whose own sections cannot be read get an update that lists every
-// object without /Prev; files with bytes in front of their header get
-// offsets counted from the header, as their own are.
-TEST(XTavroIncrementalWriter, UpdatesOfRebuiltAndShiftedFiles) {
-    for (bool shifted : {false, true}) {
-        TempDir dir;
-        PdfBuilder b;
-        b.addPageTree(1, "BT ET");
-        b.addObjectAt(6, 0, "(object 6)");
-        if (!shifted) b.corruptXrefOffsets();
-        const std::string bytes = (shifted ? std::string("JUNK BEFORE THE HEADER\n") : std::string()) + b.build();
-        const std::string path = dir.writeFile("doc.pdf", bytes);
-        auto w = Attach(path);
-        EXPECT_EQ(w->getDocument()->getXRef()->isRebuilt(), !shifted);
-        w->EditObject(6, 0)->SetValue(Str("changed"));
-        const std::string out = dir.file("out.pdf");
-        ASSERT_EQ(w->SaveToFile(out.c_str()), xwOk);
-        std::string saved;
-        ReadFileBytes(out, &saved);
-        EXPECT_EQ(saved.compare(0, bytes.size(), bytes), 0);
-        const std::string update = saved.substr(bytes.size());
-        EXPECT_EQ(update.find("/Prev") == std::string::npos, !shifted) << update;
-        auto reread = Attach(out);
-        EXPECT_EQ(Text(reread->getDocument(), 6), "changed");
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(out), "") << shifted;
-        }
-    }
-}
-
-}  // namespace
-
 TEST(XTavroIncrementalWriter, NewObjectsOfAFileNumberedToTheTop) {
     // The file's last object is numbered 2^31 - 1: no number is left above
     // it, so new objects take numbers nothing uses.
@@ -233,3 +197,39 @@ TEST(XTavroIncrementalWriter, NewObjectsOfAFileNumberedToTheTop) {
         EXPECT_NE(shown.find("/one"), std::string::npos) << shown;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Files whose own sections cannot be read get an update that lists every
+// object without /Prev; files with bytes in front of their header get
+// offsets counted from the header, as their own are.
+TEST(XTavroIncrementalWriter, UpdatesOfRebuiltAndShiftedFiles) {
+    for (bool shifted : {false, true}) {
+        TempDir dir;
+        PdfBuilder b;
+        b.addPageTree(1, "BT ET");
+        b.addObjectAt(6, 0, "(object 6)");
+        if (!shifted) b.corruptXrefOffsets();
+        const std::string bytes = (shifted ? std::string("JUNK BEFORE THE HEADER\n") : std::string()) + b.build();
+        const std::string path = dir.writeFile("doc.pdf", bytes);
+        auto w = Attach(path);
+        EXPECT_EQ(w->getDocument()->getXRef()->isRebuilt(), !shifted);
+        w->EditObject(6, 0)->SetValue(Str("changed"));
+        const std::string out = dir.file("out.pdf");
+        ASSERT_EQ(w->SaveToFile(out.c_str()), xwOk);
+        std::string saved;
+        ReadFileBytes(out, &saved);
+        EXPECT_EQ(saved.compare(0, bytes.size(), bytes), 0);
+        const std::string update = saved.substr(bytes.size());
+        EXPECT_EQ(update.find("/Prev") == std::string::npos, !shifted) << update;
+        auto reread = Attach(out);
+        EXPECT_EQ(Text(reread->getDocument(), 6), "changed");
+        if (HaveTool("qpdf")) {
+            EXPECT_EQ(QpdfProblems(out), "") << shifted;
+        }
+    }
+}
+
+}  // namespace
