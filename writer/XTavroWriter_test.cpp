@@ -475,6 +475,37 @@ void ExpectSameContent(const std::string &path, const char *password, EngineDocu
     }
 }
 
+TEST(XTavroWriter, AnEncryptEntryOfAnUnencryptedDocumentNamesNoObjectToDrop) {
+    // The trailer's /Encrypt names the page's content stream, which is no
+    // encryption dictionary: the document opens unencrypted, and the
+    // rewrite keeps the stream.
+    PdfBuilder b;
+    b.addPageTree(1, "0 g 10 10 100 100 re f");
+    b.setTrailer("Encrypt", "4 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build());
+    auto source = Open(in);
+    if (!source->isOk()) GTEST_SKIP() << "a document with a bogus /Encrypt does not open";
+    ASSERT_FALSE(source->getXRef()->isEncrypted());
+    for (bool compacting : {false, true}) {
+        const std::string out = dir.file("out.pdf");
+        ASSERT_EQ(Rewrite(in, out, compacting ? Compacting() : Options()), xwOk);
+        auto doc = Open(out);
+        ASSERT_TRUE(doc->isOk()) << compacting;
+        EXPECT_EQ(doc->getPageCount(), 1) << compacting;
+        EXPECT_EQ(Read(out).find("/Encrypt"), std::string::npos);
+        ScopedValue page, contents;
+        ASSERT_NE(doc->getCatalog()->getPageRef(1), nullptr);
+        doc->getXRef()->fetch(doc->getCatalog()->getPageRef(1)->num, doc->getCatalog()->getPageRef(1)->gen, &page);
+        page->dictGetResolved("Contents", &contents);
+        ASSERT_TRUE(contents->isStream()) << compacting;
+        EXPECT_EQ(ReadAll(contents->getStream()), "0 g 10 10 100 100 re f");
+        if (HaveTool("qpdf")) {
+            EXPECT_EQ(QpdfProblems(out), "") << compacting;
+        }
+    }
+}
+
 TEST(XTavroWriter, NewEncryptionOpensWithEachPasswordElsewhere) {
     TempDir dir;
     const std::string in = dir.writeFile("in.pdf", SecuritySample());
