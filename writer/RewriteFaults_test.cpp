@@ -299,6 +299,55 @@ TEST(RewriteFaults, NumberOfAnOlderCrossReferenceStream) {
                        page->dictGetResolved("Resources", &res);
                        res->dictGetResolved("Font", &fonts);
                        fonts->dictGetResolved("F1", &f1);
+                       ASSERT_TRUE(f1->isDict());
+                       f1->dictGetResolved("BaseFont", &base);
+                       EXPECT_TRUE(base->isName("Helvetica"));
+                   }});
+}
+
+TEST(RewriteFaults, NumberOfAnOlderObjectStream) {
+    // The first revision keeps the catalog, the page tree and the font in
+    // object stream 7; the update writes them plainly and gives 7 to the
+    // page's font.
+    PdfBuilder b;
+    b.setXRefForm(XRefForm::Stream);
+    b.compressStructures(false);
+    b.addCompressedObjectAt(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addCompressedObjectAt(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                  " /Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", kContent);
+    b.addCompressedObjectAt(5, kFont);
+    b.setTrailer("Root", "1 0 R");
+    b.beginUpdate();
+    b.setXRefForm(XRefForm::Table);
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                  " /Resources << /Font << /F1 7 0 R >> >> >>");
+    b.addObjectAt(5, 0, kFont);
+    b.addObjectAt(7, 0, kFont);
+    // The builder numbers the object stream 8: it is made 7 in its header
+    // and in the older rows of its members (type 2, stream, index).
+    b.replaceAll("\n8 0 obj\n<< /Type /ObjStm", "\n7 0 obj\n<< /Type /ObjStm");
+    for (char index = 0; index < 3; ++index)
+        b.replaceAll(std::string("\x02\x00\x00\x00\x08\x00", 6) + index,
+                     std::string("\x02\x00\x00\x00\x07\x00", 6) + index);
+    const std::string bytes = b.build();
+    ASSERT_NE(bytes.find("\n7 0 obj\n<< /Type /ObjStm"), std::string::npos);
+    ASSERT_NE(bytes.find(std::string("\x02\x00\x00\x00\x07\x00\x02", 7)), std::string::npos);
+    ASSERT_EQ(bytes.find(std::string("\x02\x00\x00\x00\x08\x00", 6)), std::string::npos);
+    CheckRewrites({"older object stream number", bytes, "", [](Mode, EngineDocument *doc, const std::string &) {
+                       const ObjRef *ref = doc->getCatalog()->getPageRef(1);
+                       ASSERT_NE(ref, nullptr);
+                       ScopedValue page, res, fonts, f1, base;
+                       doc->getXRef()->fetch(ref->num, ref->gen, &page);
+                       page->dictGetResolved("Resources", &res);
+                       res->dictGetResolved("Font", &fonts);
+                       fonts->dictGetResolved("F1", &f1);
+                       ASSERT_TRUE(f1->isDict());
                        f1->dictGetResolved("BaseFont", &base);
                        EXPECT_TRUE(base->isName("Helvetica"));
                    }});
@@ -538,31 +587,70 @@ TEST(RewriteFaults, NameWithALoneHashDigit) {
 
 TEST(RewriteFaults, StreamEndWithoutLineEndAfterReconstruction) {
     // No table: the file is reconstructed. The content's data runs straight
-    // into "endstream"; the next object holds a second stream.
-    const std::string content = kContent;
-    std::string bytes = "%PDF-1.4\n"
-                        "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-                        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-                        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R"
-                        "/Resources<</Font<</F1 5 0 R>>>>/Extra 6 0 R>>endobj\n"
-                        "4 0 obj<</Length " +
-                        std::to_string(content.size()) + ">>stream\n" + content +
-                        "endstream endobj\n"
-                        "5 0 obj" +
-                        kFont +
-                        "endobj\n"
-                        "6 0 obj<</Length 5>>stream\nfifth\nendstream\nendobj\n"
-                        "trailer<</Root 1 0 R>>\n%%EOF\n";
-    CheckRewrites({"endstream without line end", bytes, "", [&](Mode, EngineDocument *doc, const std::string &out) {
-                       const ObjRef *ref = doc->getCatalog()->getPageRef(1);
-                       ASSERT_NE(ref, nullptr);
-                       ScopedValue page, s;
-                       doc->getXRef()->fetch(ref->num, ref->gen, &page);
-                       page->dictGetResolved("Contents", &s);
-                       ASSERT_TRUE(s->isStream());
-                       EXPECT_EQ(ReadAll(s->getStream()), content);
-                       EXPECT_LT(out.size(), 3 * bytes.size());
-                   }});
+    // into "endstream"; the next object holds a second stream. Its Length is
+    // right, missing or too long: the data ends at that "endstream" each time.
+    const std::string shortData = kContent;
+    // Long enough for the "endstream" to straddle the search's 4096-byte reads.
+    const std::string longData = shortData + std::string(4092 - shortData.size(), ' ');
+    // Bytes of white space that start the line of "endstream" (the last
+    // bytes of binary data) are data too.
+    const std::string spacedData = shortData + "\n \t\f";
+    const struct {
+        const char *name;
+        std::string length;
+        const std::string &data;
+    } cases[] = {
+        {"white space before endstream", "/Length " + std::to_string(spacedData.size()), spacedData},
+        {"right length", "/Length " + std::to_string(shortData.size()), shortData},
+        {"no length", "", shortData},
+        {"length too long", "/Length " + std::to_string(shortData.size() + 40), shortData},
+        {"no length, long data", "", longData},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string &content = c.data;
+        std::string bytes = "%PDF-1.4\n"
+                            "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                            "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                            "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R"
+                            "/Resources<</Font<</F1 5 0 R>>>>/Extra 6 0 R>>endobj\n"
+                            "4 0 obj<<" +
+                            c.length + ">>stream\n" + content +
+                            "endstream endobj\n"
+                            "5 0 obj" +
+                            kFont +
+                            "endobj\n"
+                            "6 0 obj<</Length 5>>stream\nfifth\nendstream\nendobj\n"
+                            "trailer<</Root 1 0 R>>\n%%EOF\n";
+        CheckRewrites({c.name, bytes, "", [&](Mode, EngineDocument *doc, const std::string &out) {
+                           const ObjRef *ref = doc->getCatalog()->getPageRef(1);
+                           ASSERT_NE(ref, nullptr);
+                           ScopedValue page, s, extra;
+                           doc->getXRef()->fetch(ref->num, ref->gen, &page);
+                           page->dictGetResolved("Contents", &s);
+                           ASSERT_TRUE(s->isStream());
+                           EXPECT_EQ(ReadAll(s->getStream()), content);
+                           page->dictGetResolved("Extra", &extra);
+                           ASSERT_TRUE(extra->isStream());
+                           EXPECT_EQ(ReadAll(extra->getStream()), "fifth");
+                           EXPECT_LT(out.size(), 3 * bytes.size());
+                       }});
+    }
+}
+
+TEST(RewriteFaults, CrossReferenceStreamFoundByReconstruction) {
+    // startxref points nowhere: the scan finds the cross-reference stream,
+    // which is structure, not an object to copy.
+    PdfBuilder b = OnePage();
+    b.setXRefForm(XRefForm::Stream);
+    b.setStartXRef(12);
+    CheckRewrites(
+        {"reconstructed xref stream", b.build(), "", [](Mode mode, EngineDocument *doc, const std::string &out) {
+             EXPECT_EQ(doc->getPageCount(), 1);
+             if (mode == Mode::Plain) {
+                 EXPECT_EQ(out.find("/XRef"), std::string::npos);
+             }
+         }});
 }
 
 TEST(RewriteFaults, DeepPageTree) {

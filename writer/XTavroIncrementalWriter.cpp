@@ -205,11 +205,33 @@ int XTavroIncrementalWriter::WriteObjects(int64_t *xrefStart) {
         e.writerNum = num;
         e.writerGen = e.type == xrefUncompressed ? e.gen : 0;
     });
+    // A new object's number is one above the file's; when none is left
+    // above (an object numbered 2^31 - 1), it takes the lowest number
+    // nothing in the file or this update uses, never one that is taken.
+    std::unordered_set<int32_t> given;
+    int32_t unusedCursor = 0;
+    auto lowestUnused = [&] {
+        for (;;) {
+            ++unusedCursor;
+            const XRefEntry *e = x->getEntry(unusedCursor);
+            if ((!e || e->isUnset()) && !given.count(unusedCursor)) return unusedCursor;
+        }
+    };
+    auto newNumber = [&](int32_t wanted) {
+        const bool taken =
+            (wanted <= highestBase && x->getEntry(wanted) && !x->getEntry(wanted)->isUnset()) || given.count(wanted);
+        return taken ? lowestUnused() : wanted;
+    };
+    for (XPDObj *o : objects) {
+        if (!(o->flags & xpdSelected) || !o->isLive() || o->state == xpdNew) continue;
+        if (!o->document || o->document == document) given.insert(o->srcNum);
+    }
     for (XPDObj *o : objects) {
         if (!(o->flags & xpdSelected) || !o->isLive()) continue;
         if (o->document && o->document != document) continue;
         if (o->srcNum == 0) o->srcNum = takeNumber();
-        o->outNum = o->srcNum;
+        o->outNum = o->state == xpdNew ? newNumber(o->srcNum) : o->srcNum;
+        given.insert(o->outNum);
         o->outGen = o->state == xpdNew ? 0 : o->srcGen;
         highest = std::max(highest, o->outNum);
         if (XRefEntry *e = o->sourceEntry()) {
@@ -219,7 +241,8 @@ int XTavroIncrementalWriter::WriteObjects(int64_t *xrefStart) {
     }
     for (XPDObj *o : objects) {
         if (!(o->flags & xpdSelected) || !o->isLive() || !o->document || o->document == document) continue;
-        o->outNum = takeNumber();
+        o->outNum = newNumber(takeNumber());
+        given.insert(o->outNum);
         o->outGen = 0;
         highest = std::max(highest, o->outNum);
         if (XRefEntry *e = o->sourceEntry()) {

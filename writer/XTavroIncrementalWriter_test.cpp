@@ -161,6 +161,45 @@ TEST(XTavroIncrementalWriter, RefusesAFileChangedByAnotherProgram) {
     }
 }
 
+TEST(XTavroIncrementalWriter, NewObjectsOfAFileNumberedToTheTop) {
+    // The file's last object is numbered 2^31 - 1: no number is left above
+    // it, so new objects take numbers nothing uses.
+    TempDir dir;
+    const std::string path = dir.writeFile("far.pdf", "%PDF-1.4\n"
+                                                      "1 0 obj<</Type/Catalog/Pages 2 0 R/Far 2147483647 0 R>>endobj\n"
+                                                      "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                                                      "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+                                                      "2147483647 0 obj(far)endobj\n"
+                                                      "trailer<</Root 1 0 R>>\n%%EOF\n");
+    {
+        auto w = Attach(path);
+        XPDObj *catalog = w->EditObject(1, 0);
+        ASSERT_NE(catalog, nullptr);
+        for (const char *text : {"one", "two"}) {
+            XPDObj *added = w->NewObject();
+            added->SetValue(Str(text));
+            PDFValue ref;
+            catalog->value.getDict()->set(text, *ref.initXPDObj(added));
+        }
+        ASSERT_EQ(w->SaveToFile(path.c_str()), xwOk);
+    }
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(doc->isOk());
+    ScopedValue catalog;
+    doc->getXRef()->fetch(1, 0, &catalog);
+    for (const char *key : {"Far", "one", "two"}) {
+        ScopedValue v;
+        catalog->dictGetResolved(key, &v);
+        ASSERT_TRUE(v->isString()) << key;
+        EXPECT_EQ(v->getString()->toStdString(), std::string(key) == "Far" ? "far" : key);
+    }
+    if (HaveTool("mutool")) {
+        std::string shown;
+        RunTool(CommandLine({"mutool", "show", path, "trailer/Root"}) + " 2>&1", &shown);
+        EXPECT_NE(shown.find("/one"), std::string::npos) << shown;
+    }
+}
+
 }  // namespace
 
 namespace {

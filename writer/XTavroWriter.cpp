@@ -199,7 +199,9 @@ int XTavroWriter::CollectObjects() {
     if (x->getTrailerDict()->isDict()) {
         tavro::ScopedValue enc;
         x->getTrailerDict()->dictGetRaw("Encrypt", &enc);
-        if (enc->isRef()) encNum = enc->getRefNum();
+        // Only an encryption in force has a dictionary to leave out; an
+        // /Encrypt of a document read in the clear names an ordinary object.
+        if (enc->isRef() && x->isEncrypted()) encNum = enc->getRefNum();
     }
     // The entries that exist, in order: never every number up to the highest.
     for (int32_t num : x->entryNumbers()) {
@@ -554,7 +556,7 @@ int XTavroWriter::Write() {
     if (x->getTrailerDict()->isDict()) {
         tavro::ScopedValue enc;
         x->getTrailerDict()->dictGetRaw("Encrypt", &enc);
-        if (enc->isRef()) {
+        if (enc->isRef() && x->isEncrypted()) {
             if (XPDObj *o = FindObject(enc->getRefNum(), enc->getRefGen(), document, false)) o->state = xpdDeleted;
         }
     }

@@ -21,6 +21,7 @@
 #include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
+#include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
@@ -550,6 +551,37 @@ void ExpectSameContent(const std::string &path, const char *password, EngineDocu
     }
 }
 
+TEST(XTavroWriter, AnEncryptEntryOfAnUnencryptedDocumentNamesNoObjectToDrop) {
+    // The trailer's /Encrypt names the page's content stream, which is no
+    // encryption dictionary: the document opens unencrypted, and the
+    // rewrite keeps the stream.
+    PdfBuilder b;
+    b.addPageTree(1, "0 g 10 10 100 100 re f");
+    b.setTrailer("Encrypt", "4 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build());
+    auto source = Open(in);
+    if (!source->isOk()) GTEST_SKIP() << "a document with a bogus /Encrypt does not open";
+    ASSERT_FALSE(source->getXRef()->isEncrypted());
+    for (bool compacting : {false, true}) {
+        const std::string out = dir.file("out.pdf");
+        ASSERT_EQ(Rewrite(in, out, compacting ? Compacting() : Options()), xwOk);
+        auto doc = Open(out);
+        ASSERT_TRUE(doc->isOk()) << compacting;
+        EXPECT_EQ(doc->getPageCount(), 1) << compacting;
+        EXPECT_EQ(Read(out).find("/Encrypt"), std::string::npos);
+        ScopedValue page, contents;
+        ASSERT_NE(doc->getCatalog()->getPageRef(1), nullptr);
+        doc->getXRef()->fetch(doc->getCatalog()->getPageRef(1)->num, doc->getCatalog()->getPageRef(1)->gen, &page);
+        page->dictGetResolved("Contents", &contents);
+        ASSERT_TRUE(contents->isStream()) << compacting;
+        EXPECT_EQ(ReadAll(contents->getStream()), "0 g 10 10 100 100 re f");
+        if (HaveTool("qpdf")) {
+            EXPECT_EQ(QpdfProblems(out), "") << compacting;
+        }
+    }
+}
+
 TEST(XTavroWriter, NewEncryptionOpensWithEachPasswordElsewhere) {
     TempDir dir;
     const std::string in = dir.writeFile("in.pdf", SecuritySample());
@@ -674,6 +706,11 @@ bool Rendering(const TempDir &dir, const std::string &path, const std::string &p
     return status != 124;
 }
 
+// Every file mutool opens keeps, after a rewrite, mutool's page count and
+// its page 1 within a mean channel difference of 1 at 50 dpi.
+constexpr int kPage1Dpi = 50;
+constexpr double kPage1MeanLimit = 1.0;
+
 class XTavroWriterCorpus : public ::testing::TestWithParam<int> {};
 
 TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
@@ -695,6 +732,13 @@ TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
         const bool sourceClean = tools && QpdfProblems(path, password).empty();
         std::string sourceImage, image;
         const bool renders = tools && Rendering(dir, path, password, &sourceImage);
+        // What mutool makes of the file: its page count and page 1 at 50 dpi.
+        const int mutoolPages = tools ? MutoolPageCount(path, password) : -1;
+        RgbImage sourcePage1;
+        std::string error;
+        // (Not when mutool loops on the file: Rendering then timed out.)
+        const bool drawsPage1 =
+            renders && mutoolPages > 0 && password.empty() && MutoolRenderRgb(path, 1, kPage1Dpi, &sourcePage1, &error);
         for (bool compacting : {false, true}) {
             const std::string out = dir.file("out.pdf");
             ASSERT_EQ(Rewrite(path, out, compacting ? Compacting() : Options(),
@@ -710,6 +754,15 @@ TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
             }
             if (renders) {
                 EXPECT_TRUE(Rendering(dir, out, password, &image) && image == sourceImage) << path << compacting;
+            }
+            if (mutoolPages >= 0) {
+                EXPECT_EQ(MutoolPageCount(out, password), mutoolPages) << path << compacting;
+            }
+            if (drawsPage1) {
+                RgbImage page1;
+                ASSERT_TRUE(MutoolRenderRgb(out, 1, kPage1Dpi, &page1, &error)) << path << compacting << error;
+                const ImageDifference d = CompareImages(page1, sourcePage1, 255);
+                EXPECT_TRUE(d.sameSize && d.mean <= kPage1MeanLimit) << path << compacting << " mean " << d.mean;
             }
         }
         ++rewritten;

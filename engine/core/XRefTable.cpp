@@ -650,7 +650,9 @@ bool XRefTable::rebuild() {
             }
             lastHeader = int32_t(num);
         } else if (std::strncmp(p, "endstream", 9) == 0) {
-            recordStreamEnd(pieceStart);
+            // Where the keyword stands: bytes of white space before it on
+            // its line piece (a binary stream's last zero bytes) are data.
+            recordStreamEnd(at);
         }
         if (lastHeader > 0 && (typed.empty() || typed.back() != lastHeader) &&
             (std::strstr(p, "/XRef") || std::strstr(p, "/ObjStm") || std::strstr(p, "/Catalog")))
@@ -672,6 +674,9 @@ bool XRefTable::rebuild() {
             if (type->isName("Catalog")) catalogs.push_back(num);
         }
     }
+    // The cross-reference streams the scan found are structure, as when
+    // they are read through the sections.
+    for (int32_t num : xrefStreams) entrySlot(num)->flags |= xrefIsXRefStream;
     indexObjectStreams(objStreams);
     if (!trailerFound) trailerFound = recoverTrailer(xrefStreams, catalogs, objStreams);
     if (!trailerFound) {
