@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "content/font/FontFileOpen.h"
 #include "core/EngineFiles.h"
 #include "core/Stream.h"
 
@@ -113,7 +114,7 @@ bool validOffsetSize(int v) { return v >= 1 && v <= 4; }
 }  // namespace
 
 FontFileKind IdentifyFontFile(const char *path) {
-    FILE *f = OpenFileUtf8(path, "rb");
+    FILE *f = tavro::OpenFontFile(path);
     if (!f) return FontFileKind::Error;
     FileReader *reader = new (std::nothrow) FileReader(f);
     if (!reader) {

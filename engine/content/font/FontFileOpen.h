@@ -1,0 +1,20 @@
+#pragma once
+// Every font file the engine opens goes through these, so that the opens
+// of a render can be counted (a page should open a handful of files, not
+// every installed font).
+#include <cstdint>
+#include <cstdio>
+
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+
+namespace tavro {
+
+// The font file at a UTF-8 path for binary reading, or null.
+FILE *OpenFontFile(const char *path);
+// A FreeType face of a font file; FreeType's error code (0 on success).
+int OpenFontFace(FT_LibraryRec_ *library, const char *path, int faceIndex, FT_FaceRec_ **faceOut);
+// Font files opened by this process so far (successful opens).
+uint64_t FontFileOpenCount();
+
+}  // namespace tavro
