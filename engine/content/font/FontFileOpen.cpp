@@ -1,6 +1,9 @@
 #include "content/font/FontFileOpen.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <ctime>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,6 +12,8 @@
 
 namespace {
 std::atomic<uint64_t> opens{0};
+// A file changed this recently is not remembered.
+constexpr time_t kSettledSeconds = 2;
 }  // namespace
 
 namespace tavro {
@@ -31,5 +36,19 @@ int OpenFontFace(FT_LibraryRec_ *library, const char *path, int faceIndex, FT_Fa
 }
 
 uint64_t FontFileOpenCount() { return opens.load(std::memory_order_relaxed); }
+
+bool StableFontFileStamp(const char *path, FontFileStamp *out) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const time_t now = time(nullptr);
+    if (now - st.st_mtim.tv_sec < kSettledSeconds || now - st.st_ctim.tv_sec < kSettledSeconds) return false;
+    *out = FontFileStamp{path,
+                         uint64_t(st.st_dev),
+                         uint64_t(st.st_ino),
+                         int64_t(st.st_size),
+                         int64_t(st.st_mtim.tv_sec),
+                         int64_t(st.st_mtim.tv_nsec)};
+    return true;
+}
 
 }  // namespace tavro

@@ -208,18 +208,7 @@ struct FaceProbe {
     CharSetPtr charset;
 };
 
-// A file changed in place is a new file.
-using ProbeKey = std::tuple<std::string, int, dev_t, ino_t, off_t, time_t>;
-
-FaceProbe ProbeFace(const std::string &path, int faceIndex) {
-    static std::mutex lock;
-    static std::map<ProbeKey, FaceProbe> probes;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FaceProbe();
-    const ProbeKey key{path, faceIndex, st.st_dev, st.st_ino, st.st_size, st.st_mtime};
-    std::lock_guard<std::mutex> hold(lock);
-    auto it = probes.find(key);
-    if (it != probes.end()) return it->second;
+FaceProbe ReadFaceProbe(const std::string &path, int faceIndex) {
     FaceProbe probe;
     tavro::FreeTypeLibrary library;
     FT_Face face = nullptr;
@@ -229,6 +218,20 @@ FaceProbe ProbeFace(const std::string &path, int faceIndex) {
         probe.charset = HoldCharSet(FcFreeTypeCharSet(face, nullptr));
         FT_Done_Face(face);
     }
+    return probe;
+}
+
+FaceProbe ProbeFace(const std::string &path, int faceIndex) {
+    static std::mutex lock;
+    // At most one entry per face of the machine's font files.
+    static std::map<std::pair<tavro::FontFileStamp, int>, FaceProbe> probes;
+    tavro::FontFileStamp stamp;
+    if (!tavro::StableFontFileStamp(path.c_str(), &stamp)) return ReadFaceProbe(path, faceIndex);
+    const auto key = std::make_pair(stamp, faceIndex);
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = probes.find(key);
+    if (it != probes.end()) return it->second;
+    const FaceProbe probe = ReadFaceProbe(path, faceIndex);
     probes.emplace(key, probe);
     return probe;
 }
