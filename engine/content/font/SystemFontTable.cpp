@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -205,34 +206,38 @@ bool CharSetHasSample(const FcCharSet *charset, const char16_t *sample) {
 struct FaceProbe {
     bool opened = false;
     int flags = 0;
+    // Made only when asked for: the configuration has those of installed
+    // faces.
+    bool hasCharset = false;
     CharSetPtr charset;
 };
 
-FaceProbe ReadFaceProbe(const std::string &path, int faceIndex) {
+FaceProbe ReadFaceProbe(const std::string &path, int faceIndex, bool withCharset) {
     FaceProbe probe;
     tavro::FreeTypeLibrary library;
     FT_Face face = nullptr;
     if (library.get() && tavro::OpenFontFace(library.get(), path.c_str(), faceIndex, &face) == 0) {
         probe.opened = true;
         probe.flags = FaceFlagsOf(face);
-        probe.charset = HoldCharSet(FcFreeTypeCharSet(face, nullptr));
+        if (withCharset) probe.charset = HoldCharSet(FcFreeTypeCharSet(face, nullptr));
+        probe.hasCharset = withCharset;
         FT_Done_Face(face);
     }
     return probe;
 }
 
-FaceProbe ProbeFace(const std::string &path, int faceIndex) {
+FaceProbe ProbeFace(const std::string &path, int faceIndex, bool withCharset) {
     static std::mutex lock;
     // At most one entry per face of the machine's font files.
     static std::map<std::pair<tavro::FontFileStamp, int>, FaceProbe> probes;
     tavro::FontFileStamp stamp;
-    if (!tavro::StableFontFileStamp(path.c_str(), &stamp)) return ReadFaceProbe(path, faceIndex);
+    if (!tavro::StableFontFileStamp(path.c_str(), &stamp)) return ReadFaceProbe(path, faceIndex, withCharset);
     const auto key = std::make_pair(stamp, faceIndex);
     std::lock_guard<std::mutex> hold(lock);
     auto it = probes.find(key);
-    if (it != probes.end()) return it->second;
-    const FaceProbe probe = ReadFaceProbe(path, faceIndex);
-    probes.emplace(key, probe);
+    if (it != probes.end() && (it->second.hasCharset || !withCharset)) return it->second;
+    const FaceProbe probe = ReadFaceProbe(path, faceIndex, withCharset);
+    probes[key] = probe;
     return probe;
 }
 
@@ -405,48 +410,52 @@ std::vector<InstalledFontName> NamesOf(FcPattern *p, const char *object, const c
     return out;
 }
 
-}  // namespace
-
-const std::vector<InstalledFontFace> &SystemFontTable::getInstalledFaces() {
-    if (installedRead) return installed;
-    installedRead = true;
+// Calls back with every face the configuration lists, with the objects
+// given besides its file and index; named instances of variable fonts are
+// left out.
+template <class Each>
+void ListInstalledFaces(std::initializer_list<const char *> objects, Each each) {
     // The listing needs the font folders only, not the matching rules.
     FcConfig *config = tavro::LoadFontFolderConfig();
     if (!config) config = FcInitLoadConfigAndFonts();
-    if (!config) return installed;
+    if (!config) return;
     FcPattern *pattern = FcPatternCreate();
-    FcObjectSet *objects =
-        FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_POSTSCRIPT_NAME, FC_FAMILY, FC_FAMILYLANG, FC_STYLE,
-                         FC_STYLELANG, FC_FULLNAME, FC_FULLNAMELANG, FC_CHARSET, nullptr);
-    if (FcFontSet *set = FcFontList(config, pattern, objects)) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcPattern *p = set->fonts[i];
-            FcChar8 *file = nullptr, *format = nullptr, *ps = nullptr;
+    FcObjectSet *set = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    for (const char *o : objects) FcObjectSetAdd(set, o);
+    if (FcFontSet *fonts = FcFontList(config, pattern, set)) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcPattern *p = fonts->fonts[i];
+            FcChar8 *file = nullptr;
             int index = 0;
             if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
             FcPatternGetInteger(p, FC_INDEX, 0, &index);
             // Named instances of variable fonts carry the instance above bit 16.
             if (index >> 16) continue;
-            FcPatternGetString(p, FC_FONTFORMAT, 0, &format);
-            FcPatternGetString(p, FC_POSTSCRIPT_NAME, 0, &ps);
-            InstalledFontFace face;
-            face.path = reinterpret_cast<const char *>(file);
-            face.faceIndex = index;
-            face.format = format ? reinterpret_cast<const char *>(format) : "";
-            face.psName = ps ? reinterpret_cast<const char *>(ps) : "";
-            face.families = NamesOf(p, FC_FAMILY, FC_FAMILYLANG);
-            face.styles = NamesOf(p, FC_STYLE, FC_STYLELANG);
-            face.fullNames = NamesOf(p, FC_FULLNAME, FC_FULLNAMELANG);
-            FcCharSet *charset = nullptr;
-            if (FcPatternGetCharSet(p, FC_CHARSET, 0, &charset) == FcResultMatch && charset)
-                face.charset = HoldCharSet(FcCharSetCopy(charset));
-            installed.push_back(std::move(face));
+            each(reinterpret_cast<const char *>(file), index, p);
         }
-        FcFontSetDestroy(set);
+        FcFontSetDestroy(fonts);
     }
-    FcObjectSetDestroy(objects);
+    FcObjectSetDestroy(set);
     FcPatternDestroy(pattern);
     FcConfigDestroy(config);
+}
+
+}  // namespace
+
+const std::vector<InstalledFontFace> &SystemFontTable::getInstalledFaces() {
+    if (installedRead) return installed;
+    installedRead = true;
+    ListInstalledFaces({FC_FONTFORMAT, FC_POSTSCRIPT_NAME}, [this](const char *file, int index, FcPattern *p) {
+        FcChar8 *format = nullptr, *ps = nullptr;
+        FcPatternGetString(p, FC_FONTFORMAT, 0, &format);
+        FcPatternGetString(p, FC_POSTSCRIPT_NAME, 0, &ps);
+        InstalledFontFace face;
+        face.path = file;
+        face.faceIndex = index;
+        face.format = format ? reinterpret_cast<const char *>(format) : "";
+        face.psName = ps ? reinterpret_cast<const char *>(ps) : "";
+        installed.push_back(std::move(face));
+    });
     // The configuration lists files in no fixed order.
     std::sort(installed.begin(), installed.end(), [](const InstalledFontFace &a, const InstalledFontFace &b) {
         return a.path != b.path ? a.path < b.path : a.faceIndex < b.faceIndex;
@@ -454,6 +463,62 @@ const std::vector<InstalledFontFace> &SystemFontTable::getInstalledFaces() {
     for (size_t i = 0; i < installed.size(); ++i)
         installedByFace.emplace(std::make_pair(installed[i].path, installed[i].faceIndex), i);
     return installed;
+}
+
+InstalledFontFace *SystemFontTable::installedFace(const char *path, int faceIndex) {
+    auto it = installedByFace.find(std::make_pair(std::string(path), faceIndex));
+    return it == installedByFace.end() ? nullptr : &installed[it->second];
+}
+
+void SystemFontTable::readInstalledNames() {
+    getInstalledFaces();
+    if (installedNamesRead) return;
+    installedNamesRead = true;
+    ListInstalledFaces({FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG, FC_FULLNAME, FC_FULLNAMELANG},
+                       [this](const char *file, int index, FcPattern *p) {
+                           if (InstalledFontFace *face = installedFace(file, index)) {
+                               face->families = NamesOf(p, FC_FAMILY, FC_FAMILYLANG);
+                               face->styles = NamesOf(p, FC_STYLE, FC_STYLELANG);
+                               face->fullNames = NamesOf(p, FC_FULLNAME, FC_FULLNAMELANG);
+                           }
+                       });
+}
+
+SystemFontTable::~SystemFontTable() { forgetCharsets(); }
+
+void SystemFontTable::forgetCharsets() {
+    // The sets lie in the configuration's caches, which stay mapped while a
+    // set or the configuration is held.
+    charsets.clear();
+    if (charsetConfig) FcConfigDestroy(charsetConfig);
+    charsetConfig = nullptr;
+}
+
+std::shared_ptr<FcCharSet> SystemFontTable::installedCharset(const std::string &path, int faceIndex) {
+    const auto key = std::make_pair(path, faceIndex);
+    auto known = charsets.find(key);
+    if (known != charsets.end()) return known->second;
+    // Asked face by face of the configuration's cache, which holds the sets
+    // of every face: only those tested are read into memory.
+    if (!charsetConfig) charsetConfig = tavro::LoadFontFolderConfig();
+    if (!charsetConfig) charsetConfig = FcInitLoadConfigAndFonts();
+    CharSetPtr charset;
+    FcPattern *pattern = FcPatternCreate();
+    FcObjectSet *objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+    if (charsetConfig && pattern && objects) {
+        FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8 *>(path.c_str()));
+        FcPatternAddInteger(pattern, FC_INDEX, faceIndex);
+        if (FcFontSet *set = FcFontList(charsetConfig, pattern, objects)) {
+            FcCharSet *c = nullptr;
+            if (set->nfont > 0 && FcPatternGetCharSet(set->fonts[0], FC_CHARSET, 0, &c) == FcResultMatch && c)
+                charset = HoldCharSet(FcCharSetCopy(c));
+            FcFontSetDestroy(set);
+        }
+    }
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    charsets.emplace(key, charset);
+    return charset;
 }
 
 const InstalledFontFace *SystemFontTable::findInstalledFile(const std::string &fileName) {
@@ -471,22 +536,24 @@ const InstalledFontFace *SystemFontTable::findInstalledType1(const std::string &
 bool SystemFontTable::faceHasSample(const std::string &path, int faceIndex, const char16_t *sample) {
     if (!sample || !*sample) return true;
     getInstalledFaces();
-    auto it = installedByFace.find(std::make_pair(path, faceIndex));
-    if (it != installedByFace.end() && installed[it->second].charset)
-        return CharSetHasSample(installed[it->second].charset.get(), sample);
-    const FaceProbe probe = ProbeFace(path, faceIndex);
+    if (installedFace(path.c_str(), faceIndex))
+        if (const CharSetPtr charset = installedCharset(path, faceIndex))
+            return CharSetHasSample(charset.get(), sample);
+    const FaceProbe probe = ProbeFace(path, faceIndex, true);
     return probe.opened && CharSetHasSample(probe.charset.get(), sample);
 }
 
 bool SystemFontTable::faceFlags(const std::string &path, int faceIndex, int *flagsOut) {
-    const FaceProbe probe = ProbeFace(path, faceIndex);
+    getInstalledFaces();
+    const FaceProbe probe = ProbeFace(path, faceIndex, !installedFace(path.c_str(), faceIndex));
     if (probe.opened && flagsOut) *flagsOut = probe.flags;
     return probe.opened;
 }
 
 void SystemFontTable::scanInstalledFonts(int language) {
     if (scannedFolders.count(kInstalledFontsKey)) return;
-    const std::vector<InstalledFontFace> &faces = getInstalledFaces();
+    readInstalledNames();
+    const std::vector<InstalledFontFace> &faces = installed;
     const std::string lang = language ? FontconfigLang(language) : std::string();
     for (size_t i = 0; i < faces.size(); ++i) {
         const InstalledFontFace &f = faces[i];

@@ -12,6 +12,7 @@
 
 struct FT_LibraryRec_;
 struct _FcCharSet;
+struct _FcConfig;
 
 // One indexed name of one face.
 struct SystemFontEntry {
@@ -37,15 +38,14 @@ struct InstalledFontName {
 };
 
 // A face the system's font configuration lists, with what its cache knows
-// of it: the names of the face's "name" table and the characters it maps,
-// so that neither asks for the file to be opened.
+// of it: the names of the face's "name" table, so that indexing it opens
+// no file (the characters it maps are asked for the faces tested).
 struct InstalledFontFace {
     std::string path;
     int faceIndex = 0;
     std::string format;  // "TrueType", "CFF", "Type 1", ...
     std::string psName;
-    std::vector<InstalledFontName> families, styles, fullNames;
-    std::shared_ptr<_FcCharSet> charset;  // null when not listed
+    std::vector<InstalledFontName> families, styles, fullNames;  // read for the index
 };
 
 // The family and style of a face (name IDs 1 and 2 in one language), the
@@ -64,6 +64,7 @@ typedef bool (*SystemFontCallback)(int kind, const char *name, int language, con
 class SystemFontTable {
 public:
     SystemFontTable() = default;
+    ~SystemFontTable();
     SystemFontTable(const SystemFontTable &) = delete;
     SystemFontTable &operator=(const SystemFontTable &) = delete;
 
@@ -87,7 +88,8 @@ public:
     int forEachFont(SystemFontCallback callback, void *userData);
     void sortEntries();
 
-    // The installed files (the system's font configuration, read once).
+    // The installed files (the system's font configuration, read once):
+    // path, face, format and PostScript name.
     const std::vector<InstalledFontFace> &getInstalledFaces();
     // An installed file whose name (without folders) is fileName, or null.
     const InstalledFontFace *findInstalledFile(const std::string &fileName);
@@ -97,6 +99,9 @@ public:
     // UTF-16 sample: from the font configuration's character set for an
     // installed face, else from the face itself (opened once per process).
     bool faceHasSample(const std::string &path, int faceIndex, const char16_t *sample);
+    // Lets go of the character sets asked for so far (they keep the
+    // configuration's caches in memory); later tests ask again.
+    void forgetCharsets();
     // PDF font flags of a face (FontHasGlyphs), read once per process;
     // false when the face does not open.
     bool faceFlags(const std::string &path, int faceIndex, int *flagsOut);
@@ -122,6 +127,15 @@ private:
     std::vector<InstalledFontFace> installed;
     std::map<std::pair<std::string, int>, size_t> installedByFace;  // (path, face) -> index in installed
     bool installedRead = false;
+    // Names are listed when the index first needs them.
+    bool installedNamesRead = false;
+    void readInstalledNames();
+    InstalledFontFace *installedFace(const char *path, int faceIndex);
+    // The character set the configuration holds for an installed face (null
+    // when none), asked once per face.
+    std::shared_ptr<_FcCharSet> installedCharset(const std::string &path, int faceIndex);
+    _FcConfig *charsetConfig = nullptr;
+    std::map<std::pair<std::string, int>, std::shared_ptr<_FcCharSet>> charsets;
 };
 
 // The comparison form of a font name and the style its suffixes give.

@@ -205,6 +205,7 @@ void EngineConfig::checkZapfDingbats() {
             case FontFileKind::TrueType:
             case FontFileKind::TrueTypeCollection:
                 zapfDingbatsUsable = systemFonts->faceHasSample(path->toStdString(), face, kZapfDingbatsSample);
+                systemFonts->forgetCharsets();
                 break;
             default: break;
         }
@@ -254,6 +255,7 @@ void EngineConfig::settleCollection(const char *key) {
     settledCollections |= bit;
     pickCollectionFonts(c->collection, c->candidates, c->sample);
     pickCollectionTrueType(c->collection, c->candidates, c->sample);
+    systemFonts->forgetCharsets();
 }
 
 void EngineConfig::settleTrueTypeAlias(const char *fontName) {
