@@ -244,8 +244,8 @@ std::vector<FaultPage> FaultPages() {
     // Shift-JIS through 90ms-RKSJ-H: one-byte Latin letters and two-byte
     // kana (あいうえお) in one string.
     pages.push_back(
-        {{"cid-rksj-cmap", CidFontPage("BT /F1 20 Tf 10 40 Td <4142814082A082A282A482A682A8> Tj ET", "HeiseiMin-W3",
-                                       "CIDFontType0", "/Encoding /90ms-RKSJ-H", "Japan1", "/Flags 6", "/DW 1000")},
+        {{"cid-rksj-cmap", CidFontPage("BT /F1 30 Tf 10 40 Td <4182A082A282A482A682A8> Tj ET", "HeiseiKakuGo-W5",
+                                       "CIDFontType0", "/Encoding /90ms-RKSJ-H", "Japan1", "/Flags 4", "/DW 1000")},
          Substitute(),
          true});
     // Latin text through a CMap embedded in the file, in an embedded font
