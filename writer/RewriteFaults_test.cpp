@@ -277,6 +277,20 @@ PdfBuilder OnePage(const std::string &catalogExtra = "") {
 // ---------------------------------------------------------------------------
 // Numbers an earlier revision gave its cross-reference stream
 
+// Page 1's font F1 is still the Helvetica object of the fixture.
+void PageFontIsHelvetica(Mode, EngineDocument *doc, const std::string &) {
+    const ObjRef *ref = doc->getCatalog()->getPageRef(1);
+    ASSERT_NE(ref, nullptr);
+    ScopedValue page, res, fonts, f1, base;
+    doc->getXRef()->fetch(ref->num, ref->gen, &page);
+    page->dictGetResolved("Resources", &res);
+    res->dictGetResolved("Font", &fonts);
+    fonts->dictGetResolved("F1", &f1);
+    ASSERT_TRUE(f1->isDict());
+    f1->dictGetResolved("BaseFont", &base);
+    EXPECT_TRUE(base->isName("Helvetica"));
+}
+
 TEST(RewriteFaults, NumberOfAnOlderCrossReferenceStream) {
     // The first revision's cross-reference stream is object 6; the update
     // gives 6 to the page's font.
@@ -291,18 +305,7 @@ TEST(RewriteFaults, NumberOfAnOlderCrossReferenceStream) {
     // The builder numbers its stream 8: it is made 7 (same length, same
     // offsets), so the older stream's header names the font's number.
     b.replaceAll("\n8 0 obj\n<< /Type /XRef", "\n7 0 obj\n<< /Type /XRef");
-    CheckRewrites({"older xref stream number", b.build(), "", [](Mode, EngineDocument *doc, const std::string &) {
-                       const ObjRef *ref = doc->getCatalog()->getPageRef(1);
-                       ASSERT_NE(ref, nullptr);
-                       ScopedValue page, res, fonts, f1, base;
-                       doc->getXRef()->fetch(ref->num, ref->gen, &page);
-                       page->dictGetResolved("Resources", &res);
-                       res->dictGetResolved("Font", &fonts);
-                       fonts->dictGetResolved("F1", &f1);
-                       ASSERT_TRUE(f1->isDict());
-                       f1->dictGetResolved("BaseFont", &base);
-                       EXPECT_TRUE(base->isName("Helvetica"));
-                   }});
+    CheckRewrites({"older xref stream number", b.build(), "", PageFontIsHelvetica});
 }
 
 TEST(RewriteFaults, NumberOfAnOlderObjectStream) {
@@ -339,18 +342,7 @@ TEST(RewriteFaults, NumberOfAnOlderObjectStream) {
     ASSERT_NE(bytes.find("\n7 0 obj\n<< /Type /ObjStm"), std::string::npos);
     ASSERT_NE(bytes.find(std::string("\x02\x00\x00\x00\x07\x00\x02", 7)), std::string::npos);
     ASSERT_EQ(bytes.find(std::string("\x02\x00\x00\x00\x08\x00", 6)), std::string::npos);
-    CheckRewrites({"older object stream number", bytes, "", [](Mode, EngineDocument *doc, const std::string &) {
-                       const ObjRef *ref = doc->getCatalog()->getPageRef(1);
-                       ASSERT_NE(ref, nullptr);
-                       ScopedValue page, res, fonts, f1, base;
-                       doc->getXRef()->fetch(ref->num, ref->gen, &page);
-                       page->dictGetResolved("Resources", &res);
-                       res->dictGetResolved("Font", &fonts);
-                       fonts->dictGetResolved("F1", &f1);
-                       ASSERT_TRUE(f1->isDict());
-                       f1->dictGetResolved("BaseFont", &base);
-                       EXPECT_TRUE(base->isName("Helvetica"));
-                   }});
+    CheckRewrites({"older object stream number", bytes, "", PageFontIsHelvetica});
 }
 
 // ---------------------------------------------------------------------------
