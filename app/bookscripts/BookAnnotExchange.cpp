@@ -18,11 +18,6 @@
 namespace tavro {
 namespace {
 
-PageAnnotEditor *EditorOf(CPDFBook &book) {
-    auto *service = dynamic_cast<EditorAnnotService *>(book.m_annotEditing.get());
-    return service ? &service->editor() : nullptr;
-}
-
 bool HasWriter(CPDFBook &book) {
     UpdateEditingService *editing = UpdateEditingOf(book);
     return editing && editing->writer();
@@ -48,7 +43,7 @@ void Imported(CPDFBook &book) {
 }  // namespace
 
 int ImportFdfAnnots(CPDFBook &book, const std::string &path) {
-    PageAnnotEditor *editor = EditorOf(book);
+    PageAnnotEditor *editor = AnnotEditorOf(book);
     if (!editor || !HasWriter(book)) return 0;
     DynString *name = DynString::fromCStr(path.c_str());
     FdfFile fdf(name, nullptr);
@@ -61,7 +56,7 @@ int ImportFdfAnnots(CPDFBook &book, const std::string &path) {
 
 int ImportXfdfAnnots(CPDFBook &book, const std::string &path) {
     PauseMedia(book);
-    PageAnnotEditor *editor = EditorOf(book);
+    PageAnnotEditor *editor = AnnotEditorOf(book);
     if (!editor) return 0;
     CXfdfData data;
     if (data.Load(plat::Utf8ToUtf16(path)) <= 0) return 0;
@@ -71,14 +66,14 @@ int ImportXfdfAnnots(CPDFBook &book, const std::string &path) {
 }
 
 bool ExportFdfAnnots(CPDFBook &book, const std::string &path) {
-    PageAnnotEditor *editor = EditorOf(book);
+    PageAnnotEditor *editor = AnnotEditorOf(book);
     std::unique_ptr<XKvFDFWriter> fdf = editor ? CreateFdfWriter(book) : nullptr;
     return fdf && ExportAllAnnots(*editor, fdf.get()) >= 0 && fdf->WriteToFile(path.c_str()) == 0;
 }
 
 bool ExportXfdfAnnots(CPDFBook &book, const std::string &path) {
     PauseMedia(book);
-    PageAnnotEditor *editor = EditorOf(book);
+    PageAnnotEditor *editor = AnnotEditorOf(book);
     std::unique_ptr<CXfdfData> data = editor ? PrepareXfdfData(book) : nullptr;
     if (!data) return false;
     data->CollectAnnotations(*editor, book.m_pageCount);
