@@ -1,5 +1,8 @@
 #include "bookscripts/BookPageEdits.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <mutex>
 
 #include "annotations/edit/book/EditorAnnotService.h"
@@ -11,6 +14,8 @@
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
 #include "book/UpdateEditingService.h"
+#include "core/DynString.h"
+#include "core/EngineFiles.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "writer/update/CDocUpdateEditor.h"
 
@@ -143,6 +148,32 @@ int RedactRegions(CPDFBook &book, int page, std::vector<TBox> regions) {
     });
     if (result > 0) book.m_compactNextSave = true;
     return result;
+}
+
+int SaveRedactedCopy(CPDFBook &book, int page, std::vector<TBox> regions, const std::string &path) {
+    CDocUpdateEditor *editor = UsableEditor(book);
+    if (!editor || path.empty() || regions.empty()) return 0;
+    book.CancelBackgroundWork();
+    std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
+    // The document as it stands, into a private file the copy is made from.
+    DynString *tempPath = nullptr;
+    FILE *f = CreateTempFileExclusive(editor->GetTempFolder().c_str(), "_redacted_", &tempPath);
+    if (!f) return 0;
+    fclose(f);
+    const std::string temp = tempPath->getCString();
+    DeleteDynString(tempPath);
+    int result = 0;
+    {
+        CPageEditSession current(editor, 0);
+        if (current.SaveAs(temp.c_str(), 0, 0, 0) > 0) {
+            CPageEditSession copy(new CDocUpdateEditor(editor->GetTempFolder().c_str()), 1);
+            if (copy.OpenExisting(temp.c_str()) &&
+                copy.RedactRegions(page, regions, kRedactFill, kRedactFill, kRedactFill, 0, 0) > 0)
+                result = copy.SaveAs(path.c_str(), 1, 0, 0);
+        }
+    }
+    unlink(temp.c_str());
+    return result > 0 ? 1 : 0;
 }
 
 int32_t PlaceImageStamp(CPDFBook &book, int32_t image, int page, double x0, double y0, double x1, double y1) {

@@ -33,6 +33,10 @@ int RedactMarkedAreas(CPDFBook &book, int page);
 // document state reloaded; 0 when no page had marks to apply or a page
 // could not be written.
 int ApplyRedactions(CPDFBook &book, int first, int last);
+// A copy of the document as it stands (pending edits included) at path,
+// its page redacted over the rectangles and written compacted; the open
+// document is unchanged.
+int SaveRedactedCopy(CPDFBook &book, int page, std::vector<TBox> regions, const std::string &path);
 // The glyphs of the page whose indices the set names.
 int RemovePageContent(CPDFBook &book, int page, const std::unordered_set<int32_t> &objects);
 // What the rectangles (page space) cover taken out and filled white.

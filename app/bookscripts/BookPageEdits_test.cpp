@@ -137,6 +137,28 @@ TEST_F(PageEdits, InsertedPagesReloadTheStateAndKeepTalksAndTags) {
     EXPECT_FALSE(book->m_compactNextSave);
 }
 
+// Neither the text nor the decompressed bytes of the file hold the word;
+// the words beside it stay.
+void ExpectRedacted(TempDir &dir, const std::string &saved) {
+    if (HaveTool("mutool")) {
+        std::string text;
+        RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", saved}) + " 2>/dev/null", &text);
+        EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
+        EXPECT_NE(text.find("Alpha"), std::string::npos) << text;
+        EXPECT_NE(text.find("Omega"), std::string::npos) << text;
+    }
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(saved), "");
+        const std::string qdf = saved + ".qdf";
+        std::string out, bytes;
+        RunTool(CommandLine({"qpdf", "--qdf", "--object-streams=disable", saved, qdf}), &out);
+        ASSERT_TRUE(ReadFileBytes(qdf, &bytes));
+        EXPECT_EQ(bytes.find("SECRET"), std::string::npos);
+        EXPECT_NE(bytes.find("Omega"), std::string::npos);
+        EXPECT_EQ(bytes.find("/Redact"), std::string::npos);
+    }
+}
+
 TEST_F(PageEdits, RedactedWordsAreGoneFromTheSavedFile) {
     BookServiceFactory f = GetBookServiceFactory();
     f.saveCompacted = tavro::SaveCompactedDocument;
@@ -160,24 +182,17 @@ TEST_F(PageEdits, RedactedWordsAreGoneFromTheSavedFile) {
         ASSERT_EQ(book->SaveDocument(saved), 1);
         EXPECT_FALSE(book->m_compactNextSave);
         ASSERT_TRUE(book->IsOpen());
-        if (HaveTool("mutool")) {
-            std::string text;
-            RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", saved}) + " 2>/dev/null", &text);
-            EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
-            EXPECT_NE(text.find("Alpha"), std::string::npos) << text;
-            EXPECT_NE(text.find("Omega"), std::string::npos) << text;
-        }
-        if (HaveTool("qpdf")) {
-            EXPECT_EQ(QpdfProblems(saved), "");
-            const std::string qdf = dir.file(std::string(c.name) + "-qdf.pdf");
-            std::string out, bytes;
-            RunTool(CommandLine({"qpdf", "--qdf", "--object-streams=disable", saved, qdf}), &out);
-            ASSERT_TRUE(ReadFileBytes(qdf, &bytes));
-            EXPECT_EQ(bytes.find("SECRET"), std::string::npos);
-            EXPECT_NE(bytes.find("Omega"), std::string::npos);
-            EXPECT_EQ(bytes.find("/Redact"), std::string::npos);
-        }
+        ExpectRedacted(dir, saved);
     }
+
+    // A redacted copy leaves the open document as it was.
+    ASSERT_TRUE(OpenBytes(WordPages(2, {"Alpha", "SECRET", "Omega"})));
+    const std::string copy = dir.file("copy.pdf");
+    ASSERT_EQ(tavro::SaveRedactedCopy(*book, 1, {TBox(60, 590, 400, 630)}, copy), 1);
+    EXPECT_EQ(book->m_modified.load(), 0);
+    EXPECT_FALSE(book->m_compactNextSave);
+    ExpectRedacted(dir, copy);
+    EXPECT_EQ(tavro::SaveRedactedCopy(*book, 1, {}, dir.file("none.pdf")), 0);
 }
 
 }  // namespace
