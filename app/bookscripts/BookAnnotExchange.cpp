@@ -28,9 +28,9 @@ void PauseMedia(CPDFBook &book) {
     if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->SendEvent(DOC_EVENT_PAGE_LEAVE, 0);
 }
 
-// After an import brought annotations: the models again, the flags, the
-// repaint.
-void Imported(CPDFBook &book) {
+}  // namespace
+
+void AnnotationsImported(CPDFBook &book) {
     if (AnnotManagerService *manager = book.m_annotManager.get()) {
         manager->Reset();
         manager->LoadPageAnnots(book.IsPlayerBook());
@@ -40,8 +40,6 @@ void Imported(CPDFBook &book) {
     book.FlushAnnotChanges();
 }
 
-}  // namespace
-
 int ImportFdfAnnots(CPDFBook &book, const std::string &path) {
     PageAnnotEditor *editor = AnnotEditorOf(book);
     if (!editor || !HasWriter(book)) return 0;
@@ -50,7 +48,7 @@ int ImportFdfAnnots(CPDFBook &book, const std::string &path) {
     DeleteDynString(name);
     if (!fdf.isOk()) return 0;
     const int count = ImportAnnots(*editor, &fdf);
-    if (count > 0) Imported(book);
+    if (count > 0) AnnotationsImported(book);
     return count > 0 ? count : 0;
 }
 
@@ -61,7 +59,7 @@ int ImportXfdfAnnots(CPDFBook &book, const std::string &path) {
     CXfdfData data;
     if (data.Load(plat::Utf8ToUtf16(path)) <= 0) return 0;
     const int count = data.ImportAnnotations(*editor);
-    if (count > 0) Imported(book);
+    if (count > 0) AnnotationsImported(book);
     return count > 0 ? count : 0;
 }
 

@@ -11,6 +11,7 @@
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/UpdateEditingService.h"
+#include "bookscripts/BookAnnotExchange.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -157,13 +158,7 @@ int PasteAnnotations(CPDFBook &book, int page, const std::string &path, double x
         book.m_formModel->Clear();
         book.m_formModel->Attach(book.m_renderer->m_doc.get());
     }
-    if (AnnotManagerService *manager = book.m_annotManager.get()) {
-        manager->Reset();
-        manager->LoadPageAnnots(book.IsPlayerBook());
-        manager->MarkChanged();
-    }
-    book.m_modified = 1;
-    book.FlushAnnotChanges();
+    AnnotationsImported(book);
     return result;
 }
 
