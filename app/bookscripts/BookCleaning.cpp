@@ -18,6 +18,7 @@
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "forms/CFormModel.h"
+#include "pageedit/rewrite/PageEditSession.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
@@ -46,6 +47,12 @@ struct Cleaning {
 };
 
 bool IsObject(const PDFValue &v) { return v.isRef() || v.isXPDObj(); }
+
+// Whether the document still reaches the object a removed entry named: a
+// damaged file may name its page tree as Info, which must then stay.
+bool StillReached(XRefTable *xref, const PDFValue &raw) {
+    return raw.isRef() && ReachableObjects(xref).count(raw.getRefNum()) > 0;
+}
 
 // The pages and what is drawn from them again, after something went.
 void Cleaned(CPDFBook &book, bool annotations) {
@@ -92,8 +99,8 @@ bool RemoveMetadata(CPDFBook &book) {
     ScopedValue raw;
     catalog->value.dictGetRaw("Metadata", &raw);
     const bool had = IsObject(raw.get());
-    if (had) c.writer->DeleteObject(raw.get());
     catalog->value.getDict()->remove("Metadata");
+    if (had && !StillReached(c.xref(), raw.get())) c.writer->DeleteObject(raw.get());
     c.document->getCatalog()->reloadMetadata();
     if (had) book.m_modified = 1;
     return had;
@@ -109,25 +116,30 @@ bool RemoveDocInfo(CPDFBook &book) {
     ScopedValue raw;
     trailer->dictGetRaw("Info", &raw);
     if (!IsObject(raw.get())) return false;
-    // The writer's Info stays as an emptied, deleted object, so that a save
-    // stamping its date finds no dictionary to make again.
+    trailer->getDict()->remove("Info");
+    book.m_modified = 1;
+    if (StillReached(c.xref(), raw.get())) return true;
+    // The writer's Info stays as an emptied, deleted object in its trailer
+    // entries, so that a save stamping its date finds no dictionary to make
+    // again. The writer may hold the source's Info untouched: its live copy
+    // is the one to delete.
     XPDObj *info = c.writer->GetInfoDict();
-    if (!info && raw->isRef()) {
-        info = c.writer->EditObject(raw->getRefNum(), raw->getRefGen());
-        if (info) {
-            PDFValue ref;
-            c.writer->SetTrailerEntry("Info", *ref.initXPDObj(info));
-        }
-    }
+    if (info && info->state == xpdUntouched && info->document == c.document && info->srcGen >= 0)
+        info = c.writer->EditObject(info->srcNum, info->srcGen);
+    if (!info && raw->isRef()) info = c.writer->EditObject(raw->getRefNum(), raw->getRefGen());
     if (info) {
         info->value.clear();
         info->value.initNull();
         c.writer->MarkDeleted(info);
+        PDFValue ref;
+        c.writer->SetTrailerEntry("Info", *ref.initXPDObj(info));
     } else {
         c.writer->DeleteObject(raw.get());
     }
-    trailer->getDict()->remove("Info");
-    book.m_modified = 1;
+    // The writer counts no deletion as a pending edit: the catalog goes
+    // into the update with it, so that the update is written.
+    const ObjRef root = c.xref()->getRoot();
+    c.writer->EditObject(root.num, root.gen);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "book/CMyPDF.h"
 #include "bookscripts/BookFormModel.h"
+#include "bookscripts/BookPageEdits.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
@@ -15,6 +16,7 @@
 #include "document/PageAnnotation.h"
 #include "forms/CFormModel.h"
 #include "support/AnnotModelBook.h"
+#include "support/Corpus.h"
 #include "support/Fixtures.h"
 #include "support/PdfBuilder.h"
 
@@ -127,6 +129,68 @@ TEST_F(Cleaning, DocumentDataGoesAndMissingDataIsNoChange) {
         EXPECT_EQ(out.find("/Thumb"), std::string::npos) << out;
         EXPECT_EQ(out.find("/Metadata"), std::string::npos) << out;
     }
+
+    // Removing Info alone is an update of its own.
+    ASSERT_TRUE(OpenBytes(CleaningDocument(true)));
+    EXPECT_TRUE(tavro::RemoveDocInfo(*book));
+    const std::string again = Save();
+    ASSERT_FALSE(again.empty());
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(again), "");
+        std::string out;
+        RunTool(CommandLine({"qpdf", "--show-object=trailer", again}), &out);
+        EXPECT_EQ(out.find("/Info"), std::string::npos) << out;
+    }
 }
+
+// Real files: everything cleaned out and a region of the first page
+// redacted, then saved whole; a file qpdf found clean stays clean.
+class CleaningCorpus : public Cleaning, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CleaningCorpus, CleanedAndRedactedFilesCheckClean) {
+    const std::vector<std::string> corpus = CorpusPdfShard(GetParam());
+    if (corpus.empty()) GTEST_SKIP() << "no corpus folder";
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+    BookServiceFactory f = GetBookServiceFactory();
+    f.saveCompacted = SaveCompactedDocument;
+    SetBookServiceFactory(f);
+    for (const std::string &file : corpus) {
+        SCOPED_TRACE(file);
+        if (!QpdfProblems(file).empty()) continue;
+        book = std::make_unique<CPDFBook>(kEditorBookName);
+        if (book->OpenFile(file) != 1) {
+            EXPECT_FALSE(CorpusFileShouldOpen(file)) << "does not open";
+            continue;
+        }
+        if (book->m_renderer->m_securityHandler || !UpdateEditingOf(*book)) continue;
+        const int pages = book->m_pageCount;
+        RemoveAnnotsOfKinds(*book, kAnnotGroupFields | kAnnotGroupAttachments | kAnnotGroupComments |
+                                       kAnnotGroupLinksAndMedia);
+        RemoveFormFields(*book);
+        RemoveAttachments(*book);
+        RemoveThumbsAndMetadata(*book, true, true);
+        RemoveMetadata(*book);
+        RemoveDocInfo(*book);
+        double box[4] = {0, 0, 0, 0};
+        ASSERT_TRUE(book->GetPageCropBox(1, box));
+        const double w = box[2] - box[0], h = box[3] - box[1];
+        RedactRegions(*book, 1, {TBox(box[0] + w / 4, box[1] + h / 4, box[2] - w / 4, box[3] - h / 4)});
+        const std::string saved = dir.file("cleaned-" + std::to_string(++files) + ".pdf");
+        ASSERT_EQ(SaveCompactedDocument(*book, saved + ".probe"), 1) << "probe";
+        ASSERT_EQ(book->SaveDocument(saved), 1);
+        EXPECT_EQ(book->m_pageCount, pages);
+        EXPECT_EQ(QpdfProblems(saved), "");
+        // A whole-document save stamps its date into an Info of its own;
+        // nothing of the file's Info comes back.
+        if (HaveTool("mutool")) {
+            std::string info;
+            RunTool(CommandLine({"mutool", "show", saved, "trailer/Info"}) + " 2>/dev/null", &info);
+            for (const char *key : {"/Title", "/Author", "/Producer", "/Creator", "/Subject", "/Keywords"})
+                EXPECT_EQ(info.find(key), std::string::npos) << info;
+        }
+        book.reset();
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Shards, CleaningCorpus, ::testing::Range(0, kCorpusShards));
 
 }  // namespace
