@@ -12,6 +12,7 @@
 #include "PngFile.h"
 #include "book/CMyPDF.h"
 #include "book/UpdateEditingService.h"
+#include "bookscripts/BookPageEdits.h"
 #include "core/DynString.h"
 #include "core/Stream.h"
 #include "forms/FormText.h"
@@ -208,6 +209,37 @@ TEST_F(ImageObjects, FilesAttachWithNameAndTimes) {
     EXPECT_EQ(rect[2], 600);
     EXPECT_EQ(rotate, 0);
     EXPECT_EQ(ImportPageAsForm(*book, dir.file("missing.pdf"), 1, nullptr, nullptr), 0);
+}
+
+TEST_F(ImageObjects, AStampedImageIsDrawnOnThePage) {
+    std::unique_ptr<plat::Bitmap> red = plat::Bitmap::Create(4, 4, plat::PixelFormat24bppRGB);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) red->SetPixel(x, y, 0xFFFF0000);
+    const int32_t image = tavro::AddImageFromBitmap(*book, *red);
+    ASSERT_GT(image, 0);
+    const int32_t placed = tavro::PlaceImageStamp(*book, image, 1, 300, 300, 400, 400);
+    EXPECT_GT(placed, 0);
+    EXPECT_EQ(book->m_modified.load(), 1);
+    EXPECT_EQ(tavro::PlaceImageStamp(*book, 0, 1, 300, 300, 400, 400), 0);
+    const std::string saved = Save();
+    ASSERT_FALSE(saved.empty());
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(saved), "");
+    }
+    if (HaveTool("mutool")) {
+        // The stamp's middle is red at 72 dots per inch.
+        const std::string png = dir.file("stamp.ppm");
+        std::string out;
+        RunTool(CommandLine({"mutool", "draw", "-q", "-r", "72", "-o", png, saved, "1"}) + " 2>&1", &out);
+        std::string ppm;
+        ASSERT_TRUE(ReadFileBytes(png, &ppm)) << out;
+        // P6 header: "P6\n600 800\n255\n".
+        const size_t header = ppm.find("255\n") + 4;
+        const size_t at = header + (size_t(800 - 350) * 600 + 350) * 3;
+        ASSERT_LT(at + 2, ppm.size());
+        EXPECT_GT(uint8_t(ppm[at]), 200);
+        EXPECT_LT(uint8_t(ppm[at + 1]), 60);
+    }
 }
 
 }  // namespace
