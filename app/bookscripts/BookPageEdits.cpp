@@ -14,6 +14,7 @@
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
 #include "book/UpdateEditingService.h"
+#include "bookscripts/BookAnnotExchange.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "pageedit/rewrite/PageEditSession.h"
@@ -114,7 +115,8 @@ int RedactMarkedAreas(CPDFBook &book, int page) {
         ContentEdit(book, page, [&](CPageEditSession &session) { return ApplyMarks(book, session, page); });
     if (result > 0) {
         book.m_compactNextSave = true;
-        book.FlushAnnotChanges();
+        // The marks are burnt in and what lay under them is gone.
+        AnnotationsImported(book);
     }
     return result;
 }

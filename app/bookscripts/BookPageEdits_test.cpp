@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Utf16.h"
 #include "book/CMyPDF.h"
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
@@ -178,7 +179,9 @@ TEST_F(PageEdits, RedactedWordsAreGoneFromTheSavedFile) {
         ASSERT_TRUE(OpenBytes(WordPages(2, {"Alpha", "SECRET", "Omega"}, c.annots)));
         ASSERT_EQ(c.redact(*book), 1);
         EXPECT_TRUE(book->m_compactNextSave);
-        const std::string saved = dir.file(std::string(c.name) + "-saved.pdf");
+        // Marks are saved into the document's own file, regions into another.
+        const std::string saved =
+            c.annots.empty() ? dir.file(std::string(c.name) + "-saved.pdf") : plat::Utf16ToUtf8(book->GetFilePath());
         ASSERT_EQ(book->SaveDocument(saved), 1);
         EXPECT_FALSE(book->m_compactNextSave);
         ASSERT_TRUE(book->IsOpen());
