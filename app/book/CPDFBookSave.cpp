@@ -63,6 +63,12 @@ void ShowSaveError(CPDFBookView *view, int error) {
         prompt->messageBox(plat::Utf16ToUtf8(text), "Tavro Reader", 0);
 }
 
+// The whole document written compacted; 0 without the maker.
+int SaveCompacted(CPDFBook &book, const std::string &path) {
+    const auto &save = tavro::GetBookServiceFactory().saveCompacted;
+    return save && save(book, path) > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int CPDFBook::SaveCopyAs(const std::string &path) {
@@ -72,7 +78,9 @@ int CPDFBook::SaveCopyAs(const std::string &path) {
     StopBackgroundWork();
     errno = 0;
     int result;
-    if (m_editing && m_modified)
+    if (m_compactNextSave)
+        result = SaveCompacted(*this, path);
+    else if (m_editing && m_modified)
         result = m_editing->SaveUpdate(path) > 0 ? 1 : 0;
     else
         result = CopySourceBytes(*m_renderer, path) ? 1 : 0;
@@ -85,6 +93,20 @@ int CPDFBook::SaveDocument(const std::string &path) {
     StopBackgroundWork();
     const std::string current = plat::Utf16ToUtf8(GetFilePath());
     int result;
+    if (m_compactNextSave) {
+        // The compacted file replaces the document: it opens anew from it.
+        errno = 0;
+        if (!SaveCompacted(*this, path)) {
+            ShowSaveError(m_bookView.get(), errno);
+            return 0;
+        }
+        const int page = m_currentPage;
+        const std::u16string title = m_title, name = m_displayName;
+        if (OpenFile(path) != 1) return 0;
+        SetCurrentPage(page, false);
+        m_title = title != name ? title : DocumentTitleFromPath(plat::Utf8ToUtf16(path));
+        return 1;
+    }
     if (!SameFile(path, current)) {
         result = SaveCopyAs(path);
         if (result && !m_renderer->ReopenFile(plat::Utf8ToUtf16(path))) {
