@@ -117,7 +117,15 @@ int XTavroIncrementalWriter::RedirectObject(int32_t num, int32_t gen, int32_t ta
 
 int XTavroIncrementalWriter::CountChangedObjects() const {
     int n = 0;
-    for (const XPDObj *o : objects) n += o->state == xpdChanged || o->state == xpdNew;
+    for (const XPDObj *o : objects) {
+        n += o->state == xpdChanged || o->state == xpdNew;
+        // A deleted object the file still holds is a change too: the update
+        // frees it (an update of deletions alone must still be written).
+        if (o->state == xpdDeleted && (!o->document || o->document == document)) {
+            const XRefEntry *e = o->sourceEntry();
+            n += e && (e->type == xrefUncompressed || e->type == xrefCompressed);
+        }
+    }
     for (const auto &entry : trailerEntries) {
         if (entry.second.isXPDObj() && static_cast<const XPDObj *>(entry.second.getXPDObj())->state == xpdNew) ++n;
     }

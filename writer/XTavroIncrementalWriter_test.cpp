@@ -52,6 +52,30 @@ std::string QpdfProblems(const std::string &path) {
     return status == 0 && out.find("WARNING") == std::string::npos ? "" : out;
 }
 
+// Deleting objects is a change of its own: such an update is written and
+// the objects stay gone when the file is read again.
+TEST(XTavroIncrementalWriter, AnUpdateOfDeletionsAloneIsWritten) {
+    TempDir dir;
+    PdfBuilder b;
+    b.addPageTree(1, "BT ET");
+    b.addObjectAt(6, 0, "(gone)");
+    b.addObjectAt(7, 0, "<< /Keep (me) >>");
+    const std::string path = dir.writeFile("doc.pdf", b.build());
+    {
+        auto w = Attach(path);
+        EXPECT_EQ(w->DeleteObjectByNumber(6, 0), 1);
+        EXPECT_EQ(w->CountChangedObjects(), 1);
+        ASSERT_EQ(w->SaveToFile(path.c_str()), xwOk);
+    }
+    auto reread = Attach(path);
+    EXPECT_EQ(reread->CountChangedObjects(), 0) << "a freed object is no change any more";
+    ScopedValue v;
+    reread->getDocument()->getXRef()->fetch(6, 0, &v);
+    EXPECT_TRUE(v->isNull());
+    reread->getDocument()->getXRef()->fetch(7, 0, &v);
+    EXPECT_TRUE(v->isDict());
+}
+
 TEST(XTavroIncrementalWriter, UpdatesKeepThePrefixAndStayInForce) {
     for (XRefForm form : {XRefForm::Table, XRefForm::Stream}) {
         TempDir dir;
@@ -81,7 +105,7 @@ TEST(XTavroIncrementalWriter, UpdatesKeepThePrefixAndStayInForce) {
             XPDObj *orphan = w->NewObject();
             orphan->SetValue(Str("nobody refers to me"));
             EXPECT_EQ(w->DeleteObjectByNumber(7, 0), 1);
-            EXPECT_EQ(w->CountChangedObjects(), 4);
+            EXPECT_EQ(w->CountChangedObjects(), 5);
             ASSERT_EQ(w->SaveToFile(path.c_str()), xwOk);
         }
         std::string after;
