@@ -152,6 +152,13 @@ int RedactRegions(CPDFBook &book, int page, std::vector<TBox> regions) {
     return result;
 }
 
+int RedactPolygon(CPDFBook &book, int page, const std::vector<TFPoint> &polygon, int clipOut) {
+    const int result = ContentEdit(
+        book, page, [&](CPageEditSession &session) { return session.RedactPolygon(page, polygon, clipOut); });
+    if (result > 0) book.m_compactNextSave = true;
+    return result;
+}
+
 int SaveRedactedCopy(CPDFBook &book, int page, std::vector<TBox> regions, const std::string &path) {
     CDocUpdateEditor *editor = UsableEditor(book);
     if (!editor || path.empty() || regions.empty()) return 0;

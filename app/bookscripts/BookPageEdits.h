@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "annotations/model/PlaneGeometry.h"
+
 #include "core/TBox.h"
 
 class CPDFBook;
@@ -41,6 +43,9 @@ int SaveRedactedCopy(CPDFBook &book, int page, std::vector<TBox> regions, const 
 int RemovePageContent(CPDFBook &book, int page, const std::unordered_set<int32_t> &objects);
 // What the rectangles (page space) cover taken out and filled white.
 int RedactRegions(CPDFBook &book, int page, std::vector<TBox> regions);
+// What a simple polygon (page space) covers taken out and filled white, or
+// with clipOut cut out of the page; 0 for a polygon that crosses itself.
+int RedactPolygon(CPDFBook &book, int page, const std::vector<TFPoint> &polygon, int clipOut);
 // The image or form XObject (object number) drawn on the page, fitted into
 // the placement: the placed pen-field form's number, or 0.
 int32_t PlaceImageStamp(CPDFBook &book, int32_t image, int page, double x0, double y0, double x1, double y1);

@@ -173,6 +173,12 @@ TEST_F(PageEdits, RedactedWordsAreGoneFromTheSavedFile) {
     } cases[] = {
         {"regions", {}, [](CPDFBook &b) { return tavro::RedactRegions(b, 1, {TBox(60, 590, 400, 630)}); }},
         {"marks", {mark}, [](CPDFBook &b) { return tavro::ApplyRedactions(b, 1, 1); }},
+        {"polygon",
+         {},
+         [](CPDFBook &b) {
+             return tavro::RedactPolygon(b, 1, {{60, 590}, {400, 590}, {400, 640}, {230, 640}, {230, 630}, {60, 630}},
+                                         0);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -156,6 +156,76 @@ std::vector<TQuad> QuadsFromPoints(const double *p, int count) {
     return quads;
 }
 
+namespace {
+
+// Most corners of a polygon area: ear clipping takes time in their square.
+constexpr size_t kMaxPolygonCorners = 4096;
+// Twice the area below which three corners count as one line.
+constexpr double kFlatArea = 1e-9;
+
+double Cross(const TFPoint &a, const TFPoint &b, const TFPoint &c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Inside the counter-clockwise triangle a b c or on its edges.
+bool InTriangle(const TFPoint &p, const TFPoint &a, const TFPoint &b, const TFPoint &c) {
+    return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
+}
+
+}  // namespace
+
+bool QuadsFromPolygon(const std::vector<TFPoint> &polygon, std::vector<TQuad> *out) {
+    out->clear();
+    // Corners without repeats (the closing one included) and straight runs.
+    std::vector<TFPoint> ring;
+    for (const TFPoint &p : polygon) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y) ring.push_back(p);
+    }
+    while (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y) ring.pop_back();
+    if (ring.size() < 3 || ring.size() > kMaxPolygonCorners) return false;
+    double area = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const TFPoint &a = ring[i], &b = ring[(i + 1) % ring.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (std::fabs(area) < kFlatArea) return false;
+    if (area < 0) std::reverse(ring.begin(), ring.end());
+    // Ear clipping: each pass cuts one convex corner whose triangle holds
+    // no other corner; a ring that has none left is not a simple polygon.
+    while (ring.size() > 3) {
+        const size_t n = ring.size();
+        bool cut = false;
+        for (size_t i = 0; i < n && !cut; ++i) {
+            const TFPoint &a = ring[(i + n - 1) % n], &b = ring[i], &c = ring[(i + 1) % n];
+            const double turn = Cross(a, b, c);
+            if (std::fabs(turn) < kFlatArea) {
+                ring.erase(ring.begin() + long(i));  // a corner on a straight run
+                cut = true;
+                break;
+            }
+            if (turn < 0) continue;
+            bool empty = true;
+            for (size_t k = 0; k < n && empty; ++k) {
+                if (k == i || k == (i + 1) % n || k == (i + n - 1) % n) continue;
+                empty = !InTriangle(ring[k], a, b, c);
+            }
+            if (!empty) continue;
+            out->push_back(ConvexQuad(a.x, a.y, b.x, b.y, c.x, c.y, c.x, c.y));
+            ring.erase(ring.begin() + long(i));
+            cut = true;
+        }
+        if (!cut) {
+            out->clear();
+            return false;
+        }
+    }
+    if (ring.size() == 3 && std::fabs(Cross(ring[0], ring[1], ring[2])) >= kFlatArea)
+        out->push_back(
+            ConvexQuad(ring[0].x, ring[0].y, ring[1].x, ring[1].y, ring[2].x, ring[2].y, ring[2].x, ring[2].y));
+    return !out->empty();
+}
+
 // ---------------------------------------------------------------------------
 // Resources
 

@@ -63,6 +63,10 @@ public:
                     int textOnly, int imageSelector);
     // count points, four per quad in QuadPoints order; clipped out.
     int RedactQuadPoints(int page, const double *points, int count, int clipOut, int textOnly);
+    // The area of a simple polygon (page space) redacted: filled white, or
+    // with clipOut cut out of everything the page draws. 0 for a polygon
+    // that is not simple.
+    int RedactPolygon(int page, const std::vector<TFPoint> &polygon, int clipOut);
     // Rectangles (normalised in place) filled with the colour.
     int RedactRegions(int page, std::vector<TBox> &rects, int fillR, int fillG, int fillB, int textOnly,
                       int imageSelector);
@@ -172,6 +176,10 @@ TBox BoundsOfRects(std::vector<TBox> &rects);
 std::vector<TBox> CopyRects(std::vector<TBox> &rects);
 std::vector<TQuad> QuadsFromRects(std::vector<TBox> &rects);
 std::vector<TQuad> QuadsFromPoints(const double *points, int count);
+// A simple polygon (corners in either order, closed or not) as triangles,
+// each a quad with a repeated corner; false for fewer than three corners,
+// no area, a crossing outline or more than kMaxPolygonCorners corners.
+bool QuadsFromPolygon(const std::vector<TFPoint> &polygon, std::vector<TQuad> *out);
 
 // Registers the fonts and XObjects that a page's or form's resources name,
 // inherited resources and patterns' resources included.

@@ -30,6 +30,8 @@
 namespace {
 
 constexpr double kMaxColor = 255;
+// The fill of a redacted polygon.
+constexpr int kWhite = 255;
 
 // The optional-content states of the document, every group on for one
 // scope: content of hidden layers is redacted too and keeps its state.
@@ -347,6 +349,13 @@ int CPageEditSession::RedactAreas(int page, const std::vector<TQuad> &quads, int
 int CPageEditSession::RedactQuadPoints(int page, const double *points, int count, int clipOut, int textOnly) {
     if (!points || count < 4) return 0;
     return RedactAreas(page, QuadsFromPoints(points, count), -1, -1, -1, clipOut, textOnly, 0);
+}
+
+int CPageEditSession::RedactPolygon(int page, const std::vector<TFPoint> &polygon, int clipOut) {
+    std::vector<TQuad> quads;
+    if (!QuadsFromPolygon(polygon, &quads)) return 0;
+    return clipOut ? RedactAreas(page, quads, -1, -1, -1, 1, 0, 0)
+                   : RedactAreas(page, quads, kWhite, kWhite, kWhite, 0, 0, 0);
 }
 
 int CPageEditSession::RedactRegions(int page, std::vector<TBox> &rects, int fillR, int fillG, int fillB, int textOnly,

@@ -321,6 +321,39 @@ TEST(PageRedaction, SoftMaskGroupsLoseWhatLiesUnderTheArea) {
     }
 }
 
+// Polygons become triangles that cover exactly their area; outlines that
+// cross themselves, have no area or too few corners are refused.
+TEST(PageRedaction, PolygonsBecomeTrianglesOfTheirArea) {
+    struct Case {
+        const char *name;
+        std::vector<TFPoint> polygon;
+        size_t triangles;  // 0: refused
+    } cases[] = {
+        {"L shape, clockwise and closed", {{0, 0}, {0, 20}, {10, 20}, {10, 10}, {20, 10}, {20, 0}, {0, 0}}, 4},
+        {"square with a corner on an edge", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, 3},
+        {"bow tie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 0},
+        {"line", {{0, 0}, {5, 5}, {10, 10}}, 0},
+        {"two corners", {{0, 0}, {10, 10}}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TQuad> quads;
+        EXPECT_EQ(QuadsFromPolygon(c.polygon, &quads), c.triangles > 0);
+        EXPECT_EQ(quads.size(), c.triangles);
+        if (c.triangles == 0) continue;
+        // Sample points off every triangle edge: inside the polygon in one
+        // triangle, outside in none.
+        for (double y = 0.61; y < 20; y += 1)
+            for (double x = 0.37; x < 20; x += 1) {
+                const bool inL = x < 10 || y < 10;
+                const bool inside = c.polygon.size() == 7 ? (inL && y < 20) : (x < 10 && y < 10);
+                int hits = 0;
+                for (const TQuad &q : quads) hits += q.ContainsPoint(x, y);
+                EXPECT_EQ(hits, inside ? 1 : 0) << x << "," << y;
+            }
+    }
+}
+
 // The structure element behind redacted text loses its replacement texts;
 // the one behind untouched text keeps them.
 TEST(PageRedaction, StructureElementsOfRedactedTextLoseTheirTexts) {
