@@ -11,12 +11,14 @@
 
 #include "PngFile.h"
 #include "book/CMyPDF.h"
+#include "book/UndoStack.h"
 #include "book/UpdateEditingService.h"
 #include "bookscripts/BookPageEdits.h"
 #include "core/DynString.h"
 #include "core/Stream.h"
 #include "forms/FormText.h"
 #include "gdiplus/GpImageCodec.h"
+#include "pageedit/rewrite/PageEditSession.h"
 #include "support/AnnotModelBook.h"
 #include "support/FilterTestEncoders.h"
 #include "support/GifBuilder.h"
@@ -209,6 +211,36 @@ TEST_F(ImageObjects, FilesAttachWithNameAndTimes) {
     EXPECT_EQ(rect[2], 600);
     EXPECT_EQ(rotate, 0);
     EXPECT_EQ(ImportPageAsForm(*book, dir.file("missing.pdf"), 1, nullptr, nullptr), 0);
+}
+
+// Pen fields come off their pages; inside an undo group their objects
+// stay, outside one they go.
+TEST_F(ImageObjects, PenFieldsComeOffAndTheirObjectsGoOutsideAnUndoGroup) {
+    std::unique_ptr<plat::Bitmap> red = plat::Bitmap::Create(4, 4, plat::PixelFormat24bppRGB);
+    const int32_t image = tavro::AddImageFromBitmap(*book, *red);
+    ASSERT_GT(image, 0);
+    XTavroIncrementalWriter *writer = tavro::UpdateEditingOf(*book)->writer();
+    auto live = [&](int32_t num) {
+        XPDObj *o = writer->FindObject(num, 0, nullptr, true);
+        return o && o->isLive();
+    };
+    for (bool recording : {true, false}) {
+        SCOPED_TRACE(recording ? "in an undo group" : "outside one");
+        const int32_t a = tavro::PlaceImageStamp(*book, image, 1, 100, 100, 200, 200);
+        const int32_t b = tavro::PlaceImageStamp(*book, image, 1, 300, 300, 400, 400);
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        // One by its number, then the rest.
+        EXPECT_EQ(tavro::WritePenFields(*book, b), 1);
+        EXPECT_EQ(tavro::WritePenFields(*book, b), 0) << "already off";
+        if (recording) book->m_undoStack->BeginGroup(1);
+        EXPECT_EQ(tavro::WritePenFields(*book, 0), 1);
+        if (recording) book->m_undoStack->EndGroup();
+        CPageEditSession session(tavro::UpdateEditingOf(*book)->editor(), 0);
+        EXPECT_TRUE(session.ListPenFields(1).empty());
+        EXPECT_EQ(live(a), recording);
+    }
+    EXPECT_EQ(tavro::WritePenFields(*book, 0), 0) << "none left";
 }
 
 TEST_F(ImageObjects, AStampedImageIsDrawnOnThePage) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -13,6 +14,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
+#include "book/UndoStack.h"
 #include "book/UpdateEditingService.h"
 #include "bookscripts/BookAnnotExchange.h"
 #include "core/DynString.h"
@@ -150,6 +152,34 @@ int RedactRegions(CPDFBook &book, int page, std::vector<TBox> regions) {
     });
     if (result > 0) book.m_compactNextSave = true;
     return result;
+}
+
+int WritePenFields(CPDFBook &book, int number) {
+    const bool recording = book.m_undoStack && book.m_undoStack->GetState() == CUndoStack::kRecording;
+    return ContentEdit(book, 0, [&](CPageEditSession &session) {
+        CDocUpdateEditor *editor = session.getEditor();
+        const std::string wanted = number > 0 ? "Fm" + std::to_string(number) : "";
+        std::vector<int32_t> fields;
+        int removed = 0;
+        for (int page = 1; page <= book.m_pageCount; ++page) {
+            const std::vector<std::string> names = session.ListPenFields(page);
+            if (number > 0) {
+                if (std::find(names.begin(), names.end(), wanted) != names.end() &&
+                    editor->GetPageXObject(page, wanted.c_str()) > 0)
+                    removed += session.RemovePenFields(page, wanted.c_str(), 0) > 0;
+                continue;
+            }
+            for (const std::string &name : names) {
+                const int32_t field = editor->GetPageXObject(page, name.c_str());
+                if (field > 0 && std::find(fields.begin(), fields.end(), field) == fields.end())
+                    fields.push_back(field);
+            }
+            if (!names.empty()) removed += session.RemovePenFields(page, nullptr, 0) > 0;
+        }
+        if (!recording)
+            for (int32_t field : fields) session.DeleteImageXObject(field);
+        return removed > 0 ? 1 : 0;
+    });
 }
 
 int RedactPolygon(CPDFBook &book, int page, const std::vector<TFPoint> &polygon, int clipOut) {

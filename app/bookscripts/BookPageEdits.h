@@ -43,6 +43,12 @@ int SaveRedactedCopy(CPDFBook &book, int page, std::vector<TBox> regions, const 
 int RemovePageContent(CPDFBook &book, int page, const std::unordered_set<int32_t> &objects);
 // What the rectangles (page space) cover taken out and filled white.
 int RedactRegions(CPDFBook &book, int page, std::vector<TBox> regions);
+// The pen field "Fm<number>" taken off the page that draws it, or with a
+// number of 0 or less every pen field of every page; outside an undo group
+// (when the undo stack does not record) the fields' XObjects are deleted
+// with their masks too, inside one they stay for the undo to draw them
+// again. 1 when a field was taken off.
+int WritePenFields(CPDFBook &book, int number);
 // What a simple polygon (page space) covers taken out and filled white, or
 // with clipOut cut out of the page; 0 for a polygon that crosses itself.
 int RedactPolygon(CPDFBook &book, int page, const std::vector<TFPoint> &polygon, int clipOut);
