@@ -1,6 +1,7 @@
 // Rewriting a document whose object numbers are far apart (objects 1-3 and
 // one numbered up to 2^31 - 1, no cross-reference data): time and peak
-// memory must follow the objects present, not the highest number.
+// memory must follow the objects present, not the highest number, for the
+// plain and compacting rewrites and for an incremental update.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,9 +11,11 @@
 #include <string>
 
 #include "core/EngineError.h"
+#include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "support/DocumentTestUtil.h"
 #include "writer/XBuffer.h"
+#include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/XTavroWriter.h"
 
@@ -33,21 +36,37 @@ std::string FarNumbers(int64_t highest) {
            far + " 0 obj(far)endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
 }
 
-// One rewrite into memory (compact: object streams and renumbering).
-size_t Rewrite(const std::string &pdf, bool compact) {
-    XTavroWriter w;
-    if (w.AttachDocument(OpenPdfBytes(pdf).release()) != xwOk) return 0;
-    w.compact = w.useXRefStream = w.useObjectStreams = w.renumber = compact;
+// How the document is written.
+enum Mode { kPlain, kCompact, kUpdate, kXRefStream };
+
+// One rewrite into memory: whole (plain, compact with object streams and
+// renumbering, or with the numbers kept in a cross-reference stream) or as an
+// incremental update that edits the catalog.
+size_t Rewrite(const std::string &pdf, int mode) {
+    std::unique_ptr<XTavroWriter> w;
+    if (mode == kUpdate)
+        w = std::make_unique<XTavroIncrementalWriter>(int64_t(pdf.size()));
+    else
+        w = std::make_unique<XTavroWriter>();
+    if (w->AttachDocument(OpenPdfBytes(pdf).release()) != xwOk) return 0;
+    w->compact = w->useObjectStreams = w->renumber = mode == kCompact;
+    w->useXRefStream = mode == kCompact || mode == kXRefStream;
+    if (mode == kUpdate) {
+        XRefTable *x = w->getDocument()->getXRef();
+        XPDObj *catalog = w->EditObject(x->getRootNum(), x->getRootGen());
+        if (!catalog || !catalog->value.isDict()) return 0;
+        catalog->value.getDict()->set("Edited", tavro::IntValue(1));
+    }
     auto *out = new XBuffer;
     out->InitMemory(4096, XBuffer::kDefaultGrowStep);
-    w.SetOutput(out);
-    return w.Write() == xwOk ? size_t(out->getLength()) : 0;
+    w->SetOutput(out);
+    return w->Write() == xwOk ? size_t(out->getLength()) : 0;
 }
 
 // The peak resident size in KiB of a child process that rewrites once.
-long ChildPeakKiB(const std::string &pdf, bool compact) {
+long ChildPeakKiB(const std::string &pdf, int mode) {
     const pid_t child = fork();
-    if (child == 0) _exit(Rewrite(pdf, compact) > 0 ? 0 : 1);
+    if (child == 0) _exit(Rewrite(pdf, mode) > 0 ? 0 : 1);
     int status = 0;
     struct rusage usage {};
     if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
@@ -57,12 +76,16 @@ long ChildPeakKiB(const std::string &pdf, bool compact) {
 void BM_RewriteFarNumbers(benchmark::State &state) {
     SetEngineErrorCallback(&Quiet, nullptr);
     const std::string pdf = FarNumbers(state.range(0));
-    const bool compact = state.range(1) != 0;
-    for (auto _ : state) benchmark::DoNotOptimize(Rewrite(pdf, compact));
-    state.counters["peak_kib"] = double(ChildPeakKiB(pdf, compact));
+    const int mode = int(state.range(1));
+    if (Rewrite(pdf, mode) == 0) {
+        state.SkipWithError("the rewrite failed");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(Rewrite(pdf, mode));
+    state.counters["peak_kib"] = double(ChildPeakKiB(pdf, mode));
 }
 BENCHMARK(BM_RewriteFarNumbers)
-    ->ArgsProduct({{4, 1000, 1000000, 1000000000, 2147483647}, {0, 1}})
-    ->ArgNames({"highest", "compact"});
+    ->ArgsProduct({{4, 1000, 1000000, 1000000000, 2147483647}, {kPlain, kCompact, kUpdate, kXRefStream}})
+    ->ArgNames({"highest", "mode"});
 
 }  // namespace

@@ -262,7 +262,7 @@ int XKvFDFWriter::Write() {
         catalog->originalId = originalId;
         catalog->modifiedId = modifiedId;
     }
-    int32_t last = 0;
+    int64_t last = 0;
     int result = WriteHeader();
     if (result == 0) result = WriteObjects(&last);
     if (result == 0) result = WriteXRefTable();
@@ -285,7 +285,7 @@ int XKvFDFWriter::WriteHeader() {
     return 0;
 }
 
-int XKvFDFWriter::WriteObjects(int32_t *lastOffset) {
+int XKvFDFWriter::WriteObjects(int64_t *lastOffset) {
     NumberObjects();
     XBuffer *out = getOutput();
     for (XPDObj *o : objects) {
@@ -298,7 +298,7 @@ int XKvFDFWriter::WriteObjects(int32_t *lastOffset) {
 
 int XKvFDFWriter::WriteXRefTable() { return 0; }
 
-int XKvFDFWriter::WriteTrailer(int32_t) {
+int XKvFDFWriter::WriteTrailer(int64_t) {
     XBuffer *out = getOutput();
     XRefTable *xref = parsed ? parsed->getXRef() : nullptr;
     out->Printf("trailer\n<</Root %d %d R>>\n%%%%EOF\n", xref ? xref->getRootNum() : 1, xref ? xref->getRootGen() : 0);

@@ -32,9 +32,9 @@ public:
     int Write() override;
     int CollectObjects() override;
     int WriteHeader() override;
-    int WriteObjects(int32_t *lastOffset) override;
+    int WriteObjects(int64_t *lastOffset) override;
     int WriteXRefTable() override;
-    int WriteTrailer(int32_t offset) override;
+    int WriteTrailer(int64_t offset) override;
     XPDObj *NewObject() override;
 
     // Resets, keeps the parsed document (taken over); 18 when null, 3 when

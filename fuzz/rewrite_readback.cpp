@@ -1,5 +1,6 @@
-// Arbitrary bytes opened as a document, rewritten by the full writer (plain
-// and compacted) and as an incremental update with an edited catalog, and
+// Arbitrary bytes opened as a document, rewritten by the full writer (plain,
+// compacted, and decrypted when encrypted) and as an incremental update with
+// an edited catalog (after the source or with its bytes copied first), and
 // every output read back by our own reader: an output of a document that
 // opened must open again with the same page count and every object must
 // read. A difference stops the run.
@@ -60,23 +61,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         pages = source->getPageCount();
         rebuilt = source->getXRef()->isRebuilt();
     }
-    for (int compacting = 0; compacting < 2; ++compacting) {
+    // Plain, compacted, and (for an encrypted source) decrypted.
+    for (int kind = 0; kind < 3; ++kind) {
         XTavroWriter writer;
         if (writer.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
-        writer.compact = writer.useXRefStream = writer.useObjectStreams = writer.renumber = compacting != 0;
-        writer.compressPlainStreams = compacting;
+        if (kind == 2) {
+            if (!writer.getSecurity()) break;
+            writer.RemoveSecurity();
+        }
+        writer.compact = writer.useXRefStream = writer.useObjectStreams = writer.renumber = kind == 1;
+        writer.compressPlainStreams = kind == 1 ? 1 : 0;
         ReadBack(Output(writer), pages);
     }
-    // An update that edits the catalog; the source's bytes come first.
-    XTavroIncrementalWriter update{int64_t(size)};
-    if (update.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
-    XRefTable *xref = update.getDocument()->getXRef();
-    XPDObj *catalog = update.EditObject(xref->getRootNum(), xref->getRootGen());
-    if (catalog && catalog->value.isDict()) catalog->value.getDict()->set("Edited", tavro::IntValue(1));
-    // An update of a file that opened only by reconstruction is read again
-    // through its new section, which the file's damaged bytes around it
-    // may contradict: only read for safety.
-    const std::string tail = Output(update);
-    if (!tail.empty()) ReadBack(std::string(reinterpret_cast<const char *>(data), size) + tail, rebuilt ? -1 : pages);
+    // An update that edits the catalog, after the source's bytes or with
+    // them copied in front (from the very start, as a save does).
+    for (const int64_t base : {int64_t(size), int64_t(0)}) {
+        XTavroIncrementalWriter update{base};
+        if (update.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
+        XRefTable *xref = update.getDocument()->getXRef();
+        XPDObj *catalog = update.EditObject(xref->getRootNum(), xref->getRootGen());
+        if (catalog && catalog->value.isDict()) catalog->value.getDict()->set("Edited", tavro::IntValue(1));
+        // An update of a file that opened only by reconstruction is read
+        // again through its new section, which the file's damaged bytes
+        // around it may contradict: only read for safety.
+        const std::string tail = Output(update);
+        if (tail.empty()) continue;
+        if (base == 0 && tail.compare(0, size, reinterpret_cast<const char *>(data), size) != 0) abort();
+        ReadBack(base == 0 ? tail : std::string(reinterpret_cast<const char *>(data), size) + tail,
+                 rebuilt ? -1 : pages);
+    }
     return 0;
 }

@@ -53,8 +53,8 @@ bool WriteLayerBitmapPng(const std::string &name, plat::Bitmap *bitmap, std::str
         }
     }
     bitmap->UnlockBits(&data);
-    return data.Width > 0 &&
-           tavro::WritePngRows(name, int(data.Width), int(data.Height), 3, rgb.data(), ptrdiff_t(data.Width) * 3, error);
+    return data.Width > 0 && tavro::WritePngRows(name, int(data.Width), int(data.Height), 3, rgb.data(),
+                                                 ptrdiff_t(data.Width) * 3, error);
 }
 #endif
 
@@ -81,7 +81,7 @@ int usage() {
             "usage: tavro-render --info file.pdf [--password PW]\n"
             "       tavro-render [-r dpi] [-p page|first-last] [--device raster|gdiplus] [-j threads]\n"
             "                    [--repeat N]   (draws the pages N times, for memory measurements)\n"
-            "                    -o out.png file.pdf\n"
+            "                    -o out.png file.pdf   (-o - draws the pages and writes nothing)\n"
             "                    [--password PW]   (%%d in the output name renders every page, or those of -p)\n"
             "       tavro-render --text [--blocks] [-p page|first-last] file.pdf [--password PW]\n"
             "                    (the words in reading order; --blocks: the text blocks and their boxes)\n"
@@ -184,6 +184,10 @@ bool ParseCount(const char *text, long max, int *out) {
     return true;
 }
 
+// The output name that draws the pages without writing them (a benchmark
+// leaves encoding out this way); like a name with %d it takes every page.
+constexpr const char *kDrawOnly = "-";
+
 // The output name of page n: the pattern's %d replaced by the number.
 std::string OutputName(const std::string &pattern, int n) {
     const size_t at = pattern.find("%d");
@@ -220,7 +224,9 @@ PageOutcome RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
         gdiplusDevice->setTarget(nullptr, 0);
         page->display(gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice->takeBitmap();
-        if (bitmap) written = WriteLayerBitmapPng(name, bitmap->getImage(), &error);
+        if (bitmap)
+            written = name == kDrawOnly ? bitmap->getImage() != nullptr
+                                        : WriteLayerBitmapPng(name, bitmap->getImage(), &error);
 #endif
     } else {
         page->display(device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
@@ -230,8 +236,8 @@ PageOutcome RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
         // which threads take turns for) per page.
         const RasterPixmap *bitmap = device->getBitmap();
         if (bitmap && bitmap->isValid())
-            written = tavro::WritePngRows(name, bitmap->getWidth(), bitmap->getHeight(), 3, bitmap->getRow(0),
-                                          bitmap->getRowSize(), &error);
+            written = name == kDrawOnly || tavro::WritePngRows(name, bitmap->getWidth(), bitmap->getHeight(), 3,
+                                                               bitmap->getRow(0), bitmap->getRowSize(), &error);
     }
     if (!written)
         return {"error: page " + std::to_string(n) + ": " + (error.empty() ? "no page bitmap" : error) + "\n", ""};
@@ -255,7 +261,7 @@ int RenderPages(const char *path, const char *password, double dpi, int firstPag
     if (!doc) return 1;
     DocCatalog *catalog = doc->getCatalog();
     const int count = catalog->getPageCount();
-    const bool numbered = output.find("%d") != std::string::npos;
+    const bool numbered = output == kDrawOnly || output.find("%d") != std::string::npos;
     const int first = firstPage > 0 ? firstPage : 1;
     // Without %d only one page can be written.
     const int last = std::min(!numbered ? first : lastPage > 0 ? lastPage : count, count);

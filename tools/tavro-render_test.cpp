@@ -274,6 +274,25 @@ TEST(TavroRenderPages, WritesPngPages) {
     EXPECT_EQ(png.pixels[0], 255);
     EXPECT_EQ(png.pixels[1], 0);
     EXPECT_EQ(render({"--device", "gdi", "-o", dir.file("x.png"), pdf}, &out), 2);
+
+    // -o - draws every page on either device and writes no file; the
+    // drawing's warnings and a missing page still tell.
+    TempDir quiet;
+    for (const char *device : {"raster", "gdiplus"}) {
+        SCOPED_TRACE(device);
+        const std::string cmd = "cd " + CommandLine({quiet.path()}) + " && " +
+                                CommandLine({TAVRO_RENDER_PATH, "--device", device, "-r", "72", "-o", "-"});
+        EXPECT_EQ(RunTool(cmd + " " + CommandLine({pdf}) + " 2>&1", &out), 0) << out;
+        EXPECT_NE(out.find("warning: page 2:"), std::string::npos) << out;
+        EXPECT_EQ(RunTool(cmd + " -p 3 " + CommandLine({pdf}) + " 2>&1", &out), 1) << out;
+    }
+    std::vector<std::string> written;
+    if (DIR *d = opendir(quiet.path().c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.') written.push_back(e->d_name);
+        closedir(d);
+    }
+    EXPECT_TRUE(written.empty()) << written.front();
 }
 
 // The file's bytes; empty when it cannot be read.

@@ -92,6 +92,18 @@ std::string QpdfProblems(const std::string &path, const std::string &password) {
     return status == 0 && out.find("WARNING") == std::string::npos ? "" : out;
 }
 
+// How badly qpdf judges a file: its warnings, or 1000 when it fails.
+int QpdfSeverity(const std::string &path, const std::string &password) {
+    constexpr int kFailed = 1000;
+    std::string out;
+    const int status =
+        RunTool("qpdf --check " + PasswordArg("--password=", password) + ShellQuote(path) + " 2>&1", &out);
+    if (status != 0 && status != 3) return kFailed;
+    int warnings = 0;
+    for (size_t at = out.find("WARNING"); at != std::string::npos; at = out.find("WARNING", at + 1)) ++warnings;
+    return warnings;
+}
+
 // The page count mutool reports, -1 when it cannot open the file.
 int MutoolPages(const std::string &path, const std::string &password) {
     std::string out;
@@ -140,7 +152,17 @@ struct FaultFile {
     // Further checks on an output, read by our engine.
     std::function<void(Mode, EngineDocument *, const std::string &bytes)> check;
     std::vector<Mode> modes = {Mode::Plain, Mode::Compact, Mode::Update};
+    // An encrypted fixture's owner password; with password as the user's,
+    // each must open the outputs in the reference tools as what it is.
+    std::string owner = {};
 };
+
+// Whether qpdf takes password as the document's user or owner password.
+bool QpdfTakesPassword(const std::string &path, const std::string &password, const char *kind) {
+    std::string out;
+    RunTool("qpdf --show-encryption " + PasswordArg("--password=", password) + ShellQuote(path) + " 2>/dev/null", &out);
+    return out.find(std::string("Supplied password is ") + kind + " password") != std::string::npos;
+}
 
 // Checks one fixture through every mode.
 void CheckRewrites(const FaultFile &f) {
@@ -155,6 +177,10 @@ void CheckRewrites(const FaultFile &f) {
     const bool sourceClean = tools && QpdfProblems(in, f.password).empty();
     const int toolPages = tools ? MutoolPages(in, f.password) : -1;
     const std::string image = tools ? MutoolPage1(dir, in, f.password) : "";
+    // The encrypted fixtures open elsewhere with their user password.
+    if (tools && !f.owner.empty()) {
+        EXPECT_GE(toolPages, 1);
+    }
     for (Mode mode : f.modes) {
         SCOPED_TRACE(ModeName(mode));
         const std::string out = dir.file(std::string(ModeName(mode)) + ".pdf");
@@ -174,6 +200,8 @@ void CheckRewrites(const FaultFile &f) {
         if (!tools) continue;
         if (sourceClean) {
             EXPECT_EQ(QpdfProblems(out, password), "");
+        } else {
+            EXPECT_LE(QpdfSeverity(out, password), QpdfSeverity(in, f.password));
         }
         if (toolPages >= 0) {
             EXPECT_EQ(MutoolPages(out, password), toolPages);
@@ -181,6 +209,13 @@ void CheckRewrites(const FaultFile &f) {
         }
         if (mode == Mode::Update) {
             EXPECT_EQ(MutoolCatalogValue(out, password, kEditKey), "(edited)");
+        }
+        if (!f.owner.empty() && mode != Mode::Decrypt) {
+            EXPECT_TRUE(QpdfTakesPassword(out, f.password, "user"));
+            EXPECT_TRUE(QpdfTakesPassword(out, f.owner, "owner"));
+            EXPECT_EQ(MutoolPages(out, f.owner), toolPages);
+            // Without a password the outputs stay closed.
+            EXPECT_EQ(MutoolPages(out, ""), -1);
         }
     }
 }
@@ -242,6 +277,20 @@ PdfBuilder OnePage(const std::string &catalogExtra = "") {
 // ---------------------------------------------------------------------------
 // Numbers an earlier revision gave its cross-reference stream
 
+// Page 1's font F1 is still the Helvetica object of the fixture.
+void PageFontIsHelvetica(Mode, EngineDocument *doc, const std::string &) {
+    const ObjRef *ref = doc->getCatalog()->getPageRef(1);
+    ASSERT_NE(ref, nullptr);
+    ScopedValue page, res, fonts, f1, base;
+    doc->getXRef()->fetch(ref->num, ref->gen, &page);
+    page->dictGetResolved("Resources", &res);
+    res->dictGetResolved("Font", &fonts);
+    fonts->dictGetResolved("F1", &f1);
+    ASSERT_TRUE(f1->isDict());
+    f1->dictGetResolved("BaseFont", &base);
+    EXPECT_TRUE(base->isName("Helvetica"));
+}
+
 TEST(RewriteFaults, NumberOfAnOlderCrossReferenceStream) {
     // The first revision's cross-reference stream is object 6; the update
     // gives 6 to the page's font.
@@ -256,17 +305,44 @@ TEST(RewriteFaults, NumberOfAnOlderCrossReferenceStream) {
     // The builder numbers its stream 8: it is made 7 (same length, same
     // offsets), so the older stream's header names the font's number.
     b.replaceAll("\n8 0 obj\n<< /Type /XRef", "\n7 0 obj\n<< /Type /XRef");
-    CheckRewrites({"older xref stream number", b.build(), "", [](Mode, EngineDocument *doc, const std::string &) {
-                       const ObjRef *ref = doc->getCatalog()->getPageRef(1);
-                       ASSERT_NE(ref, nullptr);
-                       ScopedValue page, res, fonts, f1, base;
-                       doc->getXRef()->fetch(ref->num, ref->gen, &page);
-                       page->dictGetResolved("Resources", &res);
-                       res->dictGetResolved("Font", &fonts);
-                       fonts->dictGetResolved("F1", &f1);
-                       f1->dictGetResolved("BaseFont", &base);
-                       EXPECT_TRUE(base->isName("Helvetica"));
-                   }});
+    CheckRewrites({"older xref stream number", b.build(), "", PageFontIsHelvetica});
+}
+
+TEST(RewriteFaults, NumberOfAnOlderObjectStream) {
+    // The first revision keeps the catalog, the page tree and the font in
+    // object stream 7; the update writes them plainly and gives 7 to the
+    // page's font.
+    PdfBuilder b;
+    b.setXRefForm(XRefForm::Stream);
+    b.compressStructures(false);
+    b.addCompressedObjectAt(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addCompressedObjectAt(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                  " /Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", kContent);
+    b.addCompressedObjectAt(5, kFont);
+    b.setTrailer("Root", "1 0 R");
+    b.beginUpdate();
+    b.setXRefForm(XRefForm::Table);
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                  " /Resources << /Font << /F1 7 0 R >> >> >>");
+    b.addObjectAt(5, 0, kFont);
+    b.addObjectAt(7, 0, kFont);
+    // The builder numbers the object stream 8: it is made 7 in its header
+    // and in the older rows of its members (type 2, stream, index).
+    b.replaceAll("\n8 0 obj\n<< /Type /ObjStm", "\n7 0 obj\n<< /Type /ObjStm");
+    for (char index = 0; index < 3; ++index)
+        b.replaceAll(std::string("\x02\x00\x00\x00\x08\x00", 6) + index,
+                     std::string("\x02\x00\x00\x00\x07\x00", 6) + index);
+    const std::string bytes = b.build();
+    ASSERT_NE(bytes.find("\n7 0 obj\n<< /Type /ObjStm"), std::string::npos);
+    ASSERT_NE(bytes.find(std::string("\x02\x00\x00\x00\x07\x00\x02", 7)), std::string::npos);
+    ASSERT_EQ(bytes.find(std::string("\x02\x00\x00\x00\x08\x00", 6)), std::string::npos);
+    CheckRewrites({"older object stream number", bytes, "", PageFontIsHelvetica});
 }
 
 // ---------------------------------------------------------------------------
@@ -287,6 +363,17 @@ std::string EncryptedOnePage(const Rc4Security &sec, const std::string &encryptE
     return b.build();
 }
 
+// The passwords of the encrypted fixtures.
+constexpr const char *kUser = "user";
+constexpr const char *kOwner = "owner";
+
+// An encrypted fixture: opened with the user password, checked with both.
+FaultFile Encrypted(FaultFile f) {
+    f.password = kUser;
+    f.owner = kOwner;
+    return f;
+}
+
 // The Info title as our engine reads it.
 void ExpectTitle(EngineDocument *doc) {
     ScopedValue info, title;
@@ -296,38 +383,36 @@ void ExpectTitle(EngineDocument *doc) {
 }
 
 TEST(RewriteFaults, EncryptionDictionaryInTheTrailer) {
-    const Rc4Security sec("0123456789abcdef", -4);
+    const Rc4Security sec("0123456789abcdef", -4, true, kUser);
     const std::string direct = sec.dictionary("StdCF", "StdCF", "", "-4");
-    CheckRewrites({"direct Encrypt",
-                   EncryptedOnePage(sec, direct, "", true),
-                   "",
-                   [](Mode mode, EngineDocument *doc, const std::string &bytes) {
-                       ExpectTitle(doc);
-                       EXPECT_EQ(doc->getXRef()->isEncrypted(), mode != Mode::Decrypt);
-                       if (mode == Mode::Decrypt) {
-                           EXPECT_EQ(bytes.find("/Encrypt"), std::string::npos);
-                       }
-                   },
-                   {Mode::Plain, Mode::Compact, Mode::Update, Mode::Decrypt}});
+    CheckRewrites(Encrypted({"direct Encrypt",
+                             EncryptedOnePage(sec, direct, "", true),
+                             "",
+                             [](Mode mode, EngineDocument *doc, const std::string &bytes) {
+                                 ExpectTitle(doc);
+                                 EXPECT_EQ(doc->getXRef()->isEncrypted(), mode != Mode::Decrypt);
+                                 if (mode == Mode::Decrypt) {
+                                     EXPECT_EQ(bytes.find("/Encrypt"), std::string::npos);
+                                 }
+                             },
+                             {Mode::Plain, Mode::Compact, Mode::Update, Mode::Decrypt}}));
 }
 
 TEST(RewriteFaults, EncryptedWithoutIdentifier) {
     // The key was made over an empty identifier and the file has no /ID.
-    const Rc4Security sec("", -4);
-    CheckRewrites({"no ID", EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "-4"), false), "",
-                   [](Mode, EngineDocument *doc, const std::string &) {
-                       ExpectTitle(doc);
-                       EXPECT_TRUE(doc->getXRef()->isEncrypted());
-                   }});
+    const Rc4Security sec("", -4, true, kUser);
+    CheckRewrites(Encrypted({"no ID", EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "-4"), false),
+                             "", [](Mode, EngineDocument *doc, const std::string &) {
+                                 ExpectTitle(doc);
+                                 EXPECT_TRUE(doc->getXRef()->isEncrypted());
+                             }}));
 }
 
 TEST(RewriteFaults, EncryptionDictionaryWithIndirectParts) {
-    const Rc4Security sec("0123456789abcdef", -4);
+    const Rc4Security sec("0123456789abcdef", -4, true, kUser);
     std::string dict = sec.dictionary("StdCF", "StdCF", "", "-4");
     const std::string filters = "/CF << /StdCF << /CFM /V2 /Length 16 >> >>";
     dict.replace(dict.find(filters), filters.size(), "/CF 10 0 R");
-    PdfBuilder unused;
-    std::string bytes = EncryptedOnePage(sec, "9 0 R", dict, true);
     // Object 10, the crypt filters, goes in as one more object.
     PdfBuilder b = OnePage();
     b.addStreamAt(4, 0, "", sec.crypt(4, 0, kContent));
@@ -337,35 +422,88 @@ TEST(RewriteFaults, EncryptionDictionaryWithIndirectParts) {
     b.setTrailer("Info", "6 0 R");
     b.setTrailer("Encrypt", "9 0 R");
     b.setTrailer("ID", sec.idEntry());
-    CheckRewrites({"indirect CF", b.build(), "", [](Mode, EngineDocument *doc, const std::string &) {
-                       ExpectTitle(doc);
-                       EXPECT_TRUE(doc->getXRef()->isEncrypted());
-                   }});
+    CheckRewrites(Encrypted({"indirect CF", b.build(), "", [](Mode, EngineDocument *doc, const std::string &) {
+                                 ExpectTitle(doc);
+                                 EXPECT_TRUE(doc->getXRef()->isEncrypted());
+                             }}));
+}
+
+constexpr const char *kAttached = "attached bytes";
+
+// A one-page document with an attachment (file specification 7, embedded
+// file 8), each kind enciphered with the filter named for it (Identity:
+// in the clear; attachments follow the streams without eff).
+std::string AttachedOnePage(const Rc4Security &sec, const std::string &stmF, const std::string &strF,
+                            const std::string &eff) {
+    auto stream = [&](int num, const std::string &plain, const std::string &filter) {
+        return filter == "Identity" ? plain : sec.crypt(num, 0, plain);
+    };
+    auto string = [&](int num, const std::string &plain) {
+        return strF == "Identity" ? "(" + plain + ")" : sec.string(num, 0, plain);
+    };
+    PdfBuilder b = OnePage("/Names << /EmbeddedFiles << /Names [" + string(1, "a.txt") + " 7 0 R] >> >> ");
+    b.addStreamAt(4, 0, "", stream(4, kContent, stmF));
+    b.addObjectAt(6, 0, "<< /Title " + string(6, "Secret title") + " >>");
+    b.addObjectAt(7, 0, "<< /Type /Filespec /F " + string(7, "a.txt") + " /EF << /F 8 0 R >> >>");
+    b.addStreamAt(8, 0, "/Type /EmbeddedFile", stream(8, kAttached, eff.empty() ? stmF : eff));
+    b.addObjectAt(9, 0, sec.dictionary(stmF, strF, eff, "-4"));
+    b.setTrailer("Info", "6 0 R");
+    b.setTrailer("Encrypt", "9 0 R");
+    b.setTrailer("ID", sec.idEntry());
+    return b.build();
+}
+
+// The attachment's bytes as our engine reads them.
+std::string AttachmentBytes(EngineDocument *doc) {
+    ScopedValue catalog, names, files, list, spec, ef, file;
+    doc->getXRef()->fetch(doc->getXRef()->getRootNum(), doc->getXRef()->getRootGen(), &catalog);
+    catalog->dictGetResolved("Names", &names);
+    names->dictGetResolved("EmbeddedFiles", &files);
+    files->dictGetResolved("Names", &list);
+    if (!list->isArray() || list->arrayGetLength() < 2) return "";
+    list->arrayGetResolved(1, &spec);
+    spec->dictGetResolved("EF", &ef);
+    ef->dictGetResolved("F", &file);
+    return file->isStream() ? ReadAll(file->getStream()) : "";
 }
 
 TEST(RewriteFaults, CryptFiltersPerKind) {
-    // Strings in the clear (Identity), streams enciphered.
-    const Rc4Security sec("0123456789abcdef", -4);
-    CheckRewrites({"identity strings",
-                   EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "Identity", "", "-4"), true, true), "",
-                   [](Mode mode, EngineDocument *doc, const std::string &bytes) {
-                       ExpectTitle(doc);
-                       // (Compacted, the title is inside an enciphered object stream.)
-                       if (mode != Mode::Compact) {
-                           EXPECT_NE(bytes.find("(Secret title)"), std::string::npos);
-                       }
-                   }});
+    struct Case {
+        const char *name;
+        const char *stmF, *strF, *eff;
+    };
+    const Case kCases[] = {
+        {"identity strings", "StdCF", "Identity", ""},
+        {"attachments only", "Identity", "Identity", "StdCF"},
+        {"plain attachments", "StdCF", "StdCF", "Identity"},
+    };
+    const Rc4Security sec("0123456789abcdef", -4, true, kUser);
+    for (const Case &c : kCases) {
+        const bool plainStrings = std::string(c.strF) == "Identity";
+        const bool plainStreams = std::string(c.stmF) == "Identity";
+        const bool plainAttachment = std::string(*c.eff ? c.eff : c.stmF) == "Identity";
+        CheckRewrites(Encrypted({c.name, AttachedOnePage(sec, c.stmF, c.strF, c.eff), "",
+                                 [&](Mode mode, EngineDocument *doc, const std::string &bytes) {
+                                     ExpectTitle(doc);
+                                     EXPECT_EQ(AttachmentBytes(doc), kAttached);
+                                     // Compacted, objects and streams are packed and compressed.
+                                     if (mode == Mode::Compact) return;
+                                     EXPECT_EQ(bytes.find("(Secret title)") != std::string::npos, plainStrings);
+                                     EXPECT_EQ(bytes.find(kContent) != std::string::npos, plainStreams);
+                                     EXPECT_EQ(bytes.find(kAttached) != std::string::npos, plainAttachment);
+                                 }}));
+    }
 }
 
 TEST(RewriteFaults, PermissionsBeyondThirtyTwoBitsStayIntegers) {
     // /P written as its unsigned 32-bit value, as some producers do.
-    const Rc4Security sec("0123456789abcdef", -4);
-    CheckRewrites({"unsigned P",
-                   EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "4294967292"), true), "",
-                   [](Mode mode, EngineDocument *doc, const std::string &bytes) {
-                       ExpectTitle(doc);
-                       EXPECT_EQ(bytes.find("4294967292.0"), std::string::npos);
-                   }});
+    const Rc4Security sec("0123456789abcdef", -4, true, kUser);
+    CheckRewrites(Encrypted({"unsigned P",
+                             EncryptedOnePage(sec, "9 0 R", sec.dictionary("StdCF", "StdCF", "", "4294967292"), true),
+                             "", [](Mode mode, EngineDocument *doc, const std::string &bytes) {
+                                 ExpectTitle(doc);
+                                 EXPECT_EQ(bytes.find("4294967292.0"), std::string::npos);
+                             }}));
 }
 
 // ---------------------------------------------------------------------------
@@ -441,31 +579,70 @@ TEST(RewriteFaults, NameWithALoneHashDigit) {
 
 TEST(RewriteFaults, StreamEndWithoutLineEndAfterReconstruction) {
     // No table: the file is reconstructed. The content's data runs straight
-    // into "endstream"; the next object holds a second stream.
-    const std::string content = kContent;
-    std::string bytes = "%PDF-1.4\n"
-                        "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-                        "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-                        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R"
-                        "/Resources<</Font<</F1 5 0 R>>>>/Extra 6 0 R>>endobj\n"
-                        "4 0 obj<</Length " +
-                        std::to_string(content.size()) + ">>stream\n" + content +
-                        "endstream endobj\n"
-                        "5 0 obj" +
-                        kFont +
-                        "endobj\n"
-                        "6 0 obj<</Length 5>>stream\nfifth\nendstream\nendobj\n"
-                        "trailer<</Root 1 0 R>>\n%%EOF\n";
-    CheckRewrites({"endstream without line end", bytes, "", [&](Mode, EngineDocument *doc, const std::string &out) {
-                       const ObjRef *ref = doc->getCatalog()->getPageRef(1);
-                       ASSERT_NE(ref, nullptr);
-                       ScopedValue page, s;
-                       doc->getXRef()->fetch(ref->num, ref->gen, &page);
-                       page->dictGetResolved("Contents", &s);
-                       ASSERT_TRUE(s->isStream());
-                       EXPECT_EQ(ReadAll(s->getStream()), content);
-                       EXPECT_LT(out.size(), 3 * bytes.size());
-                   }});
+    // into "endstream"; the next object holds a second stream. Its Length is
+    // right, missing or too long: the data ends at that "endstream" each time.
+    const std::string shortData = kContent;
+    // Long enough for the "endstream" to straddle the search's 4096-byte reads.
+    const std::string longData = shortData + std::string(4092 - shortData.size(), ' ');
+    // Bytes of white space that start the line of "endstream" (the last
+    // bytes of binary data) are data too.
+    const std::string spacedData = shortData + "\n \t\f";
+    const struct {
+        const char *name;
+        std::string length;
+        const std::string &data;
+    } cases[] = {
+        {"white space before endstream", "/Length " + std::to_string(spacedData.size()), spacedData},
+        {"right length", "/Length " + std::to_string(shortData.size()), shortData},
+        {"no length", "", shortData},
+        {"length too long", "/Length " + std::to_string(shortData.size() + 40), shortData},
+        {"no length, long data", "", longData},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string &content = c.data;
+        std::string bytes = "%PDF-1.4\n"
+                            "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                            "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                            "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R"
+                            "/Resources<</Font<</F1 5 0 R>>>>/Extra 6 0 R>>endobj\n"
+                            "4 0 obj<<" +
+                            c.length + ">>stream\n" + content +
+                            "endstream endobj\n"
+                            "5 0 obj" +
+                            kFont +
+                            "endobj\n"
+                            "6 0 obj<</Length 5>>stream\nfifth\nendstream\nendobj\n"
+                            "trailer<</Root 1 0 R>>\n%%EOF\n";
+        CheckRewrites({c.name, bytes, "", [&](Mode, EngineDocument *doc, const std::string &out) {
+                           const ObjRef *ref = doc->getCatalog()->getPageRef(1);
+                           ASSERT_NE(ref, nullptr);
+                           ScopedValue page, s, extra;
+                           doc->getXRef()->fetch(ref->num, ref->gen, &page);
+                           page->dictGetResolved("Contents", &s);
+                           ASSERT_TRUE(s->isStream());
+                           EXPECT_EQ(ReadAll(s->getStream()), content);
+                           page->dictGetResolved("Extra", &extra);
+                           ASSERT_TRUE(extra->isStream());
+                           EXPECT_EQ(ReadAll(extra->getStream()), "fifth");
+                           EXPECT_LT(out.size(), 3 * bytes.size());
+                       }});
+    }
+}
+
+TEST(RewriteFaults, CrossReferenceStreamFoundByReconstruction) {
+    // startxref points nowhere: the scan finds the cross-reference stream,
+    // which is structure, not an object to copy.
+    PdfBuilder b = OnePage();
+    b.setXRefForm(XRefForm::Stream);
+    b.setStartXRef(12);
+    CheckRewrites(
+        {"reconstructed xref stream", b.build(), "", [](Mode mode, EngineDocument *doc, const std::string &out) {
+             EXPECT_EQ(doc->getPageCount(), 1);
+             if (mode == Mode::Plain) {
+                 EXPECT_EQ(out.find("/XRef"), std::string::npos);
+             }
+         }});
 }
 
 TEST(RewriteFaults, DeepPageTree) {

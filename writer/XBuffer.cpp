@@ -89,13 +89,14 @@ void XBuffer::Close() {
 }
 
 void XBuffer::Reserve(int32_t count) {
-    const int64_t end = int64_t(position) + count;
-    if (end > INT32_MAX) {
-        // Output past 2 GiB cannot be addressed by the writers.
+    const int64_t end = position + count;
+    if (mode == xbufMemory && end > INT32_MAX) {
+        // A memory block is read back with 32-bit sizes; files and
+        // callbacks take any length.
         status = kStatusWriteFailed;
         return;
     }
-    if (end > length) length = int32_t(end);
+    if (end > length) length = end;
     if (mode != xbufMemory || end <= int64_t(capacity)) return;
     const int64_t steps = (end - int64_t(capacity) + growStep - 1) / growStep;
     const int64_t newCapacity = int64_t(capacity) + steps * growStep;
@@ -112,7 +113,7 @@ int32_t XBuffer::PutData(const void *bytes, int32_t count) {
     if (count <= 0) return 0;
     Reserve(count);
     int32_t accepted = 0;
-    if (bytes == target || (mode == xbufMemory && int64_t(position) + count > int64_t(capacity))) {
+    if (bytes == target || (mode == xbufMemory && position + count > int64_t(capacity))) {
         accepted = 0;
     } else if (mode == xbufMemory) {
         std::memcpy(static_cast<uint8_t *>(target) + position, bytes, size_t(count));
@@ -160,7 +161,7 @@ int32_t XBuffer::Printf(const char *format, ...) {
     return PutData(formatBuffer, n);
 }
 
-int32_t XBuffer::Seek(int32_t p) {
+int64_t XBuffer::Seek(int64_t p) {
     if (mode == xbufCallback || p < 0) return -1;
     if (mode == xbufFile) {
         if (!target || fseeko(static_cast<FILE *>(target), p, SEEK_SET) != 0) return -1;
@@ -170,7 +171,7 @@ int32_t XBuffer::Seek(int32_t p) {
     return position;
 }
 
-int32_t XBuffer::Truncate(int32_t n) {
+int64_t XBuffer::Truncate(int64_t n) {
     if (mode == xbufFile || n < 0) return -1;
     if (length >= n) position = length = n;
     if (mode == xbufCallback) return -1;
@@ -341,8 +342,8 @@ int64_t XBufferTiffSeek(void *handle, int64_t offset, int whence) {
     int64_t to = offset;
     if (whence == SEEK_CUR) to = buffer->getPosition() + offset;
     if (whence == SEEK_END) to = buffer->getLength() + offset;
-    if (to < 0 || to > INT32_MAX) return -1;
-    return buffer->Seek(int32_t(to));
+    if (to < 0) return -1;
+    return buffer->Seek(to);
 }
 
 int64_t XBufferTiffSize(void *handle) { return static_cast<XBuffer *>(handle)->getLength(); }

@@ -51,8 +51,8 @@ public:
     int32_t PutString(const char *text);
     // printf into a scratch buffer that grows to fit any result.
     int32_t Printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
-    int32_t Seek(int32_t position);
-    int32_t Truncate(int32_t length);
+    int64_t Seek(int64_t position);
+    int64_t Truncate(int64_t length);
     void Rewind();
     void Reserve(int32_t count);
 
@@ -68,8 +68,10 @@ public:
     // The memory block (mode 0).
     uint8_t *getData() const { return mode == xbufMemory ? static_cast<uint8_t *>(target) : nullptr; }
     uint32_t getCapacity() const { return capacity; }
-    int32_t getLength() const { return length; }
-    int32_t getPosition() const { return position; }
+    // 64-bit: a file or callback output may pass 2 GiB (a memory block
+    // may not).
+    int64_t getLength() const { return length; }
+    int64_t getPosition() const { return position; }
     int32_t getStatus() const { return status; }
     FILE *getFile() const { return mode == xbufFile ? static_cast<FILE *>(target) : nullptr; }
 
@@ -103,8 +105,8 @@ private:
     int32_t mode = xbufMemory;
     void *target = nullptr;
     uint32_t capacity = 0;
-    int32_t length = 0;
-    int32_t position = 0;
+    int64_t length = 0;
+    int64_t position = 0;
     uint32_t initialCapacity = 0;
     uint32_t growStep = kDefaultGrowStep;
     char *formatBuffer = nullptr;

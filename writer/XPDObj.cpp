@@ -3,6 +3,7 @@
 #include <cryptopp/sha.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -304,7 +305,7 @@ void XPDObj::WriteObjectRef(XBuffer *buffer, XPDObj *target, bool space) {
 void XPDObj::WriteStreamBody(XBuffer *buffer, XBuffer *data, bool encipher) {
     if (encipher && buffer->stringHookData && buffer->stringHook)
         buffer->stringHook(buffer->stringHookData, data, outNum, outGen);
-    buffer->Printf("/Length %d>>\nstream\r\n", data->getLength());
+    buffer->Printf("/Length %lld>>\nstream\r\n", static_cast<long long>(data->getLength()));
     if (data->getLength() > 0) buffer->PutData(data->getData(), data->getLength());
     buffer->PutString("\r\nendstream\n");
 }
@@ -557,10 +558,21 @@ private:
                 feedTag(tagInt);
                 feedCount(uint32_t(v.getInt()));
                 break;
-            case pdfReal:
+            case pdfReal: {
                 feedTag(tagReal);
-                feedCount(uint32_t(int32_t(v.getReal() * 10000 + 0.5)));
+                // Ten-thousandths; a number beyond their 32-bit range (an
+                // integer read past 32 bits) is fed whole, so that two of
+                // them never digest alike.
+                const double scaled = v.getReal() * 10000 + 0.5;
+                if (scaled > double(INT32_MIN) - 1 && scaled < double(INT32_MAX) + 1) {
+                    feedCount(uint32_t(int32_t(scaled)));
+                } else {
+                    const double whole = v.getReal();
+                    feedCount(uint32_t(scaled < 0 ? INT32_MIN : INT32_MAX));
+                    feed(&whole, sizeof whole);
+                }
                 break;
+            }
             case pdfBool: {
                 feedTag(tagBool);
                 const uint8_t b = v.getBool() ? 1 : 0;

@@ -44,7 +44,7 @@ enum XRefWriterFlags : int32_t {
 class XPDObj : public XPDObjBase {
 public:
     // No offset in the source.
-    static constexpr int32_t kNoOffset = INT32_MAX;
+    static constexpr int64_t kNoOffset = INT64_MAX;
 
     XPDObj() = default;
     ~XPDObj() override = default;
@@ -78,7 +78,9 @@ public:
     bool isLive() const { return state >= 0; }
 
     int32_t state = xpdNew;
-    int32_t offset = 0;
+    // The source offset until written, then the output offset (64-bit: an
+    // output may pass 2 GiB); for a packed object its object stream's number.
+    int64_t offset = 0;
     uint32_t flags = 0;
     EngineDocument *document = nullptr;
 };

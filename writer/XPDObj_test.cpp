@@ -116,6 +116,9 @@ TEST(XPDObj, DigestIgnoresKeyOrderAndFollowsCycles) {
     EXPECT_EQ(Digest("<< /A 1 /B (x) /C [1 2] >>"), Digest("<< /C [1 2] /B (x) /A 1 >>"));
     EXPECT_NE(Digest("<< /A 1 >>"), Digest("<< /A 2 >>"));
     EXPECT_EQ(Digest("[1.00004]"), Digest("[1.00001]"));
+    // Integers past 32 bits (read as reals) stay apart.
+    EXPECT_NE(Digest("[4294967292]"), Digest("[4294967293]"));
+    EXPECT_NE(Digest("[-4294967292]"), Digest("[-4294967293]"));
     // A cycle through object 2 back to object 1 ends.
     EXPECT_EQ(Digest("<< /Kid 2 0 R >>"), Digest("<< /Kid 2 0 R >>"));
     EXPECT_NE(Digest("<< /Kid 2 0 R >>"), Digest("<< /Kid null >>"));

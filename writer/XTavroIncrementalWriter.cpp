@@ -185,7 +185,9 @@ int XTavroIncrementalWriter::CopyBaseFile() {
     }
     BaseStream *base = document->getBaseStream();
     if (!base) return xwCannotOpen;
-    std::unique_ptr<Stream> copy(base->duplicate());
+    // From the file's very start: bytes before the header stay.
+    PDFValue noDict;
+    std::unique_ptr<Stream> copy(base->makeSubStream(0, false, 0, *noDict.initNull()));
     std::vector<char> block(kCopyBlock);
     copy->rewind();
     for (int n; output->getStatus() == 0 && (n = copy->readBlock(block.data(), kCopyBlock)) > 0;)
@@ -195,7 +197,7 @@ int XTavroIncrementalWriter::CopyBaseFile() {
     return output->getStatus();
 }
 
-int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
+int XTavroIncrementalWriter::WriteObjects(int64_t *xrefStart) {
     XRefTable *x = xref();
     highest = highestBase;
     x->forEachEntry([&](int32_t num, XRefEntry &e) {
@@ -203,11 +205,33 @@ int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
         e.writerNum = num;
         e.writerGen = e.type == xrefUncompressed ? e.gen : 0;
     });
+    // A new object's number is one above the file's; when none is left
+    // above (an object numbered 2^31 - 1), it takes the lowest number
+    // nothing in the file or this update uses, never one that is taken.
+    std::unordered_set<int32_t> given;
+    int32_t unusedCursor = 0;
+    auto lowestUnused = [&] {
+        for (;;) {
+            ++unusedCursor;
+            const XRefEntry *e = x->getEntry(unusedCursor);
+            if ((!e || e->isUnset()) && !given.count(unusedCursor)) return unusedCursor;
+        }
+    };
+    auto newNumber = [&](int32_t wanted) {
+        const bool taken =
+            (wanted <= highestBase && x->getEntry(wanted) && !x->getEntry(wanted)->isUnset()) || given.count(wanted);
+        return taken ? lowestUnused() : wanted;
+    };
+    for (XPDObj *o : objects) {
+        if (!(o->flags & xpdSelected) || !o->isLive() || o->state == xpdNew) continue;
+        if (!o->document || o->document == document) given.insert(o->srcNum);
+    }
     for (XPDObj *o : objects) {
         if (!(o->flags & xpdSelected) || !o->isLive()) continue;
         if (o->document && o->document != document) continue;
         if (o->srcNum == 0) o->srcNum = takeNumber();
-        o->outNum = o->srcNum;
+        o->outNum = o->state == xpdNew ? newNumber(o->srcNum) : o->srcNum;
+        given.insert(o->outNum);
         o->outGen = o->state == xpdNew ? 0 : o->srcGen;
         highest = std::max(highest, o->outNum);
         if (XRefEntry *e = o->sourceEntry()) {
@@ -217,7 +241,8 @@ int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
     }
     for (XPDObj *o : objects) {
         if (!(o->flags & xpdSelected) || !o->isLive() || !o->document || o->document == document) continue;
-        o->outNum = takeNumber();
+        o->outNum = newNumber(takeNumber());
+        given.insert(o->outNum);
         o->outGen = 0;
         highest = std::max(highest, o->outNum);
         if (XRefEntry *e = o->sourceEntry()) {
@@ -244,8 +269,9 @@ int XTavroIncrementalWriter::WriteObjects(int32_t *xrefStart) {
 int64_t XTavroIncrementalWriter::offsetBase() const {
     // Offsets count from where the PDF data starts, as the file's own do
     // when something stands in front of its header.
-    if (baseLength == INT32_MAX || baseLength == 0) return baseLength;  // no file, or a copy from the data's start
-    return int64_t(baseLength) - xref()->getStart();
+    if (baseLength == INT32_MAX) return baseLength;  // no file
+    // A copy made by CopyBaseFile is part of the output.
+    return (baseLength > 0 ? baseLength : 0) - xref()->getStart();
 }
 
 bool XTavroIncrementalWriter::sourceIsXRefStream() const { return xref()->isTrailerStream(); }
@@ -352,7 +378,7 @@ int XTavroIncrementalWriter::WriteXRefTable() {
     return output->getStatus();
 }
 
-int XTavroIncrementalWriter::WriteTrailer(int32_t xrefStart) {
+int XTavroIncrementalWriter::WriteTrailer(int64_t xrefStart) {
     if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) {
         int32_t firstFree = 0;
         std::vector<XRefRow> rows;

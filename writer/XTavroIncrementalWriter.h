@@ -29,9 +29,9 @@ public:
     int Write() override;
     int AttachDocument(EngineDocument *doc) override;
     int CollectObjects() override;
-    int WriteObjects(int32_t *xrefStart) override;
+    int WriteObjects(int64_t *xrefStart) override;
     int WriteXRefTable() override;
-    int WriteTrailer(int32_t xrefStart) override;
+    int WriteTrailer(int64_t xrefStart) override;
     XPDObj *EditObject(int32_t num, int32_t gen) override;
     int DeleteObjectByNumber(int32_t num, int32_t gen) override;
     int RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen) override;
@@ -55,7 +55,7 @@ private:
     XPDObj *deletedSourceObject(int32_t num, int32_t gen);
     bool sourceIsXRefStream() const;
     // What output positions add up to in the update's offsets.
-    int64_t offsetBase() const;
+    int64_t offsetBase() const override;
     // True when the file's sections could not be read (the table was
     // rebuilt): the update then lists every object and has no /Prev.
     bool standaloneSection() const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "core/DynString.h"
@@ -14,6 +15,7 @@
 #include "support/PdfBuilder.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
+#include "writer/XBuffer.h"
 
 using namespace tavro::test;
 using tavro::ScopedValue;
@@ -159,6 +161,45 @@ TEST(XTavroIncrementalWriter, RefusesAFileChangedByAnotherProgram) {
     }
 }
 
+TEST(XTavroIncrementalWriter, NewObjectsOfAFileNumberedToTheTop) {
+    // The file's last object is numbered 2^31 - 1: no number is left above
+    // it, so new objects take numbers nothing uses.
+    TempDir dir;
+    const std::string path = dir.writeFile("far.pdf", "%PDF-1.4\n"
+                                                      "1 0 obj<</Type/Catalog/Pages 2 0 R/Far 2147483647 0 R>>endobj\n"
+                                                      "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                                                      "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+                                                      "2147483647 0 obj(far)endobj\n"
+                                                      "trailer<</Root 1 0 R>>\n%%EOF\n");
+    {
+        auto w = Attach(path);
+        XPDObj *catalog = w->EditObject(1, 0);
+        ASSERT_NE(catalog, nullptr);
+        for (const char *text : {"one", "two"}) {
+            XPDObj *added = w->NewObject();
+            added->SetValue(Str(text));
+            PDFValue ref;
+            catalog->value.getDict()->set(text, *ref.initXPDObj(added));
+        }
+        ASSERT_EQ(w->SaveToFile(path.c_str()), xwOk);
+    }
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(doc->isOk());
+    ScopedValue catalog;
+    doc->getXRef()->fetch(1, 0, &catalog);
+    for (const char *key : {"Far", "one", "two"}) {
+        ScopedValue v;
+        catalog->dictGetResolved(key, &v);
+        ASSERT_TRUE(v->isString()) << key;
+        EXPECT_EQ(v->getString()->toStdString(), std::string(key) == "Far" ? "far" : key);
+    }
+    if (HaveTool("mutool")) {
+        std::string shown;
+        RunTool(CommandLine({"mutool", "show", path, "trailer/Root"}) + " 2>&1", &shown);
+        EXPECT_NE(shown.find("/one"), std::string::npos) << shown;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -189,6 +230,78 @@ TEST(XTavroIncrementalWriter, UpdatesOfRebuiltAndShiftedFiles) {
         EXPECT_EQ(Text(reread->getDocument(), 6), "changed");
         if (HaveTool("qpdf")) {
             EXPECT_EQ(QpdfProblems(out), "") << shifted;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The output of a writer whose output is a memory buffer.
+std::string WriteToMemory(XTavroIncrementalWriter &w) {
+    auto *out = new XBuffer;
+    out->InitMemory(0, 0);
+    w.SetOutput(out);
+    EXPECT_EQ(w.Write(), xwOk);
+    std::string bytes(reinterpret_cast<const char *>(out->getData()), size_t(out->getLength()));
+    w.SetOutput(nullptr);
+    return bytes;
+}
+
+// An update written without a base length copies the file from its very
+// start, bytes before the header included, and reads back.
+TEST(XTavroIncrementalWriter, ACopiedBaseKeepsTheBytesBeforeTheHeader) {
+    TempDir dir;
+    PdfBuilder b;
+    b.addPageTree(1, "BT ET");
+    b.addObjectAt(6, 0, "(object 6)");
+    const std::string bytes = "JUNK BEFORE THE HEADER\n" + b.build();
+    const std::string path = dir.writeFile("doc.pdf", bytes);
+    XTavroIncrementalWriter w(0);
+    ASSERT_EQ(w.AttachDocument(new EngineDocument(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr)), xwOk);
+    w.EditObject(6, 0)->SetValue(Str("changed"));
+    const std::string saved = WriteToMemory(w);
+    EXPECT_EQ(saved.compare(0, bytes.size(), bytes), 0);
+    const std::string out = dir.writeFile("out.pdf", saved);
+    auto reread = Attach(out);
+    EXPECT_EQ(Text(reread->getDocument(), 6), "changed");
+    EXPECT_EQ(reread->getDocument()->getPageCount(), 1);
+    if (HaveTool("qpdf")) {
+        EXPECT_EQ(QpdfProblems(out), "");
+    }
+}
+
+// Offsets of an update after a base past 4 GiB keep every digit.
+TEST(XTavroIncrementalWriter, OffsetsAfterABasePastFourGibibytes) {
+    constexpr int64_t kFar = int64_t(5) << 30;
+    for (XRefForm form : {XRefForm::Table, XRefForm::Stream}) {
+        SCOPED_TRACE(form == XRefForm::Table ? "table" : "stream");
+        TempDir dir;
+        PdfBuilder b;
+        b.setXRefForm(form);
+        b.addPageTree(1, "BT ET");
+        b.addObjectAt(6, 0, "(object 6)");
+        const std::string path = dir.writeFile("doc.pdf", b.build());
+        XTavroIncrementalWriter w(kFar);
+        ASSERT_EQ(w.AttachDocument(new EngineDocument(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr)),
+                  xwOk);
+        w.EditObject(6, 0)->SetValue(Str("changed"));
+        const std::string update = WriteToMemory(w);
+        const size_t object = update.find("6 0 obj");
+        ASSERT_NE(object, std::string::npos);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(update, m, std::regex("startxref\n(\\d+)\n%%EOF\n$")));
+        const int64_t xref = std::stoll(m[1]);
+        ASSERT_GT(xref, kFar);
+        const std::string section = update.substr(size_t(xref - kFar));
+        if (form == XRefForm::Table) {
+            ASSERT_EQ(section.compare(0, 5, "xref\n"), 0);
+            ASSERT_TRUE(std::regex_search(section, m, std::regex("\n6 1\n(\\d{10}) 00000 n\r\n")));
+            EXPECT_EQ(std::stoll(m[1]), kFar + int64_t(object));
+        } else {
+            EXPECT_TRUE(std::regex_search(section, std::regex("^\\d+ 0 obj\n")));
+            EXPECT_NE(section.find("/W[1 5 "), std::string::npos);
         }
     }
 }

@@ -27,6 +27,8 @@ namespace {
 constexpr int kMinFileId = 16;
 constexpr int kMaxFileId = 32;
 constexpr double kXRefStreamVersion = 1.5;
+// The first offset a classic table's ten digits cannot hold.
+constexpr int64_t kTableOffsetLimit = 10000000000LL;
 // The highest object number readers are required to take.
 constexpr int32_t kMaxKeptObjectNumber = 8388607;
 constexpr double kAes128Version = 1.6;
@@ -197,7 +199,9 @@ int XTavroWriter::CollectObjects() {
     if (x->getTrailerDict()->isDict()) {
         tavro::ScopedValue enc;
         x->getTrailerDict()->dictGetRaw("Encrypt", &enc);
-        if (enc->isRef()) encNum = enc->getRefNum();
+        // Only an encryption in force has a dictionary to leave out; an
+        // /Encrypt of a document read in the clear names an ordinary object.
+        if (enc->isRef() && x->isEncrypted()) encNum = enc->getRefNum();
     }
     // The entries that exist, in order: never every number up to the highest.
     for (int32_t num : x->entryNumbers()) {
@@ -552,7 +556,7 @@ int XTavroWriter::Write() {
     if (x->getTrailerDict()->isDict()) {
         tavro::ScopedValue enc;
         x->getTrailerDict()->dictGetRaw("Encrypt", &enc);
-        if (enc->isRef()) {
+        if (enc->isRef() && x->isEncrypted()) {
             if (XPDObj *o = FindObject(enc->getRefNum(), enc->getRefGen(), document, false)) o->state = xpdDeleted;
         }
     }
@@ -580,12 +584,17 @@ void XTavroWriter::PrepareOutput() {
 }
 
 int XTavroWriter::WriteSections() {
-    int32_t xrefStart = 0;
+    int64_t xrefStart = 0;
     int result = WriteObjects(&xrefStart);
     if (result) return result;
+    // A table's ten digits hold offsets below 10^10 bytes; a larger file
+    // gets a cross-reference stream.
+    const bool streamAsked = useXRefStream;
+    if (offsetBase() + xrefStart >= kTableOffsetLimit) useXRefStream = true;
     result = WriteXRefTable();
-    if (result) return result;
-    return WriteTrailer(xrefStart);
+    if (result == xwOk) result = WriteTrailer(xrefStart);
+    useXRefStream = streamAsked;
+    return result;
 }
 
 int XTavroWriter::WriteHeader() {
@@ -645,7 +654,7 @@ int XTavroWriter::NumberObjects() {
 void XTavroWriter::SortObjects() { std::stable_sort(objects.begin(), objects.end(), CompareObjectsForOutput); }
 
 void XTavroWriter::WriteOneObject(XPDObj *obj) {
-    const int32_t start = output->getLength();
+    const int64_t start = output->getLength();
     const bool ours = !obj->document || obj->document == document;
     bool done = false;
     if (compressPlainStreams != 0 && obj->state == xpdUntouched && ours)
@@ -655,7 +664,7 @@ void XTavroWriter::WriteOneObject(XPDObj *obj) {
     obj->offset = start;
 }
 
-int XTavroWriter::WriteObjects(int32_t *xrefStart) {
+int XTavroWriter::WriteObjects(int64_t *xrefStart) {
     const bool packed = useXRefStream && useObjectStreams;
     int result = xwOk;
     if (compact || packed) result = PrepareCompaction();
@@ -712,7 +721,8 @@ int XTavroWriter::WriteXRefTable() {
         } else {
             output->Printf("%d %d\n", first, runLength);
         }
-        for (size_t k = i; k < j; ++k) output->Printf("%010d %05d n\r\n", live[k]->offset, live[k]->outGen);
+        for (size_t k = i; k < j; ++k)
+            output->Printf("%010lld %05d n\r\n", static_cast<long long>(live[k]->offset), live[k]->outGen);
         i = j;
     }
     if (!headWritten) output->PutString("0 1\n0000000000 65535 f\r\n");
@@ -773,11 +783,11 @@ void XTavroWriter::WriteTrailerEntries() {
     }
 }
 
-int XTavroWriter::WriteTrailer(int32_t xrefStart) {
+int XTavroWriter::WriteTrailer(int64_t xrefStart) {
     if (useXRefStream) return WriteXRefStream(xrefStart);
     output->Printf("trailer\n<</Size %lld", static_cast<long long>(TrailerSize()));
     WriteTrailerEntries();
-    output->Printf(">>\nstartxref\n%d\n%%%%EOF\n", xrefStart);
+    output->Printf(">>\nstartxref\n%lld\n%%%%EOF\n", static_cast<long long>(xrefStart));
     return output->getStatus();
 }
 

@@ -55,9 +55,9 @@ public:
     virtual int CollectObjects();
     virtual int WriteHeader();
     // Gives where the cross-reference data will start.
-    virtual int WriteObjects(int32_t *xrefStart);
+    virtual int WriteObjects(int64_t *xrefStart);
     virtual int WriteXRefTable();
-    virtual int WriteTrailer(int32_t xrefStart);
+    virtual int WriteTrailer(int64_t xrefStart);
 
     virtual XPDObj *GetObject(const PDFValue &v);
     XPDObj *EditObject(int32_t num, int32_t gen) override;
@@ -134,6 +134,8 @@ protected:
     void PrepareOutput();
     // The objects, the cross-reference section and the trailer.
     int WriteSections();
+    // What output positions add up to in the file's offsets.
+    virtual int64_t offsetBase() const { return 0; }
     // Empties and deletes an object; a new one stays listed, deleted.
     static void DropObject(XPDObj *obj);
     // Every reference to obj's source number now means the target.
@@ -148,7 +150,7 @@ protected:
     void forgetObject(XPDObj *obj);
     bool progressStop(int32_t index, int32_t total);
     int WriteObjectsPacked();
-    int WriteXRefStream(int32_t xrefStart);
+    int WriteXRefStream(int64_t xrefStart);
     // One row of a cross-reference stream.
     struct XRefRow {
         int32_t num;
@@ -160,7 +162,7 @@ protected:
     // (relative to the output; base is added to offsets written), with
     // the trailer entries, prev (none when 0) and the rows, which are
     // sorted by number; the stream's own row is added.
-    int WriteXRefStreamRows(std::vector<XRefRow> rows, int32_t xrefStart, int64_t base, int64_t prev);
+    int WriteXRefStreamRows(std::vector<XRefRow> rows, int64_t xrefStart, int64_t base, int64_t prev);
     void WriteTrailerEntries();
     void WriteOneObject(XPDObj *obj);
     // A temp stream in the writer's folder, with dict (taken over).

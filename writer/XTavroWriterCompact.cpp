@@ -249,7 +249,7 @@ int XTavroWriter::PrepareCompaction() {
         } else if (o->state == xpdNew) {
             o->offset = (o->flags & xpdSelected) ? o->outGen : 0;
         } else {
-            o->offset = INT_MAX;
+            o->offset = INT64_MAX;
         }
     }
     SortObjects();
@@ -456,7 +456,7 @@ XPDObj *XTavroWriter::WriteObjectStream(std::vector<XPDObj *> &pending) {
     const int32_t streamNum = highest + 1;
     for (size_t k = 0; k < pending.size(); ++k) {
         XPDObj *o = pending[k];
-        header.Printf("%d %d ", o->outNum, bodyBuffer.getLength());
+        header.Printf("%d %lld ", o->outNum, static_cast<long long>(bodyBuffer.getLength()));
         PDFValue v = CurrentValue(o);
         o->WriteValue(&bodyBuffer, v, false);
         if (!v.isString() && !v.isArray() && !v.isDict()) bodyBuffer.PutData(" ", 1);
@@ -552,7 +552,7 @@ int XTavroWriter::WriteObjectsPacked() {
 // ---------------------------------------------------------------------------
 // The cross-reference stream
 
-int XTavroWriter::WriteXRefStream(int32_t xrefStart) {
+int XTavroWriter::WriteXRefStream(int64_t xrefStart) {
     std::vector<XPDObj *> live;
     for (XPDObj *o : objects) {
         if (o->isLive() && o->outNum > 0) live.push_back(o);
@@ -566,7 +566,7 @@ int XTavroWriter::WriteXRefStream(int32_t xrefStart) {
         // far apart) is left out of /Index, so the rows follow the objects.
         if (o->outNum - expectedNum > kMaxHoleRows) expectedNum = o->outNum;
         for (; expectedNum < o->outNum; ++expectedNum) rows.push_back({expectedNum, 0, 0, 1});
-        rows.push_back({o->outNum, (o->flags & xpdInObjStm) ? 2 : 1, uint32_t(o->offset), uint32_t(o->outGen)});
+        rows.push_back({o->outNum, (o->flags & xpdInObjStm) ? 2 : 1, o->offset, uint32_t(o->outGen)});
         ++expectedNum;
     }
     const int result = WriteXRefStreamRows(std::move(rows), xrefStart, 0, 0);
@@ -581,7 +581,7 @@ int XTavroWriter::WriteXRefStream(int32_t xrefStart) {
     return result;
 }
 
-int XTavroWriter::WriteXRefStreamRows(std::vector<XRefRow> rows, int32_t xrefStart, int64_t base, int64_t prev) {
+int XTavroWriter::WriteXRefStreamRows(std::vector<XRefRow> rows, int64_t xrefStart, int64_t base, int64_t prev) {
     // No number is left for the stream itself.
     if (highest == INT32_MAX) return xwBadDocument;
     const int32_t selfNum = ++highest;
@@ -636,9 +636,9 @@ int XTavroWriter::WriteXRefStreamRows(std::vector<XRefRow> rows, int32_t xrefSta
     }
     flate.End();
 
-    output->Printf("/W[1 %d %d]/Index[%s]/DecodeParms<</Columns %d/Predictor 12>>/Filter/FlateDecode/Length %d"
+    output->Printf("/W[1 %d %d]/Index[%s]/DecodeParms<</Columns %d/Predictor 12>>/Filter/FlateDecode/Length %lld"
                    "/Type/XRef>>\nstream\r\n",
-                   w2, w3, index.c_str(), rowLength, data.getLength());
+                   w2, w3, index.c_str(), rowLength, static_cast<long long>(data.getLength()));
     output->PutData(data.getData(), data.getLength());
     output->PutString("\r\nendstream\nendobj\n");
     output->Printf("startxref\n%lld\n%%%%EOF\n", static_cast<long long>(base + xrefStart));

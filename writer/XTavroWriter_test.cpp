@@ -21,6 +21,7 @@
 #include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/Fixtures.h"
+#include "support/ImageCompare.h"
 #include "support/PdfBuilder.h"
 #include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
@@ -416,6 +417,82 @@ TEST(XTavroWriter, LargeOffsetsWidenTheCrossReferenceStream) {
     }
 }
 
+// The bytes of a file from at to its end.
+std::string TailFrom(const std::string &path, int64_t at) {
+    std::string s;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return s;
+    if (fseeko(f, off_t(at), SEEK_SET) == 0) {
+        char block[4096];
+        for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;) s.append(block, n);
+    }
+    fclose(f);
+    return s;
+}
+
+TEST(XTavroWriter, OffsetsPastFourGibibytes) {
+    // The output starts far into a sparse file, so every offset the writer
+    // takes is beyond 32 bits without writing gigabytes.
+    struct Case {
+        const char *name;
+        int64_t far;
+        bool streamAsked;
+        bool stream;
+        const char *width;
+    };
+    const Case kCases[] = {
+        {"table", int64_t(5) << 30, false, false, ""},
+        {"stream", int64_t(5) << 30, true, true, "/W[1 5 "},
+        // Ten digits do not hold the offsets: a stream in place of the table.
+        {"beyond ten digits", 10000000000LL, false, true, "/W[1 5 "},
+    };
+    TempDir dir;
+    PdfBuilder b;
+    b.addPageTree(1, "BT ET");
+    const std::string in = dir.writeFile("in.pdf", b.build());
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const int64_t kFar = c.far;
+        const std::string out = dir.file("out.pdf");
+        XTavroWriter w;
+        ASSERT_EQ(w.AttachDocument(Open(in).release()), xwOk);
+        w.useXRefStream = c.streamAsked;
+        FILE *f = fopen(out.c_str(), "w+b");
+        ASSERT_NE(f, nullptr);
+        auto *buffer = new XBuffer;
+        buffer->InitFileHandle(f, true);
+        w.SetOutput(buffer);
+        if (buffer->Seek(kFar) != kFar) GTEST_SKIP() << "no sparse files here";
+        ASSERT_EQ(w.Write(), xwOk);
+        w.SetOutput(nullptr);
+        const std::string tail = TailFrom(out, kFar);
+        unlink(out.c_str());
+        ASSERT_EQ(tail.compare(0, 5, "%PDF-"), 0);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(tail, m, std::regex("startxref\n(\\d+)\n%%EOF\n$")));
+        const int64_t xref = std::stoll(m[1]);
+        ASSERT_GT(xref, kFar);
+        const std::string section = tail.substr(size_t(xref - kFar));
+        if (!c.stream) {
+            ASSERT_EQ(section.compare(0, 5, "xref\n"), 0);
+            // Every row names where its object starts.
+            const std::regex row("(\\d{10}) 00000 n\r\n");
+            int rows = 0;
+            for (auto it = std::sregex_iterator(section.begin(), section.end(), row); it != std::sregex_iterator();
+                 ++it) {
+                const int64_t at = std::stoll((*it)[1]);
+                ASSERT_GT(at, kFar);
+                EXPECT_TRUE(std::regex_search(tail.substr(size_t(at - kFar), 20), std::regex("^\\d+ 0 obj")));
+                ++rows;
+            }
+            EXPECT_GE(rows, 3);
+        } else {
+            EXPECT_TRUE(std::regex_search(section, std::regex("^\\d+ 0 obj\n")));
+            EXPECT_NE(section.find(c.width), std::string::npos);
+        }
+    }
+}
+
 TEST(XTavroWriter, LinearizationIsDropped) {
     if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
     TempDir dir;
@@ -471,6 +548,37 @@ void ExpectSameContent(const std::string &path, const char *password, EngineDocu
         const std::string got = ObjectText(doc.get(), num);
         const std::string want = ObjectText(source, num);
         EXPECT_TRUE(got == want) << num << ": " << got.substr(0, 60) << " / " << want.substr(0, 60);
+    }
+}
+
+TEST(XTavroWriter, AnEncryptEntryOfAnUnencryptedDocumentNamesNoObjectToDrop) {
+    // The trailer's /Encrypt names the page's content stream, which is no
+    // encryption dictionary: the document opens unencrypted, and the
+    // rewrite keeps the stream.
+    PdfBuilder b;
+    b.addPageTree(1, "0 g 10 10 100 100 re f");
+    b.setTrailer("Encrypt", "4 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build());
+    auto source = Open(in);
+    if (!source->isOk()) GTEST_SKIP() << "a document with a bogus /Encrypt does not open";
+    ASSERT_FALSE(source->getXRef()->isEncrypted());
+    for (bool compacting : {false, true}) {
+        const std::string out = dir.file("out.pdf");
+        ASSERT_EQ(Rewrite(in, out, compacting ? Compacting() : Options()), xwOk);
+        auto doc = Open(out);
+        ASSERT_TRUE(doc->isOk()) << compacting;
+        EXPECT_EQ(doc->getPageCount(), 1) << compacting;
+        EXPECT_EQ(Read(out).find("/Encrypt"), std::string::npos);
+        ScopedValue page, contents;
+        ASSERT_NE(doc->getCatalog()->getPageRef(1), nullptr);
+        doc->getXRef()->fetch(doc->getCatalog()->getPageRef(1)->num, doc->getCatalog()->getPageRef(1)->gen, &page);
+        page->dictGetResolved("Contents", &contents);
+        ASSERT_TRUE(contents->isStream()) << compacting;
+        EXPECT_EQ(ReadAll(contents->getStream()), "0 g 10 10 100 100 re f");
+        if (HaveTool("qpdf")) {
+            EXPECT_EQ(QpdfProblems(out), "") << compacting;
+        }
     }
 }
 
@@ -598,6 +706,11 @@ bool Rendering(const TempDir &dir, const std::string &path, const std::string &p
     return status != 124;
 }
 
+// Every file mutool opens keeps, after a rewrite, mutool's page count and
+// its page 1 within a mean channel difference of 1 at 50 dpi.
+constexpr int kPage1Dpi = 50;
+constexpr double kPage1MeanLimit = 1.0;
+
 class XTavroWriterCorpus : public ::testing::TestWithParam<int> {};
 
 TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
@@ -619,6 +732,13 @@ TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
         const bool sourceClean = tools && QpdfProblems(path, password).empty();
         std::string sourceImage, image;
         const bool renders = tools && Rendering(dir, path, password, &sourceImage);
+        // What mutool makes of the file: its page count and page 1 at 50 dpi.
+        const int mutoolPages = tools ? MutoolPageCount(path, password) : -1;
+        RgbImage sourcePage1;
+        std::string error;
+        // (Not when mutool loops on the file: Rendering then timed out.)
+        const bool drawsPage1 =
+            renders && mutoolPages > 0 && password.empty() && MutoolRenderRgb(path, 1, kPage1Dpi, &sourcePage1, &error);
         for (bool compacting : {false, true}) {
             const std::string out = dir.file("out.pdf");
             ASSERT_EQ(Rewrite(path, out, compacting ? Compacting() : Options(),
@@ -634,6 +754,15 @@ TEST_P(XTavroWriterCorpus, FilesRewriteCleanly) {
             }
             if (renders) {
                 EXPECT_TRUE(Rendering(dir, out, password, &image) && image == sourceImage) << path << compacting;
+            }
+            if (mutoolPages >= 0) {
+                EXPECT_EQ(MutoolPageCount(out, password), mutoolPages) << path << compacting;
+            }
+            if (drawsPage1) {
+                RgbImage page1;
+                ASSERT_TRUE(MutoolRenderRgb(out, 1, kPage1Dpi, &page1, &error)) << path << compacting << error;
+                const ImageDifference d = CompareImages(page1, sourcePage1, 255);
+                EXPECT_TRUE(d.sameSize && d.mean <= kPage1MeanLimit) << path << compacting << " mean " << d.mean;
             }
         }
         ++rewritten;

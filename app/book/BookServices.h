@@ -303,6 +303,10 @@ struct BookServiceFactory {
     // Draws the annotations of the visible pages under a running page turn
     // (books of the player).
     std::function<void(CPDFBook &, plat::Graphics *)> drawVisibleAnnotations;
+    // Writes the book's document as it stands, whole and compacted, to path
+    // (replaced only once complete): above 0 on success. Saves after a
+    // redaction go through it.
+    std::function<int(CPDFBook &, const std::string &path)> saveCompacted;
     // Shared by every book of the process.
     ScriptEngineService *scripts = nullptr;
 };

@@ -156,6 +156,11 @@ namespace {
 // Draws the page, or the area of it, on the device.
 void DisplayOn(DocPage *page, OutputDev *device, int rotation, const tavro::PixelArea *area, bool printing,
                int contents, int annotMode, int opLists, AbortCheckFn abortFn, void *abortData, double resolution) {
+    // The book lays pages out, and maps links and selections, in plain
+    // points: a page with a UserUnit is drawn at that size too, so that
+    // the drawing fills its place.
+    const double unit = page->getUserUnit();
+    if (unit > 0) resolution /= unit;
     if (area)
         page->displaySlice(device, rotation, 0, area->left, area->top, area->right - area->left,
                            area->bottom - area->top, printing, contents, annotMode, opLists, abortFn, abortData,

@@ -129,6 +129,23 @@ TEST(CMyPDFRender, StripsAndCancelledRendersAreNotStored) {
     EXPECT_EQ(FileEntries(pdf, "B"), 1);
 }
 
+// A page with a UserUnit is drawn to the size the book lays it out at.
+TEST(CMyPDFRender, AUserUnitPageFillsItsPlace) {
+    TempDir dir;
+    CMyPDF pdf;
+    std::string bytes = tavro::test::PagesOfSize(1, 200, 100, 0);
+    const size_t box = bytes.find("/MediaBox");
+    ASSERT_NE(box, std::string::npos);
+    bytes.insert(box, "/UserUnit 2 ");
+    ASSERT_EQ(OpenBytes(pdf, dir, bytes), 1);
+    int w, h;
+    pdf.GetPageSizePixels(72, 1, 0, &w, &h);
+    std::unique_ptr<plat::Bitmap> image = pdf.RenderPage(false, 1, 0, 0, nullptr, 0, nullptr, nullptr, 72);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(int(image->GetWidth()), w);
+    EXPECT_EQ(int(image->GetHeight()), h);
+}
+
 TEST(CMyPDFRender, DropCachedAreaRemovesTheTilesAnEditMeets) {
     // The page's lower-left corner lies in this quadrant of the turned image.
     struct Case {

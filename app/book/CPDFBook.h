@@ -317,6 +317,25 @@ public:
     // Stops render jobs and text workers before an edit or a save.
     void StopBackgroundWork();
 
+    // --- page editing (CPDFBookEdit.cpp)
+    // StopBackgroundWork, then the search results and the text selection
+    // cleared; 0 without a renderer.
+    int CancelBackgroundWork();
+    // After a change of the page structure (pages inserted, a redaction
+    // rewrite): the undo stack emptied when idle, the page count, labels
+    // and caches again, and the document's services reloaded. Talk models
+    // and bookmark tags stay (only tags of pages that are gone drop). The
+    // new page count; 0 without a document.
+    int ReloadDocumentState();
+    // What a content edit left stale, under m_renderLock: the renderer's
+    // link lists, the text cache and the page and thumbnail bitmaps. Sets
+    // m_modified.
+    void DropContentCaches();
+    // The renderer's cached link list of page (0: every page).
+    void ReleasePageCache(int page);
+    // The objects the book was given to keep until the document closes.
+    void DeleteOwnedObjects();
+
     // --- print jobs (CPDFBookPrint.cpp): 1 started, 0 refused (the error
     // text says why).
     int BeginPrint(const char16_t *printerName, int firstPage, int lastPage, const int *ranges, int rangeCount,
@@ -425,6 +444,10 @@ public:
     // Used by form-data exchange and page editing.
     int m_cookie = 0;
     std::vector<std::shared_ptr<void>> m_ownedObjects;
+    // Set by redaction: removed content must not stay in the file, so the
+    // next save writes the whole document compacted (never an appended
+    // update, which keeps the old objects readable).
+    bool m_compactNextSave = false;
 
     // The render jobs and page bitmaps; declared last, so their workers are
     // joined before anything they read goes.
@@ -478,6 +501,8 @@ private:
     bool IsBound() const;
     void ShowError();
     void LoadCustomDataBlocks(const std::string &path);
+    // The talk records of the block stored after the PDF data, as models.
+    void AddTalkModels(const std::map<std::string, std::string> &blocks);
     void AttachScripts();
     int OpenStreamFile(const std::string &sourcePath, const std::string &bytes, bool copyFromFile,
                        const std::u16string *title);

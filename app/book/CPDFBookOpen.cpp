@@ -103,6 +103,10 @@ void CPDFBook::LoadCustomDataBlocks(const std::string &path) {
     const std::map<std::string, std::string> blocks = m_editing->LoadCustomData(path);
     const auto tags = blocks.find(kBlockColoredBookmark);
     if (tags != blocks.end() && !tags->second.empty() && m_bookmarkTags) m_bookmarkTags->LoadArchive(tags->second);
+    AddTalkModels(blocks);
+}
+
+void CPDFBook::AddTalkModels(const std::map<std::string, std::string> &blocks) {
     const auto talks = blocks.find(kBlockTalk);
     if (talks == blocks.end() || talks->second.empty() || !m_talkClient || !m_annotManager) return;
     for (const tavro::TalkRecord &talk : m_talkClient->LoadTalksText(talks->second))
@@ -340,6 +344,8 @@ void CPDFBook::CloseDocument() {
         m_textPage.reset();
     }
     m_articleThreads.reset();
+    DeleteOwnedObjects();
+    m_compactNextSave = false;
     m_pageLinksDone.clear();
     m_mediaPlay.reset();
     m_triggerActions.clear();

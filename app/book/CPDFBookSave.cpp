@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <cerrno>
 
 #include "base/Utf16.h"
@@ -16,6 +14,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "core/DynString.h"
+#include "core/EngineFiles.h"
 #include "core/Stream.h"
 #include "document/EngineDocument.h"
 #include "text/TextFindTool.h"
@@ -24,44 +23,23 @@
 
 namespace {
 
-// A new file's mode before the process's mask.
-constexpr mode_t kNewFileMode = 0666;
-
 bool SameFile(const std::string &a, const std::string &b) {
     struct stat sa, sb;
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Writes the document's source bytes through a temporary file beside the
-// target, flushed and renamed into place; the folder must exist (a save
-// never makes folders) and an existing target stays whole when anything
-// fails.
+// Writes the document's source bytes over the target, replaced atomically
+// (a temporary file beside it, synced with its folder, renamed into
+// place); the folder must exist (a save never makes folders) and an
+// existing target stays whole when anything fails.
 bool CopySourceBytes(CMyPDF &renderer, const std::string &to) {
-    const size_t slash = to.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-    const std::string name = slash == std::string::npos ? to : to.substr(slash + 1);
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, kNewFileMode & ~mask);
-    close(fd);
-    bool ok;
-    {
-        std::lock_guard<std::recursive_mutex> lock(renderer.m_docLock);
-        DynString *path = DynString::fromCStr(temporary.c_str());
-        ok = renderer.m_doc->getBaseStream()->saveToFile(path, 0, nullptr);
-        DeleteDynString(path);
-    }
-    const int written = ok ? open(temporary.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    ok = written >= 0 && fsync(written) == 0;
-    if (written >= 0) close(written);
-    const int error = errno;
-    if (ok && rename(temporary.c_str(), to.c_str()) == 0) return true;
-    unlink(temporary.c_str());
-    errno = ok ? errno : error;
-    return false;
+    std::lock_guard<std::recursive_mutex> lock(renderer.m_docLock);
+    DynString *path = DynString::fromCStr(to.c_str());
+    SetLastSystemErrorCode(0);
+    const bool ok = renderer.m_doc->getBaseStream()->saveToFile(path, 0, nullptr);
+    DeleteDynString(path);
+    if (!ok) errno = LastSystemErrorCode.load();
+    return ok;
 }
 
 }  // namespace
@@ -85,6 +63,12 @@ void ShowSaveError(CPDFBookView *view, int error) {
         prompt->messageBox(plat::Utf16ToUtf8(text), "Tavro Reader", 0);
 }
 
+// The whole document written compacted; 0 without the maker.
+int SaveCompacted(CPDFBook &book, const std::string &path) {
+    const auto &save = tavro::GetBookServiceFactory().saveCompacted;
+    return save && save(book, path) > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int CPDFBook::SaveCopyAs(const std::string &path) {
@@ -94,7 +78,9 @@ int CPDFBook::SaveCopyAs(const std::string &path) {
     StopBackgroundWork();
     errno = 0;
     int result;
-    if (m_editing && m_modified)
+    if (m_compactNextSave)
+        result = SaveCompacted(*this, path);
+    else if (m_editing && m_modified)
         result = m_editing->SaveUpdate(path) > 0 ? 1 : 0;
     else
         result = CopySourceBytes(*m_renderer, path) ? 1 : 0;
@@ -107,6 +93,20 @@ int CPDFBook::SaveDocument(const std::string &path) {
     StopBackgroundWork();
     const std::string current = plat::Utf16ToUtf8(GetFilePath());
     int result;
+    if (m_compactNextSave) {
+        // The compacted file replaces the document: it opens anew from it.
+        errno = 0;
+        if (!SaveCompacted(*this, path)) {
+            ShowSaveError(m_bookView.get(), errno);
+            return 0;
+        }
+        const int page = m_currentPage;
+        const std::u16string title = m_title, name = m_displayName;
+        if (OpenFile(path) != 1) return 0;
+        SetCurrentPage(page, false);
+        m_title = title != name ? title : DocumentTitleFromPath(plat::Utf8ToUtf16(path));
+        return 1;
+    }
     if (!SameFile(path, current)) {
         result = SaveCopyAs(path);
         if (result && !m_renderer->ReopenFile(plat::Utf8ToUtf16(path))) {

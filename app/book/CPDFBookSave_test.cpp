@@ -93,6 +93,25 @@ TEST_F(SaveTest, SaveAsMovesTheDocumentAndFailuresKeepEverything) {
     EXPECT_EQ(book->m_pageCount, 2);
 }
 
+// A copy without edits replaces its target like every save: the target's
+// mode stays, a new file gets 0644 less the umask, and the umask is never
+// changed.
+TEST_F(SaveTest, CopiesKeepTheModeAndLeaveTheUmask) {
+    const mode_t saved = umask(027);
+    const std::string existing = dir.writeFile("shared.pdf", "old bytes");
+    chmod(existing.c_str(), 0604);
+    EXPECT_EQ(book->SaveCopyAs(existing), 1);
+    EXPECT_EQ(book->SaveCopyAs(dir.path() + "/fresh.pdf"), 1);
+    const mode_t during = umask(saved);
+    EXPECT_EQ(during, mode_t(027));
+    struct stat st;
+    ASSERT_EQ(stat(existing.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0604));
+    EXPECT_EQ(Bytes(existing), original);
+    ASSERT_EQ(stat((dir.path() + "/fresh.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+}
+
 TEST_F(SaveTest, EndingAPrintJobPostsThePagesPrinted) {
     plat::test::TestWindow window;
     book->m_bookView->Attach(&window);

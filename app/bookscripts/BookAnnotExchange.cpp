@@ -18,11 +18,6 @@
 namespace tavro {
 namespace {
 
-PageAnnotEditor *EditorOf(CPDFBook &book) {
-    auto *service = dynamic_cast<EditorAnnotService *>(book.m_annotEditing.get());
-    return service ? &service->editor() : nullptr;
-}
-
 bool HasWriter(CPDFBook &book) {
     UpdateEditingService *editing = UpdateEditingOf(book);
     return editing && editing->writer();
@@ -33,9 +28,9 @@ void PauseMedia(CPDFBook &book) {
     if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->SendEvent(DOC_EVENT_PAGE_LEAVE, 0);
 }
 
-// After an import brought annotations: the models again, the flags, the
-// repaint.
-void Imported(CPDFBook &book) {
+}  // namespace
+
+void AnnotationsImported(CPDFBook &book) {
     if (AnnotManagerService *manager = book.m_annotManager.get()) {
         manager->Reset();
         manager->LoadPageAnnots(book.IsPlayerBook());
@@ -45,40 +40,38 @@ void Imported(CPDFBook &book) {
     book.FlushAnnotChanges();
 }
 
-}  // namespace
-
 int ImportFdfAnnots(CPDFBook &book, const std::string &path) {
-    PageAnnotEditor *editor = EditorOf(book);
+    PageAnnotEditor *editor = AnnotEditorOf(book);
     if (!editor || !HasWriter(book)) return 0;
     DynString *name = DynString::fromCStr(path.c_str());
     FdfFile fdf(name, nullptr);
     DeleteDynString(name);
     if (!fdf.isOk()) return 0;
     const int count = ImportAnnots(*editor, &fdf);
-    if (count > 0) Imported(book);
+    if (count > 0) AnnotationsImported(book);
     return count > 0 ? count : 0;
 }
 
 int ImportXfdfAnnots(CPDFBook &book, const std::string &path) {
     PauseMedia(book);
-    PageAnnotEditor *editor = EditorOf(book);
+    PageAnnotEditor *editor = AnnotEditorOf(book);
     if (!editor) return 0;
     CXfdfData data;
     if (data.Load(plat::Utf8ToUtf16(path)) <= 0) return 0;
     const int count = data.ImportAnnotations(*editor);
-    if (count > 0) Imported(book);
+    if (count > 0) AnnotationsImported(book);
     return count > 0 ? count : 0;
 }
 
 bool ExportFdfAnnots(CPDFBook &book, const std::string &path) {
-    PageAnnotEditor *editor = EditorOf(book);
+    PageAnnotEditor *editor = AnnotEditorOf(book);
     std::unique_ptr<XKvFDFWriter> fdf = editor ? CreateFdfWriter(book) : nullptr;
     return fdf && ExportAllAnnots(*editor, fdf.get()) >= 0 && fdf->WriteToFile(path.c_str()) == 0;
 }
 
 bool ExportXfdfAnnots(CPDFBook &book, const std::string &path) {
     PauseMedia(book);
-    PageAnnotEditor *editor = EditorOf(book);
+    PageAnnotEditor *editor = AnnotEditorOf(book);
     std::unique_ptr<CXfdfData> data = editor ? PrepareXfdfData(book) : nullptr;
     if (!data) return false;
     data->CollectAnnotations(*editor, book.m_pageCount);

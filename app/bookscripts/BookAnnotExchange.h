@@ -15,5 +15,8 @@ int ImportXfdfAnnots(CPDFBook &book, const std::string &path);
 // Whether the file was written.
 bool ExportFdfAnnots(CPDFBook &book, const std::string &path);
 bool ExportXfdfAnnots(CPDFBook &book, const std::string &path);
+// After annotations came in: the models again, the document modified and
+// the changes repainted.
+void AnnotationsImported(CPDFBook &book);
 
 }  // namespace tavro

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "annotations/stamps/ImageFileObject.h"
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/UndoStack.h"
 #include "book/UpdateEditingService.h"
 #include "bookscripts/BookFormModel.h"
+#include "bookscripts/BookImageObjects.h"
 #include "forms/CFormModel.h"
 #include "ui/core/Prompt.h"
 #include "ui/core/Services.h"
@@ -52,12 +52,6 @@ private:
 };
 
 }  // namespace
-
-int32_t AddImageFromFile(CPDFBook &book, const std::string &path) {
-    UpdateEditingService *editing = UpdateEditingOf(book);
-    if (!editing || !editing->writer() || !editing->editor()) return 0;
-    return WriteImageFileObject(editing->editor(), editing->writer(), path.c_str());
-}
 
 int SelectFieldImage(CPDFBook &book, int field, int widget) {
     CFormModel *model = FormModelOf(book);

@@ -11,11 +11,6 @@ class CPDFBook;
 
 namespace tavro {
 
-// The image file as a new image object of the book's document (through
-// the book's incremental writer); 0 when there is none or the file cannot
-// be read.
-int32_t AddImageFromFile(CPDFBook &book, const std::string &path);
-
 // Widget `widget` of field `field` of the book's form model: 1 when its
 // icon changed; 0 when the dialog was cancelled, the file could not be
 // read or the widget takes no image.

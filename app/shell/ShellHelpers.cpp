@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 
+#include "base/ReplacedFile.h"
 #include "shell/ShellStrings.h"
 #include "ui/core/Prompt.h"
 
@@ -184,29 +185,11 @@ int64_t ReadFileToBuffer(std::vector<uint8_t> *buffer, int64_t *size, const std:
 }
 
 bool WriteBufferToFile(const void *bytes, size_t count, const std::string &path) {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    // A file that is replaced keeps its mode; a new one stays the user's.
-    struct stat old;
-    if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-    const char *p = static_cast<const char *>(bytes);
-    size_t left = count;
-    bool ok = true;
-    while (ok && left > 0) {
-        ssize_t w = write(fd, p, left);
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) {
-            p += w;
-            left -= size_t(w);
-        }
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    plat::ReplacedFile file;
+    FILE *out = file.Open(path.c_str());
+    if (!out) return false;
+    if (count > 0 && fwrite(bytes, 1, count, out) != count) return false;
+    return file.Commit();
 }
 
 std::string ReadMachineGuid() {

@@ -24,8 +24,8 @@ std::string SanitizeFileName(const std::string &text);
 // Size of the file (0 when it cannot be opened or read). With a buffer,
 // reads the whole file into size + 1 zero-filled bytes.
 int64_t ReadFileToBuffer(std::vector<uint8_t> *buffer, int64_t *size, const std::string &path);
-// Replaces the file with the bytes: written to a temporary file beside it,
-// flushed to disk and renamed over it, so a failure keeps the old file.
+// Replaces the file with the bytes through the atomic replacement
+// (base/ReplacedFile.h), so a failure keeps the old file.
 bool WriteBufferToFile(const void *bytes, size_t count, const std::string &path);
 
 // The machine's identifier (/etc/machine-id), empty when it cannot be read.

@@ -176,10 +176,17 @@ private:
     // the order of its calls, then sets zapfDingbatsUsable; under configLock.
     void settleStandardFonts();
     void checkZapfDingbats();
-    void pickCollectionFonts(FT_LibraryRec_ *library, const char *collection, const char *const *candidates,
-                             const char16_t *sample);
-    void pickCollectionTrueType(FT_LibraryRec_ *library, const char *collection, const char *const *candidates,
-                                const char16_t *sample);
+    // Chooses the default faces of the collection a key names, once, when a
+    // font of it is first looked for; under configLock after the scan.
+    void settleCollection(const char *key);
+    // The same for the collection of a "__TTF__" name (the writer's lookup
+    // of a collection's TrueType face).
+    void settleTrueTypeAlias(const char *fontName);
+    void pickCollectionFonts(const char *collection, const char *const *candidates, const char16_t *sample);
+    void pickCollectionTrueType(const char *collection, const char *const *candidates, const char16_t *sample);
+    // Whether the face has the sample; flagsOut (may be null) gets its PDF
+    // font flags when it has.
+    bool faceHasSample(const std::string &path, int faceIndex, const char16_t *sample, int *flagsOut);
     // Replaces the collectionFontFiles entry of key.
     void setCollectionFont(const std::string &key, const std::string &path, int faceIndex);
     void loadGlyphNames();
@@ -194,6 +201,8 @@ private:
     std::vector<std::vector<std::string>> pendingStandardFonts;
     bool settlingStandardFonts = false;
     bool installedFontsPending = false;
+    bool zapfDingbatsChecked = false;
+    int settledCollections = 0;  // a bit per collection whose defaults are chosen
 };
 
 namespace tavro {

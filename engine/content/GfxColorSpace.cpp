@@ -117,27 +117,36 @@ GfxColorSpace *GfxColorSpace::parse(const PDFValue *value, XRefTable *xref, int 
     return shared ? space : slot.insert(space);
 }
 
-GfxColorSpace *GfxColorSpace::getDeviceSpace(XRefTable *xref, int kind) {
-    if (kind != csDeviceGray && kind != csDeviceRGB && kind != csDeviceCMYK && kind != csPattern) return nullptr;
-    RefKeyedCache<GfxColorSpace> *cache = xref ? xref->getColorSpaceCache() : nullptr;
-    const ObjRef key{0, kind};
-    if (cache) {
-        if (GfxColorSpace *hit = cache->find(key)) return hit;
+GfxColorSpace *GfxColorSpace::getDeviceSpace(XRefTable *, int kind) {
+    // Made once per process and never freed: every thread of every document
+    // reads them, and their reference counts are left alone.
+    static GfxColorSpace *const shared[] = {NewDeviceSpace(csDeviceGray), NewDeviceSpace(csDeviceRGB),
+                                            NewDeviceSpace(csDeviceCMYK), NewDeviceSpace(csPattern)};
+    static const bool marked = [] {
+        for (GfxColorSpace *space : shared) {
+            space->constant = true;
+            space->setCacheKey(ObjRef{0, space->getKind()});
+        }
+        return true;
+    }();
+    (void)marked;
+    switch (kind) {
+        case csDeviceGray: return shared[0];
+        case csDeviceRGB: return shared[1];
+        case csDeviceCMYK: return shared[2];
+        case csPattern: return shared[3];
+        default: return nullptr;
     }
-    GfxColorSpace *space = NewDeviceSpace(kind);
-    if (cache) {
-        space->setCacheKey(key);
-        cache->addColorSpace(space);
-    }
-    return space;
 }
 
 GfxColorSpace::~GfxColorSpace() = default;
 
-void GfxColorSpace::addRef() { RefCountAdd(&refCount, 1); }
+void GfxColorSpace::addRef() {
+    if (!constant) RefCountAdd(&refCount, 1);
+}
 
 void GfxColorSpace::release() {
-    if (RefCountAdd(&refCount, -1) == 1) delete this;
+    if (!constant && RefCountAdd(&refCount, -1) == 1) delete this;
 }
 
 void GfxColorSpace::getDefaultRanges(double *low, double *range, int) const {

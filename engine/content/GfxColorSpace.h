@@ -79,9 +79,10 @@ public:
     // reference for the caller; null after reporting why. xref may be null
     // (no caching); depth is 0 for outside callers.
     static GfxColorSpace *parse(const PDFValue *value, XRefTable *xref, int depth = 0);
-    // The document's shared DeviceGray, DeviceRGB, DeviceCMYK or Pattern
-    // space (kinds 0, 2, 4, 10) with one reference; with a null xref a fresh
-    // instance; null for other kinds.
+    // The process's shared DeviceGray, DeviceRGB, DeviceCMYK or Pattern
+    // space (kinds 0, 2, 4, 10), a constant for every document and thread
+    // (taking and releasing references does nothing; its cache key is
+    // (0, kind)); null for other kinds. No lock is taken.
     static GfxColorSpace *getDeviceSpace(XRefTable *xref, int kind);
 
     virtual ~GfxColorSpace();
@@ -118,6 +119,8 @@ protected:
     GfxColorSpace() = default;
 
     int32_t refCount = 1;
+    // One of the shared device spaces, which is never deleted.
+    bool constant = false;
     ObjRef cacheKey{0, 0};
     int32_t overprintMask = 15;
 };

@@ -377,8 +377,8 @@ TEST(GfxColorSpace, OneObjectPerIndirectSpace) {
     XRefTestDoc doc(b);
     RefKeyedCache<GfxColorSpace> *cache = doc.xref->getColorSpaceCache();
     ASSERT_NE(cache, nullptr);
-    // The four device spaces are there from the start.
-    EXPECT_EQ(cache->getCount(), 4);
+    // The device spaces are process constants, not cache entries.
+    EXPECT_EQ(cache->getCount(), 0);
 
     PDFValue ref = RefValue(2);
     ColorSpacePtr a(GfxColorSpace::parse(&ref, doc.xref));
@@ -387,10 +387,10 @@ TEST(GfxColorSpace, OneObjectPerIndirectSpace) {
     EXPECT_EQ(a.get(), again.get());
     EXPECT_EQ(a->getCacheKey(), (ObjRef{2, 0}));
     EXPECT_EQ(a->getRefCount(), 3);
-    EXPECT_EQ(cache->getCount(), 5);
+    EXPECT_EQ(cache->getCount(), 1);
 
     // A device space named through a reference is the shared one, under its
-    // own key.
+    // own key, the same for every document.
     ColorSpacePtr shared(GfxColorSpace::getDeviceSpace(doc.xref, csDeviceRGB));
     for (int num : {3}) {
         PDFValue r = RefValue(num);
@@ -400,24 +400,26 @@ TEST(GfxColorSpace, OneObjectPerIndirectSpace) {
     PDFValue r4 = RefValue(4);
     ColorSpacePtr cmyk(GfxColorSpace::parse(&r4, doc.xref));
     EXPECT_EQ(cmyk->getCacheKey(), (ObjRef{0, csDeviceCMYK}));
-    EXPECT_EQ(cache->getCount(), 5);
+    EXPECT_EQ(cache->getCount(), 1);
 
     // Direct spaces are parsed every time.
     ColorSpacePtr d1 = ParseText("[/CalGray << >>]", doc.xref);
     ColorSpacePtr d2 = ParseText("[/CalGray << >>]", doc.xref);
     EXPECT_NE(d1.get(), d2.get());
     EXPECT_EQ(d1->getRefCount(), 1);
-    EXPECT_EQ(cache->getCount(), 5);
+    EXPECT_EQ(cache->getCount(), 1);
 
-    // Without a document every device space is a fresh instance.
-    ColorSpacePtr lone(GfxColorSpace::getDeviceSpace(nullptr, csDeviceGray));
-    ASSERT_TRUE(lone);
+    // Without a document it is the same constant, whose count references
+    // leave alone.
+    ColorSpacePtr lone(GfxColorSpace::getDeviceSpace(nullptr, csDeviceRGB));
+    EXPECT_EQ(lone.get(), shared.get());
     EXPECT_EQ(lone->getRefCount(), 1);
     EXPECT_FALSE(GfxColorSpace::getDeviceSpace(doc.xref, csLab));
 }
 
 TEST(GfxColorSpace, ClonesShareWhatTheyHold) {
-    ColorSpacePtr sep = ParseText("[/Separation /Black /DeviceCMYK /Identity]");
+    // A parsed alternate (the device spaces are constants without counts).
+    ColorSpacePtr sep = ParseText("[/Separation /Black [/CalGray << >>] /Identity]");
     ASSERT_TRUE(sep);
     auto *s = static_cast<GfxSeparationColorSpace *>(sep.get());
     ColorSpacePtr copy(sep->clone());

@@ -66,7 +66,7 @@ TEST(GfxDrawState, DefaultsAndSharedDeviceGray) {
         GfxDrawState s(kLetter, 0, true, doc.xref, 72, 72);
         EXPECT_EQ(s.getFillColorSpace(), gray);
         EXPECT_EQ(s.getStrokeColorSpace(), gray);
-        EXPECT_EQ(gray->getRefCount(), before + 2);
+        EXPECT_EQ(gray->getRefCount(), before);  // a constant: no counting
         EXPECT_EQ(s.lineWidth, 1);
         EXPECT_EQ(s.miterLimit, 10);
         EXPECT_EQ(s.horizScaling, 1);

@@ -27,6 +27,14 @@ public:
         newest_ = n;
         if (!oldest_) oldest_ = n;
     }
+    // Puts n, which is in no list, just less recent than the listed node at.
+    void insertOlder(Node *at, Node *n) {
+        Node *older = Links::older(at);
+        Links::newer(n) = at;
+        Links::older(n) = older;
+        Links::older(at) = n;
+        (older ? Links::newer(older) : oldest_) = n;
+    }
     // Makes a listed node the most recent.
     void touch(Node *n) {
         if (n == newest_) return;

@@ -9,7 +9,8 @@
 // ------------------------------------------------------------- MemStream
 
 MemStream::MemStream(char *buffer, int startA, int lengthA, PDFValue dictValue, bool freeBuffer)
-    : BaseStream(dictValue), buf(buffer), start(startA), length(lengthA > 0 ? lengthA : 0), needFree(freeBuffer) {
+    : BaseStream(dictValue), buf(buffer), origin(startA), start(startA), length(lengthA > 0 ? lengthA : 0),
+      needFree(freeBuffer) {
     bufEnd = buf + start + length;
     bufPtr = buf + start;
 }
@@ -49,8 +50,8 @@ void MemStream::setPos(int pos, int direction) {
 }
 
 void MemStream::moveStart(int delta) {
-    // Kept inside the buffer this stream was given.
-    if (delta < -start) delta = -start;
+    // Kept inside the part of the buffer this stream was given.
+    if (delta < origin - start) delta = origin - start;
     if (delta > length) delta = length;
     start += delta;
     length -= delta;
@@ -59,7 +60,7 @@ void MemStream::moveStart(int delta) {
 
 Stream *MemStream::makeSubStream(int startA, bool limited, int lengthA, PDFValue dictValue) {
     const int64_t end = int64_t(start) + length;
-    int64_t newStart = startA < start ? start : (startA > end ? end : startA);
+    int64_t newStart = startA < origin ? origin : (startA > end ? end : startA);
     int64_t newLength = end - newStart;
     if (limited && lengthA < newLength) newLength = lengthA > 0 ? lengthA : 0;
     return new MemStream(buf, static_cast<int>(newStart), static_cast<int>(newLength), dictValue, false);

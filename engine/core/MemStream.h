@@ -19,12 +19,17 @@ public:
     void setPos(int pos, int direction = 0) override;
     int getLength() override { return length; }
 
+    // A part from start on; bytes before a moved start (those in front of
+    // a document's header) stay reachable, bytes before the start this
+    // stream was made with do not.
     Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
     int getStart() override { return start; }
     void moveStart(int delta) override;
 
 private:
     char *buf;
+    // The start the stream was made with, and the current one.
+    int origin;
     int start;
     int length;
     char *bufEnd;

@@ -134,6 +134,28 @@ bool EndstreamAt(Stream *s, int64_t at) {
     return n == 8 && memcmp(rest, "ndstream", 8) == 0;
 }
 
+// Where the first "endstream" at or after pos starts, searching up to limit
+// (the next line that begins with it); limit when there is none before it.
+// Data that runs straight into "endstream" ends there, not at a later line.
+int FirstEndstreamBefore(Stream *s, int pos, int limit) {
+    constexpr int kBlock = 4096;
+    constexpr int kKeyword = 9;  // strlen("endstream")
+    char buf[kBlock + kKeyword];
+    int kept = 0;  // bytes carried over from the block before
+    int at = pos;  // stream position of buf[kept]
+    s->setPos(pos);
+    while (at < limit) {
+        const int n = s->readBlock(buf + kept, int(std::min<int64_t>(kBlock, int64_t(limit) - at + kKeyword - 1)));
+        if (n <= 0) break;
+        const int total = kept + n;
+        if (const char *p = FindBytes(buf, total, "endstream")) return std::min(limit, at - kept + int(p - buf));
+        at += n;
+        kept = std::min(total, kKeyword - 1);
+        memmove(buf, buf + total - kept, size_t(kept));
+    }
+    return limit;
+}
+
 // Tokens that no value inside a container can be: they close what is open
 // (an unclosed object does not run into the next one).
 bool EndsContainer(const PDFValue &token) { return token.isCmd(">>") || token.isCmd("endobj") || token.isCmd("obj"); }
@@ -328,10 +350,13 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
     int recordedEnd = 0;
     if (xref && xref->findStreamEnd(pos, &recordedEnd) && recordedEnd >= pos) {
         // The recorded ends are lines that begin with "endstream": a correct
-        // Length whose "endstream" follows on the same line is trusted.
-        length = declared >= 0 && declared <= int64_t(recordedEnd) - pos && EndstreamAt(str, pos + declared)
-                     ? declared
-                     : int64_t(recordedEnd) - pos;
+        // Length whose "endstream" follows on the same line is trusted, and
+        // without one the data ends at the first "endstream", wherever on
+        // its line it stands.
+        if (declared >= 0 && declared <= int64_t(recordedEnd) - pos && EndstreamAt(str, pos + declared))
+            length = declared;
+        else
+            length = FirstEndstreamBefore(str, pos, recordedEnd) - pos;
     } else if (declared >= 0) {
         length = declared;
     } else {

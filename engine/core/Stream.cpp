@@ -7,6 +7,7 @@
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/Memory.h"
+#include "core/ReplacedFile.h"
 #include "core/decode/CCITTFaxStream.h"
 #include "core/decode/DCTStream.h"
 #include "core/decode/FilterDecoders.h"
@@ -203,7 +204,9 @@ BaseStream::~BaseStream() { dict.clear(); }
 PDFDict *BaseStream::getDict() { return dict.isDict() ? dict.getDict() : nullptr; }
 
 bool BaseStream::saveToFile(const DynString *path, int maxCount, Stream *append) {
-    FILE *f = OpenFileUtf8(path->getCString(), "wb");
+    // The target is replaced only when every byte was written.
+    tavro::ReplacedFile out;
+    FILE *f = out.Open(path->getCString());
     if (!f) return false;
     rewind();
     bool ok = CopyStreamToFile(this, f, maxCount);
@@ -213,12 +216,7 @@ bool BaseStream::saveToFile(const DynString *path, int maxCount, Stream *append)
         ok = CopyStreamToFile(append, f, 0);
         append->close();
     }
-    // A failed close may lose buffered bytes: it counts as a failed write.
-    if (fclose(f) != 0) {
-        if (ok) SetLastSystemErrorCode(errno);
-        ok = false;
-    }
-    return ok;
+    return ok && out.Commit();
 }
 
 // ---------------------------------------------------------- FilterStream

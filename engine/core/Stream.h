@@ -116,7 +116,8 @@ public:
         return false;
     }
     // Writes this stream's bytes (at most maxCount when above 0), then all
-    // of append when given, to a new file at path (UTF-8).
+    // of append when given, to the file at path (UTF-8), which is replaced
+    // atomically: a failed save leaves it as it was.
     virtual bool saveToFile(const DynString *path, int maxCount, Stream *append);
 
     // The stored dictionary value (not a copy).

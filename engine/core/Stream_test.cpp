@@ -111,6 +111,12 @@ TEST(MemStream, WindowsAndPositions) {
     m.moveStart(3);
     EXPECT_EQ(m.getStart(), 5);
     EXPECT_EQ(ReadAll(&m), "5678");
+    // The bytes before a moved start stay reachable (those in front of a
+    // document's header), those before the stream's own start do not.
+    std::unique_ptr<Stream> front(m.makeSubStream(0, false, 0, Null()));
+    EXPECT_EQ(ReadAll(front.get()), "2345678");
+    m.moveStart(-100);
+    EXPECT_EQ(m.getStart(), 2);
 }
 
 TEST(EmbedStream, ReadsInPlaceWithinItsLimit) {
@@ -261,6 +267,9 @@ TEST(BaseStream, SaveToFile) {
     ASSERT_TRUE(ReadFileBytes(p->getCString(), &out));
     EXPECT_EQ(out.size(), 45000u);
     EXPECT_FALSE(s->saveToFile(p, 60000, nullptr));  // the stream is shorter
+    // A failed save leaves the file as it was.
+    ASSERT_TRUE(ReadFileBytes(p->getCString(), &out));
+    EXPECT_EQ(out.size(), 45000u);
     DeleteDynString(p);
 
     p = DynString::fromCStr(dir.file("no/such/folder").c_str());

@@ -139,10 +139,6 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     colorSpaceCache = new RefKeyedCache<GfxColorSpace>();
     extGStateCache = new RefKeyedCache<GfxExtGState>();
     xObjectCache = new RefKeyedCache<GfxXObject>();
-    // The shared device spaces exist from the start; the cache keeps the
-    // one reference left.
-    for (int kind : {csDeviceGray, csDeviceRGB, csDeviceCMYK, csPattern})
-        GfxColorSpace::getDeviceSpace(this, kind)->release();
     fontCache = new RefKeyedCache<GfxFont>();
     directFontKeys = new tavro::DirectFontKeys();
     renditionCache = new RefKeyedCache<Rendition>();
@@ -654,7 +650,9 @@ bool XRefTable::rebuild() {
             }
             lastHeader = int32_t(num);
         } else if (std::strncmp(p, "endstream", 9) == 0) {
-            recordStreamEnd(pieceStart);
+            // Where the keyword stands: bytes of white space before it on
+            // its line piece (a binary stream's last zero bytes) are data.
+            recordStreamEnd(at);
         }
         if (lastHeader > 0 && (typed.empty() || typed.back() != lastHeader) &&
             (std::strstr(p, "/XRef") || std::strstr(p, "/ObjStm") || std::strstr(p, "/Catalog")))
@@ -676,6 +674,9 @@ bool XRefTable::rebuild() {
             if (type->isName("Catalog")) catalogs.push_back(num);
         }
     }
+    // The cross-reference streams the scan found are structure, as when
+    // they are read through the sections.
+    for (int32_t num : xrefStreams) entrySlot(num)->flags |= xrefIsXRefStream;
     indexObjectStreams(objStreams);
     if (!trailerFound) trailerFound = recoverTrailer(xrefStreams, catalogs, objStreams);
     if (!trailerFound) {

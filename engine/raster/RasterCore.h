@@ -223,5 +223,9 @@ private:
     void drawImageTransformed(ImageRowSource source, void *data, int srcMode, int comps, bool hasAlpha, int width,
                               int height, const double *mat);
     bool pollAbort(int work);
+    // drawImageBand for bands of Comps components (0: any count).
+    template <int Comps>
+    void drawImageBandOf(const ImageGeometry &geo, const double *mat, const ImageBand &band, int tw, int th,
+                         bool bilinear, bool roundedTables, int cx0, int cy0, int cx1, int cy1, ImageBandSink &sink);
     void init(RasterPixmap *bitmap, int vectorAntialias, RasterAbortCheck abortCheck, void *abortCheckData);
 };

@@ -25,10 +25,18 @@ bool RasterFont::fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap 
     GlyphKey key;
     if (glyphCache) {
         makeGlyphKey(code, xFraction, yFraction, &key);
-        if (glyphCache->lookup(key, out)) return true;
+        // A blank is remembered as an entry without a bitmap.
+        if (glyphCache->lookup(key, out)) return out->w > 0 && out->h > 0;
     }
     GlyphBitmap glyph;
-    if (!renderGlyph(code, xFraction, yFraction, &glyph)) return false;
+    if (!renderGlyph(code, xFraction, yFraction, &glyph)) {
+        // A glyph that gives no bitmap (a space, a missing glyph) gives none
+        // the next time either; without the entry every space would go
+        // through the font file's lock, which render threads take in turn.
+        // A failure after the size was known (no memory) is not kept.
+        if (glyphCache && glyph.w <= 0 && glyph.h <= 0) glyphCache->store(key, glyph);
+        return false;
+    }
     if (glyphCache && glyph.w <= glyphCellWidth && glyph.h <= glyphCellHeight) glyphCache->store(key, glyph);
     *out = glyph;
     out->freeData = true;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "content/font/FontFileOpen.h"
 #include "core/DynString.h"
 #include "raster/RasterFTFont.h"
 
@@ -38,7 +39,7 @@ FT_Face OpenRasterFace(RasterFreeType *freeType, const DynString *data, bool fro
         err = FT_New_Memory_Face(freeType->library, reinterpret_cast<const FT_Byte *>(data->getCString()),
                                  data->getLength(), faceIndex, &face);
     } else {
-        err = FT_New_Face(freeType->library, data->getCString(), faceIndex, &face);
+        err = tavro::OpenFontFace(freeType->library, data->getCString(), faceIndex, &face);
     }
     return err ? nullptr : face;
 }

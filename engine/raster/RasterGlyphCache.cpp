@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/DynString.h"
 #include "core/StrHash.h"
@@ -26,6 +27,10 @@ struct RasterGlyphCacheEntry {
     RasterGlyphCacheEntry *prev = nullptr;  // toward the most recent
     RasterGlyphCacheEntry *next = nullptr;  // toward the least recent
     GlyphKey key;
+    // The use the entry's place in the list stands for, and its last use
+    // (set by lookups under the shared lock). The list is ordered by listed.
+    uint64_t listed = 0;
+    std::atomic<uint64_t> lastUse{0};
 };
 
 struct RasterGlyphCacheLinks {
@@ -69,50 +74,91 @@ void RasterGlyphCache::freeAll() {
 }
 
 bool RasterGlyphCache::lookup(const GlyphKey &key, GlyphBitmap *out) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::shared_lock<std::shared_mutex> guard(lock);
     auto *e = static_cast<RasterGlyphCacheEntry *>(hash->lookupBytes(key.bytes, kGlyphKeyBytes));
     if (!e) return false;
-    lru.touch(e);
+    e->lastUse.store(useClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     *out = e->bitmap;
     out->data = CopyGlyphData(e->bitmap);
     out->freeData = true;
     return true;
 }
 
+RasterGlyphCacheEntry *RasterGlyphCache::leastRecentlyUsed() {
+    // The list is sorted by listed and no entry's last use is below its
+    // listed: an oldest entry unused since it was listed is the least
+    // recently used. A used one moves up to the place of its last use.
+    for (;;) {
+        RasterGlyphCacheEntry *old = lru.oldest();
+        const uint64_t used = old->lastUse.load(std::memory_order_relaxed);
+        if (used == old->listed) return old;
+        lru.unlink(old);
+        old->listed = used;
+        RasterGlyphCacheEntry *above = nullptr;  // the oldest entry listed after used
+        for (RasterGlyphCacheEntry *e = lru.newest(); e && e->listed > used; e = e->next) above = e;
+        if (above)
+            lru.insertOlder(above, old);
+        else
+            lru.pushNewest(old);
+    }
+}
+
 void RasterGlyphCache::store(const GlyphKey &key, const GlyphBitmap &bitmap) {
-    std::lock_guard<std::mutex> guard(lock);
-    if (hash->lookupBytes(key.bytes, kGlyphKeyBytes)) return;
+    {
+        // Most stores race other threads for the same glyph: the common
+        // answer needs no writer.
+        std::shared_lock<std::shared_mutex> reading(lock);
+        if (hash->lookupBytes(key.bytes, kGlyphKeyBytes)) return;
+    }
+    // The copy is made, and evicted entries freed, outside the writers' lock.
     auto *e = new RasterGlyphCacheEntry;
     e->bitmap = bitmap;
     e->bitmap.data = CopyGlyphData(bitmap);
     e->bitmap.freeData = false;
     e->key = key;
-    hash->add(DynString::fromBytes(key.bytes, kGlyphKeyBytes), e);
-    lru.pushNewest(e);
-    bytesInUse += GlyphBitmapDataSize(bitmap) + kEntryOverheadBytes;
-    while (hash->getLength() > 1 && byteLimit > 0 && byteLimit < bytesInUse) {
-        RasterGlyphCacheEntry *old = lru.oldest();
-        lru.unlink(old);
-        hash->removeBytes(old->key.bytes, kGlyphKeyBytes);
-        bytesInUse -= GlyphBitmapDataSize(old->bitmap) + kEntryOverheadBytes;
-        free(old->bitmap.data);
-        delete old;
+    RasterGlyphCacheEntry *evicted = nullptr;  // chained through next
+    {
+        std::unique_lock<std::shared_mutex> guard(lock);
+        if (hash->lookupBytes(key.bytes, kGlyphKeyBytes)) {
+            e->next = nullptr;
+            evicted = e;
+        } else {
+            e->listed = useClock.fetch_add(1, std::memory_order_relaxed) + 1;
+            e->lastUse.store(e->listed, std::memory_order_relaxed);
+            hash->add(DynString::fromBytes(key.bytes, kGlyphKeyBytes), e);
+            lru.pushNewest(e);
+            bytesInUse += GlyphBitmapDataSize(bitmap) + kEntryOverheadBytes;
+            while (hash->getLength() > 1 && byteLimit > 0 && byteLimit < bytesInUse) {
+                RasterGlyphCacheEntry *old = leastRecentlyUsed();
+                lru.unlink(old);
+                hash->removeBytes(old->key.bytes, kGlyphKeyBytes);
+                bytesInUse -= GlyphBitmapDataSize(old->bitmap) + kEntryOverheadBytes;
+                old->next = evicted;
+                evicted = old;
+            }
+        }
+    }
+    while (evicted) {
+        RasterGlyphCacheEntry *next = evicted->next;
+        free(evicted->bitmap.data);
+        delete evicted;
+        evicted = next;
     }
 }
 
 void RasterGlyphCache::clear() {
-    std::lock_guard<std::mutex> guard(lock);
+    std::unique_lock<std::shared_mutex> guard(lock);
     freeAll();
     delete hash;
     hash = new StrHash(true, kClearedBucketCount);
 }
 
 int64_t RasterGlyphCache::getBytesInUse() {
-    std::lock_guard<std::mutex> guard(lock);
+    std::shared_lock<std::shared_mutex> guard(lock);
     return bytesInUse;
 }
 
 int RasterGlyphCache::getEntryCount() {
-    std::lock_guard<std::mutex> guard(lock);
+    std::shared_lock<std::shared_mutex> guard(lock);
     return hash->getLength();
 }

@@ -3,8 +3,12 @@
 // fixed-size byte description of font, matrix, glyph and sub-pixel offset,
 // and evicted least recently used first once a byte limit is passed.
 // Lookups hand out copies, so that no render thread points into the cache.
+// Lookups share the lock with each other (render threads read the same
+// glyphs at once) and stamp their entry's last use; the usage list is put
+// in that order when a store has to evict.
+#include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <shared_mutex>
 
 #include "core/LruList.h"
 #include "raster/GlyphBitmap.h"
@@ -52,12 +56,17 @@ public:
 
 private:
     void freeAll();
+    // Moves entries used since they were listed to their place by last use
+    // until the oldest is the least recently used; under the writers' lock.
+    RasterGlyphCacheEntry *leastRecentlyUsed();
 
     tavro::LruList<RasterGlyphCacheEntry, RasterGlyphCacheLinks> lru;
     StrHash *hash;
     int64_t byteLimit;
     int64_t bytesInUse = 0;
-    std::mutex lock;
+    // Counts uses; an entry's stamps are values of it.
+    std::atomic<uint64_t> useClock{0};
+    std::shared_mutex lock;
 };
 
 // Bytes of a glyph's data: rows of w coverage bytes, or of (w + 7) / 8

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,57 @@ TEST(RasterGlyphCacheTest, EvictsLeastRecentlyUsedPastTheLimit) {
     EXPECT_EQ(tiny.getEntryCount(), 0);
     EXPECT_EQ(tiny.getBytesInUse(), 0);
     free(g.data);
+}
+
+// Several uses of the older entries before the next store: the one evicted
+// is the least recently used, not the least recently stored.
+TEST(RasterGlyphCacheTest, EvictionFollowsLastUseAmongManyEntries) {
+    // Each entry is 100 + 28 bytes: the limit holds four.
+    RasterGlyphCache cache(4 * 128, 7);
+    GlyphBitmap g = Coverage(10, 10, 9);
+    for (int code = 1; code <= 4; ++code) cache.store(KeyOf(code), g);
+    GlyphBitmap out;
+    for (int code : {3, 1, 4, 2, 1}) {  // 3 is now the least recently used, then 4
+        ASSERT_TRUE(cache.lookup(KeyOf(code), &out));
+        free(out.data);
+    }
+    cache.store(KeyOf(5), g);
+    EXPECT_FALSE(cache.lookup(KeyOf(3), &out));
+    cache.store(KeyOf(6), g);
+    EXPECT_FALSE(cache.lookup(KeyOf(4), &out));
+    for (int code : {1, 2, 5, 6}) {
+        ASSERT_TRUE(cache.lookup(KeyOf(code), &out)) << code;
+        free(out.data);
+    }
+    free(g.data);
+}
+
+// Render threads look glyphs up while others store and evict: every hit is
+// the glyph stored under its key (a thread sanitizer build checks the
+// locking).
+TEST(RasterGlyphCacheTest, ThreadsLookUpWhileOthersStore) {
+    RasterGlyphCache cache(40 * 128, 31);
+    constexpr int kCodes = 64, kRounds = 2000;
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&cache, &wrong, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                const int code = (i * 7 + t * 13) % kCodes;
+                GlyphBitmap out;
+                if (cache.lookup(KeyOf(code), &out)) {
+                    if (out.data[99] != code) ++wrong[size_t(t)];
+                    free(out.data);
+                } else {
+                    GlyphBitmap g = Coverage(10, 10, static_cast<uint8_t>(code));
+                    cache.store(KeyOf(code), g);
+                    free(g.data);
+                }
+            }
+        });
+    for (std::thread &t : threads) t.join();
+    for (int n : wrong) EXPECT_EQ(n, 0);
+    EXPECT_LE(cache.getBytesInUse(), 40 * 128);
 }
 
 }  // namespace

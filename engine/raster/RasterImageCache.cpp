@@ -29,6 +29,7 @@ RasterImageCacheEntry::RasterImageCacheEntry(int w, int h, int rb, int bpp, std:
 RasterImageCacheEntry::~RasterImageCacheEntry() {}
 
 bool RasterImageCacheEntry::store(const uint8_t *rows, int w, int h, int bpp) {
+    keptBand = RasterKeptBand();
     if (!stream || !stream->isCacheHealthy()) return false;
     if (w != 0 && h != 0 && bpp != 0) {
         const int64_t rb = RowBytesFor(w, h, bpp);

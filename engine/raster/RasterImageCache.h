@@ -5,12 +5,26 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "raster/ImageCacheStore.h"
 
 class DynString;
 class IntHash;
 class PtrList;
+
+// The last band read from an entry's copy, resampled to one target size,
+// kept so that an image drawn again at that size (a logo on every page) is
+// not read and resampled again. Guarded by the entry's stream lock.
+struct RasterKeptBand {
+    // Largest band (bytes of samples) kept.
+    static constexpr int64_t kByteLimit = 0x100000;
+    std::vector<int> key;  // what the band was read for; empty: none kept
+    std::vector<uint8_t> samples;
+    int components = 0;
+    bool hasAlpha = false;
+    int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
+};
 
 class RasterImageCacheEntry {
 public:
@@ -38,6 +52,8 @@ public:
     int rowBytes;
     bool filled;
     std::unique_ptr<tavro::ImageCacheStream> stream;
+    // Forgotten whenever the copy is stored again.
+    RasterKeptBand keptBand;
 
 private:
     int referenceCount;

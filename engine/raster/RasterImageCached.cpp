@@ -186,7 +186,20 @@ bool RasterCore::pollAbort(int work) {
 void RasterCore::drawImageBand(const ImageGeometry &g, const double *m, const ImageBand &band, int tw, int th,
                                bool bilinear, bool roundedTables, int cx0, int cy0, int cx1, int cy1,
                                ImageBandSink &sink) {
-    const int comps = band.components, bw = band.width(), bh = band.height();
+    // The common component counts get pixel loops of their own.
+    switch (band.components) {
+        case 1: return drawImageBandOf<1>(g, m, band, tw, th, bilinear, roundedTables, cx0, cy0, cx1, cy1, sink);
+        case 3: return drawImageBandOf<3>(g, m, band, tw, th, bilinear, roundedTables, cx0, cy0, cx1, cy1, sink);
+        case 4: return drawImageBandOf<4>(g, m, band, tw, th, bilinear, roundedTables, cx0, cy0, cx1, cy1, sink);
+        default: return drawImageBandOf<0>(g, m, band, tw, th, bilinear, roundedTables, cx0, cy0, cx1, cy1, sink);
+    }
+}
+
+template <int Comps>
+void RasterCore::drawImageBandOf(const ImageGeometry &g, const double *m, const ImageBand &band, int tw, int th,
+                                 bool bilinear, bool roundedTables, int cx0, int cy0, int cx1, int cy1,
+                                 ImageBandSink &sink) {
+    const int comps = Comps ? Comps : band.components, bw = band.width(), bh = band.height();
     const int spanMax = cx1 - cx0 + 1;
     if (spanMax <= 0 || bw <= 0 || bh <= 0) return;
     std::vector<uint8_t> colors(static_cast<size_t>(spanMax) * comps), alphas(static_cast<size_t>(spanMax));

@@ -137,14 +137,66 @@ int CopyRowsToEntry(Stream *image, tavro::ImageCacheStream *out, int64_t rowByte
 // Opening the image stream failed or it reports an error.
 inline bool StreamFailed(const OpenImageStream &str) { return str.failed(); }
 
-// A band of a stored copy, decoded under the entry's lock.
+// What a band of a stored copy is read for: the route, the copy's size and
+// depth, the target size, the visible rectangle, the smoothing, and the
+// bytes of the lookup table (entries * components) when there is one.
+std::vector<int> KeptBandKey(int route, const RasterImageCacheEntry *entry, int tw, int th, int comps,
+                             const uint8_t *lookup, int lookupBytes, const int *rect, bool smooth) {
+    std::vector<int> key = {route,   entry->width, entry->height, entry->bitsPerPixel, tw, th, comps, rect[0], rect[1],
+                            rect[2], rect[3],      smooth};
+    if (lookup) key.insert(key.end(), lookup, lookup + lookupBytes);
+    return key;
+}
+
+// A copy (to free) of the entry's kept band when it was read for key; an
+// empty band otherwise.
+ImageBand KeptBandCopy(const RasterImageCacheEntry *entry, const std::vector<int> &key) {
+    const RasterKeptBand &kept = entry->keptBand;
+    ImageBand band;
+    if (kept.key.empty() || kept.key != key) return band;
+    band.data = static_cast<uint8_t *>(malloc(kept.samples.size()));
+    if (!band.data) return band;
+    memcpy(band.data, kept.samples.data(), kept.samples.size());
+    band.components = kept.components;
+    band.hasAlpha = kept.hasAlpha;
+    band.rx0 = kept.rx0, band.ry0 = kept.ry0, band.rx1 = kept.rx1, band.ry1 = kept.ry1;
+    return band;
+}
+
+// Keeps a copy of a band just read for key, when it is small enough.
+void KeepBand(RasterImageCacheEntry *entry, std::vector<int> key, const ImageBand &band) {
+    if (!band.data) return;
+    const int64_t bytes = int64_t(band.width()) * band.height() * (band.components + (band.hasAlpha ? 1 : 0));
+    if (bytes <= 0 || bytes > RasterKeptBand::kByteLimit) return;
+    RasterKeptBand &kept = entry->keptBand;
+    kept.key = std::move(key);
+    kept.samples.assign(band.data, band.data + bytes);
+    kept.components = band.components;
+    kept.hasAlpha = band.hasAlpha;
+    kept.rx0 = band.rx0, kept.ry0 = band.ry0, kept.rx1 = band.rx1, kept.ry1 = band.ry1;
+}
+
+// Which reader a kept band came from.
+constexpr int kBandRoutePacked = 0;  // DecodeImageBand of packed samples
+constexpr int kBandRouteRGB = 1;     // ReadCachedImageRegion of RGB rows
+
+// A band of a stored copy, decoded under the entry's lock (or the same band
+// kept from the last time).
 ImageBand BandFromEntry(RasterImageCacheEntry *entry, ImageEntryLock &lock, int tw, int th, int comps,
                         const uint8_t *lookup, const int *rect, bool smooth) {
+    const int bits = entry->bitsPerPixel;
+    const int lookupBytes = lookup && bits <= 8 ? (1 << bits) * comps : 0;
+    std::vector<int> key =
+        KeptBandKey(kBandRoutePacked, entry, tw, th, comps, lookupBytes ? lookup : nullptr, lookupBytes, rect, smooth);
+    ImageBand kept = KeptBandCopy(entry, key);
+    if (kept.data) return kept;
     lock.get()->seekTo(0);
     if (lock.failed()) return ImageBand();
     ImageByteInput input(lock.get());
-    return DecodeImageBand(input, entry->width, entry->height, tw, th, comps, entry->bitsPerPixel, lookup, rect[0],
-                           rect[1], rect[2], rect[3], nullptr, nullptr, nullptr, smooth);
+    ImageBand band = DecodeImageBand(input, entry->width, entry->height, tw, th, comps, bits, lookup, rect[0], rect[1],
+                                     rect[2], rect[3], nullptr, nullptr, nullptr, smooth);
+    if (!lock.failed()) KeepBand(entry, std::move(key), band);
+    return band;
 }
 
 }  // namespace
@@ -490,13 +542,19 @@ int RasterCore::drawDirectColorImage(XRefTable *xref, PDFValue *stream, int widt
             bandH = std::min(s.g.scaledHeight, entry->height);
             int rect[4];
             if (!VisibleBand(mat, s, bandW, bandH, rect)) return resultOk;
-            lock.get()->seekTo(0);
-            if (lock.failed()) return resultCacheUnusable;
-            ImageByteInput input(lock.get());
-            band = ReadCachedImageRegion(input, entry->width, entry->height, bandW, bandH, 3, nullptr, rect[0], rect[1],
-                                         rect[2], rect[3], false, nullptr, abortCheck, abortCheckData, smooth);
-            const int outcome = BandReadOutcome(lock, band, abortCheck, abortCheckData);
-            if (outcome >= 0) return outcome;
+            std::vector<int> key = KeptBandKey(kBandRouteRGB, entry, bandW, bandH, 3, nullptr, 0, rect, smooth);
+            band = KeptBandCopy(entry, key);
+            if (!band.data) {
+                lock.get()->seekTo(0);
+                if (lock.failed()) return resultCacheUnusable;
+                ImageByteInput input(lock.get());
+                band = ReadCachedImageRegion(input, entry->width, entry->height, bandW, bandH, 3, nullptr, rect[0],
+                                             rect[1], rect[2], rect[3], false, nullptr, abortCheck, abortCheckData,
+                                             smooth);
+                const int outcome = BandReadOutcome(lock, band, abortCheck, abortCheckData);
+                if (outcome >= 0) return outcome;
+                KeepBand(entry, std::move(key), band);
+            }
         }
     }
     if (!band.data) {

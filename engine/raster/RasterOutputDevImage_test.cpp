@@ -121,6 +121,45 @@ TEST(RasterOutputDevImage, CacheServesTheSameZoomAndRefillsAtALargerOne) {
     }
 }
 
+// An image drawn again at the same size and place (a logo on every page)
+// takes the band resampled the first time; another size reads the copy.
+TEST(RasterOutputDevImage, SameSizeDrawsReuseTheResampledBand) {
+    RasterImageCache *cache = new RasterImageCache("images-test", 0);
+    const std::string red("\xff\x00\x00", 3);
+    ImagePage p({SolidImage(5, 200, 200, "/DeviceRGB", 8, red)}, cache);
+    PDFValue v = p.ref(5);
+    auto draw = [&](double side) {
+        p.place(0, 0, side, side);
+        p.dev->paintImage(p.state.get(), &v, 200, 200, p.colors(8, csDeviceRGB).get(), nullptr, false);
+    };
+    draw(50);  // decoded from the stream and stored
+    draw(50);  // read from the stored copy, and kept
+    RasterImageCacheEntry *e = cache->lookup((5 << 8) | kRasterRGB8, 200, 200, 24);
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(e->filled);
+    // The stored copy turns blue behind the kept band's back.
+    {
+        tavro::ImageCacheStream *copy = e->lockStream();
+        const std::vector<uint8_t> blue = [&] {
+            std::vector<uint8_t> rows(size_t(e->rowBytes) * e->height, 0);
+            for (size_t i = 2; i < rows.size(); i += 3) rows[i] = 255;
+            return rows;
+        }();
+        copy->seekTo(0);
+        ASSERT_EQ(copy->write(blue.data(), int64_t(blue.size())), int64_t(blue.size()));
+        e->unlockStream();
+    }
+    draw(50);
+    EXPECT_EQ(p.pixel(10, 90), SamplePixel(red)) << "read and resampled again";
+    draw(40);
+    EXPECT_EQ(p.pixel(10, 90), SamplePixel(std::string("\x00\x00\xff", 3))) << "another size took the kept band";
+    // Storing the copy again forgets the band.
+    ASSERT_TRUE(e->store(nullptr, 0, 0, 0));
+    EXPECT_TRUE(e->keptBand.key.empty());
+    e->release();
+    cache->release();
+}
+
 }  // namespace
 
 namespace {

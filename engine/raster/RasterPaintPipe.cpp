@@ -242,6 +242,19 @@ void PaintGeneral(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, in
     Touch(r, last, y);
 }
 
+// Fills count pixels of a byte-per-component row from column x0 with one
+// pixel already in the row's byte order (mono: px[0]).
+template <int Mode>
+inline void FillRun(uint8_t *row, int x0, size_t count, const uint8_t *px) {
+    constexpr int n = kComponents<Mode>;
+    uint8_t *p = row + static_cast<size_t>(n) * x0;
+    if (n == 1 || (px[0] == px[1] && px[1] == px[2])) {
+        memset(p, px[0], n * count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i, p += 3) memcpy(p, px, 3);
+}
+
 // Opaque paint without shape: a transfer-table copy.
 template <int Mode>
 void PaintOpaque(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int y, const uint8_t * /*shape*/,
@@ -263,17 +276,13 @@ void PaintOpaque(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int
     } else if (!colors) {
         int c[3] = {};
         LoadSource<Mode>(pipe->sourceColor, c);
-        uint8_t *p = row + n * x0;
         if constexpr (n == 1) {
-            memset(p, st->transferGray[c[0]], count);
+            const uint8_t px[1] = {st->transferGray[c[0]]};
+            FillRun<Mode>(row, x0, count, px);
         } else {
             uint8_t px[3] = {st->transferRed[c[0]], st->transferGreen[c[1]], st->transferBlue[c[2]]};
             if constexpr (Mode == kRasterBGR8) std::swap(px[0], px[2]);
-            if (px[0] == px[1] && px[1] == px[2]) {
-                memset(p, px[0], 3 * count);
-            } else {
-                for (size_t i = 0; i < count; ++i, p += 3) memcpy(p, px, 3);
-            }
+            FillRun<Mode>(row, x0, count, px);
         }
     } else {
         for (int x = x0; x <= x1; ++x, colors += n) {
@@ -326,10 +335,36 @@ void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, 
         else
             WriteColor<Mode>(st, row, x, y, constant, true);
     };
+    // Opaque constant paint: a run of full coverage takes the transferred
+    // colour and full alpha whatever lies beneath, so it is filled at once.
+    constexpr bool fillsRuns = Kind == SourceAlphaKind::shape && !WithRow;
+    uint8_t runPixel[3] = {};
+    if constexpr (fillsRuns && Mode != kRasterMono1) {
+        for (int k = 0; k < n; ++k) runPixel[k] = static_cast<uint8_t>(constant[k]);
+        if constexpr (Mode == kRasterBGR8) std::swap(runPixel[0], runPixel[2]);
+    }
     int last = x0;
     for (int x = x0, i = 0; x <= x1; ++x, ++i, src += srcStep) {
         const int s = shape[i];
         if (s == 0) continue;
+        if constexpr (fillsRuns) {
+            if (s == 255) {
+                int end = i + 1;
+                while (x + (end - i) <= x1 && shape[end] == 255) ++end;
+                const int count = end - i;
+                if constexpr (Mode == kRasterMono1) {
+                    for (int k = 0; k < count; ++k) writeSource(x + k, constant);
+                } else {
+                    FillRun<Mode>(row, x, static_cast<size_t>(count), runPixel);
+                    memset(alpha + i, 255, static_cast<size_t>(count));
+                }
+                last = x + count - 1;
+                // The loop's own step moves past the run's last pixel.
+                x += count - 1;
+                i += count - 1;
+                continue;
+            }
+        }
         int aSrc;
         if constexpr (usesMask) {
             const int m = mask[i];

@@ -180,6 +180,10 @@ TEST(RasterPaintPipe, SpecialisedPaintersMatchGeneralOnRandomSpans) {
                 shape[i] = v == 0 ? 0 : v == 1 ? 255 : static_cast<uint8_t>(rng());
                 if (c.mask && !extremeMask) shape[i] = (shape[i] & 1) ? 255 : 0;
             }
+            // Some spans get long runs of full coverage, which the opaque
+            // constant-colour painters fill at once, up to the span's end.
+            if (seed % 4 == 1)
+                for (int i = 0; i < kW; ++i) shape[i] = (i / 7) % 3 == 2 ? shape[i] : 255;
             shape[0] = shape[1] = 0;  // a leading run of zeros
             const int x0 = static_cast<int>(rng() % 10), x1 = x0 + static_cast<int>(rng() % (kW - x0));
             const int y = static_cast<int>(rng() % kH);

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "content/EngineConfig.h"
+#include "content/GfxDrawState.h"
 #include "content/font/BuiltinFontTables.h"
 #include "content/font/CodeToCidMap.h"
 #include "content/font/CodeToUnicodeMap.h"
-#include "content/EngineConfig.h"
 #include "content/font/FontProgTrueType.h"
 #include "content/font/FontProgType1C.h"
 #include "content/font/FontSource.h"
-#include "content/GfxDrawState.h"
 #include "content/font/GfxFont.h"
 #include "content/font/NameCodeHash.h"
 #include "core/DynString.h"
@@ -111,42 +111,30 @@ std::vector<uint32_t> CidUnicodeValues(const GfxCIDFont *font, const CodeToUnico
     return values;
 }
 
-// Glyph indices through the face's Unicode character map, one per CID of
-// the font's Unicode values; null when the face has no Unicode character
-// map.
-int *UnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemory, int faceIndex,
-                       const std::vector<uint32_t> &values, int *outLength) {
-    std::lock_guard<std::mutex> guard(ft->lock);
-    FT_Face face = OpenRasterFace(ft, data, fromMemory, faceIndex);
-    if (!face) return nullptr;
-    int *map = nullptr;
-    if (!FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
-        const int n = static_cast<int>(values.size());
-        map = new int[static_cast<size_t>(n > 0 ? n : 1)];
-        for (int i = 0; i < n; ++i) {
-            const uint32_t u = values[static_cast<size_t>(i)];
-            map[i] = u ? static_cast<int>(FT_Get_Char_Index(face, u)) : 0;
-        }
-        *outLength = n;
-    }
-    FT_Done_Face(face);
-    return map;
-}
-
-// UnicodeCharmapMap through a CID font's own Unicode map; null, reported
-// when asked, when the font has none.
-int *CIDUnicodeCharmapMap(RasterFreeType *ft, const DynString *data, bool fromMemory, int faceIndex,
-                          const GfxCIDFont *font, int *outLength, bool reportMissing = true) {
+// Glyph indices through the Unicode character map of the face the file
+// opened (the file is not opened again), one per CID of the font's Unicode
+// values; the file keeps no map when the face has no Unicode character map
+// or the font no Unicode map (reported when asked).
+void SetUnicodeCharmapMap(RasterFTFontFile *file, const GfxCIDFont *font, bool reportMissing) {
     CodeToUnicodeMap *unicode = font->getUnicodeMap();
     if (!unicode) {
         if (reportMissing)
             EmitEngineError(errSyntaxError, -1, "Couldn't find a mapping to Unicode for font '{0:s}'",
                             FontNameOf(font));
-        return nullptr;
+        return;
     }
     const std::vector<uint32_t> values = CidUnicodeValues(font, unicode);
     unicode->release();
-    return UnicodeCharmapMap(ft, data, fromMemory, faceIndex, values, outLength);
+    std::lock_guard<std::mutex> guard(*file->lock);
+    if (FT_Select_Charmap(file->face, FT_ENCODING_UNICODE)) return;
+    const int n = static_cast<int>(values.size());
+    int *map = new int[static_cast<size_t>(n > 0 ? n : 1)];
+    for (int i = 0; i < n; ++i) {
+        const uint32_t u = values[static_cast<size_t>(i)];
+        map[i] = u ? static_cast<int>(FT_Get_Char_Index(file->face, u)) : 0;
+    }
+    file->gidMap = map;
+    file->gidMapLength = n;
 }
 
 // Whether an embedded TrueType program (not the OpenType CFF kinds) reads:
@@ -281,16 +269,14 @@ RasterFontFile *SharedFontEngine::loadTrueTypeFile(std::unique_ptr<FontFileKey> 
         DeleteDynString(path);
         return nullptr;
     }
-    int mapLength = 0;
-    int *map = CIDUnicodeCharmapMap(freeType, path, false, faceIndex, font, &mapLength);
-    if (!map) mapLength = 0;
     RasterFTFontFile *file =
-        RasterFTFontFile::load(freeType, key.get(), path, false, faceIndex, map, mapLength, true, false);
+        RasterFTFontFile::load(freeType, key.get(), path, false, faceIndex, nullptr, 0, true, false);
     if (!file) {
         EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
         return nullptr;
     }
     key.release();
+    SetUnicodeCharmapMap(file, font, true);
     addFontFile(file);
     return file;
 }
@@ -347,6 +333,10 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
     int *map = nullptr;
     int mapLength = 0;
     bool skipNotdef = false;
+    // A map through the face's Unicode character map, made once the face
+    // is open.
+    const GfxCIDFont *charmapFont = nullptr;
+    bool reportMissingUnicode = false;
     switch (programKind) {
         case fontType1:
         case fontType1C:
@@ -393,7 +383,7 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
                 map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;
             } else if (unicode) {
-                map = CIDUnicodeCharmapMap(freeType, data, fromMemory, faceIndex, cid, &mapLength, false);
+                charmapFont = cid;
             } else if (!freeType->cidKeyedFaces && fromMemory) {
                 std::unique_ptr<FontProgTrueType> tt(FontProgTrueType::makeFromBuffer(bytes, data->getLength(), 0));
                 const uint8_t *cff = nullptr;
@@ -412,7 +402,8 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
                 return nullptr;
             }
             if (!embedded) {
-                map = CIDUnicodeCharmapMap(freeType, data, fromMemory, faceIndex, cid, &mapLength);
+                charmapFont = cid;
+                reportMissingUnicode = true;
             } else if (cid->cidToGlyph) {
                 map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;
@@ -425,7 +416,10 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
     if (!map) mapLength = 0;
     RasterFTFontFile *file =
         RasterFTFontFile::load(freeType, key.get(), data, fromMemory, faceIndex, map, mapLength, skipNotdef, false);
-    if (file) key.release();
+    if (file) {
+        key.release();
+        if (charmapFont) SetUnicodeCharmapMap(file, charmapFont, reportMissingUnicode);
+    }
     return file;
 }
 

@@ -122,7 +122,7 @@ TEST_F(FontEngineTest, GlyphCoverageMatchesFreeTypesOwnRendering) {
     file->release();
 }
 
-TEST_F(FontEngineTest, SubpixelPositionsOnlyForSmallGlyphsAndBlanksNotCached) {
+TEST_F(FontEngineTest, SubpixelPositionsOnlyForSmallGlyphsAndBlanksKeptEmpty) {
     RasterFTFontFile *file = openDejaVu(1);
     ASSERT_NE(file, nullptr);
     RasterGlyphCache *cache = engine->getGlyphCache();
@@ -140,9 +140,13 @@ TEST_F(FontEngineTest, SubpixelPositionsOnlyForSmallGlyphsAndBlanksNotCached) {
             free(g.data);
         }
         EXPECT_EQ(cache->getEntryCount(), c.entries) << c.size;
-        GlyphBitmap space;
-        EXPECT_FALSE(font->fetchGlyph(gidOf(file, ' '), 0, 0, &space));
-        EXPECT_EQ(cache->getEntryCount(), c.entries);
+        // A blank is remembered once, without a bitmap.
+        for (int again = 0; again < 2; ++again) {
+            GlyphBitmap space;
+            EXPECT_FALSE(font->fetchGlyph(gidOf(file, ' '), 0, 0, &space));
+            EXPECT_EQ(space.data, nullptr);
+            EXPECT_EQ(cache->getEntryCount(), c.entries + 1);
+        }
         engine->releaseFont(font);
     }
     file->release();

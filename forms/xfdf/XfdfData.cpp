@@ -1,7 +1,5 @@
 #include "xfdf/XfdfData.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include "CFormModel.h"
 #include "FormText.h"
 #include "annotations/edit/PageAnnotEditor.h"
+#include "base/ReplacedFile.h"
 #include "base/Utf16.h"
 #include "core/DynString.h"
 #include "document/PageAnnotation.h"
@@ -290,16 +289,10 @@ std::string CXfdfData::ToXml(bool withAnnotations, bool withFields) const {
 int CXfdfData::Save(const std::u16string &path, bool withAnnotations, bool withFields) const {
     const std::string text = ToXml(withAnnotations, withFields);
     if (text.empty()) return 0;
-    // Written beside the target and renamed over it: a failed save leaves
-    // the old file whole.
-    const std::string target = U8(path);
-    const std::string temp = target + ".part" + std::to_string(getpid());
-    FILE *out = std::fopen(temp.c_str(), "wb");
+    // Replaced atomically: a failed save leaves the old file whole.
+    plat::ReplacedFile file;
+    FILE *out = file.Open(U8(path).c_str());
     if (!out) return 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return 0;
-    }
-    return 1;
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) return 0;
+    return file.Commit() ? 1 : 0;
 }

@@ -14,9 +14,9 @@ public:
     int Write() override { return XTavroWriter::Write(); }
     int AttachDocument(EngineDocument *doc) override { return XTavroWriter::AttachDocument(doc); }
     int CollectObjects() override { return XTavroWriter::CollectObjects(); }
-    int WriteObjects(int32_t *xrefStart) override { return XTavroWriter::WriteObjects(xrefStart); }
+    int WriteObjects(int64_t *xrefStart) override { return XTavroWriter::WriteObjects(xrefStart); }
     int WriteXRefTable() override { return XTavroWriter::WriteXRefTable(); }
-    int WriteTrailer(int32_t xrefStart) override { return XTavroWriter::WriteTrailer(xrefStart); }
+    int WriteTrailer(int64_t xrefStart) override { return XTavroWriter::WriteTrailer(xrefStart); }
     XPDObj *EditObject(int32_t num, int32_t gen) override { return XTavroWriter::EditObject(num, gen); }
     int DeleteObjectByNumber(int32_t num, int32_t gen) override { return XTavroWriter::DeleteObjectByNumber(num, gen); }
     int RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen) override {

@@ -42,6 +42,29 @@ std::string Qdf(const TempDir &dir, const std::string &path) {
     return bytes;
 }
 
+// The page (200 points, drawn at 72 dpi) before and after, by mutool.
+void DrawBeforeAndAfter(const std::string &in, const std::string &out, RgbImage *before, RgbImage *after) {
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(in, 1, 72, before, &error)) << error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, after, &error)) << error;
+    ASSERT_EQ(before->width, after->width);
+}
+
+// Channel values that differ by more than threshold between the two
+// drawings, outside the area (page space) grown by margin.
+int ChangedOutside(const RgbImage &before, const RgbImage &after, const TBox &area, double margin, int threshold) {
+    int changed = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const int py = 200 - y;
+            if (x >= area.x0 - margin && x <= area.x1 + margin && py >= area.y0 - margin && py <= area.y1 + margin)
+                continue;
+            const size_t i = (size_t(y) * size_t(before.width) + size_t(x)) * 3;
+            for (int c = 0; c < 3; ++c) changed += std::abs(before.pixels[i + c] - after.pixels[i + c]) > threshold;
+        }
+    return changed;
+}
+
 // Text above and below, a square across the area, an image under its
 // left half and hidden-layer text inside it.
 std::string RedactionPage() {
@@ -209,19 +232,9 @@ TEST(PageRedaction, DrawingsCrossingTheAreaAreCutAtIt) {
         EXPECT_EQ(QpdfProblems(out), "");
     }
     RgbImage before, after;
-    std::string error;
-    ASSERT_TRUE(MutoolRenderRgb(r.path, 1, 72, &before, &error)) << error;
-    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &error)) << error;
-    ASSERT_EQ(before.width, after.width);
-    int changed = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const int py = 200 - y;
-            if (x >= 57 && x <= 143 && py >= 57 && py <= 143) continue;  // the area and its edge pixels
-            const size_t i = (size_t(y) * size_t(before.width) + size_t(x)) * 3;
-            for (int c = 0; c < 3; ++c) changed += std::abs(before.pixels[i + c] - after.pixels[i + c]) > 48 ? 1 : 0;
-        }
-    EXPECT_LE(changed, 20) << "drawn as before outside the area";
+    DrawBeforeAndAfter(r.path, out, &before, &after);
+    // The area and its edge pixels aside.
+    EXPECT_LE(ChangedOutside(before, after, TBox(60, 60, 140, 140), 3, 48), 20) << "drawn as before outside the area";
     const uint8_t *inside = &after.pixels[(size_t(100) * after.width + 100) * 3];
     EXPECT_GT(inside[0] + inside[1] + inside[2], 3 * 250) << "the area is white";
 }
@@ -258,24 +271,17 @@ TEST(PageRedaction, ShadingsAndPatternsAreCutAtTheArea) {
         const std::string out = r.save();
         ASSERT_FALSE(out.empty());
         RgbImage before, after;
-        std::string error;
-        ASSERT_TRUE(MutoolRenderRgb(r.path, 1, 72, &before, &error)) << error;
-        ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &error)) << error;
-        ASSERT_EQ(before.width, after.width);
-        int changedOutside = 0, paintedInside = 0;
+        DrawBeforeAndAfter(r.path, out, &before, &after);
+        int paintedInside = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) {
                 const int py = 200 - y;
-                const size_t i = (size_t(y) * size_t(before.width) + size_t(x)) * 3;
-                const bool edge = x >= 58 && x <= 142 && py >= 58 && py <= 142;
-                const bool inside = x >= 62 && x <= 138 && py >= 62 && py <= 138;
-                if (inside) paintedInside += after.pixels[i] + after.pixels[i + 1] + after.pixels[i + 2] < 3 * 250;
-                if (edge) continue;
-                for (int k = 0; k < 3; ++k)
-                    changedOutside += std::abs(before.pixels[i + k] - after.pixels[i + k]) > 32 ? 1 : 0;
+                const size_t i = (size_t(y) * size_t(after.width) + size_t(x)) * 3;
+                if (x >= 62 && x <= 138 && py >= 62 && py <= 138)
+                    paintedInside += after.pixels[i] + after.pixels[i + 1] + after.pixels[i + 2] < 3 * 250;
             }
         EXPECT_EQ(paintedInside, 0) << "nothing painted under the area\n" << PageContentBytes(r.edit->doc, 1);
-        EXPECT_LE(changedOutside, 20) << "painted as before around it";
+        EXPECT_LE(ChangedOutside(before, after, TBox(60, 60, 140, 140), 2, 32), 20) << "painted as before around it";
         if (HaveTool("qpdf")) {
             EXPECT_EQ(QpdfProblems(out), "");
         }
@@ -309,20 +315,9 @@ TEST(PageRedaction, SoftMaskGroupsLoseWhatLiesUnderTheArea) {
         EXPECT_EQ(qdf.find("(Hush)") != std::string::npos, c.maskKept) << PageContentBytes(r.edit->doc, 1);
         EXPECT_EQ(PageContentBytes(r.edit->doc, 1).find("/GS0 gs") != std::string::npos, c.maskKept);
         RgbImage before, after;
-        std::string error;
-        ASSERT_TRUE(MutoolRenderRgb(r.path, 1, 72, &before, &error)) << error;
-        ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &after, &error)) << error;
-        ASSERT_EQ(before.width, after.width);
-        int changedOutside = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 200; ++x) {
-                const int py = 200 - y;
-                if (x >= c.x0 - 3 && x <= c.x1 + 3 && py >= c.y0 - 3 && py <= c.y1 + 3) continue;
-                const size_t i = (size_t(y) * size_t(before.width) + size_t(x)) * 3;
-                for (int k = 0; k < 3; ++k)
-                    changedOutside += std::abs(before.pixels[i + k] - after.pixels[i + k]) > 32 ? 1 : 0;
-            }
-        EXPECT_LE(changedOutside, 20) << "drawn as before outside the area";
+        DrawBeforeAndAfter(r.path, out, &before, &after);
+        EXPECT_LE(ChangedOutside(before, after, TBox(c.x0, c.y0, c.x1, c.y1), 3, 32), 20)
+            << "drawn as before outside the area";
     }
 }
 

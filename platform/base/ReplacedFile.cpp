@@ -12,24 +12,28 @@ namespace plat {
 
 namespace {
 
-// A new file's mode before the umask, which the system applies.
-constexpr mode_t kNewFileMode = 0644;
 // Names tried for the new file before giving up.
 constexpr int kNameAttempts = 100;
 constexpr int kSuffixLength = 8;
 
-// "target.XXXXXXXX" with random letters and digits.
-std::string TempNameFor(const std::string &target, std::mt19937 &random) {
+std::string FolderOf(const std::string &path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "target.XXXXXXXX" with random letters and digits; with shortName
+// ".tavro.XXXXXXXX" in the target's folder (for a target whose name leaves
+// no room for the suffix).
+std::string TempNameFor(const std::string &target, bool shortName, std::mt19937 &random) {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::uniform_int_distribution<int> pick(0, int(sizeof kChars) - 2);
-    std::string name = target + ".";
+    std::string name = shortName ? FolderOf(target) + "/.tavro." : target + ".";
     for (int i = 0; i < kSuffixLength; ++i) name.push_back(kChars[pick(random)]);
     return name;
 }
 
 void SyncFolderOf(const std::string &path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string dir = FolderOf(path);
     const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
@@ -48,7 +52,7 @@ void ReplacedFile::Discard() {
     temp.clear();
 }
 
-FILE *ReplacedFile::Open(const char *path) {
+FILE *ReplacedFile::Open(const char *path, mode_t newFileMode) {
     Discard();
     error = 0;
     target = path;
@@ -61,9 +65,15 @@ FILE *ReplacedFile::Open(const char *path) {
     std::random_device seed;
     std::mt19937 random(seed());
     int fd = -1;
+    bool shortName = false;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-        temp = TempNameFor(target, random);
-        fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewFileMode);
+        temp = TempNameFor(target, shortName, random);
+        // The system applies the umask.
+        fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, newFileMode);
+        if (fd < 0 && errno == ENAMETOOLONG && !shortName) {
+            shortName = true;
+            continue;
+        }
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -86,8 +96,10 @@ FILE *ReplacedFile::Open(const char *path) {
 bool ReplacedFile::Commit() {
     if (!stream) return false;
     error = 0;
+    errno = 0;
     bool ok = fflush(stream) == 0 && fsync(fileno(stream)) == 0 && !ferror(stream);
-    if (!ok) error = errno;
+    // An earlier failed write leaves only the stream's error flag.
+    if (!ok) error = errno ? errno : EIO;
     if (fclose(stream) != 0 && ok) {
         error = errno;
         ok = false;

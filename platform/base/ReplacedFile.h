@@ -1,11 +1,14 @@
 #pragma once
 // Writing a file without ever losing the one it replaces: the bytes go to a
 // new file beside the target, created exclusively with the target's mode
-// (0644 less the umask for a new file; the umask itself is never changed),
-// which is flushed to disk and renamed over the target only when everything
-// was written; the folder is synced after the rename. A link is replaced at
-// its target. Until Commit succeeds the target is untouched; an uncommitted
-// file is removed with the object. Every save goes through it.
+// (0644, or 0600 for a private file, less the umask for a new file; the
+// umask itself is never changed), which is flushed to disk and renamed over
+// the target only when everything was written; the folder is synced after
+// the rename. A link is replaced at its target. Until Commit succeeds the
+// target is untouched; an uncommitted file is removed with the object.
+// Every save goes through it.
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
@@ -18,9 +21,15 @@ public:
     ReplacedFile(const ReplacedFile &) = delete;
     ReplacedFile &operator=(const ReplacedFile &) = delete;
 
+    // A new file's mode before the umask: documents are readable by all,
+    // private files (settings) by their owner only.
+    static constexpr mode_t kDocumentMode = 0644;
+    static constexpr mode_t kPrivateMode = 0600;
+
     // The stream to write to, or null (lastError() set) when the folder
-    // cannot take the new file.
-    FILE *Open(const char *path);
+    // cannot take the new file. An existing target's mode is kept; a new
+    // file gets newFileMode less the umask.
+    FILE *Open(const char *path, mode_t newFileMode = kDocumentMode);
     // Flushes, syncs and renames into place; false (the target as it was)
     // when any step failed.
     bool Commit();

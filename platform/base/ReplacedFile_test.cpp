@@ -35,6 +35,14 @@ TEST(ReplacedFile, ModesFollowTheTargetOrTheUmaskWhichStaysUnchanged) {
         ASSERT_TRUE(f.Commit());
     }
     EXPECT_EQ(ModeOf(fresh), mode_t(0640));
+    // A private file is its owner's alone.
+    const std::string secret = dir.file("settings.ini");
+    {
+        plat::ReplacedFile f;
+        ASSERT_NE(f.Open(secret.c_str(), plat::ReplacedFile::kPrivateMode), nullptr);
+        ASSERT_TRUE(f.Commit());
+    }
+    EXPECT_EQ(ModeOf(secret), mode_t(0600));
     const mode_t current = umask(0);
     umask(current);
     EXPECT_EQ(current, mode_t(027));
@@ -83,6 +91,22 @@ TEST(ReplacedFile, UncommittedWritesLeaveTheTargetAndNoStrayFile) {
     std::string listing;
     EXPECT_TRUE(dir.readFile("doc.pdf", &listing));
     EXPECT_EQ(std::system(("test $(ls -A " + dir.path() + " | wc -l) -eq 2").c_str()), 0);
+}
+
+TEST(ReplacedFile, ATargetWithTheLongestNameIsReplacedToo) {
+    TempDir dir;
+    // No room for a suffix after this name.
+    const std::string target = dir.writeFile(std::string(255, 'n'), "old");
+    {
+        plat::ReplacedFile f;
+        ASSERT_NE(f.Open(target.c_str()), nullptr);
+        fputs("new", f.file());
+        ASSERT_TRUE(f.Commit());
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(target, &bytes));
+    EXPECT_EQ(bytes, "new");
+    EXPECT_EQ(std::system(("test $(ls -A " + dir.path() + " | wc -l) -eq 1").c_str()), 0);
 }
 
 }  // namespace

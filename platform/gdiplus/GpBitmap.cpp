@@ -171,26 +171,53 @@ Status Bitmap::GetPalette(ColorPalette *p) const {
     return Ok;
 }
 
-void Bitmap::syncSurface() {
+namespace {
+
+// Sets the flags of rows y0..y1 - 1 to v; the change in the stale count.
+int SetRowFlags(std::vector<uint8_t> &rows, int height, int y0, int y1, uint8_t v) {
+    if (rows.empty()) rows.assign(size_t(height), 0);
+    int changed = 0;
+    for (int y = y0; y < y1; ++y) {
+        changed += rows[size_t(y)] != v;
+        rows[size_t(y)] = v;
+    }
+    return v ? changed : -changed;
+}
+
+}  // namespace
+
+void Bitmap::markSurfaceStale(int y0, int y1) {
+    if (surfaceStale < height) surfaceStale += SetRowFlags(surfaceStaleRows, height, y0, y1, 1);
+}
+
+// Every drawing marks the whole bitmap: once all rows are, it costs nothing.
+void Bitmap::markStraightStale(int y0, int y1) {
+    if (straightStale < height) straightStale += SetRowFlags(straightStaleRows, height, y0, y1, 1);
+}
+
+void Bitmap::syncSurface(int y0, int y1) {
     if (!surfaceStale || !surface) return;
     cairo_surface_flush(surface);
     uint8_t *dst = cairo_image_surface_get_data(surface);
     const int dstStride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y) {
+    for (int y = y0; y < y1 && surfaceStale; ++y) {
+        if (!surfaceStaleRows[size_t(y)]) continue;
         const uint8_t *src = pixels.data() + size_t(y) * stride;
         uint8_t *d = dst + size_t(y) * dstStride;
         for (int x = 0; x < width; ++x) StoreWord(d + 4 * x, Premultiply(LoadWord(src + 4 * x)));
+        surfaceStaleRows[size_t(y)] = 0;
+        --surfaceStale;
     }
     cairo_surface_mark_dirty(surface);
-    surfaceStale = false;
 }
 
-void Bitmap::syncStraight() {
+void Bitmap::syncStraight(int y0, int y1) {
     if (!straightStale || !surface) return;
     cairo_surface_flush(surface);
     const uint8_t *src = cairo_image_surface_get_data(surface);
     const int srcStride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y) {
+    for (int y = y0; y < y1 && straightStale; ++y) {
+        if (!straightStaleRows[size_t(y)]) continue;
         const uint8_t *s = src + size_t(y) * srcStride;
         uint8_t *d = pixels.data() + size_t(y) * stride;
         for (int x = 0; x < width; ++x) {
@@ -198,8 +225,9 @@ void Bitmap::syncStraight() {
             const ARGB drawn = LoadWord(s + 4 * x);
             if (Premultiply(LoadWord(d + 4 * x)) != drawn) StoreWord(d + 4 * x, Unpremultiply(drawn));
         }
+        straightStaleRows[size_t(y)] = 0;
+        --straightStale;
     }
-    straightStale = false;
 }
 
 uint8_t *Bitmap::surfaceRow(int y, int x) {
@@ -218,7 +246,7 @@ void Bitmap::readRow(int y, int x, int count, ARGB *out) {
         return;
     }
     if (format == PixelFormat32bppARGB && !pixels.empty()) {
-        syncStraight();
+        syncStraight(y, y + 1);
         DecodeRow(pixels.data() + size_t(y) * stride + 4 * size_t(x), count, format, out);
         return;
     }
@@ -231,15 +259,15 @@ void Bitmap::writeRow(int y, int x, int count, const ARGB *in) {
         // the surface alone holds the bitmap.
         try {
             pixels.assign(size_t(stride) * size_t(height), 0);
-            straightStale = true;
+            markStraightStale(0, height);
         } catch (const std::bad_alloc &) {
             pixels.clear();
         }
     }
     if (format == PixelFormat32bppARGB && !pixels.empty()) {
-        syncStraight();
+        syncStraight(y, y + 1);
         EncodeRow(in, count, format, pixels.data() + size_t(y) * stride + 4 * size_t(x));
-        surfaceStale = true;
+        markSurfaceStale(y, y + 1);
         return;
     }
     EncodeRow(in, count, SurfaceWordFormat(format), surfaceRow(y, x));
@@ -301,6 +329,14 @@ Status Bitmap::UnlockBits(BitmapData *data) {
                 uint8_t *dst = pixels.data() + size_t(r.Y + y) * stride;
                 CopyIndices(dst, r.X, src, 0, r.Width, bits);
             }
+        } else if (format == PixelFormat32bppARGB && data->Format == format && r.X == 0 && r.Y == 0 &&
+                   r.Width == width && r.Height == height && data->Stride == stride) {
+            // The whole bitmap in its own format: the buffer is the straight
+            // pixels now, which the surface lacks everywhere.
+            pixels.swap(data->buffer);
+            straightStale = 0;
+            straightStaleRows.clear();
+            markSurfaceStale(0, height);
         } else {
             std::vector<ARGB> row(size_t(r.Width));
             for (int y = 0; y < r.Height; ++y) {
@@ -328,7 +364,7 @@ Status Bitmap::SetPixel(int x, int y, ARGB color) {
 
 cairo_surface_t *Bitmap::drawingSurface() {
     if (!surface) return nullptr;
-    syncSurface();
+    syncSurface(0, height);
     return surface;
 }
 
@@ -341,7 +377,10 @@ const uint8_t *Bitmap::GetSurfacePixels(int *rowStride) {
 }
 
 void Bitmap::markDrawn() {
-    if (format == PixelFormat32bppARGB && !pixels.empty()) straightStale = true;
+    if (format != PixelFormat32bppARGB || pixels.empty()) return;
+    // Drawing starts from drawingSurface, which leaves no row surface-stale.
+    syncSurface(0, height);
+    markStraightStale(0, height);
 }
 
 cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const void *), const void *adjustData) {

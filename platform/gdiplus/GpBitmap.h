@@ -15,7 +15,9 @@
 // its straight pixels from then on, so what LockBits writes reads back
 // unchanged (also after drawing, for the
 // pixels the drawing did not change), and converts between the two only
-// when the other side is used next.
+// when the other side is used next, row by row: only the rows that are read
+// or written are converted, and a lock of the whole bitmap in its own
+// format hands its buffer over as the pixels without a conversion.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -129,8 +131,13 @@ private:
     void writeRow(int y, int x, int count, const ARGB *in);
     // The surface's words from pixel x of row y, flushed for direct access.
     uint8_t *surfaceRow(int y, int x);
-    void syncSurface();
-    void syncStraight();
+    // Converts the stale rows of y0..y1 - 1 (pixels to surface, or surface
+    // to pixels).
+    void syncSurface(int y0, int y1);
+    void syncStraight(int y0, int y1);
+    // Marks rows y0..y1 - 1 stale on one side.
+    void markSurfaceStale(int y0, int y1);
+    void markStraightStale(int y0, int y1);
 
     int width = 0, height = 0;
     PixelFormat format = PixelFormatUndefined;
@@ -140,8 +147,11 @@ private:
     std::vector<uint8_t> pixels;
     ColorPalette palette;
     cairo_surface_t *surface = nullptr;
-    bool surfaceStale = false;   // pixels hold changes the surface lacks
-    bool straightStale = false;  // the surface holds changes pixels lack
+    // Per row (1: stale) and how many are: rows whose pixels hold changes
+    // the surface lacks, and rows whose surface holds changes the pixels
+    // lack. No row is stale on both sides.
+    std::vector<uint8_t> surfaceStaleRows, straightStaleRows;
+    int surfaceStale = 0, straightStale = 0;
     bool locked = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "gdiplus/GpGraphics.h"
 #include "support/BitmapPixel.h"
@@ -57,6 +58,48 @@ TEST(GpBitmap, StraightAlphaRoundTripsAndConverts) {
     const ARGB drawn = Pixel(b.get(), 0, 0);
     EXPECT_NEAR(AlphaOf(drawn), 0x80, 1);
     EXPECT_GE(RedOf(drawn), 0xFD);
+}
+
+// Rows written through locks of the whole bitmap and of one row, between
+// drawings on other rows: each row reads back as it was last written or
+// drawn, exactly where the drawing left it alone.
+TEST(GpBitmap, RowsWrittenAndDrawnInTurnReadBack) {
+    constexpr int kW = 4, kH = 3;
+    auto b = Bitmap::Create(kW, kH, PixelFormat32bppARGB);
+    ASSERT_TRUE(b);
+    auto readAll = [&] {
+        std::vector<ARGB> out(size_t(kW) * kH);
+        BitmapData d;
+        EXPECT_EQ(b->LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &d), Ok);
+        for (int y = 0; y < kH; ++y) memcpy(out.data() + size_t(y) * kW, d.Scan0 + size_t(y) * d.Stride, 4 * kW);
+        b->UnlockBits(&d);
+        return out;
+    };
+    std::vector<ARGB> first(size_t(kW) * kH);
+    for (size_t i = 0; i < first.size(); ++i) first[i] = 0x01C8643Cu + ARGB(i);  // not exact when premultiplied
+    BitmapData d;
+    ASSERT_EQ(b->LockBits(nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &d), Ok);
+    memcpy(d.Scan0, first.data(), first.size() * 4);
+    ASSERT_EQ(b->UnlockBits(&d), Ok);
+    EXPECT_EQ(readAll(), first);
+
+    auto g = Graphics::FromImage(b.get());
+    g->SetPixelOffsetMode(PixelOffsetModeHalf);
+    SolidBrush none(0x00000000), red(0xFFFF0000);
+    g->FillRectangle(red, RectF{0, 2, kW, 1});
+    const Rect row1{0, 1, kW, 1};
+    const ARGB second[kW] = {0x80102030u, 0x02FFFFFFu, 0xFF000000u, 0u};
+    ASSERT_EQ(b->LockBits(&row1, ImageLockModeWrite, PixelFormat32bppARGB, &d), Ok);
+    memcpy(d.Scan0, second, sizeof second);
+    ASSERT_EQ(b->UnlockBits(&d), Ok);
+    g->FillRectangle(none, RectF{0, 0, kW, kH});  // draws, changes nothing
+
+    std::vector<ARGB> expect = first;
+    for (int x = 0; x < kW; ++x) {
+        expect[size_t(kW) + x] = second[x];
+        expect[size_t(2 * kW) + x] = 0xFFFF0000u;
+    }
+    EXPECT_EQ(readAll(), expect);
 }
 
 TEST(GpBitmap, LockErrors) {

@@ -248,6 +248,37 @@ std::vector<FaultPage> FaultPages() {
                                     "CIDFontType0", "/Encoding /H", "Japan1", "/Flags 4", "/DW 1000")},
          Substitute(),
          true});
+    // Shift-JIS through 90ms-RKSJ-H: one-byte Latin letters and two-byte
+    // kana (あいうえお) in one string.
+    pages.push_back(
+        {{"cid-rksj-cmap", CidFontPage("BT /F1 30 Tf 10 40 Td <4182A082A282A482A682A8> Tj ET", "HeiseiKakuGo-W5",
+                                       "CIDFontType0", "/Encoding /90ms-RKSJ-H", "Japan1", "/Flags 4", "/DW 1000")},
+         Substitute(),
+         true});
+    // Latin text through a CMap embedded in the file, in an embedded font
+    // whose glyph ids are the CIDs: the codes themselves name other glyphs
+    // (punctuation).
+    {
+        const std::string font = FontBytes(kDejaVuMono);
+        if (!font.empty()) {
+            const std::string cmap =
+                "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
+                "/Ordering (Identity) /Supplement 0 >> def /CMapName /Latin-Shift def /CMapType 1 def "
+                "1 begincodespacerange <00> <FF> endcodespacerange 1 begincidrange <20> <7E> " +
+                std::to_string(kFirstPrintable - kMonoGlyphOffset) +
+                " endcidrange endcmap CMapName currentdict /CMap defineresource pop end end";
+            pages.push_back(
+                {{"embedded-cmap-latin",
+                  CidFontPage("BT /F1 16 Tf 8 60 Td (Latin text) Tj 0 -30 Td (by CMap) Tj ET", "MonoShifted",
+                              "CIDFontType2", "/Encoding 8 0 R", "Identity", "/Flags 33 /FontFile2 9 0 R",
+                              "/CIDToGIDMap /Identity /DW 602",
+                              {"stream:/Type /CMap /CMapName /Latin-Shift /CIDSystemInfo << /Registry (Adobe) "
+                               "/Ordering (Identity) /Supplement 0 >>\n" +
+                                   cmap,
+                               "stream:\n" + font})},
+                 Text()});
+        }
+    }
     // Word's Identity-H fonts, not embedded: Arial bold by its name and
     // weight, Calibri by its family.
     pages.push_back({{"identity-arial-bold", OfficeFontPage("Arial-BoldMT", "/Flags 32 /FontWeight 700",

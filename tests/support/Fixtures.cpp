@@ -83,6 +83,14 @@ std::string QpdfProblems(const std::string &path) {
     return status == 0 && out.find("WARNING") == std::string::npos ? "" : out;
 }
 
+int MutoolPageCount(const std::string &path, const std::string &password) {
+    std::string out;
+    const std::string pw = password.empty() ? "" : "-p " + ShellQuote(password) + " ";
+    if (RunTool("mutool info " + pw + ShellQuote(path) + " 2>/dev/null", &out) != 0) return -1;
+    const size_t at = out.find("Pages: ");
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
+}
+
 std::string QpdfEncrypted(const std::string &folder, const std::string &plain,
                           std::initializer_list<std::string_view> options) {
     const std::string in = folder + "/plain-for-qpdf.pdf", out = folder + "/encrypted-by-qpdf.pdf";

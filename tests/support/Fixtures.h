@@ -28,6 +28,10 @@ int RunTool(const std::string &cmdline, std::string *out);
 // file is clean.
 std::string QpdfProblems(const std::string &path);
 
+// The page count `mutool info` gives (with the password when not empty);
+// -1 when mutool cannot open the file.
+int MutoolPageCount(const std::string &path, const std::string &password = "");
+
 // The bytes of plain encrypted by qpdf with an empty user password, owner
 // password "owner" and the options ("128", "--extract=n", ...), written
 // through files in folder; empty when qpdf failed.

@@ -4,7 +4,8 @@
 // (revision 4 dictionaries with V2 crypt filters, revision 3 keys), for
 // documents whose encryption dictionary the test states itself: mixed
 // crypt filters, attachment-only encryption, unusual permission values.
-// The user password is empty, so the documents open without one.
+// The owner password is "owner"; the user password is empty unless given,
+// so the documents open without one.
 // Header only over the engine's RC4 and MD5: the engine's tests include it.
 
 #include <cstdint>
@@ -21,16 +22,17 @@ public:
 
     // fileId: the first element of the trailer's ID (raw bytes); p: the
     // permission bits as the key computation uses them; metadata: whether
-    // metadata streams are enciphered (EncryptMetadata).
-    Rc4Security(std::string fileId, int32_t p, bool metadata = true)
+    // metadata streams are enciphered (EncryptMetadata); userPassword: the
+    // password that opens the document for a user.
+    Rc4Security(std::string fileId, int32_t p, bool metadata = true, const std::string &userPassword = "")
         : id(std::move(fileId)), perms(p), metadataEncrypted(metadata) {
         // Owner key from the owner password "owner".
         uint8_t ownerKey[16];
         Md5Rounds(Padded("owner"), ownerKey);
-        owner = Rc4Rounds(ownerKey, Padded(""));
+        owner = Rc4Rounds(ownerKey, Padded(userPassword));
         // File key: padded user password, O, P (least significant byte
         // first) and the identifier.
-        std::string in = Padded("") + owner;
+        std::string in = Padded(userPassword) + owner;
         for (int i = 0; i < 4; ++i) in.push_back(char((uint32_t(perms) >> (8 * i)) & 0xff));
         in += id;
         if (!metadataEncrypted) in.append(4, '\xff');

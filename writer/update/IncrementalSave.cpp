@@ -121,8 +121,14 @@ int CDocUpdateEditor::Save(const char *path, bool recordFlag) {
     }
     writer->SetOutput(NewStreamOutputBuffer(update.get()));
     const int result = writer->Write();
+    // The program opens files below 2 GiB only: a save past that is
+    // refused, as too large, rather than made into a file it cannot open.
     const bool tooLarge = int64_t(update->getLength()) + writer->getBaseLength() >= INT32_MAX;
     writer->SetOutput(nullptr);
+    if (tooLarge) {
+        SetLastSystemErrorCode(EFBIG);
+        errno = EFBIG;
+    }
     if (result != xwOk || update->getErrorCode() != 0 || tooLarge) return 0;
     if (writeRecord && updateRecord) updateRecord->Patch(writer, update.get());
     return PlaceUpdate(path, update.get());

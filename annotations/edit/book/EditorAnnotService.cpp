@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "annotations/edit/EditorLocks.h"
+#include "book/CPDFBook.h"
 
 namespace tavro {
 namespace {
@@ -98,6 +99,11 @@ void EditorAnnotService::ResetChanges() { m_editor.ResetChanges(); }
 
 std::unique_ptr<AnnotEditingService> MakeAnnotEditingService(CPDFBook &) {
     return std::make_unique<EditorAnnotService>();
+}
+
+PageAnnotEditor *AnnotEditorOf(CPDFBook &book) {
+    auto *service = dynamic_cast<EditorAnnotService *>(book.m_annotEditing.get());
+    return service ? &service->editor() : nullptr;
 }
 
 }  // namespace tavro

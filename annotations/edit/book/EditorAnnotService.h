@@ -47,5 +47,8 @@ private:
 
 // For BookServiceFactory::annotEditing.
 std::unique_ptr<AnnotEditingService> MakeAnnotEditingService(CPDFBook &book);
+// The page annotation editor of a book whose service is this one, else
+// null.
+PageAnnotEditor *AnnotEditorOf(CPDFBook &book);
 
 }  // namespace tavro

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "book/EngineStartup.h"
+#include "bookscripts/BookPageEdits.h"
 #include "bookscripts/BookScriptService.h"
 #include "forms/js/PDFJSApi.h"
 #include "forms/quiz/book/BookQuizService.h"
@@ -31,6 +32,10 @@ int main(int argc, char **argv) {
     tavro::InstallBookScripts();
     // Player books check, mark and grade their quizzes.
     tavro::InstallBookQuiz();
+    // Saves after a redaction write the document whole and compacted.
+    tavro::BookServiceFactory services = tavro::GetBookServiceFactory();
+    services.saveCompacted = tavro::SaveCompactedDocument;
+    tavro::SetBookServiceFactory(services);
     CTavroEditorApp::Options options;
     if (shot.enabled) {
         options.width = shot.width;

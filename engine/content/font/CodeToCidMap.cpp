@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "content/EngineConfig.h"
-#include "content/font/PsTokenReader.h"
 #include "content/ResourceFiles.h"
+#include "content/font/PsTokenReader.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/HexDigit.h"
@@ -133,7 +133,10 @@ CodeToCidMap *CodeToCidMap::parseFile(CodeToCidMapCache *cache, const DynString 
     }
 
     CodeToCidMap *map = new CodeToCidMap(DynString::copy(coll), DynString::copy(nm));
-    map->parseCMapText(cache, tavro::ReadFileSource, file);
+    {
+        tavro::FileBlockReader reader(file);
+        map->parseCMapText(cache, tavro::ReadFileSource, &reader);
+    }
 
     // The Unicode CMaps lack the middle dot that Korean text uses.
     uint32_t code;

@@ -144,7 +144,8 @@ CodeToUnicodeMap *CodeToUnicodeMap::parseCidToUnicodeFile(const DynString *fileN
     values.reserve(32768);
     char buf[64];
     int line = 0;
-    while (values.size() < kMaxCidLines && ReadFileLine(buf, sizeof buf, f)) {
+    tavro::FileBlockReader reader(f);
+    while (values.size() < kMaxCidLines && reader.readLine(buf, sizeof buf)) {
         ++line;
         uint32_t u = 0;
         if (!ScanHexLine(buf, &u)) {
@@ -170,7 +171,8 @@ CodeToUnicodeMap *CodeToUnicodeMap::parseUnicodeToUnicodeFile(const DynString *f
     int count = 0, capacity = 0;
     char buf[256];
     int line = 0;
-    while (ReadFileLine(buf, sizeof buf, f)) {
+    tavro::FileBlockReader reader(f);
+    while (reader.readLine(buf, sizeof buf)) {
         ++line;
         // Split into at most 9 tokens.
         const char *tok[9];
@@ -222,7 +224,10 @@ CodeToUnicodeMap *CodeToUnicodeMap::parseUnicodeToUnicodeFile(const DynString *f
 
 CodeToUnicodeMap *CodeToUnicodeMap::parseToUnicodeFile(FILE *file) {
     CodeToUnicodeMap *map = makeEmpty();
-    if (file) map->parseCMapText(tavro::ReadFileSource, file, 16);
+    if (file) {
+        tavro::FileBlockReader reader(file);
+        map->parseCMapText(tavro::ReadFileSource, &reader, 16);
+    }
     return map;
 }
 
@@ -259,7 +264,10 @@ void CodeToUnicodeMap::parseCMapText(PsTokenReader::SourceFn source, void *arg, 
                 if (!f) {
                     EmitEngineError(errSyntaxError, -1, "Couldn't find ToUnicode CMap file for '{0:t}'", nm);
                 } else {
-                    parseCMapText(tavro::ReadFileSource, f, codeBits);
+                    {
+                        tavro::FileBlockReader fileReader(f);
+                        parseCMapText(tavro::ReadFileSource, &fileReader, codeBits);
+                    }
                     fclose(f);
                 }
             }

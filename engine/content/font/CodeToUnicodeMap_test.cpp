@@ -234,6 +234,20 @@ TEST(CodeToUnicodeMapTest, CidToUnicodeAndUnicodeToUnicodeFiles) {
     EXPECT_EQ(Map(m, 0x99), (V{0x99}));
     m->release();
 
+    // Files are read in blocks: a CR LF pair split between two blocks ends
+    // one line (here the CR is the last byte of the first 16 KiB block).
+    constexpr int kLines = 5000;
+    std::string many = "\n";
+    for (int i = 0; i < kLines; ++i) many += "41\r\n";
+    DynString *big = DynString::fromCStr(W(dir, "big.cid", many));
+    m = CodeToUnicodeMap::parseCidToUnicodeFile(big, coll);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getLength(), kLines + 1);
+    EXPECT_EQ(Map(m, 4096), (V{0x41}));
+    EXPECT_EQ(Map(m, kLines), (V{0x41}));
+    m->release();
+    DeleteDynString(big);
+
     DynString *missing = DynString::fromCStr(dir.file("missing").c_str());
     msgs.clear();
     EXPECT_EQ(CodeToUnicodeMap::parseCidToUnicodeFile(missing, coll), nullptr);

@@ -1,8 +1,11 @@
 #include "content/font/FontIdentify.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 
+#include "content/font/FontFileOpen.h"
 #include "core/EngineFiles.h"
 #include "core/Stream.h"
 
@@ -112,8 +115,10 @@ bool validOffsetSize(int v) { return v >= 1 && v <= 4; }
 
 }  // namespace
 
-FontFileKind IdentifyFontFile(const char *path) {
-    FILE *f = OpenFileUtf8(path, "rb");
+namespace {
+
+FontFileKind IdentifyOpenedFile(const char *path) {
+    FILE *f = tavro::OpenFontFile(path);
     if (!f) return FontFileKind::Error;
     FileReader *reader = new (std::nothrow) FileReader(f);
     if (!reader) {
@@ -122,6 +127,30 @@ FontFileKind IdentifyFontFile(const char *path) {
     }
     FontFileKind kind = IdentifyFontType(reader);
     delete reader;
+    return kind;
+}
+
+// Kinds of the files told so far, so that a substitute several fonts of a
+// page share is opened once per process.
+// Files remembered at most; then the memory starts again.
+constexpr size_t kMaxIdentifiedFiles = 512;
+
+}  // namespace
+
+FontFileKind IdentifyFontFile(const char *path) {
+    tavro::FontFileStamp key;
+    if (!tavro::StableFontFileStamp(path, &key)) return IdentifyOpenedFile(path);
+    static std::mutex lock;
+    static std::map<tavro::FontFileStamp, FontFileKind> known;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = known.find(key);
+        if (it != known.end()) return it->second;
+    }
+    const FontFileKind kind = IdentifyOpenedFile(path);
+    std::lock_guard<std::mutex> hold(lock);
+    if (known.size() >= kMaxIdentifiedFiles) known.clear();
+    known.emplace(key, kind);
     return kind;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "content/font/FontFileOpen.h"
 #include "core/EngineFiles.h"
 #include "core/Memory.h"
 
@@ -23,7 +24,7 @@ void FontProgBase::replaceData(uint8_t *bytes, int lengthA) {
 
 uint8_t *FontProgBase::readWholeFile(const char *path, int *outLength) {
     *outLength = 0;
-    FILE *f = OpenFileUtf8(path, "rb");
+    FILE *f = tavro::OpenFontFile(path);
     if (!f) return nullptr;
     uint8_t *buf = nullptr;
     long size = -1;

@@ -83,10 +83,48 @@ namespace tavro {
 
 int ReadStreamSource(void *stream) { return static_cast<Stream *>(stream)->readByte(); }
 
-int ReadFileSource(void *file) {
-    int c = std::getc(static_cast<FILE *>(file));
-    return c == EOF ? -1 : c;
+namespace {
+constexpr size_t kFileBlockBytes = 16384;
+}  // namespace
+
+FileBlockReader::FileBlockReader(FILE *file) : file(file), block(kFileBlockBytes) {}
+
+int FileBlockReader::peek() {
+    if (pos == filled) {
+        pos = 0;
+        filled = file ? std::fread(block.data(), 1, block.size(), file) : 0;
+        if (filled == 0) return -1;
+    }
+    return block[pos];
 }
+
+int FileBlockReader::next() {
+    const int c = peek();
+    if (c >= 0) ++pos;
+    return c;
+}
+
+char *FileBlockReader::readLine(char *buf, int size) {
+    if (!buf || size <= 1) return nullptr;
+    int i = 0;
+    while (i < size - 1) {
+        const int c = next();
+        if (c < 0) break;
+        buf[i++] = static_cast<char>(c);
+        if (c == '\n') break;
+        if (c == '\r') {
+            // LF of a CR LF pair joins the line when it fits; otherwise it
+            // starts the next one.
+            if (i < size - 1 && peek() == '\n') buf[i++] = static_cast<char>(next());
+            break;
+        }
+    }
+    if (i == 0) return nullptr;
+    buf[i] = 0;
+    return buf;
+}
+
+int ReadFileSource(void *reader) { return static_cast<FileBlockReader *>(reader)->next(); }
 
 int ReadStringSource(void *cursor) {
     const char **p = static_cast<const char **>(cursor);

@@ -1,6 +1,7 @@
 #pragma once
 // The small PostScript-style tokenizer of CMap and ToUnicode text.
 #include <cstdio>
+#include <vector>
 
 class Stream;
 
@@ -26,9 +27,28 @@ private:
 
 namespace tavro {
 
+// A file of CMap, ToUnicode or CID-to-Unicode text read in blocks rather
+// than a character at a time through stdio. Does not own the file.
+class FileBlockReader {
+public:
+    explicit FileBlockReader(FILE *file);
+    // Next byte 0..255, or -1 at the end.
+    int next();
+    // One line as ReadFileLine gives it (the line end kept, CR LF as a
+    // pair), or null at the end.
+    char *readLine(char *buf, int size);
+
+private:
+    int peek();
+
+    FILE *file;
+    std::vector<unsigned char> block;
+    size_t pos = 0, filled = 0;
+};
+
 // Character sources for PsTokenReader.
 int ReadStreamSource(void *stream);  // Stream *, through Stream::readByte
-int ReadFileSource(void *file);      // FILE *
+int ReadFileSource(void *reader);    // FileBlockReader *
 // A cursor over a NUL-terminated string (const char **); stays at the NUL.
 int ReadStringSource(void *cursor);
 

@@ -3,20 +3,28 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fcfreetype.h>
+
+#include <mutex>
+#include <tuple>
 
 #include "content/EngineConfig.h"
-#include "content/font/FontFolderConfig.h"
 #include "content/ResourceFiles.h"
+#include "content/font/FontFileOpen.h"
+#include "content/font/FontFolderConfig.h"
 #include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -64,11 +72,6 @@ std::string Utf8Name(const TrueTypeNameTable *table, int language, int nameId, b
     DeleteDynString(s);
     return out;
 }
-
-struct FaceNames {
-    std::string family, style;
-    bool hasFamily = false, hasStyle = false;
-};
 
 // The family and style of a face; the full name replaces a family that
 // neither it nor family + style spells. A localized family is compared only
@@ -154,37 +157,173 @@ std::string MakeFaceName(const std::string &family, const std::string *style, bo
     return rest.empty() ? family : family + " " + rest;
 }
 
+namespace {
+
+// PDF font flags of an open face: FreeType's style bits and the OS/2
+// table's family class and PANOSE.
+int FaceFlagsOf(FT_Face face) {
+    int flags = 0;
+    if (FT_IS_FIXED_WIDTH(face)) flags |= 0x1;
+    if (face->style_flags & FT_STYLE_FLAG_ITALIC) flags |= 0x40;
+    if (face->style_flags & FT_STYLE_FLAG_BOLD) flags |= 0x40000;
+    const TT_OS2 *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF) {
+        const int familyClass = (os2->sFamilyClass >> 8) & 0xFF;
+        if ((familyClass >= 1 && familyClass <= 5) || familyClass == 7 || familyClass == 9) flags |= 0x2;
+        if (familyClass == 10) flags |= 0x8;
+        if (familyClass == 12)
+            flags |= 0x4;
+        else
+            flags |= 0x20;
+        constexpr int kPanoseSerifStyle = 1, kPanoseProportion = 3, kPanoseMonospaced = 9;
+        if (os2->panose[kPanoseProportion] == kPanoseMonospaced) flags |= 0x1;
+        switch (os2->panose[kPanoseSerifStyle]) {
+            case 11:
+            case 12:
+            case 13:
+            case 15: flags &= ~0x2; break;
+            default: flags |= 0x2; break;
+        }
+    }
+    return flags;
+}
+
+using CharSetPtr = std::shared_ptr<FcCharSet>;
+
+CharSetPtr HoldCharSet(FcCharSet *charset) {
+    return charset ? CharSetPtr(charset, [](FcCharSet *c) { FcCharSetDestroy(c); }) : nullptr;
+}
+
+bool CharSetHasSample(const FcCharSet *charset, const char16_t *sample) {
+    for (const char16_t *p = sample; p && *p; ++p)
+        if (!charset || !FcCharSetHasChar(charset, FcChar32(*p))) return false;
+    return true;
+}
+
+// What a face that is not among the installed ones (or whose flags are
+// asked for) holds, read once per process: the file is opened once
+// however many collections and lookups test it.
+struct FaceProbe {
+    bool opened = false;
+    int flags = 0;
+    // Made only when asked for: the configuration has those of installed
+    // faces.
+    bool hasCharset = false;
+    CharSetPtr charset;
+};
+
+FaceProbe ReadFaceProbe(const std::string &path, int faceIndex, bool withCharset) {
+    FaceProbe probe;
+    tavro::FreeTypeLibrary library;
+    FT_Face face = nullptr;
+    if (library.get() && tavro::OpenFontFace(library.get(), path.c_str(), faceIndex, &face) == 0) {
+        probe.opened = true;
+        probe.flags = FaceFlagsOf(face);
+        if (withCharset) probe.charset = HoldCharSet(FcFreeTypeCharSet(face, nullptr));
+        probe.hasCharset = withCharset;
+        FT_Done_Face(face);
+    }
+    return probe;
+}
+
+FaceProbe ProbeFace(const std::string &path, int faceIndex, bool withCharset) {
+    static std::mutex lock;
+    // At most one entry per face of the machine's font files.
+    static std::map<std::pair<tavro::FontFileStamp, int>, FaceProbe> probes;
+    tavro::FontFileStamp stamp;
+    if (!tavro::StableFontFileStamp(path.c_str(), &stamp)) return ReadFaceProbe(path, faceIndex, withCharset);
+    const auto key = std::make_pair(stamp, faceIndex);
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = probes.find(key);
+    if (it != probes.end() && (it->second.hasCharset || !withCharset)) return it->second;
+    const FaceProbe probe = ReadFaceProbe(path, faceIndex, withCharset);
+    probes[key] = probe;
+    return probe;
+}
+
+// The last name given in a language ("en" also matches "en-us"): the
+// configuration lists a face's typographic names before its plain ones.
+bool LastNameIn(const std::vector<InstalledFontName> &names, const std::string &lang, std::string *out) {
+    bool found = false;
+    for (const InstalledFontName &n : names) {
+        const bool match = n.lang == lang || (n.lang.size() > lang.size() &&
+                                              n.lang.compare(0, lang.size(), lang) == 0 && n.lang[lang.size()] == '-');
+        if (!match) continue;
+        *out = n.text;
+        found = true;
+    }
+    return found;
+}
+
+bool SameIgnoringBlanks(const std::string &a, const std::string &b) {
+    auto squeeze = [](const std::string &s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ') out.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+        return out;
+    };
+    return squeeze(a) == squeeze(b);
+}
+
+// The names of an installed face as the name table gives them (see
+// ReadFaceNames): the English ones, or those of a language (lang, empty
+// for one the configuration does not name), each falling back to English,
+// the full name only in that language.
+FaceNames InstalledFaceNames(const InstalledFontFace &f, bool localized, const std::string &lang) {
+    FaceNames n;
+    std::string full;
+    bool hasFull = false;
+    if (localized && !lang.empty()) {
+        n.hasFamily = LastNameIn(f.families, lang, &n.family);
+        n.hasStyle = LastNameIn(f.styles, lang, &n.style);
+        hasFull = LastNameIn(f.fullNames, lang, &full);
+    }
+    if (!n.hasFamily) n.hasFamily = LastNameIn(f.families, "en", &n.family);
+    if (!n.hasStyle) n.hasStyle = LastNameIn(f.styles, "en", &n.style);
+    if (!localized) hasFull = LastNameIn(f.fullNames, "en", &full);
+    // The configuration keeps one of names that differ only in blanks or
+    // case ("NanumGothicBold" for "NanumGothic Bold"): compared so.
+    if (n.hasFamily && n.hasStyle && hasFull && !SameIgnoringBlanks(n.family, full) &&
+        !SameIgnoringBlanks(n.family + n.style, full))
+        n.family = full;
+    return n;
+}
+
+// The configuration's language code of a Windows language id; empty for
+// one the table does not know.
+std::string FontconfigLang(int language) {
+    switch (language) {
+        case kLangEnglishUS: return "en";
+        case kLangKorean: return "ko";
+        case kLangJapanese: return "ja";
+        case kLangChineseTraditional: return "zh-tw";
+        case kLangChineseSimplified: return "zh-cn";
+        default: return std::string();
+    }
+}
+
+std::string LowerExtension(const std::string &path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::string();
+    std::string ext = path.substr(dot);
+    for (char &c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Whether the file opens for reading, asked without opening it.
+bool Readable(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
 bool FontHasGlyphs(FT_LibraryRec_ *library, const char *path, int faceIndex, const char16_t *sample, int *flagsOut) {
     FT_Face face = nullptr;
-    if (!library || !path || FT_New_Face(library, path, faceIndex, &face) != 0) return !sample || !sample[0];
+    if (!library || !path || tavro::OpenFontFace(library, path, faceIndex, &face) != 0) return !sample || !sample[0];
     bool all = true;
     for (const char16_t *p = sample; p && *p && all; ++p) all = FT_Get_Char_Index(face, FT_ULong(*p)) != 0;
-    if (flagsOut) {
-        int flags = 0;
-        if (FT_IS_FIXED_WIDTH(face)) flags |= 0x1;
-        if (face->style_flags & FT_STYLE_FLAG_ITALIC) flags |= 0x40;
-        if (face->style_flags & FT_STYLE_FLAG_BOLD) flags |= 0x40000;
-        const TT_OS2 *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-        if (os2 && os2->version != 0xFFFF) {
-            const int familyClass = (os2->sFamilyClass >> 8) & 0xFF;
-            if ((familyClass >= 1 && familyClass <= 5) || familyClass == 7 || familyClass == 9) flags |= 0x2;
-            if (familyClass == 10) flags |= 0x8;
-            if (familyClass == 12)
-                flags |= 0x4;
-            else
-                flags |= 0x20;
-            constexpr int kPanoseSerifStyle = 1, kPanoseProportion = 3, kPanoseMonospaced = 9;
-            if (os2->panose[kPanoseProportion] == kPanoseMonospaced) flags |= 0x1;
-            switch (os2->panose[kPanoseSerifStyle]) {
-                case 11:
-                case 12:
-                case 13:
-                case 15: flags &= ~0x2; break;
-                default: flags |= 0x2; break;
-            }
-        }
-        *flagsOut = flags;
-    }
+    if (flagsOut) *flagsOut = FaceFlagsOf(face);
     FT_Done_Face(face);
     return all;
 }
@@ -207,6 +346,22 @@ void SystemFontTable::addEntry(const std::string &family, const std::string &sty
     entries.push_back(std::move(e));
 }
 
+void SystemFontTable::addFaceEntries(const FaceNames &english, const FaceNames *local, int language, const char *path,
+                                     int faceIndex, int kind, const std::string *psName) {
+    if (local) {
+        if (local->hasFamily && english.hasFamily && local->family != english.family) {
+            addEntry(local->family, local->style, local->hasStyle, language, path, faceIndex, kind, psName);
+            addEntry(english.family, english.style, english.hasStyle, 0, path, faceIndex, kind, psName);
+        } else if (local->hasFamily) {
+            addEntry(local->family, local->style, local->hasStyle, language, path, faceIndex, kind, psName);
+        } else {
+            addEntry(english.family, english.style, english.hasStyle, -1, path, faceIndex, kind, psName);
+        }
+        return;
+    }
+    addEntry(english.family, english.style, english.hasStyle, 0, path, faceIndex, kind, psName);
+}
+
 void SystemFontTable::addFace(const char *path, int faceIndex, int kind, int language) {
     std::unique_ptr<TrueTypeNameTable, void (*)(TrueTypeNameTable *)> table(ReadTrueTypeNameTable(path, faceIndex),
                                                                             FreeTableBuffer);
@@ -217,21 +372,9 @@ void SystemFontTable::addFace(const char *path, int faceIndex, int kind, int lan
         ps = psName->toStdString();
         DeleteDynString(psName);
     }
-    const std::string *psp = psName ? &ps : nullptr;
     const FaceNames english = ReadFaceNames(table.get(), 0);
-    if (language) {
-        const FaceNames local = ReadFaceNames(table.get(), language);
-        if (local.hasFamily && english.hasFamily && local.family != english.family) {
-            addEntry(local.family, local.style, local.hasStyle, language, path, faceIndex, kind, psp);
-            addEntry(english.family, english.style, english.hasStyle, 0, path, faceIndex, kind, psp);
-        } else if (local.hasFamily) {
-            addEntry(local.family, local.style, local.hasStyle, language, path, faceIndex, kind, psp);
-        } else {
-            addEntry(english.family, english.style, english.hasStyle, -1, path, faceIndex, kind, psp);
-        }
-        return;
-    }
-    addEntry(english.family, english.style, english.hasStyle, 0, path, faceIndex, kind, psp);
+    const FaceNames local = language ? ReadFaceNames(table.get(), language) : FaceNames();
+    addFaceEntries(english, language ? &local : nullptr, language, path, faceIndex, kind, psName ? &ps : nullptr);
 }
 
 void SystemFontTable::addFontFileFaces(const char *path, int language) {
@@ -253,39 +396,129 @@ void SystemFontTable::addFontFileFaces(const char *path, int language) {
     for (uint32_t i = 0; i < count; ++i) addFace(path, int(i), kind, language);
 }
 
-const std::vector<InstalledFontFace> &SystemFontTable::getInstalledFaces() {
-    if (installedRead) return installed;
-    installedRead = true;
+namespace {
+
+// Every value of a string property with its language property beside it.
+std::vector<InstalledFontName> NamesOf(FcPattern *p, const char *object, const char *langObject) {
+    std::vector<InstalledFontName> out;
+    FcChar8 *value = nullptr;
+    for (int i = 0; FcPatternGetString(p, object, i, &value) == FcResultMatch; ++i) {
+        FcChar8 *lang = nullptr;
+        FcPatternGetString(p, langObject, i, &lang);
+        out.push_back({reinterpret_cast<const char *>(value), lang ? reinterpret_cast<const char *>(lang) : ""});
+    }
+    return out;
+}
+
+// Calls back with every face the configuration lists, with the objects
+// given besides its file and index; named instances of variable fonts are
+// left out.
+template <class Each>
+void ListInstalledFaces(std::initializer_list<const char *> objects, Each each) {
     // The listing needs the font folders only, not the matching rules.
     FcConfig *config = tavro::LoadFontFolderConfig();
     if (!config) config = FcInitLoadConfigAndFonts();
-    if (!config) return installed;
+    if (!config) return;
     FcPattern *pattern = FcPatternCreate();
-    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_POSTSCRIPT_NAME, nullptr);
-    if (FcFontSet *set = FcFontList(config, pattern, objects)) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcChar8 *file = nullptr, *format = nullptr, *ps = nullptr;
+    FcObjectSet *set = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    for (const char *o : objects) FcObjectSetAdd(set, o);
+    if (FcFontSet *fonts = FcFontList(config, pattern, set)) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcPattern *p = fonts->fonts[i];
+            FcChar8 *file = nullptr;
             int index = 0;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+            FcPatternGetInteger(p, FC_INDEX, 0, &index);
             // Named instances of variable fonts carry the instance above bit 16.
             if (index >> 16) continue;
-            FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format);
-            FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &ps);
-            installed.push_back({reinterpret_cast<const char *>(file), index,
-                                 format ? reinterpret_cast<const char *>(format) : "",
-                                 ps ? reinterpret_cast<const char *>(ps) : ""});
+            each(reinterpret_cast<const char *>(file), index, p);
         }
-        FcFontSetDestroy(set);
+        FcFontSetDestroy(fonts);
     }
-    FcObjectSetDestroy(objects);
+    FcObjectSetDestroy(set);
     FcPatternDestroy(pattern);
     FcConfigDestroy(config);
+}
+
+}  // namespace
+
+const std::vector<InstalledFontFace> &SystemFontTable::getInstalledFaces() {
+    if (installedRead) return installed;
+    installedRead = true;
+    ListInstalledFaces({FC_FONTFORMAT, FC_POSTSCRIPT_NAME}, [this](const char *file, int index, FcPattern *p) {
+        FcChar8 *format = nullptr, *ps = nullptr;
+        FcPatternGetString(p, FC_FONTFORMAT, 0, &format);
+        FcPatternGetString(p, FC_POSTSCRIPT_NAME, 0, &ps);
+        InstalledFontFace face;
+        face.path = file;
+        face.faceIndex = index;
+        face.format = format ? reinterpret_cast<const char *>(format) : "";
+        face.psName = ps ? reinterpret_cast<const char *>(ps) : "";
+        installed.push_back(std::move(face));
+    });
     // The configuration lists files in no fixed order.
     std::sort(installed.begin(), installed.end(), [](const InstalledFontFace &a, const InstalledFontFace &b) {
         return a.path != b.path ? a.path < b.path : a.faceIndex < b.faceIndex;
     });
+    for (size_t i = 0; i < installed.size(); ++i)
+        installedByFace.emplace(std::make_pair(installed[i].path, installed[i].faceIndex), i);
     return installed;
+}
+
+InstalledFontFace *SystemFontTable::installedFace(const char *path, int faceIndex) {
+    auto it = installedByFace.find(std::make_pair(std::string(path), faceIndex));
+    return it == installedByFace.end() ? nullptr : &installed[it->second];
+}
+
+void SystemFontTable::readInstalledNames() {
+    getInstalledFaces();
+    if (installedNamesRead) return;
+    installedNamesRead = true;
+    ListInstalledFaces({FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG, FC_FULLNAME, FC_FULLNAMELANG},
+                       [this](const char *file, int index, FcPattern *p) {
+                           if (InstalledFontFace *face = installedFace(file, index)) {
+                               face->families = NamesOf(p, FC_FAMILY, FC_FAMILYLANG);
+                               face->styles = NamesOf(p, FC_STYLE, FC_STYLELANG);
+                               face->fullNames = NamesOf(p, FC_FULLNAME, FC_FULLNAMELANG);
+                           }
+                       });
+}
+
+SystemFontTable::~SystemFontTable() { forgetCharsets(); }
+
+void SystemFontTable::forgetCharsets() {
+    // The sets lie in the configuration's caches, which stay mapped while a
+    // set or the configuration is held.
+    charsets.clear();
+    if (charsetConfig) FcConfigDestroy(charsetConfig);
+    charsetConfig = nullptr;
+}
+
+std::shared_ptr<FcCharSet> SystemFontTable::installedCharset(const std::string &path, int faceIndex) {
+    const auto key = std::make_pair(path, faceIndex);
+    auto known = charsets.find(key);
+    if (known != charsets.end()) return known->second;
+    // Asked face by face of the configuration's cache, which holds the sets
+    // of every face: only those tested are read into memory.
+    if (!charsetConfig) charsetConfig = tavro::LoadFontFolderConfig();
+    if (!charsetConfig) charsetConfig = FcInitLoadConfigAndFonts();
+    CharSetPtr charset;
+    FcPattern *pattern = FcPatternCreate();
+    FcObjectSet *objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+    if (charsetConfig && pattern && objects) {
+        FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8 *>(path.c_str()));
+        FcPatternAddInteger(pattern, FC_INDEX, faceIndex);
+        if (FcFontSet *set = FcFontList(charsetConfig, pattern, objects)) {
+            FcCharSet *c = nullptr;
+            if (set->nfont > 0 && FcPatternGetCharSet(set->fonts[0], FC_CHARSET, 0, &c) == FcResultMatch && c)
+                charset = HoldCharSet(FcCharSetCopy(c));
+            FcFontSetDestroy(set);
+        }
+    }
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    charsets.emplace(key, charset);
+    return charset;
 }
 
 const InstalledFontFace *SystemFontTable::findInstalledFile(const std::string &fileName) {
@@ -300,18 +533,43 @@ const InstalledFontFace *SystemFontTable::findInstalledType1(const std::string &
     return nullptr;
 }
 
+bool SystemFontTable::faceHasSample(const std::string &path, int faceIndex, const char16_t *sample) {
+    if (!sample || !*sample) return true;
+    getInstalledFaces();
+    if (installedFace(path.c_str(), faceIndex))
+        if (const CharSetPtr charset = installedCharset(path, faceIndex))
+            return CharSetHasSample(charset.get(), sample);
+    const FaceProbe probe = ProbeFace(path, faceIndex, true);
+    return probe.opened && CharSetHasSample(probe.charset.get(), sample);
+}
+
+bool SystemFontTable::faceFlags(const std::string &path, int faceIndex, int *flagsOut) {
+    getInstalledFaces();
+    const FaceProbe probe = ProbeFace(path, faceIndex, !installedFace(path.c_str(), faceIndex));
+    if (probe.opened && flagsOut) *flagsOut = probe.flags;
+    return probe.opened;
+}
+
 void SystemFontTable::scanInstalledFonts(int language) {
     if (scannedFolders.count(kInstalledFontsKey)) return;
-    for (const InstalledFontFace &f : getInstalledFaces()) {
+    readInstalledNames();
+    const std::vector<InstalledFontFace> &faces = installed;
+    const std::string lang = language ? FontconfigLang(language) : std::string();
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const InstalledFontFace &f = faces[i];
         if (f.format != "TrueType" && f.format != "CFF") continue;
-        FILE *file = tavro::OpenRegularFileForReading(f.path.c_str(), "rb");
-        if (!file) continue;
-        bool ok = true;
-        const uint32_t tag = ReadBe32(file, 0, &ok);
-        fclose(file);
-        // Bare CFF files are not sfnt faces.
-        if (ok && (tag == kCollectionTag || tag == kTrueTypeVersion || tag == kTrueTypeVersion2 || tag == kOpenTypeTag))
-            addFace(f.path.c_str(), f.faceIndex, tag == kCollectionTag ? 3 : 2, language);
+        // Only sfnt files (not bare CFF, WOFF or resource forks), told by
+        // their names as the configuration's cache has no header.
+        const std::string ext = LowerExtension(f.path);
+        const bool collectionName = ext == ".ttc" || ext == ".otc";
+        if (!collectionName && ext != ".ttf" && ext != ".otf") continue;
+        const bool sharesFile =
+            (i > 0 && faces[i - 1].path == f.path) || (i + 1 < faces.size() && faces[i + 1].path == f.path);
+        const int kind = collectionName || sharesFile || f.faceIndex > 0 ? 3 : 2;
+        const FaceNames english = InstalledFaceNames(f, false, std::string());
+        const FaceNames local = language ? InstalledFaceNames(f, true, lang) : FaceNames();
+        addFaceEntries(english, language ? &local : nullptr, language, f.path.c_str(), f.faceIndex, kind,
+                       f.psName.empty() ? nullptr : &f.psName);
     }
     scannedFolders[kInstalledFontsKey] = 1;
 }
@@ -414,12 +672,10 @@ int SystemFontTable::forEachFont(SystemFontCallback callback, void *userData) {
     int calls = 0;
     for (size_t i = 0; i < entries.size();) {
         const SystemFontEntry &e = *entries[i];
-        FILE *f = OpenFileUtf8(e.path.c_str(), "rb");
-        if (!f) {
+        if (!Readable(e.path)) {
             entries.erase(entries.begin() + long(i));
             continue;
         }
-        fclose(f);
         ++i;
         if (!e.hasName || !e.hasPsName) continue;
         ++calls;

@@ -11,6 +11,8 @@
 #include <vector>
 
 struct FT_LibraryRec_;
+struct _FcCharSet;
+struct _FcConfig;
 
 // One indexed name of one face.
 struct SystemFontEntry {
@@ -28,12 +30,30 @@ struct SystemFontEntry {
     std::string normalizedPsName;
 };
 
-// A face the system's font configuration lists.
+// One name of a face as the system's font configuration gives it, with
+// its language ("en", "ko", ...).
+struct InstalledFontName {
+    std::string text;
+    std::string lang;
+};
+
+// A face the system's font configuration lists, with what its cache knows
+// of it: the names of the face's "name" table, so that indexing it opens
+// no file (the characters it maps are asked for the faces tested).
 struct InstalledFontFace {
     std::string path;
-    int faceIndex;
+    int faceIndex = 0;
     std::string format;  // "TrueType", "CFF", "Type 1", ...
     std::string psName;
+    std::vector<InstalledFontName> families, styles, fullNames;  // read for the index
+};
+
+// The family and style of a face (name IDs 1 and 2 in one language), the
+// full name having replaced a family that neither it nor family + style
+// spells.
+struct FaceNames {
+    std::string family, style;
+    bool hasFamily = false, hasStyle = false;
 };
 
 // (kind, face name, language, PostScript name, bold, italic, user data);
@@ -44,6 +64,7 @@ typedef bool (*SystemFontCallback)(int kind, const char *name, int language, con
 class SystemFontTable {
 public:
     SystemFontTable() = default;
+    ~SystemFontTable();
     SystemFontTable(const SystemFontTable &) = delete;
     SystemFontTable &operator=(const SystemFontTable &) = delete;
 
@@ -52,7 +73,8 @@ public:
     // Indexes every face of a file whose header is a known sfnt version.
     void addFontFileFaces(const char *path, int language);
     // Indexes the faces the system's font configuration lists (in place of
-    // the Windows fonts folders); runs once.
+    // the Windows fonts folders) from the names its cache holds, opening no
+    // file; runs once.
     void scanInstalledFonts(int language);
     // Indexes every file of a folder (not its sub-folders), once.
     void scanFolder(const std::string &folder, int marker);
@@ -66,12 +88,23 @@ public:
     int forEachFont(SystemFontCallback callback, void *userData);
     void sortEntries();
 
-    // The installed files (the system's font configuration, read once).
+    // The installed files (the system's font configuration, read once):
+    // path, face, format and PostScript name.
     const std::vector<InstalledFontFace> &getInstalledFaces();
     // An installed file whose name (without folders) is fileName, or null.
     const InstalledFontFace *findInstalledFile(const std::string &fileName);
     // An installed Type 1 face with that PostScript name, or null.
     const InstalledFontFace *findInstalledType1(const std::string &psName);
+    // Whether the face has a glyph for every character of the zero-terminated
+    // UTF-16 sample: from the font configuration's character set for an
+    // installed face, else from the face itself (opened once per process).
+    bool faceHasSample(const std::string &path, int faceIndex, const char16_t *sample);
+    // Lets go of the character sets asked for so far (they keep the
+    // configuration's caches in memory); later tests ask again.
+    void forgetCharsets();
+    // PDF font flags of a face (FontHasGlyphs), read once per process;
+    // false when the face does not open.
+    bool faceFlags(const std::string &path, int faceIndex, int *flagsOut);
 
     void setAlias(const std::string &from, const std::string &to) { aliases[from] = to; }
 
@@ -84,11 +117,25 @@ public:
     static constexpr const char *kInstalledFontsKey = "fontconfig:";
 
 private:
+    // The entries of one face from its English names and, when a language
+    // is given, that language's (local null: none).
+    void addFaceEntries(const FaceNames &english, const FaceNames *local, int language, const char *path, int faceIndex,
+                        int kind, const std::string *psName);
     void addEntry(const std::string &family, const std::string &style, bool haveStyle, int language, const char *path,
                   int faceIndex, int kind, const std::string *psName);
 
     std::vector<InstalledFontFace> installed;
+    std::map<std::pair<std::string, int>, size_t> installedByFace;  // (path, face) -> index in installed
     bool installedRead = false;
+    // Names are listed when the index first needs them.
+    bool installedNamesRead = false;
+    void readInstalledNames();
+    InstalledFontFace *installedFace(const char *path, int faceIndex);
+    // The character set the configuration holds for an installed face (null
+    // when none), asked once per face.
+    std::shared_ptr<_FcCharSet> installedCharset(const std::string &path, int faceIndex);
+    _FcConfig *charsetConfig = nullptr;
+    std::map<std::pair<std::string, int>, std::shared_ptr<_FcCharSet>> charsets;
 };
 
 // The comparison form of a font name and the style its suffixes give.

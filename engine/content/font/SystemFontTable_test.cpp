@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "content/font/CollectFontFace.h"
 #include "content/EngineConfig.h"
+#include "content/font/CollectFontFace.h"
+#include "content/font/FontFileOpen.h"
 #include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -368,4 +369,44 @@ TEST_F(SystemFontTest, OnThisMachineEveryStandardFontHasAFileAndKoreanGetsAHangu
         config->systemFonts->forEachFont(CollectFontFaceCallback, &list);
     }
     EXPECT_NE(std::find(list.begin(), list.end(), "DejaVu Sans Bold"), list.end());
+}
+
+// The installed faces are indexed from the font configuration's cache:
+// for faces whose Macintosh and Windows names agree, the entries are those
+// their own name tables give, localized ones included, and no file opens.
+TEST(InstalledFontsTest, EntriesFromTheConfigurationMatchTheNameTables) {
+    const std::vector<std::string> files = {
+        "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationSerif-BoldItalic.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Italic.ttf",
+        "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf",
+        "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf",
+        "/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf",
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    };
+    int compared = 0;
+    for (int language : {0, 0x412}) {
+        SystemFontTable fromCache, fromFiles;
+        const uint64_t opensBefore = tavro::FontFileOpenCount();
+        fromCache.scanInstalledFonts(language);
+        EXPECT_EQ(tavro::FontFileOpenCount(), opensBefore);
+        auto entriesOf = [](const SystemFontTable &t, const std::string &path) {
+            std::vector<std::string> out;
+            for (const auto &e : t.entries)
+                if (e->path == path)
+                    out.push_back(std::to_string(e->faceIndex) + " " + e->name + (e->bold ? " +b" : "") +
+                                  (e->italic ? " +i" : "") + " ps=" + e->psName +
+                                  " lang=" + std::to_string(e->language) + " kind=" + std::to_string(e->kind));
+            return out;
+        };
+        for (const std::string &path : files) {
+            const std::vector<std::string> cached = entriesOf(fromCache, path);
+            if (cached.empty()) continue;
+            fromFiles.addFontFileFaces(path.c_str(), language);
+            EXPECT_EQ(cached, entriesOf(fromFiles, path)) << path << " language " << language;
+            ++compared;
+        }
+    }
+    if (!compared) GTEST_SKIP() << "none of the fonts is installed";
 }

@@ -1,12 +1,16 @@
 // The engine configuration's font files: the standard 14 fonts, the
 // program's font folders, the installed fonts and the default faces of the
 // CJK character collections.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include "content/EngineConfig.h"
-#include "content/font/FontIdentify.h"
 #include "content/ResourceFiles.h"
+#include "content/font/FontIdentify.h"
 #include "content/font/SystemFontTable.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
@@ -75,10 +79,21 @@ const CollectionDefaults kCollectionDefaults[] = {
 
 const char16_t kZapfDingbatsSample[] = u"\u2713\u2714";
 
+// Whether the file would open for reading, asked without opening it: the
+// standard fonts and the folder lookups look for many names on every run.
 bool FileOpens(const std::string &path) {
-    FILE *f = tavro::OpenRegularFileForReading(path.c_str(), "rb");
-    if (f) fclose(f);
-    return f != nullptr;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+// The collection a key names ("Adobe-Japan1-SANS-FIXED" names
+// "Adobe-Japan1"), or null.
+const CollectionDefaults *CollectionOfKey(const char *key) {
+    for (const CollectionDefaults &c : kCollectionDefaults) {
+        const size_t n = std::strlen(c.collection);
+        if (std::strncmp(key, c.collection, n) == 0 && (key[n] == 0 || key[n] == '-')) return &c;
+    }
+    return nullptr;
 }
 
 std::string Join(const char *folder, const std::string &name) {
@@ -166,6 +181,7 @@ void EngineConfig::addSystemFontDirs(const char *folder) {
         if (!present) fontDirs->insert(0, DynString::fromCStr(folder));
     }
     zapfDingbatsUsable = false;
+    zapfDingbatsChecked = false;
 }
 
 void EngineConfig::settleStandardFonts() {
@@ -173,7 +189,9 @@ void EngineConfig::settleStandardFonts() {
     settlingStandardFonts = true;
     for (const std::vector<std::string> &folders : pendingStandardFonts) mapStandardFonts(folders);
     pendingStandardFonts.clear();
-    checkZapfDingbats();
+    // Whether ZapfDingbats is usable is asked by forms only: it is found out
+    // then.
+    zapfDingbatsChecked = false;
     settlingStandardFonts = false;
 }
 
@@ -185,12 +203,10 @@ void EngineConfig::checkZapfDingbats() {
             case FontFileKind::Type1:
             case FontFileKind::Type1Pfb: zapfDingbatsUsable = true; break;
             case FontFileKind::TrueType:
-            case FontFileKind::TrueTypeCollection: {
-                tavro::FreeTypeLibrary library;
-                zapfDingbatsUsable = library.get() && FontHasGlyphs(library.get(), path->getCString(), face,
-                                                                    kZapfDingbatsSample, nullptr);
+            case FontFileKind::TrueTypeCollection:
+                zapfDingbatsUsable = systemFonts->faceHasSample(path->toStdString(), face, kZapfDingbatsSample);
+                systemFonts->forgetCharsets();
                 break;
-            }
             default: break;
         }
         DeleteDynString(path);
@@ -200,6 +216,10 @@ void EngineConfig::checkZapfDingbats() {
 bool EngineConfig::getZapfDingbatsUsable() {
     std::lock_guard<std::recursive_mutex> hold(configLock);
     settleStandardFonts();
+    if (!zapfDingbatsChecked) {
+        zapfDingbatsChecked = true;
+        checkZapfDingbats();
+    }
     return zapfDingbatsUsable;
 }
 
@@ -221,12 +241,37 @@ void EngineConfig::scanSystemFonts() {
     for (int i = 0; i < fontDirs->getLength(); ++i)
         systemFonts->readFontMap(
             Join(static_cast<const DynString *>(fontDirs->get(i))->getCString(), "FontMap").c_str());
-    for (const CollectionDefaults &c : kCollectionDefaults)
-        pickCollectionFonts(library.get(), c.collection, c.candidates, c.sample);
-    for (const CollectionDefaults &c : kCollectionDefaults)
-        pickCollectionTrueType(library.get(), c.collection, c.candidates, c.sample);
+    // A collection's default faces are chosen when a font of it is first
+    // looked for (settleCollection): choosing tests faces for characters.
     systemFonts->scanned = true;
     systemFonts->sortEntries();
+}
+
+void EngineConfig::settleCollection(const char *key) {
+    const CollectionDefaults *c = key ? CollectionOfKey(key) : nullptr;
+    if (!c || !systemFonts->scanned) return;
+    const int bit = 1 << (c - kCollectionDefaults);
+    if (settledCollections & bit) return;
+    settledCollections |= bit;
+    pickCollectionFonts(c->collection, c->candidates, c->sample);
+    pickCollectionTrueType(c->collection, c->candidates, c->sample);
+    systemFonts->forgetCharsets();
+}
+
+void EngineConfig::settleTrueTypeAlias(const char *fontName) {
+    constexpr const char *kPrefix = "__TTF__";
+    if (!fontName || std::strncmp(fontName, kPrefix, std::strlen(kPrefix)) != 0) return;
+    const std::string wanted = NormalizeFontName(fontName, nullptr, nullptr);
+    for (const CollectionDefaults &c : kCollectionDefaults)
+        if (NormalizeFontName(std::string(kPrefix) + c.collection, nullptr, nullptr) == wanted)
+            settleCollection(c.collection);
+}
+
+bool EngineConfig::faceHasSample(const std::string &path, int faceIndex, const char16_t *sample, int *flagsOut) {
+    if (!systemFonts->faceHasSample(path, faceIndex, sample)) return false;
+    // The class of a face (serif, fixed pitch) is read from the face itself.
+    if (flagsOut && !systemFonts->faceFlags(path, faceIndex, flagsOut)) *flagsOut = 0;
+    return true;
 }
 
 void EngineConfig::setCollectionFont(const std::string &key, const std::string &path, int faceIndex) {
@@ -237,8 +282,7 @@ void EngineConfig::setCollectionFont(const std::string &key, const std::string &
     collectionFontFiles->add(NewString(key), new FontFileEntry{NewString(path), faceIndex});
 }
 
-void EngineConfig::pickCollectionFonts(FT_LibraryRec_ *library, const char *collection, const char *const *candidates,
-                                       const char16_t *sample) {
+void EngineConfig::pickCollectionFonts(const char *collection, const char *const *candidates, const char16_t *sample) {
     enum { kPlain, kSerif, kSans, kSerifFixed, kSansFixed, kKeyCount };
     const std::string base = collection;
     const std::string keys[kKeyCount] = {base, base + "-SERIF", base + "-SANS", base + "-SERIF-FIXED",
@@ -253,7 +297,7 @@ void EngineConfig::pickCollectionFonts(FT_LibraryRec_ *library, const char *coll
     int flags = 0;
     const SystemFontEntry *own = systemFonts->find(collection, true);
     const FontFileEntry *configured = static_cast<const FontFileEntry *>(collectionFontFiles->lookupCStr(collection));
-    if (own && FontHasGlyphs(library, own->path.c_str(), own->faceIndex, sample, &flags)) {
+    if (own && faceHasSample(own->path, own->faceIndex, sample, &flags)) {
         const int cls = classOf(flags);
         setCollectionFont(keys[kPlain], own->path, own->faceIndex);
         setCollectionFont(keys[cls], own->path, own->faceIndex);
@@ -262,8 +306,7 @@ void EngineConfig::pickCollectionFonts(FT_LibraryRec_ *library, const char *coll
             setCollectionFont(keys[fixedOf(cls)], own->path, own->faceIndex);
             settled |= 1 << fixedOf(cls);
         }
-    } else if (configured &&
-               FontHasGlyphs(library, configured->path->getCString(), configured->faceIndex, sample, &flags)) {
+    } else if (configured && faceHasSample(configured->path->toStdString(), configured->faceIndex, sample, &flags)) {
         const int cls = classOf(flags);
         const std::string path = configured->path->toStdString();
         const int face = configured->faceIndex;
@@ -274,7 +317,7 @@ void EngineConfig::pickCollectionFonts(FT_LibraryRec_ *library, const char *coll
 
     for (const char *const *c = candidates; *c && settled != kAllKeys; ++c) {
         const SystemFontEntry *e = systemFonts->find(*c, true);
-        if (!e || !FontHasGlyphs(library, e->path.c_str(), e->faceIndex, sample, &flags)) continue;
+        if (!e || !faceHasSample(e->path, e->faceIndex, sample, &flags)) continue;
         const int cls = classOf(flags);
         for (int k : {int(kPlain), cls, (flags & 0x1) ? fixedOf(cls) : -1}) {
             if (k >= 0 && !(settled & (1 << k))) {
@@ -286,7 +329,7 @@ void EngineConfig::pickCollectionFonts(FT_LibraryRec_ *library, const char *coll
 
     if (settled & (1 << kPlain)) return;
     for (const auto &e : systemFonts->entries) {
-        if (FontHasGlyphs(library, e->path.c_str(), e->faceIndex, sample, nullptr)) {
+        if (faceHasSample(e->path, e->faceIndex, sample, nullptr)) {
             setCollectionFont(keys[kPlain], e->path, e->faceIndex);
             return;
         }
@@ -299,18 +342,17 @@ void EngineConfig::pickCollectionFonts(FT_LibraryRec_ *library, const char *coll
     }
 }
 
-void EngineConfig::pickCollectionTrueType(FT_LibraryRec_ *library, const char *collection,
-                                          const char *const *candidates, const char16_t *sample) {
+void EngineConfig::pickCollectionTrueType(const char *collection, const char *const *candidates,
+                                          const char16_t *sample) {
     if (const FontFileEntry *e = static_cast<const FontFileEntry *>(collectionFontFiles->lookupCStr(collection))) {
         const FontFileKind k = IdentifyFontFile(e->path->getCString());
         if ((k == FontFileKind::TrueType || k == FontFileKind::TrueTypeCollection) &&
-            FontHasGlyphs(library, e->path->getCString(), e->faceIndex, sample, nullptr))
+            faceHasSample(e->path->toStdString(), e->faceIndex, sample, nullptr))
             return;
     }
     for (const char *const *c = candidates; *c; ++c) {
         const SystemFontEntry *e = systemFonts->find(*c, true);
-        if (e && (e->kind == 2 || e->kind == 3) &&
-            FontHasGlyphs(library, e->path.c_str(), e->faceIndex, sample, nullptr)) {
+        if (e && (e->kind == 2 || e->kind == 3) && faceHasSample(e->path, e->faceIndex, sample, nullptr)) {
             systemFonts->setAlias(NormalizeFontName(std::string("__TTF__") + collection, nullptr, nullptr), e->name);
             return;
         }
@@ -348,6 +390,7 @@ DynString *EngineConfig::findFontFileByName(const char *fontName, int *faceIndex
 DynString *EngineConfig::findSystemFont(const char *fontName, int *kindOut, int *faceIndexOut) {
     scanSystemFonts();
     std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleTrueTypeAlias(fontName);
     const SystemFontEntry *e = systemFonts->find(fontName, false);
     if (!e) e = systemFonts->find(fontName, true);
     return CopyEntryPath(e, kindOut, faceIndexOut);
@@ -366,6 +409,7 @@ DynString *EngineConfig::findSystemFontDetails(const char *fontName, bool *boldO
     if (!fontName) return nullptr;
     scanSystemFonts();
     std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleTrueTypeAlias(fontName);
     const SystemFontEntry *e = nullptr;
     for (const auto &entry : systemFonts->entries) {
         if (entry->hasPsName && entry->psName == fontName) {
@@ -384,6 +428,7 @@ DynString *EngineConfig::findSystemFontDetails(const char *fontName, bool *boldO
 DynString *EngineConfig::findSystemFontPsName(const char *fontName) {
     scanSystemFonts();
     std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleTrueTypeAlias(fontName);
     const SystemFontEntry *e = systemFonts->find(fontName, false);
     if (!e) e = systemFonts->find(fontName, true);
     return e && e->hasPsName ? NewString(e->psName) : nullptr;
@@ -394,6 +439,7 @@ DynString *EngineConfig::findCollectionFont(const char *key, int *faceIndexOut) 
     if (!key) return nullptr;
     scanSystemFonts();
     std::lock_guard<std::recursive_mutex> hold(configLock);
+    settleCollection(key);
     const FontFileEntry *e = static_cast<const FontFileEntry *>(collectionFontFiles->lookupCStr(key));
     if (!e) return nullptr;
     if (faceIndexOut) *faceIndexOut = e->faceIndex;

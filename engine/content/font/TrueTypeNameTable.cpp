@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/font/FontFileOpen.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/TextString.h"
@@ -34,7 +35,7 @@ int Be16(const uint8_t *p) { return p[0] << 8 | p[1]; }
 
 TrueTypeNameTable *ReadTrueTypeNameTable(const char *path, int faceIndex) {
     if (!path || faceIndex < 0) return nullptr;
-    FilePtr f(OpenFileUtf8(path, "rb"));
+    FilePtr f(tavro::OpenFontFile(path));
     if (!f) return nullptr;
     uint8_t head[12];
     if (!ReadAt(f.get(), 0, head, sizeof head)) return nullptr;

@@ -1,10 +1,12 @@
 #include "ui/core/AtomicFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/ReplacedFile.h"
 
 namespace plat {
 namespace {
@@ -22,16 +24,6 @@ bool Fail(std::string *error, const std::string &what) {
     return false;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 }  // namespace
 
 bool MakeFolders(const std::string &folder) {
@@ -46,27 +38,22 @@ bool MakeFolders(const std::string &folder) {
 bool ReplaceFileAtomically(const std::string &path, std::string_view bytes, std::string *error) {
     const std::string folder = FolderOf(path);
     if (!MakeFolders(folder)) return Fail(error, "cannot make " + folder);
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return Fail(error, "cannot create a temporary file in " + folder);
-    const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
-    const int savedErrno = errno;
-    if (close(fd) != 0 || !written) {
-        errno = written ? errno : savedErrno;
-        unlink(temp.c_str());
-        return Fail(error, "cannot write " + temp);
+    // Settings and stored styles are the user's own: a new file is private.
+    ReplacedFile file;
+    FILE *out = file.Open(path.c_str(), ReplacedFile::kPrivateMode);
+    if (!out) {
+        errno = file.lastError();
+        return Fail(error, "cannot create a temporary file in " + folder);
     }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        const int renameErrno = errno;
-        unlink(temp.c_str());
-        errno = renameErrno;
+    if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+        const int written = errno;
+        file.Discard();
+        errno = written;
+        return Fail(error, "cannot write a temporary file in " + folder);
+    }
+    if (!file.Commit()) {
+        errno = file.lastError();
         return Fail(error, "cannot replace " + path);
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
     }
     return true;
 }

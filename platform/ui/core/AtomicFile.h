@@ -1,7 +1,8 @@
 #pragma once
-// Replacing a file whole: a temporary file in the same folder, flushed to
-// disk, then renamed over the old one, so a reader sees the old or the new
-// file and never a part of either.
+// Replacing a file whole through base/ReplacedFile.h (a temporary file in
+// the same folder, flushed to disk, then renamed over the old one), so a
+// reader sees the old or the new file and never a part of either. A new
+// file is private to its owner; an existing one keeps its mode.
 #include <string>
 #include <string_view>
 

@@ -1,0 +1,204 @@
+#include "bookscripts/BookPageEdits.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "annotations/edit/book/EditorAnnotService.h"
+#include "annotations/flatten/AnnotFlatten.h"
+#include "annotations/model/AnnotMarks.h"
+#include "book/BookRenderer.h"
+#include "book/CMyPDF.h"
+#include "book/CPDFBook.h"
+#include "book/CPDFBookView.h"
+#include "book/DocEvents.h"
+#include "book/UpdateEditingService.h"
+#include "bookscripts/BookAnnotExchange.h"
+#include "core/DynString.h"
+#include "core/EngineFiles.h"
+#include "pageedit/rewrite/PageEditSession.h"
+#include "writer/update/CDocUpdateEditor.h"
+
+namespace tavro {
+namespace {
+
+// Fill colour of redacted regions.
+constexpr int kRedactFill = 255;
+
+CDocUpdateEditor *UsableEditor(CPDFBook &book) {
+    UpdateEditingService *editing = UpdateEditingOf(book);
+    return book.IsOpen() && editing && editing->writer() ? editing->editor() : nullptr;
+}
+
+void SendBatchEdit(CPDFBook &book, int phase) {
+    if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->SendEvent(DOC_EVENT_BATCH_EDIT, phase);
+}
+
+// After the render lock is left: the changed page (0: every one) drawn
+// again.
+void RepaintPage(CPDFBook &book, int page) {
+    if (book.m_bitmaps) book.m_bitmaps->InvalidatePageArea(page, false, 0, 0, 0, 0);
+    if (book.m_bookView && book.m_bookView->IsBound()) book.m_bookView->Invalidate();
+}
+
+// The frame of a content edit: background work stopped, the session run
+// under the render lock, on success the caches dropped there and the page
+// repainted after it.
+template <typename Edit>
+int ContentEdit(CPDFBook &book, int page, Edit edit) {
+    CDocUpdateEditor *editor = UsableEditor(book);
+    if (!editor) return 0;
+    book.CancelBackgroundWork();
+    int result;
+    {
+        std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
+        CPageEditSession session(editor, 0);
+        result = edit(session);
+        if (result > 0) book.DropContentCaches();
+    }
+    if (result > 0) RepaintPage(book, page);
+    return result;
+}
+
+// The frame of a change of the page structure: bracketed by batch edit
+// (also when it fails), the document state reloaded on success.
+template <typename Edit>
+int StructureEdit(CPDFBook &book, Edit edit) {
+    CDocUpdateEditor *editor = UsableEditor(book);
+    if (!editor) return 0;
+    book.CancelBackgroundWork();
+    SendBatchEdit(book, 0);
+    int result;
+    {
+        std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
+        CPageEditSession session(editor, 0);
+        result = edit(session);
+        if (result > 0) book.ReloadDocumentState();
+    }
+    SendBatchEdit(book, 1);
+    if (result > 0) RepaintPage(book, 0);
+    return result;
+}
+
+// Redact marks of one page applied: the content under them taken out,
+// the annotations under them removed, the marks burnt in.
+int ApplyMarks(CPDFBook &book, CPageEditSession &session, int page) {
+    PageAnnotEditor *annots = AnnotEditorOf(book);
+    if (!annots || session.RedactMarkedAreas(page) <= 0) return 0;
+    RemoveAnnotsUnderRedactions(*annots, page);
+    BurnInRedactMarks(*annots, page);
+    return 1;
+}
+
+}  // namespace
+
+int ExportPageRanges(CPDFBook &book, int first, int last, const std::string &path) {
+    if (!UsableEditor(book) || book.m_renderer->m_securityHandler || path.empty() || first <= 0 || last < first)
+        return 0;
+    book.CancelBackgroundWork();
+    std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
+    CPageEditSession session(UsableEditor(book), 0);
+    return session.ExportPageRanges({first, last}, path.c_str());
+}
+
+int InsertPagesFromFile(CPDFBook &book, int position, const std::string &path, int from, int to) {
+    return StructureEdit(book, [&](CPageEditSession &session) {
+        const std::vector<int> ranges = {from, to};
+        return session.InsertPagesFromFile(position, path.c_str(), from > 0 ? &ranges : nullptr);
+    });
+}
+
+int RedactMarkedAreas(CPDFBook &book, int page) {
+    if (!AnnotEditorOf(book)) return 0;
+    const int result =
+        ContentEdit(book, page, [&](CPageEditSession &session) { return ApplyMarks(book, session, page); });
+    if (result > 0) {
+        book.m_compactNextSave = true;
+        // The marks are burnt in and what lay under them is gone.
+        AnnotationsImported(book);
+    }
+    return result;
+}
+
+int ApplyRedactions(CPDFBook &book, int first, int last) {
+    if (!AnnotEditorOf(book)) return 0;
+    const int result = StructureEdit(book, [&](CPageEditSession &session) {
+        const int pages = book.m_pageCount;
+        const int from = first > 0 ? first : 1, to = last > 0 && last < pages ? last : pages;
+        int applied = 0;
+        for (int page = from; page <= to; ++page) {
+            if (ApplyMarks(book, session, page) > 0)
+                ++applied;
+            else if (session.getFailedPage() == page)
+                return 0;  // its content could not be written
+        }
+        return applied > 0 ? 1 : 0;
+    });
+    if (result > 0) book.m_compactNextSave = true;
+    return result;
+}
+
+int RemovePageContent(CPDFBook &book, int page, const std::unordered_set<int32_t> &objects) {
+    return ContentEdit(book, page,
+                       [&](CPageEditSession &session) { return session.RemovePageContentObjects(page, &objects); });
+}
+
+int RedactRegions(CPDFBook &book, int page, std::vector<TBox> regions) {
+    const int result = ContentEdit(book, page, [&](CPageEditSession &session) {
+        return session.RedactRegions(page, regions, kRedactFill, kRedactFill, kRedactFill, 0, 0);
+    });
+    if (result > 0) book.m_compactNextSave = true;
+    return result;
+}
+
+int SaveRedactedCopy(CPDFBook &book, int page, std::vector<TBox> regions, const std::string &path) {
+    CDocUpdateEditor *editor = UsableEditor(book);
+    if (!editor || path.empty() || regions.empty()) return 0;
+    book.CancelBackgroundWork();
+    std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
+    // The document as it stands, into a private file the copy is made from.
+    DynString *tempPath = nullptr;
+    FILE *f = CreateTempFileExclusive(editor->GetTempFolder().c_str(), "_redacted_", &tempPath);
+    if (!f) return 0;
+    fclose(f);
+    const std::string temp = tempPath->getCString();
+    DeleteDynString(tempPath);
+    int result = 0;
+    {
+        CPageEditSession current(editor, 0);
+        if (current.SaveAs(temp.c_str(), 0, 0, 0) > 0) {
+            CPageEditSession copy(new CDocUpdateEditor(editor->GetTempFolder().c_str()), 1);
+            if (copy.OpenExisting(temp.c_str()) &&
+                copy.RedactRegions(page, regions, kRedactFill, kRedactFill, kRedactFill, 0, 0) > 0)
+                result = copy.SaveAs(path.c_str(), 1, 0, 0);
+        }
+    }
+    unlink(temp.c_str());
+    return result > 0 ? 1 : 0;
+}
+
+int32_t PlaceImageStamp(CPDFBook &book, int32_t image, int page, double x0, double y0, double x1, double y1) {
+    int32_t form = 0;
+    ContentEdit(book, 0, [&](CPageEditSession &session) {
+        form = session.getEditor()->NewPenFieldForm(image, 1.0);
+        if (form > 0 && session.PlaceXObject(form, page, x0, y0, x1, y1) > 0) return 1;
+        form = 0;
+        return 0;
+    });
+    return form;
+}
+
+std::unique_ptr<CTavroRedactAnnot> CreateRedactAnnot(float x0, float y0, float x1, float y1) {
+    return std::make_unique<CTavroRedactAnnot>(x0, y0, x1, y1);
+}
+
+int SaveCompactedDocument(CPDFBook &book, const std::string &path) {
+    CDocUpdateEditor *editor = UsableEditor(book);
+    if (!editor || path.empty()) return 0;
+    std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
+    CPageEditSession session(editor, 0);
+    return session.SaveAs(path.c_str(), 1, 0, 0);
+}
+
+}  // namespace tavro

@@ -1,0 +1,55 @@
+#pragma once
+// Page content changed through a page-edit session over the book's update
+// editor, in one frame: background work stopped, the render lock held while
+// the session works, then the stale caches dropped (content edits) or the
+// whole document state reloaded (inserted pages, applied redactions, which
+// the view hears of between DOC_EVENT_BATCH_EDIT 0 and 1, also when they
+// fail). After a redaction the next save writes the document whole and
+// compacted, so the removed content is gone from the file. Each operation
+// answers 0 without an open document or the editing services it needs.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/TBox.h"
+
+class CPDFBook;
+class CTavroRedactAnnot;
+
+namespace tavro {
+
+// Pages first..last as a new document at path; refused for encrypted
+// documents.
+int ExportPageRanges(CPDFBook &book, int first, int last, const std::string &path);
+// The pages of the file (all, or from..to when from > 0) after page
+// position (0: before the first).
+int InsertPagesFromFile(CPDFBook &book, int position, const std::string &path, int from = 0, int to = 0);
+// What the page's Redact marks cover taken out of its content, the
+// annotations under them removed and the marks burnt in.
+int RedactMarkedAreas(CPDFBook &book, int page);
+// RedactMarkedAreas for the pages first..last (0: every page), then the
+// document state reloaded; 0 when no page had marks to apply or a page
+// could not be written.
+int ApplyRedactions(CPDFBook &book, int first, int last);
+// A copy of the document as it stands (pending edits included) at path,
+// its page redacted over the rectangles and written compacted; the open
+// document is unchanged.
+int SaveRedactedCopy(CPDFBook &book, int page, std::vector<TBox> regions, const std::string &path);
+// The glyphs of the page whose indices the set names.
+int RemovePageContent(CPDFBook &book, int page, const std::unordered_set<int32_t> &objects);
+// What the rectangles (page space) cover taken out and filled white.
+int RedactRegions(CPDFBook &book, int page, std::vector<TBox> regions);
+// The image or form XObject (object number) drawn on the page, fitted into
+// the placement: the placed pen-field form's number, or 0.
+int32_t PlaceImageStamp(CPDFBook &book, int32_t image, int page, double x0, double y0, double x1, double y1);
+
+// A new redaction mark over the rectangle for the marking tool.
+std::unique_ptr<CTavroRedactAnnot> CreateRedactAnnot(float x0, float y0, float x1, float y1);
+
+// BookServiceFactory::saveCompacted: the document as it stands, written
+// whole with only the objects it reaches.
+int SaveCompactedDocument(CPDFBook &book, const std::string &path);
+
+}  // namespace tavro
