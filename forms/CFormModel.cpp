@@ -44,7 +44,7 @@ int32_t StreamLength(const PDFValue &stream) {
 
 }  // namespace
 
-CFormModel::CFormModel(tavro::FormAnnotService *annotService) : annotService(annotService) {
+CFormModel::CFormModel(tavro::FormAnnotService *annotServiceA) : annotService(annotServiceA) {
     if (EngineConfig *config = tavro::GetEngineConfig()) zapfDingbatsPresent = config->getZapfDingbatsUsable() ? 1 : 0;
 }
 

@@ -22,7 +22,7 @@ struct CFormModel::Field {
 // The document lock around reads and writes of engine objects.
 class CFormModel::DocLock {
 public:
-    explicit DocLock(EngineDocument *doc) : doc(doc) {
+    explicit DocLock(EngineDocument *docA) : doc(docA) {
         if (doc) doc->lock();
     }
     ~DocLock() {

@@ -53,11 +53,11 @@ int CFormModel::UnlinkFieldObject(int32_t num, int32_t gen, const PDFValue *pare
         if (!cur->isReference()) {
             XPDObj *acro = updateEditor->GetAcroFormObject();
             if (!acro || !acro->value.isDict()) return removed;
-            ScopedValue fields;
-            acro->value.dictGetResolved("Fields", &fields);
+            ScopedValue acroFields;
+            acro->value.dictGetResolved("Fields", &acroFields);
             PDFValue kept;
-            if (fields->isArray()) {
-                fields->copyTo(&kept);
+            if (acroFields->isArray()) {
+                acroFields->copyTo(&kept);
                 RemoveRefTo(&kept, curNum);
             } else {
                 kept.initArray(xref);

@@ -4,7 +4,7 @@
 
 namespace tavro {
 
-DeferredFonts::DeferredFonts(CFontManager *fonts, int mode) : fonts(fonts) {
+DeferredFonts::DeferredFonts(CFontManager *fontsA, int mode) : fonts(fontsA) {
     if (!fonts) return;
     fonts->SetDeferFinishing(true);
     if (mode >= 0) {

@@ -21,7 +21,7 @@ namespace {
 // refreshes the widget), text goes through the update editor's fonts.
 class HeldAppearanceEditor : public AnnotAppearanceEditor {
 public:
-    explicit HeldAppearanceEditor(CFontManager *fonts) : fonts(fonts) {}
+    explicit HeldAppearanceEditor(CFontManager *fontsA) : fonts(fontsA) {}
 
     bool newStream(PDFValue dict, const DynString &content, bool compress, PDFValue *out) override {
         (void)compress;
@@ -51,7 +51,7 @@ private:
 // outlive this call) and the text shown instead of the value.
 class BuildScope {
 public:
-    BuildScope(PageAnnotation *widget, const WidgetText &shown) : widget(widget) {
+    BuildScope(PageAnnotation *widgetA, const WidgetText &shown) : widget(widgetA) {
         savedEditor = widget->updateEditor;
         savedValue = widget->pendingValue;
         savedMode = widget->pendingValueMode;

@@ -105,8 +105,8 @@ PDFValue ContentStream(XRefTable *xref, const std::string &content) {
 
 }  // namespace
 
-WriterUpdateEditor::WriterUpdateEditor(XTavroIncrementalWriter *writer)
-    : writer(writer), editor(std::make_unique<CDocUpdateEditor>(nullptr)) {
+WriterUpdateEditor::WriterUpdateEditor(XTavroIncrementalWriter *writerA)
+    : writer(writerA), editor(std::make_unique<CDocUpdateEditor>(nullptr)) {
     EngineDocument *doc = writer ? writer->getDocument() : nullptr;
     if (doc && doc->isOk()) editor->AttachWriter(writer, doc->getXRef()->isEncrypted() ? 1 : 0);
 }
@@ -124,8 +124,8 @@ int WriterUpdateEditor::Save(const char *path) {
     return writer->SaveToFile(path) == xwOk ? 1 : 0;
 }
 
-WriterAnnotService::WriterAnnotService(EngineDocument *doc, XTavroIncrementalWriter *writer)
-    : doc(doc), writer(writer) {}
+WriterAnnotService::WriterAnnotService(EngineDocument *docA, XTavroIncrementalWriter *writerA)
+    : doc(docA), writer(writerA) {}
 
 WriterAnnotService::~WriterAnnotService() {
     if (iconEditor) iconEditor->Detach();

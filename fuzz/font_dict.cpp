@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
         }
         const ObjRef owner{num, 0};
-        GfxFontTable table(xref, num % 2 ? &owner : nullptr, dict);
-        for (int i = 0; i < table.getFontCount(); ++i) Exercise(table.getFont(i), xref);
+        GfxFontTable fonts(xref, num % 2 ? &owner : nullptr, dict);
+        for (int i = 0; i < fonts.getFontCount(); ++i) Exercise(fonts.getFont(i), xref);
     }
     return 0;
 }

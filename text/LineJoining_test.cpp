@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         JoinCase{
             "PageNumbers", {"Introduction 1", "Methods 5", "Results 9"}, u"Introduction 1\r\nMethods 5\r\nResults 9"},
         JoinCase{"NumbersInASentence", {"chapters 1", "and 5", "were read."}, u"chapters 1 and 5 were read."}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(LineJoiningBullets, ListItemsKeepTheirBreaks) {
     // U+25CF starts a list item; U+2022 does not count as one.

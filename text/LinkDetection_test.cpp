@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"TwoMailsInOneWord", "a@b.cd,e@f.gh", {u"mailto:a@b.cd", u"mailto:e@f.gh"}, {}},
         LinkCase{"TwoMarkersOneLink", "http://www.x.yz", {u"http://www.x.yz"}, {}},
         LinkCase{"BadMails", "a.@c.de b@cde c@.de d@e.f.", {}, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(LinkMeasures, NonAsciiEndsAWebAddress) {
     const uint32_t text[] = {'a', '.', 'b', 0xE9, 'c'};

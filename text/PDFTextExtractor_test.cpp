@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpacingCase{"GapWithoutSpaceGlyph", "BT /F1 10 Tf 20 250 Td [(two)-300(words)] TJ ET", "two words"},
         SpacingCase{"RaisedIndex", "BT /F1 10 Tf 20 250 Td (mc) Tj 13.33 4 Td /F1 6 Tf (2) Tj ET", "mc2"},
         SpacingCase{"CitationMark", "BT /F1 10 Tf 20 250 Td (2011) Tj 22.24 4 Td /F1 6 Tf ([1]) Tj ET", "2011[1]"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 // Glyph names the name list lacks: suffixes, ligatures, uniXXXX, uXXXXX;
 // a name that means nothing is no letter.

@@ -5,9 +5,9 @@
 
 class PageTextLock {
 public:
-    PageTextLock(CPDFTextExtractor &s, int page, bool keep, bool analyse, bool mergeRuns = true)
-        : service(s), keep(keep) {
-        entry = s.LockPageText(page, keep, analyse, mergeRuns, &locked);
+    PageTextLock(CPDFTextExtractor &s, int page, bool keepA, bool analyse, bool mergeRuns = true)
+        : service(s), keep(keepA) {
+        entry = s.LockPageText(page, keepA, analyse, mergeRuns, &locked);
     }
     ~PageTextLock() {
         if (!locked) return;

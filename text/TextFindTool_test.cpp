@@ -13,7 +13,7 @@ namespace {
 // Records what the workers hand to the document controller.
 class RecordingHost : public tavro::TextFindHost {
 public:
-    explicit RecordingHost(int pages) : pages(pages) {}
+    explicit RecordingHost(int pagesA) : pages(pagesA) {}
     int GetPageCount() override { return pages; }
     int GetFirstShownPage() override { return 1; }
     void ClearPageObjects() override {

@@ -2,8 +2,8 @@
 
 #include "text/TextSelection.h"
 
-CTextPageCacheEntry::CTextPageCacheEntry(std::unique_ptr<PageTextLayout> l, int page)
-    : layout(std::move(l)), page(page), pageName(std::to_string(page)) {
+CTextPageCacheEntry::CTextPageCacheEntry(std::unique_ptr<PageTextLayout> l, int pageA)
+    : layout(std::move(l)), page(pageA), pageName(std::to_string(pageA)) {
     if (layout) words = std::make_unique<PageWordArray>(*layout);
 }
 

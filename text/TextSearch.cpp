@@ -113,8 +113,8 @@ struct Hit {
 
 class PageSearch {
 public:
-    PageSearch(const CTextPageCacheEntry &e, const Query &q, bool matchCase, bool wholeWord)
-        : entry(e), query(q), matchCase(matchCase), wholeWord(wholeWord) {}
+    PageSearch(const CTextPageCacheEntry &e, const Query &q, bool matchCaseA, bool wholeWordA)
+        : entry(e), query(q), matchCase(matchCaseA), wholeWord(wholeWordA) {}
 
     // Term t in word g from folded position start: a hit that begins in g.
     bool Match(const Term &t, int g, int start, int where, bool whole, Hit *hit) {

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kAnyTerm,
                    {{0, 1, 0, 3}}},
         SearchCase{"OnlySpaces", Plain(250, "some text"), u"   ", false, false, kAnyTerm, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(TextSearchRightToLeft, HebrewGivesTheSameRangesBeforeAndAfterAnalysis) {
     TextTestEngine engine;

@@ -92,10 +92,10 @@ bool BoxesOverlap(const double *a, const double *b) {
 
 CTextSelection *NewTextSelection(int page) { return new (std::nothrow) CTextSelection(page); }
 
-CTextSelection::CTextSelection(int page) : page(page) {}
+CTextSelection::CTextSelection(int pageA) : page(pageA) {}
 
-CTextSelection::CTextSelection(int page, int startWord, int startCaret, int endWord, int endCaret)
-    : page(page), mainRange{startWord, startCaret, endWord, endCaret} {
+CTextSelection::CTextSelection(int pageA, int startWord, int startCaret, int endWord, int endCaret)
+    : page(pageA), mainRange{startWord, startCaret, endWord, endCaret} {
     ranges.push_back(mainRange);
 }
 

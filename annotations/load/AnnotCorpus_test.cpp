@@ -42,10 +42,10 @@ protected:
 std::string Base(const std::string &path) { return path.substr(path.find_last_of('/') + 1); }
 
 TEST_F(AnnotCorpusTest, ModelsOfEveryFile) {
-    const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
+    const std::vector<std::string> corpusFiles = tavro::test::CorpusPdfFiles();
+    if (corpusFiles.empty()) GTEST_SKIP() << "no corpus";
     int annotated = 0;
-    for (const std::string &path : files) {
+    for (const std::string &path : corpusFiles) {
         SCOPED_TRACE(path);
         if (!Open(path)) continue;
         const std::vector<Summary> first = Summaries();

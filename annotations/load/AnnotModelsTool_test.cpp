@@ -151,11 +151,11 @@ protected:
             // A markup's rectangle is its producer's choice of margin: its
             // parallelograms compare.
             const bool markup = !before[i].boxes.empty();
-            const std::vector<double> &a = markup ? before[i].boxes : before[i].bbox;
-            const std::vector<double> &b = markup ? after[i].boxes : after[i].bbox;
-            ASSERT_EQ(a.size(), b.size());
-            ASSERT_GE(a.size(), 4u);
-            for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], kGeometryTolerance) << k;
+            const std::vector<double> &expected = markup ? before[i].boxes : before[i].bbox;
+            const std::vector<double> &actual = markup ? after[i].boxes : after[i].bbox;
+            ASSERT_EQ(expected.size(), actual.size());
+            ASSERT_GE(expected.size(), 4u);
+            for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(expected[k], actual[k], kGeometryTolerance) << k;
         }
     }
 

@@ -14,7 +14,7 @@ constexpr float kKappa = 0.5522847498f;
 
 }  // namespace
 
-GraphicsCanvas::GraphicsCanvas(plat::Graphics *graphics) : graphics(graphics) {}
+GraphicsCanvas::GraphicsCanvas(plat::Graphics *graphicsA) : graphics(graphicsA) {}
 
 void GraphicsCanvas::SetPen(plat::ARGB color, float width) {
     penColor = color;

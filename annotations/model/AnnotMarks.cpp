@@ -346,8 +346,8 @@ CTavroFreeTextAnnot::CTavroFreeTextAnnot(double width, int typewriterFlag, doubl
     fontName = DefaultFreeTextFont();
 }
 
-void CTavroFreeTextAnnot::SetFontName(const std::u16string &name) {
-    if (!name.empty()) fontName = name;
+void CTavroFreeTextAnnot::SetFontName(const std::u16string &given) {
+    if (!given.empty()) fontName = given;
 }
 
 int CTavroFreeTextAnnot::HitTest(CPDFBook *book, int x, int y) { return BoxHitTest(book, x, y, kHitBody); }

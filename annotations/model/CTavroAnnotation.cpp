@@ -164,9 +164,9 @@ void CTavroAnnotation::SetLineEndingCode(int index, int code) {
 
 int CTavroAnnotation::GetLineEndingCode(int index) const {
     if (index < 0 || index > 1) return -1;
-    const std::string name = plat::Utf16ToUtf8(lineEndings[index]);
+    const std::string ending = plat::Utf16ToUtf8(lineEndings[index]);
     for (size_t i = 0; i < std::size(kLineEndings); ++i)
-        if (strcasecmp(name.c_str(), plat::Utf16ToUtf8(kLineEndings[i]).c_str()) == 0) return int(i) + 1;
+        if (strcasecmp(ending.c_str(), plat::Utf16ToUtf8(kLineEndings[i]).c_str()) == 0) return int(i) + 1;
     return 0;
 }
 

@@ -166,14 +166,14 @@ TEST(ImageConverter, ImagesBecomeOnePagePdfs) {
 // Sets an environment variable for a scope.
 class ScopedEnv {
 public:
-    ScopedEnv(const char *name, const char *value) : name(name) {
-        const char *old = getenv(name);
+    ScopedEnv(const char *nameA, const char *value) : name(nameA) {
+        const char *old = getenv(nameA);
         had = old != nullptr;
         if (had) before = old;
         if (value)
-            setenv(name, value, 1);
+            setenv(nameA, value, 1);
         else
-            unsetenv(name);
+            unsetenv(nameA);
     }
     ~ScopedEnv() {
         if (had)

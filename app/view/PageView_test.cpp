@@ -371,9 +371,9 @@ TEST_F(PageViewCore, UndoPreparesRevealsTheRecordsPageAndEnds) {
                    "B.deselect", "C.deselect", "page 1", "undo",    "page 4",  "A.event", "B.event", "C.event"};
     EXPECT_EQ(WithoutShows(log), want);
     EXPECT_EQ(book->m_currentPage, 4);
-    CmdUI ui;
-    view->OnUpdateCmd(kCmdRedo, ui);
-    EXPECT_TRUE(ui.enabled);
+    CmdUI state;
+    view->OnUpdateCmd(kCmdRedo, state);
+    EXPECT_TRUE(state.enabled);
     view->OnDocEvent(DOC_EVENT_CLEAR_UNDO, 0);
     EXPECT_EQ(log.back(), "clear");
 }
@@ -397,9 +397,9 @@ TEST_F(PageViewCore, UndoAndRedoRunOnTheBooksStackAndShowTheRecordsPage) {
     book->m_undoStack->Push(std::make_unique<PageRecord>());
     book->m_undoStack->EndGroup();
     const int redoPage = book->m_undoStack->PeekUndo()->GetRedoPage();
-    CmdUI ui;
-    view->OnUpdateCmd(kCmdUndo, ui);
-    EXPECT_TRUE(ui.enabled);
+    CmdUI state;
+    view->OnUpdateCmd(kCmdUndo, state);
+    EXPECT_TRUE(state.enabled);
     view->OnCmdMsg(kCmdUndo);
     EXPECT_EQ(book->m_undoStack->GetPosition(), 0);
     EXPECT_EQ(book->m_firstShownPage, 3);
@@ -543,11 +543,11 @@ TEST_F(PageViewCore, HistoryRecordsNewViewsAndGoesBackWithoutRecording) {
     EXPECT_EQ(view->fitMode(), kFitPage);
     Paint();  // a paint after a move records nothing
     EXPECT_EQ(h.entries.size(), 3u);
-    CmdUI ui;
-    view->OnUpdateCmd(kCmdHistoryForward, ui);
-    EXPECT_TRUE(ui.enabled);
-    view->OnUpdateCmd(kCmdHistoryBack, ui);
-    EXPECT_FALSE(ui.enabled);
+    CmdUI state;
+    view->OnUpdateCmd(kCmdHistoryForward, state);
+    EXPECT_TRUE(state.enabled);
+    view->OnUpdateCmd(kCmdHistoryBack, state);
+    EXPECT_FALSE(state.enabled);
 }
 
 // The page point the window's centre shows.

@@ -58,9 +58,9 @@ public:
     std::unique_ptr<PDFJSCallbackSpec> Stop();
     bool IsStarted() const { return cx != nullptr; }
     // The watchdog reads them: set under its lock.
-    void SetLimits(const Limits &limits) {
+    void SetLimits(const Limits &given) {
         std::lock_guard<std::mutex> l(watchMutex);
-        this->limits = limits;
+        limits = given;
     }
     PDFJSCallbackSpec *GetCallback() const { return callback.get(); }
 

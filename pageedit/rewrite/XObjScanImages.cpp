@@ -507,8 +507,8 @@ int XObjScanOutputDev::pruneResourcesOf(PDFValue *dict, RewriteFormState &owner)
         int local = 0;
         for (int i = d->getLength() - 1; i >= 0; --i) {
             if (unused(d->getKey(i), d->getValueAt(i))) {
-                const std::string key = d->getKey(i);
-                d->remove(key.c_str());
+                const std::string name = d->getKey(i);
+                d->remove(name.c_str());
                 ++local;
             }
         }

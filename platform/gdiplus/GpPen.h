@@ -10,7 +10,7 @@ namespace plat {
 
 class Pen {
 public:
-    Pen(ARGB color, float width) : color(color), width(width) {}
+    Pen(ARGB colorA, float widthA) : color(colorA), width(widthA) {}
 
     ARGB GetColor() const { return color; }
     void SetColor(ARGB c) { color = c; }
@@ -58,7 +58,7 @@ public:
 
 class SolidBrush : public Brush {
 public:
-    explicit SolidBrush(ARGB color) : color(color) {}
+    explicit SolidBrush(ARGB colorA) : color(colorA) {}
     Kind GetKind() const override { return solid; }
     ARGB GetColor() const { return color; }
     void SetColor(ARGB c) { color = c; }
@@ -71,8 +71,8 @@ private:
 // the line through them and stay constant across it.
 class LinearGradientBrush : public Brush {
 public:
-    LinearGradientBrush(PointF point1, PointF point2, ARGB color1, ARGB color2)
-        : point1(point1), point2(point2), color1(color1), color2(color2) {}
+    LinearGradientBrush(PointF point1A, PointF point2A, ARGB color1A, ARGB color2A)
+        : point1(point1A), point2(point2A), color1(color1A), color2(color2A) {}
     Kind GetKind() const override { return linearGradient; }
     void SetWrapMode(WrapMode mode) { wrap = mode; }
     WrapMode GetWrapMode() const { return wrap; }

@@ -57,7 +57,7 @@ public:
     int32_t PostData(const std::u16string &url, const uint8_t *bytes, int32_t count, const char16_t *contentType);
     int32_t PostBody(const HttpPostData &body);
     int32_t GetToFile(const std::u16string &url, const std::u16string &path);
-    int32_t DownloadFile(const std::u16string &url, const std::u16string &path) { return GetToFile(url, path); }
+    int32_t DownloadFile(const std::u16string &url, const std::u16string &file) { return GetToFile(url, file); }
     int32_t StoreCookies(const char16_t *setCookie);
     std::unique_ptr<WebRequest> CreateRequest() const;
 

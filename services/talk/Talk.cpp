@@ -118,7 +118,7 @@ bool CTalkAppearance::Save(xmlDocPtr doc, xmlNodePtr parent) const {
     return true;
 }
 
-CTalk::CTalk(const CTalkClass *talkClass) : talkClass(talkClass) {
+CTalk::CTalk(const CTalkClass *talkClassA) : talkClass(talkClassA) {
     if (talkClass) {
         classSq = talkClass->sq;
         classNm = talkClass->nm;

@@ -31,7 +31,7 @@ public:
 
 class CTalkClass {
 public:
-    explicit CTalkClass(bool needLogin = false) : needLogin(needLogin) {}
+    explicit CTalkClass(bool needLoginA = false) : needLogin(needLoginA) {}
     virtual ~CTalkClass() = default;
 
     // The inputs afterwards; the previous inputs always go first.

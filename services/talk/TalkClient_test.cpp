@@ -163,11 +163,11 @@ TEST_F(TalkClientTest, SaveListsAndTextExport) {
     TempDir folder;
     std::vector<std::u16string> ids = {u"R", reply->talkId};
     ASSERT_EQ(client->SaveTalksFile(&ids, Utf8ToUtf16(folder.file("t.xml"))), 1);
-    std::string saved;
-    ASSERT_TRUE(folder.readFile("t.xml", &saved));
-    size_t first = saved.find("talkId=\"" + Utf16ToUtf8(reply->talkId) + "\"");
+    std::string savedXml;
+    ASSERT_TRUE(folder.readFile("t.xml", &savedXml));
+    size_t first = savedXml.find("talkId=\"" + Utf16ToUtf8(reply->talkId) + "\"");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(saved.find("talkId=\"" + Utf16ToUtf8(reply->talkId) + "\"", first + 1), std::string::npos);
+    EXPECT_NE(savedXml.find("talkId=\"" + Utf16ToUtf8(reply->talkId) + "\"", first + 1), std::string::npos);
 
     ASSERT_EQ(client->ExportTalksText(Utf8ToUtf16(folder.file("t.txt")), u"Title"), 1);
     std::string text;

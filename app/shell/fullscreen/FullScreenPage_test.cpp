@@ -474,9 +474,9 @@ TEST_F(FullScreenPageCore, HandPansALargerLayoutAndZoomToolsGoBackToTheHand) {
     const int zoom = Zoom();
     page->OnCmdMsg(kToolZoomIn);
     EXPECT_EQ(page->toolId(), unsigned(kToolZoomIn));
-    CmdUI ui;
-    page->OnUpdateCmd(kToolZoomIn, ui);
-    EXPECT_TRUE(ui.checked);
+    CmdUI state;
+    page->OnUpdateCmd(kToolZoomIn, state);
+    EXPECT_TRUE(state.checked);
     page->OnLButtonDown(MK_LBUTTON, {400, 400});
     EXPECT_GT(Zoom(), zoom);
     EXPECT_EQ(page->toolId(), unsigned(kToolHand));

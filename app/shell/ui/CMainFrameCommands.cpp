@@ -339,9 +339,9 @@ bool CMainFrame::RunFrameCommand(int id) {
             updateChecks_.emplace_back([] { UpdateCheckThread(128, std::time(nullptr)); });
             return true;
         case kCmdRunUpdater: {
-            std::string address = DeploymentAddress(DeployedAddress::UpdateInformation);
-            if (address.empty()) address = "---";
-            if (RunManualUpdate(address, ProgramPath()))
+            std::string updateAddress = DeploymentAddress(DeployedAddress::UpdateInformation);
+            if (updateAddress.empty()) updateAddress = "---";
+            if (RunManualUpdate(updateAddress, ProgramPath()))
                 postCommand(kCmdAppExit);
             else if (!UpdaterInstalled(ShellString(kManualUpdaterString, "libTavroUpdate.so")))
                 ShowAppMessage(kNoUpdaterString, "No updater is installed: updates come with the package.");

@@ -132,11 +132,11 @@ TEST_F(MediaLayer, StopFromTheMenuKeepsAPausedPlayerAndEndsAPlayingOne) {
     At(150, 100);
     ASSERT_EQ(State(t), std::make_pair(0, 1));
     Layer().menuAnnot = kScreen;
-    CmdUI ui;
-    ASSERT_TRUE(view->OnUpdateCmd(kCmdMediaStop, ui));
-    EXPECT_TRUE(ui.enabled);
-    view->OnUpdateCmd(kCmdMediaPause, ui);
-    EXPECT_FALSE(ui.enabled) << "pausing from the menu has no handler";
+    CmdUI state;
+    ASSERT_TRUE(view->OnUpdateCmd(kCmdMediaStop, state));
+    EXPECT_TRUE(state.enabled);
+    view->OnUpdateCmd(kCmdMediaPause, state);
+    EXPECT_FALSE(state.enabled) << "pausing from the menu has no handler";
 
     last->playing = false;  // paused by its own controls
     view->OnCmdMsg(kCmdMediaStop);
@@ -147,8 +147,8 @@ TEST_F(MediaLayer, StopFromTheMenuKeepsAPausedPlayerAndEndsAPlayingOne) {
     last->playing = true;
     view->OnCmdMsg(kCmdMediaStop);
     EXPECT_EQ(players.destroyed, 1);
-    view->OnUpdateCmd(kCmdMediaStop, ui);
-    EXPECT_FALSE(ui.enabled) << "no player left to stop";
+    view->OnUpdateCmd(kCmdMediaStop, state);
+    EXPECT_FALSE(state.enabled) << "no player left to stop";
 }
 
 TEST_F(MediaLayer, ResumeFindsTheSubtitleOfThePosition) {

@@ -285,9 +285,9 @@ TEST_F(LinkSelTool, ViewCommandsMakeTheLinkTools) {
     for (int id : {244, 245, 246}) {
         ASSERT_TRUE(view->OnCmdMsg(id));
         EXPECT_EQ(view->toolId(), unsigned(id));
-        tavro::CmdUI ui;
-        ASSERT_TRUE(view->OnUpdateCmd(id, ui));
-        EXPECT_TRUE(ui.enabled && ui.checked) << id;
+        tavro::CmdUI state;
+        ASSERT_TRUE(view->OnUpdateCmd(id, state));
+        EXPECT_TRUE(state.enabled && state.checked) << id;
     }
     host.menus.clear();
     view->OnRButtonDown(tavro::MK_RBUTTON, Centre(5));

@@ -32,8 +32,8 @@ struct TrustRegistry : ::testing::Test {
     void SetUp() override {
         tavro::ForgetTrustedMediaDocuments();
         tavro::test::InstallTestPlayers(log, &last);
-        MediaPlayerManager::SetTrustCheck([](const tavro::BookMediaPlay &play, plat::Window *window) {
-            return tavro::MultimediaTrustCheck(*play.settings, window);
+        MediaPlayerManager::SetTrustCheck([](const tavro::BookMediaPlay &play, plat::Window *parent) {
+            return tavro::MultimediaTrustCheck(*play.settings, parent);
         });
     }
     void TearDown() override {

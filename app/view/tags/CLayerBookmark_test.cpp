@@ -64,9 +64,9 @@ protected:
     }
     CUserTagManager &Tags() { return tavro::BookTagsOf(*book)->Tags(); }
     bool Enabled(int id) {
-        tavro::CmdUI ui;
-        EXPECT_TRUE(layer->OnUpdateCmd(id, ui));
-        return ui.enabled;
+        tavro::CmdUI state;
+        EXPECT_TRUE(layer->OnUpdateCmd(id, state));
+        return state.enabled;
     }
     // What the book view brings back after a change.
     void Notice(int kind) { layer->OnDocEvent(DOC_EVENT_BOOKMARK_CHANGED, TagNotice(kind, tavro::kNoTagIndex)); }

@@ -72,8 +72,9 @@ TEST_P(ProfileTest, KeysEnumerateAndDelete) {
     EXPECT_FALSE(profile_->write("", "v", ProfileValue::Dword(1)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ProfileTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "IniFile" : "Memory"; });
+INSTANTIATE_TEST_SUITE_P(Backends, ProfileTest, testing::Bool(), [](const testing::TestParamInfo<bool> &caseInfo) {
+    return caseInfo.param ? "IniFile" : "Memory";
+});
 
 TEST(IniProfileTest, MissingFileGivesDefaultsAndDamagedFileIsReplacedOnce) {
     tavro::test::TempDir dir;

@@ -5,9 +5,9 @@ namespace plat::test {
 PostFlood::PostFlood(Window &window, uint32_t code, int threads, int perThread)
     : window_(window), code_(code), threads_(threads), perThread_(perThread), lastSeen_(size_t(threads), -1) {
     // lParam carries thread * perThread + sequence.
-    window_.setDocEventHandler([this](uint32_t code, intptr_t lParam) -> intptr_t {
+    window_.setDocEventHandler([this](uint32_t eventCode, intptr_t lParam) -> intptr_t {
         const int t = int(lParam / perThread_), seq = int(lParam % perThread_);
-        if (code != code_ || t < 0 || t >= threads_ || seq != lastSeen_[size_t(t)] + 1)
+        if (eventCode != code_ || t < 0 || t >= threads_ || seq != lastSeen_[size_t(t)] + 1)
             ++outOfOrder_;
         else
             lastSeen_[size_t(t)] = seq;

@@ -79,9 +79,9 @@ protected:
             &hostWidget, [this] { view->SetCurrentTool(tavro::kToolHand, tavro::kCursorHandTool, nullptr); });
     }
     bool Enabled() {
-        tavro::CmdUI ui;
-        EXPECT_TRUE(view->OnUpdateCmd(CLayerMeasure::kCmdMeasure, ui));
-        return ui.enabled;
+        tavro::CmdUI state;
+        EXPECT_TRUE(view->OnUpdateCmd(CLayerMeasure::kCmdMeasure, state));
+        return state.enabled;
     }
     CGeoInfoDlg *Popup() { return dynamic_cast<CGeoInfoDlg *>(layer->popup()); }
     int VisiblePopups() {
@@ -150,9 +150,9 @@ TEST_F(MeasureLayer, OnePopupClosedByAnyKey) {
     view->OnCmdMsg(CLayerMeasure::kCmdMeasure);
     view->OnCmdMsg(CLayerMeasure::kCmdMeasure);
     EXPECT_EQ(VisiblePopups(), 1);
-    tavro::CmdUI ui;
-    view->OnUpdateCmd(CLayerMeasure::kCmdMeasure, ui);
-    EXPECT_TRUE(ui.checked);
+    tavro::CmdUI state;
+    view->OnUpdateCmd(CLayerMeasure::kCmdMeasure, state);
+    EXPECT_TRUE(state.checked);
     QTest::keyClick(Popup(), Qt::Key_A);
     EXPECT_FALSE(Popup()->isVisible());
     EXPECT_EQ(view->toolId(), unsigned(tavro::kToolHand));

@@ -20,7 +20,7 @@
 namespace tavro::test {
 
 struct ShownView {
-    ShownView(const std::string &path, int mode, int width, int height, int settleMs) : settleMs(settleMs) {
+    ShownView(const std::string &path, int mode, int width, int height, int settleMsA) : settleMs(settleMsA) {
         InitEngineGlobals(nullptr, nullptr);
         book = std::make_unique<CPDFBook>(kEditorBookName);
         if (book->OpenFile(path) != 1) return;
