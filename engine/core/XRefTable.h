@@ -350,7 +350,7 @@ namespace tavro {
 // Holds a document's fetch lock for one scope.
 class XRefLockHolder {
 public:
-    explicit XRefLockHolder(XRefTable *xref) : xref(xref) { xref->lock(); }
+    explicit XRefLockHolder(XRefTable *table) : xref(table) { xref->lock(); }
     ~XRefLockHolder() { xref->unlock(); }
     XRefLockHolder(const XRefLockHolder &) = delete;
     XRefLockHolder &operator=(const XRefLockHolder &) = delete;
