@@ -322,8 +322,8 @@ TEST(PageAnnotationList, CorpusSubtypesMatchMutool) {
     };
     for (const char *name : files) {
         const fs::path path = corpus / name;
-        if (!fs::exists(path)) continue;
         SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(path)) << "missing from the corpus";
         std::string out;
         ASSERT_EQ(tavro::test::RunTool(
                       tavro::test::CommandLine({"mutool", "show", path.string(), "pages/*/Annots/*/Subtype"}) +
