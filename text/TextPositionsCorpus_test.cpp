@@ -52,7 +52,10 @@ TEST(TextPositionsCorpus, CaretsHitsAndSelectionsOnRealPages) {
         SCOPED_TRACE(file);
         TextBookStandIn book(ReadFile(file));
         CPDFTextExtractor *text = book.GetTextPage();
-        if (!text) continue;  // not opened (password, damage): nothing to walk
+        if (!text) {
+            EXPECT_FALSE(CorpusFileShouldOpen(file)) << "does not open";
+            continue;
+        }
         for (int page = 1; page <= std::min(kPagesPerFile, text->GetPageCount()); ++page) {
             int words = 0, characters = 0;
             std::vector<std::array<double, 3>> firsts;  // user-space centre and size

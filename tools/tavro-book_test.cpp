@@ -174,6 +174,7 @@ TEST(TavroBookInfo, EveryCorpusFileOpensOrSaysWhy) {
                 EXPECT_EQ(std::to_string(count), pages) << file;
             }
         } else {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(file)) << file << " does not open: " << text;
             EXPECT_EQ(text.rfind("error: ", 0), 0u) << file << ": " << text;
             EXPECT_GT(text.size(), sizeof("error: \n")) << file;
         }

@@ -57,6 +57,7 @@ TEST(TavroEdit, EditsTheRealFilesIncrementally) {
         std::string log;
         if (RunEdit({in, out, "--info", "Title=Edited by tavro-edit"}, &log) != 0) {
             // Only documents that open (no password known here) are edited.
+            EXPECT_FALSE(CorpusFileShouldOpen(in)) << in << ": " << log;
             EXPECT_NE(log.find("cannot open the document"), std::string::npos) << in << ": " << log;
             continue;
         }

@@ -90,9 +90,6 @@ TEST(TavroRenderInfo, RunsLeaveNoTemporaryFolderBehind) {
 TEST(TavroRenderInfo, CorpusPageCountsMatchMutool) {
     const std::string corpus = CorpusFolder();
     if (corpus.empty()) GTEST_SKIP() << "the shared corpus is not here";
-    // mutool opens this file with no page at all; a document whose page
-    // tree yields no page is not opened here.
-    const std::string noPages = "py-pdf-sample-files/017-unreadable-meta-data_unreadablemetadata.pdf";
     std::ifstream tsv(corpus + "/pages.tsv");
     std::string line;
     std::getline(tsv, line);  // header
@@ -101,7 +98,9 @@ TEST(TavroRenderInfo, CorpusPageCountsMatchMutool) {
         const size_t tab = line.find('\t');
         if (tab == std::string::npos) continue;
         const std::string file = line.substr(0, tab), count = line.substr(tab + 1);
-        if (count == "ERR" || file == noPages) continue;
+        // mutool opens one file with no page at all, which is not opened
+        // here (a document whose page tree yields no page).
+        if (count == "ERR" || !tavro::test::CorpusFileShouldOpen(file)) continue;
         SCOPED_TRACE(file);
         std::string out;
         EXPECT_EQ(Info(corpus + "/" + file, &out), 0) << out;
@@ -316,7 +315,7 @@ TEST(TavroRenderPages, ThreadsWriteTheSamePages) {
     }
     for (const auto &[pdf, pages] : documents) {
         SCOPED_TRACE(pdf);
-        if (access(pdf.c_str(), R_OK) != 0) continue;
+        ASSERT_EQ(access(pdf.c_str(), R_OK), 0) << "missing";
         // One thread, four, and four drawing every page three times over.
         const std::vector<std::vector<std::string>> runs = {{"-j", "1"}, {"-j", "4"}, {"-j", "4", "--repeat", "3"}};
         std::vector<std::string> lines(runs.size());

@@ -306,7 +306,7 @@ TEST(AnnotEditing, CorpusFilesSaveTheirEdits) {
                              "pdf20examples/PDF-2.0-UTF-8-string-and-annotation.pdf"}) {
         SCOPED_TRACE(name);
         std::string source;
-        if (!ReadFileBytes((corpus / name).string(), &source)) continue;
+        ASSERT_TRUE(ReadFileBytes((corpus / name).string(), &source)) << "missing from the corpus";
         TempDir dir;
         const std::string updated = dir.writeFile("update.pdf", source);
         const std::string full = dir.path() + "/full.pdf";

@@ -31,7 +31,9 @@ bool Exists(const char *path) {
 
 // Checks a subset against its source with fontTools: every glyph of the
 // expected set (the glyphs asked for, glyph 0 and all components) keeps its
-// outline, every other glyph is empty. Prints "OK" or what differs.
+// outline, every other glyph is empty. Prints "OK" or what differs. Reading
+// a glyph gives its contour count; compiling each source glyph again (8 s
+// for the Korean font's 20,000) tells nothing about the subset.
 const char kCheckScript[] = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -54,7 +56,6 @@ if len(subOrder) != len(order): bad.append('glyph count')
 for i, name in enumerate(order):
     a = src['glyf'][name]
     b = sub['glyf'][subOrder[i]]
-    a.compile(src['glyf']) if hasattr(a, 'compile') else None
     kept = b.numberOfContours != 0
     if name in wanted:
         if a.numberOfContours != 0 and not kept: bad.append('lost ' + name)

@@ -691,6 +691,8 @@ std::string PageSummary(EngineDocument *doc) {
 // (some test files make it loop: it is given 20 seconds).
 // Gives false when mutool did not finish.
 bool Rendering(const TempDir &dir, const std::string &path, const std::string &password, std::string *all) {
+    all->clear();
+    if (tavro::test::MutoolLoopsOn(path)) return false;
     std::string out;
     const std::string pattern = dir.file("page%d.pnm");
     const int status = RunTool("rm -f " + ShellQuote(dir.path()) + "/page*.pnm; timeout 20 mutool draw -q " +

@@ -350,7 +350,10 @@ TEST(PageAnnotEditor, RealFilesLookUpEveryAnnotation) {
     int annots = 0;
     for (const std::string &path : files) {
         std::unique_ptr<EditSession> session = OpenForEdit(path);
-        if (!session) continue;
+        if (!session) {
+            EXPECT_FALSE(CorpusFileShouldOpen(path)) << path << " does not open";
+            continue;
+        }
         ++opened;
         PageAnnotEditor editor;
         editor.Attach(session->doc, session->editor.get());

@@ -265,7 +265,11 @@ TEST(PageAnnotRemoval, RealFilesRemoveAndSave) {
     int saved = 0;
     for (const std::string &path : files) {
         std::unique_ptr<EditSession> session = OpenForEdit(path);
-        if (!session || session->xref()->isEncrypted()) continue;
+        if (!session) {
+            EXPECT_FALSE(CorpusFileShouldOpen(path)) << path << " does not open";
+            continue;
+        }
+        if (session->xref()->isEncrypted()) continue;
         PageAnnotEditor editor;
         editor.Attach(session->doc, session->editor.get());
         int page = 0, before = 0, removedNum = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/DynString.h"
@@ -351,8 +352,11 @@ TEST(FlattenCorpus, FlattenedPagesDrawAsBefore) {
     for (const std::string &file : files) {
         TempDir dir;
         auto s = OpenForEdit(file, nullptr, dir.path().c_str());
-        if (!s) continue;  // does not open (passwords, no catalog)
         SCOPED_TRACE(file);
+        if (!s) {
+            EXPECT_FALSE(CorpusFileShouldOpen(file)) << "does not open";
+            continue;
+        }
         std::vector<int> annotated;
         for (int p = 1; p <= s->doc->getPageCount(); ++p)
             if (AnnotCount(s->doc, p) > 0) annotated.push_back(p);
@@ -367,11 +371,17 @@ TEST(FlattenCorpus, FlattenedPagesDrawAsBefore) {
         if (QpdfProblems(file).empty()) {
             EXPECT_EQ(QpdfProblems(out), "");
         }
+        // Each document drawn by one mutool process: a process a page made
+        // this one of the slowest tests of the suite.
+        const int pages = s->doc->getPageCount();
+        std::vector<RgbImage> drawnBefore, drawnAfter;
+        std::string error;
+        if (!MutoolRenderPagesRgb(file, pages, kDpi, &drawnBefore, &error)) continue;  // mutool cannot draw it
+        MutoolRenderPagesRgb(out, pages, kDpi, &drawnAfter, &error);
         for (int p : annotated) {
-            RgbImage a, b;
-            std::string error;
-            if (!MutoolRenderRgb(file, p, kDpi, &a, &error)) continue;  // mutool cannot draw the source page
-            ASSERT_TRUE(MutoolRenderRgb(out, p, kDpi, &b, &error)) << error;
+            const RgbImage &a = drawnBefore[size_t(p - 1)], &b = drawnAfter[size_t(p - 1)];
+            if (a.width == 0) continue;  // mutool cannot draw the source page
+            ASSERT_NE(b.width, 0) << "page " << p << " of the flattened file does not draw: " << error;
             const std::string slash = file.substr(file.rfind('/') + 1);
             const ComparisonResult r =
                 CompareWithReference(b, a, tolerance, "flatten-" + slash + "-" + std::to_string(p));

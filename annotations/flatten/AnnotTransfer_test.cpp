@@ -172,8 +172,11 @@ TEST(AnnotTransferCorpus, MarkupRoundTrips) {
     for (const std::string &file : files) {
         TempDir dir;
         auto s = OpenForEdit(file, nullptr, dir.path().c_str());
-        if (!s) continue;
         SCOPED_TRACE(file);
+        if (!s) {
+            EXPECT_FALSE(CorpusFileShouldOpen(file)) << "does not open";
+            continue;
+        }
         PageAnnotEditor editor;
         editor.Attach(s->doc, s->editor.get());
         XKvFDFWriter writer(dir.path().c_str());

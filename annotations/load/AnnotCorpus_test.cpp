@@ -47,7 +47,10 @@ TEST_F(AnnotCorpusTest, ModelsOfEveryFile) {
     int annotated = 0;
     for (const std::string &path : corpusFiles) {
         SCOPED_TRACE(path);
-        if (!Open(path)) continue;
+        if (!Open(path)) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << "does not open";
+            continue;
+        }
         const std::vector<Summary> first = Summaries();
         // A second load adds nothing.
         EXPECT_EQ(manager()->LoadPageModels(0), 0);

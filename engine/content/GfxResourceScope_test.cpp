@@ -87,19 +87,15 @@ TEST(GfxResourceScope, PreParsesEveryTable) {
 // Every page of the real files: its resources pre-parse without a crash,
 // and the images and forms they name are usable.
 TEST(GfxResourceScope, CorpusPagesPreParse) {
-    // Beside the clone, or beside the folder of worktrees.
-    std::filesystem::path corpus = TAVRO_SOURCE_DIR "/../shared/corpus";
-    if (!std::filesystem::is_directory(corpus)) corpus = TAVRO_SOURCE_DIR "/../../shared/corpus";
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << tavro::test::CorpusFolder();
     int pages = 0, xobjects = 0, placeholders = 0;
     std::string unusable;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(corpus)) {
-        if (entry.path().extension() != ".pdf") continue;
+    for (const std::string &path : files) {
         EngineMessages quiet;
-        EngineDocument doc(DynString::fromCStr(entry.path().c_str()), nullptr, nullptr, nullptr);
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
         if (!doc.isOk()) {
-            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(entry.path().string()))
-                << entry.path().string() << " does not open";
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << path << " does not open";
             continue;
         }
         for (int p = 1; p <= doc.getPageCount() && p <= 50; ++p) {
@@ -116,7 +112,8 @@ TEST(GfxResourceScope, CorpusPagesPreParse) {
                 ++xobjects;
                 if (x->getKind() == xobjPlaceholder) {
                     ++placeholders;
-                    unusable += entry.path().filename().string() + " " + xobj->getDict()->getKey(i) + "; ";
+                    unusable +=
+                        std::filesystem::path(path).filename().string() + " " + xobj->getDict()->getKey(i) + "; ";
                 }
             }
         }

@@ -11,6 +11,7 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
@@ -403,6 +404,22 @@ TEST(EngineDocumentGeo, MeasuresAndMapScale) {
     EXPECT_EQ(doc->getGeoKind(2), 1);  // a GPTS array of any length
     EXPECT_EQ(doc->getGeoKind(3), 2);  // no such page: the metadata decides
     EXPECT_EQ(doc->getMapScale(), 25000);
+}
+
+// The corpus files open exactly as the corpus expectations list them: a
+// file that stops opening fails here, and so does a listed one that starts
+// to (the list would then hide a later fault).
+TEST(EngineDocumentCorpus, FilesOpenAsListed) {
+    const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    int opened = 0;
+    for (const std::string &path : files) {
+        EngineMessages quiet;
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        EXPECT_EQ(doc.isOk(), tavro::test::CorpusFileShouldOpen(path)) << path;
+        opened += doc.isOk();
+    }
+    EXPECT_GT(opened, 0);
 }
 
 }  // namespace

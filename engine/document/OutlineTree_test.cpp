@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DynString.h"
 #include "core/PtrList.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "document/LinkAction.h"
+#include "support/Corpus.h"
 #include "support/DocumentTestUtil.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
@@ -218,26 +219,22 @@ int CountEntries(PtrList *list, int depth) {
 
 // Outlines of real files: as many entries as mutool lists.
 TEST(OutlineTree, RealFilesAgreeWithMutool) {
-    std::filesystem::path corpus = std::filesystem::path(TAVRO_SOURCE_DIR) / ".." / "shared" / "corpus";
-    if (!std::filesystem::is_directory(corpus))
-        corpus = std::filesystem::path(TAVRO_SOURCE_DIR) / ".." / ".." / "shared" / "corpus";
-    if (!std::filesystem::is_directory(corpus) || !tavro::test::HaveTool("mutool")) GTEST_SKIP();
+    const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    if (!tavro::test::HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     int withOutline = 0;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(corpus)) {
-        if (entry.path().extension() != ".pdf") continue;
+    for (const std::string &path : files) {
         // Only files that name an outline (in the clear) are worth asking.
         std::string bytes;
-        if (!tavro::test::ReadFileBytes(entry.path().string(), &bytes) || bytes.find("/Outlines") == std::string::npos)
-            continue;
+        if (!tavro::test::ReadFileBytes(path, &bytes) || bytes.find("/Outlines") == std::string::npos) continue;
         std::string listing;
-        if (tavro::test::RunTool(tavro::test::CommandLine({"mutool", "show", entry.path().string(), "outline"}) +
-                                     " 2>/dev/null",
+        if (tavro::test::RunTool(tavro::test::CommandLine({"mutool", "show", path, "outline"}) + " 2>/dev/null",
                                  &listing) != 0)
             continue;
         const int expected = int(std::count(listing.begin(), listing.end(), '\n'));
         if (expected == 0) continue;
-        SCOPED_TRACE(entry.path().string());
-        EngineDocument doc(DynString::fromCStr(entry.path().c_str()), nullptr, nullptr, nullptr);
+        SCOPED_TRACE(path);
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
         ASSERT_TRUE(doc.isOk());
         EXPECT_EQ(CountEntries(doc.getOutline()->getItems(), 0), expected);
         ++withOutline;

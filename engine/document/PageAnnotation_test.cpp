@@ -13,6 +13,7 @@
 #include "document/DocPage.h"
 #include "document/OptContentConfig.h"
 #include "support/AnnotTestDoc.h"
+#include "support/Corpus.h"
 #include "support/EngineMessages.h"
 #include "support/Fixtures.h"
 #include "support/TestPendingEdits.h"
@@ -305,10 +306,8 @@ TEST(PageAnnotationList, DirectDictionariesBecomeWriterObjects) {
 // Real files: every page's list holds the subtypes mutool lists, in order.
 TEST(PageAnnotationList, CorpusSubtypesMatchMutool) {
     namespace fs = std::filesystem;
-    // The clone sits beside shared/, a worktree one level deeper.
-    fs::path corpus = TAVRO_SOURCE_DIR "/../shared/corpus";
-    if (!fs::is_directory(corpus)) corpus = TAVRO_SOURCE_DIR "/../../shared/corpus";
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+    const fs::path corpus = tavro::test::CorpusFolder();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
     if (!tavro::test::HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     const char *files[] = {
         "py-pdf-sample-files/024-annotations_annotated_pdf.pdf",
@@ -322,8 +321,8 @@ TEST(PageAnnotationList, CorpusSubtypesMatchMutool) {
     };
     for (const char *name : files) {
         const fs::path path = corpus / name;
-        if (!fs::exists(path)) continue;
         SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(path)) << "missing from the corpus";
         std::string out;
         ASSERT_EQ(tavro::test::RunTool(
                       tavro::test::CommandLine({"mutool", "show", path.string(), "pages/*/Annots/*/Subtype"}) +

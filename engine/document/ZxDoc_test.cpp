@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DynString.h"
 #include "core/PtrList.h"
@@ -140,19 +140,14 @@ TEST(ZxDoc, MalformedInput) {
 }
 
 TEST(ZxDoc, MetadataPacketsOfRealFiles) {
-    // Beside the checkout (a worktree sits one folder deeper).
-    std::filesystem::path corpus = std::filesystem::path(TAVRO_SOURCE_DIR) / ".." / "shared" / "corpus";
-    if (!std::filesystem::is_directory(corpus))
-        corpus = std::filesystem::path(TAVRO_SOURCE_DIR) / ".." / ".." / "shared" / "corpus";
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+    const std::vector<std::string> files = tavro::test::CorpusPdfFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
     int packets = 0;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(corpus)) {
-        if (entry.path().extension() != ".pdf") continue;
-        SCOPED_TRACE(entry.path().string());
-        EngineDocument doc(DynString::fromCStr(entry.path().c_str()), nullptr, nullptr, nullptr);
+    for (const std::string &path : files) {
+        SCOPED_TRACE(path);
+        EngineDocument doc(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
         if (!doc.isOk()) {
-            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(entry.path().string()))
-                << entry.path().string() << " does not open";
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << path << " does not open";
             continue;
         }
         DynString *meta = doc.getCatalog()->readMetadata();

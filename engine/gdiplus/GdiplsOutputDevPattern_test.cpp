@@ -193,16 +193,20 @@ TEST(GdiplsPattern, ShadingAndPatternPagesMatchReference) {
 }
 
 // Pages of the corpus with shadings and patterns, with the raster device's
-// whole-page limits but a mean of 5.5 (page 31 gives 5.1): the device
-// places glyphs at whole pixels (see the text comparison), and these pages
-// are mostly text.
+// whole-page limits, the mean widened by what placing glyphs at whole
+// pixels adds on a page of text (the text comparison's limit): these pages
+// are mostly text, and a reader sees no fault in glyphs half a pixel off. A
+// lost or wrongly coloured shading still lifts the mean or the outliers
+// past these limits.
 TEST(GdiplsPattern, CorpusShadingPagesMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
     const std::string corpus = CorpusFolder();
     if (CorpusPdfFiles().empty()) GTEST_SKIP() << "no corpus at " << corpus;
     const char *file = "py-pdf-sample-files/009-pdflatex-geotopo_GeoTopo-komprimiert.pdf";
     ImageTolerance t;
-    t.meanLimit = 5.5;
+    constexpr double kRasterPageMean = 4;
+    constexpr double kWholePixelGlyphs = 3.2;
+    t.meanLimit = kRasterPageMean + kWholePixelGlyphs;
     t.channelLimit = 96;
     t.outlierShare = 0.03;
     const std::string path = corpus + "/" + file;

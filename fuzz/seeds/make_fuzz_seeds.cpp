@@ -13,6 +13,7 @@
 #include "support/FilterTestEncoders.h"
 #include "support/Fixtures.h"
 #include "support/FormFixtures.h"
+#include "support/GifBuilder.h"
 #include "support/Hex.h"
 #include "support/JBIG2DictTestEncoder.h"
 #include "support/JBIG2TestEncoder.h"
@@ -254,6 +255,15 @@ void GdiplusImageSeeds() {
     }
 }
 
+// Animated GIFs: frames of each disposal with a loop count, and one frame
+// without the NETSCAPE block.
+void GifSeeds() {
+    const std::vector<uint32_t> palette = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF};
+    Seed("gif_frames", "disposals",
+         BuildGif(16, 12, palette, {{0, 0, 16, 12, 0, 5, 1}, {2, 2, 8, 6, 1, 10, 2}, {6, 4, 8, 8, 2, 0, 3}}, 3));
+    Seed("gif_frames", "still", BuildGif(8, 8, palette, {{1, 1, 6, 6, 3}}, -1));
+}
+
 void JpxSeeds(const TempDir &work) {
     struct Image {
         const char *name, *magic;
@@ -476,6 +486,7 @@ int main(int argc, char **argv) {
     Jbig2Seeds();
     JpxSeeds(work);
     GdiplusImageSeeds();
+    GifSeeds();
     FontSeeds(work);
     DocumentSeeds();
     TextSeeds();

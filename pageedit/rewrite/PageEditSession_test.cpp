@@ -284,8 +284,9 @@ namespace {
 
 // The text mutool finds on the pages of a file; false when mutool cannot
 // take it out within bounds (a file of nested Type 3 glyphs makes it grow
-// without end).
+// without end: for the corpus's one, false without the wait).
 bool MutoolText(const std::string &path, std::string *out) {
+    if (MutoolLoopsOn(path)) return false;
     constexpr const char *kBounds = "ulimit -v 2000000; timeout 60 ";
     return RunTool(kBounds + CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", path}) + " 2>/dev/null",
                    out) == 0;
@@ -514,7 +515,9 @@ TEST_P(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
         ASSERT_TRUE(after);
         ASSERT_EQ(after->getPageCount(), before->getPageCount());
         std::string textBefore, textAfter;
-        if (MutoolText(o.path, &textBefore)) {
+        // The source's references are drawn from the corpus file itself
+        // (o.path is its copy), which names the files mutool loops on.
+        if (MutoolText(file, &textBefore)) {
             EXPECT_TRUE(MutoolText(out, &textAfter));
             EXPECT_EQ(textAfter, textBefore);
         }
@@ -523,7 +526,7 @@ TEST_P(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
         const int pages = before->getPageCount();
         std::vector<RgbImage> drawnBefore, drawnAfter;
         std::string error;
-        if (!MutoolRenderPagesRgb(o.path, pages, kDpi, &drawnBefore, &error)) continue;  // mutool cannot draw it
+        if (!MutoolRenderPagesRgb(file, pages, kDpi, &drawnBefore, &error)) continue;  // mutool cannot draw it
         MutoolRenderPagesRgb(out, pages, kDpi, &drawnAfter, &error);
         for (int p = 1; p <= pages; ++p) {
             const RgbImage &a = drawnBefore[size_t(p - 1)], &b = drawnAfter[size_t(p - 1)];

@@ -4,8 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <map>
+#include <iterator>
 
 namespace tavro::test {
 
@@ -42,23 +41,41 @@ std::vector<std::string> CorpusPdfShard(int shard) {
     return files;
 }
 
-bool CorpusFileShouldOpen(const std::string &path) {
-    static const std::map<std::string, std::string> expected = [] {
-        std::map<std::string, std::string> rows;
-        const std::string corpus = CorpusFolder();
-        if (corpus.empty()) return rows;
-        std::ifstream tsv(corpus + "/pages.tsv");
-        std::string line;
-        while (std::getline(tsv, line)) {
-            const size_t tab = line.find('\t');
-            if (tab != std::string::npos) rows[line.substr(0, tab)] = line.substr(tab + 1);
-        }
-        return rows;
-    }();
+namespace {
+
+// A path's name inside the corpus folder ("safedocs/x.pdf").
+std::string CorpusName(const std::string &path) {
     const std::string corpus = CorpusFolder() + "/";
-    const std::string rel = path.compare(0, corpus.size(), corpus) == 0 ? path.substr(corpus.size()) : path;
-    const auto row = expected.find(rel);
-    return row == expected.end() || (row->second != "ERR" && row->second != "0");
+    return path.compare(0, corpus.size(), corpus) == 0 ? path.substr(corpus.size()) : path;
 }
+
+bool Listed(const char *const *names, size_t count, const std::string &path) {
+    const std::string name = CorpusName(path);
+    return std::find(names, names + count, name) != names + count;
+}
+
+// The files that do not open without a password (the corpus's README gives
+// the passwords), and the one whose page tree yields no page.
+constexpr const char *kNotOpening[] = {
+    "py-pdf-sample-files/005-libreoffice-writer-password_libreoffice-writer-password.pdf",
+    "py-pdf-sample-files/017-unreadable-meta-data_unreadablemetadata.pdf",
+    "safedocs/Unicode_passwords_corrigendum4_unicode-test-U2F874-correct.pdf",
+    "safedocs/Unicode_passwords_corrigendum4_unicode-test-U2F874-wrong.pdf",
+    "safedocs/Unicode_passwords_corrigendum5_unicode-corrigendum5-fixed.pdf",
+    "safedocs/Unicode_passwords_corrigendum5_unicode-corrigendum5-unicode32-once.pdf",
+    "safedocs/Unicode_passwords_corrigendum5_unicode-corrigendum5-unicode32-twice.pdf",
+};
+
+// A Type 3 glyph drawing itself through another: mutool's text and drawing
+// of it run until any timeout.
+constexpr const char *kMutoolLoops[] = {
+    "safedocs/Miscellaneous_Targeted_Test_PDFs_ContentStreamCycleType3insideType3.pdf",
+};
+
+}  // namespace
+
+bool CorpusFileShouldOpen(const std::string &path) { return !Listed(kNotOpening, std::size(kNotOpening), path); }
+
+bool MutoolLoopsOn(const std::string &path) { return Listed(kMutoolLoops, std::size(kMutoolLoops), path); }
 
 }  // namespace tavro::test

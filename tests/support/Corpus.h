@@ -16,9 +16,14 @@ std::vector<std::string> CorpusPdfFiles();
 // kCorpusShards-th file from the k-th on.
 constexpr int kCorpusShards = 4;
 std::vector<std::string> CorpusPdfShard(int shard);
-// Whether a corpus file is expected to open without a password: false only
-// for the files the corpus's pages.tsv lists as failing in mutool (ERR) or
-// as having no pages; every other file, listed or not, must open.
+// Whether a corpus file (its path, or its name inside the corpus folder) is
+// expected to open without a password: false only for the files named in
+// Corpus.cpp, each with why; every other file, a new one too, must open, so
+// a test that meets one that does not records a failure.
 bool CorpusFileShouldOpen(const std::string &path);
+// Whether mutool does not finish with a corpus file within minutes (it
+// loops where we stop): tests compare such a file with nothing rather than
+// wait out a timeout for a reference that never comes.
+bool MutoolLoopsOn(const std::string &path);
 
 }  // namespace tavro::test

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Corpus.h"
 #include "Fixtures.h"
 #include "PngFile.h"
 #include "TempDir.h"
@@ -60,9 +61,16 @@ bool RenderWith(const std::string &command, const std::string &png, RgbImage *ou
     return true;
 }
 
+// For a file mutool never finishes: no rendering, without the wait.
+bool NoMutoolRendering(std::string *error) {
+    *error = "mutool does not finish this file";
+    return false;
+}
+
 }  // namespace
 
 bool MutoolRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *out, std::string *error) {
+    if (MutoolLoopsOn(pdfPath)) return NoMutoolRendering(error);
     TempDir dir;
     const std::string png = dir.file("page.png");
     return RenderWith(CommandLine({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-c", "rgb", "-o", png, pdfPath,
@@ -72,6 +80,8 @@ bool MutoolRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *ou
 
 bool MutoolRenderPagesRgb(const std::string &pdfPath, int pageCount, int dpi, std::vector<RgbImage> *pages,
                           std::string *error) {
+    pages->clear();
+    if (MutoolLoopsOn(pdfPath)) return NoMutoolRendering(error);
     // A document gets the page timeout for each of its pages (a looping
     // one-page file ends as soon as alone), within a bound for long ones.
     constexpr int kMaxDocumentTimeout = 30 * kRendererTimeout;
@@ -82,7 +92,6 @@ bool MutoolRenderPagesRgb(const std::string &pdfPath, int pageCount, int dpi, st
                 CommandLine({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-c", "rgb", "-o", pattern, pdfPath}) +
                 " 2>&1",
             error);
-    pages->clear();
     size_t drawn = 0;
     for (int n = 1; n <= pageCount; ++n) {
         const std::string png = dir.file("page" + std::to_string(n) + ".png");

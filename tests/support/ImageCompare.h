@@ -17,12 +17,14 @@ struct RgbImage {
 };
 
 // Page `page` of the file drawn by mutool at dpi in RGB; false with the
-// tool's output in *error when anything fails.
+// tool's output in *error when anything fails, at once for a corpus file
+// mutool loops on (MutoolLoopsOn).
 bool MutoolRenderRgb(const std::string &pdfPath, int page, int dpi, RgbImage *out, std::string *error);
 
 // Pages 1 to pageCount of the file drawn by one mutool process at dpi:
 // (*pages)[i] is page i + 1, empty (width 0) where mutool drew nothing;
-// false with the tool's output in *error when it drew no page at all.
+// false with the tool's output in *error when it drew no page at all (at
+// once for a corpus file mutool loops on).
 bool MutoolRenderPagesRgb(const std::string &pdfPath, int pageCount, int dpi, std::vector<RgbImage> *pages,
                           std::string *error);
 

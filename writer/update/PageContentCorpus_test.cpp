@@ -36,6 +36,7 @@ TEST(PageContentCorpus, PenFieldsComeAndGoOnRealPages) {
         auto s = OpenForEdit(file);
         // Files that need a password are no page content to edit.
         if (!s || s->doc->getPageCount() < 1) {
+            EXPECT_FALSE(CorpusFileShouldOpen(file)) << file << " does not open";
             EXPECT_TRUE(s == nullptr || s->xref()->isEncrypted()) << file;
             continue;
         }

@@ -153,7 +153,11 @@ TEST_F(BookAnnotEditing, RealFilesRemoveUndoAndSave) {
     int saved = 0;
     for (const std::string &path : files) {
         book = std::make_unique<CPDFBook>(kEditorBookName);
-        if (book->OpenFile(path) != 1 || !book->m_editing->UpdateEditor()) continue;
+        if (book->OpenFile(path) != 1) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(path)) << path << " does not open";
+            continue;
+        }
+        if (!book->m_editing->UpdateEditor()) continue;
         int page = 0, objNum = 0;
         for (int p = 1; p <= book->m_pageCount && !page; ++p) {
             tavro::AnnotPageSelection s(service().editor(), p);

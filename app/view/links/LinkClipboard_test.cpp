@@ -153,7 +153,11 @@ TEST_F(CorpusLinks, CopiedLinksPasteBackAlike) {
     for (const std::string &file : files) {
         book = std::make_unique<CPDFBook>(kEditorBookName);
         book->CreateUndoStack();
-        if (book->OpenFile(file) != 1 || !book->m_annotEditing) continue;
+        if (book->OpenFile(file) != 1) {
+            EXPECT_FALSE(tavro::test::CorpusFileShouldOpen(file)) << file << " does not open";
+            continue;
+        }
+        if (!book->m_annotEditing) continue;
         int page = 0, index = -1;
         for (int p = 1; p <= book->m_pageCount && !page; ++p) {
             tavro::AnnotPageSelection s(editor(), p);
