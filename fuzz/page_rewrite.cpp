@@ -1,6 +1,6 @@
 // Arbitrary bytes as the content of a page, rewritten by the content
 // rewriter with flags and a redaction quad taken from the first bytes: the
-// new content must lex, keep q/Q and BT/ET balanced, and draw.
+// new content must keep q/Q and BT/ET balanced as it is drawn.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +9,9 @@
 #include <unordered_set>
 
 #include "DocumentBytes.h"
-#include "content/ContentLexer.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "pageedit/rewrite/XObjScanOutputDev.h"
-#include "support/PageRewriteDoc.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
 
@@ -35,26 +33,25 @@ struct Plain : OutputDev {
     bool interpretsType3Glyphs() override { return false; }
 };
 
-// Aborts when the content's groups or text objects do not balance.
-void CheckBalanced(const std::string &bytes) {
-    PDFValue content = tavro::fuzz::StreamOfBytes(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
-    ContentLexer lexer(nullptr, &content, true);
-    PDFValue args[ContentLexer::kMaxOperands + 1];
-    int n = 0, saves = 0, texts = 0;
-    while (const char *op = lexer.readOperation(args, &n)) {
-        for (int i = 0; i < n; ++i) args[i].clear();
+// Draws the page and aborts when its own content's groups or text objects
+// do not balance, read as the interpreter reads it (inline image data is
+// skipped as the interpreter skips it, not lexed as operators).
+struct BalanceCheck : Plain {
+    bool wantsOperatorTrace() override { return true; }
+    int traceOperator(GfxDrawState *, const char *op, PDFValue *, int, bool) override {
+        if (depth > 0) return 0;
         if (!strcmp(op, "q")) ++saves;
         if (!strcmp(op, "Q") && --saves < 0) abort();
         if (!strcmp(op, "BT") && ++texts > 1) abort();
         if (!strcmp(op, "ET") && --texts < 0) abort();
-        if (!strcmp(op, "BI")) {
-            bool hasLength = false;
-            delete lexer.readInlineImage(&hasLength);
-        }
+        return 0;
     }
-    content.clear();
-    if (saves != 0 || texts != 0) abort();
-}
+    // Forms, soft masks and pattern cells have content of their own.
+    void beginFormXObject(GfxDrawState *, PDFValue *, const double *, const double *, bool) override { ++depth; }
+    void endFormXObject(GfxDrawState *, PDFValue *, bool) override { --depth; }
+    void setPatternPainting(bool on) override { depth += on ? 1 : -1; }
+    int depth = 0, saves = 0, texts = 0;
+};
 
 }  // namespace
 
@@ -82,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (flags & 32) dev.setRemovalSet(&removal);
         raw->getPage(1)->displaySlice(&dev, 0, 0, -1, -1, -1, -1, false, 1, -1, -1, nullptr, nullptr, 72, 72);
     }
-    CheckBalanced(tavro::test::PageContentBytes(raw, 1));
-    Plain plain;
-    raw->getPage(1)->displaySlice(&plain, 0, 0, -1, -1, -1, -1, false, 1, 0, -1, nullptr, nullptr, 72, 72);
+    BalanceCheck check;
+    raw->getPage(1)->displaySlice(&check, 0, 0, -1, -1, -1, -1, false, 1, 0, -1, nullptr, nullptr, 72, 72);
+    if (check.saves != 0 || check.texts != 0) abort();
     editor.DetachWriter();
     return 0;
 }
