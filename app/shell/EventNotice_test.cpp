@@ -35,8 +35,6 @@ std::time_t Noon(int year, int month, int day) {
     return std::mktime(&tm);
 }
 
-constexpr std::time_t kDay = 86400;
-
 std::string FlagKey() { return plat::ProfileKeyPath(kProfileName, "UpdateFlag"); }
 
 std::string Flag(plat::Profile &profile, const char *name) {
