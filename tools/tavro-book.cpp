@@ -177,12 +177,13 @@ struct DrawOptions {
 };
 
 int Draw(const std::string &path, const DrawOptions &o) {
+    // The window outlives the book, whose view still sends it events while it closes.
+    HeadlessWindow window({0, 0, o.width, o.height});
     CPDFBook book(kEditorBookName);
     if (!book.OpenFile(path)) {
         printf("error: %s\n", plat::Utf16ToUtf8(book.GetErrorText()).c_str());
         return 1;
     }
-    HeadlessWindow window({0, 0, o.width, o.height});
     book.m_bookView->Attach(&window);
     if (o.mode) book.m_viewMode = o.mode;
     book.InitPageRange(book.m_bookView.get(), o.page);

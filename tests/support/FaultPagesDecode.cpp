@@ -94,7 +94,7 @@ void AddJPXTiles(std::vector<FaultPage> &pages) {
         for (int x = 0; x < w; ++x) {
             ppm += char(x * 255 / (w - 1));
             ppm += char(y * 255 / (h - 1));
-            ppm += char(255 * wave(x, y));
+            ppm += char(int(255 * wave(x, y)));
             const int deep = int(65535 * wave(x, y));
             gray16 += char(deep >> 8);
             gray16 += char(deep & 0xff);
