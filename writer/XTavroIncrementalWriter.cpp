@@ -360,38 +360,24 @@ int32_t XTavroIncrementalWriter::previousSection() const {
     return standaloneSection() ? 0 : xref()->getLastSectionOffset();
 }
 
+std::vector<XTavroWriter::XRefRow> XTavroIncrementalWriter::sectionXRefRows(int32_t *firstFree) const {
+    std::vector<XRefRow> rows;
+    for (const UpdateRow &r : sectionRows(firstFree)) rows.push_back({r.num, r.inUse ? 1 : 0, r.field2, r.gen});
+    return rows;
+}
+
 int XTavroIncrementalWriter::WriteXRefTable() {
     xrefOffset = offsetBase() + output->getLength();
     if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) return xwOk;
     int32_t firstFree = 0;
-    const std::vector<UpdateRow> rows = sectionRows(&firstFree);
-    output->PutString("xref\n");
-    size_t i = 0;
-    if (rows.empty() || rows[0].num != 1) {
-        output->Printf("0 1\n%010d 65535 f\r\n", firstFree);
-    }
-    while (i < rows.size() && output->getStatus() == 0) {
-        size_t j = i + 1;
-        while (j < rows.size() && rows[j].num == rows[j - 1].num + 1) ++j;
-        if (rows[i].num == 1) {
-            output->Printf("0 %d\n%010d 65535 f\r\n", int(j - i) + 1, firstFree);
-        } else {
-            output->Printf("%d %d\n", rows[i].num, int(j - i));
-        }
-        for (size_t k = i; k < j; ++k)
-            output->Printf("%010lld %05d %c\r\n", static_cast<long long>(rows[k].field2), rows[k].gen,
-                           rows[k].inUse ? 'n' : 'f');
-        i = j;
-    }
-    return output->getStatus();
+    const std::vector<XRefRow> rows = sectionXRefRows(&firstFree);
+    return WriteXRefTableRows(rows, firstFree);
 }
 
 int XTavroIncrementalWriter::WriteTrailer(int64_t xrefStart) {
     if (baseLength == INT32_MAX || useXRefStream || sourceIsXRefStream()) {
         int32_t firstFree = 0;
-        std::vector<XRefRow> rows;
-        for (const UpdateRow &r : sectionRows(&firstFree)) rows.push_back({r.num, r.inUse ? 1 : 0, r.field2, r.gen});
-        return WriteXRefStreamRows(std::move(rows), xrefStart, offsetBase(), previousSection());
+        return WriteXRefStreamRows(sectionXRefRows(&firstFree), xrefStart, offsetBase(), previousSection());
     }
     output->Printf("trailer\n<</Size %lld", static_cast<long long>(TrailerSize()));
     if (const int32_t prev = previousSection()) output->Printf("/Prev %d", prev);

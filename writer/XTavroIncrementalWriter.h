@@ -60,6 +60,8 @@ private:
     // rebuilt): the update then lists every object and has no /Prev.
     bool standaloneSection() const;
     std::vector<tavro::UpdateRow> sectionRows(int32_t *firstFree) const;
+    // The same rows in the form both kinds of section are written from.
+    std::vector<XRefRow> sectionXRefRows(int32_t *firstFree) const;
     // The /Prev of the update, 0 for none.
     int32_t previousSection() const;
     void MarkReferencedObjects(const PDFValue &root);

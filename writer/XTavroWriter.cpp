@@ -701,31 +701,29 @@ int XTavroWriter::WriteXRefTable() {
     }
     std::stable_sort(live.begin(), live.end(),
                      [](const XPDObj *a, const XPDObj *b) { return uint32_t(a->outNum) < uint32_t(b->outNum); });
+    std::vector<XRefRow> rows;
+    rows.reserve(live.size());
+    for (const XPDObj *o : live) rows.push_back({o->outNum, 1, o->offset, o->outGen});
+    return WriteXRefTableRows(rows, 0);
+}
+
+int XTavroWriter::WriteXRefTableRows(const std::vector<XRefRow> &rows, int32_t firstFree) {
     output->PutString("xref\n");
+    if (rows.empty() || rows[0].num != 1) output->Printf("0 1\n%010d 65535 f\r\n", firstFree);
     size_t i = 0;
-    bool headWritten = false;
-    while (i < live.size() && output->getStatus() == 0) {
+    while (i < rows.size() && output->getStatus() == 0) {
         size_t j = i + 1;
-        while (j < live.size() && live[j]->outNum == live[j - 1]->outNum + 1) ++j;
-        const int32_t first = live[i]->outNum;
-        const int32_t runLength = int32_t(j - i);
-        if (!headWritten) {
-            if (first == 1) {
-                output->Printf("0 %d\n", runLength + 1);
-            } else {
-                output->PutString("0 1\n");
-            }
-            output->PutString("0000000000 65535 f\r\n");
-            headWritten = true;
-            if (first != 1) output->Printf("%d %d\n", first, runLength);
+        while (j < rows.size() && rows[j].num == rows[j - 1].num + 1) ++j;
+        if (rows[i].num == 1) {
+            output->Printf("0 %d\n%010d 65535 f\r\n", int(j - i) + 1, firstFree);
         } else {
-            output->Printf("%d %d\n", first, runLength);
+            output->Printf("%d %d\n", rows[i].num, int(j - i));
         }
         for (size_t k = i; k < j; ++k)
-            output->Printf("%010lld %05d n\r\n", static_cast<long long>(live[k]->offset), live[k]->outGen);
+            output->Printf("%010lld %05d %c\r\n", static_cast<long long>(rows[k].field2), int(rows[k].field3),
+                           rows[k].type ? 'n' : 'f');
         i = j;
     }
-    if (!headWritten) output->PutString("0 1\n0000000000 65535 f\r\n");
     return output->getStatus();
 }
 

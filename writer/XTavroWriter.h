@@ -163,6 +163,10 @@ protected:
     // the trailer entries, prev (none when 0) and the rows, which are
     // sorted by number; the stream's own row is added.
     int WriteXRefStreamRows(std::vector<XRefRow> rows, int64_t xrefStart, int64_t base, int64_t prev);
+    // A classic section of rows sorted by number (type 1 in use, 0 free,
+    // field3 the generation): runs of consecutive numbers as subsections,
+    // entry 0 heading the free list at firstFree.
+    int WriteXRefTableRows(const std::vector<XRefRow> &rows, int32_t firstFree);
     void WriteTrailerEntries();
     void WriteOneObject(XPDObj *obj);
     // A temp stream in the writer's folder, with dict (taken over).
