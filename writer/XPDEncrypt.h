@@ -29,7 +29,7 @@ public:
     // for with SetAes256Revision first.
     void Setup(int keyBits, int32_t permissions, const char *ownerPassword, const char *userPassword, int algorithm,
                bool makeFileId);
-    void SetAes256Revision(int revision) { aes256Revision = revision == 5 ? 5 : 6; }
+    void SetAes256Revision(int given) { aes256Revision = given == 5 ? 5 : 6; }
     // The file key from hex digits (at most 32 bytes).
     void SetFileKey(const char *hex, int algorithm);
     void MakeFileId();

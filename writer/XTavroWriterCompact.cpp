@@ -616,7 +616,7 @@ int XTavroWriter::WriteXRefStreamRows(std::vector<XRefRow> rows, int64_t xrefSta
     flate.Begin();
     const size_t rowBytes = static_cast<size_t>(rowLength);
     std::vector<uint8_t> previous(rowBytes, 0), row(rowBytes), filtered(rowBytes + 1);
-    std::string index;
+    std::string indexArray;
     size_t runStart = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const XRefRow &r = rows[i];
@@ -629,8 +629,8 @@ int XTavroWriter::WriteXRefStreamRows(std::vector<XRefRow> rows, int64_t xrefSta
         flate.Put(filtered.data(), rowLength + 1);
         previous = row;
         if (i + 1 == rows.size() || rows[i + 1].num != r.num + 1) {
-            if (!index.empty()) index += ' ';
-            index += std::to_string(rows[runStart].num) + " " + std::to_string(i - runStart + 1);
+            if (!indexArray.empty()) indexArray += ' ';
+            indexArray += std::to_string(rows[runStart].num) + " " + std::to_string(i - runStart + 1);
             runStart = i + 1;
         }
     }
@@ -638,7 +638,7 @@ int XTavroWriter::WriteXRefStreamRows(std::vector<XRefRow> rows, int64_t xrefSta
 
     output->Printf("/W[1 %d %d]/Index[%s]/DecodeParms<</Columns %d/Predictor 12>>/Filter/FlateDecode/Length %lld"
                    "/Type/XRef>>\nstream\r\n",
-                   w2, w3, index.c_str(), rowLength, static_cast<long long>(data.getLength()));
+                   w2, w3, indexArray.c_str(), rowLength, static_cast<long long>(data.getLength()));
     output->PutData(data.getData(), data.getLength());
     output->PutString("\r\nendstream\nendobj\n");
     output->Printf("startxref\n%lld\n%%%%EOF\n", static_cast<long long>(base + xrefStart));

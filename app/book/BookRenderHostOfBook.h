@@ -21,7 +21,7 @@ constexpr int kDocEventBitmapsReady = 56;
 
 class BookRenderHostOfBook : public BookRenderHost {
 public:
-    explicit BookRenderHostOfBook(CPDFBook &book) : book(book) {}
+    explicit BookRenderHostOfBook(CPDFBook &bookA) : book(bookA) {}
 
     // User-interface thread: records which pages the window shows and the
     // view state workers read.

@@ -143,7 +143,7 @@ TEST_F(ActionsTest, AnnotationsBySubtypeAndReadOnlyScreensInPlayerBooks) {
 // The annotation editing service's change list as a test sets it.
 class ChangeList : public tavro::AnnotEditingService {
 public:
-    explicit ChangeList(std::vector<tavro::AnnotChange> changes) : changes(std::move(changes)) {}
+    explicit ChangeList(std::vector<tavro::AnnotChange> changesA) : changes(std::move(changesA)) {}
     void SelectPage(int) override {}
     void ReleasePage() override {}
     int GetFlags(int) override { return -1; }

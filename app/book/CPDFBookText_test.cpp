@@ -110,9 +110,9 @@ TEST_F(TextTest, CopyrightNoticeAndCopyPermission) {
     b.setTrailer("Root", "1 0 R");
     b.setTrailer("Info", "6 0 R");
     const std::string plain = b.build();
-    CPDFBook &book = Open(plain);
-    book.SelectTextRange(1, kStart, 1, kPageEnd, 0);
-    EXPECT_GT(book.CopySelectedText(), 0);
+    CPDFBook &plainBook = Open(plain);
+    plainBook.SelectTextRange(1, kStart, 1, kPageEnd, 0);
+    EXPECT_GT(plainBook.CopySelectedText(), 0);
     EXPECT_EQ(*ui.clipboard.text(), "Hello\r\nMine\r\nAll rights");
 
     // Copying not allowed: the clipboard stays.

@@ -43,7 +43,7 @@ public:
 
 private:
     friend class ::CPageImageCache;
-    CachedImage(CPageImageCache *cache, plat::Bitmap *image) : cache(cache), image(image) {}
+    CachedImage(CPageImageCache *cacheA, plat::Bitmap *imageA) : cache(cacheA), image(imageA) {}
 
     CPageImageCache *cache = nullptr;
     plat::Bitmap *image = nullptr;

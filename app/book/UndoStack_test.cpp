@@ -15,8 +15,8 @@ namespace {
 // A record that logs what it does; it fails while fail is set.
 class Step : public CUndoInfo {
 public:
-    Step(std::vector<std::string> &log, std::string name, int page = 0, int reload = 0)
-        : log(log), name(std::move(name)), page(page), reload(reload) {}
+    Step(std::vector<std::string> &logA, std::string nameA, int pageA = 0, int reloadA = 0)
+        : log(logA), name(std::move(nameA)), page(pageA), reload(reloadA) {}
     int Undo() override {
         log.push_back("undo " + name);
         return fail ? -1 : 1;

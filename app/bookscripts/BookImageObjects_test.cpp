@@ -48,7 +48,7 @@ std::vector<unsigned char> Gradient(int channels) {
 // Takes every block until the given one (from 1), which it refuses.
 class RefusingEncoder : public CEncoder {
 public:
-    explicit RefusingEncoder(int refused) : CEncoder(nullptr), refused(refused) {}
+    explicit RefusingEncoder(int refusedA) : CEncoder(nullptr), refused(refusedA) {}
     int Put(const uint8_t *, int count) override { return ++puts == refused ? 0 : count; }
     int puts = 0;
 

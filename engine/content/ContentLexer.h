@@ -89,8 +89,8 @@ private:
 class InlineImageStream : public BaseStream {
 public:
     // limit 0: no limit. Takes over dictValue.
-    InlineImageStream(ContentLexer *lexer, int limit, PDFValue dictValue)
-        : BaseStream(dictValue), lexer(lexer), limit(limit) {}
+    InlineImageStream(ContentLexer *lexerA, int limitA, PDFValue dictValue)
+        : BaseStream(dictValue), lexer(lexerA), limit(limitA) {}
 
     Stream *duplicate() override;
     int getKind() override { return StreamKind::Memory; }

@@ -6,11 +6,11 @@
 #include "content/ContentInterpreter.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxExtGState.h"
-#include "content/font/GfxFont.h"
 #include "content/GfxPathData.h"
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
 #include "content/GfxXObject.h"
+#include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
@@ -64,7 +64,7 @@ void SetPaintColor(GfxDrawState *state, OutputDev *out, bool stroke, const Color
 
 void GfxOp::execute(ContentInterpreter *, GfxDrawState *, OutputDev *) {}
 
-GfxOpList::GfxOpList(ObjRef ref) : ref(ref) {}
+GfxOpList::GfxOpList(ObjRef refA) : ref(refA) {}
 
 GfxOpList::~GfxOpList() = default;
 

@@ -137,7 +137,7 @@ private:
 class GfxOpSetLineInt : public GfxOp {
 public:
     enum Which { flatness, lineJoin, lineCap };
-    GfxOpSetLineInt(Which which, int value) : which(which), value(value) {}
+    GfxOpSetLineInt(Which whichA, int valueA) : which(whichA), value(valueA) {}
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 8; }
 
@@ -151,7 +151,7 @@ using GfxOpSetLineCap = GfxOpSetLineInt;
 
 class GfxOpSetMiterLimit : public GfxOp {
 public:
-    explicit GfxOpSetMiterLimit(double limit) : limit(limit) {}
+    explicit GfxOpSetMiterLimit(double limitA) : limit(limitA) {}
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 16; }
 
@@ -161,7 +161,7 @@ private:
 
 class GfxOpSetLineWidth : public GfxOp {
 public:
-    explicit GfxOpSetLineWidth(double width) : width(width) {}
+    explicit GfxOpSetLineWidth(double widthA) : width(widthA) {}
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 16; }
 
@@ -172,7 +172,7 @@ private:
 class GfxOpSetExtGState : public GfxOp {
 public:
     // Takes over one reference.
-    explicit GfxOpSetExtGState(GfxExtGState *extGState) : extGState(extGState) {}
+    explicit GfxOpSetExtGState(GfxExtGState *extGStateA) : extGState(extGStateA) {}
     ~GfxOpSetExtGState() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 8; }
@@ -186,8 +186,8 @@ private:
 // g G k K rg RG: a device space and its components.
 class GfxOpSetDeviceColor : public GfxOp {
 public:
-    GfxOpSetDeviceColor(bool stroke, int spaceKind, const ColorValue &color)
-        : stroke(stroke), spaceKind(spaceKind), color(color) {}
+    GfxOpSetDeviceColor(bool strokeA, int spaceKindA, const ColorValue &colorA)
+        : stroke(strokeA), spaceKind(spaceKindA), color(colorA) {}
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 132; }
 
@@ -207,7 +207,7 @@ using GfxOpSetStrokeRGBColor = GfxOpSetDeviceColor;
 class GfxOpSetColorSpace : public GfxOp {
 public:
     // Takes over one reference on space (may be null).
-    GfxOpSetColorSpace(bool stroke, GfxColorSpace *space) : stroke(stroke), space(space) {}
+    GfxOpSetColorSpace(bool strokeA, GfxColorSpace *spaceA) : stroke(strokeA), space(spaceA) {}
     ~GfxOpSetColorSpace() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 8; }
@@ -222,7 +222,7 @@ using GfxOpSetStrokeColorSpace = GfxOpSetColorSpace;
 // sc SC.
 class GfxOpSetColor : public GfxOp {
 public:
-    GfxOpSetColor(bool stroke, const ColorValue &color, int count) : stroke(stroke), color(color), count(count) {}
+    GfxOpSetColor(bool strokeA, const ColorValue &colorA, int countA) : stroke(strokeA), color(colorA), count(countA) {}
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 136; }
 
@@ -238,8 +238,8 @@ using GfxOpSetStrokeColor = GfxOpSetColor;
 class GfxOpSetColorN : public GfxOp {
 public:
     // Takes over one reference on pattern (may be null).
-    GfxOpSetColorN(bool stroke, const ColorValue &color, int count, GfxPattern *pattern)
-        : stroke(stroke), color(color), count(count), pattern(pattern) {}
+    GfxOpSetColorN(bool strokeA, const ColorValue &colorA, int countA, GfxPattern *patternA)
+        : stroke(strokeA), color(colorA), count(countA), pattern(patternA) {}
     ~GfxOpSetColorN() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 140; }
@@ -279,7 +279,7 @@ using GfxOpClip = GfxOpPaintPath;
 class GfxOpShFill : public GfxOp {
 public:
     // Takes over one reference.
-    explicit GfxOpShFill(GfxShading *shading) : shading(shading) {}
+    explicit GfxOpShFill(GfxShading *shadingA) : shading(shadingA) {}
     ~GfxOpShFill() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 8; }
@@ -304,7 +304,7 @@ public:
 class GfxOpSetTextParam : public GfxOp {
 public:
     enum Which { charSpacing, leading, renderMode, rise, wordSpacing, horizScaling };
-    GfxOpSetTextParam(Which which, double value) : which(which), value(value) {}
+    GfxOpSetTextParam(Which whichA, double valueA) : which(whichA), value(valueA) {}
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return which == renderMode ? 8 : 16; }
 
@@ -322,7 +322,7 @@ using GfxOpSetHorizScaling = GfxOpSetTextParam;
 class GfxOpSetFont : public GfxOp {
 public:
     // Takes over one reference on font (may be null).
-    GfxOpSetFont(GfxFont *font, double size) : font(font), size(size) {}
+    GfxOpSetFont(GfxFont *fontA, double sizeA) : font(fontA), size(sizeA) {}
     ~GfxOpSetFont() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 16; }
@@ -336,7 +336,7 @@ private:
 class GfxOpTextMove : public GfxOp {
 public:
     enum Kind { move, moveSet, nextLine };
-    GfxOpTextMove(Kind kind, double tx, double ty) : kind(kind), tx(tx), ty(ty) {}
+    GfxOpTextMove(Kind kindA, double txA, double tyA) : kind(kindA), tx(txA), ty(tyA) {}
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return kind == nextLine ? 4 : 24; }
 
@@ -362,8 +362,8 @@ class GfxOpShowText : public GfxOp {
 public:
     enum Kind { show, moveShow, moveSetShow };
     // Takes over text.
-    GfxOpShowText(Kind kind, DynString *text, double wordSpacing = 0, double charSpacing = 0)
-        : kind(kind), text(text), wordSpacing(wordSpacing), charSpacing(charSpacing) {}
+    GfxOpShowText(Kind kindA, DynString *textA, double wordSpacingA = 0, double charSpacingA = 0)
+        : kind(kindA), text(textA), wordSpacing(wordSpacingA), charSpacing(charSpacingA) {}
     ~GfxOpShowText() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override;
@@ -383,8 +383,8 @@ public:
     static constexpr uint8_t kString = 0;
     static constexpr uint8_t kNumber = 1;
 
-    GfxOpShowSpaceText(std::vector<double> numbers, std::vector<DynString *> strings, std::vector<uint8_t> kinds)
-        : numbers(std::move(numbers)), strings(std::move(strings)), kinds(std::move(kinds)) {}
+    GfxOpShowSpaceText(std::vector<double> numbersA, std::vector<DynString *> stringsA, std::vector<uint8_t> kindsA)
+        : numbers(std::move(numbersA)), strings(std::move(stringsA)), kinds(std::move(kindsA)) {}
     ~GfxOpShowSpaceText() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override;
@@ -400,7 +400,7 @@ private:
 class GfxOpXObject : public GfxOp {
 public:
     // Takes over one reference.
-    explicit GfxOpXObject(GfxXObject *xObject) : xObject(xObject) {}
+    explicit GfxOpXObject(GfxXObject *xObjectA) : xObject(xObjectA) {}
     ~GfxOpXObject() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 8; }
@@ -412,7 +412,7 @@ private:
 class GfxOpBeginImage : public GfxOp {
 public:
     // Takes over the image and data (from malloc).
-    GfxOpBeginImage(GfxImageXObject *image, char *data, int length) : image(image), data(data), length(length) {}
+    GfxOpBeginImage(GfxImageXObject *imageA, char *dataA, int lengthA) : image(imageA), data(dataA), length(lengthA) {}
     ~GfxOpBeginImage() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return length + 68; }
@@ -425,7 +425,7 @@ private:
 
 class GfxOpSetCharWidth : public GfxOp {
 public:
-    GfxOpSetCharWidth(double wx, double wy) : wx(wx), wy(wy) {}
+    GfxOpSetCharWidth(double wxA, double wyA) : wx(wxA), wy(wyA) {}
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 24; }
 
@@ -446,8 +446,8 @@ private:
 class GfxOpBeginMarkedContent : public GfxOp {
 public:
     // Takes over one reference on membership (may be null).
-    GfxOpBeginMarkedContent(int kind, OptContentMembership *membership, std::vector<uint32_t> text)
-        : kind(kind), membership(membership), text(std::move(text)) {}
+    GfxOpBeginMarkedContent(int kindA, OptContentMembership *membershipA, std::vector<uint32_t> textA)
+        : kind(kindA), membership(membershipA), text(std::move(textA)) {}
     ~GfxOpBeginMarkedContent() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 4 * static_cast<int>(text.size()) + 20; }

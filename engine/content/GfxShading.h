@@ -174,7 +174,7 @@ private:
         int32_t v[3];
     };
 
-    explicit GfxGouraudTriangleShading(int type) : GfxShading(type) {}
+    explicit GfxGouraudTriangleShading(int typeA) : GfxShading(typeA) {}
     void vertexColor(const ShadingVertex &v, ColorValue *color) const;
 
     std::vector<ShadingVertex> vertices;
@@ -193,7 +193,7 @@ public:
     void getParameterizedColor(double t, ColorValue *color) const;
 
 private:
-    explicit GfxPatchMeshShading(int type) : GfxShading(type) {}
+    explicit GfxPatchMeshShading(int typeA) : GfxShading(typeA) {}
 
     std::vector<ShadingPatch> patches;
 };

@@ -101,7 +101,7 @@ public:
     GfxImageXObject *getMaskImage() const { return maskImage; }
 
 private:
-    GfxImageXObject(XRefTable *xref, const PDFValue *value) : GfxXObject(xref, value) {}
+    GfxImageXObject(XRefTable *xrefA, const PDFValue *valueA) : GfxXObject(xrefA, valueA) {}
     GfxImageXObject(const GfxImageXObject &other);
 
     // Reads the entries shared with inline images; false when the image
@@ -152,7 +152,7 @@ public:
     GfxResourceScope *getResourceScope() const { return resources; }
 
 private:
-    GfxFormXObject(XRefTable *xref, const PDFValue *value) : GfxXObject(xref, value) {}
+    GfxFormXObject(XRefTable *xrefA, const PDFValue *valueA) : GfxXObject(xrefA, valueA) {}
     GfxFormXObject(const GfxFormXObject &other);
 
     OptContentMembership *membership = nullptr;
@@ -177,7 +177,7 @@ public:
     const PDFValue *getLevel1() const { return &level1; }
 
 private:
-    GfxPSXObject(XRefTable *xref, const PDFValue *value) : GfxXObject(xref, value) {}
+    GfxPSXObject(XRefTable *xrefA, const PDFValue *valueA) : GfxXObject(xrefA, valueA) {}
     GfxPSXObject(const GfxPSXObject &other);
 
     PDFValue level1;

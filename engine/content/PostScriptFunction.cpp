@@ -549,8 +549,8 @@ void PostScriptFunction::runCode(PsCalcStack *stack, int32_t start) {
             case psOpIndex: stack->index(stack->popInt()); break;
             case psOpRoll: {
                 const int32_t j = stack->popInt();
-                const int32_t n = stack->popInt();
-                stack->roll(n, j);
+                const int32_t count = stack->popInt();
+                stack->roll(count, j);
                 break;
             }
             default: EmitEngineError(errSyntaxError, -1, "Internal: bad object in PostScript function code"); return;

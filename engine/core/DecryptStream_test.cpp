@@ -32,7 +32,7 @@ Stream *Mem(const std::string &bytes) {
 // Gives at most `step` bytes per readBlock, as a slow source might.
 class Trickle : public FilterStream {
 public:
-    Trickle(Stream *source, int step) : FilterStream(source), step(step) {}
+    Trickle(Stream *source, int stepA) : FilterStream(source), step(stepA) {}
     Stream *duplicate() override { return new Trickle(str->duplicate(), step); }
     int getKind() override { return StreamKind::Memory; }
     void rewind() override { str->rewind(); }

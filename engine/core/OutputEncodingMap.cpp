@@ -10,11 +10,11 @@ namespace {
 constexpr int kMapBufferSize = 5;
 }
 
-OutputEncodingMap::OutputEncodingMap(DynString *name, const OutputEncodingRange *ranges, int rangeCount)
-    : name(name), kind(1), unicodeOutput(false), ranges(ranges), rangeCount(rangeCount > 0 ? rangeCount : 0) {}
+OutputEncodingMap::OutputEncodingMap(DynString *nameA, const OutputEncodingRange *rangesA, int rangeCountA)
+    : name(nameA), kind(1), unicodeOutput(false), ranges(rangesA), rangeCount(rangeCountA > 0 ? rangeCountA : 0) {}
 
-OutputEncodingMap::OutputEncodingMap(DynString *name, bool unicodeOutput, OutputEncodingFn fn)
-    : name(name), kind(2), unicodeOutput(unicodeOutput), fn(fn) {}
+OutputEncodingMap::OutputEncodingMap(DynString *nameA, bool unicodeOutputA, OutputEncodingFn fnA)
+    : name(nameA), kind(2), unicodeOutput(unicodeOutputA), fn(fnA) {}
 
 OutputEncodingMap *OutputEncodingMap::fromFunction(DynString *name, bool unicodeOutput, OutputEncodingFn fn) {
     return new OutputEncodingMap(name, unicodeOutput, fn);

@@ -10,10 +10,10 @@
 #include "core/PDFDocEncoding.h"
 #include "core/WideText.h"
 
-TextStringCursor::TextStringCursor(const DynString *text) : kind(0), text(text) {
-    if (text && text->hasUtf16BEMark())
+TextStringCursor::TextStringCursor(const DynString *textA) : kind(0), text(textA) {
+    if (textA && textA->hasUtf16BEMark())
         kind = 0xFEFF;
-    else if (text && text->hasUtf16LEMark())
+    else if (textA && textA->hasUtf16LEMark())
         kind = 0xFFFE;
 }
 

@@ -339,11 +339,11 @@ void PageAnnotation::buildAppearance(PDFDict *dict, const PDFDict *acroForm, int
     }
     const bool states = !build.opacityState.isNull() || !build.blendState.isNull();
     auto graphicsStates = [&]() {
-        PDFValue states = NewDict(xref);
+        PDFValue stateDict = NewDict(xref);
         PDFValue copy;
-        if (!build.opacityState.isNull()) states.getDict()->set("R0", *build.opacityState.copyTo(&copy));
-        if (!build.blendState.isNull()) states.getDict()->set("R1", *build.blendState.copyTo(&copy));
-        return states;
+        if (!build.opacityState.isNull()) stateDict.getDict()->set("R0", *build.opacityState.copyTo(&copy));
+        if (!build.blendState.isNull()) stateDict.getDict()->set("R1", *build.blendState.copyTo(&copy));
+        return stateDict;
     };
     if (!updateEditor && states) {
         build.resources.getDict()->set("ExtGState", graphicsStates());

@@ -128,9 +128,9 @@ PDFValue *LookupInheritedEntry(const PDFDict *dict, const PDFDict *fallback, con
     return out;
 }
 
-PageAnnotation::PageAnnotation(EngineDocument *doc, const PDFValue *dictValue, ObjRef ref, int pageNumber,
+PageAnnotation::PageAnnotation(EngineDocument *docA, const PDFValue *dictValue, ObjRef refA, int pageNumberA,
                                bool viewOnly)
-    : doc(doc), xref(doc->getXRef()), ref(ref), pageNumber(pageNumber) {
+    : doc(docA), xref(docA->getXRef()), ref(refA), pageNumber(pageNumberA) {
     appearance.initNull();
     onAppearance.initNull();
     offAppearance.initNull();
@@ -207,8 +207,8 @@ PageAnnotation::PageAnnotation(EngineDocument *doc, const PDFValue *dictValue, O
 
     ScopedValue oc;
     dict->getRaw("OC", &oc);
-    if (!oc->isNull() && !oc->isNone() && doc->getOptContentConfig())
-        ocMembership = doc->getOptContentConfig()->getMembership(&oc.get());
+    if (!oc->isNull() && !oc->isNone() && docA->getOptContentConfig())
+        ocMembership = docA->getOptContentConfig()->getMembership(&oc.get());
 
     if (valid) {
         ScopedValue irt, state, name;
@@ -390,11 +390,11 @@ int PageAnnotation::readActions(const PDFDict *dict) {
             storeAction(kMainTrigger, &act);
         }
     } else if (isSubtype("RichMedia")) {
-        ScopedValue content, settings;
-        dict->getResolved("RichMediaContent", &content);
-        if (content->isDict()) {
+        ScopedValue mediaContent, settings;
+        dict->getResolved("RichMediaContent", &mediaContent);
+        if (mediaContent->isDict()) {
             PDFValue act = MakeActionDict(xref, "RichMedia");
-            act.getDict()->set("RichMediaContent", content.release());
+            act.getDict()->set("RichMediaContent", mediaContent.release());
             storeAction(kMainTrigger, &act);
         }
         dict->getResolved("RichMediaSettings", &settings);
@@ -439,10 +439,10 @@ void PageAnnotation::setAppearanceValue(const DynString *value, int mode) {
 
 // The list.
 
-PageAnnotationList::PageAnnotationList(EngineDocument *doc, const PDFValue *annotsValue, int pageNumber, bool viewOnly)
-    : doc(doc), annots(new PtrList()) {
+PageAnnotationList::PageAnnotationList(EngineDocument *docA, const PDFValue *annotsValue, int pageNumber, bool viewOnly)
+    : doc(docA), annots(new PtrList()) {
     if (!annotsValue || !annotsValue->isArray()) return;
-    XRefTable *xref = doc->getXRef();
+    XRefTable *xref = docA->getXRef();
     tavro::PendingEdits *writer = viewOnly ? nullptr : xref->getWriter();
     // The Annots array with direct dictionaries turned into writer objects;
     // made on the first such element.
@@ -483,7 +483,7 @@ PageAnnotationList::PageAnnotationList(EngineDocument *doc, const PDFValue *anno
         }
         raw->resolve(xref, &dict);
         if (!dict->isDict()) continue;
-        auto *annot = new PageAnnotation(doc, &dict.get(), ref, pageNumber, viewOnly);
+        auto *annot = new PageAnnotation(docA, &dict.get(), ref, pageNumber, viewOnly);
         if (!annot->isValid()) {
             delete annot;
             continue;

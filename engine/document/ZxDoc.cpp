@@ -229,7 +229,7 @@ DynString *ZxDoc::parseQuoted() {
     return value;
 }
 
-void ZxDoc::parseXMLDecl(ZxNode *parent) {
+void ZxDoc::parseXMLDecl(ZxNode *parentNode) {
     cur += 5;
     skipSpace();
     DynString *version = nullptr;
@@ -255,15 +255,15 @@ void ZxDoc::parseXMLDecl(ZxNode *parent) {
     }
     if (atText("?>")) cur += 2;
     if (!version) version = DynString::fromCStr("1.0");
-    parent->addChild(new ZxXMLDecl(version, encoding, standalone));
+    parentNode->addChild(new ZxXMLDecl(version, encoding, standalone));
 }
 
-void ZxDoc::parseMisc(ZxNode *parent) {
+void ZxDoc::parseMisc(ZxNode *parentNode) {
     for (;;) {
         if (atText("<!--")) {
-            parseComment(parent);
+            parseComment(parentNode);
         } else if (atText("<?")) {
-            parsePI(parent);
+            parsePI(parentNode);
         } else if (cur < end && IsSpace(*cur)) {
             ++cur;
         } else {
@@ -272,7 +272,7 @@ void ZxDoc::parseMisc(ZxNode *parent) {
     }
 }
 
-void ZxDoc::parseDocType(ZxNode *parent) {
+void ZxDoc::parseDocType(ZxNode *parentNode) {
     cur += 9;
     skipSpace();
     DynString *name = parseName();
@@ -299,10 +299,10 @@ void ZxDoc::parseDocType(ZxNode *parent) {
             state = outside;
         }
     }
-    parent->addChild(new ZxDocTypeDecl(name));
+    parentNode->addChild(new ZxDocTypeDecl(name));
 }
 
-void ZxDoc::parseElement(ZxNode *parent, int depth) {
+void ZxDoc::parseElement(ZxNode *parentNode, int depth) {
     if (depth >= kMaxNesting) {
         // Nesting beyond the bound ends the parse.
         cur = end;
@@ -314,7 +314,7 @@ void ZxDoc::parseElement(ZxNode *parent, int depth) {
         skipSpace();
         if (!parseAttr(element)) break;
     }
-    parent->addChild(element);
+    parentNode->addChild(element);
     if (atText("/>")) {
         cur += 2;
     } else if (cur < end && *cur == '>') {
@@ -379,7 +379,7 @@ void ZxDoc::parseContent(ZxElement *element, int depth) {
     }
 }
 
-void ZxDoc::parseCharData(ZxElement *parent) {
+void ZxDoc::parseCharData(ZxElement *parentNode) {
     DynString *text = new DynString();
     while (cur < end && *cur != '<') {
         if (*cur == '&') {
@@ -390,7 +390,7 @@ void ZxDoc::parseCharData(ZxElement *parent) {
             text->appendBytes(start, int(cur - start));
         }
     }
-    parent->addChild(new ZxCharData(text, true));
+    parentNode->addChild(new ZxCharData(text, true));
 }
 
 void ZxDoc::parseReference(DynString *out, char stopChar) {
@@ -432,16 +432,16 @@ void ZxDoc::parseReference(DynString *out, char stopChar) {
     if (semicolon) out->appendChar(';');
 }
 
-void ZxDoc::parseCDATA(ZxNode *parent) {
+void ZxDoc::parseCDATA(ZxNode *parentNode) {
     cur += 9;
     const char *start = cur;
     const char *stop = cur;
     while (stop < end && !(end - stop >= 3 && std::memcmp(stop, "]]>", 3) == 0)) ++stop;
-    parent->addChild(new ZxCharData(DynString::fromBytes(start, int(stop - start)), false));
+    parentNode->addChild(new ZxCharData(DynString::fromBytes(start, int(stop - start)), false));
     cur = stop < end ? stop + 3 : end;
 }
 
-void ZxDoc::parseComment(ZxNode *parent) {
+void ZxDoc::parseComment(ZxNode *parentNode) {
     cur += 4;
     const char *start = cur;
     const char *stop = cur;
@@ -451,17 +451,17 @@ void ZxDoc::parseComment(ZxNode *parent) {
         cur = end;
         return;
     }
-    parent->addChild(new ZxComment(DynString::fromBytes(start, int(stop - start))));
+    parentNode->addChild(new ZxComment(DynString::fromBytes(start, int(stop - start))));
     cur = stop + 3;
 }
 
-void ZxDoc::parsePI(ZxNode *parent) {
+void ZxDoc::parsePI(ZxNode *parentNode) {
     cur += 2;
     DynString *target = parseName();
     skipSpace();
     const char *start = cur;
     const char *stop = cur;
     while (stop < end && !(end - stop >= 2 && std::memcmp(stop, "?>", 2) == 0)) ++stop;
-    parent->addChild(new ZxPI(target, DynString::fromBytes(start, int(stop - start))));
+    parentNode->addChild(new ZxPI(target, DynString::fromBytes(start, int(stop - start))));
     cur = stop < end ? stop + 2 : end;
 }

@@ -65,7 +65,7 @@ private:
 
 class ZxDocTypeDecl : public ZxNode {
 public:
-    explicit ZxDocTypeDecl(DynString *name) : name(name) {}
+    explicit ZxDocTypeDecl(DynString *nameA) : name(nameA) {}
     ~ZxDocTypeDecl() override;
     bool isDocTypeDecl() const override { return true; }
     const DynString *getName() const { return name; }
@@ -76,7 +76,7 @@ private:
 
 class ZxComment : public ZxNode {
 public:
-    explicit ZxComment(DynString *text) : text(text) {}
+    explicit ZxComment(DynString *textA) : text(textA) {}
     ~ZxComment() override;
     bool isComment() const override { return true; }
     const DynString *getText() const { return text; }
@@ -87,7 +87,7 @@ private:
 
 class ZxPI : public ZxNode {
 public:
-    ZxPI(DynString *target, DynString *text) : target(target), text(text) {}
+    ZxPI(DynString *targetA, DynString *textA) : target(targetA), text(textA) {}
     ~ZxPI() override;
     bool isPI() const override { return true; }
     const DynString *getTarget() const { return target; }
@@ -100,7 +100,7 @@ private:
 
 class ZxAttr {
 public:
-    ZxAttr(DynString *name, DynString *value) : name(name), value(value) {}
+    ZxAttr(DynString *nameA, DynString *valueA) : name(nameA), value(valueA) {}
     ~ZxAttr();
     ZxAttr(const ZxAttr &) = delete;
     ZxAttr &operator=(const ZxAttr &) = delete;
@@ -142,7 +142,7 @@ private:
 class ZxCharData : public ZxNode {
 public:
     // parsed: 1 for character data with references decoded, 0 for CDATA.
-    ZxCharData(DynString *text, bool parsed) : text(text), parsed(parsed) {}
+    ZxCharData(DynString *textA, bool parsedA) : text(textA), parsed(parsedA) {}
     ~ZxCharData() override;
     bool isCharData() const override { return true; }
     const DynString *getData() const { return text; }
@@ -173,16 +173,16 @@ private:
     bool atText(const char *s) const;
     void skipSpace();
     DynString *parseName();
-    void parseXMLDecl(ZxNode *parent);
+    void parseXMLDecl(ZxNode *parentNode);
     DynString *parseQuoted();
-    void parseMisc(ZxNode *parent);
-    void parseDocType(ZxNode *parent);
-    void parseElement(ZxNode *parent, int depth);
+    void parseMisc(ZxNode *parentNode);
+    void parseDocType(ZxNode *parentNode);
+    void parseElement(ZxNode *parentNode, int depth);
     void parseContent(ZxElement *element, int depth);
-    void parseCharData(ZxElement *parent);
-    void parseCDATA(ZxNode *parent);
-    void parseComment(ZxNode *parent);
-    void parsePI(ZxNode *parent);
+    void parseCharData(ZxElement *parentNode);
+    void parseCDATA(ZxNode *parentNode);
+    void parseComment(ZxNode *parentNode);
+    void parsePI(ZxNode *parentNode);
     bool parseAttr(ZxElement *element);
     // Decodes the reference at the cursor ('&' ...) into out; stopChar ends
     // a reference name too (the closing quote), or 0.

@@ -136,8 +136,8 @@ class SourceRows {
 public:
     // The row buffer is sized from the image's width, up to the engine's
     // input allocation limit; isOk tells whether it could be made.
-    SourceRows(GdiplsImageSource *source, int width)
-        : source(source), channels(ChannelsOf(source->colorMode)),
+    SourceRows(GdiplsImageSource *sourceA, int width)
+        : source(sourceA), channels(ChannelsOf(sourceA->colorMode)),
           line(static_cast<uint8_t *>(tavro::TryAllocArray(width, channels))) {}
     bool isOk() const { return line != nullptr; }
     // Row y (not before the last one asked for); null past the data.
@@ -169,9 +169,9 @@ private:
 // the scope ends.
 class SavedModes {
 public:
-    explicit SavedModes(plat::Graphics *g)
-        : g(g), smoothing(g->GetSmoothingMode()), interpolation(g->GetInterpolationMode()),
-          pixelOffset(g->GetPixelOffsetMode()) {}
+    explicit SavedModes(plat::Graphics *gA)
+        : g(gA), smoothing(gA->GetSmoothingMode()), interpolation(gA->GetInterpolationMode()),
+          pixelOffset(gA->GetPixelOffsetMode()) {}
     ~SavedModes() {
         g->SetSmoothingMode(smoothing);
         g->SetInterpolationMode(interpolation);
@@ -264,10 +264,10 @@ private:
         plat::Bitmap *bitmap;
         int x, y;
         plat::BitmapData data;
-        uint8_t coverage(const uint8_t *in, int x) const {
+        uint8_t coverage(const uint8_t *in, int column) const {
             switch (data.Format) {
-                case plat::PixelFormat1bppIndexed: return in[x >> 3] & (0x80 >> (x & 7)) ? kFullAlpha : 0;
-                case plat::PixelFormat8bppIndexed: return in[x];
+                case plat::PixelFormat1bppIndexed: return in[column >> 3] & (0x80 >> (column & 7)) ? kFullAlpha : 0;
+                case plat::PixelFormat8bppIndexed: return in[column];
                 default: return kFullAlpha;
             }
         }

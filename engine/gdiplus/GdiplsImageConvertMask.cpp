@@ -110,14 +110,14 @@ std::string ComposedKey(const std::string &key, int width, int height, int maskW
 // covers (a 1-bit mask becomes coverage instead of a pattern of dropouts).
 class MaskGridRows {
 public:
-    MaskGridRows(tavro::MaskRows &rows, int maskWidth, int maskHeight, int outW, int outH)
-        : mask(rows), maskW(maskWidth), maskH(maskHeight), outW(outW), outH(outH), sums(size_t(outW)),
-          counts(size_t(outW)), cell(size_t(outW)), alpha(size_t(maskWidth)) {
-        if (maskW <= outW) {
-            nearest = tavro::NearestSampleMap(maskW, outW);
+    MaskGridRows(tavro::MaskRows &rows, int maskWidth, int maskHeight, int outWA, int outHA)
+        : mask(rows), maskW(maskWidth), maskH(maskHeight), outW(outWA), outH(outHA), sums(size_t(outWA)),
+          counts(size_t(outWA)), cell(size_t(outWA)), alpha(size_t(maskWidth)) {
+        if (maskW <= outWA) {
+            nearest = tavro::NearestSampleMap(maskW, outWA);
         } else {
             bin.resize(size_t(maskW));
-            for (int x = 0; x < maskW; ++x) bin[size_t(x)] = int(int64_t(x) * outW / maskW);
+            for (int x = 0; x < maskW; ++x) bin[size_t(x)] = int(int64_t(x) * outWA / maskW);
         }
     }
     // Row y of the grid, rows asked in order; null when the mask ended.

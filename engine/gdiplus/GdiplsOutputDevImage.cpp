@@ -87,15 +87,15 @@ const plat::ARGB *KeyColours(const int32_t *ranges, ImageColorLookup *colors, pl
 // table and the source the converters take.
 class ImageSourceHolder {
 public:
-    ImageSourceHolder(Stream *stream, int width, int height, ImageColorLookup *colors, const int32_t *key,
+    ImageSourceHolder(Stream *streamA, int width, int height, ImageColorLookup *colors, const int32_t *key,
                       int colorMode, bool inlineImage)
-        : stream(stream) {
+        : stream(streamA) {
         source.colorLookup = colors;
         source.colorKey = key;
         source.colorMode = colorMode;
         source.width = width;
         source.height = height;
-        source.rawStream = inlineImage ? nullptr : stream;
+        source.rawStream = inlineImage ? nullptr : streamA;
         if (colors->getComponentCount() == 1) {
             table = BuildIndexColorTable(colors, colorMode);
             source.indexTable = table.get();

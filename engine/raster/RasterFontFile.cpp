@@ -13,8 +13,8 @@ constexpr FT_F26Dot6 kEmCharSize = 0x10000;
 constexpr FT_UInt kFaceDpi = 72;
 }  // namespace
 
-RasterFontFile::RasterFontFile(FontFileKey *key, DynString *data, bool fromMemory, std::mutex *lock)
-    : key(key), data(data), fromMemory(fromMemory), lock(lock) {}
+RasterFontFile::RasterFontFile(FontFileKey *keyA, DynString *dataA, bool fromMemoryA, std::mutex *lockA)
+    : key(keyA), data(dataA), fromMemory(fromMemoryA), lock(lockA) {}
 
 RasterFontFile::~RasterFontFile() {
     delete key;
@@ -44,8 +44,8 @@ FT_Face OpenRasterFace(RasterFreeType *freeType, const DynString *data, bool fro
     return err ? nullptr : face;
 }
 
-RasterFTFontFile::RasterFTFontFile(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory)
-    : RasterFontFile(key, data, fromMemory, &freeType->lock), freeType(freeType), skipNotdef(false),
+RasterFTFontFile::RasterFTFontFile(RasterFreeType *freeTypeA, FontFileKey *keyA, DynString *dataA, bool fromMemoryA)
+    : RasterFontFile(keyA, dataA, fromMemoryA, &freeTypeA->lock), freeType(freeTypeA), skipNotdef(false),
       eightBitHinting(false) {}
 
 RasterFTFontFile *RasterFTFontFile::load(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory,

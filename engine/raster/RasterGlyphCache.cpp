@@ -54,8 +54,8 @@ int64_t GlyphBitmapDataSize(const GlyphBitmap &g) {
     return int64_t(g.h) * (g.aa ? g.w : (g.w + 7) >> 3);
 }
 
-RasterGlyphCache::RasterGlyphCache(int64_t byteLimit, int bucketCount)
-    : hash(new StrHash(true, bucketCount)), byteLimit(byteLimit) {}
+RasterGlyphCache::RasterGlyphCache(int64_t byteLimitA, int bucketCount)
+    : hash(new StrHash(true, bucketCount)), byteLimit(byteLimitA) {}
 
 RasterGlyphCache::~RasterGlyphCache() {
     freeAll();

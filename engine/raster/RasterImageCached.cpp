@@ -305,8 +305,8 @@ struct PipeSink : ImageBandSink {
     RasterCore &raster;
     RasterPaintPipe pipe;
     bool useShape, pathClip;
-    PipeSink(RasterCore &r, bool useShape, bool pathClip) : raster(r), useShape(useShape), pathClip(pathClip) {
-        raster.initPaintPipe(&pipe, nullptr, static_cast<uint8_t>(AlphaToByte(r.state->fillAlpha)), useShape, false);
+    PipeSink(RasterCore &r, bool useShapeA, bool pathClipA) : raster(r), useShape(useShapeA), pathClip(pathClipA) {
+        raster.initPaintPipe(&pipe, nullptr, static_cast<uint8_t>(AlphaToByte(r.state->fillAlpha)), useShapeA, false);
     }
     void row(int y, int x0, int x1, const uint8_t *colors, const uint8_t *alpha) override {
         uint8_t *shape = nullptr;

@@ -74,7 +74,7 @@ struct StencilSink : ImageBandSink {
     RasterCore &raster;
     RasterPaintPipe pipe;
     int clipTest;
-    StencilSink(RasterCore &r, int clipTest) : raster(r), clipTest(clipTest) {
+    StencilSink(RasterCore &r, int clipTestA) : raster(r), clipTest(clipTestA) {
         raster.initPaintPipe(&pipe, r.state->fillColor, static_cast<uint8_t>(AlphaToByte(r.state->fillAlpha)), true,
                              false);
     }
@@ -94,7 +94,7 @@ struct PixelSink : ImageBandSink {
     RasterPixmap *pixmap;
     const RasterClipRegion *clip;
     int clipTest;
-    PixelSink(RasterCore &r, int clipTest) : pixmap(r.bitmap), clip(r.state->clip), clipTest(clipTest) {}
+    PixelSink(RasterCore &r, int clipTestA) : pixmap(r.bitmap), clip(r.state->clip), clipTest(clipTestA) {}
     void row(int y, int x0, int x1, const uint8_t *colors, const uint8_t *) override {
         uint8_t *line = pixmap->getRow(y);
         uint8_t *alpha = pixmap->alpha ? pixmap->getAlphaRow(y) : nullptr;

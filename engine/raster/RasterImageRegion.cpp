@@ -72,10 +72,10 @@ struct RegionParams {
 // Finished target rows go to the band buffer or the stream.
 class RegionWriter {
 public:
-    RegionWriter(const RegionParams &p, ImageBand &band) : p(p), band(band) {
-        kw = p.rx1 - p.rx0;
-        kh = p.ry1 - p.ry0;
-        if (p.comps != p.outComps) converted = TryBuffer<uint8_t>(int64_t(kw) * p.outComps);
+    RegionWriter(const RegionParams &pA, ImageBand &bandA) : p(pA), band(bandA) {
+        kw = pA.rx1 - pA.rx0;
+        kh = pA.ry1 - pA.ry0;
+        if (pA.comps != pA.outComps) converted = TryBuffer<uint8_t>(int64_t(kw) * pA.outComps);
     }
     bool ok() const { return p.comps == p.outComps || converted; }
     // False when writing must stop (stream error or abort).
@@ -334,8 +334,8 @@ ImageBand ResampleRegion(RegionRows &rows, RegionParams p) {
 // Rows from an ImageRowSource.
 class SourceRows : public RegionRows {
 public:
-    SourceRows(ImageRowSource source, void *data, int w, int comps)
-        : source(source), data(data), scratch(static_cast<size_t>(w) * (comps + 1)), w(w) {}
+    SourceRows(ImageRowSource sourceA, void *dataA, int wA, int comps)
+        : source(sourceA), data(dataA), scratch(static_cast<size_t>(wA) * (comps + 1)), w(wA) {}
     bool next(uint8_t *colors, uint8_t *alpha) override { return source(data, colors, alpha); }
     uint8_t *scratchColors() override { return scratch.data(); }
     uint8_t *scratchAlpha() override { return scratch.data() + scratch.size() - static_cast<size_t>(w); }
@@ -351,14 +351,14 @@ private:
 // bits-per-sample samples mapped through a lookup table.
 class PackedRows : public RegionRows {
 public:
-    PackedRows(ImageByteInput &input, int w, int comps, int bits, bool hasAlpha, const uint8_t *lookup, int lookupComps,
-               const uint8_t (*transfer)[256])
-        : input(input), w(w), comps(comps), bits(bits), hasAlpha(hasAlpha), lookup(lookup), lookupComps(lookupComps),
-          transfer(transfer) {
-        rowBytes = bits == 8 ? int64_t(w) * comps : (int64_t(w) * bits + 7) / 8;
-        packed.resize(static_cast<size_t>(rowBytes) + (hasAlpha ? static_cast<size_t>(w) : 0));
-        samples.resize(static_cast<size_t>((w + 7) & ~7) + 8);
-        scratch.resize(static_cast<size_t>(w) * (std::max(comps, lookupComps) + 1));
+    PackedRows(ImageByteInput &inputA, int wA, int compsA, int bitsA, bool hasAlphaA, const uint8_t *lookupA,
+               int lookupCompsA, const uint8_t (*transferA)[256])
+        : input(inputA), w(wA), comps(compsA), bits(bitsA), hasAlpha(hasAlphaA), lookup(lookupA),
+          lookupComps(lookupCompsA), transfer(transferA) {
+        rowBytes = bitsA == 8 ? int64_t(wA) * compsA : (int64_t(wA) * bitsA + 7) / 8;
+        packed.resize(static_cast<size_t>(rowBytes) + (hasAlphaA ? static_cast<size_t>(wA) : 0));
+        samples.resize(static_cast<size_t>((wA + 7) & ~7) + 8);
+        scratch.resize(static_cast<size_t>(wA) * (std::max(compsA, lookupCompsA) + 1));
     }
     bool next(uint8_t *colors, uint8_t *alpha) override {
         if (bits == 8 && !lookup) {

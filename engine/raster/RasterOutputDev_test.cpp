@@ -501,9 +501,9 @@ TEST(RasterOutputDev, TilingCellsStampedOrDrawnOneByOne) {
     for (const Size &z : sizes) {
         TilingPage big;
         const double matrix[6] = {z.sx, 0, 0, z.sy, 0, 0};
-        const double cellBox[4] = {0, 0, 10, 10};
+        const double bigCellBox[4] = {0, 0, 10, 10};
         big.dev.fillTilingPattern(big.interp->getState(), big.interp.get(), &big.cell, 1, big.cellScope, matrix,
-                                  cellBox, 0, 0, 2, 1, 10, 10);
+                                  bigCellBox, 0, 0, 2, 1, 10, 10);
         EXPECT_EQ(big.dev.offscreenFills, z.stamped ? 1 : 0) << z.sx;
         EXPECT_EQ(big.dev.pageFills, z.stamped ? 0 : 2) << z.sx;
     }

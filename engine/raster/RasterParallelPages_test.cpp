@@ -39,11 +39,11 @@ TEST_F(RasterParallelPages, ThreadsDrawThePagesDrawnAlone) {
         std::vector<RgbImage> expected;
         for (int n = 1; n <= kPages; ++n) expected.push_back(RenderPageRgb(alone.get(), n, kDpi, opListMode));
 
-        std::unique_ptr<EngineDocument> doc = OpenPdfBytes(SharedResourcesDocument(kPages));
-        ASSERT_TRUE(doc && doc->isOk());
+        std::unique_ptr<EngineDocument> sharedDoc = OpenPdfBytes(SharedResourcesDocument(kPages));
+        ASSERT_TRUE(sharedDoc && sharedDoc->isOk());
         const uint8_t white[3] = {255, 255, 255};
         RasterOutputDev first(kRasterRGB8, white, true, true);
-        first.startDocument(doc->getXRef(), nullptr, nullptr);
+        first.startDocument(sharedDoc->getXRef(), nullptr, nullptr);
         // Two rounds over all pages; each thread starts at another page.
         constexpr int kDraws = 2 * kPages;
         std::vector<RgbImage> drawn(size_t(kThreads) * kDraws);
@@ -51,11 +51,11 @@ TEST_F(RasterParallelPages, ThreadsDrawThePagesDrawnAlone) {
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&, t] {
                 RasterOutputDev own(kRasterRGB8, white, true, true);
-                own.startDocument(doc->getXRef(), first.getFontEngine(), first.getT3Caches());
+                own.startDocument(sharedDoc->getXRef(), first.getFontEngine(), first.getT3Caches());
                 for (int i = 0; i < kDraws; ++i) {
                     const int n = (t * 3 + i) % kPages + 1;
-                    doc->getCatalog()->getPage(n)->display(&own, 0, 0, false, 1, 1, opListMode, nullptr, nullptr, kDpi,
-                                                           kDpi);
+                    sharedDoc->getCatalog()->getPage(n)->display(&own, 0, 0, false, 1, 1, opListMode, nullptr, nullptr,
+                                                                 kDpi, kDpi);
                     drawn[size_t(t) * kDraws + i] = ToRgbImage(*own.takeBitmap());
                 }
             });

@@ -29,7 +29,8 @@ using RasterShadingPages = tavro::test::SystemFontsTest;
 
 TEST_F(RasterShadingPages, ShadingsAndPatternsMatchReference) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool not installed";
-    ExpectShadingPagesMatchReference([](EngineDocument *doc, int dpi) { return RenderPageRgb(doc, 1, dpi); }, "");
+    ExpectShadingPagesMatchReference([](EngineDocument *document, int dpi) { return RenderPageRgb(document, 1, dpi); },
+                                     "");
 }
 
 // Pages of the corpus with shadings and patterns: the drawing around them
@@ -54,15 +55,15 @@ TEST_F(RasterShadingPages, CorpusShadingPagesMatchReference) {
     for (const Page &p : pages) {
         const std::string path = corpus + "/" + p.file;
         SCOPED_TRACE(path + " page " + std::to_string(p.page));
-        auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
-        if (!doc->isOk()) {
+        auto document = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
+        if (!document->isOk()) {
             ADD_FAILURE() << path << " does not open";
             continue;
         }
         RgbImage theirs;
         std::string error;
         ASSERT_TRUE(MutoolRenderRgb(path, p.page, 72, &theirs, &error)) << error;
-        const RgbImage ours = RenderPageRgb(doc.get(), p.page, 72);
+        const RgbImage ours = RenderPageRgb(document.get(), p.page, 72);
         const ComparisonResult r = CompareWithReference(ours, theirs, t, "corpus-shading-" + std::to_string(p.page));
         EXPECT_TRUE(r.ok) << r.message;
     }

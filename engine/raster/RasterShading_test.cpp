@@ -26,10 +26,10 @@ TestRaster WhiteRaster(int w, int h, bool aa = false) {
 
 // cos and sin of 2 pi k / n for k = 0 to n.
 struct CircleTables {
-    explicit CircleTables(int n) : n(n), cosT(size_t(n) + 1), sinT(size_t(n) + 1), work(size_t(12) * n) {
-        for (int k = 0; k <= n; ++k) {
-            cosT[size_t(k)] = std::cos(2 * M_PI * k / n);
-            sinT[size_t(k)] = std::sin(2 * M_PI * k / n);
+    explicit CircleTables(int nA) : n(nA), cosT(size_t(nA) + 1), sinT(size_t(nA) + 1), work(size_t(12) * nA) {
+        for (int k = 0; k <= nA; ++k) {
+            cosT[size_t(k)] = std::cos(2 * M_PI * k / nA);
+            sinT[size_t(k)] = std::sin(2 * M_PI * k / nA);
         }
     }
     int n;

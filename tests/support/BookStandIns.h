@@ -46,7 +46,7 @@ struct BookServiceLog {
 
 class RecordingAnnots : public AnnotManagerService {
 public:
-    explicit RecordingAnnots(BookServiceLog &log) : log(log) {}
+    explicit RecordingAnnots(BookServiceLog &logA) : log(logA) {}
     void SetAuthor(const std::u16string &name) override {
         log.calls.push_back("annots.author " + plat::Utf16ToUtf8(name));
     }
@@ -73,7 +73,7 @@ private:
 
 class RecordingTalk : public TalkService {
 public:
-    explicit RecordingTalk(BookServiceLog &log) : log(log) {}
+    explicit RecordingTalk(BookServiceLog &logA) : log(logA) {}
     std::u16string AuthorName() override { return log.author; }
     std::vector<TalkRecord> LoadTalksText(const std::string &bytes) override {
         log.calls.push_back("talk.load " + bytes);
@@ -89,7 +89,7 @@ private:
 
 class RecordingTags : public TagManagerService {
 public:
-    explicit RecordingTags(BookServiceLog &log) : log(log) {}
+    explicit RecordingTags(BookServiceLog &logA) : log(logA) {}
     bool LoadArchive(const std::string &bytes) override {
         log.calls.push_back("tags.archive " + bytes);
         return true;
@@ -109,7 +109,7 @@ private:
 
 class RecordingForms : public FormModelService {
 public:
-    explicit RecordingForms(BookServiceLog &log) : log(log) {}
+    explicit RecordingForms(BookServiceLog &logA) : log(logA) {}
     void Attach(EngineDocument *) override { log.calls.push_back("forms.attach"); }
     void ApplyFormXml(const std::string &xml) override { log.calls.push_back("forms.xml " + xml); }
     bool HasFieldTree() override { return log.fieldTree; }
@@ -135,7 +135,7 @@ private:
 
 class RecordingScripts : public ScriptEngineService {
 public:
-    explicit RecordingScripts(BookServiceLog &log) : log(log) {}
+    explicit RecordingScripts(BookServiceLog &logA) : log(logA) {}
     void RegisterDocument(const std::string &name, CPDFBook *) override { log.calls.push_back("js.register " + name); }
     void UnregisterDocument(const std::string &name) override { log.calls.push_back("js.unregister " + name); }
     bool SelectDocument(const std::string &) override { return log.selectDocument; }
@@ -148,7 +148,7 @@ private:
 
 class RecordingEditing : public DocumentEditingService {
 public:
-    explicit RecordingEditing(BookServiceLog &log) : log(log) {}
+    explicit RecordingEditing(BookServiceLog &logA) : log(logA) {}
     void Attach(EngineDocument *, const std::string &, bool encrypted, const std::string &cjk) override {
         log.calls.push_back(encrypted ? "editing.attach encrypted" : "editing.attach");
         log.cjkCollection = cjk;
@@ -163,7 +163,7 @@ private:
 
 class RecordingQuiz : public QuizWidgetService {
 public:
-    explicit RecordingQuiz(BookServiceLog &log) : log(log) {}
+    explicit RecordingQuiz(BookServiceLog &logA) : log(logA) {}
     void Build() override { log.calls.push_back("quiz.build"); }
     void Clear() override {}
 
@@ -175,9 +175,9 @@ private:
 // when given one) and ends after the log's number of steps.
 class RecordingPageTurn : public PageTurnToolService {
 public:
-    explicit RecordingPageTurn(int direction, BookServiceLog *log = nullptr) : direction(direction), log(log) {}
+    explicit RecordingPageTurn(int directionA, BookServiceLog *logA = nullptr) : direction(directionA), log(logA) {}
     int DirectionAndState() const override { return direction; }
-    void SetTagPage(int page) override { tagPage = page; }
+    void SetTagPage(int given) override { tagPage = given; }
     void Draw(CPDFBook &, plat::Graphics *, int p, int next, int f, const plat::Brush &) override {
         page = p, nextPage = next, flag = f, ++draws;
     }

@@ -109,10 +109,10 @@ inline bool AddFormScripts(const std::string &in, const std::string &out, const 
     if (!documentScripts.empty()) {
         PDFDict *names = detail::EditableDict(w, catalog->value.getDict(), "Names");
         if (!names) return false;
-        std::string tree = "<< /Names [";
+        std::string nameTree = "<< /Names [";
         for (size_t i = 0; i < documentScripts.size(); ++i)
-            tree += " " + PdfLiteral("script" + std::to_string(i)) + " " + JavaScriptAction(documentScripts[i]);
-        detail::SetParsed(xref, names, "JavaScript", tree + " ] >>");
+            nameTree += " " + PdfLiteral("script" + std::to_string(i)) + " " + JavaScriptAction(documentScripts[i]);
+        detail::SetParsed(xref, names, "JavaScript", nameTree + " ] >>");
     }
     return w.SaveToFile(out.c_str()) == xwOk;
 }

@@ -293,8 +293,8 @@ TEST_P(BuilderVariant, ReferenceToolsAcceptIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, BuilderVariant, ::testing::ValuesIn(kVariants), [](const auto &info) {
-    std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Forms, BuilderVariant, ::testing::ValuesIn(kVariants), [](const auto &caseInfo) {
+    std::string n = caseInfo.param.name;
     for (char &c : n)
         if (c == '-') c = '_';
     return n;

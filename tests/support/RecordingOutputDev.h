@@ -14,7 +14,7 @@ namespace tavro::test {
 
 class RecordingOutputDev : public OutputDev {
 public:
-    explicit RecordingOutputDev(bool topDown = true) : topDown(topDown) {}
+    explicit RecordingOutputDev(bool topDownA = true) : topDown(topDownA) {}
 
     std::vector<std::string> calls;
     // The matrix of the last setDefaultMatrix.

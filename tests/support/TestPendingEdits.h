@@ -14,7 +14,7 @@ namespace tavro::test {
 
 class TestPendingEdits : public PendingEdits {
 public:
-    TestPendingEdits(XRefTable *xref, int32_t firstNew) : xref(xref), nextNum(firstNew) {}
+    TestPendingEdits(XRefTable *xrefA, int32_t firstNew) : xref(xrefA), nextNum(firstNew) {}
     ~TestPendingEdits() override {
         for (auto &kv : objects) delete kv.second;
     }

@@ -14,8 +14,8 @@ class XTavroIncrementalWriter;
 
 class CAddDataStore {
 public:
-    CAddDataStore(EngineDocument *doc, CDocUpdateEditor *editor, XTavroIncrementalWriter *writer)
-        : document(doc), editor(editor), writer(writer) {}
+    CAddDataStore(EngineDocument *doc, CDocUpdateEditor *editorA, XTavroIncrementalWriter *writerA)
+        : document(doc), editor(editorA), writer(writerA) {}
 
     // A chain (begun) into a new private data stream with a new DID; the
     // caller puts the plain data. Null when it cannot be made.

@@ -8,7 +8,7 @@ class CDocUpdateEditor;
 
 class UpdateAppearanceEditor : public AnnotAppearanceEditor {
 public:
-    explicit UpdateAppearanceEditor(CDocUpdateEditor *editor) : editor(editor) {}
+    explicit UpdateAppearanceEditor(CDocUpdateEditor *editorA) : editor(editorA) {}
 
     bool newStream(PDFValue dict, const DynString &content, bool compress, PDFValue *out) override;
     // The streams made here are writer objects already.

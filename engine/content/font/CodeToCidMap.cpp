@@ -59,13 +59,13 @@ bool IsName(const DynString *s, const char *text) { return s && s->compareCStr(t
 
 }  // namespace
 
-CodeToCidMap::CodeToCidMap(DynString *collection, DynString *name)
-    : collection(collection), name(name), isIdentity(false), writingMode(0) {
+CodeToCidMap::CodeToCidMap(DynString *collectionA, DynString *nameA)
+    : collection(collectionA), name(nameA), isIdentity(false), writingMode(0) {
     vectors.assign(256, 0);
 }
 
-CodeToCidMap::CodeToCidMap(DynString *collection, DynString *name, int writingMode)
-    : collection(collection), name(name), isIdentity(true), writingMode(writingMode) {}
+CodeToCidMap::CodeToCidMap(DynString *collectionA, DynString *nameA, int writingModeA)
+    : collection(collectionA), name(nameA), isIdentity(true), writingMode(writingModeA) {}
 
 CodeToCidMap::~CodeToCidMap() {
     if (collection) DeleteDynString(collection);
@@ -345,7 +345,7 @@ void CodeToCidMap::parseCMapText(CodeToCidMapCache *cache, PsTokenReader::Source
     }
 }
 
-CodeToCidMapCache::CodeToCidMapCache(EngineConfig *config) : config(config) {}
+CodeToCidMapCache::CodeToCidMapCache(EngineConfig *configA) : config(configA) {}
 
 CodeToCidMapCache::~CodeToCidMapCache() {
     for (CodeToCidMap *&m : maps) {

@@ -87,7 +87,7 @@ namespace {
 constexpr size_t kFileBlockBytes = 16384;
 }  // namespace
 
-FileBlockReader::FileBlockReader(FILE *file) : file(file), block(kFileBlockBytes) {}
+FileBlockReader::FileBlockReader(FILE *fileA) : file(fileA), block(kFileBlockBytes) {}
 
 int FileBlockReader::peek() {
     if (pos == filled) {

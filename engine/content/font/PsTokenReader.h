@@ -10,7 +10,7 @@ public:
     // Next byte 0..255, or -1 at the end.
     typedef int (*SourceFn)(void *arg);
 
-    PsTokenReader(SourceFn source, void *arg) : source(source), arg(arg) {}
+    PsTokenReader(SourceFn sourceA, void *argA) : source(sourceA), arg(argA) {}
 
     // Reads the next token into buffer (256 bytes, NUL-terminated, cut at
     // 255 bytes). False with an empty token at the end of the text.

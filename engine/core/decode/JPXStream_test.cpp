@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JpxCase{"gray4", 6, 5, 1, 4, false, {}, {}},
                       JpxCase{"ycc420", 17, 11, 3, 8, false, {1, 2, 2}, {1, 2, 2}},
                       JpxCase{"ycc422_16", 9, 6, 3, 16, false, {1, 2, 2}, {1, 1, 1}}),
-    [](const ::testing::TestParamInfo<JpxCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<JpxCase> &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(JPXStream, InterleavedReadAndPeekAtTheEnd) {
     if (!HaveTool("opj_compress")) GTEST_SKIP() << "opj_compress not installed";
