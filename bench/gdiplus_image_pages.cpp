@@ -144,7 +144,7 @@ BENCHMARK(BM_RasterLargeSoftMaskCached)->Arg(4000)->Arg(12000)->Arg(36000)->Unit
 void BM_GdiplsPrintBanded(benchmark::State &state) {
     auto paper = plat::Bitmap::Create(1240, 1754, plat::PixelFormat32bppARGB);
     auto printer = plat::Graphics::FromImage(paper.get());
-    GdiplsCanvas canvas(1240, 1754, GdiplsBitmap::kindARGB, printer.get(), true, 4);
+    GdiplsCanvas canvas(1240, 1754, GdiplsBitmap::kindARGB, printer.get(), true, GdiplsTargetMode::OtherPrinter);
     GdiplsRegionList regions;
     canvas.setRegionList(&regions);
     auto bitmap = plat::Bitmap::Create(2000, 2000, plat::PixelFormat24bppRGB);

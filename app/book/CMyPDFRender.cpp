@@ -175,7 +175,7 @@ void DisplayOn(DocPage *page, OutputDev *device, int rotation, const tavro::Pixe
 std::unique_ptr<plat::Bitmap> CMyPDF::RenderGdiplsPage(int page, int rotation, int mode, const tavro::PixelArea *area,
                                                        int annotMode, AbortCheckFn abortFn, void *abortData,
                                                        double resolution) {
-    m_gdiplsDevice->setTarget(nullptr, mode);
+    m_gdiplsDevice->setTarget(nullptr, static_cast<GdiplsTargetMode>(mode));
     DisplayOn(m_doc->getCatalog()->getPage(page), m_gdiplsDevice.get(), rotation, area, mode > 0, 1, annotMode,
               kUseOpLists, abortFn, abortData, resolution);
     std::unique_ptr<plat::Bitmap> image = TakeDeviceImage(m_gdiplsDevice.get());
@@ -276,7 +276,7 @@ int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation,
     if (rotation < 0) rotation = m_rotation;
     GdiplsOutputDev device(kWhitePaper);
     device.setRegionList(regionList);
-    device.setTarget(target, modeOffset > 0 ? m_printMode + modeOffset : m_printMode);
+    device.setTarget(target, static_cast<GdiplsTargetMode>(modeOffset > 0 ? m_printMode + modeOffset : m_printMode));
     device.setCacheName(m_gdiplsDevice->getCacheName());
     device.startDocument(m_doc->getXRef(), PrintFonts());
     DisplayOn(m_doc->getCatalog()->getPage(page), &device, rotation, area, m_printMode > 0, 1, annotMode, kNoOpLists,

@@ -140,7 +140,7 @@ plat::ARGB GdiplsCanvasState::makeColor(const uint8_t *c, double opacity, int ki
     return plat::MakeARGB(alpha, r, g, b);
 }
 
-GdiplsCanvas::GdiplsCanvas(int w, int h, int colorModeA, plat::Graphics *lent, bool printingA, int modeA)
+GdiplsCanvas::GdiplsCanvas(int w, int h, int colorModeA, plat::Graphics *lent, bool printingA, GdiplsTargetMode modeA)
     : state(new GdiplsCanvasState()), width(w), height(h), colorMode(colorModeA), printing(printingA), mode(modeA) {
     if (lent) {
         graphics = lent;
@@ -155,8 +155,9 @@ GdiplsCanvas::GdiplsCanvas(int w, int h, int colorModeA, plat::Graphics *lent, b
     buildPalettes();
 }
 
-GdiplsCanvas::GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, int modeA)
-    : ownBitmap(std::move(bitmap)), state(new GdiplsCanvasState()), printing(modeA != 0), mode(modeA) {
+GdiplsCanvas::GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, GdiplsTargetMode modeA)
+    : ownBitmap(std::move(bitmap)), state(new GdiplsCanvasState()), printing(modeA != GdiplsTargetMode::Screen),
+      mode(modeA) {
     width = ownBitmap->width;
     height = ownBitmap->height;
     colorMode = ownBitmap->kind;

@@ -12,6 +12,7 @@
 
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsPath.h"
+#include "gdiplus/GdiplsTargetMode.h"
 #include "gdiplus/GpGraphics.h"
 
 class Function;
@@ -110,9 +111,9 @@ class GdiplsCanvas {
 public:
     // The page canvas: on the lent graphics, or on an own bitmap of the
     // colour mode's kind.
-    GdiplsCanvas(int width, int height, int colorMode, plat::Graphics *graphics, bool printing, int mode);
-    // An offscreen canvas owning bitmap; printing unless the mode is 0.
-    GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, int mode);
+    GdiplsCanvas(int width, int height, int colorMode, plat::Graphics *graphics, bool printing, GdiplsTargetMode mode);
+    // An offscreen canvas owning bitmap; printing unless the mode is Screen.
+    GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, GdiplsTargetMode mode);
     ~GdiplsCanvas();
     GdiplsCanvas(const GdiplsCanvas &) = delete;
     GdiplsCanvas &operator=(const GdiplsCanvas &) = delete;
@@ -230,7 +231,7 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     bool isPrinting() const { return printing; }
-    int getMode() const { return mode; }
+    GdiplsTargetMode getMode() const { return mode; }
     void setRegionList(GdiplsRegionList *list) { regionList = list; }
     GdiplsRegionList *getRegionList() const { return regionList; }
 
@@ -280,7 +281,7 @@ private:
     std::unique_ptr<plat::Graphics> ownGraphics;
     int width, height, colorMode;
     bool printing;
-    int mode;
+    GdiplsTargetMode mode;
     plat::Graphics *graphics = nullptr;
     GdiplsRegionList *regionList = nullptr;
     GdiplsBackdrop underBackdrop;

@@ -106,7 +106,6 @@ private:
 namespace {
 
 constexpr double kMinPrintOpacity = 0.1;
-constexpr int kPrintOwnBitmap = 2;
 constexpr int kOpaqueByte = 255;
 // Blends onto a target whose pixels cannot be read are drawn at this share
 // of their opacity, their near-white pixels (from this level up) left out.
@@ -238,9 +237,10 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
     };
     double opacity = state->fillOpacity;
     const bool ownImage = ownBitmap && ownBitmap->getImage();
-    if (printing && mode != kPrintOwnBitmap && !ownImage) opacity = std::max(opacity, kMinPrintOpacity);
+    if (printing && mode != GdiplsTargetMode::PrintAsImage && !ownImage) opacity = std::max(opacity, kMinPrintOpacity);
     if (printing && !ownImage && regionList &&
-        ((sx != 1 && sy != 1) || mode == 3 || (mode == 4 && state->blendFunction))) {
+        ((sx != 1 && sy != 1) || mode == GdiplsTargetMode::PostScriptPrinter ||
+         (mode == GdiplsTargetMode::OtherPrinter && state->blendFunction))) {
         if (pieces.empty()) regionList->push_back(d);
         for (const plat::Rect &p : pieces) regionList->push_back(placed(p));
         return;

@@ -57,7 +57,7 @@ void GdiplsOutputDev::releaseFontEngine() {
     fontEngine = nullptr;
 }
 
-void GdiplsOutputDev::setTarget(plat::Graphics *graphics, int mode) {
+void GdiplsOutputDev::setTarget(plat::Graphics *graphics, GdiplsTargetMode mode) {
     canvas.reset();
     targetGraphics = graphics;
     targetMode = mode;
@@ -147,7 +147,9 @@ std::unique_ptr<GdiplsPath> GdiplsOutputDev::convertPath(GfxDrawState *state, co
 }
 
 bool GdiplsOutputDev::handlesShadings() {
-    if (targetMode == 0 || targetMode == 2 || targetMode == -1) return false;
+    if (targetMode == GdiplsTargetMode::Screen || targetMode == GdiplsTargetMode::PrintAsImage ||
+        targetMode == GdiplsTargetMode::PrintUsageThumbnail)
+        return false;
     if (!canvas) return false;
     const GdiplsCanvasState *s = canvas->getState();
     return s->blendFunction != nullptr || s->fillOpacity < 1;
@@ -158,10 +160,11 @@ void GdiplsOutputDev::beginPage(int, GfxDrawState *state) {
     const int h = state ? PageSide(state->pageHeight) : 1;
     if (!canvas || canvas->getWidth() != w || canvas->getHeight() != h) {
         canvas.reset();
-        canvas = std::make_unique<GdiplsCanvas>(w, h, colorMode, targetGraphics, targetMode > 0,
-                                                targetMode >= 2 ? targetMode : 0);
+        canvas = std::make_unique<GdiplsCanvas>(
+            w, h, colorMode, targetGraphics, IsPrintingMode(targetMode),
+            targetMode >= GdiplsTargetMode::PrintAsImage ? targetMode : GdiplsTargetMode::Screen);
     }
-    if (targetMode >= 3) {
+    if (RecordsRegions(targetMode)) {
         if (!regionList) {
             regionList = new GdiplsRegionList();
             ownsRegionList = true;
@@ -352,7 +355,7 @@ bool GdiplsOutputDev::isBoxVisible(GfxDrawState *state, const double *box) const
 }
 
 bool GdiplsOutputDev::recordClipRegion() {
-    if (targetMode == 0 || targetMode == 2) return false;
+    if (targetMode == GdiplsTargetMode::Screen || targetMode == GdiplsTargetMode::PrintAsImage) return false;
     if (canvas && canvas->getGraphics() && regionList) {
         plat::Rect r;
         canvas->getGraphics()->GetClipBounds(&r);

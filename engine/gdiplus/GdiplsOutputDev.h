@@ -40,7 +40,7 @@ public:
     ~GdiplsOutputDev() override;
 
     // Deletes the canvas; graphics null draws into an own bitmap.
-    void setTarget(plat::Graphics *graphics, int mode);
+    void setTarget(plat::Graphics *graphics, GdiplsTargetMode mode);
     void setCacheName(const char *name);
     const char *getCacheName() const { return cacheName; }
     // Binds the document and takes a reference on the font engine (making
@@ -186,7 +186,7 @@ public:
     // --- own operations
     bool isOk() const { return !cancelled; }
     void cancel() { cancelled = true; }
-    int getTargetMode() const { return targetMode; }
+    GdiplsTargetMode getTargetMode() const { return targetMode; }
     void setSuppressDrawing(int value) { suppressDrawing = value; }
     // Whether the user-space box keeps a positive area on the canvas.
     bool isBoxVisible(GfxDrawState *state, const double *box) const;
@@ -232,7 +232,7 @@ private:
     bool cancelled = false;
     char cacheName[256] = {};
     plat::Graphics *targetGraphics = nullptr;
-    int targetMode = 0;
+    GdiplsTargetMode targetMode = GdiplsTargetMode::Screen;
     int suppressDrawing = 0;
     GdiplsRegionList *regionList = nullptr;
     bool ownsRegionList = false;

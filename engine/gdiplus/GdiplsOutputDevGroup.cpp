@@ -70,7 +70,7 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
         frame->sx *= 2;
         frame->sy *= 2;
     }
-    if (targetMode >= 3) canvas->setRegionList(regionList);
+    if (RecordsRegions(targetMode)) canvas->setRegionList(regionList);
     canvas->setKnockout(knockout);
     // Blends inside a non-isolated group see what lies under it: the
     // parent's own pixels, over what lies under the parent in turn.

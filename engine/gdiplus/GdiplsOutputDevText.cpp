@@ -105,8 +105,8 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
             antialias && (mode & 3) == kRenderFillStroke && fill && stroke && canvas->fillEqualsStroke();
         if (fill) {
             if (embolden)
-                canvas->strokeGlyphOutline(c, font, targetMode > 0 ? kPrintEmboldenAlpha : kScreenEmboldenAlpha, xt,
-                                           yt);
+                canvas->strokeGlyphOutline(
+                    c, font, IsPrintingMode(targetMode) ? kPrintEmboldenAlpha : kScreenEmboldenAlpha, xt, yt);
             canvas->drawGlyph(c, font, xt, yt);
         }
         if (!embolden && stroke) {
@@ -179,7 +179,7 @@ bool GdiplsOutputDev::beginType3Glyph(GfxDrawState *state, double, double, doubl
 void GdiplsOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double llx, double lly, double urx, double ury) {
     GdiplsT3Frame *frame = type3Frames;
     // Printing draws Type 3 glyphs straight onto the page.
-    if (!frame || frame->cellOpen || targetMode > 0 || !canvas) return;
+    if (!frame || frame->cellOpen || IsPrintingMode(targetMode) || !canvas) return;
     const double *m = state->getCTM();
     const double xt = frame->xt, yt = frame->yt;
     double box[4];
