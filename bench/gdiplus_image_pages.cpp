@@ -132,7 +132,7 @@ void BM_RasterLargeSoftMaskCached(benchmark::State &state) {
     for (auto _ : state) {
         RasterOutputDev device(tavro::kRasterRGB8, white, true, true);
         device.startDocument(doc->getXRef(), nullptr, nullptr);
-        device.imageCache = new RasterImageCache("bench-soft-mask", 0);
+        device.imageCache = tavro::MakeRef<RasterImageCache>("bench-soft-mask", 0);
         doc->getCatalog()->getPage(1)->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, kDpi, kDpi);
         benchmark::DoNotOptimize(device.getBitmap());
     }

@@ -103,7 +103,7 @@ void CMyPDF::SetupCaches(const std::string &cacheName, int cipherPages) {
     m_gdiplsDevice->setCacheName(cacheName.substr(0, kMaxCacheName - 1).c_str());
     if (!m_splashDevice->imageCache) {
         const bool cipher = cipherPages && m_doc->getSecurityHandler();
-        m_splashDevice->imageCache = new RasterImageCache(cacheName.c_str(), cipher ? 1 : 0);
+        m_splashDevice->imageCache = tavro::MakeRef<RasterImageCache>(cacheName.c_str(), cipher ? 1 : 0);
     }
     if (m_fileCacheEntries != 0) {
         const int blocks = int(int64_t(m_fileCacheMB) * 1048576 / CImageFileCache::kBlockSize);
@@ -116,10 +116,7 @@ std::unique_ptr<RasterOutputDev> CMyPDF::NewWorkerDevice(bool withT3Caches) {
     std::unique_ptr<RasterOutputDev> device = NewScreenRasterDevice(kWhitePaper);
     device->startDocument(m_doc->getXRef(), m_splashDevice->getFontEngine(),
                           withT3Caches ? m_splashDevice->getT3Caches() : nullptr);
-    if (RasterImageCache *images = m_splashDevice->imageCache) {
-        images->addRef();
-        device->imageCache = images;
-    }
+    device->imageCache = m_splashDevice->imageCache;
     return device;
 }
 

@@ -93,10 +93,10 @@ TEST(RasterImage, ShrinkAndGrowSteps) {
     EXPECT_EQ(p->getRow(0)[0], 169);
     // Two columns to five: steps 2 then 3; five rows to two: 2 then 3.
     MemImage two = Gray(2, 1, {10, 20});
-    p.reset(RasterCore::resampleImage(MemImage::next, &two, kRasterMono8, 1, false, 2, 1, 5, 1));
+    p = RasterCore::resampleImage(MemImage::next, &two, kRasterMono8, 1, false, 2, 1, 5, 1);
     EXPECT_EQ(std::vector<uint8_t>(p->getRow(0), p->getRow(0) + 5), (std::vector<uint8_t>{10, 10, 20, 20, 20}));
     MemImage five = Gray(1, 5, {0, 30, 60, 90, 120});
-    p.reset(RasterCore::resampleImage(MemImage::next, &five, kRasterMono8, 1, false, 1, 5, 1, 2));
+    p = RasterCore::resampleImage(MemImage::next, &five, kRasterMono8, 1, false, 1, 5, 1, 2);
     EXPECT_EQ(p->getRow(0)[0], 15);
     EXPECT_EQ(p->getRow(1)[0], 89);  // 270 through the truncated reciprocal
 }

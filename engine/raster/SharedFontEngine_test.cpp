@@ -161,7 +161,7 @@ TEST_F(FontEngineTest, NotdefDrawnOnlyForProgramsReadFromMemory) {
         EXPECT_EQ(font->renderGlyph(0, 0, 0, &g), memory);
         if (memory) free(g.data);
         EXPECT_EQ(font->glyphExists(0), memory);
-        std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(0));
+        std::unique_ptr<RasterVectorPath> outline = font->glyphOutline(0);
         EXPECT_EQ(outline != nullptr, memory);
         engine->releaseFont(font);
         file->release();
@@ -172,7 +172,7 @@ TEST_F(FontEngineTest, QuadraticOutlineBecomesCubicsInTextUnits) {
     RasterFTFontFile *file = openDejaVu(1);
     ASSERT_NE(file, nullptr);
     RasterFont *font = fontAt(file, 100);
-    std::unique_ptr<RasterVectorPath> o(font->glyphOutline(gidOf(file, 'O')));
+    std::unique_ptr<RasterVectorPath> o = font->glyphOutline(gidOf(file, 'O'));
     ASSERT_NE(o, nullptr);
     EXPECT_GT(o->curveCount, 0);
     double minY = 1e9, maxY = -1e9;
@@ -257,7 +257,7 @@ TEST_F(FontEngineTest, TwoThreadsShareTheEngine) {
             for (char c = 'a'; c <= 'z'; ++c) {
                 GlyphBitmap g;
                 if (font->fetchGlyph(gidOf(file, c), c & 3, 0, &g)) free(g.data);
-                delete font->glyphOutline(gidOf(file, c));
+                font->glyphOutline(gidOf(file, c));
             }
             engine->releaseFont(font);
         }
