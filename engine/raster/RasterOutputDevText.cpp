@@ -126,7 +126,8 @@ RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
                 return nullptr;
             }
         }
-        file = fontEngine->loadTrueTypeFile(std::make_unique<FontFileKey>(key), path, face, cid);
+        file = fontEngine->loadTrueTypeFile(std::make_unique<FontFileKey>(key), std::unique_ptr<DynString>(path), face,
+                                            cid);
         if (!file) return nullptr;
     }
     double t[4];

@@ -65,15 +65,16 @@ protected:
         if (access(kDejaVu, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu-core not installed";
     }
     // DejaVu Sans opened with object number num, from the file or its bytes.
+    // One reference for the caller.
     RasterFTFontFile *openDejaVu(int num, bool fromMemory = false) {
-        auto *key = new FontFileKey();
+        auto key = std::make_unique<FontFileKey>();
         key->objectNumber = num;
-        DynString *data = fromMemory ? DynString::fromBytes(dejaVuBytes().data(), int(dejaVuBytes().size()))
-                                     : DynString::fromCStr(kDejaVu);
-        RasterFTFontFile *f =
-            RasterFTFontFile::load(engine->getFreeType(), key, data, fromMemory, 0, nullptr, 0, true, false);
-        if (!f) delete key;
-        return f;
+        std::unique_ptr<DynString> data(fromMemory
+                                            ? DynString::fromBytes(dejaVuBytes().data(), int(dejaVuBytes().size()))
+                                            : DynString::fromCStr(kDejaVu));
+        return RasterFTFontFile::load(engine->getFreeType(), std::move(key), std::move(data), fromMemory, 0, nullptr, 0,
+                                      true, false)
+            .release();
     }
     const std::string &dejaVuBytes() {
         if (bytes.empty()) bytes = ReadFile(kDejaVu);
