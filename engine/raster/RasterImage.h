@@ -155,7 +155,7 @@ public:
     bool failed() const;
 
 private:
-    PDFValue *value = nullptr;  // the resolved copy, when one was made
+    std::unique_ptr<PDFValue> value;  // the resolved copy, when one was made
     Stream *str = nullptr;
 };
 

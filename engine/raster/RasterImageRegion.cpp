@@ -419,8 +419,8 @@ OpenImageStream::OpenImageStream(XRefTable *xref, const PDFValue *object) {
     if (object->isStream()) {
         str = object->getStream();
     } else {
-        value = new PDFValue();
-        object->resolve(xref, value);
+        value = std::make_unique<PDFValue>();
+        object->resolve(xref, value.get());
         if (value->isStream()) str = value->getStream();
     }
     if (str) str->rewind();
@@ -428,10 +428,7 @@ OpenImageStream::OpenImageStream(XRefTable *xref, const PDFValue *object) {
 
 OpenImageStream::~OpenImageStream() {
     if (str) str->close();
-    if (value) {
-        value->clear();
-        delete value;
-    }
+    if (value) value->clear();
 }
 
 bool OpenImageStream::failed() const { return !str || str->getErrorCode() != 0; }
