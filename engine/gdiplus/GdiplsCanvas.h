@@ -66,7 +66,7 @@ public:
 
     // A copy of other for a new level: dash array deep-copied, soft mask
     // shared (not owned), no next level, transfer tables rebuilt.
-    static GdiplsCanvasState *copy(const GdiplsCanvasState *other);
+    static std::unique_ptr<GdiplsCanvasState> copy(const GdiplsCanvasState *other);
     // Stores the four functions (not owned) and fills the table of each
     // present function that is not an identity; absent ones are all zero.
     void setTransfer(Function *const *functions);
@@ -88,12 +88,15 @@ public:
     std::vector<double> dashArray;
     int dashCount = 0;
     double dashPhase = 0;
+    // The soft mask and the layer drawing through it: this level's own
+    // (held below) or shared with the level it was saved from.
     GdiplsBitmap *softMask = nullptr;
-    bool softMaskOwned = false;
+    std::unique_ptr<GdiplsBitmap> ownSoftMask;
     int softMaskX = 0, softMaskY = 0;
     GdiplsMaskLayer *softMaskLayer = nullptr;
+    std::unique_ptr<GdiplsMaskLayer> ownSoftMaskLayer;  // goes before the mask it draws through
     plat::GraphicsState savedState = 0;
-    GdiplsCanvasState *next = nullptr;
+    std::unique_ptr<GdiplsCanvasState> next;
     int fillColorSpaceKind = 2;
     int strokeColorSpaceKind = 2;
     Function *transfer[4] = {};
@@ -225,7 +228,7 @@ public:
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
 
-    GdiplsCanvasState *getState() const { return state; }
+    GdiplsCanvasState *getState() const { return state.get(); }
     plat::Graphics *getGraphics() const { return graphics; }
     GdiplsBitmap *getBitmap() const { return ownBitmap.get(); }
     int getWidth() const { return width; }
@@ -277,7 +280,7 @@ private:
                         const plat::Rect &clipped, plat::ARGB colour);
 
     std::unique_ptr<GdiplsBitmap> ownBitmap;
-    GdiplsCanvasState *state;
+    std::unique_ptr<GdiplsCanvasState> state;  // the top of the stack of levels
     std::unique_ptr<plat::Graphics> ownGraphics;
     int width, height, colorMode;
     bool printing;

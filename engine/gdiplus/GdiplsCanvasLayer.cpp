@@ -353,29 +353,30 @@ bool GdiplsCanvas::drawBlended(const plat::Rect &bounds, const std::function<voi
     return layer.apply();
 }
 
+// Here, where the mask layer is a complete type.
+GdiplsCanvasState::GdiplsCanvasState() = default;
+GdiplsCanvasState::~GdiplsCanvasState() = default;
+
 void GdiplsCanvas::finishMaskLayer(GdiplsCanvasState *s) {
-    if (!s->softMaskOwned || !s->softMaskLayer) return;
-    graphics = s->softMaskLayer->apply();
-    delete s->softMaskLayer;
+    if (!s->ownSoftMaskLayer) return;
+    graphics = s->ownSoftMaskLayer->apply();
+    s->ownSoftMaskLayer.reset();
     s->softMaskLayer = nullptr;
 }
 
 void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y, int outside) {
-    finishMaskLayer(state);
-    if (state->softMaskOwned) delete state->softMask;
-    state->softMask = mask.release();
-    state->softMaskOwned = state->softMask != nullptr;
+    finishMaskLayer(state.get());
+    state->ownSoftMask = std::move(mask);
+    state->softMask = state->ownSoftMask.get();
     state->softMaskX = x;
     state->softMaskY = y;
     state->softMaskLayer = nullptr;
     if (!state->softMask || !graphics) return;
-    auto *layer = new GdiplsMaskLayer(graphics, state->softMask, x, y, outside, width, height);
-    if (!layer->getGraphics()) {
-        delete layer;
-        return;
-    }
-    state->softMaskLayer = layer;
+    auto layer = std::make_unique<GdiplsMaskLayer>(graphics, state->softMask, x, y, outside, width, height);
+    if (!layer->getGraphics()) return;
     graphics = layer->getGraphics();
+    state->softMaskLayer = layer.get();
+    state->ownSoftMaskLayer = std::move(layer);
 }
 
 std::unique_ptr<plat::Bitmap> GdiplsCanvas::composedWithUnder(const plat::Rect &area) const {

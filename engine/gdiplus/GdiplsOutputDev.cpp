@@ -10,7 +10,9 @@
 #include "content/GfxPathData.h"
 #include "core/PDFValue.h"
 #include "core/Stream.h"
+#include "gdiplus/GdiplsOutputDevFrames.h"
 #include "raster/SharedFontEngine.h"
+#include "raster/T3GlyphCache.h"
 
 namespace {
 
@@ -43,7 +45,6 @@ GdiplsOutputDev::~GdiplsOutputDev() {
     deleteGroupFrames();
     canvas.reset();
     releaseFontEngine();
-    if (ownsRegionList) delete regionList;
 }
 
 void GdiplsOutputDev::releaseFontEngine() {
@@ -53,8 +54,7 @@ void GdiplsOutputDev::releaseFontEngine() {
         fontEngine->releaseFont(currentFont);
         currentFont = nullptr;
     }
-    fontEngine->release();
-    fontEngine = nullptr;
+    fontEngine.reset();
 }
 
 void GdiplsOutputDev::setTarget(plat::Graphics *graphics, GdiplsTargetMode mode) {
@@ -74,15 +74,15 @@ void GdiplsOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine) 
     xref = xrefA;
     deleteType3Caches();
     // Taken before the old engine goes: it may be the same one.
-    if (engine) engine->addRef();
+    auto shared = tavro::RefPtr<SharedFontEngine>::share(engine);
     releaseFontEngine();
-    if (engine) {
-        fontEngine = engine;
+    if (shared) {
+        fontEngine = std::move(shared);
     } else {
         EngineConfig *config = tavro::GetEngineConfig();
         const bool freeType = !config || config->getEnableFreeType();
         const bool aa = antialias && (!config || config->getAntialias());
-        fontEngine = new SharedFontEngine(freeType, aa);
+        fontEngine = tavro::MakeRef<SharedFontEngine>(freeType, aa);
     }
     fontOutOfDate = true;
 }
@@ -166,8 +166,8 @@ void GdiplsOutputDev::beginPage(int, GfxDrawState *state) {
     }
     if (RecordsRegions(targetMode)) {
         if (!regionList) {
-            regionList = new GdiplsRegionList();
-            ownsRegionList = true;
+            ownRegionList = std::make_unique<GdiplsRegionList>();
+            regionList = ownRegionList.get();
         }
         canvas->setRegionList(regionList);
     }
@@ -184,8 +184,7 @@ void GdiplsOutputDev::beginPage(int, GfxDrawState *state) {
 }
 
 void GdiplsOutputDev::setRegionList(GdiplsRegionList *list) {
-    if (ownsRegionList) delete regionList;
-    ownsRegionList = false;
+    ownRegionList.reset();
     regionList = list;
     if (canvas) canvas->setRegionList(list);
 }

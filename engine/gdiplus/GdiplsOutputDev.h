@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "content/GfxColorSpace.h"
+#include "core/RefPtr.h"
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsImageCache.h"
@@ -221,21 +222,21 @@ private:
     uint8_t paperColor[4];
     XRefTable *xref = nullptr;
     std::unique_ptr<GdiplsCanvas> canvas;
-    SharedFontEngine *fontEngine = nullptr;
+    tavro::RefPtr<SharedFontEngine> fontEngine;
     RasterFont *currentFont = nullptr;
     bool fontOutOfDate = true;
     std::unique_ptr<GdiplsPath> textClip;
     // Type 3 glyph coverage per font and matrix, most recently used first.
-    T3CacheList *type3Caches = nullptr;
-    GdiplsT3Frame *type3Frames = nullptr;
-    GdiplsGroupFrame *groupFrames = nullptr;
+    tavro::RefPtr<T3CacheList> type3Caches;
+    std::unique_ptr<GdiplsT3Frame> type3Frames;
+    std::unique_ptr<GdiplsGroupFrame> groupFrames;
     bool cancelled = false;
     char cacheName[256] = {};
     plat::Graphics *targetGraphics = nullptr;
     GdiplsTargetMode targetMode = GdiplsTargetMode::Screen;
     int suppressDrawing = 0;
-    GdiplsRegionList *regionList = nullptr;
-    bool ownsRegionList = false;
+    GdiplsRegionList *regionList = nullptr;           // lent by the caller, or ownRegionList
+    std::unique_ptr<GdiplsRegionList> ownRegionList;  // made by beginPage when none was lent
     int smoothingBeforePattern = -1;
     std::unique_ptr<GdiplsImageCache> imageCache;
     bool softwareMasks = false;
