@@ -132,7 +132,7 @@ void BM_RasterLargeSoftMaskCached(benchmark::State &state) {
     for (auto _ : state) {
         RasterOutputDev device(tavro::kRasterRGB8, white, true, true);
         device.startDocument(doc->getXRef(), nullptr, nullptr);
-        device.imageCache = new RasterImageCache("bench-soft-mask", 0);
+        device.imageCache = tavro::MakeRef<RasterImageCache>("bench-soft-mask", 0);
         doc->getCatalog()->getPage(1)->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, kDpi, kDpi);
         benchmark::DoNotOptimize(device.getBitmap());
     }
@@ -144,7 +144,7 @@ BENCHMARK(BM_RasterLargeSoftMaskCached)->Arg(4000)->Arg(12000)->Arg(36000)->Unit
 void BM_GdiplsPrintBanded(benchmark::State &state) {
     auto paper = plat::Bitmap::Create(1240, 1754, plat::PixelFormat32bppARGB);
     auto printer = plat::Graphics::FromImage(paper.get());
-    GdiplsCanvas canvas(1240, 1754, GdiplsBitmap::kindARGB, printer.get(), true, 4);
+    GdiplsCanvas canvas(1240, 1754, GdiplsBitmap::kindARGB, printer.get(), true, GdiplsTargetMode::OtherPrinter);
     GdiplsRegionList regions;
     canvas.setRegionList(&regions);
     auto bitmap = plat::Bitmap::Create(2000, 2000, plat::PixelFormat24bppRGB);

@@ -27,7 +27,7 @@ GdiplsPath Zigzag(int teeth) {
 }
 
 void BM_GdiplsFillStar(benchmark::State &state) {
-    GdiplsCanvas canvas(kPageW, kPageH, GdiplsBitmap::kindARGB, nullptr, false, 0);
+    GdiplsCanvas canvas(kPageW, kPageH, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
     const GdiplsPath star = Star(200);
     const uint8_t colour[4] = {0, 0, 255, 0};
     for (auto _ : state) canvas.fillPath(star, false, colour);
@@ -35,7 +35,7 @@ void BM_GdiplsFillStar(benchmark::State &state) {
 BENCHMARK(BM_GdiplsFillStar)->Unit(benchmark::kMillisecond);
 
 void BM_GdiplsDashedStroke(benchmark::State &state) {
-    GdiplsCanvas canvas(kPageW, kPageH, GdiplsBitmap::kindARGB, nullptr, false, 0);
+    GdiplsCanvas canvas(kPageW, kPageH, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
     canvas.getState()->lineWidth = 3;
     canvas.getState()->lineJoin = 1;
     const double dashes[2] = {12, 6};
@@ -46,7 +46,7 @@ void BM_GdiplsDashedStroke(benchmark::State &state) {
 BENCHMARK(BM_GdiplsDashedStroke)->Unit(benchmark::kMillisecond);
 
 void BM_GdiplsClipToStroke(benchmark::State &state) {
-    GdiplsCanvas canvas(kPageW, kPageH, GdiplsBitmap::kindARGB, nullptr, false, 0);
+    GdiplsCanvas canvas(kPageW, kPageH, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
     const GdiplsPath zigzag = Zigzag(40);
     const GdiplsPath page = Star(4);
     const uint8_t colour[4] = {255, 0, 0, 0};

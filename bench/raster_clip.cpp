@@ -27,7 +27,6 @@ void BM_ClipToPath(benchmark::State &state) {
         RasterClipRegion c(aa, 0, 0, kPageW, kPageH);
         c.clipToPath(&p, kIdentity, 0, 1);
         benchmark::DoNotOptimize(c.pixelXMax);
-        delete c.paths;
     }
 }
 BENCHMARK(BM_ClipToPath)->Arg(0)->Arg(1);
@@ -40,7 +39,6 @@ void BM_ClassifyRect(benchmark::State &state) {
         x = (x + 37) & 1023;
         benchmark::DoNotOptimize(c.classifyRect(x, x, x + 40, x + 12));
     }
-    delete c.paths;
 }
 BENCHMARK(BM_ClassifyRect);
 
@@ -59,7 +57,6 @@ void BM_TrimSpanRows(benchmark::State &state) {
         benchmark::DoNotOptimize(kept);
     }
     state.SetItemsProcessed(state.iterations() * kPageH);
-    delete c.paths;
 }
 BENCHMARK(BM_TrimSpanRows);
 
@@ -78,7 +75,6 @@ void BM_MaskCoverageRows(benchmark::State &state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kPageH);
-    delete c.paths;
 }
 BENCHMARK(BM_MaskCoverageRows);
 

@@ -42,9 +42,8 @@ void BM_FlattenCurves(benchmark::State &state) {
     RasterVectorPath p;
     for (int i = 0; i < 100; ++i) Ring(p, 4, 10.0 + i * 5, 600, 800);
     for (auto _ : state) {
-        RasterVectorPath *f = core.flattenCurves(&p, 1, kIdentity);
+        std::unique_ptr<RasterVectorPath> f = core.flattenCurves(&p, 1, kIdentity);
         benchmark::DoNotOptimize(f->length);
-        delete f;
     }
     state.SetItemsProcessed(state.iterations() * p.curveCount);
 }
@@ -60,9 +59,8 @@ void BM_DashLongPolyline(benchmark::State &state) {
     p.moveTo(0, 0);
     for (int i = 1; i <= 200; ++i) p.lineTo(i % 2 ? 1240 : 0, i * 8.5);
     for (auto _ : state) {
-        RasterVectorPath *d = core.buildDashedPath(&p);
+        std::unique_ptr<RasterVectorPath> d = core.buildDashedPath(&p);
         benchmark::DoNotOptimize(d->length);
-        delete d;
     }
 }
 BENCHMARK(BM_DashLongPolyline)->Arg(40)->Arg(5)->Arg(1);  // dashes of 4, 0.5 and 0.1 px

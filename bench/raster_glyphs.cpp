@@ -19,14 +19,13 @@ constexpr double kBodyTextPixels = 12;  // 9 pt at 96 dpi
 // An engine with DejaVu Sans at body-text size.
 struct GlyphBench {
     GlyphBench() : engine(new SharedFontEngine(true, true)) {
-        auto *key = new FontFileKey();
+        auto key = std::make_unique<FontFileKey>();
         key->objectNumber = 1;
-        file = RasterFTFontFile::load(engine->getFreeType(), key, DynString::fromCStr(kFontPath), false, 0, nullptr, 0,
-                                      true, false);
-        if (!file) {
-            delete key;
-            return;
-        }
+        file = RasterFTFontFile::load(engine->getFreeType(), std::move(key),
+                                      std::unique_ptr<DynString>(DynString::fromCStr(kFontPath)), false, 0, nullptr, 0,
+                                      true, false)
+                   .release();
+        if (!file) return;
         double t[4] = {kBodyTextPixels, 0, 0, kBodyTextPixels};
         const double c[4] = {1, 0, 0, -1};
         font = engine->getFont(file, t, c);

@@ -60,9 +60,9 @@ void BM_PainterSpans(benchmark::State &state) {
     TestRaster r(kPageW, kRows, c.mode, c.alpha);
     r.fill(200, 255);
     if (c.softMask) {
-        auto *mask = new RasterPixmap(kPageW, kRows, 1, kRasterMono8, false, true);
+        auto mask = std::make_unique<RasterPixmap>(kPageW, kRows, 1, kRasterMono8, false, true);
         memset(mask->data, 180, static_cast<size_t>(kPageW) * kRows);
-        r->setSoftMask(mask);
+        r->setSoftMask(std::move(mask));
     }
     std::vector<uint8_t> shape(kPageW, 255);
     for (int x = 0; x < kPageW; x += 40) shape[x] = 90, shape[x + 1] = 30;
@@ -106,9 +106,9 @@ void BM_AntialiasedFill(benchmark::State &state) {
     r->setFillColor(color);
     r->setFillAlpha(static_cast<double>(state.range(0)) / 100);
     if (state.range(1)) {
-        auto *mask = new RasterPixmap(kPageW, kPageH, 1, kRasterMono8, false, true);
+        auto mask = std::make_unique<RasterPixmap>(kPageW, kPageH, 1, kRasterMono8, false, true);
         for (int y = 0; y < kPageH; ++y) memset(mask->getRow(y), y * 255 / kPageH, kPageW);
-        r->setSoftMask(mask);
+        r->setSoftMask(std::move(mask));
     }
     for (auto _ : state) {
         r->fillPath(&p, 0);
@@ -173,7 +173,7 @@ public:
         out->freeData = true;
         return true;
     }
-    RasterVectorPath *glyphOutline(int) override { return nullptr; }
+    std::unique_ptr<RasterVectorPath> glyphOutline(int) override { return nullptr; }
 };
 
 // Lines of text through fillChar: glyphs merge into one mask per line.

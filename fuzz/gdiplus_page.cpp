@@ -13,11 +13,7 @@
 #include "document/DocPage.h"
 #include "gdiplus/GdiplsOutputDev.h"
 
-namespace {
-
-constexpr int kOtherPrinter = 4;
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::unique_ptr<EngineDocument> doc = tavro::fuzz::OpenDrawnDocument(data, size);
@@ -31,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         DocPage *page = catalog->getPage(n);
         if (!page) continue;
         const double dpi = tavro::fuzz::SmallPageDpi(page);
-        device.setTarget(nullptr, 0);
+        device.setTarget(nullptr, GdiplsTargetMode::Screen);
         device.setSoftwareMasks(n % 2 == 0);
         page->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         device.takeBitmap();
@@ -44,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!printer) return 0;
     GdiplsRegionList regions;
     device.setRegionList(&regions);
-    device.setTarget(printer.get(), kOtherPrinter);
+    device.setTarget(printer.get(), GdiplsTargetMode::OtherPrinter);
     const double dpi = tavro::fuzz::SmallPageDpi(first);
     first->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
-    device.setTarget(nullptr, 0);
+    device.setTarget(nullptr, GdiplsTargetMode::Screen);
     device.setRegionList(nullptr);
     return 0;
 }

@@ -84,10 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 for (int i = 0; i < 256 * 3; ++i) lookup[i] = static_cast<uint8_t>(i * 7);
                 const int bits = 1 << in.small(4);
                 ImageByteInput bytes(&s);
-                ImageBand band =
-                    DecodeImageBand(bytes, w, h, 1 + in.small(w), 1 + in.small(h), 1 + 2 * in.small(2), bits,
-                                    in.byte() & 1 ? lookup : nullptr, in.small(w), in.small(h), in.small(w + 1),
-                                    in.small(h + 1), nullptr, nullptr, nullptr, in.byte() & 1);
+                ImageBandRequest r;
+                r.width = w;
+                r.height = h;
+                r.tw = 1 + in.small(w);
+                r.th = 1 + in.small(h);
+                r.outComponents = 1 + 2 * in.small(2);
+                r.bits = bits;
+                r.lookup = in.byte() & 1 ? lookup : nullptr;
+                r.rx0 = in.small(w);
+                r.ry0 = in.small(h);
+                r.rx1 = in.small(w + 1);
+                r.ry1 = in.small(h + 1);
+                r.smooth = in.byte() & 1;
+                ImageBand band = DecodeImageBand(bytes, r);
                 free(band.data);
                 break;
             }

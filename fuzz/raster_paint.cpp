@@ -66,8 +66,8 @@ public:
         out->freeData = true;
         return true;
     }
-    RasterVectorPath *glyphOutline(int) override {
-        auto *p = new RasterVectorPath();
+    std::unique_ptr<RasterVectorPath> glyphOutline(int) override {
+        auto p = std::make_unique<RasterVectorPath>();
         p->moveTo(in->coord(), in->coord());
         p->lineTo(in->coord(), in->coord());
         p->lineTo(in->coord(), in->coord());
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     r.minLineWidth = in.small(3);
     int ops = 0;
     while (in.more() && ++ops < 64) {
-        RasterDrawParams *st = r.state;
+        RasterDrawParams *st = r.state.get();
         switch (in.small(16)) {
             case 0: in.matrix(st->matrix); break;
             case 1: {
@@ -130,9 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 r.groupBackdropX = in.small(5);
                 r.groupBackdropY = in.small(5);
                 if (in.byte() & 1) {
-                    auto *mask = new RasterPixmap(w, h, 1, tavro::kRasterMono8, false, true);
+                    auto mask = std::make_unique<RasterPixmap>(w, h, 1, tavro::kRasterMono8, false, true);
                     for (int i = 0; i < w * h; ++i) mask->data[i] = in.byte();
-                    r.setSoftMask(mask);
+                    r.setSoftMask(std::move(mask));
                 }
                 for (int i = 0; i < 256; ++i) st->transferRed[i] = static_cast<uint8_t>(i ^ in.byte());
                 break;
@@ -224,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 break;
             }
             case 14:
-                if (!st->clipBorrowed) st->clip->clipToRect(in.coord(), in.coord(), in.coord(), in.coord());
+                if (st->ownClip) st->clip->clipToRect(in.coord(), in.coord(), in.coord(), in.coord());
                 break;
             default: r.patternPainting = in.byte() & 1; break;
         }

@@ -52,9 +52,9 @@ bool ClipParam(double x0, double y0, double x1, double y1, double rx0, double ry
 
 }  // namespace
 
-RasterVectorPath *FlattenPathCurves(const RasterVectorPath *path, double flatness, const double *matrix,
-                                    CurveScratch &scratch) {
-    RasterVectorPath *out = new RasterVectorPath(path->length);
+std::unique_ptr<RasterVectorPath> FlattenPathCurves(const RasterVectorPath *path, double flatness, const double *matrix,
+                                                    CurveScratch &scratch) {
+    auto out = std::make_unique<RasterVectorPath>(path->length);
     const double lin[4] = {matrix[0], matrix[1], matrix[2], matrix[3]};
     const int n = path->length;
     int i = 0;
@@ -73,7 +73,7 @@ RasterVectorPath *FlattenPathCurves(const RasterVectorPath *path, double flatnes
                 EnsureCurveScratch(scratch.xs, scratch.ys, scratch.next);
                 FlattenCurve(scratch.xs, scratch.ys, scratch.next, c.x, c.y, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x,
                              p[2].y, flatness, lin,
-                             [out](double, double, double xb, double yb) { out->lineTo(xb, yb); });
+                             [o = out.get()](double, double, double xb, double yb) { o->lineTo(xb, yb); });
             }
         } else {
             out->lineTo(path->points[i].x, path->points[i].y);
@@ -85,8 +85,9 @@ RasterVectorPath *FlattenPathCurves(const RasterVectorPath *path, double flatnes
     return out;
 }
 
-RasterVectorPath *DashPath(const RasterVectorPath *path, const StrokeStyle &style, const StrokeArea &area) {
-    RasterVectorPath *out = new RasterVectorPath();
+std::unique_ptr<RasterVectorPath> DashPath(const RasterVectorPath *path, const StrokeStyle &style,
+                                           const StrokeArea &area) {
+    auto out = std::make_unique<RasterVectorPath>();
     const StrokeStyle *st = &style;
     const int n = st->dashCount;
     const double *arr = st->dashArray;
@@ -236,14 +237,21 @@ RasterVectorPath *DashPath(const RasterVectorPath *path, const StrokeStyle &styl
     return out;
 }
 
-RasterVectorPath *StrokeOutline(const RasterVectorPath *path, double lineWidth, const StrokeStyle &style,
-                                const StrokeArea &area, CurveScratch &scratch) {
+std::unique_ptr<RasterVectorPath> StrokeOutline(const RasterVectorPath *path, double lineWidth,
+                                                const StrokeStyle &style, const StrokeArea &area,
+                                                CurveScratch &scratch) {
     const StrokeStyle *st = &style;
-    RasterVectorPath *flat = nullptr, *dashed = nullptr;
+    std::unique_ptr<RasterVectorPath> flat, dashed;
     const RasterVectorPath *src = path;
-    if (path->curveCount > 0) src = flat = FlattenPathCurves(path, st->flatness, st->matrix, scratch);
-    if (st->dashCount > 0) src = dashed = DashPath(src, style, area);
-    RasterVectorPath *out = new RasterVectorPath();
+    if (path->curveCount > 0) {
+        flat = FlattenPathCurves(path, st->flatness, st->matrix, scratch);
+        src = flat.get();
+    }
+    if (st->dashCount > 0) {
+        dashed = DashPath(src, style, area);
+        src = dashed.get();
+    }
+    auto out = std::make_unique<RasterVectorPath>();
     const double h = lineWidth * 0.5, k = kArc * h;
     double b = 0;
     if (lineWidth != 0) {
@@ -392,8 +400,6 @@ RasterVectorPath *StrokeOutline(const RasterVectorPath *path, double lineWidth, 
         if ((f & RasterVectorPath::flagClosed) && !(f & RasterVectorPath::flagFirst)) closed = true;
     }
     subpath(closed);
-    delete flat;
-    delete dashed;
     return out;
 }
 

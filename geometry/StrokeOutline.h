@@ -6,6 +6,7 @@
 // caller's to delete.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "geometry/RasterVectorPath.h"
 
@@ -58,14 +59,16 @@ struct CurveScratch {
 
 // The path with every curve made of straight pieces within flatness in
 // device space.
-RasterVectorPath *FlattenPathCurves(const RasterVectorPath *path, double flatness, const double *matrix,
-                                    CurveScratch &scratch);
+std::unique_ptr<RasterVectorPath> FlattenPathCurves(const RasterVectorPath *path, double flatness, const double *matrix,
+                                                    CurveScratch &scratch);
 // The dashes of a flattened path (empty without a usable pattern); only what
 // can reach the area is cut, and dashes too fine to see become solid.
-RasterVectorPath *DashPath(const RasterVectorPath *path, const StrokeStyle &style, const StrokeArea &area);
+std::unique_ptr<RasterVectorPath> DashPath(const RasterVectorPath *path, const StrokeStyle &style,
+                                           const StrokeArea &area);
 // The outline of stroking the path lineWidth wide (dashed by the style), as
 // closed pieces that fill with the nonzero rule.
-RasterVectorPath *StrokeOutline(const RasterVectorPath *path, double lineWidth, const StrokeStyle &style,
-                                const StrokeArea &area, CurveScratch &scratch);
+std::unique_ptr<RasterVectorPath> StrokeOutline(const RasterVectorPath *path, double lineWidth,
+                                                const StrokeStyle &style, const StrokeArea &area,
+                                                CurveScratch &scratch);
 
 }  // namespace tavro

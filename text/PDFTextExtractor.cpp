@@ -153,7 +153,7 @@ void CPDFTextExtractor::MakeDevice() {
     device->setXRef(document->getXRef());
 }
 
-CTextPageCacheEntry *CPDFTextExtractor::Extract(int page, bool opList) {
+std::unique_ptr<CTextPageCacheEntry> CPDFTextExtractor::Extract(int page, bool opList) {
     DocPage *p = document->getCatalog() ? document->getCatalog()->getPage(page) : nullptr;
     if (!p) return nullptr;
     DocumentLockHolder hold(document);
@@ -163,7 +163,7 @@ CTextPageCacheEntry *CPDFTextExtractor::Extract(int page, bool opList) {
     // page whose list fails is never taken for an empty page.
     p->displaySlice(device.get(), 0, 0, 0, 0, -1, -1, false, 1, 0, opList ? 0 : -1, nullptr, nullptr, kDPI, kDPI);
     if (document->getPageStreamStatus(page) < 0) return nullptr;
-    return new CTextPageCacheEntry(device->takeTextLayout(), page);
+    return std::make_unique<CTextPageCacheEntry>(device->takeTextLayout(), page);
 }
 
 CTextPageCacheEntry *CPDFTextExtractor::LockPageText(int page, bool keep, bool analyse, bool mergeRuns) {
@@ -194,17 +194,17 @@ CTextPageCacheEntry *CPDFTextExtractor::LockPageText(int page, bool keep, bool a
     PageTextLayout *layout = device->getTextLayout();
     layout->rawOrder = textMode;
     if (!mergeRuns) layout->mergeRuns = 0;
-    CTextPageCacheEntry *entry = Extract(page, keep && useOpLists == 1);
+    std::unique_ptr<CTextPageCacheEntry> entry = Extract(page, keep && useOpLists == 1);
     layout = device->getTextLayout();
     layout->mergeRuns = 1;
     if (!entry) return nullptr;
     if (analyse) {
-        BuildLineIndex(page, entry);
-        AnalyseBlocks(entry);
+        BuildLineIndex(page, entry.get());
+        AnalyseBlocks(entry.get());
     }
-    if (keep) return cache->Insert(page, entry);
-    pendingEntry.reset(entry);
-    return entry;
+    if (keep) return cache->Insert(page, std::move(entry));
+    pendingEntry = std::move(entry);
+    return pendingEntry.get();
 }
 
 int CPDFTextExtractor::ReleasePending() {
@@ -213,28 +213,25 @@ int CPDFTextExtractor::ReleasePending() {
     return 0;
 }
 
-CTextPageCacheEntry *CPDFTextExtractor::ExtractPageText(int page, bool fromCache) {
+std::unique_ptr<CTextPageCacheEntry> CPDFTextExtractor::ExtractPageText(int page, bool fromCache) {
     if (page < 1 || page > pageCount || !document || document->getPageStreamStatus(page) < 0) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(lock);
     if (!device) MakeDevice();
     if (fromCache && cache) {
-        if (CTextPageCacheEntry *hit = cache->Lookup(page)) {
-            cache->Remove(page, false);
-            return hit;
-        }
+        if (std::unique_ptr<CTextPageCacheEntry> hit = cache->Remove(page)) return hit;
     }
     if (!device->isOk()) return nullptr;
-    CTextPageCacheEntry *entry = Extract(page, false);
+    std::unique_ptr<CTextPageCacheEntry> entry = Extract(page, false);
     if (!entry) return nullptr;
-    BuildLineIndex(page, entry);
-    if (fromCache) AnalyseBlocks(entry);
+    BuildLineIndex(page, entry.get());
+    if (fromCache) AnalyseBlocks(entry.get());
     return entry;
 }
 
 int CPDFTextExtractor::InvalidatePage(int page) {
     if (page < 1 || page > pageCount) return 0;
     std::lock_guard<std::recursive_mutex> hold(lock);
-    if (cache) cache->Remove(page, true);
+    if (cache) cache->Remove(page);
     return 0;
 }
 

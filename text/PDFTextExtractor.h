@@ -57,7 +57,7 @@ public:
     void Lock() { lock.lock(); }
     void Unlock() { lock.unlock(); }
     // A new entry the caller owns.
-    CTextPageCacheEntry *ExtractPageText(int page, bool fromCache);
+    std::unique_ptr<CTextPageCacheEntry> ExtractPageText(int page, bool fromCache);
     int InvalidatePage(int page);
     std::vector<int32_t> *BuildLineIndex(int page, CTextPageCacheEntry *entry);
     BlockList *AnalyseBlocks(CTextPageCacheEntry *entry);
@@ -81,15 +81,15 @@ public:
                               int from, int to, bool newLine);
     int GetLineCount(int page);
     bool GetLineRange(int page, int line, TextPosition *start, TextPosition *end);
-    CTextSelection *SelectAllText(int page);
+    std::unique_ptr<CTextSelection> SelectAllText(int page);
     int GetTextBlockCount(int page);
     bool GetTextBlockRect(int page, int index, double *x0, double *y0, double *x1, double *y1);
     bool GetTextBlockRange(int page, int index, TextPosition *start, TextPosition *end);
     int GetTextBlockAttribute(int page, int index);
 
     // Search on a page; queries are 0-terminated UTF-16.
-    CTextSelection *FindTextOnPage(int page, const char16_t *query, bool matchCase, bool wholeWord, int termMode,
-                                   bool crossLineEnds);
+    std::unique_ptr<CTextSelection> FindTextOnPage(int page, const char16_t *query, bool matchCase, bool wholeWord,
+                                                   int termMode, bool crossLineEnds);
     int PageContainsText(int page, const char16_t *query, bool matchCase, bool wholeWord, int termMode,
                          bool crossLineEnds);
     // Web and mail addresses written in the page's text, each a selection
@@ -113,7 +113,7 @@ public:
 
 private:
     void MakeDevice();
-    CTextPageCacheEntry *Extract(int page, bool opList);
+    std::unique_ptr<CTextPageCacheEntry> Extract(int page, bool opList);
     bool PageBox(int page, double *cropBox, int *rotation) const;
     void EdgeToUser(int page, const TextWordRec &w, int caret, double *edge) const;
     bool NearestCharOnEntry(CTextPageCacheEntry *entry, int line, TextPosition *pos, double *edge);

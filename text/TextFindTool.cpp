@@ -153,7 +153,7 @@ void ShowSelection(CTextFindTool &tool, std::unique_ptr<CTextSelection> sel) {
 }
 }  // namespace
 
-int FindNextThreadProc(FindNextJob *job) {
+int FindNextThreadProc(std::unique_ptr<FindNextJob> job) {
     Family &family = FindNextFamily();
     {
         std::lock_guard<std::mutex> run(family.runLock);
@@ -210,13 +210,12 @@ int FindNextThreadProc(FindNextJob *job) {
         }
         if (done) ShowSelection(tool, std::move(shown));
     }
-    family.remove(job);
-    delete job;
+    family.remove(job.get());
     return 0;
 }
 
 namespace {
-int PageScanThreadProc(PageScanJob *job) {
+int PageScanThreadProc(std::unique_ptr<PageScanJob> job) {
     Family &family = PageScanFamily();
     // The scan gives way to every other thread.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kLowestPriorityNice);
@@ -234,21 +233,20 @@ int PageScanThreadProc(PageScanJob *job) {
             }
         }
     }
-    family.remove(job);
-    delete job;
+    family.remove(job.get());
     return 0;
 }
 }  // namespace
 
 void StartFindNextThread(CTextFindTool *tool, const std::u16string &query, int startPage, int direction) {
-    auto *job = new FindNextJob;
+    auto job = std::make_unique<FindNextJob>();
     job->tool = tool;
     job->query = query;
     job->startPage = startPage;
     job->direction = direction;
     CancelFindNextThreads();
-    FindNextFamily().add(job);
-    std::thread(FindNextThreadProc, job).detach();
+    FindNextFamily().add(job.get());
+    std::thread(FindNextThreadProc, std::move(job)).detach();
 }
 
 void CancelFindNextThreads() { FindNextFamily().cancel(); }
@@ -256,14 +254,14 @@ void WaitFindNextThreads() { FindNextFamily().wait(); }
 int CountFindNextThreads() { return FindNextFamily().count(); }
 
 void StartPageScanThread(CTextFindTool *tool, const std::u16string &query, int lastPage) {
-    auto *job = new PageScanJob;
+    auto job = std::make_unique<PageScanJob>();
     job->tool = tool;
     job->query = query;
     job->lastPage = lastPage;
     tool->useCache = 1;
     CancelPageScanThreads();
-    PageScanFamily().add(job);
-    std::thread(PageScanThreadProc, job).detach();
+    PageScanFamily().add(job.get());
+    std::thread(PageScanThreadProc, std::move(job)).detach();
 }
 
 void CancelPageScanThreads() { PageScanFamily().cancel(); }

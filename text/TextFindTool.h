@@ -15,6 +15,7 @@
 #include "text/TextSelection.h"
 
 class CPDFTextExtractor;
+struct FindNextJob;
 
 namespace tavro {
 
@@ -67,7 +68,7 @@ public:
     std::atomic<int32_t> useCache = 1;
 
 private:
-    friend int FindNextThreadProc(struct FindNextJob *job);
+    friend int FindNextThreadProc(std::unique_ptr<FindNextJob> job);
     mutable std::recursive_mutex lock;
     std::u16string query;
     std::vector<std::unique_ptr<CTextSelection>> results;

@@ -14,9 +14,9 @@ CTextPageCacheEntry::~CTextPageCacheEntry() {
     layout.reset();
 }
 
-CTextSelection *CTextPageCacheEntry::SelectAll() const {
+std::unique_ptr<CTextSelection> CTextPageCacheEntry::SelectAll() const {
     if (WordCount() == 0 || LineCount() == 0) return nullptr;
-    auto *sel = new CTextSelection(page);
+    auto sel = std::make_unique<CTextSelection>(page);
     for (int k = 0; k < LineCount(); ++k) {
         int first = LineStart(k), last = LineEnd(k) - 1;
         if (last < first) continue;
@@ -36,30 +36,29 @@ CTextPageCacheEntry *CTextPageCache::Lookup(int page) {
     auto it = byPage.find(page);
     if (it == byPage.end()) return nullptr;
     recent.splice(recent.begin(), recent, it->second);
-    return *it->second;
+    return it->second->get();
 }
 
-CTextPageCacheEntry *CTextPageCache::Insert(int page, CTextPageCacheEntry *entry) {
-    Remove(page, true);
+CTextPageCacheEntry *CTextPageCache::Insert(int page, std::unique_ptr<CTextPageCacheEntry> entry) {
+    Remove(page);
     if (!entry) return nullptr;
-    recent.push_front(entry);
+    CTextPageCacheEntry *kept = entry.get();
+    recent.push_front(std::move(entry));
     byPage[page] = recent.begin();
     Trim();
+    return kept;
+}
+
+std::unique_ptr<CTextPageCacheEntry> CTextPageCache::Remove(int page) {
+    auto it = byPage.find(page);
+    if (it == byPage.end()) return nullptr;
+    std::unique_ptr<CTextPageCacheEntry> entry = std::move(*it->second);
+    recent.erase(it->second);
+    byPage.erase(it);
     return entry;
 }
 
-int CTextPageCache::Remove(int page, bool del) {
-    auto it = byPage.find(page);
-    if (it == byPage.end()) return 0;
-    CTextPageCacheEntry *entry = *it->second;
-    recent.erase(it->second);
-    byPage.erase(it);
-    if (del) delete entry;
-    return 1;
-}
-
 int CTextPageCache::RemoveAll() {
-    for (CTextPageCacheEntry *e : recent) delete e;
     recent.clear();
     byPage.clear();
     return 1;
@@ -69,18 +68,17 @@ int CTextPageCache::Trim() {
     int evicted = 0;
     if (capacity <= 0) return 0;
     while (int(recent.size()) > capacity) {
-        Unlink(recent.back(), true);
+        Unlink(recent.back().get());
         ++evicted;
     }
     return evicted;
 }
 
-void CTextPageCache::Unlink(CTextPageCacheEntry *entry, bool del) {
+void CTextPageCache::Unlink(const CTextPageCacheEntry *entry) {
     for (auto it = byPage.begin(); it != byPage.end(); ++it) {
-        if (*it->second != entry) continue;
+        if (it->second->get() != entry) continue;
         recent.erase(it->second);
         byPage.erase(it);
         break;
     }
-    if (del) delete entry;
 }

@@ -23,7 +23,7 @@ public:
     CTextPageCacheEntry &operator=(const CTextPageCacheEntry &) = delete;
 
     // One range per line, without boxes or text; none without lines.
-    CTextSelection *SelectAll() const;
+    std::unique_ptr<CTextSelection> SelectAll() const;
     TextBlockRec *GetBlock(int index) const;
     int WordCount() const { return words ? words->getLength() : 0; }
     TextWordRec *Word(int i) const { return words ? words->getWord(i) : nullptr; }
@@ -55,18 +55,19 @@ public:
     CTextPageCache &operator=(const CTextPageCache &) = delete;
 
     CTextPageCacheEntry *Lookup(int page);
-    CTextPageCacheEntry *Insert(int page, CTextPageCacheEntry *entry);
-    // 1 when the page was cached; without del the caller owns the entry.
-    int Remove(int page, bool del);
+    CTextPageCacheEntry *Insert(int page, std::unique_ptr<CTextPageCacheEntry> entry);
+    // The page's entry, taken out of the cache; null when it was not cached.
+    std::unique_ptr<CTextPageCacheEntry> Remove(int page);
     int RemoveAll();
     int Trim();
-    void Unlink(CTextPageCacheEntry *entry, bool del);
+    // Drops the entry from the cache and deletes it.
+    void Unlink(const CTextPageCacheEntry *entry);
     int Count() const { return int(recent.size()); }
 
     int32_t capacity = kCapacity;
 
 private:
     // Most recently used first; the cache owns the entries.
-    std::list<CTextPageCacheEntry *> recent;
-    std::unordered_map<int, std::list<CTextPageCacheEntry *>::iterator> byPage;
+    std::list<std::unique_ptr<CTextPageCacheEntry>> recent;
+    std::unordered_map<int, std::list<std::unique_ptr<CTextPageCacheEntry>>::iterator> byPage;
 };

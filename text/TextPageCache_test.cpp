@@ -5,7 +5,7 @@
 namespace {
 
 // Entries without layouts are enough for the cache's bookkeeping.
-CTextPageCacheEntry *Entry(int page) { return new CTextPageCacheEntry(nullptr, page); }
+std::unique_ptr<CTextPageCacheEntry> Entry(int page) { return std::make_unique<CTextPageCacheEntry>(nullptr, page); }
 
 TEST(TextPageCache, KeepsTheTwentyMostRecentlyUsedPages) {
     CTextPageCache cache;
@@ -26,10 +26,11 @@ TEST(TextPageCache, ReplacesRemovesAndEmpties) {
     EXPECT_NE(first, second);
     EXPECT_EQ(cache.Count(), 1);
     EXPECT_EQ(cache.Insert(6, nullptr), nullptr);
-    EXPECT_EQ(cache.Remove(5, false), 1);
-    EXPECT_EQ(cache.Remove(5, false), 0);
-    EXPECT_EQ(second->page, 5);  // still alive: the caller owns it
-    delete second;
+    std::unique_ptr<CTextPageCacheEntry> taken = cache.Remove(5);
+    EXPECT_EQ(taken.get(), second);
+    EXPECT_EQ(cache.Remove(5), nullptr);
+    EXPECT_EQ(taken->page, 5);  // still alive: the caller owns it
+    taken.reset();
     EXPECT_EQ(cache.RemoveAll(), 1);
     cache.Insert(7, Entry(7));
     EXPECT_EQ(cache.Lookup(7)->pageName, "7");

@@ -475,7 +475,7 @@ bool CPDFTextExtractor::GetLineRange(int page, int line, TextPosition *start, Te
     return true;
 }
 
-CTextSelection *CPDFTextExtractor::SelectAllText(int page) {
+std::unique_ptr<CTextSelection> CPDFTextExtractor::SelectAllText(int page) {
     PageTextLock held(*this, page, true, true);
     return held.entry ? held.entry->SelectAll() : nullptr;
 }

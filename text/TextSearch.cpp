@@ -254,8 +254,8 @@ bool Search(PageSearch &s, int termMode, bool stopAtFirst, std::vector<Hit> *hit
 }
 }  // namespace
 
-CTextSelection *CPDFTextExtractor::FindTextOnPage(int page, const char16_t *query, bool matchCase, bool wholeWord,
-                                                  int termMode, bool crossLineEnds) {
+std::unique_ptr<CTextSelection> CPDFTextExtractor::FindTextOnPage(int page, const char16_t *query, bool matchCase,
+                                                                  bool wholeWord, int termMode, bool crossLineEnds) {
     PageTextLock held(*this, page, false, false, true);
     CTextPageCacheEntry *entry = held.entry;
     if (!entry || entry->WordCount() == 0) return nullptr;
@@ -273,7 +273,7 @@ CTextSelection *CPDFTextExtractor::FindTextOnPage(int page, const char16_t *quer
         if (!entry->lineIndex) BuildLineIndex(page, entry);
         if (!AnalyseBlocks(entry)) break;
     }
-    auto *result = new CTextSelection(page);
+    auto result = std::make_unique<CTextSelection>(page);
     for (const Hit &h : hits) result->AddRange(h.start.word, h.start.caret, h.end.word, h.end.caret);
     return result;
 }

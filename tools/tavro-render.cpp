@@ -221,7 +221,7 @@ PageOutcome RenderPage(DocCatalog *catalog, int n, double dpi, const std::string
     bool written = false;
     if (gdiplusDevice) {
 #if TAVRO_RENDER_GDIPLUS
-        gdiplusDevice->setTarget(nullptr, 0);
+        gdiplusDevice->setTarget(nullptr, GdiplsTargetMode::Screen);
         page->display(gdiplusDevice, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
         std::unique_ptr<GdiplsBitmap> bitmap = gdiplusDevice->takeBitmap();
         if (bitmap)

@@ -103,7 +103,7 @@ void CMyPDF::SetupCaches(const std::string &cacheName, int cipherPages) {
     m_gdiplsDevice->setCacheName(cacheName.substr(0, kMaxCacheName - 1).c_str());
     if (!m_splashDevice->imageCache) {
         const bool cipher = cipherPages && m_doc->getSecurityHandler();
-        m_splashDevice->imageCache = new RasterImageCache(cacheName.c_str(), cipher ? 1 : 0);
+        m_splashDevice->imageCache = tavro::MakeRef<RasterImageCache>(cacheName.c_str(), cipher ? 1 : 0);
     }
     if (m_fileCacheEntries != 0) {
         const int blocks = int(int64_t(m_fileCacheMB) * 1048576 / CImageFileCache::kBlockSize);
@@ -116,10 +116,7 @@ std::unique_ptr<RasterOutputDev> CMyPDF::NewWorkerDevice(bool withT3Caches) {
     std::unique_ptr<RasterOutputDev> device = NewScreenRasterDevice(kWhitePaper);
     device->startDocument(m_doc->getXRef(), m_splashDevice->getFontEngine(),
                           withT3Caches ? m_splashDevice->getT3Caches() : nullptr);
-    if (RasterImageCache *images = m_splashDevice->imageCache) {
-        images->addRef();
-        device->imageCache = images;
-    }
+    device->imageCache = m_splashDevice->imageCache;
     return device;
 }
 
@@ -175,7 +172,7 @@ void DisplayOn(DocPage *page, OutputDev *device, int rotation, const tavro::Pixe
 std::unique_ptr<plat::Bitmap> CMyPDF::RenderGdiplsPage(int page, int rotation, int mode, const tavro::PixelArea *area,
                                                        int annotMode, AbortCheckFn abortFn, void *abortData,
                                                        double resolution) {
-    m_gdiplsDevice->setTarget(nullptr, mode);
+    m_gdiplsDevice->setTarget(nullptr, static_cast<GdiplsTargetMode>(mode));
     DisplayOn(m_doc->getCatalog()->getPage(page), m_gdiplsDevice.get(), rotation, area, mode > 0, 1, annotMode,
               kUseOpLists, abortFn, abortData, resolution);
     std::unique_ptr<plat::Bitmap> image = TakeDeviceImage(m_gdiplsDevice.get());
@@ -276,7 +273,7 @@ int CMyPDF::RenderPageToGraphics(plat::Graphics *target, int page, int rotation,
     if (rotation < 0) rotation = m_rotation;
     GdiplsOutputDev device(kWhitePaper);
     device.setRegionList(regionList);
-    device.setTarget(target, modeOffset > 0 ? m_printMode + modeOffset : m_printMode);
+    device.setTarget(target, static_cast<GdiplsTargetMode>(modeOffset > 0 ? m_printMode + modeOffset : m_printMode));
     device.setCacheName(m_gdiplsDevice->getCacheName());
     device.startDocument(m_doc->getXRef(), PrintFonts());
     DisplayOn(m_doc->getCatalog()->getPage(page), &device, rotation, area, m_printMode > 0, 1, annotMode, kNoOpLists,

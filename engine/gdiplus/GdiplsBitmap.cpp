@@ -42,8 +42,8 @@ MaskDownsampler::MaskDownsampler(int kA, int widthA, int height) : k(kA > 0 ? kA
     outWidth = int((int64_t(width) + k - 1) / k);
     outHeight = int((height > 0 ? int64_t(height) + k - 1 : 0) / k);
     outStride = (outWidth + 3) / 4 * 4;
-    out.reset(new uint8_t[size_t(outStride)]());
-    sums.reset(new int[size_t(outWidth > 0 ? outWidth : 1)]());
+    out = std::make_unique<uint8_t[]>(size_t(outStride));
+    sums = std::make_unique<int[]>(size_t(outWidth > 0 ? outWidth : 1));
 }
 
 bool MaskDownsampler::addRow(const uint8_t *row, int rowBytes) {

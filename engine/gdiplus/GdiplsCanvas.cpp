@@ -76,13 +76,8 @@ plat::ColorPalette TwoEntryPalette() {
 
 }  // namespace
 
-GdiplsCanvasState::GdiplsCanvasState() = default;
-GdiplsCanvasState::~GdiplsCanvasState() {
-    if (softMaskOwned) delete softMask;
-}
-
-GdiplsCanvasState *GdiplsCanvasState::copy(const GdiplsCanvasState *o) {
-    GdiplsCanvasState *s = new GdiplsCanvasState();
+std::unique_ptr<GdiplsCanvasState> GdiplsCanvasState::copy(const GdiplsCanvasState *o) {
+    auto s = std::make_unique<GdiplsCanvasState>();
     memcpy(s->matrix, o->matrix, sizeof s->matrix);
     memcpy(s->strokeColor, o->strokeColor, 4);
     memcpy(s->fillColor, o->fillColor, 4);
@@ -140,8 +135,9 @@ plat::ARGB GdiplsCanvasState::makeColor(const uint8_t *c, double opacity, int ki
     return plat::MakeARGB(alpha, r, g, b);
 }
 
-GdiplsCanvas::GdiplsCanvas(int w, int h, int colorModeA, plat::Graphics *lent, bool printingA, int modeA)
-    : state(new GdiplsCanvasState()), width(w), height(h), colorMode(colorModeA), printing(printingA), mode(modeA) {
+GdiplsCanvas::GdiplsCanvas(int w, int h, int colorModeA, plat::Graphics *lent, bool printingA, GdiplsTargetMode modeA)
+    : state(std::make_unique<GdiplsCanvasState>()), width(w), height(h), colorMode(colorModeA), printing(printingA),
+      mode(modeA) {
     if (lent) {
         graphics = lent;
     } else {
@@ -155,8 +151,9 @@ GdiplsCanvas::GdiplsCanvas(int w, int h, int colorModeA, plat::Graphics *lent, b
     buildPalettes();
 }
 
-GdiplsCanvas::GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, int modeA)
-    : ownBitmap(std::move(bitmap)), state(new GdiplsCanvasState()), printing(modeA != 0), mode(modeA) {
+GdiplsCanvas::GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, GdiplsTargetMode modeA)
+    : ownBitmap(std::move(bitmap)), state(std::make_unique<GdiplsCanvasState>()),
+      printing(modeA != GdiplsTargetMode::Screen), mode(modeA) {
     width = ownBitmap->width;
     height = ownBitmap->height;
     colorMode = ownBitmap->kind;
@@ -171,8 +168,7 @@ GdiplsCanvas::GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, int modeA)
 
 GdiplsCanvas::~GdiplsCanvas() {
     while (restoreState() == 0) {}
-    finishMaskLayer(state);
-    delete state;
+    finishMaskLayer(state.get());
 }
 
 void GdiplsCanvas::configureGraphics() {
@@ -211,9 +207,9 @@ void GdiplsCanvas::buildPalettes() {
 }
 
 void GdiplsCanvas::saveState() {
-    GdiplsCanvasState *s = GdiplsCanvasState::copy(state);
-    s->next = state;
-    state = s;
+    std::unique_ptr<GdiplsCanvasState> s = GdiplsCanvasState::copy(state.get());
+    s->next = std::move(state);
+    state = std::move(s);
     state->savedState = graphics ? graphics->Save() : 0;
 }
 
@@ -222,11 +218,10 @@ int GdiplsCanvas::restoreState() {
         if (state->savedState && graphics) graphics->Restore(state->savedState);
         return 1;
     }
-    finishMaskLayer(state);
+    finishMaskLayer(state.get());
     if (state->savedState && graphics) graphics->Restore(state->savedState);
-    GdiplsCanvasState *top = state;
-    state = top->next;
-    delete top;
+    std::unique_ptr<GdiplsCanvasState> top = std::move(state);
+    state = std::move(top->next);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsPath.h"
+#include "gdiplus/GdiplsTargetMode.h"
 #include "gdiplus/GpGraphics.h"
 
 class Function;
@@ -65,7 +66,7 @@ public:
 
     // A copy of other for a new level: dash array deep-copied, soft mask
     // shared (not owned), no next level, transfer tables rebuilt.
-    static GdiplsCanvasState *copy(const GdiplsCanvasState *other);
+    static std::unique_ptr<GdiplsCanvasState> copy(const GdiplsCanvasState *other);
     // Stores the four functions (not owned) and fills the table of each
     // present function that is not an identity; absent ones are all zero.
     void setTransfer(Function *const *functions);
@@ -87,12 +88,15 @@ public:
     std::vector<double> dashArray;
     int dashCount = 0;
     double dashPhase = 0;
+    // The soft mask and the layer drawing through it: this level's own
+    // (held below) or shared with the level it was saved from.
     GdiplsBitmap *softMask = nullptr;
-    bool softMaskOwned = false;
+    std::unique_ptr<GdiplsBitmap> ownSoftMask;
     int softMaskX = 0, softMaskY = 0;
     GdiplsMaskLayer *softMaskLayer = nullptr;
+    std::unique_ptr<GdiplsMaskLayer> ownSoftMaskLayer;  // goes before the mask it draws through
     plat::GraphicsState savedState = 0;
-    GdiplsCanvasState *next = nullptr;
+    std::unique_ptr<GdiplsCanvasState> next;
     int fillColorSpaceKind = 2;
     int strokeColorSpaceKind = 2;
     Function *transfer[4] = {};
@@ -110,9 +114,9 @@ class GdiplsCanvas {
 public:
     // The page canvas: on the lent graphics, or on an own bitmap of the
     // colour mode's kind.
-    GdiplsCanvas(int width, int height, int colorMode, plat::Graphics *graphics, bool printing, int mode);
-    // An offscreen canvas owning bitmap; printing unless the mode is 0.
-    GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, int mode);
+    GdiplsCanvas(int width, int height, int colorMode, plat::Graphics *graphics, bool printing, GdiplsTargetMode mode);
+    // An offscreen canvas owning bitmap; printing unless the mode is Screen.
+    GdiplsCanvas(std::unique_ptr<GdiplsBitmap> bitmap, GdiplsTargetMode mode);
     ~GdiplsCanvas();
     GdiplsCanvas(const GdiplsCanvas &) = delete;
     GdiplsCanvas &operator=(const GdiplsCanvas &) = delete;
@@ -224,13 +228,13 @@ public:
     // Detaches the own bitmap (null when drawing on a lent graphics).
     std::unique_ptr<GdiplsBitmap> takeBitmap();
 
-    GdiplsCanvasState *getState() const { return state; }
+    GdiplsCanvasState *getState() const { return state.get(); }
     plat::Graphics *getGraphics() const { return graphics; }
     GdiplsBitmap *getBitmap() const { return ownBitmap.get(); }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     bool isPrinting() const { return printing; }
-    int getMode() const { return mode; }
+    GdiplsTargetMode getMode() const { return mode; }
     void setRegionList(GdiplsRegionList *list) { regionList = list; }
     GdiplsRegionList *getRegionList() const { return regionList; }
 
@@ -276,11 +280,11 @@ private:
                         const plat::Rect &clipped, plat::ARGB colour);
 
     std::unique_ptr<GdiplsBitmap> ownBitmap;
-    GdiplsCanvasState *state;
+    std::unique_ptr<GdiplsCanvasState> state;  // the top of the stack of levels
     std::unique_ptr<plat::Graphics> ownGraphics;
     int width, height, colorMode;
     bool printing;
-    int mode;
+    GdiplsTargetMode mode;
     plat::Graphics *graphics = nullptr;
     GdiplsRegionList *regionList = nullptr;
     GdiplsBackdrop underBackdrop;

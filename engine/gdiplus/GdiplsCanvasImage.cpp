@@ -45,9 +45,6 @@ constexpr double kMinDeterminant = 1e-6;
 constexpr double kMinPrintOpacity = 0.1;
 // Bitmaps this thin are printed opaque.
 constexpr int kThinBitmapSide = 3;
-constexpr int kPrintOwnBitmap = 2;
-constexpr int kPostScriptPrinter = 3;
-constexpr int kOtherPrinter = 4;
 constexpr int kStatusNotCached = 11;
 constexpr uint32_t kFullAlpha = 255;
 constexpr int kAlphaShift = 24;
@@ -341,14 +338,14 @@ bool GdiplsCanvas::planImage(int w, int h, const double *m, const plat::ARGB *ke
     // Printers with a region list get what they cannot draw as a bitmap
     // later.
     if (printing && !ownImage && regionList &&
-        ((mode == kPostScriptPrinter && (blend || key || opacity < 1 || masked)) ||
-         (mode == kOtherPrinter && (blend || masked)))) {
+        ((mode == GdiplsTargetMode::PostScriptPrinter && (blend || key || opacity < 1 || masked)) ||
+         (mode == GdiplsTargetMode::OtherPrinter && (blend || masked)))) {
         regionList->push_back(plan->clipped);
         return false;
     }
     // A knockout group merges only the part the image covers.
     noteDrawn(plan->clipped);
-    if (printing && mode != kPrintOwnBitmap && !ownImage) opacity = std::max(opacity, kMinPrintOpacity);
+    if (printing && mode != GdiplsTargetMode::PrintAsImage && !ownImage) opacity = std::max(opacity, kMinPrintOpacity);
     uint32_t alpha = opacity >= 1 ? kFullAlpha : uint32_t(opacity * kFullAlpha);
     if (printing && (w <= kThinBitmapSide || h <= kThinBitmapSide)) {
         alpha = kFullAlpha;
@@ -362,7 +359,7 @@ bool GdiplsCanvas::planImage(int w, int h, const double *m, const plat::ARGB *ke
     plan->target = graphics;
     // Blended against the own bitmap, or against the pixels of a lent
     // target that can be read (screens, and printing as one image).
-    if (blend && (ownImage || !printing || mode == kPrintOwnBitmap)) {
+    if (blend && (ownImage || !printing || mode == GdiplsTargetMode::PrintAsImage)) {
         plan->layer = std::make_unique<GdiplsBlendLayer>(this, plan->clipped);
         if (plan->layer->getGraphics())
             plan->target = plan->layer->getGraphics();
@@ -386,11 +383,12 @@ int GdiplsCanvas::drawPlanned(const tavro::ImageDrawPlan &plan, plat::Bitmap *bi
         plat::ImageAttributes attributes;
         if (plan.opacity < 1) SetAlphaColorMatrix(&attributes, float(plan.opacity));
         if (plan.keyed) attributes.SetColorKey(plan.key[0], plan.key[1]);
-        status = printing && mode > kPrintOwnBitmap ? DrawImageBanded(g, bitmap, P, &attributes)
-                                                    : g->DrawImage(bitmap, points, 3, whole, &attributes);
+        status = printing && mode > GdiplsTargetMode::PrintAsImage
+                     ? DrawImageBanded(g, bitmap, P, &attributes)
+                     : g->DrawImage(bitmap, points, 3, whole, &attributes);
     } else if (printing) {
-        status =
-            mode < kPostScriptPrinter ? g->DrawImage(bitmap, points, 3, whole) : DrawImageBanded(g, bitmap, P, nullptr);
+        status = mode < GdiplsTargetMode::PostScriptPrinter ? g->DrawImage(bitmap, points, 3, whole)
+                                                            : DrawImageBanded(g, bitmap, P, nullptr);
     } else if (P[1].Y == P[0].Y && P[2].X == P[0].X) {
         // Neither rotated nor sheared (mirrored images get negative sides).
         const plat::RectF dest{float(P[0].X), float(P[0].Y), float(P[1].X - P[0].X), float(P[2].Y - P[0].Y)};

@@ -28,12 +28,12 @@ struct LentCanvas {
     std::unique_ptr<GdiplsCanvas> canvas;
     std::vector<std::string> log;
     GdiplsRegionList regions;
-    LentCanvas(bool printing, int mode, int side = kSide) {
+    LentCanvas(bool printing, GdiplsTargetMode mode, int side = kSide) {
         target = plat::Bitmap::Create(side, side, plat::PixelFormat32bppARGB);
         graphics = plat::Graphics::FromImage(target.get());
         graphics->Clear(0xFF0000FF);
         canvas = std::make_unique<GdiplsCanvas>(side, side, GdiplsBitmap::kindARGB, graphics.get(), printing, mode);
-        if (mode >= 3) canvas->setRegionList(&regions);
+        if (RecordsRegions(mode)) canvas->setRegionList(&regions);
         graphics->SetCallLog(&log);
     }
     int draws() const {
@@ -93,7 +93,7 @@ TEST(GdiplsCanvasImage, ScreenPlacement) {
         {{200, 0, 0, -100, 500, 160}, 10, 5, nullptr},  // off the canvas
     };
     for (const auto &c : cases) {
-        LentCanvas lc(false, 0);
+        LentCanvas lc(false, GdiplsTargetMode::Screen);
         auto bitmap = Solid(c.w, c.h, 0xFFFF0000);
         double m[6];
         ImageMatrix(c.ctm, m);
@@ -111,19 +111,20 @@ TEST(GdiplsCanvasImage, ScreenPlacement) {
 // raised, thin ones printed opaque.
 TEST(GdiplsCanvasImage, PrinterRules) {
     const struct {
-        int mode;
+        GdiplsTargetMode mode;
         int w, h;
         double opacity;
         bool masked, keyed;
         int drawn, recorded;
         bool attributes;
     } cases[] = {
-        {3, 400, 200, 0.5, false, false, 0, 1, false},  // PostScript: recorded
-        {4, 400, 200, 0.5, false, false, 1, 0, true},   // other printers draw it faded
-        {4, 400, 200, 1.0, true, false, 0, 1, false},   // masked: recorded
-        {3, 400, 200, 1.0, false, true, 0, 1, false},   // colour key: recorded
-        {4, 400, 200, 1.0, false, true, 1, 0, true},   {1, 3, 100, 0.5, false, false, 1, 0, false},  // thin: opaque
-        {1, 400, 200, 0.01, false, false, 1, 0, true},  // raised to 0.1, still drawn
+        {GdiplsTargetMode::PostScriptPrinter, 400, 200, 0.5, false, false, 0, 1, false},  // PostScript: recorded
+        {GdiplsTargetMode::OtherPrinter, 400, 200, 0.5, false, false, 1, 0, true},       // other printers draw it faded
+        {GdiplsTargetMode::OtherPrinter, 400, 200, 1.0, true, false, 0, 1, false},       // masked: recorded
+        {GdiplsTargetMode::PostScriptPrinter, 400, 200, 1.0, false, true, 0, 1, false},  // colour key: recorded
+        {GdiplsTargetMode::OtherPrinter, 400, 200, 1.0, false, true, 1, 0, true},
+        {GdiplsTargetMode::PrinterDirect, 3, 100, 0.5, false, false, 1, 0, false},    // thin: opaque
+        {GdiplsTargetMode::PrinterDirect, 400, 200, 0.01, false, false, 1, 0, true},  // raised to 0.1, still drawn
     };
     const double ctm[6] = {200, 0, 0, -100, 50, 160};
     double m[6];
@@ -133,8 +134,8 @@ TEST(GdiplsCanvasImage, PrinterRules) {
         LentCanvas lc(true, c.mode);
         auto bitmap = Solid(c.w, c.h, 0xFFFF0000);
         lc.canvas->drawBitmap(bitmap.get(), c.w, c.h, m, c.keyed ? key : nullptr, c.masked, c.opacity);
-        EXPECT_EQ(lc.draws(), c.drawn) << c.mode << " " << c.opacity;
-        ASSERT_EQ(int(lc.regions.size()), c.recorded) << c.mode << " " << c.opacity;
+        EXPECT_EQ(lc.draws(), c.drawn) << static_cast<int>(c.mode) << " " << c.opacity;
+        ASSERT_EQ(int(lc.regions.size()), c.recorded) << static_cast<int>(c.mode) << " " << c.opacity;
         if (c.recorded) {
             EXPECT_EQ(lc.regions[0].X, 50);
             EXPECT_EQ(lc.regions[0].Y, 60);
@@ -168,10 +169,10 @@ TEST(GdiplsCanvasImage, BandGrid) {
 TEST(GdiplsCanvasImage, PrintedInBands) {
     auto bitmap = Solid(1000, 1000, 0xFF00FF00, plat::PixelFormat24bppRGB);
     const double m[6] = {500, 0, 0, 500, 0, 0};
-    for (int mode : {4, 1}) {
+    for (GdiplsTargetMode mode : {GdiplsTargetMode::OtherPrinter, GdiplsTargetMode::PrinterDirect}) {
         LentCanvas lc(true, mode, 600);
         lc.canvas->drawBitmap(bitmap.get(), 1000, 1000, m, nullptr, false, 1.0);
-        if (mode == 1) {
+        if (mode == GdiplsTargetMode::PrinterDirect) {
             EXPECT_EQ(lc.draws(), 1);
             continue;
         }
@@ -188,7 +189,7 @@ TEST(GdiplsCanvasImage, TiledBitmapCorners) {
     auto tile = Solid(50, 40, 0xFFFF0000);
     const double m[6] = {101, 0, 0, 80, 10, 20};
     {
-        LentCanvas lc(false, 0);
+        LentCanvas lc(false, GdiplsTargetMode::Screen);
         plat::Bitmap *tiles[4] = {tile.get(), tile.get(), tile.get(), nullptr};
         lc.canvas->drawTiledBitmap(2, 2, tiles, 100, 80, m, nullptr, false, 1.0);
         const std::vector<std::string> want = {
@@ -199,7 +200,7 @@ TEST(GdiplsCanvasImage, TiledBitmapCorners) {
         EXPECT_EQ(lc.log, want);
     }
     {
-        LentCanvas lc(false, 0, 60);
+        LentCanvas lc(false, GdiplsTargetMode::Screen, 60);
         plat::Bitmap *tiles[4] = {tile.get(), tile.get(), tile.get(), tile.get()};
         lc.canvas->drawTiledBitmap(2, 2, tiles, 100, 80, m, nullptr, false, 1.0);
         EXPECT_EQ(lc.draws(), 1);  // only the top-left tile lies on the canvas
@@ -216,14 +217,14 @@ TEST(GdiplsCanvasImage, BlendModes) {
     const double m[6] = {200, 0, 0, 100, 0, 0};
     const struct {
         bool printing;
-        int mode;
+        GdiplsTargetMode mode;
         bool scaled;   // a scaled target cannot be read back
         bool blended;  // else approximated
     } targets[] = {
-        {false, 0, false, true},
-        {false, 0, true, false},
-        {true, 2, false, true},  // printing as one image reads its target
-        {true, 1, false, false},
+        {false, GdiplsTargetMode::Screen, false, true},
+        {false, GdiplsTargetMode::Screen, true, false},
+        {true, GdiplsTargetMode::PrintAsImage, false, true},  // printing as one image reads its target
+        {true, GdiplsTargetMode::PrinterDirect, false, false},
     };
     for (const auto &t : targets) {
         LentCanvas lc(t.printing, t.mode);
@@ -231,15 +232,16 @@ TEST(GdiplsCanvasImage, BlendModes) {
         const double half[6] = {100, 0, 0, 50, 0, 0};
         if (t.scaled) lc.graphics->SetTransform(plat::Matrix(2, 0, 0, 2, 0, 0));
         lc.canvas->drawBitmap(bitmap.get(), 2, 1, t.scaled ? half : m, nullptr, false, 1.0);
-        EXPECT_EQ(PixelAt(lc.target.get(), 50, 50), 0xFF0000FFu) << t.mode;  // white: the backdrop stays
+        EXPECT_EQ(PixelAt(lc.target.get(), 50, 50), 0xFF0000FFu)
+            << static_cast<int>(t.mode);  // white: the backdrop stays
         const plat::ARGB red = PixelAt(lc.target.get(), 150, 50);
         if (t.blended) {
-            EXPECT_EQ(red, 0xFF000000u) << t.mode;  // red times blue
+            EXPECT_EQ(red, 0xFF000000u) << static_cast<int>(t.mode);  // red times blue
             continue;
         }
-        EXPECT_NE(lc.log.back().find(" attributes"), std::string::npos) << t.mode;
-        EXPECT_NEAR(plat::RedOf(red), 153, 2) << t.mode;
-        EXPECT_NEAR(plat::BlueOf(red), 102, 2) << t.mode;
+        EXPECT_NE(lc.log.back().find(" attributes"), std::string::npos) << static_cast<int>(t.mode);
+        EXPECT_NEAR(plat::RedOf(red), 153, 2) << static_cast<int>(t.mode);
+        EXPECT_NEAR(plat::BlueOf(red), 102, 2) << static_cast<int>(t.mode);
     }
     const struct {
         int mode;
@@ -249,7 +251,7 @@ TEST(GdiplsCanvasImage, BlendModes) {
         {kBlendScreen, 0xFFFFFFFF, 0xFFFF8080},
     };
     for (const auto &c : cases) {
-        GdiplsCanvas canvas(kSide, kSide, GdiplsBitmap::kindARGB, nullptr, false, 0);
+        GdiplsCanvas canvas(kSide, kSide, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
         const uint8_t grey[4] = {128, 128, 128, 0};
         canvas.clear(grey, 255);
         canvas.getState()->blendFunction = GdiplsBlendFunction(c.mode);
@@ -278,7 +280,7 @@ TEST(GdiplsCanvasImage, ImageMaskModes) {
         std::unique_ptr<Stream> stream(MemOver(bits));
         stream->rewind();
         MaskRowSource rows(stream.get(), c.w, c.h, 1);
-        LentCanvas lc(c.printing, c.printing ? 1 : 0);
+        LentCanvas lc(c.printing, c.printing ? GdiplsTargetMode::PrinterDirect : GdiplsTargetMode::Screen);
         const double m[6] = {300, 0, 0, 300, 0, 0};
         lc.canvas->drawImageMask(&rows, c.w, c.h, m);
         ASSERT_EQ(lc.draws(), 1) << c.w << "x" << c.h;
@@ -289,7 +291,7 @@ TEST(GdiplsCanvasImage, ImageMaskModes) {
     std::unique_ptr<Stream> stream(MemOver(bits));
     stream->rewind();
     MaskRowSource rows(stream.get(), 8, 4, 1);
-    GdiplsCanvas canvas(kSide, kSide, GdiplsBitmap::kindARGB, nullptr, false, 0);
+    GdiplsCanvas canvas(kSide, kSide, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
     const uint8_t red[4] = {255, 0, 0, 0};
     canvas.setFillColor(red);
     const double m[6] = {80, 0, 0, 40, 0, 0};
@@ -320,8 +322,8 @@ TEST(GdiplsCanvasImage, CachedMasksTakeTheFillOpacityOnce) {
         memset(bits.Scan0, 0xff, size_t(bits.Stride) * 4);
         mask->UnlockBits(&bits);
         cache.addImage("imgm-3", std::move(mask), nullptr);
-        LentCanvas lc(c.printing, 1);
-        GdiplsCanvas own(kSide, kSide, GdiplsBitmap::kindARGB, nullptr, false, 0);
+        LentCanvas lc(c.printing, GdiplsTargetMode::PrinterDirect);
+        GdiplsCanvas own(kSide, kSide, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
         GdiplsCanvas &canvas = c.printing ? *lc.canvas : own;
         if (!c.printing) own.clear(white, 255);
         canvas.setFillColor(red);

@@ -106,7 +106,6 @@ private:
 namespace {
 
 constexpr double kMinPrintOpacity = 0.1;
-constexpr int kPrintOwnBitmap = 2;
 constexpr int kOpaqueByte = 255;
 // Blends onto a target whose pixels cannot be read are drawn at this share
 // of their opacity, their near-white pixels (from this level up) left out.
@@ -238,9 +237,10 @@ void GdiplsCanvas::compositeBitmap(GdiplsBitmap *bitmap, int x, int y, int w, in
     };
     double opacity = state->fillOpacity;
     const bool ownImage = ownBitmap && ownBitmap->getImage();
-    if (printing && mode != kPrintOwnBitmap && !ownImage) opacity = std::max(opacity, kMinPrintOpacity);
+    if (printing && mode != GdiplsTargetMode::PrintAsImage && !ownImage) opacity = std::max(opacity, kMinPrintOpacity);
     if (printing && !ownImage && regionList &&
-        ((sx != 1 && sy != 1) || mode == 3 || (mode == 4 && state->blendFunction))) {
+        ((sx != 1 && sy != 1) || mode == GdiplsTargetMode::PostScriptPrinter ||
+         (mode == GdiplsTargetMode::OtherPrinter && state->blendFunction))) {
         if (pieces.empty()) regionList->push_back(d);
         for (const plat::Rect &p : pieces) regionList->push_back(placed(p));
         return;
@@ -353,29 +353,30 @@ bool GdiplsCanvas::drawBlended(const plat::Rect &bounds, const std::function<voi
     return layer.apply();
 }
 
+// Here, where the mask layer is a complete type.
+GdiplsCanvasState::GdiplsCanvasState() = default;
+GdiplsCanvasState::~GdiplsCanvasState() = default;
+
 void GdiplsCanvas::finishMaskLayer(GdiplsCanvasState *s) {
-    if (!s->softMaskOwned || !s->softMaskLayer) return;
-    graphics = s->softMaskLayer->apply();
-    delete s->softMaskLayer;
+    if (!s->ownSoftMaskLayer) return;
+    graphics = s->ownSoftMaskLayer->apply();
+    s->ownSoftMaskLayer.reset();
     s->softMaskLayer = nullptr;
 }
 
 void GdiplsCanvas::setSoftMask(std::unique_ptr<GdiplsBitmap> mask, int x, int y, int outside) {
-    finishMaskLayer(state);
-    if (state->softMaskOwned) delete state->softMask;
-    state->softMask = mask.release();
-    state->softMaskOwned = state->softMask != nullptr;
+    finishMaskLayer(state.get());
+    state->ownSoftMask = std::move(mask);
+    state->softMask = state->ownSoftMask.get();
     state->softMaskX = x;
     state->softMaskY = y;
     state->softMaskLayer = nullptr;
     if (!state->softMask || !graphics) return;
-    auto *layer = new GdiplsMaskLayer(graphics, state->softMask, x, y, outside, width, height);
-    if (!layer->getGraphics()) {
-        delete layer;
-        return;
-    }
-    state->softMaskLayer = layer;
+    auto layer = std::make_unique<GdiplsMaskLayer>(graphics, state->softMask, x, y, outside, width, height);
+    if (!layer->getGraphics()) return;
     graphics = layer->getGraphics();
+    state->softMaskLayer = layer.get();
+    state->ownSoftMaskLayer = std::move(layer);
 }
 
 std::unique_ptr<plat::Bitmap> GdiplsCanvas::composedWithUnder(const plat::Rect &area) const {

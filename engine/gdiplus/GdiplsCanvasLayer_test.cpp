@@ -35,13 +35,13 @@ int Count(const std::vector<std::string> &log, const char *prefix) {
 
 TEST(GdiplsCanvasLayer, PrintersGetPiecesOrRecordThem) {
     const struct {
-        int mode;
+        GdiplsTargetMode mode;
         bool multiply;
         int drawn, recorded;
     } cases[] = {
-        {4, false, 2, 0},  // drawn piece by piece
-        {4, true, 0, 2},   // no readable backdrop: recorded
-        {3, false, 0, 2},  // PostScript printers record every bitmap
+        {GdiplsTargetMode::OtherPrinter, false, 2, 0},       // drawn piece by piece
+        {GdiplsTargetMode::OtherPrinter, true, 0, 2},        // no readable backdrop: recorded
+        {GdiplsTargetMode::PostScriptPrinter, false, 0, 2},  // PostScript printers record every bitmap
     };
     std::unique_ptr<GdiplsBitmap> bitmap = QuartersBitmap();
     for (const auto &c : cases) {
@@ -54,8 +54,8 @@ TEST(GdiplsCanvasLayer, PrintersGetPiecesOrRecordThem) {
         std::vector<std::string> log;
         graphics->SetCallLog(&log);
         canvas.compositeBitmap(bitmap.get(), 0, 0, kSide, kSide, 1, 1, false);
-        EXPECT_EQ(Count(log, "DrawImage"), c.drawn) << c.mode;
-        ASSERT_EQ(int(regions.size()), c.recorded) << c.mode;
+        EXPECT_EQ(Count(log, "DrawImage"), c.drawn) << static_cast<int>(c.mode);
+        ASSERT_EQ(int(regions.size()), c.recorded) << static_cast<int>(c.mode);
         if (c.recorded) {
             EXPECT_EQ(regions[0].X, 0);
             EXPECT_EQ(regions[0].Width, kSide / 4);
@@ -66,10 +66,10 @@ TEST(GdiplsCanvasLayer, PrintersGetPiecesOrRecordThem) {
 
 // Each bitmap pixel covers sx x sy device pixels.
 TEST(GdiplsCanvasLayer, ScaledBitmapCoversItsDoubledArea) {
-    GdiplsCanvas canvas(300, 300, 2, nullptr, false, 0);
+    GdiplsCanvas canvas(300, 300, 2, nullptr, false, GdiplsTargetMode::Screen);
     auto cell = std::make_unique<GdiplsBitmap>(100, 100, GdiplsBitmap::kindARGB);
     const uint8_t red[4] = {255, 0, 0, 0};
-    GdiplsCanvas painter(std::move(cell), 0);
+    GdiplsCanvas painter(std::move(cell), GdiplsTargetMode::Screen);
     painter.clear(red, 255);
     std::unique_ptr<GdiplsBitmap> painted = painter.takeBitmap();
     canvas.compositeBitmap(painted.get(), 10, 20, 100, 100, 2, 2, false);
@@ -85,16 +85,16 @@ TEST(GdiplsCanvasLayer, ScaledBitmapCoversItsDoubledArea) {
 // near-white pixels left out. A screen target is read back and blended.
 TEST(GdiplsCanvasLayer, OpacityAndBlendsOnLentTargets) {
     const struct {
-        int mode;
+        GdiplsTargetMode mode;
         bool printing;
         double opacity;
         int blend;
         plat::ARGB red, nearWhite;  // what each half of the bitmap leaves on white
     } cases[] = {
-        {1, true, 0.05, 0, 0xFFFFE6E6, 0xFFFFFFFF},
-        {1, true, 1.0, 1, 0xFFFF6666, 0xFFFFFFFF},
-        {1, true, 0.5, 0, 0xFFFF8080, 0xFFFAFAFA},
-        {0, false, 1.0, 1, 0xFFFF0000, 0xFFF5F5F5},
+        {GdiplsTargetMode::PrinterDirect, true, 0.05, 0, 0xFFFFE6E6, 0xFFFFFFFF},
+        {GdiplsTargetMode::PrinterDirect, true, 1.0, 1, 0xFFFF6666, 0xFFFFFFFF},
+        {GdiplsTargetMode::PrinterDirect, true, 0.5, 0, 0xFFFF8080, 0xFFFAFAFA},
+        {GdiplsTargetMode::Screen, false, 1.0, 1, 0xFFFF0000, 0xFFF5F5F5},
     };
     auto bitmap = std::make_unique<GdiplsBitmap>(20, 10, GdiplsBitmap::kindARGB);
     plat::BitmapData data;
@@ -116,8 +116,9 @@ TEST(GdiplsCanvasLayer, OpacityAndBlendsOnLentTargets) {
         plat::ARGB red = 0, nearWhite = 0;
         target->GetPixel(5, 5, &red);
         target->GetPixel(15, 5, &nearWhite);
-        EXPECT_NEAR(plat::GreenOf(red), plat::GreenOf(c.red), 1) << c.mode << " " << c.opacity;
-        EXPECT_EQ(plat::RedOf(red), plat::RedOf(c.red)) << c.mode << " " << c.opacity;
-        EXPECT_NEAR(plat::GreenOf(nearWhite), plat::GreenOf(c.nearWhite), 1) << c.mode << " " << c.opacity;
+        EXPECT_NEAR(plat::GreenOf(red), plat::GreenOf(c.red), 1) << static_cast<int>(c.mode) << " " << c.opacity;
+        EXPECT_EQ(plat::RedOf(red), plat::RedOf(c.red)) << static_cast<int>(c.mode) << " " << c.opacity;
+        EXPECT_NEAR(plat::GreenOf(nearWhite), plat::GreenOf(c.nearWhite), 1)
+            << static_cast<int>(c.mode) << " " << c.opacity;
     }
 }

@@ -13,7 +13,7 @@ struct LoggedCanvas {
     GdiplsCanvas canvas;
     std::vector<std::string> log;
     explicit LoggedCanvas(bool printing = false, int w = 200, int h = 100)
-        : canvas(w, h, GdiplsBitmap::kindARGB, nullptr, printing, 0) {
+        : canvas(w, h, GdiplsBitmap::kindARGB, nullptr, printing, GdiplsTargetMode::Screen) {
         canvas.getGraphics()->SetCallLog(&log);
     }
     GdiplsCanvasState *state() { return canvas.getState(); }
@@ -183,7 +183,7 @@ TEST(GdiplsCanvas, ThinRectangleShapes) {
 }
 
 TEST(GdiplsCanvas, ClipsAndStateStack) {
-    GdiplsCanvas canvas(20, 20, GdiplsBitmap::kindARGB, nullptr, false, 0);
+    GdiplsCanvas canvas(20, 20, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
     const uint8_t white[4] = {255, 255, 255, 0}, black[4] = {0, 0, 0, 0};
     canvas.clear(white, 255);
     canvas.saveState();
@@ -213,13 +213,14 @@ TEST(GdiplsCanvas, ClipsAndStateStack) {
     EXPECT_EQ(c, 0x00FFFFFFu);
     // An offscreen canvas clips to its bitmap and counts as printing in
     // any mode but 0.
-    GdiplsCanvas off(std::make_unique<GdiplsBitmap>(8, 8, GdiplsBitmap::kindARGB), -1);
+    GdiplsCanvas off(std::make_unique<GdiplsBitmap>(8, 8, GdiplsBitmap::kindARGB),
+                     GdiplsTargetMode::PrintUsageThumbnail);
     EXPECT_TRUE(off.isPrinting());
     plat::Rect bounds;
     off.getGraphics()->GetClipBounds(&bounds);
     EXPECT_EQ(bounds.Width, 8);
     // No graphics on a bitmap of another kind: drawing has no effect.
-    GdiplsCanvas none(std::make_unique<GdiplsBitmap>(8, 8, 5), 0);
+    GdiplsCanvas none(std::make_unique<GdiplsBitmap>(8, 8, 5), GdiplsTargetMode::Screen);
     EXPECT_NE(none.fillPath(Box(0, 0, 4, 4), false, black), 0);
 }
 
@@ -229,7 +230,7 @@ TEST(GdiplsCanvas, PalettesAndBoldGlyphs) {
     settings.boldGlyph[2][1] = 200;
     settings.boldGlyphRead = true;
     tavro::WriteGdiplsSettings(settings);
-    GdiplsCanvas canvas(4, 4, GdiplsBitmap::kindARGB, nullptr, false, 0);
+    GdiplsCanvas canvas(4, 4, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
     ASSERT_TRUE(canvas.boldGlyphPalettes[2]);
     EXPECT_FALSE(canvas.boldGlyphPalettes[0]);
     EXPECT_EQ(canvas.boldGlyphPalettes[2]->Entries[128], 0xFF000000u);

@@ -10,7 +10,9 @@
 #include "content/GfxPathData.h"
 #include "core/PDFValue.h"
 #include "core/Stream.h"
+#include "gdiplus/GdiplsOutputDevFrames.h"
 #include "raster/SharedFontEngine.h"
+#include "raster/T3GlyphCache.h"
 
 namespace {
 
@@ -43,7 +45,6 @@ GdiplsOutputDev::~GdiplsOutputDev() {
     deleteGroupFrames();
     canvas.reset();
     releaseFontEngine();
-    if (ownsRegionList) delete regionList;
 }
 
 void GdiplsOutputDev::releaseFontEngine() {
@@ -53,11 +54,10 @@ void GdiplsOutputDev::releaseFontEngine() {
         fontEngine->releaseFont(currentFont);
         currentFont = nullptr;
     }
-    fontEngine->release();
-    fontEngine = nullptr;
+    fontEngine.reset();
 }
 
-void GdiplsOutputDev::setTarget(plat::Graphics *graphics, int mode) {
+void GdiplsOutputDev::setTarget(plat::Graphics *graphics, GdiplsTargetMode mode) {
     canvas.reset();
     targetGraphics = graphics;
     targetMode = mode;
@@ -74,15 +74,15 @@ void GdiplsOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine) 
     xref = xrefA;
     deleteType3Caches();
     // Taken before the old engine goes: it may be the same one.
-    if (engine) engine->addRef();
+    auto shared = tavro::RefPtr<SharedFontEngine>::share(engine);
     releaseFontEngine();
-    if (engine) {
-        fontEngine = engine;
+    if (shared) {
+        fontEngine = std::move(shared);
     } else {
         EngineConfig *config = tavro::GetEngineConfig();
         const bool freeType = !config || config->getEnableFreeType();
         const bool aa = antialias && (!config || config->getAntialias());
-        fontEngine = new SharedFontEngine(freeType, aa);
+        fontEngine = tavro::MakeRef<SharedFontEngine>(freeType, aa);
     }
     fontOutOfDate = true;
 }
@@ -147,7 +147,9 @@ std::unique_ptr<GdiplsPath> GdiplsOutputDev::convertPath(GfxDrawState *state, co
 }
 
 bool GdiplsOutputDev::handlesShadings() {
-    if (targetMode == 0 || targetMode == 2 || targetMode == -1) return false;
+    if (targetMode == GdiplsTargetMode::Screen || targetMode == GdiplsTargetMode::PrintAsImage ||
+        targetMode == GdiplsTargetMode::PrintUsageThumbnail)
+        return false;
     if (!canvas) return false;
     const GdiplsCanvasState *s = canvas->getState();
     return s->blendFunction != nullptr || s->fillOpacity < 1;
@@ -158,13 +160,14 @@ void GdiplsOutputDev::beginPage(int, GfxDrawState *state) {
     const int h = state ? PageSide(state->pageHeight) : 1;
     if (!canvas || canvas->getWidth() != w || canvas->getHeight() != h) {
         canvas.reset();
-        canvas = std::make_unique<GdiplsCanvas>(w, h, colorMode, targetGraphics, targetMode > 0,
-                                                targetMode >= 2 ? targetMode : 0);
+        canvas = std::make_unique<GdiplsCanvas>(
+            w, h, colorMode, targetGraphics, IsPrintingMode(targetMode),
+            targetMode >= GdiplsTargetMode::PrintAsImage ? targetMode : GdiplsTargetMode::Screen);
     }
-    if (targetMode >= 3) {
+    if (RecordsRegions(targetMode)) {
         if (!regionList) {
-            regionList = new GdiplsRegionList();
-            ownsRegionList = true;
+            ownRegionList = std::make_unique<GdiplsRegionList>();
+            regionList = ownRegionList.get();
         }
         canvas->setRegionList(regionList);
     }
@@ -181,8 +184,7 @@ void GdiplsOutputDev::beginPage(int, GfxDrawState *state) {
 }
 
 void GdiplsOutputDev::setRegionList(GdiplsRegionList *list) {
-    if (ownsRegionList) delete regionList;
-    ownsRegionList = false;
+    ownRegionList.reset();
     regionList = list;
     if (canvas) canvas->setRegionList(list);
 }
@@ -352,7 +354,7 @@ bool GdiplsOutputDev::isBoxVisible(GfxDrawState *state, const double *box) const
 }
 
 bool GdiplsOutputDev::recordClipRegion() {
-    if (targetMode == 0 || targetMode == 2) return false;
+    if (targetMode == GdiplsTargetMode::Screen || targetMode == GdiplsTargetMode::PrintAsImage) return false;
     if (canvas && canvas->getGraphics() && regionList) {
         plat::Rect r;
         canvas->getGraphics()->GetClipBounds(&r);

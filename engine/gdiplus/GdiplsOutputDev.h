@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "content/GfxColorSpace.h"
+#include "core/RefPtr.h"
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsImageCache.h"
@@ -40,7 +41,7 @@ public:
     ~GdiplsOutputDev() override;
 
     // Deletes the canvas; graphics null draws into an own bitmap.
-    void setTarget(plat::Graphics *graphics, int mode);
+    void setTarget(plat::Graphics *graphics, GdiplsTargetMode mode);
     void setCacheName(const char *name);
     const char *getCacheName() const { return cacheName; }
     // Binds the document and takes a reference on the font engine (making
@@ -186,7 +187,7 @@ public:
     // --- own operations
     bool isOk() const { return !cancelled; }
     void cancel() { cancelled = true; }
-    int getTargetMode() const { return targetMode; }
+    GdiplsTargetMode getTargetMode() const { return targetMode; }
     void setSuppressDrawing(int value) { suppressDrawing = value; }
     // Whether the user-space box keeps a positive area on the canvas.
     bool isBoxVisible(GfxDrawState *state, const double *box) const;
@@ -221,21 +222,21 @@ private:
     uint8_t paperColor[4];
     XRefTable *xref = nullptr;
     std::unique_ptr<GdiplsCanvas> canvas;
-    SharedFontEngine *fontEngine = nullptr;
+    tavro::RefPtr<SharedFontEngine> fontEngine;
     RasterFont *currentFont = nullptr;
     bool fontOutOfDate = true;
     std::unique_ptr<GdiplsPath> textClip;
     // Type 3 glyph coverage per font and matrix, most recently used first.
-    T3CacheList *type3Caches = nullptr;
-    GdiplsT3Frame *type3Frames = nullptr;
-    GdiplsGroupFrame *groupFrames = nullptr;
+    tavro::RefPtr<T3CacheList> type3Caches;
+    std::unique_ptr<GdiplsT3Frame> type3Frames;
+    std::unique_ptr<GdiplsGroupFrame> groupFrames;
     bool cancelled = false;
     char cacheName[256] = {};
     plat::Graphics *targetGraphics = nullptr;
-    int targetMode = 0;
+    GdiplsTargetMode targetMode = GdiplsTargetMode::Screen;
     int suppressDrawing = 0;
-    GdiplsRegionList *regionList = nullptr;
-    bool ownsRegionList = false;
+    GdiplsRegionList *regionList = nullptr;           // lent by the caller, or ownRegionList
+    std::unique_ptr<GdiplsRegionList> ownRegionList;  // made by beginPage when none was lent
     int smoothingBeforePattern = -1;
     std::unique_ptr<GdiplsImageCache> imageCache;
     bool softwareMasks = false;

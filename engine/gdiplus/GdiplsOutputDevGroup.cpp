@@ -9,22 +9,8 @@
 #include "content/Function.h"
 #include "content/GfxDrawState.h"
 #include "gdiplus/GdiplsOutputDev.h"
+#include "gdiplus/GdiplsOutputDevFrames.h"
 #include "raster/RasterOutputDev.h"
-
-// One open transparency group.
-struct GdiplsGroupFrame {
-    int x = 0, y = 0;                    // the bitmap's device origin
-    int compositeX = 0, compositeY = 0;  // where the bitmap is composited
-    int sx = 1, sy = 1;                  // device pixels a bitmap pixel
-    std::unique_ptr<GdiplsBitmap> bitmap;
-    std::unique_ptr<GdiplsCanvas> savedCanvas;
-    // What lies under a non-isolated group inside another one: that group
-    // over what lies under it.
-    std::unique_ptr<plat::Bitmap> under;
-    // The group's colour space (not owned), for a soft mask's backdrop.
-    GfxColorSpace *blendSpace = nullptr;
-    GdiplsGroupFrame *next = nullptr;
-};
 
 namespace {
 
@@ -70,7 +56,7 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
         frame->sx *= 2;
         frame->sy *= 2;
     }
-    if (targetMode >= 3) canvas->setRegionList(regionList);
+    if (RecordsRegions(targetMode)) canvas->setRegionList(regionList);
     canvas->setKnockout(knockout);
     // Blends inside a non-isolated group see what lies under it: the
     // parent's own pixels, over what lies under the parent in turn.
@@ -83,8 +69,8 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
     }
     const uint8_t white[4] = {255, 255, 255, 0};
     canvas->clear(white, 0);
-    frame->next = groupFrames;
-    groupFrames = frame.release();
+    frame->next = std::move(groupFrames);
+    groupFrames = std::move(frame);
     state->shiftPosition(-groupFrames->x, -groupFrames->y);
     matrixChanged(state, 1, 0, 0, 1, 0, 0);
     // The group starts with the colours and lines of the state it is in.
@@ -95,7 +81,7 @@ void GdiplsOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
 }
 
 void GdiplsOutputDev::endGroup(GfxDrawState *state) {
-    GdiplsGroupFrame *frame = groupFrames;
+    GdiplsGroupFrame *frame = groupFrames.get();
     if (!frame || !frame->savedCanvas) return;
     frame->bitmap = canvas->takeBitmap();
     canvas = std::move(frame->savedCanvas);
@@ -109,8 +95,8 @@ void GdiplsOutputDev::endGroup(GfxDrawState *state) {
 }
 
 std::unique_ptr<GdiplsGroupFrame> GdiplsOutputDev::popGroup() {
-    std::unique_ptr<GdiplsGroupFrame> frame(groupFrames);
-    if (frame) groupFrames = frame->next;
+    std::unique_ptr<GdiplsGroupFrame> frame = std::move(groupFrames);
+    if (frame) groupFrames = std::move(frame->next);
     return frame;
 }
 

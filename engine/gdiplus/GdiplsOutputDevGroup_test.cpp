@@ -128,7 +128,7 @@ const char *const kBlendModes[16] = {"Normal",     "Multiply",   "Screen",    "O
                                      "Hue",        "Saturation", "Color",     "Luminosity"};
 
 // The page drawn onto a lent target in mode (white paper under it).
-RgbImage RenderOnLentTarget(EngineDocument *doc, int mode) {
+RgbImage RenderOnLentTarget(EngineDocument *doc, GdiplsTargetMode mode) {
     GdiplsBitmap target(200, 200, GdiplsBitmap::kindARGB);
     std::unique_ptr<plat::Graphics> graphics = plat::Graphics::FromImage(target.getImage());
     graphics->Clear(0xFFFFFFFF);
@@ -204,7 +204,7 @@ TEST(GdiplsOutputDevGroup, BlendModesMatchReference) {
     auto doc = OpenPdfFile(dir, bytes, "page.pdf");
     ASSERT_TRUE(doc->isOk());
     const RgbImage own = RenderPageGdiplus(doc.get(), 1, 72);
-    const RgbImage lent = RenderOnLentTarget(doc.get(), 0);
+    const RgbImage lent = RenderOnLentTarget(doc.get(), GdiplsTargetMode::Screen);
     const ImageDifference same = CompareImages(own, lent, 2);
     EXPECT_TRUE(same.sameSize);
     EXPECT_LE(same.max, 2);
@@ -234,7 +234,7 @@ TEST(GdiplsOutputDevGroup, BlendOnAnUnreadableTargetIsApproximated) {
          "<< /BM /Multiply >>"});
     auto doc = OpenPdfBytes(bytes);
     ASSERT_TRUE(doc->isOk());
-    const RgbImage printed = RenderOnLentTarget(doc.get(), 1);
+    const RgbImage printed = RenderOnLentTarget(doc.get(), GdiplsTargetMode::PrinterDirect);
     ASSERT_EQ(printed.width, 200);
     const uint8_t *red = printed.at(50, 150), *white = printed.at(150, 150);
     EXPECT_NEAR(red[0], 153, 2);
@@ -255,13 +255,13 @@ TEST(GdiplsOutputDevGroup, PrintersRecordTransparentShadingsAndPatterns) {
                                 "/YStep 10 /Resources << >>\n1 0 0 rg 0 0 5 5 re f";
     const struct {
         const char *content;
-        int mode;
+        GdiplsTargetMode mode;
         size_t recorded;
     } cases[] = {
-        {"20 10 100 50 re W n /A gs /S sh", 4, 1},
-        {"20 10 100 50 re W n /A gs /S sh", 3, 1},
-        {"20 10 100 50 re W n /A gs /S sh", 1, 0},
-        {"/Pattern cs /P scn 20 10 100 50 re f", 3, 1},
+        {"20 10 100 50 re W n /A gs /S sh", GdiplsTargetMode::OtherPrinter, 1},
+        {"20 10 100 50 re W n /A gs /S sh", GdiplsTargetMode::PostScriptPrinter, 1},
+        {"20 10 100 50 re W n /A gs /S sh", GdiplsTargetMode::PrinterDirect, 0},
+        {"/Pattern cs /P scn 20 10 100 50 re f", GdiplsTargetMode::PostScriptPrinter, 1},
     };
     TempDir dir;
     for (const auto &c : cases) {
@@ -280,9 +280,9 @@ TEST(GdiplsOutputDevGroup, PrintersRecordTransparentShadingsAndPatterns) {
         dev.setTarget(graphics.get(), c.mode);
         // Only the region-list modes get a list.
         GdiplsRegionList regions;
-        if (c.mode >= 3) dev.setRegionList(&regions);
+        if (RecordsRegions(c.mode)) dev.setRegionList(&regions);
         doc->getCatalog()->getPage(1)->display(&dev, 0, 0, false, 1, 1, 0, nullptr, nullptr, 72, 72);
-        EXPECT_EQ(regions.size(), c.recorded) << c.content << " in mode " << c.mode;
+        EXPECT_EQ(regions.size(), c.recorded) << c.content << " in mode " << static_cast<int>(c.mode);
         for (const std::string &line : log) EXPECT_NE(line.rfind("FillPath", 0), 0u) << c.content << ": " << line;
         dev.setRegionList(nullptr);
     }

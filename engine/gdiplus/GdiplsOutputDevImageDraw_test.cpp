@@ -93,7 +93,7 @@ TEST(GdiplsOutputDevImageDraw, DirectImagesAreKeptAboveThumbnailSize) {
     };
     for (const auto &c : cases) {
         TestImageSource image(std::string(size_t(c.w) * c.h * c.comps, '\x80'), c.w, c.h, 8, c.kind);
-        GdiplsCanvas canvas(100, 100, GdiplsBitmap::kindARGB, nullptr, false, 0);
+        GdiplsCanvas canvas(100, 100, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
         GdiplsImageCache cache;
         const double m[6] = {60, 0, 0, 60, 10, 10};
         canvas.drawImageDirect(&image.source, c.w, c.h, m, nullptr, &cache, "imgm-7X");
@@ -132,7 +132,7 @@ TEST(GdiplsOutputDevImageDraw, MaskedImagesComposedWithTheCachedMask) {
         for (int y = 0; y < c.maskH; ++y) bits.Scan0[size_t(y) * bits.Stride] = c.maskByte;
         mask->UnlockBits(&bits);
         cache.addImage("imgm-9", std::move(mask), nullptr);
-        GdiplsCanvas canvas(100, 100, GdiplsBitmap::kindARGB, nullptr, false, 0);
+        GdiplsCanvas canvas(100, 100, GdiplsBitmap::kindARGB, nullptr, false, GdiplsTargetMode::Screen);
         const uint8_t white[4] = {255, 255, 255, 0};
         canvas.clear(white, 255);
         const uint8_t matte[3] = {255, 255, 255};

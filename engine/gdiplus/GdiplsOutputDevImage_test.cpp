@@ -107,7 +107,7 @@ TEST(GdiplsOutputDevImage, CacheKeepsTheLatestTwenty) {
 
 // Integer corners of upright, mirrored, rotated and degenerate matrices.
 TEST(GdiplsOutputDevImage, ImageParallelogramCorners) {
-    GdiplsCanvas canvas(100, 100, 2, nullptr, false, 0);
+    GdiplsCanvas canvas(100, 100, 2, nullptr, false, GdiplsTargetMode::Screen);
     const struct {
         double m[6];
         bool visible;

@@ -41,7 +41,7 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
                                         GfxResourceScope *resources, const double *matrix, const double *box, int x0,
                                         int y0, int x1, int y1, double xStep, double yStep) {
     if (!canvas || suppressDrawing) return;
-    if (targetMode >= 3) {
+    if (RecordsRegions(targetMode)) {
         recordClipRegion();
         return;
     }

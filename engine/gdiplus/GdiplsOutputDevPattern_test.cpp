@@ -55,10 +55,10 @@ struct TilingPage {
     std::unique_ptr<plat::Bitmap> lentBitmap;
     std::unique_ptr<plat::Graphics> lent;
 
-    explicit TilingPage(int mode = 0, AbortCheckFn abort = nullptr) {
+    explicit TilingPage(GdiplsTargetMode mode = GdiplsTargetMode::Screen, AbortCheckFn abort = nullptr) {
         doc = OpenPdfFile(dir, PageDocument("", 400, 250, "", {"stream:\n1 0 0 rg 0 0 5 5 re f"}));
         dev.startDocument(doc->getXRef(), nullptr);
-        if (mode != 0) {
+        if (mode != GdiplsTargetMode::Screen) {
             lentBitmap = plat::Bitmap::Create(400, 250, plat::PixelFormat32bppARGB);
             lent = plat::Graphics::FromImage(lentBitmap.get());
         }
@@ -128,7 +128,7 @@ TEST(GdiplsPattern, CellsAFewPixelsApartShowTheirMeanColourAndFillsStopWhenAbort
 
     // Copied cells, blocks and cells drawn one by one all stop at once.
     for (double scale : {1.0, 0.25, 200.0}) {
-        TilingPage stopped(0, [](void *) { return 1; });
+        TilingPage stopped(GdiplsTargetMode::Screen, [](void *) { return 1; });
         stopped.fill(scale, 2, 2);
         EXPECT_EQ(stopped.dev.pageFills, 0) << scale;
         EXPECT_EQ(stopped.pixel(2, 247), 0xFFFFFFFFu) << scale;
@@ -164,8 +164,8 @@ TEST(GdiplsPattern, HugeCellsAreDrawnCellByCell) {
 
 TEST(GdiplsPattern, RegionModesRecordInsteadOfDrawing) {
     // Modes 3 and 4 record the clip bounds and do not draw the pattern.
-    for (int mode : {3, 4}) {
-        SCOPED_TRACE(mode);
+    for (GdiplsTargetMode mode : {GdiplsTargetMode::PostScriptPrinter, GdiplsTargetMode::OtherPrinter}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         TilingPage p(mode);
         ASSERT_NE(p.dev.getRegionList(), nullptr);
         p.fill(1, 4, 4);

@@ -12,27 +12,13 @@
 #include "content/GfxDrawState.h"
 #include "content/font/GfxFont.h"
 #include "gdiplus/GdiplsOutputDev.h"
+#include "gdiplus/GdiplsOutputDevFrames.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"
 #include "raster/RasterFontFile.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
-
-// One Type 3 glyph whose procedure runs; procedures may show Type 3 text.
-struct GdiplsT3Frame {
-    int code = 0;
-    double xt = 0, yt = 0;  // the glyph origin on the page
-    T3GlyphCache *cache = nullptr;
-    // The cell being painted (its box, and its data once extracted); cached
-    // names the way it was given in the cache.
-    bool cellOpen = false;
-    T3CacheEntry cell;
-    T3CacheEntry *cached = nullptr;
-    std::unique_ptr<GdiplsCanvas> savedCanvas;
-    double savedE = 0, savedF = 0;
-    GdiplsT3Frame *next = nullptr;
-};
 
 namespace {
 
@@ -105,8 +91,8 @@ void GdiplsOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
             antialias && (mode & 3) == kRenderFillStroke && fill && stroke && canvas->fillEqualsStroke();
         if (fill) {
             if (embolden)
-                canvas->strokeGlyphOutline(c, font, targetMode > 0 ? kPrintEmboldenAlpha : kScreenEmboldenAlpha, xt,
-                                           yt);
+                canvas->strokeGlyphOutline(
+                    c, font, IsPrintingMode(targetMode) ? kPrintEmboldenAlpha : kScreenEmboldenAlpha, xt, yt);
             canvas->drawGlyph(c, font, xt, yt);
         }
         if (!embolden && stroke) {
@@ -128,12 +114,11 @@ void GdiplsOutputDev::textObjectEnded(GfxDrawState *) {
 }
 
 void GdiplsOutputDev::deleteType3Caches() {
-    if (type3Caches) type3Caches->release();
-    type3Caches = nullptr;
-    while (GdiplsT3Frame *f = type3Frames) {
-        type3Frames = f->next;
+    type3Caches.reset();
+    while (type3Frames) {
+        std::unique_ptr<GdiplsT3Frame> f = std::move(type3Frames);
+        type3Frames = std::move(f->next);
         f->cache->Delete();
-        delete f;
     }
 }
 
@@ -157,7 +142,7 @@ bool GdiplsOutputDev::beginType3Glyph(GfxDrawState *state, double, double, doubl
     const ObjRef ref = font->objectId;
     // The device's own list, most recently used first; no other device
     // shares it, so it needs no lock.
-    if (!type3Caches) type3Caches = new T3CacheList();
+    if (!type3Caches) type3Caches = tavro::MakeRef<T3CacheList>();
     T3GlyphCache *cache = type3Caches->find(ref, m);
     if (!cache) cache = type3Caches->insert(ref, m, true);
     if (const T3CacheEntry *hit = cache->lookup(int(code))) {
@@ -165,21 +150,21 @@ bool GdiplsOutputDev::beginType3Glyph(GfxDrawState *state, double, double, doubl
         cache->Delete();
         return true;
     }
-    auto *frame = new GdiplsT3Frame();
+    auto frame = std::make_unique<GdiplsT3Frame>();
     frame->code = int(code);
     frame->xt = m[4];
     frame->yt = m[5];
     // The frame keeps the reference the list gave.
     frame->cache = cache;
-    frame->next = type3Frames;
-    type3Frames = frame;
+    frame->next = std::move(type3Frames);
+    type3Frames = std::move(frame);
     return false;
 }
 
 void GdiplsOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double llx, double lly, double urx, double ury) {
-    GdiplsT3Frame *frame = type3Frames;
+    GdiplsT3Frame *frame = type3Frames.get();
     // Printing draws Type 3 glyphs straight onto the page.
-    if (!frame || frame->cellOpen || targetMode > 0 || !canvas) return;
+    if (!frame || frame->cellOpen || IsPrintingMode(targetMode) || !canvas) return;
     const double *m = state->getCTM();
     const double xt = frame->xt, yt = frame->yt;
     double box[4];
@@ -225,10 +210,10 @@ void GdiplsOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
 }
 
 void GdiplsOutputDev::endType3Glyph(GfxDrawState *state) {
-    GdiplsT3Frame *frame = type3Frames;
-    if (!frame) return;
-    type3Frames = frame->next;
-    std::unique_ptr<GdiplsT3Frame> hold(frame);
+    if (!type3Frames) return;
+    std::unique_ptr<GdiplsT3Frame> hold = std::move(type3Frames);
+    GdiplsT3Frame *frame = hold.get();
+    type3Frames = std::move(frame->next);
     if (frame->cellOpen) {
         T3CacheEntry &cell = frame->cell;
         bool extracted = false;

@@ -129,7 +129,7 @@ TEST_F(GdiplsText, Type3GlyphsAreCachedPerFontAndMatrix) {
 
     CountingDevice printing;
     printing.startDocument(doc->getXRef(), nullptr);
-    printing.setTarget(nullptr, 2);
+    printing.setTarget(nullptr, GdiplsTargetMode::PrintAsImage);
     const RgbImage printed = draw(&printing);
     EXPECT_EQ(printing.boxSets, 6);
     // Drawn straight onto the page, the glyphs cover what the cache gives.

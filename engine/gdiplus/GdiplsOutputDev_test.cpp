@@ -79,20 +79,26 @@ TEST(GdiplsOutputDev, CapabilityAnswers) {
 
 TEST(GdiplsOutputDev, ShadingsAndRegionsFollowTheTargetMode) {
     struct Case {
-        int mode;
+        GdiplsTargetMode mode;
         bool shadingUnderOpacity;  // handlesShadings at fill opacity 0.5
         bool records;              // recordClipRegion answers true
         bool ownList;              // beginPage makes a region list
     };
     const Case cases[] = {
-        {0, false, false, false}, {-1, false, true, false}, {1, true, true, false},
-        {2, false, false, false}, {3, true, true, true},    {4, true, true, true},
+        {GdiplsTargetMode::Screen, false, false, false},
+        {GdiplsTargetMode::PrintUsageThumbnail, false, true, false},
+        {GdiplsTargetMode::PrinterDirect, true, true, false},
+        {GdiplsTargetMode::PrintAsImage, false, false, false},
+        {GdiplsTargetMode::PostScriptPrinter, true, true, true},
+        {GdiplsTargetMode::OtherPrinter, true, true, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(static_cast<int>(c.mode));
         LentTarget lent;
         GdiplsOutputDev dev(kWhitePaper);
-        dev.setTarget(c.mode == 0 || c.mode == -1 || c.mode == 2 ? nullptr : lent.graphics.get(), c.mode);
+        const bool ownBitmap = c.mode == GdiplsTargetMode::Screen || c.mode == GdiplsTargetMode::PrintUsageThumbnail ||
+                               c.mode == GdiplsTargetMode::PrintAsImage;
+        dev.setTarget(ownBitmap ? nullptr : lent.graphics.get(), c.mode);
         EXPECT_EQ(dev.getTargetMode(), c.mode);
         auto state = PageState();
         dev.beginPage(1, state.get());
@@ -111,7 +117,7 @@ TEST(GdiplsOutputDev, ShadingsAndRegionsFollowTheTargetMode) {
     LentTarget lent;
     GdiplsRegionList mine;
     GdiplsOutputDev dev(kWhitePaper);
-    dev.setTarget(lent.graphics.get(), 1);
+    dev.setTarget(lent.graphics.get(), GdiplsTargetMode::PrinterDirect);
     dev.setRegionList(&mine);
     auto state = PageState();
     dev.beginPage(1, state.get());
@@ -154,13 +160,13 @@ TEST(GdiplsOutputDev, PageLifeCycle) {
     EXPECT_EQ(dev.getCanvas()->getWidth(), 1);
     // Drawing into a lent graphics hands out nothing and drops the canvas.
     LentTarget lent;
-    dev.setTarget(lent.graphics.get(), 1);
+    dev.setTarget(lent.graphics.get(), GdiplsTargetMode::PrinterDirect);
     EXPECT_FALSE(dev.getCanvas());
     dev.beginPage(1, state.get());
     EXPECT_FALSE(dev.takeBitmap());
     EXPECT_FALSE(dev.getCanvas());
     // A cancelled device hands out nothing either.
-    dev.setTarget(nullptr, 0);
+    dev.setTarget(nullptr, GdiplsTargetMode::Screen);
     dev.beginPage(1, state.get());
     dev.cancel();
     EXPECT_FALSE(dev.takeBitmap());

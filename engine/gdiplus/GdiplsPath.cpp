@@ -111,7 +111,7 @@ void GdiplsPath::addToGdiplusPath(plat::GraphicsPath *path) const {
 }
 
 std::unique_ptr<GdiplsPath> GdiplsGlyphOutline(RasterFont *font, int code, double dx, double dy) {
-    std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(code));
+    std::unique_ptr<RasterVectorPath> outline = font->glyphOutline(code);
     if (!outline) return nullptr;
     auto path = std::make_unique<GdiplsPath>(outline.get());
     path->offset(dx, dy);

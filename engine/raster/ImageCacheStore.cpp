@@ -8,6 +8,7 @@
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/FileBlockCache.h"
+#include "core/RefPtr.h"
 
 namespace tavro {
 namespace {
@@ -50,18 +51,17 @@ private:
 
 class FileStore : public ImageCacheStore {
 public:
-    explicit FileStore(CFileBlockCache *s) : store(s) {}
-    ~FileStore() override { store->release(); }
+    explicit FileStore(tavro::RefPtr<CFileBlockCache> s) : store(std::move(s)) {}
     FileStore(const FileStore &) = delete;
     FileStore &operator=(const FileStore &) = delete;
 
     std::unique_ptr<ImageCacheStream> makeStream() override {
         PDFValue noDict;
         noDict.initNull();
-        auto s = std::unique_ptr<CachedBlockStream>(CachedBlockStream::fromSharedCache(store, noDict));
+        auto s = std::unique_ptr<CachedBlockStream>(CachedBlockStream::fromSharedCache(store.get(), noDict));
         return std::make_unique<FileStream>(s.release());
     }
-    int getErrorCode() const override { return StoreError(store); }
+    int getErrorCode() const override { return StoreError(store.get()); }
     int64_t getBlockSize() const override { return store->getBlockSize(); }
     int64_t getUsedBlocks() const override {
         store->lock();
@@ -85,7 +85,7 @@ public:
     }
 
 private:
-    CFileBlockCache *store;
+    tavro::RefPtr<CFileBlockCache> store;
 };
 
 // The engine's temporary folder when one is set, else this instance's
@@ -108,9 +108,9 @@ std::shared_ptr<ImageCacheStore> CreateImageCacheStore(int cipherMode, int64_t m
     // them) rather than go to a shared place.
     const std::string folder = TempFolder();
     DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_im_", nullptr);
-    auto *store = new CFileBlockCache(path ? path->getCString() : nullptr, 0, blocks, cipherMode, size);
+    auto store = tavro::MakeRef<CFileBlockCache>(path ? path->getCString() : nullptr, 0, blocks, cipherMode, size);
     DeleteDynString(path);
-    return std::make_shared<FileStore>(store);
+    return std::make_shared<FileStore>(std::move(store));
 }
 
 }  // namespace tavro

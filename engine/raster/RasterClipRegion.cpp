@@ -12,28 +12,15 @@
 
 using tavro::kAASize;
 
-RasterClipPathList::~RasterClipPathList() {
-    for (int i = 0; i < count; ++i) delete scanners[i];
-    free(scanners);
-    free(evenOdd);
-}
-
-void RasterClipPathList::grow() {
-    if (count < capacity) return;
-    capacity = capacity > 0 ? 2 * capacity : 32;
-    scanners = static_cast<RasterSpanScanner **>(ReallocArray(scanners, capacity, sizeof(RasterSpanScanner *)));
-    evenOdd = static_cast<uint8_t *>(ReallocArray(evenOdd, capacity, 1));
-}
-
 void RasterClipPathList::removeLast() {
-    if (count <= 0) return;
-    --count;
-    delete scanners[count];
-    scanners[count] = nullptr;
+    if (scanners.empty()) return;
+    scanners.pop_back();
+    evenOdd.pop_back();
 }
 
 RasterClipRegion::RasterClipRegion(int antialiasA, double x0, double y0, double x1, double y1)
-    : antialias(antialiasA), paths(new RasterClipPathList()), pathCount(0), level(0) {
+    : antialias(antialiasA), pathCount(0), level(0), ownPaths(std::make_unique<RasterClipPathList>()) {
+    paths = ownPaths.get();
     xMin = x0 < x1 ? x0 : x1;
     xMax = x0 < x1 ? x1 : x0;
     yMin = y0 < y1 ? y0 : y1;
@@ -44,12 +31,12 @@ RasterClipRegion::RasterClipRegion(int antialiasA, double x0, double y0, double 
     pixelYMax = RasterEdgeCeil(yMax) - 1;
 }
 
-// The shared list belongs to the root of the chain and is deleted by the
-// state that owns the root (see RasterDrawParams).
-RasterClipRegion::~RasterClipRegion() {}
+// The shared list goes with the root of the chain, which the bottom state
+// of the stack owns (see RasterDrawParams).
+RasterClipRegion::~RasterClipRegion() = default;
 
-RasterClipRegion *RasterClipRegion::copy() const {
-    RasterClipRegion *c = new RasterClipRegion();
+std::unique_ptr<RasterClipRegion> RasterClipRegion::copy() const {
+    auto c = std::make_unique<RasterClipRegion>(CopyKey());
     c->antialias = antialias;
     c->xMin = xMin;
     c->yMin = yMin;
@@ -86,13 +73,12 @@ void RasterClipRegion::clipToRect(double x0, double y0, double x1, double y1) {
     }
 }
 
-void RasterClipRegion::addPath(RasterSpanScanner *scanner, int evenOddFlag) {
+void RasterClipRegion::addPath(std::unique_ptr<RasterSpanScanner> scanner, int evenOddFlag) {
     // Only the top state changes its clip, so the list ends at pathCount.
-    while (paths->count > pathCount) paths->removeLast();
-    paths->grow();
-    paths->evenOdd[pathCount] = static_cast<uint8_t>(evenOddFlag ? 1 : 0);
-    paths->scanners[pathCount] = scanner;
-    paths->count = ++pathCount;
+    while (paths->count() > pathCount) paths->removeLast();
+    paths->evenOdd.push_back(static_cast<uint8_t>(evenOddFlag ? 1 : 0));
+    paths->scanners.push_back(std::move(scanner));
+    ++pathCount;
 }
 
 int RasterClipRegion::classifyRect(int x0, int y0, int x1, int y1) const {
@@ -104,7 +90,7 @@ int RasterClipRegion::classifyRect(int x0, int y0, int x1, int y1) const {
 bool RasterClipRegion::test(int x, int y) const {
     if (isEmpty() || x < pixelXMin || x > pixelXMax || y < pixelYMin || y > pixelYMax) return false;
     for (int i = 0; i < pathCount; ++i) {
-        const RasterSpanScanner *s = paths->scanners[i];
+        const RasterSpanScanner *s = paths->scanners[i].get();
         if (!(antialias ? s->containsPixel(kAASize * x, kAASize * y) : s->containsPixel(x, y))) return false;
     }
     return true;
@@ -185,11 +171,12 @@ int RasterClipRegion::clipToPath(const RasterVectorPath *path, const double *m, 
         pixelXMax = pixelYMax = 0;
         return 0;
     }
-    RasterSpanScanner *scanner =
-        new RasterSpanScanner(evenOddFlag, antialias, pixelYMin, pixelYMax, pixelXMin, pixelXMax);
+    auto owned =
+        std::make_unique<RasterSpanScanner>(evenOddFlag, antialias, pixelYMin, pixelYMax, pixelXMin, pixelXMax);
+    RasterSpanScanner *scanner = owned.get();
     scanner->addPath(path, flatness, m);
     scanner->finish();
-    addPath(scanner, evenOddFlag);
+    addPath(std::move(owned), evenOddFlag);
     int bx0, by0, bx1, by1;
     if (antialias) {
         scanner->coverageBounds(bx0, by0, bx1, by1);

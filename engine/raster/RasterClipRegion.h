@@ -2,26 +2,21 @@
 // The clip of a drawing state: a device rectangle intersected with clip
 // paths. Copies along the state stack share one list of clip paths.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "geometry/StrokeOutline.h"
+#include "raster/RasterSpanScanner.h"
 
 class RasterPixmap;
-class RasterSpanScanner;
 
-// The clip paths of one chain of clips; a clip owns its first pathCount.
+// The clip paths of one chain of clips; a clip uses its first pathCount.
 struct RasterClipPathList {
-    uint8_t *evenOdd = nullptr;
-    RasterSpanScanner **scanners = nullptr;
-    int count = 0;
-    int capacity = 0;
+    std::vector<uint8_t> evenOdd;
+    std::vector<std::unique_ptr<RasterSpanScanner>> scanners;
 
-    RasterClipPathList() = default;
-    ~RasterClipPathList();  // deletes every scanner
-    RasterClipPathList(const RasterClipPathList &) = delete;
-    RasterClipPathList &operator=(const RasterClipPathList &) = delete;
-
-    void grow();
-    void removeLast();  // deletes the last scanner
+    int count() const { return static_cast<int>(scanners.size()); }
+    void removeLast();
 };
 
 class RasterClipRegion {
@@ -31,7 +26,8 @@ public:
     RasterClipRegion(const RasterClipRegion &) = delete;
     RasterClipRegion &operator=(const RasterClipRegion &) = delete;
 
-    RasterClipRegion *copy() const;
+    // A clip sharing this one's list of paths, one level up.
+    std::unique_ptr<RasterClipRegion> copy() const;
     void clipToRect(double x0, double y0, double x1, double y1);
     int clipToPath(const RasterVectorPath *path, const double *matrix, int evenOdd, double flatness);
     bool isEmpty() const { return bounds().isEmpty(); }
@@ -47,15 +43,22 @@ public:
     // the pixel range to it.
     void maskCoverageRow(RasterPixmap *coverageBuffer, int &x0, int &x1, int y) const;
     // Stores a finished clip path at index pathCount of the shared list.
-    void addPath(RasterSpanScanner *scanner, int evenOddFlag);
+    void addPath(std::unique_ptr<RasterSpanScanner> scanner, int evenOddFlag);
 
     int antialias;
     double xMin, yMin, xMax, yMax;
     int pixelXMin, pixelYMin, pixelXMax, pixelYMax;
-    RasterClipPathList *paths;
+    RasterClipPathList *paths;  // the root's list, shared along the chain
     int pathCount;
     int level;
 
 private:
-    RasterClipRegion() = default;
+    // Lets copy() make a clip with make_unique and no one else.
+    struct CopyKey {
+        explicit CopyKey() = default;
+    };
+    std::unique_ptr<RasterClipPathList> ownPaths;  // the root's (level 0)
+
+public:
+    explicit RasterClipRegion(CopyKey) {}
 };

@@ -47,7 +47,6 @@ TEST(RasterClipRegion, RectanglesNarrowWithoutPaths) {
     c.clipToPath(&rect, rot, 0, 1);
     EXPECT_EQ(c.pathCount, 1);
     EXPECT_FALSE(c.isEmpty());
-    delete c.paths;
 }
 
 TEST(RasterClipRegion, ClassifyRect) {
@@ -78,7 +77,6 @@ TEST(RasterClipRegion, ClassifyRect) {
     EXPECT_TRUE(c.isEmpty());
     EXPECT_EQ(c.classifyRect(0, 0, 19, 9), RasterClipRegion::rectOutside);
     EXPECT_FALSE(c.test(10, 5));
-    delete c.paths;
 }
 
 TEST(RasterClipRegion, TrimSpanAndMaskRow) {
@@ -94,7 +92,6 @@ TEST(RasterClipRegion, TrimSpanAndMaskRow) {
     memset(shape, 255, sizeof(shape));
     EXPECT_FALSE(c.trimSpan(shape, 40, 0, 39));
     EXPECT_EQ(shape[10], 0);
-    delete c.paths;
 
     // Anti-aliased: a hairline pixel survives only when the whole top sample
     // row of the pixel is inside the clip path.
@@ -109,7 +106,6 @@ TEST(RasterClipRegion, TrimSpanAndMaskRow) {
     EXPECT_TRUE(a.trimSpan(shape, 15, 0, 39));
     // Row 15 (sample row 60): the slanted edge is at x = 25 there.
     for (int x = 0; x < 40; ++x) EXPECT_EQ(shape[x] != 0, x >= 10 && x < 25) << x;
-    delete a.paths;
 
     // maskCoverageRow clears samples outside the rectangle and trims the range.
     RasterClipRegion r(1, 2.5, 0, 9.25, 10);
@@ -131,7 +127,6 @@ TEST(RasterClipRegion, TrimSpanAndMaskRow) {
     EXPECT_EQ(samples(5), 16);
     EXPECT_EQ(samples(9), 4);
     EXPECT_EQ(samples(10), 0);
-    delete r.paths;
 }
 
 TEST(RasterClipRegion, RestoreDropsPathsOfTheSavedState) {
@@ -144,20 +139,20 @@ TEST(RasterClipRegion, RestoreDropsPathsOfTheSavedState) {
     core.clipToPath(&d1, 0);
     RasterClipRegion *outer = core.state->clip;
     RasterClipPathList *list = outer->paths;
-    ASSERT_EQ(list->count, 1);
-    RasterSpanScanner *first = list->scanners[0];
+    ASSERT_EQ(list->count(), 1);
+    RasterSpanScanner *first = list->scanners[0].get();
     core.saveState();
     EXPECT_EQ(core.state->clip, outer);  // shared until changed
     core.clipToPath(&d2, 1);
     core.clipToPath(&d3, 0);
     EXPECT_NE(core.state->clip, outer);  // copied on the first change
-    EXPECT_EQ(list->count, 3);
+    EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(list->evenOdd[1], 1);
     EXPECT_FALSE(core.state->clip->test(20, 9));
     EXPECT_TRUE(outer->test(20, 9));
     EXPECT_EQ(core.restoreState(), RasterCore::resultOk);
     EXPECT_EQ(core.state->clip, outer);
-    EXPECT_EQ(list->count, 1);
-    EXPECT_EQ(list->scanners[0], first);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->scanners[0].get(), first);
     EXPECT_TRUE(core.state->clip->test(20, 9));
 }

@@ -15,17 +15,15 @@ void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCh
                       void *abortCheckDataA) {
     bitmap = bitmapA;
     componentsPerPixel = tavro::RasterComponents(bitmap->mode);
-    state = nullptr;
     rowShape = static_cast<uint8_t *>(AllocMem(bitmap->width));
     groupBackdrop = nullptr;
     groupBackdropX = groupBackdropY = 0;
-    coverageBuffer = nullptr;
     memset(coverageAlpha, 0, sizeof(coverageAlpha));
     if (vectorAntialiasA) {
         // One pixel row of samples: kAASize one-bit rows of kAASize * width columns.
         const int64_t samples = tavro::kAASize * static_cast<int64_t>(bitmap->width);
-        coverageBuffer = new RasterPixmap(samples <= INT32_MAX ? static_cast<int>(samples) : -1, tavro::kAASize, 1,
-                                          tavro::kRasterMono1, false, true);
+        coverageBuffer = std::make_unique<RasterPixmap>(samples <= INT32_MAX ? static_cast<int>(samples) : -1,
+                                                        tavro::kAASize, 1, tavro::kRasterMono1, false, true);
         // An alpha for every count of covered samples, 0 to all of them.
         constexpr int kSamples = tavro::kAASize * tavro::kAASize;
         static_assert(sizeof(coverageAlpha) == kSamples + 1);
@@ -38,7 +36,6 @@ void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCh
     touchedXMax = touchedYMax = -1;
     vectorAntialias = vectorAntialiasA;
     patternPainting = 0;
-    glyphBatch = nullptr;
     glyphBatchStride = 0;
     abortCheck = abortCheckA;
     abortCheckData = abortCheckDataA;
@@ -48,40 +45,35 @@ void RasterCore::init(RasterPixmap *bitmapA, int vectorAntialiasA, RasterAbortCh
 RasterCore::RasterCore(RasterPixmap *bitmapA, int vectorAntialiasA, const RasterHalftoneParams *halftoneParams,
                        RasterAbortCheck abortCheckA, void *abortCheckDataA) {
     init(bitmapA, vectorAntialiasA, abortCheckA, abortCheckDataA);
-    state = new RasterDrawParams(bitmap->width, bitmap->height, vectorAntialias, halftoneParams);
+    state = std::make_unique<RasterDrawParams>(bitmap->width, bitmap->height, vectorAntialias, halftoneParams);
 }
 
 RasterCore::RasterCore(RasterPixmap *bitmapA, int vectorAntialiasA, const RasterHalftone &halftone,
                        RasterAbortCheck abortCheckA, void *abortCheckDataA) {
     init(bitmapA, vectorAntialiasA, abortCheckA, abortCheckDataA);
-    state = new RasterDrawParams(bitmap->width, bitmap->height, vectorAntialias, halftone);
+    state = std::make_unique<RasterDrawParams>(bitmap->width, bitmap->height, vectorAntialias, halftone);
 }
 
 RasterCore::~RasterCore() {
     while (restoreState() == resultOk) {}
-    delete state;
     free(rowShape);
-    delete coverageBuffer;
-    if (glyphBatch) {
-        if (glyphBatch->freeData) free(glyphBatch->data);
-        delete glyphBatch;
-    }
+    if (glyphBatch && glyphBatch->freeData) free(glyphBatch->data);
 }
 
 void RasterCore::saveState() {
-    RasterDrawParams *saved = state->copy();
-    saved->next = state;
-    state = saved;
+    std::unique_ptr<RasterDrawParams> saved = state->copy();
+    saved->next = std::move(state);
+    state = std::move(saved);
 }
 
 int RasterCore::restoreState() {
-    RasterDrawParams *popped = state;
-    if (!popped->next) return resultNothingSaved;
-    state = popped->next;
+    if (!state->next) return resultNothingSaved;
+    std::unique_ptr<RasterDrawParams> popped = std::move(state);
+    state = std::move(popped->next);
     // Drop the clip paths added since the save.
     RasterClipRegion *clip = state->clip;
-    while (clip->paths->count > clip->pathCount) clip->paths->removeLast();
-    delete popped;
+    while (clip->paths->count() > clip->pathCount) clip->paths->removeLast();
+    popped.reset();
     return resultOk;
 }
 
@@ -151,11 +143,7 @@ void RasterCore::setLineDash(double phase, const double *array, int count) {
     state->dashPhase = phase;
 }
 
-void RasterCore::setSoftMask(RasterPixmap *mask) {
-    if (state->ownsSoftMask && state->softMask != mask) delete state->softMask;
-    state->softMask = mask;
-    state->ownsSoftMask = 1;
-}
+void RasterCore::setSoftMask(std::unique_ptr<RasterPixmap> mask) { state->setOwnSoftMask(std::move(mask)); }
 
 void RasterCore::flushGlyphBatch() {
     if (!glyphBatch) return;

@@ -2,6 +2,7 @@
 // The drawing engine under the raster output device: draws into a pixmap it
 // does not own and keeps a stack of drawing states.
 #include <cstdint>
+#include <memory>
 
 #include "geometry/StrokeOutline.h"
 #include "raster/RasterDrawParams.h"
@@ -59,13 +60,15 @@ public:
     void setFillColor(const uint8_t *color);
     void setFillAlpha(double alpha);
     void setLineDash(double phase, const double *array, int count);
-    void setSoftMask(RasterPixmap *mask);
+    // The current state's soft mask becomes mask (null: none).
+    void setSoftMask(std::unique_ptr<RasterPixmap> mask);
     void flushGlyphBatch();
 
-    // Path geometry (user space in, user space out; the caller deletes).
-    RasterVectorPath *flattenCurves(const RasterVectorPath *path, double flatness, const double *matrix);
-    RasterVectorPath *buildDashedPath(const RasterVectorPath *path);
-    RasterVectorPath *buildStrokeOutline(const RasterVectorPath *path, double lineWidth);
+    // Path geometry (user space in, user space out).
+    std::unique_ptr<RasterVectorPath> flattenCurves(const RasterVectorPath *path, double flatness,
+                                                    const double *matrix);
+    std::unique_ptr<RasterVectorPath> buildDashedPath(const RasterVectorPath *path);
+    std::unique_ptr<RasterVectorPath> buildStrokeOutline(const RasterVectorPath *path, double lineWidth);
     // Narrows the current state's clip, copying a borrowed one first.
     int clipToPath(const RasterVectorPath *path, int evenOdd);
 
@@ -143,9 +146,9 @@ public:
     bool isImageVisible(const double *mat) const;
     // The mask resampled to scaledWidth x scaledHeight coverage bytes, or only
     // the window of it given (null when the result cannot be allocated).
-    static RasterPixmap *resampleStencil(RasterStencilRowReader reader, void *readerData, int srcWidth, int srcHeight,
-                                         int64_t scaledWidth, int64_t scaledHeight,
-                                         const RasterStencilWindow *window = nullptr);
+    static std::unique_ptr<RasterPixmap> resampleStencil(RasterStencilRowReader reader, void *readerData, int srcWidth,
+                                                         int srcHeight, int64_t scaledWidth, int64_t scaledHeight,
+                                                         const RasterStencilWindow *window = nullptr);
     int drawGlyphBitmap(int x, int y, const GlyphBitmap *glyph);
     // Reverses the rows of an image of width x height (components bytes a
     // pixel) and of its alpha plane.
@@ -156,12 +159,14 @@ public:
     // back to the next route (drawImage last).
     int drawImage(ImageRowSource source, void *data, int srcMode, bool hasAlpha, int width, int height,
                   const double *mat);
-    static RasterPixmap *resampleImage(ImageRowSource source, void *data, int srcMode, int components, bool hasAlpha,
-                                       int width, int height, int scaledWidth, int scaledHeight);
+    static std::unique_ptr<RasterPixmap> resampleImage(ImageRowSource source, void *data, int srcMode, int components,
+                                                       bool hasAlpha, int width, int height, int scaledWidth,
+                                                       int scaledHeight);
     // Only the window [wx, wx + ww) x [wy, wy + wh) of the resampled image.
-    static RasterPixmap *resampleImageWindow(ImageRowSource source, void *data, int srcMode, int components,
-                                             bool hasAlpha, int width, int height, int64_t scaledWidth,
-                                             int64_t scaledHeight, int64_t wx, int64_t wy, int64_t ww, int64_t wh);
+    static std::unique_ptr<RasterPixmap> resampleImageWindow(ImageRowSource source, void *data, int srcMode,
+                                                             int components, bool hasAlpha, int width, int height,
+                                                             int64_t scaledWidth, int64_t scaledHeight, int64_t wx,
+                                                             int64_t wy, int64_t ww, int64_t wh);
     int drawImageCached(ImageRowSource source, void *data, int srcMode, bool hasAlpha, int width, int height,
                         const double *mat, RasterImageCacheEntry *entry);
     int computeImageGeometry(const double *mat, ImageGeometry *geo) const;
@@ -181,22 +186,22 @@ public:
     int drawDirectColorImage(XRefTable *xref, PDFValue *stream, int width, int height, const double *mat,
                              int components, Function *const *transfer, RasterImageCacheEntry *entry);
 
-    RasterDrawParams *getState() const { return state; }
+    RasterDrawParams *getState() const { return state.get(); }
     RasterPixmap *getBitmap() const { return bitmap; }
 
-    RasterPixmap *bitmap;
+    RasterPixmap *bitmap;  // not owned
     int componentsPerPixel;
-    RasterDrawParams *state;
+    std::unique_ptr<RasterDrawParams> state;  // the top of the stack of states
     uint8_t *rowShape;
     RasterPixmap *groupBackdrop;
     int groupBackdropX, groupBackdropY;
-    RasterPixmap *coverageBuffer;
+    std::unique_ptr<RasterPixmap> coverageBuffer;
     uint8_t coverageAlpha[17];
     double minLineWidth;
     int touchedXMin, touchedYMin, touchedXMax, touchedYMax;
     int vectorAntialias;
     int patternPainting;
-    GlyphBitmap *glyphBatch;
+    std::unique_ptr<GlyphBitmap> glyphBatch;
     int glyphBatchStride;  // bytes between the batch's rows (at least its width)
     RasterAbortCheck abortCheck;
     void *abortCheckData;
@@ -213,7 +218,7 @@ private:
     // when the width is below the minimum in every direction.
     void strokeWithMinimum(RasterVectorPath *path, double width, bool thinEverywhere);
     void fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uint8_t alpha, bool antialias);
-    bool adjustFill(RasterVectorPath *path, RasterVectorPath *&replacement) const;
+    bool adjustFill(RasterVectorPath *path, std::unique_ptr<RasterVectorPath> &replacement) const;
     void addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph);
     void fillStencilTransformed(RasterStencilRowReader reader, void *readerData, int w, int h, const double *mat,
                                 bool glyphMode);

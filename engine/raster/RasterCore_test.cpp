@@ -23,8 +23,8 @@ std::vector<uint8_t> Bytes(const RasterPixmap &p) {
     return std::vector<uint8_t>(start, start + static_cast<size_t>(abs) * p.height);
 }
 
-GlyphBitmap *PendingBatch() {
-    auto *g = new GlyphBitmap();
+std::unique_ptr<GlyphBitmap> PendingBatch() {
+    auto g = std::make_unique<GlyphBitmap>();
     g->w = g->h = 2;
     g->aa = true;
     g->data = static_cast<uint8_t *>(AllocMem(4));
@@ -83,7 +83,7 @@ TEST(RasterCore, ConstructionDefaultsAndClearWidensTheTouchedRegion) {
     const uint8_t alpha[17] = {0, 4, 11, 21, 32, 45, 59, 74, 90, 108, 126, 145, 166, 187, 209, 231, 255};
     EXPECT_EQ(memcmp(core.coverageAlpha, alpha, 17), 0);
 
-    const RasterDrawParams *s = core.state;
+    const RasterDrawParams *s = core.state.get();
     EXPECT_EQ(s->matrix[0], 1);
     EXPECT_EQ(s->matrix[3], 1);
     EXPECT_EQ(s->miterLimit, 10.0);
@@ -112,27 +112,28 @@ TEST(RasterCore, ConstructionDefaultsAndClearWidensTheTouchedRegion) {
 TEST(RasterCore, SaveAndRestoreKeepEveryStateField) {
     RasterPixmap p(4, 4, 1, kRasterRGB8, false, true);
     RasterCore core(&p, 0, nullptr, nullptr, nullptr);
-    RasterDrawParams *bottom = core.state;
+    RasterDrawParams *bottom = core.state.get();
     const double dash[2] = {3, 1};
     core.setLineDash(0.5, dash, 2);
     bottom->matrix[4] = 7;
     bottom->strokeAlpha = 0.25;
     bottom->lineWidth = 2;
-    auto *mask = new RasterPixmap(4, 4, 1, kRasterMono8, false, true);
-    core.setSoftMask(mask);
+    auto ownMask = std::make_unique<RasterPixmap>(4, 4, 1, kRasterMono8, false, true);
+    RasterPixmap *mask = ownMask.get();
+    core.setSoftMask(std::move(ownMask));
 
     core.saveState();
-    RasterDrawParams *top = core.state;
+    RasterDrawParams *top = core.state.get();
     ASSERT_NE(top, bottom);
-    EXPECT_EQ(top->next, bottom);
+    EXPECT_EQ(top->next.get(), bottom);
     EXPECT_EQ(top->matrix[4], 7);
     EXPECT_EQ(top->strokeAlpha, 0.25);
     EXPECT_EQ(top->halftone, bottom->halftone);
-    EXPECT_EQ(top->halftoneBorrowed, 1);
+    EXPECT_EQ(top->ownHalftone, nullptr);  // borrowed
     EXPECT_EQ(top->clip, bottom->clip);
-    EXPECT_EQ(top->clipBorrowed, 1);
+    EXPECT_EQ(top->ownClip, nullptr);
     EXPECT_EQ(top->softMask, mask);
-    EXPECT_EQ(top->ownsSoftMask, 0);
+    EXPECT_EQ(top->ownSoftMask, nullptr);
     ASSERT_EQ(top->dashCount, 2);
     EXPECT_NE(top->dashArray, bottom->dashArray);
     EXPECT_EQ(top->dashArray[0], 3);
@@ -155,13 +156,12 @@ TEST(RasterCore, SaveAndRestoreKeepEveryStateField) {
     top->transferRed[0] = 50;
     const double dash2[1] = {8};
     core.setLineDash(1.5, dash2, 1);
-    core.setSoftMask(new RasterPixmap(4, 4, 1, kRasterMono8, false, true));
-    top->clip = top->clip->copy();
-    top->clipBorrowed = 0;
+    core.setSoftMask(std::make_unique<RasterPixmap>(4, 4, 1, kRasterMono8, false, true));
+    top->ownClipForChange();
     top->clip->clipToRect(1, 1, 2, 2);
 
     EXPECT_EQ(core.restoreState(), 0);
-    const RasterDrawParams *s = core.state;
+    const RasterDrawParams *s = core.state.get();
     EXPECT_EQ(s, bottom);
     EXPECT_EQ(s->matrix[4], 7);
     EXPECT_EQ(s->fillColor[0], 0);
@@ -184,20 +184,17 @@ TEST(RasterCore, SaveAndRestoreKeepEveryStateField) {
     EXPECT_EQ(s->clip->pixelXMax, 3);
 
     EXPECT_EQ(core.restoreState(), RasterCore::resultNothingSaved);
-    EXPECT_EQ(core.state, bottom);
+    EXPECT_EQ(core.state.get(), bottom);
 }
 
 TEST(RasterCore, RestoreTrimsExactlyTheClipPathsAddedSinceTheSave) {
     RasterPixmap p(8, 8, 1, kRasterMono8, false, true);
     RasterCore core(&p, 0, nullptr, nullptr, nullptr);
     auto addPath = [&core]() {
-        RasterDrawParams *s = core.state;
-        if (s->clipBorrowed) {  // a shared clip is copied on its first change
-            s->clip = s->clip->copy();
-            s->clipBorrowed = 0;
-        }
-        s->clip->addPath(new RasterSpanScanner(0, 0, 0, 7, 0, 7), 0);
-        return s->clip->paths->scanners[s->clip->pathCount - 1];
+        RasterDrawParams *s = core.state.get();
+        s->ownClipForChange();  // a shared clip is copied on its first change
+        s->clip->addPath(std::make_unique<RasterSpanScanner>(0, 0, 0, 7, 0, 7), 0);
+        return s->clip->paths->scanners[s->clip->pathCount - 1].get();
     };
     RasterSpanScanner *outer = addPath();
     RasterClipPathList *list = core.state->clip->paths;
@@ -206,18 +203,18 @@ TEST(RasterCore, RestoreTrimsExactlyTheClipPathsAddedSinceTheSave) {
     core.saveState();
     addPath();
     addPath();
-    EXPECT_EQ(list->count, 4);
+    EXPECT_EQ(list->count(), 4);
     EXPECT_EQ(core.state->clip->level, 2);
     EXPECT_EQ(core.restoreState(), 0);
-    EXPECT_EQ(list->count, 2);
+    EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(core.restoreState(), 0);
-    ASSERT_EQ(list->count, 1);
-    EXPECT_EQ(list->scanners[0], outer);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->scanners[0].get(), outer);
     EXPECT_EQ(core.state->clip->pathCount, 1);
     // Restoring a state that never changed its clip keeps the list.
     core.saveState();
     EXPECT_EQ(core.restoreState(), 0);
-    EXPECT_EQ(list->count, 1);
+    EXPECT_EQ(list->count(), 1);
 }
 
 TEST(RasterCore, FillChangesFlushThePendingGlyphBatchOnlyWhenTheValueDiffers) {
@@ -247,13 +244,12 @@ TEST(RasterCore, DestroyingWithSavedStatesAndAPendingBatchReleasesAll) {
     hp.size = 8;
     auto *core = new RasterCore(&p, 1, &hp, nullptr, nullptr);
     EXPECT_EQ(core->state->halftone->size, 8);
-    core->setSoftMask(new RasterPixmap(4, 4, 1, kRasterMono8, false, true));
+    core->setSoftMask(std::make_unique<RasterPixmap>(4, 4, 1, kRasterMono8, false, true));
     for (int i = 0; i < 3; ++i) {
         core->saveState();
-        core->setSoftMask(new RasterPixmap(4, 4, 1, kRasterMono8, false, true));
-        core->state->clip = core->state->clip->copy();
-        core->state->clipBorrowed = 0;
-        core->state->clip->addPath(new RasterSpanScanner(1, 1, 0, 3, 0, 3), 1);
+        core->setSoftMask(std::make_unique<RasterPixmap>(4, 4, 1, kRasterMono8, false, true));
+        core->state->ownClipForChange();
+        core->state->clip->addPath(std::make_unique<RasterSpanScanner>(1, 1, 0, 3, 0, 3), 1);
     }
     core->glyphBatch = PendingBatch();
 
@@ -262,7 +258,7 @@ TEST(RasterCore, DestroyingWithSavedStatesAndAPendingBatchReleasesAll) {
     RasterCore nested(&cell, 0, *core->state->halftone, nullptr, nullptr);
     EXPECT_NE(nested.state->halftone, core->state->halftone);
     EXPECT_EQ(nested.state->halftone->size, 8);
-    EXPECT_EQ(nested.state->halftoneBorrowed, 0);
+    EXPECT_NE(nested.state->ownHalftone, nullptr);
     delete core;  // ASan reports double frees and use after free here
     EXPECT_EQ(nested.state->halftone->size, 8);
 }

@@ -14,7 +14,6 @@ void RasterDrawParams::initDefaults(int width, int height, int vectorAntialias) 
     memset(strokeColor, 0, sizeof(strokeColor));
     memset(fillColor, 0, sizeof(fillColor));
     halftone = nullptr;
-    halftoneBorrowed = 0;
     blendFunction = nullptr;
     strokeAlpha = 1.0;
     fillAlpha = 1.0;
@@ -27,37 +26,36 @@ void RasterDrawParams::initDefaults(int width, int height, int vectorAntialias) 
     dashCount = 0;
     dashPhase = 0.0;
     strokeAdjust = 0;
-    clip = new RasterClipRegion(vectorAntialias, 0, 0, width, height);
-    clipBorrowed = 0;
+    ownClip = std::make_unique<RasterClipRegion>(vectorAntialias, 0, 0, width, height);
+    clip = ownClip.get();
     softMask = nullptr;
-    ownsSoftMask = 0;
     nonIsolatedGroup = 0;
     knockoutGroup = 0;
     for (int i = 0; i < 256; ++i) transferRed[i] = static_cast<uint8_t>(i);
     memcpy(transferGreen, transferRed, 256);
     memcpy(transferBlue, transferRed, 256);
     memcpy(transferGray, transferRed, 256);
-    next = nullptr;
 }
 
 RasterDrawParams::RasterDrawParams(int width, int height, int vectorAntialias,
                                    const RasterHalftoneParams *halftoneParams) {
     initDefaults(width, height, vectorAntialias);
-    halftone = new RasterHalftone(halftoneParams);
+    ownHalftone = std::make_unique<RasterHalftone>(halftoneParams);
+    halftone = ownHalftone.get();
 }
 
 RasterDrawParams::RasterDrawParams(int width, int height, int vectorAntialias, const RasterHalftone &halftoneToCopy) {
     initDefaults(width, height, vectorAntialias);
-    halftone = halftoneToCopy.copy();
+    ownHalftone = halftoneToCopy.copy();
+    halftone = ownHalftone.get();
 }
 
-RasterDrawParams *RasterDrawParams::copy() const {
-    RasterDrawParams *p = new RasterDrawParams();
+std::unique_ptr<RasterDrawParams> RasterDrawParams::copy() const {
+    auto p = std::make_unique<RasterDrawParams>(CopyKey());
     memcpy(p->matrix, matrix, sizeof(matrix));
     memcpy(p->strokeColor, strokeColor, sizeof(strokeColor));
     memcpy(p->fillColor, fillColor, sizeof(fillColor));
     p->halftone = halftone;
-    p->halftoneBorrowed = 1;
     p->blendFunction = blendFunction;
     p->strokeAlpha = strokeAlpha;
     p->fillAlpha = fillAlpha;
@@ -75,25 +73,25 @@ RasterDrawParams *RasterDrawParams::copy() const {
     p->dashPhase = dashPhase;
     p->strokeAdjust = strokeAdjust;
     p->clip = clip;
-    p->clipBorrowed = 1;
     p->softMask = softMask;
-    p->ownsSoftMask = 0;
     p->nonIsolatedGroup = nonIsolatedGroup;
     p->knockoutGroup = knockoutGroup;
     memcpy(p->transferRed, transferRed, 256);
     memcpy(p->transferGreen, transferGreen, 256);
     memcpy(p->transferBlue, transferBlue, 256);
     memcpy(p->transferGray, transferGray, 256);
-    p->next = nullptr;
     return p;
 }
 
-RasterDrawParams::~RasterDrawParams() {
-    if (!halftoneBorrowed) delete halftone;
-    free(dashArray);
-    if (!clipBorrowed && clip) {
-        if (clip->level == 0) delete clip->paths;
-        delete clip;
-    }
-    if (ownsSoftMask) delete softMask;
+void RasterDrawParams::ownClipForChange() {
+    if (ownClip) return;
+    ownClip = clip->copy();
+    clip = ownClip.get();
 }
+
+void RasterDrawParams::setOwnSoftMask(std::unique_ptr<RasterPixmap> mask) {
+    ownSoftMask = std::move(mask);
+    softMask = ownSoftMask.get();
+}
+
+RasterDrawParams::~RasterDrawParams() { free(dashArray); }

@@ -1,13 +1,13 @@
 #pragma once
 // One drawing state of the raster; states form a stack through `next`.
 #include <cstdint>
+#include <memory>
 
 #include "raster/RasterBlend.h"
 
-class RasterClipRegion;
-class RasterHalftone;
-class RasterPixmap;
-struct RasterHalftoneParams;
+#include "raster/RasterClipRegion.h"
+#include "raster/RasterHalftone.h"
+#include "raster/RasterPixmap.h"
 
 class RasterDrawParams {
 public:
@@ -22,13 +22,21 @@ public:
 
     // A saved copy: halftone, clip and soft mask are shared (borrowed), the
     // dash array is duplicated, next is null.
-    RasterDrawParams *copy() const;
+    std::unique_ptr<RasterDrawParams> copy() const;
+
+    // Makes the clip the state's own (a copy of a borrowed one) before it
+    // is narrowed.
+    void ownClipForChange();
+    // The soft mask becomes mask, the state's own (null: none).
+    void setOwnSoftMask(std::unique_ptr<RasterPixmap> mask);
 
     double matrix[6];
     uint8_t strokeColor[3];
     uint8_t fillColor[3];
+    // The screen, clip and soft mask in use: the state's own (held below)
+    // or borrowed from the state it was saved from.
     RasterHalftone *halftone;
-    int halftoneBorrowed;
+    std::unique_ptr<RasterHalftone> ownHalftone;
     RasterBlendFunc blendFunction;
     double strokeAlpha;
     double fillAlpha;
@@ -42,18 +50,26 @@ public:
     double dashPhase;
     int strokeAdjust;
     RasterClipRegion *clip;
-    int clipBorrowed;
+    std::unique_ptr<RasterClipRegion> ownClip;
     RasterPixmap *softMask;
-    int ownsSoftMask;
+    std::unique_ptr<RasterPixmap> ownSoftMask;
     int nonIsolatedGroup;
     int knockoutGroup;
     uint8_t transferRed[256];
     uint8_t transferGreen[256];
     uint8_t transferBlue[256];
     uint8_t transferGray[256];
-    RasterDrawParams *next;
+    std::unique_ptr<RasterDrawParams> next;  // the state this one was saved from
 
 private:
-    RasterDrawParams() = default;
+    // Lets copy() make a state with make_unique and no one else.
+    struct CopyKey {
+        explicit CopyKey() = default;
+    };
+
+public:
+    explicit RasterDrawParams(CopyKey) {}
+
+private:
     void initDefaults(int width, int height, int vectorAntialias);
 };

@@ -147,7 +147,7 @@ TEST(RasterFlatten, FlattenCurvesKeepsSubpathsAndClosing) {
     p.close(0);
     p.moveTo(100, 100);
     p.lineTo(110, 100);
-    RasterVectorPath *f = core.flattenCurves(&p, 1, kIdentity);
+    std::unique_ptr<RasterVectorPath> f = core.flattenCurves(&p, 1, kIdentity);
     EXPECT_EQ(f->curveCount, 0);
     int firsts = 0, closed = 0;
     for (int i = 0; i < f->length; ++i) {
@@ -158,5 +158,4 @@ TEST(RasterFlatten, FlattenCurvesKeepsSubpathsAndClosing) {
     EXPECT_EQ(firsts, 2);
     EXPECT_EQ(closed, 2);  // first and last point of the closed subpath
     EXPECT_EQ(f->points[f->length - 1].x, 110);
-    delete f;
 }

@@ -184,7 +184,7 @@ bool RasterFTFont::renderGlyph(int code, int xFraction, int /*yFraction*/, Glyph
     return true;
 }
 
-RasterVectorPath *RasterFTFont::glyphOutline(int code) {
+std::unique_ptr<RasterVectorPath> RasterFTFont::glyphOutline(int code) {
     RasterFTFontFile *ff = ftFile();
     std::lock_guard<std::mutex> guard(*ff->lock);
     FT_Face face = ff->face;
@@ -199,14 +199,11 @@ RasterVectorPath *RasterFTFont::glyphOutline(int code) {
         return nullptr;
     }
     FT_Outline_Funcs funcs = {WalkMoveTo, WalkLineTo, WalkConicTo, WalkCubicTo, 0, 0};
-    auto *path = new RasterVectorPath();
-    OutlineWalk walk{path, textScale / 64};
+    auto path = std::make_unique<RasterVectorPath>();
+    OutlineWalk walk{path.get(), textScale / 64};
     const FT_Error err = FT_Outline_Decompose(&reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, &funcs, &walk);
     FT_Done_Glyph(glyph);
-    if (err) {
-        delete path;
-        return nullptr;
-    }
+    if (err) return nullptr;
     if (walk.open) path->close(0);
     return path;
 }

@@ -16,7 +16,7 @@ public:
     void makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey *key) override;
     bool fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out) override;
     bool renderGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out) override;
-    RasterVectorPath *glyphOutline(int code) override;
+    std::unique_ptr<RasterVectorPath> glyphOutline(int code) override;
     bool glyphExists(int code) override;
 
     int size;

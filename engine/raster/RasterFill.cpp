@@ -72,7 +72,7 @@ int RasterCore::fillPath(RasterVectorPath *path, int evenOdd) {
 int RasterCore::fillWithColor(RasterVectorPath *path, int evenOdd, const uint8_t *color, double alpha) {
     const int a = AlphaToByte(alpha);
     if (a == 0) return resultOk;
-    const RasterDrawParams *st = state;
+    const RasterDrawParams *st = state.get();
     // Blends that cannot change the backdrop.
     if (st->blendFunction && alpha == 1.0 && (bitmap->mode == kRasterMono8 || bitmap->mode == kRasterRGB8)) {
         const int n = bitmap->mode == kRasterMono8 ? 1 : 3;
@@ -98,18 +98,18 @@ int RasterCore::fillWithColor(RasterVectorPath *path, int evenOdd, const uint8_t
     const RasterClipRegion *clip = st->clip;
     if (clip->classifyRect(bx0, by0, bx1, by1) == RasterClipRegion::rectOutside) return resultOk;
 
-    RasterVectorPath *replacement = nullptr;
+    std::unique_ptr<RasterVectorPath> replacement;
     if (st->strokeAdjust && path->hintCount == 0) adjustFill(path, replacement);
     const bool antialias = vectorAntialias && !patternPainting;
     RasterSpanScanner scanner(evenOdd, antialias, clip->pixelYMin, clip->pixelYMax, clip->pixelXMin, clip->pixelXMax);
-    scanner.addPath(replacement ? replacement : path, st->flatness, st->matrix);
+    scanner.addPath(replacement ? replacement.get() : path, st->flatness, st->matrix);
     scanner.finish();
-    delete replacement;
+    replacement.reset();
     fillSpans(&scanner, color, static_cast<uint8_t>(a), antialias);
     return resultOk;
 }
 
-bool RasterCore::adjustFill(RasterVectorPath *path, RasterVectorPath *&replacement) const {
+bool RasterCore::adjustFill(RasterVectorPath *path, std::unique_ptr<RasterVectorPath> &replacement) const {
     const int n = path->length;
     const uint8_t *f = path->flags;
     const RasterPathPoint *p = path->points;
@@ -135,7 +135,7 @@ bool RasterCore::adjustFill(RasterVectorPath *path, RasterVectorPath *&replaceme
         const double k = s < kSamePoint ? 0 : kHairFillHalfWidth / s;
         const double len = RasterHypot(dx, dy);
         const double nx = len < kSamePoint ? 0 : k * dy / len, ny = len < kSamePoint ? 0 : -k * dx / len;
-        replacement = new RasterVectorPath(5);
+        replacement = std::make_unique<RasterVectorPath>(5);
         replacement->moveTo(P.x + nx, P.y + ny);
         replacement->lineTo(Q.x + nx, Q.y + ny);
         replacement->lineTo(Q.x - nx, Q.y - ny);
@@ -178,8 +178,8 @@ void RasterCore::fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uin
     for (int y = rowMin; y <= rowMax; ++y) {
         if (antialias) {
             int ax0, ax1;
-            scanner->fillCoverageRow(coverageBuffer, ax0, ax1, y);
-            if (clipPaths) clip->maskCoverageRow(coverageBuffer, ax0, ax1, y);
+            scanner->fillCoverageRow(coverageBuffer.get(), ax0, ax1, y);
+            if (clipPaths) clip->maskCoverageRow(coverageBuffer.get(), ax0, ax1, y);
             ax0 = std::max(ax0, colMin);
             ax1 = std::min(ax1, colMax);
             if (ax0 <= ax1) paintCoverageRow(&pipe, ax0, ax1, y);
@@ -204,13 +204,12 @@ namespace {
 
 // The dashed form of a path when the state has a dash (curves flattened
 // first), else null. An empty result means nothing is stroked.
-RasterVectorPath *DashedForStroke(RasterCore &r, const RasterVectorPath *path) {
-    const RasterDrawParams *st = r.state;
+std::unique_ptr<RasterVectorPath> DashedForStroke(RasterCore &r, const RasterVectorPath *path) {
+    const RasterDrawParams *st = r.state.get();
     if (st->dashCount <= 0) return nullptr;
-    RasterVectorPath *flat = path->curveCount > 0 ? r.flattenCurves(path, st->flatness, st->matrix) : nullptr;
-    RasterVectorPath *dashed = r.buildDashedPath(flat ? flat : path);
-    delete flat;
-    return dashed;
+    std::unique_ptr<RasterVectorPath> flat;
+    if (path->curveCount > 0) flat = r.flattenCurves(path, st->flatness, st->matrix);
+    return r.buildDashedPath(flat ? flat.get() : path);
 }
 
 }  // namespace
@@ -241,14 +240,11 @@ int RasterCore::strokePath(RasterVectorPath *path) {
 }
 
 void RasterCore::strokeThin(RasterVectorPath *path) {
-    RasterVectorPath *dashed = DashedForStroke(*this, path);
-    if (dashed && dashed->length == 0) {
-        delete dashed;
-        return;
-    }
-    const RasterDrawParams *st = state;
-    RasterEdgeTable edges(dashed ? dashed : path, st->matrix, st->flatness);
-    delete dashed;
+    std::unique_ptr<RasterVectorPath> dashed = DashedForStroke(*this, path);
+    if (dashed && dashed->length == 0) return;
+    const RasterDrawParams *st = state.get();
+    RasterEdgeTable edges(dashed ? dashed.get() : path, st->matrix, st->flatness);
+    dashed.reset();
     RasterPaintPipe pipe;
     initPaintPipe(&pipe, st->strokeColor, static_cast<uint8_t>(AlphaToByte(st->strokeAlpha)), true, false);
     const RasterClipRegion *clip = st->clip;
@@ -303,13 +299,10 @@ void RasterCore::strokeThin(RasterVectorPath *path) {
 }
 
 void RasterCore::strokeWithMinimum(RasterVectorPath *path, double width, bool thinEverywhere) {
-    RasterVectorPath *dashed = DashedForStroke(*this, path);
-    if (dashed && dashed->length == 0) {
-        delete dashed;
-        return;
-    }
-    const RasterVectorPath *source = dashed ? dashed : path;
-    const RasterDrawParams *st = state;
+    std::unique_ptr<RasterVectorPath> dashed = DashedForStroke(*this, path);
+    if (dashed && dashed->length == 0) return;
+    const RasterVectorPath *source = dashed ? dashed.get() : path;
+    const RasterDrawParams *st = state.get();
     const double *m = st->matrix;
     // The pen at the minimum width in device space, as one stroke with the
     // real one: a stroke is as wide as its width gives along its own
@@ -334,34 +327,30 @@ void RasterCore::strokeWithMinimum(RasterVectorPath *path, double width, bool th
     scanner.addStroke(&device, deviceMatrix, st->lineCap, st->lineJoin, st->strokeAdjust, st->flatness, minLineWidth,
                       st->miterLimit);
     scanner.finish();
-    delete dashed;
+    dashed.reset();
     fillSpans(&scanner, st->strokeColor, static_cast<uint8_t>(AlphaToByte(st->strokeAlpha)), antialias);
 }
 
 void RasterCore::strokeThick(RasterVectorPath *path, double width) {
-    RasterVectorPath *dashed = DashedForStroke(*this, path);
-    if (dashed && dashed->length == 0) {
-        delete dashed;
-        return;
-    }
-    const RasterDrawParams *st = state;
+    std::unique_ptr<RasterVectorPath> dashed = DashedForStroke(*this, path);
+    if (dashed && dashed->length == 0) return;
+    const RasterDrawParams *st = state.get();
     const RasterClipRegion *clip = st->clip;
     const bool antialias = vectorAntialias && !patternPainting;
     RasterSpanScanner scanner(0, antialias, clip->pixelYMin, clip->pixelYMax, clip->pixelXMin, clip->pixelXMax);
-    scanner.addStroke(dashed ? dashed : path, st->matrix, st->lineCap, st->lineJoin, st->strokeAdjust, st->flatness,
-                      width, st->miterLimit);
+    scanner.addStroke(dashed ? dashed.get() : path, st->matrix, st->lineCap, st->lineJoin, st->strokeAdjust,
+                      st->flatness, width, st->miterLimit);
     scanner.finish();
-    delete dashed;
+    dashed.reset();
     fillSpans(&scanner, st->strokeColor, static_cast<uint8_t>(AlphaToByte(st->strokeAlpha)), antialias);
 }
 
 int RasterCore::fillChar(double x, double y, int code, RasterFont *font) {
     if (!font->glyphCache) {
-        RasterVectorPath *outline = font->glyphOutline(code);
+        std::unique_ptr<RasterVectorPath> outline = font->glyphOutline(code);
         if (!outline) return resultNoGlyph;
         outline->offset(x, y);
-        fillPath(outline, 0);
-        delete outline;
+        fillPath(outline.get(), 0);
         return resultOk;
     }
     double xt, yt;
@@ -389,7 +378,7 @@ void RasterCore::addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph) {
     // Off any pixmap the raster could have; the device tests visibility first.
     constexpr int64_t kFar = int64_t(1) << 30;
     if (gx < -kFar || gx > kFar || gy < -kFar || gy > kFar) return;
-    GlyphBitmap *b = glyphBatch;
+    GlyphBitmap *b = glyphBatch.get();
     if (b && b->data && b->w > 0 && b->h > 0) {
         const bool rows = gy <= b->y + b->h - 1 && gy + gh - 1 >= b->y;
         const bool cols = gx - gw / 2 <= b->x + b->w - 1 && gx + gw - 1 + gw / 2 >= b->x;
@@ -427,8 +416,8 @@ void RasterCore::addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph) {
             return;
         }
     }
-    if (!glyphBatch) glyphBatch = new GlyphBitmap();
-    b = glyphBatch;
+    if (!glyphBatch) glyphBatch = std::make_unique<GlyphBitmap>();
+    b = glyphBatch.get();
     b->x = static_cast<int>(gx);
     b->y = static_cast<int>(gy);
     b->w = glyph->w;
@@ -449,7 +438,7 @@ void RasterCore::addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph) {
 }
 
 bool RasterCore::isBoxVisible(bool stroke, const double *matrix, double x0, double y0, double x1, double y1) const {
-    const RasterDrawParams *st = state;
+    const RasterDrawParams *st = state.get();
     const RasterClipRegion *clip = st->clip;
     if (clip->isEmpty()) return false;
     if (stroke && st->lineWidth != 0) {

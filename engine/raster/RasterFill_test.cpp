@@ -63,9 +63,9 @@ public:
         out->freeData = true;
         return true;
     }
-    RasterVectorPath *glyphOutline(int code) override {
+    std::unique_ptr<RasterVectorPath> glyphOutline(int code) override {
         if (code == 0) return nullptr;
-        auto *p = new RasterVectorPath();
+        auto p = std::make_unique<RasterVectorPath>();
         AppendRect(*p, 0, -2, 2, 0);
         return p;
     }

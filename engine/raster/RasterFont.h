@@ -3,6 +3,7 @@
 // glyph bitmaps (cached when the glyph cell is small enough) and outlines.
 // The font engine derives the FreeType font from it.
 #include <cstdint>
+#include <memory>
 
 class RasterFontFile;
 class RasterGlyphCache;
@@ -25,7 +26,7 @@ public:
     virtual bool fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out);
     virtual bool renderGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out) = 0;
     // A new path in pixels relative to the glyph origin, or null.
-    virtual RasterVectorPath *glyphOutline(int code) = 0;
+    virtual std::unique_ptr<RasterVectorPath> glyphOutline(int code) = 0;
     virtual bool glyphExists(int /*code*/) { return false; }
     // Exact equality of both matrices.
     bool sameMatrices(const double *otherM, const double *otherT) const;

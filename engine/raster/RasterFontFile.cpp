@@ -13,14 +13,11 @@ constexpr FT_F26Dot6 kEmCharSize = 0x10000;
 constexpr FT_UInt kFaceDpi = 72;
 }  // namespace
 
-RasterFontFile::RasterFontFile(FontFileKey *keyA, DynString *dataA, bool fromMemoryA, std::mutex *lockA)
-    : key(keyA), data(dataA), fromMemory(fromMemoryA), lock(lockA) {}
+RasterFontFile::RasterFontFile(std::unique_ptr<FontFileKey> keyA, std::unique_ptr<DynString> dataA, bool fromMemoryA,
+                               std::mutex *lockA)
+    : key(std::move(keyA)), data(std::move(dataA)), fromMemory(fromMemoryA), lock(lockA) {}
 
-RasterFontFile::~RasterFontFile() {
-    delete key;
-    DeleteDynString(data);
-    delete[] gidMap;
-}
+RasterFontFile::~RasterFontFile() = default;
 
 void RasterFontFile::release() {
     if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
@@ -44,31 +41,29 @@ FT_Face OpenRasterFace(RasterFreeType *freeType, const DynString *data, bool fro
     return err ? nullptr : face;
 }
 
-RasterFTFontFile::RasterFTFontFile(RasterFreeType *freeTypeA, FontFileKey *keyA, DynString *dataA, bool fromMemoryA)
-    : RasterFontFile(keyA, dataA, fromMemoryA, &freeTypeA->lock), freeType(freeTypeA), skipNotdef(false),
-      eightBitHinting(false) {}
+RasterFTFontFile::RasterFTFontFile(RasterFreeType *freeTypeA, std::unique_ptr<FontFileKey> keyA,
+                                   std::unique_ptr<DynString> dataA, bool fromMemoryA)
+    : RasterFontFile(std::move(keyA), std::move(dataA), fromMemoryA, &freeTypeA->lock), freeType(freeTypeA),
+      skipNotdef(false), eightBitHinting(false) {}
 
-RasterFTFontFile *RasterFTFontFile::load(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory,
-                                         int faceIndex, int *gidMap, int gidMapLength, bool skipNotdef,
-                                         bool eightBitHinting) {
+tavro::RefPtr<RasterFTFontFile> RasterFTFontFile::load(RasterFreeType *freeType, std::unique_ptr<FontFileKey> key,
+                                                       std::unique_ptr<DynString> data, bool fromMemory, int faceIndex,
+                                                       std::unique_ptr<int[]> gidMap, int gidMapLength, bool skipNotdef,
+                                                       bool eightBitHinting) {
     FT_Face face = nullptr;
     {
         std::lock_guard<std::mutex> guard(freeType->lock);
-        face = OpenRasterFace(freeType, data, fromMemory, faceIndex);
+        face = OpenRasterFace(freeType, data.get(), fromMemory, faceIndex);
         if (face && FT_Set_Char_Size(face, 0, kEmCharSize, kFaceDpi, kFaceDpi)) {
             FT_Done_Face(face);
             face = nullptr;
         }
     }
-    if (!face) {
-        DeleteDynString(data);
-        delete[] gidMap;
-        return nullptr;
-    }
-    auto *file = new RasterFTFontFile(freeType, key, data, fromMemory);
+    if (!face) return nullptr;
+    auto file = tavro::MakeRef<RasterFTFontFile>(freeType, std::move(key), std::move(data), fromMemory);
     file->face = face;
-    file->gidMap = gidMap;
     file->gidMapLength = gidMap ? gidMapLength : 0;
+    file->gidMap = std::move(gidMap);
     file->skipNotdef = skipNotdef;
     file->eightBitHinting = eightBitHinting;
     return file;
@@ -81,6 +76,9 @@ RasterFTFontFile::~RasterFTFontFile() {
     }
 }
 
+// A font's references are counted by the font engine under its lock (its
+// slots and callers; dropFont deletes the last), so it starts as a plain
+// pointer whose first reference the engine's slot takes.
 RasterFont *RasterFTFontFile::createFont(const double *m, const double *t) { return new RasterFTFont(this, m, t); }
 
 int RasterFTFontFile::glyphIndexFor(int code) {

@@ -11,7 +11,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-class DynString;
+#include "core/DynString.h"
+#include "core/RefPtr.h"
+
 class RasterFont;
 
 struct FontFileKey {
@@ -53,25 +55,30 @@ public:
     // Drops one reference; the last deletes the file.
     void release();
 
-    FontFileKey *key;
-    DynString *data;  // the program's bytes, or its path when !fromMemory
+    std::unique_ptr<FontFileKey> key;
+    std::unique_ptr<DynString> data;  // the program's bytes, or its path when !fromMemory
     bool fromMemory;
     std::atomic<int> referenceCount{1};
     std::mutex *lock;  // the FreeType part's lock
-    int *gidMap = nullptr;
+    std::unique_ptr<int[]> gidMap;
     int gidMapLength = 0;
 
 protected:
-    RasterFontFile(FontFileKey *key, DynString *data, bool fromMemory, std::mutex *lock);
+    RasterFontFile(std::unique_ptr<FontFileKey> key, std::unique_ptr<DynString> data, bool fromMemory,
+                   std::mutex *lock);
 };
 
 class RasterFTFontFile : public RasterFontFile {
 public:
-    // Opens the face (from data's bytes, or from the file data names) and
-    // takes key, data and gidMap over; null when FreeType cannot open it,
-    // in which case data and gidMap are freed and key stays the caller's.
-    static RasterFTFontFile *load(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory,
-                                  int faceIndex, int *gidMap, int gidMapLength, bool skipNotdef, bool eightBitHinting);
+    // Opens the face (from data's bytes, or from the file data names) with
+    // key, data and gidMap; null when FreeType cannot open it.
+    static tavro::RefPtr<RasterFTFontFile> load(RasterFreeType *freeType, std::unique_ptr<FontFileKey> key,
+                                                std::unique_ptr<DynString> data, bool fromMemory, int faceIndex,
+                                                std::unique_ptr<int[]> gidMap, int gidMapLength, bool skipNotdef,
+                                                bool eightBitHinting);
+    // A file without a face yet; load opens one.
+    RasterFTFontFile(RasterFreeType *freeType, std::unique_ptr<FontFileKey> key, std::unique_ptr<DynString> data,
+                     bool fromMemory);
     ~RasterFTFontFile() override;
 
     RasterFont *createFont(const double *m, const double *t) override;
@@ -84,9 +91,6 @@ public:
     FT_Face face = nullptr;
     bool skipNotdef;
     bool eightBitHinting;
-
-private:
-    RasterFTFontFile(RasterFreeType *freeType, FontFileKey *key, DynString *data, bool fromMemory);
 };
 
 // Opens a face from a file path or from bytes that stay alive with the face;

@@ -55,12 +55,9 @@ int64_t GlyphBitmapDataSize(const GlyphBitmap &g) {
 }
 
 RasterGlyphCache::RasterGlyphCache(int64_t byteLimitA, int bucketCount)
-    : hash(new StrHash(true, bucketCount)), byteLimit(byteLimitA) {}
+    : hash(std::make_unique<StrHash>(true, bucketCount)), byteLimit(byteLimitA) {}
 
-RasterGlyphCache::~RasterGlyphCache() {
-    freeAll();
-    delete hash;
-}
+RasterGlyphCache::~RasterGlyphCache() { freeAll(); }
 
 void RasterGlyphCache::freeAll() {
     for (RasterGlyphCacheEntry *e = lru.newest(); e;) {
@@ -111,6 +108,9 @@ void RasterGlyphCache::store(const GlyphKey &key, const GlyphBitmap &bitmap) {
         if (hash->lookupBytes(key.bytes, kGlyphKeyBytes)) return;
     }
     // The copy is made, and evicted entries freed, outside the writers' lock.
+    // Entries are owned by the intrusive usage list they are linked into
+    // (freeAll and the eviction below delete them), so one starts as a
+    // plain pointer.
     auto *e = new RasterGlyphCacheEntry;
     e->bitmap = bitmap;
     e->bitmap.data = CopyGlyphData(bitmap);
@@ -149,8 +149,7 @@ void RasterGlyphCache::store(const GlyphKey &key, const GlyphBitmap &bitmap) {
 void RasterGlyphCache::clear() {
     std::unique_lock<std::shared_mutex> guard(lock);
     freeAll();
-    delete hash;
-    hash = new StrHash(true, kClearedBucketCount);
+    hash = std::make_unique<StrHash>(true, kClearedBucketCount);
 }
 
 int64_t RasterGlyphCache::getBytesInUse() {

@@ -8,6 +8,7 @@
 // in that order when a store has to evict.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <shared_mutex>
 
 #include "core/LruList.h"
@@ -61,7 +62,7 @@ private:
     RasterGlyphCacheEntry *leastRecentlyUsed();
 
     tavro::LruList<RasterGlyphCacheEntry, RasterGlyphCacheLinks> lru;
-    StrHash *hash;
+    std::unique_ptr<StrHash> hash;
     int64_t byteLimit;
     int64_t bytesInUse = 0;
     // Counts uses; an entry's stamps are values of it.

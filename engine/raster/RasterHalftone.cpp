@@ -83,16 +83,10 @@ RasterHalftone::RasterHalftone(const RasterHalftoneParams *params) {
 
 RasterHalftone::~RasterHalftone() { free(matrix); }
 
-RasterHalftone *RasterHalftone::copy() const {
-    RasterHalftone *h = new RasterHalftone();
-    h->size = size;
-    h->sizeMask = sizeMask;
-    h->log2Size = log2Size;
-    h->minValue = minValue;
-    h->maxValue = maxValue;
-    h->matrix = static_cast<uint8_t *>(AllocArray(size * size, 1));
-    memcpy(h->matrix, matrix, static_cast<size_t>(size) * size);
-    return h;
+RasterHalftone::RasterHalftone(const RasterHalftone &other)
+    : matrix(static_cast<uint8_t *>(AllocArray(other.size * other.size, 1))), size(other.size),
+      sizeMask(other.sizeMask), log2Size(other.log2Size), minValue(other.minValue), maxValue(other.maxValue) {
+    memcpy(matrix, other.matrix, static_cast<size_t>(size) * size);
 }
 
 // Ordered (Bayer) matrix by recursive quartering.

@@ -1,6 +1,7 @@
 #pragma once
 // Threshold matrices with which 1-bit output turns gray into black or white.
 #include <cstdint>
+#include <memory>
 
 struct RasterHalftoneParams {
     enum : int { dispersed = 0, clustered = 1, stochasticClustered = 2 };
@@ -21,10 +22,11 @@ public:
     // Null params select the built-in default (2 x 2 dispersed dot).
     explicit RasterHalftone(const RasterHalftoneParams *params);
     ~RasterHalftone();
-    RasterHalftone(const RasterHalftone &) = delete;
+    // A copy has a matrix of its own.
+    RasterHalftone(const RasterHalftone &other);
     RasterHalftone &operator=(const RasterHalftone &) = delete;
 
-    RasterHalftone *copy() const;
+    std::unique_ptr<RasterHalftone> copy() const { return std::make_unique<RasterHalftone>(*this); }
 
     // Threshold of device pixel (x, y); a gray at or above it is white.
     uint8_t threshold(int x, int y) const { return matrix[((y & sizeMask) << log2Size) + (x & sizeMask)]; }
@@ -37,7 +39,6 @@ public:
     uint8_t maxValue;
 
 private:
-    RasterHalftone() = default;
     void buildDispersed(int i, int j, int value, int delta, int offset);
     void buildClustered();
     void buildStochastic(int radius);

@@ -112,12 +112,11 @@ TEST(RasterHalftone, StochasticIsReproducibleAndSpreadsThresholds) {
 TEST(RasterHalftone, CopyIsIndependent) {
     RasterHalftoneParams p = Params(RasterHalftoneParams::clustered, 8);
     RasterHalftone h(&p);
-    RasterHalftone *c = h.copy();
+    std::unique_ptr<RasterHalftone> c = h.copy();
     EXPECT_NE(c->matrix, h.matrix);
     EXPECT_EQ(Cells(*c), Cells(h));
     EXPECT_EQ(c->size, 8);
     EXPECT_EQ(c->log2Size, 3);
     EXPECT_EQ(c->minValue, h.minValue);
     EXPECT_EQ(c->maxValue, h.maxValue);
-    delete c;
 }

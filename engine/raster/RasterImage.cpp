@@ -105,23 +105,25 @@ struct ImageResampleSink {
 
 }  // namespace
 
-RasterPixmap *RasterCore::resampleImage(ImageRowSource source, void *data, int srcMode, int components, bool hasAlpha,
-                                        int width, int height, int scaledWidth, int scaledHeight) {
+std::unique_ptr<RasterPixmap> RasterCore::resampleImage(ImageRowSource source, void *data, int srcMode, int components,
+                                                        bool hasAlpha, int width, int height, int scaledWidth,
+                                                        int scaledHeight) {
     return resampleImageWindow(source, data, srcMode, components, hasAlpha, width, height, scaledWidth, scaledHeight, 0,
                                0, scaledWidth, scaledHeight);
 }
 
-RasterPixmap *RasterCore::resampleImageWindow(ImageRowSource source, void *data, int srcMode, int components,
-                                              bool hasAlpha, int width, int height, int64_t scaledWidth,
-                                              int64_t scaledHeight, int64_t wx, int64_t wy, int64_t ww, int64_t wh) {
+std::unique_ptr<RasterPixmap> RasterCore::resampleImageWindow(ImageRowSource source, void *data, int srcMode,
+                                                              int components, bool hasAlpha, int width, int height,
+                                                              int64_t scaledWidth, int64_t scaledHeight, int64_t wx,
+                                                              int64_t wy, int64_t ww, int64_t wh) {
     (void)srcMode;  // sources deliver red-green-blue order, which the pipes take
     if (width <= 0 || height <= 0 || ww <= 0 || wh <= 0 || ww > INT32_MAX || wh > INT32_MAX) return nullptr;
     if (wx < 0 || wy < 0 || wx + ww > scaledWidth || wy + wh > scaledHeight) return nullptr;
     const int c = components;
     if (!tavro::SizeFits(ww * wh, c + 1)) return nullptr;
-    std::unique_ptr<RasterPixmap> out(RasterPixmap::create(static_cast<int>(ww), static_cast<int>(wh), 1,
-                                                           c == 1 ? tavro::kRasterMono8 : tavro::kRasterRGB8, hasAlpha,
-                                                           true));
+    std::unique_ptr<RasterPixmap> out =
+        RasterPixmap::create(static_cast<int>(ww), static_cast<int>(wh), 1,
+                             c == 1 ? tavro::kRasterMono8 : tavro::kRasterRGB8, hasAlpha, true);
     if (!out) return nullptr;
     // The source's rows and per-column sums: sized by the image width,
     // which TryAllocArray bounds.
@@ -136,7 +138,7 @@ RasterPixmap *RasterCore::resampleImageWindow(ImageRowSource source, void *data,
     const ResampleColumns cols(ResampleAxis{width, scaledWidth, false}, wx, static_cast<int>(ww));
     ImageResampleSink sink{source, data, cols, c, hasAlpha, out.get(), colors, alpha, csum, asum};
     ResampleRows(ResampleAxis{height, scaledHeight, false}, wy, static_cast<int>(wh), sink);
-    return out.release();
+    return out;
 }
 
 int RasterCore::drawImage(ImageRowSource source, void *data, int srcMode, bool hasAlpha, int width, int height,
@@ -167,12 +169,11 @@ int RasterCore::drawImage(ImageRowSource source, void *data, int srcMode, bool h
     if (wx0 >= wx1 || wy0 >= wy1) return resultOk;
     // A flipped image's first rows land at the bottom of the rectangle.
     const int64_t sy = flipped ? y1 - wy1 : wy0 - y0;
-    RasterPixmap *scaled = resampleImageWindow(source, data, srcMode, comps, hasAlpha, width, height, x1 - x0, y1 - y0,
-                                               wx0 - x0, sy, wx1 - wx0, wy1 - wy0);
+    std::unique_ptr<RasterPixmap> scaled = resampleImageWindow(source, data, srcMode, comps, hasAlpha, width, height,
+                                                               x1 - x0, y1 - y0, wx0 - x0, sy, wx1 - wx0, wy1 - wy0);
     if (!scaled) return resultOk;
-    if (flipped) flipImageRows(scaled, scaled->width, scaled->height, comps);
-    drawImagePixmap(scaled, hasAlpha, static_cast<int>(wx0), static_cast<int>(wy0), clipResult);
-    delete scaled;
+    if (flipped) flipImageRows(scaled.get(), scaled->width, scaled->height, comps);
+    drawImagePixmap(scaled.get(), hasAlpha, static_cast<int>(wx0), static_cast<int>(wy0), clipResult);
     return resultOk;
 }
 
@@ -298,9 +299,9 @@ void RasterCore::drawImageTransformed(ImageRowSource source, void *data, int src
         EmitEngineError(errSyntaxError, -1, "Image matrix is too close to singular - image not drawn");
         return;
     }
-    std::unique_ptr<RasterPixmap> scaled(resampleImageWindow(source, data, srcMode, comps, hasAlpha, width, height,
-                                                             scaledWidth, scaledHeight, su0, sv0, su1 - su0 + 1,
-                                                             sv1 - sv0 + 1));
+    std::unique_ptr<RasterPixmap> scaled =
+        resampleImageWindow(source, data, srcMode, comps, hasAlpha, width, height, scaledWidth, scaledHeight, su0, sv0,
+                            su1 - su0 + 1, sv1 - sv0 + 1);
     if (!scaled) return;
 
     // Sections of the parallelogram between its vertices, top to bottom.

@@ -155,7 +155,7 @@ public:
     bool failed() const;
 
 private:
-    PDFValue *value = nullptr;  // the resolved copy, when one was made
+    std::unique_ptr<PDFValue> value;  // the resolved copy, when one was made
     Stream *str = nullptr;
 };
 
@@ -204,8 +204,19 @@ ImageBand DecodeImageRegion(ImageRowSource source, void *data, int width, int he
 ImageBand ReadCachedImageRegion(ImageByteInput &input, int width, int height, int tw, int th, int components,
                                 Function *const *transfer, int rx0, int ry0, int rx1, int ry1, bool hasAlpha,
                                 tavro::ImageCacheStream *out, ImageAbortCheck abortCheck, void *abortData, bool smooth);
-// Packed rows of bits-per-sample samples, each mapped through lookup
-// (outComponents bytes a sample) when given.
-ImageBand DecodeImageBand(ImageByteInput &input, int width, int height, int tw, int th, int outComponents, int bits,
-                          const uint8_t *lookup, int rx0, int ry0, int rx1, int ry1, tavro::ImageCacheStream *out,
-                          ImageAbortCheck abortCheck, void *abortData, bool smooth);
+// What DecodeImageBand reads and makes: packed rows of bits-per-sample
+// samples of a width x height image, each mapped through lookup
+// (outComponents bytes a sample) when given, reduced to tw x th.
+struct ImageBandRequest {
+    int width = 0, height = 0;
+    int tw = 0, th = 0;
+    int outComponents = 1;  // 1, or 3 with a lookup
+    int bits = 8;           // 1 to 8
+    const uint8_t *lookup = nullptr;
+    int rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;  // the band kept; empty: all of it
+    tavro::ImageCacheStream *out = nullptr;  // null: a band in memory
+    ImageAbortCheck abortCheck = nullptr;
+    void *abortData = nullptr;
+    bool smooth = false;
+};
+ImageBand DecodeImageBand(ImageByteInput &input, const ImageBandRequest &request);

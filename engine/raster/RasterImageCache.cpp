@@ -1,16 +1,11 @@
 #include "raster/RasterImageCache.h"
 
+#include <algorithm>
 #include <cstdint>
 
-#include "core/DynString.h"
-#include "core/IntHash.h"
 #include "core/Memory.h"
-#include "core/PtrList.h"
 
 namespace {
-
-inline void *KeyItem(int32_t key) { return reinterpret_cast<void *>(static_cast<intptr_t>(key)); }
-inline int32_t ItemKey(void *item) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(item)); }
 
 // Row bytes for a size from the image; -1 when it cannot be held.
 int64_t RowBytesFor(int width, int height, int bitsPerPixel) {
@@ -81,18 +76,12 @@ RasterImageCache::RasterImageCache(const char *docName, int cipherModeA)
 
 RasterImageCache::RasterImageCache(const char *docName, int cipherModeA, std::shared_ptr<tavro::ImageCacheStore> storeA,
                                    int capacityA, int64_t byteLimitA)
-    : capacity(capacityA), recent(new PtrList()), entries(new IntHash()),
-      name(DynString::fromCStr(docName ? docName : "")), byteLimit(byteLimitA), cipherMode(cipherModeA),
+    : capacity(capacityA), name(docName ? docName : ""), byteLimit(byteLimitA), cipherMode(cipherModeA),
       store(std::move(storeA)), referenceCount(1) {
     if (!store) store = tavro::CreateImageCacheStore(cipherMode, kInitialBlocks, kBlockSize);
 }
 
-RasterImageCache::~RasterImageCache() {
-    clear();
-    delete recent;
-    delete entries;
-    DeleteDynString(name);
-}
+RasterImageCache::~RasterImageCache() { clear(); }
 
 void RasterImageCache::addRef() {
     std::lock_guard<std::recursive_mutex> g(lock);
@@ -110,26 +99,23 @@ void RasterImageCache::release() {
 
 int RasterImageCache::getEntryCount() const {
     std::lock_guard<std::recursive_mutex> g(lock);
-    return recent->getLength();
+    return static_cast<int>(recent.size());
 }
 
 int RasterImageCache::getRecentKey(int i) const {
     std::lock_guard<std::recursive_mutex> g(lock);
-    return i >= 0 && i < recent->getLength() ? ItemKey(recent->get(i)) : -1;
+    return i >= 0 && i < static_cast<int>(recent.size()) ? recent[static_cast<size_t>(i)] : -1;
 }
 
 RasterImageCacheEntry *RasterImageCache::lookup(int32_t key, int width, int height, int bitsPerPixel) {
     std::lock_guard<std::recursive_mutex> g(lock);
-    if (auto *hit = static_cast<RasterImageCacheEntry *>(entries->lookup(key))) {
+    if (auto found = entries.find(key); found != entries.end()) {
+        RasterImageCacheEntry *hit = found->second.get();
         hit->addRef();
-        if (ItemKey(recent->get(0)) != key) {
-            for (int i = 1; i < recent->getLength(); ++i) {
-                if (ItemKey(recent->get(i)) == key) {
-                    recent->remove(i);
-                    break;
-                }
-            }
-            recent->insert(0, KeyItem(key));
+        if (recent.empty() || recent.front() != key) {
+            auto at = std::find(recent.begin(), recent.end(), key);
+            if (at != recent.end()) recent.erase(at);
+            recent.insert(recent.begin(), key);
         }
         return hit;
     }
@@ -139,23 +125,26 @@ RasterImageCacheEntry *RasterImageCache::lookup(int32_t key, int width, int heig
     if (byteLimit == 0) makeRoom(rowBytes * height);
     std::unique_ptr<tavro::ImageCacheStream> stream = store->makeStream();
     if (!stream || store->getErrorCode() != 0 || !stream->isCacheHealthy()) return nullptr;
-    auto *entry = new RasterImageCacheEntry(width, height, static_cast<int>(rowBytes), bitsPerPixel, std::move(stream));
-    entry->addRef();
-    entries->add(key, entry);
-    recent->insert(0, KeyItem(key));
+    auto entry = tavro::MakeRef<RasterImageCacheEntry>(width, height, static_cast<int>(rowBytes), bitsPerPixel,
+                                                       std::move(stream));
+    RasterImageCacheEntry *made = entry.get();
+    made->addRef();  // the caller's; the first is the cache's
+    entries[key] = std::move(entry);
+    recent.insert(recent.begin(), key);
     evict();
-    return entry;
+    return made;
 }
 
 void RasterImageCache::dropLeastRecent() {
-    const int32_t key = ItemKey(recent->remove(recent->getLength() - 1));
-    if (auto *entry = static_cast<RasterImageCacheEntry *>(entries->remove(key))) entry->release();
+    const int32_t key = recent.back();
+    recent.pop_back();
+    entries.erase(key);
 }
 
 void RasterImageCache::evict() {
     if (capacity <= 0) return;
     for (;;) {
-        const int n = recent->getLength();
+        const int n = static_cast<int>(recent.size());
         if (n <= capacity) {
             const bool overBytes = byteLimit > 0 && store->getUsedBlocks() * store->getBlockSize() > byteLimit;
             if (n < 2 || !overBytes) return;
@@ -167,19 +156,12 @@ void RasterImageCache::evict() {
 void RasterImageCache::makeRoom(int64_t bytes) {
     if (capacity <= 0) return;
     const int64_t blockSize = store->getBlockSize();
-    while (recent->getLength() > 0 && store->getFreeBlocks() * blockSize < bytes) dropLeastRecent();
+    while (!recent.empty() && store->getFreeBlocks() * blockSize < bytes) dropLeastRecent();
     if (store->getFreeBlocks() * blockSize < bytes) store->growBlockTable((bytes + blockSize - 1) / blockSize);
 }
 
 void RasterImageCache::clear() {
     std::lock_guard<std::recursive_mutex> g(lock);
-    IntHashIter *iter = nullptr;
-    int32_t key;
-    void *value;
-    entries->startIteration(&iter);
-    while (entries->nextEntry(&iter, &key, &value)) static_cast<RasterImageCacheEntry *>(value)->release();
-    delete entries;
-    delete recent;
-    entries = new IntHash();
-    recent = new PtrList();
+    entries.clear();
+    recent.clear();
 }

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "core/RefPtr.h"
 #include "raster/ImageCacheStore.h"
-
-class DynString;
-class IntHash;
-class PtrList;
 
 // The last band read from an entry's copy, resampled to one target size,
 // kept so that an image drawn again at that size (a logo on every page) is
@@ -95,9 +94,9 @@ private:
     void dropLeastRecent();
 
     int capacity;
-    PtrList *recent;
-    IntHash *entries;
-    DynString *name;
+    std::vector<int32_t> recent;  // keys, most recently used first
+    std::unordered_map<int32_t, tavro::RefPtr<RasterImageCacheEntry>> entries;
+    std::string name;
     int64_t byteLimit;
     int cipherMode;
     std::shared_ptr<tavro::ImageCacheStore> store;

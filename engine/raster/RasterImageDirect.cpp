@@ -193,8 +193,18 @@ ImageBand BandFromEntry(RasterImageCacheEntry *entry, ImageEntryLock &lock, int 
     lock.get()->seekTo(0);
     if (lock.failed()) return ImageBand();
     ImageByteInput input(lock.get());
-    ImageBand band = DecodeImageBand(input, entry->width, entry->height, tw, th, comps, bits, lookup, rect[0], rect[1],
-                                     rect[2], rect[3], nullptr, nullptr, nullptr, smooth);
+    ImageBand band = DecodeImageBand(input, {.width = entry->width,
+                                             .height = entry->height,
+                                             .tw = tw,
+                                             .th = th,
+                                             .outComponents = comps,
+                                             .bits = bits,
+                                             .lookup = lookup,
+                                             .rx0 = rect[0],
+                                             .ry0 = rect[1],
+                                             .rx1 = rect[2],
+                                             .ry1 = rect[3],
+                                             .smooth = smooth});
     if (!lock.failed()) KeepBand(entry, std::move(key), band);
     return band;
 }
@@ -387,8 +397,17 @@ int RasterCore::drawCachedStencil(XRefTable *xref, PDFValue *stream, int width, 
                         CopyRowsToEntry(str.get(), lock.get(), rowBytes, height);
                     } else {
                         ImageByteInput input(str.get());
-                        DecodeImageBand(input, width, height, static_cast<int>(w2), static_cast<int>(h2), 1, 1,
-                                        stencilLookup, 0, 0, 0, 0, lock.get(), abortCheck, abortCheckData, smooth);
+                        DecodeImageBand(input, {.width = width,
+                                                .height = height,
+                                                .tw = static_cast<int>(w2),
+                                                .th = static_cast<int>(h2),
+                                                .outComponents = 1,
+                                                .bits = 1,
+                                                .lookup = stencilLookup,
+                                                .out = lock.get(),
+                                                .abortCheck = abortCheck,
+                                                .abortData = abortCheckData,
+                                                .smooth = smooth});
                     }
                     imageFailed = StreamFailed(str);
                 }
@@ -467,8 +486,18 @@ int RasterCore::drawCachedLookupImage(XRefTable *xref, PDFValue *stream, int wid
         OpenImageStream str(xref, stream);
         if (StreamFailed(str)) return resultOk;
         ImageByteInput input(str.get());
-        band = DecodeImageBand(input, width, height, tw, th, comps, bits, lookup, rect[0], rect[1], rect[2], rect[3],
-                               nullptr, nullptr, nullptr, smooth);
+        band = DecodeImageBand(input, {.width = width,
+                                       .height = height,
+                                       .tw = tw,
+                                       .th = th,
+                                       .outComponents = comps,
+                                       .bits = bits,
+                                       .lookup = lookup,
+                                       .rx0 = rect[0],
+                                       .ry0 = rect[1],
+                                       .rx1 = rect[2],
+                                       .ry1 = rect[3],
+                                       .smooth = smooth});
         if (StreamFailed(str) || (abortCheck && abortCheck(abortCheckData)) || !band.data) {
             free(band.data);
             return resultOk;

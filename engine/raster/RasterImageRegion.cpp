@@ -419,8 +419,8 @@ OpenImageStream::OpenImageStream(XRefTable *xref, const PDFValue *object) {
     if (object->isStream()) {
         str = object->getStream();
     } else {
-        value = new PDFValue();
-        object->resolve(xref, value);
+        value = std::make_unique<PDFValue>();
+        object->resolve(xref, value.get());
         if (value->isStream()) str = value->getStream();
     }
     if (str) str->rewind();
@@ -428,10 +428,7 @@ OpenImageStream::OpenImageStream(XRefTable *xref, const PDFValue *object) {
 
 OpenImageStream::~OpenImageStream() {
     if (str) str->close();
-    if (value) {
-        value->clear();
-        delete value;
-    }
+    if (value) value->clear();
 }
 
 bool OpenImageStream::failed() const { return !str || str->getErrorCode() != 0; }
@@ -549,14 +546,12 @@ ImageBand ReadCachedImageRegion(ImageByteInput &input, int width, int height, in
                                  ry0, rx1, ry1, out, abortCheck, abortData, smooth});
 }
 
-ImageBand DecodeImageBand(ImageByteInput &input, int width, int height, int tw, int th, int outComponents, int bits,
-                          const uint8_t *lookup, int rx0, int ry0, int rx1, int ry1, tavro::ImageCacheStream *out,
-                          ImageAbortCheck abortCheck, void *abortData, bool smooth) {
-    if (bits < 1 || bits > 8 || (outComponents != 1 && outComponents != 3)) return ImageBand();
+ImageBand DecodeImageBand(ImageByteInput &input, const ImageBandRequest &r) {
+    if (r.bits < 1 || r.bits > 8 || (r.outComponents != 1 && r.outComponents != 3)) return ImageBand();
     // Three components need the table that makes them.
-    if (outComponents == 3 && !lookup) return ImageBand();
-    if (!RowBuffersFit(width, outComponents)) return RefuseImageSize();
-    PackedRows rows(input, width, 1, bits, false, lookup, outComponents, nullptr);
-    return ResampleRegion(rows, {width, height, tw, th, outComponents, outComponents, false, rx0, ry0, rx1, ry1, out,
-                                 abortCheck, abortData, smooth});
+    if (r.outComponents == 3 && !r.lookup) return ImageBand();
+    if (!RowBuffersFit(r.width, r.outComponents)) return RefuseImageSize();
+    PackedRows rows(input, r.width, 1, r.bits, false, r.lookup, r.outComponents, nullptr);
+    return ResampleRegion(rows, {r.width, r.height, r.tw, r.th, r.outComponents, r.outComponents, false, r.rx0, r.ry0,
+                                 r.rx1, r.ry1, r.out, r.abortCheck, r.abortData, r.smooth});
 }

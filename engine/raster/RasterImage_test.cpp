@@ -93,10 +93,10 @@ TEST(RasterImage, ShrinkAndGrowSteps) {
     EXPECT_EQ(p->getRow(0)[0], 169);
     // Two columns to five: steps 2 then 3; five rows to two: 2 then 3.
     MemImage two = Gray(2, 1, {10, 20});
-    p.reset(RasterCore::resampleImage(MemImage::next, &two, kRasterMono8, 1, false, 2, 1, 5, 1));
+    p = RasterCore::resampleImage(MemImage::next, &two, kRasterMono8, 1, false, 2, 1, 5, 1);
     EXPECT_EQ(std::vector<uint8_t>(p->getRow(0), p->getRow(0) + 5), (std::vector<uint8_t>{10, 10, 20, 20, 20}));
     MemImage five = Gray(1, 5, {0, 30, 60, 90, 120});
-    p.reset(RasterCore::resampleImage(MemImage::next, &five, kRasterMono8, 1, false, 1, 5, 1, 2));
+    p = RasterCore::resampleImage(MemImage::next, &five, kRasterMono8, 1, false, 1, 5, 1, 2);
     EXPECT_EQ(p->getRow(0)[0], 15);
     EXPECT_EQ(p->getRow(1)[0], 89);  // 270 through the truncated reciprocal
 }
@@ -192,7 +192,8 @@ TEST(RasterImageRegion, HalfSizeMaskAreaFilterAndBoxAverage) {
         tavro::test::MemoryCacheStream s;
         s.bytes = {0x80, 0x00};  // rows of 2 one-bit samples: (1, 0), (0, 0)
         ImageByteInput in(&s);
-        ImageBand band = DecodeImageBand(in, 2, 2, 1, 1, 1, 1, lookup, 0, 0, 0, 0, nullptr, nullptr, nullptr, smooth);
+        ImageBand band = DecodeImageBand(
+            in, {.width = 2, .height = 2, .tw = 1, .th = 1, .bits = 1, .lookup = lookup, .smooth = smooth});
         ASSERT_TRUE(band.data);
         EXPECT_EQ(band.data[0], smooth ? 64 : 63);
         free(band.data);
@@ -208,12 +209,14 @@ TEST(RasterImageRegion, RowsWiderThanTheInputLimitAreRefused) {
     s.bytes = {0xff, 0xff, 0xff};
     ImageByteInput in(&s);
     const int kWide = 2000000000;
-    EXPECT_FALSE(DecodeImageBand(in, kWide, 2, 1, 1, 1, 8, lookup, 0, 0, 1, 1, nullptr, nullptr, nullptr, false).data);
+    const ImageBandRequest wide{.width = kWide, .height = 2, .tw = 1, .th = 1, .lookup = lookup, .rx1 = 1, .ry1 = 1};
+    EXPECT_FALSE(DecodeImageBand(in, wide).data);
     EXPECT_FALSE(
         ReadCachedImageRegion(in, kWide, 2, 1, 1, 3, nullptr, 0, 0, 1, 1, false, nullptr, nullptr, nullptr, false)
             .data);
     // So are two billion rows, whose row index table alone would be 8 GB.
-    EXPECT_FALSE(DecodeImageBand(in, 2, kWide, 1, 1, 1, 8, lookup, 0, 0, 1, 1, nullptr, nullptr, nullptr, false).data);
+    const ImageBandRequest tall{.width = 2, .height = kWide, .tw = 1, .th = 1, .lookup = lookup, .rx1 = 1, .ry1 = 1};
+    EXPECT_FALSE(DecodeImageBand(in, tall).data);
     EXPECT_EQ(messages.count("Image is too large to draw"), 3);
 }
 
@@ -223,7 +226,7 @@ TEST(RasterImageRegion, BoxesOfMillionsOfSamplesAverageExactly) {
     tavro::test::MemoryCacheStream s;
     s.bytes.assign(size_t(kW) * kH, 0xff);
     ImageByteInput in(&s);
-    ImageBand band = DecodeImageBand(in, kW, kH, 1, 1, 1, 8, nullptr, 0, 0, 1, 1, nullptr, nullptr, nullptr, false);
+    ImageBand band = DecodeImageBand(in, {.width = kW, .height = kH, .tw = 1, .th = 1, .rx1 = 1, .ry1 = 1});
     ASSERT_TRUE(band.data);
     EXPECT_EQ(band.data[0], 255);
     free(band.data);

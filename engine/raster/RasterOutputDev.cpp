@@ -130,8 +130,8 @@ RasterOutputDev::RasterOutputDev(int colorModeA, const uint8_t *paper, bool topD
     vectorAntialias = antialias && settings.vectorAntialias && colorMode != tavro::kRasterMono1;
     readHalftoneParams();
     memcpy(paperColor, paper, 3);
-    bitmap = new RasterPixmap(1, 1, rowAlignment, colorMode, false, topDownRows);
-    raster = new RasterCore(bitmap, vectorAntialias, &halftone, nullptr, nullptr);
+    bitmap = std::make_unique<RasterPixmap>(1, 1, rowAlignment, colorMode, false, topDownRows);
+    raster = std::make_unique<RasterCore>(bitmap.get(), vectorAntialias, &halftone, nullptr, nullptr);
     raster->minLineWidth = settings.minLineWidth;
     raster->clear(paperColor);
 }
@@ -143,12 +143,13 @@ RasterOutputDev::~RasterOutputDev() {
         if (font) fontEngine->releaseFont(font);
         font = nullptr;
     }
-    if (t3Caches) t3Caches->release();
-    if (fontEngine) fontEngine->release();
-    delete pendingTextClip;
-    delete raster;
-    delete bitmap;
-    if (imageCache) imageCache->release();
+    // In the order the references were always given back.
+    t3Caches.reset();
+    fontEngine.reset();
+    pendingTextClip.reset();
+    raster.reset();
+    bitmap.reset();
+    imageCache.reset();
 }
 
 void RasterOutputDev::readHalftoneParams() {
@@ -172,38 +173,34 @@ void RasterOutputDev::readHalftoneParams() {
     halftone.whiteThreshold = s.screenWhiteThreshold;
 }
 
-RasterCore *RasterOutputDev::newNestedRaster(RasterPixmap *target, RasterAbortCheck check, void *checkData) const {
-    auto *nested = new RasterCore(target, vectorAntialias, *raster->state->halftone, check, checkData);
+std::unique_ptr<RasterCore> RasterOutputDev::newNestedRaster(RasterPixmap *target, RasterAbortCheck check,
+                                                             void *checkData) const {
+    auto nested = std::make_unique<RasterCore>(target, vectorAntialias, *raster->state->halftone, check, checkData);
     nested->minLineWidth = ReadSettings().minLineWidth;
     return nested;
 }
 
 void RasterOutputDev::startDocument(XRefTable *xrefA, SharedFontEngine *engine, T3CacheList *caches) {
     xref = xrefA;
-    if (engine) engine->addRef();
+    auto shared = tavro::RefPtr<SharedFontEngine>::share(engine);
     if (fontEngine) {
-        {
-            std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
-            if (font) fontEngine->releaseFont(font);
-            font = nullptr;
-        }
-        fontEngine->release();
+        std::lock_guard<std::recursive_mutex> hold(fontEngine->getLock());
+        if (font) fontEngine->releaseFont(font);
+        font = nullptr;
     }
-    if (engine) {
-        fontEngine = engine;
+    if (shared) {
+        fontEngine = std::move(shared);
     } else {
         const RasterSettings s = ReadSettings();
-        fontEngine =
-            new SharedFontEngine(s.enableFreeType, antialias && s.antialias && colorMode != tavro::kRasterMono1);
+        fontEngine = tavro::MakeRef<SharedFontEngine>(s.enableFreeType,
+                                                      antialias && s.antialias && colorMode != tavro::kRasterMono1);
     }
-    if (caches) caches->addRef();
-    if (t3Caches) t3Caches->release();
-    t3Caches = caches ? caches : new T3CacheList();
+    t3Caches = caches ? tavro::RefPtr<T3CacheList>::share(caches) : tavro::MakeRef<T3CacheList>();
 }
 
 std::unique_ptr<RasterPixmap> RasterOutputDev::takeBitmap() {
-    std::unique_ptr<RasterPixmap> taken(bitmap);
-    bitmap = new RasterPixmap(1, 1, rowAlignment, colorMode, false, topDownRows);
+    std::unique_ptr<RasterPixmap> taken = std::move(bitmap);
+    bitmap = std::make_unique<RasterPixmap>(1, 1, rowAlignment, colorMode, false, topDownRows);
     clearToPaper = true;
     return taken;
 }
@@ -212,10 +209,9 @@ void RasterOutputDev::setBitmap(std::unique_ptr<RasterPixmap> replacement) {
     if (!replacement) return;
     // The raster drawing into the old bitmap goes with it; the next page
     // makes a new one.
-    delete raster;
-    delete bitmap;
-    bitmap = replacement.release();
-    raster = new RasterCore(bitmap, vectorAntialias, &halftone, nullptr, nullptr);
+    raster.reset();
+    bitmap = std::move(replacement);
+    raster = std::make_unique<RasterCore>(bitmap.get(), vectorAntialias, &halftone, nullptr, nullptr);
 }
 
 void RasterOutputDev::setTextColorOverride(const uint8_t *rgb, bool onlyBlack) {
@@ -236,17 +232,16 @@ void RasterOutputDev::beginPage(int, GfxDrawState *state) {
     }
     while (groupStack) popGroup();
     offscreenDepth = 0;
-    delete raster;
-    raster = nullptr;
+    raster.reset();
     if (!bitmap || bitmap->getWidth() != w || bitmap->getHeight() != h) {
-        delete bitmap;
-        bitmap =
-            new RasterPixmap(w, h, rowAlignment, colorMode, withAlpha && colorMode != tavro::kRasterMono1, topDownRows);
+        bitmap.reset();
+        bitmap = std::make_unique<RasterPixmap>(w, h, rowAlignment, colorMode,
+                                                withAlpha && colorMode != tavro::kRasterMono1, topDownRows);
     }
     const RasterSettings settings = ReadSettings();
-    raster = new RasterCore(bitmap, vectorAntialias, &halftone, abortCheck, abortCheckData);
+    raster = std::make_unique<RasterCore>(bitmap.get(), vectorAntialias, &halftone, abortCheck, abortCheckData);
     raster->minLineWidth = settings.minLineWidth;
-    RasterDrawParams *params = raster->state;
+    RasterDrawParams *params = raster->state.get();
     if (state) memcpy(params->matrix, state->getCTM(), sizeof(params->matrix));
     const uint8_t black[3] = {0, 0, 0};
     memcpy(params->strokeColor, black, 3);
@@ -325,7 +320,7 @@ void RasterOutputDev::fillOpacityChanged(GfxDrawState *state) { raster->setFillA
 void RasterOutputDev::strokeOpacityChanged(GfxDrawState *state) { raster->state->strokeAlpha = state->strokeOpacity; }
 
 void RasterOutputDev::transferChanged(GfxDrawState *state) {
-    RasterDrawParams *params = raster->state;
+    RasterDrawParams *params = raster->state.get();
     uint8_t *tables[4] = {params->transferRed, params->transferGreen, params->transferBlue, params->transferGray};
     auto oneToOne = [](Function *f) { return f && f->getInputCount() == 1 && f->getOutputCount() == 1; };
     Function *first = state->getTransfer(0);
@@ -343,10 +338,10 @@ void RasterOutputDev::fontChanged(GfxDrawState *) { fontStale = true; }
 
 // ---- paths and clips
 
-RasterVectorPath *RasterOutputDev::toVectorPath(GfxDrawState *state, bool dropLoneStarts) {
+std::unique_ptr<RasterVectorPath> RasterOutputDev::toVectorPath(GfxDrawState *state, bool dropLoneStarts) {
     const GfxPathData *p = state->getPath();
     const int n = p ? p->getLength() : 0;
-    auto *path = new RasterVectorPath(n);
+    auto path = std::make_unique<RasterVectorPath>(n);
     bool closed = false;
     for (int i = 0; i < n; ++i) {
         const uint8_t f = p->getFlags(i);
@@ -375,7 +370,7 @@ void RasterOutputDev::paintPath(GfxDrawState *state, bool stroke, bool evenOdd) 
     double x0, y0, x1, y1;
     p->getBBox(&x0, &y0, &x1, &y1);
     if (!raster->isBoxVisible(stroke, nullptr, x0, y0, x1, y1)) return;
-    std::unique_ptr<RasterVectorPath> path(toVectorPath(state, !stroke));
+    std::unique_ptr<RasterVectorPath> path = toVectorPath(state, !stroke);
     if (stroke)
         raster->strokePath(path.get());
     else
@@ -389,7 +384,7 @@ void RasterOutputDev::fillPath(GfxDrawState *state) { paintPath(state, false, fa
 void RasterOutputDev::fillPathEvenOdd(GfxDrawState *state) { paintPath(state, false, true); }
 
 void RasterOutputDev::clipPath(GfxDrawState *state, bool evenOdd) {
-    std::unique_ptr<RasterVectorPath> path(toVectorPath(state, true));
+    std::unique_ptr<RasterVectorPath> path = toVectorPath(state, true);
     raster->clipToPath(path.get(), evenOdd);
 }
 
@@ -398,8 +393,8 @@ void RasterOutputDev::clipToPath(GfxDrawState *state) { clipPath(state, false); 
 void RasterOutputDev::clipToPathEvenOdd(GfxDrawState *state) { clipPath(state, true); }
 
 void RasterOutputDev::clipToStrokedPath(GfxDrawState *state) {
-    std::unique_ptr<RasterVectorPath> path(toVectorPath(state, false));
-    std::unique_ptr<RasterVectorPath> outline(raster->buildStrokeOutline(path.get(), state->lineWidth));
+    std::unique_ptr<RasterVectorPath> path = toVectorPath(state, false);
+    std::unique_ptr<RasterVectorPath> outline = raster->buildStrokeOutline(path.get(), state->lineWidth);
     path.reset();
     if (outline) raster->clipToPath(outline.get(), 0);
 }
@@ -508,17 +503,19 @@ void RasterOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
     }
 }
 
-RasterPixmap *RasterOutputDev::drawTilingCell(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w,
-                                              int h) {
-    RasterPixmap *cell = RasterPixmap::create(w, h, rowAlignment, colorMode, true, topDownRows);
+std::unique_ptr<RasterPixmap> RasterOutputDev::drawTilingCell(GfxDrawState *state, const TilingCells &t, int cellX,
+                                                              int cellY, int w, int h) {
+    std::unique_ptr<RasterPixmap> cell = RasterPixmap::create(w, h, rowAlignment, colorMode, true, topDownRows);
     if (!cell) return nullptr;
-    RasterPixmap *pageBitmap = bitmap;
-    RasterCore *pageRaster = raster;
-    raster = newNestedRaster(cell, nullptr, nullptr);
+    std::unique_ptr<RasterCore> cellRaster = newNestedRaster(cell.get(), nullptr, nullptr);
+    // The page's bitmap and raster wait here while the cell is drawn.
+    std::unique_ptr<RasterPixmap> pageBitmap = std::move(bitmap);
+    std::unique_ptr<RasterCore> pageRaster = std::move(raster);
+    raster = std::move(cellRaster);
     raster->state->strokeAdjust = pageRaster->state->strokeAdjust;
     const uint8_t transparent[3] = {0, 0, 0};
     raster->clear(transparent);
-    bitmap = cell;
+    bitmap = std::move(cell);
     ++offscreenDepth;
     raster->setFillColor(pageRaster->state->fillColor);
     memcpy(raster->state->strokeColor, pageRaster->state->strokeColor, 3);
@@ -537,9 +534,9 @@ RasterPixmap *RasterOutputDev::drawTilingCell(GfxDrawState *state, const TilingC
         }
     }
     --offscreenDepth;
-    delete raster;
-    raster = pageRaster;
-    bitmap = pageBitmap;
+    raster = std::move(pageRaster);
+    cell = std::move(bitmap);
+    bitmap = std::move(pageBitmap);
     matrixChanged(state, 1, 0, 0, 1, 0, 0);
     return cell;
 }
@@ -562,7 +559,7 @@ void RasterOutputDev::fillTilingAverage(GfxDrawState *state, const TilingCells &
         }
         cellX = static_cast<int>(x), cellY = static_cast<int>(y), w = static_cast<int>(sw), h = static_cast<int>(sh);
     }
-    std::unique_ptr<RasterPixmap> cell(drawTilingCell(state, t, cellX, cellY, w, h));
+    std::unique_ptr<RasterPixmap> cell = drawTilingCell(state, t, cellX, cellY, w, h);
     if (scale > 1) {
         state->setCTM(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
         matrixChanged(state, 1, 0, 0, 1, 0, 0);
@@ -602,7 +599,7 @@ void RasterOutputDev::fillTilingAverage(GfxDrawState *state, const TilingCells &
             area.lineTo(ux, uy);
     }
     area.close(1);
-    RasterDrawParams *params = raster->state;
+    RasterDrawParams *params = raster->state.get();
     uint8_t savedColour[3];
     memcpy(savedColour, params->fillColor, 3);
     const double savedAlpha = params->fillAlpha;
@@ -613,8 +610,8 @@ void RasterOutputDev::fillTilingAverage(GfxDrawState *state, const TilingCells &
     raster->setFillAlpha(savedAlpha);
 }
 
-RasterPixmap *RasterOutputDev::drawTilingBlock(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w,
-                                               int h) {
+std::unique_ptr<RasterPixmap> RasterOutputDev::drawTilingBlock(GfxDrawState *state, const TilingCells &t, int cellX,
+                                                               int cellY, int w, int h) {
     constexpr int s = kBlockSupersample;
     double saved[6];
     memcpy(saved, state->getCTM(), sizeof saved);
@@ -623,15 +620,15 @@ RasterPixmap *RasterOutputDev::drawTilingBlock(GfxDrawState *state, const Tiling
     tavro::TilingBlockBox(t.box, t.xStep, t.yStep, t.blockColumns, t.blockRows, box);
     std::unique_ptr<RasterPixmap> fine;
     if (tavro::TilingCellPixels(t.matrix, state->getCTM(), box, &fx, &fy, &fw, &fh))
-        fine.reset(drawTilingCell(state, t, static_cast<int>(fx), static_cast<int>(fy), static_cast<int>(fw),
-                                  static_cast<int>(fh)));
+        fine = drawTilingCell(state, t, static_cast<int>(fx), static_cast<int>(fy), static_cast<int>(fw),
+                              static_cast<int>(fh));
     state->setCTM(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
     matrixChanged(state, 1, 0, 0, 1, 0, 0);
     if (!fine || !fine->getAlpha()) return nullptr;
 
     // Pixel (x, y) of the block averages the fine pixels it covers, their
     // colours weighted by alpha.
-    auto *block = RasterPixmap::create(w, h, rowAlignment, colorMode, true, topDownRows);
+    std::unique_ptr<RasterPixmap> block = RasterPixmap::create(w, h, rowAlignment, colorMode, true, topDownRows);
     if (!block) return nullptr;
     const int n = tavro::RasterComponents(colorMode);
     const int ox = cellX * s - static_cast<int>(fx), oy = cellY * s - static_cast<int>(fy);
@@ -661,8 +658,9 @@ RasterPixmap *RasterOutputDev::drawTilingBlock(GfxDrawState *state, const Tiling
 }
 
 void RasterOutputDev::stampTilingCells(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h) {
-    RasterPixmap *cell = t.blockColumns > 1 || t.blockRows > 1 ? drawTilingBlock(state, t, cellX, cellY, w, h)
-                                                               : drawTilingCell(state, t, cellX, cellY, w, h);
+    std::unique_ptr<RasterPixmap> cell = t.blockColumns > 1 || t.blockRows > 1
+                                             ? drawTilingBlock(state, t, cellX, cellY, w, h)
+                                             : drawTilingCell(state, t, cellX, cellY, w, h);
     if (!cell) return;
 
     const double *c = state->getCTM();
@@ -670,20 +668,16 @@ void RasterOutputDev::stampTilingCells(GfxDrawState *state, const TilingCells &t
     int64_t stamped = 0;
     for (int64_t r = t.y0; r < t.y1; r += t.blockRows) {
         for (int64_t col = t.x0; col < t.x1; col += t.blockColumns) {
-            if (stamped++ % kAbortCheckCells == 0 && aborted()) {
-                delete cell;
-                return;
-            }
+            if (stamped++ % kAbortCheckCells == 0 && aborted()) return;
             const double ux = m[0] * (double(col) * t.xStep) + m[2] * (double(r) * t.yStep);
             const double uy = m[1] * (double(col) * t.xStep) + m[3] * (double(r) * t.yStep);
             // Rounded, not truncated: cells left of or above the page keep
             // the same pixel grid as the others.
             const int dx = ToPixel(std::floor(c[0] * ux + c[2] * uy + cellX + 0.5));
             const int dy = ToPixel(std::floor(c[1] * ux + c[3] * uy + cellY + 0.5));
-            raster->compositePixmap(cell, dx, dy, w, h, false);
+            raster->compositePixmap(cell.get(), dx, dy, w, h, false);
         }
     }
-    delete cell;
 }
 
 void RasterOutputDev::drawTilingCells(const TilingCells &t, int64_t maxCells) {

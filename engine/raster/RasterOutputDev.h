@@ -10,23 +10,39 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/RefPtr.h"
 #include "raster/OutputDev.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterHalftone.h"
+#include "raster/RasterImageCache.h"
+#include "raster/SharedFontEngine.h"
+#include "raster/T3GlyphCache.h"
 
 struct ColorValue;
 class GfxFunctionShading;
 class GfxPatchMeshShading;
 class RasterFont;
-class RasterImageCache;
 class RasterPixmap;
 class RasterVectorPath;
-class SharedFontEngine;
-class T3CacheList;
 class XRefTable;
 struct T3CacheEntry;
 struct ShadingPatch;
-struct T3GlyphStackEntry;
+
+// One Type 3 glyph being drawn; a procedure may show Type 3 text again.
+struct T3GlyphStackEntry {
+    int code = 0;
+    T3GlyphCache *cache = nullptr;  // one reference, given back with Delete under the list's lock
+    // The cell being filled, when the glyph draws into one; entry is its
+    // place in the cache (null for a glyph too large to cache).
+    bool cellOpen = false;
+    int cellX = 0, cellY = 0, cellWidth = 0, cellHeight = 0, cellSize = 0;
+    T3CacheEntry *entry = nullptr;
+    // What the device drew on before the cell.
+    std::unique_ptr<RasterPixmap> savedBitmap;
+    std::unique_ptr<RasterCore> savedRaster;
+    double originX = 0, originY = 0;
+    std::unique_ptr<T3GlyphStackEntry> next;
+};
 
 namespace tavro {
 // A colour of space as the raster's bytes for colour mode: R, G, B for the
@@ -94,12 +110,12 @@ public:
     void setBitmap(std::unique_ptr<RasterPixmap> replacement);
     void setTextColorOverride(const uint8_t *rgb, bool onlyBlack);
 
-    RasterPixmap *getBitmap() const { return bitmap; }
-    RasterCore *getRaster() const { return raster; }
+    RasterPixmap *getBitmap() const { return bitmap.get(); }
+    RasterCore *getRaster() const { return raster.get(); }
     int getColorMode() const { return colorMode; }
     bool getVectorAntialias() const { return vectorAntialias; }
-    SharedFontEngine *getFontEngine() const { return fontEngine; }
-    T3CacheList *getT3Caches() const { return t3Caches; }
+    SharedFontEngine *getFontEngine() const { return fontEngine.get(); }
+    T3CacheList *getT3Caches() const { return t3Caches.get(); }
     int getOffscreenDepth() const { return offscreenDepth; }
 
     // --- what the device wants
@@ -191,34 +207,37 @@ public:
     void removeSoftMask(GfxDrawState *state) override;
     bool useEmptySoftMask(GfxDrawState *state) override;
 
-    // The state's current path as a raster path (the caller deletes it);
-    // dropLoneStarts leaves out subpaths of a single point (fills, clips).
-    static RasterVectorPath *toVectorPath(GfxDrawState *state, bool dropLoneStarts);
+    // The state's current path as a raster path; dropLoneStarts leaves out
+    // subpaths of a single point (fills, clips).
+    static std::unique_ptr<RasterVectorPath> toVectorPath(GfxDrawState *state, bool dropLoneStarts);
 
     // Settings the owner writes between renderings.
     bool clearToPaper = true;
     bool withAlpha = true;
     bool keepTransparent = false;
-    RasterImageCache *imageCache = nullptr;  // one reference, may be null
+    tavro::RefPtr<RasterImageCache> imageCache;  // may be null
     RasterAbortCheck abortCheck = nullptr;
     void *abortCheckData = nullptr;
 
 private:
-    // One open transparency group, newest first.
+    // One transparency group, newest first. While it is open the device
+    // draws into its bitmap and the entry keeps what lies below; once ended
+    // the entry holds the group's bitmap until it is composited or made a
+    // mask.
     struct GroupEntry {
         int x = 0, y = 0;  // top-left pixel on the bitmap below
-        RasterPixmap *bitmap = nullptr;
+        std::unique_ptr<RasterPixmap> bitmap;
         GfxColorSpace *blendingSpace = nullptr;  // not owned
         bool isolated = false;
-        RasterPixmap *savedBitmap = nullptr;
-        RasterCore *savedRaster = nullptr;
-        GroupEntry *next = nullptr;
+        std::unique_ptr<RasterPixmap> savedBitmap;
+        std::unique_ptr<RasterCore> savedRaster;
+        std::unique_ptr<GroupEntry> next;
     };
 
     void readHalftoneParams();
     // A raster on target with the device's settings, the configuration's
     // minimum line width and a copy of the current raster's screen.
-    RasterCore *newNestedRaster(RasterPixmap *target, RasterAbortCheck check, void *checkData) const;
+    std::unique_ptr<RasterCore> newNestedRaster(RasterPixmap *target, RasterAbortCheck check, void *checkData) const;
     void paintPath(GfxDrawState *state, bool stroke, bool evenOdd);
     void clipPath(GfxDrawState *state, bool evenOdd);
     // One tiling fill: the cell content and where its copies go.
@@ -239,11 +258,13 @@ private:
     void stampTilingCells(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h);
     // The cell (the block of cells) drawn into a bitmap of its own with its
     // top-left pixel at the origin (null when it cannot be made).
-    RasterPixmap *drawTilingCell(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h);
+    std::unique_ptr<RasterPixmap> drawTilingCell(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w,
+                                                 int h);
     // A block of cells of w x h device pixels at (cellX, cellY), drawn
     // kBlockSupersample times finer and averaged down (null when it cannot
     // be made).
-    RasterPixmap *drawTilingBlock(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h);
+    std::unique_ptr<RasterPixmap> drawTilingBlock(GfxDrawState *state, const TilingCells &t, int cellX, int cellY,
+                                                  int w, int h);
     // The cells' area filled with the cell's average colour, its coverage
     // spread over a step of stepPixels device pixels.
     void fillTilingAverage(GfxDrawState *state, const TilingCells &t, int cellX, int cellY, int w, int h,
@@ -252,7 +273,7 @@ private:
     void drawTilingCells(const TilingCells &t, int64_t maxCells);
     bool aborted() const { return abortCheck && abortCheck(abortCheckData); }
     // A new eight-bit mask the size of the current bitmap, all 0.
-    RasterPixmap *newMask() const;
+    std::unique_ptr<RasterPixmap> newMask() const;
     void popGroup();
     // Text (RasterOutputDevText.cpp).
     void selectFont(GfxDrawState *state);
@@ -288,19 +309,19 @@ private:
     uint8_t paperColor[3];
     RasterHalftoneParams halftone;
     XRefTable *xref = nullptr;
-    RasterPixmap *bitmap = nullptr;
-    RasterCore *raster = nullptr;
-    SharedFontEngine *fontEngine = nullptr;
-    T3CacheList *t3Caches = nullptr;
+    std::unique_ptr<RasterPixmap> bitmap;
+    std::unique_ptr<RasterCore> raster;
+    tavro::RefPtr<SharedFontEngine> fontEngine;
+    tavro::RefPtr<T3CacheList> t3Caches;
 
     // text and Type 3 glyph state
-    T3GlyphStackEntry *t3DrawStack = nullptr;
+    std::unique_ptr<T3GlyphStackEntry> t3DrawStack;
     bool t3MetricsSet = false;
-    RasterFont *font = nullptr;  // one reference
+    RasterFont *font = nullptr;  // one reference, given back with the engine's releaseFont
     bool fontStale = false;
-    RasterVectorPath *pendingTextClip = nullptr;
+    std::unique_ptr<RasterVectorPath> pendingTextClip;
 
-    GroupEntry *groupStack = nullptr;
+    std::unique_ptr<GroupEntry> groupStack;
     int offscreenDepth = 0;
 
     // glyph colour replacement

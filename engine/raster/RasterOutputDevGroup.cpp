@@ -54,26 +54,29 @@ void RasterOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     tavro::MapBoxCorners(state->getCTM(), box, &xMin, &yMin, &xMax, &yMax);
     const int bw = bitmap->getWidth(), bh = bitmap->getHeight();
-    auto *entry = new GroupEntry();
+    auto pushed = std::make_unique<GroupEntry>();
+    GroupEntry *entry = pushed.get();
     entry->x = FloorWithin(xMin, 0, bw - 1);
     entry->y = FloorWithin(yMin, 0, bh - 1);
     const int w = GroupExtent(entry->x, xMax, bw);
     const int h = GroupExtent(entry->y, yMax, bh);
     entry->blendingSpace = blendSpace;
     entry->isolated = isolated;
-    entry->savedBitmap = bitmap;
-    entry->savedRaster = raster;
-    entry->next = groupStack;
-    groupStack = entry;
+    entry->next = std::move(groupStack);
+    groupStack = std::move(pushed);
 
     if (forSoftMask && isolated && blendSpace) {
         const int mode = BlendingSpaceMode(blendSpace);
         if (mode >= 0) colorMode = mode;
     }
-    RasterPixmap *below = bitmap;
-    bitmap = new RasterPixmap(w, h, rowAlignment, colorMode, true, topDownRows);
-    raster = newNestedRaster(bitmap, abortCheck, abortCheckData);
-    entry->bitmap = bitmap;
+    auto groupBitmap = std::make_unique<RasterPixmap>(w, h, rowAlignment, colorMode, true, topDownRows);
+    std::unique_ptr<RasterCore> groupRaster = newNestedRaster(groupBitmap.get(), abortCheck, abortCheckData);
+    // The bitmap below and its raster wait in the entry until the group ends.
+    entry->savedBitmap = std::move(bitmap);
+    entry->savedRaster = std::move(raster);
+    RasterPixmap *below = entry->savedBitmap.get();
+    bitmap = std::move(groupBitmap);
+    raster = std::move(groupRaster);
     allStateChanged(state);
     if (isolated || below->getMode() != colorMode) {
         const uint8_t clearColor[3] = {0, 0, 0};
@@ -92,53 +95,52 @@ void RasterOutputDev::beginGroup(GfxDrawState *state, const double *box, GfxColo
 }
 
 void RasterOutputDev::endGroup(GfxDrawState *state) {
-    GroupEntry *entry = groupStack;
+    GroupEntry *entry = groupStack.get();
     if (!entry || !entry->savedRaster) return;
     --offscreenDepth;
-    delete raster;
-    bitmap = entry->savedBitmap;
+    raster.reset();
+    entry->bitmap = std::move(bitmap);
+    bitmap = std::move(entry->savedBitmap);
     colorMode = bitmap->getMode();
-    raster = entry->savedRaster;
-    entry->savedRaster = nullptr;
+    raster = std::move(entry->savedRaster);
     state->shiftPosition(entry->x, entry->y);
     matrixChanged(state, 1, 0, 0, 1, 0, 0);
 }
 
 void RasterOutputDev::popGroup() {
-    GroupEntry *entry = groupStack;
+    std::unique_ptr<GroupEntry> entry = std::move(groupStack);
     if (entry->savedRaster) {
         // A group still open (a page that ended inside it): back to the
-        // bitmap below first.
-        delete raster;
-        bitmap = entry->savedBitmap;
+        // bitmap below first; the group's own bitmap goes.
+        raster.reset();
+        bitmap = std::move(entry->savedBitmap);
         colorMode = bitmap->getMode();
-        raster = entry->savedRaster;
+        raster = std::move(entry->savedRaster);
     }
-    delete entry->bitmap;
-    groupStack = entry->next;
-    delete entry;
+    groupStack = std::move(entry->next);
 }
 
 void RasterOutputDev::compositeGroup(GfxDrawState *, const double *) {
-    GroupEntry *entry = groupStack;
+    GroupEntry *entry = groupStack.get();
     if (!entry || entry->savedRaster) return;
-    RasterPixmap *group = entry->bitmap;
+    RasterPixmap *group = entry->bitmap.get();
     if (entry->x >= 0 && entry->x < bitmap->getWidth() && entry->y >= 0 && entry->y < bitmap->getHeight())
         raster->compositePixmap(group, entry->x, entry->y, group->getWidth(), group->getHeight(), !entry->isolated);
     popGroup();
 }
 
-RasterPixmap *RasterOutputDev::newMask() const {
-    auto *mask = new RasterPixmap(bitmap->getWidth(), bitmap->getHeight(), 1, tavro::kRasterMono8, false, true);
+std::unique_ptr<RasterPixmap> RasterOutputDev::newMask() const {
+    auto mask =
+        std::make_unique<RasterPixmap>(bitmap->getWidth(), bitmap->getHeight(), 1, tavro::kRasterMono8, false, true);
     if (mask->getData()) memset(mask->getData(), 0, static_cast<size_t>(mask->getRowSize()) * mask->getHeight());
     return mask;
 }
 
 void RasterOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, Function *transfer,
                                     const int32_t *backdrop) {
-    GroupEntry *entry = groupStack;
+    GroupEntry *entry = groupStack.get();
     if (!entry || entry->savedRaster) return;
-    RasterPixmap *group = entry->bitmap;
+    RasterPixmap *group = entry->bitmap.get();
     const int groupMode = group->getMode();
     uint8_t table[256];
     if (transfer) tavro::BuildTransferTable(transfer, table);
@@ -163,7 +165,7 @@ void RasterOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
     }
     if (transfer) outside = table[outside];
 
-    RasterPixmap *mask = newMask();
+    std::unique_ptr<RasterPixmap> mask = newMask();
     if (outside && mask->getData())
         memset(mask->getData(), outside, static_cast<size_t>(mask->getRowSize()) * mask->getHeight());
     const int w = std::min(mask->getWidth() - entry->x, group->getWidth());
@@ -195,7 +197,7 @@ void RasterOutputDev::applySoftMask(GfxDrawState *, const double *, bool alpha, 
                 for (int i = 0; i < w; ++i) out[i] = table[out[i]];
         }
     }
-    raster->setSoftMask(mask);
+    raster->setSoftMask(std::move(mask));
     popGroup();
 }
 

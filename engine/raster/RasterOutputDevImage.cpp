@@ -372,8 +372,8 @@ void RasterOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
     const int srcMode = colorMode == tavro::kRasterMono1 ? tavro::kRasterMono8 : colorMode;
     const bool useCache = colorMode != tavro::kRasterMono1 && !inlineImage;
     const bool clipPaths = raster->vectorAntialias && raster->state->clip->pathCount > 0;
-    EntryRef entry = useCache ? LookupEntry(imageCache, stream, colorMode | (clipPaths ? kKeyClipPaths : 0), width,
-                                            height, comps * 8)
+    EntryRef entry = useCache ? LookupEntry(imageCache.get(), stream, colorMode | (clipPaths ? kKeyClipPaths : 0),
+                                            width, height, comps * 8)
                               : nullptr;
     const ColorSpaceKind kind = BaseKind(colors->getColorSpace());
     bool identity = true;
@@ -392,7 +392,7 @@ void RasterOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
         kind < csSeparation) {
         // The raw samples are kept apart from the cached drawer's copy of
         // the same image, which holds device colours at the displayed size.
-        EntryRef samples = LookupEntry(imageCache, stream, colorMode | kKeyRawSamples, width, height, bits);
+        EntryRef samples = LookupEntry(imageCache.get(), stream, colorMode | kKeyRawSamples, width, height, bits);
         if (raster->drawCachedLookupImage(xref, stream, width, height, mat, srcMode, table.data(), bits,
                                           samples.get()) == 0)
             return;
@@ -414,8 +414,8 @@ void RasterOutputDev::paintImage(GfxDrawState *state, PDFValue *stream, int widt
             in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
             ctx.reader = in->reader.get();
         };
-    DrawImageRoutes(raster, maskColors ? ReadColorKeyedRow : ReadImageRow, ctx, srcMode, hasAlpha, mat, entry.get(),
-                    restart);
+    DrawImageRoutes(raster.get(), maskColors ? ReadColorKeyedRow : ReadImageRow, ctx, srcMode, hasAlpha, mat,
+                    entry.get(), restart);
     if (inlineImage) DrainRows(ctx);
 }
 
@@ -428,7 +428,7 @@ void RasterOutputDev::paintImageMask(GfxDrawState *state, PDFValue *stream, int 
     const bool useCache = colorMode != tavro::kRasterMono1 && !inlineImage && !t3DrawStack &&
                           width >= tavro::kImageCacheMinSide && height >= tavro::kImageCacheMinSide;
     if (useCache) {
-        EntryRef entry = LookupEntry(imageCache, stream, 0, width, height, 1);
+        EntryRef entry = LookupEntry(imageCache.get(), stream, 0, width, height, 1);
         if (entry && raster->drawCachedStencil(xref, stream, width, height, mat, invert, entry.get()) == 0) return;
     }
     ImageReader in(xref, stream, width, 1, 1);
@@ -444,19 +444,17 @@ void RasterOutputDev::maskFromImageMask(GfxDrawState *state, PDFValue *stream, i
     ImageMatrix(state, mat);
     ImageReader in(xref, stream, width, 1, 1);
     StencilRowContext ctx{in.reader.get(), static_cast<uint8_t>(invert ? 0 : 1), width, height, 0};
-    RasterPixmap *mask = new RasterPixmap(bitmap->getWidth(), bitmap->getHeight(), 1, tavro::kRasterMono8, false, true);
+    auto mask =
+        std::make_unique<RasterPixmap>(bitmap->getWidth(), bitmap->getHeight(), 1, tavro::kRasterMono8, false, true);
     if (ctx.reader && mask->isValid()) {
-        RasterCore maskRaster(mask, 1, static_cast<const RasterHalftoneParams *>(nullptr), nullptr, nullptr);
+        RasterCore maskRaster(mask.get(), 1, static_cast<const RasterHalftoneParams *>(nullptr), nullptr, nullptr);
         const uint8_t zero[3] = {0, 0, 0}, full[3] = {255, 255, 255};
         maskRaster.clear(zero);
         maskRaster.setFillColor(full);
         maskRaster.fillImageMask(ReadStencilRow, &ctx, width, height, mat, false);
     }
-    if (!mask->isValid()) {
-        delete mask;
-        mask = nullptr;
-    }
-    raster->setSoftMask(mask);
+    if (!mask->isValid()) mask.reset();
+    raster->setSoftMask(std::move(mask));
     if (inlineImage) DrainStencil(ctx);
 }
 
@@ -468,12 +466,10 @@ void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, in
     if (!raster->isImageVisible(mat)) return;
     if (!(maskWidth <= width && maskHeight <= height && width <= bitmap->getWidth() && height <= bitmap->getHeight())) {
         // The mask as a one-bit soft mask through DeviceGray.
-        PDFArray *items = new PDFArray(xref);
-        PDFValue v;
-        items->append(*v.initInt(maskInvert ? 0 : 1));
-        items->append(*v.initInt(maskInvert ? 1 : 0));
-        PDFValue decode;
-        decode.initArrayTake(items);
+        PDFValue decode, v;
+        decode.initArray(xref);
+        decode.arrayAppend(*v.initInt(maskInvert ? 0 : 1));
+        decode.arrayAppend(*v.initInt(maskInvert ? 1 : 0));
         ImageColorLookup maskColors(1, &decode, GfxColorSpace::getDeviceSpace(xref, csDeviceGray));
         decode.clear();
         if (maskColors.isOk())
@@ -485,7 +481,7 @@ void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, in
     const int srcMode = colorMode == tavro::kRasterMono1 ? tavro::kRasterMono8 : colorMode;
     const bool useCache =
         colorMode != tavro::kRasterMono1 && width >= tavro::kImageCacheMinSide && height >= tavro::kImageCacheMinSide;
-    EntryRef entry = useCache ? LookupEntry(imageCache, stream, colorMode, width, height, comps * 8) : nullptr;
+    EntryRef entry = useCache ? LookupEntry(imageCache.get(), stream, colorMode, width, height, comps * 8) : nullptr;
     if (IsFilled(entry.get()) &&
         raster->drawImageCached(nullptr, nullptr, srcMode, true, width, height, mat, entry.get()) == 0)
         return;
@@ -499,7 +495,8 @@ void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, in
         maskRaster.clear(zero);
         maskRaster.setFillColor(full);
         const double maskMat[6] = {double(width), 0, 0, double(height), 0, 0};
-        EntryRef maskEntry = useCache ? LookupEntry(imageCache, maskStream, 0, maskWidth, maskHeight, 1) : nullptr;
+        EntryRef maskEntry =
+            useCache ? LookupEntry(imageCache.get(), maskStream, 0, maskWidth, maskHeight, 1) : nullptr;
         if (!maskEntry || maskRaster.drawCachedStencil(xref, maskStream, maskWidth, maskHeight, maskMat, maskInvert,
                                                        maskEntry.get()) != 0) {
             ImageReader maskIn(xref, maskStream, maskWidth, 1, 1);
@@ -516,7 +513,7 @@ void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, in
     FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
     ctx.mask = mask.get();
     ctx.maskBits = 1;
-    DrawImageRoutes(raster, ReadStencilMaskedRow, ctx, srcMode, true, mat, entry.get(), [&] {
+    DrawImageRoutes(raster.get(), ReadStencilMaskedRow, ctx, srcMode, true, mat, entry.get(), [&] {
         in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
         ctx.reader = in->reader.get();
     });
@@ -565,7 +562,8 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
             ReportImageFailure(raster->drawImage(ReadStencilMaskedRow, &ctx, srcMode, true, width, height, mat));
         }
     } else if (sameSize) {
-        EntryRef entry = useCache ? LookupEntry(imageCache, stream, colorMode, width, height, comps * 8) : nullptr;
+        EntryRef entry =
+            useCache ? LookupEntry(imageCache.get(), stream, colorMode, width, height, comps * 8) : nullptr;
         if (!(IsFilled(entry.get()) &&
               raster->drawImageCached(nullptr, nullptr, srcMode, true, width, height, mat, entry.get()) == 0)) {
             std::unique_ptr<ImageReader> m = maskReader();
@@ -579,7 +577,7 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
                 tavro::ColorToRasterBytes(colors->getColorSpace(), &mc, colorMode, ctx.matte);
                 ctx.hasMatte = true;
             }
-            DrawImageRoutes(raster, ReadSoftMaskedRow, ctx, srcMode, true, mat, entry.get(), [&] {
+            DrawImageRoutes(raster.get(), ReadSoftMaskedRow, ctx, srcMode, true, mat, entry.get(), [&] {
                 in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
                 m = maskReader();
                 ctx.reader = in->reader.get();
@@ -589,15 +587,15 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
     } else {
         // Different sizes: the mask drawn under the image matrix into a soft
         // mask of the bitmap's size.
-        RasterPixmap *softMask =
+        std::unique_ptr<RasterPixmap> softMask =
             RasterPixmap::create(bitmap->getWidth(), bitmap->getHeight(), 1, tavro::kRasterMono8, false, true);
         if (softMask) {
             memset(softMask->getData(), 0, static_cast<size_t>(softMask->getRowSize()) * softMask->getHeight());
             {
-                RasterCore maskRaster(softMask, vectorAntialias ? 1 : 0,
+                RasterCore maskRaster(softMask.get(), vectorAntialias ? 1 : 0,
                                       static_cast<const RasterHalftoneParams *>(nullptr), abortCheck, abortCheckData);
                 EntryRef maskEntry =
-                    useCache ? LookupEntry(imageCache, maskStream, 1, maskWidth, maskHeight, 8) : nullptr;
+                    useCache ? LookupEntry(imageCache.get(), maskStream, 1, maskWidth, maskHeight, 8) : nullptr;
                 if (!(IsFilled(maskEntry.get()) &&
                       maskRaster.drawImageCached(nullptr, nullptr, tavro::kRasterMono8, false, maskWidth, maskHeight,
                                                  mat, maskEntry.get()) == 0)) {
@@ -612,8 +610,8 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
                                     });
                 }
             }
-            raster->setSoftMask(softMask);
-            EntryRef entry = useCache ? LookupEntry(imageCache, stream, srcMode | kKeyClipPaths, width, height,
+            raster->setSoftMask(std::move(softMask));
+            EntryRef entry = useCache ? LookupEntry(imageCache.get(), stream, srcMode | kKeyClipPaths, width, height,
                                                     srcMode == tavro::kRasterMono8 ? 8 : 24)
                                       : nullptr;
             if (!aborted() &&
@@ -621,7 +619,7 @@ void RasterOutputDev::paintSoftMaskedImage(GfxDrawState *state, PDFValue *stream
                   raster->drawImageCached(nullptr, nullptr, srcMode, false, width, height, mat, entry.get()) == 0)) {
                 ImageRowContext ctx;
                 FillRowConverter(ctx, in->reader.get(), colors, table, colorMode, width, height);
-                DrawImageRoutes(raster, ReadImageRow, ctx, srcMode, false, mat, entry.get(), [&] {
+                DrawImageRoutes(raster.get(), ReadImageRow, ctx, srcMode, false, mat, entry.get(), [&] {
                     in = std::make_unique<ImageReader>(xref, stream, width, comps, bits);
                     ctx.reader = in->reader.get();
                 });

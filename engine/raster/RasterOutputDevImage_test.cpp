@@ -209,9 +209,10 @@ TEST(RasterOutputDevImage, SoftMaskWithMatteAndTheStateMaskAfterwards) {
                      RawImage(6, 2, 1, "/DeviceGray", 8, std::string("\x80\x00", 2))},
                     nullptr);
         RasterCore *raster = p.dev->getRaster();
-        RasterPixmap *stateMask = new RasterPixmap(100, 100, 1, kRasterMono8, false, true);
+        auto ownMask = std::make_unique<RasterPixmap>(100, 100, 1, kRasterMono8, false, true);
+        RasterPixmap *stateMask = ownMask.get();
         memset(stateMask->getData(), 255, 100 * 100);
-        raster->setSoftMask(stateMask);
+        raster->setSoftMask(std::move(ownMask));
         p.place(0, 0, 100, 100);
         PDFValue v = p.ref(5), mv = p.ref(6);
         const double matte[1] = {1.0};
@@ -368,8 +369,7 @@ namespace {
 RgbImage RenderWithCache(EngineDocument *doc, int dpi, RasterImageCache *cache) {
     RasterOutputDev device(kRasterRGB8, kPaper, true, true);
     device.startDocument(doc->getXRef(), nullptr, nullptr);
-    cache->addRef();
-    device.imageCache = cache;
+    device.imageCache = tavro::RefPtr<RasterImageCache>::share(cache);
     doc->getCatalog()->getPage(1)->display(&device, 0, 0, false, 1, 1, 0, nullptr, nullptr, dpi, dpi);
     return ToRgbImage(*device.takeBitmap());
 }

@@ -32,7 +32,7 @@ constexpr double kOuterRingMargin = 1.0;
 }  // namespace
 
 bool RasterOutputDev::beginShadingGroup(GfxDrawState *state, const double *clipBox) {
-    const RasterDrawParams *st = raster->state;
+    const RasterDrawParams *st = raster->state.get();
     const bool clipAA = vectorAntialias && st->clip->pathCount > 0;
     if (!clipAA && st->fillAlpha == 1.0 && state->blendMode == 0 && !st->softMask) return false;
     // Drawn opaque into an isolated group, composited once with the real

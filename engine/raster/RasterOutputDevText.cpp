@@ -24,21 +24,6 @@
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
 
-// One Type 3 glyph being drawn; a procedure may show Type 3 text again.
-struct T3GlyphStackEntry {
-    int code = 0;
-    T3GlyphCache *cache = nullptr;  // one reference
-    // The cell being filled, when the glyph draws into one; entry is its
-    // place in the cache (null for a glyph too large to cache).
-    bool cellOpen = false;
-    int cellX = 0, cellY = 0, cellWidth = 0, cellHeight = 0, cellSize = 0;
-    T3CacheEntry *entry = nullptr;
-    RasterPixmap *savedBitmap = nullptr;
-    RasterCore *savedRaster = nullptr;
-    double originX = 0, originY = 0;
-    T3GlyphStackEntry *next = nullptr;
-};
-
 namespace {
 
 // Cells get this many pixels of margin on each side of the glyph box.
@@ -141,7 +126,8 @@ RasterFont *RasterOutputDev::getFallbackFont(GfxDrawState *state) {
                 return nullptr;
             }
         }
-        file = fontEngine->loadTrueTypeFile(std::make_unique<FontFileKey>(key), path, face, cid);
+        file = fontEngine->loadTrueTypeFile(std::make_unique<FontFileKey>(key), std::unique_ptr<DynString>(path), face,
+                                            cid);
         if (!file) return nullptr;
     }
     double t[4];
@@ -186,7 +172,7 @@ void RasterOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
     const bool stroke = ((mode & 3) == kRenderStroke || (mode & 3) == kRenderFillStroke) &&
                         !state->getStrokeColorSpace()->isNonMarking();
 
-    RasterDrawParams *params = raster->state;
+    RasterDrawParams *params = raster->state.get();
     uint8_t savedFill[3], savedStroke[3];
     memcpy(savedFill, params->fillColor, 3);
     memcpy(savedStroke, params->strokeColor, 3);
@@ -195,7 +181,7 @@ void RasterOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
     if (newFill) raster->setFillColor(textColorOverride);
     if (newStroke) memcpy(params->strokeColor, textColorOverride, 3);
 
-    RasterVectorPath *outline = nullptr;
+    std::unique_ptr<RasterVectorPath> outline;
     if (stroke || clip) {
         outline = font->glyphOutline(code);
         if (outline) outline->offset(x, y);
@@ -208,33 +194,28 @@ void RasterOutputDev::showGlyph(GfxDrawState *state, double x, double y, double,
         if (fill) {
             // The fill may add hints to the path it gets.
             RasterVectorPath filled;
-            filled.append(outline);
+            filled.append(outline.get());
             raster->fillPath(&filled, 0);
         }
-        raster->strokePath(outline);
+        raster->strokePath(outline.get());
         params->strokeAdjust = savedAdjust;
     }
     if (newFill) raster->setFillColor(savedFill);
     if (newStroke) memcpy(params->strokeColor, savedStroke, 3);
 
     if (outline && clip) {
-        if (pendingTextClip) {
-            pendingTextClip->append(outline);
-            delete outline;
-        } else {
-            pendingTextClip = outline;
-        }
-    } else {
-        delete outline;
+        if (pendingTextClip)
+            pendingTextClip->append(outline.get());
+        else
+            pendingTextClip = std::move(outline);
     }
 }
 
 void RasterOutputDev::textObjectEnded(GfxDrawState *) {
     raster->flushGlyphBatch();
     if (pendingTextClip) {
-        raster->clipToPath(pendingTextClip, 0);
-        delete pendingTextClip;
-        pendingTextClip = nullptr;
+        raster->clipToPath(pendingTextClip.get(), 0);
+        pendingTextClip.reset();
     }
 }
 
@@ -246,10 +227,10 @@ bool RasterOutputDev::isType3GlyphVisible(GfxDrawState *state, int code) {
         T3GlyphBox found;
         PDFValue proc;
         t3->getCharProc(code, &proc);
-        ContentLexer *lexer;
+        std::unique_ptr<ContentLexer> lexer;
         {
             tavro::XRefLockHolder hold(xref);
-            lexer = new ContentLexer(xref, &proc, true);
+            lexer = std::make_unique<ContentLexer>(xref, &proc, true);
         }
         PDFValue args[ContentInterpreter::kOperandSlots];
         int count = 0;
@@ -266,7 +247,7 @@ bool RasterOutputDev::isType3GlyphVisible(GfxDrawState *state, int code) {
             found = T3GlyphBox{t3->fontBBox[0], t3->fontBBox[1], t3->fontBBox[2], t3->fontBBox[3]};
         }
         for (int i = 0; i < count; ++i) args[i].clear();
-        delete lexer;
+        lexer.reset();
         proc.clear();
         box = t3Caches->internBox(num, code, found);
     }
@@ -301,11 +282,11 @@ bool RasterOutputDev::beginType3Glyph(GfxDrawState *state, double, double, doubl
         if (outermost) t3Caches->getLock().unlock();
         return true;
     }
-    auto *entry = new T3GlyphStackEntry();
+    auto entry = std::make_unique<T3GlyphStackEntry>();
     entry->code = c;
     entry->cache = cache;
-    entry->next = t3DrawStack;
-    t3DrawStack = entry;
+    entry->next = std::move(t3DrawStack);
+    t3DrawStack = std::move(entry);
     t3MetricsSet = false;
     return false;
 }
@@ -313,7 +294,7 @@ bool RasterOutputDev::beginType3Glyph(GfxDrawState *state, double, double, doubl
 void RasterOutputDev::glyphWidthSet(GfxDrawState *, double, double) { t3MetricsSet = true; }
 
 void RasterOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double llx, double lly, double urx, double ury) {
-    T3GlyphStackEntry *top = t3DrawStack;
+    T3GlyphStackEntry *top = t3DrawStack.get();
     if (t3MetricsSet || !top) return;
     t3MetricsSet = true;
     const double *m = state->getCTM();
@@ -344,12 +325,15 @@ void RasterOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
     top->cellHeight = h;
     top->cellSize = static_cast<int>(size);
 
-    top->savedBitmap = bitmap;
-    top->savedRaster = raster;
+    auto cellBitmap =
+        std::make_unique<RasterPixmap>(w, h, 1, aa ? tavro::kRasterMono8 : tavro::kRasterMono1, false, true);
+    std::unique_ptr<RasterCore> cellRaster = newNestedRaster(cellBitmap.get(), abortCheck, abortCheckData);
+    top->savedBitmap = std::move(bitmap);
+    top->savedRaster = std::move(raster);
     top->originX = e;
     top->originY = f;
-    bitmap = new RasterPixmap(w, h, 1, aa ? tavro::kRasterMono8 : tavro::kRasterMono1, false, true);
-    raster = newNestedRaster(bitmap, abortCheck, abortCheckData);
+    bitmap = std::move(cellBitmap);
+    raster = std::move(cellRaster);
     const uint8_t none[3] = {0, 0, 0};
     const uint8_t full[3] = {kFullCoverage, kFullCoverage, kFullCoverage};
     raster->clear(none);
@@ -362,7 +346,7 @@ void RasterOutputDev::glyphBoxSet(GfxDrawState *state, double, double, double ll
 }
 
 void RasterOutputDev::endType3Glyph(GfxDrawState *state) {
-    T3GlyphStackEntry *top = t3DrawStack;
+    T3GlyphStackEntry *top = t3DrawStack.get();
     if (!top) return;
     if (top->cellOpen) {
         --offscreenDepth;
@@ -383,18 +367,18 @@ void RasterOutputDev::endType3Glyph(GfxDrawState *state) {
         if (way && way->isValid() && way->code == static_cast<uint16_t>(top->code) && way->x == drawn.x &&
             way->y == drawn.y && way->width == drawn.width && way->height == drawn.height && way->size == drawn.size)
             memcpy(way->data.get(), drawn.data.get(), static_cast<size_t>(drawn.size));
-        delete raster;
-        delete bitmap;
-        bitmap = top->savedBitmap;
-        raster = top->savedRaster;
+        raster.reset();
+        bitmap = std::move(top->savedBitmap);
+        raster = std::move(top->savedRaster);
         const double *m = state->getCTM();
         state->setCTM(m[0], m[1], m[2], m[3], top->originX, top->originY);
         matrixChanged(state, 1, 0, 0, 1, 0, 0);
         drawCachedGlyph(&drawn, top->cache->isAntialiased());
     }
-    t3DrawStack = top->next;
-    top->cache->Delete();
-    delete top;
+    std::unique_ptr<T3GlyphStackEntry> done = std::move(t3DrawStack);
+    t3DrawStack = std::move(done->next);
+    done->cache->Delete();
+    done.reset();
     if (!t3DrawStack) t3Caches->getLock().unlock();
 }
 

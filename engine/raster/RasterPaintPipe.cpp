@@ -131,7 +131,7 @@ void PaintGeneral(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, in
     if (x0 > x1) return;
     Touch(r, x0, y);
 
-    const RasterDrawParams *st = r.state;
+    const RasterDrawParams *st = r.state.get();
     const RasterPixmap *bm = r.bitmap;
     uint8_t *row = bm->getRow(y);
     uint8_t *alpha = bm->alpha ? bm->getAlphaRow(y) + x0 : nullptr;
@@ -263,7 +263,7 @@ void PaintOpaque(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, int
     Touch(r, x0, y);
     Touch(r, x1, y);
     constexpr int n = kComponents<Mode>;
-    const RasterDrawParams *st = r.state;
+    const RasterDrawParams *st = r.state.get();
     const RasterPixmap *bm = r.bitmap;
     uint8_t *row = bm->getRow(y);
     const size_t count = static_cast<size_t>(x1 - x0 + 1);
@@ -315,7 +315,7 @@ void PaintShapedRow(RasterCore &r, const RasterPaintPipe *pipe, int x0, int x1, 
     SkipZeroShape(x0, x1, shape, src, srcStep);
     if (x0 > x1) return;
     Touch(r, x0, y);
-    const RasterDrawParams *st = r.state;
+    const RasterDrawParams *st = r.state.get();
     const RasterPixmap *bm = r.bitmap;
     uint8_t *row = bm->getRow(y);
     uint8_t *alpha = Mode == kRasterMono1 ? nullptr : bm->getAlphaRow(y) + x0;
@@ -458,7 +458,7 @@ void RasterCore::initPaintPipe(RasterPaintPipe *pipe, const uint8_t *color, uint
                                bool compositesNonIsolated) {
     if (color) memcpy(pipe->sourceColor, color, 3);
     pipe->sourceAlpha = sourceAlpha;
-    const RasterDrawParams *st = state;
+    const RasterDrawParams *st = state.get();
     const bool plain =
         sourceAlpha == 255 && !st->softMask && !st->nonIsolatedGroup && !st->knockoutGroup && !compositesNonIsolated;
     pipe->opaque = plain && !usesShape;
@@ -546,7 +546,7 @@ TAVRO_PAINTER(paintSpanSoftMaskAlphaRGB,
 
 void RasterCore::paintCoverageRow(RasterPaintPipe *pipe, int x0, int x1, int y) {
     if (x0 > x1) return;
-    const RasterPixmap *buf = coverageBuffer;
+    const RasterPixmap *buf = coverageBuffer.get();
     const uint8_t *r0 = buf->data, *r1 = r0 + buf->rowSize, *r2 = r1 + buf->rowSize, *r3 = r2 + buf->rowSize;
     for (int x = x0; x <= x1; ++x) rowShape[x] = coverageAlpha[CoverageCount(r0, r1, r2, r3, x)];
     (this->*pipe->run)(pipe, x0, x1, y, rowShape + x0, nullptr);
@@ -560,7 +560,7 @@ bool RasterCore::clipCoverageRow(uint8_t *shapeRow, int y, int x0, int x1) {
     }
     if (x0 > x1) return false;
     // Only the bytes of the span take part in the clip.
-    RasterPixmap *buf = coverageBuffer;
+    RasterPixmap *buf = coverageBuffer.get();
     const int b0 = x0 >> 1, b1 = x1 >> 1;
     for (int r = 0; r < 4; ++r) memset(buf->data + static_cast<ptrdiff_t>(r) * buf->rowSize + b0, 0xFF, b1 - b0 + 1);
     int cx0 = x0, cx1 = x1;

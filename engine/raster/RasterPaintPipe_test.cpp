@@ -26,8 +26,8 @@ RasterSpanPainter GeneralPainter(int mode) {
 }
 
 // A full-size soft mask of random bytes (the state takes ownership).
-RasterPixmap *RandomMask(int w, int h, std::mt19937 &rng, bool onlyExtremes) {
-    auto *m = new RasterPixmap(w, h, 1, kRasterMono8, false, true);
+std::unique_ptr<RasterPixmap> RandomMask(int w, int h, std::mt19937 &rng, bool onlyExtremes) {
+    auto m = std::make_unique<RasterPixmap>(w, h, 1, kRasterMono8, false, true);
     FillRandom(m->data, static_cast<size_t>(w) * h, rng);
     if (onlyExtremes)
         for (int i = 0; i < w * h; ++i) m->data[i] = (m->data[i] & 1) ? 255 : 0;
@@ -91,8 +91,8 @@ TEST(RasterPaintPipe, PainterChoice) {
     RasterPixmap backdrop(4, 1, 1, kRasterRGB8, true, true);
     for (const Case &c : cases) {
         TestRaster r(4, 1, c.mode, c.alpha);
-        RasterDrawParams *st = r->state;
-        if (c.setup == softMask) r->setSoftMask(new RasterPixmap(4, 1, 1, kRasterMono8, false, true));
+        RasterDrawParams *st = r->state.get();
+        if (c.setup == softMask) r->setSoftMask(std::make_unique<RasterPixmap>(4, 1, 1, kRasterMono8, false, true));
         if (c.setup == blend) st->blendFunction = BlendMultiply;
         if (c.setup == knockout) st->knockoutGroup = 1;
         if (c.setup == nonIsolated || c.setup == nonIsolatedBackdropAlpha) st->nonIsolatedGroup = 1;
@@ -363,7 +363,7 @@ TEST(RasterPaintPipe, ModifiedRegionFollowsPaintedColumns) {
 TEST(RasterPaintPipe, CoverageRowCountsSamples) {
     TestRaster r(4, 1, kRasterMono8, true, true);
     r.fill(0, 0);
-    RasterPixmap *buf = r->coverageBuffer;
+    RasterPixmap *buf = r->coverageBuffer.get();
     memset(buf->data, 0, static_cast<size_t>(buf->rowSize) * 4);
     for (int row = 0; row < 4; ++row) buf->data[row * buf->rowSize] = 0xF0;  // pixel 0: all 16
     buf->data[0] |= 0x08;                                                    // pixel 1: one sample

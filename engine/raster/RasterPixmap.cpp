@@ -56,10 +56,9 @@ RasterPixmap::RasterPixmap(int widthA, int heightA, int rowAlign, int modeA, boo
     }
 }
 
-RasterPixmap *RasterPixmap::create(int w, int h, int rowAlign, int m, bool withAlpha, bool topDown) {
-    RasterPixmap *p = new RasterPixmap(w, h, rowAlign, m, withAlpha, topDown);
+std::unique_ptr<RasterPixmap> RasterPixmap::create(int w, int h, int rowAlign, int m, bool withAlpha, bool topDown) {
+    auto p = std::make_unique<RasterPixmap>(w, h, rowAlign, m, withAlpha, topDown);
     if (!p->isValid()) {
-        delete p;
         EmitEngineError(errInternal, -1, "Bitmap of {0:d} x {1:d} pixels cannot be allocated", w, h);
         return nullptr;
     }

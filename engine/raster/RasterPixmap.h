@@ -3,6 +3,7 @@
 // tiling cells and cached glyphs all use it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace tavro {
 // Colour modes of a pixmap.
@@ -29,7 +30,8 @@ public:
     RasterPixmap &operator=(const RasterPixmap &) = delete;
 
     // For sizes taken from input: null (after an engine error) when refused.
-    static RasterPixmap *create(int width, int height, int rowAlign, int mode, bool withAlpha, bool topDown);
+    static std::unique_ptr<RasterPixmap> create(int width, int height, int rowAlign, int mode, bool withAlpha,
+                                                bool topDown);
 
     // Row size the constructor would use; -1 for an impossible width or mode.
     static int computeRowSize(int width, int rowAlign, int mode);

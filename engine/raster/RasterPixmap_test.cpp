@@ -105,7 +105,6 @@ TEST(RasterPixmap, ImpossibleSizesAreRefusedWithoutEndingTheProcess) {
     // Zero rows are a valid, empty pixmap.
     RasterPixmap empty(0, 0, 1, kRasterMono8, false, true);
     EXPECT_TRUE(empty.isValid());
-    RasterPixmap *ok = RasterPixmap::create(4, 4, 1, kRasterMono8, true, false);
+    std::unique_ptr<RasterPixmap> ok = RasterPixmap::create(4, 4, 1, kRasterMono8, true, false);
     ASSERT_NE(ok, nullptr);
-    delete ok;
 }

@@ -52,7 +52,7 @@ void TriangleBox(const int *v, int count, int *box) {
 // Paints one integer triangle whose box has the clip result r (inside or
 // partly inside); shared by the single and the list fill.
 void PaintClippedTriangle(RasterCore &core, const int *v, const int *box, int r) {
-    RasterDrawParams *st = core.state;
+    RasterDrawParams *st = core.state.get();
     const RasterClipRegion *clip = st->clip;
     TriangleSpanner spanner;
     spanner.Init(v[0], v[1], v[2], v[3], v[4], v[5]);

@@ -88,12 +88,12 @@ struct MaskResampleSink {
 
 // A mono 8-bit pixmap of w x h filled by a MaskResampleSink, or null when it
 // cannot be allocated.
-RasterPixmap *ResampleWindow(RasterStencilRowReader reader, void *readerData, int srcWidth, int srcHeight,
-                             const ResampleAxis &ax, const ResampleAxis &ay, int64_t x0, int64_t y0, int64_t w,
-                             int64_t h) {
+std::unique_ptr<RasterPixmap> ResampleWindow(RasterStencilRowReader reader, void *readerData, int srcWidth,
+                                             int srcHeight, const ResampleAxis &ax, const ResampleAxis &ay, int64_t x0,
+                                             int64_t y0, int64_t w, int64_t h) {
     if (srcWidth <= 0 || srcHeight <= 0 || w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return nullptr;
     if (!tavro::SizeFits(w, h)) return nullptr;
-    RasterPixmap *pixmap =
+    std::unique_ptr<RasterPixmap> pixmap =
         RasterPixmap::create(static_cast<int>(w), static_cast<int>(h), 1, tavro::kRasterMono8, false, true);
     if (!pixmap) return nullptr;
     uint8_t *row = static_cast<uint8_t *>(tavro::TryAllocArray(srcWidth, 1));
@@ -101,11 +101,10 @@ RasterPixmap *ResampleWindow(RasterStencilRowReader reader, void *readerData, in
     if (row && sums) {
         memset(row, 0, static_cast<size_t>(srcWidth));
         const ResampleColumns cols(ax, x0, pixmap->width);
-        MaskResampleSink sink{reader, readerData, cols, pixmap, row, sums};
+        MaskResampleSink sink{reader, readerData, cols, pixmap.get(), row, sums};
         ResampleRows(ay, y0, pixmap->height, sink);
     } else {
-        delete pixmap;
-        pixmap = nullptr;
+        pixmap.reset();
     }
     free(row);
     free(sums);
@@ -114,9 +113,9 @@ RasterPixmap *ResampleWindow(RasterStencilRowReader reader, void *readerData, in
 
 }  // namespace
 
-RasterPixmap *RasterCore::resampleStencil(RasterStencilRowReader reader, void *readerData, int srcWidth, int srcHeight,
-                                          int64_t scaledWidth, int64_t scaledHeight,
-                                          const RasterStencilWindow *window) {
+std::unique_ptr<RasterPixmap> RasterCore::resampleStencil(RasterStencilRowReader reader, void *readerData, int srcWidth,
+                                                          int srcHeight, int64_t scaledWidth, int64_t scaledHeight,
+                                                          const RasterStencilWindow *window) {
     if (scaledWidth <= 0 || scaledHeight <= 0) return nullptr;
     const RasterStencilWindow whole = {0, 0, static_cast<int>(std::min<int64_t>(scaledWidth, INT32_MAX)),
                                        static_cast<int>(std::min<int64_t>(scaledHeight, INT32_MAX))};
@@ -171,11 +170,10 @@ int RasterCore::fillImageMask(RasterStencilRowReader reader, void *readerData, i
     // counted from the bottom of the device rectangle.
     const int64_t sy = flipped ? y1 - wy1 : wy0 - y0;
     const RasterStencilWindow window = {wx0 - x0, sy, static_cast<int>(wx1 - wx0), static_cast<int>(wy1 - wy0)};
-    RasterPixmap *stencil = resampleStencil(reader, readerData, w, h, x1 - x0, scaledHeight, &window);
+    std::unique_ptr<RasterPixmap> stencil = resampleStencil(reader, readerData, w, h, x1 - x0, scaledHeight, &window);
     if (!stencil) return resultOk;
-    if (flipped) flipImageRows(stencil, stencil->width, stencil->height, 1);
-    drawStencilCoverage(stencil, static_cast<int>(wx0), static_cast<int>(wy0), clipResult);
-    delete stencil;
+    if (flipped) flipImageRows(stencil.get(), stencil->width, stencil->height, 1);
+    drawStencilCoverage(stencil.get(), static_cast<int>(wx0), static_cast<int>(wy0), clipResult);
     return resultOk;
 }
 
@@ -286,7 +284,8 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
     const int64_t su1 = ax.produced(std::min<int64_t>(toStencil(uMax, scaledWidth) + 1, scaledWidth - 1));
     const int64_t sv0 = ay.produced(std::max<int64_t>(toStencil(vMin, scaledHeight) - 1, 0));
     const int64_t sv1 = ay.produced(std::min<int64_t>(toStencil(vMax, scaledHeight) + 1, scaledHeight - 1));
-    RasterPixmap *stencil = ResampleWindow(reader, readerData, w, h, ax, ay, su0, sv0, su1 - su0 + 1, sv1 - sv0 + 1);
+    std::unique_ptr<RasterPixmap> stencil =
+        ResampleWindow(reader, readerData, w, h, ax, ay, su0, sv0, su1 - su0 + 1, sv1 - sv0 + 1);
     if (!stencil) return;
 
     RasterPaintPipe pipe;
@@ -324,7 +323,6 @@ void RasterCore::fillStencilTransformed(RasterStencilRowReader reader, void *rea
             (this->*pipe.run)(&pipe, ix0, ix1, iy, rowShape + ix0, nullptr);
         }
     }
-    delete stencil;
 }
 
 bool RasterCore::isImageVisible(const double *mat) const {

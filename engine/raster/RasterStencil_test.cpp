@@ -41,11 +41,11 @@ struct MaskRows {
 MaskRows Solid(int w, int h) { return MaskRows{std::vector<std::vector<uint8_t>>(h, std::vector<uint8_t>(w, 1))}; }
 
 std::vector<uint8_t> Resampled(MaskRows mask, int sw, int sh, const RasterStencilWindow *window = nullptr) {
-    RasterPixmap *p = RasterCore::resampleStencil(&MaskRows::read, &mask, mask.width(), mask.height(), sw, sh, window);
+    std::unique_ptr<RasterPixmap> p =
+        RasterCore::resampleStencil(&MaskRows::read, &mask, mask.width(), mask.height(), sw, sh, window);
     EXPECT_NE(p, nullptr);
     if (!p) return {};
     std::vector<uint8_t> out(p->data, p->data + static_cast<size_t>(p->width) * p->height);
-    delete p;
     return out;
 }
 
@@ -112,10 +112,9 @@ TEST(RasterStencil, ResamplingValues) {
     EXPECT_EQ(Resampled(MaskRows{{{1}, {1}, {0}}}, 1, 2), (std::vector<uint8_t>{255, 127}));
     // A reader that runs out repeats its last row.
     MaskRows shortMask{{{1, 1}}};
-    RasterPixmap *p = RasterCore::resampleStencil(&MaskRows::read, &shortMask, 2, 3, 2, 3);
+    std::unique_ptr<RasterPixmap> p = RasterCore::resampleStencil(&MaskRows::read, &shortMask, 2, 3, 2, 3);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(p->data, p->data + 6), std::vector<uint8_t>(6, 255));
-    delete p;
     // Under a claim of two billion rows it is asked once past its end, and
     // boxes of a billion samples still average to full coverage.
     struct Counted {
@@ -131,7 +130,6 @@ TEST(RasterStencil, ResamplingValues) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(tall.calls, 2);
     EXPECT_EQ(std::vector<uint8_t>(p->data, p->data + 2), std::vector<uint8_t>(2, 255));
-    delete p;
 }
 
 // Any window of a resampled mask holds exactly those bytes of the whole.

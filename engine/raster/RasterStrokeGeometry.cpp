@@ -6,20 +6,21 @@
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 
-RasterVectorPath *RasterCore::flattenCurves(const RasterVectorPath *path, double flatness, const double *matrix) {
+std::unique_ptr<RasterVectorPath> RasterCore::flattenCurves(const RasterVectorPath *path, double flatness,
+                                                            const double *matrix) {
     return tavro::FlattenPathCurves(path, flatness, matrix, flattenScratch);
 }
 
-RasterVectorPath *RasterCore::buildDashedPath(const RasterVectorPath *path) {
+std::unique_ptr<RasterVectorPath> RasterCore::buildDashedPath(const RasterVectorPath *path) {
     return tavro::DashPath(path, strokeStyle(), state->clip->bounds());
 }
 
-RasterVectorPath *RasterCore::buildStrokeOutline(const RasterVectorPath *path, double lineWidth) {
+std::unique_ptr<RasterVectorPath> RasterCore::buildStrokeOutline(const RasterVectorPath *path, double lineWidth) {
     return tavro::StrokeOutline(path, lineWidth, strokeStyle(), state->clip->bounds(), flattenScratch);
 }
 
 tavro::StrokeStyle RasterCore::strokeStyle() const {
-    const RasterDrawParams *st = state;
+    const RasterDrawParams *st = state.get();
     tavro::StrokeStyle s;
     s.matrix = st->matrix;
     s.flatness = st->flatness;
@@ -36,9 +37,6 @@ tavro::StrokeStyle RasterCore::strokeStyle() const {
 }
 
 int RasterCore::clipToPath(const RasterVectorPath *path, int evenOdd) {
-    if (state->clipBorrowed) {
-        state->clip = state->clip->copy();
-        state->clipBorrowed = 0;
-    }
+    state->ownClipForChange();
     return state->clip->clipToPath(path, state->matrix, evenOdd, state->flatness);
 }

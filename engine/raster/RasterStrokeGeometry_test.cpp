@@ -86,14 +86,13 @@ TEST(RasterDash, PatternPhaseAndRestart) {
         Raster r;
         r.core.setLineDash(k.phase, k.dash.data(), static_cast<int>(k.dash.size()));
         auto line = Line(0, 5, 10, 5);
-        RasterVectorPath *d = r.core.buildDashedPath(line.get());
-        const auto got = Dashes(d);
+        std::unique_ptr<RasterVectorPath> d = r.core.buildDashedPath(line.get());
+        const auto got = Dashes(d.get());
         ASSERT_EQ(got.size(), k.expect.size()) << k.what;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i].first, k.expect[i].first, 1e-9) << k.what << " dash " << i;
             EXPECT_NEAR(got[i].second, k.expect[i].second, 1e-9) << k.what << " dash " << i;
         }
-        delete d;
     }
 }
 
@@ -102,9 +101,8 @@ TEST(RasterDash, EmptyPatternsRestartAndOpenOutput) {
     const double zeros[2] = {0, 0};
     r.core.setLineDash(0, zeros, 2);
     auto line = Line(0, 5, 10, 5);
-    RasterVectorPath *d = r.core.buildDashedPath(line.get());
+    std::unique_ptr<RasterVectorPath> d = r.core.buildDashedPath(line.get());
     EXPECT_EQ(d->length, 0);  // nothing is stroked
-    delete d;
 
     // Each subpath restarts the pattern; a closed input is dashed as open
     // lines across its corners.
@@ -136,7 +134,6 @@ TEST(RasterDash, EmptyPatternsRestartAndOpenOutput) {
     EXPECT_EQ(d->points[i + 1].y, 10);
     EXPECT_FALSE(d->flags[i + 1] & RasterVectorPath::flagFirst);
     EXPECT_EQ(d->points[i + 2].y, 12);
-    delete d;
 }
 
 // Dashes finer than the device can show, or far outside the clip, cost
@@ -159,10 +156,9 @@ TEST(RasterDash, WorkBoundedByDevicePixels) {
         r.core.setLineDash(0, k.dash, 2);
         r.core.state->lineWidth = 1;
         auto line = Line(k.x0, 30, k.x1, 30);
-        RasterVectorPath *d = r.core.buildDashedPath(line.get());
+        std::unique_ptr<RasterVectorPath> d = r.core.buildDashedPath(line.get());
         EXPECT_LE(d->length, k.maxPoints) << k.what;
         EXPECT_EQ(d->length > 0, k.drawsSomething) << k.what;
-        delete d;
     }
     // Hostile: many tiny entries on a long on-page zigzag stops at the budget.
     Raster r;
@@ -171,9 +167,8 @@ TEST(RasterDash, WorkBoundedByDevicePixels) {
     RasterVectorPath zig;
     zig.moveTo(0, 0);
     for (int i = 0; i < 20000; ++i) zig.lineTo(i % 2 ? 0 : 63, (i % 64));
-    RasterVectorPath *d = r.core.buildDashedPath(&zig);
+    std::unique_ptr<RasterVectorPath> d = r.core.buildDashedPath(&zig);
     EXPECT_LT(d->length, 2 * (kW * kH + 65536) + 4 * 20000);
-    delete d;
 }
 
 TEST(RasterStrokeOutline, Caps) {
@@ -192,8 +187,8 @@ TEST(RasterStrokeOutline, Caps) {
         Raster r;
         r.core.state->lineCap = k.cap;
         auto line = Line(10, 20, 30, 20);
-        RasterVectorPath *o = r.core.buildStrokeOutline(line.get(), 8);
-        const auto g = Fill(o);
+        std::unique_ptr<RasterVectorPath> o = r.core.buildStrokeOutline(line.get(), 8);
+        const auto g = Fill(o.get());
         int first = -1, last = -1;
         for (int x = 0; x < kW; ++x)
             if (At(g, x, 20)) {
@@ -204,7 +199,6 @@ TEST(RasterStrokeOutline, Caps) {
         EXPECT_EQ(last, k.xLast) << k.what;
         EXPECT_EQ(At(g, 6, 16), k.cornerCovered) << k.what;
         EXPECT_TRUE(At(g, 20, 16) && At(g, 20, 23) && !At(g, 20, 15) && !At(g, 20, 24)) << k.what;
-        delete o;
     }
 }
 
@@ -213,8 +207,8 @@ TEST(RasterStrokeOutline, ZeroLengthSubpaths) {
         Raster r;
         r.core.state->lineCap = cap;
         auto dot = Line(20, 20, 20, 20);
-        RasterVectorPath *o = r.core.buildStrokeOutline(dot.get(), 6);
-        const auto g = Fill(o);
+        std::unique_ptr<RasterVectorPath> o = r.core.buildStrokeOutline(dot.get(), 6);
+        const auto g = Fill(o.get());
         if (cap == 1) {
             // A dot of the line width around the point.
             EXPECT_TRUE(At(g, 20, 20) && At(g, 17, 20) && At(g, 22, 20) && At(g, 20, 17));
@@ -222,7 +216,6 @@ TEST(RasterStrokeOutline, ZeroLengthSubpaths) {
         } else {
             EXPECT_EQ(o->length, 0) << cap;
         }
-        delete o;
     }
 }
 
@@ -249,12 +242,11 @@ TEST(RasterStrokeOutline, JoinsAndMiterLimit) {
         p.moveTo(10, 30);
         p.lineTo(30, 30);
         p.lineTo(30, 50);
-        RasterVectorPath *o = r.core.buildStrokeOutline(&p, 8);
-        const auto g = Fill(o);
+        std::unique_ptr<RasterVectorPath> o = r.core.buildStrokeOutline(&p, 8);
+        const auto g = Fill(o.get());
         EXPECT_EQ(At(g, 33, 26), k.tipCovered) << k.what;
         EXPECT_TRUE(At(g, 31, 28)) << k.what;  // inside every join
         EXPECT_EQ(At(g, 32, 26), k.roundCovered) << k.what;
-        delete o;
     }
     // A 180 degree turn always shows a bevel, whatever the limit.
     Raster r;
@@ -263,25 +255,23 @@ TEST(RasterStrokeOutline, JoinsAndMiterLimit) {
     back.moveTo(10, 30);
     back.lineTo(30, 30);
     back.lineTo(10, 30);
-    RasterVectorPath *o = r.core.buildStrokeOutline(&back, 4);
-    const auto g = Fill(o);
+    std::unique_ptr<RasterVectorPath> o = r.core.buildStrokeOutline(&back, 4);
+    const auto g = Fill(o.get());
     EXPECT_TRUE(At(g, 29, 30));
     EXPECT_FALSE(At(g, 31, 30));
-    delete o;
 }
 
 TEST(RasterStrokeOutline, StrokeAdjustSnapsToWholePixels) {
     Raster r;
     r.core.state->strokeAdjust = 1;
     auto line = Line(10.35, 5, 10.35, 40);  // a thin vertical line
-    RasterVectorPath *o = r.core.buildStrokeOutline(line.get(), 0.1);
+    std::unique_ptr<RasterVectorPath> o = r.core.buildStrokeOutline(line.get(), 0.1);
     EXPECT_EQ(o->hintCount, 2);
-    const auto g = Fill(o);
+    const auto g = Fill(o.get());
     for (int y = 6; y < 39; ++y) {
         EXPECT_TRUE(At(g, 10, y)) << y;
         EXPECT_FALSE(At(g, 9, y) || At(g, 11, y)) << y;
     }
-    delete o;
 }
 
 // The direct scan conversion of wide strokes covers what filling the
@@ -313,8 +303,8 @@ TEST(RasterStrokeDirect, MatchesOutline) {
         const double m[6] = {1, 0, 0, 1, 0.3, 0.2};
         r.core.state->matrix[4] = 0.3;
         r.core.state->matrix[5] = 0.2;
-        RasterVectorPath *o = r.core.buildStrokeOutline(&p, k.width);
-        const auto viaOutline = Fill(o, m);
+        std::unique_ptr<RasterVectorPath> o = r.core.buildStrokeOutline(&p, k.width);
+        const auto viaOutline = Fill(o.get(), m);
         RasterSpanScanner s(0, 0, 0, kH - 1, 0, kW - 1);
         s.addStroke(&p, m, k.cap, k.join, 0, 0.1, k.width, 10);
         const auto direct = Cover(s);
@@ -323,7 +313,6 @@ TEST(RasterStrokeDirect, MatchesOutline) {
         EXPECT_GT(Count(direct), 100) << k.what;
         EXPECT_LE(diff, Count(direct) / 50 + 2) << k.what;
         EXPECT_EQ(At(direct, 55, 55), k.cap == 1) << k.what;
-        delete o;
     }
 }
 

@@ -55,8 +55,8 @@ uint32_t SingleUnicode(const CodeToUnicodeMap *map, int code) {
 }
 
 // The whole stream, or null when it is empty or too large.
-DynString *ReadStreamBytes(Stream *stream) {
-    DynString *bytes = new DynString();
+std::unique_ptr<DynString> ReadStreamBytes(Stream *stream) {
+    auto bytes = std::make_unique<DynString>();
     char block[kReadBlockBytes];
     stream->rewind();
     int n = 0;
@@ -68,20 +68,20 @@ DynString *ReadStreamBytes(Stream *stream) {
     return bytes;
 }
 
-int *CopyMap(const int *map, int length) {
+std::unique_ptr<int[]> CopyMap(const int *map, int length) {
     if (!map || length <= 0) return nullptr;
-    int *copy = new int[static_cast<size_t>(length)];
-    memcpy(copy, map, sizeof(int) * static_cast<size_t>(length));
+    auto copy = std::make_unique<int[]>(static_cast<size_t>(length));
+    memcpy(copy.get(), map, sizeof(int) * static_cast<size_t>(length));
     return copy;
 }
 
-// The CID-to-glyph map of a CFF program's charset, as a new[] array.
-int *CffCharsetMap(const uint8_t *bytes, int length, int *outLength) {
+// The CID-to-glyph map of a CFF program's charset.
+std::unique_ptr<int[]> CffCharsetMap(const uint8_t *bytes, int length, int *outLength) {
     std::unique_ptr<FontProgType1C> cff(FontProgType1C::makeFromBuffer(bytes, length));
     if (!cff || !cff->isOk()) return nullptr;
     int n = 0;
     int *map = cff->getCidToGidMap(&n);
-    int *copy = CopyMap(map, n);
+    std::unique_ptr<int[]> copy = CopyMap(map, n);
     free(map);
     *outLength = copy ? n : 0;
     return copy;
@@ -128,12 +128,12 @@ void SetUnicodeCharmapMap(RasterFTFontFile *file, const GfxCIDFont *font, bool r
     std::lock_guard<std::mutex> guard(*file->lock);
     if (FT_Select_Charmap(file->face, FT_ENCODING_UNICODE)) return;
     const int n = static_cast<int>(values.size());
-    int *map = new int[static_cast<size_t>(n > 0 ? n : 1)];
+    auto map = std::make_unique<int[]>(static_cast<size_t>(n > 0 ? n : 1));
     for (int i = 0; i < n; ++i) {
         const uint32_t u = values[static_cast<size_t>(i)];
         map[i] = u ? static_cast<int>(FT_Get_Char_Index(file->face, u)) : 0;
     }
-    file->gidMap = map;
+    file->gidMap = std::move(map);
     file->gidMapLength = n;
 }
 
@@ -150,7 +150,7 @@ bool TrueTypeProgramIsSound(const uint8_t *bytes, int length, int kind) {
 void FillNameMap(RasterFTFontFile *file, const Gfx8BitFont *font) {
     EngineConfig *config = tavro::GetEngineConfig();
     CodeToUnicodeMap *unicode = font->getUnicodeMap();
-    int *map = new int[kSimpleFontCodes];
+    auto map = std::make_unique<int[]>(kSimpleFontCodes);
     {
         std::lock_guard<std::mutex> guard(*file->lock);
         for (int code = 0; code < kSimpleFontCodes; ++code) {
@@ -168,7 +168,7 @@ void FillNameMap(RasterFTFontFile *file, const Gfx8BitFont *font) {
             }
             map[code] = static_cast<int>(gid);
         }
-        file->gidMap = map;
+        file->gidMap = std::move(map);
         file->gidMapLength = kSimpleFontCodes;
     }
     if (unicode) unicode->release();
@@ -184,11 +184,11 @@ RasterFontFile *SharedFontEngine::loadDrawnFontFile(XRefTable *xref, const GfxDr
 }
 
 SharedFontEngine::SharedFontEngine(bool enableFreeType, bool antialias)
-    : glyphCache(new RasterGlyphCache(kGlyphCacheBytes, kGlyphCacheBuckets)) {
+    : glyphCache(std::make_unique<RasterGlyphCache>(kGlyphCacheBytes, kGlyphCacheBuckets)) {
     if (!enableFreeType) return;
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library)) return;
-    freeType = new RasterFreeType();
+    freeType = std::make_unique<RasterFreeType>();
     freeType->library = library;
     freeType->antialias = antialias;
     FT_Int major = 0, minor = 0, patch = 0;
@@ -203,17 +203,12 @@ SharedFontEngine::~SharedFontEngine() {
             if (f) dropFont(f);
             f = nullptr;
         }
-        for (RasterFontFile *&f : files) {
-            if (f) f->release();
-            f = nullptr;
-        }
+        for (tavro::RefPtr<RasterFontFile> &f : files) f.reset();
         if (freeType) {
             FT_Done_FreeType(freeType->library);
-            delete freeType;
-            freeType = nullptr;
+            freeType.reset();
         }
-        delete glyphCache;
-        glyphCache = nullptr;
+        glyphCache.reset();
     }
 }
 
@@ -246,10 +241,9 @@ void SharedFontEngine::releaseFont(RasterFont *font) {
 RasterFontFile *SharedFontEngine::findFontFile(const FontFileKey &key) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     for (int i = 0; i < kFileSlots; ++i) {
-        RasterFontFile *f = files[i];
+        RasterFontFile *f = files[i].get();
         if (!f || !f->key->matches(key)) continue;
-        memmove(&files[1], &files[0], sizeof files[0] * static_cast<size_t>(i));
-        files[0] = f;
+        std::rotate(&files[0], &files[i], &files[i + 1]);
         f->addRef();
         return f;
     }
@@ -262,31 +256,26 @@ RasterFontFile *SharedFontEngine::findFontFile(const FontFileKey &key) {
     return nullptr;
 }
 
-RasterFontFile *SharedFontEngine::loadTrueTypeFile(std::unique_ptr<FontFileKey> key, DynString *path, int faceIndex,
-                                                   GfxCIDFont *font) {
+RasterFontFile *SharedFontEngine::loadTrueTypeFile(std::unique_ptr<FontFileKey> key, std::unique_ptr<DynString> path,
+                                                   int faceIndex, GfxCIDFont *font) {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!freeType) {
-        DeleteDynString(path);
-        return nullptr;
-    }
-    RasterFTFontFile *file =
-        RasterFTFontFile::load(freeType, key.get(), path, false, faceIndex, nullptr, 0, true, false);
+    if (!freeType) return nullptr;
+    tavro::RefPtr<RasterFTFontFile> file = RasterFTFontFile::load(freeType.get(), std::move(key), std::move(path),
+                                                                  false, faceIndex, nullptr, 0, true, false);
     if (!file) {
         EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
         return nullptr;
     }
-    key.release();
-    SetUnicodeCharmapMap(file, font, true);
-    addFontFile(file);
-    return file;
+    SetUnicodeCharmapMap(file.get(), font, true);
+    addFontFile(file.get());
+    return file.release();  // the caller's reference
 }
 
 void SharedFontEngine::addFontFile(RasterFontFile *file) {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (files[kFileSlots - 1]) files[kFileSlots - 1]->release();
-    memmove(&files[1], &files[0], sizeof files[0] * (kFileSlots - 1));
-    files[0] = file;
-    file->addRef();
+    files[kFileSlots - 1].reset();
+    std::move_backward(&files[0], &files[kFileSlots - 1], &files[kFileSlots]);
+    files[0] = tavro::RefPtr<RasterFontFile>::share(file);
 }
 
 namespace {
@@ -324,13 +313,15 @@ int EmbeddedCollectionFace(RasterFreeType *ft, const DynString *data, const DynS
 
 }  // namespace
 
-RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, std::unique_ptr<FontFileKey> key,
-                                              DynString *data, bool fromMemory, int faceIndex) {
+tavro::RefPtr<RasterFTFontFile> SharedFontEngine::openProgram(GfxFont *font, int programKind,
+                                                              std::unique_ptr<FontFileKey> key,
+                                                              std::unique_ptr<DynString> data, bool fromMemory,
+                                                              int faceIndex) {
     const bool embedded = fromMemory;
     // An embedded collection opens the face named like the font.
-    if (embedded) faceIndex = EmbeddedCollectionFace(freeType, data, font->baseName);
+    if (embedded) faceIndex = EmbeddedCollectionFace(freeType.get(), data.get(), font->baseName);
     const auto *bytes = reinterpret_cast<const uint8_t *>(data->getCString());
-    int *map = nullptr;
+    std::unique_ptr<int[]> map;
     int mapLength = 0;
     bool skipNotdef = false;
     // A map through the face's Unicode character map, made once the face
@@ -342,11 +333,10 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
         case fontType1C:
         case fontType1COT: {
             if (font->IsCIDFont()) break;
-            RasterFTFontFile *file =
-                RasterFTFontFile::load(freeType, key.get(), data, fromMemory, 0, nullptr, 0, false, true);
+            tavro::RefPtr<RasterFTFontFile> file = RasterFTFontFile::load(
+                freeType.get(), std::move(key), std::move(data), fromMemory, 0, nullptr, 0, false, true);
             if (!file) return nullptr;
-            key.release();
-            FillNameMap(file, static_cast<Gfx8BitFont *>(font));
+            FillNameMap(file.get(), static_cast<Gfx8BitFont *>(font));
             return file;
         }
         case fontTrueType:
@@ -358,11 +348,10 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
             if (embedded && !(tt && tt->isOk())) {
                 // A damaged program (loca beyond the data, a bad
                 // indexToLocFormat) draws nothing: the caller falls back.
-                DeleteDynString(data);
                 return nullptr;
             }
             if (tt && tt->isOk()) {
-                map = static_cast<Gfx8BitFont *>(font)->buildCodeToGidMap(tt.get());
+                map.reset(static_cast<Gfx8BitFont *>(font)->buildCodeToGidMap(tt.get()));
                 mapLength = map ? kSimpleFontCodes : 0;
                 if (map && font->kind != fontTrueType && font->kind != fontTrueTypeOT)
                     for (int i = 0; i < mapLength; ++i)
@@ -397,10 +386,7 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
         case fontCIDType2OT: {
             if (!font->IsCIDFont()) break;
             auto *cid = static_cast<GfxCIDFont *>(font);
-            if (embedded && !TrueTypeProgramIsSound(bytes, data->getLength(), programKind)) {
-                DeleteDynString(data);
-                return nullptr;
-            }
+            if (embedded && !TrueTypeProgramIsSound(bytes, data->getLength(), programKind)) return nullptr;
             if (!embedded) {
                 charmapFont = cid;
                 reportMissingUnicode = true;
@@ -411,15 +397,13 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
             skipNotdef = true;
             break;
         }
-        default: DeleteDynString(data); return nullptr;
+        default: return nullptr;
     }
     if (!map) mapLength = 0;
-    RasterFTFontFile *file =
-        RasterFTFontFile::load(freeType, key.get(), data, fromMemory, faceIndex, map, mapLength, skipNotdef, false);
-    if (file) {
-        key.release();
-        if (charmapFont) SetUnicodeCharmapMap(file, charmapFont, reportMissingUnicode);
-    }
+    tavro::RefPtr<RasterFTFontFile> file =
+        RasterFTFontFile::load(freeType.get(), std::move(key), std::move(data), fromMemory, faceIndex, std::move(map),
+                               mapLength, skipNotdef, false);
+    if (file && charmapFont) SetUnicodeCharmapMap(file.get(), charmapFont, reportMissingUnicode);
     return file;
 }
 
@@ -433,7 +417,7 @@ RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
     if (RasterFontFile *cached = findFontFile(*key)) return cached;
 
     std::unique_ptr<FontSourceInfo> source(font->FindFontSource(xref));
-    DynString *data = nullptr;
+    std::unique_ptr<DynString> data;
     bool fromMemory = false;
     if (source && !source->isFile) {
         PDFValue ref;
@@ -447,8 +431,7 @@ RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
         fromMemory = true;
         if (data->getLength() == 0) {
             // An empty program: look for the font elsewhere.
-            DeleteDynString(data);
-            data = nullptr;
+            data.reset();
             font->clearEmbeddedFileRef();
             source.reset(font->FindFontSource(xref));
         }
@@ -462,16 +445,15 @@ RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
             EmitEngineError(errSyntaxError, -1, "Couldn't find a font for '{0:s}'", FontNameOf(font));
             return nullptr;
         }
-        data = DynString::fromCopy(source->path);
+        data.reset(DynString::fromCopy(source->path));
         fromMemory = false;
     }
     if (source->substituteIndex >= 0) key->substituteIndex = source->substituteIndex;
     FontFileKey *keyView = key.get();
     const int kind = source->kind;
-    RasterFontFile *file = nullptr;
+    tavro::RefPtr<RasterFTFontFile> file;
     if (kind >= fontType1 && kind <= fontCIDType2OT && kind != fontType3 && freeType) {
-        file = openProgram(font, kind, std::move(key), data, fromMemory, source->faceIndex);
-        data = nullptr;
+        file = openProgram(font, kind, std::move(key), std::move(data), fromMemory, source->faceIndex);
         if (!file) EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
         if (!file && fromMemory) {
             // A damaged embedded program: the font is drawn with what it
@@ -482,11 +464,11 @@ RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
     } else if (kind != fontType3 && kind >= fontType1 && kind <= fontCIDType2OT) {
         EmitEngineError(errSyntaxError, -1, "Couldn't create a font for '{0:s}'", FontNameOf(font));
     }
-    DeleteDynString(data);
+    data.reset();
     if (!file) return nullptr;
-    addFontFile(file);
+    addFontFile(file.get());
     setWidthScale(font, keyView);
-    return file;
+    return file.release();  // the caller's reference
 }
 
 void SharedFontEngine::setWidthScale(GfxFont *font, FontFileKey *key) {
@@ -552,7 +534,7 @@ RasterFont *SharedFontEngine::getFont(RasterFontFile *file, double *t, const dou
         font->glyphCellSize = static_cast<int>(size > kMaxCellBytes ? 0 : size);
         const bool cacheable =
             size >= 1 && size <= kMaxCellBytes && w >= 1 && w <= kMaxCellSide && h >= 1 && h <= kMaxCellSide;
-        font->glyphCache = cacheable ? glyphCache : nullptr;
+        font->glyphCache = cacheable ? glyphCache.get() : nullptr;
     }
     ++font->referenceCount;
     return font;

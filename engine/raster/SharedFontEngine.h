@@ -8,12 +8,15 @@
 #include <memory>
 #include <mutex>
 
+#include "core/RefPtr.h"
+
 class DynString;
 class GfxCIDFont;
 class GfxDrawState;
 class GfxFont;
 class RasterFont;
 class RasterFontFile;
+class RasterFTFontFile;
 class RasterGlyphCache;
 class XRefTable;
 struct FontFileKey;
@@ -57,27 +60,27 @@ public:
     // its CIDs mapped through the font's Unicode map to the face's Unicode
     // character map; kept in the cache under key. One reference for the
     // caller, or null (reported). Takes key and path over.
-    RasterFontFile *loadTrueTypeFile(std::unique_ptr<FontFileKey> key, DynString *path, int faceIndex,
+    RasterFontFile *loadTrueTypeFile(std::unique_ptr<FontFileKey> key, std::unique_ptr<DynString> path, int faceIndex,
                                      GfxCIDFont *font);
     RasterFontFile *findFontFile(const FontFileKey &key);
     void addFontFile(RasterFontFile *file);
 
-    RasterGlyphCache *getGlyphCache() const { return glyphCache; }
+    RasterGlyphCache *getGlyphCache() const { return glyphCache.get(); }
     bool hasFreeType() const { return freeType != nullptr; }
-    RasterFreeType *getFreeType() const { return freeType; }
+    RasterFreeType *getFreeType() const { return freeType.get(); }
     bool hasCidKeyedFaces() const;
 
 private:
     ~SharedFontEngine();
     void dropFont(RasterFont *font);
-    RasterFontFile *openProgram(GfxFont *font, int programKind, std::unique_ptr<FontFileKey> key, DynString *data,
-                                bool fromMemory, int faceIndex);
+    tavro::RefPtr<RasterFTFontFile> openProgram(GfxFont *font, int programKind, std::unique_ptr<FontFileKey> key,
+                                                std::unique_ptr<DynString> data, bool fromMemory, int faceIndex);
     void setWidthScale(GfxFont *font, FontFileKey *key);
 
     int referenceCount = 1;
     std::recursive_mutex lock;
     RasterFont *fonts[kFontSlots] = {};
-    RasterFontFile *files[kFileSlots] = {};
-    RasterFreeType *freeType = nullptr;
-    RasterGlyphCache *glyphCache;
+    tavro::RefPtr<RasterFontFile> files[kFileSlots];
+    std::unique_ptr<RasterFreeType> freeType;
+    std::unique_ptr<RasterGlyphCache> glyphCache;
 };

@@ -65,15 +65,16 @@ protected:
         if (access(kDejaVu, R_OK) != 0) GTEST_SKIP() << "fonts-dejavu-core not installed";
     }
     // DejaVu Sans opened with object number num, from the file or its bytes.
+    // One reference for the caller.
     RasterFTFontFile *openDejaVu(int num, bool fromMemory = false) {
-        auto *key = new FontFileKey();
+        auto key = std::make_unique<FontFileKey>();
         key->objectNumber = num;
-        DynString *data = fromMemory ? DynString::fromBytes(dejaVuBytes().data(), int(dejaVuBytes().size()))
-                                     : DynString::fromCStr(kDejaVu);
-        RasterFTFontFile *f =
-            RasterFTFontFile::load(engine->getFreeType(), key, data, fromMemory, 0, nullptr, 0, true, false);
-        if (!f) delete key;
-        return f;
+        std::unique_ptr<DynString> data(fromMemory
+                                            ? DynString::fromBytes(dejaVuBytes().data(), int(dejaVuBytes().size()))
+                                            : DynString::fromCStr(kDejaVu));
+        return RasterFTFontFile::load(engine->getFreeType(), std::move(key), std::move(data), fromMemory, 0, nullptr, 0,
+                                      true, false)
+            .release();
     }
     const std::string &dejaVuBytes() {
         if (bytes.empty()) bytes = ReadFile(kDejaVu);
@@ -161,7 +162,7 @@ TEST_F(FontEngineTest, NotdefDrawnOnlyForProgramsReadFromMemory) {
         EXPECT_EQ(font->renderGlyph(0, 0, 0, &g), memory);
         if (memory) free(g.data);
         EXPECT_EQ(font->glyphExists(0), memory);
-        std::unique_ptr<RasterVectorPath> outline(font->glyphOutline(0));
+        std::unique_ptr<RasterVectorPath> outline = font->glyphOutline(0);
         EXPECT_EQ(outline != nullptr, memory);
         engine->releaseFont(font);
         file->release();
@@ -172,7 +173,7 @@ TEST_F(FontEngineTest, QuadraticOutlineBecomesCubicsInTextUnits) {
     RasterFTFontFile *file = openDejaVu(1);
     ASSERT_NE(file, nullptr);
     RasterFont *font = fontAt(file, 100);
-    std::unique_ptr<RasterVectorPath> o(font->glyphOutline(gidOf(file, 'O')));
+    std::unique_ptr<RasterVectorPath> o = font->glyphOutline(gidOf(file, 'O'));
     ASSERT_NE(o, nullptr);
     EXPECT_GT(o->curveCount, 0);
     double minY = 1e9, maxY = -1e9;
@@ -257,7 +258,7 @@ TEST_F(FontEngineTest, TwoThreadsShareTheEngine) {
             for (char c = 'a'; c <= 'z'; ++c) {
                 GlyphBitmap g;
                 if (font->fetchGlyph(gidOf(file, c), c & 3, 0, &g)) free(g.data);
-                delete font->glyphOutline(gidOf(file, c));
+                font->glyphOutline(gidOf(file, c));
             }
             engine->releaseFont(font);
         }

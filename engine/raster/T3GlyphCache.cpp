@@ -1,5 +1,7 @@
 #include "raster/T3GlyphCache.h"
 
+#include <algorithm>
+
 T3GlyphCache::T3GlyphCache(ObjRef fontRef, const double *matrix, bool antialiasA)
     : font(fontRef), m{matrix[0], matrix[1], matrix[2], matrix[3]}, antialias(antialiasA) {
     // Way i of every set starts with age i, so the ways are replaced in turn.
@@ -43,19 +45,15 @@ void T3GlyphCache::Delete() {
 }
 
 T3CacheList::~T3CacheList() {
-    for (int i = 0; i < count; ++i) {
-        // The list's own reference; stack entries of a device may hold more.
-        caches[i]->Delete();
-        caches[i] = nullptr;
-    }
+    // The list's own references; stack entries of a device may hold more.
+    for (int i = 0; i < count; ++i) caches[i].reset();
 }
 
 T3GlyphCache *T3CacheList::find(ObjRef font, const double *matrix) {
     for (int i = 0; i < count; ++i) {
-        T3GlyphCache *cache = caches[i];
+        T3GlyphCache *cache = caches[i].get();
         if (!cache->matches(font, matrix[0], matrix[1], matrix[2], matrix[3])) continue;
-        for (int j = i; j > 0; --j) caches[j] = caches[j - 1];
-        caches[0] = cache;
+        std::rotate(&caches[0], &caches[i], &caches[i + 1]);
         cache->addRef();
         return cache;
     }
@@ -64,13 +62,13 @@ T3GlyphCache *T3CacheList::find(ObjRef font, const double *matrix) {
 
 T3GlyphCache *T3CacheList::insert(ObjRef font, const double *matrix, bool antialias) {
     if (count == kMaxCaches) {
-        caches[kMaxCaches - 1]->Delete();
+        caches[kMaxCaches - 1].reset();
         --count;
     }
-    for (int j = count; j > 0; --j) caches[j] = caches[j - 1];
-    auto *cache = new T3GlyphCache(font, matrix, antialias);
-    cache->addRef();
-    caches[0] = cache;
+    std::move_backward(&caches[0], &caches[count], &caches[count + 1]);
+    caches[0] = tavro::MakeRef<T3GlyphCache>(font, matrix, antialias);  // the list's reference
+    T3GlyphCache *cache = caches[0].get();
+    cache->addRef();  // the caller's
     ++count;
     return cache;
 }

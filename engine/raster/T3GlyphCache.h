@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/PDFValue.h"
+#include "core/RefPtr.h"
 
 // The cell of one cached glyph (x, y: the glyph origin inside it, negated).
 struct T3CacheEntry {
@@ -67,6 +68,13 @@ struct T3GlyphBox {
     bool isZero() const { return llx == 0 && lly == 0 && urx == 0 && ury == 0; }
 };
 
+// A cache's references are given back with Delete.
+template <>
+struct RefCountTraits<T3GlyphCache> {
+    static void addRef(T3GlyphCache *c) { c->addRef(); }
+    static void release(T3GlyphCache *c) { c->Delete(); }
+};
+
 class T3CacheList {
 public:
     static constexpr int kMaxCaches = 8;
@@ -100,7 +108,7 @@ private:
     static uint64_t boxKey(int32_t fontNum, int32_t code) { return uint64_t(uint32_t(fontNum)) << 32 | uint32_t(code); }
 
     std::recursive_mutex lock;
-    T3GlyphCache *caches[kMaxCaches] = {};
+    tavro::RefPtr<T3GlyphCache> caches[kMaxCaches];
     int count = 0;
     std::unordered_map<uint64_t, T3GlyphBox> boxes;
     int refCount = 1;

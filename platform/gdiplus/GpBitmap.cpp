@@ -103,7 +103,7 @@ std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, PixelFormat format
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels ||
         GetPixelFormatSize(format) == 0)
         return nullptr;
-    std::unique_ptr<Bitmap> b(new Bitmap());
+    auto b = std::make_unique<Bitmap>(Made());
     b->width = width;
     b->height = height;
     b->format = format;

@@ -126,7 +126,15 @@ public:
     void readRow(int y, int x, int count, ARGB *out);
 
 private:
-    Bitmap() = default;
+    // Lets Create make a Bitmap with make_unique and no one else.
+    struct Made {
+        explicit Made() = default;
+    };
+
+public:
+    explicit Bitmap(Made) {}
+
+private:
     bool allocate();
     void writeRow(int y, int x, int count, const ARGB *in);
     // The surface's words from pixel x of row y, flushed for direct access.

@@ -140,7 +140,7 @@ std::unique_ptr<Graphics> Graphics::FromImage(Bitmap *bitmap) {
     if (!bitmap) return nullptr;
     cairo_surface_t *surface = bitmap->drawingSurface();
     if (!surface) return nullptr;
-    std::unique_ptr<Graphics> g(new Graphics());
+    auto g = std::make_unique<Graphics>(Made());
     g->cr = cairo_create(surface);
     if (cairo_status(g->cr) != CAIRO_STATUS_SUCCESS) return nullptr;
     g->target = bitmap;
@@ -154,7 +154,7 @@ std::unique_ptr<Graphics> Graphics::FromPixels(uint8_t *pixels, int width, int h
         stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
         return nullptr;
     cairo_surface_t *surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
-    std::unique_ptr<Graphics> g(new Graphics());
+    auto g = std::make_unique<Graphics>(Made());
     g->cr = cairo_create(surface);
     cairo_surface_destroy(surface);  // the context holds its own reference
     if (cairo_status(g->cr) != CAIRO_STATUS_SUCCESS) return nullptr;
@@ -165,7 +165,7 @@ std::unique_ptr<Graphics> Graphics::FromPixels(uint8_t *pixels, int width, int h
 
 std::unique_ptr<Graphics> Graphics::FromSurface(cairo_surface_t *surface, int width, int height) {
     if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || width <= 0 || height <= 0) return nullptr;
-    std::unique_ptr<Graphics> g(new Graphics());
+    auto g = std::make_unique<Graphics>(Made());
     g->cr = cairo_create(surface);
     if (cairo_status(g->cr) != CAIRO_STATUS_SUCCESS) return nullptr;
     g->width = width;

@@ -143,7 +143,15 @@ private:
         GraphicsState token = 0;
     };
 
-    Graphics() = default;
+    // Lets the factories make a Graphics with make_unique and no one else.
+    struct Made {
+        explicit Made() = default;
+    };
+
+public:
+    explicit Graphics(Made) {}
+
+private:
     Status done(Status s) {
         lastStatus = s;
         return s;

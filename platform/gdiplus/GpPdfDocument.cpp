@@ -27,7 +27,7 @@ bool PdfDocument::write(const unsigned char *data, unsigned int length) {
 
 std::unique_ptr<PdfDocument> PdfDocument::Create(FILE *out) {
     if (!out) return nullptr;
-    std::unique_ptr<PdfDocument> doc(new PdfDocument());
+    auto doc = std::make_unique<PdfDocument>(Made());
     doc->out_ = out;
     // The size is set again for every page.
     const cairo_write_func_t write = [](void *closure, const unsigned char *data, unsigned int length) {

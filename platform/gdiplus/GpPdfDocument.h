@@ -40,7 +40,15 @@ public:
     int pageCount() const { return pages_; }
 
 private:
-    PdfDocument() = default;
+    // Lets Create make a document with make_unique and no one else.
+    struct Made {
+        explicit Made() = default;
+    };
+
+public:
+    explicit PdfDocument(Made) {}
+
+private:
     bool write(const unsigned char *data, unsigned int length);
 
     cairo_surface_t *surface_ = nullptr;

@@ -20,7 +20,7 @@ struct GdiplsImagePage {
 
     // graphics null: the device's own bitmap (target mode 0 unless told).
     explicit GdiplsImagePage(const std::vector<std::pair<int, std::string>> &images, plat::Graphics *graphics = nullptr,
-                             int mode = 0) {
+                             GdiplsTargetMode mode = GdiplsTargetMode::Screen) {
         static const uint8_t white[4] = {255, 255, 255, 0};
         doc = OpenPdfBytes(ImagePage::StreamDocument(images));
         state = std::make_unique<GfxDrawState>(box, 0, true, doc->getXRef(), 72, 72);

@@ -29,7 +29,7 @@ inline RgbImage RenderPageGdiplus(EngineDocument *doc, int n, double dpi) {
     const uint8_t white[4] = {255, 255, 255, 0};
     GdiplsOutputDev device(white);
     device.startDocument(doc->getXRef(), nullptr);
-    device.setTarget(nullptr, 0);
+    device.setTarget(nullptr, GdiplsTargetMode::Screen);
     return DrawPage(doc, n, &device, dpi);
 }
 

@@ -41,10 +41,7 @@ struct ImagePage {
         state = std::make_unique<GfxDrawState>(box, 0, true, doc->getXRef(), dpi, dpi);
         dev = std::make_unique<RasterOutputDev>(mode, kPaper, true, true);
         dev->startDocument(doc->getXRef(), nullptr, nullptr);
-        if (cache) {
-            cache->addRef();
-            dev->imageCache = cache;
-        }
+        dev->imageCache = tavro::RefPtr<RasterImageCache>::share(cache);
         dpiScale = dpi / 72;
         dev->beginPage(1, state.get());
         dev->allStateChanged(state.get());
