@@ -58,7 +58,7 @@ void PagesPerSecond(benchmark::State &state, Pass pass) {
 
 void BM_RewritePageContent(benchmark::State &state) {
     PagesPerSecond(state, [](EditSession &s) {
-        CPageEditSession session(s.editor.get(), 0);
+        CPageEditSession session(s.editor.get());
         session.forceRewrite = 1;
         benchmark::DoNotOptimize(session.RewritePageContent(nullptr, nullptr, 0, 0, 0));
     });
@@ -68,7 +68,7 @@ BENCHMARK(BM_RewritePageContent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // A box over the middle of every page, filled black.
 void BM_RedactPages(benchmark::State &state) {
     PagesPerSecond(state, [](EditSession &s) {
-        CPageEditSession session(s.editor.get(), 0);
+        CPageEditSession session(s.editor.get());
         for (int p = 1; p <= s.doc->getPageCount(); ++p) {
             const double *box = s.doc->getPage(p)->getMediaBox();
             const double w = box[2] - box[0], h = box[3] - box[1];

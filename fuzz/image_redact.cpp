@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const double x = (data[2] & 15) * 8, y = (data[2] >> 4) * 8;
         const double w = 1 + (data[3] & 15) * 4, h = 1 + (data[3] >> 4) * 4;
         std::vector<TBox> boxes = {TBox(x, y, x + w, y + h)};
-        CPageEditSession session(&editor, 0);
+        CPageEditSession session(&editor);
         session.RedactRegions(1, boxes, 0, 0, 0, 0, -1);
     }
     Plain plain;

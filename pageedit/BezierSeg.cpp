@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "core/PtrList.h"
 #include "pageedit/PolygonEdge.h"
 
 namespace {
@@ -169,14 +168,10 @@ void TBezierSeg::SplitInto(double t, TBezierSeg &first, TBezierSeg &second) cons
     second.InitCubic(m, r1, q2, p3);
 }
 
-PtrList *TBezierSeg::SplitAt(double t) const {
-    auto *first = new TBezierSeg;
-    auto *second = new TBezierSeg;
-    SplitInto(t, *first, *second);
-    auto *list = new PtrList(2, 0);
-    list->append(first);
-    list->append(second);
-    return list;
+std::array<TBezierSeg, 2> TBezierSeg::SplitAt(double t) const {
+    std::array<TBezierSeg, 2> halves;
+    SplitInto(t, halves[0], halves[1]);
+    return halves;
 }
 
 double SubdivisionLength(int depth, TFPoint p0, TFPoint p1, TFPoint p2, TFPoint p3) {

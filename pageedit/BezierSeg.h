@@ -2,14 +2,13 @@
 // One straight or cubic segment of an outline, with the evaluation,
 // splitting, measuring and extremum searches that outlines need, and the
 // intersection of two segments into crossing records.
+#include <array>
 #include <cstdint>
 
 #include "annotations/model/PlaneGeometry.h"
 #include "core/TBox.h"
 
 #include "pageedit/PolygonEdge.h"
-
-class PtrList;
 
 struct TBezierSeg {
     TFPoint p0, p1, p2, p3;
@@ -23,9 +22,8 @@ struct TBezierSeg {
     void InitLine(TFPoint a, TFPoint b);
 
     TFPoint PointAt(double t) const;
-    // A new list holding the two new halves; the caller frees both and the
-    // list (DeletePtrList).
-    PtrList *SplitAt(double t) const;
+    // The two halves at t.
+    std::array<TBezierSeg, 2> SplitAt(double t) const;
     // The two halves at t without allocating.
     void SplitInto(double t, TBezierSeg &first, TBezierSeg &second) const;
 

@@ -1,11 +1,9 @@
 #include "pageedit/BezierSeg.h"
 
+#include <array>
 #include <cmath>
-#include <memory>
 
 #include <gtest/gtest.h>
-
-#include "core/PtrList.h"
 
 namespace {
 
@@ -28,11 +26,9 @@ TEST(BezierSegTest, EvaluatesSplitsAndMeasures) {
     TFPoint m = c.PointAt(0.5);
     EXPECT_NEAR(std::hypot(m.x, m.y), 100, 0.05);
     // The halves meet at the split point and keep the ends.
-    PtrList *halves = c.SplitAt(0.25);
-    ASSERT_EQ(halves->getLength(), 2);
-    std::unique_ptr<TBezierSeg> a(static_cast<TBezierSeg *>(halves->get(0)));
-    std::unique_ptr<TBezierSeg> b(static_cast<TBezierSeg *>(halves->get(1)));
-    DeletePtrList(halves);
+    const std::array<TBezierSeg, 2> halves = c.SplitAt(0.25);
+    const TBezierSeg *a = &halves[0];
+    const TBezierSeg *b = &halves[1];
     TFPoint q = c.PointAt(0.25);
     EXPECT_DOUBLE_EQ(a->p3.x, q.x);
     EXPECT_DOUBLE_EQ(b->p0.y, q.y);

@@ -203,7 +203,7 @@ bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::stri
     EngineDocument *doc = editor.GetDocument();
     for (int p = 1; ok && o.applyRedactions && p <= doc->getPageCount(); ++p) {
         if (CollectRedactAnnots(doc, p).empty()) continue;
-        CPageEditSession session(&editor, 0);
+        CPageEditSession session(&editor);
         ok = session.RedactMarkedAreas(p) && RemoveFieldsUnderRedactions(editor, p) &&
              RemoveAnnotsUnderRedactions(annots, p) && BurnInRedactMarks(annots, p);
         if (!ok) *error = "cannot apply the redactions of page " + std::to_string(p);
@@ -270,7 +270,7 @@ std::vector<TBox> Boxes(const std::vector<double> &numbers) {
 
 // Pages added and objects placed, before anything is taken out.
 bool RunAdditions(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
-    CPageEditSession session(&editor, 0);
+    CPageEditSession session(&editor);
     for (int after : o.blankPages)
         if (!session.InsertBlankPage(after)) {
             *error = "cannot add an empty page after page " + std::to_string(after);
@@ -286,7 +286,7 @@ bool RunAdditions(CDocUpdateEditor &editor, const PageEditOptions &o, std::strin
 
 // Pages and areas written out of the document as it stands.
 bool RunExports(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
-    CPageEditSession session(&editor, 0);
+    CPageEditSession session(&editor);
     for (const auto &[ranges, out] : o.exportPages)
         if (!session.ExportPageRanges(ranges, out.c_str())) {
             *error = "cannot export the pages into " + out;
@@ -308,7 +308,7 @@ bool RunExports(CDocUpdateEditor &editor, const PageEditOptions &o, std::string 
 bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
     if (!RunAdditions(editor, o, error)) return false;
     if (!o.redactions.empty() || !o.removeGlyphs.empty()) {
-        CPageEditSession session(&editor, 0);
+        CPageEditSession session(&editor);
         for (const PageEditOptions::Redaction &r : o.redactions) {
             std::vector<TBox> boxes = Boxes(r.boxes);
             if (!session.RedactRegions(r.page, boxes, o.fill[0], o.fill[1], o.fill[2], 0, 0)) {
@@ -328,7 +328,7 @@ bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::strin
                             !o.exportFdf.empty() || !o.importFdf.empty();
     if (annotEdits && !RunAnnotEdits(editor, o, error)) return false;
     if (!o.measure && !o.rewrite) return RunExports(editor, o, error);
-    CPageEditSession session(&editor, 0);
+    CPageEditSession session(&editor);
     if (o.measure) {
         EngineDocument *doc = session.getDocument();
         for (int p = 1; doc && p <= doc->getPageCount(); ++p) {
@@ -353,7 +353,7 @@ bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::strin
 }
 
 bool SaveCompacted(CDocUpdateEditor &editor, const char *path) {
-    CPageEditSession session(&editor, 0);
+    CPageEditSession session(&editor);
     return session.SaveAs(path, 1, 0, 1) > 0;
 }
 

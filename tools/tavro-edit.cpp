@@ -148,7 +148,7 @@ bool PlacePenImage(CDocUpdateEditor &editor, const Edit &e) {
 // The pen fields of page PAGE, or the one named NAME, out of its
 // resources and content.
 bool RemovePenFields(CDocUpdateEditor &editor, const Edit &e) {
-    CPageEditSession session(&editor, 0);
+    CPageEditSession session(&editor);
     return session.RemovePenFields(atoi(e.arg.c_str()), e.more.empty() ? nullptr : e.more[0].c_str(), 0) == 1;
 }
 
@@ -159,7 +159,7 @@ bool InsertPages(CDocUpdateEditor &editor, const Edit &e) {
     const int first = atoi(range.c_str());
     const int last = dash == std::string::npos ? first : atoi(range.c_str() + dash + 1);
     const std::vector<int> ranges = {first, last};
-    CPageEditSession session(&editor, 0);
+    CPageEditSession session(&editor);
     return session.InsertPagesFromFile(atoi(e.more[1].c_str()), e.arg.c_str(), &ranges) == 1;
 }
 

@@ -326,7 +326,7 @@ TEST(Flatten, BurntInMarksLeaveNothingBehind) {
     ASSERT_TRUE(f.session);
     ASSERT_EQ(RemoveAnnotsUnderRedactions(f.editor, 0), 1);
     ASSERT_EQ(BurnInRedactMarks(f.editor, 0), 1);
-    CPageEditSession session(f.session->editor.get(), 0);
+    CPageEditSession session(f.session->editor.get());
     const std::string out = f.dir.file("burnt.pdf");
     ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 0), 0);
     const std::string qdf = f.dir.file("burnt-qdf.pdf");

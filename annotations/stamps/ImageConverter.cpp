@@ -34,7 +34,7 @@ double PageSide(int pixels, double dpi) {
 int RunImageConverter(const char *image, const char *output) {
     if (!image || !output) return 0;
     // The session's own temporary files go to this instance's folder.
-    CPageEditSession session(new CDocUpdateEditor(nullptr), 1);
+    CPageEditSession session(std::make_unique<CDocUpdateEditor>(nullptr));
     if (!session.OpenBlankDocument(0)) return 0;
     CDocUpdateEditor *editor = session.getEditor();
     XTavroWriter *writer = session.getWriter();

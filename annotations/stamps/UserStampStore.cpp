@@ -98,7 +98,7 @@ int ExtractPdfPage(const char *source, const char *target, int page) {
     if (!source || !target) return 0;
     auto from = OpenPdf(source);
     if (!from || page < 1 || page > from->getPageCount()) return 0;
-    CPageEditSession session(new CDocUpdateEditor(nullptr), 1);
+    CPageEditSession session(std::make_unique<CDocUpdateEditor>(nullptr));
     if (!session.OpenBlankDocument(0)) return 0;
     if (!session.getEditor()->ReplacePageContent(1, from.get(), page)) return 0;
     return session.Save(target);
@@ -190,7 +190,7 @@ bool UserStampStore::addPage(const std::string &file, int page, const std::u16st
     } else {
         auto source = OpenPdf(file);
         if (!source || page < 1 || page > source->getPageCount()) return fail("cannot open " + file);
-        CPageEditSession session(new CDocUpdateEditor(nullptr), 1);
+        CPageEditSession session(std::make_unique<CDocUpdateEditor>(nullptr));
         if (!session.OpenExisting(pdfPath().c_str())) return fail("cannot open " + pdfPath());
         pages = session.getDocument()->getPageCount();
         if (!InsertDocumentPages(session.getEditor(), source.get(), page, page, pages))

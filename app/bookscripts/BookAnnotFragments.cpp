@@ -64,7 +64,7 @@ int ExportAnnotsToPdf(CPDFBook &book, int page, const std::vector<int> &indices,
         return 0;
     EngineDocument *source = book.m_renderer->m_doc.get();
     std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
-    CPageEditSession session(new CDocUpdateEditor(editing->editor()->GetTempFolder().c_str()), 1);
+    CPageEditSession session(std::make_unique<CDocUpdateEditor>(editing->editor()->GetTempFolder().c_str()));
     if (!session.OpenBlankDocument(1)) return 0;
     std::vector<ObjRef> refs;
     Bounds bounds;

@@ -236,7 +236,7 @@ TEST_F(ImageObjects, PenFieldsComeOffAndTheirObjectsGoOutsideAnUndoGroup) {
         if (recording) book->m_undoStack->BeginGroup(1);
         EXPECT_EQ(tavro::WritePenFields(*book, 0), 1);
         if (recording) book->m_undoStack->EndGroup();
-        CPageEditSession session(tavro::UpdateEditingOf(*book)->editor(), 0);
+        CPageEditSession session(tavro::UpdateEditingOf(*book)->editor());
         EXPECT_TRUE(session.ListPenFields(1).empty());
         EXPECT_EQ(live(a), recording);
     }

@@ -55,7 +55,7 @@ int ContentEdit(CPDFBook &book, int page, Edit edit) {
     int result;
     {
         std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
-        CPageEditSession session(editor, 0);
+        CPageEditSession session(editor);
         result = edit(session);
         if (result > 0) book.DropContentCaches();
     }
@@ -74,7 +74,7 @@ int StructureEdit(CPDFBook &book, Edit edit) {
     int result;
     {
         std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
-        CPageEditSession session(editor, 0);
+        CPageEditSession session(editor);
         result = edit(session);
         if (result > 0) book.ReloadDocumentState();
     }
@@ -100,7 +100,7 @@ int ExportPageRanges(CPDFBook &book, int first, int last, const std::string &pat
         return 0;
     book.CancelBackgroundWork();
     std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
-    CPageEditSession session(UsableEditor(book), 0);
+    CPageEditSession session(UsableEditor(book));
     return session.ExportPageRanges({first, last}, path.c_str());
 }
 
@@ -203,9 +203,9 @@ int SaveRedactedCopy(CPDFBook &book, int page, std::vector<TBox> regions, const 
     DeleteDynString(tempPath);
     int result = 0;
     {
-        CPageEditSession current(editor, 0);
+        CPageEditSession current(editor);
         if (current.SaveAs(temp.c_str(), 0, 0, 0) > 0) {
-            CPageEditSession copy(new CDocUpdateEditor(editor->GetTempFolder().c_str()), 1);
+            CPageEditSession copy(std::make_unique<CDocUpdateEditor>(editor->GetTempFolder().c_str()));
             if (copy.OpenExisting(temp.c_str()) &&
                 copy.RedactRegions(page, regions, kRedactFill, kRedactFill, kRedactFill, 0, 0) > 0)
                 result = copy.SaveAs(path.c_str(), 1, 0, 0);
@@ -234,7 +234,7 @@ int SaveCompactedDocument(CPDFBook &book, const std::string &path) {
     CDocUpdateEditor *editor = UsableEditor(book);
     if (!editor || path.empty()) return 0;
     std::lock_guard<std::recursive_mutex> render(book.m_renderLock);
-    CPageEditSession session(editor, 0);
+    CPageEditSession session(editor);
     return session.SaveAs(path.c_str(), 1, 0, 0);
 }
 

@@ -145,15 +145,18 @@ std::unordered_set<int32_t> tavro::ReachableObjects(XRefTable *xref, int32_t ski
     return seen;
 }
 
-CPageEditSession::CPageEditSession(CDocUpdateEditor *editorA, int ownsEditorA)
-    : editor(editorA), ownsEditor(ownsEditorA) {
+CPageEditSession::CPageEditSession(std::unique_ptr<CDocUpdateEditor> ownEditor) : CPageEditSession(ownEditor.get()) {
+    ownedEditor = std::move(ownEditor);
+    ownsEditor = 1;
+}
+
+CPageEditSession::CPageEditSession(CDocUpdateEditor *borrowed) : editor(borrowed) {
     writer = editor ? editor->GetWriter() : nullptr;
     document = writer ? writer->getDocument() : nullptr;
 }
 
 CPageEditSession::~CPageEditSession() {
     if (isOpen) Close();
-    if (ownsEditor) delete editor;
 }
 
 std::string CPageEditSession::tempFolder() const {
@@ -162,16 +165,17 @@ std::string CPageEditSession::tempFolder() const {
     return folder;
 }
 
-int CPageEditSession::attachOwnDocument(EngineDocument *doc, XTavroIncrementalWriter *ownWriter) {
+int CPageEditSession::attachOwnDocument(std::unique_ptr<EngineDocument> doc,
+                                        std::unique_ptr<XTavroIncrementalWriter> ownWriter) {
     ownWriter->SetTempFolder(tempFolder().c_str());
-    if (ownWriter->AttachDocument(doc) != xwOk) {
-        delete ownWriter;
-        delete doc;
+    if (ownWriter->AttachDocument(doc.get()) != xwOk) {
+        ownWriter.reset();
         return 0;
     }
-    writer = ownWriter;
-    document = doc;
-    editor->AttachWriter(ownWriter, 0);
+    writer = ownWriter.get();
+    document = doc.release();  // the writer owns the document it attached
+    editor->AttachWriter(ownWriter.get(), 0);
+    ownedWriter = std::move(ownWriter);
     isOpen = 1;
     return 1;
 }
@@ -179,13 +183,10 @@ int CPageEditSession::attachOwnDocument(EngineDocument *doc, XTavroIncrementalWr
 int CPageEditSession::OpenExisting(const char *path) {
     if (!ownsEditor || !path || !editor || document || writer) return 0;
     DynString *folder = DynString::fromCStr(tempFolder().c_str());
-    auto *doc = new EngineDocument(DynString::fromCStr(path), nullptr, nullptr, folder);
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path), nullptr, nullptr, folder);
     DeleteDynString(folder);
-    if (!doc->isOk() || doc->getXRef()->isEncrypted()) {
-        delete doc;
-        return 0;
-    }
-    if (!attachOwnDocument(doc, new tavro::CompactingWriter())) return 0;
+    if (!doc->isOk() || doc->getXRef()->isEncrypted()) return 0;
+    if (!attachOwnDocument(std::move(doc), std::make_unique<tavro::CompactingWriter>())) return 0;
     incrementalSave = 0;
     editor->RemovePieceInfo(0, CDocUpdateEditor::kUpdateRecordApp);
     return 1;
@@ -197,15 +198,18 @@ int CPageEditSession::OpenBlankDocument(int incremental) {
     if (!stream) return 0;
     stream->write(kBlankTemplate, kBlankTemplateLength);
     DynString *folder = DynString::fromCStr(tempFolder().c_str());
-    auto *doc = new EngineDocument(stream, folder);
+    auto doc = std::make_unique<EngineDocument>(stream, folder);
     DeleteDynString(folder);
     // The template's identifier never reaches a saved document: without
     // one, the writer makes a fresh identifier for both strings.
     if (doc->isOk() && doc->getXRef()->getTrailerDict()->isDict())
         doc->getXRef()->getTrailerDict()->getDict()->remove("ID");
-    XTavroIncrementalWriter *own = incremental ? new XTavroIncrementalWriter(kBlankTemplateLength)
-                                               : static_cast<XTavroIncrementalWriter *>(new tavro::CompactingWriter());
-    if (!attachOwnDocument(doc, own)) return 0;
+    std::unique_ptr<XTavroIncrementalWriter> own;
+    if (incremental)
+        own = std::make_unique<XTavroIncrementalWriter>(kBlankTemplateLength);
+    else
+        own = std::make_unique<tavro::CompactingWriter>();
+    if (!attachOwnDocument(std::move(doc), std::move(own))) return 0;
     incrementalSave = incremental;
     DynString *now = CurrentPDFDateString();
     editor->SetInfoEntry("ModDate", now);
@@ -223,7 +227,7 @@ int CPageEditSession::Close() {
     document = nullptr;
     editor->DetachWriter();
     // The writer owns the document it attached.
-    delete writer;
+    ownedWriter.reset();
     writer = nullptr;
     (void)doc;
     isOpen = 0;
@@ -273,7 +277,7 @@ int CPageEditSession::SaveAs(const char *path, int renumber, int recompress, int
         r = Close();
         if (r > 0) r = OpenExisting(source.c_str());
     } else if (r > 0) {
-        compacting = std::make_unique<CPageEditSession>(new CDocUpdateEditor(tempFolder().c_str()), 1);
+        compacting = std::make_unique<CPageEditSession>(std::make_unique<CDocUpdateEditor>(tempFolder().c_str()));
         compacting->onProgress = onProgress;
         compacting->progressUser = progressUser;
         r = compacting->OpenExisting(source.c_str());

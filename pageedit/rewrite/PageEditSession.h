@@ -24,7 +24,10 @@ typedef void (*PageEditStatusFn)(int user, const char *text, int value);
 
 class CPageEditSession {
 public:
-    CPageEditSession(CDocUpdateEditor *editor, int ownsEditor);
+    // On an editor of its own, which can open documents.
+    explicit CPageEditSession(std::unique_ptr<CDocUpdateEditor> ownEditor);
+    // On a borrowed editor and the document its writer has.
+    explicit CPageEditSession(CDocUpdateEditor *borrowed);
     ~CPageEditSession();
     CPageEditSession(const CPageEditSession &) = delete;
     CPageEditSession &operator=(const CPageEditSession &) = delete;
@@ -141,7 +144,7 @@ private:
     bool progress(int step, int total) const { return !onProgress || onProgress(progressUser, step, total) != 0; }
     // The editor's folder, or this process's private one.
     std::string tempFolder() const;
-    int attachOwnDocument(EngineDocument *doc, XTavroIncrementalWriter *ownWriter);
+    int attachOwnDocument(std::unique_ptr<EngineDocument> doc, std::unique_ptr<XTavroIncrementalWriter> ownWriter);
     // A session of its own on a new editor in this session's folder.
     std::unique_ptr<CPageEditSession> privateSession() const;
     int cropFirstPage(const TBox &bounds, const TPathList &area, double margin);
@@ -152,6 +155,9 @@ private:
     EngineDocument *document = nullptr;
     XTavroWriter *writer = nullptr;
     CDocUpdateEditor *editor = nullptr;
+    std::unique_ptr<CDocUpdateEditor> ownedEditor;
+    // The writer of a document the session opened.
+    std::unique_ptr<XTavroIncrementalWriter> ownedWriter;
     int isOpen = 0;
     int ownsEditor = 0;
     int incrementalSave = 1;

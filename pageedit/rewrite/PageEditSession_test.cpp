@@ -62,7 +62,7 @@ TEST(PageEditSession, BlankDocumentSavesFreshIdentifiersAndDates) {
     TempDir dir;
     std::vector<std::string> ids;
     for (int run = 0; run < 2; ++run) {
-        CPageEditSession session(new CDocUpdateEditor(dir.path().c_str()), 1);
+        CPageEditSession session(std::make_unique<CDocUpdateEditor>(dir.path().c_str()));
         ASSERT_EQ(session.OpenBlankDocument(0), 1);
         EXPECT_EQ(session.OpenBlankDocument(0), 0) << "a second document";
         const std::string path = dir.file("blank" + std::to_string(run) + ".pdf");
@@ -87,13 +87,13 @@ TEST(PageEditSession, BlankDocumentSavesFreshIdentifiersAndDates) {
     }
     EXPECT_NE(ids[0], ids[1]);
     CDocUpdateEditor borrowed(dir.path().c_str());
-    CPageEditSession bound(&borrowed, 0);
+    CPageEditSession bound(&borrowed);
     EXPECT_EQ(bound.OpenBlankDocument(0), 0) << "a session that does not own its editor";
 }
 
 TEST(PageEditSession, FirstPageBoxesAndRotation) {
     TempDir dir;
-    CPageEditSession session(new CDocUpdateEditor(dir.path().c_str()), 1);
+    CPageEditSession session(std::make_unique<CDocUpdateEditor>(dir.path().c_str()));
     ASSERT_EQ(session.OpenBlankDocument(0), 1);
     DocPage *page = session.getDocument()->getPage(1);
     const std::pair<int, int> rotations[] = {{-90, 270}, {45, 0}, {100, 90}, {450, 90}, {-10, 270}, {720, 0}};
@@ -145,7 +145,7 @@ std::string LayerDoc() {
 TEST(PageEditSession, HiddenLayerIsFlattenedAway) {
     Opened o(LayerDoc());
     ASSERT_TRUE(o.edit);
-    CPageEditSession session(o.edit->editor.get(), 0);
+    CPageEditSession session(o.edit->editor.get());
     CPageEditSession::PageCounts counts;
     ASSERT_TRUE(session.MeasurePage(1, &counts));
     EXPECT_GT(counts.hiddenObjects, 0);
@@ -184,7 +184,7 @@ std::string IconDoc() {
 TEST(PageEditSession, UnusedXObjectsGoUnlessSomethingStillNamesThem) {
     Opened o(IconDoc());
     ASSERT_TRUE(o.edit);
-    CPageEditSession session(o.edit->editor.get(), 0);
+    CPageEditSession session(o.edit->editor.get());
     session.forceRewrite = 1;
     ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 1);
     EXPECT_TRUE(HasObject(*o.edit, 6));
@@ -195,7 +195,7 @@ TEST(PageEditSession, UnusedXObjectsGoUnlessSomethingStillNamesThem) {
 TEST(PageEditSession, StoppedRewriteDeletesNothing) {
     Opened o(IconDoc());
     ASSERT_TRUE(o.edit);
-    CPageEditSession session(o.edit->editor.get(), 0);
+    CPageEditSession session(o.edit->editor.get());
     session.forceRewrite = 1;
     session.onProgress = [](int, int, int) { return 0; };
     EXPECT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 0);
@@ -220,7 +220,7 @@ TEST(PageEditSession, CompactedSaveDropsForeignPieceInfoAndMergesImages) {
     b.setTrailer("Root", "1 0 R");
     Opened o(b.build());
     ASSERT_TRUE(o.edit);
-    CPageEditSession session(o.edit->editor.get(), 0);
+    CPageEditSession session(o.edit->editor.get());
     const std::string out = o.dir.file("compact.pdf");
     ASSERT_GT(session.SaveAs(out.c_str(), 1, 0, 1), 0);
     EXPECT_EQ(QpdfProblems(out), "");
@@ -262,7 +262,7 @@ TEST(PageEditSession, ClippedFillsDrawAsBefore) {
     for (const char *content : contents) {
         Opened o(RewriteTestDoc(content));
         ASSERT_TRUE(o.edit);
-        CPageEditSession session(o.edit->editor.get(), 0);
+        CPageEditSession session(o.edit->editor.get());
         session.forceRewrite = 1;
         ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 1);
         const std::string out = o.dir.file("out.pdf");
@@ -417,7 +417,7 @@ TEST(PageEditSession, ClippedImagesLoseTheirHiddenSamples) {
             RewriteTestDoc(content, "/XObject << /Im1 5 0 R >>",
                            {"stream:/Type /XObject /Subtype /Image /Width 20 /Height 4 " + c.dict + "|" + c.data}));
         ASSERT_TRUE(o.edit);
-        CPageEditSession session(o.edit->editor.get(), 0);
+        CPageEditSession session(o.edit->editor.get());
         ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 1, 0, 1), 1);
         std::string filter;
         const auto rows = ImageRows(*o.edit, c.components, &filter);
@@ -452,7 +452,7 @@ TEST(PageEditSession, ImagesStayWithoutImageRedaction) {
                              "/BitsPerComponent 8|" +
                              data}));
     ASSERT_TRUE(o.edit);
-    CPageEditSession session(o.edit->editor.get(), 0);
+    CPageEditSession session(o.edit->editor.get());
     ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 1, 0, 0), 1);
     std::string filter;
     const auto rows = ImageRows(*o.edit, 1, &filter);
@@ -470,7 +470,7 @@ TEST(PageEditSession, UnusedFormFontsLeaveTheDefaultResources) {
          "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>", "<< /FT /Tx /T (name) /DA (/Cour 0 Tf 0 g) >>"},
         "/AcroForm << /Fields [7 0 R] /DR << /Font << /Helv 4 0 R /Cour 5 0 R /TiRo 6 0 R >> >> >>"));
     ASSERT_TRUE(o.edit);
-    CPageEditSession session(o.edit->editor.get(), 0);
+    CPageEditSession session(o.edit->editor.get());
     session.forceRewrite = 1;
     ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 1);
     ScopedValue root, acro, dr, fonts;
@@ -505,7 +505,7 @@ TEST_P(PageEditSessionCorpus, RewrittenPagesDrawAsBefore) {
             EXPECT_FALSE(CorpusFileShouldOpen(file)) << "does not open";
             continue;
         }
-        CPageEditSession session(o.edit->editor.get(), 0);
+        CPageEditSession session(o.edit->editor.get());
         session.forceRewrite = 1;
         ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 0, 0), 1) << "page " << session.getFailedPage();
         const std::string out = o.dir.file("out.pdf");

@@ -136,7 +136,7 @@ std::vector<int> PagesOfRanges(const std::vector<int> &ranges, int n) {
 }
 
 std::unique_ptr<CPageEditSession> CPageEditSession::privateSession() const {
-    return std::make_unique<CPageEditSession>(new CDocUpdateEditor(tempFolder().c_str()), 1);
+    return std::make_unique<CPageEditSession>(std::make_unique<CDocUpdateEditor>(tempFolder().c_str()));
 }
 
 int CPageEditSession::InsertBlankPage(int position) {

@@ -76,7 +76,7 @@ TEST(PageRanges, ExportedRangesHoldTheirPagesInOrder) {
         {{3, 3}, {3}, 1}, {{5, 100}, {5, 6, 7, 8, 9, 10}, 0}, {{0, 2}, {1, 2}, 0}, {{1, 1, 1, 1}, {1, 1}, 0},
         {{4, 4}, {4}, 1},
     };
-    CPageEditSession session(src.edit->editor.get(), 0);
+    CPageEditSession session(src.edit->editor.get());
     for (const Case &c : cases) {
         const std::string label = std::to_string(c.ranges[0]) + "-" + std::to_string(c.ranges[1]);
         const std::string out = src.dir.file("pages-" + label + ".pdf");
@@ -126,7 +126,7 @@ TEST(PageRanges, InsertedPagesGoBeforeTheFirstOrAfterTheLast) {
     for (const Case &c : cases) {
         Opened dst(NumberedPages(2, "Target"));
         ASSERT_TRUE(dst.edit);
-        CPageEditSession session(dst.edit->editor.get(), 0);
+        CPageEditSession session(dst.edit->editor.get());
         ASSERT_EQ(session.InsertPagesFromFile(c.position, source.c_str(), c.ranges), 1) << c.position;
         const std::string out = dst.dir.file("out.pdf");
         ASSERT_EQ(dst.edit->editor->Save(out.c_str(), false), 1);
@@ -143,7 +143,7 @@ TEST(PageRanges, InsertedPagesGoBeforeTheFirstOrAfterTheLast) {
         }
     }
     Opened dst(NumberedPages(2, "Target"));
-    CPageEditSession session(dst.edit->editor.get(), 0);
+    CPageEditSession session(dst.edit->editor.get());
     EXPECT_EQ(session.InsertPagesFromFile(0, files.file("missing.pdf").c_str(), nullptr), 0);
     EXPECT_EQ(dst.edit->doc->getPageCount(), 2);
 }
@@ -153,7 +153,7 @@ TEST(PageRanges, ABlankPageTakesItsNeighboursShape) {
     b.addStreamAt(20, 0, "", "BT /F1 12 Tf 20 20 Td (Wide) Tj ET");
     Opened d(PagesDocument(b, {"/MediaBox [0 0 300 100] /Rotate 90 /Contents 20 0 R"}));
     ASSERT_TRUE(d.edit);
-    CPageEditSession session(d.edit->editor.get(), 0);
+    CPageEditSession session(d.edit->editor.get());
     ASSERT_EQ(session.InsertBlankPage(0), 1);
     ASSERT_EQ(session.InsertBlankPage(5), 1) << "past the end: after the last";
     ASSERT_EQ(d.edit->doc->getPageCount(), 3);
@@ -183,7 +183,7 @@ TEST(PageRanges, AnAreaIsExportedCroppedAndAloneUnlessAMarkLiesInIt) {
     Opened d(PagesDocument(
         b, {"/MediaBox [0 0 612 792] /Resources << /Font << /F1 20 0 R >> >> /Contents 22 0 R /Annots [21 0 R]"}));
     ASSERT_TRUE(d.edit);
-    CPageEditSession session(d.edit->editor.get(), 0);
+    CPageEditSession session(d.edit->editor.get());
     const std::string marked = d.dir.file("marked.pdf");
     const std::vector<TBox> aroundMark = {TBox(0, 0, 100, 100)};
     EXPECT_EQ(session.ExportPageAreas(1, &aroundMark, nullptr, marked.c_str(), 0), 0);
@@ -215,7 +215,7 @@ TEST(PageRanges, OverlappingCropRectanglesClipToTheirUnion) {
     Opened d(RewriteTestDoc("1 0 0 rg 0 0 200 200 re f"));
     ASSERT_TRUE(d.edit);
     const std::string out = d.dir.file("area.pdf");
-    CPageEditSession session(d.edit->editor.get(), 0);
+    CPageEditSession session(d.edit->editor.get());
     const std::vector<TBox> areas = {TBox(10, 10, 110, 110), TBox(60, 60, 160, 160)};
     ASSERT_EQ(session.ExportPageAreas(1, &areas, nullptr, out.c_str(), 0), 1);
     RgbImage page;

@@ -22,7 +22,7 @@ struct Redacted : EditedCopy {
     using EditedCopy::EditedCopy;
     // Saved compacted; the path, empty on failure.
     std::string save() {
-        CPageEditSession session(edit->editor.get(), 0);
+        CPageEditSession session(edit->editor.get());
         const std::string out = dir.file("out.pdf");
         return session.SaveAs(out.c_str(), 1, 0, 0) > 0 ? out : "";
     }
@@ -88,7 +88,7 @@ TEST(PageRedaction, RegionsLeaveNothingBehind) {
     if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
     Redacted r(RedactionPage());
     ASSERT_TRUE(r.edit);
-    CPageEditSession session(r.edit->editor.get(), 0);
+    CPageEditSession session(r.edit->editor.get());
     std::vector<TBox> rects = {TBox(150, 130, 10, 90)};
     ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
     EXPECT_DOUBLE_EQ(rects[0].x0, 10) << "normalised in place";
@@ -141,7 +141,7 @@ bool IsRed(const RgbImage &page, int x, int y) {
 
 // The marks of page 1 applied, the document saved and its page drawn.
 bool AppliedAndDrawn(Redacted &r, RgbImage *page) {
-    CPageEditSession session(r.edit->editor.get(), 0);
+    CPageEditSession session(r.edit->editor.get());
     if (session.RedactMarkedAreas(1) != 1) return false;
     const std::string out = r.save();
     std::string error;
@@ -163,7 +163,7 @@ TEST(PageRedaction, MarkedAreasAreCutOutOfThePage) {
     EXPECT_FALSE(red(165, 35)) << "the second quad";
     EXPECT_TRUE(red(100, 35)) << "between them";
     EXPECT_TRUE(red(100, 150));
-    CPageEditSession session(r.edit->editor.get(), 0);
+    CPageEditSession session(r.edit->editor.get());
     EXPECT_EQ(session.RedactMarkedAreas(2), 0) << "no such page";
 }
 
@@ -216,7 +216,7 @@ TEST(PageRedaction, DrawingsCrossingTheAreaAreCutAtIt) {
                                 "0 0.6 0 RG 2 w 20 150 m 80 40 120 160 180 50 c S 0.5 g 30 30 20 20 re f";
     Redacted r(RewriteTestDoc(drawing));
     ASSERT_TRUE(r.edit);
-    CPageEditSession session(r.edit->editor.get(), 0);
+    CPageEditSession session(r.edit->editor.get());
     std::vector<TBox> rects = {TBox(60, 60, 140, 140)};
     ASSERT_EQ(session.RedactRegions(1, rects, 255, 255, 255, 0, 0), 1);
     const std::string content = PageContentBytes(r.edit->doc, 1);
@@ -265,7 +265,7 @@ TEST(PageRedaction, ShadingsAndPatternsAreCutAtTheArea) {
         SCOPED_TRACE(c.name);
         Redacted r(RewriteTestDoc(c.content, c.resources, c.objects));
         ASSERT_TRUE(r.edit);
-        CPageEditSession session(r.edit->editor.get(), 0);
+        CPageEditSession session(r.edit->editor.get());
         const double corners[8] = {60, 60, 140, 60, 140, 140, 60, 140};
         ASSERT_EQ(session.RedactAreas(1, {TQuad(corners)}, -1, -1, -1, 0, 0, 0), 1);
         const std::string out = r.save();
@@ -304,7 +304,7 @@ TEST(PageRedaction, SoftMaskGroupsLoseWhatLiesUnderTheArea) {
         SCOPED_TRACE(c.maskKept ? "away from the area" : "under the area");
         Redacted r(RewriteTestDoc("/GS0 gs 1 0 0 rg 0 0 200 200 re f", "/ExtGState << /GS0 6 0 R >>", objects));
         ASSERT_TRUE(r.edit);
-        CPageEditSession session(r.edit->editor.get(), 0);
+        CPageEditSession session(r.edit->editor.get());
         const double corners[8] = {c.x0, c.y0, c.x1, c.y0, c.x1, c.y1, c.x0, c.y1};
         ASSERT_EQ(session.RedactAreas(1, {TQuad(corners)}, -1, -1, -1, 0, 0, 0), 1);
         const std::string out = r.save();
@@ -367,7 +367,7 @@ TEST(PageRedaction, StructureElementsOfRedactedTextLoseTheirTexts) {
                                "<< /Type /StructElem /S /P /P 5 0 R /Pg 3 0 R /K 1 /Alt (Kept alt) >>"},
                               "/StructTreeRoot 5 0 R", "/StructParents 0"));
     ASSERT_TRUE(r.edit);
-    CPageEditSession session(r.edit->editor.get(), 0);
+    CPageEditSession session(r.edit->editor.get());
     std::vector<TBox> rects = {TBox(10, 100, 190, 130)};
     ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
     const std::string out = r.save();
@@ -390,7 +390,7 @@ TEST(PageRedaction, NamedPropertyListsLoseTheirReplacementTexts) {
                               "/Properties << /P0 << /ActualText (Secret replacement) /Lang (en) >> "
                               "/P1 << /Alt (Kept alt) >> >>"));
     ASSERT_TRUE(r.edit);
-    CPageEditSession session(r.edit->editor.get(), 0);
+    CPageEditSession session(r.edit->editor.get());
     std::vector<TBox> rects = {TBox(10, 100, 190, 130)};
     ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
     const std::string content = PageContentBytes(r.edit->doc, 1);
@@ -410,7 +410,7 @@ TEST(PageRedaction, QuadPointsCountsAndRemovedGlyphs) {
     if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
     Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 20 Td (ABC) Tj ET BT /F1 12 Tf 20 150 Td (Top) Tj ET"));
     ASSERT_TRUE(r.edit);
-    CPageEditSession session(r.edit->editor.get(), 0);
+    CPageEditSession session(r.edit->editor.get());
     const double three[6] = {0, 0, 1, 1, 2, 2};
     EXPECT_EQ(session.RedactQuadPoints(1, three, 3, 1, 0), 0);
     // Seven points: one quad around "Top", the last three ignored.
@@ -462,7 +462,7 @@ TEST(PageRedaction, AnImageThatCannotBeRewrittenLeavesThePageAsItWas) {
                                "/BitsPerComponent 8|short"}));
     ASSERT_TRUE(r.edit);
     const std::string before = PageContentBytes(r.edit->doc, 1);
-    CPageEditSession session(r.edit->editor.get(), 0);
+    CPageEditSession session(r.edit->editor.get());
     std::vector<TBox> rects = {TBox(10, 90, 150, 130)};
     EXPECT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(session.getFailedPage(), 1);
@@ -504,7 +504,7 @@ TEST(PageRedaction, ASharedImageIsCopiedBeforeItChanges) {
     for (bool inherited : {false, true}) {
         Redacted r(TwoPagesSharingAnImage(inherited));
         ASSERT_TRUE(r.edit);
-        CPageEditSession session(r.edit->editor.get(), 0);
+        CPageEditSession session(r.edit->editor.get());
         std::vector<TBox> rects = {TBox(100, 0, 200, 40)};
         ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1) << inherited;
         ScopedValue first, second;

@@ -86,7 +86,7 @@ struct PlacedDoc {
 TEST(PlacedObjects, PlacingTwiceTakesANewName) {
     PlacedDoc d;
     ASSERT_TRUE(d.edit);
-    CPageEditSession session(d.edit->editor.get(), 0);
+    CPageEditSession session(d.edit->editor.get());
     ASSERT_EQ(session.PlaceXObject(12, 1, 0, 0, 100, 100), 1);
     ASSERT_EQ(session.PlaceXObject(12, 1, 100, 100, 0, 0), 1);
     const std::string content = PageContentBytes(d.edit->doc, 1);
@@ -106,7 +106,7 @@ TEST(PlacedObjects, PlacingTwiceTakesANewName) {
 TEST(PlacedObjects, PenFieldsAreListedAndRemoved) {
     PlacedDoc d;
     ASSERT_TRUE(d.edit);
-    CPageEditSession session(d.edit->editor.get(), 0);
+    CPageEditSession session(d.edit->editor.get());
     EXPECT_TRUE(session.ListPenFields(1).empty()) << "a plain image is no pen field";
     const int32_t first = d.edit->editor->NewPenFieldForm(12, 1), second = d.edit->editor->NewPenFieldForm(12, 0.5);
     ASSERT_GT(first, 0);
@@ -137,7 +137,7 @@ TEST(PlacedObjects, PenFieldsAreListedAndRemoved) {
 TEST(PlacedObjects, AnImageGoesWithItsMasks) {
     PlacedDoc d;
     ASSERT_TRUE(d.edit);
-    CPageEditSession session(d.edit->editor.get(), 0);
+    CPageEditSession session(d.edit->editor.get());
     ASSERT_EQ(session.DeleteImageXObject(12), 1);
     for (int num : {12, 13, 14}) {
         ScopedValue v;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
@@ -571,7 +572,8 @@ void XObjScanOutputDev::finishPage() {
         if (annots->isArray() && annots->arrayGetLength() > 0) {
             XPDObj *edited = writer->EditObject(ref->num, ref->gen);
             tavro::ScopedValue list;
-            std::unique_ptr<PageDict> editedDict(edited ? new PageDict(edited->value) : nullptr);
+            std::optional<PageDict> editedDict;
+            if (edited) editedDict.emplace(edited->value);
             if (editedDict && editedDict->ok()) {
                 list->initArray(xref);
                 for (int i = 0; i < annots->arrayGetLength(); ++i) {
@@ -646,7 +648,8 @@ void XObjScanOutputDev::storePageContent() {
         updateEditor->CopyValue(entries.value, &plain, nullptr);
         edited->SetValue(plain);
     }
-    std::unique_ptr<PageDict> editedDict(edited ? new PageDict(edited->value) : nullptr);
+    std::optional<PageDict> editedDict;
+    if (edited) editedDict.emplace(edited->value);
     if (!editedDict || !editedDict->ok()) {
         writeFailedPage = writeFailedPage ? writeFailedPage : pageNumber;
         return;
