@@ -46,6 +46,8 @@ PDFValue *PDFValue::initStream(std::unique_ptr<Stream> s) {
     return initStream(s.release());
 }
 
+// The union holds the first reference of a new array or dictionary (its
+// count starts at 1); clear releases it.
 PDFValue *PDFValue::initArray(XRefTable *xref) {
     type = pdfArray;
     payload.array = new PDFArray(xref);
@@ -365,6 +367,7 @@ namespace {
 std::atomic<tavro::RefCountLock *> gRefCountLock{nullptr};
 }
 
+// The lock's API pairs this with DeleteRefCountLock for its holders.
 tavro::RefCountLock *NewRefCountLock() { return new tavro::RefCountLock; }
 
 void DeleteRefCountLock(tavro::RefCountLock *lock) { delete lock; }
