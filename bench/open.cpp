@@ -41,7 +41,7 @@ void BM_LargeDictionary(benchmark::State &state) {
     for (int i = 0; i < n; ++i) text += " /K" + std::to_string(i) + " " + std::to_string(i);
     text += " >>";
     for (auto _ : state) {
-        ObjParser parser(nullptr, new TokenLexer(nullptr, MakeMemStream(text)), false);
+        ObjParser parser(nullptr, std::make_unique<TokenLexer>(nullptr, MakeMemStream(text)), false);
         tavro::ScopedValue dict, v;
         parser.getObject(&dict);
         dict->dictGetRaw("K0", &v);

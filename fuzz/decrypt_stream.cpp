@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int n = int(size - 33);
     char *copy = static_cast<char *>(malloc(size_t(n) + 1));
     memcpy(copy, data + 33, size_t(n));
-    DecryptStream ds(new MemStream(copy, 0, n, PDFValue(), true), data + 1, alg, keyLength, n, n >> 3);
+    DecryptStream ds(std::make_unique<MemStream>(copy, 0, n, PDFValue(), true), data + 1, alg, keyLength, n, n >> 3);
 
     ds.rewind();
     char buf[1000];

@@ -21,10 +21,10 @@
 
 namespace {
 
-MemStream *MemOver(const uint8_t *data, size_t size, PDFValue dict) {
+std::unique_ptr<MemStream> MemOver(const uint8_t *data, size_t size, PDFValue dict) {
     char *buf = static_cast<char *>(malloc(size + 1));
     if (size) memcpy(buf, data, size);
-    return new MemStream(buf, 0, static_cast<int>(size), dict, true);
+    return std::make_unique<MemStream>(buf, 0, static_cast<int>(size), dict, true);
 }
 
 void Exercise(Function *f, const uint8_t *data, size_t size) {
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     PDFValue none;
     none.initNull();
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(data, textSize, none)), false);
+    ObjParser parser(nullptr, std::make_unique<TokenLexer>(nullptr, MemOver(data, textSize, none)), false);
     PDFValue obj;
     parser.getObject(&obj);
 

@@ -8,11 +8,11 @@
 
 namespace {
 
-Stream *MemOver(const uint8_t *data, size_t start, size_t size) {
+std::unique_ptr<Stream> MemOver(const uint8_t *data, size_t start, size_t size) {
     PDFValue none;
     none.initNull();
-    return new MemStream(reinterpret_cast<char *>(const_cast<uint8_t *>(data)), static_cast<int>(start),
-                         static_cast<int>(size), none, false);
+    return std::make_unique<MemStream>(reinterpret_cast<char *>(const_cast<uint8_t *>(data)), static_cast<int>(start),
+                                       static_cast<int>(size), none, false);
 }
 
 void Drain(TokenLexer *lexer) {

@@ -44,7 +44,7 @@ public:
     PDFValue *fetch(int32_t num, int32_t gen, PDFValue *out, int recursion) override {
         auto it = offsets.find(num);
         if (it == offsets.end() || recursion > kMaxFetchDepth || ++fetches > 20000) return out->initNull();
-        ObjParser parser(this, new TokenLexer(this, memOver(it->second)), true);
+        ObjParser parser(this, std::make_unique<TokenLexer>(this, memOver(it->second)), true);
         PDFValue h;
         for (int i = 0; i < 3; ++i) {
             parser.getObject(&h, true);
@@ -53,11 +53,11 @@ public:
         return parser.getObject(out, false, key, alg, keyLength, num, gen, recursion + 1);
     }
 
-    Stream *memOver(size_t start) {
+    std::unique_ptr<Stream> memOver(size_t start) {
         PDFValue none;
         none.initNull();
-        return new MemStream(reinterpret_cast<char *>(const_cast<uint8_t *>(data)), static_cast<int>(start),
-                             static_cast<int>(size - start), none, false);
+        return std::make_unique<MemStream>(reinterpret_cast<char *>(const_cast<uint8_t *>(data)),
+                                           static_cast<int>(start), static_cast<int>(size - start), none, false);
     }
 
     const uint8_t *key = nullptr;
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         xref.alg = DecryptStream::AlgAES128;
         xref.keyLength = 16;
     }
-    ObjParser parser(&xref, new TokenLexer(&xref, xref.memOver(0)), true);
+    ObjParser parser(&xref, std::make_unique<TokenLexer>(&xref, xref.memOver(0)), true);
     for (int i = 0; i < kMaxObjects; ++i) {
         PDFValue v;
         parser.getObject(&v, false, xref.key, xref.alg, xref.keyLength, 1, 0, 0);

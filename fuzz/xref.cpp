@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (xref.getTrailerDict()->isDict()) xref.getTrailerDict()->dictGetResolved("Encrypt", &encrypt);
         if (encrypt->isDict()) {
             FuzzDocument doc(&xref);
-            if (SecurityHandler *h = SecurityHandler::create(&doc, &encrypt.get())) {
+            if (std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, &encrypt.get())) {
                 if (!h->isUnencrypted() && h->authenticate(nullptr, nullptr)) {
                     xref.setEncryption(h->getPermissionFlags(), h->getOwnerPasswordOk(), h->getFileKey(),
                                        h->getFileKeyLength(), h->getEncVersion(), h->getEncAlgorithm());
@@ -73,7 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     h->getCryptAlgorithms(&strings, &streams, &files);
                     xref.setCryptAlgorithms(strings, streams, files);
                 }
-                delete h;
             }
         }
         FetchAll(&xref);

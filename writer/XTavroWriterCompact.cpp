@@ -306,7 +306,7 @@ Stream *XTavroWriter::FinishTempStream(CEncoder *chain) {
     dict->set("Length", tavro::IntValue(stream->getLength()));
     stream->rewind();
     if (!dict->hasKey("Filter")) return stream;
-    return Stream::buildFilterChain(stream, dict);
+    return Stream::buildFilterChain(std::unique_ptr<Stream>(stream), dict).release();
 }
 
 namespace {

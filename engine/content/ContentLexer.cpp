@@ -511,19 +511,18 @@ Stream *ContentLexer::readInlineImage(bool *hasLength) {
     if (length < 0) length = 0;
     *hasLength = length > 0;
     PDFDict *d = dict.getDict();
-    Stream *str = new InlineImageStream(this, length, dict);
-    return Stream::buildFilterChain(str, d);
+    return Stream::buildFilterChain(std::make_unique<InlineImageStream>(this, length, dict), d).release();
 }
 
-Stream *InlineImageStream::duplicate() {
+std::unique_ptr<Stream> InlineImageStream::duplicate() {
     PDFValue copy;
     dict.copyTo(&copy);
-    return new InlineImageStream(lexer, 0, copy);
+    return std::make_unique<InlineImageStream>(lexer, 0, copy);
 }
 
 void InlineImageStream::setPos(int, int) { EmitEngineError(errInternal, -1, "Called setPos() on InlineImageStream"); }
 
-Stream *InlineImageStream::makeSubStream(int, bool, int, PDFValue dictValue) {
+std::unique_ptr<Stream> InlineImageStream::makeSubStream(int, bool, int, PDFValue dictValue) {
     dictValue.clear();
     EmitEngineError(errInternal, -1, "Called makeSubStream() on InlineImageStream");
     return nullptr;

@@ -92,7 +92,7 @@ public:
     InlineImageStream(ContentLexer *lexerA, int limitA, PDFValue dictValue)
         : BaseStream(dictValue), lexer(lexerA), limit(limitA) {}
 
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::Memory; }
     bool isInlineData() override { return true; }
     void rewind() override {}
@@ -108,7 +108,7 @@ public:
     }
     int getPos() override { return limit > 0 ? count : static_cast<int>(lexer->getPosition()); }
     void setPos(int pos, int direction = 0) override;
-    Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
+    std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
     int getStart() override;
     void moveStart(int delta) override;
 

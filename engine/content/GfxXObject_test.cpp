@@ -223,10 +223,10 @@ TEST(GfxImageXObject, InlineImagesUseAbbreviationsAndTheScope) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dict);
         EngineMessages log;
-        Stream *str = MakeMemStream("pixels", ParseObjectText(c.dict));
-        GfxImageXObject *img = GfxImageXObject::parseInline(str, doc.xref, scope.get());
+        std::unique_ptr<Stream> str = MakeMemStream("pixels", ParseObjectText(c.dict));
+        GfxImageXObject *img = GfxImageXObject::parseInline(str.get(), doc.xref, scope.get());
         XObjectPtr holder(img);
-        delete str;
+        str.reset();
         ASSERT_EQ(bool(img), c.ok) << log.joined();
         if (!c.ok) {
             EXPECT_TRUE(log.has("Bad image parameters"));

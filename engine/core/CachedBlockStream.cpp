@@ -33,7 +33,7 @@ CachedBlockStream::CachedBlockStream(const char *initialData, int dataLength, co
     : BaseStream(dictValue), blockSize(blockSizeA > 0 ? blockSizeA : kDefaultBlockSize) {
     if (memoryBlocks <= 0) memoryBlocks = kDefaultMemoryBlocks;
     if (dataLength < 0) dataLength = 0;
-    store = new CFileBlockCache(tempPath, dataLength, memoryBlocks, cipherMode, blockSize);
+    store = tavro::MakeRef<CFileBlockCache>(tempPath, dataLength, memoryBlocks, cipherMode, blockSize);
     totalLength = windowLength = dataLength;
     blockCount = BlocksFor(totalLength, blockSize);
     readBuf = static_cast<uint8_t *>(AllocMem(blockSize));
@@ -46,28 +46,22 @@ CachedBlockStream::CachedBlockStream(const char *initialData, int dataLength, co
 }
 
 CachedBlockStream::CachedBlockStream(CFileBlockCache *storeA, PDFValue dictValue)
-    : BaseStream(dictValue), store(storeA), blockSize(storeA->getBlockSize()) {
-    store->addRef();
-    blockMap = new CFileBlockMap(store);
+    : BaseStream(dictValue), store(tavro::RefPtr<CFileBlockCache>::share(storeA)), blockSize(storeA->getBlockSize()) {
+    blockMap = tavro::MakeRef<CFileBlockMap>(store.get());
     readBuf = static_cast<uint8_t *>(AllocMem(blockSize));
     memset(readBuf, 0, size_t(blockSize));
     curPtr = endPtr = readBuf;
     healthy = store->getErrorCode() == 0;
 }
 
-CachedBlockStream *CachedBlockStream::fromSharedCache(CFileBlockCache *store, PDFValue dictValue) {
-    return new CachedBlockStream(store, dictValue);
+std::unique_ptr<CachedBlockStream> CachedBlockStream::fromSharedCache(CFileBlockCache *store, PDFValue dictValue) {
+    return std::make_unique<CachedBlockStream>(store, dictValue);
 }
 
 CachedBlockStream::CachedBlockStream(CachedBlockStream *parent, int startA, bool limitedA, int lengthA,
                                      PDFValue dictValue)
-    : BaseStream(dictValue), start(startA > 0 ? startA : 0), limited(limitedA), windowLength(lengthA > 0 ? lengthA : 0),
-      store(parent->store), blockSize(parent->blockSize) {
-    store->addRef();
-    if (parent->blockMap) {
-        blockMap = parent->blockMap;
-        blockMap->addRef();
-    }
+    : BaseStream(dictValue), store(parent->store), blockMap(parent->blockMap), start(startA > 0 ? startA : 0),
+      limited(limitedA), windowLength(lengthA > 0 ? lengthA : 0), blockSize(parent->blockSize) {
     {
         std::lock_guard<std::recursive_mutex> g(parent->mutex);
         totalLength = parent->totalLength;
@@ -84,18 +78,16 @@ CachedBlockStream::~CachedBlockStream() {
     free(readBuf);
     free(writeBuf);
     DeleteDynString(errorText);
-    if (blockMap) blockMap->release();
-    store->release();
 }
 
-Stream *CachedBlockStream::duplicate() {
+std::unique_ptr<Stream> CachedBlockStream::duplicate() {
     PDFValue d;
     dict.copyTo(&d);
-    return new CachedBlockStream(this, start, limited, windowLength, d);
+    return std::make_unique<CachedBlockStream>(this, start, limited, windowLength, d);
 }
 
-Stream *CachedBlockStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
-    return new CachedBlockStream(this, startA, limitedA, lengthA, dictValue);
+std::unique_ptr<Stream> CachedBlockStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
+    return std::make_unique<CachedBlockStream>(this, startA, limitedA, lengthA, dictValue);
 }
 
 const char *CachedBlockStream::getErrorText() { return errorText ? errorText->getCString() : ""; }
@@ -116,19 +108,19 @@ int64_t CachedBlockStream::readableFrom(int64_t pos) const {
 // ------------------------------------------------------------ block access
 
 bool CachedBlockStream::hasBlock(int i) {
-    StoreLock g(store);
+    StoreLock g(store.get());
     return blockMap ? blockMap->isMapped(i) : store->hasBlock(i);
 }
 
 bool CachedBlockStream::storeBlock(int i, const uint8_t *data, bool markStale) {
-    StoreLock g(store);
+    StoreLock g(store.get());
     int ok = blockMap ? blockMap->writeBlock(i, data, markStale) : store->putBlock(i, data, markStale);
     if (!ok) errorCode = store->getErrorCode();
     return ok != 0;
 }
 
 bool CachedBlockStream::fetchBlock(int i, uint8_t *out) {
-    StoreLock g(store);
+    StoreLock g(store.get());
     int logical = blockMap ? blockMap->logicalBlock(i) : i;
     int ok = store->getBlock(logical, out);
     if (!ok) errorCode = store->getErrorCode();
@@ -273,7 +265,7 @@ int CachedBlockStream::setLength(int n) {
 
 int CachedBlockStream::resizeBlocks(int n) {
     std::lock_guard<std::recursive_mutex> g(mutex);
-    StoreLock s(store);
+    StoreLock s(store.get());
     if (n < 0) n = 0;
     const bool growing = n >= totalLength;
     totalLength = windowLength = n;

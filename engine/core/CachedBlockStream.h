@@ -4,8 +4,10 @@
 // temporary file. A stream owns a private store, or shares one with other
 // streams through its own block map; sub-streams share their parent's.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "core/RefPtr.h"
 #include "core/Stream.h"
 
 class CFileBlockCache;
@@ -24,10 +26,14 @@ public:
     CachedBlockStream(const char *initialData, int dataLength, const char *tempPath, PDFValue dictValue, int cipherMode,
                       int memoryBlocks, int blockSize);
     // An empty stream over a shared store, with a block map of its own.
-    static CachedBlockStream *fromSharedCache(CFileBlockCache *store, PDFValue dictValue);
+    static std::unique_ptr<CachedBlockStream> fromSharedCache(CFileBlockCache *store, PDFValue dictValue);
+    // A sub-stream of parent: the same store and block map.
+    CachedBlockStream(CachedBlockStream *parent, int start, bool limited, int length, PDFValue dictValue);
+    // Over a shared store with a new map (what fromSharedCache gives).
+    CachedBlockStream(CFileBlockCache *store, PDFValue dictValue);
     ~CachedBlockStream() override;
 
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::CachedBlock; }
     void rewind() override { seekTo(start); }
     void close() override { seekTo(start); }
@@ -41,7 +47,7 @@ public:
     const char *getErrorText() override;
     void setError(int code, const char *text) override;
 
-    Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
+    std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
     int getStart() override { return start; }
     void moveStart(int delta) override;
     bool canRewrite() override { return true; }
@@ -65,18 +71,17 @@ public:
 
     int getTotalLength() const { return totalLength; }
     int getBlockCount() const { return blockCount; }
-    CFileBlockCache *getStore() { return store; }
+    CFileBlockCache *getStore() { return store.get(); }
 
 private:
-    // A sub-stream of parent.
-    CachedBlockStream(CachedBlockStream *parent, int start, bool limited, int length, PDFValue dictValue);
-    // Over a shared store with a new map.
-    CachedBlockStream(CFileBlockCache *store, PDFValue dictValue);
     // Bytes the window and the data allow from pos.
     int64_t readableFrom(int64_t pos) const;
     int writeBlocks(const char *data, int n, int64_t pos, uint8_t *scratch);
 
-    CFileBlockMap *blockMap = nullptr;
+    // Declared first: the map gives its blocks back under the store's lock,
+    // so it goes before the store.
+    tavro::RefPtr<CFileBlockCache> store;
+    tavro::RefPtr<CFileBlockMap> blockMap;
     int start = 0;
     bool limited = false;
     int windowLength = 0;
@@ -87,7 +92,6 @@ private:
     uint8_t *readBuf = nullptr;
     uint8_t *writeBuf = nullptr;
     int totalLength = 0;
-    CFileBlockCache *store = nullptr;
     int blockSize = kDefaultBlockSize;
     std::recursive_mutex mutex;
     int errorCode = 0;

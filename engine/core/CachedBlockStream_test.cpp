@@ -130,13 +130,13 @@ TEST(CachedBlockStream, SeekingPastTheEndExtends) {
 TEST(CachedBlockStream, SubStreamWindow) {
     const std::string data = Bytes(400);
     CachedBlockStream s(data.data(), 400, nullptr, NoDict(), 0, 0, 64);
-    Stream *sub = s.makeSubStream(100, true, 50, NoDict());
+    std::unique_ptr<Stream> sub = s.makeSubStream(100, true, 50, NoDict());
     sub->rewind();
     EXPECT_EQ(sub->getPos(), 100);
-    EXPECT_EQ(ReadAll(sub), data.substr(100, 50));
+    EXPECT_EQ(ReadAll(sub.get()), data.substr(100, 50));
     sub->setPos(500);
     EXPECT_EQ(sub->getPos(), 150);
-    auto *c = static_cast<CachedBlockStream *>(sub);
+    auto *c = static_cast<CachedBlockStream *>(sub.get());
     sub->setPos(140);
     EXPECT_EQ(c->write(std::string(20, 'w').data(), 20), 10);
     s.setPos(135);
@@ -144,49 +144,49 @@ TEST(CachedBlockStream, SubStreamWindow) {
     ASSERT_EQ(s.readBlock(got, 20), 20);
     EXPECT_EQ(std::string(got, 20), data.substr(135, 5) + std::string(10, 'w') + data.substr(150, 5));
 
-    Stream *dup = sub->duplicate();
+    std::unique_ptr<Stream> dup = sub->duplicate();
     dup->rewind();
     EXPECT_EQ(dup->getLength(), 50);
-    EXPECT_EQ(ReadAll(dup).size(), 50u);
-    delete dup;
-    delete sub;
+    EXPECT_EQ(ReadAll(dup.get()).size(), 50u);
+    dup.reset();
+    sub.reset();
     // Sub-streams keep the store alive.
-    Stream *sub2 = s.makeSubStream(390, false, 0, NoDict());
+    std::unique_ptr<Stream> sub2 = s.makeSubStream(390, false, 0, NoDict());
     sub2->rewind();
-    EXPECT_EQ(ReadAll(sub2), data.substr(390));
-    delete sub2;
+    EXPECT_EQ(ReadAll(sub2.get()), data.substr(390));
+    sub2.reset();
 }
 
 TEST(CachedBlockStream, SharedStoreKeepsStreamsApart) {
     TempDir dir;
     const std::string path = dir.file("shared");
     CFileBlockCache *store = new CFileBlockCache(path.c_str(), 0, 2, 1, 64);
-    CachedBlockStream *a = CachedBlockStream::fromSharedCache(store, NoDict());
-    CachedBlockStream *b = CachedBlockStream::fromSharedCache(store, NoDict());
+    std::unique_ptr<CachedBlockStream> a = CachedBlockStream::fromSharedCache(store, NoDict());
+    std::unique_ptr<CachedBlockStream> b = CachedBlockStream::fromSharedCache(store, NoDict());
     const std::string da = Bytes(1000, 1), db = Bytes(700, 2);
     EXPECT_EQ(a->write(da.data(), 1000), 1000);
     EXPECT_EQ(b->write(db.data(), 700), 700);
-    Stream *aSub = a->makeSubStream(0, false, 0, NoDict());
+    std::unique_ptr<Stream> aSub = a->makeSubStream(0, false, 0, NoDict());
     a->rewind();
     b->rewind();
-    EXPECT_EQ(ReadAll(a), da);
-    EXPECT_EQ(ReadAll(b), db);
-    delete a;  // its sub-stream still holds the map
+    EXPECT_EQ(ReadAll(a.get()), da);
+    EXPECT_EQ(ReadAll(b.get()), db);
+    a.reset();  // its sub-stream still holds the map
     aSub->rewind();
-    EXPECT_EQ(ReadAll(aSub), da);
-    delete aSub;
+    EXPECT_EQ(ReadAll(aSub.get()), da);
+    aSub.reset();
     store->lock();
     EXPECT_EQ(store->getFreeCount(), 16);  // a's blocks given back
     store->unlock();
     b->rewind();
-    EXPECT_EQ(ReadAll(b), db);
+    EXPECT_EQ(ReadAll(b.get()), db);
     // New data takes the freed blocks and leaves b intact.
-    CachedBlockStream *c = CachedBlockStream::fromSharedCache(store, NoDict());
+    std::unique_ptr<CachedBlockStream> c = CachedBlockStream::fromSharedCache(store, NoDict());
     EXPECT_EQ(c->write(da.data(), 1000), 1000);
     b->rewind();
-    EXPECT_EQ(ReadAll(b), db);
-    delete c;
-    delete b;
+    EXPECT_EQ(ReadAll(b.get()), db);
+    c.reset();
+    b.reset();
     store->release();
     EXPECT_FALSE(Exists(path));
 }
@@ -195,17 +195,17 @@ TEST(CachedBlockStream, SharedStoreKeepsStreamsApart) {
 // later blocks away by seeking.
 TEST(CachedBlockStream, StaleSubStreamDoesNotShrinkSharedData) {
     CFileBlockCache *store = new CFileBlockCache(nullptr, 0, 4, 0, 64);
-    CachedBlockStream *a = CachedBlockStream::fromSharedCache(store, NoDict());
+    std::unique_ptr<CachedBlockStream> a = CachedBlockStream::fromSharedCache(store, NoDict());
     a->write("x", 1);
-    Stream *early = a->makeSubStream(0, false, 0, NoDict());
+    std::unique_ptr<Stream> early = a->makeSubStream(0, false, 0, NoDict());
     const std::string more = Bytes(1000);
     a->setPos(0);
     a->write(more.data(), 1000);
     early->setPos(300);
     a->rewind();
-    EXPECT_EQ(ReadAll(a), more);
-    delete early;
-    delete a;
+    EXPECT_EQ(ReadAll(a.get()), more);
+    early.reset();
+    a.reset();
     store->release();
 }
 
@@ -263,7 +263,7 @@ TEST(CachedBlockStream, ErrorsStopTheStream) {
 TEST(CachedBlockStream, ParserReadsStreamObjects) {
     const std::string doc = "1 0 obj\n<< /Length 5 >>\nstream\nhello\nendstream\nendobj\n";
     CachedBlockStream s(doc.data(), int(doc.size()), nullptr, NoDict(), 0, 0, 16);
-    ObjParser parser(nullptr, new TokenLexer(nullptr, s.makeSubStream(8, false, 0, NoDict())), true);
+    ObjParser parser(nullptr, std::make_unique<TokenLexer>(nullptr, s.makeSubStream(8, false, 0, NoDict())), true);
     PDFValue v;
     parser.getObject(&v);
     ASSERT_TRUE(v.isStream());

@@ -5,8 +5,10 @@
 
 #include "crypto/AESCipher.h"
 
-DecryptStream::DecryptStream(Stream *source, const uint8_t *key, int alg, int keyLength, int num, int gen)
-    : FilterStream(source), algorithm(alg), fileKeyLength(std::clamp(keyLength, 0, 32)), objNum(num), objGen(gen) {
+DecryptStream::DecryptStream(std::unique_ptr<Stream> source, const uint8_t *key, int alg, int keyLength, int num,
+                             int gen)
+    : FilterStream(std::move(source)), algorithm(alg), fileKeyLength(std::clamp(keyLength, 0, 32)), objNum(num),
+      objGen(gen) {
     if (key) std::memcpy(fileKey, key, size_t(fileKeyLength));
     if (algorithm == AlgRC4 || algorithm == AlgAES128) {
         // ISO 32000-1, 7.6.2, algorithm 1: the file key, the low three bytes
@@ -34,10 +36,10 @@ DecryptStream::DecryptStream(Stream *source, const uint8_t *key, int alg, int ke
 
 DecryptStream::~DecryptStream() = default;
 
-Stream *DecryptStream::duplicate() {
-    Stream *copy = str->duplicate();
+std::unique_ptr<Stream> DecryptStream::duplicate() {
+    std::unique_ptr<Stream> copy = str->duplicate();
     if (!copy) return nullptr;
-    return new DecryptStream(copy, fileKey, algorithm, fileKeyLength, objNum, objGen);
+    return std::make_unique<DecryptStream>(std::move(copy), fileKey, algorithm, fileKeyLength, objNum, objGen);
 }
 
 void DecryptStream::rewind() {

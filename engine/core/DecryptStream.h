@@ -16,10 +16,11 @@ public:
 
     // fileKey holds fileKeyLength bytes (5 to 16 for RC4 and AES-128, 32 for
     // AES-256); objNum and objGen name the object whose data is read.
-    DecryptStream(Stream *source, const uint8_t *fileKey, int algorithm, int fileKeyLength, int objNum, int objGen);
+    DecryptStream(std::unique_ptr<Stream> source, const uint8_t *fileKey, int algorithm, int fileKeyLength, int objNum,
+                  int objGen);
     ~DecryptStream() override;
 
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::Memory; }
     void rewind() override;
     int readByte() override;

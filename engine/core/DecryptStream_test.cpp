@@ -23,17 +23,17 @@ using tavro::test::HaveTool;
 using tavro::test::RunTool;
 using tavro::test::TempDir;
 
-Stream *Mem(const std::string &bytes) {
+std::unique_ptr<Stream> Mem(const std::string &bytes) {
     char *copy = static_cast<char *>(std::malloc(bytes.size() + 1));
     std::memcpy(copy, bytes.data(), bytes.size());
-    return new MemStream(copy, 0, int(bytes.size()), PDFValue(), true);
+    return std::make_unique<MemStream>(copy, 0, int(bytes.size()), PDFValue(), true);
 }
 
 // Gives at most `step` bytes per readBlock, as a slow source might.
 class Trickle : public FilterStream {
 public:
-    Trickle(Stream *source, int stepA) : FilterStream(source), step(stepA) {}
-    Stream *duplicate() override { return new Trickle(str->duplicate(), step); }
+    Trickle(std::unique_ptr<Stream> source, int stepA) : FilterStream(std::move(source)), step(stepA) {}
+    std::unique_ptr<Stream> duplicate() override { return std::make_unique<Trickle>(str->duplicate(), step); }
     int getKind() override { return StreamKind::Memory; }
     void rewind() override { str->rewind(); }
     int readByte() override { return str->readByte(); }
@@ -74,9 +74,10 @@ testing::AssertionResult Same(const std::string &expect, const std::string &got)
 }
 
 std::string Decrypt(const std::string &data, const std::string &fileKey, int alg, int num, int gen, int step = 0) {
-    Stream *src = Mem(data);
-    if (step > 0) src = new Trickle(src, step);
-    DecryptStream ds(src, reinterpret_cast<const uint8_t *>(fileKey.data()), alg, int(fileKey.size()), num, gen);
+    std::unique_ptr<Stream> src = Mem(data);
+    if (step > 0) src = std::make_unique<Trickle>(std::move(src), step);
+    DecryptStream ds(std::move(src), reinterpret_cast<const uint8_t *>(fileKey.data()), alg, int(fileKey.size()), num,
+                     gen);
     std::string all = ReadAll(&ds);
     EXPECT_EQ(all, ReadBytewise(&ds));
     return all;

@@ -31,6 +31,9 @@ DynString::~DynString() { free(chars); }
 
 void DeleteDynString(DynString *s) { delete s; }
 
+// The factories hand a new string to the caller, who gives it back with
+// DeleteDynString (or hands it to a value that does).
+
 DynString *DynString::fromCStr(const char *s) {
     if (!s) return new DynString();
     size_t n = strlen(s);

@@ -182,7 +182,7 @@ DirReader::~DirReader() {
     DeleteDynString(path);
 }
 
-DirEntry *DirReader::next() {
+std::unique_ptr<DirEntry> DirReader::next() {
     if (!handle) return nullptr;
     struct dirent *e = readdir(static_cast<DIR *>(handle));
     if (!e) {
@@ -190,7 +190,7 @@ DirEntry *DirReader::next() {
         handle = nullptr;
         return nullptr;
     }
-    return new DirEntry(path->getCString(), e->d_name);
+    return std::make_unique<DirEntry>(path->getCString(), e->d_name);
 }
 
 namespace tavro {

@@ -3,6 +3,7 @@
 // used as they are.
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 class DynString;
 
@@ -56,7 +57,7 @@ public:
     DirReader &operator=(const DirReader &) = delete;
 
     // A new entry, or null at the end (the listing is closed then).
-    DirEntry *next();
+    std::unique_ptr<DirEntry> next();
 
 private:
     DynString *path;

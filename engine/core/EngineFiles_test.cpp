@@ -127,15 +127,12 @@ TEST(DirReader, ListsEntriesWithKinds) {
     dir.writeFile("sub/inner", "y");
     std::map<std::string, bool> seen;
     DirReader reader(dir.path().c_str());
-    while (DirEntry *e = reader.next()) {
-        seen[e->getName()->toStdString()] = e->isDir();
-        delete e;
-    }
-    EXPECT_EQ(reader.next(), nullptr);
+    while (std::unique_ptr<DirEntry> e = reader.next()) seen[e->getName()->toStdString()] = e->isDir();
+    EXPECT_EQ(reader.next().get(), nullptr);
     EXPECT_EQ(seen, (std::map<std::string, bool>{{".", true}, {"..", true}, {"file.txt", false}, {"sub", true}}));
 
     DirReader none(dir.file("absent").c_str());
-    EXPECT_EQ(none.next(), nullptr);
+    EXPECT_EQ(none.next().get(), nullptr);
 }
 
 TEST(EngineFolders, SettingsAndHome) {

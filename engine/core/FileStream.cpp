@@ -45,8 +45,8 @@ FileStream::FileStream(SharedStreamFile *sharedFile, int startA, bool limitedA, 
     bufPos = start;
 }
 
-FileStream *FileStream::fromNamedFile(FILE *file, DynString *name, PDFValue dictValue) {
-    FileStream *s = new FileStream(file, dictValue);
+std::unique_ptr<FileStream> FileStream::fromNamedFile(FILE *file, DynString *name, PDFValue dictValue) {
+    auto s = std::make_unique<FileStream>(file, dictValue);
     s->shared->name = name;
     s->shared->closeFile = true;
     return s;
@@ -63,15 +63,15 @@ void FileStream::replaceFile(FILE *file, DynString *name) {
     shared->closeFile = true;
 }
 
-Stream *FileStream::duplicate() {
+std::unique_ptr<Stream> FileStream::duplicate() {
     PDFValue d;
     dict.copyTo(&d);
     return makeSubStream(start, limited, length, d);
 }
 
-Stream *FileStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
+std::unique_ptr<Stream> FileStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
     tavro::LockedAddRef(shared->lock, shared->refCount);
-    return new FileStream(shared, startA, limitedA, lengthA, dictValue);
+    return std::make_unique<FileStream>(shared, startA, limitedA, lengthA, dictValue);
 }
 
 void FileStream::rewind() {

@@ -22,13 +22,16 @@ public:
     // The whole of a file that the caller keeps open.
     FileStream(FILE *file, PDFValue dictValue);
     // The whole of a file that the stream owns from now on; takes over name.
-    static FileStream *fromNamedFile(FILE *file, DynString *name, PDFValue dictValue);
+    static std::unique_ptr<FileStream> fromNamedFile(FILE *file, DynString *name, PDFValue dictValue);
+    // A part of a file another FileStream has open; adopts a count of
+    // sharedFile that the caller took.
+    FileStream(SharedStreamFile *sharedFile, int start, bool limited, int length, PDFValue dictValue);
     ~FileStream() override;
 
     // Installs a reopened file (and name, taken over) for all sharers.
     void replaceFile(FILE *file, DynString *name);
 
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::File; }
     void rewind() override;
     int readByte() override;
@@ -38,7 +41,7 @@ public:
     void setPos(int pos, int direction = 0) override;
     int getLength() override;
 
-    Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
+    std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
     DynString *getFileName() override { return shared->name; }
     int getStart() override { return start; }
     void moveStart(int delta) override;
@@ -46,7 +49,6 @@ public:
     bool rewriteFrom(int pos, Stream *source) override;
 
 private:
-    FileStream(SharedStreamFile *sharedFile, int start, bool limited, int length, PDFValue dictValue);
     bool fillBuf();
     int fileSize();
     int rewriteLocked(int pos, Stream *source);

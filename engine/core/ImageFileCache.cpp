@@ -26,23 +26,20 @@ CImageFileCacheEntry::CImageFileCacheEntry(CFileBlockCache *store, int w, int h,
     : width(w), height(h), bitsPerPixel(bpp), rowSize(row),
       stream(CachedBlockStream::fromSharedCache(store, NullDict())) {}
 
-CImageFileCacheEntry::~CImageFileCacheEntry() { delete stream; }
+CImageFileCacheEntry::~CImageFileCacheEntry() = default;
 
 CImageFileCache::CImageFileCache(const char *folderPath, int maxEntries, int memBlocks, int cipher, int byteLimitMB)
-    : maximumEntries(maxEntries), recency(new PtrList()), keyTable(new StrHash(true, kKeyBuckets)),
-      folder(DynString::fromCStr(folderPath ? folderPath : "")),
+    : maximumEntries(maxEntries), recency(std::make_unique<PtrList>()),
+      keyTable(std::make_unique<StrHash>(true, kKeyBuckets)), folder(DynString::fromCStr(folderPath ? folderPath : "")),
       byteLimit(byteLimitMB > 0 ? int64_t(byteLimitMB) * 1048576 : 0), memoryBlocks(memBlocks), cipherMode(cipher) {
     DynString *path = MakeTempFileName(folder->getCString(), "_pg_", this);
-    store = new CFileBlockCache(path->getCString(), 0, memoryBlocks, cipherMode, kBlockSize);
+    store = tavro::MakeRef<CFileBlockCache>(path->getCString(), 0, memoryBlocks, cipherMode, kBlockSize);
     DeleteDynString(path);
 }
 
 CImageFileCache::~CImageFileCache() {
     clear();
-    delete recency;
-    delete keyTable;
     DeleteDynString(folder);
-    if (storeOwned) store->release();
 }
 
 CImageFileCacheEntry *CImageFileCache::addImage(const char *key, const void *pixels, int width, int height, int rowSize,
@@ -51,22 +48,21 @@ CImageFileCacheEntry *CImageFileCache::addImage(const char *key, const void *pix
     if (!key || keyTable->lookupCStr(key)) return nullptr;
     const int64_t bytes = height > 0 && rowSize > 0 ? int64_t(height) * rowSize : 0;
     if (byteLimit <= 0) makeRoom(bytes);
-    CImageFileCacheEntry *entry = new CImageFileCacheEntry(store, width, height, rowSize, bitsPerPixel);
+    auto entry = std::make_unique<CImageFileCacheEntry>(store.get(), width, height, rowSize, bitsPerPixel);
     // The stream holds at most 2^31 - 1 bytes: a larger image cannot be kept.
     bool ok = bytes <= INT32_MAX;
     if (ok && pixels && entry->stream->isCacheHealthy()) {
         entry->stream->seekTo(0);
         ok = entry->stream->write(static_cast<const char *>(pixels), static_cast<int>(bytes)) == bytes;
     }
-    if (!ok || !entry->stream->isCacheHealthy()) {
-        delete entry;
-        return nullptr;
-    }
+    if (!ok || !entry->stream->isCacheHealthy()) return nullptr;
     DynString *copy = DynString::fromCStr(key);
-    keyTable->add(copy, entry);
+    // The table owns its entries (they are deleted where they leave it).
+    CImageFileCacheEntry *kept = entry.release();
+    keyTable->add(copy, kept);
     recency->insert(0, copy);
     trim();
-    return entry;
+    return kept;
 }
 
 void CImageFileCache::makeRoom(int64_t bytes) {
@@ -140,7 +136,6 @@ void CImageFileCache::clear() {
     void *value;
     keyTable->startIteration(&iter);
     while (keyTable->nextEntry(&iter, &k, &value)) delete static_cast<CImageFileCacheEntry *>(value);
-    delete keyTable;
-    keyTable = new StrHash(true, kKeyBuckets);
+    keyTable = std::make_unique<StrHash>(true, kKeyBuckets);
     while (recency->getLength() > 0) recency->remove(recency->getLength() - 1);
 }

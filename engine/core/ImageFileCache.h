@@ -5,7 +5,10 @@
 // used. The renderer's page-image cache derives from it and does the
 // lookups.
 #include <cstdint>
+#include <memory>
 #include <mutex>
+
+#include "core/RefPtr.h"
 
 class CachedBlockStream;
 class CFileBlockCache;
@@ -26,7 +29,7 @@ public:
     int bitsPerPixel;  // 1, 8 or 24
     int rowSize;
     // rowSize x height bytes of pixels from offset 0.
-    CachedBlockStream *stream;
+    std::unique_ptr<CachedBlockStream> stream;
 };
 
 class CImageFileCache {
@@ -58,13 +61,12 @@ protected:
     void removeKey(DynString *key);
 
     int32_t maximumEntries;
-    PtrList *recency;   // keys, most recently used first
-    StrHash *keyTable;  // key -> entry; owns the keys the list shares
+    std::unique_ptr<PtrList> recency;   // keys, most recently used first
+    std::unique_ptr<StrHash> keyTable;  // key -> entry; owns the keys the list shares
     DynString *folder;
     int64_t byteLimit;
     int memoryBlocks;
     int cipherMode;
-    int storeOwned = 1;
-    CFileBlockCache *store;
+    tavro::RefPtr<CFileBlockCache> store;
     std::recursive_mutex lock;
 };

@@ -34,7 +34,7 @@ public:
     bool has(const char *key) const { return keyTable->lookupCStr(key) != nullptr; }
     int count() const { return keyTable->getLength(); }
     int listLength() const { return recency->getLength(); }
-    CFileBlockCache *getStore() { return store; }
+    CFileBlockCache *getStore() { return store.get(); }
 };
 
 std::string Pixels(int bytes, char seed) {

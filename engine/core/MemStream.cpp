@@ -19,14 +19,14 @@ MemStream::~MemStream() {
     if (needFree) free(buf);
 }
 
-Stream *MemStream::duplicate() {
+std::unique_ptr<Stream> MemStream::duplicate() {
     PDFValue d;
     dict.copyTo(&d);
-    if (!needFree) return new MemStream(buf, start, length, d, false);
+    if (!needFree) return std::make_unique<MemStream>(buf, start, length, d, false);
     // The copy outlives this stream's buffer only with bytes of its own.
     char *copy = static_cast<char *>(AllocMem(length));
     if (length > 0) memcpy(copy, buf + start, static_cast<size_t>(length));
-    return new MemStream(copy, 0, length, d, true);
+    return std::make_unique<MemStream>(copy, 0, length, d, true);
 }
 
 int MemStream::readBlock(char *buffer, int count) {
@@ -58,12 +58,12 @@ void MemStream::moveStart(int delta) {
     bufPtr = buf + start;
 }
 
-Stream *MemStream::makeSubStream(int startA, bool limited, int lengthA, PDFValue dictValue) {
+std::unique_ptr<Stream> MemStream::makeSubStream(int startA, bool limited, int lengthA, PDFValue dictValue) {
     const int64_t end = int64_t(start) + length;
     int64_t newStart = startA < origin ? origin : (startA > end ? end : startA);
     int64_t newLength = end - newStart;
     if (limited && lengthA < newLength) newLength = lengthA > 0 ? lengthA : 0;
-    return new MemStream(buf, static_cast<int>(newStart), static_cast<int>(newLength), dictValue, false);
+    return std::make_unique<MemStream>(buf, static_cast<int>(newStart), static_cast<int>(newLength), dictValue, false);
 }
 
 // ----------------------------------------------------------- EmbedStream
@@ -71,10 +71,10 @@ Stream *MemStream::makeSubStream(int startA, bool limited, int lengthA, PDFValue
 EmbedStream::EmbedStream(Stream *source, PDFValue dictValue, bool limitedA, int lengthA)
     : BaseStream(dictValue), str(source), limited(limitedA), length(lengthA) {}
 
-Stream *EmbedStream::duplicate() {
+std::unique_ptr<Stream> EmbedStream::duplicate() {
     PDFValue d;
     dict.copyTo(&d);
-    return new EmbedStream(str, d, limited, length);
+    return std::make_unique<EmbedStream>(str, d, limited, length);
 }
 
 int EmbedStream::readByte() {
@@ -106,7 +106,7 @@ void EmbedStream::setPos(int pos, int direction) {
     EmitEngineError(errInternal, -1, "Called setPos() on EmbedStream");
 }
 
-Stream *EmbedStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
+std::unique_ptr<Stream> EmbedStream::makeSubStream(int startA, bool limitedA, int lengthA, PDFValue dictValue) {
     (void)startA;
     (void)limitedA;
     (void)lengthA;

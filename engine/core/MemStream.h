@@ -9,7 +9,7 @@ public:
     MemStream(char *buffer, int start, int length, PDFValue dictValue, bool freeBuffer);
     ~MemStream() override;
 
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::Memory; }
     void rewind() override { bufPtr = buf + start; }
     int readByte() override { return bufPtr < bufEnd ? (*bufPtr++ & 0xff) : -1; }
@@ -22,7 +22,7 @@ public:
     // A part from start on; bytes before a moved start (those in front of
     // a document's header) stay reachable, bytes before the start this
     // stream was made with do not.
-    Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
+    std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
     int getStart() override { return start; }
     void moveStart(int delta) override;
 
@@ -43,7 +43,7 @@ class EmbedStream : public BaseStream {
 public:
     EmbedStream(Stream *source, PDFValue dictValue, bool limited, int length);
 
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return str->getKind(); }
     bool isInlineData() override { return true; }
     // The source is positioned by its owner: rewind and close leave it.
@@ -55,7 +55,7 @@ public:
     int getPos() override { return str->getPos(); }
     void setPos(int pos, int direction = 0) override;
 
-    Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
+    std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) override;
     int getStart() override;
     void moveStart(int delta) override;
 

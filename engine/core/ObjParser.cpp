@@ -174,8 +174,8 @@ PDFValue *NullForMissingValue(PDFValue *v) {
 
 }  // namespace tavro
 
-ObjParser::ObjParser(XRefTable *xrefA, TokenLexer *lexerA, bool allowStreamsA)
-    : xref(xrefA), lexer(lexerA), allowStreams(allowStreamsA) {
+ObjParser::ObjParser(XRefTable *xrefA, std::unique_ptr<TokenLexer> lexerA, bool allowStreamsA)
+    : xref(xrefA), lexer(std::move(lexerA)), allowStreams(allowStreamsA) {
     lexer->nextToken(&buf1);
     lexer->nextToken(&buf2);
 }
@@ -256,9 +256,9 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
                 if (depth > 0) return out;
             }
             if (allowStreams && buf2.isCmd("stream")) {
-                Stream *str = makeStream(out, fileKey, encAlgorithm, keyLength, objNum, objGen, depth);
+                std::unique_ptr<Stream> str = makeStream(out, fileKey, encAlgorithm, keyLength, objNum, objGen, depth);
                 if (str) {
-                    out->initStream(str);
+                    out->initStream(std::move(str));
                 } else {
                     out->clear();
                     out->initError();
@@ -293,15 +293,14 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
         DynString *s = buf1.getString();
         PDFValue noDict;
         noDict.initNull();
-        auto dec =
-            std::make_unique<DecryptStream>(new MemStream(s->getMutableChars(), 0, s->getLength(), noDict, false),
-                                            fileKey, stringAlgorithm, keyLength, objNum, objGen);
-        DynString *plain = new DynString();
-        dec->rewind();
+        DecryptStream dec(std::make_unique<MemStream>(s->getMutableChars(), 0, s->getLength(), noDict, false), fileKey,
+                          stringAlgorithm, keyLength, objNum, objGen);
+        auto plain = std::make_unique<DynString>();
+        dec.rewind();
         char chunk[1024];
-        for (int n; (n = dec->readBlock(chunk, sizeof chunk)) > 0;) plain->appendBytes(chunk, n);
-        dec->close();
-        out->initString(plain);
+        for (int n; (n = dec.readBlock(chunk, sizeof chunk)) > 0;) plain->appendBytes(chunk, n);
+        dec.close();
+        out->initString(std::move(plain));
         shift();
         return out;
     }
@@ -313,8 +312,8 @@ PDFValue *ObjParser::getObject(PDFValue *out, bool simpleOnly, const uint8_t *fi
     return out;
 }
 
-Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlgorithm, int keyLength, int objNum,
-                              int objGen, int depth) {
+std::unique_ptr<Stream> ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlgorithm, int keyLength,
+                                              int objNum, int objGen, int depth) {
     // The data starts on the line after "stream".
     for (;;) {
         int c = lexer->readChar();
@@ -382,7 +381,7 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
         }
     }
 
-    Stream *chain = data.release();
+    std::unique_ptr<Stream> chain = std::move(data);
     if (fileKey) {
         // Embedded files may have a crypt filter of their own; metadata may be
         // left in the clear.
@@ -393,7 +392,8 @@ Stream *ObjParser::makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlg
         if (type->isName("Metadata")) kind = cryptMetadata;
         const int algorithm = xref ? xref->getCryptAlgorithm(kind) : encAlgorithm;
         if (algorithm != kCryptIdentity)
-            chain = new DecryptStream(chain, fileKey, algorithm, keyLength, objNum, objGen);
+            chain = std::make_unique<DecryptStream>(std::move(chain), fileKey, algorithm, keyLength, objNum, objGen);
     }
-    return Stream::buildFilterChain(chain, chain->getDict(), depth + 1);
+    PDFDict *chainDict = chain->getDict();
+    return Stream::buildFilterChain(std::move(chain), chainDict, depth + 1);
 }

@@ -26,7 +26,7 @@ public:
     static constexpr int kMaxNestedStreams = 64;
 
     // Takes over lexer. xref may be null.
-    ObjParser(XRefTable *xref, TokenLexer *lexer, bool allowStreams);
+    ObjParser(XRefTable *xref, std::unique_ptr<TokenLexer> lexer, bool allowStreams);
     ~ObjParser();
     ObjParser(const ObjParser &) = delete;
     ObjParser &operator=(const ObjParser &) = delete;
@@ -43,8 +43,8 @@ public:
     // The stream whose dictionary is dict, which the stream takes over (the
     // caller's value is left none) when a stream is given back. Null when
     // no stream could be made; dict is then left to the caller.
-    Stream *makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlgorithm, int keyLength, int objNum, int objGen,
-                       int depth);
+    std::unique_ptr<Stream> makeStream(PDFValue *dict, const uint8_t *fileKey, int encAlgorithm, int keyLength,
+                                       int objNum, int objGen, int depth);
 
     // Advances the look-ahead by one token.
     void shift();

@@ -24,7 +24,7 @@ using tavro::test::ReadAll;
 
 // Every object of the input, described, up to the end.
 std::vector<std::string> Objects(const std::string &input, bool allowStreams = false, XRefTable *xref = nullptr) {
-    ObjParser parser(xref, new TokenLexer(xref, MemOver(input)), allowStreams);
+    ObjParser parser(xref, std::make_unique<TokenLexer>(xref, MemOver(input)), allowStreams);
     std::vector<std::string> out;
     for (int guard = 0; guard < 1000; ++guard) {
         PDFValue v;
@@ -50,7 +50,7 @@ public:
         deepest = std::max(deepest, recursion);
         auto it = objects.find(num);
         if (it == objects.end() || gen != 0) return out->initNull();
-        ObjParser parser(this, new TokenLexer(this, MemOver(it->second)), true);
+        ObjParser parser(this, std::make_unique<TokenLexer>(this, MemOver(it->second)), true);
         return parser.getObject(out, false, nullptr, 0, 0, num, gen, recursion + 1);
     }
 };
@@ -98,7 +98,7 @@ TEST(ObjParser, Objects) {
 
 TEST(ObjParser, SimpleOnlyGivesDelimiters) {
     const std::string in = "[ 1 ] << >>";
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(in)), false);
+    ObjParser parser(nullptr, std::make_unique<TokenLexer>(nullptr, MemOver(in)), false);
     std::vector<std::string> got;
     for (PDFValue v; !parser.getObject(&v, true)->isEOF(); v.clear()) got.push_back(Describe(v));
     EXPECT_EQ(got, (std::vector<std::string>{"cmd:[", "1", "cmd:]", "cmd:<<", "cmd:>>"}));
@@ -118,7 +118,7 @@ TEST(ObjParser, NestingIsBounded) {
     // Far deeper than the bound: the levels past it come back as tokens
     // and the parse neither recurses further nor overflows the stack.
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(deep)), false);
+    ObjParser parser(nullptr, std::make_unique<TokenLexer>(nullptr, MemOver(deep)), false);
     PDFValue v;
     parser.getObject(&v);
     ASSERT_TRUE(v.isArray());
@@ -134,7 +134,7 @@ TEST(ObjParser, NestingIsBounded) {
         return s;
     }();
     EngineMessages msgs;
-    ObjParser p2(nullptr, new TokenLexer(nullptr, MemOver(dicts)), false);
+    ObjParser p2(nullptr, std::make_unique<TokenLexer>(nullptr, MemOver(dicts)), false);
     p2.getObject(&v);
     EXPECT_TRUE(v.isDict());
     v.clear();
@@ -142,7 +142,7 @@ TEST(ObjParser, NestingIsBounded) {
 
 TEST(ObjParser, InlineImageDataIsNotTokenised) {
     const std::string in = "BI /W 2 ID \x01(\x02 EI Q";
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(in)), false);
+    ObjParser parser(nullptr, std::make_unique<TokenLexer>(nullptr, MemOver(in)), false);
     std::vector<std::string> got;
     PDFValue v;
     for (int i = 0; i < 4; ++i) {
@@ -310,7 +310,7 @@ TEST(ObjParser, LengthLoopsEnd) {
 
 TEST(ObjParser, DataStartsOnTheLineAfterStream) {
     const std::string in = "<< /Length 4 >>\nstream\nabcd\nendstream";
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(in)), true);
+    ObjParser parser(nullptr, std::make_unique<TokenLexer>(nullptr, MemOver(in)), true);
     PDFValue v;
     parser.getObject(&v);
     ASSERT_TRUE(v.isStream());
@@ -321,10 +321,8 @@ TEST(ObjParser, DataStartsOnTheLineAfterStream) {
 // RC4 is its own inverse: running the decrypting stream over plaintext
 // gives the enciphered bytes.
 std::string Rc4For(const std::string &plain, const uint8_t *key, int keyLength, int num, int gen) {
-    Stream *s = new DecryptStream(MemOver(plain), key, DecryptStream::AlgRC4, keyLength, num, gen);
-    std::string out = ReadAll(s, 0);
-    delete s;
-    return out;
+    DecryptStream s(MemOver(plain), key, DecryptStream::AlgRC4, keyLength, num, gen);
+    return ReadAll(&s, 0);
 }
 
 TEST(ObjParser, DeciphersStringsAndStreams) {
@@ -339,7 +337,7 @@ TEST(ObjParser, DeciphersStringsAndStreams) {
     }
     const std::string in =
         "[<" + hex + "> /Name] << /Length " + std::to_string(enc.size()) + " >>\nstream\n" + enc + "\nendstream\n";
-    ObjParser parser(nullptr, new TokenLexer(nullptr, MemOver(in)), true);
+    ObjParser parser(nullptr, std::make_unique<TokenLexer>(nullptr, MemOver(in)), true);
     PDFValue v;
     parser.getObject(&v, false, key, DecryptStream::AlgRC4, 5, 7, 0, 0);
     EXPECT_EQ(Describe(v), "[(" + secret + ") /Name]");

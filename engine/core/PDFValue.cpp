@@ -36,6 +36,18 @@ PDFValue *PDFValue::initCmd(const char *chars) {
     return this;
 }
 
+PDFValue *PDFValue::initString(std::unique_ptr<DynString> s) {
+    // The union holds its string as a plain pointer; clear deletes it.
+    return initString(s.release());
+}
+
+PDFValue *PDFValue::initStream(std::unique_ptr<Stream> s) {
+    // The union holds its stream as a plain pointer; clear deletes it.
+    return initStream(s.release());
+}
+
+// The union holds the first reference of a new array or dictionary (its
+// count starts at 1); clear releases it.
 PDFValue *PDFValue::initArray(XRefTable *xref) {
     type = pdfArray;
     payload.array = new PDFArray(xref);
@@ -56,7 +68,7 @@ PDFValue *PDFValue::copyTo(PDFValue *out) const {
         case pdfCmd: out->payload.chars = DupCString(payload.chars); break;
         case pdfArray: payload.array->addRef(); break;
         case pdfDict: payload.dict->addRef(); break;
-        case pdfStream: out->payload.stream = payload.stream->duplicate(); break;
+        case pdfStream: out->payload.stream = payload.stream->duplicate().release(); break;
         default: break;
     }
     return out;
@@ -281,8 +293,7 @@ void PDFDict::append(char *key, PDFValue value) {
 }
 
 void PDFDict::rebuildIndex() {
-    delete index;
-    index = new tavro::DictKeyIndex();
+    index = std::make_unique<tavro::DictKeyIndex>();
     index->positions.reserve(size_t(length) * 2);
     for (int32_t i = 0; i < length; ++i) index->positions.emplace(entries[i].key, i);
 }
@@ -311,8 +322,7 @@ void PDFDict::remove(const char *key) {
     if (!e) return;
     const int i = int(e - entries);
     // The positions after it move: the index is made again when needed.
-    delete index;
-    index = nullptr;
+    index.reset();
     free(entries[i].key);
     entries[i].value.clear();
     memmove(entries + i, entries + i + 1, sizeof(PDFDictEntry) * static_cast<size_t>(length - i - 1));
@@ -335,7 +345,7 @@ PDFValue *PDFDict::getRaw(const char *key, PDFValue *out) const {
 PDFValue *PDFDict::getRawAt(int i, PDFValue *out) const { return entries[i].value.copyTo(out); }
 
 void PDFDict::destroy() {
-    delete index;
+    index.reset();
     for (int i = 0; i < length; ++i) {
         free(entries[i].key);
         entries[i].value.clear();
@@ -357,6 +367,7 @@ namespace {
 std::atomic<tavro::RefCountLock *> gRefCountLock{nullptr};
 }
 
+// The lock's API pairs this with DeleteRefCountLock for its holders.
 tavro::RefCountLock *NewRefCountLock() { return new tavro::RefCountLock; }
 
 void DeleteRefCountLock(tavro::RefCountLock *lock) { delete lock; }

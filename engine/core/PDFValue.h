@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 class DynString;
 class PDFArray;
@@ -64,6 +65,8 @@ public:
         return this;
     }
     // Takes over s.
+    // The same, from a holder: the value owns s until clear.
+    PDFValue *initString(std::unique_ptr<DynString> s);
     PDFValue *initString(DynString *s) {
         type = pdfString;
         payload.str = s;
@@ -99,6 +102,8 @@ public:
         payload.stream = s;
         return this;
     }
+    // The same, from a holder: the value owns s until clear.
+    PDFValue *initStream(std::unique_ptr<Stream> s);
     PDFValue *initRef(int32_t num, int32_t gen) {
         type = pdfRef;
         payload.ref = {num, gen};
@@ -320,7 +325,7 @@ private:
     std::atomic<int32_t> refCount;  // atomic as the array's
     // Large dictionaries (page tables, name maps, font widths written as
     // keys) find keys through a hash index instead of comparing each.
-    tavro::DictKeyIndex *index = nullptr;
+    std::unique_ptr<tavro::DictKeyIndex> index;
 };
 
 // The process-wide reference-count lock of shared engine resources: null

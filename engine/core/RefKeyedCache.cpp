@@ -25,12 +25,10 @@ struct KeyBytes {
 
 }  // namespace
 
-RefKeyedCacheCore::RefKeyedCacheCore(const CacheValueOps *opsA) : ops(opsA), keys(new StrHash(true, kKeyBuckets)) {}
+RefKeyedCacheCore::RefKeyedCacheCore(const CacheValueOps *opsA)
+    : ops(opsA), keys(std::make_unique<StrHash>(true, kKeyBuckets)) {}
 
-RefKeyedCacheCore::~RefKeyedCacheCore() {
-    clear();
-    delete keys;
-}
+RefKeyedCacheCore::~RefKeyedCacheCore() { clear(); }
 
 RefKeyedCacheCore::Node *RefKeyedCacheCore::evictOldest() {
     Node *n = lru.oldest();
@@ -69,6 +67,8 @@ void *RefKeyedCacheCore::insert(void *value) {
         std::lock_guard<std::recursive_mutex> g(lock);
         if (keys->lookupBytes(k.b, 8)) return value;
         int64_t size = ops->getSize(value);
+        // Nodes live in the intrusive recency list and the key table, not
+        // in a holder: releaseChain deletes each one it is given.
         Node *n = new Node{value, size < 0 ? 0 : size, nullptr, nullptr};
         lru.pushNewest(n);
         keys->add(DynString::fromBytes(k.b, 8), n);
@@ -114,18 +114,18 @@ void RefKeyedCacheCore::remove(ObjRef key) {
 
 void RefKeyedCacheCore::clear() {
     Node *chain;
-    StrHash *oldKeys;
+    // Goes after the values are released.
+    std::unique_ptr<StrHash> oldKeys;
     {
         std::lock_guard<std::recursive_mutex> g(lock);
         chain = lru.newest();
         lru.reset();
-        oldKeys = keys;
-        keys = new StrHash(true, kKeyBuckets);
+        oldKeys = std::move(keys);
+        keys = std::make_unique<StrHash>(true, kKeyBuckets);
         byteTotal = 0;
         count = 0;
     }
     releaseChain(ops, chain);
-    delete oldKeys;
 }
 
 void RefKeyedCacheCore::setByteLimit(int32_t limit) {
@@ -162,22 +162,21 @@ int64_t RefKeyedCacheCore::getByteTotal() {
 
 // ------------------------------------------------------------ CStreamCache
 
-CStreamCache *CStreamCache::create(XRefTable *xref) {
-    if (!xref) return new CStreamCache();
+std::unique_ptr<CStreamCache> CStreamCache::create(XRefTable *xref) {
+    if (!xref) return std::make_unique<CStreamCache>();
     return createInFolder(xref->getTempFolder());
 }
 
-CStreamCache *CStreamCache::createInFolder(const char *folder) {
-    CStreamCache *c = new CStreamCache();
-    DynString *path = MakeTempFileName(folder, "_objstm_", c);
+std::unique_ptr<CStreamCache> CStreamCache::createInFolder(const char *folder) {
+    auto c = std::make_unique<CStreamCache>();
+    DynString *path = MakeTempFileName(folder, "_objstm_", c.get());
     // Always enciphered on disk: whether the document is encrypted is known
     // only after the store is made, and its decoded objects are plaintext.
-    c->blockStore = new CFileBlockCache(path->getCString(), 0, kMemoryBlocks, CFileBlockCache::CipherAES, kBlockSize);
+    c->blockStore =
+        tavro::MakeRef<CFileBlockCache>(path->getCString(), 0, kMemoryBlocks, CFileBlockCache::CipherAES, kBlockSize);
     DeleteDynString(path);
     return c;
 }
 
-CStreamCache::~CStreamCache() {
-    // Streams still reading the store hold references of their own.
-    if (blockStore) blockStore->release();
-}
+// Streams still reading the store hold references of their own.
+CStreamCache::~CStreamCache() = default;

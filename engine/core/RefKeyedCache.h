@@ -4,6 +4,7 @@
 // optional limits on the entry count and the byte total; and CStreamCache,
 // the document's store for the decoded data of object streams.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "core/LruList.h"
@@ -68,7 +69,7 @@ private:
 
     const CacheValueOps *ops;
     LruList<Node, NodeLinks> lru;
-    StrHash *keys;
+    std::unique_ptr<StrHash> keys;
     int32_t byteLimit = 0;
     int32_t countLimit = 0;
     int64_t byteTotal = 0;
@@ -131,24 +132,24 @@ public:
 
     // With a table, the store's file is named after the table's temporary
     // folder; without one there is no store.
-    static CStreamCache *create(XRefTable *xref);
+    static std::unique_ptr<CStreamCache> create(XRefTable *xref);
     // The store for a temporary folder (null or empty: the engine's).
-    static CStreamCache *createInFolder(const char *folder);
+    static std::unique_ptr<CStreamCache> createInFolder(const char *folder);
+    // A store without a block file (what create gives without a table).
+    CStreamCache() = default;
     virtual ~CStreamCache();
     CStreamCache(const CStreamCache &) = delete;
     CStreamCache &operator=(const CStreamCache &) = delete;
 
-    CFileBlockCache *getBlockStore() { return blockStore; }
+    CFileBlockCache *getBlockStore() { return blockStore.get(); }
     int getCountLimit() const { return countLimit; }
     int getByteLimit() const { return byteLimit; }
     void lock() { mutex.lock(); }
     void unlock() { mutex.unlock(); }
 
 private:
-    CStreamCache() = default;
-
     int countLimit = kCountLimit;
     int byteLimit = -1;
-    CFileBlockCache *blockStore = nullptr;
+    tavro::RefPtr<CFileBlockCache> blockStore;
     std::recursive_mutex mutex;
 };

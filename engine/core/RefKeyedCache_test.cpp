@@ -210,7 +210,7 @@ TEST(RefKeyedCache, ThreadsShareOneCache) {
 TEST(CStreamCache, StoreIsEncipheredInTheFolderAndRemoved) {
     tavro::test::TempDir dir;
     ASSERT_TRUE(dir.valid());
-    CStreamCache *c = CStreamCache::createInFolder(dir.path().c_str());
+    std::unique_ptr<CStreamCache> c = CStreamCache::createInFolder(dir.path().c_str());
     EXPECT_EQ(c->getCountLimit(), 40);
     EXPECT_EQ(c->getByteLimit(), -1);
     CFileBlockCache *store = c->getBlockStore();
@@ -224,7 +224,7 @@ TEST(CStreamCache, StoreIsEncipheredInTheFolderAndRemoved) {
     // Decoded object-stream text spills to the file, never as plaintext.
     PDFValue none;
     none.initNull();
-    CachedBlockStream *s = CachedBlockStream::fromSharedCache(store, none);
+    std::unique_ptr<CachedBlockStream> s = CachedBlockStream::fromSharedCache(store, none);
     const std::string text = "<< /Type /Secret /Owner (Jane Roe) >> ";
     std::string all;
     while (all.size() < 300 * 10240) all += text;
@@ -237,13 +237,11 @@ TEST(CStreamCache, StoreIsEncipheredInTheFolderAndRemoved) {
     std::string back(all.size(), '\0');
     EXPECT_EQ(s->readBlock(back.data(), static_cast<int>(back.size())), static_cast<int>(all.size()));
     EXPECT_EQ(back, all);
-    delete s;
-    delete c;
+    s.reset();
+    c.reset();
     EXPECT_FALSE(tavro::test::ReadFileBytes(path, &disk));
 
-    CStreamCache *none2 = CStreamCache::create(nullptr);
-    EXPECT_EQ(none2->getBlockStore(), nullptr);
-    delete none2;
+    EXPECT_EQ(CStreamCache::create(nullptr)->getBlockStore(), nullptr);
 }
 
 }  // namespace

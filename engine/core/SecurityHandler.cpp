@@ -353,7 +353,8 @@ bool CheckStandardPasswords(int revision, int keyLength, const DynString *ownerK
 // ---------------------------------------------------------------------------
 // SecurityHandler
 
-SecurityHandler *SecurityHandler::create(tavro::SecuredDocument *document, const PDFValue *encryptDict) {
+std::unique_ptr<SecurityHandler> SecurityHandler::create(tavro::SecuredDocument *document,
+                                                         const PDFValue *encryptDict) {
     tavro::ScopedValue filter;
     if (encryptDict && encryptDict->isDict()) encryptDict->dictGetResolved("Filter", &filter);
     if (!filter->isName()) {
@@ -364,7 +365,7 @@ SecurityHandler *SecurityHandler::create(tavro::SecuredDocument *document, const
         EmitEngineError(errSyntaxError, -1, "Couldn't find the '{0:s}' security handler", filter->getName());
         return nullptr;
     }
-    SecurityHandler *handler = new StandardSecurityHandler(document, encryptDict);
+    std::unique_ptr<SecurityHandler> handler = std::make_unique<StandardSecurityHandler>(document, encryptDict);
     handler->filterName = DynString::fromCStr(filter->getName());
     return handler;
 }
@@ -374,7 +375,6 @@ SecurityHandler::SecurityHandler(tavro::SecuredDocument *doc) : document(doc) {}
 SecurityHandler::~SecurityHandler() {
     DeleteDynString(errorText);
     DeleteDynString(displayName);
-    DeleteDynString(detailText);
     DeleteDynString(filterName);
     DeleteDynString(subFilterName);
 }
@@ -388,15 +388,15 @@ bool SecurityHandler::authenticate(const DynString *ownerPassword, const DynStri
     // No password can open a document whose dictionary the handler cannot
     // use: the error text set at construction says why.
     if (!isUsable()) return false;
-    tavro::PasswordCredentials *credentials = nullptr;
+    std::unique_ptr<tavro::PasswordCredentials> credentials;
     if (ownerPassword || userPassword) credentials = makeAuthData(ownerPassword, userPassword);
-    bool ok = authorize(credentials);
-    if (credentials) freeAuthData(credentials);
+    bool ok = authorize(credentials.get());
+    if (credentials) freeAuthData(std::move(credentials));
     for (int i = 0; !ok && i < kMaxPasswordPrompts; ++i) {
         credentials = getAuthData();
         if (!credentials) break;
-        ok = authorize(credentials);
-        freeAuthData(credentials);
+        ok = authorize(credentials.get());
+        freeAuthData(std::move(credentials));
     }
     if (!ok) EmitEngineError(errCommandLine, -1, "Incorrect password");
     return ok;
@@ -440,7 +440,7 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
     if (xref && xref->getTrailerDict()->isDict()) xref->getTrailerDict()->dictGetResolved("ID", &id);
 
     displayName = LoadResourceGString(kResStandardSecurity);
-    detailText = new DynString();
+    detailText = std::make_unique<DynString>();
 
     int32_t permissions = 0;
     if (!v->isInt() || !r->isInt() || !ReadPermissions(&p.get(), &permissions) || !o->isString() || !u->isString()) {
@@ -509,7 +509,10 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
     if ((version == 1 || version == 2) && (revision == 2 || revision == 3)) {
         tavro::ScopedValue first;
         if (id->isArray() && id->arrayGetLength() > 0) id->arrayGetResolved(0, &first);
-        fileId = first->isString() ? DynString::copy(first->getString()) : new DynString();
+        if (first->isString())
+            fileId.reset(DynString::copy(first->getString()));
+        else
+            fileId = std::make_unique<DynString>();
         if (keyLength > 16 || keyLength <= 0) keyLength = 16;
         usable = 1;
     } else if (version == 5 && (revision == 5 || revision == 6)) {
@@ -524,7 +527,7 @@ StandardSecurityHandler::StandardSecurityHandler(tavro::SecuredDocument *doc, co
         }
         ownerEncKey = DynString::copy(oe->getString());
         userEncKey = DynString::copy(ue->getString());
-        fileId = new DynString();
+        fileId = std::make_unique<DynString>();
         if (keyLength > 32 || keyLength <= 0) keyLength = 32;
         usable = 1;
     } else if (version != -1 || revision != -1) {
@@ -541,32 +544,30 @@ StandardSecurityHandler::~StandardSecurityHandler() {
     DeleteDynString(userKey);
     DeleteDynString(ownerEncKey);
     DeleteDynString(userEncKey);
-    DeleteDynString(fileId);
 }
 
-tavro::PasswordCredentials *StandardSecurityHandler::makeAuthData(const DynString *ownerPassword,
-                                                                  const DynString *userPassword) {
-    auto *credentials = new tavro::PasswordCredentials;
+std::unique_ptr<tavro::PasswordCredentials> StandardSecurityHandler::makeAuthData(const DynString *ownerPassword,
+                                                                                  const DynString *userPassword) {
+    auto credentials = std::make_unique<tavro::PasswordCredentials>();
     credentials->ownerPassword = ownerPassword ? DynString::copy(ownerPassword) : nullptr;
     credentials->userPassword = userPassword ? DynString::copy(userPassword) : nullptr;
     return credentials;
 }
 
-tavro::PasswordCredentials *StandardSecurityHandler::getAuthData() {
+std::unique_ptr<tavro::PasswordCredentials> StandardSecurityHandler::getAuthData() {
     const DynString *name = document ? document->getFileName() : nullptr;
     std::string typed;
     if (!PromptDocumentPassword(name ? name->getCString() : nullptr, &typed)) return nullptr;
-    auto *credentials = new tavro::PasswordCredentials;
+    auto credentials = std::make_unique<tavro::PasswordCredentials>();
     credentials->ownerPassword = DynString::fromBytes(typed.data(), int(typed.size()));
     credentials->userPassword = DynString::fromBytes(typed.data(), int(typed.size()));
     return credentials;
 }
 
-void StandardSecurityHandler::freeAuthData(tavro::PasswordCredentials *credentials) {
+void StandardSecurityHandler::freeAuthData(std::unique_ptr<tavro::PasswordCredentials> credentials) {
     if (!credentials) return;
     DeleteDynString(credentials->ownerPassword);
     DeleteDynString(credentials->userPassword);
-    delete credentials;
 }
 
 bool StandardSecurityHandler::authorize(tavro::PasswordCredentials *credentials) {
@@ -586,7 +587,7 @@ bool StandardSecurityHandler::authorize(tavro::PasswordCredentials *credentials)
         const DynString *owner = ownerCount ? owners[std::min(i, ownerCount - 1)] : nullptr;
         const DynString *user = userCount ? users[std::min(i, userCount - 1)] : nullptr;
         ok = CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags,
-                                    fileId, owner, user, fileKey, encryptMetadata != 0, &ownerFlag);
+                                    fileId.get(), owner, user, fileKey, encryptMetadata != 0, &ownerFlag);
     }
     for (int i = 0; i < ownerCount; ++i) DeleteDynString(owners[i]);
     for (int i = 0; i < userCount; ++i) DeleteDynString(users[i]);
@@ -598,12 +599,12 @@ bool StandardSecurityHandler::authorize(tavro::PasswordCredentials *credentials)
     int32_t emptyOwner = 0, ignored = 0;
     DynString empty;
     const bool ownerEmpty =
-        CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags, fileId,
-                               &empty, nullptr, scratch, encryptMetadata != 0, &emptyOwner) &&
+        CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags,
+                               fileId.get(), &empty, nullptr, scratch, encryptMetadata != 0, &emptyOwner) &&
         emptyOwner;
     const bool userEmpty =
-        CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags, fileId,
-                               nullptr, &empty, scratch, encryptMetadata != 0, &ignored);
+        CheckStandardPasswords(revision, keyLength, ownerKey, userKey, ownerEncKey, userEncKey, permissionFlags,
+                               fileId.get(), nullptr, &empty, scratch, encryptMetadata != 0, &ignored);
     permissionsPasswordSet = ownerEmpty ? 0 : 1;
     openPasswordSet = userEmpty ? 0 : 1;
     // An empty owner password grants owner access.

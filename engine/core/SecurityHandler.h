@@ -3,6 +3,7 @@
 // engine document creates from the trailer's Encrypt dictionary, and the
 // standard password security (RC4, AES-128, AES-256).
 #include <cstdint>
+#include <memory>
 
 class DynString;
 class PDFValue;
@@ -31,7 +32,7 @@ struct PasswordCredentials {
 class SecurityHandler {
 public:
     // A handler for the dictionary's Filter, or null (reported).
-    static SecurityHandler *create(tavro::SecuredDocument *document, const PDFValue *encryptDict);
+    static std::unique_ptr<SecurityHandler> create(tavro::SecuredDocument *document, const PDFValue *encryptDict);
 
     explicit SecurityHandler(tavro::SecuredDocument *document);
     virtual ~SecurityHandler();
@@ -46,9 +47,10 @@ public:
     // False when the encryption dictionary could not be used: no password
     // can open the document, so authenticate does not prompt.
     virtual bool isUsable() { return true; }
-    virtual tavro::PasswordCredentials *makeAuthData(const DynString *ownerPassword, const DynString *userPassword) = 0;
-    virtual tavro::PasswordCredentials *getAuthData() = 0;
-    virtual void freeAuthData(tavro::PasswordCredentials *credentials) = 0;
+    virtual std::unique_ptr<tavro::PasswordCredentials> makeAuthData(const DynString *ownerPassword,
+                                                                     const DynString *userPassword) = 0;
+    virtual std::unique_ptr<tavro::PasswordCredentials> getAuthData() = 0;
+    virtual void freeAuthData(std::unique_ptr<tavro::PasswordCredentials> credentials) = 0;
     virtual bool authorize(tavro::PasswordCredentials *credentials) = 0;
     virtual int32_t getPermissionFlags() = 0;
     virtual int32_t getOwnerPasswordOk() = 0;
@@ -91,7 +93,7 @@ public:
     // User-facing texts in UTF-16BE with the FE FF mark, or null.
     const DynString *getErrorText() const { return errorText; }
     const DynString *getDisplayName() const { return displayName; }
-    const DynString *getDetailText() const { return detailText; }
+    const DynString *getDetailText() const { return detailText.get(); }
     const DynString *getFilterName() const { return filterName; }
     const DynString *getSubFilterName() const { return subFilterName; }
 
@@ -105,7 +107,7 @@ protected:
     int32_t errorCode = 0;
     DynString *errorText = nullptr;
     DynString *displayName = nullptr;
-    DynString *detailText = nullptr;
+    std::unique_ptr<DynString> detailText;
     DynString *filterName = nullptr;
     DynString *subFilterName = nullptr;
 };
@@ -117,9 +119,10 @@ public:
 
     bool isUnencrypted() override { return version == -1 && revision == -1; }
     bool isUsable() override { return usable != 0; }
-    tavro::PasswordCredentials *makeAuthData(const DynString *ownerPassword, const DynString *userPassword) override;
-    tavro::PasswordCredentials *getAuthData() override;
-    void freeAuthData(tavro::PasswordCredentials *credentials) override;
+    std::unique_ptr<tavro::PasswordCredentials> makeAuthData(const DynString *ownerPassword,
+                                                             const DynString *userPassword) override;
+    std::unique_ptr<tavro::PasswordCredentials> getAuthData() override;
+    void freeAuthData(std::unique_ptr<tavro::PasswordCredentials> credentials) override;
     bool authorize(tavro::PasswordCredentials *credentials) override;
     int32_t getPermissionFlags() override { return permissionFlags; }
     int32_t getOwnerPasswordOk() override { return ownerFlag; }
@@ -162,7 +165,7 @@ private:
     DynString *userKey = nullptr;      // U
     DynString *ownerEncKey = nullptr;  // OE
     DynString *userEncKey = nullptr;   // UE
-    DynString *fileId = nullptr;
+    std::unique_ptr<DynString> fileId;
     int32_t usable = 0;
     int32_t openPasswordSet = 0;
     int32_t permissionsPasswordSet = 0;

@@ -165,7 +165,7 @@ TEST_F(QpdfFiles, OpenWithUserAndOwnerPasswords) {
             SCOPED_TRACE(asOwner ? "owner" : "user");
             TestDocument doc(path);
             ASSERT_TRUE(doc.xref->isOk());
-            SecurityHandler *h = SecurityHandler::create(&doc, doc.encryptDict());
+            std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
             ASSERT_NE(h, nullptr);
             EXPECT_FALSE(h->isUnencrypted());
             EXPECT_EQ(h->getFilterName()->toStdString(), "Standard");
@@ -176,7 +176,7 @@ TEST_F(QpdfFiles, OpenWithUserAndOwnerPasswords) {
             DeleteDynString(pw);
             EXPECT_EQ(h->getOwnerPasswordOk(), asOwner);
             EXPECT_EQ(h->getEncVersion(), c.version);
-            EXPECT_EQ(static_cast<StandardSecurityHandler *>(h)->getEncRevision(), c.revision);
+            EXPECT_EQ(static_cast<StandardSecurityHandler *>(h.get())->getEncRevision(), c.revision);
             EXPECT_EQ(h->getEncAlgorithm(), c.algorithm);
             EXPECT_EQ(h->getFileKeyLength(), c.keyLength);
             doc.xref->setEncryption(h->getPermissionFlags(), h->getOwnerPasswordOk(), h->getFileKey(),
@@ -185,19 +185,19 @@ TEST_F(QpdfFiles, OpenWithUserAndOwnerPasswords) {
             // The encryption dictionary reads the same once the table deciphers,
             // so a handler can be made again from an opened document.
             {
-                SecurityHandler *again = SecurityHandler::create(&doc, doc.encryptDict());
+                std::unique_ptr<SecurityHandler> again = SecurityHandler::create(&doc, doc.encryptDict());
                 ASSERT_NE(again, nullptr);
                 DynString *pw2 = Str(asOwner ? "owner-pw" : "user-pw");
                 EXPECT_TRUE(asOwner ? again->authenticate(pw2, nullptr) : again->authenticate(nullptr, pw2));
                 DeleteDynString(pw2);
-                delete again;
+                again.reset();
             }
             // Printing and changing were refused; copying was not.
             EXPECT_EQ(h->getPermissionFlags() & 0x4, 0);
             EXPECT_EQ(h->mayPrint(), asOwner == 1);
             EXPECT_EQ(h->mayModify(), asOwner == 1);
             EXPECT_TRUE(h->mayCopy());
-            delete h;
+            h.reset();
         }
     }
 }
@@ -207,7 +207,7 @@ TEST_F(QpdfFiles, WrongPasswordsAtThePrompt) {
     {
         ErrorLog log;
         TestDocument doc(path);
-        SecurityHandler *h = SecurityHandler::create(&doc, doc.encryptDict());
+        std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
         ASSERT_NE(h, nullptr);
         ScriptedPrompt prompt({u"one", u"two", u"three", u"user-pw"});
         DynString *given = Str("wrong");
@@ -216,28 +216,28 @@ TEST_F(QpdfFiles, WrongPasswordsAtThePrompt) {
         EXPECT_EQ(prompt.calls, 3);
         EXPECT_EQ(prompt.lastFileName, std::u16string(path.begin(), path.end()));
         EXPECT_EQ(log.count("Incorrect password"), 1);
-        delete h;
+        h.reset();
     }
     {
         // Cancelling stops at once with the same message.
         ErrorLog log;
         TestDocument doc(path);
-        SecurityHandler *h = SecurityHandler::create(&doc, doc.encryptDict());
+        std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
         ScriptedPrompt prompt({std::nullopt, u"user-pw"});
         EXPECT_FALSE(h->authenticate(nullptr, nullptr));
         EXPECT_EQ(prompt.calls, 1);
         EXPECT_EQ(log.count("Incorrect password"), 1);
-        delete h;
+        h.reset();
     }
     {
         // The third answer opens it, as the owner (same text for both).
         TestDocument doc(path);
-        SecurityHandler *h = SecurityHandler::create(&doc, doc.encryptDict());
+        std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
         ScriptedPrompt prompt({u"one", u"two", u"owner-pw"});
         EXPECT_TRUE(h->authenticate(nullptr, nullptr));
         EXPECT_EQ(prompt.calls, 3);
         EXPECT_EQ(h->getOwnerPasswordOk(), 1);
-        delete h;
+        h.reset();
     }
 }
 
@@ -259,7 +259,7 @@ TEST_F(QpdfFiles, NonAsciiPasswords) {
         const std::string path =
             EncryptedFile(dir, std::string("utf-") + c.name, composed, "\xe2\x82\xac-owner", c.options);
         TestDocument doc(path);
-        SecurityHandler *h = SecurityHandler::create(&doc, doc.encryptDict());
+        std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
         ASSERT_NE(h, nullptr);
         {
             ScriptedPrompt prompt({u"p\u00e4ssw\u00f6rd"});
@@ -276,7 +276,7 @@ TEST_F(QpdfFiles, NonAsciiPasswords) {
         doc.xref->setEncryption(h->getPermissionFlags(), h->getOwnerPasswordOk(), h->getFileKey(),
                                 h->getFileKeyLength(), h->getEncVersion(), h->getEncAlgorithm());
         ExpectReadable(doc.xref);
-        delete h;
+        h.reset();
     }
 }
 
@@ -294,7 +294,7 @@ TEST_F(QpdfFiles, LongPasswordsAreCut) {
         const std::string path =
             EncryptedFile(dir, std::string("long-") + c.bits, typed.substr(0, c.kept), "owner-pw", {c.bits});
         TestDocument doc(path);
-        SecurityHandler *h = SecurityHandler::create(&doc, doc.encryptDict());
+        std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
         ASSERT_NE(h, nullptr);
         DynString *longer = Str(typed);
         EXPECT_TRUE(h->authenticate(nullptr, longer));
@@ -303,7 +303,7 @@ TEST_F(QpdfFiles, LongPasswordsAreCut) {
         ScriptedPrompt prompt({});
         EXPECT_FALSE(h->authenticate(nullptr, shorter));
         DeleteDynString(shorter);
-        delete h;
+        h.reset();
     }
 }
 
@@ -314,24 +314,24 @@ TEST_F(QpdfFiles, EmptyOwnerPasswordGrantsOwnerAccess) {
         const std::string path =
             EncryptedFile(dir, "empty-owner", "user-pw", "", {"256", "--print=none", "--allow-insecure"});
         TestDocument doc(path);
-        SecurityHandler *h = SecurityHandler::create(&doc, doc.encryptDict());
+        std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
         ASSERT_NE(h, nullptr);
         DynString *pw = Str("user-pw");
         EXPECT_TRUE(h->authenticate(nullptr, pw));
         DeleteDynString(pw);
         EXPECT_EQ(h->getOwnerPasswordOk(), 1);
-        delete h;
+        h.reset();
     }
     // An empty user password is no owner access when the owner password is
     // set.
     const std::string path = EncryptedFile(dir, "empty-user", "", "owner-pw", {"256", "--print=none"});
     TestDocument doc(path);
-    SecurityHandler *h = SecurityHandler::create(&doc, doc.encryptDict());
+    std::unique_ptr<SecurityHandler> h = SecurityHandler::create(&doc, doc.encryptDict());
     DynString *empty = Str("");
     EXPECT_TRUE(h->authenticate(empty, empty));
     DeleteDynString(empty);
     EXPECT_EQ(h->getOwnerPasswordOk(), 0);
-    delete h;
+    h.reset();
 }
 
 // --- dictionaries built in memory
@@ -432,9 +432,9 @@ TEST(StandardSecurityHandler, ReadsTheDictionary) {
         DictCase *d = StandardDict(c.v, c.r);
         if (c.outerLength) d->setInt("Length", c.outerLength);
         if (c.cfm) SetCryptFilter(d, c.stmF, c.strF, c.cfm, c.cfLength);
-        SecurityHandler *h = SecurityHandler::create(nullptr, &d->value);
+        std::unique_ptr<SecurityHandler> h = SecurityHandler::create(nullptr, &d->value);
         ASSERT_NE(h, nullptr);
-        auto *s = static_cast<StandardSecurityHandler *>(h);
+        auto *s = static_cast<StandardSecurityHandler *>(h.get());
         EXPECT_EQ(h->isUsable(), c.usable);
         EXPECT_EQ(h->isUnencrypted(), c.unencrypted);
         EXPECT_EQ(h->getEncVersion(), c.version);
@@ -455,7 +455,7 @@ TEST(StandardSecurityHandler, ReadsTheDictionary) {
                           c.version, c.revision);
             EXPECT_EQ(Utf8Of(h->getErrorText()), expect);
         }
-        delete h;
+        h.reset();
         delete d;
     }
 }
@@ -482,7 +482,7 @@ TEST(StandardSecurityHandler, UnusableDictionariesFailWithoutPrompting) {
         d->setString("U", c.oLength);
         if (c.stringP) d->setString("P", 4);
         if (c.cfm) SetCryptFilter(d, "StdCF", "StdCF", c.cfm, 32);
-        SecurityHandler *h = SecurityHandler::create(nullptr, &d->value);
+        std::unique_ptr<SecurityHandler> h = SecurityHandler::create(nullptr, &d->value);
         ASSERT_NE(h, nullptr);
         EXPECT_FALSE(h->isUsable());
         EXPECT_EQ(log.count(c.message), 1);
@@ -492,7 +492,7 @@ TEST(StandardSecurityHandler, UnusableDictionariesFailWithoutPrompting) {
         EXPECT_FALSE(h->authenticate(nullptr, nullptr));
         EXPECT_EQ(prompt.calls, 0);
         EXPECT_EQ(log.count("Incorrect password"), 0);
-        delete h;
+        h.reset();
         delete d;
     }
 }
@@ -547,7 +547,7 @@ TEST(SecurityHandler, PermissionQueriesOfTheBase) {
     // own rules for form filling and assembly.
     DictCase *d = StandardDict(2, 3);
     d->setInt("P", 0x100 | 0x400);
-    SecurityHandler *h = SecurityHandler::create(nullptr, &d->value);
+    std::unique_ptr<SecurityHandler> h = SecurityHandler::create(nullptr, &d->value);
     EXPECT_FALSE(h->mayPrint());
     EXPECT_FALSE(h->mayAnnotate());
     EXPECT_TRUE(h->mayFillForms());
@@ -555,7 +555,7 @@ TEST(SecurityHandler, PermissionQueriesOfTheBase) {
     EXPECT_TRUE(h->maySave());
     EXPECT_TRUE(h->mayViewPage(3));
     EXPECT_EQ(h->onPrintBegin(nullptr, u"1-3", 1, 3, nullptr, 0, 1), 0);
-    delete h;
+    h.reset();
     delete d;
 }
 

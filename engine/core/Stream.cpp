@@ -126,7 +126,7 @@ int Stream::getLength() {
 
 // ------------------------------------------------------ filter chain
 
-Stream *Stream::buildFilterChain(Stream *str, PDFDict *dict, int recursion) {
+std::unique_ptr<Stream> Stream::buildFilterChain(std::unique_ptr<Stream> str, PDFDict *dict, int recursion) {
     if (!dict) return str;
     tavro::ScopedValue filter, params;
     dict->getResolved("Filter", &filter, recursion);
@@ -140,7 +140,7 @@ Stream *Stream::buildFilterChain(Stream *str, PDFDict *dict, int recursion) {
         dict->getResolved("DP", &params, recursion);
     }
 
-    if (filter->isName()) return makeFilter(filter->getName(), str, &params.get(), recursion);
+    if (filter->isName()) return makeFilter(filter->getName(), std::move(str), &params.get(), recursion);
     if (filter->isArray()) {
         PDFArray *filters = filter->getArray();
         int n = filters->getLength();
@@ -152,10 +152,10 @@ Stream *Stream::buildFilterChain(Stream *str, PDFDict *dict, int recursion) {
             else
                 param->initNull();
             if (name->isName()) {
-                str = makeFilter(name->getName(), str, &param.get(), recursion);
+                str = makeFilter(name->getName(), std::move(str), &param.get(), recursion);
             } else {
                 EmitEngineError(errSyntaxError, str->getPos(), "Bad filter name");
-                str = new EOFStream(str);
+                str = std::make_unique<EOFStream>(std::move(str));
             }
         }
         return str;
@@ -165,36 +165,41 @@ Stream *Stream::buildFilterChain(Stream *str, PDFDict *dict, int recursion) {
     return str;
 }
 
-Stream *Stream::makeFilter(const char *name, Stream *source, const PDFValue *params, int recursion) {
+std::unique_ptr<Stream> Stream::makeFilter(const char *name, std::unique_ptr<Stream> source, const PDFValue *params,
+                                           int recursion) {
     const bool haveParams = params && params->isDict();
     auto param = [&](const char *key, int32_t def) { return haveParams ? IntParam(params, key, def, recursion) : def; };
-    if (!strcmp(name, "ASCIIHexDecode") || !strcmp(name, "AHx")) return new ASCIIHexStream(source);
-    if (!strcmp(name, "ASCII85Decode") || !strcmp(name, "A85")) return new ASCII85Stream(source);
+    if (!strcmp(name, "ASCIIHexDecode") || !strcmp(name, "AHx"))
+        return std::make_unique<ASCIIHexStream>(std::move(source));
+    if (!strcmp(name, "ASCII85Decode") || !strcmp(name, "A85"))
+        return std::make_unique<ASCII85Stream>(std::move(source));
     if (!strcmp(name, "LZWDecode") || !strcmp(name, "LZW"))
-        return new LZWStream(source, param("Predictor", 1), param("Columns", 1), param("Colors", 1),
-                             param("BitsPerComponent", 8), param("EarlyChange", 1));
-    if (!strcmp(name, "RunLengthDecode") || !strcmp(name, "RL")) return new RunLengthStream(source);
+        return std::make_unique<LZWStream>(std::move(source), param("Predictor", 1), param("Columns", 1),
+                                           param("Colors", 1), param("BitsPerComponent", 8), param("EarlyChange", 1));
+    if (!strcmp(name, "RunLengthDecode") || !strcmp(name, "RL"))
+        return std::make_unique<RunLengthStream>(std::move(source));
     if (!strcmp(name, "CCITTFaxDecode") || !strcmp(name, "CCF")) {
         auto flag = [&](const char *key, bool def) {
             return haveParams ? BoolParam(params, key, def, recursion) : def;
         };
-        return new CCITTFaxStream(source, param("K", 0), flag("EndOfLine", false), flag("EncodedByteAlign", false),
-                                  param("Columns", 1728), param("Rows", 0), flag("EndOfBlock", true),
-                                  flag("BlackIs1", false));
+        return std::make_unique<CCITTFaxStream>(std::move(source), param("K", 0), flag("EndOfLine", false),
+                                                flag("EncodedByteAlign", false), param("Columns", 1728),
+                                                param("Rows", 0), flag("EndOfBlock", true), flag("BlackIs1", false));
     }
     if (!strcmp(name, "JBIG2Decode")) {
         PDFValue globals;
         globals.initNull();
         if (haveParams) params->dictGetResolved("JBIG2Globals", &globals, recursion);
-        return new JBIG2Stream(source, globals);
+        return std::make_unique<JBIG2Stream>(std::move(source), globals);
     }
-    if (!strcmp(name, "DCTDecode") || !strcmp(name, "DCT")) return new DCTStream(source, param("ColorTransform", -1));
+    if (!strcmp(name, "DCTDecode") || !strcmp(name, "DCT"))
+        return std::make_unique<DCTStream>(std::move(source), param("ColorTransform", -1));
     if (!strcmp(name, "FlateDecode") || !strcmp(name, "Fl"))
-        return new FlateStream(source, param("Predictor", 1), param("Columns", 1), param("Colors", 1),
-                               param("BitsPerComponent", 8));
-    if (!strcmp(name, "JPXDecode")) return new JPXStream(source);
+        return std::make_unique<FlateStream>(std::move(source), param("Predictor", 1), param("Columns", 1),
+                                             param("Colors", 1), param("BitsPerComponent", 8));
+    if (!strcmp(name, "JPXDecode")) return std::make_unique<JPXStream>(std::move(source));
     EmitEngineError(errSyntaxError, source->getPos(), "Unknown filter '{0:s}'", name);
-    return new EOFStream(source);
+    return std::make_unique<EOFStream>(std::move(source));
 }
 
 // ------------------------------------------------------------ BaseStream
@@ -221,7 +226,7 @@ bool BaseStream::saveToFile(const DynString *path, int maxCount, Stream *append)
 
 // ---------------------------------------------------------- FilterStream
 
-FilterStream::~FilterStream() { delete str; }
+FilterStream::~FilterStream() = default;
 
 void FilterStream::close() { str->close(); }
 
@@ -246,7 +251,7 @@ PDFDict *FilterStream::getDict() { return str->getDict(); }
 
 // ------------------------------------------------------------- EOFStream
 
-Stream *EOFStream::duplicate() { return new EOFStream(str->duplicate()); }
+std::unique_ptr<Stream> EOFStream::duplicate() { return std::make_unique<EOFStream>(str->duplicate()); }
 
 int EOFStream::readBlock(char *buffer, int count) {
     (void)buffer;
@@ -267,14 +272,15 @@ bool EOFStream::isBinaryData(bool last) {
 
 // ------------------------------------------------------------- BufStream
 
-BufStream::BufStream(Stream *source, int lookAhead) : FilterStream(source), bufSize(lookAhead > 0 ? lookAhead : 1) {
+BufStream::BufStream(std::unique_ptr<Stream> source, int lookAhead)
+    : FilterStream(std::move(source)), bufSize(lookAhead > 0 ? lookAhead : 1) {
     buf = static_cast<int *>(AllocArray(bufSize, sizeof(int)));
     for (int i = 0; i < bufSize; ++i) buf[i] = -1;
 }
 
 BufStream::~BufStream() { free(buf); }
 
-Stream *BufStream::duplicate() { return new BufStream(str->duplicate(), bufSize); }
+std::unique_ptr<Stream> BufStream::duplicate() { return std::make_unique<BufStream>(str->duplicate(), bufSize); }
 
 void BufStream::rewind() {
     str->rewind();

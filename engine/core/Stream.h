@@ -5,6 +5,7 @@
 // readBlock (bytes 0..255, -1 at the end), then close; a stream may be
 // rewound again after close.
 #include <cstdint>
+#include <memory>
 
 #include "core/PDFValue.h"
 
@@ -39,7 +40,7 @@ public:
     virtual ~Stream() {}
 
     // A new stream of the same class over the same data, at the start.
-    virtual Stream *duplicate() = 0;
+    virtual std::unique_ptr<Stream> duplicate() = 0;
     virtual int getKind() = 0;
     // True for data embedded in a content stream (inline images): decoders
     // then read one byte at a time so they never pass the image's end.
@@ -84,11 +85,12 @@ public:
     // Wraps str in the decoding filters that dict's "Filter" (or "F") names,
     // with "DecodeParms" (or "DP"); gives the outermost stream, which owns
     // str. recursion goes to every reference resolution.
-    static Stream *buildFilterChain(Stream *str, PDFDict *dict, int recursion = 0);
+    static std::unique_ptr<Stream> buildFilterChain(std::unique_ptr<Stream> str, PDFDict *dict, int recursion = 0);
     // One filter over source; params is this filter's decode parameters
     // (anything but a dictionary counts as absent). Unknown names give an
     // EOFStream over the source.
-    static Stream *makeFilter(const char *name, Stream *source, const PDFValue *params, int recursion = 0);
+    static std::unique_ptr<Stream> makeFilter(const char *name, std::unique_ptr<Stream> source, const PDFValue *params,
+                                              int recursion = 0);
 };
 
 // A stream over raw data; holds the stream dictionary value, which it takes
@@ -104,7 +106,7 @@ public:
     PDFDict *getDict() override;
 
     // A new stream over part of the same data; takes over dictValue.
-    virtual Stream *makeSubStream(int start, bool limited, int length, PDFValue dictValue) = 0;
+    virtual std::unique_ptr<Stream> makeSubStream(int start, bool limited, int length, PDFValue dictValue) = 0;
     virtual DynString *getFileName() { return nullptr; }
     virtual int getStart() = 0;
     virtual void moveStart(int delta) = 0;
@@ -131,7 +133,7 @@ protected:
 // outermost stream of a chain destroys the whole chain.
 class FilterStream : public Stream {
 public:
-    explicit FilterStream(Stream *source) : str(source) {}
+    explicit FilterStream(std::unique_ptr<Stream> source) : str(std::move(source)) {}
     ~FilterStream() override;
 
     void close() override;
@@ -141,17 +143,17 @@ public:
     BaseStream *getBaseStream() override;
     Stream *getUndecodedStream() override;
     PDFDict *getDict() override;
-    Stream *getSource() override { return str; }
+    Stream *getSource() override { return str.get(); }
 
 protected:
-    Stream *str;
+    std::unique_ptr<Stream> str;
 };
 
 // Always at its end: stands in for a filter that cannot be made.
 class EOFStream : public FilterStream {
 public:
-    explicit EOFStream(Stream *source) : FilterStream(source) {}
-    Stream *duplicate() override;
+    explicit EOFStream(std::unique_ptr<Stream> source) : FilterStream(std::move(source)) {}
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::Memory; }
     void rewind() override {}
     int readByte() override { return -1; }
@@ -164,9 +166,9 @@ public:
 // A look-ahead of a fixed number of source bytes (-1 past the end).
 class BufStream : public FilterStream {
 public:
-    BufStream(Stream *source, int lookAhead);
+    BufStream(std::unique_ptr<Stream> source, int lookAhead);
     ~BufStream() override;
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::Memory; }
     void rewind() override;
     int readByte() override;

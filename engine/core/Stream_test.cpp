@@ -88,9 +88,9 @@ TEST(MemStream, WindowsAndPositions) {
     // runs to the window's end; limited is cut to the window.
     std::unique_ptr<Stream> sub(s->makeSubStream(0, false, 0, Null()));
     EXPECT_EQ(ReadAll(sub.get()), "2345678");
-    sub.reset(s->makeSubStream(5, true, 100, Null()));
+    sub = s->makeSubStream(5, true, 100, Null());
     EXPECT_EQ(ReadAll(sub.get()), "5678");
-    sub.reset(s->makeSubStream(4, true, 2, Null()));
+    sub = s->makeSubStream(4, true, 2, Null());
     EXPECT_EQ(ReadAll(sub.get()), "45");
 
     // A duplicate of an owning stream with start 2 reads the same bytes
@@ -237,10 +237,7 @@ TEST(FileStream, FailedRewriteLeavesTheFileWhole) {
     // No temporary file is left behind.
     int entries = 0;
     DirReader reader(dir.path().c_str());
-    while (DirEntry *e = reader.next()) {
-        entries += e->getName()->getCString()[0] != '.';
-        delete e;
-    }
+    while (std::unique_ptr<DirEntry> e = reader.next()) entries += e->getName()->getCString()[0] != '.';
     EXPECT_EQ(entries, 1);
 
     // A position past the end of the file is refused as well.

@@ -49,10 +49,10 @@ TokenLexer::TokenLexer(XRefTable *, PDFValue *streamValue) {
         curStr.clear();
 }
 
-TokenLexer::TokenLexer(XRefTable *, Stream *stream) {
+TokenLexer::TokenLexer(XRefTable *, std::unique_ptr<Stream> stream) {
     if (stream) {
-        curStr.initStream(stream);
         stream->rewind();
+        curStr.initStream(std::move(stream));
     }
 }
 
@@ -142,7 +142,7 @@ PDFValue *TokenLexer::nextToken(PDFValue *out) {
 }
 
 PDFValue *TokenLexer::readString(PDFValue *out) {
-    DynString *s = new DynString();
+    auto s = std::make_unique<DynString>();
     int n = 0;
     int level = 1;
     auto put = [&](int b) {
@@ -168,7 +168,7 @@ PDFValue *TokenLexer::readString(PDFValue *out) {
                 case -1:
                     EmitEngineError(errSyntaxError, getPos(), "Unterminated string");
                     s->appendBytes(tokBuf, n);
-                    return out->initString(s);
+                    return out->initString(std::move(s));
                 case 'n': c = '\n'; break;
                 case 'r': c = '\r'; break;
                 case 't': c = '\t'; break;
@@ -195,11 +195,11 @@ PDFValue *TokenLexer::readString(PDFValue *out) {
         put(c);
     }
     s->appendBytes(tokBuf, n);
-    return out->initString(s);
+    return out->initString(std::move(s));
 }
 
 PDFValue *TokenLexer::readHexString(PDFValue *out) {
-    DynString *s = new DynString();
+    auto s = std::make_unique<DynString>();
     int n = 0;
     int high = -1;  // pending first nibble
     for (;;) {
@@ -234,7 +234,7 @@ PDFValue *TokenLexer::readHexString(PDFValue *out) {
         tokBuf[n++] = static_cast<char>(high << 4);
     }
     s->appendBytes(tokBuf, n);
-    return out->initString(s);
+    return out->initString(std::move(s));
 }
 
 PDFValue *TokenLexer::readNumber(int c, PDFValue *out) {

@@ -2,6 +2,7 @@
 // Splits the bytes of one stream, or of a sequence of streams (a page's
 // content array), into PDF tokens.
 #include <cstdint>
+#include <memory>
 
 #include "core/PDFValue.h"
 
@@ -22,7 +23,7 @@ public:
     // left none). The stream is rewound.
     TokenLexer(XRefTable *xref, PDFValue *streamValue);
     // The same for a bare stream, taken over.
-    TokenLexer(XRefTable *xref, Stream *stream);
+    TokenLexer(XRefTable *xref, std::unique_ptr<Stream> stream);
     // Reads the streams of an array one after the other (elements are
     // resolved through the array's table; anything that is not a stream is
     // passed over). Holds one more reference to the array.

@@ -61,9 +61,9 @@ int32_t Saturate(uint64_t v) { return v > uint64_t(kMaxInt) ? kMaxInt : int32_t(
 std::unique_ptr<ObjParser> ParserAt(BaseStream *str, int64_t pos, XRefTable *xref, bool allowStreams) {
     if (pos < 0 || pos > kMaxInt) return nullptr;
     PDFValue none;
-    Stream *sub = str->makeSubStream(int(pos), false, 0, none);
+    std::unique_ptr<Stream> sub = str->makeSubStream(int(pos), false, 0, none);
     if (!sub) return nullptr;
-    return std::make_unique<ObjParser>(xref, new TokenLexer(xref, sub), allowStreams);
+    return std::make_unique<ObjParser>(xref, std::make_unique<TokenLexer>(xref, std::move(sub)), allowStreams);
 }
 
 // Reads "num gen obj" through the parser; false unless it is such a header.
@@ -127,22 +127,22 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     if (folder) tempFolder = DynString::fromCStr(folder);
 
     objStmStore = CStreamCache::create(this);
-    objStmCache = new RefKeyedCache<ObjStmReader>();
+    objStmCache = std::make_unique<RefKeyedCache<ObjStmReader>>();
     // The readers' data lives in the block store (most of it on disk), so
     // keeping every reader a document uses is cheap; with the store's 40 a
     // file of more object streams rebuilds them over and over.
     objStmCache->setCountLimit(std::max(objStmStore->getCountLimit(), kKeptObjectStreams));
     objStmCache->setByteLimit(0);
-    functionCache = new RefKeyedCache<Function>();
-    shadingCache = new RefKeyedCache<GfxShading>();
-    patternCache = new RefKeyedCache<GfxPattern>();
-    colorSpaceCache = new RefKeyedCache<GfxColorSpace>();
-    extGStateCache = new RefKeyedCache<GfxExtGState>();
-    xObjectCache = new RefKeyedCache<GfxXObject>();
-    fontCache = new RefKeyedCache<GfxFont>();
-    directFontKeys = new tavro::DirectFontKeys();
-    renditionCache = new RefKeyedCache<Rendition>();
-    opListCache = new RefKeyedCache<GfxOpList>();
+    functionCache = std::make_unique<RefKeyedCache<Function>>();
+    shadingCache = std::make_unique<RefKeyedCache<GfxShading>>();
+    patternCache = std::make_unique<RefKeyedCache<GfxPattern>>();
+    colorSpaceCache = std::make_unique<RefKeyedCache<GfxColorSpace>>();
+    extGStateCache = std::make_unique<RefKeyedCache<GfxExtGState>>();
+    xObjectCache = std::make_unique<RefKeyedCache<GfxXObject>>();
+    fontCache = std::make_unique<RefKeyedCache<GfxFont>>();
+    directFontKeys = std::make_unique<tavro::DirectFontKeys>();
+    renditionCache = std::make_unique<RefKeyedCache<Rendition>>();
+    opListCache = std::make_unique<RefKeyedCache<GfxOpList>>();
 
     start = str->getStart();
     str->setPos(0, -1);
@@ -206,23 +206,22 @@ XRefTable::~XRefTable() {
     // their order does not matter. Recorded lists hold all of them and go
     // first; the table forgets its list cache before destroying it, so a
     // form freed on the way finds no cache to remove its own list from.
-    RefKeyedCache<GfxOpList> *lists = opListCache;
-    opListCache = nullptr;
-    delete lists;
-    delete fontCache;
-    delete directFontKeys;
-    delete xObjectCache;
-    delete extGStateCache;
-    delete patternCache;
-    delete shadingCache;
-    delete colorSpaceCache;
+    std::unique_ptr<RefKeyedCache<GfxOpList>> lists = std::move(opListCache);
+    lists.reset();
+    fontCache.reset();
+    directFontKeys.reset();
+    xObjectCache.reset();
+    extGStateCache.reset();
+    patternCache.reset();
+    shadingCache.reset();
+    colorSpaceCache.reset();
     free(entries);
     trailer.clear();
     // The readers' data lives in the store: the cache goes first.
-    delete objStmCache;
-    delete objStmStore;
-    delete functionCache;
-    delete renditionCache;
+    objStmCache.reset();
+    objStmStore.reset();
+    functionCache.reset();
+    renditionCache.reset();
     DeleteDynString(tempFolder);
 }
 
@@ -724,11 +723,8 @@ void XRefTable::indexObjectStreams(const std::vector<int32_t> &objStreams) {
     for (int32_t streamNum : order) {
         if (findEntry(streamNum)->type != xrefUncompressed) continue;  // replaced by a member meanwhile
         const int64_t streamPos = findEntry(streamNum)->offset;
-        auto *reader = new ObjStmReader(this, streamNum, 0);
-        if (!reader->isOk()) {
-            reader->release();
-            continue;
-        }
+        tavro::RefPtr<ObjStmReader> reader = tavro::MakeRef<ObjStmReader>(this, streamNum, 0);
+        if (!reader->isOk()) continue;
         for (int32_t i = 0; i < reader->getCount(); ++i) {
             const int32_t num = reader->getMemberNum(i);
             if (num <= 0 || num == streamNum) continue;
@@ -740,8 +736,7 @@ void XRefTable::indexObjectStreams(const std::vector<int32_t> &objStreams) {
             *e = XRefEntry{streamNum, i, xrefCompressed, 0, 0, 0};
             if (num > lastObjNum) lastObjNum = num;
         }
-        objStmCache->insert(reader);
-        reader->release();
+        objStmCache->insert(reader.get());
     }
 }
 
@@ -866,17 +861,13 @@ PDFValue *XRefTable::fetchAtOffset(int32_t offset, PDFValue *out) {
 PDFValue *XRefTable::fetchCompressed(int32_t streamNum, int32_t index, int32_t num, PDFValue *out, int recursion) {
     std::lock_guard<std::recursive_mutex> hold(objStmLock);
     const ObjRef key = {streamNum, 0};
-    ObjStmReader *reader = objStmCache->find(key);
+    tavro::RefPtr<ObjStmReader> reader(objStmCache->find(key));
     if (!reader) {
-        reader = new ObjStmReader(this, streamNum, recursion + 1);
-        if (!reader->isOk()) {
-            reader->release();
-            return out->initNull();
-        }
-        objStmCache->insert(reader);
+        reader = tavro::MakeRef<ObjStmReader>(this, streamNum, recursion + 1);
+        if (!reader->isOk()) return out->initNull();
+        objStmCache->insert(reader.get());
     }
     reader->getObject(index, num, out);
-    reader->release();
     return out;
 }
 
@@ -972,7 +963,8 @@ ObjStmReader::ObjStmReader(XRefTable *xrefA, int32_t streamNumA, int recursion)
     s->rewind();
     {
         PDFValue none;
-        ObjParser header(nullptr, new TokenLexer(nullptr, new EmbedStream(s, none, true, first)), false);
+        ObjParser header(
+            nullptr, std::make_unique<TokenLexer>(nullptr, std::make_unique<EmbedStream>(s, none, true, first)), false);
         // Grown as pairs are read: a count the header cannot back sizes
         // nothing.
         for (int32_t i = 0; i < count; ++i) {
@@ -997,24 +989,25 @@ ObjStmReader::ObjStmReader(XRefTable *xrefA, int32_t streamNumA, int recursion)
     CFileBlockCache *store = xref->objStmStore ? xref->objStmStore->getBlockStore() : nullptr;
     if (store) {
         PDFValue none;
-        CachedBlockStream *kept = CachedBlockStream::fromSharedCache(store, none);
+        std::unique_ptr<CachedBlockStream> kept = CachedBlockStream::fromSharedCache(store, none);
         char piece[kObjStmCopyPiece];
         int got;
         while ((got = s->readBlock(piece, kObjStmCopyPiece)) > 0) {
             kept->write(piece, got);
             dataSize += got;
         }
-        data = kept;
+        data = std::move(kept);
         const int32_t base = memberOffsets[0];
         for (int32_t &off : memberOffsets) off -= base;
     } else {
-        members = new PDFValue[size_t(count)];
+        members.resize(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
             const bool last = i == count - 1;
             const int32_t length = last ? 0 : memberOffsets[size_t(i) + 1] - memberOffsets[size_t(i)];
             PDFValue none;
-            ObjParser parser(xref, new TokenLexer(xref, new EmbedStream(s, none, !last, length)), false);
-            tavro::NullForMissingValue(parser.getObject(&members[i]));
+            ObjParser parser(
+                xref, std::make_unique<TokenLexer>(xref, std::make_unique<EmbedStream>(s, none, !last, length)), false);
+            tavro::NullForMissingValue(parser.getObject(&members[size_t(i)]));
             if (!last) DrainParser(&parser);
         }
     }
@@ -1023,11 +1016,7 @@ ObjStmReader::ObjStmReader(XRefTable *xrefA, int32_t streamNumA, int recursion)
 }
 
 ObjStmReader::~ObjStmReader() {
-    if (members) {
-        for (int32_t i = 0; i < n; ++i) members[i].clear();
-        delete[] members;
-    }
-    delete data;
+    for (PDFValue &member : members) member.clear();
 }
 
 void ObjStmReader::addRef() { tavro::LockedAddRef(lock, refCount); }
@@ -1039,13 +1028,13 @@ void ObjStmReader::release() {
 PDFValue *ObjStmReader::getObject(int32_t index, int32_t num, PDFValue *out) {
     std::lock_guard<std::mutex> hold(lock);
     if (index < 0 || index >= n || memberNums[size_t(index)] != num) return out->initNull();
-    if (members) return members[index].copyTo(out);
+    if (!members.empty()) return members[size_t(index)].copyTo(out);
     if (!data) return out->initNull();
     PDFValue none;
-    Stream *sub = data->makeSubStream(memberOffsets[size_t(index)], false, 0, none);
+    std::unique_ptr<Stream> sub = data->makeSubStream(memberOffsets[size_t(index)], false, 0, none);
     if (!sub) return out->initNull();
     // The object stream was deciphered as a whole: members are plain.
-    ObjParser parser(xref, new TokenLexer(xref, sub), false);
+    ObjParser parser(xref, std::make_unique<TokenLexer>(xref, std::move(sub)), false);
     parser.getObject(out);
     return tavro::NullForMissingValue(out);
 }

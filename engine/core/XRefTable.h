@@ -5,11 +5,13 @@
 // over it and the document's caches of parsed resources.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "core/PDFValue.h"
+#include "core/RefPtr.h"
 
 class BaseStream;
 class CStreamCache;
@@ -194,19 +196,19 @@ public:
     void setOptContentConfig(OptContentConfig *config) { optContent = config; }
 
     // --- caches (a cache whose type is not built yet is absent)
-    RefKeyedCache<ObjStmReader> *getObjStmCache() const { return objStmCache; }
-    CStreamCache *getObjStmStore() const { return objStmStore; }
-    RefKeyedCache<GfxFont> *getFontCache() const { return fontCache; }
-    RefKeyedCache<GfxShading> *getShadingCache() const { return shadingCache; }
-    RefKeyedCache<GfxPattern> *getPatternCache() const { return patternCache; }
-    RefKeyedCache<GfxColorSpace> *getColorSpaceCache() const { return colorSpaceCache; }
-    RefKeyedCache<GfxExtGState> *getExtGStateCache() const { return extGStateCache; }
-    RefKeyedCache<Function> *getFunctionCache() const { return functionCache; }
-    RefKeyedCache<GfxXObject> *getXObjectCache() const { return xObjectCache; }
-    RefKeyedCache<GfxOpList> *getOpListCache() const { return opListCache; }
-    RefKeyedCache<Rendition> *getRenditionCache() const { return renditionCache; }
+    RefKeyedCache<ObjStmReader> *getObjStmCache() const { return objStmCache.get(); }
+    CStreamCache *getObjStmStore() const { return objStmStore.get(); }
+    RefKeyedCache<GfxFont> *getFontCache() const { return fontCache.get(); }
+    RefKeyedCache<GfxShading> *getShadingCache() const { return shadingCache.get(); }
+    RefKeyedCache<GfxPattern> *getPatternCache() const { return patternCache.get(); }
+    RefKeyedCache<GfxColorSpace> *getColorSpaceCache() const { return colorSpaceCache.get(); }
+    RefKeyedCache<GfxExtGState> *getExtGStateCache() const { return extGStateCache.get(); }
+    RefKeyedCache<Function> *getFunctionCache() const { return functionCache.get(); }
+    RefKeyedCache<GfxXObject> *getXObjectCache() const { return xObjectCache.get(); }
+    RefKeyedCache<GfxOpList> *getOpListCache() const { return opListCache.get(); }
+    RefKeyedCache<Rendition> *getRenditionCache() const { return renditionCache.get(); }
     // Keys of fonts whose dictionaries have no object of their own.
-    tavro::DirectFontKeys *getDirectFontKeys() const { return directFontKeys; }
+    tavro::DirectFontKeys *getDirectFontKeys() const { return directFontKeys.get(); }
     // Fonts entered in the font cache under synthetic keys.
     void noteSyntheticFont() { syntheticFontCount.fetch_add(1, std::memory_order_relaxed); }
     int32_t getSyntheticFontCount() const { return syntheticFontCount.load(std::memory_order_relaxed); }
@@ -287,18 +289,18 @@ private:
     int32_t cryptAlgorithms[cryptKinds] = {};
     DynString *tempFolder = nullptr;
     bool trailerIsStream = false;
-    CStreamCache *objStmStore = nullptr;
-    RefKeyedCache<ObjStmReader> *objStmCache = nullptr;
-    RefKeyedCache<GfxFont> *fontCache = nullptr;
-    RefKeyedCache<GfxShading> *shadingCache = nullptr;
-    RefKeyedCache<GfxPattern> *patternCache = nullptr;
-    RefKeyedCache<GfxColorSpace> *colorSpaceCache = nullptr;
-    RefKeyedCache<GfxExtGState> *extGStateCache = nullptr;
-    RefKeyedCache<Function> *functionCache = nullptr;
-    RefKeyedCache<GfxXObject> *xObjectCache = nullptr;
-    RefKeyedCache<GfxOpList> *opListCache = nullptr;
-    RefKeyedCache<Rendition> *renditionCache = nullptr;
-    tavro::DirectFontKeys *directFontKeys = nullptr;
+    std::unique_ptr<CStreamCache> objStmStore;
+    std::unique_ptr<RefKeyedCache<ObjStmReader>> objStmCache;
+    std::unique_ptr<RefKeyedCache<GfxFont>> fontCache;
+    std::unique_ptr<RefKeyedCache<GfxShading>> shadingCache;
+    std::unique_ptr<RefKeyedCache<GfxPattern>> patternCache;
+    std::unique_ptr<RefKeyedCache<GfxColorSpace>> colorSpaceCache;
+    std::unique_ptr<RefKeyedCache<GfxExtGState>> extGStateCache;
+    std::unique_ptr<RefKeyedCache<Function>> functionCache;
+    std::unique_ptr<RefKeyedCache<GfxXObject>> xObjectCache;
+    std::unique_ptr<RefKeyedCache<GfxOpList>> opListCache;
+    std::unique_ptr<RefKeyedCache<Rendition>> renditionCache;
+    std::unique_ptr<tavro::DirectFontKeys> directFontKeys;
     std::atomic<int32_t> syntheticFontCount{0};
     OptContentConfig *optContent = nullptr;
     tavro::PendingEdits *writer = nullptr;
@@ -333,10 +335,10 @@ private:
 
     int32_t streamNum;
     int32_t n = 0;
-    PDFValue *members = nullptr;  // parsed members, or null in block mode
+    std::vector<PDFValue> members;  // parsed members, or empty in block mode
     std::vector<int32_t> memberNums;
     std::vector<int32_t> memberOffsets;  // empty after a failed header
-    BaseStream *data = nullptr;          // the decoded data kept in the store
+    std::unique_ptr<BaseStream> data;    // the decoded data kept in the store
     int64_t dataSize = 0;
     XRefTable *xref;
     ObjRef key;

@@ -52,7 +52,7 @@ void EngineDocument::openFile(DynString *path, const DynString *ownerPassword, c
     }
     PDFValue noDict;
     noDict.initNull();
-    baseStream = FileStream::fromNamedFile(file, DynString::copy(path), noDict);
+    baseStream = FileStream::fromNamedFile(file, DynString::copy(path), noDict).release();
     setup(ownerPassword, userPassword, tempFolder);
 }
 
@@ -154,13 +154,11 @@ bool EngineDocument::setupEncryption(const DynString *ownerPassword, const DynSt
     if (encrypt->isDict()) {
         if (securityHandler) {
             copyEncryptionToXRef();
-        } else if (SecurityHandler *h = SecurityHandler::create(this, &encrypt.get())) {
-            if (h->isUnencrypted()) {
-                delete h;
-            } else {
+        } else if (std::unique_ptr<SecurityHandler> h = SecurityHandler::create(this, &encrypt.get())) {
+            if (!h->isUnencrypted()) {
                 // Kept after a failure too: its error code and text say why.
-                securityHandler = h;
-                if (h->authenticate(ownerPassword, userPassword))
+                securityHandler = h.release();
+                if (securityHandler->authenticate(ownerPassword, userPassword))
                     copyEncryptionToXRef();
                 else
                     result = false;
@@ -230,7 +228,7 @@ int EngineDocument::reopenFile(const char *path) {
     delete baseStream;
     PDFValue noDict;
     noDict.initNull();
-    FileStream *fs = FileStream::fromNamedFile(file, DynString::fromCStr(path), noDict);
+    FileStream *fs = FileStream::fromNamedFile(file, DynString::fromCStr(path), noDict).release();
     if (oldStart > 0) fs->moveStart(oldStart);
     fs->rewind();
     baseStream = fs;

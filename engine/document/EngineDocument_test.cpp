@@ -236,7 +236,8 @@ public:
     explicit PlainDocument(const std::string &path) {
         PDFValue none;
         none.initNull();
-        stream = FileStream::fromNamedFile(fopen(path.c_str(), "rb"), DynString::fromCStr(path.c_str()), none);
+        stream =
+            FileStream::fromNamedFile(fopen(path.c_str(), "rb"), DynString::fromCStr(path.c_str()), none).release();
         xref = new XRefTable(stream, false, nullptr);
     }
     ~PlainDocument() override {
@@ -255,7 +256,8 @@ TEST_F(EngineDocumentEncrypted, HandlerOfEarlierOpeningIsReused) {
     PlainDocument first(paths[0]);
     tavro::ScopedValue encrypt;
     first.xref->getTrailerDict()->dictGetResolved("Encrypt", &encrypt);
-    SecurityHandler *handler = SecurityHandler::create(&first, &encrypt.get());
+    // The document takes the handler over.
+    SecurityHandler *handler = SecurityHandler::create(&first, &encrypt.get()).release();
     ASSERT_NE(handler, nullptr);
     DynString *pw = DynString::fromCStr("userpw");
     ASSERT_TRUE(handler->authenticate(pw, pw));

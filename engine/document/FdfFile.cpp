@@ -48,7 +48,7 @@ FdfFile::FdfFile(const DynString *path, const DynString *tempFolder) {
     }
     PDFValue noDict;
     noDict.initNull();
-    stream = FileStream::fromNamedFile(f, DynString::copy(path), noDict);
+    stream = FileStream::fromNamedFile(f, DynString::copy(path), noDict).release();
     read(tempFolder);
 }
 

@@ -36,24 +36,22 @@ XPDObj *NewStreamObjectCopy(CDocUpdateEditor *editor, const PDFValue &stream, PD
         dict.clear();
         return nullptr;
     }
-    CachedBlockStream *copy = CachedBlockStream::fromSharedCache(editor->GetBlockCache(), dict);
+    std::unique_ptr<CachedBlockStream> copy = CachedBlockStream::fromSharedCache(editor->GetBlockCache(), dict);
     Stream *raw = stream.getStream()->getUndecodedStream();
     raw->rewind();
     std::string block(kCopyBlock, '\0');
     bool ok = copy->getErrorCode() == 0;
     for (int n; ok && (n = raw->readBlock(block.data(), kCopyBlock)) > 0;) ok = copy->write(block.data(), n) == n;
     raw->close();
-    if (!ok) {
-        delete copy;
-        return nullptr;
-    }
+    if (!ok) return nullptr;
     copy->rewind();
     PDFDict *cd = copy->getDict();
     cd->set("Length", IntValue(int32_t(copy->getLength())));
-    Stream *value = cd->hasKey("Filter") ? Stream::buildFilterChain(copy, cd) : static_cast<Stream *>(copy);
+    std::unique_ptr<Stream> value(std::move(copy));
+    if (cd->hasKey("Filter")) value = Stream::buildFilterChain(std::move(value), cd);
     XPDObj *obj = editor->GetWriter()->NewObject();
     PDFValue v;
-    obj->SetValue(*v.initStream(value));
+    obj->SetValue(*v.initStream(std::move(value)));
     return obj;
 }
 

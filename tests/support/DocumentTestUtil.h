@@ -69,9 +69,9 @@ inline PDFValue *ParseValueText(XRefTable *xref, const std::string &text, PDFVal
     memcpy(copy, text.data(), text.size());
     PDFValue noDict;
     noDict.initNull();
-    auto *stream = new MemStream(copy, 0, int(text.size()), noDict, true);
+    auto stream = std::make_unique<MemStream>(copy, 0, int(text.size()), noDict, true);
     // The lexer takes over the stream, the parser the lexer.
-    ObjParser parser(xref, new TokenLexer(xref, stream), false);
+    ObjParser parser(xref, std::make_unique<TokenLexer>(xref, std::move(stream)), false);
     return parser.getObject(out);
 }
 

@@ -23,8 +23,8 @@ inline PDFValue ParseObjectText(const std::string &text, XRefTable *xref = nullp
     memcpy(buf, text.data(), text.size());
     PDFValue none;
     none.initNull();
-    auto *stream = new MemStream(buf, 0, int(text.size()), none, true);
-    ObjParser parser(xref, new TokenLexer(xref, stream), false);
+    auto stream = std::make_unique<MemStream>(buf, 0, int(text.size()), none, true);
+    ObjParser parser(xref, std::make_unique<TokenLexer>(xref, std::move(stream)), false);
     PDFValue v;
     parser.getObject(&v);
     return v;

@@ -60,24 +60,26 @@ inline PDFValue Dict(std::initializer_list<std::pair<const char *, PDFValue>> en
 }
 
 // A memory stream that owns a copy of bytes; takes over dictValue.
-inline MemStream *MakeMemStream(const std::string &bytes, PDFValue dictValue = Null()) {
+inline std::unique_ptr<MemStream> MakeMemStream(const std::string &bytes, PDFValue dictValue = Null()) {
     char *buf = static_cast<char *>(malloc(bytes.size() + 1));
     memcpy(buf, bytes.data(), bytes.size());
-    return new MemStream(buf, 0, static_cast<int>(bytes.size()), dictValue, true);
+    return std::make_unique<MemStream>(buf, 0, static_cast<int>(bytes.size()), dictValue, true);
 }
 
 // A memory stream over bytes the caller keeps alive, not copied, so that
 // streams parsed out of it still read them after it is gone (a lexer
 // deletes its stream at the end); takes over dictValue.
-inline MemStream *MemOver(const std::string &bytes, PDFValue dictValue = Null()) {
-    return new MemStream(const_cast<char *>(bytes.data()), 0, static_cast<int>(bytes.size()), dictValue, false);
+inline std::unique_ptr<MemStream> MemOver(const std::string &bytes, PDFValue dictValue = Null()) {
+    return std::make_unique<MemStream>(const_cast<char *>(bytes.data()), 0, static_cast<int>(bytes.size()), dictValue,
+                                       false);
 }
 
 // The filter chain that dictValue names over bytes; the base stream owns
 // the dictionary.
-inline Stream *MakeChain(const std::string &bytes, PDFValue dictValue) {
-    MemStream *base = MakeMemStream(bytes, dictValue);
-    return Stream::buildFilterChain(base, base->getDict());
+inline std::unique_ptr<Stream> MakeChain(const std::string &bytes, PDFValue dictValue) {
+    std::unique_ptr<MemStream> base = MakeMemStream(bytes, dictValue);
+    PDFDict *dict = base->getDict();
+    return Stream::buildFilterChain(std::move(base), dict);
 }
 
 // The JBIG2Decode filter over page, with globals (when not empty) as its

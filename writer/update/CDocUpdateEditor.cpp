@@ -151,12 +151,9 @@ CachedBlockStream *CDocUpdateEditor::NewTempStream(PDFValue dict, int sizeMiB) {
 
 CEncoder *CDocUpdateEditor::NewStreamEncoder(PDFValue dict, bool flate) {
     if (dict.isNone()) dict = NewDict();
-    CachedBlockStream *stream = CachedBlockStream::fromSharedCache(GetBlockCache(), dict);
-    if (stream->getErrorCode() != 0) {
-        delete stream;
-        return nullptr;
-    }
-    return OpenStreamEncoder(stream, flate);
+    std::unique_ptr<CachedBlockStream> stream = CachedBlockStream::fromSharedCache(GetBlockCache(), dict);
+    if (stream->getErrorCode() != 0) return nullptr;
+    return OpenStreamEncoder(stream.release(), flate);
 }
 
 Stream *CDocUpdateEditor::CloseStreamEncoder(CEncoder *chain) {
@@ -178,7 +175,7 @@ Stream *CDocUpdateEditor::CloseStreamEncoder(CEncoder *chain) {
     if (filter->isNone() || filter->isNull()) return stream;
     // As a stream read from a file: readers get the decoded bytes, the
     // writer writes the encoded ones of the base stream.
-    return Stream::buildFilterChain(stream, dict);
+    return Stream::buildFilterChain(std::unique_ptr<Stream>(stream), dict).release();
 }
 
 CEncoder *CDocUpdateEditor::NewImageXObject(int width, int height, int bits, int encoding, const uint8_t *palette,

@@ -182,8 +182,9 @@ PDFValue *CDocUpdateEditor::CopyObjectDeep(XRefTable *source, const PDFValue &va
         if (task.stream) {
             PDFDict *dict = task.stream->getDict();
             task.slot->clear();
-            task.slot->initStream(dict && dict->hasKey("Filter") ? Stream::buildFilterChain(task.stream, dict)
-                                                                 : static_cast<Stream *>(task.stream));
+            std::unique_ptr<Stream> copied(task.stream);
+            if (dict && dict->hasKey("Filter")) copied = Stream::buildFilterChain(std::move(copied), dict);
+            task.slot->initStream(std::move(copied));
             continue;
         }
         if (v.isArray()) {
@@ -201,7 +202,7 @@ PDFValue *CDocUpdateEditor::CopyObjectDeep(XRefTable *source, const PDFValue &va
             Stream *from = v.getStream();
             std::vector<CopyTask> entries;
             PDFValue dict = from->getDict() ? copyDict(from->getDict(), &entries) : NewDict();
-            CachedBlockStream *copy = CachedBlockStream::fromSharedCache(GetBlockCache(), dict);
+            CachedBlockStream *copy = CachedBlockStream::fromSharedCache(GetBlockCache(), dict).release();
             // The data stays encoded as in the source (deciphered when the
             // source is encrypted: the destination enciphers it once).
             Stream *raw = from->getUndecodedStream();

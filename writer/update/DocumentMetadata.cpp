@@ -105,12 +105,12 @@ int CDocUpdateEditor::UpdateXmpMetadata(const DynString *packet) {
     PDFValue dict = NewDict();
     dict.getDict()->set("Subtype", tavro::NameValue("XML"));
     dict.getDict()->set("Type", tavro::NameValue("Metadata"));
-    CachedBlockStream *stream = CachedBlockStream::fromSharedCache(GetBlockCache(), dict);
+    std::unique_ptr<CachedBlockStream> stream = CachedBlockStream::fromSharedCache(GetBlockCache(), dict);
     stream->write(text.data(), int(text.size()));
     stream->getDict()->set("Length", tavro::IntValue(stream->getLength()));
     stream->rewind();
     PDFValue value;
-    target->SetValue(*value.initStream(stream));
+    target->SetValue(*value.initStream(std::move(stream)));
     document->getCatalog()->reloadMetadata();
     return 1;
 }

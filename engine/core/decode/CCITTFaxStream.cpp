@@ -195,9 +195,9 @@ const CodeTables &Tables() {
 
 }  // namespace
 
-CCITTFaxStream::CCITTFaxStream(Stream *source, int k, bool eol, bool align, int cols, int rowCount, bool eob,
-                               bool black1)
-    : FilterStream(source), encoding(k), endOfLine(eol), byteAlign(align), columns(cols), rows(rowCount),
+CCITTFaxStream::CCITTFaxStream(std::unique_ptr<Stream> source, int k, bool eol, bool align, int cols, int rowCount,
+                               bool eob, bool black1)
+    : FilterStream(std::move(source)), encoding(k), endOfLine(eol), byteAlign(align), columns(cols), rows(rowCount),
       endOfBlock(eob), blackIs1(black1), outputMask(black1 ? 0xff : 0) {
     if (columns < 1)
         columns = 1;
@@ -208,7 +208,7 @@ CCITTFaxStream::CCITTFaxStream(Stream *source, int k, bool eol, bool align, int 
     codingLine = static_cast<int *>(tavro::TryAllocArray(int64_t(columns) + 1, sizeof(int)));
     refLine = static_cast<int *>(tavro::TryAllocArray(int64_t(columns) + 3, sizeof(int)));
     if (!codingLine || !refLine) {
-        EmitEngineError(errSyntaxError, source->getPos(), "CCITTFax stream is too wide ({0:d} columns)", columns);
+        EmitEngineError(errSyntaxError, str->getPos(), "CCITTFax stream is too wide ({0:d} columns)", columns);
         free(codingLine);
         free(refLine);
         codingLine = refLine = nullptr;
@@ -224,8 +224,9 @@ CCITTFaxStream::~CCITTFaxStream() {
     free(refLine);
 }
 
-Stream *CCITTFaxStream::duplicate() {
-    return new CCITTFaxStream(str->duplicate(), encoding, endOfLine, byteAlign, columns, rows, endOfBlock, blackIs1);
+std::unique_ptr<Stream> CCITTFaxStream::duplicate() {
+    return std::make_unique<CCITTFaxStream>(str->duplicate(), encoding, endOfLine, byteAlign, columns, rows, endOfBlock,
+                                            blackIs1);
 }
 
 void CCITTFaxStream::rewind() {
@@ -631,17 +632,15 @@ int CCITTFaxStream::readBlock(char *buffer, int count) {
 
 DynString *CCITTFaxStream::makePSFilterText(int level, const char *indent) {
     if (level < 2) return nullptr;
-    DynString *code = new DynString();
-    code->appendCStr("<< ");
-    if (encoding != 0) code->appendFormat("/K {0:d} ", encoding);
-    if (endOfLine) code->appendCStr("/EndOfLine true ");
-    if (byteAlign) code->appendCStr("/EncodedByteAlign true ");
-    code->appendFormat("/Columns {0:d} ", columns);
-    if (rows != 0) code->appendFormat("/Rows {0:d} ", rows);
-    if (!endOfBlock) code->appendCStr("/EndOfBlock false ");
-    if (blackIs1) code->appendCStr("/BlackIs1 true ");
-    code->appendCStr(">> /CCITTFaxDecode filter\n");
-    DynString *s = tavro::AppendPSFilterCode(str, level, indent, code->getCString());
-    delete code;
-    return s;
+    DynString code;
+    code.appendCStr("<< ");
+    if (encoding != 0) code.appendFormat("/K {0:d} ", encoding);
+    if (endOfLine) code.appendCStr("/EndOfLine true ");
+    if (byteAlign) code.appendCStr("/EncodedByteAlign true ");
+    code.appendFormat("/Columns {0:d} ", columns);
+    if (rows != 0) code.appendFormat("/Rows {0:d} ", rows);
+    if (!endOfBlock) code.appendCStr("/EndOfBlock false ");
+    if (blackIs1) code.appendCStr("/BlackIs1 true ");
+    code.appendCStr(">> /CCITTFaxDecode filter\n");
+    return tavro::AppendPSFilterCode(str.get(), level, indent, code.getCString());
 }

@@ -12,10 +12,10 @@ struct CCITTCodeEntry;
 class CCITTFaxStream : public FilterStream {
 public:
     // k < 0: pure two-dimensional (Group 4); 0: one-dimensional; > 0: mixed.
-    CCITTFaxStream(Stream *source, int k, bool endOfLine, bool byteAlign, int columns, int rows, bool endOfBlock,
-                   bool blackIs1);
+    CCITTFaxStream(std::unique_ptr<Stream> source, int k, bool endOfLine, bool byteAlign, int columns, int rows,
+                   bool endOfBlock, bool blackIs1);
     ~CCITTFaxStream() override;
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::CCITTFax; }
     void rewind() override;
     int readByte() override;

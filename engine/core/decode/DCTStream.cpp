@@ -152,11 +152,12 @@ void DestroyDecompressor(DCTStream::Decoder *d) {
 
 }  // namespace
 
-DCTStream::DCTStream(Stream *source, int transform) : FilterStream(source), colorTransform(transform) {}
+DCTStream::DCTStream(std::unique_ptr<Stream> source, int transform)
+    : FilterStream(std::move(source)), colorTransform(transform) {}
 
 DCTStream::~DCTStream() { freeDecoder(); }
 
-Stream *DCTStream::duplicate() { return new DCTStream(str->duplicate(), colorTransform); }
+std::unique_ptr<Stream> DCTStream::duplicate() { return std::make_unique<DCTStream>(str->duplicate(), colorTransform); }
 
 void DCTStream::freeDecoder() {
     if (!dec) return;
@@ -173,7 +174,7 @@ void DCTStream::rewind() {
     if (errorCode) return;  // a decoder that could not be set up stays at its end
     dec = static_cast<Decoder *>(calloc(1, sizeof(Decoder)));
     if (!dec) FatalMemError("Out of memory");
-    dec->source = str;
+    dec->source = str.get();
     dec->in = static_cast<unsigned char *>(AllocMem(kInputSize));
     dec->inChunk = str->isInlineData() ? 1 : kInputSize;
     dec->cinfo.err = jpeg_std_error(&dec->err);
@@ -248,5 +249,5 @@ int DCTStream::readBlock(char *buffer, int count) {
 
 DynString *DCTStream::makePSFilterText(int level, const char *indent) {
     if (level < 2) return nullptr;
-    return tavro::AppendPSFilterCode(str, level, indent, "<< >> /DCTDecode filter\n");
+    return tavro::AppendPSFilterCode(str.get(), level, indent, "<< >> /DCTDecode filter\n");
 }

@@ -6,9 +6,9 @@ class DCTStream : public FilterStream {
 public:
     // colorTransform: the "ColorTransform" parameter, -1 to decide from the
     // image.
-    DCTStream(Stream *source, int colorTransform);
+    DCTStream(std::unique_ptr<Stream> source, int colorTransform);
     ~DCTStream() override;
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::DCT; }
     void rewind() override;
     void close() override;

@@ -24,7 +24,7 @@ std::vector<unsigned char> Solid(const JpegSpec &spec, std::vector<unsigned char
     return px;
 }
 
-Stream *Dct(const std::string &jpeg, int colorTransform = -1) {
+std::unique_ptr<Stream> Dct(const std::string &jpeg, int colorTransform = -1) {
     PDFValue dict = Dict({{"Filter", Name("DCTDecode")}});
     if (colorTransform >= 0) dict.getDict()->set("DecodeParms", Dict({{"ColorTransform", Int(colorTransform)}}));
     return MakeChain(jpeg, dict);
@@ -159,7 +159,7 @@ TEST(DCTStream, InlineDataNeverReadsPastTheImage) {
     const std::string jpeg = EncodeJpeg(spec, px);
     std::unique_ptr<Stream> content(MakeMemStream(jpeg + "EI Q"));
     content->rewind();
-    DCTStream d(new EmbedStream(content.get(), Null(), false, 0), -1);
+    DCTStream d(std::make_unique<EmbedStream>(content.get(), Null(), false, 0), -1);
     EXPECT_LE(MaxDiff(ReadAll(&d), px), kTolerance);
     EXPECT_LE(content->getPos(), static_cast<int>(jpeg.size()));
 }

@@ -17,7 +17,7 @@ bool IsPDFSpace(int c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' ||
 
 // -------------------------------------------------------- ASCIIHexStream
 
-Stream *ASCIIHexStream::duplicate() { return new ASCIIHexStream(str->duplicate()); }
+std::unique_ptr<Stream> ASCIIHexStream::duplicate() { return std::make_unique<ASCIIHexStream>(str->duplicate()); }
 
 void ASCIIHexStream::rewind() {
     str->rewind();
@@ -76,7 +76,7 @@ int ASCIIHexStream::peekByte() {
 
 DynString *ASCIIHexStream::makePSFilterText(int level, const char *indent) {
     if (level < 2) return nullptr;
-    return tavro::AppendPSFilterCode(str, level, indent, "/ASCIIHexDecode filter\n");
+    return tavro::AppendPSFilterCode(str.get(), level, indent, "/ASCIIHexDecode filter\n");
 }
 
 bool ASCIIHexStream::isBinaryData(bool last) {
@@ -86,7 +86,7 @@ bool ASCIIHexStream::isBinaryData(bool last) {
 
 // --------------------------------------------------------- ASCII85Stream
 
-Stream *ASCII85Stream::duplicate() { return new ASCII85Stream(str->duplicate()); }
+std::unique_ptr<Stream> ASCII85Stream::duplicate() { return std::make_unique<ASCII85Stream>(str->duplicate()); }
 
 void ASCII85Stream::rewind() {
     str->rewind();
@@ -147,7 +147,7 @@ int ASCII85Stream::readByte() {
 
 DynString *ASCII85Stream::makePSFilterText(int level, const char *indent) {
     if (level < 2) return nullptr;
-    return tavro::AppendPSFilterCode(str, level, indent, "/ASCII85Decode filter\n");
+    return tavro::AppendPSFilterCode(str.get(), level, indent, "/ASCII85Decode filter\n");
 }
 
 bool ASCII85Stream::isBinaryData(bool last) {
@@ -157,8 +157,8 @@ bool ASCII85Stream::isBinaryData(bool last) {
 
 // ------------------------------------------------------------- LZWStream
 
-LZWStream::LZWStream(Stream *source, int predictor, int columns, int colors, int bits, int earlyChange)
-    : FilterStream(source), early(earlyChange) {
+LZWStream::LZWStream(std::unique_ptr<Stream> source, int predictor, int columns, int colors, int bits, int earlyChange)
+    : FilterStream(std::move(source)), early(earlyChange) {
     pred = RowPredictor::createFor(
         this, predictor, columns, colors, bits,
         [](Stream *self, char *buffer, int count) { return static_cast<LZWStream *>(self)->readRaw(buffer, count); },
@@ -168,10 +168,11 @@ LZWStream::LZWStream(Stream *source, int predictor, int columns, int colors, int
     clearTable();
 }
 
-LZWStream::~LZWStream() { delete pred; }
+LZWStream::~LZWStream() = default;
 
-Stream *LZWStream::duplicate() {
-    return new LZWStream(str->duplicate(), predParams[0], predParams[1], predParams[2], predParams[3], early);
+std::unique_ptr<Stream> LZWStream::duplicate() {
+    return std::make_unique<LZWStream>(str->duplicate(), predParams[0], predParams[1], predParams[2], predParams[3],
+                                       early);
 }
 
 void LZWStream::rewind() {
@@ -296,13 +297,14 @@ int LZWStream::readBlock(char *buffer, int count) {
 
 DynString *LZWStream::makePSFilterText(int level, const char *indent) {
     if (level < 2 || pred) return nullptr;
-    return tavro::AppendPSFilterCode(
-        str, level, indent, early == 0 ? "<< /EarlyChange 0 >> /LZWDecode filter\n" : "<< >> /LZWDecode filter\n");
+    return tavro::AppendPSFilterCode(str.get(), level, indent,
+                                     early == 0 ? "<< /EarlyChange 0 >> /LZWDecode filter\n"
+                                                : "<< >> /LZWDecode filter\n");
 }
 
 // ------------------------------------------------------- RunLengthStream
 
-Stream *RunLengthStream::duplicate() { return new RunLengthStream(str->duplicate()); }
+std::unique_ptr<Stream> RunLengthStream::duplicate() { return std::make_unique<RunLengthStream>(str->duplicate()); }
 
 void RunLengthStream::rewind() {
     str->rewind();
@@ -359,5 +361,5 @@ int RunLengthStream::readBlock(char *buffer, int count) {
 
 DynString *RunLengthStream::makePSFilterText(int level, const char *indent) {
     if (level < 2) return nullptr;
-    return tavro::AppendPSFilterCode(str, level, indent, "/RunLengthDecode filter\n");
+    return tavro::AppendPSFilterCode(str.get(), level, indent, "/RunLengthDecode filter\n");
 }

@@ -6,8 +6,8 @@ class RowPredictor;
 
 class ASCIIHexStream : public FilterStream {
 public:
-    explicit ASCIIHexStream(Stream *source) : FilterStream(source) {}
-    Stream *duplicate() override;
+    explicit ASCIIHexStream(std::unique_ptr<Stream> source) : FilterStream(std::move(source)) {}
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::ASCIIHex; }
     void rewind() override;
     int readByte() override;
@@ -22,8 +22,8 @@ private:
 
 class ASCII85Stream : public FilterStream {
 public:
-    explicit ASCII85Stream(Stream *source) : FilterStream(source) {}
-    Stream *duplicate() override;
+    explicit ASCII85Stream(std::unique_ptr<Stream> source) : FilterStream(std::move(source)) {}
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::ASCII85; }
     void rewind() override;
     int readByte() override;
@@ -43,9 +43,9 @@ private:
 
 class LZWStream : public FilterStream {
 public:
-    LZWStream(Stream *source, int predictor, int columns, int colors, int bits, int earlyChange);
+    LZWStream(std::unique_ptr<Stream> source, int predictor, int columns, int colors, int bits, int earlyChange);
     ~LZWStream() override;
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::LZW; }
     void rewind() override;
     int readByte() override;
@@ -67,7 +67,7 @@ private:
     void clearTable();
     int getCode();
 
-    RowPredictor *pred = nullptr;
+    std::unique_ptr<RowPredictor> pred;
     int predParams[4];  // predictor, columns, colors, bits
     int early;
     bool eof = false;
@@ -86,8 +86,8 @@ private:
 
 class RunLengthStream : public FilterStream {
 public:
-    explicit RunLengthStream(Stream *source) : FilterStream(source) {}
-    Stream *duplicate() override;
+    explicit RunLengthStream(std::unique_ptr<Stream> source) : FilterStream(std::move(source)) {}
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::RunLength; }
     void rewind() override;
     int readByte() override;

@@ -20,7 +20,8 @@ namespace {
 const char *ZMessage(const z_stream &zs, int ret) { return zs.msg ? zs.msg : zError(ret); }
 }  // namespace
 
-FlateStream::FlateStream(Stream *source, int predictor, int columns, int colors, int bits) : FilterStream(source) {
+FlateStream::FlateStream(std::unique_ptr<Stream> source, int predictor, int columns, int colors, int bits)
+    : FilterStream(std::move(source)) {
     pred = RowPredictor::createFor(
         this, predictor, columns, colors, bits,
         [](Stream *self, char *buffer, int count) { return static_cast<FlateStream *>(self)->readRaw(buffer, count); },
@@ -30,19 +31,17 @@ FlateStream::FlateStream(Stream *source, int predictor, int columns, int colors,
 FlateStream::~FlateStream() {
     freeInflater();
     free(window);
-    delete pred;
 }
 
-Stream *FlateStream::duplicate() {
-    return new FlateStream(str->duplicate(), predParams[0], predParams[1], predParams[2], predParams[3]);
+std::unique_ptr<Stream> FlateStream::duplicate() {
+    return std::make_unique<FlateStream>(str->duplicate(), predParams[0], predParams[1], predParams[2], predParams[3]);
 }
 
 void FlateStream::freeInflater() {
     if (!inflater) return;
     inflateEnd(&inflater->zs);
     free(inflater->in);
-    delete inflater;
-    inflater = nullptr;
+    inflater.reset();
 }
 
 void FlateStream::rewind() {
@@ -53,7 +52,7 @@ void FlateStream::rewind() {
     if (pred) pred->reset();
     freeInflater();
 
-    inflater = new Inflater;
+    inflater = std::make_unique<Inflater>();
     memset(&inflater->zs, 0, sizeof inflater->zs);
     // Inline image data is read a byte at a time so that decoding never
     // consumes content past the image.
@@ -63,8 +62,7 @@ void FlateStream::rewind() {
     if (ret != Z_OK) {
         EmitEngineError(errSyntaxError, getPos(), "Flate stream error: {0:s}", ZMessage(inflater->zs, ret));
         free(inflater->in);
-        delete inflater;
-        inflater = nullptr;
+        inflater.reset();
         eof = endOfBlock = true;
         return;
     }
@@ -151,5 +149,5 @@ int FlateStream::readBlock(char *buffer, int count) {
 
 DynString *FlateStream::makePSFilterText(int level, const char *indent) {
     if (level < 3 || pred) return nullptr;
-    return tavro::AppendPSFilterCode(str, level, indent, "<< >> /FlateDecode filter\n");
+    return tavro::AppendPSFilterCode(str.get(), level, indent, "<< >> /FlateDecode filter\n");
 }

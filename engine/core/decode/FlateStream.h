@@ -6,9 +6,9 @@ class RowPredictor;
 
 class FlateStream : public FilterStream {
 public:
-    FlateStream(Stream *source, int predictor, int columns, int colors, int bits);
+    FlateStream(std::unique_ptr<Stream> source, int predictor, int columns, int colors, int bits);
     ~FlateStream() override;
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::Flate; }
     void rewind() override;
     void close() override;
@@ -26,12 +26,12 @@ private:
     int readRaw(char *buffer, int count);
     void freeInflater();
 
-    RowPredictor *pred = nullptr;
+    std::unique_ptr<RowPredictor> pred;
     int predParams[4];  // predictor (1 when none), columns, colors, bits
     unsigned char *window = nullptr;
     int readIndex = 0;
     int remain = 0;
     bool eof = true;  // nothing to read before the first rewind
     bool endOfBlock = true;
-    Inflater *inflater = nullptr;
+    std::unique_ptr<Inflater> inflater;
 };

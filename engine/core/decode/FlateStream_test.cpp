@@ -23,7 +23,9 @@ std::string Data(size_t n) {
     return s;
 }
 
-Stream *Flate(const std::string &compressed) { return MakeChain(compressed, Dict({{"Filter", Name("FlateDecode")}})); }
+std::unique_ptr<Stream> Flate(const std::string &compressed) {
+    return MakeChain(compressed, Dict({{"Filter", Name("FlateDecode")}}));
+}
 
 }  // namespace
 
@@ -114,7 +116,7 @@ TEST(FlateStream, InlineDataIsReadOneByteAtATime) {
     const std::string z = Deflate(data);
     std::unique_ptr<Stream> content(MakeMemStream(z + "EI more content"));
     content->rewind();
-    FlateStream f(new EmbedStream(content.get(), Null(), false, 0), 1, 1, 1, 8);
+    FlateStream f(std::make_unique<EmbedStream>(content.get(), Null(), false, 0), 1, 1, 1, 8);
     EXPECT_EQ(ReadAll(&f), data);
     // The decoder stopped at the end of the compressed data.
     EXPECT_EQ(content->getPos(), static_cast<int>(z.size()));

@@ -17,9 +17,10 @@ constexpr OPJ_SIZE_T kInputBuffer = 0x100000;
 
 // The user record of an OpenJPEG input stream.
 struct JPXInput {
-    Stream *stream;        // the stream read
-    DynString *collected;  // the bytes of filtered data, or null
-    int64_t start;
+    Stream *stream = nullptr;              // the stream read
+    std::unique_ptr<DynString> collected;  // the bytes of filtered data, or null
+    std::unique_ptr<MemStream> copy;       // the stream over collected
+    int64_t start = 0;
 };
 
 OPJ_SIZE_T ReadInput(void *buffer, OPJ_SIZE_T count, void *data) {
@@ -47,14 +48,10 @@ OPJ_BOOL SeekInput(OPJ_OFF_T pos, void *data) {
     return in->stream->getPos() == target ? OPJ_TRUE : OPJ_FALSE;
 }
 
+// OpenJPEG's free function for the input it was handed as user data.
 void FreeInput(void *data) {
-    JPXInput *in = static_cast<JPXInput *>(data);
+    std::unique_ptr<JPXInput> in(static_cast<JPXInput *>(data));
     in->stream->close();
-    if (in->collected) {
-        delete in->stream;
-        delete in->collected;
-    }
-    delete in;
 }
 
 void LogWarning(const char *msg, void *data) {
@@ -139,11 +136,12 @@ int ModeOfEnumeratedSpace(uint32_t cs) {
 
 opj_stream_t *DecodeJPXImage(Stream *stream) {
     if (!stream) return nullptr;
-    JPXInput *in = new JPXInput{stream, nullptr, 0};
+    auto in = std::make_unique<JPXInput>();
+    in->stream = stream;
     if (stream->getSource()) {
         // Filtered (decrypted, decompressed) data cannot seek: collect it.
         // A size past what the engine holds for one input gives no image.
-        DynString *bytes = new DynString();
+        auto bytes = std::make_unique<DynString>();
         char buf[kCollectBlock];
         bool tooLarge = false;
         stream->rewind();
@@ -155,15 +153,12 @@ opj_stream_t *DecodeJPXImage(Stream *stream) {
             bytes->appendBytes(buf, n);
         }
         stream->close();
-        if (tooLarge) {
-            delete bytes;
-            delete in;
-            return nullptr;
-        }
-        in->collected = bytes;
+        if (tooLarge) return nullptr;
         PDFValue noDict;
         noDict.initNull();
-        in->stream = new MemStream(bytes->getMutableChars(), 0, bytes->getLength(), noDict, false);
+        in->copy = std::make_unique<MemStream>(bytes->getMutableChars(), 0, bytes->getLength(), noDict, false);
+        in->collected = std::move(bytes);
+        in->stream = in->copy.get();
         in->stream->rewind();
     } else {
         stream->rewind();
@@ -171,11 +166,12 @@ opj_stream_t *DecodeJPXImage(Stream *stream) {
     }
     opj_stream_t *s = opj_stream_create(kInputBuffer, OPJ_TRUE);
     if (!s) {
-        FreeInput(in);
+        in->stream->close();
         return nullptr;
     }
     int length = in->stream->getLength();
-    opj_stream_set_user_data(s, in, FreeInput);
+    // The library owns the input from here and gives it to FreeInput.
+    opj_stream_set_user_data(s, in.release(), FreeInput);
     opj_stream_set_user_data_length(s, length > 0 ? static_cast<OPJ_UINT64>(length) : 0);
     opj_stream_set_read_function(s, ReadInput);
     opj_stream_set_write_function(s, WriteInput);
@@ -230,18 +226,12 @@ void NormalizeJPXComponents(opj_image_t *image) {
 
 // --------------------------------------------------------------- stream
 
-JPXStream::JPXStream(Stream *source, bool alphaOnlyA) : FilterStream(source), alphaOnly(alphaOnlyA) {
-    lookAhead = new BufStream(source, 2);
-}
+JPXStream::JPXStream(std::unique_ptr<Stream> source, bool alphaOnlyA)
+    : FilterStream(std::move(source)), alphaOnly(alphaOnlyA) {}
 
-JPXStream::~JPXStream() {
-    freeImage();
-    // The look-ahead stream owns the source.
-    delete lookAhead;
-    str = nullptr;
-}
+JPXStream::~JPXStream() { freeImage(); }
 
-Stream *JPXStream::duplicate() { return new JPXStream(str->duplicate(), alphaOnly); }
+std::unique_ptr<Stream> JPXStream::duplicate() { return std::make_unique<JPXStream>(str->duplicate(), alphaOnly); }
 
 int JPXStream::detectFormat(Stream *stream) {
     static const unsigned char kSignature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
@@ -264,19 +254,20 @@ int JPXStream::detectFormat(Stream *stream) {
 void JPXStream::rewind() {
     curX = curY = curComp = 0;
     if (image || str->isInlineData()) return;
-    int format = detectFormat(str);
+    int format = detectFormat(str.get());
     if (format < 0) return;
-    opj_stream_t *input = DecodeJPXImage(str);
+    opj_stream_t *input = DecodeJPXImage(str.get());
     if (!input) return;
     opj_codec_t *codec = opj_create_decompress(format == 0 ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     if (!codec) {
         opj_stream_destroy(input);
         return;
     }
-    DynString *log = new DynString();
-    opj_set_info_handler(codec, LogInfo, log);
-    opj_set_warning_handler(codec, LogWarning, log);
-    opj_set_error_handler(codec, LogError, log);
+    // The library's messages; they go when the codec does.
+    DynString log;
+    opj_set_info_handler(codec, LogInfo, &log);
+    opj_set_warning_handler(codec, LogWarning, &log);
+    opj_set_error_handler(codec, LogError, &log);
     opj_dparameters_t params;
     opj_set_default_decoder_parameters(&params);
     params.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
@@ -294,7 +285,6 @@ void JPXStream::rewind() {
     }
     opj_stream_destroy(input);
     opj_destroy_codec(codec);
-    delete log;
     if (!img) return;
     if (!ImageUsable(img)) {
         opj_image_destroy(img);
@@ -416,6 +406,8 @@ bool JPXStream::isBinaryData(bool last) {
 void JPXStream::queryImageParams(int *bitsPerComponent, int *colorSpaceMode) {
     int bpc = 0;
     int mode = 0;
+    // The header is read straight from the source, one byte at a time.
+    Stream *lookAhead = str.get();
     lookAhead->rewind();
     if (lookAhead->peekByte() == 0xFF) {
         scanCodestream(&bpc, &mode);
@@ -484,6 +476,7 @@ void JPXStream::queryImageParams(int *bitsPerComponent, int *colorSpaceMode) {
 
 // Finds SIZ among the codestream's markers; outputs may be null.
 void JPXStream::scanCodestream(int *bitsPerComponent, int *colorSpaceMode) {
+    Stream *lookAhead = str.get();
     for (;;) {
         int c = lookAhead->readByte();
         if (c < 0) return;

@@ -13,9 +13,9 @@ public:
     // alphaOnly: the stream delivers the image's alpha channel (the first
     // component after the colour ones) as its one component, every sample
     // opaque when there is none.
-    explicit JPXStream(Stream *source, bool alphaOnly = false);
+    explicit JPXStream(std::unique_ptr<Stream> source, bool alphaOnly = false);
     ~JPXStream() override;
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::JPX; }
     void rewind() override;
     void close() override;
@@ -37,7 +37,7 @@ public:
     int getHeight() const { return height; }
     int getComponentCount() const { return compCount; }
     // A stream of the same data delivering its alpha channel.
-    JPXStream *duplicateAlpha() { return new JPXStream(str->duplicate(), true); }
+    std::unique_ptr<JPXStream> duplicateAlpha() { return std::make_unique<JPXStream>(str->duplicate(), true); }
 
 private:
     bool prepareImage();
@@ -57,7 +57,6 @@ private:
     int curX = 0;
     int curY = 0;
     int curComp = 0;
-    BufStream *lookAhead;
     // For components smaller than component 0 (subsampled chroma): each
     // column and row of component 0 mapped into the component's own grid.
     int **colMap = nullptr;

@@ -189,18 +189,15 @@ void RowPredictor::undoTiffRow() {
     }
 }
 
-RowPredictor *RowPredictor::createFor(Stream *filter, int predictor, int columns, int colors, int bits,
-                                      RawReader reader, int params[4]) {
+std::unique_ptr<RowPredictor> RowPredictor::createFor(Stream *filter, int predictor, int columns, int colors, int bits,
+                                                      RawReader reader, int params[4]) {
     params[0] = 1;
     params[1] = columns;
     params[2] = colors;
     params[3] = bits;
     if (predictor == 1) return nullptr;
-    RowPredictor *pred = new RowPredictor(filter, predictor, columns, colors, bits);
-    if (!pred->isValid()) {
-        delete pred;
-        return nullptr;
-    }
+    auto pred = std::make_unique<RowPredictor>(filter, predictor, columns, colors, bits);
+    if (!pred->isValid()) return nullptr;
     pred->setRawReader(reader);
     params[0] = predictor;
     return pred;

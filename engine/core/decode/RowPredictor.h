@@ -2,6 +2,7 @@
 // Undoes the PNG and TIFF row predictors for the LZW and Flate decoders,
 // reading the filter's output before prediction through getRawChar.
 #include <cstdint>
+#include <memory>
 
 class Stream;
 
@@ -23,8 +24,8 @@ public:
     // its parameters are invalid. params records what the filter passes on
     // when duplicated: the predictor in use (1 for none), columns, colors
     // and bits.
-    static RowPredictor *createFor(Stream *filter, int predictor, int columns, int colors, int bits, RawReader reader,
-                                   int params[4]);
+    static std::unique_ptr<RowPredictor> createFor(Stream *filter, int predictor, int columns, int colors, int bits,
+                                                   RawReader reader, int params[4]);
     void reset();
     int readByte();
     int peekByte();

@@ -56,12 +56,9 @@ void JBIG2ArithStats::reset() {
     if (cxTab) memset(cxTab, 0, static_cast<size_t>(contextSize));
 }
 
-JBIG2ArithStats *JBIG2ArithStats::copy() const {
-    auto *s = new JBIG2ArithStats(contextSize);
-    if (!s->isOk()) {
-        delete s;
-        return nullptr;
-    }
+std::unique_ptr<JBIG2ArithStats> JBIG2ArithStats::copy() const {
+    auto s = std::make_unique<JBIG2ArithStats>(contextSize);
+    if (!s->isOk()) return nullptr;
     memcpy(s->cxTab, cxTab, static_cast<size_t>(contextSize));
     return s;
 }

@@ -3,6 +3,7 @@
 // context statistics, and the integer and symbol-number procedures built on
 // it.
 #include <cstdint>
+#include <memory>
 
 class Stream;
 
@@ -18,7 +19,7 @@ public:
     JBIG2ArithStats &operator=(const JBIG2ArithStats &) = delete;
 
     // An independent duplicate (null when it cannot be allocated).
-    JBIG2ArithStats *copy() const;
+    std::unique_ptr<JBIG2ArithStats> copy() const;
     void reset();
     // Sets the context count and clears every context; false when there is
     // no memory for it.

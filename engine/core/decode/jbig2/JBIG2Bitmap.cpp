@@ -85,12 +85,9 @@ uint8_t JBIG2Bitmap::getByteAt(const uint8_t *row, int64_t x) const {
     return static_cast<uint8_t>(v);
 }
 
-JBIG2Bitmap *JBIG2Bitmap::copyRect(int64_t x, int64_t y, int width, int height) const {
-    auto *bm = new JBIG2Bitmap(0, width, height);
-    if (!bm->isOk()) {
-        delete bm;
-        return nullptr;
-    }
+std::unique_ptr<JBIG2Bitmap> JBIG2Bitmap::copyRect(int64_t x, int64_t y, int width, int height) const {
+    auto bm = std::make_unique<JBIG2Bitmap>(0, width, height);
+    if (!bm->isOk()) return nullptr;
     for (int dy = 0; dy < height; ++dy) {
         uint8_t *out = bm->getRow(dy);
         const int64_t sy = y + dy;

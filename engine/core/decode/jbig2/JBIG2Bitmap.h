@@ -2,6 +2,7 @@
 // The segments a JBIG2 page is built from, and the bi-level bitmap that the
 // region decoders fill and the page assembly combines.
 #include <cstdint>
+#include <memory>
 
 // Kinds of stored segments.
 enum JBIG2SegmentKind {
@@ -90,7 +91,7 @@ public:
 
     // A new bitmap of the rectangle; pixels outside this one read 0. Null
     // when the size is outside the limits.
-    JBIG2Bitmap *copyRect(int64_t x, int64_t y, int width, int height) const;
+    std::unique_ptr<JBIG2Bitmap> copyRect(int64_t x, int64_t y, int width, int height) const;
     // Grows to newHeight (never shrinks), new rows 1 bits when pixel is 1;
     // false (and unchanged) when the new size is outside the limits.
     bool growHeight(int64_t newHeight, int pixel);

@@ -41,7 +41,7 @@ TEST(JBIG2BitmapTest, SizeLimits) {
     JBIG2Bitmap none(0, 0x7ffffff8, 0x7ffffff0);
     EXPECT_FALSE(none.isOk());
     EXPECT_EQ(none.getWidth(), 0);
-    EXPECT_EQ(none.copyRect(0, 0, 0, 1), nullptr);
+    EXPECT_EQ(none.copyRect(0, 0, 0, 1).get(), nullptr);
 }
 
 TEST(JBIG2BitmapTest, MergeOperatorsAcrossBytes) {
@@ -80,7 +80,7 @@ TEST(JBIG2BitmapTest, CopyRectReadsZeroOutside) {
     std::unique_ptr<JBIG2Bitmap> r(src->copyRect(-4, 0, 8, 1));
     ASSERT_TRUE(r);
     EXPECT_EQ(RowBits(*r, 0), "00001101");
-    r.reset(src->copyRect(6, -1, 7, 2));
+    r = src->copyRect(6, -1, 7, 2);
     EXPECT_EQ(RowBits(*r, 0), "0000000");
     EXPECT_EQ(RowBits(*r, 1), "1110000");
 }

@@ -46,10 +46,9 @@ void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vect
 
     const int gw = static_cast<int>(gridW), gh = static_cast<int>(gridH);
     auto *gray = static_cast<uint32_t *>(tavro::TryAllocArray(int64_t(gw) * gh, sizeof(uint32_t)));
-    auto *bm = new JBIG2Bitmap(segNum, static_cast<int>(w), static_cast<int>(h));
+    auto bm = std::make_unique<JBIG2Bitmap>(segNum, static_cast<int>(w), static_cast<int>(h));
     if (!gray || !bm->isOk()) {
         free(gray);
-        delete bm;
         EmitEngineError(errSyntaxError, errPos(), "Bad grid size in JBIG2 halftone segment");
         return;
     }
@@ -63,13 +62,11 @@ void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vect
     auto cellX = [&](int64_t n, int64_t m) { return (gridX + m * stepY + n * stepX) >> 8; };
     auto cellY = [&](int64_t n, int64_t m) { return (gridY + m * stepX - n * stepY) >> 8; };
 
-    JBIG2Bitmap *skip = nullptr;
+    std::unique_ptr<JBIG2Bitmap> skip;
     if (enableSkip) {
-        skip = new JBIG2Bitmap(0, gw, gh);
+        skip = std::make_unique<JBIG2Bitmap>(0, gw, gh);
         if (!skip->isOk()) {
-            delete skip;
             free(gray);
-            delete bm;
             EmitEngineError(errSyntaxError, errPos(), "Bad grid size in JBIG2 halftone segment");
             return;
         }
@@ -85,13 +82,11 @@ void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vect
     int atx[4] = {templ <= 1 ? 3 : 2, -3, 2, -2};
     int aty[4] = {-1, -1, -2, -2};
     for (int j = bpp - 1; j >= 0; --j) {
-        JBIG2Bitmap *plane = nullptr;
+        std::unique_ptr<JBIG2Bitmap> plane;
         if (spendWork(1 + int64_t(gw) * gh / 8))
-            plane = decodeGenericBitmap(mmr, gw, gh, templ, false, enableSkip, skip, atx, aty, -1);
+            plane = decodeGenericBitmap(mmr, gw, gh, templ, false, enableSkip, skip.get(), atx, aty, -1);
         if (!plane) {
-            delete skip;
             free(gray);
-            delete bm;
             eofError();
             return;
         }
@@ -99,7 +94,6 @@ void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vect
         for (int m = 0; m < gh; ++m)
             for (int n = 0; n < gw; ++n, ++i)
                 gray[i] = (gray[i] << 1) | (static_cast<uint32_t>(plane->pixelAt(n, m)) ^ (gray[i] & 1));
-        delete plane;
     }
 
     bool more = true;
@@ -116,12 +110,9 @@ void JBIG2Stream::parseHalftoneRegion(uint32_t segNum, bool imm, const std::vect
             }
             bm->merge(pat, cellX(n, m), cellY(n, m), combOp);
         }
-    delete skip;
     free(gray);
-    if (imm) {
-        placeRegion(bm, static_cast<int32_t>(x), static_cast<int32_t>(y), segInfoFlags & 7);
-        delete bm;
-    } else {
-        addSegment(bm);
-    }
+    if (imm)
+        placeRegion(bm.get(), static_cast<int32_t>(x), static_cast<int32_t>(y), segInfoFlags & 7);
+    else
+        addSegment(std::move(bm));
 }

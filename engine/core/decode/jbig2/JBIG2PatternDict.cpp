@@ -51,32 +51,27 @@ void JBIG2Stream::readPatternDictSeg(uint32_t segNum, uint32_t length) {
         }
         startArith();
     }
-    JBIG2Bitmap *collective =
+    std::unique_ptr<JBIG2Bitmap> collective =
         decodeGenericBitmap(mmr, static_cast<int>(collectiveW), static_cast<int>(patH), templ, false, false, nullptr,
                             atx, aty, length >= 7 ? static_cast<int64_t>(length) - 7 : 0);
     if (!collective) {
         badSize();
         return;
     }
-    auto *dict = new JBIG2PatternDict(segNum, static_cast<uint32_t>(numPatterns));
+    auto dict = std::make_unique<JBIG2PatternDict>(segNum, static_cast<uint32_t>(numPatterns));
     if (!dict->isOk()) {
-        delete dict;
-        delete collective;
         badSize();
         return;
     }
     for (uint32_t i = 0; i < dict->getSize(); ++i) {
-        JBIG2Bitmap *p = nullptr;
+        std::unique_ptr<JBIG2Bitmap> p;
         if (spendWork(64 + perPattern))
             p = collective->copyRect(static_cast<int64_t>(i) * patW, 0, static_cast<int>(patW), static_cast<int>(patH));
         if (!p) {
-            delete dict;
-            delete collective;
             badSize();
             return;
         }
-        dict->setBitmap(i, p);
+        dict->setBitmap(i, std::move(p));
     }
-    delete collective;
-    addSegment(dict);
+    addSegment(std::move(dict));
 }

@@ -2,6 +2,7 @@
 // A decoded pattern dictionary: the patterns of one size that halftone
 // regions place by gray value.
 #include <cstdint>
+#include <memory>
 
 #include "core/decode/jbig2/JBIG2Bitmap.h"
 
@@ -17,8 +18,12 @@ public:
 
     bool isOk() const { return bitmaps != nullptr; }
     uint32_t getSize() const { return size; }
-    // Takes over bitmap.
-    void setBitmap(uint32_t idx, JBIG2Bitmap *bitmap) { bitmaps[idx] = bitmap; }
+    // The table owns its bitmaps (deleted with it); an earlier one at idx
+    // goes.
+    void setBitmap(uint32_t idx, std::unique_ptr<JBIG2Bitmap> bitmap) {
+        delete bitmaps[idx];
+        bitmaps[idx] = bitmap.release();
+    }
     JBIG2Bitmap *getBitmap(uint32_t idx) const { return bitmaps[idx]; }
 
 private:

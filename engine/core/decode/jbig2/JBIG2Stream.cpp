@@ -5,7 +5,6 @@
 
 #include "core/EngineError.h"
 #include "core/Memory.h"
-#include "core/PtrList.h"
 
 namespace {
 
@@ -13,12 +12,6 @@ constexpr uint32_t kUnknownLength = 0xffffffffu;
 // More unread data than this at a segment's end means the segment lengths
 // are not to be trusted.
 constexpr int64_t kMaxLeftOver = 65536;
-
-void DeleteSegments(PtrList *list) {
-    if (!list) return;
-    for (int i = 0; i < list->getLength(); ++i) delete static_cast<JBIG2Segment *>(list->get(i));
-    delete list;
-}
 
 bool IsRegionType(uint32_t type) { return (type >= 4 && type <= 7) || (type >= 20 && type <= 43); }
 
@@ -126,28 +119,26 @@ bool DecodeGenericRows(JBIG2ArithReader &dec, JBIG2ArithStats *stats, JBIG2Bitma
 
 // ------------------------------------------------------------- lifecycle
 
-JBIG2Stream::JBIG2Stream(Stream *source, PDFValue globals) : FilterStream(source), globalsStream(globals) {}
+JBIG2Stream::JBIG2Stream(std::unique_ptr<Stream> source, PDFValue globals)
+    : FilterStream(std::move(source)), globalsStream(globals) {}
 
 JBIG2Stream::~JBIG2Stream() {
     freeSegments();
     globalsStream.clear();
 }
 
-Stream *JBIG2Stream::duplicate() {
+std::unique_ptr<Stream> JBIG2Stream::duplicate() {
     PDFValue globals;
     globalsStream.copyTo(&globals);
-    return new JBIG2Stream(str->duplicate(), globals);
+    return std::make_unique<JBIG2Stream>(str->duplicate(), globals);
 }
 
 DynString *JBIG2Stream::makePSFilterText(int level, const char *indent) { return nullptr; }
 
 void JBIG2Stream::freeSegments() {
-    delete pageBitmap;
-    pageBitmap = nullptr;
-    DeleteSegments(segments);
-    segments = nullptr;
-    DeleteSegments(globalSegments);
-    globalSegments = nullptr;
+    pageBitmap.reset();
+    segments.clear();
+    globalSegments.clear();
     curSegments = nullptr;
     curStr = nullptr;
     dataPtr = dataEnd = nullptr;
@@ -166,18 +157,16 @@ void JBIG2Stream::rewind() {
         huffDecoder.setStream(s);
         mmrDecoder.setStream(s);
     };
-    globalSegments = new PtrList();
     if (globalsStream.isStream()) {
         Stream *g = globalsStream.getStream();
-        curSegments = globalSegments;
+        curSegments = &globalSegments;
         useStream(g);
         g->rewind();
         readSegments();
         g->close();
     }
-    segments = new PtrList();
-    curSegments = segments;
-    useStream(str);
+    curSegments = &segments;
+    useStream(str.get());
     str->rewind();
     readSegments();
     useStream(nullptr);
@@ -208,29 +197,27 @@ int JBIG2Stream::readBlock(char *buffer, int count) {
 // ------------------------------------------------------------ segments
 
 JBIG2Segment *JBIG2Stream::lookupSegment(uint32_t segNum) {
-    for (PtrList *list : {globalSegments, segments}) {
-        if (!list) continue;
-        for (int i = 0; i < list->getLength(); ++i) {
-            auto *seg = static_cast<JBIG2Segment *>(list->get(i));
-            if (seg->getSegNum() == segNum) return seg;
+    for (SegmentList *list : {&globalSegments, &segments}) {
+        for (const std::unique_ptr<JBIG2Segment> &seg : *list)
+            if (seg->getSegNum() == segNum) return seg.get();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<JBIG2Segment> JBIG2Stream::dropSegment(uint32_t segNum) {
+    for (SegmentList *list : {&globalSegments, &segments}) {
+        for (auto it = list->begin(); it != list->end(); ++it) {
+            if ((*it)->getSegNum() == segNum) {
+                std::unique_ptr<JBIG2Segment> seg = std::move(*it);
+                list->erase(it);
+                return seg;
+            }
         }
     }
     return nullptr;
 }
 
-void JBIG2Stream::dropSegment(uint32_t segNum) {
-    for (PtrList *list : {globalSegments, segments}) {
-        if (!list) continue;
-        for (int i = 0; i < list->getLength(); ++i) {
-            if (static_cast<JBIG2Segment *>(list->get(i))->getSegNum() == segNum) {
-                list->remove(i);
-                return;
-            }
-        }
-    }
-}
-
-void JBIG2Stream::addSegment(JBIG2Segment *seg) { curSegments->append(seg); }
+void JBIG2Stream::addSegment(std::unique_ptr<JBIG2Segment> seg) { curSegments->push_back(std::move(seg)); }
 
 int64_t JBIG2Stream::errPos() { return curStr ? curStr->getPos() : -1; }
 
@@ -376,14 +363,12 @@ bool JBIG2Stream::readPageInfo() {
         EmitEngineError(errSyntaxError, errPos(), "Bad page size in JBIG2 stream");
         return false;
     }
-    auto *bm = new JBIG2Bitmap(0, static_cast<int>(w), static_cast<int>(initH));
+    auto bm = std::make_unique<JBIG2Bitmap>(0, static_cast<int>(w), static_cast<int>(initH));
     if (!bm->isOk()) {
-        delete bm;
         EmitEngineError(errSyntaxError, errPos(), "Bad page size in JBIG2 stream");
         return false;
     }
-    delete pageBitmap;
-    pageBitmap = bm;
+    pageBitmap = std::move(bm);
     pageW = w;
     pageH = h;
     curPageH = initH;
@@ -445,10 +430,10 @@ void JBIG2Stream::readCodeTableSeg(uint32_t segNum, uint32_t length) {
         const int oobLen = static_cast<int>(huffDecoder.readBits(prefixBits));
         lines.push_back({0, oobLen, jbig2HuffOOB, 0});
     }
-    auto *table = new JBIG2HuffLine[lines.size() + 1];
-    std::copy(lines.begin(), lines.end(), table);
-    AssignHuffmanCodes(table, static_cast<int>(lines.size()));
-    addSegment(new JBIG2CodeTable(segNum, table));
+    auto table = std::make_unique<JBIG2HuffLine[]>(lines.size() + 1);
+    std::copy(lines.begin(), lines.end(), table.get());
+    AssignHuffmanCodes(table.get(), static_cast<int>(lines.size()));
+    addSegment(std::make_unique<JBIG2CodeTable>(segNum, std::move(table)));
     (void)length;
 }
 
@@ -514,8 +499,8 @@ void JBIG2Stream::parseGenericRegion(uint32_t segNum, bool imm, bool lossless, u
         }
         startArith();
     }
-    JBIG2Bitmap *bm = decodeGenericBitmap(mmr, static_cast<int>(w), static_cast<int>(h), templ, tpgdOn, false, nullptr,
-                                          atx, aty, mmrLength);
+    std::unique_ptr<JBIG2Bitmap> bm = decodeGenericBitmap(mmr, static_cast<int>(w), static_cast<int>(h), templ, tpgdOn,
+                                                          false, nullptr, atx, aty, mmrLength);
     if (!bm) {
         EmitEngineError(errSyntaxError, errPos(), "Bad bitmap size in JBIG2 generic region segment");
         return;
@@ -525,30 +510,26 @@ void JBIG2Stream::parseGenericRegion(uint32_t segNum, bool imm, bool lossless, u
             uint32_t rows;
             readULong(&rows);  // the row count is not needed
         }
-        placeRegion(bm, x, y, segInfoFlags & 7);
-        delete bm;
+        placeRegion(bm.get(), x, y, segInfoFlags & 7);
     } else {
         bm->setSegNum(segNum);
-        addSegment(bm);
+        addSegment(std::move(bm));
     }
 }
 
-JBIG2Bitmap *JBIG2Stream::decodeGenericBitmap(bool mmr, int w, int h, int templ, bool tpgdOn, bool useSkip,
-                                              const JBIG2Bitmap *skip, const int *atx, const int *aty,
-                                              int64_t mmrDataLength) {
+std::unique_ptr<JBIG2Bitmap> JBIG2Stream::decodeGenericBitmap(bool mmr, int w, int h, int templ, bool tpgdOn,
+                                                              bool useSkip, const JBIG2Bitmap *skip, const int *atx,
+                                                              const int *aty, int64_t mmrDataLength) {
     if (mmr && w > 0x7ffffffd) {
         EmitEngineError(errSyntaxError, errPos(), "Bad width in JBIG2 generic bitmap");
         return nullptr;
     }
-    auto *bm = new JBIG2Bitmap(0, w, h);
-    if (!bm->isOk()) {
-        delete bm;
-        return nullptr;
-    }
+    auto bm = std::make_unique<JBIG2Bitmap>(0, w, h);
+    if (!bm->isOk()) return nullptr;
     if (mmr)
-        decodeGenericMmr(bm, mmrDataLength);
+        decodeGenericMmr(bm.get(), mmrDataLength);
     else
-        decodeGenericArith(bm, templ, tpgdOn, useSkip ? skip : nullptr, atx, aty);
+        decodeGenericArith(bm.get(), templ, tpgdOn, useSkip ? skip : nullptr, atx, aty);
     return bm;
 }
 
@@ -697,10 +678,14 @@ void JBIG2Stream::parseRefinementRegion(uint32_t segNum, bool imm, const std::ve
         EmitEngineError(errSyntaxError, errPos(), "Bad reference in JBIG2 generic refinement segment");
         return;
     }
-    JBIG2Bitmap *refBitmap;
+    // The reference: a copy of the page's rectangle, or the referred-to
+    // bitmap, which the region uses up.
+    std::unique_ptr<JBIG2Bitmap> pageRect;
+    const JBIG2Bitmap *refBitmap;
     const bool pageCopy = refSegs.empty();
     if (pageCopy) {
-        refBitmap = pageBitmap->copyRect(rx, ry, static_cast<int>(w), static_cast<int>(h));
+        pageRect = pageBitmap->copyRect(rx, ry, static_cast<int>(w), static_cast<int>(h));
+        refBitmap = pageRect.get();
         if (!refBitmap) {
             EmitEngineError(errSyntaxError, errPos(), "Bad size in JBIG2 generic refinement region segment");
             return;
@@ -713,7 +698,7 @@ void JBIG2Stream::parseRefinementRegion(uint32_t segNum, bool imm, const std::ve
         }
         refBitmap = static_cast<JBIG2Bitmap *>(seg);
     }
-    JBIG2Bitmap *bm = nullptr;
+    std::unique_ptr<JBIG2Bitmap> bm;
     if (resetRefinementStats(templ)) {
         startArith();
         bm = decodeRefinementBitmap(static_cast<int>(w), static_cast<int>(h), templ, tpgrOn, refBitmap, 0, 0, atx, aty);
@@ -721,24 +706,21 @@ void JBIG2Stream::parseRefinementRegion(uint32_t segNum, bool imm, const std::ve
     if (!bm) {
         EmitEngineError(errSyntaxError, errPos(), "Bad size in JBIG2 generic refinement region segment");
     } else if (imm) {
-        placeRegion(bm, rx, ry, segInfoFlags & 7);
-        delete bm;
+        placeRegion(bm.get(), rx, ry, segInfoFlags & 7);
     } else {
         bm->setSegNum(segNum);
-        addSegment(bm);
+        addSegment(std::move(bm));
     }
+    // The referred-to bitmap goes with its segment.
     if (!pageCopy) dropSegment(refSegs[0]);
-    delete refBitmap;
 }
 
-JBIG2Bitmap *JBIG2Stream::decodeRefinementBitmap(int w, int h, int templ, bool tpgrOn, const JBIG2Bitmap *refBitmap,
-                                                 int refDX, int refDY, const int *atx, const int *aty) {
+std::unique_ptr<JBIG2Bitmap> JBIG2Stream::decodeRefinementBitmap(int w, int h, int templ, bool tpgrOn,
+                                                                 const JBIG2Bitmap *refBitmap, int refDX, int refDY,
+                                                                 const int *atx, const int *aty) {
     using tavro::JBIG2PixelCursor;
-    auto *bm = new JBIG2Bitmap(0, w, h);
-    if (!bm->isOk()) {
-        delete bm;
-        return nullptr;
-    }
+    auto bm = std::make_unique<JBIG2Bitmap>(0, w, h);
+    if (!bm->isOk()) return nullptr;
     if (refinementRegionStats.getContextCount() < (templ == 0 ? 1 << 13 : 1 << 10)) return bm;
     JBIG2ArithStats *stats = &refinementRegionStats;
     int ltp = 0;

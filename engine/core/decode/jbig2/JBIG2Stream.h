@@ -3,6 +3,7 @@
 // those of the JBIG2Globals stream, are decoded whole at each rewind into
 // the page bitmap, which is then served inverted (PDF's 0 is black).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/Stream.h"
@@ -11,19 +12,17 @@
 #include "core/decode/jbig2/JBIG2HuffmanDecoder.h"
 #include "core/decode/jbig2/JBIG2MMRDecoder.h"
 
-class PtrList;
-
 // A user Huffman table from a code-table segment.
 class JBIG2CodeTable : public JBIG2Segment {
 public:
-    // Takes over lines (allocated with new[], ended by an end line).
-    JBIG2CodeTable(uint32_t segNumA, JBIG2HuffLine *linesA) : JBIG2Segment(segNumA), lines(linesA) {}
-    ~JBIG2CodeTable() override { delete[] lines; }
+    // lines ends with an end line.
+    JBIG2CodeTable(uint32_t segNumA, std::unique_ptr<JBIG2HuffLine[]> linesA)
+        : JBIG2Segment(segNumA), lines(std::move(linesA)) {}
     int getKind() override { return jbig2SegCodeTable; }
-    const JBIG2HuffLine *getLines() const { return lines; }
+    const JBIG2HuffLine *getLines() const { return lines.get(); }
 
 private:
-    JBIG2HuffLine *lines;
+    std::unique_ptr<JBIG2HuffLine[]> lines;
 };
 
 class JBIG2Stream : public FilterStream {
@@ -37,9 +36,9 @@ public:
     static constexpr int64_t kCopyBytesPerUnit = 64;
 
     // Takes over globals (only a stream value is used).
-    JBIG2Stream(Stream *source, PDFValue globals);
+    JBIG2Stream(std::unique_ptr<Stream> source, PDFValue globals);
     ~JBIG2Stream() override;
-    Stream *duplicate() override;
+    std::unique_ptr<Stream> duplicate() override;
     int getKind() override { return StreamKind::JBIG2; }
     void rewind() override;
     void close() override;
@@ -51,32 +50,34 @@ public:
 
     // The global segments first, then the page's, each in order.
     JBIG2Segment *lookupSegment(uint32_t segNum);
-    // Removes (does not delete) the first segment with that number.
-    void dropSegment(uint32_t segNum);
+    // Takes the first segment with that number out (null when none).
+    std::unique_ptr<JBIG2Segment> dropSegment(uint32_t segNum);
 
     // The page as decoded at the last rewind (null without a page).
-    const JBIG2Bitmap *getPageBitmap() const { return pageBitmap; }
+    const JBIG2Bitmap *getPageBitmap() const { return pageBitmap.get(); }
     uint32_t getPageWidth() const { return pageW; }
     uint32_t getPageHeight() const { return pageH; }
 
     void parseGenericRegion(uint32_t segNum, bool imm, bool lossless, uint32_t length);
     void parseRefinementRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs);
-    JBIG2Bitmap *decodeGenericBitmap(bool mmr, int w, int h, int templ, bool tpgdOn, bool useSkip,
-                                     const JBIG2Bitmap *skip, const int *atx, const int *aty, int64_t mmrDataLength);
-    JBIG2Bitmap *decodeRefinementBitmap(int w, int h, int templ, bool tpgrOn, const JBIG2Bitmap *refBitmap, int refDX,
-                                        int refDY, const int *atx, const int *aty);
+    std::unique_ptr<JBIG2Bitmap> decodeGenericBitmap(bool mmr, int w, int h, int templ, bool tpgdOn, bool useSkip,
+                                                     const JBIG2Bitmap *skip, const int *atx, const int *aty,
+                                                     int64_t mmrDataLength);
+    std::unique_ptr<JBIG2Bitmap> decodeRefinementBitmap(int w, int h, int templ, bool tpgrOn,
+                                                        const JBIG2Bitmap *refBitmap, int refDX, int refDY,
+                                                        const int *atx, const int *aty);
     void placeRegion(const JBIG2Bitmap *bitmap, int64_t x, int64_t y, int combOp);
     void parseTextRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs);
     void parseHalftoneRegion(uint32_t segNum, bool imm, const std::vector<uint32_t> &refSegs);
     // symCodeTab null: symbol numbers are symCodeLen bits (Huffman).
-    JBIG2Bitmap *decodeTextBitmap(bool huff, bool refine, int w, int h, uint32_t numInstances, uint32_t strips,
-                                  uint32_t numSyms, const JBIG2HuffLine *symCodeTab, int symCodeLen, JBIG2Bitmap **syms,
-                                  bool transposed, int refCorner, int sOffset, int defPixel, int combOp,
-                                  const JBIG2HuffLine *huffFSTable, const JBIG2HuffLine *huffDSTable,
-                                  const JBIG2HuffLine *huffDTTable, const JBIG2HuffLine *huffRDWTable,
-                                  const JBIG2HuffLine *huffRDHTable, const JBIG2HuffLine *huffRDXTable,
-                                  const JBIG2HuffLine *huffRDYTable, const JBIG2HuffLine *huffRSizeTable, int templ,
-                                  const int *atx, const int *aty);
+    std::unique_ptr<JBIG2Bitmap>
+    decodeTextBitmap(bool huff, bool refine, int w, int h, uint32_t numInstances, uint32_t strips, uint32_t numSyms,
+                     const JBIG2HuffLine *symCodeTab, int symCodeLen, JBIG2Bitmap **syms, bool transposed,
+                     int refCorner, int sOffset, int defPixel, int combOp, const JBIG2HuffLine *huffFSTable,
+                     const JBIG2HuffLine *huffDSTable, const JBIG2HuffLine *huffDTTable,
+                     const JBIG2HuffLine *huffRDWTable, const JBIG2HuffLine *huffRDHTable,
+                     const JBIG2HuffLine *huffRDXTable, const JBIG2HuffLine *huffRDYTable,
+                     const JBIG2HuffLine *huffRSizeTable, int templ, const int *atx, const int *aty);
 
 private:
     void freeSegments();
@@ -91,8 +92,9 @@ private:
     JBIG2HuffLine *readSymbolCodeTable(uint32_t numSyms);
     // A refinement of ref; with Huffman its arithmetic data is the next
     // bmSize bytes, which are consumed whole.
-    JBIG2Bitmap *decodeRefinedSymbol(bool huff, int32_t bmSize, int w, int h, int templ, const JBIG2Bitmap *ref,
-                                     int64_t refDX, int64_t refDY, const int *atx, const int *aty);
+    std::unique_ptr<JBIG2Bitmap> decodeRefinedSymbol(bool huff, int32_t bmSize, int w, int h, int templ,
+                                                     const JBIG2Bitmap *ref, int64_t refDX, int64_t refDY,
+                                                     const int *atx, const int *aty);
     // Counts decoding work (about one unit per pixel decoded) against what
     // the bytes consumed so far allow: a small allowance plus a share per
     // byte. False, for good, once that is exhausted.
@@ -111,7 +113,7 @@ private:
     bool resetRefinementStats(int templ);
     void startArith();
     void growPageFor(int64_t bottom);
-    void addSegment(JBIG2Segment *seg);
+    void addSegment(std::unique_ptr<JBIG2Segment> seg);
     int64_t remainingData() const;
     void eofError();
 
@@ -132,10 +134,11 @@ private:
     uint32_t curPageH = 0;
     int pageDefPixel = 0;
     int pageDefCombOp = 0;
-    JBIG2Bitmap *pageBitmap = nullptr;
-    PtrList *segments = nullptr;
-    PtrList *globalSegments = nullptr;
-    PtrList *curSegments = nullptr;
+    std::unique_ptr<JBIG2Bitmap> pageBitmap;
+    using SegmentList = std::vector<std::unique_ptr<JBIG2Segment>>;
+    SegmentList segments;
+    SegmentList globalSegments;
+    SegmentList *curSegments = nullptr;
     Stream *curStr = nullptr;
     const uint8_t *dataPtr = nullptr;
     const uint8_t *dataEnd = nullptr;

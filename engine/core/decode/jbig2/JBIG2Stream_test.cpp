@@ -202,9 +202,9 @@ TEST(JBIG2StreamTest, GlobalsStreamSegments) {
         JBIG2Segment *seg = j->lookupSegment(9);
         ASSERT_NE(seg, nullptr);
         EXPECT_EQ(seg->getKind(), jbig2SegCodeTable);
-        j->dropSegment(9);
+        std::unique_ptr<JBIG2Segment> dropped = j->dropSegment(9);
+        EXPECT_EQ(dropped.get(), seg);  // dropping hands the segment to the caller
         EXPECT_EQ(j->lookupSegment(9), nullptr);
-        delete seg;  // dropping leaves the segment to the caller
     });
     EngineMessages log;
     DecodeOurs(page, Segment(9, 36, GenericData(first, 0, 0, 0, 0, false, DefaultAT(0))));

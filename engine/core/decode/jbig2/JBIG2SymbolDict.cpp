@@ -19,18 +19,6 @@ JBIG2SymbolDict::JBIG2SymbolDict(uint32_t segNumA, uint32_t sizeA) : JBIG2Segmen
 JBIG2SymbolDict::~JBIG2SymbolDict() {
     for (uint32_t i = 0; i < size; ++i) delete bitmaps[i];
     free(bitmaps);
-    delete genericRegionStats;
-    delete refinementRegionStats;
-}
-
-void JBIG2SymbolDict::setGenericRegionStats(JBIG2ArithStats *stats) {
-    delete genericRegionStats;
-    genericRegionStats = stats;
-}
-
-void JBIG2SymbolDict::setRefinementRegionStats(JBIG2ArithStats *stats) {
-    delete refinementRegionStats;
-    refinementRegionStats = stats;
 }
 
 namespace {
@@ -219,7 +207,7 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
                 return fail("Bad delta-height value in JBIG2 symbol dictionary");
             const int w = static_cast<int>(symWidth), h = static_cast<int>(symHeight);
             const uint32_t known = syms.numInput + syms.decoded;
-            JBIG2Bitmap *bm = nullptr;
+            std::unique_ptr<JBIG2Bitmap> bm;
             if (!refAgg) {
                 bm = decodeGenericBitmap(false, w, h, templ, false, false, nullptr, atx, aty, 0);
             } else {
@@ -253,7 +241,8 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
                 }
             }
             if (!bm) return fail("Bad delta-height value in JBIG2 symbol dictionary");
-            syms.all[syms.numInput + syms.decoded++] = bm;
+            // The table owns the new symbols (see NewSymbols).
+            syms.all[syms.numInput + syms.decoded++] = bm.release();
         }
 
         // A Huffman class without refinement comes as one bitmap.
@@ -267,11 +256,10 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
             }
             huffDecoder.reset();
             const int w = static_cast<int>(totalWidth), h = static_cast<int>(symHeight);
-            JBIG2Bitmap *collective;
+            std::unique_ptr<JBIG2Bitmap> collective;
             if (bmSize == 0) {
-                collective = new JBIG2Bitmap(0, w, h);
+                collective = std::make_unique<JBIG2Bitmap>(0, w, h);
                 if (!collective->isOk()) {
-                    delete collective;
                     return fail("Invalid height class width in JBIG2 symbol dictionary");
                 }
                 const int line = collective->getLineSize();
@@ -290,7 +278,6 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
                     row[line - 1] &= lastMask;
                 }
                 if (!ok) {
-                    delete collective;
                     eofError();
                     return false;
                 }
@@ -301,18 +288,16 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
             int64_t x = 0;
             for (uint32_t i = classFirst; i < syms.decoded; ++i) {
                 const uint32_t sw = syms.widths[i - classFirst];
-                JBIG2Bitmap *bm = collective->copyRect(x, 0, static_cast<int>(sw), h);
+                std::unique_ptr<JBIG2Bitmap> bm = collective->copyRect(x, 0, static_cast<int>(sw), h);
                 x += sw;
                 if (!bm) {
                     // Later symbols of the class stay unset; drop them all.
                     for (uint32_t k = i; k < syms.decoded; ++k) syms.all[syms.numInput + k] = nullptr;
                     syms.decoded = i;
-                    delete collective;
                     return fail("Invalid height class width in JBIG2 symbol dictionary");
                 }
-                syms.all[syms.numInput + i] = bm;
+                syms.all[syms.numInput + i] = bm.release();
             }
-            delete collective;
         }
     }
 
@@ -337,33 +322,26 @@ bool JBIG2Stream::readSymbolDictSeg(uint32_t segNum, uint32_t length, const std:
     }
     if (exported.size() < numExSyms) return fail("Too few symbols in JBIG2 symbol dictionary");
 
-    auto *dict = new JBIG2SymbolDict(segNum, numExSyms);
-    if (!dict->isOk()) {
-        delete dict;
-        return fail("Too many exported symbols in JBIG2 symbol dictionary");
-    }
+    auto dict = std::make_unique<JBIG2SymbolDict>(segNum, numExSyms);
+    if (!dict->isOk()) return fail("Too many exported symbols in JBIG2 symbol dictionary");
     for (uint32_t k = 0; k < numExSyms; ++k) {
         const uint32_t idx = exported[k];
-        JBIG2Bitmap *bm;
+        std::unique_ptr<JBIG2Bitmap> bm;
         if (idx < syms.numInput) {
-            bm = new JBIG2Bitmap(*syms.all[idx]);
+            bm = std::make_unique<JBIG2Bitmap>(*syms.all[idx]);
         } else {
-            // A new symbol moves into the dictionary.
-            bm = syms.all[idx];
+            // A new symbol moves from the table into the dictionary.
+            bm.reset(syms.all[idx]);
             syms.all[idx] = nullptr;
         }
-        if (!bm->isOk()) {
-            delete bm;
-            delete dict;
-            return fail("Too many exported symbols in JBIG2 symbol dictionary");
-        }
+        if (!bm->isOk()) return fail("Too many exported symbols in JBIG2 symbol dictionary");
         bm->setSegNum(0);
-        dict->setBitmap(k, bm);
+        dict->setBitmap(k, std::move(bm));
     }
     if (!huff && contextRetained) {
         dict->setGenericRegionStats(genericRegionStats.copy());
         if (refAgg) dict->setRefinementRegionStats(refinementRegionStats.copy());
     }
-    addSegment(dict);
+    addSegment(std::move(dict));
     return true;
 }

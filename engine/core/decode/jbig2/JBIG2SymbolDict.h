@@ -2,6 +2,7 @@
 // A decoded symbol dictionary: the exported symbols that text regions and
 // later dictionaries refer to, with the coding contexts it retained.
 #include <cstdint>
+#include <memory>
 
 #include "core/decode/jbig2/JBIG2ArithmeticDecoder.h"
 #include "core/decode/jbig2/JBIG2Bitmap.h"
@@ -18,19 +19,23 @@ public:
 
     bool isOk() const { return bitmaps != nullptr; }
     uint32_t getSize() const { return size; }
-    // Takes over bitmap.
-    void setBitmap(uint32_t idx, JBIG2Bitmap *bitmap) { bitmaps[idx] = bitmap; }
+    // The table owns its bitmaps (deleted with it); an earlier one at idx
+    // goes.
+    void setBitmap(uint32_t idx, std::unique_ptr<JBIG2Bitmap> bitmap) {
+        delete bitmaps[idx];
+        bitmaps[idx] = bitmap.release();
+    }
     JBIG2Bitmap *getBitmap(uint32_t idx) const { return bitmaps[idx]; }
 
-    // Takes over the statistics (null for none).
-    void setGenericRegionStats(JBIG2ArithStats *stats);
-    void setRefinementRegionStats(JBIG2ArithStats *stats);
-    const JBIG2ArithStats *getGenericRegionStats() const { return genericRegionStats; }
-    const JBIG2ArithStats *getRefinementRegionStats() const { return refinementRegionStats; }
+    // The statistics kept (null for none).
+    void setGenericRegionStats(std::unique_ptr<JBIG2ArithStats> stats) { genericRegionStats = std::move(stats); }
+    void setRefinementRegionStats(std::unique_ptr<JBIG2ArithStats> stats) { refinementRegionStats = std::move(stats); }
+    const JBIG2ArithStats *getGenericRegionStats() const { return genericRegionStats.get(); }
+    const JBIG2ArithStats *getRefinementRegionStats() const { return refinementRegionStats.get(); }
 
 private:
     uint32_t size = 0;
     JBIG2Bitmap **bitmaps = nullptr;
-    JBIG2ArithStats *genericRegionStats = nullptr;
-    JBIG2ArithStats *refinementRegionStats = nullptr;
+    std::unique_ptr<JBIG2ArithStats> genericRegionStats;
+    std::unique_ptr<JBIG2ArithStats> refinementRegionStats;
 };

@@ -41,9 +41,9 @@ bool JBIG2Stream::spendFill(int64_t width, int64_t height) {
     return false;
 }
 
-JBIG2Bitmap *JBIG2Stream::decodeRefinedSymbol(bool huff, int32_t bmSize, int w, int h, int templ,
-                                              const JBIG2Bitmap *ref, int64_t refDX, int64_t refDY, const int *atx,
-                                              const int *aty) {
+std::unique_ptr<JBIG2Bitmap> JBIG2Stream::decodeRefinedSymbol(bool huff, int32_t bmSize, int w, int h, int templ,
+                                                              const JBIG2Bitmap *ref, int64_t refDX, int64_t refDY,
+                                                              const int *atx, const int *aty) {
     int64_t before = 0;
     if (huff) {
         // The refinement's arithmetic data takes bmSize whole bytes.
@@ -53,7 +53,7 @@ JBIG2Bitmap *JBIG2Stream::decodeRefinedSymbol(bool huff, int32_t bmSize, int w, 
         arithDecoder.setLimit(bmSize);
         arithDecoder.start();
     }
-    JBIG2Bitmap *bm = nullptr;
+    std::unique_ptr<JBIG2Bitmap> bm;
     if (ref && w > 0 && h > 0 && refDX >= INT32_MIN && refDX <= INT32_MAX && refDY >= INT32_MIN && refDY <= INT32_MAX &&
         spendWork(64 + static_cast<int64_t>(w) / 8 * h))
         bm =
@@ -190,10 +190,10 @@ void JBIG2Stream::parseTextRegion(uint32_t segNum, bool imm, const std::vector<u
         return;
     }
 
-    JBIG2Bitmap *bm = decodeTextBitmap(huff, refine, static_cast<int>(w), static_cast<int>(h), numInstances,
-                                       1u << logStrips, static_cast<uint32_t>(numSyms), symCodeTab, symCodeLen, syms,
-                                       transposed, refCorner, sOffset, defPixel, combOp, tabFS, tabDS, tabDT, tabRDW,
-                                       tabRDH, tabRDX, tabRDY, tabRSize, templ, atx, aty);
+    std::unique_ptr<JBIG2Bitmap> bm = decodeTextBitmap(
+        huff, refine, static_cast<int>(w), static_cast<int>(h), numInstances, 1u << logStrips,
+        static_cast<uint32_t>(numSyms), symCodeTab, symCodeLen, syms, transposed, refCorner, sOffset, defPixel, combOp,
+        tabFS, tabDS, tabDT, tabRDW, tabRDH, tabRDX, tabRDY, tabRSize, templ, atx, aty);
     free(syms);
     free(symCodeTab);
     if (!bm) {
@@ -201,11 +201,10 @@ void JBIG2Stream::parseTextRegion(uint32_t segNum, bool imm, const std::vector<u
         return;
     }
     if (imm) {
-        placeRegion(bm, static_cast<int32_t>(x), static_cast<int32_t>(y), segInfoFlags & 7);
-        delete bm;
+        placeRegion(bm.get(), static_cast<int32_t>(x), static_cast<int32_t>(y), segInfoFlags & 7);
     } else {
         bm->setSegNum(segNum);
-        addSegment(bm);
+        addSegment(std::move(bm));
     }
 }
 
@@ -241,20 +240,15 @@ JBIG2HuffLine *JBIG2Stream::readSymbolCodeTable(uint32_t numSyms) {
     return lines;
 }
 
-JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h, uint32_t numInstances, uint32_t strips,
-                                           uint32_t numSyms, const JBIG2HuffLine *symCodeTab, int symCodeLen,
-                                           JBIG2Bitmap **syms, bool transposed, int refCorner, int sOffset,
-                                           int defPixel, int combOp, const JBIG2HuffLine *huffFSTable,
-                                           const JBIG2HuffLine *huffDSTable, const JBIG2HuffLine *huffDTTable,
-                                           const JBIG2HuffLine *huffRDWTable, const JBIG2HuffLine *huffRDHTable,
-                                           const JBIG2HuffLine *huffRDXTable, const JBIG2HuffLine *huffRDYTable,
-                                           const JBIG2HuffLine *huffRSizeTable, int templ, const int *atx,
-                                           const int *aty) {
-    auto *bm = new JBIG2Bitmap(0, w, h);
-    if (!bm->isOk()) {
-        delete bm;
-        return nullptr;
-    }
+std::unique_ptr<JBIG2Bitmap> JBIG2Stream::decodeTextBitmap(
+    bool huff, bool refine, int w, int h, uint32_t numInstances, uint32_t strips, uint32_t numSyms,
+    const JBIG2HuffLine *symCodeTab, int symCodeLen, JBIG2Bitmap **syms, bool transposed, int refCorner, int sOffset,
+    int defPixel, int combOp, const JBIG2HuffLine *huffFSTable, const JBIG2HuffLine *huffDSTable,
+    const JBIG2HuffLine *huffDTTable, const JBIG2HuffLine *huffRDWTable, const JBIG2HuffLine *huffRDHTable,
+    const JBIG2HuffLine *huffRDXTable, const JBIG2HuffLine *huffRDYTable, const JBIG2HuffLine *huffRSizeTable,
+    int templ, const int *atx, const int *aty) {
+    auto bm = std::make_unique<JBIG2Bitmap>(0, w, h);
+    if (!bm->isOk()) return nullptr;
     if (defPixel) bm->fillOne();
     if (numInstances == 0) return bm;
     int logStrips = 0;
@@ -325,7 +319,7 @@ JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h,
                     }
                 }
                 const JBIG2Bitmap *sym = syms[symId];
-                JBIG2Bitmap *refined = nullptr;
+                std::unique_ptr<JBIG2Bitmap> refined;
                 if (ri) {
                     int32_t rdw = 0, rdh = 0, rdx = 0, rdy = 0, bmSize = 0;
                     bool ok = readInt(huffRDWTable, &iardwStats, &rdw) && readInt(huffRDHTable, &iardhStats, &rdh) &&
@@ -341,12 +335,11 @@ JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h,
                     refined = decodeRefinedSymbol(
                         huff, bmSize, sizeOk ? static_cast<int>(rw) : 0, sizeOk ? static_cast<int>(rh) : 0, templ, sym,
                         (static_cast<int64_t>(rdw) >> 1) + rdx, (static_cast<int64_t>(rdh) >> 1) + rdy, atx, aty);
-                    sym = refined;
+                    sym = refined.get();
                 }
                 if (sym) {
                     const int64_t sw = sym->getWidth(), sh = sym->getHeight();
                     if (!spendWork((sh < h ? sh : h) * (((sw < w ? sw : w) >> 3) + 1))) {
-                        delete refined;
                         eofError();
                         return bm;
                     }
@@ -362,7 +355,6 @@ JBIG2Bitmap *JBIG2Stream::decodeTextBitmap(bool huff, bool refine, int w, int h,
                     }
                     bm->merge(sym, px, py, combOp);
                 }
-                delete refined;
             }
             ++inst;
             if (!readInt(huffDSTable, &iadsStats, &ds)) break;  // out-of-band: the strip is done
