@@ -60,15 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     {
         XKvFDFWriter fdf(nullptr);
         model.ExportToFdf(&fdf);
-        auto *out = new XBuffer;
+        auto outOwner = std::make_unique<XBuffer>();
+        XBuffer *out = outOwner.get();
         out->InitMemory(0, 0);
-        fdf.SetOutput(out);
+        fdf.SetOutput(std::move(outOwner));
         fdf.Write();
     }
     model.FlattenAllFields();
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(0, 0);
-    writer.SetOutput(out);
+    writer.SetOutput(std::move(outOwner));
     writer.Write();
     return 0;
 }

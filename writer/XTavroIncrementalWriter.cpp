@@ -435,9 +435,10 @@ int XTavroIncrementalWriter::SaveToFile(const char *path) {
         baseLength = copied;
     }
     if (result == xwOk) {
-        auto *buffer = new XBuffer;
+        auto bufferOwner = std::make_unique<XBuffer>();
+        XBuffer *buffer = bufferOwner.get();
         buffer->InitFileHandle(file, false);
-        SetOutput(buffer);
+        SetOutput(std::move(bufferOwner));
         result = Write();
         output->Close();
     }

@@ -1,6 +1,7 @@
 #include "writer/XTavroWriter.h"
 
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +106,7 @@ std::string XTavroWriter::GetTempFolder() const {
     return engineFolder ? engineFolder : "";
 }
 
-void XTavroWriter::SetOutput(XBuffer *buffer) { output.reset(buffer); }
+void XTavroWriter::SetOutput(std::unique_ptr<XBuffer> buffer) { output = std::move(buffer); }
 
 // ---------------------------------------------------------------------------
 // Document
@@ -523,14 +524,13 @@ Stream *XTavroWriter::EncryptStream(Stream *raw, int32_t num, int32_t gen) {
     const std::string folder = GetTempFolder();
     DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_tmpencstm_", this);
     // The temp file itself stays enciphered.
-    auto *target =
-        new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, none, 1, kTempBlocks, kTempBlockSize);
+    auto target = std::make_unique<CachedBlockStream>(nullptr, 0, path ? path->getCString() : nullptr, none, 1,
+                                                      kTempBlocks, kTempBlockSize);
     DeleteDynString(path);
-    if (security->EncryptStream(raw, num, gen, target, with) > 0 && target->getErrorCode() == 0) {
+    if (security->EncryptStream(raw, num, gen, target.get(), with) > 0 && target->getErrorCode() == 0) {
         target->rewind();
-        return target;
+        return target.release();  // the hook's caller owns the stream
     }
-    delete target;
     return nullptr;
 }
 
@@ -797,9 +797,10 @@ int XTavroWriter::WriteToFile(const char *path) {
     tavro::ReplacedFile file;
     FILE *stream = file.Open(path);
     if (!stream) return xwCannotOpen;
-    auto *buffer = new XBuffer;
+    auto bufferOwner = std::make_unique<XBuffer>();
+    XBuffer *buffer = bufferOwner.get();
     buffer->InitFileHandle(stream, false);
-    SetOutput(buffer);
+    SetOutput(std::move(bufferOwner));
     int result = Write();
     output->Close();
     if (result == xwOk && !file.Commit()) result = xwWriteFailed;

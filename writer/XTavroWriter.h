@@ -81,8 +81,7 @@ public:
 
     void SetTempFolder(const char *path) { tempFolder = path ? path : ""; }
     std::string GetTempFolder() const;
-    // Takes over the buffer.
-    void SetOutput(XBuffer *buffer);
+    void SetOutput(std::unique_ptr<XBuffer> buffer);
     XBuffer *getOutput() const { return output.get(); }
     // Writes into a new file beside path and renames it into place once the
     // whole document is written, so a failed or stopped save leaves the
@@ -170,10 +169,10 @@ protected:
     void WriteTrailerEntries();
     void WriteOneObject(XPDObj *obj);
     // A temp stream in the writer's folder, with dict (taken over).
-    CachedBlockStream *NewTempStream(const char *prefix, PDFValue dict);
+    std::unique_ptr<CachedBlockStream> NewTempStream(const char *prefix, PDFValue dict);
     // Ends and deletes the chain; the stream with its Length set, wrapped
     // in its decoding filters, or null when it failed.
-    Stream *FinishTempStream(CEncoder *chain);
+    Stream *FinishTempStream(std::unique_ptr<CEncoder> chain);
     Stream *CompressPlainStream(XPDObj *obj);
     Stream *DecodeFlateStream(XPDObj *obj);
     static int StringEncryptHook(void *data, XBuffer *buffer, int32_t num, int32_t gen);

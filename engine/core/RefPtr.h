@@ -61,4 +61,12 @@ private:
     T *ptr = nullptr;
 };
 
+// A new counted T, its first reference held by the result. The one place
+// a counted object is created with new: the constructor sets the count to 1
+// and the holder adopts that reference.
+template <class T, class... Args>
+RefPtr<T> MakeRef(Args &&...args) {
+    return RefPtr<T>(new T(std::forward<Args>(args)...));
+}
+
 }  // namespace tavro
