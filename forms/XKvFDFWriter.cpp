@@ -1,7 +1,10 @@
 #include "forms/XKvFDFWriter.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/DynString.h"
 #include "core/MemStream.h"
@@ -106,42 +109,56 @@ FdfFile *XKvFDFWriter::DetachFdfDocument() { return parsed.release(); }
 int XKvFDFWriter::CollectObjects() {
     fdfVersion = parsed->getVersion();
     XRefTable *xref = parsed->getXRef();
-    const int32_t last = xref->getLastObjNum();
-    for (int32_t n = 1; n <= last; ++n) {
-        XPDObj *obj;
-        if (n == xref->getRootNum())
-            obj = catalog = new XPDObjFDFCatalog;
-        else
-            obj = new XPDObj;
+    // The entries that exist, in order: never every number up to the
+    // highest, which a damaged file may put near the top of the range.
+    takenNumbers.clear();
+    for (int32_t n : xref->entryNumbers()) {
+        const XRefEntry *e = xref->getEntry(n);
+        if (n < 1 || !e || e->type == xrefFree) continue;
+        std::unique_ptr<XPDObj> obj;
+        if (n == xref->getRootNum()) {
+            auto root = std::make_unique<XPDObjFDFCatalog>();
+            catalog = root.get();
+            obj = std::move(root);
+        } else {
+            obj = std::make_unique<XPDObj>();
+        }
         obj->srcNum = n;
         obj->srcGen = 0;
         obj->state = xpdNew;
         ScopedValue v;
         xref->fetch(n, 0, &v);
         obj->SetValue(v.release());
-        addObject(obj);
+        addObject(obj.release());
+        takenNumbers.push_back(n);
     }
     objectCount = int32_t(objects.size());
-    nextFdfNumber = objectCount + 1;
+    // New objects follow the highest number; from the bottom of the range
+    // when that is the last number there is.
+    const int32_t highestTaken = takenNumbers.empty() ? 0 : takenNumbers.back();
+    nextFdfNumber = highestTaken < INT32_MAX ? highestTaken + 1 : 1;
     return 0;
 }
 
 XPDObj *XKvFDFWriter::NewObject() {
+    while (nextFdfNumber < INT32_MAX && std::binary_search(takenNumbers.begin(), takenNumbers.end(), nextFdfNumber))
+        ++nextFdfNumber;
     auto *obj = new XPDObj;
-    obj->srcNum = nextFdfNumber++;
+    obj->srcNum = nextFdfNumber < INT32_MAX ? nextFdfNumber++ : nextFdfNumber;
     obj->srcGen = -1;
     obj->state = xpdNew;
     addObject(obj);
     return obj;
 }
 
+// Objects keep their numbers: references in the parsed values are written
+// as the file has them.
 int XKvFDFWriter::NumberObjects() {
-    int32_t n = 0;
     for (XPDObj *o : objects) {
-        o->outNum = ++n;
+        o->outNum = o->srcNum;
         o->outGen = 0;
     }
-    objectCount = n;
+    objectCount = int32_t(objects.size());
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "writer/XTavroWriter.h"
 
@@ -74,5 +75,7 @@ private:
     bool haveOriginal = false, haveModified = false;
     std::string fdfTempFolder;
     int32_t nextFdfNumber = 1;
+    // The numbers of the parsed objects, ascending.
+    std::vector<int32_t> takenNumbers;
     int32_t objectCount = 0;
 };
