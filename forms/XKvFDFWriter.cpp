@@ -129,7 +129,7 @@ int XKvFDFWriter::CollectObjects() {
         ScopedValue v;
         xref->fetch(n, 0, &v);
         obj->SetValue(v.release());
-        addObject(obj.release());
+        addObject(std::move(obj));
         takenNumbers.push_back(n);
     }
     objectCount = int32_t(objects.size());
@@ -143,18 +143,17 @@ int XKvFDFWriter::CollectObjects() {
 XPDObj *XKvFDFWriter::NewObject() {
     while (nextFdfNumber < INT32_MAX && std::binary_search(takenNumbers.begin(), takenNumbers.end(), nextFdfNumber))
         ++nextFdfNumber;
-    auto *obj = new XPDObj;
+    auto obj = std::make_unique<XPDObj>();
     obj->srcNum = nextFdfNumber < INT32_MAX ? nextFdfNumber++ : nextFdfNumber;
     obj->srcGen = -1;
     obj->state = xpdNew;
-    addObject(obj);
-    return obj;
+    return addObject(std::move(obj));
 }
 
 // Objects keep their numbers: references in the parsed values are written
 // as the file has them.
 int XKvFDFWriter::NumberObjects() {
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         o->outNum = o->srcNum;
         o->outGen = 0;
     }
@@ -305,7 +304,7 @@ int XKvFDFWriter::WriteHeader() {
 int XKvFDFWriter::WriteObjects(int64_t *lastOffset) {
     NumberObjects();
     XBuffer *out = getOutput();
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         o->offset = out->getPosition();
         o->Write(out);
     }

@@ -242,7 +242,7 @@ int XTavroWriter::PrepareCompaction() {
             e->writerGen = counter++;
         }
     }
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         XRefEntry *e = o->sourceEntry();
         if ((o->state == xpdUntouched || o->state == xpdChanged) && e) {
             o->offset = e->writerGen;
@@ -253,7 +253,7 @@ int XTavroWriter::PrepareCompaction() {
         }
     }
     SortObjects();
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if ((o->document && o->document != document) || (o->state != xpdUntouched && o->state != xpdChanged)) continue;
         XRefEntry *e = o->sourceEntry();
         if (e && !(e->flags & xrefReached)) {
@@ -464,14 +464,15 @@ XPDObj *XTavroWriter::WriteObjectStream(std::vector<XPDObj *> &pending) {
         }
         return nullptr;
     }
-    auto *obj = new XPDObj;
+    auto made = std::make_unique<XPDObj>();
+    XPDObj *obj = made.get();
     obj->outNum = ++highest;
     obj->outGen = 0;
     obj->flags = xpdIsObjStm;
     PDFValue v;
     v.initStream(s.release());
     obj->SetValue(v);
-    objects.push_back(obj);
+    objects.push_back(std::move(made));
     return obj;
 }
 
@@ -496,7 +497,7 @@ int XTavroWriter::WriteObjectsPacked() {
     };
     for (int32_t i = 0; i < count; ++i) {
         if (progressStop(i, count)) return xwStopped;
-        XPDObj *o = objects[size_t(i)];
+        XPDObj *o = objects[size_t(i)].get();
         if (!o->isLive() || (o->flags & xpdIsObjStm)) continue;
         const bool ours = !o->document || o->document == document;
         bool due = false;
@@ -528,7 +529,7 @@ int XTavroWriter::WriteObjectsPacked() {
 
 int XTavroWriter::WriteXRefStream(int64_t xrefStart) {
     std::vector<XPDObj *> live;
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if (o->isLive() && o->outNum > 0) live.push_back(o);
     }
     std::stable_sort(live.begin(), live.end(), [](const XPDObj *a, const XPDObj *b) { return a->outNum < b->outNum; });
@@ -545,13 +546,7 @@ int XTavroWriter::WriteXRefStream(int64_t xrefStart) {
     }
     const int result = WriteXRefStreamRows(std::move(rows), xrefStart, 0, 0);
     // The object streams made for this save are gone with it.
-    for (size_t i = objects.size(); i-- > 0;) {
-        XPDObj *o = objects[i];
-        if (o->flags & xpdIsObjStm) {
-            objects.erase(objects.begin() + long(i));
-            delete o;
-        }
-    }
+    std::erase_if(objects, [](const std::unique_ptr<XPDObj> &o) { return (o->flags & xpdIsObjStm) != 0; });
     return result;
 }
 

@@ -117,7 +117,8 @@ public:
     // with recordFlag the update record is written. 1 when the update is
     // in place.
     int Save(const char *path, bool recordFlag);
-    XPDObj *SetPieceInfoRecord(const char *appName, XPDObj *object);
+    // Takes the object; null (and the object gone) when it could not be set.
+    XPDObj *SetPieceInfoRecord(const char *appName, std::unique_ptr<XPDObj> object);
     XPDObjPrivateUpdateInfo *GetUpdateRecord() const { return updateRecord; }
     // While 0, no update record and no dates are written.
     int updateRecordSwitch = 1;
