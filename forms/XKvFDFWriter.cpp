@@ -91,20 +91,21 @@ int XKvFDFWriter::BuildFromTemplate() {
     char *bytes = static_cast<char *>(malloc(kTemplateLength));
     memcpy(bytes, kTemplate, kTemplateLength);
     DynString *folder = fdfTempFolder.empty() ? nullptr : DynString::fromCStr(fdfTempFolder.c_str());
-    auto *fdf = new FdfFile(new MemStream(bytes, 0, kTemplateLength, PDFValue(), true), folder);
+    // The file takes over the stream.
+    auto fdf = std::make_unique<FdfFile>(new MemStream(bytes, 0, kTemplateLength, PDFValue(), true), folder);
     DeleteDynString(folder);
-    return AttachFdfDocument(fdf);
+    return AttachFdfDocument(std::move(fdf));
 }
 
-int XKvFDFWriter::AttachFdfDocument(FdfFile *fdf) {
+int XKvFDFWriter::AttachFdfDocument(std::unique_ptr<FdfFile> fdf) {
     ResetFdf();
-    parsed.reset(fdf);
-    if (!fdf) return xwNoDocument;
-    if (!fdf->isOk()) return xwBadDocument;
+    parsed = std::move(fdf);
+    if (!parsed) return xwNoDocument;
+    if (!parsed->isOk()) return xwBadDocument;
     return CollectObjects();
 }
 
-FdfFile *XKvFDFWriter::DetachFdfDocument() { return parsed.release(); }
+std::unique_ptr<FdfFile> XKvFDFWriter::DetachFdfDocument() { return std::move(parsed); }
 
 int XKvFDFWriter::CollectObjects() {
     fdfVersion = parsed->getVersion();

@@ -117,7 +117,7 @@ TEST(XKvFDFWriter, ParsedFilesKeepTheirNumbers) {
         "2147483647 0 obj\n<</T(b)/V(two)>>\nendobj\ntrailer\n<</Root 1 0 R>>\n%%EOF\n";
     TempDir dir;
     XKvFDFWriter w(nullptr);
-    ASSERT_EQ(w.AttachFdfDocument(new FdfFile(MakeMemStream(fdf), nullptr)), 0);
+    ASSERT_EQ(w.AttachFdfDocument(std::make_unique<FdfFile>(MakeMemStream(fdf), nullptr)), 0);
     ASSERT_TRUE(w.isOk());
     PDFValue note;
     note.initDict(w.getParsedTemplate()->getXRef());

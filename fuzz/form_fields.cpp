@@ -36,7 +36,7 @@ void Touch(CFormModel &model, int n) {
     model.SetFieldHidden(n, 0);
     auto *action = dynamic_cast<LinkJavaScript *>(model.GetFieldAction(n, "F"));
     if (action && action->script.get()) {
-        std::unique_ptr<AnnotValueFormat> format(CreateAnnotValueFormat(action->script.get()));
+        std::unique_ptr<AnnotValueFormat> format = CreateAnnotValueFormat(action->script.get());
         if (format) {
             DynString *shown = format->Format(u" -1,234.5 March 3 15:07 pm");
             model.SetWidgetDisplayText(n, 0, tavro::TextStringToU16(shown).c_str(), format->IsNegativeRed());
