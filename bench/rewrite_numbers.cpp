@@ -57,9 +57,10 @@ size_t Rewrite(const std::string &pdf, int mode) {
         if (!catalog || !catalog->value.isDict()) return 0;
         catalog->value.getDict()->set("Edited", tavro::IntValue(1));
     }
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(4096, XBuffer::kDefaultGrowStep);
-    w->SetOutput(out);
+    w->SetOutput(std::move(outOwner));
     return w->Write() == xwOk ? size_t(out->getLength()) : 0;
 }
 

@@ -466,22 +466,19 @@ DynString *AnnotValueFormatDate::Format(const char16_t *value) {
     return Text(out);
 }
 
-AnnotValueFormat *CreateAnnotValueFormat(const DynString *script) {
+std::unique_ptr<AnnotValueFormat> CreateAnnotValueFormat(const DynString *script) {
     if (!script) return nullptr;
-    AnnotValueFormat *f = nullptr;
+    std::unique_ptr<AnnotValueFormat> f;
     if (FindWideInTextString(script, u"AFNumber_Format(") >= 0)
-        f = new AnnotValueFormatNumber(script);
+        f = std::make_unique<AnnotValueFormatNumber>(script);
     else if (FindWideInTextString(script, u"AFDate_FormatEx(") >= 0 ||
              FindWideInTextString(script, u"AFDate_Format(") >= 0)
-        f = new AnnotValueFormatDate(script);
+        f = std::make_unique<AnnotValueFormatDate>(script);
     else if (FindWideInTextString(script, u"AFTime_FormatEx(") >= 0 ||
              FindWideInTextString(script, u"AFTime_Format(") >= 0)
-        f = new AnnotValueFormatTime(script);
+        f = std::make_unique<AnnotValueFormatTime>(script);
     else if (FindWideInTextString(script, u"AFPercent_Format(") >= 0)
-        f = new AnnotValueFormatPercent(script);
-    if (f && !f->IsValid()) {
-        delete f;
-        f = nullptr;
-    }
+        f = std::make_unique<AnnotValueFormatPercent>(script);
+    if (f && !f->IsValid()) f.reset();
     return f;
 }

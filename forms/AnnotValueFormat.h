@@ -3,6 +3,7 @@
 // standard number, percent, date or time functions is recognised in its
 // script text, its arguments read once, and values formatted natively on
 // their text (never converted to numbers or dates).
+#include <memory>
 #include <string>
 
 class DynString;
@@ -62,4 +63,4 @@ public:
 };
 
 // The formatter for a format script, or null (the value shows unchanged).
-AnnotValueFormat *CreateAnnotValueFormat(const DynString *script);
+std::unique_ptr<AnnotValueFormat> CreateAnnotValueFormat(const DynString *script);

@@ -16,7 +16,7 @@ namespace {
 
 std::unique_ptr<AnnotValueFormat> Make(const char *script) {
     DynString *s = MakePDFTextString(plat::Utf8ToUtf16(script).c_str(), nullptr);
-    std::unique_ptr<AnnotValueFormat> f(CreateAnnotValueFormat(s));
+    std::unique_ptr<AnnotValueFormat> f = CreateAnnotValueFormat(s);
     DeleteDynString(s);
     return f;
 }

@@ -13,7 +13,7 @@ namespace tavro {
 bool ShowFormattedValue(CFormModel &model, int n) {
     auto *action = dynamic_cast<LinkJavaScript *>(model.GetFieldAction(n, "F"));
     if (!action || !action->script.get()) return false;
-    std::unique_ptr<AnnotValueFormat> format(CreateAnnotValueFormat(action->script.get()));
+    std::unique_ptr<AnnotValueFormat> format = CreateAnnotValueFormat(action->script.get());
     if (!format) return false;
     DynString *value = model.GetFieldValue(n);
     DynString *shown = format->Format(TextStringToU16(value).c_str());

@@ -1,7 +1,10 @@
 #include "forms/XKvFDFWriter.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/DynString.h"
 #include "core/MemStream.h"
@@ -88,60 +91,74 @@ int XKvFDFWriter::BuildFromTemplate() {
     char *bytes = static_cast<char *>(malloc(kTemplateLength));
     memcpy(bytes, kTemplate, kTemplateLength);
     DynString *folder = fdfTempFolder.empty() ? nullptr : DynString::fromCStr(fdfTempFolder.c_str());
-    auto *fdf = new FdfFile(new MemStream(bytes, 0, kTemplateLength, PDFValue(), true), folder);
+    // The file takes over the stream.
+    auto fdf = std::make_unique<FdfFile>(new MemStream(bytes, 0, kTemplateLength, PDFValue(), true), folder);
     DeleteDynString(folder);
-    return AttachFdfDocument(fdf);
+    return AttachFdfDocument(std::move(fdf));
 }
 
-int XKvFDFWriter::AttachFdfDocument(FdfFile *fdf) {
+int XKvFDFWriter::AttachFdfDocument(std::unique_ptr<FdfFile> fdf) {
     ResetFdf();
-    parsed.reset(fdf);
-    if (!fdf) return xwNoDocument;
-    if (!fdf->isOk()) return xwBadDocument;
+    parsed = std::move(fdf);
+    if (!parsed) return xwNoDocument;
+    if (!parsed->isOk()) return xwBadDocument;
     return CollectObjects();
 }
 
-FdfFile *XKvFDFWriter::DetachFdfDocument() { return parsed.release(); }
+std::unique_ptr<FdfFile> XKvFDFWriter::DetachFdfDocument() { return std::move(parsed); }
 
 int XKvFDFWriter::CollectObjects() {
     fdfVersion = parsed->getVersion();
     XRefTable *xref = parsed->getXRef();
-    const int32_t last = xref->getLastObjNum();
-    for (int32_t n = 1; n <= last; ++n) {
-        XPDObj *obj;
-        if (n == xref->getRootNum())
-            obj = catalog = new XPDObjFDFCatalog;
-        else
-            obj = new XPDObj;
+    // The entries that exist, in order: never every number up to the
+    // highest, which a damaged file may put near the top of the range.
+    takenNumbers.clear();
+    for (int32_t n : xref->entryNumbers()) {
+        const XRefEntry *e = xref->getEntry(n);
+        if (n < 1 || !e || e->type == xrefFree) continue;
+        std::unique_ptr<XPDObj> obj;
+        if (n == xref->getRootNum()) {
+            auto root = std::make_unique<XPDObjFDFCatalog>();
+            catalog = root.get();
+            obj = std::move(root);
+        } else {
+            obj = std::make_unique<XPDObj>();
+        }
         obj->srcNum = n;
         obj->srcGen = 0;
         obj->state = xpdNew;
         ScopedValue v;
         xref->fetch(n, 0, &v);
         obj->SetValue(v.release());
-        addObject(obj);
+        addObject(std::move(obj));
+        takenNumbers.push_back(n);
     }
     objectCount = int32_t(objects.size());
-    nextFdfNumber = objectCount + 1;
+    // New objects follow the highest number; from the bottom of the range
+    // when that is the last number there is.
+    const int32_t highestTaken = takenNumbers.empty() ? 0 : takenNumbers.back();
+    nextFdfNumber = highestTaken < INT32_MAX ? highestTaken + 1 : 1;
     return 0;
 }
 
 XPDObj *XKvFDFWriter::NewObject() {
-    auto *obj = new XPDObj;
-    obj->srcNum = nextFdfNumber++;
+    while (nextFdfNumber < INT32_MAX && std::binary_search(takenNumbers.begin(), takenNumbers.end(), nextFdfNumber))
+        ++nextFdfNumber;
+    auto obj = std::make_unique<XPDObj>();
+    obj->srcNum = nextFdfNumber < INT32_MAX ? nextFdfNumber++ : nextFdfNumber;
     obj->srcGen = -1;
     obj->state = xpdNew;
-    addObject(obj);
-    return obj;
+    return addObject(std::move(obj));
 }
 
+// Objects keep their numbers: references in the parsed values are written
+// as the file has them.
 int XKvFDFWriter::NumberObjects() {
-    int32_t n = 0;
-    for (XPDObj *o : objects) {
-        o->outNum = ++n;
+    for (XPDObj *o : objectPointers()) {
+        o->outNum = o->srcNum;
         o->outGen = 0;
     }
-    objectCount = n;
+    objectCount = int32_t(objects.size());
     return 0;
 }
 
@@ -288,7 +305,7 @@ int XKvFDFWriter::WriteHeader() {
 int XKvFDFWriter::WriteObjects(int64_t *lastOffset) {
     NumberObjects();
     XBuffer *out = getOutput();
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         o->offset = out->getPosition();
         o->Write(out);
     }

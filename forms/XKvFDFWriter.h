@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "writer/XTavroWriter.h"
 
@@ -37,10 +38,10 @@ public:
     int WriteTrailer(int64_t offset) override;
     XPDObj *NewObject() override;
 
-    // Resets, keeps the parsed document (taken over); 18 when null, 3 when
+    // Resets, keeps the parsed document; 18 when null, 3 when
     // not ok, else CollectObjects.
-    int AttachFdfDocument(FdfFile *fdf);
-    FdfFile *DetachFdfDocument();
+    int AttachFdfDocument(std::unique_ptr<FdfFile> fdf);
+    std::unique_ptr<FdfFile> DetachFdfDocument();
     FdfFile *getParsedTemplate() const { return parsed.get(); }
     // Whether the template parsed (callers discard the writer otherwise).
     bool isOk() const;
@@ -74,5 +75,7 @@ private:
     bool haveOriginal = false, haveModified = false;
     std::string fdfTempFolder;
     int32_t nextFdfNumber = 1;
+    // The numbers of the parsed objects, ascending.
+    std::vector<int32_t> takenNumbers;
     int32_t objectCount = 0;
 };

@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/FormFixtures.h"
 #include "support/FormSession.h"
+#include "support/StreamTestSupport.h"
 #include "support/TempDir.h"
 
 using namespace tavro::test;
@@ -104,6 +105,33 @@ TEST(XKvFDFWriter, MakesIdentifiersAndNumbersAnnotations) {
     EXPECT_NE(bytes.find("/Annots[2 0 R 3 0 R]"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("endobj\n2 0 obj\n<</Subtype/Text>>\nendobj\n3 0 obj\n"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("trailer\n<</Root 1 0 R>>\n%%EOF\n"), std::string::npos);
+}
+
+// A parsed FDF keeps its object numbers, so the references in it stay
+// right; only objects that exist are collected and written, even when one
+// carries the highest number there is.
+TEST(XKvFDFWriter, ParsedFilesKeepTheirNumbers) {
+    const std::string fdf =
+        "%FDF-1.2\n1 0 obj\n<</FDF<</Fields[2 0 R 2147483647 0 R]/Annots[3 0 R]>>>>\nendobj\n"
+        "2 0 obj\n<</T(a)/V(one)>>\nendobj\n3 0 obj\n<</Type/Annot/Subtype/Text/Rect[0 0 1 1]>>\nendobj\n"
+        "2147483647 0 obj\n<</T(b)/V(two)>>\nendobj\ntrailer\n<</Root 1 0 R>>\n%%EOF\n";
+    TempDir dir;
+    XKvFDFWriter w(nullptr);
+    ASSERT_EQ(w.AttachFdfDocument(std::make_unique<FdfFile>(MakeMemStream(fdf), nullptr)), 0);
+    ASSERT_TRUE(w.isOk());
+    PDFValue note;
+    note.initDict(w.getParsedTemplate()->getXRef());
+    ASSERT_NE(w.AddAnnotation(&note), nullptr);
+    note.clear();
+    const std::string out = Written(&w, dir);
+    std::vector<std::string> headers;
+    const std::regex header("(\\d+) 0 obj");
+    for (std::sregex_iterator it(out.begin(), out.end(), header), end; it != end; ++it) headers.push_back((*it)[1]);
+    // The new object takes the lowest free number once the top is taken.
+    EXPECT_EQ(headers, (std::vector<std::string>{"1", "2", "3", "2147483647", "4"})) << out;
+    EXPECT_NE(out.find("/Fields[2 0 R 2147483647 0 R]"), std::string::npos) << out;
+    EXPECT_NE(out.find("/Annots[3 0 R 4 0 R]"), std::string::npos) << out;
+    EXPECT_NE(out.find("<</T(b)/V(two)>>"), std::string::npos) << out;
 }
 
 TEST(XKvFDFWriter, FailedWritesKeepTheExistingFile) {

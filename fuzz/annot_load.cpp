@@ -56,9 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         manager.m_talkClient = nullptr;
         editor.Detach();
     }
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(0, 0);
-    writer.SetOutput(out);
+    writer.SetOutput(std::move(outOwner));
     writer.Write();
     update.DetachWriter();
     return 0;

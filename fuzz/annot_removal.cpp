@@ -6,6 +6,7 @@
 // (Popup and IRT links may form cycles or long chains), some put back, and
 // the update written into memory.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "DocumentBytes.h"
@@ -88,9 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (int p = 1; p <= kPages && p <= doc->getPageCount(); ++p) EditPage(editor, p, p % 2 == 0);
         editor.Detach();
     }
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(0, 0);
-    writer.SetOutput(out);
+    writer.SetOutput(std::move(outOwner));
     writer.Write();
     update.DetachWriter();
     return 0;

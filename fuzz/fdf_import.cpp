@@ -4,6 +4,7 @@
 // under the marks removed, the marks burnt in, and the update written into
 // memory.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "DocumentBytes.h"
@@ -59,9 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             editor.Detach();
         }
     }
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(0, 0);
-    writer.SetOutput(out);
+    writer.SetOutput(std::move(outOwner));
     writer.Write();
     update.DetachWriter();
     return 0;

@@ -36,7 +36,7 @@ void Touch(CFormModel &model, int n) {
     model.SetFieldHidden(n, 0);
     auto *action = dynamic_cast<LinkJavaScript *>(model.GetFieldAction(n, "F"));
     if (action && action->script.get()) {
-        std::unique_ptr<AnnotValueFormat> format(CreateAnnotValueFormat(action->script.get()));
+        std::unique_ptr<AnnotValueFormat> format = CreateAnnotValueFormat(action->script.get());
         if (format) {
             DynString *shown = format->Format(u" -1,234.5 March 3 15:07 pm");
             model.SetWidgetDisplayText(n, 0, tavro::TextStringToU16(shown).c_str(), format->IsNegativeRed());
@@ -60,15 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     {
         XKvFDFWriter fdf(nullptr);
         model.ExportToFdf(&fdf);
-        auto *out = new XBuffer;
+        auto outOwner = std::make_unique<XBuffer>();
+        XBuffer *out = outOwner.get();
         out->InitMemory(0, 0);
-        fdf.SetOutput(out);
+        fdf.SetOutput(std::move(outOwner));
         fdf.Write();
     }
     model.FlattenAllFields();
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(0, 0);
-    writer.SetOutput(out);
+    writer.SetOutput(std::move(outOwner));
     writer.Write();
     return 0;
 }

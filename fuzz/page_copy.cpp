@@ -3,6 +3,7 @@
 // written as an incremental update into memory: the copy walks whatever
 // graph the file makes (cycles, shared objects, broken page trees).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "DocumentBytes.h"
@@ -40,9 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     editor.AttachWriter(&writer, 0);
     const int last = std::min(source->getPageCount(), kMaxCopiedPages);
     tavro::InsertDocumentPages(&editor, source.get(), 1, last, 1);
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(0, 0);
-    writer.SetOutput(out);
+    writer.SetOutput(std::move(outOwner));
     writer.Write();
     editor.DetachWriter();
     return 0;

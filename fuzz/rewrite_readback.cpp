@@ -25,9 +25,10 @@ constexpr size_t kMaxInput = size_t(1) << 20;
 
 // The output of a writer whose output was a memory buffer, or empty.
 std::string Output(XTavroWriter &w) {
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(0, 0);
-    w.SetOutput(out);
+    w.SetOutput(std::move(outOwner));
     if (w.Write() != xwOk) return "";
     return std::string(reinterpret_cast<const char *>(out->getData()), size_t(out->getLength()));
 }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         doc.InsertRuns(n / 2, again, again.getCount());
         doc.InsertText(1, u"ab\n", nullptr);
         doc.DeleteChars(size % (doc.getCount() + 1), int(size % 7));
-        if (CRichTextStyle *s = doc.GetStyleAt(0)) delete s->Derive("Courier-Oblique", nullptr);
+        if (CRichTextStyle *s = doc.GetStyleAt(0)) s->Derive("Courier-Oblique", nullptr);
         DynString *edited = doc.ToXhtml(0, -1);
         CRichTextDoc reread;
         if (reread.LoadXhtml(nullptr, edited) == 0) abort();

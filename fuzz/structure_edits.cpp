@@ -3,6 +3,7 @@
 // walks, the flattening of the tree and the outline links follow whatever
 // the file says (cycles, wrong Parent links, direct values, deep trees).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "DocumentBytes.h"
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         DeleteDynString(files.GetFileName(i));
         files.GetFileStreamNumber(i);
     }
-    if (CEncoder *chain = files.NewEmbeddedFileStream(4, nullptr, nullptr)) {
+    if (std::unique_ptr<CEncoder> chain = files.NewEmbeddedFileStream(4, nullptr, nullptr)) {
         chain->Put(reinterpret_cast<const uint8_t *>("data"), 4);
         files.AddStream(u"a.txt", "a.txt", nullptr, chain);
     }
@@ -70,9 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     outline.AddItem(first, 0, u"New", 1);
     if (OutlineEntry *last = Item(tree ? tree->getItems() : nullptr, 0)) outline.DeleteItem(last, true);
 
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(0, 0);
-    writer.SetOutput(out);
+    writer.SetOutput(std::move(outOwner));
     writer.Write();
     outline.Reset();
     editor.DetachWriter();

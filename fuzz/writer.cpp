@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "DocumentBytes.h"
 #include "core/PDFValue.h"
@@ -21,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (writer.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
         writer.compact = writer.useXRefStream = writer.useObjectStreams = writer.renumber = compacting != 0;
         writer.compressPlainStreams = compacting;
-        auto *out = new XBuffer;
+        auto outOwner = std::make_unique<XBuffer>();
+        XBuffer *out = outOwner.get();
         out->InitMemory(0, 0);
-        writer.SetOutput(out);
+        writer.SetOutput(std::move(outOwner));
         writer.Write();
     }
     // An update that changes the catalog and deletes object 2.
@@ -32,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     XRefTable *xref = update.getDocument()->getXRef();
     update.EditObject(xref->getRootNum(), xref->getRootGen());
     update.DeleteObjectByNumber(2, 0);
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(0, 0);
-    update.SetOutput(out);
+    update.SetOutput(std::move(outOwner));
     update.Write();
     return 0;
 }

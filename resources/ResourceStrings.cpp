@@ -18,6 +18,8 @@ struct Tables {
 };
 
 Tables &tables() {
+    // Never destroyed: threads and exit handlers may still look strings up
+    // while static objects are being torn down.
     static Tables *t = [] {
         auto *p = new Tables;
         for (const ResourceStringEntry *e = kEnglishStrings; e->text; ++e) p->english.emplace(e->id, e->text);

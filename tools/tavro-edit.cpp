@@ -119,13 +119,14 @@ bool PlacePenImage(CDocUpdateEditor &editor, const Edit &e) {
     tavro::PngImage png;
     std::string error;
     if (!tavro::ReadPngRgb(e.more[0], &png, &error)) return false;
-    CEncoder *chain = editor.NewImageXObject(png.width, png.height, 24, imageEncodeFlate, nullptr, 0, 0);
+    std::unique_ptr<CEncoder> chain =
+        editor.NewImageXObject(png.width, png.height, 24, imageEncodeFlate, nullptr, 0, 0);
     if (!chain) return false;
     if (chain->Put(png.pixels.data(), int(png.pixels.size())) != int(png.pixels.size())) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return false;
     }
-    Stream *stream = editor.CloseStreamEncoder(chain);
+    Stream *stream = editor.CloseStreamEncoder(std::move(chain));
     if (!stream) return false;
     XPDObj *image = editor.GetWriter()->NewObject();
     PDFValue v;
@@ -267,15 +268,15 @@ bool AttachFile(CEmbeddedFileTree &files, const Edit &e) {
     if (!ReadWholeFile(e.arg, &data)) return false;
     const size_t slash = e.arg.rfind('/');
     const std::string fileName = slash == std::string::npos ? e.arg : e.arg.substr(slash + 1);
-    CEncoder *chain = files.NewEmbeddedFileStream(int64_t(data.size()), nullptr, nullptr);
+    std::unique_ptr<CEncoder> chain = files.NewEmbeddedFileStream(int64_t(data.size()), nullptr, nullptr);
     if (!chain) return false;
     if (!data.empty() && chain->Put(reinterpret_cast<const uint8_t *>(data.data()), int(data.size())) == 0) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return false;
     }
     const std::u16string wideName = plat::Utf8ToUtf16(e.more.empty() ? fileName : e.more[0]);
     const std::u16string wideFile = plat::Utf8ToUtf16(fileName);
-    return files.AddStream(wideName.c_str(), nullptr, wideFile.c_str(), chain) != 0;
+    return files.AddStream(wideName.c_str(), nullptr, wideFile.c_str(), std::move(chain)) != 0;
 }
 
 std::string Utf8(DynString *text) {
@@ -415,13 +416,13 @@ int Run(int argc, char **argv) {
             std::string data;
             if (!ReadWholeFile(e.arg, &data)) return fail("cannot read " + e.arg);
             CAddDataStore store(doc, &editor, &writer);
-            CEncoder *chain = store.BeginWrite();
+            std::unique_ptr<CEncoder> chain = store.BeginWrite();
             if (!chain) return fail("cannot write the private data");
             chain->Put(reinterpret_cast<const uint8_t *>(data.data()), int(data.size()));
-            if (!store.FinishWrite(chain)) return fail("cannot write the private data");
+            if (!store.FinishWrite(std::move(chain))) return fail("cannot write the private data");
         } else if (e.name == "--get-data") {
             CAddDataStore store(doc, &editor, &writer);
-            std::unique_ptr<CachedBlockStream> data(store.OpenRead());
+            std::unique_ptr<CachedBlockStream> data = store.OpenRead();
             if (!data) return fail("the document holds no readable private data");
             tavro::ReplacedFile file;
             FILE *f = file.Open(e.arg.c_str());

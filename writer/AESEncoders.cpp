@@ -6,9 +6,9 @@
 
 namespace tavro {
 
-AESLink::AESLink(CEncoder *nextA, int inputSize, int outputSize)
-    : CEncoder(nextA), cipher(std::make_unique<CAESCipher>()), input(std::make_unique<uint8_t[]>(size_t(inputSize))),
-      output(std::make_unique<uint8_t[]>(size_t(outputSize))) {}
+AESLink::AESLink(std::unique_ptr<CEncoder> nextA, int inputSize, int outputSize)
+    : CEncoder(std::move(nextA)), cipher(std::make_unique<CAESCipher>()),
+      input(std::make_unique<uint8_t[]>(size_t(inputSize))), output(std::make_unique<uint8_t[]>(size_t(outputSize))) {}
 
 AESLink::~AESLink() = default;
 
@@ -58,8 +58,9 @@ int KeyTypeFor(int keyLength) {
 
 }  // namespace
 
-CAESEncrypter::CAESEncrypter(CEncoder *nextA, int mode, const uint8_t *key, int keyLength, const uint8_t *iv)
-    : AESLink(nextA, kChunk, kChunk + kBlock) {
+CAESEncrypter::CAESEncrypter(std::unique_ptr<CEncoder> nextA, int mode, const uint8_t *key, int keyLength,
+                             const uint8_t *iv)
+    : AESLink(std::move(nextA), kChunk, kChunk + kBlock) {
     const int keyType = KeyTypeFor(keyLength);
     // A refused key leaves the cipher uninitialised: it then answers every
     // chunk with an error code, which fails the Put or End that needs it.
@@ -111,7 +112,8 @@ int CAESEncrypter::End() {
 // ---------------------------------------------------------------------------
 // Decrypter
 
-CAESDecrypter::CAESDecrypter(CEncoder *nextA, const uint8_t *key) : AESLink(nextA, kChunk + kBlock, kChunk) {
+CAESDecrypter::CAESDecrypter(std::unique_ptr<CEncoder> nextA, const uint8_t *key)
+    : AESLink(std::move(nextA), kChunk + kBlock, kChunk) {
     cipher->Init(CAESCipher::ModeECB, CAESCipher::DirDecrypt, key, CAESCipher::Key128, nullptr);
 }
 

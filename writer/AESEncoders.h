@@ -23,7 +23,7 @@ public:
     int Begin() override;
 
 protected:
-    AESLink(CEncoder *next, int inputSize, int outputSize);
+    AESLink(std::unique_ptr<CEncoder> next, int inputSize, int outputSize);
     ~AESLink() override;
     // Offers count bytes of the output buffer to the next encoder; a short
     // take sets errorCode.
@@ -49,7 +49,7 @@ public:
     // 128-, 192- or 256-bit key; a longer key is used as 128 bits from its
     // first 16 bytes; any other length sets up no cipher, so every chunk
     // and End fail. iv: 16 bytes, or null for zeros.
-    CAESEncrypter(CEncoder *next, int mode, const uint8_t *key, int keyLength, const uint8_t *iv);
+    CAESEncrypter(std::unique_ptr<CEncoder> next, int mode, const uint8_t *key, int keyLength, const uint8_t *iv);
     // The count, or 0 when not started or in an error state.
     int Put(const uint8_t *bytes, int count) override;
     // Enciphers what is held with the pad block; the next encoder's End, or
@@ -67,7 +67,7 @@ public:
     static constexpr int kKeyLength = 16;
 
     // key: kKeyLength bytes.
-    CAESDecrypter(CEncoder *next, const uint8_t *key);
+    CAESDecrypter(std::unique_ptr<CEncoder> next, const uint8_t *key);
     // Deciphers and passes on whole chunks, always holding back at least
     // the last block for End. The count, or 0 when not started or in an
     // error state.

@@ -71,8 +71,9 @@ ChainRun Feed(Link *link, RecordingSink *sink, const std::string &data, size_t p
 
 std::string Encrypt(int mode, const std::vector<uint8_t> &key, const uint8_t *iv, const std::string &data,
                     size_t piece) {
-    auto *sink = new RecordingSink;
-    CAESEncrypter enc(sink, mode, key.data(), int(key.size()), iv);
+    auto sinkOwner = std::make_unique<RecordingSink>();
+    RecordingSink *sink = sinkOwner.get();
+    CAESEncrypter enc(std::move(sinkOwner), mode, key.data(), int(key.size()), iv);
     ChainRun r = Feed(&enc, sink, data, piece);
     EXPECT_EQ(r.endResult, 1);
     return r.out;
@@ -111,8 +112,9 @@ TEST(AESEncoders, KnownVectors) {
         ASSERT_EQ(enc.size(), kPlain.size() + 16);
         EXPECT_EQ(Hex(enc.substr(0, kPlain.size())), c.cipher);
     }
-    auto *sink = new RecordingSink;
-    CAESDecrypter dec(sink, kKey128.data());
+    auto sinkOwner = std::make_unique<RecordingSink>();
+    RecordingSink *sink = sinkOwner.get();
+    CAESDecrypter dec(std::move(sinkOwner), kKey128.data());
     const std::string ecb = Encrypt(CAESCipher::ModeECB, kKey128, nullptr, kPlain, 64);
     ChainRun r = Feed(&dec, sink, ecb, ecb.size());
     EXPECT_EQ(r.endResult, 1);
@@ -136,8 +138,9 @@ TEST(AESEncoders, PiecesAndRoundTrips) {
                 EXPECT_EQ(Encrypt(mode, kKey128, iv, data, piece), expected) << n << " " << piece;
             if (mode != CAESCipher::ModeECB) continue;
             for (size_t piece : {size_t(1), size_t(13), size_t(4112), expected.size() + 1}) {
-                auto *sink = new RecordingSink;
-                CAESDecrypter dec(sink, kKey128.data());
+                auto sinkOwner = std::make_unique<RecordingSink>();
+                RecordingSink *sink = sinkOwner.get();
+                CAESDecrypter dec(std::move(sinkOwner), kKey128.data());
                 ChainRun r = Feed(&dec, sink, expected, piece);
                 EXPECT_EQ(r.endResult, 1);
                 EXPECT_EQ(r.out, data) << n << " " << piece;
@@ -151,13 +154,15 @@ TEST(AESEncoders, PiecesAndRoundTrips) {
 // the last block for End.
 TEST(AESEncoders, ChunksAndHeldBlock) {
     const std::string data = Pattern(4096);
-    auto *sink = new RecordingSink;
-    CAESEncrypter enc(sink, CAESCipher::ModeECB, kKey128.data(), 16, nullptr);
+    auto sinkOwner = std::make_unique<RecordingSink>();
+    RecordingSink *sink = sinkOwner.get();
+    CAESEncrypter enc(std::move(sinkOwner), CAESCipher::ModeECB, kKey128.data(), 16, nullptr);
     ChainRun r = Feed(&enc, sink, data, data.size());
     EXPECT_EQ(r.puts, (std::vector<int>{4096, 16}));
 
-    auto *plain = new RecordingSink;
-    CAESDecrypter dec(plain, kKey128.data());
+    auto plainOwner = std::make_unique<RecordingSink>();
+    RecordingSink *plain = plainOwner.get();
+    CAESDecrypter dec(std::move(plainOwner), kKey128.data());
     ASSERT_EQ(dec.Begin(), 1);
     EXPECT_EQ(dec.Begin(), 0);
     ASSERT_EQ(dec.Put(reinterpret_cast<const uint8_t *>(r.out.data()), 4112), 4112);
@@ -167,8 +172,9 @@ TEST(AESEncoders, ChunksAndHeldBlock) {
     EXPECT_EQ(plain->ends, 1);
 
     // Nothing put: one pad block.
-    auto *empty = new RecordingSink;
-    CAESEncrypter none(empty, CAESCipher::ModeCBC, kKey128.data(), 16, nullptr);
+    auto emptyOwner = std::make_unique<RecordingSink>();
+    RecordingSink *empty = emptyOwner.get();
+    CAESEncrypter none(std::move(emptyOwner), CAESCipher::ModeCBC, kKey128.data(), 16, nullptr);
     EXPECT_EQ(Feed(&none, empty, "", 1).out.size(), 16u);
 }
 
@@ -188,8 +194,9 @@ TEST(AESEncoders, Failures) {
     };
     for (const std::string &stream : {good.substr(0, good.size() - 1), good.substr(0, 33), badPad(0), badPad(17),
                                       badPad(4) /* "x" before the 4 */}) {
-        auto *sink = new RecordingSink;
-        CAESDecrypter dec(sink, kKey128.data());
+        auto sinkOwner = std::make_unique<RecordingSink>();
+        RecordingSink *sink = sinkOwner.get();
+        CAESDecrypter dec(std::move(sinkOwner), kKey128.data());
         ChainRun r = Feed(&dec, sink, stream, 7);
         EXPECT_EQ(r.endResult, 0) << stream.size();
         EXPECT_EQ(dec.getError(), CAESDecrypter::ErrBadEnd);
@@ -199,7 +206,7 @@ TEST(AESEncoders, Failures) {
     const std::string data = Pattern(3 * 4096);
     const auto *bytes = reinterpret_cast<const uint8_t *>(data.data());
     {  // The chunk completed from held bytes.
-        CAESEncrypter enc(new RecordingSink(0), CAESCipher::ModeCBC, kKey128.data(), 16, nullptr);
+        CAESEncrypter enc(std::make_unique<RecordingSink>(0), CAESCipher::ModeCBC, kKey128.data(), 16, nullptr);
         enc.Begin();
         EXPECT_EQ(enc.Put(bytes, 10), 10);
         EXPECT_EQ(enc.Put(bytes, 8192), 0);
@@ -208,14 +215,14 @@ TEST(AESEncoders, Failures) {
         EXPECT_EQ(enc.End(), 0);
     }
     {  // A chunk straight from the caller's data.
-        CAESEncrypter enc(new RecordingSink(1), CAESCipher::ModeCBC, kKey128.data(), 16, nullptr);
+        CAESEncrypter enc(std::make_unique<RecordingSink>(1), CAESCipher::ModeCBC, kKey128.data(), 16, nullptr);
         enc.Begin();
         EXPECT_EQ(enc.Put(bytes, 10), 10);
         EXPECT_EQ(enc.Put(bytes, 8192), 0);
         EXPECT_EQ(enc.getError(), CAESEncrypter::ErrShortDirect);
     }
     {  // The pad block.
-        CAESEncrypter enc(new RecordingSink(0), CAESCipher::ModeECB, kKey128.data(), 16, nullptr);
+        CAESEncrypter enc(std::make_unique<RecordingSink>(0), CAESCipher::ModeECB, kKey128.data(), 16, nullptr);
         enc.Begin();
         EXPECT_EQ(enc.Put(bytes, 10), 10);
         EXPECT_EQ(enc.End(), 0);
@@ -224,11 +231,11 @@ TEST(AESEncoders, Failures) {
     {  // Decrypter: the first chunk of a call, then a later one.
         const std::string cipher = Encrypt(CAESCipher::ModeECB, kKey128, nullptr, data, data.size());
         const auto *c = reinterpret_cast<const uint8_t *>(cipher.data());
-        CAESDecrypter first(new RecordingSink(0), kKey128.data());
+        CAESDecrypter first(std::make_unique<RecordingSink>(0), kKey128.data());
         first.Begin();
         EXPECT_EQ(first.Put(c, int(cipher.size())), 0);
         EXPECT_EQ(first.getError(), CAESDecrypter::ErrShortFirst);
-        CAESDecrypter later(new RecordingSink(1), kKey128.data());
+        CAESDecrypter later(std::make_unique<RecordingSink>(1), kKey128.data());
         later.Begin();
         EXPECT_EQ(later.Put(c, int(cipher.size())), 0);
         EXPECT_EQ(later.getError(), CAESDecrypter::ErrShortLater);
@@ -236,12 +243,12 @@ TEST(AESEncoders, Failures) {
     }
     {  // A key the cipher cannot take: every chunk and End fail.
         const uint8_t shortKey[20] = {};
-        CAESEncrypter enc(new RecordingSink, CAESCipher::ModeCBC, shortKey, 20, nullptr);
+        CAESEncrypter enc(std::make_unique<RecordingSink>(), CAESCipher::ModeCBC, shortKey, 20, nullptr);
         enc.Begin();
         EXPECT_EQ(enc.Put(bytes, 10), 10);
         EXPECT_EQ(enc.Put(bytes, 4096), 0);
         EXPECT_EQ(enc.End(), 0);
-        CAESEncrypter padOnly(new RecordingSink, CAESCipher::ModeECB, shortKey, 20, nullptr);
+        CAESEncrypter padOnly(std::make_unique<RecordingSink>(), CAESCipher::ModeECB, shortKey, 20, nullptr);
         padOnly.Begin();
         EXPECT_EQ(padOnly.End(), 0);
     }

@@ -9,6 +9,7 @@
 
 #include "core/CachedBlockStream.h"
 #include "writer/XBuffer.h"
+#include "writer/XPDObj.h"
 
 // ---------------------------------------------------------------------------
 // Base
@@ -38,8 +39,42 @@ CEncoder *ChainEnd(CEncoder *head) {
 
 }  // namespace tavro
 
+std::unique_ptr<CEncoder> OpenStreamEncoder(std::unique_ptr<CachedBlockStream> stream, bool flate) {
+    PDFDict *dict = stream->getDict();
+    std::unique_ptr<CEncoder> head = std::make_unique<CBlockCacheWriter>(std::move(stream));
+    if (flate) {
+        if (dict) dict->set("Filter", tavro::NameValue("FlateDecode"));
+        head = std::make_unique<CFlateEncoder>(std::move(head), -1);
+    }
+    head->Begin();
+    return head;
+}
+
+CachedBlockStream *tavro::ChainStream(CEncoder *chain) {
+    return static_cast<CBlockCacheWriter *>(tavro::ChainEnd(chain))->getStream();
+}
+
+std::unique_ptr<CachedBlockStream> tavro::EndChainStream(std::unique_ptr<CEncoder> chain) {
+    if (!chain) return nullptr;
+    const bool ended = chain->End() != 0 && chain->getError() == 0;
+    std::unique_ptr<CachedBlockStream> stream =
+        static_cast<CBlockCacheWriter *>(tavro::ChainEnd(chain.get()))->takeStream();
+    chain.reset();
+    if (!ended) return nullptr;
+    return stream;
+}
+
 // ---------------------------------------------------------------------------
 // Sinks
+
+CBlockCacheWriter::CBlockCacheWriter(CachedBlockStream *streamA) : CEncoder(nullptr), stream(streamA) {}
+
+CBlockCacheWriter::CBlockCacheWriter(std::unique_ptr<CachedBlockStream> ownedA)
+    : CEncoder(nullptr), stream(ownedA.get()), owned(std::move(ownedA)) {}
+
+CBlockCacheWriter::~CBlockCacheWriter() = default;
+
+std::unique_ptr<CachedBlockStream> CBlockCacheWriter::takeStream() { return std::move(owned); }
 
 int CBlockCacheWriter::Put(const uint8_t *bytes, int count) {
     if (count <= 0) return 0;
@@ -54,7 +89,7 @@ int CXBufferWriter::Put(const uint8_t *bytes, int count) {
 // ---------------------------------------------------------------------------
 // Flate
 
-CFlateEncoder::CFlateEncoder(CEncoder *nextA, int levelA) : CEncoder(nextA) {
+CFlateEncoder::CFlateEncoder(std::unique_ptr<CEncoder> nextA, int levelA) : CEncoder(std::move(nextA)) {
     level = (levelA == 0 || levelA == 1 || levelA == 9) ? levelA : Z_DEFAULT_COMPRESSION;
 }
 
@@ -250,8 +285,8 @@ bool JpegFinish(CDCTEncoder::Impl *impl) {
 
 }  // namespace
 
-CDCTEncoder::CDCTEncoder(CEncoder *nextA, int widthA, int heightA, int qualityA, int componentsA)
-    : CEncoder(nextA), width(widthA), height(heightA), quality(qualityA) {
+CDCTEncoder::CDCTEncoder(std::unique_ptr<CEncoder> nextA, int widthA, int heightA, int qualityA, int componentsA)
+    : CEncoder(std::move(nextA)), width(widthA), height(heightA), quality(qualityA) {
     components = (componentsA == 1 || componentsA == 4) ? componentsA : 3;
     lineLength = width * components;
 }
@@ -264,7 +299,7 @@ int CDCTEncoder::Begin() {
     started = true;
     if (next) next->Begin();
     impl = std::make_unique<Impl>();
-    impl->next = next;
+    impl->next = next.get();
     impl->error = &error;
     impl->cinfo.err = jpeg_std_error(&impl->jerr);
     impl->jerr.error_exit = JpegFatal;
@@ -323,8 +358,8 @@ void TiffSilent(const char *, const char *, va_list) {}
 
 }  // namespace
 
-CCITT4Encoder::CCITT4Encoder(CEncoder *nextA, int widthA, int heightA)
-    : CEncoder(nextA), width(widthA), height(heightA) {}
+CCITT4Encoder::CCITT4Encoder(std::unique_ptr<CEncoder> nextA, int widthA, int heightA)
+    : CEncoder(std::move(nextA)), width(widthA), height(heightA) {}
 
 CCITT4Encoder::~CCITT4Encoder() { closeTiff(); }
 

@@ -2,9 +2,11 @@
 // Encoder chains: each encoder transforms what it is given and passes the
 // result to the next; a chain ends in a sink that stores the bytes in a
 // cached block stream or an output buffer. Deleting the head deletes the
-// whole chain, never the stream or buffer at its end.
+// whole chain, and the stream at its end only when the sink was given it
+// to own.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -14,8 +16,8 @@ class XBuffer;
 
 class CEncoder {
 public:
-    explicit CEncoder(CEncoder *nextA) : next(nextA) {}
-    virtual ~CEncoder() { delete next; }
+    explicit CEncoder(std::unique_ptr<CEncoder> nextA) : next(std::move(nextA)) {}
+    virtual ~CEncoder() = default;
     CEncoder(const CEncoder &) = delete;
     CEncoder &operator=(const CEncoder &) = delete;
 
@@ -26,12 +28,12 @@ public:
     // Nonzero on success.
     virtual int End();
 
-    CEncoder *getNext() const { return next; }
+    CEncoder *getNext() const { return next.get(); }
     int getError() const { return error; }
     int getTotal() const { return total; }
 
 protected:
-    CEncoder *next;
+    std::unique_ptr<CEncoder> next;
     bool started = false;
     int32_t total = 0;
     int32_t error = 0;
@@ -44,7 +46,7 @@ public:
     enum { ErrShortPut = 1, ErrDeflate = 2, ErrShortEnd = 3, ErrFinish = 4 };
     static constexpr int kOutputBlock = 10240;
 
-    CFlateEncoder(CEncoder *next, int level);
+    CFlateEncoder(std::unique_ptr<CEncoder> next, int level);
     ~CFlateEncoder() override;
     int Begin() override;
     int Put(const uint8_t *bytes, int count) override;
@@ -79,7 +81,7 @@ private:
 // RGB with 3 components.
 class CDCTEncoder : public CEncoder {
 public:
-    CDCTEncoder(CEncoder *next, int width, int height, int quality, int components);
+    CDCTEncoder(std::unique_ptr<CEncoder> next, int width, int height, int quality, int components);
     ~CDCTEncoder() override;
     int Begin() override;
     int Put(const uint8_t *bytes, int count) override;
@@ -97,7 +99,7 @@ private:
 // strip data is passed on at End.
 class CCITT4Encoder : public CEncoder {
 public:
-    CCITT4Encoder(CEncoder *next, int width, int height);
+    CCITT4Encoder(std::unique_ptr<CEncoder> next, int width, int height);
     ~CCITT4Encoder() override;
     int Begin() override;
     int Put(const uint8_t *bytes, int count) override;
@@ -118,12 +120,19 @@ private:
 // Sinks.
 class CBlockCacheWriter : public CEncoder {
 public:
-    explicit CBlockCacheWriter(CachedBlockStream *streamA) : CEncoder(nullptr), stream(streamA) {}
+    // Into the caller's stream.
+    explicit CBlockCacheWriter(CachedBlockStream *streamA);
+    // Into a stream the sink owns until takeStream.
+    explicit CBlockCacheWriter(std::unique_ptr<CachedBlockStream> ownedA);
+    ~CBlockCacheWriter() override;
     int Put(const uint8_t *bytes, int count) override;
     CachedBlockStream *getStream() const { return stream; }
+    // The owned stream, handed to the caller (null when the caller's).
+    std::unique_ptr<CachedBlockStream> takeStream();
 
 private:
     CachedBlockStream *stream;
+    std::unique_ptr<CachedBlockStream> owned;
 };
 
 class CXBufferWriter : public CEncoder {
@@ -135,7 +144,17 @@ private:
     XBuffer *buffer;
 };
 
+// A chain into stream, which it owns, begun: the stream's writer alone or,
+// with flate, a Flate encoder in front of it (the stream's dictionary then
+// gets /Filter /FlateDecode).
+std::unique_ptr<CEncoder> OpenStreamEncoder(std::unique_ptr<CachedBlockStream> stream, bool flate);
+
 namespace tavro {
 // The last encoder of a chain.
 CEncoder *ChainEnd(CEncoder *head);
+// The stream at the end of a chain made by OpenStreamEncoder.
+CachedBlockStream *ChainStream(CEncoder *chain);
+// Ends the chain and deletes it; its stream, or null when the chain failed
+// or owned none.
+std::unique_ptr<CachedBlockStream> EndChainStream(std::unique_ptr<CEncoder> chain);
 }  // namespace tavro

@@ -25,7 +25,7 @@ template <class MakeChain>
 std::string Encode(const std::string &input, size_t piece, MakeChain make) {
     XBuffer out;
     out.InitMemory(0, 0);
-    std::unique_ptr<CEncoder> chain(make(new CXBufferWriter(&out)));
+    std::unique_ptr<CEncoder> chain = make(std::make_unique<CXBufferWriter>(&out));
     EXPECT_EQ(chain->Begin(), 1);
     for (size_t at = 0; at < input.size(); at += piece) {
         const size_t n = std::min(piece, input.size() - at);
@@ -54,7 +54,11 @@ std::string Pattern(size_t n, unsigned seed) {
 }
 
 TEST(Encoders, FlateChainsRoundTrip) {
-    auto flate = [](int level) { return [level](CEncoder *next) { return new CFlateEncoder(next, level); }; };
+    auto flate = [](int level) {
+        return [level](std::unique_ptr<CEncoder> next) -> std::unique_ptr<CEncoder> {
+            return std::make_unique<CFlateEncoder>(std::move(next), level);
+        };
+    };
     // Nothing put still makes a valid stream.
     std::string empty = Encode("", 1, flate(9)), inflated = "x";
     ASSERT_TRUE(Inflate(empty, &inflated));
@@ -73,7 +77,9 @@ TEST(Encoders, DCTRowsSplitAnywhereAndDecode) {
         const int used = components == 2 ? 3 : components;
         std::string pixels(size_t(w * h * used), 0);
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = char((i / size_t(used)) % size_t(w) * 10);
-        auto dct = [&](CEncoder *next) { return new CDCTEncoder(next, w, h, 95, components); };
+        auto dct = [&](std::unique_ptr<CEncoder> next) -> std::unique_ptr<CEncoder> {
+            return std::make_unique<CDCTEncoder>(std::move(next), w, h, 95, components);
+        };
         const std::string jpeg = Encode(pixels, pixels.size(), dct);
         EXPECT_EQ(Encode(pixels, 5, dct), jpeg) << components;
         const std::string decoded = Decode(jpeg, Dict({{"Filter", Name("DCTDecode")}}));
@@ -95,7 +101,9 @@ TEST(Encoders, CCITTGroup4RoundTrips) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if ((x / 5 + y / 3) % 2 || x == y) bits[size_t(y * rowBytes + x / 8)] |= char(0x80 >> (x % 8));
-    auto g4 = [&](CEncoder *next) { return new CCITT4Encoder(next, w, h); };
+    auto g4 = [&](std::unique_ptr<CEncoder> next) -> std::unique_ptr<CEncoder> {
+        return std::make_unique<CCITT4Encoder>(std::move(next), w, h);
+    };
     const std::string coded = Encode(bits, bits.size(), g4);
     EXPECT_EQ(Encode(bits, 3, g4), coded);
     // The stream is the strip alone: it ends with the end-of-block code (two
@@ -122,8 +130,9 @@ TEST(Encoders, AESAndSinks) {
     const uint8_t iv[16] = {9};
     for (size_t n : {0u, 5u, 16u, 33u, 1000u}) {
         const std::string data = Pattern(n, 1);
-        const std::string enc =
-            Encode(data, 7, [&](CEncoder *next) { return new CAESEncrypter(next, CAESCipher::ModeCBC, key, 16, iv); });
+        const std::string enc = Encode(data, 7, [&](std::unique_ptr<CEncoder> next) -> std::unique_ptr<CEncoder> {
+            return std::make_unique<CAESEncrypter>(std::move(next), CAESCipher::ModeCBC, key, 16, iv);
+        });
         EXPECT_EQ(enc.size(), n / 16 * 16 + 16);
         CAESCipher reference;
         reference.Init(CAESCipher::ModeCBC, CAESCipher::DirEncrypt, key, CAESCipher::Key128, iv);
@@ -138,7 +147,7 @@ TEST(Encoders, AESAndSinks) {
     none.initNull();
     auto *stream = new CachedBlockStream(nullptr, 0, nullptr, none, 0, 4, 1024);
     {
-        std::unique_ptr<CEncoder> chain(new CFlateEncoder(new CBlockCacheWriter(stream), 9));
+        auto chain = std::make_unique<CFlateEncoder>(std::make_unique<CBlockCacheWriter>(stream), 9);
         chain->Begin();
         const std::string data = Pattern(20000, 5);
         chain->Put(reinterpret_cast<const uint8_t *>(data.data()), int(data.size()));
@@ -157,12 +166,16 @@ TEST(Encoders, OutsideRendererReadsTheImages) {
     const int w = 32, h = 32;
     std::string gray(size_t(w * h), 0);
     for (int i = 0; i < w * h; ++i) gray[size_t(i)] = char((i % w) < 16 ? 0 : 255);
-    const std::string jpeg = Encode(gray, gray.size(), [&](CEncoder *n) { return new CDCTEncoder(n, w, h, 100, 1); });
+    const std::string jpeg = Encode(gray, gray.size(), [&](std::unique_ptr<CEncoder> n) -> std::unique_ptr<CEncoder> {
+        return std::make_unique<CDCTEncoder>(std::move(n), w, h, 100, 1);
+    });
     std::string bits(size_t(w / 8 * h), 0);
     // Black runs in the left 8 columns; decoded with BlackIs1 false they
     // come out as 0 samples, black in DeviceGray.
     for (int y = 0; y < h; ++y) bits[size_t(y * 4)] = char(0xff);
-    const std::string g4 = Encode(bits, bits.size(), [&](CEncoder *n) { return new CCITT4Encoder(n, w, h); });
+    const std::string g4 = Encode(bits, bits.size(), [&](std::unique_ptr<CEncoder> n) -> std::unique_ptr<CEncoder> {
+        return std::make_unique<CCITT4Encoder>(std::move(n), w, h);
+    });
     for (int which = 0; which < 2; ++which) {
         PdfBuilder b;
         b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");

@@ -273,7 +273,7 @@ void CRichTextStyle::ToCss(const CRichTextStyle *base, DynString *out) const {
     css.toString(out, true);
 }
 
-CRichTextStyle *CRichTextStyle::Derive(const char *name, CFontManager *fonts) const {
+std::unique_ptr<CRichTextStyle> CRichTextStyle::Derive(const char *name, CFontManager *fonts) const {
     if (!name) return nullptr;
     DynString css;
     ToCss(nullptr, &css);
@@ -283,7 +283,7 @@ CRichTextStyle *CRichTextStyle::Derive(const char *name, CFontManager *fonts) co
         properties.setProperty("font-style", DynString::fromCStr("italic"));
     if (bold && !properties.getProperty("font-weight"))
         properties.setProperty("font-weight", DynString::fromCStr("bold"));
-    auto *derived = new CRichTextStyle(this, &properties, fonts);
+    auto derived = std::make_unique<CRichTextStyle>(this, &properties, fonts);
     derived->fontState = 0;
     const double size = derived->fontSize;
     if (derived->lineHeight > 0 && size > 0) {
@@ -322,18 +322,16 @@ CRichTextDoc::CRichTextDoc() { cells.reserve(100); }
 
 CRichTextDoc::~CRichTextDoc() = default;
 
-CRichTextStyle *CRichTextDoc::InternStyle(CRichTextStyle *style) {
+CRichTextStyle *CRichTextDoc::InternStyle(std::unique_ptr<CRichTextStyle> style) {
     if (!style) return nullptr;
     const size_t h = style->hash();
     auto range = styleIndex.equal_range(h);
     for (auto it = range.first; it != range.second; ++it)
-        if (it->second->Equals(*style)) {
-            delete style;
-            return it->second;
-        }
-    styles.emplace_back(style);
-    styleIndex.emplace(h, style);
-    return style;
+        if (it->second->Equals(*style)) return it->second;
+    CRichTextStyle *listed = style.get();
+    styles.push_back(std::move(style));
+    styleIndex.emplace(h, listed);
+    return listed;
 }
 
 CRichTextStyle *CRichTextDoc::GetStyleAt(int position) const {
@@ -379,7 +377,8 @@ int CRichTextDoc::InsertRuns(int position, const CRichTextDoc &source, int n) {
     added.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         const RichTextCell &c = source.getCell(i);
-        CRichTextStyle *style = c.style ? InternStyle(new CRichTextStyle(c.style, nullptr, nullptr)) : nullptr;
+        CRichTextStyle *style =
+            c.style ? InternStyle(std::make_unique<CRichTextStyle>(c.style, nullptr, nullptr)) : nullptr;
         added.push_back(RichTextCell{style, c.ch, c.docCode});
     }
     cells.insert(cells.begin() + position, added.begin(), added.end());
@@ -465,9 +464,9 @@ void CRichTextDoc::parseNode(Context &c, const ZxNode *node, int depth) {
     }
     const bool sub = element->isElementNamed("sub");
     if (sub || element->isElementNamed("sup")) {
-        auto *style = new CRichTextStyle(c.topStyle(), nullptr, c.fonts);
+        auto style = std::make_unique<CRichTextStyle>(c.topStyle(), nullptr, c.fonts);
         (sub ? style->subscript : style->superscript) = 1;
-        c.styles.push_back(InternStyle(style));
+        c.styles.push_back(InternStyle(std::move(style)));
         children();
         c.styles.pop_back();
         return;
@@ -487,7 +486,7 @@ void CRichTextDoc::parseNode(Context &c, const ZxNode *node, int depth) {
     }
     c.properties.push_back(std::make_unique<RichTextStyle>(declarations, c.topProperties(), true));
     DeleteDynString(fixed);
-    c.styles.push_back(InternStyle(new CRichTextStyle(c.topStyle(), c.properties.back().get(), c.fonts)));
+    c.styles.push_back(InternStyle(std::make_unique<CRichTextStyle>(c.topStyle(), c.properties.back().get(), c.fonts)));
     children();
     c.styles.pop_back();
     c.properties.pop_back();
@@ -502,11 +501,11 @@ int CRichTextDoc::LoadXhtml(CFontManager *fonts, const DynString *richContents) 
     Context c{fonts, {}, {}};
     if (const DynString *declarations = StyleAttr(root)) {
         c.properties.push_back(std::make_unique<RichTextStyle>(declarations, nullptr, true));
-        c.styles.push_back(InternStyle(new CRichTextStyle(nullptr, c.properties.back().get(), fonts)));
+        c.styles.push_back(InternStyle(std::make_unique<CRichTextStyle>(nullptr, c.properties.back().get(), fonts)));
     } else {
         // Text outside any styled element has a style all the same: the
         // writer leaves out cells without one.
-        c.styles.push_back(InternStyle(new CRichTextStyle(nullptr, nullptr, fonts)));
+        c.styles.push_back(InternStyle(std::make_unique<CRichTextStyle>(nullptr, nullptr, fonts)));
     }
     PtrList *paragraphs = root->findChildElements("p");
     for (int i = 0; paragraphs && i < paragraphs->getLength(); ++i) {
@@ -517,7 +516,8 @@ int CRichTextDoc::LoadXhtml(CFontManager *fonts, const DynString *richContents) 
         const bool styled = StyleAttr(p) != nullptr;
         if (styled) {
             c.properties.push_back(std::make_unique<RichTextStyle>(StyleAttr(p), c.topProperties(), true));
-            c.styles.push_back(InternStyle(new CRichTextStyle(c.topStyle(), c.properties.back().get(), fonts)));
+            c.styles.push_back(
+                InternStyle(std::make_unique<CRichTextStyle>(c.topStyle(), c.properties.back().get(), fonts)));
         }
         for (const ZxNode *child = p->getFirstChild(); child; child = child->getNextSibling()) parseNode(c, child, 1);
         if (styled) {

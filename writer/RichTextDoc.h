@@ -41,7 +41,7 @@ public:
     void ToCss(const CRichTextStyle *base, DynString *out) const;
     // The same style in another font (new, owned by the caller), or null
     // without a font name; a line height below what the font needs grows.
-    CRichTextStyle *Derive(const char *name, CFontManager *fonts) const;
+    std::unique_ptr<CRichTextStyle> Derive(const char *name, CFontManager *fonts) const;
     // A hash that equal styles share.
     size_t hash() const;
 
@@ -93,7 +93,7 @@ public:
     // Takes style; gives the listed style equal to it (deleting the given
     // one) or the given one, now listed. Null stays null. Listed styles
     // changed in place are found again once CompactStyles has run.
-    CRichTextStyle *InternStyle(CRichTextStyle *style);
+    CRichTextStyle *InternStyle(std::unique_ptr<CRichTextStyle> style);
     CRichTextStyle *GetStyleAt(int position) const;
     // Editing: positions are clamped to 0..count, counts to what there is.
     // A null style is the style at the position. Each gives the number of

@@ -332,10 +332,10 @@ public:
 
 TEST(CRichTextDoc, Editing) {
     CRichTextDoc doc;
-    CRichTextStyle *plain = doc.InternStyle(new CRichTextStyle(nullptr, nullptr, nullptr));
+    CRichTextStyle *plain = doc.InternStyle(std::make_unique<CRichTextStyle>(nullptr, nullptr, nullptr));
     auto boldCss = Str("font-weight: bold");
     RichTextStyle boldProps(boldCss.get(), nullptr, true);
-    CRichTextStyle *bold = doc.InternStyle(new CRichTextStyle(plain, &boldProps, nullptr));
+    CRichTextStyle *bold = doc.InternStyle(std::make_unique<CRichTextStyle>(plain, &boldProps, nullptr));
     // Past the first hundred cells the array grows by a hundred.
     for (int i = 0; i < 100; ++i) doc.InsertChar(i, u'a', plain);
     EXPECT_EQ(doc.getCapacity(), 100);
@@ -377,7 +377,7 @@ TEST(CRichTextStyle, DeriveKeepsTheStyleInAnotherFont) {
     EXPECT_EQ(base.fontIndex, -1);  // no font named
     EXPECT_EQ(base.Derive(nullptr, &fonts), nullptr);
     // The new name's style suffix decides bold and italic.
-    std::unique_ptr<CRichTextStyle> derived(base.Derive("Courier-Bold", &fonts));
+    std::unique_ptr<CRichTextStyle> derived = base.Derive("Courier-Bold", &fonts);
     ASSERT_TRUE(derived);
     EXPECT_EQ(derived->bold, 1);
     EXPECT_EQ(derived->italic, 0);
@@ -389,6 +389,6 @@ TEST(CRichTextStyle, DeriveKeepsTheStyleInAnotherFont) {
     // The old font's index is not resolved: the font size is the minimum.
     EXPECT_EQ(derived->lineHeight, 1000);
     // A font taller than its em: 1.5 x 10 x 1.2 = 18 points.
-    std::unique_ptr<CRichTextStyle> taller(derived->Derive("Times", &fonts));
+    std::unique_ptr<CRichTextStyle> taller = derived->Derive("Times", &fonts);
     EXPECT_EQ(taller->lineHeight, 1800);
 }

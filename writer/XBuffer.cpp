@@ -64,12 +64,12 @@ void XBuffer::InitFileHandle(FILE *file, bool ownsFile) {
     target = file;
 }
 
-void XBuffer::InitCallback(XBufferSink *sink) {
+void XBuffer::InitCallback(const XBufferSink &sink) {
     Close();
     resetState();
-    owns = true;
     mode = xbufCallback;
-    target = sink;
+    callback = sink;
+    target = &callback;
 }
 
 void XBuffer::Close() {
@@ -77,7 +77,7 @@ void XBuffer::Close() {
         switch (mode) {
             case xbufMemory: free(target); break;
             case xbufFile: fclose(static_cast<FILE *>(target)); break;
-            default: delete static_cast<XBufferSink *>(target); break;
+            default: break;
         }
     }
     target = nullptr;

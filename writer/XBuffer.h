@@ -42,8 +42,8 @@ public:
     bool InitFile(const char *path);
     // File mode over an open file; closed by Close when owned.
     void InitFileHandle(FILE *file, bool ownsFile);
-    // Takes over the sink record.
-    void InitCallback(XBufferSink *sink);
+    // Keeps a copy of the sink record.
+    void InitCallback(const XBufferSink &sink);
     // Releases the target when owned; the object stays usable for an Init.
     void Close();
 
@@ -104,6 +104,8 @@ private:
     bool owns = false;
     int32_t mode = xbufMemory;
     void *target = nullptr;
+    // The target of callback mode.
+    XBufferSink callback{};
     uint32_t capacity = 0;
     int64_t length = 0;
     int64_t position = 0;

@@ -111,13 +111,13 @@ TEST(XBuffer, ShortWritesSetAStickyStatus) {
         int32_t left;
     } budget{10};
     XBuffer b;
-    b.InitCallback(new XBufferSink{[](void *c, const uint8_t *, int32_t n) {
-                                       auto *bud = static_cast<Budget *>(c);
-                                       const int32_t take = n < bud->left ? n : bud->left;
-                                       bud->left -= take;
-                                       return take;
-                                   },
-                                   nullptr, &budget});
+    b.InitCallback(XBufferSink{[](void *c, const uint8_t *, int32_t n) {
+                                   auto *bud = static_cast<Budget *>(c);
+                                   const int32_t take = n < bud->left ? n : bud->left;
+                                   bud->left -= take;
+                                   return take;
+                               },
+                               nullptr, &budget});
     EXPECT_EQ(b.Seek(3), -1);
     EXPECT_EQ(b.PutData("12345678", 8), 8);
     EXPECT_EQ(b.getStatus(), 0);

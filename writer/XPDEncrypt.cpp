@@ -300,7 +300,7 @@ int32_t XPDEncrypt::EncryptStream(Stream *source, int32_t num, int32_t gen, Cach
     uint8_t iv[16];
     EncRandomId(iv);
     target->write(reinterpret_cast<const char *>(iv), 16);
-    CAESEncrypter chain(new CBlockCacheWriter(target), CAESCipher::ModeCBC, key, length, iv);
+    CAESEncrypter chain(std::make_unique<CBlockCacheWriter>(target), CAESCipher::ModeCBC, key, length, iv);
     chain.Begin();
     source->rewind();
     for (int n; (n = source->readBlock(block.data(), kCopyBlock)) > 0;)

@@ -73,11 +73,11 @@ XPDObj *XTavroIncrementalWriter::EditObject(int32_t num, int32_t gen) {
     XRefTable *x = xref();
     XRefEntry *e = x && num > 0 ? x->getEntry(num) : nullptr;
     if (!InUse(e) || (e->flags & xrefDeleted) || gen != (e->type == xrefUncompressed ? e->gen : 0)) return nullptr;
-    auto *obj = new XPDObj;
-    obj->srcNum = num;
-    obj->srcGen = gen;
-    obj->document = document;
-    addObject(obj);
+    auto made = std::make_unique<XPDObj>();
+    made->srcNum = num;
+    made->srcGen = gen;
+    made->document = document;
+    XPDObj *obj = addObject(std::move(made));
     obj->Load(true);
     obj->MarkChanged();
     x->dropCachedObject(ObjRef{num, gen});
@@ -88,14 +88,13 @@ XPDObj *XTavroIncrementalWriter::deletedSourceObject(int32_t num, int32_t gen) {
     if (gen < 0 || FindObject(num, gen, document, true)) return nullptr;
     XRefEntry *e = xref() && num > 0 ? xref()->getEntry(num) : nullptr;
     if (!InUse(e) || (e->flags & xrefDeleted)) return nullptr;
-    auto *obj = new XPDObj;
+    auto obj = std::make_unique<XPDObj>();
     obj->srcNum = num;
     obj->srcGen = e->type == xrefUncompressed ? e->gen : 0;
     obj->document = document;
     obj->state = xpdDeleted;
     e->flags |= xrefDeleted;
-    addObject(obj);
-    return obj;
+    return addObject(std::move(obj));
 }
 
 int XTavroIncrementalWriter::DeleteObjectByNumber(int32_t num, int32_t gen) {
@@ -117,7 +116,7 @@ int XTavroIncrementalWriter::RedirectObject(int32_t num, int32_t gen, int32_t ta
 
 int XTavroIncrementalWriter::CountChangedObjects() const {
     int n = 0;
-    for (const XPDObj *o : objects) {
+    for (const XPDObj *o : objectPointers()) {
         n += o->state == xpdChanged || o->state == xpdNew;
         // A deleted object the file still holds is a change too: the update
         // frees it (an update of deletions alone must still be written).
@@ -159,7 +158,7 @@ int XTavroIncrementalWriter::Write() {
     if (!document) return xwNoDocument;
     if (!output) return xwCannotOpen;
     ClearWriteState();
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         const bool ours = !o->document || o->document == document;
         if (o->state == xpdChanged) {
             o->flags |= xpdSelected;
@@ -230,11 +229,11 @@ int XTavroIncrementalWriter::WriteObjects(int64_t *xrefStart) {
             (wanted <= highestBase && x->getEntry(wanted) && !x->getEntry(wanted)->isUnset()) || given.count(wanted);
         return taken ? lowestUnused() : wanted;
     };
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if (!(o->flags & xpdSelected) || !o->isLive() || o->state == xpdNew) continue;
         if (!o->document || o->document == document) given.insert(o->srcNum);
     }
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if (!(o->flags & xpdSelected) || !o->isLive()) continue;
         if (o->document && o->document != document) continue;
         if (o->srcNum == 0) o->srcNum = takeNumber();
@@ -247,7 +246,7 @@ int XTavroIncrementalWriter::WriteObjects(int64_t *xrefStart) {
             e->writerGen = o->outGen;
         }
     }
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if (!(o->flags & xpdSelected) || !o->isLive() || !o->document || o->document == document) continue;
         o->outNum = newNumber(takeNumber());
         given.insert(o->outNum);
@@ -258,12 +257,12 @@ int XTavroIncrementalWriter::WriteObjects(int64_t *xrefStart) {
             e->writerGen = 0;
         }
     }
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if (o->state == xpdDeleted && (o->flags & xpdSelected)) highest = std::max(highest, o->srcNum);
     }
     const int32_t count = int32_t(objects.size());
     for (int32_t j = 0; j < count; ++j) {
-        XPDObj *o = objects[size_t(j)];
+        XPDObj *o = objects[size_t(j)].get();
         if (!(o->flags & xpdSelected) || !o->isLive()) continue;
         o->offset = output->getLength();
         o->Write(output.get());
@@ -286,7 +285,7 @@ bool XTavroIncrementalWriter::sourceIsXRefStream() const { return xref()->isTrai
 
 std::vector<XPDObj *> XTavroIncrementalWriter::selectedObjects() const {
     std::vector<XPDObj *> list;
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if (!(o->flags & xpdSelected)) continue;
         // A deleted source object is freed under its own number; a deleted
         // new object was never in the file.
@@ -435,9 +434,10 @@ int XTavroIncrementalWriter::SaveToFile(const char *path) {
         baseLength = copied;
     }
     if (result == xwOk) {
-        auto *buffer = new XBuffer;
+        auto bufferOwner = std::make_unique<XBuffer>();
+        XBuffer *buffer = bufferOwner.get();
         buffer->InitFileHandle(file, false);
-        SetOutput(buffer);
+        SetOutput(std::move(bufferOwner));
         result = Write();
         output->Close();
     }

@@ -264,9 +264,10 @@ namespace {
 
 // The output of a writer whose output is a memory buffer.
 std::string WriteToMemory(XTavroIncrementalWriter &w) {
-    auto *out = new XBuffer;
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
     out->InitMemory(0, 0);
-    w.SetOutput(out);
+    w.SetOutput(std::move(outOwner));
     EXPECT_EQ(w.Write(), xwOk);
     std::string bytes(reinterpret_cast<const char *>(out->getData()), size_t(out->getLength()));
     w.SetOutput(nullptr);

@@ -1,6 +1,7 @@
 #include "writer/XTavroWriter.h"
 
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,16 +87,17 @@ XTavroWriter::Key XTavroWriter::keyOf(const XPDObj *obj) const {
     return obj->document ? Key{true, obj->srcNum, obj->srcGen} : Key{false, obj->srcNum, 0};
 }
 
-void XTavroWriter::addObject(XPDObj *obj) {
-    objects.push_back(obj);
+XPDObj *XTavroWriter::addObject(std::unique_ptr<XPDObj> owned) {
+    XPDObj *obj = owned.get();
+    objects.push_back(std::move(owned));
     if (!obj->document || obj->document == document) index[keyOf(obj)] = obj;
+    return obj;
 }
 
 void XTavroWriter::forgetObject(XPDObj *obj) {
     auto it = index.find(keyOf(obj));
     if (it != index.end() && it->second == obj) index.erase(it);
-    objects.erase(std::remove(objects.begin(), objects.end(), obj), objects.end());
-    delete obj;
+    std::erase_if(objects, [obj](const std::unique_ptr<XPDObj> &o) { return o.get() == obj; });
 }
 
 std::string XTavroWriter::GetTempFolder() const {
@@ -105,13 +107,12 @@ std::string XTavroWriter::GetTempFolder() const {
     return engineFolder ? engineFolder : "";
 }
 
-void XTavroWriter::SetOutput(XBuffer *buffer) { output.reset(buffer); }
+void XTavroWriter::SetOutput(std::unique_ptr<XBuffer> buffer) { output = std::move(buffer); }
 
 // ---------------------------------------------------------------------------
 // Document
 
 void XTavroWriter::Reset() {
-    for (XPDObj *o : objects) delete o;
     objects.clear();
     index.clear();
     encryptDictObject = nullptr;
@@ -209,16 +210,13 @@ int XTavroWriter::CollectObjects() {
         if (num < 1 || num == encNum || !e || e->type == xrefFree ||
             (e->flags & (int32_t(xrefHoldsObjStm) | int32_t(xrefIsXRefStream))))
             continue;
-        auto *obj = new XPDObj;
+        auto obj = std::make_unique<XPDObj>();
         obj->srcNum = num;
         obj->document = document;
         e->writerNum = e->writerGen = 0;
         obj->Load(false);
-        if (obj->offset == 0) {
-            delete obj;
-            continue;
-        }
-        addObject(obj);
+        if (obj->offset == 0) continue;
+        addObject(std::move(obj));
     }
     highest = int32_t(objects.size());
     PrepareFileId();
@@ -261,7 +259,7 @@ void XTavroWriter::PrepareFileId() {
 void XTavroWriter::DropLinearization() {
     XRefTable *x = xref();
     XPDObj *first = nullptr;
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         XRefEntry *e = o->state == xpdUntouched ? o->sourceEntry() : nullptr;
         if (e && e->type == xrefUncompressed && (!first || e->offset < first->sourceEntry()->offset)) first = o;
     }
@@ -276,7 +274,7 @@ void XTavroWriter::DropLinearization() {
         tavro::ScopedValue at;
         h->arrayGetResolved(i, &at);
         if (!at->isInt()) continue;
-        for (XPDObj *o : objects) {
+        for (XPDObj *o : objectPointers()) {
             XRefEntry *e = o->state == xpdUntouched ? o->sourceEntry() : nullptr;
             if (e && e->type == xrefUncompressed && e->offset == at->getInt()) o->state = xpdDeleted;
         }
@@ -290,7 +288,7 @@ XPDObj *XTavroWriter::FindObject(int32_t num, int32_t gen, EngineDocument *doc, 
     const Key key = doc ? Key{true, num, gen} : Key{false, num, 0};
     if (doc && doc != document) {
         for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-            XPDObj *o = *it;
+            XPDObj *o = it->get();
             if (o->document == doc && o->srcNum == num && o->srcGen == gen && (includeDeleted || o->isLive())) return o;
         }
         return nullptr;
@@ -320,12 +318,12 @@ XPDObj *XTavroWriter::EditObject(int32_t num, int32_t gen) {
         const int32_t entryGen = e->type == xrefUncompressed ? e->gen : 0;
         if ((e->type != xrefUncompressed && e->type != xrefCompressed) || (e->flags & xrefDeleted) || gen != entryGen)
             return nullptr;
-        obj = new XPDObj;
-        obj->srcNum = num;
-        obj->srcGen = gen;
-        obj->document = document;
-        obj->state = xpdUntouched;
-        addObject(obj);
+        auto fresh = std::make_unique<XPDObj>();
+        fresh->srcNum = num;
+        fresh->srcGen = gen;
+        fresh->document = document;
+        fresh->state = xpdUntouched;
+        obj = addObject(std::move(fresh));
     }
     if (obj->state == xpdUntouched) {
         obj->Load(true);
@@ -337,20 +335,19 @@ XPDObj *XTavroWriter::EditObject(int32_t num, int32_t gen) {
 }
 
 XPDObj *XTavroWriter::NewObject() {
-    auto *obj = new XPDObj;
+    auto obj = std::make_unique<XPDObj>();
     obj->srcNum = takeNumber();
     obj->srcGen = -1;
-    addObject(obj);
-    return obj;
+    return addObject(std::move(obj));
 }
 
-void XTavroWriter::AddObject(XPDObj *obj) {
+XPDObj *XTavroWriter::AddObject(std::unique_ptr<XPDObj> obj) {
     if (obj->srcNum == 0) {
         obj->srcNum = takeNumber();
         obj->srcGen = -1;
         obj->document = nullptr;
     }
-    addObject(obj);
+    return addObject(std::move(obj));
 }
 
 XPDObj *XTavroWriter::NewObjectFrom(PDFValue *value) {
@@ -457,7 +454,7 @@ void XTavroWriter::ClearWriteState() {
             e.writerNum = e.writerGen = 0;
         });
     }
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         o->flags &= ~uint32_t(xpdSelected | xpdInObjStm | xpdKeepOutOfObjStm);
         // A redirect keeps its target there.
         if (!(o->flags & xpdRedirected)) o->outNum = o->outGen = 0;
@@ -523,14 +520,13 @@ Stream *XTavroWriter::EncryptStream(Stream *raw, int32_t num, int32_t gen) {
     const std::string folder = GetTempFolder();
     DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_tmpencstm_", this);
     // The temp file itself stays enciphered.
-    auto *target =
-        new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, none, 1, kTempBlocks, kTempBlockSize);
+    auto target = std::make_unique<CachedBlockStream>(nullptr, 0, path ? path->getCString() : nullptr, none, 1,
+                                                      kTempBlocks, kTempBlockSize);
     DeleteDynString(path);
-    if (security->EncryptStream(raw, num, gen, target, with) > 0 && target->getErrorCode() == 0) {
+    if (security->EncryptStream(raw, num, gen, target.get(), with) > 0 && target->getErrorCode() == 0) {
         target->rewind();
-        return target;
+        return target.release();  // the hook's caller owns the stream
     }
-    delete target;
     return nullptr;
 }
 
@@ -545,13 +541,9 @@ int XTavroWriter::Write() {
     if (!document) return xwNoDocument;
     if (!output) return xwCannotOpen;
     // Object streams and the cross-reference stream of a stopped save.
-    for (size_t i = objects.size(); i-- > 0;) {
-        XPDObj *o = objects[i];
-        if ((o->flags & xpdIsObjStm) || (!o->document && o->srcNum == 0)) {
-            objects.erase(objects.begin() + long(i));
-            delete o;
-        }
-    }
+    std::erase_if(objects, [](const std::unique_ptr<XPDObj> &o) {
+        return (o->flags & xpdIsObjStm) || (!o->document && o->srcNum == 0);
+    });
     XRefTable *x = xref();
     if (x->getTrailerDict()->isDict()) {
         tavro::ScopedValue enc;
@@ -622,7 +614,7 @@ int XTavroWriter::NumberObjects() {
     // Source numbers are kept while they stay within what readers take;
     // a file with a number beyond that is renumbered.
     bool keep = !renumber;
-    for (const XPDObj *o : objects)
+    for (const XPDObj *o : objectPointers())
         if (o->isLive() && o->srcNum > kMaxKeptObjectNumber) keep = false;
     auto enter = [](XPDObj *o) {
         if (XRefEntry *e = o->sourceEntry()) {
@@ -630,7 +622,7 @@ int XTavroWriter::NumberObjects() {
             e->writerGen = 0;
         }
     };
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if (!o->isLive() || (o->document && o->document != document)) continue;
         if (!keep) {
             o->outNum = ++highest;
@@ -642,7 +634,7 @@ int XTavroWriter::NumberObjects() {
         o->outGen = 0;
         enter(o);
     }
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if (!o->isLive() || !o->document || o->document == document) continue;
         o->outNum = ++highest;
         o->outGen = 0;
@@ -651,7 +643,12 @@ int XTavroWriter::NumberObjects() {
     return xwOk;
 }
 
-void XTavroWriter::SortObjects() { std::stable_sort(objects.begin(), objects.end(), CompareObjectsForOutput); }
+void XTavroWriter::SortObjects() {
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const std::unique_ptr<XPDObj> &a, const std::unique_ptr<XPDObj> &b) {
+                         return CompareObjectsForOutput(a.get(), b.get());
+                     });
+}
 
 void XTavroWriter::WriteOneObject(XPDObj *obj) {
     const int64_t start = output->getLength();
@@ -680,7 +677,7 @@ int XTavroWriter::WriteObjects(int64_t *xrefStart) {
                     result = xwStopped;
                     break;
                 }
-                XPDObj *o = objects[size_t(i)];
+                XPDObj *o = objects[size_t(i)].get();
                 if (!o->isLive()) continue;
                 WriteOneObject(o);
                 result = output->getStatus();
@@ -696,7 +693,7 @@ int XTavroWriter::WriteXRefTable() {
     xrefOffset = output->getLength();
     if (useXRefStream) return xwOk;
     std::vector<XPDObj *> live;
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if (o->isLive() && !(o->flags & xpdInObjStm)) live.push_back(o);
     }
     std::stable_sort(live.begin(), live.end(),
@@ -797,9 +794,10 @@ int XTavroWriter::WriteToFile(const char *path) {
     tavro::ReplacedFile file;
     FILE *stream = file.Open(path);
     if (!stream) return xwCannotOpen;
-    auto *buffer = new XBuffer;
+    auto bufferOwner = std::make_unique<XBuffer>();
+    XBuffer *buffer = bufferOwner.get();
     buffer->InitFileHandle(stream, false);
-    SetOutput(buffer);
+    SetOutput(std::move(bufferOwner));
     int result = Write();
     output->Close();
     if (result == xwOk && !file.Commit()) result = xwWriteFailed;

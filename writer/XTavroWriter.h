@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <ranges>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -65,9 +66,9 @@ public:
     // A new object holding value (its payload taken over; value is none
     // afterwards).
     XPDObj *NewObjectFrom(PDFValue *value) override;
-    // Adds an object made by the caller (taken over); one without a number
-    // gets the next free one, as a new object.
-    void AddObject(XPDObj *obj);
+    // Adds an object made by the caller; one without a number gets the
+    // next free one, as a new object. Gives the object.
+    XPDObj *AddObject(std::unique_ptr<XPDObj> obj);
     int DeleteObject(const PDFValue &v) override;
     // Deletes one of this writer's live objects; nothing for any other.
     void MarkDeleted(XPDObjBase *obj) override;
@@ -81,8 +82,7 @@ public:
 
     void SetTempFolder(const char *path) { tempFolder = path ? path : ""; }
     std::string GetTempFolder() const;
-    // Takes over the buffer.
-    void SetOutput(XBuffer *buffer);
+    void SetOutput(std::unique_ptr<XBuffer> buffer);
     XBuffer *getOutput() const { return output.get(); }
     // Writes into a new file beside path and renames it into place once the
     // whole document is written, so a failed or stopped save leaves the
@@ -115,7 +115,7 @@ public:
     void MarkEmbeddedFileStreams();
 
     EngineDocument *getDocument() const { return document; }
-    const std::vector<XPDObj *> &getObjects() const { return objects; }
+    const std::vector<std::unique_ptr<XPDObj>> &getObjects() const { return objects; }
     int32_t getHighest() const { return highest; }
     int64_t getXRefOffset() const { return xrefOffset; }
     const std::string &getFileId1() const { return fileId1; }
@@ -146,8 +146,12 @@ protected:
     void PrepareFileId();
     void DropLinearization();
     XRefTable *xref() const;
-    void addObject(XPDObj *obj);
+    XPDObj *addObject(std::unique_ptr<XPDObj> obj);
     void forgetObject(XPDObj *obj);
+    // The objects as plain pointers, in list order.
+    auto objectPointers() const {
+        return std::views::transform(objects, [](const std::unique_ptr<XPDObj> &o) { return o.get(); });
+    }
     bool progressStop(int32_t index, int32_t total);
     int WriteObjectsPacked();
     int WriteXRefStream(int64_t xrefStart);
@@ -170,10 +174,10 @@ protected:
     void WriteTrailerEntries();
     void WriteOneObject(XPDObj *obj);
     // A temp stream in the writer's folder, with dict (taken over).
-    CachedBlockStream *NewTempStream(const char *prefix, PDFValue dict);
+    std::unique_ptr<CachedBlockStream> NewTempStream(const char *prefix, PDFValue dict);
     // Ends and deletes the chain; the stream with its Length set, wrapped
     // in its decoding filters, or null when it failed.
-    Stream *FinishTempStream(CEncoder *chain);
+    Stream *FinishTempStream(std::unique_ptr<CEncoder> chain);
     Stream *CompressPlainStream(XPDObj *obj);
     Stream *DecodeFlateStream(XPDObj *obj);
     static int StringEncryptHook(void *data, XBuffer *buffer, int32_t num, int32_t gen);
@@ -197,7 +201,7 @@ protected:
     bool ownsDocument = false;
     double version = 1.4;
     std::unique_ptr<XBuffer> output;
-    std::vector<XPDObj *> objects;
+    std::vector<std::unique_ptr<XPDObj>> objects;
     std::unordered_map<Key, XPDObj *, KeyHash> index;  // the newest object of each key
     int32_t highest = 0;
     int64_t xrefOffset = 0;

@@ -242,7 +242,7 @@ int XTavroWriter::PrepareCompaction() {
             e->writerGen = counter++;
         }
     }
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         XRefEntry *e = o->sourceEntry();
         if ((o->state == xpdUntouched || o->state == xpdChanged) && e) {
             o->offset = e->writerGen;
@@ -253,7 +253,7 @@ int XTavroWriter::PrepareCompaction() {
         }
     }
     SortObjects();
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if ((o->document && o->document != document) || (o->state != xpdUntouched && o->state != xpdChanged)) continue;
         XRefEntry *e = o->sourceEntry();
         if (e && !(e->flags & xrefReached)) {
@@ -269,44 +269,23 @@ int XTavroWriter::PrepareCompaction() {
 // ---------------------------------------------------------------------------
 // Temporary streams
 
-CachedBlockStream *XTavroWriter::NewTempStream(const char *prefix, PDFValue dict) {
+std::unique_ptr<CachedBlockStream> XTavroWriter::NewTempStream(const char *prefix, PDFValue dict) {
     const std::string folder = GetTempFolder();
     DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), prefix, this);
-    auto *s =
-        new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, dict, 0, kTempBlocks, kTempBlockSize);
+    auto s = std::make_unique<CachedBlockStream>(nullptr, 0, path ? path->getCString() : nullptr, dict, 0, kTempBlocks,
+                                                 kTempBlockSize);
     DeleteDynString(path);
     return s;
 }
 
-namespace {
-
-CEncoder *OpenStreamWriter(CachedBlockStream *stream, bool flate) {
-    CEncoder *head = new CBlockCacheWriter(stream);
-    if (flate) {
-        stream->getDict()->set("Filter", tavro::NameValue("FlateDecode"));
-        head = new CFlateEncoder(head, -1);
-    }
-    head->Begin();
-    return head;
-}
-
-}  // namespace
-
-Stream *XTavroWriter::FinishTempStream(CEncoder *chain) {
-    auto *sink = static_cast<CBlockCacheWriter *>(tavro::ChainEnd(chain));
-    CachedBlockStream *stream = sink->getStream();
-    const int ended = chain->End();
-    const int error = chain->getError();
-    delete chain;
-    if (!ended || error || stream->getErrorCode() != 0) {
-        delete stream;
-        return nullptr;
-    }
+Stream *XTavroWriter::FinishTempStream(std::unique_ptr<CEncoder> chain) {
+    std::unique_ptr<CachedBlockStream> stream = tavro::EndChainStream(std::move(chain));
+    if (!stream || stream->getErrorCode() != 0) return nullptr;
     PDFDict *dict = stream->getDict();
     dict->set("Length", tavro::IntValue(stream->getLength()));
     stream->rewind();
-    if (!dict->hasKey("Filter")) return stream;
-    return Stream::buildFilterChain(std::unique_ptr<Stream>(stream), dict).release();
+    if (!dict->hasKey("Filter")) return stream.release();
+    return Stream::buildFilterChain(std::move(stream), dict).release();
 }
 
 namespace {
@@ -370,11 +349,10 @@ Stream *XTavroWriter::CompressPlainStream(XPDObj *obj) {
                           length->getInt() > kSmallPlainStream && !dictValue.dictHasType("Metadata");
     dictValue.clear();
     if (!eligible) return nullptr;
-    CachedBlockStream *temp =
-        NewTempStream("_tmpplainstrm_", CopyDictExcept(s->getDict(), xref(), {"Length", "DecodeParms"}));
-    CEncoder *chain = OpenStreamWriter(temp, true);
-    CopyAll(s->getUndecodedStream(), chain, kCopyBlock);
-    return FinishTempStream(chain);
+    std::unique_ptr<CEncoder> chain = OpenStreamEncoder(
+        NewTempStream("_tmpplainstrm_", CopyDictExcept(s->getDict(), xref(), {"Length", "DecodeParms"})), true);
+    CopyAll(s->getUndecodedStream(), chain.get(), kCopyBlock);
+    return FinishTempStream(std::move(chain));
 }
 
 Stream *XTavroWriter::DecodeFlateStream(XPDObj *obj) {
@@ -386,11 +364,10 @@ Stream *XTavroWriter::DecodeFlateStream(XPDObj *obj) {
     d->getResolved("Filter", &filter);
     d->getResolved("Subtype", &subtype);
     if (!filter->isName("FlateDecode") || subtype->isName("Image")) return nullptr;
-    CachedBlockStream *temp =
-        NewTempStream("_tmpplainstrm_", CopyDictExcept(d, xref(), {"Filter", "Length", "DecodeParms"}));
-    CEncoder *chain = OpenStreamWriter(temp, false);
-    CopyAll(v->getStream(), chain, kCopyBlock);
-    return FinishTempStream(chain);
+    std::unique_ptr<CEncoder> chain = OpenStreamEncoder(
+        NewTempStream("_tmpplainstrm_", CopyDictExcept(d, xref(), {"Filter", "Length", "DecodeParms"})), false);
+    CopyAll(v->getStream(), chain.get(), kCopyBlock);
+    return FinishTempStream(std::move(chain));
 }
 
 int XTavroWriter::WriteObjectFromTempStream(XPDObj *obj, XBuffer *out, int mode) {
@@ -446,11 +423,9 @@ void XTavroWriter::MarkEmbeddedFileStreams() {
 XPDObj *XTavroWriter::WriteObjectStream(std::vector<XPDObj *> &pending) {
     PDFValue emptyDict;
     emptyDict.initDict(xref());
-    CachedBlockStream *body = NewTempStream("_tmpobjstrm_", emptyDict);
-    CEncoder *bodyChain = new CBlockCacheWriter(body);
-    bodyChain->Begin();
+    std::unique_ptr<CEncoder> bodyChain = OpenStreamEncoder(NewTempStream("_tmpobjstrm_", emptyDict), false);
     XBuffer bodyBuffer;
-    bodyBuffer.InitCallback(new XBufferSink{EncoderSinkWrite, EncoderSinkReset, bodyChain});
+    bodyBuffer.InitCallback(XBufferSink{EncoderSinkWrite, EncoderSinkReset, bodyChain.get()});
     XBuffer header;
     header.InitMemory(1000, XBuffer::kDefaultGrowStep);
     const int32_t streamNum = highest + 1;
@@ -467,22 +442,21 @@ XPDObj *XTavroWriter::WriteObjectStream(std::vector<XPDObj *> &pending) {
         if (XRefEntry *e = o->sourceEntry()) e->flags |= xrefInObjStm;
     }
     bodyBuffer.Close();
-    Stream *bodyStream = FinishTempStream(bodyChain);
+    std::unique_ptr<Stream> bodyStream(FinishTempStream(std::move(bodyChain)));
 
     PDFValue dict;
     dict.initDict(xref());
-    CachedBlockStream *final = NewTempStream("_tmpobjstrm_", dict);
-    CEncoder *chain = OpenStreamWriter(final, true);
+    std::unique_ptr<CEncoder> chain = OpenStreamEncoder(NewTempStream("_tmpobjstrm_", dict), true);
     chain->Put(header.getData(), header.getLength());
-    if (bodyStream) CopyAll(bodyStream, chain, kTempBlockSize);
-    delete bodyStream;
-    PDFDict *d = final->getDict();
+    if (bodyStream) CopyAll(bodyStream.get(), chain.get(), kTempBlockSize);
+    const bool haveBody = bodyStream != nullptr;
+    bodyStream.reset();
+    PDFDict *d = tavro::ChainStream(chain.get())->getDict();
     d->set("Type", tavro::NameValue("ObjStm"));
     d->set("N", tavro::IntValue(int32_t(pending.size())));
     d->set("First", tavro::IntValue(header.getLength()));
-    Stream *s = FinishTempStream(chain);
-    if (!s || !bodyStream) {
-        delete s;
+    std::unique_ptr<Stream> s(FinishTempStream(std::move(chain)));
+    if (!s || !haveBody) {
         // Without the stream its members are written as plain objects.
         for (XPDObj *o : pending) {
             o->flags &= ~uint32_t(xpdInObjStm);
@@ -490,14 +464,15 @@ XPDObj *XTavroWriter::WriteObjectStream(std::vector<XPDObj *> &pending) {
         }
         return nullptr;
     }
-    auto *obj = new XPDObj;
+    auto made = std::make_unique<XPDObj>();
+    XPDObj *obj = made.get();
     obj->outNum = ++highest;
     obj->outGen = 0;
     obj->flags = xpdIsObjStm;
     PDFValue v;
-    v.initStream(s);
+    v.initStream(s.release());
     obj->SetValue(v);
-    objects.push_back(obj);
+    objects.push_back(std::move(made));
     return obj;
 }
 
@@ -522,7 +497,7 @@ int XTavroWriter::WriteObjectsPacked() {
     };
     for (int32_t i = 0; i < count; ++i) {
         if (progressStop(i, count)) return xwStopped;
-        XPDObj *o = objects[size_t(i)];
+        XPDObj *o = objects[size_t(i)].get();
         if (!o->isLive() || (o->flags & xpdIsObjStm)) continue;
         const bool ours = !o->document || o->document == document;
         bool due = false;
@@ -554,7 +529,7 @@ int XTavroWriter::WriteObjectsPacked() {
 
 int XTavroWriter::WriteXRefStream(int64_t xrefStart) {
     std::vector<XPDObj *> live;
-    for (XPDObj *o : objects) {
+    for (XPDObj *o : objectPointers()) {
         if (o->isLive() && o->outNum > 0) live.push_back(o);
     }
     std::stable_sort(live.begin(), live.end(), [](const XPDObj *a, const XPDObj *b) { return a->outNum < b->outNum; });
@@ -571,13 +546,7 @@ int XTavroWriter::WriteXRefStream(int64_t xrefStart) {
     }
     const int result = WriteXRefStreamRows(std::move(rows), xrefStart, 0, 0);
     // The object streams made for this save are gone with it.
-    for (size_t i = objects.size(); i-- > 0;) {
-        XPDObj *o = objects[i];
-        if (o->flags & xpdIsObjStm) {
-            objects.erase(objects.begin() + long(i));
-            delete o;
-        }
-    }
+    std::erase_if(objects, [](const std::unique_ptr<XPDObj> &o) { return (o->flags & xpdIsObjStm) != 0; });
     return result;
 }
 
@@ -612,7 +581,7 @@ int XTavroWriter::WriteXRefStreamRows(std::vector<XRefRow> rows, int64_t xrefSta
 
     XBuffer data;
     data.InitMemory(1024, XBuffer::kDefaultGrowStep);
-    CFlateEncoder flate(new CXBufferWriter(&data), 9);
+    CFlateEncoder flate(std::make_unique<CXBufferWriter>(&data), 9);
     flate.Begin();
     const size_t rowBytes = static_cast<size_t>(rowLength);
     std::vector<uint8_t> previous(rowBytes, 0), row(rowBytes), filtered(rowBytes + 1);

@@ -300,15 +300,16 @@ TEST(XTavroWriter, OutputBufferStatusEndsTheSave) {
     XTavroWriter w;
     ASSERT_EQ(w.AttachDocument(Open(in).release()), xwOk);
     int budget = 300;
-    auto *out = new XBuffer;
-    out->InitCallback(new XBufferSink{[](void *c, const uint8_t *, int32_t n) {
-                                          int *left = static_cast<int *>(c);
-                                          const int take = std::min(n, *left);
-                                          *left -= take;
-                                          return take;
-                                      },
-                                      nullptr, &budget});
-    w.SetOutput(out);
+    auto outOwner = std::make_unique<XBuffer>();
+    XBuffer *out = outOwner.get();
+    out->InitCallback(XBufferSink{[](void *c, const uint8_t *, int32_t n) {
+                                      int *left = static_cast<int *>(c);
+                                      const int take = std::min(n, *left);
+                                      *left -= take;
+                                      return take;
+                                  },
+                                  nullptr, &budget});
+    w.SetOutput(std::move(outOwner));
     EXPECT_EQ(w.Write(), xwWriteFailed);
 }
 
@@ -459,9 +460,10 @@ TEST(XTavroWriter, OffsetsPastFourGibibytes) {
         w.useXRefStream = c.streamAsked;
         FILE *f = fopen(out.c_str(), "w+b");
         ASSERT_NE(f, nullptr);
-        auto *buffer = new XBuffer;
+        auto bufferOwner = std::make_unique<XBuffer>();
+        XBuffer *buffer = bufferOwner.get();
         buffer->InitFileHandle(f, true);
-        w.SetOutput(buffer);
+        w.SetOutput(std::move(bufferOwner));
         if (buffer->Seek(kFar) != kFar) GTEST_SKIP() << "no sparse files here";
         ASSERT_EQ(w.Write(), xwOk);
         w.SetOutput(nullptr);

@@ -318,7 +318,7 @@ TEST(AnnotEditTool, EveryCreatedKindDrawsAlike) {
         }
         // A 4 x 4 green image stamped over 100 x 100 units.
         constexpr int kSide = 4;
-        CEncoder *image = update->NewImageXObject(kSide, kSide, 24, 0, nullptr, 0, 0);
+        std::unique_ptr<CEncoder> image = update->NewImageXObject(kSide, kSide, 24, 0, nullptr, 0, 0);
         ASSERT_NE(image, nullptr);
         const std::string green = [] {
             std::string px;
@@ -326,7 +326,8 @@ TEST(AnnotEditTool, EveryCreatedKindDrawsAlike) {
             return px;
         }();
         ASSERT_EQ(image->Put(reinterpret_cast<const uint8_t *>(green.data()), int(green.size())), int(green.size()));
-        EXPECT_GT(f.editor.CreateImageStamp(update->AddHandle(image), u"", u"", 200, 400, 300, 500, 1), 0);
+        EXPECT_GT(f.editor.CreateImageStamp(update->AddChainHandle(std::move(image)), u"", u"", 200, 400, 300, 500, 1),
+                  0);
     }
     const std::string out = f.dir.file("created.pdf");
     if (CFontManager *fonts = update->GetFontManager()) fonts->FinishFonts();

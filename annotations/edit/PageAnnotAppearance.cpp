@@ -456,13 +456,13 @@ Stream *PageAnnotEditor::WriteIconStream(PDFValue dict, const std::string &conte
         dict.getDict()->set("Length", tavro::IntegerValue(int32_t(content.size())));
         return new MemStream(bytes, 0, int(content.size()), dict, true);
     }
-    CEncoder *chain = m_updateEditor->NewStreamEncoder(dict, false);
+    std::unique_ptr<CEncoder> chain = m_updateEditor->NewStreamEncoder(dict, false);
     if (!chain) return nullptr;
     if (chain->Put(reinterpret_cast<const uint8_t *>(content.data()), int(content.size())) != int(content.size())) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return nullptr;
     }
-    return m_updateEditor->CloseStreamEncoder(chain);
+    return m_updateEditor->CloseStreamEncoder(std::move(chain));
 }
 
 int PageAnnotEditor::SetButtonImage(PageAnnotation *annot, const PDFValue &image) {

@@ -305,8 +305,8 @@ int PageAnnotEditor::CreateImageStamp(int32_t handle, const std::u16string &cont
                                       double x0, double y0, double x1, double y1, double opacity) {
     if (!CanCreate({x0, y0, x1, y1, opacity}) || !m_updateEditor) return 0;
     DocumentLock docLock(*m_document);
-    auto *chain = static_cast<CEncoder *>(m_updateEditor->TakeHandle(handle));
-    Stream *stream = chain ? m_updateEditor->CloseStreamEncoder(chain) : nullptr;
+    std::unique_ptr<CEncoder> chain = m_updateEditor->TakeChainHandle(handle);
+    Stream *stream = chain ? m_updateEditor->CloseStreamEncoder(std::move(chain)) : nullptr;
     if (!stream) return 0;
     PDFValue imageValue;
     imageValue.initStream(stream);
@@ -357,8 +357,8 @@ int PageAnnotEditor::CreateFileAttachmentAnnot(int32_t handle, const std::u16str
                                                double y, double opacity) {
     if (fileName.empty() || !CanCreate({x, y, opacity}) || !m_updateEditor) return 0;
     DocumentLock docLock(*m_document);
-    auto *chain = static_cast<CEncoder *>(m_updateEditor->TakeHandle(handle));
-    Stream *stream = chain ? m_updateEditor->CloseStreamEncoder(chain) : nullptr;
+    std::unique_ptr<CEncoder> chain = m_updateEditor->TakeChainHandle(handle);
+    Stream *stream = chain ? m_updateEditor->CloseStreamEncoder(std::move(chain)) : nullptr;
     if (!stream) return 0;
     XRefTable *xref = m_document->getXRef();
     PDFValue fileValue;
@@ -389,8 +389,8 @@ int PageAnnotEditor::CreateSoundAnnot(int32_t handle, int rate, int channels, in
                                       double opacity) {
     if (rate <= 0 || channels <= 0 || bits <= 0 || !CanCreate({x, y, opacity}) || !m_updateEditor) return 0;
     DocumentLock docLock(*m_document);
-    auto *chain = static_cast<CEncoder *>(m_updateEditor->TakeHandle(handle));
-    Stream *stream = chain ? m_updateEditor->CloseStreamEncoder(chain) : nullptr;
+    std::unique_ptr<CEncoder> chain = m_updateEditor->TakeChainHandle(handle);
+    Stream *stream = chain ? m_updateEditor->CloseStreamEncoder(std::move(chain)) : nullptr;
     if (!stream) return 0;
     PDFDict *sd = stream->getDict();
     sd->set("Type", tavro::NameValue("Sound"));

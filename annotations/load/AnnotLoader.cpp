@@ -313,9 +313,9 @@ std::unique_ptr<CTavroAnnotation> ModelOfSubtype(PageAnnotEditor &editor, const 
         if (p.size() >= 4) std::copy(p.begin(), p.begin() + 4, shape);
         std::unique_ptr<CTavroAnnotation> m;
         if (subtype == "Square")
-            m.reset(new CTavroRectangleAnnot(1, shape[0], shape[1], shape[2], shape[3]));
+            m = std::make_unique<CTavroRectangleAnnot>(1, shape[0], shape[1], shape[2], shape[3]);
         else
-            m.reset(new CTavroEllipseAnnot(1, shape[0], shape[1], shape[2], shape[3]));
+            m = std::make_unique<CTavroEllipseAnnot>(1, shape[0], shape[1], shape[2], shape[3]);
         m->SetShapeRect(shape[0], shape[1], shape[2], shape[3]);
         return m;
     }

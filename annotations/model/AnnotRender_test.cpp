@@ -60,7 +60,7 @@ std::unique_ptr<CTavroAnnotation> ModelFor(CTavroAnnotManager &m, const std::str
                                                           {"/Redact", 13}, {"/Text", 2}};
     std::unique_ptr<CTavroAnnotation> model;
     for (const auto &[name, type] : kTypes)
-        if (kind.find(std::string("/Subtype ") + name + " ") != std::string::npos) model.reset(m.CreateModel(type));
+        if (kind.find(std::string("/Subtype ") + name + " ") != std::string::npos) model = m.CreateModel(type);
     if (!model) model = std::make_unique<CTavroAnnotation>();  // the plain model
     const size_t r = kind.find("/Rect [");
     sscanf(kind.c_str() + r, "/Rect [%lf %lf %lf %lf]", &model->rect[0], &model->rect[1], &model->rect[2],

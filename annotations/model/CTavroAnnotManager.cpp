@@ -152,23 +152,23 @@ int CTavroAnnotManager::ApplyFiltersToPage(tavro::PageAnnotLookup *editor, int p
 
 // --- the model list
 
-CTavroAnnotation *CTavroAnnotManager::CreateModel(int key) {
+std::unique_ptr<CTavroAnnotation> CTavroAnnotManager::CreateModel(int key) {
     const bool variant = key / kVariantFactor != 0;
     switch (key % kVariantFactor) {
-        case kAnnotHighlight: return new CTavroHighlightAnnot(1);
-        case kAnnotStickyNote: return new CTavroStickyNoteAnnot(0, 0);
-        case kAnnotLine: return new CTavroLineAnnot(0, 0, 0, 0, 0);
-        case kAnnotPolyline: return new CTavroPolylineAnnot(nullptr, 0);
-        case kAnnotUnderline: return new CTavroUnderlineAnnot(1);
-        case kAnnotRectangle: return new CTavroRectangleAnnot(0, 0, 0, 0, 0);
-        case kAnnotEllipse: return new CTavroEllipseAnnot(0, 0, 0, 0, 0);
-        case kAnnotInk: return new CTavroInkAnnot(nullptr, 0);
-        case kAnnotStrikeOut: return new CTavroStrikeOutAnnot(1);
-        case kAnnotFreeText: return new CTavroFreeTextAnnot(1.0, variant ? 1 : 0, 0, 0, 0, 0);
-        case kAnnotStamp: return new CTavroStampAnnot(0, 0, 0, 0, 0);
-        case kAnnotFileAttach: return new CTavroFileAttachAnnot(0, 0, 0, 0);
-        case kAnnotRedact: return new CTavroRedactAnnot(0, 0, 0, 0);
-        case kAnnotSound: return new CTavroSoundAnnot(0, 0, 0, 0);
+        case kAnnotHighlight: return std::make_unique<CTavroHighlightAnnot>(1);
+        case kAnnotStickyNote: return std::make_unique<CTavroStickyNoteAnnot>(0, 0);
+        case kAnnotLine: return std::make_unique<CTavroLineAnnot>(0, 0, 0, 0, 0);
+        case kAnnotPolyline: return std::make_unique<CTavroPolylineAnnot>(nullptr, 0);
+        case kAnnotUnderline: return std::make_unique<CTavroUnderlineAnnot>(1);
+        case kAnnotRectangle: return std::make_unique<CTavroRectangleAnnot>(0, 0, 0, 0, 0);
+        case kAnnotEllipse: return std::make_unique<CTavroEllipseAnnot>(0, 0, 0, 0, 0);
+        case kAnnotInk: return std::make_unique<CTavroInkAnnot>(nullptr, 0);
+        case kAnnotStrikeOut: return std::make_unique<CTavroStrikeOutAnnot>(1);
+        case kAnnotFreeText: return std::make_unique<CTavroFreeTextAnnot>(1.0, variant ? 1 : 0, 0, 0, 0, 0);
+        case kAnnotStamp: return std::make_unique<CTavroStampAnnot>(0, 0, 0, 0, 0);
+        case kAnnotFileAttach: return std::make_unique<CTavroFileAttachAnnot>(0, 0, 0, 0);
+        case kAnnotRedact: return std::make_unique<CTavroRedactAnnot>(0, 0, 0, 0);
+        case kAnnotSound: return std::make_unique<CTavroSoundAnnot>(0, 0, 0, 0);
         default: return nullptr;
     }
 }
@@ -317,7 +317,7 @@ void CTavroAnnotManager::DrawPage(CPDFBook *book, int page, tavro::AnnotDC *dc) 
 
 CTavroAnnotation *CTavroAnnotManager::GetDefaultStyle(int key) {
     auto it = m_defaults.find(key);
-    if (it == m_defaults.end()) it = m_defaults.emplace(key, std::unique_ptr<CTavroAnnotation>(CreateModel(key))).first;
+    if (it == m_defaults.end()) it = m_defaults.emplace(key, CreateModel(key)).first;
     return it->second.get();
 }
 
@@ -416,7 +416,7 @@ int CTavroAnnotManager::SaveDefaultStyles() {
     return plat::ReplaceFileAtomically(path, text) ? count : 0;
 }
 
-CTavroAnnotation *CTavroAnnotManager::ModelFromXml(const std::string &xml) {
+std::unique_ptr<CTavroAnnotation> CTavroAnnotManager::ModelFromXml(const std::string &xml) {
     CXMLDoc doc;
     plat::XmlDocumentRef d = doc.LoadEncodedString(xml);
     if (!d) return nullptr;
@@ -426,7 +426,7 @@ CTavroAnnotation *CTavroAnnotManager::ModelFromXml(const std::string &xml) {
     // Version 2 polylines were ink (a number, not the text order "not above
     // 2", which would make every version-1 polyline ink).
     if (type == kAnnotPolyline && tavro::XmlHas(e, "version") && tavro::XmlGetInt(e, "version") == 2) type = kAnnotInk;
-    CTavroAnnotation *m = CreateModel(type);
+    std::unique_ptr<CTavroAnnotation> m = CreateModel(type);
     if (m) m->ReadXml(e);
     return m;
 }

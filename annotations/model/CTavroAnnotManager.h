@@ -42,7 +42,7 @@ public:
     int ApplyFiltersToPage(tavro::PageAnnotLookup *editor, int page);
 
     // --- the model list
-    CTavroAnnotation *CreateModel(int key);
+    std::unique_ptr<CTavroAnnotation> CreateModel(int key);
     int AddAnnotation(std::unique_ptr<CTavroAnnotation> model);
     int RemoveAnnotation(int index, int keepSpecial);
     CTavroAnnotation *GetAnnotation(int index);
@@ -68,7 +68,7 @@ public:
     int ClearDefaults();
     int LoadDefaultStyles();
     int SaveDefaultStyles();
-    CTavroAnnotation *ModelFromXml(const std::string &xml);
+    std::unique_ptr<CTavroAnnotation> ModelFromXml(const std::string &xml);
     // "Defaults.xml" in the user's annotation folder; empty without one.
     static std::string DefaultsPath();
 

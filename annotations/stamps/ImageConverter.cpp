@@ -51,13 +51,13 @@ int RunImageConverter(const char *image, const char *output) {
     char number[64];
     snprintf(number, sizeof number, "%.4f 0 0 %.4f 0 0 cm /Im0 Do Q\n", w, h);
     content += number;
-    CEncoder *chain = editor->NewStreamEncoder(PDFValue(), true);
+    std::unique_ptr<CEncoder> chain = editor->NewStreamEncoder(PDFValue(), true);
     if (!chain) return 0;
     if (chain->Put(reinterpret_cast<const uint8_t *>(content.data()), int(content.size())) != int(content.size())) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return 0;
     }
-    Stream *stream = editor->CloseStreamEncoder(chain);
+    Stream *stream = editor->CloseStreamEncoder(std::move(chain));
     if (!stream) return 0;
     XPDObj *contents = writer->NewObject();
     PDFValue v, link, resources, xobjects, imageRef;

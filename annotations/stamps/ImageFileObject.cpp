@@ -193,7 +193,7 @@ bool LoadPixels(const char *path, Pixels *px) {
 // A new image object from rows of samples; 0 on failure.
 int32_t WriteImage(CDocUpdateEditor *editor, XTavroWriter *writer, int width, int height, int bits,
                    ImageXObjectEncoding encoding, const uint8_t *data, size_t size, int32_t softMask) {
-    CEncoder *chain = editor->NewImageXObject(width, height, bits, encoding, nullptr, 0, softMask);
+    std::unique_ptr<CEncoder> chain = editor->NewImageXObject(width, height, bits, encoding, nullptr, 0, softMask);
     if (!chain) return 0;
     constexpr size_t kBlock = 1 << 20;
     bool ok = true;
@@ -202,10 +202,10 @@ int32_t WriteImage(CDocUpdateEditor *editor, XTavroWriter *writer, int width, in
         ok = chain->Put(data + at, n) == n;
     }
     if (!ok) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return 0;
     }
-    Stream *stream = editor->CloseStreamEncoder(chain);
+    Stream *stream = editor->CloseStreamEncoder(std::move(chain));
     if (!stream) return 0;
     XPDObj *obj = writer->NewObject();
     PDFValue v;

@@ -31,7 +31,7 @@ constexpr uint8_t kR = 200, kG = 40, kB = 90;
 std::string Jpeg() {
     XBuffer buffer;
     buffer.InitMemory(4096, 4096);
-    CDCTEncoder encoder(new CXBufferWriter(&buffer), kW, kH, 95, 3);
+    CDCTEncoder encoder(std::make_unique<CXBufferWriter>(&buffer), kW, kH, 95, 3);
     encoder.Begin();
     std::vector<uint8_t> row;
     for (int x = 0; x < kW; ++x) row.insert(row.end(), {kR, kG, kB});

@@ -3,6 +3,7 @@
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/CPageImageFileCache.h"
+#include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/RefKeyedCache.h"
@@ -18,7 +19,6 @@
 #include "gdiplus/GdiplsOutputDev.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/SharedFontEngine.h"
-#include "content/EngineConfig.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ int CMyPDF::OpenFile(const std::u16string &path, const std::u16string *cacheFold
         if (cacheFolder) cacheName = plat::Utf16ToUtf8(*cacheFolder);
         DropForeignSecurityHandler();
         DynString *folder = NewDynStringOrNull(cacheName);
-        m_doc.reset(
-            new EngineDocument(DynString::fromCStr(pathUtf8.c_str()), static_cast<SecurityHandler *>(nullptr), folder));
+        m_doc = std::make_unique<EngineDocument>(DynString::fromCStr(pathUtf8.c_str()),
+                                                 static_cast<SecurityHandler *>(nullptr), folder);
         DeleteDynString(folder);
         if (!m_securityHandler) m_securityHandler = m_doc->getSecurityHandler();
         m_printMode = 0;
@@ -102,7 +102,7 @@ int CMyPDF::OpenStream(BaseStream *stream, const std::u16string *cacheFolder) {
         if (cacheFolder) cacheName = plat::Utf16ToUtf8(*cacheFolder);
         DropForeignSecurityHandler();
         DynString *folder = NewDynStringOrNull(cacheName);
-        m_doc.reset(new EngineDocument(stream, folder));
+        m_doc = std::make_unique<EngineDocument>(stream, folder);
         DeleteDynString(folder);
         if (!m_securityHandler) m_securityHandler = m_doc->getSecurityHandler();
         m_printMode = 0;
@@ -321,15 +321,12 @@ int CMyPDF::EndPrint(const char16_t *pageList, int firstPage, int lastPage, cons
 SharedFontEngine *CMyPDF::PrintFonts() {
     if (!m_printFonts) {
         EngineConfig *config = tavro::GetEngineConfig();
-        m_printFonts = new SharedFontEngine(!config || config->getEnableFreeType(), false);
+        m_printFonts = tavro::MakeRef<SharedFontEngine>(!config || config->getEnableFreeType(), false);
     }
-    return m_printFonts;
+    return m_printFonts.get();
 }
 
-void CMyPDF::ReleasePrintFonts() {
-    if (m_printFonts) m_printFonts->release();
-    m_printFonts = nullptr;
-}
+void CMyPDF::ReleasePrintFonts() { m_printFonts.reset(); }
 
 // ---- error texts
 

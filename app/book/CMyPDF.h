@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "book/PixelArea.h"
+#include "core/RefPtr.h"
 #include "raster/OutputDev.h"
 
 // Only declared here, so that code using the window seam's geometry (whose
@@ -189,7 +190,7 @@ private:
     void ReleasePrintFonts();
 
     std::unique_ptr<GdiplsOutputDev> m_gdiplsDevice;
-    SharedFontEngine *m_printFonts = nullptr;
+    tavro::RefPtr<SharedFontEngine> m_printFonts;
     std::unique_ptr<RasterOutputDev> m_splashDevice;
     std::unique_ptr<CPageImageFileCache> m_fileCache;
     std::vector<std::unique_ptr<PageLinkList>> m_pageLinks;

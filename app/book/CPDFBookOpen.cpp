@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
@@ -179,21 +180,21 @@ int CPDFBook::OpenFilledStream(const std::string *initial, const std::function<b
     m_tempFolder = MakeDocTempFolder(m_docKey, m_serial);
     const std::string streamPath = m_tempFolder + kStreamFileName;
     int result = 0;
-    CachedBlockStream *stream = nullptr;
+    std::unique_ptr<CachedBlockStream> stream;
     if (!m_tempFolder.empty()) {
         PDFValue none;
-        stream = new CachedBlockStream(initial ? initial->data() : nullptr, initial ? int(initial->size()) : 0,
-                                       streamPath.c_str(), *none.initNull(), 0, kStreamMemoryBlocks, 0);
+        stream =
+            std::make_unique<CachedBlockStream>(initial ? initial->data() : nullptr, initial ? int(initial->size()) : 0,
+                                                streamPath.c_str(), *none.initNull(), 0, kStreamMemoryBlocks, 0);
     }
     bool ok = stream && stream->getErrorCode() == 0 && stream->isCacheHealthy();
     if (ok && fill) {
-        ok = fill(stream);
+        ok = fill(stream.get());
         stream->seekTo(0);
     }
     if (ok) {
         const std::u16string folder = plat::Utf8ToUtf16(m_tempFolder);
-        result = m_renderer->OpenStream(stream, &folder);  // the engine document takes the stream
-        stream = nullptr;
+        result = m_renderer->OpenStream(stream.release(), &folder);  // the engine document takes the stream
         m_modified = 0;
         if (result) {
             PostOpenSetup();
@@ -207,7 +208,6 @@ int CPDFBook::OpenFilledStream(const std::string *initial, const std::function<b
             m_errorText = DamagedFileText();
             m_errorCode = -1;
         }
-        delete stream;
     }
     if (!result) {
         unlink(streamPath.c_str());

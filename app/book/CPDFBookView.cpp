@@ -65,7 +65,7 @@ void CPDFBookView::NotifyTool(int toolId) {
     PostEvent(DOC_EVENT_TOOL_CHANGED, toolId);
 }
 
-CPDFBookView *CreateBookView() { return new CPDFBookView(); }
+std::unique_ptr<CPDFBookView> CreateBookView() { return std::make_unique<CPDFBookView>(); }
 
 namespace tavro {
 

@@ -4,6 +4,7 @@
 // user-interface thread or posted from any thread. An unbound view drops
 // everything.
 #include <cstdint>
+#include <memory>
 
 #include "book/BookGeometry.h"
 #include "book/BookPaint.h"
@@ -88,7 +89,7 @@ private:
 };
 
 // A new unbound binding.
-CPDFBookView *CreateBookView();
+std::unique_ptr<CPDFBookView> CreateBookView();
 
 // Calls on any window for code that cannot include the seam's window (its
 // geometry types clash with the drawing layer's); each does nothing for null.

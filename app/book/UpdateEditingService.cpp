@@ -56,7 +56,7 @@ std::map<std::string, std::string> UpdateEditingService::LoadCustomData(const st
 std::string UpdateEditingService::LoadPrivateFormData() {
     if (!document_ || !editor_) return {};
     CAddDataStore store(document_, editor_.get(), writer_.get());
-    std::unique_ptr<CachedBlockStream> stream(store.OpenRead());
+    std::unique_ptr<CachedBlockStream> stream = store.OpenRead();
     std::string data;
     if (!stream) return data;
     char buffer[4096];

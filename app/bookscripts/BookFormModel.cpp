@@ -26,7 +26,7 @@ constexpr int kXmlPathFound = 1;
 void ShowFormattedValue(CFormModel &model, int field, const std::u16string &value) {
     auto *action = dynamic_cast<LinkJavaScript *>(model.GetFieldAction(field, "F"));
     if (!action) return;
-    std::unique_ptr<AnnotValueFormat> format(CreateAnnotValueFormat(action->script.get()));
+    std::unique_ptr<AnnotValueFormat> format = CreateAnnotValueFormat(action->script.get());
     if (!format) return;
     DynString *shown = format->Format(value.c_str());
     const std::u16string text = TextStringToU16(shown);

@@ -48,13 +48,9 @@ struct Editing {
 
 // A finished chain as the value of a new writer object (its number), or,
 // with asHandle, the unfinished chain registered as an editor handle.
-int32_t Finish(const Editing &e, CEncoder *chain, bool asHandle) {
-    if (asHandle) {
-        const int32_t handle = e.editor->AddHandle(chain);
-        if (handle <= 0) AbortStreamEncoder(chain);
-        return handle > 0 ? handle : 0;
-    }
-    Stream *stream = e.editor->CloseStreamEncoder(chain);
+int32_t Finish(const Editing &e, std::unique_ptr<CEncoder> chain, bool asHandle) {
+    if (asHandle) return e.editor->AddChainHandle(std::move(chain));
+    Stream *stream = e.editor->CloseStreamEncoder(std::move(chain));
     if (!stream) return 0;
     XPDObj *obj = e.writer->NewObject();
     PDFValue v;
@@ -85,18 +81,18 @@ int32_t ImageFromBitmap(const Editing &e, plat::Bitmap &bitmap, bool asHandle) {
 
     int32_t mask = 0;
     if (alpha) {
-        CEncoder *chain = e.editor->NewImageXObject(width, height, 8, imageEncodeFlate, nullptr, 0, 0);
+        std::unique_ptr<CEncoder> chain = e.editor->NewImageXObject(width, height, 8, imageEncodeFlate, nullptr, 0, 0);
         if (!chain) return 0;
         std::vector<uint8_t> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             const uint8_t *pixels = data.Scan0 + size_t(y) * size_t(data.Stride);
             for (int x = 0; x < width; ++x) row[size_t(x)] = pixels[size_t(x) * 4 + 3];
             if (chain->Put(row.data(), width) != width) {
-                AbortStreamEncoder(chain);
+                AbortStreamEncoder(std::move(chain));
                 return 0;
             }
         }
-        if (!(mask = Finish(e, chain, false))) return 0;
+        if (!(mask = Finish(e, std::move(chain), false))) return 0;
     }
     std::vector<uint8_t> palette;
     if (indexed) {
@@ -105,7 +101,7 @@ int32_t ImageFromBitmap(const Editing &e, plat::Bitmap &bitmap, bool asHandle) {
         for (plat::ARGB c : colors.Entries)
             palette.insert(palette.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
     }
-    CEncoder *chain =
+    std::unique_ptr<CEncoder> chain =
         e.editor->NewImageXObject(width, height, bits, imageEncodeFlate, palette.empty() ? nullptr : palette.data(),
                                   int(palette.size() / 3), mask);
     if (!chain) {
@@ -132,11 +128,11 @@ int32_t ImageFromBitmap(const Editing &e, plat::Bitmap &bitmap, bool asHandle) {
         ok = chain->Put(put, rowBytes) == rowBytes;
     }
     if (!ok) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         if (mask) e.writer->DeleteObjectByNumber(mask, -1);
         return 0;
     }
-    const int32_t result = Finish(e, chain, asHandle);
+    const int32_t result = Finish(e, std::move(chain), asHandle);
     if (!result && mask) e.writer->DeleteObjectByNumber(mask, -1);
     return result;
 }
@@ -152,13 +148,13 @@ int32_t ImageFromFile(CPDFBook &book, const std::string &path, bool asHandle) {
         return asHandle ? 0 : WriteImageFileObject(e.editor, e.writer, path.c_str());
     }
     if (EndsWithJpg(path) && bitmap->GetPixelFormat() == plat::PixelFormat24bppRGB) {
-        CEncoder *chain =
+        std::unique_ptr<CEncoder> chain =
             e.editor->NewImageXObject(bitmap->GetWidth(), bitmap->GetHeight(), 24, imageEncodeDCT, nullptr, 0, 0);
         if (chain) {
-            if (CopyFileIntoStream(path, chain)) {
-                if (const int32_t result = Finish(e, chain, asHandle)) return result;
+            if (CopyFileIntoStream(path, chain.get())) {
+                if (const int32_t result = Finish(e, std::move(chain), asHandle)) return result;
             } else {
-                AbortStreamEncoder(chain);
+                AbortStreamEncoder(std::move(chain));
             }
         }
     }
@@ -167,7 +163,7 @@ int32_t ImageFromFile(CPDFBook &book, const std::string &path, bool asHandle) {
 
 // The embedded-file stream of the file, written whole; null when it could
 // not be read or written (the stream then aborted).
-CEncoder *EmbeddedFileStream(CEmbeddedFileTree &tree, const std::string &path) {
+std::unique_ptr<CEncoder> EmbeddedFileStream(CEmbeddedFileTree &tree, const std::string &path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     // PDF date strings, in the local zone as the current date is written.
@@ -182,10 +178,11 @@ CEncoder *EmbeddedFileStream(CEmbeddedFileTree &tree, const std::string &path) {
     };
     // The file's status change is the nearest Linux keeps to a creation time.
     const std::string created = format(st.st_ctime), modified = format(st.st_mtime);
-    CEncoder *chain = tree.NewEmbeddedFileStream(int64_t(st.st_size), created.c_str(), modified.c_str());
+    std::unique_ptr<CEncoder> chain =
+        tree.NewEmbeddedFileStream(int64_t(st.st_size), created.c_str(), modified.c_str());
     if (!chain) return nullptr;
-    if (CopyFileIntoStream(path, chain)) return chain;
-    AbortStreamEncoder(chain);
+    if (CopyFileIntoStream(path, chain.get())) return chain;
+    AbortStreamEncoder(std::move(chain));
     return nullptr;
 }
 
@@ -236,10 +233,10 @@ int32_t AttachFile(CPDFBook &book, const std::string &path) {
     {
         std::lock_guard<std::recursive_mutex> doc(*e.docLock);
         CEmbeddedFileTree tree = TreeOf(e);
-        CEncoder *chain = EmbeddedFileStream(tree, path);
+        std::unique_ptr<CEncoder> chain = EmbeddedFileStream(tree, path);
         if (!chain) return 0;
         const std::u16string wide = plat::Utf8ToUtf16(name);
-        num = tree.AddStream(wide.c_str(), name.c_str(), wide.c_str(), chain);
+        num = tree.AddStream(wide.c_str(), name.c_str(), wide.c_str(), std::move(chain));
     }
     if (num > 0) {
         book.m_modified = 1;
@@ -253,8 +250,8 @@ int32_t NewEmbeddedFileHandle(CPDFBook &book, const std::string &path) {
     if (!e.usable()) return 0;
     std::lock_guard<std::recursive_mutex> doc(*e.docLock);
     CEmbeddedFileTree tree = TreeOf(e);
-    CEncoder *chain = EmbeddedFileStream(tree, path);
-    return chain ? Finish(e, chain, true) : 0;
+    std::unique_ptr<CEncoder> chain = EmbeddedFileStream(tree, path);
+    return chain ? Finish(e, std::move(chain), true) : 0;
 }
 
 int32_t ImportPageAsForm(CPDFBook &book, const std::string &path, int page, double *rect, int *rotate) {

@@ -154,9 +154,9 @@ TEST_F(ImageObjects, EachPictureKindIsStoredItsOwnWay) {
     // The handle form leaves the stream open for the following call.
     const int32_t handle = AddImageHandleFromFile(*book, photo);
     ASSERT_GE(handle, CDocUpdateEditor::kFirstHandle);
-    auto *chain = static_cast<CEncoder *>(editing()->editor()->TakeHandle(handle));
+    std::unique_ptr<CEncoder> chain = editing()->editor()->TakeChainHandle(handle);
     ASSERT_TRUE(chain);
-    AbortStreamEncoder(chain);
+    AbortStreamEncoder(std::move(chain));
     EXPECT_EQ(AddImageFromFile(*book, dir.writeFile("junk.jpg", "not a picture")), 0);
 }
 

@@ -105,6 +105,8 @@ struct PDFJSEngine::Frame {
 };
 
 PDFJSEngine *PDFJSEngine::Get() {
+    // The process's one engine (its constructor is private): it lives until
+    // Delete, never into static destruction after the library has ended.
     if (!theEngine) theEngine = new PDFJSEngine;
     return theEngine;
 }

@@ -194,7 +194,7 @@ int CPageEditSession::OpenExisting(const char *path) {
 
 int CPageEditSession::OpenBlankDocument(int incremental) {
     if (!ownsEditor || !editor || document || writer) return 0;
-    CachedBlockStream *stream = editor->NewTempStream(PDFValue(), 1);
+    CachedBlockStream *stream = editor->NewTempStream(PDFValue(), 1).release();  // the document's below
     if (!stream) return 0;
     stream->write(kBlankTemplate, kBlankTemplateLength);
     DynString *folder = DynString::fromCStr(tempFolder().c_str());

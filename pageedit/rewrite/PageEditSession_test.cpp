@@ -316,7 +316,7 @@ template <class F>
 std::string JpegOf(int w, int h, F f) {
     XBuffer buffer;
     buffer.InitMemory(4096, 4096);
-    CDCTEncoder encoder(new CXBufferWriter(&buffer), w, h, 95, 3);
+    CDCTEncoder encoder(std::make_unique<CXBufferWriter>(&buffer), w, h, 95, 3);
     encoder.Begin();
     std::vector<uint8_t> row(size_t(w) * 3);
     for (int y = 0; y < h; ++y) {

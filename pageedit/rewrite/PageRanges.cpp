@@ -182,19 +182,17 @@ int CPageEditSession::ExportPageRanges(const std::vector<int> &ranges, const cha
     if (path) return out->Save(path);
     // Without a path, into a temporary stream that this session's editor
     // hands out as a handle (1000 or more).
-    CachedBlockStream *stream = editor->NewTempStream(PDFValue(), kExportStreamMiB);
+    std::unique_ptr<CachedBlockStream> stream = editor->NewTempStream(PDFValue(), kExportStreamMiB);
     if (!stream) return 0;
-    auto *buffer = new XBuffer;
-    buffer->InitCallback(new XBufferSink{WriteToStream, RewindStream, stream});
-    out->writer->SetOutput(buffer);
+    auto buffer = std::make_unique<XBuffer>();
+    buffer->InitCallback(XBufferSink{WriteToStream, RewindStream, stream.get()});
+    out->writer->SetOutput(std::move(buffer));
     const int written = out->writer->Write();
     out->writer->SetOutput(nullptr);
-    if (written != xwOk) {
-        delete stream;
-        return 0;
-    }
+    if (written != xwOk) return 0;
     stream->seekTo(0);
-    return editor->AddHandle(stream);
+    // The taker of the handle owns the stream.
+    return editor->AddHandle(stream.release());
 }
 
 int CPageEditSession::InsertPagesFromFile(int position, const char *path, const std::vector<int> *ranges) {

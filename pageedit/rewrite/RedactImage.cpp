@@ -139,12 +139,13 @@ PDFValue CopyDictWithout(XRefTable *xref, const PDFValue &stream, std::initializ
 
 // The new data in place of the image's: the image's writer object takes
 // the stream, and caches drop what they decoded from the old one.
-bool FinishRewrite(CDocUpdateEditor *editor, XTavroWriter *writer, const ImageTarget &image, CEncoder *chain, bool ok) {
+bool FinishRewrite(CDocUpdateEditor *editor, XTavroWriter *writer, const ImageTarget &image,
+                   std::unique_ptr<CEncoder> chain, bool ok) {
     if (!ok) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return false;
     }
-    Stream *stream = editor->CloseStreamEncoder(chain);
+    Stream *stream = editor->CloseStreamEncoder(std::move(chain));
     if (!stream) return false;
     XPDObj *obj = writer->EditObject(image.num, image.gen);
     if (!obj) {
@@ -189,9 +190,9 @@ bool RedactBilevelImage(CDocUpdateEditor *editor, XTavroWriter *writer, const Sc
     parms.getDict()->set("K", tavro::IntValue(-1));
     parms.getDict()->set("Columns", tavro::IntValue(w));
     dict.getDict()->set("DecodeParms", parms);
-    CEncoder *sink = editor->NewStreamEncoder(dict, false);
+    std::unique_ptr<CEncoder> sink = editor->NewStreamEncoder(dict, false);
     if (!sink) return false;
-    CEncoder *chain = new CCITT4Encoder(sink, w, h);
+    std::unique_ptr<CEncoder> chain = std::make_unique<CCITT4Encoder>(std::move(sink), w, h);
     bool ok = chain->Begin() != 0;
     const CoveredSamples covered(record.quads, record.usedBox, w, h);
     Stream *s = image.value.getStream();
@@ -217,7 +218,7 @@ bool RedactBilevelImage(CDocUpdateEditor *editor, XTavroWriter *writer, const Sc
         }
     }
     s->close();
-    return FinishRewrite(editor, writer, image, chain, ok);
+    return FinishRewrite(editor, writer, image, std::move(chain), ok);
 }
 
 // Samples of any depth, written at 8 bits: JPEG again for JPEG and JPX
@@ -268,12 +269,11 @@ bool RedactSampledImage(CDocUpdateEditor *editor, XTavroWriter *writer, const Sc
         dict.getDict()->set("Filter", tavro::NameValue("DCTDecode"));
         dict.getDict()->remove("SMaskInData");
     }
-    CEncoder *sink = editor->NewStreamEncoder(dict, !jpeg);
-    if (!sink) return false;
-    CEncoder *chain = sink;
+    std::unique_ptr<CEncoder> chain = editor->NewStreamEncoder(dict, !jpeg);
+    if (!chain) return false;
     bool ok = true;
     if (jpeg) {
-        chain = new CDCTEncoder(sink, w, h, kRedactJpegQuality, n);
+        chain = std::make_unique<CDCTEncoder>(std::move(chain), w, h, kRedactJpegQuality, n);
         ok = chain->Begin() != 0;
     }
     const CoveredSamples covered(record.quads, record.usedBox, w, h);
@@ -294,7 +294,7 @@ bool RedactSampledImage(CDocUpdateEditor *editor, XTavroWriter *writer, const Sc
         }
     }
     s->close();
-    return FinishRewrite(editor, writer, image, chain, ok);
+    return FinishRewrite(editor, writer, image, std::move(chain), ok);
 }
 
 }  // namespace

@@ -272,14 +272,14 @@ XPDObj *XObjScanOutputDev::writeChangedForm(const PDFValue &form, RewriteFormSta
     updateEditor->CopyValue(source, &dict, &kSkip);
     source.clear();
     pruneResourcesOf(&dict, child);
-    CEncoder *chain = updateEditor->NewStreamEncoder(dict, true);
+    std::unique_ptr<CEncoder> chain = updateEditor->NewStreamEncoder(dict, true);
     if (!chain) return nullptr;
     const std::string &out = child.out;
     if (chain->Put(reinterpret_cast<const uint8_t *>(out.data()), int(out.size())) != int(out.size())) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return nullptr;
     }
-    Stream *stream = updateEditor->CloseStreamEncoder(chain);
+    Stream *stream = updateEditor->CloseStreamEncoder(std::move(chain));
     if (!stream) return nullptr;
     XPDObj *obj = writer->NewObject();
     PDFValue v;

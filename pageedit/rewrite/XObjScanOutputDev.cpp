@@ -668,13 +668,13 @@ void XObjScanOutputDev::storePageContent() {
     }
     PDFValue streamDict;
     streamDict.initDict(document->getXRef());
-    CEncoder *chain = updateEditor->NewStreamEncoder(streamDict, true);
+    std::unique_ptr<CEncoder> chain = updateEditor->NewStreamEncoder(streamDict, true);
     Stream *stream = nullptr;
     if (chain) {
         if (chain->Put(reinterpret_cast<const uint8_t *>(out.data()), int(out.size())) == int(out.size()))
-            stream = updateEditor->CloseStreamEncoder(chain);
+            stream = updateEditor->CloseStreamEncoder(std::move(chain));
         else
-            AbortStreamEncoder(chain);
+            AbortStreamEncoder(std::move(chain));
     }
     if (!stream) {
         // The old content stays; the run reports the failure.

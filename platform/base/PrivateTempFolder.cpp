@@ -174,6 +174,8 @@ int PrivateTempFolder::cleanStale() {
 }
 
 PrivateTempFolder &ProcessTempFolder() {
+    // Never destroyed: the exit handler below removes the folder, and
+    // threads may still write temp files while statics are torn down.
     static PrivateTempFolder *folder = [] {
         auto *f = new PrivateTempFolder();
         // The folders of instances that ended without removing theirs

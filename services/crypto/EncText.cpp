@@ -30,23 +30,22 @@ char *EncBase64Encode(const uint8_t *data, int32_t count) {
     char *out = static_cast<char *>(tavro::CryptoAlloc(size));
     std::memset(out, 0, size_t(size));
     if (count > 0 && data) {
-        CryptoPP::Base64Encoder encoder(new CryptoPP::ArraySink(reinterpret_cast<uint8_t *>(out), size_t(size - 1)),
-                                        false);
+        // Without an attached sink the encoder keeps its output to be taken.
+        CryptoPP::Base64Encoder encoder(nullptr, false);
         encoder.Put(data, size_t(count));
         encoder.MessageEnd();
+        encoder.Get(reinterpret_cast<uint8_t *>(out), size_t(size - 1));
     }
     return out;
 }
 
 int32_t EncBase64DecodeTo(const char *text, uint8_t *out, int32_t capacity) {
     if (!text || !out || capacity <= 0) return 0;
-    CryptoPP::ArraySink *sink = new CryptoPP::ArraySink(out, size_t(capacity));
-    CryptoPP::Base64Decoder decoder(sink);
+    CryptoPP::Base64Decoder decoder;
     decoder.Put(reinterpret_cast<const uint8_t *>(text), std::strlen(text));
     decoder.MessageEnd();
-    // The sink counts what it was offered, also beyond its capacity.
-    const CryptoPP::lword offered = sink->TotalPutLength();
-    return offered < CryptoPP::lword(capacity) ? int32_t(offered) : capacity;
+    // What does not fit is left behind.
+    return int32_t(decoder.Get(out, size_t(capacity)));
 }
 
 uint8_t *EncBase64Decode(const char *text, int32_t *length) {
@@ -65,9 +64,10 @@ char *EncBytesToHex(const uint8_t *data, int32_t count) {
     const int64_t size = int64_t(count) * 2 + 1;
     char *out = static_cast<char *>(tavro::CryptoAlloc(size));
     if (count > 0 && data) {
-        CryptoPP::HexEncoder encoder(new CryptoPP::ArraySink(reinterpret_cast<uint8_t *>(out), size_t(size - 1)), true);
+        CryptoPP::HexEncoder encoder(nullptr, true);
         encoder.Put(data, size_t(count));
         encoder.MessageEnd();
+        encoder.Get(reinterpret_cast<uint8_t *>(out), size_t(size - 1));
     } else {
         std::memset(out, '0', size_t(size - 1));
     }

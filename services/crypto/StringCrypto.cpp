@@ -42,9 +42,12 @@ std::string Base64EncodeString(const char *text) {
     if (!text) return std::string();
     std::string out;
     try {
-        CryptoPP::StringSource source(
-            reinterpret_cast<const uint8_t *>(text), std::strlen(text), true,
-            new CryptoPP::Base64Encoder(new CryptoPP::StringSink(out), true, kBase64LineLength));
+        // Without an attached sink the encoder keeps its output to be taken.
+        CryptoPP::Base64Encoder encoder(nullptr, true, kBase64LineLength);
+        encoder.Put(reinterpret_cast<const uint8_t *>(text), std::strlen(text));
+        encoder.MessageEnd();
+        out.resize(size_t(encoder.MaxRetrievable()));
+        encoder.Get(reinterpret_cast<uint8_t *>(out.data()), out.size());
     } catch (const CryptoPP::Exception &) {
         return std::string();
     }

@@ -66,14 +66,14 @@ void DropCachedFont(CDocUpdateEditor *editor, const PDFValue &fontObject) {
 // A Flate stream of the bytes with dict's entries (taken over); null when
 // the chain fails.
 Stream *MakeStream(CDocUpdateEditor *editor, PDFValue dict, const std::string &bytes) {
-    CEncoder *chain = editor->NewStreamEncoder(dict, true);
+    std::unique_ptr<CEncoder> chain = editor->NewStreamEncoder(dict, true);
     if (!chain) return nullptr;
     const int n = int(bytes.size());
     if (n > 0 && chain->Put(reinterpret_cast<const uint8_t *>(bytes.data()), n) != n) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return nullptr;
     }
-    return editor->CloseStreamEncoder(chain);
+    return editor->CloseStreamEncoder(std::move(chain));
 }
 
 // Gives the stream to the placeholder object raw names; false when either

@@ -106,7 +106,7 @@ FontManager::FontManager(CDocUpdateEditor *editorA) : editor(editorA) {
 
 FontManager::~FontManager() {
     fonts.clear();
-    if (fontEngine) fontEngine->release();
+    fontEngine.reset();
     for (auto &[key, face] : faces) FT_Done_Face(face);
     faces.clear();
     if (library) FT_Done_FreeType(library);
@@ -140,9 +140,7 @@ FT_Face FontManager::OpenFontFace(const char *path, int faceIndex, bool check) {
 }
 
 void FontManager::SetSharedFontEngine(SharedFontEngine *engine) {
-    if (engine) engine->addRef();
-    if (fontEngine) fontEngine->release();
-    fontEngine = engine;
+    fontEngine = tavro::RefPtr<SharedFontEngine>::share(engine);
 }
 
 int FontManager::IndexOf(const CEmbedFont *font) const {

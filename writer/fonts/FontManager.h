@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/RefPtr.h"
 #include "document/CFontManager.h"
 #include "writer/RichTextDoc.h"
 #include "writer/fonts/EmbedFont.h"
@@ -212,7 +213,7 @@ private:
     void CompleteFont(CEmbedFont *font);
 
     CDocUpdateEditor *editor;
-    SharedFontEngine *fontEngine = nullptr;
+    tavro::RefPtr<SharedFontEngine> fontEngine;
     FT_LibraryRec_ *library = nullptr;
     std::unordered_map<std::string, FT_Face> faces;
     std::vector<std::unique_ptr<CEmbedFont>> fonts;

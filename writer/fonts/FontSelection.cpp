@@ -241,9 +241,9 @@ int FontManager::SelectFontForEngineFont(GfxFont *font) {
                 // No renderer handed its engine over (tools, tests): one of
                 // our own draws the document's programs.
                 EngineConfig *config = GetEngineConfig();
-                fontEngine = new SharedFontEngine(!config || config->getEnableFreeType(), true);
+                fontEngine = tavro::MakeRef<SharedFontEngine>(!config || config->getEnableFreeType(), true);
             }
-            auto made = std::make_unique<CEmbedFont>(editor ? editor->xref() : nullptr, fontEngine, font);
+            auto made = std::make_unique<CEmbedFont>(editor ? editor->xref() : nullptr, fontEngine.get(), font);
             if (!made->hasRasterFont() || !made->hasFontObject()) return -1;
             found = AppendFont(std::move(made));
         }

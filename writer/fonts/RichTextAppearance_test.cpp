@@ -228,15 +228,15 @@ TEST(RichTextAppearance, SimulatedBoldAndItalic) {
     FontSession s("");
     ASSERT_TRUE(s.fonts);
     CRichTextDoc doc;
-    auto *bold = new CRichTextStyle(nullptr, nullptr, nullptr);
+    auto bold = std::make_unique<CRichTextStyle>(nullptr, nullptr, nullptr);
     bold->fontSize = 12;
     bold->fontIndex = s.fonts->SelectFontByResourceName(nullptr, "Helvetica", true);
     ASSERT_GE(bold->fontIndex, 0);
     bold->bold = 1;
-    auto *italic = new CRichTextStyle(bold, nullptr, nullptr);
+    auto italic = std::make_unique<CRichTextStyle>(bold.get(), nullptr, nullptr);
     italic->bold = 0;
     italic->italic = 1;
-    CRichTextStyle *b = doc.InternStyle(bold), *i = doc.InternStyle(italic);
+    CRichTextStyle *b = doc.InternStyle(std::move(bold)), *i = doc.InternStyle(std::move(italic));
     doc.InsertText(0, u"ab\n", b);
     doc.InsertChar(1, u'c', i);
     DynString out;

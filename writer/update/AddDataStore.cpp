@@ -28,13 +28,11 @@ constexpr int kDidDigits = kEncRandomIdHexSize - 1;
 class DataSink {
 public:
     DataSink(CachedBlockStream *target, const DynString *did) {
-        CEncoder *end = new CBlockCacheWriter(target);
+        chain = std::make_unique<CBlockCacheWriter>(target);
         if (did) {
             uint8_t key[kEncKeySize];
             EncDeriveKeyPadded(reinterpret_cast<const uint8_t *>(did->getCString()), did->getLength(), key);
-            chain.reset(new CAESDecrypter(end, key));
-        } else {
-            chain.reset(end);
+            chain = std::make_unique<CAESDecrypter>(std::move(chain), key);
         }
         chain->Begin();
     }
@@ -49,13 +47,13 @@ private:
 
 bool CAddDataStore::usable() const { return document && document->isOk() && editor; }
 
-CEncoder *CAddDataStore::BeginWrite() {
+std::unique_ptr<CEncoder> CAddDataStore::BeginWrite() {
     if (!usable()) return nullptr;
     PDFValue dict = editor->NewDict();
     if (!dict.isDict()) return nullptr;
     PDFDict *d = dict.getDict();
-    CachedBlockStream *stream = editor->NewTempStream(dict, kStreamMiB);
-    CEncoder *flate = stream ? OpenStreamEncoder(stream, true) : nullptr;
+    std::unique_ptr<CachedBlockStream> stream = editor->NewTempStream(dict, kStreamMiB);
+    std::unique_ptr<CEncoder> flate = stream ? OpenStreamEncoder(std::move(stream), true) : nullptr;
     if (!flate) return nullptr;
     char did[kEncRandomIdHexSize];
     EncRandomIdHex(did);
@@ -63,12 +61,12 @@ CEncoder *CAddDataStore::BeginWrite() {
     EncDeriveKeyPadded(reinterpret_cast<const uint8_t *>(did), kDidDigits, key);
     d->set("DID", tavro::StringValue(did, kDidDigits));
     d->set("FILTER", tavro::NameValue("VSTL_DATA"));
-    CEncoder *head = new CAESEncrypter(flate, kAesEcb, key, kEncKeySize, nullptr);
+    auto head = std::make_unique<CAESEncrypter>(std::move(flate), kAesEcb, key, kEncKeySize, nullptr);
     head->Begin();
     return head;
 }
 
-int CAddDataStore::FinishWrite(CEncoder *chain) {
+int CAddDataStore::FinishWrite(std::unique_ptr<CEncoder> chain) {
     if (!usable() || !writer) return 0;
     XRefTable *x = document->getXRef();
     const ObjRef root = x->getRoot();
@@ -76,7 +74,7 @@ int CAddDataStore::FinishWrite(CEncoder *chain) {
     x->fetch(root.num, root.gen, &catalog);
     if (!catalog->isDict()) return 0;
     catalog->dictGetRaw("AddData", &raw);
-    Stream *stream = chain ? editor->CloseStreamEncoder(chain) : nullptr;
+    Stream *stream = chain ? editor->CloseStreamEncoder(std::move(chain)) : nullptr;
     if (stream) {
         XPDObj *target = writer->GetObject(raw.get());
         if (!target) {
@@ -98,7 +96,7 @@ int CAddDataStore::FinishWrite(CEncoder *chain) {
     return 1;
 }
 
-CachedBlockStream *CAddDataStore::OpenRead() {
+std::unique_ptr<CachedBlockStream> CAddDataStore::OpenRead() {
     if (!usable()) return nullptr;
     XRefTable *x = document->getXRef();
     ScopedValue catalog, value;
@@ -106,11 +104,8 @@ CachedBlockStream *CAddDataStore::OpenRead() {
     if (!catalog->isDict()) return nullptr;
     catalog->dictGetResolved("AddData", &value);
     if (!value->isStream() && !value->isDict()) return nullptr;
-    CachedBlockStream *target = editor->NewTempStream(PDFValue(), kStreamMiB);
-    if (OpenAddDataStream(value.get(), target) <= 0) {
-        delete target;
-        return nullptr;
-    }
+    std::unique_ptr<CachedBlockStream> target = editor->NewTempStream(PDFValue(), kStreamMiB);
+    if (OpenAddDataStream(value.get(), target.get()) <= 0) return nullptr;
     target->seekTo(0);
     return target;
 }

@@ -5,6 +5,8 @@
 // Flate-compressed. Anyone with the program can derive the key again: the
 // data is obscured, not protected, and is never offered as encrypted.
 // An older form, a dictionary with the data as Base64 in "DATA", is read.
+#include <memory>
+
 class CDocUpdateEditor;
 class CachedBlockStream;
 class CEncoder;
@@ -19,12 +21,12 @@ public:
 
     // A chain (begun) into a new private data stream with a new DID; the
     // caller puts the plain data. Null when it cannot be made.
-    CEncoder *BeginWrite();
+    std::unique_ptr<CEncoder> BeginWrite();
     // Stores the finished stream as the catalog's "AddData"; a null chain
     // removes "AddData" and its object. 1 when set or removed.
-    int FinishWrite(CEncoder *chain);
+    int FinishWrite(std::unique_ptr<CEncoder> chain);
     // A new temp stream holding the plain data, at position 0, or null.
-    CachedBlockStream *OpenRead();
+    std::unique_ptr<CachedBlockStream> OpenRead();
 
 private:
     bool usable() const;

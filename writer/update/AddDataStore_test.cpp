@@ -23,16 +23,16 @@ namespace {
 
 std::string ReadPrivate(EditSession &s) {
     CAddDataStore store(s.doc, s.editor.get(), s.writer.get());
-    std::unique_ptr<CachedBlockStream> data(store.OpenRead());
+    std::unique_ptr<CachedBlockStream> data = store.OpenRead();
     return data ? ReadAll(data.get()) : "(none)";
 }
 
 bool WritePrivate(EditSession &s, const std::string &data) {
     CAddDataStore store(s.doc, s.editor.get(), s.writer.get());
-    CEncoder *chain = store.BeginWrite();
+    std::unique_ptr<CEncoder> chain = store.BeginWrite();
     if (!chain) return false;
     chain->Put(reinterpret_cast<const uint8_t *>(data.data()), int(data.size()));
-    return store.FinishWrite(chain) == 1;
+    return store.FinishWrite(std::move(chain)) == 1;
 }
 
 std::string Did(EditSession &s) {

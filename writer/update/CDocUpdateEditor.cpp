@@ -49,9 +49,11 @@ CDocUpdateEditor::CDocUpdateEditor(const char *tempFolderA) {
 }
 
 CDocUpdateEditor::~CDocUpdateEditor() {
-    // The handle table's values belong to whoever stored them.
+    // Chains nobody took end with the editor; other values of the handle
+    // table belong to whoever stored them.
+    for (auto &entry : handles)
+        if (entry.second.abandon) entry.second.abandon(entry.second.pointer);
     DetachWriter();
-    if (blockCache) blockCache->release();
 }
 
 int CDocUpdateEditor::AttachWriter(XTavroIncrementalWriter *writerA, int cipherMode) {
@@ -59,10 +61,7 @@ int CDocUpdateEditor::AttachWriter(XTavroIncrementalWriter *writerA, int cipherM
     document = writer ? writer->getDocument() : nullptr;
     cacheSizeMiB = 1;
     tempCipherMode = cipherMode;
-    if (blockCache) {
-        blockCache->release();
-        blockCache = nullptr;
-    }
+    blockCache.reset();
     updateRecord = nullptr;
     fontManager.reset();
     if (writer) {
@@ -123,16 +122,17 @@ std::string CDocUpdateEditor::GetTempFolder() const {
 }
 
 CFileBlockCache *CDocUpdateEditor::GetBlockCache() {
-    if (blockCache) return blockCache;
+    if (blockCache) return blockCache.get();
     const std::string folder = GetTempFolder();
     DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_tmpstm_", this);
-    blockCache = new CFileBlockCache(path ? path->getCString() : nullptr, 0, (cacheSizeMiB & kCacheSizeMask) * 1024,
-                                     tempCipherMode, kCacheBlockSize);
+    blockCache =
+        tavro::MakeRef<CFileBlockCache>(path ? path->getCString() : nullptr, 0, (cacheSizeMiB & kCacheSizeMask) * 1024,
+                                        tempCipherMode, kCacheBlockSize);
     DeleteDynString(path);
-    return blockCache;
+    return blockCache.get();
 }
 
-CachedBlockStream *CDocUpdateEditor::NewTempStream(PDFValue dict, int sizeMiB) {
+std::unique_ptr<CachedBlockStream> CDocUpdateEditor::NewTempStream(PDFValue dict, int sizeMiB) {
     if (dict.isNone()) dict = NewDict();
     const std::string folder = GetTempFolder();
     DynString *path = nullptr;
@@ -143,45 +143,39 @@ CachedBlockStream *CDocUpdateEditor::NewTempStream(PDFValue dict, int sizeMiB) {
     }
     ++tempStreamCounter;
     const int blocks = int(int64_t(sizeMiB) * kMiB / kTempStreamBlockSize);
-    auto *stream = new CachedBlockStream(nullptr, 0, path ? path->getCString() : nullptr, dict, tempCipherMode, blocks,
-                                         kTempStreamBlockSize);
+    auto stream = std::make_unique<CachedBlockStream>(nullptr, 0, path ? path->getCString() : nullptr, dict,
+                                                      tempCipherMode, blocks, kTempStreamBlockSize);
     DeleteDynString(path);
     return stream;
 }
 
-CEncoder *CDocUpdateEditor::NewStreamEncoder(PDFValue dict, bool flate) {
+std::unique_ptr<CEncoder> CDocUpdateEditor::NewStreamEncoder(PDFValue dict, bool flate) {
     if (dict.isNone()) dict = NewDict();
-    std::unique_ptr<CachedBlockStream> stream = CachedBlockStream::fromSharedCache(GetBlockCache(), dict);
+    std::unique_ptr<CachedBlockStream> stream(CachedBlockStream::fromSharedCache(GetBlockCache(), dict));
     if (stream->getErrorCode() != 0) return nullptr;
-    return OpenStreamEncoder(stream.release(), flate);
+    return OpenStreamEncoder(std::move(stream), flate);
 }
 
-Stream *CDocUpdateEditor::CloseStreamEncoder(CEncoder *chain) {
-    if (!chain) return nullptr;
-    CachedBlockStream *stream = tavro::ChainStream(chain);
-    const int ended = chain->End();
-    const bool failed = !ended || chain->getError() != 0;
-    delete chain;
-    if (failed || stream->getErrorCode() != 0) {
-        delete stream;
-        return nullptr;
-    }
+Stream *CDocUpdateEditor::CloseStreamEncoder(std::unique_ptr<CEncoder> chain) {
+    std::unique_ptr<CachedBlockStream> stream = tavro::EndChainStream(std::move(chain));
+    if (!stream || stream->getErrorCode() != 0) return nullptr;
     PDFDict *dict = stream->getDict();
-    if (!dict) return stream;
+    if (!dict) return stream.release();
     dict->set("Length", IntValue(stream->getLength()));
     stream->rewind();
     ScopedValue filter;
     dict->getResolved("Filter", &filter);
-    if (filter->isNone() || filter->isNull()) return stream;
+    if (filter->isNone() || filter->isNull()) return stream.release();
     // As a stream read from a file: readers get the decoded bytes, the
     // writer writes the encoded ones of the base stream.
-    return Stream::buildFilterChain(std::unique_ptr<Stream>(stream), dict).release();
+    return Stream::buildFilterChain(std::move(stream), dict).release();
 }
 
-CEncoder *CDocUpdateEditor::NewImageXObject(int width, int height, int bits, int encoding, const uint8_t *palette,
-                                            int paletteCount, int32_t softMaskNum) {
+std::unique_ptr<CEncoder> CDocUpdateEditor::NewImageXObject(int width, int height, int bits, int encoding,
+                                                            const uint8_t *palette, int paletteCount,
+                                                            int32_t softMaskNum) {
     if (!writer || !document) return nullptr;
-    CachedBlockStream *stream = NewTempStream(PDFValue(), kImageStreamMiB);
+    std::unique_ptr<CachedBlockStream> stream = NewTempStream(PDFValue(), kImageStreamMiB);
     if (!stream) return nullptr;
     PDFDict *dict = stream->getDict();
     dict->set("Type", NameValue("XObject"));
@@ -213,7 +207,7 @@ CEncoder *CDocUpdateEditor::NewImageXObject(int width, int height, int bits, int
         xref()->makeRef(softMaskNum, -1, &ref);
         dict->set("SMask", ref);
     }
-    CEncoder *head = new CBlockCacheWriter(stream);
+    std::unique_ptr<CEncoder> head = std::make_unique<CBlockCacheWriter>(std::move(stream));
     if (bits == 1) {
         // The caller puts gray samples (1 is white). The encoder codes 1
         // bits as black runs, which the filter gives back as 0; Decode
@@ -229,12 +223,12 @@ CEncoder *CDocUpdateEditor::NewImageXObject(int width, int height, int bits, int
         decode.arrayAppend(IntValue(1));
         decode.arrayAppend(IntValue(0));
         dict->set("Decode", decode);
-        head = new CCITT4Encoder(head, width, height);
+        head = std::make_unique<CCITT4Encoder>(std::move(head), width, height);
     } else if (encoding == imageEncodeDCT && !indexed) {
         dict->set("Filter", NameValue("DCTDecode"));
     } else {
         dict->set("Filter", NameValue("FlateDecode"));
-        head = new CFlateEncoder(head, -1);
+        head = std::make_unique<CFlateEncoder>(std::move(head), -1);
     }
     head->Begin();
     return head;
@@ -296,7 +290,17 @@ std::unique_lock<std::recursive_mutex> LockIfSet(std::recursive_mutex *m) {
 int32_t CDocUpdateEditor::AddHandle(void *pointer) {
     auto guard = LockIfSet(lock);
     const int32_t handle = nextHandle++;
-    handles[handle] = pointer;
+    handles[handle] = Handle{pointer, nullptr};
+    return handle;
+}
+
+int32_t CDocUpdateEditor::AddChainHandle(std::unique_ptr<CEncoder> chain) {
+    if (!chain) return 0;
+    auto guard = LockIfSet(lock);
+    const int32_t handle = nextHandle++;
+    handles[handle] = Handle{chain.release(), [](void *pointer) {
+                                 AbortStreamEncoder(std::unique_ptr<CEncoder>(static_cast<CEncoder *>(pointer)));
+                             }};
     return handle;
 }
 
@@ -304,30 +308,33 @@ void *CDocUpdateEditor::TakeHandle(int32_t handle) {
     auto guard = LockIfSet(lock);
     auto it = handles.find(handle);
     if (it == handles.end()) return nullptr;
-    void *pointer = it->second;
+    void *pointer = it->second.pointer;
     handles.erase(it);
     return pointer;
 }
 
+std::unique_ptr<CEncoder> CDocUpdateEditor::TakeChainHandle(int32_t handle) {
+    return std::unique_ptr<CEncoder>(static_cast<CEncoder *>(TakeHandle(handle)));
+}
+
 int32_t CDocUpdateEditor::NewStreamHandle() {
     auto guard = LockIfSet(lock);
-    CEncoder *chain = NewStreamEncoder(PDFValue(), true);
-    return chain ? AddHandle(chain) : 0;
+    return AddChainHandle(NewStreamEncoder(PDFValue(), true));
 }
 
 int CDocUpdateEditor::WriteStreamHandle(int32_t handle, const uint8_t *bytes, int length) {
     auto guard = LockIfSet(lock);
     auto it = handles.find(handle);
     if (it == handles.end()) return 0;
-    const int put = static_cast<CEncoder *>(it->second)->Put(bytes, length);
+    const int put = static_cast<CEncoder *>(it->second.pointer)->Put(bytes, length);
     return put > 0 ? length : put;
 }
 
 int CDocUpdateEditor::CloseStreamHandle(int32_t handle) {
     auto guard = LockIfSet(lock);
-    auto *chain = static_cast<CEncoder *>(TakeHandle(handle));
+    std::unique_ptr<CEncoder> chain = TakeChainHandle(handle);
     if (!chain) return 0;
-    AbortStreamEncoder(chain);
+    AbortStreamEncoder(std::move(chain));
     return 1;
 }
 

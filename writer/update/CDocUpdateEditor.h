@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/PDFValue.h"
+#include "core/RefPtr.h"
 #include "document/CFontManager.h"
 
 class CachedBlockStream;
@@ -78,14 +79,14 @@ public:
     CFileBlockCache *GetBlockCache();
     // dict (taken over) or none for a new empty one; sizeMiB sets the
     // stream's initial block count.
-    CachedBlockStream *NewTempStream(PDFValue dict, int sizeMiB);
+    std::unique_ptr<CachedBlockStream> NewTempStream(PDFValue dict, int sizeMiB);
     // Chains, already begun, into a new stream of the shared block cache.
-    CEncoder *NewStreamEncoder(PDFValue dict, bool flate);
+    std::unique_ptr<CEncoder> NewStreamEncoder(PDFValue dict, bool flate);
     // The finished stream (decoding filters over it when it has a Filter),
     // or null; the chain is always deleted.
-    Stream *CloseStreamEncoder(CEncoder *chain);
-    CEncoder *NewImageXObject(int width, int height, int bits, int encoding, const uint8_t *palette, int paletteCount,
-                              int32_t softMaskNum);
+    Stream *CloseStreamEncoder(std::unique_ptr<CEncoder> chain);
+    std::unique_ptr<CEncoder> NewImageXObject(int width, int height, int bits, int encoding, const uint8_t *palette,
+                                              int paletteCount, int32_t softMaskNum);
 
     // The AcroForm writer object, with an array "Fields"; null without a
     // catalog dictionary.
@@ -95,8 +96,14 @@ public:
     int MakeObjectFontsIndirect(IntHash *visited, const PDFValue &object);
     int MakePageFontsIndirect(IntHash *visited);
 
+    // A pointer the caller keeps owning; TakeHandle gives it back.
     int32_t AddHandle(void *pointer);
+    // The table owns the chain until TakeChainHandle (or TakeHandle) hands
+    // it on; a chain nobody took is aborted when the editor goes.
+    int32_t AddChainHandle(std::unique_ptr<CEncoder> chain);
     void *TakeHandle(int32_t handle);
+    // The chain of a handle, owned by the caller; null for no handle.
+    std::unique_ptr<CEncoder> TakeChainHandle(int32_t handle);
     int32_t NewStreamHandle();
     int WriteStreamHandle(int32_t handle, const uint8_t *bytes, int length);
     int CloseStreamHandle(int32_t handle);
@@ -110,7 +117,8 @@ public:
     // with recordFlag the update record is written. 1 when the update is
     // in place.
     int Save(const char *path, bool recordFlag);
-    XPDObj *SetPieceInfoRecord(const char *appName, XPDObj *object);
+    // Takes the object; null (and the object gone) when it could not be set.
+    XPDObj *SetPieceInfoRecord(const char *appName, std::unique_ptr<XPDObj> object);
     XPDObjPrivateUpdateInfo *GetUpdateRecord() const { return updateRecord; }
     // While 0, no update record and no dates are written.
     int updateRecordSwitch = 1;
@@ -276,9 +284,14 @@ private:
     EngineDocument *document = nullptr;
     int32_t cacheSizeMiB = 1;
     int32_t tempCipherMode = 0;
-    CFileBlockCache *blockCache = nullptr;
+    tavro::RefPtr<CFileBlockCache> blockCache;
     int32_t tempStreamCounter = 0;
-    std::unordered_map<int32_t, void *> handles;
+    struct Handle {
+        void *pointer;
+        // Deletes what nobody took (null: the caller's).
+        void (*abandon)(void *);
+    };
+    std::unordered_map<int32_t, Handle> handles;
     int32_t nextHandle = kFirstHandle;
     std::string tempFolder;
     bool haveTempFolder = false;

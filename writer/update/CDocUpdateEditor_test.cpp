@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -28,8 +28,8 @@ using tavro::ScopedValue;
 namespace {
 
 // Finishes a chain into a new object; its number.
-XPDObj *FinishIntoObject(EditSession &s, CEncoder *chain) {
-    Stream *stream = s.editor->CloseStreamEncoder(chain);
+XPDObj *FinishIntoObject(EditSession &s, std::unique_ptr<CEncoder> chain) {
+    Stream *stream = s.editor->CloseStreamEncoder(std::move(chain));
     EXPECT_NE(stream, nullptr);
     XPDObj *obj = s.writer->NewObject();
     PDFValue v;
@@ -80,25 +80,26 @@ TEST(CDocUpdateEditor, ImageXObjectsDrawTheirSamples) {
     auto s = OpenForEdit(in);
     ASSERT_TRUE(s);
     // 2 x 2 samples each, read row by row from the top.
-    CEncoder *ccitt = s->editor->NewImageXObject(2, 2, 1, imageEncodeDCT, nullptr, 0, 0);
-    Put(ccitt, {0x40, 0x80});  // black white / white black
+    std::unique_ptr<CEncoder> ccitt = s->editor->NewImageXObject(2, 2, 1, imageEncodeDCT, nullptr, 0, 0);
+    Put(ccitt.get(), {0x40, 0x80});  // black white / white black
     const uint8_t palette[] = {255, 0, 0, 0, 0, 255};
-    CEncoder *indexed = s->editor->NewImageXObject(2, 2, 8, imageEncodeDCT, palette, 2, 0);
-    Put(indexed, {0, 1, 1, 0});  // red blue / blue red
-    CEncoder *rgb = s->editor->NewImageXObject(2, 2, 24, imageEncodeFlate, nullptr, 0, 0);
-    Put(rgb, {0, 255, 0, 255, 255, 255, 255, 255, 255, 0, 255, 0});
-    CEncoder *mask = s->editor->NewImageXObject(2, 2, 8, imageEncodeFlate, nullptr, 0, 0);
-    Put(mask, {255, 0, 0, 255});
-    XPDObj *maskObject = FinishIntoObject(*s, mask);
-    CEncoder *masked = s->editor->NewImageXObject(2, 2, 24, imageEncodeFlate, nullptr, 0, maskObject->srcNum);
-    Put(masked, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::unique_ptr<CEncoder> indexed = s->editor->NewImageXObject(2, 2, 8, imageEncodeDCT, palette, 2, 0);
+    Put(indexed.get(), {0, 1, 1, 0});  // red blue / blue red
+    std::unique_ptr<CEncoder> rgb = s->editor->NewImageXObject(2, 2, 24, imageEncodeFlate, nullptr, 0, 0);
+    Put(rgb.get(), {0, 255, 0, 255, 255, 255, 255, 255, 255, 0, 255, 0});
+    std::unique_ptr<CEncoder> mask = s->editor->NewImageXObject(2, 2, 8, imageEncodeFlate, nullptr, 0, 0);
+    Put(mask.get(), {255, 0, 0, 255});
+    XPDObj *maskObject = FinishIntoObject(*s, std::move(mask));
+    std::unique_ptr<CEncoder> masked =
+        s->editor->NewImageXObject(2, 2, 24, imageEncodeFlate, nullptr, 0, maskObject->srcNum);
+    Put(masked.get(), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     XPDObj *images = s->writer->EditObject(5, 0);
     ASSERT_NE(images, nullptr);
     const char *names[] = {"A", "B", "C", "D"};
-    CEncoder *chains[] = {ccitt, indexed, rgb, masked};
+    std::unique_ptr<CEncoder> chains[] = {std::move(ccitt), std::move(indexed), std::move(rgb), std::move(masked)};
     for (int i = 0; i < 4; ++i) {
         PDFValue ref;
-        images->value.getDict()->set(names[i], *ref.initXPDObj(FinishIntoObject(*s, chains[i])));
+        images->value.getDict()->set(names[i], *ref.initXPDObj(FinishIntoObject(*s, std::move(chains[i]))));
     }
     const std::string out = dir.file("out.pdf");
     ASSERT_EQ(s->editor->Save(out.c_str(), true), 1);
@@ -128,10 +129,10 @@ TEST(CDocUpdateEditor, ClosedStreamsCarryTheirLengthAndFilters) {
     ASSERT_TRUE(s);
     const std::string text = "plain bytes, twice: plain bytes";
     for (bool flate : {false, true}) {
-        CEncoder *chain = s->editor->NewStreamEncoder(PDFValue(), flate);
+        std::unique_ptr<CEncoder> chain = s->editor->NewStreamEncoder(PDFValue(), flate);
         ASSERT_NE(chain, nullptr);
         chain->Put(reinterpret_cast<const uint8_t *>(text.data()), int(text.size()));
-        std::unique_ptr<Stream> stream(s->editor->CloseStreamEncoder(chain));
+        std::unique_ptr<Stream> stream(s->editor->CloseStreamEncoder(std::move(chain)));
         ASSERT_NE(stream, nullptr);
         ScopedValue length, filter;
         stream->getDict()->getResolved("Length", &length);

@@ -62,11 +62,11 @@ int CCustomData::Read(FILE *file, int32_t n, int32_t at) {
     return 1;
 }
 
-int CCustomDataDict::Add(const std::u16string &key, CCustomData *block) {
+int CCustomDataDict::Add(const std::u16string &key, std::unique_ptr<CCustomData> block) {
     auto &slot = blocks[key];
     if (slot) totalLength -= slot->length;
-    slot.reset(block);
     totalLength += block->length;
+    slot = std::move(block);
     return 1;
 }
 
@@ -115,10 +115,10 @@ int CCustomDataDict::Load(const char *path) {
                 // Only blocks that lie inside the file.
                 if (offset < 0 || offset > size || length < 0 || length > size - offset || offset + length > INT32_MAX)
                     continue;
-                auto *block = new CCustomData(int32_t(offset), int32_t(length));
+                auto block = std::make_unique<CCustomData>(int32_t(offset), int32_t(length));
                 block->Read(file, block->length, block->offset);
-                Add(key, block);
                 if (firstOffset <= 0) firstOffset = block->offset;
+                Add(key, std::move(block));
             }
         }
     }

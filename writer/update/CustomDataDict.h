@@ -40,7 +40,7 @@ public:
     // 0 when the file cannot be opened, else 1 (also without a directory).
     int Load(const char *path);
     // Takes over block, replacing an older one of the same key. Gives 1.
-    int Add(const std::u16string &key, CCustomData *block);
+    int Add(const std::u16string &key, std::unique_ptr<CCustomData> block);
     // The block of key, or null.
     const CCustomData *Lookup(const std::u16string &key) const;
 

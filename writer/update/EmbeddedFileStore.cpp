@@ -248,8 +248,8 @@ CEmbeddedFileItem *CEmbeddedFileStore::GetItem(int index) const {
     return index >= 0 && index < int(items.size()) ? items[size_t(index)].get() : nullptr;
 }
 
-int CEmbeddedFileStore::AddItem(CEmbeddedFileItem *item) {
-    if (item) items.emplace_back(item);
+int CEmbeddedFileStore::AddItem(std::unique_ptr<CEmbeddedFileItem> item) {
+    if (item) items.push_back(std::move(item));
     return int(items.size());
 }
 
@@ -284,14 +284,14 @@ void CEmbeddedFileStore::Sort() {
 int CEmbeddedFileStore::AddDocumentFile(CEmbeddedFileTree &tree, int index) {
     PDFValue stream;
     if (!tree.GetFileStream(index, &stream)) return 0;
-    auto *item = new CEmbeddedFileItem;
+    auto item = std::make_unique<CEmbeddedFileItem>();
     item->SetFileSpec(stream);
     const int64_t size = tree.GetSize(index);
     item->SetInfo(WideTake(tree.GetName(index)), WideTake(tree.GetFileName(index)),
                   WideTake(tree.GetDescription(index)), int32_t(std::min<int64_t>(size, INT32_MAX)),
                   WideTake(tree.GetCreationDate(index)), WideTake(tree.GetModDate(index)), false,
                   tree.GetFileStreamNumber(index), 0, index);
-    AddItem(item);
+    AddItem(std::move(item));
     return 1;
 }
 
@@ -356,11 +356,11 @@ int CEmbeddedFileStore::AddAnnotationFile(EngineDocument *doc, int page, int ind
     if (params->isDict()) params->dictGetResolved("Size", &size);
     std::u16string file = WideEntry(fs.get(), "UF");
     if (file.empty()) file = WideEntry(fs.get(), "F");
-    auto *item = new CEmbeddedFileItem;
+    auto item = std::make_unique<CEmbeddedFileItem>();
     item->SetInfo(file, file, WideEntry(fs.get(), "Desc"), size->isInt() ? size->getInt() : 0,
                   WideEntry(params.get(), "CreationDate"), WideEntry(params.get(), "ModDate"), true, num, page, index);
     item->SetFileSpec(stream.release());
-    AddItem(item);
+    AddItem(std::move(item));
     return 1;
 }
 

@@ -74,7 +74,7 @@ class CEmbeddedFileStore {
 public:
     CEmbeddedFileItem *GetItem(int index) const;
     // Takes over the item; the number of items.
-    int AddItem(CEmbeddedFileItem *item);
+    int AddItem(std::unique_ptr<CEmbeddedFileItem> item);
     void Clear();
     void RemoveItem(int index);
     int GetCount() const { return int(items.size()); }

@@ -430,7 +430,8 @@ XPDObj *CEmbeddedFileTree::NewFileSpec(const char *fileName, const char16_t *wid
     return obj;
 }
 
-CEncoder *CEmbeddedFileTree::NewEmbeddedFileStream(int64_t byteCount, const char *creationDate, const char *modDate) {
+std::unique_ptr<CEncoder> CEmbeddedFileTree::NewEmbeddedFileStream(int64_t byteCount, const char *creationDate,
+                                                                   const char *modDate) {
     if (!document || !document->isOk() || !editor) return nullptr;
     XRefTable *x = document->getXRef();
     PDFValue dict, params;
@@ -467,15 +468,15 @@ int32_t CEmbeddedFileTree::AddFile(const char16_t *name, const char *fileName, c
 }
 
 int32_t CEmbeddedFileTree::AddStream(const char16_t *name, const char *fileName, const char16_t *wideFileName,
-                                     CEncoder *chain) {
+                                     std::unique_ptr<CEncoder> chain) {
     if (!chain) return 0;
     const std::u16string key = usable() ? UniqueKey(name) : u"";
     XPDObj *root = key.empty() ? nullptr : GetOrCreateRoot();
     if (!root || ((!fileName || !*fileName) && (!wideFileName || !*wideFileName))) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return 0;
     }
-    Stream *stream = editor->CloseStreamEncoder(chain);
+    Stream *stream = editor->CloseStreamEncoder(std::move(chain));
     if (!stream) return 0;
     XPDObj *streamObject = writer->NewObject();
     PDFValue value, ref, specRef;

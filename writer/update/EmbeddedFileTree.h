@@ -4,6 +4,7 @@
 // the tree becomes one root node whose "Names" array holds every entry, in
 // the byte order of the written keys.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/PDFValue.h"
@@ -21,14 +22,15 @@ public:
 
     // A Flate chain into a new embedded file stream of byteCount bytes
     // (dates: PDF date strings, or null); finished by AddStream.
-    CEncoder *NewEmbeddedFileStream(int64_t byteCount, const char *creationDate, const char *modDate);
+    std::unique_ptr<CEncoder> NewEmbeddedFileStream(int64_t byteCount, const char *creationDate, const char *modDate);
     // Attaches an existing embedded file stream object; its number, or 0.
     int32_t AddFile(const char16_t *name, const char *fileName, const char16_t *wideFileName,
                     const char16_t *description, int32_t streamNum);
     // Finishes the chain and attaches it; the new stream object's number,
     // or 0. A name already present gets a "(n)" suffix before its
     // extension; no name gives the first free "Untitled n".
-    int32_t AddStream(const char16_t *name, const char *fileName, const char16_t *wideFileName, CEncoder *chain);
+    int32_t AddStream(const char16_t *name, const char *fileName, const char16_t *wideFileName,
+                      std::unique_ptr<CEncoder> chain);
 
     int GetCount();
     // New strings (the caller deletes them), or null.

@@ -41,10 +41,11 @@ std::unique_ptr<Tree> OpenTree(const std::string &path) {
 
 int32_t Attach(CEmbeddedFileTree &tree, const char16_t *name, const char *fileName, const std::string &data,
                bool withSize = true) {
-    CEncoder *chain = tree.NewEmbeddedFileStream(withSize ? int64_t(data.size()) : 0, "D:20240101000000Z", nullptr);
+    std::unique_ptr<CEncoder> chain =
+        tree.NewEmbeddedFileStream(withSize ? int64_t(data.size()) : 0, "D:20240101000000Z", nullptr);
     if (!chain) return 0;
     chain->Put(reinterpret_cast<const uint8_t *>(data.data()), int(data.size()));
-    return tree.AddStream(name, fileName, nullptr, chain);
+    return tree.AddStream(name, fileName, nullptr, std::move(chain));
 }
 
 std::string Text(DynString *s) {

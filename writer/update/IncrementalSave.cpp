@@ -55,7 +55,8 @@ bool CopyStream(Stream *source, FILE *file, int64_t limit) {
 
 }  // namespace
 
-XPDObj *CDocUpdateEditor::SetPieceInfoRecord(const char *appName, XPDObj *object) {
+XPDObj *CDocUpdateEditor::SetPieceInfoRecord(const char *appName, std::unique_ptr<XPDObj> owned) {
+    XPDObj *object = owned.get();
     if (!updateRecordSwitch || !usableDocument() || !object) return nullptr;
     XPDObj *piece = GetPieceInfoDict(0, appName);
     if (!piece || !piece->value.isDict()) return nullptr;
@@ -68,11 +69,11 @@ XPDObj *CDocUpdateEditor::SetPieceInfoRecord(const char *appName, XPDObj *object
         object->srcGen = previous->getRefGen();
         object->document = document;
         object->state = xpdChanged;
-        writer->AddObject(object);
+        writer->AddObject(std::move(owned));
         object->MarkChanged();
         xref()->dropCachedObject(previous->getRef());
     } else {
-        writer->AddObject(object);
+        writer->AddObject(std::move(owned));
     }
     PDFValue ref;
     piece->value.getDict()->set("Private", *ref.initXPDObj(object));
@@ -102,12 +103,11 @@ int CDocUpdateEditor::Save(const char *path, bool recordFlag) {
         if (writeRecord) {
             if (!updateRecord) {
                 const int before = writer->CountChangedObjects();
-                auto *record = new XPDObjPrivateUpdateInfo(writer);
-                if (SetPieceInfoRecord(kUpdateRecordApp, record)) {
-                    updateRecord = record;
-                    record->objectsAdded = writer->CountChangedObjects() - before;
-                } else {
-                    delete record;
+                auto record = std::make_unique<XPDObjPrivateUpdateInfo>(writer);
+                XPDObjPrivateUpdateInfo *made = record.get();
+                if (SetPieceInfoRecord(kUpdateRecordApp, std::move(record))) {
+                    updateRecord = made;
+                    made->objectsAdded = writer->CountChangedObjects() - before;
                 }
             }
             if (updateRecord) updateRecord->SetDate(date);

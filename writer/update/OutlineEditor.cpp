@@ -1,5 +1,6 @@
 #include "writer/update/OutlineEditor.h"
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -239,12 +240,9 @@ OutlineEntry *COutlineEditor::AddItem(OutlineEntry *parent, int position, const 
     XPDObj *itemObject = writer->NewObject();
     itemObject->SetValue(item);
     const ObjRef itemRef = {itemObject->srcNum, itemObject->srcGen};
-    auto *entry = new OutlineEntry(&itemObject->value, document, &itemRef, tree);
-    if (!InsertItem(parent, position, entry, false)) {
-        delete entry;
-        return nullptr;
-    }
-    return entry;
+    auto entry = std::make_unique<OutlineEntry>(&itemObject->value, document, &itemRef, tree);
+    if (!InsertItem(parent, position, entry.get(), false)) return nullptr;
+    return entry.release();  // the tree's now
 }
 
 int COutlineEditor::SetTitle(OutlineEntry *entry, const char16_t *title) {
@@ -432,8 +430,8 @@ int COutlineEditor::DeleteAll(bool deleteObjects, OutlineTree **kept) {
     if (kept) *kept = nullptr;
     if (outlinesRef.num != 0) SetCatalogOutlines(nullptr);
     if (!tree) return 1;
-    auto *holder = new OutlineTree(nullptr, document);
-    MoveItems(tree, holder);
+    auto holder = std::make_unique<OutlineTree>(nullptr, document);
+    MoveItems(tree, holder.get());
     if (deleteObjects) {
         for (int i = 0; holder->getItems() && i < holder->getItems()->getLength(); ++i)
             DeleteSubtreeObjects(At(holder->getItems(), i));
@@ -441,12 +439,11 @@ int COutlineEditor::DeleteAll(bool deleteObjects, OutlineTree **kept) {
             writer->DeleteObjectByNumber(outlinesRef.num, outlinesRef.gen);
     }
     if (!deleteObjects && kept) {
-        keptOutlines[holder] = outlinesRef;
-        *kept = holder;
+        keptOutlines[holder.get()] = outlinesRef;
+        *kept = holder.release();  // the caller's
     } else {
         for (int i = 0; holder->getItems() && i < holder->getItems()->getLength(); ++i)
             ForgetTitles(At(holder->getItems(), i));
-        delete holder;
     }
     outlinesRef = {0, 0};
     return 1;
@@ -457,11 +454,10 @@ int COutlineEditor::SetOutlineRoot(OutlineTree *root) {
     DocumentLock guard(document, true);
     auto it = keptOutlines.find(root);
     const ObjRef restored = it != keptOutlines.end() ? it->second : root->getRef();
-    auto *swap = new OutlineTree(nullptr, document);
-    MoveItems(tree, swap);
+    OutlineTree swap(nullptr, document);
+    MoveItems(tree, &swap);
     MoveItems(root, tree);
-    MoveItems(swap, root);
-    delete swap;
+    MoveItems(&swap, root);
     keptOutlines[root] = outlinesRef;
     outlinesRef = restored;
     SetCatalogOutlines(outlinesRef.num != 0 ? writer->EditObject(outlinesRef.num, outlinesRef.gen) : nullptr);

@@ -122,13 +122,13 @@ bool HasWrappedBeginning(PageContents &c) {
 XPDObj *NewContentObject(CDocUpdateEditor *editor, const std::string &bytes) {
     PDFValue dict;
     dict.initNone();
-    CEncoder *chain = editor->NewStreamEncoder(dict, true);
+    std::unique_ptr<CEncoder> chain = editor->NewStreamEncoder(dict, true);
     if (!chain) return nullptr;
-    if (!Put(chain, bytes)) {
-        AbortStreamEncoder(chain);
+    if (!Put(chain.get(), bytes)) {
+        AbortStreamEncoder(std::move(chain));
         return nullptr;
     }
-    Stream *stream = editor->CloseStreamEncoder(chain);
+    Stream *stream = editor->CloseStreamEncoder(std::move(chain));
     if (!stream) return nullptr;
     XPDObj *obj = editor->GetWriter()->NewObject();
     PDFValue v;
@@ -164,13 +164,13 @@ XPDObj *RewriteStream(CDocUpdateEditor *editor, PageContents &existing, int i, c
     if (!target) return nullptr;
     PDFValue dict;
     dict.initNone();
-    CEncoder *chain = editor->NewStreamEncoder(dict, true);
+    std::unique_ptr<CEncoder> chain = editor->NewStreamEncoder(dict, true);
     if (!chain) return nullptr;
-    if (!Put(chain, prefix) || !CopyStream(chain, s->getStream()) || !Put(chain, suffix)) {
-        AbortStreamEncoder(chain);
+    if (!Put(chain.get(), prefix) || !CopyStream(chain.get(), s->getStream()) || !Put(chain.get(), suffix)) {
+        AbortStreamEncoder(std::move(chain));
         return nullptr;
     }
-    Stream *stream = editor->CloseStreamEncoder(chain);
+    Stream *stream = editor->CloseStreamEncoder(std::move(chain));
     if (!stream) return nullptr;
     PDFValue v;
     target->SetValue(*v.initStream(stream));
@@ -254,27 +254,27 @@ XPDObj *CDocUpdateEditor::WrapPageContents(int page, PDFDict *given, const std::
     if (wrap && HasWrappedBeginning(existing)) wrap = false;
     std::string added;
     if (content) added = Marked(*content, tag);
-    CEncoder *chain = NewStreamEncoder(NewDict(), true);
+    std::unique_ptr<CEncoder> chain = NewStreamEncoder(NewDict(), true);
     if (!chain) return nullptr;
-    bool ok = !wrap || Put(chain, kSave);
-    if (ok && !after && content) ok = Put(chain, EndsWithLineFeed(added) ? added : added + "\n");
+    bool ok = !wrap || Put(chain.get(), kSave);
+    if (ok && !after && content) ok = Put(chain.get(), EndsWithLineFeed(added) ? added : added + "\n");
     bool copied = false;
     for (int i = 0; ok && i < existing.count; ++i) {
         ScopedValue e;
         existing.element(i, &e);
         if (!e->isStream()) continue;
         // Streams ending in an operator and beginning with one stay apart.
-        if (copied) ok = Put(chain, "\n");
-        ok = ok && CopyStream(chain, e->getStream());
+        if (copied) ok = Put(chain.get(), "\n");
+        ok = ok && CopyStream(chain.get(), e->getStream());
         copied = true;
     }
-    if (ok && wrap) ok = Put(chain, "\n" + kRestore);
-    if (ok && after && content) ok = Put(chain, "\n" + added);
+    if (ok && wrap) ok = Put(chain.get(), "\n" + kRestore);
+    if (ok && after && content) ok = Put(chain.get(), "\n" + added);
     if (!ok) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return nullptr;
     }
-    Stream *stream = CloseStreamEncoder(chain);
+    Stream *stream = CloseStreamEncoder(std::move(chain));
     if (!stream) return nullptr;
     XPDObj *obj = writer->NewObject();
     PDFValue v, ref;
@@ -482,13 +482,13 @@ XPDObj *CDocUpdateEditor::RemovePenFieldContent(int page, PDFDict *given, const 
         from = s.end;
     }
     kept.append(bytes, size_t(from), std::string::npos);
-    CEncoder *chain = NewStreamEncoder(NewDict(), true);
+    std::unique_ptr<CEncoder> chain = NewStreamEncoder(NewDict(), true);
     if (!chain) return nullptr;
-    if (!Put(chain, kept)) {
-        AbortStreamEncoder(chain);
+    if (!Put(chain.get(), kept)) {
+        AbortStreamEncoder(std::move(chain));
         return nullptr;
     }
-    Stream *stream = CloseStreamEncoder(chain);
+    Stream *stream = CloseStreamEncoder(std::move(chain));
     if (!stream) return nullptr;
     PDFValue v;
     target->SetValue(*v.initStream(stream));

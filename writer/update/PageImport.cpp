@@ -213,7 +213,7 @@ int32_t CDocUpdateEditor::ImportPageAsForm(EngineDocument *source, int page, dou
         PDFValue pieceRef;
         d->set("PieceInfo", *pieceRef.initXPDObj(pieceObject));
     }
-    CEncoder *chain = NewStreamEncoder(dict, true);
+    std::unique_ptr<CEncoder> chain = NewStreamEncoder(dict, true);
     if (!chain) return 0;
     pageDict->dictGetResolved("Contents", &contents);
     bool ok = true;
@@ -222,16 +222,16 @@ int32_t CDocUpdateEditor::ImportPageAsForm(EngineDocument *source, int page, dou
             if (i > 0) ok = chain->Put(reinterpret_cast<const uint8_t *>("\n"), 1) == 1;
             ScopedValue part;
             contents->arrayGetResolved(i, &part);
-            ok = ok && PutStream(part.get(), chain);
+            ok = ok && PutStream(part.get(), chain.get());
         }
     } else {
-        ok = PutStream(contents.get(), chain);
+        ok = PutStream(contents.get(), chain.get());
     }
     if (!ok) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return 0;
     }
-    Stream *stream = CloseStreamEncoder(chain);
+    Stream *stream = CloseStreamEncoder(std::move(chain));
     if (!stream) return 0;
     XPDObj *form = writer->NewObject();
     PDFValue value;

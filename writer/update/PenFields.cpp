@@ -112,13 +112,13 @@ XPDObj *NewFormXObject(CDocUpdateEditor *editor, const double box[4], PDFValue r
     for (int i = 0; i < 4; ++i) bbox.arrayAppend(RealValue(box[i]));
     dict.getDict()->set("BBox", bbox);
     dict.getDict()->set("Resources", resources);
-    CEncoder *chain = editor->NewStreamEncoder(dict, true);
+    std::unique_ptr<CEncoder> chain = editor->NewStreamEncoder(dict, true);
     if (!chain) return nullptr;
     if (chain->Put(reinterpret_cast<const uint8_t *>(content.data()), int(content.size())) != int(content.size())) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return nullptr;
     }
-    Stream *stream = editor->CloseStreamEncoder(chain);
+    Stream *stream = editor->CloseStreamEncoder(std::move(chain));
     if (!stream) return nullptr;
     XPDObj *obj = writer->NewObject();
     PDFValue v;

@@ -36,13 +36,13 @@ std::string YellowPage() {
 
 // A new RGB image of one colour.
 XPDObj *SolidImage(EditSession &s, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-    CEncoder *chain = s.editor->NewImageXObject(width, height, 24, imageEncodeFlate, nullptr, 0, 0);
+    std::unique_ptr<CEncoder> chain = s.editor->NewImageXObject(width, height, 24, imageEncodeFlate, nullptr, 0, 0);
     std::vector<uint8_t> pixels;
     for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {r, g, b});
     EXPECT_EQ(chain->Put(pixels.data(), int(pixels.size())), int(pixels.size()));
     XPDObj *obj = s.writer->NewObject();
     PDFValue v;
-    obj->SetValue(*v.initStream(s.editor->CloseStreamEncoder(chain)));
+    obj->SetValue(*v.initStream(s.editor->CloseStreamEncoder(std::move(chain))));
     return obj;
 }
 

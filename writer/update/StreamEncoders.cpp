@@ -7,26 +7,8 @@
 #include "writer/XBuffer.h"
 #include "writer/XPDObj.h"
 
-CEncoder *OpenStreamEncoder(CachedBlockStream *stream, bool flate) {
-    CEncoder *head = new CBlockCacheWriter(stream);
-    if (flate) {
-        if (PDFDict *dict = stream->getDict()) dict->set("Filter", tavro::NameValue("FlateDecode"));
-        head = new CFlateEncoder(head, -1);
-    }
-    head->Begin();
-    return head;
-}
-
-CachedBlockStream *tavro::ChainStream(CEncoder *chain) {
-    return static_cast<CBlockCacheWriter *>(tavro::ChainEnd(chain))->getStream();
-}
-
-int AbortStreamEncoder(CEncoder *chain) {
-    if (!chain) return 1;
-    CachedBlockStream *stream = tavro::ChainStream(chain);
-    chain->End();
-    delete chain;
-    delete stream;
+int AbortStreamEncoder(std::unique_ptr<CEncoder> chain) {
+    tavro::EndChainStream(std::move(chain));
     return 1;
 }
 
@@ -44,9 +26,8 @@ void EmptyStream(void *context) {
 
 }  // namespace
 
-XBuffer *NewStreamOutputBuffer(CachedBlockStream *stream) {
-    auto *sink = new XBufferSink{AppendToStream, EmptyStream, stream};
-    auto *buffer = new XBuffer;
-    buffer->InitCallback(sink);
+std::unique_ptr<XBuffer> NewStreamOutputBuffer(CachedBlockStream *stream) {
+    auto buffer = std::make_unique<XBuffer>();
+    buffer->InitCallback(XBufferSink{AppendToStream, EmptyStream, stream});
     return buffer;
 }

@@ -14,14 +14,14 @@ bool UpdateAppearanceEditor::newStream(PDFValue dict, const DynString &content, 
         dict.clear();
         return false;
     }
-    CEncoder *chain = editor->NewStreamEncoder(dict, compress);
+    std::unique_ptr<CEncoder> chain = editor->NewStreamEncoder(dict, compress);
     if (!chain) return false;
     const int length = content.getLength();
     if (chain->Put(reinterpret_cast<const uint8_t *>(content.getCString()), length) != length) {
-        AbortStreamEncoder(chain);
+        AbortStreamEncoder(std::move(chain));
         return false;
     }
-    Stream *stream = editor->CloseStreamEncoder(chain);
+    Stream *stream = editor->CloseStreamEncoder(std::move(chain));
     if (!stream) return false;
     XPDObj *obj = writer->NewObject();
     PDFValue value;

@@ -287,8 +287,7 @@ int PasteAnnotsFromFile(CPDFBook &book, int page, const std::string &path, const
         !editor->document() || !editor->writer())
         return 0;
     // The clipboard file came from any program: opened as any document is.
-    std::unique_ptr<EngineDocument> clip(
-        new EngineDocument(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr));
+    auto clip = std::make_unique<EngineDocument>(DynString::fromCStr(path.c_str()), nullptr, nullptr, nullptr);
     if (!clip->isOk() || clip->getPageCount() < 1) return 0;
     std::vector<PDFValue> copies;
     double bounds[4] = {0, 0, 0, 0};
