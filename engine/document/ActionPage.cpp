@@ -113,7 +113,7 @@ int EngineDocument::getActionPage(const LinkAction *action) {
         case actionGoTo: {
             const auto *a = static_cast<const LinkGoTo *>(action);
             if (a->dest) {
-                page = DestinationPage(catalog, a->dest);
+                page = DestinationPage(catalog, a->dest.get());
             } else if (a->namedDest) {
                 std::unique_ptr<PageDestination> found(catalog->findDest(a->namedDest));
                 page = DestinationPage(catalog, found.get());

@@ -135,7 +135,6 @@ OutlineEntry::OutlineEntry(const PDFValue *dict, EngineDocument *docA, const Obj
 OutlineEntry::~OutlineEntry() {
     DeleteEntries(kids);
     DeleteDynString(title);
-    if (action) action->release();
     first.clear();
     last.clear();
 }

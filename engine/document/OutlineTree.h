@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "core/PDFValue.h"
+#include "document/LinkAction.h"
 
 class DynString;
 class EngineDocument;
-class LinkAction;
 class OutlineTree;
 class PtrList;
 class XRefTable;
@@ -35,7 +35,7 @@ public:
 
     // The Title as stored (a text string), or null.
     const DynString *getTitle() const { return title; }
-    LinkAction *getAction() const { return action; }
+    LinkAction *getAction() const { return action.get(); }
     bool isOpen() const { return open; }
     void setOpen(bool o) { open = o; }
     int32_t getCount() const { return count; }
@@ -60,7 +60,7 @@ private:
     XRefTable *xref;
     OutlineTree *tree;
     DynString *title = nullptr;
-    LinkAction *action = nullptr;
+    tavro::LinkActionPtr action;
     PDFValue first;
     PDFValue last;
     OutlineEntry *parent = nullptr;
