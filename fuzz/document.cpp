@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int budget = 2000;
     WalkOutline(&doc, doc.getOutline()->getItems(), &budget);
     for (int i = 1; i <= pages && i <= 50; ++i) {
-        PageLinkList *links = cat->getPage(i)->getLinks();
+        std::unique_ptr<PageLinkList> links = cat->getPage(i)->getLinks();
         for (int k = 0; k < links->getCount(); ++k) {
             links->getLink(k)->contains(10, 10);
             std::vector<tavro::LinkActionPtr> next;
@@ -63,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             for (const tavro::LinkActionPtr &a : next) doc.getActionPage(a.get());
             doc.getActionPage(links->getLink(k)->getAction());
         }
-        delete links;
     }
     ArticleThreadList threads(cat->getThreads(), cat);
     FormFieldTree form(&doc);

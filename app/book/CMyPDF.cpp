@@ -3,6 +3,7 @@
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
 #include "book/CPageImageFileCache.h"
+#include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/RefKeyedCache.h"
@@ -18,7 +19,6 @@
 #include "gdiplus/GdiplsOutputDev.h"
 #include "raster/RasterOutputDev.h"
 #include "raster/SharedFontEngine.h"
-#include "content/EngineConfig.h"
 
 namespace {
 
@@ -256,7 +256,7 @@ PageLinkList *CMyPDF::GetPageLinks(int page) {
     std::lock_guard<std::recursive_mutex> hold(m_docLock);
     if (!IsOpen() || page < 1 || size_t(page) > m_pageLinks.size() || !IsPageObjectLoaded(page)) return nullptr;
     std::unique_ptr<PageLinkList> &slot = m_pageLinks[size_t(page - 1)];
-    if (!slot) slot.reset(m_doc->getCatalog()->getPage(page)->getLinks());
+    if (!slot) slot = m_doc->getCatalog()->getPage(page)->getLinks();
     return slot.get();
 }
 

@@ -222,10 +222,8 @@ PageAnnotation *CPDFBook::FindAnnotByRef(int num, int gen, int page) {
 std::unique_ptr<PageDestination> CPDFBook::LookupNamedDest(const char *name) {
     if (!name || !IsOpen()) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(m_renderer->m_docLock);
-    DynString *text = DynString::fromCStr(name);
-    PageDestination *dest = m_renderer->m_doc->getCatalog()->findDest(text);
-    DeleteDynString(text);
-    return std::unique_ptr<PageDestination>(dest);
+    const std::unique_ptr<DynString> text(DynString::fromCStr(name));
+    return m_renderer->m_doc->getCatalog()->findDest(text.get());
 }
 
 namespace {

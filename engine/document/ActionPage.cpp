@@ -115,7 +115,7 @@ int EngineDocument::getActionPage(const LinkAction *action) {
             if (a->dest) {
                 page = DestinationPage(catalog, a->dest.get());
             } else if (a->namedDest) {
-                std::unique_ptr<PageDestination> found(catalog->findDest(a->namedDest));
+                std::unique_ptr<PageDestination> found = catalog->findDest(a->namedDest);
                 page = DestinationPage(catalog, found.get());
             }
             break;
