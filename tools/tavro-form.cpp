@@ -234,7 +234,7 @@ public:
         std::vector<std::pair<const DynString *, const DynString *>> pairs;
         for (int i = 0; i < fdf.getFields()->getCount(); ++i) {
             const FdfField *f = fdf.getFields()->getField(i);
-            if (f && f->valid && f->fullName) pairs.emplace_back(f->fullName, f->value);
+            if (f && f->valid && f->fullName) pairs.emplace_back(f->fullName.get(), f->value.get());
         }
         model.SetValuesByName(pairs);
         tavro::ShowFormattedValues(model);
