@@ -264,7 +264,7 @@ void ReadCommon(PageAnnotEditor &editor, const AnnotEntries &e, int page, CTavro
     m->flags = int32_t(a->flags & kFlagsBits);
     m->page = page;
     m->annotNumber = e.objNum();
-    if (const AnnotBorderStyle *border = a->border) {
+    if (const AnnotBorderStyle *border = a->border.get()) {
         m->SetLineWidth(border->width);
         m->borderStyle = border->style;
         if (border->dashCount > 0 && border->dashes)
