@@ -127,9 +127,9 @@ FormFieldNode::FormFieldNode(EngineDocument *docA, DynString *name, const PDFVal
         aa->dictGetResolvedAt(i, &v);
         if (!key || !*key || !v->isDict()) continue;
         aa->dictGetRawAt(i, &raw);
-        // A trigger named twice keeps its first action.
+        // A trigger named twice keeps its last action.
         if (tavro::LinkActionPtr a = LinkAction::Parse(doc, &v.get(), &raw.get(), nullptr, 0))
-            actions.emplace(key, std::move(a));
+            actions.insert_or_assign(key, std::move(a));
     }
 }
 
