@@ -31,16 +31,15 @@ int CollectScripts(ScriptWalk &walk, const PDFValue &node, int depth) {
             PDFValue value, raw;
             names.arrayGetResolved(2 * i + 1, &value);
             names.arrayGetRaw(2 * i + 1, &raw);
-            if (LinkAction *action = LinkAction::Parse(walk.document, &value, &raw, nullptr, 0)) {
+            if (tavro::LinkActionPtr action = LinkAction::Parse(walk.document, &value, &raw, nullptr, 0)) {
                 if (action->GetKind() == actionJavaScript) {
                     const std::string text =
-                        TextStringToUtf8String(static_cast<LinkJavaScript *>(action)->script.get());
+                        TextStringToUtf8String(static_cast<LinkJavaScript *>(action.get())->script.get());
                     if (!text.empty()) {
                         walk.list->push_back(text);
                         ++count;
                     }
                 }
-                action->release();
             }
             value.clear();
             raw.clear();

@@ -180,7 +180,7 @@ TEST(XKvFDFWriter, FormValuesRoundTrip) {
     ASSERT_TRUE(fdf.isOk());
     std::vector<std::pair<const DynString *, const DynString *>> pairs;
     for (int i = 0; i < fdf.getFields()->getCount(); ++i)
-        pairs.emplace_back(fdf.getFields()->getField(i)->fullName, fdf.getFields()->getField(i)->value);
+        pairs.emplace_back(fdf.getFields()->getField(i)->fullName.get(), fdf.getFields()->getField(i)->value.get());
     EXPECT_EQ(s.model->SetValuesByName(pairs), s.model->GetFieldCount() - 1);
     for (int n = 0; n < s.model->GetFieldCount(); ++n) {
         if (n == s.find(u"pw")) continue;

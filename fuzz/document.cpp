@@ -55,19 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int budget = 2000;
     WalkOutline(&doc, doc.getOutline()->getItems(), &budget);
     for (int i = 1; i <= pages && i <= 50; ++i) {
-        PageLinkList *links = cat->getPage(i)->getLinks();
+        std::unique_ptr<PageLinkList> links = cat->getPage(i)->getLinks();
         for (int k = 0; k < links->getCount(); ++k) {
             links->getLink(k)->contains(10, 10);
-            PtrList next;
+            std::vector<tavro::LinkActionPtr> next;
             tavro::CollectNextActions(&doc, links->getLink(k)->getAction(), &next);
-            for (int n = 0; n < next.getLength(); ++n) {
-                auto *a = static_cast<LinkAction *>(next.get(n));
-                doc.getActionPage(a);
-                a->release();
-            }
+            for (const tavro::LinkActionPtr &a : next) doc.getActionPage(a.get());
             doc.getActionPage(links->getLink(k)->getAction());
         }
-        delete links;
     }
     ArticleThreadList threads(cat->getThreads(), cat);
     FormFieldTree form(&doc);

@@ -2,9 +2,9 @@
 // search by name.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "core/DynString.h"
-#include "core/PtrList.h"
 #include "document/ZxDoc.h"
 
 namespace {
@@ -21,13 +21,10 @@ int Walk(ZxNode *node, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    ZxDoc *doc = ZxDoc::parse(reinterpret_cast<const char *>(data), uint32_t(size));
+    std::unique_ptr<ZxDoc> doc = ZxDoc::parse(reinterpret_cast<const char *>(data), uint32_t(size));
     if (!doc) return 0;
-    int n = Walk(doc, 0);
+    int n = Walk(doc.get(), 0);
     if (ZxElement *e = doc->findElement("rdf:Description")) n += e->getText() != nullptr;
-    PtrList *kids = doc->getRoot()->findChildElements("a");
-    n += kids->getLength();
-    delete kids;
-    delete doc;
+    n += int(doc->getRoot()->findChildElements("a").size());
     return n < 0;
 }

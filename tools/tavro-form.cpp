@@ -234,7 +234,7 @@ public:
         std::vector<std::pair<const DynString *, const DynString *>> pairs;
         for (int i = 0; i < fdf.getFields()->getCount(); ++i) {
             const FdfField *f = fdf.getFields()->getField(i);
-            if (f && f->valid && f->fullName) pairs.emplace_back(f->fullName, f->value);
+            if (f && f->valid && f->fullName) pairs.emplace_back(f->fullName.get(), f->value.get());
         }
         model.SetValuesByName(pairs);
         tavro::ShowFormattedValues(model);
@@ -273,10 +273,10 @@ public:
         }
         const int n = find(name);
         if (n < 0) return fail("no field " + name);
-        LinkAction *found = m >= 0 ? widgetAction(n, m, trigger) : model.GetFieldAction(n, trigger.c_str());
+        tavro::LinkActionPtr own = m >= 0 ? widgetAction(n, m, trigger) : nullptr;
+        LinkAction *found = m >= 0 ? own.get() : model.GetFieldAction(n, trigger.c_str());
         auto *js = dynamic_cast<LinkJavaScript *>(found);
         const std::u16string script = js ? tavro::TextStringToU16(js->script.get()) : std::u16string();
-        if (m >= 0 && found) found->release();
         if (script.empty()) return fail("no script for " + trigger + " on " + target);
         scripts.fieldEvent(plat::Utf8ToUtf16(name), plat::Utf8ToUtf16(trigger), script);
         if (trigger == "C") tavro::ShowFormattedValues(model);
@@ -287,7 +287,7 @@ public:
 
 private:
     // The widget's own action: A for the trigger U, else its AA entry.
-    LinkAction *widgetAction(int n, int m, const std::string &trigger) {
+    tavro::LinkActionPtr widgetAction(int n, int m, const std::string &trigger) {
         const int32_t num = model.GetWidgetObjNum(n, m);
         if (num <= 0) return nullptr;
         PDFValue widget, actions, value, raw;
@@ -303,7 +303,7 @@ private:
                 actions.dictGetRaw(trigger.c_str(), &raw);
             }
         }
-        LinkAction *action = value.isDict() ? LinkAction::Parse(doc, &value, &raw, nullptr, 0) : nullptr;
+        tavro::LinkActionPtr action = value.isDict() ? LinkAction::Parse(doc, &value, &raw, nullptr, 0) : nullptr;
         widget.clear();
         actions.clear();
         value.clear();

@@ -495,7 +495,7 @@ void CRichTextDoc::parseNode(Context &c, const ZxNode *node, int depth) {
 int CRichTextDoc::LoadXhtml(CFontManager *fonts, const DynString *richContents) {
     if (!richContents || richContents->getLength() == 0) return 0;
     const std::string utf8 = RichContentsUtf8(richContents);
-    std::unique_ptr<ZxDoc> xml(ZxDoc::parse(utf8.data(), uint32_t(utf8.size())));
+    std::unique_ptr<ZxDoc> xml = ZxDoc::parse(utf8.data(), uint32_t(utf8.size()));
     ZxElement *root = xml ? xml->getRoot() : nullptr;
     if (!root) return 0;
     Context c{fonts, {}, {}};
@@ -507,9 +507,9 @@ int CRichTextDoc::LoadXhtml(CFontManager *fonts, const DynString *richContents) 
         // writer leaves out cells without one.
         c.styles.push_back(InternStyle(std::make_unique<CRichTextStyle>(nullptr, nullptr, fonts)));
     }
-    PtrList *paragraphs = root->findChildElements("p");
-    for (int i = 0; paragraphs && i < paragraphs->getLength(); ++i) {
-        auto *p = static_cast<const ZxElement *>(paragraphs->get(i));
+    const std::vector<ZxElement *> paragraphs = root->findChildElements("p");
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        const ZxElement *p = paragraphs[i];
         // Paragraphs of other programs stay apart; the line feed ends the
         // paragraph before it, in its style (its margin below counts).
         if (i > 0) appendChar(kLineFeed, GetStyleAt(getCount()));
@@ -525,7 +525,6 @@ int CRichTextDoc::LoadXhtml(CFontManager *fonts, const DynString *richContents) 
             c.properties.pop_back();
         }
     }
-    DeletePtrList(paragraphs);
     appendChar(kLineFeed, GetStyleAt(getCount()));
     return getCount();
 }

@@ -159,7 +159,8 @@ PageAnnotation *PageAnnotEditor::AddAnnotToPage(XPDObjBase *obj, int page, int p
             }
     }
     array->insert(at, RefTo(obj));
-    auto *annot = new PageAnnotation(m_document, &obj->value, ObjRef{obj->srcNum, obj->srcGen}, page, false);
+    auto made =
+        std::make_unique<PageAnnotation>(m_document, &obj->value, ObjRef{obj->srcNum, obj->srcGen}, page, false);
     int listAt = list->getCount();
     if (position == 0) {
         listAt = 0;
@@ -170,7 +171,7 @@ PageAnnotation *PageAnnotEditor::AddAnnotToPage(XPDObjBase *obj, int page, int p
                 break;
             }
     }
-    list->addAnnot(listAt, annot);
+    PageAnnotation *annot = list->addAnnot(listAt, std::move(made));
     if (annot->isSubtype("Widget")) list->hasWidgets = 1;
     if (!(annot->flags & (AnnotHidden | AnnotNoView))) RefreshAppearance(annot, obj, 1);
     return annot;

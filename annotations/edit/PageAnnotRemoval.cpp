@@ -112,20 +112,7 @@ int DropEntries(PDFArray *array, const std::unordered_set<int32_t> &nums) {
 }
 
 // Frees the engine annotations of those objects, in one pass.
-void DropEngineAnnots(PageAnnotationList *list, const std::unordered_set<int32_t> &nums) {
-    PtrList *items = list->annots;
-    const int length = items->getLength();
-    int kept = 0;
-    for (int i = 0; i < length; ++i) {
-        auto *a = static_cast<PageAnnotation *>(items->get(i));
-        if (nums.count(a->ref.num)) {
-            delete a;
-            continue;
-        }
-        items->set(kept++, a);
-    }
-    for (int i = length - 1; i >= kept; --i) items->remove(i);
-}
+void DropEngineAnnots(PageAnnotationList *list, const std::unordered_set<int32_t> &nums) { list->deleteAnnotsOf(nums); }
 
 }  // namespace
 
@@ -234,13 +221,11 @@ int PageAnnotEditor::ReinsertAnnot(int position, int32_t objNum) {
     PDFArray *array = annots->value.getArray();
     PDFValue link;
     array->insert(std::clamp(position, 0, array->getLength()), *link.initXPDObj(obj));
-    auto *annot = new PageAnnotation(m_document, &obj->value, ObjRef{objNum, obj->srcGen}, m_currentPage, false);
-    if (!annot->isValid()) {
-        delete annot;
-        return 0;
-    }
+    auto made =
+        std::make_unique<PageAnnotation>(m_document, &obj->value, ObjRef{objNum, obj->srcGen}, m_currentPage, false);
+    if (!made->isValid()) return 0;
     const int count = m_currentList->getCount();
-    m_currentList->addAnnot(position < 0 ? 0 : std::min(position, count), annot);
+    PageAnnotation *annot = m_currentList->addAnnot(position < 0 ? 0 : std::min(position, count), std::move(made));
     if (annot->isSubtype("Widget")) m_currentList->hasWidgets = 1;
     RecordUnlessUnrecorded(annot);
     return objNum;

@@ -289,9 +289,9 @@ int ImportAnnot(PageAnnotEditor &editor, const FdfFile &fdf, const FdfAnnot &rec
         for (int i = 0; list && i < list->getCount(); ++i)
             if (list->getAnnot(i) == target) at = i;
         if (at >= 0) {
-            auto *fresh = new PageAnnotation(doc, &obj->value, ref, page, false);
+            auto fresh = std::make_unique<PageAnnotation>(doc, &obj->value, ref, page, false);
             list->deleteAnnot(at);
-            list->addAnnot(at, fresh);
+            list->addAnnot(at, std::move(fresh));
         }
         editor.AddChange(page, 0, 0, 0, 0, 0);
         return ref.num;

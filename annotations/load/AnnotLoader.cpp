@@ -81,13 +81,11 @@ bool IsAnimatedScreen(PageAnnotEditor &editor, const AnnotEntries &e) {
     if (!a->isSubtype("Screen")) return false;
     const PDFValue *action = a->getAction(nullptr);
     if (!action || !action->isDict()) return false;
-    std::unique_ptr<LinkAction, void (*)(LinkAction *)> parsed(
-        LinkAction::Parse(editor.document(), action, action, &a->ref, a->pageNumber),
-        [](LinkAction *l) { l->release(); });
+    tavro::LinkActionPtr parsed = LinkAction::Parse(editor.document(), action, action, &a->ref, a->pageNumber);
     if (!parsed || parsed->GetKind() != actionRendition) return false;
     auto *rendition = static_cast<LinkRendition *>(parsed.get());
     if (rendition->GetWindowType() != 3) return false;
-    if (const Rendition *r = rendition->rendition; r && r->bgRed >= 0 && r->bgGreen >= 0 && r->bgBlue >= 0)
+    if (const Rendition *r = rendition->rendition.get(); r && r->bgRed >= 0 && r->bgGreen >= 0 && r->bgBlue >= 0)
         return false;
     // The button image: MK's normal icon.
     ScopedValue mk, icon;
@@ -266,7 +264,7 @@ void ReadCommon(PageAnnotEditor &editor, const AnnotEntries &e, int page, CTavro
     m->flags = int32_t(a->flags & kFlagsBits);
     m->page = page;
     m->annotNumber = e.objNum();
-    if (const AnnotBorderStyle *border = a->border) {
+    if (const AnnotBorderStyle *border = a->border.get()) {
         m->SetLineWidth(border->width);
         m->borderStyle = border->style;
         if (border->dashCount > 0 && border->dashes)

@@ -256,7 +256,7 @@ PageLinkList *CMyPDF::GetPageLinks(int page) {
     std::lock_guard<std::recursive_mutex> hold(m_docLock);
     if (!IsOpen() || page < 1 || size_t(page) > m_pageLinks.size() || !IsPageObjectLoaded(page)) return nullptr;
     std::unique_ptr<PageLinkList> &slot = m_pageLinks[size_t(page - 1)];
-    if (!slot) slot.reset(m_doc->getCatalog()->getPage(page)->getLinks());
+    if (!slot) slot = m_doc->getCatalog()->getPage(page)->getLinks();
     return slot.get();
 }
 

@@ -28,6 +28,7 @@
 #include "book/BookLayout.h"
 #include "book/BookServices.h"
 #include "book/BookTransforms.h"
+#include "core/RefPtr.h"
 #include "xml/XMLDoc.h"
 
 class ArticleThreadList;
@@ -466,7 +467,7 @@ public:
     // The last media play announced (its lParam).
     std::unique_ptr<tavro::BookMediaPlay> m_mediaPlay;
     // Trigger actions of annotations by (object number, generation, trigger).
-    std::map<std::tuple<int, int, std::string>, std::shared_ptr<LinkAction>> m_triggerActions;
+    std::map<std::tuple<int, int, std::string>, tavro::RefPtr<LinkAction>> m_triggerActions;
 
     // At most this many pages keep their selection pieces.
     static constexpr size_t kMaxCachedSelections = 20;

@@ -74,7 +74,7 @@ LinkAction *CPDFBook::GetAnnotTriggerAction(PageAnnotation *annot, const char *t
     const std::string name = trigger && *trigger ? trigger : "/";
     const auto key = std::make_tuple(annot->ref.num, annot->ref.gen, name);
     if (auto found = m_triggerActions.find(key); found != m_triggerActions.end()) return found->second.get();
-    LinkAction *parsed = nullptr;
+    tavro::LinkActionPtr parsed;
     {
         std::lock_guard<std::recursive_mutex> lock(m_renderer->m_docLock);
         const PDFValue *dict = annot->getAction(name.c_str());
@@ -82,11 +82,7 @@ LinkAction *CPDFBook::GetAnnotTriggerAction(PageAnnotation *annot, const char *t
             parsed = LinkAction::Parse(m_renderer->m_doc.get(), dict, dict, &annot->ref, annot->getPageNumber());
     }
     // An absent action is remembered too, so it is looked for once.
-    std::shared_ptr<LinkAction> held(parsed, [](LinkAction *a) {
-        if (a) a->release();
-    });
-    m_triggerActions.emplace(key, held);
-    return parsed;
+    return m_triggerActions.emplace(key, std::move(parsed)).first->second.get();
 }
 
 void CPDFBook::RunPageAnnotTrigger(const char *trigger, int page) {
@@ -120,19 +116,18 @@ int CPDFBook::ExecuteActionAt(LinkAction *action, PageAnnotation *annot, IntHash
     // The Next chain, read once as a flat list (loops and over-long chains
     // end there), each run without following its own Next again.
     if (IsOpen() && action->getNext() && !action->getNext()->isNull() && !action->getNext()->isNone()) {
-        PtrList chain;
+        std::vector<tavro::LinkActionPtr> chain;
         {
             std::lock_guard<std::recursive_mutex> lock(m_renderer->m_docLock);
             tavro::CollectNextActions(m_renderer->m_doc.get(), action, &chain);
         }
-        for (int i = 0; i < chain.getLength(); ++i) {
-            auto *next = static_cast<LinkAction *>(chain.get(i));
+        for (const tavro::LinkActionPtr &held : chain) {
+            LinkAction *next = held.get();
             const int n = next->getObjNum();
             if (n == 0 || !visited->lookup(n)) {
                 if (n != 0) visited->add(n, reinterpret_cast<void *>(intptr_t(n)));
                 handled += RunActionKind(next, annot, visited, eventName, depth);
             }
-            next->release();
         }
     }
     return handled;
@@ -144,7 +139,7 @@ int CPDFBook::RunActionKind(LinkAction *action, PageAnnotation *annot, IntHash *
         case actionGoTo: {
             auto *go = static_cast<LinkGoTo *>(action);
             if (go->dest) {
-                m_bookView->SendEvent(DOC_EVENT_GOTO_DEST, reinterpret_cast<intptr_t>(go->dest));
+                m_bookView->SendEvent(DOC_EVENT_GOTO_DEST, reinterpret_cast<intptr_t>(go->dest.get()));
                 return 1;
             }
             std::unique_ptr<PageDestination> dest =

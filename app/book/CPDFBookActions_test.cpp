@@ -71,9 +71,9 @@ protected:
         PDFValue dict, stored;
         pdf.m_doc->getXRef()->fetch(num, 0, &dict);
         stored.initRef(num, 0);
-        LinkAction *a = LinkAction::Parse(pdf.m_doc.get(), &dict, &stored, nullptr, 1);
+        tavro::LinkActionPtr a = LinkAction::Parse(pdf.m_doc.get(), &dict, &stored, nullptr, 1);
         dict.clear();
-        return tavro::LinkActionPtr(a);
+        return a;
     }
     int Run(int num) { return on.book->ExecuteAction(ActionOf(num).get(), nullptr, nullptr, nullptr); }
 

@@ -53,14 +53,13 @@ std::unique_ptr<PageLink> MakeTextLink(const double *box, const std::u16string &
     link->quads.clear();
     bool ascii = true;
     for (char16_t c : address) ascii = ascii && c < 0x80;
-    auto *uri = new LinkURI;
+    auto uri = tavro::MakeRef<LinkURI>();
     if (ascii) {
         uri->uri.reset(DynString::fromCStr(std::string(address.begin(), address.end()).c_str()));
     } else {
         uri->uri.reset(MakePDFTextString(address.c_str(), "UCS-2"));
     }
-    if (link->action) link->action->release();
-    link->action = uri;
+    link->action = std::move(uri);
     link->ok = true;
     return link;
 }
@@ -123,7 +122,7 @@ PageLink *CPDFBook::FindLinkAt(int x, int y) {
         PageLink *link = links->getLink(i);
         if (!link || !InRect(link->x1, link->y1, link->x2, link->y2, px, py) || !link->contains(px, py)) continue;
         if (player && link->action && link->action->GetKind() == actionRendition) {
-            const auto *rendition = static_cast<const LinkRendition *>(link->action);
+            const auto *rendition = static_cast<const LinkRendition *>(link->action.get());
             if (rendition->screenAnnot.num == link->annotNum) {
                 PageAnnotation *annot = FindAnnotByRef(link->annotNum, link->annotGen, page);
                 if (annot && (annot->flags & kReadOnlyFlag)) continue;
@@ -223,10 +222,8 @@ PageAnnotation *CPDFBook::FindAnnotByRef(int num, int gen, int page) {
 std::unique_ptr<PageDestination> CPDFBook::LookupNamedDest(const char *name) {
     if (!name || !IsOpen()) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(m_renderer->m_docLock);
-    DynString *text = DynString::fromCStr(name);
-    PageDestination *dest = m_renderer->m_doc->getCatalog()->findDest(text);
-    DeleteDynString(text);
-    return std::unique_ptr<PageDestination>(dest);
+    const std::unique_ptr<DynString> text(DynString::fromCStr(name));
+    return m_renderer->m_doc->getCatalog()->findDest(text.get());
 }
 
 namespace {

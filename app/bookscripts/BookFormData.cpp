@@ -103,7 +103,7 @@ int ImportFdfFormData(CPDFBook &book, const std::string &path) {
     std::vector<std::pair<const DynString *, const DynString *>> pairs;
     for (int i = 0; i < fdf.getFields()->getCount(); ++i) {
         const FdfField *f = fdf.getFields()->getField(i);
-        if (f && f->valid && f->fullName) pairs.emplace_back(f->fullName, f->value);
+        if (f && f->valid && f->fullName) pairs.emplace_back(f->fullName.get(), f->value.get());
     }
     const int changed = pairs.empty() ? 0 : model->SetValuesByName(pairs);
     if (changed > 0) ValuesChanged(book, *model);

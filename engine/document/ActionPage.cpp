@@ -113,10 +113,10 @@ int EngineDocument::getActionPage(const LinkAction *action) {
         case actionGoTo: {
             const auto *a = static_cast<const LinkGoTo *>(action);
             if (a->dest) {
-                page = DestinationPage(catalog, a->dest);
+                page = DestinationPage(catalog.get(), a->dest.get());
             } else if (a->namedDest) {
-                std::unique_ptr<PageDestination> found(catalog->findDest(a->namedDest));
-                page = DestinationPage(catalog, found.get());
+                std::unique_ptr<PageDestination> found = catalog->findDest(a->namedDest);
+                page = DestinationPage(catalog.get(), found.get());
             }
             break;
         }
@@ -126,7 +126,9 @@ int EngineDocument::getActionPage(const LinkAction *action) {
             unlock();
             return page;
         }
-        case actionThread: page = ArticlePage(xref, catalog, static_cast<const LinkArticle *>(action)); break;
+        case actionThread:
+            page = ArticlePage(xref.get(), catalog.get(), static_cast<const LinkArticle *>(action));
+            break;
         default: break;
     }
     unlock();

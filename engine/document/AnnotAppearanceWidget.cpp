@@ -499,7 +499,7 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
             if (ft == "Btn" && (ff & kFfRadio) && !ca->isString()) {
                 const double r = std::fmin(W, H) * 0.5, cx = W / 2, cy = H / 2;
                 switch (style) {
-                    case AnnotBorderStyle::dashed: AppendDashes(content, border, bw); [[fallthrough]];
+                    case AnnotBorderStyle::dashed: AppendDashes(content, border.get(), bw); [[fallthrough]];
                     case AnnotBorderStyle::solid:
                     case AnnotBorderStyle::underline:
                         content->appendFormat("{0:.2g} w\n", bw);
@@ -520,7 +520,7 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
                 }
             } else {
                 switch (style) {
-                    case AnnotBorderStyle::dashed: AppendDashes(content, border, bw); [[fallthrough]];
+                    case AnnotBorderStyle::dashed: AppendDashes(content, border.get(), bw); [[fallthrough]];
                     case AnnotBorderStyle::solid: {
                         content->appendFormat("{0:.2g} w\n", bw);
                         appendColorOp(color, false, 0);

@@ -60,10 +60,10 @@ std::vector<double> ScreenAreaPoints(const PageAnnotation *a) {
     std::vector<double> pts;
     const PDFValue *action = a->isSubtype("Screen") ? a->getAction(nullptr) : nullptr;
     if (!action || !action->isDict()) return pts;
-    LinkAction *parsed = LinkAction::Parse(a->doc, action, action, &a->ref, a->pageNumber);
+    tavro::LinkActionPtr parsed = LinkAction::Parse(a->doc, action, action, &a->ref, a->pageNumber);
     if (!parsed) return pts;
     if (parsed->GetKind() == actionRendition) {
-        const auto *rendition = static_cast<const LinkRendition *>(parsed);
+        const auto *rendition = static_cast<const LinkRendition *>(parsed.get());
         for (int i = 0; i < rendition->GetAreaCount(); ++i) {
             const MediaSubtitleInfo *area = rendition->GetArea(i);
             if (area->pageNum != a->pageNumber) continue;
@@ -73,7 +73,6 @@ std::vector<double> ScreenAreaPoints(const PageAnnotation *a) {
             }
         }
     }
-    parsed->release();
     return pts;
 }
 

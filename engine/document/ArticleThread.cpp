@@ -8,11 +8,7 @@
 #include "document/DictEntries.h"
 #include "document/DocCatalog.h"
 
-namespace {
-
-constexpr int kInfoBuckets = 7;
-
-}  // namespace
+namespace {}  // namespace
 
 ArticleBead::ArticleBead(const PDFValue *dict, ObjRef refA, DocCatalog *catalog) : ref(refA) {
     double rect[4];
@@ -39,8 +35,7 @@ ArticleBead::ArticleBead(const PDFValue *dict, ObjRef refA, DocCatalog *catalog)
     }
 }
 
-ArticleThread::ArticleThread(const PDFValue *dict, ObjRef refA, DocCatalog *catalog)
-    : ref(refA), info(new StrHash(true, kInfoBuckets)) {
+ArticleThread::ArticleThread(const PDFValue *dict, ObjRef refA, DocCatalog *catalog) : ref(refA) {
     tavro::ScopedValue i;
     dict->dictGetResolved("I", &i);
     if (i->isDict()) {
@@ -49,7 +44,8 @@ ArticleThread::ArticleThread(const PDFValue *dict, ObjRef refA, DocCatalog *cata
             const char *key = d->getKey(k);
             tavro::ScopedValue v;
             i->dictGetResolvedAt(k, &v);
-            if (key && *key && v->isString()) info->add(DynString::fromCStr(key), DynString::copy(v->getString()));
+            if (key && *key && v->isString())
+                info.insert_or_assign(key, std::unique_ptr<DynString>(DynString::copy(v->getString())));
         }
     }
     tavro::ScopedValue firstRaw, current;
@@ -87,17 +83,11 @@ ArticleThread::ArticleThread(const PDFValue *dict, ObjRef refA, DocCatalog *cata
     }
 }
 
-ArticleThread::~ArticleThread() {
-    StrHashIter *iter = nullptr;
-    DynString *key = nullptr;
-    void *value = nullptr;
-    info->startIteration(&iter);
-    while (info->nextEntry(&iter, &key, &value)) DeleteDynString(static_cast<DynString *>(value));
-    delete info;
-}
+ArticleThread::~ArticleThread() = default;
 
 const DynString *ArticleThread::getInfo(const char *key) const {
-    return static_cast<const DynString *>(info->lookupCStr(key));
+    const auto found = info.find(key);
+    return found == info.end() ? nullptr : found->second.get();
 }
 
 ArticleThreadList::ArticleThreadList(const PDFValue *list, DocCatalog *catalog) {

@@ -3,7 +3,9 @@
 // order, read from the catalog's Threads array with each bead's page
 // already turned into a page number.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/PDFValue.h"
@@ -43,7 +45,7 @@ public:
     ArticleBead *getBead(int i) const { return i >= 0 && i < getBeadCount() ? beads[size_t(i)].get() : nullptr; }
 
     ObjRef ref;
-    StrHash *info;  // key -> DynString, both owned
+    std::map<std::string, std::unique_ptr<DynString>> info;
     std::vector<std::unique_ptr<ArticleBead>> beads;
     bool ok = true;
 };

@@ -116,10 +116,9 @@ DynString *DefaultAppearance::getFontName() const {
 }
 
 void DefaultAppearance::setFontName(const char *name) {
-    DynString *written = new DynString();
-    WritePDFName(written, name);
-    std::string value = written->toStdString();
-    DeleteDynString(written);
+    DynString written;
+    WritePDFName(&written, name);
+    std::string value = written.toStdString();
     if (fontNameIndex >= 0) {
         tokens[size_t(fontNameIndex)] = value;
         return;

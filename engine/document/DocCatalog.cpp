@@ -48,18 +48,6 @@ bool SeenBefore(IntHash *visited, const PDFValue &v) {
 
 }  // namespace
 
-void PageTreeNode::free(PageTreeNode *node) {
-    if (!node) return;
-    // Iterative over the kids' lists would need a stack of its own; the
-    // depth is bounded where nodes are made.
-    delete node->props;
-    if (node->kids) {
-        for (int i = 0; i < node->kids->getLength(); ++i) free(static_cast<PageTreeNode *>(node->kids->get(i)));
-        DeletePtrList(node->kids);
-    }
-    delete node;
-}
-
 DocCatalog::DocCatalog(EngineDocument *doc) : document(doc), xref(doc->getXRef()) {
     for (PDFValue *v : {&dests, &namesDests, &metadata, &structTreeRoot, &outlines, &acroForm, &threads, &ocProperties})
         v->initNull();
@@ -95,33 +83,19 @@ DocCatalog::DocCatalog(EngineDocument *doc) : document(doc), xref(doc->getXRef()
     tavro::ScopedValue labels;
     catalog->dictGetResolved("PageLabels", &labels);
     if (labels->isDict()) {
-        pageLabels = new PtrList();
-        readPageLabels(pageLabels, &labels.get());
+        pageLabels.emplace();
+        readPageLabels(&*pageLabels, &labels.get());
     }
 }
 
 DocCatalog::~DocCatalog() {
-    PageTreeNode::free(rootNode);
+    rootNode.reset();
     for (int i = 0; i < capacity; ++i) delete pages[i];
     free(pages);
     free(pageRefs);
     for (PDFValue *v : {&dests, &namesDests, &metadata, &structTreeRoot, &outlines, &acroForm, &threads, &ocProperties})
         v->clear();
     DeleteDynString(baseURI);
-    if (embeddedFiles) {
-        for (int i = 0; i < embeddedFiles->getLength(); ++i) {
-            auto *e = static_cast<EmbeddedFileEntry *>(embeddedFiles->get(i));
-            DeleteDynString(e->name);
-            DeleteDynString(e->description);
-            e->file.clear();
-            delete e;
-        }
-        DeletePtrList(embeddedFiles);
-    }
-    if (pageLabels) {
-        for (int i = 0; i < pageLabels->getLength(); ++i) delete static_cast<PageLabelRun *>(pageLabels->get(i));
-        DeletePtrList(pageLabels);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -233,22 +207,16 @@ int DocCatalog::readPageTreeNode(const PDFValue *kid, const PageProperties *inhe
 
     if (type->isName("Page") || (!type->isName() && kids->isNull())) {
         if (counted == INT32_MAX) return counted;
-        auto *props = new PageProperties(inherited, &dict.get());
         const int32_t num = kid->isReference() ? kid->getRefNum() : 0;
         const int32_t gen = kid->isReference() ? kid->getRefGen() : 0;
-        auto *page = new DocPage(document, counted + 1, &dict.get(), props, num, gen);
-        if (!page->isOk()) {
-            delete page;
-            ok = 0;
-            return -1;
-        }
-        if (counted >= capacity && !growTables(int64_t(capacity) + 32)) {
-            delete page;
+        auto page = std::make_unique<DocPage>(document, counted + 1, &dict.get(),
+                                              std::make_unique<PageProperties>(inherited, &dict.get()), num, gen);
+        if (!page->isOk() || (counted >= capacity && !growTables(int64_t(capacity) + 32))) {
             ok = 0;
             return -1;
         }
         if (kid->isReference()) pageRefs[counted] = ObjRef{num, gen};
-        setSlot(counted, page);
+        setSlot(counted, std::move(page));
         return counted + 1;
     }
 
@@ -280,7 +248,7 @@ bool DocCatalog::isPageLoaded(int n) {
 void DocCatalog::storePlaceholder(int n) {
     DocPage *old = slot(n - 1);
     setSlot(n - 1, DocPage::makeEmpty(document, n));
-    delete old;
+    delete old;  // the slot owned it
 }
 
 void DocCatalog::loadPage(int n) {
@@ -294,9 +262,9 @@ void DocCatalog::loadPage(int n) {
             storePlaceholder(n);
             return;
         }
-        rootNode = new PageTreeNode{ref->getRefNum(), ref->getRefGen(), pageCount, nullptr, nullptr, nullptr};
+        rootNode = std::make_unique<PageTreeNode>(ref->getRefNum(), ref->getRefGen(), pageCount, nullptr);
     }
-    loadPageFromTree(n, n - 1, rootNode, 0);
+    loadPageFromTree(n, n - 1, rootNode.get(), 0);
 }
 
 void DocCatalog::loadPageFromTree(int n, int i, PageTreeNode *node, int depth) {
@@ -305,7 +273,7 @@ void DocCatalog::loadPageFromTree(int n, int i, PageTreeNode *node, int depth) {
         storePlaceholder(n);
         return;
     }
-    if (!node->kids) {
+    if (!node->expanded) {
         for (PageTreeNode *a = node->parent; a; a = a->parent) {
             if (a->num == node->num && a->gen == node->gen) {
                 EmitEngineError(errSyntaxError, -1, "Loop in Pages tree");
@@ -320,12 +288,12 @@ void DocCatalog::loadPageFromTree(int n, int i, PageTreeNode *node, int depth) {
             storePlaceholder(n);
             return;
         }
-        auto *props = new PageProperties(node->parent ? node->parent->props : nullptr, &dict.get());
+        auto props = std::make_unique<PageProperties>(node->parent ? node->parent->props.get() : nullptr, &dict.get());
         tavro::ScopedValue kids;
         dict->dictGetResolved("Kids", &kids);
         if (kids->isArray()) {
-            node->props = props;
-            node->kids = new PtrList();
+            node->props = std::move(props);
+            node->expanded = true;
             for (int k = 0; k < kids->arrayGetLength(); ++k) {
                 tavro::ScopedValue element;
                 kids->arrayGetRaw(k, &element);
@@ -343,25 +311,20 @@ void DocCatalog::loadPageFromTree(int n, int i, PageTreeNode *node, int depth) {
                 }
                 tavro::ScopedValue count;
                 kidDict->dictGetResolved("Count", &count);
-                node->kids->append(new PageTreeNode{element->getRefNum(), element->getRefGen(),
-                                                    count->isInt() ? count->getInt() : 1, node, nullptr, nullptr});
+                node->kids.push_back(std::make_unique<PageTreeNode>(element->getRefNum(), element->getRefGen(),
+                                                                    count->isInt() ? count->getInt() : 1, node));
             }
         } else {
             pageRefs[n - 1] = ObjRef{node->num, node->gen};
-            auto *page = new DocPage(document, n, &dict.get(), props, node->num, node->gen);
+            auto page = std::make_unique<DocPage>(document, n, &dict.get(), std::move(props), node->num, node->gen);
             DocPage *old = slot(n - 1);
-            if (page->isOk()) {
-                setSlot(n - 1, page);
-            } else {
-                setSlot(n - 1, DocPage::makeEmpty(document, n));
-                delete page;
-            }
-            delete old;
+            setSlot(n - 1, page->isOk() ? std::move(page) : DocPage::makeEmpty(document, n));
+            delete old;  // the slot owned it
             return;
         }
     }
-    for (int k = 0; k < node->kids->getLength(); ++k) {
-        auto *kid = static_cast<PageTreeNode *>(node->kids->get(k));
+    for (const auto &owned : node->kids) {
+        PageTreeNode *kid = owned.get();
         if (kid->count > i) {
             if (depth + 1 >= kMaxTreeDepth) {
                 EmitEngineError(errSyntaxError, -1, "Pages tree is too deep");
@@ -388,8 +351,7 @@ void DocCatalog::insertPage(int n, int32_t num, int32_t gen) {
     pages[n - 1] = nullptr;
     pageRefs[n - 1] = ObjRef{num, gen};
     ++pageCount;
-    PageTreeNode::free(rootNode);
-    rootNode = nullptr;
+    rootNode.reset();
     loadPage(n);
 }
 
@@ -549,14 +511,14 @@ void DocCatalog::addEmbeddedFile(const PDFValue *fileSpec, const PDFValue *key) 
     tavro::ScopedValue file;
     ef->dictGetRaw("F", &file);
     if (!file->isReference()) return;
-    DynString *name = uf->isString()    ? DynString::copy(uf->getString())
-                      : f->isString()   ? DynString::copy(f->getString())
-                      : key->isString() ? DynString::copy(key->getString())
-                                        : DynString::fromCStr("?");
-    auto *entry =
-        new EmbeddedFileEntry{name, desc->isString() ? DynString::copy(desc->getString()) : nullptr, file.release()};
-    if (!embeddedFiles) embeddedFiles = new PtrList();
-    embeddedFiles->append(entry);
+    std::unique_ptr<DynString> name(uf->isString()    ? DynString::copy(uf->getString())
+                                    : f->isString()   ? DynString::copy(f->getString())
+                                    : key->isString() ? DynString::copy(key->getString())
+                                                      : DynString::fromCStr("?"));
+    std::unique_ptr<DynString> description(desc->isString() ? DynString::copy(desc->getString()) : nullptr);
+    if (!embeddedFiles) embeddedFiles.emplace();
+    embeddedFiles->push_back(
+        std::make_unique<EmbeddedFileEntry>(std::move(name), std::move(description), file.release()));
 }
 
 DynString *DocCatalog::readMetadata() {
@@ -591,11 +553,10 @@ void DocCatalog::reloadMetadata() {
         metadata.initNull();
 }
 
-PageDestination *DocCatalog::findDest(const DynString *name) {
+std::unique_ptr<PageDestination> DocCatalog::findDest(const DynString *name) {
     tavro::ScopedValue array;
     if (!name || !lookupDestArray(name, &array)->isArray()) return nullptr;
-    auto *dest = new PageDestination(&array.get());
+    auto dest = std::make_unique<PageDestination>(&array.get());
     if (dest->isOk()) return dest;
-    delete dest;
     return nullptr;
 }

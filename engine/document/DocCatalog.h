@@ -5,37 +5,50 @@
 // entries other parts of the engine read.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
+#include "core/DynString.h"
 #include "core/PDFValue.h"
+#include "document/DocPage.h"
+#include "document/PageDestination.h"
+#include "document/PageLabelRun.h"
 
-class DocPage;
-class DynString;
 class EngineDocument;
 class IntHash;
-class PageDestination;
-class PageLabelRun;
-class PageProperties;
-class PtrList;
 class XRefTable;
 
 // A node of the page-tree cache used to load single pages.
+// Nodes are expanded only above DocCatalog::kMaxTreeDepth, which bounds the
+// recursion of their destruction.
 struct PageTreeNode {
+    PageTreeNode(int32_t n, int32_t g, int32_t c, PageTreeNode *p) : num(n), gen(g), count(c), parent(p) {}
+
     int32_t num;
     int32_t gen;
-    int32_t count;          // pages below this node
-    PageTreeNode *parent;   // null at the root
-    PtrList *kids;          // PageTreeNode, null until expanded
-    PageProperties *props;  // null until expanded
-
-    static void free(PageTreeNode *node);
+    int32_t count;                                    // pages below this node
+    PageTreeNode *parent;                             // null at the root
+    bool expanded = false;                            // kids and props read
+    std::vector<std::unique_ptr<PageTreeNode>> kids;  // once expanded
+    std::unique_ptr<PageProperties> props;            // once expanded
 };
 
 struct EmbeddedFileEntry {
-    DynString *name;
-    DynString *description;  // or null
-    PDFValue file;           // the unresolved reference of the file stream
+    EmbeddedFileEntry(std::unique_ptr<DynString> n, std::unique_ptr<DynString> d, PDFValue f)
+        : name(std::move(n)), description(std::move(d)), file(f) {}
+    ~EmbeddedFileEntry() { file.clear(); }
+    EmbeddedFileEntry(const EmbeddedFileEntry &) = delete;
+    EmbeddedFileEntry &operator=(const EmbeddedFileEntry &) = delete;
+
+    std::unique_ptr<DynString> name;
+    std::unique_ptr<DynString> description;  // or null
+    PDFValue file;                           // the unresolved reference of the file stream
 };
+
+using PageLabelRuns = std::vector<std::unique_ptr<PageLabelRun>>;
+using EmbeddedFiles = std::vector<std::unique_ptr<EmbeddedFileEntry>>;
 
 class DocCatalog {
 public:
@@ -63,7 +76,7 @@ public:
     // The destination array of a named destination, or null.
     PDFValue *lookupDestArray(const DynString *name, PDFValue *out);
     // The named destination as a new page destination, or null.
-    PageDestination *findDest(const DynString *name);
+    std::unique_ptr<PageDestination> findDest(const DynString *name);
     // The value stored under a text-string key in a name tree, or null.
     PDFValue *lookupNameTree(const PDFValue *tree, const DynString *key, PDFValue *out);
     // The bytes of the Metadata stream (a new string), or null.
@@ -71,12 +84,14 @@ public:
     void reloadMetadata();
 
     // Page labels.
-    int readPageLabels(PtrList *list, const PDFValue *node);
+    int readPageLabels(PageLabelRuns *list, const PDFValue *node);
     PageLabelRun *findLabelRun(int page) const;
-    PtrList *getPageLabels() const { return pageLabels; }
+    // Null when the catalog has no PageLabels.
+    const PageLabelRuns *getPageLabels() const { return pageLabels ? &*pageLabels : nullptr; }
 
     const DynString *getBaseURI() const { return baseURI; }
-    PtrList *getEmbeddedFiles() const { return embeddedFiles; }
+    // Null when the document names no attachment.
+    const EmbeddedFiles *getEmbeddedFiles() const { return embeddedFiles ? &*embeddedFiles : nullptr; }
     const PDFValue *getDests() const { return &dests; }
     const PDFValue *getNamesDests() const { return &namesDests; }
     const PDFValue *getMetadata() const { return &metadata; }
@@ -104,17 +119,21 @@ private:
     void readEmbeddedFiles(const PDFValue *catalog);
     void readEmbeddedFileNode(const PDFValue *node, IntHash *visited, int depth);
     void addEmbeddedFile(const PDFValue *fileSpec, const PDFValue *key);
-    int readPageLabelNode(PtrList *list, const PDFValue *node, IntHash *visited, int depth);
+    int readPageLabelNode(PageLabelRuns *list, const PDFValue *node, IntHash *visited, int depth);
     PDFValue *lookupNameTreeNode(const PDFValue *node, const DynString *key, PDFValue *out, int depth);
     // Page slots are filled under the lock and read without it by render
     // threads, so every access is atomic: a reader that sees a page also
-    // sees the page's fields and its reference.
+    // sees the page's fields and its reference. A slot owns its page (a raw
+    // pointer for the atomic access; the destructor and every replacement
+    // delete the page it held).
     DocPage *slot(int i) const { return std::atomic_ref<DocPage *>(pages[i]).load(std::memory_order_acquire); }
-    void setSlot(int i, DocPage *page) { std::atomic_ref<DocPage *>(pages[i]).store(page, std::memory_order_release); }
+    void setSlot(int i, std::unique_ptr<DocPage> page) {
+        std::atomic_ref<DocPage *>(pages[i]).store(page.release(), std::memory_order_release);
+    }
 
     EngineDocument *document;
     XRefTable *xref;
-    PageTreeNode *rootNode = nullptr;
+    std::unique_ptr<PageTreeNode> rootNode;
     DocPage **pages = nullptr;
     ObjRef *pageRefs = nullptr;
     int32_t pageCount = 0;
@@ -128,9 +147,9 @@ private:
     PDFValue acroForm;
     PDFValue threads;
     PDFValue ocProperties;
-    PtrList *embeddedFiles = nullptr;
+    std::optional<EmbeddedFiles> embeddedFiles;
     int ok = 1;
-    PtrList *pageLabels = nullptr;
+    std::optional<PageLabelRuns> pageLabels;
     std::recursive_mutex lock;
     int64_t nodesLeft = 0;  // page-tree nodes the walk at open may still visit
 };

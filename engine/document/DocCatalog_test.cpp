@@ -528,10 +528,10 @@ TEST(DocCatalogNames, EmbeddedFiles) {
     auto doc = OpenPdfBytes(
         t.build("<< /Type /Pages /Kids [" + R(p) + "] /Count 1 >>", "/Names << /EmbeddedFiles " + R(root) + " >>"));
     ASSERT_TRUE(doc->isOk());
-    PtrList *files = doc->getCatalog()->getEmbeddedFiles();
+    const EmbeddedFiles *files = doc->getCatalog()->getEmbeddedFiles();
     ASSERT_NE(files, nullptr);
-    ASSERT_EQ(files->getLength(), 4);
-    auto entry = [&](int i) { return static_cast<EmbeddedFileEntry *>(files->get(i)); };
+    ASSERT_EQ(files->size(), 4u);
+    auto entry = [&](int i) { return (*files)[size_t(i)].get(); };
     EXPECT_EQ(entry(0)->name->toStdString(), std::string("\xfe\xff\0r\0\xe9\0s\0u\0m\0\xe9\0.\0t\0x\0t", 22));
     ASSERT_NE(entry(0)->description, nullptr);
     EXPECT_EQ(entry(0)->description->toStdString(), "CV");

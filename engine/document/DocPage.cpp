@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "content/GfxOpList.h"
+#include "content/GfxResourceScope.h"
 #include "core/EngineError.h"
 #include "core/StrHash.h"
 #include "core/Stream.h"
@@ -72,7 +73,7 @@ PageProperties::PageProperties() : haveCropBox(0), rotate(0) {
         v->initNull();
 }
 
-PageProperties *PageProperties::makeDefault() { return new PageProperties(); }
+std::unique_ptr<PageProperties> PageProperties::makeDefault() { return std::make_unique<PageProperties>(); }
 
 PageProperties::PageProperties(const PageProperties *inherited, const PDFValue *dict) : PageProperties() {
     if (inherited) {
@@ -169,17 +170,17 @@ void PageProperties::clipTo() {
 
 // ---------------------------------------------------------------------------
 
-DocPage::DocPage(EngineDocument *doc, int pageNumber)
-    : document(doc), xref(doc ? doc->getXRef() : nullptr), number(pageNumber), props(nullptr) {
+DocPage::DocPage(EngineDocument *doc, int pageNumber, EmptyTag)
+    : document(doc), xref(doc ? doc->getXRef() : nullptr), number(pageNumber) {
     annots.initNull();
     beads.initNull();
     contents.initNull();
 }
 
-DocPage::DocPage(EngineDocument *doc, int pageNumber, const PDFValue *dict, PageProperties *properties, int32_t num,
-                 int32_t gen)
-    : DocPage(doc, pageNumber) {
-    props = properties;
+DocPage::DocPage(EngineDocument *doc, int pageNumber, const PDFValue *dict, std::unique_ptr<PageProperties> properties,
+                 int32_t num, int32_t gen)
+    : DocPage(doc, pageNumber, EmptyTag{}) {
+    props = std::move(properties);
     props->clipTo();
     props->pageNum = num;
     props->pageGen = gen;
@@ -211,15 +212,14 @@ DocPage::DocPage(EngineDocument *doc, int pageNumber, const PDFValue *dict, Page
     }
 }
 
-DocPage *DocPage::makeEmpty(EngineDocument *doc, int pageNumber) {
-    DocPage *page = new DocPage(doc, pageNumber);
+std::unique_ptr<DocPage> DocPage::makeEmpty(EngineDocument *doc, int pageNumber) {
+    auto page = std::make_unique<DocPage>(doc, pageNumber, EmptyTag{});
     page->props = PageProperties::makeDefault();
     return page;
 }
 
 DocPage::~DocPage() {
-    delete annotList;
-    delete props;
+    annotList.reset();
     annots.clear();
     beads.clear();
     contents.clear();
@@ -232,16 +232,13 @@ void DocPage::setNumber(int n) {
 }
 
 PageAnnotationList *DocPage::getAnnotList(bool build) {
-    if (annotList || !build) return annotList;
+    if (annotList || !build) return annotList.get();
     tavro::ScopedValue resolved;
     annots.resolve(xref, &resolved);
-    auto *list = new PageAnnotationList(document, &resolved.get(), number, false);
-    if (document->getPageStreamStatus(number) != 0) {
-        delete list;
-        return nullptr;
-    }
-    annotList = list;
-    return annotList;
+    auto list = std::make_unique<PageAnnotationList>(document, &resolved.get(), number, false);
+    if (document->getPageStreamStatus(number) != 0) return nullptr;
+    annotList = std::move(list);
+    return annotList.get();
 }
 
 const PDFValue *DocPage::getResourceDict() const { return props->resources.isDict() ? &props->resources : nullptr; }
@@ -327,8 +324,8 @@ bool DocPage::hasAnnotNotIn(const StrHash *names) {
     return forEachAnnotSubtype([&](const char *subtype) { return names->lookupCStr(subtype) == nullptr; });
 }
 
-PageLinkList *DocPage::getLinks() {
+std::unique_ptr<PageLinkList> DocPage::getLinks() {
     tavro::ScopedValue list;
     annots.resolve(xref, &list);
-    return new PageLinkList(document, &list.get(), number);
+    return std::make_unique<PageLinkList>(document, &list.get(), number);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/PDFValue.h"
+#include "core/RefPtr.h"
 
 class ContentInterpreter;
 class EngineDocument;
@@ -26,7 +27,8 @@ public:
     // Attributes of dict over the inherited ones (none at the top of the tree).
     PageProperties(const PageProperties *inherited, const PDFValue *dict);
     // The attributes of a placeholder page: every box [0 0 50 50].
-    static PageProperties *makeDefault();
+    PageProperties();
+    static std::unique_ptr<PageProperties> makeDefault();
     ~PageProperties();
     PageProperties(const PageProperties &) = delete;
     PageProperties &operator=(const PageProperties &) = delete;
@@ -64,18 +66,16 @@ public:
     PDFValue measure;
 
 private:
-    PageProperties();
-
-    GfxResourceScope *resourceScope = nullptr;
+    tavro::RefPtr<GfxResourceScope> resourceScope;
 };
 
 class DocPage {
 public:
-    // Takes over props. dict is the page dictionary (not kept).
-    DocPage(EngineDocument *document, int pageNumber, const PDFValue *dict, PageProperties *props, int32_t num,
-            int32_t gen);
+    // dict is the page dictionary (not kept).
+    DocPage(EngineDocument *document, int pageNumber, const PDFValue *dict, std::unique_ptr<PageProperties> props,
+            int32_t num, int32_t gen);
     // An empty placeholder page for a broken page-tree entry.
-    static DocPage *makeEmpty(EngineDocument *document, int pageNumber);
+    static std::unique_ptr<DocPage> makeEmpty(EngineDocument *document, int pageNumber);
     ~DocPage();
     DocPage(const DocPage &) = delete;
     DocPage &operator=(const DocPage &) = delete;
@@ -84,7 +84,7 @@ public:
     int getNumber() const { return number; }
     // Renumbers the page (and, once it exists, its annotation list).
     void setNumber(int n);
-    PageProperties *getProperties() const { return props; }
+    PageProperties *getProperties() const { return props.get(); }
     const double *getMediaBox() const { return props->mediaBox; }
     const double *getCropBox() const { return props->cropBox; }
     bool hasCropBox() const { return props->haveCropBox != 0; }
@@ -116,8 +116,8 @@ public:
     bool hasAnnotNotIn(const StrHash *names);
 
     EngineDocument *getDocument() const { return document; }
-    // A new list of the page's links (the caller owns it).
-    PageLinkList *getLinks();
+    // A new list of the page's links.
+    std::unique_ptr<PageLinkList> getLinks();
     // The page's annotation list, built on first use when build is set;
     // null without one (or when the file's data failed while building).
     PageAnnotationList *getAnnotList(bool build);
@@ -149,7 +149,13 @@ public:
                         int sliceY, int sliceW, int sliceH, double *box, bool *crop);
 
 private:
-    DocPage(EngineDocument *document, int pageNumber);
+    // Only makeEmpty names the tag of the constructor it uses.
+    struct EmptyTag {};
+
+public:
+    DocPage(EngineDocument *document, int pageNumber, EmptyTag);
+
+private:
     // The page's content on the interpreter, through the recorded list when
     // the mode asks for one.
     void drawContentsOn(ContentInterpreter *interp, OutputDev *out, int opListMode);
@@ -173,12 +179,12 @@ private:
     EngineDocument *document;
     XRefTable *xref;
     int number;
-    PageProperties *props;
+    std::unique_ptr<PageProperties> props;
     PDFValue annots;
     PDFValue beads;
     PDFValue contents;
     bool ok = true;
     // Built lazily; the display operations join it with the content
     // interpreter.
-    PageAnnotationList *annotList = nullptr;
+    std::unique_ptr<PageAnnotationList> annotList;
 };

@@ -49,15 +49,12 @@ GfxResourceScope *PageProperties::getResourceScope(XRefTable *xref) {
     if (!resourceScope) {
         const ObjRef owner{pageNum, pageGen};
         PDFDict *dict = resources.isDict() ? resources.getDict() : nullptr;
-        resourceScope = new GfxResourceScope(xref, dict, pageNum > 0 ? &owner : nullptr, nullptr);
+        resourceScope = tavro::MakeRef<GfxResourceScope>(xref, dict, pageNum > 0 ? &owner : nullptr, nullptr);
     }
-    return resourceScope;
+    return resourceScope.get();
 }
 
-void PageProperties::dropResourceScope() {
-    if (resourceScope) resourceScope->release();
-    resourceScope = nullptr;
-}
+void PageProperties::dropResourceScope() { resourceScope = nullptr; }
 
 void DocPage::makeBox(const double *area, int rotation, bool topDown, double hDPI, double vDPI, int sliceX, int sliceY,
                       int sliceW, int sliceH, double *box, bool *crop) {
@@ -168,7 +165,7 @@ void DocPage::drawAnnotsOn(ContentInterpreter *interp, OutputDev *out, bool prin
     if (annotList->getCount() == 0) return;
     EngineConfig *config = tavro::GetEngineConfig();
     if (config && config->getPrintCommands()) printf("***** Annotations\n");
-    drawAll(annotList);
+    drawAll(annotList.get());
     out->flushDrawing();
 }
 

@@ -4,10 +4,10 @@
 
 namespace tavro {
 
-DynString *DocumentText::lastPathComponent() const {
-    DynString *out = new DynString();
+std::unique_ptr<DynString> DocumentText::lastPathComponent() const {
+    auto out = std::make_unique<DynString>();
     if (!text) return out;
-    DynString *utf8 = TextStringToUtf8(text);
+    DynString *utf8 = TextStringToUtf8(text.get());
     // UTF-8 never has '/' or '\\' inside a multi-byte character.
     const std::string_view all = utf8->view();
     const size_t cut = all.find_last_of("/\\");

@@ -7,6 +7,7 @@
 // opens anything named here, never passes the text through a shell, and
 // names a file after an attachment only through lastPathComponent().
 #include <cstdint>
+#include <memory>
 
 #include "core/DynString.h"
 
@@ -17,26 +18,23 @@ public:
     DocumentText() = default;
     // Takes over s (may be null).
     explicit DocumentText(DynString *s) : text(s) {}
-    ~DocumentText() { DeleteDynString(text); }
     DocumentText(const DocumentText &) = delete;
     DocumentText &operator=(const DocumentText &) = delete;
 
     // Replaces the text, taking over s.
-    void reset(DynString *s) {
-        DeleteDynString(text);
-        text = s;
-    }
+    void reset(DynString *s) { text.reset(s); }
+    void reset(std::unique_ptr<DynString> s) { text = std::move(s); }
     bool isSet() const { return text != nullptr; }
     // The bytes as the document has them (null when absent).
-    const DynString *get() const { return text; }
+    const DynString *get() const { return text.get(); }
 
     // A new UTF-8 string (a text string decoded, other bytes as local text)
     // with what follows the last '/' or '\' of the text, control characters
     // dropped; empty when that is "", "." or "..".
-    DynString *lastPathComponent() const;
+    std::unique_ptr<DynString> lastPathComponent() const;
 
 private:
-    DynString *text = nullptr;
+    std::unique_ptr<DynString> text;
 };
 
 }  // namespace tavro

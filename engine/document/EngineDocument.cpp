@@ -58,11 +58,11 @@ void EngineDocument::openFile(DynString *path, const DynString *ownerPassword, c
 
 EngineDocument::~EngineDocument() {
     // The optional-content configuration and the outline go first.
-    delete outline;
-    delete optContent;
-    for (OptContentConfig *old : retiredOptContent) delete old;
-    delete catalog;
-    delete xref;
+    outline.reset();
+    optContent.reset();
+    retiredOptContent.clear();
+    catalog.reset();
+    xref.reset();
     delete baseStream;
     DeleteDynString(fileName);
     delete securityHandler;
@@ -79,17 +79,17 @@ void EngineDocument::setup(const DynString *ownerPassword, const DynString *user
         if (!buildXRefAndCatalog(ownerPassword, userPassword, true, tempFolder)) return;
     }
     errorCode = docErrNone;
-    outline = new OutlineTree(catalog->getOutlines(), this);
-    optContent = new OptContentConfig(this);
-    xref->setOptContentConfig(optContent);
+    outline = std::make_unique<OutlineTree>(catalog->getOutlines(), this);
+    optContent = std::make_unique<OptContentConfig>(this);
+    xref->setOptContentConfig(optContent.get());
     ok = true;
 }
 
 OptContentConfig *EngineDocument::reloadOptionalContent() {
-    if (optContent) retiredOptContent.push_back(optContent);
-    optContent = new OptContentConfig(this);
-    if (xref) xref->setOptContentConfig(optContent);
-    return optContent;
+    if (optContent) retiredOptContent.push_back(std::move(optContent));
+    optContent = std::make_unique<OptContentConfig>(this);
+    if (xref) xref->setOptContentConfig(optContent.get());
+    return optContent.get();
 }
 
 void EngineDocument::checkHeader() {
@@ -107,31 +107,26 @@ void EngineDocument::checkHeader() {
 
 bool EngineDocument::buildXRefAndCatalog(const DynString *ownerPassword, const DynString *userPassword, bool rebuild,
                                          const DynString *tempFolder) {
-    delete catalog;
-    catalog = nullptr;
-    delete xref;
-    xref = new XRefTable(baseStream, rebuild, tempFolder ? tempFolder->getCString() : nullptr);
+    catalog.reset();
+    xref.reset();
+    xref = std::make_unique<XRefTable>(baseStream, rebuild, tempFolder ? tempFolder->getCString() : nullptr);
     if (!xref->isOk()) {
         EmitEngineError(errSyntaxError, -1, "Couldn't read xref table");
         errorCode = xref->getErrorCode() ? xref->getErrorCode() : docErrXRef;
-        delete xref;
-        xref = nullptr;
+        xref.reset();
         return false;
     }
     if (!setupEncryption(ownerPassword, userPassword)) {
         errorCode = docErrEncrypted;
-        delete xref;
-        xref = nullptr;
+        xref.reset();
         return false;
     }
-    catalog = new DocCatalog(this);
+    catalog = std::make_unique<DocCatalog>(this);
     if (!catalog->isOk()) {
         EmitEngineError(errSyntaxError, -1, "Couldn't read page catalog");
         errorCode = docErrCatalog;
-        delete catalog;
-        catalog = nullptr;
-        delete xref;
-        xref = nullptr;
+        catalog.reset();
+        xref.reset();
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 // cross-reference table, the catalog with the page table and the security
 // handler. Construct, then check isOk() and getErrorCode().
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -35,7 +36,7 @@ public:
     EngineDocument &operator=(const EngineDocument &) = delete;
 
     // tavro::SecuredDocument
-    XRefTable *getXRef() override { return xref; }
+    XRefTable *getXRef() override { return xref.get(); }
     const DynString *getFileName() override { return fileName; }
 
     void lock();
@@ -57,8 +58,8 @@ public:
     int getGeoKind(int page);
     int getMapScale();
 
-    DocCatalog *getCatalog() const { return catalog; }
-    OptContentConfig *getOptContentConfig() const { return optContent; }
+    DocCatalog *getCatalog() const { return catalog.get(); }
+    OptContentConfig *getOptContentConfig() const { return optContent.get(); }
     // Builds the optional-content configuration anew (after edits of the
     // OCProperties) and gives it to the xref as well.
     OptContentConfig *reloadOptionalContent();
@@ -72,7 +73,7 @@ public:
     int getPageCount() const;
     DocPage *getPage(int n) const;
     // The outline read at open (never null once the document is ok).
-    OutlineTree *getOutline() const { return outline; }
+    OutlineTree *getOutline() const { return outline.get(); }
     // The page an action leads to: 1..page count, or for GoToR the page of
     // the other file; 0 when unknown.
     int getActionPage(const LinkAction *action);
@@ -92,13 +93,13 @@ private:
     DynString *fileName = nullptr;
     BaseStream *baseStream = nullptr;
     double pdfVersion = 0;
-    XRefTable *xref = nullptr;
-    DocCatalog *catalog = nullptr;
-    OutlineTree *outline = nullptr;
-    OptContentConfig *optContent = nullptr;
+    std::unique_ptr<XRefTable> xref;
+    std::unique_ptr<DocCatalog> catalog;
+    std::unique_ptr<OutlineTree> outline;
+    std::unique_ptr<OptContentConfig> optContent;
     // Configurations replaced by reloadOptionalContent: parsed resources
     // of the document still hold memberships that point at their groups.
-    std::vector<OptContentConfig *> retiredOptContent;
+    std::vector<std::unique_ptr<OptContentConfig>> retiredOptContent;
     bool ok = false;
     int32_t errorCode = docErrNone;
     SecurityHandler *securityHandler = nullptr;

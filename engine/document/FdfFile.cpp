@@ -19,18 +19,13 @@ const char kFdfTag[] = "%FDF-";
 constexpr double kNewestVersion = 1.7001;
 constexpr int kIdCount = 2;
 
-DynString *HexText(const DynString *bytes) {
-    DynString *out = new DynString();
+std::unique_ptr<DynString> HexText(const DynString *bytes) {
+    auto out = std::make_unique<DynString>();
     for (int i = 0; i < bytes->getLength(); ++i) out->appendFormat("{0:02x}", int(uint8_t(bytes->getChar(i))));
     return out;
 }
 
 }  // namespace
-
-FdfField::~FdfField() {
-    DeleteDynString(fullName);
-    DeleteDynString(value);
-}
 
 FdfAnnot::~FdfAnnot() {
     DeleteDynString(subtype);
@@ -60,11 +55,9 @@ FdfFile::FdfFile(BaseStream *s, const DynString *tempFolder) : stream(s) {
 FdfFile::~FdfFile() {
     fieldList.reset();
     annotList.reset();
-    delete xref;
+    xref.reset();
     delete stream;
     DeleteDynString(fileName);
-    DeleteDynString(firstId);
-    DeleteDynString(secondId);
 }
 
 void FdfFile::checkHeader() {
@@ -82,12 +75,11 @@ void FdfFile::checkHeader() {
 void FdfFile::read(const DynString *tempFolder) {
     stream->rewind();
     checkHeader();
-    xref = new XRefTable(stream, true, tempFolder ? tempFolder->getCString() : nullptr);
+    xref = std::make_unique<XRefTable>(stream, true, tempFolder ? tempFolder->getCString() : nullptr);
     if (!xref->isOk()) {
         EmitEngineError(errSyntaxError, -1, "Couldn't read xref table");
         errorCode = xref->getErrorCode();
-        delete xref;
-        xref = nullptr;
+        xref.reset();
         return;
     }
     tavro::ScopedValue root, fdf;
@@ -99,7 +91,7 @@ void FdfFile::read(const DynString *tempFolder) {
         tavro::ScopedValue id, fields, annots;
         fdf->dictGetResolved("ID", &id);
         if (id->isArray() && id->arrayGetLength() == kIdCount) {
-            DynString **slots[kIdCount] = {&firstId, &secondId};
+            std::unique_ptr<DynString> *slots[kIdCount] = {&firstId, &secondId};
             for (int i = 0; i < kIdCount; ++i) {
                 tavro::ScopedValue e;
                 id->arrayGetResolved(i, &e);
@@ -116,10 +108,9 @@ void FdfFile::read(const DynString *tempFolder) {
 
 void FdfFile::readFields(const PDFValue *fields) {
     fieldList = std::make_unique<FdfFieldList>();
-    DynString *empty = new DynString();
+    const DynString empty;
     std::set<int32_t> visited;
-    walkKids(fields, empty, 0, &visited);
-    DeleteDynString(empty);
+    walkKids(fields, &empty, 0, &visited);
 }
 
 void FdfFile::walkKids(const PDFValue *kids, const DynString *nameSoFar, int depth, std::set<int32_t> *visited) {
@@ -149,21 +140,21 @@ void FdfFile::walkField(const PDFValue *dict, const DynString *nameSoFar, int de
         return;
     }
     auto field = std::make_unique<FdfField>();
-    field->fullName = name;
-    field->value = tavro::CopyStringEntry(dict, "V");
-    if (!field->value) field->value = new DynString();
+    field->fullName.reset(name);
+    field->value.reset(tavro::CopyStringEntry(dict, "V"));
+    if (!field->value) field->value = std::make_unique<DynString>();
     fieldList->fields.push_back(std::move(field));
 }
 
 void FdfFile::readAnnots(const PDFValue *annots) {
-    annotList = std::make_unique<FdfAnnotList>(xref);
+    annotList = std::make_unique<FdfAnnotList>(xref.get());
     for (int i = 0; i < annots->arrayGetLength(); ++i) {
         tavro::ScopedValue raw, dict;
         annots->arrayGetRaw(i, &raw);
         annots->arrayGetResolved(i, &dict);
         if (!dict->isDict()) continue;
         auto a = std::make_unique<FdfAnnot>();
-        a->xref = xref;
+        a->xref = xref.get();
         if (raw->isRef()) {
             a->num = raw->getRefNum();
             a->gen = raw->getRefGen();

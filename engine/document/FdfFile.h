@@ -18,9 +18,8 @@ class PDFValue;
 class XRefTable;
 
 struct FdfField {
-    ~FdfField();
-    DynString *fullName = nullptr;  // UTF-16BE with FE FF, parts joined by "."
-    DynString *value = nullptr;     // the V string, or empty
+    std::unique_ptr<DynString> fullName;  // UTF-16BE with FE FF, parts joined by "."
+    std::unique_ptr<DynString> value;     // the V string, or empty
     int32_t valid = 1;
 };
 
@@ -67,12 +66,12 @@ public:
     bool isOk() const { return ok != 0; }
     int32_t getErrorCode() const { return errorCode; }
     double getVersion() const { return version; }
-    XRefTable *getXRef() const { return xref; }
+    XRefTable *getXRef() const { return xref.get(); }
     // The UF or F string of the FDF dictionary (the document the data is
     // for), or null: text from the file, to compare, never to open.
     const DynString *getTargetFile() const { return targetFile.get(); }
-    const DynString *getFirstId() const { return firstId; }
-    const DynString *getSecondId() const { return secondId; }
+    const DynString *getFirstId() const { return firstId.get(); }
+    const DynString *getSecondId() const { return secondId.get(); }
     const FdfFieldList *getFields() const { return fieldList.get(); }
     const FdfAnnotList *getAnnots() const { return annotList.get(); }
 
@@ -88,12 +87,12 @@ private:
     DynString *fileName = nullptr;
     BaseStream *stream = nullptr;
     double version = 0;
-    XRefTable *xref = nullptr;
+    std::unique_ptr<XRefTable> xref;
     int32_t ok = 0;
     int32_t errorCode = 0;
     tavro::DocumentText targetFile;
-    DynString *firstId = nullptr;
-    DynString *secondId = nullptr;
+    std::unique_ptr<DynString> firstId;
+    std::unique_ptr<DynString> secondId;
     std::unique_ptr<FdfFieldList> fieldList;
     std::unique_ptr<FdfAnnotList> annotList;
 };

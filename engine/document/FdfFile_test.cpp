@@ -58,16 +58,16 @@ TEST(FdfFile, FieldsAnnotationsAndTheFdfDictionary) {
     ASSERT_NE(fields, nullptr);
     ASSERT_EQ(fields->getCount(), 5);
     // The parent gets no record; a UTF-16 T gives the same name as PDFDoc.
-    EXPECT_EQ(TextOf(fields->getField(0)->fullName), Utf16BE("name.first"));
-    EXPECT_EQ(TextOf(fields->getField(0)->value), "Ann");
-    EXPECT_EQ(TextOf(fields->getField(1)->fullName), Utf16BE("name.last"));
+    EXPECT_EQ(TextOf(fields->getField(0)->fullName.get()), Utf16BE("name.first"));
+    EXPECT_EQ(TextOf(fields->getField(0)->value.get()), "Ann");
+    EXPECT_EQ(TextOf(fields->getField(1)->fullName.get()), Utf16BE("name.last"));
     // Only string values are kept.
-    EXPECT_EQ(TextOf(fields->getField(2)->fullName), Utf16BE("agree"));
-    EXPECT_EQ(TextOf(fields->getField(2)->value), "");
-    EXPECT_EQ(TextOf(fields->getField(3)->value), "by reference");
+    EXPECT_EQ(TextOf(fields->getField(2)->fullName.get()), Utf16BE("agree"));
+    EXPECT_EQ(TextOf(fields->getField(2)->value.get()), "");
+    EXPECT_EQ(TextOf(fields->getField(3)->value.get()), "by reference");
     // An empty partial name adds nothing.
-    EXPECT_EQ(TextOf(fields->getField(4)->fullName), Utf16BE("x"));
-    EXPECT_EQ(TextOf(fields->getField(4)->value), "");
+    EXPECT_EQ(TextOf(fields->getField(4)->fullName.get()), Utf16BE("x"));
+    EXPECT_EQ(TextOf(fields->getField(4)->value.get()), "");
 
     const FdfAnnotList *annots = fdf->getAnnots();
     ASSERT_NE(annots, nullptr);

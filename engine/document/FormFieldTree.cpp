@@ -63,23 +63,13 @@ bool SameText(const char16_t *wide, const DynString *text) {
     return same;
 }
 
-void DeleteActionTable(StrHash *table) {
-    if (!table) return;
-    StrHashIter *iter = nullptr;
-    DynString *key = nullptr;
-    void *value = nullptr;
-    table->startIteration(&iter);
-    while (table->nextEntry(&iter, &key, &value)) static_cast<LinkAction *>(value)->release();
-    delete table;
-}
-
-void DeleteStringTable(StrHash *table) {
+// Deletes the strings a table holds as values (the table deletes its keys).
+void DeleteStringValues(StrHash *table) {
     StrHashIter *iter = nullptr;
     DynString *key = nullptr;
     void *value = nullptr;
     table->startIteration(&iter);
     while (table->nextEntry(&iter, &key, &value)) DeleteDynString(static_cast<DynString *>(value));
-    delete table;
 }
 
 // Sets key of a dictionary value, taking over value.
@@ -116,8 +106,8 @@ void CopyRawElements(const PDFValue *list, XRefTable *xref, PDFValue *out) {
 FormFieldNode::FormFieldNode(EngineDocument *docA, DynString *name, const PDFValue *aaSource, const PDFValue *fieldDict,
                              ObjRef refA, const char *inheritedType, int32_t inheritedFlags,
                              const PDFValue *inheritedOpt)
-    : strings(new StrHash(true, kTableBuckets)), fullName(name), doc(docA), xref(docA ? docA->getXRef() : nullptr),
-      ref(refA) {
+    : strings(std::make_unique<StrHash>(true, kTableBuckets)), fullName(name), doc(docA),
+      xref(docA ? docA->getXRef() : nullptr), ref(refA) {
     const std::string ft = NameEntry(fieldDict, "FT");
     type = DynString::fromCStr(!ft.empty() ? ft.c_str() : inheritedType && *inheritedType ? inheritedType : "UNKNOWN");
     tavro::ScopedValue ff, opt, aa;
@@ -130,7 +120,6 @@ FormFieldNode::FormFieldNode(EngineDocument *docA, DynString *name, const PDFVal
         readOptions(inheritedOpt);
     aaSource->dictGetResolved("AA", &aa);
     if (!aa->isDict()) return;
-    actions = new StrHash(true, kTableBuckets);
     PDFDict *d = aa->getDict();
     for (int i = 0; i < d->getLength(); ++i) {
         const char *key = d->getKey(i);
@@ -138,16 +127,16 @@ FormFieldNode::FormFieldNode(EngineDocument *docA, DynString *name, const PDFVal
         aa->dictGetResolvedAt(i, &v);
         if (!key || !*key || !v->isDict()) continue;
         aa->dictGetRawAt(i, &raw);
-        if (LinkAction *a = LinkAction::Parse(doc, &v.get(), &raw.get(), nullptr, 0))
-            actions->add(DynString::fromCStr(key), a);
+        // A trigger named twice keeps its last action.
+        if (tavro::LinkActionPtr a = LinkAction::Parse(doc, &v.get(), &raw.get(), nullptr, 0))
+            actions.insert_or_assign(key, std::move(a));
     }
 }
 
 FormFieldNode::~FormFieldNode() {
     DeleteDynString(type);
     DeleteDynString(fullName);
-    DeleteStringTable(strings);
-    DeleteActionTable(actions);
+    DeleteStringValues(strings.get());
     for (DynString *o : options) DeleteDynString(o);
 }
 
@@ -166,7 +155,8 @@ int FormFieldNode::findWidget(ObjRef r) const {
 PageAnnotation *FormFieldNode::getWidgetByRef(ObjRef r) const { return getWidget(findWidget(r)); }
 
 LinkAction *FormFieldNode::getAction(const char *trigger) const {
-    return actions ? static_cast<LinkAction *>(actions->lookupCStr(trigger)) : nullptr;
+    const auto found = actions.find(trigger);
+    return found == actions.end() ? nullptr : found->second.get();
 }
 
 void FormFieldNode::readOptions(const PDFValue *opt) {
@@ -410,16 +400,15 @@ FormFieldTree::FormFieldTree(EngineDocument *docA) : doc(docA) {
     acroForm->dictGetResolved("Fields", &list);
     if (!list->isArray()) return;
     std::set<int32_t> seen;
-    DynString *empty = new DynString();
+    const DynString empty;
     for (int i = 0; i < list->arrayGetLength(); ++i) {
         tavro::ScopedValue raw, dict;
         list->arrayGetRaw(i, &raw);
         const ObjRef r = RawRef(&raw.get());
         if (r.num <= 0 || !seen.insert(r.num).second) continue;
         list->arrayGetResolved(i, &dict);
-        if (dict->isDict()) addField(empty, &dict.get(), r, nullptr, nullptr, Inherited{nullptr, 0, nullptr}, 0);
+        if (dict->isDict()) addField(&empty, &dict.get(), r, nullptr, nullptr, Inherited{nullptr, 0, nullptr}, 0);
     }
-    DeleteDynString(empty);
 }
 
 FormFieldTree::~FormFieldTree() = default;

@@ -6,15 +6,17 @@
 // shows pending edits) and writes go into a dictionary the caller stores
 // through the writer.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/PDFValue.h"
+#include "document/LinkAction.h"
 
 class DynString;
 class EngineDocument;
-class LinkAction;
 class PageAnnotation;
 class PtrList;
 class StrHash;
@@ -76,7 +78,7 @@ public:
     int getOptionCount() const;
 
     // Filled by the form model (owned keys, DynString values).
-    StrHash *strings;
+    std::unique_ptr<StrHash> strings;
     int32_t active = 1;
 
 private:
@@ -91,9 +93,9 @@ private:
     EngineDocument *doc;
     XRefTable *xref;
     ObjRef ref;
-    std::vector<PageAnnotation *> widgets;  // owned by the pages' lists
-    StrHash *actions = nullptr;             // trigger -> LinkAction
-    int32_t optionLayout = 0;               // 0 none, 1 texts, 2 export/display pairs
+    std::vector<PageAnnotation *> widgets;                // owned by the pages' lists
+    std::map<std::string, tavro::LinkActionPtr> actions;  // by trigger
+    int32_t optionLayout = 0;                             // 0 none, 1 texts, 2 export/display pairs
     std::vector<DynString *> options;
 };
 

@@ -8,7 +8,6 @@
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
-#include "core/PtrList.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DictEntries.h"
@@ -24,17 +23,14 @@ constexpr int kScriptBlock = 1000;
 void BadAction() { EmitEngineError(errSyntaxWarning, -1, "Bad annotation action"); }
 
 // The destination rules of GoTo and GoToR.
-void ReadDestination(const PDFValue *d, PageDestination **dest, DynString **namedDest) {
+void ReadDestination(const PDFValue *d, std::unique_ptr<PageDestination> *dest, DynString **namedDest) {
     if (d->isName()) {
         *namedDest = DynString::fromCStr(d->getName());
     } else if (d->isString()) {
         *namedDest = DynString::copy(d->getString());
     } else if (d->isArray()) {
-        auto *parsed = new PageDestination(d);
-        if (parsed->isOk())
-            *dest = parsed;
-        else
-            delete parsed;
+        auto parsed = std::make_unique<PageDestination>(d);
+        if (parsed->isOk()) *dest = std::move(parsed);
     } else {
         EmitEngineError(errSyntaxWarning, -1, "Illegal annotation destination");
     }
@@ -59,8 +55,8 @@ void ReadTargets(const PDFValue *dict, const char *key, ActionTargetList *out, b
     }
 }
 
-LinkAction *ParseLaunch(const PDFValue *action) {
-    auto *a = new LinkLaunch();
+tavro::LinkActionPtr ParseLaunch(const PDFValue *action) {
+    auto a = tavro::MakeRef<LinkLaunch>();
     tavro::ScopedValue f, win;
     action->dictGetResolved("F", &f);
     action->dictGetResolved("Win", &win);
@@ -79,8 +75,8 @@ LinkAction *ParseLaunch(const PDFValue *action) {
     return a;
 }
 
-LinkAction *ParseArticle(const PDFValue *action) {
-    auto *a = new LinkArticle();
+tavro::LinkActionPtr ParseArticle(const PDFValue *action) {
+    auto a = tavro::MakeRef<LinkArticle>();
     tavro::ScopedValue f, d, b;
     action->dictGetResolved("F", &f);
     if (f->isString() || f->isDict()) a->fileName.reset(GetFileSpecName(&f.get()));
@@ -99,7 +95,7 @@ LinkAction *ParseArticle(const PDFValue *action) {
     return a;
 }
 
-LinkAction *ParseMovieAction(const PDFValue *action) {
+tavro::LinkActionPtr ParseMovieAction(const PDFValue *action) {
     tavro::ScopedValue annot, movie, op;
     action->dictGetResolved("Annotation", &annot);
     if (!annot->isDict()) return nullptr;
@@ -110,7 +106,7 @@ LinkAction *ParseMovieAction(const PDFValue *action) {
     DynString *operation = op->isString() ? DynString::copy(op->getString())
                            : op->isName() ? DynString::fromCStr(op->getName())
                                           : DynString::fromCStr("Play");
-    LinkAction *a = LinkMovie::Parse(&movie.get(), &annotRef, operation);
+    tavro::LinkActionPtr a = LinkMovie::Parse(&movie.get(), &annotRef, operation);
     DeleteDynString(operation);
     return a;
 }
@@ -121,8 +117,8 @@ bool IsKnownZipKind(const char *mime) {
            !std::strcmp(mime, "application/vnd.tavro.zip-html");
 }
 
-LinkAction *ParseRenditionAction(EngineDocument *doc, const PDFValue *action, int defaultPage) {
-    auto *a = new LinkRendition(doc, action);
+tavro::LinkActionPtr ParseRenditionAction(EngineDocument *doc, const PDFValue *action, int defaultPage) {
+    auto a = tavro::MakeRef<LinkRendition>(doc, action);
     if (!a->IsOk()) return a;
     if (MultimediaFile *file = a->GetMediaFile()) {
         const char *mime = file->getMimeText();
@@ -138,17 +134,17 @@ LinkAction *ParseRenditionAction(EngineDocument *doc, const PDFValue *action, in
     return a;
 }
 
-LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *action, const ObjRef *annotRef,
-                        int defaultPage) {
+tavro::LinkActionPtr ParseByName(EngineDocument *doc, const char *s, const PDFValue *action, const ObjRef *annotRef,
+                                 int defaultPage) {
     if (!std::strcmp(s, "GoTo")) {
-        auto *a = new LinkGoTo();
+        auto a = tavro::MakeRef<LinkGoTo>();
         tavro::ScopedValue d;
         action->dictGetResolved("D", &d);
         ReadDestination(&d.get(), &a->dest, &a->namedDest);
         return a;
     }
     if (!std::strcmp(s, "GoToR")) {
-        auto *a = new LinkGoToR();
+        auto a = tavro::MakeRef<LinkGoToR>();
         tavro::ScopedValue f, d;
         action->dictGetResolved("F", &f);
         a->fileName.reset(GetFileSpecName(&f.get()));
@@ -159,7 +155,7 @@ LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *acti
     }
     if (!std::strcmp(s, "Launch")) return ParseLaunch(action);
     if (!std::strcmp(s, "URI")) {
-        auto *a = new LinkURI();
+        auto a = tavro::MakeRef<LinkURI>();
         tavro::ScopedValue uri;
         action->dictGetResolved("URI", &uri);
         if (uri->isString())
@@ -169,7 +165,7 @@ LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *acti
         return a;
     }
     if (!std::strcmp(s, "Named")) {
-        auto *a = new LinkNamed();
+        auto a = tavro::MakeRef<LinkNamed>();
         tavro::ScopedValue n;
         action->dictGetResolved("N", &n);
         if (n->isName()) a->name = DynString::fromCStr(n->getName());
@@ -186,7 +182,7 @@ LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *acti
         return LinkSound::Parse(&sound.get(), &raw.get(), annotRef);
     }
     if (!std::strcmp(s, "RichMediaExecute")) {
-        auto *a = new LinkMediaExecute();
+        auto a = tavro::MakeRef<LinkMediaExecute>();
         tavro::ScopedValue cmd;
         action->dictGetResolved("CMD", &cmd);
         if (cmd->isDict()) {
@@ -198,20 +194,20 @@ LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *acti
         return a;
     }
     if (!std::strcmp(s, "JavaScript")) {
-        auto *a = new LinkJavaScript();
+        auto a = tavro::MakeRef<LinkJavaScript>();
         tavro::ScopedValue js;
         action->dictGetResolved("JS", &js);
         a->script.reset(tavro::ReadScriptValue(&js.get()));
         return a;
     }
     if (!std::strcmp(s, "Hide")) {
-        auto *a = new LinkHide();
+        auto a = tavro::MakeRef<LinkHide>();
         tavro::ReadBoolEntry(action, "H", &a->hide);
         ReadTargets(action, "T", &a->targets, true);
         return a;
     }
     if (!std::strcmp(s, "SubmitForm")) {
-        auto *a = new LinkSubmitForm();
+        auto a = tavro::MakeRef<LinkSubmitForm>();
         tavro::ScopedValue f;
         action->dictGetResolved("F", &f);
         if (f->isDict()) {
@@ -224,20 +220,20 @@ LinkAction *ParseByName(EngineDocument *doc, const char *s, const PDFValue *acti
         return a;
     }
     if (!std::strcmp(s, "ResetForm")) {
-        auto *a = new LinkResetForm();
+        auto a = tavro::MakeRef<LinkResetForm>();
         ReadTargets(action, "Fields", &a->fields, false);
         tavro::ReadIntEntry(action, "Flags", &a->flags);
         return a;
     }
     if (!std::strcmp(s, "SetOCGState")) {
-        auto *a = new LinkSetOCGState();
+        auto a = tavro::MakeRef<LinkSetOCGState>();
         tavro::ScopedValue state;
         action->dictGetResolved("State", &state);
         if (state->isArray() && state->arrayGetLength() > 1) a->state = state.release();
         tavro::ReadBoolEntry(action, "PreserveRB", &a->preserveRB);
         return a;
     }
-    auto *a = new LinkUnknown();
+    auto a = tavro::MakeRef<LinkUnknown>();
     a->name = DynString::fromCStr(s);
     return a;
 }
@@ -254,8 +250,8 @@ void LinkAction::release() {
     if (RefCountAdd(&refCount, -1) == 1) delete this;
 }
 
-LinkAction *LinkAction::Parse(EngineDocument *doc, const PDFValue *action, const PDFValue *stored,
-                              const ObjRef *annotRef, int defaultPage) {
+tavro::LinkActionPtr LinkAction::Parse(EngineDocument *doc, const PDFValue *action, const PDFValue *stored,
+                                       const ObjRef *annotRef, int defaultPage) {
     const ObjRef own = stored && stored->isReference() ? stored->getRef() : ObjRef{0, 0};
     if (!action || !action->isDict()) {
         BadAction();
@@ -267,12 +263,8 @@ LinkAction *LinkAction::Parse(EngineDocument *doc, const PDFValue *action, const
         BadAction();
         return nullptr;
     }
-    LinkAction *a = ParseByName(doc, s->getName(), action, annotRef, defaultPage);
-    if (!a) return nullptr;
-    if (!a->IsOk()) {
-        a->release();
-        return nullptr;
-    }
+    tavro::LinkActionPtr a = ParseByName(doc, s->getName(), action, annotRef, defaultPage);
+    if (!a || !a->IsOk()) return nullptr;
     a->objNum = own.num;
     a->objGen = own.gen;
     a->next.clear();
@@ -294,23 +286,16 @@ DynString *GetFileSpecName(const PDFValue *fileSpec) {
     return nullptr;
 }
 
-LinkGoTo::~LinkGoTo() {
-    delete dest;
-    DeleteDynString(namedDest);
-}
+LinkGoTo::~LinkGoTo() { DeleteDynString(namedDest); }
 
-LinkGoTo *LinkGoTo::FromDest(const PDFValue *destValue) {
-    auto *a = new LinkGoTo();
+tavro::RefPtr<LinkGoTo> LinkGoTo::FromDest(const PDFValue *destValue) {
+    auto a = tavro::MakeRef<LinkGoTo>();
     ReadDestination(destValue, &a->dest, &a->namedDest);
     if (a->IsOk()) return a;
-    a->release();
     return nullptr;
 }
 
-LinkGoToR::~LinkGoToR() {
-    delete dest;
-    DeleteDynString(namedDest);
-}
+LinkGoToR::~LinkGoToR() { DeleteDynString(namedDest); }
 
 LinkNamed::~LinkNamed() { DeleteDynString(name); }
 
@@ -343,11 +328,11 @@ void ActionTargetList::append(const PDFValue *v) {
 
 namespace tavro {
 
-DynString *ReadScriptValue(const PDFValue *js) {
-    if (js->isString()) return DynString::copy(js->getString());
+std::unique_ptr<DynString> ReadScriptValue(const PDFValue *js) {
+    if (js->isString()) return std::unique_ptr<DynString>(DynString::copy(js->getString()));
     if (!js->isStream()) return nullptr;
     Stream *str = js->getStream();
-    DynString *script = new DynString();
+    auto script = std::make_unique<DynString>();
     char block[kScriptBlock];
     str->rewind();
     int n;
@@ -366,7 +351,7 @@ namespace {
 
 struct NextWalk {
     EngineDocument *doc;
-    PtrList *out;
+    std::vector<LinkActionPtr> *out;
     std::set<int32_t> seen;
     int count = 0;
     bool stopped = false;
@@ -384,10 +369,11 @@ struct NextWalk {
         tavro::ScopedValue value;
         raw->resolve(doc ? doc->getXRef() : nullptr, &value);
         if (value->isArray()) return walk(&value.get());
-        LinkAction *a = LinkAction::Parse(doc, &value.get(), raw, nullptr, 0);
+        LinkActionPtr a = LinkAction::Parse(doc, &value.get(), raw, nullptr, 0);
         if (!a) return;
-        out->append(a);
-        walk(a->getNext());
+        const LinkAction *parsed = a.get();
+        out->push_back(std::move(a));
+        walk(parsed->getNext());
     }
     // A Next entry: one action or an array of them.
     void walk(const PDFValue *next) {
@@ -405,13 +391,13 @@ struct NextWalk {
 
 }  // namespace
 
-int CollectNextActions(EngineDocument *doc, const LinkAction *first, PtrList *out) {
+int CollectNextActions(EngineDocument *doc, const LinkAction *first, std::vector<LinkActionPtr> *out) {
     if (!first || !out) return 0;
     NextWalk w{doc, out, {}, 0, false};
     if (first->getObjNum() > 0) w.seen.insert(first->getObjNum());
-    const int before = out->getLength();
+    const size_t before = out->size();
     w.walk(first->getNext());
-    return out->getLength() - before;
+    return int(out->size() - before);
 }
 
 }  // namespace tavro

@@ -6,14 +6,16 @@
 // (files, parameters, addresses, scripts) is DocumentText: data, never a
 // command.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/PDFValue.h"
 #include "core/RefPtr.h"
 #include "document/DocumentText.h"
+#include "document/PageDestination.h"
 
 class DynString;
 class EngineDocument;
-class PageDestination;
 class PtrList;
 
 enum LinkActionKind : int32_t {
@@ -50,10 +52,10 @@ public:
     // value as it stands in the file (its reference names the action);
     // annotRef (or null) goes to sound actions, defaultPage to subtitle
     // areas of renditions that name no page. A new action or null.
-    static LinkAction *Parse(EngineDocument *doc, const PDFValue *action, const PDFValue *stored,
-                             const ObjRef *annotRef, int defaultPage);
+    static tavro::RefPtr<LinkAction> Parse(EngineDocument *doc, const PDFValue *action, const PDFValue *stored,
+                                           const ObjRef *annotRef, int defaultPage);
     // A usable media action for a RichMedia annotation, or null.
-    static LinkAction *ParseRichMedia(EngineDocument *doc, const PDFValue *annot, const ObjRef *annotRef);
+    static tavro::RefPtr<LinkAction> ParseRichMedia(EngineDocument *doc, const PDFValue *annot, const ObjRef *annotRef);
 
     // The shared count: one more holder, and the shared release, which
     // deletes the action at zero.
@@ -89,12 +91,12 @@ public:
     LinkGoTo() = default;
     ~LinkGoTo() override;
     // For an annotation's Dest entry; null when not usable.
-    static LinkGoTo *FromDest(const PDFValue *dest);
+    static tavro::RefPtr<LinkGoTo> FromDest(const PDFValue *dest);
     bool IsOk() const override { return dest || namedDest; }
     int GetKind() const override { return actionGoTo; }
 
-    PageDestination *dest = nullptr;  // owned
-    DynString *namedDest = nullptr;   // owned
+    std::unique_ptr<PageDestination> dest;
+    DynString *namedDest = nullptr;  // owned
 };
 
 class LinkGoToR : public LinkAction {
@@ -104,7 +106,7 @@ public:
     int GetKind() const override { return actionGoToR; }
 
     tavro::DocumentText fileName;
-    PageDestination *dest = nullptr;
+    std::unique_ptr<PageDestination> dest;
     DynString *namedDest = nullptr;
     int32_t newWindow = 0;
 };
@@ -244,17 +246,16 @@ namespace tavro {
 
 // Reads a script entry (a string, or a stream read to its end): a new
 // string, or null for anything else. Stops at kMaxScriptBytes.
-DynString *ReadScriptValue(const PDFValue *js);
+std::unique_ptr<DynString> ReadScriptValue(const PDFValue *js);
 constexpr int kMaxScriptBytes = 64 << 20;
 
 // Longest Next chain read (actions after the first).
 constexpr int kMaxNextChain = 256;
 
 // The actions of first's Next chain in the order they run (a dictionary
-// or an array of them at each step), each appended to out with a reference
-// of its own. An action whose object was already met is skipped and a
-// chain past kMaxNextChain ends, each with "Loop detected in action chain".
-// Gives the number appended.
-int CollectNextActions(EngineDocument *doc, const LinkAction *first, PtrList *out);
+// or an array of them at each step), each appended to out. An action whose
+// object was already met is skipped and a chain past kMaxNextChain ends,
+// each with "Loop detected in action chain". Gives the number appended.
+int CollectNextActions(EngineDocument *doc, const LinkAction *first, std::vector<LinkActionPtr> *out);
 
 }  // namespace tavro

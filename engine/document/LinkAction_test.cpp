@@ -209,14 +209,10 @@ TEST(LinkAction, NextChainsInOrderAndLoopsEnd) {
     ActionPtr first = ParseObject(doc.get(), 7);
     ASSERT_NE(first, nullptr);
     EngineMessages msgs;
-    PtrList list;
+    std::vector<ActionPtr> list;
     EXPECT_EQ(tavro::CollectNextActions(doc.get(), first.get(), &list), 3);
     std::string order;
-    for (int i = 0; i < list.getLength(); ++i) {
-        auto *a = static_cast<LinkNamed *>(list.get(i));
-        order += TextOf(a->name);
-        a->release();
-    }
+    for (const ActionPtr &a : list) order += TextOf(static_cast<LinkNamed *>(a.get())->name);
     EXPECT_EQ(order, "BDC");
     EXPECT_EQ(msgs.count("Loop detected in action chain"), 1);
 }
@@ -238,9 +234,7 @@ TEST(DocumentText, LastPathComponentNamesNoPath) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in);
         tavro::DocumentText t(DynString::fromBytes(c.in.data(), int(c.in.size())));
-        DynString *last = t.lastPathComponent();
-        EXPECT_EQ(last->toStdString(), c.out);
-        DeleteDynString(last);
+        EXPECT_EQ(t.lastPathComponent()->toStdString(), c.out);
     }
 }
 

@@ -431,7 +431,7 @@ LinkMovie::LinkMovie(std::unique_ptr<MultimediaFile> f, const ObjRef *annotRef) 
 
 LinkMovie::~LinkMovie() { DeleteDynString(operation); }
 
-LinkMovie *LinkMovie::Parse(const PDFValue *movie, const ObjRef *annotRef, const DynString *op) {
+tavro::RefPtr<LinkMovie> LinkMovie::Parse(const PDFValue *movie, const ObjRef *annotRef, const DynString *op) {
     if (!movie || !movie->isDict()) {
         EmitEngineError(errSyntaxError, -1, "Bad Movie Dictionary");
         return nullptr;
@@ -442,7 +442,7 @@ LinkMovie *LinkMovie::Parse(const PDFValue *movie, const ObjRef *annotRef, const
     auto file = std::make_unique<MultimediaFile>(&f.get(), nullptr, &raw.get());
     if (!file->IsOk()) return nullptr;
     const ObjRef mediaRef{file->objNum, file->objGen};
-    auto *a = new LinkMovie(std::move(file), annotRef);
+    auto a = tavro::MakeRef<LinkMovie>(std::move(file), annotRef);
     const ObjRef own = annotRef ? *annotRef : mediaRef;
     a->objNum = own.num;
     a->objGen = own.gen;
@@ -487,7 +487,7 @@ LinkSound::LinkSound(std::unique_ptr<MultimediaFile> f, const ObjRef *annotRef, 
     playSettings->windowType = windowType;
 }
 
-LinkSound *LinkSound::Parse(const PDFValue *sound, const PDFValue *stored, const ObjRef *annotRef) {
+tavro::RefPtr<LinkSound> LinkSound::Parse(const PDFValue *sound, const PDFValue *stored, const ObjRef *annotRef) {
     if (!sound || !sound->isStream()) {
         EmitEngineError(errSyntaxError, -1, "Bad Sound Dictionary");
         return nullptr;
@@ -498,7 +498,7 @@ LinkSound *LinkSound::Parse(const PDFValue *sound, const PDFValue *stored, const
     auto file = std::make_unique<MultimediaFile>(sound, pcm, stored);
     DeleteDynString(pcm);
     if (!file->IsOk()) return nullptr;
-    return new LinkSound(std::move(file), annotRef, fmt);
+    return tavro::MakeRef<LinkSound>(std::move(file), annotRef, fmt);
 }
 
 int LinkSound::buildWaveFile(CachedBlockStream *output) {
@@ -537,18 +537,16 @@ LinkRendition::LinkRendition(EngineDocument *doc, const PDFValue *action) {
 
     XRefTable *xref = doc ? doc->getXRef() : nullptr;
     RefKeyedCache<Rendition> *cache = xref ? xref->getRenditionCache() : nullptr;
-    if (renditionRef.num > 0 && cache) rendition = cache->find(renditionRef);
+    if (renditionRef.num > 0 && cache) rendition.reset(cache->find(renditionRef));
     if (!rendition) {
         tavro::ScopedValue r;
         action->dictGetResolved("R", &r);
         if (r->isDict()) {
-            rendition = new Rendition(renditionRef);
-            if (!rendition->Parse(&r.get())) {
-                rendition->release();
+            rendition = tavro::MakeRef<Rendition>(renditionRef);
+            if (!rendition->Parse(&r.get()))
                 rendition = nullptr;
-            } else if (renditionRef.num > 0) {
-                RenditionCache::add(doc, rendition);
-            }
+            else if (renditionRef.num > 0)
+                RenditionCache::add(doc, rendition.get());
         }
     }
     if ((operation == 0 || operation == 4) && !rendition) operation = -1;
@@ -557,9 +555,7 @@ LinkRendition::LinkRendition(EngineDocument *doc, const PDFValue *action) {
         EmitEngineError(errSyntaxError, -1, "Rendition action is missing both the OP and JS key ");
 }
 
-LinkRendition::~LinkRendition() {
-    if (rendition) rendition->release();
-}
+LinkRendition::~LinkRendition() = default;
 
 MultimediaFile *LinkRendition::GetMediaFile() const {
     return rendition && rendition->clip ? rendition->clip->file.get() : nullptr;
@@ -641,24 +637,25 @@ std::u16string NameSuffix(const DynString *name) {
 
 SoundFormat RichMediaSoundFormat() { return SoundFormat{}; }
 
-LinkAction *MediaActionForAsset(std::unique_ptr<MultimediaFile> file, const DynString *assetName,
-                                const std::string &kind, const ObjRef *annotRef) {
+tavro::LinkActionPtr MediaActionForAsset(std::unique_ptr<MultimediaFile> file, const DynString *assetName,
+                                         const std::string &kind, const ObjRef *annotRef) {
     const char *mime = file->getMimeText();
     if (!std::strcmp(mime, "application/x-shockwave-flash") && kind == "Flash")
-        return new LinkMovie(std::move(file), annotRef);
-    if (StartsWith(mime, "audio/")) return new LinkSound(std::move(file), annotRef, RichMediaSoundFormat());
-    if (StartsWith(mime, "video/")) return new LinkMovie(std::move(file), annotRef);
+        return tavro::MakeRef<LinkMovie>(std::move(file), annotRef);
+    if (StartsWith(mime, "audio/")) return tavro::MakeRef<LinkSound>(std::move(file), annotRef, RichMediaSoundFormat());
+    if (StartsWith(mime, "video/")) return tavro::MakeRef<LinkMovie>(std::move(file), annotRef);
     const std::u16string suffix = NameSuffix(file->fileName.isSet() ? file->fileName.get() : assetName);
     if (suffix == u".SWF" && kind == "Flash") {
         file->SetMimeType("application/x-shockwave-flash");
-        return new LinkMovie(std::move(file), annotRef);
+        return tavro::MakeRef<LinkMovie>(std::move(file), annotRef);
     }
     if (suffix == u".ZIP") {
         file->SetMimeType("application/vnd.tavro.zip-slideshow");
-        return new LinkSlideImages(std::move(file), annotRef);
+        return tavro::MakeRef<LinkSlideImages>(std::move(file), annotRef);
     }
-    if (suffix == u".M4A" || kind == "Sound") return new LinkSound(std::move(file), annotRef, RichMediaSoundFormat());
-    if (kind == "Video") return new LinkMovie(std::move(file), annotRef);
+    if (suffix == u".M4A" || kind == "Sound")
+        return tavro::MakeRef<LinkSound>(std::move(file), annotRef, RichMediaSoundFormat());
+    if (kind == "Video") return tavro::MakeRef<LinkMovie>(std::move(file), annotRef);
     return nullptr;
 }
 
@@ -686,7 +683,7 @@ void ApplyRichMediaWindow(const PDFValue *annot, LinkMovie *movie) {
 
 }  // namespace
 
-LinkAction *LinkAction::ParseRichMedia(EngineDocument *, const PDFValue *annot, const ObjRef *annotRef) {
+tavro::LinkActionPtr LinkAction::ParseRichMedia(EngineDocument *, const PDFValue *annot, const ObjRef *annotRef) {
     tavro::ScopedValue content;
     if (annot && annot->isDict()) annot->dictGetResolved("RichMediaContent", &content);
     if (!content->isDict()) {
@@ -697,7 +694,7 @@ LinkAction *LinkAction::ParseRichMedia(EngineDocument *, const PDFValue *annot, 
     tavro::ScopedValue assets, names;
     content->dictGetResolved("Assets", &assets);
     if (assets->isDict()) assets->dictGetResolved("Names", &names);
-    LinkAction *action = nullptr;
+    tavro::LinkActionPtr action;
     if (names->isArray()) {
         for (int i = 1; i < names->arrayGetLength() && !action; i += 2) {
             tavro::ScopedValue value, raw, name;
@@ -710,11 +707,7 @@ LinkAction *LinkAction::ParseRichMedia(EngineDocument *, const PDFValue *annot, 
                 MediaActionForAsset(std::move(file), name->isString() ? name->getString() : nullptr, kind, annotRef);
         }
     }
-    if (!action) return nullptr;
-    if (!action->IsOk()) {
-        action->release();
-        return nullptr;
-    }
-    if (auto *movie = dynamic_cast<LinkMovie *>(action)) ApplyRichMediaWindow(annot, movie);
+    if (!action || !action->IsOk()) return nullptr;
+    if (auto *movie = dynamic_cast<LinkMovie *>(action.get())) ApplyRichMediaWindow(annot, movie);
     return action;
 }

@@ -209,7 +209,7 @@ protected:
 class LinkMovie : public LinkMedia {
 public:
     // A usable movie or null.
-    static LinkMovie *Parse(const PDFValue *movie, const ObjRef *annotRef, const DynString *operation);
+    static tavro::RefPtr<LinkMovie> Parse(const PDFValue *movie, const ObjRef *annotRef, const DynString *operation);
     // A movie over a media file (taken over), for RichMedia content.
     LinkMovie(std::unique_ptr<MultimediaFile> file, const ObjRef *annotRef);
     ~LinkMovie() override;
@@ -250,7 +250,7 @@ struct SoundFormat {
 class LinkSound : public LinkMedia {
 public:
     // A usable sound or null; stored is the stream's value as it stands.
-    static LinkSound *Parse(const PDFValue *sound, const PDFValue *stored, const ObjRef *annotRef);
+    static tavro::RefPtr<LinkSound> Parse(const PDFValue *sound, const PDFValue *stored, const ObjRef *annotRef);
     LinkSound(std::unique_ptr<MultimediaFile> file, const ObjRef *annotRef, const SoundFormat &format);
 
     bool IsOk() const override { return file && file->IsOk(); }
@@ -297,8 +297,8 @@ public:
     ObjRef renditionRef = {0, 0};
     int32_t operation = -1;  // 0 play, 1 stop, 2 pause, 3 resume, 4 play or resume
     tavro::DocumentText script;
-    Rendition *rendition = nullptr;  // one shared reference
-    int32_t selectedArea = -1;       // the current subtitle, -1 none
+    tavro::RefPtr<Rendition> rendition;
+    int32_t selectedArea = -1;  // the current subtitle, -1 none
     // Where the subtitle timer stands: -1 idle, 2n waiting for subtitle n
     // to start, 2n + 1 waiting for it to end.
     int32_t subtitleStep = -1;

@@ -95,7 +95,7 @@ TEST(Rendition, SelectorsClipSectionsAndParameters) {
     ActionPtr a = d.parse("<< /S /Rendition /OP 0 /AN 6 0 R /R 7 0 R >>");
     ASSERT_NE(a, nullptr);
     auto *r = static_cast<LinkRendition *>(a.get());
-    const Rendition *rend = r->rendition;
+    const Rendition *rend = r->rendition.get();
     ASSERT_NE(rend, nullptr);
     EXPECT_EQ(TextOf(rend->name), "second");
     EXPECT_EQ(rend->clipStart, 2);
@@ -132,7 +132,7 @@ TEST(Rendition, SelectorsClipSectionsAndParameters) {
     // The document's cache shares the rendition between actions.
     ActionPtr again = d.parse("<< /S /Rendition /OP 4 /AN 6 0 R /R 7 0 R >>");
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(static_cast<LinkRendition *>(again.get())->rendition, rend);
+    EXPECT_EQ(static_cast<LinkRendition *>(again.get())->rendition.get(), rend);
 
     EngineMessages msgs;
     EXPECT_EQ(d.parse("<< /S /Rendition /OP 0 /AN 6 0 R /R 8 0 R >>"), nullptr);

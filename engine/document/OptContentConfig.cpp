@@ -4,7 +4,6 @@
 
 #include "core/DynString.h"
 #include "core/EngineError.h"
-#include "core/PtrList.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
@@ -23,12 +22,6 @@ int32_t UsageStateOf(PDFDict *usage, const char *sub, const char *key) {
     return v->isName("ON") ? OptContentGroup::usageOn : OptContentGroup::usageOff;
 }
 
-void DeleteStrings(PtrList *list) {
-    if (!list) return;
-    for (int i = 0; i < list->getLength(); ++i) DeleteDynString(static_cast<DynString *>(list->get(i)));
-    DeletePtrList(list);
-}
-
 // The default configuration dictionary D of the OCProperties of doc.
 void DefaultConfig(EngineDocument *doc, PDFValue *out) {
     const PDFValue *props = doc && doc->getCatalog() ? doc->getCatalog()->getOCProperties() : nullptr;
@@ -44,14 +37,14 @@ OptContentGroup::OptContentGroup(ObjRef refA, DynString *nameA) : ref(refA), nam
 
 OptContentGroup::~OptContentGroup() { DeleteDynString(name); }
 
-OptContentGroup *OptContentGroup::make(ObjRef ref, const PDFValue &dict) {
+std::unique_ptr<OptContentGroup> OptContentGroup::make(ObjRef ref, const PDFValue &dict) {
     ScopedValue name;
     if (dict.isDict()) dict.dictGetResolved("Name", &name);
     if (!name->isString()) {
         EmitEngineError(errSyntaxError, -1, "Missing or invalid Name in OCG");
         return nullptr;
     }
-    auto *group = new OptContentGroup(ref, DynString::copy(name->getString()));
+    auto group = std::make_unique<OptContentGroup>(ref, DynString::copy(name->getString()));
     ScopedValue usage;
     dict.dictGetResolved("Usage", &usage);
     if (usage->isDict()) {
@@ -65,27 +58,22 @@ OptContentGroup *OptContentGroup::make(ObjRef ref, const PDFValue &dict) {
 // ---------------------------------------------------------------------------
 // Expressions and memberships
 
-OCVisExpr::OCVisExpr(Kind kindA) : kind(kindA), operands(new PtrList()) {}
+OCVisExpr::OCVisExpr(Kind kindA) : kind(kindA) {}
 
-OCVisExpr::~OCVisExpr() {
-    if (kind != exprGroup) {
-        for (int i = 0; i < operands->getLength(); ++i) delete static_cast<OCVisExpr *>(operands->get(i));
-    }
-    DeletePtrList(operands);
-}
+OCVisExpr::~OCVisExpr() = default;
 
 bool OCVisExpr::isVisible() const {
     switch (kind) {
-        case exprGroup: return static_cast<OptContentGroup *>(operands->get(0))->getState();
-        case exprNot: return !static_cast<OCVisExpr *>(operands->get(0))->isVisible();
+        case exprGroup: return group->getState();
+        case exprNot: return !operands[0]->isVisible();
         case exprAnd:
-            for (int i = 0; i < operands->getLength(); ++i) {
-                if (!static_cast<OCVisExpr *>(operands->get(i))->isVisible()) return false;
+            for (const auto &e : operands) {
+                if (!e->isVisible()) return false;
             }
             return true;
         case exprOr:
-            for (int i = 0; i < operands->getLength(); ++i) {
-                if (static_cast<OCVisExpr *>(operands->get(i))->isVisible()) return true;
+            for (const auto &e : operands) {
+                if (e->isVisible()) return true;
             }
             return false;
     }
@@ -94,10 +82,7 @@ bool OCVisExpr::isVisible() const {
 
 OptContentMembership::OptContentMembership(ObjRef refA) : ref(refA) {}
 
-OptContentMembership::~OptContentMembership() {
-    DeletePtrList(groups);
-    delete expr;
-}
+OptContentMembership::~OptContentMembership() = default;
 
 void OptContentMembership::addRef() { RefCountAdd(&refCount, 1); }
 
@@ -107,10 +92,10 @@ void OptContentMembership::release() {
 
 bool OptContentMembership::isVisible() const {
     if (expr) return expr->isVisible();
-    if (!groups || groups->getLength() == 0) return true;
-    const int n = groups->getLength();
-    int on = 0;
-    for (int i = 0; i < n; ++i) on += static_cast<OptContentGroup *>(groups->get(i))->getState() ? 1 : 0;
+    if (groups.empty()) return true;
+    const size_t n = groups.size();
+    size_t on = 0;
+    for (const OptContentGroup *g : groups) on += g->getState() ? 1 : 0;
     switch (policy) {
         case policyAllOn: return on == n;
         case policyAnyOff: return on < n;
@@ -119,36 +104,14 @@ bool OptContentMembership::isVisible() const {
     }
 }
 
-OCUsageApp::~OCUsageApp() {
-    DeleteDynString(event);
-    DeleteStrings(categories);
-    DeletePtrList(groups);
-}
-
 OCOrderNode::OCOrderNode(DynString *labelA, OptContentGroup *groupA) : label(labelA), group(groupA) {}
 
-OCOrderNode::~OCOrderNode() {
-    DeleteDynString(label);
-    if (kids) {
-        for (int i = 0; i < kids->getLength(); ++i) delete static_cast<OCOrderNode *>(kids->get(i));
-        DeletePtrList(kids);
-    }
-}
-
-int OCOrderNode::getKidCount() const { return kids ? kids->getLength() : 0; }
-
-OCOrderNode *OCOrderNode::getKid(int i) const { return static_cast<OCOrderNode *>(kids->get(i)); }
-
-void OCOrderNode::appendKid(OCOrderNode *kid) {
-    if (!kids) kids = new PtrList();
-    kids->append(kid);
-}
+OCOrderNode::~OCOrderNode() { DeleteDynString(label); }
 
 // ---------------------------------------------------------------------------
 // The configuration
 
-OptContentConfig::OptContentConfig(EngineDocument *doc)
-    : xref(doc ? doc->getXRef() : nullptr), groups(new PtrList()), memberships(new PtrList()) {
+OptContentConfig::OptContentConfig(EngineDocument *doc) : xref(doc ? doc->getXRef() : nullptr) {
     const PDFValue *props = doc && doc->getCatalog() ? doc->getCatalog()->getOCProperties() : nullptr;
     if (props && props->isDict()) {
         ScopedValue ocgs;
@@ -160,7 +123,7 @@ OptContentConfig::OptContentConfig(EngineDocument *doc)
                 if (!raw->isReference()) continue;
                 ScopedValue dict;
                 raw->resolve(xref, &dict);
-                if (OptContentGroup *g = OptContentGroup::make(raw->getRef(), dict.get())) groups->append(g);
+                if (auto g = OptContentGroup::make(raw->getRef(), dict.get())) groups.push_back(std::move(g));
             }
         }
         ScopedValue d;
@@ -182,29 +145,16 @@ OptContentConfig::OptContentConfig(EngineDocument *doc)
                     ScopedValue app;
                     as->arrayGetResolved(i, &app);
                     if (!app->isDict()) continue;
-                    if (OCUsageApp *u = makeUsageApp(app.get())) {
-                        if (!usageApps) usageApps = new PtrList();
-                        usageApps->append(u);
-                    }
+                    if (auto u = makeUsageApp(app.get())) usageApps.push_back(std::move(u));
                 }
             }
         }
     }
-    if (!order) order = new OCOrderNode(nullptr, nullptr);
+    if (!order) order = std::make_unique<OCOrderNode>(nullptr, nullptr);
 }
 
-OptContentConfig::~OptContentConfig() {
-    for (int i = 0; i < groups->getLength(); ++i) delete static_cast<OptContentGroup *>(groups->get(i));
-    DeletePtrList(groups);
-    for (int i = 0; i < memberships->getLength(); ++i)
-        static_cast<OptContentMembership *>(memberships->get(i))->release();
-    DeletePtrList(memberships);
-    if (usageApps) {
-        for (int i = 0; i < usageApps->getLength(); ++i) delete static_cast<OCUsageApp *>(usageApps->get(i));
-        DeletePtrList(usageApps);
-    }
-    delete order;
-}
+// The memberships go first: they name groups.
+OptContentConfig::~OptContentConfig() { memberships.clear(); }
 
 void OptContentConfig::applyOffArray(const PDFValue &defaultConfig, bool report) {
     ScopedValue off;
@@ -223,18 +173,17 @@ void OptContentConfig::applyOffArray(const PDFValue &defaultConfig, bool report)
 
 int OptContentConfig::getGroupCount() const {
     std::lock_guard<std::recursive_mutex> hold(lock);
-    return groups->getLength();
+    return int(groups.size());
 }
 
 OptContentGroup *OptContentConfig::getGroup(int i) const {
     std::lock_guard<std::recursive_mutex> hold(lock);
-    return static_cast<OptContentGroup *>(groups->get(i));
+    return groups[size_t(i)].get();
 }
 
 OptContentGroup *OptContentConfig::findGroupLocked(ObjRef ref) const {
-    for (int i = 0; i < groups->getLength(); ++i) {
-        auto *g = static_cast<OptContentGroup *>(groups->get(i));
-        if (g->getRef() == ref) return g;
+    for (const auto &g : groups) {
+        if (g->getRef() == ref) return g.get();
     }
     return nullptr;
 }
@@ -253,28 +202,20 @@ OptContentMembership *OptContentConfig::getMembership(const PDFValue *value) {
     const bool indirect = value->isReference() && value->getRef().num > 0;
     if (indirect) {
         const ObjRef ref = value->getRef();
-        for (int i = 0; i < memberships->getLength(); ++i) {
-            auto *m = static_cast<OptContentMembership *>(memberships->get(i));
-            if (m->ref == ref) {
-                m->addRef();
-                return m;
-            }
+        for (const auto &m : memberships) {
+            if (m->ref == ref) return tavro::RefPtr<OptContentMembership>(m).release();
         }
     }
-    OptContentMembership *m = makeMembership(value);
-    if (m && indirect) {
-        m->addRef();
-        memberships->append(m);
-    }
-    return m;
+    tavro::RefPtr<OptContentMembership> m = makeMembership(value);
+    if (m && indirect) memberships.push_back(m);
+    return m.release();
 }
 
-OptContentMembership *OptContentConfig::makeMembership(const PDFValue *value) {
+tavro::RefPtr<OptContentMembership> OptContentConfig::makeMembership(const PDFValue *value) {
     const ObjRef ref = value->isReference() ? value->getRef() : ObjRef{-1, -1};
-    auto *m = new OptContentMembership(ref);
+    auto m = tavro::MakeRef<OptContentMembership>(ref);
     if (OptContentGroup *g = groupOf(*value)) {
-        m->groups = new PtrList();
-        m->groups->append(g);
+        m->groups.push_back(g);
         return m;
     }
     ScopedValue obj;
@@ -298,47 +239,39 @@ OptContentMembership *OptContentConfig::makeMembership(const PDFValue *value) {
         ScopedValue ocgsRaw;
         obj->dictGetRaw("OCGs", &ocgsRaw);
         if (OptContentGroup *g = groupOf(ocgsRaw.get())) {
-            m->groups = new PtrList();
-            m->groups->append(g);
+            m->groups.push_back(g);
         } else {
             ScopedValue ocgs;
             ocgsRaw->resolve(xref, &ocgs);
-            if (ocgs->isArray()) {
-                m->groups = new PtrList();
-                appendGroupsOf(ocgs.get(), m->groups);
-            }
+            if (ocgs->isArray()) appendGroupsOf(ocgs.get(), &m->groups);
         }
         return m;
     }
     // A group that OCGs does not list still switches what it marks.
-    OptContentGroup *g = obj->isDictOfType("OCG") ? OptContentGroup::make(ref, obj.get()) : nullptr;
-    if (!g) {
-        m->release();
-        return nullptr;
-    }
-    groups->append(g);
-    m->groups = new PtrList();
-    m->groups->append(g);
+    std::unique_ptr<OptContentGroup> g = obj->isDictOfType("OCG") ? OptContentGroup::make(ref, obj.get()) : nullptr;
+    if (!g) return nullptr;
+    m->groups.push_back(g.get());
+    groups.push_back(std::move(g));
     return m;
 }
 
-void OptContentConfig::appendGroupsOf(const PDFValue &array, PtrList *list) const {
+void OptContentConfig::appendGroupsOf(const PDFValue &array, std::vector<OptContentGroup *> *list) const {
     for (int i = 0; i < array.arrayGetLength(); ++i) {
         ScopedValue raw;
         array.arrayGetRaw(i, &raw);
-        if (OptContentGroup *g = groupOf(raw.get())) list->append(g);
+        if (OptContentGroup *g = groupOf(raw.get())) list->push_back(g);
     }
 }
 
-OCVisExpr *OptContentConfig::parseVisExpr(const PDFValue &value, int depth, int *budget) {
+std::unique_ptr<OCVisExpr> OptContentConfig::parseVisExpr(const PDFValue &value, int depth, int *budget) {
     if (depth > kMaxDepth || --*budget < 0) {
         if (*budget >= -1 || depth > kMaxDepth)
             EmitEngineError(errSyntaxError, -1, "Loop detected in optional content visibility expression");
         return nullptr;
     }
     if (OptContentGroup *g = groupOf(value)) {
-        auto *node = new OCVisExpr(OCVisExpr::exprGroup);
-        node->operands->append(g);
+        auto node = std::make_unique<OCVisExpr>(OCVisExpr::exprGroup);
+        node->group = g;
         return node;
     }
     ScopedValue arr;
@@ -360,31 +293,28 @@ OCVisExpr *OptContentConfig::parseVisExpr(const PDFValue &value, int depth, int 
         EmitEngineError(errSyntaxError, -1, "Invalid optional content visibility expression");
         return nullptr;
     }
-    auto *node = new OCVisExpr(kind);
+    auto node = std::make_unique<OCVisExpr>(kind);
     for (int i = 1; i < arr->arrayGetLength(); ++i) {
         ScopedValue raw;
         arr->arrayGetRaw(i, &raw);
-        if (OCVisExpr *sub = parseVisExpr(raw.get(), depth + 1, budget)) node->operands->append(sub);
+        if (auto sub = parseVisExpr(raw.get(), depth + 1, budget)) node->operands.push_back(std::move(sub));
     }
-    if (node->operands->getLength() == 0) {
-        delete node;
-        return nullptr;
-    }
+    if (node->operands.empty()) return nullptr;
     return node;
 }
 
-OCOrderNode *OptContentConfig::parseOrder(const PDFValue &value, int depth, int *budget) {
+std::unique_ptr<OCOrderNode> OptContentConfig::parseOrder(const PDFValue &value, int depth, int *budget) {
     if (depth > kMaxDepth || --*budget < 0) {
         if (*budget >= -1 || depth > kMaxDepth)
             EmitEngineError(errSyntaxError, -1, "Loop detected in optional content order");
         return nullptr;
     }
-    if (OptContentGroup *g = groupOf(value)) return new OCOrderNode(DynString::copy(g->getName()), g);
+    if (OptContentGroup *g = groupOf(value)) return std::make_unique<OCOrderNode>(DynString::copy(g->getName()), g);
     ScopedValue arr;
     value.resolve(xref, &arr);
     if (!arr->isArray()) return nullptr;
     const int n = arr->arrayGetLength();
-    if (n == 0) return new OCOrderNode(nullptr, nullptr);
+    if (n == 0) return std::make_unique<OCOrderNode>(nullptr, nullptr);
     int first = 0;
     ScopedValue head;
     arr->arrayGetResolved(0, &head);
@@ -393,63 +323,55 @@ OCOrderNode *OptContentConfig::parseOrder(const PDFValue &value, int depth, int 
         label = DynString::copy(head->getString());
         first = 1;
     }
-    auto *node = new OCOrderNode(label, nullptr);
+    auto node = std::make_unique<OCOrderNode>(label, nullptr);
     for (int i = first; i < n; ++i) {
         ScopedValue raw;
         arr->arrayGetRaw(i, &raw);
-        OCOrderNode *kid = parseOrder(raw.get(), depth + 1, budget);
+        std::unique_ptr<OCOrderNode> kid = parseOrder(raw.get(), depth + 1, budget);
         if (!kid) continue;
-        if (kid->label || kid->group || node->getKidCount() == 0) {
-            node->appendKid(kid);
+        if (kid->label || kid->group || node->kids.empty()) {
+            node->kids.push_back(std::move(kid));
             continue;
         }
         // An unlabelled array after an entry is that entry's sub-list.
-        OCOrderNode *last = node->getKid(node->getKidCount() - 1);
-        for (int k = 0; k < kid->getKidCount(); ++k) last->appendKid(kid->getKid(k));
-        if (kid->kids) DeletePtrList(kid->kids);
-        kid->kids = nullptr;
-        delete kid;
+        OCOrderNode *last = node->kids.back().get();
+        for (auto &k : kid->kids) last->kids.push_back(std::move(k));
     }
     return node;
 }
 
-OCUsageApp *OptContentConfig::makeUsageApp(const PDFValue &dict) {
+std::unique_ptr<OCUsageApp> OptContentConfig::makeUsageApp(const PDFValue &dict) {
     ScopedValue event;
     dict.dictGetResolved("Event", &event);
     if (!event->isName()) {
         EmitEngineError(errSyntaxError, -1, "Missing or invalid Event in OC Usage Application Dictionary");
         return nullptr;
     }
-    auto *app = new OCUsageApp();
-    app->event = DynString::fromCStr(event->getName());
-    app->categories = new PtrList();
-    app->groups = new PtrList();
+    auto app = std::make_unique<OCUsageApp>();
+    app->event = event->getName();
     ScopedValue cat;
     dict.dictGetResolved("Category", &cat);
     if (cat->isArray()) {
         for (int i = 0; i < cat->arrayGetLength(); ++i) {
             ScopedValue c;
             cat->arrayGetResolved(i, &c);
-            if (c->isName()) app->categories->append(DynString::fromCStr(c->getName()));
+            if (c->isName()) app->categories.emplace_back(c->getName());
         }
     }
     ScopedValue ocgs;
     dict.dictGetResolved("OCGs", &ocgs);
-    if (ocgs->isArray()) appendGroupsOf(ocgs.get(), app->groups);
+    if (ocgs->isArray()) appendGroupsOf(ocgs.get(), &app->groups);
     return app;
 }
 
 void OptContentConfig::applyUsage(const char *event) {
     std::lock_guard<std::recursive_mutex> hold(lock);
-    if (!usageApps) return;
-    for (int a = 0; a < usageApps->getLength(); ++a) {
-        auto *app = static_cast<OCUsageApp *>(usageApps->get(a));
-        if (strcmp(app->event->getCString(), event) != 0) continue;
-        for (int i = 0; i < app->groups->getLength(); ++i) {
-            auto *g = static_cast<OptContentGroup *>(app->groups->get(i));
+    for (const auto &app : usageApps) {
+        if (strcmp(app->event.c_str(), event) != 0) continue;
+        for (OptContentGroup *g : app->groups) {
             bool on = true;
-            for (int c = 0; c < app->categories->getLength() && on; ++c) {
-                const char *category = static_cast<DynString *>(app->categories->get(c))->getCString();
+            for (size_t c = 0; c < app->categories.size() && on; ++c) {
+                const char *category = app->categories[c].c_str();
                 int32_t state = -1;
                 if (!strcmp(category, "View"))
                     state = g->getViewState();
@@ -478,18 +400,18 @@ void OptContentConfig::resetToDefault(EngineDocument *doc) {
 
 void OptContentConfig::setAllOn() {
     std::lock_guard<std::recursive_mutex> hold(lock);
-    for (int i = 0; i < groups->getLength(); ++i) static_cast<OptContentGroup *>(groups->get(i))->setState(true);
+    for (const auto &g : groups) g->setState(true);
 }
 
 DynString *OptContentConfig::saveStates() const {
     std::lock_guard<std::recursive_mutex> hold(lock);
-    const int n = groups->getLength();
+    const int n = int(groups.size());
     DynString *bits = DynString::fromCStr("");
     for (int byte = 0; byte < (n + 7) / 8; ++byte) {
         int v = 0;
         for (int b = 0; b < 8; ++b) {
             const int i = byte * 8 + b;
-            if (i < n && static_cast<OptContentGroup *>(groups->get(i))->getState()) v |= 0x80 >> b;
+            if (i < n && groups[size_t(i)]->getState()) v |= 0x80 >> b;
         }
         bits->appendChar(char(v));
     }
@@ -498,10 +420,10 @@ DynString *OptContentConfig::saveStates() const {
 
 void OptContentConfig::restoreStates(const DynString *bits) {
     std::lock_guard<std::recursive_mutex> hold(lock);
-    const int n = groups->getLength();
+    const int n = int(groups.size());
     const int64_t limit = int64_t(bits->getLength()) * 8;
     for (int i = 0; i < n && i < limit; ++i) {
         const uint8_t byte = uint8_t(bits->getCString()[i / 8]);
-        static_cast<OptContentGroup *>(groups->get(i))->setState((byte & (0x80 >> (i % 8))) != 0);
+        groups[size_t(i)]->setState((byte & (0x80 >> (i % 8))) != 0);
     }
 }

@@ -6,13 +6,16 @@
 // ask whether they are visible.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "core/PDFValue.h"
+#include "core/RefPtr.h"
 
 class DynString;
 class EngineDocument;
-class PtrList;
 class XRefTable;
 
 class OptContentGroup {
@@ -28,7 +31,7 @@ public:
 
     // The group of a group dictionary, or null after "Missing or invalid
     // Name in OCG".
-    static OptContentGroup *make(ObjRef ref, const PDFValue &dict);
+    static std::unique_ptr<OptContentGroup> make(ObjRef ref, const PDFValue &dict);
 
     ObjRef getRef() const { return ref; }
     const DynString *getName() const { return name; }
@@ -59,15 +62,17 @@ public:
     OCVisExpr &operator=(const OCVisExpr &) = delete;
 
     Kind getKind() const { return kind; }
-    // Group nodes hold one OptContentGroup (not owned); the others own
-    // their OCVisExpr operands.
-    PtrList *getOperands() const { return operands; }
+    // Group nodes name one OptContentGroup (not owned); the others own
+    // their operands.
+    OptContentGroup *getGroup() const { return group; }
+    const std::vector<std::unique_ptr<OCVisExpr>> &getOperands() const { return operands; }
     bool isVisible() const;
 
 private:
     friend class OptContentConfig;
     Kind kind;
-    PtrList *operands;
+    OptContentGroup *group = nullptr;
+    std::vector<std::unique_ptr<OCVisExpr>> operands;
 };
 
 class OptContentMembership {
@@ -85,37 +90,37 @@ public:
     int32_t getRefCount() const { return refCount; }
 
     ObjRef getRef() const { return ref; }
-    PtrList *getGroups() const { return groups; }
+    // Not owned; empty when the membership names no group.
+    const std::vector<OptContentGroup *> &getGroups() const { return groups; }
     int32_t getPolicy() const { return policy; }
-    OCVisExpr *getVisExpr() const { return expr; }
+    OCVisExpr *getVisExpr() const { return expr.get(); }
 
 private:
     friend class OptContentConfig;
     ~OptContentMembership();
 
     ObjRef ref;
-    PtrList *groups = nullptr;  // of OptContentGroup, not owned
+    std::vector<OptContentGroup *> groups;
     int32_t policy = policyAnyOn;
-    OCVisExpr *expr = nullptr;
+    std::unique_ptr<OCVisExpr> expr;
     int32_t refCount = 1;
 };
 
 class OCUsageApp {
 public:
     OCUsageApp() = default;
-    ~OCUsageApp();
     OCUsageApp(const OCUsageApp &) = delete;
     OCUsageApp &operator=(const OCUsageApp &) = delete;
 
-    const DynString *getEvent() const { return event; }
-    PtrList *getCategories() const { return categories; }  // of DynString
-    PtrList *getGroups() const { return groups; }          // of OptContentGroup, not owned
+    const std::string &getEvent() const { return event; }
+    const std::vector<std::string> &getCategories() const { return categories; }
+    const std::vector<OptContentGroup *> &getGroups() const { return groups; }  // not owned
 
 private:
     friend class OptContentConfig;
-    DynString *event = nullptr;
-    PtrList *categories = nullptr;
-    PtrList *groups = nullptr;
+    std::string event;
+    std::vector<std::string> categories;
+    std::vector<OptContentGroup *> groups;
 };
 
 class OCOrderNode {
@@ -128,18 +133,15 @@ public:
 
     const DynString *getLabel() const { return label; }
     OptContentGroup *getGroup() const { return group; }
-    // Of OCOrderNode, owned; null without kids.
-    PtrList *getKids() const { return kids; }
-    int getKidCount() const;
-    OCOrderNode *getKid(int i) const;
+    int getKidCount() const { return int(kids.size()); }
+    OCOrderNode *getKid(int i) const { return kids[size_t(i)].get(); }
 
 private:
     friend class OptContentConfig;
-    void appendKid(OCOrderNode *kid);
 
     DynString *label;
     OptContentGroup *group;
-    PtrList *kids = nullptr;
+    std::vector<std::unique_ptr<OCOrderNode>> kids;
 };
 
 class OptContentConfig {
@@ -161,7 +163,9 @@ public:
 
     OptContentGroup *findGroup(int32_t num, int32_t gen) const;
     // The membership for an OC value (reference, writer object or direct
-    // dictionary) with one reference for the caller, or null.
+    // dictionary) with one reference for the caller, or null. A raw
+    // reference: the content layer's resource caches and XObjects hold it
+    // in their own slots and give it back with release().
     OptContentMembership *getMembership(const PDFValue *value);
     // Applies every usage application of that event ("View", "Print",
     // "Export").
@@ -175,26 +179,27 @@ public:
 
     int getGroupCount() const;
     OptContentGroup *getGroup(int i) const;
-    PtrList *getUsageApps() const { return usageApps; }
-    OCOrderNode *getOrder() const { return order; }
+    const std::vector<std::unique_ptr<OCUsageApp>> &getUsageApps() const { return usageApps; }
+    OCOrderNode *getOrder() const { return order.get(); }
     XRefTable *getXRef() const { return xref; }
 
 private:
     OptContentGroup *findGroupLocked(ObjRef ref) const;
     OptContentGroup *groupOf(const PDFValue &value) const;
     // Appends the known groups that the references of array name.
-    void appendGroupsOf(const PDFValue &array, PtrList *list) const;
-    OptContentMembership *makeMembership(const PDFValue *value);
-    OCVisExpr *parseVisExpr(const PDFValue &value, int depth, int *budget);
-    OCOrderNode *parseOrder(const PDFValue &value, int depth, int *budget);
-    OCUsageApp *makeUsageApp(const PDFValue &dict);
+    void appendGroupsOf(const PDFValue &array, std::vector<OptContentGroup *> *list) const;
+    tavro::RefPtr<OptContentMembership> makeMembership(const PDFValue *value);
+    std::unique_ptr<OCVisExpr> parseVisExpr(const PDFValue &value, int depth, int *budget);
+    std::unique_ptr<OCOrderNode> parseOrder(const PDFValue &value, int depth, int *budget);
+    std::unique_ptr<OCUsageApp> makeUsageApp(const PDFValue &dict);
     void applyOffArray(const PDFValue &defaultConfig, bool report);
 
     XRefTable *xref;
-    PtrList *groups;
-    PtrList *usageApps = nullptr;
-    OCOrderNode *order = nullptr;
-    PtrList *memberships;
+    std::vector<std::unique_ptr<OptContentGroup>> groups;
+    std::vector<std::unique_ptr<OCUsageApp>> usageApps;
+    std::unique_ptr<OCOrderNode> order;
+    // The memberships of indirect OC values, each holding a reference.
+    std::vector<tavro::RefPtr<OptContentMembership>> memberships;
     // Render threads build memberships while pages are parsed; groups can
     // be added then too.
     mutable std::recursive_mutex lock;

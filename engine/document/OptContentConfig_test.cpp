@@ -133,8 +133,7 @@ TEST(OptContentConfig, MembershipPolicies) {
     for (int num : {12, 13}) {
         OptContentMembership *m = d.membership(num);
         ASSERT_NE(m, nullptr);
-        ASSERT_NE(m->getGroups(), nullptr);
-        EXPECT_EQ(m->getGroups()->getLength(), 1);
+        EXPECT_EQ(m->getGroups().size(), 1u);
         d.group(5)->setState(false);
         EXPECT_FALSE(m->isVisible());
         m->release();
@@ -208,7 +207,7 @@ TEST(OptContentConfig, VisibilityExpressions) {
         EXPECT_TRUE(log.has("Invalid optional content visibility expression"));
         // Neither groups nor expression: visible whatever the groups say.
         EXPECT_EQ(m->getVisExpr(), nullptr);
-        EXPECT_EQ(m->getGroups(), nullptr);
+        EXPECT_TRUE(m->getGroups().empty());
         a->setState(false);
         EXPECT_TRUE(m->isVisible());
         m->release();
@@ -255,7 +254,7 @@ TEST(OptContentConfig, UsageApplications) {
                "<< /Event /View /Category [/Zoom] /OCGs [6 0 R] >> "
                "<< /Event /Export /Category [/Export /Other] /OCGs [4 0 R] >> "
                "<< /Category [/View] >>]");
-    EXPECT_EQ(d.config()->getUsageApps()->getLength(), 3);
+    EXPECT_EQ(d.config()->getUsageApps().size(), 3u);
     d.config()->applyUsage("Print");
     EXPECT_FALSE(d.group(6)->getState());
     EXPECT_TRUE(d.group(3)->getState());  // no print state: stays on

@@ -13,10 +13,10 @@ namespace {
 
 std::pair<int32_t, int32_t> Key(ObjRef r) { return {r.num, r.gen}; }
 
+// Deletes the entries a list owns (the list stays).
 void DeleteEntries(PtrList *list) {
     if (!list) return;
     for (int i = 0; i < list->getLength(); ++i) delete static_cast<OutlineEntry *>(list->get(i));
-    delete list;
 }
 
 // Inserts at position (0 or less: the front; beyond the end: the end).
@@ -60,10 +60,10 @@ OutlineTree::OutlineTree(const PDFValue *outlines, EngineDocument *docA)
     }
 }
 
-OutlineTree::~OutlineTree() { DeleteEntries(items); }
+OutlineTree::~OutlineTree() { DeleteEntries(items.get()); }
 
-PtrList *OutlineTree::readItemList(const PDFValue *firstRef, int32_t expectedParent) {
-    auto *list = new PtrList();
+std::unique_ptr<PtrList> OutlineTree::readItemList(const PDFValue *firstRef, int32_t expectedParent) {
+    auto list = std::make_unique<PtrList>();
     std::set<std::pair<int32_t, int32_t>> inList;
     ObjRef at = firstRef->getRef();
     for (;;) {
@@ -92,11 +92,11 @@ PtrList *OutlineTree::readItemList(const PDFValue *firstRef, int32_t expectedPar
 }
 
 int OutlineTree::insertEntry(int position, OutlineEntry *entry) {
-    if (!items) items = new PtrList();
-    return InsertAt(items, position, entry);
+    if (!items) items = std::make_unique<PtrList>();
+    return InsertAt(items.get(), position, entry);
 }
 
-bool OutlineTree::removeEntry(OutlineEntry *entry) { return RemoveFrom(items, entry); }
+bool OutlineTree::removeEntry(OutlineEntry *entry) { return RemoveFrom(items.get(), entry); }
 
 // ---------------------------------------------------------------------------
 // OutlineEntry
@@ -133,9 +133,8 @@ OutlineEntry::OutlineEntry(const PDFValue *dict, EngineDocument *docA, const Obj
 }
 
 OutlineEntry::~OutlineEntry() {
-    DeleteEntries(kids);
+    DeleteEntries(kids.get());
     DeleteDynString(title);
-    if (action) action->release();
     first.clear();
     last.clear();
 }
@@ -150,7 +149,7 @@ void OutlineEntry::openKids() {
     if (kids || !tree || !first.isReference()) return;
     if (depth() >= kMaxDepth) {
         EmitEngineError(errSyntaxError, -1, "Outline is too deep");
-        kids = new PtrList();
+        kids = std::make_unique<PtrList>();
         return;
     }
     kids = tree->readItemList(&first, ref.num);
@@ -187,12 +186,12 @@ int OutlineEntry::insertKid(int position, OutlineEntry *kid) {
     readKidsIfNeeded();
     int index = 0;
     if (kids) {
-        index = InsertAt(kids, position, kid);
+        index = InsertAt(kids.get(), position, kid);
         if (index == 0) setRefTo(&first, kid);
         // Also when the list was empty: an emptied list keeps a stale Last.
         if (index == kids->getLength() - 1) setRefTo(&last, kid);
     } else {
-        kids = new PtrList();
+        kids = std::make_unique<PtrList>();
         kids->append(kid);
         setRefTo(&first, kid);
         setRefTo(&last, kid);
@@ -205,7 +204,7 @@ int OutlineEntry::insertKid(int position, OutlineEntry *kid) {
 }
 
 bool OutlineEntry::removeKid(OutlineEntry *kid) {
-    const bool found = RemoveFrom(kids, kid);
+    const bool found = RemoveFrom(kids.get(), kid);
     if (found && kids->getLength() > 0) {
         setRefTo(&first, static_cast<OutlineEntry *>(kids->get(0)));
         setRefTo(&last, static_cast<OutlineEntry *>(kids->get(kids->getLength() - 1)));

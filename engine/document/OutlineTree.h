@@ -4,14 +4,15 @@
 // outline editing code inserts and removes entries in memory and keeps
 // First, Last and Count of the edited entries up to date.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include "core/PDFValue.h"
+#include "document/LinkAction.h"
 
 class DynString;
 class EngineDocument;
-class LinkAction;
 class OutlineTree;
 class PtrList;
 class XRefTable;
@@ -35,13 +36,13 @@ public:
 
     // The Title as stored (a text string), or null.
     const DynString *getTitle() const { return title; }
-    LinkAction *getAction() const { return action; }
+    LinkAction *getAction() const { return action.get(); }
     bool isOpen() const { return open; }
     void setOpen(bool o) { open = o; }
     int32_t getCount() const { return count; }
     bool hasKids() const { return first.isReference(); }
     // The kids read so far (null until openKids).
-    PtrList *getKids() const { return kids; }
+    PtrList *getKids() const { return kids.get(); }
     OutlineEntry *getParent() const { return parent; }
     ObjRef getRef() const { return ref; }
     const PDFValue *getFirst() const { return &first; }
@@ -60,13 +61,15 @@ private:
     XRefTable *xref;
     OutlineTree *tree;
     DynString *title = nullptr;
-    LinkAction *action = nullptr;
+    tavro::LinkActionPtr action;
     PDFValue first;
     PDFValue last;
     OutlineEntry *parent = nullptr;
     int32_t count = 0;
     bool open = false;
-    PtrList *kids = nullptr;
+    // The list is owned here; its entries are deleted by DeleteEntries (the
+    // outline editor moves entries between lists by pointer).
+    std::unique_ptr<PtrList> kids;
     ObjRef ref = {0, 0};
 };
 
@@ -79,7 +82,7 @@ public:
     OutlineTree &operator=(const OutlineTree &) = delete;
 
     // The top-level entries (OutlineEntry), or null when there is none.
-    PtrList *getItems() const { return items; }
+    PtrList *getItems() const { return items.get(); }
     ObjRef getRef() const { return ref; }
     // Inserts a top-level entry (taken over); gives the index used.
     int insertEntry(int position, OutlineEntry *entry);
@@ -87,13 +90,13 @@ public:
     bool removeEntry(OutlineEntry *entry);
 
     // Reads an item list from first: a new list (never null).
-    PtrList *readItemList(const PDFValue *firstRef, int32_t expectedParent);
+    std::unique_ptr<PtrList> readItemList(const PDFValue *firstRef, int32_t expectedParent);
 
 private:
     friend class OutlineEntry;
     EngineDocument *doc;
     XRefTable *xref;
-    PtrList *items = nullptr;
+    std::unique_ptr<PtrList> items;
     ObjRef ref = {0, 0};
     // The items of every list read so far, to end lists that lead back
     // into the outline.

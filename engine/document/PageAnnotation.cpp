@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kRectLength = 4;
 constexpr int kQuadValues = 8;
-constexpr int kActionBuckets = 7;
 constexpr double kByteMax = 255.0;
 constexpr int kCmykComponents = 4;
 constexpr int kRgbComponents = 3;
@@ -137,7 +136,7 @@ PageAnnotation::PageAnnotation(EngineDocument *docA, const PDFValue *dictValue, 
     if (!dictValue->isDict()) {
         valid = 0;
         appearanceState = DynString::fromCStr("Off");
-        border = new AnnotBorderStyle();
+        border = std::make_unique<AnnotBorderStyle>();
         return;
     }
     const PDFDict *dict = dictValue->getDict();
@@ -163,7 +162,7 @@ PageAnnotation::PageAnnotation(EngineDocument *docA, const PDFValue *dictValue, 
     dict->getResolved("F", &v);
     flags = v->isInt() ? uint32_t(v->getInt()) : 0;
 
-    border = new AnnotBorderStyle();
+    border = std::make_unique<AnnotBorderStyle>();
     readBorder(dict, false);
     double r = 0, g = 0, b = 0;
     const bool haveColor = getStrokeColor(dict, &r, &g, &b);
@@ -241,7 +240,7 @@ PageAnnotation::~PageAnnotation() {
     offAppearance.clear();
     // No drawing can hold this annotation any more: no lock is needed.
     if (appearanceForm) Function::Release(appearanceForm);
-    delete border;
+    border.reset();
     if (ocMembership) ocMembership->release();
     freeActions();
     DeleteDynString(pendingValue);
@@ -307,35 +306,21 @@ void PageAnnotation::readBorder(const PDFDict *dict, bool readColor) {
 }
 
 void PageAnnotation::freeActions() {
-    if (!actions) return;
-    StrHashIter *iter = nullptr;
-    DynString *key = nullptr;
-    void *value = nullptr;
-    actions->startIteration(&iter);
-    while (actions->nextEntry(&iter, &key, &value)) {
-        auto *v = static_cast<PDFValue *>(value);
-        v->clear();
-        delete v;
-    }
-    actions->endIteration(&iter);
-    delete actions;
-    actions = nullptr;
+    for (auto &[trigger, action] : actions) action.clear();
+    actions.clear();
 }
 
 void PageAnnotation::storeAction(const char *trigger, PDFValue *action) {
-    auto *old = static_cast<PDFValue *>(actions->removeCStr(trigger));
-    if (old) {
-        old->clear();
-        delete old;
+    auto [at, added] = actions.try_emplace(trigger, *action);
+    if (!added) {
+        at->second.clear();
+        at->second = *action;
     }
-    auto *v = new PDFValue(*action);
     action->initNone();
-    actions->add(DynString::fromCStr(trigger), v);
 }
 
 int PageAnnotation::readActions(const PDFDict *dict) {
     freeActions();
-    actions = new StrHash(true, kActionBuckets);
     ScopedValue a;
     dict->getResolved("A", &a);
     if (a->isDict() && !isSubtype("Movie")) {
@@ -422,13 +407,13 @@ int PageAnnotation::readActions(const PDFDict *dict) {
     DeleteDynString(pendingValue);
     pendingValue = nullptr;
     pendingValueMode = 0;
-    return actions->getLength();
+    return int(actions.size());
 }
 
 const PDFValue *PageAnnotation::getAction(const char *trigger) const {
-    if (!actions) return nullptr;
     if (!trigger || !*trigger) trigger = kMainTrigger;
-    return static_cast<const PDFValue *>(actions->lookupCStr(trigger));
+    const auto found = actions.find(trigger);
+    return found == actions.end() ? nullptr : &found->second;
 }
 
 void PageAnnotation::setAppearanceValue(const DynString *value, int mode) {
@@ -440,7 +425,7 @@ void PageAnnotation::setAppearanceValue(const DynString *value, int mode) {
 // The list.
 
 PageAnnotationList::PageAnnotationList(EngineDocument *docA, const PDFValue *annotsValue, int pageNumber, bool viewOnly)
-    : doc(docA), annots(new PtrList()) {
+    : doc(docA) {
     if (!annotsValue || !annotsValue->isArray()) return;
     XRefTable *xref = docA->getXRef();
     tavro::PendingEdits *writer = viewOnly ? nullptr : xref->getWriter();
@@ -483,14 +468,11 @@ PageAnnotationList::PageAnnotationList(EngineDocument *docA, const PDFValue *ann
         }
         raw->resolve(xref, &dict);
         if (!dict->isDict()) continue;
-        auto *annot = new PageAnnotation(docA, &dict.get(), ref, pageNumber, viewOnly);
-        if (!annot->isValid()) {
-            delete annot;
-            continue;
-        }
+        auto annot = std::make_unique<PageAnnotation>(docA, &dict.get(), ref, pageNumber, viewOnly);
+        if (!annot->isValid()) continue;
         // Drawn as other readers draw it when the file gives no appearance.
         annot->buildMissingAppearance(dict->getDict());
-        addAnnot(annots->getLength(), annot);
+        addAnnot(getCount(), std::move(annot));
     }
     if (changed->isArray()) storeChangedAnnots(writer, pageNumber, &changed.get());
 }
@@ -524,43 +506,42 @@ void PageAnnotationList::storeChangedAnnots(tavro::PendingEdits *writer, int pag
     if (DocPage *p = doc->getPage(pageNumber)) p->setAnnotsValue(&target.get());
 }
 
-PageAnnotationList::~PageAnnotationList() {
-    for (int i = 0; i < annots->getLength(); ++i) delete static_cast<PageAnnotation *>(annots->get(i));
-    DeletePtrList(annots);
-}
+PageAnnotationList::~PageAnnotationList() = default;
 
-int PageAnnotationList::getCount() const { return annots->getLength(); }
+int PageAnnotationList::getCount() const { return int(annots.size()); }
 
 PageAnnotation *PageAnnotationList::getAnnot(int i) const {
-    if (i < 0 || i >= annots->getLength()) return nullptr;
-    return static_cast<PageAnnotation *>(annots->get(i));
+    if (i < 0 || i >= getCount()) return nullptr;
+    return annots[size_t(i)].get();
 }
 
-PageAnnotation *PageAnnotationList::addAnnot(int position, PageAnnotation *annot) {
-    if (position < 0) position = 0;
-    if (position >= annots->getLength())
-        annots->append(annot);
-    else
-        annots->insert(position, annot);
-    if (annot->isSubtype("Widget")) hasWidgets = 1;
-    return annot;
+PageAnnotation *PageAnnotationList::addAnnot(int position, std::unique_ptr<PageAnnotation> annot) {
+    PageAnnotation *added = annot.get();
+    const size_t at = position < 0 ? 0 : std::min(size_t(position), annots.size());
+    annots.insert(annots.begin() + std::ptrdiff_t(at), std::move(annot));
+    if (added->isSubtype("Widget")) hasWidgets = 1;
+    return added;
 }
 
 void PageAnnotationList::deleteAnnot(int i) {
-    if (i < 0 || i >= annots->getLength()) return;
-    delete static_cast<PageAnnotation *>(annots->remove(i));
+    if (i < 0 || i >= getCount()) return;
+    annots.erase(annots.begin() + i);
 }
 
 void PageAnnotationList::removeAnnot(PageAnnotation *annot) {
-    for (int i = 0; i < annots->getLength(); ++i)
-        if (annots->get(i) == annot) {
-            deleteAnnot(i);
+    for (size_t i = 0; i < annots.size(); ++i)
+        if (annots[i].get() == annot) {
+            annots.erase(annots.begin() + std::ptrdiff_t(i));
             return;
         }
 }
 
+void PageAnnotationList::deleteAnnotsOf(const std::unordered_set<int32_t> &nums) {
+    std::erase_if(annots, [&](const std::unique_ptr<PageAnnotation> &a) { return nums.count(a->ref.num) > 0; });
+}
+
 void PageAnnotationList::setPageNumber(int n) {
-    for (int i = 0; i < annots->getLength(); ++i) static_cast<PageAnnotation *>(annots->get(i))->pageNumber = n;
+    for (const auto &a : annots) a->pageNumber = n;
 }
 
 PDFValue *LookupInheritedEntry(const PDFValue *dict, const PDFValue *fallback, const char *key, PDFValue *out) {

@@ -7,7 +7,10 @@
 // annotation dictionary: the fetched one to read, the writer's editable
 // copy to change.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/PDFValue.h"
@@ -189,12 +192,12 @@ public:
     GfxFormXObject *appearanceForm = nullptr;
     double rect[4] = {0, 0, 0, 0};
     uint32_t flags = 0;
-    AnnotBorderStyle *border = nullptr;
+    std::unique_ptr<AnnotBorderStyle> border;
     OptContentMembership *ocMembership = nullptr;
     int valid = 1;
     int pageNumber;
-    // Trigger name to an owned PDFValue holding the action dictionary.
-    StrHash *actions = nullptr;
+    // Trigger name to the action dictionary (cleared by freeActions).
+    std::map<std::string, PDFValue> actions;
     DynString *pendingValue = nullptr;
     int pendingValueMode = 0;
     // The content an appearance build is writing.
@@ -239,17 +242,19 @@ public:
 
     int getCount() const;
     PageAnnotation *getAnnot(int i) const;
-    // Takes annot; gives it.
-    PageAnnotation *addAnnot(int position, PageAnnotation *annot);
+    // Gives the annotation added.
+    PageAnnotation *addAnnot(int position, std::unique_ptr<PageAnnotation> annot);
     void deleteAnnot(int i);
     void removeAnnot(PageAnnotation *annot);
+    // Deletes every annotation whose object number is in nums, in one pass.
+    void deleteAnnotsOf(const std::unordered_set<int32_t> &nums);
     // Rewrites the page number of every annotation.
     void setPageNumber(int n);
     // The annotation of that object, or null.
     PageAnnotation *findAnnot(ObjRef ref) const;
 
     EngineDocument *doc;
-    PtrList *annots;
+    std::vector<std::unique_ptr<PageAnnotation>> annots;
     int hasWidgets = 0;
 
 private:

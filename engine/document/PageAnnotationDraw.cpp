@@ -40,7 +40,7 @@ void PageAnnotation::draw(ContentInterpreter *interp, bool printing, bool keepZo
     if ((flags & AnnotModified) && !printing && !drawMarked) return;
 
     if (isSubtype("Link")) {
-        interp->drawAnnotation(nullptr, border, false, rect[0], rect[1], rect[2], rect[3]);
+        interp->drawAnnotation(nullptr, border.get(), false, rect[0], rect[1], rect[2], rect[3]);
         return;
     }
     GfxFormXObject *form;

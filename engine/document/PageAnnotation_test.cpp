@@ -192,8 +192,9 @@ TEST(PageAnnotationList, ReferencesSyntheticPairsAndEditing) {
     EXPECT_EQ(list->getCount(), 2);
     ScopedValue d;
     d.get() = t.dict(1);
-    auto *added = new PageAnnotation(t.doc.get(), &d.get(), ObjRef{9, 0}, 3, true);
-    EXPECT_EQ(list->addAnnot(-5, added), added);
+    auto made = std::make_unique<PageAnnotation>(t.doc.get(), &d.get(), ObjRef{9, 0}, 3, true);
+    PageAnnotation *added = made.get();
+    EXPECT_EQ(list->addAnnot(-5, std::move(made)), added);
     EXPECT_EQ(list->getAnnot(0), added);
     list->removeAnnot(added);
     EXPECT_EQ(list->getCount(), 2);

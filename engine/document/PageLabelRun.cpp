@@ -104,12 +104,12 @@ int PageLabelRun::formatLabel(int page, char16_t *buffer, int size) const {
 
 // ---------------------------------------------------------------------------
 
-int DocCatalog::readPageLabels(PtrList *list, const PDFValue *node) {
+int DocCatalog::readPageLabels(PageLabelRuns *list, const PDFValue *node) {
     IntHash visited;
     return readPageLabelNode(list, node, &visited, 0);
 }
 
-int DocCatalog::readPageLabelNode(PtrList *list, const PDFValue *node, IntHash *visited, int depth) {
+int DocCatalog::readPageLabelNode(PageLabelRuns *list, const PDFValue *node, IntHash *visited, int depth) {
     int count = 0;
     tavro::ScopedValue kids;
     node->dictGetResolved("Kids", &kids);
@@ -134,7 +134,7 @@ int DocCatalog::readPageLabelNode(PtrList *list, const PDFValue *node, IntHash *
             nums->arrayGetResolved(i, &key);
             nums->arrayGetResolved(i + 1, &dict);
             if (!key->isInt() || !dict->isDict()) break;
-            list->append(new PageLabelRun(key->getInt(), &dict.get()));
+            list->push_back(std::make_unique<PageLabelRun>(key->getInt(), &dict.get()));
             ++count;
         }
     }
@@ -144,9 +144,8 @@ int DocCatalog::readPageLabelNode(PtrList *list, const PDFValue *node, IntHash *
 PageLabelRun *DocCatalog::findLabelRun(int page) const {
     if (!pageLabels) return nullptr;
     PageLabelRun *found = nullptr;
-    for (int i = 0; i < pageLabels->getLength(); ++i) {
-        auto *run = static_cast<PageLabelRun *>(pageLabels->get(i));
-        if (run->getFirstPage() < page) found = run;
+    for (const auto &run : *pageLabels) {
+        if (run->getFirstPage() < page) found = run.get();
     }
     return found;
 }

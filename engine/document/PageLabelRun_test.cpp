@@ -95,7 +95,7 @@ TEST(PageLabels, BothDirections) {
     EXPECT_EQ(byLabel.at("A-1"), 4);
     EXPECT_EQ(byLabel.at("App B"), 8);
     EXPECT_EQ(byLabel.count("iv"), 0u);
-    EXPECT_EQ(cat->getPageLabels()->getLength(), 3);
+    EXPECT_EQ(cat->getPageLabels()->size(), 3u);
 }
 
 TEST(PageLabels, FormatIntoShortBuffers) {

@@ -95,21 +95,16 @@ PageLink::PageLink(EngineDocument *doc, const PDFValue *annot, int pageNum, int3
     } else if (subtype->isName("Screen")) {
         readScreen(doc, annot, ref, pageNum);
     }
-    if (action && (action->GetKind() == actionUnknown || !action->IsOk())) {
-        action->release();
-        action = nullptr;
-    }
+    if (action && (action->GetKind() == actionUnknown || !action->IsOk())) action = nullptr;
     if (!action) return;
     ok = true;
-    if (auto *rendition = dynamic_cast<LinkRendition *>(action)) {
+    if (auto *rendition = dynamic_cast<LinkRendition *>(action.get())) {
         for (int i = 0; i < rendition->GetAreaCount(); ++i)
             if (rendition->GetArea(i)->pageNum < 1) rendition->GetArea(i)->pageNum = pageNum;
     }
 }
 
-PageLink::~PageLink() {
-    if (action) action->release();
-}
+PageLink::~PageLink() = default;
 
 void PageLink::readScreen(EngineDocument *doc, const PDFValue *annot, const ObjRef &ref, int pageNum) {
     tavro::ScopedValue a, aa;
@@ -129,7 +124,7 @@ void PageLink::readScreen(EngineDocument *doc, const PDFValue *annot, const ObjR
         action = LinkAction::Parse(doc, &t.get(), &tRaw.get(), &ref, 0);
     }
     if (!action || !action->IsOk()) return;
-    auto *rendition = dynamic_cast<LinkRendition *>(action);
+    auto *rendition = dynamic_cast<LinkRendition *>(action.get());
     bool areaPoints = false;
     for (int i = 0; rendition && i < rendition->GetAreaCount(); ++i) {
         MediaSubtitleInfo *area = rendition->GetArea(i);

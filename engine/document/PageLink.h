@@ -31,13 +31,13 @@ public:
     bool isOk() const { return ok; }
     // True inside one of the quadrilaterals, or always when there are none.
     bool contains(double x, double y) const;
-    LinkAction *getAction() const { return action; }
+    LinkAction *getAction() const { return action.get(); }
     int getQuadCount() const { return int(quads.size()); }
     const LinkQuad &getQuad(int i) const { return quads[size_t(i)]; }
 
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::vector<LinkQuad> quads;
-    LinkAction *action = nullptr;  // owned
+    tavro::LinkActionPtr action;
     bool ok = false;
     int32_t annotNum;
     int32_t annotGen;

@@ -101,14 +101,6 @@ std::vector<std::string> tavro::SplitQuotedTokens(const char *delimiters, std::s
     return out;
 }
 
-PtrList *SplitQuoted(const char *delimiters, const DynString *text) {
-    auto *list = new PtrList();
-    if (!text) return list;
-    for (const std::string &t : tavro::SplitQuotedTokens(delimiters, text->view()))
-        list->append(DynString::fromBytes(t.data(), int(t.size())));
-    return list;
-}
-
 RichTextStyle::RichTextStyle(const DynString *text, const RichTextStyle *base, bool keepEncoding) {
     if (base) {
         entries = base->entries;

@@ -56,10 +56,8 @@ private:
     std::unordered_map<std::string, size_t> index;
 };
 
-// Tokens of text between delimiter bytes; a token may be quoted with single
-// or double quotation marks, which it keeps. A list of new strings.
-PtrList *SplitQuoted(const char *delimiters, const DynString *text);
-
 namespace tavro {
+// Tokens of text between delimiter bytes; a token may be quoted with single
+// or double quotation marks, which it keeps.
 std::vector<std::string> SplitQuotedTokens(const char *delimiters, std::string_view text);
 }  // namespace tavro

@@ -152,16 +152,9 @@ TEST(RichTextStyle, ParseFontFamily) {
 }
 
 TEST(RichTextStyle, SplitQuoted) {
-    DynString *t = DynString::fromCStr("  a 'b c' \"d e\"f  g");
-    PtrList *list = SplitQuoted(" ", t);
-    ASSERT_EQ(list->getLength(), 4);
-    const char *expect[] = {"a", "'b c'", "\"d e\"f", "g"};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(static_cast<DynString *>(list->get(i))->toStdString(), expect[i]);
-        DeleteDynString(static_cast<DynString *>(list->get(i)));
-    }
-    DeletePtrList(list);
-    DeleteDynString(t);
+    const std::vector<std::string> list = tavro::SplitQuotedTokens(" ", "  a 'b c' \"d e\"f  g");
+    const std::vector<std::string> expect = {"a", "'b c'", "\"d e\"f", "g"};
+    EXPECT_EQ(list, expect);
     // An unclosed quotation runs to the end.
     EXPECT_EQ(tavro::SplitQuotedTokens(" ", "'abc def").size(), 1u);
 }

@@ -5,10 +5,15 @@
 #include <vector>
 
 #include "core/DynString.h"
-#include "core/PtrList.h"
 #include "core/StrHash.h"
 
 namespace {
+
+using OwnedString = std::unique_ptr<DynString>;
+
+OwnedString Bytes(const char *start, const char *stop) {
+    return OwnedString(DynString::fromBytes(start, int(stop - start)));
+}
 
 constexpr int kAttrBuckets = 7;
 constexpr uint32_t kMaxCodePoint = 0x7fffffff;
@@ -68,23 +73,17 @@ void AppendUtf8(DynString *out, uint32_t u) {
 // ---------------------------------------------------------------------------
 // Nodes
 
-ZxNode::~ZxNode() {
-    ZxNode *child = firstChild;
-    while (child) {
-        ZxNode *following = child->next;
-        delete child;
-        child = following;
-    }
-}
+ZxNode::~ZxNode() = default;
 
-void ZxNode::addChild(ZxNode *node) {
+void ZxNode::addChild(std::unique_ptr<ZxNode> node) {
     node->parent = this;
     node->next = nullptr;
     if (lastChild)
-        lastChild->next = node;
+        lastChild->next = node.get();
     else
-        firstChild = node;
-    lastChild = node;
+        firstChild = node.get();
+    lastChild = node.get();
+    children.push_back(std::move(node));
 }
 
 ZxElement *ZxNode::findElement(const char *name) {
@@ -102,60 +101,30 @@ ZxElement *ZxNode::findElement(const char *name) {
     return nullptr;
 }
 
-PtrList *ZxNode::findChildElements(const char *name) {
-    auto *list = new PtrList();
+std::vector<ZxElement *> ZxNode::findChildElements(const char *name) {
+    std::vector<ZxElement *> list;
     for (ZxNode *c = getFirstChild(); c; c = c->getNextSibling())
-        if (c->isElementNamed(name)) list->append(c);
+        if (c->isElementNamed(name)) list.push_back(static_cast<ZxElement *>(c));
     return list;
 }
 
-ZxXMLDecl::ZxXMLDecl(DynString *v, DynString *e, bool s) : version(v), encoding(e), standalone(s) {}
+ZxXMLDecl::ZxXMLDecl(OwnedString v, OwnedString e, bool s)
+    : version(std::move(v)), encoding(std::move(e)), standalone(s) {}
 
-ZxXMLDecl::~ZxXMLDecl() {
-    DeleteDynString(version);
-    DeleteDynString(encoding);
-}
+ZxElement::ZxElement(OwnedString n) : name(std::move(n)), attrs(std::make_unique<StrHash>(false, kAttrBuckets)) {}
 
-ZxDocTypeDecl::~ZxDocTypeDecl() { DeleteDynString(name); }
-
-ZxComment::~ZxComment() { DeleteDynString(text); }
-
-ZxPI::~ZxPI() {
-    DeleteDynString(target);
-    DeleteDynString(text);
-}
-
-ZxAttr::~ZxAttr() {
-    DeleteDynString(name);
-    DeleteDynString(value);
-}
-
-ZxElement::ZxElement(DynString *n) : name(n), attrs(new StrHash(false, kAttrBuckets)) {}
-
-ZxElement::~ZxElement() {
-    delete attrs;
-    ZxAttr *a = firstAttr;
-    while (a) {
-        ZxAttr *following = a->next;
-        delete a;
-        a = following;
-    }
-    DeleteDynString(name);
-}
+ZxElement::~ZxElement() = default;
 
 bool ZxElement::isElementNamed(const char *n) const { return name->compareCStr(n) == 0; }
 
 ZxAttr *ZxElement::findAttr(const char *attrName) const { return static_cast<ZxAttr *>(attrs->lookupCStr(attrName)); }
 
-void ZxElement::addAttr(ZxAttr *attr) {
+void ZxElement::addAttr(std::unique_ptr<ZxAttr> attr) {
     attr->parent = this;
     attr->next = nullptr;
-    if (lastAttr)
-        lastAttr->next = attr;
-    else
-        firstAttr = attr;
-    lastAttr = attr;
-    attrs->add(attr->name, attr);
+    if (!attrList.empty()) attrList.back()->next = attr.get();
+    attrs->add(attr->name.get(), attr.get());
+    attrList.push_back(std::move(attr));
 }
 
 const DynString *ZxElement::getText() const {
@@ -163,41 +132,36 @@ const DynString *ZxElement::getText() const {
     return first && first->isCharData() ? static_cast<ZxCharData *>(first)->getData() : nullptr;
 }
 
-ZxCharData::~ZxCharData() { DeleteDynString(text); }
-
-void ZxDoc::addChild(ZxNode *node) {
-    if (!xmlDecl && node->isXMLDecl()) xmlDecl = static_cast<ZxXMLDecl *>(node);
-    if (!docTypeDecl && node->isDocTypeDecl()) docTypeDecl = static_cast<ZxDocTypeDecl *>(node);
-    if (!root && node->isElement()) root = static_cast<ZxElement *>(node);
-    ZxNode::addChild(node);
+void ZxDoc::addChild(std::unique_ptr<ZxNode> node) {
+    if (!xmlDecl && node->isXMLDecl()) xmlDecl = static_cast<ZxXMLDecl *>(node.get());
+    if (!docTypeDecl && node->isDocTypeDecl()) docTypeDecl = static_cast<ZxDocTypeDecl *>(node.get());
+    if (!root && node->isElement()) root = static_cast<ZxElement *>(node.get());
+    ZxNode::addChild(std::move(node));
 }
 
 // ---------------------------------------------------------------------------
 // Parsing
 
-ZxDoc *ZxDoc::parse(const char *data, uint32_t length) {
+std::unique_ptr<ZxDoc> ZxDoc::parse(const char *data, uint32_t length) {
     // Every text is a part of the buffer: a buffer a string can hold keeps
     // each within bounds.
     if (!data || length > uint32_t(INT32_MAX)) return nullptr;
-    auto *doc = new ZxDoc();
+    auto doc = std::make_unique<ZxDoc>();
     doc->cur = data;
     doc->end = data + length;
     // A UTF-8 byte-order mark may start the text (metadata packets carry one).
     if (doc->atText(kUtf8Bom)) doc->cur += 3;
     doc->skipSpace();
     if (doc->atText("<?xml") && doc->end - doc->cur > 5 && (IsSpace(doc->cur[5]) || doc->cur[5] == '?'))
-        doc->parseXMLDecl(doc);
-    doc->parseMisc(doc);
+        doc->parseXMLDecl(doc.get());
+    doc->parseMisc(doc.get());
     if (doc->atText("<!DOCTYPE")) {
-        doc->parseDocType(doc);
-        doc->parseMisc(doc);
+        doc->parseDocType(doc.get());
+        doc->parseMisc(doc.get());
     }
-    if (doc->cur < doc->end && *doc->cur == '<') doc->parseElement(doc, 0);
-    doc->parseMisc(doc);
-    if (!doc->root) {
-        delete doc;
-        return nullptr;
-    }
+    if (doc->cur < doc->end && *doc->cur == '<') doc->parseElement(doc.get(), 0);
+    doc->parseMisc(doc.get());
+    if (!doc->root) return nullptr;
     return doc;
 }
 
@@ -210,21 +174,21 @@ void ZxDoc::skipSpace() {
     while (cur < end && IsSpace(*cur)) ++cur;
 }
 
-DynString *ZxDoc::parseName() {
+OwnedString ZxDoc::parseName() {
     const char *start = cur;
     if (cur < end && IsNameStart(*cur)) {
         ++cur;
         while (cur < end && IsNameChar(*cur)) ++cur;
     }
-    return DynString::fromBytes(start, int(cur - start));
+    return Bytes(start, cur);
 }
 
-DynString *ZxDoc::parseQuoted() {
-    if (cur >= end || (*cur != '"' && *cur != '\'')) return new DynString();
+OwnedString ZxDoc::parseQuoted() {
+    if (cur >= end || (*cur != '"' && *cur != '\'')) return std::make_unique<DynString>();
     const char quote = *cur++;
     const char *start = cur;
     while (cur < end && *cur != quote) ++cur;
-    DynString *value = DynString::fromBytes(start, int(cur - start));
+    OwnedString value = Bytes(start, cur);
     if (cur < end) ++cur;
     return value;
 }
@@ -232,8 +196,8 @@ DynString *ZxDoc::parseQuoted() {
 void ZxDoc::parseXMLDecl(ZxNode *parentNode) {
     cur += 5;
     skipSpace();
-    DynString *version = nullptr;
-    DynString *encoding = nullptr;
+    OwnedString version;
+    OwnedString encoding;
     bool standalone = false;
     const char *keys[3] = {"version", "encoding", "standalone"};
     for (int k = 0; k < 3; ++k) {
@@ -242,20 +206,18 @@ void ZxDoc::parseXMLDecl(ZxNode *parentNode) {
         skipSpace();
         if (cur < end && *cur == '=') ++cur;
         skipSpace();
-        DynString *value = parseQuoted();
+        OwnedString value = parseQuoted();
         skipSpace();
-        if (k == 0) {
-            version = value;
-        } else if (k == 1) {
-            encoding = value;
-        } else {
+        if (k == 0)
+            version = std::move(value);
+        else if (k == 1)
+            encoding = std::move(value);
+        else
             standalone = value->view() == "yes";
-            DeleteDynString(value);
-        }
     }
     if (atText("?>")) cur += 2;
-    if (!version) version = DynString::fromCStr("1.0");
-    parentNode->addChild(new ZxXMLDecl(version, encoding, standalone));
+    if (!version) version.reset(DynString::fromCStr("1.0"));
+    parentNode->addChild(std::make_unique<ZxXMLDecl>(std::move(version), std::move(encoding), standalone));
 }
 
 void ZxDoc::parseMisc(ZxNode *parentNode) {
@@ -275,7 +237,7 @@ void ZxDoc::parseMisc(ZxNode *parentNode) {
 void ZxDoc::parseDocType(ZxNode *parentNode) {
     cur += 9;
     skipSpace();
-    DynString *name = parseName();
+    OwnedString name = parseName();
     skipSpace();
     enum { outside, literal, subset, subsetLiteral } state = outside;
     char quote = 0;
@@ -299,7 +261,7 @@ void ZxDoc::parseDocType(ZxNode *parentNode) {
             state = outside;
         }
     }
-    parentNode->addChild(new ZxDocTypeDecl(name));
+    parentNode->addChild(std::make_unique<ZxDocTypeDecl>(std::move(name)));
 }
 
 void ZxDoc::parseElement(ZxNode *parentNode, int depth) {
@@ -309,12 +271,13 @@ void ZxDoc::parseElement(ZxNode *parentNode, int depth) {
         return;
     }
     ++cur;  // '<'
-    auto *element = new ZxElement(parseName());
+    auto owned = std::make_unique<ZxElement>(parseName());
+    ZxElement *element = owned.get();
     for (;;) {
         skipSpace();
         if (!parseAttr(element)) break;
     }
-    parentNode->addChild(element);
+    parentNode->addChild(std::move(owned));
     if (atText("/>")) {
         cur += 2;
     } else if (cur < end && *cur == '>') {
@@ -325,23 +288,17 @@ void ZxDoc::parseElement(ZxNode *parentNode, int depth) {
 
 bool ZxDoc::parseAttr(ZxElement *element) {
     if (cur >= end || !IsNameStart(*cur)) return false;
-    DynString *name = parseName();
+    OwnedString name = parseName();
     skipSpace();
-    if (cur >= end || *cur != '=') {
-        DeleteDynString(name);
-        return false;
-    }
+    if (cur >= end || *cur != '=') return false;
     ++cur;
     skipSpace();
-    if (cur >= end || (*cur != '"' && *cur != '\'')) {
-        DeleteDynString(name);
-        return false;
-    }
+    if (cur >= end || (*cur != '"' && *cur != '\'')) return false;
     const char quote = *cur++;
-    DynString *value = new DynString();
+    auto value = std::make_unique<DynString>();
     while (cur < end && *cur != quote) {
         if (*cur == '&') {
-            parseReference(value, quote);
+            parseReference(value.get(), quote);
         } else {
             const char *start = cur;
             while (cur < end && *cur != quote && *cur != '&') ++cur;
@@ -349,7 +306,7 @@ bool ZxDoc::parseAttr(ZxElement *element) {
         }
     }
     if (cur < end) ++cur;
-    element->addAttr(new ZxAttr(name, value));
+    element->addAttr(std::make_unique<ZxAttr>(std::move(name), std::move(value)));
     return true;
 }
 
@@ -380,17 +337,17 @@ void ZxDoc::parseContent(ZxElement *element, int depth) {
 }
 
 void ZxDoc::parseCharData(ZxElement *parentNode) {
-    DynString *text = new DynString();
+    auto text = std::make_unique<DynString>();
     while (cur < end && *cur != '<') {
         if (*cur == '&') {
-            parseReference(text, 0);
+            parseReference(text.get(), 0);
         } else {
             const char *start = cur;
             while (cur < end && *cur != '<' && *cur != '&') ++cur;
             text->appendBytes(start, int(cur - start));
         }
     }
-    parentNode->addChild(new ZxCharData(text, true));
+    parentNode->addChild(std::make_unique<ZxCharData>(std::move(text), true));
 }
 
 void ZxDoc::parseReference(DynString *out, char stopChar) {
@@ -437,7 +394,7 @@ void ZxDoc::parseCDATA(ZxNode *parentNode) {
     const char *start = cur;
     const char *stop = cur;
     while (stop < end && !(end - stop >= 3 && std::memcmp(stop, "]]>", 3) == 0)) ++stop;
-    parentNode->addChild(new ZxCharData(DynString::fromBytes(start, int(stop - start)), false));
+    parentNode->addChild(std::make_unique<ZxCharData>(Bytes(start, stop), false));
     cur = stop < end ? stop + 3 : end;
 }
 
@@ -451,17 +408,17 @@ void ZxDoc::parseComment(ZxNode *parentNode) {
         cur = end;
         return;
     }
-    parentNode->addChild(new ZxComment(DynString::fromBytes(start, int(stop - start))));
+    parentNode->addChild(std::make_unique<ZxComment>(Bytes(start, stop)));
     cur = stop + 3;
 }
 
 void ZxDoc::parsePI(ZxNode *parentNode) {
     cur += 2;
-    DynString *target = parseName();
+    OwnedString target = parseName();
     skipSpace();
     const char *start = cur;
     const char *stop = cur;
     while (stop < end && !(end - stop >= 2 && std::memcmp(stop, "?>", 2) == 0)) ++stop;
-    parentNode->addChild(new ZxPI(target, DynString::fromBytes(start, int(stop - start))));
+    parentNode->addChild(std::make_unique<ZxPI>(std::move(target), Bytes(start, stop)));
     cur = stop < end ? stop + 2 : end;
 }

@@ -18,9 +18,7 @@ using tavro::test::TextOf;
 
 namespace {
 
-std::unique_ptr<ZxDoc> Parse(const std::string &text) {
-    return std::unique_ptr<ZxDoc>(ZxDoc::parse(text.data(), uint32_t(text.size())));
-}
+std::unique_ptr<ZxDoc> Parse(const std::string &text) { return ZxDoc::parse(text.data(), uint32_t(text.size())); }
 
 TEST(ZxDoc, NodesOfEveryKind) {
     auto doc = Parse("<?xml version='1.1' encoding=\"UTF-8\" standalone='yes'?>\n"
@@ -76,8 +74,7 @@ TEST(ZxDoc, NodesOfEveryKind) {
     EXPECT_EQ(TextOf(pi->getText()), "data");
     EXPECT_TRUE(body->getLastChild()->isCharData());
     // White space between elements is kept as character data.
-    std::unique_ptr<PtrList> kids(note->findChildElements("to"));
-    EXPECT_EQ(kids->getLength(), 1);
+    EXPECT_EQ(note->findChildElements("to").size(), 1u);
     EXPECT_TRUE(note->getFirstChild()->isCharData());
 }
 
@@ -89,8 +86,7 @@ TEST(ZxDoc, DeclarationDefaultsAndSearchOrder) {
     // The nested element comes before a later sibling's.
     EXPECT_EQ(TextOf(doc->findElement("c")->findAttr("id")->getValue()), "deep");
     EXPECT_EQ(doc->findElement("zz"), nullptr);
-    std::unique_ptr<PtrList> cs(doc->getRoot()->findChildElements("c"));
-    EXPECT_EQ(cs->getLength(), 1);
+    EXPECT_EQ(doc->getRoot()->findChildElements("c").size(), 1u);
 }
 
 TEST(ZxDoc, MalformedInput) {
@@ -153,7 +149,7 @@ TEST(ZxDoc, MetadataPacketsOfRealFiles) {
         DynString *meta = doc.getCatalog()->readMetadata();
         if (!meta) continue;
         const bool xmp = meta->view().find("rdf:RDF") != std::string_view::npos;
-        std::unique_ptr<ZxDoc> x(ZxDoc::parse(meta->getCString(), uint32_t(meta->getLength())));
+        std::unique_ptr<ZxDoc> x = ZxDoc::parse(meta->getCString(), uint32_t(meta->getLength()));
         DeleteDynString(meta);
         if (!xmp) continue;
         ++packets;

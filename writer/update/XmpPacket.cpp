@@ -114,21 +114,17 @@ namespace tavro {
 XmpIds XmpIdsFromPacket(const DynString *packet) {
     XmpIds ids;
     if (!packet) return ids;
-    std::unique_ptr<ZxDoc> doc(ZxDoc::parse(packet->getCString(), uint32_t(packet->getLength())));
+    std::unique_ptr<ZxDoc> doc = ZxDoc::parse(packet->getCString(), uint32_t(packet->getLength()));
     ZxElement *rdf = doc ? doc->findElement("rdf:RDF") : nullptr;
     if (!rdf) return ids;
-    PtrList *descriptions = rdf->findChildElements("rdf:Description");
-    for (int i = 0; descriptions && i < descriptions->getLength(); ++i) {
-        auto *description = static_cast<ZxElement *>(descriptions->get(i));
-        PtrList *found = description->findChildElements("xapMM:DocumentID");
-        if (found && found->getLength() > 0) {
-            const DynString *text = static_cast<ZxElement *>(found->get(0))->getText();
+    for (ZxElement *description : rdf->findChildElements("rdf:Description")) {
+        const std::vector<ZxElement *> found = description->findChildElements("xapMM:DocumentID");
+        if (!found.empty()) {
+            const DynString *text = found[0]->getText();
             if (text && text->getLength() >= 5 && std::strncmp(text->getCString(), "uuid:", 5) == 0)
                 ids.document = text->toStdString();
         }
-        delete found;
     }
-    delete descriptions;
     if (!ids.document.empty()) ids.instance = MakeXmpUuid(nullptr);
     return ids;
 }

@@ -42,7 +42,7 @@ public:
         action.getDict()->set("OP", *v.initInt(1));
         r = new LinkRendition(nullptr, &action);
         action.clear();
-        r->rendition = new Rendition({7, 0});
+        r->rendition = tavro::MakeRef<Rendition>(ObjRef{7, 0});
         for (const Subtitle &s : subtitles) {
             auto area = std::make_unique<MediaSubtitleInfo>(s.start, s.end, nullptr, ObjRef{0, 0}, s.quads.data(),
                                                             int(s.quads.size()), 0, 0, -1);

@@ -65,7 +65,7 @@ LinkActionState ReadLinkAction(PageAnnotEditor &editor, int index) {
     EngineDocument *doc = editor.document();
     const PDFValue *raw = editor.GetAnnotAction(index, nullptr);
     if (!doc || !raw) return state;
-    LinkActionPtr action(LinkAction::Parse(doc, raw, raw, nullptr, 0));
+    LinkActionPtr action = LinkAction::Parse(doc, raw, raw, nullptr, 0);
     if (!action || !action->IsOk()) return state;
     switch (action->GetKind()) {
         case actionGoTo:

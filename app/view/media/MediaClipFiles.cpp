@@ -89,7 +89,7 @@ void InitMovieOrSound(MediaPlaySettings &s, const MultimediaFile *file, const ch
 
 void FillRendition(const LinkRendition &action, MediaPlaySettings &s) {
     s.prepared = 1;
-    const Rendition *r = action.rendition;
+    const Rendition *r = action.rendition.get();
     if (!r) return;
     s.titleText = r->name ? Utf8Of(r->name) : "";
     s.tempPolicy = r->clip && r->clip->tempFilePolicy ? std::string(r->clip->tempFilePolicy->view()) : "";
