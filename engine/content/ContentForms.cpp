@@ -55,10 +55,11 @@ void ContentInterpreter::closeStateBracket(GfxDrawState *saved) {
     outputDev->popState(state);
 }
 
-void ContentInterpreter::drawForm(const PDFValue *content, GfxResourceScope *resources, const double *matrix,
-                                  const double *box, bool transparencyGroup, bool softMask, GfxColorSpace *blendSpace,
-                                  bool isolated, bool knockout, bool alpha, Function *transfer,
-                                  const int32_t *backdrop) {
+void ContentInterpreter::drawForm(const FormDrawing &drawing) {
+    const PDFValue *content = drawing.content;
+    const double *matrix = drawing.matrix;
+    const double *box = drawing.box;
+    const bool softMask = drawing.softMask;
     const int32_t number = content->isReference() ? content->getRefNum() : 0;
     for (int32_t entry : formStack) {
         if (entry == number) {
@@ -67,7 +68,7 @@ void ContentInterpreter::drawForm(const PDFValue *content, GfxResourceScope *res
         }
     }
     formStack.push_back(FormNumber(content));
-    enterResourceScope(resources);
+    enterResourceScope(drawing.resources);
     saveState();
     state->clearPath();
     ContentLexer *outerLexer = lexer;
@@ -77,7 +78,7 @@ void ContentInterpreter::drawForm(const PDFValue *content, GfxResourceScope *res
 
     clipToBox(box);
 
-    const bool group = softMask || transparencyGroup;
+    const bool group = softMask || drawing.transparencyGroup;
     if (group) {
         if (state->blendMode != 0) {
             state->blendMode = 0;
@@ -92,7 +93,7 @@ void ContentInterpreter::drawForm(const PDFValue *content, GfxResourceScope *res
             outputDev->strokeOpacityChanged(state);
         }
         outputDev->removeSoftMask(state);
-        outputDev->beginGroup(state, box, blendSpace, isolated, knockout, softMask);
+        outputDev->beginGroup(state, box, drawing.blendSpace, drawing.isolated, drawing.knockout, softMask);
     }
 
     double outerBase[6];
@@ -111,22 +112,22 @@ void ContentInterpreter::drawForm(const PDFValue *content, GfxResourceScope *res
     leaveResourceScope();
 
     if (softMask)
-        outputDev->applySoftMask(state, box, alpha, transfer, backdrop);
-    else if (transparencyGroup)
+        outputDev->applySoftMask(state, box, drawing.alpha, drawing.transfer, drawing.backdrop);
+    else if (drawing.transparencyGroup)
         outputDev->compositeGroup(state, box);
     formStack.pop_back();
 }
 
 GfxOpList *ContentInterpreter::formOpList(GfxFormXObject *form, bool *skip) {
     *skip = false;
-    if (recordMode < 0 || !xref->getOpListCache()) return nullptr;
+    if (recordMode == RecordMode::Direct || !xref->getOpListCache()) return nullptr;
     const PDFValue *content = form->getValue();
     const ObjRef key = form->getCacheKey();
     // A form without an object of its own (an appearance built for display)
     // has no list: it is drawn directly.
     if (key.num <= 0) return nullptr;
     GfxOpList *list = getOpList(key, content, form->getResourceScope());
-    if ((!list && recordMode > 0) || (list && list->getCount() == 0)) {
+    if ((!list && recordMode == RecordMode::Record) || (list && list->getCount() == 0)) {
         if (list) list->release();
         *skip = true;
         return nullptr;
@@ -190,8 +191,7 @@ void ContentInterpreter::drawAnnotation(GfxFormXObject *form, const AnnotBorderS
         currentList = list;
         PDFValue *content = const_cast<PDFValue *>(form->getValue());
         outputDev->beginFormXObject(state, content, p, bbox, true);
-        drawForm(content, form->getResourceScope(), p, bbox, false, false, nullptr, false, false, false, nullptr,
-                 nullptr);
+        drawForm({.content = content, .resources = form->getResourceScope(), .matrix = p, .box = bbox});
         outputDev->endFormXObject(state, content, true);
         if (list) list->release();
         currentList = outerList;

@@ -139,8 +139,18 @@ void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Functio
     }
     PDFValue *groupValue = const_cast<PDFValue *>(group->getValue());  // devices only read it
     outputDev->beginSoftMaskGroup(state, groupValue, matrix, box);
-    drawForm(group->getValue(), group->getResourceScope(), matrix, box, true, true, blendSpace, group->isIsolated(),
-             group->isKnockout(), alpha, transfer, backdrop);
+    drawForm({.content = group->getValue(),
+              .resources = group->getResourceScope(),
+              .matrix = matrix,
+              .box = box,
+              .transparencyGroup = true,
+              .softMask = true,
+              .blendSpace = blendSpace,
+              .isolated = group->isIsolated(),
+              .knockout = group->isKnockout(),
+              .alpha = alpha,
+              .transfer = transfer,
+              .backdrop = backdrop});
     outputDev->endSoftMaskGroup(state, groupValue);
     if (backdropSpace) backdropSpace->release();
     --nestingDepth;
@@ -198,34 +208,34 @@ void ContentInterpreter::paintCurrentPath(bool fill, bool evenOdd, bool stroke) 
     }
 }
 
-void ContentInterpreter::clipCurrentPath(int clipMode) {
+void ContentInterpreter::clipCurrentPath(ClipMode clipMode) {
     state->clipToPath();
-    if (clipMode == 2)
+    if (clipMode == ClipMode::EvenOdd)
         outputDev->clipToPathEvenOdd(state);
     else
         outputDev->clipToPath(state);
 }
 
-void ContentInterpreter::paintRecordedPath(GfxPathData *path, bool fill, bool evenOdd, bool stroke, int clipMode) {
-    if (!contentVisible && !clipMode) return;
+void ContentInterpreter::paintRecordedPath(GfxPathData *path, bool fill, bool evenOdd, bool stroke, ClipMode clipMode) {
+    if (!contentVisible && clipMode == ClipMode::None) return;
     GfxPathData *kept = state->getPath();
     kept->addRef();
     path->addRef();
     state->setPath(path);
     if (contentVisible) paintCurrentPath(fill, evenOdd, stroke);
-    if (clipMode) clipCurrentPath(clipMode);
-    pendingClip = 0;
+    if (clipMode != ClipMode::None) clipCurrentPath(clipMode);
+    pendingClip = ClipMode::None;
     state->setPath(kept);
 }
 
-void ContentInterpreter::strokeRecordedPath(GfxPathData *path, int clipMode) {
+void ContentInterpreter::strokeRecordedPath(GfxPathData *path, ClipMode clipMode) {
     paintRecordedPath(path, false, false, true, clipMode);
 }
 
-void ContentInterpreter::fillRecordedPath(GfxPathData *path, bool evenOdd, int clipMode) {
+void ContentInterpreter::fillRecordedPath(GfxPathData *path, bool evenOdd, ClipMode clipMode) {
     paintRecordedPath(path, true, evenOdd, false, clipMode);
 }
 
-void ContentInterpreter::fillStrokeRecordedPath(GfxPathData *path, bool evenOdd, int clipMode) {
+void ContentInterpreter::fillStrokeRecordedPath(GfxPathData *path, bool evenOdd, ClipMode clipMode) {
     paintRecordedPath(path, true, evenOdd, true, clipMode);
 }

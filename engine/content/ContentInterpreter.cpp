@@ -8,14 +8,14 @@
 #include "content/EngineConfig.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
-#include "content/font/GfxFont.h"
-#include "content/font/GfxFontTable.h"
 #include "content/GfxOpList.h"
 #include "content/GfxPathData.h"
 #include "content/GfxPattern.h"
 #include "content/GfxResourceScope.h"
 #include "content/GfxXObject.h"
 #include "content/ImageColorLookup.h"
+#include "content/font/GfxFont.h"
+#include "content/font/GfxFontTable.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
@@ -52,8 +52,12 @@ const ContentOpEntry *SearchOpTable(uint32_t key) {
 
 }  // namespace
 
+RecordMode RecordModeOf(int opListMode) {
+    return opListMode < 0 ? RecordMode::Direct : opListMode == 0 ? RecordMode::ReplayCached : RecordMode::Record;
+}
+
 ContentInterpreter::ContentInterpreter(EngineDocument *doc, OutputDev *out, int pageNum, GfxResourceScope *resources,
-                                       const double *pageBox, const double *cropBox, int rotate, int recordModeA,
+                                       const double *pageBox, const double *cropBox, int rotate, RecordMode recordModeA,
                                        AbortCheckFn abortCheckA, void *abortDataA, double hDPI, double vDPI)
     : recordMode(recordModeA), document(doc), xref(doc->getXRef()), outputDev(out),
       printCommands(tavro::GetEngineConfig() && tavro::GetEngineConfig()->getPrintCommands()), abortCheck(abortCheckA),
@@ -191,7 +195,7 @@ GfxOpList *ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, G
     // Content without an object of its own has no key to be cached under.
     if (!cache || ref.num <= 0) return nullptr;
     GfxOpList *list = cache->find(ref);
-    if (recordMode <= 0 || list) return list;
+    if (recordMode != RecordMode::Record || list) return list;
     tavro::XRefLockHolder hold(xref);
     list = cache->find(ref);
     if (list) return list;
@@ -199,7 +203,7 @@ GfxOpList *ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, G
     GfxOpList *outerList = currentList;
     ContentLexer *outerLexer = lexer;
     const int outerCompat = compatDepth;
-    const int outerClip = pendingClip;
+    const ClipMode outerClip = pendingClip;
     GfxPathData *outerPath = state->getPath();
     outerPath->addRef();
     const double outerX = state->curX;
@@ -230,7 +234,7 @@ GfxOpList *ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, G
     return list;
 }
 
-void ContentInterpreter::record(GfxOp *op) { currentList->append(op); }
+void ContentInterpreter::record(std::unique_ptr<GfxOp> op) { currentList->append(std::move(op)); }
 
 void ContentInterpreter::dispatchLoop(int flush) {
     PDFValue args[kOperandSlots];
@@ -277,8 +281,8 @@ int ContentInterpreter::checkArgs(const char *name, const ContentOpEntry *entry,
 }
 
 void ContentInterpreter::endPath() {
-    if (pendingClip && state->getPath()->getLength() > 0) clipCurrentPath(pendingClip);
-    pendingClip = 0;
+    if (pendingClip != ClipMode::None && state->getPath()->getLength() > 0) clipCurrentPath(pendingClip);
+    pendingClip = ClipMode::None;
     state->clearPath();
 }
 
@@ -293,9 +297,9 @@ void ContentInterpreter::paintPath(bool close, bool fill, bool evenOdd, bool str
             const GfxOpPaintPath::Paint paint = !fill    ? GfxOpPaintPath::stroke
                                                 : stroke ? GfxOpPaintPath::fillStroke
                                                          : GfxOpPaintPath::fill;
-            record(new GfxOpPaintPath(paint, path, evenOdd, pendingClip));
+            record(std::make_unique<GfxOpPaintPath>(paint, path, evenOdd, pendingClip));
         }
-        pendingClip = 0;
+        pendingClip = ClipMode::None;
         state->clearPath();
         return;
     }
@@ -309,12 +313,12 @@ void ContentInterpreter::opEndPath() {
         return;
     }
     GfxPathData *path = state->getPath();
-    if (path->getLength() > 0 && pendingClip) {
+    if (path->getLength() > 0 && pendingClip != ClipMode::None) {
         path->compact();
         path->addRef();
-        record(new GfxOpClip(GfxOpPaintPath::clip, path, false, pendingClip));
+        record(std::make_unique<GfxOpClip>(GfxOpPaintPath::clip, path, false, pendingClip));
     }
-    pendingClip = 0;
+    pendingClip = ClipMode::None;
     state->clearPath();
 }
 
@@ -402,13 +406,13 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
     switch (handler) {
         case H::Save:
             if (currentList)
-                record(new GfxOpSave());
+                record(std::make_unique<GfxOpSave>());
             else
                 saveState();
             break;
         case H::Restore:
             if (currentList)
-                record(new GfxOpRestore());
+                record(std::make_unique<GfxOpRestore>());
             else
                 restoreState();
             break;
@@ -497,8 +501,8 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
             else
                 state->closePath();
             break;
-        case H::Clip: pendingClip = 1; break;
-        case H::EOClip: pendingClip = 2; break;
+        case H::Clip: pendingClip = ClipMode::NonZero; break;
+        case H::EOClip: pendingClip = ClipMode::EvenOdd; break;
         case H::EndPath: opEndPath(); break;
         case H::Stroke:
         case H::CloseStroke:
@@ -546,7 +550,7 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
         case H::BeginMarkedContent: opBeginMarkedContent(args, count); break;
         case H::EndMarkedContent:
             if (currentList)
-                record(new GfxOpEndMarkedContent());
+                record(std::make_unique<GfxOpEndMarkedContent>());
             else
                 endMarkedContent();
             break;

@@ -290,7 +290,8 @@ TEST(ContentInterpreter, ScopesFindResourcesInnermostFirst) {
     const double box[4] = {0, 0, 200, 100};
     EngineMessages log;
     {
-        ContentInterpreter interp(doc.get(), &dev, 1, pageScope, box, nullptr, 0, -1, nullptr, nullptr, kDPI, kDPI);
+        ContentInterpreter interp(doc.get(), &dev, 1, pageScope, box, nullptr, 0, RecordMode::Direct, nullptr, nullptr,
+                                  kDPI, kDPI);
         interp.enterResourceScope(formScope.get());
         GfxColorSpace *space = interp.lookupColorSpace("CS0");
         ASSERT_NE(space, nullptr);

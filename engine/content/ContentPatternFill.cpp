@@ -216,8 +216,8 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
                     if (!outputDev->isObjectVisible(stored[0], stored[1], stored[2], stored[3], visibleArea, cellMatrix,
                                                     state, nullptr))
                         continue;
-                    drawForm(cell, pattern->getResourceScope(), cellMatrix, box, false, false, nullptr, false, false,
-                             false, nullptr, nullptr);
+                    drawForm(
+                        {.content = cell, .resources = pattern->getResourceScope(), .matrix = cellMatrix, .box = box});
                     stop = ++drawn >= kMaxDrawnCells || (abortCheck && abortCheck(abortData));
                 }
             }

@@ -228,7 +228,7 @@ void ContentInterpreter::handleShFill(PDFValue *args) {
     }
     Function::AddRef(shading);
     if (isRecording()) {
-        record(new GfxOpShFill(shading));
+        record(std::make_unique<GfxOpShFill>(shading));
         return;
     }
     paintShading(shading);

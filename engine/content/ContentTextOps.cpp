@@ -13,9 +13,9 @@
 #include "content/ContentLexer.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
-#include "content/font/GfxFont.h"
 #include "content/GfxOpList.h"
 #include "content/GfxPattern.h"
+#include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 
@@ -118,22 +118,22 @@ void ContentInterpreter::handleTextNextLine() {
 // The showing operators copy their strings only for a recorded list.
 void ContentInterpreter::handleShowText(PDFValue *args) {
     if (isRecording())
-        record(new GfxOpShowText(GfxOpShowText::show, DynString::copy(args[0].getString())));
+        record(std::make_unique<GfxOpShowText>(GfxOpShowText::show, DynString::copy(args[0].getString())));
     else
         showText(args[0].getString());
 }
 
 void ContentInterpreter::handleMoveShowText(PDFValue *args) {
     if (isRecording())
-        record(new GfxOpShowText(GfxOpShowText::moveShow, DynString::copy(args[0].getString())));
+        record(std::make_unique<GfxOpShowText>(GfxOpShowText::moveShow, DynString::copy(args[0].getString())));
     else
         moveShowText(args[0].getString());
 }
 
 void ContentInterpreter::handleMoveSetShowText(PDFValue *args) {
     if (isRecording())
-        record(new GfxOpShowText(GfxOpShowText::moveSetShow, DynString::copy(args[2].getString()), args[0].getNum(),
-                                 args[1].getNum()));
+        record(std::make_unique<GfxOpShowText>(GfxOpShowText::moveSetShow, DynString::copy(args[2].getString()),
+                                               args[0].getNum(), args[1].getNum()));
     else
         moveSetShowText(args[0].getNum(), args[1].getNum(), args[2].getString());
 }
@@ -161,7 +161,7 @@ void ContentInterpreter::handleShowSpaceText(PDFValue *args) {
             EmitEngineError(errSyntaxError, getPosition(), kBadShowSpaceElement);
         }
     }
-    record(new GfxOpShowSpaceText(std::move(numbers), std::move(strings), std::move(kinds)));
+    record(std::make_unique<GfxOpShowSpaceText>(std::move(numbers), std::move(strings), std::move(kinds)));
 }
 
 void ContentInterpreter::setFont(GfxFont *font, double size) {

@@ -68,7 +68,7 @@ void ContentInterpreter::opXObject(PDFValue *args) {
     if (currentList) {
         if (found->getKind() != xobjPlaceholder) {
             Function::AddRef(found);
-            record(new GfxOpXObject(found));
+            record(std::make_unique<GfxOpXObject>(found));
         }
         return;
     }
@@ -158,8 +158,14 @@ void ContentInterpreter::drawFormXObject(GfxFormXObject *form) {
     ++nestingDepth;
     PDFValue *content = const_cast<PDFValue *>(form->getValue());
     outputDev->beginFormXObject(state, content, matrix, box, false);
-    drawForm(content, form->getResourceScope(), matrix, box, form->isTransparencyGroup(), false,
-             form->getGroupColorSpace(), form->isIsolated(), form->isKnockout(), false, nullptr, nullptr);
+    drawForm({.content = content,
+              .resources = form->getResourceScope(),
+              .matrix = matrix,
+              .box = box,
+              .transparencyGroup = form->isTransparencyGroup(),
+              .blendSpace = form->getGroupColorSpace(),
+              .isolated = form->isIsolated(),
+              .knockout = form->isKnockout()});
     outputDev->endFormXObject(state, content, false);
     --nestingDepth;
     if (list) list->release();
@@ -176,7 +182,7 @@ void ContentInterpreter::opBeginImage() {
         if (currentList) {
             int length = 0;
             if (char *data = ReadInlineData(image, str, &length)) {
-                record(new GfxOpBeginImage(image, data, length));
+                record(std::make_unique<GfxOpBeginImage>(image, data, length));
             } else {
                 EmitEngineError(errSyntaxError, getPosition(), "Bad image parameters");
                 Function::Release(image);

@@ -6,11 +6,11 @@
 #include "content/ContentInterpreter.h"
 #include "content/GfxDrawState.h"
 #include "content/GfxExtGState.h"
-#include "content/font/GfxFont.h"
 #include "content/GfxPathData.h"
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
 #include "content/GfxXObject.h"
+#include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
@@ -68,9 +68,9 @@ GfxOpList::GfxOpList(ObjRef ref) : ref(ref) {}
 
 GfxOpList::~GfxOpList() = default;
 
-int GfxOpList::append(GfxOp *op) {
+int GfxOpList::append(std::unique_ptr<GfxOp> op) {
     const int size = op->byteSize();
-    ops.emplace_back(op);
+    ops.push_back(std::move(op));
     total += size;
     return size;
 }
@@ -213,7 +213,7 @@ void GfxOpSetColorN::execute(ContentInterpreter *interp, GfxDrawState *state, Ou
 
 // --- paths
 
-GfxOpPaintPath::GfxOpPaintPath(Paint paintA, GfxPathData *pathA, bool evenOddA, int clipModeA)
+GfxOpPaintPath::GfxOpPaintPath(Paint paintA, GfxPathData *pathA, bool evenOddA, ClipMode clipModeA)
     : paint(paintA), path(pathA), evenOdd(evenOddA), clipMode(clipModeA) {}
 
 GfxOpPaintPath::~GfxOpPaintPath() { path->release(); }

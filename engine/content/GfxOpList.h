@@ -53,8 +53,8 @@ public:
     GfxOpList(const GfxOpList &) = delete;
     GfxOpList &operator=(const GfxOpList &) = delete;
 
-    // Takes over op; gives its accounted size.
-    int append(GfxOp *op);
+    // Gives op's accounted size.
+    int append(std::unique_ptr<GfxOp> op);
     void addRef();
     // Drops one reference; the last one frees the list and its operators.
     void release();
@@ -88,7 +88,7 @@ void ColorFromOperands(const PDFValue *args, int count, ColorValue *color);
 template <class Op, class... Args>
 void RecordOrApply(ContentInterpreter *interp, Args &&...args) {
     if (interp->isRecording()) {
-        interp->record(new Op(std::forward<Args>(args)...));
+        interp->record(std::make_unique<Op>(std::forward<Args>(args)...));
     } else {
         Op op(std::forward<Args>(args)...);
         op.execute(interp, interp->getState(), interp->getOutputDev());
@@ -260,7 +260,7 @@ class GfxOpPaintPath : public GfxOp {
 public:
     enum Paint { stroke, fill, fillStroke, clip };
     // Takes over one reference on path.
-    GfxOpPaintPath(Paint paint, GfxPathData *path, bool evenOdd, int clipMode);
+    GfxOpPaintPath(Paint paint, GfxPathData *path, bool evenOdd, ClipMode clipMode);
     ~GfxOpPaintPath() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override;
@@ -269,7 +269,7 @@ private:
     Paint paint;
     GfxPathData *path;
     bool evenOdd;
-    int clipMode;
+    ClipMode clipMode;
 };
 using GfxOpStroke = GfxOpPaintPath;
 using GfxOpFill = GfxOpPaintPath;

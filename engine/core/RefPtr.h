@@ -29,6 +29,9 @@ public:
         if (ptr) Traits::addRef(ptr);
     }
     RefPtr(RefPtr &&other) noexcept : ptr(other.ptr) { other.ptr = nullptr; }
+    // A holder of a derived type hands its reference over.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U *, T *>>>
+    RefPtr(RefPtr<U> &&other) noexcept : ptr(other.release()) {}
     RefPtr &operator=(RefPtr other) noexcept {
         std::swap(ptr, other.ptr);
         return *this;
@@ -60,5 +63,11 @@ public:
 private:
     T *ptr = nullptr;
 };
+
+// A new counted object, whose first reference the holder adopts.
+template <class T, class... Args>
+RefPtr<T> MakeRef(Args &&...args) {
+    return RefPtr<T>(new T(std::forward<Args>(args)...));
+}
 
 }  // namespace tavro

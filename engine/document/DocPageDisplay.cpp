@@ -135,7 +135,7 @@ void DocPage::displaySlice(OutputDev *out, int rotate, int, int sliceX, int slic
         GfxResourceScope *scope = props->getResourceScope(xref);
         interp =
             std::make_unique<ContentInterpreter>(document, out, number, scope, box, crop ? props->cropBox : nullptr,
-                                                 rotation, opListMode, abortCheck, abortData, hDPI, vDPI);
+                                                 rotation, RecordModeOf(opListMode), abortCheck, abortData, hDPI, vDPI);
     }
     if (drawContents) drawContentsOn(interp.get(), out, opListMode);
     // Without a configuration the defaults hold: annotations are drawn.
@@ -199,7 +199,7 @@ std::unique_ptr<ContentInterpreter> DocPage::annotInterpreter(OutputDev *out, in
     bool crop = false;
     makeBox(annot->rect, rotation, out->isTopDown(), hDPI, vDPI, sliceX, sliceY, sliceW, sliceH, box, &crop);
     return std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref), box, annot->rect,
-                                                rotation, 1, abortCheck, abortData, hDPI, vDPI);
+                                                rotation, RecordMode::Record, abortCheck, abortData, hDPI, vDPI);
 }
 
 void DocPage::displayAnnot(OutputDev *out, int annotNum, int keepZoom, int (*abortCheck)(void *), void *abortData,
@@ -232,8 +232,9 @@ void DocPage::displayAnnotOnPage(OutputDev *out, int annotNum, int sliceX, int s
     PageAnnotation *annot;
     {
         tavro::XRefLockHolder hold(xref);
-        interp = std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref), box,
-                                                      nullptr, rotation, 1, abortCheck, abortData, hDPI, vDPI);
+        interp =
+            std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref), box, nullptr,
+                                                 rotation, RecordMode::Record, abortCheck, abortData, hDPI, vDPI);
         annot = findAnnot(annotNum);
     }
     if (!annot) return;
