@@ -166,11 +166,11 @@ void ContentInterpreter::opSetDeviceColor(bool stroke, PDFValue *args, int count
 }
 
 void ContentInterpreter::opSetColorSpace(bool stroke, PDFValue *args) {
-    GfxColorSpace *space = lookupColorSpace(args[0].getName());
+    tavro::ColorSpacePtr space = lookupColorSpace(args[0].getName());
     if (!space) space = GfxColorSpace::parse(&args[0], xref);
     if (!space)
         EmitEngineError(errSyntaxError, getPosition(), stroke ? "Bad color space (stroke)" : "Bad color space (fill)");
-    tavro::RecordOrApply<GfxOpSetColorSpace>(this, stroke, space);
+    tavro::RecordOrApply<GfxOpSetColorSpace>(this, stroke, std::move(space));
 }
 
 void ContentInterpreter::opSetColor(bool stroke, PDFValue *args, int count) {

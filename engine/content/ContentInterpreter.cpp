@@ -125,9 +125,9 @@ GfxFont *ContentInterpreter::lookupFontByRef(int32_t num, int32_t gen) {
     return nullptr;
 }
 
-GfxColorSpace *ContentInterpreter::lookupColorSpace(const char *name) {
+tavro::ColorSpacePtr ContentInterpreter::lookupColorSpace(const char *name) {
     for (auto it = resourceScopes.rbegin(); it != resourceScopes.rend(); ++it) {
-        if (GfxColorSpace *cs = (*it)->lookupColorSpace(name)) return cs;
+        if (tavro::ColorSpacePtr cs = (*it)->lookupColorSpace(name)) return cs;
     }
     return nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "content/ContentOpTable.h"
 #include "core/PDFValue.h"
+#include "core/RefPtr.h"
 #include "raster/OutputDev.h"
 
 struct AnnotBorderStyle;
@@ -43,6 +44,10 @@ struct ShadingPatch;
 class OptContentMembership;
 class Stream;
 class XRefTable;
+
+namespace tavro {
+using ColorSpacePtr = RefPtr<GfxColorSpace>;
+}  // namespace tavro
 
 // How an interpreter uses the document's recorded operator lists (the
 // numbers are the page display's op-list modes).
@@ -129,7 +134,7 @@ public:
     // reference, the others add one for the caller.
     GfxFont *lookupFont(const char *tag);
     GfxFont *lookupFontByRef(int32_t num, int32_t gen);
-    GfxColorSpace *lookupColorSpace(const char *name);
+    tavro::ColorSpacePtr lookupColorSpace(const char *name);
     GfxPattern *lookupPattern(const char *name);
     OptContentMembership *lookupProperties(const char *name);
 

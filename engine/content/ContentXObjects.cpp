@@ -67,8 +67,7 @@ void ContentInterpreter::opXObject(PDFValue *args) {
     }
     if (currentList) {
         if (found->getKind() != xobjPlaceholder) {
-            Function::AddRef(found);
-            record(std::make_unique<GfxOpXObject>(found));
+            record(std::make_unique<GfxOpXObject>(tavro::XObjectPtr::share(found)));
         }
         return;
     }
@@ -178,18 +177,15 @@ void ContentInterpreter::opBeginImage() {
     Stream *str = lexer->readInlineImage(&hasLength);
     if (!str) return;
     GfxResourceScope *scope = resourceScopes.empty() ? nullptr : resourceScopes.back();
-    if (GfxImageXObject *image = GfxImageXObject::parseInline(str, xref, scope)) {
+    if (tavro::RefPtr<GfxImageXObject> image = GfxImageXObject::parseInline(str, xref, scope)) {
         if (currentList) {
             int length = 0;
-            if (char *data = ReadInlineData(image, str, &length)) {
-                record(std::make_unique<GfxOpBeginImage>(image, data, length));
-            } else {
+            if (char *data = ReadInlineData(image.get(), str, &length))
+                record(std::make_unique<GfxOpBeginImage>(std::move(image), data, length));
+            else
                 EmitEngineError(errSyntaxError, getPosition(), "Bad image parameters");
-                Function::Release(image);
-            }
         } else {
-            drawInlineImage(image, str);
-            Function::Release(image);
+            drawInlineImage(image.get(), str);
         }
     }
     // Skip to the end of the inline data: EI followed by white space.

@@ -59,9 +59,9 @@ GfxExtGState::~GfxExtGState() {
     Function::Release(softMaskGroup);
 }
 
-GfxExtGState *GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
+tavro::ExtGStatePtr GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
     const tavro::ResourceCacheSlot<GfxExtGState> slot(xref ? xref->getExtGStateCache() : nullptr, value, -1);
-    if (GfxExtGState *hit = slot.find()) return hit;
+    if (GfxExtGState *hit = slot.find()) return tavro::ExtGStatePtr(hit);
     // A soft mask's group can hold this state in its resources.
     tavro::ResourceParseGuard guard(xref, slot.getKey());
     if (!guard.isOk()) return nullptr;
@@ -69,7 +69,7 @@ GfxExtGState *GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
     value->resolve(xref, &obj);
     if (!obj->isDict()) return nullptr;
     PDFDict *dict = obj->getDict();
-    auto *s = new GfxExtGState();
+    auto s = tavro::MakeRef<GfxExtGState>();
 
     ScopedValue v;
     dict->getResolved("LW", &v);
@@ -198,7 +198,8 @@ GfxExtGState *GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
     s->readTransfer(dict, xref);
     s->readSoftMask(dict, xref);
 
-    return slot.insert(s);
+    slot.insert(s.get());
+    return s;
 }
 
 void GfxExtGState::readTransfer(PDFDict *dict, XRefTable *xref) {

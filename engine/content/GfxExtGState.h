@@ -8,8 +8,13 @@
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
 
+class GfxExtGState;
 class GfxFormXObject;
 class XRefTable;
+
+namespace tavro {
+using ExtGStatePtr = RefPtr<GfxExtGState>;
+}  // namespace tavro
 
 enum ExtGStateEntry : uint32_t {
     egsLineWidth = 0x1,
@@ -53,9 +58,9 @@ class GfxExtGState : public tavro::SharedResource {
 public:
     static constexpr int64_t kCacheSize = 256;
 
-    // The state that value (as stored, unresolved) describes, with one
-    // reference for the caller; null when it is no dictionary.
-    static GfxExtGState *parse(const PDFValue *value, XRefTable *xref);
+    // The state that value (as stored, unresolved) describes; null when it
+    // is no dictionary.
+    static tavro::ExtGStatePtr parse(const PDFValue *value, XRefTable *xref);
     // The blend mode of an exact name, or -1.
     static int lookupBlendMode(const char *name);
 
@@ -95,6 +100,8 @@ public:
     GfxFormXObject *getSoftMaskGroup() const { return softMaskGroup; }
 
 private:
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
     GfxExtGState();
     void readTransfer(PDFDict *dict, XRefTable *xref);
     void readSoftMask(PDFDict *dict, XRefTable *xref);
@@ -129,7 +136,3 @@ struct RefKeyedCacheTraits<GfxExtGState> {
     static ObjRef getKey(const GfxExtGState *s) { return s->getCacheKey(); }
     static int64_t getSize(const GfxExtGState *) { return GfxExtGState::kCacheSize; }
 };
-
-namespace tavro {
-using ExtGStatePtr = RefPtr<GfxExtGState>;
-}  // namespace tavro

@@ -13,6 +13,7 @@
 
 #include "content/ContentInterpreter.h"
 #include "content/GfxColorSpace.h"
+#include "content/GfxXObject.h"
 #include "core/PDFValue.h"
 #include "core/RefKeyedCache.h"
 
@@ -206,15 +207,14 @@ using GfxOpSetStrokeRGBColor = GfxOpSetDeviceColor;
 // cs CS.
 class GfxOpSetColorSpace : public GfxOp {
 public:
-    // Takes over one reference on space (may be null).
-    GfxOpSetColorSpace(bool stroke, GfxColorSpace *space) : stroke(stroke), space(space) {}
-    ~GfxOpSetColorSpace() override;
+    // space may be null.
+    GfxOpSetColorSpace(bool stroke, tavro::ColorSpacePtr space) : stroke(stroke), space(std::move(space)) {}
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 8; }
 
 private:
     bool stroke;
-    GfxColorSpace *space;
+    tavro::ColorSpacePtr space;
 };
 using GfxOpSetFillColorSpace = GfxOpSetColorSpace;
 using GfxOpSetStrokeColorSpace = GfxOpSetColorSpace;
@@ -399,26 +399,26 @@ private:
 
 class GfxOpXObject : public GfxOp {
 public:
-    // Takes over one reference.
-    explicit GfxOpXObject(GfxXObject *xObject) : xObject(xObject) {}
+    explicit GfxOpXObject(tavro::RefPtr<GfxXObject> xObject) : xObject(std::move(xObject)) {}
     ~GfxOpXObject() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 8; }
 
 private:
-    GfxXObject *xObject;
+    tavro::RefPtr<GfxXObject> xObject;
 };
 
 class GfxOpBeginImage : public GfxOp {
 public:
-    // Takes over the image and data (from malloc).
-    GfxOpBeginImage(GfxImageXObject *image, char *data, int length) : image(image), data(data), length(length) {}
+    // Takes over data (from malloc).
+    GfxOpBeginImage(tavro::RefPtr<GfxImageXObject> image, char *data, int length)
+        : image(std::move(image)), data(data), length(length) {}
     ~GfxOpBeginImage() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return length + 68; }
 
 private:
-    GfxImageXObject *image;
+    tavro::RefPtr<GfxImageXObject> image;
     char *data;
     int length;
 };

@@ -224,8 +224,7 @@ TEST(GfxImageXObject, InlineImagesUseAbbreviationsAndTheScope) {
         SCOPED_TRACE(c.dict);
         EngineMessages log;
         Stream *str = MakeMemStream("pixels", ParseObjectText(c.dict));
-        GfxImageXObject *img = GfxImageXObject::parseInline(str, doc.xref, scope.get());
-        XObjectPtr holder(img);
+        tavro::RefPtr<GfxImageXObject> img = GfxImageXObject::parseInline(str, doc.xref, scope.get());
         delete str;
         ASSERT_EQ(bool(img), c.ok) << log.joined();
         if (!c.ok) {

@@ -474,7 +474,8 @@ void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, in
         items->append(*v.initInt(maskInvert ? 1 : 0));
         PDFValue decode;
         decode.initArrayTake(items);
-        ImageColorLookup maskColors(1, &decode, GfxColorSpace::getDeviceSpace(xref, csDeviceGray));
+        ImageColorLookup maskColors(1, &decode,
+                                    tavro::ColorSpacePtr(GfxColorSpace::getDeviceSpace(xref, csDeviceGray)));
         decode.clear();
         if (maskColors.isOk())
             paintSoftMaskedImage(state, stream, width, height, colors, maskStream, maskWidth, maskHeight, &maskColors,
