@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "content/GfxParseUtil.h"
 #include "content/GfxXObject.h"
@@ -52,11 +53,8 @@ GfxExtGState::GfxExtGState() {
 }
 
 GfxExtGState::~GfxExtGState() {
-    for (Function *f : transfer) Function::Release(f);
     free(dashArray);
     fontRef.clear();
-    Function::Release(softMaskTransfer);
-    Function::Release(softMaskGroup);
 }
 
 tavro::ExtGStatePtr GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
@@ -229,10 +227,7 @@ void GfxExtGState::readTransfer(PDFDict *dict, XRefTable *xref) {
         if (ok) {
             entries |= egsTransfer;
         } else {
-            for (Function *&f : transfer) {
-                Function::Release(f);
-                f = nullptr;
-            }
+            for (tavro::FunctionPtr &f : transfer) f.reset();
         }
     }
 }
@@ -260,11 +255,10 @@ void GfxExtGState::readSoftMask(PDFDict *dict, XRefTable *xref) {
     if (!tr->isNone() && !tr->isNull() && !IsIdentityName(tr.get())) {
         ScopedValue raw;
         mask->getRaw("TR", &raw);
-        Function *f = Function::parse(&raw.get(), xref, 0);
+        tavro::FunctionPtr f = Function::parse(&raw.get(), xref, 0);
         if (f && f->getInputCount() == 1 && f->getOutputCount() == 1) {
-            softMaskTransfer = f;
+            softMaskTransfer = std::move(f);
         } else {
-            Function::Release(f);
             EmitEngineError(errSyntaxError, -1, "Invalid transfer function in soft mask in ExtGState");
         }
     }
@@ -288,7 +282,7 @@ void GfxExtGState::readSoftMask(PDFDict *dict, XRefTable *xref) {
         EmitEngineError(errSyntaxError, -1, "Invalid soft mask in ExtGState - missing group");
         return;
     }
-    softMaskGroup = static_cast<GfxFormXObject *>(group.release());
+    softMaskGroup.reset(static_cast<GfxFormXObject *>(group.release()));
     if (!softMaskHasBackdrop) {
         if (GfxColorSpace *cs = softMaskGroup->getGroupColorSpace()) cs->getDefaultColor(&softMaskBackdrop);
     }

@@ -78,7 +78,7 @@ public:
     int getOverprintMode() const { return overprintMode; }
     // Null entries are identities; all four null with the transfer entry
     // set means the identity transfer.
-    Function *getTransfer(int i) const { return transfer[i]; }
+    Function *getTransfer(int i) const { return transfer[i].get(); }
     double getLineWidth() const { return lineWidth; }
     const double *getDashArray() const { return dashArray; }
     int getDashCount() const { return dashCount; }
@@ -91,13 +91,13 @@ public:
     const PDFValue *getFontRef() const { return &fontRef; }
     double getFontSize() const { return fontSize; }
     bool isSoftMaskNone() const { return softMaskNone; }
-    Function *getSoftMaskTransfer() const { return softMaskTransfer; }
+    Function *getSoftMaskTransfer() const { return softMaskTransfer.get(); }
     const ColorValue *getSoftMaskBackdrop() const { return &softMaskBackdrop; }
     bool hasSoftMaskBackdrop() const { return softMaskHasBackdrop; }
     // Components BC gives (0 without BC).
     int getSoftMaskBackdropCount() const { return softMaskBackdropCount; }
     bool isSoftMaskAlpha() const { return softMaskAlpha; }
-    GfxFormXObject *getSoftMaskGroup() const { return softMaskGroup; }
+    GfxFormXObject *getSoftMaskGroup() const { return softMaskGroup.get(); }
 
 private:
     template <class T, class... Args>
@@ -111,7 +111,7 @@ private:
     double fillOpacity = 1, strokeOpacity = 1;
     bool fillOverprint = false, strokeOverprint = false;
     int overprintMode = 0;
-    Function *transfer[4] = {};
+    tavro::FunctionPtr transfer[4];
     double lineWidth = 1;
     double *dashArray = nullptr;
     int dashCount = 0;
@@ -123,12 +123,12 @@ private:
     PDFValue fontRef;
     double fontSize = 0;
     bool softMaskNone = false;
-    Function *softMaskTransfer = nullptr;
+    tavro::FunctionPtr softMaskTransfer;
     ColorValue softMaskBackdrop = {};
     bool softMaskHasBackdrop = false;
     int softMaskBackdropCount = 0;
     bool softMaskAlpha = false;
-    GfxFormXObject *softMaskGroup = nullptr;
+    tavro::RefPtr<GfxFormXObject> softMaskGroup;
 };
 
 template <>

@@ -131,7 +131,7 @@ bool GfxShading::readFunctions(PDFDict *dict, XRefTable *xref, bool required) {
         for (int i = 0; i < n; ++i) {
             ScopedValue raw;
             obj->arrayGetRaw(i, &raw);
-            tavro::FunctionPtr f(Function::parse(&raw.get(), xref, 0));
+            tavro::FunctionPtr f = Function::parse(&raw.get(), xref, 0);
             if (!f) return false;
             funcs[nFuncs++] = std::move(f);
         }
@@ -140,7 +140,7 @@ bool GfxShading::readFunctions(PDFDict *dict, XRefTable *xref, bool required) {
     if ((obj->isNone() || obj->isNull()) && !required) return true;
     ScopedValue raw;
     dict->getRaw("Function", &raw);
-    tavro::FunctionPtr f(Function::parse(&raw.get(), xref, 0));
+    tavro::FunctionPtr f = Function::parse(&raw.get(), xref, 0);
     if (!f) return false;
     funcs[nFuncs++] = std::move(f);
     return true;

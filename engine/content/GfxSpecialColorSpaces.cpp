@@ -276,7 +276,7 @@ tavro::RefPtr<GfxSeparationColorSpace> GfxSeparationColorSpace::parse(const PDFV
     }
     ScopedValue funcRaw;
     array.arrayGetRaw(3, &funcRaw);
-    tavro::FunctionPtr func(Function::parse(&funcRaw.get(), xref, 0));
+    tavro::FunctionPtr func = Function::parse(&funcRaw.get(), xref, 0);
     if (!func) return nullptr;
     return tavro::MakeRef<GfxSeparationColorSpace>(DynString::fromCStr(nameValue->getName()), std::move(alt),
                                                    std::move(func));
@@ -366,7 +366,7 @@ tavro::RefPtr<GfxDeviceNColorSpace> GfxDeviceNColorSpace::parse(const PDFValue &
     }
     ScopedValue funcRaw;
     array.arrayGetRaw(3, &funcRaw);
-    tavro::FunctionPtr func(Function::parse(&funcRaw.get(), xref, 0));
+    tavro::FunctionPtr func = Function::parse(&funcRaw.get(), xref, 0);
     if (!func) {
         freeNames();
         return nullptr;

@@ -42,7 +42,7 @@ public:
         m = 1;
         n = 3;
     }
-    Function *clone() const override { return new CountingTint(); }
+    tavro::FunctionPtr clone() const override { return tavro::MakeRef<CountingTint>(); }
     int getType() const override { return 2; }
     void transform(const double *in, double *out) override {
         ++calls;

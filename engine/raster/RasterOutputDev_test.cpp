@@ -251,7 +251,7 @@ TEST(RasterOutputDev, MonoDeviceDrawsWithoutAntialiasOrAlpha) {
 Function *ParseFunction(const std::string &text) {
     ScopedValue v;
     ParseValueText(nullptr, text, &v);
-    return Function::parse(&v.get(), nullptr);
+    return Function::parse(&v.get(), nullptr).release();
 }
 
 TEST(RasterOutputDev, StateNotifications) {
