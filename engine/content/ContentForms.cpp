@@ -118,7 +118,7 @@ void ContentInterpreter::drawForm(const FormDrawing &drawing) {
     formStack.pop_back();
 }
 
-GfxOpList *ContentInterpreter::formOpList(GfxFormXObject *form, bool *skip) {
+tavro::OpListPtr ContentInterpreter::formOpList(GfxFormXObject *form, bool *skip) {
     *skip = false;
     if (recordMode == RecordMode::Direct || !xref->getOpListCache()) return nullptr;
     const PDFValue *content = form->getValue();
@@ -126,9 +126,8 @@ GfxOpList *ContentInterpreter::formOpList(GfxFormXObject *form, bool *skip) {
     // A form without an object of its own (an appearance built for display)
     // has no list: it is drawn directly.
     if (key.num <= 0) return nullptr;
-    GfxOpList *list = getOpList(key, content, form->getResourceScope());
+    tavro::OpListPtr list = getOpList(key, content, form->getResourceScope());
     if ((!list && recordMode == RecordMode::Record) || (list && list->getCount() == 0)) {
-        if (list) list->release();
         *skip = true;
         return nullptr;
     }
@@ -186,14 +185,13 @@ void ContentInterpreter::drawAnnotation(GfxFormXObject *form, const AnnotBorderS
 
         GfxOpList *outerList = currentList;
         bool skip = false;
-        GfxOpList *list = formOpList(form, &skip);
+        const tavro::OpListPtr list = formOpList(form, &skip);
         if (skip) return;
-        currentList = list;
+        currentList = list.get();
         PDFValue *content = const_cast<PDFValue *>(form->getValue());
         outputDev->beginFormXObject(state, content, p, bbox, true);
         drawForm({.content = content, .resources = form->getResourceScope(), .matrix = p, .box = bbox});
         outputDev->endFormXObject(state, content, true);
-        if (list) list->release();
         currentList = outerList;
         return;
     }

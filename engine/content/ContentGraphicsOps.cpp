@@ -123,9 +123,9 @@ void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Functio
         return;
     GfxOpList *outerList = currentList;
     bool skip = false;
-    GfxOpList *list = formOpList(group, &skip);
+    const tavro::OpListPtr list = formOpList(group, &skip);
     if (skip) return;
-    currentList = list;
+    currentList = list.get();
     ++nestingDepth;
     // Without its own colour space the group blends in the device space
     // the backdrop's component count names, so the backdrop still applies.
@@ -154,7 +154,6 @@ void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Functio
     outputDev->endSoftMaskGroup(state, groupValue);
     if (backdropSpace) backdropSpace->release();
     --nestingDepth;
-    if (list) list->release();
     currentList = outerList;
 }
 

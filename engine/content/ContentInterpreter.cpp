@@ -162,15 +162,14 @@ void ContentInterpreter::run(const PDFValue *contents, int flush) {
         if (flush) outputDev->flushDrawing();
         return;
     }
-    ContentLexer *newLexer;
+    std::unique_ptr<ContentLexer> newLexer;
     {
         tavro::XRefLockHolder hold(xref);
-        newLexer = new ContentLexer(xref, contents, true);
+        newLexer = std::make_unique<ContentLexer>(xref, contents, true);
     }
     ContentLexer *outer = lexer;
-    lexer = newLexer;
+    lexer = newLexer.get();
     if (lexer->isUsable()) dispatchLoop(flush);
-    delete lexer;
     lexer = outer;
 }
 
@@ -190,16 +189,16 @@ void ContentInterpreter::replay(GfxOpList *list) {
     lexer = outerLexer;
 }
 
-GfxOpList *ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope) {
+tavro::OpListPtr ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope) {
     RefKeyedCache<GfxOpList> *cache = xref->getOpListCache();
     // Content without an object of its own has no key to be cached under.
     if (!cache || ref.num <= 0) return nullptr;
-    GfxOpList *list = cache->find(ref);
+    tavro::OpListPtr list(cache->find(ref));
     if (recordMode != RecordMode::Record || list) return list;
     tavro::XRefLockHolder hold(xref);
-    list = cache->find(ref);
+    list.reset(cache->find(ref));
     if (list) return list;
-    list = new GfxOpList(ref);
+    list = tavro::MakeRef<GfxOpList>(ref);
     GfxOpList *outerList = currentList;
     ContentLexer *outerLexer = lexer;
     const int outerCompat = compatDepth;
@@ -210,14 +209,14 @@ GfxOpList *ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, G
     const double outerY = state->curY;
     // Paths built while recording end up in the list, never in the state.
     state->setPath(new GfxPathData());
-    currentList = list;
-    lexer = new ContentLexer(xref, contents, true);
+    currentList = list.get();
+    const auto recordingLexer = std::make_unique<ContentLexer>(xref, contents, true);
+    lexer = recordingLexer.get();
     if (lexer->isUsable()) {
         if (scope) enterResourceScope(scope);
         dispatchLoop(0);
         if (scope) leaveResourceScope();
     }
-    delete lexer;
     lexer = outerLexer;
     currentList = outerList;
     // Recording leaves the drawing state as it found it.
@@ -226,11 +225,8 @@ GfxOpList *ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, G
     state->setPath(outerPath);
     state->curX = outerX;
     state->curY = outerY;
-    if (abortCheck && abortCheck(abortData)) {
-        list->release();
-        return nullptr;
-    }
-    cache->insert(list);
+    if (abortCheck && abortCheck(abortData)) return nullptr;
+    cache->insert(list.get());
     return list;
 }
 

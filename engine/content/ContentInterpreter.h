@@ -47,6 +47,7 @@ class XRefTable;
 
 namespace tavro {
 using ColorSpacePtr = RefPtr<GfxColorSpace>;
+using OpListPtr = RefPtr<GfxOpList>;
 }  // namespace tavro
 
 // How an interpreter uses the document's recorded operator lists (the
@@ -113,9 +114,9 @@ public:
     void run(const PDFValue *contents, int flush);
     // The recorded list of contents keyed by ref, from the document's cache
     // or recorded now under the xref lock (scope, when given, is entered
-    // while recording); one reference for the caller, or null (ReplayCached
-    // and not cached, or the recording was aborted).
-    GfxOpList *getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope);
+    // while recording); null (ReplayCached and not cached, or the recording
+    // was aborted).
+    tavro::OpListPtr getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope);
     // The list being recorded, or null when operators act at once.
     bool isRecording() const { return currentList != nullptr; }
     // Appends to the list being recorded.
@@ -279,7 +280,7 @@ private:
     void opEndPath();
     // The recorded list of a form (or soft-mask group or appearance), null
     // to draw it directly; *skip when nothing is to be drawn.
-    GfxOpList *formOpList(GfxFormXObject *form, bool *skip);
+    tavro::OpListPtr formOpList(GfxFormXObject *form, bool *skip);
     void paintPath(bool close, bool fill, bool evenOdd, bool stroke);
     // Text showing steps.
     bool beginShowing(const char *noFontMessage);

@@ -148,12 +148,12 @@ void ContentInterpreter::drawFormXObject(GfxFormXObject *form) {
     }
     GfxOpList *outerList = currentList;
     bool skip = false;
-    GfxOpList *list = formOpList(form, &skip);
+    const tavro::OpListPtr list = formOpList(form, &skip);
     if (skip) {
         contentVisible = outerVisible;
         return;
     }
-    currentList = list;
+    currentList = list.get();
     ++nestingDepth;
     PDFValue *content = const_cast<PDFValue *>(form->getValue());
     outputDev->beginFormXObject(state, content, matrix, box, false);
@@ -167,7 +167,6 @@ void ContentInterpreter::drawFormXObject(GfxFormXObject *form) {
               .knockout = form->isKnockout()});
     outputDev->endFormXObject(state, content, false);
     --nestingDepth;
-    if (list) list->release();
     currentList = outerList;
     contentVisible = outerVisible;
 }

@@ -34,7 +34,7 @@ void DocPage::drawContentsOn(ContentInterpreter *interp, OutputDev *out, int opL
     }
     tavro::OpListPtr list;
     if (opListMode >= 0 && xref->getOpListCache()) {
-        list.reset(interp->getOpList(ObjRef{props->pageNum, props->pageGen}, &contents, nullptr));
+        list = interp->getOpList(ObjRef{props->pageNum, props->pageGen}, &contents, nullptr);
         // The list could not be recorded (the drawing was cancelled).
         if (!list && opListMode > 0) return;
     }
