@@ -380,7 +380,7 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
             auto *cid = static_cast<GfxCIDFont *>(font);
             CodeToUnicodeMap *unicode = cid->getUnicodeMap();
             if (cid->cidToGlyph) {
-                map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
+                map = CopyMap(cid->cidToGlyph.get(), cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;
             } else if (unicode) {
                 charmapFont = cid;
@@ -405,7 +405,7 @@ RasterFontFile *SharedFontEngine::openProgram(GfxFont *font, int programKind, st
                 charmapFont = cid;
                 reportMissingUnicode = true;
             } else if (cid->cidToGlyph) {
-                map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
+                map = CopyMap(cid->cidToGlyph.get(), cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;
             }
             skipNotdef = true;
@@ -450,7 +450,7 @@ RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
             DeleteDynString(data);
             data = nullptr;
             font->clearEmbeddedFileRef();
-            source.reset(font->FindFontSource(xref));
+            source = font->FindFontSource(xref);
         }
     }
     if (!source) {
