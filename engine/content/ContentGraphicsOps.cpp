@@ -29,19 +29,19 @@ void ContentInterpreter::opSetExtGState(PDFValue *args) {
 void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
     if (egs->has(egsLineWidth)) {
         state->lineWidth = egs->getLineWidth();
-        outputDev->lineWidthChanged(state);
+        outputDev->lineWidthChanged(state.get());
     }
     if (egs->has(egsLineCap)) {
         state->lineCap = egs->getLineCap();
-        outputDev->lineCapChanged(state);
+        outputDev->lineCapChanged(state.get());
     }
     if (egs->has(egsLineJoin)) {
         state->lineJoin = egs->getLineJoin();
-        outputDev->lineJoinChanged(state);
+        outputDev->lineJoinChanged(state.get());
     }
     if (egs->has(egsMiterLimit)) {
         state->miterLimit = egs->getMiterLimit();
-        outputDev->miterLimitChanged(state);
+        outputDev->miterLimitChanged(state.get());
     }
     if (egs->has(egsDash)) {
         const int count = egs->getDashCount();
@@ -51,11 +51,11 @@ void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
             for (int i = 0; i < count; ++i) dashes[i] = egs->getDashArray()[i];
         }
         state->setLineDash(dashes, count, egs->getDashPhase());
-        outputDev->lineDashChanged(state);
+        outputDev->lineDashChanged(state.get());
     }
     if (egs->has(egsFlatness)) {
         state->flatness = egs->getFlatness();
-        outputDev->flatnessChanged(state);
+        outputDev->flatnessChanged(state.get());
     }
     if (egs->has(egsFont)) {
         const PDFValue *ref = egs->getFontRef();
@@ -63,31 +63,31 @@ void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
     }
     if (egs->has(egsBlendMode)) {
         state->blendMode = egs->getBlendMode();
-        outputDev->blendModeChanged(state);
+        outputDev->blendModeChanged(state.get());
     }
     if (egs->has(egsFillOpacity)) {
         state->fillOpacity = egs->getFillOpacity();
-        outputDev->fillOpacityChanged(state);
+        outputDev->fillOpacityChanged(state.get());
     }
     if (egs->has(egsStrokeOpacity)) {
         state->strokeOpacity = egs->getStrokeOpacity();
-        outputDev->strokeOpacityChanged(state);
+        outputDev->strokeOpacityChanged(state.get());
     }
     if (egs->has(egsFillOverprint)) {
         state->fillOverprint = egs->getFillOverprint();
-        outputDev->fillOverprintChanged(state);
+        outputDev->fillOverprintChanged(state.get());
     }
     if (egs->has(egsStrokeOverprint)) {
         state->strokeOverprint = egs->getStrokeOverprint();
-        outputDev->strokeOverprintChanged(state);
+        outputDev->strokeOverprintChanged(state.get());
     }
     if (egs->has(egsOverprintMode)) {
         state->overprintMode = egs->getOverprintMode();
-        outputDev->overprintModeChanged(state);
+        outputDev->overprintModeChanged(state.get());
     }
     if (egs->has(egsStrokeAdjust)) {
         state->strokeAdjust = egs->getStrokeAdjust();
-        outputDev->strokeAdjustChanged(state);
+        outputDev->strokeAdjustChanged(state.get());
     }
     if (egs->has(egsTransfer)) {
         Function *funcs[4];
@@ -96,11 +96,11 @@ void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
             if (funcs[i]) Function::AddRef(funcs[i]);
         }
         state->setTransfer(funcs);
-        outputDev->transferChanged(state);
+        outputDev->transferChanged(state.get());
     }
     if (egs->has(egsSoftMask)) {
         if (egs->isSoftMaskNone()) {
-            outputDev->removeSoftMask(state);
+            outputDev->removeSoftMask(state.get());
         } else if (GfxFormXObject *group = egs->getSoftMaskGroup()) {
             drawSoftMask(group, egs->isSoftMaskAlpha(), egs->getSoftMaskTransfer(),
                          egs->hasSoftMaskBackdrop() ? egs->getSoftMaskBackdrop()->c : nullptr,
@@ -118,8 +118,8 @@ void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Functio
     // paints nothing.
     const bool backdropShows = !alpha && backdrop && backdropCount > 0;
     if (!backdropShows &&
-        !outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state, nullptr) &&
-        outputDev->useEmptySoftMask(state))
+        !outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state.get(), nullptr) &&
+        outputDev->useEmptySoftMask(state.get()))
         return;
     GfxOpList *outerList = currentList;
     bool skip = false;
@@ -138,7 +138,7 @@ void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Functio
         blendSpace = backdropSpace;
     }
     PDFValue *groupValue = const_cast<PDFValue *>(group->getValue());  // devices only read it
-    outputDev->beginSoftMaskGroup(state, groupValue, matrix, box);
+    outputDev->beginSoftMaskGroup(state.get(), groupValue, matrix, box);
     drawForm({.content = group->getValue(),
               .resources = group->getResourceScope(),
               .matrix = matrix,
@@ -151,7 +151,7 @@ void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Functio
               .alpha = alpha,
               .transfer = transfer,
               .backdrop = backdrop});
-    outputDev->endSoftMaskGroup(state, groupValue);
+    outputDev->endSoftMaskGroup(state.get(), groupValue);
     if (backdropSpace) backdropSpace->release();
     --nestingDepth;
     currentList = outerList;
@@ -195,36 +195,34 @@ void ContentInterpreter::paintCurrentPath(bool fill, bool evenOdd, bool stroke) 
         if (state->getFillColorSpace()->getKind() == csPattern)
             paintPatternFill(evenOdd);
         else if (evenOdd)
-            outputDev->fillPathEvenOdd(state);
+            outputDev->fillPathEvenOdd(state.get());
         else
-            outputDev->fillPath(state);
+            outputDev->fillPath(state.get());
     }
     if (stroke) {
         if (state->getStrokeColorSpace()->getKind() == csPattern)
             paintPatternStroke();
         else
-            outputDev->strokePath(state);
+            outputDev->strokePath(state.get());
     }
 }
 
 void ContentInterpreter::clipCurrentPath(ClipMode clipMode) {
     state->clipToPath();
     if (clipMode == ClipMode::EvenOdd)
-        outputDev->clipToPathEvenOdd(state);
+        outputDev->clipToPathEvenOdd(state.get());
     else
-        outputDev->clipToPath(state);
+        outputDev->clipToPath(state.get());
 }
 
 void ContentInterpreter::paintRecordedPath(GfxPathData *path, bool fill, bool evenOdd, bool stroke, ClipMode clipMode) {
     if (!contentVisible && clipMode == ClipMode::None) return;
-    GfxPathData *kept = state->getPath();
-    kept->addRef();
-    path->addRef();
-    state->setPath(path);
+    tavro::RefPtr<GfxPathData> kept = tavro::RefPtr<GfxPathData>::share(state->getPath());
+    state->setPath(tavro::RefPtr<GfxPathData>::share(path));
     if (contentVisible) paintCurrentPath(fill, evenOdd, stroke);
     if (clipMode != ClipMode::None) clipCurrentPath(clipMode);
     pendingClip = ClipMode::None;
-    state->setPath(kept);
+    state->setPath(std::move(kept));
 }
 
 void ContentInterpreter::strokeRecordedPath(GfxPathData *path, ClipMode clipMode) {

@@ -63,10 +63,10 @@ ContentInterpreter::ContentInterpreter(EngineDocument *doc, OutputDev *out, int 
       printCommands(tavro::GetEngineConfig() && tavro::GetEngineConfig()->getPrintCommands()), abortCheck(abortCheckA),
       abortData(abortDataA) {
     enterResourceScope(resources);
-    state = new GfxDrawState(pageBox, rotate, out->isTopDown(), xref, hDPI, vDPI);
-    outputDev->beginPage(pageNum, state);
+    state = std::make_unique<GfxDrawState>(pageBox, rotate, out->isTopDown(), xref, hDPI, vDPI);
+    outputDev->beginPage(pageNum, state.get());
     outputDev->setDefaultMatrix(state->getCTM());
-    outputDev->allStateChanged(state);
+    outputDev->allStateChanged(state.get());
     for (int i = 0; i < 6; ++i) patternBaseMatrix[i] = state->getCTM()[i];
     if (cropBox) clipToBox(cropBox);
 }
@@ -78,7 +78,7 @@ void ContentInterpreter::clipToBox(const double *box) {
     state->getPath()->lineTo(box[0], box[3]);
     state->closePath();
     state->clipToPath();
-    outputDev->clipToPath(state);
+    outputDev->clipToPath(state.get());
     state->clearPath();
 }
 
@@ -87,7 +87,7 @@ ContentInterpreter::~ContentInterpreter() {
     // device sees every push matched while the page is still open.
     while (state->hasSaved()) restoreState();
     outputDev->finishPage();
-    delete state;
+    state.reset();
     while (!resourceScopes.empty()) leaveResourceScope();
 }
 
@@ -182,7 +182,7 @@ void ContentInterpreter::replay(GfxOpList *list) {
     currentList = nullptr;
     const int n = list->getCount();
     for (int i = 0; i < n; ++i) {
-        list->getOp(i)->execute(this, state, outputDev);
+        list->getOp(i)->execute(this, state.get(), outputDev);
         if (abortCheck && abortCheck(abortData)) break;
     }
     currentList = list;
@@ -203,12 +203,11 @@ tavro::OpListPtr ContentInterpreter::getOpList(ObjRef ref, const PDFValue *conte
     ContentLexer *outerLexer = lexer;
     const int outerCompat = compatDepth;
     const ClipMode outerClip = pendingClip;
-    GfxPathData *outerPath = state->getPath();
-    outerPath->addRef();
+    tavro::RefPtr<GfxPathData> outerPath = tavro::RefPtr<GfxPathData>::share(state->getPath());
     const double outerX = state->curX;
     const double outerY = state->curY;
     // Paths built while recording end up in the list, never in the state.
-    state->setPath(new GfxPathData());
+    state->setPath(tavro::MakeRef<GfxPathData>());
     currentList = list.get();
     const auto recordingLexer = std::make_unique<ContentLexer>(xref, contents, true);
     lexer = recordingLexer.get();
@@ -222,7 +221,7 @@ tavro::OpListPtr ContentInterpreter::getOpList(ObjRef ref, const PDFValue *conte
     // Recording leaves the drawing state as it found it.
     compatDepth = outerCompat;
     pendingClip = outerClip;
-    state->setPath(outerPath);
+    state->setPath(std::move(outerPath));
     state->curX = outerX;
     state->curY = outerY;
     if (abortCheck && abortCheck(abortData)) return nullptr;
@@ -252,7 +251,7 @@ void ContentInterpreter::dispatchLoop(int flush) {
             if (first < 0) {
                 ++errors;
             } else {
-                if (trace) outputDev->traceOperator(state, token, args + first, count - first, contentVisible);
+                if (trace) outputDev->traceOperator(state.get(), token, args + first, count - first, contentVisible);
                 execute(entry->handler, args + first, count - first);
             }
         }
@@ -345,7 +344,7 @@ void ContentInterpreter::beginMarkedContent(int kind, OptContentMembership *memb
     if (kind == markedOptional)
         contentVisible = saved && membership && membership->isVisible();
     else if (kind == markedReplacement)
-        outputDev->beginReplacementText(state, text, length);
+        outputDev->beginReplacementText(state.get(), text, length);
     openMarkedContent.push_back({kind, saved});
 }
 
@@ -359,7 +358,7 @@ void ContentInterpreter::endMarkedContent() {
     if (entry.kind == markedOptional)
         contentVisible = entry.savedVisible;
     else if (entry.kind == markedReplacement)
-        outputDev->endReplacementText(state);
+        outputDev->endReplacementText(state.get());
 }
 
 void ContentInterpreter::opBeginMarkedContent(PDFValue *args, int count) {

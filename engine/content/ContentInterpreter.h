@@ -153,8 +153,8 @@ public:
     // Nested content runs on a detached copy of the state, so its Q can never
     // pop what was saved before it: open gives the state to hand back to
     // close, which unwinds whatever the content left pushed.
-    GfxDrawState *openStateBracket();
-    void closeStateBracket(GfxDrawState *saved);
+    std::unique_ptr<GfxDrawState> openStateBracket();
+    void closeStateBracket(std::unique_ptr<GfxDrawState> saved);
 
     void drawForm(const FormDrawing &form);
     // An annotation's appearance placed on its rectangle (default user space
@@ -215,7 +215,7 @@ public:
     void showGlyphRun(const DynString *s);
     void countHiddenText(const DynString *s);
 
-    GfxDrawState *getState() const { return state; }
+    GfxDrawState *getState() const { return state.get(); }
     OutputDev *getOutputDev() const { return outputDev; }
     EngineDocument *getDocument() const { return document; }
     XRefTable *getXRef() const { return xref; }
@@ -305,7 +305,7 @@ private:
     bool printCommands;
     std::vector<GfxResourceScope *> resourceScopes;  // innermost at the back
     int operatorCount = 0;
-    GfxDrawState *state = nullptr;
+    std::unique_ptr<GfxDrawState> state;
     bool fontUpdatePending = false;
     ClipMode pendingClip = ClipMode::None;
     int compatDepth = 0;

@@ -79,9 +79,9 @@ void ContentInterpreter::drawXObject(GfxXObject *xObject) {
     switch (xObject->getKind()) {
         case xobjImage: {
             const ObjRef ref = xObject->getCacheKey();
-            if (!outputDev->isObjectVisible(0, 0, 1, 1, visibleImage, nullptr, state, &ref)) return;
+            if (!outputDev->isObjectVisible(0, 0, 1, 1, visibleImage, nullptr, state.get(), &ref)) return;
             if (outputDev->takesImageXObjects())
-                outputDev->paintImageXObject(state, xObject);
+                outputDev->paintImageXObject(state.get(), xObject);
             else if (outputDev->needsNonText())
                 drawImageXObject(static_cast<GfxImageXObject *>(xObject));
             break;
@@ -105,7 +105,7 @@ void ContentInterpreter::drawXObject(GfxXObject *xObject) {
 }
 
 void ContentInterpreter::drawImageXObject(GfxImageXObject *image) {
-    if (!outputDev->acceptImage(state, image)) return;
+    if (!outputDev->acceptImage(state.get(), image)) return;
     const bool outerVisible = contentVisible;
     if (image->getMembership() && !image->getMembership()->isVisible()) {
         if (!outputDev->needsHiddenCharCount()) return;
@@ -118,19 +118,20 @@ void ContentInterpreter::drawImageXObject(GfxImageXObject *image) {
             fillImageMaskWithPattern(stream, image->getWidth(), image->getHeight(), image->isMaskDecodeInverted(),
                                      false);
         else
-            outputDev->paintImageMask(state, stream, image->getWidth(), image->getHeight(),
+            outputDev->paintImageMask(state.get(), stream, image->getWidth(), image->getHeight(),
                                       image->isMaskDecodeInverted(), false);
     } else if (image->hasSoftMask() && mask) {
-        outputDev->paintSoftMaskedImage(state, stream, image->getWidth(), image->getHeight(), image->getColorLookup(),
-                                        const_cast<PDFValue *>(mask->getValue()), mask->getWidth(), mask->getHeight(),
-                                        mask->getColorLookup(), mask->hasMatte() ? mask->getMatteColor() : nullptr);
+        outputDev->paintSoftMaskedImage(state.get(), stream, image->getWidth(), image->getHeight(),
+                                        image->getColorLookup(), const_cast<PDFValue *>(mask->getValue()),
+                                        mask->getWidth(), mask->getHeight(), mask->getColorLookup(),
+                                        mask->hasMatte() ? mask->getMatteColor() : nullptr);
     } else if (image->hasExplicitMask()) {
         if (mask && mask->isImageMask())
-            outputDev->paintMaskedImage(state, stream, image->getWidth(), image->getHeight(), image->getColorLookup(),
-                                        const_cast<PDFValue *>(mask->getValue()), mask->getWidth(), mask->getHeight(),
-                                        mask->isMaskDecodeInverted());
+            outputDev->paintMaskedImage(state.get(), stream, image->getWidth(), image->getHeight(),
+                                        image->getColorLookup(), const_cast<PDFValue *>(mask->getValue()),
+                                        mask->getWidth(), mask->getHeight(), mask->isMaskDecodeInverted());
     } else {
-        outputDev->paintImage(state, stream, image->getWidth(), image->getHeight(), image->getColorLookup(),
+        outputDev->paintImage(state.get(), stream, image->getWidth(), image->getHeight(), image->getColorLookup(),
                               image->hasColorKeyMask() ? image->getColorKeyRanges() : nullptr, false);
     }
     contentVisible = outerVisible;
@@ -140,7 +141,7 @@ void ContentInterpreter::drawFormXObject(GfxFormXObject *form) {
     if (nestingDepth > kMaxFormNesting) return;
     const double *box = form->getBBox();
     const double *matrix = form->getMatrix();
-    if (!outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state, nullptr)) return;
+    if (!outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state.get(), nullptr)) return;
     const bool outerVisible = contentVisible;
     if (form->getMembership() && !form->getMembership()->isVisible()) {
         if (!outputDev->needsHiddenCharCount()) return;
@@ -156,7 +157,7 @@ void ContentInterpreter::drawFormXObject(GfxFormXObject *form) {
     currentList = list.get();
     ++nestingDepth;
     PDFValue *content = const_cast<PDFValue *>(form->getValue());
-    outputDev->beginFormXObject(state, content, matrix, box, false);
+    outputDev->beginFormXObject(state.get(), content, matrix, box, false);
     drawForm({.content = content,
               .resources = form->getResourceScope(),
               .matrix = matrix,
@@ -165,7 +166,7 @@ void ContentInterpreter::drawFormXObject(GfxFormXObject *form) {
               .blendSpace = form->getGroupColorSpace(),
               .isolated = form->isIsolated(),
               .knockout = form->isKnockout()});
-    outputDev->endFormXObject(state, content, false);
+    outputDev->endFormXObject(state.get(), content, false);
     --nestingDepth;
     currentList = outerList;
     contentVisible = outerVisible;
@@ -209,13 +210,13 @@ void ContentInterpreter::drawInlineImage(GfxImageXObject *image, Stream *str) {
     value.initStream(str);
     const int width = image->getWidth();
     const int height = image->getHeight();
-    if (contentVisible && outputDev->acceptImage(state, image)) {
+    if (contentVisible && outputDev->acceptImage(state.get(), image)) {
         if (!image->isImageMask())
-            outputDev->paintImage(state, &value, width, height, image->getColorLookup(), nullptr, true);
+            outputDev->paintImage(state.get(), &value, width, height, image->getColorLookup(), nullptr, true);
         else if (state->getFillColorSpace()->getKind() == csPattern)
             fillImageMaskWithPattern(&value, width, height, image->isMaskDecodeInverted(), true);
         else
-            outputDev->paintImageMask(state, &value, width, height, image->isMaskDecodeInverted(), true);
+            outputDev->paintImageMask(state.get(), &value, width, height, image->isMaskDecodeInverted(), true);
         return;
     }
     // The data is part of the content: read past it.
