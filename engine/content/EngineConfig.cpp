@@ -1017,7 +1017,7 @@ CodeToUnicodeMap *EngineConfig::getUnicodeToUnicode(const DynString *fontName) {
     return map;
 }
 
-CodeToCidMap *EngineConfig::getCodeToCidMap(const DynString *collection, const DynString *cMapName) {
+tavro::RefPtr<CodeToCidMap> EngineConfig::getCodeToCidMap(const DynString *collection, const DynString *cMapName) {
     if (!collection || !cMapName) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(cMapCacheLock);
     return cMapCache->get(collection, cMapName);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "content/font/NameToUnicodeTable.h"
+#include "core/RefPtr.h"
 
 class CodeToUnicodeMap;
 class CodeToCidMap;
@@ -86,7 +87,7 @@ public:
     FILE *findToUnicodeFile(const DynString *name);
     CodeToUnicodeMap *getCidToUnicode(const DynString *collection);
     CodeToUnicodeMap *getUnicodeToUnicode(const DynString *fontName);
-    CodeToCidMap *getCodeToCidMap(const DynString *collection, const DynString *cMapName);
+    tavro::RefPtr<CodeToCidMap> getCodeToCidMap(const DynString *collection, const DynString *cMapName);
 
     // --- font files and installed fonts. Paths come back as new UTF-8
     // strings for the caller.

@@ -84,7 +84,6 @@ GfxCIDFont::GfxCIDFont(XRefTable *xref, const char *fontTag, ObjRef id, DynStrin
 
 GfxCIDFont::~GfxCIDFont() {
     if (collection) DeleteDynString(collection);
-    if (cMap) cMap->release();
     if (unicodeMap) unicodeMap->release();
 }
 

@@ -240,7 +240,7 @@ public:
     uint32_t mapCodeToCid(uint32_t code, int byteCount) const;
 
     DynString *collection = nullptr;
-    CodeToCidMap *cMap = nullptr;
+    tavro::RefPtr<CodeToCidMap> cMap;
     CodeToUnicodeMap *unicodeMap = nullptr;
     bool unicodeByCode = true;
     double defaultWidth = 1.0;
