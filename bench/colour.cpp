@@ -15,9 +15,9 @@ namespace {
 
 constexpr int kPixels = 4096;
 
-GfxColorSpace *Space(const std::string &text) {
+tavro::ColorSpacePtr Space(const std::string &text) {
     PDFValue v = tavro::test::ParseObjectText(text);
-    GfxColorSpace *cs = GfxColorSpace::parse(&v, nullptr, 0);
+    tavro::ColorSpacePtr cs = GfxColorSpace::parse(&v, nullptr, 0);
     v.clear();
     return cs;
 }

@@ -15,9 +15,9 @@
 
 #include "QuietEngine.h"
 #include "ScratchFolder.h"
+#include "content/EngineConfig.h"
 #include "content/font/CodeToCidMap.h"
 #include "content/font/CodeToUnicodeMap.h"
-#include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
@@ -100,9 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         MemStream *s = new MemStream(buf, 0, static_cast<int>(size), dict, true);
         DynString *coll = DynString::fromCStr("Adobe-Japan1");
-        if (CodeToCidMap *map = CodeToCidMap::parseEmbedded(coll, s)) {
-            QueryCids(map, data, size);
-            map->release();
+        if (tavro::RefPtr<CodeToCidMap> map = CodeToCidMap::parseEmbedded(coll, s)) {
+            QueryCids(map.get(), data, size);
         }
         DeleteDynString(coll);
         delete s;

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     std::vector<uint8_t> bytes(data, data + size);
-    FontProgType1C *ff = FontProgType1C::makeFromBuffer(bytes.data(), int(bytes.size()));
+    const std::unique_ptr<FontProgType1C> ff = FontProgType1C::makeFromBuffer(bytes.data(), int(bytes.size()));
     if (!ff) return 0;
     int n;
     int *map = ff->getCidToGidMap(&n);
@@ -35,6 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         ff->getPrivateDict(ff->getFdOfGlyph(g));
         ff->getCharsetValue(g);
     }
-    delete ff;
     return 0;
 }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // A private copy, so that reads past the end are caught.
     std::vector<uint8_t> bytes(data, data + size);
     int face = size > 0 ? data[0] % 4 : 0;
-    FontProgTrueType *ff = FontProgTrueType::makeFromBuffer(bytes.data(), int(bytes.size()), face);
+    const std::unique_ptr<FontProgTrueType> ff =
+        FontProgTrueType::makeFromBuffer(bytes.data(), int(bytes.size()), face);
     if (!ff) return 0;
     int cmaps = ff->getCmapCount() < 8 ? ff->getCmapCount() : 8;
     for (int i = -1; i <= cmaps; ++i) {
@@ -37,13 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t *cff;
     int len;
     if (ff->getCffBlock(&cff, &len)) {
-        FontProgType1C *c = FontProgType1C::makeFromBuffer(cff, len);
-        if (c) {
+        if (const std::unique_ptr<FontProgType1C> c = FontProgType1C::makeFromBuffer(cff, len)) {
             int n;
             free(c->getCidToGidMap(&n));
-            delete c;
         }
     }
-    delete ff;
     return 0;
 }

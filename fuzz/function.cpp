@@ -48,9 +48,7 @@ void Exercise(Function *f, const uint8_t *data, size_t size) {
         f->transform(in, out);
         f->transform(in, out);  // the one-entry cache
     }
-    Function *copy = f->clone();
-    copy->transform(in, out);
-    Function::Release(copy);
+    f->clone()->transform(in, out);
 }
 
 }  // namespace
@@ -84,9 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         dict.getDict()->set("Range", range);
         PDFValue stream;
         stream.initStream(MemOver(data, size, dict));
-        Function *f = Function::parse(&stream, nullptr, 0);
-        Exercise(f, data, size);
-        Function::Release(f);
+        Exercise(Function::parse(&stream, nullptr, 0).get(), data, size);
         stream.clear();
         return 0;
     }
@@ -102,17 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     PDFValue obj;
     parser.getObject(&obj);
 
-    Function *direct = Function::parse(&obj, nullptr, 0);
-    Exercise(direct, rest, restSize);
-    Function::Release(direct);
+    Exercise(Function::parse(&obj, nullptr, 0).get(), rest, restSize);
 
     if (obj.isDict()) {
         PDFValue stream;
         stream.initStream(MemOver(rest, restSize, obj));  // takes over obj
         obj.initNone();
-        Function *f = Function::parse(&stream, nullptr, 0);
-        Exercise(f, rest, restSize);
-        Function::Release(f);
+        Exercise(Function::parse(&stream, nullptr, 0).get(), rest, restSize);
         stream.clear();
     }
     obj.clear();

@@ -43,15 +43,14 @@ void ExerciseSpace(GfxColorSpace *cs) {
     double low[kMaxColorComps], range[kMaxColorComps];
     cs->getDefaultRanges(low, range, 255);
     for (int bits : {1, 8, 16}) {
-        cs->addRef();
-        ImageColorLookup lookup(bits, nullptr, cs);
+        ImageColorLookup lookup(bits, nullptr, tavro::ColorSpacePtr::share(cs));
         if (!lookup.isOk()) continue;
         uint8_t px[kMaxColorComps];
         memset(px, lookup.getMaxPixel(), sizeof px);
         lookup.getRGB(px, &rgb);
         lookup.getGray(px, &gray);
     }
-    cs->clone()->release();
+    cs->clone();
 }
 
 void ExerciseShading(GfxShading *s) {
@@ -78,21 +77,15 @@ void ExerciseShading(GfxShading *s) {
         }
     }
     ExerciseSpace(s->getColorSpace());
-    Function::Release(s->clone());
+    s->clone();
 }
 
 void ParseAll(const PDFValue *value, XRefTable *xref) {
-    GfxColorSpace *cs = GfxColorSpace::parse(value, xref, 0);
-    ExerciseSpace(cs);
-    if (cs) cs->release();
-    GfxShading *s = GfxShading::parse(value, xref);
-    ExerciseShading(s);
-    Function::Release(s);
-    if (GfxPattern *p = GfxPattern::parse(value, xref)) {
-        p->clone()->release();
-        p->release();
-    }
-    if (GfxXObject *x = GfxXObject::create(value, xref, nullptr)) {
+    ExerciseSpace(GfxColorSpace::parse(value, xref, 0).get());
+    ExerciseShading(GfxShading::parse(value, xref).get());
+    if (tavro::PatternPtr p = GfxPattern::parse(value, xref)) p->clone();
+    if (tavro::XObjectPtr held = GfxXObject::create(value, xref, nullptr)) {
+        GfxXObject *x = held.get();
         if (x->getKind() == xobjImage) {
             auto *img = static_cast<GfxImageXObject *>(x);
             if (ImageColorLookup *lookup = img->getColorLookup()) {
@@ -110,10 +103,9 @@ void ParseAll(const PDFValue *value, XRefTable *xref) {
             double box[4];
             state.getUserClipBox(box, box + 1, box + 2, box + 3);
         }
-        Function::Release(x->clone());
-        Function::Release(x);
+        x->clone();
     }
-    Function::Release(GfxExtGState::parse(value, xref));
+    GfxExtGState::parse(value, xref);
     if (OptContentConfig *config = xref->getOptContentConfig()) {
         if (OptContentMembership *m = config->getMembership(value)) {
             m->isVisible();

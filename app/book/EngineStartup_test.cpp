@@ -83,10 +83,9 @@ TEST(EngineStartup, StartWritesReadsAndDeletesTheConfigFileAndNests) {
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->getMinLineWidth(), 0.5);
     EXPECT_TRUE(config->errQuiet);
-    ASSERT_EQ(config->toUnicodeDirs->getLength(), 1);
-    EXPECT_EQ(static_cast<DynString *>(config->toUnicodeDirs->get(0))->toStdString(),
-              program.path() + "/Resource/CMap");
-    EXPECT_EQ(config->cMapDirs->getLength(), 5);
+    ASSERT_EQ(config->toUnicodeDirs.size(), 1u);
+    EXPECT_EQ(config->toUnicodeDirs[0], program.path() + "/Resource/CMap");
+    EXPECT_EQ(config->cMapDirs.size(), 5u);
     EXPECT_EQ(config->cidToUnicodeFiles->getLength(), 4);
     EXPECT_EQ(CountConfigFiles(folder), 0);
     EXPECT_EQ(std::string(tavro::GetEngineTempDir()), folder);

@@ -28,8 +28,8 @@ int32_t FormNumber(const PDFValue *content) { return content->isReference() ? co
 }  // namespace
 
 void ContentInterpreter::saveState() {
-    outputDev->pushState(state);
-    state = state->save();
+    outputDev->pushState(state.get());
+    state = GfxDrawState::save(std::move(state));
 }
 
 void ContentInterpreter::restoreState() {
@@ -37,28 +37,28 @@ void ContentInterpreter::restoreState() {
     // device alone: popping the device here would drop a clip that a caller
     // pushed outside the content, such as a form's box.
     if (!state->hasSaved()) return;
-    state = state->restore();
-    outputDev->popState(state);
+    state = GfxDrawState::restore(std::move(state));
+    outputDev->popState(state.get());
 }
 
-GfxDrawState *ContentInterpreter::openStateBracket() {
-    outputDev->pushState(state);
-    GfxDrawState *saved = state;
-    state = GfxDrawState::copy(saved, true);
+std::unique_ptr<GfxDrawState> ContentInterpreter::openStateBracket() {
+    outputDev->pushState(state.get());
+    std::unique_ptr<GfxDrawState> saved = std::move(state);
+    state = GfxDrawState::copy(saved.get(), true);
     return saved;
 }
 
-void ContentInterpreter::closeStateBracket(GfxDrawState *saved) {
+void ContentInterpreter::closeStateBracket(std::unique_ptr<GfxDrawState> saved) {
     while (state->hasSaved()) restoreState();
-    delete state;
-    state = saved;
-    outputDev->popState(state);
+    state = std::move(saved);
+    outputDev->popState(state.get());
 }
 
-void ContentInterpreter::drawForm(const PDFValue *content, GfxResourceScope *resources, const double *matrix,
-                                  const double *box, bool transparencyGroup, bool softMask, GfxColorSpace *blendSpace,
-                                  bool isolated, bool knockout, bool alpha, Function *transfer,
-                                  const int32_t *backdrop) {
+void ContentInterpreter::drawForm(const FormDrawing &drawing) {
+    const PDFValue *content = drawing.content;
+    const double *matrix = drawing.matrix;
+    const double *box = drawing.box;
+    const bool softMask = drawing.softMask;
     const int32_t number = content->isReference() ? content->getRefNum() : 0;
     for (int32_t entry : formStack) {
         if (entry == number) {
@@ -67,43 +67,43 @@ void ContentInterpreter::drawForm(const PDFValue *content, GfxResourceScope *res
         }
     }
     formStack.push_back(FormNumber(content));
-    enterResourceScope(resources);
+    enterResourceScope(drawing.resources);
     saveState();
     state->clearPath();
     ContentLexer *outerLexer = lexer;
 
     state->concatCTM(matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]);
-    outputDev->matrixChanged(state, matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]);
+    outputDev->matrixChanged(state.get(), matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]);
 
     clipToBox(box);
 
-    const bool group = softMask || transparencyGroup;
+    const bool group = softMask || drawing.transparencyGroup;
     if (group) {
         if (state->blendMode != 0) {
             state->blendMode = 0;
-            outputDev->blendModeChanged(state);
+            outputDev->blendModeChanged(state.get());
         }
         if (state->fillOpacity != 1) {
             state->fillOpacity = 1;
-            outputDev->fillOpacityChanged(state);
+            outputDev->fillOpacityChanged(state.get());
         }
         if (state->strokeOpacity != 1) {
             state->strokeOpacity = 1;
-            outputDev->strokeOpacityChanged(state);
+            outputDev->strokeOpacityChanged(state.get());
         }
-        outputDev->removeSoftMask(state);
-        outputDev->beginGroup(state, box, blendSpace, isolated, knockout, softMask);
+        outputDev->removeSoftMask(state.get());
+        outputDev->beginGroup(state.get(), box, drawing.blendSpace, drawing.isolated, drawing.knockout, softMask);
     }
 
     double outerBase[6];
     memcpy(outerBase, patternBaseMatrix, sizeof outerBase);
     memcpy(patternBaseMatrix, state->getCTM(), sizeof patternBaseMatrix);
 
-    GfxDrawState *bracket = openStateBracket();
+    std::unique_ptr<GfxDrawState> bracket = openStateBracket();
     run(content, 0);
-    closeStateBracket(bracket);
+    closeStateBracket(std::move(bracket));
 
-    if (group) outputDev->endGroup(state);
+    if (group) outputDev->endGroup(state.get());
 
     lexer = outerLexer;
     memcpy(patternBaseMatrix, outerBase, sizeof patternBaseMatrix);
@@ -111,23 +111,22 @@ void ContentInterpreter::drawForm(const PDFValue *content, GfxResourceScope *res
     leaveResourceScope();
 
     if (softMask)
-        outputDev->applySoftMask(state, box, alpha, transfer, backdrop);
-    else if (transparencyGroup)
-        outputDev->compositeGroup(state, box);
+        outputDev->applySoftMask(state.get(), box, drawing.alpha, drawing.transfer, drawing.backdrop);
+    else if (drawing.transparencyGroup)
+        outputDev->compositeGroup(state.get(), box);
     formStack.pop_back();
 }
 
-GfxOpList *ContentInterpreter::formOpList(GfxFormXObject *form, bool *skip) {
+tavro::OpListPtr ContentInterpreter::formOpList(GfxFormXObject *form, bool *skip) {
     *skip = false;
-    if (recordMode < 0 || !xref->getOpListCache()) return nullptr;
+    if (recordMode == RecordMode::Direct || !xref->getOpListCache()) return nullptr;
     const PDFValue *content = form->getValue();
     const ObjRef key = form->getCacheKey();
     // A form without an object of its own (an appearance built for display)
     // has no list: it is drawn directly.
     if (key.num <= 0) return nullptr;
-    GfxOpList *list = getOpList(key, content, form->getResourceScope());
-    if ((!list && recordMode > 0) || (list && list->getCount() == 0)) {
-        if (list) list->release();
+    tavro::OpListPtr list = getOpList(key, content, form->getResourceScope());
+    if ((!list && recordMode == RecordMode::Record) || (list && list->getCount() == 0)) {
         *skip = true;
         return nullptr;
     }
@@ -136,7 +135,7 @@ GfxOpList *ContentInterpreter::formOpList(GfxFormXObject *form, bool *skip) {
 
 void ContentInterpreter::drawAnnotation(GfxFormXObject *form, const AnnotBorderStyle *border, bool noRotate,
                                         double xMin, double yMin, double xMax, double yMax) {
-    if (!outputDev->isObjectVisible(xMin, yMin, xMax, yMax, visibleAnnotation, nullptr, state, nullptr)) return;
+    if (!outputDev->isObjectVisible(xMin, yMin, xMax, yMax, visibleAnnotation, nullptr, state.get(), nullptr)) return;
     if (xMin == xMax || yMin == yMax) return;
 
     if (form && !border) {
@@ -185,53 +184,51 @@ void ContentInterpreter::drawAnnotation(GfxFormXObject *form, const AnnotBorderS
 
         GfxOpList *outerList = currentList;
         bool skip = false;
-        GfxOpList *list = formOpList(form, &skip);
+        const tavro::OpListPtr list = formOpList(form, &skip);
         if (skip) return;
-        currentList = list;
+        currentList = list.get();
         PDFValue *content = const_cast<PDFValue *>(form->getValue());
-        outputDev->beginFormXObject(state, content, p, bbox, true);
-        drawForm(content, form->getResourceScope(), p, bbox, false, false, nullptr, false, false, false, nullptr,
-                 nullptr);
-        outputDev->endFormXObject(state, content, true);
-        if (list) list->release();
+        outputDev->beginFormXObject(state.get(), content, p, bbox, true);
+        drawForm({.content = content, .resources = form->getResourceScope(), .matrix = p, .box = bbox});
+        outputDev->endFormXObject(state.get(), content, true);
         currentList = outerList;
         return;
     }
 
     if (!border || form || border->width <= 0) return;
-    GfxDrawState *bracket = openStateBracket();
+    std::unique_ptr<GfxDrawState> bracket = openStateBracket();
     if (state->getStrokeColorSpace()->getKind() != csDeviceRGB) {
         state->setStrokePattern(nullptr);
         state->setStrokeColorSpace(GfxColorSpace::getDeviceSpace(xref, csDeviceRGB));
-        outputDev->strokeColorSpaceChanged(state);
+        outputDev->strokeColorSpaceChanged(state.get());
     }
     ColorValue color = {};
     color.c[0] = tavro::DoubleToColorComp(border->red);
     color.c[1] = tavro::DoubleToColorComp(border->green);
     color.c[2] = tavro::DoubleToColorComp(border->blue);
     state->strokeColor = color;
-    outputDev->strokeColorChanged(state);
+    outputDev->strokeColorChanged(state.get());
 
     const double *ctm = state->getCTM();
     const double scale =
         std::sqrt(((ctm[0] + ctm[2]) * (ctm[0] + ctm[2]) + (ctm[1] + ctm[3]) * (ctm[1] + ctm[3])) * 0.5);
     state->lineWidth = border->width / scale;
-    outputDev->lineWidthChanged(state);
+    outputDev->lineWidthChanged(state.get());
     const double half = state->lineWidth * 0.5;
     if (border->style == AnnotBorderStyle::dashed && border->dashCount > 0) {
         auto *dashes = static_cast<double *>(AllocArray(border->dashCount, sizeof(double)));
         for (int i = 0; i < border->dashCount; ++i) dashes[i] = border->dashes[i] / scale;
         state->setLineDash(dashes, border->dashCount, 0);
-        outputDev->lineDashChanged(state);
+        outputDev->lineDashChanged(state.get());
     }
     state->clearPath();
     const bool underline = border->style == AnnotBorderStyle::underline;
     if (underline) {
         state->lineCap = 0;
-        outputDev->lineCapChanged(state);
+        outputDev->lineCapChanged(state.get());
     } else {
         state->lineJoin = 0;
-        outputDev->lineJoinChanged(state);
+        outputDev->lineJoinChanged(state.get());
     }
     GfxPathData *path = state->getPath();
     if (border->quadCount > 0) {
@@ -257,6 +254,6 @@ void ContentInterpreter::drawAnnotation(GfxFormXObject *form, const AnnotBorderS
         path->lineTo(xMin + half, yMax - half);
         state->closePath();
     }
-    outputDev->strokePath(state);
-    closeStateBracket(bracket);
+    outputDev->strokePath(state.get());
+    closeStateBracket(std::move(bracket));
 }

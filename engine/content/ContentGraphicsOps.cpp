@@ -29,19 +29,19 @@ void ContentInterpreter::opSetExtGState(PDFValue *args) {
 void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
     if (egs->has(egsLineWidth)) {
         state->lineWidth = egs->getLineWidth();
-        outputDev->lineWidthChanged(state);
+        outputDev->lineWidthChanged(state.get());
     }
     if (egs->has(egsLineCap)) {
         state->lineCap = egs->getLineCap();
-        outputDev->lineCapChanged(state);
+        outputDev->lineCapChanged(state.get());
     }
     if (egs->has(egsLineJoin)) {
         state->lineJoin = egs->getLineJoin();
-        outputDev->lineJoinChanged(state);
+        outputDev->lineJoinChanged(state.get());
     }
     if (egs->has(egsMiterLimit)) {
         state->miterLimit = egs->getMiterLimit();
-        outputDev->miterLimitChanged(state);
+        outputDev->miterLimitChanged(state.get());
     }
     if (egs->has(egsDash)) {
         const int count = egs->getDashCount();
@@ -51,11 +51,11 @@ void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
             for (int i = 0; i < count; ++i) dashes[i] = egs->getDashArray()[i];
         }
         state->setLineDash(dashes, count, egs->getDashPhase());
-        outputDev->lineDashChanged(state);
+        outputDev->lineDashChanged(state.get());
     }
     if (egs->has(egsFlatness)) {
         state->flatness = egs->getFlatness();
-        outputDev->flatnessChanged(state);
+        outputDev->flatnessChanged(state.get());
     }
     if (egs->has(egsFont)) {
         const PDFValue *ref = egs->getFontRef();
@@ -63,31 +63,31 @@ void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
     }
     if (egs->has(egsBlendMode)) {
         state->blendMode = egs->getBlendMode();
-        outputDev->blendModeChanged(state);
+        outputDev->blendModeChanged(state.get());
     }
     if (egs->has(egsFillOpacity)) {
         state->fillOpacity = egs->getFillOpacity();
-        outputDev->fillOpacityChanged(state);
+        outputDev->fillOpacityChanged(state.get());
     }
     if (egs->has(egsStrokeOpacity)) {
         state->strokeOpacity = egs->getStrokeOpacity();
-        outputDev->strokeOpacityChanged(state);
+        outputDev->strokeOpacityChanged(state.get());
     }
     if (egs->has(egsFillOverprint)) {
         state->fillOverprint = egs->getFillOverprint();
-        outputDev->fillOverprintChanged(state);
+        outputDev->fillOverprintChanged(state.get());
     }
     if (egs->has(egsStrokeOverprint)) {
         state->strokeOverprint = egs->getStrokeOverprint();
-        outputDev->strokeOverprintChanged(state);
+        outputDev->strokeOverprintChanged(state.get());
     }
     if (egs->has(egsOverprintMode)) {
         state->overprintMode = egs->getOverprintMode();
-        outputDev->overprintModeChanged(state);
+        outputDev->overprintModeChanged(state.get());
     }
     if (egs->has(egsStrokeAdjust)) {
         state->strokeAdjust = egs->getStrokeAdjust();
-        outputDev->strokeAdjustChanged(state);
+        outputDev->strokeAdjustChanged(state.get());
     }
     if (egs->has(egsTransfer)) {
         Function *funcs[4];
@@ -96,11 +96,11 @@ void ContentInterpreter::applyExtGState(GfxExtGState *egs) {
             if (funcs[i]) Function::AddRef(funcs[i]);
         }
         state->setTransfer(funcs);
-        outputDev->transferChanged(state);
+        outputDev->transferChanged(state.get());
     }
     if (egs->has(egsSoftMask)) {
         if (egs->isSoftMaskNone()) {
-            outputDev->removeSoftMask(state);
+            outputDev->removeSoftMask(state.get());
         } else if (GfxFormXObject *group = egs->getSoftMaskGroup()) {
             drawSoftMask(group, egs->isSoftMaskAlpha(), egs->getSoftMaskTransfer(),
                          egs->hasSoftMaskBackdrop() ? egs->getSoftMaskBackdrop()->c : nullptr,
@@ -118,14 +118,14 @@ void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Functio
     // paints nothing.
     const bool backdropShows = !alpha && backdrop && backdropCount > 0;
     if (!backdropShows &&
-        !outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state, nullptr) &&
-        outputDev->useEmptySoftMask(state))
+        !outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state.get(), nullptr) &&
+        outputDev->useEmptySoftMask(state.get()))
         return;
     GfxOpList *outerList = currentList;
     bool skip = false;
-    GfxOpList *list = formOpList(group, &skip);
+    const tavro::OpListPtr list = formOpList(group, &skip);
     if (skip) return;
-    currentList = list;
+    currentList = list.get();
     ++nestingDepth;
     // Without its own colour space the group blends in the device space
     // the backdrop's component count names, so the backdrop still applies.
@@ -138,13 +138,22 @@ void ContentInterpreter::drawSoftMask(GfxFormXObject *group, bool alpha, Functio
         blendSpace = backdropSpace;
     }
     PDFValue *groupValue = const_cast<PDFValue *>(group->getValue());  // devices only read it
-    outputDev->beginSoftMaskGroup(state, groupValue, matrix, box);
-    drawForm(group->getValue(), group->getResourceScope(), matrix, box, true, true, blendSpace, group->isIsolated(),
-             group->isKnockout(), alpha, transfer, backdrop);
-    outputDev->endSoftMaskGroup(state, groupValue);
+    outputDev->beginSoftMaskGroup(state.get(), groupValue, matrix, box);
+    drawForm({.content = group->getValue(),
+              .resources = group->getResourceScope(),
+              .matrix = matrix,
+              .box = box,
+              .transparencyGroup = true,
+              .softMask = true,
+              .blendSpace = blendSpace,
+              .isolated = group->isIsolated(),
+              .knockout = group->isKnockout(),
+              .alpha = alpha,
+              .transfer = transfer,
+              .backdrop = backdrop});
+    outputDev->endSoftMaskGroup(state.get(), groupValue);
     if (backdropSpace) backdropSpace->release();
     --nestingDepth;
-    if (list) list->release();
     currentList = outerList;
 }
 
@@ -156,11 +165,11 @@ void ContentInterpreter::opSetDeviceColor(bool stroke, PDFValue *args, int count
 }
 
 void ContentInterpreter::opSetColorSpace(bool stroke, PDFValue *args) {
-    GfxColorSpace *space = lookupColorSpace(args[0].getName());
+    tavro::ColorSpacePtr space = lookupColorSpace(args[0].getName());
     if (!space) space = GfxColorSpace::parse(&args[0], xref);
     if (!space)
         EmitEngineError(errSyntaxError, getPosition(), stroke ? "Bad color space (stroke)" : "Bad color space (fill)");
-    tavro::RecordOrApply<GfxOpSetColorSpace>(this, stroke, space);
+    tavro::RecordOrApply<GfxOpSetColorSpace>(this, stroke, std::move(space));
 }
 
 void ContentInterpreter::opSetColor(bool stroke, PDFValue *args, int count) {
@@ -186,46 +195,44 @@ void ContentInterpreter::paintCurrentPath(bool fill, bool evenOdd, bool stroke) 
         if (state->getFillColorSpace()->getKind() == csPattern)
             paintPatternFill(evenOdd);
         else if (evenOdd)
-            outputDev->fillPathEvenOdd(state);
+            outputDev->fillPathEvenOdd(state.get());
         else
-            outputDev->fillPath(state);
+            outputDev->fillPath(state.get());
     }
     if (stroke) {
         if (state->getStrokeColorSpace()->getKind() == csPattern)
             paintPatternStroke();
         else
-            outputDev->strokePath(state);
+            outputDev->strokePath(state.get());
     }
 }
 
-void ContentInterpreter::clipCurrentPath(int clipMode) {
+void ContentInterpreter::clipCurrentPath(ClipMode clipMode) {
     state->clipToPath();
-    if (clipMode == 2)
-        outputDev->clipToPathEvenOdd(state);
+    if (clipMode == ClipMode::EvenOdd)
+        outputDev->clipToPathEvenOdd(state.get());
     else
-        outputDev->clipToPath(state);
+        outputDev->clipToPath(state.get());
 }
 
-void ContentInterpreter::paintRecordedPath(GfxPathData *path, bool fill, bool evenOdd, bool stroke, int clipMode) {
-    if (!contentVisible && !clipMode) return;
-    GfxPathData *kept = state->getPath();
-    kept->addRef();
-    path->addRef();
-    state->setPath(path);
+void ContentInterpreter::paintRecordedPath(GfxPathData *path, bool fill, bool evenOdd, bool stroke, ClipMode clipMode) {
+    if (!contentVisible && clipMode == ClipMode::None) return;
+    tavro::RefPtr<GfxPathData> kept = tavro::RefPtr<GfxPathData>::share(state->getPath());
+    state->setPath(tavro::RefPtr<GfxPathData>::share(path));
     if (contentVisible) paintCurrentPath(fill, evenOdd, stroke);
-    if (clipMode) clipCurrentPath(clipMode);
-    pendingClip = 0;
-    state->setPath(kept);
+    if (clipMode != ClipMode::None) clipCurrentPath(clipMode);
+    pendingClip = ClipMode::None;
+    state->setPath(std::move(kept));
 }
 
-void ContentInterpreter::strokeRecordedPath(GfxPathData *path, int clipMode) {
+void ContentInterpreter::strokeRecordedPath(GfxPathData *path, ClipMode clipMode) {
     paintRecordedPath(path, false, false, true, clipMode);
 }
 
-void ContentInterpreter::fillRecordedPath(GfxPathData *path, bool evenOdd, int clipMode) {
+void ContentInterpreter::fillRecordedPath(GfxPathData *path, bool evenOdd, ClipMode clipMode) {
     paintRecordedPath(path, true, evenOdd, false, clipMode);
 }
 
-void ContentInterpreter::fillStrokeRecordedPath(GfxPathData *path, bool evenOdd, int clipMode) {
+void ContentInterpreter::fillStrokeRecordedPath(GfxPathData *path, bool evenOdd, ClipMode clipMode) {
     paintRecordedPath(path, true, evenOdd, true, clipMode);
 }

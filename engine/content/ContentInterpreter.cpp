@@ -8,14 +8,14 @@
 #include "content/EngineConfig.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
-#include "content/font/GfxFont.h"
-#include "content/font/GfxFontTable.h"
 #include "content/GfxOpList.h"
 #include "content/GfxPathData.h"
 #include "content/GfxPattern.h"
 #include "content/GfxResourceScope.h"
 #include "content/GfxXObject.h"
 #include "content/ImageColorLookup.h"
+#include "content/font/GfxFont.h"
+#include "content/font/GfxFontTable.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
@@ -52,17 +52,21 @@ const ContentOpEntry *SearchOpTable(uint32_t key) {
 
 }  // namespace
 
+RecordMode RecordModeOf(int opListMode) {
+    return opListMode < 0 ? RecordMode::Direct : opListMode == 0 ? RecordMode::ReplayCached : RecordMode::Record;
+}
+
 ContentInterpreter::ContentInterpreter(EngineDocument *doc, OutputDev *out, int pageNum, GfxResourceScope *resources,
-                                       const double *pageBox, const double *cropBox, int rotate, int recordModeA,
+                                       const double *pageBox, const double *cropBox, int rotate, RecordMode recordModeA,
                                        AbortCheckFn abortCheckA, void *abortDataA, double hDPI, double vDPI)
     : recordMode(recordModeA), document(doc), xref(doc->getXRef()), outputDev(out),
       printCommands(tavro::GetEngineConfig() && tavro::GetEngineConfig()->getPrintCommands()), abortCheck(abortCheckA),
       abortData(abortDataA) {
     enterResourceScope(resources);
-    state = new GfxDrawState(pageBox, rotate, out->isTopDown(), xref, hDPI, vDPI);
-    outputDev->beginPage(pageNum, state);
+    state = std::make_unique<GfxDrawState>(pageBox, rotate, out->isTopDown(), xref, hDPI, vDPI);
+    outputDev->beginPage(pageNum, state.get());
     outputDev->setDefaultMatrix(state->getCTM());
-    outputDev->allStateChanged(state);
+    outputDev->allStateChanged(state.get());
     for (int i = 0; i < 6; ++i) patternBaseMatrix[i] = state->getCTM()[i];
     if (cropBox) clipToBox(cropBox);
 }
@@ -74,7 +78,7 @@ void ContentInterpreter::clipToBox(const double *box) {
     state->getPath()->lineTo(box[0], box[3]);
     state->closePath();
     state->clipToPath();
-    outputDev->clipToPath(state);
+    outputDev->clipToPath(state.get());
     state->clearPath();
 }
 
@@ -83,7 +87,7 @@ ContentInterpreter::~ContentInterpreter() {
     // device sees every push matched while the page is still open.
     while (state->hasSaved()) restoreState();
     outputDev->finishPage();
-    delete state;
+    state.reset();
     while (!resourceScopes.empty()) leaveResourceScope();
 }
 
@@ -121,9 +125,9 @@ GfxFont *ContentInterpreter::lookupFontByRef(int32_t num, int32_t gen) {
     return nullptr;
 }
 
-GfxColorSpace *ContentInterpreter::lookupColorSpace(const char *name) {
+tavro::ColorSpacePtr ContentInterpreter::lookupColorSpace(const char *name) {
     for (auto it = resourceScopes.rbegin(); it != resourceScopes.rend(); ++it) {
-        if (GfxColorSpace *cs = (*it)->lookupColorSpace(name)) return cs;
+        if (tavro::ColorSpacePtr cs = (*it)->lookupColorSpace(name)) return cs;
     }
     return nullptr;
 }
@@ -158,15 +162,14 @@ void ContentInterpreter::run(const PDFValue *contents, int flush) {
         if (flush) outputDev->flushDrawing();
         return;
     }
-    ContentLexer *newLexer;
+    std::unique_ptr<ContentLexer> newLexer;
     {
         tavro::XRefLockHolder hold(xref);
-        newLexer = new ContentLexer(xref, contents, true);
+        newLexer = std::make_unique<ContentLexer>(xref, contents, true);
     }
     ContentLexer *outer = lexer;
-    lexer = newLexer;
+    lexer = newLexer.get();
     if (lexer->isUsable()) dispatchLoop(flush);
-    delete lexer;
     lexer = outer;
 }
 
@@ -179,58 +182,54 @@ void ContentInterpreter::replay(GfxOpList *list) {
     currentList = nullptr;
     const int n = list->getCount();
     for (int i = 0; i < n; ++i) {
-        list->getOp(i)->execute(this, state, outputDev);
+        list->getOp(i)->execute(this, state.get(), outputDev);
         if (abortCheck && abortCheck(abortData)) break;
     }
     currentList = list;
     lexer = outerLexer;
 }
 
-GfxOpList *ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope) {
+tavro::OpListPtr ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope) {
     RefKeyedCache<GfxOpList> *cache = xref->getOpListCache();
     // Content without an object of its own has no key to be cached under.
     if (!cache || ref.num <= 0) return nullptr;
-    GfxOpList *list = cache->find(ref);
-    if (recordMode <= 0 || list) return list;
+    tavro::OpListPtr list(cache->find(ref));
+    if (recordMode != RecordMode::Record || list) return list;
     tavro::XRefLockHolder hold(xref);
-    list = cache->find(ref);
+    list.reset(cache->find(ref));
     if (list) return list;
-    list = new GfxOpList(ref);
+    list = tavro::MakeRef<GfxOpList>(ref);
     GfxOpList *outerList = currentList;
     ContentLexer *outerLexer = lexer;
     const int outerCompat = compatDepth;
-    const int outerClip = pendingClip;
-    GfxPathData *outerPath = state->getPath();
-    outerPath->addRef();
+    const ClipMode outerClip = pendingClip;
+    tavro::RefPtr<GfxPathData> outerPath = tavro::RefPtr<GfxPathData>::share(state->getPath());
     const double outerX = state->curX;
     const double outerY = state->curY;
     // Paths built while recording end up in the list, never in the state.
-    state->setPath(new GfxPathData());
-    currentList = list;
-    lexer = new ContentLexer(xref, contents, true);
+    state->setPath(tavro::MakeRef<GfxPathData>());
+    currentList = list.get();
+    const auto recordingLexer = std::make_unique<ContentLexer>(xref, contents, true);
+    lexer = recordingLexer.get();
     if (lexer->isUsable()) {
         if (scope) enterResourceScope(scope);
         dispatchLoop(0);
         if (scope) leaveResourceScope();
     }
-    delete lexer;
     lexer = outerLexer;
     currentList = outerList;
     // Recording leaves the drawing state as it found it.
     compatDepth = outerCompat;
     pendingClip = outerClip;
-    state->setPath(outerPath);
+    state->setPath(std::move(outerPath));
     state->curX = outerX;
     state->curY = outerY;
-    if (abortCheck && abortCheck(abortData)) {
-        list->release();
-        return nullptr;
-    }
-    cache->insert(list);
+    if (abortCheck && abortCheck(abortData)) return nullptr;
+    cache->insert(list.get());
     return list;
 }
 
-void ContentInterpreter::record(GfxOp *op) { currentList->append(op); }
+void ContentInterpreter::record(std::unique_ptr<GfxOp> op) { currentList->append(std::move(op)); }
 
 void ContentInterpreter::dispatchLoop(int flush) {
     PDFValue args[kOperandSlots];
@@ -252,7 +251,7 @@ void ContentInterpreter::dispatchLoop(int flush) {
             if (first < 0) {
                 ++errors;
             } else {
-                if (trace) outputDev->traceOperator(state, token, args + first, count - first, contentVisible);
+                if (trace) outputDev->traceOperator(state.get(), token, args + first, count - first, contentVisible);
                 execute(entry->handler, args + first, count - first);
             }
         }
@@ -277,8 +276,8 @@ int ContentInterpreter::checkArgs(const char *name, const ContentOpEntry *entry,
 }
 
 void ContentInterpreter::endPath() {
-    if (pendingClip && state->getPath()->getLength() > 0) clipCurrentPath(pendingClip);
-    pendingClip = 0;
+    if (pendingClip != ClipMode::None && state->getPath()->getLength() > 0) clipCurrentPath(pendingClip);
+    pendingClip = ClipMode::None;
     state->clearPath();
 }
 
@@ -293,9 +292,9 @@ void ContentInterpreter::paintPath(bool close, bool fill, bool evenOdd, bool str
             const GfxOpPaintPath::Paint paint = !fill    ? GfxOpPaintPath::stroke
                                                 : stroke ? GfxOpPaintPath::fillStroke
                                                          : GfxOpPaintPath::fill;
-            record(new GfxOpPaintPath(paint, path, evenOdd, pendingClip));
+            record(std::make_unique<GfxOpPaintPath>(paint, path, evenOdd, pendingClip));
         }
-        pendingClip = 0;
+        pendingClip = ClipMode::None;
         state->clearPath();
         return;
     }
@@ -309,12 +308,12 @@ void ContentInterpreter::opEndPath() {
         return;
     }
     GfxPathData *path = state->getPath();
-    if (path->getLength() > 0 && pendingClip) {
+    if (path->getLength() > 0 && pendingClip != ClipMode::None) {
         path->compact();
         path->addRef();
-        record(new GfxOpClip(GfxOpPaintPath::clip, path, false, pendingClip));
+        record(std::make_unique<GfxOpClip>(GfxOpPaintPath::clip, path, false, pendingClip));
     }
-    pendingClip = 0;
+    pendingClip = ClipMode::None;
     state->clearPath();
 }
 
@@ -345,7 +344,7 @@ void ContentInterpreter::beginMarkedContent(int kind, OptContentMembership *memb
     if (kind == markedOptional)
         contentVisible = saved && membership && membership->isVisible();
     else if (kind == markedReplacement)
-        outputDev->beginReplacementText(state, text, length);
+        outputDev->beginReplacementText(state.get(), text, length);
     openMarkedContent.push_back({kind, saved});
 }
 
@@ -359,7 +358,7 @@ void ContentInterpreter::endMarkedContent() {
     if (entry.kind == markedOptional)
         contentVisible = entry.savedVisible;
     else if (entry.kind == markedReplacement)
-        outputDev->endReplacementText(state);
+        outputDev->endReplacementText(state.get());
 }
 
 void ContentInterpreter::opBeginMarkedContent(PDFValue *args, int count) {
@@ -402,13 +401,13 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
     switch (handler) {
         case H::Save:
             if (currentList)
-                record(new GfxOpSave());
+                record(std::make_unique<GfxOpSave>());
             else
                 saveState();
             break;
         case H::Restore:
             if (currentList)
-                record(new GfxOpRestore());
+                record(std::make_unique<GfxOpRestore>());
             else
                 restoreState();
             break;
@@ -497,8 +496,8 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
             else
                 state->closePath();
             break;
-        case H::Clip: pendingClip = 1; break;
-        case H::EOClip: pendingClip = 2; break;
+        case H::Clip: pendingClip = ClipMode::NonZero; break;
+        case H::EOClip: pendingClip = ClipMode::EvenOdd; break;
         case H::EndPath: opEndPath(); break;
         case H::Stroke:
         case H::CloseStroke:
@@ -546,7 +545,7 @@ void ContentInterpreter::execute(ContentOpHandler handler, PDFValue *args, int c
         case H::BeginMarkedContent: opBeginMarkedContent(args, count); break;
         case H::EndMarkedContent:
             if (currentList)
-                record(new GfxOpEndMarkedContent());
+                record(std::make_unique<GfxOpEndMarkedContent>());
             else
                 endMarkedContent();
             break;

@@ -5,10 +5,12 @@
 // handed to its handler, which updates the GfxDrawState and tells the
 // device. The page display constructs one interpreter per drawing.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "content/ContentOpTable.h"
 #include "core/PDFValue.h"
+#include "core/RefPtr.h"
 #include "raster/OutputDev.h"
 
 struct AnnotBorderStyle;
@@ -43,6 +45,43 @@ class OptContentMembership;
 class Stream;
 class XRefTable;
 
+namespace tavro {
+using ColorSpacePtr = RefPtr<GfxColorSpace>;
+using OpListPtr = RefPtr<GfxOpList>;
+}  // namespace tavro
+
+// How an interpreter uses the document's recorded operator lists (the
+// numbers are the page display's op-list modes).
+enum class RecordMode : int {
+    Direct = -1,       // never: every content is dispatched directly
+    ReplayCached = 0,  // a cached list is replayed, else the content is dispatched directly
+    Record = 1,        // a cached list is replayed, else one is recorded and cached
+};
+// The mode an op-list mode stands for: below 0, 0, above 0.
+RecordMode RecordModeOf(int opListMode);
+
+// What ContentInterpreter::drawForm runs: a form's content (or a soft-mask
+// group, an annotation appearance or a pattern cell) with its resources
+// inside matrix and the box clip, optionally as a transparency group; the
+// soft-mask fields go to OutputDev::applySoftMask.
+struct FormDrawing {
+    const PDFValue *content = nullptr;
+    GfxResourceScope *resources = nullptr;  // required
+    const double *matrix = nullptr;         // six values
+    const double *box = nullptr;            // x0, y0, x1, y1
+    bool transparencyGroup = false;
+    bool softMask = false;
+    GfxColorSpace *blendSpace = nullptr;
+    bool isolated = false;
+    bool knockout = false;
+    bool alpha = false;
+    Function *transfer = nullptr;
+    const int32_t *backdrop = nullptr;
+};
+
+// The clip W or W* leaves pending for the next path painting operator.
+enum class ClipMode : int { None = 0, NonZero = 1, EvenOdd = 2 };
+
 class ContentInterpreter {
 public:
     // Errors counted in one dispatch loop after which the content is given
@@ -61,9 +100,9 @@ public:
 
     // resources is required (possibly without tables): the interpreter
     // takes a reference. pageBox and cropBox are x1, y1, x2, y2; cropBox may
-    // be null. recordMode below 0 never uses recorded lists.
+    // be null.
     ContentInterpreter(EngineDocument *doc, OutputDev *out, int pageNum, GfxResourceScope *resources,
-                       const double *pageBox, const double *cropBox, int rotate, int recordMode,
+                       const double *pageBox, const double *cropBox, int rotate, RecordMode recordMode,
                        AbortCheckFn abortCheck, void *abortData, double hDPI, double vDPI);
     ~ContentInterpreter();
     ContentInterpreter(const ContentInterpreter &) = delete;
@@ -75,13 +114,13 @@ public:
     void run(const PDFValue *contents, int flush);
     // The recorded list of contents keyed by ref, from the document's cache
     // or recorded now under the xref lock (scope, when given, is entered
-    // while recording); one reference for the caller, or null (recordMode 0
-    // and not cached, or the recording was aborted).
-    GfxOpList *getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope);
+    // while recording); null (ReplayCached and not cached, or the recording
+    // was aborted).
+    tavro::OpListPtr getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope);
     // The list being recorded, or null when operators act at once.
     bool isRecording() const { return currentList != nullptr; }
-    // Appends to the list being recorded (takes over op).
-    void record(GfxOp *op);
+    // Appends to the list being recorded.
+    void record(std::unique_ptr<GfxOp> op);
     // Runs the operators of the active lexer.
     void dispatchLoop(int flush);
     // The number of leading operands to drop, or -1 to skip the operator.
@@ -96,7 +135,7 @@ public:
     // reference, the others add one for the caller.
     GfxFont *lookupFont(const char *tag);
     GfxFont *lookupFontByRef(int32_t num, int32_t gen);
-    GfxColorSpace *lookupColorSpace(const char *name);
+    tavro::ColorSpacePtr lookupColorSpace(const char *name);
     GfxPattern *lookupPattern(const char *name);
     OptContentMembership *lookupProperties(const char *name);
 
@@ -114,15 +153,10 @@ public:
     // Nested content runs on a detached copy of the state, so its Q can never
     // pop what was saved before it: open gives the state to hand back to
     // close, which unwinds whatever the content left pushed.
-    GfxDrawState *openStateBracket();
-    void closeStateBracket(GfxDrawState *saved);
+    std::unique_ptr<GfxDrawState> openStateBracket();
+    void closeStateBracket(std::unique_ptr<GfxDrawState> saved);
 
-    // Runs a form's content (or a soft-mask group, an annotation appearance
-    // or a pattern cell) inside matrix and the box clip, optionally as a
-    // transparency group; the last three go to OutputDev::applySoftMask.
-    void drawForm(const PDFValue *content, GfxResourceScope *resources, const double *matrix, const double *box,
-                  bool transparencyGroup, bool softMask, GfxColorSpace *blendSpace, bool isolated, bool knockout,
-                  bool alpha, Function *transfer, const int32_t *backdrop);
+    void drawForm(const FormDrawing &form);
     // An annotation's appearance placed on its rectangle (default user space
     // of the page), or without one its border stroked.
     void drawAnnotation(GfxFormXObject *form, const AnnotBorderStyle *border, bool noRotate, double xMin, double yMin,
@@ -143,11 +177,11 @@ public:
     // The replay of recorded painting operators: the path is painted (when
     // content is visible) and clipped to (clip mode 1 or 2), then the
     // state's own path is put back.
-    void strokeRecordedPath(GfxPathData *path, int clipMode);
-    void fillRecordedPath(GfxPathData *path, bool evenOdd, int clipMode);
-    void fillStrokeRecordedPath(GfxPathData *path, bool evenOdd, int clipMode);
+    void strokeRecordedPath(GfxPathData *path, ClipMode clipMode);
+    void fillRecordedPath(GfxPathData *path, bool evenOdd, ClipMode clipMode);
+    void fillStrokeRecordedPath(GfxPathData *path, bool evenOdd, ClipMode clipMode);
     // The three above, and the recorded n (nothing painted).
-    void paintRecordedPath(GfxPathData *path, bool fill, bool evenOdd, bool stroke, int clipMode);
+    void paintRecordedPath(GfxPathData *path, bool fill, bool evenOdd, bool stroke, ClipMode clipMode);
     // The next text-showing operator tells the device about the font.
     void setFontUpdatePending() { fontUpdatePending = true; }
 
@@ -181,13 +215,13 @@ public:
     void showGlyphRun(const DynString *s);
     void countHiddenText(const DynString *s);
 
-    GfxDrawState *getState() const { return state; }
+    GfxDrawState *getState() const { return state.get(); }
     OutputDev *getOutputDev() const { return outputDev; }
     EngineDocument *getDocument() const { return document; }
     XRefTable *getXRef() const { return xref; }
     void setCurrentList(GfxOpList *list) { currentList = list; }
     GfxOpList *getCurrentList() const { return currentList; }
-    int getRecordMode() const { return recordMode; }
+    RecordMode getRecordMode() const { return recordMode; }
     bool isContentVisible() const { return contentVisible; }
     int getCompatDepth() const { return compatDepth; }
     const double *getPatternBaseMatrix() const { return patternBaseMatrix; }
@@ -246,7 +280,7 @@ private:
     void opEndPath();
     // The recorded list of a form (or soft-mask group or appearance), null
     // to draw it directly; *skip when nothing is to be drawn.
-    GfxOpList *formOpList(GfxFormXObject *form, bool *skip);
+    tavro::OpListPtr formOpList(GfxFormXObject *form, bool *skip);
     void paintPath(bool close, bool fill, bool evenOdd, bool stroke);
     // Text showing steps.
     bool beginShowing(const char *noFontMessage);
@@ -260,10 +294,10 @@ private:
     void fillTextWithPattern(double x0, double y0, double riseX, double riseY);
     // The painting of the state's current path, content visible.
     void paintCurrentPath(bool fill, bool evenOdd, bool stroke);
-    // Applies a clip of mode 1 or 2 to the state's path.
-    void clipCurrentPath(int clipMode);
+    // Applies a NonZero or EvenOdd clip to the state's path.
+    void clipCurrentPath(ClipMode clipMode);
 
-    int recordMode;
+    RecordMode recordMode;
     GfxOpList *currentList = nullptr;
     EngineDocument *document;
     XRefTable *xref;
@@ -271,9 +305,9 @@ private:
     bool printCommands;
     std::vector<GfxResourceScope *> resourceScopes;  // innermost at the back
     int operatorCount = 0;
-    GfxDrawState *state = nullptr;
+    std::unique_ptr<GfxDrawState> state;
     bool fontUpdatePending = false;
-    int pendingClip = 0;
+    ClipMode pendingClip = ClipMode::None;
     int compatDepth = 0;
     double patternBaseMatrix[6] = {1, 0, 0, 1, 0, 0};
     int nestingDepth = 0;

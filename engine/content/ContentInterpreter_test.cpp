@@ -290,16 +290,15 @@ TEST(ContentInterpreter, ScopesFindResourcesInnermostFirst) {
     const double box[4] = {0, 0, 200, 100};
     EngineMessages log;
     {
-        ContentInterpreter interp(doc.get(), &dev, 1, pageScope, box, nullptr, 0, -1, nullptr, nullptr, kDPI, kDPI);
+        ContentInterpreter interp(doc.get(), &dev, 1, pageScope, box, nullptr, 0, RecordMode::Direct, nullptr, nullptr,
+                                  kDPI, kDPI);
         interp.enterResourceScope(formScope.get());
-        GfxColorSpace *space = interp.lookupColorSpace("CS0");
+        tavro::ColorSpacePtr space = interp.lookupColorSpace("CS0");
         ASSERT_NE(space, nullptr);
         EXPECT_EQ(space->getKind(), csDeviceCMYK);
-        space->release();
         // Names the form lacks are found in the page's scope.
         space = interp.lookupColorSpace("CS1");
         ASSERT_NE(space, nullptr);
-        space->release();
         EXPECT_NE(interp.lookupFont("F1"), nullptr);
         GfxPattern *pattern = interp.lookupPattern("P1");
         ASSERT_NE(pattern, nullptr);
@@ -313,7 +312,6 @@ TEST(ContentInterpreter, ScopesFindResourcesInnermostFirst) {
         space = interp.lookupColorSpace("CS0");
         ASSERT_NE(space, nullptr);
         EXPECT_EQ(space->getKind(), csCalRGB);
-        space->release();
     }
     EXPECT_TRUE(log.has("Unknown font tag 'F9'"));
     EXPECT_TRUE(log.has("Unknown pattern 'P9'"));

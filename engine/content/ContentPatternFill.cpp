@@ -110,7 +110,7 @@ void ClipToPatternArea(GfxDrawState *state, OutputDev *out, bool stroke, bool ev
 }  // namespace
 
 void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stroke, bool evenOdd, bool text) {
-    if (!PatternAreaVisible(outputDev, state, stroke, text)) return;
+    if (!PatternAreaVisible(outputDev, state.get(), stroke, text)) return;
     // A cell that paints with its own pattern (directly or through forms and
     // other patterns) is a loop like a form drawing itself; cells count
     // towards the form nesting depth.
@@ -137,7 +137,7 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
     ConcatMatrices(toDevice, ictm, m);
     InvertMatrix(toDevice, fromDevice);
 
-    GfxDrawState *saved = openStateBracket();
+    std::unique_ptr<GfxDrawState> saved = openStateBracket();
     state->setFillPattern(nullptr);
     state->setStrokePattern(nullptr);
     GfxColorSpace *under = patternSpace && patternSpace->getKind() == csPattern
@@ -149,25 +149,25 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
         state->setFillColorSpace(under);
         under->addRef();
         state->setStrokeColorSpace(under);
-        outputDev->fillColorSpaceChanged(state);
-        outputDev->strokeColorSpaceChanged(state);
+        outputDev->fillColorSpaceChanged(state.get());
+        outputDev->strokeColorSpaceChanged(state.get());
         if (stroke)
             state->fillColor = state->strokeColor;
         else
             state->strokeColor = state->fillColor;
-        outputDev->fillColorChanged(state);
-        outputDev->strokeColorChanged(state);
+        outputDev->fillColorChanged(state.get());
+        outputDev->strokeColorChanged(state.get());
     } else {
         state->setFillColorSpace(GfxColorSpace::getDeviceSpace(xref, csDeviceGray));
         state->setStrokeColorSpace(GfxColorSpace::getDeviceSpace(xref, csDeviceGray));
-        outputDev->fillColorSpaceChanged(state);
-        outputDev->strokeColorSpaceChanged(state);
+        outputDev->fillColorSpaceChanged(state.get());
+        outputDev->strokeColorSpaceChanged(state.get());
     }
     if (!stroke) {
         state->lineWidth = 0;
-        outputDev->lineWidthChanged(state);
+        outputDev->lineWidthChanged(state.get());
     }
-    ClipToPatternArea(state, outputDev, stroke, evenOdd, text);
+    ClipToPatternArea(state.get(), outputDev, stroke, evenOdd, text);
     state->clearPath();
 
     const double xStep = std::fabs(pattern->getXStep()), yStep = std::fabs(pattern->getYStep());
@@ -199,8 +199,8 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
         ++nestingDepth;
         PDFValue *cell = const_cast<PDFValue *>(pattern->getContentStream());  // the device only reads it
         if (finite && outputDev->handlesTilingPatterns()) {
-            outputDev->fillTilingPattern(state, this, cell, pattern->getPaintType(), pattern->getResourceScope(), m,
-                                         box, int(xi0), int(yi0), int(xi1), int(yi1), xStep, yStep);
+            outputDev->fillTilingPattern(state.get(), this, cell, pattern->getPaintType(), pattern->getResourceScope(),
+                                         m, box, int(xi0), int(yi0), int(xi1), int(yi1), xStep, yStep);
         } else if (finite) {
             int64_t drawn = 0, visited = 0;
             bool stop = false;
@@ -214,10 +214,10 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
                     cellMatrix[4] = double(xi) * xStep * m[0] + double(yi) * yStep * m[2] + m[4];
                     cellMatrix[5] = double(xi) * xStep * m[1] + double(yi) * yStep * m[3] + m[5];
                     if (!outputDev->isObjectVisible(stored[0], stored[1], stored[2], stored[3], visibleArea, cellMatrix,
-                                                    state, nullptr))
+                                                    state.get(), nullptr))
                         continue;
-                    drawForm(cell, pattern->getResourceScope(), cellMatrix, box, false, false, nullptr, false, false,
-                             false, nullptr, nullptr);
+                    drawForm(
+                        {.content = cell, .resources = pattern->getResourceScope(), .matrix = cellMatrix, .box = box});
                     stop = ++drawn >= kMaxDrawnCells || (abortCheck && abortCheck(abortData));
                 }
             }
@@ -226,19 +226,19 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
         formStack.pop_back();
         currentList = outerList;
     }
-    closeStateBracket(saved);
+    closeStateBracket(std::move(saved));
 }
 
 void ContentInterpreter::paintShadingPattern(GfxShadingPattern *pattern, bool stroke, bool evenOdd, bool text) {
-    if (!PatternAreaVisible(outputDev, state, stroke, text)) return;
+    if (!PatternAreaVisible(outputDev, state.get(), stroke, text)) return;
     GfxShading *shading = pattern->getShading();
-    GfxDrawState *saved = openStateBracket();
-    ClipToPatternArea(state, outputDev, stroke, evenOdd, text);
+    std::unique_ptr<GfxDrawState> saved = openStateBracket();
+    ClipToPatternArea(state.get(), outputDev, stroke, evenOdd, text);
     state->clearPath();
     const double *ctm = state->getCTM();
     if (std::fabs(Determinant(ctm)) < kSingularDeterminant) {
         EmitEngineError(errSyntaxError, getPosition(), "Singular matrix in shading pattern fill");
-        closeStateBracket(saved);
+        closeStateBracket(std::move(saved));
         return;
     }
     // User space becomes the pattern's space.
@@ -247,30 +247,30 @@ void ContentInterpreter::paintShadingPattern(GfxShadingPattern *pattern, bool st
     ConcatMatrices(pattern->getMatrix(), patternBaseMatrix, toDevice);
     ConcatMatrices(toDevice, ictm, m);
     state->concatCTM(m[0], m[1], m[2], m[3], m[4], m[5]);
-    outputDev->matrixChanged(state, m[0], m[1], m[2], m[3], m[4], m[5]);
-    tavro::ClipToShadingBBox(state, outputDev, shading);
-    tavro::UseShadingColorSpace(state, outputDev, shading);
+    outputDev->matrixChanged(state.get(), m[0], m[1], m[2], m[3], m[4], m[5]);
+    tavro::ClipToShadingBBox(state.get(), outputDev, shading);
+    tavro::UseShadingColorSpace(state.get(), outputDev, shading);
     if (shading->getHasBackground()) {
         double c[4];
         state->getUserClipBox(&c[0], &c[1], &c[2], &c[3]);
         const double rect[8] = {c[0], c[1], c[2], c[1], c[2], c[3], c[0], c[3]};
-        tavro::AppendShadingPolygon(state, rect, 4);
-        tavro::FillShadingPiece(state, outputDev, *shading->getBackground());
+        tavro::AppendShadingPolygon(state.get(), rect, 4);
+        tavro::FillShadingPiece(state.get(), outputDev, *shading->getBackground());
     }
     outputDev->setPatternPainting(true);
     paintShadingByType(shading);
     outputDev->setPatternPainting(false);
-    closeStateBracket(saved);
+    closeStateBracket(std::move(saved));
 }
 
 void ContentInterpreter::fillImageMaskWithPattern(PDFValue *stream, int width, int height, bool invert,
                                                   bool inlineImage) {
     saveState();
-    outputDev->maskFromImageMask(state, stream, width, height, invert, inlineImage);
+    outputDev->maskFromImageMask(state.get(), stream, width, height, invert, inlineImage);
     // The unit square is the image's area under the CTM.
     state->clearPath();
     const double square[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    tavro::AppendShadingPolygon(state, square, 4);
+    tavro::AppendShadingPolygon(state.get(), square, 4);
     paintPatternFill(true);
     // The square must not reach the enclosing state's path.
     state->clearPath();

@@ -83,13 +83,13 @@ void ContentInterpreter::paintShadingByType(GfxShading *shading) {
 }
 
 void ContentInterpreter::paintFunctionShading(GfxFunctionShading *shading) {
-    if (outputDev->handlesShadings() && outputDev->fillFunctionShading(state, shading)) return;
-    if (!tavro::ShadingClipBoxVisible(outputDev, state, nullptr)) return;
+    if (outputDev->handlesShadings() && outputDev->fillFunctionShading(state.get(), shading)) return;
+    if (!tavro::ShadingClipBoxVisible(outputDev, state.get(), nullptr)) return;
     const double x0 = shading->getDomainX0(), y0 = shading->getDomainY0();
     const double x1 = shading->getDomainX1(), y1 = shading->getDomainY1();
     double box[4];
     tavro::GetShadingBox(shading, box);
-    if (!BoxVisible(outputDev, state, box)) return;
+    if (!BoxVisible(outputDev, state.get(), box)) return;
     ColorValue colors[4];
     shading->getColor(x0, y0, &colors[0]);
     shading->getColor(x0, y1, &colors[1]);
@@ -110,14 +110,14 @@ void ContentInterpreter::paintFunctionCell(GfxFunctionShading *shading, const Co
         tavro::TransformShadingPoint(m, domain[2 * i], domain[2 * i + 1], &corners[2 * i], &corners[2 * i + 1]);
     if ((!uniform || depth == 0) && depth < kShadingMaxDepth) {
         double w, h;
-        tavro::ShadingDeviceBox(state, corners, 4, &w, &h);
+        tavro::ShadingDeviceBox(state.get(), corners, 4, &w, &h);
         if (w < kShadingMinPieceSize || h < kShadingMinPieceSize) depth = kShadingMaxDepth;
     }
     if ((uniform && depth >= 1) || depth >= kShadingMaxDepth) {
         ColorValue centre;
         shading->getColor((x0 + x1) / 2, (y0 + y1) / 2, &centre);
-        tavro::AppendShadingPolygon(state, corners, 4);
-        tavro::FillShadingPiece(state, outputDev, centre);
+        tavro::AppendShadingPolygon(state.get(), corners, 4);
+        tavro::FillShadingPiece(state.get(), outputDev, centre);
         return;
     }
     const double xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
@@ -130,11 +130,11 @@ void ContentInterpreter::paintFunctionCell(GfxFunctionShading *shading, const Co
 }
 
 void ContentInterpreter::paintGouraudShading(GfxGouraudTriangleShading *shading) {
-    if (outputDev->handlesShadings() && outputDev->fillGouraudShading(state, shading)) return;
-    if (!tavro::ShadingClipBoxVisible(outputDev, state, nullptr)) return;
+    if (outputDev->handlesShadings() && outputDev->fillGouraudShading(state.get(), shading)) return;
+    if (!tavro::ShadingClipBoxVisible(outputDev, state.get(), nullptr)) return;
     const int triangles = shading->getTriangleCount();
     double box[4];
-    if (tavro::GetShadingBox(shading, box) && !BoxVisible(outputDev, state, box)) return;
+    if (tavro::GetShadingBox(shading, box) && !BoxVisible(outputDev, state.get(), box)) return;
     const int n = shading->getColorSpace()->getComponentCount();
     for (int i = 0; i < triangles; ++i) {
         double x[3], y[3];
@@ -154,7 +154,7 @@ void ContentInterpreter::paintGouraudTriangle(const ColorValue &c0, const ColorV
     const double points[6] = {x0, y0, x1, y1, x2, y2};
     if (!uniform && depth < kShadingMaxDepth) {
         double w, h;
-        tavro::ShadingDeviceBox(state, points, 3, &w, &h);
+        tavro::ShadingDeviceBox(state.get(), points, 3, &w, &h);
         if (w >= kShadingMinPieceSize && h >= kShadingMinPieceSize) {
             const double x01 = (x0 + x1) / 2, y01 = (y0 + y1) / 2;
             const double x12 = (x1 + x2) / 2, y12 = (y1 + y2) / 2;
@@ -170,16 +170,16 @@ void ContentInterpreter::paintGouraudTriangle(const ColorValue &c0, const ColorV
             return;
         }
     }
-    tavro::AppendShadingPolygon(state, points, 3);
-    tavro::FillShadingPiece(state, outputDev, c0);
+    tavro::AppendShadingPolygon(state.get(), points, 3);
+    tavro::FillShadingPiece(state.get(), outputDev, c0);
 }
 
 void ContentInterpreter::paintPatchMeshShading(GfxPatchMeshShading *shading) {
-    if (outputDev->handlesShadings() && outputDev->fillPatchMeshShading(state, shading)) return;
-    if (!tavro::ShadingClipBoxVisible(outputDev, state, nullptr)) return;
+    if (outputDev->handlesShadings() && outputDev->fillPatchMeshShading(state.get(), shading)) return;
+    if (!tavro::ShadingClipBoxVisible(outputDev, state.get(), nullptr)) return;
     const int patches = shading->getPatchCount();
     double box[4];
-    if (tavro::GetShadingBox(shading, box) && !BoxVisible(outputDev, state, box)) return;
+    if (tavro::GetShadingBox(shading, box) && !BoxVisible(outputDev, state.get(), box)) return;
     const int n = shading->getColorSpace()->getComponentCount();
     const int start = tavro::PatchMeshStartDepth(patches);
     for (int k = 0; k < patches; ++k) {
@@ -195,7 +195,7 @@ void ContentInterpreter::paintPatch(GfxPatchMeshShading *shading, const ShadingP
         double corners[8];
         tavro::PatchCorners(patch, corners);
         double w, h;
-        tavro::ShadingDeviceBox(state, corners, 4, &w, &h);
+        tavro::ShadingDeviceBox(state.get(), corners, 4, &w, &h);
         if (w >= kShadingMinPieceSize && h >= kShadingMinPieceSize) {
             ShadingPatch quarters[4];
             tavro::SplitShadingPatch(patch, quarters);
@@ -214,7 +214,7 @@ void ContentInterpreter::paintPatch(GfxPatchMeshShading *shading, const ShadingP
     state->closePath();
     ColorValue color;
     tavro::GetShadingPatchColor(shading, patch.color[0][0], &color);
-    tavro::FillShadingPiece(state, outputDev, color);
+    tavro::FillShadingPiece(state.get(), outputDev, color);
 }
 
 void ContentInterpreter::handleShFill(PDFValue *args) {
@@ -228,7 +228,7 @@ void ContentInterpreter::handleShFill(PDFValue *args) {
     }
     Function::AddRef(shading);
     if (isRecording()) {
-        record(new GfxOpShFill(shading));
+        record(std::make_unique<GfxOpShFill>(shading));
         return;
     }
     paintShading(shading);
@@ -237,7 +237,7 @@ void ContentInterpreter::handleShFill(PDFValue *args) {
 
 void ContentInterpreter::paintShading(GfxShading *shading) {
     double clip[4];
-    if (!tavro::ShadingClipBoxVisible(outputDev, state, clip)) return;
+    if (!tavro::ShadingClipBoxVisible(outputDev, state.get(), clip)) return;
     if (!outputDev->needsNonText() || !contentVisible) return;
     if (shading->getHasBBox()) {
         double bbox[4];
@@ -246,14 +246,14 @@ void ContentInterpreter::paintShading(GfxShading *shading) {
                                std::min(bbox[3], clip[3])};
         // Devices map box corners, so an empty intersection is not left to
         // their test.
-        if (box[0] > box[2] || box[1] > box[3] || !BoxVisible(outputDev, state, box)) return;
+        if (box[0] > box[2] || box[1] > box[3] || !BoxVisible(outputDev, state.get(), box)) return;
     }
-    GfxDrawState *saved = openStateBracket();
-    tavro::ClipToShadingBBox(state, outputDev, shading);
-    tavro::UseShadingColorSpace(state, outputDev, shading);
+    std::unique_ptr<GfxDrawState> saved = openStateBracket();
+    tavro::ClipToShadingBBox(state.get(), outputDev, shading);
+    tavro::UseShadingColorSpace(state.get(), outputDev, shading);
     // The Background is left to shading patterns.
     outputDev->setPatternPainting(true);
     paintShadingByType(shading);
     outputDev->setPatternPainting(false);
-    closeStateBracket(saved);
+    closeStateBracket(std::move(saved));
 }

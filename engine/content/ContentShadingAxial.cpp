@@ -39,9 +39,9 @@ void AppendCircle(GfxDrawState *state, const double *c, int n, bool clockwise) {
 }  // namespace
 
 void ContentInterpreter::paintAxialShading(GfxAxialShading *shading) {
-    if (outputDev->handlesShadings() && outputDev->fillAxialShading(state, shading)) return;
+    if (outputDev->handlesShadings() && outputDev->fillAxialShading(state.get(), shading)) return;
     double clip[4];
-    if (!tavro::ShadingClipBoxVisible(outputDev, state, clip)) return;
+    if (!tavro::ShadingClipBoxVisible(outputDev, state.get(), clip)) return;
     const tavro::AxialGeometry g(shading, clip);
     const double *ctm = state->getCTM();
     const int n = g.stepCount(ctm, kMaxShadingSteps);
@@ -57,16 +57,16 @@ void ContentInterpreter::paintAxialShading(GfxAxialShading *shading) {
                        g.edge(sa, prev);
                        g.edge(sb, cur);
                        const double quad[8] = {prev[0], prev[1], prev[2], prev[3], cur[2], cur[3], cur[0], cur[1]};
-                       tavro::AppendShadingPolygon(state, quad, 4);
-                       tavro::FillShadingPiece(state, outputDev, mid);
+                       tavro::AppendShadingPolygon(state.get(), quad, 4);
+                       tavro::FillShadingPiece(state.get(), outputDev, mid);
                        return !(abortCheck && abortCheck(abortData));
                    });
 }
 
 void ContentInterpreter::paintRadialShading(GfxRadialShading *shading) {
-    if (outputDev->handlesShadings() && outputDev->fillRadialShading(state, shading)) return;
+    if (outputDev->handlesShadings() && outputDev->fillRadialShading(state.get(), shading)) return;
     double clip[4];
-    if (!tavro::ShadingClipBoxVisible(outputDev, state, clip)) return;
+    if (!tavro::ShadingClipBoxVisible(outputDev, state.get(), clip)) return;
     const double xMin = clip[0], yMin = clip[1], xMax = clip[2], yMax = clip[3];
     const tavro::RadialGeometry g(shading);
     const double *ctm = state->getCTM();
@@ -87,19 +87,19 @@ void ContentInterpreter::paintRadialShading(GfxRadialShading *shading) {
     // arcs between, or for nested circles the ring between them.
     auto band = [&](const double *a, const double *b, const ColorValue &color) {
         if (g.enclosed) {
-            AppendCircle(state, a, arcs, false);
-            AppendCircle(state, b, arcs, true);
+            AppendCircle(state.get(), a, arcs, false);
+            AppendCircle(state.get(), b, arcs, true);
         } else {
-            CirclePoint(state, a, phi, true);
-            for (int k = 0; k <= arcs; ++k) CirclePoint(state, b, phi - (2 * alpha + M_PI) * k / arcs, false);
-            for (int k = 0; k <= arcs; ++k) CirclePoint(state, a, psi + (2 * alpha - M_PI) * k / arcs, false);
+            CirclePoint(state.get(), a, phi, true);
+            for (int k = 0; k <= arcs; ++k) CirclePoint(state.get(), b, phi - (2 * alpha + M_PI) * k / arcs, false);
+            for (int k = 0; k <= arcs; ++k) CirclePoint(state.get(), a, psi + (2 * alpha - M_PI) * k / arcs, false);
             state->closePath();
-            CirclePoint(state, a, phi, true);
-            for (int k = 0; k <= arcs; ++k) CirclePoint(state, b, phi + (M_PI - 2 * alpha) * k / arcs, false);
-            for (int k = 0; k <= arcs; ++k) CirclePoint(state, a, psi + (2 * alpha + M_PI) * k / arcs, false);
+            CirclePoint(state.get(), a, phi, true);
+            for (int k = 0; k <= arcs; ++k) CirclePoint(state.get(), b, phi + (M_PI - 2 * alpha) * k / arcs, false);
+            for (int k = 0; k <= arcs; ++k) CirclePoint(state.get(), a, psi + (2 * alpha + M_PI) * k / arcs, false);
             state->closePath();
         }
-        tavro::FillShadingPiece(state, outputDev, color);
+        tavro::FillShadingPiece(state.get(), outputDev, color);
     };
 
     double ca[3], cb[3];
@@ -160,8 +160,8 @@ void ContentInterpreter::paintRadialShading(GfxRadialShading *shading) {
         const bool start = ext0 && g.r1 >= g.r0;
         g.circle(start ? 0 : 1, c);
         shading->getColor(start ? g.t0 : g.t1, &colorA);
-        AppendCircle(state, c, arcs, false);
-        tavro::FillShadingPiece(state, outputDev, colorA);
+        AppendCircle(state.get(), c, arcs, false);
+        tavro::FillShadingPiece(state.get(), outputDev, colorA);
     }
     if ((ext0 && g.r0 > g.r1) || (ext1 && g.r1 >= g.r0)) {
         // The clip box outside the outer circle.
@@ -169,8 +169,8 @@ void ContentInterpreter::paintRadialShading(GfxRadialShading *shading) {
         g.circle(start ? 0 : 1, c);
         shading->getColor(start ? g.t0 : g.t1, &colorA);
         const double box[8] = {xMin, yMin, xMin, yMax, xMax, yMax, xMax, yMin};
-        tavro::AppendShadingPolygon(state, box, 4);
-        AppendCircle(state, c, arcs, false);
-        tavro::FillShadingPiece(state, outputDev, colorA);
+        tavro::AppendShadingPolygon(state.get(), box, 4);
+        AppendCircle(state.get(), c, arcs, false);
+        tavro::FillShadingPiece(state.get(), outputDev, colorA);
     }
 }

@@ -13,9 +13,9 @@
 #include "content/ContentLexer.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
-#include "content/font/GfxFont.h"
 #include "content/GfxOpList.h"
 #include "content/GfxPattern.h"
+#include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 
@@ -118,22 +118,22 @@ void ContentInterpreter::handleTextNextLine() {
 // The showing operators copy their strings only for a recorded list.
 void ContentInterpreter::handleShowText(PDFValue *args) {
     if (isRecording())
-        record(new GfxOpShowText(GfxOpShowText::show, DynString::copy(args[0].getString())));
+        record(std::make_unique<GfxOpShowText>(GfxOpShowText::show, DynString::copy(args[0].getString())));
     else
         showText(args[0].getString());
 }
 
 void ContentInterpreter::handleMoveShowText(PDFValue *args) {
     if (isRecording())
-        record(new GfxOpShowText(GfxOpShowText::moveShow, DynString::copy(args[0].getString())));
+        record(std::make_unique<GfxOpShowText>(GfxOpShowText::moveShow, DynString::copy(args[0].getString())));
     else
         moveShowText(args[0].getString());
 }
 
 void ContentInterpreter::handleMoveSetShowText(PDFValue *args) {
     if (isRecording())
-        record(new GfxOpShowText(GfxOpShowText::moveSetShow, DynString::copy(args[2].getString()), args[0].getNum(),
-                                 args[1].getNum()));
+        record(std::make_unique<GfxOpShowText>(GfxOpShowText::moveSetShow, DynString::copy(args[2].getString()),
+                                               args[0].getNum(), args[1].getNum()));
     else
         moveSetShowText(args[0].getNum(), args[1].getNum(), args[2].getString());
 }
@@ -161,7 +161,7 @@ void ContentInterpreter::handleShowSpaceText(PDFValue *args) {
             EmitEngineError(errSyntaxError, getPosition(), kBadShowSpaceElement);
         }
     }
-    record(new GfxOpShowSpaceText(std::move(numbers), std::move(strings), std::move(kinds)));
+    record(std::make_unique<GfxOpShowSpaceText>(std::move(numbers), std::move(strings), std::move(kinds)));
 }
 
 void ContentInterpreter::setFont(GfxFont *font, double size) {
@@ -186,7 +186,7 @@ bool ContentInterpreter::beginShowing(const char *noFontMessage) {
         return false;
     }
     if (fontUpdatePending) {
-        outputDev->fontChanged(state);
+        outputDev->fontChanged(state.get());
         fontUpdatePending = false;
     }
     return true;
@@ -197,9 +197,9 @@ void ContentInterpreter::showOneString(const DynString *s) {
         countHiddenText(s);
         return;
     }
-    outputDev->beginShowOperator(state);
+    outputDev->beginShowOperator(state.get());
     showGlyphRun(s);
-    outputDev->endShowOperator(state);
+    outputDev->endShowOperator(state.get());
 }
 
 void ContentInterpreter::showText(const DynString *s) {
@@ -210,7 +210,7 @@ void ContentInterpreter::showText(const DynString *s) {
 void ContentInterpreter::moveShowText(const DynString *s) {
     if (!beginShowing("No font in move/show")) return;
     state->textMoveTo(state->lineX, state->lineY - state->leading);
-    outputDev->textPositionChanged(state);
+    outputDev->textPositionChanged(state.get());
     showOneString(s);
 }
 
@@ -219,9 +219,9 @@ void ContentInterpreter::moveSetShowText(double wordSpacing, double charSpacing,
     state->wordSpace = wordSpacing;
     state->charSpace = charSpacing;
     state->textMoveTo(state->lineX, state->lineY - state->leading);
-    outputDev->wordSpacingChanged(state);
-    outputDev->charSpacingChanged(state);
-    outputDev->textPositionChanged(state);
+    outputDev->wordSpacingChanged(state.get());
+    outputDev->charSpacingChanged(state.get());
+    outputDev->textPositionChanged(state.get());
     showOneString(s);
 }
 
@@ -232,7 +232,7 @@ void ContentInterpreter::shiftText(double n, int wMode) {
     else
         ty = n * -kThousandth * state->fontSize;
     state->textShift(tx, ty);
-    outputDev->textShiftChanged(state, n);
+    outputDev->textShiftChanged(state.get(), n);
 }
 
 void ContentInterpreter::showSpaceText(const PDFValue *array) {
@@ -246,7 +246,7 @@ void ContentInterpreter::showSpaceText(const PDFValue *array) {
         }
         return;
     }
-    outputDev->beginShowOperator(state);
+    outputDev->beginShowOperator(state.get());
     const int wMode = state->font->GetWritingMode();
     for (int i = 0; i < n; ++i) {
         tavro::ScopedValue e;
@@ -258,7 +258,7 @@ void ContentInterpreter::showSpaceText(const PDFValue *array) {
         else
             EmitEngineError(errSyntaxError, getPosition(), kBadShowSpaceElement);
     }
-    outputDev->endShowOperator(state);
+    outputDev->endShowOperator(state.get());
 }
 
 void ContentInterpreter::replayShowSpaceText(const double *numbers, int numberCount, DynString *const *strings,
@@ -271,7 +271,7 @@ void ContentInterpreter::replayShowSpaceText(const double *numbers, int numberCo
                 countHiddenText(strings[nextString++]);
         return;
     }
-    outputDev->beginShowOperator(state);
+    outputDev->beginShowOperator(state.get());
     const int wMode = state->font->GetWritingMode();
     for (int i = 0; i < kindCount; ++i) {
         if (kinds[i] == GfxOpShowSpaceText::kNumber && nextNumber < numberCount)
@@ -279,7 +279,7 @@ void ContentInterpreter::replayShowSpaceText(const double *numbers, int numberCo
         else if (kinds[i] == GfxOpShowSpaceText::kString && nextString < stringCount)
             showGlyphRun(strings[nextString++]);
     }
-    outputDev->endShowOperator(state);
+    outputDev->endShowOperator(state.get());
 }
 
 void ContentInterpreter::countHiddenText(const DynString *s) {
@@ -291,14 +291,14 @@ void ContentInterpreter::showGlyphRun(const DynString *s) {
     const int wMode = font->GetWritingMode();
     const bool glyphCalls = outputDev->wantsGlyphCalls();
     DynString *shown = const_cast<DynString *>(s);
-    if (glyphCalls) outputDev->beginShowString(state, shown);
+    if (glyphCalls) outputDev->beginShowString(state.get(), shown);
 
     const int mode = state->renderMode;
     const bool patternFill = (mode & 1) == 0 && state->getFillColorSpace()->getKind() == csPattern;
     if (patternFill) {
         saveState();
         state->renderMode = (mode & 2) ? kRenderStrokeClip : kRenderClip;
-        outputDev->renderModeChanged(state);
+        outputDev->renderModeChanged(state.get());
     }
 
     const double *tm = state->textMatrix;
@@ -316,7 +316,7 @@ void ContentInterpreter::showGlyphRun(const DynString *s) {
     else
         showWholeString(font, s, wMode);
 
-    if (glyphCalls) outputDev->endShowString(state);
+    if (glyphCalls) outputDev->endShowString(state.get());
     if (patternFill) fillTextWithPattern(x0, y0, riseX, riseY);
 }
 
@@ -346,8 +346,8 @@ void ContentInterpreter::showGlyphCalls(GfxFont *font, const DynString *s, int w
         const double tdy = tm[1] * dx + tm[3] * dy;
         const double tox = tm[0] * ox + tm[2] * oy;
         const double toy = tm[1] * ox + tm[3] * oy;
-        outputDev->showGlyph(state, state->textX + riseX, state->textY + riseY, tdx, tdy, tox, toy, c.code, c.bytes,
-                             c.unicode, c.unicodeCount);
+        outputDev->showGlyph(state.get(), state->textX + riseX, state->textY + riseY, tdx, tdy, tox, toy, c.code,
+                             c.bytes, c.unicode, c.unicodeCount);
         state->textX += tdx;
         state->textY += tdy;
         p += c.bytes;
@@ -380,7 +380,7 @@ void ContentInterpreter::showWholeString(GfxFont *font, const DynString *s, int 
         tx = fs * sumW0;
         ty = nChars * state->charSpace + fs * sumW1 + nSpaces * state->wordSpace;
     }
-    outputDev->showString(state, const_cast<DynString *>(s));
+    outputDev->showString(state.get(), const_cast<DynString *>(s));
     state->textShift(tx, ty);
 }
 
@@ -407,15 +407,15 @@ void ContentInterpreter::showType3Glyphs(Gfx8BitFont *font, const DynString *s, 
         const double tdx = tm[0] * dx + tm[2] * dy, tdy = tm[1] * dx + tm[3] * dy;
         const double x = curX + riseX, y = curY + riseY;
 
-        GfxDrawState *kept = openStateBracket();
+        std::unique_ptr<GfxDrawState> kept = openStateBracket();
         state->setCTM(g0, g1, g2, g3, m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]);
-        outputDev->matrixChanged(state, 1, 0, 0, 1, 0, 0);
-        if (!outputDev->beginType3Glyph(state, x, y, g0 * dx + g2 * dy, g1 * dx + g3 * dy, c.code, c.unicode,
+        outputDev->matrixChanged(state.get(), 1, 0, 0, 1, 0, 0);
+        if (!outputDev->beginType3Glyph(state.get(), x, y, g0 * dx + g2 * dy, g1 * dx + g3 * dy, c.code, c.unicode,
                                         c.unicodeCount)) {
             runGlyphProcedure(font, static_cast<int>(c.code));
-            outputDev->endType3Glyph(state);
+            outputDev->endType3Glyph(state.get());
         }
-        closeStateBracket(kept);
+        closeStateBracket(std::move(kept));
 
         curX += tdx;
         curY += tdy;
@@ -459,8 +459,8 @@ void ContentInterpreter::runGlyphProcedure(Gfx8BitFont *font, int code) {
 }
 
 void ContentInterpreter::fillTextWithPattern(double x0, double y0, double riseX, double riseY) {
-    outputDev->pushTextPosition(state);
-    outputDev->textObjectEnded(state);
+    outputDev->pushTextPosition(state.get());
+    outputDev->textObjectEnded(state.get());
     double x1 = state->textX + riseX, y1 = state->textY + riseY;
     if (x1 < x0) std::swap(x0, x1);
     if (y1 < y0) std::swap(y0, y1);
@@ -470,7 +470,7 @@ void ContentInterpreter::fillTextWithPattern(double x0, double y0, double riseX,
     const double my = std::max(std::fabs(fs * tm[1]), std::fabs(fs * tm[3]));
     state->clipToRect(x0 - 2 * mx, y0 - 2 * my, x1 + 2 * mx, y1 + 2 * my);
     state->renderMode = 0;
-    outputDev->renderModeChanged(state);
+    outputDev->renderModeChanged(state.get());
     if (outputDev->needsNonText() && state->getFillPattern()) {
         GfxPattern *pattern = state->getFillPattern();
         const int type = pattern->getType();
@@ -482,5 +482,5 @@ void ContentInterpreter::fillTextWithPattern(double x0, double y0, double riseX,
             EmitEngineError(errSyntaxError, getPosition(), "Unknown pattern type ({0:d}) in fill", type);
     }
     restoreState();
-    outputDev->popTextPosition(state);
+    outputDev->popTextPosition(state.get());
 }

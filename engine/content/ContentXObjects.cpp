@@ -67,8 +67,7 @@ void ContentInterpreter::opXObject(PDFValue *args) {
     }
     if (currentList) {
         if (found->getKind() != xobjPlaceholder) {
-            Function::AddRef(found);
-            record(new GfxOpXObject(found));
+            record(std::make_unique<GfxOpXObject>(tavro::XObjectPtr::share(found)));
         }
         return;
     }
@@ -80,9 +79,9 @@ void ContentInterpreter::drawXObject(GfxXObject *xObject) {
     switch (xObject->getKind()) {
         case xobjImage: {
             const ObjRef ref = xObject->getCacheKey();
-            if (!outputDev->isObjectVisible(0, 0, 1, 1, visibleImage, nullptr, state, &ref)) return;
+            if (!outputDev->isObjectVisible(0, 0, 1, 1, visibleImage, nullptr, state.get(), &ref)) return;
             if (outputDev->takesImageXObjects())
-                outputDev->paintImageXObject(state, xObject);
+                outputDev->paintImageXObject(state.get(), xObject);
             else if (outputDev->needsNonText())
                 drawImageXObject(static_cast<GfxImageXObject *>(xObject));
             break;
@@ -106,7 +105,7 @@ void ContentInterpreter::drawXObject(GfxXObject *xObject) {
 }
 
 void ContentInterpreter::drawImageXObject(GfxImageXObject *image) {
-    if (!outputDev->acceptImage(state, image)) return;
+    if (!outputDev->acceptImage(state.get(), image)) return;
     const bool outerVisible = contentVisible;
     if (image->getMembership() && !image->getMembership()->isVisible()) {
         if (!outputDev->needsHiddenCharCount()) return;
@@ -119,19 +118,20 @@ void ContentInterpreter::drawImageXObject(GfxImageXObject *image) {
             fillImageMaskWithPattern(stream, image->getWidth(), image->getHeight(), image->isMaskDecodeInverted(),
                                      false);
         else
-            outputDev->paintImageMask(state, stream, image->getWidth(), image->getHeight(),
+            outputDev->paintImageMask(state.get(), stream, image->getWidth(), image->getHeight(),
                                       image->isMaskDecodeInverted(), false);
     } else if (image->hasSoftMask() && mask) {
-        outputDev->paintSoftMaskedImage(state, stream, image->getWidth(), image->getHeight(), image->getColorLookup(),
-                                        const_cast<PDFValue *>(mask->getValue()), mask->getWidth(), mask->getHeight(),
-                                        mask->getColorLookup(), mask->hasMatte() ? mask->getMatteColor() : nullptr);
+        outputDev->paintSoftMaskedImage(state.get(), stream, image->getWidth(), image->getHeight(),
+                                        image->getColorLookup(), const_cast<PDFValue *>(mask->getValue()),
+                                        mask->getWidth(), mask->getHeight(), mask->getColorLookup(),
+                                        mask->hasMatte() ? mask->getMatteColor() : nullptr);
     } else if (image->hasExplicitMask()) {
         if (mask && mask->isImageMask())
-            outputDev->paintMaskedImage(state, stream, image->getWidth(), image->getHeight(), image->getColorLookup(),
-                                        const_cast<PDFValue *>(mask->getValue()), mask->getWidth(), mask->getHeight(),
-                                        mask->isMaskDecodeInverted());
+            outputDev->paintMaskedImage(state.get(), stream, image->getWidth(), image->getHeight(),
+                                        image->getColorLookup(), const_cast<PDFValue *>(mask->getValue()),
+                                        mask->getWidth(), mask->getHeight(), mask->isMaskDecodeInverted());
     } else {
-        outputDev->paintImage(state, stream, image->getWidth(), image->getHeight(), image->getColorLookup(),
+        outputDev->paintImage(state.get(), stream, image->getWidth(), image->getHeight(), image->getColorLookup(),
                               image->hasColorKeyMask() ? image->getColorKeyRanges() : nullptr, false);
     }
     contentVisible = outerVisible;
@@ -141,7 +141,7 @@ void ContentInterpreter::drawFormXObject(GfxFormXObject *form) {
     if (nestingDepth > kMaxFormNesting) return;
     const double *box = form->getBBox();
     const double *matrix = form->getMatrix();
-    if (!outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state, nullptr)) return;
+    if (!outputDev->isObjectVisible(box[0], box[1], box[2], box[3], visibleForm, matrix, state.get(), nullptr)) return;
     const bool outerVisible = contentVisible;
     if (form->getMembership() && !form->getMembership()->isVisible()) {
         if (!outputDev->needsHiddenCharCount()) return;
@@ -149,20 +149,25 @@ void ContentInterpreter::drawFormXObject(GfxFormXObject *form) {
     }
     GfxOpList *outerList = currentList;
     bool skip = false;
-    GfxOpList *list = formOpList(form, &skip);
+    const tavro::OpListPtr list = formOpList(form, &skip);
     if (skip) {
         contentVisible = outerVisible;
         return;
     }
-    currentList = list;
+    currentList = list.get();
     ++nestingDepth;
     PDFValue *content = const_cast<PDFValue *>(form->getValue());
-    outputDev->beginFormXObject(state, content, matrix, box, false);
-    drawForm(content, form->getResourceScope(), matrix, box, form->isTransparencyGroup(), false,
-             form->getGroupColorSpace(), form->isIsolated(), form->isKnockout(), false, nullptr, nullptr);
-    outputDev->endFormXObject(state, content, false);
+    outputDev->beginFormXObject(state.get(), content, matrix, box, false);
+    drawForm({.content = content,
+              .resources = form->getResourceScope(),
+              .matrix = matrix,
+              .box = box,
+              .transparencyGroup = form->isTransparencyGroup(),
+              .blendSpace = form->getGroupColorSpace(),
+              .isolated = form->isIsolated(),
+              .knockout = form->isKnockout()});
+    outputDev->endFormXObject(state.get(), content, false);
     --nestingDepth;
-    if (list) list->release();
     currentList = outerList;
     contentVisible = outerVisible;
 }
@@ -172,18 +177,15 @@ void ContentInterpreter::opBeginImage() {
     Stream *str = lexer->readInlineImage(&hasLength);
     if (!str) return;
     GfxResourceScope *scope = resourceScopes.empty() ? nullptr : resourceScopes.back();
-    if (GfxImageXObject *image = GfxImageXObject::parseInline(str, xref, scope)) {
+    if (tavro::RefPtr<GfxImageXObject> image = GfxImageXObject::parseInline(str, xref, scope)) {
         if (currentList) {
             int length = 0;
-            if (char *data = ReadInlineData(image, str, &length)) {
-                record(new GfxOpBeginImage(image, data, length));
-            } else {
+            if (char *data = ReadInlineData(image.get(), str, &length))
+                record(std::make_unique<GfxOpBeginImage>(std::move(image), data, length));
+            else
                 EmitEngineError(errSyntaxError, getPosition(), "Bad image parameters");
-                Function::Release(image);
-            }
         } else {
-            drawInlineImage(image, str);
-            Function::Release(image);
+            drawInlineImage(image.get(), str);
         }
     }
     // Skip to the end of the inline data: EI followed by white space.
@@ -208,13 +210,13 @@ void ContentInterpreter::drawInlineImage(GfxImageXObject *image, Stream *str) {
     value.initStream(str);
     const int width = image->getWidth();
     const int height = image->getHeight();
-    if (contentVisible && outputDev->acceptImage(state, image)) {
+    if (contentVisible && outputDev->acceptImage(state.get(), image)) {
         if (!image->isImageMask())
-            outputDev->paintImage(state, &value, width, height, image->getColorLookup(), nullptr, true);
+            outputDev->paintImage(state.get(), &value, width, height, image->getColorLookup(), nullptr, true);
         else if (state->getFillColorSpace()->getKind() == csPattern)
             fillImageMaskWithPattern(&value, width, height, image->isMaskDecodeInverted(), true);
         else
-            outputDev->paintImageMask(state, &value, width, height, image->isMaskDecodeInverted(), true);
+            outputDev->paintImageMask(state.get(), &value, width, height, image->isMaskDecodeInverted(), true);
         return;
     }
     // The data is part of the content: read past it.

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "content/ResourceFiles.h"
 #include "content/font/BuiltinFontTables.h"
 #include "content/font/BuiltinGlyphTables.h"
 #include "content/font/CodeToCidMap.h"
 #include "content/font/CodeToUnicodeMap.h"
 #include "content/font/ResidentEncodings.h"
-#include "content/ResourceFiles.h"
 #include "content/font/SystemFontTable.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
@@ -129,47 +129,13 @@ FILE *OpenRegularFile(const char *path, const char *mode) {
     return OpenFileUtf8(path, mode);
 }
 
-void DeleteStringTable(StrHash *table) {
+// Frees the DynString values of a table (the table frees its keys).
+void DeleteTableStrings(StrHash *table) {
     StrHashIter *iter = nullptr;
     DynString *key;
     void *value;
     table->startIteration(&iter);
     while (table->nextEntry(&iter, &key, &value)) DeleteDynString(static_cast<DynString *>(value));
-    delete table;
-}
-
-void DeleteStringList(PtrList *list) {
-    for (int i = 0; i < list->getLength(); ++i) DeleteDynString(static_cast<DynString *>(list->get(i)));
-    delete list;
-}
-
-void DeleteFontFileTable(StrHash *table) {
-    StrHashIter *iter = nullptr;
-    DynString *key;
-    void *value;
-    table->startIteration(&iter);
-    while (table->nextEntry(&iter, &key, &value)) {
-        FontFileEntry *e = static_cast<FontFileEntry *>(value);
-        DeleteDynString(e->path);
-        delete e;
-    }
-    delete table;
-}
-
-void DeleteResidentFontList(PtrList *list) {
-    for (int i = 0; i < list->getLength(); ++i) {
-        PSResidentFont16 *f = static_cast<PSResidentFont16 *>(list->get(i));
-        DeleteDynString(f->fontName);
-        DeleteDynString(f->psFontName);
-        DeleteDynString(f->encoding);
-        delete f;
-    }
-    delete list;
-}
-
-void DeleteKeyBinding(KeyBinding *b) {
-    DeleteStringList(b->cmds);
-    delete b;
 }
 
 void SetString(DynString **field, const std::string &value) {
@@ -374,15 +340,19 @@ const struct {
     {"ctrl-+", "any", "zoomIn", nullptr},
 };
 
-void SetBinding(PtrList *list, int code, int mods, int context, PtrList *cmds) {
-    for (int i = 0; i < list->getLength(); ++i) {
-        KeyBinding *b = static_cast<KeyBinding *>(list->get(i));
-        if (b->code == code && b->mods == mods && b->context == context) {
-            DeleteKeyBinding(static_cast<KeyBinding *>(list->remove(i)));
-            break;
+// Drops the first binding of that key, modifiers and context.
+void RemoveBinding(std::vector<KeyBinding> *list, int code, int mods, int context) {
+    for (auto it = list->begin(); it != list->end(); ++it) {
+        if (it->code == code && it->mods == mods && it->context == context) {
+            list->erase(it);
+            return;
         }
     }
-    list->append(new KeyBinding{code, mods, context, cmds});
+}
+
+void SetBinding(std::vector<KeyBinding> *list, int code, int mods, int context, std::vector<std::string> cmds) {
+    RemoveBinding(list, code, mods, context);
+    list->push_back(KeyBinding{code, mods, context, std::move(cmds)});
 }
 
 }  // namespace
@@ -401,9 +371,10 @@ private:
     }
     void include(const Tokens &t, const std::string &file, int line, int depth);
     void nameToUnicodeFile(const std::string &name);
-    void fontFile(const Tokens &t, StrHash *table, const char *command, const std::string &file, int line);
+    void fontFile(const Tokens &t, FontFileTable *table, const char *command, const std::string &file, int line);
     void paperSize(const Tokens &t, const std::string &file, int line);
-    void residentFont16(const Tokens &t, PtrList *list, const char *command, const std::string &file, int line);
+    void residentFont16(const Tokens &t, std::vector<PSResidentFont16> *list, const char *command,
+                        const std::string &file, int line);
     void bind(const Tokens &t, const std::string &file, int line);
     void unbind(const Tokens &t, const std::string &file, int line);
     bool choice(const Tokens &t, const char *command, const char *const *words, int count, int *out,
@@ -479,13 +450,13 @@ void EngineConfig::Parser::nameToUnicodeFile(const std::string &name) {
     fclose(f);
 }
 
-void EngineConfig::Parser::fontFile(const Tokens &t, StrHash *table, const char *command, const std::string &file,
+void EngineConfig::Parser::fontFile(const Tokens &t, FontFileTable *table, const char *command, const std::string &file,
                                     int line) {
     if (t.size() != 3 && t.size() != 4) {
         EmitEngineError(errConfig, -1, "Bad '{0:s}' config file command ({1:t}:{2:d})", command, file, line);
         return;
     }
-    if (table->lookupCStr(t[1].c_str())) return;  // the first definition wins
+    if (table->count(t[1])) return;  // the first definition wins
     FILE *f = OpenRegularFile(t[2].c_str(), "rb");
     if (!f) {
         EmitEngineError(errConfig, -1, "No display font ({0:t}:{1:t})", t[1], t[2]);
@@ -493,7 +464,7 @@ void EngineConfig::Parser::fontFile(const Tokens &t, StrHash *table, const char 
     }
     fclose(f);
     int face = t.size() == 4 ? LeadingInt(t[3]) : 0;
-    table->add(NewString(t[1]), new FontFileEntry{NewString(t[2]), face});
+    table->emplace(t[1], FontFileEntry{t[2], face});
 }
 
 void EngineConfig::Parser::paperSize(const Tokens &t, const std::string &file, int line) {
@@ -528,13 +499,13 @@ void EngineConfig::Parser::paperSize(const Tokens &t, const std::string &file, i
     cfg->psImageableURY = h;
 }
 
-void EngineConfig::Parser::residentFont16(const Tokens &t, PtrList *list, const char *command, const std::string &file,
-                                          int line) {
+void EngineConfig::Parser::residentFont16(const Tokens &t, std::vector<PSResidentFont16> *list, const char *command,
+                                          const std::string &file, int line) {
     if (t.size() != 5 || (t[2] != "H" && t[2] != "V")) {
         bad(command, file, line);
         return;
     }
-    list->append(new PSResidentFont16{NewString(t[1]), t[2] == "V" ? 1 : 0, NewString(t[3]), NewString(t[4])});
+    list->push_back(PSResidentFont16{t[1], t[2] == "V" ? 1 : 0, t[3], t[4]});
 }
 
 void EngineConfig::Parser::bind(const Tokens &t, const std::string &file, int line) {
@@ -552,9 +523,7 @@ void EngineConfig::Parser::bind(const Tokens &t, const std::string &file, int li
         EmitEngineError(errConfig, -1, "Bad context in '{0:s}' config file command ({1:t}:{2:d})", "bind", file, line);
         return;
     }
-    PtrList *cmds = new PtrList();
-    for (size_t i = 3; i < t.size(); ++i) cmds->append(NewString(t[i]));
-    SetBinding(cfg->keyBindings, code, mods, context, cmds);
+    SetBinding(&cfg->keyBindings, code, mods, context, std::vector<std::string>(t.begin() + 3, t.end()));
 }
 
 void EngineConfig::Parser::unbind(const Tokens &t, const std::string &file, int line) {
@@ -573,14 +542,7 @@ void EngineConfig::Parser::unbind(const Tokens &t, const std::string &file, int 
                         line);
         return;
     }
-    PtrList *list = cfg->keyBindings;
-    for (int i = 0; i < list->getLength(); ++i) {
-        KeyBinding *b = static_cast<KeyBinding *>(list->get(i));
-        if (b->code == code && b->mods == mods && b->context == context) {
-            DeleteKeyBinding(static_cast<KeyBinding *>(list->remove(i)));
-            break;
-        }
-    }
+    RemoveBinding(&cfg->keyBindings, code, mods, context);
 }
 
 bool EngineConfig::Parser::choice(const Tokens &t, const char *command, const char *const *words, int count, int *out,
@@ -714,30 +676,25 @@ void EngineConfig::Parser::parseLine(const char *text, const std::string &file, 
             bad(cmd.c_str(), file, line);
             return;
         }
-        StrHash *table = cmd == "cidToUnicode"       ? cfg->cidToUnicodeFiles
-                         : cmd == "unicodeToUnicode" ? cfg->unicodeToUnicodeFiles
-                                                     : cfg->unicodeMapFiles;
+        StrHash *table = cmd == "cidToUnicode"       ? cfg->cidToUnicodeFiles.get()
+                         : cmd == "unicodeToUnicode" ? cfg->unicodeToUnicodeFiles.get()
+                                                     : cfg->unicodeMapFiles.get();
         SetTableString(table, t[1], t[2]);
     } else if (cmd == "cMapDir") {
         if (n != 3) {
             bad("cMapDir", file, line);
             return;
         }
-        PtrList *list = static_cast<PtrList *>(cfg->cMapDirs->lookupCStr(t[1].c_str()));
-        if (!list) {
-            list = new PtrList();
-            cfg->cMapDirs->add(NewString(t[1]), list);
-        }
-        list->append(NewString(t[2]));
+        cfg->cMapDirs[t[1]].push_back(t[2]);
     } else if (cmd == "toUnicodeDir" || cmd == "fontDir") {
         if (n != 2)
             bad(cmd.c_str(), file, line);
         else
-            (cmd == "fontDir" ? cfg->fontDirs : cfg->toUnicodeDirs)->append(NewString(t[1]));
+            (cmd == "fontDir" ? cfg->fontDirs : cfg->toUnicodeDirs).push_back(t[1]);
     } else if (cmd == "fontFile" || cmd == "displayFontTT" || cmd == "displayNamedCIDFontTT") {
-        fontFile(t, cfg->fontFiles, "fontFile", file, line);
+        fontFile(t, &cfg->fontFiles, "fontFile", file, line);
     } else if (cmd == "fontFileCC" || cmd == "displayCIDFontTT") {
-        fontFile(t, cfg->collectionFontFiles, "fontFileCC", file, line);
+        fontFile(t, &cfg->collectionFontFiles, "fontFileCC", file, line);
     } else if (cmd == "psPaperSize") {
         paperSize(t, file, line);
     } else if (cmd == "psImageableArea") {
@@ -759,9 +716,9 @@ void EngineConfig::Parser::parseLine(const char *text, const std::string &file, 
         }
         cfg->psResidentFonts->add(NewString(t[1]), NewString(t[2]));
     } else if (cmd == "psResidentFont16") {
-        residentFont16(t, cfg->psResidentFonts16, "psResidentFont16", file, line);
+        residentFont16(t, &cfg->psResidentFonts16, "psResidentFont16", file, line);
     } else if (cmd == "psResidentFontCC") {
-        residentFont16(t, cfg->psResidentFontsCC, "psResidentFontCC", file, line);
+        residentFont16(t, &cfg->psResidentFontsCC, "psResidentFontCC", file, line);
     } else if (cmd == "textEOL") {
         static const char *const kEols[] = {"unix", "dos", "mac"};
         choice(t, "textEOL", kEols, 3, &cfg->textEOL, file, line);
@@ -788,7 +745,18 @@ void EngineConfig::Parser::parseLine(const char *text, const std::string &file, 
     }
 }
 
-EngineConfig::EngineConfig(const char *configFileName) {
+// The tables start with 7 buckets and grow with their entries.
+constexpr int kTableBuckets = 7;
+
+EngineConfig::EngineConfig(const char *configFileName)
+    : cidToUnicodeFiles(std::make_unique<StrHash>(true, kTableBuckets)),
+      unicodeToUnicodeFiles(std::make_unique<StrHash>(true, kTableBuckets)),
+      residentEncodings(std::make_unique<StrHash>(false, kTableBuckets)),
+      unicodeMapFiles(std::make_unique<StrHash>(true, kTableBuckets)), systemFonts(std::make_unique<SystemFontTable>()),
+      psResidentFonts(std::make_unique<StrHash>(true, kTableBuckets)),
+      cidToUnicodeCache(std::make_unique<CodeToUnicodeMapCache>()),
+      unicodeToUnicodeCache(std::make_unique<CodeToUnicodeMapCache>()),
+      cMapCache(std::make_unique<CodeToCidMapCache>(this)) {
     refCountLock = NewRefCountLock();
     SetRefCountLock(refCountLock);
     InitBuiltinFontTables();
@@ -797,36 +765,17 @@ EngineConfig::EngineConfig(const char *configFileName) {
     for (int code = 255; code >= 0; --code)
         if (const char *name = tavro::glyphtables::kMacRomanEncoding[code]) macRomanCodes.add(name, code);
 
-    cidToUnicodeFiles = new StrHash(true, 7);
-    unicodeToUnicodeFiles = new StrHash(true, 7);
-    residentEncodings = new StrHash(false, 7);
-    unicodeMapFiles = new StrHash(true, 7);
-    cMapDirs = new StrHash(true, 7);
-    toUnicodeDirs = new PtrList();
-    fontFiles = new StrHash(true, 7);
-    fontDirs = new PtrList();
-    collectionFontFiles = new StrHash(true, 7);
-    systemFonts = new SystemFontTable();
-
-    psResidentFonts = new StrHash(true, 7);
-    psResidentFonts16 = new PtrList();
-    psResidentFontsCC = new PtrList();
     textEncoding = DynString::fromCStr("Latin1");
     initialZoom = DynString::fromCStr("125");
 
-    keyBindings = new PtrList();
     for (const auto &d : kDefaultBindings) {
         int code, mods, context;
         if (!ParseKey(d.key, &code, &mods) || !ParseContext(d.context, &context)) continue;
-        PtrList *cmds = new PtrList();
-        cmds->append(DynString::fromCStr(d.cmd1));
-        if (d.cmd2) cmds->append(DynString::fromCStr(d.cmd2));
-        keyBindings->append(new KeyBinding{code, mods, context, cmds});
+        std::vector<std::string> cmds{d.cmd1};
+        if (d.cmd2) cmds.emplace_back(d.cmd2);
+        keyBindings.push_back(KeyBinding{code, mods, context, std::move(cmds)});
     }
-    mediaLanguage = new DynString();
-    cidToUnicodeCache = new CodeToUnicodeMapCache();
-    unicodeToUnicodeCache = new CodeToUnicodeMapCache();
-    cMapCache = new CodeToCidMapCache(this);
+    mediaLanguage = DynString::fromCStr("");
 
     loadGlyphNames();
 
@@ -893,8 +842,8 @@ void EngineConfig::loadGlyphNames() {
 
 EngineConfig::~EngineConfig() {
     tavro::FreeBuiltinFontTables();
-    DeleteStringTable(cidToUnicodeFiles);
-    DeleteStringTable(unicodeToUnicodeFiles);
+    DeleteTableStrings(cidToUnicodeFiles.get());
+    DeleteTableStrings(unicodeToUnicodeFiles.get());
     {
         StrHashIter *iter = nullptr;
         DynString *key;
@@ -904,37 +853,20 @@ EngineConfig::~EngineConfig() {
             DeleteDynString(key);
             static_cast<OutputEncodingMap *>(value)->release();
         }
-        delete residentEncodings;
     }
-    DeleteStringTable(unicodeMapFiles);
-    {
-        StrHashIter *iter = nullptr;
-        DynString *key;
-        void *value;
-        cMapDirs->startIteration(&iter);
-        while (cMapDirs->nextEntry(&iter, &key, &value)) DeleteStringList(static_cast<PtrList *>(value));
-        delete cMapDirs;
-    }
-    DeleteStringList(toUnicodeDirs);
-    DeleteFontFileTable(fontFiles);
-    DeleteStringList(fontDirs);
-    DeleteFontFileTable(collectionFontFiles);
-    delete systemFonts;
-    DeleteStringTable(psResidentFonts);
-    DeleteResidentFontList(psResidentFonts16);
-    DeleteResidentFontList(psResidentFontsCC);
+    DeleteTableStrings(unicodeMapFiles.get());
+    systemFonts.reset();
+    DeleteTableStrings(psResidentFonts.get());
     for (DynString *s : {psFile, textEncoding, initialZoom, launchCommand, urlCommand, movieCommand, mediaLanguage})
         if (s) DeleteDynString(s);
-    for (int i = 0; i < keyBindings->getLength(); ++i) DeleteKeyBinding(static_cast<KeyBinding *>(keyBindings->get(i)));
-    delete keyBindings;
 
-    delete cidToUnicodeCache;
-    delete unicodeToUnicodeCache;
+    cidToUnicodeCache.reset();
+    unicodeToUnicodeCache.reset();
     for (OutputEncodingMap *&m : encodingCache) {
         if (m) m->release();
         m = nullptr;
     }
-    delete cMapCache;
+    cMapCache.reset();
 
     if (GetRefCountLock() == refCountLock) SetRefCountLock(nullptr);
     DeleteRefCountLock(refCountLock);
@@ -1013,22 +945,21 @@ OutputEncodingMap *EngineConfig::getOutputEncodingMap(const char *encodingName) 
     return map;
 }
 
-static FILE *OpenInFolders(const PtrList *dirs, const DynString *name) {
-    if (!dirs || !name) return nullptr;
+static FILE *OpenInFolders(const std::vector<std::string> &dirs, const DynString *name) {
+    if (!name) return nullptr;
     // The name may come from a document: only a plain file name of the
     // folder is opened, and only a regular file.
     if (!tavro::IsSafeResourceName(name)) return nullptr;
-    for (int i = 0; i < dirs->getLength(); ++i) {
-        const DynString *dir = static_cast<const DynString *>(dirs->get(i));
-        if (FILE *f = tavro::OpenResourceFile(dir->getCString(), name, "rb")) return f;
-    }
+    for (const std::string &dir : dirs)
+        if (FILE *f = tavro::OpenResourceFile(dir.c_str(), name, "rb")) return f;
     return nullptr;
 }
 
 FILE *EngineConfig::findCMapFile(const DynString *collection, const DynString *cMapName) {
     if (!collection) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(configLock);
-    return OpenInFolders(static_cast<const PtrList *>(cMapDirs->lookup(collection)), cMapName);
+    const auto dirs = cMapDirs.find(collection->view());
+    return dirs == cMapDirs.end() ? nullptr : OpenInFolders(dirs->second, cMapName);
 }
 
 FILE *EngineConfig::findToUnicodeFile(const DynString *name) {
@@ -1086,7 +1017,7 @@ CodeToUnicodeMap *EngineConfig::getUnicodeToUnicode(const DynString *fontName) {
     return map;
 }
 
-CodeToCidMap *EngineConfig::getCodeToCidMap(const DynString *collection, const DynString *cMapName) {
+tavro::RefPtr<CodeToCidMap> EngineConfig::getCodeToCidMap(const DynString *collection, const DynString *cMapName) {
     if (!collection || !cMapName) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(cMapCacheLock);
     return cMapCache->get(collection, cMapName);

@@ -6,11 +6,16 @@
 // engine object and destroyed after all of them.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/font/NameToUnicodeTable.h"
+#include "core/RefPtr.h"
 
 class CodeToUnicodeMap;
 class CodeToCidMap;
@@ -28,22 +33,25 @@ class RefCountLock;
 }
 
 struct FontFileEntry {
-    DynString *path;
-    int faceIndex;
+    std::string path;  // UTF-8
+    int faceIndex = 0;
 };
 
+// Font files by font or collection key.
+using FontFileTable = std::map<std::string, FontFileEntry, std::less<>>;
+
 struct PSResidentFont16 {
-    DynString *fontName;
+    std::string fontName;
     int writingMode;  // 0 horizontal, 1 vertical
-    DynString *psFontName;
-    DynString *encoding;
+    std::string psFontName;
+    std::string encoding;
 };
 
 struct KeyBinding {
-    int code;       // a character, or one of the key codes of EngineConfig.cpp
-    int mods;       // KeyModShift | KeyModCtrl | KeyModAlt
-    int context;    // KeyContext bits; 0 = any
-    PtrList *cmds;  // DynString commands
+    int code;     // a character, or one of the key codes of EngineConfig.cpp
+    int mods;     // KeyModShift | KeyModCtrl | KeyModAlt
+    int context;  // KeyContext bits; 0 = any
+    std::vector<std::string> cmds;
 };
 
 enum KeyModifier { KeyModShift = 1, KeyModCtrl = 2, KeyModAlt = 4 };
@@ -79,7 +87,7 @@ public:
     FILE *findToUnicodeFile(const DynString *name);
     CodeToUnicodeMap *getCidToUnicode(const DynString *collection);
     CodeToUnicodeMap *getUnicodeToUnicode(const DynString *fontName);
-    CodeToCidMap *getCodeToCidMap(const DynString *collection, const DynString *cMapName);
+    tavro::RefPtr<CodeToCidMap> getCodeToCidMap(const DynString *collection, const DynString *cMapName);
 
     // --- font files and installed fonts. Paths come back as new UTF-8
     // strings for the caller.
@@ -114,32 +122,33 @@ public:
     NameToUnicodeTable macRomanCodes;
     NameToUnicodeTable nameToUnicode;
 
-    // --- file and folder tables
-    StrHash *cidToUnicodeFiles;      // collection -> DynString
-    StrHash *unicodeToUnicodeFiles;  // font-name fragment -> DynString
-    StrHash *residentEncodings;      // name -> OutputEncodingMap
-    StrHash *unicodeMapFiles;        // encoding name -> DynString
-    StrHash *cMapDirs;               // collection -> PtrList of DynString
-    PtrList *toUnicodeDirs;          // DynString
-    StrHash *fontFiles;              // font name -> FontFileEntry
-    PtrList *fontDirs;               // DynString
-    StrHash *collectionFontFiles;    // key -> FontFileEntry
-    SystemFontTable *systemFonts;    // installed and program fonts
+    // --- file and folder tables (the string tables own their DynString
+    // values, the encoding table one reference of each map)
+    std::unique_ptr<StrHash> cidToUnicodeFiles;                             // collection -> DynString
+    std::unique_ptr<StrHash> unicodeToUnicodeFiles;                         // font-name fragment -> DynString
+    std::unique_ptr<StrHash> residentEncodings;                             // name -> OutputEncodingMap
+    std::unique_ptr<StrHash> unicodeMapFiles;                               // encoding name -> DynString
+    std::map<std::string, std::vector<std::string>, std::less<>> cMapDirs;  // collection -> folders
+    std::vector<std::string> toUnicodeDirs;
+    FontFileTable fontFiles;  // font name -> file
+    std::vector<std::string> fontDirs;
+    FontFileTable collectionFontFiles;             // key -> file
+    std::unique_ptr<SystemFontTable> systemFonts;  // installed and program fonts
 
     // --- settings without a configuration command
     bool hostFlag = false;
     bool zapfDingbatsUsable = false;
     DynString *mediaLanguage;
-    PtrList *keyBindings;  // KeyBinding
+    std::vector<KeyBinding> keyBindings;
 
     // --- PostScript output
     DynString *psFile = nullptr;
     int psPaperWidth = 612, psPaperHeight = 792;
     int psImageableLLX = 0, psImageableLLY = 0, psImageableURX = 612, psImageableURY = 792;
     bool psCrop = true, psExpandSmaller = false, psShrinkLarger = true, psCenter = true, psDuplex = false;
-    StrHash *psResidentFonts;    // font name -> DynString PostScript name
-    PtrList *psResidentFonts16;  // PSResidentFont16
-    PtrList *psResidentFontsCC;  // PSResidentFont16
+    std::unique_ptr<StrHash> psResidentFonts;  // font name -> DynString PostScript name
+    std::vector<PSResidentFont16> psResidentFonts16;
+    std::vector<PSResidentFont16> psResidentFontsCC;
     bool psEmbedType1 = true, psEmbedTrueType = true, psEmbedCIDPostScript = true, psEmbedCIDTrueType = true;
     bool psFontPassthrough = false, psPreload = false, psOPI = false, psASCIIHex = false;
     bool psUncompressPreloadedImages = false, psRasterMono = false, psAlwaysRasterize = false;
@@ -192,9 +201,9 @@ private:
     void loadGlyphNames();
 
     OutputEncodingMap *encodingCache[4] = {};
-    CodeToUnicodeMapCache *cidToUnicodeCache;
-    CodeToUnicodeMapCache *unicodeToUnicodeCache;
-    CodeToCidMapCache *cMapCache;
+    std::unique_ptr<CodeToUnicodeMapCache> cidToUnicodeCache;
+    std::unique_ptr<CodeToUnicodeMapCache> unicodeToUnicodeCache;
+    std::unique_ptr<CodeToCidMapCache> cMapCache;
     tavro::RefCountLock *refCountLock;
 
     // The folders each pending addSystemFontDirs call searches, in call order.

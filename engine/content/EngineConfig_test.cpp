@@ -75,7 +75,7 @@ TEST_F(EngineConfigTest, DefaultsHoldWithoutAnyFileAndNothingIsReported) {
     EXPECT_EQ(Str(c->textEncoding), "Latin1");
     EXPECT_EQ(Str(c->initialZoom), "125");
     EXPECT_EQ(c->psFile, nullptr);
-    EXPECT_EQ(c->keyBindings->getLength(), 53);
+    EXPECT_EQ(c->keyBindings.size(), 53u);
     EXPECT_EQ(c->mediaLanguage->getLength(), 0);
     delete c;
 }
@@ -128,16 +128,16 @@ TEST_F(EngineConfigTest, AcceptsEveryCommandAndStoresItsValue) {
     EXPECT_EQ(Str(static_cast<DynString *>(c->cidToUnicodeFiles->lookupCStr("Adobe-Korea1"))), "k.cid");
     EXPECT_EQ(Str(static_cast<DynString *>(c->unicodeToUnicodeFiles->lookupCStr("Arial"))), "a.u2u");
     EXPECT_EQ(Str(static_cast<DynString *>(c->unicodeMapFiles->lookupCStr("Big5"))), "big5.map");
-    PtrList *dirs = static_cast<PtrList *>(c->cMapDirs->lookupCStr("Adobe-Korea1"));
-    ASSERT_NE(dirs, nullptr);
-    ASSERT_EQ(dirs->getLength(), 2);
-    EXPECT_EQ(Str(static_cast<DynString *>(dirs->get(1))), "/c2");
-    EXPECT_EQ(c->toUnicodeDirs->getLength(), 1);
-    EXPECT_EQ(c->fontDirs->getLength(), 1);
-    for (const char *n : {"Foo", "Bar", "Baz"}) EXPECT_NE(c->fontFiles->lookupCStr(n), nullptr) << n;
-    EXPECT_EQ(static_cast<FontFileEntry *>(c->fontFiles->lookupCStr("Bar"))->faceIndex, 2);
-    EXPECT_EQ(static_cast<FontFileEntry *>(c->collectionFontFiles->lookupCStr("Adobe-Japan1"))->faceIndex, 1);
-    EXPECT_NE(c->collectionFontFiles->lookupCStr("Adobe-GB1"), nullptr);
+    ASSERT_EQ(c->cMapDirs.count("Adobe-Korea1"), 1u);
+    const std::vector<std::string> &dirs = c->cMapDirs.at("Adobe-Korea1");
+    ASSERT_EQ(dirs.size(), 2u);
+    EXPECT_EQ(dirs[1], "/c2");
+    EXPECT_EQ(c->toUnicodeDirs.size(), 1u);
+    EXPECT_EQ(c->fontDirs.size(), 1u);
+    for (const char *n : {"Foo", "Bar", "Baz"}) EXPECT_EQ(c->fontFiles.count(n), 1u) << n;
+    EXPECT_EQ(c->fontFiles.at("Bar").faceIndex, 2);
+    EXPECT_EQ(c->collectionFontFiles.at("Adobe-Japan1").faceIndex, 1);
+    EXPECT_EQ(c->collectionFontFiles.count("Adobe-GB1"), 1u);
     EXPECT_EQ(c->psPaperWidth, 612);
     EXPECT_EQ(c->psPaperHeight, 1008);
     EXPECT_EQ(c->psImageableLLX, 1);
@@ -145,18 +145,18 @@ TEST_F(EngineConfigTest, AcceptsEveryCommandAndStoresItsValue) {
     EXPECT_EQ(c->psImageableURY, 4);
     EXPECT_EQ(c->psLevel, psLevel3Sep);
     EXPECT_EQ(c->psResidentFonts->getLength(), 1);
-    ASSERT_EQ(c->psResidentFonts16->getLength(), 1);
-    EXPECT_EQ(static_cast<PSResidentFont16 *>(c->psResidentFonts16->get(0))->writingMode, 1);
-    EXPECT_EQ(c->psResidentFontsCC->getLength(), 1);
+    ASSERT_EQ(c->psResidentFonts16.size(), 1u);
+    EXPECT_EQ(c->psResidentFonts16[0].writingMode, 1);
+    EXPECT_EQ(c->psResidentFontsCC.size(), 1u);
     EXPECT_EQ(Str(c->textEncoding), "UTF-8");
     EXPECT_EQ(c->textEOL, 2);
     EXPECT_EQ(Str(c->initialZoom), "width");
     EXPECT_EQ(c->screenType, 3);
     EXPECT_EQ(Str(c->movieCommand), "m");
-    EXPECT_EQ(c->keyBindings->getLength(), 53 - 1 + 1);
-    KeyBinding *last = static_cast<KeyBinding *>(c->keyBindings->get(c->keyBindings->getLength() - 1));
-    EXPECT_EQ(last->mods, KeyModCtrl | KeyModShift);
-    EXPECT_EQ(last->cmds->getLength(), 2);
+    EXPECT_EQ(c->keyBindings.size(), 53u - 1 + 1);
+    const KeyBinding &last = c->keyBindings.back();
+    EXPECT_EQ(last.mods, KeyModCtrl | KeyModShift);
+    EXPECT_EQ(last.cmds.size(), 2u);
 
     EXPECT_FALSE(c->psCrop);
     EXPECT_TRUE(c->psDuplex);
@@ -244,7 +244,7 @@ TEST_F(EngineConfigTest, MalformedLinesReportTheirMessageAndKeepTheSetting) {
         EXPECT_EQ(cfg->screenSize, -1);
         EXPECT_EQ(cfg->getMinLineWidth(), 0.0);
         EXPECT_EQ(cfg->psPaperWidth, 612);
-        EXPECT_EQ(cfg->keyBindings->getLength(), 53);
+        EXPECT_EQ(cfg->keyBindings.size(), 53u);
         delete cfg;
     }
 }
@@ -287,7 +287,7 @@ TEST_F(EngineConfigTest, ValueEdgeCases) {
     EXPECT_EQ(c->screenSize, 0);
     EXPECT_DOUBLE_EQ(c->getMinLineWidth(), 1.2);
     EXPECT_EQ(c->screenGamma, 0.5);
-    EXPECT_EQ(Str(static_cast<FontFileEntry *>(c->fontFiles->lookupCStr("F"))->path), font1);
+    EXPECT_EQ(c->fontFiles.at("F").path, font1);
     EXPECT_EQ(c->psPaperWidth, 500);
     EXPECT_EQ(c->psPaperHeight, 700);
     EXPECT_EQ(c->psImageableLLX, 0);

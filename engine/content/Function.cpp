@@ -45,7 +45,7 @@ void Function::Release(tavro::SharedResource *object) {
 // ---------------------------------------------------------------------------
 // Parsing
 
-Function *Function::parse(const PDFValue *value, XRefTable *xref, int depth) {
+tavro::FunctionPtr Function::parse(const PDFValue *value, XRefTable *xref, int depth) {
     RefKeyedCache<Function> *cache = xref ? xref->getFunctionCache() : nullptr;
     if (xref && !cache) {
         // Without the document's cache, one parse still builds each shared
@@ -56,7 +56,8 @@ Function *Function::parse(const PDFValue *value, XRefTable *xref, int depth) {
     return tavro::ParseFunction(value, xref, cache, depth);
 }
 
-Function *tavro::ParseFunction(const PDFValue *value, XRefTable *xref, RefKeyedCache<Function> *cache, int depth) {
+tavro::FunctionPtr tavro::ParseFunction(const PDFValue *value, XRefTable *xref, RefKeyedCache<Function> *cache,
+                                        int depth) {
     if (depth > Function::kMaxDepth) {
         EmitEngineError(errSyntaxError, -1, "Loop detected in function objects");
         return nullptr;
@@ -65,14 +66,14 @@ Function *tavro::ParseFunction(const PDFValue *value, XRefTable *xref, RefKeyedC
     if (value->isReference()) key = value->getRef();
     const bool caching = cache && key.num > 0;
     if (caching) {
-        if (Function *hit = cache->find(key)) return hit;
+        if (Function *hit = cache->find(key)) return FunctionPtr(hit);
     }
 
     ScopedValue obj;
     value->resolve(xref, &obj);
-    Function *func = nullptr;
+    FunctionPtr func;
     if (obj->isName("Identity")) {
-        func = new IdentityFunction();
+        func = MakeRef<IdentityFunction>();
     } else {
         PDFDict *dict = nullptr;
         if (obj->isStream())
@@ -90,22 +91,19 @@ Function *tavro::ParseFunction(const PDFValue *value, XRefTable *xref, RefKeyedC
             return nullptr;
         }
         switch (type->getInt()) {
-            case 0: func = new SampledFunction(&obj.get(), dict); break;
-            case 2: func = new ExponentialFunction(dict); break;
-            case 3: func = new StitchingFunction(dict, xref, cache, depth); break;
-            case 4: func = new PostScriptFunction(&obj.get(), dict); break;
+            case 0: func = MakeRef<SampledFunction>(&obj.get(), dict); break;
+            case 2: func = MakeRef<ExponentialFunction>(dict); break;
+            case 3: func = MakeRef<StitchingFunction>(dict, xref, cache, depth); break;
+            case 4: func = MakeRef<PostScriptFunction>(&obj.get(), dict); break;
             default:
                 EmitEngineError(errSyntaxError, -1, "Unimplemented function type ({0:d})", type->getInt());
                 return nullptr;
         }
-        if (!func->isOk()) {
-            delete func;
-            return nullptr;
-        }
+        if (!func->isOk()) return nullptr;
     }
     if (caching) {
         func->setCacheKey(key);
-        cache->insert(func);
+        cache->insert(func.get());
     }
     return func;
 }
@@ -472,7 +470,7 @@ StitchingFunction::StitchingFunction(PDFDict *dict, XRefTable *xref, RefKeyedCac
     for (int i = 0; i < k; ++i) {
         ScopedValue item;
         list->arrayGetRaw(i, &item);
-        Function *f = tavro::ParseFunction(&item.get(), xref, cache, depth + 1);
+        tavro::FunctionPtr f = tavro::ParseFunction(&item.get(), xref, cache, depth + 1);
         if (!f) return;
         funcs[size_t(i)] = f;
         if (f->getInputCount() != 1 || (i > 0 && f->getOutputCount() != funcs[0]->getOutputCount())) {
@@ -519,13 +517,9 @@ StitchingFunction::StitchingFunction(PDFDict *dict, XRefTable *xref, RefKeyedCac
 
 StitchingFunction::StitchingFunction(const StitchingFunction &other)
     : Function(other), k(other.k), funcs(other.funcs), bounds(other.bounds), encode(other.encode), scale(other.scale),
-      ok(other.ok) {
-    for (Function *f : funcs) Function::AddRef(f);
-}
+      ok(other.ok) {}
 
-StitchingFunction::~StitchingFunction() {
-    for (Function *f : funcs) Function::Release(f);
-}
+StitchingFunction::~StitchingFunction() = default;
 
 void StitchingFunction::transform(const double *in, double *out) {
     const double x = Clip(in[0], domain[0][0], domain[0][1]);

@@ -17,6 +17,8 @@ class XRefTable;
 
 namespace tavro {
 
+using FunctionPtr = RefPtr<Function>;
+
 // The shared engine objects whose count Function::AddRef and
 // Function::Release handle (functions, shadings, XObjects, ExtGStates): the
 // count, then the key under which the document caches the object.
@@ -52,10 +54,10 @@ public:
     // Deepest nesting of stitching functions (levels 0 to 8).
     static constexpr int kMaxDepth = 8;
 
-    // The function that value (as stored, unresolved) describes, with one
-    // reference for the caller; null after reporting why. xref may be null
-    // (no caching); depth is 0 for every outside caller.
-    static Function *parse(const PDFValue *value, XRefTable *xref, int depth = 0);
+    // The function that value (as stored, unresolved) describes; null after
+    // reporting why. xref may be null (no caching); depth is 0 for every
+    // outside caller.
+    static tavro::FunctionPtr parse(const PDFValue *value, XRefTable *xref, int depth = 0);
 
     // Reference counting under the process-wide reference-count lock; the
     // last release deletes the object. Both accept null.
@@ -64,8 +66,8 @@ public:
 
     ~Function() override = default;
 
-    // An independent copy with one reference of its own.
-    virtual Function *clone() const = 0;
+    // An independent copy of its own, in no cache.
+    virtual tavro::FunctionPtr clone() const = 0;
     // -1 identity, 0 sampled, 2 exponential, 3 stitching, 4 PostScript.
     virtual int getType() const = 0;
     // in holds at least getInputCount() values, out has room for
@@ -112,17 +114,15 @@ struct RefCountTraits<T, std::enable_if_t<std::is_base_of_v<tavro::SharedResourc
 
 namespace tavro {
 
-using FunctionPtr = RefPtr<Function>;
-
 // Function::parse with the function cache given explicitly (null: none).
-Function *ParseFunction(const PDFValue *value, XRefTable *xref, RefKeyedCache<Function> *cache, int depth);
+FunctionPtr ParseFunction(const PDFValue *value, XRefTable *xref, RefKeyedCache<Function> *cache, int depth);
 
 }  // namespace tavro
 
 class IdentityFunction : public Function {
 public:
     IdentityFunction();
-    Function *clone() const override { return new IdentityFunction(*this); }
+    tavro::FunctionPtr clone() const override { return tavro::MakeRef<IdentityFunction>(*this); }
     int getType() const override { return -1; }
     void transform(const double *in, double *out) override;
     bool isOk() const override { return true; }
@@ -137,7 +137,7 @@ public:
     // value is the resolved function object (a stream), dict its dictionary.
     SampledFunction(const PDFValue *value, PDFDict *dict);
     SampledFunction(const SampledFunction &other);
-    Function *clone() const override { return new SampledFunction(*this); }
+    tavro::FunctionPtr clone() const override { return tavro::MakeRef<SampledFunction>(*this); }
     int getType() const override { return 0; }
     void transform(const double *in, double *out) override;
     bool isOk() const override { return ok; }
@@ -168,7 +168,7 @@ private:
 class ExponentialFunction : public Function {
 public:
     explicit ExponentialFunction(PDFDict *dict);
-    Function *clone() const override { return new ExponentialFunction(*this); }
+    tavro::FunctionPtr clone() const override { return tavro::MakeRef<ExponentialFunction>(*this); }
     int getType() const override { return 2; }
     void transform(const double *in, double *out) override;
     bool isOk() const override { return ok; }
@@ -186,17 +186,17 @@ public:
     StitchingFunction(PDFDict *dict, XRefTable *xref, RefKeyedCache<Function> *cache, int depth);
     StitchingFunction(const StitchingFunction &other);
     ~StitchingFunction() override;
-    Function *clone() const override { return new StitchingFunction(*this); }
+    tavro::FunctionPtr clone() const override { return tavro::MakeRef<StitchingFunction>(*this); }
     int getType() const override { return 3; }
     void transform(const double *in, double *out) override;
     bool isOk() const override { return ok; }
 
     int getFunctionCount() const { return k; }
-    Function *getFunction(int i) const { return funcs[i]; }
+    Function *getFunction(int i) const { return funcs[i].get(); }
 
 private:
     int32_t k = 0;
-    std::vector<Function *> funcs;
+    std::vector<tavro::FunctionPtr> funcs;
     std::vector<double> bounds;
     std::vector<double> encode;
     std::vector<double> scale;

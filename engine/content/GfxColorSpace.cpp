@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "content/GfxParseUtil.h"
 #include "core/EngineError.h"
@@ -29,18 +30,18 @@ int DeviceKindForName(const char *name) {
     return -1;
 }
 
-GfxColorSpace *NewDeviceSpace(int kind) {
-    switch (kind) {
-        case csDeviceGray: return new GfxDeviceGrayColorSpace();
-        case csDeviceRGB: return new GfxDeviceRGBColorSpace();
-        case csDeviceCMYK: return new GfxDeviceCMYKColorSpace();
-        case csPattern: return new GfxPatternColorSpace(nullptr);
-        default: return nullptr;
-    }
-}
+// A process-wide space, built on first use and never destroyed: threads
+// still running at exit may read it.
+template <class T>
+union LastingSpace {
+    template <class... Args>
+    explicit LastingSpace(Args &&...args) : space(std::forward<Args>(args)...) {}
+    ~LastingSpace() {}
+    T space;
+};
 
 // The array families; shared is set when the result is a shared device space.
-GfxColorSpace *ParseArray(const PDFValue &array, XRefTable *xref, int depth, bool *shared) {
+tavro::ColorSpacePtr ParseArray(const PDFValue &array, XRefTable *xref, int depth, bool *shared) {
     ScopedValue family;
     array.arrayGetResolved(0, &family);
     if (!family->isName()) {
@@ -51,7 +52,7 @@ GfxColorSpace *ParseArray(const PDFValue &array, XRefTable *xref, int depth, boo
     const int deviceKind = DeviceKindForName(name);
     if (deviceKind >= 0) {
         *shared = true;
-        return GfxColorSpace::getDeviceSpace(xref, deviceKind);
+        return tavro::ColorSpacePtr(GfxColorSpace::getDeviceSpace(xref, deviceKind));
     }
     if (!strcmp(name, "CalGray")) return GfxCalGrayColorSpace::parse(array);
     if (!strcmp(name, "CalRGB")) return GfxCalRGBColorSpace::parse(array);
@@ -87,24 +88,24 @@ FixedColorComp WeightedGray(const RGBValue &rgb, double wr, double wg, double wb
 // ---------------------------------------------------------------------------
 // Parsing and sharing
 
-GfxColorSpace *GfxColorSpace::parse(const PDFValue *value, XRefTable *xref, int depth) {
+tavro::ColorSpacePtr GfxColorSpace::parse(const PDFValue *value, XRefTable *xref, int depth) {
     if (depth > kMaxDepth) {
         EmitEngineError(errSyntaxError, -1, "Loop detected in color space objects");
         return nullptr;
     }
     const tavro::ResourceCacheSlot<GfxColorSpace> slot(xref ? xref->getColorSpaceCache() : nullptr, value, 0);
-    if (GfxColorSpace *hit = slot.find()) return hit;
+    if (GfxColorSpace *hit = slot.find()) return tavro::ColorSpacePtr(hit);
 
     ScopedValue obj;
     value->resolve(xref, &obj);
-    GfxColorSpace *space = nullptr;
+    tavro::ColorSpacePtr space;
     bool shared = false;
     if (obj->isName()) {
         const char *name = obj->getName();
         const int deviceKind = DeviceKindForName(name);
         if (deviceKind >= 0 || !strcmp(name, "Pattern")) {
             shared = true;
-            space = getDeviceSpace(xref, deviceKind >= 0 ? deviceKind : int(csPattern));
+            space.reset(getDeviceSpace(xref, deviceKind >= 0 ? deviceKind : int(csPattern)));
         } else {
             EmitEngineError(errSyntaxError, -1, "Bad color space '{0:s}'", name);
         }
@@ -114,14 +115,18 @@ GfxColorSpace *GfxColorSpace::parse(const PDFValue *value, XRefTable *xref, int 
         EmitEngineError(errSyntaxError, -1, "Bad color space - expected name or array");
     }
     // A shared device space keeps its own key.
-    return shared ? space : slot.insert(space);
+    if (!shared) slot.insert(space.get());
+    return space;
 }
 
 GfxColorSpace *GfxColorSpace::getDeviceSpace(XRefTable *, int kind) {
     // Made once per process and never freed: every thread of every document
     // reads them, and their reference counts are left alone.
-    static GfxColorSpace *const shared[] = {NewDeviceSpace(csDeviceGray), NewDeviceSpace(csDeviceRGB),
-                                            NewDeviceSpace(csDeviceCMYK), NewDeviceSpace(csPattern)};
+    static LastingSpace<GfxDeviceGrayColorSpace> gray;
+    static LastingSpace<GfxDeviceRGBColorSpace> rgb;
+    static LastingSpace<GfxDeviceCMYKColorSpace> cmyk;
+    static LastingSpace<GfxPatternColorSpace> pattern(nullptr);
+    static GfxColorSpace *const shared[] = {&gray.space, &rgb.space, &cmyk.space, &pattern.space};
     static const bool marked = [] {
         for (GfxColorSpace *space : shared) {
             space->constant = true;
@@ -189,14 +194,14 @@ void GfxDeviceGrayColorSpace::toCMYK(const ColorValue *color, CMYKValue *cmyk) c
     cmyk->k = ClampColorComp(kColorCompOne - color->c[0]);
 }
 
-GfxCalGrayColorSpace *GfxCalGrayColorSpace::parse(const PDFValue &array) {
+tavro::RefPtr<GfxCalGrayColorSpace> GfxCalGrayColorSpace::parse(const PDFValue &array) {
     ScopedValue holder;
     PDFDict *dict = CalibrationDict(array, &holder);
     if (!dict) {
         EmitEngineError(errSyntaxError, -1, "Bad CalGray color space");
         return nullptr;
     }
-    auto *cs = new GfxCalGrayColorSpace();
+    auto cs = tavro::MakeRef<GfxCalGrayColorSpace>();
     cs->readPoints(dict);
     ScopedValue gamma;
     dict->getResolved("Gamma", &gamma);
@@ -204,8 +209,8 @@ GfxCalGrayColorSpace *GfxCalGrayColorSpace::parse(const PDFValue &array) {
     return cs;
 }
 
-GfxColorSpace *GfxCalGrayColorSpace::clone() const {
-    auto *cs = new GfxCalGrayColorSpace();
+tavro::ColorSpacePtr GfxCalGrayColorSpace::clone() const {
+    auto cs = tavro::MakeRef<GfxCalGrayColorSpace>();
     static_cast<tavro::CieCalibrated &>(*cs) = *this;
     cs->gamma = gamma;
     return cs;
@@ -231,14 +236,14 @@ void GfxDeviceRGBColorSpace::toCMYK(const ColorValue *color, CMYKValue *cmyk) co
 
 void GfxDeviceRGBColorSpace::getDefaultColor(ColorValue *color) const { color->c[0] = color->c[1] = color->c[2] = 0; }
 
-GfxCalRGBColorSpace *GfxCalRGBColorSpace::parse(const PDFValue &array) {
+tavro::RefPtr<GfxCalRGBColorSpace> GfxCalRGBColorSpace::parse(const PDFValue &array) {
     ScopedValue holder;
     PDFDict *dict = CalibrationDict(array, &holder);
     if (!dict) {
         EmitEngineError(errSyntaxError, -1, "Bad CalRGB color space");
         return nullptr;
     }
-    auto *cs = new GfxCalRGBColorSpace();
+    auto cs = tavro::MakeRef<GfxCalRGBColorSpace>();
     cs->readPoints(dict);
     ScopedValue v;
     dict->getResolved("Gamma", &v);
@@ -254,8 +259,8 @@ GfxCalRGBColorSpace *GfxCalRGBColorSpace::parse(const PDFValue &array) {
     return cs;
 }
 
-GfxColorSpace *GfxCalRGBColorSpace::clone() const {
-    auto *cs = new GfxCalRGBColorSpace();
+tavro::ColorSpacePtr GfxCalRGBColorSpace::clone() const {
+    auto cs = tavro::MakeRef<GfxCalRGBColorSpace>();
     static_cast<tavro::CieCalibrated &>(*cs) = *this;
     cs->gammaR = gammaR;
     cs->gammaG = gammaG;
@@ -364,14 +369,14 @@ void convertCMYKRowToRGB(const uint8_t *src, uint8_t *dst, int count) {
 // ---------------------------------------------------------------------------
 // Lab
 
-GfxLabColorSpace *GfxLabColorSpace::parse(const PDFValue &array) {
+tavro::RefPtr<GfxLabColorSpace> GfxLabColorSpace::parse(const PDFValue &array) {
     ScopedValue holder;
     PDFDict *dict = CalibrationDict(array, &holder);
     if (!dict) {
         EmitEngineError(errSyntaxError, -1, "Bad Lab color space");
         return nullptr;
     }
-    auto *cs = new GfxLabColorSpace();
+    auto cs = tavro::MakeRef<GfxLabColorSpace>();
     cs->readPoints(dict);
     ScopedValue v;
     dict->getResolved("Range", &v);
@@ -392,8 +397,8 @@ void GfxLabColorSpace::computeScales() {
     kb = 1 / (0.055643 * whiteX - 0.204026 * whiteY + 1.057229 * whiteZ);
 }
 
-GfxColorSpace *GfxLabColorSpace::clone() const {
-    auto *cs = new GfxLabColorSpace();
+tavro::ColorSpacePtr GfxLabColorSpace::clone() const {
+    auto cs = tavro::MakeRef<GfxLabColorSpace>();
     static_cast<tavro::CieCalibrated &>(*cs) = *this;
     cs->aMin = aMin;
     cs->aMax = aMax;

@@ -9,11 +9,18 @@
 
 #include "core/PDFValue.h"
 #include "core/RefKeyedCache.h"
+#include "core/RefPtr.h"
 
 class DynString;
 class PDFDict;
 class Function;
+class GfxColorSpace;
 class XRefTable;
+
+namespace tavro {
+using ColorSpacePtr = RefPtr<GfxColorSpace>;
+using FunctionPtr = RefPtr<Function>;
+}  // namespace tavro
 
 // A colour component in fixed point with 16 fraction bits (1.0 = 0x10000).
 typedef int32_t FixedColorComp;
@@ -75,10 +82,10 @@ public:
     // Bytes a space counts for in the colour-space cache.
     static constexpr int64_t kCacheSize = 64;
 
-    // The space that value (as stored, unresolved) describes, with one
-    // reference for the caller; null after reporting why. xref may be null
-    // (no caching); depth is 0 for outside callers.
-    static GfxColorSpace *parse(const PDFValue *value, XRefTable *xref, int depth = 0);
+    // The space that value (as stored, unresolved) describes; null after
+    // reporting why. xref may be null (no caching); depth is 0 for outside
+    // callers.
+    static tavro::ColorSpacePtr parse(const PDFValue *value, XRefTable *xref, int depth = 0);
     // The process's shared DeviceGray, DeviceRGB, DeviceCMYK or Pattern
     // space (kinds 0, 2, 4, 10), a constant for every document and thread
     // (taking and releasing references does nothing; its cache key is
@@ -89,8 +96,8 @@ public:
     GfxColorSpace(const GfxColorSpace &) = delete;
     GfxColorSpace &operator=(const GfxColorSpace &) = delete;
 
-    // An equal space with one reference of its own and no cache key.
-    virtual GfxColorSpace *clone() const = 0;
+    // An equal space of its own, with no cache key.
+    virtual tavro::ColorSpacePtr clone() const = 0;
     virtual ColorSpaceKind getKind() const = 0;
     virtual void toGray(const ColorValue *color, FixedColorComp *gray) const = 0;
     virtual void toRGB(const ColorValue *color, RGBValue *rgb) const = 0;
@@ -153,7 +160,7 @@ protected:
 
 class GfxDeviceGrayColorSpace : public GfxColorSpace {
 public:
-    GfxColorSpace *clone() const override { return new GfxDeviceGrayColorSpace(); }
+    tavro::ColorSpacePtr clone() const override { return tavro::MakeRef<GfxDeviceGrayColorSpace>(); }
     ColorSpaceKind getKind() const override { return csDeviceGray; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
     void toRGB(const ColorValue *color, RGBValue *rgb) const override;
@@ -165,8 +172,8 @@ public:
 class GfxCalGrayColorSpace : public GfxDeviceGrayColorSpace, public tavro::CieCalibrated {
 public:
     // array is the resolved [/CalGray dict]; null after reporting.
-    static GfxCalGrayColorSpace *parse(const PDFValue &array);
-    GfxColorSpace *clone() const override;
+    static tavro::RefPtr<GfxCalGrayColorSpace> parse(const PDFValue &array);
+    tavro::ColorSpacePtr clone() const override;
     ColorSpaceKind getKind() const override { return csCalGray; }
 
     double getGamma() const { return gamma; }
@@ -177,7 +184,7 @@ private:
 
 class GfxDeviceRGBColorSpace : public GfxColorSpace {
 public:
-    GfxColorSpace *clone() const override { return new GfxDeviceRGBColorSpace(); }
+    tavro::ColorSpacePtr clone() const override { return tavro::MakeRef<GfxDeviceRGBColorSpace>(); }
     ColorSpaceKind getKind() const override { return csDeviceRGB; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
     void toRGB(const ColorValue *color, RGBValue *rgb) const override;
@@ -188,8 +195,8 @@ public:
 
 class GfxCalRGBColorSpace : public GfxDeviceRGBColorSpace, public tavro::CieCalibrated {
 public:
-    static GfxCalRGBColorSpace *parse(const PDFValue &array);
-    GfxColorSpace *clone() const override;
+    static tavro::RefPtr<GfxCalRGBColorSpace> parse(const PDFValue &array);
+    tavro::ColorSpacePtr clone() const override;
     ColorSpaceKind getKind() const override { return csCalRGB; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
 
@@ -205,7 +212,7 @@ private:
 
 class GfxDeviceCMYKColorSpace : public GfxColorSpace {
 public:
-    GfxColorSpace *clone() const override { return new GfxDeviceCMYKColorSpace(); }
+    tavro::ColorSpacePtr clone() const override { return tavro::MakeRef<GfxDeviceCMYKColorSpace>(); }
     ColorSpaceKind getKind() const override { return csDeviceCMYK; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
     void toRGB(const ColorValue *color, RGBValue *rgb) const override;
@@ -216,8 +223,8 @@ public:
 
 class GfxLabColorSpace : public GfxColorSpace, public tavro::CieCalibrated {
 public:
-    static GfxLabColorSpace *parse(const PDFValue &array);
-    GfxColorSpace *clone() const override;
+    static tavro::RefPtr<GfxLabColorSpace> parse(const PDFValue &array);
+    tavro::ColorSpacePtr clone() const override;
     ColorSpaceKind getKind() const override { return csLab; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
     void toRGB(const ColorValue *color, RGBValue *rgb) const override;
@@ -245,11 +252,10 @@ class GfxICCBasedColorSpace : public GfxColorSpace {
 public:
     static constexpr int kMaxComps = 4;
 
-    static GfxICCBasedColorSpace *parse(const PDFValue &array, XRefTable *xref, int depth);
-    // Takes over alt.
-    GfxICCBasedColorSpace(int n, GfxColorSpace *alt, ObjRef profileRef);
+    static tavro::RefPtr<GfxICCBasedColorSpace> parse(const PDFValue &array, XRefTable *xref, int depth);
+    GfxICCBasedColorSpace(int n, tavro::ColorSpacePtr alt, ObjRef profileRef);
     ~GfxICCBasedColorSpace() override;
-    GfxColorSpace *clone() const override;
+    tavro::ColorSpacePtr clone() const override;
     ColorSpaceKind getKind() const override { return csICCBased; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
     void toRGB(const ColorValue *color, RGBValue *rgb) const override;
@@ -258,14 +264,14 @@ public:
     void getDefaultColor(ColorValue *color) const override;
     void getDefaultRanges(double *low, double *range, int maxImagePixel) const override;
 
-    GfxColorSpace *getAlt() const { return alt; }
+    GfxColorSpace *getAlt() const { return alt.get(); }
     ObjRef getProfileRef() const { return profileRef; }
     double getRangeMin(int i) const { return rangeMin[i]; }
     double getRangeMax(int i) const { return rangeMax[i]; }
 
 private:
     int nComps;
-    GfxColorSpace *alt;
+    tavro::ColorSpacePtr alt;
     double rangeMin[kMaxComps] = {0, 0, 0, 0};
     double rangeMax[kMaxComps] = {1, 1, 1, 1};
     ObjRef profileRef;
@@ -275,11 +281,11 @@ class GfxIndexedColorSpace : public GfxColorSpace {
 public:
     static constexpr int kMaxHival = 255;
 
-    static GfxIndexedColorSpace *parse(const PDFValue &array, XRefTable *xref, int depth);
-    // Takes over base; the lookup table has room for all entries up to hival.
-    GfxIndexedColorSpace(GfxColorSpace *base, int hival);
+    static tavro::RefPtr<GfxIndexedColorSpace> parse(const PDFValue &array, XRefTable *xref, int depth);
+    // The lookup table has room for all entries up to hival.
+    GfxIndexedColorSpace(tavro::ColorSpacePtr base, int hival);
     ~GfxIndexedColorSpace() override;
-    GfxColorSpace *clone() const override;
+    tavro::ColorSpacePtr clone() const override;
     ColorSpaceKind getKind() const override { return csIndexed; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
     void toRGB(const ColorValue *color, RGBValue *rgb) const override;
@@ -288,7 +294,7 @@ public:
     void getDefaultColor(ColorValue *color) const override { color->c[0] = 0; }
     void getDefaultRanges(double *low, double *range, int maxImagePixel) const override;
 
-    GfxColorSpace *getBase() const { return base; }
+    GfxColorSpace *getBase() const { return base.get(); }
     // The highest valid index (-1 when a short lookup stream left none).
     int getHival() const { return hival; }
     const uint8_t *getLookup() const { return lookup; }
@@ -296,18 +302,18 @@ public:
     void mapToBase(const ColorValue *color, ColorValue *baseColor) const;
 
 private:
-    GfxColorSpace *base;
+    tavro::ColorSpacePtr base;
     int hival;
     uint8_t *lookup;
 };
 
 class GfxSeparationColorSpace : public GfxColorSpace {
 public:
-    static GfxSeparationColorSpace *parse(const PDFValue &array, XRefTable *xref, int depth);
-    // Takes over name, alt and func.
-    GfxSeparationColorSpace(DynString *name, GfxColorSpace *alt, Function *func);
+    static tavro::RefPtr<GfxSeparationColorSpace> parse(const PDFValue &array, XRefTable *xref, int depth);
+    // Takes over name.
+    GfxSeparationColorSpace(DynString *name, tavro::ColorSpacePtr alt, tavro::FunctionPtr func);
     ~GfxSeparationColorSpace() override;
-    GfxColorSpace *clone() const override;
+    tavro::ColorSpacePtr clone() const override;
     ColorSpaceKind getKind() const override { return csSeparation; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
     void toRGB(const ColorValue *color, RGBValue *rgb) const override;
@@ -317,23 +323,23 @@ public:
     bool isNonMarking() const override { return nonMarking; }
 
     const DynString *getName() const { return name; }
-    GfxColorSpace *getAlt() const { return alt; }
-    Function *getFunction() const { return func; }
+    GfxColorSpace *getAlt() const { return alt.get(); }
+    Function *getFunction() const { return func.get(); }
 
 private:
     DynString *name;
-    GfxColorSpace *alt;
-    Function *func;
+    tavro::ColorSpacePtr alt;
+    tavro::FunctionPtr func;
     bool nonMarking = false;
 };
 
 class GfxDeviceNColorSpace : public GfxColorSpace {
 public:
-    static GfxDeviceNColorSpace *parse(const PDFValue &array, XRefTable *xref, int depth);
-    // Takes over alt, func and the first n names.
-    GfxDeviceNColorSpace(int n, DynString **names, GfxColorSpace *alt, Function *func);
+    static tavro::RefPtr<GfxDeviceNColorSpace> parse(const PDFValue &array, XRefTable *xref, int depth);
+    // Takes over the first n names.
+    GfxDeviceNColorSpace(int n, DynString **names, tavro::ColorSpacePtr alt, tavro::FunctionPtr func);
     ~GfxDeviceNColorSpace() override;
-    GfxColorSpace *clone() const override;
+    tavro::ColorSpacePtr clone() const override;
     ColorSpaceKind getKind() const override { return csDeviceN; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
     void toRGB(const ColorValue *color, RGBValue *rgb) const override;
@@ -343,24 +349,24 @@ public:
     bool isNonMarking() const override { return nonMarking; }
 
     const DynString *getColorantName(int i) const { return names[i]; }
-    GfxColorSpace *getAlt() const { return alt; }
-    Function *getFunction() const { return func; }
+    GfxColorSpace *getAlt() const { return alt.get(); }
+    Function *getFunction() const { return func.get(); }
 
 private:
     int nComps;
     DynString *names[kMaxColorComps] = {};
-    GfxColorSpace *alt;
-    Function *func;
+    tavro::ColorSpacePtr alt;
+    tavro::FunctionPtr func;
     bool nonMarking = false;
 };
 
 class GfxPatternColorSpace : public GfxColorSpace {
 public:
-    static GfxPatternColorSpace *parse(const PDFValue &array, XRefTable *xref, int depth);
-    // Takes over under (may be null).
-    explicit GfxPatternColorSpace(GfxColorSpace *under);
+    static tavro::RefPtr<GfxPatternColorSpace> parse(const PDFValue &array, XRefTable *xref, int depth);
+    // under may be null.
+    explicit GfxPatternColorSpace(tavro::ColorSpacePtr under);
     ~GfxPatternColorSpace() override;
-    GfxColorSpace *clone() const override;
+    tavro::ColorSpacePtr clone() const override;
     ColorSpaceKind getKind() const override { return csPattern; }
     void toGray(const ColorValue *color, FixedColorComp *gray) const override;
     void toRGB(const ColorValue *color, RGBValue *rgb) const override;
@@ -368,10 +374,10 @@ public:
     int getComponentCount() const override { return 0; }
     void getDefaultColor(ColorValue *) const override {}
 
-    GfxColorSpace *getUnder() const { return under; }
+    GfxColorSpace *getUnder() const { return under.get(); }
 
 private:
-    GfxColorSpace *under;
+    tavro::ColorSpacePtr under;
 };
 
 // Converts 8-bit CMYK pixels (C M Y K) into 8-bit RGB pixels (R G B) through
@@ -382,7 +388,5 @@ namespace tavro {
 
 // One pixel of convertCMYKRowToRGB.
 void CmykPixelToRgb(int c, int m, int y, int k, uint8_t *out);
-
-using ColorSpacePtr = RefPtr<GfxColorSpace>;
 
 }  // namespace tavro

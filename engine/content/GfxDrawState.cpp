@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "content/Function.h"
 #include "content/GfxPathData.h"
@@ -73,10 +74,12 @@ GfxDrawState::GfxDrawState(const double *box, int rotateA, bool upsideDown, XRef
     for (double &m : ctm) m = ClampEntry(m);
     fillColorSpace = GfxColorSpace::getDeviceSpace(xref, csDeviceGray);
     strokeColorSpace = GfxColorSpace::getDeviceSpace(xref, csDeviceGray);
-    path = new GfxPathData();
+    path = tavro::MakeRef<GfxPathData>();
     clipXMax = pageWidth;
     clipYMax = pageHeight;
 }
+
+GfxDrawState::GfxDrawState(CopyKey) {}
 
 GfxDrawState::~GfxDrawState() {
     if (fillColorSpace) fillColorSpace->release();
@@ -85,20 +88,15 @@ GfxDrawState::~GfxDrawState() {
     if (strokePattern) strokePattern->release();
     for (Function *f : transfer) Function::Release(f);
     free(dashArray);
-    if (path) path->release();
     // The stack below goes with the state; iteratively, so a deep stack
-    // cannot exhaust the call stack.
-    GfxDrawState *below = saved;
-    while (below) {
-        GfxDrawState *next = below->saved;
-        below->saved = nullptr;
-        delete below;
-        below = next;
-    }
+    // cannot exhaust the call stack: each state below is destroyed once
+    // the one under it has been taken from it.
+    std::unique_ptr<GfxDrawState> below = std::move(saved);
+    while (below) below = std::move(below->saved);
 }
 
-GfxDrawState *GfxDrawState::copy(const GfxDrawState *other, bool copyPath) {
-    auto *s = new GfxDrawState();
+std::unique_ptr<GfxDrawState> GfxDrawState::copy(const GfxDrawState *other, bool copyPath) {
+    auto s = std::make_unique<GfxDrawState>(CopyKey());
     s->hDPI = other->hDPI;
     s->vDPI = other->vDPI;
     memcpy(s->pageBox, other->pageBox, sizeof pageBox);
@@ -161,43 +159,36 @@ GfxDrawState *GfxDrawState::copy(const GfxDrawState *other, bool copyPath) {
     s->dashCount = other->dashCount;
     s->dashPhase = other->dashPhase;
     if (other->path) {
-        if (copyPath) {
+        if (copyPath)
             s->path = other->path->copy();
-        } else {
+        else
             s->path = other->path;
-            s->path->addRef();
-        }
     } else {
-        s->path = new GfxPathData();
+        s->path = tavro::MakeRef<GfxPathData>();
     }
     return s;
 }
 
-GfxDrawState *GfxDrawState::save() {
-    GfxDrawState *top = copy(this, false);
+std::unique_ptr<GfxDrawState> GfxDrawState::save(std::unique_ptr<GfxDrawState> top) {
+    std::unique_ptr<GfxDrawState> next = copy(top.get(), false);
     // Only the top state holds the current path.
-    path->release();
-    path = nullptr;
-    top->saved = this;
-    return top;
+    top->path.reset();
+    next->saved = std::move(top);
+    return next;
 }
 
-GfxDrawState *GfxDrawState::restore() {
-    if (!saved) return this;
-    GfxDrawState *below = saved;
-    if (below->path) below->path->release();
-    below->path = path;
-    path = nullptr;
-    below->curX = curX;
-    below->curY = curY;
-    below->textX = textX;
-    below->textY = textY;
-    below->lineX = lineX;
-    below->lineY = lineY;
-    below->lineAdvanceX = lineAdvanceX;
-    below->lineAdvanceY = lineAdvanceY;
-    saved = nullptr;
-    delete this;
+std::unique_ptr<GfxDrawState> GfxDrawState::restore(std::unique_ptr<GfxDrawState> top) {
+    if (!top->saved) return top;
+    std::unique_ptr<GfxDrawState> below = std::move(top->saved);
+    below->path = std::move(top->path);
+    below->curX = top->curX;
+    below->curY = top->curY;
+    below->textX = top->textX;
+    below->textY = top->textY;
+    below->lineX = top->lineX;
+    below->lineY = top->lineY;
+    below->lineAdvanceX = top->lineAdvanceX;
+    below->lineAdvanceY = top->lineAdvanceY;
     return below;
 }
 
@@ -344,12 +335,9 @@ void GfxDrawState::closePath() {
     }
 }
 
-void GfxDrawState::clearPath() { setPath(new GfxPathData()); }
+void GfxDrawState::clearPath() { setPath(tavro::MakeRef<GfxPathData>()); }
 
-void GfxDrawState::setPath(GfxPathData *p) {
-    if (path) path->release();
-    path = p;
-}
+void GfxDrawState::setPath(tavro::RefPtr<GfxPathData> p) { path = std::move(p); }
 
 void GfxDrawState::transform(double x, double y, double *tx, double *ty) const {
     *tx = ctm[0] * x + ctm[2] * y + ctm[4];

@@ -5,6 +5,7 @@
 // Q push and pop copies; the output devices read the fields when told that
 // something changed.
 #include <cstdint>
+#include <memory>
 
 #include "content/GfxColorSpace.h"
 
@@ -22,6 +23,12 @@ public:
     // pageBox is x1, y1, x2, y2 in default user space; rotate 0, 90, 180 or
     // 270; upsideDown when device y grows downwards.
     GfxDrawState(const double *pageBox, int rotate, bool upsideDown, XRefTable *xref, double hDPI, double vDPI);
+    // Only copy can make the key of the blank state it fills.
+    class CopyKey {
+        friend class GfxDrawState;
+        CopyKey() = default;
+    };
+    explicit GfxDrawState(CopyKey);
     ~GfxDrawState();
     GfxDrawState(const GfxDrawState &) = delete;
     GfxDrawState &operator=(const GfxDrawState &) = delete;
@@ -30,15 +37,15 @@ public:
     // each colour space, pattern and transfer function, its own dash array,
     // and a deep copy of the path when copyPath is set (otherwise the path
     // is shared with one more reference).
-    static GfxDrawState *copy(const GfxDrawState *other, bool copyPath);
-    // q: the new top state, a copy with this state saved below it; the
+    static std::unique_ptr<GfxDrawState> copy(const GfxDrawState *other, bool copyPath);
+    // q: the new top state, a copy that owns top as the state below it; the
     // path moves up to the new state.
-    GfxDrawState *save();
+    static std::unique_ptr<GfxDrawState> save(std::unique_ptr<GfxDrawState> top);
     // Q: hands the path and the current and text-line positions to the state
-    // below, destroys this state and gives the one below; a state with
-    // nothing below is given back unchanged.
-    GfxDrawState *restore();
-    GfxDrawState *getSaved() const { return saved; }
+    // below, destroys top and gives the one below; a state with nothing
+    // below is given back unchanged.
+    static std::unique_ptr<GfxDrawState> restore(std::unique_ptr<GfxDrawState> top);
+    GfxDrawState *getSaved() const { return saved.get(); }
     bool hasSaved() const { return saved != nullptr; }
 
     // Take over the new value and release the old one.
@@ -61,7 +68,7 @@ public:
         return dashArray;
     }
     Function *getTransfer(int i) const { return transfer[i]; }
-    GfxPathData *getPath() const { return path; }
+    GfxPathData *getPath() const { return path.get(); }
 
     void setCTM(double a, double b, double c, double d, double e, double f);
     // CTM := M x CTM.
@@ -83,8 +90,8 @@ public:
     void closePath();
     // Installs a new empty path.
     void clearPath();
-    // Takes over a path (for painting operations that hand one back).
-    void setPath(GfxPathData *p);
+    // For painting operations that hand a path back.
+    void setPath(tavro::RefPtr<GfxPathData> p);
 
     void clipToPath();
     void clipToStrokePath();
@@ -123,7 +130,6 @@ public:
     double clipXMin = 0, clipYMin = 0, clipXMax = 0, clipYMax = 0;
 
 private:
-    GfxDrawState() = default;
     // Maps (x, y) through the CTM.
     void transform(double x, double y, double *tx, double *ty) const;
     // Shrinks the clip box to its intersection with the box.
@@ -140,8 +146,8 @@ private:
     double *dashArray = nullptr;
     int dashCount = 0;
     double dashPhase = 0;
-    GfxPathData *path = nullptr;
-    GfxDrawState *saved = nullptr;
+    tavro::RefPtr<GfxPathData> path;
+    std::unique_ptr<GfxDrawState> saved;
 };
 
 // While it lives, the state draws into a cell bitmap of w x h pixels whose

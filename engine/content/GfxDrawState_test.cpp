@@ -156,14 +156,15 @@ TEST(GfxDrawState, PathPointsAndFlags) {
 }
 
 TEST(GfxDrawState, SaveAndRestore) {
-    GfxDrawState *s = new GfxDrawState(kLetter, 0, false, nullptr, 72, 72);
+    auto owned = std::make_unique<GfxDrawState>(kLetter, 0, false, nullptr, 72, 72);
+    GfxDrawState *s = owned.get();
     double *dash = static_cast<double *>(AllocArray(2, sizeof(double)));
     dash[0] = 3;
     dash[1] = 4;
     s->setLineDash(dash, 2, 1);
     s->lineWidth = 2;
     s->moveTo(1, 2);
-    GfxDrawState *top = s->save();
+    std::unique_ptr<GfxDrawState> top = GfxDrawState::save(std::move(owned));
     EXPECT_EQ(top->getSaved(), s);
     EXPECT_EQ(s->getPath(), nullptr);  // only the top state holds the path
     int count;
@@ -175,8 +176,8 @@ TEST(GfxDrawState, SaveAndRestore) {
     top->curX = 7;
     top->curY = 8;
     top->textMatrix[4] = 100;
-    GfxDrawState *back = top->restore();
-    ASSERT_EQ(back, s);
+    std::unique_ptr<GfxDrawState> back = GfxDrawState::restore(std::move(top));
+    ASSERT_EQ(back.get(), s);
     EXPECT_EQ(back->lineWidth, 2);
     EXPECT_EQ(back->textMatrix[4], 0);
     // The path and the current point survive Q.
@@ -185,17 +186,18 @@ TEST(GfxDrawState, SaveAndRestore) {
     EXPECT_EQ(back->curX, 7);
     EXPECT_EQ(back->curY, 8);
     // Nothing below: unchanged.
-    EXPECT_EQ(back->restore(), back);
+    back = GfxDrawState::restore(std::move(back));
+    EXPECT_EQ(back.get(), s);
 
     // A standalone copy has its own path; a deep stack goes with its top.
-    GfxDrawState *alone = GfxDrawState::copy(back, true);
+    std::unique_ptr<GfxDrawState> alone = GfxDrawState::copy(back.get(), true);
     EXPECT_NE(alone->getPath(), back->getPath());
     EXPECT_EQ(alone->getPath()->getLength(), 2);
     EXPECT_EQ(alone->getPath()->getCapacity(), 2);
-    delete alone;
-    GfxDrawState *deep = back;
-    for (int i = 0; i < 10000; ++i) deep = deep->save();
-    delete deep;
+    alone.reset();
+    std::unique_ptr<GfxDrawState> deep = std::move(back);
+    for (int i = 0; i < 10000; ++i) deep = GfxDrawState::save(std::move(deep));
+    deep.reset();
 }
 
 TEST(GfxDrawState, ClipBoxOnlyShrinks) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "content/GfxParseUtil.h"
 #include "content/GfxXObject.h"
@@ -52,16 +53,13 @@ GfxExtGState::GfxExtGState() {
 }
 
 GfxExtGState::~GfxExtGState() {
-    for (Function *f : transfer) Function::Release(f);
     free(dashArray);
     fontRef.clear();
-    Function::Release(softMaskTransfer);
-    Function::Release(softMaskGroup);
 }
 
-GfxExtGState *GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
+tavro::ExtGStatePtr GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
     const tavro::ResourceCacheSlot<GfxExtGState> slot(xref ? xref->getExtGStateCache() : nullptr, value, -1);
-    if (GfxExtGState *hit = slot.find()) return hit;
+    if (GfxExtGState *hit = slot.find()) return tavro::ExtGStatePtr(hit);
     // A soft mask's group can hold this state in its resources.
     tavro::ResourceParseGuard guard(xref, slot.getKey());
     if (!guard.isOk()) return nullptr;
@@ -69,7 +67,7 @@ GfxExtGState *GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
     value->resolve(xref, &obj);
     if (!obj->isDict()) return nullptr;
     PDFDict *dict = obj->getDict();
-    auto *s = new GfxExtGState();
+    auto s = tavro::MakeRef<GfxExtGState>();
 
     ScopedValue v;
     dict->getResolved("LW", &v);
@@ -198,7 +196,8 @@ GfxExtGState *GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
     s->readTransfer(dict, xref);
     s->readSoftMask(dict, xref);
 
-    return slot.insert(s);
+    slot.insert(s.get());
+    return s;
 }
 
 void GfxExtGState::readTransfer(PDFDict *dict, XRefTable *xref) {
@@ -228,10 +227,7 @@ void GfxExtGState::readTransfer(PDFDict *dict, XRefTable *xref) {
         if (ok) {
             entries |= egsTransfer;
         } else {
-            for (Function *&f : transfer) {
-                Function::Release(f);
-                f = nullptr;
-            }
+            for (tavro::FunctionPtr &f : transfer) f.reset();
         }
     }
 }
@@ -259,11 +255,10 @@ void GfxExtGState::readSoftMask(PDFDict *dict, XRefTable *xref) {
     if (!tr->isNone() && !tr->isNull() && !IsIdentityName(tr.get())) {
         ScopedValue raw;
         mask->getRaw("TR", &raw);
-        Function *f = Function::parse(&raw.get(), xref, 0);
+        tavro::FunctionPtr f = Function::parse(&raw.get(), xref, 0);
         if (f && f->getInputCount() == 1 && f->getOutputCount() == 1) {
-            softMaskTransfer = f;
+            softMaskTransfer = std::move(f);
         } else {
-            Function::Release(f);
             EmitEngineError(errSyntaxError, -1, "Invalid transfer function in soft mask in ExtGState");
         }
     }
@@ -287,7 +282,7 @@ void GfxExtGState::readSoftMask(PDFDict *dict, XRefTable *xref) {
         EmitEngineError(errSyntaxError, -1, "Invalid soft mask in ExtGState - missing group");
         return;
     }
-    softMaskGroup = static_cast<GfxFormXObject *>(group.release());
+    softMaskGroup.reset(static_cast<GfxFormXObject *>(group.release()));
     if (!softMaskHasBackdrop) {
         if (GfxColorSpace *cs = softMaskGroup->getGroupColorSpace()) cs->getDefaultColor(&softMaskBackdrop);
     }

@@ -8,8 +8,13 @@
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
 
+class GfxExtGState;
 class GfxFormXObject;
 class XRefTable;
+
+namespace tavro {
+using ExtGStatePtr = RefPtr<GfxExtGState>;
+}  // namespace tavro
 
 enum ExtGStateEntry : uint32_t {
     egsLineWidth = 0x1,
@@ -53,9 +58,9 @@ class GfxExtGState : public tavro::SharedResource {
 public:
     static constexpr int64_t kCacheSize = 256;
 
-    // The state that value (as stored, unresolved) describes, with one
-    // reference for the caller; null when it is no dictionary.
-    static GfxExtGState *parse(const PDFValue *value, XRefTable *xref);
+    // The state that value (as stored, unresolved) describes; null when it
+    // is no dictionary.
+    static tavro::ExtGStatePtr parse(const PDFValue *value, XRefTable *xref);
     // The blend mode of an exact name, or -1.
     static int lookupBlendMode(const char *name);
 
@@ -73,7 +78,7 @@ public:
     int getOverprintMode() const { return overprintMode; }
     // Null entries are identities; all four null with the transfer entry
     // set means the identity transfer.
-    Function *getTransfer(int i) const { return transfer[i]; }
+    Function *getTransfer(int i) const { return transfer[i].get(); }
     double getLineWidth() const { return lineWidth; }
     const double *getDashArray() const { return dashArray; }
     int getDashCount() const { return dashCount; }
@@ -86,15 +91,17 @@ public:
     const PDFValue *getFontRef() const { return &fontRef; }
     double getFontSize() const { return fontSize; }
     bool isSoftMaskNone() const { return softMaskNone; }
-    Function *getSoftMaskTransfer() const { return softMaskTransfer; }
+    Function *getSoftMaskTransfer() const { return softMaskTransfer.get(); }
     const ColorValue *getSoftMaskBackdrop() const { return &softMaskBackdrop; }
     bool hasSoftMaskBackdrop() const { return softMaskHasBackdrop; }
     // Components BC gives (0 without BC).
     int getSoftMaskBackdropCount() const { return softMaskBackdropCount; }
     bool isSoftMaskAlpha() const { return softMaskAlpha; }
-    GfxFormXObject *getSoftMaskGroup() const { return softMaskGroup; }
+    GfxFormXObject *getSoftMaskGroup() const { return softMaskGroup.get(); }
 
 private:
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
     GfxExtGState();
     void readTransfer(PDFDict *dict, XRefTable *xref);
     void readSoftMask(PDFDict *dict, XRefTable *xref);
@@ -104,7 +111,7 @@ private:
     double fillOpacity = 1, strokeOpacity = 1;
     bool fillOverprint = false, strokeOverprint = false;
     int overprintMode = 0;
-    Function *transfer[4] = {};
+    tavro::FunctionPtr transfer[4];
     double lineWidth = 1;
     double *dashArray = nullptr;
     int dashCount = 0;
@@ -116,12 +123,12 @@ private:
     PDFValue fontRef;
     double fontSize = 0;
     bool softMaskNone = false;
-    Function *softMaskTransfer = nullptr;
+    tavro::FunctionPtr softMaskTransfer;
     ColorValue softMaskBackdrop = {};
     bool softMaskHasBackdrop = false;
     int softMaskBackdropCount = 0;
     bool softMaskAlpha = false;
-    GfxFormXObject *softMaskGroup = nullptr;
+    tavro::RefPtr<GfxFormXObject> softMaskGroup;
 };
 
 template <>
@@ -129,7 +136,3 @@ struct RefKeyedCacheTraits<GfxExtGState> {
     static ObjRef getKey(const GfxExtGState *s) { return s->getCacheKey(); }
     static int64_t getSize(const GfxExtGState *) { return GfxExtGState::kCacheSize; }
 };
-
-namespace tavro {
-using ExtGStatePtr = RefPtr<GfxExtGState>;
-}  // namespace tavro

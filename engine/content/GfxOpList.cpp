@@ -68,9 +68,9 @@ GfxOpList::GfxOpList(ObjRef refA) : ref(refA) {}
 
 GfxOpList::~GfxOpList() = default;
 
-int GfxOpList::append(GfxOp *op) {
+int GfxOpList::append(std::unique_ptr<GfxOp> op) {
     const int size = op->byteSize();
-    ops.emplace_back(op);
+    ops.push_back(std::move(op));
     total += size;
     return size;
 }
@@ -159,16 +159,12 @@ void GfxOpSetDeviceColor::execute(ContentInterpreter *interp, GfxDrawState *stat
     SetPaintColor(state, out, stroke, color);
 }
 
-GfxOpSetColorSpace::~GfxOpSetColorSpace() {
-    if (space) space->release();
-}
-
 void GfxOpSetColorSpace::execute(ContentInterpreter *, GfxDrawState *state, OutputDev *out) {
     ColorValue color = {};
     SetPaintPattern(state, stroke, nullptr);
     if (!space) return;
     space->addRef();
-    SetPaintSpace(state, out, stroke, space);
+    SetPaintSpace(state, out, stroke, space.get());
     space->getDefaultColor(&color);
     SetPaintColor(state, out, stroke, color);
 }
@@ -213,7 +209,7 @@ void GfxOpSetColorN::execute(ContentInterpreter *interp, GfxDrawState *state, Ou
 
 // --- paths
 
-GfxOpPaintPath::GfxOpPaintPath(Paint paintA, GfxPathData *pathA, bool evenOddA, int clipModeA)
+GfxOpPaintPath::GfxOpPaintPath(Paint paintA, GfxPathData *pathA, bool evenOddA, ClipMode clipModeA)
     : paint(paintA), path(pathA), evenOdd(evenOddA), clipMode(clipModeA) {}
 
 GfxOpPaintPath::~GfxOpPaintPath() { path->release(); }
@@ -332,14 +328,13 @@ void GfxOpShowSpaceText::execute(ContentInterpreter *interp, GfxDrawState *, Out
 
 // --- XObjects, images, Type 3 metrics, marked content
 
-GfxOpXObject::~GfxOpXObject() { Function::Release(xObject); }
+GfxOpXObject::~GfxOpXObject() = default;
 
-void GfxOpXObject::execute(ContentInterpreter *interp, GfxDrawState *, OutputDev *) { interp->drawXObject(xObject); }
-
-GfxOpBeginImage::~GfxOpBeginImage() {
-    Function::Release(image);
-    free(data);
+void GfxOpXObject::execute(ContentInterpreter *interp, GfxDrawState *, OutputDev *) {
+    interp->drawXObject(xObject.get());
 }
+
+GfxOpBeginImage::~GfxOpBeginImage() { free(data); }
 
 void GfxOpBeginImage::execute(ContentInterpreter *interp, GfxDrawState *, OutputDev *) {
     if (!image || !interp->isContentVisible()) return;
@@ -348,7 +343,7 @@ void GfxOpBeginImage::execute(ContentInterpreter *interp, GfxDrawState *, Output
     PDFValue noDict;
     noDict.initNull();
     MemStream stream(data, 0, length, noDict, false);
-    interp->drawInlineImage(image, &stream);
+    interp->drawInlineImage(image.get(), &stream);
 }
 
 void GfxOpSetCharWidth::execute(ContentInterpreter *, GfxDrawState *state, OutputDev *out) {

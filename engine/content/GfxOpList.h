@@ -13,6 +13,7 @@
 
 #include "content/ContentInterpreter.h"
 #include "content/GfxColorSpace.h"
+#include "content/GfxXObject.h"
 #include "core/PDFValue.h"
 #include "core/RefKeyedCache.h"
 
@@ -53,8 +54,8 @@ public:
     GfxOpList(const GfxOpList &) = delete;
     GfxOpList &operator=(const GfxOpList &) = delete;
 
-    // Takes over op; gives its accounted size.
-    int append(GfxOp *op);
+    // Gives op's accounted size.
+    int append(std::unique_ptr<GfxOp> op);
     void addRef();
     // Drops one reference; the last one frees the list and its operators.
     void release();
@@ -88,7 +89,7 @@ void ColorFromOperands(const PDFValue *args, int count, ColorValue *color);
 template <class Op, class... Args>
 void RecordOrApply(ContentInterpreter *interp, Args &&...args) {
     if (interp->isRecording()) {
-        interp->record(new Op(std::forward<Args>(args)...));
+        interp->record(std::make_unique<Op>(std::forward<Args>(args)...));
     } else {
         Op op(std::forward<Args>(args)...);
         op.execute(interp, interp->getState(), interp->getOutputDev());
@@ -206,15 +207,14 @@ using GfxOpSetStrokeRGBColor = GfxOpSetDeviceColor;
 // cs CS.
 class GfxOpSetColorSpace : public GfxOp {
 public:
-    // Takes over one reference on space (may be null).
-    GfxOpSetColorSpace(bool strokeA, GfxColorSpace *spaceA) : stroke(strokeA), space(spaceA) {}
-    ~GfxOpSetColorSpace() override;
+    // space may be null.
+    GfxOpSetColorSpace(bool strokeA, tavro::ColorSpacePtr spaceA) : stroke(strokeA), space(std::move(spaceA)) {}
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 8; }
 
 private:
     bool stroke;
-    GfxColorSpace *space;
+    tavro::ColorSpacePtr space;
 };
 using GfxOpSetFillColorSpace = GfxOpSetColorSpace;
 using GfxOpSetStrokeColorSpace = GfxOpSetColorSpace;
@@ -260,7 +260,7 @@ class GfxOpPaintPath : public GfxOp {
 public:
     enum Paint { stroke, fill, fillStroke, clip };
     // Takes over one reference on path.
-    GfxOpPaintPath(Paint paint, GfxPathData *path, bool evenOdd, int clipMode);
+    GfxOpPaintPath(Paint paint, GfxPathData *path, bool evenOdd, ClipMode clipMode);
     ~GfxOpPaintPath() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override;
@@ -269,7 +269,7 @@ private:
     Paint paint;
     GfxPathData *path;
     bool evenOdd;
-    int clipMode;
+    ClipMode clipMode;
 };
 using GfxOpStroke = GfxOpPaintPath;
 using GfxOpFill = GfxOpPaintPath;
@@ -399,26 +399,26 @@ private:
 
 class GfxOpXObject : public GfxOp {
 public:
-    // Takes over one reference.
-    explicit GfxOpXObject(GfxXObject *xObjectA) : xObject(xObjectA) {}
+    explicit GfxOpXObject(tavro::RefPtr<GfxXObject> xObjectA) : xObject(std::move(xObjectA)) {}
     ~GfxOpXObject() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return 8; }
 
 private:
-    GfxXObject *xObject;
+    tavro::RefPtr<GfxXObject> xObject;
 };
 
 class GfxOpBeginImage : public GfxOp {
 public:
-    // Takes over the image and data (from malloc).
-    GfxOpBeginImage(GfxImageXObject *imageA, char *dataA, int lengthA) : image(imageA), data(dataA), length(lengthA) {}
+    // Takes over data (from malloc).
+    GfxOpBeginImage(tavro::RefPtr<GfxImageXObject> imageA, char *dataA, int lengthA)
+        : image(std::move(imageA)), data(dataA), length(lengthA) {}
     ~GfxOpBeginImage() override;
     void execute(ContentInterpreter *interp, GfxDrawState *state, OutputDev *out) override;
     int byteSize() const override { return length + 68; }
 
 private:
-    GfxImageXObject *image;
+    tavro::RefPtr<GfxImageXObject> image;
     char *data;
     int length;
 };

@@ -419,8 +419,8 @@ TEST(GfxOpList, TextStateRecordsApplyThemselves) {
     tavro::ResourceScopePtr scope(new GfxResourceScope(xref, nullptr, nullptr, nullptr));
     const double pageBox[4] = {0, 0, 200, 100};
     TextStateDev dev;
-    ContentInterpreter interp(doc.get(), &dev, 1, scope.get(), pageBox, nullptr, 0, kRecorded, nullptr, nullptr, kDPI,
-                              kDPI);
+    ContentInterpreter interp(doc.get(), &dev, 1, scope.get(), pageBox, nullptr, 0, RecordMode::Record, nullptr,
+                              nullptr, kDPI, kDPI);
     GfxDrawState *state = interp.getState();
     dev.calls.clear();
     using P = GfxOpSetTextParam;

@@ -21,8 +21,8 @@ void GfxPathData::release() {
     if (RefCountAdd(&refCount, -1) == 1) delete this;
 }
 
-GfxPathData *GfxPathData::copy() const {
-    auto *p = new GfxPathData();
+tavro::RefPtr<GfxPathData> GfxPathData::copy() const {
+    auto p = tavro::MakeRef<GfxPathData>();
     if (length > 0) {
         p->points = static_cast<double *>(AllocArray(2 * int64_t(length), sizeof(double)));
         p->flags = static_cast<uint8_t *>(AllocArray(length, 1));

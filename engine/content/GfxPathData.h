@@ -4,6 +4,8 @@
 // reference count once a painting operation keeps it.
 #include <cstdint>
 
+#include "core/RefPtr.h"
+
 enum GfxPathFlag : uint8_t {
     pathFirst = 1,   // first point of a subpath
     pathLast = 2,    // last point of a subpath
@@ -19,7 +21,7 @@ public:
 
     // A new path with the same points, flags, subpath start and box, its
     // capacity equal to its length.
-    GfxPathData *copy() const;
+    tavro::RefPtr<GfxPathData> copy() const;
 
     void addRef();
     // Drops one reference; frees both arrays and the path at 0.

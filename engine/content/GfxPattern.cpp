@@ -1,5 +1,7 @@
 #include "content/GfxPattern.h"
 
+#include <utility>
+
 #include "content/GfxParseUtil.h"
 #include "content/GfxResourceScope.h"
 #include "content/GfxShading.h"
@@ -10,9 +12,9 @@
 
 using tavro::ScopedValue;
 
-GfxPattern *GfxPattern::parse(const PDFValue *value, XRefTable *xref) {
+tavro::PatternPtr GfxPattern::parse(const PDFValue *value, XRefTable *xref) {
     const tavro::ResourceCacheSlot<GfxPattern> slot(xref ? xref->getPatternCache() : nullptr, value, -1);
-    if (GfxPattern *hit = slot.find()) return hit;
+    if (GfxPattern *hit = slot.find()) return tavro::PatternPtr(hit);
 
     ScopedValue obj;
     value->resolve(xref, &obj);
@@ -25,12 +27,13 @@ GfxPattern *GfxPattern::parse(const PDFValue *value, XRefTable *xref) {
     ScopedValue typeValue;
     dict->getResolved("PatternType", &typeValue);
     if (!typeValue->isInt()) return nullptr;
-    GfxPattern *pattern = nullptr;
+    tavro::PatternPtr pattern;
     if (typeValue->getInt() == 1 && obj->isStream())
         pattern = GfxTilingPattern::parse(obj.get(), xref, slot.getKey());
     else if (typeValue->getInt() == 2 && obj->isDict())
         pattern = GfxShadingPattern::parse(obj.get(), xref);
-    return slot.insert(pattern);
+    slot.insert(pattern.get());
+    return pattern;
 }
 
 void GfxPattern::addRef() { RefCountAdd(&refCount, 1); }
@@ -42,12 +45,12 @@ void GfxPattern::release() {
 // ---------------------------------------------------------------------------
 // Tiling patterns
 
-GfxTilingPattern *GfxTilingPattern::parse(const PDFValue &value, XRefTable *xref, ObjRef key) {
+tavro::RefPtr<GfxTilingPattern> GfxTilingPattern::parse(const PDFValue &value, XRefTable *xref, ObjRef key) {
     // The pattern's resources may hold the pattern itself.
     tavro::ResourceParseGuard guard(xref, key);
     if (!guard.isOk()) return nullptr;
     PDFDict *dict = value.getStream()->getDict();
-    auto *p = new GfxTilingPattern();
+    auto p = tavro::MakeRef<GfxTilingPattern>();
 
     ScopedValue v;
     dict->getResolved("PaintType", &v);
@@ -82,10 +85,10 @@ GfxTilingPattern *GfxTilingPattern::parse(const PDFValue &value, XRefTable *xref
     v.get().clear();
     dict->getResolved("Resources", &v);
     if (v->isDict()) {
-        p->resources = new GfxResourceScope(xref, v->getDict(), nullptr, nullptr);
+        p->resources = tavro::MakeRef<GfxResourceScope>(xref, v->getDict(), nullptr, nullptr);
     } else {
         EmitEngineError(errSyntaxError, -1, "Invalid or missing Resources in pattern");
-        p->resources = new GfxResourceScope(xref, nullptr, nullptr, nullptr);
+        p->resources = tavro::MakeRef<GfxResourceScope>(xref, nullptr, nullptr, nullptr);
     }
     v.get().clear();
     dict->getResolved("Matrix", &v);
@@ -94,20 +97,18 @@ GfxTilingPattern *GfxTilingPattern::parse(const PDFValue &value, XRefTable *xref
     return p;
 }
 
-GfxTilingPattern::~GfxTilingPattern() {
-    if (resources) resources->release();
-    content.clear();
-}
+GfxTilingPattern::GfxTilingPattern() : GfxPattern(1) {}
 
-GfxPattern *GfxTilingPattern::clone() const {
-    auto *p = new GfxTilingPattern();
+GfxTilingPattern::~GfxTilingPattern() { content.clear(); }
+
+tavro::PatternPtr GfxTilingPattern::clone() const {
+    auto p = tavro::MakeRef<GfxTilingPattern>();
     p->paintType = paintType;
     p->tilingType = tilingType;
     for (int i = 0; i < 4; ++i) p->bbox[i] = bbox[i];
     p->xStep = xStep;
     p->yStep = yStep;
     p->resources = resources;
-    if (resources) resources->addRef();
     for (int i = 0; i < 6; ++i) p->matrix[i] = matrix[i];
     content.copyTo(&p->content);
     return p;
@@ -116,25 +117,26 @@ GfxPattern *GfxTilingPattern::clone() const {
 // ---------------------------------------------------------------------------
 // Shading patterns
 
-GfxShadingPattern *GfxShadingPattern::parse(const PDFValue &dict, XRefTable *xref) {
+tavro::RefPtr<GfxShadingPattern> GfxShadingPattern::parse(const PDFValue &dict, XRefTable *xref) {
     ScopedValue raw;
     dict.dictGetRaw("Shading", &raw);
-    GfxShading *shading = GfxShading::parse(&raw.get(), xref);
+    tavro::ShadingPtr shading = GfxShading::parse(&raw.get(), xref);
     if (!shading) return nullptr;
-    auto *p = new GfxShadingPattern();
-    p->shading = shading;
+    auto p = tavro::MakeRef<GfxShadingPattern>();
+    p->shading = std::move(shading);
     ScopedValue m;
     dict.dictGetResolved("Matrix", &m);
     tavro::ReadNumberArrayOver(m.get(), 6, p->matrix);
     return p;
 }
 
-GfxShadingPattern::~GfxShadingPattern() { Function::Release(shading); }
+GfxShadingPattern::GfxShadingPattern() : GfxPattern(2) {}
 
-GfxPattern *GfxShadingPattern::clone() const {
-    auto *p = new GfxShadingPattern();
+GfxShadingPattern::~GfxShadingPattern() = default;
+
+tavro::PatternPtr GfxShadingPattern::clone() const {
+    auto p = tavro::MakeRef<GfxShadingPattern>();
     p->shading = shading;
-    Function::AddRef(shading);
     for (int i = 0; i < 6; ++i) p->matrix[i] = matrix[i];
     return p;
 }

@@ -6,26 +6,32 @@
 
 #include "core/PDFValue.h"
 #include "core/RefKeyedCache.h"
+#include "core/RefPtr.h"
 
+class GfxPattern;
 class GfxResourceScope;
 class GfxShading;
 class XRefTable;
+
+namespace tavro {
+using PatternPtr = RefPtr<GfxPattern>;
+}  // namespace tavro
 
 class GfxPattern {
 public:
     // Bytes a pattern counts for in the pattern cache.
     static constexpr int64_t kCacheSize = 128;
 
-    // The pattern that value (as stored, unresolved) describes, with one
-    // reference for the caller; null when there is none.
-    static GfxPattern *parse(const PDFValue *value, XRefTable *xref);
+    // The pattern that value (as stored, unresolved) describes; null when
+    // there is none.
+    static tavro::PatternPtr parse(const PDFValue *value, XRefTable *xref);
 
     virtual ~GfxPattern() = default;
     GfxPattern(const GfxPattern &) = delete;
     GfxPattern &operator=(const GfxPattern &) = delete;
 
-    // An equal pattern with one reference of its own and no cache key.
-    virtual GfxPattern *clone() const = 0;
+    // An equal pattern of its own, with no cache key.
+    virtual tavro::PatternPtr clone() const = 0;
 
     // 1 tiling, 2 shading.
     int getType() const { return type; }
@@ -51,28 +57,30 @@ private:
 class GfxTilingPattern : public GfxPattern {
 public:
     // value is the resolved pattern stream, key its cache key.
-    static GfxTilingPattern *parse(const PDFValue &value, XRefTable *xref, ObjRef key);
+    static tavro::RefPtr<GfxTilingPattern> parse(const PDFValue &value, XRefTable *xref, ObjRef key);
     ~GfxTilingPattern() override;
-    GfxPattern *clone() const override;
+    tavro::PatternPtr clone() const override;
 
     int getPaintType() const { return paintType; }
     int getTilingType() const { return tilingType; }
     const double *getBBox() const { return bbox; }
     double getXStep() const { return xStep; }
     double getYStep() const { return yStep; }
-    GfxResourceScope *getResourceScope() const { return resources; }
+    GfxResourceScope *getResourceScope() const { return resources.get(); }
     const double *getMatrix() const { return matrix; }
     // The pattern's content stream.
     const PDFValue *getContentStream() const { return &content; }
 
 private:
-    GfxTilingPattern() : GfxPattern(1) {}
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
+    GfxTilingPattern();
 
     int paintType = 1;
     int tilingType = 1;
     double bbox[4] = {0, 0, 1, 1};
     double xStep = 1, yStep = 1;
-    GfxResourceScope *resources = nullptr;
+    tavro::RefPtr<GfxResourceScope> resources;
     double matrix[6] = {1, 0, 0, 1, 0, 0};
     PDFValue content;
 };
@@ -80,20 +88,18 @@ private:
 class GfxShadingPattern : public GfxPattern {
 public:
     // dict is the resolved pattern dictionary.
-    static GfxShadingPattern *parse(const PDFValue &dict, XRefTable *xref);
+    static tavro::RefPtr<GfxShadingPattern> parse(const PDFValue &dict, XRefTable *xref);
     ~GfxShadingPattern() override;
-    GfxPattern *clone() const override;
+    tavro::PatternPtr clone() const override;
 
-    GfxShading *getShading() const { return shading; }
+    GfxShading *getShading() const { return shading.get(); }
     const double *getMatrix() const { return matrix; }
 
 private:
-    GfxShadingPattern() : GfxPattern(2) {}
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
+    GfxShadingPattern();
 
-    GfxShading *shading = nullptr;
+    tavro::RefPtr<GfxShading> shading;
     double matrix[6] = {1, 0, 0, 1, 0, 0};
 };
-
-namespace tavro {
-using PatternPtr = RefPtr<GfxPattern>;
-}  // namespace tavro

@@ -1,14 +1,15 @@
 #include "content/GfxResourceScope.h"
 
 #include <cstring>
+#include <utility>
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxExtGState.h"
-#include "content/font/GfxFont.h"
-#include "content/font/GfxFontTable.h"
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
 #include "content/GfxXObject.h"
+#include "content/font/GfxFont.h"
+#include "content/font/GfxFontTable.h"
 #include "core/DynString.h"
 #include "core/StrHash.h"
 #include "core/XRefTable.h"
@@ -18,37 +19,25 @@ using tavro::ScopedValue;
 
 namespace {
 
-constexpr int kTableBuckets = 7;
-
-// Builds the table of one sub-dictionary: make(raw value) gives an object
-// with one reference or null (left out). Null when the sub-dictionary is
-// absent or empty.
-template <class Make>
-StrHash *BuildTable(PDFDict *resDict, const char *key, Make make) {
+// Fills the table of one sub-dictionary: make(raw value) gives the object,
+// or null to leave the name out.
+template <class T, class Make>
+void BuildTable(PDFDict *resDict, const char *key, tavro::ResourceTable<T> *table, Make make) {
     ScopedValue sub;
     resDict->getResolved(key, &sub);
-    if (!sub->isDict() || sub->getDict()->getLength() == 0) return nullptr;
+    if (!sub->isDict()) return;
     PDFDict *dict = sub->getDict();
-    auto *table = new StrHash(true, kTableBuckets);
     for (int i = 0; i < dict->getLength(); ++i) {
         const PDFValue &raw = dict->getValueAt(i);
-        if (void *object = make(&raw)) table->add(DynString::fromCStr(dict->getKey(i)), object);
+        if (tavro::RefPtr<T> object = make(&raw)) (*table)[dict->getKey(i)] = std::move(object);
     }
-    return table;
 }
 
-// Releases every value of a table with release, then frees the table.
-void FreeTable(StrHash *table, void (*release)(void *)) {
-    if (!table) return;
-    StrHashIter *iter = nullptr;
-    DynString *key;
-    void *value;
-    table->startIteration(&iter);
-    while (table->nextEntry(&iter, &key, &value)) release(value);
-    delete table;
+template <class T>
+T *Lookup(const tavro::ResourceTable<T> &table, const char *name) {
+    const auto it = table.find(name);
+    return it == table.end() ? nullptr : it->second.get();
 }
-
-void *Lookup(const StrHash *table, const char *name) { return table ? table->lookupCStr(name) : nullptr; }
 
 // Type 3 fonts keep the scope of their own Resources for their glyph
 // procedures; the font code makes and drops it through these hooks.
@@ -90,35 +79,26 @@ GfxResourceScope::GfxResourceScope(XRefTable *xrefA, PDFDict *resDict, const Obj
     {
         ScopedValue fontDict;
         resDict->getResolved("Font", &fontDict);
-        if (fontDict->isDict()) fonts = new GfxFontTable(xref, hasOwnerRef ? &owner : nullptr, fontDict->getDict());
+        if (fontDict->isDict())
+            fonts = std::make_unique<GfxFontTable>(xref, hasOwnerRef ? &owner : nullptr, fontDict->getDict());
     }
-    xObjects = BuildTable(resDict, "XObject", [this, formSet](const PDFValue *raw) -> void * {
-        return GfxXObject::create(raw, xref, formSet);
-    });
-    colorSpaces = BuildTable(resDict, "ColorSpace",
-                             [this](const PDFValue *raw) -> void * { return GfxColorSpace::parse(raw, xref, 0); });
-    patterns =
-        BuildTable(resDict, "Pattern", [this](const PDFValue *raw) -> void * { return GfxPattern::parse(raw, xref); });
-    shadings =
-        BuildTable(resDict, "Shading", [this](const PDFValue *raw) -> void * { return GfxShading::parse(raw, xref); });
-    extGStates = BuildTable(resDict, "ExtGState",
-                            [this](const PDFValue *raw) -> void * { return GfxExtGState::parse(raw, xref); });
+    BuildTable(resDict, "XObject", &xObjects,
+               [this, formSet](const PDFValue *raw) { return GfxXObject::create(raw, xref, formSet); });
+    BuildTable(resDict, "ColorSpace", &colorSpaces,
+               [this](const PDFValue *raw) { return GfxColorSpace::parse(raw, xref, 0); });
+    BuildTable(resDict, "Pattern", &patterns, [this](const PDFValue *raw) { return GfxPattern::parse(raw, xref); });
+    BuildTable(resDict, "Shading", &shadings, [this](const PDFValue *raw) { return GfxShading::parse(raw, xref); });
+    BuildTable(resDict, "ExtGState", &extGStates,
+               [this](const PDFValue *raw) { return GfxExtGState::parse(raw, xref); });
     OptContentConfig *config = xref ? xref->getOptContentConfig() : nullptr;
     if (config) {
-        properties = BuildTable(resDict, "Properties",
-                                [config](const PDFValue *raw) -> void * { return config->getMembership(raw); });
+        BuildTable(resDict, "Properties", &properties, [config](const PDFValue *raw) {
+            return tavro::RefPtr<OptContentMembership>(config->getMembership(raw));
+        });
     }
 }
 
-GfxResourceScope::~GfxResourceScope() {
-    delete fonts;
-    FreeTable(xObjects, [](void *v) { Function::Release(static_cast<GfxXObject *>(v)); });
-    FreeTable(colorSpaces, [](void *v) { static_cast<GfxColorSpace *>(v)->release(); });
-    FreeTable(patterns, [](void *v) { static_cast<GfxPattern *>(v)->release(); });
-    FreeTable(shadings, [](void *v) { Function::Release(static_cast<GfxShading *>(v)); });
-    FreeTable(extGStates, [](void *v) { Function::Release(static_cast<GfxExtGState *>(v)); });
-    FreeTable(properties, [](void *v) { static_cast<OptContentMembership *>(v)->release(); });
-}
+GfxResourceScope::~GfxResourceScope() = default;
 
 void GfxResourceScope::addRef() { RefCountAdd(&refCount, 1); }
 
@@ -126,33 +106,19 @@ void GfxResourceScope::release() {
     if (RefCountAdd(&refCount, -1) == 1) delete this;
 }
 
-GfxColorSpace *GfxResourceScope::lookupColorSpace(const char *name) const {
+tavro::ColorSpacePtr GfxResourceScope::lookupColorSpace(const char *name) const {
     if (!strcmp(name, "DeviceGray") || !strcmp(name, "DeviceRGB") || !strcmp(name, "DeviceCMYK")) return nullptr;
-    auto *space = static_cast<GfxColorSpace *>(Lookup(colorSpaces, name));
-    if (space) space->addRef();
-    return space;
+    return tavro::ColorSpacePtr::share(Lookup(colorSpaces, name));
 }
 
-GfxXObject *GfxResourceScope::findXObject(const char *name) const {
-    return static_cast<GfxXObject *>(Lookup(xObjects, name));
-}
+GfxXObject *GfxResourceScope::findXObject(const char *name) const { return Lookup(xObjects, name); }
 
-GfxColorSpace *GfxResourceScope::findColorSpace(const char *name) const {
-    return static_cast<GfxColorSpace *>(Lookup(colorSpaces, name));
-}
+GfxColorSpace *GfxResourceScope::findColorSpace(const char *name) const { return Lookup(colorSpaces, name); }
 
-GfxPattern *GfxResourceScope::findPattern(const char *name) const {
-    return static_cast<GfxPattern *>(Lookup(patterns, name));
-}
+GfxPattern *GfxResourceScope::findPattern(const char *name) const { return Lookup(patterns, name); }
 
-GfxShading *GfxResourceScope::findShading(const char *name) const {
-    return static_cast<GfxShading *>(Lookup(shadings, name));
-}
+GfxShading *GfxResourceScope::findShading(const char *name) const { return Lookup(shadings, name); }
 
-GfxExtGState *GfxResourceScope::findExtGState(const char *name) const {
-    return static_cast<GfxExtGState *>(Lookup(extGStates, name));
-}
+GfxExtGState *GfxResourceScope::findExtGState(const char *name) const { return Lookup(extGStates, name); }
 
-OptContentMembership *GfxResourceScope::findProperties(const char *name) const {
-    return static_cast<OptContentMembership *>(Lookup(properties, name));
-}
+OptContentMembership *GfxResourceScope::findProperties(const char *name) const { return Lookup(properties, name); }

@@ -6,7 +6,11 @@
 // name in small tables. Immutable after construction; shared by reference
 // count between pages, forms and interpreters.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/PDFValue.h"
 #include "core/RefPtr.h"
@@ -21,6 +25,20 @@ class OptContentMembership;
 class PDFDict;
 class StrHash;
 class XRefTable;
+
+namespace tavro {
+using ColorSpacePtr = RefPtr<GfxColorSpace>;
+
+struct ResourceNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// The objects of one sub-dictionary by resource name, each held by one
+// reference (a name given twice keeps its last object).
+template <class T>
+using ResourceTable = std::unordered_map<std::string, RefPtr<T>, ResourceNameHash, std::equal_to<>>;
+}  // namespace tavro
 
 class GfxResourceScope {
 public:
@@ -37,9 +55,9 @@ public:
     void release();
     int32_t getRefCount() const { return refCount; }
 
-    // The colour space of that name with one more reference, or null;
-    // always null for the device space names.
-    GfxColorSpace *lookupColorSpace(const char *name) const;
+    // The colour space of that name, or null; always null for the device
+    // space names.
+    tavro::ColorSpacePtr lookupColorSpace(const char *name) const;
 
     // The objects of this scope by resource name, without a reference for
     // the caller (the scope keeps its own); null when absent.
@@ -51,7 +69,7 @@ public:
     OptContentMembership *findProperties(const char *name) const;
 
     // The font table (built by the font code; null until then).
-    GfxFontTable *getFonts() const { return fonts; }
+    GfxFontTable *getFonts() const { return fonts.get(); }
     XRefTable *getXRef() const { return xref; }
     bool hasOwner() const { return hasOwnerRef; }
     ObjRef getOwner() const { return owner; }
@@ -60,13 +78,14 @@ private:
     ~GfxResourceScope();
 
     int32_t refCount = 1;
-    GfxFontTable *fonts = nullptr;
-    StrHash *xObjects = nullptr;
-    StrHash *colorSpaces = nullptr;
-    StrHash *patterns = nullptr;
-    StrHash *shadings = nullptr;
-    StrHash *extGStates = nullptr;
-    StrHash *properties = nullptr;
+    // Destroyed from the bottom up: the fonts go first, as they always have.
+    tavro::ResourceTable<OptContentMembership> properties;
+    tavro::ResourceTable<GfxExtGState> extGStates;
+    tavro::ResourceTable<GfxShading> shadings;
+    tavro::ResourceTable<GfxPattern> patterns;
+    tavro::ResourceTable<GfxColorSpace> colorSpaces;
+    tavro::ResourceTable<GfxXObject> xObjects;
+    std::unique_ptr<GfxFontTable> fonts;
     XRefTable *xref;
     ObjRef owner{0, 0};
     bool hasOwnerRef = false;

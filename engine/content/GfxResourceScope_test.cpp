@@ -59,10 +59,9 @@ TEST(GfxResourceScope, PreParsesEveryTable) {
     EXPECT_EQ(scope->findXObject("Bad")->getKind(), xobjPlaceholder);
     EXPECT_EQ(scope->findXObject("None"), nullptr);
 
-    GfxColorSpace *cs = scope->lookupColorSpace("CS0");
+    tavro::ColorSpacePtr cs = scope->lookupColorSpace("CS0");
     ASSERT_NE(cs, nullptr);
     EXPECT_EQ(cs->getKind(), csCalRGB);
-    cs->release();
     // A device name is never taken from the resources.
     EXPECT_NE(scope->findColorSpace("DeviceRGB"), nullptr);
     EXPECT_EQ(scope->lookupColorSpace("DeviceRGB"), nullptr);

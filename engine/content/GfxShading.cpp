@@ -1,6 +1,7 @@
 #include "content/GfxShading.h"
 
 #include <cstring>
+#include <utility>
 
 #include "content/GfxParseUtil.h"
 #include "core/EngineError.h"
@@ -12,9 +13,9 @@ using tavro::ScopedValue;
 // ---------------------------------------------------------------------------
 // Parsing and the shared base
 
-GfxShading *GfxShading::parse(const PDFValue *value, XRefTable *xref) {
+tavro::ShadingPtr GfxShading::parse(const PDFValue *value, XRefTable *xref) {
     const tavro::ResourceCacheSlot<GfxShading> slot(xref ? xref->getShadingCache() : nullptr, value, -1);
-    if (GfxShading *hit = slot.find()) return hit;
+    if (GfxShading *hit = slot.find()) return tavro::ShadingPtr(hit);
 
     ScopedValue obj;
     value->resolve(xref, &obj);
@@ -35,7 +36,7 @@ GfxShading *GfxShading::parse(const PDFValue *value, XRefTable *xref) {
         return nullptr;
     }
     const int type = typeValue->getInt();
-    GfxShading *shading = nullptr;
+    tavro::ShadingPtr shading;
     switch (type) {
         case 1: shading = GfxFunctionShading::parse(dict, xref); break;
         case 2: shading = GfxAxialShading::parse(dict, xref); break;
@@ -60,7 +61,8 @@ GfxShading *GfxShading::parse(const PDFValue *value, XRefTable *xref) {
             break;
         default: EmitEngineError(errSyntaxError, -1, "Unknown shading type {0:d}", type); return nullptr;
     }
-    return slot.insert(shading);
+    slot.insert(shading.get());
+    return shading;
 }
 
 GfxShading::GfxShading(int typeA) : type(typeA) { setCacheKey(ObjRef{-1, -1}); }
@@ -70,17 +72,10 @@ GfxShading::GfxShading(const GfxShading &other)
       hasBackground(other.hasBackground), xMin(other.xMin), yMin(other.yMin), xMax(other.xMax), yMax(other.yMax),
       hasBBox(other.hasBBox), nFuncs(other.nFuncs) {
     setCacheKey(ObjRef{-1, -1});
-    if (colorSpace) colorSpace->addRef();
-    for (int i = 0; i < nFuncs; ++i) {
-        funcs[i] = other.funcs[i];
-        Function::AddRef(funcs[i]);
-    }
+    for (int i = 0; i < nFuncs; ++i) funcs[i] = other.funcs[i];
 }
 
-GfxShading::~GfxShading() {
-    if (colorSpace) colorSpace->release();
-    for (int i = 0; i < nFuncs; ++i) Function::Release(funcs[i]);
-}
+GfxShading::~GfxShading() = default;
 
 bool GfxShading::readCommonEntries(PDFDict *dict, XRefTable *xref) {
     ScopedValue csRaw;
@@ -136,18 +131,18 @@ bool GfxShading::readFunctions(PDFDict *dict, XRefTable *xref, bool required) {
         for (int i = 0; i < n; ++i) {
             ScopedValue raw;
             obj->arrayGetRaw(i, &raw);
-            Function *f = Function::parse(&raw.get(), xref, 0);
+            tavro::FunctionPtr f = Function::parse(&raw.get(), xref, 0);
             if (!f) return false;
-            funcs[nFuncs++] = f;
+            funcs[nFuncs++] = std::move(f);
         }
         return true;
     }
     if ((obj->isNone() || obj->isNull()) && !required) return true;
     ScopedValue raw;
     dict->getRaw("Function", &raw);
-    Function *f = Function::parse(&raw.get(), xref, 0);
+    tavro::FunctionPtr f = Function::parse(&raw.get(), xref, 0);
     if (!f) return false;
-    funcs[nFuncs++] = f;
+    funcs[nFuncs++] = std::move(f);
     return true;
 }
 
@@ -165,9 +160,8 @@ void GfxShading::evalFunctions(const double *in, int count, ColorValue *out) con
 // ---------------------------------------------------------------------------
 // Types 1 to 3
 
-GfxFunctionShading *GfxFunctionShading::parse(PDFDict *dict, XRefTable *xref) {
-    tavro::ShadingPtr holder(new GfxFunctionShading());
-    auto *s = static_cast<GfxFunctionShading *>(holder.get());
+tavro::RefPtr<GfxFunctionShading> GfxFunctionShading::parse(PDFDict *dict, XRefTable *xref) {
+    auto s = tavro::MakeRef<GfxFunctionShading>();
     ScopedValue v;
     dict->getResolved("Domain", &v);
     double d[4];
@@ -181,7 +175,6 @@ GfxFunctionShading *GfxFunctionShading::parse(PDFDict *dict, XRefTable *xref) {
     dict->getResolved("Matrix", &m);
     tavro::ReadNumberArray(m.get(), 6, s->matrix);
     if (!s->readFunctions(dict, xref, true) || !s->readCommonEntries(dict, xref)) return nullptr;
-    holder.release();
     return s;
 }
 
@@ -230,28 +223,25 @@ bool ReadCoords(PDFDict *dict, int count, double *out) {
 
 }  // namespace
 
-GfxAxialShading *GfxAxialShading::parse(PDFDict *dict, XRefTable *xref) {
+tavro::RefPtr<GfxAxialShading> GfxAxialShading::parse(PDFDict *dict, XRefTable *xref) {
     double c[4];
     if (!ReadCoords(dict, 4, c)) return nullptr;
-    tavro::ShadingPtr holder(new GfxAxialShading());
-    auto *s = static_cast<GfxAxialShading *>(holder.get());
+    auto s = tavro::MakeRef<GfxAxialShading>();
     s->x0 = c[0];
     s->y0 = c[1];
     s->x1 = c[2];
     s->y1 = c[3];
     ReadDomainAndExtend(dict, &s->t0, &s->t1, &s->extend0, &s->extend1);
     if (!s->readFunctions(dict, xref, true) || !s->readCommonEntries(dict, xref)) return nullptr;
-    holder.release();
     return s;
 }
 
 void GfxAxialShading::getColor(double t, ColorValue *color) const { evalFunctions(&t, 1, color); }
 
-GfxRadialShading *GfxRadialShading::parse(PDFDict *dict, XRefTable *xref) {
+tavro::RefPtr<GfxRadialShading> GfxRadialShading::parse(PDFDict *dict, XRefTable *xref) {
     double c[6];
     if (!ReadCoords(dict, 6, c)) return nullptr;
-    tavro::ShadingPtr holder(new GfxRadialShading());
-    auto *s = static_cast<GfxRadialShading *>(holder.get());
+    auto s = tavro::MakeRef<GfxRadialShading>();
     s->x0 = c[0];
     s->y0 = c[1];
     s->r0 = c[2];
@@ -260,7 +250,6 @@ GfxRadialShading *GfxRadialShading::parse(PDFDict *dict, XRefTable *xref) {
     s->r1 = c[5];
     ReadDomainAndExtend(dict, &s->t0, &s->t1, &s->extend0, &s->extend1);
     if (!s->readFunctions(dict, xref, true) || !s->readCommonEntries(dict, xref)) return nullptr;
-    holder.release();
     return s;
 }
 

@@ -10,7 +10,15 @@
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
 
+class GfxShading;
 class XRefTable;
+
+namespace tavro {
+// Holds one reference to a shading and gives it back at scope end.
+using ShadingPtr = RefPtr<GfxShading>;
+}  // namespace tavro
+
+namespace tavro {}  // namespace tavro
 
 struct ShadingVertex {
     double x, y;
@@ -32,17 +40,18 @@ public:
     // Bytes a shading counts for in the shading cache (its base object).
     static constexpr int64_t kCacheSize = 256;
 
-    // The shading that value (as stored, unresolved) describes, with one
-    // reference for the caller; null after reporting why.
-    static GfxShading *parse(const PDFValue *value, XRefTable *xref);
+    // The shading that value (as stored, unresolved) describes; null after
+    // reporting why.
+    static tavro::ShadingPtr parse(const PDFValue *value, XRefTable *xref);
 
     ~GfxShading() override;
     GfxShading &operator=(const GfxShading &) = delete;
 
-    virtual GfxShading *clone() const = 0;
+    // An equal shading of its own, in no cache.
+    virtual tavro::ShadingPtr clone() const = 0;
 
     int getType() const { return type; }
-    GfxColorSpace *getColorSpace() const { return colorSpace; }
+    GfxColorSpace *getColorSpace() const { return colorSpace.get(); }
     const ColorValue *getBackground() const { return &background; }
     bool getHasBackground() const { return hasBackground; }
     void getBBox(double *xMinA, double *yMinA, double *xMaxA, double *yMaxA) const {
@@ -53,7 +62,7 @@ public:
     }
     bool getHasBBox() const { return hasBBox; }
     int getFunctionCount() const { return nFuncs; }
-    Function *getFunction(int i) const { return funcs[i]; }
+    Function *getFunction(int i) const { return funcs[i].get(); }
 
 protected:
     explicit GfxShading(int type);
@@ -69,13 +78,13 @@ protected:
     void evalFunctions(const double *in, int count, ColorValue *out) const;
 
     int type;
-    GfxColorSpace *colorSpace = nullptr;
+    tavro::ColorSpacePtr colorSpace;
     ColorValue background = {};
     bool hasBackground = false;
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     bool hasBBox = false;
     int nFuncs = 0;
-    Function *funcs[kMaxFunctions] = {};
+    tavro::FunctionPtr funcs[kMaxFunctions];
 };
 
 template <>
@@ -86,8 +95,8 @@ struct RefKeyedCacheTraits<GfxShading> {
 
 class GfxFunctionShading : public GfxShading {
 public:
-    static GfxFunctionShading *parse(PDFDict *dict, XRefTable *xref);
-    GfxShading *clone() const override { return new GfxFunctionShading(*this); }
+    static tavro::RefPtr<GfxFunctionShading> parse(PDFDict *dict, XRefTable *xref);
+    tavro::ShadingPtr clone() const override { return tavro::MakeRef<GfxFunctionShading>(*this); }
 
     void getColor(double x, double y, ColorValue *color) const;
     double getDomainX0() const { return x0; }
@@ -97,6 +106,8 @@ public:
     const double *getMatrix() const { return matrix; }
 
 private:
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
     GfxFunctionShading() : GfxShading(1) {}
 
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
@@ -105,8 +116,8 @@ private:
 
 class GfxAxialShading : public GfxShading {
 public:
-    static GfxAxialShading *parse(PDFDict *dict, XRefTable *xref);
-    GfxShading *clone() const override { return new GfxAxialShading(*this); }
+    static tavro::RefPtr<GfxAxialShading> parse(PDFDict *dict, XRefTable *xref);
+    tavro::ShadingPtr clone() const override { return tavro::MakeRef<GfxAxialShading>(*this); }
 
     void getColor(double t, ColorValue *color) const;
     void getCoords(double *x0A, double *y0A, double *x1A, double *y1A) const {
@@ -121,6 +132,8 @@ public:
     bool getExtend1() const { return extend1; }
 
 private:
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
     GfxAxialShading() : GfxShading(2) {}
 
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -130,8 +143,8 @@ private:
 
 class GfxRadialShading : public GfxShading {
 public:
-    static GfxRadialShading *parse(PDFDict *dict, XRefTable *xref);
-    GfxShading *clone() const override { return new GfxRadialShading(*this); }
+    static tavro::RefPtr<GfxRadialShading> parse(PDFDict *dict, XRefTable *xref);
+    tavro::ShadingPtr clone() const override { return tavro::MakeRef<GfxRadialShading>(*this); }
 
     void getColor(double t, ColorValue *color) const;
     void getCoords(double *x0A, double *y0A, double *r0A, double *x1A, double *y1A, double *r1A) const {
@@ -148,6 +161,8 @@ public:
     bool getExtend1() const { return extend1; }
 
 private:
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
     GfxRadialShading() : GfxShading(3) {}
 
     double x0 = 0, y0 = 0, r0 = 0, x1 = 0, y1 = 0, r1 = 0;
@@ -158,8 +173,8 @@ private:
 class GfxGouraudTriangleShading : public GfxShading {
 public:
     // stream is the resolved shading stream, dict its dictionary.
-    static GfxGouraudTriangleShading *parse(int type, PDFDict *dict, Stream *stream, XRefTable *xref);
-    GfxShading *clone() const override { return new GfxGouraudTriangleShading(*this); }
+    static tavro::RefPtr<GfxGouraudTriangleShading> parse(int type, PDFDict *dict, Stream *stream, XRefTable *xref);
+    tavro::ShadingPtr clone() const override { return tavro::MakeRef<GfxGouraudTriangleShading>(*this); }
 
     int getVertexCount() const { return int(vertices.size()); }
     const ShadingVertex &getVertex(int i) const { return vertices[size_t(i)]; }
@@ -170,6 +185,8 @@ public:
                      double *x2, double *y2, ColorValue *color2) const;
 
 private:
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
     struct Triangle {
         int32_t v[3];
     };
@@ -183,8 +200,8 @@ private:
 
 class GfxPatchMeshShading : public GfxShading {
 public:
-    static GfxPatchMeshShading *parse(int type, PDFDict *dict, Stream *stream, XRefTable *xref);
-    GfxShading *clone() const override { return new GfxPatchMeshShading(*this); }
+    static tavro::RefPtr<GfxPatchMeshShading> parse(int type, PDFDict *dict, Stream *stream, XRefTable *xref);
+    tavro::ShadingPtr clone() const override { return tavro::MakeRef<GfxPatchMeshShading>(*this); }
 
     int getPatchCount() const { return int(patches.size()); }
     const ShadingPatch *getPatch(int i) const { return &patches[size_t(i)]; }
@@ -193,15 +210,14 @@ public:
     void getParameterizedColor(double t, ColorValue *color) const;
 
 private:
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
     explicit GfxPatchMeshShading(int typeA) : GfxShading(typeA) {}
 
     std::vector<ShadingPatch> patches;
 };
 
 namespace tavro {
-
-// Holds one reference to a shading and gives it back at scope end.
-using ShadingPtr = RefPtr<GfxShading>;
 
 // Largest decoded mesh (vertex, triangle and patch arrays together) read from
 // a shading stream: a small compressed stream can expand to far more.

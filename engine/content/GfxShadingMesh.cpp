@@ -153,11 +153,11 @@ bool MeshHasRoom(int64_t *bytes, int64_t entrySize, int64_t entries) {
 // ---------------------------------------------------------------------------
 // Types 4 and 5
 
-GfxGouraudTriangleShading *GfxGouraudTriangleShading::parse(int type, PDFDict *dict, Stream *stream, XRefTable *xref) {
+tavro::RefPtr<GfxGouraudTriangleShading> GfxGouraudTriangleShading::parse(int type, PDFDict *dict, Stream *stream,
+                                                                          XRefTable *xref) {
     MeshParams p;
     if (!ReadMeshParams(type, dict, &p)) return nullptr;
-    tavro::ShadingPtr holder(new GfxGouraudTriangleShading(type));
-    auto *s = static_cast<GfxGouraudTriangleShading *>(holder.get());
+    auto s = tavro::MakeRef<GfxGouraudTriangleShading>(type);
     if (!s->readFunctions(dict, xref, false) || !s->readCommonEntries(dict, xref)) return nullptr;
 
     s->vertices.reserve(kInitialEntries);
@@ -210,7 +210,6 @@ GfxGouraudTriangleShading *GfxGouraudTriangleShading::parse(int type, PDFDict *d
             }
         }
     }
-    holder.release();
     return s;
 }
 
@@ -281,11 +280,11 @@ void CoonsInterior(double p[4][4]) {
 
 }  // namespace
 
-GfxPatchMeshShading *GfxPatchMeshShading::parse(int type, PDFDict *dict, Stream *stream, XRefTable *xref) {
+tavro::RefPtr<GfxPatchMeshShading> GfxPatchMeshShading::parse(int type, PDFDict *dict, Stream *stream,
+                                                              XRefTable *xref) {
     MeshParams p;
     if (!ReadMeshParams(type, dict, &p)) return nullptr;
-    tavro::ShadingPtr holder(new GfxPatchMeshShading(type));
-    auto *s = static_cast<GfxPatchMeshShading *>(holder.get());
+    auto s = tavro::MakeRef<GfxPatchMeshShading>(type);
     if (!s->readFunctions(dict, xref, false) || !s->readCommonEntries(dict, xref)) return nullptr;
 
     s->patches.reserve(kInitialEntries);
@@ -323,7 +322,6 @@ GfxPatchMeshShading *GfxPatchMeshShading::parse(int type, PDFDict *dict, Stream 
         s->patches.push_back(patch);
     }
     stream->close();
-    holder.release();
     return s;
 }
 

@@ -2,6 +2,7 @@
 // Separation, DeviceN and Pattern.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
@@ -17,7 +18,7 @@ using tavro::TruncToInt;
 namespace {
 
 // Parses element i of array (unresolved) as a nested space.
-GfxColorSpace *ParseNested(const PDFValue &array, int i, XRefTable *xref, int depth) {
+tavro::ColorSpacePtr ParseNested(const PDFValue &array, int i, XRefTable *xref, int depth) {
     ScopedValue raw;
     array.arrayGetRaw(i, &raw);
     return GfxColorSpace::parse(&raw.get(), xref, depth + 1);
@@ -47,12 +48,12 @@ int32_t InkBit(const char *name) {
 // ---------------------------------------------------------------------------
 // ICCBased
 
-GfxICCBasedColorSpace::GfxICCBasedColorSpace(int n, GfxColorSpace *altA, ObjRef profileRefA)
-    : nComps(n), alt(altA), profileRef(profileRefA) {}
+GfxICCBasedColorSpace::GfxICCBasedColorSpace(int n, tavro::ColorSpacePtr altA, ObjRef profileRefA)
+    : nComps(n), alt(std::move(altA)), profileRef(profileRefA) {}
 
-GfxICCBasedColorSpace::~GfxICCBasedColorSpace() { alt->release(); }
+GfxICCBasedColorSpace::~GfxICCBasedColorSpace() = default;
 
-GfxICCBasedColorSpace *GfxICCBasedColorSpace::parse(const PDFValue &array, XRefTable *xref, int depth) {
+tavro::RefPtr<GfxICCBasedColorSpace> GfxICCBasedColorSpace::parse(const PDFValue &array, XRefTable *xref, int depth) {
     if (array.arrayGetLength() < 2) {
         EmitEngineError(errSyntaxError, -1, "Bad ICCBased color space");
         return nullptr;
@@ -79,7 +80,7 @@ GfxICCBasedColorSpace *GfxICCBasedColorSpace::parse(const PDFValue &array, XRefT
         EmitEngineError(errSyntaxError, -1, "ICCBased color space with too many ({0:d} > 4) components", n);
         n = kMaxComps;
     }
-    GfxColorSpace *alt = nullptr;
+    tavro::ColorSpacePtr alt;
     ScopedValue altRaw;
     dict->getRaw("Alternate", &altRaw);
     if (!altRaw->isNone() && !altRaw->isNull()) alt = GfxColorSpace::parse(&altRaw.get(), xref, depth + 1);
@@ -89,9 +90,9 @@ GfxICCBasedColorSpace *GfxICCBasedColorSpace::parse(const PDFValue &array, XRefT
             EmitEngineError(errSyntaxError, -1, "Bad ICCBased color space - invalid N");
             return nullptr;
         }
-        alt = GfxColorSpace::getDeviceSpace(xref, kind);
+        alt.reset(GfxColorSpace::getDeviceSpace(xref, kind));
     }
-    auto *cs = new GfxICCBasedColorSpace(n, alt, profile);
+    auto cs = tavro::MakeRef<GfxICCBasedColorSpace>(n, std::move(alt), profile);
     if (n > 0) {
         ScopedValue range;
         dict->getResolved("Range", &range);
@@ -106,9 +107,8 @@ GfxICCBasedColorSpace *GfxICCBasedColorSpace::parse(const PDFValue &array, XRefT
     return cs;
 }
 
-GfxColorSpace *GfxICCBasedColorSpace::clone() const {
-    alt->addRef();
-    auto *cs = new GfxICCBasedColorSpace(nComps, alt, profileRef);
+tavro::ColorSpacePtr GfxICCBasedColorSpace::clone() const {
+    auto cs = tavro::MakeRef<GfxICCBasedColorSpace>(nComps, alt, profileRef);
     memcpy(cs->rangeMin, rangeMin, sizeof rangeMin);
     memcpy(cs->rangeMax, rangeMax, sizeof rangeMax);
     return cs;
@@ -132,7 +132,8 @@ void GfxICCBasedColorSpace::getDefaultRanges(double *low, double *range, int max
 // ---------------------------------------------------------------------------
 // Indexed
 
-GfxIndexedColorSpace::GfxIndexedColorSpace(GfxColorSpace *baseA, int hivalA) : base(baseA), hival(hivalA) {
+GfxIndexedColorSpace::GfxIndexedColorSpace(tavro::ColorSpacePtr baseA, int hivalA)
+    : base(std::move(baseA)), hival(hivalA) {
     const int n = base->getComponentCount();
     // At most 32 components x 256 entries.
     lookup = static_cast<uint8_t *>(AllocArray((hival + 1) * int64_t(n > 0 ? n : 1), 1));
@@ -140,12 +141,9 @@ GfxIndexedColorSpace::GfxIndexedColorSpace(GfxColorSpace *baseA, int hivalA) : b
     overprintMask = base->getOverprintMask();
 }
 
-GfxIndexedColorSpace::~GfxIndexedColorSpace() {
-    base->release();
-    free(lookup);
-}
+GfxIndexedColorSpace::~GfxIndexedColorSpace() { free(lookup); }
 
-GfxIndexedColorSpace *GfxIndexedColorSpace::parse(const PDFValue &array, XRefTable *xref, int depth) {
+tavro::RefPtr<GfxIndexedColorSpace> GfxIndexedColorSpace::parse(const PDFValue &array, XRefTable *xref, int depth) {
     if (array.arrayGetLength() != 4) {
         EmitEngineError(errSyntaxError, -1, "Bad Indexed color space");
         return nullptr;
@@ -167,7 +165,7 @@ GfxIndexedColorSpace *GfxIndexedColorSpace::parse(const PDFValue &array, XRefTab
         return nullptr;
     }
     const int n = base->getComponentCount();
-    auto *cs = new GfxIndexedColorSpace(base.release(), hival);
+    auto cs = tavro::MakeRef<GfxIndexedColorSpace>(std::move(base), hival);
     ScopedValue table;
     array.arrayGetResolved(3, &table);
     if (table->isStream()) {
@@ -200,15 +198,13 @@ GfxIndexedColorSpace *GfxIndexedColorSpace::parse(const PDFValue &array, XRefTab
         memcpy(cs->lookup, s->getCString(), size_t(len));
     } else {
         EmitEngineError(errSyntaxError, -1, "Bad Indexed color space (lookup table)");
-        cs->release();
         return nullptr;
     }
     return cs;
 }
 
-GfxColorSpace *GfxIndexedColorSpace::clone() const {
-    base->addRef();
-    auto *cs = new GfxIndexedColorSpace(base, hival < 0 ? 0 : hival);
+tavro::ColorSpacePtr GfxIndexedColorSpace::clone() const {
+    auto cs = tavro::MakeRef<GfxIndexedColorSpace>(base, hival < 0 ? 0 : hival);
     cs->hival = hival;
     const int n = base->getComponentCount();
     memcpy(cs->lookup, lookup, size_t((hival < 0 ? 1 : hival + 1) * int64_t(n)));
@@ -252,20 +248,17 @@ void GfxIndexedColorSpace::getDefaultRanges(double *low, double *range, int maxI
 // ---------------------------------------------------------------------------
 // Separation
 
-GfxSeparationColorSpace::GfxSeparationColorSpace(DynString *nameA, GfxColorSpace *altA, Function *funcA)
-    : name(nameA), alt(altA), func(funcA) {
+GfxSeparationColorSpace::GfxSeparationColorSpace(DynString *nameA, tavro::ColorSpacePtr altA, tavro::FunctionPtr funcA)
+    : name(nameA), alt(std::move(altA)), func(std::move(funcA)) {
     nonMarking = !strcmp(name->getCString(), "None");
     const int32_t bit = InkBit(name->getCString());
     overprintMask = bit ? bit : 15;
 }
 
-GfxSeparationColorSpace::~GfxSeparationColorSpace() {
-    DeleteDynString(name);
-    alt->release();
-    Function::Release(func);
-}
+GfxSeparationColorSpace::~GfxSeparationColorSpace() { DeleteDynString(name); }
 
-GfxSeparationColorSpace *GfxSeparationColorSpace::parse(const PDFValue &array, XRefTable *xref, int depth) {
+tavro::RefPtr<GfxSeparationColorSpace> GfxSeparationColorSpace::parse(const PDFValue &array, XRefTable *xref,
+                                                                      int depth) {
     if (array.arrayGetLength() != 4) {
         EmitEngineError(errSyntaxError, -1, "Bad Separation color space");
         return nullptr;
@@ -283,40 +276,40 @@ GfxSeparationColorSpace *GfxSeparationColorSpace::parse(const PDFValue &array, X
     }
     ScopedValue funcRaw;
     array.arrayGetRaw(3, &funcRaw);
-    Function *func = Function::parse(&funcRaw.get(), xref, 0);
+    tavro::FunctionPtr func = Function::parse(&funcRaw.get(), xref, 0);
     if (!func) return nullptr;
-    return new GfxSeparationColorSpace(DynString::fromCStr(nameValue->getName()), alt.release(), func);
+    return tavro::MakeRef<GfxSeparationColorSpace>(DynString::fromCStr(nameValue->getName()), std::move(alt),
+                                                   std::move(func));
 }
 
-GfxColorSpace *GfxSeparationColorSpace::clone() const {
-    alt->addRef();
-    Function::AddRef(func);
-    return new GfxSeparationColorSpace(DynString::fromCopy(name), alt, func);
+tavro::ColorSpacePtr GfxSeparationColorSpace::clone() const {
+    return tavro::MakeRef<GfxSeparationColorSpace>(DynString::fromCopy(name), alt, func);
 }
 
 void GfxSeparationColorSpace::toGray(const ColorValue *color, FixedColorComp *gray) const {
     ColorValue a = {};
-    ApplyTint(func, color, 1, alt, &a);
+    ApplyTint(func.get(), color, 1, alt.get(), &a);
     alt->toGray(&a, gray);
 }
 
 void GfxSeparationColorSpace::toRGB(const ColorValue *color, RGBValue *rgb) const {
     ColorValue a = {};
-    ApplyTint(func, color, 1, alt, &a);
+    ApplyTint(func.get(), color, 1, alt.get(), &a);
     alt->toRGB(&a, rgb);
 }
 
 void GfxSeparationColorSpace::toCMYK(const ColorValue *color, CMYKValue *cmyk) const {
     ColorValue a = {};
-    ApplyTint(func, color, 1, alt, &a);
+    ApplyTint(func.get(), color, 1, alt.get(), &a);
     alt->toCMYK(&a, cmyk);
 }
 
 // ---------------------------------------------------------------------------
 // DeviceN
 
-GfxDeviceNColorSpace::GfxDeviceNColorSpace(int n, DynString **namesA, GfxColorSpace *altA, Function *funcA)
-    : nComps(n), alt(altA), func(funcA) {
+GfxDeviceNColorSpace::GfxDeviceNColorSpace(int n, DynString **namesA, tavro::ColorSpacePtr altA,
+                                           tavro::FunctionPtr funcA)
+    : nComps(n), alt(std::move(altA)), func(std::move(funcA)) {
     nonMarking = n > 0;
     int32_t mask = 0;
     for (int i = 0; i < n; ++i) {
@@ -331,11 +324,9 @@ GfxDeviceNColorSpace::GfxDeviceNColorSpace(int n, DynString **namesA, GfxColorSp
 
 GfxDeviceNColorSpace::~GfxDeviceNColorSpace() {
     for (int i = 0; i < nComps; ++i) DeleteDynString(names[i]);
-    alt->release();
-    Function::Release(func);
 }
 
-GfxDeviceNColorSpace *GfxDeviceNColorSpace::parse(const PDFValue &array, XRefTable *xref, int depth) {
+tavro::RefPtr<GfxDeviceNColorSpace> GfxDeviceNColorSpace::parse(const PDFValue &array, XRefTable *xref, int depth) {
     const int len = array.arrayGetLength();
     if (len != 4 && len != 5) {
         EmitEngineError(errSyntaxError, -1, "Bad DeviceN color space");
@@ -375,37 +366,35 @@ GfxDeviceNColorSpace *GfxDeviceNColorSpace::parse(const PDFValue &array, XRefTab
     }
     ScopedValue funcRaw;
     array.arrayGetRaw(3, &funcRaw);
-    Function *func = Function::parse(&funcRaw.get(), xref, 0);
+    tavro::FunctionPtr func = Function::parse(&funcRaw.get(), xref, 0);
     if (!func) {
         freeNames();
         return nullptr;
     }
-    return new GfxDeviceNColorSpace(n, names, alt.release(), func);
+    return tavro::MakeRef<GfxDeviceNColorSpace>(n, names, std::move(alt), std::move(func));
 }
 
-GfxColorSpace *GfxDeviceNColorSpace::clone() const {
+tavro::ColorSpacePtr GfxDeviceNColorSpace::clone() const {
     DynString *copies[kMaxColorComps] = {};
     for (int i = 0; i < nComps; ++i) copies[i] = DynString::fromCopy(names[i]);
-    alt->addRef();
-    Function::AddRef(func);
-    return new GfxDeviceNColorSpace(nComps, copies, alt, func);
+    return tavro::MakeRef<GfxDeviceNColorSpace>(nComps, copies, alt, func);
 }
 
 void GfxDeviceNColorSpace::toGray(const ColorValue *color, FixedColorComp *gray) const {
     ColorValue a = {};
-    ApplyTint(func, color, nComps, alt, &a);
+    ApplyTint(func.get(), color, nComps, alt.get(), &a);
     alt->toGray(&a, gray);
 }
 
 void GfxDeviceNColorSpace::toRGB(const ColorValue *color, RGBValue *rgb) const {
     ColorValue a = {};
-    ApplyTint(func, color, nComps, alt, &a);
+    ApplyTint(func.get(), color, nComps, alt.get(), &a);
     alt->toRGB(&a, rgb);
 }
 
 void GfxDeviceNColorSpace::toCMYK(const ColorValue *color, CMYKValue *cmyk) const {
     ColorValue a = {};
-    ApplyTint(func, color, nComps, alt, &a);
+    ApplyTint(func.get(), color, nComps, alt.get(), &a);
     alt->toCMYK(&a, cmyk);
 }
 
@@ -416,19 +405,17 @@ void GfxDeviceNColorSpace::getDefaultColor(ColorValue *color) const {
 // ---------------------------------------------------------------------------
 // Pattern
 
-GfxPatternColorSpace::GfxPatternColorSpace(GfxColorSpace *underA) : under(underA) {}
+GfxPatternColorSpace::GfxPatternColorSpace(tavro::ColorSpacePtr underA) : under(std::move(underA)) {}
 
-GfxPatternColorSpace::~GfxPatternColorSpace() {
-    if (under) under->release();
-}
+GfxPatternColorSpace::~GfxPatternColorSpace() = default;
 
-GfxPatternColorSpace *GfxPatternColorSpace::parse(const PDFValue &array, XRefTable *xref, int depth) {
+tavro::RefPtr<GfxPatternColorSpace> GfxPatternColorSpace::parse(const PDFValue &array, XRefTable *xref, int depth) {
     const int len = array.arrayGetLength();
     if (len != 1 && len != 2) {
         EmitEngineError(errSyntaxError, -1, "Bad Pattern color space");
         return nullptr;
     }
-    GfxColorSpace *under = nullptr;
+    tavro::ColorSpacePtr under;
     if (len == 2) {
         under = ParseNested(array, 1, xref, depth);
         if (!under) {
@@ -436,13 +423,10 @@ GfxPatternColorSpace *GfxPatternColorSpace::parse(const PDFValue &array, XRefTab
             return nullptr;
         }
     }
-    return new GfxPatternColorSpace(under);
+    return tavro::MakeRef<GfxPatternColorSpace>(std::move(under));
 }
 
-GfxColorSpace *GfxPatternColorSpace::clone() const {
-    if (under) under->addRef();
-    return new GfxPatternColorSpace(under);
-}
+tavro::ColorSpacePtr GfxPatternColorSpace::clone() const { return tavro::MakeRef<GfxPatternColorSpace>(under); }
 
 void GfxPatternColorSpace::toGray(const ColorValue *, FixedColorComp *gray) const { *gray = 0; }
 

@@ -1,6 +1,7 @@
 #include "content/GfxXObject.h"
 
 #include <cstring>
+#include <utility>
 
 #include "content/GfxOpList.h"
 #include "content/GfxParseUtil.h"
@@ -71,9 +72,9 @@ GfxXObject::GfxXObject(const GfxXObject &other) : tavro::SharedResource(other), 
 
 GfxXObject::~GfxXObject() { value.clear(); }
 
-GfxXObject *GfxXObject::create(const PDFValue *value, XRefTable *xref, StrHash *formSet) {
+tavro::XObjectPtr GfxXObject::create(const PDFValue *value, XRefTable *xref, StrHash *formSet) {
     const tavro::ResourceCacheSlot<GfxXObject> slot(xref ? xref->getXObjectCache() : nullptr, value, -1);
-    if (GfxXObject *hit = slot.find()) return hit;
+    if (GfxXObject *hit = slot.find()) return tavro::XObjectPtr(hit);
 
     ScopedValue obj;
     value->resolve(xref, &obj);
@@ -81,7 +82,7 @@ GfxXObject *GfxXObject::create(const PDFValue *value, XRefTable *xref, StrHash *
     PDFDict *dict = obj->getStream()->getDict();
     ScopedValue subtype;
     if (dict) dict->getResolved("Subtype", &subtype);
-    GfxXObject *x = nullptr;
+    tavro::XObjectPtr x;
     if (!subtype->isName()) {
         EmitEngineError(errSyntaxError, -1, "XObject subtype is missing or wrong type");
     } else if (subtype->isName("Image")) {
@@ -94,17 +95,19 @@ GfxXObject *GfxXObject::create(const PDFValue *value, XRefTable *xref, StrHash *
         EmitEngineError(errSyntaxError, -1, "Unknown XObject subtype '{0:s}'", subtype->getName());
     }
     // The placeholder is never cached: the object is parsed again next time.
-    if (!x) return new GfxXObject(xref, value);
-    return slot.insert(x);
+    if (!x) return tavro::MakeRef<GfxXObject>(xref, value);
+    slot.insert(x.get());
+    return x;
 }
 
 // ---------------------------------------------------------------------------
 // Images
 
+GfxImageXObject::GfxImageXObject(XRefTable *xrefA, const PDFValue *valueA) : GfxXObject(xrefA, valueA) {}
+
 GfxImageXObject::GfxImageXObject(const GfxImageXObject &other) : GfxXObject(other) {
     inlineImage = other.inlineImage;
     membership = other.membership;
-    if (membership) membership->addRef();
     interpolate = other.interpolate;
     imageMask = other.imageMask;
     maskDecodeInverted = other.maskDecodeInverted;
@@ -112,7 +115,6 @@ GfxImageXObject::GfxImageXObject(const GfxImageXObject &other) : GfxXObject(othe
     height = other.height;
     bits = other.bits;
     colorLookup = other.colorLookup;
-    if (colorLookup) colorLookup->addRef();
     format = other.format;
     colorKeyMask = other.colorKeyMask;
     memcpy(colorKeyRanges, other.colorKeyRanges, sizeof colorKeyRanges);
@@ -122,43 +124,34 @@ GfxImageXObject::GfxImageXObject(const GfxImageXObject &other) : GfxXObject(othe
     matte = other.matte;
     memcpy(matteColor, other.matteColor, sizeof matteColor);
     maskImage = other.maskImage;
-    Function::AddRef(maskImage);
 }
 
-GfxImageXObject::~GfxImageXObject() {
-    if (colorLookup) colorLookup->release();
-    Function::Release(maskImage);
-    if (membership) membership->release();
-}
+GfxImageXObject::~GfxImageXObject() = default;
 
-GfxImageXObject *GfxImageXObject::parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref) {
+tavro::RefPtr<GfxImageXObject> GfxImageXObject::parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref) {
     // An image's masks can name the image again.
     tavro::ResourceParseGuard guard(xref, tavro::ResourceCacheKey(value, -1));
     if (!guard.isOk()) return nullptr;
     Stream *stream = obj.getStream();
-    auto *image = new GfxImageXObject(xref, value);
-    tavro::XObjectPtr holder(image);
+    auto image = tavro::MakeRef<GfxImageXObject>(xref, value);
     if (!image->readCommon(stream->getDict(), stream, false, nullptr)) {
         EmitEngineError(errSyntaxError, -1, "Bad image parameters");
         return nullptr;
     }
-    image->membership = MembershipOf(stream->getDict(), xref);
+    image->membership.reset(MembershipOf(stream->getDict(), xref));
     if (!image->imageMask) image->readMasks(stream->getDict());
     if (!image->imageMask && !image->maskImage && !image->colorKeyMask)
         image->readMaskInData(stream->getDict(), stream);
-    holder.release();
     return image;
 }
 
-GfxImageXObject *GfxImageXObject::parseInline(Stream *stream, XRefTable *xref, GfxResourceScope *scope) {
-    auto *image = new GfxImageXObject(xref, nullptr);
-    tavro::XObjectPtr holder(image);
+tavro::RefPtr<GfxImageXObject> GfxImageXObject::parseInline(Stream *stream, XRefTable *xref, GfxResourceScope *scope) {
+    auto image = tavro::MakeRef<GfxImageXObject>(xref, nullptr);
     image->inlineImage = true;
     if (!stream->getDict() || !image->readCommon(stream->getDict(), stream, true, scope)) {
         EmitEngineError(errSyntaxError, -1, "Bad image parameters");
         return nullptr;
     }
-    holder.release();
     return image;
 }
 
@@ -229,16 +222,16 @@ bool GfxImageXObject::readCommon(PDFDict *dict, Stream *stream, bool abbreviated
 
     ScopedValue csRaw;
     GetEntry(dict, "ColorSpace", abbreviated ? "CS" : nullptr, &csRaw, true);
-    GfxColorSpace *cs = nullptr;
+    tavro::ColorSpacePtr cs;
     if (!IsAbsent(csRaw.get())) {
         if (abbreviated && scope && csRaw->isName()) cs = scope->lookupColorSpace(csRaw->getName());
         if (!cs) cs = GfxColorSpace::parse(&csRaw.get(), xref, 0);
     } else if (colorSpaceMode >= 1 && colorSpaceMode <= 3) {
         static const int kModeKinds[4] = {0, csDeviceGray, csDeviceRGB, csDeviceCMYK};
-        cs = GfxColorSpace::getDeviceSpace(xref, kModeKinds[colorSpaceMode]);
+        cs.reset(GfxColorSpace::getDeviceSpace(xref, kModeKinds[colorSpaceMode]));
     }
     if (!cs) return false;
-    colorLookup = new ImageColorLookup(bits, &decode.get(), cs);
+    colorLookup = tavro::MakeRef<ImageColorLookup>(bits, &decode.get(), std::move(cs));
     return colorLookup->isOk();
 }
 
@@ -249,23 +242,20 @@ void GfxImageXObject::readMaskInData(PDFDict *dict, Stream *stream) {
     if (!inData->isInt() || inData->getInt() == 0) return;
     // The alpha channel of the image's own data, as an 8-bit gray image of
     // the same size.
-    GfxColorSpace *gray = GfxColorSpace::getDeviceSpace(xref, csDeviceGray);
+    tavro::ColorSpacePtr gray(GfxColorSpace::getDeviceSpace(xref, csDeviceGray));
     if (!gray) return;
     PDFValue alphaValue;
     alphaValue.initStream(static_cast<JPXStream *>(stream)->duplicateAlpha());
-    auto *alpha = new GfxImageXObject(xref, &alphaValue);
+    auto alpha = tavro::MakeRef<GfxImageXObject>(xref, &alphaValue);
     alphaValue.clear();
     alpha->width = width;
     alpha->height = height;
     alpha->bits = 8;
     PDFValue noDecode;
     noDecode.initNull();
-    alpha->colorLookup = new ImageColorLookup(8, &noDecode, gray);
-    if (!alpha->colorLookup->isOk()) {
-        Function::Release(alpha);
-        return;
-    }
-    maskImage = alpha;
+    alpha->colorLookup = tavro::MakeRef<ImageColorLookup>(8, &noDecode, std::move(gray));
+    if (!alpha->colorLookup->isOk()) return;
+    maskImage = std::move(alpha);
     softMask = true;
 }
 
@@ -273,7 +263,7 @@ void GfxImageXObject::readMasks(PDFDict *dict) {
     ScopedValue smaskRaw;
     dict->getRaw("SMask", &smaskRaw);
     if (!IsAbsent(smaskRaw.get())) {
-        tavro::XObjectPtr sm(GfxXObject::create(&smaskRaw.get(), xref, nullptr));
+        tavro::XObjectPtr sm = GfxXObject::create(&smaskRaw.get(), xref, nullptr);
         auto *smImage = sm && sm->getKind() == xobjImage ? static_cast<GfxImageXObject *>(sm.get()) : nullptr;
         if (!smImage || !smImage->colorLookup || smImage->colorLookup->getColorSpace()->getKind() != csDeviceGray)
             return;
@@ -287,7 +277,8 @@ void GfxImageXObject::readMasks(PDFDict *dict) {
             if (matteValue->arrayGetLength() == n) {
                 // The mask image is shared with every user of its object:
                 // the matte colour of this image goes on a copy of its own.
-                auto *copy = static_cast<GfxImageXObject *>(smImage->clone());
+                tavro::XObjectPtr copyHolder = smImage->clone();
+                auto *copy = static_cast<GfxImageXObject *>(copyHolder.get());
                 for (int i = 0; i < n; ++i) {
                     ScopedValue c;
                     matteValue->arrayGetResolved(i, &c);
@@ -299,14 +290,14 @@ void GfxImageXObject::readMasks(PDFDict *dict) {
                     }
                 }
                 copy->matte = true;
-                sm.reset(copy);
+                sm = std::move(copyHolder);
                 smImage = copy;
             } else {
                 EmitEngineError(errSyntaxError, -1, "Invalid Matte entry in soft mask");
             }
         }
-        maskImage = smImage;
-        sm.release();
+        // sm holds the reference smImage stands for.
+        maskImage.reset(static_cast<GfxImageXObject *>(sm.release()));
         softMask = true;
         return;
     }
@@ -336,9 +327,9 @@ void GfxImageXObject::readMasks(PDFDict *dict) {
         colorKeyMask = ok;
         colorKeyCount = ok ? pairs : 0;
     } else if (mask->isStream()) {
-        tavro::XObjectPtr m(GfxXObject::create(&maskRaw.get(), xref, nullptr));
+        tavro::XObjectPtr m = GfxXObject::create(&maskRaw.get(), xref, nullptr);
         if (m && m->getKind() == xobjImage && static_cast<GfxImageXObject *>(m.get())->imageMask) {
-            maskImage = static_cast<GfxImageXObject *>(m.release());
+            maskImage.reset(static_cast<GfxImageXObject *>(m.release()));
             explicitMask = true;
         }
     }
@@ -347,18 +338,17 @@ void GfxImageXObject::readMasks(PDFDict *dict) {
 // ---------------------------------------------------------------------------
 // Forms
 
+GfxFormXObject::GfxFormXObject(XRefTable *xrefA, const PDFValue *valueA) : GfxXObject(xrefA, valueA) {}
+
 GfxFormXObject::GfxFormXObject(const GfxFormXObject &other) : GfxXObject(other) {
     membership = other.membership;
-    if (membership) membership->addRef();
     transpGroup = other.transpGroup;
     isolated = other.isolated;
     knockout = other.knockout;
     groupColorSpace = other.groupColorSpace;
-    if (groupColorSpace) groupColorSpace->addRef();
     memcpy(matrix, other.matrix, sizeof matrix);
     memcpy(bbox, other.bbox, sizeof bbox);
     resources = other.resources;
-    if (resources) resources->addRef();
 }
 
 GfxFormXObject::~GfxFormXObject() {
@@ -369,13 +359,10 @@ GfxFormXObject::~GfxFormXObject() {
     if (key.num > 0 && xref) {
         if (RefKeyedCache<GfxOpList> *lists = xref->getOpListCache()) lists->remove(key);
     }
-    if (groupColorSpace) groupColorSpace->release();
-    if (resources) resources->release();
-    if (membership) membership->release();
 }
 
-GfxFormXObject *GfxFormXObject::parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref, ObjRef key,
-                                      StrHash *formSet) {
+tavro::RefPtr<GfxFormXObject> GfxFormXObject::parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref,
+                                                    ObjRef key, StrHash *formSet) {
     std::unique_ptr<StrHash> privateSet;
     if (!formSet) {
         privateSet = std::make_unique<StrHash>(true, kFormSetBuckets);
@@ -390,10 +377,9 @@ GfxFormXObject *GfxFormXObject::parse(const PDFValue *value, const PDFValue &obj
     PDFDict *dict = obj.getStream()->getDict();
     if (!dict) return nullptr;
 
-    auto *form = new GfxFormXObject(xref, value);
-    tavro::XObjectPtr holder(form);
+    auto form = tavro::MakeRef<GfxFormXObject>(xref, value);
     form->setCacheKey(key);
-    if (keyed) formSet->add(DynString::fromBytes(&key, kRefKeyBytes), form);
+    if (keyed) formSet->add(DynString::fromBytes(&key, kRefKeyBytes), form.get());
     struct LeaveSet {
         StrHash *set;
         ObjRef key;
@@ -408,7 +394,7 @@ GfxFormXObject *GfxFormXObject::parse(const PDFValue *value, const PDFValue &obj
     if (!IsAbsent(v.get()) && !(v->isInt() && v->getInt() == 1))
         EmitEngineError(errSyntaxError, -1, "Unknown form type");
     v.get().clear();
-    form->membership = MembershipOf(dict, xref);
+    form->membership.reset(MembershipOf(dict, xref));
 
     dict->getResolved("BBox", &v);
     if (!v->isArray()) {
@@ -434,7 +420,8 @@ GfxFormXObject *GfxFormXObject::parse(const PDFValue *value, const PDFValue &obj
     v.get().clear();
 
     dict->getResolved("Resources", &v);
-    form->resources = new GfxResourceScope(xref, v->isDict() ? v->getDict() : nullptr, keyed ? &key : nullptr, formSet);
+    form->resources =
+        tavro::MakeRef<GfxResourceScope>(xref, v->isDict() ? v->getDict() : nullptr, keyed ? &key : nullptr, formSet);
     v.get().clear();
 
     dict->getResolved("Group", &v);
@@ -454,7 +441,6 @@ GfxFormXObject *GfxFormXObject::parse(const PDFValue *value, const PDFValue &obj
             form->knockout = flag->isBool() && flag->getBool();
         }
     }
-    holder.release();
     return form;
 }
 
@@ -465,8 +451,8 @@ GfxPSXObject::GfxPSXObject(const GfxPSXObject &other) : GfxXObject(other) { othe
 
 GfxPSXObject::~GfxPSXObject() { level1.clear(); }
 
-GfxPSXObject *GfxPSXObject::parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref) {
-    auto *ps = new GfxPSXObject(xref, value);
+tavro::RefPtr<GfxPSXObject> GfxPSXObject::parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref) {
+    auto ps = tavro::MakeRef<GfxPSXObject>(xref, value);
     ps->level1.initNull();
     PDFDict *dict = obj.getStream()->getDict();
     if (dict) {

@@ -10,12 +10,18 @@
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
 
+class GfxImageXObject;
 class GfxResourceScope;
+class GfxXObject;
 class ImageColorLookup;
 class OptContentMembership;
 class StrHash;
 class Stream;
 class XRefTable;
+
+namespace tavro {
+using XObjectPtr = RefPtr<GfxXObject>;
+}  // namespace tavro
 
 enum XObjectKind : int { xobjPlaceholder = 0, xobjImage = 1, xobjForm = 2, xobjPostScript = 3 };
 
@@ -33,17 +39,18 @@ public:
     // Bytes an XObject counts for in the XObject cache.
     static constexpr int64_t kCacheSize = 512;
 
-    // The XObject that value (as stored, unresolved) describes, with one
-    // reference for the caller; a kind-0 placeholder when it is a stream
-    // that cannot be used; null when it is no stream. formSet holds the
-    // forms being parsed along the current chain (null at the top).
-    static GfxXObject *create(const PDFValue *value, XRefTable *xref, StrHash *formSet);
+    // The XObject that value (as stored, unresolved) describes; a kind-0
+    // placeholder when it is a stream that cannot be used; null when it is
+    // no stream. formSet holds the forms being parsed along the current
+    // chain (null at the top).
+    static tavro::XObjectPtr create(const PDFValue *value, XRefTable *xref, StrHash *formSet);
 
     GfxXObject(XRefTable *xref, const PDFValue *value);
     ~GfxXObject() override;
     GfxXObject &operator=(const GfxXObject &) = delete;
 
-    virtual GfxXObject *clone() const { return new GfxXObject(*this); }
+    // An equal object of its own, in no cache.
+    virtual tavro::XObjectPtr clone() const { return tavro::MakeRef<GfxXObject>(*this); }
     virtual int getKind() const { return xobjPlaceholder; }
 
     XRefTable *getXRef() const { return xref; }
@@ -51,6 +58,8 @@ public:
     const PDFValue *getValue() const { return &value; }
 
 protected:
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
     GfxXObject(const GfxXObject &other);
 
     XRefTable *xref;
@@ -69,17 +78,17 @@ public:
 
     // The image of an XObject stream: value is the unresolved value, obj
     // the resolved stream; null after "Bad image parameters".
-    static GfxImageXObject *parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref);
+    static tavro::RefPtr<GfxImageXObject> parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref);
     // The inline image of a BI operator, whose dictionary is the stream's;
     // scope gives the colour spaces named by resource name (may be null).
-    static GfxImageXObject *parseInline(Stream *stream, XRefTable *xref, GfxResourceScope *scope);
+    static tavro::RefPtr<GfxImageXObject> parseInline(Stream *stream, XRefTable *xref, GfxResourceScope *scope);
 
     ~GfxImageXObject() override;
-    GfxXObject *clone() const override { return new GfxImageXObject(*this); }
+    tavro::XObjectPtr clone() const override { return tavro::MakeRef<GfxImageXObject>(*this); }
     int getKind() const override { return xobjImage; }
 
     bool isInline() const { return inlineImage; }
-    OptContentMembership *getMembership() const { return membership; }
+    OptContentMembership *getMembership() const { return membership.get(); }
     bool getInterpolate() const { return interpolate; }
     bool isImageMask() const { return imageMask; }
     // An image mask whose Decode starts with 1.
@@ -87,7 +96,7 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     int getBits() const { return bits; }
-    ImageColorLookup *getColorLookup() const { return colorLookup; }
+    ImageColorLookup *getColorLookup() const { return colorLookup.get(); }
     int getFormat() const { return format; }
     bool hasColorKeyMask() const { return colorKeyMask; }
     // Pairs of (minimum, maximum) sample values, one pair per component.
@@ -98,10 +107,12 @@ public:
     bool hasMatte() const { return matte; }
     const double *getMatteColor() const { return matteColor; }
     // The explicit stencil mask or the soft mask, or null.
-    GfxImageXObject *getMaskImage() const { return maskImage; }
+    GfxImageXObject *getMaskImage() const { return maskImage.get(); }
 
 private:
-    GfxImageXObject(XRefTable *xrefA, const PDFValue *valueA) : GfxXObject(xrefA, valueA) {}
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
+    GfxImageXObject(XRefTable *xrefA, const PDFValue *valueA);
     GfxImageXObject(const GfxImageXObject &other);
 
     // Reads the entries shared with inline images; false when the image
@@ -112,14 +123,14 @@ private:
     void readMaskInData(PDFDict *dict, Stream *stream);
 
     bool inlineImage = false;
-    OptContentMembership *membership = nullptr;
+    tavro::RefPtr<OptContentMembership> membership;
     bool interpolate = false;
     bool imageMask = false;
     bool maskDecodeInverted = false;
     int width = 0;
     int height = 0;
     int bits = 0;
-    ImageColorLookup *colorLookup = nullptr;
+    tavro::RefPtr<ImageColorLookup> colorLookup;
     int format = imgFormatOther;
     bool colorKeyMask = false;
     int32_t colorKeyRanges[2 * kMaxColorKeyPairs] = {};
@@ -128,63 +139,61 @@ private:
     bool softMask = false;
     bool matte = false;
     double matteColor[kMaxColorComps] = {};
-    GfxImageXObject *maskImage = nullptr;
+    tavro::RefPtr<GfxImageXObject> maskImage;
 };
 
 class GfxFormXObject : public GfxXObject {
 public:
     // The form of an XObject stream (obj resolved, key its cache key); null
     // when the form is part of its own resources or has no usable BBox.
-    static GfxFormXObject *parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref, ObjRef key,
-                                 StrHash *formSet);
+    static tavro::RefPtr<GfxFormXObject> parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref, ObjRef key,
+                                               StrHash *formSet);
 
     ~GfxFormXObject() override;
-    GfxXObject *clone() const override { return new GfxFormXObject(*this); }
+    tavro::XObjectPtr clone() const override { return tavro::MakeRef<GfxFormXObject>(*this); }
     int getKind() const override { return xobjForm; }
 
-    OptContentMembership *getMembership() const { return membership; }
+    OptContentMembership *getMembership() const { return membership.get(); }
     bool isTransparencyGroup() const { return transpGroup; }
     bool isIsolated() const { return isolated; }
     bool isKnockout() const { return knockout; }
-    GfxColorSpace *getGroupColorSpace() const { return groupColorSpace; }
+    GfxColorSpace *getGroupColorSpace() const { return groupColorSpace.get(); }
     const double *getMatrix() const { return matrix; }
     const double *getBBox() const { return bbox; }
-    GfxResourceScope *getResourceScope() const { return resources; }
+    GfxResourceScope *getResourceScope() const { return resources.get(); }
 
 private:
-    GfxFormXObject(XRefTable *xrefA, const PDFValue *valueA) : GfxXObject(xrefA, valueA) {}
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
+    GfxFormXObject(XRefTable *xrefA, const PDFValue *valueA);
     GfxFormXObject(const GfxFormXObject &other);
 
-    OptContentMembership *membership = nullptr;
+    tavro::RefPtr<OptContentMembership> membership;
     bool transpGroup = false;
     bool isolated = false;
     bool knockout = false;
-    GfxColorSpace *groupColorSpace = nullptr;
+    tavro::ColorSpacePtr groupColorSpace;
     double matrix[6] = {1, 0, 0, 1, 0, 0};
     double bbox[4] = {0, 0, 0, 0};
-    GfxResourceScope *resources = nullptr;
+    tavro::RefPtr<GfxResourceScope> resources;
 };
 
 class GfxPSXObject : public GfxXObject {
 public:
-    static GfxPSXObject *parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref);
+    static tavro::RefPtr<GfxPSXObject> parse(const PDFValue *value, const PDFValue &obj, XRefTable *xref);
 
     ~GfxPSXObject() override;
-    GfxXObject *clone() const override { return new GfxPSXObject(*this); }
+    tavro::XObjectPtr clone() const override { return tavro::MakeRef<GfxPSXObject>(*this); }
     int getKind() const override { return xobjPostScript; }
 
     // The Level1 stream (unresolved), or null.
     const PDFValue *getLevel1() const { return &level1; }
 
 private:
+    template <class T, class... Args>
+    friend tavro::RefPtr<T> tavro::MakeRef(Args &&...args);
     GfxPSXObject(XRefTable *xrefA, const PDFValue *valueA) : GfxXObject(xrefA, valueA) {}
     GfxPSXObject(const GfxPSXObject &other);
 
     PDFValue level1;
 };
-
-namespace tavro {
-
-using XObjectPtr = RefPtr<GfxXObject>;
-
-}  // namespace tavro

@@ -224,8 +224,7 @@ TEST(GfxImageXObject, InlineImagesUseAbbreviationsAndTheScope) {
         SCOPED_TRACE(c.dict);
         EngineMessages log;
         std::unique_ptr<Stream> str = MakeMemStream("pixels", ParseObjectText(c.dict));
-        GfxImageXObject *img = GfxImageXObject::parseInline(str.get(), doc.xref, scope.get());
-        XObjectPtr holder(img);
+        tavro::RefPtr<GfxImageXObject> img = GfxImageXObject::parseInline(str.get(), doc.xref, scope.get());
         str.reset();
         ASSERT_EQ(bool(img), c.ok) << log.joined();
         if (!c.ok) {

@@ -20,8 +20,8 @@ FixedColorComp *NewTable(int maxPixel) {
 
 }  // namespace
 
-ImageColorLookup::ImageColorLookup(int bitsA, const PDFValue *decode, GfxColorSpace *colorSpaceA)
-    : colorSpace(colorSpaceA), bits(bitsA) {
+ImageColorLookup::ImageColorLookup(int bitsA, const PDFValue *decode, tavro::ColorSpacePtr colorSpaceA)
+    : colorSpace(std::move(colorSpaceA)), bits(bitsA) {
     maxPixel = bits >= 1 && bits <= 8 ? (1 << bits) - 1 : kMaxSampleByte;
     const int spaceComps = colorSpace->getComponentCount();
     if (!decode || decode->isNull() || decode->isNone()) {
@@ -66,7 +66,7 @@ ImageColorLookup::ImageColorLookup(int bitsA, const PDFValue *decode, GfxColorSp
 }
 
 void ImageColorLookup::buildIndexedShortcut() {
-    auto *indexed = static_cast<GfxIndexedColorSpace *>(colorSpace);
+    auto *indexed = static_cast<GfxIndexedColorSpace *>(colorSpace.get());
     shortcutSpace = indexed->getBase();
     shortcutComps = shortcutSpace->getComponentCount();
     const int hival = indexed->getHival();
@@ -85,7 +85,7 @@ void ImageColorLookup::buildIndexedShortcut() {
 }
 
 void ImageColorLookup::buildSeparationShortcut() {
-    auto *sep = static_cast<GfxSeparationColorSpace *>(colorSpace);
+    auto *sep = static_cast<GfxSeparationColorSpace *>(colorSpace.get());
     shortcutSpace = sep->getAlt();
     shortcutComps = shortcutSpace->getComponentCount();
     if (shortcutComps > kMaxColorComps) shortcutComps = kMaxColorComps;
@@ -105,7 +105,6 @@ ImageColorLookup::~ImageColorLookup() {
         free(tables[k]);
         free(shortcutTables[k]);
     }
-    colorSpace->release();
 }
 
 void ImageColorLookup::addRef() { RefCountAdd(&refCount, 1); }
@@ -120,7 +119,7 @@ const GfxColorSpace *ImageColorLookup::lookupColor(const uint8_t *pixel, ColorVa
         return shortcutSpace;
     }
     for (int k = 0; k < nComps; ++k) color->c[k] = tables[k][pixel[k]];
-    return colorSpace;
+    return colorSpace.get();
 }
 
 void ImageColorLookup::getColor(const uint8_t *pixel, ColorValue *color) const {

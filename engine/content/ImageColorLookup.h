@@ -11,9 +11,9 @@
 
 class ImageColorLookup {
 public:
-    // decode is the resolved Decode entry (null or none when absent); takes
-    // over colorSpace. Check isOk() before use.
-    ImageColorLookup(int bits, const PDFValue *decode, GfxColorSpace *colorSpace);
+    // decode is the resolved Decode entry (null or none when absent). Check
+    // isOk() before use.
+    ImageColorLookup(int bits, const PDFValue *decode, tavro::ColorSpacePtr colorSpace);
     ~ImageColorLookup();
     ImageColorLookup(const ImageColorLookup &) = delete;
     ImageColorLookup &operator=(const ImageColorLookup &) = delete;
@@ -31,7 +31,7 @@ public:
     void release();
     int32_t getRefCount() const { return refCount; }
 
-    GfxColorSpace *getColorSpace() const { return colorSpace; }
+    GfxColorSpace *getColorSpace() const { return colorSpace.get(); }
     int getBits() const { return bits; }
     int getComponentCount() const { return nComps; }
     int getMaxPixel() const { return maxPixel; }
@@ -46,7 +46,7 @@ private:
     // The colour the tables give for pixel and the space that converts it.
     const GfxColorSpace *lookupColor(const uint8_t *pixel, ColorValue *color) const;
 
-    GfxColorSpace *colorSpace;
+    tavro::ColorSpacePtr colorSpace;
     int bits;
     int nComps = 0;
     GfxColorSpace *shortcutSpace = nullptr;  // borrowed from colorSpace

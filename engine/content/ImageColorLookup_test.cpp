@@ -17,9 +17,9 @@ namespace {
 
 constexpr FixedColorComp kOne = kColorCompOne;
 
-GfxColorSpace *Space(const std::string &text) {
+tavro::ColorSpacePtr Space(const std::string &text) {
     PDFValue v = ParseObjectText(text);
-    GfxColorSpace *cs = GfxColorSpace::parse(&v, nullptr, 0);
+    tavro::ColorSpacePtr cs = GfxColorSpace::parse(&v, nullptr, 0);
     v.clear();
     return cs;
 }
@@ -42,7 +42,7 @@ public:
         m = 1;
         n = 3;
     }
-    Function *clone() const override { return new CountingTint(); }
+    tavro::FunctionPtr clone() const override { return tavro::MakeRef<CountingTint>(); }
     int getType() const override { return 2; }
     void transform(const double *in, double *out) override {
         ++calls;
@@ -142,8 +142,9 @@ TEST(ImageColorLookup, IndexedImagesConvertThroughTheBase) {
 
 TEST(ImageColorLookup, SeparationImagesTabulateTheTintTransform) {
     auto *tint = new CountingTint();
-    auto *sep = new GfxSeparationColorSpace(DynString::fromCStr("Spot"), Space("/DeviceRGB"), tint);
-    LookupPtr lookup(new ImageColorLookup(8, nullptr, sep));
+    auto sep = tavro::MakeRef<GfxSeparationColorSpace>(DynString::fromCStr("Spot"), Space("/DeviceRGB"),
+                                                       tavro::FunctionPtr(tint));
+    LookupPtr lookup(new ImageColorLookup(8, nullptr, std::move(sep)));
     ASSERT_TRUE(lookup->isOk());
     const int tabulated = tint->calls;
     EXPECT_EQ(tabulated, 256);

@@ -125,7 +125,7 @@ public:
     // value is the resolved function object (a stream), dict its dictionary.
     PostScriptFunction(const PDFValue *value, PDFDict *dict);
     PostScriptFunction(const PostScriptFunction &other);
-    Function *clone() const override { return new PostScriptFunction(*this); }
+    tavro::FunctionPtr clone() const override { return tavro::MakeRef<PostScriptFunction>(*this); }
     int getType() const override { return 4; }
     void transform(const double *in, double *out) override;
     bool isOk() const override { return ok; }

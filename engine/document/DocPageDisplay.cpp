@@ -34,7 +34,7 @@ void DocPage::drawContentsOn(ContentInterpreter *interp, OutputDev *out, int opL
     }
     tavro::OpListPtr list;
     if (opListMode >= 0 && xref->getOpListCache()) {
-        list.reset(interp->getOpList(ObjRef{props->pageNum, props->pageGen}, &contents, nullptr));
+        list = interp->getOpList(ObjRef{props->pageNum, props->pageGen}, &contents, nullptr);
         // The list could not be recorded (the drawing was cancelled).
         if (!list && opListMode > 0) return;
     }
@@ -132,7 +132,7 @@ void DocPage::displaySlice(OutputDev *out, int rotate, int, int sliceX, int slic
         GfxResourceScope *scope = props->getResourceScope(xref);
         interp =
             std::make_unique<ContentInterpreter>(document, out, number, scope, box, crop ? props->cropBox : nullptr,
-                                                 rotation, opListMode, abortCheck, abortData, hDPI, vDPI);
+                                                 rotation, RecordModeOf(opListMode), abortCheck, abortData, hDPI, vDPI);
     }
     if (drawContents) drawContentsOn(interp.get(), out, opListMode);
     // Without a configuration the defaults hold: annotations are drawn.
@@ -196,7 +196,7 @@ std::unique_ptr<ContentInterpreter> DocPage::annotInterpreter(OutputDev *out, in
     bool crop = false;
     makeBox(annot->rect, rotation, out->isTopDown(), hDPI, vDPI, sliceX, sliceY, sliceW, sliceH, box, &crop);
     return std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref), box, annot->rect,
-                                                rotation, 1, abortCheck, abortData, hDPI, vDPI);
+                                                rotation, RecordMode::Record, abortCheck, abortData, hDPI, vDPI);
 }
 
 void DocPage::displayAnnot(OutputDev *out, int annotNum, int keepZoom, int (*abortCheck)(void *), void *abortData,
@@ -229,8 +229,9 @@ void DocPage::displayAnnotOnPage(OutputDev *out, int annotNum, int sliceX, int s
     PageAnnotation *annot;
     {
         tavro::XRefLockHolder hold(xref);
-        interp = std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref), box,
-                                                      nullptr, rotation, 1, abortCheck, abortData, hDPI, vDPI);
+        interp =
+            std::make_unique<ContentInterpreter>(document, out, number, props->getResourceScope(xref), box, nullptr,
+                                                 rotation, RecordMode::Record, abortCheck, abortData, hDPI, vDPI);
         annot = findAnnot(annotNum);
     }
     if (!annot) return;

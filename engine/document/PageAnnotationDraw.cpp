@@ -47,11 +47,9 @@ void PageAnnotation::draw(ContentInterpreter *interp, bool printing, bool keepZo
     {
         tavro::XRefLockHolder hold(xref);
         if (!appearanceForm && !appearance.isNull() && !appearance.isNone()) {
-            GfxXObject *x = GfxXObject::create(&appearance, xref, nullptr);
-            if (x && x->getKind() == xobjForm)
-                appearanceForm = static_cast<GfxFormXObject *>(x);
-            else if (x)
-                Function::Release(x);
+            tavro::XObjectPtr x = GfxXObject::create(&appearance, xref, nullptr);
+            // The annotation keeps the reference.
+            if (x && x->getKind() == xobjForm) appearanceForm = static_cast<GfxFormXObject *>(x.release());
         }
         form = appearanceForm;
         // The drawing holds its own reference: the user-interface thread may

@@ -79,8 +79,8 @@ TEST(PageAnnotationDraw, AppearancesAreFittedToTheirRectangleWithTheNoRotateTurn
         RecordingOutputDev dev;
         tavro::ResourceScopePtr scope(new GfxResourceScope(xref, nullptr, nullptr, nullptr));
         {
-            ContentInterpreter interp(doc.get(), &dev, 1, scope.get(), pageBox, nullptr, c.rotate, 1, nullptr, nullptr,
-                                      kDPI, kDPI);
+            ContentInterpreter interp(doc.get(), &dev, 1, scope.get(), pageBox, nullptr, c.rotate, RecordMode::Record,
+                                      nullptr, nullptr, kDPI, kDPI);
             interp.drawAnnotation(static_cast<GfxFormXObject *>(form.get()), nullptr, c.noRotate, c.rect[0], c.rect[1],
                                   c.rect[2], c.rect[3]);
             EXPECT_EQ(Placement(dev), c.matrix);

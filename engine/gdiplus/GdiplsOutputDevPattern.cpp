@@ -79,8 +79,7 @@ void GdiplsOutputDev::fillTilingPattern(GfxDrawState *state, ContentInterpreter 
                 if (left-- <= 0 || Aborted(interp)) return;
                 double cell[6];
                 tavro::TilingCellMatrix(m, xStep, yStep, i, j, cell);
-                interp->drawForm(content, resources, cell, box, false, false, nullptr, false, false, false, nullptr,
-                                 nullptr);
+                interp->drawForm({.content = content, .resources = resources, .matrix = cell, .box = box});
             }
         return;
     }
@@ -193,8 +192,7 @@ std::unique_ptr<GdiplsBitmap> GdiplsOutputDev::drawTilingCell(GfxDrawState *stat
             for (int i = 0; i < columns; ++i) {
                 double cellMatrix[6];
                 tavro::TilingCellMatrix(matrix, block ? block->xStep : 0, block ? block->yStep : 0, i, j, cellMatrix);
-                interp->drawForm(content, resources, cellMatrix, box, false, false, nullptr, false, false, false,
-                                 nullptr, nullptr);
+                interp->drawForm({.content = content, .resources = resources, .matrix = cellMatrix, .box = box});
             }
     }
     std::unique_ptr<GdiplsBitmap> cell = canvas->takeBitmap();

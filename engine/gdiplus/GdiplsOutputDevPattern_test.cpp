@@ -65,8 +65,8 @@ struct TilingPage {
         dev.setTarget(lent.get(), mode);
         cellScope = new GfxResourceScope(doc->getXRef(), nullptr, nullptr, nullptr);
         const double box[4] = {0, 0, 400, 250};
-        interp = std::make_unique<ContentInterpreter>(doc.get(), &dev, 1, cellScope, box, nullptr, 0, -1, abort,
-                                                      nullptr, 72.0, 72.0);
+        interp = std::make_unique<ContentInterpreter>(doc.get(), &dev, 1, cellScope, box, nullptr, 0,
+                                                      RecordMode::Direct, abort, nullptr, 72.0, 72.0);
         dev.page = dev.getCanvas();
         cell.initRef(5, 0);
     }

@@ -256,7 +256,7 @@ TEST(GdiplsOutputDev, TransferFunctionsApplyToRgbColours) {
         for (int i = 0; i < c.count; ++i) {
             PDFValue v;
             ParseValueText(nullptr, "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>", &v);
-            functions[i] = Function::parse(&v, nullptr, 0);
+            functions[i] = Function::parse(&v, nullptr, 0).release();  // setTransfer takes them
             v.clear();
             ASSERT_TRUE(functions[i]);
         }

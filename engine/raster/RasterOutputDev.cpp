@@ -528,8 +528,8 @@ std::unique_ptr<RasterPixmap> RasterOutputDev::drawTilingCell(GfxDrawState *stat
             for (int col = 0; col < t.blockColumns; ++col) {
                 double cellMatrix[6];
                 tavro::TilingCellMatrix(t.matrix, t.xStep, t.yStep, col, r, cellMatrix);
-                t.interp->drawForm(t.content, t.resources, cellMatrix, t.box, false, false, nullptr, false, false,
-                                   false, nullptr, nullptr);
+                t.interp->drawForm(
+                    {.content = t.content, .resources = t.resources, .matrix = cellMatrix, .box = t.box});
             }
         }
     }
@@ -687,8 +687,7 @@ void RasterOutputDev::drawTilingCells(const TilingCells &t, int64_t maxCells) {
             if (aborted() || drawn++ >= maxCells) return;
             double cellMatrix[6];
             tavro::TilingCellMatrix(t.matrix, t.xStep, t.yStep, col, r, cellMatrix);
-            t.interp->drawForm(t.content, t.resources, cellMatrix, t.box, false, false, nullptr, false, false, false,
-                               nullptr, nullptr);
+            t.interp->drawForm({.content = t.content, .resources = t.resources, .matrix = cellMatrix, .box = t.box});
         }
     }
 }

@@ -470,7 +470,8 @@ void RasterOutputDev::paintMaskedImage(GfxDrawState *state, PDFValue *stream, in
         decode.initArray(xref);
         decode.arrayAppend(*v.initInt(maskInvert ? 0 : 1));
         decode.arrayAppend(*v.initInt(maskInvert ? 1 : 0));
-        ImageColorLookup maskColors(1, &decode, GfxColorSpace::getDeviceSpace(xref, csDeviceGray));
+        ImageColorLookup maskColors(1, &decode,
+                                    tavro::ColorSpacePtr(GfxColorSpace::getDeviceSpace(xref, csDeviceGray)));
         decode.clear();
         if (maskColors.isOk())
             paintSoftMaskedImage(state, stream, width, height, colors, maskStream, maskWidth, maskHeight, &maskColors,

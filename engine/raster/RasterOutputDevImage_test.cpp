@@ -349,7 +349,8 @@ TEST(RasterOutputDevImage, LookupRouteKeepsItsSamplesApartFromTheCachedCopy) {
     items->append(*one.initInt(1));
     items->append(*zero.initInt(0));
     decode.initArrayTake(items);
-    ImageColorLookup colors(8, &decode, GfxColorSpace::getDeviceSpace(p.doc->getXRef(), csDeviceGray));
+    ImageColorLookup colors(8, &decode,
+                            tavro::ColorSpacePtr(GfxColorSpace::getDeviceSpace(p.doc->getXRef(), csDeviceGray)));
     decode.clear();
     p.place(0, 0, 100, 100);
     PDFValue v = p.ref(5);

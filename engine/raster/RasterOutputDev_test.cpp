@@ -251,7 +251,7 @@ TEST(RasterOutputDev, MonoDeviceDrawsWithoutAntialiasOrAlpha) {
 Function *ParseFunction(const std::string &text) {
     ScopedValue v;
     ParseValueText(nullptr, text, &v);
-    return Function::parse(&v.get(), nullptr);
+    return Function::parse(&v.get(), nullptr).release();
 }
 
 TEST(RasterOutputDev, StateNotifications) {
@@ -445,8 +445,8 @@ struct TilingPage {
         dev.startDocument(doc->getXRef(), nullptr, nullptr);
         cellScope = new GfxResourceScope(doc->getXRef(), nullptr, nullptr, nullptr);
         const double box[4] = {0, 0, 100, 100};
-        interp = std::make_unique<ContentInterpreter>(doc.get(), &dev, 1, cellScope, box, nullptr, 0, -1, nullptr,
-                                                      nullptr, 72.0, 72.0);
+        interp = std::make_unique<ContentInterpreter>(doc.get(), &dev, 1, cellScope, box, nullptr, 0,
+                                                      RecordMode::Direct, nullptr, nullptr, 72.0, 72.0);
         cell.initRef(5, 0);
     }
     ~TilingPage() {

@@ -369,7 +369,7 @@ tavro::RefPtr<RasterFTFontFile> SharedFontEngine::openProgram(GfxFont *font, int
             auto *cid = static_cast<GfxCIDFont *>(font);
             CodeToUnicodeMap *unicode = cid->getUnicodeMap();
             if (cid->cidToGlyph) {
-                map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
+                map = CopyMap(cid->cidToGlyph.get(), cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;
             } else if (unicode) {
                 charmapFont = cid;
@@ -391,7 +391,7 @@ tavro::RefPtr<RasterFTFontFile> SharedFontEngine::openProgram(GfxFont *font, int
                 charmapFont = cid;
                 reportMissingUnicode = true;
             } else if (cid->cidToGlyph) {
-                map = CopyMap(cid->cidToGlyph, cid->cidToGlyphLength);
+                map = CopyMap(cid->cidToGlyph.get(), cid->cidToGlyphLength);
                 mapLength = cid->cidToGlyphLength;
             }
             skipNotdef = true;
@@ -433,7 +433,7 @@ RasterFontFile *SharedFontEngine::loadFontFile(XRefTable *xref, GfxFont *font) {
             // An empty program: look for the font elsewhere.
             data.reset();
             font->clearEmbeddedFileRef();
-            source.reset(font->FindFontSource(xref));
+            source = font->FindFontSource(xref);
         }
     }
     if (!source) {

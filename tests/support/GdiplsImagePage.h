@@ -37,7 +37,8 @@ struct GdiplsImagePage {
         dev->matrixChanged(state.get(), 0, 0, 0, 0, 0, 0);
     }
     std::unique_ptr<ImageColorLookup> colors(int bits, int kind) const {
-        return std::make_unique<ImageColorLookup>(bits, nullptr, GfxColorSpace::getDeviceSpace(doc->getXRef(), kind));
+        return std::make_unique<ImageColorLookup>(
+            bits, nullptr, tavro::ColorSpacePtr(GfxColorSpace::getDeviceSpace(doc->getXRef(), kind)));
     }
     GdiplsImageCache *cache() const { return dev->getImageCache(); }
 };

@@ -19,7 +19,8 @@ using tavro::ColorLookupPtr;
 // A lookup of bits per component over a fresh device space of kind;
 // decode is taken over.
 inline ColorLookupPtr MakeColorLookup(int bits, ColorSpaceKind kind, PDFValue decode = Null()) {
-    ColorLookupPtr lookup(new ImageColorLookup(bits, &decode, GfxColorSpace::getDeviceSpace(nullptr, kind)));
+    ColorLookupPtr lookup(
+        new ImageColorLookup(bits, &decode, tavro::ColorSpacePtr(GfxColorSpace::getDeviceSpace(nullptr, kind))));
     decode.clear();
     return lookup;
 }

@@ -69,7 +69,8 @@ struct ImagePage {
         return v;
     }
     std::unique_ptr<ImageColorLookup> colors(int bits, int kind) const {
-        return std::make_unique<ImageColorLookup>(bits, nullptr, GfxColorSpace::getDeviceSpace(doc->getXRef(), kind));
+        return std::make_unique<ImageColorLookup>(
+            bits, nullptr, tavro::ColorSpacePtr(GfxColorSpace::getDeviceSpace(doc->getXRef(), kind)));
     }
     std::vector<int> pixel(int x, int y) const {
         uint8_t c[3];

@@ -174,8 +174,8 @@ struct ShadingInterp {
     }
     void begin(OutputDev *dev, double dpi, AbortCheckFn abortCheck = nullptr, void *abortData = nullptr) {
         device = dev;
-        interp = std::make_unique<ContentInterpreter>(doc.get(), dev, 1, scope, box, nullptr, 0, -1, abortCheck,
-                                                      abortData, dpi, dpi);
+        interp = std::make_unique<ContentInterpreter>(doc.get(), dev, 1, scope, box, nullptr, 0, RecordMode::Direct,
+                                                      abortCheck, abortData, dpi, dpi);
     }
     // What sh does inside its state bracket: the shading's colour space
     // for filling, pattern painting around the fill.

@@ -123,7 +123,7 @@ CEmbedFont::CEmbedFont(FT_Face faceA, const char *baseName, const char *collecti
     if (!collection.empty() && !encoding.empty() && !isIdentityH()) {
         if (EngineConfig *config = tavro::GetEngineConfig()) {
             DynString *c = DynString::fromCStr(collection.c_str()), *e = DynString::fromCStr(encoding.c_str());
-            cMap = config->getCodeToCidMap(c, e);
+            cMap = config->getCodeToCidMap(c, e).release();  // released by the destructor
             DeleteDynString(c);
             DeleteDynString(e);
         }

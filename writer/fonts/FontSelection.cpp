@@ -210,14 +210,10 @@ int FontManager::SelectFontForEngineFont(GfxFont *font) {
     const char *base = font->baseName ? font->baseName->getCString() : nullptr;
     if (!font->IsCIDFont() && !(fontMode == 2 && !standardInMode2) && base) found = SelectFont(base, nullptr, nullptr);
     if (found < 0 && !font->hasEmbeddedFile()) {
-        FontSourceInfo *source = editor ? font->FindFontSource(editor->xref()) : nullptr;
-        if (!source || !source->path) {
-            delete source;
-            return -1;
-        }
+        const std::unique_ptr<FontSourceInfo> source = editor ? font->FindFontSource(editor->xref()) : nullptr;
+        if (!source || !source->path) return -1;
         const std::string path = source->path->toStdString();
         const int faceIndex = source->faceIndex;
-        delete source;
         FT_Face face = OpenFontFace(path.c_str(), faceIndex, fontMode == 2);
         if (!face) return -1;
         for (size_t i = 0; found < 0 && i < fonts.size(); ++i)

@@ -1,5 +1,6 @@
 #include "content/font/CodeToCidMap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "content/EngineConfig.h"
@@ -94,11 +95,12 @@ int64_t CodeToCidMap::newVector() {
     return count;
 }
 
-CodeToCidMap *CodeToCidMap::fromEncoding(const DynString *coll, const PDFValue *encoding) {
+tavro::RefPtr<CodeToCidMap> CodeToCidMap::fromEncoding(const DynString *coll, const PDFValue *encoding) {
     if (encoding && encoding->isName()) {
         DynString *cMapName = DynString::fromCStr(encoding->getName());
         EngineConfig *config = tavro::GetEngineConfig();
-        CodeToCidMap *map = config ? config->getCodeToCidMap(coll, cMapName) : parseFile(nullptr, coll, cMapName);
+        tavro::RefPtr<CodeToCidMap> map =
+            config ? config->getCodeToCidMap(coll, cMapName) : parseFile(nullptr, coll, cMapName);
         if (!map)
             EmitEngineError(errSyntaxError, -1, "Unknown CMap '{0:t}' for character collection '{1:t}'", cMapName,
                             coll);
@@ -106,7 +108,7 @@ CodeToCidMap *CodeToCidMap::fromEncoding(const DynString *coll, const PDFValue *
         return map;
     }
     if (encoding && encoding->isStream()) {
-        CodeToCidMap *map = parseEmbedded(coll, encoding->getStream());
+        tavro::RefPtr<CodeToCidMap> map = parseEmbedded(coll, encoding->getStream());
         if (!map) EmitEngineError(errSyntaxError, -1, "Invalid CMap in Type 0 font");
         return map;
     }
@@ -114,7 +116,8 @@ CodeToCidMap *CodeToCidMap::fromEncoding(const DynString *coll, const PDFValue *
     return nullptr;
 }
 
-CodeToCidMap *CodeToCidMap::parseFile(CodeToCidMapCache *cache, const DynString *coll, const DynString *nm) {
+tavro::RefPtr<CodeToCidMap> CodeToCidMap::parseFile(CodeToCidMapCache *cache, const DynString *coll,
+                                                    const DynString *nm) {
     if (!coll || !nm) return nullptr;
     DepthGuard depth;
     if (!depth.ok) {
@@ -126,13 +129,14 @@ CodeToCidMap *CodeToCidMap::parseFile(CodeToCidMapCache *cache, const DynString 
     FILE *file = config && tavro::IsSafeResourceName(nm) ? config->findCMapFile(coll, nm) : nullptr;
     if (!file) {
         if (IsName(nm, "Identity") || IsName(nm, "Identity-H"))
-            return new CodeToCidMap(DynString::copy(coll), DynString::copy(nm), 0);
-        if (IsName(nm, "Identity-V")) return new CodeToCidMap(DynString::copy(coll), DynString::copy(nm), 1);
+            return tavro::MakeRef<CodeToCidMap>(DynString::copy(coll), DynString::copy(nm), 0);
+        if (IsName(nm, "Identity-V"))
+            return tavro::MakeRef<CodeToCidMap>(DynString::copy(coll), DynString::copy(nm), 1);
         EmitEngineError(errSyntaxError, -1, "Couldn't find '{0:t}' CMap file for '{1:t}' collection", nm, coll);
         return nullptr;
     }
 
-    CodeToCidMap *map = new CodeToCidMap(DynString::copy(coll), DynString::copy(nm));
+    auto map = tavro::MakeRef<CodeToCidMap>(DynString::copy(coll), DynString::copy(nm));
     {
         tavro::FileBlockReader reader(file);
         map->parseCMapText(cache, tavro::ReadFileSource, &reader);
@@ -151,7 +155,7 @@ CodeToCidMap *CodeToCidMap::parseFile(CodeToCidMapCache *cache, const DynString 
     return map;
 }
 
-CodeToCidMap *CodeToCidMap::parseEmbedded(const DynString *coll, Stream *stream) {
+tavro::RefPtr<CodeToCidMap> CodeToCidMap::parseEmbedded(const DynString *coll, Stream *stream) {
     if (!stream) return nullptr;
     DepthGuard depth;
     if (!depth.ok) {
@@ -166,13 +170,12 @@ CodeToCidMap *CodeToCidMap::parseEmbedded(const DynString *coll, Stream *stream)
         if (v.isName()) nm = DynString::fromCStr(v.getName());
         v.clear();
     }
-    CodeToCidMap *map = new CodeToCidMap(coll ? DynString::copy(coll) : new DynString(), nm);
+    auto map = tavro::MakeRef<CodeToCidMap>(coll ? DynString::copy(coll) : DynString::fromCStr(""), nm);
     if (dict) {
         dict->getResolved("UseCMap", &v);
         if (!v.isNull() && !v.isNone()) {
-            if (CodeToCidMap *base = fromEncoding(coll, &v)) {
-                map->mergeFrom(base);
-                base->release();
+            if (const tavro::RefPtr<CodeToCidMap> base = fromEncoding(coll, &v)) {
+                map->mergeFrom(base.get());
             }
         }
         v.clear();
@@ -190,7 +193,7 @@ void CodeToCidMap::mergeFrom(const CodeToCidMap *base) {
 
 void CodeToCidMap::mergeBaseMap(CodeToCidMapCache *cache, const char *baseName) {
     DynString *nm = DynString::fromCStr(baseName);
-    CodeToCidMap *base = nullptr;
+    tavro::RefPtr<CodeToCidMap> base;
     if (cache) {
         base = cache->get(collection, nm);
     } else if (EngineConfig *config = tavro::GetEngineConfig()) {
@@ -199,10 +202,7 @@ void CodeToCidMap::mergeBaseMap(CodeToCidMapCache *cache, const char *baseName) 
         base = parseFile(nullptr, collection, nm);
     }
     DeleteDynString(nm);
-    if (base) {
-        mergeFrom(base);
-        base->release();
-    }
+    if (base) mergeFrom(base.get());
 }
 
 void CodeToCidMap::cloneVector(uint32_t destination, const CodeToCidMap *base, uint32_t source) {
@@ -347,30 +347,22 @@ void CodeToCidMap::parseCMapText(CodeToCidMapCache *cache, PsTokenReader::Source
 
 CodeToCidMapCache::CodeToCidMapCache(EngineConfig *configA) : config(configA) {}
 
-CodeToCidMapCache::~CodeToCidMapCache() {
-    for (CodeToCidMap *&m : maps) {
-        if (m) m->release();
-        m = nullptr;
-    }
-}
+CodeToCidMapCache::~CodeToCidMapCache() = default;
 
 EngineConfig *CodeToCidMapCache::getConfig() const { return config ? config : tavro::GetEngineConfig(); }
 
-CodeToCidMap *CodeToCidMapCache::get(const DynString *coll, const DynString *nm) {
+tavro::RefPtr<CodeToCidMap> CodeToCidMapCache::get(const DynString *coll, const DynString *nm) {
     for (int i = 0; i < kSize && maps[i]; ++i) {
         if (maps[i]->matches(coll, nm)) {
-            CodeToCidMap *hit = maps[i];
-            for (int j = i; j > 0; --j) maps[j] = maps[j - 1];
-            maps[0] = hit;
-            hit->addRef();
-            return hit;
+            // The hit moves to the front, the entries before it one down.
+            std::rotate(maps, maps + i, maps + i + 1);
+            return maps[0];
         }
     }
-    CodeToCidMap *map = CodeToCidMap::parseFile(this, coll, nm);
+    tavro::RefPtr<CodeToCidMap> map = CodeToCidMap::parseFile(this, coll, nm);
     if (!map) return nullptr;
-    if (maps[kSize - 1]) maps[kSize - 1]->release();
-    for (int j = kSize - 1; j > 0; --j) maps[j] = maps[j - 1];
+    // The oldest entry goes; the new one comes first.
+    std::rotate(maps, maps + kSize - 1, maps + kSize);
     maps[0] = map;
-    map->addRef();
     return map;
 }

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/RefPtr.h"
+
 #include "content/font/PsTokenReader.h"
 
 class CodeToCidMapCache;
@@ -26,11 +28,12 @@ public:
 
     // The map of a Type 0 font's Encoding value (a name or an embedded
     // stream) with one reference for the caller, or null after a message.
-    static CodeToCidMap *fromEncoding(const DynString *collection, const PDFValue *encoding);
+    static tavro::RefPtr<CodeToCidMap> fromEncoding(const DynString *collection, const PDFValue *encoding);
     // A predefined CMap from the configured CMap folders.
-    static CodeToCidMap *parseFile(CodeToCidMapCache *cache, const DynString *collection, const DynString *name);
+    static tavro::RefPtr<CodeToCidMap> parseFile(CodeToCidMapCache *cache, const DynString *collection,
+                                                 const DynString *name);
     // An embedded CMap stream (its dictionary's CMapName and UseCMap).
-    static CodeToCidMap *parseEmbedded(const DynString *collection, Stream *stream);
+    static tavro::RefPtr<CodeToCidMap> parseEmbedded(const DynString *collection, Stream *stream);
 
     // Decodes one character code from bytes[0, length) (length >= 1):
     // gives the CID, the code and the number of bytes used (at least 1).
@@ -92,15 +95,15 @@ public:
     CodeToCidMapCache(const CodeToCidMapCache &) = delete;
     CodeToCidMapCache &operator=(const CodeToCidMapCache &) = delete;
 
-    // One reference for the caller, or null.
-    CodeToCidMap *get(const DynString *collection, const DynString *name);
+    // The map, or null.
+    tavro::RefPtr<CodeToCidMap> get(const DynString *collection, const DynString *name);
 
     EngineConfig *getConfig() const;
-    const CodeToCidMap *entry(int i) const { return maps[i]; }
+    const CodeToCidMap *entry(int i) const { return maps[i].get(); }
 
     static constexpr int kSize = 4;
 
 private:
     EngineConfig *config;
-    CodeToCidMap *maps[kSize] = {};
+    tavro::RefPtr<CodeToCidMap> maps[kSize];
 };

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "content/EngineConfig.h"
-#include "content/font/PsTokenReader.h"
 #include "content/ResourceFiles.h"
+#include "content/font/PsTokenReader.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/MemStream.h"
@@ -67,7 +67,7 @@ protected:
     }
     CodeToCidMap *get(const char *collection, const char *name) {
         DynString *c = DynString::fromCStr(collection), *n = DynString::fromCStr(name);
-        CodeToCidMap *m = config->getCodeToCidMap(c, n);
+        CodeToCidMap *m = config->getCodeToCidMap(c, n).release();
         DeleteDynString(c);
         DeleteDynString(n);
         return m;
@@ -75,7 +75,7 @@ protected:
     CodeToCidMap *embedded(const std::string &text, PDFValue dict = PDFValue()) {
         Stream *s = MakeStream(text, dict);
         DynString *c = DynString::fromCStr("Adobe-Japan1");
-        CodeToCidMap *m = CodeToCidMap::parseEmbedded(c, s);
+        CodeToCidMap *m = CodeToCidMap::parseEmbedded(c, s).release();
         DeleteDynString(c);
         delete s;
         return m;
@@ -290,7 +290,7 @@ TEST_F(CMapTest, EncodingValuesOfType0Fonts) {
     DynString *coll = DynString::fromCStr("Adobe-GB1");
     PDFValue name;
     name.initName("Identity-V");
-    CodeToCidMap *m = CodeToCidMap::fromEncoding(coll, &name);
+    CodeToCidMap *m = CodeToCidMap::fromEncoding(coll, &name).release();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->getWritingMode(), 1);
     m->release();
@@ -308,7 +308,7 @@ TEST_F(CMapTest, EncodingValuesOfType0Fonts) {
 
     PDFValue str;
     str.initStream(MakeStream("1 begincidchar <41> 8 endcidchar"));
-    m = CodeToCidMap::fromEncoding(coll, &str);
+    m = CodeToCidMap::fromEncoding(coll, &str).release();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Decode(m, "A").cid, 8u);
     m->release();
@@ -324,7 +324,7 @@ TEST_F(CMapTest, TheCacheKeepsFourMapsMostRecentFirst) {
     CodeToCidMapCache cache(config);
     auto cacheGet = [&](const char *n) {
         DynString *s = DynString::fromCStr(n);
-        CodeToCidMap *m = cache.get(coll, s);
+        CodeToCidMap *m = cache.get(coll, s).release();
         DeleteDynString(s);
         return m;
     };

@@ -28,7 +28,7 @@ void setName(StrHash *map, DynString *name, int gid) {
 
 }  // namespace
 
-FontProgTrueType::FontProgTrueType(const uint8_t *bytes, int lengthA, bool owns, int faceIndex)
+FontProgTrueType::FontProgTrueType(MakeKey, const uint8_t *bytes, int lengthA, bool owns, int faceIndex)
     : FontProgBase(bytes, lengthA, owns) {
     parse(faceIndex);
 }
@@ -36,27 +36,20 @@ FontProgTrueType::FontProgTrueType(const uint8_t *bytes, int lengthA, bool owns,
 FontProgTrueType::~FontProgTrueType() {
     free(tables);
     free(cmaps);
-    delete nameToGid;
 }
 
-FontProgTrueType *FontProgTrueType::makeFromBuffer(const uint8_t *bytes, int length, int faceIndex) {
-    FontProgTrueType *ff = new FontProgTrueType(bytes, length, false, faceIndex);
-    if (!ff->parsedOk) {
-        delete ff;
-        return nullptr;
-    }
+std::unique_ptr<FontProgTrueType> FontProgTrueType::makeFromBuffer(const uint8_t *bytes, int length, int faceIndex) {
+    auto ff = std::make_unique<FontProgTrueType>(MakeKey(), bytes, length, false, faceIndex);
+    if (!ff->parsedOk) return nullptr;
     return ff;
 }
 
-FontProgTrueType *FontProgTrueType::makeFromFile(const char *path, int faceIndex) {
+std::unique_ptr<FontProgTrueType> FontProgTrueType::makeFromFile(const char *path, int faceIndex) {
     int length;
     uint8_t *bytes = readWholeFile(path, &length);
     if (!bytes) return nullptr;
-    FontProgTrueType *ff = new FontProgTrueType(bytes, length, true, faceIndex);
-    if (!ff->parsedOk) {
-        delete ff;
-        return nullptr;
-    }
+    auto ff = std::make_unique<FontProgTrueType>(MakeKey(), bytes, length, true, faceIndex);
+    if (!ff->parsedOk) return nullptr;
     return ff;
 }
 
@@ -232,13 +225,12 @@ void FontProgTrueType::parsePostTable(const char *const *wantedNames, int wanted
     uint32_t version = uint32BEAt(post, &ok);
     if (!ok) return;
     if (version == 0x00010000) {
-        nameToGid = new StrHash(true, 2 * tavro::fonttables::kMacGlyphNameCount);
+        nameToGid = std::make_unique<StrHash>(true, 2 * tavro::fonttables::kMacGlyphNameCount);
         for (int i = 0; i < tavro::fonttables::kMacGlyphNameCount; ++i)
-            setName(nameToGid, DynString::fromCStr(tavro::fonttables::kMacGlyphNames[i]), i);
+            setName(nameToGid.get(), DynString::fromCStr(tavro::fonttables::kMacGlyphNames[i]), i);
     } else if (version == 0x00020000 || version == 0x00028000) {
         if (!parsePostNames(post, version, wantedNames, wantedCount)) {
-            delete nameToGid;
-            nameToGid = nullptr;
+            nameToGid.reset();
         }
     }
 }
@@ -250,13 +242,13 @@ bool FontProgTrueType::parsePostNames(int64_t post, uint32_t version, const char
     bool ok = true;
 
     if (version == 0x00028000) {
-        nameToGid = new StrHash(true, 2 * glyphCount + 1);
+        nameToGid = std::make_unique<StrHash>(true, 2 * glyphCount + 1);
         for (int i = 0; i < glyphCount; ++i) {
             int off = byteAt(post + 34 + i, &ok);
             if (!ok) return false;
             int index = i + (off >= 0x80 ? off - 0x100 : off);
             if (index >= 0 && index < kMacGlyphNameCount)
-                setName(nameToGid, DynString::fromCStr(kMacGlyphNames[index]), i);
+                setName(nameToGid.get(), DynString::fromCStr(kMacGlyphNames[index]), i);
         }
         return true;
     }
@@ -289,19 +281,19 @@ bool FontProgTrueType::parsePostNames(int64_t post, uint32_t version, const char
         pos += 1 + len;
     }
 
-    StrHash *wanted = nullptr;
+    std::unique_ptr<StrHash> wanted;
     if (n > 1000 && wantedNames) {
-        wanted = new StrHash(true, 2 * wantedCount + 1);
+        wanted = std::make_unique<StrHash>(true, 2 * wantedCount + 1);
         for (int i = 0; i < wantedCount; ++i)
             if (wantedNames[i] && wantedNames[i][0]) wanted->add(DynString::fromCStr(wantedNames[i]), gidValue(1));
     }
 
-    nameToGid = new StrHash(true, 2 * n + 1);
+    nameToGid = std::make_unique<StrHash>(true, 2 * n + 1);
     bool result = true;
     for (int i = 0; i < n; ++i) {
         int index = indices[i];
         if (index < kMacGlyphNameCount) {
-            setName(nameToGid, DynString::fromCStr(kMacGlyphNames[index]), i);
+            setName(nameToGid.get(), DynString::fromCStr(kMacGlyphNames[index]), i);
             continue;
         }
         int k = index - kMacGlyphNameCount;
@@ -318,9 +310,8 @@ bool FontProgTrueType::parsePostNames(int64_t post, uint32_t version, const char
             DeleteDynString(name);
             continue;
         }
-        setName(nameToGid, name, i);
+        setName(nameToGid.get(), name, i);
     }
-    delete wanted;
     return result;
 }
 

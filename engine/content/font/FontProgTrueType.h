@@ -4,6 +4,7 @@
 // place of the "CFF " table of CFF-flavoured faces. A program that fails the
 // checks gives no reader; queries answer 0 or false for what cannot be read.
 #include <cstdint>
+#include <memory>
 
 #include "content/font/FontProgBase.h"
 
@@ -29,8 +30,15 @@ public:
     ~FontProgTrueType() override;
 
     // The bytes stay the caller's and must outlive the reader.
-    static FontProgTrueType *makeFromBuffer(const uint8_t *bytes, int length, int faceIndex);
-    static FontProgTrueType *makeFromFile(const char *path, int faceIndex);
+    static std::unique_ptr<FontProgTrueType> makeFromBuffer(const uint8_t *bytes, int length, int faceIndex);
+    static std::unique_ptr<FontProgTrueType> makeFromFile(const char *path, int faceIndex);
+
+    // Only the factories above can make the key of the constructor.
+    class MakeKey {
+        friend class FontProgTrueType;
+        MakeKey() = default;
+    };
+    FontProgTrueType(MakeKey, const uint8_t *bytes, int length, bool owns, int faceIndex);
 
     // Index of the first table with that tag ("glyf"), or -1.
     int findTable(const char *tag) const;
@@ -46,7 +54,7 @@ public:
     void readPostTable(const char *const *wantedNames, int wantedCount) { parsePostTable(wantedNames, wantedCount); }
     int glyphIndexOfName(const char *name) const;
     // Glyph name to glyph id (values are ids cast to pointers), or null.
-    const StrHash *getNameToGid() const { return nameToGid; }
+    const StrHash *getNameToGid() const { return nameToGid.get(); }
 
     bool getCffBlock(const uint8_t **start, int *len) const;
 
@@ -62,7 +70,6 @@ public:
     bool isOk() const { return parsedOk; }
 
 private:
-    FontProgTrueType(const uint8_t *bytes, int length, bool owns, int faceIndex);
     void parse(int faceIndex);
     bool parsePostNames(int64_t post, uint32_t version, const char *const *wantedNames, int wantedCount);
 
@@ -73,7 +80,7 @@ private:
     int glyphCount = 0;
     int bbox[4] = {0, 0, 0, 0};
     int locaFormat = 0;
-    StrHash *nameToGid = nullptr;
+    std::unique_ptr<StrHash> nameToGid;
     bool openTypeCff = false;
     bool parsedOk = false;
 };

@@ -29,7 +29,7 @@ struct Parsed {
 Parsed Parse(std::string bytes, int face = 0) {
     Parsed p;
     p.bytes = std::make_unique<std::string>(std::move(bytes));
-    p.ff.reset(FontProgTrueType::makeFromBuffer(Bytes(*p.bytes), int(p.bytes->size()), face));
+    p.ff = FontProgTrueType::makeFromBuffer(Bytes(*p.bytes), int(p.bytes->size()), face);
     return p;
 }
 

@@ -40,7 +40,8 @@ double decimalValue(const char *text, size_t n) {
 
 }  // namespace
 
-FontProgType1C::FontProgType1C(const uint8_t *bytes, int lengthA, bool owns) : FontProgBase(bytes, lengthA, owns) {
+FontProgType1C::FontProgType1C(MakeKey, const uint8_t *bytes, int lengthA, bool owns)
+    : FontProgBase(bytes, lengthA, owns) {
     parse();
 }
 
@@ -50,29 +51,22 @@ FontProgType1C::~FontProgType1C() {
         for (int i = 0; i < 256; ++i) free(const_cast<char *>(encoding[i]));
         free(encoding);
     }
-    delete[] privateDicts;
     free(fdSelect);
     if (charsetOwned) free(const_cast<uint16_t *>(charset));
 }
 
-FontProgType1C *FontProgType1C::makeFromBuffer(const uint8_t *bytes, int length) {
-    FontProgType1C *ff = new FontProgType1C(bytes, length, false);
-    if (!ff->parsedOk) {
-        delete ff;
-        return nullptr;
-    }
+std::unique_ptr<FontProgType1C> FontProgType1C::makeFromBuffer(const uint8_t *bytes, int length) {
+    auto ff = std::make_unique<FontProgType1C>(MakeKey(), bytes, length, false);
+    if (!ff->parsedOk) return nullptr;
     return ff;
 }
 
-FontProgType1C *FontProgType1C::makeFromFile(const char *path) {
+std::unique_ptr<FontProgType1C> FontProgType1C::makeFromFile(const char *path) {
     int length;
     uint8_t *bytes = readWholeFile(path, &length);
     if (!bytes) return nullptr;
-    FontProgType1C *ff = new FontProgType1C(bytes, length, true);
-    if (!ff->parsedOk) {
-        delete ff;
-        return nullptr;
-    }
+    auto ff = std::make_unique<FontProgType1C>(MakeKey(), bytes, length, true);
+    if (!ff->parsedOk) return nullptr;
     return ff;
 }
 
@@ -112,18 +106,19 @@ void FontProgType1C::parse() {
             readIndex(topDict.fdArrayOffset, &fdArray, &ok);
             if (!ok) return;
             fdCount = fdArray.count;
-            privateDicts = new CffPrivateDict[fdCount > 0 ? fdCount : 1];
+            // One dictionary per entry of the font's own index.
+            privateDicts.resize(size_t(fdCount > 0 ? fdCount : 1));
             for (int i = 0; i < fdCount && ok; ++i) {
                 readIndexEntry(fdArray, i, &pos, &len, &ok);
                 if (ok) readFontDict(pos, len, &privateDicts[i], &ok);
             }
         } else {
             fdCount = 1;
-            privateDicts = new CffPrivateDict[1];
+            privateDicts.resize(1);
         }
     } else {
         fdCount = 1;
-        privateDicts = new CffPrivateDict[1];
+        privateDicts.resize(1);
         readPrivateDict(topDict.privateOffset, topDict.privateSize, &privateDicts[0], &ok);
     }
     if (!ok) return;

@@ -4,6 +4,8 @@
 // DICTs, charset, FDSelect and encoding. It gives the font name, the
 // 256-entry glyph-name encoding and, for CID-keyed fonts, the CID-to-glyph map.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "content/font/FontProgBase.h"
 
@@ -80,9 +82,16 @@ class FontProgType1C : public FontProgBase {
 public:
     ~FontProgType1C() override;
 
+    // Only the factories below can make the key of the constructor.
+    class MakeKey {
+        friend class FontProgType1C;
+        MakeKey() = default;
+    };
+    FontProgType1C(MakeKey, const uint8_t *bytes, int length, bool owns);
+
     // The bytes stay the caller's and must outlive the reader.
-    static FontProgType1C *makeFromBuffer(const uint8_t *bytes, int length);
-    static FontProgType1C *makeFromFile(const char *path);
+    static std::unique_ptr<FontProgType1C> makeFromBuffer(const uint8_t *bytes, int length);
+    static std::unique_ptr<FontProgType1C> makeFromFile(const char *path);
 
     // CID-keyed fonts: a new array (free with free()) indexed by CID holding
     // glyph ids, as long as the largest CID + 1; others: null, length 0.
@@ -96,7 +105,9 @@ public:
     int getGlyphCount() const { return glyphCount; }
     int getGlobalSubrBias() const { return globalSubrBias; }
     int getFdCount() const { return fdCount; }
-    const CffPrivateDict *getPrivateDict(int fd) const { return fd >= 0 && fd < fdCount ? &privateDicts[fd] : nullptr; }
+    const CffPrivateDict *getPrivateDict(int fd) const {
+        return fd >= 0 && fd < fdCount ? &privateDicts[size_t(fd)] : nullptr;
+    }
     // The font dictionary of a glyph (CID-keyed fonts), else 0.
     int getFdOfGlyph(int gid) const { return fdSelect && gid >= 0 && gid < glyphCount ? fdSelect[gid] : 0; }
     // The SID (name-keyed) or CID of a glyph, 0 beyond the charset.
@@ -116,7 +127,6 @@ private:
     };
     static constexpr int kMaxOperands = 48;
 
-    FontProgType1C(const uint8_t *bytes, int length, bool owns);
     void parse();
     void readIndex(int64_t pos, CffIndex *index, bool *ok) const;
     // The bytes of entry i: [*entryPos, *entryPos + *entryLen).
@@ -141,7 +151,7 @@ private:
     bool encodingShared = false;
     CffIndex nameIndex, topDictIndex, stringIndex, globalSubrIndex, charStringsIndex;
     CffTopDict topDict;
-    CffPrivateDict *privateDicts = nullptr;
+    std::vector<CffPrivateDict> privateDicts;
     int fdCount = 0;
     uint8_t *fdSelect = nullptr;
     const uint16_t *charset = nullptr;

@@ -32,8 +32,7 @@ struct Parsed {
 Parsed Parse(std::string bytes) {
     Parsed p;
     p.bytes = std::make_unique<std::string>(std::move(bytes));
-    p.ff.reset(
-        FontProgType1C::makeFromBuffer(reinterpret_cast<const uint8_t *>(p.bytes->data()), int(p.bytes->size())));
+    p.ff = FontProgType1C::makeFromBuffer(reinterpret_cast<const uint8_t *>(p.bytes->data()), int(p.bytes->size()));
     return p;
 }
 

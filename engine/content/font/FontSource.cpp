@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "content/EngineConfig.h"
 #include "content/font/BuiltinFontTables.h"
 #include "content/font/CodeToUnicodeMap.h"
-#include "content/EngineConfig.h"
 #include "content/font/FontIdentify.h"
 #include "content/font/FontSubstitute.h"
 #include "core/DynString.h"
@@ -34,21 +34,21 @@ bool FileExists(const char *path) {
     return path && stat(path, &st) == 0;
 }
 
-FontSourceInfo *FileSourceByName(EngineConfig *config, const char *name, bool cidFont) {
+std::unique_ptr<FontSourceInfo> FileSourceByName(EngineConfig *config, const char *name, bool cidFont) {
     int face = 0;
     DynString *path = config->findFontFileByName(name, &face);
     if (!path) return nullptr;
-    FontSourceInfo *source = MakeFileFontSource(path, cidFont);
+    std::unique_ptr<FontSourceInfo> source = MakeFileFontSource(path, cidFont);
     if (source) source->faceIndex = face;
     return source;
 }
 
 // A collection's default face as the source of a CID font (path taken
 // over, may be null), reported as a substitution.
-FontSourceInfo *CollectionFileSource(DynString *path, int face, const DynString *fontName) {
+std::unique_ptr<FontSourceInfo> CollectionFileSource(DynString *path, int face, const DynString *fontName) {
     if (!path) return nullptr;
     DynString *shownPath = DynString::copy(path);
-    FontSourceInfo *source = MakeFileFontSource(path, true);
+    std::unique_ptr<FontSourceInfo> source = MakeFileFontSource(path, true);
     if (source) {
         source->faceIndex = face;
         EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:t}' for '{1:t}'", shownPath, fontName);
@@ -80,7 +80,7 @@ std::vector<uint32_t> UnicodeSample(const GfxCIDFont *font) {
 // An installed face fontconfig picks for a composite font nothing else
 // stands in for (office documents name Arial or Calibri in Identity-H
 // fonts); its glyphs are reached through the font's Unicode values.
-FontSourceInfo *FontconfigSource(GfxCIDFont *font, const DynString *shownName) {
+std::unique_ptr<FontSourceInfo> FontconfigSource(GfxCIDFont *font, const DynString *shownName) {
     tavro::SubstituteRequest request;
     if (font->baseName) request.pdfName = font->baseName->toStdString();
     request.fontWeight = font->fontWeight;
@@ -98,7 +98,7 @@ FontSourceInfo *FontconfigSource(GfxCIDFont *font, const DynString *shownName) {
         case FontFileKind::OpenTypeCffCid: break;
         default: return nullptr;
     }
-    FontSourceInfo *source = new FontSourceInfo();
+    auto source = std::make_unique<FontSourceInfo>();
     source->isFile = true;
     // Opened as a TrueType CID font: glyphs through its Unicode map.
     source->kind = fontCIDType2;
@@ -114,7 +114,7 @@ FontSourceInfo::~FontSourceInfo() {
     if (path) DeleteDynString(path);
 }
 
-FontSourceInfo *MakeFileFontSource(DynString *path, bool cidFont) {
+std::unique_ptr<FontSourceInfo> MakeFileFontSource(DynString *path, bool cidFont) {
     GfxFontKind kind = fontUnknown;
     switch (IdentifyFontFile(path->getCString())) {
         case FontFileKind::Type1:
@@ -131,7 +131,7 @@ FontSourceInfo *MakeFileFontSource(DynString *path, bool cidFont) {
         DeleteDynString(path);
         return nullptr;
     }
-    FontSourceInfo *source = new FontSourceInfo();
+    auto source = std::make_unique<FontSourceInfo>();
     source->isFile = true;
     source->kind = kind;
     source->path = path;
@@ -144,7 +144,7 @@ int32_t GfxFont::substituteFlags() const {
     return flags | (style.bold ? int32_t(fontForceBold) : 0) | (style.italic ? int32_t(fontItalic) : 0);
 }
 
-FontSourceInfo *GfxFont::FindFontSource(XRefTable *xref) {
+std::unique_ptr<FontSourceInfo> GfxFont::FindFontSource(XRefTable *xref) {
     // 1. Type 3 glyphs are content streams.
     if (kind == fontType3) return nullptr;
 
@@ -155,7 +155,7 @@ FontSourceInfo *GfxFont::FindFontSource(XRefTable *xref) {
         ScopedValue program;
         ref.initRef(embedded.num, embedded.gen);
         if (ref.resolve(xref, &program)->isStream()) {
-            FontSourceInfo *source = new FontSourceInfo();
+            auto source = std::make_unique<FontSourceInfo>();
             source->kind = kind;
             source->embeddedRef = embedded;
             return source;
@@ -168,11 +168,13 @@ FontSourceInfo *GfxFont::FindFontSource(XRefTable *xref) {
     const bool cid = IsCIDFont();
     // 3-5. Only a named font can be found by name.
     if (baseName) {
-        if (FontSourceInfo *source = FileSourceByName(config, baseName->getCString(), cid)) return source;
+        if (std::unique_ptr<FontSourceInfo> source = FileSourceByName(config, baseName->getCString(), cid))
+            return source;
         if (!cid) {
             const int alias = static_cast<Gfx8BitFont *>(this)->base14Alias;
             if (alias >= 0)
-                if (FontSourceInfo *source = FileSourceByName(config, tavro::kStandardFonts[alias].name, false))
+                if (std::unique_ptr<FontSourceInfo> source =
+                        FileSourceByName(config, tavro::kStandardFonts[alias].name, false))
                     return source;
         }
         DynString *utf8 = NameAsUtf8(baseName);
@@ -186,7 +188,7 @@ FontSourceInfo *GfxFont::FindFontSource(XRefTable *xref) {
                 DeleteDynString(path);
                 return nullptr;
             }
-            FontSourceInfo *source = new FontSourceInfo();
+            auto source = std::make_unique<FontSourceInfo>();
             source->isFile = true;
             source->kind = cid ? fontCIDType2 : fontTrueType;
             source->path = path;
@@ -200,7 +202,7 @@ FontSourceInfo *GfxFont::FindFontSource(XRefTable *xref) {
     if (!cid) {
         const int index = tavro::SubstituteFontIndex(substituteFlags());
         const char *standard = tavro::kSubstituteFontNames[index];
-        FontSourceInfo *source = FileSourceByName(config, standard, false);
+        std::unique_ptr<FontSourceInfo> source = FileSourceByName(config, standard, false);
         if (source) {
             source->substituteIndex = index;
             EmitEngineError(errSyntaxWarning, -1, "Substituting font '{0:s}' for '{1:t}'", standard, shownName);
@@ -212,7 +214,7 @@ FontSourceInfo *GfxFont::FindFontSource(XRefTable *xref) {
     // 7. A CID font: the collection's default face of its class.
     GfxCIDFont *cidFont = static_cast<GfxCIDFont *>(this);
     const DynString *coll = cidFont->getCollection();
-    FontSourceInfo *source = nullptr;
+    std::unique_ptr<FontSourceInfo> source;
     if (coll) {
         std::string lower = baseName ? baseName->toStdString() : std::string();
         std::transform(lower.begin(), lower.end(), lower.begin(),

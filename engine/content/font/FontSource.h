@@ -3,6 +3,7 @@
 // document, a configured or installed font file, or a standard font that
 // stands in for it; and the standard font names.
 #include <cstdint>
+#include <memory>
 
 #include "content/font/GfxFont.h"
 #include "core/PDFValue.h"
@@ -27,7 +28,7 @@ struct FontSourceInfo {
 // A file source for the font program at path (taken over), or null when the
 // file is unreadable, of no known kind, or of the wrong family for the font
 // (a CID font needs a CID kind, a simple font a simple one).
-FontSourceInfo *MakeFileFontSource(DynString *path, bool cidFont);
+std::unique_ptr<FontSourceInfo> MakeFileFontSource(DynString *path, bool cidFont);
 
 // "Times" or one of the 14 standard font names (case-sensitive).
 bool IsBase14FontName(const char *name);

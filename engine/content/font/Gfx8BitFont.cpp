@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "content/EngineConfig.h"
 #include "content/font/BuiltinFontTables.h"
 #include "content/font/BuiltinGlyphTables.h"
 #include "content/font/CodeToUnicodeMap.h"
-#include "content/EngineConfig.h"
 #include "content/font/FontNameTables.h"
 #include "content/font/FontProgTrueType.h"
 #include "content/font/FontProgType1.h"
@@ -240,7 +240,7 @@ void Gfx8BitFont::readEmbeddedProgram(XRefTable *xref, bool wantEncoding, bool *
         name = type1->getName();
         encoding = type1->getEncoding();
     } else {
-        cff.reset(FontProgType1C::makeFromBuffer(bytes.data(), length));
+        cff = FontProgType1C::makeFromBuffer(bytes.data(), length);
         if (cff) {
             name = cff->getName() ? cff->getName()->getCString() : nullptr;
             encoding = cff->getEncoding();

@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "content/EngineConfig.h"
 #include "content/font/CodeToCidMap.h"
 #include "content/font/CodeToUnicodeMap.h"
-#include "content/EngineConfig.h"
 #include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
@@ -39,16 +40,14 @@ bool CidAt(const PDFValue &array, int i, uint32_t *out) {
 
 // Sorts ranges by first CID and gives the bounds used for quick rejection.
 template <class Range>
-Range *FinishRanges(std::vector<Range> &ranges, int *count, uint32_t *first, uint32_t *last) {
+std::vector<Range> FinishRanges(std::vector<Range> &ranges, int *count, uint32_t *first, uint32_t *last) {
     *count = int(ranges.size());
-    if (ranges.empty()) return nullptr;
+    if (ranges.empty()) return {};
     std::stable_sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) { return a.first < b.first; });
     *first = ranges.front().first;
     *last = 0;
     for (const Range &r : ranges) *last = std::max(*last, r.last);
-    Range *out = new Range[ranges.size()];
-    std::copy(ranges.begin(), ranges.end(), out);
-    return out;
+    return std::move(ranges);
 }
 
 // The last range whose first CID is not above cid, when cid lies in it.
@@ -85,11 +84,7 @@ GfxCIDFont::GfxCIDFont(XRefTable *xref, const char *fontTag, ObjRef id, DynStrin
 
 GfxCIDFont::~GfxCIDFont() {
     if (collection) DeleteDynString(collection);
-    if (cMap) cMap->release();
     if (unicodeMap) unicodeMap->release();
-    delete[] widthRanges;
-    delete[] verticalRanges;
-    delete[] cidToGlyph;
 }
 
 bool GfxCIDFont::construct(XRefTable *xref, PDFDict *fontDict) {
@@ -189,8 +184,8 @@ void GfxCIDFont::readCidToGidMap(PDFDict *descendant) {
     }
     s->close();
     cidToGlyphLength = int(gids.size());
-    cidToGlyph = new int[gids.size() ? gids.size() : 1];
-    std::copy(gids.begin(), gids.end(), cidToGlyph);
+    cidToGlyph = std::make_unique<int[]>(gids.size() ? gids.size() : 1);
+    std::copy(gids.begin(), gids.end(), cidToGlyph.get());
 }
 
 void GfxCIDFont::readWidths(PDFDict *descendant) {
@@ -292,7 +287,7 @@ CodeToUnicodeMap *GfxCIDFont::getUnicodeMap() const {
 }
 
 bool GfxCIDFont::getWidth(uint32_t cid, double *widthOut) const {
-    if (const GfxCIDWidthRange *r = FindRange(widthRanges, widthRangeCount, widthFirst, widthLast, cid)) {
+    if (const GfxCIDWidthRange *r = FindRange(widthRanges.data(), widthRangeCount, widthFirst, widthLast, cid)) {
         *widthOut = r->width;
         return true;
     }
@@ -302,7 +297,7 @@ bool GfxCIDFont::getWidth(uint32_t cid, double *widthOut) const {
 
 bool GfxCIDFont::getVerticalMetrics(uint32_t cid, double *advanceOut, double *originXOut, double *originYOut) const {
     if (const GfxCIDVerticalRange *r =
-            FindRange(verticalRanges, verticalRangeCount, verticalFirst, verticalLast, cid)) {
+            FindRange(verticalRanges.data(), verticalRangeCount, verticalFirst, verticalLast, cid)) {
         *advanceOut = r->advance;
         *originXOut = r->originX;
         *originYOut = r->originY;

@@ -7,6 +7,8 @@
 // reference change afterwards.
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/PDFValue.h"
 #include "core/RefKeyedCache.h"
@@ -83,7 +85,7 @@ public:
                             double *originYOut) const = 0;
 
     // Where the glyph outlines come from; a new record for the caller, or null.
-    FontSourceInfo *FindFontSource(XRefTable *xref);
+    std::unique_ptr<FontSourceInfo> FindFontSource(XRefTable *xref);
 
     void AddRef();
     // Drops one reference; the last deletes the font.
@@ -238,19 +240,19 @@ public:
     uint32_t mapCodeToCid(uint32_t code, int byteCount) const;
 
     DynString *collection = nullptr;
-    CodeToCidMap *cMap = nullptr;
+    tavro::RefPtr<CodeToCidMap> cMap;
     CodeToUnicodeMap *unicodeMap = nullptr;
     bool unicodeByCode = true;
     double defaultWidth = 1.0;
     double defaultVerticalAdvance = -1.0;
     double defaultOriginY = 0.88;
-    GfxCIDWidthRange *widthRanges = nullptr;
+    std::vector<GfxCIDWidthRange> widthRanges;
     int widthRangeCount = 0;
     uint32_t widthFirst = 0, widthLast = 0;
-    GfxCIDVerticalRange *verticalRanges = nullptr;
+    std::vector<GfxCIDVerticalRange> verticalRanges;
     int verticalRangeCount = 0;
     uint32_t verticalFirst = 0, verticalLast = 0;
-    int *cidToGlyph = nullptr;
+    std::unique_ptr<int[]> cidToGlyph;
     int cidToGlyphLength = 0;
 
 private:

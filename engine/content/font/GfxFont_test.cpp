@@ -379,9 +379,10 @@ TEST_F(FontTest, TrueTypeCodesMapToGlyphsThroughTheRightCmap) {
     const int plain = b.addObject("<< /Subtype /TrueType /BaseFont /Foo /FontDescriptor << /Flags 4 >> >>");
     const int win = b.addObject("<< /Subtype /TrueType /BaseFont /Foo /Encoding << /BaseEncoding "
                                 "/WinAnsiEncoding /Differences [ 66 /custom ] >> /FontDescriptor << /Flags 32 >> >>");
-    auto *tt =
+    const std::unique_ptr<FontProgTrueType> holder =
         FontProgTrueType::makeFromBuffer(reinterpret_cast<const uint8_t *>(program.data()), int(program.size()), 0);
-    ASSERT_NE(tt, nullptr);
+    ASSERT_NE(holder, nullptr);
+    FontProgTrueType *tt = holder.get();
     FontPtr p = font(plain);
     int *m = simple(p)->buildCodeToGidMap(tt);
     EXPECT_EQ(m[0x41], 3);  // no Encoding: the symbol cmap, retried at 0xF000 + code
@@ -393,7 +394,6 @@ TEST_F(FontTest, TrueTypeCodesMapToGlyphsThroughTheRightCmap) {
     EXPECT_EQ(m[0x42], 3);  // "custom" from the post table
     EXPECT_EQ(m[0x43], 0);  // a name without a glyph
     delete[] m;
-    delete tt;
 }
 
 TEST_F(FontTest, FontTablesShareFontsThroughTheCacheAndKeepItBounded) {

@@ -300,10 +300,7 @@ TEST_F(SystemFontTest, ProgramFontFoldersMapTheStandardFontsAndAreHeldOnce) {
     EXPECT_EQ(Str(config->findFontFileByName("Helvetica", &face)), fonts.path() + "/n019003l.pfb");
     EXPECT_EQ(Str(config->findFontFileByName("__TTF__Helvetica", &face)), fonts.path() + "/Helvetica.ttf");
     EXPECT_TRUE(config->getZapfDingbatsUsable());
-    int held = 0;
-    for (int i = 0; i < config->fontDirs->getLength(); ++i)
-        held += static_cast<DynString *>(config->fontDirs->get(i))->compareCStr(fonts.path().c_str()) == 0;
-    EXPECT_EQ(held, 1);
+    EXPECT_EQ(std::count(config->fontDirs.begin(), config->fontDirs.end(), fonts.path()), 1);
 }
 
 // Each call maps the standard fonts from its own folder and those of the

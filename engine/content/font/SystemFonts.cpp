@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -118,17 +119,14 @@ DynString *CopyEntryPath(const SystemFontEntry *e, int *kindOut, int *faceIndexO
 void EngineConfig::addFontFile(DynString *fontName, DynString *path) {
     std::lock_guard<std::recursive_mutex> hold(configLock);
     settleStandardFonts();
-    if (fontFiles->lookup(fontName)) {
-        DeleteDynString(fontName);
-        DeleteDynString(path);
-        return;
-    }
-    fontFiles->add(fontName, new FontFileEntry{path, 0});
+    fontFiles.emplace(fontName->toStdString(), FontFileEntry{path->toStdString(), 0});
+    DeleteDynString(fontName);
+    DeleteDynString(path);
 }
 
 void EngineConfig::mapStandardFonts(const std::vector<std::string> &folders) {
     for (const StandardFontFiles &f : kStandardFontFiles) {
-        if (fontFiles->lookupCStr(f.name)) continue;
+        if (fontFiles.count(f.name)) continue;
         std::string type1, trueType;
         for (const std::string &dir : folders) {
             std::string path = Join(dir.c_str(), f.type1File);
@@ -170,16 +168,11 @@ void EngineConfig::addSystemFontDirs(const char *folder) {
     // of earlier calls, as they stand now.
     std::vector<std::string> folders;
     if (folder) folders.push_back(folder);
-    for (int i = 0; i < fontDirs->getLength(); ++i)
-        folders.push_back(static_cast<const DynString *>(fontDirs->get(i))->toStdString());
+    folders.insert(folders.end(), fontDirs.begin(), fontDirs.end());
     pendingStandardFonts.push_back(std::move(folders));
     installedFontsPending = true;
-    if (folder) {
-        bool present = false;
-        for (int i = 0; i < fontDirs->getLength() && !present; ++i)
-            present = static_cast<const DynString *>(fontDirs->get(i))->compareCStr(folder) == 0;
-        if (!present) fontDirs->insert(0, DynString::fromCStr(folder));
-    }
+    if (folder && std::find(fontDirs.begin(), fontDirs.end(), folder) == fontDirs.end())
+        fontDirs.insert(fontDirs.begin(), folder);
     zapfDingbatsUsable = false;
     zapfDingbatsChecked = false;
 }
@@ -231,16 +224,13 @@ void EngineConfig::scanSystemFonts() {
         installedFontsPending = false;
         systemFonts->scanInstalledFonts(tavro::SystemDefaultLanguage());
     }
-    if (systemFonts->scanned || fontDirs->getLength() == 0) return;
+    if (systemFonts->scanned || fontDirs.empty()) return;
     tavro::FreeTypeLibrary library;
     if (!library.get()) return;
-    for (int i = 0; i < fontDirs->getLength(); ++i)
-        systemFonts->scanFolder(static_cast<const DynString *>(fontDirs->get(i))->toStdString(), 2);
-    if (const FontFileEntry *e = static_cast<const FontFileEntry *>(fontFiles->lookupCStr("__DEFAULT_EMBEDDING_TT__")))
-        systemFonts->addFontFileFaces(e->path->getCString(), 0);
-    for (int i = 0; i < fontDirs->getLength(); ++i)
-        systemFonts->readFontMap(
-            Join(static_cast<const DynString *>(fontDirs->get(i))->getCString(), "FontMap").c_str());
+    for (const std::string &dir : fontDirs) systemFonts->scanFolder(dir, 2);
+    const auto embedding = fontFiles.find("__DEFAULT_EMBEDDING_TT__");
+    if (embedding != fontFiles.end()) systemFonts->addFontFileFaces(embedding->second.path.c_str(), 0);
+    for (const std::string &dir : fontDirs) systemFonts->readFontMap(Join(dir.c_str(), "FontMap").c_str());
     // A collection's default faces are chosen when a font of it is first
     // looked for (settleCollection): choosing tests faces for characters.
     systemFonts->scanned = true;
@@ -275,11 +265,7 @@ bool EngineConfig::faceHasSample(const std::string &path, int faceIndex, const c
 }
 
 void EngineConfig::setCollectionFont(const std::string &key, const std::string &path, int faceIndex) {
-    if (FontFileEntry *old = static_cast<FontFileEntry *>(collectionFontFiles->removeCStr(key.c_str()))) {
-        DeleteDynString(old->path);
-        delete old;
-    }
-    collectionFontFiles->add(NewString(key), new FontFileEntry{NewString(path), faceIndex});
+    collectionFontFiles[key] = FontFileEntry{path, faceIndex};
 }
 
 void EngineConfig::pickCollectionFonts(const char *collection, const char *const *candidates, const char16_t *sample) {
@@ -296,7 +282,8 @@ void EngineConfig::pickCollectionFonts(const char *collection, const char *const
 
     int flags = 0;
     const SystemFontEntry *own = systemFonts->find(collection, true);
-    const FontFileEntry *configured = static_cast<const FontFileEntry *>(collectionFontFiles->lookupCStr(collection));
+    const auto configuredAt = collectionFontFiles.find(collection);
+    const FontFileEntry *configured = configuredAt == collectionFontFiles.end() ? nullptr : &configuredAt->second;
     if (own && faceHasSample(own->path, own->faceIndex, sample, &flags)) {
         const int cls = classOf(flags);
         setCollectionFont(keys[kPlain], own->path, own->faceIndex);
@@ -306,9 +293,9 @@ void EngineConfig::pickCollectionFonts(const char *collection, const char *const
             setCollectionFont(keys[fixedOf(cls)], own->path, own->faceIndex);
             settled |= 1 << fixedOf(cls);
         }
-    } else if (configured && faceHasSample(configured->path->toStdString(), configured->faceIndex, sample, &flags)) {
+    } else if (configured && faceHasSample(configured->path, configured->faceIndex, sample, &flags)) {
         const int cls = classOf(flags);
-        const std::string path = configured->path->toStdString();
+        const std::string path = configured->path;
         const int face = configured->faceIndex;
         setCollectionFont(keys[cls], path, face);
         if (flags & 0x1) setCollectionFont(keys[fixedOf(cls)], path, face);
@@ -344,10 +331,12 @@ void EngineConfig::pickCollectionFonts(const char *collection, const char *const
 
 void EngineConfig::pickCollectionTrueType(const char *collection, const char *const *candidates,
                                           const char16_t *sample) {
-    if (const FontFileEntry *e = static_cast<const FontFileEntry *>(collectionFontFiles->lookupCStr(collection))) {
-        const FontFileKind k = IdentifyFontFile(e->path->getCString());
+    const auto configured = collectionFontFiles.find(collection);
+    if (configured != collectionFontFiles.end()) {
+        const FontFileEntry &e = configured->second;
+        const FontFileKind k = IdentifyFontFile(e.path.c_str());
         if ((k == FontFileKind::TrueType || k == FontFileKind::TrueTypeCollection) &&
-            faceHasSample(e->path->toStdString(), e->faceIndex, sample, nullptr))
+            faceHasSample(e.path, e.faceIndex, sample, nullptr))
             return;
     }
     for (const char *const *c = candidates; *c; ++c) {
@@ -364,19 +353,20 @@ DynString *EngineConfig::findFontFileByName(const char *fontName, int *faceIndex
     if (!fontName) return nullptr;
     std::lock_guard<std::recursive_mutex> hold(configLock);
     settleStandardFonts();
-    if (const FontFileEntry *e = static_cast<const FontFileEntry *>(fontFiles->lookupCStr(fontName))) {
-        if (faceIndexOut) *faceIndexOut = e->faceIndex;
-        return DynString::copy(e->path);
+    const auto listed = fontFiles.find(fontName);
+    if (listed != fontFiles.end()) {
+        if (faceIndexOut) *faceIndexOut = listed->second.faceIndex;
+        return NewString(listed->second.path);
     }
     DynString *utf8 = LocalTextToUtf8(fontName);
     DynString *found = nullptr;
-    for (int i = 0; i < fontDirs->getLength() && !found; ++i) {
-        const DynString *dir = static_cast<const DynString *>(fontDirs->get(i));
+    for (size_t i = 0; i < fontDirs.size() && !found; ++i) {
+        const std::string &dir = fontDirs[i];
         for (const char *ext : kFontExtensions) {
             // The name comes from a document: only a file of the folder itself.
             const std::string file = utf8->toStdString() + ext;
             if (!tavro::IsSafeResourceName(file.c_str(), int(file.size()))) continue;
-            const std::string path = Join(dir->getCString(), file);
+            const std::string path = Join(dir.c_str(), file);
             if (FileOpens(path)) {
                 found = NewString(path);
                 break;
@@ -440,8 +430,8 @@ DynString *EngineConfig::findCollectionFont(const char *key, int *faceIndexOut) 
     scanSystemFonts();
     std::lock_guard<std::recursive_mutex> hold(configLock);
     settleCollection(key);
-    const FontFileEntry *e = static_cast<const FontFileEntry *>(collectionFontFiles->lookupCStr(key));
-    if (!e) return nullptr;
-    if (faceIndexOut) *faceIndexOut = e->faceIndex;
-    return DynString::copy(e->path);
+    const auto e = collectionFontFiles.find(key);
+    if (e == collectionFontFiles.end()) return nullptr;
+    if (faceIndexOut) *faceIndexOut = e->second.faceIndex;
+    return NewString(e->second.path);
 }
