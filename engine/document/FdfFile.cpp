@@ -43,12 +43,12 @@ FdfFile::FdfFile(const DynString *path, const DynString *tempFolder) {
     }
     PDFValue noDict;
     noDict.initNull();
-    stream = FileStream::fromNamedFile(f, DynString::copy(path), noDict).release();
+    stream = FileStream::fromNamedFile(f, DynString::copy(path), noDict);
     read(tempFolder);
 }
 
-FdfFile::FdfFile(BaseStream *s, const DynString *tempFolder) : stream(s) {
-    if (DynString *name = s ? s->getFileName() : nullptr) fileName = DynString::copy(name);
+FdfFile::FdfFile(std::unique_ptr<BaseStream> s, const DynString *tempFolder) : stream(std::move(s)) {
+    if (DynString *name = stream ? stream->getFileName() : nullptr) fileName = DynString::copy(name);
     if (stream) read(tempFolder);
 }
 
@@ -56,12 +56,12 @@ FdfFile::~FdfFile() {
     fieldList.reset();
     annotList.reset();
     xref.reset();
-    delete stream;
+    stream.reset();
     DeleteDynString(fileName);
 }
 
 void FdfFile::checkHeader() {
-    const tavro::FileHeader header = tavro::ReadFileHeader(stream, kFdfTag);
+    const tavro::FileHeader header = tavro::ReadFileHeader(stream.get(), kFdfTag);
     if (!header.found || header.token.empty()) {
         EmitEngineError(errSyntaxWarning, -1, "May not be a FDF file (continuing anyway)");
         return;
@@ -75,7 +75,7 @@ void FdfFile::checkHeader() {
 void FdfFile::read(const DynString *tempFolder) {
     stream->rewind();
     checkHeader();
-    xref = std::make_unique<XRefTable>(stream, true, tempFolder ? tempFolder->getCString() : nullptr);
+    xref = std::make_unique<XRefTable>(stream.get(), true, tempFolder ? tempFolder->getCString() : nullptr);
     if (!xref->isOk()) {
         EmitEngineError(errSyntaxError, -1, "Couldn't read xref table");
         errorCode = xref->getErrorCode();

@@ -57,8 +57,7 @@ class FdfFile {
 public:
     // path: UTF-8; tempFolder (may be null) goes to the table's caches.
     FdfFile(const DynString *path, const DynString *tempFolder);
-    // Takes over the stream.
-    FdfFile(BaseStream *stream, const DynString *tempFolder);
+    FdfFile(std::unique_ptr<BaseStream> stream, const DynString *tempFolder);
     ~FdfFile();
     FdfFile(const FdfFile &) = delete;
     FdfFile &operator=(const FdfFile &) = delete;
@@ -85,7 +84,8 @@ private:
     void readAnnots(const PDFValue *annots);
 
     DynString *fileName = nullptr;
-    BaseStream *stream = nullptr;
+    // Read by the table: released after it.
+    std::unique_ptr<BaseStream> stream;
     double version = 0;
     std::unique_ptr<XRefTable> xref;
     int32_t ok = 0;

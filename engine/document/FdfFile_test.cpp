@@ -32,7 +32,7 @@ std::unique_ptr<FdfFile> Read(const std::string &bytes) {
     memcpy(copy, bytes.data(), bytes.size());
     PDFValue none;
     none.initNull();
-    return std::make_unique<FdfFile>(new MemStream(copy, 0, int(bytes.size()), none, true), nullptr);
+    return std::make_unique<FdfFile>(std::make_unique<MemStream>(copy, 0, int(bytes.size()), none, true), nullptr);
 }
 
 TEST(FdfFile, FieldsAnnotationsAndTheFdfDictionary) {
