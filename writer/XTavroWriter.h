@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <ranges>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/OwnedPointers.h"
 #include "core/PDFValue.h"
 #include "core/PendingEdits.h"
 #include "core/XRefTable.h"
@@ -149,9 +149,7 @@ protected:
     XPDObj *addObject(std::unique_ptr<XPDObj> obj);
     void forgetObject(XPDObj *obj);
     // The objects as plain pointers, in list order.
-    auto objectPointers() const {
-        return std::views::transform(objects, [](const std::unique_ptr<XPDObj> &o) { return o.get(); });
-    }
+    tavro::OwnedPointers<XPDObj> objectPointers() const { return tavro::OwnedPointers<XPDObj>(objects); }
     bool progressStop(int32_t index, int32_t total);
     int WriteObjectsPacked();
     int WriteXRefStream(int64_t xrefStart);
