@@ -15,11 +15,13 @@
 namespace tavro {
 
 // One slot per kind of cache, in the order the table releases them.
-// Recorded operator lists hold every other kind and go first. XObjects,
-// fonts and patterns hold scopes, shadings, colour spaces and functions:
-// each holder releases its own references, so the order among them does
-// not matter. Functions and renditions go after the table's own data
-// (DocCacheSlot::Functions is where the table's first release stops).
+// Recorded operator lists hold every other kind and go first; their slot is
+// emptied before the cache is destroyed, so a form freed on the way finds
+// no cache to remove its own list from. XObjects, fonts and patterns hold
+// scopes, shadings, colour spaces and functions: each holder releases its
+// own references, so the order among them does not matter. Functions and
+// renditions go after the table's own data (DocCacheSlot::Functions is
+// where the table's first release stops).
 enum class DocCacheSlot : int {
     OpLists,
     Fonts,
