@@ -51,7 +51,7 @@ void Display(EngineDocument *doc, int mode) {
 void BM_RecordAndReplayPage(benchmark::State &state) {
     EngineDocument *doc = SharedPage();
     for (auto _ : state) {
-        doc->getXRef()->getOpListCache()->remove(kPageRef);
+        GfxOpList::cacheOf(doc->getXRef())->remove(kPageRef);
         Display(doc, kRecorded);
     }
     state.SetItemsProcessed(state.iterations() * kOperators);
@@ -76,7 +76,7 @@ void BM_FetchWaitWhileRecording(benchmark::State &state) {
     xref->setFetchLock(&documentLock);
     double recordSeconds = 0;
     for (auto _ : state) {
-        xref->getOpListCache()->remove(kPageRef);
+        GfxOpList::cacheOf(xref)->remove(kPageRef);
         std::atomic<bool> started{false};
         std::chrono::steady_clock::time_point recordStart;
         std::chrono::steady_clock::time_point recordEnd;

@@ -44,12 +44,12 @@ void BM_PageCachesGrowth(benchmark::State &state) {
             benchmark::DoNotOptimize(dev.takeBitmap());
         }
         XRefTable *xref = doc->getXRef();
-        state.counters["oplists"] = double(xref->getOpListCache()->getCount());
-        state.counters["oplist_KB"] = double(xref->getOpListCache()->getByteTotal()) / 1024;
-        state.counters["functions"] = double(xref->getFunctionCache()->getCount());
-        state.counters["function_KB"] = double(xref->getFunctionCache()->getByteTotal()) / 1024;
+        state.counters["oplists"] = double(GfxOpList::cacheOf(xref)->getCount());
+        state.counters["oplist_KB"] = double(GfxOpList::cacheOf(xref)->getByteTotal()) / 1024;
+        state.counters["functions"] = double(Function::cacheOf(xref)->getCount());
+        state.counters["function_KB"] = double(Function::cacheOf(xref)->getByteTotal()) / 1024;
         state.counters["bytes_per_page"] =
-            double(xref->getOpListCache()->getByteTotal() + xref->getFunctionCache()->getByteTotal()) / pages;
+            double(GfxOpList::cacheOf(xref)->getByteTotal() + Function::cacheOf(xref)->getByteTotal()) / pages;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         state.counters["peak_RSS_MB"] = double(usage.ru_maxrss) / 1024;

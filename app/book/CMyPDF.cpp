@@ -4,6 +4,7 @@
 #include "book/AppUtils.h"
 #include "book/CPageImageFileCache.h"
 #include "content/EngineConfig.h"
+#include "content/GfxOpList.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/RefKeyedCache.h"
@@ -126,7 +127,7 @@ void CMyPDF::SetupDevices() {
     xref->setFetchLock(&m_docLock);
     DocCatalog *catalog = m_doc->getCatalog();
     const int pages = catalog ? catalog->getPageCount() : 0;
-    if (RefKeyedCache<GfxOpList> *opLists = xref->getOpListCache()) {
+    if (RefKeyedCache<GfxOpList> *opLists = GfxOpList::cacheOf(xref)) {
         opLists->setByteLimit(pages > kOpListLimitPages ? kOpListByteLimit : 0);
         opLists->setCountLimit(0);
     }

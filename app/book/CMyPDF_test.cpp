@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/Utf16.h"
+#include "content/GfxOpList.h"
 #include "core/RefKeyedCache.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
@@ -94,7 +95,7 @@ TEST(CMyPDF, OpenedDocumentsShareTheRendererLockAndLimitOperatorListsPastTwentyP
         ASSERT_EQ(OpenBytes(pdf, dir, PdfBuilder::minimalDocument(pages, "0 0 m 10 10 l S")), 1);
         EXPECT_EQ(pdf.m_pageCount, pages);
         XRefTable *xref = pdf.m_doc->getXRef();
-        RefKeyedCache<GfxOpList> *cache = xref->getOpListCache();
+        RefKeyedCache<GfxOpList> *cache = GfxOpList::cacheOf(xref);
         ASSERT_NE(cache, nullptr);
         EXPECT_EQ(cache->getByteLimit(), pages > 20 ? 128 * 1024 * 1024 : 0) << pages;
         EXPECT_EQ(cache->getCountLimit(), 0);

@@ -119,7 +119,7 @@ void ContentInterpreter::drawForm(const FormDrawing &drawing) {
 
 tavro::OpListPtr ContentInterpreter::formOpList(GfxFormXObject *form, bool *skip) {
     *skip = false;
-    if (recordMode == RecordMode::Direct || !xref->getOpListCache()) return nullptr;
+    if (recordMode == RecordMode::Direct || !GfxOpList::cacheOf(xref)) return nullptr;
     const PDFValue *content = form->getValue();
     const ObjRef key = form->getCacheKey();
     // A form without an object of its own (an appearance built for display)

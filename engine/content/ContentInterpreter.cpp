@@ -190,7 +190,7 @@ void ContentInterpreter::replay(GfxOpList *list) {
 }
 
 tavro::OpListPtr ContentInterpreter::getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope) {
-    RefKeyedCache<GfxOpList> *cache = xref->getOpListCache();
+    RefKeyedCache<GfxOpList> *cache = GfxOpList::cacheOf(xref);
     // Content without an object of its own has no key to be cached under.
     if (!cache || ref.num <= 0) return nullptr;
     tavro::OpListPtr list(cache->find(ref));

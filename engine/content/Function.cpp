@@ -5,10 +5,15 @@
 
 #include "content/FunctionCache.h"
 #include "content/PostScriptFunction.h"
+#include "core/DocumentCaches.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
+
+RefKeyedCache<Function> *Function::cacheOf(const XRefTable *xref) {
+    return tavro::RefKeyedCacheOf<Function>(xref, tavro::DocCacheSlot::Functions);
+}
 
 using tavro::ScopedValue;
 
@@ -46,7 +51,7 @@ void Function::Release(tavro::SharedResource *object) {
 // Parsing
 
 tavro::FunctionPtr Function::parse(const PDFValue *value, XRefTable *xref, int depth) {
-    RefKeyedCache<Function> *cache = xref ? xref->getFunctionCache() : nullptr;
+    RefKeyedCache<Function> *cache = Function::cacheOf(xref);
     if (xref && !cache) {
         // Without the document's cache, one parse still builds each shared
         // subfunction once, so a wide tree of references stays cheap.

@@ -51,6 +51,8 @@ public:
     // Bytes a function counts for in the function cache, whatever its type
     // (the cache adds its node).
     static constexpr int64_t kCacheSize = 1064;
+    // The document's function cache (no limit); null without a table.
+    static RefKeyedCache<Function> *cacheOf(const XRefTable *xref);
     // Deepest nesting of stitching functions (levels 0 to 8).
     static constexpr int kMaxDepth = 8;
 

@@ -687,7 +687,7 @@ TEST(Function, DocumentCacheServesRepeatedParses) {
     b.addObject("<< /FunctionType 2 /Domain [0 1] /N 1 >>");
     b.setTrailer("Root", "1 0 R");
     Doc doc(b);
-    ASSERT_NE(doc.xref->getFunctionCache(), nullptr);
+    ASSERT_NE(Function::cacheOf(doc.xref), nullptr);
     PDFValue ref = Ref(1);
     FunctionPtr a(Function::parse(&ref, doc.xref, 0));
     FunctionPtr again(Function::parse(&ref, doc.xref, 0));

@@ -5,8 +5,13 @@
 #include <utility>
 
 #include "content/GfxParseUtil.h"
+#include "core/DocumentCaches.h"
 #include "core/EngineError.h"
 #include "core/XRefTable.h"
+
+RefKeyedCache<GfxColorSpace> *GfxColorSpace::cacheOf(const XRefTable *xref) {
+    return tavro::RefKeyedCacheOf<GfxColorSpace>(xref, tavro::DocCacheSlot::ColorSpaces);
+}
 
 using tavro::ClampColorComp;
 using tavro::ScopedValue;
@@ -93,7 +98,7 @@ tavro::ColorSpacePtr GfxColorSpace::parse(const PDFValue *value, XRefTable *xref
         EmitEngineError(errSyntaxError, -1, "Loop detected in color space objects");
         return nullptr;
     }
-    const tavro::ResourceCacheSlot<GfxColorSpace> slot(xref ? xref->getColorSpaceCache() : nullptr, value, 0);
+    const tavro::ResourceCacheSlot<GfxColorSpace> slot(GfxColorSpace::cacheOf(xref), value, 0);
     if (GfxColorSpace *hit = slot.find()) return tavro::ColorSpacePtr(hit);
 
     ScopedValue obj;

@@ -81,6 +81,8 @@ public:
     static constexpr int kMaxDepth = 8;
     // Bytes a space counts for in the colour-space cache.
     static constexpr int64_t kCacheSize = 64;
+    // The document's colour-space cache (no limit); null without a table.
+    static RefKeyedCache<GfxColorSpace> *cacheOf(const XRefTable *xref);
 
     // The space that value (as stored, unresolved) describes; null after
     // reporting why. xref may be null (no caching); depth is 0 for outside

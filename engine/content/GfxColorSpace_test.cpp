@@ -375,7 +375,7 @@ TEST(GfxColorSpace, OneObjectPerIndirectSpace) {
     b.addObject("/DeviceRGB");       // 3
     b.addObject("[/DeviceCMYK]");    // 4
     XRefTestDoc doc(b);
-    RefKeyedCache<GfxColorSpace> *cache = doc.xref->getColorSpaceCache();
+    RefKeyedCache<GfxColorSpace> *cache = GfxColorSpace::cacheOf(doc.xref);
     ASSERT_NE(cache, nullptr);
     // The device spaces are process constants, not cache entries.
     EXPECT_EQ(cache->getCount(), 0);

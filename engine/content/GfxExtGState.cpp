@@ -8,10 +8,15 @@
 #include "content/GfxParseUtil.h"
 #include "content/GfxXObject.h"
 #include "content/ResourceParseGuard.h"
+#include "core/DocumentCaches.h"
 #include "core/EngineError.h"
 #include "core/Memory.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
+
+RefKeyedCache<GfxExtGState> *GfxExtGState::cacheOf(const XRefTable *xref) {
+    return tavro::RefKeyedCacheOf<GfxExtGState>(xref, tavro::DocCacheSlot::ExtGStates);
+}
 
 using tavro::ScopedValue;
 
@@ -58,7 +63,7 @@ GfxExtGState::~GfxExtGState() {
 }
 
 tavro::ExtGStatePtr GfxExtGState::parse(const PDFValue *value, XRefTable *xref) {
-    const tavro::ResourceCacheSlot<GfxExtGState> slot(xref ? xref->getExtGStateCache() : nullptr, value, -1);
+    const tavro::ResourceCacheSlot<GfxExtGState> slot(GfxExtGState::cacheOf(xref), value, -1);
     if (GfxExtGState *hit = slot.find()) return tavro::ExtGStatePtr(hit);
     // A soft mask's group can hold this state in its resources.
     tavro::ResourceParseGuard guard(xref, slot.getKey());

@@ -57,6 +57,8 @@ enum BlendMode : int {
 class GfxExtGState : public tavro::SharedResource {
 public:
     static constexpr int64_t kCacheSize = 256;
+    // The document's graphics-state cache (no limit); null without a table.
+    static RefKeyedCache<GfxExtGState> *cacheOf(const XRefTable *xref);
 
     // The state that value (as stored, unresolved) describes; null when it
     // is no dictionary.

@@ -11,12 +11,17 @@
 #include "content/GfxShading.h"
 #include "content/GfxXObject.h"
 #include "content/font/GfxFont.h"
+#include "core/DocumentCaches.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/MemStream.h"
 #include "core/Memory.h"
 #include "document/OptContentConfig.h"
 #include "raster/OutputDev.h"
+
+RefKeyedCache<GfxOpList> *GfxOpList::cacheOf(const XRefTable *xref) {
+    return tavro::RefKeyedCacheOf<GfxOpList, tavro::OnEdit::Forget>(xref, tavro::DocCacheSlot::OpLists);
+}
 
 namespace {
 

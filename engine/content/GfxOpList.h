@@ -48,6 +48,10 @@ class GfxOpList {
 public:
     // Bytes an entry of the operator-list cache costs beyond its total.
     static constexpr int64_t kCacheEntryOverhead = 12;
+    // The document's recorded lists, keyed by page or form; null without a
+    // table. No limit until the application sets one; an edit of the
+    // object drops its list.
+    static RefKeyedCache<GfxOpList> *cacheOf(const XRefTable *xref);
 
     // A list with one reference for the caller.
     explicit GfxOpList(ObjRef ref);

@@ -144,13 +144,13 @@ TEST(GfxOpList, ReplayGivesTheDeviceTheSameCallsAsDirectDispatch) {
         EXPECT_EQ(replayCalls, directCalls);
         EXPECT_EQ(log.joined(), directMessages);
         EXPECT_NE(Operators(replayCalls).find(c.expect), std::string::npos) << Operators(replayCalls);
-        EXPECT_GE(recorded->getXRef()->getOpListCache()->getCount(), 1);
+        EXPECT_GE(GfxOpList::cacheOf(recorded->getXRef())->getCount(), 1);
     }
 }
 
 TEST(GfxOpList, APageIsRecordedOnceAndReplayedAtAnyZoom) {
     auto doc = ResourceDoc("0 0 1 rg 0 0 10 10 re f /F1 Do");
-    RefKeyedCache<GfxOpList> *cache = doc->getXRef()->getOpListCache();
+    RefKeyedCache<GfxOpList> *cache = GfxOpList::cacheOf(doc->getXRef());
     RecordingOutputDev first;
     doc->getPage(1)->display(&first, 0, 0, false, 1, 0, kRecorded, nullptr, nullptr, kDPI, kDPI);
     // The page and its form.
@@ -169,7 +169,7 @@ TEST(GfxOpList, APageIsRecordedOnceAndReplayedAtAnyZoom) {
     // Mode 0 with nothing cached draws directly and caches nothing.
     auto fresh = ResourceDoc("0 0 1 rg 0 0 10 10 re f");
     EXPECT_EQ(Operators(Draw(fresh.get(), 0)), Operators(Draw(fresh.get(), kDirect)));
-    EXPECT_EQ(fresh->getXRef()->getOpListCache()->getCount(), 0);
+    EXPECT_EQ(GfxOpList::cacheOf(fresh->getXRef())->getCount(), 0);
 }
 
 TEST(GfxOpList, AnAbortWhileRecordingCachesNothingAndDrawsNothing) {
@@ -177,7 +177,7 @@ TEST(GfxOpList, AnAbortWhileRecordingCachesNothingAndDrawsNothing) {
     RecordingOutputDev dev;
     auto stop = [](void *) { return 1; };
     doc->getPage(1)->display(&dev, 0, 0, false, 1, 0, kRecorded, stop, nullptr, kDPI, kDPI);
-    EXPECT_EQ(doc->getXRef()->getOpListCache()->getCount(), 0);
+    EXPECT_EQ(GfxOpList::cacheOf(doc->getXRef())->getCount(), 0);
     EXPECT_EQ(dev.count("fillPath 0,0 10,0 10,10 0,10"), 0);
 }
 
@@ -266,7 +266,7 @@ TEST(GfxOpList, RecordedInlineImagesAreZeroFilledAndTheirSizeIsChecked) {
 TEST(GfxOpList, AnEditedFormDropsItsListAndClosingTheDocumentIsSafe) {
     auto doc = ResourceDoc("/F1 Do");
     Draw(doc.get(), kRecorded);
-    RefKeyedCache<GfxOpList> *cache = doc->getXRef()->getOpListCache();
+    RefKeyedCache<GfxOpList> *cache = GfxOpList::cacheOf(doc->getXRef());
     ASSERT_EQ(cache->getCount(), 2);
     doc->getXRef()->dropCachedObject(ObjRef{5, 0});
     EXPECT_EQ(cache->getCount(), 1);
@@ -365,7 +365,7 @@ TEST(GfxOpList, RenderThreadsShareTheRecordedLists) {
         for (int t = 0; t < kThreads; ++t) threads.emplace_back([&, t] { traces[t] = Draw(doc.get(), kRecorded); });
         for (std::thread &th : threads) th.join();
         for (int t = 1; t < kThreads; ++t) EXPECT_EQ(traces[t], traces[0]);
-        EXPECT_EQ(doc->getXRef()->getOpListCache()->getCount(), 2);
+        EXPECT_EQ(GfxOpList::cacheOf(doc->getXRef())->getCount(), 2);
         doc->getXRef()->setFetchLock(nullptr);
     }
     SetRefCountLock(nullptr);

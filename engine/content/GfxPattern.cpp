@@ -6,14 +6,19 @@
 #include "content/GfxResourceScope.h"
 #include "content/GfxShading.h"
 #include "content/ResourceParseGuard.h"
+#include "core/DocumentCaches.h"
 #include "core/EngineError.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 
+RefKeyedCache<GfxPattern> *GfxPattern::cacheOf(const XRefTable *xref) {
+    return tavro::RefKeyedCacheOf<GfxPattern>(xref, tavro::DocCacheSlot::Patterns);
+}
+
 using tavro::ScopedValue;
 
 tavro::PatternPtr GfxPattern::parse(const PDFValue *value, XRefTable *xref) {
-    const tavro::ResourceCacheSlot<GfxPattern> slot(xref ? xref->getPatternCache() : nullptr, value, -1);
+    const tavro::ResourceCacheSlot<GfxPattern> slot(GfxPattern::cacheOf(xref), value, -1);
     if (GfxPattern *hit = slot.find()) return tavro::PatternPtr(hit);
 
     ScopedValue obj;

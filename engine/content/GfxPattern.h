@@ -21,6 +21,8 @@ class GfxPattern {
 public:
     // Bytes a pattern counts for in the pattern cache.
     static constexpr int64_t kCacheSize = 128;
+    // The document's pattern cache (no limit); null without a table.
+    static RefKeyedCache<GfxPattern> *cacheOf(const XRefTable *xref);
 
     // The pattern that value (as stored, unresolved) describes; null when
     // there is none.

@@ -184,6 +184,6 @@ TEST(GfxResourceScope, ScopesOfOneDocumentOnSeveralThreads) {
     toggler.join();
     EXPECT_EQ(failures, 0);
     // The caches hold one entry per object.
-    EXPECT_EQ(doc->getXRef()->getXObjectCache()->getCount(), 2);
-    EXPECT_EQ(doc->getXRef()->getExtGStateCache()->getCount(), 1);
+    EXPECT_EQ(GfxXObject::cacheOf(doc->getXRef())->getCount(), 2);
+    EXPECT_EQ(GfxExtGState::cacheOf(doc->getXRef())->getCount(), 1);
 }

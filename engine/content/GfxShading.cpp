@@ -4,9 +4,14 @@
 #include <utility>
 
 #include "content/GfxParseUtil.h"
+#include "core/DocumentCaches.h"
 #include "core/EngineError.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
+
+RefKeyedCache<GfxShading> *GfxShading::cacheOf(const XRefTable *xref) {
+    return tavro::RefKeyedCacheOf<GfxShading>(xref, tavro::DocCacheSlot::Shadings);
+}
 
 using tavro::ScopedValue;
 
@@ -14,7 +19,7 @@ using tavro::ScopedValue;
 // Parsing and the shared base
 
 tavro::ShadingPtr GfxShading::parse(const PDFValue *value, XRefTable *xref) {
-    const tavro::ResourceCacheSlot<GfxShading> slot(xref ? xref->getShadingCache() : nullptr, value, -1);
+    const tavro::ResourceCacheSlot<GfxShading> slot(GfxShading::cacheOf(xref), value, -1);
     if (GfxShading *hit = slot.find()) return tavro::ShadingPtr(hit);
 
     ScopedValue obj;

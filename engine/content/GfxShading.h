@@ -39,6 +39,8 @@ public:
     static constexpr int kMaxFunctions = 32;
     // Bytes a shading counts for in the shading cache (its base object).
     static constexpr int64_t kCacheSize = 256;
+    // The document's shading cache (no limit); null without a table.
+    static RefKeyedCache<GfxShading> *cacheOf(const XRefTable *xref);
 
     // The shading that value (as stored, unresolved) describes; null after
     // reporting why.

@@ -350,7 +350,7 @@ TEST(GfxShading, OneObjectPerIndirectShading) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a.get(), again.get());
     EXPECT_EQ(a->getCacheKey(), (ObjRef{2, 0}));
-    EXPECT_EQ(doc->xref->getShadingCache()->getCount(), 1);
+    EXPECT_EQ(GfxShading::cacheOf(doc->xref)->getCount(), 1);
     // A clone is its own object with its own count, sharing the colour space.
     ShadingPtr copy(a->clone());
     EXPECT_EQ(copy->getRefCount(), 1);

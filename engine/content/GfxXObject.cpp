@@ -8,6 +8,7 @@
 #include "content/GfxResourceScope.h"
 #include "content/ImageColorLookup.h"
 #include "content/ResourceParseGuard.h"
+#include "core/DocumentCaches.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/StrHash.h"
@@ -15,6 +16,10 @@
 #include "core/XRefTable.h"
 #include "core/decode/JPXStream.h"
 #include "document/OptContentConfig.h"
+
+RefKeyedCache<GfxXObject> *GfxXObject::cacheOf(const XRefTable *xref) {
+    return tavro::RefKeyedCacheOf<GfxXObject, tavro::OnEdit::Forget>(xref, tavro::DocCacheSlot::XObjects);
+}
 
 using tavro::ScopedValue;
 
@@ -73,7 +78,7 @@ GfxXObject::GfxXObject(const GfxXObject &other) : tavro::SharedResource(other), 
 GfxXObject::~GfxXObject() { value.clear(); }
 
 tavro::XObjectPtr GfxXObject::create(const PDFValue *value, XRefTable *xref, StrHash *formSet) {
-    const tavro::ResourceCacheSlot<GfxXObject> slot(xref ? xref->getXObjectCache() : nullptr, value, -1);
+    const tavro::ResourceCacheSlot<GfxXObject> slot(GfxXObject::cacheOf(xref), value, -1);
     if (GfxXObject *hit = slot.find()) return tavro::XObjectPtr(hit);
 
     ScopedValue obj;
@@ -357,7 +362,7 @@ GfxFormXObject::~GfxFormXObject() {
     // already let go of its list cache, and nothing is left to remove.
     const ObjRef key = getCacheKey();
     if (key.num > 0 && xref) {
-        if (RefKeyedCache<GfxOpList> *lists = xref->getOpListCache()) lists->remove(key);
+        if (RefKeyedCache<GfxOpList> *lists = GfxOpList::cacheOf(xref)) lists->remove(key);
     }
 }
 

@@ -38,6 +38,9 @@ class GfxXObject : public tavro::SharedResource {
 public:
     // Bytes an XObject counts for in the XObject cache.
     static constexpr int64_t kCacheSize = 512;
+    // The document's XObject cache (no limit); null without a table. An
+    // edit of the object drops its entry.
+    static RefKeyedCache<GfxXObject> *cacheOf(const XRefTable *xref);
 
     // The XObject that value (as stored, unresolved) describes; a kind-0
     // placeholder when it is a stream that cannot be used; null when it is

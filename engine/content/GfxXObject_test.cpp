@@ -355,7 +355,7 @@ TEST(GfxXObject, CacheHoldsUsableXObjectsOnly) {
     XObjectPtr again = Create(doc.xref, 2);
     EXPECT_EQ(a.get(), again.get());
     EXPECT_EQ(a->getCacheKey(), (ObjRef{2, 0}));
-    EXPECT_EQ(doc.xref->getXObjectCache()->getCount(), 1);
+    EXPECT_EQ(GfxXObject::cacheOf(doc.xref)->getCount(), 1);
     XObjectPtr copy(a->clone());
     EXPECT_EQ(copy->getRefCount(), 1);
     EXPECT_EQ(AsForm(copy)->getResourceScope(), AsForm(a)->getResourceScope());
@@ -366,11 +366,11 @@ TEST(GfxXObject, CacheHoldsUsableXObjectsOnly) {
     XObjectPtr p2 = Create(doc.xref, 3);
     EXPECT_NE(p1.get(), p2.get());
     EXPECT_EQ(log.count("Bad image parameters"), 2);
-    EXPECT_EQ(doc.xref->getXObjectCache()->getCount(), 1);
+    EXPECT_EQ(GfxXObject::cacheOf(doc.xref)->getCount(), 1);
 
     // An edited object is parsed anew.
     doc.xref->dropCachedObject(ObjRef{2, 0});
-    EXPECT_EQ(doc.xref->getXObjectCache()->getCount(), 0);
+    EXPECT_EQ(GfxXObject::cacheOf(doc.xref)->getCount(), 0);
     EXPECT_NE(Create(doc.xref, 2).get(), a.get());
 }
 

@@ -5,16 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "content/Function.h"
-#include "content/GfxColorSpace.h"
-#include "content/GfxExtGState.h"
-#include "content/GfxOpList.h"
-#include "content/GfxPattern.h"
-#include "content/GfxShading.h"
-#include "content/GfxXObject.h"
-#include "content/font/GfxFont.h"
-#include "content/font/GfxFontTable.h"
 #include "core/CachedBlockStream.h"
+#include "core/DocumentCaches.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
@@ -26,7 +18,6 @@
 #include "core/RefKeyedCache.h"
 #include "core/Stream.h"
 #include "core/TokenLexer.h"
-#include "document/MediaAction.h"
 
 namespace {
 
@@ -133,16 +124,8 @@ XRefTable::XRefTable(BaseStream *baseStream, bool rebuildAtOnce, const char *fol
     // file of more object streams rebuilds them over and over.
     objStmCache->setCountLimit(std::max(objStmStore->getCountLimit(), kKeptObjectStreams));
     objStmCache->setByteLimit(0);
-    functionCache = std::make_unique<RefKeyedCache<Function>>();
-    shadingCache = std::make_unique<RefKeyedCache<GfxShading>>();
-    patternCache = std::make_unique<RefKeyedCache<GfxPattern>>();
-    colorSpaceCache = std::make_unique<RefKeyedCache<GfxColorSpace>>();
-    extGStateCache = std::make_unique<RefKeyedCache<GfxExtGState>>();
-    xObjectCache = std::make_unique<RefKeyedCache<GfxXObject>>();
-    fontCache = std::make_unique<RefKeyedCache<GfxFont>>();
-    directFontKeys = std::make_unique<tavro::DirectFontKeys>();
-    renditionCache = std::make_unique<RefKeyedCache<Rendition>>();
-    opListCache = std::make_unique<RefKeyedCache<GfxOpList>>();
+    // Each cache is made on its first use, beside its type.
+    documentCaches = std::make_unique<tavro::DocumentCacheSlots>();
 
     start = str->getStart();
     str->setPos(0, -1);
@@ -201,27 +184,16 @@ void XRefTable::markObjectStreams() {
 
 XRefTable::~XRefTable() {
     // Parsed resources go first, while what they hold can still be
-    // released. XObjects, fonts and patterns hold scopes, shadings, colour
-    // spaces and functions: each holder releases its own references, so
-    // their order does not matter. Recorded lists hold all of them and go
-    // first; the table forgets its list cache before destroying it, so a
-    // form freed on the way finds no cache to remove its own list from.
-    std::unique_ptr<RefKeyedCache<GfxOpList>> lists = std::move(opListCache);
-    lists.reset();
-    fontCache.reset();
-    directFontKeys.reset();
-    xObjectCache.reset();
-    extGStateCache.reset();
-    patternCache.reset();
-    shadingCache.reset();
-    colorSpaceCache.reset();
+    // released, in the order of their slots (see DocCacheSlot): recorded
+    // lists first, each slot emptied before its cache is destroyed.
+    if (documentCaches) documentCaches->releaseBefore(tavro::DocCacheSlot::Functions);
     free(entries);
     trailer.clear();
     // The readers' data lives in the store: the cache goes first.
     objStmCache.reset();
     objStmStore.reset();
-    functionCache.reset();
-    renditionCache.reset();
+    // Functions and renditions.
+    documentCaches.reset();
     DeleteDynString(tempFolder);
 }
 
@@ -927,8 +899,7 @@ void XRefTable::unlock() {
 }
 
 void XRefTable::dropCachedObject(ObjRef ref) {
-    if (xObjectCache) xObjectCache->remove(ref);
-    if (opListCache) opListCache->remove(ref);
+    if (documentCaches) documentCaches->forgetEdited(ref);
 }
 
 bool IsObjectNumberFree(XRefTable *xref, int32_t num, int32_t gen) {

@@ -2,7 +2,7 @@
 // The cross-reference table of one open document: the way to every
 // indirect object, read from the file's cross-reference sections (or
 // rebuilt by scanning a damaged file), with the writer's pending edits laid
-// over it and the document's caches of parsed resources.
+// over it and the slots of the document's caches (core/DocumentCaches.h).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -17,22 +17,13 @@ class BaseStream;
 class CStreamCache;
 class DynString;
 class ObjStmReader;
-class Function;
-class GfxColorSpace;
-class GfxExtGState;
-class GfxFont;
-class GfxOpList;
-class GfxPattern;
-class GfxShading;
-class GfxXObject;
 class OptContentConfig;
-class Rendition;
 class Stream;
 template <class T>
 class RefKeyedCache;
 
 namespace tavro {
-class DirectFontKeys;
+class DocumentCacheSlots;
 class PendingEdits;
 }  // namespace tavro
 
@@ -138,7 +129,8 @@ public:
     void unlock();
     void setFetchLock(std::recursive_mutex *m) { fetchLock = m; }
 
-    // Forgets the parsed XObject and operator list of an edited object.
+    // Forgets what the caches keep for an edited object (its parsed
+    // XObject and operator list).
     void dropCachedObject(ObjRef ref);
 
     // --- reading state
@@ -195,20 +187,12 @@ public:
     OptContentConfig *getOptContentConfig() const { return optContent; }
     void setOptContentConfig(OptContentConfig *config) { optContent = config; }
 
-    // --- caches (a cache whose type is not built yet is absent)
+    // --- caches
     RefKeyedCache<ObjStmReader> *getObjStmCache() const { return objStmCache.get(); }
     CStreamCache *getObjStmStore() const { return objStmStore.get(); }
-    RefKeyedCache<GfxFont> *getFontCache() const { return fontCache.get(); }
-    RefKeyedCache<GfxShading> *getShadingCache() const { return shadingCache.get(); }
-    RefKeyedCache<GfxPattern> *getPatternCache() const { return patternCache.get(); }
-    RefKeyedCache<GfxColorSpace> *getColorSpaceCache() const { return colorSpaceCache.get(); }
-    RefKeyedCache<GfxExtGState> *getExtGStateCache() const { return extGStateCache.get(); }
-    RefKeyedCache<Function> *getFunctionCache() const { return functionCache.get(); }
-    RefKeyedCache<GfxXObject> *getXObjectCache() const { return xObjectCache.get(); }
-    RefKeyedCache<GfxOpList> *getOpListCache() const { return opListCache.get(); }
-    RefKeyedCache<Rendition> *getRenditionCache() const { return renditionCache.get(); }
-    // Keys of fonts whose dictionaries have no object of their own.
-    tavro::DirectFontKeys *getDirectFontKeys() const { return directFontKeys.get(); }
+    // The slots of the caches of parsed resources, reached through each
+    // type's cacheOf (GfxFont::cacheOf ...); null for a stand-in table.
+    tavro::DocumentCacheSlots *getDocumentCaches() const { return documentCaches.get(); }
     // Fonts entered in the font cache under synthetic keys.
     void noteSyntheticFont() { syntheticFontCount.fetch_add(1, std::memory_order_relaxed); }
     int32_t getSyntheticFontCount() const { return syntheticFontCount.load(std::memory_order_relaxed); }
@@ -291,16 +275,7 @@ private:
     bool trailerIsStream = false;
     std::unique_ptr<CStreamCache> objStmStore;
     std::unique_ptr<RefKeyedCache<ObjStmReader>> objStmCache;
-    std::unique_ptr<RefKeyedCache<GfxFont>> fontCache;
-    std::unique_ptr<RefKeyedCache<GfxShading>> shadingCache;
-    std::unique_ptr<RefKeyedCache<GfxPattern>> patternCache;
-    std::unique_ptr<RefKeyedCache<GfxColorSpace>> colorSpaceCache;
-    std::unique_ptr<RefKeyedCache<GfxExtGState>> extGStateCache;
-    std::unique_ptr<RefKeyedCache<Function>> functionCache;
-    std::unique_ptr<RefKeyedCache<GfxXObject>> xObjectCache;
-    std::unique_ptr<RefKeyedCache<GfxOpList>> opListCache;
-    std::unique_ptr<RefKeyedCache<Rendition>> renditionCache;
-    std::unique_ptr<tavro::DirectFontKeys> directFontKeys;
+    std::unique_ptr<tavro::DocumentCacheSlots> documentCaches;
     std::atomic<int32_t> syntheticFontCount{0};
     OptContentConfig *optContent = nullptr;
     tavro::PendingEdits *writer = nullptr;

@@ -275,7 +275,8 @@ void DocPage::setContents(const PDFValue *value) {
     else
         contents.initNull();
     // The next drawing records the new content.
-    if (RefKeyedCache<GfxOpList> *lists = xref->getOpListCache()) lists->remove(ObjRef{props->pageNum, props->pageGen});
+    if (RefKeyedCache<GfxOpList> *lists = GfxOpList::cacheOf(xref))
+        lists->remove(ObjRef{props->pageNum, props->pageGen});
 }
 
 PDFValue *DocPage::findAnnotEntry(int32_t num, PDFValue *out) {

@@ -33,7 +33,7 @@ void DocPage::drawContentsOn(ContentInterpreter *interp, OutputDev *out, int opL
         return;
     }
     tavro::OpListPtr list;
-    if (opListMode >= 0 && xref->getOpListCache()) {
+    if (opListMode >= 0 && GfxOpList::cacheOf(xref)) {
         list = interp->getOpList(ObjRef{props->pageNum, props->pageGen}, &contents, nullptr);
         // The list could not be recorded (the drawing was cancelled).
         if (!list && opListMode > 0) return;

@@ -8,6 +8,7 @@
 
 #include "content/EngineConfig.h"
 #include "core/CachedBlockStream.h"
+#include "core/DocumentCaches.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/RefKeyedCache.h"
@@ -18,6 +19,10 @@
 #include "document/EngineDocument.h"
 #include "document/PageLink.h"
 #include "document/WaveMaker.h"
+
+RefKeyedCache<Rendition> *Rendition::cacheOf(const XRefTable *xref) {
+    return tavro::RefKeyedCacheOf<Rendition>(xref, tavro::DocCacheSlot::Renditions);
+}
 
 namespace {
 
@@ -414,7 +419,7 @@ void Rendition::readSubtitles(const PDFValue *dict) {
 
 void RenditionCache::add(EngineDocument *doc, Rendition *rendition) {
     XRefTable *xref = doc ? doc->getXRef() : nullptr;
-    if (xref && xref->getRenditionCache()) xref->getRenditionCache()->insert(rendition);
+    if (RefKeyedCache<Rendition> *cache = Rendition::cacheOf(xref)) cache->insert(rendition);
 }
 
 // ---------------------------------------------------------------------------
@@ -536,7 +541,7 @@ LinkRendition::LinkRendition(EngineDocument *doc, const PDFValue *action) {
     script.reset(tavro::ReadScriptValue(&js.get()));
 
     XRefTable *xref = doc ? doc->getXRef() : nullptr;
-    RefKeyedCache<Rendition> *cache = xref ? xref->getRenditionCache() : nullptr;
+    RefKeyedCache<Rendition> *cache = Rendition::cacheOf(xref);
     if (renditionRef.num > 0 && cache) rendition.reset(cache->find(renditionRef));
     if (!rendition) {
         tavro::ScopedValue r;

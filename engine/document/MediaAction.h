@@ -15,6 +15,9 @@ class CachedBlockStream;
 class DynString;
 class EngineDocument;
 class Stream;
+class XRefTable;
+template <class T>
+class RefKeyedCache;
 
 // One point of a quadrilateral.
 struct MediaPoint {
@@ -125,6 +128,9 @@ public:
 // A parsed media rendition, shared through the document's rendition cache.
 class Rendition {
 public:
+    // The document's rendition cache (no limit); null without a table.
+    static RefKeyedCache<Rendition> *cacheOf(const XRefTable *xref);
+
     explicit Rendition(ObjRef ref);
     Rendition(const Rendition &) = delete;
     Rendition &operator=(const Rendition &) = delete;

@@ -511,8 +511,7 @@ int CPageEditSession::RewritePageContent(const std::vector<TBox> *boxes, const s
             ScannedXObject &r = *entry.second;
             if (r.useCount >= 1 || reached.count(r.objectNumber)) continue;
             const ObjRef key{r.objectNumber, r.generation};
-            if (auto *cache = xref->getXObjectCache()) cache->remove(key);
-            if (auto *cache = xref->getOpListCache()) cache->remove(key);
+            xref->dropCachedObject(key);
             writer->DeleteObjectByNumber(r.objectNumber, r.generation);
         }
         // Images the pages show only in part, or under redaction quads,
@@ -527,7 +526,7 @@ int CPageEditSession::RewritePageContent(const std::vector<TBox> *boxes, const s
         for (auto &entry : fonts) {
             ScannedXObject &r = *entry.second;
             if (r.useCount >= 1 || reached.count(r.objectNumber)) continue;
-            if (auto *cache = xref->getFontCache()) cache->remove(ObjRef{r.objectNumber, r.generation});
+            if (auto *cache = GfxFont::cacheOf(xref)) cache->remove(ObjRef{r.objectNumber, r.generation});
             writer->DeleteObjectByNumber(r.objectNumber, r.generation);
         }
     }

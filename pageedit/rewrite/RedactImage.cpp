@@ -155,9 +155,7 @@ bool FinishRewrite(CDocUpdateEditor *editor, XTavroWriter *writer, const ImageTa
     PDFValue v;
     obj->SetValue(*v.initStream(stream));
     XRefTable *xref = editor->xref();
-    const ObjRef key{image.num, image.gen};
-    if (auto *cache = xref->getXObjectCache()) cache->remove(key);
-    if (auto *cache = xref->getOpListCache()) cache->remove(key);
+    xref->dropCachedObject(ObjRef{image.num, image.gen});
     return true;
 }
 

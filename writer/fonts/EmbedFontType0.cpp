@@ -60,7 +60,7 @@ void RaiseSerial(PDFDict *font) {
 void DropCachedFont(CDocUpdateEditor *editor, const PDFValue &fontObject) {
     XRefTable *x = editor->xref();
     if (!x || !fontObject.isReference()) return;
-    x->getFontCache()->remove(fontObject.getRef());
+    GfxFont::cacheOf(x)->remove(fontObject.getRef());
 }
 
 // A Flate stream of the bytes with dict's entries (taken over); null when

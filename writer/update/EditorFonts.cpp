@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/IntHash.h"
-#include "core/RefKeyedCache.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -158,8 +157,7 @@ int CDocUpdateEditor::MakeObjectFontsIndirect(IntHash *visitedA, const PDFValue 
             page->setResources(&resources.get());
         } else if (raw.isRef()) {
             // Parsed again with the new fonts.
-            x->getXObjectCache()->remove(raw.getRef());
-            x->getOpListCache()->remove(raw.getRef());
+            x->dropCachedObject(raw.getRef());
         }
     }
     return total;

@@ -5,10 +5,15 @@
 #include "content/font/CodeToUnicodeMap.h"
 #include "content/font/FontIdentify.h"
 #include "content/font/PsTokenReader.h"
+#include "core/DocumentCaches.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
+
+RefKeyedCache<GfxFont> *GfxFont::cacheOf(const XRefTable *xref) {
+    return tavro::RefKeyedCacheOf<GfxFont>(xref, tavro::DocCacheSlot::Fonts);
+}
 
 using tavro::ScopedValue;
 

@@ -63,6 +63,8 @@ inline int SubstituteFontIndex(int32_t fontFlags) {
 
 class GfxFont {
 public:
+    // The document's font cache (no limit); null without a table.
+    static RefKeyedCache<GfxFont> *cacheOf(const XRefTable *xref);
     // The font of a font dictionary, or null when the document's data
     // reports an error while it is read. The caller tests isValid.
     static GfxFont *Create(XRefTable *xref, const char *tag, int32_t objectNumber, int32_t objectGeneration,

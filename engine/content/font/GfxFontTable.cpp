@@ -52,7 +52,7 @@ bool OwnedEntryKey(ObjRef owner, int index, ObjRef *key) {
 
 GfxFontTable::GfxFontTable(XRefTable *xref, const ObjRef *fontDictRef, PDFDict *fontDict) {
     if (!fontDict) return;
-    RefKeyedCache<GfxFont> *cache = xref ? xref->getFontCache() : nullptr;
+    RefKeyedCache<GfxFont> *cache = GfxFont::cacheOf(xref);
     for (int i = 0; i < fontDict->getLength(); ++i) {
         ScopedValue raw, value;
         fontDict->getRawAt(i, &raw);
@@ -70,8 +70,9 @@ GfxFontTable::GfxFontTable(XRefTable *xref, const ObjRef *fontDictRef, PDFDict *
         if (raw->isReference()) {
             key = raw->getRef();
         } else if (!(fontDictRef && OwnedEntryKey(*fontDictRef, i, &key))) {
-            key = xref && xref->getDirectFontKeys() ? xref->getDirectFontKeys()->keyFor(fontEntries, cache)
-                                                    : ObjRef{kSyntheticNumberBase, kSyntheticGenerationBase - 1};
+            tavro::DirectFontKeys *directKeys = tavro::DirectFontKeys::cacheOf(xref);
+            key = directKeys ? directKeys->keyFor(fontEntries, cache)
+                             : ObjRef{kSyntheticNumberBase, kSyntheticGenerationBase - 1};
         }
 
         const char *tag = fontDict->getKey(i);
@@ -113,6 +114,10 @@ GfxFont *GfxFontTable::lookup(const char *tag) const {
 const char *GfxFontTable::getTag(int i) const { return tags[size_t(i)]->getCString(); }
 
 namespace tavro {
+
+DirectFontKeys *DirectFontKeys::cacheOf(const XRefTable *xref) {
+    return DocumentCacheOf<DirectFontKeys>(xref, DocCacheSlot::DirectFontKeys);
+}
 
 DirectFontKeys::~DirectFontKeys() {
     for (auto &entry : keys) entry.first->release();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/DocumentCaches.h"
 #include "core/PDFValue.h"
 
 class DynString;
@@ -48,12 +49,13 @@ namespace tavro {
 // lives (the table holds a reference to it); once nothing else holds it, its
 // font leaves the cache, so fonts of dictionaries made again and again (a
 // generated appearance drawn on every repaint) do not pile up.
-class DirectFontKeys {
+class DirectFontKeys final : public DocumentCache {
 public:
+    // The keys of the document's font cache; null without a table.
+    static DirectFontKeys *cacheOf(const XRefTable *xref);
+
     DirectFontKeys() = default;
-    ~DirectFontKeys();
-    DirectFontKeys(const DirectFontKeys &) = delete;
-    DirectFontKeys &operator=(const DirectFontKeys &) = delete;
+    ~DirectFontKeys() override;
 
     ObjRef keyFor(PDFDict *fontDict, RefKeyedCache<GfxFont> *cache);
     int getCount();

@@ -405,7 +405,7 @@ TEST_F(FontTest, FontTablesShareFontsThroughTheCacheAndKeepItBounded) {
                                      "/BaseFont /Courier >> /F3 7 /F4 (string) /F5 " +
                                      std::to_string(asStream) + " 0 R >>");
     open();
-    RefKeyedCache<GfxFont> *cache = xref->getFontCache();
+    RefKeyedCache<GfxFont> *cache = GfxFont::cacheOf(xref);
     ScopedValue fd;
     PDFDict *fonts = dictOf(fontDict, &fd);
     const ObjRef owner{fontDict, 0};
@@ -458,7 +458,7 @@ TEST_F(FontTest, FontTablesShareFontsThroughTheCacheAndKeepItBounded) {
     // The page's three, the owned Courier and the last Times: the Symbol
     // font left with its dictionary (its table still holds the font).
     EXPECT_EQ(cache->getCount(), 5);
-    EXPECT_EQ(xref->getDirectFontKeys()->getCount(), 1);
+    EXPECT_EQ(tavro::DirectFontKeys::cacheOf(xref)->getCount(), 1);
     EXPECT_STREQ(ownerlessTable.getFont(0)->baseName->getCString(), "Symbol");
 }
 
@@ -501,7 +501,7 @@ TEST_F(FontTest, AType3FontWhoseResourcesNameItselfIsMadeOnce) {
         ASSERT_NE(t3->type3Resources, nullptr);
         EXPECT_EQ(reinterpret_cast<TestScope *>(t3->type3Resources)->fonts->getFontCount(), 0);
     }
-    EXPECT_EQ(xref->getFontCache()->getCount(), 1);
+    EXPECT_EQ(GfxFont::cacheOf(xref)->getCount(), 1);
     doc.reset();  // the cached font drops its scope through the hooks
     tavro::SetType3ScopeHooks(nullptr);
 }
@@ -605,5 +605,5 @@ TEST_F(FontTest, ThreadsShareTheFontCache) {
     fd.clear();
     xref->setFetchLock(nullptr);
     EXPECT_EQ(bad.load(), 0);
-    EXPECT_EQ(xref->getFontCache()->getCount(), 8);
+    EXPECT_EQ(GfxFont::cacheOf(xref)->getCount(), 8);
 }
