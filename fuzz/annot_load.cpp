@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "DocumentBytes.h"
+#include "MemoryOutput.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/load/AnnotLoader.h"
 #include "annotations/load/AnnotWriter.h"
@@ -14,7 +15,6 @@
 #include "document/EngineDocument.h"
 #include "gdiplus/GpGraphics.h"
 #include "talk/TalkClient.h"
-#include "writer/XBuffer.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
 
@@ -56,11 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         manager.m_talkClient = nullptr;
         editor.Detach();
     }
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    writer.SetOutput(std::move(outOwner));
-    writer.Write();
+    tavro::fuzz::WriteToMemory(writer);
     update.DetachWriter();
     return 0;
 }

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "DocumentBytes.h"
+#include "MemoryOutput.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/DynString.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
-#include "writer/XBuffer.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
 
@@ -89,11 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (int p = 1; p <= kPages && p <= doc->getPageCount(); ++p) EditPage(editor, p, p % 2 == 0);
         editor.Detach();
     }
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    writer.SetOutput(std::move(outOwner));
-    writer.Write();
+    tavro::fuzz::WriteToMemory(writer);
     update.DetachWriter();
     return 0;
 }

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "DocumentBytes.h"
+#include "MemoryOutput.h"
 #include "SmallPdf.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/flatten/AnnotFlatten.h"
 #include "annotations/flatten/AnnotTransfer.h"
 #include "document/EngineDocument.h"
 #include "document/FdfFile.h"
-#include "writer/XBuffer.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > tavro::fuzz::kMaxDrawnInput) return 0;
     tavro::fuzz::QuietEngineErrors();
     tavro::fuzz::UseDefaultEngineConfig();
-    FdfFile fdf(tavro::fuzz::MemStreamOfBytes(data, size).release(), nullptr);
+    FdfFile fdf(tavro::fuzz::MemStreamOfBytes(data, size), nullptr);
     if (!fdf.isOk()) return 0;
     const std::string &pdf = Target();
     XTavroIncrementalWriter writer{int32_t(pdf.size())};
@@ -60,11 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             editor.Detach();
         }
     }
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    writer.SetOutput(std::move(outOwner));
-    writer.Write();
+    tavro::fuzz::WriteToMemory(writer);
     update.DetachWriter();
     return 0;
 }
