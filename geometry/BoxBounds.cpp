@@ -1,13 +1,16 @@
 #include "geometry/BoxBounds.h"
 
+#include <cmath>
+
 void tavro::MapBoxCorners(const double *m, const double *box, double *xMin, double *yMin, double *xMax, double *yMax) {
     for (int i = 0; i < 4; ++i) {
         const double ux = i & 1 ? box[2] : box[0], uy = i & 2 ? box[3] : box[1];
         const double dx = m[0] * ux + m[2] * uy + m[4], dy = m[1] * ux + m[3] * uy + m[5];
-        if (i == 0 || dx < *xMin) *xMin = dx;
-        if (i == 0 || dx > *xMax) *xMax = dx;
-        if (i == 0 || dy < *yMin) *yMin = dy;
-        if (i == 0 || dy > *yMax) *yMax = dy;
+        // fmin and fmax pass a NaN over in favour of the other value.
+        *xMin = i == 0 ? dx : std::fmin(*xMin, dx);
+        *xMax = i == 0 ? dx : std::fmax(*xMax, dx);
+        *yMin = i == 0 ? dy : std::fmin(*yMin, dy);
+        *yMax = i == 0 ? dy : std::fmax(*yMax, dy);
     }
 }
 

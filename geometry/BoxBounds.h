@@ -5,8 +5,9 @@
 namespace tavro {
 
 // The bounding box of the four corners of box (x0, y0, x1, y1) through the
-// matrix m (a, b, c, d, e, f). The first corner (x0, y0) starts the bounds,
-// so a broken (NaN) first corner gives NaN bounds the callers' checks refuse.
+// matrix m (a, b, c, d, e, f). A coordinate that comes out NaN (infinite
+// terms of both signs) is passed over, whichever corner it is; a bound is
+// NaN only when it is NaN at all four corners.
 void MapBoxCorners(const double *m, const double *box, double *xMin, double *yMin, double *xMax, double *yMax);
 
 // The same into out (xMin, yMin, xMax, yMax); out may be box.

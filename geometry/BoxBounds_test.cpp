@@ -24,7 +24,13 @@ TEST(BoxBounds, CornersThroughTheMatrix) {
     tavro::MapBoxCorners(half, box, box);  // in place
     EXPECT_DOUBLE_EQ(box[0], 1);
     EXPECT_DOUBLE_EQ(box[3], 1.5);
+    // x at the corners of the unit box: NaN (inf * 0), inf, NaN, inf.
+    const double unit[4] = {0, 0, 1, 1}, huge[6] = {INFINITY, 0, 0, 1, 0, 0};
+    tavro::MapBoxCorners(huge, unit, box);
+    EXPECT_EQ(box[0], INFINITY);
+    EXPECT_EQ(box[1], 0);
     const double broken[6] = {NAN, 0, 0, 1, 0, 0};
-    tavro::MapBoxCorners(broken, box, box);
-    EXPECT_TRUE(std::isnan(box[0]));
+    tavro::MapBoxCorners(broken, unit, box);
+    EXPECT_TRUE(std::isnan(box[0]) && std::isnan(box[2]));
+    EXPECT_EQ(box[3], 1);
 }
