@@ -1,7 +1,8 @@
 # The link half of the layering check: no production target reaches the
-# test-only helpers (tests/support); the include half is scripts/check-layering. Targets that exist only for tests and measurements (test
-# executables, fuzz and bench targets, fixture makers) are told by name or by
-# the TAVRO_TEST_ONLY property. The offenders become a failing test,
+# test-only helpers (tests/support); the include half is scripts/check-layering.
+# Targets that exist only for tests and measurements (test executables, fuzz
+# and bench targets, fixture makers) are told by name or by the TAVRO_TEST_ONLY
+# property. The offenders become a failing test,
 # layers.links, so `make test` reports them.
 
 function(_tavro_targets_below dir out)
@@ -75,8 +76,8 @@ function(tavro_check_links)
   if(TAVRO_FUZZ)
     return()
   endif()
-  # The include half: platform/ includes no engine header, engine/ no Qt or
-  # application header.
+  # The include half: Qt only in the widget folders, platform/ includes no
+  # engine header, engine/ no Qt, application or window-seam header.
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME layers.includes COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check-layering
     ${CMAKE_SOURCE_DIR})

@@ -15,6 +15,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "geometry/BoxBounds.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDObj.h"
 #include "writer/XTavroIncrementalWriter.h"
@@ -80,13 +81,9 @@ bool PlacementMatrix(const PDFValue &stream, const double *rect, double m[6]) {
             matrix->arrayGetResolved(i, &e);
             if (e->isNumber()) f[i] = e->getNum();
         }
-    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
-    for (int c = 0; c < 4; ++c) {
-        const double x = b[(c & 1) ? 2 : 0], y = b[(c & 2) ? 3 : 1];
-        const double tx = f[0] * x + f[2] * y + f[4], ty = f[1] * x + f[3] * y + f[5];
-        x0 = std::min(x0, tx), y0 = std::min(y0, ty), x1 = std::max(x1, tx), y1 = std::max(y1, ty);
-    }
-    if (x1 - x0 <= 0 || y1 - y0 <= 0) return false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    tavro::MapBoxCorners(f, b, &x0, &y0, &x1, &y1);
+    if (!(x1 - x0 > 0) || !(y1 - y0 > 0)) return false;
     const double rx0 = std::min(rect[0], rect[2]), ry0 = std::min(rect[1], rect[3]);
     const double sx = std::abs(rect[2] - rect[0]) / (x1 - x0), sy = std::abs(rect[3] - rect[1]) / (y1 - y0);
     m[0] = sx, m[1] = 0, m[2] = 0, m[3] = sy, m[4] = rx0 - x0 * sx, m[5] = ry0 - y0 * sy;

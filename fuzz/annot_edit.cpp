@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "DocumentBytes.h"
+#include "MemoryOutput.h"
 #include "core/DynString.h"
 #include "core/PDFValue.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
-#include "writer/XBuffer.h"
 #include "writer/XTavroWriter.h"
 
 namespace {
@@ -68,10 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (obj && obj->value.isDict()) Edit(a, obj->value.getDict());
         }
     }
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    writer.SetOutput(std::move(outOwner));
-    writer.Write();
+    tavro::fuzz::WriteToMemory(writer);
     return 0;
 }

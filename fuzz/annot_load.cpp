@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "DocumentBytes.h"
+#include "EditedDocument.h"
+#include "MemoryOutput.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/load/AnnotLoader.h"
 #include "annotations/load/AnnotWriter.h"
@@ -14,9 +16,6 @@
 #include "document/EngineDocument.h"
 #include "gdiplus/GpGraphics.h"
 #include "talk/TalkClient.h"
-#include "writer/XBuffer.h"
-#include "writer/XTavroIncrementalWriter.h"
-#include "writer/update/CDocUpdateEditor.h"
 
 namespace {
 
@@ -28,19 +27,16 @@ constexpr int kAnnots = 32;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > tavro::fuzz::kMaxDrawnInput) return 0;
     tavro::fuzz::QuietEngineErrors();
-    XTavroIncrementalWriter writer{int32_t(size)};
-    if (writer.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
-    EngineDocument *doc = writer.getDocument();
-    if (!doc->isOk()) return 0;
-    CDocUpdateEditor update(nullptr);
-    update.AttachWriter(&writer, 0);
+    tavro::fuzz::EditedDocument edited(data, size);
+    EngineDocument *doc = edited.document();
+    if (!doc) return 0;
     {
         std::unique_ptr<CTalkClient> talks = CreateTalkClient();
         talks->Activate(u"", tavro::LocalTalkActivation());
         CTavroAnnotManager manager;
         manager.m_talkClient = talks.get();
         PageAnnotEditor editor;
-        editor.Attach(doc, &update);
+        editor.Attach(doc, &edited.update);
         for (int p = 1; p <= kPages && p <= doc->getPageCount(); ++p) {
             tavro::AnnotPageSelection page(editor, p);
             if (!page.locked()) continue;
@@ -56,11 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         manager.m_talkClient = nullptr;
         editor.Detach();
     }
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    writer.SetOutput(std::move(outOwner));
-    writer.Write();
-    update.DetachWriter();
+    tavro::fuzz::WriteToMemory(edited.writer);
     return 0;
 }

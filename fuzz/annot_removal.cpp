@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "DocumentBytes.h"
+#include "EditedDocument.h"
+#include "MemoryOutput.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/DynString.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
-#include "writer/XBuffer.h"
-#include "writer/XTavroIncrementalWriter.h"
-#include "writer/update/CDocUpdateEditor.h"
 
 namespace {
 
@@ -77,23 +76,15 @@ void EditPage(PageAnnotEditor &editor, int page, bool listed) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > tavro::fuzz::kMaxDrawnInput) return 0;
     tavro::fuzz::QuietEngineErrors();
-    XTavroIncrementalWriter writer{int32_t(size)};
-    if (writer.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
-    EngineDocument *doc = writer.getDocument();
-    if (!doc->isOk()) return 0;
-    CDocUpdateEditor update(nullptr);
-    update.AttachWriter(&writer, 0);
+    tavro::fuzz::EditedDocument edited(data, size);
+    EngineDocument *doc = edited.document();
+    if (!doc) return 0;
     {
         PageAnnotEditor editor;
-        editor.Attach(doc, &update);
+        editor.Attach(doc, &edited.update);
         for (int p = 1; p <= kPages && p <= doc->getPageCount(); ++p) EditPage(editor, p, p % 2 == 0);
         editor.Detach();
     }
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    writer.SetOutput(std::move(outOwner));
-    writer.Write();
-    update.DetachWriter();
+    tavro::fuzz::WriteToMemory(edited.writer);
     return 0;
 }

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tavro::fuzz::QuietEngineErrors();
-    FdfFile fdf(tavro::fuzz::MemStreamOfBytes(data, size).release(), nullptr);
+    FdfFile fdf(tavro::fuzz::MemStreamOfBytes(data, size), nullptr);
     if (!fdf.isOk()) return 0;
     int total = 0;
     if (const FdfFieldList *fields = fdf.getFields())

@@ -8,15 +8,14 @@
 #include <string>
 
 #include "DocumentBytes.h"
+#include "EditedDocument.h"
+#include "MemoryOutput.h"
 #include "SmallPdf.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "annotations/flatten/AnnotFlatten.h"
 #include "annotations/flatten/AnnotTransfer.h"
 #include "document/EngineDocument.h"
 #include "document/FdfFile.h"
-#include "writer/XBuffer.h"
-#include "writer/XTavroIncrementalWriter.h"
-#include "writer/update/CDocUpdateEditor.h"
 
 namespace {
 
@@ -39,20 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > tavro::fuzz::kMaxDrawnInput) return 0;
     tavro::fuzz::QuietEngineErrors();
     tavro::fuzz::UseDefaultEngineConfig();
-    FdfFile fdf(tavro::fuzz::MemStreamOfBytes(data, size).release(), nullptr);
+    FdfFile fdf(tavro::fuzz::MemStreamOfBytes(data, size), nullptr);
     if (!fdf.isOk()) return 0;
     const std::string &pdf = Target();
-    XTavroIncrementalWriter writer{int32_t(pdf.size())};
-    if (writer.AttachDocument(
-            tavro::fuzz::OpenDocumentBytes(reinterpret_cast<const uint8_t *>(pdf.data()), pdf.size())) != xwOk)
-        return 0;
-    EngineDocument *doc = writer.getDocument();
-    if (!doc->isOk()) return 0;
-    CDocUpdateEditor update(nullptr);
-    update.AttachWriter(&writer, 0);
+    tavro::fuzz::EditedDocument edited(reinterpret_cast<const uint8_t *>(pdf.data()), pdf.size());
+    EngineDocument *doc = edited.document();
+    if (!doc) return 0;
     {
         PageAnnotEditor editor;
-        if (editor.Attach(doc, &update)) {
+        if (editor.Attach(doc, &edited.update)) {
             ImportAnnots(editor, &fdf);
             FlattenAll(editor, nullptr);
             RemoveAnnotsUnderRedactions(editor, 0);
@@ -60,11 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             editor.Detach();
         }
     }
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    writer.SetOutput(std::move(outOwner));
-    writer.Write();
-    update.DetachWriter();
+    tavro::fuzz::WriteToMemory(edited.writer);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "DocumentBytes.h"
+#include "MemoryOutput.h"
 #include "core/DynString.h"
 #include "document/LinkAction.h"
 #include "forms/AnnotValueFormat.h"
@@ -13,7 +14,6 @@
 #include "forms/FormText.h"
 #include "forms/WriterFormServices.h"
 #include "forms/XKvFDFWriter.h"
-#include "writer/XBuffer.h"
 #include "writer/XTavroIncrementalWriter.h"
 
 namespace {
@@ -60,17 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     {
         XKvFDFWriter fdf(nullptr);
         model.ExportToFdf(&fdf);
-        auto outOwner = std::make_unique<XBuffer>();
-        XBuffer *out = outOwner.get();
-        out->InitMemory(0, 0);
-        fdf.SetOutput(std::move(outOwner));
-        fdf.Write();
+        tavro::fuzz::WriteToMemory(fdf);
     }
     model.FlattenAllFields();
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    writer.SetOutput(std::move(outOwner));
-    writer.Write();
+    tavro::fuzz::WriteToMemory(writer);
     return 0;
 }

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "DocumentBytes.h"
+#include "MemoryOutput.h"
 #include "ScratchFolder.h"
 #include "document/EngineDocument.h"
-#include "writer/XBuffer.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/PageInsertion.h"
@@ -41,11 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     editor.AttachWriter(&writer, 0);
     const int last = std::min(source->getPageCount(), kMaxCopiedPages);
     tavro::InsertDocumentPages(&editor, source.get(), 1, last, 1);
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    writer.SetOutput(std::move(outOwner));
-    writer.Write();
+    tavro::fuzz::WriteToMemory(writer);
     editor.DetachWriter();
     return 0;
 }

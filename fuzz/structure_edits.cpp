@@ -7,13 +7,13 @@
 #include <string>
 
 #include "DocumentBytes.h"
+#include "MemoryOutput.h"
 #include "ScratchFolder.h"
 #include "core/DynString.h"
 #include "core/PtrList.h"
 #include "document/EngineDocument.h"
 #include "document/OutlineTree.h"
 #include "writer/Encoders.h"
-#include "writer/XBuffer.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/EmbeddedFileTree.h"
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (std::unique_ptr<CEncoder> chain = files.NewEmbeddedFileStream(4, nullptr, nullptr)) {
         chain->Put(reinterpret_cast<const uint8_t *>("data"), 4);
-        files.AddStream(u"a.txt", "a.txt", nullptr, chain);
+        files.AddStream(u"a.txt", "a.txt", nullptr, std::move(chain));
     }
     files.Remove(0);
 
@@ -71,11 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     outline.AddItem(first, 0, u"New", 1);
     if (OutlineEntry *last = Item(tree ? tree->getItems() : nullptr, 0)) outline.DeleteItem(last, true);
 
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    writer.SetOutput(std::move(outOwner));
-    writer.Write();
+    tavro::fuzz::WriteToMemory(writer);
     outline.Reset();
     editor.DetachWriter();
     return 0;

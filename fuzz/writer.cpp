@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "DocumentBytes.h"
+#include "MemoryOutput.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
-#include "writer/XBuffer.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/XTavroWriter.h"
 
@@ -22,11 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (writer.AttachDocument(tavro::fuzz::OpenDocumentBytes(data, size)) != xwOk) return 0;
         writer.compact = writer.useXRefStream = writer.useObjectStreams = writer.renumber = compacting != 0;
         writer.compressPlainStreams = compacting;
-        auto outOwner = std::make_unique<XBuffer>();
-        XBuffer *out = outOwner.get();
-        out->InitMemory(0, 0);
-        writer.SetOutput(std::move(outOwner));
-        writer.Write();
+        tavro::fuzz::WriteToMemory(writer);
     }
     // An update that changes the catalog and deletes object 2.
     XTavroIncrementalWriter update{int32_t(size)};
@@ -34,10 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     XRefTable *xref = update.getDocument()->getXRef();
     update.EditObject(xref->getRootNum(), xref->getRootGen());
     update.DeleteObjectByNumber(2, 0);
-    auto outOwner = std::make_unique<XBuffer>();
-    XBuffer *out = outOwner.get();
-    out->InitMemory(0, 0);
-    update.SetOutput(std::move(outOwner));
-    update.Write();
+    tavro::fuzz::WriteToMemory(update);
     return 0;
 }

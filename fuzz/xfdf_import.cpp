@@ -5,14 +5,13 @@
 #include <string>
 
 #include "DocumentBytes.h"
+#include "EditedDocument.h"
 #include "QuietEngine.h"
 #include "SmallPdf.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "document/EngineDocument.h"
 #include "forms/CFormModel.h"
 #include "forms/WriterFormServices.h"
-#include "writer/XTavroIncrementalWriter.h"
-#include "writer/update/CDocUpdateEditor.h"
 #include "xfdf/XfdfData.h"
 
 namespace {
@@ -39,24 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Annots [] >>",
         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) /Rect [10 10 200 40] /P 3 0 R >>",
     });
-    XTavroIncrementalWriter writer{int32_t(pdf.size())};
-    if (writer.AttachDocument(
-            tavro::fuzz::OpenDocumentBytes(reinterpret_cast<const uint8_t *>(pdf.data()), pdf.size())) != xwOk)
-        return 0;
-    EngineDocument *doc = writer.getDocument();
-    if (!doc->isOk()) return 0;
-    CDocUpdateEditor update(nullptr);
-    update.AttachWriter(&writer, 0);
+    tavro::fuzz::EditedDocument edited(reinterpret_cast<const uint8_t *>(pdf.data()), pdf.size());
+    EngineDocument *doc = edited.document();
+    if (!doc) return 0;
     {
         PageAnnotEditor editor;
-        editor.Attach(doc, &update);
+        editor.Attach(doc, &edited.update);
         xfdf.ImportAnnotations(editor);
         editor.Detach();
-        tavro::WriterUpdateEditor formEditor(&writer);
-        tavro::WriterAnnotService annots(doc, &writer);
+        tavro::WriterUpdateEditor formEditor(&edited.writer);
+        tavro::WriterAnnotService annots(doc, &edited.writer);
         CFormModel form(&annots);
         if (form.Load(doc, &formEditor)) xfdf.ApplyFields(form);
     }
-    update.DetachWriter();
     return 0;
 }

@@ -4,15 +4,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "content/font/CodeToUnicodeMap.h"
 #include "content/EngineConfig.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
-#include "content/font/GfxFont.h"
 #include "content/GfxXObject.h"
+#include "content/font/CodeToUnicodeMap.h"
+#include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
+#include "geometry/BoxBounds.h"
 #include "text/GlyphNameUnicode.h"
 #include "text/TextGeometry.h"
 
@@ -284,26 +285,10 @@ void TextOutputDev::beginReplacementText(GfxDrawState *, const uint32_t *text, i
 
 void TextOutputDev::endReplacementText(GfxDrawState *) { layout->endReplacementText(); }
 
-namespace {
-
-// The device box of a user-space rectangle under the matrix.
-void DeviceBox(const double *m, double x0, double y0, double x1, double y1, double *box) {
-    const double xs[4] = {x0, x1, x0, x1};
-    const double ys[4] = {y0, y0, y1, y1};
-    for (int i = 0; i < 4; ++i) {
-        const Vec p = Point(m, xs[i], ys[i]);
-        if (i == 0 || p.x < box[0]) box[0] = p.x;
-        if (i == 0 || p.y < box[1]) box[1] = p.y;
-        if (i == 0 || p.x > box[2]) box[2] = p.x;
-        if (i == 0 || p.y > box[3]) box[3] = p.y;
-    }
-}
-
-}  // namespace
-
 void TextOutputDev::paintImageXObject(GfxDrawState *state, GfxXObject *image) {
     double box[4];
-    DeviceBox(state->getCTM(), 0, 0, 1, 1, box);
+    const double unit[4] = {0, 0, 1, 1};
+    tavro::MapBoxCorners(state->getCTM(), unit, box);
     // Bounds are truncated after clipping; a box of absurd size saturates.
     auto clamp = [](double v) { return static_cast<int32_t>(std::clamp(v, -2.0e9, 2.0e9)); };
     PageImageRect rect;
@@ -335,7 +320,8 @@ bool TextOutputDev::isObjectVisible(double x0, double y0, double x1, double y1, 
         std::copy(ctm, ctm + 6, m);
     }
     double box[4];
-    DeviceBox(m, x0, y0, x1, y1, box);
+    const double user[4] = {x0, y0, x1, y1};
+    tavro::MapBoxCorners(m, user, box);
     if (kind == visibleImage && (box[2] - box[0] < kMinImageSize || box[3] - box[1] < kMinImageSize)) return false;
     return !(box[0] > state->clipXMax || box[2] < state->clipXMin || box[1] > state->clipYMax ||
              box[3] < state->clipYMin);

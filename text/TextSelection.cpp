@@ -15,40 +15,34 @@ constexpr double kJoinGap = 1.5;
 constexpr int32_t kTextStep = 4096;
 constexpr int32_t kMaxTextCapacity = INT32_MAX - kTextStep;
 
-// Merges n into l along the x axis (h horizontal, y and vy the bottom and
-// height); false when they do not belong to one run.
-bool MergeAlongX(TOrientedBox &l, const TOrientedBox &n) {
-    if (!(std::fabs(n.vy - l.vy) < std::min(l.vy, n.vy))) return false;
-    const double lMid = l.y1 + l.vy / 2, nMid = n.y1 + n.vy / 2;
-    if (!(n.y1 <= lMid && lMid <= n.y1 + n.vy && l.y1 <= nMid && nMid <= l.y1 + l.vy)) return false;
-    const double gap = std::hypot(n.x1 - (l.x1 + l.hx), n.y1 - (l.y1 + l.hy));
-    if (!(gap < kJoinGap * std::hypot(n.vx, n.vy))) return false;
-    l.hx = n.x1 + n.hx - l.x1;
-    const double bottom = std::min(l.y1, n.y1), top = std::max(l.y1 + l.vy, n.y1 + n.vy);
-    l.y1 = bottom;
-    l.vy = top - bottom;
-    if (l.vx != n.vx) {
-        // Slanted glyph boxes: the run takes the last one's lean as length.
-        l.hx += n.vx;
-        l.vx = 0;
-    }
-    return true;
-}
+// The fields of a run's axis: where a box starts along and across it, its
+// length along it, its height across it, and the lean of its height along it.
+struct RunAxis {
+    double TOrientedBox::*along, TOrientedBox::*across, TOrientedBox::*length, TOrientedBox::*height,
+        TOrientedBox::*lean;
+};
+constexpr RunAxis kAlongX{&TOrientedBox::x1, &TOrientedBox::y1, &TOrientedBox::hx, &TOrientedBox::vy,
+                          &TOrientedBox::vx};
+constexpr RunAxis kAlongY{&TOrientedBox::y1, &TOrientedBox::x1, &TOrientedBox::hy, &TOrientedBox::vx,
+                          &TOrientedBox::vy};
 
-// The same with the axes exchanged, for vertical runs.
-bool MergeAlongY(TOrientedBox &l, const TOrientedBox &n) {
-    if (!(std::fabs(n.vx - l.vx) < std::min(l.vx, n.vx))) return false;
-    const double lMid = l.x1 + l.vx / 2, nMid = n.x1 + n.vx / 2;
-    if (!(n.x1 <= lMid && lMid <= n.x1 + n.vx && l.x1 <= nMid && nMid <= l.x1 + l.vx)) return false;
+// Merges n into l along the axis (for x: h horizontal, y and vy the bottom
+// and height); false when they do not belong to one run.
+bool MergeAlong(const RunAxis &a, TOrientedBox &l, const TOrientedBox &n) {
+    const double lAcross = l.*a.across, nAcross = n.*a.across, lHeight = l.*a.height, nHeight = n.*a.height;
+    if (!(std::fabs(nHeight - lHeight) < std::min(lHeight, nHeight))) return false;
+    const double lMid = lAcross + lHeight / 2, nMid = nAcross + nHeight / 2;
+    if (!(nAcross <= lMid && lMid <= nAcross + nHeight && lAcross <= nMid && nMid <= lAcross + lHeight)) return false;
     const double gap = std::hypot(n.x1 - (l.x1 + l.hx), n.y1 - (l.y1 + l.hy));
     if (!(gap < kJoinGap * std::hypot(n.vx, n.vy))) return false;
-    l.hy = n.y1 + n.hy - l.y1;
-    const double left = std::min(l.x1, n.x1), right = std::max(l.x1 + l.vx, n.x1 + n.vx);
-    l.x1 = left;
-    l.vx = right - left;
-    if (l.vy != n.vy) {
-        l.hy += n.vy;
-        l.vy = 0;
+    l.*a.length = n.*a.along + n.*a.length - l.*a.along;
+    const double low = std::min(lAcross, nAcross), high = std::max(lAcross + lHeight, nAcross + nHeight);
+    l.*a.across = low;
+    l.*a.height = high - low;
+    if (l.*a.lean != n.*a.lean) {
+        // Slanted glyph boxes: the run takes the last one's lean as length.
+        l.*a.length += n.*a.lean;
+        l.*a.lean = 0;
     }
     return true;
 }
@@ -79,7 +73,7 @@ bool MergeTurned(TOrientedBox &l, const TOrientedBox &n, bool sameRotation) {
     }
     TOrientedBox tl = Turned(l, -a, l.x1, l.y1);
     const TOrientedBox tn = Turned(n, -a, l.x1, l.y1);
-    if (!MergeAlongX(tl, tn)) return false;
+    if (!MergeAlong(kAlongX, tl, tn)) return false;
     l = Turned(tl, a, l.x1, l.y1);
     return true;
 }
@@ -109,9 +103,9 @@ int CTextSelection::AddBox(const TOrientedBox *box, const TextBaseline *baseline
         if (!newRun && !quads.empty() && quadVertical.back() == code) {
             TOrientedBox &last = quads.back();
             if (code == 0 && last.hy == 0 && box->hy == 0)
-                merged = MergeAlongX(last, *box);
+                merged = MergeAlong(kAlongX, last, *box);
             else if (code == 1 && last.hx == 0 && box->hx == 0)
-                merged = MergeAlongY(last, *box);
+                merged = MergeAlong(kAlongY, last, *box);
             else
                 merged = MergeTurned(last, *box, sameRotation);
         }

@@ -67,23 +67,6 @@ int XTavroIncrementalWriter::CollectObjects() {
 // ---------------------------------------------------------------------------
 // Edits
 
-XPDObj *XTavroIncrementalWriter::EditObject(int32_t num, int32_t gen) {
-    if (gen < 0) return FindObject(num, gen, nullptr, false);
-    if (XPDObj *live = FindObject(num, gen, document, false)) return live;
-    XRefTable *x = xref();
-    XRefEntry *e = x && num > 0 ? x->getEntry(num) : nullptr;
-    if (!InUse(e) || (e->flags & xrefDeleted) || gen != (e->type == xrefUncompressed ? e->gen : 0)) return nullptr;
-    auto made = std::make_unique<XPDObj>();
-    made->srcNum = num;
-    made->srcGen = gen;
-    made->document = document;
-    XPDObj *obj = addObject(std::move(made));
-    obj->Load(true);
-    obj->MarkChanged();
-    x->dropCachedObject(ObjRef{num, gen});
-    return obj;
-}
-
 XPDObj *XTavroIncrementalWriter::deletedSourceObject(int32_t num, int32_t gen) {
     if (gen < 0 || FindObject(num, gen, document, true)) return nullptr;
     XRefEntry *e = xref() && num > 0 ? xref()->getEntry(num) : nullptr;

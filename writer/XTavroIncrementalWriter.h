@@ -32,7 +32,6 @@ public:
     int WriteObjects(int64_t *xrefStart) override;
     int WriteXRefTable() override;
     int WriteTrailer(int64_t xrefStart) override;
-    XPDObj *EditObject(int32_t num, int32_t gen) override;
     int DeleteObjectByNumber(int32_t num, int32_t gen) override;
     int RedirectObject(int32_t num, int32_t gen, int32_t targetNum, int32_t targetGen) override;
     virtual int CopyBaseFile();

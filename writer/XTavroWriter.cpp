@@ -311,12 +311,13 @@ XPDObj *XTavroWriter::GetObject(const PDFValue &v) {
 XPDObj *XTavroWriter::EditObject(int32_t num, int32_t gen) {
     if (gen < 0) return FindObject(num, gen, nullptr, false);
     XRefTable *x = xref();
-    XRefEntry *e = x ? x->getEntry(num) : nullptr;
-    if (!e || num <= 0) return nullptr;
     XPDObj *obj = FindObject(num, gen, document, false);
     if (!obj) {
-        const int32_t entryGen = e->type == xrefUncompressed ? e->gen : 0;
-        if ((e->type != xrefUncompressed && e->type != xrefCompressed) || (e->flags & xrefDeleted) || gen != entryGen)
+        // A source object the writer does not hold yet: adopted when its
+        // entry is in use under that generation.
+        XRefEntry *e = x && num > 0 ? x->getEntry(num) : nullptr;
+        if (!e || (e->type != xrefUncompressed && e->type != xrefCompressed) || (e->flags & xrefDeleted) ||
+            gen != (e->type == xrefUncompressed ? e->gen : 0))
             return nullptr;
         auto fresh = std::make_unique<XPDObj>();
         fresh->srcNum = num;

@@ -21,6 +21,7 @@
 #include "document/EngineDocument.h"
 #include "document/FormFieldTree.h"
 #include "document/PageAnnotation.h"
+#include "geometry/BoxBounds.h"
 #include "writer/Encoders.h"
 #include "writer/update/CDocUpdateEditor.h"
 #include "writer/update/StreamEncoders.h"
@@ -507,13 +508,8 @@ int PageAnnotEditor::SetButtonImage(PageAnnotation *annot, const PDFValue &image
                 for (int i = 0; i < 4; ++i) b[i] = tavro::ArrayNumberAt(bbox.get(), i, b[i]);
             if (matrix->isArray() && matrix->arrayGetLength() == 6)
                 for (int i = 0; i < 6; ++i) m[i] = tavro::ArrayNumberAt(matrix.get(), i, m[i]);
-            double box[4] = {1e300, 1e300, -1e300, -1e300};
-            for (int c = 0; c < 4; ++c) {
-                const double x = b[(c & 1) ? 2 : 0], y = b[(c & 2) ? 3 : 1];
-                const double tx = m[0] * x + m[2] * y + m[4], ty = m[1] * x + m[3] * y + m[5];
-                box[0] = std::min(box[0], tx), box[1] = std::min(box[1], ty);
-                box[2] = std::max(box[2], tx), box[3] = std::max(box[3], ty);
-            }
+            double box[4];
+            tavro::MapBoxCorners(m, b, box);
             fd->set("BBox", tavro::MakeRealArray(xref, box, 4));
             content = "q /IMG Do Q";
         } else {

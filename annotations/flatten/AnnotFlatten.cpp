@@ -20,6 +20,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "geometry/BoxBounds.h"
 #include "pageedit/rewrite/RedactMarks.h"
 #include "pageedit/rewrite/StreamCopy.h"
 #include "writer/XBuffer.h"
@@ -92,12 +93,8 @@ void FormToRect(const PDFDict *form, const double *rect, double *m) {
     double box[4], fm[6] = {1, 0, 0, 1, 0, 0};
     if (!ReadNumbers(form, "BBox", box, 4)) return;
     if (!ReadNumbers(form, "Matrix", fm, 6)) fm[0] = 1, fm[1] = 0, fm[2] = 0, fm[3] = 1, fm[4] = 0, fm[5] = 0;
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    const double cx[4] = {box[0], box[2], box[2], box[0]}, cy[4] = {box[1], box[1], box[3], box[3]};
-    for (int i = 0; i < 4; ++i) {
-        const double x = fm[0] * cx[i] + fm[2] * cy[i] + fm[4], y = fm[1] * cx[i] + fm[3] * cy[i] + fm[5];
-        x0 = std::fmin(x0, x), y0 = std::fmin(y0, y), x1 = std::fmax(x1, x), y1 = std::fmax(y1, y);
-    }
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    tavro::MapBoxCorners(fm, box, &x0, &y0, &x1, &y1);
     const double rx0 = std::fmin(rect[0], rect[2]), ry0 = std::fmin(rect[1], rect[3]);
     const double rx1 = std::fmax(rect[0], rect[2]), ry1 = std::fmax(rect[1], rect[3]);
     const double sx = x1 - x0 != 0 ? (rx1 - rx0) / (x1 - x0) : 1;

@@ -13,6 +13,7 @@
 #include "core/DynString.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
+#include "document/AnnotValues.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -42,11 +43,9 @@ namespace tavro {
 
 std::unique_ptr<PageLink> MakeTextLink(const double *box, const std::u16string &address) {
     // The link needs no annotation of its own: a rectangle alone.
-    PDFValue annot, rect, number;
+    PDFValue annot;
     annot.initDict(nullptr);
-    rect.initArray(nullptr);
-    for (int i = 0; i < 4; ++i) rect.arrayAppend(*number.initReal(box[i]));
-    annot.getDict()->set("Rect", rect);
+    annot.getDict()->set("Rect", MakeRealArray(nullptr, box, 4));
     auto link = std::make_unique<PageLink>(nullptr, &annot, 0, 0, 0);
     annot.clear();
     link->x1 = box[0], link->y1 = box[1], link->x2 = box[2], link->y2 = box[3];

@@ -19,12 +19,12 @@ constexpr plat::ARGB kFrameOutline = plat::MakeARGB(255, 200, 200, 200);
 plat::RectF ToRectF(const SkinRect &r) { return {float(r.left), float(r.top), float(r.width()), float(r.height())}; }
 
 void FillArea(plat::Graphics &g, plat::ARGB color, const SkinRect &r) {
-    if (!r.empty()) g.FillRectangle(plat::SolidBrush(color), ToRectF(r));
+    if (!r.isEmpty()) g.FillRectangle(plat::SolidBrush(color), ToRectF(r));
 }
 
 // The source rectangle of picture copied unscaled to (x, y).
 void CopyArea(plat::Graphics &g, plat::Bitmap *picture, const SkinRect &source, int x, int y) {
-    if (picture && !source.empty()) g.DrawImage(picture, float(x), float(y), ToRectF(source));
+    if (picture && !source.isEmpty()) g.DrawImage(picture, float(x), float(y), ToRectF(source));
 }
 
 // The one-pixel frame of a hot (raised) or pushed (sunken) button with no
@@ -151,7 +151,7 @@ void CImageCommandButton::DrawNormal(plat::Graphics &g, tavro::CaptionPainter *t
     SkinRect clip = drawn;
     if (layoutMode == tavro::kLayoutFollowRight && thresholdX < rect.left && drawn.left < thresholdX) {
         clip.left = thresholdX;
-        if (clip.empty()) return;
+        if (clip.isEmpty()) return;
     }
     tavro::ClipScope scope(g, clip);
     const int bitmapWidth = BitmapWidth();

@@ -3,6 +3,10 @@
 #include "book/BookLayout.h"
 #include "book/CPDFBook.h"
 #include "gdiplus/GpGraphics.h"
+#include "view/CLayerBase.h"
+#include "view/CToolBase.h"
+#include "view/KeptRing.h"
+#include "view/ViewDC.h"
 
 namespace tavro {
 
@@ -16,6 +20,18 @@ void DrawBookArea(CPDFBook &book, plat::Graphics &g, const BookRect &area, BookP
     } else {
         book.Draw(&g, area.left, area.top, area.right, area.bottom);
     }
+}
+
+void DrawWindowArea(CPDFBook &book, plat::Graphics &g, const PixelBuffer &buffer, const BookRect &area,
+                    BookPoint scroll, const std::vector<std::unique_ptr<CLayerBase>> &layers, CToolBase *tool) {
+    const KeptRing ring(buffer, area);
+    DrawBookArea(book, g, area, scroll);
+    g.SetClip(plat::Rect{area.left, area.top, area.width(), area.height()}, plat::CombineModeReplace);
+    ViewDC dc{&g, buffer, area};
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+        if (*it) (*it)->Draw(&dc);
+    if (tool) tool->Draw(&dc);
+    g.Flush();
 }
 
 }  // namespace tavro

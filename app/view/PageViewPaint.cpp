@@ -6,7 +6,6 @@
 #include "book/CPDFBookView.h"
 #include "gdiplus/GpGraphics.h"
 #include "view/BookAreaPaint.h"
-#include "view/KeptRing.h"
 #include "view/PageView.h"
 
 namespace tavro {
@@ -29,14 +28,7 @@ void PageView::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
 
     const bool async = book_->m_firstPaintDone != 0;
     book_->m_paintRequests = async && !settlePass_ ? 1 : 0;
-    const KeptRing ring(buffer, area);
-    DrawBookArea(*book_, *g, area, {scrollX_, scrollY_});
-    g->SetClip(plat::Rect{area.left, area.top, area.width(), area.height()}, plat::CombineModeReplace);
-    ViewDC dc{g.get(), buffer, area};
-    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
-        if (*it) (*it)->Draw(&dc);
-    if (tool_) tool_->Draw(&dc);
-    g->Flush();
+    DrawWindowArea(*book_, *g, buffer, area, {scrollX_, scrollY_}, layers_, tool_.get());
 
     // The settle pass: a paint that deferred pages is followed, 500 ms after
     // the last such paint, by one that renders them; only a settled paint

@@ -13,6 +13,7 @@
 #include "core/Memory.h"
 #include "core/XRefTable.h"
 #include "document/PageAnnotation.h"
+#include "geometry/BoxBounds.h"
 
 namespace {
 
@@ -141,16 +142,8 @@ void ContentInterpreter::drawAnnotation(GfxFormXObject *form, const AnnotBorderS
     if (form && !border) {
         const double *bbox = form->getBBox();
         const double *m = form->getMatrix();
-        const double corners[4][2] = {{bbox[0], bbox[1]}, {bbox[0], bbox[3]}, {bbox[2], bbox[1]}, {bbox[2], bbox[3]}};
         double bxMin = 0, bxMax = 0, byMin = 0, byMax = 0;
-        for (int i = 0; i < 4; ++i) {
-            const double x = m[0] * corners[i][0] + m[2] * corners[i][1] + m[4];
-            const double y = m[1] * corners[i][0] + m[3] * corners[i][1] + m[5];
-            if (i == 0 || x < bxMin) bxMin = x;
-            if (i == 0 || x > bxMax) bxMax = x;
-            if (i == 0 || y < byMin) byMin = y;
-            if (i == 0 || y > byMax) byMax = y;
-        }
+        tavro::MapBoxCorners(m, bbox, &bxMin, &byMin, &bxMax, &byMax);
         const int quarterTurns = state->rotate / 90;
         double width = xMax - xMin;
         double height = yMax - yMin;

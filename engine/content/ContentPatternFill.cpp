@@ -13,6 +13,7 @@
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
 #include "core/EngineError.h"
+#include "geometry/BoxBounds.h"
 
 namespace {
 
@@ -174,17 +175,9 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
     // A step of 0 tiles nothing (the cells would all sit in one place).
     if (state->clipXMin <= state->clipXMax && state->clipYMin <= state->clipYMax && xStep > 0 && yStep > 0) {
         // The clip box in pattern space.
-        double px[4], py[4];
-        const double cx[4] = {state->clipXMin, state->clipXMax, state->clipXMin, state->clipXMax};
-        const double cy[4] = {state->clipYMin, state->clipYMin, state->clipYMax, state->clipYMax};
-        for (int i = 0; i < 4; ++i) {
-            px[i] = fromDevice[0] * cx[i] + fromDevice[2] * cy[i] + fromDevice[4];
-            py[i] = fromDevice[1] * cx[i] + fromDevice[3] * cy[i] + fromDevice[5];
-        }
-        const double pxMin = std::fmin(std::fmin(px[0], px[1]), std::fmin(px[2], px[3]));
-        const double pxMax = std::fmax(std::fmax(px[0], px[1]), std::fmax(px[2], px[3]));
-        const double pyMin = std::fmin(std::fmin(py[0], py[1]), std::fmin(py[2], py[3]));
-        const double pyMax = std::fmax(std::fmax(py[0], py[1]), std::fmax(py[2], py[3]));
+        const double clip[4] = {state->clipXMin, state->clipYMin, state->clipXMax, state->clipYMax};
+        double pxMin = 0, pyMin = 0, pxMax = 0, pyMax = 0;
+        tavro::MapBoxCorners(fromDevice, clip, &pxMin, &pyMin, &pxMax, &pyMax);
         const double *stored = pattern->getBBox();
         const double box[4] = {std::fmin(stored[0], stored[2]), std::fmin(stored[1], stored[3]),
                                std::fmax(stored[0], stored[2]), std::fmax(stored[1], stored[3])};

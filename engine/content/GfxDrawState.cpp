@@ -9,6 +9,7 @@
 #include "content/GfxPathData.h"
 #include "content/GfxPattern.h"
 #include "core/Memory.h"
+#include "geometry/BoxBounds.h"
 
 namespace {
 
@@ -307,15 +308,14 @@ void GfxDrawState::getUserClipBox(double *xMin, double *yMin, double *xMax, doub
         return;
     }
     const double inv = 1 / det;
-    const double ia = ctm[3] * inv, ib = -ctm[1] * inv, ic = -ctm[2] * inv, id = ctm[0] * inv;
-    const double ie = (ctm[2] * ctm[5] - ctm[3] * ctm[4]) * inv, iff = (ctm[1] * ctm[4] - ctm[0] * ctm[5]) * inv;
-    const double xs[4] = {clipXMin, clipXMax, clipXMin, clipXMax};
-    const double ys[4] = {clipYMin, clipYMin, clipYMax, clipYMax};
-    for (int i = 0; i < 4; ++i) {
-        const double ux = ia * xs[i] + ic * ys[i] + ie;
-        const double uy = ib * xs[i] + id * ys[i] + iff;
-        ExtendBox(i == 0, ux, uy, xMin, yMin, xMax, yMax);
-    }
+    const double inverse[6] = {ctm[3] * inv,
+                               -ctm[1] * inv,
+                               -ctm[2] * inv,
+                               ctm[0] * inv,
+                               (ctm[2] * ctm[5] - ctm[3] * ctm[4]) * inv,
+                               (ctm[1] * ctm[4] - ctm[0] * ctm[5]) * inv};
+    const double clip[4] = {clipXMin, clipYMin, clipXMax, clipYMax};
+    tavro::MapBoxCorners(inverse, clip, xMin, yMin, xMax, yMax);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,13 +376,8 @@ void GfxDrawState::clipToStrokePath() {
 }
 
 void GfxDrawState::clipToRect(double x0, double y0, double x1, double y1) {
-    const double xs[4] = {x0, x1, x0, x1};
-    const double ys[4] = {y0, y0, y1, y1};
+    const double box[4] = {x0, y0, x1, y1};
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    for (int i = 0; i < 4; ++i) {
-        double x, y;
-        transform(xs[i], ys[i], &x, &y);
-        ExtendBox(i == 0, x, y, &xMin, &yMin, &xMax, &yMax);
-    }
+    tavro::MapBoxCorners(ctm, box, &xMin, &yMin, &xMax, &yMax);
     intersectClip(xMin, yMin, xMax, yMax);
 }

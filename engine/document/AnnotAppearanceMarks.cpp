@@ -10,6 +10,7 @@
 #include "document/AnnotAppearanceBuild.h"
 #include "document/AnnotIcons.h"
 #include "document/AnnotValues.h"
+#include "geometry/BoxBounds.h"
 
 namespace tavro {
 namespace {
@@ -444,15 +445,8 @@ void DrawStampAppearance(AppearanceBuild &build) {
                     for (int i = 0; i < 4; ++i) bbox[i] = ArrayNumberAt(bb.get(), i, bbox[i]);
                 if (mv->isArray() && mv->arrayGetLength() == 6)
                     for (int i = 0; i < 6; ++i) m[i] = ArrayNumberAt(mv.get(), i, m[i]);
-                double mapped[4][2];
-                const double corners[4][2] = {
-                    {bbox[0], bbox[1]}, {bbox[2], bbox[1]}, {bbox[2], bbox[3]}, {bbox[0], bbox[3]}};
-                for (int i = 0; i < 4; ++i) {
-                    mapped[i][0] = m[0] * corners[i][0] + m[2] * corners[i][1] + m[4];
-                    mapped[i][1] = m[1] * corners[i][0] + m[3] * corners[i][1] + m[5];
-                }
                 double box[4];
-                CornerBox(mapped, box);
+                tavro::MapBoxCorners(m, bbox, box);
                 iw = box[2] - box[0];
                 ih = box[3] - box[1];
             }

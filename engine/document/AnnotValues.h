@@ -1,6 +1,7 @@
 #pragma once
-// Small readers and writers of dictionary values shared by the annotation
-// object, its accessors and its geometry.
+// Small readers and writers of dictionary values: those of the annotation
+// object, its accessors and its geometry, and the array of reals every
+// writer of boxes, rectangles and colours makes.
 #include <string>
 #include <vector>
 

@@ -11,6 +11,7 @@
 #include "core/PDFValue.h"
 #include "core/Stream.h"
 #include "gdiplus/GdiplsOutputDevFrames.h"
+#include "geometry/BoxBounds.h"
 #include "raster/SharedFontEngine.h"
 #include "raster/T3GlyphCache.h"
 
@@ -337,16 +338,8 @@ void GdiplsOutputDev::clipToStrokedPath(GfxDrawState *state) {
 bool GdiplsOutputDev::isBoxVisible(GfxDrawState *state, const double *box) const {
     if (!canvas) return false;
     const double *m = state->getCTM();
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (double x : {box[0], box[2]}) {
-        for (double y : {box[1], box[3]}) {
-            const double dx = m[0] * x + m[2] * y + m[4], dy = m[1] * x + m[3] * y + m[5];
-            x0 = std::min(x0, dx);
-            y0 = std::min(y0, dy);
-            x1 = std::max(x1, dx);
-            y1 = std::max(y1, dy);
-        }
-    }
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    tavro::MapBoxCorners(m, box, &x0, &y0, &x1, &y1);
     const double w = canvas->getWidth(), h = canvas->getHeight();
     const double left = std::clamp(std::floor(x0), 0.0, w), top = std::clamp(std::floor(y0), 0.0, h);
     const double width = std::min(w, std::ceil(x1) + 1) - left, height = std::min(h, std::ceil(y1) + 1) - top;

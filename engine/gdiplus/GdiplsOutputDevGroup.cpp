@@ -10,6 +10,7 @@
 #include "content/GfxDrawState.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "gdiplus/GdiplsOutputDevFrames.h"
+#include "geometry/BoxBounds.h"
 #include "raster/RasterOutputDev.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "content/GfxDrawState.h"
 #include "core/EngineError.h"
 #include "gdiplus/GdiplsOutputDev.h"
+#include "geometry/BoxBounds.h"
 #include "raster/RasterOutputDev.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "content/font/GfxFont.h"
 #include "gdiplus/GdiplsOutputDev.h"
 #include "gdiplus/GdiplsOutputDevFrames.h"
+#include "geometry/BoxBounds.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"
 #include "raster/RasterFontFile.h"

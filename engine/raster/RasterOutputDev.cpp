@@ -14,6 +14,7 @@
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
 #include "core/EngineError.h"
+#include "geometry/BoxBounds.h"
 #include "geometry/RasterVectorPath.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterFont.h"
@@ -77,17 +78,6 @@ int ToPixel(double v) {
 }
 
 }  // namespace
-
-void tavro::MapBoxCorners(const double *m, const double *box, double *xMin, double *yMin, double *xMax, double *yMax) {
-    for (int i = 0; i < 4; ++i) {
-        const double ux = i & 1 ? box[2] : box[0], uy = i & 2 ? box[3] : box[1];
-        const double dx = m[0] * ux + m[2] * uy + m[4], dy = m[1] * ux + m[3] * uy + m[5];
-        if (i == 0 || dx < *xMin) *xMin = dx;
-        if (i == 0 || dx > *xMax) *xMax = dx;
-        if (i == 0 || dy < *yMin) *yMin = dy;
-        if (i == 0 || dy > *yMax) *yMax = dy;
-    }
-}
 
 void tavro::BuildTransferTable(Function *f, uint8_t *table) {
     for (int i = 0; i < 256; ++i) {

@@ -49,8 +49,6 @@ namespace tavro {
 // colour modes, the gray in out[0] for the mono ones; other modes leave out
 // as it is.
 void ColorToRasterBytes(GfxColorSpace *space, const ColorValue *color, int mode, uint8_t *out);
-// The bounding box of the four corners of box (x0, y0, x1, y1) through m.
-void MapBoxCorners(const double *m, const double *box, double *xMin, double *yMin, double *xMax, double *yMax);
 // The whole-pixel device box of one tiling cell (cellBox through the
 // pattern matrix m and the CTM c): its corner and size. False for a cell
 // without extent or with broken numbers.

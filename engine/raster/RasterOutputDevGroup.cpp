@@ -9,6 +9,7 @@
 #include "content/Function.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
+#include "geometry/BoxBounds.h"
 #include "raster/RasterBlend.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterOutputDev.h"

@@ -15,6 +15,7 @@
 #include "content/font/GfxFont.h"
 #include "core/DynString.h"
 #include "core/XRefTable.h"
+#include "geometry/BoxBounds.h"
 #include "geometry/RasterVectorPath.h"
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterFont.h"

@@ -16,6 +16,7 @@
 #include "core/PDFDate.h"
 #include "core/RefKeyedCache.h"
 #include "core/XRefTable.h"
+#include "document/AnnotValues.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -315,29 +316,26 @@ int CPageEditSession::SaveAs(const char *path, int renumber, int recompress, int
 // ---------------------------------------------------------------------------
 // First-page setters
 
+XPDObj *CPageEditSession::editFirstPage(DocPage **page) {
+    *page = tavro::LoadedPage(document, 1);
+    const ObjRef *ref = document->getCatalog()->getPageRef(1);
+    XPDObj *obj = *page && ref ? writer->EditObject(ref->num, ref->gen) : nullptr;
+    return obj && obj->value.isDict() ? obj : nullptr;
+}
+
 int CPageEditSession::SetFirstPageBoxes(double x0, double y0, double x1, double y1) {
     if (!document || !writer || !document->isOk() || document->getPageCount() < 1) return 0;
     DocumentLock hold(document);
-    DocPage *page = tavro::LoadedPage(document, 1);
-    const ObjRef *ref = document->getCatalog()->getPageRef(1);
-    XPDObj *obj = page && ref ? writer->EditObject(ref->num, ref->gen) : nullptr;
-    if (!obj || !obj->value.isDict()) return 0;
-    auto box = [&](const char *key) {
-        PDFValue a;
-        a.initArray(document->getXRef());
-        for (double v : {x0, y0, x1, y1}) {
-            PDFValue n;
-            a.arrayAppend(*n.initReal(v));
-        }
-        obj->value.getDict()->set(key, a);
-    };
+    DocPage *page = nullptr;
+    XPDObj *obj = editFirstPage(&page);
+    if (!obj) return 0;
     PageProperties *props = page->getProperties();
     const double b[4] = {x0, y0, x1, y1};
     std::copy(b, b + 4, props->mediaBox);
-    box("MediaBox");
+    obj->value.getDict()->set("MediaBox", tavro::MakeRealArray(document->getXRef(), b, 4));
     if (props->haveCropBox) {
         std::copy(b, b + 4, props->cropBox);
-        box("CropBox");
+        obj->value.getDict()->set("CropBox", tavro::MakeRealArray(document->getXRef(), b, 4));
     }
     return 1;
 }
@@ -345,22 +343,15 @@ int CPageEditSession::SetFirstPageBoxes(double x0, double y0, double x1, double 
 int CPageEditSession::SetFirstPageCropBox(double x0, double y0, double x1, double y1) {
     if (!document || !writer || !document->isOk() || document->getPageCount() < 1) return 0;
     DocumentLock hold(document);
-    DocPage *page = tavro::LoadedPage(document, 1);
-    const ObjRef *ref = document->getCatalog()->getPageRef(1);
-    XPDObj *obj = page && ref ? writer->EditObject(ref->num, ref->gen) : nullptr;
-    if (!obj || !obj->value.isDict()) return 0;
+    DocPage *page = nullptr;
+    XPDObj *obj = editFirstPage(&page);
+    if (!obj) return 0;
     PageProperties *props = page->getProperties();
     const double *m = props->mediaBox;
     const double b[4] = {std::max(x0, m[0]), std::max(y0, m[1]), std::min(x1, m[2]), std::min(y1, m[3])};
     std::copy(b, b + 4, props->cropBox);
     props->haveCropBox = 1;
-    PDFValue a;
-    a.initArray(document->getXRef());
-    for (double v : b) {
-        PDFValue n;
-        a.arrayAppend(*n.initReal(v));
-    }
-    obj->value.getDict()->set("CropBox", a);
+    obj->value.getDict()->set("CropBox", tavro::MakeRealArray(document->getXRef(), b, 4));
     return 1;
 }
 

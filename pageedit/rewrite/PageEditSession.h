@@ -12,11 +12,13 @@
 #include "pageedit/rewrite/ScannedXObject.h"
 
 class CDocUpdateEditor;
+class DocPage;
 class EngineDocument;
 class TPathList;
 class XRefTable;
 class XTavroWriter;
 class XTavroIncrementalWriter;
+class XPDObj;
 class PDFValue;
 
 typedef int (*PageEditProgressFn)(int user, int step, int total);
@@ -148,6 +150,9 @@ private:
     // A session of its own on a new editor in this session's folder.
     std::unique_ptr<CPageEditSession> privateSession() const;
     int cropFirstPage(const TBox &bounds, const TPathList &area, double margin);
+    // Page 1 and the writer's editable copy of its dictionary; null when
+    // either is missing. The caller holds the document lock.
+    XPDObj *editFirstPage(DocPage **page);
     // The device run shared by redaction and removal.
     int rewritePage(int page, const std::vector<TQuad> *quads, const std::unordered_set<int32_t> *removalSet, int fillR,
                     int fillG, int fillB, int clipOut, int textOnly, int imageSelector);

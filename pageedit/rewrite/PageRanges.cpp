@@ -10,6 +10,7 @@
 
 #include "core/CachedBlockStream.h"
 #include "core/XRefTable.h"
+#include "document/AnnotValues.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -30,16 +31,6 @@ namespace {
 // The size hint of the temporary stream an export without a path fills.
 constexpr int kExportStreamMiB = 4;
 constexpr double kBoxSteps = 100;
-
-PDFValue BoxArray(XRefTable *xref, const double *b) {
-    PDFValue a;
-    a.initArray(xref);
-    for (int i = 0; i < 4; ++i) {
-        PDFValue n;
-        a.arrayAppend(*n.initReal(b[i]));
-    }
-    return a;
-}
 
 void RoundOutwards(TBox &b) {
     b.x0 = std::floor(kBoxSteps * b.x0) / kBoxSteps;
@@ -149,8 +140,8 @@ int CPageEditSession::InsertBlankPage(int position) {
     PDFValue dict, resources, procSet;
     dict.initDict(xref);
     dict.getDict()->set("Type", tavro::NameValue("Page"));
-    dict.getDict()->set("MediaBox", BoxArray(xref, model->getMediaBox()));
-    dict.getDict()->set("CropBox", BoxArray(xref, model->getCropBox()));
+    dict.getDict()->set("MediaBox", tavro::MakeRealArray(xref, model->getMediaBox(), 4));
+    dict.getDict()->set("CropBox", tavro::MakeRealArray(xref, model->getCropBox(), 4));
     dict.getDict()->set("Rotate", tavro::IntValue(model->getRotate()));
     resources.initDict(xref);
     procSet.initArray(xref);
@@ -288,8 +279,8 @@ int CPageEditSession::cropFirstPage(const TBox &bounds, const TPathList &area, d
     props->haveCropBox = 1;
     PDFDict *dict = obj->value.getDict();
     XRefTable *xref = document->getXRef();
-    dict->set("CropBox", BoxArray(xref, b));
-    dict->set("MediaBox", BoxArray(xref, b));
+    dict->set("CropBox", tavro::MakeRealArray(xref, b, 4));
+    dict->set("MediaBox", tavro::MakeRealArray(xref, b, 4));
     for (const char *key : {"BleedBox", "TrimBox", "ArtBox"}) dict->remove(key);
     std::string clip = "q\n";
     WritePathListOperators(clip, area, 0);

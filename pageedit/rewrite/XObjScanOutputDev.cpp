@@ -14,6 +14,7 @@
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "geometry/BoxBounds.h"
 #include "pageedit/PathList.h"
 #include "pageedit/PolygonOps.h"
 #include "writer/XBuffer.h"
@@ -191,21 +192,9 @@ bool XObjScanOutputDev::InvertMatrix(const double *m, double *inv) {
 }
 
 TBox XObjScanOutputDev::TransformBox(const TBox &b, const double *m) {
-    const double xs[4] = {b.x0, b.x0, b.x1, b.x1};
-    const double ys[4] = {b.y0, b.y1, b.y1, b.y0};
+    const double box[4] = {b.x0, b.y0, b.x1, b.y1};
     TBox r;
-    for (int i = 0; i < 4; ++i) {
-        const double x = m[0] * xs[i] + m[2] * ys[i] + m[4];
-        const double y = m[1] * xs[i] + m[3] * ys[i] + m[5];
-        if (i == 0) {
-            r = TBox(x, y, x, y);
-        } else {
-            r.x0 = std::fmin(r.x0, x);
-            r.y0 = std::fmin(r.y0, y);
-            r.x1 = std::fmax(r.x1, x);
-            r.y1 = std::fmax(r.y1, y);
-        }
-    }
+    tavro::MapBoxCorners(m, box, &r.x0, &r.y0, &r.x1, &r.y1);
     return r;
 }
 

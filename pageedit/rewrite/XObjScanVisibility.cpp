@@ -185,13 +185,7 @@ bool XObjScanOutputDev::isObjectVisible(double x0, double y0, double x1, double 
         corners[2 * i] = t[0] * xs[i] + t[2] * ys[i] + t[4];
         corners[2 * i + 1] = t[1] * xs[i] + t[3] * ys[i] + t[5];
     }
-    TBox dev(corners[0], corners[1], corners[0], corners[1]);
-    for (int i = 1; i < 4; ++i) {
-        dev.x0 = std::fmin(dev.x0, corners[2 * i]);
-        dev.y0 = std::fmin(dev.y0, corners[2 * i + 1]);
-        dev.x1 = std::fmax(dev.x1, corners[2 * i]);
-        dev.y1 = std::fmax(dev.y1, corners[2 * i + 1]);
-    }
+    TBox dev = TransformBox(TBox(x0, y0, x1, y1), t);
     if (kind == 1 && state && state->lineWidth != 0) {
         const double lw = std::fabs(state->lineWidth);
         dev = TBox(dev.x0 - lw, dev.y0 - lw, dev.x1 + lw, dev.y1 + lw);

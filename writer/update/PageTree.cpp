@@ -4,6 +4,7 @@
 
 #include "core/EngineError.h"
 #include "core/XRefTable.h"
+#include "document/AnnotValues.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -26,13 +27,6 @@ constexpr int kLargeGroup = 100;
 constexpr int kSmallGroup = 10;
 // Leaves may lie this many levels apart.
 constexpr int kMaxLeafSpread = 2;
-
-PDFValue BoxValue(XRefTable *x, const double *box) {
-    PDFValue a;
-    a.initArray(x);
-    for (int i = 0; i < 4; ++i) a.arrayAppend(*PDFValue().initReal(box[i]));
-    return a;
-}
 
 }  // namespace
 
@@ -221,8 +215,8 @@ int CDocUpdateEditor::RebuildNode(XPDObj *node, int b, int e) {
                 }
                 d->set("Resources", resources);
             }
-            if (!d->hasKey("MediaBox")) d->set("MediaBox", BoxValue(x, page->getMediaBox()));
-            if (!d->hasKey("CropBox")) d->set("CropBox", BoxValue(x, page->getCropBox()));
+            if (!d->hasKey("MediaBox")) d->set("MediaBox", tavro::MakeRealArray(x, page->getMediaBox(), 4));
+            if (!d->hasKey("CropBox")) d->set("CropBox", tavro::MakeRealArray(x, page->getCropBox(), 4));
             if (!d->hasKey("Rotate")) d->set("Rotate", IntValue(page->getRotate()));
             PDFValue up;
             d->set("Parent", *up.initXPDObj(node));

@@ -7,7 +7,6 @@
 #include "gdiplus/GpGraphics.h"
 #include "shell/fullscreen/FullScreenPage.h"
 #include "view/BookAreaPaint.h"
-#include "view/KeptRing.h"
 
 namespace tavro {
 
@@ -29,14 +28,7 @@ void FullScreenPage::OnDraw(const PixelBuffer &buffer, const BookRect &clip) {
 
     const bool firstPaint = book_->m_firstPaintDone == 0;
     book_->m_paintRequests = !firstPaint && !repaintPending_ ? 1 : 0;
-    const KeptRing ring(buffer, area);
-    DrawBookArea(*book_, *g, area, {scrollX_, scrollY_});
-    g->SetClip(plat::Rect{area.left, area.top, area.width(), area.height()}, plat::CombineModeReplace);
-    ViewDC dc{g.get(), buffer, area};
-    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
-        if (*it) (*it)->Draw(&dc);
-    if (tool_) tool_->Draw(&dc);
-    g->Flush();
+    DrawWindowArea(*book_, *g, buffer, area, {scrollX_, scrollY_}, layers_, tool_.get());
 
     // After the first paint and after the timer's own paint nothing is
     // armed; otherwise pages still rendering bring one more paint.

@@ -164,7 +164,7 @@ void CProgressDlg::FinishPaint(QImage &buffer) {
     if (!bar) return;
     // The bar's first column stretched over the filled part, so the fill
     // takes the colour the picture has at the bar's left edge.
-    const tavro::SkinRect r = tavro::Intersect(bar->DrawnRect(), {0, 0, buffer.width(), buffer.height()});
+    const tavro::SkinRect r = bar->DrawnRect().intersected({0, 0, buffer.width(), buffer.height()});
     const int fill = tavro::ProgressFillWidth(r, m_percent);
     for (int y = r.top; y < r.bottom; ++y) {
         auto *row = reinterpret_cast<QRgb *>(buffer.scanLine(y));

@@ -6,6 +6,7 @@
 #include "core/DynString.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
+#include "document/AnnotValues.h"
 #include "document/DocCatalog.h"
 #include "document/EngineDocument.h"
 #include "writer/XPDObj.h"
@@ -22,10 +23,8 @@ const char *const kTagType = "TAVROBookmark";
 PDFDict *DictOf(XPDObj *obj) { return obj && obj->value.isDict() ? obj->value.getDict() : nullptr; }
 
 PDFValue ColorArray(XRefTable *xref, double red, double green, double blue) {
-    PDFValue color;
-    color.initArray(xref);
-    for (double c : {red, green, blue}) color.arrayAppend(*PDFValue().initReal(c));
-    return color;
+    const double rgb[3] = {red, green, blue};
+    return tavro::MakeRealArray(xref, rgb, 3);
 }
 
 // A reference's value: a pending writer object when the writer holds one,

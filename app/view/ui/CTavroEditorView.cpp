@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimer>
@@ -24,6 +23,7 @@
 #include "view/ViewConstants.h"
 #include "view/ui/ViewCursors.h"
 #include "view/ui/ViewInputMap.h"
+#include "view/ui/ViewMenu.h"
 
 namespace tavro {
 
@@ -124,7 +124,7 @@ QRect CTavroEditorView::pageRect(int page) const {
 }
 
 bool CTavroEditorView::settled() const {
-    return core_->IsOpen() && painted_ && invalid_.isEmpty() && !suspended_ && book_->GetRenderJobCount() == 0 &&
+    return core_->IsOpen() && painted_ && !back_.pending() && !suspended_ && book_->GetRenderJobCount() == 0 &&
            !core_->settleTimerPending();
 }
 
@@ -170,12 +170,8 @@ void CTavroEditorView::SetScrollBarPositions(BookPoint p) {
 }
 
 void CTavroEditorView::ScrollWindow(int dx, int dy) {
-    if (buffer_.width() == 0) return;
-    const QRect all(0, 0, buffer_.width(), buffer_.height());
-    // What was waiting to be recomposed moves with the pixels.
-    invalid_.translate(dx, dy);
-    invalid_ &= all;
-    for (const BookRect &r : buffer_.Scroll(dx, dy)) invalid_ += QRect(r.left, r.top, r.width(), r.height());
+    if (back_.dc().width() == 0) return;
+    back_.scroll(dx, dy);
     viewport()->update();
 }
 
@@ -211,29 +207,15 @@ void CTavroEditorView::PostCommand(int id, bool toFrame) {
 
 void CTavroEditorView::ShowContextMenu(int menu, BookPoint screen) {
     QMenu popup(this);
-    const std::function<void(QMenu *, const std::vector<tavro::ViewMenuItem> &)> fill =
-        [&](QMenu *target, const std::vector<tavro::ViewMenuItem> &items) {
-            for (const tavro::ViewMenuItem &item : items) {
-                if (!item.caption) {
-                    target->addSeparator();
-                    continue;
-                }
-                const QString caption = QString::fromUtf16(item.caption);
-                if (!item.items.empty()) {
-                    fill(target->addMenu(caption), item.items);
-                    continue;
-                }
-                QAction *action = target->addAction(caption);
-                tavro::CmdUI ui;
-                core_->OnUpdateCmd(item.id, ui);
-                action->setEnabled(ui.enabled);
-                action->setCheckable(ui.checked);
-                action->setChecked(ui.checked);
-                const int id = item.id;
-                connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, false); });
-            }
-        };
-    fill(&popup, tavro::ViewContextMenu(menu));
+    tavro::FillViewMenu(
+        &popup, tavro::ViewContextMenu(menu),
+        [this](int id, bool *enabled, bool *checked) {
+            tavro::CmdUI ui;
+            core_->OnUpdateCmd(id, ui);
+            *enabled = ui.enabled;
+            *checked = ui.checked;
+        },
+        [this](int id) { PostCommand(id, false); }, this);
     popup.exec(QPoint(screen.x, screen.y));
 }
 
@@ -268,7 +250,7 @@ void CTavroEditorView::invalidateBuffer(const QRect &rect) {
         waiting_ += rect & viewport()->rect();
         return;
     }
-    invalid_ += rect & viewport()->rect();
+    back_.invalidate(rect & viewport()->rect());
     viewport()->update(rect);
 }
 
@@ -280,43 +262,28 @@ void CTavroEditorView::BeginTracking() { ++tracking_; }
 
 void CTavroEditorView::EndTracking() {
     if (--tracking_ > 0 || waiting_.isEmpty()) return;
-    invalid_ += waiting_;
+    back_.invalidate(waiting_);
     viewport()->update(waiting_.boundingRect());
     waiting_ = QRegion();
 }
 
 void CTavroEditorView::recompose() {
     const QSize size = viewport()->size();
-    if (buffer_.width() != size.width() || buffer_.height() != size.height()) {
-        const bool resized = buffer_.Resize(size.width(), size.height());
-        // The old pixels are gone: feedback never draws into them.
-        core_->SetBackBuffer(resized ? buffer_.pixels() : tavro::PixelBuffer{});
-        if (!resized) {
-            image_ = QImage();
-            return;
-        }
-        const tavro::PixelBuffer p = buffer_.pixels();
-        image_ = QImage(p.pixels, p.width, p.height, p.stride, QImage::Format_ARGB32_Premultiplied);
-        invalid_ = QRect(QPoint(0, 0), size);
-    }
-    if (suspended_ || invalid_.isEmpty()) return;
-    const QRect r = invalid_.boundingRect() & QRect(QPoint(0, 0), size);
-    invalid_ = QRegion();
-    const BookRect area{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    // The old pixels are gone after a resize: feedback never draws into them.
+    if (!back_.fit(size, [this](const tavro::PixelBuffer &p) { core_->SetBackBuffer(p); })) return;
+    BookRect area;
+    if (suspended_ || !back_.takePending(size, &area)) return;
     if (!core_->IsOpen()) {
-        buffer_.Fill(area, tavro::ViewSettings().BackdropColor());
+        back_.dc().Fill(area, tavro::ViewSettings().BackdropColor());
         return;
     }
-    core_->OnDraw(buffer_.pixels(), area);
+    core_->OnDraw(back_.dc().pixels(), area);
     painted_ = true;
 }
 
 void CTavroEditorView::paintEvent(QPaintEvent *event) {
     recompose();
-    if (image_.isNull()) return;
-    QPainter painter(viewport());
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(event->rect().topLeft(), image_, event->rect());
+    back_.paint(viewport(), event->rect());
 }
 
 void CTavroEditorView::showEvent(QShowEvent *event) {

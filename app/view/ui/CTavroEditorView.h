@@ -3,13 +3,13 @@
 // calls of the view's core (virtual keys, mouse flags, client points, wheel
 // units) and shows the core's back buffer through an image over its pixels.
 #include <QAbstractScrollArea>
-#include <QImage>
 #include <QRegion>
 #include <functional>
 #include <memory>
 
 #include "view/CMyMemDC.h"
 #include "view/PageViewHost.h"
+#include "view/ui/ViewBackBuffer.h"
 
 class CPDFBook;
 
@@ -54,7 +54,7 @@ public:
     void redrawAll() { invalidateBuffer(viewport()->rect()); }
 
     // The back buffer as shown (tests compare it with grabs).
-    const CMyMemDC &backBuffer() const { return buffer_; }
+    const CMyMemDC &backBuffer() const { return back_.dc(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -107,9 +107,7 @@ private:
     std::unique_ptr<tavro::ViewWindow> window_;
     std::unique_ptr<tavro::PageView> core_;
     CPDFBook *book_ = nullptr;
-    CMyMemDC buffer_;
-    QImage image_;     // over buffer_'s pixels
-    QRegion invalid_;  // what the next paint recomposes
+    tavro::ViewBackBuffer back_;
     QRegion waiting_;  // repaints asked for while a tracker runs
     int tracking_ = 0;
     int trackLoops_ = 0;  // drags running their own loop: the keys are theirs

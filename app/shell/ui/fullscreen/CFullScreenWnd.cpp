@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -25,6 +24,7 @@
 #include "view/ViewConstants.h"
 #include "view/ui/ViewCursors.h"
 #include "view/ui/ViewInputMap.h"
+#include "view/ui/ViewMenu.h"
 
 namespace tavro {
 
@@ -147,7 +147,7 @@ void CFullScreenWnd::AttachBook(CPDFBook *book) {
 }
 
 bool CFullScreenWnd::settled() const {
-    return core_->IsOpen() && painted_ && invalid_.isEmpty() && !suspended_ && book_->GetRenderJobCount() == 0 &&
+    return core_->IsOpen() && painted_ && !back_.pending() && !suspended_ && book_->GetRenderJobCount() == 0 &&
            !core_->repaintTimerPending();
 }
 
@@ -156,11 +156,8 @@ void CFullScreenWnd::UpdatePopupButtons() { core_->UpdatePopupButtons(); }
 // --- the host side of the core
 
 void CFullScreenWnd::ScrollWindow(int dx, int dy) {
-    if (buffer_.width() == 0) return;
-    const QRect all(0, 0, buffer_.width(), buffer_.height());
-    invalid_.translate(dx, dy);
-    invalid_ &= all;
-    for (const tavro::BookRect &r : buffer_.Scroll(dx, dy)) invalid_ += QRect(r.left, r.top, r.width(), r.height());
+    if (back_.dc().width() == 0) return;
+    back_.scroll(dx, dy);
     update();
 }
 
@@ -196,29 +193,10 @@ void CFullScreenWnd::ShowContextMenu(int menu, BookPoint screen) {
     if (menu != tavro::kFullScreenMenu) return;
     // The frame owns the menu: its commands take the frame's routing.
     QMenu popup(frame_);
-    const std::function<void(QMenu *, const std::vector<tavro::ViewMenuItem> &)> fill =
-        [&](QMenu *target, const std::vector<tavro::ViewMenuItem> &items) {
-            for (const tavro::ViewMenuItem &item : items) {
-                if (!item.caption) {
-                    target->addSeparator();
-                    continue;
-                }
-                const QString caption = QString::fromUtf16(item.caption);
-                if (!item.items.empty()) {
-                    fill(target->addMenu(caption), item.items);
-                    continue;
-                }
-                QAction *action = target->addAction(caption);
-                bool enabled = true, checked = false;
-                frame_->CommandState(item.id, &enabled, &checked);
-                action->setEnabled(enabled);
-                action->setCheckable(checked);
-                action->setChecked(checked);
-                const int id = item.id;
-                connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, true); });
-            }
-        };
-    fill(&popup, tavro::FullScreenContextMenu());
+    tavro::FillViewMenu(
+        &popup, tavro::FullScreenContextMenu(),
+        [this](int id, bool *enabled, bool *checked) { frame_->CommandState(id, enabled, checked); },
+        [this](int id) { PostCommand(id, true); }, this);
     popup.exec(QPoint(screen.x, screen.y));
 }
 
@@ -253,41 +231,26 @@ void CFullScreenWnd::PlacePopupButton(size_t index, BookPoint at, bool shown) {
 // --- painting
 
 void CFullScreenWnd::invalidateBuffer(const QRect &rect) {
-    invalid_ += rect & this->rect();
+    back_.invalidate(rect & this->rect());
     update(rect);
 }
 
 void CFullScreenWnd::recompose() {
     const QSize size = this->size();
-    if (buffer_.width() != size.width() || buffer_.height() != size.height()) {
-        const bool resized = buffer_.Resize(size.width(), size.height());
-        core_->SetBackBuffer(resized ? buffer_.pixels() : tavro::PixelBuffer{});
-        if (!resized) {
-            image_ = QImage();
-            return;
-        }
-        const tavro::PixelBuffer p = buffer_.pixels();
-        image_ = QImage(p.pixels, p.width, p.height, p.stride, QImage::Format_ARGB32_Premultiplied);
-        invalid_ = QRect(QPoint(0, 0), size);
-    }
-    if (suspended_ || invalid_.isEmpty()) return;
-    const QRect r = invalid_.boundingRect() & QRect(QPoint(0, 0), size);
-    invalid_ = QRegion();
-    const tavro::BookRect area{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    if (!back_.fit(size, [this](const tavro::PixelBuffer &p) { core_->SetBackBuffer(p); })) return;
+    tavro::BookRect area;
+    if (suspended_ || !back_.takePending(size, &area)) return;
     if (core_->ErasesBackground()) {
-        buffer_.Fill(area, core_->backgroundColor());
+        back_.dc().Fill(area, core_->backgroundColor());
         return;
     }
-    core_->OnDraw(buffer_.pixels(), area);
+    core_->OnDraw(back_.dc().pixels(), area);
     painted_ = true;
 }
 
 void CFullScreenWnd::paintEvent(QPaintEvent *event) {
     recompose();
-    if (image_.isNull()) return;
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(event->rect().topLeft(), image_, event->rect());
+    back_.paint(this, event->rect());
 }
 
 void CFullScreenWnd::resizeEvent(QResizeEvent *event) {

@@ -3,15 +3,14 @@
 // calls of the page window's core (virtual keys, mouse flags, client
 // points, wheel units), shows the core's back buffer through an image over
 // its pixels, and keeps the pop-up buttons the core places.
-#include <QImage>
 #include <QPointer>
-#include <QRegion>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 #include "shell/fullscreen/FullScreenHost.h"
 #include "view/CMyMemDC.h"
+#include "view/ui/ViewBackBuffer.h"
 
 class CPDFBook;
 class CScrollerDlg;
@@ -40,7 +39,7 @@ public:
     const std::vector<CScrollerDlg *> &popupWindows() const { return popups_; }
     // Pop-up buttons follow the window on screen.
     void UpdatePopupButtons();
-    const CMyMemDC &backBuffer() const { return buffer_; }
+    const CMyMemDC &backBuffer() const { return back_.dc(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -84,9 +83,7 @@ private:
     std::unique_ptr<tavro::FullScreenWindow> window_;
     std::unique_ptr<tavro::FullScreenPage> core_;
     CPDFBook *book_ = nullptr;
-    CMyMemDC buffer_;
-    QImage image_;
-    QRegion invalid_;
+    tavro::ViewBackBuffer back_;
     bool suspended_ = false;
     bool painted_ = false;
     unsigned swallowKey_ = 0;  // a key the pre-translation took

@@ -6,19 +6,6 @@
 #include "core/Memory.h"
 #include "core/decode/jbig2/JBIG2Stream.h"
 
-JBIG2PatternDict::JBIG2PatternDict(uint32_t segNumA, uint32_t sizeA) : JBIG2Segment(segNumA) {
-    bitmaps = static_cast<JBIG2Bitmap **>(tavro::TryAllocArray(sizeA, sizeof(JBIG2Bitmap *)));
-    if (bitmaps) {
-        size = sizeA;
-        for (uint32_t i = 0; i < size; ++i) bitmaps[i] = nullptr;
-    }
-}
-
-JBIG2PatternDict::~JBIG2PatternDict() {
-    for (uint32_t i = 0; i < size; ++i) delete bitmaps[i];
-    free(bitmaps);
-}
-
 void JBIG2Stream::readPatternDictSeg(uint32_t segNum, uint32_t length) {
     uint32_t flags, patW, patH, grayMax;
     if (!readUByte(&flags) || !readUByte(&patW) || !readUByte(&patH) || !readULong(&grayMax)) {

@@ -8,19 +8,6 @@
 #include "core/Memory.h"
 #include "core/decode/jbig2/JBIG2Stream.h"
 
-JBIG2SymbolDict::JBIG2SymbolDict(uint32_t segNumA, uint32_t sizeA) : JBIG2Segment(segNumA) {
-    bitmaps = static_cast<JBIG2Bitmap **>(tavro::TryAllocArray(sizeA, sizeof(JBIG2Bitmap *)));
-    if (bitmaps) {
-        size = sizeA;
-        for (uint32_t i = 0; i < size; ++i) bitmaps[i] = nullptr;
-    }
-}
-
-JBIG2SymbolDict::~JBIG2SymbolDict() {
-    for (uint32_t i = 0; i < size; ++i) delete bitmaps[i];
-    free(bitmaps);
-}
-
 namespace {
 
 // The symbols decoded so far (owned) and the symbol table that text
