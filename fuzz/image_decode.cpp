@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::unique_ptr<plat::Bitmap> bitmap = plat::DecodeImage(data, size, &status);
     if (!bitmap) return 0;
     plat::BitmapData locked;
-    const plat::Rect area{0, 0, std::min(bitmap->GetWidth(), kMostSideRead), std::min(bitmap->GetHeight(), kMostSideRead)};
+    const plat::Rect area{0, 0, std::min(bitmap->GetWidth(), kMostSideRead),
+                          std::min(bitmap->GetHeight(), kMostSideRead)};
     if (bitmap->LockBits(&area, plat::ImageLockModeRead, plat::PixelFormat32bppARGB, &locked) == plat::Ok) {
         uint32_t sum = 0;
         for (size_t i = 0; i < locked.buffer.size(); ++i) sum += locked.Scan0[i];
