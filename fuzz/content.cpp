@@ -25,7 +25,7 @@ const char kPage[] =
     "trailer << /Root 1 0 R >>\n%%EOF\n";
 
 struct Device : OutputDev {
-    explicit Device(bool trace) : trace(trace) {}
+    explicit Device(bool traceA) : trace(traceA) {}
     bool isTopDown() override { return true; }
     bool wantsGlyphCalls() override { return false; }
     bool interpretsType3Glyphs() override { return false; }

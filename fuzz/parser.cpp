@@ -53,11 +53,11 @@ public:
         return parser.getObject(out, false, key, alg, keyLength, num, gen, recursion + 1);
     }
 
-    std::unique_ptr<Stream> memOver(size_t start) {
+    std::unique_ptr<Stream> memOver(size_t from) {
         PDFValue none;
         none.initNull();
         return std::make_unique<MemStream>(reinterpret_cast<char *>(const_cast<uint8_t *>(data)),
-                                           static_cast<int>(start), static_cast<int>(size - start), none, false);
+                                           static_cast<int>(from), static_cast<int>(size - from), none, false);
     }
 
     const uint8_t *key = nullptr;
