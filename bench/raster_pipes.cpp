@@ -13,6 +13,7 @@
 #include "raster/GlyphBitmap.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterFont.h"
+#include "raster/RasterGlyphCache.h"
 #include "raster/RasterPixmap.h"
 #include "support/RasterTestSupport.h"
 
@@ -153,12 +154,14 @@ void BM_GlyphBlits(benchmark::State &state) {
 BENCHMARK(BM_GlyphBlits)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A font whose every glyph is one anti-aliased 12 x 14 box, handed out as a
-// fresh copy the way a glyph-cache hit is.
+// fresh copy by its glyph cache.
 class BoxFont : public RasterFont {
 public:
     BoxFont() {
         antialias = true;
-        glyphCache = reinterpret_cast<RasterGlyphCache *>(this);  // stands for a cache
+        glyphCache = &cache;
+        glyphCellWidth = 16;
+        glyphCellHeight = 16;
         xMax = 12;
         yMin = -14;
     }
@@ -174,6 +177,11 @@ public:
         return true;
     }
     std::unique_ptr<RasterVectorPath> glyphOutline(int) override { return nullptr; }
+
+private:
+    static constexpr int64_t kCacheBytes = 1 << 20;
+    static constexpr int kCacheBuckets = 64;
+    RasterGlyphCache cache{kCacheBytes, kCacheBuckets};
 };
 
 // Lines of text through fillChar: glyphs merge into one mask per line.
@@ -193,6 +201,32 @@ void BM_GlyphBatchLines(benchmark::State &state) {
     state.counters["glyphs/s"] = benchmark::Counter(glyphs, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_GlyphBatchLines)->Unit(benchmark::kMillisecond);
+
+// The page over its paper colour at the end: a page of text lines (range
+// 0 = 1; glyph boxes with gaps between them) and a blank page (0).
+void BM_FlattenPage(benchmark::State &state) {
+    TestRaster r(kPageW, kPageH, kRasterRGB8, true, true);
+    r.fill(255, 0);
+    BoxFont font;
+    if (state.range(0)) {
+        for (double y = 30; y < kPageH; y += 18) {
+            for (double x = 10; x + 12 < kPageW; x += 20) r->fillChar(x, y, 1, &font);
+            r->flushGlyphBatch();
+        }
+    }
+    const std::vector<uint8_t> data = r.data(), alpha = r.alphaPlane();
+    const uint8_t paper[3] = {255, 255, 255};
+    for (auto _ : state) {
+        state.PauseTiming();
+        memcpy(r.pixmap->data, data.data(), data.size());
+        memcpy(r.pixmap->alpha, alpha.data(), alpha.size());
+        state.ResumeTiming();
+        r->flattenOverColor(paper);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, int64_t(kPageW) * kPageH);
+}
+BENCHMARK(BM_FlattenPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 struct MaskSource {
     int width;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -777,8 +778,6 @@ EngineConfig::EngineConfig(const char *configFileName)
     }
     mediaLanguage = DynString::fromCStr("");
 
-    loadGlyphNames();
-
     OutputEncodingMap *maps[tavro::kResidentEncodingCount];
     int count = tavro::MakeResidentEncodings(maps);
     for (int i = 0; i < count; ++i) residentEncodings->add(DynString::copy(maps[i]->getName()), maps[i]);
@@ -822,22 +821,6 @@ EngineConfig::EngineConfig(const char *configFileName)
 void EngineConfig::readConfigFile(FILE *file, const DynString *fileName) {
     Parser parser(this);
     parser.parseFile(file, fileName->toStdString(), 0);
-}
-
-void EngineConfig::loadGlyphNames() {
-    using namespace tavro::glyphtables;
-    constexpr int kOneCharacterNames = 0x7F - 0x21 - 1;
-    nameToUnicode.reserve(kGlyphListNameCount + kOneCharacterNames + kZapfDingbatsNameCount);
-    for (int i = 0; i < kGlyphListNameCount; ++i)
-        nameToUnicode.add(kGlyphListNames[i].name, static_cast<int32_t>(kGlyphListNames[i].unicode));
-    // One-character names stand for themselves (space and "[" excepted).
-    for (int c = 0x21; c < 0x7F; ++c) {
-        if (c == '[') continue;
-        const char name[2] = {static_cast<char>(c), 0};
-        nameToUnicode.add(name, c);
-    }
-    for (int i = 0; i < kZapfDingbatsNameCount; ++i)
-        nameToUnicode.add(kZapfDingbatsNames[i].name, static_cast<int32_t>(kZapfDingbatsNames[i].unicode));
 }
 
 EngineConfig::~EngineConfig() {
@@ -933,8 +916,41 @@ bool EngineConfig::setHostFlag(const char *text) {
     return SetYesNo(&hostFlag, text);
 }
 
+namespace {
+
+// The built-in glyph names, made on the first lookup of the process (a page
+// without simple fonts never needs them) and shared by every configuration;
+// the names stay in the static lists.
+const NameToUnicodeTable &BuiltinGlyphNames() {
+    static const std::unique_ptr<const NameToUnicodeTable> table = [] {
+        using namespace tavro::glyphtables;
+        // One-character names stand for themselves (space and "[" excepted).
+        constexpr int kFirstOneChar = 0x21, kEndOneChar = 0x7F;
+        static char oneChar[kEndOneChar - kFirstOneChar][2];
+        constexpr int kOneCharacterNames = kEndOneChar - kFirstOneChar - 1;
+        auto t = std::make_unique<NameToUnicodeTable>(NameToUnicodeTable::Names::borrowed);
+        t->reserve(kGlyphListNameCount + kOneCharacterNames + kZapfDingbatsNameCount);
+        for (int i = 0; i < kGlyphListNameCount; ++i)
+            t->add(kGlyphListNames[i].name, static_cast<int32_t>(kGlyphListNames[i].unicode));
+        for (int c = kFirstOneChar; c < kEndOneChar; ++c) {
+            if (c == '[') continue;
+            char *name = oneChar[c - kFirstOneChar];
+            name[0] = static_cast<char>(c);
+            t->add(name, c);
+        }
+        for (int i = 0; i < kZapfDingbatsNameCount; ++i)
+            t->add(kZapfDingbatsNames[i].name, static_cast<int32_t>(kZapfDingbatsNames[i].unicode));
+        return std::unique_ptr<const NameToUnicodeTable>(std::move(t));
+    }();
+    return *table;
+}
+
+}  // namespace
+
 uint32_t EngineConfig::mapNameToUnicode(const char *glyphName) const {
-    return static_cast<uint32_t>(nameToUnicode.lookup(glyphName));
+    int32_t value;
+    if (nameToUnicode.find(glyphName, &value)) return static_cast<uint32_t>(value);
+    return static_cast<uint32_t>(BuiltinGlyphNames().lookup(glyphName));
 }
 
 OutputEncodingMap *EngineConfig::getOutputEncodingMap(const char *encodingName) {

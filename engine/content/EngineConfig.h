@@ -120,6 +120,8 @@ public:
 
     // --- name tables
     NameToUnicodeTable macRomanCodes;
+    // The names of the configuration's nameToUnicode files; they go before
+    // the built-in glyph lists, which all configurations share.
     NameToUnicodeTable nameToUnicode;
 
     // --- file and folder tables (the string tables own their DynString
@@ -198,7 +200,6 @@ private:
     bool faceHasSample(const std::string &path, int faceIndex, const char16_t *sample, int *flagsOut);
     // Replaces the collectionFontFiles entry of key.
     void setCollectionFont(const std::string &key, const std::string &path, int faceIndex);
-    void loadGlyphNames();
 
     OutputEncodingMap *encodingCache[4] = {};
     std::unique_ptr<CodeToUnicodeMapCache> cidToUnicodeCache;

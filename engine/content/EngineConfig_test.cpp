@@ -361,7 +361,9 @@ TEST_F(EngineConfigTest, NameToUnicodeFilesAddAndReplaceNames) {
                                       "263a\tsmile extra\n"  // further tokens ignored
                                       "justone\n"
                                       "zz noHex\n"
-                                      "-0X10 neg\n");
+                                      "-0X10 neg\n"
+                                      "0 B\n"  // a file's 0 hides the built-in value too
+                                      "2022 C\n");
     EngineConfig *c = load("nameToUnicode " + names + "\n");
     ASSERT_EQ(msgs.all().size(), 1u) << msgs.joined();
     EXPECT_EQ(msgs.all()[0].text, "Bad line in 'nameToUnicode' file (" + names + ":3)");
@@ -369,6 +371,9 @@ TEST_F(EngineConfigTest, NameToUnicodeFilesAddAndReplaceNames) {
     EXPECT_EQ(c->mapNameToUnicode("smile"), 0x263Au);
     EXPECT_EQ(c->mapNameToUnicode("noHex"), 0u);
     EXPECT_EQ(c->mapNameToUnicode("neg"), static_cast<uint32_t>(-16));
+    EXPECT_EQ(c->mapNameToUnicode("B"), 0u);
+    EXPECT_EQ(c->mapNameToUnicode("C"), 0x2022u);
+    EXPECT_EQ(c->mapNameToUnicode("D"), 0x44u);
     delete c;
 }
 

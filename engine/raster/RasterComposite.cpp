@@ -28,6 +28,48 @@ int RunEnd(const uint8_t *bytes, int i, int n, uint8_t v) {
     return i;
 }
 
+// One row of a byte-per-component pixmap of N components over the colour;
+// paper holds the row's width of it. Runs of opaque pixels are left alone
+// and runs of untouched ones get the colour, written only where it is not
+// there already (mostly it is: the page starts as paper), so most of a
+// page is read and not written. The row's alpha becomes opaque.
+template <int N>
+void FlattenRow(uint8_t *row, uint8_t *alpha, int w, const uint8_t *color, const uint8_t *paper) {
+    // In locals: the row's stores could otherwise be the colour's bytes.
+    const int c0 = color[0], c1 = N == 3 ? color[1] : 0, c2 = N == 3 ? color[2] : 0;
+    for (int x = 0; x < w;) {
+        const int a = alpha[x];
+        if (a == 255) {
+            x = RunEnd(alpha, x + 1, w, 255);
+            continue;
+        }
+        uint8_t *p = row + static_cast<ptrdiff_t>(x) * N;
+        if (a == 0) {
+            const int end = RunEnd(alpha, x + 1, w, 0);
+            const size_t bytes = static_cast<size_t>(end - x) * N;
+            if (memcmp(p, paper, bytes) != 0) memcpy(p, paper, bytes);
+            x = end;
+            continue;
+        }
+        // A run of partly covered pixels (the edges of glyphs and shapes).
+        for (int b = a;;) {
+            const int under = 255 - b;
+            const int v0 = ScaleDown255(under * c0 + p[0] * b);
+            if constexpr (N == 3) {
+                const int v1 = ScaleDown255(under * c1 + p[1] * b), v2 = ScaleDown255(under * c2 + p[2] * b);
+                p[1] = static_cast<uint8_t>(v1);
+                p[2] = static_cast<uint8_t>(v2);
+            }
+            p[0] = static_cast<uint8_t>(v0);
+            p += N;
+            if (++x == w) break;
+            b = alpha[x];
+            if (b == 0 || b == 255) break;
+        }
+    }
+    memset(alpha, 255, static_cast<size_t>(w));
+}
+
 }  // namespace
 
 int RasterCore::compositePixmap(RasterPixmap *src, int xDest, int yDest, int width, int height,
@@ -93,33 +135,17 @@ void RasterCore::flattenOverColor(const uint8_t *color) {
                 SetMono1Bit(row, x, ScaleDown255(v * a + (255 - a) * color[0]) >= 128);
             }
         }
-    } else {
-        // Most of a page is either untouched paper or opaque: runs of
-        // untouched pixels are copied from a row of the colour at once.
-        std::vector<uint8_t> paper(static_cast<size_t>(w) * n);
-        for (int x = 0; x < w; ++x) memcpy(paper.data() + static_cast<size_t>(x) * n, color, static_cast<size_t>(n));
-        for (int y = 0; y < h; ++y) {
-            uint8_t *row = bitmap->getRow(y);
-            const uint8_t *alpha = bitmap->getAlphaRow(y);
-            for (int x = 0; x < w;) {
-                const int a = alpha[x];
-                if (a == 255) {
-                    x = RunEnd(alpha, x + 1, w, 255);
-                    continue;
-                }
-                uint8_t *p = row + static_cast<ptrdiff_t>(x) * n;
-                if (a == 0) {
-                    const int end = RunEnd(alpha, x + 1, w, 0);
-                    memcpy(p, paper.data(), static_cast<size_t>(end - x) * n);
-                    x = end;
-                    continue;
-                }
-                for (int k = 0; k < n; ++k) p[k] = static_cast<uint8_t>(ScaleDown255((255 - a) * color[k] + p[k] * a));
-                ++x;
-            }
-        }
+        memset(bitmap->alpha, 255, static_cast<size_t>(w) * static_cast<size_t>(h));
+        return;
     }
-    memset(bitmap->alpha, 255, static_cast<size_t>(w) * static_cast<size_t>(h));
+    std::vector<uint8_t> paper(static_cast<size_t>(w) * n);
+    for (int x = 0; x < w; ++x) memcpy(paper.data() + static_cast<size_t>(x) * n, color, static_cast<size_t>(n));
+    for (int y = 0; y < h; ++y) {
+        if (n == 1)
+            FlattenRow<1>(bitmap->getRow(y), bitmap->getAlphaRow(y), w, color, paper.data());
+        else
+            FlattenRow<3>(bitmap->getRow(y), bitmap->getAlphaRow(y), w, color, paper.data());
+    }
 }
 
 int RasterCore::copyBackdrop(RasterPixmap *src, int xSrc, int ySrc, int width, int height) {

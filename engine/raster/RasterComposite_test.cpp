@@ -122,26 +122,34 @@ TEST(RasterComposite, FlattenOverColor) {
 }
 
 // Runs of untouched and of opaque pixels longer and shorter than a machine
-// word, starting anywhere, flatten as every pixel does alone.
+// word, starting anywhere, flatten as every pixel does alone; untouched
+// pixels holding the paper already and holding another colour both end as
+// paper. Colour and grey pixmaps.
 TEST(RasterComposite, FlattenRunsOfAnyLengthAndPlace) {
     constexpr int kWidth = 61;
     const uint8_t paper[3] = {250, 240, 230};
-    for (const int pattern : {0, 1, 2, 3}) {
-        TestRaster r(kWidth, 1, kRasterRGB8, true);
-        std::vector<std::vector<uint8_t>> expected;
-        for (int x = 0; x < kWidth; ++x) {
-            // Runs of 0, 255 and partial alpha whose lengths vary with the pattern.
-            const int run = (x / (3 + 5 * pattern)) % 3;
-            const int a = run == 0 ? 0 : run == 1 ? 255 : 1 + (x * 37) % 254;
-            uint8_t *p = r.pixmap->getRow(0) + 3 * x;
-            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(x * 4 + k);
-            r.pixmap->alpha[x] = static_cast<uint8_t>(a);
-            std::vector<uint8_t> want(3);
-            for (int k = 0; k < 3; ++k) want[k] = static_cast<uint8_t>(ScaleDown255((255 - a) * paper[k] + p[k] * a));
-            expected.push_back(want);
+    for (const int mode : {kRasterRGB8, kRasterMono8}) {
+        const int n = mode == kRasterRGB8 ? 3 : 1;
+        for (const int pattern : {0, 1, 2, 3, 4}) {
+            TestRaster r(kWidth, 1, mode, true);
+            std::vector<std::vector<uint8_t>> expected;
+            for (int x = 0; x < kWidth; ++x) {
+                // Runs of 0, 255 and partial alpha whose lengths vary with the pattern.
+                const int run = (x / (3 + 5 * pattern)) % 3;
+                const int a = run == 0 ? 0 : run == 1 ? 255 : 1 + (x * 37) % 254;
+                uint8_t *p = r.pixmap->getRow(0) + n * x;
+                for (int k = 0; k < n; ++k) p[k] = pattern == 4 && a == 0 ? paper[k] : static_cast<uint8_t>(x * 4 + k);
+                r.pixmap->alpha[x] = static_cast<uint8_t>(a);
+                std::vector<uint8_t> want(n);
+                for (int k = 0; k < n; ++k)
+                    want[k] = static_cast<uint8_t>(ScaleDown255((255 - a) * paper[k] + p[k] * a));
+                expected.push_back(want);
+            }
+            r->flattenOverColor(paper);
+            for (int x = 0; x < kWidth; ++x)
+                EXPECT_EQ(r.pixel(x, 0), expected[size_t(x)]) << mode << " " << pattern << " at " << x;
+            EXPECT_EQ(r.alphaPlane(), std::vector<uint8_t>(kWidth, 255));
         }
-        r->flattenOverColor(paper);
-        for (int x = 0; x < kWidth; ++x) EXPECT_EQ(r.pixel(x, 0), expected[size_t(x)]) << pattern << " at " << x;
     }
 }
 

@@ -548,7 +548,32 @@ void RasterCore::paintCoverageRow(RasterPaintPipe *pipe, int x0, int x1, int y) 
     if (x0 > x1) return;
     const RasterPixmap *buf = coverageBuffer.get();
     const uint8_t *r0 = buf->data, *r1 = r0 + buf->rowSize, *r2 = r1 + buf->rowSize, *r3 = r2 + buf->rowSize;
-    for (int x = x0; x <= x1; ++x) rowShape[x] = coverageAlpha[CoverageCount(r0, r1, r2, r3, x)];
+    // Sixteen pixels (a 64-bit word of each coverage row) fully covered or
+    // fully empty in all four rows are set at once: the inside and the
+    // outside of a large shape.
+    constexpr int kWordPixels = 16;
+    const uint8_t full = coverageAlpha[16], empty = coverageAlpha[0];
+    int x = x0;
+    while (x <= x1 && (x & (kWordPixels - 1))) {
+        rowShape[x] = coverageAlpha[CoverageCount(r0, r1, r2, r3, x)];
+        ++x;
+    }
+    for (; x + kWordPixels - 1 <= x1; x += kWordPixels) {
+        const int b = x >> 1;
+        uint64_t w0, w1, w2, w3;
+        memcpy(&w0, r0 + b, sizeof w0);
+        memcpy(&w1, r1 + b, sizeof w1);
+        memcpy(&w2, r2 + b, sizeof w2);
+        memcpy(&w3, r3 + b, sizeof w3);
+        if ((w0 & w1 & w2 & w3) == ~uint64_t(0)) {
+            memset(rowShape + x, full, kWordPixels);
+        } else if ((w0 | w1 | w2 | w3) == 0) {
+            memset(rowShape + x, empty, kWordPixels);
+        } else {
+            for (int i = x; i < x + kWordPixels; ++i) rowShape[i] = coverageAlpha[CoverageCount(r0, r1, r2, r3, i)];
+        }
+    }
+    for (; x <= x1; ++x) rowShape[x] = coverageAlpha[CoverageCount(r0, r1, r2, r3, x)];
     (this->*pipe->run)(pipe, x0, x1, y, rowShape + x0, nullptr);
 }
 

@@ -22,10 +22,11 @@ NameCodeHash::~NameCodeHash() {
 }
 
 int NameCodeHash::bucketOf(const char *name) const {
+    // One division per name, not per character: the fourteen standard
+    // fonts' tables are built at every start of the engine.
     uint32_t h = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
-        h = (h * 17 + *p) % static_cast<uint32_t>(count);
-    return static_cast<int>(h);
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p) h = h * 17 + *p;
+    return static_cast<int>(h % static_cast<uint32_t>(count));
 }
 
 bool NameCodeHash::lookup(const char *name, uint16_t *value) const {

@@ -18,13 +18,15 @@ uint32_t HashName(const char *name) {
 
 }  // namespace
 
-NameToUnicodeTable::NameToUnicodeTable() : slotCount(kInitialSlots), additions(0) {
+NameToUnicodeTable::NameToUnicodeTable(Names names)
+    : slotCount(kInitialSlots), additions(0), ownsNames(names == Names::copied) {
     slots = static_cast<Slot *>(AllocArray(slotCount, sizeof(Slot)));
     std::memset(slots, 0, sizeof(Slot) * static_cast<size_t>(slotCount));
 }
 
 NameToUnicodeTable::~NameToUnicodeTable() {
-    for (int i = 0; i < slotCount; ++i) free(slots[i].name);
+    if (ownsNames)
+        for (int i = 0; i < slotCount; ++i) free(const_cast<char *>(slots[i].name));
     free(slots);
 }
 
@@ -63,7 +65,7 @@ void NameToUnicodeTable::add(const char *name, int32_t value) {
     // for the probing to end.
     if (additions >= slotCount / 2) grow();
     int i = findSlot(slots, slotCount, name);
-    if (!slots[i].name) slots[i].name = DupCString(name);
+    if (!slots[i].name) slots[i].name = ownsNames ? DupCString(name) : name;
     slots[i].value = value;
     ++additions;
 }
@@ -72,4 +74,12 @@ int32_t NameToUnicodeTable::lookup(const char *name) const {
     if (!name) return 0;
     int i = findSlot(slots, slotCount, name);
     return slots[i].name ? slots[i].value : 0;
+}
+
+bool NameToUnicodeTable::find(const char *name, int32_t *value) const {
+    if (!name) return false;
+    const int i = findSlot(slots, slotCount, name);
+    if (!slots[i].name) return false;
+    *value = slots[i].value;
+    return true;
 }

@@ -6,24 +6,29 @@
 
 class NameToUnicodeTable {
 public:
-    NameToUnicodeTable();
+    // Names are copied unless the table borrows them: a table over names of
+    // static storage (the built-in glyph lists) makes no copies.
+    enum class Names { copied, borrowed };
+    explicit NameToUnicodeTable(Names names = Names::copied);
     ~NameToUnicodeTable();
     NameToUnicodeTable(const NameToUnicodeTable &) = delete;
     NameToUnicodeTable &operator=(const NameToUnicodeTable &) = delete;
 
-    // Copies the name; an existing name takes the new value.
+    // Copies the name (unless borrowed); an existing name takes the new value.
     void add(const char *name, int32_t value);
     // Grows at once to the slots count more additions would reach, so a
     // table filled in bulk is not rehashed at every step on the way.
     void reserve(int count);
     // The value, 0 when the name is absent.
     int32_t lookup(const char *name) const;
+    // Whether the name is present (a value of 0 included), and its value.
+    bool find(const char *name, int32_t *value) const;
 
     int getSlotCount() const { return slotCount; }
 
 private:
     struct Slot {
-        char *name;
+        const char *name;
         int32_t value;
     };
     int findSlot(const Slot *table, int n, const char *name) const;
@@ -33,4 +38,5 @@ private:
     Slot *slots;
     int slotCount;
     int additions;  // every add counts, replacements included
+    bool ownsNames;
 };
