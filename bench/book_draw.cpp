@@ -59,7 +59,7 @@ struct EngineScope {
 
 // A book shown in a window, painted as the view paints it.
 struct ShownBook {
-    ShownBook(const std::string &path, int mode, int zoom) : window(plat::Rect{0, 0, kWidth, kHeight}) {
+    ShownBook(const std::string &path, int mode, int zoom) : window(plat::ui::Rect{0, 0, kWidth, kHeight}) {
         book = std::make_unique<CPDFBook>(kEditorBookName);
         if (book->OpenFile(path) != 1) {
             book.reset();

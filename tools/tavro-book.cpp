@@ -56,21 +56,21 @@ int usage() {
 // A window without a display: posts wait in a queue until drained here.
 class HeadlessWindow : public plat::Window {
 public:
-    explicit HeadlessWindow(plat::Rect client) : client_(client) {}
+    explicit HeadlessWindow(plat::ui::Rect client) : client_(client) {}
     ~HeadlessWindow() override { closePosts(); }
 
-    plat::Rect clientRect() const override { return client_; }
-    plat::Point scrollPosition() const override { return scroll_; }
-    void setScrollPosition(plat::Point p) override { scroll_ = p; }
-    void invalidate(const plat::Rect &) override { dirty_ = true; }
+    plat::ui::Rect clientRect() const override { return client_; }
+    plat::ui::Point scrollPosition() const override { return scroll_; }
+    void setScrollPosition(plat::ui::Point p) override { scroll_ = p; }
+    void invalidate(const plat::ui::Rect &) override { dirty_ = true; }
     void invalidateAll() override { dirty_ = true; }
     void update() override {}
     void setCapture() override {}
     void releaseCapture() override {}
     bool hasCapture() const override { return false; }
     void setCursor(plat::Cursor) override {}
-    plat::Point clientToScreen(plat::Point p) const override { return p; }
-    plat::Point screenToClient(plat::Point p) const override { return p; }
+    plat::ui::Point clientToScreen(plat::ui::Point p) const override { return p; }
+    plat::ui::Point screenToClient(plat::ui::Point p) const override { return p; }
     int dpi() const override { return CPDFBookView::kDefaultDpi; }
 
     // Runs the queued posts; the number run.
@@ -103,8 +103,8 @@ protected:
     }
 
 private:
-    plat::Rect client_;
-    plat::Point scroll_;
+    plat::ui::Rect client_;
+    plat::ui::Point scroll_;
     bool dirty_ = true;
     std::mutex mutex_;
     std::deque<std::pair<uint32_t, intptr_t>> queue_;

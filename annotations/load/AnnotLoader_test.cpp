@@ -360,7 +360,7 @@ TEST_F(AnnotLoaderTest, PointTypewriters) {
 // The book's lookups under the mouse find the loaded models.
 TEST_F(AnnotLoaderTest, TheBookFindsTheModels) {
     plat::test::TestUi ui;
-    plat::test::TestWindow window(plat::Rect{0, 0, 900, 900});
+    plat::test::TestWindow window(plat::ui::Rect{0, 0, 900, 900});
     ASSERT_TRUE(OpenBytes(AnnotPages({{
         Annot("Square", "/IC [1 0 0] /TAVRO_TOGGLELAYER.ACTION /Toggle /TAVRO_TOGGLELAYER.INITIALHIDDEN true /CA 0"),
     }})));

@@ -49,7 +49,7 @@ class AnnotBookTest : public tavro::test::BookEngineTest {
 protected:
     void Open(const std::string &bytes, int zoom, bool withWindow = true) {
         book.reset();
-        window = std::make_unique<plat::test::TestWindow>(plat::Rect{0, 0, 900, 700});
+        window = std::make_unique<plat::test::TestWindow>(plat::ui::Rect{0, 0, 900, 700});
         book = std::make_unique<CPDFBook>(kEditorBookName);
         ASSERT_EQ(book->OpenFile(dir.writeFile("doc.pdf", bytes)), 1);
         if (withWindow) book->m_bookView->Attach(window.get());

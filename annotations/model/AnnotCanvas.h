@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-// No drawing-layer header here: the window seam's geometry types share
-// its names.
+// Only declared here: the drawing layer's headers stay out of the code that
+// includes this one.
 namespace plat {
 class Graphics;
 class GraphicsPath;

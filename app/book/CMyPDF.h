@@ -20,8 +20,8 @@
 #include "core/RefPtr.h"
 #include "raster/OutputDev.h"
 
-// Only declared here, so that code using the window seam's geometry (whose
-// types share these names) can include this header.
+// Only declared here: the drawing layer's headers stay out of the code that
+// includes this one.
 namespace plat {
 struct Rect;
 class Bitmap;

@@ -163,7 +163,7 @@ TEST_F(ActionsTest, ChangesRepaintTheirRectangleOrTheWholeWindow) {
     EXPECT_EQ(b.FlushAnnotChanges(), 1);
     EXPECT_EQ(on.window->invalidateAllCount(), 1);  // the empty rectangle
     ASSERT_EQ(on.window->invalidated().size(), 2u);
-    const plat::Rect r = on.window->invalidated()[0];
+    const plat::ui::Rect r = on.window->invalidated()[0];
     const tavro::BookPoint corner = At(1, 10, 50);
     EXPECT_EQ(r.left, corner.x - 2);
     EXPECT_EQ(b.m_firstPaintDone, 0);

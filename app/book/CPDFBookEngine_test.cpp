@@ -14,8 +14,7 @@
 #include "ui/core/MemoryProfile.h"
 #include "ui/core/Services.h"
 
-// Book tests that reach into the renderer's document (the drawing layer's
-// types the renderer brings cannot meet the window seam's in one file).
+// Book tests that reach into the renderer's document.
 namespace {
 
 using tavro::test::PdfBuilder;

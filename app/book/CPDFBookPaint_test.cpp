@@ -57,7 +57,7 @@ protected:
     // Opens the bytes in a book bound to a window of the given size.
     void Open(const std::string &bytes, int mode, int zoom, int width = 1000, int height = 800, int page = 1) {
         book.reset();  // the previous book leaves its window first
-        window = std::make_unique<ScrollingWindow>(plat::Rect{0, 0, width, height});
+        window = std::make_unique<ScrollingWindow>(plat::ui::Rect{0, 0, width, height});
         book = std::make_unique<CPDFBook>(kEditorBookName);
         ASSERT_EQ(book->OpenFile(dir.writeFile("doc.pdf", bytes)), 1);
         book->m_bookView->Attach(window.get());
@@ -220,7 +220,7 @@ TEST_F(PaintTest, BookmarkTagsHitOnAScrolledSpread) {
     Open(Pages(4, "[0 0 600 800]"), 2, 100, 600, 500, 3);
     ASSERT_EQ(book->m_firstShownPage, 3);
     const BookRect right = book->GetPageLayoutRect(4);
-    const plat::Point scroll{right.right - 300, right.top + 40};
+    const plat::ui::Point scroll{right.right - 300, right.top + 40};
     window->setScrollPosition(scroll);
     Paint();
     // Page 4's tag is lit (second row): 2 tag sizes inside the page.

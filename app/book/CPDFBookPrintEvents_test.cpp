@@ -1,5 +1,4 @@
-// What a print job tells the view of the book (apart from the page tests,
-// whose drawing layer's geometry the window seam's would clash with).
+// What a print job tells the view of the book (apart from the page tests).
 #include <gtest/gtest.h>
 
 #include "book/CPDFBook.h"

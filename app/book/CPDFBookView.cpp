@@ -22,13 +22,13 @@ void CPDFBookView::PostEvent(int code, intptr_t lParam) {
 
 tavro::BookPoint CPDFBookView::GetScrollPos() const {
     if (!m_window) return {};
-    const plat::Point p = m_window->scrollPosition();
+    const plat::ui::Point p = m_window->scrollPosition();
     return {p.x, p.y};
 }
 
 tavro::BookRect CPDFBookView::GetClientRect() const {
     if (!m_window) return {};
-    const plat::Rect r = m_window->clientRect();
+    const plat::ui::Rect r = m_window->clientRect();
     return {r.left, r.top, r.right, r.bottom};
 }
 

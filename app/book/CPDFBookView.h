@@ -45,8 +45,7 @@ public:
     // Any thread; nothing when unbound.
     void PostEvent(int code, intptr_t lParam);
     // The window's scroll position, (0, 0) when unbound. Seam types stay
-    // out of this header: the drawing layer's plat::Point and plat::Rect
-    // are other types of the same names.
+    // out of this header: the book speaks in its own geometry.
     tavro::BookPoint GetScrollPos() const;
     // The client area, empty when unbound.
     tavro::BookRect GetClientRect() const;
@@ -91,8 +90,8 @@ private:
 // A new unbound binding.
 std::unique_ptr<CPDFBookView> CreateBookView();
 
-// Calls on any window for code that cannot include the seam's window (its
-// geometry types clash with the drawing layer's); each does nothing for null.
+// Calls on any window for code that does not include the seam's window;
+// each does nothing for null.
 namespace tavro {
 intptr_t SendToWindow(plat::Window *window, int code, intptr_t lParam);
 void CaptureMouse(plat::Window *window, bool capture);

@@ -84,7 +84,7 @@ protected:
     }
     void Bind() {
         book->CreateUndoStack();
-        window = std::make_unique<plat::test::TestWindow>(plat::Rect{0, 0, 800, 600});
+        window = std::make_unique<plat::test::TestWindow>(plat::ui::Rect{0, 0, 800, 600});
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) {
             if (code == DOC_EVENT_BATCH_EDIT) batch.push_back(int(lParam));
             return intptr_t(0);

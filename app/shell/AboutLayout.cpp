@@ -21,13 +21,14 @@ std::string AboutVersionLine(const std::string &versionText) {
     return FormatShellString(ShellString(kVersionLineString, "Tavro Reader Version %s"), version);
 }
 
-plat::Rect AboutPictureRect(plat::Size client, plat::Rect okButton, int versionTop, plat::Size picture) {
+plat::ui::Rect AboutPictureRect(plat::ui::Size client, plat::ui::Rect okButton, int versionTop,
+                                plat::ui::Size picture) {
     if (picture.width <= 0 || picture.height <= 0) return {};
     const int d = client.width - okButton.right, a = client.height - okButton.bottom;
     const double scale = std::min(double(versionTop - kMarginsAboveVersion * a) / picture.height,
                                   double(client.width - 2 * d) / picture.width);
     const int width = int(picture.width * scale), height = int(picture.height * scale);
-    plat::Rect r;
+    plat::ui::Rect r;
     r.left = d + (client.width - 2 * d - width) / 2;
     r.top = a;
     r.right = r.left + width;

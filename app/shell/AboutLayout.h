@@ -14,6 +14,6 @@ std::string AboutVersionLine(const std::string &versionText);
 // given size: the OK button's right and bottom margins d and a, scaled by
 // the smaller of (versionTop - 3a) / h and (client width - 2d) / w,
 // centred between the side margins, a pixels from the top.
-plat::Rect AboutPictureRect(plat::Size client, plat::Rect okButton, int versionTop, plat::Size picture);
+plat::ui::Rect AboutPictureRect(plat::ui::Size client, plat::ui::Rect okButton, int versionTop, plat::ui::Size picture);
 
 }  // namespace tavro

@@ -10,12 +10,12 @@ ItemLook LookOfItem(bool selected, bool focused) {
     return focused ? ItemLook::Selected : ItemLook::SelectedWithoutFocus;
 }
 
-plat::Rect RowFocusRect(plat::Rect row) {
+plat::ui::Rect RowFocusRect(plat::ui::Rect row) {
     const int h = row.height();
     return {row.left - h, row.top + 1, row.right - 1, row.bottom - 1};
 }
 
-BookmarkRowParts BookmarkRowLayout(plat::Rect row, int scrollX, int column0Width, int column1Width) {
+BookmarkRowParts BookmarkRowLayout(plat::ui::Rect row, int scrollX, int column0Width, int column1Width) {
     const int h = row.height();
     const int x0 = -scrollX, x1 = x0 + column0Width;
     BookmarkRowParts p;
@@ -56,8 +56,8 @@ std::vector<std::u16string> TreeLabelLines(const std::u16string &text) {
     return lines;
 }
 
-std::vector<plat::Rect> TreeLineBands(plat::Rect label, int lines) {
-    std::vector<plat::Rect> bands;
+std::vector<plat::ui::Rect> TreeLineBands(plat::ui::Rect label, int lines) {
+    std::vector<plat::ui::Rect> bands;
     if (lines <= 0) return bands;
     const int band = label.height() / lines;
     for (int i = 0; i < lines; ++i)

@@ -16,15 +16,15 @@ ItemLook LookOfItem(bool selected, bool focused);
 
 // The focus rectangle of a row: one pixel in at the right, top and
 // bottom, and one row height left of the row.
-plat::Rect RowFocusRect(plat::Rect row);
+plat::ui::Rect RowFocusRect(plat::ui::Rect row);
 
 // A bookmark row: column 0 from -scrollX over column0Width, column 1 beside it.
 struct BookmarkRowParts {
-    plat::Rect colorBox;
-    plat::Rect title;
-    plat::Rect page;
+    plat::ui::Rect colorBox;
+    plat::ui::Rect title;
+    plat::ui::Rect page;
 };
-BookmarkRowParts BookmarkRowLayout(plat::Rect row, int scrollX, int column0Width, int column1Width);
+BookmarkRowParts BookmarkRowLayout(plat::ui::Rect row, int scrollX, int column0Width, int column1Width);
 // The page column's text, " %4d ".
 std::string BookmarkPageText(int page);
 
@@ -42,6 +42,6 @@ uint32_t RowValue(const std::vector<uint32_t> &values, int row);
 // A tree label's lines: split at CR LF, trimmed of blanks, empty ones dropped.
 std::vector<std::u16string> TreeLabelLines(const std::u16string &text);
 // The band of each of n lines: the label's height divided evenly from the top.
-std::vector<plat::Rect> TreeLineBands(plat::Rect label, int lines);
+std::vector<plat::ui::Rect> TreeLineBands(plat::ui::Rect label, int lines);
 
 }  // namespace tavro

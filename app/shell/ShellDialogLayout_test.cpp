@@ -15,13 +15,13 @@ TEST(AboutLayout, VersionLineAndPicturePlace) {
     EXPECT_EQ(tavro::AboutVersionLine("3, 0, 1, 22"), "Tavro Reader Version 3.0.1.22");
     // A client of 400 x 460 with OK 10 pixels from the right and bottom;
     // the version line at 232.
-    const plat::Size client{400, 460};
-    const plat::Rect ok{310, 424, 390, 450};
+    const plat::ui::Size client{400, 460};
+    const plat::ui::Rect ok{310, 424, 390, 450};
     // Wider than the dialog: scaled to the 380 pixels between the margins.
-    EXPECT_EQ(tavro::AboutPictureRect(client, ok, 232, {760, 100}), (plat::Rect{10, 10, 390, 60}));
+    EXPECT_EQ(tavro::AboutPictureRect(client, ok, 232, {760, 100}), (plat::ui::Rect{10, 10, 390, 60}));
     // Tall: its bottom stays three margins (30) above the version line.
-    EXPECT_EQ(tavro::AboutPictureRect(client, ok, 232, {100, 404}), (plat::Rect{175, 10, 225, 212}));
-    EXPECT_EQ(tavro::AboutPictureRect(client, ok, 232, {0, 0}), plat::Rect{});
+    EXPECT_EQ(tavro::AboutPictureRect(client, ok, 232, {100, 404}), (plat::ui::Rect{175, 10, 225, 212}));
+    EXPECT_EQ(tavro::AboutPictureRect(client, ok, 232, {0, 0}), plat::ui::Rect{});
 }
 
 TEST(ShortcutList, ListsOfTheResourceByLanguage) {
@@ -48,12 +48,12 @@ TEST(OwnerDrawnRows, BookmarkRowsAndPageColumn) {
     EXPECT_EQ(tavro::BookmarkPageText(12345), " 12345 ");
     // A row of height 20 at the top, column 0 of 150 and column 1 of 60.
     const tavro::BookmarkRowParts p = tavro::BookmarkRowLayout({0, 0, 210, 20}, 0, 150, 60);
-    EXPECT_EQ(p.colorBox, (plat::Rect{1, 5, 19, 15}));
-    EXPECT_EQ(p.title, (plat::Rect{21, 2, 149, 19}));
-    EXPECT_EQ(p.page, (plat::Rect{151, 2, 209, 19}));
+    EXPECT_EQ(p.colorBox, (plat::ui::Rect{1, 5, 19, 15}));
+    EXPECT_EQ(p.title, (plat::ui::Rect{21, 2, 149, 19}));
+    EXPECT_EQ(p.page, (plat::ui::Rect{151, 2, 209, 19}));
     // Scrolled right by 30: everything moves left.
     EXPECT_EQ(tavro::BookmarkRowLayout({0, 0, 210, 20}, 30, 150, 60).colorBox.left, -29);
-    EXPECT_EQ(tavro::RowFocusRect({0, 40, 210, 60}), (plat::Rect{-20, 41, 209, 59}));
+    EXPECT_EQ(tavro::RowFocusRect({0, 40, 210, 60}), (plat::ui::Rect{-20, 41, 209, 59}));
 }
 
 TEST(OwnerDrawnRows, MatchesSplitAtTheirSpan) {
@@ -84,8 +84,8 @@ TEST(OwnerDrawnRows, TreeLabelsInBands) {
     EXPECT_EQ(tavro::TreeLabelLines(u"one").size(), 1u);
     const auto bands = tavro::TreeLineBands({10, 0, 100, 41}, 2);
     ASSERT_EQ(bands.size(), 2u);
-    EXPECT_EQ(bands[0], (plat::Rect{10, 0, 100, 20}));
-    EXPECT_EQ(bands[1], (plat::Rect{10, 20, 100, 40}));
+    EXPECT_EQ(bands[0], (plat::ui::Rect{10, 0, 100, 20}));
+    EXPECT_EQ(bands[1], (plat::ui::Rect{10, 20, 100, 40}));
     EXPECT_TRUE(tavro::TreeLineBands({0, 0, 10, 10}, 0).empty());
 }
 

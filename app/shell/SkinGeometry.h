@@ -1,8 +1,8 @@
 #pragma once
 // Rectangles and points of skinned windows, in client pixels, with edges as
 // Windows gives them (right and bottom just outside): the book's own
-// integer types, not the window seam's or the drawing layer's (both are
-// plat::Rect), so that skin code can reach both.
+// integer types, not the window seam's (plat::ui::Rect) or the drawing
+// layer's (plat::Rect).
 #include "book/BookGeometry.h"
 
 namespace tavro {

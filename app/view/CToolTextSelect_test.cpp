@@ -55,7 +55,7 @@ protected:
     }
 
     void Open(int mode) {
-        window = std::make_unique<ViewTestWindow>(plat::Rect{0, 0, 1000, 800});
+        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
         view = std::make_unique<PageView>(host, *window);
         window->view = view.get();
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return view->OnDocEvent(code, lParam); });
@@ -69,7 +69,7 @@ protected:
         ASSERT_EQ(view->toolId(), unsigned(kToolTextSelect));
     }
     void Paint() {
-        const plat::Rect c = window->clientRect();
+        const plat::ui::Rect c = window->clientRect();
         buffer.Resize(c.right, c.bottom);
         // Pages render on workers; a paint after they finished shows them.
         for (int i = 0; i < 200 && (i == 0 || book->GetRenderJobCount() > 0); ++i) {

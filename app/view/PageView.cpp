@@ -86,19 +86,19 @@ void PageView::InvalidateAll() { window_.invalidateAll(); }
 void PageView::InvalidateRect(const BookRect &r) { window_.invalidate({r.left, r.top, r.right, r.bottom}); }
 
 BookPoint PageView::ClientToScreen(BookPoint p) const {
-    const plat::Point s = window_.clientToScreen({p.x, p.y});
+    const plat::ui::Point s = window_.clientToScreen({p.x, p.y});
     return {s.x, s.y};
 }
 
 BookPoint PageView::ScreenToClient(BookPoint p) const {
-    const plat::Point c = window_.screenToClient({p.x, p.y});
+    const plat::ui::Point c = window_.screenToClient({p.x, p.y});
     return {c.x, c.y};
 }
 
 bool PageView::IsOpen() const { return book_ && book_->IsOpen(); }
 
 BookRect PageView::ClientRect() const {
-    const plat::Rect r = window_.clientRect();
+    const plat::ui::Rect r = window_.clientRect();
     return {r.left, r.top, r.right, r.bottom};
 }
 

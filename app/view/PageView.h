@@ -197,8 +197,8 @@ private:
     bool UpdateViewCommand(int id, CmdUI &ui);
     bool HasTextSelection();
     void RetireTool(std::unique_ptr<CToolBase> tool);
-    // The window's own calls, for files that cannot include the seam's
-    // geometry beside the drawing layer's.
+    // The window's own calls, for files that do not include the seam's
+    // window.
     void PostToSelf(uint32_t code, intptr_t lParam);
     void InvalidateAll();
     void InvalidateRect(const BookRect &rect);

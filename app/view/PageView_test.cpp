@@ -138,7 +138,7 @@ protected:
                     layers.push_back(std::make_unique<RecordingLayer>(name, log, b, w));
                 return layers;
             });
-        window = std::make_unique<ViewTestWindow>(plat::Rect{0, 0, width, height});
+        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, width, height});
         view = std::make_unique<PageView>(host, *window);
         window->view = view.get();
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return view->OnDocEvent(code, lParam); });
@@ -154,7 +154,7 @@ protected:
         log.clear();
     }
     void Paint() {
-        const plat::Rect c = window->clientRect();
+        const plat::ui::Rect c = window->clientRect();
         buffer.Resize(c.right, c.bottom);
         view->OnDraw(buffer.pixels(), {0, 0, c.right, c.bottom});
     }

@@ -32,7 +32,7 @@ public:
     bool OpenPath(const std::string &path, int mode, int zoom, int width = 1000, int height = 800,
                   const char *name = kEditorBookName) {
         book.reset();
-        window = std::make_unique<plat::test::TestWindow>(plat::Rect{0, 0, width, height});
+        window = std::make_unique<plat::test::TestWindow>(plat::ui::Rect{0, 0, width, height});
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) {
             events.emplace_back(int(code), lParam);
             return answer(int(code), lParam);

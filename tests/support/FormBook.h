@@ -45,7 +45,7 @@ protected:
         book = std::make_unique<CPDFBook>(kEditorBookName);
         if (book->OpenFile(path) != 1) return false;
         book->CreateUndoStack();
-        window = std::make_unique<plat::test::TestWindow>(plat::Rect{0, 0, 800, 600});
+        window = std::make_unique<plat::test::TestWindow>(plat::ui::Rect{0, 0, 800, 600});
         book->m_bookView->Attach(window.get());
         return model() != nullptr;
     }

@@ -17,12 +17,12 @@ class FullScreenTestWindow : public plat::test::TestWindow, public CPDFBookScrol
 public:
     using TestWindow::TestWindow;
     FullScreenPage *page = nullptr;
-    plat::Point scrollPosition() const override {
+    plat::ui::Point scrollPosition() const override {
         if (!page) return TestWindow::scrollPosition();
         const BookPoint p = page->scrollPos();
         return {p.x, p.y};
     }
-    void setScrollPosition(plat::Point p) override {
+    void setScrollPosition(plat::ui::Point p) override {
         if (page) page->ScrollTo(p.x, p.y);
     }
     bool HasVerticalScrollBar() const override { return false; }

@@ -39,7 +39,7 @@ protected:
     }
     // Opens the bytes in a view of 1000 x 800 in the mode and paints it.
     void Open(const std::string &bytes, int mode) {
-        window = std::make_unique<ViewTestWindow>(plat::Rect{0, 0, 1000, 800});
+        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
         view = std::make_unique<PageView>(host, *window);
         window->view = view.get();
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return view->OnDocEvent(code, lParam); });
@@ -52,7 +52,7 @@ protected:
         Paint();
     }
     void Paint() {
-        const plat::Rect c = window->clientRect();
+        const plat::ui::Rect c = window->clientRect();
         buffer.Resize(c.right, c.bottom);
         view->OnDraw(buffer.pixels(), {0, 0, c.right, c.bottom});
     }

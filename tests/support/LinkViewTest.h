@@ -37,7 +37,7 @@ protected:
     }
     // The open book in a view with the tool current.
     void ShowWith(std::unique_ptr<CToolBase> tool) {
-        window = std::make_unique<ViewTestWindow>(plat::Rect{0, 0, 1000, 900});
+        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 900});
         view = std::make_unique<tavro::PageView>(host, *window);
         window->view = view.get();
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return view->OnDocEvent(code, lParam); });
@@ -59,7 +59,7 @@ protected:
         LinkBookTest::ReleaseBooks();
     }
     void Paint() {
-        const plat::Rect c = window->clientRect();
+        const plat::ui::Rect c = window->clientRect();
         buffer.Resize(c.right, c.bottom);
         for (int i = 0; i < 200 && (i == 0 || book->GetRenderJobCount() > 0); ++i) {
             view->OnDraw(buffer.pixels(), {0, 0, c.right, c.bottom});

@@ -46,8 +46,8 @@ public:
     double duration() const override { return url_.empty() ? -1 : length_; }
     void setVolume(int percent) override { volume_ = percent; }
     int volume() const override { return volume_; }
-    void setGeometry(const plat::Rect &rect) override { rect_ = rect; }
-    plat::Rect geometry() const override { return rect_; }
+    void setGeometry(const plat::ui::Rect &rect) override { rect_ = rect; }
+    plat::ui::Rect geometry() const override { return rect_; }
     void setVisible(bool visible) override { visible_ = visible; }
     bool isVisible() const override { return visible_; }
     void showControls() override { controls = true; }
@@ -70,7 +70,7 @@ private:
     double position_ = 0;
     bool playing_ = false;
     int volume_ = 80;
-    plat::Rect rect_;
+    plat::ui::Rect rect_;
     bool visible_ = false;
     plat::TimerId timer_ = 0;
 };

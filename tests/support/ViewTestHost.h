@@ -19,12 +19,12 @@ class ViewTestWindow : public plat::test::TestWindow, public CPDFBookScrollWnd {
 public:
     using TestWindow::TestWindow;
     PageView *view = nullptr;
-    plat::Point scrollPosition() const override {
+    plat::ui::Point scrollPosition() const override {
         if (!view) return TestWindow::scrollPosition();
         const BookPoint p = view->scrollPos();
         return {p.x, p.y};
     }
-    void setScrollPosition(plat::Point p) override {
+    void setScrollPosition(plat::ui::Point p) override {
         if (view) view->ScrollToPosition(p.x, p.y);
     }
     // The bars take no room: the client area is the window.

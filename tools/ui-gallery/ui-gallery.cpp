@@ -50,14 +50,14 @@ protected:
     void mousePressEvent(QMouseEvent *e) override {
         if (e->button() != Qt::LeftButton) return;
         plat::RubberBand band;
-        band.onChangedRect = [&](const plat::Rect &) {
-            const plat::Rect n = band.normalised();
+        band.onChangedRect = [&](const plat::ui::Rect &) {
+            const plat::ui::Rect n = band.normalised();
             band_ = QRect(n.left, n.top, n.width(), n.height());
             update();
         };
         const QPoint p = e->position().toPoint();
         const bool done = plat::TrackMouse(this, band, {p.x(), p.y()});
-        const plat::Rect n = band.normalised();
+        const plat::ui::Rect n = band.normalised();
         status_->showMessage(
             done ? QString("Rectangle %1, %2, %3 x %4").arg(n.left).arg(n.top).arg(n.width()).arg(n.height())
                  : QString("Cancelled"));

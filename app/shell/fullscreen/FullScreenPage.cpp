@@ -79,7 +79,7 @@ void FullScreenPage::OnDestroy() {
 bool FullScreenPage::IsOpen() const { return book_ && book_->IsOpen(); }
 
 BookRect FullScreenPage::ClientRect() const {
-    const plat::Rect r = window_.clientRect();
+    const plat::ui::Rect r = window_.clientRect();
     return {r.left, r.top, r.right, r.bottom};
 }
 
@@ -90,7 +90,7 @@ bool FullScreenPage::LayoutTaller() const { return IsOpen() && book_->m_layoutHe
 void FullScreenPage::InvalidateAll() { window_.invalidateAll(); }
 
 BookPoint FullScreenPage::ScreenToClient(BookPoint p) const {
-    const plat::Point c = window_.screenToClient({p.x, p.y});
+    const plat::ui::Point c = window_.screenToClient({p.x, p.y});
     return {c.x, c.y};
 }
 
@@ -286,7 +286,7 @@ bool FullScreenPage::ScrollAreaIntoView(int page, const double *area) {
 // --- feedback
 
 void FullScreenPage::ShowContextMenu(int menu, BookPoint client) {
-    const plat::Point s = window_.clientToScreen({client.x, client.y});
+    const plat::ui::Point s = window_.clientToScreen({client.x, client.y});
     host_.ShowContextMenu(menu, {s.x, s.y});
 }
 

@@ -98,7 +98,7 @@ protected:
                     layers.push_back(std::make_unique<RecordingLayer>(name, log, b, w));
                 return layers;
             });
-        window = std::make_unique<FullScreenTestWindow>(plat::Rect{0, 0, 1000, 800});
+        window = std::make_unique<FullScreenTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
         page = std::make_unique<FullScreenPage>(host, *window);
         window->page = page.get();
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return page->OnDocEvent(code, lParam); });

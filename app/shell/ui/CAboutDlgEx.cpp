@@ -114,8 +114,9 @@ void CAboutDlgEx::Layout() {
 void CAboutDlgEx::setPicture(const QImage &picture) {
     picture_ = picture;
     const QRect ok = ok_->geometry();
-    const plat::Rect r = AboutPictureRect({width(), height()}, {ok.left(), ok.top(), ok.right() + 1, ok.bottom() + 1},
-                                          version_->y(), {picture.width(), picture.height()});
+    const plat::ui::Rect r =
+        AboutPictureRect({width(), height()}, {ok.left(), ok.top(), ok.right() + 1, ok.bottom() + 1}, version_->y(),
+                         {picture.width(), picture.height()});
     pictureRect_ = QRect(r.left, r.top, r.width(), r.height());
     update();
 }

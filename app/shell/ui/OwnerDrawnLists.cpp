@@ -14,8 +14,8 @@ constexpr int kDefaultColumnWidth = 100;
 constexpr int kRowPadding = 4;
 const QColor kMatchColor(0, 0, 255);  // colour reference 0xFF0000
 
-QRect ToQRect(const plat::Rect &r) { return QRect(r.left, r.top, r.width(), r.height()); }
-plat::Rect ToRect(const QRect &r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
+QRect ToQRect(const plat::ui::Rect &r) { return QRect(r.left, r.top, r.width(), r.height()); }
+plat::ui::Rect ToRect(const QRect &r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 
 struct ItemColors {
     QColor background, text;
@@ -159,7 +159,7 @@ public:
         const std::vector<std::u16string> lines =
             TreeLabelLines(index.data(Qt::DisplayRole).toString().toStdU16String());
         // An item without a non-empty line shows its background only.
-        const std::vector<plat::Rect> bands = TreeLineBands(ToRect(label), int(lines.size()));
+        const std::vector<plat::ui::Rect> bands = TreeLineBands(ToRect(label), int(lines.size()));
         painter->save();
         painter->setFont(tree_->font());
         painter->setPen(c.text);

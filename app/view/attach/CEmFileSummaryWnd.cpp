@@ -40,7 +40,7 @@ bool CEmFileSummaryWnd::Create(plat::Window *target) {
 
 BookRect CEmFileSummaryWnd::GetIconRect() const {
     if (!m_target) return {};
-    const plat::Rect r = m_target->clientRect();
+    const plat::ui::Rect r = m_target->clientRect();
     return SummaryIconRect({r.left, r.top, r.right, r.bottom}, m_settings);
 }
 

@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(OpenBytes(
             test::AnnotPages({{"<< /Type /Annot /Subtype /Square /Rect [300 300 340 340] /NM (old) /C [1 0 0] >>"}})));
         book->CreateUndoStack();
-        window = std::make_unique<ViewTestWindow>(plat::Rect{0, 0, 1000, 800});
+        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 800});
         view = std::make_unique<PageView>(host, *window);
         window->view = view.get();
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) {

@@ -187,7 +187,8 @@ bool CLayerLink::OnRButtonDown(unsigned, tavro::BookPoint point) {
     PageAnnotation *annot = link ? m_book->FindAnnotByRef(link->annotNum, link->annotGen, 0) : nullptr;
     if (!annot || !annot->isSubtype("Screen")) return false;
     menuAnnot = annot->ref.num;
-    const plat::Point screen = m_view ? m_view->clientToScreen({point.x, point.y}) : plat::Point{point.x, point.y};
+    const plat::ui::Point screen =
+        m_view ? m_view->clientToScreen({point.x, point.y}) : plat::ui::Point{point.x, point.y};
     {
         MediaPlayerManager::ScopedLock lock;
         for (IMediaPlayer *p = MediaPlayerManager::FirstPlayer(m_view); p; p = MediaPlayerManager::NextPlayer())

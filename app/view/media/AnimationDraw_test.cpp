@@ -1,5 +1,5 @@
 // Drawing the current frame: fitted and centred in the rectangle, turned
-// with the page (GDI+ types only: the window seam's cannot be included).
+// with the page (drawing-layer types only).
 #include <gtest/gtest.h>
 
 #include "gdiplus/GpBitmap.h"

@@ -36,7 +36,7 @@ bool MediaAnimationPlayer::Create(plat::Window *parent, const tavro::BookRect &b
         window_ = MediaWindows::Create(options);
         if (window_) {
             owner = window_->Host();
-            const plat::Rect client = owner->clientRect();
+            const plat::ui::Rect client = owner->clientRect();
             rect = {client.left, client.top, client.right, client.bottom};
         }
     } else if (s->windowType == kWindowHidden) {
@@ -48,9 +48,9 @@ bool MediaAnimationPlayer::Create(plat::Window *parent, const tavro::BookRect &b
     if (window_) {
         window_->SetPlayer(this);
         if (s->windowType == kWindowFloating && s->windowPosition >= 0 && s->windowPosition <= kLastPosition) {
-            const plat::Rect c = parent->clientRect();
-            const plat::Point a = parent->clientToScreen({c.left, c.top});
-            const plat::Point b = parent->clientToScreen({c.right, c.bottom});
+            const plat::ui::Rect c = parent->clientRect();
+            const plat::ui::Point a = parent->clientToScreen({c.left, c.top});
+            const plat::ui::Point b = parent->clientToScreen({c.right, c.bottom});
             window_->PositionWindow(s->windowPosition, {a.x, a.y, b.x, b.y});
         }
         window_->Show();

@@ -1,6 +1,6 @@
 #pragma once
 // Document events to a window, for code that draws through the GDI+ layer
-// (whose geometry types and the window seam's cannot meet in one file).
+// and does not include the seam's window.
 #include <cstdint>
 
 namespace plat {

@@ -17,11 +17,11 @@ constexpr int kVolumeScale = 50;
 // Extra height the settings' window takes below the controls.
 constexpr int kControlsMargin = 100;
 
-plat::Rect ToRect(const tavro::BookRect &r) { return {r.left, r.top, r.right, r.bottom}; }
+plat::ui::Rect ToRect(const tavro::BookRect &r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // Where a floating window of this size sits in the client area: position
 // 0..8 reads as a 3 x 3 grid, left to right, top to bottom.
-plat::Rect PlaceFloating(const plat::Rect &client, int width, int height, int position) {
+plat::ui::Rect PlaceFloating(const plat::ui::Rect &client, int width, int height, int position) {
     constexpr int kGrid = 3;
     if (position < 0 || position >= kGrid * kGrid) position = 4;
     const int column = position % kGrid, row = position / kGrid;
@@ -36,7 +36,7 @@ MediaControlHost::~MediaControlHost() {
     if (backend_) backend_->setListener(nullptr);
 }
 
-bool MediaControlHost::Create(plat::Window *parent, const plat::Rect &rect, int mediaId) {
+bool MediaControlHost::Create(plat::Window *parent, const plat::ui::Rect &rect, int mediaId) {
     backend_ = plat::CreateMediaBackend(parent);
     if (!backend_) return false;
     notify_ = parent;
@@ -123,9 +123,9 @@ bool MediaWMPlayer::CreateInWindow(plat::Window *parent, MediaPlaySettings &s, i
     if (s.showControls) made->ShowControls();
     constexpr int kLastPosition = 8;
     if (!options.fullScreen && s.windowPosition >= 0 && s.windowPosition <= kLastPosition) {
-        const plat::Rect client = parent->clientRect();
-        const plat::Point topLeft = parent->clientToScreen({client.left, client.top});
-        const plat::Point bottomRight = parent->clientToScreen({client.right, client.bottom});
+        const plat::ui::Rect client = parent->clientRect();
+        const plat::ui::Point topLeft = parent->clientToScreen({client.left, client.top});
+        const plat::ui::Point bottomRight = parent->clientToScreen({client.right, client.bottom});
         window->PositionWindow(s.windowPosition, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
     }
     window->Show();
@@ -138,7 +138,7 @@ bool MediaWMPlayer::Create(plat::Window *parent, const tavro::BookRect &bookRect
     if (host_) return true;
     MediaPlaySettings *s = settings();
     if (!s || !parent) return false;
-    plat::Rect rect = ToRect(bookRect);
+    plat::ui::Rect rect = ToRect(bookRect);
     const int controls = s->showControls ? MediaControlHost::kControlsHeight : 0;
     if ((s->windowType == kWindowFloating || s->windowType == kWindowFullScreen) &&
         CreateInWindow(parent, *s, controls))
@@ -193,8 +193,8 @@ bool MediaWMPlayer::Open() {
 
 void MediaWMPlayer::Move(const tavro::BookRect &rect) {
     if (!host_) return;
-    const plat::Rect r = ToRect(rect);
-    const plat::Rect now = host_->backend()->geometry();
+    const plat::ui::Rect r = ToRect(rect);
+    const plat::ui::Rect now = host_->backend()->geometry();
     if (now.left != r.left || now.top != r.top || now.right != r.right || now.bottom != r.bottom)
         host_->backend()->setGeometry(r);
 }

@@ -29,7 +29,7 @@ public:
     MediaControlHost &operator=(const MediaControlHost &) = delete;
 
     // False when no backend can be made for parent.
-    bool Create(plat::Window *parent, const plat::Rect &rect, int mediaId);
+    bool Create(plat::Window *parent, const plat::ui::Rect &rect, int mediaId);
     void ShowControls();
     bool SetURL(const std::string &url);
     std::string GetURL() const;

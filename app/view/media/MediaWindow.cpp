@@ -17,7 +17,7 @@ std::unique_ptr<IMediaWindow> Create(const MediaWindowOptions &options) {
 
 }  // namespace MediaWindows
 
-plat::Point PositionWindowCorner(int code, const plat::Rect &a, int w, int h) {
+plat::ui::Point PositionWindowCorner(int code, const plat::ui::Rect &a, int w, int h) {
     constexpr int kColumns = 3;
     const int cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
     const int xs[kColumns] = {a.left, cx - w / 2, a.right - w};

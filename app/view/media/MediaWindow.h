@@ -32,7 +32,7 @@ public:
     // The player shown, not owned; null forgets it.
     virtual void SetPlayer(IMediaPlayer *player) = 0;
     // Places the window by code 0..8 against the anchor (screen pixels).
-    virtual void PositionWindow(int code, const plat::Rect &anchor) = 0;
+    virtual void PositionWindow(int code, const plat::ui::Rect &anchor) = 0;
     virtual void Show() = 0;
 };
 
@@ -45,4 +45,4 @@ std::unique_ptr<IMediaWindow> Create(const MediaWindowOptions &options);
 
 // The top-left corner of a w x h window placed by code 0..8 against the
 // anchor: columns left, centre, right; rows top, middle, bottom.
-plat::Point PositionWindowCorner(int code, const plat::Rect &anchor, int w, int h);
+plat::ui::Point PositionWindowCorner(int code, const plat::ui::Rect &anchor, int w, int h);

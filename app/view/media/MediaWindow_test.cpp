@@ -5,9 +5,9 @@
 namespace {
 
 TEST(MediaWindow, PositionWindowPlacesByTheNineCodes) {
-    const plat::Rect anchor{100, 50, 501, 351};  // centre (300, 200)
+    const plat::ui::Rect anchor{100, 50, 501, 351};  // centre (300, 200)
     constexpr int w = 80, h = 41;
-    const plat::Point expected[9] = {
+    const plat::ui::Point expected[9] = {
         {100, 50},  {260, 50},  {421, 50},   //
         {100, 180}, {260, 180}, {421, 180},  //
         {100, 310}, {260, 310}, {421, 310},

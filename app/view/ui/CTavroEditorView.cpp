@@ -33,12 +33,12 @@ class ViewWindow : public plat::QtWindow, public CPDFBookScrollWnd {
 public:
     explicit ViewWindow(CTavroEditorView *view) : QtWindow(view), view_(view) {}
 
-    plat::Point scrollPosition() const override {
+    plat::ui::Point scrollPosition() const override {
         const BookPoint p = view_->core().scrollPos();
         return {p.x, p.y};
     }
-    void setScrollPosition(plat::Point p) override { view_->core().ScrollToPosition(p.x, p.y); }
-    void invalidate(const plat::Rect &r) override {
+    void setScrollPosition(plat::ui::Point p) override { view_->core().ScrollToPosition(p.x, p.y); }
+    void invalidate(const plat::ui::Rect &r) override {
         view_->invalidateBuffer(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
     void invalidateAll() override { view_->invalidateBuffer(view_->viewport()->rect()); }
@@ -225,8 +225,8 @@ void CTavroEditorView::SetCursorResource(int id) {
 
 bool CTavroEditorView::TrackRubberBand(BookPoint start, const BandChanged &changed) {
     plat::RubberBand band(true);
-    band.onChangedRect = [&](const plat::Rect &before) {
-        const plat::Rect &now = band.rect();
+    band.onChangedRect = [&](const plat::ui::Rect &before) {
+        const plat::ui::Rect &now = band.rect();
         changed({before.left, before.top, before.right, before.bottom}, {now.left, now.top, now.right, now.bottom});
     };
     ++trackLoops_;

@@ -24,8 +24,8 @@ public:
     unsigned FeedbackModifiers() const override { return 0; }
     bool TrackMouse(BookPoint start, const PageViewHost::BandChanged &changed) override {
         plat::RubberBand band(true);
-        band.onChangedRect = [&](const plat::Rect &before) {
-            const plat::Rect &now = band.rect();
+        band.onChangedRect = [&](const plat::ui::Rect &before) {
+            const plat::ui::Rect &now = band.rect();
             changed({before.left, before.top, before.right, before.bottom}, {now.left, now.top, now.right, now.bottom});
             if (Pixels() != original) ++linesSeen;
         };

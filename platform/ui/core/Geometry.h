@@ -1,8 +1,10 @@
 #pragma once
-// Points, sizes and rectangles of the window seam, in device pixels.
+// Points, sizes and rectangles of the window seam, in device pixels. They
+// live apart in plat::ui: the drawing layer's plat::Point and plat::Rect
+// are other types.
 #include <algorithm>
 
-namespace plat {
+namespace plat::ui {
 
 struct Point {
     int x = 0;
@@ -34,4 +36,4 @@ inline Rect RectFromCorners(Point a, Point b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-}  // namespace plat
+}  // namespace plat::ui

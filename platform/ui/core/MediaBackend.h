@@ -35,8 +35,8 @@ public:
     virtual void setVolume(int percent) = 0;
     virtual int volume() const = 0;
     // The video surface, in the host window's client coordinates.
-    virtual void setGeometry(const Rect &rect) = 0;
-    virtual Rect geometry() const = 0;
+    virtual void setGeometry(const ui::Rect &rect) = 0;
+    virtual ui::Rect geometry() const = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool isVisible() const = 0;
     // A strip of play, pause and stop controls below the picture.

@@ -15,15 +15,15 @@ public:
     enum class State { Idle, Tracking, Finished, Cancelled };
     virtual ~TrackerCore() = default;
 
-    void begin(Point p);
-    void moveTo(Point p);
-    void finish(Point p);  // the left button came up here
+    void begin(ui::Point p);
+    void moveTo(ui::Point p);
+    void finish(ui::Point p);  // the left button came up here
     void cancel();
     State state() const { return state_; }
 
 protected:
-    virtual void onBegin(Point p) = 0;
-    virtual void onMove(Point p) = 0;
+    virtual void onBegin(ui::Point p) = 0;
+    virtual void onMove(ui::Point p) = 0;
     virtual void onCancel() {}
 
 private:
@@ -39,37 +39,37 @@ public:
     explicit RubberBand(bool allowInvert = true) : allowInvert_(allowInvert) {}
 
     // Called after every change of the rectangle with the one before it.
-    std::function<void(const Rect &previous)> onChangedRect;
+    std::function<void(const ui::Rect &previous)> onChangedRect;
 
-    const Rect &rect() const { return rect_; }
-    Rect normalised() const { return RectFromCorners({rect_.left, rect_.top}, {rect_.right, rect_.bottom}); }
-    Point start() const { return start_; }
+    const ui::Rect &rect() const { return rect_; }
+    ui::Rect normalised() const { return ui::RectFromCorners({rect_.left, rect_.top}, {rect_.right, rect_.bottom}); }
+    ui::Point start() const { return start_; }
     bool moved() const { return moved_; }
 
 protected:
-    void onBegin(Point p) override;
-    void onMove(Point p) override;
+    void onBegin(ui::Point p) override;
+    void onMove(ui::Point p) override;
 
 private:
-    void setRect(const Rect &r);
+    void setRect(const ui::Rect &r);
     bool allowInvert_;
-    Point start_;
-    Rect rect_;
+    ui::Point start_;
+    ui::Rect rect_;
     bool moved_ = false;
 };
 
 // The path of a drag: the press point, then every point the mouse moved to.
 class PointTrail : public TrackerCore {
 public:
-    const std::vector<Point> &points() const { return points_; }
-    std::function<void(Point from, Point to)> onSegment;
+    const std::vector<ui::Point> &points() const { return points_; }
+    std::function<void(ui::Point from, ui::Point to)> onSegment;
 
 protected:
-    void onBegin(Point p) override;
-    void onMove(Point p) override;
+    void onBegin(ui::Point p) override;
+    void onMove(ui::Point p) override;
 
 private:
-    std::vector<Point> points_;
+    std::vector<ui::Point> points_;
 };
 
 }  // namespace plat

@@ -8,9 +8,9 @@ namespace {
 TEST(RubberBandTest, FollowsTheMouseAndInvertsWhenAllowed) {
     struct Case {
         bool allowInvert;
-        std::vector<Point> moves;
-        Rect rect;
-        Rect normalised;
+        std::vector<ui::Point> moves;
+        ui::Rect rect;
+        ui::Rect normalised;
         int changes;
     } cases[] = {
         {true, {{30, 40}, {60, 80}}, {10, 20, 60, 80}, {10, 20, 60, 80}, 2},
@@ -20,8 +20,8 @@ TEST(RubberBandTest, FollowsTheMouseAndInvertsWhenAllowed) {
     };
     for (const Case &c : cases) {
         RubberBand band(c.allowInvert);
-        std::vector<Rect> previous;
-        band.onChangedRect = [&](const Rect &old) { previous.push_back(old); };
+        std::vector<ui::Rect> previous;
+        band.onChangedRect = [&](const ui::Rect &old) { previous.push_back(old); };
         band.begin({10, 20});
         for (size_t i = 0; i + 1 < c.moves.size(); ++i) band.moveTo(c.moves[i]);
         band.finish(c.moves.back());
@@ -31,7 +31,7 @@ TEST(RubberBandTest, FollowsTheMouseAndInvertsWhenAllowed) {
         EXPECT_EQ(int(previous.size()), c.changes);
         EXPECT_EQ(band.moved(), c.changes > 0);
         if (!previous.empty()) {
-            EXPECT_EQ(previous.front(), (Rect{10, 20, 10, 20}));
+            EXPECT_EQ(previous.front(), (ui::Rect{10, 20, 10, 20}));
         }
     }
 }
@@ -44,17 +44,17 @@ TEST(RubberBandTest, CancelStopsFeedingAndKeepsTheLastRectangle) {
     band.moveTo({50, 50});
     band.finish({60, 60});
     EXPECT_EQ(band.state(), TrackerCore::State::Cancelled);
-    EXPECT_EQ(band.rect(), (Rect{0, 0, 8, 8}));
+    EXPECT_EQ(band.rect(), (ui::Rect{0, 0, 8, 8}));
 }
 
 TEST(PointTrailTest, KeepsDistinctPointsInOrder) {
     PointTrail trail;
     int segments = 0;
-    trail.onSegment = [&](Point, Point) { ++segments; };
+    trail.onSegment = [&](ui::Point, ui::Point) { ++segments; };
     trail.begin({1, 1});
-    for (Point p : {Point{2, 2}, Point{2, 2}, Point{3, 1}}) trail.moveTo(p);
+    for (ui::Point p : {ui::Point{2, 2}, ui::Point{2, 2}, ui::Point{3, 1}}) trail.moveTo(p);
     trail.finish({3, 1});
-    EXPECT_EQ(trail.points(), (std::vector<Point>{{1, 1}, {2, 2}, {3, 1}}));
+    EXPECT_EQ(trail.points(), (std::vector<ui::Point>{{1, 1}, {2, 2}, {3, 1}}));
     EXPECT_EQ(segments, 2);
 }
 

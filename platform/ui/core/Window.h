@@ -42,18 +42,18 @@ public:
     Window(const Window &) = delete;
     Window &operator=(const Window &) = delete;
 
-    virtual Rect clientRect() const = 0;                 // client area, origin (0, 0)
-    virtual Point scrollPosition() const = 0;            // top-left of the view in content coordinates
-    virtual void setScrollPosition(Point position) = 0;  // clamped by the window to its range
-    virtual void invalidate(const Rect &rect) = 0;       // repaint this part later
-    virtual void invalidateAll() = 0;                    // repaint everything later
-    virtual void update() = 0;                           // paint what is invalid now
-    virtual void setCapture() = 0;                       // all mouse input comes here
+    virtual ui::Rect clientRect() const = 0;                 // client area, origin (0, 0)
+    virtual ui::Point scrollPosition() const = 0;            // top-left of the view in content coordinates
+    virtual void setScrollPosition(ui::Point position) = 0;  // clamped by the window to its range
+    virtual void invalidate(const ui::Rect &rect) = 0;       // repaint this part later
+    virtual void invalidateAll() = 0;                        // repaint everything later
+    virtual void update() = 0;                               // paint what is invalid now
+    virtual void setCapture() = 0;                           // all mouse input comes here
     virtual void releaseCapture() = 0;
     virtual bool hasCapture() const = 0;
     virtual void setCursor(Cursor cursor) = 0;
-    virtual Point clientToScreen(Point p) const = 0;
-    virtual Point screenToClient(Point p) const = 0;
+    virtual ui::Point clientToScreen(ui::Point p) const = 0;
+    virtual ui::Point screenToClient(ui::Point p) const = 0;
     virtual int dpi() const = 0;  // logical dots per inch (96 at 100 %)
 
     // Who receives send and post; set on the user-interface thread.

@@ -64,9 +64,9 @@ TEST(QtWindowTest, GeometryAndCaptureFollowTheWidget) {
     widget.resize(320, 200);
     widget.show();
     QtWindow window(&widget);
-    EXPECT_EQ(window.clientRect(), (Rect{0, 0, 320, 200}));
-    const Point screen = window.clientToScreen({10, 20});
-    EXPECT_EQ(window.screenToClient(screen), (Point{10, 20}));
+    EXPECT_EQ(window.clientRect(), (ui::Rect{0, 0, 320, 200}));
+    const ui::Point screen = window.clientToScreen({10, 20});
+    EXPECT_EQ(window.screenToClient(screen), (ui::Point{10, 20}));
     window.setCapture();
     EXPECT_TRUE(window.hasCapture());
     window.releaseCapture();
@@ -158,7 +158,6 @@ TEST(QtPrinterTest, PrintToFileWritesAPdf) {
     std::string pdf;
     ASSERT_TRUE(tavro::test::ReadFileBytes(options.outputFile, &pdf));
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-
 }
 
 }  // namespace

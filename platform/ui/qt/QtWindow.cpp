@@ -16,7 +16,7 @@ struct DocEvent : QEvent {
     intptr_t lParam;
 };
 
-QRect ToQRect(const Rect &r) { return QRect(r.left, r.top, r.width(), r.height()); }
+QRect ToQRect(const ui::Rect &r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 }  // namespace
 
@@ -49,18 +49,18 @@ QWidget *QtWindow::surface() const {
     return widget_;
 }
 
-Rect QtWindow::clientRect() const {
+ui::Rect QtWindow::clientRect() const {
     QWidget *w = surface();
-    return w ? Rect{0, 0, w->width(), w->height()} : Rect{};
+    return w ? ui::Rect{0, 0, w->width(), w->height()} : ui::Rect{};
 }
 
-Point QtWindow::scrollPosition() const {
+ui::Point QtWindow::scrollPosition() const {
     if (auto *area = qobject_cast<QAbstractScrollArea *>(widget_.data()))
         return {area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()};
     return scroll_;
 }
 
-void QtWindow::setScrollPosition(Point position) {
+void QtWindow::setScrollPosition(ui::Point position) {
     if (auto *area = qobject_cast<QAbstractScrollArea *>(widget_.data())) {
         area->horizontalScrollBar()->setValue(position.x);
         area->verticalScrollBar()->setValue(position.y);
@@ -69,7 +69,7 @@ void QtWindow::setScrollPosition(Point position) {
     scroll_ = position;
 }
 
-void QtWindow::invalidate(const Rect &rect) {
+void QtWindow::invalidate(const ui::Rect &rect) {
     if (QWidget *w = surface()) {
         pending_ |= ToQRect(rect);
         w->update(ToQRect(rect));
@@ -104,14 +104,14 @@ void QtWindow::setCursor(Cursor cursor) {
     if (QWidget *w = surface()) w->setCursor(QtCursorShape(cursor));
 }
 
-Point QtWindow::clientToScreen(Point p) const {
+ui::Point QtWindow::clientToScreen(ui::Point p) const {
     QWidget *w = surface();
     if (!w) return p;
     const QPoint g = w->mapToGlobal(QPoint(p.x, p.y));
     return {g.x(), g.y()};
 }
 
-Point QtWindow::screenToClient(Point p) const {
+ui::Point QtWindow::screenToClient(ui::Point p) const {
     QWidget *w = surface();
     if (!w) return p;
     const QPoint c = w->mapFromGlobal(QPoint(p.x, p.y));

@@ -18,18 +18,18 @@ public:
     explicit QtWindow(QWidget *widget);
     ~QtWindow() override;
 
-    Rect clientRect() const override;
-    Point scrollPosition() const override;
-    void setScrollPosition(Point position) override;
-    void invalidate(const Rect &rect) override;
+    ui::Rect clientRect() const override;
+    ui::Point scrollPosition() const override;
+    void setScrollPosition(ui::Point position) override;
+    void invalidate(const ui::Rect &rect) override;
     void invalidateAll() override;
     void update() override;
     void setCapture() override;
     void releaseCapture() override;
     bool hasCapture() const override;
     void setCursor(Cursor cursor) override;
-    Point clientToScreen(Point p) const override;
-    Point screenToClient(Point p) const override;
+    ui::Point clientToScreen(ui::Point p) const override;
+    ui::Point screenToClient(ui::Point p) const override;
     int dpi() const override;
 
     QWidget *widget() const { return widget_; }
@@ -43,7 +43,7 @@ private:
 
     QPointer<QWidget> widget_;
     std::unique_ptr<Receiver> receiver_;
-    Point scroll_;  // for widgets without scroll bars
+    ui::Point scroll_;  // for widgets without scroll bars
     QRect pending_;
 };
 

@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    Point ViewPoint(QMouseEvent *e) const {
+    ui::Point ViewPoint(QMouseEvent *e) const {
         if (!view_) return {};
         const QPoint p = view_->mapFromGlobal(e->globalPosition().toPoint());
         return {p.x(), p.y()};
@@ -63,7 +63,7 @@ private:
 
 }  // namespace
 
-bool TrackMouse(QWidget *view, TrackerCore &core, Point start) {
+bool TrackMouse(QWidget *view, TrackerCore &core, ui::Point start) {
     if (!view) return false;
     core.begin(start);
     QPointer<QWidget> guard(view);

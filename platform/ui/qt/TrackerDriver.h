@@ -10,6 +10,6 @@ class QWidget;
 namespace plat {
 
 // True when the drag ended with the left button (not cancelled).
-bool TrackMouse(QWidget *view, TrackerCore &core, Point start);
+bool TrackMouse(QWidget *view, TrackerCore &core, ui::Point start);
 
 }  // namespace plat

@@ -26,14 +26,14 @@ protected:
 TEST_F(TrackerDriverTest, ReleaseGivesTheCoresRectangle) {
     RubberBand band;
     int changes = 0;
-    band.onChangedRect = [&](const Rect &) { ++changes; };
+    band.onChangedRect = [&](const ui::Rect &) { ++changes; };
     Later([&] {
         QTest::mouseMove(&view_, QPoint(50, 60));
         QTest::mouseMove(&view_, QPoint(120, 90));
         QTest::mouseRelease(&view_, Qt::LeftButton, {}, QPoint(130, 95));
     });
     EXPECT_TRUE(TrackMouse(&view_, band, {10, 20}));
-    EXPECT_EQ(band.rect(), (Rect{10, 20, 130, 95}));
+    EXPECT_EQ(band.rect(), (ui::Rect{10, 20, 130, 95}));
     EXPECT_GE(changes, 2);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }

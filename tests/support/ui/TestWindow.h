@@ -12,21 +12,21 @@ namespace plat::test {
 
 class TestWindow : public Window {
 public:
-    explicit TestWindow(Rect client = {0, 0, 800, 600}) : client_(client) {}
+    explicit TestWindow(ui::Rect client = {0, 0, 800, 600}) : client_(client) {}
     ~TestWindow() override { closePosts(); }
 
-    Rect clientRect() const override { return client_; }
-    Point scrollPosition() const override { return scroll_; }
-    void setScrollPosition(Point position) override { scroll_ = position; }
-    void invalidate(const Rect &rect) override { invalidated_.push_back(rect); }
+    ui::Rect clientRect() const override { return client_; }
+    ui::Point scrollPosition() const override { return scroll_; }
+    void setScrollPosition(ui::Point position) override { scroll_ = position; }
+    void invalidate(const ui::Rect &rect) override { invalidated_.push_back(rect); }
     void invalidateAll() override { invalidated_.push_back(client_), ++invalidateAllCount_; }
     void update() override { ++updateCount_; }
     void setCapture() override { captured_ = true; }
     void releaseCapture() override { captured_ = false; }
     bool hasCapture() const override { return captured_; }
     void setCursor(Cursor cursor) override { cursor_ = cursor; }
-    Point clientToScreen(Point p) const override { return {p.x + origin_.x, p.y + origin_.y}; }
-    Point screenToClient(Point p) const override { return {p.x - origin_.x, p.y - origin_.y}; }
+    ui::Point clientToScreen(ui::Point p) const override { return {p.x + origin_.x, p.y + origin_.y}; }
+    ui::Point screenToClient(ui::Point p) const override { return {p.x - origin_.x, p.y - origin_.y}; }
     int dpi() const override { return dpi_; }
 
     // Delivers the queued posts in order, including those the handlers post
@@ -36,11 +36,11 @@ public:
     // Takes the queued posts away without running them.
     std::vector<std::pair<uint32_t, intptr_t>> takePosts();
 
-    void setClientRect(Rect r) { client_ = r; }
-    void setScreenOrigin(Point p) { origin_ = p; }
+    void setClientRect(ui::Rect r) { client_ = r; }
+    void setScreenOrigin(ui::Point p) { origin_ = p; }
     void setDpi(int dpi) { dpi_ = dpi; }
 
-    const std::vector<Rect> &invalidated() const { return invalidated_; }
+    const std::vector<ui::Rect> &invalidated() const { return invalidated_; }
     void clearInvalidated() { invalidated_.clear(), invalidateAllCount_ = 0; }
     int invalidateAllCount() const { return invalidateAllCount_; }
     int updateCount() const { return updateCount_; }
@@ -50,13 +50,13 @@ protected:
     void queuePost(uint32_t code, intptr_t lParam) override;
 
 private:
-    Rect client_;
-    Point scroll_;
-    Point origin_;
+    ui::Rect client_;
+    ui::Point scroll_;
+    ui::Point origin_;
     int dpi_ = 96;
     bool captured_ = false;
     Cursor cursor_ = Cursor::Arrow;
-    std::vector<Rect> invalidated_;
+    std::vector<ui::Rect> invalidated_;
     int invalidateAllCount_ = 0;
     int updateCount_ = 0;
     mutable std::mutex queueMutex_;

@@ -35,12 +35,12 @@ class FullScreenWindow : public plat::QtWindow, public CPDFBookScrollWnd {
 public:
     explicit FullScreenWindow(CFullScreenWnd *wnd) : QtWindow(wnd), wnd_(wnd) {}
 
-    plat::Point scrollPosition() const override {
+    plat::ui::Point scrollPosition() const override {
         const BookPoint p = wnd_->core().scrollPos();
         return {p.x, p.y};
     }
-    void setScrollPosition(plat::Point p) override { wnd_->core().ScrollTo(p.x, p.y); }
-    void invalidate(const plat::Rect &r) override {
+    void setScrollPosition(plat::ui::Point p) override { wnd_->core().ScrollTo(p.x, p.y); }
+    void invalidate(const plat::ui::Rect &r) override {
         wnd_->invalidateBuffer(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
     void invalidateAll() override { wnd_->invalidateBuffer(wnd_->rect()); }
@@ -68,7 +68,7 @@ BookPoint ToBook(const QPoint &p) { return {p.x(), p.y()}; }
 class CFSHandTracker : public plat::RubberBand {
 public:
     explicit CFSHandTracker(const tavro::FullScreenHost::PanMoved &moved) {
-        onChangedRect = [this, moved](const plat::Rect &before) {
+        onChangedRect = [this, moved](const plat::ui::Rect &before) {
             const int dx = rect().right - before.right, dy = rect().bottom - before.bottom;
             if (dx || dy) moved(dx, dy);
         };

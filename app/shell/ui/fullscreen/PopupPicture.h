@@ -1,6 +1,6 @@
 #pragma once
 // A skin's picture for a pop-up button, kept out of the page window's file
-// (the drawing layer's geometry and the seam's share names).
+// (which stays clear of the drawing layer).
 #include <string>
 
 class CScrollerDlg;

@@ -50,7 +50,7 @@ protected:
             layers.push_back(std::make_unique<CLayerMeasure>(b, w, this));
             return layers;
         });
-        window = std::make_unique<ViewTestWindow>(plat::Rect{0, 0, 1000, 900});
+        window = std::make_unique<ViewTestWindow>(plat::ui::Rect{0, 0, 1000, 900});
         view = std::make_unique<tavro::PageView>(host, *window);
         window->view = view.get();
         window->setDocEventHandler([this](uint32_t code, intptr_t lParam) { return view->OnDocEvent(code, lParam); });
@@ -58,7 +58,7 @@ protected:
         ASSERT_EQ(book->OpenFile(dir.writeFile("geo.pdf", GeoPage(withPoints))), 1);
         view->OnCreate(book.get());
         view->AttachBook(book.get());
-        const plat::Rect c = window->clientRect();
+        const plat::ui::Rect c = window->clientRect();
         buffer.Resize(c.right, c.bottom);
         view->OnDraw(buffer.pixels(), {0, 0, c.right, c.bottom});
         layer = dynamic_cast<CLayerMeasure *>(view->FindLayer(CLayerMeasure::kName));

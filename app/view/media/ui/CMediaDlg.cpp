@@ -71,8 +71,8 @@ CMediaDlg::CMediaDlg(const MediaWindowOptions &options, QWidget *ownerWidget)
 
 CMediaDlg::~CMediaDlg() { player_ = nullptr; }
 
-void CMediaDlg::PositionWindow(int code, const plat::Rect &anchor) {
-    const plat::Point corner = PositionWindowCorner(code, anchor, width(), height());
+void CMediaDlg::PositionWindow(int code, const plat::ui::Rect &anchor) {
+    const plat::ui::Point corner = PositionWindowCorner(code, anchor, width(), height());
     move(corner.x, corner.y);
 }
 

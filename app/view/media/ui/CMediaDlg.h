@@ -24,7 +24,7 @@ public:
 
     plat::Window *Host() override { return &host_; }
     void SetPlayer(IMediaPlayer *player) override { player_ = player; }
-    void PositionWindow(int code, const plat::Rect &anchor) override;
+    void PositionWindow(int code, const plat::ui::Rect &anchor) override;
     void Show() override;
 
     QRect CloseBoxRect() const;

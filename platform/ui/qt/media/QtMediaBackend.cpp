@@ -161,11 +161,11 @@ void QtMediaBackend::setVolume(int percent) { audio_->setVolume(float(std::clamp
 
 int QtMediaBackend::volume() const { return int(std::lround(audio_->volume() * kPercent)); }
 
-void QtMediaBackend::setGeometry(const Rect &rect) {
+void QtMediaBackend::setGeometry(const ui::Rect &rect) {
     if (surface_) surface_->setGeometry(rect.left, rect.top, rect.width(), rect.height());
 }
 
-Rect QtMediaBackend::geometry() const {
+ui::Rect QtMediaBackend::geometry() const {
     if (!surface_) return {};
     const QRect g = surface_->geometry();
     return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};

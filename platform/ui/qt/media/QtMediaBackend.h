@@ -56,8 +56,8 @@ public:
     double duration() const override;
     void setVolume(int percent) override;
     int volume() const override;
-    void setGeometry(const Rect &rect) override;
-    Rect geometry() const override;
+    void setGeometry(const ui::Rect &rect) override;
+    ui::Rect geometry() const override;
     void setVisible(bool visible) override;
     bool isVisible() const override;
     void showControls() override;
