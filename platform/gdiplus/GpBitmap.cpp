@@ -88,13 +88,51 @@ void SetIndexAt(uint8_t *row, int x, int bits, int index) {
     }
 }
 
-// count indices from src at srcX to dst at dstX; 8-bit rows copy as bytes.
+constexpr int kBitsPerByte = 8;
+
+// count indices from src at srcX to dst at dstX. Runs that start on a byte
+// on both sides (a whole-row lock) copy their whole bytes; the indices of a
+// last partial byte, or of shifted runs, go one by one.
 void CopyIndices(uint8_t *dst, int dstX, const uint8_t *src, int srcX, int count, int bits) {
-    if (bits == 8) {
-        memcpy(dst + dstX, src + srcX, size_t(count));
-        return;
+    const int perByte = kBitsPerByte / bits;
+    int done = 0;
+    if (srcX % perByte == 0 && dstX % perByte == 0) {
+        done = count / perByte * perByte;
+        memcpy(dst + dstX / perByte, src + srcX / perByte, size_t(done / perByte));
     }
-    for (int x = 0; x < count; ++x) SetIndexAt(dst, dstX + x, bits, IndexAt(src, srcX + x, bits));
+    for (int x = done; x < count; ++x) SetIndexAt(dst, dstX + x, bits, IndexAt(src, srcX + x, bits));
+}
+
+// A row of indices looked up in table; with Bits a constant IndexAt's
+// branches and shifts fold.
+template <int Bits, typename T>
+void ExpandIndices(const uint8_t *src, int width, const T *table, T *out) {
+    for (int x = 0; x < width; ++x) out[x] = table[IndexAt(src, x, Bits)];
+}
+
+template <typename T>
+void ExpandIndices(const uint8_t *src, int width, int bits, const T *table, T *out) {
+    if (bits == 1)
+        ExpandIndices<1>(src, width, table, out);
+    else if (bits == 4)
+        ExpandIndices<4>(src, width, table, out);
+    else
+        ExpandIndices<8>(src, width, table, out);
+}
+
+// The source surface of indexed pixels whose indices take the premultiplied
+// words given.
+cairo_surface_t *IndexedSourceSurface(const uint8_t *pixels, int stride, int width, int height, int bits,
+                                      const std::vector<uint32_t> &words) {
+    cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
+    uint8_t *dst = cairo_image_surface_get_data(out);
+    const int dstStride = cairo_image_surface_get_stride(out);
+    for (int y = 0; y < height; ++y)
+        ExpandIndices(pixels + size_t(y) * stride, width, bits, words.data(),
+                      reinterpret_cast<uint32_t *>(dst + size_t(y) * dstStride));
+    cairo_surface_mark_dirty(out);
+    return out;
 }
 
 }  // namespace
@@ -384,10 +422,6 @@ void Bitmap::markDrawn() {
 }
 
 cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const void *), const void *adjustData) {
-    cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
-    uint8_t *dst = cairo_image_surface_get_data(out);
-    const int dstStride = cairo_image_surface_get_stride(out);
     if (IsIndexedPixelFormat(format)) {
         // Each index is coloured once (through the palette, the adjustment
         // and premultiplication) and looked up per pixel.
@@ -398,14 +432,12 @@ cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const voi
         std::vector<uint32_t> words(colours.size());
         EncodeRow(colours.data(), int(colours.size()), PixelFormat32bppPARGB,
                   reinterpret_cast<uint8_t *>(words.data()));
-        for (int y = 0; y < height; ++y) {
-            const uint8_t *src = pixels.data() + size_t(y) * stride;
-            auto *d = reinterpret_cast<uint32_t *>(dst + size_t(y) * dstStride);
-            for (int x = 0; x < width; ++x) d[x] = words[size_t(IndexAt(src, x, bits))];
-        }
-        cairo_surface_mark_dirty(out);
-        return out;
+        return IndexedSourceSurface(pixels.data(), stride, width, height, bits, words);
     }
+    cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
+    uint8_t *dst = cairo_image_surface_get_data(out);
+    const int dstStride = cairo_image_surface_get_stride(out);
     std::vector<ARGB> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         readRow(y, 0, width, row.data());
