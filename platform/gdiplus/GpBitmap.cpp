@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -120,17 +121,34 @@ void ExpandIndices(const uint8_t *src, int width, int bits, const T *table, T *o
         ExpandIndices<8>(src, width, table, out);
 }
 
+constexpr uint32_t kColourBits = 0x00FFFFFF;
+constexpr int kAlphaShift = 24;
+
 // The source surface of indexed pixels whose indices take the premultiplied
-// words given.
+// words given. Cairo reads a pixel of an A8 surface as the word of that
+// alpha with no colour, so where every word has no colour (a mask in black
+// at any opacity) an A8 surface draws exactly as the 32-bit one would, from
+// a quarter of the memory. (An A1 surface would take less still, but pixman
+// samples it through its slow general path.)
 cairo_surface_t *IndexedSourceSurface(const uint8_t *pixels, int stride, int width, int height, int bits,
-                                      const std::vector<uint32_t> &words) {
-    cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+                                      const std::vector<uint32_t> &words, bool alphaWhereBlack) {
+    const bool alphaOnly =
+        alphaWhereBlack && std::all_of(words.begin(), words.end(), [](uint32_t w) { return (w & kColourBits) == 0; });
+    const cairo_format_t surfaceFormat = alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
+    cairo_surface_t *out = cairo_image_surface_create(surfaceFormat, width, height);
     if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
     uint8_t *dst = cairo_image_surface_get_data(out);
     const int dstStride = cairo_image_surface_get_stride(out);
-    for (int y = 0; y < height; ++y)
-        ExpandIndices(pixels + size_t(y) * stride, width, bits, words.data(),
-                      reinterpret_cast<uint32_t *>(dst + size_t(y) * dstStride));
+    if (alphaOnly) {
+        std::vector<uint8_t> alphas(words.size());
+        for (size_t i = 0; i < words.size(); ++i) alphas[i] = uint8_t(words[i] >> kAlphaShift);
+        for (int y = 0; y < height; ++y)
+            ExpandIndices(pixels + size_t(y) * stride, width, bits, alphas.data(), dst + size_t(y) * dstStride);
+    } else {
+        for (int y = 0; y < height; ++y)
+            ExpandIndices(pixels + size_t(y) * stride, width, bits, words.data(),
+                          reinterpret_cast<uint32_t *>(dst + size_t(y) * dstStride));
+    }
     cairo_surface_mark_dirty(out);
     return out;
 }
@@ -421,7 +439,8 @@ void Bitmap::markDrawn() {
     markStraightStale(0, height);
 }
 
-cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const void *), const void *adjustData) {
+cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const void *), const void *adjustData,
+                                           bool alphaWhereBlack) {
     if (IsIndexedPixelFormat(format)) {
         // Each index is coloured once (through the palette, the adjustment
         // and premultiplication) and looked up per pixel.
@@ -432,7 +451,7 @@ cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const voi
         std::vector<uint32_t> words(colours.size());
         EncodeRow(colours.data(), int(colours.size()), PixelFormat32bppPARGB,
                   reinterpret_cast<uint8_t *>(words.data()));
-        return IndexedSourceSurface(pixels.data(), stride, width, height, bits, words);
+        return IndexedSourceSurface(pixels.data(), stride, width, height, bits, words, alphaWhereBlack);
     }
     cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;

@@ -120,7 +120,12 @@ public:
     void markDrawn();
     // A new premultiplied ARGB32 surface of the pixels (the caller destroys
     // it), each straight pixel first passed through `adjust` when given.
-    cairo_surface_t *makeSourceSurface(void (*adjust)(ARGB *row, int count, const void *data), const void *adjustData);
+    // With `alphaWhereBlack`, indexed pixels whose colours are all black
+    // (at any alpha) come as an A8 surface instead, which Cairo draws with
+    // the same pixels: it takes a quarter of the memory but is slower to
+    // sample, so it pays where the drawing is much smaller than the image.
+    cairo_surface_t *makeSourceSurface(void (*adjust)(ARGB *row, int count, const void *data), const void *adjustData,
+                                       bool alphaWhereBlack = false);
 
     // Straight ARGB pixels of row y from x, count of them.
     void readRow(int y, int x, int count, ARGB *out);
