@@ -253,6 +253,7 @@ void Bitmap::markStraightStale(int y0, int y1) {
 
 void Bitmap::syncSurface(int y0, int y1) {
     if (!surfaceStale || !surface) return;
+    surfaceUntouched = false;
     cairo_surface_flush(surface);
     uint8_t *dst = cairo_image_surface_get_data(surface);
     const int dstStride = cairo_image_surface_get_stride(surface);
@@ -287,6 +288,7 @@ void Bitmap::syncStraight(int y0, int y1) {
 }
 
 uint8_t *Bitmap::surfaceRow(int y, int x) {
+    surfaceUntouched = false;
     cairo_surface_flush(surface);
     return cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface) + 4 * size_t(x);
 }
@@ -306,20 +308,36 @@ void Bitmap::readRow(int y, int x, int count, ARGB *out) {
         DecodeRow(pixels.data() + size_t(y) * stride + 4 * size_t(x), count, format, out);
         return;
     }
+    if (format == PixelFormat32bppARGB) {
+        // As the straight pixels would hold them: the blank colour where
+        // nothing was drawn.
+        const uint8_t *row = surfaceRow(y, x);
+        for (int i = 0; i < count; ++i) {
+            const ARGB drawn = LoadWord(row + 4 * i);
+            out[i] = drawn == 0 ? blankStraight : Unpremultiply(drawn);
+        }
+        return;
+    }
     DecodeRow(surfaceRow(y, x), count, SurfaceWordFormat(format), out);
 }
 
-void Bitmap::writeRow(int y, int x, int count, const ARGB *in) {
-    if (format == PixelFormat32bppARGB && pixels.empty()) {
-        // The straight pixels are kept from the first write on; until then
-        // the surface alone holds the bitmap.
-        try {
-            pixels.assign(size_t(stride) * size_t(height), 0);
-            markStraightStale(0, height);
-        } catch (const std::bad_alloc &) {
-            pixels.clear();
-        }
+bool Bitmap::keepStraight() {
+    try {
+        pixels.assign(size_t(stride) * size_t(height), 0);
+    } catch (const std::bad_alloc &) {
+        pixels.clear();
+        return false;
     }
+    if (blankStraight)
+        for (size_t i = 0; i < pixels.size(); i += 4) StoreWord(pixels.data() + i, blankStraight);
+    markStraightStale(0, height);
+    return true;
+}
+
+void Bitmap::writeRow(int y, int x, int count, const ARGB *in) {
+    // The straight pixels are kept from the first write on; until then the
+    // surface alone holds the bitmap.
+    if (format == PixelFormat32bppARGB && pixels.empty()) keepStraight();
     if (format == PixelFormat32bppARGB && !pixels.empty()) {
         syncStraight(y, y + 1);
         EncodeRow(in, count, format, pixels.data() + size_t(y) * stride + 4 * size_t(x));
@@ -406,6 +424,24 @@ Status Bitmap::UnlockBits(BitmapData *data) {
     return Ok;
 }
 
+Status Bitmap::ClearTransparent(ARGB color) {
+    if (format != PixelFormat32bppARGB || !surface || AlphaOf(color) != 0) return InvalidParameter;
+    if (locked) return WrongState;
+    if (!surfaceUntouched) {
+        cairo_surface_flush(surface);
+        memset(cairo_image_surface_get_data(surface), 0,
+               size_t(cairo_image_surface_get_stride(surface)) * size_t(height));
+        cairo_surface_mark_dirty(surface);
+        surfaceUntouched = true;
+    }
+    std::vector<uint8_t>().swap(pixels);
+    surfaceStaleRows.clear();
+    straightStaleRows.clear();
+    surfaceStale = straightStale = 0;
+    blankStraight = color;
+    return Ok;
+}
+
 Status Bitmap::GetPixel(int x, int y, ARGB *color) {
     if (!color || x < 0 || y < 0 || x >= width || y >= height) return InvalidParameter;
     readRow(y, x, 1, color);
@@ -433,6 +469,7 @@ const uint8_t *Bitmap::GetSurfacePixels(int *rowStride) {
 }
 
 void Bitmap::markDrawn() {
+    surfaceUntouched = false;
     if (format != PixelFormat32bppARGB || pixels.empty()) return;
     // Drawing starts from drawingSurface, which leaves no row surface-stale.
     syncSurface(0, height);
