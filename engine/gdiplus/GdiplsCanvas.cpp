@@ -204,9 +204,11 @@ void GdiplsCanvas::setLineDash(double phase, const double *entries, int count) {
 void GdiplsCanvas::clear(const uint8_t *c, int alpha) {
     plat::Bitmap *image = ownBitmap ? ownBitmap->getImage() : nullptr;
     if (alpha == 0 && image) {
+        const plat::ARGB v = plat::MakeARGB(0, c[0], c[1], c[2]);
+        // A new layer's transparent pixels are not filled in at all.
+        if (image->ClearTransparent(v) == plat::Ok) return;
         plat::BitmapData data;
         if (image->LockBits(nullptr, plat::ImageLockModeWrite, plat::PixelFormat32bppARGB, &data) != plat::Ok) return;
-        const plat::ARGB v = plat::MakeARGB(0, c[0], c[1], c[2]);
         for (int y = 0; y < data.Height; ++y) {
             uint8_t *row = data.Scan0 + size_t(y) * data.Stride;
             for (int x = 0; x < data.Width; ++x) memcpy(row + 4 * x, &v, 4);

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -88,13 +89,68 @@ void SetIndexAt(uint8_t *row, int x, int bits, int index) {
     }
 }
 
-// count indices from src at srcX to dst at dstX; 8-bit rows copy as bytes.
+constexpr int kBitsPerByte = 8;
+
+// count indices from src at srcX to dst at dstX. Runs that start on a byte
+// on both sides (a whole-row lock) copy their whole bytes; the indices of a
+// last partial byte, or of shifted runs, go one by one.
 void CopyIndices(uint8_t *dst, int dstX, const uint8_t *src, int srcX, int count, int bits) {
-    if (bits == 8) {
-        memcpy(dst + dstX, src + srcX, size_t(count));
-        return;
+    const int perByte = kBitsPerByte / bits;
+    int done = 0;
+    if (srcX % perByte == 0 && dstX % perByte == 0) {
+        done = count / perByte * perByte;
+        memcpy(dst + dstX / perByte, src + srcX / perByte, size_t(done / perByte));
     }
-    for (int x = 0; x < count; ++x) SetIndexAt(dst, dstX + x, bits, IndexAt(src, srcX + x, bits));
+    for (int x = done; x < count; ++x) SetIndexAt(dst, dstX + x, bits, IndexAt(src, srcX + x, bits));
+}
+
+// A row of indices looked up in table; with Bits a constant IndexAt's
+// branches and shifts fold.
+template <int Bits, typename T>
+void ExpandIndices(const uint8_t *src, int width, const T *table, T *out) {
+    for (int x = 0; x < width; ++x) out[x] = table[IndexAt(src, x, Bits)];
+}
+
+template <typename T>
+void ExpandIndices(const uint8_t *src, int width, int bits, const T *table, T *out) {
+    if (bits == 1)
+        ExpandIndices<1>(src, width, table, out);
+    else if (bits == 4)
+        ExpandIndices<4>(src, width, table, out);
+    else
+        ExpandIndices<8>(src, width, table, out);
+}
+
+constexpr uint32_t kColourBits = 0x00FFFFFF;
+constexpr int kAlphaShift = 24;
+
+// The source surface of indexed pixels whose indices take the premultiplied
+// words given. Cairo reads a pixel of an A8 surface as the word of that
+// alpha with no colour, so where every word has no colour (a mask in black
+// at any opacity) an A8 surface draws exactly as the 32-bit one would, from
+// a quarter of the memory. (An A1 surface would take less still, but pixman
+// samples it through its slow general path.)
+cairo_surface_t *IndexedSourceSurface(const uint8_t *pixels, int stride, int width, int height, int bits,
+                                      const std::vector<uint32_t> &words, bool alphaWhereBlack) {
+    const bool alphaOnly =
+        alphaWhereBlack && std::all_of(words.begin(), words.end(), [](uint32_t w) { return (w & kColourBits) == 0; });
+    const cairo_format_t surfaceFormat = alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
+    cairo_surface_t *out = cairo_image_surface_create(surfaceFormat, width, height);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
+    uint8_t *dst = cairo_image_surface_get_data(out);
+    const int dstStride = cairo_image_surface_get_stride(out);
+    if (alphaOnly) {
+        std::vector<uint8_t> alphas(words.size());
+        for (size_t i = 0; i < words.size(); ++i) alphas[i] = uint8_t(words[i] >> kAlphaShift);
+        for (int y = 0; y < height; ++y)
+            ExpandIndices(pixels + size_t(y) * stride, width, bits, alphas.data(), dst + size_t(y) * dstStride);
+    } else {
+        for (int y = 0; y < height; ++y)
+            ExpandIndices(pixels + size_t(y) * stride, width, bits, words.data(),
+                          reinterpret_cast<uint32_t *>(dst + size_t(y) * dstStride));
+    }
+    cairo_surface_mark_dirty(out);
+    return out;
 }
 
 }  // namespace
@@ -197,6 +253,7 @@ void Bitmap::markStraightStale(int y0, int y1) {
 
 void Bitmap::syncSurface(int y0, int y1) {
     if (!surfaceStale || !surface) return;
+    surfaceUntouched = false;
     cairo_surface_flush(surface);
     uint8_t *dst = cairo_image_surface_get_data(surface);
     const int dstStride = cairo_image_surface_get_stride(surface);
@@ -231,6 +288,7 @@ void Bitmap::syncStraight(int y0, int y1) {
 }
 
 uint8_t *Bitmap::surfaceRow(int y, int x) {
+    surfaceUntouched = false;
     cairo_surface_flush(surface);
     return cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface) + 4 * size_t(x);
 }
@@ -250,20 +308,36 @@ void Bitmap::readRow(int y, int x, int count, ARGB *out) {
         DecodeRow(pixels.data() + size_t(y) * stride + 4 * size_t(x), count, format, out);
         return;
     }
+    if (format == PixelFormat32bppARGB) {
+        // As the straight pixels would hold them: the blank colour where
+        // nothing was drawn.
+        const uint8_t *row = surfaceRow(y, x);
+        for (int i = 0; i < count; ++i) {
+            const ARGB drawn = LoadWord(row + 4 * i);
+            out[i] = drawn == 0 ? blankStraight : Unpremultiply(drawn);
+        }
+        return;
+    }
     DecodeRow(surfaceRow(y, x), count, SurfaceWordFormat(format), out);
 }
 
-void Bitmap::writeRow(int y, int x, int count, const ARGB *in) {
-    if (format == PixelFormat32bppARGB && pixels.empty()) {
-        // The straight pixels are kept from the first write on; until then
-        // the surface alone holds the bitmap.
-        try {
-            pixels.assign(size_t(stride) * size_t(height), 0);
-            markStraightStale(0, height);
-        } catch (const std::bad_alloc &) {
-            pixels.clear();
-        }
+bool Bitmap::keepStraight() {
+    try {
+        pixels.assign(size_t(stride) * size_t(height), 0);
+    } catch (const std::bad_alloc &) {
+        pixels.clear();
+        return false;
     }
+    if (blankStraight)
+        for (size_t i = 0; i < pixels.size(); i += 4) StoreWord(pixels.data() + i, blankStraight);
+    markStraightStale(0, height);
+    return true;
+}
+
+void Bitmap::writeRow(int y, int x, int count, const ARGB *in) {
+    // The straight pixels are kept from the first write on; until then the
+    // surface alone holds the bitmap.
+    if (format == PixelFormat32bppARGB && pixels.empty()) keepStraight();
     if (format == PixelFormat32bppARGB && !pixels.empty()) {
         syncStraight(y, y + 1);
         EncodeRow(in, count, format, pixels.data() + size_t(y) * stride + 4 * size_t(x));
@@ -350,6 +424,24 @@ Status Bitmap::UnlockBits(BitmapData *data) {
     return Ok;
 }
 
+Status Bitmap::ClearTransparent(ARGB color) {
+    if (format != PixelFormat32bppARGB || !surface || AlphaOf(color) != 0) return InvalidParameter;
+    if (locked) return WrongState;
+    if (!surfaceUntouched) {
+        cairo_surface_flush(surface);
+        memset(cairo_image_surface_get_data(surface), 0,
+               size_t(cairo_image_surface_get_stride(surface)) * size_t(height));
+        cairo_surface_mark_dirty(surface);
+        surfaceUntouched = true;
+    }
+    std::vector<uint8_t>().swap(pixels);
+    surfaceStaleRows.clear();
+    straightStaleRows.clear();
+    surfaceStale = straightStale = 0;
+    blankStraight = color;
+    return Ok;
+}
+
 Status Bitmap::GetPixel(int x, int y, ARGB *color) {
     if (!color || x < 0 || y < 0 || x >= width || y >= height) return InvalidParameter;
     readRow(y, x, 1, color);
@@ -377,17 +469,15 @@ const uint8_t *Bitmap::GetSurfacePixels(int *rowStride) {
 }
 
 void Bitmap::markDrawn() {
+    surfaceUntouched = false;
     if (format != PixelFormat32bppARGB || pixels.empty()) return;
     // Drawing starts from drawingSurface, which leaves no row surface-stale.
     syncSurface(0, height);
     markStraightStale(0, height);
 }
 
-cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const void *), const void *adjustData) {
-    cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
-    uint8_t *dst = cairo_image_surface_get_data(out);
-    const int dstStride = cairo_image_surface_get_stride(out);
+cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const void *), const void *adjustData,
+                                           bool alphaWhereBlack) {
     if (IsIndexedPixelFormat(format)) {
         // Each index is coloured once (through the palette, the adjustment
         // and premultiplication) and looked up per pixel.
@@ -398,14 +488,12 @@ cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const voi
         std::vector<uint32_t> words(colours.size());
         EncodeRow(colours.data(), int(colours.size()), PixelFormat32bppPARGB,
                   reinterpret_cast<uint8_t *>(words.data()));
-        for (int y = 0; y < height; ++y) {
-            const uint8_t *src = pixels.data() + size_t(y) * stride;
-            auto *d = reinterpret_cast<uint32_t *>(dst + size_t(y) * dstStride);
-            for (int x = 0; x < width; ++x) d[x] = words[size_t(IndexAt(src, x, bits))];
-        }
-        cairo_surface_mark_dirty(out);
-        return out;
+        return IndexedSourceSurface(pixels.data(), stride, width, height, bits, words, alphaWhereBlack);
     }
+    cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
+    uint8_t *dst = cairo_image_surface_get_data(out);
+    const int dstStride = cairo_image_surface_get_stride(out);
     std::vector<ARGB> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         readRow(y, 0, width, row.data());

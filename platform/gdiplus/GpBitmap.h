@@ -101,6 +101,12 @@ public:
     Status LockBits(const Rect *rect, int mode, PixelFormat lockFormat, BitmapData *data);
     Status UnlockBits(BitmapData *data);
 
+    // 32-bit ARGB bitmaps only: every pixel becomes the straight colour
+    // given, which must be transparent (alpha 0; its colour is what reads
+    // back). Nothing is filled: the surface is cleared (a new bitmap's
+    // already is) and no straight pixels are kept until the first write.
+    Status ClearTransparent(ARGB color);
+
     // Straight ARGB of one pixel.
     Status GetPixel(int x, int y, ARGB *color);
     Status SetPixel(int x, int y, ARGB color);
@@ -120,7 +126,12 @@ public:
     void markDrawn();
     // A new premultiplied ARGB32 surface of the pixels (the caller destroys
     // it), each straight pixel first passed through `adjust` when given.
-    cairo_surface_t *makeSourceSurface(void (*adjust)(ARGB *row, int count, const void *data), const void *adjustData);
+    // With `alphaWhereBlack`, indexed pixels whose colours are all black
+    // (at any alpha) come as an A8 surface instead, which Cairo draws with
+    // the same pixels: it takes a quarter of the memory but is slower to
+    // sample, so it pays where the drawing is much smaller than the image.
+    cairo_surface_t *makeSourceSurface(void (*adjust)(ARGB *row, int count, const void *data), const void *adjustData,
+                                       bool alphaWhereBlack = false);
 
     // Straight ARGB pixels of row y from x, count of them.
     void readRow(int y, int x, int count, ARGB *out);
@@ -136,6 +147,9 @@ public:
 
 private:
     bool allocate();
+    // Makes the straight pixels of a 32-bit ARGB bitmap (from the surface,
+    // as rows are read); false when memory runs out.
+    bool keepStraight();
     void writeRow(int y, int x, int count, const ARGB *in);
     // The surface's words from pixel x of row y, flushed for direct access.
     uint8_t *surfaceRow(int y, int x);
@@ -153,6 +167,12 @@ private:
     // Indexed pixels, or the straight pixels of 32-bit ARGB (empty until
     // the first write).
     std::vector<uint8_t> pixels;
+    // While the straight pixels are empty: what a transparent pixel of the
+    // surface reads back as (the colour of the last ClearTransparent).
+    ARGB blankStraight = 0;
+    // The surface is all zero as made: no one has drawn on it (drawing
+    // ends with markDrawn) or written into it since.
+    bool surfaceUntouched = true;
     ColorPalette palette;
     cairo_surface_t *surface = nullptr;
     // Per row (1: stale) and how many are: rows whose pixels hold changes

@@ -213,3 +213,54 @@ TEST(GpBitmap, SurfacePixelsForWindows) {
     auto indexed = Bitmap::Create(2, 2, PixelFormat8bppIndexed);
     EXPECT_FALSE(indexed->GetSurfacePixels(&stride));
 }
+
+// A transparent clear fills nothing in, yet every later read, write and
+// drawing comes out as after filling every pixel with the colour through a
+// lock: on a new bitmap and on one drawn on before.
+TEST(GpBitmap, TransparentClearReadsAsFilled) {
+    const ARGB blank = 0x00FFFFFF;
+    for (bool drawnBefore : {false, true}) {
+        const int w = 9, h = 6;
+        auto filled = Bitmap::Create(w, h, PixelFormat32bppARGB);
+        auto cleared = Bitmap::Create(w, h, PixelFormat32bppARGB);
+        auto gFilled = Graphics::FromImage(filled.get());
+        auto gCleared = Graphics::FromImage(cleared.get());
+        const SolidBrush red(0xC0FF0000), blue(0x400000FF);
+        if (drawnBefore) {
+            gFilled->FillRectangle(red, RectF{0, 0, 9, 6});
+            gCleared->FillRectangle(red, RectF{0, 0, 9, 6});
+        }
+        BitmapData d;
+        ASSERT_EQ(filled->LockBits(nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &d), Ok);
+        for (int i = 0; i < w * h; ++i) memcpy(d.Scan0 + 4 * i, &blank, 4);
+        filled->UnlockBits(&d);
+        ASSERT_EQ(cleared->ClearTransparent(blank), Ok);
+        auto readAll = [&](Bitmap *b) {
+            BitmapData r;
+            EXPECT_EQ(b->LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &r), Ok);
+            std::vector<uint8_t> bytes(r.Scan0, r.Scan0 + size_t(r.Stride) * r.Height);
+            b->UnlockBits(&r);
+            return bytes;
+        };
+        auto surface = [&](Bitmap *b) {
+            int stride = 0;
+            const uint8_t *p = b->GetSurfacePixels(&stride);
+            return std::vector<uint8_t>(p, p + size_t(stride) * h);
+        };
+        EXPECT_EQ(readAll(cleared.get()), readAll(filled.get())) << drawnBefore;
+        EXPECT_EQ(surface(cleared.get()), surface(filled.get())) << drawnBefore;
+        // Drawn on, then one pixel written: the untouched pixels keep the colour.
+        gFilled->FillRectangle(blue, RectF{1, 1, 3, 2});
+        gCleared->FillRectangle(blue, RectF{1, 1, 3, 2});
+        EXPECT_EQ(readAll(cleared.get()), readAll(filled.get())) << drawnBefore;
+        ASSERT_EQ(filled->SetPixel(7, 4, 0x80102030), Ok);
+        ASSERT_EQ(cleared->SetPixel(7, 4, 0x80102030), Ok);
+        EXPECT_EQ(readAll(cleared.get()), readAll(filled.get())) << drawnBefore;
+        EXPECT_EQ(surface(cleared.get()), surface(filled.get())) << drawnBefore;
+        EXPECT_EQ(Pixel(cleared.get(), 0, 5), blank);
+    }
+    auto rgb = Bitmap::Create(2, 2, PixelFormat24bppRGB);
+    EXPECT_EQ(rgb->ClearTransparent(blank), InvalidParameter);
+    auto argb = Bitmap::Create(2, 2, PixelFormat32bppARGB);
+    EXPECT_EQ(argb->ClearTransparent(0xFFFFFFFF), InvalidParameter);
+}

@@ -13,6 +13,12 @@ namespace plat {
 
 namespace {
 
+// Black indexed images drawn onto at most this share of their own area (in
+// device pixels) come as alpha surfaces: for a scanned page of 1-bit masks
+// drawn smaller, a fraction of the memory to fill; drawn larger, sampling
+// the alpha surface costs more than filling the 32-bit one.
+constexpr double kAlphaSourceScale = 0.5;
+
 bool Invertible(const Matrix &m) {
     const double det = m.m11 * m.m22 - m.m12 * m.m21;
     return det != 0 && std::isfinite(det) && std::isfinite(m.dx) && std::isfinite(m.dy);
@@ -594,7 +600,8 @@ Status Graphics::drawImageMapped(Bitmap *image, const PointF *d, const RectF &sr
     if (surface)
         cairo_surface_reference(surface);
     else
-        surface = image->makeSourceSurface(adjust ? AdjustPixels : nullptr, attributes);
+        surface = image->makeSourceSurface(adjust ? AdjustPixels : nullptr, attributes,
+                                           std::fabs(full.m11 * full.m22 - full.m12 * full.m21) <= kAlphaSourceScale);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return done(OutOfMemory);

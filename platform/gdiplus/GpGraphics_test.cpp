@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -288,24 +289,32 @@ TEST(GpGraphics, CopiesPixelsForBackdrops) {
 }
 
 // Indexed images draw as their colours would: the same pixels as the image
-// turned into 32-bit ARGB first, with and without attributes.
+// turned into 32-bit ARGB first, with and without attributes, also when the
+// palette holds black alone (drawn from alpha values), under every filter
+// and scaled down as well as up.
 TEST(GpGraphics, IndexedImagesDrawAsTheirColours) {
     const PixelFormat formats[] = {PixelFormat1bppIndexed, PixelFormat4bppIndexed, PixelFormat8bppIndexed};
+    const InterpolationMode filters[] = {InterpolationModeBilinear, InterpolationModeNearestNeighbor,
+                                         InterpolationModeHighQualityBicubic};
+    const PointF placements[][3] = {
+        {{3, 2}, {55, 6}, {1, 35}}, {{2.3f, 1.6f}, {21.7f, 1.6f}, {2.3f, 15.1f}}, {{-4, -3}, {130, -3}, {-4, 90}}};
     for (PixelFormat format : formats) {
-        for (bool withAttributes : {false, true}) {
-            const int w = 13, h = 7;
+        for (bool black : {false, true}) {
+            const int w = 53, h = 37;
             auto indexed = Bitmap::Create(w, h, format);
             ColorPalette palette;
             const int entries = 1 << GetPixelFormatSize(format);
             // Translucent entries too, and one index beyond a short palette.
             for (int i = 0; i < entries - 1; ++i)
-                palette.Entries.push_back(MakeARGB(uint8_t(255 - 40 * (i % 4)), uint8_t(37 * i), uint8_t(90 + i), 200));
+                palette.Entries.push_back(
+                    black ? MakeARGB(uint8_t(255 - 40 * (i % 7)), 0, 0, 0)
+                          : MakeARGB(uint8_t(255 - 40 * (i % 4)), uint8_t(37 * i), uint8_t(90 + i), 200));
             ASSERT_EQ(indexed->SetPalette(palette), Ok);
             BitmapData data;
             ASSERT_EQ(indexed->LockBits(nullptr, ImageLockModeWrite, format, &data), Ok);
             for (int y = 0; y < h; ++y)
                 for (int i = 0; i < data.Stride; ++i)
-                    data.Scan0[size_t(y) * data.Stride + i] = uint8_t(y * 31 + i * 57);
+                    data.Scan0[size_t(y) * data.Stride + i] = uint8_t(y * 31 + i * 57 + (y * i) % 13);
             indexed->UnlockBits(&data);
             ASSERT_EQ(indexed->LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data), Ok);
             auto direct = Bitmap::CreateFromScan0(w, h, data.Stride, PixelFormat32bppARGB, data.Scan0);
@@ -315,15 +324,26 @@ TEST(GpGraphics, IndexedImagesDrawAsTheirColours) {
             half.m[3][3] = 0.5f;
             attributes.SetColorMatrix(half);
             attributes.SetColorKey(0xFF000000, 0xFF505050);
-            Canvas a(60, 40), b(60, 40);
-            const PointF corners[3] = {{3, 2}, {55, 6}, {1, 35}};
-            a.g->DrawImage(indexed.get(), corners, 3, RectF{0, 0, float(w), float(h)},
-                           withAttributes ? &attributes : nullptr);
-            b.g->DrawImage(direct.get(), corners, 3, RectF{0, 0, float(w), float(h)},
-                           withAttributes ? &attributes : nullptr);
-            for (int y = 0; y < 40; ++y)
-                for (int x = 0; x < 60; ++x)
-                    ASSERT_EQ(a.at(x, y), b.at(x, y)) << format << " " << withAttributes << " at " << x << "," << y;
+            for (bool withAttributes : {false, true}) {
+                for (InterpolationMode filter : filters) {
+                    for (const auto &corners : placements) {
+                        Canvas a(60, 40), b(60, 40);
+                        a.g->SetInterpolationMode(filter);
+                        b.g->SetInterpolationMode(filter);
+                        a.g->DrawImage(indexed.get(), corners, 3, RectF{0, 0, float(w), float(h)},
+                                       withAttributes ? &attributes : nullptr);
+                        b.g->DrawImage(direct.get(), corners, 3, RectF{0, 0, float(w), float(h)},
+                                       withAttributes ? &attributes : nullptr);
+                        int strideA = 0, strideB = 0;
+                        const uint8_t *pa = a.bitmap->GetSurfacePixels(&strideA);
+                        const uint8_t *pb = b.bitmap->GetSurfacePixels(&strideB);
+                        for (int y = 0; y < 40; ++y)
+                            ASSERT_EQ(memcmp(pa + size_t(y) * strideA, pb + size_t(y) * strideB, 60 * 4), 0)
+                                << format << " black " << black << " attributes " << withAttributes << " filter "
+                                << filter << " placement " << (&corners - placements) << " row " << y;
+                    }
+                }
+            }
         }
     }
 }
