@@ -92,7 +92,8 @@ int XKvFDFWriter::BuildFromTemplate() {
     memcpy(bytes, kTemplate, kTemplateLength);
     DynString *folder = fdfTempFolder.empty() ? nullptr : DynString::fromCStr(fdfTempFolder.c_str());
     // The file takes over the stream.
-    auto fdf = std::make_unique<FdfFile>(std::make_unique<MemStream>(bytes, 0, kTemplateLength, PDFValue(), true), folder);
+    auto fdf =
+        std::make_unique<FdfFile>(std::make_unique<MemStream>(bytes, 0, kTemplateLength, PDFValue(), true), folder);
     DeleteDynString(folder);
     return AttachFdfDocument(std::move(fdf));
 }
