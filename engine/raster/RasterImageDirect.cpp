@@ -182,6 +182,24 @@ constexpr int kBandRouteRGB = 1;     // ReadCachedImageRegion of RGB rows
 
 // A band of a stored copy, decoded under the entry's lock (or the same band
 // kept from the last time).
+// The band of rect (x0, y0, x1, y1) of a width x height image at tw x th,
+// decoded into memory.
+ImageBandRequest BandInMemory(int width, int height, int tw, int th, int comps, int bits, const uint8_t *lookup,
+                              const int *rect, bool smooth) {
+    return {.width = width,
+            .height = height,
+            .tw = tw,
+            .th = th,
+            .outComponents = comps,
+            .bits = bits,
+            .lookup = lookup,
+            .rx0 = rect[0],
+            .ry0 = rect[1],
+            .rx1 = rect[2],
+            .ry1 = rect[3],
+            .smooth = smooth};
+}
+
 ImageBand BandFromEntry(RasterImageCacheEntry *entry, ImageEntryLock &lock, int tw, int th, int comps,
                         const uint8_t *lookup, const int *rect, bool smooth) {
     const int bits = entry->bitsPerPixel;
@@ -193,18 +211,8 @@ ImageBand BandFromEntry(RasterImageCacheEntry *entry, ImageEntryLock &lock, int 
     lock.get()->seekTo(0);
     if (lock.failed()) return ImageBand();
     ImageByteInput input(lock.get());
-    ImageBand band = DecodeImageBand(input, {.width = entry->width,
-                                             .height = entry->height,
-                                             .tw = tw,
-                                             .th = th,
-                                             .outComponents = comps,
-                                             .bits = bits,
-                                             .lookup = lookup,
-                                             .rx0 = rect[0],
-                                             .ry0 = rect[1],
-                                             .rx1 = rect[2],
-                                             .ry1 = rect[3],
-                                             .smooth = smooth});
+    ImageBand band =
+        DecodeImageBand(input, BandInMemory(entry->width, entry->height, tw, th, comps, bits, lookup, rect, smooth));
     if (!lock.failed()) KeepBand(entry, std::move(key), band);
     return band;
 }
@@ -298,8 +306,6 @@ int tavro::ChooseJPXReduction(int width, int height, int tw) {
     } while (w / 2 >= tw);
     return r;
 }
-
-namespace {}  // namespace
 
 void tavro::JPXImageDeleter::operator()(opj_image_t *image) const { opj_image_destroy(image); }
 
@@ -486,18 +492,7 @@ int RasterCore::drawCachedLookupImage(XRefTable *xref, PDFValue *stream, int wid
         OpenImageStream str(xref, stream);
         if (StreamFailed(str)) return resultOk;
         ImageByteInput input(str.get());
-        band = DecodeImageBand(input, {.width = width,
-                                       .height = height,
-                                       .tw = tw,
-                                       .th = th,
-                                       .outComponents = comps,
-                                       .bits = bits,
-                                       .lookup = lookup,
-                                       .rx0 = rect[0],
-                                       .ry0 = rect[1],
-                                       .rx1 = rect[2],
-                                       .ry1 = rect[3],
-                                       .smooth = smooth});
+        band = DecodeImageBand(input, BandInMemory(width, height, tw, th, comps, bits, lookup, rect, smooth));
         if (StreamFailed(str) || (abortCheck && abortCheck(abortCheckData)) || !band.data) {
             free(band.data);
             return resultOk;
