@@ -552,7 +552,7 @@ void RasterCore::paintCoverageRow(RasterPaintPipe *pipe, int x0, int x1, int y) 
     // fully empty in all four rows are set at once: the inside and the
     // outside of a large shape.
     constexpr int kWordPixels = 16;
-    const uint8_t full = coverageAlpha[16], empty = coverageAlpha[0];
+    const uint8_t full = coverageAlpha[tavro::kAASize * tavro::kAASize], empty = coverageAlpha[0];
     int x = x0;
     while (x <= x1 && (x & (kWordPixels - 1))) {
         rowShape[x] = coverageAlpha[CoverageCount(r0, r1, r2, r3, x)];
