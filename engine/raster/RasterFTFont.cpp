@@ -209,7 +209,10 @@ std::unique_ptr<RasterVectorPath> RasterFTFont::glyphOutline(int code) {
 }
 
 bool RasterFTFont::glyphExists(int code) {
-    // The code map is made before the file is shared and the face is not
-    // asked: no lock is needed.
-    return ftFile()->glyphIndexFor(code) >= 0;
+    RasterFTFontFile *ff = ftFile();
+    // A map made before the file is shared is only read: no lock is needed
+    // unless its entries are looked up on first use.
+    if (!ff->glyphLookupNeedsLock()) return ff->glyphIndexFor(code) >= 0;
+    std::lock_guard<std::mutex> guard(*ff->lock);
+    return ff->glyphIndexFor(code) >= 0;
 }

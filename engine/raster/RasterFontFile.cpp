@@ -25,8 +25,22 @@ void RasterFontFile::release() {
 
 int RasterFontFile::mapCodeToGid(int code) {
     std::lock_guard<std::mutex> guard(*lock);
-    if (gidMap && code >= 0 && code < gidMapLength) return gidMap[code];
+    if (gidMap && code >= 0 && code < gidMapLength) return gidAt(code);
     return code;
+}
+
+void RasterFontFile::setLazyUnicodeMap(std::vector<uint32_t> unicodeOfCode) {
+    const size_t n = unicodeOfCode.size();
+    gidMap = std::make_unique<int[]>(n ? n : 1);
+    for (size_t i = 0; i < n; ++i) gidMap[i] = unicodeOfCode[i] ? kUnresolvedGid : 0;
+    gidMapLength = static_cast<int>(n);
+    lazyUnicode = std::move(unicodeOfCode);
+}
+
+int RasterFontFile::gidAt(int code) {
+    int &gid = gidMap[code];
+    if (gid == kUnresolvedGid) gid = unicodeGlyph(lazyUnicode[static_cast<size_t>(code)]);
+    return gid;
 }
 
 FT_Face OpenRasterFace(RasterFreeType *freeType, const DynString *data, bool fromMemory, int faceIndex) {
@@ -69,6 +83,8 @@ tavro::RefPtr<RasterFTFontFile> RasterFTFontFile::load(RasterFreeType *freeType,
     return file;
 }
 
+int RasterFTFontFile::unicodeGlyph(uint32_t u) { return static_cast<int>(FT_Get_Char_Index(face, u)); }
+
 RasterFTFontFile::~RasterFTFontFile() {
     if (face) {
         std::lock_guard<std::mutex> guard(freeType->lock);
@@ -85,7 +101,7 @@ int RasterFTFontFile::glyphIndexFor(int code) {
     // With a map, a code it does not hold has no glyph: taking the code as
     // a glyph index would draw an unrelated one.
     if (gidMap && (code < 0 || code >= gidMapLength)) return -1;
-    int gid = gidMap ? gidMap[code] : code;
+    const int gid = gidMap ? gidAt(code) : code;
     if (skipNotdef && gid == 0 && !fromMemory) return -1;
     return gid;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -51,6 +52,13 @@ public:
     // The glyph index of a code: the map's entry when it has one, else the code.
     int mapCodeToGid(int code);
 
+    // The gidMap entry of a code that is looked up on first use.
+    static constexpr int kUnresolvedGid = -2;
+    // Makes gidMap from a Unicode value per code, each looked up through the
+    // face's Unicode character map when the code is first drawn (a
+    // collection's fallback face maps some 20,000 CIDs; a page draws few).
+    void setLazyUnicodeMap(std::vector<uint32_t> unicodeOfCode);
+
     void addRef() { referenceCount.fetch_add(1, std::memory_order_relaxed); }
     // Drops one reference; the last deletes the file.
     void release();
@@ -62,8 +70,15 @@ public:
     std::mutex *lock;  // the FreeType part's lock
     std::unique_ptr<int[]> gidMap;
     int gidMapLength = 0;
+    // The Unicode values of the codes setLazyUnicodeMap left unresolved.
+    std::vector<uint32_t> lazyUnicode;
 
 protected:
+    // gidMap's entry for code (in range), resolved if need be; with lock held.
+    int gidAt(int code);
+    // The glyph the face's selected character map gives u (0: none).
+    virtual int unicodeGlyph(uint32_t u) = 0;
+
     RasterFontFile(std::unique_ptr<FontFileKey> key, std::unique_ptr<DynString> data, bool fromMemory,
                    std::mutex *lock);
 };
@@ -82,6 +97,9 @@ public:
     ~RasterFTFontFile() override;
 
     RasterFont *createFont(const double *m, const double *t) override;
+    // Whether glyphIndexFor must be called with lock held: a lazily resolved
+    // map writes its entries.
+    bool glyphLookupNeedsLock() const { return !lazyUnicode.empty(); }
 
     // The glyph index to draw for code, or -1 when nothing is drawn
     // (glyph 0 of a font read from a file with skipNotdef).
@@ -91,6 +109,9 @@ public:
     FT_Face face = nullptr;
     bool skipNotdef;
     bool eightBitHinting;
+
+protected:
+    int unicodeGlyph(uint32_t u) override;
 };
 
 // Opens a face from a file path or from bytes that stay alive with the face;

@@ -35,21 +35,22 @@ RasterPixmap::RasterPixmap(int widthA, int heightA, int rowAlign, int modeA, boo
     if (height < 0 || (rowSize < 0 && height > 0)) {
         refused = true;
     } else if (height > 0) {
-        data = static_cast<uint8_t *>(tavro::TryAllocArray(height, rowSize, kMaxPixmapBytes));
-        if (!data) refused = true;
-        if (!refused && withAlpha) {
-            alpha = static_cast<uint8_t *>(tavro::TryAllocArray(height, width, kMaxPixmapBytes));
-            if (!alpha) refused = true;
-        }
+        // Page-sized buffers are written whole (cleared) right away.
+        refused = !tavro::SizeFits(height, rowSize, kMaxPixmapBytes) ||
+                  !(dataBuffer = plat::LargeBuffer(size_t(height) * size_t(rowSize), false)).get();
+        if (!refused && withAlpha)
+            refused = !tavro::SizeFits(height, width, kMaxPixmapBytes) ||
+                      !(alphaBuffer = plat::LargeBuffer(size_t(height) * size_t(width), false)).get();
     }
     if (refused) {
-        free(data);
-        free(alpha);
-        data = alpha = nullptr;
+        dataBuffer = plat::LargeBuffer();
+        alphaBuffer = plat::LargeBuffer();
         width = height = 0;
         rowSize = 0;
         return;
     }
+    data = dataBuffer.get();
+    alpha = alphaBuffer.get();
     if (!topDown && data) {
         data += static_cast<ptrdiff_t>(rowSize) * (height - 1);
         rowSize = -rowSize;
@@ -65,11 +66,7 @@ std::unique_ptr<RasterPixmap> RasterPixmap::create(int w, int h, int rowAlign, i
     return p;
 }
 
-RasterPixmap::~RasterPixmap() {
-    if (data && rowSize < 0) data += static_cast<ptrdiff_t>(rowSize) * (height - 1);
-    free(data);
-    free(alpha);
-}
+RasterPixmap::~RasterPixmap() = default;
 
 void RasterPixmap::getPixel(int x, int y, uint8_t *out) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/LargeBuffer.h"
+
 namespace tavro {
 // Colour modes of a pixmap.
 enum : int {
@@ -58,5 +60,6 @@ public:
     uint8_t *alpha;  // width x height bytes, or null
 
 private:
+    plat::LargeBuffer dataBuffer, alphaBuffer;
     bool refused;
 };

@@ -21,6 +21,7 @@
 #include "core/EngineError.h"
 #include "core/PDFValue.h"
 #include "core/Stream.h"
+#include "raster/FaceGlyphNames.h"
 #include "raster/RasterFTFont.h"
 #include "raster/RasterFontFile.h"
 #include "raster/RasterGlyphCache.h"
@@ -113,7 +114,7 @@ std::vector<uint32_t> CidUnicodeValues(const GfxCIDFont *font, const CodeToUnico
 
 // Glyph indices through the Unicode character map of the face the file
 // opened (the file is not opened again), one per CID of the font's Unicode
-// values; the file keeps no map when the face has no Unicode character map
+// values, each looked up when the CID is first drawn; the file keeps no map when the face has no Unicode character map
 // or the font no Unicode map (reported when asked).
 void SetUnicodeCharmapMap(RasterFTFontFile *file, const GfxCIDFont *font, bool reportMissing) {
     CodeToUnicodeMap *unicode = font->getUnicodeMap();
@@ -123,18 +124,11 @@ void SetUnicodeCharmapMap(RasterFTFontFile *file, const GfxCIDFont *font, bool r
                             FontNameOf(font));
         return;
     }
-    const std::vector<uint32_t> values = CidUnicodeValues(font, unicode);
+    std::vector<uint32_t> values = CidUnicodeValues(font, unicode);
     unicode->release();
     std::lock_guard<std::mutex> guard(*file->lock);
     if (FT_Select_Charmap(file->face, FT_ENCODING_UNICODE)) return;
-    const int n = static_cast<int>(values.size());
-    auto map = std::make_unique<int[]>(static_cast<size_t>(n > 0 ? n : 1));
-    for (int i = 0; i < n; ++i) {
-        const uint32_t u = values[static_cast<size_t>(i)];
-        map[i] = u ? static_cast<int>(FT_Get_Char_Index(file->face, u)) : 0;
-    }
-    file->gidMap = std::move(map);
-    file->gidMapLength = n;
+    file->setLazyUnicodeMap(std::move(values));
 }
 
 // Whether an embedded TrueType program (not the OpenType CFF kinds) reads:
@@ -153,11 +147,12 @@ void FillNameMap(RasterFTFontFile *file, const Gfx8BitFont *font) {
     auto map = std::make_unique<int[]>(kSimpleFontCodes);
     {
         std::lock_guard<std::mutex> guard(*file->lock);
+        const FaceGlyphNames names(file->face);
         for (int code = 0; code < kSimpleFontCodes; ++code) {
             map[code] = 0;
             const char *name = font->getGlyphName(code);
             if (!name) continue;
-            FT_UInt gid = FT_Get_Name_Index(file->face, name);
+            FT_UInt gid = names.find(name);
             if (!gid && config) {
                 const uint32_t u = config->mapNameToUnicode(name);
                 if (u) gid = FT_Get_Char_Index(file->face, u);

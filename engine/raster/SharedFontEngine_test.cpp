@@ -123,6 +123,24 @@ TEST_F(FontEngineTest, GlyphCoverageMatchesFreeTypesOwnRendering) {
     file->release();
 }
 
+// A map by Unicode value looks each code up when it is first asked for: the
+// glyph the face's Unicode map gives, 0 for a code without a value, nothing
+// for a code past the map.
+TEST_F(FontEngineTest, LazyUnicodeMapGivesTheFacesGlyphs) {
+    RasterFTFontFile *file = openDejaVu(3);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(FT_Select_Charmap(file->face, FT_ENCODING_UNICODE), 0);
+    file->setLazyUnicodeMap({0, 'A', 0x263A, 'B'});
+    EXPECT_EQ(file->mapCodeToGid(1), gidOf(file, 'A'));
+    EXPECT_EQ(file->glyphIndexFor(3), gidOf(file, 'B'));
+    EXPECT_EQ(file->glyphIndexFor(3), gidOf(file, 'B')) << "asked again";
+    EXPECT_EQ(file->mapCodeToGid(2), int(FT_Get_Char_Index(file->face, 0x263A)));
+    EXPECT_EQ(file->mapCodeToGid(0), 0);
+    EXPECT_EQ(file->glyphIndexFor(4), -1);
+    EXPECT_TRUE(file->glyphLookupNeedsLock());
+    file->release();
+}
+
 TEST_F(FontEngineTest, SubpixelPositionsOnlyForSmallGlyphsAndBlanksKeptEmpty) {
     RasterFTFontFile *file = openDejaVu(1);
     ASSERT_NE(file, nullptr);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
+#include "base/LargeBuffer.h"
 #include "gdiplus/GpPixels.h"
 
 namespace plat {
@@ -121,6 +123,26 @@ void ExpandIndices(const uint8_t *src, int width, int bits, const T *table, T *o
         ExpandIndices<8>(src, width, table, out);
 }
 
+// A cleared image surface; a page-sized one lies in a large buffer of ours
+// (cairo's own comes from calloc, faulted in a small page at a time).
+cairo_surface_t *NewImageSurface(cairo_format_t format, int width, int height) {
+    static const cairo_user_data_key_t kBufferKey = {};
+    const int surfaceStride = cairo_format_stride_for_width(format, width);
+    if (surfaceStride <= 0) return cairo_image_surface_create(format, width, height);
+    auto buffer = std::make_unique<LargeBuffer>(size_t(surfaceStride) * size_t(height), true);
+    if (!buffer->get() || !buffer->isMapped()) return cairo_image_surface_create(format, width, height);
+    cairo_surface_t *out = cairo_image_surface_create_for_data(buffer->get(), format, width, height, surfaceStride);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
+    // The surface owns the buffer from here.
+    if (cairo_surface_set_user_data(out, &kBufferKey, buffer.get(),
+                                    [](void *b) { delete static_cast<LargeBuffer *>(b); }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(out);
+        return cairo_image_surface_create(format, width, height);
+    }
+    buffer.release();
+    return out;
+}
+
 constexpr uint32_t kColourBits = 0x00FFFFFF;
 constexpr int kAlphaShift = 24;
 
@@ -135,7 +157,7 @@ cairo_surface_t *IndexedSourceSurface(const uint8_t *pixels, int stride, int wid
     const bool alphaOnly =
         alphaWhereBlack && std::all_of(words.begin(), words.end(), [](uint32_t w) { return (w & kColourBits) == 0; });
     const cairo_format_t surfaceFormat = alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
-    cairo_surface_t *out = cairo_image_surface_create(surfaceFormat, width, height);
+    cairo_surface_t *out = NewImageSurface(surfaceFormat, width, height);
     if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
     uint8_t *dst = cairo_image_surface_get_data(out);
     const int dstStride = cairo_image_surface_get_stride(out);
@@ -185,7 +207,7 @@ bool Bitmap::allocate() {
         return true;
     }
     const bool opaque = format == PixelFormat24bppRGB || format == PixelFormat32bppRGB;
-    surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+    surface = NewImageSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         surface = nullptr;
@@ -490,7 +512,7 @@ cairo_surface_t *Bitmap::makeSourceSurface(void (*adjust)(ARGB *, int, const voi
                   reinterpret_cast<uint8_t *>(words.data()));
         return IndexedSourceSurface(pixels.data(), stride, width, height, bits, words, alphaWhereBlack);
     }
-    cairo_surface_t *out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t *out = NewImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
     uint8_t *dst = cairo_image_surface_get_data(out);
     const int dstStride = cairo_image_surface_get_stride(out);

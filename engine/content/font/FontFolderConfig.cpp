@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
@@ -54,12 +55,16 @@ std::string WithoutComments(const std::string &s) {
     return out;
 }
 
-// Whether the element at s[at] ('<') is named name.
-bool IsElement(const std::string &s, size_t at, const char *name) {
-    const size_t n = strlen(name);
-    if (s.compare(at + 1, n, name) != 0) return false;
+// Whether the element at s[at] ('<') is named name (of n characters).
+bool IsElement(const std::string &s, size_t at, const char *name, size_t n) {
+    if (at + 1 + n > s.size() || s.compare(at + 1, n, name, n) != 0) return false;
     const char next = at + 1 + n < s.size() ? s[at + 1 + n] : '\0';
     return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\n' || next == '\r';
+}
+
+template <size_t N>
+bool IsElement(const std::string &s, size_t at, const char (&name)[N]) {
+    return IsElement(s, at, name, N - 1);
 }
 
 std::string Attribute(const std::string &tag, const char *name) {
@@ -118,6 +123,9 @@ void CollectFile(const std::string &path, int depth, Collector *c) {
     if (!ReadSmallFile(path, &raw)) return;
     const std::string s = WithoutComments(raw);
     for (size_t at = s.find('<'); at != std::string::npos; at = s.find('<', at + 1)) {
+        // Most elements are rules; the four kept begin with these letters.
+        const char first = at + 1 < s.size() ? s[at + 1] : '\0';
+        if (first != 'd' && first != 'c' && first != 'r' && first != 'i') continue;
         const bool dir = IsElement(s, at, "dir"), cache = IsElement(s, at, "cachedir");
         if (dir || cache) {
             const char *close = dir ? "</dir>" : "</cachedir>";
@@ -152,6 +160,8 @@ std::string FontFolderConfigText(const std::string &path) {
     return c.text;
 }
 
+namespace {
+
 FcConfig *LoadFontFolderConfig() {
     FcConfig *config = FcConfigCreate();
     if (!config) return nullptr;
@@ -168,6 +178,25 @@ FcConfig *LoadFontFolderConfig() {
         return nullptr;
     }
     return config;
+}
+
+struct ConfigHolder {
+    FcConfig *config = nullptr;
+    ~ConfigHolder() {
+        if (config) FcConfigDestroy(config);
+    }
+};
+
+}  // namespace
+
+FcConfig *FontFolderConfig() {
+    static ConfigHolder holder;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        holder.config = LoadFontFolderConfig();
+        if (!holder.config) holder.config = FcInitLoadConfigAndFonts();
+    });
+    return holder.config;
 }
 
 }  // namespace tavro

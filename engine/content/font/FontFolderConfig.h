@@ -16,9 +16,11 @@ namespace tavro {
 // Empty when path cannot be read.
 std::string FontFolderConfigText(const std::string &path);
 
-// A configuration with the system's font folders and caches and its fonts
-// built, for the caller to destroy; null when the main configuration file
-// names no folder (the caller then loads the full configuration).
-_FcConfig *LoadFontFolderConfig();
+// The process's configuration with the system's font folders and caches and
+// its fonts built, made on first use and kept (fontconfig answers queries
+// of one configuration from several threads); the full configuration when
+// the main configuration file names no folder; null when neither loads.
+// Callers do not destroy it.
+_FcConfig *FontFolderConfig();
 
 }  // namespace tavro

@@ -82,10 +82,10 @@ TEST(FontFolderConfig, ListsTheFontsOfTheFullConfiguration) {
     const auto expected = FontFiles(full);
     FcConfigDestroy(full);
     if (expected.empty()) GTEST_SKIP() << "no fonts are installed";
-    FcConfig *folders = tavro::LoadFontFolderConfig();
+    FcConfig *folders = tavro::FontFolderConfig();
     ASSERT_NE(folders, nullptr);
     EXPECT_EQ(FontFiles(folders), expected);
-    FcConfigDestroy(folders);
+    EXPECT_EQ(tavro::FontFolderConfig(), folders) << "made once per process";
 }
 
 }  // namespace

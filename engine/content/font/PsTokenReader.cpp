@@ -1,5 +1,8 @@
 #include "content/font/PsTokenReader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/Stream.h"
 
 namespace {
@@ -107,17 +110,22 @@ int FileBlockReader::next() {
 char *FileBlockReader::readLine(char *buf, int size) {
     if (!buf || size <= 1) return nullptr;
     int i = 0;
-    while (i < size - 1) {
+    while (i < size - 1 && peek() >= 0) {
+        // The rest of the line within this block, as far as buf has room.
+        const unsigned char *p = block.data() + pos;
+        const size_t n = std::min(filled - pos, static_cast<size_t>(size - 1 - i));
+        size_t k = 0;
+        while (k < n && p[k] != '\n' && p[k] != '\r') ++k;
+        std::memcpy(buf + i, p, k);
+        i += static_cast<int>(k);
+        pos += k;
+        if (k == n) continue;
         const int c = next();
-        if (c < 0) break;
         buf[i++] = static_cast<char>(c);
-        if (c == '\n') break;
-        if (c == '\r') {
-            // LF of a CR LF pair joins the line when it fits; otherwise it
-            // starts the next one.
-            if (i < size - 1 && peek() == '\n') buf[i++] = static_cast<char>(next());
-            break;
-        }
+        // LF of a CR LF pair joins the line when it fits; otherwise it
+        // starts the next one.
+        if (c == '\r' && i < size - 1 && peek() == '\n') buf[i++] = static_cast<char>(next());
+        break;
     }
     if (i == 0) return nullptr;
     buf[i] = 0;

@@ -416,8 +416,7 @@ std::vector<InstalledFontName> NamesOf(FcPattern *p, const char *object, const c
 template <class Each>
 void ListInstalledFaces(std::initializer_list<const char *> objects, Each each) {
     // The listing needs the font folders only, not the matching rules.
-    FcConfig *config = tavro::LoadFontFolderConfig();
-    if (!config) config = FcInitLoadConfigAndFonts();
+    FcConfig *config = tavro::FontFolderConfig();
     if (!config) return;
     FcPattern *pattern = FcPatternCreate();
     FcObjectSet *set = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
@@ -437,7 +436,6 @@ void ListInstalledFaces(std::initializer_list<const char *> objects, Each each) 
     }
     FcObjectSetDestroy(set);
     FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
 }
 
 }  // namespace
@@ -484,15 +482,9 @@ void SystemFontTable::readInstalledNames() {
                        });
 }
 
-SystemFontTable::~SystemFontTable() { forgetCharsets(); }
+SystemFontTable::~SystemFontTable() = default;
 
-void SystemFontTable::forgetCharsets() {
-    // The sets lie in the configuration's caches, which stay mapped while a
-    // set or the configuration is held.
-    charsets.clear();
-    if (charsetConfig) FcConfigDestroy(charsetConfig);
-    charsetConfig = nullptr;
-}
+void SystemFontTable::forgetCharsets() { charsets.clear(); }
 
 std::shared_ptr<FcCharSet> SystemFontTable::installedCharset(const std::string &path, int faceIndex) {
     const auto key = std::make_pair(path, faceIndex);
@@ -500,8 +492,7 @@ std::shared_ptr<FcCharSet> SystemFontTable::installedCharset(const std::string &
     if (known != charsets.end()) return known->second;
     // Asked face by face of the configuration's cache, which holds the sets
     // of every face: only those tested are read into memory.
-    if (!charsetConfig) charsetConfig = tavro::LoadFontFolderConfig();
-    if (!charsetConfig) charsetConfig = FcInitLoadConfigAndFonts();
+    FcConfig *charsetConfig = tavro::FontFolderConfig();
     CharSetPtr charset;
     FcPattern *pattern = FcPatternCreate();
     FcObjectSet *objects = FcObjectSetBuild(FC_CHARSET, nullptr);

@@ -12,7 +12,6 @@
 
 struct FT_LibraryRec_;
 struct _FcCharSet;
-struct _FcConfig;
 
 // One indexed name of one face.
 struct SystemFontEntry {
@@ -99,8 +98,8 @@ public:
     // UTF-16 sample: from the font configuration's character set for an
     // installed face, else from the face itself (opened once per process).
     bool faceHasSample(const std::string &path, int faceIndex, const char16_t *sample);
-    // Lets go of the character sets asked for so far (they keep the
-    // configuration's caches in memory); later tests ask again.
+    // Lets go of the character sets asked for so far; later tests ask
+    // again.
     void forgetCharsets();
     // PDF font flags of a face (FontHasGlyphs), read once per process;
     // false when the face does not open.
@@ -134,7 +133,6 @@ private:
     // The character set the configuration holds for an installed face (null
     // when none), asked once per face.
     std::shared_ptr<_FcCharSet> installedCharset(const std::string &path, int faceIndex);
-    _FcConfig *charsetConfig = nullptr;
     std::map<std::pair<std::string, int>, std::shared_ptr<_FcCharSet>> charsets;
 };
 

@@ -1,0 +1,83 @@
+#include "base/LargeBuffer.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The processor's large page on x86-64 (and most ARM64 kernels).
+constexpr size_t kLargePage = size_t(2) << 20;
+
+size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// A mapping of `length` bytes (a multiple of the large page) that starts on
+// a large page: mapped one page longer, with the unaligned ends given back.
+unsigned char *MapAligned(size_t length) {
+    void *raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = RoundUp(start, kLargePage);
+    if (aligned > start) munmap(raw, aligned - start);
+    const size_t tail = kLargePage - (aligned - start);
+    if (tail) munmap(reinterpret_cast<void *>(aligned + length), tail);
+    return reinterpret_cast<unsigned char *>(aligned);
+}
+
+}  // namespace
+
+namespace plat {
+
+LargeBuffer::LargeBuffer(size_t bytesA, bool zeroed) : bytes(bytesA ? bytesA : 1) {
+    if (bytes < kLargePage || bytes > SIZE_MAX - 2 * kLargePage) {
+        data = static_cast<unsigned char *>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
+        if (!data) bytes = 0;
+        return;
+    }
+    mappedBytes = RoundUp(bytes, kLargePage);
+    data = MapAligned(mappedBytes);
+    if (!data) {
+        bytes = mappedBytes = 0;
+        return;
+    }
+    mapped = true;
+    // Whole large pages, the last one only when the buffer fills half of
+    // it, so that at most half a large page is touched beyond the buffer.
+    // Only a hint: without transparent large pages the mapping stays as it is.
+    const size_t tail = bytes % kLargePage;
+    const size_t large = bytes - tail + (tail >= kLargePage / 2 ? kLargePage : 0);
+    madvise(data, large, MADV_HUGEPAGE);
+}
+
+LargeBuffer::~LargeBuffer() { release(); }
+
+LargeBuffer::LargeBuffer(LargeBuffer &&other) noexcept
+    : data(std::exchange(other.data, nullptr)), bytes(std::exchange(other.bytes, 0)),
+      mappedBytes(std::exchange(other.mappedBytes, 0)), mapped(std::exchange(other.mapped, false)) {}
+
+LargeBuffer &LargeBuffer::operator=(LargeBuffer &&other) noexcept {
+    if (this != &other) {
+        release();
+        data = std::exchange(other.data, nullptr);
+        bytes = std::exchange(other.bytes, 0);
+        mappedBytes = std::exchange(other.mappedBytes, 0);
+        mapped = std::exchange(other.mapped, false);
+    }
+    return *this;
+}
+
+void LargeBuffer::release() {
+    if (!data) return;
+    if (mapped)
+        munmap(data, mappedBytes);
+    else
+        std::free(data);
+    data = nullptr;
+    bytes = mappedBytes = 0;
+    mapped = false;
+}
+
+}  // namespace plat

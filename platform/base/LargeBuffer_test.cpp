@@ -1,0 +1,40 @@
+#include "base/LargeBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// Small buffers come from malloc; from a large page up the buffer is mapped
+// on its own, starts on a large page and reads as zeros; a move hands the
+// memory over and the moved-from holder owns nothing.
+TEST(LargeBuffer, SmallFromMallocLargeMappedAlignedAndZeroed) {
+    const struct {
+        size_t bytes;
+        bool mapped;
+    } cases[] = {{0, false}, {1, false}, {kLargePage - 1, false}, {kLargePage, true}, {3 * kLargePage + 17, true}};
+    for (const auto &c : cases) {
+        plat::LargeBuffer b(c.bytes, true);
+        ASSERT_NE(b.get(), nullptr) << c.bytes;
+        EXPECT_EQ(b.size(), c.bytes ? c.bytes : 1);
+        EXPECT_EQ(b.isMapped(), c.mapped) << c.bytes;
+        if (c.mapped) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b.get()) % kLargePage, 0u);
+        }
+        for (size_t at : {size_t(0), b.size() / 2, b.size() - 1}) EXPECT_EQ(b.get()[at], 0) << c.bytes << " @" << at;
+        b.get()[b.size() - 1] = 7;
+        plat::LargeBuffer moved(std::move(b));
+        EXPECT_EQ(b.get(), nullptr);
+        EXPECT_EQ(moved.get()[moved.size() - 1], 7);
+        plat::LargeBuffer assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(moved.get(), nullptr);
+        EXPECT_EQ(assigned.get()[assigned.size() - 1], 7);
+    }
+}
+
+}  // namespace
