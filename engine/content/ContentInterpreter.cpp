@@ -163,7 +163,9 @@ void ContentInterpreter::run(const PDFValue *contents, int flush) {
         return;
     }
     std::unique_ptr<ContentLexer> newLexer;
-    {
+    if (contents && contents == repeatedContent) {
+        newLexer = std::make_unique<ContentLexer>(xref, repeatedBytes, repeatedUsable);
+    } else {
         tavro::XRefLockHolder hold(xref);
         newLexer = std::make_unique<ContentLexer>(xref, contents, true);
     }
@@ -171,6 +173,27 @@ void ContentInterpreter::run(const PDFValue *contents, int flush) {
     lexer = newLexer.get();
     if (lexer->isUsable()) dispatchLoop(flush);
     lexer = outer;
+}
+
+ContentInterpreter::RepeatedContent::RepeatedContent(ContentInterpreter *interpA, const PDFValue *content)
+    : interp(interpA), outerContent(interpA->repeatedContent), outerBytes(interpA->repeatedBytes),
+      outerUsable(interpA->repeatedUsable) {
+    if (!content) return;
+    bool usable = false;
+    std::shared_ptr<const DynString> bytes;
+    {
+        tavro::XRefLockHolder hold(interp->xref);
+        bytes = ContentLexer::readContent(interp->xref, content, &usable);
+    }
+    interp->repeatedContent = content;
+    interp->repeatedBytes = std::move(bytes);
+    interp->repeatedUsable = usable;
+}
+
+ContentInterpreter::RepeatedContent::~RepeatedContent() {
+    interp->repeatedContent = outerContent;
+    interp->repeatedBytes = std::move(outerBytes);
+    interp->repeatedUsable = outerUsable;
 }
 
 void ContentInterpreter::replay(GfxOpList *list) {

@@ -28,34 +28,50 @@ void ReadWholeStream(Stream *str, DynString *buf) {
 
 }  // namespace
 
-ContentLexer::ContentLexer(XRefTable *xrefA, const PDFValue *content, bool wholeMode) : xref(xrefA) {
+std::shared_ptr<DynString> ContentLexer::readContent(XRefTable *xref, const PDFValue *content, bool *usable) {
+    std::shared_ptr<DynString> bytes(new DynString(), DeleteDynString);
+    *usable = true;
     tavro::ScopedValue obj;
     content->resolve(xref, &obj);
-    if (wholeMode) {
-        whole = new DynString();
-        if (obj->isStream()) {
-            ReadWholeStream(obj->getStream(), whole);
-        } else if (obj->isArray()) {
-            for (int i = 0; i < obj->arrayGetLength(); ++i) {
-                tavro::ScopedValue elem;
-                obj->arrayGetResolved(i, &elem);
-                if (!elem->isStream()) {
-                    EmitEngineError(errSyntaxError, -1, "Invalid object type for content stream");
-                    usable = false;
-                    break;
-                }
-                ReadWholeStream(elem->getStream(), whole);
-                whole->appendChar('\n');
+    if (obj->isStream()) {
+        ReadWholeStream(obj->getStream(), bytes.get());
+    } else if (obj->isArray()) {
+        for (int i = 0; i < obj->arrayGetLength(); ++i) {
+            tavro::ScopedValue elem;
+            obj->arrayGetResolved(i, &elem);
+            if (!elem->isStream()) {
+                EmitEngineError(errSyntaxError, -1, "Invalid object type for content stream");
+                *usable = false;
+                break;
             }
-        } else {
-            EmitEngineError(errSyntaxError, -1, "Invalid object type for content stream");
-            usable = false;
+            ReadWholeStream(elem->getStream(), bytes.get());
+            bytes->appendChar('\n');
         }
-        bufStart = whole->getMutableChars();
+    } else {
+        EmitEngineError(errSyntaxError, -1, "Invalid object type for content stream");
+        *usable = false;
+    }
+    return bytes;
+}
+
+ContentLexer::ContentLexer(XRefTable *xrefA, std::shared_ptr<const DynString> bytes, bool usableA)
+    : xref(xrefA), whole(std::move(bytes)), usable(usableA) {
+    // The lexer only reads the bytes, which may be shared by other lexers.
+    bufStart = const_cast<char *>(whole->getCString());
+    cursor = bufStart;
+    end = bufStart + whole->getLength();
+}
+
+ContentLexer::ContentLexer(XRefTable *xrefA, const PDFValue *content, bool wholeMode) : xref(xrefA) {
+    if (wholeMode) {
+        whole = readContent(xref, content, &usable);
+        bufStart = const_cast<char *>(whole->getCString());
         cursor = bufStart;
         end = bufStart + whole->getLength();
         return;
     }
+    tavro::ScopedValue obj;
+    content->resolve(xref, &obj);
     streams.initArray(xref);
     if (obj->isStream()) {
         streams.arrayAppend(obj.release());
@@ -80,7 +96,6 @@ ContentLexer::~ContentLexer() {
     if (current.isStream()) current.getStream()->close();
     current.clear();
     streams.clear();
-    if (whole) DeleteDynString(whole);
     free(window);
 }
 

@@ -6,6 +6,7 @@
 // the streams refilled as tokens are consumed (recording, which holds the
 // lock anyway). Also hands out the data of inline images.
 #include <cstdint>
+#include <memory>
 
 #include "core/PDFValue.h"
 #include "core/Stream.h"
@@ -29,6 +30,11 @@ public:
 
     // whole: read everything into one buffer (else stream through a window).
     ContentLexer(XRefTable *xref, const PDFValue *content, bool whole);
+    // Over bytes readContent gave (usable: what it said).
+    ContentLexer(XRefTable *xref, std::shared_ptr<const DynString> bytes, bool usable);
+    // The whole content's bytes, streams of an array joined by line feeds;
+    // usable is false when the content is no stream or array of streams.
+    static std::shared_ptr<DynString> readContent(XRefTable *xref, const PDFValue *content, bool *usable);
     ~ContentLexer();
     ContentLexer(const ContentLexer &) = delete;
     ContentLexer &operator=(const ContentLexer &) = delete;
@@ -75,7 +81,7 @@ private:
     char *bufStart = nullptr;
     char *cursor = nullptr;
     char *end = nullptr;
-    DynString *whole = nullptr;
+    std::shared_ptr<const DynString> whole;
     char *window = nullptr;
     int64_t basePos = 0;
     PDFValue streams;  // streaming mode: an array of the content's streams

@@ -191,6 +191,7 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
         formStack.push_back(number);
         ++nestingDepth;
         PDFValue *cell = const_cast<PDFValue *>(pattern->getContentStream());  // the device only reads it
+        const RepeatedContent cellBytes(this, finite ? cell : nullptr);
         if (finite && outputDev->handlesTilingPatterns()) {
             outputDev->fillTilingPattern(state.get(), this, cell, pattern->getPaintType(), pattern->getResourceScope(),
                                          m, box, int(xi0), int(yi0), int(xi1), int(yi1), xStep, yStep);

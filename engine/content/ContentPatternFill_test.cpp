@@ -200,6 +200,32 @@ TEST(ContentPatternFill, ACellPaintingItsOwnPatternReportsTheLoop) {
     }
 }
 
+// A cell that paints with another tiling pattern goes on with its own
+// content once the inner cells are drawn, in every outer cell.
+TEST(ContentPatternFill, ACellPaintingAnotherPatternResumesItsOwnContent) {
+    ShadingPdfSpec spec;
+    spec.resources = "/Pattern << /P0 5 0 R >>";
+    spec.addStream(std::string("/PatternType 1 /TilingType 1 /Resources << /Pattern << /P1 6 0 R >> >> ") + kCell10,
+                   "1 0 0 rg 0 0 5 5 re f /Pattern cs /P1 scn 0 0 4 4 re f 0 0 1 rg 6 6 2 2 re f");
+    spec.addStream("/PatternType 1 /TilingType 1 /Resources << >> /PaintType 1 /BBox [0 0 2 2] /XStep 2 /YStep 2",
+                   "0 1 0 rg 0 0 1 1 re f");
+    spec.content = "/Pattern cs /P0 scn 0 0 100 50 re f";
+    PageRun run(spec);
+    size_t red = 0, green = 0, blue = 0;
+    for (const auto &piece : run.dev.pieces) {
+        red += piece.color.c[0] == kOne;
+        green += piece.color.c[1] == kOne;
+        blue += piece.color.c[2] == kOne;
+    }
+    const size_t outerCells = 12 * 7;
+    EXPECT_EQ(red, outerCells);
+    EXPECT_EQ(blue, outerCells);
+    EXPECT_GT(green, 0u);
+    EXPECT_EQ(green % outerCells, 0u);
+    EXPECT_EQ(run.dev.pieces.size(), red + green + blue);
+    EXPECT_TRUE(run.log.all().empty()) << run.log.joined();
+}
+
 TEST(ContentPatternFill, SingularMatricesDrawNothing) {
     PageRun tiling(TilingPage(kCell10, "0 0 5 5 re f", "q 0 0 0 0 0 0 cm /Pattern cs /P0 scn 0 0 10 10 re f Q"));
     EXPECT_TRUE(tiling.log.has("Singular matrix in tiling pattern fill"));

@@ -13,6 +13,7 @@
 
 #include "content/ResourceFiles.h"
 #include "content/font/BuiltinFontTables.h"
+#include "content/font/BuiltinGlyphNames.h"
 #include "content/font/BuiltinGlyphTables.h"
 #include "content/font/CodeToCidMap.h"
 #include "content/font/CodeToUnicodeMap.h"
@@ -916,41 +917,10 @@ bool EngineConfig::setHostFlag(const char *text) {
     return SetYesNo(&hostFlag, text);
 }
 
-namespace {
-
-// The built-in glyph names, made on the first lookup of the process (a page
-// without simple fonts never needs them) and shared by every configuration;
-// the names stay in the static lists.
-const NameToUnicodeTable &BuiltinGlyphNames() {
-    static const std::unique_ptr<const NameToUnicodeTable> table = [] {
-        using namespace tavro::glyphtables;
-        // One-character names stand for themselves (space and "[" excepted).
-        constexpr int kFirstOneChar = 0x21, kEndOneChar = 0x7F;
-        static char oneChar[kEndOneChar - kFirstOneChar][2];
-        constexpr int kOneCharacterNames = kEndOneChar - kFirstOneChar - 1;
-        auto t = std::make_unique<NameToUnicodeTable>(NameToUnicodeTable::Names::borrowed);
-        t->reserve(kGlyphListNameCount + kOneCharacterNames + kZapfDingbatsNameCount);
-        for (int i = 0; i < kGlyphListNameCount; ++i)
-            t->add(kGlyphListNames[i].name, static_cast<int32_t>(kGlyphListNames[i].unicode));
-        for (int c = kFirstOneChar; c < kEndOneChar; ++c) {
-            if (c == '[') continue;
-            char *name = oneChar[c - kFirstOneChar];
-            name[0] = static_cast<char>(c);
-            t->add(name, c);
-        }
-        for (int i = 0; i < kZapfDingbatsNameCount; ++i)
-            t->add(kZapfDingbatsNames[i].name, static_cast<int32_t>(kZapfDingbatsNames[i].unicode));
-        return std::unique_ptr<const NameToUnicodeTable>(std::move(t));
-    }();
-    return *table;
-}
-
-}  // namespace
-
 uint32_t EngineConfig::mapNameToUnicode(const char *glyphName) const {
     int32_t value;
     if (nameToUnicode.find(glyphName, &value)) return static_cast<uint32_t>(value);
-    return static_cast<uint32_t>(BuiltinGlyphNames().lookup(glyphName));
+    return tavro::BuiltinGlyphNameUnicode(glyphName);
 }
 
 OutputEncodingMap *EngineConfig::getOutputEncodingMap(const char *encodingName) {

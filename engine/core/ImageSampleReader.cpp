@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/BitExpansion.h"
 #include "core/Memory.h"
 #include "core/Stream.h"
 
@@ -37,17 +38,22 @@ ImageSampleReader::~ImageSampleReader() {
     free(packed);
 }
 
-unsigned char *ImageSampleReader::readLine() {
+const unsigned char *ImageSampleReader::readPackedLine() {
     if (!packed) return nullptr;
-    if (str->readBlock(reinterpret_cast<char *>(packed), lineSize) != lineSize) return nullptr;
+    return str->readBlock(reinterpret_cast<char *>(packed), lineSize) == lineSize ? packed : nullptr;
+}
+
+unsigned char *ImageSampleReader::readLine() {
+    if (!readPackedLine()) return nullptr;
     switch (bits) {
         case 8: return packed;
-        case 1:
-            for (int i = 0, j = 0; i < lineSize; ++i) {
-                const unsigned c = packed[i];
-                for (int k = 7; k >= 0; --k) unpacked[j++] = static_cast<unsigned char>((c >> k) & 1);
-            }
+        case 1: {
+            // A byte's eight samples at once (the buffer holds a whole
+            // number of bytes' samples).
+            static const tavro::BitExpansion kZeroOne(0, 1);
+            for (int i = 0; i < lineSize; ++i) kZeroOne.expand(packed[i], unpacked + 8 * static_cast<size_t>(i));
             return unpacked;
+        }
         case 16:
             for (int i = 0; i < values; ++i) unpacked[i] = packed[2 * i];
             return unpacked;

@@ -16,6 +16,9 @@ public:
     // The next unpacked line, or null when the stream ends inside it (or
     // the sizes are beyond what the engine will allocate).
     unsigned char *readLine();
+    // The next line as the stream holds it (samples packed), or null.
+    const unsigned char *readPackedLine();
+    int getBits() const { return bits; }
     // Copies the components of the next pixel to out.
     bool nextPixel(unsigned char *out);
 

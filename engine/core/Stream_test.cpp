@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BitExpansion.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
 #include "core/FileStream.h"
@@ -409,6 +410,17 @@ TEST(ImageSampleReader, UnpacksEachDepth) {
         ASSERT_NE(line, nullptr) << c.bits;
         std::vector<int> got(line, line + c.firstLine.size());
         EXPECT_EQ(got, c.firstLine) << c.bits;
+    }
+}
+
+TEST(BitExpansion, RowMatchesBitByBitForEveryTail) {
+    const tavro::BitExpansion table(10, 200);
+    const uint8_t packed[3] = {0xA5, 0x3C, 0xF1};
+    for (int count = 0; count <= 24; ++count) {
+        std::vector<uint8_t> got(count + 1, 7), want(count + 1, 7);
+        table.expandRow(packed, count, got.data());
+        for (int i = 0; i < count; ++i) want[i] = (packed[i / 8] >> (7 - i % 8)) & 1 ? 200 : 10;
+        EXPECT_EQ(got, want) << count;  // the byte past the row stays as it was
     }
 }
 

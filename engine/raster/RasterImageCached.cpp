@@ -45,9 +45,20 @@ struct CountingSource {
     }
 };
 
+// The weights of a sample and its right, lower and lower right neighbours
+// at fractions (fx, fy).
+struct BilinearWeights {
+    int w00, w10, w01, w11;
+    BilinearWeights(int fx, int fy)
+        : w00(kWeightOne - fx - fy + ((fx * fy) >> 8)), w10(fx - ((fx * fy) >> 8)), w01(fy - ((fx * fy) >> 8)),
+          w11((fx * fy) >> 8) {}
+    int operator()(int p00, int p10, int p01, int p11) const {
+        return (p00 * w00 + p10 * w10 + p01 * w01 + p11 * w11) >> 8;
+    }
+};
+
 inline int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
-    const int w11 = (fx * fy) >> 8, w10 = fx - w11, w01 = fy - w11, w00 = kWeightOne - fx - fy + w11;
-    return (p00 * w00 + p10 * w10 + p01 * w01 + p11 * w11) >> 8;
+    return BilinearWeights(fx, fy)(p00, p10, p01, p11);
 }
 
 }  // namespace
@@ -278,15 +289,68 @@ void RasterCore::drawImageBandOf(const ImageGeometry &g, const double *m, const 
         columnSteps[size_t(x - cx0)] =
             g.swap ? step(s, g.scaledHeight, th, band.ry0, bh) : step(s, g.scaledWidth, tw, band.rx0, bw);
     }
+    if (!g.swap) {
+        // Each device row reads one band row (and the next, to interpolate):
+        // its pointers and vertical weight are worked out once, and each
+        // column's offset and horizontal weight once for all rows.
+        struct ColumnTap {
+            size_t at;   // the sample's offset in a colour row
+            int index;   // its column in the band
+            int weight;  // of the next column, clamped
+            bool next;   // there is a next column to interpolate with
+            bool inside;
+        };
+        std::vector<ColumnTap> taps(columnSteps.size());
+        for (size_t i = 0; i < taps.size(); ++i) {
+            const AxisStep &u = columnSteps[i];
+            taps[i] = {static_cast<size_t>(u.index) * comps, u.index, std::clamp(u.weight, 0, kWeightOne),
+                       u.index + 1 < bw, u.inside};
+        }
+        for (int y = cy0; y <= cy1; ++y) {
+            const AxisStep v = step(int64_t(y - g.originY) * g.yDir, g.scaledHeight, th, band.ry0, bh);
+            if (!v.inside) continue;
+            const bool rowInterpolates = scaling && bilinear && v.index + 1 < bh;
+            const int fy = rowInterpolates ? std::clamp(v.weight, 0, kWeightOne) : 0;
+            const uint8_t *row0 = band.colorRow(v.index);
+            const uint8_t *row1 = row0 + static_cast<size_t>(bw) * comps;
+            const uint8_t *alpha0 = band.hasAlpha ? band.alphaRow(v.index) : nullptr;
+            int first = -1, last = -1;
+            for (int x = cx0; x <= cx1; ++x) {
+                const size_t k = static_cast<size_t>(x - cx0);
+                const ColumnTap &u = taps[k];
+                if (!u.inside) continue;
+                uint8_t *out = colors.data() + k * comps;
+                const uint8_t *p0 = row0 + u.at;
+                if (rowInterpolates && u.next) {
+                    const BilinearWeights w(u.weight, fy);
+                    const uint8_t *p1 = row1 + u.at;
+#pragma GCC unroll 4
+                    for (int q = 0; q < comps; ++q)
+                        out[q] = static_cast<uint8_t>(w(p0[q], p0[q + comps], p1[q], p1[q + comps]));
+                    if (alpha0) {
+                        const uint8_t *a = alpha0 + u.index;
+                        alphas[k] = static_cast<uint8_t>(w(a[0], a[1], a[bw], a[bw + 1]));
+                    }
+                } else {
+#pragma GCC unroll 4
+                    for (int q = 0; q < comps; ++q) out[q] = p0[q];
+                    if (alpha0) alphas[k] = alpha0[u.index];
+                }
+                if (first < 0) first = x;
+                last = x;
+            }
+            if (first >= 0 && emit(y, first, last)) return;
+        }
+        return;
+    }
     for (int y = cy0; y <= cy1; ++y) {
-        const AxisStep rowStep = g.swap ? step(int64_t(g.originY - y) * g.xDir, g.scaledWidth, tw, band.rx0, bw)
-                                        : step(int64_t(y - g.originY) * g.yDir, g.scaledHeight, th, band.ry0, bh);
+        const AxisStep rowStep = step(int64_t(g.originY - y) * g.xDir, g.scaledWidth, tw, band.rx0, bw);
         if (!rowStep.inside) continue;
         int first = -1, last = -1;
         for (int x = cx0; x <= cx1; ++x) {
-            const AxisStep &columnStep = columnSteps[size_t(x - cx0)];
-            if (!columnStep.inside) continue;
-            const AxisStep &u = g.swap ? rowStep : columnStep, &v = g.swap ? columnStep : rowStep;
+            const AxisStep &v = columnSteps[size_t(x - cx0)];
+            if (!v.inside) continue;
+            const AxisStep &u = rowStep;
             const bool interpolate = scaling && bilinear && u.index + 1 < bw && v.index + 1 < bh;
             const int fx = interpolate ? u.weight : 0, fy = interpolate ? v.weight : 0;
             put(x - cx0, u.index, v.index, std::clamp(fx, 0, kWeightOne), std::clamp(fy, 0, kWeightOne), interpolate);

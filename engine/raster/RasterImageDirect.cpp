@@ -99,6 +99,14 @@ struct PixelSink : ImageBandSink {
         uint8_t *line = pixmap->getRow(y);
         uint8_t *alpha = pixmap->alpha ? pixmap->getAlphaRow(y) : nullptr;
         const int mode = pixmap->mode;
+        const size_t n = static_cast<size_t>(x1 - x0 + 1);
+        if (!clipTest && mode != tavro::kRasterBGR8) {
+            // The row as it is: one or three bytes a pixel in both.
+            const size_t bytes = mode == tavro::kRasterMono8 ? 1 : 3;
+            memcpy(line + static_cast<size_t>(x0) * bytes, colors, n * bytes);
+            if (alpha) memset(alpha + x0, 255, n);
+            return;
+        }
         for (int x = x0; x <= x1; ++x) {
             const uint8_t *c = colors + static_cast<size_t>(x - x0) * (mode == tavro::kRasterMono8 ? 1 : 3);
             if (clipTest && !clip->test(x, y)) continue;

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
 #include "content/ImageColorLookup.h"
+#include "core/BitExpansion.h"
 #include "core/EngineError.h"
 #include "core/ImageSampleReader.h"
 #include "core/Memory.h"
@@ -179,6 +181,24 @@ struct RowConverter {
             default: break;
         }
     }
+    // One-bit single-component samples through a byte lookup (masks above
+    // all) go from the packed line straight to the looked-up bytes.
+    bool expandsBits() {
+        if (bitsChecked) return bits.has_value();
+        bitsChecked = true;
+        if (reader && reader->getBits() == 1 && lookup && mono() && comps() == 1) bits.emplace(lookup[0], lookup[1]);
+        return bits.has_value();
+    }
+    // The next line converted from its packed samples (expandsBits()), false
+    // at the end.
+    bool nextExpandedLine(uint8_t *out) {
+        if (row >= height || !reader) return false;
+        const uint8_t *line = reader->readPackedLine();
+        if (!line) return false;
+        ++row;
+        bits->expandRow(line, width, out);
+        return true;
+    }
     // The next line of samples, or null at the end.
     const uint8_t *nextLine() {
         if (row >= height || !reader) return nullptr;
@@ -186,6 +206,10 @@ struct RowConverter {
         if (line) ++row;
         return line;
     }
+
+private:
+    std::optional<tavro::BitExpansion> bits;
+    bool bitsChecked = false;
 };
 
 struct StencilRowContext {
@@ -222,6 +246,7 @@ bool ReadStencilRow(void *data, uint8_t *row) {
 
 bool ReadImageRow(void *data, uint8_t *colors, uint8_t *) {
     ImageRowContext *c = static_cast<ImageRowContext *>(data);
+    if (c->expandsBits()) return c->nextExpandedLine(colors);
     const uint8_t *line = c->nextLine();
     if (!line) return false;
     c->convert(line, colors);

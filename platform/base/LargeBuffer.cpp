@@ -11,6 +11,11 @@ namespace {
 
 // The processor's large page on x86-64 (and most ARM64 kernels).
 constexpr size_t kLargePage = size_t(2) << 20;
+// From this size up a buffer is mapped, and its last large page is taken
+// whole when the buffer fills this much of it: at most three quarters of a
+// large page are touched beyond a buffer, where faulting in a megabyte a
+// small page at a time costs about as much as drawing a simple page.
+constexpr size_t kMappedFrom = kLargePage / 4;
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
@@ -32,7 +37,7 @@ unsigned char *MapAligned(size_t length) {
 namespace plat {
 
 LargeBuffer::LargeBuffer(size_t bytesA, bool zeroed) : bytes(bytesA ? bytesA : 1) {
-    if (bytes < kLargePage || bytes > SIZE_MAX - 2 * kLargePage) {
+    if (bytes < kMappedFrom || bytes > SIZE_MAX - 2 * kLargePage) {
         data = static_cast<unsigned char *>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
         if (!data) bytes = 0;
         return;
@@ -44,11 +49,9 @@ LargeBuffer::LargeBuffer(size_t bytesA, bool zeroed) : bytes(bytesA ? bytesA : 1
         return;
     }
     mapped = true;
-    // Whole large pages, the last one only when the buffer fills half of
-    // it, so that at most half a large page is touched beyond the buffer.
     // Only a hint: without transparent large pages the mapping stays as it is.
     const size_t tail = bytes % kLargePage;
-    const size_t large = bytes - tail + (tail >= kLargePage / 2 ? kLargePage : 0);
+    const size_t large = bytes - tail + (tail >= kMappedFrom ? kLargePage : 0);
     madvise(data, large, MADV_HUGEPAGE);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Memory for a buffer that is written whole soon after it is made: page,
-// layer and group bitmaps. From a large page up it is mapped on its own and
-// lies on the system's large pages where it offers them (transparent huge
-// pages on Linux), so a page bitmap at 150 dpi costs a few faults in place of
-// several hundred; smaller ones come from malloc.
+// layer and group bitmaps. From half a megabyte up it is mapped on its own
+// and lies on the system's large pages where it offers them (transparent
+// huge pages on Linux), so a page bitmap at 150 dpi costs a few faults in
+// place of several hundred; smaller ones come from malloc.
 #include <cstddef>
 
 namespace plat {

@@ -16,7 +16,12 @@ TEST(LargeBuffer, SmallFromMallocLargeMappedAlignedAndZeroed) {
     const struct {
         size_t bytes;
         bool mapped;
-    } cases[] = {{0, false}, {1, false}, {kLargePage - 1, false}, {kLargePage, true}, {3 * kLargePage + 17, true}};
+    } cases[] = {{0, false},
+                 {1, false},
+                 {kLargePage / 4 - 1, false},
+                 {kLargePage / 4, true},
+                 {kLargePage, true},
+                 {3 * kLargePage + 17, true}};
     for (const auto &c : cases) {
         plat::LargeBuffer b(c.bytes, true);
         ASSERT_NE(b.get(), nullptr) << c.bytes;

@@ -18,15 +18,13 @@ uint32_t HashName(const char *name) {
 
 }  // namespace
 
-NameToUnicodeTable::NameToUnicodeTable(Names names)
-    : slotCount(kInitialSlots), additions(0), ownsNames(names == Names::copied) {
+NameToUnicodeTable::NameToUnicodeTable() : slotCount(kInitialSlots), additions(0) {
     slots = static_cast<Slot *>(AllocArray(slotCount, sizeof(Slot)));
     std::memset(slots, 0, sizeof(Slot) * static_cast<size_t>(slotCount));
 }
 
 NameToUnicodeTable::~NameToUnicodeTable() {
-    if (ownsNames)
-        for (int i = 0; i < slotCount; ++i) free(const_cast<char *>(slots[i].name));
+    for (int i = 0; i < slotCount; ++i) free(const_cast<char *>(slots[i].name));
     free(slots);
 }
 
@@ -65,7 +63,7 @@ void NameToUnicodeTable::add(const char *name, int32_t value) {
     // for the probing to end.
     if (additions >= slotCount / 2) grow();
     int i = findSlot(slots, slotCount, name);
-    if (!slots[i].name) slots[i].name = ownsNames ? DupCString(name) : name;
+    if (!slots[i].name) slots[i].name = DupCString(name);
     slots[i].value = value;
     ++additions;
 }

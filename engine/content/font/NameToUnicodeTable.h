@@ -6,15 +6,12 @@
 
 class NameToUnicodeTable {
 public:
-    // Names are copied unless the table borrows them: a table over names of
-    // static storage (the built-in glyph lists) makes no copies.
-    enum class Names { copied, borrowed };
-    explicit NameToUnicodeTable(Names names = Names::copied);
+    NameToUnicodeTable();
     ~NameToUnicodeTable();
     NameToUnicodeTable(const NameToUnicodeTable &) = delete;
     NameToUnicodeTable &operator=(const NameToUnicodeTable &) = delete;
 
-    // Copies the name (unless borrowed); an existing name takes the new value.
+    // Copies the name; an existing name takes the new value.
     void add(const char *name, int32_t value);
     // Grows at once to the slots count more additions would reach, so a
     // table filled in bulk is not rehashed at every step on the way.
@@ -38,5 +35,4 @@ private:
     Slot *slots;
     int slotCount;
     int additions;  // every add counts, replacements included
-    bool ownsNames;
 };

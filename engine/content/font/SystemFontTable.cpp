@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -103,9 +104,10 @@ std::u16string ToUtf16(const std::string &s) {
     return out;
 }
 
-std::string BaseName(const std::string &path) {
+// The file name of a path, without its folders.
+std::string_view BaseName(const std::string &path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
 }
 
 }  // namespace
