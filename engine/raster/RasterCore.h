@@ -17,6 +17,7 @@ class XRefTable;
 class RasterHalftone;
 class RasterPixmap;
 class RasterSpanScanner;
+struct RasterRectangleSamples;
 struct GlyphBitmap;
 struct RasterHalftoneParams;
 class RasterVectorPath;
@@ -218,6 +219,9 @@ private:
     // when the width is below the minimum in every direction.
     void strokeWithMinimum(RasterVectorPath *path, double width, bool thinEverywhere);
     void fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uint8_t alpha, bool antialias);
+    // An anti-aliased fill of one rectangle; false when the clip has paths
+    // (the scan then masks each row).
+    bool fillRectangle(const RasterRectangleSamples &rect, const uint8_t *color, uint8_t alpha);
     bool adjustFill(RasterVectorPath *path, std::unique_ptr<RasterVectorPath> &replacement) const;
     void addToGlyphBatch(int x0, int y0, GlyphBitmap *glyph);
     void fillStencilTransformed(RasterStencilRowReader reader, void *readerData, int w, int h, const double *mat,

@@ -17,6 +17,8 @@
 
 using tavro::AlphaToByte;
 using tavro::ClampToInt;
+using tavro::kAAShift;
+using tavro::kAASize;
 using tavro::kRasterMono1;
 using tavro::kRasterMono8;
 using tavro::kRasterRGB8;
@@ -101,8 +103,15 @@ int RasterCore::fillWithColor(RasterVectorPath *path, int evenOdd, const uint8_t
     std::unique_ptr<RasterVectorPath> replacement;
     if (st->strokeAdjust && path->hintCount == 0) adjustFill(path, replacement);
     const bool antialias = vectorAntialias && !patternPainting;
+    const RasterVectorPath *filled = replacement ? replacement.get() : path;
+    RasterRectangleSamples rect;
+    if (antialias &&
+        tavro::RectangleSamples(filled, st->matrix, clip->pixelYMin, clip->pixelYMax, clip->pixelXMin, clip->pixelXMax,
+                                &rect) &&
+        fillRectangle(rect, color, static_cast<uint8_t>(a)))
+        return resultOk;
     RasterSpanScanner scanner(evenOdd, antialias, clip->pixelYMin, clip->pixelYMax, clip->pixelXMin, clip->pixelXMax);
-    scanner.addPath(replacement ? replacement.get() : path, st->flatness, st->matrix);
+    scanner.addPath(filled, st->flatness, st->matrix);
     scanner.finish();
     replacement.reset();
     fillSpans(&scanner, color, static_cast<uint8_t>(a), antialias);
@@ -198,6 +207,44 @@ void RasterCore::fillSpans(RasterSpanScanner *scanner, const uint8_t *color, uin
             if (clip->trimSpan(rowShape, y, sx0, sx1)) (this->*pipe.run)(&pipe, sx0, sx1, y, rowShape + sx0, nullptr);
         }
     }
+}
+
+bool RasterCore::fillRectangle(const RasterRectangleSamples &rect, const uint8_t *color, uint8_t alpha) {
+    // What fillSpans does with a scan of the rectangle, row for row: the
+    // covered samples of a pixel are its covered rows times its columns.
+    if (rect.rowLo > rect.rowHi) return true;
+    const RasterClipRegion *clip = state->clip;
+    int r = clip->classifyRect(rect.boxX0, rect.boxY0, rect.boxX1, rect.boxY1);
+    if (r == RasterClipRegion::rectOutside) return true;
+    int rowMin = rect.boxY0, rowMax = rect.boxY1, colMin = rect.boxX0, colMax = rect.boxX1;
+    if (r == RasterClipRegion::rectPartial) {
+        if (clip->pathCount != 0) return false;
+        rowMin = std::max(rect.boxY0, clip->pixelYMin);
+        rowMax = std::min(rect.boxY1, clip->pixelYMax);
+        colMin = clip->pixelXMin;
+        colMax = clip->pixelXMax;
+    }
+    // Columns as the coverage rows hold them.
+    const int bitLo = std::max(0, rect.colLo), bitHi = std::min(coverageBuffer->width - 1, rect.colHi);
+    if (bitLo > bitHi) return true;
+    const int x0 = std::max(bitLo >> kAAShift, colMin), x1 = std::min(bitHi >> kAAShift, colMax);
+    if (x0 > x1) return true;
+    auto overlap = [](int lo, int hi, int from, int to) {
+        return std::max(0, std::min(hi, to) - std::max(lo, from) + 1);
+    };
+    RasterPaintPipe pipe;
+    initPaintPipe(&pipe, color, alpha, true, false);
+    for (int y = rowMin; y <= rowMax; ++y) {
+        const int rows = overlap(y * kAASize, y * kAASize + kAASize - 1, rect.rowLo, rect.rowHi);
+        if (rows == 0) continue;
+        rowShape[x0] = coverageAlpha[rows * overlap(x0 * kAASize, x0 * kAASize + kAASize - 1, bitLo, bitHi)];
+        if (x1 > x0) {
+            if (x1 > x0 + 1) memset(rowShape + x0 + 1, coverageAlpha[rows * kAASize], static_cast<size_t>(x1 - x0 - 1));
+            rowShape[x1] = coverageAlpha[rows * overlap(x1 * kAASize, x1 * kAASize + kAASize - 1, bitLo, bitHi)];
+        }
+        (this->*pipe.run)(&pipe, x0, x1, y, rowShape + x0, nullptr);
+    }
+    return true;
 }
 
 namespace {

@@ -135,6 +135,56 @@ TEST(RasterFill, AntialiasedEdgeCoverage) {
     EXPECT_EQ(r.pixel(4, 1)[0], 255);
 }
 
+// A rectangle is filled without a scan; the same rectangle with a corner
+// given twice is scanned. Both must give the same pixels wherever its
+// edges fall (on samples, between them, beyond the page), under flipped and
+// turned matrices and rectangular or path clips.
+TEST(RasterFill, RectanglesMatchTheirScan) {
+    std::srand(7);
+    auto coord = [](int range) {
+        // Often on a sample or pixel boundary, else anywhere.
+        const int pick = std::rand() % 3;
+        const double steps = std::rand() % (range * 8) - range * 2;
+        return pick == 0 ? steps / 8 : pick == 1 ? std::floor(steps / 8) : steps / 8 + (std::rand() % 1000) / 7919.0;
+    };
+    const double matrices[][6] = {
+        {1, 0, 0, 1, 0, 0}, {1, 0, 0, -1, 0, 24}, {0, 1, 1, 0, 0.25, 0}, {-1.5, 0, 0, 2, 30, -3}};
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const double *m = matrices[round % 4];
+        const double x0 = coord(24), y0 = coord(16), x1 = coord(24), y1 = coord(16);
+        const int clipKind = round % 3;  // none, a rectangle, a triangle
+        const uint8_t color[3] = {static_cast<uint8_t>(std::rand()), 40, 200};
+        const double alpha = round % 5 == 0 ? 0.5 : 1.0;
+        std::vector<uint8_t> pictures[2], alphas[2];
+        for (int scanned = 0; scanned < 2; ++scanned) {
+            TestRaster r = WhitePage(24, 16, true);
+            r.fill(255, 0);
+            memcpy(r->state->matrix, m, sizeof r->state->matrix);
+            if (clipKind) {
+                RasterVectorPath clip;
+                if (clipKind == 1)
+                    AppendRect(clip, 3.3, 2, 17.5, 12.75);
+                else
+                    AppendTriangle(clip, 0, 0, 20, 2, 4, 15);
+                r->clipToPath(&clip, 0);
+            }
+            RasterVectorPath box;
+            box.moveTo(x0, y0);
+            box.lineTo(x1, y0);
+            box.lineTo(x1, y1);
+            box.lineTo(x0, y1);
+            if (scanned) box.lineTo(x0, y1);
+            box.close(0);
+            r->fillWithColor(&box, round % 2, color, alpha);
+            pictures[scanned] = r.data();
+            alphas[scanned] = r.alphaPlane();
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << x0 << " " << y0 << " " << x1 << " " << y1;
+        EXPECT_EQ(alphas[0], alphas[1]);
+    }
+}
+
 TEST(RasterFill, ClipPathLimitsTheFill) {
     for (bool aa : {false, true}) {
         TestRaster r = WhitePage(8, 8, aa);

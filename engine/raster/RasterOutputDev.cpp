@@ -622,26 +622,31 @@ std::unique_ptr<RasterPixmap> RasterOutputDev::drawTilingBlock(GfxDrawState *sta
     if (!block) return nullptr;
     const int n = tavro::RasterComponents(colorMode);
     const int ox = cellX * s - static_cast<int>(fx), oy = cellY * s - static_cast<int>(fy);
-    std::vector<double> sums(static_cast<size_t>(w) * (n + 1));
+    static_assert(int64_t(s) * s * 255 * 255 <= INT32_MAX);
+    // Whole sums (at most s * s * 255 * 255 each), exact as the quotients
+    // below take them.
+    std::vector<int32_t> sums(static_cast<size_t>(w) * (n + 1));
     for (int y = 0; y < h; ++y) {
-        std::fill(sums.begin(), sums.end(), 0.0);
+        std::fill(sums.begin(), sums.end(), 0);
         for (int fyRow = std::max(0, y * s + oy); fyRow < std::min(fine->getHeight(), (y + 1) * s + oy); ++fyRow) {
             const uint8_t *row = fine->getRow(fyRow), *alpha = fine->getAlphaRow(fyRow);
             for (int x = 0; x < w; ++x) {
-                double *sum = &sums[static_cast<size_t>(x) * (n + 1)];
+                int32_t *sum = &sums[static_cast<size_t>(x) * (n + 1)];
                 for (int fxCol = std::max(0, x * s + ox); fxCol < std::min(fine->getWidth(), (x + 1) * s + ox);
                      ++fxCol) {
                     const int a = alpha[fxCol];
+                    if (a == 0) continue;
                     sum[n] += a;
-                    for (int k = 0; k < n; ++k) sum[k] += double(row[fxCol * n + k]) * a;
+                    for (int k = 0; k < n; ++k) sum[k] += row[fxCol * n + k] * a;
                 }
             }
         }
         uint8_t *out = block->getRow(y), *outAlpha = block->getAlphaRow(y);
         for (int x = 0; x < w; ++x) {
-            const double *sum = &sums[static_cast<size_t>(x) * (n + 1)];
-            outAlpha[x] = static_cast<uint8_t>(sum[n] / (s * s) + 0.5);
-            for (int k = 0; k < n; ++k) out[x * n + k] = static_cast<uint8_t>(sum[n] > 0 ? sum[k] / sum[n] + 0.5 : 0);
+            const int32_t *sum = &sums[static_cast<size_t>(x) * (n + 1)];
+            outAlpha[x] = static_cast<uint8_t>(double(sum[n]) / (s * s) + 0.5);
+            for (int k = 0; k < n; ++k)
+                out[x * n + k] = static_cast<uint8_t>(sum[n] > 0 ? double(sum[k]) / double(sum[n]) + 0.5 : 0);
         }
     }
     return block;

@@ -266,6 +266,60 @@ void RasterSpanScanner::addPath(const RasterVectorPath *path, double flatnessA, 
     free(pts);
 }
 
+namespace tavro {
+
+bool RectangleSamples(const RasterVectorPath *path, const double *matrix, int clipYMin, int clipYMax, int clipXMin,
+                      int clipXMax, RasterRectangleSamples *out) {
+    const int n = path->length;
+    if (n != 4 && n != 5) return false;
+    const uint8_t *flags = path->flags;
+    for (int i = 0; i < n; ++i) {
+        const bool first = (flags[i] & RasterVectorPath::flagFirst) != 0;
+        if ((flags[i] & RasterVectorPath::flagCurve) || first != (i == 0)) return false;
+    }
+    if (!(flags[n - 1] & RasterVectorPath::flagLast)) return false;
+    RasterPathPoint pts[5];
+    TransformPathPoints(path, matrix, pts);
+    // A fifth point closes the subpath only where it meets the first (else
+    // the scan adds a fifth edge).
+    if (n == 5 && (pts[4].x != pts[0].x || pts[4].y != pts[0].y)) return false;
+    // Sample coordinates exactly as the scan takes them.
+    for (int i = 0; i < n; ++i) {
+        pts[i].x = ClampCoord(pts[i].x * kAASize);
+        pts[i].y = ClampCoord(pts[i].y * kAASize);
+    }
+    // Four edges, each along an axis and turning at every corner.
+    const bool horizontalFirst = pts[0].y == pts[1].y;
+    for (int e = 0; e < 4; ++e) {
+        const RasterPathPoint &a = pts[e], &b = pts[(e + 1) % 4];
+        const bool horizontal = (e % 2 == 0) == horizontalFirst;
+        if (horizontal ? a.y != b.y : a.x != b.x) return false;
+    }
+    const double xl = std::min(pts[0].x, pts[2].x), xr = std::max(pts[0].x, pts[2].x);
+    const double yt = std::min(pts[0].y, pts[2].y), yb = std::max(pts[0].y, pts[2].y);
+    if (!(xl < xr) || !(yt < yb)) return false;
+
+    // The scan's clip in samples (see the constructor).
+    auto clampPixel = [](int v) { return v < -(1 << 26) ? -(1 << 26) : (v > (1 << 26) ? (1 << 26) : v); };
+    const int sy0 = clampPixel(clipYMin) * kAASize, sy1 = clampPixel(clipYMax) * kAASize + kAASize - 1;
+    const int sx0 = clampPixel(clipXMin) * kAASize, sx1 = clampPixel(clipXMax) * kAASize + kAASize - 1;
+    // An edge covers the samples its open extent passes through (see
+    // addSegment): columns floor(xl) to ceil(xr) - 1, rows likewise, and
+    // the columns beyond the clip are held at the first one outside it.
+    out->rowLo = std::max(FloorInt(yt), sy0);
+    out->rowHi = std::min(CeilInt(yb) - 1, sy1);
+    out->colLo = std::clamp(FloorInt(xl), sx0 - 1, sx1 + 1);
+    out->colHi = std::clamp(CeilInt(xr) - 1, sx0 - 1, sx1 + 1);
+    // The bounding box takes the floor of both ends.
+    out->boxX0 = FloorInt(xl) >> kAAShift;
+    out->boxX1 = FloorInt(xr) >> kAAShift;
+    out->boxY0 = std::max(FloorInt(yt), sy0) >> kAAShift;
+    out->boxY1 = std::min(FloorInt(yb), sy1) >> kAAShift;
+    return true;
+}
+
+}  // namespace tavro
+
 void RasterSpanScanner::finish() {
     free(rowStart);
     rowStart = nullptr;

@@ -23,6 +23,27 @@ struct RasterIntersection {
     int y, x0, x1, count;
 };
 
+// What an anti-aliased scan of one axis-aligned rectangle gives, worked
+// out without scanning (RectangleSamples below): every covered sample row
+// holds the same run of columns.
+struct RasterRectangleSamples {
+    int rowLo, rowHi;  // covered sample rows, inside the clip's rows
+    int colLo, colHi;  // covered sample columns, kept within one of the clip's
+    // The pixel box the scan reports (its bounding box, rows within the clip).
+    int boxX0, boxY0, boxX1, boxY1;
+};
+
+namespace tavro {
+
+// True when path under matrix is a single closed subpath of four edges along
+// the device axes with some area; out is then what an anti-aliased scan
+// clipped to the pixel box would give (rowLo > rowHi when it covers
+// nothing). Other paths give false and are scanned.
+bool RectangleSamples(const RasterVectorPath *path, const double *matrix, int clipYMin, int clipYMax, int clipXMin,
+                      int clipXMax, RasterRectangleSamples *out);
+
+}  // namespace tavro
+
 class RasterSpanScanner {
 public:
     // The clip bounds are the integer pixel bounds of the current clip.
