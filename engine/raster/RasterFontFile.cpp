@@ -43,16 +43,41 @@ int RasterFontFile::gidAt(int code) {
     return gid;
 }
 
+namespace {
+
+// Called by FreeType as a shared file face is destroyed.
+void ForgetFileFace(void *object) {
+    const FT_Face face = static_cast<FT_Face>(object);
+    auto *freeType = static_cast<RasterFreeType *>(face->generic.data);
+    for (auto it = freeType->fileFaces.begin(); it != freeType->fileFaces.end(); ++it) {
+        if (it->second == face) {
+            freeType->fileFaces.erase(it);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 FT_Face OpenRasterFace(RasterFreeType *freeType, const DynString *data, bool fromMemory, int faceIndex) {
     FT_Face face = nullptr;
-    FT_Error err = 0;
     if (fromMemory) {
-        err = FT_New_Memory_Face(freeType->library, reinterpret_cast<const FT_Byte *>(data->getCString()),
-                                 data->getLength(), faceIndex, &face);
-    } else {
-        err = tavro::OpenFontFace(freeType->library, data->getCString(), faceIndex, &face);
+        const FT_Error err =
+            FT_New_Memory_Face(freeType->library, reinterpret_cast<const FT_Byte *>(data->getCString()),
+                               data->getLength(), faceIndex, &face);
+        return err ? nullptr : face;
     }
-    return err ? nullptr : face;
+    auto key = std::make_pair(std::string(data->getCString(), static_cast<size_t>(data->getLength())), faceIndex);
+    const auto known = freeType->fileFaces.find(key);
+    if (known != freeType->fileFaces.end()) {
+        if (FT_Reference_Face(known->second)) return nullptr;
+        return known->second;
+    }
+    if (tavro::OpenFontFace(freeType->library, data->getCString(), faceIndex, &face)) return nullptr;
+    face->generic.data = freeType;
+    face->generic.finalizer = ForgetFileFace;
+    freeType->fileFaces.emplace(std::move(key), face);
+    return face;
 }
 
 RasterFTFontFile::RasterFTFontFile(RasterFreeType *freeTypeA, std::unique_ptr<FontFileKey> keyA,

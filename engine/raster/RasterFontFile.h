@@ -5,8 +5,11 @@
 // caches and the fonts made from it.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <ft2build.h>
@@ -38,6 +41,11 @@ struct RasterFreeType {
     FT_Library library = nullptr;
     // CID-keyed CFF faces map CIDs themselves (FreeType after 2.1.7).
     bool cidKeyedFaces = false;
+    // Faces of font files open in this library, by path and face index: the
+    // fonts of a document that name one installed file (Helvetica under
+    // several encodings) share its face, each holding a reference; the last
+    // one's FT_Done_Face drops the entry.
+    std::map<std::pair<std::string, int>, FT_Face> fileFaces;
 };
 
 class RasterFontFile {
@@ -115,5 +123,7 @@ protected:
 };
 
 // Opens a face from a file path or from bytes that stay alive with the face;
-// the caller holds freeType's lock. Null on failure.
+// the caller holds freeType's lock and gives the face back with
+// FT_Done_Face (a file's face may be one already open, with a reference
+// added). Null on failure.
 FT_Face OpenRasterFace(RasterFreeType *freeType, const DynString *data, bool fromMemory, int faceIndex);

@@ -3,7 +3,9 @@
 // cache, not from their files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "content/font/FontFileOpen.h"
 #include "support/FaultPageCheck.h"
@@ -54,4 +56,25 @@ TEST_F(RasterFontOpens, OneNonEmbeddedTrueTypeFontOpensAHandfulOfFiles) {
 // opened for its class (serif, fixed pitch).
 TEST_F(RasterFontOpens, ACollectionFontOpensOnlyTheFacesItChooses) {
     EXPECT_LE(opensToDraw(FaultPagePdf("cid-h-cmap")), kHandful);
+}
+
+// Fonts of a page that stand for one installed file (a standard font under
+// several encodings) share the face the font engine opened for the first.
+TEST_F(RasterFontOpens, FontsNamingOneFileShareItsFace) {
+    const char *kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /%s >>";
+    std::vector<std::string> helveticas;
+    for (const char *encoding : {"WinAnsiEncoding", "MacRomanEncoding", "StandardEncoding"}) {
+        char font[128];
+        snprintf(font, sizeof font, kHelvetica, encoding);
+        helveticas.push_back(font);
+    }
+    const std::string page =
+        PageDocument("BT /F1 12 Tf 10 70 Td (One) Tj /F2 12 Tf 0 -20 Td (Two) Tj /F3 12 Tf 0 -20 Td "
+                     "(Three) Tj ET",
+                     200, 100, "/Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R >>", helveticas);
+    const std::string one =
+        PageDocument("BT /F1 12 Tf 10 70 Td (One) Tj ET", 200, 100, "/Font << /F1 5 0 R >>", {helveticas[0]});
+    opensToDraw(one);  // what the process keeps of the configuration
+    const uint64_t alone = opensToDraw(one);
+    EXPECT_EQ(opensToDraw(page), alone);
 }
