@@ -92,19 +92,10 @@ constexpr size_t kFileBlockBytes = 16384;
 
 FileBlockReader::FileBlockReader(FILE *fileA) : file(fileA), block(kFileBlockBytes) {}
 
-int FileBlockReader::peek() {
-    if (pos == filled) {
-        pos = 0;
-        filled = file ? std::fread(block.data(), 1, block.size(), file) : 0;
-        if (filled == 0) return -1;
-    }
-    return block[pos];
-}
-
-int FileBlockReader::next() {
-    const int c = peek();
-    if (c >= 0) ++pos;
-    return c;
+int FileBlockReader::refill() {
+    pos = 0;
+    filled = file ? std::fread(block.data(), 1, block.size(), file) : 0;
+    return filled == 0 ? -1 : block[0];
 }
 
 char *FileBlockReader::readLine(char *buf, int size) {

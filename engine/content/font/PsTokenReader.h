@@ -33,13 +33,19 @@ class FileBlockReader {
 public:
     explicit FileBlockReader(FILE *file);
     // Next byte 0..255, or -1 at the end.
-    int next();
+    int next() {
+        const int c = peek();
+        if (c >= 0) ++pos;
+        return c;
+    }
     // One line as ReadFileLine gives it (the line end kept, CR LF as a
     // pair), or null at the end.
     char *readLine(char *buf, int size);
 
 private:
-    int peek();
+    int peek() { return pos < filled ? block[pos] : refill(); }
+    // Reads the next block: its first byte, or -1 at the end.
+    int refill();
 
     FILE *file;
     std::vector<unsigned char> block;
