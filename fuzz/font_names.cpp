@@ -1,6 +1,7 @@
 // A font file's bytes indexed as the system font table does: the header and
 // collection directory, the name table of each face, names in their
-// languages, the style rules and the searches over the entries.
+// languages, the style rules and the searches over the entries, and the
+// class of each face read from its OS/2 and post tables.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "ScratchFolder.h"
+#include "content/font/SfntFaceFlags.h"
 #include "content/font/SystemFontTable.h"
 #include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (int face = 0; face < 3; ++face) {
             bool bold, italic;
             if (DynString *s = ReadTrueTypeFontNames(path, face, 0x411, &bold, &italic)) DeleteDynString(s);
+            (void)tavro::SfntTableFaceFlags(file, face);
         }
         table.sortEntries();
         for (const auto &e : table.entries) {

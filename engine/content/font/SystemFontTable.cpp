@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include <fontconfig/fontconfig.h>
@@ -26,6 +27,7 @@
 #include "content/ResourceFiles.h"
 #include "content/font/FontFileOpen.h"
 #include "content/font/FontFolderConfig.h"
+#include "content/font/SfntFaceFlags.h"
 #include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -161,35 +163,6 @@ std::string MakeFaceName(const std::string &family, const std::string *style, bo
 
 namespace {
 
-// PDF font flags of an open face: FreeType's style bits and the OS/2
-// table's family class and PANOSE.
-int FaceFlagsOf(FT_Face face) {
-    int flags = 0;
-    if (FT_IS_FIXED_WIDTH(face)) flags |= 0x1;
-    if (face->style_flags & FT_STYLE_FLAG_ITALIC) flags |= 0x40;
-    if (face->style_flags & FT_STYLE_FLAG_BOLD) flags |= 0x40000;
-    const TT_OS2 *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFF) {
-        const int familyClass = (os2->sFamilyClass >> 8) & 0xFF;
-        if ((familyClass >= 1 && familyClass <= 5) || familyClass == 7 || familyClass == 9) flags |= 0x2;
-        if (familyClass == 10) flags |= 0x8;
-        if (familyClass == 12)
-            flags |= 0x4;
-        else
-            flags |= 0x20;
-        constexpr int kPanoseSerifStyle = 1, kPanoseProportion = 3, kPanoseMonospaced = 9;
-        if (os2->panose[kPanoseProportion] == kPanoseMonospaced) flags |= 0x1;
-        switch (os2->panose[kPanoseSerifStyle]) {
-            case 11:
-            case 12:
-            case 13:
-            case 15: flags &= ~0x2; break;
-            default: flags |= 0x2; break;
-        }
-    }
-    return flags;
-}
-
 using CharSetPtr = std::shared_ptr<FcCharSet>;
 
 CharSetPtr HoldCharSet(FcCharSet *charset) {
@@ -220,7 +193,7 @@ FaceProbe ReadFaceProbe(const std::string &path, int faceIndex, bool withCharset
     FT_Face face = nullptr;
     if (library.get() && tavro::OpenFontFace(library.get(), path.c_str(), faceIndex, &face) == 0) {
         probe.opened = true;
-        probe.flags = FaceFlagsOf(face);
+        probe.flags = tavro::FaceFlagsOf(face);
         if (withCharset) probe.charset = HoldCharSet(FcFreeTypeCharSet(face, nullptr));
         probe.hasCharset = withCharset;
         FT_Done_Face(face);
@@ -325,7 +298,7 @@ bool FontHasGlyphs(FT_LibraryRec_ *library, const char *path, int faceIndex, con
     if (!library || !path || tavro::OpenFontFace(library, path, faceIndex, &face) != 0) return !sample || !sample[0];
     bool all = true;
     for (const char16_t *p = sample; p && *p && all; ++p) all = FT_Get_Char_Index(face, FT_ULong(*p)) != 0;
-    if (flagsOut) *flagsOut = FaceFlagsOf(face);
+    if (flagsOut) *flagsOut = tavro::FaceFlagsOf(face);
     FT_Done_Face(face);
     return all;
 }
@@ -538,6 +511,14 @@ bool SystemFontTable::faceHasSample(const std::string &path, int faceIndex, cons
 
 bool SystemFontTable::faceFlags(const std::string &path, int faceIndex, int *flagsOut) {
     getInstalledFaces();
+    // An installed face's tables tell its class without FreeType reading
+    // the whole font (a CJK collection is then opened once, to be drawn).
+    if (installedFace(path.c_str(), faceIndex)) {
+        if (const std::optional<int> flags = tavro::SfntTableFaceFlags(path, faceIndex)) {
+            if (flagsOut) *flagsOut = *flags;
+            return true;
+        }
+    }
     const FaceProbe probe = ProbeFace(path, faceIndex, !installedFace(path.c_str(), faceIndex));
     if (probe.opened && flagsOut) *flagsOut = probe.flags;
     return probe.opened;
