@@ -46,16 +46,30 @@ void ReplaceBackslashes(std::string &s) {
         if (c == '\\') c = '/';
 }
 
-// Written into this instance's private folder, created exclusively and
-// readable only by the user, so no other local user can swap it before
-// the configuration reads it.
+// Made exclusively in a folder readable only by the user, so no other
+// local user can swap it before the configuration reads it.
+int CreateConfigFile(const std::string &path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// Written into the user's private folder, so that a start-up that needs no
+// other temporary file makes no instance folder; into the instance folder
+// when a file of that name is there (a process of the same id elsewhere).
 std::string WriteConfigFile(const std::string &text) {
-    std::string folder = GetAppTempFolder();
-    if (folder.empty()) return {};
     char name[32];
     snprintf(name, sizeof name, "/tavro-%04x.cfg", static_cast<unsigned>(getpid()));
-    std::string path = folder + name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string path;
+    int fd = -1;
+    if (const std::string &user = plat::ProcessUserTempFolder(); !user.empty()) {
+        path = user + name;
+        fd = CreateConfigFile(path);
+    }
+    if (fd < 0) {
+        const std::string folder = GetAppTempFolder();
+        if (folder.empty()) return {};
+        path = folder + name;
+        fd = CreateConfigFile(path);
+    }
     if (fd < 0) {
         EmitEngineError(errConfig, -1, "Couldn't create the engine configuration file '{0:s}'", path.c_str());
         return {};
@@ -158,8 +172,8 @@ bool DeleteFolderContents(const char *folder) {
 
 int InitEngineGlobals(const char *programFolder, void *resourceModule) {
     std::lock_guard<std::mutex> hold(gStartLock);
-    const std::string temp = GetAppTempFolder();
-    if (!temp.empty()) SetEngineTempDir(temp.c_str());
+    // The engine's temporary folder is this instance's folder, made when a
+    // temporary file first needs it.
     if (programFolder && *programFolder) tavro::SetEngineHomeDir(programFolder);
 
     if (gStartCount == 0 && !tavro::GetEngineConfig()) {

@@ -88,6 +88,7 @@ TEST(EngineStartup, StartWritesReadsAndDeletesTheConfigFileAndNests) {
     EXPECT_EQ(config->cMapDirs.size(), 5u);
     EXPECT_EQ(config->cidToUnicodeFiles->getLength(), 4);
     EXPECT_EQ(CountConfigFiles(folder), 0);
+    EXPECT_EQ(CountConfigFiles(plat::ProcessUserTempFolder()), 0);
     EXPECT_EQ(std::string(tavro::GetEngineTempDir()), folder);
     DynString *home = GetHomeDir();
     EXPECT_EQ(home->toStdString(), program.path());

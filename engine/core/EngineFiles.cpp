@@ -70,11 +70,12 @@ void fillRandomBytes(void *buf, size_t n) {
 }
 
 // The folder a temporary name goes into: the caller's, else the engine's
-// temporary folder, else this instance's private folder.
+// temporary folder, else this instance's private folder, made when a file
+// is first created in it.
 const char *tempFolderFor(const char *folder) {
     if (folder && *folder) return folder;
     if (engineTempDir[0]) return engineTempDir;
-    return plat::ProcessTempFolder().instanceFolder().c_str();
+    return plat::ProcessTempFolderPath().c_str();
 }
 
 }  // namespace
@@ -195,7 +196,7 @@ std::unique_ptr<DirEntry> DirReader::next() {
 
 namespace tavro {
 
-const char *GetEngineTempDir() { return engineTempDir; }
+const char *GetEngineTempDir() { return tempFolderFor(nullptr); }
 
 void SetEngineHomeDir(const char *dir) { setFolder(engineHomeDir, dir); }
 
@@ -209,6 +210,7 @@ FILE *CreateTempFileExclusive(const char *folder, const char *prefix, DynString 
     // A clash with an existing name is retried with a new random part.
     for (int attempt = 0; attempt < 16; ++attempt) {
         DynString *path = MakeTempFileName(dir, prefix, nullptr);
+        plat::MakeProcessTempFolderFor(path->getCString());
         int fd = open(path->getCString(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             int err = errno;

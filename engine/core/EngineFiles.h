@@ -66,8 +66,11 @@ private:
 
 namespace tavro {
 
-// The settings written by SetEngineTempDir and the home-folder setting.
+// The folder SetEngineTempDir set, else this instance's private folder
+// (made when a temporary file is first created in it; empty when the
+// user's folder is not usable).
 const char *GetEngineTempDir();
+// The home-folder setting.
 void SetEngineHomeDir(const char *dir);
 
 // Creates a new file named as MakeTempFileName does, exclusively and

@@ -12,6 +12,7 @@
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>
 
+#include "base/PrivateTempFolder.h"
 #include "core/DynString.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
@@ -310,6 +311,7 @@ int CFileBlockCache::takeFreeBlock() {
 }
 
 bool CFileBlockCache::openFile() {
+    plat::MakeProcessTempFolderFor(tempPath->getCString());
     int fd = open(tempPath->getCString(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         SetLastSystemErrorCode(errno);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "base/PrivateTempFolder.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -88,14 +87,6 @@ private:
     tavro::RefPtr<CFileBlockCache> store;
 };
 
-// The engine's temporary folder when one is set, else this instance's
-// private one; empty when neither exists.
-std::string TempFolder() {
-    const char *engine = GetEngineTempDir();
-    if (engine && *engine) return engine;
-    return plat::ProcessTempFolder().instanceFolder();
-}
-
 }  // namespace
 
 std::shared_ptr<ImageCacheStore> CreateImageCacheStore(int cipherMode, int64_t memoryBlocks, int64_t blockSize) {
@@ -106,7 +97,7 @@ std::shared_ptr<ImageCacheStore> CreateImageCacheStore(int cipherMode, int64_t m
     // and readable by the user only, when the first block spills. Without a
     // private folder the blocks stay in memory (the byte limit still bounds
     // them) rather than go to a shared place.
-    const std::string folder = TempFolder();
+    const std::string folder = GetEngineTempDir();
     DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_im_", nullptr);
     auto store = tavro::MakeRef<CFileBlockCache>(path ? path->getCString() : nullptr, 0, blocks, cipherMode, size);
     DeleteDynString(path);

@@ -4,13 +4,18 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <vector>
 
 namespace plat {
@@ -18,6 +23,9 @@ namespace plat {
 namespace {
 
 constexpr const char *kOwnerFile = "owner";
+// A short-lived file is written and removed within one start-up; one this
+// old was left by a process that ended in between.
+constexpr time_t kStaleShortLivedSeconds = 60;
 
 // The process's start time in clock ticks since boot (field 22 of
 // /proc/<pid>/stat), or 0 when unknown; tells a live owner from a later
@@ -64,6 +72,24 @@ pid_t instancePid(const char *name) {
     return static_cast<pid_t>(v);
 }
 
+// Six letters and digits, as mkdtemp picks them.
+std::string randomSuffix() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr size_t kSuffixLength = 6;
+    unsigned char bytes[kSuffixLength];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // Without the system's source the name is still unique among this
+        // user's live processes: the pid leads it, and open() refuses a
+        // folder that is already there.
+        static std::atomic<unsigned> counter{0};
+        unsigned long long x = static_cast<unsigned long long>(time(nullptr)) ^ (counter.fetch_add(1) * 0x9E3779B9u);
+        for (unsigned char &b : bytes) b = static_cast<unsigned char>(x >>= 5);
+    }
+    std::string out;
+    for (unsigned char b : bytes) out.push_back(kLetters[b % (sizeof kLetters - 1)]);
+    return out;
+}
+
 std::string defaultRoot() {
     const char *t = std::getenv("TMPDIR");
     if (t && t[0] == '/') return t;
@@ -93,9 +119,10 @@ PrivateTempFolder::PrivateTempFolder(std::string rootFolder) : root(std::move(ro
     if (root.empty()) root = defaultRoot();
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     user = root + "/tavro-" + std::to_string(static_cast<unsigned long>(geteuid()));
+    planned = user + "/" + std::to_string(static_cast<long>(getpid())) + "-" + randomSuffix();
 }
 
-bool PrivateTempFolder::checkUserFolder() {
+bool PrivateTempFolder::openUserFolder() {
     if (mkdir(user.c_str(), 0700) != 0 && errno != EEXIST) {
         err = errno;
         return false;
@@ -120,15 +147,13 @@ bool PrivateTempFolder::checkUserFolder() {
 
 bool PrivateTempFolder::open() {
     if (!instance.empty()) return true;
-    if (!checkUserFolder()) return false;
-    std::string pattern = user + "/" + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    if (!mkdtemp(buf.data())) {
+    if (!openUserFolder()) return false;
+    // Made exclusively: a folder already there is someone else's.
+    if (mkdir(planned.c_str(), 0700) != 0) {
         err = errno;
         return false;
     }
-    instance = buf.data();
+    instance = planned;
     std::string owner = instance + "/" + kOwnerFile;
     int fd = ::open(owner.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
@@ -151,7 +176,7 @@ void PrivateTempFolder::clean() {
 }
 
 int PrivateTempFolder::cleanStale() {
-    if (!checkUserFolder()) return 0;
+    if (!openUserFolder()) return 0;
     DIR *d = opendir(user.c_str());
     if (!d) {
         err = errno;
@@ -159,6 +184,14 @@ int PrivateTempFolder::cleanStale() {
     }
     std::vector<std::string> stale;
     while (struct dirent *e = readdir(d)) {
+        if (IsShortLivedTempName(e->d_name)) {
+            std::string path = user + "/" + e->d_name;
+            struct stat st;
+            if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                time(nullptr) - st.st_mtime > kStaleShortLivedSeconds)
+                stale.push_back(path);
+            continue;
+        }
         pid_t pid = instancePid(e->d_name);
         // Folders of this process (other instances of this class) are
         // never stale.
@@ -173,21 +206,68 @@ int PrivateTempFolder::cleanStale() {
     return static_cast<int>(stale.size());
 }
 
-PrivateTempFolder &ProcessTempFolder() {
+namespace {
+
+struct ProcessFolder {
+    ProcessFolder() : userValid(folder.openUserFolder()) {
+        // The folders of instances that ended without removing theirs
+        // (killed, crashed) go at the first use of any of these folders.
+        if (userValid) folder.cleanStale();
+    }
+    PrivateTempFolder folder;
+    const bool userValid;
+    std::once_flag made;
+};
+
+ProcessFolder &TheProcessFolder() {
     // Never destroyed: the exit handler below removes the folder, and
     // threads may still write temp files while statics are torn down.
-    static PrivateTempFolder *folder = [] {
-        auto *f = new PrivateTempFolder();
-        // The folders of instances that ended without removing theirs
-        // (killed, crashed) go first.
-        f->cleanStale();
-        f->open();
+    static ProcessFolder *p = new ProcessFolder();
+    return *p;
+}
+
+}  // namespace
+
+PrivateTempFolder &ProcessTempFolder() {
+    ProcessFolder &p = TheProcessFolder();
+    std::call_once(p.made, [&p] {
+        p.folder.open();
         // Removed at exit, also when an error ends the program through
         // exit(); a killed process leaves it to the next start's sweep.
-        std::atexit([] { ProcessTempFolder().clean(); });
-        return f;
-    }();
-    return *folder;
+        std::atexit([] { TheProcessFolder().folder.clean(); });
+    });
+    return p.folder;
+}
+
+const std::string &ProcessTempFolderPath() {
+    static const std::string none;
+    const ProcessFolder &p = TheProcessFolder();
+    return p.userValid ? p.folder.plannedFolder() : none;
+}
+
+void MakeProcessTempFolderFor(const char *path) {
+    const std::string &planned = ProcessTempFolderPath();
+    if (path && !planned.empty() && std::strncmp(path, planned.c_str(), planned.size()) == 0 &&
+        path[planned.size()] == '/')
+        ProcessTempFolder();
+}
+
+const std::string &ProcessUserTempFolder() {
+    static const std::string none;
+    const ProcessFolder &p = TheProcessFolder();
+    return p.userValid ? p.folder.userFolder() : none;
+}
+
+bool IsShortLivedTempName(const char *name) {
+    constexpr const char *kPrefix = "tavro-";
+    constexpr const char *kSuffix = ".cfg";
+    const size_t n = std::strlen(name), prefix = std::strlen(kPrefix), suffix = std::strlen(kSuffix);
+    if (n <= prefix + suffix || std::strncmp(name, kPrefix, prefix) != 0 ||
+        std::strcmp(name + n - suffix, kSuffix) != 0)
+        return false;
+    for (size_t i = prefix; i < n - suffix; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
 }
 
 }  // namespace plat

@@ -20,11 +20,18 @@ public:
     PrivateTempFolder &operator=(const PrivateTempFolder &) = delete;
 
     // Makes or checks the per-user folder, then makes this instance's
-    // folder. False, with error() set, when the per-user folder is not a
-    // directory of this user or a folder cannot be made.
+    // folder under the name plannedFolder() gives. False, with error() set,
+    // when the per-user folder is not a directory of this user or a folder
+    // cannot be made.
     bool open();
+    // Makes or checks the per-user folder alone; false, with error() set,
+    // as open() fails for it.
+    bool openUserFolder();
 
     const std::string &userFolder() const { return user; }
+    // The name this instance's folder has once open() made it, chosen at
+    // construction: "<pid>-" and six random letters and digits.
+    const std::string &plannedFolder() const { return planned; }
     // This instance's folder; empty until open() succeeded.
     const std::string &instanceFolder() const { return instance; }
     int error() const { return err; }
@@ -32,22 +39,42 @@ public:
     // Removes this instance's folder with everything in it.
     void clean();
 
-    // Removes the instance folders whose owning process is gone; gives how
-    // many were removed. Works on the per-user folder, which must be valid.
+    // Removes the instance folders whose owning process is gone, and
+    // configuration files (see ProcessUserTempFolder) left by a process
+    // that ended between writing and removing one; gives how many were
+    // removed. Works on the per-user folder, which must be valid.
     int cleanStale();
 
 private:
-    bool checkUserFolder();
-
     std::string root;
     std::string user;
+    std::string planned;
     std::string instance;
     int err = 0;
 };
 
-// This process's folder, opened on first use (an empty instance folder when
-// it could not be made) after the folders of gone instances are swept, and
-// removed when the process exits.
+// The first use of any of the four below checks the per-user folder and
+// sweeps the folders of gone instances.
+
+// This process's folder, made on first use (an empty instance folder when
+// it could not be made) and removed when the process exits.
 PrivateTempFolder &ProcessTempFolder();
+
+// What this process's folder is or will be named, without making it: for
+// files named now and created later, so that a process that never creates
+// one makes no folder and removes nothing at exit. Empty when the per-user
+// folder is not the user's own.
+const std::string &ProcessTempFolderPath();
+// Makes this process's folder, as ProcessTempFolder() does, when path names
+// a file in it; called before such a file is created.
+void MakeProcessTempFolderFor(const char *path);
+
+// The per-user folder: for a short-lived file made exclusively and removed
+// at once. Empty when it is not the user's own.
+const std::string &ProcessUserTempFolder();
+
+// Names of the short-lived files that cleanStale() removes once they are a
+// minute old: "tavro-<hex pid>.cfg".
+bool IsShortLivedTempName(const char *name);
 
 }  // namespace plat

@@ -1,11 +1,14 @@
 #include "base/PrivateTempFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +39,7 @@ TEST(PrivateTempFolder, MakesUserAndInstanceFolders) {
     EXPECT_EQ(a.userFolder(), root.path() + "/" + userFolderName());
     EXPECT_EQ(modeOf(a.userFolder()), 0700u);
     EXPECT_EQ(a.instanceFolder().rfind(a.userFolder() + "/" + std::to_string(getpid()) + "-", 0), 0u);
+    EXPECT_EQ(a.instanceFolder(), a.plannedFolder());
     EXPECT_EQ(modeOf(a.instanceFolder()), 0700u);
     EXPECT_NE(a.instanceFolder(), b.instanceFolder());
 
@@ -142,8 +146,20 @@ TEST(PrivateTempFolder, CleansOnlyFoldersOfEndedProcesses) {
     std::string otherName = user + "/notes";
     ASSERT_EQ(mkdir(otherName.c_str(), 0700), 0);
     std::string badSuffix = makeInstance(dead, "ab", "");
+    // Short-lived files: one left a while ago goes, a fresh one (a start-up
+    // under way) and other names stay.
+    const std::string oldConfig = user + "/tavro-1a2b.cfg", newConfig = user + "/tavro-1a2c.cfg";
+    const std::string otherFile = user + "/tavro-xyz.cfg";
+    for (const std::string &f : {oldConfig, newConfig, otherFile})
+        tavro::test::WriteFileBytes(f, "minLineWidth\t0.5\n");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, oldConfig.c_str(), times, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, otherFile.c_str(), times, 0), 0);
 
-    EXPECT_EQ(self.cleanStale(), 2);
+    EXPECT_EQ(self.cleanStale(), 3);
+    EXPECT_FALSE(exists(oldConfig));
+    EXPECT_TRUE(exists(newConfig));
+    EXPECT_TRUE(exists(otherFile));
     EXPECT_FALSE(exists(gone));
     EXPECT_FALSE(exists(reusedPid));
     EXPECT_TRUE(exists(aliveNoRecord));
@@ -158,6 +174,33 @@ TEST(PrivateTempFolder, CleansOnlyFoldersOfEndedProcesses) {
     ASSERT_TRUE(sibling.open());
     EXPECT_EQ(self.cleanStale(), 0);
     EXPECT_TRUE(exists(sibling.instanceFolder()));
+}
+
+// Run in a fresh process: names a file in the process folder, checks the
+// folder is made only when that file is about to be created.
+bool ProcessFolderWaitsForItsFirstFile() {
+    bool ok = false;
+    {
+        tavro::test::TempDir root;
+        setenv("TMPDIR", root.path().c_str(), 1);
+        const std::string user = root.path() + "/" + userFolderName();
+        const std::string planned = plat::ProcessTempFolderPath();
+        ok = planned.rfind(user + "/" + std::to_string(getpid()) + "-", 0) == 0 && !exists(planned) &&
+             plat::ProcessUserTempFolder() == user;
+        plat::MakeProcessTempFolderFor((root.path() + "/elsewhere").c_str());
+        plat::MakeProcessTempFolderFor((planned + "x/file").c_str());
+        ok = ok && !exists(planned);
+        plat::MakeProcessTempFolderFor((planned + "/file").c_str());
+        ok = ok && exists(planned) && plat::ProcessTempFolder().instanceFolder() == planned;
+        plat::ProcessTempFolder().clean();
+    }
+    return ok;
+}
+
+TEST(PrivateTempFolder, ProcessFolderIsMadeForItsFirstFile) {
+    // Re-run as a new process, whose process folder is still unmade.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(ProcessFolderWaitsForItsFirstFile() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(PrivateTempFolder, ProcessFolderIsOpenedOnce) {
