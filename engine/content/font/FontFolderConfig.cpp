@@ -180,6 +180,14 @@ FcConfig *LoadFontFolderConfig() {
     return config;
 }
 
+bool HasCacheFolder(FcConfig *config) {
+    FcStrList *dirs = FcConfigGetCacheDirs(config);
+    if (!dirs) return false;
+    const bool any = FcStrListNext(dirs) != nullptr;
+    FcStrListDone(dirs);
+    return any;
+}
+
 struct ConfigHolder {
     FcConfig *config = nullptr;
     ~ConfigHolder() {
@@ -189,12 +197,20 @@ struct ConfigHolder {
 
 }  // namespace
 
+FcConfig *LoadFullFontConfig() {
+    FcConfig *config = FcConfigCreate();
+    if (config && FcConfigParseAndLoad(config, nullptr, FcTrue) && HasCacheFolder(config) && FcConfigBuildFonts(config))
+        return config;
+    if (config) FcConfigDestroy(config);
+    return FcInitLoadConfigAndFonts();
+}
+
 FcConfig *FontFolderConfig() {
     static ConfigHolder holder;
     static std::once_flag once;
     std::call_once(once, [] {
         holder.config = LoadFontFolderConfig();
-        if (!holder.config) holder.config = FcInitLoadConfigAndFonts();
+        if (!holder.config) holder.config = LoadFullFontConfig();
     });
     return holder.config;
 }

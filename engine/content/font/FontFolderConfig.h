@@ -16,6 +16,15 @@ namespace tavro {
 // Empty when path cannot be read.
 std::string FontFolderConfigText(const std::string &path);
 
+// The system's whole configuration, rules and fonts, as
+// FcInitLoadConfigAndFonts loads it, less that call's scan of the template
+// folder: it parses every rule file there is only to list the ones not in
+// use (for configuration tools), which costs a third of the load. Falls
+// back to FcInitLoadConfigAndFonts when the configuration file does not load
+// or names no cache folder (the library then adds its own). The caller
+// destroys it; null when nothing loads.
+_FcConfig *LoadFullFontConfig();
+
 // The process's configuration with the system's font folders and caches and
 // its fonts built, made on first use and kept (fontconfig answers queries
 // of one configuration from several threads); the full configuration when

@@ -88,4 +88,59 @@ TEST(FontFolderConfig, ListsTheFontsOfTheFullConfiguration) {
     EXPECT_EQ(tavro::FontFolderConfig(), folders) << "made once per process";
 }
 
+// The face fontconfig picks for a family and style, as "file#index".
+std::string MatchedFace(FcConfig *config, const char *family, int weight, int slant, uint32_t needed) {
+    FcPattern *p = FcPatternCreate();
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
+    FcPatternAddInteger(p, FC_WEIGHT, weight);
+    FcPatternAddInteger(p, FC_SLANT, slant);
+    if (needed) {
+        FcCharSet *charset = FcCharSetCreate();
+        FcCharSetAddChar(charset, needed);
+        FcPatternAddCharSet(p, FC_CHARSET, charset);
+        FcCharSetDestroy(charset);
+    }
+    FcConfigSubstitute(config, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(config, p, &result);
+    FcPatternDestroy(p);
+    std::string out = "none";
+    if (match) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        FcPatternGetString(match, FC_FILE, 0, &file);
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        out = std::string(file ? reinterpret_cast<const char *>(file) : "?") + "#" + std::to_string(index);
+        FcPatternDestroy(match);
+    }
+    return out;
+}
+
+// The rules and fonts the library's own load gives: every alias, generic
+// family and coverage request picks the same face.
+TEST(FontFolderConfig, FullConfigurationMatchesAsTheLibraryLoadsIt) {
+    FcConfig *library = FcInitLoadConfigAndFonts();
+    FcConfig *ours = tavro::LoadFullFontConfig();
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(ours, nullptr);
+    const struct {
+        const char *family;
+        uint32_t needed;
+    } requests[] = {
+        {"Calibri", 0},    {"Arial", 0},           {"Times New Roman", 0}, {"Courier New", 0}, {"Helvetica", 0},
+        {"Cambria", 0},    {"Symbol", 0},          {"MS Mincho", 0},       {"SimSun", 0},      {"sans-serif", 0},
+        {"serif", 0},      {"monospace", 0},       {"NoSuchFamily", 0},    {"Arial", 0x3042},  {"Calibri", 0x4E2D},
+        {"serif", 0x0627}, {"sans-serif", 0xAC00},
+    };
+    for (const auto &r : requests)
+        for (int weight : {FC_WEIGHT_REGULAR, FC_WEIGHT_BOLD})
+            for (int slant : {FC_SLANT_ROMAN, FC_SLANT_ITALIC})
+                EXPECT_EQ(MatchedFace(ours, r.family, weight, slant, r.needed),
+                          MatchedFace(library, r.family, weight, slant, r.needed))
+                    << r.family << " weight " << weight << " slant " << slant << " needing U+" << std::hex << r.needed;
+    FcConfigDestroy(ours);
+    FcConfigDestroy(library);
+}
+
 }  // namespace

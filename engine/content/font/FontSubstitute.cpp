@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "content/font/FontFolderConfig.h"
+
 namespace {
 
 // A subset tag is six capital letters and a plus sign.
@@ -54,7 +56,7 @@ std::mutex &ConfigLock() {
 FcConfig *SubstituteConfig() {
     static ConfigHolder holder;
     static std::once_flag once;
-    std::call_once(once, [] { holder.config = FcInitLoadConfigAndFonts(); });
+    std::call_once(once, [] { holder.config = tavro::LoadFullFontConfig(); });
     return holder.config;
 }
 
