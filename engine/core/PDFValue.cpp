@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -357,10 +356,9 @@ void PDFDict::destroy() {
 // ---------------------------------------------------------------- shared resources
 
 namespace tavro {
-class RefCountLock {
-public:
-    std::recursive_mutex mutex;
-};
+// Published by the engine's start-up and kept for the process; the counts
+// it stands for are updated atomically (RefCountAdd).
+class RefCountLock {};
 }  // namespace tavro
 
 namespace {
@@ -377,14 +375,7 @@ void SetRefCountLock(tavro::RefCountLock *lock) { gRefCountLock.store(lock); }
 tavro::RefCountLock *GetRefCountLock() { return gRefCountLock.load(); }
 
 int32_t RefCountAdd(int32_t *count, int32_t delta) {
-    tavro::RefCountLock *lock = gRefCountLock.load();
-    if (lock) {
-        std::lock_guard<std::recursive_mutex> g(lock->mutex);
-        int32_t old = *count;
-        *count = old + delta;
-        return old;
-    }
-    int32_t old = *count;
-    *count = old + delta;
-    return old;
+    // One atomic step gives what the lock guarantees (no update lost between
+    // threads) without a mutex round trip on every reference taken.
+    return std::atomic_ref<int32_t>(*count).fetch_add(delta);
 }

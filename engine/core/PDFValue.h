@@ -328,9 +328,9 @@ private:
     std::unique_ptr<tavro::DictKeyIndex> index;
 };
 
-// The process-wide reference-count lock of shared engine resources: null
-// until the engine configuration publishes it; counts change unlocked while
-// it is null.
+// The process-wide reference-count lock of shared engine resources, which
+// the engine configuration publishes; the counts themselves change in single
+// atomic steps, with or without it.
 namespace tavro {
 class RefCountLock;
 }
@@ -338,6 +338,6 @@ tavro::RefCountLock *NewRefCountLock();
 void DeleteRefCountLock(tavro::RefCountLock *lock);
 void SetRefCountLock(tavro::RefCountLock *lock);
 tavro::RefCountLock *GetRefCountLock();
-// Adds to / subtracts from a resource's count under the lock; returns the
-// count as it was before the change.
+// Adds to / subtracts from a resource's count atomically; returns the count
+// as it was before the change.
 int32_t RefCountAdd(int32_t *count, int32_t delta);
