@@ -163,9 +163,7 @@ void ContentInterpreter::run(const PDFValue *contents, int flush) {
         return;
     }
     std::unique_ptr<ContentLexer> newLexer;
-    if (contents && contents == repeatedContent) {
-        newLexer = std::make_unique<ContentLexer>(xref, repeatedBytes, repeatedUsable);
-    } else {
+    {
         tavro::XRefLockHolder hold(xref);
         newLexer = std::make_unique<ContentLexer>(xref, contents, true);
     }
@@ -173,27 +171,6 @@ void ContentInterpreter::run(const PDFValue *contents, int flush) {
     lexer = newLexer.get();
     if (lexer->isUsable()) dispatchLoop(flush);
     lexer = outer;
-}
-
-ContentInterpreter::RepeatedContent::RepeatedContent(ContentInterpreter *interpA, const PDFValue *content)
-    : interp(interpA), outerContent(interpA->repeatedContent), outerBytes(interpA->repeatedBytes),
-      outerUsable(interpA->repeatedUsable) {
-    if (!content) return;
-    bool usable = false;
-    std::shared_ptr<const DynString> bytes;
-    {
-        tavro::XRefLockHolder hold(interp->xref);
-        bytes = ContentLexer::readContent(interp->xref, content, &usable);
-    }
-    interp->repeatedContent = content;
-    interp->repeatedBytes = std::move(bytes);
-    interp->repeatedUsable = usable;
-}
-
-ContentInterpreter::RepeatedContent::~RepeatedContent() {
-    interp->repeatedContent = outerContent;
-    interp->repeatedBytes = std::move(outerBytes);
-    interp->repeatedUsable = outerUsable;
 }
 
 void ContentInterpreter::replay(GfxOpList *list) {
@@ -221,7 +198,13 @@ tavro::OpListPtr ContentInterpreter::getOpList(ObjRef ref, const PDFValue *conte
     tavro::XRefLockHolder hold(xref);
     list.reset(cache->find(ref));
     if (list) return list;
-    list = tavro::MakeRef<GfxOpList>(ref);
+    list = recordContent(ref, contents, scope);
+    if (list) cache->insert(list.get());
+    return list;
+}
+
+tavro::OpListPtr ContentInterpreter::recordContent(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope) {
+    auto list = tavro::MakeRef<GfxOpList>(ref);
     GfxOpList *outerList = currentList;
     ContentLexer *outerLexer = lexer;
     const int outerCompat = compatDepth;
@@ -232,7 +215,11 @@ tavro::OpListPtr ContentInterpreter::getOpList(ObjRef ref, const PDFValue *conte
     // Paths built while recording end up in the list, never in the state.
     state->setPath(tavro::MakeRef<GfxPathData>());
     currentList = list.get();
-    const auto recordingLexer = std::make_unique<ContentLexer>(xref, contents, true);
+    std::unique_ptr<ContentLexer> recordingLexer;
+    {
+        tavro::XRefLockHolder hold(xref);
+        recordingLexer = std::make_unique<ContentLexer>(xref, contents, true);
+    }
     lexer = recordingLexer.get();
     if (lexer->isUsable()) {
         if (scope) enterResourceScope(scope);
@@ -248,7 +235,6 @@ tavro::OpListPtr ContentInterpreter::getOpList(ObjRef ref, const PDFValue *conte
     state->curX = outerX;
     state->curY = outerY;
     if (abortCheck && abortCheck(abortData)) return nullptr;
-    cache->insert(list.get());
     return list;
 }
 

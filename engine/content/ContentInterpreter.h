@@ -112,27 +112,15 @@ public:
     // list the list is replayed instead (and contents not read). flush asks
     // for OutputDev::flushDrawing after direct dispatch.
     void run(const PDFValue *contents, int flush);
-    // While one lives, run() of its content (a tiling pattern's cell, drawn
-    // once per cell) lexes bytes read once, not the stream again each time.
-    // Holds nest, the inner one in force until it ends.
-    class RepeatedContent {
-    public:
-        RepeatedContent(ContentInterpreter *interp, const PDFValue *content);
-        ~RepeatedContent();
-        RepeatedContent(const RepeatedContent &) = delete;
-        RepeatedContent &operator=(const RepeatedContent &) = delete;
-
-    private:
-        ContentInterpreter *interp;
-        const PDFValue *outerContent;
-        std::shared_ptr<const DynString> outerBytes;
-        bool outerUsable;
-    };
     // The recorded list of contents keyed by ref, from the document's cache
     // or recorded now under the xref lock (scope, when given, is entered
     // while recording); null (ReplayCached and not cached, or the recording
     // was aborted).
     tavro::OpListPtr getOpList(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope);
+    // Records contents into a new list under ref, cached nowhere (scope, when
+    // given, is entered while recording); null when the drawing was
+    // cancelled.
+    tavro::OpListPtr recordContent(ObjRef ref, const PDFValue *contents, GfxResourceScope *scope);
     // The list being recorded, or null when operators act at once.
     bool isRecording() const { return currentList != nullptr; }
     // Appends to the list being recorded.
@@ -337,10 +325,6 @@ private:
     };
     std::vector<MarkedEntry> openMarkedContent;
     ContentLexer *lexer = nullptr;
-    // The content a RepeatedContent holds, its bytes and whether they lex.
-    const PDFValue *repeatedContent = nullptr;
-    std::shared_ptr<const DynString> repeatedBytes;
-    bool repeatedUsable = false;
     AbortCheckFn abortCheck;
     void *abortData;
 };

@@ -1,6 +1,7 @@
 #include "content/ContentLexer.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "core/DynString.h"
 #include "core/EngineError.h"
@@ -26,9 +27,9 @@ void ReadWholeStream(Stream *str, DynString *buf) {
     str->close();
 }
 
-}  // namespace
-
-std::shared_ptr<DynString> ContentLexer::readContent(XRefTable *xref, const PDFValue *content, bool *usable) {
+// The whole content's bytes, streams of an array joined by line feeds;
+// usable is false when the content is no stream or array of streams.
+std::shared_ptr<DynString> ReadContent(XRefTable *xref, const PDFValue *content, bool *usable) {
     std::shared_ptr<DynString> bytes(new DynString(), DeleteDynString);
     *usable = true;
     tavro::ScopedValue obj;
@@ -54,17 +55,11 @@ std::shared_ptr<DynString> ContentLexer::readContent(XRefTable *xref, const PDFV
     return bytes;
 }
 
-ContentLexer::ContentLexer(XRefTable *xrefA, std::shared_ptr<const DynString> bytes, bool usableA)
-    : xref(xrefA), whole(std::move(bytes)), usable(usableA) {
-    // The lexer only reads the bytes, which may be shared by other lexers.
-    bufStart = const_cast<char *>(whole->getCString());
-    cursor = bufStart;
-    end = bufStart + whole->getLength();
-}
+}  // namespace
 
 ContentLexer::ContentLexer(XRefTable *xrefA, const PDFValue *content, bool wholeMode) : xref(xrefA) {
     if (wholeMode) {
-        whole = readContent(xref, content, &usable);
+        whole = ReadContent(xref, content, &usable);
         bufStart = const_cast<char *>(whole->getCString());
         cursor = bufStart;
         end = bufStart + whole->getLength();
@@ -425,15 +420,17 @@ int ContentLexer::readKeyword(int c, PDFValue *out) {
     }
     token[len] = '\0';
     if (tooLong) syntaxError("Command token too long");
-    if (strcmp(token, "true") == 0) {
+    // Told by length first: nearly every keyword is an operator.
+    auto is = [&](std::string_view word) { return size_t(len) == word.size() && memcmp(token, word.data(), len) == 0; };
+    if (is("true")) {
         out->initBool(true);
         return pdfBool;
     }
-    if (strcmp(token, "false") == 0) {
+    if (is("false")) {
         out->initBool(false);
         return pdfBool;
     }
-    if (strcmp(token, "null") == 0) return pdfNull;
+    if (is("null")) return pdfNull;
     return pdfCmd;
 }
 

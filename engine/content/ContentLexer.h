@@ -30,11 +30,6 @@ public:
 
     // whole: read everything into one buffer (else stream through a window).
     ContentLexer(XRefTable *xref, const PDFValue *content, bool whole);
-    // Over bytes readContent gave (usable: what it said).
-    ContentLexer(XRefTable *xref, std::shared_ptr<const DynString> bytes, bool usable);
-    // The whole content's bytes, streams of an array joined by line feeds;
-    // usable is false when the content is no stream or array of streams.
-    static std::shared_ptr<DynString> readContent(XRefTable *xref, const PDFValue *content, bool *usable);
     ~ContentLexer();
     ContentLexer(const ContentLexer &) = delete;
     ContentLexer &operator=(const ContentLexer &) = delete;

@@ -9,6 +9,7 @@
 #include "content/ContentShadingPaint.h"
 #include "content/GfxColorSpace.h"
 #include "content/GfxDrawState.h"
+#include "content/GfxOpList.h"
 #include "content/GfxPathData.h"
 #include "content/GfxPattern.h"
 #include "content/GfxShading.h"
@@ -191,7 +192,12 @@ void ContentInterpreter::paintTilingPattern(GfxTilingPattern *pattern, bool stro
         formStack.push_back(number);
         ++nestingDepth;
         PDFValue *cell = const_cast<PDFValue *>(pattern->getContentStream());  // the device only reads it
-        const RepeatedContent cellBytes(this, finite ? cell : nullptr);
+        // The cell's operators are read once and replayed for every cell; a
+        // device that traces operators sees them dispatched.
+        tavro::OpListPtr cellList;
+        if (finite && !outputDev->wantsOperatorTrace())
+            cellList = recordContent(pattern->getCacheKey(), cell, pattern->getResourceScope());
+        currentList = cellList.get();
         if (finite && outputDev->handlesTilingPatterns()) {
             outputDev->fillTilingPattern(state.get(), this, cell, pattern->getPaintType(), pattern->getResourceScope(),
                                          m, box, int(xi0), int(yi0), int(xi1), int(yi1), xStep, yStep);

@@ -335,7 +335,13 @@ void GfxDrawState::closePath() {
     }
 }
 
-void GfxDrawState::clearPath() { setPath(tavro::MakeRef<GfxPathData>()); }
+void GfxDrawState::clearPath() {
+    // A path no one else holds is emptied in place, keeping its arrays.
+    if (path && path->getRefCount() == 1)
+        path->clear();
+    else
+        setPath(tavro::MakeRef<GfxPathData>());
+}
 
 void GfxDrawState::setPath(tavro::RefPtr<GfxPathData> p) { path = std::move(p); }
 

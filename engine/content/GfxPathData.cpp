@@ -8,6 +8,9 @@
 
 namespace {
 constexpr int kFirstCapacity = 8;
+// Points of a cleared path's arrays kept for the next path: a content
+// stream builds and paints paths of a few points one after another.
+constexpr int kKeptCapacity = 1024;
 }  // namespace
 
 GfxPathData::~GfxPathData() {
@@ -52,8 +55,21 @@ void GfxPathData::reserve(int n) {
     capacity = int(cap);
 }
 
+void GfxPathData::clear() {
+    if (capacity > kKeptCapacity) {
+        free(points);
+        free(flags);
+        points = nullptr;
+        flags = nullptr;
+        capacity = 0;
+    }
+    length = subpathStart = 0;
+    xMin = yMin = xMax = yMax = 0;
+    hasBox = false;
+}
+
 void GfxPathData::append(double x, double y, uint8_t flag) {
-    reserve(1);
+    if (length >= capacity) reserve(1);
     points[2 * length] = x;
     points[2 * length + 1] = y;
     flags[length] = flag;

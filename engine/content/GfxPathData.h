@@ -37,6 +37,8 @@ public:
     void closePath();
     // Drops a trailing lone start point and shrinks the arrays to the length.
     void compact();
+    // Empties the path; arrays of a modest size are kept for the next one.
+    void clear();
 
     int getLength() const { return length; }
     int getCapacity() const { return capacity; }
