@@ -388,6 +388,18 @@ std::vector<InstalledFontName> NamesOf(FcPattern *p, const char *object, const c
 // Calls back with every face the configuration lists, with the objects
 // given besides its file and index; named instances of variable fonts are
 // left out.
+// Calls each(file, index, pattern) for a face of the font list; named
+// instances of variable fonts (the instance above bit 16) are left out.
+template <class Each>
+void VisitFace(FcPattern *p, Each &each) {
+    FcChar8 *file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) return;
+    FcPatternGetInteger(p, FC_INDEX, 0, &index);
+    if (index >> 16) return;
+    each(reinterpret_cast<const char *>(file), index, p);
+}
+
 template <class Each>
 void ListInstalledFaces(std::initializer_list<const char *> objects, Each each) {
     // The listing needs the font folders only, not the matching rules.
@@ -397,20 +409,23 @@ void ListInstalledFaces(std::initializer_list<const char *> objects, Each each) 
     FcObjectSet *set = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
     for (const char *o : objects) FcObjectSetAdd(set, o);
     if (FcFontSet *fonts = FcFontList(config, pattern, set)) {
-        for (int i = 0; i < fonts->nfont; ++i) {
-            FcPattern *p = fonts->fonts[i];
-            FcChar8 *file = nullptr;
-            int index = 0;
-            if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
-            FcPatternGetInteger(p, FC_INDEX, 0, &index);
-            // Named instances of variable fonts carry the instance above bit 16.
-            if (index >> 16) continue;
-            each(reinterpret_cast<const char *>(file), index, p);
-        }
+        for (int i = 0; i < fonts->nfont; ++i) VisitFace(fonts->fonts[i], each);
         FcFontSetDestroy(fonts);
     }
     FcObjectSetDestroy(set);
     FcPatternDestroy(pattern);
+}
+
+// The same faces as the configuration holds them, without the copies a
+// listing makes: for values a face has one of (its format and PostScript
+// name), where a listing's reordering of localized names does not apply.
+template <class Each>
+void ForEachCachedFace(Each each) {
+    FcConfig *config = tavro::FontFolderConfig();
+    if (!config) return;
+    for (const FcSetName which : {FcSetSystem, FcSetApplication})
+        if (const FcFontSet *fonts = FcConfigGetFonts(config, which))
+            for (int i = 0; i < fonts->nfont; ++i) VisitFace(fonts->fonts[i], each);
 }
 
 }  // namespace
@@ -418,7 +433,7 @@ void ListInstalledFaces(std::initializer_list<const char *> objects, Each each) 
 const std::vector<InstalledFontFace> &SystemFontTable::getInstalledFaces() {
     if (installedRead) return installed;
     installedRead = true;
-    ListInstalledFaces({FC_FONTFORMAT, FC_POSTSCRIPT_NAME}, [this](const char *file, int index, FcPattern *p) {
+    ForEachCachedFace([this](const char *file, int index, FcPattern *p) {
         FcChar8 *format = nullptr, *ps = nullptr;
         FcPatternGetString(p, FC_FONTFORMAT, 0, &format);
         FcPatternGetString(p, FC_POSTSCRIPT_NAME, 0, &ps);
@@ -433,6 +448,12 @@ const std::vector<InstalledFontFace> &SystemFontTable::getInstalledFaces() {
     std::sort(installed.begin(), installed.end(), [](const InstalledFontFace &a, const InstalledFontFace &b) {
         return a.path != b.path ? a.path < b.path : a.faceIndex < b.faceIndex;
     });
+    // A face in two sets is one face, as a listing gives it.
+    installed.erase(std::unique(installed.begin(), installed.end(),
+                                [](const InstalledFontFace &a, const InstalledFontFace &b) {
+                                    return a.path == b.path && a.faceIndex == b.faceIndex;
+                                }),
+                    installed.end());
     for (size_t i = 0; i < installed.size(); ++i)
         installedByFace.emplace(std::make_pair(installed[i].path, installed[i].faceIndex), i);
     return installed;

@@ -1,5 +1,6 @@
 #include "content/font/SystemFontTable.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "content/EngineConfig.h"
 #include "content/font/CollectFontFace.h"
 #include "content/font/FontFileOpen.h"
+#include "content/font/FontFolderConfig.h"
 #include "content/font/TrueTypeNameTable.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -366,6 +368,39 @@ TEST_F(SystemFontTest, OnThisMachineEveryStandardFontHasAFileAndKoreanGetsAHangu
         config->systemFonts->forEachFont(CollectFontFaceCallback, &list);
     }
     EXPECT_NE(std::find(list.begin(), list.end(), "DejaVu Sans Bold"), list.end());
+}
+
+// The faces read from the configuration's sets are those its listing gives.
+TEST(InstalledFontsTest, InstalledFacesAreTheConfigurationsListing) {
+    std::vector<std::string> listed;
+    FcPattern *pattern = FcPatternCreate();
+    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_POSTSCRIPT_NAME, nullptr);
+    if (FcFontSet *set = FcFontList(tavro::FontFolderConfig(), pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8 *file = nullptr, *format = nullptr, *ps = nullptr;
+            int index = 0;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            if (index >> 16) continue;
+            FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format);
+            FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &ps);
+            listed.push_back(std::string(reinterpret_cast<const char *>(file)) + "#" + std::to_string(index) + " " +
+                             (format ? reinterpret_cast<const char *>(format) : "") + " " +
+                             (ps ? reinterpret_cast<const char *>(ps) : ""));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (listed.empty()) GTEST_SKIP() << "no fonts are installed";
+    std::sort(listed.begin(), listed.end());
+
+    SystemFontTable table;
+    std::vector<std::string> read;
+    for (const InstalledFontFace &f : table.getInstalledFaces())
+        read.push_back(f.path + "#" + std::to_string(f.faceIndex) + " " + f.format + " " + f.psName);
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, listed);
 }
 
 // The installed faces are indexed from the font configuration's cache:
