@@ -6,6 +6,7 @@
 
 #include "core/Memory.h"
 #include "raster/GlyphBitmap.h"
+#include "raster/GlyphFront.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterHalftone.h"
 #include "raster/RasterPixmap.h"

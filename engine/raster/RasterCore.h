@@ -10,6 +10,7 @@
 #include "raster/RasterPaintPipe.h"
 
 class Function;
+class GlyphFront;
 class PDFValue;
 class RasterFont;
 class RasterImageCacheEntry;
@@ -203,6 +204,8 @@ public:
     int vectorAntialias;
     int patternPainting;
     std::unique_ptr<GlyphBitmap> glyphBatch;
+    // Glyphs this raster drew lately, made with the first glyph.
+    std::unique_ptr<GlyphFront> glyphFront;
     int glyphBatchStride;  // bytes between the batch's rows (at least its width)
     RasterAbortCheck abortCheck;
     void *abortCheckData;

@@ -150,8 +150,8 @@ void RasterFTFont::makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey
     w.put16(yFraction);
 }
 
-bool RasterFTFont::fetchGlyph(int code, int xFraction, int /*yFraction*/, GlyphBitmap *out) {
-    return RasterFont::fetchGlyph(code, xFraction, 0, out);
+bool RasterFTFont::fetchGlyph(int code, int xFraction, int /*yFraction*/, GlyphBitmap *out, GlyphFront *front) {
+    return RasterFont::fetchGlyph(code, xFraction, 0, out, front);
 }
 
 bool RasterFTFont::renderGlyph(int code, int xFraction, int /*yFraction*/, GlyphBitmap *out) {

@@ -14,7 +14,7 @@ public:
     RasterFTFont(RasterFTFontFile *file, const double *m, const double *t);
 
     void makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey *key) override;
-    bool fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out) override;
+    bool fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out, GlyphFront *front = nullptr) override;
     bool renderGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out) override;
     std::unique_ptr<RasterVectorPath> glyphOutline(int code) override;
     bool glyphExists(int code) override;

@@ -8,6 +8,7 @@
 #include "core/Memory.h"
 #include "geometry/RasterVectorPath.h"
 #include "raster/GlyphBitmap.h"
+#include "raster/GlyphFront.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterEdgeTable.h"
@@ -408,7 +409,8 @@ int RasterCore::fillChar(double x, double y, int code, RasterFont *font) {
     const int xFrac = std::clamp(RasterFloor((xt - x0) * 4), 0, 3);
     const int yFrac = std::clamp(RasterFloor((yt - y0) * 4), 0, 3);
     GlyphBitmap glyph;
-    if (!font->fetchGlyph(code, xFrac, yFrac, &glyph)) return resultNoGlyph;
+    if (!glyphFront) glyphFront = std::make_unique<GlyphFront>();
+    if (!font->fetchGlyph(code, xFrac, yFrac, &glyph, glyphFront.get())) return resultNoGlyph;
     int result = resultOk;
     if (glyph.aa)
         addToGlyphBatch(x0, y0, &glyph);

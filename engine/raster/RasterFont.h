@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+class GlyphFront;
 class RasterFontFile;
 class RasterGlyphCache;
 class RasterVectorPath;
@@ -22,8 +23,10 @@ public:
     // The glyph cache's key of a glyph; the base writes an all-zero key.
     virtual void makeGlyphKey(int code, int xFraction, int yFraction, GlyphKey *key);
     // The glyph of code at quarter-pixel offsets; the caller frees the data
-    // of the result when its freeData is set.
-    virtual bool fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out);
+    // of the result when its freeData is set. A cached glyph is looked for
+    // in front first, when given, and kept there (the result then points
+    // into it).
+    virtual bool fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out, GlyphFront *front = nullptr);
     virtual bool renderGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out) = 0;
     // A new path in pixels relative to the glyph origin, or null.
     virtual std::unique_ptr<RasterVectorPath> glyphOutline(int code) = 0;

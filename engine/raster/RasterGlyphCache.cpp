@@ -38,17 +38,6 @@ struct RasterGlyphCacheLinks {
     static RasterGlyphCacheEntry *&older(RasterGlyphCacheEntry *e) { return e->next; }
 };
 
-void GlyphKeyWriter::put32(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out[pos++] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-void GlyphKeyWriter::put16(int v) {
-    const auto u = static_cast<uint16_t>(v);
-    out[pos++] = static_cast<uint8_t>(u);
-    out[pos++] = static_cast<uint8_t>(u >> 8);
-}
-
 int64_t GlyphBitmapDataSize(const GlyphBitmap &g) {
     if (g.w <= 0 || g.h <= 0) return 0;
     return int64_t(g.h) * (g.aa ? g.w : (g.w + 7) >> 3);

@@ -27,8 +27,15 @@ struct GlyphKey {
 class GlyphKeyWriter {
 public:
     explicit GlyphKeyWriter(GlyphKey *key) : out(key->bytes) {}
-    void put32(int32_t v);
-    void put16(int v);
+    void put32(int32_t v) {
+        const auto u = static_cast<uint32_t>(v);
+        for (int i = 0; i < 4; ++i) out[pos++] = static_cast<uint8_t>(u >> (8 * i));
+    }
+    void put16(int v) {
+        const auto u = static_cast<uint16_t>(v);
+        out[pos++] = static_cast<uint8_t>(u);
+        out[pos++] = static_cast<uint8_t>(u >> 8);
+    }
     int written() const { return pos; }
 
 private:

@@ -2,10 +2,13 @@
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,58 @@ unsigned char *MapAligned(size_t length) {
     return reinterpret_cast<unsigned char *>(aligned);
 }
 
+// Mappings given back are kept for the next buffer of the same length: a
+// render of many pages makes and drops page-sized bitmaps one after another
+// on every thread, and a new mapping costs its faults, the kernel's zeroing
+// and, when dropped, the other processors' address-translation flushes. At
+// most this many, and this many bytes, wait.
+constexpr size_t kPooledMappings = 16;
+constexpr size_t kPooledBytes = size_t(96) << 20;
+
+class MappingPool {
+public:
+    // A kept mapping of exactly length bytes, or null.
+    unsigned char *take(size_t length) {
+        std::lock_guard<std::mutex> hold(lock);
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (kept[i].length != length) continue;
+            unsigned char *data = kept[i].data;
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+            keptBytes -= length;
+            return data;
+        }
+        return nullptr;
+    }
+    // Keeps the mapping, or unmaps it when the pool is full.
+    void give(unsigned char *data, size_t length) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (kept.size() < kPooledMappings && keptBytes + length <= kPooledBytes) {
+                kept.push_back({data, length});
+                keptBytes += length;
+                return;
+            }
+        }
+        munmap(data, length);
+    }
+
+private:
+    struct Mapping {
+        unsigned char *data;
+        size_t length;
+    };
+    std::mutex lock;
+    std::vector<Mapping> kept;
+    size_t keptBytes = 0;
+};
+
+MappingPool &Pool() {
+    // Never destroyed: buffers of threads still running may come back
+    // while statics are torn down.
+    static MappingPool *pool = new MappingPool();
+    return *pool;
+}
+
 }  // namespace
 
 namespace plat {
@@ -43,6 +98,12 @@ LargeBuffer::LargeBuffer(size_t bytesA, bool zeroed) : bytes(bytesA ? bytesA : 1
         return;
     }
     mappedBytes = RoundUp(bytes, kLargePage);
+    // A kept mapping holds what its last buffer left: only one that need
+    // not read as zeros takes it.
+    if (!zeroed && (data = Pool().take(mappedBytes))) {
+        mapped = true;
+        return;
+    }
     data = MapAligned(mappedBytes);
     if (!data) {
         bytes = mappedBytes = 0;
@@ -75,7 +136,7 @@ LargeBuffer &LargeBuffer::operator=(LargeBuffer &&other) noexcept {
 void LargeBuffer::release() {
     if (!data) return;
     if (mapped)
-        munmap(data, mappedBytes);
+        Pool().give(data, mappedBytes);
     else
         std::free(data);
     data = nullptr;

@@ -3,7 +3,8 @@
 // layer and group bitmaps. From half a megabyte up it is mapped on its own
 // and lies on the system's large pages where it offers them (transparent
 // huge pages on Linux), so a page bitmap at 150 dpi costs a few faults in
-// place of several hundred; smaller ones come from malloc.
+// place of several hundred, and mappings given back are reused by the next
+// buffer of their length; smaller ones come from malloc.
 #include <cstddef>
 
 namespace plat {
@@ -11,8 +12,9 @@ namespace plat {
 class LargeBuffer {
 public:
     LargeBuffer() = default;
-    // bytes (at least 1) of memory, zero-filled when zeroed is true (a mapped
-    // buffer always is); check get() for failure.
+    // bytes (at least 1) of memory, zero-filled when zeroed is true; a mapped
+    // buffer may reuse the mapping of one given back before, with its
+    // contents, unless zeroed. Check get() for failure.
     LargeBuffer(size_t bytes, bool zeroed);
     ~LargeBuffer();
     LargeBuffer(LargeBuffer &&other) noexcept;
