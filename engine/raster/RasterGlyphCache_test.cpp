@@ -7,27 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/GlyphFixtures.h"
+
 namespace {
 
-GlyphKey KeyOf(int code) {
-    GlyphKey k;
-    GlyphKeyWriter w(&k);
-    for (int i = 0; i < 14; ++i) w.put32(i == 13 ? code : i);
-    w.put16(1);
-    w.put16(0);
-    return k;
-}
-
-GlyphBitmap Coverage(int w, int h, uint8_t value) {
-    GlyphBitmap g;
-    g.w = w;
-    g.h = h;
-    g.aa = true;
-    g.data = static_cast<uint8_t *>(malloc(size_t(w) * h));
-    memset(g.data, value, size_t(w) * h);
-    g.freeData = true;
-    return g;
-}
+using tavro::test::CoverageGlyph;
+using tavro::test::GlyphKeyOf;
 
 TEST(GlyphKeyTest, FieldsFillSixtyBytesLittleEndian) {
     GlyphKey k;
@@ -47,14 +32,14 @@ TEST(GlyphKeyTest, FieldsFillSixtyBytesLittleEndian) {
 
 TEST(RasterGlyphCacheTest, HitsHandOutSeparateCopies) {
     RasterGlyphCache cache(0x400000, 509);
-    GlyphBitmap g = Coverage(3, 2, 200);
+    GlyphBitmap g = CoverageGlyph(3, 2, 200);
     g.x = -1;
     g.y = 7;
-    cache.store(KeyOf(65), g);
+    cache.store(GlyphKeyOf(65), g);
     free(g.data);
     GlyphBitmap a, b;
-    ASSERT_TRUE(cache.lookup(KeyOf(65), &a));
-    ASSERT_TRUE(cache.lookup(KeyOf(65), &b));
+    ASSERT_TRUE(cache.lookup(GlyphKeyOf(65), &a));
+    ASSERT_TRUE(cache.lookup(GlyphKeyOf(65), &b));
     EXPECT_NE(a.data, b.data);
     EXPECT_TRUE(a.freeData);
     EXPECT_EQ(a.x, -1);
@@ -64,27 +49,27 @@ TEST(RasterGlyphCacheTest, HitsHandOutSeparateCopies) {
     EXPECT_EQ(b.data[0], 200);
     free(a.data);
     free(b.data);
-    EXPECT_FALSE(cache.lookup(KeyOf(66), &a));
+    EXPECT_FALSE(cache.lookup(GlyphKeyOf(66), &a));
     EXPECT_EQ(cache.getBytesInUse(), 6 + 28);
 }
 
 TEST(RasterGlyphCacheTest, EvictsLeastRecentlyUsedPastTheLimit) {
     // Each entry is 100 + 28 bytes: the limit holds two.
     RasterGlyphCache cache(300, 7);
-    GlyphBitmap g = Coverage(10, 10, 9);
-    cache.store(KeyOf(1), g);
-    cache.store(KeyOf(2), g);
+    GlyphBitmap g = CoverageGlyph(10, 10, 9);
+    cache.store(GlyphKeyOf(1), g);
+    cache.store(GlyphKeyOf(2), g);
     GlyphBitmap out;
-    ASSERT_TRUE(cache.lookup(KeyOf(1), &out));  // 2 is now the oldest
+    ASSERT_TRUE(cache.lookup(GlyphKeyOf(1), &out));  // 2 is now the oldest
     free(out.data);
-    cache.store(KeyOf(3), g);
+    cache.store(GlyphKeyOf(3), g);
     EXPECT_EQ(cache.getEntryCount(), 2);
-    EXPECT_FALSE(cache.lookup(KeyOf(2), &out));
-    ASSERT_TRUE(cache.lookup(KeyOf(1), &out));
+    EXPECT_FALSE(cache.lookup(GlyphKeyOf(2), &out));
+    ASSERT_TRUE(cache.lookup(GlyphKeyOf(1), &out));
     free(out.data);
     // One entry stays even when it alone passes the limit.
     RasterGlyphCache tiny(10, 7);
-    tiny.store(KeyOf(1), g);
+    tiny.store(GlyphKeyOf(1), g);
     EXPECT_EQ(tiny.getEntryCount(), 1);
     tiny.clear();
     EXPECT_EQ(tiny.getEntryCount(), 0);
@@ -97,19 +82,19 @@ TEST(RasterGlyphCacheTest, EvictsLeastRecentlyUsedPastTheLimit) {
 TEST(RasterGlyphCacheTest, EvictionFollowsLastUseAmongManyEntries) {
     // Each entry is 100 + 28 bytes: the limit holds four.
     RasterGlyphCache cache(4 * 128, 7);
-    GlyphBitmap g = Coverage(10, 10, 9);
-    for (int code = 1; code <= 4; ++code) cache.store(KeyOf(code), g);
+    GlyphBitmap g = CoverageGlyph(10, 10, 9);
+    for (int code = 1; code <= 4; ++code) cache.store(GlyphKeyOf(code), g);
     GlyphBitmap out;
     for (int code : {3, 1, 4, 2, 1}) {  // 3 is now the least recently used, then 4
-        ASSERT_TRUE(cache.lookup(KeyOf(code), &out));
+        ASSERT_TRUE(cache.lookup(GlyphKeyOf(code), &out));
         free(out.data);
     }
-    cache.store(KeyOf(5), g);
-    EXPECT_FALSE(cache.lookup(KeyOf(3), &out));
-    cache.store(KeyOf(6), g);
-    EXPECT_FALSE(cache.lookup(KeyOf(4), &out));
+    cache.store(GlyphKeyOf(5), g);
+    EXPECT_FALSE(cache.lookup(GlyphKeyOf(3), &out));
+    cache.store(GlyphKeyOf(6), g);
+    EXPECT_FALSE(cache.lookup(GlyphKeyOf(4), &out));
     for (int code : {1, 2, 5, 6}) {
-        ASSERT_TRUE(cache.lookup(KeyOf(code), &out)) << code;
+        ASSERT_TRUE(cache.lookup(GlyphKeyOf(code), &out)) << code;
         free(out.data);
     }
     free(g.data);
@@ -128,12 +113,12 @@ TEST(RasterGlyphCacheTest, ThreadsLookUpWhileOthersStore) {
             for (int i = 0; i < kRounds; ++i) {
                 const int code = (i * 7 + t * 13) % kCodes;
                 GlyphBitmap out;
-                if (cache.lookup(KeyOf(code), &out)) {
+                if (cache.lookup(GlyphKeyOf(code), &out)) {
                     if (out.data[99] != code) ++wrong[size_t(t)];
                     free(out.data);
                 } else {
-                    GlyphBitmap g = Coverage(10, 10, static_cast<uint8_t>(code));
-                    cache.store(KeyOf(code), g);
+                    GlyphBitmap g = CoverageGlyph(10, 10, static_cast<uint8_t>(code));
+                    cache.store(GlyphKeyOf(code), g);
                     free(g.data);
                 }
             }
