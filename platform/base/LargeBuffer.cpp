@@ -98,9 +98,9 @@ LargeBuffer::LargeBuffer(size_t bytesA, bool zeroed) : bytes(bytesA ? bytesA : 1
         return;
     }
     mappedBytes = RoundUp(bytes, kLargePage);
-    // A kept mapping holds what its last buffer left: only one that need
-    // not read as zeros takes it.
-    if (!zeroed && (data = Pool().take(mappedBytes))) {
+    // A kept mapping holds what its last buffer left.
+    if ((data = Pool().take(mappedBytes))) {
+        if (zeroed) memset(data, 0, bytes);
         mapped = true;
         return;
     }

@@ -13,8 +13,8 @@ class LargeBuffer {
 public:
     LargeBuffer() = default;
     // bytes (at least 1) of memory, zero-filled when zeroed is true; a mapped
-    // buffer may reuse the mapping of one given back before, with its
-    // contents, unless zeroed. Check get() for failure.
+    // buffer may reuse the mapping of one given back before, and then holds
+    // what that one left unless zeroed. Check get() for failure.
     LargeBuffer(size_t bytes, bool zeroed);
     ~LargeBuffer();
     LargeBuffer(LargeBuffer &&other) noexcept;

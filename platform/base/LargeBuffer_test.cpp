@@ -42,9 +42,9 @@ TEST(LargeBuffer, SmallFromMallocLargeMappedAlignedAndZeroed) {
     }
 }
 
-// A mapping given back serves the next buffer of its length that need not
-// read as zeros, contents and all; one that must, or of another length,
-// gets a mapping of its own.
+// A mapping given back serves the next buffer of its length, with what it
+// held unless that buffer must read as zeros; one of another length gets a
+// mapping of its own.
 TEST(LargeBuffer, MappingsGivenBackServeTheNextBufferOfTheirLength) {
     unsigned char *first = nullptr;
     {
@@ -52,17 +52,19 @@ TEST(LargeBuffer, MappingsGivenBackServeTheNextBufferOfTheirLength) {
         ASSERT_TRUE(a.isMapped());
         first = a.get();
         a.get()[0] = 9;
+        a.get()[kLargePage - 1] = 9;
     }
     {
-        plat::LargeBuffer zeroed(kLargePage, true);
-        EXPECT_NE(zeroed.get(), first);
-        EXPECT_EQ(zeroed.get()[0], 0);
-        plat::LargeBuffer longer(2 * kLargePage, false);
-        EXPECT_NE(longer.get(), first);
         plat::LargeBuffer reused(kLargePage - 5, false);
         EXPECT_EQ(reused.get(), first);
         EXPECT_EQ(reused.get()[0], 9);
+        plat::LargeBuffer longer(2 * kLargePage, false);
+        EXPECT_NE(longer.get(), first);
     }
+    plat::LargeBuffer zeroed(kLargePage, true);
+    EXPECT_EQ(zeroed.get(), first);
+    EXPECT_EQ(zeroed.get()[0], 0);
+    EXPECT_EQ(zeroed.get()[kLargePage - 1], 0);
 }
 
 }  // namespace
