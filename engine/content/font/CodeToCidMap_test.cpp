@@ -401,6 +401,61 @@ TEST_F(CMapTest, HostileNamesOpenNoFileOutsideTheCMapFolders) {
     EXPECT_TRUE(tavro::IsSafeResourceName("a.b", 3));
 }
 
+// Lines cut one byte at a time: at most room bytes, the line end kept,
+// LF joining a CR when it still fits.
+std::vector<std::string> CutLines(const std::string &text, size_t room) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        std::string line;
+        while (line.size() < room && at < text.size()) {
+            const char c = text[at++];
+            line.push_back(c);
+            if (c == '\n' || c == '\r') {
+                if (c == '\r' && line.size() < room && at < text.size() && text[at] == '\n') line.push_back(text[at++]);
+                break;
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(FileBlockReaderTest, LinesAreCutTheSameWithinAndAcrossBlocks) {
+    // Files are read in 16 KiB blocks: each pattern is placed so that its
+    // bytes fall on either side of the first block's end.
+    constexpr size_t kBlock = 16384;
+    constexpr size_t kRoom = 63;
+    const std::vector<std::string> patterns = {"ab\r\ncd\n",
+                                               "\r\r\n\n\r",
+                                               std::string(62, 'x') + "\r\n",
+                                               std::string(63, 'y') + "\n",
+                                               std::string(130, 'z') + "\r",
+                                               "\n"};
+    TempDir dir;
+    for (const std::string &pattern : patterns)
+        for (size_t shift = 0; shift <= pattern.size() + 1; ++shift) {
+            const std::string text = std::string(kBlock - shift, 'a') + pattern + "tail";
+            const std::string path = dir.file("lines.txt");
+            FILE *f = fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            fwrite(text.data(), 1, text.size(), f);
+            fclose(f);
+            const std::vector<std::string> want = CutLines(text, kRoom);
+            for (bool copied : {false, true}) {
+                f = fopen(path.c_str(), "rb");
+                tavro::FileBlockReader reader(f);
+                std::vector<std::string> got;
+                char buf[kRoom + 1];
+                std::string_view line;
+                while (copied ? reader.readLine(buf, sizeof buf) != nullptr : reader.nextLine(kRoom, &line))
+                    got.emplace_back(copied ? std::string_view(buf) : line);
+                fclose(f);
+                EXPECT_EQ(got, want) << "pattern " << &pattern - patterns.data() << " shift " << shift;
+            }
+        }
+}
+
 TEST(PsTokenReaderTest, SplitsCMapText) {
     const char *text = "%comment\n/Name(str\\)ing (x) (a\\\\)b)<01 0 2>[ ]{x}/a/b 12 begin%c\rend\n"
                        "(unclosed";

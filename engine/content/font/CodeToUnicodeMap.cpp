@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "content/EngineConfig.h"
@@ -29,6 +30,9 @@ constexpr uint64_t kMaxRangeCodes = uint64_t(1) << 24;
 constexpr int kMaxUseCMapDepth = 16;
 // cidToUnicode files hold one line per CID; CIDs are 16-bit in practice.
 constexpr size_t kMaxCidLines = size_t(1) << 24;
+// Characters of such a line read at once; the rest of a longer line is
+// read as lines of its own.
+constexpr size_t kCidLineRoom = 63;
 
 thread_local int gUseCMapDepth = 0;
 
@@ -54,14 +58,15 @@ bool ParseHexToken(const char *tok, int n, uint64_t *value) {
 bool IsLineSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // The "%x" reading of a line: blanks, an optional sign and 0x, then digits.
-bool ScanHexLine(const char *p, uint32_t *value) {
-    while (IsLineSpace(*p)) ++p;
+bool ScanHexLine(std::string_view line, uint32_t *value) {
+    const char *p = line.data(), *end = p + line.size();
+    while (p < end && IsLineSpace(*p)) ++p;
     bool neg = false;
-    if (*p == '+' || *p == '-') neg = *p++ == '-';
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && tavro::HexDigitValue(p[2]) >= 0) p += 2;
-    if (tavro::HexDigitValue(*p) < 0) return false;
+    if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && tavro::HexDigitValue(p[2]) >= 0) p += 2;
+    if (p == end || tavro::HexDigitValue(*p) < 0) return false;
     uint32_t v = 0;
-    for (; tavro::HexDigitValue(*p) >= 0; ++p) v = (v << 4) | static_cast<uint32_t>(tavro::HexDigitValue(*p));
+    for (int d; p < end && (d = tavro::HexDigitValue(*p)) >= 0; ++p) v = (v << 4) | static_cast<uint32_t>(d);
     *value = neg ? 0u - v : v;
     return true;
 }
@@ -142,13 +147,13 @@ CodeToUnicodeMap *CodeToUnicodeMap::parseCidToUnicodeFile(const DynString *fileN
     }
     std::vector<uint32_t> values;
     values.reserve(32768);
-    char buf[64];
     int line = 0;
     tavro::FileBlockReader reader(f);
-    while (values.size() < kMaxCidLines && reader.readLine(buf, sizeof buf)) {
+    std::string_view text;
+    while (values.size() < kMaxCidLines && reader.nextLine(kCidLineRoom, &text)) {
         ++line;
         uint32_t u = 0;
-        if (!ScanHexLine(buf, &u)) {
+        if (!ScanHexLine(text, &u)) {
             EmitEngineError(errSyntaxWarning, -1, "Bad line ({0:d}) in cidToUnicode file '{1:t}'", line, fileName);
             u = 0;
         }

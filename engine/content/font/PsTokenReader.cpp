@@ -98,28 +98,53 @@ int FileBlockReader::refill() {
     return filled == 0 ? -1 : block[0];
 }
 
-char *FileBlockReader::readLine(char *buf, int size) {
-    if (!buf || size <= 1) return nullptr;
-    int i = 0;
-    while (i < size - 1 && peek() >= 0) {
-        // The rest of the line within this block, as far as buf has room.
-        const unsigned char *p = block.data() + pos;
-        const size_t n = std::min(filled - pos, static_cast<size_t>(size - 1 - i));
+bool FileBlockReader::nextLine(size_t room, std::string_view *line) {
+    carry.clear();
+    while (carry.size() < room && peek() >= 0) {
+        // The rest of the line within this block, as far as there is room.
+        const char *p = reinterpret_cast<const char *>(block.data()) + pos;
+        const size_t avail = filled - pos;
+        const size_t n = std::min(avail, room - carry.size());
         size_t k = 0;
         while (k < n && p[k] != '\n' && p[k] != '\r') ++k;
-        std::memcpy(buf + i, p, k);
-        i += static_cast<int>(k);
-        pos += k;
-        if (k == n) continue;
-        const int c = next();
-        buf[i++] = static_cast<char>(c);
+        if (k == n) {
+            pos += k;
+            if (carry.empty() && k == room) {
+                *line = std::string_view(p, k);
+                return true;
+            }
+            carry.append(p, k);
+            continue;
+        }
+        size_t length = k + 1;
         // LF of a CR LF pair joins the line when it fits; otherwise it
         // starts the next one.
-        if (c == '\r' && i < size - 1 && peek() == '\n') buf[i++] = static_cast<char>(next());
+        bool pairPending = false;
+        if (p[k] == '\r' && carry.size() + length < room) {
+            if (length < avail)
+                length += p[length] == '\n' ? 1 : 0;
+            else
+                pairPending = true;
+        }
+        pos += length;
+        if (carry.empty() && !pairPending) {
+            *line = std::string_view(p, length);
+            return true;
+        }
+        carry.append(p, length);
+        if (pairPending && peek() == '\n') carry.push_back(char(next()));
         break;
     }
-    if (i == 0) return nullptr;
-    buf[i] = 0;
+    if (carry.empty()) return false;
+    *line = carry;
+    return true;
+}
+
+char *FileBlockReader::readLine(char *buf, int size) {
+    std::string_view line;
+    if (!buf || size <= 1 || !nextLine(size_t(size - 1), &line)) return nullptr;
+    std::memcpy(buf, line.data(), line.size());
+    buf[line.size()] = 0;
     return buf;
 }
 

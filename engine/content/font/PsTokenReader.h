@@ -1,6 +1,8 @@
 #pragma once
 // The small PostScript-style tokenizer of CMap and ToUnicode text.
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class Stream;
@@ -41,6 +43,9 @@ public:
     // One line as ReadFileLine gives it (the line end kept, CR LF as a
     // pair), or null at the end.
     char *readLine(char *buf, int size);
+    // The same line as readLine(buf, room + 1) cuts it, without the copy
+    // when it lies within one block; valid until the next call.
+    bool nextLine(size_t room, std::string_view *line);
 
 private:
     int peek() { return pos < filled ? block[pos] : refill(); }
@@ -50,6 +55,8 @@ private:
     FILE *file;
     std::vector<unsigned char> block;
     size_t pos = 0, filled = 0;
+    // A line that crosses blocks.
+    std::string carry;
 };
 
 // Character sources for PsTokenReader.

@@ -373,21 +373,81 @@ void SystemFontTable::addFontFileFaces(const char *path, int language) {
 
 namespace {
 
-// Every value of a string property with its language property beside it.
-std::vector<InstalledFontName> NamesOf(FcPattern *p, const char *object, const char *langObject) {
-    std::vector<InstalledFontName> out;
-    FcChar8 *value = nullptr;
-    for (int i = 0; FcPatternGetString(p, object, i, &value) == FcResultMatch; ++i) {
-        FcChar8 *lang = nullptr;
-        FcPatternGetString(p, langObject, i, &lang);
-        out.push_back({reinterpret_cast<const char *>(value), lang ? reinterpret_cast<const char *>(lang) : ""});
+// Language tags compared as fontconfig compares them: letters alike in
+// either case, the territory after a '-'; "und" (undetermined) matches
+// nothing.
+enum class LangMatch { Equal, OtherTerritory, Other };
+
+bool LangTagEnd(char c) { return c == '-' || c == '\0'; }
+
+LangMatch CompareLang(const char *a, const char *b) {
+    const auto lower = [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); };
+    bool undetermined = lower(a[0]) == 'u' && lower(a[1]) == 'n' && lower(a[2]) == 'd' && LangTagEnd(a[3]);
+    LangMatch result = LangMatch::Other;
+    for (size_t i = 0;; ++i) {
+        const char ca = lower(a[i]), cb = lower(b[i]);
+        if (ca != cb) return !undetermined && LangTagEnd(ca) && LangTagEnd(cb) ? LangMatch::OtherTerritory : result;
+        if (!ca) return undetermined ? result : LangMatch::Equal;
+        if (ca == '-' && !undetermined) result = LangMatch::OtherTerritory;
+        // Something after "und-" is a language after all.
+        if (undetermined && i == 3) undetermined = false;
     }
+}
+
+// The first of the user's languages, as the font configuration reads them
+// from the environment.
+const std::string &DefaultNameLanguage() {
+    static const std::string lang = [] {
+        std::string first = "en";
+        if (FcStrList *list = FcStrListCreate(FcGetDefaultLangs())) {
+            if (const FcChar8 *s = FcStrListNext(list)) first = reinterpret_cast<const char *>(s);
+            FcStrListDone(list);
+        }
+        return first;
+    }();
+    return lang;
+}
+
+std::vector<std::string> StringValues(FcPattern *p, const char *object) {
+    std::vector<std::string> out;
+    FcChar8 *value = nullptr;
+    for (int i = 0; FcPatternGetString(p, object, i, &value) == FcResultMatch; ++i)
+        out.emplace_back(reinterpret_cast<const char *>(value));
     return out;
 }
 
-// Calls back with every face the configuration lists, with the objects
-// given besides its file and index; named instances of variable fonts are
-// left out.
+// Which of a face's names a listing puts first: the one in the user's
+// language, else one of its territories, else English, else the first.
+size_t ListedFirstName(const std::vector<std::string> &langs) {
+    std::optional<size_t> territory, english;
+    for (size_t i = 0; i < langs.size(); ++i) {
+        const LangMatch m = CompareLang(langs[i].c_str(), DefaultNameLanguage().c_str());
+        if (m == LangMatch::Equal) return i;
+        if (m == LangMatch::OtherTerritory && !territory) territory = i;
+        if (!english && CompareLang(langs[i].c_str(), "en") == LangMatch::Equal) english = i;
+    }
+    if (territory && *territory > 0) return *territory;
+    if (english && *english > 0) return *english;
+    return 0;
+}
+
+void MoveToFront(std::vector<std::string> *values, size_t at) {
+    if (at < values->size()) std::rotate(values->begin(), values->begin() + long(at), values->begin() + long(at) + 1);
+}
+
+// Every value of a string property with its language property beside it,
+// in the order a font listing gives them (the user's language first),
+// read from the configuration's own pattern without the listing's copies.
+std::vector<InstalledFontName> NamesOf(FcPattern *p, const char *object, const char *langObject) {
+    std::vector<std::string> names = StringValues(p, object), langs = StringValues(p, langObject);
+    const size_t first = ListedFirstName(langs);
+    MoveToFront(&names, first);
+    MoveToFront(&langs, first);
+    std::vector<InstalledFontName> out;
+    for (size_t i = 0; i < names.size(); ++i) out.push_back({names[i], i < langs.size() ? langs[i] : std::string()});
+    return out;
+}
+
 // Calls each(file, index, pattern) for a face of the font list; named
 // instances of variable fonts (the instance above bit 16) are left out.
 template <class Each>
@@ -400,25 +460,8 @@ void VisitFace(FcPattern *p, Each &each) {
     each(reinterpret_cast<const char *>(file), index, p);
 }
 
-template <class Each>
-void ListInstalledFaces(std::initializer_list<const char *> objects, Each each) {
-    // The listing needs the font folders only, not the matching rules.
-    FcConfig *config = tavro::FontFolderConfig();
-    if (!config) return;
-    FcPattern *pattern = FcPatternCreate();
-    FcObjectSet *set = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-    for (const char *o : objects) FcObjectSetAdd(set, o);
-    if (FcFontSet *fonts = FcFontList(config, pattern, set)) {
-        for (int i = 0; i < fonts->nfont; ++i) VisitFace(fonts->fonts[i], each);
-        FcFontSetDestroy(fonts);
-    }
-    FcObjectSetDestroy(set);
-    FcPatternDestroy(pattern);
-}
-
-// The same faces as the configuration holds them, without the copies a
-// listing makes: for values a face has one of (its format and PostScript
-// name), where a listing's reordering of localized names does not apply.
+// The faces the configuration holds, as a listing gives them without the
+// listing's copies.
 template <class Each>
 void ForEachCachedFace(Each each) {
     FcConfig *config = tavro::FontFolderConfig();
@@ -468,14 +511,16 @@ void SystemFontTable::readInstalledNames() {
     getInstalledFaces();
     if (installedNamesRead) return;
     installedNamesRead = true;
-    ListInstalledFaces({FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG, FC_FULLNAME, FC_FULLNAMELANG},
-                       [this](const char *file, int index, FcPattern *p) {
-                           if (InstalledFontFace *face = installedFace(file, index)) {
-                               face->families = NamesOf(p, FC_FAMILY, FC_FAMILYLANG);
-                               face->styles = NamesOf(p, FC_STYLE, FC_STYLELANG);
-                               face->fullNames = NamesOf(p, FC_FULLNAME, FC_FULLNAMELANG);
-                           }
-                       });
+    std::vector<bool> named(installed.size());
+    ForEachCachedFace([this, &named](const char *file, int index, FcPattern *p) {
+        InstalledFontFace *face = installedFace(file, index);
+        // A face in both sets takes its names from the first.
+        if (!face || named[size_t(face - installed.data())]) return;
+        named[size_t(face - installed.data())] = true;
+        face->families = NamesOf(p, FC_FAMILY, FC_FAMILYLANG);
+        face->styles = NamesOf(p, FC_STYLE, FC_STYLELANG);
+        face->fullNames = NamesOf(p, FC_FULLNAME, FC_FULLNAMELANG);
+    });
 }
 
 SystemFontTable::~SystemFontTable() = default;
@@ -509,9 +554,11 @@ std::shared_ptr<FcCharSet> SystemFontTable::installedCharset(const std::string &
 }
 
 const InstalledFontFace *SystemFontTable::findInstalledFile(const std::string &fileName) {
-    for (const InstalledFontFace &f : getInstalledFaces())
-        if (BaseName(f.path) == fileName) return &f;
-    return nullptr;
+    const std::vector<InstalledFontFace> &faces = getInstalledFaces();
+    if (installedByFileName.empty())
+        for (size_t i = 0; i < faces.size(); ++i) installedByFileName.emplace(BaseName(faces[i].path), i);
+    const auto it = installedByFileName.find(fileName);
+    return it == installedByFileName.end() ? nullptr : &faces[it->second];
 }
 
 const InstalledFontFace *SystemFontTable::findInstalledType1(const std::string &psName) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct FT_LibraryRec_;
@@ -125,6 +126,8 @@ private:
 
     std::vector<InstalledFontFace> installed;
     std::map<std::pair<std::string, int>, size_t> installedByFace;  // (path, face) -> index in installed
+    // File name without folders -> the first such face, made on first use.
+    std::unordered_map<std::string, size_t> installedByFileName;
     bool installedRead = false;
     // Names are listed when the index first needs them.
     bool installedNamesRead = false;

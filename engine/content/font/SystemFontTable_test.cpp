@@ -371,22 +371,51 @@ TEST_F(SystemFontTest, OnThisMachineEveryStandardFontHasAFileAndKoreanGetsAHangu
 }
 
 // The faces read from the configuration's sets are those its listing gives.
+// One face as text: file, face, format, PostScript name and its names in
+// their order, each with its language.
+std::string DescribeFace(const std::string &path, int index, const char *format, const char *ps,
+                         const std::vector<std::vector<InstalledFontName>> &names) {
+    std::string out = path + "#" + std::to_string(index) + " " + (format ? format : "") + " " + (ps ? ps : "");
+    for (const std::vector<InstalledFontName> &list : names) {
+        out += " |";
+        for (const InstalledFontName &n : list) out += " " + n.text + "/" + n.lang;
+    }
+    return out;
+}
+
+std::vector<InstalledFontName> ListedNames(FcPattern *p, const char *object, const char *langObject) {
+    std::vector<InstalledFontName> out;
+    FcChar8 *value = nullptr, *lang = nullptr;
+    for (int i = 0; FcPatternGetString(p, object, i, &value) == FcResultMatch; ++i) {
+        const bool hasLang = FcPatternGetString(p, langObject, i, &lang) == FcResultMatch;
+        out.push_back({reinterpret_cast<const char *>(value), hasLang ? reinterpret_cast<const char *>(lang) : ""});
+    }
+    return out;
+}
+
+// Faces and their names (the user's language first) as a listing of the
+// configuration gives them; the table reads them without one.
 TEST(InstalledFontsTest, InstalledFacesAreTheConfigurationsListing) {
     std::vector<std::string> listed;
     FcPattern *pattern = FcPatternCreate();
-    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_POSTSCRIPT_NAME, nullptr);
+    FcObjectSet *objects =
+        FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_POSTSCRIPT_NAME, FC_FAMILY, FC_FAMILYLANG, FC_STYLE,
+                         FC_STYLELANG, FC_FULLNAME, FC_FULLNAMELANG, nullptr);
     if (FcFontSet *set = FcFontList(tavro::FontFolderConfig(), pattern, objects)) {
         for (int i = 0; i < set->nfont; ++i) {
+            FcPattern *p = set->fonts[i];
             FcChar8 *file = nullptr, *format = nullptr, *ps = nullptr;
             int index = 0;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+            FcPatternGetInteger(p, FC_INDEX, 0, &index);
             if (index >> 16) continue;
-            FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format);
-            FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &ps);
-            listed.push_back(std::string(reinterpret_cast<const char *>(file)) + "#" + std::to_string(index) + " " +
-                             (format ? reinterpret_cast<const char *>(format) : "") + " " +
-                             (ps ? reinterpret_cast<const char *>(ps) : ""));
+            FcPatternGetString(p, FC_FONTFORMAT, 0, &format);
+            FcPatternGetString(p, FC_POSTSCRIPT_NAME, 0, &ps);
+            listed.push_back(
+                DescribeFace(reinterpret_cast<const char *>(file), index, reinterpret_cast<const char *>(format),
+                             reinterpret_cast<const char *>(ps),
+                             {ListedNames(p, FC_FAMILY, FC_FAMILYLANG), ListedNames(p, FC_STYLE, FC_STYLELANG),
+                              ListedNames(p, FC_FULLNAME, FC_FULLNAMELANG)}));
         }
         FcFontSetDestroy(set);
     }
@@ -396,9 +425,11 @@ TEST(InstalledFontsTest, InstalledFacesAreTheConfigurationsListing) {
     std::sort(listed.begin(), listed.end());
 
     SystemFontTable table;
+    table.scanInstalledFonts(tavro::SystemDefaultLanguage());
     std::vector<std::string> read;
     for (const InstalledFontFace &f : table.getInstalledFaces())
-        read.push_back(f.path + "#" + std::to_string(f.faceIndex) + " " + f.format + " " + f.psName);
+        read.push_back(
+            DescribeFace(f.path, f.faceIndex, f.format.c_str(), f.psName.c_str(), {f.families, f.styles, f.fullNames}));
     std::sort(read.begin(), read.end());
     EXPECT_EQ(read, listed);
 }
