@@ -29,8 +29,8 @@ void ReadWholeStream(Stream *str, DynString *buf) {
 
 // The whole content's bytes, streams of an array joined by line feeds;
 // usable is false when the content is no stream or array of streams.
-std::shared_ptr<DynString> ReadContent(XRefTable *xref, const PDFValue *content, bool *usable) {
-    std::shared_ptr<DynString> bytes(new DynString(), DeleteDynString);
+std::unique_ptr<DynString> ReadContent(XRefTable *xref, const PDFValue *content, bool *usable) {
+    auto bytes = std::make_unique<DynString>();
     *usable = true;
     tavro::ScopedValue obj;
     content->resolve(xref, &obj);
@@ -60,7 +60,7 @@ std::shared_ptr<DynString> ReadContent(XRefTable *xref, const PDFValue *content,
 ContentLexer::ContentLexer(XRefTable *xrefA, const PDFValue *content, bool wholeMode) : xref(xrefA) {
     if (wholeMode) {
         whole = ReadContent(xref, content, &usable);
-        bufStart = const_cast<char *>(whole->getCString());
+        bufStart = whole->getMutableChars();
         cursor = bufStart;
         end = bufStart + whole->getLength();
         return;

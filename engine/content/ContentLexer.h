@@ -76,7 +76,7 @@ private:
     char *bufStart = nullptr;
     char *cursor = nullptr;
     char *end = nullptr;
-    std::shared_ptr<const DynString> whole;
+    std::unique_ptr<DynString> whole;
     char *window = nullptr;
     int64_t basePos = 0;
     PDFValue streams;  // streaming mode: an array of the content's streams

@@ -24,7 +24,6 @@ bool RasterFont::sameMatrices(const double *otherM, const double *otherT) const 
 bool RasterFont::fetchGlyph(int code, int xFraction, int yFraction, GlyphBitmap *out, GlyphFront *front) {
     if (!antialias || glyphCellHeight > kMaxSubpixelCellHeight) xFraction = yFraction = 0;
     GlyphKey key;
-    if (!glyphCache) front = nullptr;
     if (glyphCache) {
         makeGlyphKey(code, xFraction, yFraction, &key);
         // A blank is remembered as an entry without a bitmap.

@@ -188,10 +188,8 @@ void KeepBand(RasterImageCacheEntry *entry, std::vector<int> key, const ImageBan
 constexpr int kBandRoutePacked = 0;  // DecodeImageBand of packed samples
 constexpr int kBandRouteRGB = 1;     // ReadCachedImageRegion of RGB rows
 
-// A band of a stored copy, decoded under the entry's lock (or the same band
-// kept from the last time).
-// The band of rect (x0, y0, x1, y1) of a width x height image at tw x th,
-// decoded into memory.
+// The request for the band of rect (x0, y0, x1, y1) of a width x height
+// image drawn at tw x th.
 ImageBandRequest BandInMemory(int width, int height, int tw, int th, int comps, int bits, const uint8_t *lookup,
                               const int *rect, bool smooth) {
     return {.width = width,
@@ -208,6 +206,8 @@ ImageBandRequest BandInMemory(int width, int height, int tw, int th, int comps, 
             .smooth = smooth};
 }
 
+// A band of a stored copy, decoded under the entry's lock (or the same band
+// kept from the last time).
 ImageBand BandFromEntry(RasterImageCacheEntry *entry, ImageEntryLock &lock, int tw, int th, int comps,
                         const uint8_t *lookup, const int *rect, bool smooth) {
     const int bits = entry->bitsPerPixel;

@@ -114,8 +114,9 @@ std::vector<uint32_t> CidUnicodeValues(const GfxCIDFont *font, const CodeToUnico
 
 // Glyph indices through the Unicode character map of the face the file
 // opened (the file is not opened again), one per CID of the font's Unicode
-// values, each looked up when the CID is first drawn; the file keeps no map when the face has no Unicode character map
-// or the font no Unicode map (reported when asked).
+// values, each looked up when the CID is first drawn; the file keeps no map
+// when the face has no Unicode character map or the font no Unicode map
+// (reported when asked).
 void SetUnicodeCharmapMap(RasterFTFontFile *file, const GfxCIDFont *font, bool reportMissing) {
     CodeToUnicodeMap *unicode = font->getUnicodeMap();
     if (!unicode) {

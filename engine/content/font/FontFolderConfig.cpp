@@ -188,12 +188,21 @@ bool HasCacheFolder(FcConfig *config) {
     return any;
 }
 
-struct ConfigHolder {
-    FcConfig *config = nullptr;
-    ~ConfigHolder() {
-        if (config) FcConfigDestroy(config);
-    }
-};
+// A configuration made once per process and destroyed at exit: one per
+// Load type, so each caller passes a lambda of its own.
+template <class Load>
+FcConfig *KeptConfig(Load load) {
+    struct Holder {
+        FcConfig *config = nullptr;
+        ~Holder() {
+            if (config) FcConfigDestroy(config);
+        }
+    };
+    static Holder holder;
+    static std::once_flag once;
+    std::call_once(once, [&] { holder.config = load(); });
+    return holder.config;
+}
 
 }  // namespace
 
@@ -206,13 +215,14 @@ FcConfig *LoadFullFontConfig() {
 }
 
 FcConfig *FontFolderConfig() {
-    static ConfigHolder holder;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        holder.config = LoadFontFolderConfig();
-        if (!holder.config) holder.config = LoadFullFontConfig();
+    return KeptConfig([] {
+        FcConfig *config = LoadFontFolderConfig();
+        return config ? config : LoadFullFontConfig();
     });
-    return holder.config;
+}
+
+FcConfig *FullFontConfig() {
+    return KeptConfig([] { return LoadFullFontConfig(); });
 }
 
 }  // namespace tavro

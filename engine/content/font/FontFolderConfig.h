@@ -32,4 +32,8 @@ _FcConfig *LoadFullFontConfig();
 // Callers do not destroy it.
 _FcConfig *FontFolderConfig();
 
+// The process's full configuration (LoadFullFontConfig), made on first use
+// and kept; null when nothing loads. Callers do not destroy it.
+_FcConfig *FullFontConfig();
+
 }  // namespace tavro

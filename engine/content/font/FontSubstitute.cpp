@@ -39,25 +39,12 @@ std::string SpacedFamily(const std::string &family) {
     return out;
 }
 
-struct ConfigHolder {
-    FcConfig *config = nullptr;
-    ~ConfigHolder() {
-        if (config) FcConfigDestroy(config);
-    }
-};
-
-// The full configuration, rules included (the font list elsewhere reads
-// only the folders): the metric aliases live in the rules. Loaded once.
+// Substitutes are matched in the full configuration, rules included (the
+// font list elsewhere reads only the folders): the metric aliases live in
+// the rules.
 std::mutex &ConfigLock() {
     static std::mutex lock;
     return lock;
-}
-
-FcConfig *SubstituteConfig() {
-    static ConfigHolder holder;
-    static std::once_flag once;
-    std::call_once(once, [] { holder.config = tavro::LoadFullFontConfig(); });
-    return holder.config;
 }
 
 struct PatternDeleter {
@@ -164,7 +151,7 @@ FontNameStyle RequestedFontStyle(const std::string &pdfName, int fontWeight) {
 
 bool FindSubstituteFace(const SubstituteRequest &request, SubstituteFace *out) {
     std::lock_guard<std::mutex> hold(ConfigLock());
-    FcConfig *config = SubstituteConfig();
+    FcConfig *config = tavro::FullFontConfig();
     if (!config) return false;
     const FontNameStyle style = ParseFontNameStyle(request.pdfName);
     PatternPtr match = MatchFace(config, request, style, false);
