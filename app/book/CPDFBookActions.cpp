@@ -15,6 +15,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
+#include "commands/CommandIds.h"
 #include "core/DynString.h"
 #include "core/IntHash.h"
 #include "core/PtrList.h"
@@ -240,7 +241,7 @@ int CPDFBook::RunNamedAction(LinkNamed *action) {
     } else if (name == "FirstPage") {
         if (CanGoFirstPage()) GoFirstPage();
     } else if (name == "Find") {
-        if (m_bookView->IsBound()) m_bookView->PostEvent(DOC_EVENT_FRAME_COMMAND, kFindCommand);
+        if (m_bookView->IsBound()) m_bookView->PostEvent(DOC_EVENT_FRAME_COMMAND, tavro::kCmdFindBox);
     } else if (name == "SinglePage" || name == "TwoPages" || name == "OneColumn" || name == "TwoColumns") {
         SetViewMode(name == "SinglePage" ? 1 : name == "TwoPages" ? 2 : name == "OneColumn" ? 3 : 4);
     } else if (name == "FitPage" || name == "FitWidth") {

@@ -8,6 +8,7 @@
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/ViewerSettings.h"
+#include "commands/CommandIds.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
 #include "document/LinkAction.h"
@@ -182,7 +183,7 @@ TEST_F(ActionsTest, NamedActionsAndNextChains) {
     EXPECT_EQ(Run(12), 1);
     auto posts = on.window->takePosts();
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0], std::make_pair(uint32_t(DOC_EVENT_FRAME_COMMAND), intptr_t(kFindCommand)));
+    EXPECT_EQ(posts[0], std::make_pair(uint32_t(DOC_EVENT_FRAME_COMMAND), intptr_t(tavro::kCmdFindBox)));
     // The view takes it first.
     on.answer = [](int code, intptr_t) { return intptr_t(code == DOC_EVENT_ACTION ? 7 : 0); };
     EXPECT_EQ(Run(11), 7);

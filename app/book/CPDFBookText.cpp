@@ -9,6 +9,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
+#include "commands/CommandIds.h"
 #include "core/PDFValue.h"
 #include "core/XRefTable.h"
 #include "document/ArticleThread.h"
@@ -27,12 +28,11 @@ namespace {
 // copied.
 constexpr int kMaxExtractedPages = 21;
 constexpr int kPageEnd = 2147483647;
-constexpr int kCopyCommand = 57634;
 const std::u16string kPageBreak = u"\r\n\r\n";
 
 // The progress box's text: the command's name (the part after its tip).
 std::string CopyProgressText() {
-    const std::u16string text = LoadResourceString(kCopyCommand);
+    const std::u16string text = LoadResourceString(tavro::kCmdCopy);
     const size_t cut = text.rfind(u'\n');
     const std::u16string name = cut == std::u16string::npos ? text : text.substr(cut + 1);
     return plat::Utf16ToUtf8(name.empty() ? u"Copy" : name);

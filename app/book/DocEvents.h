@@ -53,7 +53,6 @@ constexpr int DOC_EVENT_BITMAPS_READY = 56;
 // Posted to the frame that holds the view: run the command lParam (the
 // Named action "Find" asks for the find command).
 constexpr int DOC_EVENT_FRAME_COMMAND = 57;
-constexpr int kFindCommand = 163;
 constexpr int DOC_EVENT_MEDIA_STATE = 205;
 constexpr int DOC_EVENT_ANIMATION_STATE = 206;
 constexpr int DOC_EVENT_PEN_DONE = 208;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "commands/CommandIds.h"
 #include "shell/CommandLine.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellHelpers.h"
@@ -19,7 +20,6 @@ constexpr uint32_t kEventBeforeSavePrompt = 1282;
 constexpr uint32_t kEventBeforeSave = 2304;
 constexpr uint32_t kEventSaved = 2560;
 
-constexpr int kFitWidthCommand = 152;
 constexpr int kContinuousOneColumn = 3;
 constexpr int kContinuousTwoColumns = 4;
 constexpr unsigned kSavePromptHelpId = 61699;
@@ -140,7 +140,7 @@ bool CTavroEditorDoc::OnOpenDocument(const std::string &path) {
     }
     const int mode = book_->viewMode();
     if ((mode == kContinuousOneColumn || mode == kContinuousTwoColumns) && !reopening_)
-        frame_->postViewCommand(kFitWidthCommand);
+        frame_->postViewCommand(tavro::kCmdFitWidth);
     if (tavro::PathLiesInside(path, GetTempWorkFolder())) {
         SetPathName(path, true);
         openedFromWorkFolder_ = true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/CommandIds.h"
 #include "shell/FramePanes.h"
 
 class CPDFBook;
@@ -18,10 +19,6 @@ constexpr uint32_t kDocEventEditTextColorShow = 3344;
 constexpr uint32_t kDocEventAnnotFontColorShow = 3585;
 constexpr uint32_t kDocEventViewUpdated = 256;  // a layout change of the view ended
 constexpr uint32_t kDocEventUndoBegin = 267, kDocEventUndoEnd = 268;
-
-// Ribbon controls the display events write.
-constexpr int kCtrlFontFace = 375, kCtrlFontSize = 376, kCtrlFontColor = 377, kCtrlOpacity = 387, kCtrlLineWidth = 693;
-constexpr int kCtrlEditFontFace = 31189, kCtrlEditFontSize = 31190, kCtrlEditFontColor = 31191;
 
 // What the relay asks of the frame.
 class FrameEventHost {

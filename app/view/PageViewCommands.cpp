@@ -67,7 +67,7 @@ const std::vector<int> &PageView::CommandIds() {
                               kCmdZoomIn,
                               kCmdZoomOut,
                               kCmdFitPage,
-                              kCmdFitWidthView,
+                              kCmdFitWidth,
                               kCmdFitHeight,
                               kCmdRotateClockwise,
                               kCmdRotateCounter,
@@ -217,7 +217,7 @@ bool PageView::RunViewCommand(int id) {
             return true;
         }
         case kCmdFitPage: OnFitCommand(kFitPage); return true;
-        case kCmdFitWidthView: OnFitCommand(kFitWidth); return true;
+        case kCmdFitWidth: OnFitCommand(kFitWidth); return true;
         case kCmdFitHeight: OnFitCommand(kFitHeight); return true;
         case kCmdRotateClockwise: OnRotate(kQuarterTurn); return true;
         case kCmdRotateCounter: OnRotate(-kQuarterTurn); return true;
@@ -302,7 +302,7 @@ bool PageView::UpdateViewCommand(int id, CmdUI &ui) {
         case kCmdNextPage: ui.enabled = book_ && mode != 0 && book_->CanGoNextPage(); return true;
         case kCmdLastPage: ui.enabled = book_ && book_->CanGoLastPage(); return true;
         case kCmdFitPage: ui.checked = fitMode_ == kFitPage; return true;
-        case kCmdFitWidthView: ui.checked = fitMode_ == kFitWidth; return true;
+        case kCmdFitWidth: ui.checked = fitMode_ == kFitWidth; return true;
         case kCmdFitHeight: ui.checked = fitMode_ == kFitHeight; return true;
         case kCmdShowCoverPage:
         case kCmdRightToLeft:

@@ -1,11 +1,12 @@
 #pragma once
 // The numbers the page view shares with its tools, layers and frame: the
-// document events it adds to the book's code space, command and tool ids,
-// virtual-key codes and mouse flags as the controllers receive them, and
-// its timers.
+// document events it adds to the book's code space, virtual-key codes and
+// mouse flags as the controllers receive them, and its timers (the command
+// ids are in commands/CommandIds.h).
 #include <cstdint>
 
 #include "book/DocEvents.h"
+#include "commands/CommandIds.h"
 
 // Document events of the page view (the book's header names some of these
 // values after their other use in the shared code space).
@@ -46,81 +47,6 @@ constexpr intptr_t kFrameMoved = 1;
 constexpr intptr_t kViewHidden = 2;
 constexpr intptr_t kViewShown = 3;
 
-// Tool ids (the command that selects each tool).
-constexpr int kToolHand = 146;
-constexpr int kToolTextSelect = 147;
-constexpr int kToolZoomIn = 33074;
-constexpr int kToolZoomOut = 33075;
-constexpr int kToolLinkText = 244;
-constexpr int kToolLinkRect = 245;
-constexpr int kToolLinkSelect = 246;
-constexpr int kToolSnapshot = 248;
-// Ribbon commands that select the hand and text tools too.
-constexpr int kCmdHandAlias = 232;
-constexpr int kCmdTextSelectAlias = 233;
-
-// Commands of the view.
-enum ViewCommand : int {
-    kCmdFirstPage = 170,
-    kCmdPrevPage = 171,
-    kCmdPageBox = 172,
-    kCmdNextPage = 173,
-    kCmdLastPage = 174,
-    kCmdHistoryBack = 175,
-    kCmdHistoryForward = 176,
-    kCmdZoomBox = 178,
-    kCmdFullScreen = 142,
-    kCmdZoomIn = 149,
-    kCmdZoomOut = 150,
-    kCmdFitPage = 151,
-    kCmdFitWidthView = 152,
-    kCmdFitHeight = 153,
-    kCmdZoom25 = 154,
-    kCmdZoom50 = 156,
-    kCmdZoom100 = 157,
-    kCmdZoom125 = 158,
-    kCmdZoom150 = 159,
-    kCmdZoom200 = 160,
-    kCmdZoom400 = 161,
-    kCmdPreferences = 167,
-    kCmdSinglePage = 180,
-    kCmdTwoPages = 181,
-    kCmdSinglePageScroll = 182,
-    kCmdTwoPageScroll = 183,
-    kCmdRotateClockwise = 185,
-    kCmdRotateCounter = 186,
-    kCmdRefresh = 187,
-    kCmdSlideShow = 188,
-    kCmdPageTurnEffect = 190,
-    kCmdTurnAuto = 191,
-    kCmdTurnSideways = 192,
-    kCmdTurnVertical = 193,
-    kCmdStatusSinglePage = 567,
-    kCmdStatusTwoPageScroll = 570,
-    kCmdDocumentProperties = 33072,
-    kCmdArrowLeft = 33076,
-    kCmdArrowRight = 33077,
-    kCmdArrowUp = 33078,
-    kCmdArrowDown = 33079,
-    kCmdPageTurnOptions = 33080,
-    kCmdEscape = 33081,
-    kCmdPageTurnOff = 33082,
-    kCmdRestoreNormalView = 33083,
-    kCmdShowCoverPage = 33334,
-    kCmdRightToLeft = 33335,
-    kCmdDelete = 32938,
-    kCmdDeselect = 57632,
-    kCmdCopy = 57634,
-    kCmdCut = 57635,
-    kCmdPaste = 57637,
-    kCmdSelectAll = 57642,
-    kCmdUndo = 57643,
-    kCmdRedo = 57644,
-    kCmdZoomSlider = 274,
-    kCmdFilePrint = 57607,
-    kCmdQuickPrint = 57608,
-};
-
 // The kinds of CanDo.
 enum CanDoKind : int { kCanDelete = 1, kCanCopy = 2, kCanCut = 3, kCanPaste = 4, kCanSelectAll = 5, kHasSelection = 6 };
 
@@ -128,11 +54,8 @@ enum CanDoKind : int { kCanDelete = 1, kCanCopy = 2, kCanCut = 3, kCanPaste = 4,
 constexpr int kMenuDefault = 337;
 constexpr int kMenuTextSelect = 342;
 constexpr int kMenuZoom = 343;
-// A screen annotation's media menu and its commands.
+// A screen annotation's media menu.
 constexpr int kMenuMedia = 339;
-constexpr int kCmdMediaResume = 33068;
-constexpr int kCmdMediaPause = 33069;
-constexpr int kCmdMediaStop = 33070;
 
 // Virtual-key codes.
 enum VirtualKey : unsigned {

@@ -53,7 +53,7 @@ bool FullScreenPage::RunWindowCommand(int id) {
             if (open) ZoomStep(id == kCmdZoomIn, {0, 0});
             return true;
         case kCmdFitPage:
-        case kCmdFitWidthView:
+        case kCmdFitWidth:
         case kCmdFitHeight: FitCommand(id - kCmdFitPage + kFitPage); return true;
         case kCmdFirstPage:
         case kCmdPrevPage:
@@ -99,7 +99,7 @@ bool FullScreenPage::RunWindowCommand(int id) {
         case kCmdArrowUp:
         case kCmdArrowDown: ScrollCommand(id); return true;
         case kCmdDeselect: Deselect(); return true;
-        case kCmdSave:
+        case kCmdFileSave:
             if (CanSave()) Save();
             return true;
         default: break;
@@ -124,7 +124,7 @@ bool FullScreenPage::OnUpdateCmd(int id, CmdUI &ui) {
         case kToolZoomIn:
         case kToolZoomOut: ui.checked = toolId_ == unsigned(id); return true;
         case kCmdFitPage:
-        case kCmdFitWidthView:
+        case kCmdFitWidth:
         case kCmdFitHeight: ui.checked = fitMode_ == id - kCmdFitPage + kFitPage; return true;
         case kCmdFirstPage: ui.enabled = paging && book_->m_firstShownPage > 1; return true;
         case kCmdPrevPage: ui.enabled = paging && book_->m_currentPage > 1; return true;
@@ -154,8 +154,8 @@ bool FullScreenPage::OnUpdateCmd(int id, CmdUI &ui) {
             ui.enabled = any;
             return true;
         }
-        case kCmdSave: ui.enabled = CanSave(); return true;
-        case kCmdSaveAs: ui.enabled = open && book_->m_renderer->OkToSave(); return true;
+        case kCmdFileSave: ui.enabled = CanSave(); return true;
+        case kCmdFileSaveAs: ui.enabled = open && book_->m_renderer->OkToSave(); return true;
         default: return false;
     }
 }
@@ -210,7 +210,7 @@ void FullScreenPage::PresetZoom(int percent) {
     if (zoom == smaller) {
         RunWindowCommand(kCmdFitPage);
     } else if (zoom == fitWidth) {
-        RunWindowCommand(kCmdFitWidthView);
+        RunWindowCommand(kCmdFitWidth);
     } else if (zoom == fitHeight) {
         RunWindowCommand(kCmdFitHeight);
     } else {

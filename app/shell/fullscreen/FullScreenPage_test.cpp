@@ -184,10 +184,10 @@ TEST_F(FullScreenPageCore, FitCommandsToggleAndZoomStepsFindTheFits) {
     ASSERT_LT(fitHeight, fitWidth);
     ASSERT_EQ(Zoom(), fitHeight);
 
-    page->OnCmdMsg(kCmdFitWidthView);
+    page->OnCmdMsg(kCmdFitWidth);
     EXPECT_EQ(page->fitMode(), kFitWidth);
     EXPECT_EQ(Zoom(), fitWidth);
-    page->OnCmdMsg(kCmdFitWidthView);  // the second press only unfits
+    page->OnCmdMsg(kCmdFitWidth);  // the second press only unfits
     EXPECT_EQ(page->fitMode(), 0);
     EXPECT_EQ(Zoom(), fitWidth);
 
@@ -275,7 +275,7 @@ TEST_F(FullScreenPageCore, WheelAddsUpSmallDeltasAndTurnsPagesAtTheEdges) {
     // The top of a page taller than the window in a page mode: turning up
     // shows the bottom of the page before.
     Make(kViewModeSinglePage);
-    page->OnCmdMsg(kCmdFitWidthView);
+    page->OnCmdMsg(kCmdFitWidth);
     book->GoToPage(3);
     // The page's top margin first, then the turn.
     page->OnMouseWheel(0, WHEEL_DELTA, {0, 0});
@@ -434,7 +434,7 @@ TEST_F(FullScreenPageCore, PopupButtonsShowByModeAndLayout) {
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, false, true, true}));
     EXPECT_EQ(host.placed[4].first, (BookPoint{4, 800 - 24 - 4}));
     EXPECT_EQ(host.placed[2].first, (BookPoint{500 - 12, 4}));  // up: centre top
-    page->OnCmdMsg(kCmdFitWidthView);
+    page->OnCmdMsg(kCmdFitWidth);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, true, true, true}));
     page->OnCmdMsg(kCmdSinglePageScroll);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, true, false, false}));

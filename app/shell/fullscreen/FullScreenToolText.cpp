@@ -18,7 +18,7 @@ struct NamedButton {
 
 constexpr NamedButton kButtons[] = {
     {"LOGO", kCmdSkinHome},
-    {"HELP", kCmdAppHelp},
+    {"HELP", kCmdAppAbout},
     {"TITLE", kCmdBarTitle},
     {"PAGE_NO", 172},
     {"TOTAL_PAGE", kCmdTotalPage},
@@ -47,8 +47,8 @@ constexpr NamedButton kButtons[] = {
     {"ANNOT_MEMO", 222},
     {"ANNOT_DELETE", 33031},
     {"VIEW_EMBEDDEDFILE", 33095},
-    {"PRINT", kCmdPrint},
-    {"SAVE", kCmdSaveAs},
+    {"PRINT", kCmdFilePrint},
+    {"SAVE", kCmdFileSaveAs},
     {"MENU", kCmdBarMenu},
     {"FULL_SCREEN", 142},
     {"RESTORE", 33083},
@@ -56,7 +56,7 @@ constexpr NamedButton kButtons[] = {
     {"MINIMIZE_WINDOW", kCmdMinimizeWindow},
     {"MAXIMIZE_WINDOW", kCmdMaximizeWindow},
     {"RESTORE_WINDOW", kCmdRestoreWindow},
-    {"EXIT", kCmdExit},
+    {"EXIT", kCmdAppExit},
 };
 
 bool SameLetters(const std::string &a, const char *b) {

@@ -5,31 +5,11 @@
 // text names.
 #include <string>
 
+#include "commands/CommandIds.h"
+
 class CPDFBook;
 
 namespace tavro {
-
-// Commands of the full-screen frame and its bar.
-enum FullScreenCommand : int {
-    kCmdSkinHome = 33086,
-    kCmdBarTitle = 33087,
-    kCmdTotalPage = 33088,
-    kCmdGoToPage = 33085,
-    kCmdBarMenu = 33096,
-    kCmdNoSkin = 33097,
-    kCmdMinimizeWindow = 33098,
-    kCmdMaximizeWindow = 33099,
-    kCmdRestoreWindow = 33100,
-    kCmdToggleToolBar = 33101,
-    kCmdAppHelp = 57664,
-    kCmdExit = 57665,
-    kCmdSave = 57603,
-    kCmdSaveAs = 57604,
-    kCmdPrint = 57607,
-};
-// The bar's hidden default button and its page box.
-constexpr int kGoToPageButton = 2007;
-constexpr int kPageBoxControl = 2008;
 
 // A button name (any case) as its command; any other name is read as a
 // decimal command number (0 for none).

@@ -5,18 +5,17 @@
 #include <QLabel>
 #include <QTest>
 
+#include "commands/CommandIds.h"
 #include "ui/qt/Ribbon.h"
 
 namespace {
 
-constexpr int kUndoId = 57643;
-
 TEST(ControlGalleryUndo, TheLabelCountsTheStepsUnderThePointer) {
     plat::Ribbon ribbon;
     plat::RibbonGroup *group = ribbon.addTab(1, "Home")->addGroup(2, "Undo");
-    QLabel *other = group->addLabel(kUndoId + 1, "other", 0);
-    QLabel *label = group->addLabel(kUndoId, "", 0);
-    auto *gallery = new tavro::CControlGalleryUndo(kUndoId, QSize(120, 17), group);
+    QLabel *other = group->addLabel(tavro::kCmdUndo + 1, "other", 0);
+    QLabel *label = group->addLabel(tavro::kCmdUndo, "", 0);
+    auto *gallery = new tavro::CControlGalleryUndo(tavro::kCmdUndo, QSize(120, 17), group);
     std::vector<plat::GalleryItem> steps(5);
     for (size_t i = 0; i < steps.size(); ++i) steps[i].text = QString("step %1").arg(i + 1);
     gallery->setItems(steps);
@@ -38,7 +37,7 @@ TEST(ControlGalleryUndo, TheLabelCountsTheStepsUnderThePointer) {
     EXPECT_EQ(other->text(), "other");  // another id's label is left alone
 
     const std::unique_ptr<tavro::CControlGalleryUndo> copy = gallery->Clone();
-    EXPECT_EQ(copy->id(), kUndoId);
+    EXPECT_EQ(copy->id(), tavro::kCmdUndo);
     EXPECT_EQ(copy->items().size(), steps.size());
 }
 

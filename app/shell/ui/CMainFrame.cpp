@@ -47,11 +47,6 @@ using plat::ButtonSize;
 namespace {
 
 constexpr int kPaneIds[kPaneCount] = {365, 366, 367, 368, 369, 370, 371, 372};
-constexpr int kPaneShowCommand = 589;  // 589..596, pane index = id - 589
-constexpr int kCmdShowPane = 602;
-constexpr int kCmdHidePane = 603;
-constexpr int kPageCombo = 172;
-constexpr int kPageCountLabel = 33104;
 constexpr int kSplashCloseMs = 1000;
 
 plat::Profile *TheProfile() { return plat::services().profile; }
@@ -84,7 +79,7 @@ std::vector<int> QuickAccessIds(const std::string &value) {
         const long id = std::strtol(token.c_str(), &end, 16);
         if (end != token.c_str() && id > 0) ids.push_back(int(id));
     }
-    if (ids.empty()) ids = {kCmdFileOpen, kCmdFileSave, 57607};
+    if (ids.empty()) ids = {kCmdFileOpen, kCmdFileSave, kCmdFilePrint};
     return ids;
 }
 
@@ -125,24 +120,24 @@ public:
     // First, previous, the page combo and its count label, next, last.
     void pageNavigation() {
         start();
-        small(170, true);
-        small(171, true);
-        group_->addComboBox(kPageCombo, true, px(50));
-        group_->addLabel(kPageCountLabel, QString(), px(60));
-        small(173, true);
-        small(174, true);
+        small(kCmdFirstPage, true);
+        small(kCmdPrevPage, true);
+        group_->addComboBox(kCmdPageBox, true, px(50));
+        group_->addLabel(kCtrlPageCountLabel, QString(), px(60));
+        small(kCmdNextPage, true);
+        small(kCmdLastPage, true);
     }
     // Zoom out, the zoom-percent box, zoom in.
     void zoomBox() {
-        small(150, true);
-        group_->addEdit(178, px(50))->setText(QStringLiteral("100%"));
-        small(149, true);
+        small(kCmdZoomOut, true);
+        group_->addEdit(kCmdZoomBox, px(50))->setText(QStringLiteral("100%"));
+        small(kCmdZoomIn, true);
     }
     void searchGroup() {
         group(162);
-        group_->addEdit(163, px(100));
-        small(164);
-        small(165);
+        group_->addEdit(kCmdFindBox, px(100));
+        small(kCmdFindNext);
+        small(kCmdFindPrevious);
     }
     int px(int width) const { return int(width * scale_ + 0.5); }
 
@@ -215,7 +210,7 @@ void CMainFrame::CreateRibbon() {
     setMenuWidget(ribbon_);
     ribbon_->setFileButton(RibbonCaption(501), RibbonDescription(501));
     LoadCommandIcons();
-    for (int id = 567; id <= 570; ++id)
+    for (int id = kCmdStatusSinglePage; id <= kCmdStatusTwoPageScroll; ++id)
         if (ribbon_->icons().has(id, 16)) layoutSwitch(id)->setIcon(ribbon_->icons().icon(id, 16));
     CreateBackstage();
     BuildHomeTab();
@@ -227,8 +222,8 @@ void CMainFrame::CreateRibbon() {
     ribbon_->refreshIcons();
     startFontList();
 
-    ribbon_->addTabRowButton(667, RibbonCaption(667), true)->setVisible(false);
-    ribbon_->addTabRowButton(620, RibbonCaption(620), false);
+    ribbon_->addTabRowButton(kCmdSecuredDocument, RibbonCaption(kCmdSecuredDocument), true)->setVisible(false);
+    ribbon_->addTabRowButton(kCmdLogin, RibbonCaption(kCmdLogin), false);
     ribbon_->addTabRowButton(kCmdAppAbout, RibbonCaption(kCmdAppAbout), true);
 
     std::string quick;
@@ -237,7 +232,7 @@ void CMainFrame::CreateRibbon() {
     const std::vector<int> shown = QuickAccessIds(quick);
     for (int id : shown) ribbon_->addQuickAccess(id, RibbonCaption(id), true);
     // The commands the customise menu offers besides.
-    for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, 57607, kCmdFileClose})
+    for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdFilePrint, kCmdFileClose})
         if (std::find(shown.begin(), shown.end(), id) == shown.end())
             ribbon_->addQuickAccess(id, RibbonCaption(id), false);
 
@@ -285,16 +280,18 @@ void CMainFrame::CreateBackstage() {
     auto *sample = new QLabel;
     sample->setObjectName(QStringLiteral("samplePage"));
     backstage->addPage(RibbonCaption(666), sample);
-    for (int id :
-         std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, 57607, 33072, 167, kCmdFileClose})
+    for (int id : std::initializer_list<int>{kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, kCmdFilePrint,
+                                             kCmdDocumentProperties, kCmdPreferences, kCmdFileClose})
         backstage->addCommand(id, RibbonCaption(id));
 }
 
 void CMainFrame::BuildToolsGroup(RibbonTabBuilder &tab, bool home) {
     tab.group(145);
-    tab.button(home ? 232 : 146, ButtonSize::Large, false, ButtonKind::Toggle);
-    tab.button(home ? 233 : 147, ButtonSize::Large, false, ButtonKind::Toggle);
-    tab.popup(home ? 466 : 148, {149, 150, 151, 152, 153, 154, 156, 157, 158, 159, 160, 161});
+    tab.button(home ? kCmdHandAlias : kToolHand, ButtonSize::Large, false, ButtonKind::Toggle);
+    tab.button(home ? kCmdTextSelectAlias : kToolTextSelect, ButtonSize::Large, false, ButtonKind::Toggle);
+    tab.popup(home ? kCmdZoomMenuAlias : kCmdZoomMenu,
+              {kCmdZoomIn, kCmdZoomOut, kCmdFitPage, kCmdFitWidth, kCmdFitHeight, kCmdZoom25, kCmdZoom50, kCmdZoom100,
+               kCmdZoom125, kCmdZoom150, kCmdZoom200, kCmdZoom400});
 }
 
 namespace {
@@ -310,12 +307,15 @@ void CMainFrame::BuildHomeTab() {
     tab.pageNavigation();
     tab.start();
     tab.zoomBox();
-    tab.popup(275, {180, 181, 182, 183}, ButtonSize::Small, true);
+    tab.popup(kCmdLayoutMenuAlias, {kCmdSinglePage, kCmdTwoPages, kCmdSinglePageScroll, kCmdTwoPageScroll},
+              ButtonSize::Small, true);
     tab.group(276);
-    tab.button(467);
-    tab.button(215);
-    tab.button(491);
-    tab.popup(493, {278, 292, 767, 279, 290, 291, 224, 225, 226, 229, 293});
+    tab.button(kCmdInkAlias);
+    tab.button(kToolTypewriter);
+    tab.button(kCmdImageAlias);
+    tab.popup(kCmdAnnotToolsMenu,
+              {kCmdTextBoxAlias, kCmdStickyNoteAlias, kCmdAreaHighlightAlias, kCmdHighlightAlias, kCmdStrikeOutAlias,
+               kCmdUnderlineAlias, kToolRectangle, kToolEllipse, kToolLine, kToolFileAttach, kCmdFlattenAlias});
     tab.searchGroup();
     tab.group(601);
     QToolButton *show = tab.button(kCmdShowPane);
@@ -327,9 +327,9 @@ void CMainFrame::BuildEditTab() {
     RibbonTabBuilder tab(ribbon_->addTab(409, RibbonCaption(409)), ScaleOf(this));
     BuildToolsGroup(tab, false);
     tab.group(139);
-    tab.button(57634);
-    tab.button(57642);
-    tab.button(57632);
+    tab.button(kCmdCopy);
+    tab.button(kCmdSelectAll);
+    tab.button(kCmdDeselect);
 }
 
 void CMainFrame::BuildViewTab() {
@@ -338,30 +338,31 @@ void CMainFrame::BuildViewTab() {
     tab.group(169);
     tab.pageNavigation();
     tab.start();
-    tab.small(175);
-    tab.small(176);
+    tab.small(kCmdHistoryBack);
+    tab.small(kCmdHistoryForward);
     tab.group(168);
     tab.zoomBox();
     tab.start();
-    tab.popup(362, {33074, 33075}, ButtonSize::Small);
+    tab.popup(kCmdZoomToolsMenu, {kToolZoomIn, kToolZoomOut}, ButtonSize::Small);
     tab.group(177);
-    tab.popup(179, {180, 181, 182, 183}, ButtonSize::Large, true);
-    tab.popup(184, {185, 186});
-    tab.button(187);
+    tab.popup(kCmdLayoutMenu, {kCmdSinglePage, kCmdTwoPages, kCmdSinglePageScroll, kCmdTwoPageScroll},
+              ButtonSize::Large, true);
+    tab.popup(kCmdRotateMenu, {kCmdRotateClockwise, kCmdRotateCounter});
+    tab.button(kCmdRefresh);
     tab.start();
-    tab.button(188);
+    tab.button(kCmdSlideShow);
     tab.start();
-    tab.button(142);
+    tab.button(kCmdFullScreen);
     tab.group(189);
-    tab.button(600);
-    tab.small(191);
-    tab.small(192);
-    tab.small(193);
+    tab.button(kCmdTurnOffEffect);
+    tab.small(kCmdTurnAuto);
+    tab.small(kCmdTurnSideways);
+    tab.small(kCmdTurnVertical);
     tab.group(588);
     QToolButton *show = tab.button(kCmdShowPane);
     QToolButton *hide = tab.button(kCmdHidePane);
     paneToggles_.push_back({show, hide});
-    for (int id = kPaneShowCommand; id < kPaneShowCommand + kPaneCount; ++id)
+    for (int id = kCmdFirstPaneToggle; id < kCmdFirstPaneToggle + kPaneCount; ++id)
         tab.current()->addCheckBox(id, RibbonCaption(id));
     tab.searchGroup();
 }
@@ -370,51 +371,55 @@ void CMainFrame::BuildAnnotationsTab() {
     RibbonTabBuilder tab(ribbon_->addTab(213, RibbonCaption(213)), ScaleOf(this));
     BuildToolsGroup(tab, false);
     tab.group(214);
-    tab.button(215);
-    tab.button(216);
+    tab.button(kToolTypewriter);
+    tab.button(kToolTextBox);
     tab.group(217);
-    for (int id : {766, 218, 219, 220}) tab.button(id);
+    for (int id : {kToolAreaHighlight, kToolHighlight, kToolStrikeOut, kToolUnderline}) tab.button(id);
     tab.group(221);
-    tab.button(222);
+    tab.button(kToolStickyNote);
     tab.group(223);
-    for (int id : {224, 225, 226, 227}) tab.small(id);
+    for (int id : {kToolRectangle, kToolEllipse, kToolLine, kToolInk}) tab.small(id);
     tab.group(166);
-    tab.small(228);
-    tab.small(229);
+    tab.small(kToolImage);
+    tab.small(kToolFileAttach);
     tab.group(273);
-    tab.button(33024);
+    tab.button(kCmdFlattenAnnots);
 }
 
 void CMainFrame::BuildAnnotationEditTab() {
     RibbonTabBuilder tab(ribbon_->addTab(373, RibbonCaption(373)), ScaleOf(this));
     BuildToolsGroup(tab, false);
     tab.group(374);
-    fontCombo_ = tab.current()->addGalleryCombo(375, tab.px(150), tab.px(30), QSize(tab.px(290), tab.px(508)));
+    fontCombo_ =
+        tab.current()->addGalleryCombo(kCtrlFontFace, tab.px(150), tab.px(30), QSize(tab.px(290), tab.px(508)));
     fontCombo_->setAccessibleName(QStringLiteral("Font Face"));
     fontCombo_->setEditText(QStringLiteral("Helvetica"));
-    QComboBox *size = tab.current()->addComboBox(376, true, tab.px(60));
+    QComboBox *size = tab.current()->addComboBox(kCtrlFontSize, true, tab.px(60));
     for (const char *s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         size->addItem(QString::fromLatin1(s));
     size->setCurrentText(QStringLiteral("12"));
-    colorGallery(tab, tab.popup(377, {}, ButtonSize::Small), 377, {32939});
+    colorGallery(tab, tab.popup(kCtrlFontColor, {}, ButtonSize::Small), kCtrlFontColor, {kCmdMoreTextColor});
     tab.start();
-    for (int id : {31180, 31181, 31182, 31183}) tab.small(id, true);
+    for (int id : {kCmdBold, kCmdItalic, kCmdTextUnderline, kCmdTextStrikeOut}) tab.small(id, true);
     tab.group(33262);
-    for (int id : {31185, 31186, 31187, 31188}) tab.small(id);
+    for (int id : {kCmdAlignTextLeft, kCmdAlignTextCenter, kCmdAlignTextRight, kCmdJustifyText}) tab.small(id);
     tab.group(378);
     tab.current()->addLabel(380, RibbonCaption(380), tab.px(options_.korean ? 70 : 91));
-    QComboBox *width = tab.current()->addComboBox(693, true, tab.px(50));
+    QComboBox *width = tab.current()->addComboBox(kCtrlLineWidth, true, tab.px(50));
     for (int i = 1; i <= 10; ++i) width->addItem(QString::number(i) + QStringLiteral(".0"));
     tab.group(381);
-    colorGallery(tab, tab.popup(379, {}, ButtonSize::Small), 379, {32940});
-    colorGallery(tab, tab.popup(384, {}, ButtonSize::Small), 384, {382, 32941});
+    colorGallery(tab, tab.popup(kCtrlLineColor, {}, ButtonSize::Small), kCtrlLineColor, {kCmdMoreLineColor});
+    colorGallery(tab, tab.popup(kCtrlFillColor, {}, ButtonSize::Small), kCtrlFillColor,
+                 {kCmdNoFill, kCmdMoreFillColor});
     tab.group(385);
     tab.start();
-    tab.small(386, true);
-    tab.current()->addEdit(387, tab.px(50))->setText(QStringLiteral("100"));
-    tab.small(388, true);
+    tab.small(kCmdOpacityDown, true);
+    tab.current()->addEdit(kCtrlOpacity, tab.px(50))->setText(QStringLiteral("100"));
+    tab.small(kCmdOpacityUp, true);
     tab.group(629);
-    for (int id : {33171, 33167, 33169, 33172, 33168, 33170, 33173}) tab.small(id);
+    for (int id :
+         {kCmdMatchWidth, kCmdAlignLeft, kCmdAlignTop, kCmdMatchHeight, kCmdAlignRight, kCmdAlignBottom, kCmdMatchSize})
+        tab.small(id);
 }
 
 void CMainFrame::colorGallery(RibbonTabBuilder &tab, QToolButton *button, int id, std::initializer_list<int> items) {
@@ -434,7 +439,8 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string> &paths) {
 }
 
 std::vector<int> CMainFrame::QuickAccessCandidates() const {
-    std::vector<int> ids = {kCmdFileOpen, kCmdFileSave, kCmdFileSaveAs, 57607, kCmdFileClose, 33072};
+    std::vector<int> ids = {kCmdFileOpen,  kCmdFileSave,  kCmdFileSaveAs,
+                            kCmdFilePrint, kCmdFileClose, kCmdDocumentProperties};
     for (QToolButton *b : ribbon_->findChildren<QToolButton *>()) {
         const int id = b->property("tavroCommandId").toInt();
         if (id > 0 && !RibbonCaption(id).isEmpty() && std::find(ids.begin(), ids.end(), id) == ids.end())
@@ -483,14 +489,14 @@ void CMainFrame::AddRecentFont(int index) {
 void CMainFrame::BuildHelpTab() {
     RibbonTabBuilder tab(ribbon_->addTab(265, RibbonCaption(265)), ScaleOf(this));
     tab.group(597);
-    tab.button(266);
-    tab.button(477);
+    tab.button(kCmdShortcut);
+    tab.button(kCmdCheckUpdates);
     tab.button(kCmdAppAbout);
     tab.start();
-    tab.button(267);
-    tab.button(268);
+    tab.button(kCmdMakerHome);
+    tab.button(kCmdProductHome);
     tab.start();
-    tab.button(167);
+    tab.button(kCmdPreferences);
 }
 
 // --- looks
@@ -516,13 +522,13 @@ void CMainFrame::CreateStatusBar() {
     const double scale = ScaleOf(this);
     auto *layouts = new QButtonGroup(bar);
     layouts->setExclusive(true);
-    for (int id = 567; id <= 570; ++id) {
+    for (int id = kCmdStatusSinglePage; id <= kCmdStatusTwoPageScroll; ++id) {
         auto *b = new QToolButton(bar);
         b->setProperty("tavroCommandId", id);
         b->setCheckable(true);
         b->setAutoRaise(true);
         b->setText(RibbonCaption(id));
-        b->setToolTip(RibbonCaption(179).remove('&') + ": " + RibbonCaption(id));
+        b->setToolTip(RibbonCaption(kCmdLayoutMenu).remove('&') + ": " + RibbonCaption(id));
         b->setIcon(QIcon(QPixmap::fromImage(plat::DrawPlainIcon(id, 16))));
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         layouts->addButton(b, id);
@@ -533,49 +539,52 @@ void CMainFrame::CreateStatusBar() {
     layoutSwitch_.front()->setChecked(true);
 
     zoomText_ = new QToolButton(bar);
-    zoomText_->setProperty("tavroCommandId", 299);
+    zoomText_->setProperty("tavroCommandId", kCmdZoomText);
     zoomText_->setAutoRaise(true);
     zoomText_->setText(QStringLiteral("100%"));
-    zoomText_->setToolTip(RibbonCaption(299));
+    zoomText_->setToolTip(RibbonCaption(kCmdZoomText));
     zoomText_->setStyleSheet(
         QStringLiteral("QToolButton { padding-left: %1px; padding-right: %1px; }").arg(int(8 * scale + 0.5)));
-    connect(zoomText_, &QToolButton::clicked, this, [this] { onCommand({299, -1, 0, zoomText_->text()}); });
+    connect(zoomText_, &QToolButton::clicked, this, [this] { onCommand({kCmdZoomText, -1, 0, zoomText_->text()}); });
     bar->addPermanentWidget(zoomText_);
 
     auto *minus = new QToolButton(bar);
-    minus->setProperty("tavroCommandId", 150);
+    minus->setProperty("tavroCommandId", kCmdZoomOut);
     minus->setAutoRaise(true);
     minus->setText(QStringLiteral("\u2212"));
-    minus->setToolTip(RibbonCaption(150));
-    connect(minus, &QToolButton::clicked, this, [this] { onCommand({150, -1, 0, {}}); });
+    minus->setToolTip(RibbonCaption(kCmdZoomOut));
+    connect(minus, &QToolButton::clicked, this, [this] { onCommand({kCmdZoomOut, -1, 0, {}}); });
     bar->addPermanentWidget(minus);
 
     zoomSlider_ = new QSlider(Qt::Horizontal, bar);
-    zoomSlider_->setProperty("tavroCommandId", 274);
+    zoomSlider_->setProperty("tavroCommandId", kCmdZoomSlider);
     zoomSlider_->setRange(0, 1000);
     zoomSlider_->setValue(500);
     zoomSlider_->setFixedWidth(int(130 * scale + 0.5));
-    zoomSlider_->setToolTip(RibbonDescription(274).isEmpty() ? RibbonCaption(274) : RibbonDescription(274));
-    zoomSlider_->setAccessibleName(RibbonCaption(274));
-    connect(zoomSlider_, &QSlider::valueChanged, this, [this](int value) { onCommand({274, -1, value, {}}); });
+    zoomSlider_->setToolTip(RibbonDescription(kCmdZoomSlider).isEmpty() ? RibbonCaption(kCmdZoomSlider)
+                                                                        : RibbonDescription(kCmdZoomSlider));
+    zoomSlider_->setAccessibleName(RibbonCaption(kCmdZoomSlider));
+    connect(zoomSlider_, &QSlider::valueChanged, this, [this](int value) {
+        onCommand({kCmdZoomSlider, -1, value, {}});
+    });
     bar->addPermanentWidget(zoomSlider_);
 
     auto *plus = new QToolButton(bar);
-    plus->setProperty("tavroCommandId", 149);
+    plus->setProperty("tavroCommandId", kCmdZoomIn);
     plus->setAutoRaise(true);
     plus->setText(QStringLiteral("+"));
-    plus->setToolTip(RibbonCaption(149));
-    connect(plus, &QToolButton::clicked, this, [this] { onCommand({149, -1, 0, {}}); });
+    plus->setToolTip(RibbonCaption(kCmdZoomIn));
+    connect(plus, &QToolButton::clicked, this, [this] { onCommand({kCmdZoomIn, -1, 0, {}}); });
     bar->addPermanentWidget(plus);
 }
 
 QToolButton *CMainFrame::layoutSwitch(int id) const {
-    const int at = id - 567;
+    const int at = id - kCmdStatusSinglePage;
     return at >= 0 && at < int(layoutSwitch_.size()) ? layoutSwitch_[size_t(at)] : nullptr;
 }
 
 void CMainFrame::SelectLayoutSwitch(int id) {
-    if (id >= 180 && id <= 183) id += 567 - 180;
+    if (id >= kCmdSinglePage && id <= kCmdTwoPageScroll) id += kCmdStatusSinglePage - kCmdSinglePage;
     if (QToolButton *b = layoutSwitch(id)) b->setChecked(true);
 }
 
@@ -643,8 +652,8 @@ void CMainFrame::showPanes(bool shown) {
 }
 
 void CMainFrame::RunPaneCommand(int id) {
-    if (id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount) {
-        const size_t i = size_t(id - kPaneShowCommand);
+    if (id >= kCmdFirstPaneToggle && id < kCmdFirstPaneToggle + kPaneCount) {
+        const size_t i = size_t(id - kCmdFirstPaneToggle);
         paneFlags_[i] = paneFlags_[i] ? 0 : 1;
         panes_[i]->setVisible(paneFlags_[i] != 0);
         if (paneFlags_[i]) panes_[i]->raise();
@@ -759,7 +768,7 @@ void CMainFrame::RebuildPageList(CPDFBook *book) {
         entries << (n > 0 ? QString::fromUtf16(label) : QString::number(page));
     }
     for (QComboBox *combo : ribbon_->findChildren<QComboBox *>()) {
-        if (combo->property("tavroCommandId").toInt() != kPageCombo) continue;
+        if (combo->property("tavroCommandId").toInt() != kCmdPageBox) continue;
         combo->clear();
         combo->addItems(entries);
     }
@@ -773,14 +782,14 @@ void CMainFrame::SyncPageCombo(CPDFBook *book) {
     const QString count =
         open ? QString::fromStdString(FormatPageOfCount(current, book->m_pageCount, labels)) : QString();
     for (QComboBox *combo : ribbon_->findChildren<QComboBox *>()) {
-        if (combo->property("tavroCommandId").toInt() != kPageCombo) continue;
+        if (combo->property("tavroCommandId").toInt() != kCmdPageBox) continue;
         if (current > 0 && combo->count() >= current) {
             combo->setCurrentIndex(current - 1);
             combo->setEditText(combo->itemText(current - 1));
         }
     }
     for (QLabel *label : ribbon_->findChildren<QLabel *>())
-        if (label->property("tavroCommandId").toInt() == kPageCountLabel) label->setText(count);
+        if (label->property("tavroCommandId").toInt() == kCtrlPageCountLabel) label->setText(count);
 }
 
 }  // namespace tavro

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/CommandIds.h"
 #include "shell/ContentServiceWindows.h"
 #include "shell/FrameEvents.h"
 #include "shell/ShellGalleries.h"
@@ -44,7 +45,6 @@ class CSignedPDFBar;
 class CXTPStyleDialog;
 
 constexpr int kPaneCount = 8;
-constexpr int kCmdCustomizeQuickAccess = 9607;
 
 // The caption of a control's string ("description\ncaption\n\nkey tip"):
 // the part after the first line break, the whole text when there is none.
@@ -59,18 +59,6 @@ std::vector<int> QuickAccessIds(const std::string &value);
 // A stored window rectangle that lies outside every screen comes back
 // centred on the primary screen (its size kept within that screen).
 QRect BringOntoScreen(const QRect &rect, const std::vector<QRect> &screens, const QRect &primary);
-
-// The commands the frame hands to the application (the document's and the
-// batch's); their handlers are set with setCommand.
-enum FrameAppCommand : int {
-    kCmdMergeFile = 33102,
-    kCmdNewDocument = 605,
-    kCmdConvertPdf = 296,
-    kCmdAnnotExport = 59396,
-    kCmdAnnotDeleteAll = 59397,
-    kCmdCheckUpdates = 477,
-    kCmdRunUpdater = 478,
-};
 
 class CMainFrame : public ShellMainWindow, public FrameEventHost {
 public:
@@ -297,7 +285,7 @@ private:
     std::vector<std::thread> updateChecks_;
     bool startupDone_ = false;
     bool workspace_ = false, frameTheme_ = false, compositionCaption_ = false, paintOption_ = true;
-    int themeCommand_ = 32911;
+    int themeCommand_ = kCmdStartLook;
     ServiceLoginFields login_;
     bool accountPopupOpen_ = false;
     QTimer *advertisementTimer_ = nullptr;

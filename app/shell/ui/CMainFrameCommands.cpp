@@ -37,22 +37,7 @@ namespace tavro {
 
 namespace {
 
-constexpr int kCmdNormal = 141, kCmdWorkspace = 59394, kCmdRightToLeft = 32839, kCmdFrameTheme = 32888;
-constexpr int kCmdComposition = 32772, kCmdPaintOption = 32887;
-constexpr int kFirstLook = 32900, kLastLook = 32915;
-// The looks that show the full icon set; the others show the basic set.
-constexpr int kFirstFullIconLook = 32908, kLastFullIconLook = 32912;
-constexpr int kFirstFontSize = 32883, kLastFontSize = 32886;
 constexpr int kRibbonFontHeights[] = {0, 11, 13, 16};  // 96-dpi pixels; 0 the default
-constexpr int kCmdFindBox = 163, kCmdFindNext = 164, kCmdFindPrevious = 165, kCmdStopFind = 33108;
-constexpr int kCmdApplyRedaction = 264, kCmdEditContents = 205, kCmdAddAttachment = 209;
-constexpr int kCmdNoFill = 382, kCmdOpacityDown = 386, kCmdOpacityUp = 388;
-constexpr int kCmdMoreTextColor = 32939, kCmdMoreLineColor = 32940, kCmdMoreFillColor = 32941;
-constexpr int kCmdMoreEditTextColor = 31192;
-constexpr int kCmdDownloadForm = 566, kCmdSecured = 667, kCmdPreferences = 167;
-constexpr int kCmdAttachmentsWindow = 33095, kCmdBookmarksWindow = 33092;
-constexpr int kCmdTogglePanes = 606, kCmdShowPane = 602, kCmdHidePane = 603;
-constexpr int kPaneShowCommand = 589;
 constexpr int kOpacityStep = 10;
 constexpr int kTabHome = 0, kTabView = 2;
 // Messages of our own (the system has no converter or updater here).
@@ -97,18 +82,18 @@ void CMainFrame::CommandState(int id, bool *enabled, bool *checked) {
     if (activeView_ && activeView_->commandState(id, enabled, checked)) return;
     DeployedAddress address;
     if (CommandAddress(id, &address)) *enabled = !DeploymentAddress(address).empty();
-    if (id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount)
-        *checked = paneFlags_[size_t(id - kPaneShowCommand)] != 0;
-    else if (id >= 567 && id <= 570)
+    if (id >= kCmdFirstPaneToggle && id < kCmdFirstPaneToggle + kPaneCount)
+        *checked = paneFlags_[size_t(id - kCmdFirstPaneToggle)] != 0;
+    else if (id >= kCmdStatusSinglePage && id <= kCmdStatusTwoPageScroll)
         *checked = layoutSwitch(id) && layoutSwitch(id)->isChecked();
-    else if (id >= kFirstLook && id <= kLastLook)
+    else if (id >= kCmdFirstLook && id <= kCmdLastLook)
         *checked = id == themeCommand_;
-    else if (id >= kFirstFontSize && id <= kLastFontSize)
-        *checked = ribbonFontHeight_ == kRibbonFontHeights[id - kFirstFontSize];
+    else if (id >= kCmdFirstFontSize && id <= kCmdLastFontSize)
+        *checked = ribbonFontHeight_ == kRibbonFontHeights[id - kCmdFirstFontSize];
     switch (id) {
         case kCmdNormal: *checked = true; break;
         case kCmdWorkspace: *checked = workspace_; break;
-        case kCmdRightToLeft: *checked = layoutDirection() == Qt::RightToLeft; break;
+        case kCmdFrameRightToLeft: *checked = layoutDirection() == Qt::RightToLeft; break;
         case kCmdFrameTheme: *checked = frameTheme_; break;
         case kCmdComposition: *checked = compositionCaption_; break;
         case kCmdPaintOption: *checked = paintOption_; break;
@@ -125,7 +110,7 @@ void CMainFrame::CommandState(int id, bool *enabled, bool *checked) {
         case kCmdEditContents:
         case kCmdAddAttachment: *enabled = BookEditable(book); break;
         case kCmdDownloadForm: *enabled = activeView_ && book; break;
-        case kCmdSecured: *enabled = BookEncrypted(book); break;
+        case kCmdSecuredDocument: *enabled = BookEncrypted(book); break;
         default: break;
     }
 }
@@ -210,7 +195,7 @@ void CMainFrame::ApplyLookCommand(int id) {
     const int index = LookIndexOfCommand(id);
     if (index >= 0) ApplyThemeIndex(index);
     if (const int theme = DialogThemeOfCommand(id)) dialogTheme_ = theme;
-    if (id >= kFirstFullIconLook && id <= kLastFullIconLook)
+    if (id >= kCmdFirstFullIconLook && id <= kCmdLastFullIconLook)
         LoadCommandIcons();
     else
         LoadBasicIcons();
@@ -232,20 +217,22 @@ bool CMainFrame::RunFrameCommand(int id) {
     CPDFBook *book = ViewBook(activeView_);
     if (RunDialogCommand(id)) return true;
     if (RunServiceCommand(id)) return true;
-    if ((id >= kPaneShowCommand && id < kPaneShowCommand + kPaneCount) || id == kCmdShowPane || id == kCmdHidePane) {
+    if ((id >= kCmdFirstPaneToggle && id < kCmdFirstPaneToggle + kPaneCount) || id == kCmdShowPane ||
+        id == kCmdHidePane) {
         RunPaneCommand(id);
         return true;
     }
-    if ((id >= 180 && id <= 183) || (id >= 567 && id <= 570)) {
+    if ((id >= kCmdSinglePage && id <= kCmdTwoPageScroll) ||
+        (id >= kCmdStatusSinglePage && id <= kCmdStatusTwoPageScroll)) {
         SelectLayoutSwitch(id);
         return false;  // the layout itself is the view's
     }
-    if (id >= kFirstLook && id <= kLastLook) {
+    if (id >= kCmdFirstLook && id <= kCmdLastLook) {
         ApplyLookCommand(id);
         return true;
     }
-    if (id >= kFirstFontSize && id <= kLastFontSize) {
-        ribbonFontHeight_ = kRibbonFontHeights[id - kFirstFontSize];
+    if (id >= kCmdFirstFontSize && id <= kCmdLastFontSize) {
+        ribbonFontHeight_ = kRibbonFontHeights[id - kCmdFirstFontSize];
         QFont font = QApplication::font();
         if (ribbonFontHeight_) font.setPixelSize(int(ribbonFontHeight_ * logicalDpiX() / 96.0 + 0.5));
         ribbon_->setFont(font);
@@ -258,7 +245,7 @@ bool CMainFrame::RunFrameCommand(int id) {
     }
     switch (id) {
         case kCmdWorkspace: workspace_ = !workspace_; return true;
-        case kCmdRightToLeft:
+        case kCmdFrameRightToLeft:
             setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
             return true;
         // Caption drawing, desktop composition and the paint option have no
@@ -302,7 +289,7 @@ bool CMainFrame::RunFrameCommand(int id) {
                               : id == kCmdEditContents ? kPaneContents
                                                        : kPaneAttachment;
             if (id == kCmdApplyRedaction && !paneFlags_[size_t(index)])
-                RunPaneCommand(kPaneShowCommand + index);
+                RunPaneCommand(kCmdFirstPaneToggle + index);
             else
                 panes_[size_t(index)]->show();
             if (FramePane *p = pane(index); p && p->hasWindow()) p->postCommand(id);
@@ -314,7 +301,7 @@ bool CMainFrame::RunFrameCommand(int id) {
             if (paneFlags_[size_t(index)])
                 panes_[size_t(index)]->show();
             else
-                RunPaneCommand(kPaneShowCommand + index);
+                RunPaneCommand(kCmdFirstPaneToggle + index);
             return true;
         }
         case kCmdTogglePanes:
@@ -373,11 +360,11 @@ bool CMainFrame::OnControlNotify(const plat::CommandEvent &event) {
             SendToView(event.id == kCtrlFontColor ? DOC_EVENT_ANNOT_FONT_COLOR_SET : DOC_EVENT_EDIT_FONT_COLOR_SET,
                        intptr_t(textColor_));
             return true;
-        case 379:
+        case kCtrlLineColor:
             lineColor_ = uint32_t(event.value);
             SendToView(DOC_EVENT_ANNOT_LINE_COLOR_SET, intptr_t(lineColor_));
             return true;
-        case 384:
+        case kCtrlFillColor:
             fillColor_ = uint32_t(event.value);
             SendToView(DOC_EVENT_ANNOT_FILL_COLOR_SET, intptr_t(fillColor_));
             return true;

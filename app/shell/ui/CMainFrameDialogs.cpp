@@ -14,8 +14,6 @@
 namespace tavro {
 
 namespace {
-constexpr int kCmdDocumentProperties = 33072, kCmdSecuredDocument = 667, kCmdShortcut = 266, kCmdDownloadForm = 566,
-              kCmdRefresh = 187;
 constexpr int kSecurityTab = 1;
 }  // namespace
 

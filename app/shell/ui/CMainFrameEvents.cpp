@@ -25,11 +25,7 @@ namespace tavro {
 
 namespace {
 
-constexpr int kCmdSecuredBadge = 667;
-constexpr int kCmdExit = 57665;
 constexpr int kBatchExport = 1, kBatchDelete = 2;
-constexpr int kCmdSaveTarget = 59395;
-constexpr int kZoomBox = 178;
 
 }  // namespace
 
@@ -100,7 +96,7 @@ void CMainFrame::OnShowNotice(bool show) {
 void CMainFrame::ShowSecuredBadge(bool shown) {
     QToolButton *badge = nullptr;
     for (QToolButton *b : ribbon_->findChildren<QToolButton *>())
-        if (b->property("tavroCommandId").toInt() == kCmdSecuredBadge) badge = b;
+        if (b->property("tavroCommandId").toInt() == kCmdSecuredDocument) badge = b;
     if (!badge) return;
     if (!shown) {
         badge->setIcon(QIcon());
@@ -152,11 +148,11 @@ void CMainFrame::OnDocumentLoaded() {
     if (startup_.convert) postCommand(kCmdConvertPdf);
     if (startup_.batchMode == kBatchExport) {
         dispatchCommand(kCmdAnnotExport);
-        postCommand(kCmdExit);
+        postCommand(kCmdAppExit);
     } else if (startup_.batchMode == kBatchDelete) {
         dispatchCommand(kCmdAnnotDeleteAll);
-        dispatchCommand(kCmdSaveTarget);
-        postCommand(kCmdExit);
+        dispatchCommand(kCmdSaveToTarget);
+        postCommand(kCmdAppExit);
     }
 }
 
@@ -168,7 +164,7 @@ void CMainFrame::ShowZoom(int percent) {
     zoomText_->setText(QStringLiteral("%1%").arg(percent));
     // The ribbon's zoom boxes show the same.
     for (QLineEdit *box : ribbon_->findChildren<QLineEdit *>())
-        if (box->property("tavroCommandId").toInt() == kZoomBox && !box->hasFocus()) box->setText(zoomText_->text());
+        if (box->property("tavroCommandId").toInt() == kCmdZoomBox && !box->hasFocus()) box->setText(zoomText_->text());
     const QSignalBlocker quiet(zoomSlider_);
     zoomSlider_->setValue(ZoomToSliderPosition(percent));
 }

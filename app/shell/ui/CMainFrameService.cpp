@@ -11,9 +11,6 @@
 namespace tavro {
 namespace {
 
-constexpr int kCmdLogin = 620;
-constexpr int kCmdAdvertisementClosed = 33260;
-constexpr int kCmdShowAdvertisement = 33261;
 // Strings: the logged-out caption and the logged-in tooltip.
 constexpr int kLoginCaption = 3306, kLoggedInTip = 3307;
 

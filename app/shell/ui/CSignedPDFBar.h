@@ -2,11 +2,11 @@
 // The message bar over the page view for digitally signed documents: the
 // seal picture, "[ Signed PDF ]" in bold, the explanation, the "Detail
 // Information" button (command 35001) and the close box.
+#include "commands/CommandIds.h"
 #include "ui/qt/MessageBar.h"
 
 namespace tavro {
 
-constexpr int kCmdSignedDetail = 35001;
 constexpr int kSignedBarId = 59398;
 constexpr int kSignedSealBitmap = 696;
 

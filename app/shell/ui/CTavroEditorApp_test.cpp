@@ -39,7 +39,6 @@
 namespace {
 
 // The ribbon's find box and its find-next command.
-constexpr int kFindBoxCommand = 163, kFindNextCommand = 164, kPreferencesCommand = 167;
 
 using tavro::test::TempDir;
 
@@ -313,7 +312,7 @@ TEST_F(ShellApp, FrameAndViewPassEventsCommandsZoomAndFindToEachOther) {
     // The status bar follows the zoom however it changes, fits included.
     view->setZoom(150);
     EXPECT_EQ(frame->zoomText()->text(), "150%");
-    for (int id : {tavro::kCmdFitWidthView, tavro::kCmdZoom200, tavro::kCmdFitPage}) {
+    for (int id : {tavro::kCmdFitWidth, tavro::kCmdZoom200, tavro::kCmdFitPage}) {
         ASSERT_TRUE(view->core().OnCmdMsg(id)) << id;
         EXPECT_EQ(frame->zoomText()->text(), QString("%1%").arg(view->zoom())) << id;
     }
@@ -333,7 +332,7 @@ TEST_F(ShellApp, FrameAndViewPassEventsCommandsZoomAndFindToEachOther) {
             dialog->reject();
         }
     });
-    frame->dispatchCommand(kPreferencesCommand);
+    frame->dispatchCommand(tavro::kCmdPreferences);
     EXPECT_TRUE(preferencesShown);
     // The view's document events come back from its core.
     EXPECT_EQ(frame->activeView()->sendDocEvent(DOC_EVENT_GET_SCROLL_Y, 0),
@@ -341,15 +340,15 @@ TEST_F(ShellApp, FrameAndViewPassEventsCommandsZoomAndFindToEachOther) {
 
     // A frame command the book posts (the Named action Find) reaches the
     // frame through the view and focuses the find box.
-    view->core().OnDocEvent(DOC_EVENT_FRAME_COMMAND, kFindBoxCommand);
+    view->core().OnDocEvent(DOC_EVENT_FRAME_COMMAND, tavro::kCmdFindBox);
     auto *box = qobject_cast<QLineEdit *>(frame->focusWidget());
     EXPECT_NE(box, nullptr);
     if (box) {
-        EXPECT_EQ(box->property("tavroCommandId").toInt(), kFindBoxCommand);
+        EXPECT_EQ(box->property("tavroCommandId").toInt(), tavro::kCmdFindBox);
         // Find next runs the book's search, which finds the text on page 4.
         box->setText("4");
         EXPECT_EQ(book.m_currentPage, 1);
-        EXPECT_TRUE(frame->dispatchCommand(kFindNextCommand));
+        EXPECT_TRUE(frame->dispatchCommand(tavro::kCmdFindNext));
         const auto found = [&] {
             return !frame->activeView()->findJobRunning() && book.m_findTool && book.m_findTool->GetResultCount() > 0;
         };

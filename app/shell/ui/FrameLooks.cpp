@@ -3,12 +3,13 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "commands/CommandIds.h"
+
 namespace tavro {
 
 namespace {
 
 constexpr int kLookCount = 19;
-constexpr int kFirstLookCommand = 32900, kLastLookCommand = 32915;
 
 }  // namespace
 
@@ -39,7 +40,7 @@ const Look *LookOf(int index) {
 }
 
 int LookIndexOfCommand(int command) {
-    static const int table[kLastLookCommand - kFirstLookCommand + 1] = {
+    static const int table[kCmdLastLook - kCmdFirstLook + 1] = {
         2,   // 32900 Office 2007 Blue
         4,   // 32901 Silver
         1,   // 32902 Black
@@ -57,8 +58,8 @@ int LookIndexOfCommand(int command) {
         -1,  // 32914
         -1,  // 32915
     };
-    if (command < kFirstLookCommand || command > kLastLookCommand) return -1;
-    return table[command - kFirstLookCommand];
+    if (command < kCmdFirstLook || command > kCmdLastLook) return -1;
+    return table[command - kCmdFirstLook];
 }
 
 int DialogThemeOfCommand(int command) {

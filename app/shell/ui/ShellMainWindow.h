@@ -7,21 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/CommandIds.h"
+
 class CTavroEditorView;
 
 namespace tavro {
-
-// Command ids of the framework and the shell.
-enum ShellCommand : int {
-    kCmdFileOpen = 57601,
-    kCmdFileClose = 57602,
-    kCmdFileSave = 57603,
-    kCmdFileSaveAs = 57604,
-    kCmdAppAbout = 57664,
-    kCmdAppExit = 57665,
-    kCmdFitWidth = 152,
-    kCmdSaveToTarget = 59395,
-};
 
 class ShellMainWindow : public QMainWindow {
 public:

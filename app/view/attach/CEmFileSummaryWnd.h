@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/BookGeometry.h"
+#include "commands/CommandIds.h"
 #include "view/attach/EmbeddedFileSettings.h"
 
 namespace plat {
@@ -16,9 +17,6 @@ class Window;
 }
 
 namespace tavro {
-
-// The main frame's command that shows the attachments pane.
-constexpr int kCmdAttachmentsWindow = 33095;
 
 // Where the badge shows: a child of the view over its corner.
 class SummarySurface {

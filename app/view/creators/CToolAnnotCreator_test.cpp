@@ -29,14 +29,13 @@ using namespace tavro;
 using tavro::test::ViewTestHost;
 using tavro::test::ViewTestWindow;
 
-constexpr unsigned kSquareToolId = 224;
 constexpr double kSide = 40;
 
 // Makes a square of kSide points with its lower-left corner at the page
 // point under the click, as the shape creators do after their drag.
 class SquareCreator : public CToolAnnotCreator {
 public:
-    SquareCreator(CPDFBook *book, plat::Window *view) : CToolAnnotCreator(book, view, kSquareToolId) {}
+    SquareCreator(CPDFBook *book, plat::Window *view) : CToolAnnotCreator(book, view, unsigned(kToolRectangle)) {}
     bool OnLButtonDown(unsigned, BookPoint point) override {
         float x = 0, y = 0;
         int page = -1;
@@ -118,7 +117,7 @@ protected:
 
 TEST_F(CreatorView, EachCreationIsOneUndoStepAnnouncedAsAddedThenSelected) {
     Make();
-    ASSERT_EQ(view->toolId(), kSquareToolId);
+    ASSERT_EQ(view->toolId(), unsigned(kToolRectangle));
     // Choosing the creator left nothing selected.
     EXPECT_EQ(deselects, 1);
     ASSERT_EQ(manager()->GetCount(), 1);

@@ -80,7 +80,7 @@ bool CLayerMeasure::OnMouseMove(unsigned, tavro::BookPoint point) {
 }
 
 bool CLayerMeasure::OnCmdMsg(int id) {
-    if (id != kCmdMeasure) return false;
+    if (id != tavro::kToolMeasure) return false;
     m_popup.reset();
     if (m_host) m_popup = m_host->CreateGeoPopup();
     if (HasDocument() && m_book->CanEditAnnots() && !m_book->m_locked)
@@ -90,7 +90,7 @@ bool CLayerMeasure::OnCmdMsg(int id) {
 }
 
 bool CLayerMeasure::OnUpdateCmd(int id, tavro::CmdUI &ui) {
-    if (id != kCmdMeasure) return false;
+    if (id != tavro::kToolMeasure) return false;
     ui.enabled = GeoKind() == kGeoPoints;
     ui.checked = m_popup && m_popup->IsVisible();
     return true;

@@ -36,7 +36,6 @@ public:
 
 class CLayerMeasure : public CLayerBase {
 public:
-    static constexpr int kCmdMeasure = 33124;
     static constexpr const char16_t *kName = u"MEASURE";
 
     CLayerMeasure(CPDFBook *book, plat::Window *view, MeasureHost *host);
@@ -66,7 +65,7 @@ private:
 // moves through to the layer.
 class CToolMeasure : public CToolBase {
 public:
-    static constexpr unsigned kToolId = 33124;
+    static constexpr unsigned kToolId = tavro::kToolMeasure;
     static constexpr int kCursor = 323;
     CToolMeasure(CPDFBook *book, plat::Window *view, unsigned toolId);
     bool OnMouseMove(unsigned, tavro::BookPoint) override { return false; }

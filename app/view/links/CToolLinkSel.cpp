@@ -548,11 +548,11 @@ bool CToolLinkSel::OnRButtonDown(unsigned, BookPoint point) {
 }
 
 bool CToolLinkSel::OnCmdMsg(int id) {
-    if (id == kCmdDeleteLinks) {
+    if (id == tavro::kCmdDeleteLinks) {
         if (HasDocument()) Delete();
         return true;
     }
-    if (id == kCmdLinkProperties) {
+    if (id == tavro::kCmdLinkProperties) {
         if (HasDocument() && m_selection.size() == 1) EditLinkProperties(m_selection.front());
         return true;
     }
@@ -560,11 +560,11 @@ bool CToolLinkSel::OnCmdMsg(int id) {
 }
 
 bool CToolLinkSel::OnUpdateCmd(int id, tavro::CmdUI &ui) {
-    if (id == kCmdDeleteLinks) {
+    if (id == tavro::kCmdDeleteLinks) {
         ui.enabled = !m_selection.empty();
         return true;
     }
-    if (id == kCmdLinkProperties) {
+    if (id == tavro::kCmdLinkProperties) {
         ui.enabled = m_selection.size() == 1;
         return true;
     }

@@ -26,11 +26,9 @@ struct LinkRef {
 
 class CToolLinkSel : public CToolBase {
 public:
-    static constexpr unsigned kToolId = 246;
+    static constexpr unsigned kToolId = tavro::kToolLinkSelect;
     static constexpr int kCursor = 503;
     static constexpr int kCursorOverLink = 7057;
-    static constexpr int kCmdDeleteLinks = 33066;
-    static constexpr int kCmdLinkProperties = 33067;
     // The outlines: ARGB(0x64, 0, 0, 0xFF), 3 pixels wide.
     static constexpr uint32_t kOutlineColor = 0x640000FF;
     static constexpr float kOutlineWidth = 3;

@@ -178,12 +178,12 @@ TEST_F(LinkSelTool, DeleteAsksAndUndoes) {
     Click(Centre(6), tavro::MK_CONTROL);
     const auto all = PageAnnots(1);
     ui.prompt.answerMessageBox(plat::Answer::No);
-    view->OnCmdMsg(CToolLinkSel::kCmdDeleteLinks);
+    view->OnCmdMsg(tavro::kCmdDeleteLinks);
     EXPECT_EQ(PageAnnots(1), all);
     ASSERT_EQ(ui.prompt.messageBoxes().size(), 1u);
     EXPECT_EQ(ui.prompt.messageBoxes()[0].caption, "Confirmation of Link Deletion");
     ui.prompt.answerMessageBox(plat::Answer::Yes);
-    view->OnCmdMsg(CToolLinkSel::kCmdDeleteLinks);
+    view->OnCmdMsg(tavro::kCmdDeleteLinks);
     EXPECT_EQ(PageAnnots(1), (std::vector<int>{7}));
     EXPECT_TRUE(Selected().empty());
     ASSERT_GT(book->m_undoStack->Undo(), 0);
@@ -296,7 +296,7 @@ TEST_F(LinkSelTool, ViewCommandsMakeTheLinkTools) {
     view->OnRButtonDown(tavro::MK_RBUTTON, Centre(5));
     EXPECT_EQ(host.menus, (std::vector<int>{338}));
     tavro::CmdUI one;
-    ASSERT_TRUE(view->OnUpdateCmd(CToolLinkSel::kCmdLinkProperties, one));
+    ASSERT_TRUE(view->OnUpdateCmd(tavro::kCmdLinkProperties, one));
     EXPECT_TRUE(one.enabled);
 }
 

@@ -38,7 +38,7 @@ protected:
 
 class CToolLinkRectangle : public CToolLinkCreate {
 public:
-    static constexpr unsigned kToolId = 245;
+    static constexpr unsigned kToolId = tavro::kToolLinkRect;
     static constexpr int kCursor = 502;
     CToolLinkRectangle(CPDFBook *book, plat::Window *view, unsigned toolId);
     bool OnLButtonDown(unsigned flags, tavro::BookPoint point) override;
@@ -46,7 +46,7 @@ public:
 
 class CToolLinkText : public CToolLinkCreate {
 public:
-    static constexpr unsigned kToolId = 244;
+    static constexpr unsigned kToolId = tavro::kToolLinkText;
     static constexpr int kCursor = 504;
     static constexpr int kCursorText = 328;
     CToolLinkText(CPDFBook *book, plat::Window *view, unsigned toolId);

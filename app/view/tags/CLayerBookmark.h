@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "commands/CommandIds.h"
 #include "ui/core/Timers.h"
 #include "view/CLayerBase.h"
 
@@ -15,15 +16,6 @@ namespace tavro {
 class BookTagService;
 
 constexpr char16_t kBookmarkLayerName[] = u"BOOKMARK";
-
-// Commands.
-constexpr int kCmdAddBookmark = 704;
-constexpr int kCmdRemoveBookmark = 705;
-constexpr int kCmdToggleBookmark = 706;
-constexpr int kCmdShowBookmarks = 33000;
-constexpr int kCmdHideBookmarks = 33001;
-constexpr int kCmdExportBookmarks = 33002;
-constexpr int kCmdImportBookmarks = 33003;
 
 // Kinds of the bookmark notice (code 7), in the high half of its argument.
 constexpr int kTagGoTo = 0x10;

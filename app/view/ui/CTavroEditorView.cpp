@@ -110,7 +110,7 @@ void CTavroEditorView::setZoom(int percent) { core_->ZoomTo(percent); }
 
 void CTavroEditorView::fitWidth() {
     // The shell's command keeps the width fitted, as fit width does.
-    if (core_->fitMode() != tavro::kFitWidth) core_->OnCmdMsg(tavro::kCmdFitWidthView);
+    if (core_->fitMode() != tavro::kFitWidth) core_->OnCmdMsg(tavro::kCmdFitWidth);
 }
 
 void CTavroEditorView::showPage(int page) { core_->OnDocEvent(DOC_EVENT_SHOW_PAGE, page); }

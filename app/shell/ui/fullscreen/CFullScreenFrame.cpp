@@ -39,7 +39,8 @@ constexpr uint32_t kEventRefreshBook = 512;
 // Commands the frame passes on to the program (the document's and the
 // application's), as the main frame would run them.
 bool PassedOn(int id) {
-    return id == tavro::kCmdSaveAs || id == tavro::kCmdPrint || id == 57601 || id == tavro::kCmdAppHelp;
+    return id == tavro::kCmdFileSaveAs || id == tavro::kCmdFilePrint || id == tavro::kCmdFileOpen ||
+           id == tavro::kCmdAppAbout;
 }
 
 // Keys of the page box that stay the edit's: editing, the clipboard and undo.
@@ -246,7 +247,7 @@ bool CFullScreenFrame::RunCommand(int id) {
         case tavro::kCmdRestoreNormalView:
             if (owner_.endMode) owner_.endMode();
             return true;
-        case tavro::kCmdExit:
+        case tavro::kCmdAppExit:
             if (owner_.exit) owner_.exit();
             return true;
         case tavro::kCmdSkinHome: OpenSkinHomePage(); return true;

@@ -306,7 +306,7 @@ TEST_F(FullScreenInProgram, F11CoversTheScreenAndEscapeBringsTheFrameBackAsItWas
     tavro::BookView *view = frame->view();
     CPDFBook *book = &static_cast<tavro::EditorBook &>(app->document()->book()).book();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->settled(); }, 20000));
-    view->core().OnCmdMsg(tavro::kCmdFitWidthView);
+    view->core().OnCmdMsg(tavro::kCmdFitWidth);
     book->GoToPage(3);
     QApplication::processEvents();
     const QRect placement = frame->geometry();
@@ -355,11 +355,11 @@ TEST_F(FullScreenInProgram, SaveAsRunsTheDocumentsAndExitClosesEveryWindow) {
 
     // The bar's SAVE asks where to save the document; cancelled, nothing is written.
     ui.prompt.answerFileDialog(std::nullopt);
-    EXPECT_TRUE(fullScreen->RunCommand(tavro::kCmdSaveAs));
+    EXPECT_TRUE(fullScreen->RunCommand(tavro::kCmdFileSaveAs));
     EXPECT_EQ(ui.prompt.fileDialogs().size(), 1u);
     EXPECT_EQ(ui.prompt.unanswered(), 0u);
 
-    fullScreen->RunCommand(tavro::kCmdExit);
+    fullScreen->RunCommand(tavro::kCmdAppExit);
     EXPECT_EQ(tavro::ActiveFullScreenFrame(), nullptr);
     EXPECT_FALSE(frame->isVisible());
     QApplication::processEvents();

@@ -80,7 +80,7 @@ protected:
     }
     bool Enabled() {
         tavro::CmdUI state;
-        EXPECT_TRUE(view->OnUpdateCmd(CLayerMeasure::kCmdMeasure, state));
+        EXPECT_TRUE(view->OnUpdateCmd(tavro::kToolMeasure, state));
         return state.enabled;
     }
     CGeoInfoDlg *Popup() { return dynamic_cast<CGeoInfoDlg *>(layer->popup()); }
@@ -118,7 +118,7 @@ protected:
 TEST_F(MeasureLayer, ShowsCoordinatesInsideTheViewport) {
     Open(true);
     EXPECT_TRUE(Enabled());
-    ASSERT_TRUE(view->OnCmdMsg(CLayerMeasure::kCmdMeasure));
+    ASSERT_TRUE(view->OnCmdMsg(tavro::kToolMeasure));
     ASSERT_NE(Popup(), nullptr);
     EXPECT_TRUE(Popup()->isVisible());
     EXPECT_EQ(view->toolId(), CToolMeasure::kToolId);
@@ -147,11 +147,11 @@ TEST_F(MeasureLayer, ShowsCoordinatesInsideTheViewport) {
 // back to the hand tool.
 TEST_F(MeasureLayer, OnePopupClosedByAnyKey) {
     Open(true);
-    view->OnCmdMsg(CLayerMeasure::kCmdMeasure);
-    view->OnCmdMsg(CLayerMeasure::kCmdMeasure);
+    view->OnCmdMsg(tavro::kToolMeasure);
+    view->OnCmdMsg(tavro::kToolMeasure);
     EXPECT_EQ(VisiblePopups(), 1);
     tavro::CmdUI state;
-    view->OnUpdateCmd(CLayerMeasure::kCmdMeasure, state);
+    view->OnUpdateCmd(tavro::kToolMeasure, state);
     EXPECT_TRUE(state.checked);
     QTest::keyClick(Popup(), Qt::Key_A);
     EXPECT_FALSE(Popup()->isVisible());
