@@ -17,6 +17,7 @@
 #include "shell/ui/CTabCtrlEx.h"
 #include "shell/ui/PropertyTabs.h"
 #include "shell/ui/ShellText.h"
+#include "ui/qt/QtColor.h"
 
 namespace tavro {
 
@@ -72,14 +73,9 @@ const QRgb kDashKey = qRgb(192, 192, 192);
 // The dialog's size: 241 x 265 dialog units of an 8-point face.
 constexpr int kDialogWidth = 362, kDialogHeight = 470;
 
-QString ColorName(uint32_t ref) {
-    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF)).name();
-}
+QString ColorName(uint32_t ref) { return plat::ToQColor(ref).name(); }
 
-uint32_t ColorRefOf(const QString &name) {
-    const QColor c(name);
-    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
-}
+uint32_t ColorRefOf(const QString &name) { return plat::ToColorRef(QColor(name)); }
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 QString ColorOrWhite(int32_t ref) { return ColorName(ref == -1 ? kWhite : uint32_t(ref)); }

@@ -14,6 +14,7 @@
 #include "shell/ShellStrings.h"
 #include "shell/ui/CCustomItemSpin.h"
 #include "ui/qt/PropertyGrid.h"
+#include "ui/qt/QtColor.h"
 
 namespace tavro {
 
@@ -74,12 +75,9 @@ QStringList Captions(const std::vector<std::string> &options) {
     return list;
 }
 
-QString ColorName(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)).name(); }
+QString ColorName(uint32_t c) { return plat::ToQColor(c).name(); }
 
-uint32_t ColorOf(const QString &name) {
-    const QColor c(name);
-    return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
-}
+uint32_t ColorOf(const QString &name) { return plat::ToColorRef(QColor(name)); }
 
 int IndexOf(const std::vector<std::string> &options, const QString &value) {
     for (size_t i = 0; i < options.size(); ++i)

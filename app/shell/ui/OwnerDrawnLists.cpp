@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include "shell/OwnerDrawnRows.h"
+#include "ui/qt/QtColor.h"
 
 namespace tavro {
 
@@ -64,8 +65,7 @@ public:
         const BookmarkRowParts parts =
             BookmarkRowLayout(ToRect(option.rect), -option.rect.left(), list_->columnWidth(0), list_->columnWidth(1));
         const uint32_t color = index.data(kRoleTagColor).toUInt();
-        painter->fillRect(ToQRect(parts.colorBox),
-                          QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+        painter->fillRect(ToQRect(parts.colorBox), plat::ToQColor(color));
         painter->setPen(c.text);
         DrawCut(*painter, ToQRect(parts.title), index.data(Qt::DisplayRole).toString(), Qt::AlignLeft);
         painter->drawText(ToQRect(parts.page), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gdiplus/GpBitmap.h"
+#include "ui/qt/QtColor.h"
 
 namespace tavro {
 namespace {
@@ -43,7 +44,7 @@ std::unique_ptr<plat::Bitmap> LoadBuiltInSkinPicture(int id) {
     return SkinPictureFromImage(QImage(QStringLiteral(":/shell/art/skin-%1.png").arg(id)));
 }
 
-QColor SkinQColor(SkinColor color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+QColor SkinQColor(SkinColor color) { return plat::ToQColor(color); }
 
 QFont QtCaptionPainter::captionFont(const CImageCommandButton &button) const {
     QFont font = base_;

@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "ui/qt/QtColor.h"
+
 namespace plat {
 namespace {
 
@@ -23,12 +25,9 @@ constexpr int kCaptionColumn = 0;
 constexpr int kValueColumn = 1;
 constexpr int kCaptionWidth = 140;
 
-ColorRef ColorRefFromName(const QString &name) {
-    const QColor c(name);
-    return MakeColorRef(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
-}
+ColorRef ColorRefFromName(const QString &name) { return ToColorRef(QColor(name)); }
 
-QString ColorName(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).name(QColor::HexRgb); }
+QString ColorName(ColorRef c) { return ToQColor(c).name(QColor::HexRgb); }
 
 // The text box of a text editor, or of the colour editor that holds one.
 QLineEdit *TextBoxOf(QWidget *editor) {

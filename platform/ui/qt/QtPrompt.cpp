@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 
+#include "ui/qt/QtColor.h"
+
 namespace plat {
 namespace {
 
@@ -36,9 +38,6 @@ QMessageBox::Icon QtIcon(Icon icon) {
     }
     return QMessageBox::NoIcon;
 }
-
-QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-ColorRef FromQColor(const QColor &c) { return MakeColorRef(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); }
 
 class QtProgress : public Progress {
 public:
@@ -124,7 +123,7 @@ std::optional<FileDialogResult> QtPrompt::fileDialog(const FileDialogRequest &re
 std::optional<ColorRef> QtPrompt::chooseColor(ColorRef initial) {
     const QColor c = QColorDialog::getColor(ToQColor(initial), parent());
     if (!c.isValid()) return std::nullopt;
-    return FromQColor(c);
+    return ToColorRef(c);
 }
 
 std::optional<FontChoice> QtPrompt::chooseFont(const FontChoice &initial) {

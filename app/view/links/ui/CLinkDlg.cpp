@@ -17,6 +17,7 @@
 #include "book/AppUtils.h"
 #include "shell/WindowPlacement.h"
 #include "ui/core/Services.h"
+#include "ui/qt/QtColor.h"
 #include "ui/qt/QtPrompt.h"
 #include "view/links/LinkDialogFields.h"
 
@@ -116,7 +117,7 @@ QWidget *CLinkDlg::control(int id) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
-QColor CLinkDlg::color() const { return QColor(colorRef_ & 0xFF, (colorRef_ >> 8) & 0xFF, (colorRef_ >> 16) & 0xFF); }
+QColor CLinkDlg::color() const { return plat::ToQColor(colorRef_); }
 
 void CLinkDlg::SetColor(uint32_t c) {
     colorRef_ = c & 0xFFFFFF;
