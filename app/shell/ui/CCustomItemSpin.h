@@ -14,7 +14,7 @@ namespace tavro {
 
 class CCustomItemSpin {
 public:
-    // The Part's range of a spin item, and the wider one of the resolution
+    // The range of a spin item, and the wider one of the resolution
     // item (the limits the viewer's loader holds it in).
     static constexpr int kMinimum = 0, kMaximum = 100;
     static constexpr int kResolutionMinimum = 36, kResolutionMaximum = 360;

@@ -361,7 +361,7 @@ TEST(JBIG2DictionariesTest, HalftoneGridVectorsAndSkip) {
         bool skip;
         int combOp, defPixel;
         bool beyond;    // gray values past the last pattern
-        bool oursOnly;  // jbig2dec differs from the specified result
+        bool oursOnly;  // jbig2dec differs from the standard's result
     } cases[] = {
         {4, 4, 4, 0, 0, 0, 4 << 8, 0, false, 0, 0, false, false},
         // A rotated grid starting outside the region: cells wholly outside
