@@ -54,6 +54,11 @@ public:
     virtual bool runCommand(int /*id*/) { return false; }
     // The view's update rule for a command it handles; false when it has none.
     virtual bool commandState(int /*id*/, bool * /*enabled*/, bool * /*checked*/) { return false; }
+    // The ribbon's page box chose the page of an index (from 0), the zoom
+    // box took a text, the status bar's zoom slider moved (0..1000).
+    virtual void choosePage(int /*index*/) {}
+    virtual void chooseZoom(const std::u16string & /*text*/) {}
+    virtual void slideZoom(int /*position*/) {}
     virtual void findNext(const std::string &text) = 0;
     virtual void findPrevious(const std::string &text) = 0;
     virtual bool findJobRunning() = 0;

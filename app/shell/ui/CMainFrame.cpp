@@ -147,7 +147,9 @@ private:
     double scale_;
 };
 
-CMainFrame::CMainFrame(Options options) : options_(options) {
+CMainFrame::CMainFrame(Options options)
+    : options_(options), commandHost_(MakeCommandHost(*this)),
+      commands_(std::make_unique<FrameCommands>(*commandHost_)) {
     setWindowTitle(ShellText(57344, "Tavro Reader 3.0"));
     if (!options_.batch) {
         splash_ = CFernbowSplashWnd::CreateSplash(this);
@@ -191,11 +193,6 @@ CMainFrame::~CMainFrame() {
     WaitForUpdateChecks();
     WaitForFontList();
     if (splash_ && CFernbowSplashWnd::current() == splash_.data()) CFernbowSplashWnd::DestroySplash();
-}
-
-void CMainFrame::WaitForUpdateChecks() {
-    for (std::thread &check : updateChecks_) check.join();
-    updateChecks_.clear();
 }
 
 void CMainFrame::progress(int stringId) {

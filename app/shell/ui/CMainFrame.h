@@ -16,6 +16,7 @@
 
 #include "commands/CommandIds.h"
 #include "shell/ContentServiceWindows.h"
+#include "shell/FrameCommands.h"
 #include "shell/FrameEvents.h"
 #include "shell/ShellGalleries.h"
 #include "shell/ui/CFernbowSplashWnd.h"
@@ -41,6 +42,7 @@ struct CommandEvent;
 namespace tavro {
 
 class RibbonTabBuilder;
+class FrameCommandBridge;
 class CSignedPDFBar;
 class CXTPStyleDialog;
 
@@ -129,14 +131,16 @@ public:
     // The status bar's zoom text and slider show the zoom.
     void ShowZoom(int percent);
 
-    // --- commands
+    // --- commands (the table is shell/FrameCommands)
     // View first, then the frame's own table, then the application's
     // handlers; a command whose update rule disables it is not run.
     bool dispatchCommand(int id) override;
     bool commandFromView(int id) override;
-    // The update rule of a command (enabled and checked).
+    // The update rule of a command (enabled and checked); a command no
+    // handler takes is disabled.
     void CommandState(int id, bool *enabled, bool *checked);
-    int currentThemeCommand() const { return themeCommand_; }
+    FrameCommands &commands() { return *commands_; }
+    int currentThemeCommand() const;
     // The application's main frame (null before the program registers it).
     static CMainFrame *MainFrame();
     void RegisterAsMainWindow();
@@ -200,7 +204,7 @@ public:
     }
     void showControlText(int control, const std::u16string &text) override;
     void markGalleryColor(int gallery, uint32_t color) override;
-    void rememberTextColor(uint32_t color) override { textColor_ = color; }
+    void rememberTextColor(uint32_t color) override;
     void documentOpened(CPDFBook *book, intptr_t lParam) override;
     void fullScreenClosed() override;
     uint32_t rememberedColor(int which) const;  // 0 text, 1 line, 2 fill
@@ -232,8 +236,8 @@ private:
     void showPanes(bool shown);
     void onCommand(const plat::CommandEvent &event);
     void progress(int stringId);
-    // The frame's own command table; false for a command it does not handle.
-    bool RunFrameCommand(int id);
+    friend class FrameCommandBridge;
+    static std::unique_ptr<FrameCommandHost> MakeCommandHost(CMainFrame &frame);
     // The commands that run the shell's dialogs (CMainFrameDialogs.cpp).
     bool RunDialogCommand(int id);
     // The ribbon's box notifications (code 100); false for other controls.
@@ -242,19 +246,16 @@ private:
     void ApplyLookCommand(int id);
     // 620, 33260 and 33261; false for another command.
     bool RunServiceCommand(int id);
-    // The routing of dispatchCommand, with or without the view's turn.
-    bool RouteCommand(int id, bool viewFirst);
-    void SendToView(uint32_t code, intptr_t lParam);
-    void OpenDeployedAddress(int id);
-    void ChooseMoreColor(int id);
-    void StepOpacity(int id);
     void FocusFindBox();
     QLineEdit *FindBox() const;
     QLineEdit *OpacityBox() const;
-    void ShowAppMessage(int stringId, const char *fallback);
     void SyncZoomFromView();
 
     Options options_;
+    // The command table and its view of this window (declared first, so
+    // both exist while the widgets are built).
+    std::unique_ptr<FrameCommandHost> commandHost_;
+    std::unique_ptr<FrameCommands> commands_;
     plat::Ribbon *ribbon_ = nullptr;
     QPointer<CFernbowSplashWnd> splash_;
     std::array<QDockWidget *, kPaneCount> panes_{};
@@ -282,17 +283,12 @@ private:
     CSignedPDFBar *signedBar_ = nullptr;
     QToolBar *signedBarHolder_ = nullptr;
     StartupWork startup_;
-    std::vector<std::thread> updateChecks_;
     bool startupDone_ = false;
-    bool workspace_ = false, frameTheme_ = false, compositionCaption_ = false, paintOption_ = true;
-    int themeCommand_ = kCmdStartLook;
     ServiceLoginFields login_;
     bool accountPopupOpen_ = false;
     QTimer *advertisementTimer_ = nullptr;
-    int ribbonFontHeight_ = 0;
     int dialogTheme_ = 12;
     std::vector<QPointer<CXTPStyleDialog>> themedDialogs_;
-    uint32_t textColor_ = 0, lineColor_ = 0x0000FF, fillColor_ = 0xFFFFFF;
     int shownZoom_ = -1;
     std::function<void(CPDFBook *, intptr_t)> openedHandler_;
 };

@@ -1,15 +1,19 @@
-// The frame's commands that run the shell's dialogs: the document
-// properties (the view leaves its command to the frame) and its security
-// tab, the shortcut list and the dialog of the form download command.
+// The frame's commands that run the shell's dialogs: the quick-access
+// customisation, the preferences, the document properties (the view leaves
+// its command to the frame) and its security tab, the shortcut list and the
+// dialog of the form download command.
 #include <QMetaObject>
 
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "shell/FramePanes.h"
+#include "shell/ui/BookView.h"
 #include "shell/ui/CAcceleratorDlg.h"
 #include "shell/ui/CAccessFacebook.h"
+#include "shell/ui/CCustomQuickAccessPage.h"
 #include "shell/ui/CDocInfoDlg.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/CPreferencesDlg.h"
 
 namespace tavro {
 
@@ -20,6 +24,19 @@ constexpr int kSecurityTab = 1;
 bool CMainFrame::RunDialogCommand(int id) {
     CPDFBook *book = activeView_ ? activeView_->book() : nullptr;
     switch (id) {
+        case kCmdCustomizeQuickAccess: {
+            CustomizeDialog dialog(ribbon_, QuickAccessCandidates(), this);
+            dialog.exec();
+            return true;
+        }
+        case kCmdPreferences: {
+            CPreferencesDlg dialog(this);
+            if (dialog.exec() == QDialog::Accepted) {
+                // The backdrop and the page options as the dialog stored them.
+                view()->redrawAll();
+            }
+            return true;
+        }
         case kCmdDocumentProperties:
         case kCmdSecuredDocument: {
             if (!book || !book->IsOpen()) return true;

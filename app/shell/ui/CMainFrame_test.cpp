@@ -231,6 +231,10 @@ TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
                     b && b->menu() && b->popupMode() == QToolButton::InstantPopup) {
                     for (QAction *a : b->menu()->actions()) {
                         if (!a->property(kIdProperty).isValid()) continue;  // a gallery's holder
+                        if (!a->isEnabled()) {
+                            disabled.insert(a->property(kIdProperty).toInt());
+                            continue;
+                        }
                         seen.clear();
                         a->trigger();
                         EXPECT_EQ(seen, std::vector<int>{a->property(kIdProperty).toInt()});
@@ -245,9 +249,12 @@ TEST_F(MainFrame, EveryControlReportsItsIdToTheCommandHandler) {
                 EXPECT_EQ(seen, std::vector<int>{id.toInt()}) << "control " << id.toInt();
             }
     }
-    // Without a view: the home pages without a deployed address, and the
-    // commands that need an open document.
-    EXPECT_EQ(disabled, (std::set<int>{267, 268}));
+    // Disabled: the home pages without a deployed address, and what no
+    // handler takes (the annotation tools and their styles, here without a view).
+    for (int id : disabled)
+        EXPECT_TRUE(!frame.commands().Handled(id) || id == tavro::kCmdMakerHome || id == tavro::kCmdProductHome) << id;
+    for (int id : {tavro::kCmdMakerHome, tavro::kCmdProductHome, tavro::kToolHighlight, tavro::kCmdBold})
+        EXPECT_EQ(disabled.count(id), 1u) << id;
     // The colour galleries report a pick with their id and the colour.
     for (int id : {377, 379, 384}) {
         plat::CommandEvent picked;

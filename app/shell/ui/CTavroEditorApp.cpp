@@ -279,6 +279,8 @@ void CTavroEditorApp::bindCommands() {
     frame_->setCommand(kCmdFileSave, [this] {
         if (doc_->CanSave()) doc_->OnFileSave();
     });
+    // An unchanged document has nothing to save.
+    frame_->setCommandRule(kCmdFileSave, [this] { return doc_->CanSave(); });
     frame_->setCommand(kCmdFileSaveAs, [this] { doc_->OnFileSaveAs(); });
     frame_->setCommand(kCmdSaveToTarget, [this] { doc_->SaveToCommandLineTarget(); });
     frame_->setCommand(kCmdAppAbout, [this] { OnAppAbout(); });

@@ -5,6 +5,7 @@
 #include "shell/ui/BookView.h"
 #include "text/TextFindTool.h"
 #include "view/PageView.h"
+#include "view/ZoomControls.h"
 
 namespace tavro {
 
@@ -19,6 +20,10 @@ bool FrameBookView::commandState(int id, bool *enabled, bool *checked) {
     *checked = ui.checked;
     return true;
 }
+
+void FrameBookView::choosePage(int index) { view_->core().OnPageCombo(index); }
+void FrameBookView::chooseZoom(const std::u16string &text) { view_->core().OnZoomCombo(text); }
+void FrameBookView::slideZoom(int position) { view_->core().OnZoomSlider(kSliderThumbPosition, position); }
 
 // The book's search runs on its worker and selects the hit it finds.
 void FrameBookView::findNext(const std::string &text) {

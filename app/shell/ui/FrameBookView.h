@@ -14,6 +14,9 @@ public:
     intptr_t sendDocEvent(uint32_t code, intptr_t lParam) override;
     bool runCommand(int id) override;
     bool commandState(int id, bool *enabled, bool *checked) override;
+    void choosePage(int index) override;
+    void chooseZoom(const std::u16string &text) override;
+    void slideZoom(int position) override;
     void findNext(const std::string &text) override;
     void findPrevious(const std::string &text) override;
     bool findJobRunning() override;

@@ -24,6 +24,12 @@ ShellMainWindow::~ShellMainWindow() = default;
 
 void ShellMainWindow::setCommand(int id, CommandHandler handler) { commands_[id] = std::move(handler); }
 
+bool ShellMainWindow::commandEnabled(int id) const {
+    if (!hasCommand(id)) return false;
+    auto rule = rules_.find(id);
+    return rule == rules_.end() || !rule->second || rule->second();
+}
+
 bool ShellMainWindow::runCommand(int id) {
     auto it = commands_.find(id);
     if (it == commands_.end() || !it->second) return false;

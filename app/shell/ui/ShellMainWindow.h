@@ -25,6 +25,11 @@ public:
     void setCommand(int id, CommandHandler handler);
     // Runs the command's handler; false when no handler takes it.
     bool runCommand(int id);
+    bool hasCommand(int id) const { return commands_.count(id) != 0; }
+    // The rule that enables a handler's command (without one it is enabled).
+    void setCommandRule(int id, std::function<bool()> enabled) { rules_[id] = std::move(enabled); }
+    // A handler takes the command and its rule enables it.
+    bool commandEnabled(int id) const;
     // A command from a control, a key or a post: the main frame routes it
     // (view first, its own table, then the handlers) and gates it by its
     // update rule.
@@ -53,6 +58,7 @@ private:
 
     CTavroEditorView *view_;
     std::map<int, CommandHandler> commands_;
+    std::map<int, std::function<bool()>> rules_;
     std::function<bool()> closeQuery_;
     std::function<void(const std::string &)> dropHandler_;
 };

@@ -2,9 +2,11 @@
 // Recording stand-ins of the frame's view, panes and host.
 #include <array>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/Utf16.h"
 #include "shell/FrameEvents.h"
 
 namespace tavro::test {
@@ -53,8 +55,24 @@ class RecordingView : public FrameView {
 public:
     explicit RecordingView(CallLog &log, CPDFBook *book = nullptr) : log_(log), book_(book) {}
     bool findRunning = false;
+    // The commands it takes as the page view would, and those its rule
+    // disables (none by default).
+    std::set<int> commands, disabled;
 
     CPDFBook *book() override { return book_; }
+    bool runCommand(int id) override {
+        if (!commands.count(id)) return false;
+        log_.push_back(Call("view command", id));
+        return true;
+    }
+    bool commandState(int id, bool *enabled, bool *) override {
+        if (!commands.count(id)) return false;
+        *enabled = !disabled.count(id);
+        return true;
+    }
+    void choosePage(int index) override { log_.push_back("view page " + std::to_string(index)); }
+    void chooseZoom(const std::u16string &text) override { log_.push_back("view zoom " + plat::Utf16ToUtf8(text)); }
+    void slideZoom(int position) override { log_.push_back("view slider " + std::to_string(position)); }
     intptr_t sendDocEvent(uint32_t code, intptr_t lParam) override {
         log_.push_back(Call("view event", code, lParam));
         return 1;
