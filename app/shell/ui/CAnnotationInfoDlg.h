@@ -1,11 +1,12 @@
 #pragma once
 // The annotation properties dialog: the appearance of one annotation model
-// on the "Display" tab and its identity and times on the "General" tab. OK
-// writes the edited values into the model; the caller carries them into
-// the document.
+// on the "Display" tab and its identity and times on the "General" tab, as
+// AnnotPropertyModel lists them. OK writes the edited values into the
+// model; the caller carries them into the document.
 #include <QString>
 #include <memory>
 
+#include "annotations/model/AnnotPropertyModel.h"
 #include "shell/ui/CXTPStyleDialog.h"
 
 class CTavroAnnotation;
@@ -56,17 +57,14 @@ protected:
     void accept() override;
 
 private:
-    void BuildDisplayGrid();
-    void BuildGeneralGrid();
+    void BuildGrid(plat::PropertyGrid &grid, const std::vector<AnnotPropertyGroup> &groups);
     void OnOK();
-    void ReadBackItem(const plat::PropertyItem &item);
 
     std::unique_ptr<PropertyTabs> tabs_;
     QCheckBox *default_ = nullptr;
     bool built_ = false;
-    // Collected during the read-back.
-    const plat::PropertyItem *useFill_ = nullptr, *fillColor_ = nullptr;
-    const plat::PropertyItem *useBackground_ = nullptr, *backgroundColor_ = nullptr;
+    // The shown values, read back by item id on OK.
+    std::unique_ptr<AnnotPropertyModel> model_;
 };
 
 }  // namespace tavro
