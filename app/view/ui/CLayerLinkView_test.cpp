@@ -29,7 +29,7 @@
 #include "support/TestMediaPlayer.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
-#include "ui/qt/QtTimers.h"
+#include "support/ui/qt/ShownView.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 #include "view/link/CLayerLink.h"
@@ -72,29 +72,9 @@ protected:
         ShutdownEngineGlobals();
         tavro::ResetViewSettings();
     }
-    void Show(const std::string &path) {
-        frame = std::make_unique<QMainWindow>();
-        view = new CTavroEditorView(frame.get());
-        view->setFixedSize(1000, 800);
-        frame->setCentralWidget(view);
-        book = std::make_unique<CPDFBook>(kEditorBookName);
-        ASSERT_EQ(book->OpenFile(path), 1);
-        book->m_viewMode = tavro::kViewModeSinglePage;
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        view->setBook(book.get());
-        view->setFocus();
-        ASSERT_TRUE(Settle());
-    }
-    bool Settle() {
-        return QTest::qWaitFor(
-            [&] {
-                view->viewport()->repaint();
-                return view->settled();
-            },
-            20000);
-    }
-    QImage Grab() { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    void Show(const std::string &path) { ASSERT_TRUE(window.Open(path, tavro::kViewModeSinglePage, 1000, 800)); }
+    bool Settle() { return window.Settle(); }
+    QImage Grab() { return window.Grab(); }
     QRect OnScreen(int page, double x1, double y1, double x2, double y2) {
         const double box[4] = {x1, y1, x2, y2};
         const tavro::BookRect r = book->PageRectToDevice(page, box).normalized();
@@ -119,14 +99,13 @@ protected:
         return texts;
     }
 
-    plat::test::TestUi ui;
-    plat::QtTimers timers;
-    plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
-                                                 &ui.printers, &ui.http, &ui.profile}};
+    tavro::test::RealClockUi seam;
+    plat::test::TestUi &ui = seam.ui;
     tavro::test::TempDir dir;
-    std::unique_ptr<CPDFBook> book;
-    std::unique_ptr<QMainWindow> frame;
-    CTavroEditorView *view = nullptr;
+    tavro::test::ViewWindow window;
+    std::unique_ptr<CPDFBook> &book = window.book;
+    std::unique_ptr<QMainWindow> &frame = window.frame;
+    CTavroEditorView *&view = window.view;
 };
 
 // Whether every pixel of the rectangle of `held` is the inverse of `clean`.

@@ -17,9 +17,9 @@
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
+#include "support/ui/qt/ShownView.h"
 #include "text/PDFTextExtractor.h"
 #include "text/TextSelection.h"
-#include "ui/qt/QtTimers.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 #include "view/ui/CTavroEditorView.h"
@@ -41,18 +41,7 @@ protected:
             "text.pdf", tavro::test::PagesDocument(b, {"/MediaBox [0 0 500 400] /Resources << /Font << /F1 20 0 R >> "
                                                        ">> /Contents " +
                                                        std::to_string(content) + " 0 R"}));
-        frame = std::make_unique<QMainWindow>();
-        view = new CTavroEditorView(frame.get());
-        view->setFixedSize(1000, 800);
-        frame->setCentralWidget(view);
-        book = std::make_unique<CPDFBook>(kEditorBookName);
-        ASSERT_EQ(book->OpenFile(path), 1);
-        book->m_viewMode = tavro::kViewModeOneColumn;
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        view->setBook(book.get());
-        view->setFocus();
-        ASSERT_TRUE(Settle());
+        ASSERT_TRUE(window.Open(path, tavro::kViewModeOneColumn, 1000, 800));
     }
     void TearDown() override {
         frame.reset();
@@ -60,15 +49,8 @@ protected:
         ShutdownEngineGlobals();
         tavro::ResetViewSettings();
     }
-    bool Settle() {
-        return QTest::qWaitFor(
-            [&] {
-                view->viewport()->repaint();
-                return view->settled();
-            },
-            20000);
-    }
-    QImage Grab() { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    bool Settle() { return window.Settle(); }
+    QImage Grab() { return window.Grab(); }
     // The viewport point in the middle of a caret of page 1.
     QPoint At(int word, int caret) {
         TextPosition pos{word, caret};
@@ -95,14 +77,13 @@ protected:
         return boxes;
     }
 
-    plat::test::TestUi ui;
-    plat::QtTimers timers;
-    plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
-                                                 &ui.printers, &ui.http, &ui.profile}};
+    tavro::test::RealClockUi seam;
+    plat::test::TestUi &ui = seam.ui;
     tavro::test::TempDir dir;
-    std::unique_ptr<CPDFBook> book;
-    std::unique_ptr<QMainWindow> frame;
-    CTavroEditorView *view = nullptr;
+    tavro::test::ViewWindow window;
+    std::unique_ptr<CPDFBook> &book = window.book;
+    std::unique_ptr<QMainWindow> &frame = window.frame;
+    CTavroEditorView *&view = window.view;
 };
 
 TEST_F(ViewText, ADragSelectsTheWordsInvertedAndCopiesThem) {

@@ -26,7 +26,7 @@
 #include "support/TempDir.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
-#include "ui/qt/QtTimers.h"
+#include "support/ui/qt/ShownView.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 
@@ -65,29 +65,9 @@ protected:
     }
 
     // A view of 1000 x 800 in a main window, showing the fixture in a mode.
-    void Show(int mode) {
-        frame = std::make_unique<QMainWindow>();
-        view = new CTavroEditorView(frame.get());
-        view->setFixedSize(kWidth, kHeight);
-        frame->setCentralWidget(view);
-        book = std::make_unique<CPDFBook>(kEditorBookName);
-        ASSERT_EQ(book->OpenFile(path), 1);
-        book->m_viewMode = mode;
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        view->setBook(book.get());
-        view->setFocus();
-        ASSERT_TRUE(Settle());
-    }
-    bool Settle() {
-        return QTest::qWaitFor(
-            [&] {
-                view->viewport()->repaint();
-                return view->settled();
-            },
-            20000);
-    }
-    QImage Grab() { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    void Show(int mode) { ASSERT_TRUE(window.Open(path, mode, kWidth, kHeight)); }
+    bool Settle() { return window.Settle(); }
+    QImage Grab() { return window.Grab(); }
 
     // The shown page equals the renderer's own picture of it at the view's zoom.
     void ExpectPageAsRendered(int page, const std::string &name) {
@@ -122,15 +102,14 @@ protected:
         QApplication::sendEvent(view->viewport(), &event);
     }
 
-    plat::test::TestUi ui;
-    plat::QtTimers timers;  // the settle pass runs on the real clock
-    plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
-                                                 &ui.printers, &ui.http, &ui.profile}};
+    tavro::test::RealClockUi seam;
+    plat::test::TestUi &ui = seam.ui;
     tavro::test::TempDir dir;
     std::string path;
-    std::unique_ptr<CPDFBook> book;
-    std::unique_ptr<QMainWindow> frame;
-    CTavroEditorView *view = nullptr;
+    tavro::test::ViewWindow window;
+    std::unique_ptr<CPDFBook> &book = window.book;
+    std::unique_ptr<QMainWindow> &frame = window.frame;
+    CTavroEditorView *&view = window.view;
 };
 
 TEST_F(ViewWidget, ShowsPageOneFittedOnTheBackdropAsTheRendererDrawsIt) {

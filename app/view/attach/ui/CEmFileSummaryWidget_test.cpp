@@ -19,7 +19,7 @@
 #include "support/Corpus.h"
 #include "support/ui/TestUi.h"
 #include "support/ui/qt/GrabCheck.h"
-#include "ui/qt/QtTimers.h"
+#include "support/ui/qt/ShownView.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
 #include "view/attach/CLayerEmbeddedFile.h"
@@ -50,40 +50,26 @@ protected:
         tavro::ResetViewSettings();
     }
     void Show(const std::string &path) {
-        frame = std::make_unique<QMainWindow>();
-        view = new CTavroEditorView(frame.get());
-        view->setFixedSize(600, 500);
-        frame->setCentralWidget(view);
-        view->setFrameHandler([this](uint32_t code, intptr_t lParam) {
-            if (code == DOC_EVENT_FRAME_COMMAND) commands.push_back(int(lParam));
-            return intptr_t(0);
-        });
-        book = std::make_unique<CPDFBook>(kEditorBookName);
-        ASSERT_EQ(book->OpenFile(path), 1);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        view->setBook(book.get());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                view->viewport()->repaint();
-                return view->settled();
-            },
-            kWaitMs));
+        ASSERT_TRUE(window.Open(path, -1, 600, 500, kWaitMs, [this](CTavroEditorView &v) {
+            v.setFrameHandler([this](uint32_t code, intptr_t lParam) {
+                if (code == DOC_EVENT_FRAME_COMMAND) commands.push_back(int(lParam));
+                return intptr_t(0);
+            });
+        }));
     }
     CEmFileSummaryWidget *Badge() const { return view->viewport()->findChild<CEmFileSummaryWidget *>(); }
     bool BadgeShown() {
         return QTest::qWaitFor([&] { return Badge() && Badge()->isVisible(); }, kWaitMs);
     }
-    QImage Grab() { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Grab() { return window.Grab(); }
 
-    plat::test::TestUi ui;
-    plat::QtTimers timers;
-    plat::ScopedServices services{plat::Services{&timers, &ui.clipboard, &ui.prompt, &ui.launcher, &ui.modules,
-                                                 &ui.printers, &ui.http, &ui.profile}};
+    tavro::test::RealClockUi seam;
+    plat::test::TestUi &ui = seam.ui;
     tavro::BookServiceFactory previous;
-    std::unique_ptr<CPDFBook> book;
-    std::unique_ptr<QMainWindow> frame;
-    CTavroEditorView *view = nullptr;
+    tavro::test::ViewWindow window;
+    std::unique_ptr<CPDFBook> &book = window.book;
+    std::unique_ptr<QMainWindow> &frame = window.frame;
+    CTavroEditorView *&view = window.view;
     std::vector<int> commands;
 };
 
