@@ -75,23 +75,13 @@ std::u16string LocalDate(int64_t seconds) {
 
 // The number a text starts with, as the C library's atof and atoi read it
 // in the "C" locale; nothing for a text that starts with no number.
-std::optional<double> LeadingNumber(const std::u16string &text) {
-    std::string s = plat::Utf16ToUtf8(text);
+template <class Number>
+std::optional<Number> Leading(const std::u16string &text) {
+    const std::string s = plat::Utf16ToUtf8(text);
     size_t at = s.find_first_not_of(" \t\r\n\v\f");
     if (at == std::string::npos) return std::nullopt;
     if (s[at] == '+') ++at;
-    double value = 0;
-    const std::from_chars_result r = std::from_chars(s.data() + at, s.data() + s.size(), value);
-    if (r.ec != std::errc()) return std::nullopt;
-    return value;
-}
-
-std::optional<int> LeadingInteger(const std::u16string &text) {
-    std::string s = plat::Utf16ToUtf8(text);
-    size_t at = s.find_first_not_of(" \t\r\n\v\f");
-    if (at == std::string::npos) return std::nullopt;
-    if (s[at] == '+') ++at;
-    int value = 0;
+    Number value = 0;
     const std::from_chars_result r = std::from_chars(s.data() + at, s.data() + s.size(), value);
     if (r.ec != std::errc()) return std::nullopt;
     return value;
@@ -217,12 +207,12 @@ bool AnnotPropertyModel::Apply(CTavroAnnotation &m) const {
                         break;
                     case AnnotProperty::Opacity:
                         // Outside 1..100 (or no number) the opacity stays.
-                        if (const std::optional<int> o = LeadingInteger(item.text);
+                        if (const std::optional<int> o = Leading<int>(item.text);
                             o && *o >= kMinOpacity && *o <= kMaxOpacity)
                             set(m.opacity, int32_t(*o));
                         break;
                     case AnnotProperty::Thickness:
-                        if (const std::optional<double> w = LeadingNumber(item.text);
+                        if (const std::optional<double> w = Leading<double>(item.text);
                             m.HasBorderWidth() && w.value_or(0) >= 0 && w.value_or(0) != m.GetLineWidth())
                             m.SetLineWidth(w.value_or(0)), changed = true;
                         break;
@@ -239,7 +229,7 @@ bool AnnotPropertyModel::Apply(CTavroAnnotation &m) const {
                         if (freeText) set(freeText->textColor, item.color);
                         break;
                     case AnnotProperty::FontSize:
-                        if (const std::optional<int> size = LeadingInteger(item.text);
+                        if (const std::optional<int> size = Leading<int>(item.text);
                             freeText && m.HasFont() && size.value_or(0) >= 0 &&
                             size.value_or(0) != int(freeText->fontSize))
                             freeText->fontSize = size.value_or(0), changed = true;
@@ -252,7 +242,7 @@ bool AnnotPropertyModel::Apply(CTavroAnnotation &m) const {
                         if (mark) set(mark->overlayTextColor, item.color);
                         break;
                     case AnnotProperty::MarkTextSize:
-                        if (const std::optional<int> size = LeadingInteger(item.text);
+                        if (const std::optional<int> size = Leading<int>(item.text);
                             mark && size.value_or(0) >= 0 && size.value_or(0) != int(mark->overlayFontSize))
                             mark->overlayFontSize = size.value_or(0), changed = true;
                         break;
