@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         PDFValue used;
         used.initDict(session->xref());
         DynString out;
-        double width = 0, height = 0, sizeUsed = 0;
-        fonts->WriteTextAppearance(&used, &out, text.data(), int(text.size()), 0, &width, &height, &sizeUsed, 0, 0, 0,
-                                   200, 100);
+        const double box[4] = {0, 0, 200, 100};
+        tavro::TextLayoutCall call = tavro::TextInBox(&used, text, 0, box);
+        fonts->WriteTextAppearance(call, &out);
         for (uint32_t code = 0; code < kWidthProbes; ++code) fonts->GetEngineCodeWidth(index, code);
         if (index >= 0) {
             bool exact = false;

@@ -84,12 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     PDFValue used;
     used.initDict(session->xref());
     DynString out;
-    double width = 0, height = 0, overhang[4] = {0, 0, 0, 0};
-    fonts->WriteRichTextAppearance(&used, &out, &doc.getCell(0), n, flags, &width, &height, overhang, 0, -h, w, 0);
-    fonts->WriteRotatedRichTextAppearance(&used, &out, &doc.getCell(0), n, rotation, flags, 0, 0, w, h);
+    tavro::RichTextLayoutCall call;
+    call.fontsUsed = &used;
+    call.cells = &doc.getCell(0);
+    call.count = n;
+    call.flags = flags;
+    call.y1 = -h, call.x2 = w;
+    fonts->WriteRichTextAppearance(call, &out);
+    tavro::RichTextLayoutCall turned = call;
+    turned.rotation = rotation;
+    turned.y1 = 0, turned.y2 = h;
+    fonts->WriteRotatedRichTextAppearance(turned, &out);
     // Measuring alone.
-    fonts->WriteRichTextAppearance(nullptr, static_cast<DynString *>(nullptr), &doc.getCell(0), n, flags, &width,
-                                   &height, nullptr, 0, -h, w, 0);
+    call.fontsUsed = nullptr;
+    fonts->WriteRichTextAppearance(call, static_cast<DynString *>(nullptr));
     fonts->charBoxes.reset();
     fonts->lineBoxes.reset();
     fonts->lineRanges.reset();

@@ -90,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     PDFValue used;
     used.initDict(session->xref());
     DynString out;
-    double width = 0, height = 0, sizeUsed = 0;
-    fonts->WriteTextAppearance(&used, &out, text.data(), int(text.size()), flags, &width, &height, &sizeUsed, comb,
-                               box[0], box[1], box[2], box[3]);
-    fonts->WriteRotatedTextAppearance(&used, &out, text.data(), int(text.size()), (data[4] & 3) * 90, flags, comb,
-                                      box[0], box[1], box[2], box[3]);
+    tavro::TextLayoutCall call = tavro::TextInBox(&used, text, flags, box);
+    call.comb = comb;
+    fonts->WriteTextAppearance(call, &out);
+    call.rotation = (data[4] & 3) * 90;
+    fonts->WriteRotatedTextAppearance(call, &out);
     fonts->FinishFonts();
     used.clear();
     return 0;

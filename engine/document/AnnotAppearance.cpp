@@ -252,6 +252,163 @@ void PageAnnotation::appendLineEnding(double px, double py, double qx, double qy
     }
 }
 
+namespace {
+
+// The drawing of the annotation's kind.
+void DrawKind(tavro::AppearanceBuild &build) {
+    const std::string kind = build.annot->getSubtypeName();
+    if (kind == "Highlight" || kind == "Underline" || kind == "StrikeOut" || kind == "Squiggly")
+        tavro::DrawMarkupAppearance(build);
+    else if (kind == "Square" || kind == "Circle" || kind == "RectScrap")
+        tavro::DrawShapeAppearance(build);
+    else if (kind == "Line")
+        tavro::DrawLineAppearance(build);
+    else if (kind == "PolyLine" || kind == "Polygon")
+        tavro::DrawPolyAppearance(build);
+    else if (kind == "Ink")
+        tavro::DrawInkAppearance(build);
+    else if (kind == "Redact" || kind == "Blind")
+        tavro::DrawRedactAppearance(build);
+    else if (kind == "Text" || kind == "FileAttachment" || kind == "Sound" || kind == "Caret")
+        tavro::DrawIconAppearance(build);
+    else if (kind == "Link")
+        tavro::DrawLinkAppearance(build);
+    else if (kind == "Screen")
+        tavro::DrawButtonAppearance(build, 0);
+    else if (kind == "Stamp")
+        tavro::DrawStampAppearance(build);
+    else if (kind == "FreeText")
+        tavro::DrawFreeTextAppearance(build);
+}
+
+// The opacity state of CA, or an empty drawing when it is 0.
+void ApplyOpacity(tavro::AppearanceBuild &build) {
+    XRefTable *xref = build.annot->xref;
+    if (build.opacity <= 0) {
+        build.out()->clear();
+        build.out()->appendCStr("q\nQ\n");
+    } else if (build.opacity != 1) {
+        build.opacityState = NewDict(xref);
+        build.opacityState.getDict()->set("Type", tavro::MakeName("ExtGState"));
+        PDFValue alpha;
+        build.opacityState.getDict()->set("CA", *alpha.initReal(build.opacity));
+        build.opacityState.getDict()->set("ca", *alpha.initReal(build.opacity));
+    }
+}
+
+bool HasStates(const tavro::AppearanceBuild &build) {
+    return !build.opacityState.isNull() || !build.blendState.isNull();
+}
+
+// The ExtGState resources of the opacity and blend states.
+PDFValue GraphicsStates(tavro::AppearanceBuild &build) {
+    PDFValue stateDict = NewDict(build.annot->xref);
+    PDFValue copy;
+    if (!build.opacityState.isNull()) stateDict.getDict()->set("R0", *build.opacityState.copyTo(&copy));
+    if (!build.blendState.isNull()) stateDict.getDict()->set("R1", *build.blendState.copyTo(&copy));
+    return stateDict;
+}
+
+// The form XObject dictionary of the drawing, moved to the origin of its
+// box (the build's own, else the rectangle).
+PDFValue AppearanceFormDict(tavro::AppearanceBuild &build, double box[4]) {
+    PageAnnotation &a = *build.annot;
+    XRefTable *xref = a.xref;
+    DynString *content = a.content;
+    PDFValue form = NewDict(xref);
+    PDFDict *formDict = form.getDict();
+    formDict->set("Subtype", tavro::MakeName("Form"));
+    for (int i = 0; i < 4; ++i) box[i] = build.ownBox ? build.box[i] : a.rect[i];
+    if (box[0] != 0 || box[1] != 0) {
+        DynString *shift = DynString::format("q 1 0 0 1 {0:.4g} {1:.4g} cm\n", -box[0], -box[1]);
+        content->insert(0, shift);
+        DeleteDynString(shift);
+        content->appendCStr(" Q\n");
+        box[2] -= box[0];
+        box[3] -= box[1];
+        box[0] = box[1] = 0;
+    }
+    formDict->set("BBox", RealArray(xref, {box[0], box[1], box[2], box[3]}));
+    formDict->set("Matrix", RealArray(xref, {1, 0, 0, 1, 0, 0}));
+    build.resources.getDict()->set("ProcSet", build.procSets);
+    build.procSets.initNull();
+    formDict->set("Resources", build.resources);
+    build.resources.initNull();
+    // Set before the stream is made: an editor's stream keeps its own copy.
+    formDict->set("Generator", tavro::MakeName("TAVRO"));
+    return form;
+}
+
+// The drawing (a transparency group, inner) inside a form that sets the
+// states: its dictionary, and its content into outer.
+PDFValue StatesFormDict(tavro::AppearanceBuild &build, const PDFValue &inner, const double box[4], DynString *outer) {
+    XRefTable *xref = build.annot->xref;
+    if (!build.opacityState.isNull()) outer->appendCStr("/R0 gs\n");
+    if (!build.blendState.isNull()) outer->appendCStr("/R1 gs\n");
+    outer->appendCStr("/MWFOForm Do\n");
+    PDFValue outerForm = NewDict(xref);
+    PDFDict *outerDict = outerForm.getDict();
+    outerDict->set("Subtype", tavro::MakeName("Form"));
+    outerDict->set("Generator", tavro::MakeName("TAVRO"));
+    PDFValue outerResources = NewDict(xref);
+    outerResources.getDict()->set("ExtGState", GraphicsStates(build));
+    PDFValue xobjects = NewDict(xref);
+    xobjects.getDict()->set("MWFOForm", inner);
+    outerResources.getDict()->set("XObject", xobjects);
+    PDFValue procSet;
+    procSet.initArray(xref);
+    procSet.arrayAppend(tavro::MakeName("PDF"));
+    outerResources.getDict()->set("ProcSet", procSet);
+    outerDict->set("Resources", outerResources);
+    outerDict->set("BBox", RealArray(xref, {box[0], box[1], box[2], box[3]}));
+    outerDict->set("Matrix", RealArray(xref, {1, 0, 0, 1, 0, 0}));
+    return outerForm;
+}
+
+// The stream written through the editor, which takes the dictionary over.
+PDFValue EditorAppearance(tavro::AppearanceBuild &build, PDFValue &form, const double box[4]) {
+    PageAnnotation &a = *build.annot;
+    const bool states = HasStates(build);
+    if (states) {
+        PDFValue group = NewDict(a.xref);
+        group.getDict()->set("S", tavro::MakeName("Transparency"));
+        form.getDict()->set("Group", group);
+    }
+    PDFValue result;
+    result.initNull();
+    const bool compress = a.content->getLength() > kUncompressedContent;
+    if (!a.updateEditor->newStream(form, *a.content, compress, &result)) result.initNull();
+    form.initNull();
+    DeleteDynString(a.content);
+    a.content = nullptr;
+    if (states && !result.isNull()) {
+        PDFValue inner;
+        if (a.updateEditor->makeIndirect(result, &inner)) {
+            DynString outer;
+            PDFValue outerForm = StatesFormDict(build, inner, box, &outer);
+            result.clear();
+            if (!a.updateEditor->newStream(outerForm, outer, outer.getLength() > kUncompressedContent, &result))
+                result.initNull();
+        }
+    }
+    return result;
+}
+
+// The stream in memory: it owns a copy of the drawing, so copies of it on
+// render threads never read a buffer the next build frees.
+PDFValue MemoryAppearance(tavro::AppearanceBuild &build, PDFValue &form) {
+    DynString *content = build.annot->content;
+    char *bytes = static_cast<char *>(std::malloc(static_cast<size_t>(content->getLength()) + 1));
+    std::memcpy(bytes, content->getCString(), static_cast<size_t>(content->getLength()));
+    form.getDict()->set("Length", *PDFValue().initInt(content->getLength()));
+    PDFValue result;
+    result.initStream(new MemStream(bytes, 0, content->getLength(), form, true));
+    form.initNull();
+    return result;
+}
+
+}  // namespace
+
 void PageAnnotation::buildAppearance(PDFDict *dict, const PDFDict *acroForm, int updateGeometry,
                                      AnnotAppearanceEditor *editor, void *, const char *stateName) {
     // Entry checks: failing one changes nothing.
@@ -293,31 +450,7 @@ void PageAnnotation::buildAppearance(PDFDict *dict, const PDFDict *acroForm, int
     build.opacityState.initNull();
     build.blendState.initNull();
 
-    if (build.opacity > 0) {
-        const std::string kind = getSubtypeName();
-        if (kind == "Highlight" || kind == "Underline" || kind == "StrikeOut" || kind == "Squiggly")
-            tavro::DrawMarkupAppearance(build);
-        else if (kind == "Square" || kind == "Circle" || kind == "RectScrap")
-            tavro::DrawShapeAppearance(build);
-        else if (kind == "Line")
-            tavro::DrawLineAppearance(build);
-        else if (kind == "PolyLine" || kind == "Polygon")
-            tavro::DrawPolyAppearance(build);
-        else if (kind == "Ink")
-            tavro::DrawInkAppearance(build);
-        else if (kind == "Redact" || kind == "Blind")
-            tavro::DrawRedactAppearance(build);
-        else if (kind == "Text" || kind == "FileAttachment" || kind == "Sound" || kind == "Caret")
-            tavro::DrawIconAppearance(build);
-        else if (kind == "Link")
-            tavro::DrawLinkAppearance(build);
-        else if (kind == "Screen")
-            tavro::DrawButtonAppearance(build, 0);
-        else if (kind == "Stamp")
-            tavro::DrawStampAppearance(build);
-        else if (kind == "FreeText")
-            tavro::DrawFreeTextAppearance(build);
-    }
+    if (build.opacity > 0) DrawKind(build);
     if (!FiniteRect(rect)) {
         std::memcpy(rect, oldRect, sizeof oldRect);
         content->clear();
@@ -327,105 +460,15 @@ void PageAnnotation::buildAppearance(PDFDict *dict, const PDFDict *acroForm, int
     // for display may have moved the annotation's copy already.
     if (std::memcmp(rect, oldRect, sizeof oldRect) != 0 || !SameAsStoredRect(dict, rect))
         dict->set("Rect", RealArray(xref, {rect[0], rect[1], rect[2], rect[3]}));
-    if (build.opacity <= 0) {
-        content->clear();
-        content->appendCStr("q\nQ\n");
-    } else if (build.opacity != 1) {
-        build.opacityState = NewDict(xref);
-        build.opacityState.getDict()->set("Type", tavro::MakeName("ExtGState"));
-        PDFValue alpha;
-        build.opacityState.getDict()->set("CA", *alpha.initReal(build.opacity));
-        build.opacityState.getDict()->set("ca", *alpha.initReal(build.opacity));
-    }
-    const bool states = !build.opacityState.isNull() || !build.blendState.isNull();
-    auto graphicsStates = [&]() {
-        PDFValue stateDict = NewDict(xref);
-        PDFValue copy;
-        if (!build.opacityState.isNull()) stateDict.getDict()->set("R0", *build.opacityState.copyTo(&copy));
-        if (!build.blendState.isNull()) stateDict.getDict()->set("R1", *build.blendState.copyTo(&copy));
-        return stateDict;
-    };
-    if (!updateEditor && states) {
-        build.resources.getDict()->set("ExtGState", graphicsStates());
+    ApplyOpacity(build);
+    if (!updateEditor && HasStates(build)) {
+        build.resources.getDict()->set("ExtGState", GraphicsStates(build));
         if (!build.opacityState.isNull()) content->insertCStr(0, "/R0 gs\n");
         if (!build.blendState.isNull()) content->insertCStr(0, "/R1 gs\n");
     }
-    PDFValue form = NewDict(xref);
-    PDFDict *formDict = form.getDict();
-    formDict->set("Subtype", tavro::MakeName("Form"));
-    double box[4] = {rect[0], rect[1], rect[2], rect[3]};
-    if (build.ownBox) std::memcpy(box, build.box, sizeof box);
-    if (box[0] != 0 || box[1] != 0) {
-        DynString *shift = DynString::format("q 1 0 0 1 {0:.4g} {1:.4g} cm\n", -box[0], -box[1]);
-        content->insert(0, shift);
-        DeleteDynString(shift);
-        content->appendCStr(" Q\n");
-        box[2] -= box[0];
-        box[3] -= box[1];
-        box[0] = box[1] = 0;
-    }
-    formDict->set("BBox", RealArray(xref, {box[0], box[1], box[2], box[3]}));
-    formDict->set("Matrix", RealArray(xref, {1, 0, 0, 1, 0, 0}));
-    build.resources.getDict()->set("ProcSet", build.procSets);
-    build.procSets.initNull();
-    formDict->set("Resources", build.resources);
-    build.resources.initNull();
-
-    // Set before the stream is made: an editor's stream keeps its own copy.
-    formDict->set("Generator", tavro::MakeName("TAVRO"));
-    PDFValue result;
-    result.initNull();
-    if (updateEditor) {
-        if (states) {
-            PDFValue group = NewDict(xref);
-            group.getDict()->set("S", tavro::MakeName("Transparency"));
-            formDict->set("Group", group);
-        }
-        const bool compress = content->getLength() > kUncompressedContent;
-        // The editor takes the dictionary over.
-        if (!updateEditor->newStream(form, *content, compress, &result)) result.initNull();
-        form.initNull();
-        DeleteDynString(content);
-        content = nullptr;
-        if (states && !result.isNull()) {
-            PDFValue inner;
-            if (updateEditor->makeIndirect(result, &inner)) {
-                // The drawing (a transparency group) goes inside a form that
-                // sets the states.
-                DynString outer;
-                if (!build.opacityState.isNull()) outer.appendCStr("/R0 gs\n");
-                if (!build.blendState.isNull()) outer.appendCStr("/R1 gs\n");
-                outer.appendCStr("/MWFOForm Do\n");
-                PDFValue outerForm = NewDict(xref);
-                PDFDict *outerDict = outerForm.getDict();
-                outerDict->set("Subtype", tavro::MakeName("Form"));
-                outerDict->set("Generator", tavro::MakeName("TAVRO"));
-                PDFValue outerResources = NewDict(xref);
-                outerResources.getDict()->set("ExtGState", graphicsStates());
-                PDFValue xobjects = NewDict(xref);
-                xobjects.getDict()->set("MWFOForm", inner);
-                outerResources.getDict()->set("XObject", xobjects);
-                PDFValue procSet;
-                procSet.initArray(xref);
-                procSet.arrayAppend(tavro::MakeName("PDF"));
-                outerResources.getDict()->set("ProcSet", procSet);
-                outerDict->set("Resources", outerResources);
-                outerDict->set("BBox", RealArray(xref, {box[0], box[1], box[2], box[3]}));
-                outerDict->set("Matrix", RealArray(xref, {1, 0, 0, 1, 0, 0}));
-                result.clear();
-                if (!updateEditor->newStream(outerForm, outer, outer.getLength() > kUncompressedContent, &result))
-                    result.initNull();
-            }
-        }
-    } else {
-        // The stream owns a copy of the drawing, so copies of it on render
-        // threads never read a buffer the next build frees.
-        char *bytes = static_cast<char *>(std::malloc(static_cast<size_t>(content->getLength()) + 1));
-        std::memcpy(bytes, content->getCString(), static_cast<size_t>(content->getLength()));
-        formDict->set("Length", *PDFValue().initInt(content->getLength()));
-        result.initStream(new MemStream(bytes, 0, content->getLength(), form, true));
-        form.initNull();
-    }
+    double box[4];
+    PDFValue form = AppearanceFormDict(build, box);
+    PDFValue result = updateEditor ? EditorAppearance(build, form, box) : MemoryAppearance(build, form);
     form.clear();
     build.opacityState.clear();
     build.blendState.clear();

@@ -113,9 +113,10 @@ void WriteOverlayText(AppearanceBuild &build, OverlayText &overlay, double x1, d
     const std::u16string &once = overlay.text;
     bool written = false;
     if (overlay.repeat) {
-        double tw = 0, th = 0, used = size;
-        fonts->WriteTextAppearance(&overlay.fonts, nullptr, once.data(), int(once.size()), measure, &tw, &th, &used, 0,
-                                   box[0], box[1], box[2], box[3]);
+        tavro::TextLayoutCall measured = TextInBox(&overlay.fonts, once, measure, box);
+        measured.sizeUsed = size;
+        fonts->WriteTextAppearance(measured, nullptr);
+        const double tw = measured.usedWidth, th = measured.usedHeight, used = measured.sizeUsed;
         // A text of no width repeats nothing.
         double copies = 0;
         if (tw > 0 && (automatic || th > 0)) copies = automatic ? boxW / tw : boxW * boxH / (tw * th);
@@ -127,15 +128,15 @@ void WriteOverlayText(AppearanceBuild &build, OverlayText &overlay, double x1, d
             repeated.reserve(once.size() * n);
             for (size_t i = 0; i < n; ++i) repeated += once;
             fonts->SetFontSize(used);
-            fonts->WriteTextAppearance(&overlay.fonts, &text, repeated.data(), int(repeated.size()),
-                                       layout & ~CFontManager::TextFitSize, nullptr, nullptr, nullptr, 0, box[0],
-                                       box[1], box[2], box[3]);
+            tavro::TextLayoutCall call = TextInBox(&overlay.fonts, repeated, layout & ~CFontManager::TextFitSize, box);
+            fonts->WriteTextAppearance(call, &text);
             written = true;
         }
     }
-    if (!written)
-        fonts->WriteTextAppearance(&overlay.fonts, &text, once.data(), int(once.size()), layout, nullptr, nullptr,
-                                   nullptr, 0, box[0], box[1], box[2], box[3]);
+    if (!written) {
+        tavro::TextLayoutCall call = TextInBox(&overlay.fonts, once, layout, box);
+        fonts->WriteTextAppearance(call, &text);
+    }
     text.appendCStr("Q\n");
     fonts->SelectFontByResourceName(nullptr, nullptr, true);
     fonts->SetLineSpacing(0);
@@ -187,8 +188,8 @@ void WriteButtonCaption(AppearanceBuild &build, const ButtonCaption &caption, co
     PDFValue used;
     used.initDict(build.annot->xref);
     DynString text;
-    fonts->WriteTextAppearance(&used, &text, caption.text.data(), int(caption.text.size()), flags, nullptr, nullptr,
-                               nullptr, 0, box[0], box[1], box[2], box[3]);
+    tavro::TextLayoutCall call = TextInBox(&used, caption.text, flags, box);
+    fonts->WriteTextAppearance(call, &text);
     fonts->SetFontMode(savedMode);
     fonts->SetTextColor(0, 0, 0);
     build.out()->append(&text);

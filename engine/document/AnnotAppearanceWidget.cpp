@@ -254,8 +254,10 @@ void PageAnnotation::drawFieldText(const std::u16string &textIn, const DynString
         if (size > 0 && box[2] > box[0] && box[3] > box[1]) {
             fonts->SetFontSize(size);
             DynString written;
-            fonts->WriteRotatedTextAppearance(fontResources, &written, text.data(), int(text.size()), rotation, mode,
-                                              combCells, box[0], box[1], box[2], box[3]);
+            tavro::TextLayoutCall call = tavro::TextInBox(fontResources, text, mode, box);
+            call.comb = combCells;
+            call.rotation = rotation;
+            fonts->WriteRotatedTextAppearance(call, &written);
             content->append(&written);
         }
         fonts->SelectFontByResourceName(nullptr, nullptr, true);
@@ -286,11 +288,12 @@ void PageAnnotation::drawListItems(const std::vector<std::u16string> &items, con
         const double bw = (odd ? Hi : Wi) - 2 * pad;
         for (int i = 0; i < n; ++i) {
             if (items[size_t(i)].empty()) continue;
-            double used = s;
             fonts->SetFontSize(kDefaultListSize);
-            fonts->WriteTextAppearance(nullptr, nullptr, items[size_t(i)].data(), int(items[size_t(i)].size()),
-                                       0x4000420, nullptr, nullptr, &used, 0, 0, 0, bw, extent);
-            s = std::fmin(s, used);
+            const double box[4] = {0, 0, bw, extent};
+            tavro::TextLayoutCall call = tavro::TextInBox(nullptr, items[size_t(i)], 0x4000420, box);
+            call.sizeUsed = s;
+            fonts->WriteTextAppearance(call, nullptr);
+            s = std::fmin(s, call.sizeUsed);
         }
     }
     content->appendCStr("/Tx BMC\nq\n");
@@ -326,8 +329,10 @@ void PageAnnotation::drawListItems(const std::vector<std::u16string> &items, con
             x1 += pad, x2 -= pad;
         fonts->SetFontSize(s);
         DynString written;
-        fonts->WriteRotatedTextAppearance(fontResources, &written, item.data(), int(item.size()), rotation, mode, 0, x1,
-                                          y1, x2, y2);
+        const double box[4] = {x1, y1, x2, y2};
+        tavro::TextLayoutCall call = tavro::TextInBox(fontResources, item, mode, box);
+        call.rotation = rotation;
+        fonts->WriteRotatedTextAppearance(call, &written);
         content->append(&written);
     }
     content->appendCStr("Q\nEMC\n");
@@ -434,14 +439,408 @@ void DrawButtonIcon(DynString *content, Stream *icon, const PDFDict *mk, int lay
         fonts->SetFontSize(s > 0 ? s : captionBox[3] - captionBox[1]);
         fonts->SelectFontByResourceName(fontTable, parts.font.c_str(), false);
         DynString written;
-        fonts->WriteTextAppearance(fontResources, &written, caption.data(), int(caption.size()), kCaptionLayout,
-                                   nullptr, nullptr, nullptr, 0, captionBox[0], captionBox[1], captionBox[2],
-                                   captionBox[3]);
+        tavro::TextLayoutCall call = tavro::TextInBox(fontResources, caption, kCaptionLayout, captionBox);
+        fonts->WriteTextAppearance(call, &written);
         content->append(&written);
         fonts->SetTextColor(0, 0, 0);
         fonts->SelectFontByResourceName(nullptr, nullptr, true);
     }
     content->appendCStr("Q\n");
+}
+
+// What the stages of one widget appearance share.
+struct WidgetBuild {
+    PageAnnotation &annot;
+    const PDFDict *field;
+    const PDFDict *widget;
+    const PDFDict *acroForm;
+    int target;
+    double W = 0, H = 0;
+    ScopedValue mkValue, maxLenValue, da, dr, drFonts;
+    const PDFDict *mk = nullptr;
+    std::string ft;
+    int32_t ff = 0;
+    int R = 0;  // the widget's rotation, a multiple of 90
+    double bw = 0;
+    int style = AnnotBorderStyle::solid;
+    bool comb = false;
+    bool drawable = false;  // a widget of no area gets an empty appearance
+    bool bordered = false;
+    PDFValue resources, fontResources;
+    CFontManager *fonts = nullptr;
+    const PDFDict *fontTable = nullptr;
+    const DynString *daString = nullptr;
+
+    WidgetBuild(PageAnnotation &a, const PDFDict *fieldA, const PDFDict *widgetA, const PDFDict *acroFormA, int targetA)
+        : annot(a), field(fieldA), widget(widgetA), acroForm(acroFormA), target(targetA) {}
+    DynString *content() { return annot.content; }
+};
+
+void ReadWidgetEntries(WidgetBuild &w) {
+    PageAnnotation &a = w.annot;
+    w.W = a.rect[2] - a.rect[0], w.H = a.rect[3] - a.rect[1];
+    ScopedValue ftValue, ffValue, rValue;
+    w.widget->getResolved("MK", &w.mkValue);
+    w.mk = w.mkValue->isDict() ? w.mkValue->getDict() : nullptr;
+    LookupInheritedEntry(w.field, nullptr, "FT", &ftValue);
+    LookupInheritedEntry(w.field, nullptr, "Ff", &ffValue);
+    w.ft = ftValue->isName() ? ftValue->getName() : "";
+    w.ff = IntEntry(ffValue.get(), 0);
+    if (w.mk) w.mk->getResolved("R", &rValue);
+    w.R = ((IntEntry(rValue.get(), 0) / 90 % 4 + 4) % 4) * 90;
+    w.bw = w.mk ? (a.border ? a.border->width : 1) : 0;
+    w.style = a.border ? a.border->style : AnnotBorderStyle::solid;
+    LookupInheritedEntry(w.field, nullptr, "MaxLen", &w.maxLenValue);
+    w.comb = w.ft == "Tx" && IsComb(w.ff);
+    w.drawable = w.W > 0 && w.H > 0;
+}
+
+// A radio button's round border.
+void DrawRoundBorder(WidgetBuild &w, const PDFValue *color, int light) {
+    PageAnnotation &a = w.annot;
+    DynString *content = w.content();
+    const double bw = w.bw, r = std::fmin(w.W, w.H) * 0.5, cx = w.W / 2, cy = w.H / 2;
+    switch (w.style) {
+        case AnnotBorderStyle::dashed: AppendDashes(content, a.border.get(), bw); [[fallthrough]];
+        case AnnotBorderStyle::solid:
+        case AnnotBorderStyle::underline:
+            content->appendFormat("{0:.2g} w\n", bw);
+            a.appendColorOp(color, false, 0);
+            a.appendCircle(cx, cy, r - bw * 0.5, false);
+            break;
+        case AnnotBorderStyle::beveled:
+        case AnnotBorderStyle::inset:
+            content->appendFormat("{0:.2g} w\n", bw * 0.5);
+            a.appendColorOp(color, false, 0);
+            a.appendCircle(cx, cy, r - bw * 0.25, false);
+            a.appendColorOp(color, false, light);
+            a.appendUpperLeftArc(cx, cy, r - bw * 0.75);
+            a.appendColorOp(color, false, -light);
+            a.appendLowerRightArc(cx, cy, r - bw * 0.75);
+            break;
+        default: break;
+    }
+}
+
+// The dividers of a comb field's cells: one per visible cell of a point or
+// more.
+void DrawCombDividers(WidgetBuild &w) {
+    DynString *content = w.content();
+    const double bw = w.bw, W = w.W, H = w.H;
+    const int64_t maxLen = w.maxLenValue->isInt() ? w.maxLenValue->getInt() : 0;
+    if (!w.comb || maxLen < 2) return;
+    const double span = (w.R / 90) % 2 ? H - bw : W - bw;
+    const int64_t n = std::min<int64_t>({maxLen, int64_t(std::max(span, 1.0)), int64_t(kMaxCombCells)});
+    for (int64_t i = 1; i < n; ++i) {
+        if ((w.R / 90) % 2 == 0) {
+            const double x = bw / 2 + double(i) * (W - bw) / double(n);
+            content->appendFormat("{0:.2g} {1:.2g} m {2:.2g} {3:.2g} l\n", x, bw / 2, x, bw / 2 + H - bw);
+        } else {
+            const double y = bw / 2 + double(i) * (H - bw) / double(n);
+            content->appendFormat("{0:.2g} {1:.2g} m {2:.2g} {3:.2g} l\n", bw / 2, y, bw / 2 + W - bw, y);
+        }
+    }
+    content->appendCStr("s\n");
+}
+
+// A box border in the widget's style, and the clip inside it.
+void DrawBoxBorder(WidgetBuild &w, const PDFValue *color, int light) {
+    PageAnnotation &a = w.annot;
+    DynString *content = w.content();
+    const double bw = w.bw, W = w.W, H = w.H;
+    switch (w.style) {
+        case AnnotBorderStyle::dashed: AppendDashes(content, a.border.get(), bw); [[fallthrough]];
+        case AnnotBorderStyle::solid:
+            content->appendFormat("{0:.2g} w\n", bw);
+            a.appendColorOp(color, false, 0);
+            content->appendFormat("{0:.2g} {0:.2g} {1:.2g} {2:.2g} re s\n", bw / 2, W - bw, H - bw);
+            DrawCombDividers(w);
+            break;
+        case AnnotBorderStyle::beveled:
+        case AnnotBorderStyle::inset:
+            a.appendColorOp(color, true, light);
+            content->appendFormat("0 0 m\n0 {0:.2g} l\n", H);
+            content->appendFormat("{0:.2g} {1:.2g} l\n", W, H);
+            content->appendFormat("{0:.2g} {1:.2g} l\n", W - bw, H - bw);
+            content->appendFormat("{0:.2g} {1:.2g} l\n", bw, H - bw);
+            content->appendFormat("{0:.2g} {0:.2g} l\nf\n", bw);
+            a.appendColorOp(color, true, -light);
+            content->appendFormat("0 0 m\n{0:.2g} 0 l\n", W);
+            content->appendFormat("{0:.2g} {1:.2g} l\n", W, H);
+            content->appendFormat("{0:.2g} {1:.2g} l\n", W - bw, H - bw);
+            content->appendFormat("{0:.2g} {1:.2g} l\n", W - bw, bw);
+            content->appendFormat("{0:.2g} {0:.2g} l\nf\n", bw);
+            break;
+        case AnnotBorderStyle::underline:
+            content->appendFormat("{0:.2g} w\n", bw);
+            a.appendColorOp(color, false, 0);
+            content->appendFormat("0 0 m {0:.2g} 0 l s\n", W);
+            break;
+        default: break;
+    }
+    content->appendFormat("{0:.2g} {0:.2g} {1:.2g} {2:.2g} re W n\n", bw, W - 2 * bw, H - 2 * bw);
+}
+
+void DrawWidgetFrame(WidgetBuild &w) {
+    PageAnnotation &a = w.annot;
+    // Background.
+    ScopedValue bg, bc;
+    if (w.mk) w.mk->getResolved("BG", &bg);
+    if (w.drawable && bg->isArray() && bg->arrayGetLength() >= 1) {
+        a.appendColorOp(&bg.get(), true, 0);
+        w.content()->appendFormat("0 0 {0:.2g} {1:.2g} re f\n", w.W, w.H);
+    }
+    // Border.
+    if (!w.drawable || !w.mk || w.bw < 0) return;
+    w.mk->getResolved("BC", &bc);
+    ScopedValue black;
+    const PDFValue *color = nullptr;
+    if (bc->isArray() && bc->arrayGetLength() >= 1) {
+        color = &bc.get();
+    } else if (w.bw > 0 && (w.style == AnnotBorderStyle::beveled || w.style == AnnotBorderStyle::inset)) {
+        black->initArray(a.xref);
+        for (int i = 0; i < 3; ++i) black->arrayAppend(*PDFValue().initInt(0));
+        color = &black.get();
+    }
+    ScopedValue ca;
+    w.mk->getResolved("CA", &ca);
+    if (!color) return;
+    w.bordered = true;
+    const int light = w.style == AnnotBorderStyle::beveled ? 1 : -1;
+    if (w.ft == "Btn" && (w.ff & kFfRadio) && !ca->isString())
+        DrawRoundBorder(w, color, light);
+    else
+        DrawBoxBorder(w, color, light);
+}
+
+void ReadWidgetFonts(WidgetBuild &w) {
+    PageAnnotation &a = w.annot;
+    w.resources.initDict(a.xref);
+    w.fontResources.initDict(a.xref);
+    w.fonts = a.updateEditor ? a.updateEditor->GetFontManager() : nullptr;
+    if (w.fonts) w.fonts->AddDefaultFonts();
+    if (w.acroForm && (!w.fonts || !w.fonts->GetOwnFontsOnly())) w.acroForm->getResolved("DR", &w.dr);
+    if (w.dr->isDict()) w.dr->getDict()->getResolved("Font", &w.drFonts);
+    w.fontTable = w.drFonts->isDict() ? w.drFonts->getDict() : nullptr;
+    LookupInheritedEntry(w.widget, w.acroForm, "DA", &w.da);
+    w.daString = w.da->isString() ? w.da->getString() : nullptr;
+}
+
+void DrawPushButton(WidgetBuild &w) {
+    PageAnnotation &a = w.annot;
+    CFontManager *fonts = w.fonts;
+    ScopedValue ca;
+    if (w.mk) w.mk->getResolved("CA", &ca);
+    const int savedMode = fonts ? fonts->GetFontMode() : 0;
+    if (fonts) fonts->SetFontMode(2);
+    ScopedValue tp, iconRaw, icon;
+    if (w.mk) w.mk->getResolved("TP", &tp);
+    const int layout = IntEntry(tp.get(), 0);
+    const std::u16string caption = tavro::WideText(ca.get());
+    if (w.mk && layout > 0) w.mk->getRaw("I", &iconRaw);
+    if (iconRaw->isRef() || iconRaw->isXPDObj()) {
+        PDFValue xobjects, copy;
+        xobjects.initDict(a.xref);
+        xobjects.getDict()->set("FRM", *iconRaw->copyTo(&copy));
+        w.resources.getDict()->set("XObject", xobjects);
+        w.mk->getResolved("I", &icon);
+        if (icon->isStream())
+            DrawButtonIcon(w.content(), icon->getStream(), w.mk, layout, w.R, w.W, w.H, w.bordered ? w.bw : 0, w.bw,
+                           caption, ParseDA(w.daString), fonts, w.fontTable, &w.fontResources);
+    }
+    // The caption over the whole widget; icon layouts draw their own.
+    if (layout == 0 || layout == 6)
+        a.drawFieldText(caption, w.daString, w.fontTable, false, 0, 1, false, w.R, w.bordered, &w.fontResources);
+    if (fonts) fonts->SetFontMode(savedMode);
+}
+
+void DrawCheckState(WidgetBuild &w) {
+    ScopedValue v, as, ca;
+    bool on = w.target > 0;
+    if (w.target < 0) {
+        LookupInheritedEntry(w.field, nullptr, "V", &v);
+        w.widget->getResolved("AS", &as);
+        on = v->isName() && !v->isName("Off") && as->isName(v->getName());
+    }
+    if (!on) return;
+    if (w.mk) w.mk->getResolved("CA", &ca);
+    std::u16string symbol = ca->isString() ? tavro::WideText(ca.get()) : std::u16string(w.ff & kFfRadio ? u"l" : u"4");
+    w.annot.drawCheckSymbol(symbol, w.daString, w.R, w.bordered);
+}
+
+// The DA in red when a pending value is shown marked, else null.
+DynString *PendingDA(const PageAnnotation &a, const DynString *da) {
+    if (!a.pendingValue || !a.pendingValueMode) return nullptr;
+    DefaultAppearance red(da);
+    red.setFillRGB(1, 0, 0);
+    return red.toString();
+}
+
+void DrawTextValue(WidgetBuild &w) {
+    PageAnnotation &a = w.annot;
+    ScopedValue v, q;
+    LookupInheritedEntry(w.field, nullptr, "V", &v);
+    if (!v->isString()) {
+        v.get().clear();
+        LookupInheritedEntry(w.field, nullptr, "DV", &v);
+    }
+    LookupInheritedEntry(w.widget, w.acroForm, "Q", &q);
+    int m = w.maxLenValue->isInt() ? w.maxLenValue->getInt() : 0;
+    if (m > 0 && w.comb) m = -m;
+    if (m == INT32_MIN) m = -INT32_MAX;
+    std::u16string text;
+    DynString *redDA = nullptr;
+    if (w.ff & kFfPassword) {
+        // Only stars: the value never reaches the appearance.
+        const std::u16string typed = a.pendingValue ? tavro::WideText(a.pendingValue) : tavro::WideText(v.get());
+        text.assign(std::min(typed.size(), size_t(kMaxFieldTextUnits)), u'*');
+    } else if (a.pendingValue) {
+        text = tavro::WideText(a.pendingValue);
+        redDA = PendingDA(a, w.daString);
+    } else {
+        text = tavro::WideText(v.get());
+    }
+    if (v->isString() || a.pendingValue)
+        a.drawFieldText(text, redDA ? redDA : w.daString, w.fontTable, w.ff & kFfMultiline, m, IntEntry(q.get(), 0),
+                        true, w.R, w.bordered, &w.fontResources);
+    DeleteDynString(redDA);
+}
+
+// A combo box's value: the selected option's text, or the text of the
+// option whose export value it is.
+void DrawComboValue(WidgetBuild &w, const PDFValue &v, const PDFValue &opt, const PDFValue &sel, const PDFValue &q) {
+    PageAnnotation &a = w.annot;
+    if (!v.isString() && !a.pendingValue) return;
+    std::u16string text = tavro::WideText(v);
+    if (opt.isArray()) {
+        ScopedValue first;
+        if (sel.isArray() && sel.arrayGetLength() > 0) sel.arrayGetResolved(0, &first);
+        if (first->isInt() && first->getInt() >= 0 && first->getInt() < opt.arrayGetLength()) {
+            ScopedValue option;
+            opt.arrayGetResolved(first->getInt(), &option);
+            text = OptionText(option.get(), a.xref);
+        } else {
+            for (int i = 0; i < opt.arrayGetLength() && i < kMaxListItems; ++i) {
+                ScopedValue option, key;
+                opt.arrayGetResolved(i, &option);
+                if (!option->isArray() || option->arrayGetLength() != 2) continue;
+                option->arrayGetResolved(0, &key);
+                if (key->isString() && tavro::WideText(key.get()) == text) text = OptionText(option.get(), a.xref);
+            }
+        }
+    }
+    DynString *redDA = nullptr;
+    if (a.pendingValue) {
+        text = tavro::WideText(a.pendingValue);
+        redDA = PendingDA(a, w.daString);
+    }
+    a.drawFieldText(text, redDA ? redDA : w.daString, w.fontTable, false, 0, IntEntry(q, 0), true, w.R, w.bordered,
+                    &w.fontResources);
+    DeleteDynString(redDA);
+}
+
+// A list box's options, the selected ones (by index, else by value)
+// highlighted.
+void DrawListBox(WidgetBuild &w, const PDFValue &v, const PDFValue &opt, const PDFValue &sel, const PDFValue &q) {
+    PageAnnotation &a = w.annot;
+    const int n = std::min(opt.arrayGetLength(), kMaxListItems);
+    std::vector<std::u16string> items(static_cast<size_t>(n));
+    std::vector<bool> selected(size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+        ScopedValue option;
+        opt.arrayGetResolved(i, &option);
+        items[size_t(i)] = OptionText(option.get(), a.xref);
+    }
+    if (sel.isArray() && sel.arrayGetLength() > 0) {
+        for (int k = 0; k < sel.arrayGetLength() && k < kMaxListItems; ++k) {
+            ScopedValue e;
+            sel.arrayGetResolved(k, &e);
+            if (e->isInt() && e->getInt() >= 0 && e->getInt() < n) selected[size_t(e->getInt())] = true;
+        }
+    } else if (v.isString() || v.isArray()) {
+        std::vector<std::u16string> values;
+        if (v.isString()) values.push_back(tavro::WideText(v));
+        for (int k = 0; v.isArray() && k < v.arrayGetLength() && k < kMaxListItems; ++k) {
+            ScopedValue e;
+            v.arrayGetResolved(k, &e);
+            if (e->isString()) values.push_back(tavro::WideText(e.get()));
+        }
+        for (int i = 0; i < n; ++i)
+            selected[size_t(i)] = std::find(values.begin(), values.end(), items[size_t(i)]) != values.end();
+    }
+    ScopedValue ti;
+    w.field->getResolved("TI", &ti);
+    a.drawListItems(items, selected, IntEntry(ti.get(), 0), w.daString, w.fontTable, IntEntry(q, 0), w.R,
+                    &w.fontResources);
+}
+
+void DrawChoice(WidgetBuild &w) {
+    ScopedValue q, v, opt, sel;
+    LookupInheritedEntry(w.field, w.acroForm, "Q", &q);
+    w.field->getResolved("Opt", &opt);
+    w.field->getResolved("I", &sel);
+    LookupInheritedEntry(w.field, nullptr, "V", &v);
+    if (w.ff & kFfCombo)
+        DrawComboValue(w, v.get(), opt.get(), sel.get(), q.get());
+    else if (opt->isArray())
+        DrawListBox(w, v.get(), opt.get(), sel.get(), q.get());
+}
+
+void DrawWidgetContent(WidgetBuild &w) {
+    if (!w.drawable) return;
+    if (w.ft == "Btn" && (w.ff & kFfPushButton))
+        DrawPushButton(w);
+    else if (w.ft == "Btn")
+        DrawCheckState(w);
+    else if (w.ft == "Tx")
+        DrawTextValue(w);
+    else if (w.ft == "Ch")
+        DrawChoice(w);
+    else if (w.ft != "Sig" && w.ft != "Pen")
+        EmitEngineError(1, -1, "Unknown field type");
+}
+
+// The form XObject of the content, into the slot of the target.
+void FinishWidgetStream(WidgetBuild &w) {
+    PageAnnotation &a = w.annot;
+    XRefTable *xref = a.xref;
+    DynString *&content = a.content;
+    PDFValue dict;
+    dict.initDict(xref);
+    PDFDict *d = dict.getDict();
+    d->set("Length", *PDFValue().initInt(content->getLength()));
+    d->set("Subtype", tavro::MakeName("Form"));
+    const double bbox[4] = {0, 0, w.W, w.H};
+    d->set("BBox", tavro::MakeRealArray(xref, bbox, 4));
+    if (w.fontResources.getDict()->getLength() > 0)
+        w.resources.getDict()->set("Font", w.fontResources);
+    else
+        w.fontResources.clear();
+    PDFValue procSet;
+    procSet.initArray(xref);
+    procSet.arrayAppend(tavro::MakeName("PDF"));
+    if (w.ft == "Tx" || w.ft == "Ch" || w.ft == "Btn") procSet.arrayAppend(tavro::MakeName("Text"));
+    w.resources.getDict()->set("ProcSet", procSet);
+    d->set("Resources", w.resources);
+    d->set("Generator", tavro::MakeName("TAVRO"));
+    PDFValue result;
+    result.initNull();
+    if (a.updateEditor) {
+        if (!a.updateEditor->newStream(dict, *content, content->getLength() > kUncompressedContent, &result))
+            result.initNull();
+        DeleteDynString(content);
+        content = nullptr;
+    } else {
+        char *bytes = static_cast<char *>(std::malloc(size_t(content->getLength()) + 1));
+        std::memcpy(bytes, content->getCString(), size_t(content->getLength()));
+        result.initStream(new MemStream(bytes, 0, content->getLength(), dict, true));
+    }
+    tavro::XRefLockHolder hold(xref);
+    if (a.appearanceForm) Function::Release(a.appearanceForm);
+    a.appearanceForm = nullptr;
+    PDFValue &slot = w.target == 1 ? a.onAppearance : w.target == 0 ? a.offAppearance : a.appearance;
+    slot.clear();
+    slot = result;
 }
 
 }  // namespace
@@ -453,323 +852,10 @@ void PageAnnotation::buildWidgetAppearance(const PDFDict *field, const PDFDict *
     if (editor) updateEditor = editor;
     DeleteDynString(content);
     content = DynString::fromCStr("%\n");
-    const double W = rect[2] - rect[0], H = rect[3] - rect[1];
-    ScopedValue mkValue, ftValue, ffValue, rValue, da;
-    widget->getResolved("MK", &mkValue);
-    const PDFDict *mk = mkValue->isDict() ? mkValue->getDict() : nullptr;
-    LookupInheritedEntry(field, nullptr, "FT", &ftValue);
-    LookupInheritedEntry(field, nullptr, "Ff", &ffValue);
-    const std::string ft = ftValue->isName() ? ftValue->getName() : "";
-    const int32_t ff = IntEntry(ffValue.get(), 0);
-    if (mk) mk->getResolved("R", &rValue);
-    const int R = ((IntEntry(rValue.get(), 0) / 90 % 4 + 4) % 4) * 90;
-    const double bw = mk ? (border ? border->width : 1) : 0;
-    const int style = border ? border->style : AnnotBorderStyle::solid;
-    ScopedValue maxLenValue;
-    LookupInheritedEntry(field, nullptr, "MaxLen", &maxLenValue);
-    const bool comb = ft == "Tx" && IsComb(ff);
-    // A widget of no area gets an empty appearance.
-    const bool drawable = W > 0 && H > 0;
-
-    // Background.
-    ScopedValue bg, bc;
-    if (mk) mk->getResolved("BG", &bg);
-    if (drawable && bg->isArray() && bg->arrayGetLength() >= 1) {
-        appendColorOp(&bg.get(), true, 0);
-        content->appendFormat("0 0 {0:.2g} {1:.2g} re f\n", W, H);
-    }
-    // Border.
-    bool bordered = false;
-    if (drawable && mk && bw >= 0) {
-        mk->getResolved("BC", &bc);
-        ScopedValue black;
-        const PDFValue *color = nullptr;
-        if (bc->isArray() && bc->arrayGetLength() >= 1) {
-            color = &bc.get();
-        } else if (bw > 0 && (style == AnnotBorderStyle::beveled || style == AnnotBorderStyle::inset)) {
-            black->initArray(xref);
-            for (int i = 0; i < 3; ++i) black->arrayAppend(*PDFValue().initInt(0));
-            color = &black.get();
-        }
-        ScopedValue ca;
-        mk->getResolved("CA", &ca);
-        if (color) {
-            bordered = true;
-            const int light = style == AnnotBorderStyle::beveled ? 1 : -1;
-            if (ft == "Btn" && (ff & kFfRadio) && !ca->isString()) {
-                const double r = std::fmin(W, H) * 0.5, cx = W / 2, cy = H / 2;
-                switch (style) {
-                    case AnnotBorderStyle::dashed: AppendDashes(content, border.get(), bw); [[fallthrough]];
-                    case AnnotBorderStyle::solid:
-                    case AnnotBorderStyle::underline:
-                        content->appendFormat("{0:.2g} w\n", bw);
-                        appendColorOp(color, false, 0);
-                        appendCircle(cx, cy, r - bw * 0.5, false);
-                        break;
-                    case AnnotBorderStyle::beveled:
-                    case AnnotBorderStyle::inset:
-                        content->appendFormat("{0:.2g} w\n", bw * 0.5);
-                        appendColorOp(color, false, 0);
-                        appendCircle(cx, cy, r - bw * 0.25, false);
-                        appendColorOp(color, false, light);
-                        appendUpperLeftArc(cx, cy, r - bw * 0.75);
-                        appendColorOp(color, false, -light);
-                        appendLowerRightArc(cx, cy, r - bw * 0.75);
-                        break;
-                    default: break;
-                }
-            } else {
-                switch (style) {
-                    case AnnotBorderStyle::dashed: AppendDashes(content, border.get(), bw); [[fallthrough]];
-                    case AnnotBorderStyle::solid: {
-                        content->appendFormat("{0:.2g} w\n", bw);
-                        appendColorOp(color, false, 0);
-                        content->appendFormat("{0:.2g} {0:.2g} {1:.2g} {2:.2g} re s\n", bw / 2, W - bw, H - bw);
-                        const int64_t maxLen = maxLenValue->isInt() ? maxLenValue->getInt() : 0;
-                        if (comb && maxLen >= 2) {
-                            // One divider per visible cell of a point or
-                            // more.
-                            const double span = (R / 90) % 2 ? H - bw : W - bw;
-                            const int64_t n =
-                                std::min<int64_t>({maxLen, int64_t(std::max(span, 1.0)), int64_t(kMaxCombCells)});
-                            for (int64_t i = 1; i < n; ++i) {
-                                if ((R / 90) % 2 == 0) {
-                                    const double x = bw / 2 + double(i) * (W - bw) / double(n);
-                                    content->appendFormat("{0:.2g} {1:.2g} m {2:.2g} {3:.2g} l\n", x, bw / 2, x,
-                                                          bw / 2 + H - bw);
-                                } else {
-                                    const double y = bw / 2 + double(i) * (H - bw) / double(n);
-                                    content->appendFormat("{0:.2g} {1:.2g} m {2:.2g} {3:.2g} l\n", bw / 2, y,
-                                                          bw / 2 + W - bw, y);
-                                }
-                            }
-                            content->appendCStr("s\n");
-                        }
-                        break;
-                    }
-                    case AnnotBorderStyle::beveled:
-                    case AnnotBorderStyle::inset:
-                        appendColorOp(color, true, light);
-                        content->appendFormat("0 0 m\n0 {0:.2g} l\n", H);
-                        content->appendFormat("{0:.2g} {1:.2g} l\n", W, H);
-                        content->appendFormat("{0:.2g} {1:.2g} l\n", W - bw, H - bw);
-                        content->appendFormat("{0:.2g} {1:.2g} l\n", bw, H - bw);
-                        content->appendFormat("{0:.2g} {0:.2g} l\nf\n", bw);
-                        appendColorOp(color, true, -light);
-                        content->appendFormat("0 0 m\n{0:.2g} 0 l\n", W);
-                        content->appendFormat("{0:.2g} {1:.2g} l\n", W, H);
-                        content->appendFormat("{0:.2g} {1:.2g} l\n", W - bw, H - bw);
-                        content->appendFormat("{0:.2g} {1:.2g} l\n", W - bw, bw);
-                        content->appendFormat("{0:.2g} {0:.2g} l\nf\n", bw);
-                        break;
-                    case AnnotBorderStyle::underline:
-                        content->appendFormat("{0:.2g} w\n", bw);
-                        appendColorOp(color, false, 0);
-                        content->appendFormat("0 0 m {0:.2g} 0 l s\n", W);
-                        break;
-                    default: break;
-                }
-                content->appendFormat("{0:.2g} {0:.2g} {1:.2g} {2:.2g} re W n\n", bw, W - 2 * bw, H - 2 * bw);
-            }
-        }
-    }
-
-    // Fonts.
-    PDFValue resources, fontResources;
-    resources.initDict(xref);
-    fontResources.initDict(xref);
-    CFontManager *fonts = updateEditor ? updateEditor->GetFontManager() : nullptr;
-    if (fonts) fonts->AddDefaultFonts();
-    ScopedValue dr, drFonts;
-    if (acroForm && (!fonts || !fonts->GetOwnFontsOnly())) acroForm->getResolved("DR", &dr);
-    if (dr->isDict()) dr->getDict()->getResolved("Font", &drFonts);
-    const PDFDict *fontTable = drFonts->isDict() ? drFonts->getDict() : nullptr;
-    LookupInheritedEntry(widget, acroForm, "DA", &da);
-    const DynString *daString = da->isString() ? da->getString() : nullptr;
-
-    // Content.
-    bool knownType = true;
-    if (!drawable) {
-    } else if (ft == "Btn" && (ff & kFfPushButton)) {
-        ScopedValue ca;
-        if (mk) mk->getResolved("CA", &ca);
-        const int savedMode = fonts ? fonts->GetFontMode() : 0;
-        if (fonts) fonts->SetFontMode(2);
-        ScopedValue tp, iconRaw, icon;
-        if (mk) mk->getResolved("TP", &tp);
-        const int layout = IntEntry(tp.get(), 0);
-        const std::u16string caption = tavro::WideText(ca.get());
-        if (mk && layout > 0) mk->getRaw("I", &iconRaw);
-        if (iconRaw->isRef() || iconRaw->isXPDObj()) {
-            PDFValue xobjects, copy;
-            xobjects.initDict(xref);
-            xobjects.getDict()->set("FRM", *iconRaw->copyTo(&copy));
-            resources.getDict()->set("XObject", xobjects);
-            mk->getResolved("I", &icon);
-            if (icon->isStream())
-                DrawButtonIcon(content, icon->getStream(), mk, layout, R, W, H, bordered ? bw : 0, bw, caption,
-                               ParseDA(daString), fonts, fontTable, &fontResources);
-        }
-        // The caption over the whole widget; icon layouts draw their own.
-        if (layout == 0 || layout == 6)
-            drawFieldText(caption, daString, fontTable, false, 0, 1, false, R, bordered, &fontResources);
-        if (fonts) fonts->SetFontMode(savedMode);
-    } else if (ft == "Btn") {
-        ScopedValue v, as, ca;
-        bool on = target > 0;
-        if (target < 0) {
-            LookupInheritedEntry(field, nullptr, "V", &v);
-            widget->getResolved("AS", &as);
-            on = v->isName() && !v->isName("Off") && as->isName(v->getName());
-        }
-        if (on) {
-            if (mk) mk->getResolved("CA", &ca);
-            std::u16string symbol =
-                ca->isString() ? tavro::WideText(ca.get()) : std::u16string(ff & kFfRadio ? u"l" : u"4");
-            drawCheckSymbol(symbol, daString, R, bordered);
-        }
-    } else if (ft == "Tx") {
-        ScopedValue v, q;
-        LookupInheritedEntry(field, nullptr, "V", &v);
-        if (!v->isString()) {
-            v.get().clear();
-            LookupInheritedEntry(field, nullptr, "DV", &v);
-        }
-        LookupInheritedEntry(widget, acroForm, "Q", &q);
-        int m = maxLenValue->isInt() ? maxLenValue->getInt() : 0;
-        if (m > 0 && comb) m = -m;
-        if (m == INT32_MIN) m = -INT32_MAX;
-        std::u16string text;
-        DynString *redDA = nullptr;
-        if (ff & kFfPassword) {
-            // Only stars: the value never reaches the appearance.
-            const std::u16string typed = pendingValue ? tavro::WideText(pendingValue) : tavro::WideText(v.get());
-            text.assign(std::min(typed.size(), size_t(kMaxFieldTextUnits)), u'*');
-        } else if (pendingValue) {
-            text = tavro::WideText(pendingValue);
-            if (pendingValueMode) {
-                DefaultAppearance red(daString);
-                red.setFillRGB(1, 0, 0);
-                redDA = red.toString();
-            }
-        } else {
-            text = tavro::WideText(v.get());
-        }
-        if (v->isString() || pendingValue)
-            drawFieldText(text, redDA ? redDA : daString, fontTable, ff & kFfMultiline, m, IntEntry(q.get(), 0), true,
-                          R, bordered, &fontResources);
-        DeleteDynString(redDA);
-    } else if (ft == "Ch") {
-        ScopedValue q, v, opt, sel, ti;
-        LookupInheritedEntry(field, acroForm, "Q", &q);
-        field->getResolved("Opt", &opt);
-        field->getResolved("I", &sel);
-        LookupInheritedEntry(field, nullptr, "V", &v);
-        if (ff & kFfCombo) {
-            if (v->isString() || pendingValue) {
-                std::u16string text = tavro::WideText(v.get());
-                if (opt->isArray()) {
-                    ScopedValue first;
-                    if (sel->isArray() && sel->arrayGetLength() > 0) sel->arrayGetResolved(0, &first);
-                    if (first->isInt() && first->getInt() >= 0 && first->getInt() < opt->arrayGetLength()) {
-                        ScopedValue option;
-                        opt->arrayGetResolved(first->getInt(), &option);
-                        text = OptionText(option.get(), xref);
-                    } else {
-                        for (int i = 0; i < opt->arrayGetLength() && i < kMaxListItems; ++i) {
-                            ScopedValue option, key;
-                            opt->arrayGetResolved(i, &option);
-                            if (!option->isArray() || option->arrayGetLength() != 2) continue;
-                            option->arrayGetResolved(0, &key);
-                            if (key->isString() && tavro::WideText(key.get()) == text)
-                                text = OptionText(option.get(), xref);
-                        }
-                    }
-                }
-                DynString *redDA = nullptr;
-                if (pendingValue) {
-                    text = tavro::WideText(pendingValue);
-                    if (pendingValueMode) {
-                        DefaultAppearance red(daString);
-                        red.setFillRGB(1, 0, 0);
-                        redDA = red.toString();
-                    }
-                }
-                drawFieldText(text, redDA ? redDA : daString, fontTable, false, 0, IntEntry(q.get(), 0), true, R,
-                              bordered, &fontResources);
-                DeleteDynString(redDA);
-            }
-        } else if (opt->isArray()) {
-            const int n = std::min(opt->arrayGetLength(), kMaxListItems);
-            std::vector<std::u16string> items(static_cast<size_t>(n));
-            std::vector<bool> selected(size_t(n), false);
-            for (int i = 0; i < n; ++i) {
-                ScopedValue option;
-                opt->arrayGetResolved(i, &option);
-                items[size_t(i)] = OptionText(option.get(), xref);
-            }
-            if (sel->isArray() && sel->arrayGetLength() > 0) {
-                for (int k = 0; k < sel->arrayGetLength() && k < kMaxListItems; ++k) {
-                    ScopedValue e;
-                    sel->arrayGetResolved(k, &e);
-                    if (e->isInt() && e->getInt() >= 0 && e->getInt() < n) selected[size_t(e->getInt())] = true;
-                }
-            } else if (v->isString() || v->isArray()) {
-                std::vector<std::u16string> values;
-                if (v->isString()) values.push_back(tavro::WideText(v.get()));
-                for (int k = 0; v->isArray() && k < v->arrayGetLength() && k < kMaxListItems; ++k) {
-                    ScopedValue e;
-                    v->arrayGetResolved(k, &e);
-                    if (e->isString()) values.push_back(tavro::WideText(e.get()));
-                }
-                for (int i = 0; i < n; ++i)
-                    selected[size_t(i)] = std::find(values.begin(), values.end(), items[size_t(i)]) != values.end();
-            }
-            field->getResolved("TI", &ti);
-            drawListItems(items, selected, IntEntry(ti.get(), 0), daString, fontTable, IntEntry(q.get(), 0), R,
-                          &fontResources);
-        }
-    } else if (ft != "Sig" && ft != "Pen") {
-        knownType = false;
-        EmitEngineError(1, -1, "Unknown field type");
-    }
-    (void)knownType;
-
-    // The stream.
-    PDFValue dict;
-    dict.initDict(xref);
-    PDFDict *d = dict.getDict();
-    d->set("Length", *PDFValue().initInt(content->getLength()));
-    d->set("Subtype", tavro::MakeName("Form"));
-    const double bbox[4] = {0, 0, W, H};
-    d->set("BBox", tavro::MakeRealArray(xref, bbox, 4));
-    if (fontResources.getDict()->getLength() > 0)
-        resources.getDict()->set("Font", fontResources);
-    else
-        fontResources.clear();
-    PDFValue procSet;
-    procSet.initArray(xref);
-    procSet.arrayAppend(tavro::MakeName("PDF"));
-    if (ft == "Tx" || ft == "Ch" || ft == "Btn") procSet.arrayAppend(tavro::MakeName("Text"));
-    resources.getDict()->set("ProcSet", procSet);
-    d->set("Resources", resources);
-    d->set("Generator", tavro::MakeName("TAVRO"));
-    PDFValue result;
-    result.initNull();
-    if (updateEditor) {
-        if (!updateEditor->newStream(dict, *content, content->getLength() > kUncompressedContent, &result))
-            result.initNull();
-        DeleteDynString(content);
-        content = nullptr;
-    } else {
-        char *bytes = static_cast<char *>(std::malloc(size_t(content->getLength()) + 1));
-        std::memcpy(bytes, content->getCString(), size_t(content->getLength()));
-        result.initStream(new MemStream(bytes, 0, content->getLength(), dict, true));
-    }
-    tavro::XRefLockHolder hold(xref);
-    if (appearanceForm) Function::Release(appearanceForm);
-    appearanceForm = nullptr;
-    PDFValue &slot = target == 1 ? onAppearance : target == 0 ? offAppearance : appearance;
-    slot.clear();
-    slot = result;
+    WidgetBuild build(*this, field, widget, acroForm, target);
+    ReadWidgetEntries(build);
+    DrawWidgetFrame(build);
+    ReadWidgetFonts(build);
+    DrawWidgetContent(build);
+    FinishWidgetStream(build);
 }

@@ -4,11 +4,40 @@
 // box. The editor's manager implements it; a build without an editor has
 // none and writes no text.
 #include <cstdint>
+#include <string>
 
 class DynString;
 class GfxFont;
 class PDFDict;
 class PDFValue;
+
+namespace tavro {
+
+// One text laid out in the box (x1, y1)-(x2, y2), and what the layout used.
+struct TextLayoutCall {
+    PDFValue *fontsUsed = nullptr;  // receives the Font resources written, or null
+    const char16_t *text = nullptr;
+    int length = 0;    // 0 or less: up to the first zero
+    int flags = 0;     // CFontManager::Text... flags
+    int comb = 0;      // comb cells, 0 for none
+    int rotation = 0;  // the rotated writers only: 90, 180, 270, else 0
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    // Set by a layout that lays out text; left alone otherwise.
+    double usedWidth = 0, usedHeight = 0, sizeUsed = 0;
+};
+
+// The text laid out in box (x1, y1, x2, y2) with the flags.
+inline TextLayoutCall TextInBox(PDFValue *fontsUsed, const std::u16string &text, int flags, const double box[4]) {
+    TextLayoutCall call;
+    call.fontsUsed = fontsUsed;
+    call.text = text.data();
+    call.length = int(text.size());
+    call.flags = flags;
+    call.x1 = box[0], call.y1 = box[1], call.x2 = box[2], call.y2 = box[3];
+    return call;
+}
+
+}  // namespace tavro
 
 class CFontManager {
 public:
@@ -45,21 +74,14 @@ public:
     // The font standing for a document font, or -1; with no font: drops
     // the temporary font entries.
     virtual int SelectFontForEngineFont(GfxFont *font) = 0;
-    // Lays out the text in the box x1, y1, x2, y2 and appends it to out ("q",
-    // the clip unless TextNoClip, the text's operators, "Q"); with no out it
-    // only measures. fontsUsed receives the Font resources written; the
-    // outputs (each may be null) give the used width and height and the
-    // size used. comb is the comb cell count, 0 for none.
-    virtual int WriteTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length, int flags,
-                                    double *usedWidth, double *usedHeight, double *sizeUsed, int comb, double x1,
-                                    double y1, double x2, double y2) = 0;
-    // The same turned by rotation (90, 180, 270, else 0) inside the box.
-    virtual int WriteRotatedTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length,
-                                           int rotation, int flags, int comb, double x1, double y1, double x2,
-                                           double y2) {
-        (void)rotation;
-        return WriteTextAppearance(fontsUsed, out, text, length, flags, nullptr, nullptr, nullptr, comb, x1, y1, x2,
-                                   y2);
+    // Lays out the call's text in its box and appends it to out ("q", the
+    // clip unless TextNoClip, the text's operators, "Q"); with no out it
+    // only measures. The call receives the Font resources written, the used
+    // width and height and the size used.
+    virtual int WriteTextAppearance(tavro::TextLayoutCall &call, DynString *out) = 0;
+    // The same turned by the call's rotation inside the box.
+    virtual int WriteRotatedTextAppearance(tavro::TextLayoutCall &call, DynString *out) {
+        return WriteTextAppearance(call, out);
     }
     // The fonts tried first for every document; gives their count.
     virtual int AddDefaultFonts() { return 0; }

@@ -46,27 +46,25 @@ public:
         ++temporaryDrops;
         return -1;
     }
-    int WriteTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length, int flags,
-                            double *usedWidth, double *usedHeight, double *sizeUsed, int, double x1, double y1,
-                            double x2, double y2) override {
+    int WriteTextAppearance(tavro::TextLayoutCall &call, DynString *out) override {
         Write w;
-        w.text.assign(text, size_t(length));
-        w.flags = flags;
+        w.text.assign(call.text, size_t(call.length));
+        w.flags = call.flags;
         w.measured = out == nullptr;
-        w.box[0] = x1, w.box[1] = y1, w.box[2] = x2, w.box[3] = y2;
+        w.box[0] = call.x1, w.box[1] = call.y1, w.box[2] = call.x2, w.box[3] = call.y2;
         w.size = size;
         w.fontMode = fontMode;
         w.fallback = fallback;
         writes.push_back(w);
-        if (usedWidth) *usedWidth = cellWidth * length;
-        if (usedHeight) *usedHeight = cellHeight;
-        if (sizeUsed) *sizeUsed = size;
-        if (out) out->appendFormat("BT ({0:d} units) Tj ET\n", length);
-        if (fontsUsed && fontsUsed->isDict()) {
+        call.usedWidth = cellWidth * call.length;
+        call.usedHeight = cellHeight;
+        call.sizeUsed = size;
+        if (out) out->appendFormat("BT ({0:d} units) Tj ET\n", call.length);
+        if (call.fontsUsed && call.fontsUsed->isDict()) {
             PDFValue font;
             font.initDict(nullptr);
             font.getDict()->set("BaseFont", tavro::MakeName("Helvetica"));
-            fontsUsed->getDict()->set("F1", font);
+            call.fontsUsed->getDict()->set("F1", font);
         }
         return 1;
     }

@@ -25,6 +25,9 @@ using namespace tavro::test;
 
 namespace {
 
+// The box single lines of text are laid out in.
+constexpr double kLineBox[4] = {0, 0, 200, 40};
+
 // DejaVu Sans: glyphs 3, 36, 37 for space, A, B; their advances in
 // 1/1000 em are 317, 684 and 686.
 constexpr int kSpaceWidth = 317, kAWidth = 684, kBWidth = 686;
@@ -155,8 +158,8 @@ TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
         used.initDict(s.xref());
         DynString out;
         const std::u16string text = u"ABBA";
-        f.WriteTextAppearance(&used, &out, text.data(), int(text.size()), CFontManager::TextSingleLine, nullptr,
-                              nullptr, nullptr, 0, 0, 0, 200, 40);
+        tavro::TextLayoutCall call = tavro::TextInBox(&used, text, CFontManager::TextSingleLine, kLineBox);
+        f.WriteTextAppearance(call, &out);
         const std::string expected = "q 0 0 200 40 re W n 0 0 0 rg 0 Tr BT 100 Tz 0 Tc /" + std::string(c.resource) +
                                      " 12 Tf 1 0 0 1 0 25.23 Tm " + c.expected + " ET Q";
         EXPECT_EQ(ContentTokens(out.toStdString()), ContentTokens(expected)) << out.toStdString();
@@ -170,8 +173,8 @@ TEST(DocumentFonts, EngineFontsWriteWithTheirOwnCodesAndWidths) {
         DynString second;
         PDFValue usedMixed;
         usedMixed.initDict(s.xref());
-        f.WriteTextAppearance(&usedMixed, &second, mixed.data(), int(mixed.size()), CFontManager::TextSingleLine,
-                              nullptr, nullptr, nullptr, 0, 0, 0, 200, 40);
+        tavro::TextLayoutCall mixedCall = tavro::TextInBox(&usedMixed, mixed, CFontManager::TextSingleLine, kLineBox);
+        f.WriteTextAppearance(mixedCall, &second);
         EXPECT_EQ(usedMixed.getDict()->getLength(), 2) << second.toStdString();
         AppendToPage(s, c.page, "q 1 0 0 1 20 80 cm " + second.toStdString() + " Q", &usedMixed, c.tag, c.object);
 

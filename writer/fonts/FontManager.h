@@ -40,6 +40,22 @@ namespace tavro {
 // A glyph code in hexadecimal: four digits for a two-byte font, else two.
 void PutGlyphCode(XBuffer *out, uint16_t glyph, bool composite);
 
+// Rich text cells laid out in the box (x1, y1)-(x2, y2), and what the
+// layout used.
+struct RichTextLayoutCall {
+    PDFValue *fontsUsed = nullptr;  // receives the Font resources written, or null
+    const RichTextCell *cells = nullptr;
+    int count = 0;
+    int flags = 0;     // CFontManager::Text... flags
+    int rotation = 0;  // the rotated writers only: 90, 180, 270, else 0
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    // Set by the layout.
+    double usedWidth = 0, usedHeight = 0;
+    // [0] the largest left and [2] the largest right overhang of italic
+    // glyphs; [1] and [3] are left alone.
+    double overhang[4] = {0, 0, 0, 0};
+};
+
 class FontManager final : public CFontManager, public RichTextFontMetrics {
 public:
     explicit FontManager(CDocUpdateEditor *editor);
@@ -62,11 +78,8 @@ public:
     void SetLineSpacing(int percent) override { lineSpacing = percent < 100 ? kDefaultLineSpacing : percent; }
     int SelectFontByResourceName(const PDFDict *fonts, const char *name, bool reset) override;
     int SelectFontForEngineFont(GfxFont *font) override;
-    int WriteTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length, int flags,
-                            double *usedWidth, double *usedHeight, double *sizeUsed, int comb, double x1, double y1,
-                            double x2, double y2) override;
-    int WriteRotatedTextAppearance(PDFValue *fontsUsed, DynString *out, const char16_t *text, int length, int rotation,
-                                   int flags, int comb, double x1, double y1, double x2, double y2) override;
+    int WriteTextAppearance(TextLayoutCall &call, DynString *out) override;
+    int WriteRotatedTextAppearance(TextLayoutCall &call, DynString *out) override;
     int AddDefaultFonts() override;
     void FinishFonts() override;
     void SetDeferFinishing(bool on) override { deferFinishing = on; }
@@ -110,11 +123,8 @@ public:
     void ResetTemporaryFonts();
 
     // --- writing
-    int WriteTextAppearance(PDFValue *fontsUsed, XBuffer *out, const char16_t *text, int length, int flags,
-                            double *usedWidth, double *usedHeight, double *sizeUsed, int comb, double x1, double y1,
-                            double x2, double y2);
-    int WriteRotatedTextAppearance(PDFValue *fontsUsed, XBuffer *out, const char16_t *text, int length, int rotation,
-                                   int flags, int comb, double x1, double y1, double x2, double y2);
+    int WriteTextAppearance(TextLayoutCall &call, XBuffer *out);
+    int WriteRotatedTextAppearance(TextLayoutCall &call, XBuffer *out);
     int WriteSpan(XBuffer *out, const char16_t *text, const uint16_t *glyphs, const double *advances,
                   const int32_t *fontIndices, int *currentFont, int first, int last, bool rightToLeft, double x,
                   double y, double size);
@@ -122,23 +132,15 @@ public:
                       double x, double y);
 
     // --- rich text: each cell in its own style (RichTextAppearance.cpp)
-    // Lays out count cells in the box (origin at its top-left corner:
+    // Lays out the call's cells in its box (origin at its top-left corner:
     // callers pass x1 = 0 and y2 = 0) and writes them to out, or only
     // measures without out. Of the flags, centre and bottom, no clip and
     // break anywhere are used; alignment otherwise comes from the styles.
-    // overhang (four values, or null): [0] the largest left and [2] the
-    // largest right overhang of italic glyphs; [1] and [3] are left alone.
-    int WriteRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, const RichTextCell *cells, int count, int flags,
-                                double *usedWidth, double *usedHeight, double *overhang, double x1, double y1,
-                                double x2, double y2);
-    int WriteRichTextAppearance(PDFValue *fontsUsed, DynString *out, const RichTextCell *cells, int count, int flags,
-                                double *usedWidth, double *usedHeight, double *overhang, double x1, double y1,
-                                double x2, double y2);
-    // The same turned by rotation (90, 180, 270, else 0) inside the box.
-    int WriteRotatedRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, const RichTextCell *cells, int count,
-                                       int rotation, int flags, double x1, double y1, double x2, double y2);
-    int WriteRotatedRichTextAppearance(PDFValue *fontsUsed, DynString *out, const RichTextCell *cells, int count,
-                                       int rotation, int flags, double x1, double y1, double x2, double y2);
+    int WriteRichTextAppearance(RichTextLayoutCall &call, XBuffer *out);
+    int WriteRichTextAppearance(RichTextLayoutCall &call, DynString *out);
+    // The same turned by the call's rotation inside the box.
+    int WriteRotatedRichTextAppearance(RichTextLayoutCall &call, XBuffer *out);
+    int WriteRotatedRichTextAppearance(RichTextLayoutCall &call, DynString *out);
     int GetFontHeight(int index) const override;
 
     // Whether the font passes the mode rule.
@@ -185,8 +187,48 @@ public:
     Box baselineBox{0, 0, 0, 0};
 
 private:
+    // The stages of the plain text writer over one layout: font choice,
+    // metrics, line breaking and emitting (TextAppearance.cpp).
+    struct TextLayout;
+    // The call's text with its line ends made plain; false when there is
+    // nothing to lay out.
+    bool ReadLayoutText(TextLayout &t, const TextLayoutCall &call);
+    // A font for every character, then the main font and the fonts of
+    // characters none had.
+    void ChooseCharFonts(TextLayout &t);
+    void ChooseMainFont(TextLayout &t);
+    void FillMissingFonts(TextLayout &t);
+    // Resources, ascent and descent, glyphs and widths of the fonts chosen.
+    void MeasureGlyphs(TextLayout &t, PDFValue *fontsUsed);
+    void WriteTextPrologue(TextLayout &t, const TextLayoutCall &call);
+    // The scaled advances at size (1/100 point) with their spacing.
+    void SpaceText(TextLayout &t, int size);
+    void WriteCharSpacing(TextLayout &t, int size);
+    int WriteSingleLine(TextLayout &t, TextLayoutCall &call);
+    // The fitted size of a single line, when fitting is asked.
+    void FitSingleLine(TextLayout &t);
+    void WriteCombCells(TextLayout &t, const TextLayoutCall &call, double y);
+    // The lines at size; gives their total height.
+    int64_t BreakLines(TextLayout &t, int size);
+    // The lines at the size that fits; gives their total height.
+    int64_t FitLines(TextLayout &t);
+    int WriteLines(TextLayout &t, TextLayoutCall &call, int64_t total);
+
+    // The same for rich text (RichTextAppearance.cpp).
     struct RichLine;
     struct RichRunState;
+    struct RichLayout;
+    void ReadRichCells(RichLayout &t);
+    void ChooseRichFonts(RichLayout &t);
+    void MeasureRichGlyphs(RichLayout &t, PDFValue *fontsUsed);
+    void SpaceRichCells(RichLayout &t);
+    void BreakRichLines(RichLayout &t);
+    // Gives the lines' total height.
+    double MeasureRichLines(RichLayout &t);
+    // The italic overhangs of the line's cells start..end, v wide.
+    void MeasureRichOverhang(const RichLayout &t, int start, int end, int32_t align, double v, double overhang[4],
+                             double *leftExtent);
+    void PlaceRichLines(RichLayout &t, RichTextLayoutCall &call, double total, RichRunState *state);
     // Writes the laid-out cells first..last of one line from (x, y).
     int WriteRichTextLines(XBuffer *out, const RichTextCell *cells, const char16_t *chars, const uint16_t *glyphs,
                            const double *advances, const int32_t *fontIndices, RichRunState *state, int first, int last,

@@ -272,8 +272,9 @@ TEST(FontReuse, AnIdentityFontOfAnotherGlyphOrderGetsANewNameAndStaysAsItWas) {
     used.initDict(s.xref());
     DynString out;
     const std::u16string text = u"A\uAC00";
-    s.fonts->WriteTextAppearance(&used, &out, text.data(), int(text.size()), CFontManager::TextSingleLine, nullptr,
-                                 nullptr, nullptr, 0, 0, 0, 200, 40);
+    const double box[4] = {0, 0, 200, 40};
+    tavro::TextLayoutCall call = tavro::TextInBox(&used, text, CFontManager::TextSingleLine, box);
+    s.fonts->WriteTextAppearance(call, &out);
     s.fonts->FinishFonts();
     EXPECT_NE(out.toStdString().find("/NanumGothic-Identity-H_1 "), std::string::npos) << out.toStdString();
     XTavroIncrementalWriter *writer = s.session->writer.get();

@@ -36,14 +36,11 @@ bool WritePageText(CDocUpdateEditor *editor, int page, const double box[4], cons
     PDFValue used;
     used.initDict(x);
     DynString content;
-    const double x1 = box[0], y1 = box[1], x2 = box[2], y2 = box[3];
-    const int laid =
-        options.rotation
-            ? (fonts->WriteRotatedTextAppearance(&used, &content, text.data(), int(text.size()), options.rotation,
-                                                 options.flags, options.comb, x1, y1, x2, y2),
-               content.getLength() > 0)
-            : fonts->WriteTextAppearance(&used, &content, text.data(), int(text.size()), options.flags, nullptr,
-                                         nullptr, nullptr, options.comb, x1, y1, x2, y2);
+    TextLayoutCall call = TextInBox(&used, text, options.flags, box);
+    call.comb = options.comb;
+    call.rotation = options.rotation;
+    const int laid = options.rotation ? (fonts->WriteRotatedTextAppearance(call, &content), content.getLength() > 0)
+                                      : fonts->WriteTextAppearance(call, &content);
     fonts->SelectFontByResourceName(nullptr, nullptr, true);
     fonts->SetFontMode(savedMode);
     fonts->SetFontSize(savedSize);

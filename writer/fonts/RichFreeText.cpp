@@ -58,15 +58,26 @@ public:
     }
     void write(PDFValue *fontsUsed, DynString *out, int flags, double x1, double y1, double x2, double y2,
                double *usedWidth, double *usedHeight, double reach[2]) override {
-        double overhang[4] = {0, 0, 0, 0};
-        fonts->WriteRichTextAppearance(fontsUsed, out, &doc.getCell(0), doc.getCount(), flags, usedWidth, usedHeight,
-                                       overhang, x1, y1, x2, y2);
-        if (reach) reach[0] = overhang[0], reach[1] = overhang[2];
+        RichTextLayoutCall call = cellsInBox(fontsUsed, flags, x1, y1, x2, y2);
+        fonts->WriteRichTextAppearance(call, out);
+        if (usedWidth) *usedWidth = call.usedWidth;
+        if (usedHeight) *usedHeight = call.usedHeight;
+        if (reach) reach[0] = call.overhang[0], reach[1] = call.overhang[2];
     }
     void writeRotated(PDFValue *fontsUsed, DynString *out, int rotation, int flags, double x1, double y1, double x2,
                       double y2) override {
-        fonts->WriteRotatedRichTextAppearance(fontsUsed, out, &doc.getCell(0), doc.getCount(), rotation, flags, x1, y1,
-                                              x2, y2);
+        RichTextLayoutCall call = cellsInBox(fontsUsed, flags, x1, y1, x2, y2);
+        call.rotation = rotation;
+        fonts->WriteRotatedRichTextAppearance(call, out);
+    }
+    RichTextLayoutCall cellsInBox(PDFValue *fontsUsed, int flags, double x1, double y1, double x2, double y2) const {
+        RichTextLayoutCall call;
+        call.fontsUsed = fontsUsed;
+        call.cells = &doc.getCell(0);
+        call.count = doc.getCount();
+        call.flags = flags;
+        call.x1 = x1, call.y1 = y1, call.x2 = x2, call.y2 = y2;
+        return call;
     }
 
 private:
@@ -128,7 +139,12 @@ bool AddRichFreeText(CDocUpdateEditor *editor, int page, const double rect[4], c
     used.initDict(x);
     DynString text;
     text.appendFormat("q\n1 0 0 1 0 {0:.4f} cm\n", H);
-    fonts->WriteRichTextAppearance(&used, &text, &rich.getCell(0), count, 0, nullptr, nullptr, nullptr, 0, -H, W, 0);
+    RichTextLayoutCall call;
+    call.fontsUsed = &used;
+    call.cells = &rich.getCell(0);
+    call.count = count;
+    call.y1 = -H, call.x2 = W;
+    fonts->WriteRichTextAppearance(call, &text);
     text.appendCStr("Q\n");
     fonts->SelectFontByResourceName(nullptr, nullptr, true);
     PDFValue resources;

@@ -88,80 +88,133 @@ int FontManager::GetFontHeight(int index) const {
     return f ? f->GetAscent() - f->GetDescent() : 0;
 }
 
-int FontManager::WriteRichTextAppearance(PDFValue *fontsUsed, DynString *out, const RichTextCell *cells, int count,
-                                         int flags, double *usedWidth, double *usedHeight, double *overhang, double x1,
-                                         double y1, double x2, double y2) {
+// What the stages of one rich text layout share.
+struct FontManager::RichLayout {
+    XBuffer *out = nullptr;
+    const RichTextCell *cells = nullptr;
+    int n = 0;
+    int flags = 0;
+    double W = 0, H = 0;
+    std::u16string chars;
+    bool rtl = false;
+    std::vector<int32_t> fontOf;
+    std::vector<int64_t> uses;
+    std::vector<uint16_t> glyph;
+    std::vector<int32_t> width;  // 1/1000 em
+    std::vector<double> advance, letter, word;
+    std::vector<RichLine> lines;
+
+    const CRichTextStyle &styleOf(int i) const { return cells[i].style ? *cells[i].style : DefaultStyle(); }
+    double spacing(int i) const { return IsSpace(chars[size_t(i)]) ? word[size_t(i)] : letter[size_t(i)]; }
+    double indentOf(int i) const { return styleOf(i).textIndent / kHundredths; }
+};
+
+int FontManager::WriteRichTextAppearance(RichTextLayoutCall &call, DynString *out) {
     XBuffer buffer;
     if (out) buffer.InitMemory(XBuffer::kDefaultGrowStep, XBuffer::kDefaultGrowStep);
-    const int r = WriteRichTextAppearance(fontsUsed, out ? &buffer : nullptr, cells, count, flags, usedWidth,
-                                          usedHeight, overhang, x1, y1, x2, y2);
+    const int r = WriteRichTextAppearance(call, out ? &buffer : nullptr);
     if (out && buffer.getLength() > 0) out->appendBytes(buffer.getData(), buffer.getLength());
     return r;
 }
 
-int FontManager::WriteRotatedRichTextAppearance(PDFValue *fontsUsed, DynString *out, const RichTextCell *cells,
-                                                int count, int rotation, int flags, double x1, double y1, double x2,
-                                                double y2) {
+int FontManager::WriteRotatedRichTextAppearance(RichTextLayoutCall &call, DynString *out) {
     XBuffer buffer;
     if (out) buffer.InitMemory(XBuffer::kDefaultGrowStep, XBuffer::kDefaultGrowStep);
-    const int r = WriteRotatedRichTextAppearance(fontsUsed, out ? &buffer : nullptr, cells, count, rotation, flags, x1,
-                                                 y1, x2, y2);
+    const int r = WriteRotatedRichTextAppearance(call, out ? &buffer : nullptr);
     if (out && buffer.getLength() > 0) out->appendBytes(buffer.getData(), buffer.getLength());
     return r;
 }
 
-int FontManager::WriteRotatedRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, const RichTextCell *cells, int count,
-                                                int rotation, int flags, double x1, double y1, double x2, double y2) {
+int FontManager::WriteRotatedRichTextAppearance(RichTextLayoutCall &call, XBuffer *out) {
     double inner[4];
-    BeginRotation(out, rotation, x1, y1, x2, y2, inner);
-    double width = 0, height = 0, overhang[4] = {0, 0, 0, 0};
-    WriteRichTextAppearance(fontsUsed, out, cells, count, flags, &width, &height, overhang, inner[0], inner[1],
-                            inner[2], inner[3]);
+    BeginRotation(out, call.rotation, call.x1, call.y1, call.x2, call.y2, inner);
+    RichTextLayoutCall turned = call;
+    turned.x1 = inner[0], turned.y1 = inner[1], turned.x2 = inner[2], turned.y2 = inner[3];
+    turned.usedWidth = turned.usedHeight = 0;
+    for (double &o : turned.overhang) o = 0;
+    WriteRichTextAppearance(turned, out);
+    call.usedWidth = turned.usedWidth, call.usedHeight = turned.usedHeight;
     if (out) {
         out->PutString("Q\n");
         if (bounds) {
-            bounds->push_back({x1, y1, x2, y2});
-            bounds->push_back({0, -height, (flags & TextUsedWidth) ? width : inner[2] - inner[0], 0});
+            bounds->push_back({call.x1, call.y1, call.x2, call.y2});
+            bounds->push_back(
+                {0, -turned.usedHeight, (call.flags & TextUsedWidth) ? turned.usedWidth : inner[2] - inner[0], 0});
         }
     }
     return 0;
 }
 
-int FontManager::WriteRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, const RichTextCell *cells, int count,
-                                         int flags, double *usedWidth, double *usedHeight, double *overhang, double x1,
-                                         double y1, double x2, double y2) {
+int FontManager::WriteRichTextAppearance(RichTextLayoutCall &call, XBuffer *out) {
     AddDefaultFonts();
-    const int n = cells ? std::clamp(count, 0, kMaxCells) : 0;
-    auto styleOf = [&](int i) -> const CRichTextStyle & { return cells[i].style ? *cells[i].style : DefaultStyle(); };
+    RichLayout t;
+    t.out = out;
+    t.cells = call.cells;
+    t.n = call.cells ? std::clamp(call.count, 0, kMaxCells) : 0;
+    t.flags = call.flags;
+    ReadRichCells(t);
+    KeepPreferredFontsOfMode();
+    ChooseRichFonts(t);
+    MeasureRichGlyphs(t, call.fontsUsed);
+    if (out) {
+        if (!(t.flags & kNoClip)) {
+            out->PutString("q\n");
+            out->PutNumberOp4("", " re\n", 2, call.x1, call.y1, call.x2 - call.x1, call.y2 - call.y1);
+            out->PutString("W n\n");
+        }
+        out->PutString("BT\n");
+    }
+    t.W = call.x2 - call.x1, t.H = call.y2 - call.y1;
+    SpaceRichCells(t);
+    BreakRichLines(t);
+    const double total = MeasureRichLines(t);
+    RichRunState state;
+    PlaceRichLines(t, call, total, &state);
+    call.usedHeight = total;
+    if (out) {
+        out->PutString("ET\n");
+        // The decorations after the text.
+        for (size_t k = 0; k + 8 <= state.strokes.size(); k += 8) {
+            const double *d = state.strokes.data() + k;
+            out->PutNumberOp3(" RG\n", d[4], d[5], d[6]);
+            out->PutNumberOp("", " w\n", 2, d[7]);
+            out->PutNumberOp2("", " m\n", 4, d[0], d[1]);
+            out->PutNumberOp2("", " l\nS\n", 4, d[2], d[3]);
+        }
+        if (!(t.flags & kNoClip)) out->PutString("Q\n");
+    }
+    return 1;
+}
 
-    // 1. Characters and direction.
-    std::u16string chars(size_t(n), u'\0');
-    bool rtl = false;
-    for (int i = 0; i < n; ++i) {
-        char16_t c = cells[i].ch;
+void FontManager::ReadRichCells(RichLayout &t) {
+    // Characters and direction.
+    t.chars.assign(size_t(t.n), u'\0');
+    for (int i = 0; i < t.n; ++i) {
+        char16_t c = t.cells[i].ch;
         if (c == u'\r') c = u'\n';
         if (c == 0xFFFD) c = u'?';
-        chars[size_t(i)] = c;
-        rtl = rtl || IsRightToLeftChar(c);
+        t.chars[size_t(i)] = c;
+        t.rtl = t.rtl || IsRightToLeftChar(c);
     }
-    if (out && charBoxes) charBoxes->assign(size_t(n) + 1, Box{0, 0, 0, 0});
+    if (t.out && charBoxes) charBoxes->assign(size_t(t.n) + 1, Box{0, 0, 0, 0});
+}
 
-    // 2, 3. A font for every cell; whitespace keeps its style's font.
-    KeepPreferredFontsOfMode();
-    const int fontCount = int(fonts.size());
+void FontManager::ChooseRichFonts(RichLayout &t) {
+    // A font for every cell; whitespace keeps its style's font.
+    const int n = t.n, fontCount = int(fonts.size());
     std::vector<bool> isPreferred(size_t(fontCount), false);
     for (int32_t p : preferred) isPreferred[size_t(p)] = true;
-    std::vector<int32_t> fontOf(size_t(n), -1);
-    std::vector<int64_t> uses(size_t(fontCount), 0);
+    t.fontOf.assign(size_t(n), -1);
+    t.uses.assign(size_t(fontCount), 0);
     for (int i = 0; i < n; ++i) {
-        const char16_t c = chars[size_t(i)];
-        const int own = styleOf(i).fontIndex;
+        const char16_t c = t.chars[size_t(i)];
+        const int own = t.styleOf(i).fontIndex;
         CEmbedFont *ownFont = GetFont(own);
         if (IsLayoutWhitespace(c)) {
-            fontOf[size_t(i)] = ownFont ? own : -1;
+            t.fontOf[size_t(i)] = ownFont ? own : -1;
             continue;
         }
-        int chosen = ownFont && (cells[i].docCode != 0 || ownFont->HasChar(c)) ? own : -1;
+        int chosen = ownFont && (t.cells[i].docCode != 0 || ownFont->HasChar(c)) ? own : -1;
         for (size_t k = 0; chosen < 0 && k < preferred.size(); ++k)
             if (fonts[size_t(preferred[k])]->HasChar(c)) chosen = preferred[k];
         for (int j = 0; chosen < 0 && j < fontCount; ++j) {
@@ -173,85 +226,79 @@ int FontManager::WriteRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, cons
         // No font has it: the style's font, else the first of the list,
         // draws it as its missing glyph.
         if (chosen < 0) chosen = ownFont ? own : fontCount > 0 ? 0 : -1;
-        fontOf[size_t(i)] = chosen;
-        if (chosen >= 0) ++uses[size_t(chosen)];
+        t.fontOf[size_t(i)] = chosen;
+        if (chosen >= 0) ++t.uses[size_t(chosen)];
     }
     // Whitespace without a font of its own measures in the font before it,
     // or after it at the start (one pass each way).
     for (int i = 1; i < n; ++i)
-        if (fontOf[size_t(i)] < 0) fontOf[size_t(i)] = fontOf[size_t(i) - 1];
+        if (t.fontOf[size_t(i)] < 0) t.fontOf[size_t(i)] = t.fontOf[size_t(i) - 1];
     for (int i = n - 2; i >= 0; --i)
-        if (fontOf[size_t(i)] < 0) fontOf[size_t(i)] = fontOf[size_t(i) + 1];
-    for (int32_t &f : fontOf)
+        if (t.fontOf[size_t(i)] < 0) t.fontOf[size_t(i)] = t.fontOf[size_t(i) + 1];
+    for (int32_t &f : t.fontOf)
         if (f < 0 && fontCount > 0) f = 0;
+}
 
-    // 4. Font resources.
+void FontManager::MeasureRichGlyphs(RichLayout &t, PDFValue *fontsUsed) {
+    const int n = t.n, fontCount = int(fonts.size());
     for (int j = 0; j < fontCount; ++j)
-        if (uses[size_t(j)] > 0) AddFontResource(fontsUsed, fonts[size_t(j)].get());
-
-    // 5. Glyphs and widths (1/1000 em).
-    std::vector<uint16_t> glyph(size_t(n), 0);
-    std::vector<int32_t> width(size_t(n), 0);
+        if (t.uses[size_t(j)] > 0) AddFontResource(fontsUsed, fonts[size_t(j)].get());
+    // Glyphs and widths (1/1000 em).
+    t.glyph.assign(size_t(n), 0);
+    t.width.assign(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
-        CEmbedFont *f = GetFont(fontOf[size_t(i)]);
-        char16_t c = chars[size_t(i)];
-        const CRichTextStyle &s = styleOf(i);
+        CEmbedFont *f = GetFont(t.fontOf[size_t(i)]);
+        char16_t c = t.chars[size_t(i)];
+        const CRichTextStyle &s = t.styleOf(i);
         if (c == u'\n') continue;
         if (IsSpace(c) && s.spaceWidth > 0)
-            width[size_t(i)] = s.spaceWidth;
+            t.width[size_t(i)] = s.spaceWidth;
         else if (f)
-            width[size_t(i)] = f->GetCharWidth(c);
+            t.width[size_t(i)] = f->GetCharWidth(c);
         if (IsLayoutWhitespace(c) || !f) continue;
-        if (rtl && (c == u'(' || c == u')')) c = c == u'(' ? u')' : u'(';
-        glyph[size_t(i)] = f->MapCharToGlyph(c);
+        if (t.rtl && (c == u'(' || c == u')')) c = c == u'(' ? u')' : u'(';
+        t.glyph[size_t(i)] = f->MapCharToGlyph(c);
     }
-
-    // 6. Completing fonts.
     if (fontsUsed)
         for (int j = 0; j < fontCount; ++j)
-            if (uses[size_t(j)] > 0) MarkFontWritten(fonts[size_t(j)].get());
+            if (t.uses[size_t(j)] > 0) MarkFontWritten(fonts[size_t(j)].get());
+}
 
-    // 7. Prologue.
-    if (out) {
-        if (!(flags & kNoClip)) {
-            out->PutString("q\n");
-            out->PutNumberOp4("", " re\n", 2, x1, y1, x2 - x1, y2 - y1);
-            out->PutString("W n\n");
-        }
-        out->PutString("BT\n");
-    }
-    const double W = x2 - x1, H = y2 - y1;
-
-    // 8. Advances, and each cell's letter and word spacing.
-    std::vector<double> advance(size_t(n), 0), letter(size_t(n), 0), word(size_t(n), 0);
-    for (int i = 0; i < n; ++i) {
-        const CRichTextStyle &s = styleOf(i);
+void FontManager::SpaceRichCells(RichLayout &t) {
+    // Advances, and each cell's letter and word spacing.
+    t.advance.assign(size_t(t.n), 0);
+    t.letter.assign(size_t(t.n), 0);
+    t.word.assign(size_t(t.n), 0);
+    for (int i = 0; i < t.n; ++i) {
+        const CRichTextStyle &s = t.styleOf(i);
         const double scale = Scale(s);
         double ls = s.letterSpacing / kHundredths, ws = s.wordSpacing / kHundredths;
         if (s.horizontalScale != 100) ls *= scale, ws *= scale;
-        double a = width[size_t(i)] * DrawnSize(s) / kEm;
+        double a = t.width[size_t(i)] * DrawnSize(s) / kEm;
         if (s.horizontalScale != 100) a *= scale;
-        if (a > 0) a += IsSpace(chars[size_t(i)]) ? ws : ls;
-        advance[size_t(i)] = a;
-        letter[size_t(i)] = ls;
-        word[size_t(i)] = ws;
+        if (a > 0) a += IsSpace(t.chars[size_t(i)]) ? ws : ls;
+        t.advance[size_t(i)] = a;
+        t.letter[size_t(i)] = ls;
+        t.word[size_t(i)] = ws;
     }
-    auto spacing = [&](int i) { return IsSpace(chars[size_t(i)]) ? word[size_t(i)] : letter[size_t(i)]; };
-    auto indentOf = [&](int i) { return styleOf(i).textIndent / kHundredths; };
+}
 
-    // 9. Paragraphs (each ends with its line feed; cells after the last
-    // one make a last paragraph) and their lines.
-    std::vector<RichLine> lines;
-    auto addLine = [&](int first, int last, int lineFlags) { lines.push_back({first, last, lineFlags}); };
+void FontManager::BreakRichLines(RichLayout &t) {
+    // Paragraphs (each ends with its line feed; cells after the last one
+    // make a last paragraph) and their lines.
+    const int n = t.n;
+    const double W = t.W;
+    const std::u16string &chars = t.chars;
+    auto addLine = [&](int first, int last, int lineFlags) { t.lines.push_back({first, last, lineFlags}); };
     for (int p = 0; p < n;) {
         int e = p;
         while (e < n - 1 && chars[size_t(e)] != u'\n') ++e;
         const bool endsWithFeed = chars[size_t(e)] == u'\n';
-        double total = indentOf(p);
+        double total = t.indentOf(p);
         for (int i = p; i <= e; ++i)
-            if (chars[size_t(i)] != u'\n') total += advance[size_t(i)];
+            if (chars[size_t(i)] != u'\n') total += t.advance[size_t(i)];
         const int lastText = endsWithFeed ? e - 1 : e;
-        if (lastText >= p) total -= spacing(lastText);
+        if (lastText >= p) total -= t.spacing(lastText);
         if (total <= W) {
             addLine(p, e, kFirstOfParagraph | kLastOfParagraph);
             p = e + 1;
@@ -262,74 +309,75 @@ int FontManager::WriteRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, cons
             return (first == p ? kFirstOfParagraph : 0) | (last == e ? kLastOfParagraph : 0) |
                    (afterWrap ? kAfterWrap : 0);
         };
-        if (flags & kBreakAnywhere) {
-            double running = indentOf(p);
+        if (t.flags & kBreakAnywhere) {
+            double running = t.indentOf(p);
             for (int i = start; i <= e; ++i) {
-                running += advance[size_t(i)];
-                if (running - spacing(i) <= W) continue;
+                running += t.advance[size_t(i)];
+                if (running - t.spacing(i) <= W) continue;
                 const int last = i == start ? i : i - 1;
                 addLine(start, last, lineFlagsFor(start, last, false));
                 start = last + 1;
                 running = 0;
                 i = start - 1;  // the next line is measured again
             }
-        } else {
-            double t = indentOf(p);
-            bool skipping = false, afterWrap = false;
-            for (int i = start; i <= e; ++i) {
-                if (skipping) {
-                    if (IsSpace(chars[size_t(i)])) continue;
-                    skipping = false;
-                }
-                const double a = advance[size_t(i)];
-                if (a <= 0) continue;
-                if (t + a - spacing(i) - W <= kWrapTolerance) {
-                    t += a;
-                    continue;
-                }
-                int last;
-                bool skipNext;
-                if (i == start) {
-                    last = i;
-                    skipNext = false;
-                } else {
-                    last = i - 1;
-                    for (int k = i - 1; k >= start + 1; --k)
-                        if (IsLineBreakBetween(chars[size_t(k)], chars[size_t(k) + 1])) {
-                            last = k;
-                            break;
-                        }
-                    skipNext = true;
-                }
-                addLine(start, last, lineFlagsFor(start, last, afterWrap));
-                start = last + 1;
-                afterWrap = skipNext;
-                skipping = skipNext;
-                t = 0;
-                i = start - 1;
-            }
-            if (start <= e) addLine(start, e, lineFlagsFor(start, e, afterWrap) | kLastOfParagraph);
+            if (start <= e) addLine(start, e, lineFlagsFor(start, e, false) | kLastOfParagraph);
             p = e + 1;
             continue;
         }
-        if (start <= e) addLine(start, e, lineFlagsFor(start, e, false) | kLastOfParagraph);
+        double w = t.indentOf(p);
+        bool skipping = false, afterWrap = false;
+        for (int i = start; i <= e; ++i) {
+            if (skipping) {
+                if (IsSpace(chars[size_t(i)])) continue;
+                skipping = false;
+            }
+            const double a = t.advance[size_t(i)];
+            if (a <= 0) continue;
+            if (w + a - t.spacing(i) - W <= kWrapTolerance) {
+                w += a;
+                continue;
+            }
+            int last;
+            bool skipNext;
+            if (i == start) {
+                last = i;
+                skipNext = false;
+            } else {
+                last = i - 1;
+                for (int k = i - 1; k >= start + 1; --k)
+                    if (IsLineBreakBetween(chars[size_t(k)], chars[size_t(k) + 1])) {
+                        last = k;
+                        break;
+                    }
+                skipNext = true;
+            }
+            addLine(start, last, lineFlagsFor(start, last, afterWrap));
+            start = last + 1;
+            afterWrap = skipNext;
+            skipping = skipNext;
+            w = 0;
+            i = start - 1;
+        }
+        if (start <= e) addLine(start, e, lineFlagsFor(start, e, afterWrap) | kLastOfParagraph);
         p = e + 1;
     }
+}
 
-    // 10. Line metrics, over runs of one style and font.
+double FontManager::MeasureRichLines(RichLayout &t) {
+    // Line metrics, over runs of one style and font.
     double total = 0;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        RichLine &line = lines[k];
+    for (size_t k = 0; k < t.lines.size(); ++k) {
+        RichLine &line = t.lines[k];
         int last = line.last;
-        if ((line.flags & kLastOfParagraph) && last > line.first && chars[size_t(last)] == u'\n') --last;
+        if ((line.flags & kLastOfParagraph) && last > line.first && t.chars[size_t(last)] == u'\n') --last;
         double ascent = 0, descent = 0, height = 0;
         for (int i = line.first; i <= last;) {
             int end = i;
-            while (end + 1 <= last && cells[end + 1].style == cells[i].style &&
-                   fontOf[size_t(end) + 1] == fontOf[size_t(i)])
+            while (end + 1 <= last && t.cells[end + 1].style == t.cells[i].style &&
+                   t.fontOf[size_t(end) + 1] == t.fontOf[size_t(i)])
                 ++end;
-            const CRichTextStyle &s = styleOf(i);
-            const CEmbedFont *f = GetFont(fontOf[size_t(i)]);
+            const CRichTextStyle &s = t.styleOf(i);
+            const CEmbedFont *f = GetFont(t.fontOf[size_t(i)]);
             const double A = f ? f->GetAscent() : 0, D = f ? f->GetDescent() : 0;
             const double z = Round3(s.fontSize), r = Round3(kScriptScale * z);
             double top = z * A / kEm, bottom = z * D / kEm;
@@ -354,46 +402,79 @@ int FontManager::WriteRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, cons
         line.ascent = ascent;
         line.descent = descent;
         line.height = std::max(height, 0.0);
-        if (line.flags & kFirstOfParagraph) total += styleOf(line.first).marginTop / kHundredths;
+        if (line.flags & kFirstOfParagraph) total += t.styleOf(line.first).marginTop / kHundredths;
         total += line.height;
-        if ((line.flags & kLastOfParagraph) && k + 1 < lines.size())
-            total += styleOf(line.last).marginBottom / kHundredths;
+        if ((line.flags & kLastOfParagraph) && k + 1 < t.lines.size())
+            total += t.styleOf(line.last).marginBottom / kHundredths;
     }
+    return total;
+}
 
-    // 11. Vertical offset.
+void FontManager::MeasureRichOverhang(const RichLayout &t, int start, int end, int32_t align, double v,
+                                      double overhang[4], double *leftExtent) {
+    const double W = t.W;
+    const CRichTextStyle &s = t.styleOf(start);
+    CEmbedFont *f = GetFont(t.fontOf[size_t(start)]);
+    const bool italicFont = f && f->IsItalic();
+    const double size = DrawnSize(s);
+    if (s.textIndent < 1 && (s.italic || italicFont)) {
+        double left =
+            italicFont ? -FontBoxEdge(f, false) * size / kEm : (f ? f->GetDescent() : 0) * (-kItalicSkew * size) / kEm;
+        if (s.horizontalScale != 100) left *= Scale(s);
+        if (align == CRichTextStyle::AlignLeft || align == CRichTextStyle::AlignJustify || W <= left + v)
+            overhang[0] = std::max(overhang[0], left);
+    }
+    int lastWritten = end;
+    while (lastWritten >= start && IsSpace(t.chars[size_t(lastWritten)])) --lastWritten;
+    if (lastWritten < start) return;
+    const CRichTextStyle &ls = t.styleOf(lastWritten);
+    CEmbedFont *lf = GetFont(t.fontOf[size_t(lastWritten)]);
+    const bool lastItalicFont = lf && lf->IsItalic();
+    if (!ls.italic && !lastItalicFont) return;
+    const double lsize = DrawnSize(ls);
+    double right = lastItalicFont ? (FontBoxEdge(lf, true) - t.width[size_t(lastWritten)]) * lsize / kEm
+                                  : (lf ? lf->GetAscent() : 0) * kItalicSkew * lsize / kEm;
+    if (s.horizontalScale != 100) right *= Scale(s);
+    const double extent = right + v;
+    if (align == CRichTextStyle::AlignLeft) *leftExtent = std::max(*leftExtent, extent);
+    if (align == CRichTextStyle::AlignRight || align == CRichTextStyle::AlignJustify || W <= extent)
+        overhang[2] = std::max(overhang[2], extent - W);
+}
+
+void FontManager::PlaceRichLines(RichLayout &t, RichTextLayoutCall &call, double total, RichRunState *state) {
+    XBuffer *out = t.out;
+    const std::u16string &chars = t.chars;
+    const double W = t.W, H = t.H;
     double offsetY = 0;
-    if (total < H) offsetY = (flags & kVCenter) ? (H - total) / 2 : (flags & kBottom) ? H - total : 0;
-
-    // 12, 13. Placing the lines.
-    RichRunState state;
-    std::vector<double> lineAdvance(size_t(n), 0);
+    if (total < H) offsetY = (t.flags & kVCenter) ? (H - total) / 2 : (t.flags & kBottom) ? H - total : 0;
+    std::vector<double> lineAdvance(size_t(t.n), 0);
     double P = 0, widest = 0, leftExtent = 0;
-    for (const RichLine &line : lines) {
+    for (const RichLine &line : t.lines) {
         if (out && lineRanges) lineRanges->push_back({line.first, line.last});
         const bool firstOfParagraph = line.flags & kFirstOfParagraph;
         const bool lastOfParagraph = line.flags & kLastOfParagraph;
-        if (firstOfParagraph) P += styleOf(line.first).marginTop / kHundredths;
+        if (firstOfParagraph) P += t.styleOf(line.first).marginTop / kHundredths;
         int start = line.first;
         if (line.flags & kAfterWrap)
             while (start <= line.last && IsSpace(chars[size_t(start)])) ++start;
-        const double indent = firstOfParagraph ? indentOf(line.first) : 0;
+        const double indent = firstOfParagraph ? t.indentOf(line.first) : 0;
         double v = indent;
         for (int i = start; i <= line.last; ++i)
-            if (chars[size_t(i)] != u'\n') v += advance[size_t(i)];
-        const int32_t align = start <= line.last ? styleOf(start).textAlign : CRichTextStyle::AlignLeft;
+            if (chars[size_t(i)] != u'\n') v += t.advance[size_t(i)];
+        const int32_t align = start <= line.last ? t.styleOf(start).textAlign : CRichTextStyle::AlignLeft;
         const bool justify = align == CRichTextStyle::AlignJustify && !lastOfParagraph;
         int end = line.last;
         if (end >= start && chars[size_t(end)] == u'\n') --end;
         if (align == CRichTextStyle::AlignCenter || align == CRichTextStyle::AlignRight || justify) {
             while (end >= start && (IsSpace(chars[size_t(end)]) || chars[size_t(end)] == u'\n'))
-                v -= advance[size_t(end--)];
-            if (end >= start) v -= letter[size_t(end)];
+                v -= t.advance[size_t(end--)];
+            if (end >= start) v -= t.letter[size_t(end)];
         }
         double offsetX = 0;
         if (align == CRichTextStyle::AlignCenter) offsetX = (W - v) / 2;
         if (align == CRichTextStyle::AlignRight) offsetX = W - v;
         // This line's advances, widened spaces of a justified line included.
-        std::copy(advance.begin() + start, advance.begin() + std::max(start, end + 1), lineAdvance.begin() + start);
+        std::copy(t.advance.begin() + start, t.advance.begin() + std::max(start, end + 1), lineAdvance.begin() + start);
         if (justify && v < W) {
             int spaces = 0;
             for (int i = start; i <= end; ++i) spaces += IsSpace(chars[size_t(i)]);
@@ -404,75 +485,29 @@ int FontManager::WriteRichTextAppearance(PDFValue *fontsUsed, XBuffer *out, cons
                 v = W;
             }
         }
-        const double x = x1 + offsetX + indent;
-        const double y = y2 - offsetY - P - line.ascent;
+        const double x = call.x1 + offsetX + indent;
+        const double y = call.y2 - offsetY - P - line.ascent;
         widest = std::max(widest, v);
-
-        if (overhang && start <= end) {
-            const CRichTextStyle &s = styleOf(start);
-            CEmbedFont *f = GetFont(fontOf[size_t(start)]);
-            const bool italicFont = f && f->IsItalic();
-            const double size = DrawnSize(s);
-            if (s.textIndent < 1 && (s.italic || italicFont)) {
-                double left = italicFont ? -FontBoxEdge(f, false) * size / kEm
-                                         : (f ? f->GetDescent() : 0) * (-kItalicSkew * size) / kEm;
-                if (s.horizontalScale != 100) left *= Scale(s);
-                if (align == CRichTextStyle::AlignLeft || align == CRichTextStyle::AlignJustify || W <= left + v)
-                    overhang[0] = std::max(overhang[0], left);
-            }
-            int lastWritten = end;
-            while (lastWritten >= start && IsSpace(chars[size_t(lastWritten)])) --lastWritten;
-            if (lastWritten >= start) {
-                const CRichTextStyle &ls = styleOf(lastWritten);
-                CEmbedFont *lf = GetFont(fontOf[size_t(lastWritten)]);
-                const bool lastItalicFont = lf && lf->IsItalic();
-                if (ls.italic || lastItalicFont) {
-                    const double lsize = DrawnSize(ls);
-                    double right = lastItalicFont ? (FontBoxEdge(lf, true) - width[size_t(lastWritten)]) * lsize / kEm
-                                                  : (lf ? lf->GetAscent() : 0) * kItalicSkew * lsize / kEm;
-                    if (s.horizontalScale != 100) right *= Scale(s);
-                    const double extent = right + v;
-                    if (align == CRichTextStyle::AlignLeft) leftExtent = std::max(leftExtent, extent);
-                    if (align == CRichTextStyle::AlignRight || align == CRichTextStyle::AlignJustify || W <= extent)
-                        overhang[2] = std::max(overhang[2], extent - W);
-                }
-            }
-        }
-
+        if (start <= end) MeasureRichOverhang(t, start, end, align, v, call.overhang, &leftExtent);
         if (out) {
             if (end >= start)
-                WriteRichTextLines(out, cells, chars.data(), glyph.data(), lineAdvance.data(), fontOf.data(), &state,
-                                   start, end, rtl, x, y);
+                WriteRichTextLines(out, t.cells, chars.data(), t.glyph.data(), lineAdvance.data(), t.fontOf.data(),
+                                   state, start, end, t.rtl, x, y);
             const double bottom = line.descent - (line.height - (line.ascent - line.descent));
             if (charBoxes) {
                 for (int i = line.first; i < start; ++i) (*charBoxes)[size_t(i)] = {x, y + bottom, x, y + line.ascent};
                 for (int i = start; i <= end; ++i)
                     (*charBoxes)[size_t(i)].bottom = y + bottom, (*charBoxes)[size_t(i)].top = y + line.ascent;
-                for (int i = std::max(start, end + 1); i <= line.last + (line.last + 1 == n ? 1 : 0); ++i)
+                for (int i = std::max(start, end + 1); i <= line.last + (line.last + 1 == t.n ? 1 : 0); ++i)
                     (*charBoxes)[size_t(i)] = {x + v - indent, y + bottom, x + v - indent, y + line.ascent};
             }
             if (lineBoxes) lineBoxes->push_back({x, y, bottom, line.ascent});
         }
         P += line.height;
-        if (lastOfParagraph) P += styleOf(line.last).marginBottom / kHundredths;
+        if (lastOfParagraph) P += t.styleOf(line.last).marginBottom / kHundredths;
     }
-    if (overhang && overhang[2] <= 0 && leftExtent > widest) overhang[2] = leftExtent - widest;
-
-    // 15. Epilogue: the decorations after the text.
-    if (usedWidth) *usedWidth = widest;
-    if (usedHeight) *usedHeight = total;
-    if (out) {
-        out->PutString("ET\n");
-        for (size_t k = 0; k + 8 <= state.strokes.size(); k += 8) {
-            const double *d = state.strokes.data() + k;
-            out->PutNumberOp3(" RG\n", d[4], d[5], d[6]);
-            out->PutNumberOp("", " w\n", 2, d[7]);
-            out->PutNumberOp2("", " m\n", 4, d[0], d[1]);
-            out->PutNumberOp2("", " l\nS\n", 4, d[2], d[3]);
-        }
-        if (!(flags & kNoClip)) out->PutString("Q\n");
-    }
-    return 1;
+    if (call.overhang[2] <= 0 && leftExtent > widest) call.overhang[2] = leftExtent - widest;
+    call.usedWidth = widest;
 }
 
 double FontManager::FontBoxEdge(CEmbedFont *font, bool right) {

@@ -45,8 +45,15 @@ Laid Lay(FontSession &s, CRichTextDoc &doc, const std::string &paragraphs, doubl
     DeleteDynString(rc);
     if (n == 0) return laid;
     DynString out;
-    s.fonts->WriteRichTextAppearance(nullptr, &out, &doc.getCell(0), appendFinalFeed ? n : n - 1, flags, &laid.width,
-                                     &laid.height, laid.overhang, 0, -h, w, 0);
+    tavro::RichTextLayoutCall call;
+    call.cells = &doc.getCell(0);
+    call.count = appendFinalFeed ? n : n - 1;
+    call.flags = flags;
+    call.y1 = -h, call.x2 = w;
+    std::copy(laid.overhang, laid.overhang + 4, call.overhang);
+    s.fonts->WriteRichTextAppearance(call, &out);
+    laid.width = call.usedWidth, laid.height = call.usedHeight;
+    std::copy(call.overhang, call.overhang + 4, laid.overhang);
     laid.content = out.toStdString();
     return laid;
 }
@@ -240,8 +247,12 @@ TEST(RichTextAppearance, SimulatedBoldAndItalic) {
     doc.InsertText(0, u"ab\n", b);
     doc.InsertChar(1, u'c', i);
     DynString out;
-    s.fonts->WriteRichTextAppearance(nullptr, &out, &doc.getCell(0), doc.getCount(), CFontManager::TextNoClip, nullptr,
-                                     nullptr, nullptr, 0, -50, 100, 0);
+    tavro::RichTextLayoutCall call;
+    call.cells = &doc.getCell(0);
+    call.count = doc.getCount();
+    call.flags = CFontManager::TextNoClip;
+    call.y1 = -50, call.x2 = 100;
+    s.fonts->WriteRichTextAppearance(call, &out);
     EXPECT_EQ(
         ContentTokens(out.toStdString()),
         ContentTokens("BT /Helv 12 Tf 0 0 0 rg 1 0 0 1 0 -11.172 Tm 0 0 0 RG 0.5 w 2 Tr <61>Tj 0 Tr "

@@ -71,14 +71,14 @@ void CheckLayouts(const std::string &config, const char *font, const std::vector
         PDFValue used;
         used.initDict(s.xref());
         DynString out;
+        tavro::TextLayoutCall call = tavro::TextInBox(&used, l.text, l.flags, l.box);
+        call.comb = l.comb;
         if (f.renderMode == -90 || f.renderMode == -180 || f.renderMode == -270) {
-            const int rotation = -f.renderMode;
+            call.rotation = -f.renderMode;
             f.renderMode = 0;
-            f.WriteRotatedTextAppearance(&used, &out, l.text.data(), int(l.text.size()), rotation, l.flags, l.comb,
-                                         l.box[0], l.box[1], l.box[2], l.box[3]);
+            f.WriteRotatedTextAppearance(call, &out);
         } else {
-            f.WriteTextAppearance(&used, &out, l.text.data(), int(l.text.size()), l.flags, nullptr, nullptr, nullptr,
-                                  l.comb, l.box[0], l.box[1], l.box[2], l.box[3]);
+            f.WriteTextAppearance(call, &out);
         }
         const std::string content = out.toStdString();
         EXPECT_EQ(ContentTokens(content), ContentTokens(l.expected)) << l.name << "\n" << content;
@@ -382,9 +382,9 @@ TEST(TextAppearance, BoxListsOfTheEditors) {
         f.lineBoxes = std::make_unique<std::vector<LineBox>>();
         std::u16string text = c.text;
         DynString out;
-        ASSERT_EQ(f.WriteTextAppearance(nullptr, &out, text.data(), int(text.size()), c.flags, nullptr, nullptr,
-                                        nullptr, c.comb, c.box[0], c.box[1], c.box[2], c.box[3]),
-                  1);
+        tavro::TextLayoutCall call = tavro::TextInBox(nullptr, text, c.flags, c.box);
+        call.comb = c.comb;
+        ASSERT_EQ(f.WriteTextAppearance(call, &out), 1);
         ASSERT_GE(f.charBoxes->size(), c.chars.size());
         for (size_t i = 0; i < c.chars.size(); ++i) {
             const Box &got = (*f.charBoxes)[i], &want = c.chars[i];
@@ -405,8 +405,9 @@ TEST(TextAppearance, BoxListsOfTheEditors) {
     // Measuring alone fills no list.
     f.charBoxes->clear();
     std::u16string text = u"AB";
-    f.WriteTextAppearance(nullptr, static_cast<DynString *>(nullptr), text.data(), 2, kSingle, nullptr, nullptr,
-                          nullptr, 0, 0, 0, 100, 20);
+    const double measured[4] = {0, 0, 100, 20};
+    tavro::TextLayoutCall measuring = tavro::TextInBox(nullptr, text, kSingle, measured);
+    f.WriteTextAppearance(measuring, static_cast<DynString *>(nullptr));
     EXPECT_TRUE(f.charBoxes->empty());
     f.charBoxes.reset();
     f.lineRanges.reset();
@@ -417,7 +418,10 @@ TEST(TextAppearance, BoxListsOfTheEditors) {
     for (const int flags : {kSingle, kSingle | CFontManager::TextUsedWidth}) {
         f.bounds = std::make_unique<std::vector<Box>>();
         DynString out;
-        f.WriteRotatedTextAppearance(nullptr, &out, text.data(), 2, 90, flags, 0, 10, 20, 30, 120);
+        const double turned[4] = {10, 20, 30, 120};
+        tavro::TextLayoutCall call = tavro::TextInBox(nullptr, text, flags, turned);
+        call.rotation = 90;
+        f.WriteRotatedTextAppearance(call, &out);
         ASSERT_EQ(f.bounds->size(), 2u);
         const Box outer = (*f.bounds)[0], inner = (*f.bounds)[1];
         EXPECT_EQ(outer.left, 10);

@@ -86,6 +86,23 @@ private:
     void readCodeTableSeg(uint32_t segNum, uint32_t length);
     // False when the dictionary failed (parsing stops).
     bool readSymbolDictSeg(uint32_t segNum, uint32_t length, const std::vector<uint32_t> &refSegs);
+    // The stages of a symbol dictionary segment (JBIG2SymbolDict.cpp); each
+    // false, reported, when the dictionary fails.
+    struct SymbolDictDecode;
+    bool symbolDictError(const char *msg);
+    bool readSymbolDictHeader(SymbolDictDecode &d);
+    bool collectSymbolDictInputs(SymbolDictDecode &d, const std::vector<uint32_t> &refSegs);
+    bool startSymbolDictContexts(SymbolDictDecode &d);
+    bool readSymbolDictInt(SymbolDictDecode &d, const JBIG2HuffLine *table, JBIG2ArithStats *stats, int32_t *v);
+    // One symbol refined from another or aggregated from several into bm
+    // (null when that decoding failed); false, reported, on a bad symbol
+    // or the end of the data.
+    bool decodeAggregateSymbol(SymbolDictDecode &d, int w, int h, std::unique_ptr<JBIG2Bitmap> *bm);
+    bool decodeHeightClass(SymbolDictDecode &d, int64_t symHeight);
+    // A Huffman height class without refinement, cut from one bitmap.
+    bool decodeCollectiveBitmap(SymbolDictDecode &d, uint32_t classFirst, int64_t totalWidth, int64_t symHeight);
+    bool readExportedSymbols(SymbolDictDecode &d, std::vector<uint32_t> *exported);
+    bool addExportedSymbols(SymbolDictDecode &d, uint32_t segNum, const std::vector<uint32_t> &exported);
     void readPatternDictSeg(uint32_t segNum, uint32_t length);
     // The symbol code lengths of a Huffman text region (null when the table
     // cannot be allocated); freed with free().
