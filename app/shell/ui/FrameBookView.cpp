@@ -23,7 +23,7 @@ bool FrameBookView::commandState(int id, bool *enabled, bool *checked) {
 
 void FrameBookView::choosePage(int index) { view_->core().OnPageCombo(index); }
 void FrameBookView::chooseZoom(const std::u16string &text) { view_->core().OnZoomCombo(text); }
-void FrameBookView::slideZoom(int position) { view_->core().OnZoomSlider(kSliderThumbPosition, position); }
+void FrameBookView::slideZoom(int position) { view_->core().OnZoomSlider(kSliderThumbTrack, position); }
 
 // The book's search runs on its worker and selects the hit it finds.
 void FrameBookView::findNext(const std::string &text) {

@@ -249,4 +249,39 @@ TEST_F(RibbonWalk, EveryEnabledCommandDoesSomethingAndNoDisabledOneRuns) {
     EXPECT_GT(disabledCount, 10);
 }
 
+// The boxes the walk does not press: the page box, the zoom box and the
+// status bar's slider move the view.
+TEST_F(RibbonWalk, TheZoomAndPageBoxesMoveTheView) {
+    constexpr int kViewTab = 2;
+    frame->ribbon()->setCurrentTab(kViewTab);
+    QLineEdit *zoomBox = nullptr;
+    QComboBox *pageBox = nullptr;
+    for (QLineEdit *e : frame->ribbon()->tab(kViewTab)->findChildren<QLineEdit *>())
+        if (plat::ControlCommandId(e) == kCmdZoomBox) zoomBox = e;
+    for (QComboBox *c : frame->ribbon()->tab(kViewTab)->findChildren<QComboBox *>())
+        if (plat::ControlCommandId(c) == kCmdPageBox) pageBox = c;
+    ASSERT_TRUE(zoomBox && pageBox);
+    frame->ribbon()->updateCommands();
+    EXPECT_TRUE(zoomBox->isEnabled());
+    EXPECT_TRUE(pageBox->isEnabled());
+
+    zoomBox->setText("150%");
+    QTest::keyClick(zoomBox, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->view()->zoom(), 150);
+
+    ASSERT_EQ(pageBox->count(), 5);
+    pageBox->activated(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return book().m_currentPage == 3; }, 5000)) << book().m_currentPage;
+    pageBox->lineEdit()->setText("5");
+    QTest::keyClick(pageBox->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return book().m_currentPage == 5; }, 5000)) << book().m_currentPage;
+
+    // The slider's right end is 400 %.
+    frame->zoomSlider()->setValue(1000);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->view()->zoom(), 400);
+    EXPECT_EQ(frame->zoomText()->text(), "400%");
+}
+
 }  // namespace
