@@ -787,6 +787,8 @@ void CMainFrame::SyncPageCombo(CPDFBook *book) {
     }
     for (QLabel *label : ribbon_->findChildren<QLabel *>())
         if (label->property("tavroCommandId").toInt() == kCtrlPageCountLabel) label->setText(count);
+    // The page commands' states follow at once, not at the next update round.
+    ribbon_->updateCommands();
 }
 
 }  // namespace tavro
