@@ -11,7 +11,7 @@
 
 #include "DocumentBytes.h"
 #include "content/ContentLexer.h"
-#include "raster/OutputDev.h"
+#include "device/OutputDev.h"
 
 namespace {
 

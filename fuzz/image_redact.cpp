@@ -9,10 +9,10 @@
 
 #include "DocumentBytes.h"
 #include "SmallPdf.h"
+#include "device/OutputDev.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "pageedit/rewrite/PageEditSession.h"
-#include "raster/OutputDev.h"
 #include "writer/XTavroIncrementalWriter.h"
 #include "writer/update/CDocUpdateEditor.h"
 

@@ -18,7 +18,7 @@
 #include "book/CPDFBook.h"
 #include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
-#include "view/links/LinkClipboard.h"
+#include "view/linkedit/LinkClipboard.h"
 
 namespace {
 

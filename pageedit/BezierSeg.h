@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "annotations/model/PlaneGeometry.h"
 #include "core/TBox.h"
+#include "geometry/PlaneGeometry.h"
 
 #include "pageedit/PolygonEdge.h"
 

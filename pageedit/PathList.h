@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "annotations/model/PlaneGeometry.h"
 #include "core/TBox.h"
+#include "geometry/PlaneGeometry.h"
 
 // Point kinds (flag bits 0-2) and flag bits.
 enum : uint16_t {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "annotations/model/PlaneGeometry.h"
+#include "geometry/PlaneGeometry.h"
 
 enum PolygonEdgeFlags {
     LBL_A_IN = 0x1,  // the A piece after the crossing lies inside B

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "annotations/model/PlaneGeometry.h"
 #include "core/TBox.h"
+#include "geometry/PlaneGeometry.h"
 
 namespace {
 constexpr double kNearZero = 0.001;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "raster/OutputDev.h"
+#include "device/OutputDev.h"
 #include "text/PageTextLayout.h"
 
 class GfxFont;

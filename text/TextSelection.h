@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "annotations/model/PlaneGeometry.h"
+#include "geometry/PlaneGeometry.h"
 
 class TextWordRec;
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "annotations/model/PlaneGeometry.h"
 #include "core/PDFValue.h"
+#include "geometry/PlaneGeometry.h"
 
 class EngineDocument;
 class PageAnnotation;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "annotations/model/CTavroAnnotation.h"
-#include "annotations/model/PlaneGeometry.h"
+#include "geometry/PlaneGeometry.h"
 
 class CTextSelection;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "annotations/model/CTavroAnnotation.h"
-#include "annotations/model/PlaneGeometry.h"
+#include "geometry/PlaneGeometry.h"
 
 // The box kinds (rectangle, ellipse, stamp, redaction, free text) share a
 // shape rectangle, a line width and the box hit test.

@@ -16,13 +16,13 @@
 #include "annotations/model/AnnotMarkups.h"
 #include "annotations/model/AnnotShapes.h"
 #include "annotations/model/AnnotXml.h"
+#include "base/ReplacedFile.h"
 #include "base/Utf16.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "gdiplus/GpGraphics.h"
 #include "talk/Talk.h"
 #include "talk/TalkClient.h"
-#include "ui/core/AtomicFile.h"
 #include "xml/XMLDoc.h"
 
 namespace {

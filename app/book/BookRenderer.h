@@ -21,7 +21,7 @@
 #include "book/BookRenderHost.h"
 #include "book/CPageImageCache.h"
 #include "book/CRenderJob.h"
-#include "raster/OutputDev.h"
+#include "device/OutputDev.h"
 
 namespace plat {
 class Bitmap;

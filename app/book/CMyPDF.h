@@ -18,7 +18,7 @@
 
 #include "book/PixelArea.h"
 #include "core/RefPtr.h"
-#include "raster/OutputDev.h"
+#include "device/OutputDev.h"
 
 // Only declared here: the drawing layer's headers stay out of the code that
 // includes this one.

@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "annotations/model/PlaneGeometry.h"
+#include "geometry/PlaneGeometry.h"
 
 #include "core/TBox.h"
 

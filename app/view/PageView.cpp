@@ -14,7 +14,7 @@
 #include "view/CLayerText.h"
 #include "view/SlideShow.h"
 #include "view/attach/CLayerEmbeddedFile.h"
-#include "view/link/CLayerLink.h"
+#include "view/linklayer/CLayerLink.h"
 #include "view/tags/CLayerBookmark.h"
 
 namespace tavro {

@@ -12,7 +12,7 @@
 #include "document/PageDestination.h"
 #include "text/TextSelection.h"
 #include "view/PageView.h"
-#include "view/link/CLayerLink.h"
+#include "view/linklayer/CLayerLink.h"
 
 namespace tavro {
 

@@ -11,7 +11,7 @@
 #include "content/ContentOpTable.h"
 #include "core/PDFValue.h"
 #include "core/RefPtr.h"
-#include "raster/OutputDev.h"
+#include "device/OutputDev.h"
 
 struct AnnotBorderStyle;
 class ContentLexer;

@@ -2,7 +2,7 @@
 // The painting step the interpreter's shading fills share: one solid piece
 // in the current path.
 #include "content/GfxColorSpace.h"
-#include "raster/OutputDev.h"
+#include "device/OutputDev.h"
 
 class GfxDrawState;
 class GfxShading;

@@ -16,8 +16,8 @@
 #include "core/EngineError.h"
 #include "core/MemStream.h"
 #include "core/Memory.h"
+#include "device/OutputDev.h"
 #include "document/OptContentConfig.h"
-#include "raster/OutputDev.h"
 
 RefKeyedCache<GfxOpList> *GfxOpList::cacheOf(const XRefTable *xref) {
     return tavro::RefKeyedCacheOf<GfxOpList, tavro::OnEdit::Forget>(xref, tavro::DocCacheSlot::OpLists);

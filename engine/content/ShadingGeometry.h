@@ -7,7 +7,7 @@
 
 #include "content/GfxColorSpace.h"
 
-#include "raster/OutputDev.h"
+#include "device/OutputDev.h"
 
 class GfxAxialShading;
 class GfxDrawState;

@@ -9,10 +9,10 @@
 #include "content/GfxOpList.h"
 #include "content/GfxResourceScope.h"
 #include "core/XRefTable.h"
+#include "device/OutputDev.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
-#include "raster/OutputDev.h"
 
 namespace {
 

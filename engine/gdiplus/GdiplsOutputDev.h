@@ -19,11 +19,11 @@
 
 #include "content/GfxColorSpace.h"
 #include "core/RefPtr.h"
+#include "device/OutputDev.h"
 #include "gdiplus/GdiplsBitmap.h"
 #include "gdiplus/GdiplsCanvas.h"
 #include "gdiplus/GdiplsImageCache.h"
 #include "gdiplus/GdiplsPath.h"
-#include "raster/OutputDev.h"
 
 class GfxPathData;
 class RasterFont;

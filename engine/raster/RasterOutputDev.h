@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "core/RefPtr.h"
-#include "raster/OutputDev.h"
+#include "device/OutputDev.h"
 #include "raster/RasterCore.h"
 #include "raster/RasterHalftone.h"
 #include "raster/RasterImageCache.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pageedit/span/TriangleSpanner.h"
+#include "geometry/TriangleSpanner.h"
 #include "raster/RasterClipRegion.h"
 #include "raster/RasterCore.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "annotations/model/PlaneGeometry.h"
+#include "geometry/PlaneGeometry.h"
 
 class GfxPathData;
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "annotations/model/PlaneGeometry.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
+#include "geometry/PlaneGeometry.h"
 #include "pageedit/rewrite/PageEditSession.h"
 #include "writer/XBuffer.h"
 #include "writer/XPDObj.h"

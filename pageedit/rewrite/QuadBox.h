@@ -1,8 +1,8 @@
 #pragma once
 // The areas of redaction are the annotation model's quads (corners in
 // convex order, TQuad::Convex); these meet them with the engine's boxes.
-#include "annotations/model/PlaneGeometry.h"
 #include "core/TBox.h"
+#include "geometry/PlaneGeometry.h"
 
 inline TBox QuadBounds(const TQuad &q) { return TBox(q.xMin, q.yMin, q.xMax, q.yMax); }
 

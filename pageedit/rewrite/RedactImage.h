@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/TriangleSpanner.h"
 #include "pageedit/rewrite/QuadBox.h"
-#include "pageedit/span/TriangleSpanner.h"
 
 class CDocUpdateEditor;
 class XTavroWriter;

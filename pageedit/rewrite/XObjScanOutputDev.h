@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/TBox.h"
+#include "device/OutputDev.h"
 #include "pageedit/rewrite/QuadBox.h"
 #include "pageedit/rewrite/ScannedXObject.h"
-#include "raster/OutputDev.h"
 
 class CDocUpdateEditor;
 class EngineDocument;

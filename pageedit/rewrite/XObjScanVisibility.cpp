@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "content/GfxDrawState.h"
+#include "geometry/TriangleSpanner.h"
 #include "pageedit/PathList.h"
 #include "pageedit/rewrite/XObjScanOutputDev.h"
-#include "pageedit/span/TriangleSpanner.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -47,5 +48,15 @@ private:
     FILE *stream = nullptr;
     int error = 0;
 };
+
+// The whole of bytes written through a ReplacedFile at path, making missing
+// parent folders, so a reader sees the old or the new file and never a part
+// of either. A new file is private to its owner (settings, stored styles);
+// an existing one keeps its mode. On failure the old file is untouched, the
+// temporary file is gone and *error (when given) says why.
+bool ReplaceFileAtomically(const std::string &path, std::string_view bytes, std::string *error = nullptr);
+
+// Makes a folder and its parents (mode 0700 for new ones).
+bool MakeFolders(const std::string &folder);
 
 }  // namespace plat

@@ -17,7 +17,7 @@
 #include "support/ui/TestUi.h"
 #include "view/CMyMemDC.h"
 #include "view/PageView.h"
-#include "view/link/CLayerLink.h"
+#include "view/linklayer/CLayerLink.h"
 #include "view/media/MediaPlayerManager.h"
 
 namespace tavro::test {

@@ -18,8 +18,8 @@
 #include "view/CMyMemDC.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
-#include "view/links/CToolLinkSel.h"
-#include "view/links/LinkCreateTools.h"
+#include "view/linkedit/CToolLinkSel.h"
+#include "view/linkedit/LinkCreateTools.h"
 
 namespace tavro::test {
 

@@ -1,7 +1,7 @@
 #pragma once
 // An output device that takes every call and draws nothing, for
 // benchmarks of the interpreter. Header only, like RecordingOutputDev.
-#include "raster/OutputDev.h"
+#include "device/OutputDev.h"
 
 namespace tavro::test {
 

@@ -8,7 +8,7 @@
 
 #include "content/GfxDrawState.h"
 #include "content/GfxPathData.h"
-#include "raster/OutputDev.h"
+#include "device/OutputDev.h"
 
 namespace tavro::test {
 

@@ -11,8 +11,8 @@
 #include "ui/core/Timers.h"
 #include "ui/core/Window.h"
 #include "view/SlideShow.h"
-#include "view/link/CLayerLink.h"
-#include "view/links/CLayerMeasure.h"
+#include "view/linklayer/CLayerLink.h"
+#include "view/measure/CLayerMeasure.h"
 
 namespace tavro {
 

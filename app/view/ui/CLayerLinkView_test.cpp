@@ -32,7 +32,7 @@
 #include "support/ui/qt/ShownView.h"
 #include "view/PageView.h"
 #include "view/ViewConstants.h"
-#include "view/link/CLayerLink.h"
+#include "view/linklayer/CLayerLink.h"
 #include "view/ui/CTavroEditorView.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/core/IniProfile.h"
 
-#include "ui/core/AtomicFile.h"
+#include "base/ReplacedFile.h"
 
 #include <cstdio>
 #include <cstdlib>
