@@ -4,9 +4,9 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "shell/WindowPlacement.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FrameLooks.h"
+#include "ui/core/WindowPlacement.h"
 
 namespace tavro {
 
@@ -18,7 +18,7 @@ CXTPStyleDialog::CXTPStyleDialog(QWidget *parent, QString placementName)
 CXTPStyleDialog::~CXTPStyleDialog() = default;
 
 void CXTPStyleDialog::ApplyStoredPlacement(const QString &name) {
-    const std::optional<WindowPlacement> p = LoadDialogPlacement(name.toStdString());
+    const std::optional<plat::WindowPlacement> p = plat::LoadDialogPlacement(name.toStdString());
     if (!p) return;
     QRect r(QPoint(p->left, p->top), QPoint(p->right - 1, p->bottom - 1));
     std::vector<QRect> screens;
@@ -65,9 +65,9 @@ void CXTPStyleDialog::showEvent(QShowEvent *event) {
 void CXTPStyleDialog::done(int result) {
     if (!placementName_.isEmpty()) {
         const QRect r = geometry();
-        WindowPlacement p;
+        plat::WindowPlacement p;
         p.left = r.left(), p.top = r.top(), p.right = r.right() + 1, p.bottom = r.bottom() + 1;
-        SaveDialogPlacement(placementName_.toStdString(), p);
+        plat::SaveDialogPlacement(placementName_.toStdString(), p);
     }
     QDialog::done(result);
 }

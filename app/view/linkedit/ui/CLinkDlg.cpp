@@ -15,8 +15,8 @@
 
 #include "base/Utf16.h"
 #include "book/AppUtils.h"
-#include "shell/WindowPlacement.h"
 #include "ui/core/Services.h"
+#include "ui/core/WindowPlacement.h"
 #include "ui/qt/QtColor.h"
 #include "ui/qt/QtPrompt.h"
 #include "view/linkedit/LinkDialogFields.h"
@@ -143,7 +143,7 @@ void CLinkDlg::InitControls() {
     actions_[kind]->setChecked(true);
     OnAction(kind);
     OnLinkTypeChanged();
-    if (auto p = tavro::LoadDialogPlacement(kPlacementName))
+    if (auto p = plat::LoadDialogPlacement(kPlacementName))
         setGeometry(p->left, p->top, p->right - p->left, p->bottom - p->top);
 }
 
@@ -207,12 +207,12 @@ void CLinkDlg::accept() {
 
 void CLinkDlg::done(int result) {
     const QRect g = geometry();
-    tavro::WindowPlacement p;
+    plat::WindowPlacement p;
     p.left = g.left();
     p.top = g.top();
     p.right = g.left() + g.width();
     p.bottom = g.top() + g.height();
-    tavro::SaveDialogPlacement(kPlacementName, p);
+    plat::SaveDialogPlacement(kPlacementName, p);
     QDialog::done(result);
 }
 

@@ -1,10 +1,9 @@
-#include "shell/WindowPlacement.h"
+#include "ui/core/WindowPlacement.h"
 
-#include "shell/ShellFolders.h"
 #include "ui/core/Profile.h"
 #include "ui/core/Services.h"
 
-namespace tavro {
+namespace plat {
 
 namespace {
 
@@ -43,18 +42,17 @@ std::optional<WindowPlacement> DecodeWindowPlacement(const std::vector<uint8_t> 
 }
 
 void SaveDialogPlacement(const std::string &name, const WindowPlacement &placement) {
-    if (plat::Profile *profile = plat::services().profile)
-        profile->write(plat::ProfileKeyPath(kProfileName, name), kPlacementValue,
-                       plat::ProfileValue::Binary(EncodeWindowPlacement(placement)));
+    if (Profile *profile = services().profile)
+        profile->write(ProfileKeyPath(kReaderProfileName, name), kPlacementValue,
+                       ProfileValue::Binary(EncodeWindowPlacement(placement)));
 }
 
 std::optional<WindowPlacement> LoadDialogPlacement(const std::string &name) {
-    plat::Profile *profile = plat::services().profile;
+    Profile *profile = services().profile;
     if (!profile) return std::nullopt;
-    const std::optional<plat::ProfileValue> value =
-        profile->read(plat::ProfileKeyPath(kProfileName, name), kPlacementValue);
-    if (!value || value->type != plat::ValueType::Binary) return std::nullopt;
+    const std::optional<ProfileValue> value = profile->read(ProfileKeyPath(kReaderProfileName, name), kPlacementValue);
+    if (!value || value->type != ValueType::Binary) return std::nullopt;
     return DecodeWindowPlacement(value->bytes);
 }
 
-}  // namespace tavro
+}  // namespace plat

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tavro {
+namespace plat {
 
 struct WindowPlacement {
     int32_t flags = 0;
@@ -28,4 +28,4 @@ std::optional<WindowPlacement> DecodeWindowPlacement(const std::vector<uint8_t> 
 void SaveDialogPlacement(const std::string &name, const WindowPlacement &placement);
 std::optional<WindowPlacement> LoadDialogPlacement(const std::string &name);
 
-}  // namespace tavro
+}  // namespace plat
