@@ -31,6 +31,11 @@ namespace {
 
 std::atomic<EngineConfig *> gEngineConfig{nullptr};
 
+OutputEncodingMap *ConfiguredOutputEncodingMap(const char *name) {
+    EngineConfig *config = gEngineConfig.load();
+    return config ? config->getOutputEncodingMap(name) : tavro::FindBuiltinOutputEncodingMap(name);
+}
+
 constexpr int kLineBufferSize = 511;
 constexpr int kNameToUnicodeLineSize = 256;
 // Included files deeper than this are refused, so a chain of includes
@@ -1012,7 +1017,12 @@ tavro::RefPtr<CodeToCidMap> EngineConfig::getCodeToCidMap(const DynString *colle
 namespace tavro {
 
 EngineConfig *GetEngineConfig() { return gEngineConfig.load(); }
-void SetEngineConfig(EngineConfig *config) { gEngineConfig.store(config); }
+
+void SetEngineConfig(EngineConfig *config) {
+    gEngineConfig.store(config);
+    // The core's text strings find the resident maps through this lookup.
+    SetOutputEncodingLookup(config ? ConfiguredOutputEncodingMap : nullptr);
+}
 
 }  // namespace tavro
 

@@ -1,5 +1,6 @@
 #include "core/OutputEncodingMap.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/DynString.h"
@@ -95,6 +96,19 @@ OutputEncodingMap *FindBuiltinOutputEncodingMap(const char *name) {
         map = ucs2;
     if (map) map->addRef();
     return map;
+}
+
+namespace {
+
+std::atomic<OutputEncodingLookup> gLookup{nullptr};
+
+}  // namespace
+
+void SetOutputEncodingLookup(OutputEncodingLookup lookup) { gLookup.store(lookup); }
+
+OutputEncodingMap *FindOutputEncodingMap(const char *name) {
+    const OutputEncodingLookup lookup = gLookup.load();
+    return lookup ? lookup(name) : FindBuiltinOutputEncodingMap(name);
 }
 
 }  // namespace tavro

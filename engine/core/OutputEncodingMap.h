@@ -72,6 +72,15 @@ namespace tavro {
 // the named maps; until then the text-string functions look them up here.
 OutputEncodingMap *FindBuiltinOutputEncodingMap(const char *name);
 
+// The engine configuration (above the core) serves the named maps while it
+// is published: it installs its lookup, and null goes back to the built-in
+// pair.
+using OutputEncodingLookup = OutputEncodingMap *(*)(const char *name);
+void SetOutputEncodingLookup(OutputEncodingLookup lookup);
+// The named map with one more reference for the caller, through the
+// installed lookup or else the built-in pair; null when none has it.
+OutputEncodingMap *FindOutputEncodingMap(const char *name);
+
 // Mapping function of "UCS-2": two bytes, most significant first.
 int Ucs2MapUnicode(uint32_t u, char *buf, int size);
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/Memory.h"
 #include "core/OutputEncodingMap.h"
@@ -58,8 +57,7 @@ DynString *MakePDFTextString(const char16_t *wide, const char *encodingName) {
     if (!name) name = IsPDFDocEncodable(wide, n) ? "PDFDOC" : "UCS-2";
     // The configuration's resident maps once it exists; the built-in pair
     // serves the text strings made before it (and in tools without one).
-    EngineConfig *config = tavro::GetEngineConfig();
-    OutputEncodingMap *map = config ? config->getOutputEncodingMap(name) : tavro::FindBuiltinOutputEncodingMap(name);
+    OutputEncodingMap *map = tavro::FindOutputEncodingMap(name);
     DynString *out = new DynString();
     if (!map) return out;
     if (std::strcmp(name, "PDFDOC") != 0) out->appendBytes("\xFE\xFF", 2);

@@ -1,6 +1,5 @@
 #include "document/FieldName.h"
 
-#include "content/EngineConfig.h"
 #include "core/DynString.h"
 #include "core/OutputEncodingMap.h"
 #include "core/TextString.h"
@@ -9,8 +8,7 @@ namespace tavro {
 
 bool AppendPartialFieldName(DynString *name, const DynString *partial) {
     if (!partial || DecodePDFTextString(partial, nullptr, 0) <= 0) return false;
-    EngineConfig *config = GetEngineConfig();
-    OutputEncodingMap *ucs2 = config ? config->getOutputEncodingMap("UCS-2") : FindBuiltinOutputEncodingMap("UCS-2");
+    OutputEncodingMap *ucs2 = FindOutputEncodingMap("UCS-2");
     if (!ucs2) return false;
     if (name->getLength() == 0) {
         name->appendBytes("\xFE\xFF", 2);
