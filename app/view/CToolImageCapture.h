@@ -2,7 +2,7 @@
 // The snapshot tool: a dragged area of the view goes to the clipboard as an
 // image, taken from the view's own back buffer.
 #include "view/CToolBase.h"
-#include "view/ViewConstants.h"
+#include "view/ViewFeedback.h"
 
 class CToolImageCapture : public CToolBase {
 public:

@@ -101,8 +101,6 @@ constexpr int kRevealMargin = 20;
 
 // Cursor resources of the view.
 constexpr int kCursorGrab = 324;
-// A thin cross, for trackers that point at a spot.
-constexpr int kCursorCrosshair = 323;
 constexpr int kCursorHandTool = 505;
 
 }  // namespace tavro

@@ -10,6 +10,9 @@
 
 namespace tavro {
 
+// The cursor resource of trackers that point at a spot: a thin cross.
+constexpr int kCursorCrosshair = 323;
+
 class ViewFeedback {
 public:
     virtual ~ViewFeedback() = default;

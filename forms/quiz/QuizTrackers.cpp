@@ -10,7 +10,6 @@
 #include "forms/quiz/QuizAnswers.h"
 #include "forms/quiz/QuizBook.h"
 #include "forms/quiz/QuizWidgets.h"
-#include "view/ViewConstants.h"
 #include "view/XorFigures.h"
 
 namespace tavro {

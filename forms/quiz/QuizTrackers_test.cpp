@@ -8,7 +8,6 @@
 #include "support/PatternedBuffer.h"
 #include "support/QuizFixtures.h"
 #include "support/QuizTestBook.h"
-#include "view/ViewConstants.h"
 
 namespace tavro {
 namespace {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "view/ViewConstants.h"
+#include "view/ViewFeedback.h"
 #include "view/ui/LinkCursors.h"
 
 namespace tavro {
