@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "annotations/model/PageAnnotLookup.h"
+#include "annotations/edit/PageAnnotLookup.h"
 
 class CDocUpdateEditor;
 class DynString;

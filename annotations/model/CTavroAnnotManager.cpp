@@ -39,6 +39,9 @@ constexpr int32_t kNotDrawnMask = kAnnotFlagHidden | kAnnotFlagNoView | kAnnotFl
 constexpr int kMaxTalkDepth = 1 << 16;
 // A defaults file larger than this is not read.
 constexpr std::streamoff kMaxDefaultsBytes = std::streamoff(64) << 20;
+// The defaults lock waits at most this long, then the load or save is
+// skipped.
+constexpr int kDefaultsLockWaitMs = 3000;
 
 // The lock file beside the defaults file, held with flock for as long as
 // the holder lives; it gives up after kDefaultsLockWaitMs.
@@ -47,7 +50,7 @@ public:
     explicit DefaultsFileLock(const std::string &path) {
         fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(tavro::kDefaultsLockWaitMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDefaultsLockWaitMs);
         while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 close(fd);

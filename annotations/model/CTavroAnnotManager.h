@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "annotations/edit/PageAnnotLookup.h"
 #include "annotations/model/CTavroAnnotation.h"
-#include "annotations/model/PageAnnotLookup.h"
 #include "book/BookServices.h"
 
 class CTalk;

@@ -1,5 +1,6 @@
 #pragma once
-// What the annotation manager asks of the editing service for one page.
+// What the annotation manager (above the editing service) asks of it for
+// one page.
 
 namespace tavro {
 
@@ -15,9 +16,5 @@ public:
     virtual int FindAnnotByObjNum(int objNum) = 0;
     virtual int SetHiddenInView(int index, bool hidden) = 0;
 };
-
-// The defaults lock waits at most this long, then the load or save is
-// skipped.
-constexpr int kDefaultsLockWaitMs = 3000;
 
 }  // namespace tavro
