@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <memory>
 
-#include "content/font/SystemFontTable.h"
 #include "core/CachedBlockStream.h"
 #include "core/DynString.h"
 #include "core/EngineFiles.h"
@@ -15,7 +15,6 @@
 #include "writer/Encoders.h"
 #include "writer/XBuffer.h"
 #include "writer/XTavroIncrementalWriter.h"
-#include "writer/fonts/FontManager.h"
 #include "writer/update/StreamEncoders.h"
 
 using tavro::IntValue;
@@ -38,7 +37,11 @@ constexpr int kImageStreamMiB = 4;
 // Image bit depths NewImageXObject keeps; others become 8-bit RGB.
 bool IsGrayOrIndexedDepth(int bits) { return bits == 1 || bits == 4 || bits == 8; }
 
+std::atomic<CDocUpdateEditor::FontManagerMaker> gFontManagerMaker{nullptr};
+
 }  // namespace
+
+void CDocUpdateEditor::SetFontManagerMaker(FontManagerMaker maker) { gFontManagerMaker.store(maker); }
 
 CDocUpdateEditor::CDocUpdateEditor(const char *tempFolderA) {
     if (tempFolderA) {
@@ -64,13 +67,8 @@ int CDocUpdateEditor::AttachWriter(XTavroIncrementalWriter *writerA, int cipherM
     blockCache.reset();
     updateRecord = nullptr;
     fontManager.reset();
-    if (writer) {
-        // As the document controller sets it up for every open document.
-        auto fonts = std::make_unique<tavro::FontManager>(this);
-        fonts->SetDefaultCollection(tavro::CollectionForLanguage(tavro::SystemDefaultLanguage()));
-        fonts->SetFontFallback(1);
-        fontManager = std::move(fonts);
-    }
+    if (writer)
+        if (const FontManagerMaker make = gFontManagerMaker.load()) fontManager = make(this);
     RememberFileIdentity();
     if (writer) MakeFormFontsIndirect();
     return 1;

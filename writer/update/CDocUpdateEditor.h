@@ -69,6 +69,13 @@ public:
     EngineDocument *GetDocument() const { return document; }
     CFontManager *GetFontManager() const { return fontManager.get(); }
 
+    // Makes the font manager of each attached editor. The font library,
+    // which builds on this one, installs its manager when it is linked into
+    // a program (writer/fonts/EditorFonts.cpp); without one an editor has
+    // no fonts and appearances are written without their text.
+    using FontManagerMaker = std::unique_ptr<CFontManager> (*)(CDocUpdateEditor *editor);
+    static void SetFontManagerMaker(FontManagerMaker maker);
+
     // The document lock of the renderer, set by the owner; null: none.
     void SetLock(std::recursive_mutex *lockA) { lock = lockA; }
     std::recursive_mutex *GetLock() const { return lock; }
@@ -296,7 +303,8 @@ private:
     std::string tempFolder;
     bool haveTempFolder = false;
     XTavroIncrementalWriter *writer = nullptr;
-    // The fonts of written text, made when a writer is attached.
+    // The fonts of written text, made by the installed maker when a writer
+    // is attached.
     std::unique_ptr<CFontManager> fontManager;
     std::recursive_mutex *lock = nullptr;
     // The document file as opened or last saved in place: another program
