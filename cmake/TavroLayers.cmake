@@ -1,9 +1,14 @@
-# The link half of the layering check: no production target reaches the
-# test-only helpers (tests/support); the include half is scripts/check-layering.
-# Targets that exist only for tests and measurements (test executables, fuzz
-# and bench targets, fixture makers) are told by name or by the TAVRO_TEST_ONLY
-# property. The offenders become a failing test,
-# layers.links, so `make test` reports them.
+# The link half of the layering check. Configuring writes the target graph
+# (each target's folder, whether it exists only for tests, its source files
+# and the targets it links) to layers-targets.txt in the build folder;
+# scripts/check-layering reads it against its table of floors: a target
+# links only what its folders may include, no production target reaches the
+# test-only helpers (tests/support), and no two targets link each other,
+# however far round. Targets that exist only for tests and measurements
+# (test executables, fuzz and bench targets, fixture makers) are told by
+# name or by the TAVRO_TEST_ONLY property. The tests layers.includes,
+# layers.links and layers.planted (the checker on planted faults) run in
+# `make test`.
 
 function(_tavro_targets_below dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -13,34 +18,6 @@ function(_tavro_targets_below dir out)
     list(APPEND targets ${more})
   endforeach()
   set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
-# Every target that target links, directly or through the libraries it links.
-function(_tavro_linked_targets target out)
-  set(seen)
-  set(queue ${target})
-  while(queue)
-    list(POP_FRONT queue t)
-    get_target_property(type ${t} TYPE)
-    set(links)
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
-      get_target_property(direct ${t} LINK_LIBRARIES)
-      if(direct)
-        list(APPEND links ${direct})
-      endif()
-    endif()
-    get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
-    if(iface)
-      list(APPEND links ${iface})
-    endif()
-    foreach(l ${links})
-      if(TARGET ${l} AND NOT l IN_LIST seen)
-        list(APPEND seen ${l})
-        list(APPEND queue ${l})
-      endif()
-    endforeach()
-  endwhile()
-  set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
 function(_tavro_is_test_only target out)
@@ -54,37 +31,88 @@ function(_tavro_is_test_only target out)
   endif()
 endfunction()
 
+# The targets a target links directly, as written: our targets and imported
+# ones (Qt's among them), without generator-expression wrappers.
+function(_tavro_direct_links target out)
+  get_target_property(type ${target} TYPE)
+  set(links)
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    if(property STREQUAL "LINK_LIBRARIES" AND type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    get_target_property(items ${target} ${property})
+    if(NOT items)
+      continue()
+    endif()
+    foreach(item ${items})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+      if(TARGET ${item})
+        list(APPEND links ${item})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES links)
+  set(${out} ${links} PARENT_SCOPE)
+endfunction()
+
+# The source files of a target in the source tree, relative to it.
+function(_tavro_tree_sources target out)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(rels)
+  if(sources)
+    foreach(s ${sources})
+      if(s MATCHES "^\\$<")
+        continue()
+      endif()
+      if(NOT IS_ABSOLUTE ${s})
+        set(s ${dir}/${s})
+      endif()
+      # Sources made in the build folder (which may lie inside the tree)
+      # are not the tree's.
+      string(FIND "${s}" "${CMAKE_BINARY_DIR}/" in_build)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${s})
+      if(in_build EQUAL -1 AND NOT rel MATCHES "^\\.\\./" AND EXISTS ${s})
+        list(APPEND rels ${rel})
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${rels} PARENT_SCOPE)
+endfunction()
+
 function(tavro_check_links)
+  if(TAVRO_FUZZ)
+    return()
+  endif()
   _tavro_targets_below(${CMAKE_SOURCE_DIR} targets)
-  set(offenders)
+  set(graph "")
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
-    if(NOT type MATCHES "EXECUTABLE|LIBRARY" OR type STREQUAL "INTERFACE_LIBRARY")
+    if(NOT type MATCHES "EXECUTABLE|LIBRARY")
       continue()
     endif()
     _tavro_is_test_only(${t} test_only)
     if(test_only)
-      continue()
+      set(test_only 1)
+    else()
+      set(test_only 0)
     endif()
-    _tavro_linked_targets(${t} linked)
-    foreach(l ${linked})
-      if(l MATCHES "^tavro_testsupport")
-        list(APPEND offenders "${t}:links-${l}")
-      endif()
-    endforeach()
+    get_target_property(dir ${t} SOURCE_DIR)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${dir})
+    _tavro_tree_sources(${t} sources)
+    _tavro_direct_links(${t} links)
+    list(JOIN sources ";" sources)
+    list(JOIN links ";" links)
+    string(APPEND graph "${t}|${folder}|${test_only}|${sources}|${links}\n")
   endforeach()
-  if(TAVRO_FUZZ)
-    return()
-  endif()
-  # The include half: Qt only in the widget folders, platform/ includes no
-  # engine header, engine/ no Qt, application or window-seam header.
+  set(graph_file ${CMAKE_BINARY_DIR}/layers-targets.txt)
+  file(WRITE ${graph_file} "${graph}")
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  add_test(NAME layers.includes COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check-layering
-    ${CMAKE_SOURCE_DIR})
-  if(offenders)
-    list(JOIN offenders " " text)
-    add_test(NAME layers.links COMMAND sh -c "echo 'Targets that break the layers: ${text}'; exit 1")
-  else()
-    add_test(NAME layers.links COMMAND sh -c "echo 'no production target links tests/support'")
-  endif()
+  set(check ${CMAKE_SOURCE_DIR}/scripts/check-layering)
+  add_test(NAME layers.includes COMMAND Python3::Interpreter ${check} ${CMAKE_SOURCE_DIR} --targets ${graph_file}
+    --part includes)
+  add_test(NAME layers.links COMMAND Python3::Interpreter ${check} ${CMAKE_SOURCE_DIR} --targets ${graph_file}
+    --part links)
+  add_test(NAME layers.planted COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check-layering-planted
+    ${CMAKE_SOURCE_DIR} ${graph_file})
 endfunction()
