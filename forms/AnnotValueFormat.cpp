@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/TextString.h"
 #include "forms/FormText.h"
 
@@ -213,7 +213,7 @@ std::u16string Group(const std::u16string &integer, const std::u16string &separa
     return out;
 }
 
-DynString *Text(const std::u16string &s) { return MakePDFTextString(s.c_str(), nullptr); }
+tavro::DynStringPtr Text(const std::u16string &s) { return tavro::DynStringPtr(MakePDFTextString(s.c_str(), nullptr)); }
 
 const char16_t *const kMonthNames[12] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
                                          u"July",    u"August",   u"September", u"October", u"November", u"December"};
@@ -290,7 +290,7 @@ std::u16string Printed(const char *format, int v) {
 
 }  // namespace
 
-DynString *AnnotValueFormat::Format(const char16_t *value) { return MakePDFTextString(value ? value : u"", nullptr); }
+tavro::DynStringPtr AnnotValueFormat::Format(const char16_t *value) { return Text(value ? value : u""); }
 
 AnnotValueFormatNumber::AnnotValueFormatNumber(const DynString *script) {
     std::u16string args;
@@ -307,7 +307,7 @@ AnnotValueFormatNumber::AnnotValueFormatNumber(const DynString *script) {
     parsed = pieces.size() >= 6 ? 1 : 0;
 }
 
-DynString *AnnotValueFormatNumber::Format(const char16_t *value) {
+tavro::DynStringPtr AnnotValueFormatNumber::Format(const char16_t *value) {
     Digits d = ReadDigits(value);
     if (d.empty) return Text(u"");
     negative = d.negative ? 1 : 0;
@@ -335,7 +335,7 @@ AnnotValueFormatPercent::AnnotValueFormatPercent(const DynString *script) {
     parsed = pieces.size() == 2 ? 1 : 0;
 }
 
-DynString *AnnotValueFormatPercent::Format(const char16_t *value) {
+tavro::DynStringPtr AnnotValueFormatPercent::Format(const char16_t *value) {
     Digits d = ReadDigits(value);
     if (d.empty) return Text(u"");
     // A percent shows the value times 100: the point moves two places.
@@ -380,7 +380,7 @@ AnnotValueFormatTime::AnnotValueFormatTime(const DynString *script) {
                 int(std::size(kTimePictures)));
 }
 
-DynString *AnnotValueFormatDate::Format(const char16_t *value) {
+tavro::DynStringPtr AnnotValueFormatDate::Format(const char16_t *value) {
     std::u16string text = value ? value : u"";
     size_t start = 0;
     while (start < text.size() &&

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-class DynString;
+#include "core/DynStringPtr.h"
 
 class AnnotValueFormat {
 public:
     virtual ~AnnotValueFormat() = default;
-    // A new PDF text string owned by the caller.
-    virtual DynString *Format(const char16_t *value);
+    // A new PDF text string, the caller's.
+    virtual tavro::DynStringPtr Format(const char16_t *value);
     virtual int IsNegativeRed() { return 0; }
     int IsValid() const { return parsed; }
 
@@ -23,7 +23,7 @@ protected:
 class AnnotValueFormatNumber : public AnnotValueFormat {
 public:
     explicit AnnotValueFormatNumber(const DynString *script);
-    DynString *Format(const char16_t *value) override;
+    tavro::DynStringPtr Format(const char16_t *value) override;
     int IsNegativeRed() override;
 
 private:
@@ -37,7 +37,7 @@ private:
 class AnnotValueFormatPercent : public AnnotValueFormat {
 public:
     explicit AnnotValueFormatPercent(const DynString *script);
-    DynString *Format(const char16_t *value) override;
+    tavro::DynStringPtr Format(const char16_t *value) override;
 
 private:
     int decimals = 0, separatorStyle = 0;
@@ -46,7 +46,7 @@ private:
 class AnnotValueFormatDate : public AnnotValueFormat {
 public:
     explicit AnnotValueFormatDate(const DynString *script);
-    DynString *Format(const char16_t *value) override;
+    tavro::DynStringPtr Format(const char16_t *value) override;
 
 protected:
     AnnotValueFormatDate() = default;

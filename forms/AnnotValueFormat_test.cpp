@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/TextString.h"
 #include "forms/FormText.h"
 #include "platform/base/Utf16.h"
@@ -15,17 +15,12 @@
 namespace {
 
 std::unique_ptr<AnnotValueFormat> Make(const char *script) {
-    DynString *s = MakePDFTextString(plat::Utf8ToUtf16(script).c_str(), nullptr);
-    std::unique_ptr<AnnotValueFormat> f = CreateAnnotValueFormat(s);
-    DeleteDynString(s);
-    return f;
+    const tavro::DynStringPtr s(MakePDFTextString(plat::Utf8ToUtf16(script).c_str(), nullptr));
+    return CreateAnnotValueFormat(s.get());
 }
 
 std::string Format(AnnotValueFormat *f, const char *value) {
-    DynString *out = f->Format(plat::Utf8ToUtf16(value).c_str());
-    std::string text = tavro::TextStringToUtf8String(out);
-    DeleteDynString(out);
-    return text;
+    return tavro::TextStringToUtf8String(f->Format(plat::Utf8ToUtf16(value).c_str()).get());
 }
 
 struct FormatCase {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "content/EngineConfig.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PtrList.h"
 #include "core/Stream.h"
 #include "core/TextString.h"
@@ -149,11 +149,9 @@ void CFormModel::prepareAppearances(Field *f) {
                 raw->copyTo(&w->offAppearance);
             }
         }
-        DynString *onName = w->getWidgetState(false);
-        DynString *as = w->getWidgetState(true);
-        const bool on = onName && as && onName->compare(as) == 0;
-        DeleteDynString(onName);
-        DeleteDynString(as);
+        const tavro::DynStringPtr onName(w->getWidgetState(false));
+        const tavro::DynStringPtr as(w->getWidgetState(true));
+        const bool on = onName && as && onName->compare(as.get()) == 0;
         if (on && seenOn) {
             w->appearance.clear();
             w->onAppearance.resolve(xref, &w->appearance);
@@ -230,14 +228,13 @@ int CFormModel::FindFieldByWidget(int32_t num) const {
 
 int CFormModel::FindFieldByName(const char16_t *name) const {
     if (!name || !tree) return -1;
-    DynString *wanted = tavro::MakeUcs2TextString(name);
+    const tavro::DynStringPtr wanted(tavro::MakeUcs2TextString(name));
     int found = -1;
     for (int i = 0; i < GetFieldCount() && found < 0; ++i) {
         const DynString *full = fields[size_t(i)]->node->getFullName();
         // Names read from PDFDocEncoding compare through their wide form.
-        if (full->compare(wanted) == 0 || tavro::TextStringToU16(full) == name) found = i;
+        if (full->compare(wanted.get()) == 0 || tavro::TextStringToU16(full) == name) found = i;
     }
-    DeleteDynString(wanted);
     return found;
 }
 
@@ -268,23 +265,23 @@ LinkAction *CFormModel::GetFieldAction(int n, const char *trigger) const {
     return f && trigger ? f->node->getAction(trigger) : nullptr;
 }
 
-DynString *CFormModel::GetFieldValue(int n) {
+tavro::DynStringPtr CFormModel::GetFieldValue(int n) {
     Field *f = field(n);
     if (!f) return nullptr;
-    if (f->haveSecret) return MakePDFTextString(f->secret.c_str(), nullptr);
+    if (f->haveSecret) return tavro::DynStringPtr(MakePDFTextString(f->secret.c_str(), nullptr));
     DocLock lock(document);
     ScopedValue dict;
     fetchField(f, &dict);
     return f->node->getValue(&dict.get());
 }
 
-DynString *CFormModel::GetFieldString(int n, const char *key) {
+tavro::DynStringPtr CFormModel::GetFieldString(int n, const char *key) {
     Field *f = field(n);
     if (!f || !key) return nullptr;
     DocLock lock(document);
     ScopedValue v;
     f->node->lookupEntry(key, &v, 2);
-    return v->isName() ? DynString::fromCStr(v->getName()) : nullptr;
+    return v->isName() ? tavro::MakeDynString(v->getName()) : nullptr;
 }
 
 double CFormModel::GetFieldNumber(int n, const char *key, double defaultValue) {
@@ -306,13 +303,13 @@ int CFormModel::GetFieldBool(int n, const char *key) {
     return v->isBool() ? (v->getBool() ? 1 : 0) : -1;
 }
 
-DynString *CFormModel::GetScoreFormat(int n) {
+tavro::DynStringPtr CFormModel::GetScoreFormat(int n) {
     Field *f = field(n);
     if (!f) return nullptr;
     DocLock lock(document);
     ScopedValue v;
     f->node->lookupEntry("TAVROTEST_SCORE_FORMAT", &v, 2);
-    return v->isString() ? DynString::copy(v->getString()) : nullptr;
+    return v->isString() ? tavro::CopyDynString(v->getString()) : nullptr;
 }
 
 int CFormModel::GetMaxLen(int n) {
@@ -370,7 +367,7 @@ int CFormModel::IsSignatureSigned(int n) {
     return v->isDict() ? 1 : 0;
 }
 
-DynString *CFormModel::signatureName(int n, const char *key) {
+tavro::DynStringPtr CFormModel::signatureName(int n, const char *key) {
     Field *f = field(n);
     if (!f || !f->node->isType("Sig")) return nullptr;
     DocLock lock(document);
@@ -378,12 +375,12 @@ DynString *CFormModel::signatureName(int n, const char *key) {
     fetchField(f, &dict);
     LookupInheritedEntry(&dict.get(), nullptr, "V", &v);
     if (v->isDict()) v->dictGetResolved(key, &name);
-    return name->isName() ? DynString::fromCStr(name->getName()) : nullptr;
+    return name->isName() ? tavro::MakeDynString(name->getName()) : nullptr;
 }
 
-DynString *CFormModel::GetSignatureFilter(int n) { return signatureName(n, "Filter"); }
+tavro::DynStringPtr CFormModel::GetSignatureFilter(int n) { return signatureName(n, "Filter"); }
 
-DynString *CFormModel::GetSignatureSubFilter(int n) { return signatureName(n, "SubFilter"); }
+tavro::DynStringPtr CFormModel::GetSignatureSubFilter(int n) { return signatureName(n, "SubFilter"); }
 
 int32_t CFormModel::GetButtonIcon(int n, int, const char *key) {
     PageAnnotation *w = widget(n, 0);
@@ -454,26 +451,19 @@ int CFormModel::IsBoxChecked(int n, int m) {
     PageAnnotation *w = widget(n, m);
     if (!w || !field(n)->node->isType("Btn")) return 0;
     DocLock lock(document);
-    DynString *as = w->getWidgetState(true);
-    const bool on = as && as->compareCStr("Off") != 0;
-    DeleteDynString(as);
-    return on ? 1 : 0;
+    const tavro::DynStringPtr as(w->getWidgetState(true));
+    return as && as->compareCStr("Off") != 0 ? 1 : 0;
 }
 
-DynString *CFormModel::GetWidgetExportValue(int n, int m) {
+tavro::DynStringPtr CFormModel::GetWidgetExportValue(int n, int m) {
     PageAnnotation *w = widget(n, m);
     Field *f = field(n);
     if (!w || !f->node->isType("Btn")) return nullptr;
     DocLock lock(document);
-    DynString *onName = w->getWidgetState(false);
+    tavro::DynStringPtr onName(w->getWidgetState(false));
     if (!onName) return nullptr;
-    if (f->node->getOptionCount() > 0) {
-        const int k = atoi(onName->getCString());
-        if (DynString *option = GetOptionExport(n, k)) {
-            DeleteDynString(onName);
-            return option;
-        }
-    }
+    if (f->node->getOptionCount() > 0)
+        if (tavro::DynStringPtr option = GetOptionExport(n, atoi(onName->getCString()))) return option;
     return onName;
 }
 
@@ -495,25 +485,19 @@ int CFormModel::GetOptionCount(int n) const {
 namespace {
 
 // Option k of the export (or display) list, a new string or null.
-DynString *OptionText(FormFieldNode *node, int k, bool display) {
-    PtrList exports, displays;
-    const int count = node->getOptions(&exports, &displays);
-    DynString *found = nullptr;
-    PtrList &list = display ? displays : exports;
-    if (k >= 0 && k < count && k < list.getLength()) found = DynString::copy(static_cast<DynString *>(list.get(k)));
-    for (int i = 0; i < exports.getLength(); ++i) DeleteDynString(static_cast<DynString *>(exports.get(i)));
-    for (int i = 0; i < displays.getLength(); ++i) DeleteDynString(static_cast<DynString *>(displays.get(i)));
-    return found;
+tavro::DynStringPtr OptionText(FormFieldNode *node, int k, bool display) {
+    if (k < 0 || k >= node->getOptionCount()) return nullptr;
+    return tavro::CopyDynString(display ? node->displayText(k) : node->exportText(k));
 }
 
 }  // namespace
 
-DynString *CFormModel::GetOptionDisplay(int n, int k) const {
+tavro::DynStringPtr CFormModel::GetOptionDisplay(int n, int k) const {
     Field *f = field(n);
     return f ? OptionText(f->node, k, true) : nullptr;
 }
 
-DynString *CFormModel::GetOptionExport(int n, int k) const {
+tavro::DynStringPtr CFormModel::GetOptionExport(int n, int k) const {
     Field *f = field(n);
     return f ? OptionText(f->node, k, false) : nullptr;
 }

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-class DynString;
+#include "core/DynStringPtr.h"
+
 class EngineDocument;
 class FormFieldNode;
 class FormFieldTree;
@@ -50,19 +51,19 @@ public:
     int32_t GetWidgetObjNum(int n, int m) const;
     LinkAction *GetFieldAction(int n, const char *trigger) const;
 
-    // Entry readers; DynString results are new.
-    DynString *GetFieldValue(int n);
-    DynString *GetFieldString(int n, const char *key);
+    // Entry readers; each string result is the caller's.
+    tavro::DynStringPtr GetFieldValue(int n);
+    tavro::DynStringPtr GetFieldString(int n, const char *key);
     double GetFieldNumber(int n, const char *key, double defaultValue);
     int GetFieldBool(int n, const char *key);
-    DynString *GetScoreFormat(int n);
+    tavro::DynStringPtr GetScoreFormat(int n);
     int GetMaxLen(int n);
     int GetTopIndex(int n);
     int GetCalculationOrder(int32_t *numbers, int capacity);
     int IsFieldHidden(int n) const;
     int IsSignatureSigned(int n);
-    DynString *GetSignatureFilter(int n);
-    DynString *GetSignatureSubFilter(int n);
+    tavro::DynStringPtr GetSignatureFilter(int n);
+    tavro::DynStringPtr GetSignatureSubFilter(int n);
     int32_t GetButtonIcon(int n, int unused, const char *key);
     int GetLineWidgetInfo(int n, int k, double *a, double *b, double *c, double *d);
     int GetQuizAreas(const char16_t *group, int *out, int capacity);
@@ -70,7 +71,7 @@ public:
     // Buttons.
     int IsBoxChecked(int n, int m);
     int CheckBox(int n, int m, int on);
-    DynString *GetWidgetExportValue(int n, int m);
+    tavro::DynStringPtr GetWidgetExportValue(int n, int m);
     int GetCheckStyle(int n, int m);
     int SetButtonIcon(int n, int m, int32_t imageNum, const char *key);
     // Widget m of a push button shows the image object (0 or less: none) as
@@ -90,8 +91,8 @@ public:
 
     // Choice fields.
     int GetOptionCount(int n) const;
-    DynString *GetOptionDisplay(int n, int k) const;
-    DynString *GetOptionExport(int n, int k) const;
+    tavro::DynStringPtr GetOptionDisplay(int n, int k) const;
+    tavro::DynStringPtr GetOptionExport(int n, int k) const;
     int GetSelectedIndices(int n, int32_t *indices, int capacity);
     int GetSelectedIndex(int n);
     int SetSelectedIndices(int n, const int32_t *indices, int count, int topIndex);
@@ -134,7 +135,7 @@ private:
     // appearances first when the file holds none of its own.
     void setWidgetState(Field *f, int m, const char *state);
     void prepareAppearances(Field *f);
-    DynString *signatureName(int n, const char *key);
+    tavro::DynStringPtr signatureName(int n, const char *key);
     int editOptions(int n, int op, int k, const char16_t *display, const char16_t *exportText, int position, int count,
                     const char16_t *const *first, const char16_t *const *second);
     // The fields of the tree that have widgets.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PtrList.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
@@ -103,14 +103,12 @@ int CFormModel::SetFieldValue(int n, const char16_t *text) {
         LookupInheritedEntry(&dict.get(), nullptr, "V", &v);
         for (size_t m = 0; m < f->widgets.size(); ++m) {
             PageAnnotation *w = f->widgets[m];
-            DynString *onName = w->getWidgetState(false);
-            DynString *as = w->getWidgetState(true);
+            const tavro::DynStringPtr onName(w->getWidgetState(false));
+            const tavro::DynStringPtr as(w->getWidgetState(true));
             const bool on =
                 v->isName() && strcmp(v->getName(), "Off") != 0 && onName && onName->compareCStr(v->getName()) == 0;
             const char *want = on ? v->getName() : "Off";
             if (!as || as->compareCStr(want) != 0 || f->generated[m]) setWidgetState(f, int(m), want);
-            DeleteDynString(onName);
-            DeleteDynString(as);
             if (!(w->flags & tavro::kAnnotChangedMark)) annotService->RecordAnnotChange(w, false);
         }
     } else if (f->node->isType("Tx") || f->node->isType("Ch")) {
@@ -127,9 +125,8 @@ int CFormModel::SetWidgetDisplayText(int n, int m, const char16_t *text, int mod
     Field *f = field(n);
     if (!w || !annotService || !(f->node->isType("Tx") || f->node->isType("Ch"))) return 0;
     DocLock lock(document);
-    DynString *shown = text ? MakePDFTextString(text, nullptr) : nullptr;
-    w->setAppearanceValue(shown, mode);
-    DeleteDynString(shown);
+    const tavro::DynStringPtr shown(text ? MakePDFTextString(text, nullptr) : nullptr);
+    w->setAppearanceValue(shown.get(), mode);
     if (annotService->GetEditableDict(w)) rebuildWidget(f, m);
     return 1;
 }
@@ -155,12 +152,9 @@ int CFormModel::CheckBox(int n, int m, int on) {
     if (isPushButton(f)) return 1;
     if ((f->flags & fieldFlagRadio) && on <= 0) return 1;
     DocLock lock(document);
-    DynString *onName = on > 0 ? w->getWidgetState(false) : DynString::fromCStr("Off");
+    const tavro::DynStringPtr onName(on > 0 ? w->getWidgetState(false) : DynString::fromCStr("Off"));
     PDFValue *fd = editField(f);
-    if (!fd) {
-        DeleteDynString(onName);
-        return 0;
-    }
+    if (!fd) return 0;
     if (onName && onName->getLength() > 0) {
         ScopedValue v;
         LookupInheritedEntry(fd, nullptr, "V", &v);
@@ -171,16 +165,13 @@ int CFormModel::CheckBox(int n, int m, int on) {
     }
     for (size_t k = 0; k < f->widgets.size(); ++k) {
         PageAnnotation *other = f->widgets[k];
-        DynString *otherOn = other->getWidgetState(false);
-        DynString *as = other->getWidgetState(true);
-        const bool match = onName && otherOn && onName->compare(otherOn) == 0;
+        const tavro::DynStringPtr otherOn(other->getWidgetState(false));
+        const tavro::DynStringPtr as(other->getWidgetState(true));
+        const bool match = onName && otherOn && onName->compare(otherOn.get()) == 0;
         const std::string want = match ? onName->getCString() : "Off";
         if (!as || as->compareCStr(want.c_str()) != 0 || f->generated[k]) setWidgetState(f, int(k), want.c_str());
-        DeleteDynString(otherOn);
-        DeleteDynString(as);
         if (!(other->flags & tavro::kAnnotChangedMark)) annotService->RecordAnnotChange(other, false);
     }
-    DeleteDynString(onName);
     return 1;
 }
 
@@ -324,10 +315,8 @@ int CFormModel::editOptions(int n, int op, int k, const char16_t *display, const
     // Pairs when a display text differs from its export text somewhere.
     bool pairs = false;
     for (int i = 0; i < optionCount && !pairs; ++i) {
-        DynString *e = GetOptionExport(n, i), *d = GetOptionDisplay(n, i);
-        pairs = e && d && e->compare(d) != 0;
-        DeleteDynString(e);
-        DeleteDynString(d);
+        const tavro::DynStringPtr e = GetOptionExport(n, i), d = GetOptionDisplay(n, i);
+        pairs = e && d && e->compare(d.get()) != 0;
     }
     if (op == optDelete) {
         haveDisplays = pairs;

@@ -215,9 +215,7 @@ int CFormModel::ExportToFdf(XKvFDFWriter *fdf) {
         ScopedValue dict;
         fetchField(f.get(), &dict);
         if (!dict->isDict()) continue;
-        DynString *value = f->node->getValue(&dict.get());
-        const std::u16string wide = tavro::TextStringToU16(value);
-        DeleteDynString(value);
+        const std::u16string wide = tavro::TextStringToU16(f->node->getValue(&dict.get()).get());
         added += fdf->AddField(tavro::TextStringToU16(f->node->getFullName()).c_str(), wide.c_str());
     }
     return added;

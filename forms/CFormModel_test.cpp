@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "support/Fixtures.h"
 #include "support/FormFixtures.h"
 #include "support/FormSession.h"
@@ -24,11 +24,7 @@ std::string MutoolShow(const std::string &path, const std::string &what) {
     return out;
 }
 
-std::string Utf8(DynString *s) {
-    std::string out = tavro::TextStringToUtf8String(s);
-    DeleteDynString(s);
-    return out;
-}
+std::string Utf8(const tavro::DynStringPtr &s) { return tavro::TextStringToUtf8String(s.get()); }
 
 class FormModelTest : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "document/LinkAction.h"
 #include "forms/AnnotValueFormat.h"
 #include "forms/CFormModel.h"
@@ -15,13 +15,10 @@ bool ShowFormattedValue(CFormModel &model, int n) {
     if (!action || !action->script.get()) return false;
     std::unique_ptr<AnnotValueFormat> format = CreateAnnotValueFormat(action->script.get());
     if (!format) return false;
-    DynString *value = model.GetFieldValue(n);
-    DynString *shown = format->Format(TextStringToU16(value).c_str());
-    const std::u16string text = TextStringToU16(shown);
+    const tavro::DynStringPtr value = model.GetFieldValue(n);
+    const std::u16string text = TextStringToU16(format->Format(TextStringToU16(value.get()).c_str()).get());
     for (int m = 0; m < model.GetWidgetCount(n); ++m)
         model.SetWidgetDisplayText(n, m, text.c_str(), format->IsNegativeRed());
-    DeleteDynString(value);
-    DeleteDynString(shown);
     return true;
 }
 

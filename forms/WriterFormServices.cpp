@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/MemStream.h"
 #include "core/XRefTable.h"
 #include "document/CFontManager.h"
@@ -170,7 +170,7 @@ void WriterAnnotService::RefreshWidgetAppearance(PageAnnotation *widget, PDFValu
     if (ap->isDict()) ap->getDict()->getRaw("N", &oldN);
     PDFValue newAp;
     newAp.initDict(xref);
-    DynString *onName = widget->getWidgetState(false);
+    const tavro::DynStringPtr onName(widget->getWidgetState(false));
     const bool twoStates = widget->onAppearance.isStream() || widget->offAppearance.isStream();
     if (twoStates) {
         PDFValue n;
@@ -184,10 +184,8 @@ void WriterAnnotService::RefreshWidgetAppearance(PageAnnotation *widget, PDFValu
         newAp.getDict()->set("N", writeAppearance(widget->appearance));
     } else {
         newAp.clear();
-        DeleteDynString(onName);
         return;
     }
-    DeleteDynString(onName);
     // The streams this writer made for the last appearance are not needed.
     if (oldN->isDict()) {
         ScopedValue resolvedN;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/MemStream.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
@@ -90,11 +90,10 @@ bool XKvFDFWriter::isOk() const { return parsed && parsed->isOk(); }
 int XKvFDFWriter::BuildFromTemplate() {
     char *bytes = static_cast<char *>(malloc(kTemplateLength));
     memcpy(bytes, kTemplate, kTemplateLength);
-    DynString *folder = fdfTempFolder.empty() ? nullptr : DynString::fromCStr(fdfTempFolder.c_str());
+    const tavro::DynStringPtr folder = fdfTempFolder.empty() ? nullptr : tavro::MakeDynString(fdfTempFolder.c_str());
     // The file takes over the stream.
-    auto fdf =
-        std::make_unique<FdfFile>(std::make_unique<MemStream>(bytes, 0, kTemplateLength, PDFValue(), true), folder);
-    DeleteDynString(folder);
+    auto fdf = std::make_unique<FdfFile>(std::make_unique<MemStream>(bytes, 0, kTemplateLength, PDFValue(), true),
+                                         folder.get());
     return AttachFdfDocument(std::move(fdf));
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/XRefTable.h"
 #include "document/FdfFile.h"
 #include "support/Fixtures.h"
@@ -174,9 +174,7 @@ TEST(XKvFDFWriter, FormValuesRoundTrip) {
     for (int n = 0; n < s.model->GetFieldCount(); ++n) s.model->SetFieldValue(n, nullptr);
     EXPECT_EQ(s.value(s.find(u"name")), "");
 
-    DynString *path = DynString::fromCStr(dir.file("out.fdf").c_str());
-    FdfFile fdf(path, nullptr);
-    DeleteDynString(path);
+    FdfFile fdf(tavro::MakeDynString(dir.file("out.fdf").c_str()).get(), nullptr);
     ASSERT_TRUE(fdf.isOk());
     std::vector<std::pair<const DynString *, const DynString *>> pairs;
     for (int i = 0; i < fdf.getFields()->getCount(); ++i)

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FormFieldNode *field = form.getField(i);
         tavro::ScopedValue dict, da;
         doc.getXRef()->fetch(field->getRef().num, field->getRef().gen, &dict);
-        DeleteDynString(field->getValue(&dict.get()));
+        field->getValue(&dict.get());
         field->lookupEntry("DA", &da, 2);
         field->getSelectedIndices(&dict.get(), nullptr, 0);
     }

@@ -7,7 +7,7 @@
 
 #include "DocumentBytes.h"
 #include "MemoryOutput.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "document/LinkAction.h"
 #include "forms/AnnotValueFormat.h"
 #include "forms/CFormModel.h"
@@ -22,11 +22,11 @@ namespace {
 constexpr int kFields = 64;
 
 void Touch(CFormModel &model, int n) {
-    DeleteDynString(model.GetFieldValue(n));
-    DeleteDynString(model.GetOptionDisplay(n, 0));
+    model.GetFieldValue(n);
+    model.GetOptionDisplay(n, 0);
     model.GetSelectedIndex(n);
     model.GetCheckStyle(n, 0);
-    DeleteDynString(model.GetWidgetExportValue(n, 0));
+    model.GetWidgetExportValue(n, 0);
     model.SetFieldValue(n, u"fuzz 값 1.5");
     model.CheckBox(n, 0, 1);
     model.InsertOption(n, u"x", nullptr, 1);
@@ -38,9 +38,8 @@ void Touch(CFormModel &model, int n) {
     if (action && action->script.get()) {
         std::unique_ptr<AnnotValueFormat> format = CreateAnnotValueFormat(action->script.get());
         if (format) {
-            DynString *shown = format->Format(u" -1,234.5 March 3 15:07 pm");
-            model.SetWidgetDisplayText(n, 0, tavro::TextStringToU16(shown).c_str(), format->IsNegativeRed());
-            DeleteDynString(shown);
+            const tavro::DynStringPtr shown = format->Format(u" -1,234.5 March 3 15:07 pm");
+            model.SetWidgetDisplayText(n, 0, tavro::TextStringToU16(shown.get()).c_str(), format->IsNegativeRed());
         }
     }
 }

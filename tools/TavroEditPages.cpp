@@ -12,7 +12,7 @@
 #include "annotations/flatten/AnnotFlatten.h"
 #include "annotations/flatten/AnnotTransfer.h"
 #include "book/EngineStartup.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/StrHash.h"
 #include "document/EngineDocument.h"
 #include "document/FdfFile.h"
@@ -217,9 +217,7 @@ bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::stri
         ok = false;
     }
     if (ok && !o.importFdf.empty()) {
-        DynString *path = DynString::fromCStr(o.importFdf.c_str());
-        FdfFile fdf(path, nullptr);
-        DeleteDynString(path);
+        FdfFile fdf(tavro::MakeDynString(o.importFdf.c_str()).get(), nullptr);
         if (!fdf.isOk()) {
             *error = "cannot read " + o.importFdf;
             ok = false;

@@ -42,10 +42,7 @@ private:
 std::string ScoreText(FormToolSession &s, const std::u16string &quiz) {
     const int score = s.form->FindFieldByName((quiz + u".SCORE").c_str());
     if (score < 0) return {};
-    DynString *value = s.form->GetFieldValue(score);
-    std::string text = TextStringToUtf8String(value);
-    DeleteDynString(value);
-    return text;
+    return TextStringToUtf8String(s.form->GetFieldValue(score).get());
 }
 
 int Run(const char *in, const char *out, const char *command, const char *name) {

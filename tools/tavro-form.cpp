@@ -23,7 +23,7 @@
 #include "TavroFormXfdf.h"
 #include "book/InfoScript.h"
 #include "content/EngineConfig.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
@@ -167,13 +167,13 @@ public:
 
     void list() {
         for (int n = 0; n < model.GetFieldCount(); ++n) {
-            DynString *value = model.GetFieldValue(n);
+            const tavro::DynStringPtr value = model.GetFieldValue(n);
             std::string pages;
             for (int m = 0; m < model.GetWidgetCount(n); ++m)
                 pages += (m ? "," : "") + std::to_string(model.GetWidgetPage(n, m));
             printf("%d\t%s\t%s\t%d\t%s\t%s\n", n, Utf8(model.GetFieldName(n)).c_str(),
-                   model.GetFieldType(n)->getCString(), model.GetFieldFlags(n), Utf8(value).c_str(), pages.c_str());
-            DeleteDynString(value);
+                   model.GetFieldType(n)->getCString(), model.GetFieldFlags(n), Utf8(value.get()).c_str(),
+                   pages.c_str());
         }
     }
 
@@ -227,9 +227,7 @@ public:
     }
 
     int importFdf(const std::string &path) {
-        DynString *p = DynString::fromCStr(path.c_str());
-        FdfFile fdf(p, nullptr);
-        DeleteDynString(p);
+        FdfFile fdf(tavro::MakeDynString(path.c_str()).get(), nullptr);
         if (!fdf.isOk() || !fdf.getFields()) return fail("cannot read " + path);
         std::vector<std::pair<const DynString *, const DynString *>> pairs;
         for (int i = 0; i < fdf.getFields()->getCount(); ++i) {

@@ -7,7 +7,7 @@
 
 #include "core/CachedBlockStream.h"
 #include "core/CryptPrimitives.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/HexDigit.h"
 #include "core/SecurityHandler.h"
 #include "core/Stream.h"
@@ -49,12 +49,10 @@ void RandomBytes(uint8_t *out, int n) {
 // PDFDocEncoding form before; cut to 127 bytes.
 std::string PreparePassword(int revision, const char *password) {
     if (!password || !*password) return std::string();
-    DynString *text = DynString::fromCStr(password);
     DynString *candidates[2] = {};
-    const int n = tavro::PasswordCandidates(revision, text, candidates, 2);
+    const int n = tavro::PasswordCandidates(revision, tavro::MakeDynString(password).get(), candidates, 2);
     std::string result = n > 0 ? candidates[0]->toStdString() : std::string(password);
     for (int i = 0; i < n; ++i) DeleteDynString(candidates[i]);
-    DeleteDynString(text);
     if (result.size() > size_t(kMaxPassword)) result.resize(size_t(kMaxPassword));
     return result;
 }

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "core/CachedBlockStream.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/ReplacedFile.h"
 #include "core/Stream.h"
@@ -519,11 +519,10 @@ Stream *XTavroWriter::EncryptStream(Stream *raw, int32_t num, int32_t gen) {
     PDFValue none;
     none.initNull();
     const std::string folder = GetTempFolder();
-    DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_tmpencstm_", this);
+    const tavro::DynStringPtr path(folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_tmpencstm_", this));
     // The temp file itself stays enciphered.
     auto target = std::make_unique<CachedBlockStream>(nullptr, 0, path ? path->getCString() : nullptr, none, 1,
                                                       kTempBlocks, kTempBlockSize);
-    DeleteDynString(path);
     if (security->EncryptStream(raw, num, gen, target.get(), with) > 0 && target->getErrorCode() == 0) {
         target->rewind();
         return target.release();  // the hook's caller owns the stream

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/CachedBlockStream.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
@@ -271,11 +271,9 @@ int XTavroWriter::PrepareCompaction() {
 
 std::unique_ptr<CachedBlockStream> XTavroWriter::NewTempStream(const char *prefix, PDFValue dict) {
     const std::string folder = GetTempFolder();
-    DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), prefix, this);
-    auto s = std::make_unique<CachedBlockStream>(nullptr, 0, path ? path->getCString() : nullptr, dict, 0, kTempBlocks,
-                                                 kTempBlockSize);
-    DeleteDynString(path);
-    return s;
+    const tavro::DynStringPtr path(folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), prefix, this));
+    return std::make_unique<CachedBlockStream>(nullptr, 0, path ? path->getCString() : nullptr, dict, 0, kTempBlocks,
+                                               kTempBlockSize);
 }
 
 Stream *XTavroWriter::FinishTempStream(std::unique_ptr<CEncoder> chain) {

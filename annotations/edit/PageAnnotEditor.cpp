@@ -20,8 +20,6 @@
 using tavro::DocumentLock;
 using tavro::FetchDict;
 
-void tavro::DynStringDelete::operator()(DynString *s) const { DeleteDynString(s); }
-
 PageAnnotEditor::PageAnnotEditor() = default;
 
 PageAnnotEditor::~PageAnnotEditor() { Detach(); }

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "annotations/edit/PageAnnotLookup.h"
+#include "core/DynStringPtr.h"
 
 class CDocUpdateEditor;
-class DynString;
 class Stream;
 class StrHash;
 class EngineDocument;
@@ -37,10 +37,6 @@ class XRefTable;
 class CTextSelection;
 namespace tavro {
 class PendingEdits;
-struct DynStringDelete {
-    void operator()(DynString *s) const;
-};
-using DynStringPtr = std::unique_ptr<DynString, DynStringDelete>;
 }  // namespace tavro
 
 // One changed page rectangle: kinds 0 and 1 change the rendered page, kind 2
@@ -77,6 +73,10 @@ public:
     int ReleasePage();
     // Whether this thread holds a selection.
     bool HoldsSelection() const;
+    // The editor's lock for work over several pages. Locks go in one order:
+    // the editor's before the document's (as each selection takes them), so
+    // a caller that needs both takes this first.
+    std::unique_lock<std::recursive_mutex> HoldEditor() { return std::unique_lock<std::recursive_mutex>(m_lock); }
     int CurrentPage() const { return m_currentPage; }
 
     // --- lookups (a page selected)
@@ -349,7 +349,7 @@ private:
     EngineDocument *m_document = nullptr;
     CDocUpdateEditor *m_updateEditor = nullptr;
     tavro::PendingEdits *m_writer = nullptr;
-    std::unique_ptr<DynString, tavro::DynStringDelete> m_defaultAuthor;
+    tavro::DynStringPtr m_defaultAuthor;
     PageAnnotationList *m_currentList = nullptr;
     int m_currentPage = 0;
     // The outer selections of this thread, innermost last.

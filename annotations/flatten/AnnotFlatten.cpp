@@ -10,7 +10,7 @@
 #include "annotations/edit/EditorLocks.h"
 #include "annotations/edit/PageAnnotEditor.h"
 #include "core/CachedBlockStream.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFDate.h"
 #include "core/StrHash.h"
 #include "core/Stream.h"
@@ -153,9 +153,8 @@ XPDObj *NewFlattenedForm(CDocUpdateEditor *editor, const PDFValue &appearance, c
     if (privateName) {
         PDFValue record, info;
         info.initDict(editor->xref());
-        DynString *now = CurrentPDFDateString();
+        const tavro::DynStringPtr now(CurrentPDFDateString());
         info.getDict()->set("LastModified", tavro::StringValue(now->getCString(), now->getLength()));
-        DeleteDynString(now);
         info.getDict()->set("Private", tavro::NameValue(privateName));
         record.initDict(editor->xref());
         record.getDict()->set("TavroReader_Update", info);

@@ -23,7 +23,7 @@
 #include "book/CPDFBookView.h"
 #include "book/DocEvents.h"
 #include "book/UndoStack.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "document/DocCatalog.h"
 #include "document/LinkAction.h"
 #include "document/MediaAction.h"
@@ -187,18 +187,14 @@ void ReadFreeText(const AnnotEntries &e, CTavroFreeTextAnnot *m) {
     const double height = a->getLineHeight(d);
     if (height > 0 && std::isfinite(height) && m->fontSize > 0)
         m->lineHeight = int(height / m->fontSize * kPercent + 0.5);
-    if (DynString *deco = a->getTextDecoration(d)) {
+    if (const tavro::DynStringPtr deco{a->getTextDecoration(d)}) {
         const std::string text(deco->view());
         if (text.find("underline") != std::string::npos) m->underline = 1;
         if (text.find("line-through") != std::string::npos) m->strikeOut = 1;
-        DeleteDynString(deco);
     }
     if (!m->typewriter)
         if (const int q = a->getQuadding(d)) m->textAlign = q;
-    if (DynString *font = a->getFontName(d)) {
-        m->SetFontName(plat::Utf8ToUtf16(font->view()));
-        DeleteDynString(font);
-    }
+    if (const tavro::DynStringPtr font{a->getFontName(d)}) m->SetFontName(plat::Utf8ToUtf16(font->view()));
 }
 
 // The entry of the file specification: its name and description.
@@ -292,10 +288,8 @@ void ReadCommon(PageAnnotEditor &editor, const AnnotEntries &e, int page, CTavro
 
 void ReadLineEndings(const AnnotEntries &e, CTavroAnnotation *m) {
     for (int end = 0; end < 2; ++end)
-        if (DynString *ending = e.annot()->getLineEnding(e.dict(), end != 0)) {
-            m->SetLineEnding(end, Wide(std::string(ending->view())));
-            DeleteDynString(ending);
-        }
+        if (const tavro::DynStringPtr ending{e.annot()->getLineEnding(e.dict(), end != 0)})
+            m->SetLineEnding(end, Wide(ending->toStdString()));
 }
 
 // The kind's model with what only the kind reads; null for kinds without.

@@ -5,7 +5,7 @@
 
 #include "book/CMyPDF.h"
 #include "book/CPageImageFileCache.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
@@ -122,18 +122,18 @@ std::unique_ptr<RasterOutputDev> CMyPDF::NewWorkerDevice(bool withT3Caches) {
 
 std::string CMyPDF::FileCacheKey(int page, double resolution, int rotation, const tavro::PixelArea *area) {
     const int res = int(resolution * kKeyResolutionScale);
-    DynString *key;
+    tavro::DynStringPtr key;
     if (area) {
-        key = DynString::format("B-{0:d}-{1:d}-{2:d}-{3:d}-{4:d}-{5:d}-{6:d}-{7:d}-{8:d}", kFileCacheKeyTag, page, res,
-                                rotation, area->left, area->top, area->right, area->bottom, m_cacheGeneration.load());
+        key = tavro::FormatDynString("B-{0:d}-{1:d}-{2:d}-{3:d}-{4:d}-{5:d}-{6:d}-{7:d}-{8:d}", kFileCacheKeyTag, page,
+                                     res, rotation, area->left, area->top, area->right, area->bottom,
+                                     m_cacheGeneration.load());
     } else {
         const double *box = m_doc->getCatalog()->getPage(page)->getCropBox();
-        key = DynString::format("P-{0:d}-{1:d}-{2:d}-{3:d}-{4:.3f}-{5:.3f}-{6:.3f}-{7:.3f}-{8:d}", kFileCacheKeyTag,
-                                page, res, rotation, box[0], box[1], box[2], box[3], m_cacheGeneration.load());
+        key =
+            tavro::FormatDynString("P-{0:d}-{1:d}-{2:d}-{3:d}-{4:.3f}-{5:.3f}-{6:.3f}-{7:.3f}-{8:d}", kFileCacheKeyTag,
+                                   page, res, rotation, box[0], box[1], box[2], box[3], m_cacheGeneration.load());
     }
-    std::string text(key->getCString(), size_t(key->getLength()));
-    DeleteDynString(key);
-    return text;
+    return key->toStdString();
 }
 
 std::unique_ptr<plat::Bitmap> CMyPDF::RenderPage(bool useGdiplsDevice, int page, int rotation, int mode,
@@ -329,10 +329,7 @@ int CMyPDF::DropCachedArea(double x1, double y1, int page, double x2, double y2)
         return 1;
     }
     auto prefix = [&](const char *format) {
-        DynString *p = DynString::format(format, kFileCacheKeyTag, page);
-        std::string text(p->getCString(), size_t(p->getLength()));
-        DeleteDynString(p);
-        return text;
+        return tavro::FormatDynString(format, kFileCacheKeyTag, page)->toStdString();
     };
     m_fileCache->removeImages(prefix("P-{0:d}-{1:d}-").c_str(), false);
     const std::string areas = prefix("B-{0:d}-{1:d}-");

@@ -13,7 +13,7 @@
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/Stream.h"
 #include "document/EngineDocument.h"
@@ -34,10 +34,8 @@ bool SameFile(const std::string &a, const std::string &b) {
 // existing target stays whole when anything fails.
 bool CopySourceBytes(CMyPDF &renderer, const std::string &to) {
     std::lock_guard<std::recursive_mutex> lock(renderer.m_docLock);
-    DynString *path = DynString::fromCStr(to.c_str());
     SetLastSystemErrorCode(0);
-    const bool ok = renderer.m_doc->getBaseStream()->saveToFile(path, 0, nullptr);
-    DeleteDynString(path);
+    const bool ok = renderer.m_doc->getBaseStream()->saveToFile(tavro::MakeDynString(to.c_str()).get(), 0, nullptr);
     if (!ok) errno = LastSystemErrorCode.load();
     return ok;
 }

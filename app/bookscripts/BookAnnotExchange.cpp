@@ -10,7 +10,7 @@
 #include "book/DocEvents.h"
 #include "book/UpdateEditingService.h"
 #include "bookscripts/BookFormData.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "document/FdfFile.h"
 #include "forms/XKvFDFWriter.h"
 #include "forms/xfdf/XfdfData.h"
@@ -43,9 +43,7 @@ void AnnotationsImported(CPDFBook &book) {
 int ImportFdfAnnots(CPDFBook &book, const std::string &path) {
     PageAnnotEditor *editor = AnnotEditorOf(book);
     if (!editor || !HasWriter(book)) return 0;
-    DynString *name = DynString::fromCStr(path.c_str());
-    FdfFile fdf(name, nullptr);
-    DeleteDynString(name);
+    FdfFile fdf(tavro::MakeDynString(path.c_str()).get(), nullptr);
     if (!fdf.isOk()) return 0;
     const int count = ImportAnnots(*editor, &fdf);
     if (count > 0) AnnotationsImported(book);

@@ -13,7 +13,7 @@
 #include "book/DocEvents.h"
 #include "book/UpdateEditingService.h"
 #include "bookscripts/BookFormModel.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/ReplacedFile.h"
 #include "document/EngineDocument.h"
 #include "document/FdfFile.h"
@@ -96,9 +96,7 @@ int ImportFdfFormData(CPDFBook &book, const std::string &path) {
     CFormModel *model = FormModelOf(book);
     XTavroIncrementalWriter *writer = WriterOf(book);
     if (!model || !writer) return 0;
-    DynString *name = DynString::fromCStr(path.c_str());
-    FdfFile fdf(name, nullptr);
-    DeleteDynString(name);
+    FdfFile fdf(tavro::MakeDynString(path.c_str()).get(), nullptr);
     if (!fdf.isOk() || !fdf.getFields()) return 0;
     std::vector<std::pair<const DynString *, const DynString *>> pairs;
     for (int i = 0; i < fdf.getFields()->getCount(); ++i) {
@@ -142,9 +140,7 @@ void FillFormXml(CPDFBook &book) {
     CFormXMLDoc &current = book.m_formXml[0];
     if (!current.document()) current.CreateNew(u"UTF-8");
     for (int n = 0; n < model->GetFieldCount(); ++n) {
-        DynString *value = model->GetFieldValue(n);
-        current.SetPathText(TextStringToU16(model->GetFieldName(n)), TextStringToU16(value));
-        DeleteDynString(value);
+        current.SetPathText(TextStringToU16(model->GetFieldName(n)), TextStringToU16(model->GetFieldValue(n).get()));
     }
     book.m_formXml[1].LoadXMLString(current.GetXML());
 }

@@ -28,9 +28,7 @@ void ShowFormattedValue(CFormModel &model, int field, const std::u16string &valu
     if (!action) return;
     std::unique_ptr<AnnotValueFormat> format = CreateAnnotValueFormat(action->script.get());
     if (!format) return;
-    DynString *shown = format->Format(value.c_str());
-    const std::u16string text = TextStringToU16(shown);
-    DeleteDynString(shown);
+    const std::u16string text = TextStringToU16(format->Format(value.c_str()).get());
     for (int k = 0; k < model.GetWidgetCount(field); ++k)
         model.SetWidgetDisplayText(field, k, text.c_str(), format->IsNegativeRed());
 }
@@ -129,9 +127,7 @@ std::vector<std::pair<int, int>> BookFormModel::GetWidgets(int field) {
 int BookFormModel::SetFieldValue(int field, const std::u16string &value) {
     CFormModel *m = model();
     if (!m) return 0;
-    DynString *old = m->GetFieldValue(field);
-    const bool same = TextStringToU16(old) == value;
-    DeleteDynString(old);
+    const bool same = TextStringToU16(m->GetFieldValue(field).get()) == value;
     if (same || !m->SetFieldValue(field, value.c_str())) return 0;
     ShowFormattedValue(*m, field, value);
     // The fields calculated from this one follow it.

@@ -14,7 +14,7 @@
 #include "book/CMyPDF.h"
 #include "book/CPDFBook.h"
 #include "book/UpdateEditingService.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFDate.h"
 #include "gdiplus/GpBitmap.h"
 #include "gdiplus/GpImageCodec.h"
@@ -171,10 +171,8 @@ std::unique_ptr<CEncoder> EmbeddedFileStream(CEmbeddedFileTree &tree, const std:
     auto format = [](time_t t) {
         struct tm parts;
         if (!localtime_r(&t, &parts)) return std::string();
-        DynString *date = CurrentPDFDateString(parts, timezone / 60);
-        std::string text = date ? std::string(date->getCString(), size_t(date->getLength())) : std::string();
-        DeleteDynString(date);
-        return text;
+        const tavro::DynStringPtr date(CurrentPDFDateString(parts, timezone / 60));
+        return date ? date->toStdString() : std::string();
     };
     // The file's status change is the nearest Linux keeps to a creation time.
     const std::string created = format(st.st_ctime), modified = format(st.st_mtime);

@@ -77,10 +77,7 @@ protected:
     static std::string value(CPDFBook &book, const char16_t *name) {
         CFormModel *m = model(book);
         if (!m) return "(no form)";
-        DynString *v = m->GetFieldValue(m->FindFieldByName(name));
-        std::string text = tavro::TextStringToUtf8String(v);
-        DeleteDynString(v);
-        return text;
+        return tavro::TextStringToUtf8String(m->GetFieldValue(m->FindFieldByName(name)).get());
     }
     static int set(CPDFBook &book, const char16_t *name, const std::u16string &text) {
         const int field = book.m_formModel->FindFieldByName(name);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PendingEdits.h"
 #include "core/PtrList.h"
 #include "core/StrHash.h"
@@ -228,28 +228,25 @@ PDFValue *FormFieldNode::lookupEntry(const char *key, PDFValue *out, int level) 
     return out;
 }
 
-DynString *FormFieldNode::getValue(const PDFValue *dict) const {
+tavro::DynStringPtr FormFieldNode::getValue(const PDFValue *dict) const {
     tavro::ScopedValue v;
     LookupInheritedEntry(dict, nullptr, "V", &v);
-    if (isType("Tx") || isType("Ch") || isType("Pen")) return v->isString() ? DynString::copy(v->getString()) : nullptr;
+    if (isType("Tx") || isType("Ch") || isType("Pen"))
+        return v->isString() ? tavro::CopyDynString(v->getString()) : nullptr;
     if (!isType("Btn") || isPushButton() || !v->isName() || !std::strcmp(v->getName(), "Off")) return nullptr;
-    DynString *text = DynString::fromCStr(v->getName());
+    tavro::DynStringPtr text = tavro::MakeDynString(v->getName());
     if (optionLayout == 1) {
-        const int index = ParseIndex(text, getOptionCount());
-        if (index >= 0) {
-            DeleteDynString(text);
-            text = DynString::copy(exportText(index));
-        }
+        const int index = ParseIndex(text.get(), getOptionCount());
+        if (index >= 0) text = tavro::CopyDynString(exportText(index));
     }
     return text;
 }
 
-DynString *FormFieldNode::onStateText(const PageAnnotation *w) const {
-    DynString *state = w->getWidgetState(false);
+tavro::DynStringPtr FormFieldNode::onStateText(const PageAnnotation *w) const {
+    tavro::DynStringPtr state(w->getWidgetState(false));
     if (!state || optionLayout != 1) return state;
-    const int index = ParseIndex(state, getOptionCount());
-    DeleteDynString(state);
-    return index >= 0 ? DynString::copy(exportText(index)) : nullptr;
+    const int index = ParseIndex(state.get(), getOptionCount());
+    return index >= 0 ? tavro::CopyDynString(exportText(index)) : nullptr;
 }
 
 int FormFieldNode::setValue(PDFValue *dict, const char16_t *text) {
@@ -273,13 +270,11 @@ int FormFieldNode::setValue(PDFValue *dict, const char16_t *text) {
     }
     if (isType("Btn")) {
         if (isPushButton()) return 0;
-        DynString *winner = nullptr;
+        tavro::DynStringPtr winner;
         for (const PageAnnotation *w : widgets) {
-            DynString *compared = onStateText(w);
-            const bool match = compared && text && SameText(text, compared);
-            DeleteDynString(compared);
-            if (match) {
-                winner = w->getWidgetState(false);
+            const tavro::DynStringPtr compared = onStateText(w);
+            if (compared && text && SameText(text, compared.get())) {
+                winner.reset(w->getWidgetState(false));
                 break;
             }
         }
@@ -289,7 +284,6 @@ int FormFieldNode::setValue(PDFValue *dict, const char16_t *text) {
             name.initName(winner->getCString());
             SetEntry(dict, "V", name);
         }
-        DeleteDynString(winner);
         return 1;
     }
     if (isType("Tx") || isType("Pen")) {

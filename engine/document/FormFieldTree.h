@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "document/LinkAction.h"
 
-class DynString;
 class EngineDocument;
 class PageAnnotation;
 class PtrList;
@@ -61,7 +61,7 @@ public:
     // its Parent chain's and, for level 2 or more, the AcroForm's.
     PDFValue *lookupEntry(const char *key, PDFValue *out, int level);
     // The value text (a new string), or null.
-    DynString *getValue(const PDFValue *dict) const;
+    tavro::DynStringPtr getValue(const PDFValue *dict) const;
     // Writes V (and I for choice fields) into dict; 1 when handled, 0 for
     // kinds without a settable value. text may be null (no value).
     int setValue(PDFValue *dict, const char16_t *text);
@@ -76,6 +76,9 @@ public:
     // The option whose export text equals text; -1 for "" or none.
     int findOption(const char16_t *text) const;
     int getOptionCount() const;
+    // Option i's texts (the field's own), null when out of range.
+    const DynString *exportText(int i) const;
+    const DynString *displayText(int i) const;
 
     // Filled by the form model (owned keys, DynString values).
     std::unique_ptr<StrHash> strings;
@@ -83,9 +86,7 @@ public:
 
 private:
     void readOptions(const PDFValue *opt);
-    const DynString *exportText(int i) const;
-    const DynString *displayText(int i) const;
-    DynString *onStateText(const PageAnnotation *w) const;
+    tavro::DynStringPtr onStateText(const PageAnnotation *w) const;
 
     DynString *type;
     int32_t flags = 0;

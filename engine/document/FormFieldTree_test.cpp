@@ -25,12 +25,6 @@ using tavro::test::Utf16BE;
 
 namespace {
 
-std::string TakeText(DynString *s) {
-    std::string t = TextOf(s);
-    DeleteDynString(s);
-    return t;
-}
-
 const char kWidget[] = "/Type /Annot /Subtype /Widget /Rect [0 0 10 10]";
 
 // Objects 1-6: a two-page document (pages 5 and 6); the form from 7 on.
@@ -87,7 +81,7 @@ struct Form {
     // The field's value text, "<null>" for none.
     std::string valueOf(const FormFieldNode *f) {
         tavro::ScopedValue d;
-        return TakeText(f->getValue(dictOf(f, &d)));
+        return TextOf(f->getValue(dictOf(f, &d)).get());
     }
 };
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "forms/CFormModel.h"
 #include "forms/FormText.h"
@@ -30,11 +30,8 @@ constexpr int kAlertTypeAppMessage = 10;
 
 std::u16string Wide(const std::string &utf8) { return plat::Utf8ToUtf16(utf8); }
 
-std::unique_ptr<std::string> Utf8Of(DynString *text) {
-    if (!text) return nullptr;
-    auto out = std::make_unique<std::string>(tavro::TextStringToUtf8String(text));
-    DeleteDynString(text);
-    return out;
+std::unique_ptr<std::string> Utf8Of(tavro::DynStringPtr text) {
+    return text ? std::make_unique<std::string>(tavro::TextStringToUtf8String(text.get())) : nullptr;
 }
 
 const char *FaceKey(int face) { return face == 1 ? "IX" : face == 2 ? "RI" : "I"; }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cwctype>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "forms/FormText.h"
 
 namespace tavro {
@@ -17,11 +17,7 @@ char16_t LowerUnit(char16_t c) { return char16_t(std::towlower(wint_t(c))); }
 
 }  // namespace
 
-std::u16string TakeTextString(DynString *text) {
-    std::u16string out = TextStringToU16(text);
-    DeleteDynString(text);
-    return out;
-}
+std::u16string TakeTextString(DynStringPtr text) { return TextStringToU16(text.get()); }
 
 bool BeginsWith(const std::u16string &text, const std::u16string &prefix) { return text.rfind(prefix, 0) == 0; }
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-class DynString;
+#include "core/DynStringPtr.h"
 
 namespace tavro {
 
-// A new PDF text string as UTF-16, deleting it (empty for null).
-std::u16string TakeTextString(DynString *text);
+// A PDF text string as UTF-16 (empty for null).
+std::u16string TakeTextString(DynStringPtr text);
 
 // Field names of quizzes begin with this.
 constexpr char16_t kQuizPrefix[] = u"TAVROTEST_";

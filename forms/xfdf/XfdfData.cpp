@@ -90,10 +90,8 @@ int CXfdfFieldList::FromForm(CFormModel &form, const std::unordered_map<int, int
             const bool listed = it != table->end() && it->second != 0;
             if (listed != (mode == 0)) continue;
         }
-        DynString *value = form.GetFieldValue(n);
-        items.push_back(
-            std::make_unique<CXfdfField>(tavro::TextStringToU16(form.GetFieldName(n)), tavro::TextStringToU16(value)));
-        DeleteDynString(value);
+        items.push_back(std::make_unique<CXfdfField>(tavro::TextStringToU16(form.GetFieldName(n)),
+                                                     tavro::TextStringToU16(form.GetFieldValue(n).get())));
         ++added;
     }
     return added;

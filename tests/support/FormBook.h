@@ -51,12 +51,7 @@ protected:
     }
     CFormModel *model() { return FormModelOf(*book); }
     int Field(const char16_t *name) { return model()->FindFieldByName(name); }
-    std::u16string Value(const char16_t *name) {
-        DynString *v = model()->GetFieldValue(Field(name));
-        std::u16string text = TextStringToU16(v);
-        DeleteDynString(v);
-        return text;
-    }
+    std::u16string Value(const char16_t *name) { return TextStringToU16(model()->GetFieldValue(Field(name)).get()); }
     // The posts of a code since the last call.
     int Posted(int code) {
         int n = 0;

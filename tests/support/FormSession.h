@@ -34,12 +34,7 @@ public:
 
     int find(const char16_t *name) const { return model->FindFieldByName(name); }
     // The field's value as UTF-8 ("" without one).
-    std::string value(int n) const {
-        DynString *v = model->GetFieldValue(n);
-        std::string text = tavro::TextStringToUtf8String(v);
-        DeleteDynString(v);
-        return text;
-    }
+    std::string value(int n) const { return tavro::TextStringToUtf8String(model->GetFieldValue(n).get()); }
     int pending() const { return writer.CountChangedObjects(); }
 
     bool ok = false;

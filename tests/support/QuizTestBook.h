@@ -51,10 +51,7 @@ public:
         return forms->FindFieldByName(wide.c_str());
     }
     std::string value(const std::string &name) const {
-        DynString *v = forms->GetFieldValue(find(name));
-        std::string text = TextStringToUtf8String(v);
-        DeleteDynString(v);
-        return text;
+        return TextStringToUtf8String(forms->GetFieldValue(find(name)).get());
     }
     void set(const std::string &name, const std::string &text) {
         const std::u16string wide(text.begin(), text.end());

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/CachedBlockStream.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineFiles.h"
 #include "core/FileBlockCache.h"
 #include "core/XRefTable.h"
@@ -122,29 +122,25 @@ std::string CDocUpdateEditor::GetTempFolder() const {
 CFileBlockCache *CDocUpdateEditor::GetBlockCache() {
     if (blockCache) return blockCache.get();
     const std::string folder = GetTempFolder();
-    DynString *path = folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_tmpstm_", this);
+    const tavro::DynStringPtr path(folder.empty() ? nullptr : MakeTempFileName(folder.c_str(), "_tmpstm_", this));
     blockCache =
         tavro::MakeRef<CFileBlockCache>(path ? path->getCString() : nullptr, 0, (cacheSizeMiB & kCacheSizeMask) * 1024,
                                         tempCipherMode, kCacheBlockSize);
-    DeleteDynString(path);
     return blockCache.get();
 }
 
 std::unique_ptr<CachedBlockStream> CDocUpdateEditor::NewTempStream(PDFValue dict, int sizeMiB) {
     if (dict.isNone()) dict = NewDict();
     const std::string folder = GetTempFolder();
-    DynString *path = nullptr;
+    tavro::DynStringPtr path;
     if (!folder.empty()) {
-        DynString *prefix = DynString::format("_tmpstrm__{0:d}", tempStreamCounter);
-        path = MakeTempFileName(folder.c_str(), prefix->getCString(), this);
-        DeleteDynString(prefix);
+        const tavro::DynStringPtr prefix = tavro::FormatDynString("_tmpstrm__{0:d}", tempStreamCounter);
+        path.reset(MakeTempFileName(folder.c_str(), prefix->getCString(), this));
     }
     ++tempStreamCounter;
     const int blocks = int(int64_t(sizeMiB) * kMiB / kTempStreamBlockSize);
-    auto stream = std::make_unique<CachedBlockStream>(nullptr, 0, path ? path->getCString() : nullptr, dict,
-                                                      tempCipherMode, blocks, kTempStreamBlockSize);
-    DeleteDynString(path);
-    return stream;
+    return std::make_unique<CachedBlockStream>(nullptr, 0, path ? path->getCString() : nullptr, dict, tempCipherMode,
+                                               blocks, kTempStreamBlockSize);
 }
 
 std::unique_ptr<CEncoder> CDocUpdateEditor::NewStreamEncoder(PDFValue dict, bool flate) {

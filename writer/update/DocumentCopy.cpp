@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/CachedBlockStream.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -281,9 +281,8 @@ EngineDocument *CDocUpdateEditor::OpenOtherDocument(const char *path, bool cache
         if (it != openedDocuments.end()) return it->second.get();
     }
     const std::string folder = GetTempFolder();
-    DynString *temp = folder.empty() ? nullptr : DynString::fromCStr(folder.c_str());
-    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path), nullptr, nullptr, temp);
-    DeleteDynString(temp);
+    const tavro::DynStringPtr temp = folder.empty() ? nullptr : tavro::MakeDynString(folder.c_str());
+    auto doc = std::make_unique<EngineDocument>(DynString::fromCStr(path), nullptr, nullptr, temp.get());
     if (!doc->isOk()) return nullptr;
     if (!cache) return doc.release();
     EngineDocument *held = doc.get();

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "base/Utf16.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
@@ -57,12 +57,12 @@ std::string UserFolder(const char *leaf) {
     return base + "/" + kApplicationFolder + "/" + leaf;
 }
 
-std::u16string WideTake(DynString *text) {
+std::u16string WideTake(DynString *owned) {
+    const tavro::DynStringPtr text(owned);
     if (!text) return u"";
-    char16_t *wide = TextStringToWide(text);
+    char16_t *wide = TextStringToWide(text.get());
     std::u16string s(wide ? wide : u"");
     free(wide);
-    DeleteDynString(text);
     return s;
 }
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
@@ -50,11 +50,9 @@ std::string NameKey(const PDFValue &field) {
     if (field.isDict()) field.dictGetResolved("T", &t);
     if (!t->isString()) return "";
     char16_t *wide = TextStringToWide(t->getString());
-    DynString *encoded = MakePDFTextString(wide, nullptr);
+    const tavro::DynStringPtr encoded(MakePDFTextString(wide, nullptr));
     free(wide);
-    std::string key = encoded->toStdString();
-    DeleteDynString(encoded);
-    return key;
+    return encoded->toStdString();
 }
 
 bool HasUtf16Mark(const DynString *s) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/CachedBlockStream.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/EngineError.h"
 #include "core/EngineFiles.h"
 #include "core/PDFDate.h"
@@ -77,11 +77,10 @@ XPDObj *CDocUpdateEditor::SetPieceInfoRecord(const char *appName, std::unique_pt
     }
     PDFValue ref;
     piece->value.getDict()->set("Private", *ref.initXPDObj(object));
-    DynString *date = CurrentPDFDateString();
+    const tavro::DynStringPtr date(CurrentPDFDateString());
     PDFValue dateValue;
-    piece->value.getDict()->set("LastModified", *dateValue.initString(DynString::copy(date)));
-    SetInfoEntry("ModDate", date);
-    DeleteDynString(date);
+    piece->value.getDict()->set("LastModified", *dateValue.initString(DynString::copy(date.get())));
+    SetInfoEntry("ModDate", date.get());
     return object;
 }
 
@@ -99,7 +98,7 @@ int CDocUpdateEditor::Save(const char *path, bool recordFlag) {
     }
     const bool writeRecord = updateRecordSwitch && recordFlag;
     if (updateRecordSwitch) {
-        DynString *date = CurrentPDFDateString();
+        const tavro::DynStringPtr date(CurrentPDFDateString());
         if (writeRecord) {
             if (!updateRecord) {
                 const int before = writer->CountChangedObjects();
@@ -110,14 +109,13 @@ int CDocUpdateEditor::Save(const char *path, bool recordFlag) {
                     made->objectsAdded = writer->CountChangedObjects() - before;
                 }
             }
-            if (updateRecord) updateRecord->SetDate(date);
+            if (updateRecord) updateRecord->SetDate(date.get());
             if (XPDObj *app = GetPieceInfoDict(0, kUpdateRecordApp); app && app->value.isDict()) {
                 PDFValue dateValue;
-                app->value.getDict()->set("LastModified", *dateValue.initString(DynString::copy(date)));
+                app->value.getDict()->set("LastModified", *dateValue.initString(DynString::copy(date.get())));
             }
         }
-        SetInfoEntry("ModDate", date);
-        DeleteDynString(date);
+        SetInfoEntry("ModDate", date.get());
     }
     writer->SetOutput(NewStreamOutputBuffer(update.get()));
     const int result = writer->Write();

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PtrList.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
@@ -78,7 +78,6 @@ void COutlineEditor::SetDocument(EngineDocument *doc, CDocUpdateEditor *editorA,
 }
 
 void COutlineEditor::Reset() {
-    for (auto &[entry, title] : titles) DeleteDynString(title);
     titles.clear();
     keptOutlines.clear();
     document = nullptr;
@@ -93,7 +92,7 @@ bool COutlineEditor::usable() const { return document && document->isOk() && wri
 const DynString *COutlineEditor::TitleOf(const OutlineEntry *entry) const {
     if (!entry) return nullptr;
     auto it = titles.find(entry);
-    return it != titles.end() ? it->second : entry->getTitle();
+    return it != titles.end() ? it->second.get() : entry->getTitle();
 }
 
 XPDObj *COutlineEditor::Edit(const OutlineEntry *entry) const {
@@ -248,11 +247,9 @@ OutlineEntry *COutlineEditor::AddItem(OutlineEntry *parent, int position, const 
 int COutlineEditor::SetTitle(OutlineEntry *entry, const char16_t *title) {
     if (!usable() || !entry) return 0;
     DocumentLock guard(document, true);
-    DynString *text = MakePDFTextString(title ? title : u"", nullptr);
-    if (PDFDict *d = DictOf(Edit(entry))) d->set("Title", *PDFValue().initString(DynString::copy(text)));
-    DynString *&held = titles[entry];
-    DeleteDynString(held);
-    held = text;
+    tavro::DynStringPtr text(MakePDFTextString(title ? title : u"", nullptr));
+    if (PDFDict *d = DictOf(Edit(entry))) d->set("Title", *PDFValue().initString(DynString::copy(text.get())));
+    titles[entry] = std::move(text);
     return 1;
 }
 
@@ -261,10 +258,7 @@ void COutlineEditor::ForgetTitles(OutlineEntry *entry) {
     while (!work.empty()) {
         OutlineEntry *e = work.back();
         work.pop_back();
-        if (auto it = titles.find(e); it != titles.end()) {
-            DeleteDynString(it->second);
-            titles.erase(it);
-        }
+        titles.erase(e);
         for (int i = 0; e->getKids() && i < e->getKids()->getLength(); ++i) work.push_back(At(e->getKids(), i));
     }
 }

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 
 class CDocUpdateEditor;
-class DynString;
 class EngineDocument;
 class OutlineEntry;
 class OutlineTree;
@@ -77,5 +77,5 @@ private:
     ObjRef outlinesRef = {0, 0};
     // The Outlines dictionaries of kept trees.
     std::unordered_map<const OutlineTree *, ObjRef> keptOutlines;
-    std::unordered_map<const OutlineEntry *, DynString *> titles;
+    std::unordered_map<const OutlineEntry *, tavro::DynStringPtr> titles;
 };

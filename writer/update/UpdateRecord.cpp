@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/CachedBlockStream.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFDate.h"
 #include "core/XRefTable.h"
 #include "document/EngineDocument.h"
@@ -20,12 +20,7 @@ namespace {
 // Bytes of a string item that hold a number (big-endian).
 constexpr int kBinaryItemBytes = 8;
 
-std::string Now() {
-    DynString *d = CurrentPDFDateString();
-    std::string s = d->toStdString();
-    DeleteDynString(d);
-    return s;
-}
+std::string Now() { return tavro::DynStringPtr(CurrentPDFDateString())->toStdString(); }
 
 int32_t TrailerInt(XRefTable *x, const char *key) {
     ScopedValue v;

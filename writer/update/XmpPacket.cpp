@@ -8,7 +8,7 @@
 
 #include "content/EngineConfig.h"
 #include "content/font/ResidentEncodings.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/OutputEncodingMap.h"
 #include "core/PDFValue.h"
 #include "core/PtrList.h"
@@ -151,10 +151,7 @@ std::string BuildXmpPacket(PDFDict *info, const XmpIds &ids) {
         info->getResolved(key, &v);
         if (!v->isString() || v->getString()->getLength() == 0 || !utf8.map) return "";
         if (marked) *marked = HasUtf16Mark(v->getString());
-        DynString *out = TextStringToEncoding(utf8.map, v->getString(), true, nullptr);
-        std::string s = out->toStdString();
-        DeleteDynString(out);
-        return s;
+        return tavro::DynStringPtr(TextStringToEncoding(utf8.map, v->getString(), true, nullptr))->toStdString();
     };
     // A date as its bytes: only its digits and signs are taken.
     auto date = [&](const char *key) -> std::string {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/DynStringPtr.h"
 #include "core/Stream.h"
 #include "core/TextString.h"
 #include "document/MediaAction.h"
@@ -66,10 +67,7 @@ constexpr int kMaxClipNames = 10000;
 
 std::string Utf8Of(const DynString *text) {
     if (!text) return {};
-    DynString *utf8 = TextStringToUtf8(text);
-    std::string out(utf8->view());
-    DeleteDynString(utf8);
-    return out;
+    return tavro::DynStringPtr(TextStringToUtf8(text))->toStdString();
 }
 
 // The file specification's name as written, control characters dropped.

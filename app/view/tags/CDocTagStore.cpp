@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
 #include "document/AnnotValues.h"
@@ -53,10 +53,7 @@ std::u16string TextStringToCString(const DynString *text) {
 }
 
 std::u16string TextStringToCString(const std::string &bytes) {
-    DynString *text = DynString::fromBytes(bytes.data(), int(bytes.size()));
-    std::u16string out = TextStringToCString(text);
-    DeleteDynString(text);
-    return out;
+    return TextStringToCString(tavro::MakeDynString(std::string_view(bytes)).get());
 }
 
 bool CDocTagStore::IsAttached() const { return document && document->isOk() && writer; }
@@ -212,10 +209,8 @@ int32_t CDocTagStore::AddTag(int page, const char16_t *title, double red, double
     arrayObj->value.getArray()->append(*ref.initXPDObj(obj));
     Entry entry;
     if (title) {
-        DynString *text = MakePDFTextString(title, nullptr);
-        entry.title = text->toStdString();
+        entry.title = tavro::DynStringPtr(MakePDFTextString(title, nullptr))->toStdString();
         entry.hasTitle = true;
-        DeleteDynString(text);
     }
     if (red >= 0 && green >= 0 && blue >= 0) {
         entry.red = red;
