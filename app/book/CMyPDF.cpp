@@ -64,11 +64,6 @@ CMyPDF::~CMyPDF() { Close(); }
 
 bool CMyPDF::IsOpen() const { return m_doc && m_doc->isOk() && m_streamError == 0; }
 
-void CMyPDF::DropForeignSecurityHandler() {
-    if (m_securityHandler && (!m_doc || m_doc->getSecurityHandler() != m_securityHandler)) delete m_securityHandler;
-    m_securityHandler = nullptr;
-}
-
 int CMyPDF::OpenFile(const std::u16string &path, const std::u16string *cacheFolder, int cipherPages) {
     Close();
     std::string cacheName;
@@ -76,12 +71,11 @@ int CMyPDF::OpenFile(const std::u16string &path, const std::u16string *cacheFold
         std::lock_guard<std::recursive_mutex> hold(m_docLock);
         const std::string pathUtf8 = plat::Utf16ToUtf8(path);
         if (cacheFolder) cacheName = plat::Utf16ToUtf8(*cacheFolder);
-        DropForeignSecurityHandler();
         DynString *folder = NewDynStringOrNull(cacheName);
         m_doc = std::make_unique<EngineDocument>(DynString::fromCStr(pathUtf8.c_str()),
                                                  static_cast<SecurityHandler *>(nullptr), folder);
         DeleteDynString(folder);
-        if (!m_securityHandler) m_securityHandler = m_doc->getSecurityHandler();
+        m_securityHandler = m_doc->getSecurityHandler();
         m_printMode = 0;
         if (!m_doc->isOk()) {
             m_pageCount = 0;
@@ -101,11 +95,10 @@ int CMyPDF::OpenStream(BaseStream *stream, const std::u16string *cacheFolder) {
     {
         std::lock_guard<std::recursive_mutex> hold(m_docLock);
         if (cacheFolder) cacheName = plat::Utf16ToUtf8(*cacheFolder);
-        DropForeignSecurityHandler();
         DynString *folder = NewDynStringOrNull(cacheName);
         m_doc = std::make_unique<EngineDocument>(stream, folder);
         DeleteDynString(folder);
-        if (!m_securityHandler) m_securityHandler = m_doc->getSecurityHandler();
+        m_securityHandler = m_doc->getSecurityHandler();
         m_printMode = 0;
         // A stream that failed (a broken download) fails the open even when
         // what arrived parses.
@@ -151,7 +144,7 @@ bool CMyPDF::ReopenFile(const std::u16string &path) {
 
 int CMyPDF::Close() {
     std::lock_guard<std::recursive_mutex> hold(m_docLock);
-    DropForeignSecurityHandler();
+    m_securityHandler = nullptr;
     m_printMode = 0;
     ReleasePrintFonts();
     m_pageLinks.clear();

@@ -147,6 +147,9 @@ public:
     CPageImageFileCache *GetFileCache() const { return m_fileCache.get(); }
     // Times the page contents were interpreted for the file cache (misses).
     int64_t GetContentRenderCount() const { return m_contentRenders.load(); }
+    // The open document's security handler (the document owns it); null
+    // when the file is not encrypted or none is open.
+    SecurityHandler *GetSecurityHandler() const { return m_securityHandler; }
 
     // --- fields the book reads and sets
     std::recursive_mutex m_docLock;
@@ -157,7 +160,6 @@ public:
     int m_fileCacheLimitMB = -1;
     // Appended to every file-cache key: the book's layer-state key.
     std::atomic<int> m_cacheGeneration{0};
-    SecurityHandler *m_securityHandler = nullptr;
     int m_printMode = 0;
     // View rotation in degrees (0, 90, 180, 270) and resolution in dpi.
     std::atomic<int> m_rotation{0};
@@ -165,11 +167,13 @@ public:
 
 private:
     void SetupDevices();
-    void DropForeignSecurityHandler();
     void DeleteLinkLists();
     // The handler the permission tests ask: m_securityHandler, else the
     // document's own.
     SecurityHandler *PermissionHandler() const;
+    // The open document's own handler, taken at the open and let go at the
+    // close; the document is its one owner.
+    SecurityHandler *m_securityHandler = nullptr;
     // The handler's answer, or the engine's P bits when there is none.
     bool Permits(bool (SecurityHandler::*asked)(), int32_t bits) const;
     // Whether the page's object is in the catalog's page table.

@@ -14,7 +14,7 @@
 #include "book/CPDFBookView.h"
 #include "book/InfoScript.h"
 #include "book/ViewerSettings.h"
-#include "core/DynString.h"
+#include "core/DynStringPtr.h"
 #include "core/PDFValue.h"
 #include "core/TextString.h"
 #include "core/XRefTable.h"
@@ -60,7 +60,7 @@ int CPDFBook::AttachDocumentServices(int loadModels) {
     EngineDocument *document = IsOpen() ? m_renderer->m_doc.get() : nullptr;
     if (m_editing && document) {
         std::lock_guard<std::recursive_mutex> doc(m_renderer->m_docLock);
-        m_editing->Attach(document, m_tempFolder, m_renderer->m_securityHandler != nullptr,
+        m_editing->Attach(document, m_tempFolder, m_renderer->GetSecurityHandler() != nullptr,
                           tavro::DefaultCjkCollection());
     }
     if (m_annotEditing && document) {
@@ -150,9 +150,8 @@ int CPDFBook::UpdateLayerStateKey() {
     if (!IsOpen()) return 0;
     OptContentConfig *oc = m_renderer->m_doc->getOptContentConfig();
     if (!oc || oc->getGroupCount() == 0) return 0;
-    DynString *bits = oc->saveStates();
-    const std::string key = bits ? std::string(bits->getCString(), size_t(bits->getLength())) : std::string();
-    DeleteDynString(bits);
+    const tavro::DynStringPtr bits(oc->saveStates());
+    const std::string key = bits ? bits->toStdString() : std::string();
     auto it = m_layerStates.find(key);
     if (it == m_layerStates.end()) it = m_layerStates.emplace(key, int(m_layerStates.size()) + 1).first;
     m_layerStateKey = it->second;

@@ -162,7 +162,7 @@ TEST_P(CleaningCorpus, CleanedAndRedactedFilesCheckClean) {
             EXPECT_FALSE(CorpusFileShouldOpen(file)) << "does not open";
             continue;
         }
-        if (book->m_renderer->m_securityHandler || !UpdateEditingOf(*book)) continue;
+        if (book->m_renderer->GetSecurityHandler() || !UpdateEditingOf(*book)) continue;
         const int pages = book->m_pageCount;
         RemoveAnnotsOfKinds(*book, kAnnotGroupFields | kAnnotGroupAttachments | kAnnotGroupComments |
                                        kAnnotGroupLinksAndMedia);

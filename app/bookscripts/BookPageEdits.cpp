@@ -96,7 +96,7 @@ int ApplyMarks(CPDFBook &book, CPageEditSession &session, int page) {
 }  // namespace
 
 int ExportPageRanges(CPDFBook &book, int first, int last, const std::string &path) {
-    if (!UsableEditor(book) || book.m_renderer->m_securityHandler || path.empty() || first <= 0 || last < first)
+    if (!UsableEditor(book) || book.m_renderer->GetSecurityHandler() || path.empty() || first <= 0 || last < first)
         return 0;
     book.CancelBackgroundWork();
     std::lock_guard<std::recursive_mutex> render(book.m_renderLock);

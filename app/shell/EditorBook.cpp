@@ -79,7 +79,7 @@ void EditorBook::setUntitled(bool untitled) { book_->m_untitled = untitled ? 1 :
 
 bool EditorBook::OkToSave() const { return IsOpen() && book_->m_renderer->OkToSave(); }
 bool EditorBook::OkToAddNotes() const { return IsOpen() && book_->m_renderer->OkToAddNotes(); }
-bool EditorBook::HasSecurityHandler() const { return IsOpen() && book_->m_renderer->m_securityHandler != nullptr; }
+bool EditorBook::HasSecurityHandler() const { return IsOpen() && book_->m_renderer->GetSecurityHandler() != nullptr; }
 bool EditorBook::locked() const { return book_->m_locked != 0; }
 int EditorBook::viewMode() const { return book_->m_viewMode; }
 int EditorBook::firstShownPage() const { return book_->m_firstShownPage; }

@@ -59,7 +59,7 @@ bool IsLayoutSwitch(int id) { return InRange(id, kCmdStatusSinglePage, kCmdStatu
 bool BookOpen(CPDFBook *book) { return book && book->IsOpen(); }
 
 bool BookEncrypted(CPDFBook *book) {
-    return BookOpen(book) && book->m_renderer && book->m_renderer->m_securityHandler != nullptr;
+    return BookOpen(book) && book->m_renderer && book->m_renderer->GetSecurityHandler() != nullptr;
 }
 
 bool BookEditable(CPDFBook *book) { return BookOpen(book) && book->CanModify() && !BookEncrypted(book); }

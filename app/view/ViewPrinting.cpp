@@ -49,7 +49,7 @@ void Tell(const std::string &text) {
         prompt->messageBox(text, Text(kAppNameString, "Tavro Reader 3.0"), unsigned(plat::Icon::Warning));
 }
 
-bool Encrypted(CPDFBook &book) { return book.m_renderer && book.m_renderer->m_securityHandler != nullptr; }
+bool Encrypted(CPDFBook &book) { return book.m_renderer && book.m_renderer->GetSecurityHandler() != nullptr; }
 
 // Whole characters up to the limit: never half of a UTF-8 sequence.
 std::string CutToCharacters(const std::string &text, size_t limit) {

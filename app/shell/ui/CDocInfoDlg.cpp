@@ -225,7 +225,7 @@ void CDocInfoDlg::OnViewItemChanged(const plat::PropertyItem &item) {
 SecurityFacts CDocInfoDlg::GatherSecurityFacts() {
     SecurityFacts f;
     CMyPDF &renderer = *m_book->m_renderer;
-    SecurityHandler *handler = renderer.m_securityHandler;
+    SecurityHandler *handler = renderer.GetSecurityHandler();
     f.encrypted = handler != nullptr;
     if (handler) {
         const DynString *filter = handler->getFilterName();
