@@ -398,18 +398,20 @@ int CTavroFreeTextAnnot::ReadXml(xmlNodePtr e) {
 
 // --- factories
 
-CTavroFileAttachAnnot *NewFileAttachModel(double x0, double y0, double x1, double y1) {
-    return new (std::nothrow) CTavroFileAttachAnnot(x0, y0, x1, y1);
+std::unique_ptr<CTavroFileAttachAnnot> NewFileAttachModel(double x0, double y0, double x1, double y1) {
+    return std::unique_ptr<CTavroFileAttachAnnot>(new (std::nothrow) CTavroFileAttachAnnot(x0, y0, x1, y1));
 }
 
-CTavroSoundAnnot *NewSoundModel(double x0, double y0, double x1, double y1) {
-    return new (std::nothrow) CTavroSoundAnnot(x0, y0, x1, y1);
+std::unique_ptr<CTavroSoundAnnot> NewSoundModel(double x0, double y0, double x1, double y1) {
+    return std::unique_ptr<CTavroSoundAnnot>(new (std::nothrow) CTavroSoundAnnot(x0, y0, x1, y1));
 }
 
-CTavroStampAnnot *NewStampModel(double x1, double y1, double x2, double y2, double lineWidth) {
-    return new (std::nothrow) CTavroStampAnnot(x1, y1, x2, y2, lineWidth);
+std::unique_ptr<CTavroStampAnnot> NewStampModel(double x1, double y1, double x2, double y2, double lineWidth) {
+    return std::unique_ptr<CTavroStampAnnot>(new (std::nothrow) CTavroStampAnnot(x1, y1, x2, y2, lineWidth));
 }
 
-CTavroFreeTextAnnot *NewFreeTextModel(double lineWidth, int typewriter, double x1, double y1, double x2, double y2) {
-    return new (std::nothrow) CTavroFreeTextAnnot(lineWidth, typewriter, x1, y1, x2, y2);
+std::unique_ptr<CTavroFreeTextAnnot> NewFreeTextModel(double lineWidth, int typewriter, double x1, double y1, double x2,
+                                                      double y2) {
+    return std::unique_ptr<CTavroFreeTextAnnot>(new (std::nothrow)
+                                                    CTavroFreeTextAnnot(lineWidth, typewriter, x1, y1, x2, y2));
 }

@@ -136,7 +136,9 @@ public:
 // The default font of free text: by the "Lang" setting, else the locale.
 std::u16string DefaultFreeTextFont();
 
-CTavroFileAttachAnnot *NewFileAttachModel(double x0, double y0, double x1, double y1);
-CTavroSoundAnnot *NewSoundModel(double x0, double y0, double x1, double y1);
-CTavroStampAnnot *NewStampModel(double x1, double y1, double x2, double y2, double lineWidth);
-CTavroFreeTextAnnot *NewFreeTextModel(double lineWidth, int typewriter, double x1, double y1, double x2, double y2);
+// Allocating factories: null when memory is short.
+std::unique_ptr<CTavroFileAttachAnnot> NewFileAttachModel(double x0, double y0, double x1, double y1);
+std::unique_ptr<CTavroSoundAnnot> NewSoundModel(double x0, double y0, double x1, double y1);
+std::unique_ptr<CTavroStampAnnot> NewStampModel(double x1, double y1, double x2, double y2, double lineWidth);
+std::unique_ptr<CTavroFreeTextAnnot> NewFreeTextModel(double lineWidth, int typewriter, double x1, double y1, double x2,
+                                                      double y2);

@@ -235,14 +235,14 @@ CTavroStrikeOutAnnot::CTavroStrikeOutAnnot(const CTextSelection *s, int r0, int 
     BuildFromSelection(s, r, kStrikeShare, false);
 }
 
-CTavroHighlightAnnot *NewHighlightModel(const CTextSelection *s, int r0, int r1, int r2, int r3) {
-    return new (std::nothrow) CTavroHighlightAnnot(s, r0, r1, r2, r3);
+std::unique_ptr<CTavroHighlightAnnot> NewHighlightModel(const CTextSelection *s, int r0, int r1, int r2, int r3) {
+    return std::unique_ptr<CTavroHighlightAnnot>(new (std::nothrow) CTavroHighlightAnnot(s, r0, r1, r2, r3));
 }
 
-CTavroUnderlineAnnot *NewUnderlineModel(const CTextSelection *s, int r0, int r1, int r2, int r3) {
-    return new (std::nothrow) CTavroUnderlineAnnot(s, r0, r1, r2, r3);
+std::unique_ptr<CTavroUnderlineAnnot> NewUnderlineModel(const CTextSelection *s, int r0, int r1, int r2, int r3) {
+    return std::unique_ptr<CTavroUnderlineAnnot>(new (std::nothrow) CTavroUnderlineAnnot(s, r0, r1, r2, r3));
 }
 
-CTavroStrikeOutAnnot *NewStrikeOutModel(const CTextSelection *s, int r0, int r1, int r2, int r3) {
-    return new (std::nothrow) CTavroStrikeOutAnnot(s, r0, r1, r2, r3);
+std::unique_ptr<CTavroStrikeOutAnnot> NewStrikeOutModel(const CTextSelection *s, int r0, int r1, int r2, int r3) {
+    return std::unique_ptr<CTavroStrikeOutAnnot>(new (std::nothrow) CTavroStrikeOutAnnot(s, r0, r1, r2, r3));
 }

@@ -4,6 +4,7 @@
 // rectangles) and, for underline and strike-out, the line through each run.
 // They are never moved or resized.
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "annotations/model/CTavroAnnotation.h"
@@ -55,6 +56,10 @@ public:
     CTavroStrikeOutAnnot(const CTextSelection *selection, int r0, int r1, int r2, int r3);
 };
 
-CTavroHighlightAnnot *NewHighlightModel(const CTextSelection *selection, int r0, int r1, int r2, int r3);
-CTavroUnderlineAnnot *NewUnderlineModel(const CTextSelection *selection, int r0, int r1, int r2, int r3);
-CTavroStrikeOutAnnot *NewStrikeOutModel(const CTextSelection *selection, int r0, int r1, int r2, int r3);
+// Allocating factories: null when memory is short.
+std::unique_ptr<CTavroHighlightAnnot> NewHighlightModel(const CTextSelection *selection, int r0, int r1, int r2,
+                                                        int r3);
+std::unique_ptr<CTavroUnderlineAnnot> NewUnderlineModel(const CTextSelection *selection, int r0, int r1, int r2,
+                                                        int r3);
+std::unique_ptr<CTavroStrikeOutAnnot> NewStrikeOutModel(const CTextSelection *selection, int r0, int r1, int r2,
+                                                        int r3);

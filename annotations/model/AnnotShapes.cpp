@@ -442,14 +442,14 @@ int CTavroInkAnnot::ReadXml(xmlNodePtr e) {
 
 // --- factories
 
-CTavroRectangleAnnot *NewRectangleModel(double lineWidth, double x1, double y1, double x2, double y2) {
-    return new (std::nothrow) CTavroRectangleAnnot(lineWidth, x1, y1, x2, y2);
+std::unique_ptr<CTavroRectangleAnnot> NewRectangleModel(double lineWidth, double x1, double y1, double x2, double y2) {
+    return std::unique_ptr<CTavroRectangleAnnot>(new (std::nothrow) CTavroRectangleAnnot(lineWidth, x1, y1, x2, y2));
 }
 
-CTavroEllipseAnnot *NewEllipseModel(double lineWidth, double x1, double y1, double x2, double y2) {
-    return new (std::nothrow) CTavroEllipseAnnot(lineWidth, x1, y1, x2, y2);
+std::unique_ptr<CTavroEllipseAnnot> NewEllipseModel(double lineWidth, double x1, double y1, double x2, double y2) {
+    return std::unique_ptr<CTavroEllipseAnnot>(new (std::nothrow) CTavroEllipseAnnot(lineWidth, x1, y1, x2, y2));
 }
 
-CTavroLineAnnot *NewLineModel(double lineWidth, double x1, double y1, double x2, double y2) {
-    return new (std::nothrow) CTavroLineAnnot(lineWidth, x1, y1, x2, y2);
+std::unique_ptr<CTavroLineAnnot> NewLineModel(double lineWidth, double x1, double y1, double x2, double y2) {
+    return std::unique_ptr<CTavroLineAnnot>(new (std::nothrow) CTavroLineAnnot(lineWidth, x1, y1, x2, y2));
 }

@@ -3,6 +3,7 @@
 // keeps its geometry and line width and hit-tests and outlines itself in
 // view pixels; how it looks on the page is its appearance (the base's
 // cached image).
+#include <memory>
 #include <vector>
 
 #include "annotations/model/CTavroAnnotation.h"
@@ -134,6 +135,6 @@ protected:
 };
 
 // Allocating factories: null when memory is short.
-CTavroRectangleAnnot *NewRectangleModel(double lineWidth, double x1, double y1, double x2, double y2);
-CTavroEllipseAnnot *NewEllipseModel(double lineWidth, double x1, double y1, double x2, double y2);
-CTavroLineAnnot *NewLineModel(double lineWidth, double x1, double y1, double x2, double y2);
+std::unique_ptr<CTavroRectangleAnnot> NewRectangleModel(double lineWidth, double x1, double y1, double x2, double y2);
+std::unique_ptr<CTavroEllipseAnnot> NewEllipseModel(double lineWidth, double x1, double y1, double x2, double y2);
+std::unique_ptr<CTavroLineAnnot> NewLineModel(double lineWidth, double x1, double y1, double x2, double y2);
