@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -244,6 +245,8 @@ int ImportAnnot(PageAnnotEditor &editor, const FdfFile &fdf, const FdfAnnot &rec
     if (!doc || !doc->getCatalog() || !update || !update->GetWriter()) return 0;
     const int page = record.page;
     if (page < 1 || page > doc->getPageCount() || record.num < 0) return 0;
+    std::unique_lock<std::recursive_mutex> editing = editor.HoldEditor();
+    tavro::DocumentLock hold(*doc);
     ScopedValue dict;
     fdf.getXRef()->fetch(record.num, record.gen, &dict);
     if (!dict->isDict()) return 0;
@@ -328,6 +331,9 @@ int ImportAnnot(PageAnnotEditor &editor, const FdfFile &fdf, const FdfAnnot &rec
 int ImportAnnots(PageAnnotEditor &editor, const FdfFile *fdf) {
     EngineDocument *doc = editor.document();
     if (!doc || !doc->getCatalog() || !fdf || !fdf->isOk() || !fdf->getAnnots()) return 0;
+    // The editor's lock before the document's, the order of each record's
+    // selection; held over all records.
+    std::unique_lock<std::recursive_mutex> editing = editor.HoldEditor();
     tavro::DocumentLock hold(*doc);
     const FdfAnnotList &all = *fdf->getAnnots();
     const int pages = doc->getPageCount();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "support/AnnotModelBook.h"
 #include "support/Fixtures.h"
@@ -46,6 +47,26 @@ TEST_F(AnnotExchange, AnnotationsGoOutAndComeBackThroughBothFormats) {
             EXPECT_EQ(QpdfProblems(saved), "");
         }
     }
+}
+
+// Pages load on one thread (as the render worker loads models) while FDF
+// imports run on another: both take the editor's lock before the
+// document's, so neither waits on the other for ever.
+TEST_F(AnnotExchange, FdfImportWhilePagesLoadTakesTheLocksInOneOrder) {
+    constexpr int kRounds = 200;
+    ASSERT_TRUE(OpenBytes(AnnotPages(kAnnotated)));
+    const std::string fdf = dir.file("annots.fdf");
+    ASSERT_TRUE(tavro::ExportFdfAnnots(*book, fdf));
+    ASSERT_TRUE(OpenBytes(AnnotPages(kPlain)));
+    std::thread loader([this] {
+        for (int i = 0; i < kRounds; ++i) manager()->LoadPageModels(1);
+    });
+    int imports = 0;
+    for (int i = 0; i < kRounds; ++i) imports += tavro::ImportFdfAnnots(*book, fdf) == 2;
+    loader.join();
+    EXPECT_EQ(imports, kRounds);
+    // Later imports update the annotations of the first by their names.
+    EXPECT_EQ(Reload(), 2);
 }
 
 TEST_F(AnnotExchange, NothingToImportChangesNothingAndTemporariesGoByTheirName) {
