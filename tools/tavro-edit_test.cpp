@@ -296,6 +296,21 @@ TEST(TavroEdit, PrivateDataDirectoryAndErrors) {
     EXPECT_NE(out.find("cannot save"), std::string::npos) << out;
     EXPECT_EQ(RunEdit({in, "--get-data", dir.file("none.xml")}, &out), 1);
     EXPECT_EQ(RunEdit({in, "--bogus"}, &out), 2);
+    // Errors go to standard error, never into what a script reads.
+    std::string stdoutOnly;
+    EXPECT_EQ(RunTool(CommandLine({TAVRO_EDIT_PATH, dir.file("missing.pdf"), "--info", "Title=x"}) + " 2>/dev/null",
+                      &stdoutOnly),
+              1);
+    EXPECT_EQ(stdoutOnly, "");
+    // A comb count without the one-line flag would be ignored: refused.
+    const std::string unchanged = Bytes(in);
+    EXPECT_EQ(RunEdit({in, dir.file("comb.pdf"), "--text", "1", "10,10,100,30", "1234", "--comb", "4"}, &out), 1);
+    EXPECT_NE(out.find("--flags 32"), std::string::npos) << out;
+    EXPECT_EQ(Bytes(in), unchanged);
+    EXPECT_EQ(RunEdit({in, dir.file("comb.pdf"), "--text", "1", "10,10,100,30", "1234", "--comb", "4", "--flags", "32"},
+                      &out),
+              0)
+        << out;
 }
 
 }  // namespace
