@@ -327,4 +327,37 @@ TEST(FormFieldTree, RepeatedKidsAreWalkedOnce) {
     EXPECT_EQ(tree.purgeDeletedFields(doc.get()), 0);
 }
 
+// Fields as other readers have them: a widget without Parent listed in
+// Fields is a field; kids listed there beside (or instead of) their parent
+// are the parent's widgets, read once.
+TEST(FormFieldTree, KidsListedInFieldsAreReadThroughTheirParent) {
+    struct Case {
+        const char *fields;
+        const char *names;
+    } cases[] = {
+        {"[10 0 R 11 0 R 12 0 R 13 0 R]", "lone parent"},
+        {"[12 0 R 10 0 R]", "parent lone"},
+        {"[12 0 R 13 0 R]", "parent"},
+    };
+    for (const Case &c : cases) {
+        PagedDocBuilder p(1);
+        p.b.addObjectAt(10, 0, std::string("<< ") + kWidget + " /T (lone) /FT /Tx /V (alone) >>");
+        p.b.addObjectAt(11, 0, "<< /T (parent) /FT /Tx /V (shared) /Kids [12 0 R 13 0 R] >>");
+        p.b.addObjectAt(12, 0, std::string("<< ") + kWidget + " /Parent 11 0 R >>");
+        p.b.addObjectAt(13, 0, std::string("<< ") + kWidget + " /Parent 11 0 R >>");
+        p.b.addObjectAt(20, 0, std::string("<< /Fields ") + c.fields + " >>");
+        auto doc = OpenPdfBytes(p.build("/AcroForm 20 0 R"));
+        ASSERT_TRUE(doc->isOk());
+        FormFieldTree tree(doc.get());
+        std::string names;
+        for (int i = 0; i < tree.getCount(); ++i) {
+            names += (i ? " " : "") + TextOf(tree.getField(i)->getFullName());
+            if (TextOf(tree.getField(i)->getFullName()) == "parent") {
+                EXPECT_EQ(tree.getField(i)->getWidgetCount(), 2) << c.fields;
+            }
+        }
+        EXPECT_EQ(names, c.names) << c.fields;
+    }
+}
+
 }  // namespace
