@@ -172,12 +172,11 @@ bool NeedsCompactedSave(const PageEditOptions &o) { return o.rewrite || Removes(
 
 namespace {
 
-// The form fields of the widgets under the page's redaction marks leave
-// the form with their widgets, so that no field value of theirs stays
-// behind; false when one could not.
-bool RemoveFieldsUnderRedactions(CDocUpdateEditor &editor, int page) {
+// The form fields of the widgets in the areas leave the form with their
+// widgets, so that no field value of theirs stays behind; false when one
+// could not.
+bool RemoveFieldsInAreas(CDocUpdateEditor &editor, int page, const std::vector<std::unique_ptr<TQuad>> &areas) {
     EngineDocument *doc = editor.GetDocument();
-    const std::vector<std::unique_ptr<TQuad>> areas = GetRedactAreas(doc, page);
     const std::vector<AnnotId> widgets = FindPageAnnotsInArea(page, doc, nullptr, &areas, "Widget", nullptr, nullptr);
     if (widgets.empty()) return true;
     WriterUpdateEditor formEditor(editor.GetWriter());
@@ -204,7 +203,7 @@ bool RunAnnotEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::stri
     for (int p = 1; ok && o.applyRedactions && p <= doc->getPageCount(); ++p) {
         if (CollectRedactAnnots(doc, p).empty()) continue;
         CPageEditSession session(&editor);
-        ok = session.RedactMarkedAreas(p) && RemoveFieldsUnderRedactions(editor, p) &&
+        ok = session.RedactMarkedAreas(p) && RemoveFieldsInAreas(editor, p, GetRedactAreas(doc, p)) &&
              RemoveAnnotsUnderRedactions(annots, p) && BurnInRedactMarks(annots, p);
         if (!ok) *error = "cannot apply the redactions of page " + std::to_string(p);
     }
@@ -266,6 +265,19 @@ std::vector<TBox> Boxes(const std::vector<double> &numbers) {
     return boxes;
 }
 
+// A region goes the way a mark goes once its content is out: the fields
+// of the widgets in it, then every annotation meeting it (links and
+// widgets too, with their pop-ups and replies).
+bool ClearRegionAnnots(CDocUpdateEditor &editor, int page, const std::vector<TBox> &boxes) {
+    const std::vector<std::unique_ptr<TQuad>> areas = AreasOfBoxes(boxes);
+    if (!RemoveFieldsInAreas(editor, page, areas)) return false;
+    PageAnnotEditor annots;
+    if (!annots.Attach(editor.GetDocument(), &editor)) return false;
+    const int removed = RemoveAnnotsInAreas(annots, page, areas);
+    annots.Detach();
+    return removed > 0;
+}
+
 // Pages added and objects placed, before anything is taken out.
 bool RunAdditions(CDocUpdateEditor &editor, const PageEditOptions &o, std::string *error) {
     CPageEditSession session(&editor);
@@ -309,7 +321,8 @@ bool RunPageEdits(CDocUpdateEditor &editor, const PageEditOptions &o, std::strin
         CPageEditSession session(&editor);
         for (const PageEditOptions::Redaction &r : o.redactions) {
             std::vector<TBox> boxes = Boxes(r.boxes);
-            if (!session.RedactRegions(r.page, boxes, o.fill[0], o.fill[1], o.fill[2], 0, 0)) {
+            if (!session.RedactRegions(r.page, boxes, o.fill[0], o.fill[1], o.fill[2], 0, 0) ||
+                !ClearRegionAnnots(editor, r.page, boxes)) {
                 *error = "cannot redact page " + std::to_string(r.page);
                 return false;
             }

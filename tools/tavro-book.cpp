@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "PngFile.h"
+#include "annotations/edit/book/EditorAnnotService.h"
+#include "annotations/load/LoadingAnnotManager.h"
 #include "base/Utf16.h"
 #include "book/BookLayout.h"
 #include "book/BookPaint.h"
@@ -25,6 +27,7 @@
 #include "book/CPDFBook.h"
 #include "book/CPDFBookView.h"
 #include "book/EngineStartup.h"
+#include "book/UpdateEditingService.h"
 #include "book/ViewerSettings.h"
 #include "ui/core/Window.h"
 #include "ui/print/PdfPrintJob.h"
@@ -319,8 +322,20 @@ bool ParsePrintSwitch(int argc, char **argv, int &i, PrintOptions &o) {
 
 }  // namespace
 
+// The services the window's books have that show on the page: the
+// annotation models draw every annotation, form widgets included, over the
+// page as the window's view does.
+void InstallWindowServices() {
+    tavro::BookServiceFactory f = tavro::GetBookServiceFactory();
+    f.editing = tavro::MakeUpdateEditingService;
+    f.annotEditing = tavro::MakeAnnotEditingService;
+    f.annotManager = MakeProgramAnnotManager;
+    tavro::SetBookServiceFactory(f);
+}
+
 int main(int argc, char **argv) {
     tavro::EngineGlobalsScope engine;
+    InstallWindowServices();
     std::string file;
     bool info = false;
     DrawOptions o;

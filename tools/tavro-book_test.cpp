@@ -153,6 +153,34 @@ std::vector<std::pair<std::string, std::string>> CorpusPageCounts(const std::str
     return rows;
 }
 
+// Form widgets are drawn over the page as the window draws them: the
+// text field's yellow face and its value.
+TEST(TavroBookDraw, FormWidgetsAreDrawnAsInTheWindow) {
+    TempDir tmp;
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [5 0 R] >>");
+    b.addObjectAt(4, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addObjectAt(5, 0,
+                  "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Typed) /Rect [20 100 280 200] /P 3 0 R "
+                  "/AP << /N 6 0 R >> >>");
+    b.addStreamAt(6, 0, "/Type /XObject /Subtype /Form /BBox [0 0 260 100] /Resources << /Font << /Helv 4 0 R >> >>",
+                  "1 1 0 rg 0 0 260 100 re f BT /Helv 40 Tf 0 0 1 rg 10 30 Td (Typed) Tj ET");
+    b.setTrailer("Root", "1 0 R");
+    const std::string pdf = tmp.writeFile("form.pdf", b.build());
+    Drawn d;
+    ASSERT_TRUE(DrawBook(pdf, 1, tmp.file("form.png"), &d));
+    const double sx = double(d.right - d.left) / 300, sy = double(d.bottom - d.top) / 300;
+    auto page = [&](double x, double y) { return At(d.image, d.left + int(x * sx), d.top + int((300 - y) * sy)); };
+    const uint8_t *face = page(250, 110);
+    EXPECT_GT(face[0], 200);
+    EXPECT_GT(face[1], 200);
+    EXPECT_LT(face[2], 80) << "the widget's yellow face";
+    const uint8_t *outside = page(150, 250);
+    EXPECT_GT(outside[2], 200) << "white around it";
+}
+
 TEST(TavroBookInfo, EveryCorpusFileOpensOrSaysWhy) {
     const std::string corpus = CorpusFolder();
     if (corpus.empty()) GTEST_SKIP() << "no corpus";

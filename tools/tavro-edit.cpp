@@ -27,6 +27,7 @@
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
 #include "document/DocPage.h"
+#include "document/CFontManager.h"
 #include "document/EngineDocument.h"
 #include "document/OutlineTree.h"
 #include "pageedit/rewrite/PageEditSession.h"
@@ -75,8 +76,8 @@ int usage() {
 }
 
 int fail(const std::string &what) {
-    printf("error: %s%s%s%s\n", what.c_str(), lastMessage.empty() ? "" : " (", lastMessage.c_str(),
-           lastMessage.empty() ? "" : ")");
+    fprintf(stderr, "error: %s%s%s%s\n", what.c_str(), lastMessage.empty() ? "" : " (", lastMessage.c_str(),
+            lastMessage.empty() ? "" : ")");
     return 1;
 }
 
@@ -358,6 +359,14 @@ int Run(int argc, char **argv) {
         }
     }
     if (!in) return usage();
+    // Comb cells are laid out on one line only: without that flag the
+    // count would be ignored.
+    for (const Edit &e : edits) {
+        const auto flags = e.options.find("--flags");
+        const int given = flags == e.options.end() ? 0 : int(strtol(flags->second.c_str(), nullptr, 0));
+        if (e.name == "--text" && e.options.count("--comb") && !(given & CFontManager::TextSingleLine))
+            return fail("--comb lays the text out in cells of one line and needs --flags 32");
+    }
     const int64_t length = FileLength(in);
     if (length < 0 || length >= CDocUpdateEditor::kNoBaseFile) return fail("cannot read the document");
 

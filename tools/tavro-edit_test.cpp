@@ -296,6 +296,21 @@ TEST(TavroEdit, PrivateDataDirectoryAndErrors) {
     EXPECT_NE(out.find("cannot save"), std::string::npos) << out;
     EXPECT_EQ(RunEdit({in, "--get-data", dir.file("none.xml")}, &out), 1);
     EXPECT_EQ(RunEdit({in, "--bogus"}, &out), 2);
+    // Errors go to standard error, never into what a script reads.
+    std::string stdoutOnly;
+    EXPECT_EQ(RunTool(CommandLine({TAVRO_EDIT_PATH, dir.file("missing.pdf"), "--info", "Title=x"}) + " 2>/dev/null",
+                      &stdoutOnly),
+              1);
+    EXPECT_EQ(stdoutOnly, "");
+    // A comb count without the one-line flag would be ignored: refused.
+    const std::string unchanged = Bytes(in);
+    EXPECT_EQ(RunEdit({in, dir.file("comb.pdf"), "--text", "1", "10,10,100,30", "1234", "--comb", "4"}, &out), 1);
+    EXPECT_NE(out.find("--flags 32"), std::string::npos) << out;
+    EXPECT_EQ(Bytes(in), unchanged);
+    EXPECT_EQ(RunEdit({in, dir.file("comb.pdf"), "--text", "1", "10,10,100,30", "1234", "--comb", "4", "--flags", "32"},
+                      &out),
+              0)
+        << out;
 }
 
 }  // namespace
@@ -502,6 +517,83 @@ TEST(TavroEdit, AppliesRedactionsForGood) {
     const std::string saved = Bytes(out);
     EXPECT_EQ(saved.find("%%EOF", saved.find("%%EOF") + 1), std::string::npos) << "one revision only";
     EXPECT_NE(RunEdit({in, out, "--redact", "1", "10,20,30"}, &log), 0) << "four numbers a box";
+}
+
+// A mark whose QuadPoints run round the box (the order other tools write)
+// burns in as the whole box, never as a bow tie.
+TEST(TavroEdit, MarksWithQuadPointsRunningRoundBurnInWhole) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] >>");
+    b.addStreamAt(4, 0, "", "1 0 0 rg 0 0 200 200 re f");
+    b.addObjectAt(5, 0,
+                  "<< /Type /Annot /Subtype /Redact /Rect [10 10 110 110] /IC [0 0 1] "
+                  "/QuadPoints [10 110 110 110 110 10 10 10] >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build()), out = dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, out, "--apply-redactions"}, &log), 0) << log;
+    RgbImage page;
+    std::string error;
+    ASSERT_TRUE(MutoolRenderRgb(out, 1, 72, &page, &error)) << error;
+    auto blue = [&](int x, int y) {
+        const uint8_t *p = &page.pixels[(size_t(200 - y) * page.width + size_t(x)) * 3];
+        return p[2] > 200 && p[0] < 60;
+    };
+    for (const auto &[x, y] : {std::pair{60, 105}, {60, 15}, {15, 60}, {105, 60}, {60, 60}})
+        EXPECT_TRUE(blue(x, y)) << x << "," << y;
+    EXPECT_FALSE(blue(150, 150));
+}
+
+// A region goes the way a mark goes: the free text, the note with its
+// pop-up, the link and the text field meeting it leave the file with their
+// strings; those beside it stay.
+TEST(TavroEdit, RegionRedactionTakesTheAnnotationsAndFieldsInIt) {
+    if (!HaveTool("qpdf") || !HaveTool("mutool")) GTEST_SKIP() << "qpdf or mutool is not installed";
+    PdfBuilder b;
+    b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R] >> >>");
+    b.addObjectAt(2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.addObjectAt(3, 0,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                  "/Annots [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R] /Resources << /Font << /F1 5 0 R >> >> >>");
+    b.addStreamAt(4, 0, "", "BT /F1 12 Tf 20 110 Td (Secret words) Tj ET BT /F1 12 Tf 20 20 Td (Public words) Tj ET");
+    b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.addObjectAt(6, 0,
+                  "<< /Type /Annot /Subtype /FreeText /Rect [20 140 120 160] /Contents (Boxed secret) "
+                  "/DA (/Helv 10 Tf 0 g) >>");
+    b.addObjectAt(7, 0,
+                  "<< /Type /Annot /Subtype /Text /Rect [130 140 140 150] /Contents (Noted secret) /Popup 8 0 R >>");
+    b.addObjectAt(8, 0, "<< /Type /Annot /Subtype /Popup /Rect [150 10 195 60] /Parent 7 0 R /Open true >>");
+    b.addObjectAt(
+        9, 0,
+        "<< /Type /Annot /Subtype /Link /Rect [20 100 100 125] /A << /S /URI /URI (https://secret.example/) >> >>");
+    b.addObjectAt(10, 0,
+                  "<< /Type /Annot /Subtype /Widget /FT /Tx /T (inside) /V (Typed secret) /Rect [110 100 180 125] "
+                  "/DA (/Helv 10 Tf 0 g) /P 3 0 R >>");
+    b.addObjectAt(11, 0,
+                  "<< /Type /Annot /Subtype /Widget /FT /Tx /T (outside) /V (Open value) /Rect [20 40 140 60] "
+                  "/DA (/Helv 10 Tf 0 g) /P 3 0 R >>");
+    b.addObjectAt(12, 0, "<< /Type /Annot /Subtype /Text /Rect [20 70 30 80] /Contents (Kept note) >>");
+    b.setTrailer("Root", "1 0 R");
+    TempDir dir;
+    const std::string in = dir.writeFile("in.pdf", b.build()), out = dir.file("out.pdf");
+    std::string log;
+    ASSERT_EQ(RunEdit({in, out, "--redact", "1", "10,95,190,170", "--apply-redactions"}, &log), 0) << log;
+    EXPECT_EQ(QpdfProblems(out), "");
+    std::string text;
+    RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out}) + " 2>/dev/null", &text);
+    const std::string qdf = QdfText(dir, out);
+    for (const char *gone :
+         {"Secret words", "Boxed secret", "Noted secret", "secret.example", "Typed secret", "(inside)", "/Popup"}) {
+        EXPECT_EQ(qdf.find(gone), std::string::npos) << gone;
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone << ": " << text;
+    }
+    EXPECT_NE(text.find("Public words"), std::string::npos) << text;
+    for (const char *kept : {"Open value", "Kept note", "Public words"})
+        EXPECT_NE(qdf.find(kept), std::string::npos) << kept;
 }
 
 // A text field under a redaction mark leaves the form with its value;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/PDFValue.h"
+#include "core/TBox.h"
 #include "geometry/PlaneGeometry.h"
 
 class EngineDocument;
@@ -35,9 +36,15 @@ int BurnInRedactMarks(PageAnnotEditor &editor, int page);
 // the page's redaction areas (0 or less: all pages), with its pop-ups and
 // replies; 1, 0 without document or update editor.
 int RemoveAnnotsUnderRedactions(PageAnnotEditor &editor, int page);
+// The same for given areas of one page (a region redaction): every
+// annotation but Redact marks whose rectangle meets one, links and widgets
+// included, with its pop-ups and replies.
+int RemoveAnnotsInAreas(PageAnnotEditor &editor, int page, const std::vector<std::unique_ptr<TQuad>> &areas);
 
 // One quad per QuadPoints group of each Redact mark, else its rectangle.
 std::vector<std::unique_ptr<TQuad>> GetRedactAreas(EngineDocument *doc, int page);
+// Boxes of page space as areas.
+std::vector<std::unique_ptr<TQuad>> AreasOfBoxes(const std::vector<TBox> &boxes);
 
 // (object number, generation) of an annotation; a dictionary stored
 // directly in Annots gets (-(position + 1), -page).

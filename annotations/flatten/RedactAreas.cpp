@@ -77,6 +77,15 @@ std::vector<std::unique_ptr<TQuad>> GetRedactAreas(EngineDocument *doc, int page
     return out;
 }
 
+std::vector<std::unique_ptr<TQuad>> AreasOfBoxes(const std::vector<TBox> &boxes) {
+    std::vector<std::unique_ptr<TQuad>> out;
+    for (const TBox &b : boxes) {
+        const double corners[8] = {b.x0, b.y0, b.x1, b.y0, b.x1, b.y1, b.x0, b.y1};
+        out.push_back(std::make_unique<TQuad>(TQuad::Convex(corners)));
+    }
+    return out;
+}
+
 std::vector<AnnotId> FindPageAnnotsInArea(int page, EngineDocument *doc, const double *rect,
                                           const std::vector<std::unique_ptr<TQuad>> *areas, const char *include,
                                           const char *exclude, int *widgets) {
@@ -154,25 +163,31 @@ std::vector<AnnotId> FindPageAnnotsInArea(int page, EngineDocument *doc, const d
     return out;
 }
 
+int RemoveAnnotsInAreas(PageAnnotEditor &editor, int page, const std::vector<std::unique_ptr<TQuad>> &areas) {
+    EngineDocument *doc = editor.document();
+    if (!doc || !doc->getCatalog() || !editor.updateEditor()) return 0;
+    if (areas.empty()) return 1;
+    tavro::DocumentLock lock(*doc);
+    std::vector<PageAnnotation *> under;
+    for (PageAnnotation *a : AnnotsOf(doc, page)) {
+        if (a->isSubtype("Redact")) continue;
+        double r[4] = {std::fmin(a->rect[0], a->rect[2]), std::fmin(a->rect[1], a->rect[3]),
+                       std::fmax(a->rect[0], a->rect[2]), std::fmax(a->rect[1], a->rect[3])};
+        if (OverlapsAny(areas, r)) under.push_back(a);
+    }
+    if (under.empty()) return 1;
+    editor.RemoveAnnots(page, under);
+    editor.AddChange(page, 0, 0, 0, 0, 0);
+    return 1;
+}
+
 int RemoveAnnotsUnderRedactions(PageAnnotEditor &editor, int page) {
     EngineDocument *doc = editor.document();
     if (!doc || !doc->getCatalog() || !editor.updateEditor()) return 0;
     tavro::DocumentLock lock(*doc);
     const int first = page > 0 ? page : 1, last = page > 0 ? page : doc->getPageCount();
-    for (int p = first; p <= last; ++p) {
-        const std::vector<std::unique_ptr<TQuad>> areas = GetRedactAreas(doc, p);
-        if (areas.empty()) continue;
-        std::vector<PageAnnotation *> under;
-        for (PageAnnotation *a : AnnotsOf(doc, p)) {
-            if (a->isSubtype("Redact")) continue;
-            double r[4] = {std::fmin(a->rect[0], a->rect[2]), std::fmin(a->rect[1], a->rect[3]),
-                           std::fmax(a->rect[0], a->rect[2]), std::fmax(a->rect[1], a->rect[3])};
-            if (OverlapsAny(areas, r)) under.push_back(a);
-        }
-        if (under.empty()) continue;
-        editor.RemoveAnnots(p, under);
-        editor.AddChange(p, 0, 0, 0, 0, 0);
-    }
+    for (int p = first; p <= last; ++p)
+        if (!RemoveAnnotsInAreas(editor, p, GetRedactAreas(doc, p))) return 0;
     return 1;
 }
 

@@ -148,7 +148,10 @@ int RemovePageContent(CPDFBook &book, int page, const std::unordered_set<int32_t
 
 int RedactRegions(CPDFBook &book, int page, std::vector<TBox> regions) {
     const int result = ContentEdit(book, page, [&](CPageEditSession &session) {
-        return session.RedactRegions(page, regions, kRedactFill, kRedactFill, kRedactFill, 0, 0);
+        if (session.RedactRegions(page, regions, kRedactFill, kRedactFill, kRedactFill, 0, 0) <= 0) return 0;
+        // As under a mark: the annotations meeting the regions go too.
+        if (PageAnnotEditor *annots = AnnotEditorOf(book)) RemoveAnnotsInAreas(*annots, page, AreasOfBoxes(regions));
+        return 1;
     });
     if (result > 0) book.m_compactNextSave = true;
     return result;

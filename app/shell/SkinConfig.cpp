@@ -142,19 +142,8 @@ bool FetchKeys(const CIniFile &ini, const std::string &base, const std::string &
     return true;
 }
 
-// Sub-skins: ExtraSubSkinList, then the fixed list.
 void FetchSubSkins(SkinDownload &run, const CIniFile &ini, const std::string &base, int depth) {
-    std::string list = ini.GetString("Skin", "ExtraSubSkinList", "");
-    if (!list.empty()) list += ",";
-    list += "Normal,FullScreen,Newspaper,Scrap,Print";
-    size_t pos = 0;
-    while (pos <= list.size()) {
-        const size_t comma = std::min(list.find(',', pos), list.size());
-        const std::string key = list.substr(pos, comma - pos);
-        pos = comma + 1;
-        const std::string file = ini.GetString("Skin", key, "");
-        if (!file.empty()) Download(run, base + file, false, depth + 1);
-    }
+    for (const std::string &file : tavro::SubSkinFiles(ini)) Download(run, base + file, false, depth + 1);
 }
 
 bool Download(SkinDownload &run, const std::string &address, bool makeCurrent, int depth) {
@@ -218,6 +207,25 @@ namespace tavro {
 bool IsPlainSkinName(const std::string &name) {
     if (name.empty() || name == "." || name == "..") return false;
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+std::vector<std::string> SubSkinFiles(const CIniFile &ini) {
+    std::string list = ini.GetString("Skin", "ExtraSubSkinList", "");
+    if (!list.empty()) list += ",";
+    list += "Normal,FullScreen,Newspaper,Scrap,Print";
+    std::vector<std::string> files;
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        const size_t comma = std::min(list.find(',', pos), list.size());
+        const std::string key = list.substr(pos, comma - pos);
+        pos = comma + 1;
+        // A name that is no plain file name ("a/b.skn", "../z.skn") would
+        // be asked of the server and land in the skin folder under
+        // another name: it is never fetched.
+        const std::string file = ini.GetString("Skin", key, "");
+        if (IsPlainSkinName(file)) files.push_back(file);
+    }
+    return files;
 }
 
 bool IsSkinAddress(const std::string &value) {

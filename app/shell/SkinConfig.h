@@ -4,6 +4,7 @@
 // skin picture, and the download of a skin given by web address.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/SkinGeometry.h"
 #include "ui/core/IniFile.h"
@@ -57,6 +58,9 @@ namespace tavro {
 // What a skin may name: not empty, not "." or "..", and holding no '/',
 // '\' or NUL, so that it stays a file of the skin folder.
 bool IsPlainSkinName(const std::string &name);
+// The sub-skin files a skin names, in fetching order (ExtraSubSkinList's
+// keys, then the fixed ones); names that are not plain are left out.
+std::vector<std::string> SubSkinFiles(const CIniFile &ini);
 // True for an address starting with "http://" or "https://" in any case.
 bool IsSkinAddress(const std::string &value);
 

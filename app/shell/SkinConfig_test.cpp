@@ -189,6 +189,23 @@ TEST_F(SkinDownloadTest, NamesOutsideTheSkinFolderAreRefused) {
     EXPECT_EQ(server.requests().size(), before);
 }
 
+// Sub-skin names that are not plain file names are never asked for, nor
+// written into the skin folder under their last name.
+TEST_F(SkinDownloadTest, SubSkinNamesThatAreNotPlainAreNotFetched) {
+    site.writeFile("b.skn", "[Images]\n");
+    site.writeFile("z.skn", "[Images]\n");
+    site.writeFile("ok.skn", "[Images]\n");
+    site.writeFile("main.skn", "[Skin]\nExtraSubSkinList=One,Two\nOne=a/b.skn\nTwo=../z.skn\nPrint=..\\z.skn\n"
+                               "FullScreen=ok.skn\n");
+    ASSERT_TRUE(DownloadSkin(address("main.skn"), true));
+    EXPECT_EQ(fetched(), (std::vector<std::string>{"main.skn", "ok.skn"}));
+    struct stat st {};
+    EXPECT_NE(lstat(SkinFilePath("b.skn").c_str(), &st), 0);
+    EXPECT_NE(lstat(SkinFilePath("z.skn").c_str(), &st), 0);
+    CIniFile ini(SkinFilePath("main.skn"));
+    EXPECT_EQ(tavro::SubSkinFiles(ini), (std::vector<std::string>{"ok.skn"}));
+}
+
 TEST_F(SkinDownloadTest, SkinsNamingEachOtherEnd) {
     site.writeFile("a.skn", "[Skin]\nFullScreen=b.skn\n");
     site.writeFile("b.skn", "[Skin]\nFullScreen=a.skn\nPrint=b.skn\n");

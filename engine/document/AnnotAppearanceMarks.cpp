@@ -11,6 +11,7 @@
 #include "document/AnnotIcons.h"
 #include "document/AnnotValues.h"
 #include "geometry/BoxBounds.h"
+#include "geometry/PlaneGeometry.h"
 
 namespace tavro {
 namespace {
@@ -109,13 +110,18 @@ void DrawRedactAppearance(AppearanceBuild &build) {
     if (numbers.size() >= size_t(kQuadGroup)) {
         if (!overlay) build.startRect();
         for (size_t q = 0; q + kQuadGroup <= numbers.size(); q += kQuadGroup) {
-            const double *p = &numbers[q];
+            // The corners in either winding (Z order or running round):
+            // the outline drawn is the quad's, never a bow tie.
+            const TQuad quad = TQuad::Convex(&numbers[q]);
+            double p[kQuadGroup];
+            for (int i = 0; i < 4; ++i) {
+                p[2 * i] = quad.p[i].x;
+                p[2 * i + 1] = quad.p[i].y;
+            }
             if (!overlay)
                 for (int i = 0; i < 4; ++i) build.point(p[2 * i], p[2 * i + 1]);
             out->appendFormat("{0:.3g} {1:.3g} m\n", p[0], p[1]);
-            out->appendFormat("{0:.3g} {1:.3g} l\n", p[4], p[5]);
-            out->appendFormat("{0:.3g} {1:.3g} l\n", p[6], p[7]);
-            out->appendFormat("{0:.3g} {1:.3g} l\n", p[2], p[3]);
+            for (int i = 1; i < 4; ++i) out->appendFormat("{0:.3g} {1:.3g} l\n", p[2 * i], p[2 * i + 1]);
             out->appendCStr(paint);
             if (withText) {
                 const double corners[4][2] = {{p[0], p[1]}, {p[2], p[3]}, {p[4], p[5]}, {p[6], p[7]}};

@@ -10,6 +10,7 @@
 #include "core/StrHash.h"
 #include "core/TextString.h"
 #include "core/WideText.h"
+#include "core/XRefTable.h"
 #include "core/XPDObjBase.h"
 #include "core/XRefTable.h"
 #include "document/DocCatalog.h"
@@ -395,12 +396,28 @@ FormFieldTree::FormFieldTree(EngineDocument *docA) : doc(docA) {
     if (!list->isArray()) return;
     std::set<int32_t> seen;
     const DynString empty;
+    XRefTable *xref = doc->getXRef();
     for (int i = 0; i < list->arrayGetLength(); ++i) {
         tavro::ScopedValue raw, dict;
         list->arrayGetRaw(i, &raw);
-        const ObjRef r = RawRef(&raw.get());
-        if (r.num <= 0 || !seen.insert(r.num).second) continue;
+        ObjRef r = RawRef(&raw.get());
+        if (r.num <= 0) continue;
         list->arrayGetResolved(i, &dict);
+        // A kid listed here (its parent maybe not) is read, as other
+        // readers read it, through the top of its Parent chain.
+        std::set<int32_t> chain = {r.num};
+        for (int depth = 0; dict->isDict() && depth < tavro::kMaxFieldDepth; ++depth) {
+            tavro::ScopedValue parentRaw, parent;
+            dict->dictGetRaw("Parent", &parentRaw);
+            const ObjRef p = RawRef(&parentRaw.get());
+            if (p.num <= 0 || !chain.insert(p.num).second) break;
+            parentRaw->resolve(xref, &parent);
+            if (!parent->isDict()) break;
+            r = p;
+            dict.get().clear();
+            parent->copyTo(&dict.get());
+        }
+        if (!seen.insert(r.num).second) continue;
         if (dict->isDict()) addField(&empty, &dict.get(), r, nullptr, nullptr, Inherited{nullptr, 0, nullptr}, 0);
     }
 }

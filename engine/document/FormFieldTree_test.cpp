@@ -321,4 +321,39 @@ TEST(FormFieldTree, RepeatedKidsAreWalkedOnce) {
     EXPECT_EQ(tree.purgeDeletedFields(doc.get()), 0);
 }
 
+// Fields as other readers have them: a widget without Parent listed in
+// Fields is a field; kids listed there beside (or instead of) their parent
+// make the parent's field, read once.
+TEST(FormFieldTree, KidsListedInFieldsAreReadThroughTheirParent) {
+    struct Case {
+        const char *fields;
+        const char *names;
+    } cases[] = {
+        {"[10 0 R 11 0 R 12 0 R 13 0 R]", "lone parent"},
+        {"[12 0 R 10 0 R]", "parent lone"},
+        {"[12 0 R 13 0 R]", "parent"},
+    };
+    for (const Case &c : cases) {
+        PagedDocBuilder p(1);
+        p.b.addObjectAt(10, 0, std::string("<< ") + kWidget + " /T (lone) /FT /Tx /V (alone) >>");
+        p.b.addObjectAt(11, 0, "<< /T (parent) /FT /Tx /V (shared) /Kids [12 0 R 13 0 R] >>");
+        p.b.addObjectAt(12, 0, std::string("<< ") + kWidget + " /Parent 11 0 R >>");
+        p.b.addObjectAt(13, 0, std::string("<< ") + kWidget + " /Parent 11 0 R >>");
+        p.b.addObjectAt(20, 0, std::string("<< /Fields ") + c.fields + " >>");
+        auto doc = OpenPdfBytes(p.build("/AcroForm 20 0 R"));
+        ASSERT_TRUE(doc->isOk());
+        FormFieldTree tree(doc.get());
+        // The full names are UTF-16: their ASCII letters.
+        auto ascii = [](const std::string &utf16) {
+            std::string out;
+            for (size_t k = 3; k < utf16.size(); k += 2) out += utf16[k];
+            return out;
+        };
+        std::string names;
+        for (int i = 0; i < tree.getCount(); ++i)
+            names += (i ? " " : "") + ascii(TextOf(tree.getField(i)->getFullName()));
+        EXPECT_EQ(names, c.names) << c.fields;
+    }
+}
+
 }  // namespace

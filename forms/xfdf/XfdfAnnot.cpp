@@ -67,6 +67,10 @@ constexpr double kDefaultDash = 3.0;
 constexpr int kDegrees = 360;
 constexpr double kByteMax = 255.0;
 
+// The editor's rotation counts the other way round from XFDF's: each is
+// a full turn less the other (an unrotated annotation stays at 0).
+int XfdfRotation(int degrees) { return (kDegrees - degrees % kDegrees) % kDegrees; }
+
 std::string U8(const std::u16string &text) { return plat::Utf16ToUtf8(text); }
 std::u16string U16(const std::string &text) { return plat::Utf8ToUtf16(text); }
 
@@ -348,7 +352,7 @@ std::unique_ptr<CXfdfAnnot> CXfdfAnnot::FromPdf(PageAnnotEditor &editor, int ind
     if (r->kind == 0) return r;
     r->valid = 1;
     r->page = page;
-    r->rotation = editor.GetRotation(index);
+    r->rotation = XfdfRotation(editor.GetRotation(index));
     const bool freeText = r->kind == kFreeText;
     double rgb[3];
     if (freeText ? editor.GetFillColor(index, &rgb[0], &rgb[1], &rgb[2])
@@ -546,7 +550,7 @@ int ImportXfdfAnnotation(const CXfdfAnnot &r, PageAnnotEditor &editor) {
     editor.SetTextValue(index, "CreationDate", r.creationDate);
     editor.SetTextValue(index, "Subj", r.subject);
     if (!r.intent.empty()) editor.SetNameValue(index, "IT", U8(r.intent).c_str());
-    if (r.rotation != 0) editor.SetRotation(index, r.rotation);
+    if (r.rotation != 0) editor.SetRotation(index, XfdfRotation(r.rotation));
     SetGeometry(r, editor, index);
     double fill[3];
     Components(r.kind == CXfdfAnnot::kFreeText ? r.color : r.interiorColor, fill);

@@ -215,7 +215,7 @@ TEST(XfdfAnnot, ReadsHandMadeElements) {
     EXPECT_EQ(data.ImportAnnotations(target.editor), 6);
     tavro::AnnotPageSelection page3(target.editor, 3);
     ASSERT_EQ(target.editor.GetAnnotCount(), 1);
-    EXPECT_EQ(target.editor.GetRotation(0), 90);
+    EXPECT_EQ(tavro::AnnotEntries(target.editor, 0).Int("Rotate", 0), 90) << "stored as given";
     tavro::AnnotPageSelection page1(target.editor, 1);
     double rgb[3];
     ASSERT_TRUE(target.editor.GetColor(0, &rgb[0], &rgb[1], &rgb[2]));
@@ -260,4 +260,27 @@ TEST(XfdfAnnot, ExportsASelectionInPageOrder) {
     EXPECT_EQ(data.annotations->items[1]->name, u"c");
     EXPECT_EQ(data.annotations->items[1]->page, 2);
     EXPECT_EQ(data.CollectAnnotations(f.editor, 2), 2);
+}
+
+// XFDF "rotation" is the annotation's own /Rotate both ways, on pages that
+// turn and pages that do not.
+TEST(XfdfAnnot, RotationIsTheStoredRotateBothWays) {
+    EditorFixture source({"[4 0 R]"}, {"<< /Type /Annot /Subtype /FreeText /Rect [10 10 110 60] /Rotate 90 "
+                                       "/DA (/Helv 12 Tf 0 g) /Contents (turned) >>"});
+    ASSERT_TRUE(source.session);
+    int count = 0;
+    const auto records = Collect(source.editor, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(records[0]->rotation, 90);
+    for (int rotation : {90, 270}) {
+        CXfdfData data;
+        ASSERT_EQ(data.LoadBytes("<xfdf><annots><freetext page=\"0\" rect=\"10,10,200,60\" rotation=\"" +
+                                 std::to_string(rotation) + "\"><contents>t</contents></freetext></annots></xfdf>"),
+                  1);
+        EditorFixture target({"[]"}, {});
+        ASSERT_TRUE(target.session);
+        ASSERT_EQ(data.ImportAnnotations(target.editor), 1);
+        tavro::AnnotPageSelection page(target.editor, 1);
+        EXPECT_EQ(tavro::AnnotEntries(target.editor, 0).Int("Rotate", 0), rotation);
+    }
 }

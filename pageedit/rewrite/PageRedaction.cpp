@@ -3,6 +3,8 @@
 // samples under the quads are overwritten, and the areas are filled or cut
 // out of the page.
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +65,53 @@ int32_t LinkNumber(const PDFValue &v) {
     return 0;
 }
 
+// A new object holding the image's samples and dictionary, its masks
+// copied too; null when it cannot be made.
+XPDObj *CopyImageObject(CDocUpdateEditor *editor, XRefTable *xref, const PDFValue &image) {
+    PDFValue dict = tavro::CopyStreamDict(editor, image);
+    for (const char *mask : {"SMask", "Mask"}) {
+        tavro::ScopedValue raw, stream;
+        dict.getDict()->getRaw(mask, &raw);
+        raw->resolve(xref, &stream);
+        if (!LinkNumber(raw.get()) || !stream->isStream()) continue;
+        XPDObj *maskCopy =
+            tavro::NewStreamObjectCopy(editor, stream.get(), tavro::CopyStreamDict(editor, stream.get()));
+        PDFValue link;
+        if (maskCopy) dict.getDict()->set(mask, *link.initXPDObj(maskCopy));
+    }
+    return tavro::NewStreamObjectCopy(editor, image, dict);
+}
+
+// Images the page draws both meeting the quads and away from them: the
+// placements meeting them get a copy of their own (recorded in the table
+// under its new number), so the others keep every sample. False when a
+// copy could not be made.
+bool SplitPlacedImages(CDocUpdateEditor *editor, XRefTable *xref, DocPage *page, const std::vector<TQuad> &quads,
+                       int imageSelector, ScannedXObjectTable &xobjects,
+                       std::map<int32_t, XObjScanOutputDev::SplitImage> *splits) {
+    ScannedXObjectTable placed, fonts;
+    for (const auto &entry : xobjects)
+        AddScanned(placed, entry.second->objectNumber, entry.second->generation, entry.second->flag);
+    XObjScanOutputDev counter(editor->GetWriter(), nullptr, &placed, &fonts, 0, 0, 0, 0, 0, imageSelector);
+    counter.setRedactionQuads(quads);
+    page->displaySlice(&counter, 0, 0, -1, -1, -1, -1, false, 1, -1, -1, nullptr, nullptr, 72, 72);
+    for (const auto &entry : placed) {
+        const ScannedXObject &r = *entry.second;
+        if (!r.flag || r.placementsInAreas < 1 || r.placementsOutside < 1) continue;
+        if (imageSelector > 0 && r.objectNumber != imageSelector) continue;
+        tavro::ScopedValue image;
+        xref->fetch(r.objectNumber, r.generation, &image);
+        XPDObj *copy = image->isStream() ? CopyImageObject(editor, xref, image.get()) : nullptr;
+        if (!copy) return false;
+        XObjScanOutputDev::SplitImage split;
+        split.copy = copy;
+        split.name = "TvRedacted" + std::to_string(copy->srcNum);
+        split.record = AddScanned(xobjects, copy->srcNum, copy->srcGen, 1);
+        splits->emplace(r.objectNumber, split);
+    }
+    return true;
+}
+
 // A copy of the image (and of its masks) for this page alone: the page's
 // own XObject resources name the copy, so the samples other pages and
 // appearances show stay as they are. False when the page does not name
@@ -92,18 +141,7 @@ bool GiveImageToPage(CDocUpdateEditor *editor, EngineDocument *doc, int page, Sc
         xobjects.clear();
         return false;
     }
-    PDFValue dict = tavro::CopyStreamDict(editor, image.get());
-    for (const char *mask : {"SMask", "Mask"}) {
-        tavro::ScopedValue raw, stream;
-        dict.getDict()->getRaw(mask, &raw);
-        raw->resolve(xref, &stream);
-        if (!LinkNumber(raw.get()) || !stream->isStream()) continue;
-        XPDObj *maskCopy =
-            tavro::NewStreamObjectCopy(editor, stream.get(), tavro::CopyStreamDict(editor, stream.get()));
-        PDFValue link;
-        if (maskCopy) dict.getDict()->set(mask, *link.initXPDObj(maskCopy));
-    }
-    XPDObj *copy = tavro::NewStreamObjectCopy(editor, image.get(), dict);
+    XPDObj *copy = CopyImageObject(editor, xref, image.get());
     if (!copy) {
         resources.clear();
         xobjects.clear();
@@ -247,6 +285,101 @@ void DropUnneededInheritedResources(EngineDocument *doc, XTavroWriter *writer, i
     }
 }
 
+// The decoded bytes of a content value: a stream or an array of them.
+std::string ContentText(XRefTable *xref, const PDFValue &contents) {
+    std::string out;
+    auto read = [&](const PDFValue &v) {
+        if (!v.isStream()) return;
+        Stream *str = v.getStream();
+        str->rewind();
+        for (int c; (c = str->readByte()) >= 0;) out.push_back(char(c));
+        str->close();
+        out.push_back('\n');
+    };
+    tavro::ScopedValue resolved;
+    contents.resolve(xref, &resolved);
+    if (resolved->isArray()) {
+        for (int i = 0; i < resolved->arrayGetLength(); ++i) {
+            tavro::ScopedValue part;
+            resolved->arrayGetResolved(i, &part);
+            read(part.get());
+        }
+    } else {
+        read(resolved.get());
+    }
+    return out;
+}
+
+// The content names /name as a whole name token (a conservative test: a
+// string holding it counts too).
+bool NamesResource(const std::string &content, const std::string &name) {
+    const std::string token = "/" + name;
+    for (size_t at = content.find(token); at != std::string::npos; at = content.find(token, at + 1)) {
+        const size_t end = at + token.size();
+        if (end >= content.size() || strchr(" \t\r\n\f/[]<>(){}%", content[end]) || content[end] == 0) return true;
+    }
+    return false;
+}
+
+// The XObject entries that the rewritten page no longer uses leave the
+// Resources of the nodes it inherited them from, unless a page that still
+// inherits them names them: a form or image under the area would stay in
+// the file there. Each node gets a copy of its own (a dictionary shared
+// with pages holding it as their own stays as it is).
+void DropLostInheritedXObjects(EngineDocument *doc, XTavroWriter *writer, CDocUpdateEditor *editor, int page,
+                               ScannedXObjectTable &xobjects) {
+    XRefTable *xref = doc->getXRef();
+    DocCatalog *catalog = doc->getCatalog();
+    const ObjRef *ref = catalog->getPageRef(page);
+    tavro::ScopedValue dict;
+    xref->fetch(ref->num, ref->gen, &dict);
+    if (!dict->isDict()) return;
+    const std::vector<ObjRef> above = Ancestors(xref, dict.get());
+    // The contents of the other pages that inherit their resources.
+    std::vector<std::pair<std::vector<ObjRef>, std::string>> inheriting;
+    for (int p = 1; p <= doc->getPageCount() && !above.empty(); ++p) {
+        if (p == page) continue;
+        const ObjRef *other = tavro::LoadedPage(doc, p) ? catalog->getPageRef(p) : nullptr;
+        // A page that cannot be read might name anything: nothing goes.
+        if (!other) return;
+        tavro::ScopedValue d, own, contents;
+        xref->fetch(other->num, other->gen, &d);
+        if (!d->isDict()) continue;
+        d->dictGetResolved("Resources", &own);
+        if (own->isDict()) continue;
+        d->dictGetRaw("Contents", &contents);
+        inheriting.emplace_back(Ancestors(xref, d.get()), ContentText(xref, contents.get()));
+    }
+    for (const ObjRef &n : above) {
+        tavro::ScopedValue node, resources, forms;
+        xref->fetch(n.num, n.gen, &node);
+        if (node->isDict()) node->dictGetResolved("Resources", &resources);
+        if (resources->isDict()) resources->dictGetResolved("XObject", &forms);
+        if (!forms->isDict()) continue;
+        std::vector<std::string> lost;
+        for (int i = 0; i < forms->getDict()->getLength(); ++i) {
+            const PDFValue &v = forms->getDict()->getValueAt(i);
+            const ScannedXObject *r = v.isRef() ? FindScanned(xobjects, v.getRefNum()) : nullptr;
+            if (!r || r->useCount >= 1) continue;
+            const std::string name = forms->getDict()->getKey(i);
+            bool named = false;
+            for (const auto &[nodes, content] : inheriting)
+                named =
+                    named || (std::find(nodes.begin(), nodes.end(), n) != nodes.end() && NamesResource(content, name));
+            if (!named) lost.push_back(name);
+        }
+        if (lost.empty()) continue;
+        XPDObj *edited = writer->EditObject(n.num, n.gen);
+        if (!edited || !edited->value.isDict()) continue;
+        PDFValue copy, formsCopy;
+        editor->CopyValue(resources.get(), &copy, nullptr);
+        editor->CopyValue(forms.get(), &formsCopy, nullptr);
+        for (const std::string &name : lost) formsCopy.getDict()->remove(name.c_str());
+        copy.getDict()->set("XObject", formsCopy);
+        edited->value.getDict()->set("Resources", copy);
+    }
+}
+
 }  // namespace
 
 int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
@@ -276,6 +409,12 @@ int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
         return 0;
     };
     XObjScanOutputDev device(writer, editor, &xobjects, &fonts, 1, 0, 1, 0, textOnly, imageSelector);
+    if (quads && !textOnly) {
+        std::map<int32_t, XObjScanOutputDev::SplitImage> splits;
+        if (!SplitPlacedImages(editor, document->getXRef(), docPage, *quads, imageSelector, xobjects, &splits))
+            return fail();
+        device.setSplitImages(std::move(splits));
+    }
     if (quads) device.setRedactionQuads(*quads);
     if (removalSet) device.setRemovalSet(removalSet);
     device.rewriting = 1;
@@ -284,7 +423,10 @@ int CPageEditSession::rewritePage(int page, const std::vector<TQuad> *quads,
     // What the page lost leaves the structure tree and the page tree once
     // the whole page is done.
     auto finish = [&]() {
-        if (device.madeResourcesOwn) DropUnneededInheritedResources(document, writer, page);
+        if (device.madeResourcesOwn) {
+            DropUnneededInheritedResources(document, writer, page);
+            DropLostInheritedXObjects(document, writer, editor, page, xobjects);
+        }
         if (!device.lostMcids.empty()) {
             tavro::ScopedValue dict;
             xref->fetch(ref->num, ref->gen, &dict);

@@ -527,3 +527,133 @@ TEST(PageRedaction, ASharedImageIsCopiedBeforeItChanges) {
 
 }  // namespace
 }  // namespace tavro::test
+
+namespace tavro::test {
+namespace {
+
+// A form drawn only inside the area, named in the page tree's resources
+// that both pages inherit: it leaves the file unless the other page names
+// it too (then that page still draws it).
+TEST(PageRedaction, AnInheritedFormUnderTheAreaLeavesTheFile) {
+    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+    for (bool secondDrawsIt : {false, true}) {
+        SCOPED_TRACE(secondDrawsIt ? "page 2 draws the form" : "page 2 does not");
+        PdfBuilder b;
+        b.addObjectAt(1, 0, "<< /Type /Catalog /Pages 2 0 R >>");
+        b.addObjectAt(2, 0,
+                      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources << /Font << /F1 5 0 R >> "
+                      "/XObject << /Fm1 6 0 R >> >> >>");
+        b.addObjectAt(3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 7 0 R >>");
+        b.addObjectAt(4, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 8 0 R >>");
+        b.addObjectAt(5, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        b.addStreamAt(6, 0, "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /Font << /F1 5 0 R >> >>",
+                      "BT /F1 12 Tf 40 110 Td (FormSecret) Tj ET");
+        b.addStreamAt(7, 0, "", "BT /F1 12 Tf 20 20 Td (Public words) Tj ET /Fm1 Do");
+        b.addStreamAt(8, 0, "",
+                      std::string("BT /F1 12 Tf 20 20 Td (Second page) Tj ET") + (secondDrawsIt ? " /Fm1 Do" : ""));
+        b.setTrailer("Root", "1 0 R");
+        Redacted r(b.build());
+        ASSERT_TRUE(r.edit);
+        CPageEditSession session(r.edit->editor.get());
+        std::vector<TBox> rects = {TBox(30, 100, 150, 130)};
+        ASSERT_EQ(session.RedactRegions(1, rects, 0, 0, 0, 0, 0), 1);
+        const std::string out = r.save();
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(QpdfProblems(out), "");
+        EXPECT_EQ(Qdf(r.dir, out).find("FormSecret") != std::string::npos, secondDrawsIt);
+        std::string first, second;
+        RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out, "1"}) + " 2>/dev/null", &first);
+        RunTool(CommandLine({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out, "2"}) + " 2>/dev/null", &second);
+        EXPECT_EQ(first.find("FormSecret"), std::string::npos) << first;
+        EXPECT_NE(first.find("Public words"), std::string::npos) << first;
+        EXPECT_NE(second.find("Second page"), std::string::npos) << second;
+        EXPECT_EQ(second.find("FormSecret") != std::string::npos, secondDrawsIt) << second;
+    }
+}
+
+// Every glyph whose box meets the area goes, the last of a word centred in
+// it too, and no glyph beside the area (Helvetica 12: "Dict" spans 20 to
+// 40.66, the space to 44, "i" to 46.66).
+TEST(PageRedaction, GlyphsMeetingTheAreaGoAndOnlyThose) {
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    struct Case {
+        TBox area;
+        const char *kept;
+    } cases[] = {
+        {TBox(22, 112, 38, 120), " isStream"},     // centred in "Dict": its "t" goes too
+        {TBox(20, 108, 40.66, 124), " isStream"},  // "Dict" exactly: the space and "i" stay
+        {TBox(30, 108, 36, 124), "D t isStream"},
+    };
+    for (const Case &c : cases) {
+        Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 110 Td (Dict isStream) Tj ET BT /F1 12 Tf 20 60 Td (Below) Tj ET"));
+        ASSERT_TRUE(r.edit);
+        CPageEditSession session(r.edit->editor.get());
+        std::vector<TBox> rects = {c.area};
+        ASSERT_EQ(session.RedactRegions(1, rects, -1, -1, -1, 0, 0), 1);
+        const std::string out = r.save();
+        ASSERT_FALSE(out.empty());
+        const std::string text = MutoolText(out);
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.kept) << c.area.x0 << ".." << c.area.x1 << "\n" << text;
+        EXPECT_NE(text.find("Below"), std::string::npos) << text;
+    }
+}
+
+// An image drawn large across the area and small far from it: the large
+// placement draws a redacted copy, the small one keeps every sample.
+TEST(PageRedaction, PlacementsAwayFromTheAreaKeepTheImage) {
+    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+    std::string samples;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 20; ++x) samples.push_back(char(10 * x));
+    Redacted r(RewriteTestDoc("q 200 0 0 40 0 100 cm /Im1 Do Q q 40 0 0 8 150 20 cm /Im1 Do Q",
+                              "/XObject << /Im1 5 0 R >>",
+                              {"stream:/Type /XObject /Subtype /Image /Width 20 /Height 4 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 8|" +
+                               samples}));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get());
+    std::vector<TBox> rects = {TBox(100, 90, 200, 150)};
+    ASSERT_EQ(session.RedactRegions(1, rects, -1, -1, -1, 0, 0), 1);
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(QpdfProblems(out), "");
+    RgbImage before, after;
+    DrawBeforeAndAfter(r.path, out, &before, &after);
+    auto at = [](const RgbImage &page, int x, int y) { return &page.pixels[(size_t(200 - y) * page.width + x) * 3]; };
+    for (int x = 151; x < 190; ++x)
+        for (int y = 21; y < 28; ++y)
+            EXPECT_EQ(at(before, x, y)[0], at(after, x, y)[0]) << "small placement " << x << "," << y;
+    EXPECT_EQ(at(before, 50, 120)[0], at(after, 50, 120)[0]) << "the large placement's left half";
+    EXPECT_GT(at(after, 190, 120)[0], 250) << "under the area the copy lost its samples";
+    EXPECT_LT(at(before, 190, 120)[0], 250);
+}
+
+// Text of a layer that is off is counted by the measuring run and leaves
+// a view-only rewrite, which then draws as the original did.
+TEST(PageRedaction, ViewOnlyRewriteTakesOutHiddenLayers) {
+    if (!HaveTool("mutool") || !HaveTool("qpdf")) GTEST_SKIP() << "mutool or qpdf is not installed";
+    Redacted r(RewriteTestDoc("BT /F1 12 Tf 20 110 Td (Shown words) Tj ET "
+                              "/OC /L1 BDC BT /F1 12 Tf 20 60 Td (Hidden words) Tj ET EMC",
+                              "/Properties << /L1 5 0 R >>", {"<< /Type /OCG /Name (Layer) >>"},
+                              "/OCProperties << /OCGs [5 0 R] /D << /OFF [5 0 R] >> >>"));
+    ASSERT_TRUE(r.edit);
+    CPageEditSession session(r.edit->editor.get());
+    CPageEditSession::PageCounts counts;
+    ASSERT_TRUE(session.MeasurePage(1, &counts));
+    EXPECT_EQ(counts.hiddenText, 1);
+    EXPECT_EQ(counts.hiddenObjects, 1);
+    ASSERT_EQ(session.RewritePageContent(nullptr, nullptr, 0, 1, 0), 1);
+    const std::string out = r.save();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(QpdfProblems(out), "");
+    const std::string qdf = Qdf(r.dir, out);
+    EXPECT_EQ(qdf.find("Hidden"), std::string::npos);
+    EXPECT_EQ(qdf.find("OCProperties"), std::string::npos);
+    EXPECT_NE(MutoolText(out).find("Shown words"), std::string::npos);
+    RgbImage before, after;
+    DrawBeforeAndAfter(r.path, out, &before, &after);
+    EXPECT_EQ(before.pixels, after.pixels);
+}
+
+}  // namespace
+}  // namespace tavro::test

@@ -28,6 +28,9 @@ struct ScannedXObject {
     int usedAreaCount = 0;
     TBox usedBox{0, 0, 1, 1};  // unit image space
     std::vector<TQuad> quads;  // unit image space
+    // Placements of an image that meet redaction quads, and those that do
+    // not (counted by a measuring run given the quads).
+    int placementsInAreas = 0, placementsOutside = 0;
     ImageColorLookup *colorLookup = nullptr;
     ImageColorLookup *maskColorLookup = nullptr;
 };

@@ -65,6 +65,15 @@ void XObjScanOutputDev::recordImageQuads(ScannedXObject *record, GfxDrawState *s
     }
 }
 
+bool XObjScanOutputDev::placementMeetsQuads(GfxDrawState *state) const {
+    double inv[6];
+    if (redactionQuads.empty() || !InvertMatrix(state->getCTM(), inv)) return false;
+    const TBox dev = UnitSquareDeviceBox(state);
+    for (const TQuad &q : redactionQuads)
+        if (BoxesTouch(QuadBounds(q), dev) && QuadOverlaps(q.Transformed(inv), TBox(0, 0, 1, 1))) return true;
+    return false;
+}
+
 void XObjScanOutputDev::recordUsedArea(ScannedXObject *record, GfxDrawState *state) {
     double inv[6];
     if (!InvertMatrix(state->getCTM(), inv)) return;
@@ -88,8 +97,24 @@ void XObjScanOutputDev::paintImageXObject(GfxDrawState *state, GfxXObject *xobje
         if (measureOnly) ++hiddenObjects;
         return;
     }
-    if (measureOnly) return;
     ScannedXObject *record = xobjectUse ? FindScanned(*xobjectUse, image->getCacheKey().num) : nullptr;
+    if (measureOnly) {
+        if (record && !redactionQuads.empty() && patternDepth <= 0)
+            ++(placementMeetsQuads(state) ? record->placementsInAreas : record->placementsOutside);
+        return;
+    }
+    std::string name = level().doName;
+    const auto split = splitImages.find(image->getCacheKey().num);
+    if (split != splitImages.end() && patternDepth <= 0 && placementMeetsQuads(state)) {
+        // This placement draws the page's own copy, which alone loses the
+        // samples under the quads; the level names it.
+        record = split->second.record;
+        name = split->second.name;
+        auto &added = level().newXObjects;
+        if (std::none_of(added.begin(), added.end(), [&](const auto &e) { return e.first == name; }))
+            added.emplace_back(name, split->second.copy);
+        level().changed = 1;
+    }
     const size_t quadsBefore = record ? record->quads.size() : 0;
     if (record) {
         recordImageQuads(record, state);
@@ -100,7 +125,7 @@ void XObjScanOutputDev::paintImageXObject(GfxDrawState *state, GfxXObject *xobje
     }
     if (patternDepth > 0) return;
     if (rewriting) {
-        level().out += NameText(level().doName) + " Do\n";
+        level().out += NameText(name) + " Do\n";
         countPaint();
     }
     if (!record) return;

@@ -320,7 +320,15 @@ void XObjScanOutputDev::closeTextRun() {
     stringOpen = false;
 }
 
-void XObjScanOutputDev::countHiddenChars(int byteCount) { textByteIndex += byteCount; }
+void XObjScanOutputDev::countHiddenChars(int byteCount) {
+    // Text of a hidden layer never reaches showString: a measuring run
+    // counts it here, so that the page is rewritten without it.
+    if (measureOnly && byteCount > 0 && patternDepth <= 0) {
+        ++hiddenObjects;
+        ++hiddenText;
+    }
+    textByteIndex += byteCount;
+}
 
 void XObjScanOutputDev::writeTextState(GfxDrawState *state) {
     std::string &out = level().out;

@@ -8,6 +8,7 @@
 // ones keep their object and name. Without an editor it only measures;
 // with one and `rewriting` off it only counts uses and prunes resources.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -123,6 +124,15 @@ public:
     void setRedactionQuads(std::vector<TQuad> quads);
     // Glyph indices (string bytes shown before the glyph) to remove.
     void setRemovalSet(const std::unordered_set<int32_t> *set);
+    // An image the page also shows away from the redaction quads: its
+    // placements that meet them draw the copy under the name instead, and
+    // record their quads on the copy's record.
+    struct SplitImage {
+        XPDObj *copy = nullptr;
+        std::string name;
+        ScannedXObject *record = nullptr;
+    };
+    void setSplitImages(std::map<int32_t, SplitImage> images) { splitImages = std::move(images); }
 
     // --- queries
     bool isTopDown() override { return false; }
@@ -254,6 +264,8 @@ private:
     bool maskHasInsidePixel(const double *corners, const TBox &deviceBox, GfxDrawState *state) const;
     int maskPixel(int x, int y) const;
     void recordImageQuads(ScannedXObject *record, GfxDrawState *state);
+    // Whether the image drawn under the state's matrix meets a quad.
+    bool placementMeetsQuads(GfxDrawState *state) const;
     void recordUsedArea(ScannedXObject *record, GfxDrawState *state);
     void writeInlineImage(GfxDrawState *state, PDFValue *stream, int rowBytes, int height, int width, int bitsPerPixel,
                           bool mask);
@@ -283,6 +295,7 @@ private:
     double maskResolution = 36.0;
     int clipTest, pruneAnnotations, spanAudit, textOnly, imageSelector, commentOutOptionalContent;
     std::unique_ptr<std::unordered_set<int32_t>> removalSet;
+    std::map<int32_t, SplitImage> splitImages;
     int dropStructureMarks = 1;
     std::vector<MarkedContentRecord> markStack;
     int operatorVisible = 1;

@@ -15,6 +15,9 @@ namespace {
 constexpr int kMaxMaskSide = 2048;
 // Segments a curve of a keep area is flattened into.
 constexpr int kCurveSteps = 16;
+// How far (points) a glyph box may run into an area and still count as
+// only touching its edge: boxes laid edge to edge with it stay.
+constexpr double kGlyphEdgeSlack = 1e-3;
 // Mask values: inside the keep areas, outside them.
 constexpr uint8_t kInside = 0;
 constexpr uint8_t kOutside = 255;
@@ -192,10 +195,11 @@ bool XObjScanOutputDev::isObjectVisible(double x0, double y0, double x1, double 
     }
     if (!redactionQuads.empty()) {
         if (kind == 3) {
-            const double qw = (dev.x1 - dev.x0) / 4, qh = (dev.y1 - dev.y0) / 4;
-            const TBox centre(dev.x0 + qw, dev.y0 + qh, dev.x1 - qw, dev.y1 - qh);
+            // Every glyph whose box meets an area goes, and only those: a
+            // box that merely touches an area's edge stays.
+            const TQuad glyph = TQuad::Convex(corners);
             for (const TQuad &q : redactionQuads)
-                if (QuadOverlaps(q, centre)) return drop();
+                if (QuadsOverlap(q, glyph, kGlyphEdgeSlack)) return drop();
             return true;
         }
         bool imageStays = false;

@@ -1,6 +1,7 @@
 #include "writer/update/EmbeddedFileTree.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -107,6 +108,16 @@ void WalkTree(XRefTable *x, const PDFValue &root, F f, int *kidsVisited = nullpt
 PDFValue WideString(const std::u16string &s) {
     PDFValue v;
     v.initString(DynString::fromWide(s.c_str()));
+    return v;
+}
+
+// A name-tree key as written: plain ASCII as it is (PDFDocEncoding holds
+// it unchanged, and it sorts among the older keys as text does), any other
+// text as UTF-16BE.
+PDFValue KeyString(const std::u16string &key) {
+    if (!std::all_of(key.begin(), key.end(), [](char16_t c) { return c >= 0x20 && c < 0x7f; })) return WideString(key);
+    PDFValue v;
+    v.initString(DynString::fromCStr(std::string(key.begin(), key.end()).c_str()));
     return v;
 }
 
@@ -392,24 +403,33 @@ void CEmbeddedFileTree::Insert(XPDObj *root, const std::u16string &key, const PD
     if (root->value.isDict()) root->value.dictGetResolved("Names", &names);
     PDFValue rebuilt;
     rebuilt.initArray(x);
-    // Keys go in the byte order of their written form (UTF-16BE), which
-    // readers search by.
+    // Keys go in the byte order of their written forms, which readers
+    // search by: the new key's UTF-16BE bytes against each key's bytes as
+    // stored (an older one may be PDFDocEncoded).
+    PDFValue written = KeyString(key);
+    const DynString *mine = written.getString();
+    auto before = [&](const DynString *other) {
+        const auto *a = reinterpret_cast<const unsigned char *>(mine->getCString());
+        const auto *b = reinterpret_cast<const unsigned char *>(other->getCString());
+        return std::lexicographical_compare(a, a + mine->getLength(), b, b + other->getLength());
+    };
     bool placed = false;
     auto place = [&] {
-        PDFValue v;
-        rebuilt.arrayAppend(WideString(key));
+        PDFValue k, v;
+        rebuilt.arrayAppend(*written.copyTo(&k));
         rebuilt.arrayAppend(*value.copyTo(&v));
         placed = true;
     };
     for (int i = 0; names->isArray() && i + 1 < names->arrayGetLength(); i += 2) {
         ScopedValue k;
         names->arrayGetResolved(i, &k);
-        if (!placed && k->isString() && key < Wide(k->getString())) place();
+        if (!placed && k->isString() && before(k->getString())) place();
         PDFValue a, b;
         rebuilt.arrayAppend(*names->getArray()->at(i).copyTo(&a));
         rebuilt.arrayAppend(*names->getArray()->at(i + 1).copyTo(&b));
     }
     if (!placed) place();
+    written.clear();
     if (root->value.isDict()) root->value.getDict()->set("Names", rebuilt);
 }
 

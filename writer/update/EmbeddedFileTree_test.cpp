@@ -165,3 +165,47 @@ TEST(EmbeddedFileTree, RefusesWithoutAWriter) {
 }
 
 }  // namespace
+
+// Readers search the keys by their bytes: a new key goes where its written
+// form sorts among the stored ones, PDFDocEncoded or UTF-16 alike.
+TEST(EmbeddedFileTree, NewKeysKeepTheStoredByteOrder) {
+    TempDir dir;
+    PdfBuilder b;
+    b.addStreamAt(30, 0, "/Type /EmbeddedFile", "alpha");
+    b.addObjectAt(20, 0,
+                  "<< /Names [(m.txt) << /Type /Filespec /F (m.txt) /EF << /F 30 0 R >> >> "
+                  "<FEFF00E9002E007400780074> << /Type /Filespec /F (e.txt) /EF << /F 30 0 R >> >>] >>");
+    auto t = OpenTree(dir.writeFile("in.pdf", PagesDocument(b, {""}, "/MediaBox [0 0 200 300]",
+                                                              "/Names << /EmbeddedFiles 20 0 R >>")));
+    ASSERT_TRUE(t);
+    ASSERT_GT(Attach(t->tree, u"b.txt", "b.txt", "beta"), 0);
+    ASSERT_GT(Attach(t->tree, u"z.txt", "z.txt", "zeta"), 0);
+    ASSERT_GT(Attach(t->tree, u"\u00e0.txt", "a.txt", "grave"), 0);
+    const std::string out = dir.file("out.pdf");
+    ASSERT_EQ(t->session->editor->Save(out.c_str(), true), 1);
+    auto r = OpenTree(out);
+    ASSERT_TRUE(r);
+    ScopedValue catalog, names, tree, keys;
+    r->session->xref()->fetch(r->session->xref()->getRootNum(), r->session->xref()->getRootGen(), &catalog);
+    catalog->dictGetResolved("Names", &names);
+    names->dictGetResolved("EmbeddedFiles", &tree);
+    tree->dictGetResolved("Names", &keys);
+    ASSERT_TRUE(keys->isArray());
+    std::vector<std::string> written;
+    for (int i = 0; i + 1 < keys->arrayGetLength(); i += 2) {
+        ScopedValue k;
+        keys->arrayGetResolved(i, &k);
+        ASSERT_TRUE(k->isString());
+        written.emplace_back(k->getString()->getCString(), size_t(k->getString()->getLength()));
+    }
+    ASSERT_EQ(written.size(), 5u);
+    EXPECT_EQ(written[0], "b.txt");
+    EXPECT_EQ(written[1], "m.txt");
+    EXPECT_EQ(written[2], "z.txt");
+    for (size_t i = 1; i < written.size(); ++i) EXPECT_LT(written[i - 1], written[i]) << i;  // unsigned bytes
+    if (HaveTool("qpdf")) {
+        std::string data;
+        EXPECT_EQ(RunTool(CommandLine({"qpdf", "--show-attachment=z.txt", out}), &data), 0);
+        EXPECT_EQ(data, "zeta");
+    }
+}

@@ -23,6 +23,7 @@
 #include "book/DocEvents.h"
 #include "book/EngineStartup.h"
 #include "book/UpdateEditingService.h"
+#include "book/ViewerSettings.h"
 #include "inet/InetHttpClient.h"
 #include "print/ui/QtPrintUi.h"
 #include "shell/AppViewSettings.h"
@@ -143,6 +144,9 @@ bool CTavroEditorApp::InitInstance() {
         // Downloads and long edits show the program's progress box.
         qtServices_->prompt.setProgressFactory(tavro::BeginSkinnedProgress);
     }
+    // Every window reads and writes the one settings key the program's
+    // profile names (Preferences' language is the one start-up reads).
+    SetSettingsKeyPath(plat::SettingsKeyPath(tavro::kProfileName));
     loadRecentFiles();
 
     // The language: the setting, else the system's.

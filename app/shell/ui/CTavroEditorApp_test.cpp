@@ -19,9 +19,11 @@
 
 #include "book/CPDFBook.h"
 #include "book/DocEvents.h"
+#include "book/ViewerSettings.h"
 #include "shell/CommandLine.h"
 #include "shell/EditorBook.h"
 #include "shell/ShellFolders.h"
+#include "shell/ShortcutList.h"
 #include "shell/ui/BookView.h"
 #include "shell/ui/CMainFrame.h"
 #include "support/Corpus.h"
@@ -207,6 +209,30 @@ TEST_F(ShellApp, StartsWithoutEditorModuleKoreanTableOrDataFolder) {
     // The editor module at start; the weekly update check, due on a fresh
     // profile, asks for the updater from its worker, which exit waits for.
     EXPECT_EQ(ui.modules.asked(), (std::vector<std::string>{"libTavroEditorModule.so", "libTavroReaderUpdate.so"}));
+}
+
+// Preferences and the shortcut list read and write the key start-up
+// reads: a language chosen there is the one the next start speaks.
+TEST_F(ShellApp, PreferencesAndShortcutsShareTheStartUpSettingsKey) {
+    plat::test::TestUi ui;
+    const std::string before = GetSettingsKeyPath();
+    ui.profile.write(plat::SettingsKeyPath(tavro::kProfileName), "Lang", plat::ProfileValue::String("kor"));
+    {
+        CTavroEditorApp app(WindowedOptions());
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.language(), "kor");
+        EXPECT_EQ(GetSettingsKeyPath(), plat::SettingsKeyPath(tavro::kProfileName));
+        EXPECT_EQ(tavro::ShortcutLanguage(), "kor");
+        // What Preferences stores is where start-up looks.
+        ASSERT_TRUE(WriteSettingString("Lang", "eng"));
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    tavro::UnloadStringTable();
+    CTavroEditorApp again(WindowedOptions());
+    ASSERT_TRUE(again.InitInstance());
+    EXPECT_EQ(again.language(), "eng");
+    EXPECT_EQ(again.ExitInstance(), 0);
+    SetSettingsKeyPath(before);
 }
 
 TEST_F(ShellApp, CtrlOOpensACorpusFileThatLooksAsTheRendererDrawsIt) {
