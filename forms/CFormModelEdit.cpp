@@ -28,21 +28,6 @@ void FreeTexts(PtrList *list) {
     for (int i = 0; i < list->getLength(); ++i) DeleteDynString(static_cast<DynString *>(list->get(i)));
 }
 
-// What a widget's appearance shows instead of the value: its display text,
-// or the masked session value of a password field.
-tavro::WidgetText ShownText(const PageAnnotation *w, bool password, const std::u16string &secret) {
-    tavro::WidgetText shown;
-    if (password) {
-        shown.text.assign(secret.size(), u'*');
-        shown.haveText = true;
-    } else if (w->pendingValue) {
-        shown.text = tavro::TextStringToU16(w->pendingValue);
-        shown.haveText = true;
-        shown.red = w->pendingValueMode != 0;
-    }
-    return shown;
-}
-
 }  // namespace
 
 void CFormModel::rebuildWidget(Field *f, int m) {
@@ -54,7 +39,7 @@ void CFormModel::rebuildWidget(Field *f, int m) {
     PDFValue *fd = editField(f);
     if (!fd) return;
     if (!tavro::BuildWidgetAppearance(w, updateEditor, fd, wd, document->getCatalog()->getAcroForm(), -1,
-                                      ShownText(w, isPassword(f), f->secret)))
+                                      tavro::ShownWidgetText(w, isPassword(f), f->secret)))
         return;
     annotService->RefreshWidgetAppearance(w, wd);
     f->generated[size_t(m)] = false;
@@ -159,7 +144,7 @@ int CFormModel::CheckBox(int n, int m, int on) {
         ScopedValue v;
         LookupInheritedEntry(fd, nullptr, "V", &v);
         if (!v->isName() || onName->compareCStr(v->getName()) != 0)
-            fd->getDict()->set("V", tavro::MakeName(onName->getCString()));
+            fd->getDict()->set("V", tavro::NameValue(onName->getCString()));
     } else if (!onName) {
         fd->getDict()->remove("V");
     }
@@ -387,7 +372,7 @@ int CFormModel::SetFieldFlags(int n, int32_t flags) {
             ScopedValue wd;
             document->getXRef()->fetch(w->getRef().num, w->getRef().gen, &wd);
             tavro::BuildWidgetAppearance(w, updateEditor, fd, &wd.get(), acroForm, -1,
-                                         ShownText(w, isPassword(f), f->secret));
+                                         tavro::ShownWidgetText(w, isPassword(f), f->secret));
             annotService->RecordAnnotChange(w, false);
         } else if (!(w->flags & tavro::kAnnotNoChangeRecord)) {
             annotService->AddChange(w->getPageNumber(), 2, w->rect);

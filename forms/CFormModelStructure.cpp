@@ -144,12 +144,10 @@ int CFormModel::flattenPageWidgets(int page, const std::vector<PageAnnotation *>
             if (!keep) {
                 const size_t m =
                     size_t(std::find(owner->widgets.begin(), owner->widgets.end(), w) - owner->widgets.begin());
-                tavro::WidgetText shown;
-                if (isPassword(owner)) {
-                    shown.text.assign(owner->secret.size(), u'*');
-                    shown.haveText = true;
-                }
-                tavro::BuildWidgetAppearance(w, updateEditor, &fd.get(), &wd.get(), acroForm, -1, shown);
+                // The page keeps what the widget shows: formatted values
+                // as they are displayed, passwords masked.
+                tavro::BuildWidgetAppearance(w, updateEditor, &fd.get(), &wd.get(), acroForm, -1,
+                                             tavro::ShownWidgetText(w, isPassword(owner), owner->secret));
                 owner->generated[m] = false;
             }
             wd->dictGetRaw("Parent", &parent);

@@ -12,6 +12,7 @@
 #include "document/DocPage.h"
 #include "document/EngineDocument.h"
 #include "document/PageAnnotation.h"
+#include "forms/FieldDisplay.h"
 #include "support/Fixtures.h"
 #include "support/FontSession.h"
 #include "support/FormFixtures.h"
@@ -101,6 +102,26 @@ TEST(FormFlatten, FieldsBecomePageContent) {
     }
     std::string out;
     EXPECT_EQ(RunTool(CommandLine({"qpdf", "--check", flat}) + " 2>&1", &out), 0) << out;
+}
+
+// A value shown formatted is flattened as it is shown, not as the raw value.
+TEST(FormFlatten, FormattedValuesStayFormatted) {
+    SystemFontsConfig systemFonts;
+    TempDir dir;
+    const std::string form = dir.writeFile("form.pdf", MakeFormFixture());
+    const std::string flat = dir.file("flat.pdf");
+    {
+        FormSession s(form);
+        const int num = s.find(u"num");
+        ASSERT_EQ(s.model->SetFieldValue(num, u"1234.5"), 1);
+        ASSERT_TRUE(tavro::ShowFormattedValue(*s.model, num));
+        ASSERT_EQ(s.model->FlattenAllFields(), 1);
+        ASSERT_EQ(s.editor->Save(flat.c_str()), 1);
+    }
+    if (!HaveTool("mutool")) GTEST_SKIP() << "mutool is not installed";
+    const std::string text = Mutool({"mutool", "draw", "-F", "txt", flat, "2"});
+    EXPECT_NE(text.find("$1,234.50"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1234.5"), std::string::npos) << text;
 }
 
 TEST(FormFlatten, AFailingPageLeavesNothingToSave) {

@@ -76,6 +76,19 @@ private:
 
 }  // namespace
 
+WidgetText ShownWidgetText(const PageAnnotation *widget, bool password, const std::u16string &secret) {
+    WidgetText shown;
+    if (password) {
+        shown.text.assign(secret.size(), u'*');
+        shown.haveText = true;
+    } else if (widget->pendingValue) {
+        shown.text = TextStringToU16(widget->pendingValue);
+        shown.haveText = true;
+        shown.red = widget->pendingValueMode != 0;
+    }
+    return shown;
+}
+
 int BuildWidgetAppearance(PageAnnotation *widget, FormUpdateEditor *editor, const PDFValue *fieldDict,
                           const PDFValue *widgetDict, const PDFValue *acroForm, int state, const WidgetText &shown) {
     if (!widget || !fieldDict || !fieldDict->isDict() || !widgetDict || !widgetDict->isDict()) return 0;

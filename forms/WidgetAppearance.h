@@ -19,6 +19,11 @@ struct WidgetText {
     bool red = false;
 };
 
+// What a widget's appearance shows instead of the value: its display text
+// (a format action's, say), or the masked session value of a password
+// field.
+WidgetText ShownWidgetText(const PageAnnotation *widget, bool password, const std::u16string &secret);
+
 // state 1 builds the on-state appearance, 0 the Off appearance, -1 the
 // current one (check boxes and radios: both held states are rebuilt and
 // the current one follows V). Gives 1 when one was built; 0 for a field

@@ -32,12 +32,6 @@ constexpr uint32_t kPdfFlagsMask = 0xFFF;
 constexpr uint32_t kHiddenOrNoView = 0x22;
 constexpr uint32_t kSkipFlatten = 0x4000;
 
-PDFValue RefTo(XPDObj *obj) {
-    PDFValue v;
-    v.initXPDObj(obj);
-    return v;
-}
-
 // Deletes the writer's own new object a raw value refers to.
 void DropOwnObject(XTavroIncrementalWriter *writer, const PDFValue &raw) {
     if (!raw.isXPDObj()) return;

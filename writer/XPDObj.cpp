@@ -377,18 +377,6 @@ void XPDObj::WriteStream(XBuffer *buffer, const PDFValue &v) {
 
 namespace tavro {
 
-PDFValue NameValue(const char *name) {
-    PDFValue v;
-    v.initName(name);
-    return v;
-}
-
-PDFValue IntValue(int32_t i) {
-    PDFValue v;
-    v.initInt(i);
-    return v;
-}
-
 PDFValue StringValue(const void *bytes, int length) {
     PDFValue v;
     v.initString(DynString::fromBytes(bytes, length));

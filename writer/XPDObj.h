@@ -89,8 +89,7 @@ void WriteName(XBuffer *buffer, const char *name);
 
 namespace tavro {
 // Small values for building dictionaries.
-PDFValue NameValue(const char *name);
-PDFValue IntValue(int32_t i);
+// A string of a copy of the bytes (the other factories are in PDFValue.h).
 PDFValue StringValue(const void *bytes, int length);
 // Upper-case hexadecimal digits of the bytes.
 std::string HexText(const uint8_t *bytes, int length);

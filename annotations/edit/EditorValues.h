@@ -21,40 +21,10 @@ inline XPDObjBase *ObjectOf(PendingEdits *writer, const PDFValue &raw) {
     return nullptr;
 }
 
-inline PDFValue RefTo(XPDObjBase *obj) {
-    PDFValue v;
-    v.initXPDObj(obj);
-    return v;
-}
-
 // Replaces the object's value (taking v over).
 inline void SetObjectValue(XPDObjBase *obj, PDFValue v) {
     obj->value.clear();
     obj->value = v;
-}
-
-inline PDFValue NameValue(const char *name) {
-    PDFValue v;
-    v.initName(name);
-    return v;
-}
-
-inline PDFValue RealValue(double d) {
-    PDFValue v;
-    v.initReal(d);
-    return v;
-}
-
-inline PDFValue IntegerValue(int32_t i) {
-    PDFValue v;
-    v.initInt(i);
-    return v;
-}
-
-inline PDFValue BoolValue(bool b) {
-    PDFValue v;
-    v.initBool(b);
-    return v;
 }
 
 // A text string value of wide text (PDFDocEncoding when it can be).

@@ -172,7 +172,7 @@ int PageAnnotEditor::BuildRenditionAction(PageAnnotation *annot, const char *tri
     XRefTable *xref = m_document->getXRef();
     PDFValue action = NewAction(xref, "Rendition");
     PDFDict *d = action.getDict();
-    if (operation >= 0) d->set("OP", tavro::IntegerValue(operation));
+    if (operation >= 0) d->set("OP", tavro::IntValue(operation));
     PDFValue an, r;
     d->set("AN", *xref->makeRef(screenObjNum > 0 ? screenObjNum : annot->ref.num, -1, &an));
     if (renditionObjNum > 0) d->set("R", *xref->makeRef(renditionObjNum, -1, &r));

@@ -454,7 +454,7 @@ Stream *PageAnnotEditor::WriteIconStream(PDFValue dict, const std::string &conte
             return nullptr;
         }
         std::memcpy(bytes, content.data(), content.size());
-        dict.getDict()->set("Length", tavro::IntegerValue(int32_t(content.size())));
+        dict.getDict()->set("Length", tavro::IntValue(int32_t(content.size())));
         return new MemStream(bytes, 0, int(content.size()), dict, true);
     }
     std::unique_ptr<CEncoder> chain = m_updateEditor->NewStreamEncoder(dict, false);

@@ -91,7 +91,7 @@ PDFValue *PageAnnotEditor::NewAnnotDict(PDFValue *dict, XRefTable *xref, const c
     const std::string kind = subtype ? subtype : "";
     d->set("Type", tavro::NameValue("Annot"));
     d->set("Subtype", tavro::NameValue(kind.c_str()));
-    d->set("F", tavro::IntegerValue(int32_t(flags & ~uint32_t(AnnotModified))));
+    d->set("F", tavro::IntValue(int32_t(flags & ~uint32_t(AnnotModified))));
     const bool zero = x0 == 0 && y0 == 0 && x1 == 0 && y1 == 0;
     if (!zero && x0 == x1 && y0 == y1) x1 = x0 + 1, y1 = y0 + 1;
     const double rect[4] = {x0, y0, x1, y1};
@@ -249,7 +249,7 @@ int PageAnnotEditor::CreateTextMarkupAnnot(const char *kind, std::unique_ptr<CTe
     NewAnnotDict(&dict, xref, name.c_str(), kPrintFlags, contents, subject, m_defaultAuthor.get(), box[0], box[1],
                  box[2], box[3], Component(r), Component(g), Component(b), opacity);
     const int rotation = PageRotation(m_currentPage);
-    if (!exact && rotation != 0) dict.getDict()->set("Rotate", tavro::IntegerValue(rotation));
+    if (!exact && rotation != 0) dict.getDict()->set("Rotate", tavro::IntValue(rotation));
     dict.getDict()->set("QuadPoints", tavro::MakeRealArray(xref, quadPoints.data(), int(quadPoints.size())));
     if (caret) {
         const double margins[4] = {rd, rd, rd, rd};
@@ -298,7 +298,7 @@ int PageAnnotEditor::CreateBoxAnnot(const char *subtype, int r, int g, int b, co
                  Component(r), Component(g), Component(b), opacity);
     const int rotation = PageRotation(m_currentPage);
     if (IsOneOf(subtype, {"FreeText", "Redact", "Blind"}) && rotation != 0)
-        dict.getDict()->set("Rotate", tavro::IntegerValue(rotation));
+        dict.getDict()->set("Rotate", tavro::IntValue(rotation));
     return FinishCreation(dict, -1);
 }
 
@@ -395,9 +395,9 @@ int PageAnnotEditor::CreateSoundAnnot(int32_t handle, int rate, int channels, in
     if (!stream) return 0;
     PDFDict *sd = stream->getDict();
     sd->set("Type", tavro::NameValue("Sound"));
-    sd->set("R", tavro::IntegerValue(rate));
-    sd->set("C", tavro::IntegerValue(channels));
-    sd->set("B", tavro::IntegerValue(bits));
+    sd->set("R", tavro::IntValue(rate));
+    sd->set("C", tavro::IntValue(channels));
+    sd->set("B", tavro::IntValue(bits));
     sd->set("E", tavro::NameValue("Signed"));
     PDFValue soundValue;
     soundValue.initStream(stream);

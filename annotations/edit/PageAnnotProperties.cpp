@@ -594,7 +594,7 @@ int PageAnnotEditor::SetIconCaptionPosition(int index) {
         ScopedValue mk;
         d->getResolved("MK", &mk);
         PDFValue copy = tavro::CopyOrNewDict(d->getXRef(), mk.get());
-        copy.getDict()->set("TP", tavro::IntegerValue(kIconOnly));
+        copy.getDict()->set("TP", tavro::IntValue(kIconOnly));
         d->set("MK", copy);
         return 1;
     });

@@ -193,7 +193,7 @@ void AnnotDictEdit::Remove(const char *key) {
 }
 
 void AnnotDictEdit::SetName(const char *key, const std::string &name) {
-    if (m_dict) m_dict->set(key, MakeName(name.c_str()));
+    if (m_dict) m_dict->set(key, NameValue(name.c_str()));
 }
 
 void AnnotDictEdit::SetText(const char *key, const std::u16string &text) {

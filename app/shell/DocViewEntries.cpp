@@ -40,12 +40,6 @@ PDFValue FreshDictCopy(const PDFValue &source, XRefTable *xref, const char *skip
     return out;
 }
 
-PDFValue Name(const char *name) {
-    PDFValue v;
-    v.initName(name);
-    return v;
-}
-
 }  // namespace
 
 DocViewEntries ReadDocViewEntries(const PDFValue &catalog) {
@@ -102,7 +96,7 @@ bool WriteReadingDirection(PendingEdits *writer, XPDObjBase *catalog, int direct
     PDFValue fresh = FreshDictCopy(current, dict->getXRef(), kDirection);
     current.clear();
     if (direction != kDirectionUndefined) {
-        fresh.getDict()->set(kDirection, Name(direction == kDirectionRightToLeft ? "R2L" : "L2R"));
+        fresh.getDict()->set(kDirection, NameValue(direction == kDirectionRightToLeft ? "R2L" : "L2R"));
     } else if (!wasDict) {
         fresh.clear();
         return true;  // nothing to remove
@@ -123,7 +117,7 @@ bool WriteReadingDirection(PendingEdits *writer, XPDObjBase *catalog, int direct
 bool WritePageLayout(XPDObjBase *catalog, int layout, int cover) {
     if (!catalog || !catalog->value.isDict()) return false;
     if (const char *name = PageLayoutName(layout, cover))
-        catalog->value.getDict()->set("PageLayout", Name(name));
+        catalog->value.getDict()->set("PageLayout", NameValue(name));
     else
         catalog->value.getDict()->remove("PageLayout");
     return true;

@@ -238,6 +238,45 @@ public:
 private:
     PDFValue v;
 };
+
+// Values made in one call, for a dictionary or an array to take over.
+inline PDFValue NameValue(const char *name) {
+    PDFValue v;
+    v.initName(name);
+    return v;
+}
+inline PDFValue IntValue(int32_t i) {
+    PDFValue v;
+    v.initInt(i);
+    return v;
+}
+inline PDFValue RealValue(double d) {
+    PDFValue v;
+    v.initReal(d);
+    return v;
+}
+inline PDFValue BoolValue(bool b) {
+    PDFValue v;
+    v.initBool(b);
+    return v;
+}
+// The string is taken over.
+inline PDFValue StringValue(DynString *s) {
+    PDFValue v;
+    v.initString(s);
+    return v;
+}
+inline PDFValue DictValue(XRefTable *xref) {
+    PDFValue v;
+    v.initDict(xref);
+    return v;
+}
+// A writer's object, written as a reference to it.
+inline PDFValue RefTo(XPDObjBase *obj) {
+    PDFValue v;
+    v.initXPDObj(obj);
+    return v;
+}
 }  // namespace tavro
 
 class PDFArray {

@@ -236,8 +236,8 @@ int PageAnnotation::setBorder(PDFDict *dict, int style, const double *dashes, in
     dict->getResolved("BS", &bs);
     PDFValue copy = tavro::CopyOrNewDict(xref, bs.get());
     PDFDict *d = copy.getDict();
-    if (!bs->isDict()) d->set("Type", tavro::MakeName("Border"));
-    if (style >= 0 && style < int(sizeof(kStyles) / sizeof(kStyles[0]))) d->set("S", tavro::MakeName(kStyles[style]));
+    if (!bs->isDict()) d->set("Type", tavro::NameValue("Border"));
+    if (style >= 0 && style < int(sizeof(kStyles) / sizeof(kStyles[0]))) d->set("S", tavro::NameValue(kStyles[style]));
     PDFValue w;
     if (width >= 0) d->set("W", *w.initReal(width));
     if (dashes && dashCount > 0) d->set("D", tavro::MakeRealArray(xref, dashes, dashCount));
@@ -533,8 +533,8 @@ int PageAnnotation::setLineEndings(PDFDict *dict, const char *start, const char 
     if (start && end) {
         PDFValue le;
         le.initArray(xref);
-        le.arrayAppend(tavro::MakeName(start));
-        le.arrayAppend(tavro::MakeName(end));
+        le.arrayAppend(tavro::NameValue(start));
+        le.arrayAppend(tavro::NameValue(end));
         dict->set("LE", le);
     }
     return 1;
@@ -624,7 +624,7 @@ void PageAnnotation::setAppearanceState(PDFDict *dict, const char *state) {
     const std::string name = state;  // state may point into the dictionary
     raw.get().clear();
     if (n->isDict()) n->getDict()->getRaw(name.c_str(), &raw);
-    dict->set("AS", tavro::MakeName(name.c_str()));
+    dict->set("AS", tavro::NameValue(name.c_str()));
     DeleteDynString(appearanceState);
     appearanceState = DynString::fromCStr(name.c_str());
     dropAppearanceForm();

@@ -58,12 +58,6 @@ PDFValue RealArray(XRefTable *xref, std::initializer_list<double> values) {
     return tavro::MakeRealArray(xref, list.data(), static_cast<int>(list.size()));
 }
 
-PDFValue NewDict(XRefTable *xref) {
-    PDFValue value;
-    value.initDict(xref);
-    return value;
-}
-
 bool FiniteRect(const double *rect) {
     for (int i = 0; i < 4; ++i)
         if (!std::isfinite(rect[i])) return false;
@@ -288,8 +282,8 @@ void ApplyOpacity(tavro::AppearanceBuild &build) {
         build.out()->clear();
         build.out()->appendCStr("q\nQ\n");
     } else if (build.opacity != 1) {
-        build.opacityState = NewDict(xref);
-        build.opacityState.getDict()->set("Type", tavro::MakeName("ExtGState"));
+        build.opacityState = tavro::DictValue(xref);
+        build.opacityState.getDict()->set("Type", tavro::NameValue("ExtGState"));
         PDFValue alpha;
         build.opacityState.getDict()->set("CA", *alpha.initReal(build.opacity));
         build.opacityState.getDict()->set("ca", *alpha.initReal(build.opacity));
@@ -302,7 +296,7 @@ bool HasStates(const tavro::AppearanceBuild &build) {
 
 // The ExtGState resources of the opacity and blend states.
 PDFValue GraphicsStates(tavro::AppearanceBuild &build) {
-    PDFValue stateDict = NewDict(build.annot->xref);
+    PDFValue stateDict = tavro::DictValue(build.annot->xref);
     PDFValue copy;
     if (!build.opacityState.isNull()) stateDict.getDict()->set("R0", *build.opacityState.copyTo(&copy));
     if (!build.blendState.isNull()) stateDict.getDict()->set("R1", *build.blendState.copyTo(&copy));
@@ -315,9 +309,9 @@ PDFValue AppearanceFormDict(tavro::AppearanceBuild &build, double box[4]) {
     PageAnnotation &a = *build.annot;
     XRefTable *xref = a.xref;
     DynString *content = a.content;
-    PDFValue form = NewDict(xref);
+    PDFValue form = tavro::DictValue(xref);
     PDFDict *formDict = form.getDict();
-    formDict->set("Subtype", tavro::MakeName("Form"));
+    formDict->set("Subtype", tavro::NameValue("Form"));
     for (int i = 0; i < 4; ++i) box[i] = build.ownBox ? build.box[i] : a.rect[i];
     if (box[0] != 0 || box[1] != 0) {
         DynString *shift = DynString::format("q 1 0 0 1 {0:.4g} {1:.4g} cm\n", -box[0], -box[1]);
@@ -335,7 +329,7 @@ PDFValue AppearanceFormDict(tavro::AppearanceBuild &build, double box[4]) {
     formDict->set("Resources", build.resources);
     build.resources.initNull();
     // Set before the stream is made: an editor's stream keeps its own copy.
-    formDict->set("Generator", tavro::MakeName("TAVRO"));
+    formDict->set("Generator", tavro::NameValue("TAVRO"));
     return form;
 }
 
@@ -346,18 +340,18 @@ PDFValue StatesFormDict(tavro::AppearanceBuild &build, const PDFValue &inner, co
     if (!build.opacityState.isNull()) outer->appendCStr("/R0 gs\n");
     if (!build.blendState.isNull()) outer->appendCStr("/R1 gs\n");
     outer->appendCStr("/MWFOForm Do\n");
-    PDFValue outerForm = NewDict(xref);
+    PDFValue outerForm = tavro::DictValue(xref);
     PDFDict *outerDict = outerForm.getDict();
-    outerDict->set("Subtype", tavro::MakeName("Form"));
-    outerDict->set("Generator", tavro::MakeName("TAVRO"));
-    PDFValue outerResources = NewDict(xref);
+    outerDict->set("Subtype", tavro::NameValue("Form"));
+    outerDict->set("Generator", tavro::NameValue("TAVRO"));
+    PDFValue outerResources = tavro::DictValue(xref);
     outerResources.getDict()->set("ExtGState", GraphicsStates(build));
-    PDFValue xobjects = NewDict(xref);
+    PDFValue xobjects = tavro::DictValue(xref);
     xobjects.getDict()->set("MWFOForm", inner);
     outerResources.getDict()->set("XObject", xobjects);
     PDFValue procSet;
     procSet.initArray(xref);
-    procSet.arrayAppend(tavro::MakeName("PDF"));
+    procSet.arrayAppend(tavro::NameValue("PDF"));
     outerResources.getDict()->set("ProcSet", procSet);
     outerDict->set("Resources", outerResources);
     outerDict->set("BBox", RealArray(xref, {box[0], box[1], box[2], box[3]}));
@@ -370,8 +364,8 @@ PDFValue EditorAppearance(tavro::AppearanceBuild &build, PDFValue &form, const d
     PageAnnotation &a = *build.annot;
     const bool states = HasStates(build);
     if (states) {
-        PDFValue group = NewDict(a.xref);
-        group.getDict()->set("S", tavro::MakeName("Transparency"));
+        PDFValue group = tavro::DictValue(a.xref);
+        group.getDict()->set("S", tavro::NameValue("Transparency"));
         form.getDict()->set("Group", group);
     }
     PDFValue result;
@@ -400,7 +394,7 @@ PDFValue MemoryAppearance(tavro::AppearanceBuild &build, PDFValue &form) {
     DynString *content = build.annot->content;
     char *bytes = static_cast<char *>(std::malloc(static_cast<size_t>(content->getLength()) + 1));
     std::memcpy(bytes, content->getCString(), static_cast<size_t>(content->getLength()));
-    form.getDict()->set("Length", *PDFValue().initInt(content->getLength()));
+    form.getDict()->set("Length", tavro::IntValue(content->getLength()));
     PDFValue result;
     result.initStream(new MemStream(bytes, 0, content->getLength(), form, true));
     form.initNull();
@@ -444,9 +438,9 @@ void PageAnnotation::buildAppearance(PDFDict *dict, const PDFDict *acroForm, int
     ScopedValue ca;
     dict->getResolved("CA", &ca);
     build.opacity = ca->isNumber() ? ca->getNum() : 1.0;
-    build.resources = NewDict(xref);
+    build.resources = tavro::DictValue(xref);
     build.procSets.initArray(xref);
-    build.procSets.arrayAppend(tavro::MakeName("PDF"));
+    build.procSets.arrayAppend(tavro::NameValue("PDF"));
     build.opacityState.initNull();
     build.blendState.initNull();
 

@@ -375,7 +375,7 @@ void LayOutInBox(FreeTextBuild &f) {
 }
 
 void LayOutFreeText(FreeTextBuild &f) {
-    f.build.procSets.arrayAppend(MakeName("Text"));
+    f.build.procSets.arrayAppend(NameValue("Text"));
     f.flags = CFontManager::TextNoClip | (f.build.updateGeometry ? CFontManager::TextUsedWidth : 0);
     if (f.text.rich)
         f.size = f.text.rich->firstSize();

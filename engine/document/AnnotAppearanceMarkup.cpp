@@ -160,8 +160,8 @@ void DrawMarkupAppearance(AppearanceBuild &build) {
         build.blendState.initDict(annot->xref);
         PDFValue flag;
         build.blendState.getDict()->set("AIS", *flag.initBool(false));
-        build.blendState.getDict()->set("BM", MakeName("Multiply"));
-        build.blendState.getDict()->set("Type", MakeName("ExtGState"));
+        build.blendState.getDict()->set("BM", NameValue("Multiply"));
+        build.blendState.getDict()->set("Type", NameValue("ExtGState"));
     }
 }
 

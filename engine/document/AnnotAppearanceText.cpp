@@ -27,7 +27,7 @@ std::unique_ptr<DefaultAppearance> ParseDA(const PDFValue &da) {
     return std::make_unique<DefaultAppearance>(da.isString() ? da.getString() : nullptr);
 }
 
-void AddTextProcSet(AppearanceBuild &build) { build.procSets.arrayAppend(MakeName("Text")); }
+void AddTextProcSet(AppearanceBuild &build) { build.procSets.arrayAppend(NameValue("Text")); }
 
 }  // namespace
 

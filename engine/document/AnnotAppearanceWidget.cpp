@@ -599,7 +599,7 @@ void DrawWidgetFrame(WidgetBuild &w) {
         color = &bc.get();
     } else if (w.bw > 0 && (w.style == AnnotBorderStyle::beveled || w.style == AnnotBorderStyle::inset)) {
         black->initArray(a.xref);
-        for (int i = 0; i < 3; ++i) black->arrayAppend(*PDFValue().initInt(0));
+        for (int i = 0; i < 3; ++i) black->arrayAppend(tavro::IntValue(0));
         color = &black.get();
     }
     ScopedValue ca;
@@ -808,8 +808,8 @@ void FinishWidgetStream(WidgetBuild &w) {
     PDFValue dict;
     dict.initDict(xref);
     PDFDict *d = dict.getDict();
-    d->set("Length", *PDFValue().initInt(content->getLength()));
-    d->set("Subtype", tavro::MakeName("Form"));
+    d->set("Length", tavro::IntValue(content->getLength()));
+    d->set("Subtype", tavro::NameValue("Form"));
     const double bbox[4] = {0, 0, w.W, w.H};
     d->set("BBox", tavro::MakeRealArray(xref, bbox, 4));
     if (w.fontResources.getDict()->getLength() > 0)
@@ -818,11 +818,11 @@ void FinishWidgetStream(WidgetBuild &w) {
         w.fontResources.clear();
     PDFValue procSet;
     procSet.initArray(xref);
-    procSet.arrayAppend(tavro::MakeName("PDF"));
-    if (w.ft == "Tx" || w.ft == "Ch" || w.ft == "Btn") procSet.arrayAppend(tavro::MakeName("Text"));
+    procSet.arrayAppend(tavro::NameValue("PDF"));
+    if (w.ft == "Tx" || w.ft == "Ch" || w.ft == "Btn") procSet.arrayAppend(tavro::NameValue("Text"));
     w.resources.getDict()->set("ProcSet", procSet);
     d->set("Resources", w.resources);
-    d->set("Generator", tavro::MakeName("TAVRO"));
+    d->set("Generator", tavro::NameValue("TAVRO"));
     PDFValue result;
     result.initNull();
     if (a.updateEditor) {

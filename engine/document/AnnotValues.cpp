@@ -54,10 +54,4 @@ std::string DictName(const PDFDict *dict, const char *key) {
     return v->isName() ? std::string(v->getName()) : std::string();
 }
 
-PDFValue MakeName(const char *name) {
-    PDFValue v;
-    v.initName(name);
-    return v;
-}
-
 }  // namespace tavro

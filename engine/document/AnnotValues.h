@@ -21,6 +21,5 @@ PDFValue MakeRealArray(XRefTable *xref, const double *values, int count);
 PDFValue CopyOrNewDict(XRefTable *xref, const PDFValue &value);
 // The resolved entry as a name; empty when it is not a name.
 std::string DictName(const PDFDict *dict, const char *key);
-PDFValue MakeName(const char *name);
 
 }  // namespace tavro

@@ -20,6 +20,9 @@
 #include "document/LinkAction.h"
 #include "document/PageAnnotation.h"
 
+using tavro::IntValue;
+using tavro::StringValue;
+
 namespace {
 
 constexpr int kTableBuckets = 7;
@@ -75,18 +78,6 @@ void DeleteStringValues(StrHash *table) {
 
 // Sets key of a dictionary value, taking over value.
 void SetEntry(PDFValue *dict, const char *key, PDFValue value) { dict->getDict()->set(key, value); }
-
-PDFValue StringValue(DynString *s) {
-    PDFValue v;
-    v.initString(s);
-    return v;
-}
-
-PDFValue IntValue(int32_t i) {
-    PDFValue v;
-    v.initInt(i);
-    return v;
-}
 
 // A new array of raw copies of list's elements (the edited array must not
 // change the one read).

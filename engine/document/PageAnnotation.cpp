@@ -45,7 +45,7 @@ bool IsOneOf(const char *s, std::initializer_list<const char *> names) {
 PDFValue MakeActionDict(XRefTable *xref, const char *kind) {
     PDFValue d;
     d.initDict(xref);
-    d.getDict()->set("S", tavro::MakeName(kind));
+    d.getDict()->set("S", tavro::NameValue(kind));
     return d;
 }
 

@@ -63,7 +63,7 @@ public:
         if (call.fontsUsed && call.fontsUsed->isDict()) {
             PDFValue font;
             font.initDict(nullptr);
-            font.getDict()->set("BaseFont", tavro::MakeName("Helvetica"));
+            font.getDict()->set("BaseFont", tavro::NameValue("Helvetica"));
             call.fontsUsed->getDict()->set("F1", font);
         }
         return 1;

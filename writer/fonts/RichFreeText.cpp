@@ -23,12 +23,6 @@ namespace {
 
 constexpr int kPrintFlag = 4;
 
-PDFValue RealValue(double v) {
-    PDFValue r;
-    r.initReal(v);
-    return r;
-}
-
 // The plain text of the cells, without the final line feed.
 std::u16string PlainText(const CRichTextDoc &doc) {
     std::u16string text;

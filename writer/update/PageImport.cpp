@@ -31,7 +31,7 @@ PDFValue Reals(XRefTable *x, std::initializer_list<double> values) {
     PDFValue a;
     a.initArray(x);
     // A negated zero is written as 0, never as -0.
-    for (double v : values) a.arrayAppend(*PDFValue().initReal(v == 0 ? 0 : v));
+    for (double v : values) a.arrayAppend(tavro::RealValue(v == 0 ? 0 : v));
     return a;
 }
 

@@ -21,6 +21,7 @@
 
 using tavro::IntValue;
 using tavro::NameValue;
+using tavro::RealValue;
 using tavro::ScopedValue;
 
 namespace {
@@ -37,18 +38,6 @@ std::string Number(double v) {
     int length;
     FormatNumber(buffer, kSizeDecimals, true, false, &text, &length, v);
     return std::string(text, size_t(length));
-}
-
-PDFValue RealValue(double v) {
-    PDFValue r;
-    r.initReal(v);
-    return r;
-}
-
-PDFValue RefValue(XPDObj *obj) {
-    PDFValue r;
-    r.initXPDObj(obj);
-    return r;
 }
 
 // Width and height of an image or form stream dictionary; false for
@@ -165,7 +154,7 @@ int32_t CDocUpdateEditor::NewPenFieldForm(int32_t num, double opacity) {
         xobjects.getDict()->set("Im0", *ref->copyTo(&image));
         resources.getDict()->set("XObject", xobjects);
         inner = NewFormXObject(this, box, resources, Number(width) + " 0 0 " + Number(height) + " 0 0 cm /Im0 Do\n");
-        if (inner) innerRef = RefValue(inner);
+        if (inner) innerRef = tavro::RefTo(inner);
     }
     if (!inner) {
         inner = writer->GetObject(ref.get());
